@@ -1,0 +1,42 @@
+# vt_add_sources(<target> [EXCLUDE <regex>...]): adds every source below the
+# calling folder to <target>, so each folder owns its file list without a
+# shared list to edit.
+function(vt_add_sources target)
+  cmake_parse_arguments(ARG "" "" "EXCLUDE" ${ARGN})
+  file(GLOB_RECURSE _files CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.ui)
+  foreach(_re IN LISTS ARG_EXCLUDE)
+    list(FILTER _files EXCLUDE REGEX "${_re}")
+  endforeach()
+  if(_files)
+    target_sources(${target} PRIVATE ${_files})
+  endif()
+endfunction()
+
+# vt_add_test(<name> LIBS <libs...> [GUI]): one GoogleTest executable made of
+# every *.cpp below the calling folder. GUI tests get a QApplication.
+function(vt_add_test name)
+  cmake_parse_arguments(ARG "GUI" "" "LIBS;EXCLUDE" ${ARGN})
+  file(GLOB_RECURSE _files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(_re IN LISTS ARG_EXCLUDE)
+    list(FILTER _files EXCLUDE REGEX "${_re}")
+  endforeach()
+  if(NOT _files)
+    return()
+  endif()
+  add_executable(${name} ${_files})
+  if(ARG_GUI)
+    target_link_libraries(${name} PRIVATE vt_test_main_gui)
+  else()
+    target_link_libraries(${name} PRIVATE vt_test_main)
+  endif()
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VT_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data"
+               TIMEOUT 300)
+endfunction()

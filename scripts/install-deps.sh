@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Vantor needs to build and test. Installs nothing
+# (and stays quiet) when everything is already present.
+set -euo pipefail
+
+packages=(
+  # toolchain
+  build-essential cmake ninja-build ccache pkg-config git binutils
+  # Qt 6
+  qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-qpa-plugins
+  qt6-serialport-dev qt6-multimedia-dev qt6-svg-dev libqt6opengl6-dev libgl-dev
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # program libraries
+  libopencv-dev libopencv-contrib-dev libpolyclipping-dev libpotrace-dev libzint-dev
+  zlib1g-dev libzstd-dev libzip-dev libexif-dev libmuparser-dev libusb-1.0-0-dev libftdi1-dev
+  # SDK libraries
+  libboost1.81-all-dev libboost-json1.81-dev libsqlite3-dev libexpat1-dev libfreexl-dev
+  unixodbc-dev liblzma-dev libmodbus-dev libssl-dev
+  # fonts for text tests; network namespaces for discovery tests
+  fonts-dejavu-core iproute2 util-linux iputils-ping
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+  [[ "$status" == "install ok installed" ]] || missing+=("$p")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+sudo=""
+[[ $(id -u) -ne 0 ]] && sudo="sudo"
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

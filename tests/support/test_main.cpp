@@ -1,0 +1,15 @@
+#include <QGuiApplication>
+#include <gtest/gtest.h>
+
+#include <clocale>
+
+// Non-widget tests still paint, measure fonts and run event loops.
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    ::testing::InitGoogleTest(&argc, argv);
+    QGuiApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    return RUN_ALL_TESTS();
+}
