@@ -14,10 +14,11 @@ function(vt_add_sources target)
   endif()
 endfunction()
 
-# vt_add_test(<name> LIBS <libs...> [GUI]): one GoogleTest executable made of
-# every *.cpp below the calling folder. GUI tests get a QApplication.
+# vt_add_test(<name> LIBS <libs...> [GUI|NOQT]): one GoogleTest executable made
+# of every *.cpp below the calling folder. Tests get a QGuiApplication, GUI
+# tests a QApplication, NOQT tests (the SDK) plain gtest_main.
 function(vt_add_test name)
-  cmake_parse_arguments(ARG "GUI" "" "LIBS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;NOQT" "" "LIBS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE _files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   foreach(_re IN LISTS ARG_EXCLUDE)
     list(FILTER _files EXCLUDE REGEX "${_re}")
@@ -26,7 +27,9 @@ function(vt_add_test name)
     return()
   endif()
   add_executable(${name} ${_files})
-  if(ARG_GUI)
+  if(ARG_NOQT)
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  elseif(ARG_GUI)
     target_link_libraries(${name} PRIVATE vt_test_main_gui)
   else()
     target_link_libraries(${name} PRIVATE vt_test_main)
