@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QWidget>
+
+// Stand-in for the base of the jog panels; the jog dialogs replace it. A
+// panel registers with the program's head model for as long as it exists.
+class ControlWidgetBase : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ControlWidgetBase(QWidget *parent = nullptr);
+    ~ControlWidgetBase() override;
+
+    // source is whoever changed the settings; a panel that is the source
+    // keeps what it shows.
+    virtual void onToolSettingsChanged(void *source) = 0;
+};
