@@ -5,7 +5,9 @@
 namespace {
 void notifyControlWidget(ControlWidgetBase *widget, void *source)
 {
-    widget->onToolSettingsChanged(source);
+    // Senders of settings changes are QObjects (panels, protocols); the
+    // event carries them untyped.
+    widget->onToolSettingsChanged(static_cast<QObject *>(source));
 }
 } // namespace
 

@@ -6,12 +6,11 @@
 // panel registers with the program's head model for as long as it exists.
 class ControlWidgetBase : public QWidget
 {
-    Q_OBJECT
 public:
     explicit ControlWidgetBase(QWidget *parent = nullptr);
     ~ControlWidgetBase() override;
 
-    // source is whoever changed the settings; a panel that is the source
+    // sender is whoever changed the settings; a panel that is the sender
     // keeps what it shows.
-    virtual void onToolSettingsChanged(void *source) = 0;
+    virtual void onToolSettingsChanged(QObject *sender) = 0;
 };

@@ -1,3 +1,4 @@
+#include "app/appstate.h"
 #include "app/toolmodel.h"
 #include "eventrecorder.h"
 #include "model/laserdevice.h"
@@ -287,4 +288,28 @@ TEST(ToolModel, TypesAreKnownToTheMetaObjectSystem)
         EXPECT_NE(obj, nullptr) << name;
         type.destroy(obj);
     }
+}
+
+// The program's own model is built before the application object; its
+// queued hand-over from workers must still land on the GUI thread.
+TEST(ToolModel, ProgramModelBuiltBeforeTheApplicationDeliversQueuedChanges)
+{
+    ToolModel &model = appState().toolModel;
+    model.connectParts();
+    EventRecorder rec;
+    int protocol = 0;
+
+    std::thread worker([&] { model.state().setWorkOffset(ToolPosition(1, 2, 3, 4), &protocol); });
+    worker.join();
+    QDeadlineTimer deadline(5000);
+    while (rec.seen.isEmpty() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QObject::disconnect(&model.state(), nullptr, &model, nullptr);
+    QObject::disconnect(&model.settings(), nullptr, &model, nullptr);
+
+    ASSERT_EQ(rec.seen.size(), 1);
+    EXPECT_EQ(rec.seen[0].type, 1040);
+    EXPECT_EQ(rec.seen[0].arg, &protocol);
+    EXPECT_EQ(rec.seen[0].thread, QCoreApplication::instance()->thread());
+    EXPECT_EQ(model.thread(), QCoreApplication::instance()->thread());
 }

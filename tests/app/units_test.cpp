@@ -1,5 +1,9 @@
 #include "app/units.h"
 
+#include <QCoreApplication>
+#include <QSet>
+#include <QTranslator>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -72,4 +76,55 @@ TEST(Units, DecimalsFollowTheFactor)
     };
     for (const Row &r : rows)
         EXPECT_EQ(Units::convertedDecimals(r.decimals, r.factor), r.expected) << r.factor << " " << r.decimals;
+}
+
+namespace {
+// Records which (context, source, disambiguation) triples are looked up and
+// answers with a marked text, so both the key and its use are visible.
+class RecordingTranslator : public QTranslator
+{
+public:
+    QString translate(const char *context, const char *source, const char *disambiguation, int) const override
+    {
+        asked.insert(QStringLiteral("%1|%2|%3").arg(QLatin1String(context), QString::fromUtf8(source),
+                                                    QString::fromUtf8(disambiguation ? disambiguation : "")));
+        return QStringLiteral("<%1>").arg(QString::fromUtf8(source));
+    }
+    bool isEmpty() const override { return false; }
+    mutable QSet<QString> asked;
+};
+} // namespace
+
+TEST(Units, TextsAreLookedUpWithTheirDisambiguations)
+{
+    RecordingTranslator tr;
+    QCoreApplication::installTranslator(&tr);
+    Units u;
+    for (int m = 0; m <= 5; ++m)
+        u.setMode(m);
+    QCoreApplication::removeTranslator(&tr);
+
+    const char *expected[][2] = {
+        {"mm", "abbreviation for millimeters"},
+        {"millimeters", "metric unit of measurement"},
+        {"mm/sec", "abbreviation for millmeters per second"},
+        {"mm/s", "abbreviation for millimeters per second, but shorter than mm/sec"},
+        {"mm/min", "abbreviation for millmeters per minute"},
+        {"mm/m", "abbreviation for millmeters per minute, but shorter than mm/min"},
+        {"in", "abbreviation for inches"},
+        {"inches", "imperial unit of measurement"},
+        {"in/sec", "abbreviation for inches per second"},
+        {"in/s", "abbreviation for inches per second, but shorter than in/sec"},
+        {"in/min", "abbreviation for inches per minute"},
+        {"in/m", "abbreviation for inches per minute, but shorter than in/min"},
+    };
+    for (const auto &e : expected) {
+        const QString key = QStringLiteral("QObject|%1|%2").arg(QLatin1String(e[0]), QLatin1String(e[1]));
+        EXPECT_TRUE(tr.asked.contains(key)) << key.toStdString();
+    }
+    int fromUnits = 0; // the application itself asks for its layout direction
+    for (const QString &k : std::as_const(tr.asked))
+        fromUnits += k.startsWith(QLatin1String("QObject|"));
+    EXPECT_EQ(fromUnits, int(std::size(expected)));
+    EXPECT_EQ(u.speedShortAbbrev, QStringLiteral("<mm/m>")); // mode 5, translated
 }

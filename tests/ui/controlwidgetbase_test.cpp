@@ -7,8 +7,8 @@ namespace {
 class Panel : public ControlWidgetBase
 {
 public:
-    void onToolSettingsChanged(void *source) override { sources.append(source); }
-    QList<void *> sources;
+    void onToolSettingsChanged(QObject *sender) override { sources.append(sender); }
+    QList<QObject *> sources;
 };
 } // namespace
 
@@ -19,9 +19,9 @@ TEST(ControlWidgetBase, PanelsRegisterForTheirLifetimeAndAreRefreshed)
     {
         Panel a, b;
         EXPECT_EQ(model.controlWidgets().size(), before + 2);
-        model.refreshControlWidgets(&a);
-        EXPECT_EQ(a.sources, (QList<void *>{&a}));
-        EXPECT_EQ(b.sources, (QList<void *>{&a}));
+        model.refreshControlWidgets(static_cast<QObject *>(&a));
+        EXPECT_EQ(a.sources, (QList<QObject *>{&a}));
+        EXPECT_EQ(b.sources, (QList<QObject *>{&a}));
     }
     EXPECT_EQ(model.controlWidgets().size(), before);
     model.refreshControlWidgets(nullptr); // nothing left to call
