@@ -39,6 +39,29 @@ QString protocolText(const char *text)
     return QCoreApplication::translate("Protocol", text);
 }
 
+// The Faelite machines fix their bed, their front-left origin and their Z.
+void fixFaeliteFrame(ProtocolDescriptor &d, float width, float height, float finishX,
+                     float finishY)
+{
+    d.defaultWidth = width;
+    d.defaultHeight = height;
+    d.defaultFinishX = finishX;
+    d.defaultFinishY = finishY;
+    d.fixedBedSize = true;
+    d.originPreset = true;
+    d.originEditable = false;
+    d.zConfigurable = false;
+}
+
+// The DSP controllers suggest the rear-right origin and let the user change it.
+void suggestDspOrigin(ProtocolDescriptor &d)
+{
+    d.originPreset = true;
+    d.defaultOriginRight = true;
+    d.defaultOriginRear = true;
+    d.dspController = true;
+}
+
 } // namespace
 
 // One class per device type: it adds no field and gives the type its own
@@ -217,7 +240,6 @@ public:
     ~TessalyDescriptor() override = default;
 };
 
-// The Faelite machines fix their bed, their front-left origin and their Z.
 class Faelite1A3Descriptor : public ProtocolDescriptor
 {
 public:
@@ -225,14 +247,7 @@ public:
         : ProtocolDescriptor("Faelite 1 A3", ":/res/icons/ombrel-logo-w.png", Serial,
                              &make<Protocol_Faelite1A3>)
     {
-        defaultWidth = 410;
-        defaultHeight = 285;
-        defaultFinishX = 410;
-        defaultFinishY = 285;
-        fixedBedSize = true;
-        originPreset = true;
-        originEditable = false;
-        zConfigurable = false;
+        fixFaeliteFrame(*this, 410, 285, 410, 285);
     }
     ~Faelite1A3Descriptor() override = default;
 };
@@ -244,14 +259,7 @@ public:
         : ProtocolDescriptor("Faelite 1 A4", ":/res/icons/ombrel-logo-w.png", Serial,
                              &make<Protocol_Faelite1A4>)
     {
-        defaultWidth = 300;
-        defaultHeight = 210;
-        defaultFinishX = 300;
-        defaultFinishY = 210;
-        fixedBedSize = true;
-        originPreset = true;
-        originEditable = false;
-        zConfigurable = false;
+        fixFaeliteFrame(*this, 300, 210, 300, 210);
     }
     ~Faelite1A4Descriptor() override = default;
 };
@@ -263,15 +271,8 @@ public:
         : ProtocolDescriptor("Faelite 2 / Core", ":/res/icons/ombrel-logo-w.png", Serial, TCP,
                              &make<Protocol_Faelite2>)
     {
-        defaultWidth = 500;
-        defaultHeight = 300;
-        defaultFinishX = 0;
-        defaultFinishY = 300;
-        fixedBedSize = true;
-        originPreset = true;
-        originEditable = false;
+        fixFaeliteFrame(*this, 500, 300, 0, 300);
         homeOnStartupDefault = false;
-        zConfigurable = false;
         enableZDefault = true;
     }
     ~Faelite2Descriptor() override = default;
@@ -284,15 +285,8 @@ public:
         : ProtocolDescriptor("Faelite Pro", ":/res/icons/ombrel-logo-w.png", Serial, TCP,
                              &make<Protocol_Faelite3>)
     {
-        defaultWidth = 500;
-        defaultHeight = 300;
-        defaultFinishX = 0;
-        defaultFinishY = 300;
-        fixedBedSize = true;
-        originPreset = true;
-        originEditable = false;
+        fixFaeliteFrame(*this, 500, 300, 0, 300);
         homeOnStartupDefault = false;
-        zConfigurable = false;
         enableZDefault = true;
     }
     ~Faelite3Descriptor() override = default;
@@ -342,7 +336,6 @@ public:
     ~JCZFiberDescriptor() override = default;
 };
 
-// The DSP controllers suggest the rear-right origin and let the user change it.
 class RuidaDescriptor : public ProtocolDescriptor
 {
 public:
@@ -351,10 +344,7 @@ public:
                              &make<Protocol_Ruida>)
     {
         connectionTypes << CDM << TCP_R;
-        originPreset = true;
-        defaultOriginRight = true;
-        defaultOriginRear = true;
-        dspController = true;
+        suggestDspOrigin(*this);
         description = protocolText("Use this device for Ruida, Marrowind LS, Kelvadra Nova, "
                                    "LightObject R5, Voccell DLS, Baisheng, etc");
     }
@@ -368,10 +358,7 @@ public:
         : ProtocolDescriptor("TopWisdom", ":/res/icons/topwisdom_logo.png", Serial, LibUSB,
                              &make<Protocol_Topwisdom>)
     {
-        originPreset = true;
-        defaultOriginRight = true;
-        defaultOriginRear = true;
-        dspController = true;
+        suggestDspOrigin(*this);
     }
     ~TopWisdomDescriptor() override = default;
 };
@@ -384,10 +371,7 @@ public:
                              &make<Protocol_Trocen>)
     {
         connectionTypes << Serial;
-        originPreset = true;
-        defaultOriginRight = true;
-        defaultOriginRear = true;
-        dspController = true;
+        suggestDspOrigin(*this);
         description = protocolText("Use this device for Trocen AWC608, AWC708c, Marrowind HP "
                                    "series, and LightObject X7 DSP");
     }
