@@ -2,11 +2,12 @@
 
 #include <QObject>
 
-// Stand-in for the controller protocol base; the protocol layer replaces it.
+// Base of every controller family. A QObject only for its meta-object (class
+// name, safe casts between protocol classes); it has no parent.
 class Protocol : public QObject
 {
     Q_OBJECT
 public:
-    Protocol() = default;
-    ~Protocol() override = default;
+    Protocol();
+    ~Protocol() override;
 };
