@@ -1,0 +1,73 @@
+#include "app/dmatrix2.h"
+
+#include "app/matrix2.h"
+
+#include <cmath>
+
+const DMatrix2 DMatrix2::identity(1.0, 0.0, 0.0, 1.0, 0.0, 0.0);
+
+DMatrix2::DMatrix2(const Matrix2 &m) : a(m.a), b(m.b), c(m.c), d(m.d), e(m.e), f(m.f) {}
+
+QPointF DMatrix2::map(const QPointF &p) const
+{
+    return {a * p.x() + c * p.y() + e, b * p.x() + d * p.y() + f};
+}
+
+DMatrix2 DMatrix2::inverted() const
+{
+    double det = d * a - c * b;
+    if (std::fabs(det) < 1e-10)
+        det = det < 0.0 ? -1e-10 : 1e-10;
+    const double k = 1.0 / det;
+    return {d * k, -b * k, -c * k, a * k, (c * f - d * e) * k, -(a * f - b * e) * k};
+}
+
+void DMatrix2::rotate(double angle)
+{
+    const double cs = std::cos(angle);
+    const double sn = std::sin(angle);
+    auto turn = [cs, sn](double &x, double &y) {
+        const double nx = x * cs + y * sn;
+        const double ny = -x * sn + y * cs;
+        x = nx;
+        y = ny;
+    };
+    turn(a, b);
+    turn(c, d);
+    turn(e, f);
+}
+
+void DMatrix2::translate(const QPointF &p)
+{
+    e += p.x();
+    f += p.y();
+}
+
+double vectorLength(const QPointF &v)
+{
+    const double sq = v.x() * v.x() + v.y() * v.y();
+    if (sq < 1e-21)
+        return 0.0;
+    return std::sqrt(sq);
+}
+
+void normalizeD(QPointF &v)
+{
+    const double sq = v.x() * v.x() + v.y() * v.y();
+    if (sq < 1e-21)
+        return;
+    const double len = std::sqrt(sq);
+    if (len > 1e-21)
+        v /= len;
+}
+
+QPointF normalizedD(const QPointF &v)
+{
+    const double sq = v.x() * v.x() + v.y() * v.y();
+    if (sq < 1e-21)
+        return v;
+    const double len = std::sqrt(sq);
+    if (len > 1e-13)
+        return v / len;
+    return v;
+}
