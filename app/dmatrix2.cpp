@@ -1,5 +1,6 @@
 #include "app/dmatrix2.h"
 
+#include "app/affine2.h"
 #include "app/matrix2.h"
 
 #include <cmath>
@@ -15,26 +16,12 @@ QPointF DMatrix2::map(const QPointF &p) const
 
 DMatrix2 DMatrix2::inverted() const
 {
-    double det = d * a - c * b;
-    if (std::fabs(det) < 1e-10)
-        det = det < 0.0 ? -1e-10 : 1e-10;
-    const double k = 1.0 / det;
-    return {d * k, -b * k, -c * k, a * k, (c * f - d * e) * k, -(a * f - b * e) * k};
+    return affine2::inverted<DMatrix2, double>(*this);
 }
 
 void DMatrix2::rotate(double angle)
 {
-    const double cs = std::cos(angle);
-    const double sn = std::sin(angle);
-    auto turn = [cs, sn](double &x, double &y) {
-        const double nx = x * cs + y * sn;
-        const double ny = -x * sn + y * cs;
-        x = nx;
-        y = ny;
-    };
-    turn(a, b);
-    turn(c, d);
-    turn(e, f);
+    affine2::rotate<DMatrix2, double>(*this, angle);
 }
 
 void DMatrix2::translate(const QPointF &p)

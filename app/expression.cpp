@@ -249,6 +249,10 @@ private:
 bool evaluateExpression(const QByteArray &text, const QList<ExpressionVariable> &variables,
                         double *result)
 {
+    // muParser would let "m=5" (and "+=" and so on) write through the bound
+    // variables; field expressions never assign, so such text does not compile.
+    if (text.contains('='))
+        return false;
     try {
         FieldExpressionParser parser;
         for (const ExpressionVariable &v : variables)

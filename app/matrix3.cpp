@@ -55,35 +55,29 @@ void Matrix3::scale(const Point3 &s)
 void Matrix3::rotateEuler(const Point3 &angles)
 {
     constexpr float degToRad = 0.017453292f;
-    // Exact zeros are skipped so an unrotated model keeps its matrix bit for bit.
-    if (angles.x != 0.0f) {
-        const float a = angles.x * degToRad;
-        const float c = std::cos(a), s = std::sin(a);
+    // Each axis: the indices of its rotation's cos, −sin, sin, cos entries.
+    struct Axis
+    {
+        float degrees;
+        int cosA, negSin, sin, cosB;
+    };
+    const Axis axes[] = {
+        {angles.x, 4, 5, 7, 8}, // Y to (0, cos, −sin), Z to (0, sin, cos)
+        {angles.y, 0, 6, 2, 8}, // X to (cos, 0, sin), Z to (−sin, 0, cos)
+        {angles.z, 0, 1, 3, 4}, // X to (cos, −sin, 0), Y to (sin, cos, 0)
+    };
+    for (const Axis &axis : axes) {
+        // Exact zeros are skipped so an unrotated model keeps its matrix bit for bit.
+        if (axis.degrees == 0.0f)
+            continue;
+        const float a = axis.degrees * degToRad;
+        const float c = std::cos(a);
+        const float s = std::sin(a);
         Matrix3 r;
-        r.m[4] = c;
-        r.m[5] = -s;
-        r.m[7] = s;
-        r.m[8] = c;
-        *this = *this * r;
-    }
-    if (angles.y != 0.0f) {
-        const float a = angles.y * degToRad;
-        const float c = std::cos(a), s = std::sin(a);
-        Matrix3 r;
-        r.m[0] = c;
-        r.m[2] = s;
-        r.m[6] = -s;
-        r.m[8] = c;
-        *this = *this * r;
-    }
-    if (angles.z != 0.0f) {
-        const float a = angles.z * degToRad;
-        const float c = std::cos(a), s = std::sin(a);
-        Matrix3 r;
-        r.m[0] = c;
-        r.m[1] = -s;
-        r.m[3] = s;
-        r.m[4] = c;
+        r.m[axis.cosA] = c;
+        r.m[axis.negSin] = -s;
+        r.m[axis.sin] = s;
+        r.m[axis.cosB] = c;
         *this = *this * r;
     }
 }

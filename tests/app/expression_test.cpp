@@ -127,4 +127,10 @@ TEST(EvaluateExpression, BadTextDoesNotCompile)
     for (const char *bad : {"", "2*(3", ".", "1.2.3", "2 3", "q+1", "sin(", "1e999e"})
         EXPECT_FALSE(evaluateExpression(bad, {}, &v)) << bad;
     EXPECT_EQ(v, 7.0);
+
+    // Assignments would change the bound variables behind the caller's back.
+    double m = 25.4;
+    for (const char *assign : {"m=5", "m+=1", "2*(m=1)"})
+        EXPECT_FALSE(evaluateExpression(assign, {{"m", &m}}, &v)) << assign;
+    EXPECT_EQ(m, 25.4);
 }
