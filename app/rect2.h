@@ -43,6 +43,9 @@ struct Rect2
     void corners(Point2 out[4]) const;
     void cornersF(QPointF out[4]) const;
 
+    // Whether segment a-b crosses or lies inside rect (defined with the segment math).
+    static bool intersectsSegment(const Point2 &a, const Point2 &b, const Rect2 &rect);
+
     constexpr bool operator==(const Rect2 &o) const
     {
         return x == o.x && y == o.y && width == o.width && height == o.height;
