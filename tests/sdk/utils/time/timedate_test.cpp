@@ -92,6 +92,10 @@ TEST(TimeDate, TextForms)
 
     const TimeDate parsed = TimeDate::fromString("%Y-%m-%d %H:%M:%S", "2024-03-05 06:07:08");
     EXPECT_EQ(parsed.toISOString(), "20240305T060708");
+    const TimeDate before;
+    const TimeDate unreadable = TimeDate::fromString("%Y-%m-%d", "no date"); // falls back to now
+    EXPECT_GE(unreadable, before);
+    EXPECT_LE(unreadable, TimeDate());
 
     EXPECT_TRUE(std::regex_match(TimeDate::getNowLocal(), std::regex(R"(\d{8}T\d{6})")));
     EXPECT_TRUE(std::regex_match(TimeDate::getTodayUtc(), std::regex(R"(\d{8})")));
