@@ -1,7 +1,6 @@
 #include "utils/log/logger.h"
 
 #include <atomic>
-#include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +11,7 @@
 #include <boost/locale/encoding_utf.hpp>
 
 #include "utils/string/stringutils.h"
+#include "utils/time/timedate.h"
 
 namespace {
 
@@ -37,12 +37,6 @@ std::shared_ptr<LogMgr> &logMgr()
 
 // Make sure the console service exists before anything logs.
 [[maybe_unused]] const bool g_logStateReady = (logState(), logMgr(), true);
-
-int64_t monotonicMilliseconds()
-{
-    using namespace std::chrono;
-    return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count() / 1000000;
-}
 
 } // namespace
 
@@ -93,7 +87,7 @@ void LogSvc::writeTimeAndLevelSign(LogLevel level)
     // Sized to fit, so a long time text never cuts off the sign.
     const std::string header = m_monotonic
         ? utils::format("%s[%lld] [%s] ", timeText,
-                        static_cast<long long>(monotonicMilliseconds()), sign.c_str())
+                        static_cast<long long>(utils::TimeDate::getMonotonicTimestamp()), sign.c_str())
         : utils::format("%s [%s] ", timeText, sign.c_str());
     write(header.data(), header.size());
 }

@@ -130,6 +130,22 @@ TEST(TimeDate, TimestampsAndDays)
     EXPECT_LT(TimeDate(2025, 1, 10), t);
 }
 
+TEST(TimeDate, SetDateAndTime)
+{
+    TimeDate t(2024, 5, 6, 7, 8, 9);
+    t.setDate(2025, 2, 28);
+    EXPECT_EQ(t.toISOString(), "20250228T070809");
+    t.setTime(-1, 0, 30); // not limited: goes back into the previous day
+    EXPECT_EQ(t.toISOString(), "20250227T230030");
+    EXPECT_EQ(t.year(), 2025);
+    EXPECT_EQ(t.month(), 2);
+    EXPECT_EQ(t.day(), 27);
+    EXPECT_EQ(t.hour(), 23);
+    EXPECT_EQ(t.second(), 30);
+    EXPECT_FALSE(t.isLeapYear());
+    EXPECT_EQ(t.getHowManyDaysThisMonth(), 28);
+}
+
 TEST(TimeDate, MovedFromCanBeAssigned)
 {
     TimeDate a(2025, 1, 10);
