@@ -40,3 +40,19 @@ inline std::string dumpToHexString(const void *p, size_t n, char sep) {
   return s;
 }
 }
+
+// Stand-in flag set over an enumeration.
+template <class E> class EnumFlags {
+public:
+  using Int = uint32_t;
+  constexpr EnumFlags() = default;
+  constexpr EnumFlags(E e) : m_bits(static_cast<Int>(e)) {}
+  constexpr explicit EnumFlags(Int bits) : m_bits(bits) {}
+  constexpr EnumFlags operator|(EnumFlags o) const { return EnumFlags(m_bits | o.m_bits); }
+  constexpr EnumFlags operator|(E e) const { return EnumFlags(m_bits | static_cast<Int>(e)); }
+  constexpr bool testFlag(E e) const { return (m_bits & static_cast<Int>(e)) == static_cast<Int>(e); }
+  constexpr Int value() const { return m_bits; }
+
+private:
+  Int m_bits = 0;
+};
