@@ -1,0 +1,4 @@
+#pragma once
+
+// Symbols of libutils.so that other SDK libraries and SDK users may call.
+#define UTILS_API __attribute__((visibility("default")))
