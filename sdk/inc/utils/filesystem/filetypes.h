@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-struct FileExtension {
+struct UTILS_API FileExtension {
   FileExtension(std::string patterns = std::string(), std::string description = std::string())
       : patterns(std::move(patterns)), description(std::move(description)) {}
   std::string patterns;
   std::string description;
 };
 
-class FileTypes : public std::vector<FileExtension> {
+class UTILS_API FileTypes : public std::vector<FileExtension> {
 public:
   using Base = std::vector<FileExtension>;
   using Base::Base;

@@ -3,7 +3,8 @@
 // both "/" and "\" count as separators when it is taken apart, so paths read
 // from files written on Windows still split the same way, and joining inserts
 // this platform's "/".
-#include "utils/pending_core.h"
+#include "utils/functional/enumflags.h"
+#include "utils/utils_global.h"
 
 #include <cstdint>
 #include <string>
@@ -15,7 +16,7 @@ enum class FilePathType : uint32_t { File = 1, Folder = 2, Link = 4, Other = 8 }
 
 struct pathImpl;
 
-class path {
+class UTILS_API path {
 public:
   path();
   path(const std::string &text);

@@ -1,7 +1,8 @@
 #pragma once
 // Text encodings: UTF-8, wide text (UTF-32 in std::wstring on this platform),
 // the ANSI code page, GBK and the named character sets of CodecType.
-#include "utils/pending_core.h"
+#include "utils/error/sdkerror.h"
+#include "utils/utils_global.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -26,45 +27,45 @@ enum class CodecType : uint8_t {
 // outside the table.
 const char *codecTypeName(CodecType type);
 
-bool isUTF8String(const char *data, size_t length);
-CodecType encodeDetect(const char *data, size_t length);
+UTILS_API bool isUTF8String(const char *data, size_t length);
+UTILS_API CodecType encodeDetect(const char *data, size_t length);
 
 namespace codec {
 
-struct CodePageInfo {
+struct UTILS_API CodePageInfo {
   uint32_t codePage = 0;
   std::string name;
 };
 
-SdkError load();
-void unload();
-std::vector<CodePageInfo> getAllCodePage();
+UTILS_API SdkError load();
+UTILS_API void unload();
+UTILS_API std::vector<CodePageInfo> getAllCodePage();
 
-SdkError codePage2Unicode(uint32_t codePage, const std::string &in, std::wstring &out);
-SdkError codePage2Utf8(uint32_t codePage, const std::string &in, std::string &out);
-SdkError unicode2CodePage(const std::wstring &in, std::string &out, uint32_t codePage);
-SdkError utf82CodePage(const std::string &in, std::string &out, uint32_t codePage);
+UTILS_API SdkError codePage2Unicode(uint32_t codePage, const std::string &in, std::wstring &out);
+UTILS_API SdkError codePage2Utf8(uint32_t codePage, const std::string &in, std::string &out);
+UTILS_API SdkError unicode2CodePage(const std::wstring &in, std::string &out, uint32_t codePage);
+UTILS_API SdkError utf82CodePage(const std::string &in, std::string &out, uint32_t codePage);
 
-std::wstring ansi2Unicode(const char *in, size_t length);
-std::string ansi2Utf8(const char *in, size_t length);
-std::string unicode2ANSI(const wchar_t *in, size_t length);
-std::string utf82ANSI(const char *in, size_t length);
+UTILS_API std::wstring ansi2Unicode(const char *in, size_t length);
+UTILS_API std::string ansi2Utf8(const char *in, size_t length);
+UTILS_API std::string unicode2ANSI(const wchar_t *in, size_t length);
+UTILS_API std::string utf82ANSI(const char *in, size_t length);
 
-SdkError unicode2Utf8(const wchar_t *in, size_t length, std::string &out);
-SdkError utf82Unicode(const char *in, size_t length, std::wstring &out);
-SdkError gbk2Utf8(const char *in, size_t length, std::string &out);
-SdkError utf82Gbk(const char *in, size_t length, std::string &out);
-SdkError gbk2Unicode(const char *in, size_t length, std::wstring &out);
-SdkError unicode2Gbk(const wchar_t *in, size_t length, std::string &out);
+UTILS_API SdkError unicode2Utf8(const wchar_t *in, size_t length, std::string &out);
+UTILS_API SdkError utf82Unicode(const char *in, size_t length, std::wstring &out);
+UTILS_API SdkError gbk2Utf8(const char *in, size_t length, std::string &out);
+UTILS_API SdkError utf82Gbk(const char *in, size_t length, std::string &out);
+UTILS_API SdkError gbk2Unicode(const char *in, size_t length, std::wstring &out);
+UTILS_API SdkError unicode2Gbk(const wchar_t *in, size_t length, std::string &out);
 
-SdkError toUtf8(const char *in, size_t length, CodecType type, std::string &out);
-SdkError toUnicode(const char *in, size_t length, CodecType type, std::wstring &out);
-SdkError fromUtf8(const char *in, size_t length, CodecType type, std::string &out);
-SdkError fromUnicode(const wchar_t *in, size_t length, CodecType type, std::string &out);
+UTILS_API SdkError toUtf8(const char *in, size_t length, CodecType type, std::string &out);
+UTILS_API SdkError toUnicode(const char *in, size_t length, CodecType type, std::wstring &out);
+UTILS_API SdkError fromUtf8(const char *in, size_t length, CodecType type, std::string &out);
+UTILS_API SdkError fromUnicode(const wchar_t *in, size_t length, CodecType type, std::string &out);
 
 namespace internals {
-SdkError toUnicode(const char *in, size_t length, CodecType type, std::wstring &out);
-SdkError fromUnicode(const wchar_t *in, size_t length, CodecType type, std::string &out);
+UTILS_API SdkError toUnicode(const char *in, size_t length, CodecType type, std::wstring &out);
+UTILS_API SdkError fromUnicode(const wchar_t *in, size_t length, CodecType type, std::string &out);
 }
 
 // Value forms: the result, or an empty string on any failure.

@@ -2,6 +2,8 @@
 
 #include "utils/filesystem/pathgrammar.h"
 #include "utils/string/codec.h"
+#include "utils/log/logger.h"
+#include "utils/string/stringUtils.h"
 
 #include <boost/filesystem.hpp>
 #include <boost/locale/encoding_utf.hpp>
@@ -380,3 +382,5 @@ std::vector<path> path::getChildrenPaths(const std::string &filter) const {
 }
 
 } // namespace utils
+
+Logger &Logger::write(const utils::path &p) { return write(p.getPathW()); }

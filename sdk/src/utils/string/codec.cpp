@@ -1,6 +1,8 @@
 #include "utils/string/codec.h"
 
 #include "utils/string/codec_table.h"
+#include "utils/log/logger.h"
+#include "utils/string/stringUtils.h"
 
 #include <boost/locale/encoding.hpp>
 #include <boost/locale/encoding_utf.hpp>
