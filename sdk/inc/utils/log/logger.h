@@ -145,7 +145,7 @@ public:
 private:
     friend class LogMgr;
     friend void utils::unload();
-    friend struct LogTestAccess;
+    friend struct UtilsTestAccess;
 
     static SdkError setLogSerivce(std::shared_ptr<LogSvc> service);
     bool passes() const;

@@ -11,7 +11,7 @@
 
 #include <boost/locale/encoding_utf.hpp>
 
-#include "utils/string/stringUtils.h"
+#include "utils/string/stringutils.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "utils/string/stringUtils.h"
+#include "utils/string/stringutils.h"
 
 namespace {
 

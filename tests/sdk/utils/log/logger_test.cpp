@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 // Reaches the private installer, as the library's start-up does.
-struct LogTestAccess {
+struct UtilsTestAccess {
     static SdkError install(std::shared_ptr<LogSvc> svc) { return Logger::setLogSerivce(svc); }
 };
 
@@ -69,13 +69,13 @@ protected:
     void SetUp() override
     {
         svc = std::make_shared<RecordingSvc>();
-        ASSERT_EQ(LogTestAccess::install(svc), SdkError::Success);
+        ASSERT_EQ(UtilsTestAccess::install(svc), SdkError::Success);
         LogMgr::instance()->setLogLevel(LogLevel::Debug);
     }
     void TearDown() override
     {
         LogMgr::instance()->setLogLevel(LogLevel::Debug);
-        LogTestAccess::install(std::make_shared<LogConsole>());
+        UtilsTestAccess::install(std::make_shared<LogConsole>());
     }
     std::shared_ptr<RecordingSvc> svc;
 };
@@ -162,23 +162,23 @@ TEST_F(LoggerTest, InstallingAndRemovingServices)
     auto failing = std::make_shared<RecordingSvc>();
     failing->started = false;
     failing->startResult = SdkError::Failure;
-    EXPECT_EQ(LogTestAccess::install(failing), SdkError::Failure);
+    EXPECT_EQ(UtilsTestAccess::install(failing), SdkError::Failure);
     Logger(LogLevel::Error, "Utils", "still here");
     EXPECT_EQ(svc->pieces(), std::vector<std::string>{"still here"});
 
-    EXPECT_EQ(LogTestAccess::install(nullptr), SdkError::Success);
+    EXPECT_EQ(UtilsTestAccess::install(nullptr), SdkError::Success);
     EXPECT_EQ(svc->stops, 1);
     Logger(LogLevel::Error, "Utils", "dropped");
     EXPECT_EQ(svc->pieces().size(), 1u);
-    EXPECT_EQ(LogTestAccess::install(nullptr), SdkError::Success); // nothing installed
+    EXPECT_EQ(UtilsTestAccess::install(nullptr), SdkError::Success); // nothing installed
 }
 
 class ConsoleTest : public ::testing::Test {
 protected:
-    void TearDown() override { LogTestAccess::install(std::make_shared<LogConsole>()); }
+    void TearDown() override { UtilsTestAccess::install(std::make_shared<LogConsole>()); }
     std::string capture(const std::shared_ptr<LogConsole> &console, const char *msg)
     {
-        LogTestAccess::install(console);
+        UtilsTestAccess::install(console);
         testing::internal::CaptureStdout();
         Logger(LogLevel::Warning, "Transfer", "%s", msg);
         return testing::internal::GetCapturedStdout();
