@@ -3,7 +3,7 @@
 #include "utils/filesystem/pathgrammar.h"
 #include "utils/string/codec.h"
 #include "utils/log/logger.h"
-#include "utils/string/stringUtils.h"
+#include "utils/string/stringutils.h"
 
 #include <boost/filesystem.hpp>
 #include <boost/locale/encoding_utf.hpp>
@@ -186,8 +186,7 @@ std::string path::getExtensionA() const { return toUtf8(getExtensionW()); }
 std::wstring path::getExtensionW() const {
   assert(m_impl);
   std::wstring ext = pg::extension(m_impl->text);
-  for (auto &c : ext) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
-  return ext;
+  return toLower(ext);
 }
 std::string path::getDirNameA() const { return toUtf8(getDirNameW()); }
 std::wstring path::getDirNameW() const {

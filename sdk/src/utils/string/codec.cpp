@@ -2,7 +2,7 @@
 
 #include "utils/string/codec_table.h"
 #include "utils/log/logger.h"
-#include "utils/string/stringUtils.h"
+#include "utils/string/stringutils.h"
 
 #include <boost/locale/encoding.hpp>
 #include <boost/locale/encoding_utf.hpp>

@@ -1,7 +1,7 @@
 #include "utils/string/codec.h"
 
 #include "sdk/utils/logcapture.h"
-#include "utils/string/stringUtils.h"
+#include "utils/string/stringutils.h"
 
 #include <gtest/gtest.h>
 
