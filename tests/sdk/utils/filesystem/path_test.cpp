@@ -1,4 +1,5 @@
 #include "utils/filesystem/path.h"
+#include "utils/log/logger.h"
 
 #include "sdk/utils/logcapture.h"
 #include "sdk/utils/tempdir.h"
@@ -230,4 +231,10 @@ TEST(Path, Listing) {
   EXPECT_EQ(dir.getChildrenPaths(EnumFlags<utils::FilePathType>(0xF0u)).size(), 0u);
   for (const auto &p : dir.getChildrenPaths(utils::FilePathType::File))
     EXPECT_EQ(p.parentPathA(), dir.getPathA());
+}
+
+TEST(Path, LogRecordsCarryTheUtf8Text) {
+  LogCapture log;
+  Logger(LogLevel::Error, "Utils").write(path(L"/data/caf\u00e9.json"));
+  EXPECT_NE(log.text().find("[Utils] ==> /data/caf\xC3\xA9.json\n"), std::string::npos);
 }
