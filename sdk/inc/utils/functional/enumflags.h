@@ -1,23 +1,43 @@
 #pragma once
-// A set of an enumeration's values held as bits.
-#include <cstdint>
+
 #include <type_traits>
 
-template <class E> class EnumFlags {
+namespace utils {
+
+// A set of an enumeration's values held as bits of its underlying type.
+template <class E>
+class EnumFlags {
 public:
-  using Int = uint32_t;
-  constexpr EnumFlags() = default;
-  constexpr EnumFlags(E e) : m_bits(static_cast<Int>(e)) {}
-  constexpr explicit EnumFlags(Int bits) : m_bits(bits) {}
-  constexpr EnumFlags operator|(EnumFlags o) const { return EnumFlags(m_bits | o.m_bits); }
-  constexpr EnumFlags operator|(E e) const { return EnumFlags(m_bits | static_cast<Int>(e)); }
-  constexpr EnumFlags &operator|=(EnumFlags o) {
-    m_bits |= o.m_bits;
-    return *this;
-  }
-  constexpr bool testFlag(E e) const { return (m_bits & static_cast<Int>(e)) == static_cast<Int>(e); }
-  constexpr Int value() const { return m_bits; }
+    using Underlying = std::underlying_type_t<E>;
+
+    constexpr EnumFlags() = default;
+    constexpr EnumFlags(E value) : m_bits(static_cast<Underlying>(value)) {}
+    constexpr explicit EnumFlags(Underlying bits) : m_bits(bits) {}
+
+    constexpr Underlying value() const { return m_bits; }
+    constexpr bool testFlag(E value) const
+    {
+        const auto bit = static_cast<Underlying>(value);
+        return bit != 0 && (m_bits & bit) == bit;
+    }
+    constexpr bool empty() const { return m_bits == 0; }
+
+    constexpr EnumFlags &operator|=(EnumFlags other)
+    {
+        m_bits = static_cast<Underlying>(m_bits | other.m_bits);
+        return *this;
+    }
+    constexpr EnumFlags &operator&=(EnumFlags other)
+    {
+        m_bits = static_cast<Underlying>(m_bits & other.m_bits);
+        return *this;
+    }
+    friend constexpr EnumFlags operator|(EnumFlags a, EnumFlags b) { return a |= b; }
+    friend constexpr EnumFlags operator&(EnumFlags a, EnumFlags b) { return a &= b; }
+    friend constexpr bool operator==(EnumFlags a, EnumFlags b) { return a.m_bits == b.m_bits; }
 
 private:
-  Int m_bits = 0;
+    Underlying m_bits = 0;
 };
+
+} // namespace utils

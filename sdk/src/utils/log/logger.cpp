@@ -110,10 +110,15 @@ void LogSvc::writeModuleName(const char *module)
 // ---- LogConsole ----
 
 namespace {
-const std::string kDefaultSigns[4] = {"D", "I", "W", "E"};
+// Function-local: the console is made during static initialisation.
+const std::string (&defaultSigns())[4]
+{
+    static const std::string signs[4] = {"D", "I", "W", "E"};
+    return signs;
 }
+} // namespace
 
-LogConsole::LogConsole() : LogSvc(LogType::Console, "%Y%m%d %H:%M:%S", kDefaultSigns) {}
+LogConsole::LogConsole() : LogSvc(LogType::Console, "%Y%m%d %H:%M:%S", defaultSigns()) {}
 LogConsole::LogConsole(const LogConsole &other) = default;
 LogConsole &LogConsole::operator=(const LogConsole &other) = default;
 

@@ -8,10 +8,8 @@
 
 #include <gtest/gtest.h>
 
-// Reaches the private installer, as the library's start-up does.
-struct UtilsTestAccess {
-    static SdkError install(std::shared_ptr<LogSvc> svc) { return Logger::setLogSerivce(svc); }
-};
+#include "sdk/utils/utils_test_access.h"
+
 
 namespace {
 

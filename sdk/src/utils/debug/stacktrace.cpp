@@ -1,0 +1,15 @@
+#include "utils/debug/stacktrace.h"
+
+#include <boost/stacktrace.hpp>
+
+namespace utils::debug {
+
+std::string getStacktrace()
+{
+    const boost::stacktrace::stacktrace trace;
+    if (trace.empty())
+        return {};
+    return boost::stacktrace::to_string(trace);
+}
+
+} // namespace utils::debug

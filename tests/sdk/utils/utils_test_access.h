@@ -1,0 +1,54 @@
+#pragma once
+
+// Shared by the utils tests: the private load/unload entries and a log
+// service that records what reaches it.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "utils/debug/errorhandle.h"
+#include "utils/initparam.h"
+#include "utils/log/logger.h"
+#include "utils/time/timer.h"
+
+struct UtilsTestAccess {
+    static SdkError install(std::shared_ptr<LogSvc> svc) { return Logger::setLogSerivce(svc); }
+    static SdkError loadErrorHandle() { return utils::ErrorHandle::load(utils::InitParam()); }
+    static void unloadErrorHandle() { utils::ErrorHandle::unload(); }
+    static SdkError loadTimer() { return utils::Timer::load(utils::InitParam()); }
+    static void unloadTimer() { utils::Timer::unload(); }
+};
+
+// Installs itself for its lifetime, then puts a console back.
+class LogCapture {
+public:
+    struct Svc : LogSvc {
+        Svc() : LogSvc(LogType::Console, "", kSigns) {}
+        SdkError loadFromJson(const utils::JsonObject &) override { return SdkError::Success; }
+        SdkError saveToJson(utils::JsonObject &) const override { return SdkError::Success; }
+        void startWrite(LogLevel level, const char *module) override
+        {
+            levels.push_back(static_cast<int>(level));
+            modules.emplace_back(module);
+        }
+        SdkError write(const char *data, size_t length) override
+        {
+            text.append(data, length);
+            return SdkError::Success;
+        }
+        void finishWrite() override { text += '\n'; }
+        static inline const std::string kSigns[4] = {"D", "I", "W", "E"};
+        std::string text;
+        std::vector<int> levels;
+        std::vector<std::string> modules;
+    };
+
+    LogCapture() : m_svc(std::make_shared<Svc>()) { UtilsTestAccess::install(m_svc); }
+    ~LogCapture() { UtilsTestAccess::install(std::make_shared<LogConsole>()); }
+    std::string text() const { return m_svc->text; }
+    std::vector<int> levels() const { return m_svc->levels; }
+    std::vector<std::string> modules() const { return m_svc->modules; }
+
+private:
+    std::shared_ptr<Svc> m_svc;
+};
