@@ -10,6 +10,7 @@
 namespace utils {
 
 struct TimedateImpl;
+class HijriDate;
 
 // A local wall-clock instant with microseconds, years 1400..9999. Timestamps
 // count from 1970-01-01 00:00:00 of the same local clock.
@@ -88,6 +89,11 @@ public:
     SdkError setShortWeekName(const std::string *names, size_t count);
     SdkError setLongMonthName(const std::string *names, size_t count);
     SdkError setShortMonthName(const std::string *names, size_t count);
+
+    // Hijri conversions (defined with HijriDate): midnight of the same day.
+    explicit TimeDate(const HijriDate &date);
+    HijriDate toHijri() const;
+    TimeDate &fromHijri(const HijriDate &date);
 
 private:
     TimedateImpl *m_impl;

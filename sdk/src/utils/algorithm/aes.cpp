@@ -1,7 +1,7 @@
 #include "utils/algorithm/aes.h"
 
 #include "utils/log/logger.h"
-#include "utils/memory/paddingView.h"
+#include "utils/memory/paddingview.h"
 
 #include <array>
 #include <cstdint>

@@ -1,9 +1,9 @@
 #include "utils/algorithm/crc.h"
 
+#include "utils/string/stringutils.h"
+
 #include <boost/crc.hpp>
 
-#include <cstdio>
-#include <vector>
 
 namespace utils::algorithm::crc {
 
@@ -23,12 +23,9 @@ auto run(const char* data, size_t size)
 template <typename T>
 std::string hexText(T value, size_t width, const char* format)
 {
+    // The digits and their terminator always fit: at most 17 of 64 characters.
     std::string text(width, '\0');
-    // width + 1 keeps room for snprintf's terminator; the digits never fill it.
-    std::vector<char> buffer(width + 1, '\0');
-    int n = std::snprintf(buffer.data(), buffer.size(), format, value);
-    if (n > 0)
-        text.replace(0, static_cast<size_t>(n), buffer.data(), static_cast<size_t>(n));
+    utils::sprintf(text.data(), width, format, value);
     return text;
 }
 

@@ -15,10 +15,13 @@ constexpr size_t kHeaderSize = 13;
 constexpr size_t kTrailerSize = 5;
 constexpr uint32_t kDictSize = 4096;
 
-// Output is grown in steps while decoding instead of trusting the header's
-// size for one allocation: a damaged or hostile header could claim up to
-// 2^64 bytes. Only bytes the stream really produces are ever allocated.
+// The header's size is not trusted for one allocation: a damaged or hostile
+// header could claim up to 2^64 bytes. The first allocation is bounded by
+// what a stream of that length can plausibly hold (LZMA rarely passes 1:1000
+// even on uniform data), and the output only grows further, doubling, while
+// the stream really produces bytes.
 constexpr size_t kFirstChunk = size_t(1) << 20;
+constexpr size_t kPlausibleRatio = 1024;
 
 bool fastOptions(lzma_options_lzma& opt)
 {
@@ -99,9 +102,13 @@ std::string decompress(const unsigned char* data, size_t size)
     bool ok = false;
     try {
         const size_t total = static_cast<size_t>(expected);
-        out.resize(std::min(total, kFirstChunk));
+        const size_t streamLen = size - kHeaderSize;
+        const size_t plausible = streamLen > (SIZE_MAX - kFirstChunk) / kPlausibleRatio
+            ? SIZE_MAX
+            : kFirstChunk + streamLen * kPlausibleRatio;
+        out.resize(std::min(total, plausible));
         strm.next_in = data + kHeaderSize;
-        strm.avail_in = size - kHeaderSize;
+        strm.avail_in = streamLen;
         for (;;) {
             const size_t produced = static_cast<size_t>(strm.total_out);
             if (produced == out.size() && produced < total)

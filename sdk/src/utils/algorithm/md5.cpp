@@ -1,6 +1,7 @@
 #include "utils/algorithm/md5.h"
 
-#include <boost/iostreams/device/mapped_file.hpp>
+#include "utils/filesystem/mmfile.h"
+#include "utils/filesystem/path.h"
 
 #include <array>
 #include <cstdint>
@@ -116,18 +117,14 @@ std::string md5File(const char* path)
 {
     if (!path)
         return {};
-    // A read-only mapping hashes the file in one pass without buffered reads;
-    // an empty file cannot be mapped and gives an empty result like a missing one.
-    try {
-        boost::iostreams::mapped_file_source file(path);
-        if (!file.is_open() || file.size() == 0)
-            return {};
-        std::string digest = md5String(file.data(), file.size());
-        file.close();
-        return digest;
-    } catch (const std::exception&) {
-        return {};
-    }
+    // One pass over a read-only mapping; an empty file cannot be mapped and
+    // gives an empty result like a missing one.
+    utils::ro_mmfile file(utils::path(path), 0, 0, '\n');
+    std::string digest;
+    if (file.isOpen())
+        digest = md5String(file.data(), static_cast<size_t>(file.size()));
+    file.close();
+    return digest;
 }
 
 } // namespace utils::algorithm::md5

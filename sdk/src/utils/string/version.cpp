@@ -1,6 +1,7 @@
 #include "utils/string/version.h"
 
-#include <cstdio>
+#include "utils/string/stringutils.h"
+
 #include <tuple>
 
 namespace utils {
@@ -19,7 +20,7 @@ Version::Version(const std::string& text) : Version() { fromString(text); }
 Version& Version::fromString(const std::string& text)
 {
     int values[3] = {m_major, m_minor, m_patch};
-    const int got = std::sscanf(text.c_str(), "%d.%d.%d", &values[0], &values[1], &values[2]);
+    const int got = utils::sscanf(text.c_str(), "%d.%d.%d", &values[0], &values[1], &values[2]);
     // sscanf assigns from the left and stops at the first mismatch.
     if (got >= 1)
         m_major = values[0];
@@ -35,7 +36,7 @@ Version& Version::operator=(const std::string& text) { return fromString(text); 
 std::string Version::toString() const
 {
     char buffer[40];
-    const int n = std::snprintf(buffer, sizeof buffer, "%d.%d.%d", m_major, m_minor, m_patch);
+    const int n = utils::sprintf(buffer, sizeof buffer, "%d.%d.%d", m_major, m_minor, m_patch);
     return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
 }
 

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
 
 namespace {
 
@@ -17,8 +16,15 @@ TEST(Uuid, TextFormWithVersionAndVariant)
 {
     utils::Uuid a;
     const std::string text = a.uuid();
-    EXPECT_TRUE(std::regex_match(text, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")))
-        << text;
+    ASSERT_EQ(text.size(), 36u);
+    for (size_t i = 0; i < 36; ++i) {
+        if (i == 8 || i == 13 || i == 18 || i == 23)
+            EXPECT_EQ(text[i], '-') << text;
+        else
+            EXPECT_NE(std::string("0123456789abcdef").find(text[i]), std::string::npos) << text;
+    }
+    EXPECT_EQ(text[14], '4') << text;
+    EXPECT_NE(std::string("89ab").find(text[19]), std::string::npos) << text;
     EXPECT_EQ(a.uuid(), text);
     EXPECT_NE(utils::Uuid().uuid(), text);
 }

@@ -1,4 +1,4 @@
-#include "utils/numeric/byteOrder.h"
+#include "utils/numeric/byteorder.h"
 
 #include <arpa/inet.h>
 

@@ -1,4 +1,4 @@
-#include "utils/network/modbusMapping.h"
+#include "utils/network/modbusmapping.h"
 
 #include <gtest/gtest.h>
 #include <modbus/modbus.h>

@@ -1,4 +1,4 @@
-#include "utils/network/modbusMapping.h"
+#include "utils/network/modbusmapping.h"
 
 #include <bit>
 #include <cstring>
