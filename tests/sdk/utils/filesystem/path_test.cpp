@@ -226,9 +226,9 @@ TEST(Path, Listing) {
   EXPECT_TRUE(dir.getChildrenPaths("").empty());
   EXPECT_TRUE(dir.join("a.txt").getChildrenPaths("*").empty());
 
-  EXPECT_EQ(names(dir.getChildrenPaths(EnumFlags<utils::FilePathType>(utils::FilePathType::Folder))), (V{"sub.txt"}));
+  EXPECT_EQ(names(dir.getChildrenPaths(utils::EnumFlags<utils::FilePathType>(utils::FilePathType::Folder))), (V{"sub.txt"}));
   EXPECT_EQ(dir.getChildrenPaths(utils::FilePathType::File).size(), 4u); // link to a file counts as a file
-  EXPECT_EQ(dir.getChildrenPaths(EnumFlags<utils::FilePathType>(0xF0u)).size(), 0u);
+  EXPECT_EQ(dir.getChildrenPaths(utils::EnumFlags<utils::FilePathType>(0xF0u)).size(), 0u);
   for (const auto &p : dir.getChildrenPaths(utils::FilePathType::File))
     EXPECT_EQ(p.parentPathA(), dir.getPathA());
 }
