@@ -29,29 +29,18 @@ template <class F> SdkError withElement(const json::array *arr, size_t index, F 
 JsonArray::JsonArray(JsonSave) : m_value(new json::array), m_owned(true) {}
 JsonArray::JsonArray(JsonLoad) {}
 
-JsonArray::JsonArray(JsonArray &&other) noexcept : m_value(other.m_value), m_owned(other.m_owned) {
-  other.m_value = nullptr;
-  other.m_owned = false;
-}
+JsonArray::JsonArray(JsonArray &&other) noexcept { takeValue(m_value, m_owned, other.m_value, other.m_owned); }
 
 JsonArray &JsonArray::operator=(JsonArray &&other) noexcept {
   if (this != &other) {
     release();
-    m_value = other.m_value;
-    m_owned = other.m_owned;
-    other.m_value = nullptr;
-    other.m_owned = false;
+    takeValue(m_value, m_owned, other.m_value, other.m_owned);
   }
   return *this;
 }
 
 JsonArray::~JsonArray() { release(); }
-
-void JsonArray::release() {
-  if (m_owned) delete m_value;
-  m_value = nullptr;
-  m_owned = false;
-}
+void JsonArray::release() { releaseValue(m_value, m_owned); }
 
 void JsonArray::swap(JsonArray &other) noexcept {
   std::swap(m_value, other.m_value);

@@ -47,29 +47,18 @@ template <class F> SdkError withMember(const json::object *obj, const char *key,
 JsonObject::JsonObject(JsonSave) : m_value(new json::object), m_owned(true) {}
 JsonObject::JsonObject(JsonLoad) {}
 
-JsonObject::JsonObject(JsonObject &&other) noexcept : m_value(other.m_value), m_owned(other.m_owned) {
-  other.m_value = nullptr;
-  other.m_owned = false;
-}
+JsonObject::JsonObject(JsonObject &&other) noexcept { takeValue(m_value, m_owned, other.m_value, other.m_owned); }
 
 JsonObject &JsonObject::operator=(JsonObject &&other) noexcept {
   if (this != &other) {
     release();
-    m_value = other.m_value;
-    m_owned = other.m_owned;
-    other.m_value = nullptr;
-    other.m_owned = false;
+    takeValue(m_value, m_owned, other.m_value, other.m_owned);
   }
   return *this;
 }
 
 JsonObject::~JsonObject() { release(); }
-
-void JsonObject::release() {
-  if (m_owned) delete m_value;
-  m_value = nullptr;
-  m_owned = false;
-}
+void JsonObject::release() { releaseValue(m_value, m_owned); }
 
 void JsonObject::swap(JsonObject &other) noexcept {
   std::swap(m_value, other.m_value);

@@ -9,10 +9,24 @@
 #include <cwchar>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 namespace utils::jsonvalue {
 
 namespace json = boost::json;
+
+// The wrapper state of JsonObject and JsonArray: a value and whether the
+// wrapper owns it.
+template <class V> void releaseValue(V *&value, bool &owned) {
+  if (owned) delete value;
+  value = nullptr;
+  owned = false;
+}
+
+template <class V> void takeValue(V *&value, bool &owned, V *&from, bool &fromOwned) {
+  value = std::exchange(from, nullptr);
+  owned = std::exchange(fromOwned, false);
+}
 
 // Integers in range, doubles in range without a fraction; floating targets
 // take any number. Everything else is the wrong type.
