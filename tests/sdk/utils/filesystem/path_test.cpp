@@ -1,4 +1,5 @@
 #include "utils/filesystem/path.h"
+#include "utils/log/logger.h"
 
 #include "sdk/utils/logcapture.h"
 #include "sdk/utils/tempdir.h"
@@ -225,9 +226,15 @@ TEST(Path, Listing) {
   EXPECT_TRUE(dir.getChildrenPaths("").empty());
   EXPECT_TRUE(dir.join("a.txt").getChildrenPaths("*").empty());
 
-  EXPECT_EQ(names(dir.getChildrenPaths(EnumFlags<utils::FilePathType>(utils::FilePathType::Folder))), (V{"sub.txt"}));
+  EXPECT_EQ(names(dir.getChildrenPaths(utils::EnumFlags<utils::FilePathType>(utils::FilePathType::Folder))), (V{"sub.txt"}));
   EXPECT_EQ(dir.getChildrenPaths(utils::FilePathType::File).size(), 4u); // link to a file counts as a file
-  EXPECT_EQ(dir.getChildrenPaths(EnumFlags<utils::FilePathType>(0xF0u)).size(), 0u);
+  EXPECT_EQ(dir.getChildrenPaths(utils::EnumFlags<utils::FilePathType>(0xF0u)).size(), 0u);
   for (const auto &p : dir.getChildrenPaths(utils::FilePathType::File))
     EXPECT_EQ(p.parentPathA(), dir.getPathA());
+}
+
+TEST(Path, LogRecordsCarryTheUtf8Text) {
+  LogCapture log;
+  Logger(LogLevel::Error, "Utils").write(path(L"/data/caf\u00e9.json"));
+  EXPECT_NE(log.text().find("[Utils] ==> /data/caf\xC3\xA9.json\n"), std::string::npos);
 }
