@@ -166,3 +166,26 @@ TEST(EncodeDetectFile, MissingEmptyAndBom)
               utils::CodecType::Unicode);
     EXPECT_EQ(utils::encodeDetect(path(tmp.write("t", "text")), 0), utils::CodecType::UTF8);
 }
+
+TEST(RoMmfile, NoReadingWhileAWriterHoldsTheFile)
+{
+    TempDir tmp;
+    const path p(tmp.file("busy"));
+    wo_mmfile writer(p, 4);
+    ASSERT_TRUE(writer.isOpen());
+    ro_mmfile reader;
+    {
+        LogCapture log;
+        EXPECT_EQ(reader.open(p), SdkError::SystemError);
+        EXPECT_NE(log.text().find("ro_mmfile::open failed, Resource temporarily unavailable\n"),
+                  std::string::npos);
+    }
+    writer.close();
+    EXPECT_EQ(reader.open(p), SdkError::Success);
+    wo_mmfile late;
+    {
+        LogCapture log;
+        EXPECT_EQ(late.open(p, 8), SdkError::SystemError); // readers keep their bytes too
+    }
+    EXPECT_EQ(reader.size(), 4u);
+}
