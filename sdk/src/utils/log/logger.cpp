@@ -1,7 +1,6 @@
 #include "utils/log/logger.h"
 
 #include <atomic>
-#include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +11,7 @@
 #include <boost/locale/encoding_utf.hpp>
 
 #include "utils/string/stringutils.h"
+#include "utils/time/timedate.h"
 
 namespace {
 
@@ -37,12 +37,6 @@ std::shared_ptr<LogMgr> &logMgr()
 
 // Make sure the console service exists before anything logs.
 [[maybe_unused]] const bool g_logStateReady = (logState(), logMgr(), true);
-
-int64_t monotonicMilliseconds()
-{
-    using namespace std::chrono;
-    return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count() / 1000000;
-}
 
 } // namespace
 
@@ -90,15 +84,12 @@ void LogSvc::writeTimeAndLevelSign(LogLevel level)
     const auto index = static_cast<uint8_t>(level);
     // Levels above Error have no sign of their own; show the number instead.
     const std::string sign = index < 4 ? m_levelSign[index] : std::to_string(index);
-    char header[128];
-    int n;
-    if (m_monotonic)
-        n = std::snprintf(header, sizeof header, "%s[%lld] [%s] ", timeText,
-                          static_cast<long long>(monotonicMilliseconds()), sign.c_str());
-    else
-        n = std::snprintf(header, sizeof header, "%s [%s] ", timeText, sign.c_str());
-    if (n > 0)
-        write(header, std::min(static_cast<size_t>(n), sizeof header - 1));
+    // Sized to fit, so a long time text never cuts off the sign.
+    const std::string header = m_monotonic
+        ? utils::format("%s[%lld] [%s] ", timeText,
+                        static_cast<long long>(utils::TimeDate::getMonotonicTimestamp()), sign.c_str())
+        : utils::format("%s [%s] ", timeText, sign.c_str());
+    write(header.data(), header.size());
 }
 
 void LogSvc::writeModuleName(const char *module)
@@ -304,6 +295,8 @@ Logger &Logger::write(const std::string &text) { return printf("%s", text.c_str(
 
 Logger &Logger::write(const wchar_t *text)
 {
+    if (!passes())
+        return *this;
     return write(std::wstring(text ? text : L""));
 }
 

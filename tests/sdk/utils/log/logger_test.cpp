@@ -197,7 +197,8 @@ TEST_F(ConsoleTest, LineForms)
     EXPECT_EQ(capture(console, "hi"), "[Transfer] ==> hi\n");
     console->setTimeFormat(std::string(200, 'x').c_str());
     const std::string cut = capture(console, "hi");
-    EXPECT_EQ(cut.find('['), 127u); // time cut to 127 characters, then "[ms]"
+    EXPECT_TRUE(std::regex_match(cut, std::regex(R"(x{127}\[\d+\] \[W\] \[Transfer\] ==> hi\n)")))
+        << cut; // time cut to 127 characters
 }
 
 } // namespace

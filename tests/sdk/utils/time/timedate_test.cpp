@@ -92,6 +92,10 @@ TEST(TimeDate, TextForms)
 
     const TimeDate parsed = TimeDate::fromString("%Y-%m-%d %H:%M:%S", "2024-03-05 06:07:08");
     EXPECT_EQ(parsed.toISOString(), "20240305T060708");
+    const TimeDate before;
+    const TimeDate unreadable = TimeDate::fromString("%Y-%m-%d", "no date"); // falls back to now
+    EXPECT_GE(unreadable, before);
+    EXPECT_LE(unreadable, TimeDate());
 
     EXPECT_TRUE(std::regex_match(TimeDate::getNowLocal(), std::regex(R"(\d{8}T\d{6})")));
     EXPECT_TRUE(std::regex_match(TimeDate::getTodayUtc(), std::regex(R"(\d{8})")));
@@ -124,6 +128,22 @@ TEST(TimeDate, TimestampsAndDays)
     EXPECT_EQ(oneAm.format("%Y%m%d"), TimeDate::getTodayLocal());
     EXPECT_THROW(TimeDate(static_cast<size_t>(1) << 63), boost::numeric::positive_overflow);
     EXPECT_LT(TimeDate(2025, 1, 10), t);
+}
+
+TEST(TimeDate, SetDateAndTime)
+{
+    TimeDate t(2024, 5, 6, 7, 8, 9);
+    t.setDate(2025, 2, 28);
+    EXPECT_EQ(t.toISOString(), "20250228T070809");
+    t.setTime(-1, 0, 30); // not limited: goes back into the previous day
+    EXPECT_EQ(t.toISOString(), "20250227T230030");
+    EXPECT_EQ(t.year(), 2025);
+    EXPECT_EQ(t.month(), 2);
+    EXPECT_EQ(t.day(), 27);
+    EXPECT_EQ(t.hour(), 23);
+    EXPECT_EQ(t.second(), 30);
+    EXPECT_FALSE(t.isLeapYear());
+    EXPECT_EQ(t.getHowManyDaysThisMonth(), 28);
 }
 
 TEST(TimeDate, MovedFromCanBeAssigned)
