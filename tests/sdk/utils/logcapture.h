@@ -6,15 +6,18 @@
 
 class LogCapture {
 public:
-  LogCapture() { testing::internal::CaptureStdout(); }
-  ~LogCapture() {
-    if (!m_done) testing::internal::GetCapturedStdout();
-  }
-  std::string text() {
-    m_done = true;
-    return testing::internal::GetCapturedStdout();
-  }
+    LogCapture() { testing::internal::CaptureStdout(); }
+    ~LogCapture()
+    {
+        if (!m_done)
+            testing::internal::GetCapturedStdout();
+    }
+    std::string text()
+    {
+        m_done = true;
+        return testing::internal::GetCapturedStdout();
+    }
 
 private:
-  bool m_done = false;
+    bool m_done = false;
 };

@@ -12,15 +12,15 @@
 namespace utils {
 
 enum class CodecType : uint8_t {
-  GBK = 0,
-  UTF8 = 1,
-  BIG5 = 2,
-  ShiftJIS = 3,
-  EUCKR = 4,
-  Unicode = 5,
-  UnicodeBE = 6,
-  ArabicTable = 7,
-  Unknown = 255,
+    GBK = 0,
+    UTF8 = 1,
+    BIG5 = 2,
+    ShiftJIS = 3,
+    EUCKR = 4,
+    Unicode = 5,
+    UnicodeBE = 6,
+    ArabicTable = 7,
+    Unknown = 255,
 };
 
 // Character-set name of a type (0..7); empty for ArabicTable and for values
@@ -33,8 +33,8 @@ UTILS_API CodecType encodeDetect(const char *data, size_t length);
 namespace codec {
 
 struct UTILS_API CodePageInfo {
-  uint32_t codePage = 0;
-  std::string name;
+    uint32_t codePage = 0;
+    std::string name;
 };
 
 UTILS_API SdkError load();
@@ -66,30 +66,49 @@ UTILS_API SdkError fromUnicode(const wchar_t *in, size_t length, CodecType type,
 namespace internals {
 UTILS_API SdkError toUnicode(const char *in, size_t length, CodecType type, std::wstring &out);
 UTILS_API SdkError fromUnicode(const wchar_t *in, size_t length, CodecType type, std::string &out);
-}
+} // namespace internals
 
 // Value forms: the result, or an empty string on any failure.
-inline std::string unicode2Utf8(const wchar_t *in, size_t length) {
-  std::string out;
-  return unicode2Utf8(in, length, out) == SdkError::Success ? out : std::string();
+inline std::string unicode2Utf8(const wchar_t *in, size_t length)
+{
+    std::string out;
+    return unicode2Utf8(in, length, out) == SdkError::Success ? out : std::string();
 }
-inline std::string unicode2Utf8(const std::wstring &in) { return unicode2Utf8(in.data(), in.size()); }
-inline std::wstring utf82Unicode(const char *in, size_t length) {
-  std::wstring out;
-  return utf82Unicode(in, length, out) == SdkError::Success ? out : std::wstring();
+inline std::string unicode2Utf8(const std::wstring &in)
+{
+    return unicode2Utf8(in.data(), in.size());
 }
-inline std::wstring utf82Unicode(const std::string &in) { return utf82Unicode(in.data(), in.size()); }
-inline std::wstring gbk2Unicode(const char *in, size_t length) {
-  std::wstring out;
-  return gbk2Unicode(in, length, out) == SdkError::Success ? out : std::wstring();
+inline std::wstring utf82Unicode(const char *in, size_t length)
+{
+    std::wstring out;
+    return utf82Unicode(in, length, out) == SdkError::Success ? out : std::wstring();
 }
-inline std::string unicode2Gbk(const std::wstring &in) {
-  std::string out;
-  return unicode2Gbk(in.data(), in.size(), out) == SdkError::Success ? out : std::string();
+inline std::wstring utf82Unicode(const std::string &in)
+{
+    return utf82Unicode(in.data(), in.size());
 }
-inline std::string ansi2Utf8(const std::string &in) { return ansi2Utf8(in.data(), in.size()); }
-inline std::string utf82ANSI(const std::string &in) { return utf82ANSI(in.data(), in.size()); }
-inline std::string unicode2ANSI(const std::wstring &in) { return unicode2ANSI(in.data(), in.size()); }
+inline std::wstring gbk2Unicode(const char *in, size_t length)
+{
+    std::wstring out;
+    return gbk2Unicode(in, length, out) == SdkError::Success ? out : std::wstring();
+}
+inline std::string unicode2Gbk(const std::wstring &in)
+{
+    std::string out;
+    return unicode2Gbk(in.data(), in.size(), out) == SdkError::Success ? out : std::string();
+}
+inline std::string ansi2Utf8(const std::string &in)
+{
+    return ansi2Utf8(in.data(), in.size());
+}
+inline std::string utf82ANSI(const std::string &in)
+{
+    return utf82ANSI(in.data(), in.size());
+}
+inline std::string unicode2ANSI(const std::wstring &in)
+{
+    return unicode2ANSI(in.data(), in.size());
+}
 
 } // namespace codec
 } // namespace utils

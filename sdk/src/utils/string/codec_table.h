@@ -5,9 +5,9 @@
 namespace utils::codec::detail {
 
 struct CodePageEntry {
-  uint32_t number;
-  const char *charset;
-  const char *name;
+    uint32_t number;
+    const char *charset;
+    const char *name;
 };
 
 extern const uint16_t kArabicHigh[128];

@@ -21,25 +21,29 @@ const JsonLoad JsonLoad::instance{};
 
 namespace {
 
-json::parse_options parseOptions() {
-  json::parse_options opt;
-  opt.max_depth = 64;
-  opt.allow_comments = true;
-  opt.allow_trailing_commas = true;
-  opt.allow_invalid_utf8 = true;
-  return opt;
+json::parse_options parseOptions()
+{
+    json::parse_options opt;
+    opt.max_depth = 64;
+    opt.allow_comments = true;
+    opt.allow_trailing_commas = true;
+    opt.allow_invalid_utf8 = true;
+    return opt;
 }
 
 // Looks a member up; a missing key is NotFound, anything thrown while the
 // member is read is WrongType.
-template <class F> SdkError withMember(const json::object *obj, const char *key, F &&read) {
-  const json::value *v = obj->if_contains(key);
-  if (!v) return SdkError::NotFound;
-  try {
-    return read(*v);
-  } catch (...) {
-    return SdkError::WrongType;
-  }
+template <class F>
+SdkError withMember(const json::object *obj, const char *key, F &&read)
+{
+    const json::value *v = obj->if_contains(key);
+    if (!v)
+        return SdkError::NotFound;
+    try {
+        return read(*v);
+    } catch (...) {
+        return SdkError::WrongType;
+    }
 }
 
 } // namespace
@@ -47,152 +51,210 @@ template <class F> SdkError withMember(const json::object *obj, const char *key,
 JsonObject::JsonObject(JsonSave) : m_value(new json::object), m_owned(true) {}
 JsonObject::JsonObject(JsonLoad) {}
 
-JsonObject::JsonObject(JsonObject &&other) noexcept { takeValue(m_value, m_owned, other.m_value, other.m_owned); }
-
-JsonObject &JsonObject::operator=(JsonObject &&other) noexcept {
-  if (this != &other) {
-    release();
+JsonObject::JsonObject(JsonObject &&other) noexcept
+{
     takeValue(m_value, m_owned, other.m_value, other.m_owned);
-  }
-  return *this;
 }
 
-JsonObject::~JsonObject() { release(); }
-void JsonObject::release() { releaseValue(m_value, m_owned); }
-
-void JsonObject::swap(JsonObject &other) noexcept {
-  std::swap(m_value, other.m_value);
-  std::swap(m_owned, other.m_owned);
+JsonObject &JsonObject::operator=(JsonObject &&other) noexcept
+{
+    if (this != &other) {
+        release();
+        takeValue(m_value, m_owned, other.m_value, other.m_owned);
+    }
+    return *this;
 }
 
-JsonObject JsonObject::clone() const { return JsonObject(new json::object(*m_value), true); }
-void JsonObject::clear() { m_value->clear(); }
+JsonObject::~JsonObject()
+{
+    release();
+}
+void JsonObject::release()
+{
+    releaseValue(m_value, m_owned);
+}
 
-SdkError JsonObject::parser(const char *text, size_t length) {
-  if (!m_owned) {
-    // An empty wrapper or a view gets an object of its own; a view's
-    // document stays as it was.
-    m_value = new json::object;
-    m_owned = true;
-  }
-  try {
-    json::value v = json::parse(json::string_view(text ? text : "", text ? length : 0), {}, parseOptions());
-    if (!v.is_object()) throw std::runtime_error("not an object");
-    *m_value = std::move(v.get_object());
+void JsonObject::swap(JsonObject &other) noexcept
+{
+    std::swap(m_value, other.m_value);
+    std::swap(m_owned, other.m_owned);
+}
+
+JsonObject JsonObject::clone() const
+{
+    return JsonObject(new json::object(*m_value), true);
+}
+void JsonObject::clear()
+{
+    m_value->clear();
+}
+
+SdkError JsonObject::parser(const char *text, size_t length)
+{
+    if (!m_owned) {
+        // An empty wrapper or a view gets an object of its own; a view's
+        // document stays as it was.
+        m_value = new json::object;
+        m_owned = true;
+    }
+    try {
+        json::value v =
+            json::parse(json::string_view(text ? text : "", text ? length : 0), {}, parseOptions());
+        if (!v.is_object())
+            throw std::runtime_error("not an object");
+        *m_value = std::move(v.get_object());
+        return SdkError::Success;
+    } catch (const std::exception &e) {
+        Logger(LogLevel::Error, "Utils", "(%s:%d) json parser failed: %s", "string/jsonobject",
+               __LINE__, e.what());
+        return SdkError::ParseError;
+    } catch (...) {
+        Logger(LogLevel::Error, "Utils", "(%s:%d) json parser failed", "string/jsonobject",
+               __LINE__);
+        return SdkError::Failure;
+    }
+}
+
+SdkError JsonObject::parser(const std::string &text)
+{
+    return parser(text.data(), text.size());
+}
+
+std::string JsonObject::stringfy() const
+{
+    return json::serialize(*m_value);
+}
+
+SdkError JsonObject::readFromFile(const path &p)
+{
+    ro_mmfile file;
+    file.open(p, 0, 0);
+    if (!file.isOpen())
+        return SdkError::NotOpen;
+    const SdkError rc = parser(file.data(), static_cast<size_t>(file.size()));
+    file.close();
+    return rc;
+}
+
+SdkError JsonObject::writeToFile(const path &p) const
+{
+    const std::string text = stringfy();
+    // Written beside the target and renamed over it, so a failed write leaves
+    // the old document whole.
+    static std::atomic<unsigned> counter{0};
+    path tmp(p);
+    tmp.replaceFilename(p.getFileNameW() + L"." + std::to_wstring(::getpid()) + L"-" +
+                        std::to_wstring(counter.fetch_add(1)) + L".tmp");
+    {
+        wo_mmfile out;
+        out.open(tmp, text.size());
+        if (!out.isOpen())
+            return SdkError::NotOpen;
+        out.write(text.data(), text.size());
+        out.close();
+    }
+    if (!path::move(tmp, p)) {
+        tmp.rm();
+        return SdkError::NotOpen;
+    }
     return SdkError::Success;
-  } catch (const std::exception &e) {
-    Logger(LogLevel::Error, "Utils", "(%s:%d) json parser failed: %s", "string/jsonobject", __LINE__, e.what());
-    return SdkError::ParseError;
-  } catch (...) {
-    Logger(LogLevel::Error, "Utils", "(%s:%d) json parser failed", "string/jsonobject", __LINE__);
-    return SdkError::Failure;
-  }
 }
 
-SdkError JsonObject::parser(const std::string &text) { return parser(text.data(), text.size()); }
-
-std::string JsonObject::stringfy() const { return json::serialize(*m_value); }
-
-SdkError JsonObject::readFromFile(const path &p) {
-  ro_mmfile file;
-  file.open(p, 0, 0);
-  if (!file.isOpen()) return SdkError::NotOpen;
-  const SdkError rc = parser(file.data(), static_cast<size_t>(file.size()));
-  file.close();
-  return rc;
+std::vector<std::string> JsonObject::keys() const
+{
+    std::vector<std::string> out;
+    out.reserve(m_value->size());
+    for (const auto &kv : *m_value)
+        out.emplace_back(kv.key());
+    return out;
 }
 
-SdkError JsonObject::writeToFile(const path &p) const {
-  const std::string text = stringfy();
-  // Written beside the target and renamed over it, so a failed write leaves
-  // the old document whole.
-  static std::atomic<unsigned> counter{0};
-  path tmp(p);
-  tmp.replaceFilename(p.getFileNameW() + L"." + std::to_wstring(::getpid()) + L"-" +
-                      std::to_wstring(counter.fetch_add(1)) + L".tmp");
-  {
-    wo_mmfile out;
-    out.open(tmp, text.size());
-    if (!out.isOpen()) return SdkError::NotOpen;
-    out.write(text.data(), text.size());
-    out.close();
-  }
-  if (!path::move(tmp, p)) {
-    tmp.rm();
-    return SdkError::NotOpen;
-  }
-  return SdkError::Success;
+bool JsonObject::exist(const char *key) const
+{
+    return m_value->contains(key);
+}
+void JsonObject::erase(const char *key)
+{
+    m_value->erase(key);
+}
+bool JsonObject::isNull() const
+{
+    return m_value->empty();
 }
 
-std::vector<std::string> JsonObject::keys() const {
-  std::vector<std::string> out;
-  out.reserve(m_value->size());
-  for (const auto &kv : *m_value) out.emplace_back(kv.key());
-  return out;
+bool JsonObject::isNull(const char *key) const
+{
+    const json::value *v = m_value->if_contains(key);
+    return !v || v->is_null();
 }
 
-bool JsonObject::exist(const char *key) const { return m_value->contains(key); }
-void JsonObject::erase(const char *key) { m_value->erase(key); }
-bool JsonObject::isNull() const { return m_value->empty(); }
-
-bool JsonObject::isNull(const char *key) const {
-  const json::value *v = m_value->if_contains(key);
-  return !v || v->is_null();
+SdkError JsonObject::setNull(const char *key)
+{
+    (*m_value)[key] = nullptr;
+    return SdkError::Success;
 }
 
-SdkError JsonObject::setNull(const char *key) {
-  (*m_value)[key] = nullptr;
-  return SdkError::Success;
+SdkError JsonObject::setJsonObject(const char *key, JsonObject &&child)
+{
+    (*m_value)[key] = std::move(*child.m_value);
+    return SdkError::Success;
 }
 
-SdkError JsonObject::setJsonObject(const char *key, JsonObject &&child) {
-  (*m_value)[key] = std::move(*child.m_value);
-  return SdkError::Success;
+SdkError JsonObject::setJsonArray(const char *key, JsonArray &&child)
+{
+    (*m_value)[key] = std::move(*child.m_value);
+    return SdkError::Success;
 }
 
-SdkError JsonObject::setJsonArray(const char *key, JsonArray &&child) {
-  (*m_value)[key] = std::move(*child.m_value);
-  return SdkError::Success;
+SdkError JsonObject::getJsonObject(const char *key, JsonObject &out) const
+{
+    json::value *v = m_value->if_contains(key);
+    if (!v)
+        return SdkError::NotFound;
+    out.release();
+    if (!v->is_object())
+        return SdkError::WrongType;
+    out.m_value = &v->get_object();
+    return SdkError::Success;
 }
 
-SdkError JsonObject::getJsonObject(const char *key, JsonObject &out) const {
-  json::value *v = m_value->if_contains(key);
-  if (!v) return SdkError::NotFound;
-  out.release();
-  if (!v->is_object()) return SdkError::WrongType;
-  out.m_value = &v->get_object();
-  return SdkError::Success;
-}
-
-SdkError JsonObject::getJsonArray(const char *key, JsonArray &out) const {
-  json::value *v = m_value->if_contains(key);
-  if (!v) return SdkError::NotFound;
-  out.release();
-  if (!v->is_array()) return SdkError::WrongType;
-  out.m_value = &v->get_array();
-  return SdkError::Success;
+SdkError JsonObject::getJsonArray(const char *key, JsonArray &out) const
+{
+    json::value *v = m_value->if_contains(key);
+    if (!v)
+        return SdkError::NotFound;
+    out.release();
+    if (!v->is_array())
+        return SdkError::WrongType;
+    out.m_value = &v->get_array();
+    return SdkError::Success;
 }
 
 #define VT_JSON_OBJECT_NUMBER(T)                                                                   \
-  SdkError JsonObject::set(const char *key, T value) {                                             \
-    (*m_value)[key] = makeNumber<T>(value);                                                        \
-    return SdkError::Success;                                                                      \
-  }                                                                                                \
-  SdkError JsonObject::get(const char *key, T &out) const {                                        \
-    return withMember(m_value, key, [&](const json::value &v) { return readNumber<T>(v, out); });  \
-  }                                                                                                \
-  SdkError JsonObject::get(const char *key, T &out, T defaultValue) const {                        \
-    const SdkError rc = get(key, out);                                                             \
-    if (rc == SdkError::NotFound) {                                                                \
-      out = defaultValue;                                                                          \
-      return SdkError::Success;                                                                    \
+    SdkError JsonObject::set(const char *key, T value)                                             \
+    {                                                                                              \
+        (*m_value)[key] = makeNumber<T>(value);                                                    \
+        return SdkError::Success;                                                                  \
     }                                                                                              \
-    return rc;                                                                                     \
-  }                                                                                                \
-  T JsonObject::load(const char *key, T defaultValue) const {                                      \
-    T out = defaultValue;                                                                          \
-    return get(key, out) == SdkError::Success ? out : defaultValue;                                \
-  }
+    SdkError JsonObject::get(const char *key, T &out) const                                        \
+    {                                                                                              \
+        return withMember(m_value, key,                                                            \
+                          [&](const json::value &v) { return readNumber<T>(v, out); });            \
+    }                                                                                              \
+    SdkError JsonObject::get(const char *key, T &out, T defaultValue) const                        \
+    {                                                                                              \
+        const SdkError rc = get(key, out);                                                         \
+        if (rc == SdkError::NotFound) {                                                            \
+            out = defaultValue;                                                                    \
+            return SdkError::Success;                                                              \
+        }                                                                                          \
+        return rc;                                                                                 \
+    }                                                                                              \
+    T JsonObject::load(const char *key, T defaultValue) const                                      \
+    {                                                                                              \
+        T out = defaultValue;                                                                      \
+        return get(key, out) == SdkError::Success ? out : defaultValue;                            \
+    }
 VT_JSON_OBJECT_NUMBER(bool)
 VT_JSON_OBJECT_NUMBER(signed char)
 VT_JSON_OBJECT_NUMBER(unsigned char)
@@ -209,115 +271,157 @@ VT_JSON_OBJECT_NUMBER(double)
 #undef VT_JSON_OBJECT_NUMBER
 
 // Characters are one-byte strings.
-SdkError JsonObject::set(const char *key, char value) { return set(key, &value, 1); }
-
-SdkError JsonObject::get(const char *key, char &out) const {
-  std::string s;
-  const SdkError rc = get(key, s);
-  if (rc == SdkError::Success && !s.empty()) out = s[0];
-  return rc;
+SdkError JsonObject::set(const char *key, char value)
+{
+    return set(key, &value, 1);
 }
 
-SdkError JsonObject::get(const char *key, char &out, char defaultValue) const {
-  std::string s;
-  const SdkError rc = get(key, s, defaultValue ? std::string(1, defaultValue) : std::string());
-  if (rc == SdkError::Success) out = s.empty() ? '\0' : s[0];
-  return rc;
-}
-
-char JsonObject::load(const char *key, char defaultValue) const {
-  const std::string s = load(key, defaultValue ? std::string(1, defaultValue) : std::string());
-  return s.empty() ? '\0' : s[0];
-}
-
-SdkError JsonObject::get(const char *key, wchar_t &out) const {
-  std::wstring s;
-  const SdkError rc = get(key, s);
-  if (rc == SdkError::Success && !s.empty()) out = s[0];
-  return rc;
-}
-
-SdkError JsonObject::get(const char *key, wchar_t &out, wchar_t defaultValue) const {
-  std::wstring s;
-  const SdkError rc = get(key, s, defaultValue ? std::wstring(1, defaultValue) : std::wstring());
-  if (rc == SdkError::Success) out = s.empty() ? L'\0' : s[0];
-  return rc;
-}
-
-SdkError JsonObject::set(const char *key, const char *data, size_t length) {
-  (*m_value)[key] = makeString(data, length);
-  return SdkError::Success;
-}
-
-SdkError JsonObject::set(const char *key, const wchar_t *data, size_t length) {
-  (*m_value)[key] = makeWString(data, length);
-  return SdkError::Success;
-}
-
-SdkError JsonObject::set(const char *key, const std::string &value) { return set(key, value.data(), value.size()); }
-SdkError JsonObject::set(const char *key, const std::wstring &value) { return set(key, value.data(), value.size()); }
-SdkError JsonObject::set(const char *key, const char *text) { return set(key, text, text ? std::strlen(text) : 0); }
-SdkError JsonObject::set(const char *key, const wchar_t *text) { return set(key, text, text ? std::wcslen(text) : 0); }
-
-SdkError JsonObject::get(const char *key, std::string &out) const {
-  return withMember(m_value, key, [&](const json::value &v) {
-    std::string tmp;
-    const SdkError rc = readString(v, tmp);
-    if (rc == SdkError::Success) out.swap(tmp);
+SdkError JsonObject::get(const char *key, char &out) const
+{
+    std::string s;
+    const SdkError rc = get(key, s);
+    if (rc == SdkError::Success && !s.empty())
+        out = s[0];
     return rc;
-  });
 }
 
-SdkError JsonObject::get(const char *key, std::string &out, const std::string &defaultValue) const {
-  const SdkError rc = get(key, out);
-  if (rc != SdkError::NotFound) return rc;
-  out = defaultValue;
-  return SdkError::Success;
-}
-
-SdkError JsonObject::get(const char *key, std::wstring &out) const {
-  return withMember(m_value, key, [&](const json::value &v) {
-    std::wstring tmp;
-    const SdkError rc = readWString(v, tmp);
-    if (rc == SdkError::Success) out.swap(tmp);
+SdkError JsonObject::get(const char *key, char &out, char defaultValue) const
+{
+    std::string s;
+    const SdkError rc = get(key, s, defaultValue ? std::string(1, defaultValue) : std::string());
+    if (rc == SdkError::Success)
+        out = s.empty() ? '\0' : s[0];
     return rc;
-  });
 }
 
-SdkError JsonObject::get(const char *key, std::wstring &out, const std::wstring &defaultValue) const {
-  const SdkError rc = get(key, out);
-  if (rc != SdkError::NotFound) return rc;
-  out = defaultValue;
-  return SdkError::Success;
+char JsonObject::load(const char *key, char defaultValue) const
+{
+    const std::string s = load(key, defaultValue ? std::string(1, defaultValue) : std::string());
+    return s.empty() ? '\0' : s[0];
 }
 
-std::string JsonObject::load(const char *key, const std::string &defaultValue) const {
-  std::string out;
-  return get(key, out) == SdkError::Success ? out : defaultValue;
+SdkError JsonObject::get(const char *key, wchar_t &out) const
+{
+    std::wstring s;
+    const SdkError rc = get(key, s);
+    if (rc == SdkError::Success && !s.empty())
+        out = s[0];
+    return rc;
 }
 
-std::string JsonObject::load(const char *key, const char *defaultValue) const {
-  return load(key, std::string(defaultValue ? defaultValue : ""));
+SdkError JsonObject::get(const char *key, wchar_t &out, wchar_t defaultValue) const
+{
+    std::wstring s;
+    const SdkError rc = get(key, s, defaultValue ? std::wstring(1, defaultValue) : std::wstring());
+    if (rc == SdkError::Success)
+        out = s.empty() ? L'\0' : s[0];
+    return rc;
 }
 
-std::wstring JsonObject::load(const char *key, const std::wstring &defaultValue) const {
-  std::wstring out;
-  return get(key, out) == SdkError::Success ? out : defaultValue;
+SdkError JsonObject::set(const char *key, const char *data, size_t length)
+{
+    (*m_value)[key] = makeString(data, length);
+    return SdkError::Success;
 }
 
-std::wstring JsonObject::load(const char *key, const wchar_t *defaultValue) const {
-  return load(key, std::wstring(defaultValue ? defaultValue : L""));
+SdkError JsonObject::set(const char *key, const wchar_t *data, size_t length)
+{
+    (*m_value)[key] = makeWString(data, length);
+    return SdkError::Success;
 }
 
-SdkError JsonObject::setRaw(const char *key, const void *data, size_t length) {
-  return set(key, algorithm::base64::encode(static_cast<const unsigned char *>(data), data ? length : 0));
+SdkError JsonObject::set(const char *key, const std::string &value)
+{
+    return set(key, value.data(), value.size());
+}
+SdkError JsonObject::set(const char *key, const std::wstring &value)
+{
+    return set(key, value.data(), value.size());
+}
+SdkError JsonObject::set(const char *key, const char *text)
+{
+    return set(key, text, text ? std::strlen(text) : 0);
+}
+SdkError JsonObject::set(const char *key, const wchar_t *text)
+{
+    return set(key, text, text ? std::wcslen(text) : 0);
 }
 
-SdkError JsonObject::getRaw(const char *key, void *buffer, size_t &size) const {
-  std::string text;
-  const SdkError rc = get(key, text);
-  if (rc != SdkError::Success) return rc;
-  return algorithm::base64::decode(text.data(), text.size(), buffer, size);
+SdkError JsonObject::get(const char *key, std::string &out) const
+{
+    return withMember(m_value, key, [&](const json::value &v) {
+        std::string tmp;
+        const SdkError rc = readString(v, tmp);
+        if (rc == SdkError::Success)
+            out.swap(tmp);
+        return rc;
+    });
+}
+
+SdkError JsonObject::get(const char *key, std::string &out, const std::string &defaultValue) const
+{
+    const SdkError rc = get(key, out);
+    if (rc != SdkError::NotFound)
+        return rc;
+    out = defaultValue;
+    return SdkError::Success;
+}
+
+SdkError JsonObject::get(const char *key, std::wstring &out) const
+{
+    return withMember(m_value, key, [&](const json::value &v) {
+        std::wstring tmp;
+        const SdkError rc = readWString(v, tmp);
+        if (rc == SdkError::Success)
+            out.swap(tmp);
+        return rc;
+    });
+}
+
+SdkError JsonObject::get(const char *key, std::wstring &out, const std::wstring &defaultValue) const
+{
+    const SdkError rc = get(key, out);
+    if (rc != SdkError::NotFound)
+        return rc;
+    out = defaultValue;
+    return SdkError::Success;
+}
+
+std::string JsonObject::load(const char *key, const std::string &defaultValue) const
+{
+    std::string out;
+    return get(key, out) == SdkError::Success ? out : defaultValue;
+}
+
+std::string JsonObject::load(const char *key, const char *defaultValue) const
+{
+    return load(key, std::string(defaultValue ? defaultValue : ""));
+}
+
+std::wstring JsonObject::load(const char *key, const std::wstring &defaultValue) const
+{
+    std::wstring out;
+    return get(key, out) == SdkError::Success ? out : defaultValue;
+}
+
+std::wstring JsonObject::load(const char *key, const wchar_t *defaultValue) const
+{
+    return load(key, std::wstring(defaultValue ? defaultValue : L""));
+}
+
+SdkError JsonObject::setRaw(const char *key, const void *data, size_t length)
+{
+    return set(key, algorithm::base64::encode(static_cast<const unsigned char *>(data),
+                                              data ? length : 0));
+}
+
+SdkError JsonObject::getRaw(const char *key, void *buffer, size_t &size) const
+{
+    std::string text;
+    const SdkError rc = get(key, text);
+    if (rc != SdkError::Success)
+        return rc;
+    return algorithm::base64::decode(text.data(), text.size(), buffer, size);
 }
 
 } // namespace utils
