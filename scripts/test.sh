@@ -1,9 +1,17 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test.
+# Builds everything and runs every test: once in the normal build, once more
+# under AddressSanitizer and UBSan (ownership faults in shapes and undo
+# commands only show there).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 start=$(date +%s)
+jobs="${VT_JOBS:-$(nproc)}"
 bash scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir build --output-on-failure -j "${VT_JOBS:-$(nproc)}" --timeout 300
+ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300
+
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVT_SANITIZE=ON >/dev/null
+cmake --build build-asan -j "$jobs"
+ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600
 echo "test run took $(( $(date +%s) - start )) s"

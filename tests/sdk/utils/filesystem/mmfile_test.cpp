@@ -1,6 +1,6 @@
 #include "utils/filesystem/mmfile.h"
 
-#include "sdk/utils/logcapture.h"
+#include "sdk/utils/stdoutcapture.h"
 #include "sdk/utils/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -130,7 +130,7 @@ TEST(WoMmfile, CreatesAnewOrOpensAsIs)
 
     wo_mmfile none;
     EXPECT_EQ(none.open(path(tmp.file("missing")), 0), SdkError::InvalidArgument);
-    LogCapture log;
+    StdoutCapture log;
     EXPECT_EQ(none.open(path(tmp.file("no/such/folder")), 5), SdkError::SystemError);
     EXPECT_NE(log.text().find("wo_mmfile::open failed, No such file or directory"),
               std::string::npos);
@@ -145,7 +145,7 @@ TEST(WoMmfile, OneWriterAtATime)
     first.write("AB", 2);
     wo_mmfile second;
     {
-        LogCapture log;
+        StdoutCapture log;
         EXPECT_EQ(second.open(p, 8), SdkError::SystemError);
     }
     EXPECT_EQ(std::string(first.data(), 2), "AB"); // the first writer's bytes stay
@@ -175,7 +175,7 @@ TEST(RoMmfile, NoReadingWhileAWriterHoldsTheFile)
     ASSERT_TRUE(writer.isOpen());
     ro_mmfile reader;
     {
-        LogCapture log;
+        StdoutCapture log;
         EXPECT_EQ(reader.open(p), SdkError::SystemError);
         EXPECT_NE(log.text().find("ro_mmfile::open failed, Resource temporarily unavailable\n"),
                   std::string::npos);
@@ -184,7 +184,7 @@ TEST(RoMmfile, NoReadingWhileAWriterHoldsTheFile)
     EXPECT_EQ(reader.open(p), SdkError::Success);
     wo_mmfile late;
     {
-        LogCapture log;
+        StdoutCapture log;
         EXPECT_EQ(late.open(p, 8), SdkError::SystemError); // readers keep their bytes too
     }
     EXPECT_EQ(reader.size(), 4u);

@@ -1,7 +1,7 @@
 #include "utils/filesystem/path.h"
 #include "utils/log/logger.h"
 
-#include "sdk/utils/logcapture.h"
+#include "sdk/utils/stdoutcapture.h"
 #include "sdk/utils/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -132,7 +132,7 @@ TEST(Path, QueriesInTempTree)
     EXPECT_FALSE(missing.isReadable());
 
     {
-        LogCapture log;
+        StdoutCapture log;
         EXPECT_FALSE(missing.isFile());
         EXPECT_FALSE(missing.isFolder());
         EXPECT_EQ(f.fileSize(), 5u);
@@ -140,14 +140,14 @@ TEST(Path, QueriesInTempTree)
         EXPECT_EQ(log.text(), "");
     }
     {
-        LogCapture log;
+        StdoutCapture log;
         EXPECT_EQ(dir.fileSize(), 0u);
         const std::string text = log.text();
         EXPECT_NE(text.find("utils::path::fileSize failed: Is a directory\n"), std::string::npos)
             << text;
     }
     {
-        LogCapture log;
+        StdoutCapture log;
         EXPECT_FALSE(f.join("below").isFile()); // below a file: absent, not an error
         EXPECT_EQ(log.text(), "");
     }
@@ -158,7 +158,7 @@ TEST(Path, ChangesInTempTree)
     TempDir tmp;
     const path dir(tmp.str());
     {
-        LogCapture log;
+        StdoutCapture log;
         EXPECT_TRUE(dir.join("a/b/c").mkdir());
         EXPECT_FALSE(dir.join("a/b/c").mkdir());
         EXPECT_TRUE(dir.join("d/e/..").mkdir()); // the text's parent, d/e, is made
@@ -167,7 +167,7 @@ TEST(Path, ChangesInTempTree)
         EXPECT_EQ(log.text(), "");
     }
     {
-        LogCapture log;
+        StdoutCapture log;
         EXPECT_FALSE(path(L"").mkdir());
         const std::string text = log.text();
         EXPECT_NE(text.find("(filesystem/path:"), std::string::npos) << text;
@@ -176,7 +176,7 @@ TEST(Path, ChangesInTempTree)
     }
     tmp.write("file", "content");
     {
-        LogCapture log;
+        StdoutCapture log;
         EXPECT_FALSE(dir.join("file").mkdir());
         EXPECT_NE(log.text().find("utils::path::mkdir failed: File exists\n"), std::string::npos);
     }
@@ -188,12 +188,12 @@ TEST(Path, ChangesInTempTree)
     EXPECT_FALSE(dir.join("nofolder/new").touch());
 
     {
-        LogCapture log;
+        StdoutCapture log;
         EXPECT_FALSE(dir.join("missing").rm());
         EXPECT_EQ(log.text(), "");
     }
     {
-        LogCapture log;
+        StdoutCapture log;
         EXPECT_FALSE(dir.join("a").rm());
         EXPECT_NE(log.text().find("utils::path::rm failed: Directory not empty\n"),
                   std::string::npos);
@@ -256,7 +256,7 @@ TEST(Path, Listing)
 
 TEST(Path, LogRecordsCarryTheUtf8Text)
 {
-    LogCapture log;
+    StdoutCapture log;
     Logger(LogLevel::Error, "Utils").write(path(L"/data/caf\u00e9.json"));
     EXPECT_NE(log.text().find("[Utils] ==> /data/caf\xC3\xA9.json\n"), std::string::npos);
 }

@@ -1,6 +1,6 @@
 #include "utils/string/codec.h"
 
-#include "sdk/utils/logcapture.h"
+#include "sdk/utils/stdoutcapture.h"
 #include "utils/string/stringutils.h"
 
 #include <gtest/gtest.h>
@@ -103,7 +103,7 @@ TEST(Codec, EarlyAnswersAndUnknownCharset)
     const std::string in = "abc";
     std::string out = "keep";
     {
-        LogCapture log;
+        StdoutCapture log;
         EXPECT_EQ(codec::toUtf8(in.data(), in.size(), CodecType::Unicode, out),
                   SdkError::InvalidArgument);
         EXPECT_EQ(codec::fromUtf8(in.data(), in.size(), CodecType::Unicode, out),
@@ -118,7 +118,7 @@ TEST(Codec, EarlyAnswersAndUnknownCharset)
     }
     EXPECT_EQ(out, "keep");
     {
-        LogCapture log;
+        StdoutCapture log;
         EXPECT_EQ(codec::toUtf8(in.data(), in.size(), CodecType::UnicodeBE, out),
                   SdkError::InvalidArgument);
         const std::string text = log.text();
@@ -129,7 +129,7 @@ TEST(Codec, EarlyAnswersAndUnknownCharset)
     }
     {
         std::wstring w;
-        LogCapture log;
+        StdoutCapture log;
         EXPECT_EQ(codec::internals::toUnicode(in.data(), in.size(), CodecType::ArabicTable, w),
                   SdkError::InvalidArgument);
         EXPECT_EQ(log.text(), "");
@@ -230,7 +230,7 @@ TEST(Codec, CodePageList)
 {
     codec::unload();
     {
-        LogCapture log;
+        StdoutCapture log;
         EXPECT_TRUE(codec::getAllCodePage().empty());
         EXPECT_NE(log.text().find("codec not loaded. call utils::codec::load() first"),
                   std::string::npos);

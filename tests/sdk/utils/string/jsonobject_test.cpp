@@ -3,7 +3,7 @@
 #include "utils/filesystem/path.h"
 #include "utils/string/jsonarray.h"
 
-#include "sdk/utils/logcapture.h"
+#include "sdk/utils/stdoutcapture.h"
 #include "sdk/utils/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -185,25 +185,25 @@ TEST(JsonObject, ParserOptionsAndFailures)
 
     JsonObject load(JsonLoad::instance);
     {
-        LogCapture log;
+        StdoutCapture log;
         EXPECT_EQ(load.parser("[1,2]"), SdkError::ParseError);
         EXPECT_NE(log.text().find("json parser failed: not an object\n"), std::string::npos);
     }
     EXPECT_TRUE(load.isNull()); // left owning an empty object
     {
-        LogCapture log;
+        StdoutCapture log;
         EXPECT_EQ(load.parser(""), SdkError::ParseError);
         EXPECT_NE(log.text().find("json parser failed: "), std::string::npos);
     }
     {
-        LogCapture log;
+        StdoutCapture log;
         EXPECT_EQ(o.parser("{\"x\":"), SdkError::ParseError);
     }
     EXPECT_TRUE(o.exist("a")); // an owning wrapper keeps its old members
 
     std::string deep(64, '[');
     std::string deepObj = "{\"k\":" + deep + std::string(64, ']') + "}";
-    LogCapture log;
+    StdoutCapture log;
     EXPECT_EQ(JsonObject(JsonLoad::instance).parser(deepObj), SdkError::ParseError); // 65 levels
     deepObj = "{\"k\":" + std::string(63, '[') + std::string(63, ']') + "}";
     EXPECT_EQ(JsonObject(JsonLoad::instance).parser(deepObj), SdkError::Success);
@@ -321,7 +321,7 @@ TEST(JsonObject, FilesRoundTripAndPythonReadsThem)
     EXPECT_EQ(back.readFromFile(utils::path(tmp.write("empty.json", ""))), SdkError::NotOpen);
     EXPECT_EQ(back.readFromFile(utils::path(tmp.file("missing.json"))), SdkError::NotOpen);
     {
-        LogCapture log;
+        StdoutCapture log;
         EXPECT_EQ(back.readFromFile(utils::path(tmp.write("bad.json", "{\"a\":"))),
                   SdkError::ParseError);
     }

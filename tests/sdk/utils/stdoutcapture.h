@@ -4,10 +4,10 @@
 
 #include <string>
 
-class LogCapture {
+class StdoutCapture {
 public:
-    LogCapture() { testing::internal::CaptureStdout(); }
-    ~LogCapture()
+    StdoutCapture() { testing::internal::CaptureStdout(); }
+    ~StdoutCapture()
     {
         if (!m_done)
             testing::internal::GetCapturedStdout();
