@@ -16,7 +16,7 @@ packages=(
   zlib1g-dev libzstd-dev libzip-dev libexif-dev libmuparser-dev libusb-1.0-0-dev libftdi1-dev
   # SDK libraries
   libboost1.81-all-dev libboost-json1.81-dev libsqlite3-dev libexpat1-dev libfreexl-dev
-  unixodbc-dev liblzma-dev libmodbus-dev libssl-dev
+  unixodbc-dev odbcinst libsqliteodbc liblzma-dev libmodbus-dev libssl-dev
   # fonts for text tests; network namespaces for discovery tests
   fonts-dejavu-core iproute2 util-linux iputils-ping
 )
