@@ -1,0 +1,5 @@
+#include "CoreGui/laser/protocol.h"
+
+Protocol::Protocol() = default;
+
+Protocol::~Protocol() = default;

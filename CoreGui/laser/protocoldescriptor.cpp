@@ -1,0 +1,56 @@
+#include "CoreGui/laser/protocoldescriptor.h"
+
+#include "CoreGui/laser/protocol.h"
+
+ProtocolDescriptor::ProtocolDescriptor(const QString &name, const QString &iconPath,
+                                       int connectionType, Factory factory)
+    : name(name), iconPath(iconPath), connectionTypes{connectionType}, factory(factory)
+{
+    MinList &list = registry();
+    list.insertAfter(list.tail, this);
+}
+
+ProtocolDescriptor::ProtocolDescriptor(const QString &name, const QString &iconPath,
+                                       int connectionType1, int connectionType2, Factory factory)
+    : name(name), iconPath(iconPath), connectionTypes{connectionType1, connectionType2},
+      factory(factory)
+{
+    MinList &list = registry();
+    list.insertAfter(list.tail, this);
+}
+
+ProtocolDescriptor::~ProtocolDescriptor() = default;
+
+ProtocolDescriptor *ProtocolDescriptor::first()
+{
+    return static_cast<ProtocolDescriptor *>(registry().head);
+}
+
+ProtocolDescriptor *ProtocolDescriptor::nextDescriptor() const
+{
+    return static_cast<ProtocolDescriptor *>(next);
+}
+
+ProtocolDescriptor *ProtocolDescriptor::findByName(const QString &name)
+{
+    for (ProtocolDescriptor *d = first(); d; d = d->nextDescriptor()) {
+        if (d->name == name)
+            return d;
+    }
+    return nullptr;
+}
+
+Protocol *ProtocolDescriptor::createProtocol(const QString &name)
+{
+    const ProtocolDescriptor *d = findByName(name);
+    return d && d->factory ? d->factory() : nullptr;
+}
+
+QString ProtocolDescriptor::categoryName() const
+{
+    if (dspController)
+        return QStringLiteral("DSP");
+    if (galvoController)
+        return QStringLiteral("Galvo");
+    return QStringLiteral("GCode");
+}

@@ -1,0 +1,3 @@
+#include "app/debuglog.h"
+
+std::atomic<bool> debugLogFlag{false};

@@ -1,0 +1,139 @@
+#pragma once
+
+// Constant tables and strings that the rest of the program reads by name or
+// index. All are built before the entry runs and never change afterwards.
+
+#include <QList>
+#include <QMap>
+#include <QRgb>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <span>
+
+// ---- SVG colours -----------------------------------------------------------
+
+struct SvgNamedColor
+{
+    const char *name; // lower case
+    QRgb rgb;         // always opaque
+};
+
+std::span<const SvgNamedColor> svgNamedColors();
+
+// ---- Release channels ------------------------------------------------------
+
+// Channel name -> number; a higher number is a more final channel.
+const QMap<QString, int> &releaseChannels();
+
+// ---- Theme file keys -------------------------------------------------------
+
+// Index = palette colour role of the toolkit (0..20).
+std::span<const char *const> themePaletteRoleNames();
+// Index = workspace colour number of the theme.
+std::span<const char *const> themeWorkspaceColorNames();
+
+// ---- Editing cursors -------------------------------------------------------
+
+struct EditCursorEntry
+{
+    int number;
+    const char *image; // null for the slot that keeps the system text cursor
+    int hotX;
+    int hotY;
+};
+
+constexpr int editCursorCount = 17;
+constexpr int editCursorTextSlot = 14;
+constexpr int editCursorArrowSlot = 16;
+
+std::span<const EditCursorEntry> editCursorTable();
+
+// ---- Canvas ----------------------------------------------------------------
+
+// Dash and gap lengths in pen widths, as QPen::setDashPattern takes them.
+const QList<QList<qreal>> &canvasDashPatterns();
+
+// ---- Material test ---------------------------------------------------------
+
+// Parameter numbers of the limit tables.
+enum MaterialTestParam : int32_t {
+    MaterialTestSpeed = 0,
+    MaterialTestInterval = 1,
+    MaterialTestFrequency = 2,
+    MaterialTestPower = 3,
+    MaterialTestQPulse = 4,
+    MaterialTestPasses = 5,
+};
+
+struct MaterialTestLimit
+{
+    float minimum;
+    float maximum;
+    float step;
+    int32_t decimals;
+    float rangeStart;
+    float rangeEnd;
+    int32_t param;
+    const char *name; // stays empty
+};
+
+std::span<const MaterialTestLimit> materialTestLimitsGalvo();
+std::span<const MaterialTestLimit> materialTestLimitsLaser();
+
+// These two keep their own numbering (0 Speed, 1 Power, ...), unlike the limits.
+const QMap<int, QString> &materialTestParamNames();
+const QMap<int, QString> &materialTestFieldNames();
+
+// ---- Galvo laser sources and configuration import --------------------------
+
+const QMap<int, QString> &fiberSourceNames();
+const QMap<int, bool> &fiberSourceSupported();
+// Imported "Laser_FiberType" -> program source number (absent: -1 at the import).
+const QMap<int, int> &importedFiberSource();
+const QMap<int, QString> &laserTypeNames();
+// Imported "Laser_Type" -> program laser type (absent: -1 at the import).
+const QMap<int, int> &importedLaserType();
+
+const QStringList &tvkConfigSummaryKeys();
+const QStringList &ezcadConfigSummaryKeys();
+
+// ---- Network modules -------------------------------------------------------
+
+std::span<const char *const> networkModuleMacPrefixes();
+// Case-sensitive: the prefixes are lower case, as the neighbour tables print them.
+bool isNetworkModuleAddress(const QString &hardwareAddress);
+
+// ---- Cameras ---------------------------------------------------------------
+
+struct CameraProduct
+{
+    const char *name;
+    float aspect;              // width / height
+    float fieldWidthPerHeight; // field width per unit of mounting height
+    const char *pageUrl;
+};
+
+std::span<const CameraProduct> cameraProducts();
+
+// ---- Custom G-code character sets ------------------------------------------
+
+const QString &gcodeLetterChars();       // the 52 ASCII letters
+const QString &gcodeIdentifierChars();   // underscore and the lower-case letters
+const QString &gcodeBracketLetterChars(); // "([\" and the 52 letters
+
+// ---- Single constants ------------------------------------------------------
+
+const QString &productName();
+const QString &serialPortPrefix();
+extern const double appPi;
+const QString &defaultProfileKey();
+const QString &defaultProfileName();
+const QString &defaultProfileIcon();
+const QString &showAtStartKey();
+const QStringList &bundleTextKeys();
+const QStringList &bundleNumberKeys();
+const QString &invalidAddressText();
+
+const QString &mainWindowBaseStyleSheet();

@@ -1,0 +1,13 @@
+#include "io/translator.h"
+
+Translator::~Translator() = default;
+
+Shape *Translator::importFile(const char *, qint64)
+{
+    return nullptr;
+}
+
+bool Translator::exportFile(QList<Shape *> &, QIODevice *)
+{
+    return false;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class QIODevice;
+class Shape;
+
+// Base of the format readers and writers. One object serves one import or
+// export and is then deleted by its caller through the virtual destructor.
+class Translator
+{
+public:
+    Translator() = default;
+    Translator(const Translator &) = delete;
+    Translator &operator=(const Translator &) = delete;
+    virtual ~Translator();
+
+    virtual QString name() const = 0;
+    // The bytes are valid only during the call. Returns a new shape owned by
+    // the caller, or null when nothing was imported.
+    virtual Shape *importFile(const char *data, qint64 length);
+    // The caller keeps the shapes and opens and closes the device.
+    virtual bool exportFile(QList<Shape *> &shapes, QIODevice *device);
+};

@@ -1,0 +1,10 @@
+#include "model/cutsetting.h"
+
+CutSetting::CutSetting()
+{
+    resetToDefaults();
+}
+
+CutSetting::~CutSetting() = default;
+
+void CutSetting::resetToDefaults() {}

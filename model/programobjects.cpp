@@ -1,0 +1,32 @@
+// Program-wide model objects that exist before the entry and live until
+// static destruction, built here in this order (and so destroyed in reverse).
+
+#include "model/barcodetype.h"
+#include "model/shxfontlibrary.h"
+#include "model/variabletext.h"
+
+VariableText &variableText()
+{
+    static VariableText instance;
+    return instance;
+}
+
+QMap<int, BarcodeType> &barcodeTypes()
+{
+    static QMap<int, BarcodeType> instance;
+    return instance;
+}
+
+ShxFontLibrary &shxFontLibrary()
+{
+    static ShxFontLibrary instance;
+    return instance;
+}
+
+namespace {
+
+// None of them is created lazily: their first reader may run on any path.
+[[maybe_unused]] const bool programObjectsBuilt =
+    (variableText(), barcodeTypes(), shxFontLibrary(), true);
+
+} // namespace

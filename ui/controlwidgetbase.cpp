@@ -1,0 +1,23 @@
+#include "ui/controlwidgetbase.h"
+
+#include "app/appstate.h"
+
+namespace {
+void notifyControlWidget(ControlWidgetBase *widget, void *source)
+{
+    // Senders of settings changes are QObjects (panels, protocols); the
+    // event carries them untyped.
+    widget->onToolSettingsChanged(static_cast<QObject *>(source));
+}
+} // namespace
+
+ControlWidgetBase::ControlWidgetBase(QWidget *parent) : QWidget(parent)
+{
+    ToolModel::setControlWidgetNotifier(&notifyControlWidget);
+    appState().toolModel.registerControlWidget(this);
+}
+
+ControlWidgetBase::~ControlWidgetBase()
+{
+    appState().toolModel.unregisterControlWidget(this);
+}
