@@ -1,5 +1,7 @@
 #include "app/matrix2.h"
 
+#include "app/affine2.h"
+
 #include <QTransform>
 
 #include <algorithm>
@@ -55,11 +57,7 @@ Matrix2 Matrix2::operator*(const Matrix2 &m) const
 
 Matrix2 Matrix2::inverted() const
 {
-    float det = d * a - c * b;
-    if (std::fabs(det) < 1e-10f)
-        det = det < 0.0f ? -1e-10f : 1e-10f;
-    const float k = 1.0f / det;
-    return {d * k, -b * k, -c * k, a * k, (c * f - d * e) * k, -(a * f - b * e) * k};
+    return affine2::inverted<Matrix2, float>(*this);
 }
 
 bool Matrix2::isIdentity() const
@@ -96,17 +94,7 @@ void Matrix2::setRotation(float angle)
 
 void Matrix2::rotate(float angle)
 {
-    const float cs = std::cos(angle);
-    const float sn = std::sin(angle);
-    auto turn = [cs, sn](float &x, float &y) {
-        const float nx = x * cs + y * sn;
-        const float ny = -x * sn + y * cs;
-        x = nx;
-        y = ny;
-    };
-    turn(a, b);
-    turn(c, d);
-    turn(e, f);
+    affine2::rotate<Matrix2, float>(*this, angle);
 }
 
 void Matrix2::scale(float s)
