@@ -22,10 +22,8 @@ struct SvgNamedColor
 
 std::span<const SvgNamedColor> svgNamedColors();
 
-// ---- Release channels ------------------------------------------------------
-
-// Channel name -> number; a higher number is a more final channel.
-const QMap<QString, int> &releaseChannels();
+// The release channel table is releaseChannels() beside the version
+// (app/appversion.h), its one reader.
 
 // ---- Theme file keys -------------------------------------------------------
 

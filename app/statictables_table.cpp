@@ -127,16 +127,6 @@ bool isNetworkModuleAddress(const QString &hardwareAddress)
     return false;
 }
 
-const QMap<QString, int> &releaseChannels()
-{
-    static const QMap<QString, int> table{
-        {QStringLiteral("Dev"), 0},  {QStringLiteral("Nightly"), 1},
-        {QStringLiteral("Alpha"), 2}, {QStringLiteral("Beta"), 3},
-        {QStringLiteral("RC"), 4},   {QStringLiteral("Release"), 5},
-    };
-    return table;
-}
-
 const QList<QList<qreal>> &canvasDashPatterns()
 {
     static const QList<QList<qreal>> patterns{
@@ -384,7 +374,6 @@ namespace {
 // Everything exists before the entry: build the tables during static
 // initialisation rather than at their first reader.
 [[maybe_unused]] const bool tablesBuilt = [] {
-    releaseChannels();
     canvasDashPatterns();
     materialTestParamNames();
     materialTestFieldNames();

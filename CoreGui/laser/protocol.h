@@ -2,12 +2,11 @@
 
 #include <QObject>
 
-// Base of every controller family. A QObject only for its meta-object (class
-// name, safe casts between protocol classes); it has no parent.
+// Stand-in for the controller protocol base; the protocol layer replaces it.
 class Protocol : public QObject
 {
     Q_OBJECT
 public:
-    Protocol();
-    ~Protocol() override;
+    Protocol() = default;
+    ~Protocol() override = default;
 };

@@ -34,6 +34,7 @@ Protocol *make()
     return new P;
 }
 
+// Callers mark their texts with QT_TRANSLATE_NOOP for the translation tools.
 QString protocolText(const char *text)
 {
     return QCoreApplication::translate("Protocol", text);
@@ -76,7 +77,8 @@ public:
         defaultWidth = 300;
         defaultHeight = 200;
         homeOnStartupDefault = false;
-        description = protocolText("This is a dummy device type that only lets you work on the design.");
+        description = protocolText(QT_TRANSLATE_NOOP(
+            "Protocol", "This is a dummy device type that only lets you work on the design."));
     }
     ~DesignDescriptor() override = default;
 };
@@ -127,7 +129,8 @@ public:
         : ProtocolDescriptor("GRBL", ":/res/icons/grbl_logo.png", Serial, TCP, &make<Protocol_GRBL>)
     {
         homingConfigurable = true;
-        description = protocolText("Use this for GRBL 1.1f or higher, using variable power mode (M4)");
+        description = protocolText(QT_TRANSLATE_NOOP(
+            "Protocol", "Use this for GRBL 1.1f or higher, using variable power mode (M4)"));
     }
     ~GrblDescriptor() override = default;
 };
@@ -154,8 +157,9 @@ public:
                              &make<Protocol_GRBL_M3>)
     {
         homingConfigurable = true;
-        description = protocolText("Use this for GRBL 1.1e or earlier, using constant power mode "
-                                   "(M3) - EleksMaker, X-Carve, Shapeoko, etc");
+        description = protocolText(QT_TRANSLATE_NOOP(
+            "Protocol", "Use this for GRBL 1.1e or earlier, using constant power mode (M3) - "
+                        "EleksMaker, X-Carve, Shapeoko, etc"));
     }
     ~GrblM3Descriptor() override = default;
 };
@@ -345,8 +349,9 @@ public:
     {
         connectionTypes << CDM << TCP_R;
         suggestDspOrigin(*this);
-        description = protocolText("Use this device for Ruida, Marrowind LS, Kelvadra Nova, "
-                                   "LightObject R5, Voccell DLS, Baisheng, etc");
+        description = protocolText(QT_TRANSLATE_NOOP(
+            "Protocol", "Use this device for Ruida, Marrowind LS, Kelvadra Nova, LightObject R5, "
+                        "Voccell DLS, Baisheng, etc"));
     }
     ~RuidaDescriptor() override = default;
 };
@@ -372,8 +377,9 @@ public:
     {
         connectionTypes << Serial;
         suggestDspOrigin(*this);
-        description = protocolText("Use this device for Trocen AWC608, AWC708c, Marrowind HP "
-                                   "series, and LightObject X7 DSP");
+        description = protocolText(QT_TRANSLATE_NOOP(
+            "Protocol", "Use this device for Trocen AWC608, AWC708c, Marrowind HP series, and "
+                        "LightObject X7 DSP"));
     }
     ~TrocenDescriptor() override = default;
 };
@@ -385,7 +391,7 @@ public:
         : ProtocolDescriptor("xTool", ":/res/icons/XTool_logo.png", Serial, &make<Protocol_XTool>)
     {
         homingConfigurable = true;
-        description = protocolText("Use this for xTool devices");
+        description = protocolText(QT_TRANSLATE_NOOP("Protocol", "Use this for xTool devices"));
     }
     ~XToolDescriptor() override = default;
 };

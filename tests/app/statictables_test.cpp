@@ -1,5 +1,7 @@
 #include "app/statictables.h"
 
+#include "app/appversion.h"
+
 #include <QColor>
 #include <QHash>
 #include <QMetaEnum>

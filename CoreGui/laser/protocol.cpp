@@ -1,5 +1,0 @@
-#include "CoreGui/laser/protocol.h"
-
-Protocol::Protocol() = default;
-
-Protocol::~Protocol() = default;
