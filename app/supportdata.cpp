@@ -2,6 +2,7 @@
 
 #include "app/appversion.h"
 
+#include <QDebug>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -99,6 +100,11 @@ QByteArray decodeSupportData(const QString &reportText)
     if (raw.size() > 2 && raw.startsWith("{\""))
         return {};
     return qUncompress(raw);
+}
+
+void logSupportDataLoadFailure()
+{
+    qDebug() << "Unable to load Support Data JSON!";
 }
 
 QString supportDataText()

@@ -14,6 +14,18 @@ QString buildSupportData(const QString &versionText, const QJsonObject &prefs);
 // that was only Base64-encoded included).
 QByteArray decodeSupportData(const QString &reportText);
 
+void logSupportDataLoadFailure();
+
+// A new tree model (owned by the caller) loaded with a report's JSON; the
+// model type is the viewer's JSON tree model, which lives above this layer.
+template <class JsonModel>
+JsonModel *loadSupportDataModel(const QString &reportText)
+{
+    auto *model = new JsonModel;
+    if (!model->loadJson(decodeSupportData(reportText)))
+        logSupportDataLoadFailure();
+    return model;
+}
 // A copy of prefs with the values of keys that name a password, secret,
 // token or similar replaced by "********", at any depth.
 QJsonObject maskCredentials(const QJsonObject &prefs);

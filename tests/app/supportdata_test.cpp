@@ -83,3 +83,33 @@ TEST(SupportData, CredentialsAreMaskedAtAnyDepth)
     EXPECT_EQ(inReport, masked);
     EXPECT_FALSE(decodeSupportData(buildSupportData("2.0.02", prefs)).contains("hunter2"));
 }
+
+namespace {
+// Just enough of a JSON tree model for the loader.
+struct FakeJsonModel {
+    QJsonDocument doc;
+    bool loadJson(const QByteArray &json)
+    {
+        QJsonParseError err;
+        doc = QJsonDocument::fromJson(json, &err);
+        return err.error == QJsonParseError::NoError && !doc.isNull();
+    }
+};
+QStringList g_messages;
+void recordMessage(QtMsgType, const QMessageLogContext &, const QString &text)
+{
+    g_messages << text;
+}
+} // namespace
+
+TEST(SupportData, ModelLoaderKeepsAnEmptyModelForDamagedText)
+{
+    std::unique_ptr<FakeJsonModel> good(loadSupportDataModel<FakeJsonModel>(buildSupportData("2.0.02", {})));
+    EXPECT_TRUE(good->doc.object().contains("system"));
+
+    const QtMessageHandler old = qInstallMessageHandler(recordMessage);
+    std::unique_ptr<FakeJsonModel> bad(loadSupportDataModel<FakeJsonModel>("garbage"));
+    qInstallMessageHandler(old);
+    EXPECT_TRUE(bad->doc.isNull());
+    EXPECT_TRUE(g_messages.contains("Unable to load Support Data JSON!"));
+}
