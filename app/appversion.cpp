@@ -20,9 +20,6 @@ const char kProductName[] = "Vantor";
 
 constexpr int kReleaseChannel = 5;
 
-// Made during static initialisation so every reader shares one copy.
-const QString versionTextCopy = QString::fromLatin1(kVersionText);
-
 auto fields(const AppVersion &v)
 {
     return std::tie(v.major, v.minor, v.patch, v.channel, v.build);
@@ -32,7 +29,10 @@ auto fields(const AppVersion &v)
 
 QString appVersionText()
 {
-    return versionTextCopy;
+    // One process-wide copy, built on first use so that static initialisers
+    // of other files may already read it.
+    static const QString copy = QString::fromLatin1(kVersionText);
+    return copy;
 }
 
 QString appVersionSuffix()
