@@ -1,17 +1,18 @@
 #pragma once
 
 // Stand-in for the device record: only the fields the head model and the work
-// area use so far. The device-profile code replaces it.
+// area use so far, with the constructor values and profile keys of the real
+// record. The device-profile code replaces it.
 class LaserDevice
 {
 public:
-    float width = 0.0f;
-    float height = 0.0f;
-    float jogSpeed = 100.0f;
-    float jogZSpeed = 10.0f;
-    float jogDistance = 10.0f;
-    float jogZDistance = 10.0f;
-    float toolPower = 0.0f;
-    bool jogFromOrigin = true;
-    bool jogContinuous = false;
+    float width = 0.0f;          // "Width", mm
+    float height = 0.0f;         // "Height", mm
+    float jogSpeed = 100.0f;     // "MoveJogSpeed", mm/s
+    float jogZSpeed = 10.0f;     // "MoveJogZSpeed", mm/s
+    float jogDistance = 10.0f;   // "MoveJogDistance", mm
+    float jogZDistance = 10.0f;  // "MoveJogZDistance", mm
+    float toolPower = 0.0f;      // "ToolPower", percent
+    bool jogFromOrigin = true;   // "MoveJogFromOrigin"
+    bool jogContinuous = false;  // "JogContinuous"
 };
