@@ -52,7 +52,8 @@ bool VantorMutex::create()
     if (m_lock)
         return true;
     auto lock = makeLock(m_path);
-    if (!lock->tryLock(0))
+    // Another start's exists() holds the file for an instant; wait that out.
+    if (!lock->tryLock(300))
         return false;
     m_lock = std::move(lock);
     return true;
