@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QApplication>
+
+// The program's application object. Its one behaviour of its own: a file the
+// desktop asks to open goes to the main window.
+class VTApplication : public QApplication
+{
+    Q_OBJECT
+public:
+    VTApplication(int &argc, char **argv);
+    ~VTApplication() override;
+
+    // Installed by the entry: opens a file in the main window (the main
+    // window lives above this layer).
+    using FileOpenHandler = void (*)(const QString &path);
+    static void setFileOpenHandler(FileOpenHandler handler);
+
+protected:
+    bool event(QEvent *event) override;
+};

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class VantorMutex;
+
+// Loopback port of the running instance's command channel.
+constexpr quint16 kInstancePort = 19840;
+// The name of the single-instance lock.
+QString instanceMutexName();
+
+// "Vantor 2.0.02": product name, version text and suffix.
+QString programTitle();
+
+struct StartOptions {
+    bool debugLog = false; // "-d"
+    bool forceNew = false; // "--forcenew"
+};
+// Reads the arguments after the program path, each compared exactly; an
+// argument is tested for "--forcenew" only when it is not "-d".
+StartOptions parseStartArguments(int argc, char **argv);
+
+// Settings the entry needs before the single-instance test.
+struct StartupSettings {
+    bool reuseSingleInstance = true;
+    QString vendorKey; // selects a partner logo on the splash
+};
+// Read from "startup.ini" in the settings folder.
+StartupSettings readStartupSettings(const QString &settingsFolder);
+
+// The hand-over datagram: "LOADFILE:" and the path in UTF-8, no terminator.
+// The path is made absolute against this process's working folder, since
+// the running instance's differs.
+QByteArray handOverDatagram(const QString &path);
+
+// Hands the file named by the last argument to the running instance. False
+// without an argument, when argument 1 is "-d", when no instance holds the
+// mutex, or when sending fails (then this start goes on as an instance).
+bool sendToRunningInstance(int argc, char **argv, const VantorMutex &mutex);
+
+// True when no other instance held the mutex at start-up (and always after
+// "--forcenew"). The main window's start-up checks read it.
+bool isFirstInstance();
+void setFirstInstance(bool first);
+
+class QObject;
+// The main window, set by its constructor and cleared at shut-down.
+void setMainWindowObject(QObject *window);
+QObject *mainWindowObject();

@@ -1,0 +1,5 @@
+#include "platform/fileassociations.h"
+
+void registerFileAssociations()
+{
+}

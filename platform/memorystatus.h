@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <cstdint>
+
+// Memory figures of this process in bytes (0 when not reported).
+struct MemoryStatus {
+    uint64_t virtualSize = 0;     // VmSize
+    uint64_t peakVirtualSize = 0; // VmPeak
+    uint64_t residentSize = 0;    // VmRSS
+    uint64_t peakResidentSize = 0; // VmHWM
+    uint64_t swapSize = 0;        // VmSwap
+};
+
+// Reads /proc/self/status.
+MemoryStatus readMemoryStatus();
+// Parses the text of a /proc/<pid>/status file.
+MemoryStatus parseMemoryStatus(const QByteArray &statusText);

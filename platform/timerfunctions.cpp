@@ -1,0 +1,39 @@
+#include "platform/timerfunctions.h"
+
+#include <mutex>
+
+namespace {
+bool g_linked = false;
+std::mutex g_resolutionMutex;
+int g_requests = 0;
+}
+
+void linkTimerFunctions()
+{
+    g_linked = true;
+}
+
+void unlinkTimerFunctions()
+{
+    g_linked = false;
+}
+
+bool timerFunctionsLinked()
+{
+    return g_linked;
+}
+
+void useFineTimerResolution(bool enable)
+{
+    std::lock_guard<std::mutex> guard(g_resolutionMutex);
+    if (enable)
+        ++g_requests;
+    else if (g_requests > 0)
+        --g_requests;
+}
+
+int fineTimerResolutionRequests()
+{
+    std::lock_guard<std::mutex> guard(g_resolutionMutex);
+    return g_requests;
+}

@@ -1,0 +1,22 @@
+#include "platform/memorystatus.h"
+
+#include <gtest/gtest.h>
+
+TEST(MemoryStatus, ParsesKilobyteFigures)
+{
+    const QByteArray text = "Name:\tVantor\nVmPeak:\t  200 kB\nVmSize:\t  150 kB\n"
+                            "VmHWM:\t 80 kB\nVmRSS:\t   64 kB\nVmSwap:\t0 kB\nbroken line\nVmData: x kB\n";
+    const MemoryStatus s = parseMemoryStatus(text);
+    EXPECT_EQ(s.peakVirtualSize, 200u * 1024);
+    EXPECT_EQ(s.virtualSize, 150u * 1024);
+    EXPECT_EQ(s.peakResidentSize, 80u * 1024);
+    EXPECT_EQ(s.residentSize, 64u * 1024);
+    EXPECT_EQ(s.swapSize, 0u);
+}
+
+TEST(MemoryStatus, ReadsThisProcess)
+{
+    const MemoryStatus s = readMemoryStatus();
+    EXPECT_GT(s.residentSize, 0u);
+    EXPECT_GE(s.virtualSize, s.residentSize);
+}
