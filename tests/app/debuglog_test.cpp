@@ -99,13 +99,14 @@ TEST_F(DebugLogTest, WritesLinesWhileOnAndPassesEveryMessageOn)
     const QRegularExpression stamp(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d  "));
     for (const QString &l : lines)
         EXPECT_TRUE(stamp.match(l).hasMatch()) << l.toStdString();
-    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("D: ") + programTitle() + ' '
-                                  + QDate::currentDate().toString(Qt::TextDate)))
+    // Every build carries the function and line of a message.
+    const QRegularExpression context(QStringLiteral(" \\([^()]*(\\([^()]*\\))?:\\d+\\)$"));
+    EXPECT_TRUE(QString(lines[0]).remove(context).endsWith(
+        QStringLiteral("D: ") + programTitle() + ' ' + QDate::currentDate().toString(Qt::TextDate)))
         << lines[0].toStdString();
-    EXPECT_TRUE(lines[1].endsWith(QStringLiteral("  W: while on")));
-    // Release builds of Qt fill no context unless asked; both forms are valid here.
-    EXPECT_TRUE(lines[2].endsWith(QStringLiteral("  I: with context (void f():7)"))
-                || lines[2].endsWith(QStringLiteral("  I: with context")))
+    EXPECT_TRUE(context.match(lines[1]).hasMatch()) << lines[1].toStdString();
+    EXPECT_TRUE(QString(lines[1]).remove(context).endsWith(QStringLiteral("  W: while on")));
+    EXPECT_TRUE(lines[2].endsWith(QStringLiteral("  I: with context (void f():7)")))
         << lines[2].toStdString();
 
     EXPECT_TRUE(g_passedOn.contains("before"));
@@ -154,7 +155,7 @@ TEST_F(DebugLogTest, ThreadsWriteWholeLinesAndCloseIsSafeAgainstLateWriters)
     for (auto &w : writers)
         w.join();
     const QRegularExpression line(
-        QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d  D: (thread \\d line \\d+ with some padding text|Vantor .*)$"));
+        QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d  D: (thread \\d line \\d+ with some padding text|Vantor .*) \\(.*:\\d+\\)$"));
     for (const QString &l : logText().split('\n', Qt::SkipEmptyParts))
         ASSERT_TRUE(line.match(l).hasMatch()) << l.toStdString();
 }
