@@ -1,4 +1,5 @@
 #include "app/appversion.h"
+#include "app/statictables.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -16,7 +17,6 @@ const char kChannelName[] = "Release";
 constexpr qint64 kBuildTime = 1752850650;
 // The release server is configuration of the build; the path under it is fixed.
 const char kReleaseServer[] = "https://releases.vantor.invalid";
-const char kProductName[] = "Vantor";
 
 constexpr int kReleaseChannel = 5;
 
@@ -75,7 +75,7 @@ const QMap<QString, int> &releaseChannels()
 QUrl updateInfoUrl()
 {
     const QString path = QStringLiteral("/%1/cv_private/%2.json")
-                             .arg(QString::fromLatin1(kProductName), appChannelName());
+                             .arg(productName(), appChannelName());
     return QUrl(QString::fromLatin1(kReleaseServer) + path);
 }
 

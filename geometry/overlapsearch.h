@@ -1,5 +1,7 @@
 #pragma once
 
+// The search call of Delete Overlapping Lines, over the geometry layer's finder.
+
 #include <QList>
 
 class QProgressDialog;

@@ -1,4 +1,4 @@
-#include "app/overlapsearch.h"
+#include "geometry/overlapsearch.h"
 
 #include "geometry/overlapremover.h"
 
