@@ -1,7 +1,7 @@
 #include "app/crashreport.h"
 
 #include "app/supportdata.h"
-#include "envguard.h"
+#include "support/envguard.h"
 
 #include <QDir>
 #include <QFile>

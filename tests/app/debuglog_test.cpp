@@ -1,7 +1,7 @@
 #include "app/debuglog.h"
 
 #include "app/startup.h"
-#include "envguard.h"
+#include "support/envguard.h"
 
 #include <QDir>
 #include <QFile>

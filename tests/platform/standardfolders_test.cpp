@@ -1,30 +1,11 @@
 #include "platform/standardfolders.h"
+#include "support/envguard.h"
 
 #include <QDir>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace {
-struct EnvGuard {
-    QByteArray name, old;
-    bool had;
-    EnvGuard(const char *n, const QByteArray &value) : name(n), old(qgetenv(n)), had(qEnvironmentVariableIsSet(n))
-    {
-        if (value.isNull())
-            qunsetenv(n);
-        else
-            qputenv(n, value);
-    }
-    ~EnvGuard()
-    {
-        if (had)
-            qputenv(name.constData(), old);
-        else
-            qunsetenv(name.constData());
-    }
-};
-} // namespace
 
 TEST(StandardFolders, SettingsFolderOrder)
 {
