@@ -13,7 +13,6 @@
 namespace {
 
 constexpr const char *kSource = "log/logmgr";
-constexpr const char *kDefaultTimeFormat = "%Y%m%d %H:%M:%S";
 
 struct PluginRegistry {
     utils::SharedMutex mutex;
@@ -28,12 +27,6 @@ PluginRegistry &registry()
 }
 
 [[maybe_unused]] const bool g_registryReady = (registry(), true);
-
-const std::string (&defaultSigns())[4]
-{
-    static const std::string signs[4] = {"D", "I", "W", "E"};
-    return signs;
-}
 
 } // namespace
 
@@ -52,14 +45,16 @@ SdkError LogSvc::loadFromJson(const std::string &json)
     if (object.get("level", level) == SdkError::Success)
         LogMgr::instance()->setLogLevel(static_cast<LogLevel>(level));
     m_monotonic = object.load("monotonic", true);
-    m_timeFormat = object.load("timeFormat", kDefaultTimeFormat);
+    m_timeFormat = object.load("timeFormat", utils::detail::kDefaultTimeFormat);
 
-    std::string signs[4] = {"D", "I", "W", "E"};
+    std::string signs[4];
+    for (int i = 0; i < 4; ++i)
+        signs[i] = utils::detail::defaultLevelSigns()[i];
     utils::JsonArray array(utils::JsonLoad::instance);
     bool signsRead = object.getJsonArray("levelSign", array) == SdkError::Success;
     for (size_t i = 0; signsRead && i < array.size() && i < 4; ++i)
         signsRead = array.get(i, signs[i]) == SdkError::Success;
-    setLevelSign(signsRead ? signs : defaultSigns());
+    setLevelSign(signsRead ? signs : utils::detail::defaultLevelSigns());
 
     loadFromJson(object);
     return SdkError::Success;

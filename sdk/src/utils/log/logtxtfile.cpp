@@ -3,16 +3,11 @@
 #include <cstdio>
 
 #include "utils/filesystem/file.h"
+#include "utils/log/utilslog.h"
 #include "utils/string/jsonobject.h"
 #include "utils/time/timedate.h"
 
 namespace {
-
-const std::string (&txtDefaultSigns())[4]
-{
-    static const std::string signs[4] = {"D", "I", "W", "E"};
-    return signs;
-}
 
 utils::path defaultDirectory() { return utils::path::currentFolder().join(std::string("logs")); }
 
@@ -21,7 +16,8 @@ utils::path defaultDirectory() { return utils::path::currentFolder().join(std::s
 std::string (*LogTxtFile::s_today)() = &utils::TimeDate::getTodayLocal;
 
 LogTxtFile::LogTxtFile()
-    : LogSvc(LogType::TextFile, "%Y%m%d %H:%M:%S", txtDefaultSigns()),
+    : LogSvc(LogType::TextFile, utils::detail::kDefaultTimeFormat,
+             utils::detail::defaultLevelSigns()),
       m_directory(defaultDirectory())
 {
     m_currentPath = todayPath();

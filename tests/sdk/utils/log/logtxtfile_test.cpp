@@ -94,6 +94,29 @@ TEST(LogTxtFile, RollsOverToTheNewDay)
     }
 }
 
+// With realtimeWrite the file is closed after each record, so a file removed
+// between records comes back; without it the open file keeps the records.
+TEST(LogTxtFile, RealtimeWriteReopensForEveryRecord)
+{
+    for (const bool realtime : {true, false}) {
+        SCOPED_TRACE(realtime);
+        TempDir dir;
+        auto svc = std::make_shared<LogTxtFile>();
+        ASSERT_EQ(svc->loadFromJson(configFor(dir, std::string(",\"realtimeWrite\":")
+                                                        + (realtime ? "true" : "false"))),
+                  SdkError::Success);
+        const std::string file = dir.file(utils::TimeDate::getTodayLocal() + ".txt");
+        Installed on(svc);
+        Logger(LogLevel::Info, "Utils", "one");
+        ASSERT_TRUE(utils::path(file).rm());
+        Logger(LogLevel::Info, "Utils", "two");
+        EXPECT_EQ(utils::path::isExist(file), realtime);
+        if (realtime) {
+            EXPECT_NE(TempDir::read(file).find("two\n"), std::string::npos);
+        }
+    }
+}
+
 TEST(LogTxtFile, CreatesMissingDirectory)
 {
     TempDir dir;
