@@ -9,6 +9,10 @@
 #include "utils/debug/errorhandle.h"
 #include "utils/initparam.h"
 #include "utils/log/logger.h"
+#include "utils/log/logtxtfile.h"
+#include "utils/system/system.h"
+#include "utils/time/taskschedule.h"
+#include "utils/time/timedate.h"
 #include "utils/time/timer.h"
 
 struct UtilsTestAccess {
@@ -17,6 +21,20 @@ struct UtilsTestAccess {
     static void unloadErrorHandle() { utils::ErrorHandle::unload(); }
     static SdkError loadTimer() { return utils::Timer::load(utils::InitParam()); }
     static void unloadTimer() { utils::Timer::unload(); }
+    static SdkError loadLogMgr(const utils::InitParam &p) { return LogMgr::load(p); }
+    static std::shared_ptr<LogSvc> createService(LogType type, const std::string &config)
+    {
+        return LogMgr::createService(type, config);
+    }
+    // Replaces the text-file service's clock of days; nullptr puts it back.
+    static void setToday(std::string (*today)())
+    {
+        LogTxtFile::s_today = today ? today : &utils::TimeDate::getTodayLocal;
+    }
+    static SdkError loadSystemDetail() { return utils::SystemDetail::load(utils::InitParam()); }
+    static void unloadSystemDetail() { utils::SystemDetail::unload(); }
+    static SdkError loadTaskSchedule() { return utils::TaskSchedule::load(utils::InitParam()); }
+    static void unloadTaskSchedule() { utils::TaskSchedule::unload(); }
 };
 
 // Installs itself for its lifetime, then puts a console back.

@@ -13,7 +13,9 @@
 namespace utils {
 class JsonObject;
 class path;
-void unload();
+struct InitParam;
+UTILS_API SdkError load(InitParam param);
+UTILS_API void unload();
 }
 
 enum class LogLevel : uint8_t {
@@ -35,6 +37,10 @@ public:
     LogSvc(LogType type, std::string timeFormat, const std::string (&levelSign)[4]);
     LogSvc(const LogSvc &other);
     LogSvc &operator=(const LogSvc &other);
+
+    // Configuration as JSON text; a started service refuses it (Running).
+    SdkError loadFromJson(const std::string &json);
+    std::string saveToJson();
 
     virtual SdkError loadFromJson(const utils::JsonObject &json) = 0;
     virtual SdkError saveToJson(utils::JsonObject &json) const = 0;
@@ -71,6 +77,9 @@ private:
 // Writes records to standard output; always reports itself started.
 class UTILS_API LogConsole : public LogSvc {
 public:
+    using LogSvc::loadFromJson;
+    using LogSvc::saveToJson;
+
     LogConsole();
     LogConsole(const LogConsole &other);
     LogConsole &operator=(const LogConsole &other);
@@ -85,7 +94,17 @@ public:
     SdkError stopSvc() override;
 };
 
-// Keeps the minimum level of records that reach the service.
+// What a supplier of a further log-service type hands to LogMgr.
+struct PluginInterface {
+    uint32_t kind = 0; // 1: log-service plug-in
+    LogType type = LogType::Console;
+    const char *name = "";
+    LogSvc *(*create)() = nullptr;
+    void (*destroy)(LogSvc *service) = nullptr; // disposes of what create made
+};
+
+// Keeps the minimum level of records that reach the service, chooses the
+// service at start-up and holds the registry of logger plug-ins.
 class UTILS_API LogMgr {
 public:
     explicit LogMgr(LogLevel level = LogLevel::Info);
@@ -96,9 +115,17 @@ public:
     void setLogLevel(LogLevel level);
     LogLevel getLogLevel() const;
 
+    static SdkError enablePlugin(std::shared_ptr<PluginInterface> plugin);
+    static SdkError disablePlugin(std::shared_ptr<PluginInterface> plugin);
+    static void disableAllPlugin();
+
 private:
     friend class Logger;
+    friend SdkError utils::load(utils::InitParam);
     friend void utils::unload();
+    friend struct ::UtilsTestAccess;
+    static SdkError load(utils::InitParam param);
+    static std::shared_ptr<LogSvc> createService(LogType type, const std::string &config);
     static void unload();
 
     uint8_t m_level; // read and written atomically: every record tests it

@@ -1,4 +1,5 @@
 #include "utils/log/logger.h"
+#include "utils/log/utilslog.h"
 
 #include <atomic>
 #include <cinttypes>
@@ -100,16 +101,17 @@ void LogSvc::writeModuleName(const char *module)
 
 // ---- LogConsole ----
 
-namespace {
 // Function-local: the console is made during static initialisation.
-const std::string (&defaultSigns())[4]
+const std::string (&utils::detail::defaultLevelSigns())[4]
 {
     static const std::string signs[4] = {"D", "I", "W", "E"};
     return signs;
 }
-} // namespace
 
-LogConsole::LogConsole() : LogSvc(LogType::Console, "%Y%m%d %H:%M:%S", defaultSigns()) {}
+LogConsole::LogConsole()
+    : LogSvc(LogType::Console, utils::detail::kDefaultTimeFormat, utils::detail::defaultLevelSigns())
+{
+}
 LogConsole::LogConsole(const LogConsole &other) = default;
 LogConsole &LogConsole::operator=(const LogConsole &other) = default;
 

@@ -5,3 +5,9 @@
 // Records of the utils library start with "(file:line) ", the file named by
 // its path below the library's source folder.
 #define UTILS_LOG(level, file) Logger((level), "Utils", "(%s:%d) ", (file), __LINE__)
+
+namespace utils::detail {
+// What every service starts with and what configuration falls back to.
+inline constexpr const char *kDefaultTimeFormat = "%Y%m%d %H:%M:%S";
+const std::string (&defaultLevelSigns())[4]; // "D", "I", "W", "E"
+} // namespace utils::detail
