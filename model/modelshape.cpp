@@ -77,3 +77,127 @@ Wireframe buildWireframe(const QList<Point3> &vertices, const QList<Face> &faces
         qWarning() << "Model: skipped" << w.badFaces << "faces with a vertex index out of range";
     return w;
 }
+
+ModelShape::ModelShape() = default;
+
+ModelShape::~ModelShape() = default;
+
+PathShape *ModelShape::toPath()
+{
+    if (flags.hasCache(ShapeFlags::PathStale)) {
+        generatePath();
+        flags.setCache(ShapeFlags::PathStale, false);
+    }
+    return generated.get();
+}
+
+void ModelShape::generatePath()
+{
+    if (!generated) {
+        // The wireframe stays in the model's frame: its own transform is the identity.
+        generated = std::make_unique<PathShape>();
+        generated->layer = layer;
+    }
+    PathShape &path = *generated;
+    path.clearGeometry();
+    if (projectionStale) {
+        updateProjection();
+        projectionStale = false;
+    }
+    const Wireframe w = buildWireframe(vertices, faces, projection);
+    path.verts.reserve(qsizetype(w.points.size()));
+    for (const Point2 &p : w.points) {
+        Vert v;
+        v.x = p.x;
+        v.y = p.y;
+        v.c0x = v.c1x = 1.0f;
+        path.verts.append(v);
+    }
+    path.prims.reserve(qsizetype(w.lines.size()));
+    for (const auto &[a, b] : w.lines)
+        path.prims.append(Prim(Prim::Line, a, b));
+    qDebug().nospace() << "Vert count: " << path.verts.size();
+    qDebug().nospace() << "Prim count: " << path.prims.size();
+    path.cutOrder = cutOrder;
+    path.powerScale = powerScale;
+    path.flags.setCache(ShapeFlags::StaleMask);
+}
+
+ModelShape *ModelShape::clone(ShapeCloneObserver *observer) const
+{
+    auto *copy = new ModelShape;
+    copy->copyBaseFrom(*this);
+    copy->vertices = vertices;
+    copy->faces = faces;
+    copy->xform = xform;
+    copy->asWireframe = asWireframe;
+    copy->ppmm = ppmm;
+    copy->flags.setCache(ShapeFlags::StaleMask | ShapeFlags::PathStale);
+    if (observer)
+        observer->shapeCloned(copy, this);
+    return copy;
+}
+
+void ModelShape::setXForm3d(const Matrix3 &m)
+{
+    xform = m;
+    flags.setCache(ShapeFlags::StaleMask | ShapeFlags::PathStale);
+    projectionStale = true;
+    projBoxStale = true;
+    markChanged();
+    parentTransformChanged();
+    notifyDependents();
+}
+
+void ModelShape::notifyDependents()
+{
+    centreStale = true;
+    projectionStale = true;
+    projBoxStale = true;
+    Shape::notifyDependents();
+}
+
+void ModelShape::updateProjection()
+{
+    if (centreStale) {
+        if (vertexBoxStale) {
+            // A model without vertices keeps the zero box at the origin.
+            vertexBox = vertices.isEmpty() ? Box3() : Box3(vertices.first());
+            for (const Point3 &v : vertices)
+                vertexBox.include(v);
+            vertexBoxStale = false;
+        }
+        centre = Point3(vertexBox.x + vertexBox.width / 2, vertexBox.y + vertexBox.height / 2,
+                        vertexBox.z + vertexBox.depth / 2);
+        centring = Matrix3::fromTranslation(Point3(-centre.x, -centre.y, -centre.z));
+        centreStale = false;
+    }
+    projection = centring * xform;
+}
+
+Box3 ModelShape::projectedBox()
+{
+    if (projBoxStale) {
+        if (projectionStale) {
+            updateProjection();
+            projectionStale = false;
+        }
+        projBox = vertices.isEmpty() ? Box3() : Box3(projection.map(vertices.first()));
+        for (const Point3 &v : vertices)
+            projBox.include(projection.map(v));
+        projBoxStale = false;
+    }
+    return projBox;
+}
+
+void ModelShape::updateBounds()
+{
+    const Matrix2 w = globalTransform();
+    const Box3 b = projectedBox();
+    Rect2 r(w.map(Point2(b.x, b.y)));
+    r.include(w.map(Point2(b.x + b.width, b.y + b.height)));
+    r.include(w.map(Point2(b.x, b.y + b.height)));
+    r.include(w.map(Point2(b.x + b.width, b.y)));
+    boundsRect = r;
+    hullBoundsRect = r;
+}

@@ -1,5 +1,7 @@
 #include "model/parametricoutline.h"
 
+#include "model/pathshape.h"
+
 #include <QDebug>
 
 #include <algorithm>
@@ -183,4 +185,54 @@ std::vector<Point2> ellipseBoundsSamples(float rx, float ry)
         pts.emplace_back(-x, -y);
     }
     return pts;
+}
+
+void PathShape::clearGeometry()
+{
+    // release() leaves the pool and drops shared data; squeeze hands back the
+    // capacity of data this path held alone.
+    prims.release();
+    prims.squeeze();
+    verts.release();
+    verts.squeeze();
+}
+
+PathShape *fillGeneratedPath(const Shape &owner, std::unique_ptr<PathShape> &path,
+                             const Outline &outline)
+{
+    if (!path) {
+        path = std::make_unique<PathShape>();
+        path->transform = owner.transform;
+        path->layer = owner.layer;
+    }
+    path->clearGeometry();
+    path->verts.reserve(qsizetype(outline.vertices.size()));
+    for (const OutlineVertex &v : outline.vertices) {
+        Vert vert;
+        vert.x = v.pos.x;
+        vert.y = v.pos.y;
+        vert.c0x = v.c0.x;
+        vert.c0y = v.c0.y;
+        vert.c1x = v.c1.x;
+        vert.c1y = v.c1.y;
+        vert.flag = v.flag;
+        path->verts.append(vert);
+    }
+    path->prims.reserve(qsizetype(outline.segments.size()));
+    for (const OutlineSegment &s : outline.segments)
+        path->prims.append(Prim(s.curve ? Prim::Cubic : Prim::Line, s.start, s.end));
+    path->cutOrder = owner.cutOrder;
+    path->powerScale = owner.powerScale;
+    // New geometry: every cache of the path is out of date.
+    path->flags.setCache(ShapeFlags::StaleMask);
+    path->flags.setCache(ShapeFlags::PathStale, false);
+    return path.get();
+}
+
+void followOwnerTransform(const Shape &owner, PathShape *path)
+{
+    if (!path)
+        return;
+    path->transform = owner.transform;
+    path->flags.setCache(ShapeFlags::StaleMask);
 }

@@ -3,7 +3,11 @@
 #include "app/point2.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+class PathShape;
+class Shape;
 
 // Outline geometry of the parametric shapes, as plain lists in the shape's
 // local frame. The shapes copy it into their generated path; keeping the math
@@ -54,3 +58,12 @@ Outline dualStarOutline(float rx, float ry, float ratio, float ratio2, float bul
 std::vector<Point2> polygonCorners(float rx, float ry, int sides);
 // The 129 × 4 points on the ellipse that its bounds are taken from.
 std::vector<Point2> ellipseBoundsSamples(float rx, float ry);
+
+// The common frame of every generator: the path is made on first use with the
+// owner's transform and layer, then refilled with the outline and given the
+// owner's cut order and power scale; its path-stale bit is cleared.
+PathShape *fillGeneratedPath(const Shape &owner, std::unique_ptr<PathShape> &path,
+                             const Outline &outline);
+// What setTransform and translate of a generating shape pass on: the
+// generated path follows the owner's own transform.
+void followOwnerTransform(const Shape &owner, PathShape *path);

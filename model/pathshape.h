@@ -63,6 +63,10 @@ public:
     // height: distance of the arc's middle from the chord; negative = clockwise.
     void addBulgeArc(const Point2 &from, const Point2 &to, float height);
 
+    // Empties both lists and gives back their capacity; used by the shapes
+    // that regenerate their outline into a path they keep.
+    void clearGeometry();
+
     // When a document is open: share the lists through its pools.
     void attachToDocumentPools();
 
