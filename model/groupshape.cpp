@@ -43,7 +43,11 @@ GroupShape *GroupShape::clone(ShapeCloneObserver *observer) const
     auto *copy = new GroupShape;
     copy->copyBaseFrom(*this);
     for (Shape *c = firstChild(); c; c = nextSibling(c))
-        copy->addChild(c->clone(observer), true);
+        copy->addChild(c->clone(observer), false);
+    // One invalidation after the last child leaves the state that one per
+    // child would, without walking every child again for each one added.
+    if (copy->firstChild())
+        copy->invalidate();
     if (observer)
         observer->shapeCloned(copy, this);
     return copy;

@@ -69,7 +69,8 @@ int clampOutlineCount(int n, const char *what)
         return 0;
     if (n <= kMaxOutlineCount)
         return n;
-    qWarning().nospace() << what << " count " << n << " cut down to " << kMaxOutlineCount;
+    if (what)
+        qWarning().nospace() << what << " count " << n << " cut down to " << kMaxOutlineCount;
     return kMaxOutlineCount;
 }
 
@@ -134,7 +135,8 @@ Outline ellipseOutline(float rx, float ry)
 
 std::vector<Point2> polygonCorners(float rx, float ry, int sides)
 {
-    const int n = clampOutlineCount(sides, "Polygon side");
+    // Bounds ask for the corners often; the generator gives the warning.
+    const int n = clampOutlineCount(sides, nullptr);
     std::vector<Point2> pts;
     if (n <= 0)
         return pts;
@@ -149,6 +151,7 @@ std::vector<Point2> polygonCorners(float rx, float ry, int sides)
 Outline polygonOutline(float rx, float ry, int sides)
 {
     Outline o;
+    clampOutlineCount(sides, "Polygon side");
     for (const Point2 &p : polygonCorners(rx, ry, sides))
         o.vertices.push_back({p});
     closeRing(o, false);

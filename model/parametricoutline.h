@@ -44,7 +44,8 @@ struct Outline
 };
 
 // Clamps a sides or points count to kMaxOutlineCount with a warning naming
-// the shape; counts below 0 become 0 (both give empty outlines).
+// the shape (none when what is null); counts below 0 become 0 (both give
+// empty outlines).
 int clampOutlineCount(int n, const char *what);
 
 // w, h: half sizes; r: corner radius, negative for concave corners.

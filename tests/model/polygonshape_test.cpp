@@ -56,6 +56,11 @@ TEST_F(PolygonShapeTest, HugeSideCountFromAFileIsCutDown)
     PolygonShape p;
     p.radiusX = p.radiusY = 1;
     p.sides = 2000000000;
+    DebugCapture log;
     EXPECT_EQ(p.toPath()->verts.size(), 10000);
+    p.invalidate();
+    p.bounds();
+    // Said once, when the outline is made; bounds do not repeat it.
+    EXPECT_EQ(log.lines(), QStringList{"Polygon side count 2000000000 cut down to 10000"});
     EXPECT_EQ(p.sides, 2000000000); // the stored value is kept
 }
