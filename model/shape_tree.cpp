@@ -3,15 +3,7 @@
 
 #include "model/arrayshape.h"
 #include "model/cutsetting.h"
-#if __has_include("model/groupshape.h")
 #include "model/groupshape.h"
-#else
-class GroupShape : public Shape
-{
-public:
-    MinList children;
-};
-#endif
 #include "model/pathshape.h"
 
 #include <QDebug>
