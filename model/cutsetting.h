@@ -1,12 +1,51 @@
 #pragma once
 
-// Stand-in for one layer's processing record; the cut-settings model
-// replaces it.
+#include <QColor>
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+
+// Stand-ins for the layer records; the cut-settings model replaces them. They
+// carry only the fields the shape model reads and writes.
+
+// Ties a layer record to one of the 32 palette layers.
+class LayerPaletteEntry
+{
+public:
+    int32_t index = 0; // first field: written as the shape's "CutIndex"
+    QColor color;
+    int32_t kind = 0;   // 1 colour layer, 2 tool layer, 0 otherwise
+    bool owned = false; // a private entry, freed with its CutSetting
+    QString name;
+    int32_t useCount = 0;
+};
+
+// One sub-layer; only its type is kept here (5 = Tool).
+struct CutSubLayer
+{
+    int32_t type = 0;
+};
+
+// One layer's processing record.
 class CutSetting
 {
 public:
     CutSetting();
     ~CutSetting();
+    CutSetting(const CutSetting &) = delete;
+    CutSetting &operator=(const CutSetting &) = delete;
 
     void resetToDefaults();
+    // The first sub-layer is of the Tool type.
+    bool isTool() const;
+
+    QList<CutSubLayer> subLayers;
+    bool frame = true;
+    bool doOutput = true;
+    bool hide = false;
+    bool changed = false; // changed since the last output preparation
+    LayerPaletteEntry *paletteEntry = nullptr;
+    int32_t ordinal = -1; // -1 while no shape uses the layer
+    int32_t useCount = 0;
 };

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "model/pathshape.h"
+
+#include <memory>
+
+// An ellipse centred on its local origin, drawn as four quarter curves.
+class EllipseShape : public Shape
+{
+public:
+    EllipseShape();
+    ~EllipseShape() override;
+
+    ShapeType type() const override { return ShapeType::Ellipse; }
+    PathShape *toPath() override;
+    bool isClosed() override { return true; }
+    EllipseShape *clone(ShapeCloneObserver *observer = nullptr) const override;
+    void updateBounds() override;
+    void addToOutputBounds(const Matrix2 &extra, Rect2 &box, bool &boxValid,
+                           bool ignoreOutputSwitch, bool ignoreFrameSwitch) override;
+    bool isFillable() override { return true; }
+    void notifyDependents() override;
+
+    float radiusX = 0.0f;
+    float radiusY = 0.0f;
+    std::unique_ptr<PathShape> generated;
+
+private:
+    void generatePath();
+};

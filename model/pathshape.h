@@ -1,0 +1,90 @@
+#pragma once
+
+#include "model/pathlist.h"
+#include "model/shape.h"
+
+#include <QList>
+
+#include <cstdint>
+
+// The free-form path of a design and the outline format of every other shape.
+// Primitives refer to vertices by index; their order wraps (the first follows
+// the last). A part is a maximal run of primitives each starting at the vertex
+// index where the previous one ended; it is closed when its last primitive
+// ends at the index where its first one starts.
+class PathShape : public Shape
+{
+public:
+    PathShape();
+    ~PathShape() override;
+
+    ShapeType type() const override { return ShapeType::Path; }
+    PathShape *toPath() override { return this; }
+    bool isClosed() override;
+    PathShape *clone(ShapeCloneObserver *observer = nullptr) const override;
+    void updateBounds() override;
+    void addToOutputBounds(const Matrix2 &extra, Rect2 &box, bool &boxValid,
+                           bool ignoreOutputSwitch, bool ignoreFrameSwitch) override;
+    bool isFillable() override { return isClosed(); }
+
+    // Every part ends on the position where it began (positions, not indices).
+    bool isContinuous();
+    // A break between consecutive primitives whose vertices also differ; the
+    // wrap from the last primitive to the first is not looked at.
+    bool isMultiPart() const;
+    bool isAllLines() const;
+
+    // Appends the other path's lists unchanged (its transform is not applied).
+    void appendPath(const PathShape &other);
+    // Control polygon of a cubic; false (nothing written) for a line.
+    bool getBezierPoints(int prim, Point2 out[4]) const;
+    // How many primitive ends name the vertex.
+    int vertexUseCount(int vertex) const;
+
+    // Node deletion and its exact undo. saved receives the primitives as they
+    // were; incoming/outgoing are their indices (-1 when absent).
+    bool deleteVertex(int vertex, int &incoming, int &outgoing, Vert &removed,
+                      QList<Prim> &saved);
+    void restoreVertex(int vertex, int incoming, int outgoing, const Vert &removed,
+                       const QList<Prim> &saved, int startVertexValue);
+
+    // Inserts v at index; primitives keep their geometry, none uses v yet.
+    void insertVertex(const Vert &v, int index);
+    // First primitive whose start differs from its predecessor's end (the
+    // order wraps); false when the path is one closed part or empty.
+    bool findPartBreak(int &first, int &previous) const;
+    // Whether vertex is a free end of an open path, and the primitive there.
+    bool findOpenEnd(int vertex, int &prim) const;
+
+    // Builders used by importers and generators.
+    void addLine(const Point2 &from, const Point2 &to);
+    void addArc(const Point2 &from, const Point2 &to, const Point2 &centre, float radius,
+                float startAngle, float endAngle, bool clockwise);
+    // height: distance of the arc's middle from the chord; negative = clockwise.
+    void addBulgeArc(const Point2 &from, const Point2 &to, float height);
+
+    // Empties both lists and gives back their capacity; used by the shapes
+    // that regenerate their outline into a path they keep.
+    void clearGeometry();
+
+    // When a document is open: share the lists through its pools.
+    void attachToDocumentPools();
+
+    Point2 vertexPoint(int vertex) const { return {verts[vertex].x, verts[vertex].y}; }
+
+    PrimList prims;
+    VertList verts;
+    int32_t startVertex = -1; // -1 = none ("StartV")
+    int32_t direction = 0;    // "Direction"
+    // Classification bits of the geometry operations and the job builder;
+    // clones keep ClonedPathFlags.
+    uint8_t pathFlags = 0;
+    static constexpr uint8_t ClonedPathFlags = 0x01 | 0x04 | 0x08;
+    int32_t value1 = 0;
+    int32_t value2 = -1;
+    bool mark = false;     // not copied by clones
+    void *link = nullptr;  // not copied by clones
+
+private:
+    void appendVertexIfNew(const Point2 &p);
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "model/pathshape.h"
+
+#include <memory>
+
+// A regular polygon centred on its local origin; its corners lie on the
+// ellipse of the two radii.
+class PolygonShape : public Shape
+{
+public:
+    PolygonShape();
+    ~PolygonShape() override;
+
+    ShapeType type() const override { return ShapeType::Polygon; }
+    PathShape *toPath() override;
+    bool isClosed() override { return true; }
+    PolygonShape *clone(ShapeCloneObserver *observer = nullptr) const override;
+    void updateBounds() override;
+    void addToOutputBounds(const Matrix2 &extra, Rect2 &box, bool &boxValid,
+                           bool ignoreOutputSwitch, bool ignoreFrameSwitch) override;
+    bool isFillable() override { return true; }
+    void notifyDependents() override;
+
+    float radiusX = 0.0f;
+    float radiusY = 0.0f;
+    int32_t sides = 6; // "N"; cut to kMaxOutlineCount when generating
+    std::unique_ptr<PathShape> generated;
+
+private:
+    void generatePath();
+};
