@@ -28,15 +28,15 @@ Crossing crossingRule(const Point2 &p, const Point2 &a, const Point2 &b)
     return p.x <= xi ? Crossing::Crosses : Crossing::None;
 }
 
-void primPoints(const QList<Vert> &verts, const Prim &p, const Matrix2 &m, Point2 out[4])
+void primPoints(const QList<Vert> &verts, const Prim &p, const PointMapper &m, Point2 out[4])
 {
     const Vert &s = verts.at(p.start);
     const Vert &e = verts.at(p.end);
-    out[0] = m.map(Point2(s.x, s.y));
-    out[3] = m.map(Point2(e.x, e.y));
+    out[0] = m(s.x, s.y);
+    out[3] = m(e.x, e.y);
     if (p.type == Prim::Cubic) {
-        out[1] = m.map(Point2(s.c0x, s.c0y));
-        out[2] = m.map(Point2(e.c1x, e.c1y));
+        out[1] = m(s.c0x, s.c0y);
+        out[2] = m(e.c1x, e.c1y);
     } else {
         out[1] = out[0];
         out[2] = out[3];
@@ -51,7 +51,7 @@ Rect2 pointsBox(const Point2 *pts, int n)
     return r;
 }
 
-void collectSegments(const QList<Vert> &verts, const QList<Prim> &prims, const Matrix2 &m,
+void collectSegments(const QList<Vert> &verts, const QList<Prim> &prims, const PointMapper &m,
                      float yLo, float yHi, float tol, std::vector<Segment> &out)
 {
     QList<Point2> flat;

@@ -21,7 +21,7 @@ float distSq(const Point2 &p, const Point2 &q)
 }
 
 // The chord that closes an open path for the vertex tests.
-void addClosingChord(const QList<Vert> &verts, const QList<Prim> &prims, const Matrix2 &m,
+void addClosingChord(const QList<Vert> &verts, const QList<Prim> &prims, const PointMapper &m,
                      std::vector<Segment> &segs)
 {
     if (prims.isEmpty() || prims.first().start == prims.last().end)
@@ -67,7 +67,7 @@ bool PathShape::containsPoint(const Point2 &p, bool *onEdge)
         *onEdge = false;
     if (!bounds().contains(p))
         return false;
-    const Matrix2 m = globalTransform();
+    const PointMapper m(globalTransform());
     std::vector<Segment> segs;
     collectSegments(verts, prims, m, p.y, p.y, kPointTestTolerance, segs);
     bool edge = false;
@@ -84,8 +84,8 @@ bool PathShape::containsPath(PathShape *other)
     const Rect2 ob = other->bounds();
     if (!bounds().contains(ob))
         return false;
-    const Matrix2 m = globalTransform();
-    const Matrix2 om = other->globalTransform();
+    const PointMapper m(globalTransform());
+    const PointMapper om(other->globalTransform());
 
     std::vector<Segment> segs;
     collectSegments(verts, prims, m, ob.y, ob.top(), kPointTestTolerance, segs);
@@ -162,12 +162,15 @@ bool PathShape::containsPathPolygon(PathShape *other, bool skipCrossings)
     if (!bounds().contains(ob))
         return false;
 
-    // Raw coordinates, every primitive as the segment between its ends.
+    // Raw coordinates, every primitive as the segment between its ends. Only
+    // segments reaching the other's height band can cross its box, count for
+    // its corners and vertices, or meet its segments.
     std::vector<Segment> segs;
-    segs.reserve(size_t(prims.size()) + 1);
     for (const Prim &p : std::as_const(prims)) {
         const Vert &s = verts.at(p.start);
         const Vert &e = verts.at(p.end);
+        if (std::max(s.y, e.y) < ob.y || std::min(s.y, e.y) > ob.top())
+            continue;
         segs.push_back({Point2(s.x, s.y), Point2(e.x, e.y)});
     }
 
@@ -194,7 +197,7 @@ bool PathShape::containsPathPolygon(PathShape *other, bool skipCrossings)
     }
 
     std::vector<Segment> withChord = segs;
-    addClosingChord(verts, prims, Matrix2::identity, withChord);
+    addClosingChord(verts, prims, PointMapper(Matrix2::identity), withChord);
     for (const Vert &v : std::as_const(other->verts)) {
         bool edge = false;
         const bool odd = oddCrossings(Point2(v.x, v.y), withChord, edge);
@@ -230,7 +233,7 @@ bool PathShape::intersectsRect(const Rect2 &r, bool includeHidden)
 {
     if (!includeHidden && isLayerHidden())
         return false;
-    const Matrix2 m = globalTransform();
+    const PointMapper m(globalTransform());
     for (const Vert &v : std::as_const(verts)) {
         if (r.contains(m.map(Point2(v.x, v.y))))
             return true;
@@ -263,7 +266,7 @@ bool PathShape::isNearOutline(const Point2 &p, float tolerance, Shape **hit, boo
         return false;
     if (!bounds().contains(p, tolerance))
         return false;
-    const Matrix2 m = globalTransform();
+    const PointMapper m(globalTransform());
     for (const Prim &prim : std::as_const(prims)) {
         Point2 pts[4];
         primPoints(verts, prim, m, pts);
@@ -287,7 +290,7 @@ bool PathShape::isConvex()
         if (prims.at(i).start != prims.at(i - 1).end)
             return false;
     }
-    const Matrix2 m = globalTransform();
+    const PointMapper m(globalTransform());
     int sign = 0;
     double turning = 0.0;
     const qsizetype n = prims.size();
@@ -320,8 +323,8 @@ bool PathShape::containsPathConvex(PathShape *other, bool checkBounds)
         return false;
     if (checkBounds && !bounds().contains(other->bounds()))
         return false;
-    const Matrix2 m = globalTransform();
-    const Matrix2 om = other->globalTransform();
+    const PointMapper m(globalTransform());
+    const PointMapper om(other->globalTransform());
 
     std::vector<Point2> pts;
     pts.reserve(size_t(other->prims.size()) * 4);

@@ -61,10 +61,11 @@ double PathShape::length(const Matrix2 *matrix)
         m = *matrix;
     else
         m = globalTransform();
+    const PointMapper pm(m);
     double total = 0.0;
     for (const Prim &p : std::as_const(prims)) {
         Point2 c[4];
-        primPoints(verts, p, m, c);
+        primPoints(verts, p, pm, c);
         if (p.type != Prim::Cubic) {
             total += dist(c[0], c[3]);
             continue;
@@ -107,9 +108,10 @@ float PathShape::signedArea(const Matrix2 *matrix)
         sum += double(a.x) * b.y - double(b.x) * a.y;
     };
     QList<Point2> flat;
+    const PointMapper pm(m);
     for (const Prim &p : std::as_const(prims)) {
         Point2 c[4];
-        primPoints(verts, p, m, c);
+        primPoints(verts, p, pm, c);
         if (p.type != Prim::Cubic) {
             term(c[0], c[3]);
             continue;
@@ -120,7 +122,7 @@ float PathShape::signedArea(const Matrix2 *matrix)
             term(flat.at(i - 1), flat.at(i));
     }
     if (!isClosed()) {
-        term(m.map(pos(verts.at(prims.last().end))), m.map(pos(verts.at(prims.first().start))));
+        term(pm.map(pos(verts.at(prims.last().end))), pm.map(pos(verts.at(prims.first().start))));
     }
     return float(sum * 0.5);
 }

@@ -48,7 +48,7 @@ void appendPiece(PathShape *dst, int type, const Vert &s, const Vert &e, bool wh
     dst->prims.append(Prim(type, startIndex, int(verts.size()) - 1));
 }
 
-Vert mappedVert(const Vert &v, const Matrix2 &m)
+Vert mappedVert(const Vert &v, const PointMapper &m)
 {
     Vert w = v;
     const Point2 p = m.map(Point2(v.x, v.y));
@@ -82,8 +82,8 @@ bool PathShape::splitByShape(PathShape *cutter, PathShape **inside, PathShape **
     a->copyBaseFrom(*this);
     b->copyBaseFrom(*this);
 
-    const Matrix2 m = globalTransform();
-    const Matrix2 cm = cutter->globalTransform();
+    const PointMapper m(globalTransform());
+    const PointMapper cm(cutter->globalTransform());
     const QList<Prim> &cutPrims = cutter->prims;
     std::vector<Point2> cutPts(size_t(cutPrims.size()) * 4);
     std::vector<Rect2> cutBoxes(size_t(cutPrims.size()));

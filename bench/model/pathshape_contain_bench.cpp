@@ -10,7 +10,8 @@ namespace {
 
 // A closed star-like polygon with n vertices around (cx, cy): concave, so
 // the tests cannot shortcut on convexity.
-std::unique_ptr<PathShape> wavyRing(float cx, float cy, float r, int n, float wobble)
+std::unique_ptr<PathShape> wavyRing(float cx, float cy, float r, int n, float wobble,
+                                    bool cubics = false)
 {
     auto p = std::make_unique<PathShape>();
     QList<Vert> verts;
@@ -20,8 +21,14 @@ std::unique_ptr<PathShape> wavyRing(float cx, float cy, float r, int n, float wo
     for (int i = 0; i < n; ++i) {
         const double a = 2.0 * M_PI * i / n;
         const double rr = r * (1.0 + wobble * ((i & 1) ? 1.0 : -1.0));
-        verts.append(Vert(float(cx + rr * std::cos(a)), float(cy + rr * std::sin(a))));
-        prims.append(Prim(Prim::Line, i, (i + 1) % n));
+        Vert v(float(cx + rr * std::cos(a)), float(cy + rr * std::sin(a)));
+        // Every third segment bulges a little when curves are asked for.
+        v.c0x = float(cx + (v.x - cx) * 1.01);
+        v.c0y = float(cy + (v.y - cy) * 1.01);
+        v.c1x = float(cx + (v.x - cx) * 0.99);
+        v.c1y = float(cy + (v.y - cy) * 0.99);
+        verts.append(v);
+        prims.append(Prim(cubics && i % 3 == 0 ? Prim::Cubic : Prim::Line, i, (i + 1) % n));
     }
     p->verts = VertList(verts);
     p->prims = PrimList(prims);
@@ -30,27 +37,18 @@ std::unique_ptr<PathShape> wavyRing(float cx, float cy, float r, int n, float wo
 
 constexpr int kBigPath = 100000;
 
-void BM_Bounds100k(benchmark::State &state)
-{
-    auto p = wavyRing(0, 0, 500, kBigPath, 0.01f);
-    for (auto _ : state) {
-        p->invalidate();
-        benchmark::DoNotOptimize(p->bounds());
-    }
-}
-BENCHMARK(BM_Bounds100k)->Unit(benchmark::kMicrosecond);
-
+// state.range(0): 1 when every third segment is a cubic.
 void BM_SignedArea100k(benchmark::State &state)
 {
-    auto p = wavyRing(0, 0, 500, kBigPath, 0.01f);
+    auto p = wavyRing(0, 0, 500, kBigPath, 0.01f, state.range(0) != 0);
     for (auto _ : state)
         benchmark::DoNotOptimize(p->signedArea(nullptr));
 }
-BENCHMARK(BM_SignedArea100k)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SignedArea100k)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_ContainsPoint100k(benchmark::State &state)
 {
-    auto p = wavyRing(0, 0, 500, kBigPath, 0.01f);
+    auto p = wavyRing(0, 0, 500, kBigPath, 0.01f, state.range(0) != 0);
     p->bounds();
     int k = 0;
     for (auto _ : state) {
@@ -59,7 +57,7 @@ void BM_ContainsPoint100k(benchmark::State &state)
         ++k;
     }
 }
-BENCHMARK(BM_ContainsPoint100k)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ContainsPoint100k)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // 10 000 small closed paths (16 vertices each) on a grid inside one large
 // 4096-vertex outline; one iteration tests them all.
