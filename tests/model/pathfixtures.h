@@ -47,6 +47,22 @@ inline void appendCubic(PathShape &p, Point2 p0, Point2 c1, Point2 c2, Point2 p3
     p.prims.append(Prim(Prim::Cubic, base, base + 1));
 }
 
+// A 10 mm square whose top side is a raised quadratic dipping to y = 6 at
+// x = 5, stored as a cubic (its cubic coefficient is zero).
+inline PathPtr dippedSquare()
+{
+    auto p = std::make_unique<PathShape>();
+    Vert a(0, 0), b(10, 0), c(10, 10), d(0, 10);
+    c.c0x = 10.0f - 10.0f / 3.0f;
+    c.c0y = 10.0f - 16.0f / 3.0f;
+    d.c1x = 10.0f / 3.0f;
+    d.c1y = 10.0f - 16.0f / 3.0f;
+    p->verts = VertList(QList<Vert>{a, b, c, d});
+    p->prims = PrimList(QList<Prim>{Prim(Prim::Line, 0, 1), Prim(Prim::Line, 1, 2),
+                                    Prim(Prim::Cubic, 2, 3), Prim(Prim::Line, 3, 0)});
+    return p;
+}
+
 // Every test must leave no shape behind.
 class LiveShapes : public ::testing::Test
 {

@@ -214,3 +214,15 @@ TEST_F(PathContain, ConvexOutlines)
     bulge.verts.append(Vert(2, 8));
     EXPECT_FALSE(sq->containsPathConvex(&bulge, false));
 }
+
+TEST_F(PathContain, RaisedQuadraticOutline)
+{
+    PathPtr outer = dippedSquare();
+    EXPECT_TRUE(outer->containsPoint({5, 5.8f}, nullptr));
+    EXPECT_FALSE(outer->containsPoint({5, 6.2f}, nullptr));
+    // Every vertex lies below the curve, the top edge crosses its dip.
+    PathPtr under = polyPath({{1, 1}, {9, 1}, {9, 6.5f}, {1, 6.5f}}, true);
+    PathPtr low = polyPath({{1, 1}, {9, 1}, {9, 5.5f}, {1, 5.5f}}, true);
+    EXPECT_FALSE(outer->containsPath(under.get()));
+    EXPECT_TRUE(outer->containsPath(low.get()));
+}

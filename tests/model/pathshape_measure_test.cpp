@@ -238,3 +238,29 @@ TEST_F(PathMeasure, JoinWithTable)
     EXPECT_EQ(l1->joinWith(l1.get(), 1.0f), nullptr);
     EXPECT_EQ(l1->joinWith(nullptr, 1.0f), nullptr);
 }
+
+TEST_F(PathMeasure, CloseGapsJoinsPartsInListOrder)
+{
+    PathPtr p = polyPath({{0, 0}, {10, 0}, {10, 10}}, false);
+    PathPtr q = polyPath({{10, 10.2f}, {0, 10}, {0, 0.2f}}, false);
+    p->appendPath(*q);
+    EXPECT_TRUE(p->closeGaps(0.5f, false));
+    EXPECT_EQ(p->prims.size(), 6);
+    EXPECT_TRUE(p->isClosed());
+    EXPECT_FALSE(p->isMultiPart());
+    EXPECT_NEAR(p->length(nullptr), 30.2 + std::sqrt(100.04), 1e-4);
+}
+
+TEST_F(PathMeasure, BreakApartCarriesManualTabs)
+{
+    PathPtr a = squarePath(0, 0, 1);
+    PathPtr b = squarePath(5, 5, 2);
+    a->appendPath(*b);
+    a->setTabs({Point2(0.5f, 0), Point2(6, 5)}, true);
+    QList<Shape *> parts;
+    a->breakApart(parts);
+    ASSERT_EQ(parts.size(), 2);
+    for (Shape *s : parts)
+        EXPECT_EQ(s->primaryTabs.size(), 2);
+    qDeleteAll(parts);
+}

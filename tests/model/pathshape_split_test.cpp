@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using PathSplit = LiveShapes;
 
 namespace {
@@ -176,4 +178,19 @@ TEST_F(PathSplit, SquareAcrossTheCutter)
     EXPECT_EQ(r.inside->verts.size(), 4);
     EXPECT_EQ(r.outside->verts.size(), 5);
     EXPECT_EQ(r.outside->prims.size(), 4);
+}
+
+TEST_F(PathSplit, LineAcrossARaisedQuadratic)
+{
+    PathPtr cutter = dippedSquare();
+    PathPtr line = polyPath({{2, 6.5f}, {8, 6.5f}}, false);
+    SplitResult r;
+    split(line.get(), cutter.get(), r);
+    ASSERT_TRUE(r.divided);
+    ASSERT_EQ(r.inside->prims.size(), 2);
+    ASSERT_EQ(r.outside->prims.size(), 1);
+    // The curve passes y = 6.5 where 16t² - 16t + 3.5 = 0, at x = 10 - 10t.
+    const float t = (16.0f - std::sqrt(256.0f - 224.0f)) / 32.0f;
+    EXPECT_NEAR(endPoint(r.inside, 0).x, 10.0f * t, 1e-3);
+    EXPECT_NEAR(startPoint(r.outside, 0).x, 10.0f * t, 1e-3);
 }
