@@ -70,7 +70,8 @@ class PooledList : public QList<T>
 {
 public:
     PooledList() = default;
-    explicit PooledList(const QList<T> &data) : QList<T>(data) {}
+    // Plain data joins no pool; assigning it releases what the list held.
+    PooledList(const QList<T> &data) : QList<T>(data) {}
     PooledList(const PooledList &o) : QList<T>(o), pool(o.pool) {}
     PooledList &operator=(const PooledList &o)
     {

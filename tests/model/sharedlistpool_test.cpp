@@ -163,3 +163,14 @@ TEST_F(ListPools, SwitchingSharingOffEmptiesThePools)
     a.reset();
     EXPECT_TRUE(open.doc.vertPool.listsByDigest.isEmpty());
 }
+
+TEST_F(ListPools, AssigningPlainDataLeavesThePool)
+{
+    OpenDocument open(true);
+    std::unique_ptr<PathShape> a(square(10));
+    a->attachToDocumentPools();
+    a->verts = QList<Vert>({Vert(1, 2)});
+    EXPECT_EQ(a->verts.pool, nullptr);
+    EXPECT_EQ(a->verts.size(), 1);
+    EXPECT_TRUE(open.doc.vertPool.listsByDigest.isEmpty());
+}
