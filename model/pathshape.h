@@ -70,6 +70,48 @@ public:
     // When a document is open: share the lists through its pools.
     void attachToDocumentPools();
 
+    // ---- measurement, editing, containment, cutting, duplicates, order ----
+    // (model/pathshape_measure.cpp, _contain.cpp, _split.cpp, _order.cpp)
+
+    // Under matrix, or under the world transform when null.
+    double length(const Matrix2 *matrix);
+    // Positive counter-clockwise; an open path gets the area of its closing chord.
+    float signedArea(const Matrix2 *matrix);
+    // Moves the own transform into the vertices. Mode 1 leaves a pure translation.
+    void bakeTransform(int mode);
+    void reverse();
+    void rotateStartTo(int k);
+    // Drops unreferenced vertices and merges equal ones.
+    void compactVertices();
+    bool closeGaps(float tolerance, bool merge);
+    // Appends one new path per part (owned by the list's owner).
+    void breakApart(QList<Shape *> &list);
+    // A new path (caller owns it) or null.
+    PathShape *joinWith(PathShape *other, float tolerance);
+
+    // World coordinates; a point on an edge is inside.
+    bool containsPoint(const Point2 &p, bool *onEdge);
+    bool containsPath(PathShape *other);
+    // Raw coordinates, every primitive a straight segment.
+    bool containsPathPolygon(PathShape *other, bool skipCrossings);
+    bool intersectsRect(const Rect2 &rect, bool includeHidden) override;
+    bool isNearOutline(const Point2 &point, float tolerance, Shape **hit,
+                       bool includeHidden) override;
+    // One closed run of lines turning one way.
+    bool isConvex();
+    bool containsPathConvex(PathShape *other, bool checkBounds);
+
+    // true: inside and outside are two new paths the caller owns. false: they
+    // are null or this path itself.
+    bool splitByShape(PathShape *cutter, PathShape **inside, PathShape **outside);
+
+    // The same primitives in world coordinates, in cyclic order either way round.
+    bool isDuplicateOf(const PathShape *other, float tolerance) const;
+    bool orderPrimitivesAsChains();
+    // Index of the primitive whose world start is nearest to point.
+    int nearestStartPrimitive(const Point2 &point) const;
+
+
     Point2 vertexPoint(int vertex) const { return {verts[vertex].x, verts[vertex].y}; }
 
     PrimList prims;
