@@ -2,6 +2,7 @@
 
 #include <QDebug>
 
+#include <cmath>
 #include <functional>
 #include <unordered_map>
 #include <unordered_set>
@@ -45,11 +46,21 @@ Wireframe buildWireframe(const QList<Point3> &vertices, const QList<Face> &faces
     // point never equals anything, so it is never merged.
     std::unordered_map<Point2, int, PointHash> pointIndex;
     std::unordered_set<uint64_t> lineKeys;
+    pointIndex.reserve(size_t(vertices.size()));
+    lineKeys.reserve(size_t(faces.size()) * 2);
+    // A vertex always lands on the same point, so each is looked up once.
+    std::vector<int> pointOfVertex(size_t(vertices.size()), -1);
     auto pointFor = [&](int vertex) {
+        int &known = pointOfVertex[size_t(vertex)];
+        if (known >= 0)
+            return known;
         const Point2 p = projected[size_t(vertex)];
         auto [it, added] = pointIndex.try_emplace(p, int(w.points.size()));
         if (added)
             w.points.push_back(p);
+        // A NaN point equals nothing, itself included: every visit is new.
+        if (!std::isnan(p.x) && !std::isnan(p.y))
+            known = it->second;
         return it->second;
     };
 

@@ -1,6 +1,6 @@
 #include "model/groupshape.h"
 #include "model/cutsetting.h"
-#include "model/rectshape.h"
+#include "model/pathshape.h"
 
 #include "model/shapetestsupport.h"
 
@@ -102,11 +102,12 @@ TEST_F(GroupShapeTest, EmptyGroup)
 TEST_F(GroupShapeTest, ClosedOnlyWhenEveryChildIs)
 {
     GroupShape g;
-    auto *open = new ProbeShape(Rect2(), false);
+    PathShape *open = makePath({{0, 0}, {1, 0}}, {line(0, 1)});
     g.addChild(open, true);
     EXPECT_FALSE(g.isClosed());
-    g.addChild(new ProbeShape(Rect2(), true), true);
+    g.addChild(makePath({{0, 0}, {1, 0}, {1, 1}}, {line(0, 1), line(1, 2), line(2, 0)}), true);
     EXPECT_FALSE(g.isClosed());
+    EXPECT_FALSE(g.isFillable());
     g.removeChild(open, true);
     EXPECT_TRUE(g.isClosed());
     EXPECT_EQ(open->parent, nullptr);
