@@ -39,6 +39,10 @@ constexpr Row kRows[16] = {
     {0xFFFFFFFF, 0xFFFFFFFF},
 };
 
+// 255.255.255.255 lies in 240.0.0.0/4 too; its own /32 row is tried first so
+// that the limited broadcast is told apart from the reserved block.
+constexpr int kSearchOrder[16] = {15, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
+
 constexpr IPAddrCategory kCategories[] = {IPAddrCategory::ClassA, IPAddrCategory::ClassB,
                                           IPAddrCategory::ClassC, IPAddrCategory::ClassD,
                                           IPAddrCategory::ClassE};
@@ -122,7 +126,7 @@ bool getBroadcastAddress(const char *ip, const char *mask, std::string &out)
 
 IPAddrType getAddressType(unsigned int hostIp)
 {
-    for (int i = 0; i < 16; ++i)
+    for (int i : kSearchOrder)
         if ((hostIp & kRows[i].mask) == kRows[i].value)
             return static_cast<IPAddrType>(1u << i);
     return IPAddrType::None;
@@ -131,7 +135,7 @@ IPAddrType getAddressType(unsigned int hostIp)
 IPAddrType getAddressType(unsigned int hostIp, unsigned int hostMask)
 {
     const unsigned int p = maskToCIDR(hostMask);
-    for (int i = 0; i < 16; ++i)
+    for (int i : kSearchOrder)
         if ((hostIp & kRows[i].mask) == kRows[i].value && p >= maskToCIDR(kRows[i].mask))
             return static_cast<IPAddrType>(1u << i);
     return IPAddrType::None;

@@ -46,7 +46,11 @@ SdkError TcpClient::connect(const SocketAddr &to, unsigned timeoutMs)
         setLastErr(lasterr::InvalidHandle);
         return SdkError::NotOpen;
     }
-    const int rc = ::connect(fd(), reinterpret_cast<const sockaddr *>(&sa), sizeof sa);
+    int rc = ::connect(fd(), reinterpret_cast<const sockaddr *>(&sa), sizeof sa);
+    // After a failed attempt Linux first answers ECONNABORTED and only then
+    // lets the socket connect again; Windows allows the retry at once.
+    if (rc != 0 && errno == ECONNABORTED)
+        rc = ::connect(fd(), reinterpret_cast<const sockaddr *>(&sa), sizeof sa);
     const int32_t code = rc == 0 ? 0 : lasterr::fromErrno(errno);
     if (code == 0)
         return SdkError::Success;
