@@ -2,10 +2,12 @@
 
 #include <chrono>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "sdk/utils/network/sockettestutil.h"
+#include "sdk/utils/utils_test_access.h"
 #include "utils/debug/errorhandle.h"
 #include "utils/network/udpsocket.h"
 
@@ -145,6 +147,22 @@ TEST(SocketBase, MoveLeavesSourceClosedWithoutStatistics)
     unsigned long long sent = 1, received = 1;
     c.getStatistics(sent, received);
     EXPECT_EQ(sent + received, 0u);
+}
+
+// A close the system refuses is only logged; the object is closed anyway.
+TEST(SocketBase, FailedCloseIsLoggedAndLeavesSocketClosed)
+{
+    LogCapture log;
+    UdpSocket s;
+    ASSERT_EQ(s.open(), SdkError::Success);
+    ::close(int(s.nativeSocket())); // pulled away behind the object's back
+    s.close();
+    EXPECT_FALSE(s.isOpen());
+    EXPECT_EQ(log.text(), "(network/socketBase:604) socket close failed: " +
+                              utils::formatSystemError(EBADF) + "\n");
+    ASSERT_EQ(log.levels().size(), 1u);
+    EXPECT_EQ(log.levels()[0], int(LogLevel::Warning));
+    EXPECT_EQ(log.modules()[0], "Utils");
 }
 
 TEST(LastError, ErrnoRoundTripKeepsWindowsNumbers)
