@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "utils/debug/errorhandle.h"
+#include "utils/filesystem/datarecorder.h"
 #include "utils/initparam.h"
 #include "utils/log/logger.h"
 #include "utils/time/timer.h"
@@ -17,6 +18,9 @@ struct UtilsTestAccess {
     static void unloadErrorHandle() { utils::ErrorHandle::unload(); }
     static SdkError loadTimer() { return utils::Timer::load(utils::InitParam()); }
     static void unloadTimer() { utils::Timer::unload(); }
+    // The data recorder's clock (null: the system's) and its shared last mark.
+    static void setRecorderClock(utils::TimeDate (*clock)()) { utils::dataRecorder::s_clock = clock; }
+    static void setRecorderLastMark(const utils::TimeDate &t) { utils::dataRecorder::m_timeLastMark = t; }
 };
 
 // Installs itself for its lifetime, then puts a console back.
