@@ -281,6 +281,7 @@ TEST(ExcelReaderXlsx, BadFilesFailCleanly)
     }
 
     // A failed open keeps the workbook opened before.
+    LogCapture log;
     ExcelReader r;
     ASSERT_EQ(r.open(writeZip(dir.file("good.xlsx"), workbook({{"S", kGrid}}, {"<t>a</t>", "<t>b</t>"}))),
               SdkError::Success);
@@ -304,3 +305,72 @@ TEST(ExcelReader, ExtensionsAndXlsErrors)
 }
 
 static_assert(!std::is_copy_constructible_v<ExcelReader> && !std::is_copy_assignable_v<ExcelReader>);
+
+#include "sdk/utils/filesystem/xlsfixture.h"
+
+TEST(ExcelReaderXls, GridSizesAndContent)
+{
+    TempDir dir;
+    const std::string file = dir.file("grid.xls");
+    // Same 3x2 data as the .xlsx grid, B3 left out.
+    xlsfixture::write(file, {{"First", 3, 2,
+                              {{0, 0, true, "name"}, {0, 1, true, "val"},
+                               {1, 0, false, "", 1}, {1, 1, false, "", 2.5},
+                               {2, 0, false, "", 0.1}}},
+                             {"Second", 1, 1, {{0, 0, true, "x"}}}});
+    ExcelReader r;
+    ASSERT_EQ(r.open(file), SdkError::Success);
+    EXPECT_EQ(r.worksheets(), (Strings{"First", "Second"}));
+    EXPECT_EQ(r.maxRows(), 3u);
+    EXPECT_EQ(r.maxCols(), 2u);
+    EXPECT_EQ(r.colRowCount(1), 3u);
+    EXPECT_EQ(r.colRowCount(2), 0u);
+    EXPECT_EQ(r.rowColCount(2), 2u);
+    EXPECT_EQ(r.rowColCount(3), 0u);
+    EXPECT_EQ(r.rowContent(0), (Strings{"name", "val"}));
+    EXPECT_EQ(r.colContent(1), (Strings{"val", "2.5", ""})); // every row, the gap empty
+    EXPECT_EQ(r.colContent(0), (Strings{"name", "1", "0.1"}));
+    EXPECT_EQ(r.cellContent(1, 2), "");
+    {
+        LogCapture log;
+        EXPECT_TRUE(r.colContent(2).empty());
+        EXPECT_TRUE(r.rowContent(3).empty());
+        EXPECT_EQ(r.cellContent(2, 0), "");
+        EXPECT_EQ(r.cellContent(0, 3), "");
+        const std::string text = log.text();
+        EXPECT_NE(text.find("ExcelReader::colContent failed: index out of range."), std::string::npos);
+        EXPECT_NE(text.find("ExcelReader::rowContent failed: : index out of range."), std::string::npos);
+        EXPECT_NE(text.find("ExcelReader::cellContent failed: index out of range."), std::string::npos);
+    }
+    ASSERT_EQ(r.setActiveWorksheet(1), SdkError::Success);
+    EXPECT_EQ(r.cellContent(0, 0), "x");
+    EXPECT_EQ(r.setActiveWorksheet(2), SdkError::OutOfRange);
+    EXPECT_EQ(r.cellContent(0, 0), "x"); // kept
+    r.close();
+    EXPECT_FALSE(r.isOpen());
+    EXPECT_EQ(r.maxRows(), 0u);
+    ASSERT_EQ(r.open(file), SdkError::Success);
+    EXPECT_EQ(r.cellContent(0, 1), "1");
+}
+
+TEST(ExcelReaderXls, DamagedFilesFailCleanly)
+{
+    TempDir dir;
+    const std::string good = dir.file("good.xls");
+    xlsfixture::write(good, {{"S", 1, 1, {{0, 0, true, "x"}}}});
+    const std::string bytes = TempDir::read(good);
+    std::string badFat = bytes;
+    badFat.replace(512 + 8, 4, "\x10\x27\x00\x00"); // chain into a sector past the end
+    std::string badSig = bytes;
+    badSig[0] = 'X';
+    const std::string cases[] = {bytes.substr(0, 1024), badFat, badSig, bytes.substr(0, 100)};
+    int i = 0;
+    for (const std::string &damaged : cases) {
+        SCOPED_TRACE(i);
+        LogCapture log;
+        ExcelReader r;
+        EXPECT_EQ(r.open(dir.write("bad" + std::to_string(i++) + ".xls", damaged)), SdkError::NotOpen);
+        EXPECT_NE(log.text().find("ExcelReader::open failed: Unable to "), std::string::npos)
+            << log.text();
+    }
+}
