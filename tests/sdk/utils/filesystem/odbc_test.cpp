@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <dlfcn.h>
 
 namespace {
 
@@ -19,11 +20,16 @@ struct OdbcConfig {
     {
         db = dir.file("test.db");
         dir.write("odbcinst.ini",
-                  std::string("[SQLite3]\nDescription=SQLite3 ODBC Driver\nDriver=") + kDriver + "\n");
+                  std::string("[SQLite3]\nDescription=SQLite3 ODBC Driver\nDriver=") + kDriver +
+                      "\nDontDLClose=1\n");
         dir.write("odbc.ini", "[vtdb]\nDescription=Vantor test\nDriver=SQLite3\nDatabase=" + db +
                                   "\nTimeout=1000\n");
         setenv("ODBCSYSINI", dir.str().c_str(), 1);
         setenv("ODBCINI", dir.file("odbc.ini").c_str(), 1);
+        // The driver loads the installer library for the data source's settings,
+        // which keeps a cache it never frees, and unloads it again; held here it
+        // stays mapped, so the leak checker can name (and skip) it.
+        dlopen("libodbcinst.so.2", RTLD_NOW);
     }
     TempDir dir;
     std::string db;
