@@ -138,6 +138,7 @@ public:
 
 private:
     SdkError bindResult(int rc);
+    SdkError tooBig();
 
     SQLite *m_db = nullptr;         // not owned
     sqlite3_stmt *m_stmt = nullptr; // owned

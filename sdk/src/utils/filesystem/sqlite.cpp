@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <climits>
 #include <utility>
 
 namespace utils {
@@ -293,6 +294,14 @@ SdkError SQLCommand::bindResult(int rc)
     return SdkError::Failure;
 }
 
+SdkError SQLCommand::tooBig()
+{
+    if (!is_prepared())
+        return SdkError::NotReady;
+    m_db->m_message = sqlite3_errstr(SQLITE_TOOBIG);
+    return SdkError::Failure;
+}
+
 SdkError SQLCommand::bind(int index, std::nullptr_t)
 {
     if (!is_prepared())
@@ -332,6 +341,8 @@ SdkError SQLCommand::bind(int index, const char *text, int32_t length)
 
 SdkError SQLCommand::bind(int index, const std::string &text)
 {
+    if (text.size() > static_cast<size_t>(INT32_MAX))
+        return tooBig();
     return bind(index, text.c_str(), static_cast<int32_t>(text.size()));
 }
 
@@ -355,6 +366,9 @@ SdkError SQLCommand::bind(int index, const void *data, uint64_t length)
 {
     if (!is_prepared())
         return SdkError::NotReady;
+    // SQLite takes a 32-bit length; a cut one would bind other bytes.
+    if (length > static_cast<uint64_t>(INT32_MAX))
+        return tooBig();
     return bindResult(sqlite3_bind_blob(m_stmt, index, data, static_cast<int>(length),
                                         SQLITE_TRANSIENT));
 }

@@ -364,6 +364,22 @@ TEST(ExcelReaderXls, DamagedFilesFailCleanly)
     std::string badSig = bytes;
     badSig[0] = 'X';
     const std::string cases[] = {bytes.substr(0, 1024), badFat, badSig, bytes.substr(0, 100)};
+
+    // Dimensions far beyond what the file holds.
+    const std::string huge = dir.file("huge.xls");
+    xlsfixture::write(huge, {{"S", 0xFFFFFFF0u, 0xFFFF, {{0, 0, true, "x"}}}});
+    {
+        LogCapture log;
+        ExcelReader r;
+        const SdkError err = r.open(huge);
+        if (err == SdkError::Success) {
+            EXPECT_EQ(r.cellContent(0, 0), "x");
+        } else {
+            EXPECT_EQ(err, SdkError::NotOpen);
+            EXPECT_NE(log.text().find("ExcelReader::open failed: Unknown error"), std::string::npos)
+                << log.text();
+        }
+    }
     int i = 0;
     for (const std::string &damaged : cases) {
         SCOPED_TRACE(i);

@@ -197,6 +197,9 @@ TEST(SQLCommand, PrepareBindStepAndRead)
     ins.reset();
     EXPECT_EQ(ins.bind(0, int32_t(1)), SdkError::Failure);
     EXPECT_EQ(db.errorMessage(), "column index out of range");
+    // A length beyond 32 bits is refused, not cut.
+    EXPECT_EQ(ins.bind(5, static_cast<const void *>(u16), uint64_t(1) << 32), SdkError::Failure);
+    EXPECT_EQ(db.errorMessage(), "string or blob too big");
     ins.finalize();
     EXPECT_FALSE(ins.is_prepared());
 

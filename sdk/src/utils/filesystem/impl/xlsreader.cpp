@@ -69,7 +69,10 @@ SdkError XlsReaderImpl::open(const path &file, const std::string &)
             if (book)
                 freexl_close(book);
             m_file.close();
-            UTILS_LOG(LogLevel::Error, kSource).write("ExcelReader::open failed: ").write(errorText(rc));
+            // FreeXL can answer "no error" without a workbook (huge dimensions).
+            UTILS_LOG(LogLevel::Error, kSource)
+                .write("ExcelReader::open failed: ")
+                .write(errorText(rc == FREEXL_OK ? FREEXL_UNKNOWN - 1000 : rc));
             return SdkError::NotOpen;
         }
         unsigned int count = 0;
@@ -168,9 +171,13 @@ std::vector<std::string> XlsReaderImpl::colContent(uint64_t col)
         return {};
     }
     std::vector<std::string> out;
-    out.reserve(m_rows);
-    for (uint32_t r = 0; r < m_rows; ++r)
-        out.push_back(cellText(r, static_cast<uint16_t>(col)));
+    try {
+        out.reserve(m_rows);
+        for (uint32_t r = 0; r < m_rows; ++r)
+            out.push_back(cellText(r, static_cast<uint16_t>(col)));
+    } catch (const std::exception &e) {
+        UTILS_LOG(LogLevel::Error, kSource).write("ExcelReader::colContent failed: ").write(e.what());
+    }
     return out;
 }
 
@@ -182,9 +189,13 @@ std::vector<std::string> XlsReaderImpl::rowContent(uint64_t row)
         return {};
     }
     std::vector<std::string> out;
-    out.reserve(m_cols);
-    for (uint16_t c = 0; c < m_cols; ++c)
-        out.push_back(cellText(static_cast<uint32_t>(row), c));
+    try {
+        out.reserve(m_cols);
+        for (uint16_t c = 0; c < m_cols; ++c)
+            out.push_back(cellText(static_cast<uint32_t>(row), c));
+    } catch (const std::exception &e) {
+        UTILS_LOG(LogLevel::Error, kSource).write("ExcelReader::rowContent failed: ").write(e.what());
+    }
     return out;
 }
 
