@@ -82,7 +82,6 @@ public:
     SdkError executeAsync(SQLCallback callback, void *user, const char *format, ...);
 
     static std::string formatSQL(const char *format, ...);
-    static std::string vformatSQL(const char *format, va_list args);
 
     SdkError enableWriteSync(bool on);
     SdkError startTransaction();
@@ -93,6 +92,8 @@ public:
 
 private:
     friend class SQLCommand;
+    static std::string vformatSQL(const char *format, va_list args);
+
     sqlite3 *m_db = nullptr;
     std::string m_message;
 };

@@ -138,6 +138,12 @@ TEST(ExcelReaderXlsx, GridSizesAndContent)
     EXPECT_TRUE(r.hasActiveWorksheet());
     EXPECT_EQ(r.maxRows(), 2u);
 
+    // Sheets come from the file opened, even once its name is gone.
+    boost::filesystem::rename(file, file + ".moved");
+    ASSERT_EQ(r.setActiveWorksheet(0), SdkError::Success);
+    EXPECT_EQ(r.cellContent(0, 0), "name");
+    boost::filesystem::rename(file + ".moved", file);
+
     r.close();
     EXPECT_FALSE(r.isOpen());
     EXPECT_FALSE(r.hasActiveWorksheet());
@@ -209,6 +215,7 @@ TEST(ExcelReaderXlsx, CellTexts)
         {s("A19", 0), "rich text"},
         {s("A20", 1), "\u4e2d&<"},
         {"<c r=\"A21\" s=\"1\"/>", ""},
+        {n("A22", "1e20"), "1E+20"},
     };
     std::string rows;
     for (const Case &c : cases)

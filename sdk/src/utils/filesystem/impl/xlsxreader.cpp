@@ -497,7 +497,11 @@ std::string general(double v)
         const auto r = std::to_chars(buffer, buffer + sizeof buffer, static_cast<int64_t>(v));
         return std::string(buffer, r.ptr);
     }
-    return toChars(v, std::chars_format::general, 15);
+    std::string out = toChars(v, std::chars_format::general, 15);
+    const size_t e = out.find('e');
+    if (e != std::string::npos)
+        out[e] = 'E';
+    return out;
 }
 
 // Days since 1970-01-01 -> civil date.
@@ -827,7 +831,7 @@ SdkError XlsxReaderImpl::open(const path &file, const std::string &)
             }
         }
 
-        m_file = name;
+        m_zip = zip.release();
         m_sheets = std::move(sheets);
         m_shared = std::move(shared);
         m_xfFormats = std::move(formats);
@@ -860,12 +864,11 @@ SdkError XlsxReaderImpl::setActiveWorksheet(uint64_t index)
             throw XlsxError("sheet index " + std::to_string(index) + " out of range (" +
                             std::to_string(m_sheets.size()) + " sheets)");
         // The sheet is read here, once; the one held before stays on failure.
-        Zip zip = openZip(m_file);
         std::map<Key, std::string> cells;
         SheetXml reader(m_shared, m_xfFormats, m_date1904, cells);
-        if (!hasPart(zip.get(), m_sheets[index].part))
+        if (!hasPart(m_zip, m_sheets[index].part))
             throw XlsxError("no worksheet part " + m_sheets[index].part);
-        reader.parse(zip.get(), m_sheets[index].part);
+        reader.parse(m_zip, m_sheets[index].part);
 
         std::map<Key, const std::string *> byCol;
         uint32_t minRow = 0, maxRow = 0, minCol = 0, maxCol = 0;
@@ -974,7 +977,9 @@ void XlsxReaderImpl::close()
     m_sheets.clear();
     m_shared.clear();
     m_xfFormats.clear();
-    m_file.clear();
+    if (m_zip)
+        zip_discard(m_zip);
+    m_zip = nullptr;
     m_open = false;
 }
 

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+struct zip;
+
 namespace utils {
 
 class XlsxReaderImpl : public ExcelReaderImpl {
@@ -41,7 +43,7 @@ public:
     using Key = std::pair<uint32_t, uint32_t>; // 1-based (row, col) or (col, row)
 
 private:
-    std::string m_file;
+    zip *m_zip = nullptr; // owned; kept open so sheets read later come from the same file
     std::vector<Sheet> m_sheets;
     std::vector<std::string> m_shared;
     std::vector<std::string> m_xfFormats; // format code per cell style index
