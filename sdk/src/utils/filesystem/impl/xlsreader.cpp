@@ -136,7 +136,7 @@ uint64_t XlsReaderImpl::rowColCount(uint64_t row) const
     return row < m_rows ? m_cols : 0;
 }
 
-// Numbers as libxls prints them (15 significant digits), without the locale.
+// Numbers with 15 significant digits, the usual .xls cell text, without the locale.
 std::string XlsReaderImpl::cellText(uint32_t row, uint16_t col) const
 {
     FreeXL_CellValue value{};

@@ -25,7 +25,7 @@ public:
     std::string cellContent(uint64_t col, uint64_t row) override;
     void close() override;
 
-    // libxls's wording for a FreeXL result code.
+    // The customary .xls error text for a FreeXL result code.
     static const char *errorText(int freexlCode);
 
 private:
