@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "utils/debug/errorhandle.h"
+#include "utils/filesystem/datarecorder.h"
 #include "utils/initparam.h"
 #include "utils/log/logger.h"
 #include "utils/log/logtxtfile.h"
@@ -35,6 +36,9 @@ struct UtilsTestAccess {
     static void unloadSystemDetail() { utils::SystemDetail::unload(); }
     static SdkError loadTaskSchedule() { return utils::TaskSchedule::load(utils::InitParam()); }
     static void unloadTaskSchedule() { utils::TaskSchedule::unload(); }
+    // The data recorder's clock (null: the system's) and its shared last mark.
+    static void setRecorderClock(utils::TimeDate (*clock)()) { utils::dataRecorder::s_clock = clock; }
+    static void setRecorderLastMark(const utils::TimeDate &t) { utils::dataRecorder::m_timeLastMark = t; }
 };
 
 // Installs itself for its lifetime, then puts a console back.
