@@ -1,0 +1,29 @@
+#pragma once
+
+#include "utils/network/socketbase.h"
+
+// Non-blocking IPv4 datagram socket; receives wait with a time-out.
+class UTILS_API UdpSocket : public utils::SocketBase {
+public:
+    UdpSocket();
+    explicit UdpSocket(uint64_t socket);
+    UdpSocket(UdpSocket &&other) noexcept;
+    UdpSocket &operator=(UdpSocket &&other) noexcept;
+    ~UdpSocket() override;
+
+    SdkError open();
+    SdkError setBroadcast(bool on);
+    SdkError getBroadcast(bool &on);
+
+    // The whole buffer goes out; length is the count sent on success.
+    SdkError sendto(const void *data, int &length, const SocketAddr &to);
+    // length: buffer size in, datagram size out. An empty datagram or one
+    // larger than the buffer closes the socket (0x200002): the owner opens
+    // and binds it again.
+    SdkError recvfrom(void *buffer, int &length, SocketAddr &from, int timeoutMs);
+
+    // To 255.255.255.255, or to the directed broadcast address of every
+    // addressed adapter. 0 when at least one datagram went out.
+    static SdkError broadcast(UdpSocket &socket, const void *data, int &length,
+                              unsigned short port, bool limited);
+};
