@@ -1,6 +1,7 @@
 #include "utils/network/modbusslave.h"
 
 #include "utils/log/logger.h"
+#include "utils/network/seriallinerate.h"
 #include "utils/network/socketbase.h"
 
 #include <modbus/modbus.h>
@@ -273,10 +274,17 @@ SdkError receiveRTU(ModbusSlaveImpl *impl, const ModbusSlave::RequestHandler &ha
 {
     if (impl->connection != -1)
         return handleOneRequest(impl, handler);
-    if (modbus_connect(impl->ctx) != 0) {
+    // libmodbus falls back to 9600 for rates without a termios constant, so
+    // the rate is put on the line once more after it is open.
+    const bool connected = modbus_connect(impl->ctx) == 0;
+    if (!connected ||
+        !serial::setLineRate(modbus_get_socket(impl->ctx), impl->param.serialAddr.baudRate)) {
+        const int err = errno;
+        if (connected)
+            modbus_close(impl->ctx);
         utilsLog(LogLevel::Error, kLineConnect)
             .write("modbusSlave connect error: ")
-            .write(modbus_strerror(errno));
+            .write(modbus_strerror(err));
         return SdkError::SystemError;
     }
     impl->connection = 0;

@@ -1,5 +1,7 @@
 #include "utils/network/serialsocket.h"
 
+#include "utils/network/seriallinerate.h"
+
 #include "utils/network/lasterror.h"
 #include "utils/time/timer.h"
 
@@ -60,7 +62,26 @@ std::string readLine(const std::string &file)
     return line;
 }
 
+void putRate(struct termios2 &tio, uint32_t rate)
+{
+    // Rates with a constant of their own use it; the others go as BOTHER.
+    tio.c_cflag &= ~tcflag_t(CBAUD | (CBAUD << IBSHIFT));
+    const tcflag_t speed = speedConstant(rate);
+    tio.c_cflag |= speed | (speed << IBSHIFT);
+    tio.c_ispeed = rate;
+    tio.c_ospeed = rate;
+}
+
 } // namespace
+
+bool utils::serial::setLineRate(int fd, uint32_t rate)
+{
+    struct termios2 tio {};
+    if (::ioctl(fd, TCGETS2, &tio) != 0)
+        return false;
+    putRate(tio, rate);
+    return ::ioctl(fd, TCSETS2, &tio) == 0;
+}
 
 SerialAddr::SerialAddr(const char *name, SerialBaudRate baud, SerialDataBit data, SerialParity par,
                        SerialStopBit stop, SerialFlowCtl flow)
@@ -158,12 +179,7 @@ SdkError SerialSocket::configureSerial(void *handle, const SerialAddr &addr)
     tio.c_cc[VMIN] = 0;
     tio.c_cc[VTIME] = 0;
 
-    // Rates with a constant of their own use it; the others go as BOTHER.
-    tio.c_cflag &= ~tcflag_t(CBAUD | (CBAUD << IBSHIFT));
-    const tcflag_t speed = speedConstant(addr.baudRate);
-    tio.c_cflag |= speed | (speed << IBSHIFT);
-    tio.c_ispeed = addr.baudRate;
-    tio.c_ospeed = addr.baudRate;
+    putRate(tio, addr.baudRate);
 
     static const tcflag_t sizes[] = {CS5, CS6, CS7, CS8};
     tio.c_cflag = (tio.c_cflag & ~tcflag_t(CSIZE)) | sizes[addr.dataBit - 5];

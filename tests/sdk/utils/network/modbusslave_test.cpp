@@ -413,6 +413,24 @@ TEST_F(ModbusRtuTest, CheckTableAnswers)
     EXPECT_EQ(reg, 0);
 }
 
+TEST(ModbusRtuOpen, RateWithoutTermiosConstantIsKept)
+{
+    int master = -1, other = -1;
+    char name[128] = {};
+    ASSERT_EQ(::openpty(&master, &other, name, nullptr, nullptr), 0);
+    ModbusSlave slave;
+    ASSERT_EQ(slave.open(ModbusParam(name, Baud14400, DataBit8, ParityNone, StopBitOne, 1, 200,
+                                     utils::ModbusRecoveryNone)),
+              SdkError::Success);
+    EXPECT_EQ(slave.receiveOnce(nullptr), SdkError::Success); // opens the line
+    termios t{};
+    ASSERT_EQ(::tcgetattr(other, &t), 0);
+    EXPECT_NE(cfgetospeed(&t), speed_t(B9600)); // libmodbus alone would leave 9600
+    slave.close();
+    ::close(master);
+    ::close(other);
+}
+
 TEST(ModbusRtuOpen, MissingLineIsLogged)
 {
     LogCapture log;
