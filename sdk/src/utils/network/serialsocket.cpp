@@ -11,6 +11,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -141,8 +142,9 @@ SdkError SerialSocket::open(const SerialAddr &addr)
         setLastErr(systemError());
         return SdkError::SystemError;
     }
-    // Not shared: a second opener of the same line is refused.
-    if (::ioctl(fd, TIOCEXCL) != 0) {
+    // Not shared: a second opener of the same line is refused. TIOCEXCL does
+    // not hold back privileged processes; the lock does.
+    if (::ioctl(fd, TIOCEXCL) != 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         setLastErr(systemError());
         ::close(fd);
         return SdkError::SystemError;

@@ -191,6 +191,13 @@ TEST_F(SerialTest, OpenFailuresAndMoves)
     EXPECT_FALSE(port.isOpen());
     EXPECT_FALSE(port.getLastErr().empty());
 
+    // A bare name is looked up in /dev, like the platform's port names.
+    ASSERT_EQ(pty.path.rfind("/dev/", 0), 0u);
+    EXPECT_EQ(port.open(SerialAddr(pty.path.substr(5).c_str())), SdkError::Success);
+    // Not shared: a second port on the same line is refused.
+    SerialSocket second;
+    EXPECT_EQ(second.open(addr()), SdkError::SystemError);
+
     ASSERT_EQ(port.open(addr()), SdkError::Success);
     SerialSocket other(std::move(port));
     EXPECT_TRUE(other.isOpen());
