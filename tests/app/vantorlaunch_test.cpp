@@ -136,7 +136,9 @@ TEST_F(LaunchTest, SplashStaysAtLeastTheMinimumTime)
 TEST_F(LaunchTest, SecondStartHandsItsFileToTheRunningInstance)
 {
     QUdpSocket listener;
-    ASSERT_TRUE(listener.bind(QHostAddress::LocalHost, kInstancePort)) << "port 19840 is busy";
+    // Another test program on this machine may hold the port for a moment.
+    ASSERT_TRUE(waitFor([&] { return listener.bind(QHostAddress::LocalHost, kInstancePort); }, 30000))
+        << "port 19840 is busy";
     auto nextDatagram = [&](int ms) -> QByteArray {
         if (!listener.hasPendingDatagrams() && !listener.waitForReadyRead(ms))
             return {};
