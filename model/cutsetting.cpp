@@ -1,10 +1,515 @@
 #include "model/cutsetting.h"
 
+#include "app/statictables.h"
+#include "model/cutsetting_table.h"
+
+#include <QCoreApplication>
+#include <QJsonValue>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+CutLibraryFinder g_cutLibraryFinder = nullptr;
+
+} // namespace
+
+CutBase::~CutBase() = default;
+bool CutBase::isTool() const { return false; }
+bool CutBase::hasFillOrOffset() const { return false; }
+bool CutBase::hasFill() const { return false; }
+bool CutBase::hasOffset() const { return false; }
+bool CutBase::hasLine() const { return false; }
+bool CutBase::isImage() const { return false; }
+
 CutSetting::CutSetting()
 {
+    paletteEntry = new LayerPaletteEntry;
+    paletteEntry->owned = true;
+    subLayers.append(CutSubLayer());
     resetToDefaults();
 }
 
-CutSetting::~CutSetting() = default;
+CutSetting::CutSetting(const CutSetting &other) : CutSetting()
+{
+    copyFrom(other, -1);
+    name = other.name;
+    copyPaletteEntryOf(other);
+    priority = other.priority;
+}
 
-void CutSetting::resetToDefaults() {}
+CutSetting &CutSetting::operator=(const CutSetting &other)
+{
+    if (this == &other)
+        return *this;
+    copyFrom(other, -1);
+    name = other.name;
+    copyPaletteEntryOf(other);
+    priority = other.priority;
+    return *this;
+}
+
+CutSetting::~CutSetting()
+{
+    setPaletteEntry(nullptr);
+}
+
+void CutSetting::setPaletteEntry(LayerPaletteEntry *entry)
+{
+    if (entry == paletteEntry)
+        return;
+    if (paletteEntry && paletteEntry->owned)
+        delete paletteEntry;
+    paletteEntry = entry;
+}
+
+void CutSetting::copyPaletteEntryOf(const CutSetting &src)
+{
+    if (!src.paletteEntry) {
+        setPaletteEntry(nullptr);
+        return;
+    }
+    if (!src.paletteEntry->owned) {
+        setPaletteEntry(src.paletteEntry);
+        return;
+    }
+    auto *copy = new LayerPaletteEntry(*src.paletteEntry);
+    copy->useCount = 0;
+    setPaletteEntry(copy);
+}
+
+void CutSetting::resetTabFields()
+{
+    manualTabs = true;
+    tabSize = 0.5f;
+    tabsUseSpacing = true;
+    tabCount = -1;
+    tabCountMax = -1;
+    limitMaxTabs = false;
+    tabSpacing = 50.0f;
+    skipInnerTabs = false;
+    tabCutPower = 0.0f;
+    tabsSummary = false;
+}
+
+void CutSetting::resetSavedTabFields()
+{
+    savedTabsEnabled = false;
+    savedManualTabs = true;
+    savedTabSize = 0.5f;
+    savedTabsUseSpacing = true;
+    savedTabCount = -1;
+    savedTabCountMax = -1;
+    savedLimitMaxTabs = false;
+    savedTabSpacing = 50.0f;
+    savedSkipInnerTabs = false;
+    savedTabCutPower = 0.0f;
+}
+
+void CutSetting::resetToDefaults()
+{
+    linkDirty = true;
+    linkPath.clear();
+    subLayers.clear();
+    subLayers.append(CutSubLayer());
+    resetTabFields();
+    resetSavedTabFields();
+    tabSnapshotValid = false;
+    priority = 0;
+    frame = true;
+    doOutput = true;
+    hide = false;
+    globalRepeat = 1;
+    cellsPerInch = 50.0f;
+    halftoneAngle = 22.5f;
+    negative = false;
+    passThrough = false;
+    ditherMode = 4;
+    cleanupPass = false;
+    dpi = 254.0f;
+    linkDPItoInterval = true;
+    usePen = false;
+    jobPrepAny = true;
+}
+
+void CutSetting::copyFrom(const CutSetting &src, qint32 subLayer)
+{
+    // Copying from oneself with one sub-layer must not read a cleared list.
+    const QList<CutSubLayer> srcSubLayers = src.subLayers;
+    linkPath = src.linkPath;
+    linkDirty = true;
+    frame = src.frame;
+    doOutput = src.doOutput;
+    hide = src.hide;
+    globalRepeat = src.globalRepeat;
+    if (subLayer == -1) {
+        subLayers = srcSubLayers;
+    } else {
+        subLayers.clear();
+        if (subLayer >= 0 && subLayer < srcSubLayers.size())
+            subLayers.append(srcSubLayers.at(subLayer));
+        else
+            subLayers.append(CutSubLayer());
+    }
+    tabsSummary = src.tabsSummary;
+    manualTabs = src.manualTabs;
+    tabSize = src.tabSize;
+    tabsUseSpacing = src.tabsUseSpacing;
+    tabCount = src.tabCount;
+    tabCountMax = src.tabCountMax;
+    limitMaxTabs = src.limitMaxTabs;
+    tabSpacing = src.tabSpacing;
+    skipInnerTabs = src.skipInnerTabs;
+    tabCutPower = src.tabCutPower;
+    cellsPerInch = src.cellsPerInch;
+    halftoneAngle = src.halftoneAngle;
+    negative = src.negative;
+    passThrough = src.passThrough;
+    ditherMode = src.ditherMode;
+    cleanupPass = src.cleanupPass;
+    dpi = src.dpi;
+    linkDPItoInterval = src.linkDPItoInterval;
+    usePen = src.usePen;
+    jobPrepAny = src.jobPrepAny;
+    jobKey = src.jobKey;
+}
+
+CutSetting *CutSetting::clone(qint32 subLayer) const
+{
+    auto *copy = new CutSetting;
+    copy->copyFrom(*this, subLayer);
+    copy->name = name;
+    copy->copyPaletteEntryOf(*this);
+    copy->sourceSubLayer = subLayer;
+    copy->priority = priority;
+    copy->tabsSummary = copy->subLayers.first().tabsEnabled;
+    return copy;
+}
+
+CutSubLayer *CutSetting::subLayersData()
+{
+    return subLayers.data();
+}
+
+const CutSubLayer *CutSetting::constSubLayers() const
+{
+    return subLayers.constData();
+}
+
+int CutSetting::subLayerCount() const
+{
+    return int(subLayers.size());
+}
+
+CutSubLayer &CutSetting::subLayer(int i)
+{
+    return subLayers[i];
+}
+
+const CutSubLayer &CutSetting::subLayer(int i) const
+{
+    return subLayers.at(i);
+}
+
+namespace {
+
+template<typename Pred>
+bool anySubLayer(const QList<CutSubLayer> &list, Pred pred)
+{
+    for (const CutSubLayer &s : list) {
+        if (pred(s))
+            return true;
+    }
+    return false;
+}
+
+qint32 firstType(const QList<CutSubLayer> &list)
+{
+    return list.isEmpty() ? -1 : list.first().type;
+}
+
+} // namespace
+
+bool CutSetting::isTool() const
+{
+    return firstType(subLayers) == CutType_Tool;
+}
+
+bool CutSetting::isImage() const
+{
+    return firstType(subLayers) == CutType_Image;
+}
+
+bool CutSetting::hasFillOrOffset() const
+{
+    return anySubLayer(subLayers, [](const CutSubLayer &s) {
+        return s.type == CutType_Fill || s.type == CutType_OffsetFill;
+    });
+}
+
+bool CutSetting::hasFill() const
+{
+    return anySubLayer(subLayers, [](const CutSubLayer &s) { return s.type == CutType_Fill; });
+}
+
+bool CutSetting::hasOffset() const
+{
+    return anySubLayer(subLayers, [](const CutSubLayer &s) { return s.type == CutType_OffsetFill; });
+}
+
+bool CutSetting::hasLine() const
+{
+    return anySubLayer(subLayers, [](const CutSubLayer &s) { return s.type == CutType_Line; });
+}
+
+float CutSetting::speed() const
+{
+    return subLayers.isEmpty() ? 0.0f : subLayers.first().speed;
+}
+
+QString CutSetting::modeName() const
+{
+    const auto names = cutModeNames();
+    const qint32 type = firstType(subLayers);
+    switch (type) {
+    case CutType_Line:
+    case CutType_Fill:
+    case CutType_OffsetFill:
+    case CutType_Image:
+    case CutType_Tool:
+        return names[size_t(type) + 1];
+    default:
+        return names[0];
+    }
+}
+
+void CutSetting::setTabsEnabled(bool enabled)
+{
+    for (CutSubLayer &s : subLayers)
+        s.tabsEnabled = enabled;
+    tabsSummary = enabled;
+}
+
+bool CutSetting::hasTabsEnabled() const
+{
+    return anySubLayer(subLayers, [](const CutSubLayer &s) { return s.tabsEnabled; });
+}
+
+void CutSetting::updateTabsFlag()
+{
+    tabsSummary = hasTabsEnabled();
+}
+
+void CutSetting::takeTabSnapshot(bool forceEnabled)
+{
+    savedTabsEnabled = hasTabsEnabled() || forceEnabled;
+    savedManualTabs = manualTabs;
+    savedTabSize = tabSize;
+    savedTabsUseSpacing = tabsUseSpacing;
+    savedTabCount = tabCount;
+    savedTabCountMax = tabCountMax;
+    savedLimitMaxTabs = limitMaxTabs;
+    savedTabSpacing = tabSpacing;
+    savedSkipInnerTabs = skipInnerTabs;
+    savedTabCutPower = tabCutPower;
+    tabSnapshotTaken = true;
+    tabSnapshotValid = true;
+}
+
+void CutSetting::resetTabSnapshot()
+{
+    resetSavedTabFields();
+    tabSnapshotValid = false;
+}
+
+void setCutLibraryFinder(CutLibraryFinder finder)
+{
+    g_cutLibraryFinder = finder;
+}
+
+bool CutSetting::hasValidLink()
+{
+    linkedEntry = nullptr;
+    if (linkPath.isEmpty() || !g_cutLibraryFinder)
+        return false;
+    const CutLibraryHit hit = g_cutLibraryFinder(linkPath);
+    if (!hit.entry || !hit.setting)
+        return false;
+    if (firstType(hit.setting->subLayers) != firstType(subLayers))
+        return false;
+    linkedEntry = hit.entry;
+    return true;
+}
+
+CutSetting *CutSetting::resolved()
+{
+    linkedEntry = nullptr;
+    if (linkPath.isEmpty() || !g_cutLibraryFinder)
+        return this;
+    const CutLibraryHit hit = g_cutLibraryFinder(linkPath);
+    if (!hit.entry || !hit.setting || firstType(hit.setting->subLayers) != firstType(subLayers))
+        return this;
+    linkedEntry = hit.entry;
+    return hit.setting;
+}
+
+namespace {
+
+bool turnsEachRun(const CutSubLayer &s)
+{
+    return s.type == CutType_Fill && s.autoRotate && s.suboutput && s.anglePerPass != 0.0f;
+}
+
+} // namespace
+
+bool CutSetting::hasAutoRotateStep() const
+{
+    return doOutput && anySubLayer(subLayers, turnsEachRun);
+}
+
+bool CutSetting::advanceAutoRotate()
+{
+    if (!hasAutoRotateStep())
+        return false;
+    for (CutSubLayer &s : subLayers) {
+        if (turnsEachRun(s))
+            s.angleOffset += float(s.numPasses) * s.anglePerPass;
+    }
+    return true;
+}
+
+void CutSetting::clearAdvancedOptions(bool keepFrequency)
+{
+    for (CutSubLayer &s : subLayers) {
+        if (!keepFrequency) {
+            s.frequency = 20000;
+            s.overrideFrequency = false;
+            s.useAltSource = false;
+        }
+        s.PPI = 200;
+        s.enablePPI = false;
+        s.blowerSpeedOverride = false;
+        s.blowerSpeedPercent = 100.0f;
+        s.overcut = 0.0f;
+        s.rampLength = 0.0f;
+        s.leadIn = false;
+        s.leadOut = false;
+        s.leadLength = 0.0f;
+        s.leadAngle = 0.0f;
+        s.bidir = true;
+        s.crossHatch = false;
+        s.angle = 0.0f;
+        s.floodFill = false;
+        s.scanOpt = 2;
+        s.kerf = 0.0f;
+        s.perforate = false;
+        s.forceConstantPower = false;
+    }
+    if (!keepFrequency)
+        globalRepeat = 1;
+    resetTabFields();
+    resetSavedTabFields();
+}
+
+QString cutTypeDisplayName(qint32 type)
+{
+    switch (type) {
+    case CutType_Line:
+        return QCoreApplication::translate("CutSetting", "Line", "type of cut");
+    case CutType_Fill:
+        return QCoreApplication::translate("CutSetting", "Fill", "type of cut");
+    case CutType_OffsetFill:
+        return QCoreApplication::translate("CutSetting", "Offset Fill", "type of cut");
+    case CutType_Image:
+        return QCoreApplication::translate("CutSetting", "Image");
+    case CutType_Tool:
+        return QCoreApplication::translate("CutSetting", "Tool");
+    default:
+        return QString();
+    }
+}
+
+namespace {
+
+const ImageModeInfo *imageMode(qint32 mode)
+{
+    const auto table = imageModeTable();
+    if (mode < 0 || size_t(mode) >= table.size())
+        return nullptr;
+    return &table[size_t(mode)];
+}
+
+} // namespace
+
+QString imageModeDisplayName(qint32 mode)
+{
+    const ImageModeInfo *m = imageMode(mode);
+    return m ? QString::fromLatin1(m->displayName) : QString();
+}
+
+qint32 imageModeFromDisplayName(const QString &name)
+{
+    const auto table = imageModeTable();
+    for (size_t i = 0; i < table.size(); ++i) {
+        if (name == QLatin1String(table[i].displayName))
+            return qint32(i);
+    }
+    return 0;
+}
+
+QString imageModeTooltip(qint32 mode)
+{
+    const ImageModeInfo *m = imageMode(mode);
+    if (!m)
+        return QString();
+    const QString text = QCoreApplication::translate("QObject", m->tooltip, m->disambiguation);
+    return mode == 0 ? text.arg(productName()) : text;
+}
+
+QString imageModeKeyName(qint32 mode)
+{
+    const ImageModeInfo *m = imageMode(mode);
+    return m ? QString::fromLatin1(m->key) : QString();
+}
+
+void readJsonInt(const QJsonObject &object, const QString &key, qint32 &target)
+{
+    const QJsonValue v = object.value(key);
+    if (!v.isDouble())
+        return;
+    // Out-of-range numbers from a file are held at the ends of the range.
+    const double d = std::trunc(v.toDouble());
+    if (d >= double(std::numeric_limits<qint32>::max()))
+        target = std::numeric_limits<qint32>::max();
+    else if (d <= double(std::numeric_limits<qint32>::min()))
+        target = std::numeric_limits<qint32>::min();
+    else
+        target = qint32(d);
+}
+
+void readJsonFloat(const QJsonObject &object, const QString &key, float &target)
+{
+    const QJsonValue v = object.value(key);
+    if (v.isDouble())
+        target = float(v.toDouble());
+}
+
+void readJsonString(const QJsonObject &object, const QString &key, QString &target)
+{
+    const QJsonValue v = object.value(key);
+    if (v.isString())
+        target = v.toString();
+}
+
+void readJsonBool(const QJsonObject &object, const QString &key, bool &target)
+{
+    const QJsonValue v = object.value(key);
+    if (v.isBool())
+        target = v.toBool();
+}
+
+void writeJsonString(QJsonObject &object, const QString &key, const QString &value)
+{
+    object.insert(key, value);
+}
