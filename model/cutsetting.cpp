@@ -513,3 +513,123 @@ void writeJsonString(QJsonObject &object, const QString &key, const QString &val
 {
     object.insert(key, value);
 }
+
+QList<qint32> CutSubLayer::diffFields(const CutSubLayer &b) const
+{
+    const CutSubLayer &a = *this;
+    QList<qint32> ids;
+    // Exact comparison, floats included: NaN always differs.
+#define VT_DIFF(field, id)       \
+    if (a.field != b.field)      \
+        ids.append(id);
+    if (a.type != b.type)
+        ids.prepend(CutProp_Type);
+    VT_DIFF(minPower, 2)
+    VT_DIFF(maxPower, 3)
+    VT_DIFF(minPower2, 5)
+    VT_DIFF(maxPower2, 6)
+    VT_DIFF(speed, 8)
+    VT_DIFF(kerf, 10)
+    VT_DIFF(zOffset, 11)
+    VT_DIFF(uOffset, 12)
+    VT_DIFF(defaultSpeed, 9)
+    VT_DIFF(defaultPower1, 4)
+    VT_DIFF(defaultPower2, 7)
+    VT_DIFF(enableLaser1, 29)
+    VT_DIFF(enableLaser2, 30)
+    VT_DIFF(runBlower, 19)
+    VT_DIFF(autoBlower, 20)
+    VT_DIFF(overcut, 13)
+    VT_DIFF(leadIn, 41)
+    VT_DIFF(leadOut, 42)
+    VT_DIFF(leadLength, 44)
+    VT_DIFF(leadAngle, 43)
+    VT_DIFF(leadStyle, 45)
+    VT_DIFF(numPasses, 31)
+    VT_DIFF(zPerPass, 32)
+    VT_DIFF(anglePerPass, 33)
+    VT_DIFF(bidir, 21)
+    VT_DIFF(crossHatch, 22)
+    VT_DIFF(scanOpt, 14)
+    VT_DIFF(interval, 35)
+    VT_DIFF(angle, 36)
+    VT_DIFF(autoRotate, 34)
+    VT_DIFF(overscan, 23)
+    VT_DIFF(overscanPercent, 24)
+    VT_DIFF(dccValue, 46)
+    VT_DIFF(dotWidth, 25)
+    VT_DIFF(useDotCorrection, 26)
+    VT_DIFF(isCleanup, 46)
+    VT_DIFF(floodFill, 28)
+    VT_DIFF(frequency, 52)
+    VT_DIFF(QPulseWidth, 53)
+    VT_DIFF(tabsEnabled, 50)
+#undef VT_DIFF
+
+    const bool general = a.suboutput != b.suboutput || a.perforate != b.perforate || a.perfLen != b.perfLen
+        || a.perfSkip != b.perfSkip || a.dotMode != b.dotMode || a.dotTime != b.dotTime
+        || a.dotSpacing != b.dotSpacing || a.blowerSpeedOverride != b.blowerSpeedOverride
+        || a.blowerSpeedPercent != b.blowerSpeedPercent || a.rampLength != b.rampLength
+        || a.rampOuter != b.rampOuter || a.enableCutThroughStart != b.enableCutThroughStart
+        || a.enableCutThroughEnd != b.enableCutThroughEnd || a.endDelay != b.endDelay
+        || a.startDelay != b.startDelay || a.throughPower != b.throughPower || a.throughPower2 != b.throughPower2
+        || a.overrideFrequency != b.overrideFrequency || a.PPI != b.PPI || a.enablePPI != b.enablePPI
+        || a.LaserOn_TC != b.LaserOn_TC || a.LaserOff_TC != b.LaserOff_TC || a.End_TC != b.End_TC
+        || a.Polygon_TC != b.Polygon_TC || a.JumpSpeed != b.JumpSpeed || a.MinJumpDelay != b.MinJumpDelay
+        || a.MaxJumpDelay != b.MaxJumpDelay || a.JumpDistLimit != b.JumpDistLimit
+        || a.wobbleStep != b.wobbleStep || a.wobbleSize != b.wobbleSize || a.wobbleEnable != b.wobbleEnable
+        || a.useAltSource != b.useAltSource || a.OverrideGalvoTimings != b.OverrideGalvoTimings
+        || a.subname != b.subname;
+    if (general || a.forceConstantPower != b.forceConstantPower)
+        ids.prepend(CutProp_General);
+    return ids;
+}
+
+QList<qint32> CutSetting::diffFields(const CutSetting &b) const
+{
+    const CutSetting &a = *this;
+    QList<qint32> ids;
+#define VT_DIFF(field, id)       \
+    if (a.field != b.field)      \
+        ids.append(id);
+    VT_DIFF(linkPath, 54)
+    VT_DIFF(name, 1)
+    VT_DIFF(tabsSummary, 50)
+    VT_DIFF(manualTabs, 47)
+    if (a.tabsResetPending)
+        ids.append(CutProp_TabsReset);
+    if (a.tabSize != b.tabSize || a.tabCount != b.tabCount || a.tabCountMax != b.tabCountMax
+        || a.limitMaxTabs != b.limitMaxTabs || a.tabSpacing != b.tabSpacing || a.skipInnerTabs != b.skipInnerTabs
+        || a.tabsUseSpacing != b.tabsUseSpacing || a.tabCutPower != b.tabCutPower)
+        ids.append(CutProp_TabGroup);
+    VT_DIFF(doOutput, 17)
+    VT_DIFF(frame, 16)
+    VT_DIFF(hide, 18)
+    VT_DIFF(globalRepeat, 15)
+    VT_DIFF(negative, 37)
+    VT_DIFF(passThrough, 38)
+    VT_DIFF(ditherMode, 39)
+    VT_DIFF(dpi, 40)
+    VT_DIFF(usePen, 51)
+#undef VT_DIFF
+
+    bool rebuild = a.cellsPerInch != b.cellsPerInch || a.halftoneAngle != b.halftoneAngle
+        || a.linkDPItoInterval != b.linkDPItoInterval;
+    if (a.subLayers.size() == b.subLayers.size()) {
+        for (qsizetype i = 0; i < a.subLayers.size(); ++i) {
+            const QList<qint32> sub = a.subLayers.at(i).diffFields(b.subLayers.at(i));
+            if (sub.isEmpty())
+                continue;
+            if (sub.first() == CutProp_General)
+                rebuild = true;
+            else
+                ids.append(sub);
+        }
+    } else {
+        rebuild = true;
+        ids.append(CutProp_SubLayerCount);
+    }
+    if (a.cleanupPass != b.cleanupPass || rebuild)
+        ids.prepend(CutProp_General);
+    return ids;
+}

@@ -117,6 +117,70 @@ struct CutSubLayer
     // preparation flag of job building.
     float angleOffset = 0.0f;
     bool jobPrep = true;
+
+    // Ids (CutSettingProperty) of the fields in which other differs; 46 in
+    // front means the layer must be rebuilt.
+    QList<qint32> diffFields(const CutSubLayer &other) const;
+};
+
+// Numeric id of a layer or sub-layer field, for comparisons and per-field
+// undo. 27 is free; 46-50 and 55 only occur in comparison results.
+enum CutSettingProperty : qint32 {
+    CutProp_Type = 0,
+    CutProp_Name = 1,
+    CutProp_MinPower = 2,
+    CutProp_MaxPower = 3,
+    CutProp_DefaultPower1 = 4,
+    CutProp_MinPower2 = 5,
+    CutProp_MaxPower2 = 6,
+    CutProp_DefaultPower2 = 7,
+    CutProp_Speed = 8,
+    CutProp_DefaultSpeed = 9,
+    CutProp_Kerf = 10,
+    CutProp_ZOffset = 11,
+    CutProp_UOffset = 12,
+    CutProp_Overcut = 13,
+    CutProp_ScanOpt = 14,
+    CutProp_GlobalRepeat = 15,
+    CutProp_Frame = 16,
+    CutProp_DoOutput = 17,
+    CutProp_Hide = 18,
+    CutProp_RunBlower = 19,
+    CutProp_AutoBlower = 20,
+    CutProp_Bidir = 21,
+    CutProp_CrossHatch = 22,
+    CutProp_Overscan = 23,
+    CutProp_OverscanPercent = 24,
+    CutProp_DotWidth = 25,
+    CutProp_UseDotCorrection = 26,
+    CutProp_FloodFill = 28,
+    CutProp_EnableLaser1 = 29,
+    CutProp_EnableLaser2 = 30,
+    CutProp_NumPasses = 31,
+    CutProp_ZPerPass = 32,
+    CutProp_AnglePerPass = 33,
+    CutProp_AutoRotate = 34,
+    CutProp_Interval = 35,
+    CutProp_Angle = 36,
+    CutProp_Negative = 37,
+    CutProp_PassThrough = 38,
+    CutProp_DitherMode = 39,
+    CutProp_Dpi = 40,
+    CutProp_LeadIn = 41,
+    CutProp_LeadOut = 42,
+    CutProp_LeadAngle = 43,
+    CutProp_LeadLength = 44,
+    CutProp_LeadStyle = 45,
+    CutProp_General = 46,
+    CutProp_ManualTabs = 47,
+    CutProp_TabGroup = 48,
+    CutProp_TabsReset = 49,
+    CutProp_TabsEnabled = 50,
+    CutProp_UsePen = 51,
+    CutProp_Frequency = 52,
+    CutProp_QPulseWidth = 53,
+    CutProp_LinkPath = 54,
+    CutProp_SubLayerCount = 55,
 };
 
 // Interface of a layer's processing record.
@@ -183,6 +247,10 @@ public:
     bool advanceAutoRotate();
 
     void clearAdvancedOptions(bool keepFrequency);
+
+    // Ids (CutSettingProperty) of the fields in which other differs. Only
+    // this record's tabsResetPending is reported (49).
+    QList<qint32> diffFields(const CutSetting &other) const;
 
     // Replaces the palette entry, freeing an owned one held before.
     void setPaletteEntry(LayerPaletteEntry *entry);
