@@ -8,3 +8,15 @@
 // "Offset", "Scan+Cut", "Image", "Tool". The one table read by the mode name
 // of a layer and by the layer settings' readers and writers.
 std::span<const QString> cutModeNames();
+
+// Image modes ("ditherMode") in mode order: key name of the file forms,
+// display name, tool tip source text (translated in the context QObject, %1
+// the product name) and its disambiguation.
+struct ImageModeInfo
+{
+    const char *key;
+    const char *displayName;
+    const char *tooltip;
+    const char *disambiguation;
+};
+std::span<const ImageModeInfo> imageModeTable();

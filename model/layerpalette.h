@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QString>
+
+#include <array>
+
+class AppState;
+class CutSetting;
+class QAction;
+class QFont;
+
+// The 32 palette layers: C00-C29 (colour layers) and T1, T2 (tool layers).
+int paletteSize();
+
+// Display colour per palette index. Written only by applyPaletteFile before
+// the layers are built, read-only afterwards.
+std::array<QColor, 32> &layerPaletteColors();
+
+// Replaces the first palette colours by those of "palette.json" in the
+// settings folder (an array of 1 to 32 hex strings). A missing or unusable
+// file changes nothing, and says nothing.
+void applyPaletteFile(const QString &settingsFolder);
+
+// The palette entries, the vector layers (32 palette layers, then
+// "VirtArray"), the image layers of the 30 colour layers and the copied image
+// settings, from the palette tool bar's actions (separators skipped). Returns
+// the palette actions in palette order. The main window's set-up calls it,
+// then buildPaletteIcons.
+QList<QAction *> buildDefaultLayers(AppState &state, const QList<QAction *> &toolBarActions);
+
+// The tool bar icons and both icon lists of the state, drawn from the entries'
+// colours; labels only with showLabels ("ShowPaletteLabels").
+void buildPaletteIcons(AppState &state, const QList<QAction *> &toolBarActions, const QFont &windowFont,
+                       bool showLabels);
+
+// Moves the check mark of the palette actions to index and makes it current.
+void setCurrentPaletteIndex(AppState &state, const QList<QAction *> &paletteActions, int index);
+
+// Position of layer in the vector layer list, else in the image layer list,
+// else -1.
+int paletteIndexOfLayer(const AppState &state, const CutSetting *layer);
+int paletteIndexOfLayer(const CutSetting *layer);
+
+// Nearest palette colour for importers: index 0-31 not excluded by the mask
+// (bit i excludes index i), or -1 when none is near enough.
+int nearestPaletteIndex(const QColor &color, quint64 excluded);
+// The same over the 30 colour layers, or all 32 with includeTools.
+int nearestPaletteIndexTools(const QColor &color, bool includeTools);
+
+// "LooseColorMatch" (on by default): the preferences set it when applied;
+// it widens the nearest-colour limit from 2560 to 15360.
+void setPaletteLooseColorMatch(bool loose);
