@@ -259,6 +259,13 @@ TEST_F(ArrayTest, SeededRotationsRepeatAndFollowTheRowSeed)
     EXPECT_FLOAT_EQ(got.a, want.a);
     EXPECT_FLOAT_EQ(got.b, want.b);
     EXPECT_FLOAT_EQ(got.f, 9.0f);
+    // Row 0 draws from the seed itself, its first draw going to column 1.
+    const quint32 rowZero = 7u;
+    QRandomGenerator random0(&rowZero, 1);
+    Matrix2 want0;
+    want0.rotate(float(random0.generateDouble() * 6.2831855f));
+    EXPECT_FLOAT_EQ(first[0][1].a, want0.a);
+    EXPECT_FLOAT_EQ(first[0][1].b, want0.b);
 
     auto one = makeArray(1, 7);
     EXPECT_EQ(one->cellList()[0], first[0]);
@@ -434,4 +441,23 @@ TEST_F(ArrayTest, ClonesShareSourcesAndCopyParameters)
     EXPECT_EQ(bare->mirrorYMemory, 0);
     copy.reset();
     EXPECT_EQ(src->owningArray, &array);
+}
+
+TEST_F(ArrayTest, CloneObserverSeesTheCopiesOnlyWithCopyOperations)
+{
+    auto src = box();
+    for (bool on : {false, true}) {
+        SCOPED_TRACE(on);
+        RecordingCloneObserver observer;
+        ArrayShape array;
+        array.settings.numCols = 3;
+        array.settings.cloneObserver = &observer;
+        array.settings.copyOperations = on;
+        array.addSourceShapes({src.get()});
+        Copies copies(array.generatedShapes());
+        EXPECT_EQ(observer.copies, on ? copies.list : QList<Shape *>());
+        if (on) {
+            EXPECT_EQ(observer.sources, QList<const Shape *>(2, src.get()));
+        }
+    }
 }
