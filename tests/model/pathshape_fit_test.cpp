@@ -207,3 +207,13 @@ TEST_F(PathFitTest, SplitLongSegments)
         EXPECT_EQ(q->prims.size(), 1);
     }
 }
+
+TEST_F(PathFitTest, FitLinesRunBackToItsOwnStartIsNotUsed)
+{
+    // Three lines that never leave one point: the run closes on itself.
+    PathPtr p = polyPath({{2, 2}, {2, 2}, {2, 2}}, true);
+    DebugCapture log;
+    EXPECT_FALSE(p->fitLines(0.001f));
+    EXPECT_TRUE(log.lines().contains("LineFit: How did we get here?"));
+    EXPECT_EQ(p->prims.size(), 3);
+}
