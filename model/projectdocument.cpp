@@ -1,5 +1,6 @@
 #include "model/projectdocument.h"
 
+#include "model/groupshape.h"
 #include "model/pathshape.h"
 
 void ProjectDocument::sharePathLists(PathShape *path)
@@ -16,5 +17,37 @@ void ProjectDocument::setListSharing(bool on)
     if (!on) {
         primPool.clear();
         vertPool.clear();
+    }
+}
+
+void ProjectDocument::linkShapes(Shape *a, Shape *b)
+{
+    linkPairs.insert(a, b);
+    linkPairs.insert(b, a);
+}
+
+void ProjectDocument::removeShapeLink(Shape *shape)
+{
+    Shape *partner = linkPairs.value(shape);
+    if (!partner)
+        return;
+    linkPairs.remove(partner);
+    linkPairs.remove(shape);
+}
+
+void ProjectDocument::removeShapeLinksRecursive(Shape *shape)
+{
+    if (!shape)
+        return;
+    if (shape->flags.hasState(ShapeFlags::UsedByOther)) {
+        if (Shape *partner = linkPairs.value(shape)) {
+            linkPairs.remove(shape);
+            linkPairs.remove(partner);
+        }
+    }
+    if (shape->type() == ShapeType::Group) {
+        auto *group = static_cast<GroupShape *>(shape);
+        for (Shape *c = group->firstChild(); c; c = GroupShape::nextSibling(c))
+            removeShapeLinksRecursive(c);
     }
 }

@@ -2,7 +2,10 @@
 
 #include "model/sharedlistpool.h"
 
+#include <QHash>
+
 class PathShape;
+class Shape;
 
 // Stand-in for the open drawing; the project-file code replaces it. It holds
 // what the shape model needs of the document today: the two list pools and the
@@ -22,7 +25,16 @@ public:
     // not kept in this stand-in); switching off empties both pools.
     void setListSharing(bool on);
 
+    // The two-way table of linked pairs (a text on its path, an image and its
+    // mask): linking a with b stores a -> b and b -> a.
+    void linkShapes(Shape *a, Shape *b);
+    void removeShapeLink(Shape *shape);
+    // Drops the pair of a used shape, then of every member of a group, so a
+    // copy about to be deleted leaves no entry behind.
+    void removeShapeLinksRecursive(Shape *shape);
+
     bool listSharing = false;
     PrimListPool primPool;
     VertListPool vertPool;
+    QHash<Shape *, Shape *> linkPairs; // never owns the shapes
 };
