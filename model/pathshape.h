@@ -111,6 +111,19 @@ public:
     // Index of the primitive whose world start is nearest to point.
     int nearestStartPrimitive(const Point2 &point) const;
 
+    // ---- world-path clean-up, fitting, leads ----
+    // (model/worldpath.cpp, pathshape_fit.cpp, pathshape_leads.cpp)
+
+    // Drops segments no longer than tolerance and merges collinear line pairs.
+    bool simplifyLines(float tolerance);
+    // Straight curves become lines, nearly collinear runs of lines one line.
+    bool fitLines(float tolerance);
+    // Runs of lines on a circle become cubic arcs of at most a quarter turn.
+    bool fitArcs(float tolerance);
+    // Cuts every segment longer than maxLength into equal lines.
+    void splitLongSegments(float maxLength);
+    // Angle in degrees; style 0 straight, 1 arc. Meant for world paths.
+    void addLeadInOut(bool leadIn, bool leadOut, float length, float angle, int style);
 
     Point2 vertexPoint(int vertex) const { return {verts[vertex].x, verts[vertex].y}; }
 

@@ -222,8 +222,19 @@ public:
     void setTabsEnabled(bool automatic);
     void setEditingTabMode(bool active, bool convert);
 
-    // One shape as a new line-only path in world coordinates (the caller owns it).
+    // ---- world paths (model/worldpath.cpp) ----
+    // Temporary line-only copies in world coordinates, marked derived; the
+    // caller owns and deletes every shape these return or append.
+    // One shape as one world path (an empty one for shapes without outline).
     static PathShape *makeWorldPath(Shape *shape, float tolerance, const Matrix2 &extra);
+    // Mirrors the tree: groups and arrays become groups of world shapes.
+    static Shape *toWorldPath(Shape *shape, float tolerance,
+                              const Matrix2 &extra = Matrix2::identity);
+    // Appends one world path per connected part; images and arrays add nothing.
+    static void collectWorldPaths(Shape *shape, QList<Shape *> &list, float tolerance,
+                                  const Matrix2 &extra = Matrix2::identity);
+    // Docking and nesting outline: a barcode docks as its world bounding box.
+    static PathShape *makeDockingPath(Shape *shape, float tolerance);
 
     // ---- fields ----
     CutSetting *layer = nullptr; // not owned
