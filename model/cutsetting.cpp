@@ -1,5 +1,7 @@
 #include "model/cutsetting.h"
 
+#include <iterator>
+
 CutSetting::CutSetting()
 {
     paletteEntry = new LayerPaletteEntry;
@@ -26,4 +28,21 @@ void CutSetting::resetToDefaults()
 bool CutSetting::isTool() const
 {
     return !subLayers.isEmpty() && subLayers.first().type == 5;
+}
+
+CutSubLayer *CutSetting::subLayersData()
+{
+    if (subLayers.isEmpty())
+        subLayers.append(CutSubLayer());
+    return subLayers.data();
+}
+
+QString CutSetting::modeName() const
+{
+    static const char *const names[] = {"", "Cut", "Scan", "Offset", "Scan+Cut", "Image", "Tool"};
+    const int type = subLayers.isEmpty() ? 0 : subLayers.first().type;
+    // Type 3 has no name of its own.
+    if (type < 0 || type == 3 || type + 1 >= int(std::size(names)))
+        return QString();
+    return QString::fromLatin1(names[type + 1]);
 }

@@ -21,10 +21,18 @@ public:
     int32_t useCount = 0;
 };
 
-// One sub-layer; only its type is kept here (5 = Tool).
+// One sub-layer: its type (5 = Tool) and the values variable text shows.
 struct CutSubLayer
 {
     int32_t type = 0;
+    float minPower = 0.0f;    // percent, "minPower"
+    float maxPower = 0.0f;    // percent, "maxPower"
+    int32_t frequency = 0;    // Hz, "frequency"
+    float speed = 0.0f;       // mm/s, "speed"
+    float zOffset = 0.0f;     // mm, "zOffset"
+    int32_t numPasses = 1;    // "numPasses"
+    float interval = 0.0f;    // mm, "interval"
+    float QPulseWidth = 0.0f; // ns, "QPulseWidth"
 };
 
 // One layer's processing record.
@@ -39,8 +47,14 @@ public:
     void resetToDefaults();
     // The first sub-layer is of the Tool type.
     bool isTool() const;
+    // Writable first sub-layer (the list detaches first).
+    CutSubLayer *subLayersData();
+    // "", "Cut", "Scan", "Offset", "Scan+Cut", "Image", "Tool" at type + 1.
+    QString modeName() const;
 
     QList<CutSubLayer> subLayers;
+    QString name;       // "name"
+    float dpi = 254.0f; // "dpi"
     bool frame = true;
     bool doOutput = true;
     bool hide = false;
