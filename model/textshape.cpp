@@ -209,11 +209,18 @@ QString TextShape::displayText() const
 
 void TextShape::prepareFont()
 {
-    m_layoutFont = font.font;
     // Qt refuses pixel sizes below 1; a broken file must still lay out.
-    m_layoutFont.setPixelSize(std::max(1, int(designSize)));
-    m_layoutFont.setLetterSpacing(QFont::AbsoluteSpacing,
-                                  double(letterSpacing) / 100.0 * double(designSize));
+    const int pixels = std::max(1, int(designSize));
+    const double spacing = double(letterSpacing) / 100.0 * double(designSize);
+    if (isShx()) {
+        font.shx.setPixelSize(pixels);
+        font.shx.setLetterSpacing(float(spacing));
+        font.shx.setItalic(italic != 0);
+        return;
+    }
+    m_layoutFont = font.font;
+    m_layoutFont.setPixelSize(pixels);
+    m_layoutFont.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
     m_layoutFont.setWeight(bold ? QFont::Bold : QFont::Normal);
     m_layoutFont.setItalic(italic != 0);
 }
@@ -221,27 +228,28 @@ void TextShape::prepareFont()
 double TextShape::fontLineSpacing() const
 {
     if (isShx())
-        return 0.0;
+        return 1.1 * double(font.shx.scale) * double(font.shx.capHeight + font.shx.descent);
     return QFontMetricsF(m_layoutFont).lineSpacing();
 }
 
-double TextShape::inkWidth(const QString &s, double *left) const
+double TextShape::inkWidth(const QString &s, double *left)
 {
-    if (isShx() || s.isEmpty()) {
-        if (left)
-            *left = 0.0;
+    if (left)
+        *left = 0.0;
+    if (isShx())
+        return font.shx.textWidth(s);
+    if (s.isEmpty())
         return 0.0;
-    }
     const QRectF r = QFontMetricsF(m_layoutFont).tightBoundingRect(s);
     if (left)
         *left = r.left();
     return r.width();
 }
 
-double TextShape::advanceWidth(const QString &s) const
+double TextShape::advanceWidth(const QString &s)
 {
     if (isShx())
-        return 0.0;
+        return font.shx.textWidth(s);
     return QFontMetricsF(m_layoutFont).horizontalAdvance(s);
 }
 
@@ -401,7 +409,14 @@ void TextShape::rebuildOutline()
             const Point2 origin = lineOrigin(lines[i], i, -1, squeeze);
             // Bent placement belongs to the bent-text layout; until a line is
             // bent it is set straight.
-            if (!isShx()) {
+            if (isShx()) {
+                std::unique_ptr<PathShape> glyphs(font.shx.textToPath(lines[i]));
+                if (glyphs) {
+                    glyphs->setTransform(Matrix2(squeeze * sx, 0.0f, 0.0f, -sy, origin.x, origin.y));
+                    glyphs->bakeTransform(0);
+                    outline->appendPath(*glyphs);
+                }
+            } else {
                 QPainterPath glyphs;
                 glyphs.addText(0.0, 0.0, m_layoutFont, lines[i]);
                 const Matrix2 placement(squeeze, 0.0f, 0.0f, 1.0f, origin.x, origin.y);

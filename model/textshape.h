@@ -116,10 +116,10 @@ private:
     // Pixel size, letter spacing, bold and italic from the fields.
     void prepareFont();
     double fontLineSpacing() const;
-    double inkWidth(const QString &s, double *left) const;
-    double advanceWidth(const QString &s) const;
+    double inkWidth(const QString &s, double *left);
+    double advanceWidth(const QString &s);
     void closeSubpath(int first, int last);
     void weldOutline();
 
-    QFont m_layoutFont; // the entry's font as the last prepareFont left it
+    QFont m_layoutFont; // the system font as the last prepareFont left it
 };

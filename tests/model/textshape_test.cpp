@@ -257,3 +257,41 @@ TEST_F(TextShapeTest, DisplayTextFollowsTheSwitchAndForceCase)
     EXPECT_FALSE(t->displayText().isEmpty());
     variableTextEnabled = false;
 }
+
+namespace {
+
+// A unifont with one glyph, X: a stroke 10 units up, then a move back down
+// and 6 units to the right.
+QByteArray tinyUnifont()
+{
+    QByteArray b("AutoCAD-86 unifont 1.0\r\n\x1a", 25);
+    auto u16 = [&](int v) { b.append(char(v & 0xff)).append(char((v >> 8) & 0xff)); };
+    u16(2);
+    u16(0); // glyph count 2 as 32 bits
+    u16(0); // font information: length ignored, name, 6 bytes
+    b.append("T\0", 2);
+    b.append(QByteArray(6, '\0'));
+    const QByteArray x("\0\xA4\x02\xAC\x60\0", 6);
+    u16('X');
+    u16(int(x.size()));
+    b.append(x);
+    return b;
+}
+
+} // namespace
+
+TEST_F(TextShapeTest, ShxTextIsScaledToHeightAndNeverWelded)
+{
+    auto t = make(QStringLiteral("XX"));
+    t->font.flags = FontEntry::Shx;
+    ASSERT_TRUE(t->font.shx.parse(tinyUnifont()));
+    t->alignV = 2;
+    PathShape *o = t->toPath();
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->prims.size(), 2); // two open strokes, no weld
+    const Rect2 b = t->bounds();
+    EXPECT_NEAR(b.height, 10.0f, 1e-3);
+    EXPECT_NEAR(b.y, 0.0f, 1e-3);
+    EXPECT_NEAR(b.width, 6.0f, 1e-3);
+    EXPECT_FALSE(t->isFillable());
+}
