@@ -2,6 +2,8 @@
 
 #include "model/sharedlistpool.h"
 
+#include <QString>
+
 class PathShape;
 
 // Stand-in for the open drawing; the project-file code replaces it. It holds
@@ -22,6 +24,7 @@ public:
     // not kept in this stand-in); switching off empties both pools.
     void setListSharing(bool on);
 
+    QString filePath; // the project file; empty for an untitled document
     bool listSharing = false;
     PrimListPool primPool;
     VertListPool vertPool;
