@@ -6,6 +6,7 @@
 #include "model/variabletext.h"
 #include "model/variabletextformat.h"
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
 
 #include <algorithm>
@@ -138,6 +139,99 @@ void TextShape::addToOutputBounds(const Matrix2 &extra, Rect2 &box, bool &boxVal
     o->setTransform(globalTransform());
     if (!o->prims.isEmpty())
         o->addToOutputBounds(extra, box, boxValid, ignoreOutputSwitch, ignoreFrameSwitch);
+}
+
+// ---- properties: 3 "Max Width", 4 "Squeeze", 5 "Ignore Empty Vars" ----
+
+bool TextShape::propertyNames(int index, PropertyInfo &info) const
+{
+    if (index < 3)
+        return Shape::propertyNames(index, info);
+    if (index >= propertyCount())
+        return false;
+    info.index = index;
+    info.type = PropertyLength;
+    info.minimum.f = 0.0f;
+    info.maximum.f = 3.4028235e38f;
+    info.step.f = 1.0f;
+    switch (index) {
+    case 3:
+        info.name = QCoreApplication::translate("TextShape", "Max Width");
+        info.description = QCoreApplication::translate(
+            "TextShape", "Text will begin scaling if the length exceeds this, use zero for no limit.");
+        break;
+    case 4:
+        info.type = PropertyBool;
+        info.name = QCoreApplication::translate("TextShape", "Squeeze");
+        info.description = QCoreApplication::translate(
+            "TextShape",
+            "When scaling, squeeze the text (horizontal only) or scale in both directions.");
+        break;
+    default:
+        info.type = PropertyBool;
+        info.name = QCoreApplication::translate("TextShape", "Ignore Empty Vars");
+        info.description = QCoreApplication::translate(
+            "TextShape",
+            "If a variable text field is blank, remove the previous or following newline, if present.");
+        break;
+    }
+    return true;
+}
+
+bool TextShape::getFloatProperty(int index, float &value) const
+{
+    if (index < 3)
+        return Shape::getFloatProperty(index, value);
+    if (index != 3)
+        return false;
+    value = maxWidth;
+    return true;
+}
+
+bool TextShape::getIntProperty(int index, int &value) const
+{
+    if (index < 3)
+        return Shape::getIntProperty(index, value);
+    if (index == 4)
+        value = squeezeText;
+    else if (index == 5)
+        value = ignoreEmptyVars;
+    else
+        return false;
+    return true;
+}
+
+bool TextShape::setFloatProperty(int index, float value)
+{
+    if (index < 3)
+        return Shape::setFloatProperty(index, value);
+    if (index != 3)
+        return false;
+    maxWidth = value;
+    afterTextProperty();
+    return true;
+}
+
+bool TextShape::setIntProperty(int index, int value)
+{
+    if (index < 3)
+        return Shape::setIntProperty(index, value);
+    if (index == 4)
+        squeezeText = value != 0;
+    else if (index == 5)
+        ignoreEmptyVars = value != 0;
+    else
+        return false;
+    afterTextProperty();
+    return true;
+}
+
+void TextShape::afterTextProperty()
+{
+    invalidate();
+    flags.setCache(ShapeFlags::PathStaleMask);
+    markChanged();
+    notifyDependents();
 }
 
 void TextShape::setTransform(const Matrix2 &m)

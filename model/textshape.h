@@ -42,6 +42,12 @@ public:
     void updateBounds() override;
     void addToOutputBounds(const Matrix2 &extra, Rect2 &box, bool &boxValid,
                            bool ignoreOutputSwitch, bool ignoreFrameSwitch) override;
+    int propertyCount() const override { return 6; }
+    bool propertyNames(int index, PropertyInfo &info) const override;
+    bool getFloatProperty(int index, float &value) const override;
+    bool getIntProperty(int index, int &value) const override;
+    bool setFloatProperty(int index, float value) override;
+    bool setIntProperty(int index, int value) override;
     void parentTransformChanged() override {}
     void setTransform(const Matrix2 &m) override;
     void translate(const Point2 &offset) override;
@@ -119,6 +125,7 @@ private:
     double inkWidth(const QString &s, double *left);
     double advanceWidth(const QString &s);
     void closeSubpath(int first, int last);
+    void afterTextProperty();
     void weldOutline();
 
     QFont m_layoutFont; // the system font as the last prepareFont left it

@@ -295,3 +295,30 @@ TEST_F(TextShapeTest, ShxTextIsScaledToHeightAndNeverWelded)
     EXPECT_NEAR(b.width, 6.0f, 1e-3);
     EXPECT_FALSE(t->isFillable());
 }
+
+TEST_F(TextShapeTest, PropertiesOfTheWidthLimit)
+{
+    auto t = make(QStringLiteral("ABCDEFGHIJKL"));
+    PropertyInfo info;
+    ASSERT_EQ(t->propertyCount(), 6);
+    ASSERT_TRUE(t->propertyNames(3, info));
+    EXPECT_EQ(info.name, QStringLiteral("Max Width"));
+    EXPECT_EQ(info.type, PropertyLength);
+    ASSERT_TRUE(t->propertyNames(5, info));
+    EXPECT_EQ(info.name, QStringLiteral("Ignore Empty Vars"));
+    EXPECT_EQ(info.type, PropertyBool);
+    EXPECT_FALSE(t->propertyNames(6, info));
+
+    const float natural = t->bounds().width;
+    ASSERT_TRUE(t->setFloatProperty(3, 40.0f));
+    EXPECT_NEAR(t->bounds().width, 40.0f, 0.1); // the layout ran again
+    EXPECT_GT(natural, 41.0f);
+    ASSERT_TRUE(t->setIntProperty(4, 0));
+    EXPECT_EQ(t->squeezeText, 0);
+    float f = -1.0f;
+    int i = -1;
+    EXPECT_FALSE(t->getFloatProperty(4, f));
+    EXPECT_FALSE(t->getIntProperty(3, i));
+    EXPECT_TRUE(t->getFloatProperty(3, f));
+    EXPECT_FLOAT_EQ(f, 40.0f);
+}
