@@ -322,3 +322,52 @@ TEST_F(TextShapeTest, PropertiesOfTheWidthLimit)
     EXPECT_TRUE(t->getFloatProperty(3, f));
     EXPECT_FLOAT_EQ(f, 40.0f);
 }
+
+TEST_F(TextShapeTest, PainterPathElementsBecomeVerticesAndPrimitives)
+{
+    QPainterPath p;
+    p.moveTo(0, 0);
+    p.lineTo(10, 0);
+    p.cubicTo(12, 2, 12, 8, 10, 10);
+    p.closeSubpath(); // a line back onto the first point
+    struct Case
+    {
+        uint32_t fontFlags;
+        int prims;
+    };
+    // A stroke font loses the closing line; outline fonts keep a closed loop.
+    for (const Case &c : {Case{0, 3}, Case{FontEntry::SingleLineSystem, 2}}) {
+        auto t = make(QString());
+        t->font.flags = c.fontFlags;
+        t->outline = std::make_unique<PathShape>();
+        Matrix2 placement;
+        placement.setTranslation(Point2(1.0f, 0.0f));
+        t->appendPainterPath(p, Point2(2.0f, -1.0f), placement);
+        PathShape &o = *t->outline;
+        ASSERT_EQ(o.prims.size(), c.prims) << c.fontFlags;
+        EXPECT_EQ(o.verts.size(), 3); // the closing point merged into the first
+        EXPECT_TRUE(o.prims[1].isCubic());
+        EXPECT_FLOAT_EQ(o.verts[1].x, 21.0f);
+        EXPECT_FLOAT_EQ(o.verts[1].c0x, 25.0f);
+        EXPECT_FLOAT_EQ(o.verts[1].c0y, -2.0f);
+        EXPECT_FLOAT_EQ(o.verts[2].c1y, -8.0f);
+        EXPECT_FLOAT_EQ(o.verts[2].y, -10.0f);
+        if (c.prims == 3) {
+            EXPECT_EQ(o.prims[2], Prim(Prim::Line, 2, 0));
+        }
+    }
+}
+
+TEST_F(TextShapeTest, MirrorYPutsGlyphsTheOtherWayUp)
+{
+    auto plain = make(QStringLiteral("A"));
+    plain->alignV = 2;
+    const Rect2 p = plain->bounds();
+    setTextMirrorReader([] { return TextMirrorFlags{false, true}; });
+    auto flipped = make(QStringLiteral("A"));
+    flipped->alignV = 2;
+    const Rect2 f = flipped->bounds();
+    EXPECT_NEAR(f.top(), -p.y, 0.05);
+    EXPECT_NEAR(f.y, -p.top(), 0.05);
+    EXPECT_NEAR(f.x, p.x, 0.05);
+}
