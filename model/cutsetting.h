@@ -25,14 +25,14 @@ public:
 struct CutSubLayer
 {
     int32_t type = 0;
-    float minPower = 0.0f;    // percent, "minPower"
-    float maxPower = 0.0f;    // percent, "maxPower"
-    int32_t frequency = 0;    // Hz, "frequency"
-    float speed = 0.0f;       // mm/s, "speed"
-    float zOffset = 0.0f;     // mm, "zOffset"
-    int32_t numPasses = 1;    // "numPasses"
-    float interval = 0.0f;    // mm, "interval"
-    float QPulseWidth = 0.0f; // ns, "QPulseWidth"
+    float minPower = 20.0f;     // percent, "minPower"
+    float maxPower = 20.0f;     // percent, "maxPower"
+    int32_t frequency = 20000;  // Hz, "frequency"
+    float speed = 100.0f;       // mm/s, "speed"
+    float zOffset = 0.0f;       // mm, "zOffset"
+    int32_t numPasses = 1;      // "numPasses"
+    float interval = 0.1f;      // mm, "interval"
+    float QPulseWidth = 200.0f; // ns, "QPulseWidth"
 };
 
 // One layer's processing record.
