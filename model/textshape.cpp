@@ -3,6 +3,7 @@
 #include "geometry/shapeoffsetter.h"
 #include "model/groupshape.h"
 #include "model/rectshape.h"
+#include "model/textmetrics.h"
 #include "model/variabletext.h"
 #include "model/variabletextformat.h"
 
@@ -304,47 +305,10 @@ QString TextShape::displayText() const
 void TextShape::prepareFont()
 {
     // Qt refuses pixel sizes below 1; a broken file must still lay out.
-    const int pixels = std::max(1, int(designSize));
-    const double spacing = double(letterSpacing) / 100.0 * double(designSize);
-    if (isShx()) {
-        font.shx.setPixelSize(pixels);
-        font.shx.setLetterSpacing(float(spacing));
-        font.shx.setItalic(italic != 0);
-        return;
-    }
-    m_layoutFont = font.font;
-    m_layoutFont.setPixelSize(pixels);
-    m_layoutFont.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
-    m_layoutFont.setWeight(bold ? QFont::Bold : QFont::Normal);
-    m_layoutFont.setItalic(italic != 0);
-}
-
-double TextShape::fontLineSpacing() const
-{
-    if (isShx())
-        return 1.1 * double(font.shx.scale) * double(font.shx.capHeight + font.shx.descent);
-    return QFontMetricsF(m_layoutFont).lineSpacing();
-}
-
-double TextShape::inkWidth(const QString &s, double *left)
-{
-    if (left)
-        *left = 0.0;
-    if (isShx())
-        return font.shx.textWidth(s);
-    if (s.isEmpty())
-        return 0.0;
-    const QRectF r = QFontMetricsF(m_layoutFont).tightBoundingRect(s);
-    if (left)
-        *left = r.left();
-    return r.width();
-}
-
-double TextShape::advanceWidth(const QString &s)
-{
-    if (isShx())
-        return font.shx.textWidth(s);
-    return QFontMetricsF(m_layoutFont).horizontalAdvance(s);
+    font.setPixelSize(std::max(1, int(designSize)));
+    font.setLetterSpacing(QFont::AbsoluteSpacing, double(letterSpacing) / 100.0 * double(designSize));
+    font.setBold(bold != 0);
+    font.setItalic(italic != 0);
 }
 
 // ---- layout ----
@@ -356,9 +320,10 @@ float TextShape::fitScale()
     cachedFitScale = 1.0f;
     if (maxWidth != 0.0f && !squeezeText) {
         prepareFont();
+        const TextMetricsF metrics(font);
         const QStringList lines = displayText().split(QLatin1Char('\n'));
         for (const QString &line : lines) {
-            const float width = float(inkWidth(line, nullptr)) * height / designSize;
+            const float width = float(metrics.tightWidth(line)) * height / designSize;
             if (maxWidth > 0.0f && width > maxWidth)
                 cachedFitScale = std::min(cachedFitScale, maxWidth / width);
         }
@@ -375,16 +340,17 @@ Point2 TextShape::lineOrigin(const QString &line, int lineIndex, int charCount, 
     const TextMirrorFlags mirror = textMirrorFlags();
     const float mx = mirror.mirrorX ? -1.0f : 1.0f;
     const float my = mirror.mirrorY ? 1.0f : -1.0f;
-    const float lineHeight = float((lineSpacing / 100.0 + 1.0) * fontLineSpacing());
+    const TextMetricsF metrics(font);
+    const float lineHeight = float((lineSpacing / 100.0 + 1.0) * metrics.lineSpacing());
 
     float width = 0.0f;
     float shift = 0.0f;
     if (!oldWidth && !isShx()) {
         double left = 0.0;
-        width = float(inkWidth(part, &left));
+        width = float(metrics.tightWidth(part, left));
         shift = oldCentering ? 0.0f : -float(left);
     } else {
-        width = float(advanceWidth(part));
+        width = float(metrics.horizontalAdvance(part));
     }
     squeeze = 1.0f;
     if (maxWidth > 0.0f && width * k > maxWidth) {
@@ -512,7 +478,7 @@ void TextShape::rebuildOutline()
                 }
             } else {
                 QPainterPath glyphs;
-                glyphs.addText(0.0, 0.0, m_layoutFont, lines[i]);
+                glyphs.addText(0.0, 0.0, font.font, lines[i]);
                 const Matrix2 placement(squeeze, 0.0f, 0.0f, 1.0f, origin.x, origin.y);
                 appendPainterPath(glyphs, Point2(sx, sy), placement);
             }

@@ -74,7 +74,7 @@ public:
     void appendPainterPath(const QPainterPath &glyphs, const Point2 &scale,
                            const Matrix2 &placement);
 
-    bool isShx() const { return (font.flags & FontEntry::Shx) != 0; }
+    bool isShx() const { return font.isShx(); }
 
     // ---- fields, in file order ----
     FontEntry font;
@@ -121,12 +121,8 @@ public:
 private:
     // Pixel size, letter spacing, bold and italic from the fields.
     void prepareFont();
-    double fontLineSpacing() const;
-    double inkWidth(const QString &s, double *left);
-    double advanceWidth(const QString &s);
     void closeSubpath(int first, int last);
     void afterTextProperty();
     void weldOutline();
 
-    QFont m_layoutFont; // the system font as the last prepareFont left it
 };
