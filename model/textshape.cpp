@@ -504,7 +504,9 @@ void TextShape::rebuildOutline()
 
 void TextShape::weldOutline()
 {
-    if (!weld || isShx() || textQuickPreview)
+    // Stroke fonts (SHX, "SLF-" system fonts) have open strokes that a union of
+    // closed contours would drop.
+    if (!weld || isShx() || (font.flags & FontEntry::SingleLineSystem) || textQuickPreview)
         return;
     const Matrix2 identity;
     if (std::abs(outline->signedArea(&identity)) <= 0.01f)

@@ -371,3 +371,18 @@ TEST_F(TextShapeTest, MirrorYPutsGlyphsTheOtherWayUp)
     EXPECT_NEAR(f.y, -p.top(), 0.05);
     EXPECT_NEAR(f.x, p.x, 0.05);
 }
+
+// A stroke font's open strokes have no area to merge: welding must not drop
+// them, as a union of the closed contours alone would.
+TEST_F(TextShapeTest, StrokeFontKeepsItsOpenStrokesWithWeldOn)
+{
+    auto welded = make(QStringLiteral("OHO"));
+    welded->font.flags = FontEntry::SingleLineSystem;
+    auto plain = make(QStringLiteral("OHO"));
+    plain->font.flags = FontEntry::SingleLineSystem;
+    plain->weld = 0;
+    const int closed = closedParts(*plain->toPath());
+    ASSERT_GT(closed, 0); // the O rings end in curves and stay closed
+    EXPECT_EQ(welded->toPath()->prims, plain->toPath()->prims);
+    EXPECT_EQ(closedParts(*welded->toPath()), closed);
+}
