@@ -8,6 +8,7 @@
 #include "app/startup.h"
 #include "app/statictables.h"
 #include "app/supportdata.h"
+#include "model/textshape.h"
 #include "model/undomanager.h"
 #include "platform/fileassociations.h"
 #include "platform/standardfolders.h"
@@ -100,6 +101,11 @@ int main(int argc, char **argv)
 
     setPreviousMessageHandler(qInstallMessageHandler(debugMessageHandler));
     appState().toolModel.connectParts();
+    // Text layouts mirror glyphs by the current device's origin flags.
+    setTextMirrorReader([] {
+        const AppPrefs *prefs = appState().prefs;
+        return prefs ? TextMirrorFlags{prefs->mirrorX, prefs->mirrorY} : TextMirrorFlags();
+    });
 
     const StartOptions options = parseStartArguments(argc, argv);
     if (options.debugLog)

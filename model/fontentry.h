@@ -16,11 +16,21 @@ public:
     static constexpr uint32_t Shx = 2;
     static constexpr uint32_t SingleLineSystem = 4; // family starts with "SLF-"
     static constexpr uint32_t Favourite = 128;
+    static constexpr uint32_t Hidden = 256;
 
     FontEntry() = default;
     FontEntry(const FontEntry &) = default;
     FontEntry &operator=(const FontEntry &) = default;
     ~FontEntry() = default;
+
+    bool isShx() const { return (flags & Shx) != 0; }
+
+    // System fonts only: weight 700 or 400.
+    void setBold(bool bold);
+    // Both kinds carry the SHX flag, so a later change of kind keeps it.
+    void setItalic(bool italic);
+    void setLetterSpacing(QFont::SpacingType type, double spacing);
+    void setPixelSize(int size);
 
     uint32_t flags = 0;
     QString displayName;

@@ -3,9 +3,12 @@
 // Stand-in for the device record: only the fields the head model and the work
 // area use so far, with the constructor values and profile keys of the real
 // record. The device-profile code replaces it.
+#include <QString>
+
 class LaserDevice
 {
 public:
+    QString displayName;         // shown in lists and by variable text
     float width = 0.0f;          // "Width", mm
     float height = 0.0f;         // "Height", mm
     float jogSpeed = 100.0f;     // "MoveJogSpeed", mm/s

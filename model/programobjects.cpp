@@ -2,6 +2,7 @@
 // static destruction, built here in this order (and so destroyed in reverse).
 
 #include "model/barcodetype.h"
+#include "model/fontregistry.h"
 #include "model/shxfontlibrary.h"
 #include "model/variabletext.h"
 
@@ -17,6 +18,12 @@ QMap<int, BarcodeType> &barcodeTypes()
     return instance;
 }
 
+FontRegistry &fontRegistry()
+{
+    static FontRegistry instance;
+    return instance;
+}
+
 ShxFontLibrary &shxFontLibrary()
 {
     static ShxFontLibrary instance;
@@ -27,6 +34,6 @@ namespace {
 
 // None of them is created lazily: their first reader may run on any path.
 [[maybe_unused]] const bool programObjectsBuilt =
-    (variableText(), barcodeTypes(), shxFontLibrary(), true);
+    (variableText(), barcodeTypes(), fontRegistry(), shxFontLibrary(), true);
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "model/sharedlistpool.h"
 
 #include <QHash>
+#include <QString>
 
 class PathShape;
 class Shape;
@@ -33,6 +34,7 @@ public:
     // copy about to be deleted leaves no entry behind.
     void removeShapeLinksRecursive(Shape *shape);
 
+    QString filePath; // the project file; empty for an untitled document
     bool listSharing = false;
     PrimListPool primPool;
     VertListPool vertPool;

@@ -7,21 +7,40 @@
 #include <cstdint>
 
 // The program-wide variable-text source: serial counters and the rows of the
-// CSV data file that text and barcode shapes read.
+// CSV data file that text and barcode shapes read. Not tied to a document:
+// a new project resets it, an opened one sets it from its section.
 class VariableText
 {
 public:
+    // openCsvFile results.
+    enum CsvResult : int { CsvOk = 0, CsvNotFound = 1, CsvBadFormat = 2 };
+
     // Empty for a row or column outside the data, negative ones included.
     const QString &cell(int row, int column) const;
 
-    QString filename;
-    QList<QStringList> rows;
+    // Reads Filename (or the same name in the project's folder) into rows.
+    // resetCounters: counters for a fresh file; else clamped to the new rows.
+    int openCsvFile(bool resetCounters);
+    int setCsvFile(const QString &path);
+    void reset();
+    void clearCsv();
+    void advanceSerial();
+    void previousSerial();
+    void resetSerial() { current = start; }
+
+    static QStringList splitCsvRecords(const QString &text);
+    static QStringList splitCsvFields(const QString &record);
+
+    QString filename;          // "Filename"
+    QList<QStringList> rows;   // never stored in the project file
+    // Accepted non-empty records of the last read; after a bad read the
+    // position of the record that failed.
     int32_t goodRecords = 0;
-    int32_t current = 0;
-    int32_t start = 0;
-    int32_t end = 999;
-    int32_t increment = 1;
-    bool autoAdvance = false;
+    int32_t current = 0;       // "Current"
+    int32_t start = 0;         // "Start"
+    int32_t end = 999;         // "End"
+    int32_t increment = 1;     // "Increment"
+    bool autoAdvance = false;  // "AutoAdvance"
 };
 
 // The one instance, built before the entry.

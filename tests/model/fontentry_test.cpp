@@ -42,3 +42,35 @@ TEST(FontEntry, CopiesAreWholeAndIndependent)
     const FontEntry c(a);
     EXPECT_EQ(c.shx.glyphs.size(), 1);
 }
+
+TEST(FontEntry, SettersReachTheFontOfTheirKind)
+{
+    FontEntry sys;
+    sys.setBold(true);
+    EXPECT_EQ(sys.font.weight(), QFont::Bold);
+    sys.setBold(false);
+    EXPECT_EQ(sys.font.weight(), QFont::Normal);
+    sys.setItalic(true);
+    EXPECT_EQ(sys.font.style(), QFont::StyleItalic);
+    EXPECT_EQ(sys.shx.italic, 1);
+    sys.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);
+    EXPECT_EQ(sys.font.letterSpacing(), 1.5);
+    EXPECT_EQ(sys.shx.letterSpacing, 1.5f);
+    sys.setPixelSize(24);
+    EXPECT_EQ(sys.font.pixelSize(), 24);
+    EXPECT_EQ(sys.shx.size, 100);
+
+    FontEntry shx;
+    shx.flags = FontEntry::Shx;
+    shx.shx.capHeight = 8;
+    const QFont plain = shx.font;
+    shx.setBold(true);
+    shx.setItalic(true);
+    shx.setLetterSpacing(QFont::PercentageSpacing, 2.0);
+    shx.setPixelSize(16);
+    EXPECT_EQ(shx.font, plain);
+    EXPECT_EQ(shx.shx.italic, 1);
+    EXPECT_EQ(shx.shx.letterSpacing, 2.0f);
+    EXPECT_EQ(shx.shx.size, 16);
+    EXPECT_EQ(shx.shx.scale, 2.0f);
+}
