@@ -136,8 +136,9 @@ TEST_F(LaunchTest, SplashStaysAtLeastTheMinimumTime)
 TEST_F(LaunchTest, SecondStartHandsItsFileToTheRunningInstance)
 {
     QUdpSocket listener;
-    // Another test program on this machine may hold the port for a moment.
-    ASSERT_TRUE(waitFor([&] { return listener.bind(QHostAddress::LocalHost, kInstancePort); }, 30000))
+    // Another test program on this machine may hold the port for a while; an
+    // exclusive bind keeps its datagrams and ours apart.
+    ASSERT_TRUE(waitFor([&] { return listener.bind(QHostAddress::LocalHost, kInstancePort, QUdpSocket::DontShareAddress); }, 30000))
         << "port 19840 is busy";
     auto nextDatagram = [&](int ms) -> QByteArray {
         if (!listener.hasPendingDatagrams() && !listener.waitForReadyRead(ms))
