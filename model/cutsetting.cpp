@@ -1,5 +1,7 @@
 #include "model/cutsetting.h"
 
+#include <algorithm>
+
 CutSetting::CutSetting()
 {
     paletteEntry = new LayerPaletteEntry;
@@ -21,9 +23,28 @@ void CutSetting::resetToDefaults()
     frame = true;
     doOutput = true;
     hide = false;
+    tabs = TabSettings();
+    editingTabSettings = TabSettings();
 }
 
 bool CutSetting::isTool() const
 {
     return !subLayers.isEmpty() && subLayers.first().type == 5;
+}
+
+bool CutSetting::hasLine() const
+{
+    return std::any_of(subLayers.cbegin(), subLayers.cend(),
+                       [](const CutSubLayer &s) { return s.type == 0; });
+}
+
+bool CutSetting::hasTabsEnabled() const
+{
+    return std::any_of(subLayers.cbegin(), subLayers.cend(),
+                       [](const CutSubLayer &s) { return s.tabsEnabled; });
+}
+
+const TabSettings &CutSetting::tabSettingsInUse() const
+{
+    return editingTabs ? editingTabSettings : tabs;
 }

@@ -21,10 +21,29 @@ public:
     int32_t useCount = 0;
 };
 
-// One sub-layer; only its type is kept here (5 = Tool).
+// One sub-layer; only its type (0 = line cut, 5 = Tool) and tab switch are
+// kept here.
 struct CutSubLayer
 {
     int32_t type = 0;
+    bool tabsEnabled = false;
+};
+
+// The tab settings of a layer. A layer keeps a main record and an editing
+// record of this layout; the editing one is used while the layer editor shows
+// its tabs.
+struct TabSettings
+{
+    bool tabsEnabled = false;
+    bool manualTabs = true;
+    float tabSize = 0.5f;       // tab width, mm
+    bool tabsUseSpacing = true; // by spacing (true) or by count
+    int32_t tabCount = -1;
+    int32_t tabCountMax = -1;
+    bool limitMaxTabs = false;
+    float tabSpacing = 50.0f;   // mm
+    bool skipInnerTabs = false;
+    float tabCutPower = 0.0f;   // a fraction, or a percentage above 1
 };
 
 // One layer's processing record.
@@ -32,13 +51,19 @@ class CutSetting
 {
 public:
     CutSetting();
-    ~CutSetting();
+    virtual ~CutSetting();
     CutSetting(const CutSetting &) = delete;
     CutSetting &operator=(const CutSetting &) = delete;
 
     void resetToDefaults();
     // The first sub-layer is of the Tool type.
     bool isTool() const;
+    // Some sub-layer is a line cut.
+    virtual bool hasLine() const;
+    // Some sub-layer has its tabs switched on.
+    bool hasTabsEnabled() const;
+    // The editing record while editingTabs is on, else the main one.
+    const TabSettings &tabSettingsInUse() const;
 
     QList<CutSubLayer> subLayers;
     bool frame = true;
@@ -48,4 +73,14 @@ public:
     LayerPaletteEntry *paletteEntry = nullptr;
     int32_t ordinal = -1; // -1 while no shape uses the layer
     int32_t useCount = 0;
+    TabSettings tabs;
+    TabSettings editingTabSettings;
+    // Tab generation uses the editing record, and tabs exist without a line
+    // sub-layer.
+    bool editingTabs = false;
+    // 0 on a layer; the sub-layer's number on the per-sub-layer copies job
+    // building makes (never saved).
+    int32_t sourceSubLayer = 0;
+    // Set by job building when a pass depends on inner and outer order.
+    bool needsInnerOuter = false;
 };

@@ -1,5 +1,6 @@
 #include "model/projectdocument.h"
 
+#include "model/groupshape.h"
 #include "model/pathshape.h"
 
 void ProjectDocument::sharePathLists(PathShape *path)
@@ -17,4 +18,23 @@ void ProjectDocument::setListSharing(bool on)
         primPool.clear();
         vertPool.clear();
     }
+}
+
+QList<Shape *> ProjectDocument::shapesOnLayer(const LayerPaletteEntry *entry) const
+{
+    QList<Shape *> out;
+    if (!entry)
+        return out;
+    auto uses = [entry](Shape *s) { return s->toPath() && s->cutIndexPtr() == entry; };
+    for (MinNode *n = shapes.head; n; n = n->next) {
+        auto *s = static_cast<Shape *>(n);
+        if (uses(s)) {
+            out.append(s);
+        } else if (s->type() == ShapeType::Group) {
+            for (Shape *leaf : static_cast<GroupShape *>(s)->leafShapes())
+                if (uses(leaf))
+                    out.append(leaf);
+        }
+    }
+    return out;
 }
