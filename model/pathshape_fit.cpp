@@ -17,6 +17,9 @@ constexpr float kMinArcRadius = 0.1f;
 constexpr float kMaxArcRadius = 5000.0f;
 // Points closer than this in angle do not tell which way an arc turns.
 constexpr float kMinAngleStep = 0.0001f;
+// An exact quarter turn must not fail the quarter test on rounding of the
+// fitted centre; the slack is far below any visible angle.
+constexpr float kQuarterSlack = -1e-5f;
 
 Point2 pos(const Vert &v)
 {
@@ -65,7 +68,7 @@ struct CircleFit
 
     bool acceptable(float t) const
     {
-        return error <= t && radius > kMinArcRadius && turn >= 0.0f;
+        return error <= t && radius > kMinArcRadius && turn >= kQuarterSlack;
     }
 };
 
@@ -243,7 +246,7 @@ bool PathShape::fitArcs(float tolerance)
                 lastFit = f;
                 last = j;
             }
-            if (firstRun && closed && lastFit.error <= t && lastFit.turn >= 0.0f) {
+            if (firstRun && closed && lastFit.error <= t && lastFit.turn >= kQuarterSlack) {
                 for (qsizetype k = (i - 1 + n) % n; k != last && old.at(k).isLine();
                      k = (k - 1 + n) % n) {
                     run.prepend(pos(verts.at(old.at(k).start)));

@@ -38,3 +38,35 @@ QList<Shape *> ProjectDocument::shapesOnLayer(const LayerPaletteEntry *entry) co
     }
     return out;
 }
+
+void ProjectDocument::linkShapes(Shape *a, Shape *b)
+{
+    linkPairs.insert(a, b);
+    linkPairs.insert(b, a);
+}
+
+void ProjectDocument::removeShapeLink(Shape *shape)
+{
+    Shape *partner = linkPairs.value(shape);
+    if (!partner)
+        return;
+    linkPairs.remove(partner);
+    linkPairs.remove(shape);
+}
+
+void ProjectDocument::removeShapeLinksRecursive(Shape *shape)
+{
+    if (!shape)
+        return;
+    if (shape->flags.hasState(ShapeFlags::UsedByOther)) {
+        if (Shape *partner = linkPairs.value(shape)) {
+            linkPairs.remove(shape);
+            linkPairs.remove(partner);
+        }
+    }
+    if (shape->type() == ShapeType::Group) {
+        auto *group = static_cast<GroupShape *>(shape);
+        for (Shape *c = group->firstChild(); c; c = GroupShape::nextSibling(c))
+            removeShapeLinksRecursive(c);
+    }
+}

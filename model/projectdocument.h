@@ -3,6 +3,7 @@
 #include "app/minlist.h"
 #include "model/sharedlistpool.h"
 
+#include <QHash>
 #include <QList>
 
 class LayerPaletteEntry;
@@ -30,9 +31,17 @@ public:
     // Top-level shapes that have an outline and use the layer, and the leaves
     // of groups that do; empty for a null entry.
     QList<Shape *> shapesOnLayer(const LayerPaletteEntry *entry) const;
+    // The two-way table of linked pairs (a text on its path, an image and its
+    // mask): linking a with b stores a -> b and b -> a.
+    void linkShapes(Shape *a, Shape *b);
+    void removeShapeLink(Shape *shape);
+    // Drops the pair of a used shape, then of every member of a group, so a
+    // copy about to be deleted leaves no entry behind.
+    void removeShapeLinksRecursive(Shape *shape);
 
     bool listSharing = false;
     PrimListPool primPool;
     VertListPool vertPool;
     MinList shapes; // top-level shapes in drawing order; owns them
+    QHash<Shape *, Shape *> linkPairs; // never owns the shapes
 };

@@ -135,8 +135,14 @@ Shape *Shape::toWorldPath(Shape *shape, float tolerance, const Matrix2 &extra)
         return group;
     }
     if (shape->type() == ShapeType::VirtualArray) {
-        // The stand-in array generates no copies: an empty world group.
-        return newWorldGroup(shape);
+        GroupShape *group = newWorldGroup(shape);
+        // The copies are ours once handed out; each goes as soon as it is converted.
+        const QList<Shape *> copies = static_cast<ArrayShape *>(shape)->generatedShapes();
+        for (Shape *copy : copies) {
+            group->addChild(toWorldPath(copy, tolerance, extra), true);
+            delete copy;
+        }
+        return group;
     }
     return makeWorldPath(shape, tolerance, extra);
 }

@@ -58,32 +58,16 @@ public:
     QStringList log;
 };
 
-// The smallest concrete array: enough to be a source's owner.
+// An array that counts the notifications its sources send it.
 class ProbeArray : public ArrayShape
 {
 public:
-    bool isClosed() override { return true; }
-    Shape *clone(ShapeCloneObserver *) const override { return new ProbeArray; }
-    void updateBounds() override {}
-    void addToOutputBounds(const Matrix2 &, Rect2 &, bool &, bool, bool) override {}
     void notifyDependents() override
     {
         ++notifies;
-        Shape::notifyDependents();
+        ArrayShape::notifyDependents();
     }
     int notifies = 0;
-};
-
-class Observer : public ShapeCloneObserver
-{
-public:
-    void shapeCloned(Shape *copy, const Shape *source) override
-    {
-        copies.append(copy);
-        sources.append(source);
-    }
-    QList<Shape *> copies;
-    QList<const Shape *> sources;
 };
 
 } // namespace
@@ -288,7 +272,7 @@ TEST_F(ShapeBase, CloneCopiesTheBaseStateButNotTheLinks)
     src.setDerived(true);
     EXPECT_EQ(Shape::derivedShapeCount, 1);
 
-    Observer obs;
+    RecordingCloneObserver obs;
     std::unique_ptr<Shape> c(src.clone(&obs));
     EXPECT_EQ(Shape::derivedShapeCount, 2);
     EXPECT_EQ(obs.copies, QList<Shape *>({c.get()}));

@@ -20,6 +20,19 @@ protected:
     }
 };
 
+// Records every (copy, source) pair a clone reports.
+class RecordingCloneObserver : public ShapeCloneObserver
+{
+public:
+    void shapeCloned(Shape *copy, const Shape *source) override
+    {
+        copies.append(copy);
+        sources.append(source);
+    }
+    QList<Shape *> copies;
+    QList<const Shape *> sources;
+};
+
 // A path from a vertex list and (type, start, end) triples.
 inline PathShape *makePath(std::initializer_list<std::pair<float, float>> points,
                            std::initializer_list<Prim> prims)

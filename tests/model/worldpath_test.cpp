@@ -216,21 +216,38 @@ TEST_F(WorldPathTest, NestedGroupsMirrorTheSourceTree)
     delete outer;
 }
 
-TEST_F(WorldPathTest, ArraysAddNoPathOfTheirOwn)
+TEST_F(WorldPathTest, ArrayGivesAGroupOfItsCopies)
 {
-    struct Array : ArrayShape
-    {
-        bool isClosed() override { return true; }
-        Shape *clone(ShapeCloneObserver *) const override { return nullptr; }
-        void updateBounds() override {}
-        void addToOutputBounds(const Matrix2 &, Rect2 &, bool &, bool, bool) override {}
-    } array;
+    auto *src = squarePath(0, 0, 10).release();
+    auto *array = new ArrayShape;
+    array->settings.numCols = 2;
+    array->settings.numRows = 2;
+    array->settings.colSpace = 5;
+    array->settings.rowSpace = 5;
+    array->addSourceShapes({src});
+
     QList<Shape *> list;
-    Shape::collectWorldPaths(&array, list, 0.05f);
+    Shape::collectWorldPaths(array, list, 0.05f);
     EXPECT_TRUE(list.isEmpty());
-    Shape *tree = Shape::toWorldPath(&array, 0.05f);
-    EXPECT_EQ(tree->type(), ShapeType::Group);
+
+    Shape *tree = Shape::toWorldPath(array, 0.05f, Matrix2::fromTranslation(Point2(0, 100)));
+    ASSERT_EQ(tree->type(), ShapeType::Group);
+    auto *g = static_cast<GroupShape *>(tree);
+    EXPECT_TRUE(g->isDerived());
+    ASSERT_EQ(g->childCount(), 3);
+    QList<Point2> corners;
+    for (Shape *c = g->firstChild(); c; c = GroupShape::nextSibling(c)) {
+        ASSERT_EQ(c->type(), ShapeType::Path);
+        auto *w = static_cast<PathShape *>(c);
+        EXPECT_TRUE(w->isDerived());
+        EXPECT_EQ(w->prims.size(), 4);
+        corners.append(w->vertexPoint(w->prims.first().start));
+    }
+    EXPECT_EQ(corners, (QList<Point2>{{15, 100}, {0, 115}, {15, 115}}));
+    EXPECT_TRUE(array->settings.copies.isEmpty());
     delete tree;
+    delete array;
+    delete src;
 }
 
 TEST_F(WorldPathTest, BarcodeDocksAsItsBoundingBox)

@@ -1,0 +1,43 @@
+#include "model/shapelinks.h"
+
+#include "model/groupshape.h"
+
+// Text, barcode and image shapes add their cases to these switches; until
+// then no shape of the model has a partner or a serial offset.
+
+Shape *linkedShape(const Shape *user)
+{
+    if (!user)
+        return nullptr;
+    switch (user->type()) {
+    default:
+        return nullptr;
+    }
+}
+
+void setLinkedShape(Shape *user, Shape *target)
+{
+    if (!user)
+        return;
+    (void)target;
+    switch (user->type()) {
+    default:
+        break;
+    }
+}
+
+void advanceVariableTextOffset(Shape *shape, int step)
+{
+    if (!shape || step == 0)
+        return;
+    switch (shape->type()) {
+    case ShapeType::Group: {
+        auto *group = static_cast<GroupShape *>(shape);
+        for (Shape *c = group->firstChild(); c; c = GroupShape::nextSibling(c))
+            advanceVariableTextOffset(c, step);
+        break;
+    }
+    default:
+        break;
+    }
+}
