@@ -1,6 +1,7 @@
 #include "app/appstate.h"
 #include "model/cutsetting.h"
 #include "model/groupshape.h"
+#include "model/laserdevice.h"
 #include "model/pathshape.h"
 #include "model/projectdocument.h"
 #include "model/tabgenerator.h"
@@ -285,4 +286,19 @@ TEST_F(LayerTabs, PlaceTabsStartsAtTheStartWithoutOffset)
                  {Point2(-1, 0), Point2(3, 0), Point2(7, 0)});
     expectPoints(gen.placeTabs(line.get(), 4, 1, Matrix2()),
                  {Point2(1, 0), Point2(5, 0), Point2(9, 0)});
+}
+
+TEST_F(LayerTabs, WorldPathOfAShapeGetsGapsAtItsTabs)
+{
+    PathShape *sq = add(squarePath(0, 0, 10));
+    sq->transform = Matrix2::fromTranslation(Point2(100, 0));
+    const QList<Point2> tabs = sq->getTabs(false, false);
+    ASSERT_EQ(tabs.size(), 4);
+    PathShape *world = Shape::makeWorldPath(sq, 0.05f, Matrix2::identity);
+    EXPECT_EQ(world->tabIntervals(1.0f), (QList<float>{4.5f, 9.0f, 9.0f, 9.0f, 4.5f}));
+    PathShape *cut = world->withTabGaps(1.0f, 0.0f, tabPulseWidth());
+    EXPECT_EQ(cut->prims.size(), 8);
+    EXPECT_EQ(cut->layer, &layer);
+    delete cut;
+    delete world;
 }
