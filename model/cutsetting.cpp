@@ -633,3 +633,24 @@ QList<qint32> CutSetting::diffFields(const CutSetting &b) const
         ids.prepend(CutProp_General);
     return ids;
 }
+
+TabSettings CutSetting::mainTabSettings() const
+{
+    TabSettings t;
+    t.tabsEnabled = hasTabsEnabled();
+    t.manualTabs = manualTabs;
+    t.tabSize = tabSize;
+    t.tabsUseSpacing = tabsUseSpacing;
+    t.tabCount = tabCount;
+    t.tabCountMax = tabCountMax;
+    t.limitMaxTabs = limitMaxTabs;
+    t.tabSpacing = tabSpacing;
+    t.skipInnerTabs = skipInnerTabs;
+    t.tabCutPower = tabCutPower;
+    return t;
+}
+
+TabSettings CutSetting::tabSettingsInUse() const
+{
+    return editingTabs ? editingTabSettings : mainTabSettings();
+}

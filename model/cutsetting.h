@@ -184,6 +184,22 @@ enum CutSettingProperty : qint32 {
 };
 
 // Interface of a layer's processing record.
+// The tab settings of a layer as one value: the layer's own fields (the main
+// record) or the editing record used while the layer editor shows its tabs.
+struct TabSettings
+{
+    bool tabsEnabled = false;
+    bool manualTabs = true;
+    float tabSize = 0.5f;       // tab width, mm
+    bool tabsUseSpacing = true; // by spacing (true) or by count
+    qint32 tabCount = -1;
+    qint32 tabCountMax = -1;
+    bool limitMaxTabs = false;
+    float tabSpacing = 50.0f;   // mm
+    bool skipInnerTabs = false;
+    float tabCutPower = 0.0f;   // a fraction, or a percentage above 1
+};
+
 class CutBase
 {
 public:
@@ -235,6 +251,11 @@ public:
 
     void setTabsEnabled(bool enabled);
     bool hasTabsEnabled() const;
+    // The main record: this layer's tab fields, with tabsEnabled from
+    // hasTabsEnabled.
+    TabSettings mainTabSettings() const;
+    // The editing record while editingTabs is on, else the main one.
+    TabSettings tabSettingsInUse() const;
     void updateTabsFlag();
     void takeTabSnapshot(bool forceEnabled);
     void resetTabSnapshot();
@@ -311,6 +332,12 @@ public:
     // preparation, and the layer's ordinal (-1 while no shape uses it).
     bool changed = false;
     qint32 ordinal = -1;
+    // While the layer editor shows its tabs, generation uses this record and
+    // tabs exist without a line sub-layer (never saved).
+    TabSettings editingTabSettings;
+    bool editingTabs = false;
+    // Set by job building when a pass depends on inner and outer order.
+    bool needsInnerOuter = false;
 
 private:
     void copyPaletteEntryOf(const CutSetting &src);

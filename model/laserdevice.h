@@ -18,4 +18,8 @@ public:
     float toolPower = 0.0f;      // "ToolPower", percent
     bool jogFromOrigin = true;   // "MoveJogFromOrigin"
     bool jogContinuous = false;  // "JogContinuous"
+    float tabPulseWidth = 0.05f; // "TabPulseWidth", mm: pitch of the marks cut inside tabs
 };
+
+// "TabPulseWidth" of the current device, or its default without one.
+float tabPulseWidth();

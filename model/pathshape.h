@@ -125,6 +125,23 @@ public:
     // Angle in degrees; style 0 straight, 1 arc. Meant for world paths.
     void addLeadInOut(bool leadIn, bool leadOut, float length, float angle, int style);
 
+    // ---- tab gaps and perforation (model/pathshape_tabs.cpp) ----
+    // Measured along the chords of the primitives in world coordinates.
+
+    // True once the summed chord lengths reach length.
+    bool isLongerThan(float length);
+    // Lengths to cut before, between and after the tabs found on the path,
+    // each tab taking width w.
+    QList<float> tabIntervals(float w);
+    // Appends one new path per cut, gap or mark (owned by the list's owner).
+    // tabCutPower r above 1 is a percentage; pulseWidth p is the mark pitch.
+    void splitAtTabs(QList<PathShape *> &pieces, float w, float r, float p);
+    // New paths the caller owns; empty when no tab was found on the path.
+    PathShape *withTabGaps(float w, float r, float p);
+    PathShape *withTabGapsAndPerforation(float w, float r, float p, float dash, float gap,
+                                         float firstDash);
+    PathShape *perforate(float dash, float gap, float firstDash);
+
     Point2 vertexPoint(int vertex) const { return {verts[vertex].x, verts[vertex].y}; }
 
     PrimList prims;
@@ -134,7 +151,12 @@ public:
     // Classification bits of the geometry operations and the job builder;
     // clones keep ClonedPathFlags.
     uint8_t pathFlags = 0;
+    static constexpr uint8_t RasterOutlineFlag = 0x01; // stands for a bitmap's area
+    static constexpr uint8_t TabPieceFlag = 0x02;      // a gap or mark piece of a tab
+    static constexpr uint8_t OddDepthFlag = 0x04;      // odd depth in the containment tree
+    static constexpr uint8_t InnerFlag = 0x08;         // inside an odd number of closed paths
     static constexpr uint8_t ClonedPathFlags = 0x01 | 0x04 | 0x08;
+    int32_t treeIndex = -1; // position in the list of the latest containment-tree build
     int32_t value1 = 0;
     int32_t value2 = -1;
     bool mark = false;     // not copied by clones

@@ -321,9 +321,11 @@ void PathShape::breakApart(QList<Shape *> &list)
     const bool manual = activeTabsManual();
     for (qsizetype k = before; k < list.size(); ++k) {
         Shape *piece = list.at(k);
-        if (manual)
+        if (manual) {
+            // Each part keeps only the tabs lying on it.
             piece->setTabs(primaryTabs, true);
-        else
+            piece->reprojectTabs(true, 0.0f);
+        } else
             piece->markChanged();
     }
 }

@@ -20,6 +20,25 @@ void ProjectDocument::setListSharing(bool on)
     }
 }
 
+QList<Shape *> ProjectDocument::shapesOnLayer(const LayerPaletteEntry *entry) const
+{
+    QList<Shape *> out;
+    if (!entry)
+        return out;
+    auto uses = [entry](Shape *s) { return s->toPath() && s->cutIndexPtr() == entry; };
+    for (MinNode *n = shapes.head; n; n = n->next) {
+        auto *s = static_cast<Shape *>(n);
+        if (uses(s)) {
+            out.append(s);
+        } else if (s->type() == ShapeType::Group) {
+            for (Shape *leaf : static_cast<GroupShape *>(s)->leafShapes())
+                if (uses(leaf))
+                    out.append(leaf);
+        }
+    }
+    return out;
+}
+
 void ProjectDocument::linkShapes(Shape *a, Shape *b)
 {
     linkPairs.insert(a, b);

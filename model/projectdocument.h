@@ -1,16 +1,19 @@
 #pragma once
 
+#include "app/minlist.h"
 #include "model/sharedlistpool.h"
 
 #include <QHash>
 #include <QString>
+#include <QList>
 
+class LayerPaletteEntry;
 class PathShape;
 class Shape;
 
 // Stand-in for the open drawing; the project-file code replaces it. It holds
-// what the shape model needs of the document today: the two list pools and the
-// switch that says whether lists are pooled.
+// what the shape model needs of the document today: the top-level shapes, the
+// two list pools and the switch that says whether lists are pooled.
 class ProjectDocument
 {
 public:
@@ -26,6 +29,9 @@ public:
     // not kept in this stand-in); switching off empties both pools.
     void setListSharing(bool on);
 
+    // Top-level shapes that have an outline and use the layer, and the leaves
+    // of groups that do; empty for a null entry.
+    QList<Shape *> shapesOnLayer(const LayerPaletteEntry *entry) const;
     // The two-way table of linked pairs (a text on its path, an image and its
     // mask): linking a with b stores a -> b and b -> a.
     void linkShapes(Shape *a, Shape *b);
@@ -38,5 +44,6 @@ public:
     bool listSharing = false;
     PrimListPool primPool;
     VertListPool vertPool;
+    MinList shapes; // top-level shapes in drawing order; owns them
     QHash<Shape *, Shape *> linkPairs; // never owns the shapes
 };

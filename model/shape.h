@@ -221,6 +221,18 @@ public:
     void removeTab(const Point2 &p, bool markManual);
     void setTabsEnabled(bool automatic);
     void setEditingTabMode(bool active, bool convert);
+    // The active tab list, brought up to date with the layer's settings
+    // first (regenerated or moved back onto the outline when something
+    // changed). Empty when the layer has tabs off, unless force.
+    QList<Point2> getTabs(bool primaryOnly, bool force);
+    // Generates the automatic tabs of every shape on this shape's layer.
+    void regenerateLayerTabs();
+    // Moves point (own coordinates) onto the nearest outline primitive within
+    // tolerance; false when none is that near.
+    bool snapPointToPath(Point2 &point, float tolerance);
+    // Moves the manual primary tabs onto the changed outline, dropping those
+    // too far from it. tolerance 0 takes four tab widths of the layer.
+    void reprojectTabs(bool exact, float tolerance);
 
     // ---- world paths (model/worldpath.cpp) ----
     // Temporary line-only copies in world coordinates, marked derived; the

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+
+class PathShape;
+class QProgressDialog;
+class Shape;
+
+// One position of a containment tree's input list.
+struct PathTreeNode
+{
+    Shape *shape = nullptr; // null when the position takes no part
+    PathShape *path = nullptr;
+    PathTreeNode *parent = nullptr; // nearest enclosing node
+    float area = 0.0f;              // signed, world coordinates
+    int index = 0;
+    int depth = 0;
+    bool closed = false;
+    bool lineOnly = false;
+    QList<PathTreeNode *> children;
+};
+
+// For every path of a list, the smallest other path of the list enclosing
+// it. While building it writes the odd-depth and inner bits into the paths.
+// Owns its nodes; borrows the shapes.
+class PathTree
+{
+public:
+    PathTree() = default;
+    ~PathTree();
+    PathTree(const PathTree &) = delete;
+    PathTree &operator=(const PathTree &) = delete;
+
+    // The tree is to be empty first. progress may be null; a cancelled
+    // dialog stops the build, leaving the parents found so far.
+    void build(const QList<Shape *> &shapes, bool sameLayerOnly, bool skipRasterOutlines,
+               bool anyLayer, QProgressDialog *progress, int progressMin, int progressMax);
+    void clear();
+    // Children move up to the node's parent; depths and bits stay as they are.
+    bool removeNode(PathTreeNode *node);
+    bool removeShape(Shape *shape);
+    bool replaceShape(Shape *oldShape, Shape *newShape);
+
+    bool logTiming = true;
+    bool markShapes = true;
+    bool includeOpen = true;
+    bool fastContainment = false;
+    QList<PathTreeNode *> nodes;
+    QMap<Shape *, PathTreeNode *> nodeByShape;
+};
