@@ -409,15 +409,14 @@ void ShxFont::drawGlyph(int index, PathShape *path, int depth, DrawBudget &budge
         case 4:
             if (i < len) {
                 const float f = float(b[i++]);
-                // A divisor of 0 or an overflowing factor would poison every
-                // coordinate after it; such a command is ignored.
-                const float v = code == 3 ? vectorScale / f : vectorScale * f;
-                if (run && f != 0.0f && std::isfinite(v))
+                // A divisor of 0 would make every later coordinate infinite.
+                const float v = f == 0.0f ? 0.0f : code == 3 ? vectorScale / f : vectorScale * f;
+                if (run && v >= MinVectorScale && v <= MaxVectorScale)
                     vectorScale = v;
             }
             break;
         case 5:
-            if (run)
+            if (run && positionStack.size() < MaxPositionStack)
                 positionStack.append(pen);
             break;
         case 6:
@@ -491,6 +490,10 @@ void ShxFont::drawGlyph(int index, PathShape *path, int depth, DrawBudget &budge
                 }
                 const float endA = (startDeg + sweepDeg) * kDegToRad;
                 const Point2 to = onCircle(centre, radius, endA);
+                if (!isFinite(to)) {
+                    ok = false;
+                    break;
+                }
                 if (penDown && path)
                     path->addArc(pen, to, centre, radius, startA, endA, clockwise);
                 pen = to;

@@ -82,7 +82,15 @@ public:
     static constexpr int MaxSubshapeDepth = 16;
     // Definition bytes one glyph may make the interpreter read, subshapes
     // included; bounds fonts whose subshapes fan out.
-    static constexpr int MaxBytesPerGlyph = 1 << 17;
+    static constexpr int MaxBytesPerGlyph = 1 << 16;
+    // Code 3 and 4 changes that would leave this range are ignored: the factor
+    // lives through a whole text, and outside it coordinates or the scale
+    // computed from the cap height would overflow.
+    static constexpr float MinVectorScale = 1.0f / 65536.0f;
+    static constexpr float MaxVectorScale = 65536.0f;
+    // Pushes beyond this many saved positions are ignored; real fonts nest a
+    // handful, and the stack lives through a whole text.
+    static constexpr int MaxPositionStack = 1024;
 
 private:
     struct DrawBudget
