@@ -6,6 +6,7 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cmath>
 #include <cstdlib>
@@ -61,9 +62,14 @@ bool ShxFont::parse(const QByteArray &bytes)
 
 bool ShxFont::loadFile(const QString &path)
 {
+    // Only regular files of a plausible size: a pipe or device would block or
+    // never end, and the whole file is read into memory.
+    const QFileInfo info(path);
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!info.isFile() || info.size() > MaxFileSize || !file.open(QIODevice::ReadOnly)) {
+        resetGlyphs();
         return false;
+    }
     return parse(file.readAll());
 }
 

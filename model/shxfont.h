@@ -77,6 +77,8 @@ public:
     float scale = 1.0f; // size / capHeight: font units to design units
     uint8_t italic = 0;
 
+    // Larger files are not read; the biggest real fonts are a few megabytes.
+    static constexpr qint64 MaxFileSize = 64 * 1024 * 1024;
     // Subshape nesting that is still drawn; deeper references are ignored,
     // which ends self-referring glyphs.
     static constexpr int MaxSubshapeDepth = 16;

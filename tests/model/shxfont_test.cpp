@@ -4,7 +4,11 @@
 #include "shapetestsupport.h"
 #include "shxfixtures.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <cmath>
 #include <limits>
@@ -125,9 +129,9 @@ TEST_F(ShxFontTest, VectorDirectionsFollowTheTable)
 // is; at some positions a single 360-degree arc rounds its end onto its start.
 TEST_F(ShxFontTest, OctantFullCircleIsDrawnAtAnyPenPosition)
 {
-    struct Case { int x, y, r, octant; };
-    const Case cases[] = {{1, 4, 1, 0x00}, {10, 10, 2, 0x00}, {0, 0, 3, 0x30}, {5, -7, 2, 0x80},
-                          {-3, 9, 1, 0xD0}};
+    struct Case { int x, y, r, octant; bool ccw; };
+    const Case cases[] = {{1, 4, 1, 0x00, true}, {10, 10, 2, 0x00, true}, {0, 0, 3, 0x30, true},
+                          {5, -7, 2, 0x80, false}, {-3, 9, 1, 0xD0, false}};
     for (const Case &c : cases) {
         ShxFont f = fontOf({{'A', bytesOf({2, 8, c.x, c.y, 1, 10, c.r, c.octant})}});
         PathPtr p(f.textToPath("A"));
@@ -140,6 +144,9 @@ TEST_F(ShxFontTest, OctantFullCircleIsDrawnAtAnyPenPosition)
         const Rect2 box = p->bounds();
         EXPECT_NEAR(box.width, 2.0f * c.r, 1e-3f) << c.x << "," << c.y;
         EXPECT_NEAR(box.height, 2.0f * c.r, 1e-3f) << c.x << "," << c.y;
+        const float area = p->signedArea(nullptr);
+        EXPECT_NEAR(std::fabs(area), 3.14159f * c.r * c.r, 0.1f * c.r * c.r); // flattened
+        EXPECT_EQ(area > 0.0f, c.ccw) << c.x << "," << c.y;
     }
 }
 
@@ -451,9 +458,23 @@ TEST_F(ShxFontTest, TruncatedDefinitionsAreLogged)
 
 TEST_F(ShxFontTest, LoadFileReadsTheWholeFile)
 {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("font.shx");
+    {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(shapesFile(basicGlyphs()));
+    }
     ShxFont f;
-    EXPECT_FALSE(f.loadFile("/nonexistent/font.shx"));
-    EXPECT_FALSE(f.loadFile("/"));
+    EXPECT_TRUE(f.loadFile(path));
+    EXPECT_EQ(f.fontName, "Test Simplex");
+    EXPECT_FALSE(f.loadFile(dir.filePath("missing.shx")));
+    EXPECT_FALSE(f.loadFile(dir.path()));
+    const QString fifo = dir.filePath("pipe.shx");
+    ASSERT_EQ(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    EXPECT_FALSE(f.loadFile(fifo)); // would block for ever
+    EXPECT_TRUE(f.glyphs.isEmpty());
 }
 
 // Every prefix and a bounded run of mutations of each layout: parsing and
