@@ -48,7 +48,8 @@ public:
     float textWidth(const QString &text);
     // Advance of one glyph times scale; 0 without a glyph.
     float charWidth(QChar c);
-    // Draws glyph number index (into glyphs) at the pen; segments go to path.
+    // Draws glyph number index (into glyphs) at the pen; a null path only
+    // moves the pen, which is all that measuring needs.
     void drawGlyph(int index, PathShape *path);
 
     void setItalic(bool on) { italic = on ? 1 : 0; }
