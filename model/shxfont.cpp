@@ -6,6 +6,7 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cmath>
 #include <cstdlib>
@@ -61,9 +62,14 @@ bool ShxFont::parse(const QByteArray &bytes)
 
 bool ShxFont::loadFile(const QString &path)
 {
+    // Only regular files of a plausible size: a pipe or device would block or
+    // never end, and the whole file is read into memory.
+    const QFileInfo info(path);
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!info.isFile() || info.size() > MaxFileSize || !file.open(QIODevice::ReadOnly)) {
+        resetGlyphs();
         return false;
+    }
     return parse(file.readAll());
 }
 
@@ -409,15 +415,14 @@ void ShxFont::drawGlyph(int index, PathShape *path, int depth, DrawBudget &budge
         case 4:
             if (i < len) {
                 const float f = float(b[i++]);
-                // A divisor of 0 or an overflowing factor would poison every
-                // coordinate after it; such a command is ignored.
-                const float v = code == 3 ? vectorScale / f : vectorScale * f;
-                if (run && f != 0.0f && std::isfinite(v))
+                // A divisor of 0 would make every later coordinate infinite.
+                const float v = f == 0.0f ? 0.0f : code == 3 ? vectorScale / f : vectorScale * f;
+                if (run && v >= MinVectorScale && v <= MaxVectorScale)
                     vectorScale = v;
             }
             break;
         case 5:
-            if (run)
+            if (run && positionStack.size() < MaxPositionStack)
                 positionStack.append(pen);
             break;
         case 6:
@@ -491,6 +496,10 @@ void ShxFont::drawGlyph(int index, PathShape *path, int depth, DrawBudget &budge
                 }
                 const float endA = (startDeg + sweepDeg) * kDegToRad;
                 const Point2 to = onCircle(centre, radius, endA);
+                if (!isFinite(to)) {
+                    ok = false;
+                    break;
+                }
                 if (penDown && path)
                     path->addArc(pen, to, centre, radius, startA, endA, clockwise);
                 pen = to;

@@ -48,7 +48,8 @@ public:
     float textWidth(const QString &text);
     // Advance of one glyph times scale; 0 without a glyph.
     float charWidth(QChar c);
-    // Draws glyph number index (into glyphs) at the pen; segments go to path.
+    // Draws glyph number index (into glyphs) at the pen; a null path only
+    // moves the pen, which is all that measuring needs.
     void drawGlyph(int index, PathShape *path);
 
     void setItalic(bool on) { italic = on ? 1 : 0; }
@@ -77,12 +78,22 @@ public:
     float scale = 1.0f; // size / capHeight: font units to design units
     uint8_t italic = 0;
 
+    // Larger files are not read; the biggest real fonts are a few megabytes.
+    static constexpr qint64 MaxFileSize = 64 * 1024 * 1024;
     // Subshape nesting that is still drawn; deeper references are ignored,
     // which ends self-referring glyphs.
     static constexpr int MaxSubshapeDepth = 16;
     // Definition bytes one glyph may make the interpreter read, subshapes
     // included; bounds fonts whose subshapes fan out.
-    static constexpr int MaxBytesPerGlyph = 1 << 17;
+    static constexpr int MaxBytesPerGlyph = 1 << 16;
+    // Code 3 and 4 changes that would leave this range are ignored: the factor
+    // lives through a whole text, and outside it coordinates or the scale
+    // computed from the cap height would overflow.
+    static constexpr float MinVectorScale = 1.0f / 65536.0f;
+    static constexpr float MaxVectorScale = 65536.0f;
+    // Pushes beyond this many saved positions are ignored; real fonts nest a
+    // handful, and the stack lives through a whole text.
+    static constexpr int MaxPositionStack = 1024;
 
 private:
     struct DrawBudget

@@ -4,9 +4,14 @@
 #include "shapetestsupport.h"
 #include "shxfixtures.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -69,6 +74,7 @@ TEST_F(ShxFontTest, ByteCodesMoveThePenAndDraw)
         {"code 9 runs out of pairs", bytesOf({9, 1, 0, 0, 2}), {1, 2}, 2, {0, 0, 1, 2}},
         {"codes 4 and 3 scale vectors", bytesOf({4, 6, 3, 2, 0x10}), {3, 0}, 1, {0, 0, 3, 0}},
         {"code 3 by 0 is ignored", bytesOf({3, 0, 0x20}), {2, 0}, 1, {0, 0, 2, 0}},
+        {"code 4 by 0 is ignored", bytesOf({4, 0, 0x20}), {2, 0}, 1, {0, 0, 2, 0}},
         {"push and pop", bytesOf({5, 0x24, 6, 0x20}), {2, 0}, 2, {0, 0, 2, 2}},
         {"pop of an empty stack", bytesOf({6, 0x20}), {2, 0}, 1, {0, 0, 2, 0}},
         {"code 14 drops the next vector", bytesOf({14, 0x24, 0x20}), {2, 0}, 1, {0, 0, 2, 0}},
@@ -123,9 +129,9 @@ TEST_F(ShxFontTest, VectorDirectionsFollowTheTable)
 // is; at some positions a single 360-degree arc rounds its end onto its start.
 TEST_F(ShxFontTest, OctantFullCircleIsDrawnAtAnyPenPosition)
 {
-    struct Case { int x, y, r, octant; };
-    const Case cases[] = {{1, 4, 1, 0x00}, {10, 10, 2, 0x00}, {0, 0, 3, 0x30}, {5, -7, 2, 0x80},
-                          {-3, 9, 1, 0xD0}};
+    struct Case { int x, y, r, octant; bool ccw; };
+    const Case cases[] = {{1, 4, 1, 0x00, true}, {10, 10, 2, 0x00, true}, {0, 0, 3, 0x30, true},
+                          {5, -7, 2, 0x80, false}, {-3, 9, 1, 0xD0, false}};
     for (const Case &c : cases) {
         ShxFont f = fontOf({{'A', bytesOf({2, 8, c.x, c.y, 1, 10, c.r, c.octant})}});
         PathPtr p(f.textToPath("A"));
@@ -138,6 +144,9 @@ TEST_F(ShxFontTest, OctantFullCircleIsDrawnAtAnyPenPosition)
         const Rect2 box = p->bounds();
         EXPECT_NEAR(box.width, 2.0f * c.r, 1e-3f) << c.x << "," << c.y;
         EXPECT_NEAR(box.height, 2.0f * c.r, 1e-3f) << c.x << "," << c.y;
+        const float area = p->signedArea(nullptr);
+        EXPECT_NEAR(std::fabs(area), 3.14159f * c.r * c.r, 0.1f * c.r * c.r); // flattened
+        EXPECT_EQ(area > 0.0f, c.ccw) << c.x << "," << c.y;
     }
 }
 
@@ -164,32 +173,53 @@ TEST_F(ShxFontTest, RunawayDefinitionsEndBoundedAndFinite)
     for (int i = 0; i < 30; ++i)
         grow.append(bytesOf({4, 255}));
     grow.append(bytesOf({0x10}));
+    QByteArray shrink;
+    for (int i = 0; i < 30; ++i)
+        shrink.append(bytesOf({3, 255}));
+    shrink.append(bytesOf({0x14}));
     QByteArray overflow;
     for (int i = 0; i < 15; ++i)
         overflow.append(bytesOf({4, 255}));
     for (int i = 0; i < 40; ++i)
         overflow.append(bytesOf({0xF0}));
 
-    const QList<ShxDef> defs = {
+    QList<ShxDef> defs = {
         {'S', bytesOf({0x10, 7, 'S'})},          // refers to itself
         {'M', bytesOf({0x10, 7, 'N'})},          // and through another glyph
         {'N', bytesOf({0x14, 7, 'M'})},
         {'B', fan}, {'C', fanC}, {'D', bytesOf({0x10, 0x18})},
         {'G', grow},                              // vector scale past the float range
+        {'T', shrink},                            // and towards 0
         {'O', overflow},                          // pen past the float range
     };
-    for (const char *text : {"S", "M", "B", "G", "O"}) {
+    QByteArray pushes(200000, char(5));
+    defs.append({'P', pushes});
+    for (const char *text : {"S", "M", "B", "G", "T", "O", "PPPP"}) {
         ShxFont f = fontOf(defs);
         PathPtr p(f.textToPath(text));
         EXPECT_TRUE(allFinite(*p)) << text;
         EXPECT_TRUE(std::isfinite(f.pen.x) && std::isfinite(f.pen.y)) << text;
-        EXPECT_TRUE(std::isfinite(f.vectorScale)) << text;
+        EXPECT_LE(f.vectorScale, ShxFont::MaxVectorScale) << text;
+        EXPECT_GE(f.vectorScale, ShxFont::MinVectorScale) << text;
         EXPECT_LE(p->prims.size(), ShxFont::MaxBytesPerGlyph) << text;
         EXPECT_TRUE(std::isfinite(f.textWidth(text))) << text;
+        EXPECT_LE(f.positionStack.size(), ShxFont::MaxPositionStack) << text;
     }
     ShxFont f = fontOf(defs);
     PathPtr p(f.textToPath("S"));
     EXPECT_EQ(f.pen.x, float(ShxFont::MaxSubshapeDepth + 1));
+
+    // A cap height drawn at the smallest vector scale still gives a finite
+    // font scale.
+    ShxFont tiny = fontOf({{'X', shrink}});
+    tiny.capHeight = 0.0f;
+    PathPtr x(tiny.textToPath("X"));
+    tiny.capHeight = x->bounds().height;
+    EXPECT_GT(tiny.capHeight, 0.0f);
+    tiny.setPixelSize(std::numeric_limits<int>::max());
+    EXPECT_TRUE(std::isfinite(tiny.scale));
+    PathPtr big(tiny.textToPath("X"));
+    EXPECT_TRUE(allFinite(*big));
 }
 
 namespace {
@@ -428,9 +458,23 @@ TEST_F(ShxFontTest, TruncatedDefinitionsAreLogged)
 
 TEST_F(ShxFontTest, LoadFileReadsTheWholeFile)
 {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("font.shx");
+    {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(shapesFile(basicGlyphs()));
+    }
     ShxFont f;
-    EXPECT_FALSE(f.loadFile("/nonexistent/font.shx"));
-    EXPECT_FALSE(f.loadFile("/"));
+    EXPECT_TRUE(f.loadFile(path));
+    EXPECT_EQ(f.fontName, "Test Simplex");
+    EXPECT_FALSE(f.loadFile(dir.filePath("missing.shx")));
+    EXPECT_FALSE(f.loadFile(dir.path()));
+    const QString fifo = dir.filePath("pipe.shx");
+    ASSERT_EQ(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    EXPECT_FALSE(f.loadFile(fifo)); // would block for ever
+    EXPECT_TRUE(f.glyphs.isEmpty());
 }
 
 // Every prefix and a bounded run of mutations of each layout: parsing and
@@ -469,5 +513,38 @@ TEST_F(ShxFontTest, TruncatedAndMutatedFilesNeverCrash)
                 EXPECT_TRUE(std::isfinite(f.textWidth(text)));
             }
         }
+    }
+}
+
+// Random definitions straight through the interpreter, with subshapes among
+// them: every path stays finite and every drawing ends.
+TEST_F(ShxFontTest, RandomDefinitionsDrawFinitePaths)
+{
+    uint32_t seed = 777;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7fff;
+    };
+    for (int round = 0; round < 120; ++round) {
+        QList<ShxDef> defs;
+        for (uint16_t code : {uint16_t('a'), uint16_t('b'), uint16_t('c'), uint16_t('X')}) {
+            QByteArray bytes;
+            const int n = int(next() % 48);
+            for (int k = 0; k < n; ++k) {
+                const uint32_t r = next();
+                // Mostly commands with parameters, now and then a subshape.
+                if (r % 48 == 0)
+                    bytes.append(char(7)).append("abcX"[next() % 4]);
+                else
+                    bytes.append(char(r & 0xff));
+            }
+            defs.append({code, bytes});
+        }
+        ShxFont f = fontOf(defs);
+        f.setItalic(round % 2 == 1);
+        f.setLetterSpacing(0.5f);
+        PathPtr p(f.textToPath("abcXcba"));
+        EXPECT_TRUE(allFinite(*p)) << round;
+        EXPECT_TRUE(std::isfinite(f.textWidth("abcX"))) << round;
     }
 }
