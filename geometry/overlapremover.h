@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-class QProgressDialog;
+class Progress;
 class Shape;
 
 // The primitives of one shape that lie on segments of other shapes.
@@ -25,5 +25,5 @@ struct OverlapRemover
 
 // Records which primitives of the listed shapes duplicate others, within
 // tolerance; changes no shape. progress may be null.
-void findOverlappingLines(OverlapRemover &remover, float tolerance, QProgressDialog *progress,
+void findOverlappingLines(OverlapRemover &remover, float tolerance, Progress *progress,
                           int progressFrom, int progressTo);

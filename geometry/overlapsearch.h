@@ -4,7 +4,7 @@
 
 #include <QList>
 
-class QProgressDialog;
+class Progress;
 struct OverlapRecord;
 struct OverlapRemover;
 
@@ -12,4 +12,4 @@ struct OverlapRemover;
 // result list (one entry per shape with overlapping segments). Delete
 // Overlapping Lines calls it with 0.025, null, 0 and 1.
 void runOverlapSearch(OverlapRemover &finder, QList<OverlapRecord> &out, float tolerance,
-                      QProgressDialog *progress, int progressFrom, int progressTo);
+                      Progress *progress, int progressFrom, int progressTo);

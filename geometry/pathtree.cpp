@@ -1,12 +1,12 @@
 #include "geometry/pathtree.h"
 
+#include "app/progress.h"
 #include "geometry/spatialgrid.h"
 #include "model/cutsetting.h"
 #include "model/pathshape.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
-#include <QProgressDialog>
 
 #include <algorithm>
 #include <cmath>
@@ -76,7 +76,7 @@ void PathTree::clear()
 }
 
 void PathTree::build(const QList<Shape *> &shapes, bool sameLayerOnly, bool skipRasterOutlines,
-                     bool anyLayer, QProgressDialog *progress, int progressMin, int progressMax)
+                     bool anyLayer, Progress *progress, int progressMin, int progressMax)
 {
     QElapsedTimer timer;
     timer.start();

@@ -4,7 +4,7 @@
 #include <QMap>
 
 class PathShape;
-class QProgressDialog;
+class Progress;
 class Shape;
 
 // One position of a containment tree's input list.
@@ -35,7 +35,7 @@ public:
     // The tree is to be empty first. progress may be null; a cancelled
     // dialog stops the build, leaving the parents found so far.
     void build(const QList<Shape *> &shapes, bool sameLayerOnly, bool skipRasterOutlines,
-               bool anyLayer, QProgressDialog *progress, int progressMin, int progressMax);
+               bool anyLayer, Progress *progress, int progressMin, int progressMax);
     void clear();
     // Children move up to the node's parent; depths and bits stay as they are.
     bool removeNode(PathTreeNode *node);

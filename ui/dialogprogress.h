@@ -1,0 +1,18 @@
+#pragma once
+
+#include "app/progress.h"
+
+#include <QProgressDialog>
+
+// A progress dialog as the core layer's progress sink; the dialog is the
+// caller's.
+class DialogProgress : public Progress
+{
+public:
+    explicit DialogProgress(QProgressDialog &dialog) : m_dialog(dialog) {}
+    void setValue(int value) override { m_dialog.setValue(value); }
+    bool wasCanceled() const override { return m_dialog.wasCanceled(); }
+
+private:
+    QProgressDialog &m_dialog;
+};
