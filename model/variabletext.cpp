@@ -10,3 +10,29 @@ const QString &VariableText::cell(int row, int column) const
         return empty;
     return fields.at(column);
 }
+
+void VariableText::advanceSerial()
+{
+    current += increment;
+    if (current > end)
+        current = start;
+}
+
+void VariableText::previousSerial()
+{
+    current -= increment;
+    if (current >= start)
+        return;
+    // An Increment of 0 or less has no last value to wrap to (and would
+    // divide by zero): the sequence then starts over.
+    if (increment <= 0 || end < start) {
+        current = start;
+        return;
+    }
+    current = start + ((end - start) / increment) * increment;
+}
+
+void VariableText::resetSerial()
+{
+    current = start;
+}

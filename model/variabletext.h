@@ -14,6 +14,12 @@ public:
     // Empty for a row or column outside the data, negative ones included.
     const QString &cell(int row, int column) const;
 
+    // Serial stepping: past End wraps to Start, below Start wraps to the
+    // last value of Start, Start + Increment, ... that does not pass End.
+    void advanceSerial();
+    void previousSerial();
+    void resetSerial();
+
     QString filename;
     QList<QStringList> rows;
     int32_t goodRecords = 0;
