@@ -198,10 +198,8 @@ TEST_F(ProjectDocumentTest, FillShapeAtPicksTheHigherOrdinalThenTheEarlier)
 TEST_F(ProjectDocumentTest, ShapesOnLayerAndInsideOrTouchingRect)
 {
     ProjectDocument doc;
-    LayerPaletteEntry palette;
-    LayerPaletteEntry *entry = &palette;
     CutSetting layer;
-    layer.paletteEntry = entry;
+    LayerPaletteEntry *entry = layer.paletteEntry;
     PathShape *a = square(0, 0, 2);
     a->layer = &layer;
     auto *group = new GroupShape;
@@ -222,7 +220,6 @@ TEST_F(ProjectDocumentTest, ShapesOnLayerAndInsideOrTouchingRect)
     QList<Shape *> touching;
     EXPECT_TRUE(doc.shapesTouchingRect(Rect2(11, 11, 2, 2), touching, false));
     EXPECT_EQ(touching, QList<Shape *>{group});
-    layer.paletteEntry = nullptr;
 }
 
 TEST_F(ProjectDocumentTest, DeleteLayerIsOneUndoStepThatComesBack)
@@ -231,15 +228,13 @@ TEST_F(ProjectDocumentTest, DeleteLayerIsOneUndoStepThatComesBack)
     ProjectDocument &doc = current.doc;
     UndoManager &undo = appState().undoManager;
     undo.clear();
-    LayerPaletteEntry palette;
-    LayerPaletteEntry *entry = &palette;
     CutSetting layer;
-    layer.paletteEntry = entry;
+    LayerPaletteEntry *entry = layer.paletteEntry;
     PathShape *a = square(0, 0, 2);
     a->layer = &layer;
     PathShape *b = square(5, 0, 2);
     layer.useCount = 2;
-    palette.useCount = 2;
+    entry->useCount = 2;
     auto *group = new GroupShape;
     PathShape *member = square(10, 0, 2);
     member->layer = &layer;
@@ -260,7 +255,6 @@ TEST_F(ProjectDocumentTest, DeleteLayerIsOneUndoStepThatComesBack)
     undo.redo();
     EXPECT_EQ(doc.shapeCount(), 2);
     undo.clear(); // frees the removed shapes
-    layer.paletteEntry = nullptr;
 }
 
 TEST_F(ProjectDocumentTest, DeviceMirroringFlipsAboutTheDrawingCentre)
