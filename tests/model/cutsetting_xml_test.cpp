@@ -81,6 +81,15 @@ TEST_F(CutSettingXml, DefaultLayersMatchTheGoldenText)
               R"(<maxPower2 Value="20"/><speed Value="100"/><priority Value="0"/><ditherMode Value="stucki"/>)"
               R"(</CutSetting_Img>)");
 
+    CutSetting two;
+    CutSubLayer scan;
+    scan.type = CutType_Fill;
+    two.subLayers.append(scan);
+    EXPECT_EQ(written(two), R"(<CutSetting type="Cut"><index Value="0"/><name Value=""/><maxPower Value="20"/>)"
+                            R"(<maxPower2 Value="20"/><speed Value="100"/><priority Value="0"/>)"
+                            R"(<SubLayer type="Scan" index="1"><maxPower Value="20"/><maxPower2 Value="20"/>)"
+                            R"(<speed Value="100"/></SubLayer></CutSetting>)");
+
     // Six digits, booleans as digits, NaN always; the old kind writes no
     // type name, -1 no priority, unknown names nothing.
     CutSetting odd;
