@@ -62,6 +62,9 @@ qint32 cutFieldNameCode(std::span<const QLatin1StringView> names, QStringView na
 // "Scan+Cut" only with legacy); false leaves the type to the caller.
 bool cutTypeFromName(QStringView name, bool legacy, qint32 &type);
 
+// Name of a tool layer in the file forms: "T%01d" of the index minus 29.
+QString cutToolLayerName(qint32 index);
+
 // Calls sink(key, value) for a field that its rule writes: value is the
 // field's bool, qint32, float or QString, or the QLatin1StringView name of an
 // enumeration (never written for a code outside its table).

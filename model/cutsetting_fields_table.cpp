@@ -213,3 +213,8 @@ bool cutTypeFromName(QStringView name, bool legacy, qint32 &type)
     }
     return false;
 }
+
+QString cutToolLayerName(qint32 index)
+{
+    return u"T"_s + QString::number(index - 29);
+}

@@ -69,11 +69,6 @@ void readLegacyCutThrough(const QJsonObject &object, const QString &key, CutSubL
     s.enableCutThroughEnd = on;
 }
 
-QString toolLayerName(qint32 index)
-{
-    return u"T"_s + QString::number(index - 29);
-}
-
 } // namespace
 
 void CutSubLayer::toJson(QJsonObject &object, qint32 index) const
@@ -111,7 +106,7 @@ void CutSetting::toJson(QJsonObject &object, bool includeHide) const
     object.insert("type"_L1, modeName());
     object.insert("index"_L1, index);
     if (isToolLayerEntry()) {
-        object.insert("name"_L1, toolLayerName(index));
+        object.insert("name"_L1, cutToolLayerName(index));
         object.insert("hide"_L1, hidden);
         if (frame)
             object.insert("frame"_L1, true);
@@ -177,7 +172,7 @@ void CutSetting::fromJson(const QJsonObject &object, CutSetting *target)
     if (index >= 30) {
         // Of a tool layer only its index counts.
         layer->resetToDefaults();
-        layer->name = toolLayerName(index);
+        layer->name = cutToolLayerName(index);
         layer->subLayers.first().type = CutType_Tool;
         layer->doOutput = false;
         return;
