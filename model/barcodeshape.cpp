@@ -203,9 +203,10 @@ void BarCodeShape::regeneratePath()
     QString error;
     if (drawSymbol(*this, text, drawing, error)) {
         symbol.reset(drawingToPath(drawing));
-        if (!symbol && debugLogFlag.load())
-            qDebug().noquote() << "Error loading generated barcode SVG" << Qt::endl
-                               << QString::fromUtf8(drawingToSvg(drawing));
+        if (!symbol && debugLogFlag.load()) {
+            qDebug() << "Error loading generated barcode SVG";
+            qDebug().noquote() << QString::fromUtf8(drawingToSvg(drawing));
+        }
     } else {
         renderError = error;
     }
