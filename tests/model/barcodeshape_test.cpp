@@ -3,6 +3,7 @@
 #include "model/cutsetting.h"
 #include "model/groupshape.h"
 #include "model/shapelinks.h"
+#include "model/textshape.h"
 #include "model/variabletext.h"
 #include "shapetestsupport.h"
 
@@ -122,6 +123,8 @@ TEST_F(BarCodeShapeTest, ControlCharacterNames)
 
 TEST_F(BarCodeShapeTest, VariableTextAlwaysEvaluates)
 {
+    // Text shapes would show their patterns now; barcodes evaluate anyway.
+    ASSERT_FALSE(variableTextEnabled);
     variableText().current = 42;
     variableText().rows = {{"A", "", "C"}, {"D", "E"}};
     struct Case { int mode; int offset; const char *content; QString expected; };
