@@ -1,5 +1,6 @@
 #include "model/shapelinks.h"
 
+#include "model/barcodeshape.h"
 #include "model/groupshape.h"
 
 // Text, barcode and image shapes add their cases to these switches; until
@@ -35,6 +36,14 @@ void advanceVariableTextOffset(Shape *shape, int step)
         auto *group = static_cast<GroupShape *>(shape);
         for (Shape *c = group->firstChild(); c; c = GroupShape::nextSibling(c))
             advanceVariableTextOffset(c, step);
+        break;
+    }
+    case ShapeType::BarCode: {
+        auto *barcode = static_cast<BarCodeShape *>(shape);
+        barcode->variableOffset += step;
+        // Another number is another symbol.
+        barcode->flags.setCache(ShapeFlags::PathStaleMask);
+        barcode->invalidate();
         break;
     }
     default:
