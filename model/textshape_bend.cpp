@@ -146,8 +146,11 @@ void TextShape::appendBentPainterPath(const QPainterPath &glyphs, const Point2 &
         return;
     logLineRadius(centre.y, lineY);
     const LineBend bend{centre, std::abs(centre.y - lineY)};
-    if (!(bend.lineRadius > 0.0f))
+    // A baseline through the centre has no arc to roll onto: set it straight.
+    if (!(bend.lineRadius > 0.0f)) {
+        appendPainterPath(glyphs, scale, placement);
         return;
+    }
     BentContourWriter w(*outline, bend);
     auto placed = [&](const QPainterPath::Element &e) {
         return placement.map(Point2(float(e.x) * scale.x, float(e.y) * scale.y));
@@ -181,8 +184,10 @@ void TextShape::appendBentPath(const PathShape &glyphs, float lineY, const Point
         return;
     logLineRadius(centre.y, lineY);
     const LineBend bend{centre, std::abs(centre.y - lineY)};
-    if (!(bend.lineRadius > 0.0f))
+    if (!(bend.lineRadius > 0.0f)) {
+        outline->appendPath(glyphs);
         return;
+    }
     BentContourWriter w(*outline, bend);
     const int vertCount = int(glyphs.verts.size());
     int previousEnd = -1;

@@ -220,6 +220,19 @@ TEST_F(BentTextTest, CurvesKeepTheirControlOffsetsTurnedAndContoursClose)
     EXPECT_NEAR(o.verts[1].c1y, in.y, 1e-4);
 }
 
+TEST_F(BentTextTest, BaselineThroughTheCentreStaysStraight)
+{
+    Point2 out;
+    EXPECT_EQ(mapPointToBend(Point2(3, 4), Point2(0, 4), 0.0f, out), 0.0f);
+    EXPECT_EQ(out, Point2(3, 4));
+    auto t = make(QStringLiteral("x"));
+    t->outline = std::make_unique<PathShape>();
+    std::unique_ptr<PathShape> glyphs(makePath({{0, 4}, {12, 4}}, {line(0, 1)}));
+    t->appendBentPath(*glyphs, 4.0f, Point2(0, 4));
+    EXPECT_EQ(t->outline->verts, glyphs->verts);
+    EXPECT_EQ(t->outline->prims, glyphs->prims);
+}
+
 TEST_F(BentTextTest, BentStrokeFontContoursKeepTheirClosingSegment)
 {
     QPainterPath square;
