@@ -449,3 +449,61 @@ TEST_F(BentTextTest, MirroredDevicePutsPathTextOnTheOtherSide)
     EXPECT_NEAR(t->caretSegments[0].b.y, -10.0f, 1e-4);
     EXPECT_NEAR(b.y + b.height, 0.0f, 0.01f);
 }
+
+TEST_F(BentTextTest, PathTextAlongACurveStandsAcrossIt)
+{
+    // A quarter circle of radius 50 round the origin, counter-clockwise: the
+    // glyphs stand on its left, towards the centre.
+    const float h = 50.0f * 0.5522847f;
+    auto guide = std::unique_ptr<PathShape>(makePath({{50, 0}, {0, 50}}, {cubic(0, 1)}));
+    guide->verts[0].c0x = 50;
+    guide->verts[0].c0y = h;
+    guide->verts[1].c1x = h;
+    guide->verts[1].c1y = 50;
+    auto t = make(QStringLiteral("HHHH"));
+    t->alignV = 2;
+    t->path = guide.get();
+    t->toPath();
+    ASSERT_EQ(t->caretSegments.size(), 4);
+    float previousAngle = -1.0f;
+    for (const TextShape::CaretSegment &s : t->caretSegments) {
+        EXPECT_NEAR(s.a.length(), 50.0f, 0.05f);
+        EXPECT_NEAR(s.b.length(), 40.0f, 0.05f);
+        const float angle = std::atan2(s.a.y, s.a.x);
+        EXPECT_GT(angle, previousAngle);
+        previousAngle = angle;
+    }
+}
+
+TEST_F(BentTextTest, RigidBendOfAnShxTextPlacesEachGlyph)
+{
+    auto t = make(QStringLiteral("XX"));
+    t->font.flags = FontEntry::Shx;
+    ASSERT_TRUE(t->font.shx.parse(shapesFile(basicGlyphs())));
+    t->alignV = 2;
+    t->alignH = 2;
+    t->bend = 1;
+    t->bendPoint = Point2(20, 5);
+    PathShape *o = t->toPath();
+    ASSERT_TRUE(t->bendValid);
+    EXPECT_EQ(o->prims.size(), 4); // two strokes per glyph, never welded
+    for (const Prim &p : o->prims)
+        EXPECT_TRUE(p.isLine());
+    // Upright glyphs: each diagonal keeps its 12.5 mm (6 x 8 units at 10 / 8).
+    for (const Prim &p : o->prims) {
+        const Vert &a = o->verts[p.start];
+        const Vert &e = o->verts[p.end];
+        EXPECT_NEAR(std::hypot(e.x - a.x, e.y - a.y), 12.5f, 1e-3);
+    }
+    // alignH 2 starts the first glyph's base at the axis; the bases touch the
+    // circle of radius 42.5 and nothing reaches past the text height inwards.
+    const Point2 centre(0, 42.5f);
+    bool atAxis = false;
+    for (const Vert &v : o->verts) {
+        const float d = distanceTo(v, centre);
+        EXPECT_GE(d, 42.5f - 10.0f - 1e-3f);
+        EXPECT_LE(d, std::hypot(42.5f, 5.0f) + 1e-3f);
+        atAxis = atAxis || std::abs(v.x) < 0.05f;
+    }
+    EXPECT_TRUE(atAxis);
+}
