@@ -325,6 +325,24 @@ float TextShape::fitScale()
     return cachedFitScale;
 }
 
+void TextShape::lineWidthAndShift(const TextMetricsF &metrics, const QString &part, float &width,
+                                  float &shift) const
+{
+    shift = 0.0f;
+    if (!oldWidth && !isShx()) {
+        double left = 0.0;
+        width = float(metrics.tightWidth(part, left));
+        shift = oldCentering ? 0.0f : -float(left);
+    } else {
+        width = float(metrics.horizontalAdvance(part));
+    }
+}
+
+float TextShape::lineHeightOf(const TextMetricsF &metrics) const
+{
+    return float((lineSpacing / 100.0 + 1.0) * metrics.lineSpacing());
+}
+
 Point2 TextShape::lineOrigin(const QString &line, int lineIndex, int charCount, float &squeeze)
 {
     const QString part = charCount < 0 ? line : line.left(charCount);
@@ -334,17 +352,11 @@ Point2 TextShape::lineOrigin(const QString &line, int lineIndex, int charCount, 
     const float mx = mirror.mirrorX ? -1.0f : 1.0f;
     const float my = mirror.mirrorY ? 1.0f : -1.0f;
     const TextMetricsF metrics(font);
-    const float lineHeight = float((lineSpacing / 100.0 + 1.0) * metrics.lineSpacing());
+    const float lineHeight = lineHeightOf(metrics);
 
     float width = 0.0f;
     float shift = 0.0f;
-    if (!oldWidth && !isShx()) {
-        double left = 0.0;
-        width = float(metrics.tightWidth(part, left));
-        shift = oldCentering ? 0.0f : -float(left);
-    } else {
-        width = float(metrics.horizontalAdvance(part));
-    }
+    lineWidthAndShift(metrics, part, width, shift);
     squeeze = 1.0f;
     if (maxWidth > 0.0f && width * k > maxWidth) {
         squeeze = maxWidth / (width * k);
@@ -412,7 +424,7 @@ void TextShape::appendPainterPath(const QPainterPath &glyphs, const Point2 &scal
     closeSubpath(first, last);
 }
 
-void TextShape::closeSubpath(int first, int last)
+void TextShape::closeSubpath(int first, int last, bool keepClosingLine)
 {
     if (first < 0 || last < 0 || first == last || outline->prims.isEmpty())
         return;
@@ -425,7 +437,8 @@ void TextShape::closeSubpath(int first, int last)
     outline->verts.removeLast();
     outline->prims.last().end = first;
     // Stroke fonts stay open strokes.
-    if ((font.flags & FontEntry::SingleLineSystem) && !outline->prims.last().isCubic())
+    if (!keepClosingLine && (font.flags & FontEntry::SingleLineSystem)
+        && !outline->prims.last().isCubic())
         outline->prims.removeLast();
 }
 
@@ -444,10 +457,13 @@ void TextShape::rebuildOutline()
     if (!path) {
         bendValid = 0;
         bendAvailable = 1;
+        Point2 centre;
         if (bend && bendPoint.y != 0.0f) {
-            const float r = (bendPoint.x * bendPoint.x + bendPoint.y * bendPoint.y) / (2.0f * bendPoint.y);
-            if (std::abs(r) > 0.001f && std::abs(r) < 1e7f)
+            const float r = bendRadius();
+            if (std::abs(r) > 0.001f && std::abs(r) < 1e7f) {
                 bendValid = 1;
+                centre = Point2(0.0f, r);
+            }
         } else if (!bend && boundsRect.width > 0.0f) {
             bendPoint = Point2(0.45f * boundsRect.width, 0.0f);
         }
@@ -460,22 +476,32 @@ void TextShape::rebuildOutline()
         for (int i = 0; i < lineCount; ++i) {
             float squeeze = 1.0f;
             const Point2 origin = lineOrigin(lines[i], i, -1, squeeze);
-            // Bent placement belongs to the bent-text layout; until a line is
-            // bent it is set straight.
-            if (isShx()) {
+            // A baseline through the bend centre has no arc to roll onto.
+            const bool bent = bendValid && centre.y != origin.y;
+            if (bent && !bendDistort) {
+                appendRigidBentLine(lines[i], centre, origin, squeeze);
+            } else if (isShx()) {
                 std::unique_ptr<PathShape> glyphs(font.shx.textToPath(lines[i]));
                 if (glyphs) {
                     glyphs->setTransform(Matrix2(squeeze * sx, 0.0f, 0.0f, -sy, origin.x, origin.y));
                     glyphs->bakeTransform(0);
-                    outline->appendPath(*glyphs);
+                    if (bent)
+                        appendBentPath(*glyphs, origin.y, centre);
+                    else
+                        outline->appendPath(*glyphs);
                 }
             } else {
                 QPainterPath glyphs;
                 glyphs.addText(0.0, 0.0, font.font, lines[i]);
                 const Matrix2 placement(squeeze, 0.0f, 0.0f, 1.0f, origin.x, origin.y);
-                appendPainterPath(glyphs, Point2(sx, sy), placement);
+                if (bent)
+                    appendBentPainterPath(glyphs, Point2(sx, sy), placement, origin.y, centre);
+                else
+                    appendPainterPath(glyphs, Point2(sx, sy), placement);
             }
         }
+    } else {
+        layoutOnPath();
     }
 
     weldOutline();

@@ -27,6 +27,13 @@ using TextMirrorReader = TextMirrorFlags (*)();
 void setTextMirrorReader(TextMirrorReader reader);
 TextMirrorFlags textMirrorFlags();
 
+class TextMetricsF;
+
+// Rolls p onto the arc around centre whose baseline radius is |lineRadius|
+// (distances along the line become arc lengths); returns the rotation angle
+// that belongs to the point (for Matrix2::setRotation).
+float mapPointToBend(const Point2 &p, const Point2 &centre, float lineRadius, Point2 &out);
+
 // A line or block of text. Everything else sees it through its generated
 // outline, rebuilt lazily when the path-stale flag is set.
 class TextShape : public Shape
@@ -118,10 +125,43 @@ public:
     QList<CaretSegment> caretSegments;
     std::unique_ptr<PathShape> outline;
 
+    // ---- bent text and text on a path (model/textshape_bend.cpp) ----
+    // Radius of the circle through the origin and bendPoint, centred on the
+    // y axis; only meaningful while bendPoint.y is not 0.
+    float bendRadius() const;
+    // Distorting bend of a system font's glyphs, each point first mapped as
+    // placement(x*scale.x, y*scale.y); lineY is the line's baseline.
+    void appendBentPainterPath(const QPainterPath &glyphs, const Point2 &scale,
+                               const Matrix2 &placement, float lineY, const Point2 &centre);
+    // The same for placed glyph strokes (SHX).
+    void appendBentPath(const PathShape &glyphs, float lineY, const Point2 &centre);
+    // One line's characters upright along the arc.
+    void appendRigidBentLine(const QString &line, const Point2 &centre, const Point2 &origin,
+                             float squeeze);
+    // The whole display text along path; fills caretSegments.
+    void layoutOnPath();
+
+    // ---- caret geometry (model/textshape_caret.cpp) ----
+    // Indices count the typed text's characters, line feeds included.
+    // Caret before character index in the straight layout, mid line height.
+    Point2 caretPoint(int index, bool world);
+    int charIndexAt(const Point2 &worldPoint);
+    int charIndexOnAdjacentLine(int index, int lineDelta);
+    // Advance of s[i] in mm with letter spacing; 0 past the end.
+    float charAdvance(const QString &s, int i);
+    // Caret segment of a character of text on a path (index clamped).
+    CaretSegment caretSegment(int index) const;
+
 private:
     // Pixel size, letter spacing, bold and italic from the fields.
     void prepareFont();
-    void closeSubpath(int first, int last);
+    // Line width and ink shift in design units, as lineOrigin measures them.
+    void lineWidthAndShift(const TextMetricsF &metrics, const QString &part, float &width,
+                           float &shift) const;
+    // (lineSpacing + 100 %) of the font's line spacing, design units.
+    float lineHeightOf(const TextMetricsF &metrics) const;
+    // Stroke fonts lose the closing line unless keepClosingLine is set.
+    void closeSubpath(int first, int last, bool keepClosingLine = false);
     void afterTextProperty();
     void weldOutline();
 
