@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/imagecache.h"
 #include "model/sharedlistpool.h"
 
 #include <QHash>
@@ -37,4 +38,9 @@ public:
     PrimListPool primPool;
     VertListPool vertPool;
     QHash<Shape *, Shape *> linkPairs; // never owns the shapes
+    // The project file, empty while the design is unsaved; images that moved
+    // are looked for in its folder.
+    QString filePath;
+    // Decoded pictures the document's image shapes share.
+    ImageCache imageCache;
 };
