@@ -247,7 +247,10 @@ void BitmapShape::contentHullMask(QImage &out, int threshold, bool invert) const
     for (int y = 0; y < h; ++y) {
         uchar *row = out.scanLine(y);
         for (int x = 0; x < w; ++x) {
-            if (y < colFirst[x] || y > colLast[x] || x < rowFirst[y] || x > rowLast[y])
+            // A row or column without dark pixels is white all along; its
+            // recorded 0..0 would otherwise keep the corner pixel as content.
+            if (!rowSeen[y] || !colSeen[x] || y < colFirst[x] || y > colLast[x] || x < rowFirst[y]
+                || x > rowLast[y])
                 row[x] = 255;
         }
     }
