@@ -241,12 +241,6 @@ BitmapShape *BitmapShape::clone(ShapeCloneObserver *observer) const
     copy->displayDirty = displayDirty;
     copy->encodedData = encodedData;
     copy->hasEncodedData = hasEncodedData;
-    // The copy has no tone result of its own yet: the applied values must
-    // not claim one, or its first processed image would be empty.
-    copy->appliedBrightness = 1e26f;
-    copy->appliedContrast = 1e26f;
-    copy->appliedGamma = 1e26f;
-    copy->appliedRadius = -1;
     if (observer)
         observer->shapeCloned(copy, this);
     return copy;
@@ -508,7 +502,8 @@ bool BitmapShape::replaceImage(const QImage &image, const Point2 &scale, bool fi
     const float w = float(sourceImage->width()) / float(sourceImage->dotsPerMeterX()) * 1000.0f;
     const float h = float(sourceImage->height()) / float(sourceImage->dotsPerMeterY()) * 1000.0f;
     Matrix2 m = transform;
-    if (fit && !skipFit) {
+    // Fitting into bounds without area would scale the picture to nothing.
+    if (fit && !skipFit && old.width > 0.0f && old.height > 0.0f) {
         const float s = (h / w > old.height / old.width) ? old.height / h : old.width / w;
         if (applyScale) {
             m.a = s;

@@ -420,4 +420,10 @@ TEST_F(BitmapTest, ReplaceFitsTheOldBoundsAndUndoRestores)
     EXPECT_FLOAT_EQ(shape.fullWidth, 100.0f);
     appState().undoManager.clear();
     EXPECT_FALSE(shape.replaceFromFile(dir.filePath("none.png"), true, true));
+
+    // A shape without a size yet has nothing to fit into: the given scale holds.
+    BitmapShape fresh;
+    ASSERT_TRUE(fresh.replaceImage(square, Point2(1.0f, 1.0f), true, true, true, false));
+    EXPECT_FLOAT_EQ(fresh.transform.a, 1.0f);
+    EXPECT_FLOAT_EQ(fresh.bounds().width, 20.0f);
 }
