@@ -1,6 +1,7 @@
 #include "model/bitmapshape.h"
 
 #include "app/appstate.h"
+#include "model/exifresolution.h"
 #include "model/monobmp.h"
 #include "model/undomanager.h"
 #include "tests/model/bitmaptestsupport.h"
@@ -426,4 +427,27 @@ TEST_F(BitmapTest, ReplaceFitsTheOldBoundsAndUndoRestores)
     ASSERT_TRUE(fresh.replaceImage(square, Point2(1.0f, 1.0f), true, true, true, false));
     EXPECT_FLOAT_EQ(fresh.transform.a, 1.0f);
     EXPECT_FLOAT_EQ(fresh.bounds().width, 20.0f);
+}
+
+TEST(ExifResolution, DamagedBlocksLeaveTheOutputs)
+{
+    QImage img(8, 8, QImage::Format_Grayscale8);
+    img.fill(1);
+    const QByteArray good = jpegWithExif(img, 300, 200, 2);
+    float x = 0.0f;
+    float y = 0.0f;
+    readExifResolution(good, x, y);
+    EXPECT_FLOAT_EQ(x, 300.0f);
+    EXPECT_FLOAT_EQ(y, 200.0f);
+
+    QByteArray farOffset = good;
+    qToLittleEndian<uint32_t>(0x7FFFFFF0u, farOffset.data() + 2 + 4 + 6 + 4); // first IFD far away
+    const QByteArray cases[] = {good.left(20), good.left(40), farOffset, QByteArray("\xFF\xD8\xFF\xE1", 4)};
+    for (const QByteArray &bytes : cases) {
+        float cx = -1.0f;
+        float cy = -1.0f;
+        readExifResolution(bytes, cx, cy);
+        EXPECT_FLOAT_EQ(cx, -1.0f) << bytes.size();
+        EXPECT_FLOAT_EQ(cy, -1.0f);
+    }
 }
