@@ -4,6 +4,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <QDebug>
 #include <QPixmap>
 
 #include <algorithm>
@@ -12,6 +13,8 @@
 #include <cstdint>
 
 namespace {
+
+constexpr int MaxEnhanceRadius = 100;
 
 // The 256-entry tone table: contrast in 8.8 fixed point around the middle of
 // a 12-bit gamma-encoded scale, brightness as an offset there, then gamma.
@@ -124,11 +127,20 @@ void BitmapShape::applyEnhance()
         if (!grey.isNull() && !blurred.isNull()) {
             cv::Mat src = greyMat(grey);
             cv::Mat dst = greyMat(blurred);
-            cv::GaussianBlur(src, dst, cv::Size(2 * r - 1, 2 * r - 1), 0.0, 0.0, cv::BORDER_DEFAULT);
-            blurredImage = blurred;
-            blurRadius = r;
-            std::copy(tone, tone + 3, blurTone);
-            blurDirty = 0;
+            // The radius comes from project files: it is held to the range
+            // the shape's property allows, and a kernel OpenCV still refuses
+            // leaves the picture unsharpened instead of ending the program.
+            const int kernel = 2 * std::min(r, MaxEnhanceRadius) - 1;
+            try {
+                cv::GaussianBlur(src, dst, cv::Size(kernel, kernel), 0.0, 0.0, cv::BORDER_DEFAULT);
+                blurredImage = blurred;
+                blurRadius = r;
+                std::copy(tone, tone + 3, blurTone);
+                blurDirty = 0;
+            } catch (const cv::Exception &e) {
+                qWarning() << "Image sharpening skipped:" << e.what();
+                blurredImage = QImage();
+            }
         }
     }
     if (r < 1 || blurredImage.isNull() || blurredImage.size() != adjustedImage.size()) {

@@ -5,6 +5,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -241,4 +242,20 @@ TEST_F(BitmapProcessTest, ContentHullMaskMarksTheRowAndColumnHull)
     QImage inverted;
     shape.contentHullMask(inverted, 224, true);
     EXPECT_EQ(inverted.constScanLine(0)[0], 0);
+}
+
+TEST_F(BitmapProcessTest, RadiusFromAFileIsHeldToThePropertyRange)
+{
+    const QImage src = noiseImage(9, 7);
+    QImage atLimit;
+    for (int radius : {100, 101, 100000, std::numeric_limits<int>::max()}) {
+        BitmapShape shape;
+        ASSERT_TRUE(shape.setImage(src, false, false, false));
+        shape.enhanceRadius = radius;
+        shape.enhanceAmount = 1.0f;
+        shape.updateDisplayImage();
+        if (radius == 100)
+            atLimit = shape.finalImage;
+        EXPECT_EQ(shape.finalImage, atLimit) << radius;
+    }
 }
