@@ -1,52 +1,18 @@
 #include "model/textshape.h"
 
-#include "shapetestsupport.h"
-
-#include <QFontDatabase>
+#include "texttestsupport.h"
 
 #include <cmath>
 
 namespace {
 
-constexpr const char *kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-
-class TextShapeTest : public ShapeTest
+class TextShapeTest : public TextFixture
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(kDejaVu));
-        if (id >= 0)
-            s_family = QFontDatabase::applicationFontFamilies(id).value(0);
-    }
-
-    void SetUp() override
-    {
-        if (s_family.isEmpty())
-            GTEST_SKIP() << "DejaVu Sans is not installed (fonts-dejavu-core)";
-        textQuickPreview = false;
-        variableTextEnabled = false;
-        setTextMirrorReader(nullptr);
-    }
-
-    void TearDown() override
-    {
-        setTextMirrorReader(nullptr);
-        ShapeTest::TearDown();
-    }
-
     std::unique_ptr<TextShape> make(const QString &s, float height = 10.0f)
     {
-        auto t = std::make_unique<TextShape>();
-        t->font.family = s_family;
-        t->font.displayName = s_family;
-        t->font.font = QFont(s_family);
-        t->height = height;
-        t->setText(s);
-        return t;
+        return TextFixture::make(s, height, true);
     }
-
-    static inline QString s_family;
 };
 
 // Closed contours of a path: runs of chained primitives ending where they start.

@@ -1,6 +1,6 @@
 #pragma once
 
-// A text-shape fixture over DejaVu Sans, for the bent-text and caret tests.
+// A text-shape fixture over DejaVu Sans.
 
 #include "model/textshape.h"
 
@@ -36,15 +36,16 @@ protected:
         ShapeTest::TearDown();
     }
 
-    // Weld off: the tests look at glyph placement, not at the union.
-    std::unique_ptr<TextShape> make(const QString &s, float height = 10.0f)
+    // Weld off unless asked: most tests look at glyph placement, not at the union.
+    std::unique_ptr<TextShape> make(const QString &s, float height = 10.0f, bool keepWeld = false)
     {
         auto t = std::make_unique<TextShape>();
         t->font.family = s_family;
         t->font.displayName = s_family;
         t->font.font = QFont(s_family);
         t->height = height;
-        t->weld = 0;
+        if (!keepWeld)
+            t->weld = 0;
         t->setText(s);
         return t;
     }
