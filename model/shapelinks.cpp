@@ -1,15 +1,18 @@
 #include "model/shapelinks.h"
 
 #include "model/groupshape.h"
+#include "model/textshape.h"
 
-// Text, barcode and image shapes add their cases to these switches; until
-// then no shape of the model has a partner or a serial offset.
+// Barcode and image shapes add their cases to these switches; until then
+// only texts have a partner and a serial offset.
 
 Shape *linkedShape(const Shape *user)
 {
     if (!user)
         return nullptr;
     switch (user->type()) {
+    case ShapeType::Text:
+        return static_cast<const TextShape *>(user)->path;
     default:
         return nullptr;
     }
@@ -19,8 +22,10 @@ void setLinkedShape(Shape *user, Shape *target)
 {
     if (!user)
         return;
-    (void)target;
     switch (user->type()) {
+    case ShapeType::Text:
+        static_cast<TextShape *>(user)->path = target;
+        break;
     default:
         break;
     }
@@ -37,6 +42,9 @@ void advanceVariableTextOffset(Shape *shape, int step)
             advanceVariableTextOffset(c, step);
         break;
     }
+    case ShapeType::Text:
+        static_cast<TextShape *>(shape)->variableOffset += step;
+        break;
     default:
         break;
     }
