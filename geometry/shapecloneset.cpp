@@ -2,6 +2,7 @@
 
 #include "model/groupshape.h"
 #include "model/pathshape.h"
+#include "model/projectdocument.h"
 #include "model/shapelinks.h"
 
 namespace {
@@ -113,4 +114,43 @@ void ShapeCloneSet::relinkClones()
         c->markChanged();
         c->notifyDependents();
     }
+}
+
+void ShapeCloneSet::cloneShape(Shape *shape, int32_t variableTextStep)
+{
+    cloneShapes(QList<Shape *>{shape}, variableTextStep);
+}
+
+void ShapeCloneSet::restoreLinkIds()
+{
+    if (!document)
+        return;
+    for (qsizetype i = 0; i < linkedClones.size(); ++i) {
+        Shape *c = linkedClones[i];
+        if (c->type() == ShapeType::Text || c->type() == ShapeType::Bitmap)
+            document->linkShapes(c, linkTargets[i]);
+    }
+}
+
+void ShapeCloneSet::unregisterLinks()
+{
+    if (!document)
+        return;
+    for (Shape *c : std::as_const(linkedClones))
+        document->removeShapeLink(c);
+}
+
+void ShapeCloneSet::deleteClones(bool removeFromDocument)
+{
+    unregisterLinks();
+    linkedClones.clear();
+    linkTargets.clear();
+    for (Shape *c : std::as_const(clones)) {
+        if (removeFromDocument && document)
+            document->removeShape(c, true);
+        delete c;
+    }
+    clones.clear();
+    allClones.clear();
+    sourceIndex.clear();
 }

@@ -23,8 +23,15 @@ public:
     // Clones the list (and the partners its shapes use) in order; a non-zero
     // step raises the variable-text offsets of the clones by it.
     void cloneShapes(QList<Shape *> sources, int32_t variableTextStep);
+    void cloneShape(Shape *shape, int32_t variableTextStep);
     // Points the cloned texts and images at the cloned partners.
     void relinkClones();
+    // Enter and withdraw the cloned pairs in the document's link table.
+    void restoreLinkIds();
+    void unregisterLinks();
+    // Unregisters the links, then deletes every top-level clone (taking it
+    // out of the document first when asked). The set is spent afterwards.
+    void deleteClones(bool removeFromDocument);
 
     QList<Shape *> clones;                // top-level clones, in source order
     ProjectDocument *document = nullptr;  // not owned

@@ -268,10 +268,9 @@ float CutSetting::speed() const
     return subLayers.isEmpty() ? 0.0f : subLayers.first().speed;
 }
 
-QString CutSetting::modeName() const
+QString cutModeName(qint32 type)
 {
     const auto names = cutModeNames();
-    const qint32 type = firstType(subLayers);
     switch (type) {
     case CutType_Line:
     case CutType_Fill:
@@ -282,6 +281,21 @@ QString CutSetting::modeName() const
     default:
         return names[0];
     }
+}
+
+QString CutSetting::modeName() const
+{
+    return cutModeName(firstType(subLayers));
+}
+
+qint32 CutSetting::paletteIndex() const
+{
+    return paletteEntry ? paletteEntry->index : 0;
+}
+
+bool CutSetting::isToolLayerEntry() const
+{
+    return (paletteEntry && paletteEntry->kind == 2) || paletteIndex() >= 30;
 }
 
 void CutSetting::setTabsEnabled(bool enabled)
@@ -491,8 +505,14 @@ void readJsonInt(const QJsonObject &object, const QString &key, qint32 &target)
 void readJsonFloat(const QJsonObject &object, const QString &key, float &target)
 {
     const QJsonValue v = object.value(key);
-    if (v.isDouble())
-        target = float(v.toDouble());
+    if (!v.isDouble())
+        return;
+    // Narrowing a double beyond the float range is undefined; such a value
+    // does not convert, as in the XML form.
+    const double d = v.toDouble();
+    if (std::isfinite(d) && std::fabs(d) > double(std::numeric_limits<float>::max()))
+        return;
+    target = float(d);
 }
 
 void readJsonString(const QJsonObject &object, const QString &key, QString &target)

@@ -8,6 +8,8 @@
 
 class CutLibraryEntry;
 class CutSetting;
+class QXmlStreamReader;
+class QXmlStreamWriter;
 
 // Ties a layer record to one of the 32 palette layers. The palette's own
 // entries are shared by the records and never freed by them; a record may
@@ -121,6 +123,22 @@ struct CutSubLayer
     // Ids (CutSettingProperty) of the fields in which other differs; 46 in
     // front means the layer must be rebuilt.
     QList<qint32> diffFields(const CutSubLayer &other) const;
+
+    // JSON form: "index" is written only for index 0 or more; reading
+    // applies the keys over the current values and returns "index"
+    // truncated, or -1 when it is missing or no number.
+    void toJson(QJsonObject &object, qint32 index) const;
+    qint32 fromJson(const QJsonObject &object);
+
+    // XML form into the element the caller opened; number -1 (the first
+    // sub-layer) writes no attributes, any other "type" and "index".
+    void toXml(QXmlStreamWriter &writer, qint32 number) const;
+    // Reads a "SubLayer" element up to its end; returns its "index"
+    // attribute, 0 when it is missing or no 32-bit integer.
+    qint32 fromXml(QXmlStreamReader &reader);
+    // One key element into this record when its name is a sub-layer key;
+    // the reader is not moved.
+    void readXmlKey(const QXmlStreamReader &reader);
 };
 
 // Numeric id of a layer or sub-layer field, for comparisons and per-field
@@ -188,6 +206,8 @@ class CutBase
 {
 public:
     virtual ~CutBase();
+    virtual void toJson(QJsonObject &object, bool includeHide) const = 0;
+    virtual void toXml(QXmlStreamWriter &writer) const = 0;
     virtual bool isTool() const;
     virtual bool hasFillOrOffset() const;
     virtual bool hasFill() const;
@@ -206,6 +226,21 @@ public:
     CutSetting(const CutSetting &other);
     CutSetting &operator=(const CutSetting &other);
     ~CutSetting() override;
+
+    // JSON form; the hide switch is stored as off unless includeHide.
+    void toJson(QJsonObject &object, bool includeHide) const override;
+    // Without a target the object's "index" and "type" pick the record in
+    // the program's layer lists. Never fails, reports nothing.
+    static void fromJson(const QJsonObject &object, CutSetting *target);
+    // XML form into the layer element the caller opened: the "type"
+    // attribute, then the key elements.
+    void toXml(QXmlStreamWriter &writer) const override;
+    // Reads the layer element the reader stands on, up to its end element.
+    // Without a target the element's "index" picks the record.
+    static void fromXml(QXmlStreamReader &reader, CutSetting *target);
+    // A tool layer in the file forms: tool palette entry or index 30 and up.
+    bool isToolLayerEntry() const;
+    qint32 paletteIndex() const;
 
     bool isTool() const override;
     bool hasFillOrOffset() const override;
@@ -317,6 +352,10 @@ private:
     void resetTabFields();
     void resetSavedTabFields();
 };
+
+// Type name of a sub-layer kind from the mode name table; "" for type 3 and
+// unknown kinds.
+QString cutModeName(qint32 type);
 
 // Display name of a sub-layer kind ("Line", "Fill", ...); empty for type 3
 // and unknown kinds.

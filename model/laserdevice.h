@@ -1,21 +1,127 @@
 #pragma once
 
-// Stand-in for the device record: only the fields the head model and the work
-// area use so far, with the constructor values and profile keys of the real
-// record. The device-profile code replaces it.
+#include <QIcon>
+#include <QJsonObject>
+#include <QList>
 #include <QString>
+#include <QVariantMap>
 
+#include <cstdint>
+
+class CutSetting;
+
+// One entry of a reverse-interval compensation table.
+struct ReverseInterval
+{
+    float speed = 0.0f;       // "Speed"
+    float lineShift = 0.0f;   // "LineShift"
+    float startAdjust = 0.0f; // "StartAdjust"
+};
+
+// A named position the user can jump to.
+struct UserCoord
+{
+    QString name;          // "Name"
+    float x = 0.0f;        // "XPos"
+    float y = 0.0f;        // "YPos"
+    float z = 0.0f;        // "ZPos"
+    bool includeZ = false; // "IncludeZ"
+};
+
+// A button of the macro panel and the text it sends.
+struct DeviceMacro
+{
+    QString label;   // "Label"
+    QString content; // "Content"
+};
+
+// One configured machine: an entry of the devices list and, for the machine
+// in use, the record the active protocol reads. A plain value record; copies
+// share the CutSetting objects of the four layer lists, which the record
+// never deletes (the owner of the devices list does).
 class LaserDevice
 {
 public:
-    QString displayName;         // shown in lists and by variable text
-    float width = 0.0f;          // "Width", mm
-    float height = 0.0f;         // "Height", mm
-    float jogSpeed = 100.0f;     // "MoveJogSpeed", mm/s
-    float jogZSpeed = 10.0f;     // "MoveJogZSpeed", mm/s
-    float jogDistance = 10.0f;   // "MoveJogDistance", mm
-    float jogZDistance = 10.0f;  // "MoveJogZDistance", mm
-    float toolPower = 0.0f;      // "ToolPower", percent
-    bool jogFromOrigin = true;   // "MoveJogFromOrigin"
-    bool jogContinuous = false;  // "JogContinuous"
+    LaserDevice() = default;
+
+    // Fills the record from a device profile; false when "Type" names no
+    // registered connection type (everything else is read all the same).
+    bool readJson(const QJsonObject &json);
+    // With nameOnly only the identity is written. Always true.
+    bool writeJson(QJsonObject &json, bool nameOnly);
+
+    // The settings' "DeviceIcon" image, else the device type's icon.
+    QIcon deviceIcon() const;
+
+    // Typed access to the open "Settings" object. A getter leaves its output
+    // alone and returns false when the key is missing or of another type.
+    bool getSettingInt(const char *key, int32_t &value) const;
+    bool getSettingFloat(const char *key, float &value) const;
+    bool getSettingBool(const char *key, bool &value) const;
+    bool getSettingString(const char *key, QString &value) const;
+    // Stops with false at the first element that is not a number; what was
+    // read before it stays in the list.
+    bool getSettingNumberList(const char *key, QList<double> &values) const;
+    bool getSettingMap(const char *key, QVariantMap &values) const;
+    void setSettingInt(const char *key, int32_t value);
+    void setSettingFloat(const char *key, float value);
+    void setSettingBool(const char *key, bool value);
+    void setSettingString(const char *key, const QString &value);
+    void setSettingNumberList(const char *key, const QList<double> &values);
+    void setSettingMap(const char *key, const QVariantMap &values);
+    void removeSetting(const char *key);
+
+    // Helpers of readJson and writeJson.
+    static bool readMacros(const QJsonObject &json, QList<DeviceMacro> &list);
+    static void writeMacros(const QList<DeviceMacro> &list, QJsonObject &json);
+    static void readReverseIntervals(QList<ReverseInterval> &list, const QString &key,
+                                     const QJsonObject &json);
+    static bool readLegacyMacros(QJsonObject &settings, QList<DeviceMacro> &list);
+
+    QString name;
+    int32_t connectionTypeId = 0;
+    QString info;
+    QString profilePath;
+    QString profileGroup;
+    QString profileItem;
+    QString displayName = QStringLiteral("unnamed");
+    QString guid;
+    float width = 0.0f;  // mm
+    float height = 0.0f; // mm
+    float depth = 0.0f;  // from the controller, not in the profile
+    bool mirrorX = false;
+    bool mirrorY = false;
+    bool homeOnStartup = true;
+    bool controllerHomingEnabled = false; // not in the profile
+    bool enableProcessOffset = false;
+    bool enableLaser2Offset = false;
+    float processOffsetX = 0.0f;
+    float processOffsetY = 0.0f;
+    float laser2OffsetX = 0.0f;
+    float laser2OffsetY = 0.0f;
+    bool protocolFlag = false;    // copied from the active protocol
+    bool protocolIsGalvo = false; // copied from the active protocol
+    QString lastCamera;
+    QString lastCameraName;
+    QString lastDevLibraryPath;
+    bool reverseIntervalCompensation = false;
+    QList<ReverseInterval> reverseIntervals;
+    QList<ReverseInterval> reverseIntervals2;
+    QList<UserCoord> userCoords;
+    QJsonObject settings;
+    QList<CutSetting *> defaultVectorCuts; // not owned
+    QList<CutSetting *> defaultImageCuts;  // not owned
+    QList<CutSetting *> jczVectorCuts;     // not owned
+    QList<CutSetting *> jczImageCuts;      // not owned
+    QList<DeviceMacro> macros;
+    QString checklist;
+    float jogSpeed = 100.0f;    // "MoveJogSpeed", mm/s
+    float jogZSpeed = 10.0f;    // "MoveJogZSpeed", mm/s
+    float jogDistance = 10.0f;  // "MoveJogDistance", mm
+    float jogZDistance = 10.0f; // "MoveJogZDistance", mm
+    float toolPower = 0.0f;     // "ToolPower", percent
+    bool jogFromOrigin = true;  // "MoveJogFromOrigin"
+    bool jogContinuous = false; // "JogContinuous"
+    bool positionTimerEnable = true;
+    QString note; // not in the profile
 };

@@ -1,42 +1,127 @@
 #pragma once
 
+#include "app/minlist.h"
+#include "app/point2.h"
+#include "app/rect2.h"
+#include "model/projectsettings.h"
 #include "model/sharedlistpool.h"
 
+#include <QByteArray>
 #include <QHash>
+#include <QImage>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
+#include <cstdint>
+#include <functional>
+
+class ArrayShape;
+class LayerPaletteEntry;
 class PathShape;
 class Shape;
 
-// Stand-in for the open drawing; the project-file code replaces it. It holds
-// what the shape model needs of the document today: the two list pools and the
-// switch that says whether lists are pooled.
+// The open drawing: the top-level shapes in drawing order, the settings that
+// travel with a project file, the two-way table of linked shape pairs and the
+// bookkeeping of the project reader and writer. Not a QObject: whoever
+// changes it announces the change. GUI thread only.
 class ProjectDocument
 {
 public:
-    ProjectDocument() = default;
-    ~ProjectDocument() = default;
+    ProjectDocument();
+    // Deletes the shapes still listed, then empties both pools.
+    ~ProjectDocument();
     ProjectDocument(const ProjectDocument &) = delete;
     ProjectDocument &operator=(const ProjectDocument &) = delete;
 
-    // With list sharing on: links both lists of the path to the pools and
-    // shares them (no number). Otherwise nothing.
-    void sharePathLists(PathShape *path);
-    // Switching on attaches nothing by itself here (the document's shapes are
-    // not kept in this stand-in); switching off empties both pools.
-    void setListSharing(bool on);
+    // ---- shape list (the document owns what it lists) ----
+    void addShape(Shape *shape, bool countLayerUse);
+    // Directly after `after`, or first when after is null.
+    void insertShapeAfter(Shape *shape, bool countLayerUse, Shape *after);
+    // Unlinks without deleting: ownership goes back to the caller.
+    void removeShape(Shape *shape, bool releaseLayerUse);
+    bool containsShape(const Shape *shape) const;
+    Shape *firstShape() const;
+    Shape *lastShape() const;
+    // Shapes at every depth, groups counted themselves.
+    int shapeCount() const;
+    bool isEmpty() const;
+    // Depth-first pre-order; groups listed before their members on request.
+    QList<Shape *> allShapes(bool includeGroups) const;
+    QList<Shape *> shapesOnLayer(const LayerPaletteEntry *layer) const;
+    void markLayerShapesChanged(const LayerPaletteEntry *layer);
+    bool shapesInsideRect(const Rect2 &rect, QList<Shape *> &out, bool includeHidden) const;
+    bool shapesTouchingRect(const Rect2 &rect, QList<Shape *> &out, bool includeHidden) const;
+    // The filled top-level shape under p with a layer ordinal above ordinal;
+    // ordinal comes back as that of the result.
+    Shape *fillShapeAt(const Point2 &p, int32_t &ordinal, bool includeHidden) const;
+    // Every shape, at any depth, that goes with the layer (groups in
+    // `groups` are not descended into: none is ever passed here).
+    QList<Shape *> shapesForLayerRemoval(const LayerPaletteEntry *layer,
+                                         const QList<Shape *> *groups) const;
+    // One undo step "Delete Layer" removing the layer's shapes.
+    void deleteLayerShapes(const LayerPaletteEntry *layer);
 
-    // The two-way table of linked pairs (a text on its path, an image and its
-    // mask): linking a with b stores a -> b and b -> a.
+    // ---- linked pairs ----
     void linkShapes(Shape *a, Shape *b);
     void removeShapeLink(Shape *shape);
     // Drops the pair of a used shape, then of every member of a group, so a
     // copy about to be deleted leaves no entry behind.
     void removeShapeLinksRecursive(Shape *shape);
 
-    QString filePath; // the project file; empty for an untitled document
-    bool listSharing = false;
+    // ---- list pools ----
+    // With list sharing on: links both lists of the path to the pools and
+    // shares them (no number). Otherwise nothing.
+    void sharePathLists(PathShape *path);
+    // Switching on attaches the lists of every path of the drawing; off
+    // empties both pools.
+    void setListSharing(bool on);
+
+    // ---- other ----
+    // Re-mirrors the drawing when the file was stored for another mirror
+    // state than the current machine's.
+    void applyDeviceMirroring();
+    bool hasVariableTextShapes() const;
+    void refreshVariableText();
+    void updateThumbnail();
+    void setNotes(const QString &text) { notes = text; }
+
+    // Renders the thumbnail (the job layer installs its preview renderer);
+    // without one the thumbnail stays empty.
+    using ThumbnailRenderer = std::function<QImage(const QList<Shape *> &shapes, int width, int height)>;
+    static ThumbnailRenderer thumbnailRenderer;
+    static constexpr int ThumbnailSize = 256;
+
+    // ---- fields ----
+    int32_t formatVersion = 0;
+    QStringList loadWarnings;
+    bool modified = false;
+    QString filePath;
+    bool mirrorStateKnown = false;
+    bool mirrorX = false;
+    bool mirrorY = false;
+    float materialHeight = 0.0f;
+    OptimizeSettings optimizeSettings;
+    FeederSettings feederSettings;
     PrimListPool primPool;
     VertListPool vertPool;
+    QHash<int32_t, PrimList> primListsById;
+    QHash<int32_t, VertList> vertListsById;
+    QList<Shape *> mirrorFixupShapes;
+    bool listSharing = false;
+    MinList shapes; // owns its items
     QHash<Shape *, Shape *> linkPairs; // never owns the shapes
+    QHash<Shape *, int32_t> shapeIds;
+    QHash<int32_t, Shape *> shapesById;
+    QHash<Shape *, int32_t> pendingReferences;
+    QHash<ArrayShape *, int32_t> arrayIds;
+    QHash<int32_t, ArrayShape *> arraysById;
+    QByteArray thumbnailPng;
+    QString notes;
+    QString appVersion;
+    QString deviceName;
+    int32_t notesShowOnLoad = 0;
+    bool imageCacheForcedOn = false;
+    int32_t loadSequence = 0;
+    bool rotaryStateChanged = false;
 };

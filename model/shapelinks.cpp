@@ -49,3 +49,13 @@ void advanceVariableTextOffset(Shape *shape, int step)
         break;
     }
 }
+
+int variableTextMode(const Shape *shape)
+{
+    if (!shape)
+        return 0;
+    switch (shape->type()) {
+    default:
+        return 0;
+    }
+}

@@ -10,3 +10,6 @@ void setLinkedShape(Shape *user, Shape *target);
 // Raises the variable-text offset of a text or barcode (the members of a
 // group included) by step.
 void advanceVariableTextOffset(Shape *shape, int step);
+// The variable-text mode of a text or barcode; 0 (fixed text) for every other
+// shape.
+int variableTextMode(const Shape *shape);

@@ -64,3 +64,24 @@ TEST_F(ShapeCloneSetTest, ClonesInOrderAndIndexesMembersBeforeTheirGroup)
     loose.reset();
     appState().document = previous;
 }
+
+TEST_F(ShapeCloneSetTest, DeleteClonesTakesThemOutOfTheDocumentWhenAsked)
+{
+    ProjectDocument doc;
+    ProjectDocument *const previous = appState().document;
+    appState().document = &doc;
+    std::unique_ptr<PathShape> source(makePath({{0, 0}, {1, 0}}, {line(0, 1)}));
+    for (bool remove : {true, false}) {
+        SCOPED_TRACE(remove);
+        ShapeCloneSet set;
+        set.document = &doc;
+        set.cloneShape(source.get(), 0);
+        ASSERT_EQ(set.clones.size(), 1);
+        if (remove)
+            doc.addShape(set.clones.first(), false);
+        set.deleteClones(remove);
+        EXPECT_TRUE(set.clones.isEmpty());
+        EXPECT_EQ(doc.shapeCount(), 0);
+    }
+    appState().document = previous;
+}
