@@ -3,6 +3,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 // One symbology option, feeding the barcode library's option of the same number.
 struct BarcodeOption
@@ -32,3 +33,7 @@ struct BarcodeType
 
 // Symbology -> entry, in build order; built before the entry and then only read.
 QMap<int, BarcodeType> &barcodeTypes();
+// Fills the map with the symbologies and marker families the program offers.
+void buildBarcodeTypes(QMap<int, BarcodeType> &types);
+// first .. last, both included, after the optional leading value.
+QList<int> intRangeList(int first, int last, const int *leading = nullptr);

@@ -14,7 +14,11 @@ VariableText &variableText()
 
 QMap<int, BarcodeType> &barcodeTypes()
 {
-    static QMap<int, BarcodeType> instance;
+    static QMap<int, BarcodeType> instance = [] {
+        QMap<int, BarcodeType> types;
+        buildBarcodeTypes(types);
+        return types;
+    }();
     return instance;
 }
 

@@ -1,10 +1,11 @@
 #include "model/shapelinks.h"
 
+#include "model/barcodeshape.h"
 #include "model/groupshape.h"
 #include "model/textshape.h"
 
-// Barcode and image shapes add their cases to these switches; until then
-// only texts have a partner and a serial offset.
+// Image shapes add their cases to these switches; texts have a partner and
+// texts and barcodes a serial offset.
 
 Shape *linkedShape(const Shape *user)
 {
@@ -45,6 +46,14 @@ void advanceVariableTextOffset(Shape *shape, int step)
     case ShapeType::Text:
         static_cast<TextShape *>(shape)->variableOffset += step;
         break;
+    case ShapeType::BarCode: {
+        auto *barcode = static_cast<BarCodeShape *>(shape);
+        barcode->variableOffset += step;
+        // Another number is another symbol.
+        barcode->flags.setCache(ShapeFlags::PathStaleMask);
+        barcode->invalidate();
+        break;
+    }
     default:
         break;
     }

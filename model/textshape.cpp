@@ -20,13 +20,6 @@ namespace {
 
 TextMirrorReader s_mirrorReader = nullptr;
 
-// The record's current number plus the shape's offset, wrapped to 32 bits so
-// that a huge offset from a file cannot overflow.
-int32_t variableNumber(int32_t offset)
-{
-    return int32_t(uint32_t(variableText().current) + uint32_t(offset));
-}
-
 } // namespace
 
 void setTextMirrorReader(TextMirrorReader reader)

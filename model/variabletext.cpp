@@ -204,3 +204,8 @@ QStringList VariableText::splitCsvFields(const QString &record)
         fields.append(field);
     return fields;
 }
+
+int32_t variableNumber(int32_t offset)
+{
+    return int32_t(uint32_t(variableText().current) + uint32_t(offset));
+}

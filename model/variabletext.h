@@ -45,3 +45,6 @@ public:
 
 // The one instance, built before the entry.
 VariableText &variableText();
+// The record's current number plus a shape's offset, wrapped to 32 bits so
+// that a huge offset from a file cannot overflow.
+int32_t variableNumber(int32_t offset);
