@@ -2,6 +2,7 @@
 
 #include "app/appstate.h"
 #include "app/laserevent.h"
+#include "model/barcodeshape.h"
 #include "model/projectdocument.h"
 #include "model/textshape.h"
 #include "model/undohooks.h"
@@ -394,12 +395,15 @@ UndoBakeVariableText::UndoBakeVariableText(const QList<Shape *> &shapes)
     const bool wasOn = variableTextEnabled;
     variableTextEnabled = true;
     for (Shape *s : shapes) {
-        if (s->type() != ShapeType::Text)
-            continue;
-        auto *t = static_cast<TextShape *>(s);
-        if (t->variableMode == 0)
-            continue;
-        texts.append({t, t->text, t->displayText(), t->variableMode});
+        if (s->type() == ShapeType::Text) {
+            auto *t = static_cast<TextShape *>(s);
+            if (t->variableMode != 0)
+                texts.append({t, t->text, t->displayText(), t->variableMode});
+        } else if (s->type() == ShapeType::BarCode) {
+            auto *b = static_cast<BarCodeShape *>(s);
+            if (b->variableMode != 0)
+                barcodes.append({b, b->content, b->evaluatedText(), b->variableMode});
+        }
     }
     variableTextEnabled = wasOn;
     redo();
@@ -413,6 +417,15 @@ void UndoBakeVariableText::apply(bool baked)
         b.text->setText(baked ? b.bakedString : b.oldString);
         b.text->variableMode = baked ? 0 : b.oldMode;
         b.text->invalidate();
+        LaserEvent::send(ShapesTransformed);
+    }
+    for (const BakedBarCode &b : std::as_const(barcodes)) {
+        b.barcode->content = baked ? b.bakedContent : b.oldContent;
+        lightRefresh(b.barcode);
+        b.barcode->invalidate();
+        b.barcode->variableMode = baked ? 0 : b.oldMode;
+        lightRefresh(b.barcode);
+        b.barcode->invalidate();
         LaserEvent::send(ShapesTransformed);
     }
     LaserEvent::send(ShapesEdited);

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 
+class BarCodeShape;
 class PathShape;
 class Shape;
 class TextShape;
@@ -184,7 +185,15 @@ public:
         QString bakedString;
         int32_t oldMode = 0;
     };
+    struct BakedBarCode
+    {
+        BarCodeShape *barcode = nullptr;
+        QByteArray oldContent;
+        QByteArray bakedContent;
+        int32_t oldMode = 0;
+    };
     QList<BakedText> texts;
+    QList<BakedBarCode> barcodes;
 
 private:
     void apply(bool baked);

@@ -1,6 +1,8 @@
 #include "model/undotextcommands.h"
 
+#include "model/barcodeshape.h"
 #include "model/textshape.h"
+#include "model/variabletext.h"
 #include "undocommandfixture.h"
 
 #include <QtMath>
@@ -250,6 +252,32 @@ TEST_F(TextCommandTest, BakeKeepsTheSwitchAndStoresTheEvaluatedText)
         delete bake;
     }
     variableTextEnabled = false;
+}
+
+TEST_F(TextCommandTest, BakedBarcodeKeepsTheValueOfItsConstruction)
+{
+    const int32_t savedCurrent = variableText().current;
+    variableText().current = 0;
+    auto *b = new BarCodeShape;
+    b->content = QByteArrayLiteral("d");
+    b->variableMode = 3;
+    b->variableOffset = 5;
+    const QByteArray expected = b->evaluatedText();
+    ASSERT_NE(expected, QByteArrayLiteral("d"));
+    takeEvents();
+    auto *bake = new UndoBakeVariableText({b});
+    EXPECT_EQ(takeEvents(), (QList<int>{1006, 1012}));
+    EXPECT_EQ(b->content, expected);
+    EXPECT_EQ(b->variableMode, 0);
+    bake->undo();
+    EXPECT_EQ(b->content, QByteArrayLiteral("d"));
+    EXPECT_EQ(b->variableMode, 3);
+    variableText().current = 40;
+    bake->redo();
+    EXPECT_EQ(b->content, expected);
+    delete bake;
+    delete b;
+    variableText().current = savedCurrent;
 }
 
 TEST_F(TextCommandTest, EditTextShapeRestoresBothStates)
