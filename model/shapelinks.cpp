@@ -1,11 +1,12 @@
 #include "model/shapelinks.h"
 
 #include "model/barcodeshape.h"
+#include "model/bitmapshape.h"
 #include "model/groupshape.h"
 #include "model/textshape.h"
 
-// Image shapes add their cases to these switches; texts have a partner and
-// texts and barcodes a serial offset.
+// Texts (their path) and images (their mask) have a partner; texts and
+// barcodes a serial offset.
 
 Shape *linkedShape(const Shape *user)
 {
@@ -14,6 +15,8 @@ Shape *linkedShape(const Shape *user)
     switch (user->type()) {
     case ShapeType::Text:
         return static_cast<const TextShape *>(user)->path;
+    case ShapeType::Bitmap:
+        return static_cast<const BitmapShape *>(user)->maskShape;
     default:
         return nullptr;
     }
@@ -26,6 +29,9 @@ void setLinkedShape(Shape *user, Shape *target)
     switch (user->type()) {
     case ShapeType::Text:
         static_cast<TextShape *>(user)->path = target;
+        break;
+    case ShapeType::Bitmap:
+        static_cast<BitmapShape *>(user)->maskShape = target;
         break;
     default:
         break;

@@ -3,6 +3,7 @@
 #include "app/appstate.h"
 #include "app/laserevent.h"
 #include "model/arrayshape.h"
+#include "model/bitmapshape.h"
 #include "model/projectdocument.h"
 #include "model/shapelinks.h"
 #include "model/textshape.h"
@@ -34,9 +35,10 @@ bool isArray(const Shape *s)
 // Drops the link a text (its path) or an image (its mask) holds.
 void clearUserLink(Shape *user)
 {
-    setLinkedShape(user, nullptr);
     if (isImage(user))
-        user->flags.setCache(ShapeFlags::PathStaleMask);
+        static_cast<BitmapShape *>(user)->clearMask();
+    else
+        setLinkedShape(user, nullptr);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "model/arrayshape.h"
+#include "model/bitmapshape.h"
 #include "model/groupshape.h"
 #include "model/textshape.h"
 #include "model/undoaddshapes.h"
@@ -98,6 +99,34 @@ TEST_F(ShapeListCommandTest, DeletingEitherEndOfALinkAndUndoingIt)
         EXPECT_TRUE(p->flags.hasState(ShapeFlags::UsedByOther));
         EXPECT_EQ(document->linkPairs.value(t), p);
         EXPECT_EQ(document->linkPairs.value(p), t);
+    }
+}
+
+TEST_F(ShapeListCommandTest, DeletingAnImageMaskAndUndoingIt)
+{
+    PathShape *mask = addSquare(0);
+    auto *image = new BitmapShape;
+    document->addShape(image, true);
+    image->maskShape = mask;
+    image->flags.setState(ShapeFlags::UsesOther);
+    mask->usedBy = image;
+    mask->flags.setState(ShapeFlags::UsedByOther);
+    document->linkShapes(image, mask);
+
+    for (Shape *doomed : QList<Shape *>{mask, image}) {
+        history().push(new UndoDeleteListOfShapes({doomed}));
+        EXPECT_EQ(image->maskShape, nullptr);
+        EXPECT_FALSE(image->flags.hasState(ShapeFlags::UsesOther));
+        EXPECT_EQ(mask->usedBy, nullptr);
+        EXPECT_TRUE(document->linkPairs.isEmpty());
+        image->flags.cache = 0;
+        history().undo();
+        EXPECT_EQ(image->maskShape, mask);
+        EXPECT_TRUE(image->flags.hasState(ShapeFlags::UsesOther));
+        EXPECT_EQ(mask->usedBy, image);
+        EXPECT_EQ(document->linkPairs.value(image), mask);
+        // The image was refreshed to show its mask again.
+        EXPECT_TRUE(image->flags.hasCache(ShapeFlags::BoundsStale));
     }
 }
 
