@@ -380,6 +380,30 @@ TEST_F(ShapeListCommandTest, AdditionsJoinAndLeaveArrays)
     EXPECT_EQ(m->owningArray, array);
 }
 
+TEST_F(ShapeListCommandTest, ImportRegistersTheLinksInsideItsGroups)
+{
+    auto *group = new GroupShape;
+    PathShape *p = square(0);
+    auto *t = new TextShape;
+    group->addChild(p, false);
+    group->addChild(t, false);
+    t->path = p;
+    t->flags.setState(ShapeFlags::UsesOther);
+    p->usedBy = t;
+    p->flags.setState(ShapeFlags::UsedByOther);
+    auto *import = new UndoImportShape(group, QStringLiteral("Import a.svg"), nullptr);
+    ASSERT_EQ(import->links.size(), 1);
+    EXPECT_EQ(import->links[0].user, t);
+    EXPECT_EQ(import->links[0].used, p);
+    EXPECT_EQ(document->linkPairs.value(t), p);
+    history().push(import);
+    history().undo();
+    EXPECT_TRUE(document->linkPairs.isEmpty());
+    EXPECT_EQ(document->shapes.count, 0);
+    history().redo();
+    EXPECT_EQ(document->linkPairs.value(p), t);
+}
+
 TEST_F(ShapeListCommandTest, EmptyingATextAndDeletingItIsOneStep)
 {
     auto *t = new TextShape;
