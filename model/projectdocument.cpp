@@ -43,6 +43,12 @@ ProjectDocument::ProjectDocument()
 
 ProjectDocument::~ProjectDocument()
 {
+    // An array's sources may come first in the list; the array must not
+    // reach them once they are gone.
+    for (MinNode *n = shapes.head; n; n = n->next) {
+        if (asShape(n)->type() == ShapeType::VirtualArray)
+            static_cast<ArrayShape *>(asShape(n))->sources.clear();
+    }
     while (shapes.head)
         delete asShape(shapes.remove(shapes.head));
     primPool.clear();

@@ -1,16 +1,22 @@
 #include "model/shapelinks.h"
 
 #include "model/barcodeshape.h"
+#include "model/bitmapshape.h"
 #include "model/groupshape.h"
+#include "model/textshape.h"
 
-// Text, barcode and image shapes add their cases to these switches; until
-// then no shape of the model has a partner or a serial offset.
+// Texts (their path) and images (their mask) have a partner; texts and
+// barcodes a serial offset.
 
 Shape *linkedShape(const Shape *user)
 {
     if (!user)
         return nullptr;
     switch (user->type()) {
+    case ShapeType::Text:
+        return static_cast<const TextShape *>(user)->path;
+    case ShapeType::Bitmap:
+        return static_cast<const BitmapShape *>(user)->maskShape;
     default:
         return nullptr;
     }
@@ -20,8 +26,13 @@ void setLinkedShape(Shape *user, Shape *target)
 {
     if (!user)
         return;
-    (void)target;
     switch (user->type()) {
+    case ShapeType::Text:
+        static_cast<TextShape *>(user)->path = target;
+        break;
+    case ShapeType::Bitmap:
+        static_cast<BitmapShape *>(user)->maskShape = target;
+        break;
     default:
         break;
     }
@@ -38,6 +49,9 @@ void advanceVariableTextOffset(Shape *shape, int step)
             advanceVariableTextOffset(c, step);
         break;
     }
+    case ShapeType::Text:
+        static_cast<TextShape *>(shape)->variableOffset += step;
+        break;
     case ShapeType::BarCode: {
         auto *barcode = static_cast<BarCodeShape *>(shape);
         barcode->variableOffset += step;

@@ -89,10 +89,11 @@ void TextShape::copyFrom(const TextShape &source)
     missingFontFlags = source.missingFontFlags;
     rtl = source.rtl;
     flags.setCache(ShapeFlags::PathStale, source.flags.hasCache(ShapeFlags::PathStale));
-    if (source.outline)
-        outline.reset(source.outline->clone());
-    if (source.backupPath)
-        backupPath.reset(source.backupPath->clone());
+    // A state without an outline or backup path must not keep this text's.
+    outline.reset(source.outline ? source.outline->clone() : nullptr);
+    backupPath.reset(source.backupPath ? source.backupPath->clone() : nullptr);
+    if (!outline)
+        flags.setCache(ShapeFlags::PathStale);
 }
 
 TextShape *TextShape::clone(ShapeCloneObserver *observer) const

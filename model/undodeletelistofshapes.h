@@ -1,32 +1,29 @@
 #pragma once
 
-#include "model/undomanager.h"
+#include "model/undodeleteshapes.h"
 
-#include <QList>
-
-class GroupShape;
-class Shape;
-
-// Stand-in until the shape-list commands land: takes a list of shapes (top
-// level or inside groups) out of the open document and puts them back in
-// place. Owns the shapes while they are out.
+// Takes shapes out of the document at any depth (a layer's shapes, found
+// duplicates), locked or not, and groups they leave empty.
 class UndoDeleteListOfShapes : public UndoNode
 {
 public:
     explicit UndoDeleteListOfShapes(const QList<Shape *> &shapes);
+    // While deleted: frees the emptied groups, then the shapes.
     ~UndoDeleteListOfShapes() override;
 
-    QString name() const override;
+    QString name() const override { return QStringLiteral("Delete shapes"); }
     void undo() override;
     void redo() override;
 
-    struct DeletedListEntry
+    struct DeletedListEntry : DeletedShapeEntry
     {
         GroupShape *parent = nullptr; // null: top level of the document
-        Shape *after = nullptr;
-        Shape *shape = nullptr;
     };
 
     bool deleted = false;
     QList<DeletedListEntry> entries;
+    QList<DeletedListEntry> emptiedGroups;
+
+private:
+    void removeEmptiedGroup(GroupShape *group);
 };

@@ -247,13 +247,16 @@ TEST_F(ProjectDocumentTest, DeleteLayerIsOneUndoStepThatComesBack)
     // The "Delete Layer" group holds one command, so the history keeps the
     // command itself.
     EXPECT_EQ(undo.undoName(), QStringLiteral("Delete shapes"));
+    // The emptied group leaves with its last member.
     EXPECT_EQ(doc.firstShape(), b);
+    EXPECT_EQ(doc.lastShape(), b);
     EXPECT_EQ(group->childCount(), 0);
     undo.undo();
     EXPECT_EQ(doc.firstShape(), a);
+    EXPECT_EQ(doc.lastShape(), group);
     EXPECT_EQ(group->firstChild(), member);
     undo.redo();
-    EXPECT_EQ(doc.shapeCount(), 2);
+    EXPECT_EQ(doc.shapeCount(), 1);
     undo.clear(); // frees the removed shapes
 }
 

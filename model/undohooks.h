@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QList>
+
+#include <functional>
+
+class FontEntry;
+class Selection;
+class Shape;
+
+// What the commands need of the main window, which sits above the model: its
+// selection list, the selection-with-notice call and the recent-font note.
+// The main window installs them at start-up; tests install their own.
+
+// The main window's selection (normal mode); null until installed.
+Selection *undoSelection();
+void setUndoSelection(Selection *selection);
+
+// Replaces the whole selection (repeats kept, nulls skipped) and sends 1013.
+// Without an installed handler the installed selection is set and 1013 sent.
+using SelectionNotifier = std::function<void(const QList<Shape *> &)>;
+void setSelectionNotifier(SelectionNotifier notifier);
+void setSelectionAndNotify(const QList<Shape *> &shapes);
+// The current selection list (empty without one).
+QList<Shape *> currentSelection();
+
+// Remembers a font just chosen for text; nothing happens until installed.
+using RecentFontRecorder = std::function<void(FontEntry)>;
+void setRecentFontRecorder(RecentFontRecorder recorder);
+void recordRecentFont(const FontEntry &font);
+
+// Light refresh: the generated outline is stale, the shape and its layer are
+// changed, dependents are told.
+void lightRefresh(Shape *shape);
+// A full refresh (invalidate) followed by a light one.
+void refreshShape(Shape *shape);
