@@ -13,6 +13,9 @@ public:
 
     ShapeType type() const override { return ShapeType::Ellipse; }
     PathShape *toPath() override;
+
+    // Handles and outline points near a world point (model/shape_hittest.cpp).
+    void hitTest(const Point2 &point, float tolerance, QList<HitRecord> &hits, int flags) override;
     bool isClosed() override { return true; }
     EllipseShape *clone(ShapeCloneObserver *observer = nullptr) const override;
     void updateBounds() override;
