@@ -119,8 +119,9 @@ TEST_F(HitTestTest, PathFlagsSelectRecordKinds)
                 found |= h.kind == c.kind && h.index == c.index && h.shape == p.get();
             EXPECT_TRUE(found) << c.at.x << "," << c.at.y << " kind " << c.kind;
         }
-        if (c.absent)
+        if (c.absent) {
             EXPECT_EQ(countKind(hits, c.absent), 0) << c.at.x << "," << c.at.y;
+        }
         for (const HitRecord &h : hits)
             EXPECT_LT(dist(h.position, c.at), 1.0f);
     }
