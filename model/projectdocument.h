@@ -3,6 +3,7 @@
 #include "app/minlist.h"
 #include "app/point2.h"
 #include "app/rect2.h"
+#include "model/imagecache.h"
 #include "model/projectsettings.h"
 #include "model/sharedlistpool.h"
 
@@ -124,4 +125,6 @@ public:
     bool imageCacheForcedOn = false;
     int32_t loadSequence = 0;
     bool rotaryStateChanged = false;
+    // Decoded pictures the document's image shapes share.
+    ImageCache imageCache;
 };
