@@ -5,6 +5,7 @@
 #include "app/rect2.h"
 #include "model/arrayshape.h"
 #include "model/barcodeshape.h"
+#include "model/bitmapshape.h"
 #include "model/ellipseshape.h"
 #include "model/groupshape.h"
 #include "model/pathshape.h"
@@ -73,10 +74,12 @@ bool curveHit(const Point2 &p, const Point2 &a, const Point2 &c0, const Point2 &
     return true;
 }
 
-// Outline records of a generated path mapped by w, naming owner.
+// Outline records of a generated path mapped by w, naming owner and the
+// primitive; without an owner the records carry index -1.
 void outlineHits(const PathShape &path, const Matrix2 &w, const Point2 &p, float tolerance,
                  QList<HitRecord> &hits, Shape *owner, bool lines, bool curves)
 {
+    const auto named = [owner](int j) { return owner ? j : -1; };
     const int count = int(path.prims.size());
     const int nv = int(path.verts.size());
     for (int j = 0; j < count; ++j) {
@@ -90,12 +93,12 @@ void outlineHits(const PathShape &path, const Matrix2 &w, const Point2 &p, float
         Point2 at;
         if (q.isLine()) {
             if (lines && lineHit(p, a, b, tolerance, at))
-                append(hits, at, HitOutline, j, owner);
+                append(hits, at, HitOutline, named(j), owner);
         } else if (q.isCubic() && curves) {
             const Point2 c0 = w.map(Point2(s.c0x, s.c0y));
             const Point2 c1 = w.map(Point2(e.c1x, e.c1y));
             if (curveHit(p, a, c0, c1, b, tolerance, at))
-                append(hits, at, HitOutline, j, owner);
+                append(hits, at, HitOutline, named(j), owner);
         }
     }
 }
@@ -279,6 +282,26 @@ void TextShape::hitTest(const Point2 &p, float tolerance, QList<HitRecord> &hits
     o->bounds();
     o->hullBoundsRect = hullBounds();
     o->hitTest(p, tolerance, hits, flags);
+}
+
+void BitmapShape::hitTest(const Point2 &p, float tolerance, QList<HitRecord> &hits, int flags)
+{
+    if (lockedOut(*this, flags))
+        return;
+    const Matrix2 w = globalTransform();
+    if (!(flags & HitNoCentre))
+        appendNear(hits, p, tolerance, w.map(Point2(0.0f, 0.0f)), HitCentre);
+    bool handle = false;
+    if (!(flags & HitNoVertices)) {
+        for (int i = 0; i < 4; ++i) {
+            const Point2 corner((i & 1) ? halfWidth : -halfWidth, (i & 2) ? halfHeight : -halfHeight);
+            handle |= appendNear(hits, p, tolerance, w.map(corner), HitVertex);
+        }
+    }
+    if (!maskShape || handle || (flags & HitNoOutline))
+        return;
+    if (PathShape *mask = maskShape->toPath())
+        outlineHits(*mask, maskShape->globalTransform(), p, tolerance, hits, nullptr, true, false);
 }
 
 void BarCodeShape::hitTest(const Point2 &, float, QList<HitRecord> &, int flags)

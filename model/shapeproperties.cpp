@@ -1,3 +1,4 @@
+#include "model/bitmapshape.h"
 #include "model/ellipseshape.h"
 #include "model/polygonshape.h"
 #include "model/rectshape.h"
@@ -398,4 +399,111 @@ bool DualStarShape::setIntProperty(int index, int value)
         return true;
     }
     return index < 3 && Shape::setIntProperty(index, value);
+}
+
+// ---- BitmapShape: 3 "Gamma", 4 "Contrast", 5 "Brightness", 6 "Enhance Radius",
+// 7 "Enhance Amount", 8 "Enhance denoise" ----
+
+int BitmapShape::propertyCount() const
+{
+    return 9;
+}
+
+bool BitmapShape::propertyNames(int index, PropertyInfo &info) const
+{
+    if (index < 3)
+        return Shape::propertyNames(index, info);
+    if (index >= propertyCount())
+        return false;
+    addedDefaults(index, info);
+    constexpr const char *ctx = "BitmapShape";
+    const auto describe = [&info, ctx](const char *text, const char *disambiguation) {
+        info.description = QCoreApplication::translate(ctx, text, disambiguation);
+    };
+    switch (index) {
+    case 3:
+        setName(info, ctx, "Gamma", "Gamma curve control");
+        describe("Adjusts the mid-tone curve for images. 1.0 is normal.\n"
+                 "lower values brightnen the mid tones, and higher values will darken them",
+                 "Gamma curve control description");
+        floatRange(info, 0.0f, kMaxFloat, 0.05f);
+        return true;
+    case 4:
+        setName(info, ctx, "Contrast");
+        describe("Increases or decreases image contrast", "Contrast control description");
+        floatRange(info, -100.0f, 100.0f, 1.0f);
+        return true;
+    case 5:
+        setName(info, ctx, "Brightness");
+        describe("Increases or decreases image brightness", "Brightness control description");
+        floatRange(info, -100.0f, 100.0f, 1.0f);
+        return true;
+    case 6:
+        setName(info, ctx, "Enhance Radius");
+        describe("Radius of contrast enhancement - 0 is none", "Enhancement radius control description");
+        intRange(info, 0, 100, 1);
+        return true;
+    case 7:
+        setName(info, ctx, "Enhance Amount");
+        describe("Increases or decreases contrast enhancement", "Enhancement control description");
+        floatRange(info, 0.0f, 1500.0f, 25.0f);
+        return true;
+    default:
+        setName(info, ctx, "Enhance denoise");
+        describe("Use to reduce noise in smooth areas", "Enhance denoise control description");
+        intRange(info, 0, 255, 1);
+        return true;
+    }
+}
+
+bool BitmapShape::getFloatProperty(int index, float &value) const
+{
+    switch (index) {
+    case 3: value = gamma; return true;
+    case 4: value = contrast * 100.0f; return true;
+    case 5: value = brightness * 100.0f; return true;
+    case 7: value = enhanceAmount * 100.0f; return true;
+    default: return index < 3 && Shape::getFloatProperty(index, value);
+    }
+}
+
+bool BitmapShape::getIntProperty(int index, int &value) const
+{
+    switch (index) {
+    case 6: value = enhanceRadius; return true;
+    case 8: value = enhanceDenoise; return true;
+    default: return index < 3 && Shape::getIntProperty(index, value);
+    }
+}
+
+bool BitmapShape::setFloatProperty(int index, float value)
+{
+    switch (index) {
+    case 3: gamma = value; break;
+    case 4: contrast = value / 100.0f; break;
+    case 5: brightness = value / 100.0f; break;
+    case 7: enhanceAmount = value / 100.0f; break;
+    default: return index < 3 && Shape::setFloatProperty(index, value);
+    }
+    toneDirty = 1;
+    blurDirty = 1;
+    displayDirty = 1;
+    afterPropertySet();
+    return true;
+}
+
+bool BitmapShape::setIntProperty(int index, int value)
+{
+    switch (index) {
+    case 6: enhanceRadius = value; break;
+    case 8: enhanceDenoise = value; break;
+    default: return index < 3 && Shape::setIntProperty(index, value);
+    }
+    // The sharpening must be redone even when the amount is unchanged.
+    appliedAmount = -1.0f;
+    toneDirty = 1;
+    blurDirty = 1;
+    displayDirty = 1;
+    afterPropertySet();
+    return true;
 }

@@ -1,4 +1,5 @@
 #include "app/bezier.h"
+#include "model/bitmapshape.h"
 #include "model/ellipseshape.h"
 #include "model/groupshape.h"
 #include "model/hittest.h"
@@ -294,4 +295,38 @@ TEST_F(HitTestTest, TextReportsGlyphVerticesOfItsOutline)
     EXPECT_EQ(hits[0].shape, o);
     t.setLocked(true);
     EXPECT_TRUE(hitsAt(t, v, 0.01f, HitSkipLocked).isEmpty());
+}
+
+TEST_F(HitTestTest, ImageCornersThenStraightMaskEdges)
+{
+    BitmapShape b;
+    b.halfWidth = 20;
+    b.halfHeight = 10;
+    RectShape mask;
+    mask.halfWidth = 5;
+    mask.halfHeight = 5;
+    b.maskShape = &mask;
+
+    QList<HitRecord> hits = hitsAt(b, Point2(20, 10), 0.5f);
+    ASSERT_EQ(hits.size(), 1);
+    EXPECT_EQ(hits[0].kind, HitVertex);
+    EXPECT_EQ(hits[0].index, -1);
+    EXPECT_EQ(countKind(hitsAt(b, Point2(0, 10), 0.5f), HitMidpoint), 0);
+
+    // The mask's edge, far from every corner handle.
+    hits = hitsAt(b, Point2(1, 5.2f), 0.5f);
+    ASSERT_EQ(hits.size(), 1);
+    EXPECT_EQ(hits[0].kind, HitOutline);
+    EXPECT_EQ(hits[0].index, -1);
+    EXPECT_EQ(hits[0].shape, nullptr);
+    EXPECT_LT(dist(hits[0].position, Point2(1, 5)), 1e-4f);
+    EXPECT_TRUE(hitsAt(b, Point2(1, 5.2f), 0.5f, HitNoOutline).isEmpty());
+
+    // An ellipse mask is all curves, which are not looked at.
+    EllipseShape round;
+    round.radiusX = 5;
+    round.radiusY = 5;
+    b.maskShape = &round;
+    EXPECT_TRUE(hitsAt(b, Point2(0, 5), 0.5f).isEmpty());
+    b.maskShape = nullptr;
 }

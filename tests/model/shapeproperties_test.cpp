@@ -1,3 +1,4 @@
+#include "model/bitmapshape.h"
 #include "model/ellipseshape.h"
 #include "model/modelshape.h"
 #include "model/polygonshape.h"
@@ -184,4 +185,44 @@ TEST_F(ShapePropertiesTest, ModelShapeOffersNothing)
     EXPECT_FALSE(m.getIntProperty(0, i));
     EXPECT_FALSE(m.setIntProperty(2, 1));
     EXPECT_FALSE(m.isLocked());
+}
+
+TEST_F(ShapePropertiesTest, BitmapToneControlsInPercentAndMarkTheImageStale)
+{
+    BitmapShape b;
+    EXPECT_EQ(namesOf(b), (QStringList{"Cut Order Priority", "Power Scale", "Locked", "Gamma",
+                                       "Contrast", "Brightness", "Enhance Radius", "Enhance Amount",
+                                       "Enhance denoise"}));
+    b.contrast = 0.5f;
+    float f = 0;
+    ASSERT_TRUE(b.getFloatProperty(4, f));
+    EXPECT_FLOAT_EQ(f, 50.0f);
+    b.toneDirty = b.blurDirty = b.displayDirty = 0;
+    ASSERT_TRUE(b.setFloatProperty(4, 100));
+    EXPECT_FLOAT_EQ(b.contrast, 1.0f);
+    EXPECT_EQ(b.toneDirty, 1);
+    EXPECT_EQ(b.blurDirty, 1);
+    EXPECT_EQ(b.displayDirty, 1);
+
+    b.appliedAmount = 2.0f;
+    b.toneDirty = b.blurDirty = b.displayDirty = 0;
+    ASSERT_TRUE(b.setIntProperty(6, 12));
+    EXPECT_EQ(b.enhanceRadius, 12);
+    EXPECT_EQ(b.appliedAmount, -1.0f);
+    EXPECT_EQ(b.toneDirty, 1);
+    EXPECT_FALSE(b.setIntProperty(7, 1));  // "Enhance Amount" is a float
+    EXPECT_FALSE(b.getFloatProperty(8, f)); // "Enhance denoise" is an int
+    ASSERT_TRUE(b.setFloatProperty(7, 300));
+    EXPECT_FLOAT_EQ(b.enhanceAmount, 3.0f);
+
+    PropertyInfo info;
+    ASSERT_TRUE(b.propertyNames(7, info));
+    EXPECT_EQ(info.type, PropertyFloat);
+    EXPECT_EQ(info.maximum.f, 1500.0f);
+    EXPECT_EQ(info.step.f, 25.0f);
+    EXPECT_EQ(info.description, QStringLiteral("Increases or decreases contrast enhancement"));
+    ASSERT_TRUE(b.propertyNames(8, info));
+    EXPECT_EQ(info.type, PropertyInt);
+    EXPECT_EQ(info.maximum.i, 255);
+    EXPECT_FALSE(b.propertyNames(9, info));
 }
