@@ -23,6 +23,9 @@ public:
     ShapeType type() const override { return ShapeType::BarCode; }
     // Regenerates when stale; null before the first regeneration.
     PathShape *toPath() override;
+
+    // Handles and outline points near a world point (model/shape_hittest.cpp).
+    void hitTest(const Point2 &point, float tolerance, QList<HitRecord> &hits, int flags) override;
     bool isClosed() override { return true; }
     BarCodeShape *clone(ShapeCloneObserver *observer = nullptr) const override;
     void updateBounds() override;

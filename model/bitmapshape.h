@@ -36,6 +36,18 @@ public:
 
     ShapeType type() const override { return ShapeType::Bitmap; }
     PathShape *toPath() override;
+
+    // Centre and corner handles, then the mask's straight edges
+    // (model/shape_hittest.cpp).
+    void hitTest(const Point2 &point, float tolerance, QList<HitRecord> &hits, int flags) override;
+    // Tone and sharpening controls after the three shared properties
+    // (model/shapeproperties.cpp).
+    int propertyCount() const override;
+    bool propertyNames(int index, PropertyInfo &info) const override;
+    bool getFloatProperty(int index, float &value) const override;
+    bool getIntProperty(int index, int &value) const override;
+    bool setFloatProperty(int index, float value) override;
+    bool setIntProperty(int index, int value) override;
     bool isClosed() override { return true; }
     BitmapShape *clone(ShapeCloneObserver *observer = nullptr) const override;
     void updateBounds() override;

@@ -16,6 +16,9 @@ public:
 
     ShapeType type() const override { return ShapeType::Group; }
     PathShape *toPath() override { return nullptr; }
+
+    // Handles and outline points near a world point (model/shape_hittest.cpp).
+    void hitTest(const Point2 &point, float tolerance, QList<HitRecord> &hits, int flags) override;
     bool isClosed() override;
     GroupShape *clone(ShapeCloneObserver *observer = nullptr) const override;
     void updateBounds() override;

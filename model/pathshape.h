@@ -27,6 +27,16 @@ public:
                            bool ignoreOutputSwitch, bool ignoreFrameSwitch) override;
     bool isFillable() override { return isClosed(); }
 
+    // Vertices, control points, midpoints and outline points near a world
+    // point (model/shape_hittest.cpp).
+    void hitTest(const Point2 &point, float tolerance, QList<HitRecord> &hits, int flags) override;
+    // Whether the closed path lies on that side of primitive prim's chord; an
+    // open path answers true.
+    bool interiorAbove(int prim);
+    bool interiorBelow(int prim);
+    bool interiorLeft(int prim);
+    bool interiorRight(int prim);
+
     // Every part ends on the position where it began (positions, not indices).
     bool isContinuous();
     // A break between consecutive primitives whose vertices also differ; the

@@ -14,6 +14,17 @@ public:
 
     ShapeType type() const override { return ShapeType::Polygon; }
     PathShape *toPath() override;
+
+    // Handles and outline points near a world point (model/shape_hittest.cpp).
+    void hitTest(const Point2 &point, float tolerance, QList<HitRecord> &hits, int flags) override;
+
+    // Editable properties after the three shared ones (model/shapeproperties.cpp).
+    int propertyCount() const override;
+    bool propertyNames(int index, PropertyInfo &info) const override;
+    bool getFloatProperty(int index, float &value) const override;
+    bool getIntProperty(int index, int &value) const override;
+    bool setFloatProperty(int index, float value) override;
+    bool setIntProperty(int index, int value) override;
     bool isClosed() override { return true; }
     PolygonShape *clone(ShapeCloneObserver *observer = nullptr) const override;
     void updateBounds() override;

@@ -174,18 +174,13 @@ bool Shape::getIntProperty(int index, int &value) const
     }
 }
 
-namespace {
-
-// What every successful base property set leaves behind.
-void afterBaseProperty(Shape &s)
+void Shape::afterPropertySet()
 {
-    s.flags.setCache(ShapeFlags::PathStaleMask);
-    s.markChanged();
-    s.notifyDependents();
-    s.flags.setCache(ShapeFlags::BoundsStale);
+    flags.setCache(ShapeFlags::PathStaleMask);
+    markChanged();
+    notifyDependents();
+    flags.setCache(ShapeFlags::BoundsStale);
 }
-
-} // namespace
 
 bool Shape::setFloatProperty(int index, float value)
 {
@@ -193,7 +188,7 @@ bool Shape::setFloatProperty(int index, float value)
         return false;
     if (index == 1)
         powerScale = value / 100.0f;
-    afterBaseProperty(*this);
+    afterPropertySet();
     return true;
 }
 
@@ -205,7 +200,7 @@ bool Shape::setIntProperty(int index, int value)
         cutOrder = value;
     else if (index == 2)
         setLocked(value != 0);
-    afterBaseProperty(*this);
+    afterPropertySet();
     return true;
 }
 

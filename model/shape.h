@@ -166,6 +166,9 @@ public:
     virtual bool getIntProperty(int index, int &value) const;
     virtual bool setFloatProperty(int index, float value);
     virtual bool setIntProperty(int index, int value);
+    // What every successful property set leaves behind: the outline, closedness
+    // and continuity stale, the change reported, the exact bounds stale.
+    void afterPropertySet();
     virtual void parentTransformChanged();
     virtual void setTransform(const Matrix2 &m);
     virtual void translate(const Point2 &offset);
