@@ -237,6 +237,16 @@ TEST_F(ProjectFileTest, LoadOutcomesAndBadContent)
     EXPECT_TRUE(bad.loadWarnings.first().endsWith(QStringLiteral(" (line 1?)")))
         << bad.loadWarnings.first().toStdString();
 
+    // Layer elements with indices outside the tables change nothing.
+    ProjectDocument layers;
+    ASSERT_TRUE(loadText(layers, project("", "<CutSetting type=\"Cut\"><index Value=\"999\"/><name Value=\"X\"/></CutSetting>"
+                                             "<CutSetting_Img type=\"Image\"><index Value=\"-5\"/></CutSetting_Img>"
+                                             "<CutSetting_Img type=\"Image\"><index Value=\"31\"/></CutSetting_Img>"
+                                             "<Notes Notes=\"end\"/>")));
+    EXPECT_EQ(layers.notes, QStringLiteral("end"));
+    for (const CutSetting *c : appState().defaultVectorCuts)
+        EXPECT_NE(c->name, QStringLiteral("X"));
+
     // Shape elements are skipped whole while no shape reader is installed.
     ProjectDocument skip;
     ASSERT_TRUE(loadText(skip, project("", "<Shape Type=\"Rect\"><XForm>1 0 0 1 0 0</XForm></Shape>"
