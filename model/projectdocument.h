@@ -134,8 +134,10 @@ public:
         std::function<Shape *(ProjectDocument &, QXmlStreamReader &)> readShape;
         // Writes the top-level shapes; false on a writer error.
         std::function<bool(ProjectDocument &, QXmlStreamWriter &, int32_t formatVersion)> writeShapes;
-        // Link rebuilding after the last element (IDs, pending pairs, arrays).
-        std::function<void(ProjectDocument &)> linkAfterLoad;
+        // After the last element: links by shape ID, then (once the backup
+        // paths are mirrored) the pending pairs and the array links.
+        std::function<void(ProjectDocument &)> linkShapesById;
+        std::function<void(ProjectDocument &)> resolveLinks;
     };
     static ShapeFileHooks shapeFileHooks;
 

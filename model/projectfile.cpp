@@ -263,12 +263,14 @@ bool ProjectDocument::ReadProject(QXmlStreamReader &reader)
                                     .arg(reader.errorString(), QString::number(reader.lineNumber())));
     }
 
-    if (shapeFileHooks.linkAfterLoad)
-        shapeFileHooks.linkAfterLoad(*this);
+    if (shapeFileHooks.linkShapesById)
+        shapeFileHooks.linkShapesById(*this);
     if (prefs)
         prefs->useImageCache = cacheWas;
     imageCacheForcedOn = false;
     mirrorBackupPaths();
+    if (shapeFileHooks.resolveLinks)
+        shapeFileHooks.resolveLinks(*this);
     if (!compareVersions(appVersion, QStringLiteral("0.9.17")))
         upgradeOldShapes(shapes);
     qDebug() << "ReadProject:" << timer.elapsed() << "ms";

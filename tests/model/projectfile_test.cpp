@@ -3,6 +3,7 @@
 #include "CoreGui/laser/protocol.h"
 #include "app/appstate.h"
 #include "model/laserdevice.h"
+#include "model/pathshape.h"
 #include "model/rectshape.h"
 #include "model/variabletext.h"
 #include "tests/model/cutsettingtestkit.h"
@@ -407,4 +408,34 @@ TEST_F(ProjectFileTest, FailedSaveKeepsTheOldFile)
     other.close();
     EXPECT_EQ(ProjectDocument::loadFromFile(other.fileName()), nullptr);
     appState().document = nullptr;
+}
+
+TEST_F(ProjectFileTest, BackupPathsFollowTheStoredMirrorState)
+{
+    // The shape reader collects a text's backup path; it is mirrored about
+    // the axes when the file was stored for another mirror state.
+    static PathShape *backup = nullptr;
+    ProjectDocument::shapeFileHooks.readShape = [](ProjectDocument &doc, QXmlStreamReader &reader) -> Shape * {
+        backup = new PathShape;
+        backup->verts.append(Vert(2.0f, 3.0f));
+        doc.mirrorFixupShapes.append(backup);
+        reader.skipCurrentElement();
+        return backup;
+    };
+    struct Case { const char *attrs; bool prefsX; float x, y; };
+    const Case cases[] = {
+        {"", true, 2.0f, 3.0f},                              // state unknown
+        {"MirrorX=\"True\" MirrorY=\"False\"", true, 2.0f, 3.0f},
+        {"MirrorX=\"False\" MirrorY=\"True\"", true, -2.0f, -3.0f},
+        {"MirrorX=\"False\"", false, 2.0f, 3.0f},
+    };
+    for (const Case &c : cases) {
+        prefs.mirrorX = c.prefsX;
+        prefs.mirrorY = false;
+        ProjectDocument doc;
+        ASSERT_TRUE(loadText(doc, project(c.attrs, "<Shape/>")));
+        ASSERT_EQ(backup->verts.size(), 1);
+        EXPECT_EQ(backup->verts[0].x, c.x) << c.attrs;
+        EXPECT_EQ(backup->verts[0].c1y, c.y) << c.attrs;
+    }
 }
