@@ -18,6 +18,9 @@
 #include <functional>
 
 class ArrayShape;
+class QIODevice;
+class QXmlStreamReader;
+class QXmlStreamWriter;
 class LayerPaletteEntry;
 class PathShape;
 class Shape;
@@ -92,6 +95,52 @@ public:
     using ThumbnailRenderer = std::function<QImage(const QList<Shape *> &shapes, int width, int height)>;
     static ThumbnailRenderer thumbnailRenderer;
     static constexpr int ThumbnailSize = 256;
+
+    // ---- project file (model/projectfile.cpp) ----
+    // Reads a project into this (fresh) document. False only for a root
+    // element other than the project root; bad content becomes loadWarnings.
+    bool load(QIODevice *device);
+    // AppVersion and DeviceName of a file, without reading further.
+    void readFileHeader(QIODevice *device, QString &appVersion, QString &deviceName);
+    void peekHeader(QXmlStreamReader &reader, QString &appVersion, QString &deviceName);
+    bool ReadProject(QXmlStreamReader &reader);
+    // formatVersion 0 for "vtrn", 1 for "vtrn2".
+    bool save(QIODevice *device, uint32_t formatVersion, const QString &deviceName);
+    bool writeProject(QIODevice *device);
+    void writeNotes(QXmlStreamWriter &writer);
+    // Writes through a temporary file renamed over path only when the whole
+    // project was written; otherwise the old file stays as it was.
+    bool saveToFile(const QString &path, uint32_t formatVersion, const QString &deviceName);
+    // Loads path into a new document (current while it reads, for the CSV
+    // look-up beside the project); null when the file cannot be opened or is
+    // not a project. The caller makes it current; what was open is untouched.
+    static ProjectDocument *loadFromFile(const QString &path, QString *error = nullptr);
+
+    // True when a is the same as or newer than b (three-part versions only).
+    static bool compareVersions(const QString &a, const QString &b);
+    // Files before 0.9.17 kept tabs per shape: switch them on for the layers.
+    static void upgradeOldShapes(const MinList &list);
+    void clearShapeIdMaps();
+    void clearArrayIdMaps();
+    void mirrorBackupPaths();
+
+    // The shape elements are read and written by the shape file code, which
+    // installs these hooks; without them "Shape" elements are skipped on
+    // reading and none are written.
+    struct ShapeFileHooks
+    {
+        // Numbering of shared lists, links, IDs and arrays before a save.
+        std::function<void(ProjectDocument &)> prepareSave;
+        // Reads one "Shape" element to its end; null for nothing to add.
+        std::function<Shape *(ProjectDocument &, QXmlStreamReader &)> readShape;
+        // Writes the top-level shapes; false on a writer error.
+        std::function<bool(ProjectDocument &, QXmlStreamWriter &, int32_t formatVersion)> writeShapes;
+        // After the last element: links by shape ID, then (once the backup
+        // paths are mirrored) the pending pairs and the array links.
+        std::function<void(ProjectDocument &)> linkShapesById;
+        std::function<void(ProjectDocument &)> resolveLinks;
+    };
+    static ShapeFileHooks shapeFileHooks;
 
     // ---- fields ----
     int32_t formatVersion = 0;

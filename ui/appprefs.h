@@ -1,5 +1,8 @@
 #pragma once
 
+#include "app/appstate.h"
+#include "model/laserdevice.h"
+
 #include <QJsonObject>
 
 // Stand-in for the preferences record: only the fields the application core
@@ -17,4 +20,22 @@ public:
     bool useImageCache = true;
     bool mirrorX = false; // copies of the current device's origin flags, not stored
     bool mirrorY = false;
+    bool saveSelectionPrefsToProject = false; // "SaveSelectionPrefsToProject"
+    bool saveJobOriginPrefsToProject = false; // "SaveJobOriginPrefsToProject"
+
+    // The job origin; the setters also store it in the current device's
+    // setting of the same name.
+    int32_t cutOrigin = 0;
+    int32_t alignH = 0;
+    int32_t alignV = 0;
+    void setCutOrigin(int32_t v) { cutOrigin = v; storeOnDevice("CutOrigin", v); }
+    void setAlignH(int32_t v) { alignH = v; storeOnDevice("AlignH", v); }
+    void setAlignV(int32_t v) { alignV = v; storeOnDevice("AlignV", v); }
+
+private:
+    static void storeOnDevice(const char *key, int32_t v)
+    {
+        if (appState().device)
+            appState().device->setSettingInt(key, v);
+    }
 };

@@ -1,12 +1,45 @@
 #pragma once
 
+#include "model/projectsettings.h"
+
 #include <QObject>
 
 // Stand-in for the controller protocol base; the protocol layer replaces it.
+// Only the rotary and cylinder-correction exchange the project file uses is
+// here, with the base protocol's answers (no device: false, nothing stored).
 class Protocol : public QObject
 {
     Q_OBJECT
 public:
     Protocol() = default;
     ~Protocol() override = default;
+
+    virtual bool isGalvo() const { return false; }
+    virtual bool supportsRotary() const { return true; }
+    virtual bool supportsCylinderCorrection() const { return isGalvo(); }
+
+    virtual bool getRotarySettings(bool &enabled, int32_t &axis, float &steps, float &diameter)
+    {
+        Q_UNUSED(enabled) Q_UNUSED(axis) Q_UNUSED(steps) Q_UNUSED(diameter)
+        return false;
+    }
+    virtual bool setRotarySettings(bool enabled, int32_t axis, float steps, float diameter)
+    {
+        Q_UNUSED(enabled) Q_UNUSED(axis) Q_UNUSED(steps) Q_UNUSED(diameter)
+        return false;
+    }
+    virtual bool getRotaryEnabled(bool &enabled) { Q_UNUSED(enabled) return false; }
+    virtual void setRotaryEnabled(bool enabled) { Q_UNUSED(enabled) }
+    virtual bool getGalvoRotarySettings(GalvoRotaryConfig &config) { Q_UNUSED(config) return false; }
+    virtual void setGalvoRotarySettings(const GalvoRotaryConfig &config) { Q_UNUSED(config) }
+    virtual bool getCylinderCorrection(bool &enabled, int32_t &axis, float &diameter, float &focus, bool &convex)
+    {
+        Q_UNUSED(enabled) Q_UNUSED(axis) Q_UNUSED(diameter) Q_UNUSED(focus) Q_UNUSED(convex)
+        return false;
+    }
+    virtual bool setCylinderCorrection(bool enabled, int32_t axis, float diameter, float focus, bool convex)
+    {
+        Q_UNUSED(enabled) Q_UNUSED(axis) Q_UNUSED(diameter) Q_UNUSED(focus) Q_UNUSED(convex)
+        return false;
+    }
 };
