@@ -14,7 +14,7 @@
 #include "platform/standardfolders.h"
 #include "platform/timerfunctions.h"
 #include "platform/vantormutex.h"
-#include "ui/appprefs.h"
+#include "model/appprefs.h"
 #include "ui/core_theme.h"
 #include "ui/envsettings.h"
 #include "ui/mainwindow.h"

@@ -10,7 +10,7 @@
 #include "model/projectfile.h"
 #include "model/valueattributes.h"
 #include "model/variabletext.h"
-#include "ui/appprefs.h"
+#include "model/appprefs.h"
 
 #include <QDebug>
 #include <QElapsedTimer>

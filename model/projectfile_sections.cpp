@@ -3,7 +3,7 @@
 #include "app/appstate.h"
 #include "model/valueattributes.h"
 #include "model/variabletext.h"
-#include "ui/appprefs.h"
+#include "model/appprefs.h"
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>

@@ -5,7 +5,7 @@
 #include "app/startup.h"
 #include "model/projectdocument.h"
 #include "platform/displaystate.h"
-#include "ui/appprefs.h"
+#include "model/appprefs.h"
 
 MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 {

@@ -2,7 +2,7 @@
 
 #include "app/appstate.h"
 #include "model/variabletext.h"
-#include "ui/appprefs.h"
+#include "model/appprefs.h"
 
 #include <QBuffer>
 #include <QDir>

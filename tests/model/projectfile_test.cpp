@@ -7,7 +7,7 @@
 #include "model/rectshape.h"
 #include "model/variabletext.h"
 #include "tests/model/cutsettingtestkit.h"
-#include "ui/appprefs.h"
+#include "model/appprefs.h"
 
 #include <QBuffer>
 #include <QFile>

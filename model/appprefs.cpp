@@ -1,4 +1,4 @@
-#include "ui/appprefs.h"
+#include "model/appprefs.h"
 
 QJsonObject AppPrefs::toJson() const
 {

@@ -6,7 +6,8 @@
 #include <QJsonObject>
 
 // Stand-in for the preferences record: only the fields the application core
-// reads, until the preferences store lands and replaces this file.
+// and the document read, until the preferences store lands and replaces this
+// file. It needs no widgets, so it sits below the widget layer.
 class AppPrefs
 {
 public:
