@@ -7,12 +7,15 @@
 #include "model/ellipseshape.h"
 #include "model/groupshape.h"
 #include "model/modelshape.h"
+#include "model/pathshape.h"
 #include "model/polygonshape.h"
 #include "model/projectdocument.h"
 #include "model/rectshape.h"
 #include "model/starshape.h"
 #include "model/textshape.h"
 #include "model/undohooks.h"
+
+#include <QCoreApplication>
 
 #include <cmath>
 
@@ -481,6 +484,42 @@ void UndoSetShapeTransforms::redo()
 void UndoSetShapeTransforms::undo()
 {
     apply(oldTransforms);
+}
+
+// ---- UndoBakeTransform ----
+
+UndoBakeTransform::UndoBakeTransform(PathShape *path)
+    : path(path), savedTransform(path->transform)
+{
+    if (savedTransform.isIdentity())
+        return;
+    active = true;
+    savedVerts = path->verts;
+    path->bakeTransform(0);
+    LaserEvent::send(ShapesEdited);
+}
+
+QString UndoBakeTransform::name() const
+{
+    return QCoreApplication::translate("UndoBakeTransform", "Bake transform",
+                                       "undo name for 'Bake vertex transforms'");
+}
+
+void UndoBakeTransform::redo()
+{
+    if (!active)
+        return;
+    path->bakeTransform(0);
+    LaserEvent::send(ShapesEdited);
+}
+
+void UndoBakeTransform::undo()
+{
+    if (!active)
+        return;
+    path->verts = savedVerts;
+    path->setTransform(savedTransform);
+    LaserEvent::send(ShapesEdited);
 }
 
 // ---- UndoRotateModel / UndoScaleModel ----

@@ -3,6 +3,7 @@
 #include "app/matrix2.h"
 #include "app/matrix3.h"
 #include "app/point2.h"
+#include "model/pathlist.h"
 #include "model/undomanager.h"
 
 #include <QList>
@@ -12,6 +13,7 @@
 
 class ArrayShape;
 class ModelShape;
+class PathShape;
 class Shape;
 
 // Moves shapes by one offset; moves of the same shapes close in time merge.
@@ -142,6 +144,22 @@ public:
 
 private:
     void apply(const QList<Matrix2> &transforms);
+};
+
+// Moves a path's transform into its vertices; inert for an identity transform.
+class UndoBakeTransform : public UndoNode
+{
+public:
+    explicit UndoBakeTransform(PathShape *path);
+
+    QString name() const override;
+    void undo() override;
+    void redo() override;
+
+    PathShape *path;
+    Matrix2 savedTransform;
+    bool active = false;
+    VertList savedVerts;
 };
 
 class UndoRotateModel : public UndoNode

@@ -281,4 +281,28 @@ TEST_F(TransformCommandTest, PositionsTransformsAndModel)
     EXPECT_EQ(model->xform3d(), start);
 }
 
+TEST_F(TransformCommandTest, BakeMovesTheTransformIntoTheVertices)
+{
+    PathShape *p = addPath(1);
+    auto *inert = new UndoBakeTransform(p);
+    EXPECT_FALSE(inert->active);
+    history().push(inert);
+    history().undo();
+    history().redo();
+    EXPECT_FLOAT_EQ(p->verts.at(0).x, 1.0f);
+
+    p->setTransform(Matrix2(2, 0, 0, 2, 3, 0));
+    takeEvents();
+    auto *bake = new UndoBakeTransform(p);
+    EXPECT_EQ(takeEvents(), QList<int>{1012});
+    EXPECT_TRUE(p->transform.isIdentity());
+    EXPECT_FLOAT_EQ(p->verts.at(0).x, 5.0f);
+    history().push(bake);
+    history().undo();
+    EXPECT_FLOAT_EQ(p->verts.at(0).x, 1.0f);
+    EXPECT_FLOAT_EQ(p->transform.a, 2.0f);
+    history().redo();
+    EXPECT_FLOAT_EQ(p->verts.at(0).x, 5.0f);
+}
+
 } // namespace
