@@ -1,4 +1,6 @@
 #include "model/arrayshape.h"
+#include "model/bitmapshape.h"
+#include "model/textshape.h"
 #include "model/groupshape.h"
 #include "model/pathshape.h"
 #include "model/undogroupshapes.h"
@@ -150,6 +152,59 @@ TEST_F(GroupCommandTest, UngroupSingleBakesTheChainAndRemovesTheEmptiedGroup)
     EXPECT_EQ(inner->firstChild(), s.at(1));
     EXPECT_FALSE(document->containsShape(s.at(1)));
     history().redo(); // the inner group is owned by the command again
+}
+
+TEST_F(GroupCommandTest, TextAndItsPathAreGroupedTogether)
+{
+    for (int pick : {0, 1}) {
+        auto *text = new TextShape;
+        document->addShape(text, true);
+        Shape *path = s.at(2);
+        text->path = path;
+        text->flags.setState(ShapeFlags::UsesOther);
+        path->usedBy = text;
+        path->flags.setState(ShapeFlags::UsedByOther);
+        document->linkShapes(text, path);
+        auto *cmd = new UndoGroupShapes({pick == 0 ? static_cast<Shape *>(text) : path, s.at(4)});
+        EXPECT_EQ(cmd->entries.size(), 3);
+        EXPECT_EQ(text->parent, cmd->group);
+        EXPECT_EQ(path->parent, cmd->group);
+        history().push(cmd);
+        history().undo();
+        history().clearRedo();
+        setSelectionAndNotify({}); // undo selected the text
+        document->removeShapeLink(text);
+        path->usedBy = nullptr;
+        path->flags.setState(ShapeFlags::UsedByOther, false);
+        text->flags.setState(ShapeFlags::UsesOther, false);
+        text->path = nullptr;
+        document->removeShape(text, true);
+        delete text;
+    }
+}
+
+TEST_F(GroupCommandTest, UngroupingAMaskGroupDropsAndRestoresTheMask)
+{
+    auto *cmdGroup = new UndoGroupShapes({s.at(0), s.at(1)});
+    history().push(cmdGroup);
+    GroupShape *g = cmdGroup->group;
+    auto *image = new BitmapShape;
+    document->addShape(image, true);
+    image->maskShape = g;
+    image->flags.setState(ShapeFlags::UsesOther);
+    g->usedBy = image;
+    g->flags.setState(ShapeFlags::UsedByOther);
+    document->linkShapes(image, g);
+
+    history().push(new UndoUngroupShapes({g}, false));
+    EXPECT_EQ(image->maskShape, nullptr);
+    EXPECT_EQ(g->usedBy, nullptr);
+    history().undo();
+    EXPECT_EQ(image->maskShape, g);
+    EXPECT_EQ(g->usedBy, image);
+    EXPECT_TRUE(image->flags.hasState(ShapeFlags::UsesOther));
+    history().redo();
+    EXPECT_EQ(image->maskShape, nullptr);
 }
 
 } // namespace
