@@ -79,10 +79,7 @@ BarCodeShape::~BarCodeShape()
 
 PathShape *BarCodeShape::toPath()
 {
-    if (flags.hasCache(ShapeFlags::PathStale)) {
-        regeneratePath();
-        flags.setCache(ShapeFlags::PathStale, false);
-    }
+    refreshGeneratedPath([this] { regeneratePath(); });
     return generatedPath;
 }
 

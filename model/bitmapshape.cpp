@@ -110,10 +110,7 @@ void BitmapShape::releaseSourceImage()
 
 PathShape *BitmapShape::toPath()
 {
-    if (flags.hasCache(ShapeFlags::PathStale)) {
-        buildOutline();
-        flags.setCache(ShapeFlags::PathStale, false);
-    }
+    refreshGeneratedPath([this] { buildOutline(); });
     return outlinePath.get();
 }
 

@@ -9,10 +9,7 @@ EllipseShape::~EllipseShape() = default;
 
 PathShape *EllipseShape::toPath()
 {
-    if (flags.hasCache(ShapeFlags::PathStale)) {
-        generatePath();
-        flags.setCache(ShapeFlags::PathStale, false);
-    }
+    refreshGeneratedPath([this] { generatePath(); });
     return generated.get();
 }
 

@@ -95,10 +95,7 @@ ModelShape::~ModelShape() = default;
 
 PathShape *ModelShape::toPath()
 {
-    if (flags.hasCache(ShapeFlags::PathStale)) {
-        generatePath();
-        flags.setCache(ShapeFlags::PathStale, false);
-    }
+    refreshGeneratedPath([this] { generatePath(); });
     return generated.get();
 }
 

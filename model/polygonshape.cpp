@@ -9,10 +9,7 @@ PolygonShape::~PolygonShape() = default;
 
 PathShape *PolygonShape::toPath()
 {
-    if (flags.hasCache(ShapeFlags::PathStale)) {
-        generatePath();
-        flags.setCache(ShapeFlags::PathStale, false);
-    }
+    refreshGeneratedPath([this] { generatePath(); });
     return generated.get();
 }
 

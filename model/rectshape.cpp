@@ -9,10 +9,7 @@ RectShape::~RectShape() = default;
 
 PathShape *RectShape::toPath()
 {
-    if (flags.hasCache(ShapeFlags::PathStale)) {
-        generatePath();
-        flags.setCache(ShapeFlags::PathStale, false);
-    }
+    refreshGeneratedPath([this] { generatePath(); });
     return generated.get();
 }
 

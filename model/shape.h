@@ -144,6 +144,16 @@ public:
     // The outline (the shape itself for a path, the generated path for the
     // parametric shapes, null for groups and arrays); owned by the shape.
     virtual PathShape *toPath() = 0;
+    // For toPath of shapes that generate their outline: runs rebuild while the
+    // path-stale flag is set, and clears the flag after it.
+    template <class Rebuild>
+    void refreshGeneratedPath(Rebuild &&rebuild)
+    {
+        if (flags.hasCache(ShapeFlags::PathStale)) {
+            rebuild();
+            flags.setCache(ShapeFlags::PathStale, false);
+        }
+    }
     virtual bool isClosed() = 0;
     // A new shape the caller owns; observer (if any) learns (copy, this).
     virtual Shape *clone(ShapeCloneObserver *observer = nullptr) const = 0;

@@ -67,10 +67,7 @@ StarShape::~StarShape() = default;
 
 PathShape *StarShape::toPath()
 {
-    if (flags.hasCache(ShapeFlags::PathStale)) {
-        generatePath();
-        flags.setCache(ShapeFlags::PathStale, false);
-    }
+    refreshGeneratedPath([this] { generatePath(); });
     return generated.get();
 }
 
@@ -108,10 +105,7 @@ DualStarShape::~DualStarShape() = default;
 
 PathShape *DualStarShape::toPath()
 {
-    if (flags.hasCache(ShapeFlags::PathStale)) {
-        generatePath();
-        flags.setCache(ShapeFlags::PathStale, false);
-    }
+    refreshGeneratedPath([this] { generatePath(); });
     return generated.get();
 }
 

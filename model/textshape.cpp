@@ -38,10 +38,7 @@ TextShape::~TextShape() = default;
 
 PathShape *TextShape::toPath()
 {
-    if (flags.hasCache(ShapeFlags::PathStale)) {
-        rebuildOutline();
-        flags.setCache(ShapeFlags::PathStale, false);
-    }
+    refreshGeneratedPath([this] { rebuildOutline(); });
     return outline.get();
 }
 
