@@ -24,12 +24,14 @@ public:
     // Unlinks and deletes every copy, then empties results.
     void clearResults();
 
-    int32_t count = 0;
+    // Defaults are the dialog's first-run values: twelve copies round a
+    // full circle, turned with the angle.
+    int32_t count = 12;
     float startAngle = 0.0f; // degrees
-    float endAngle = 0.0f;
-    bool rotateCopies = false;
+    float endAngle = 360.0f;
+    bool rotateCopies = true;
     bool useLastAsCenter = false;
-    bool incVariableText = false;
+    bool incVariableText = true;
     int32_t incAmount = 1;
     Point2 centre; // mm
     QList<Shape *> shapes;  // the selection, not owned

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QJsonValue>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -105,6 +106,31 @@ void CutSetting::resetSavedTabFields()
     savedTabSpacing = 50.0f;
     savedSkipInnerTabs = false;
     savedTabCutPower = 0.0f;
+}
+
+namespace {
+
+void clampPositive(float &value, float fallback)
+{
+    if (!std::isfinite(value) || value <= 0.0f)
+        value = fallback;
+}
+
+} // namespace
+
+void CutSetting::clampLoadedValues()
+{
+    const CutSubLayer defaults;
+    for (CutSubLayer &s : subLayers) {
+        s.numPasses = std::max(s.numPasses, 1);
+        clampPositive(s.speed, defaults.speed);
+        clampPositive(s.interval, defaults.interval);
+    }
+    const CutSetting fresh;
+    globalRepeat = std::max(globalRepeat, 1);
+    tabCount = std::max(tabCount, -1);
+    tabCountMax = std::max(tabCountMax, -1);
+    clampPositive(dpi, fresh.dpi);
 }
 
 void CutSetting::resetToDefaults()

@@ -273,6 +273,11 @@ public:
     CutSetting *clone(qint32 subLayer) const;
     // Every default except the name and the palette entry.
     void resetToDefaults();
+    // Layer files come from other people: counts below their least
+    // meaningful value and speeds, intervals or resolutions that are zero,
+    // negative or not finite (a job divides by them) fall back to the
+    // defaults. The readers call it last.
+    void clampLoadedValues();
 
     CutSubLayer *subLayersData();
     const CutSubLayer *constSubLayers() const;

@@ -234,4 +234,5 @@ void CutSetting::fromJson(const QJsonObject &object, CutSetting *target)
         }
         layer->subLayers.append(cut);
     }
+    layer->clampLoadedValues();
 }

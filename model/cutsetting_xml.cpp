@@ -269,4 +269,5 @@ void CutSetting::fromXml(QXmlStreamReader &reader, CutSetting *target)
         record->priority = keptPriority;
         record->doOutput = false;
     }
+    record->clampLoadedValues();
 }

@@ -79,6 +79,7 @@ TEST_F(RadialArrayTest, CopiesLandAtEvenStepsWithTheFullCircleStop)
         radial.count = c.count;
         radial.startAngle = c.start;
         radial.endAngle = c.end;
+        radial.rotateCopies = false;
         radial.shapes = {source.get()};
         radial.buildCopies();
         ASSERT_EQ(radial.results.size(), c.angles.size());
@@ -121,6 +122,18 @@ TEST_F(RadialArrayTest, LastShapeAsCentreAndRigidTurn)
     EXPECT_NEAR(centreOf(radial.results[0]).x, -10.0f, 1e-3);
     // Rotated copies turn with the angle: a half turn flips the linear part.
     EXPECT_NEAR(radial.results[0]->transform.a, -1.0f, 1e-5);
+}
+
+TEST_F(RadialArrayTest, DialogDefaults)
+{
+    const RadialArraySettings radial;
+    EXPECT_EQ(radial.count, 12);
+    EXPECT_EQ(radial.startAngle, 0.0f);
+    EXPECT_EQ(radial.endAngle, 360.0f);
+    EXPECT_TRUE(radial.rotateCopies);
+    EXPECT_FALSE(radial.useLastAsCenter);
+    EXPECT_TRUE(radial.incVariableText);
+    EXPECT_EQ(radial.incAmount, 1);
 }
 
 TEST_F(RadialArrayTest, NothingForNoSteps)

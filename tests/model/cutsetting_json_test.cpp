@@ -193,10 +193,10 @@ TEST_F(CutSettingJson, ReadingStartsFromTheDefaults)
     CutSetting::fromJson(parse(R"({"type":"Image","ditherMode":"Jarvis","dpi":100})"), &c);
     EXPECT_EQ(c.ditherMode, 4);
     EXPECT_EQ(c.dpi, 100.0f);
-    CutSetting::fromJson(parse(R"({"type":"Image","ditherMode":"jarvis","speed":1e300,"numPasses":-2.9})"), &c);
+    CutSetting::fromJson(parse(R"({"type":"Image","ditherMode":"jarvis","speed":1e300,"numPasses":2.9})"), &c);
     EXPECT_EQ(c.ditherMode, 5);
     EXPECT_EQ(c.subLayer(0).speed, 100.0f); // beyond the float range: not converted
-    EXPECT_EQ(c.subLayer(0).numPasses, -2);
+    EXPECT_EQ(c.subLayer(0).numPasses, 2); // truncated
 }
 
 TEST_F(CutSettingJson, IndexIsBroughtIntoThePalette)
@@ -354,4 +354,21 @@ TEST_F(CutSettingJson, WithoutTargetTheListIsChosenByType)
     CutSetting::fromJson(parse(R"({"type":"Tool","index":30,"name":"y","doOutput":true})"), nullptr);
     EXPECT_EQ(vectorLayer(30)->name, "T1");
     EXPECT_FALSE(vectorLayer(30)->doOutput);
+}
+
+TEST_F(CutSettingJson, CountsAndDivisorsFromFilesAreHeldToUsableValues)
+{
+    CutSetting layer;
+    CutSetting::fromJson(parse(R"({"index":1,"type":"Image","numPasses":-2,"globalRepeat":0,"speed":0,
+        "interval":-0.5,"dpi":0,"tabCount":-9,"SubLayers":[{"index":1,"numPasses":0,"speed":-4}]})"),
+                         &layer);
+    ASSERT_EQ(layer.subLayerCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(layer.subLayer(i).numPasses, 1) << i;
+        EXPECT_EQ(layer.subLayer(i).speed, 100.0f) << i;
+    }
+    EXPECT_EQ(layer.subLayer(0).interval, 0.1f);
+    EXPECT_EQ(layer.globalRepeat, 1);
+    EXPECT_EQ(layer.tabCount, -1);
+    EXPECT_EQ(layer.dpi, 254.0f);
 }

@@ -189,7 +189,7 @@ TEST_F(CutSettingXml, RoundTripKeepsTheKeyedFields)
     EXPECT_EQ(back.name, c.name);
     EXPECT_EQ(back.ditherMode, 12);
     EXPECT_EQ(back.subLayer(1).leadStyle, 0);
-    EXPECT_EQ(back.subLayer(1).numPasses, -3);
+    EXPECT_EQ(back.subLayer(1).numPasses, 7);
 }
 
 TEST_F(CutSettingXml, ToolLayers)
@@ -373,7 +373,7 @@ TEST_F(CutSettingXml, UntrustedValues)
     EXPECT_EQ(c.ditherMode, 4);
     EXPECT_EQ(s.leadStyle, 1);
     EXPECT_EQ(s.scanOpt, 1);
-    EXPECT_EQ(s.numPasses, -4);
+    EXPECT_EQ(s.numPasses, 1); // -4 cannot be run
     EXPECT_EQ(s.interval, 0.5f);
     EXPECT_EQ(c.dpi, 254.0f);
     EXPECT_TRUE(std::isnan(s.kerf));
@@ -398,4 +398,34 @@ TEST_F(CutSettingXml, UntrustedValues)
     readLayer(layerXml("Cut", uR"(<speed Value="3"/>)"_qs), &empty);
     ASSERT_EQ(empty.subLayerCount(), 1);
     EXPECT_EQ(empty.subLayer(0).speed, 3.0f);
+}
+
+TEST_F(CutSettingXml, CountsAndDivisorsFromFilesAreHeldToUsableValues)
+{
+    struct Case
+    {
+        const char16_t *xml;
+        qint32 passes, repeat, tabCount;
+        float speed, interval, dpi;
+    };
+    const Case cases[] = {
+        {u"<numPasses Value=\"0\"/><globalRepeat Value=\"-3\"/><tabCount Value=\"-7\"/>", 1, 1, -1, 100, 0.1f, 254},
+        {u"<speed Value=\"0\"/><interval Value=\"-1\"/><dpi Value=\"0\"/>", 1, 1, -1, 100, 0.1f, 254},
+        {u"<speed Value=\"nan\"/><interval Value=\"inf\"/><dpi Value=\"-inf\"/>", 1, 1, -1, 100, 0.1f, 254},
+        // Usable values are kept as they are.
+        {u"<numPasses Value=\"3\"/><globalRepeat Value=\"2\"/><tabCount Value=\"4\"/>"
+         u"<speed Value=\"5\"/><interval Value=\"0.05\"/><dpi Value=\"500\"/>",
+         3, 2, 4, 5, 0.05f, 500},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.xml).toStdString());
+        CutSetting layer;
+        readLayer(layerXml("Image", QString::fromUtf16(c.xml)), &layer);
+        EXPECT_EQ(layer.subLayer(0).numPasses, c.passes);
+        EXPECT_EQ(layer.globalRepeat, c.repeat);
+        EXPECT_EQ(layer.tabCount, c.tabCount);
+        EXPECT_EQ(layer.subLayer(0).speed, c.speed);
+        EXPECT_EQ(layer.subLayer(0).interval, c.interval);
+        EXPECT_EQ(layer.dpi, c.dpi);
+    }
 }

@@ -80,7 +80,7 @@ inline CutSubLayer everyFieldChanged(qint32 type)
     s.kerf = -0.05f;
     s.zOffset = 1.5f;
     s.uOffset = 2.25f;
-    s.numPasses = -3;
+    s.numPasses = 7;
     s.zPerPass = 0.3f;
     s.anglePerPass = 15.0f;
     s.enableLaser1 = false;
