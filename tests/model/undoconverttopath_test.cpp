@@ -241,6 +241,31 @@ TEST_F(ConvertToPathTest, ArrayMembershipPassesToTheNewPathsAndBack)
     }
 }
 
+TEST_F(ConvertToPathTest, TheNewPathTakesTheShapesTabsAndTheirMode)
+{
+    layer.subLayers[0].tabsEnabled = true;
+    layer.tabsUseSpacing = false;
+    layer.tabCount = 4;
+    for (const bool manual : {true, false}) {
+        layer.manualTabs = manual;
+        RectShape *r = addRect(0);
+        r->layer = &layer;
+        if (manual)
+            r->setTabs({Point2(0, -1), Point2(2, 0)}, true);
+        const QList<Point2> tabs = r->getTabs(false, false);
+        ASSERT_EQ(tabs.size(), manual ? 2 : 4);
+        auto *cmd = new UndoConvertToPath(r);
+        history().push(cmd);
+        PathShape *p = cmd->newPaths.first();
+        EXPECT_EQ(p->primaryTabs.size(), tabs.size());
+        for (qsizetype i = 0; i < tabs.size() && i < p->primaryTabs.size(); ++i) {
+            EXPECT_NEAR(p->primaryTabs[i].x, tabs[i].x, 1e-4);
+            EXPECT_NEAR(p->primaryTabs[i].y, tabs[i].y, 1e-4);
+        }
+        EXPECT_EQ(p->activeTabsManual(), manual);
+    }
+}
+
 class ConvertTextToPathTest : public TextFixture
 {
 protected:
