@@ -4,6 +4,7 @@
 #include "app/laserevent.h"
 #include "model/arrayshape.h"
 #include "model/bitmapshape.h"
+#include "model/groupshape.h"
 #include "model/pathshape.h"
 #include "model/projectdocument.h"
 #include "model/selection.h"
@@ -56,7 +57,8 @@ void link(Shape *user, Shape *target)
 } // namespace
 
 UndoConvertToPath::UndoConvertToPath(Shape *source)
-    : source(source), predecessor(static_cast<Shape *>(source->prev)), layers{source->layer}
+    : source(source), parent(source->parent), predecessor(static_cast<Shape *>(source->prev)),
+      layers{source->layer}
 {
     if (isText(source) && source->flags.hasState(ShapeFlags::UsesOther))
         textPath = linkedShape(source);
@@ -108,9 +110,30 @@ void UndoConvertToPath::buildPaths()
     }
 }
 
+// A shape inside a group goes among the group's children: the top-level
+// list must never see it.
+void UndoConvertToPath::place(Shape *shape)
+{
+    if (parent) {
+        parent->insertChild(shape, predecessor, true);
+        shape->addLayerRefCount(1);
+    } else if (ProjectDocument *doc = document()) {
+        doc->insertShapeAfter(shape, true, predecessor);
+    }
+}
+
+void UndoConvertToPath::take(Shape *shape)
+{
+    if (parent) {
+        parent->removeChild(shape, true);
+        shape->addLayerRefCount(-1);
+    } else if (ProjectDocument *doc = document()) {
+        doc->removeShape(shape, true);
+    }
+}
+
 void UndoConvertToPath::redo()
 {
-    ProjectDocument *doc = document();
     for (PathShape *p : std::as_const(newPaths)) {
         p->layer = layers.value(0);
         p->invalidate();
@@ -143,14 +166,12 @@ void UndoConvertToPath::redo()
     for (qsizetype k = 0; k < newPaths.size(); ++k) {
         PathShape *p = newPaths[k];
         p->attachToDocumentPools();
-        if (doc)
-            doc->insertShapeAfter(p, true, predecessor);
+        place(p);
         // An unselected source leaves the selection as it is.
         if (selectionIndex >= 0)
             selection->insert(selectionIndex + int(k), p);
     }
-    if (doc)
-        doc->removeShape(source, true);
+    take(source);
     sourceDetached = true;
     newShapesDetached = false;
     LaserEvent::send(ShapesEdited);
@@ -159,15 +180,12 @@ void UndoConvertToPath::redo()
 
 void UndoConvertToPath::undo()
 {
-    ProjectDocument *doc = document();
-    if (doc)
-        doc->insertShapeAfter(source, true, predecessor);
+    place(source);
     Selection *selection = undoSelection();
     for (PathShape *p : std::as_const(newPaths)) {
         if (selection)
             selection->remove(p);
-        if (doc)
-            doc->removeShape(p, true);
+        take(p);
         if (array) {
             array->removeSourceShape(p, true);
             p->owningArray = nullptr;

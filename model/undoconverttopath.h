@@ -7,12 +7,14 @@
 
 class ArrayShape;
 class CutSetting;
+class GroupShape;
 class PathShape;
 class Shape;
 
-// Replaces a top-level shape by the path (or, for an outline of several
-// parts, the paths) of its geometry, keeping its place in the drawing order,
-// in the selection and in its array. A text laid on the shape moves onto the
+// Replaces a shape by the path (or, for an outline of several parts, the
+// paths) of its geometry, keeping its place in the drawing order (among the
+// document's shapes or its group's children), in the selection and in its
+// array. A text laid on the shape moves onto the
 // new path when there is exactly one.
 class UndoConvertToPath : public UndoNode
 {
@@ -27,6 +29,7 @@ public:
     void redo() override;
 
     Shape *source;
+    GroupShape *parent = nullptr; // null at the top level of the document
     Shape *predecessor = nullptr; // the shape before source, null when first
     QList<CutSetting *> layers;   // one entry: the source's layer
     Shape *textPath = nullptr;    // the path a text source sits on
@@ -39,4 +42,6 @@ public:
 
 private:
     void buildPaths();
+    void place(Shape *shape);
+    void take(Shape *shape);
 };

@@ -3,6 +3,7 @@
 #include "model/arrayshape.h"
 #include "model/bitmapshape.h"
 #include "model/cutsetting.h"
+#include "model/groupshape.h"
 #include "model/rectshape.h"
 #include "model/textshape.h"
 #include "model/undoaddshapes.h"
@@ -264,6 +265,41 @@ TEST_F(ConvertToPathTest, TheNewPathTakesTheShapesTabsAndTheirMode)
         }
         EXPECT_EQ(p->activeTabsManual(), manual);
     }
+}
+
+TEST_F(ConvertToPathTest, AShapeInsideAGroupIsReplacedAmongTheGroupsChildren)
+{
+    auto *group = new GroupShape;
+    PathShape *x = square(0);
+    auto *r = new RectShape;
+    r->halfWidth = r->halfHeight = 1.0f;
+    r->layer = &layer;
+    group->addChild(x, false);
+    group->addChild(r, false);
+    PathShape *y = add(square(9));
+    document->insertShapeAfter(group, true, nullptr);
+    ASSERT_EQ(layer.useCount, 1);
+    auto children = [group] {
+        QList<Shape *> out;
+        for (Shape *c = group->firstChild(); c; c = GroupShape::nextSibling(c))
+            out.append(c);
+        return out;
+    };
+
+    auto *cmd = new UndoConvertToPath(r);
+    history().push(cmd);
+    PathShape *p = cmd->newPaths.first();
+    EXPECT_EQ(order(), (QList<Shape *>{group, y}));
+    EXPECT_EQ(children(), (QList<Shape *>{x, p}));
+    EXPECT_EQ(p->parent, group);
+    EXPECT_EQ(r->parent, nullptr);
+    EXPECT_EQ(layer.useCount, 1);
+    history().undo();
+    EXPECT_EQ(order(), (QList<Shape *>{group, y}));
+    EXPECT_EQ(children(), (QList<Shape *>{x, r}));
+    EXPECT_EQ(layer.useCount, 1);
+    history().redo();
+    EXPECT_EQ(children(), (QList<Shape *>{x, p}));
 }
 
 class ConvertTextToPathTest : public TextFixture
