@@ -180,7 +180,7 @@ void ArrayShape::addSourceShapes(const QList<Shape *> &shapes)
         addSourceShape(s, false, false);
     invalidate();
     dirty = true;
-    attachSources();
+    claimSources();
 }
 
 bool ArrayShape::removeSourceShape(Shape *shape, bool update)
@@ -216,7 +216,7 @@ bool ArrayShape::replaceSourceShape(Shape *oldShape, Shape *newShape, bool updat
     return true;
 }
 
-void ArrayShape::attachSources()
+void ArrayShape::claimSources()
 {
     for (Shape *s : std::as_const(sources)) {
         s->owningArray = this;
@@ -224,7 +224,7 @@ void ArrayShape::attachSources()
     }
 }
 
-void ArrayShape::detachSources()
+void ArrayShape::releaseSources()
 {
     for (Shape *s : std::as_const(sources)) {
         s->owningArray = nullptr;

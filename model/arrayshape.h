@@ -55,8 +55,13 @@ public:
     // dependency mark, so it never reaches this array once it is gone.
     bool removeSourceShape(Shape *shape, bool update);
     bool replaceSourceShape(Shape *oldShape, Shape *newShape, bool update);
-    void attachSources();
-    void detachSources();
+    // Point every source's array link here (claim) or clear it (release),
+    // refreshing each source; the source list itself stays as it is.
+    void claimSources();
+    void releaseSources();
+    // Older names of the two above, kept for existing callers.
+    void attachSources() { claimSources(); }
+    void detachSources() { releaseSources(); }
     ArrayShape *cloneWithoutSources() const;
     // All sources, dependencies included.
     QList<Shape *> sourceShapes() const { return sources; }
