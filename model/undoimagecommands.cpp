@@ -37,29 +37,6 @@ void attachMask(BitmapShape *bitmap, Shape *mask)
     mask->invalidate();
 }
 
-void linkCrop(BitmapShape *bitmap, Shape *mask)
-{
-    attachMask(bitmap, mask);
-    lightRefresh(bitmap);
-    bitmap->updateDisplayImage();
-    sendImageEvents();
-}
-
-void unlinkCrop(BitmapShape *bitmap, Shape *mask, const Matrix2 &savedTransform)
-{
-    bitmap->maskShape = nullptr;
-    bitmap->flags.setState(ShapeFlags::UsesOther, false);
-    mask->flags.setState(ShapeFlags::UsedByOther, false);
-    mask->usedBy = nullptr;
-    if (ProjectDocument *doc = document())
-        doc->removeShapeLink(bitmap);
-    bitmap->setTransform(savedTransform);
-    mask->invalidate();
-    lightRefresh(bitmap);
-    bitmap->updateDisplayImage();
-    sendImageEvents();
-}
-
 // The source picture as a value (the final picture when there is none).
 QImage sourcePicture(const BitmapShape *bitmap)
 {
@@ -80,12 +57,39 @@ void discardEncodedBytes(BitmapShape *bitmap)
 
 } // namespace
 
-// ---- UndoApplyCropToImage ----
+// ---- the crop commands ----
 
-UndoApplyCropToImage::UndoApplyCropToImage(BitmapShape *bitmap, Shape *mask)
+UndoImageCropLink::UndoImageCropLink(BitmapShape *bitmap, Shape *mask)
     : bitmap(bitmap), savedTransform(bitmap->transform), mask(mask)
 {
-    linkCrop(bitmap, mask);
+}
+
+void UndoImageCropLink::link()
+{
+    attachMask(bitmap, mask);
+    lightRefresh(bitmap);
+    bitmap->updateDisplayImage();
+    sendImageEvents();
+}
+
+void UndoImageCropLink::unlink()
+{
+    bitmap->maskShape = nullptr;
+    bitmap->flags.setState(ShapeFlags::UsesOther, false);
+    mask->flags.setState(ShapeFlags::UsedByOther, false);
+    mask->usedBy = nullptr;
+    if (ProjectDocument *doc = document())
+        doc->removeShapeLink(bitmap);
+    bitmap->setTransform(savedTransform);
+    mask->invalidate();
+    lightRefresh(bitmap);
+    bitmap->updateDisplayImage();
+    sendImageEvents();
+}
+
+UndoApplyCropToImage::UndoApplyCropToImage(BitmapShape *bitmap, Shape *mask) : UndoImageCropLink(bitmap, mask)
+{
+    link();
 }
 
 QString UndoApplyCropToImage::name() const
@@ -94,38 +98,17 @@ QString UndoApplyCropToImage::name() const
                                        "undo name for 'Apply Crop to Image'");
 }
 
-void UndoApplyCropToImage::undo()
-{
-    unlinkCrop(bitmap, mask, savedTransform);
-}
-
-void UndoApplyCropToImage::redo()
-{
-    linkCrop(bitmap, mask);
-}
-
-// ---- UndoRemoveCropFromImage ----
-
+// The transform is set to the value it already has, which refreshes the image.
 UndoRemoveCropFromImage::UndoRemoveCropFromImage(BitmapShape *bitmap, Shape *mask)
-    : bitmap(bitmap), savedTransform(bitmap->transform), mask(mask)
+    : UndoImageCropLink(bitmap, mask)
 {
-    unlinkCrop(bitmap, mask, savedTransform);
+    unlink();
 }
 
 QString UndoRemoveCropFromImage::name() const
 {
     return QCoreApplication::translate("UndoRemoveCropFromImage", "Remove Crop from Image",
                                        "undo name for 'Remove Crop from Image'");
-}
-
-void UndoRemoveCropFromImage::undo()
-{
-    linkCrop(bitmap, mask);
-}
-
-void UndoRemoveCropFromImage::redo()
-{
-    unlinkCrop(bitmap, mask, savedTransform);
 }
 
 // ---- UndoFlattenImageCrop ----
@@ -173,8 +156,10 @@ void UndoFlattenImageCrop::redo()
     }
 
     maskDeletion = std::make_unique<UndoDeleteShapes>(QList<Shape *>{mask}, false, true);
-    maskDetachedHere = maskDeletion->entries.isEmpty();
-    if (maskDetachedHere) {
+    // A locked crop shape stays in the document; it must not go on naming
+    // the image as its user, or it would reach the image after the image
+    // itself is deleted.
+    if (maskDeletion->entries.isEmpty()) {
         mask->usedBy = nullptr;
         mask->flags.setState(ShapeFlags::UsedByOther, false);
         if (ProjectDocument *doc = document())
@@ -194,7 +179,6 @@ void UndoFlattenImageCrop::undo()
         maskDeletion->undo();
         maskDeletion.reset();
     }
-    maskDetachedHere = false;
     if (!savedImage.isNull())
         installKeepingTransform(bitmap, savedImage);
     bitmap->setTransform(savedTransform);

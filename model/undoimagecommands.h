@@ -13,36 +13,42 @@ class BitmapShape;
 class Shape;
 class UndoDeleteShapes;
 
-// Makes a closed shape the crop mask of an image. Both stay in the document
-// and belong to it; the command only changes links, flags and the image's
-// transform.
-class UndoApplyCropToImage : public UndoNode
+// The two crop commands: an image, its crop shape and the image's transform
+// when the command was made. Both shapes stay in the document and belong to
+// it; the commands only change links, flags and the image's transform.
+class UndoImageCropLink : public UndoNode
+{
+public:
+    BitmapShape *bitmap;
+    Matrix2 savedTransform;
+    Shape *mask;
+
+protected:
+    UndoImageCropLink(BitmapShape *bitmap, Shape *mask);
+    void link();
+    void unlink();
+};
+
+// Makes a closed shape the crop mask of an image.
+class UndoApplyCropToImage : public UndoImageCropLink
 {
 public:
     UndoApplyCropToImage(BitmapShape *bitmap, Shape *mask);
 
     QString name() const override;
-    void undo() override;
-    void redo() override;
-
-    BitmapShape *bitmap;
-    Matrix2 savedTransform;
-    Shape *mask;
+    void undo() override { unlink(); }
+    void redo() override { link(); }
 };
 
 // Takes an image's crop mask off; the mask shape stays in the document.
-class UndoRemoveCropFromImage : public UndoNode
+class UndoRemoveCropFromImage : public UndoImageCropLink
 {
 public:
     UndoRemoveCropFromImage(BitmapShape *bitmap, Shape *mask);
 
     QString name() const override;
-    void undo() override;
-    void redo() override;
-
-    BitmapShape *bitmap;
-    Matrix2 savedTransform;
-    Shape *mask;
+    void undo() override { link(); }
+    void redo() override { unlink(); }
 };
 
 // Burns an image's crop into its pixels and deletes the crop shape. While
@@ -64,11 +70,6 @@ public:
     std::unique_ptr<UndoDeleteShapes> maskDeletion;
     Matrix2 savedTransform;
     QImage savedImage; // the source picture before the last flattening
-
-private:
-    // A locked crop shape is left in the document by the deletion; it must
-    // not keep pointing at the image then.
-    bool maskDetachedHere = false;
 };
 
 // Installs another picture in an image ("Replace Image", "Replace Image to
