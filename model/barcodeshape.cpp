@@ -161,6 +161,30 @@ void BarCodeShape::setVariableTextMode(int mode)
     invalidate();
 }
 
+BarCodeSettings BarCodeShape::settings() const
+{
+    BarCodeSettings s;
+    s.barCodeType = symbology;
+    s.option1 = option1;
+    s.option2 = option2;
+    s.option3 = option3;
+    s.showText = showText != 0;
+    s.processControlChars = processControlChars != 0;
+    s.inputMode = inputMode;
+    return s;
+}
+
+void BarCodeShape::setSettings(const BarCodeSettings &s)
+{
+    symbology = s.barCodeType;
+    option1 = s.option1;
+    option2 = s.option2;
+    option3 = s.option3;
+    showText = s.showText ? 1 : 0;
+    processControlChars = s.processControlChars ? 1 : 0;
+    inputMode = s.inputMode;
+}
+
 QByteArray BarCodeShape::evaluatedText() const
 {
     QString text = QString::fromUtf8(content);

@@ -11,6 +11,21 @@
 
 struct BarcodeType;
 
+// The symbol settings of a barcode, taken and put back as one record (the
+// barcode dialog and its undo step); defaults as a new barcode has them.
+struct BarCodeSettings
+{
+    int32_t barCodeType = 58;        // "BarCodeType"
+    int32_t option1 = -1;            // "Option_1"
+    int32_t option2 = 0;             // "Option_2"
+    int32_t option3 = 0;             // "Option_3"
+    bool showText = true;            // "ShowText"
+    bool processControlChars = false; // "ProcessControlChars"
+    int32_t inputMode = 0;           // "InputMode"
+
+    bool operator==(const BarCodeSettings &) const = default;
+};
+
 // A barcode, 2-D code or fiducial marker drawn from its text into a rectangle
 // centred on the local origin. Only the width is kept from a resize: the
 // height follows the symbol's aspect ratio when the path is regenerated.
@@ -40,6 +55,10 @@ public:
     void setBarcodeType(int newSymbology);
     void setSize(const Point2 &size);
     void setVariableTextMode(int mode);
+    BarCodeSettings settings() const;
+    // Plain assignment of every field: the options are not reset to the
+    // symbology's defaults. The caller refreshes.
+    void setSettings(const BarCodeSettings &settings);
 
     // The content evaluated by variable-text mode, control-character names
     // replaced when asked (never in GS1 mode); UTF-8.

@@ -7,7 +7,7 @@
 #include "model/monobmp.h"
 #include "model/projectdocument.h"
 #include "model/rectshape.h"
-#include "model/undoreplacebitmap.h"
+#include "model/undoimagecommands.h"
 
 #include <QBuffer>
 #include <QDebug>
@@ -474,6 +474,8 @@ bool BitmapShape::replaceFromFile(const QString &path, bool fit, bool applyScale
         loadError = reader.errorString();
         return false;
     }
+    // fit allows fitting into the old bounds (a replacement), applyScale
+    // rescales to that fit: the command's replace and fit switches.
     appState().undoManager.push(new UndoReplaceBitmap(this, image, path, QStringLiteral("Image"), fit, applyScale));
     hasEncodedData = 0;
     encodedData.clear();
