@@ -52,6 +52,7 @@ void MainWindow::createLayerList()
     addDockWidget(Qt::RightDockWidgetArea, dock);
 
     AppState &state = appState();
+    m_builtLayers = state.palette.isEmpty();
     m_layerList->setupLayerList(tbCutPalette, state.settingsFolder);
     setPaletteIndexSetter([this](int index) {
         setCurrentPaletteIndex(appState(), m_layerList->paletteActions, index);
@@ -96,6 +97,11 @@ bool MainWindow::event(QEvent *event)
 MainWindow::~MainWindow()
 {
     setPaletteIndexSetter(nullptr);
+    // The layer rows point into the layer lists: the table goes first.
+    delete m_layerList;
+    m_layerList = nullptr;
+    if (m_builtLayers)
+        freeDefaultLayers(appState());
     unregisterDisplayStateNotification();
     AppState &state = appState();
     delete state.document;

@@ -38,4 +38,5 @@ private:
 
     QString m_lastRequested;
     LayerListPanel *m_layerList = nullptr;
+    bool m_builtLayers = false; // this window made the program's layers
 };
