@@ -100,12 +100,12 @@ MainWindow::~MainWindow()
     // The layer rows point into the layer lists: the table goes first.
     delete m_layerList;
     m_layerList = nullptr;
-    if (m_builtLayers)
-        freeDefaultLayers(appState());
     unregisterDisplayStateNotification();
     AppState &state = appState();
     delete state.document;
     state.document = nullptr;
+    if (m_builtLayers)
+        freeDefaultLayers(state);
     delete state.prefs;
     state.prefs = nullptr;
     if (mainWindowObject() == this)
