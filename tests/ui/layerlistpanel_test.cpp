@@ -482,6 +482,11 @@ TEST_F(LayerListTest, SelectionChangesAndShiftClicks)
     tap.types.clear();
     panel->on_tvCutSettings_itemClicked(row(1), 0);
     EXPECT_FALSE(tap.types.contains(1036));
+
+    // A loaded project rebuilds the list and selects its first row.
+    tv->clearSelection();
+    LaserEvent::send(ProjectReplaced);
+    EXPECT_EQ(panel->selectedCutSetting(), vec(1));
 }
 
 TEST_F(LayerListTest, PaletteToolTipsShowEscapedLayerNames)
