@@ -30,6 +30,11 @@ void applyPaletteFile(const QString &settingsFolder);
 // then buildPaletteIcons.
 QList<QAction *> buildDefaultLayers(AppState &state, const QList<QAction *> &toolBarActions);
 
+// Frees what buildDefaultLayers made (records, the array layer's entry, the
+// palette entries) and empties the lists; for whoever built them when the
+// run ends.
+void freeDefaultLayers(AppState &state);
+
 // The tool bar icons and both icon lists of the state, drawn from the entries'
 // colours; labels only with showLabels ("ShowPaletteLabels").
 void buildPaletteIcons(AppState &state, const QList<QAction *> &toolBarActions, const QFont &windowFont,
@@ -47,6 +52,10 @@ int paletteIndexOfLayer(const CutSetting *layer);
 // vector layer list; an index outside the list gives the record at 0, an
 // empty list null.
 CutSetting *defaultCutSettingForLayer(int index, bool image);
+
+// Label of a palette layer: "C05" for colour layers, "T1"/"T2" for the tool
+// layers; empty outside 0-31.
+QString paletteLayerLabel(int index);
 
 // Nearest palette colour for importers: index 0-31 not excluded by the mask
 // (bit i excludes index i), or -1 when none is near enough.
