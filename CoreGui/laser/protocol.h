@@ -3,6 +3,7 @@
 #include "model/projectsettings.h"
 
 #include <QObject>
+#include <QString>
 
 // Stand-in for the controller protocol base; the protocol layer replaces it.
 // Only the rotary and cylinder-correction exchange the project file uses is
@@ -15,6 +16,20 @@ public:
     ~Protocol() override = default;
 
     virtual bool isGalvo() const { return false; }
+
+    // What the layer list and the quick layer settings ask of a device; the
+    // answers here are the base protocol's.
+    virtual QString displayName() const { return QString(); }
+    virtual int laserSourceCount() const { return 1; }
+    virtual int enabledLaserMask() const { return 1; }
+    virtual bool supportsMinPower() const { return false; }
+    virtual bool supportsQPulseWidth() const { return false; }
+    virtual bool supportsPowerField() const { return true; }
+    virtual bool supportsDefaultSpeed() const { return false; }
+    virtual bool supportsDefaultPower() const { return false; }
+    // The detected controller model of the DSP families (Ruida: 6 and 7 have
+    // high/low air assist); 0 when unknown or not a DSP controller.
+    virtual int controllerModelNumber() const { return 0; }
     virtual bool supportsRotary() const { return true; }
     virtual bool supportsCylinderCorrection() const { return isGalvo(); }
 
