@@ -265,6 +265,23 @@ int paletteIndexOfLayer(const CutSetting *layer)
     return paletteIndexOfLayer(appState(), layer);
 }
 
+CutSetting *defaultCutSettingForLayer(int index, bool image)
+{
+    const QList<CutSetting *> &list = image ? appState().defaultImageCuts : appState().defaultVectorCuts;
+    if (list.isEmpty())
+        return nullptr;
+    if (index < 0 || index >= list.size())
+        index = 0;
+    return list.at(index);
+}
+
+QString paletteLayerLabel(int index)
+{
+    if (index < 0 || index >= paletteSize())
+        return QString();
+    return index < kColourLayers ? colourLayerName(index) : toolLayerName(index);
+}
+
 int nearestPaletteIndex(const QColor &color, quint64 excluded)
 {
     return nearest(color, paletteSize() - 1, excluded);

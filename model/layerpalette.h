@@ -43,6 +43,15 @@ void setCurrentPaletteIndex(AppState &state, const QList<QAction *> &paletteActi
 int paletteIndexOfLayer(const AppState &state, const CutSetting *layer);
 int paletteIndexOfLayer(const CutSetting *layer);
 
+// The record of a palette index in the image layer list (image) or the
+// vector layer list; an index outside the list gives the record at 0, an
+// empty list null.
+CutSetting *defaultCutSettingForLayer(int index, bool image);
+
+// Label of a palette layer: "C05" for colour layers, "T1"/"T2" for the tool
+// layers; empty outside 0-31.
+QString paletteLayerLabel(int index);
+
 // Nearest palette colour for importers: index 0-31 not excluded by the mask
 // (bit i excludes index i), or -1 when none is near enough.
 int nearestPaletteIndex(const QColor &color, quint64 excluded);

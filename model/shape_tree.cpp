@@ -74,8 +74,11 @@ void Shape::addLayerRefCount(int delta)
     layer->useCount += delta;
     if (layer->useCount < 0)
         qDebug() << "Cut RefCount < 0";
-    if (delta < 0 && layer->useCount == 0)
+    if (delta < 0 && layer->useCount == 0) {
         layer->ordinal = -1;
+        // Unused: the layer list gives it a place again when it is next used.
+        layer->priority = -1;
+    }
     if (LayerPaletteEntry *entry = layer->paletteEntry) {
         entry->useCount += delta;
         if (entry->useCount < 0)

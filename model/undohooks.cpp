@@ -1,5 +1,6 @@
 #include "model/undohooks.h"
 
+#include "app/appstate.h"
 #include "app/laserevent.h"
 #include "model/fontentry.h"
 #include "model/selection.h"
@@ -10,6 +11,7 @@ namespace {
 Selection *s_selection = nullptr;
 SelectionNotifier s_notifier;
 RecentFontRecorder s_fontRecorder;
+PaletteIndexSetter s_paletteIndexSetter;
 
 } // namespace
 
@@ -53,6 +55,19 @@ void recordRecentFont(const FontEntry &font)
 {
     if (s_fontRecorder)
         s_fontRecorder(font);
+}
+
+void setPaletteIndexSetter(PaletteIndexSetter setter)
+{
+    s_paletteIndexSetter = std::move(setter);
+}
+
+void selectPaletteIndex(int index)
+{
+    if (s_paletteIndexSetter)
+        s_paletteIndexSetter(index);
+    else
+        appState().currentLayerIndex = index;
 }
 
 void lightRefresh(Shape *shape)

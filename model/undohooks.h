@@ -29,6 +29,13 @@ using RecentFontRecorder = std::function<void(FontEntry)>;
 void setRecentFontRecorder(RecentFontRecorder recorder);
 void recordRecentFont(const FontEntry &font);
 
+// Makes a palette index current (the main window moves the palette tool
+// bar's check mark). Without an installed handler only the state's current
+// index changes.
+using PaletteIndexSetter = std::function<void(int)>;
+void setPaletteIndexSetter(PaletteIndexSetter setter);
+void selectPaletteIndex(int index);
+
 // Light refresh: the generated outline is stale, the shape and its layer are
 // changed, dependents are told.
 void lightRefresh(Shape *shape);

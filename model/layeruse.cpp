@@ -1,0 +1,44 @@
+#include "model/layeruse.h"
+
+#include "app/appstate.h"
+#include "model/cutsetting.h"
+#include "model/groupshape.h"
+#include "model/shape.h"
+
+void countLayerUse(Shape *first)
+{
+    for (Shape *s = first; s; s = static_cast<Shape *>(s->next)) {
+        if (s->type() == ShapeType::Group) {
+            countLayerUse(static_cast<GroupShape *>(s)->firstChild());
+            continue;
+        }
+        if (s->type() == ShapeType::VirtualArray)
+            continue;
+        if (s->layer)
+            ++s->layer->shapeTally;
+    }
+}
+
+bool anyOutputLayerRotatesFill()
+{
+    for (const CutSetting *c : std::as_const(appState().defaultVectorCuts)) {
+        if (!c || c->useCount == 0 || !c->doOutput)
+            continue;
+        for (const CutSubLayer &s : c->subLayers) {
+            // A NaN angle counts as turning, like any other non-zero one.
+            if (s.type == CutType_Fill && s.suboutput && s.autoRotate && !(s.anglePerPass == 0.0f))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool advanceAutoRotateLayers()
+{
+    bool changed = false;
+    for (CutSetting *c : std::as_const(appState().defaultVectorCuts)) {
+        if (c && c->useCount != 0 && c->doOutput && c->advanceAutoRotate())
+            changed = true;
+    }
+    return changed;
+}
