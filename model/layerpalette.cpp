@@ -195,6 +195,27 @@ QList<QAction *> buildDefaultLayers(AppState &state, const QList<QAction *> &too
     return paletteActions;
 }
 
+void freeDefaultLayers(AppState &state)
+{
+    for (CutSetting *c : std::as_const(state.defaultVectorCuts)) {
+        if (c && c->paletteEntry && !c->paletteEntry->owned && !state.palette.contains(c->paletteEntry)) {
+            LayerPaletteEntry *arrayEntry = c->paletteEntry;
+            c->setPaletteEntry(nullptr);
+            delete arrayEntry;
+        }
+    }
+    for (const QList<CutSetting *> *list : {&state.defaultVectorCuts, &state.defaultImageCuts}) {
+        for (CutSetting *c : *list) {
+            state.relation.removeObject(c);
+            delete c;
+        }
+    }
+    state.defaultVectorCuts.clear();
+    state.defaultImageCuts.clear();
+    qDeleteAll(state.palette);
+    state.palette.clear();
+}
+
 void buildPaletteIcons(AppState &state, const QList<QAction *> &toolBarActions, const QFont &windowFont,
                        bool showLabels)
 {

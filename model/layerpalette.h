@@ -30,6 +30,11 @@ void applyPaletteFile(const QString &settingsFolder);
 // then buildPaletteIcons.
 QList<QAction *> buildDefaultLayers(AppState &state, const QList<QAction *> &toolBarActions);
 
+// Frees what buildDefaultLayers made (records, the array layer's entry, the
+// palette entries) and empties the lists; for whoever built them when the
+// run ends.
+void freeDefaultLayers(AppState &state);
+
 // The tool bar icons and both icon lists of the state, drawn from the entries'
 // colours; labels only with showLabels ("ShowPaletteLabels").
 void buildPaletteIcons(AppState &state, const QList<QAction *> &toolBarActions, const QFont &windowFont,

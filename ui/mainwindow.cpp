@@ -6,6 +6,14 @@
 #include "model/projectdocument.h"
 #include "platform/displaystate.h"
 #include "model/appprefs.h"
+#include "model/layerpalette.h"
+#include "model/undohooks.h"
+#include "CoreGui/laser/protocol.h"
+#include "ui/layerlistpanel.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QToolBar>
 
 MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 {
@@ -17,10 +25,83 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     setMainWindowObject(this);
     LaserEvent::setReceiver(this);
     registerDisplayStateNotification(quintptr(this));
+    createLayerList();
+}
+
+void MainWindow::createLayerList()
+{
+    tbCutPalette = new QToolBar(this);
+    tbCutPalette->setObjectName(QStringLiteral("tbCutPalette"));
+    for (int i = 0; i < paletteSize(); ++i) {
+        const bool tool = i >= 30;
+        auto *action = new QAction(paletteLayerLabel(i), tbCutPalette);
+        action->setObjectName(tool ? QStringLiteral("actionToolCut_%1").arg(i - 29)
+                                   : QStringLiteral("actionCut_%1").arg(i));
+        action->setIconText(tool ? paletteLayerLabel(i) : QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')));
+        action->setCheckable(true);
+        if (i == 30)
+            tbCutPalette->addSeparator();
+        tbCutPalette->addAction(action);
+    }
+    addToolBar(Qt::RightToolBarArea, tbCutPalette);
+
+    auto *dock = new QDockWidget(tr("Cuts / Layers"), this);
+    dock->setObjectName(QStringLiteral("dockCuts"));
+    m_layerList = new LayerListPanel(dock);
+    dock->setWidget(m_layerList);
+    addDockWidget(Qt::RightDockWidgetArea, dock);
+
+    AppState &state = appState();
+    m_builtLayers = state.palette.isEmpty();
+    m_layerList->setupLayerList(tbCutPalette, state.settingsFolder);
+    setPaletteIndexSetter([this](int index) {
+        setCurrentPaletteIndex(appState(), m_layerList->paletteActions, index);
+    });
+    setCurrentPaletteIndex(state, m_layerList->paletteActions, 0);
+    m_layerList->setAirColumnVisible(!(state.protocol && state.protocol->isGalvo()));
+}
+
+void MainWindow::rebuildLayerTree()
+{
+    m_layerList->rebuildLayerTree();
+}
+
+bool MainWindow::event(QEvent *event)
+{
+    switch (int(event->type())) {
+    case ProjectReplaced:
+        m_layerList->rebuildLayerTree();
+        m_layerList->selectFirstLayerRow();
+        return true;
+    case LayersChanged:
+        m_layerList->rebuildLayerTree();
+        return true;
+    case LayerSettingsChanged:
+        if (!intervalCommitting) {
+            if (auto *e = dynamic_cast<LaserEvent_Arg *>(event))
+                m_layerList->refreshLayerRow(static_cast<CutSetting *>(e->arg));
+        }
+        return true;
+    case LayerSelectionChanged:
+        m_layerList->refreshLayerRow(m_layerList->selectedCutSetting());
+        return true;
+    case TextOrLayerEdited:
+    case ShapePropertiesChanged:
+        m_layerList->selectLayerOfSelection(currentSelection());
+        return true;
+    default:
+        return QMainWindow::event(event);
+    }
 }
 
 MainWindow::~MainWindow()
 {
+    setPaletteIndexSetter(nullptr);
+    // The layer rows point into the layer lists: the table goes first.
+    delete m_layerList;
+    m_layerList = nullptr;
+    if (m_builtLayers)
+        freeDefaultLayers(appState());
     unregisterDisplayStateNotification();
     AppState &state = appState();
     delete state.document;

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QComboBox>
+
+class QTreeWidgetItem;
+
+// The mode cell of a layer row. A user's choice becomes one undo command;
+// while updating is set the program is writing and nothing is recorded.
+class CutComboBox : public QComboBox
+{
+    Q_OBJECT
+public:
+    explicit CutComboBox(QWidget *parent = nullptr);
+    ~CutComboBox() override;
+
+    QTreeWidgetItem *item = nullptr; // the row, owned by the table
+    int column = 2;
+    bool updating = false;
+
+public slots:
+    void changeItem(int index);
+
+protected:
+    // The wheel scrolls the table, never the mode.
+    void wheelEvent(QWheelEvent *event) override;
+};
