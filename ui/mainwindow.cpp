@@ -9,11 +9,14 @@
 #include "model/layerpalette.h"
 #include "model/undohooks.h"
 #include "CoreGui/laser/protocol.h"
+#include "ui/layerlistcommands.h"
 #include "ui/layerlistpanel.h"
+#include "ui/quicklayersettings.h"
 
 #include <QAction>
 #include <QDockWidget>
 #include <QToolBar>
+#include <QVBoxLayout>
 
 MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 {
@@ -47,8 +50,11 @@ void MainWindow::createLayerList()
 
     auto *dock = new QDockWidget(tr("Cuts / Layers"), this);
     dock->setObjectName(QStringLiteral("dockCuts"));
-    m_layerList = new LayerListPanel(dock);
-    dock->setWidget(m_layerList);
+    auto *dockContents = new QWidget(dock);
+    auto *dockLayout = new QVBoxLayout(dockContents);
+    m_layerList = new LayerListPanel(dockContents);
+    dockLayout->addWidget(m_layerList);
+    dock->setWidget(dockContents);
     addDockWidget(Qt::RightDockWidgetArea, dock);
 
     AppState &state = appState();
@@ -77,14 +83,20 @@ bool MainWindow::event(QEvent *event)
         m_layerList->rebuildLayerTree();
         return true;
     case LayerSettingsChanged:
-        if (!intervalCommitting) {
+        if (!m_quickSettings || !m_quickSettings->intervalCommitting) {
             if (auto *e = dynamic_cast<LaserEvent_Arg *>(event))
                 m_layerList->refreshLayerRow(static_cast<CutSetting *>(e->arg));
         }
         return true;
-    case LayerSelectionChanged:
-        m_layerList->refreshLayerRow(m_layerList->selectedCutSetting());
+    case LayerSelectionChanged: {
+        CutSetting *selected = m_layerList->selectedCutSetting();
+        m_layerList->refreshLayerRow(selected);
+        if (m_layerCommands) {
+            m_layerCommands->actionSelect_layer_shapes->setEnabled(selected);
+            m_layerCommands->actionFlash_layer_shapes->setEnabled(selected);
+        }
         return true;
+    }
     case TextOrLayerEdited:
     case ShapePropertiesChanged:
         m_layerList->selectLayerOfSelection(currentSelection());
@@ -97,7 +109,12 @@ bool MainWindow::event(QEvent *event)
 MainWindow::~MainWindow()
 {
     setPaletteIndexSetter(nullptr);
-    // The layer rows point into the layer lists: the table goes first.
+    // The layer rows point into the layer lists: the table goes first, after
+    // the widgets that work on it.
+    delete m_quickSettings;
+    m_quickSettings = nullptr;
+    delete m_layerCommands;
+    m_layerCommands = nullptr;
     delete m_layerList;
     m_layerList = nullptr;
     if (m_builtLayers)

@@ -8,6 +8,7 @@
 #include "model/projectdocument.h"
 #include "model/undochangecutsetting.h"
 #include "model/undolayercommands.h"
+#include "ui/layerlistpanel.h"
 #include "ui/qnumentry.h"
 
 #include <QCheckBox>
@@ -63,7 +64,7 @@ float lengthFactor()
 
 } // namespace
 
-QuickLayerSettings::QuickLayerSettings(QWidget *parent) : QWidget(parent)
+QuickLayerSettings::QuickLayerSettings(LayerListPanel *panel, QWidget *parent) : QWidget(parent), panel(panel)
 {
     buildWidgets();
     connectWidgets();
@@ -71,6 +72,26 @@ QuickLayerSettings::QuickLayerSettings(QWidget *parent) : QWidget(parent)
 }
 
 QuickLayerSettings::~QuickLayerSettings() = default;
+
+CutSetting *QuickLayerSettings::selectedLayer() const
+{
+    return panel->selectedCutSetting();
+}
+
+int &QuickLayerSettings::currentSubLayerTab()
+{
+    return panel->currentSubLayerTab;
+}
+
+bool &QuickLayerSettings::quickTabMoved()
+{
+    return panel->quickTabMoved;
+}
+
+bool &QuickLayerSettings::updatingQuickSettings()
+{
+    return panel->updatingQuickSettings;
+}
 
 void QuickLayerSettings::buildWidgets()
 {
@@ -225,8 +246,8 @@ void QuickLayerSettings::connectWidgets()
 int QuickLayerSettings::editedSubLayer(const CutSetting *layer)
 {
     const int count = layer ? layer->subLayerCount() : 0;
-    currentSubLayerTab = std::clamp(currentSubLayerTab, 0, std::max(0, count - 1));
-    return currentSubLayerTab;
+    currentSubLayerTab() = std::clamp(currentSubLayerTab(), 0, std::max(0, count - 1));
+    return currentSubLayerTab();
 }
 
 QString QuickLayerSettings::tabText(const CutSetting &layer, int subLayer)
@@ -238,7 +259,7 @@ QString QuickLayerSettings::tabText(const CutSetting &layer, int subLayer)
 
 void QuickLayerSettings::RedrawQuickCutSettings()
 {
-    CutSetting *layer = selectedLayer ? selectedLayer() : nullptr;
+    CutSetting *layer = selectedLayer();
     Protocol *device = appState().protocol;
 
     if (layer && layer->hasValidLink()) {
@@ -276,8 +297,9 @@ void QuickLayerSettings::RedrawQuickCutSettings()
         return;
     }
 
-    updatingQuickSettings = true;
-    const int index = currentSubLayerTab >= 0 && currentSubLayerTab < layer->subLayerCount() ? currentSubLayerTab : 0;
+    updatingQuickSettings() = true;
+    const int tab = currentSubLayerTab();
+    const int index = tab >= 0 && tab < layer->subLayerCount() ? tab : 0;
     const CutSubLayer s = layer->subLayer(index);
     const bool image = layer->isImage();
 
@@ -335,16 +357,16 @@ void QuickLayerSettings::RedrawQuickCutSettings()
         if (device->supportsQPulseWidth())
             setIfDifferent(sbQPulseWidth, s.QPulseWidth);
     }
-    updatingQuickSettings = false;
+    updatingQuickSettings() = false;
 }
 
 void QuickLayerSettings::ReloadQuickCutTabs(CutSetting *layer)
 {
-    if (quickTabMoved || quickTabRedraw || !layer)
+    if (quickTabMoved() || quickTabRedraw || !layer)
         return;
     const QSignalBlocker blocker(tabCuts);
     const int count = layer->subLayerCount();
-    currentSubLayerTab = std::clamp(currentSubLayerTab, 0, std::max(0, count - 1));
+    currentSubLayerTab() = std::clamp(currentSubLayerTab(), 0, std::max(0, count - 1));
     while (tabCuts->count() > 0)
         tabCuts->removeTab(0);
     if (count == 0 || layer->subLayer(0).type == CutType_Image) {
@@ -361,30 +383,30 @@ void QuickLayerSettings::ReloadQuickCutTabs(CutSetting *layer)
     }
     tabCuts->setShape(QTabBar::RoundedNorth);
     tabCuts->setMovable(true);
-    tabCuts->setCurrentIndex(currentSubLayerTab);
+    tabCuts->setCurrentIndex(currentSubLayerTab());
     tabCuts->show();
 }
 
 void QuickLayerSettings::on_tabCuts_currentChanged(int index)
 {
     // An interval typed but not yet committed belongs to the tab being left.
-    if (!quickTabMoved && sbInterval->hasFocus())
+    if (!quickTabMoved() && sbInterval->hasFocus())
         on_sbInterval_editingFinished();
-    currentSubLayerTab = index;
-    if (quickTabMoved) {
-        quickTabMoved = false;
+    currentSubLayerTab() = index;
+    if (quickTabMoved()) {
+        quickTabMoved() = false;
         return;
     }
     quickTabRedraw = true;
     RedrawQuickCutSettings();
-    quickTabMoved = false;
+    quickTabMoved() = false;
     quickTabRedraw = false;
 }
 
 void QuickLayerSettings::on_quickCutTabMoved(int from, int to)
 {
-    quickTabMoved = true;
-    CutSetting *layer = selectedLayer ? selectedLayer() : nullptr;
+    quickTabMoved() = true;
+    CutSetting *layer = selectedLayer();
     if (!layer)
         return;
     const int count = layer->subLayerCount();
@@ -400,7 +422,7 @@ void QuickLayerSettings::on_quickCutTabMoved(int from, int to)
 
 CutSetting *QuickLayerSettings::editableLayer()
 {
-    if (updatingMainControls || updatingQuickSettings || !selectedLayer)
+    if (updatingMainControls || updatingQuickSettings())
         return nullptr;
     CutSetting *layer = selectedLayer();
     if (!layer || layer->subLayerCount() == 0)
@@ -574,11 +596,11 @@ void QuickLayerSettings::on_cbLaserEnabled_stateChanged(int state)
 
 void QuickLayerSettings::showLaserValues(bool enabled, float minPower, float maxPower)
 {
-    updatingQuickSettings = true;
+    updatingQuickSettings() = true;
     cbLaserEnabled->setChecked(enabled);
     setIfDifferent(sbMinPower, minPower);
     setIfDifferent(sbMaxPower, maxPower);
-    updatingQuickSettings = false;
+    updatingQuickSettings() = false;
 }
 
 void QuickLayerSettings::on_rbLaser1_clicked(bool checked)
@@ -626,8 +648,7 @@ void QuickLayerSettings::on_sbSupportHeight_editingFinished()
 
 void QuickLayerSettings::updateDeviceLayerControls()
 {
-    if (setAirColumnVisible)
-        setAirColumnVisible(nonGalvoDevice);
+    panel->setAirColumnVisible(nonGalvoDevice);
     if (nonGalvoDevice)
         sbInterval->setRange(0.01, 100.0, 0.01, 3, 0);
     else
@@ -636,10 +657,10 @@ void QuickLayerSettings::updateDeviceLayerControls()
 
 void QuickLayerSettings::on_pbUnlinkLayer_clicked()
 {
-    CutSetting *layer = selectedLayer ? selectedLayer() : nullptr;
+    CutSetting *layer = selectedLayer();
     if (!layer)
         return;
     appState().undoManager.push(new UndoChangeCutSetting(layer, CutProp_LinkPath, QString(), 0));
-    currentSubLayerTab = 0;
+    currentSubLayerTab() = 0;
     RedrawQuickCutSettings();
 }

@@ -3,9 +3,8 @@
 #include <QIcon>
 #include <QWidget>
 
-#include <functional>
-
 class CutSetting;
+class LayerListPanel;
 class QCheckBox;
 class QDoubleSpinBox;
 class QGroupBox;
@@ -22,17 +21,15 @@ class QTabBar;
 // height entries beside it. Every edit becomes one undo command on the
 // sub-layer shown; the commands' change events make the main window redraw
 // the box. The widgets carry the object names of the main window's form.
+// The shown sub-layer tab, the tab-move flag and the filling guard are the
+// layer list's (it resets and reads them); the box works on them there.
 class QuickLayerSettings : public QWidget
 {
     Q_OBJECT
 public:
-    explicit QuickLayerSettings(QWidget *parent = nullptr);
+    // The panel must outlive the box.
+    explicit QuickLayerSettings(LayerListPanel *panel, QWidget *parent = nullptr);
     ~QuickLayerSettings() override;
-
-    // Installed by the main window: the layer selected in the layer list
-    // (null when none), and the Air column's visibility.
-    std::function<CutSetting *()> selectedLayer;
-    std::function<void(bool visible)> setAirColumnVisible;
 
     void RedrawQuickCutSettings();
     void ReloadQuickCutTabs(CutSetting *layer);
@@ -43,11 +40,9 @@ public:
     // layer's sub-layers (the list may have shrunk since the tab was chosen).
     int editedSubLayer(const CutSetting *layer);
 
-    int currentSubLayerTab = 0;
-    bool quickTabMoved = false;
+    LayerListPanel *const panel;
     bool quickTabRedraw = false;
     bool intervalCommitting = false;
-    bool updatingQuickSettings = false;
     bool updatingMainControls = false;
     bool nonGalvoDevice = true;
     QIcon subLayerIcons[3]; // line, fill, offset fill
@@ -103,6 +98,10 @@ private:
     void pushFloat(CutSetting *layer, int property, float value);
     void showLaserValues(bool enabled, float minPower, float maxPower);
     static QString tabText(const CutSetting &layer, int subLayer);
+    CutSetting *selectedLayer() const;
+    int &currentSubLayerTab();
+    bool &quickTabMoved();
+    bool &updatingQuickSettings();
 
     // The speed the box shows when the stored one is above the device's
     // limit: leaving the entry untouched must not store the limit.
