@@ -117,12 +117,12 @@ MainWindow::~MainWindow()
     m_layerCommands = nullptr;
     delete m_layerList;
     m_layerList = nullptr;
-    if (m_builtLayers)
-        freeDefaultLayers(appState());
     unregisterDisplayStateNotification();
     AppState &state = appState();
     delete state.document;
     state.document = nullptr;
+    if (m_builtLayers)
+        freeDefaultLayers(state);
     delete state.prefs;
     state.prefs = nullptr;
     if (mainWindowObject() == this)
