@@ -64,7 +64,24 @@ void MainWindow::createLayerList()
         setCurrentPaletteIndex(appState(), m_layerList->paletteActions, index);
     });
     setCurrentPaletteIndex(state, m_layerList->paletteActions, 0);
-    m_layerList->setAirColumnVisible(!(state.protocol && state.protocol->isGalvo()));
+
+    m_layerCommands = new LayerListCommands(m_layerList, this, dockContents);
+    dockLayout->addWidget(m_layerCommands);
+    m_quickSettings = new QuickLayerSettings(m_layerList, dockContents);
+    dockLayout->addWidget(m_quickSettings);
+    m_layerList->redrawQuickSettings = [this] { m_quickSettings->RedrawQuickCutSettings(); };
+    applyDeviceCapabilities();
+    m_quickSettings->RedrawQuickCutSettings();
+}
+
+void MainWindow::applyDeviceCapabilities()
+{
+    const Protocol *protocol = appState().protocol;
+    const bool nonGalvo = !(protocol && protocol->isGalvo());
+    m_layerCommands->nonGalvoDevice = nonGalvo;
+    m_quickSettings->nonGalvoDevice = nonGalvo;
+    // Also shows or hides the list's Air column.
+    m_quickSettings->updateDeviceLayerControls();
 }
 
 void MainWindow::rebuildLayerTree()
