@@ -268,6 +268,9 @@ void QuickLayerSettings::RedrawQuickCutSettings()
         if (hit.entry) {
             lblLinkPath->setText(tr("Linked to: ").toHtmlEscaped() + hit.displayPath.toHtmlEscaped());
             stackCutInfo->setCurrentIndex(1);
+            // The Unlink button lives in the box: a box left disabled by an
+            // earlier tool layer or empty selection would lock it.
+            gbCutInfoBox->setEnabled(true);
             return;
         }
         stackCutInfo->setCurrentIndex(0);
