@@ -151,6 +151,7 @@ void QuickLayerSettings::buildWidgets()
     lblInterval->setObjectName(QStringLiteral("lblInterval"));
     sbInterval = new QNumEntry(settingsPage);
     sbInterval->setObjectName(QStringLiteral("sbInterval"));
+    sbInterval->setRange(0.0001, 4.0, 0.001, 5, 1);
     addEntry(4, lblInterval, sbInterval);
 
     sbFrequency = new QDoubleSpinBox(settingsPage);
@@ -348,6 +349,7 @@ void QuickLayerSettings::RedrawQuickCutSettings()
         sbInterval->setEnabled(true);
         lblInterval->setEnabled(true);
         const int mode = appState().uiUnits.mode;
+        sbInterval->setInchUnits(mode == 2 || mode == 3);
         if (mode == 4 || mode == 5)
             sbInterval->setDisplayValue(s.interval);
         else

@@ -321,3 +321,31 @@ TEST_F(QuickSettingsTest, MaterialAndSupportHeights)
     EXPECT_FLOAT_EQ(stored, 12.5f);
     EXPECT_EQ(undoCount(), 1);
 }
+
+TEST_F(QuickSettingsTest, IntervalFollowsTheInterfaceUnits)
+{
+    struct Case
+    {
+        int mode;
+        double shown;
+    };
+    const Case cases[] = {{0, 0.254}, {2, 0.01}, {4, 0.254}};
+    CutSetting *layer = vec(0);
+    layer->subLayer(0).type = CutType_Fill;
+    layer->subLayer(0).interval = 0.254f;
+    selectLayer(layer);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mode);
+        appState().uiUnits.setMode(c.mode);
+        quick->RedrawQuickCutSettings();
+        EXPECT_NEAR(quick->sbInterval->value(), c.shown, 1e-6);
+        quick->on_sbInterval_editingFinished(); // shown as stored: nothing to record
+        EXPECT_EQ(undoCount(), 0);
+    }
+    appState().uiUnits.setMode(2);
+    quick->RedrawQuickCutSettings();
+    quick->sbInterval->setValue(0.02);
+    quick->on_sbInterval_editingFinished();
+    EXPECT_NEAR(layer->subLayer(0).interval, 0.508, 1e-5);
+    appState().uiUnits.setMode(0);
+}
