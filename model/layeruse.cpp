@@ -3,6 +3,7 @@
 #include "app/appstate.h"
 #include "model/cutsetting.h"
 #include "model/groupshape.h"
+#include "model/projectdocument.h"
 #include "model/shape.h"
 
 void countLayerUse(Shape *first)
@@ -17,6 +18,13 @@ void countLayerUse(Shape *first)
         if (s->layer)
             ++s->layer->shapeTally;
     }
+}
+
+void tallyLayerUse()
+{
+    forEachLayer([](CutSetting *c) { c->shapeTally = 0; });
+    if (const ProjectDocument *doc = appState().document)
+        countLayerUse(doc->firstShape());
 }
 
 bool anyOutputLayerRotatesFill()

@@ -1,6 +1,26 @@
 #pragma once
 
+#include "app/appstate.h"
+#include "model/cutsetting.h"
+
 class Shape;
+
+// Calls fn for every record of the program's vector and image layer lists.
+template <class Fn>
+void forEachLayer(Fn &&fn)
+{
+    const AppState &state = appState();
+    for (const QList<CutSetting *> *list : {&state.defaultVectorCuts, &state.defaultImageCuts}) {
+        for (CutSetting *c : *list) {
+            if (c)
+                fn(c);
+        }
+    }
+}
+
+// Sets every layer's shapeTally to the number of the open document's shapes
+// on it (0 for all without a document).
+void tallyLayerUse();
 
 // Adds the use of every shape of a shape list (from its first node, groups
 // walked, virtual arrays skipped) to its layer's shapeTally.

@@ -4,6 +4,7 @@
 #include "app/laserevent.h"
 #include "model/groupshape.h"
 #include "model/layerpalette.h"
+#include "model/layeruse.h"
 #include "model/pathshape.h"
 #include "model/projectdocument.h"
 #include "model/shape.h"
@@ -20,13 +21,10 @@ bool onToolLayer(const Shape *shape)
 // by delta.
 void shiftPriorities(qint32 low, qint32 high, qint32 delta)
 {
-    const AppState &state = appState();
-    for (const QList<CutSetting *> *list : {&state.defaultVectorCuts, &state.defaultImageCuts}) {
-        for (CutSetting *c : *list) {
-            if (c && c->priority >= low && c->priority <= high)
-                c->priority += delta;
-        }
-    }
+    forEachLayer([=](CutSetting *c) {
+        if (c->priority >= low && c->priority <= high)
+            c->priority += delta;
+    });
 }
 
 } // namespace
@@ -430,28 +428,34 @@ void applyPoints(ControlPointTool *tool, const QList<Point2> &points)
 
 } // namespace
 
-UndoChangeDeformPoints::UndoChangeDeformPoints(ControlPointTool *tool, const QList<Point2> &oldPoints,
-                                               const QList<Point2> &newPoints)
+UndoChangeControlPoints::UndoChangeControlPoints(ControlPointTool *tool, const QList<Point2> &oldPoints,
+                                                 const QList<Point2> &newPoints)
     : newPoints(newPoints), oldPoints(oldPoints), tool(tool)
 {
     applyPoints(tool, newPoints);
 }
 
-UndoChangeDeformPoints::~UndoChangeDeformPoints() = default;
+UndoChangeControlPoints::~UndoChangeControlPoints() = default;
 
-QString UndoChangeDeformPoints::name() const
-{
-    return QStringLiteral("Move Deform Points");
-}
-
-void UndoChangeDeformPoints::undo()
+void UndoChangeControlPoints::undo()
 {
     applyPoints(tool, oldPoints);
 }
 
-void UndoChangeDeformPoints::redo()
+void UndoChangeControlPoints::redo()
 {
     applyPoints(tool, newPoints);
+}
+
+UndoChangeDeformPoints::UndoChangeDeformPoints(ControlPointTool *tool, const QList<Point2> &oldPoints,
+                                               const QList<Point2> &newPoints)
+    : UndoChangeControlPoints(tool, oldPoints, newPoints)
+{
+}
+
+QString UndoChangeDeformPoints::name() const
+{
+    return QStringLiteral("Move Deform Points");
 }
 
 int UndoChangeDeformPoints::mergeId() const
@@ -461,26 +465,13 @@ int UndoChangeDeformPoints::mergeId() const
 
 UndoChangeWarpPoints::UndoChangeWarpPoints(ControlPointTool *tool, const QList<Point2> &oldPoints,
                                            const QList<Point2> &newPoints)
-    : newPoints(newPoints), oldPoints(oldPoints), tool(tool)
+    : UndoChangeControlPoints(tool, oldPoints, newPoints)
 {
-    applyPoints(tool, newPoints);
 }
-
-UndoChangeWarpPoints::~UndoChangeWarpPoints() = default;
 
 QString UndoChangeWarpPoints::name() const
 {
     return QStringLiteral("Move Warp Points");
-}
-
-void UndoChangeWarpPoints::undo()
-{
-    applyPoints(tool, oldPoints);
-}
-
-void UndoChangeWarpPoints::redo()
-{
-    applyPoints(tool, newPoints);
 }
 
 int UndoChangeWarpPoints::mergeId() const

@@ -177,38 +177,39 @@ public:
     virtual void applyControlPoints() = 0;
 };
 
+// One move of a tool's control points: applies the new block, undo the old.
+class UndoChangeControlPoints : public UndoNode
+{
+public:
+    ~UndoChangeControlPoints() override;
+
+    void undo() override;
+    void redo() override;
+
+    QList<Point2> newPoints;
+    QList<Point2> oldPoints;
+    ControlPointTool *tool; // not owned
+
+protected:
+    UndoChangeControlPoints(ControlPointTool *tool, const QList<Point2> &oldPoints, const QList<Point2> &newPoints);
+};
+
 // One move of the deform tool's control points.
-class UndoChangeDeformPoints : public UndoNode
+class UndoChangeDeformPoints : public UndoChangeControlPoints
 {
 public:
     UndoChangeDeformPoints(ControlPointTool *tool, const QList<Point2> &oldPoints, const QList<Point2> &newPoints);
-    ~UndoChangeDeformPoints() override;
-
     QString name() const override;
-    void undo() override;
-    void redo() override;
     int mergeId() const override;
-
-    QList<Point2> newPoints;
-    QList<Point2> oldPoints;
-    ControlPointTool *tool; // not owned
 };
 
 // One move of the warp tool's control points.
-class UndoChangeWarpPoints : public UndoNode
+class UndoChangeWarpPoints : public UndoChangeControlPoints
 {
 public:
     UndoChangeWarpPoints(ControlPointTool *tool, const QList<Point2> &oldPoints, const QList<Point2> &newPoints);
-    ~UndoChangeWarpPoints() override;
-
     QString name() const override;
-    void undo() override;
-    void redo() override;
     int mergeId() const override;
-
-    QList<Point2> newPoints;
-    QList<Point2> oldPoints;
-    ControlPointTool *tool; // not owned
 };
 
 // Changes the open document's material height.

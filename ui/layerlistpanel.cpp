@@ -148,6 +148,8 @@ void LayerListPanel::setupLayerList(QToolBar *paletteBar, const QString &setting
     if (state.palette.isEmpty()) {
         applyPaletteFile(settingsFolder);
         paletteActions = buildDefaultLayers(state, barActions);
+        // No preference for the swatch labels exists yet: drawn without.
+        buildPaletteIcons(state, barActions, font(), false);
     } else {
         // The layers outlive a window; only the actions are new.
         paletteActions.clear();
@@ -521,52 +523,24 @@ void LayerListPanel::selectLayerOfSelection(const QList<Shape *> &selection)
 
 void LayerListPanel::checkLayerUseCounts()
 {
-    AppState &state = appState();
-    for (const QList<CutSetting *> *list : {&state.defaultVectorCuts, &state.defaultImageCuts}) {
-        for (CutSetting *c : *list) {
-            if (c)
-                c->shapeTally = 0;
-        }
-    }
-    if (state.document)
-        countLayerUse(state.document->firstShape());
-    for (const QList<CutSetting *> *list : {&state.defaultVectorCuts, &state.defaultImageCuts}) {
-        for (const CutSetting *c : *list) {
-            if (c && c->shapeTally != c->useCount)
-                qDebug() << "RefCount mismatch - Calc'd:" << c->shapeTally << "vs actual:" << c->useCount;
-        }
-    }
+    tallyLayerUse();
+    forEachLayer([](const CutSetting *c) {
+        if (c->shapeTally != c->useCount)
+            qDebug() << "RefCount mismatch - Calc'd:" << c->shapeTally << "vs actual:" << c->useCount;
+    });
 }
 
 void LayerListPanel::recountLayerUse()
 {
-    AppState &state = appState();
-    if (!state.document)
+    if (!appState().document)
         return;
-    for (const QList<CutSetting *> *list : {&state.defaultVectorCuts, &state.defaultImageCuts}) {
-        for (CutSetting *c : *list) {
-            if (c)
-                c->shapeTally = 0;
-        }
-    }
-    countLayerUse(state.document->firstShape());
-    for (const QList<CutSetting *> *list : {&state.defaultVectorCuts, &state.defaultImageCuts}) {
-        for (CutSetting *c : *list) {
-            if (c)
-                c->useCount = c->shapeTally;
-        }
-    }
+    tallyLayerUse();
+    forEachLayer([](CutSetting *c) { c->useCount = c->shapeTally; });
 }
 
 void LayerListPanel::resetLayerUseAndRebuild()
 {
-    AppState &state = appState();
-    for (const QList<CutSetting *> *list : {&state.defaultVectorCuts, &state.defaultImageCuts}) {
-        for (CutSetting *c : *list) {
-            if (c)
-                c->useCount = 0;
-        }
-    }
+    forEachLayer([](CutSetting *c) { c->useCount = 0; });
     rebuildLayerTree();
 }
 

@@ -6,14 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 // The program's palette entries and layer lists as the readers without a
 // target see them: 32 shared entries, 33 vector layers and 30 image layers.
-// Whatever the program-wide record held before is put back afterwards.
-class LayerListsFixture : public ::testing::Test
+// Whatever the program-wide record held before is put back when it goes.
+class ScopedLayerLists
 {
-protected:
-    void SetUp() override
+public:
+    ScopedLayerLists()
     {
         AppState &s = appState();
         savedPalette = s.palette;
@@ -42,7 +43,7 @@ protected:
         }
     }
 
-    void TearDown() override
+    ~ScopedLayerLists()
     {
         AppState &s = appState();
         qDeleteAll(s.defaultVectorCuts);
@@ -53,13 +54,26 @@ protected:
         s.defaultImageCuts = savedImage;
     }
 
+    ScopedLayerLists(const ScopedLayerLists &) = delete;
+    ScopedLayerLists &operator=(const ScopedLayerLists &) = delete;
+
+private:
+    QList<LayerPaletteEntry *> savedPalette;
+    QList<CutSetting *> savedVector;
+    QList<CutSetting *> savedImage;
+};
+
+class LayerListsFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override { lists = std::make_unique<ScopedLayerLists>(); }
+    void TearDown() override { lists.reset(); }
+
     static LayerPaletteEntry *entry(int i) { return appState().palette.at(i); }
     static CutSetting *vectorLayer(int i) { return appState().defaultVectorCuts.at(i); }
     static CutSetting *imageLayer(int i) { return appState().defaultImageCuts.at(i); }
 
-    QList<LayerPaletteEntry *> savedPalette;
-    QList<CutSetting *> savedVector;
-    QList<CutSetting *> savedImage;
+    std::unique_ptr<ScopedLayerLists> lists;
 };
 
 // A sub-layer in which every keyed field differs from the defaults, with

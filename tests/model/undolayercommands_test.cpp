@@ -4,70 +4,44 @@
 #include "model/groupshape.h"
 #include "model/layerpalette.h"
 #include "model/rectshape.h"
+#include "cutsettingtestkit.h"
 #include "undocommandfixture.h"
 
 namespace {
 
-// The program's palette and layer lists, built like at start-up (30 colour
-// layers with their image records, two tool layers, the array layer) and
-// put back afterwards.
+// Commands over the program's palette and layer lists: 30 colour layers with
+// their image records and two tool layers.
 class LayerCommandTest : public UndoCommandTest
 {
 protected:
     void SetUp() override
     {
         UndoCommandTest::SetUp();
-        AppState &s = appState();
-        savedPalette = s.palette;
-        savedVector = s.defaultVectorCuts;
-        savedImage = s.defaultImageCuts;
-        savedIndex = s.currentLayerIndex;
-        s.palette.clear();
-        s.defaultVectorCuts.clear();
-        s.defaultImageCuts.clear();
+        lists = std::make_unique<ScopedLayerLists>();
+        // Named and typed like the program's own layers, all unused.
         for (int i = 0; i < 32; ++i) {
-            auto *e = new LayerPaletteEntry;
-            e->index = i;
-            e->kind = i < 30 ? 1 : 2;
-            s.palette.append(e);
-            auto *v = new CutSetting;
-            v->setPaletteEntry(e);
-            v->name = paletteLayerLabel(i);
-            v->priority = -1;
+            vec(i)->name = paletteLayerLabel(i);
+            vec(i)->priority = -1;
             if (i >= 30)
-                v->subLayer(0).type = CutType_Tool;
-            s.defaultVectorCuts.append(v);
-            if (i < 30) {
-                auto *img = new CutSetting;
-                img->setPaletteEntry(e);
-                img->subLayer(0).type = CutType_Image;
-                img->name = v->name;
-                img->priority = -1;
-                s.defaultImageCuts.append(img);
-            }
+                vec(i)->subLayer(0).type = CutType_Tool;
+            else
+                img(i)->priority = -1;
         }
-        s.currentLayerIndex = 0;
+        savedIndex = appState().currentLayerIndex;
+        appState().currentLayerIndex = 0;
     }
 
     void TearDown() override
     {
         UndoCommandTest::TearDown();
-        AppState &s = appState();
-        qDeleteAll(s.defaultVectorCuts);
-        qDeleteAll(s.defaultImageCuts);
-        qDeleteAll(s.palette);
-        s.palette = savedPalette;
-        s.defaultVectorCuts = savedVector;
-        s.defaultImageCuts = savedImage;
-        s.currentLayerIndex = savedIndex;
+        lists.reset();
+        appState().currentLayerIndex = savedIndex;
     }
 
     static CutSetting *vec(int i) { return appState().defaultVectorCuts.at(i); }
     static CutSetting *img(int i) { return appState().defaultImageCuts.at(i); }
 
-    QList<CutSetting *> savedVector;
-    QList<CutSetting *> savedImage;
-    QList<LayerPaletteEntry *> savedPalette;
+    std::unique_ptr<ScopedLayerLists> lists;
     int savedIndex = -1;
 };
 

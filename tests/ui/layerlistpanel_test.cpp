@@ -182,6 +182,8 @@ TEST_F(LayerListTest, UnusedLayersGetPrioritiesInListOrder)
     EXPECT_EQ(row(0)->cutSetting, vec(1));
     EXPECT_EQ(layerOfItem(row(1)), vec(5));
     EXPECT_EQ(row(1)->toolTip(0), "C05");
+    EXPECT_FALSE(row(1)->icon(1).isNull());
+    EXPECT_EQ(row(1)->icon(1).cacheKey(), appState().paletteIcons.at(5).cacheKey());
 }
 
 TEST_F(LayerListTest, DuplicatePrioritiesAreRepairedAndLogged)
