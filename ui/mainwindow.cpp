@@ -91,6 +91,10 @@ void MainWindow::rebuildLayerTree()
 
 bool MainWindow::event(QEvent *event)
 {
+    // Before the layer list exists and while the window closes, the list
+    // has nothing to show.
+    if (!m_layerList)
+        return QMainWindow::event(event);
     switch (int(event->type())) {
     case ProjectReplaced:
         m_layerList->rebuildLayerTree();

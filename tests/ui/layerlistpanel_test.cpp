@@ -197,7 +197,7 @@ TEST_F(LayerListTest, DuplicatePrioritiesAreRepairedAndLogged)
     vec(2)->priority = 1;
     vec(3)->priority = 0;
     vec(4)->priority = 1;
-    img(2)->priority = 0;
+    img(2)->priority = 1; // same palette layer and priority as C02's vector record
     DebugCapture capture;
     panel->rebuildLayerTree();
     EXPECT_EQ(capture.lines().count("Found two cut settings with same priority"), 2);
@@ -231,8 +231,12 @@ TEST_F(LayerListTest, ToolMultiAndLinkedRows)
         }
         return hit;
     });
+    vec(32)->useCount = 1; // the array layer, as virtual arrays use it
     panel->rebuildLayerTree();
-    ASSERT_EQ(rowNames(), (QStringList{"C06", "C07", "T1"}));
+    ASSERT_EQ(rowNames(), (QStringList{"C06", "C07", "T1", "VirtArray"}));
+    EXPECT_TRUE(row(3)->icon(1).isNull());
+    EXPECT_EQ(row(3)->toolTip(0), "");
+    EXPECT_EQ(row(3)->text(2), "Tool");
 
     CutSettingTreeItem *multiRow = row(0);
     EXPECT_EQ(multiRow->text(2), "Multi");
@@ -255,6 +259,11 @@ TEST_F(LayerListTest, ToolMultiAndLinkedRows)
     CutCheckBox *frame = panel->layerCheckBox(toolRow, 3);
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->text(), "Frame");
+    EXPECT_TRUE(frame->isChecked());
+    const int before = undoCount();
+    frame->click();
+    EXPECT_EQ(undoCount(), before + 1);
+    EXPECT_FALSE(vec(30)->frame);
     EXPECT_EQ(frame->toolTip(), "Enable/Disable including this layer when computing the\norigin location for "
                                 "framing operations");
     EXPECT_TRUE(panel->layerCheckBox(toolRow, 4)->isHidden());
