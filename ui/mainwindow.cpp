@@ -69,7 +69,10 @@ void MainWindow::createLayerList()
     dockLayout->addWidget(m_layerCommands);
     m_quickSettings = new QuickLayerSettings(m_layerList, dockContents);
     dockLayout->addWidget(m_quickSettings);
-    m_layerList->redrawQuickSettings = [this] { m_quickSettings->RedrawQuickCutSettings(); };
+    m_layerList->redrawQuickSettings = [this] {
+        if (m_quickSettings)
+            m_quickSettings->RedrawQuickCutSettings();
+    };
     applyDeviceCapabilities();
     m_quickSettings->RedrawQuickCutSettings();
 }
