@@ -33,6 +33,15 @@ public:
     void setAlignH(int32_t v) { alignH = v; storeOnDevice("AlignH", v); }
     void setAlignV(int32_t v) { alignV = v; storeOnDevice("AlignV", v); }
 
+    bool simpleMode = false; // "SimpleMode": the layer editor leaves the tab preview alone
+    float supportHeight = 0.0f; // mm
+    void setSupportHeight(float mm)
+    {
+        supportHeight = mm;
+        if (appState().device)
+            appState().device->setSettingFloat("SupportHeight", mm);
+    }
+
 private:
     static void storeOnDevice(const char *key, int32_t v)
     {

@@ -368,6 +368,13 @@ void setCutLibraryFinder(CutLibraryFinder finder)
     g_cutLibraryFinder = finder;
 }
 
+CutLibraryHit findCutLibraryEntry(const QString &path)
+{
+    if (path.isEmpty() || !g_cutLibraryFinder)
+        return {};
+    return g_cutLibraryFinder(path);
+}
+
 bool CutSetting::hasValidLink()
 {
     linkedEntry = nullptr;

@@ -406,9 +406,12 @@ struct CutLibraryHit
 {
     CutLibraryEntry *entry = nullptr;
     CutSetting *setting = nullptr;
+    QString displayPath; // "material > thickness > name"
 };
 using CutLibraryFinder = CutLibraryHit (*)(const QString &path);
 void setCutLibraryFinder(CutLibraryFinder finder);
+// The entry stored under exactly that path; empty without a library.
+CutLibraryHit findCutLibraryEntry(const QString &path);
 
 // Field readers of the JSON form: the target keeps its value unless the key
 // holds a value of the right kind.

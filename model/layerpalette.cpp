@@ -212,6 +212,11 @@ void freeDefaultLayers(AppState &state)
     }
     state.defaultVectorCuts.clear();
     state.defaultImageCuts.clear();
+    // The copy buffers may share a palette entry of a copied layer.
+    for (CutSetting *copied : {&state.copiedVectorCut, &state.copiedImageCut}) {
+        if (copied->paletteEntry && state.palette.contains(copied->paletteEntry))
+            copied->setPaletteEntry(nullptr);
+    }
     qDeleteAll(state.palette);
     state.palette.clear();
 }

@@ -233,9 +233,11 @@ QList<Shape *> ProjectDocument::shapesForLayerRemoval(const LayerPaletteEntry *l
     return out;
 }
 
-void ProjectDocument::deleteLayerShapes(const LayerPaletteEntry *layer)
+void ProjectDocument::deleteLayerShapes(const LayerPaletteEntry *layer, const CutSetting *record)
 {
-    const QList<Shape *> doomed = shapesForLayerRemoval(layer, nullptr);
+    QList<Shape *> doomed = shapesForLayerRemoval(layer, nullptr);
+    if (record)
+        doomed.removeIf([record](const Shape *s) { return s->layer != record; });
     UndoManager &undo = appState().undoManager;
     undo.beginGroup();
     undo.setGroupName(QStringLiteral("Delete Layer"));

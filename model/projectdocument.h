@@ -18,6 +18,7 @@
 #include <functional>
 
 class ArrayShape;
+class CutSetting;
 class QIODevice;
 class QXmlStreamReader;
 class QXmlStreamWriter;
@@ -63,8 +64,10 @@ public:
     // `groups` are not descended into: none is ever passed here).
     QList<Shape *> shapesForLayerRemoval(const LayerPaletteEntry *layer,
                                          const QList<Shape *> *groups) const;
-    // One undo step "Delete Layer" removing the layer's shapes.
-    void deleteLayerShapes(const LayerPaletteEntry *layer);
+    // One undo step "Delete Layer" removing the layer's shapes; with record,
+    // only the shapes on that record (a colour's vector and image layers
+    // share the palette entry).
+    void deleteLayerShapes(const LayerPaletteEntry *layer, const CutSetting *record = nullptr);
 
     // ---- linked pairs ----
     void linkShapes(Shape *a, Shape *b);

@@ -217,6 +217,32 @@ UndoChangeCutSetting::UndoChangeCutSetting(CutSetting *target, qint32 property, 
 
 UndoChangeCutSetting::~UndoChangeCutSetting() = default;
 
+UndoChangeCutSetting *UndoChangeCutSetting::fromRecord(CutSetting *target, qint32 property,
+                                                       const CutSetting &source, qint32 subLayer)
+{
+    if (source.subLayerCount() == 0)
+        return nullptr;
+    // The field helpers write; read through copies.
+    CutSetting record(source);
+    CutSubLayer first = source.subLayer(0);
+    switch (kindOf(property)) {
+    case StringId:
+        return new UndoChangeCutSetting(target, property,
+                                        property == CutProp_Name ? record.name : record.linkPath, subLayer);
+    case IntId:
+        return new UndoChangeCutSetting(target, property, *intField(record, first, property), subLayer);
+    case FloatId:
+        if (property == CutProp_Frequency)
+            return new UndoChangeCutSetting(target, property, float(first.frequency), subLayer);
+        return new UndoChangeCutSetting(target, property, *floatField(record, first, property), subLayer);
+    case BoolId:
+        return new UndoChangeCutSetting(target, property, *boolField(record, first, property), subLayer);
+    case NoKind:
+        break;
+    }
+    return nullptr;
+}
+
 QString UndoChangeCutSetting::name() const
 {
     if (property == CutProp_LinkPath) {

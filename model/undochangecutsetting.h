@@ -23,6 +23,12 @@ public:
     UndoChangeCutSetting(CutSetting *target, qint32 property, bool value, qint32 subLayer);
     ~UndoChangeCutSetting() override;
 
+    // The command that gives target the value property has in source (a
+    // sub-layer field: in source's first sub-layer), on target's sub-layer
+    // subLayer; null for an id no command changes.
+    static UndoChangeCutSetting *fromRecord(CutSetting *target, qint32 property, const CutSetting &source,
+                                            qint32 subLayer);
+
     QString name() const override;
     void undo() override;
     void redo() override;

@@ -9,11 +9,14 @@
 #include "model/layerpalette.h"
 #include "model/undohooks.h"
 #include "CoreGui/laser/protocol.h"
+#include "ui/layerlistcommands.h"
 #include "ui/layerlistpanel.h"
+#include "ui/quicklayersettings.h"
 
 #include <QAction>
 #include <QDockWidget>
 #include <QToolBar>
+#include <QVBoxLayout>
 
 MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 {
@@ -47,8 +50,11 @@ void MainWindow::createLayerList()
 
     auto *dock = new QDockWidget(tr("Cuts / Layers"), this);
     dock->setObjectName(QStringLiteral("dockCuts"));
-    m_layerList = new LayerListPanel(dock);
-    dock->setWidget(m_layerList);
+    auto *dockContents = new QWidget(dock);
+    auto *dockLayout = new QVBoxLayout(dockContents);
+    m_layerList = new LayerListPanel(dockContents);
+    dockLayout->addWidget(m_layerList);
+    dock->setWidget(dockContents);
     addDockWidget(Qt::RightDockWidgetArea, dock);
 
     AppState &state = appState();
@@ -58,7 +64,27 @@ void MainWindow::createLayerList()
         setCurrentPaletteIndex(appState(), m_layerList->paletteActions, index);
     });
     setCurrentPaletteIndex(state, m_layerList->paletteActions, 0);
-    m_layerList->setAirColumnVisible(!(state.protocol && state.protocol->isGalvo()));
+
+    m_layerCommands = new LayerListCommands(m_layerList, this, dockContents);
+    dockLayout->addWidget(m_layerCommands);
+    m_quickSettings = new QuickLayerSettings(m_layerList, dockContents);
+    dockLayout->addWidget(m_quickSettings);
+    m_layerList->redrawQuickSettings = [this] {
+        if (m_quickSettings)
+            m_quickSettings->RedrawQuickCutSettings();
+    };
+    applyDeviceCapabilities();
+    m_quickSettings->RedrawQuickCutSettings();
+}
+
+void MainWindow::applyDeviceCapabilities()
+{
+    const Protocol *protocol = appState().protocol;
+    const bool nonGalvo = !(protocol && protocol->isGalvo());
+    m_layerCommands->nonGalvoDevice = nonGalvo;
+    m_quickSettings->nonGalvoDevice = nonGalvo;
+    // Also shows or hides the list's Air column.
+    m_quickSettings->updateDeviceLayerControls();
 }
 
 void MainWindow::rebuildLayerTree()
@@ -81,14 +107,20 @@ bool MainWindow::event(QEvent *event)
         m_layerList->rebuildLayerTree();
         return true;
     case LayerSettingsChanged:
-        if (!intervalCommitting) {
+        if (!m_quickSettings || !m_quickSettings->intervalCommitting) {
             if (auto *e = dynamic_cast<LaserEvent_Arg *>(event))
                 m_layerList->refreshLayerRow(static_cast<CutSetting *>(e->arg));
         }
         return true;
-    case LayerSelectionChanged:
-        m_layerList->refreshLayerRow(m_layerList->selectedCutSetting());
+    case LayerSelectionChanged: {
+        CutSetting *selected = m_layerList->selectedCutSetting();
+        m_layerList->refreshLayerRow(selected);
+        if (m_layerCommands) {
+            m_layerCommands->actionSelect_layer_shapes->setEnabled(selected);
+            m_layerCommands->actionFlash_layer_shapes->setEnabled(selected);
+        }
         return true;
+    }
     case TextOrLayerEdited:
     case ShapePropertiesChanged:
         m_layerList->selectLayerOfSelection(currentSelection());
@@ -101,7 +133,12 @@ bool MainWindow::event(QEvent *event)
 MainWindow::~MainWindow()
 {
     setPaletteIndexSetter(nullptr);
-    // The layer rows point into the layer lists: the table goes first.
+    // The layer rows point into the layer lists: the table goes first, after
+    // the widgets that work on it.
+    delete m_quickSettings;
+    m_quickSettings = nullptr;
+    delete m_layerCommands;
+    m_layerCommands = nullptr;
     delete m_layerList;
     m_layerList = nullptr;
     unregisterDisplayStateNotification();

@@ -3,7 +3,9 @@
 #include <QMainWindow>
 #include <QString>
 
+class LayerListCommands;
 class LayerListPanel;
+class QuickLayerSettings;
 class QToolBar;
 
 // Stand-in for the main window until it lands: a plain window titled with
@@ -26,9 +28,14 @@ public:
     LayerListPanel *layerList() const { return m_layerList; }
     QToolBar *tbCutPalette = nullptr;
     void rebuildLayerTree();
-    // Set while the quick settings' interval entry commits; row refreshes
-    // for a layer (1017) wait until it is done.
-    bool intervalCommitting = false;
+    // The layer commands' button row and actions, and the quick settings
+    // under the list (whose interval entry holds back row refreshes while
+    // it commits).
+    LayerListCommands *layerCommands() const { return m_layerCommands; }
+    QuickLayerSettings *quickSettings() const { return m_quickSettings; }
+    // The active protocol's kind decides the galvo-only and non-galvo
+    // controls of the layer list and quick settings.
+    void applyDeviceCapabilities();
 
 protected:
     bool event(QEvent *event) override;
@@ -38,5 +45,7 @@ private:
 
     QString m_lastRequested;
     LayerListPanel *m_layerList = nullptr;
+    LayerListCommands *m_layerCommands = nullptr;
+    QuickLayerSettings *m_quickSettings = nullptr;
     bool m_builtLayers = false; // this window made the program's layers
 };

@@ -237,7 +237,7 @@ CutSetting *g_libraryRecord = nullptr;
 CutLibraryHit fakeLibrary(const QString &path)
 {
     if (path == QLatin1String("Birch/3.0000/Cut"))
-        return {kEntry, g_libraryRecord};
+        return {kEntry, g_libraryRecord, {}};
     return {};
 }
 

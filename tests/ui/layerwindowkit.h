@@ -1,0 +1,152 @@
+#pragma once
+
+#include "CoreGui/laser/protocol.h"
+#include "app/appstate.h"
+#include "model/bitmapshape.h"
+#include "model/cutsetting.h"
+#include "model/laserdevice.h"
+#include "model/projectdocument.h"
+#include "model/rectshape.h"
+#include "model/selection.h"
+#include "model/undohooks.h"
+#include "ui/alertwarning.h"
+#include "ui/cutsettingedit.h"
+#include "ui/cutsettingtreeitem.h"
+#include "ui/layerlistcommands.h"
+#include "ui/layerlistpanel.h"
+#include "ui/mainwindow.h"
+#include "ui/qdragtreewidget.h"
+#include "ui/quicklayersettings.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// A device with the answers a test asks for.
+class KitProtocol : public Protocol
+{
+public:
+    bool isGalvo() const override { return galvo; }
+    int laserSourceCount() const override { return lasers; }
+    int enabledLaserMask() const override { return mask; }
+    bool supportsMinPower() const override { return minPower; }
+    bool supportsQPulseWidth() const override { return pulseWidth; }
+
+    bool galvo = false;
+    int lasers = 1;
+    int mask = 1;
+    bool minPower = true;
+    bool pulseWidth = false;
+};
+
+// One asked warning question.
+struct AskedQuestion
+{
+    QString title;
+    QString text;
+    bool ask = false;
+};
+
+// The main window with freshly built layers, a canvas selection, a device
+// and scripted answers to the warning questions; the program-wide lists are
+// put back afterwards.
+class LayerWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        AppState &s = appState();
+        savedPalette = s.palette;
+        savedVector = s.defaultVectorCuts;
+        savedImage = s.defaultImageCuts;
+        s.palette.clear();
+        s.defaultVectorCuts.clear();
+        s.defaultImageCuts.clear();
+        s.protocol = &protocol;
+        s.device = &device;
+        setUndoSelection(&selection);
+        setAlertWarningHandler([this](const QString &title, const QString &text, bool ask) {
+            questions.append({title, text, ask});
+            return answer;
+        });
+        window = std::make_unique<MainWindow>();
+        panel = window->layerList();
+        commands = window->layerCommands();
+        quick = window->quickSettings();
+        tv = panel->tvCutSettings;
+    }
+
+    void TearDown() override
+    {
+        AppState &s = appState();
+        selection.clear();
+        setUndoSelection(nullptr);
+        setAlertWarningHandler(nullptr);
+        CutSettingEdit::setRunner(nullptr);
+        setCutLibraryFinder(nullptr);
+        s.undoManager.clear();
+        window.reset();
+        s.protocol = nullptr;
+        s.device = nullptr;
+        s.palette = savedPalette;
+        s.defaultVectorCuts = savedVector;
+        s.defaultImageCuts = savedImage;
+        EXPECT_EQ(Shape::liveShapeCount, 0);
+    }
+
+    static CutSetting *vec(int i) { return appState().defaultVectorCuts.at(i); }
+    static CutSetting *img(int i) { return appState().defaultImageCuts.at(i); }
+    static ProjectDocument *doc() { return appState().document; }
+    static UndoManager &undo() { return appState().undoManager; }
+    static int undoCount() { return appState().undoManager.undoList.count; }
+    static UndoNode *newestUndo() { return static_cast<UndoNode *>(appState().undoManager.undoList.head); }
+
+    RectShape *addRect(CutSetting *layer)
+    {
+        auto *r = new RectShape;
+        r->layer = layer;
+        doc()->addShape(r, true);
+        return r;
+    }
+
+    BitmapShape *addBitmap(CutSetting *layer)
+    {
+        auto *b = new BitmapShape;
+        b->layer = layer;
+        doc()->addShape(b, true);
+        return b;
+    }
+
+    CutSettingTreeItem *row(int i) const { return static_cast<CutSettingTreeItem *>(tv->topLevelItem(i)); }
+
+    int rowOf(const CutSetting *layer) const
+    {
+        for (int i = 0; i < tv->topLevelItemCount(); ++i) {
+            if (row(i)->cutSetting == layer)
+                return i;
+        }
+        return -1;
+    }
+
+    void selectRow(const CutSetting *layer)
+    {
+        tv->clearSelection();
+        tv->topLevelItem(rowOf(layer))->setSelected(true);
+    }
+
+    void rebuild() { panel->rebuildLayerTree(); }
+
+    QList<LayerPaletteEntry *> savedPalette;
+    QList<CutSetting *> savedVector;
+    QList<CutSetting *> savedImage;
+    KitProtocol protocol;
+    LaserDevice device;
+    Selection selection;
+    QList<AskedQuestion> questions;
+    int answer = 1;
+    std::unique_ptr<MainWindow> window;
+    LayerListPanel *panel = nullptr;
+    LayerListCommands *commands = nullptr;
+    QuickLayerSettings *quick = nullptr;
+    QDragTreeWidget *tv = nullptr;
+};

@@ -1,0 +1,671 @@
+#include "ui/quicklayersettings.h"
+
+#include "CoreGui/laser/protocol.h"
+#include "app/appstate.h"
+#include "model/appprefs.h"
+#include "model/cutsetting.h"
+#include "model/laserdevice.h"
+#include "model/projectdocument.h"
+#include "model/undochangecutsetting.h"
+#include "model/undolayercommands.h"
+#include "ui/layerlistpanel.h"
+#include "ui/qnumentry.h"
+
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kShownTolerance = 0.0001;
+
+void setIfDifferent(QDoubleSpinBox *box, double value)
+{
+    if (std::abs(box->value() - value) > kShownTolerance)
+        box->setValue(value);
+}
+
+void setVisibleIfDifferent(QWidget *w, bool visible)
+{
+    if (w->isVisibleTo(w->parentWidget()) != visible)
+        w->setVisible(visible);
+}
+
+void setEnabledIfDifferent(QWidget *w, bool enabled)
+{
+    if (w->isEnabled() != enabled)
+        w->setEnabled(enabled);
+}
+
+float speedFactor()
+{
+    const float f = appState().uiUnits.speedFactor;
+    return f > 0.0f ? f : 1.0f;
+}
+
+float lengthFactor()
+{
+    const float f = appState().uiUnits.lengthFactor;
+    return f > 0.0f ? f : 1.0f;
+}
+
+} // namespace
+
+QuickLayerSettings::QuickLayerSettings(LayerListPanel *panel, QWidget *parent) : QWidget(parent), panel(panel)
+{
+    buildWidgets();
+    connectWidgets();
+    updateDeviceLayerControls();
+}
+
+QuickLayerSettings::~QuickLayerSettings() = default;
+
+CutSetting *QuickLayerSettings::selectedLayer() const
+{
+    return panel->selectedCutSetting();
+}
+
+int &QuickLayerSettings::currentSubLayerTab()
+{
+    return panel->currentSubLayerTab;
+}
+
+bool &QuickLayerSettings::quickTabMoved()
+{
+    return panel->quickTabMoved;
+}
+
+bool &QuickLayerSettings::updatingQuickSettings()
+{
+    return panel->updatingQuickSettings;
+}
+
+void QuickLayerSettings::buildWidgets()
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+
+    tabCuts = new QTabBar(this);
+    tabCuts->setObjectName(QStringLiteral("tabCuts"));
+    tabCuts->hide();
+    outer->addWidget(tabCuts);
+
+    gbCutInfoBox = new QGroupBox(this);
+    gbCutInfoBox->setObjectName(QStringLiteral("gbCutInfoBox"));
+    outer->addWidget(gbCutInfoBox);
+    auto *boxLayout = new QVBoxLayout(gbCutInfoBox);
+    stackCutInfo = new QStackedWidget(gbCutInfoBox);
+    stackCutInfo->setObjectName(QStringLiteral("stackCutInfo"));
+    boxLayout->addWidget(stackCutInfo);
+
+    auto *settingsPage = new QWidget(stackCutInfo);
+    auto *grid = new QGridLayout(settingsPage);
+    lblCutColor = new QLabel(settingsPage);
+    lblCutColor->setObjectName(QStringLiteral("lblCutColor"));
+    lblCutColor->setMinimumSize(16, 16);
+    grid->addWidget(lblCutColor, 0, 0);
+
+    auto addEntry = [&](int row, QLabel *label, QWidget *entry) {
+        grid->addWidget(label, row, 1);
+        grid->addWidget(entry, row, 2);
+    };
+    lblMinPower = new QLabel(tr("Min Power (%)"), settingsPage);
+    lblMinPower->setObjectName(QStringLiteral("lblMinPower"));
+    sbMinPower = new QDoubleSpinBox(settingsPage);
+    sbMinPower->setObjectName(QStringLiteral("sbMinPower"));
+    sbMinPower->setRange(0.0, 100.0);
+    sbMinPower->setDecimals(2);
+    addEntry(0, lblMinPower, sbMinPower);
+
+    sbMaxPower = new QDoubleSpinBox(settingsPage);
+    sbMaxPower->setObjectName(QStringLiteral("sbMaxPower"));
+    sbMaxPower->setRange(0.0, 100.0);
+    sbMaxPower->setDecimals(2);
+    addEntry(1, new QLabel(tr("Max Power (%)"), settingsPage), sbMaxPower);
+
+    sbSpeed = new QDoubleSpinBox(settingsPage);
+    sbSpeed->setObjectName(QStringLiteral("sbSpeed"));
+    sbSpeed->setRange(0.0, 100000.0);
+    sbSpeed->setDecimals(3);
+    addEntry(2, new QLabel(tr("Speed"), settingsPage), sbSpeed);
+
+    sbNumberOfPasses = new QSpinBox(settingsPage);
+    sbNumberOfPasses->setObjectName(QStringLiteral("sbNumberOfPasses"));
+    sbNumberOfPasses->setRange(1, 10000);
+    addEntry(3, new QLabel(tr("Passes"), settingsPage), sbNumberOfPasses);
+
+    lblInterval = new QLabel(tr("Interval"), settingsPage);
+    lblInterval->setObjectName(QStringLiteral("lblInterval"));
+    sbInterval = new QNumEntry(settingsPage);
+    sbInterval->setObjectName(QStringLiteral("sbInterval"));
+    sbInterval->setRange(0.0001, 4.0, 0.001, 5, 1);
+    addEntry(4, lblInterval, sbInterval);
+
+    sbFrequency = new QDoubleSpinBox(settingsPage);
+    sbFrequency->setObjectName(QStringLiteral("sbFrequency"));
+    sbFrequency->setRange(0.001, 10000.0);
+    sbFrequency->setDecimals(3);
+    addEntry(5, new QLabel(tr("Frequency (kHz)"), settingsPage), sbFrequency);
+
+    sbQPulseWidth = new QDoubleSpinBox(settingsPage);
+    sbQPulseWidth->setObjectName(QStringLiteral("sbQPulseWidth"));
+    sbQPulseWidth->setRange(0.0, 100000.0);
+    sbQPulseWidth->setDecimals(1);
+    addEntry(6, new QLabel(tr("Q-Pulse Width (ns)"), settingsPage), sbQPulseWidth);
+
+    auto *lasers = new QHBoxLayout;
+    rbLaser1 = new QRadioButton(tr("Laser 1"), settingsPage);
+    rbLaser1->setObjectName(QStringLiteral("rbLaser1"));
+    rbLaser1->setChecked(true);
+    rbLaser2 = new QRadioButton(tr("Laser 2"), settingsPage);
+    rbLaser2->setObjectName(QStringLiteral("rbLaser2"));
+    cbLaserEnabled = new QCheckBox(tr("Enabled"), settingsPage);
+    cbLaserEnabled->setObjectName(QStringLiteral("cbLaserEnabled"));
+    lasers->addWidget(rbLaser1);
+    lasers->addWidget(rbLaser2);
+    lasers->addWidget(cbLaserEnabled);
+    grid->addLayout(lasers, 7, 1, 1, 2);
+    stackCutInfo->addWidget(settingsPage);
+
+    pgLinkedLayerDetails = new QWidget(stackCutInfo);
+    pgLinkedLayerDetails->setObjectName(QStringLiteral("pgLinkedLayerDetails"));
+    auto *linkLayout = new QVBoxLayout(pgLinkedLayerDetails);
+    lblLinkPath = new QLabel(pgLinkedLayerDetails);
+    lblLinkPath->setObjectName(QStringLiteral("lblLinkPath"));
+    lblLinkPath->setWordWrap(true);
+    // Library names are other people's text: shown escaped, never as markup.
+    lblLinkPath->setTextFormat(Qt::RichText);
+    pbUnlinkLayer = new QPushButton(tr("Unlink"), pgLinkedLayerDetails);
+    pbUnlinkLayer->setObjectName(QStringLiteral("pbUnlinkLayer"));
+    linkLayout->addWidget(lblLinkPath);
+    linkLayout->addWidget(pbUnlinkLayer);
+    stackCutInfo->addWidget(pgLinkedLayerDetails);
+
+    auto *heights = new QGridLayout;
+    sbMaterialHeight = new QDoubleSpinBox(this);
+    sbMaterialHeight->setObjectName(QStringLiteral("sbMaterialHeight"));
+    sbMaterialHeight->setRange(0.0, 1000.0);
+    sbMaterialHeight->setDecimals(3);
+    sbSupportHeight = new QDoubleSpinBox(this);
+    sbSupportHeight->setObjectName(QStringLiteral("sbSupportHeight"));
+    sbSupportHeight->setRange(0.0, 1000.0);
+    sbSupportHeight->setDecimals(3);
+    heights->addWidget(new QLabel(tr("Material Height"), this), 0, 0);
+    heights->addWidget(sbMaterialHeight, 0, 1);
+    heights->addWidget(new QLabel(tr("Support Height"), this), 1, 0);
+    heights->addWidget(sbSupportHeight, 1, 1);
+    outer->addLayout(heights);
+}
+
+void QuickLayerSettings::connectWidgets()
+{
+    using DSpin = QDoubleSpinBox;
+    connect(pbUnlinkLayer, &QPushButton::clicked, this, &QuickLayerSettings::on_pbUnlinkLayer_clicked);
+    connect(tabCuts, &QTabBar::currentChanged, this, &QuickLayerSettings::on_tabCuts_currentChanged);
+    connect(tabCuts, &QTabBar::tabMoved, this, &QuickLayerSettings::on_quickCutTabMoved);
+    connect(sbMinPower, &DSpin::valueChanged, this, &QuickLayerSettings::on_sbMinPower_valueChanged);
+    connect(sbMinPower, &DSpin::editingFinished, this, &QuickLayerSettings::on_sbMinPower_editingFinished);
+    connect(sbMaxPower, &DSpin::valueChanged, this, &QuickLayerSettings::on_sbMaxPower_valueChanged);
+    connect(sbMaxPower, &DSpin::editingFinished, this, &QuickLayerSettings::on_sbMaxPower_editingFinished);
+    connect(sbSpeed, &DSpin::valueChanged, this, &QuickLayerSettings::on_sbSpeed_valueChanged);
+    connect(sbSpeed, &DSpin::editingFinished, this, &QuickLayerSettings::on_sbSpeed_editingFinished);
+    connect(sbNumberOfPasses, &QSpinBox::valueChanged, this,
+            &QuickLayerSettings::on_sbNumberOfPasses_editingFinished);
+    connect(sbNumberOfPasses, &QSpinBox::editingFinished, this,
+            &QuickLayerSettings::on_sbNumberOfPasses_editingFinished);
+    connect(sbFrequency, &DSpin::valueChanged, this, &QuickLayerSettings::on_sbFrequency_editingFinished);
+    connect(sbFrequency, &DSpin::editingFinished, this, &QuickLayerSettings::on_sbFrequency_editingFinished);
+    connect(sbQPulseWidth, &DSpin::valueChanged, this, &QuickLayerSettings::on_sbQPulseWidth_editingFinished);
+    connect(sbQPulseWidth, &DSpin::editingFinished, this,
+            &QuickLayerSettings::on_sbQPulseWidth_editingFinished);
+    connect(sbInterval, &DSpin::editingFinished, this, &QuickLayerSettings::on_sbInterval_editingFinished);
+    connect(cbLaserEnabled, &QCheckBox::stateChanged, this, &QuickLayerSettings::on_cbLaserEnabled_stateChanged);
+    connect(rbLaser1, &QRadioButton::clicked, this, &QuickLayerSettings::on_rbLaser1_clicked);
+    connect(rbLaser2, &QRadioButton::clicked, this, &QuickLayerSettings::on_rbLaser2_clicked);
+    connect(sbMaterialHeight, &DSpin::valueChanged, this,
+            &QuickLayerSettings::on_sbMaterialHeight_editingFinished);
+    connect(sbMaterialHeight, &DSpin::editingFinished, this,
+            &QuickLayerSettings::on_sbMaterialHeight_editingFinished);
+    connect(sbSupportHeight, &DSpin::valueChanged, this, &QuickLayerSettings::on_sbSupportHeight_editingFinished);
+    connect(sbSupportHeight, &DSpin::editingFinished, this,
+            &QuickLayerSettings::on_sbSupportHeight_editingFinished);
+}
+
+int QuickLayerSettings::editedSubLayer(const CutSetting *layer)
+{
+    const int count = layer ? layer->subLayerCount() : 0;
+    currentSubLayerTab() = std::clamp(currentSubLayerTab(), 0, std::max(0, count - 1));
+    return currentSubLayerTab();
+}
+
+QString QuickLayerSettings::tabText(const CutSetting &layer, int subLayer)
+{
+    const CutSubLayer &s = layer.subLayer(subLayer);
+    const QString name = s.subname.isEmpty() ? cutTypeDisplayName(s.type) : s.subname;
+    return QStringLiteral("%1 %2").arg(subLayer + 1).arg(name);
+}
+
+void QuickLayerSettings::RedrawQuickCutSettings()
+{
+    CutSetting *layer = selectedLayer();
+    Protocol *device = appState().protocol;
+
+    if (layer && layer->hasValidLink()) {
+        tabCuts->hide();
+        const CutLibraryHit hit = findCutLibraryEntry(layer->linkPath);
+        if (hit.entry) {
+            lblLinkPath->setText(tr("Linked to: ").toHtmlEscaped() + hit.displayPath.toHtmlEscaped());
+            stackCutInfo->setCurrentIndex(1);
+            // The Unlink button lives in the box: a box left disabled by an
+            // earlier tool layer or empty selection would lock it.
+            gbCutInfoBox->setEnabled(true);
+            return;
+        }
+        stackCutInfo->setCurrentIndex(0);
+    } else if (layer && layer->subLayerCount() >= 2) {
+        ReloadQuickCutTabs(layer);
+        stackCutInfo->setCurrentIndex(0);
+    } else {
+        tabCuts->hide();
+        stackCutInfo->setCurrentIndex(0);
+    }
+
+    if (!layer) {
+        gbCutInfoBox->setEnabled(false);
+        const bool showMin = !(device && !device->supportsMinPower());
+        sbMinPower->setVisible(showMin);
+        lblMinPower->setVisible(showMin);
+        return;
+    }
+
+    gbCutInfoBox->setEnabled(true);
+    const QColor colour = layer->paletteEntry ? layer->paletteEntry->color : QColor(Qt::black);
+    lblCutColor->setStyleSheet(QString::asprintf("QLabel { background-color : #%02x%02x%02x; }", colour.red(),
+                                                 colour.green(), colour.blue()));
+
+    if (layer->subLayerCount() == 0 || layer->subLayer(0).type == CutType_Tool) {
+        gbCutInfoBox->setEnabled(false);
+        return;
+    }
+
+    updatingQuickSettings() = true;
+    const int tab = currentSubLayerTab();
+    const int index = tab >= 0 && tab < layer->subLayerCount() ? tab : 0;
+    const CutSubLayer s = layer->subLayer(index);
+    const bool image = layer->isImage();
+
+    bool minVisible = !(!image && device && !device->supportsMinPower());
+    bool minEnabled = !(image && device && !device->supportsMinPower() && layer->ditherMode != 9);
+    if (device) {
+        if (!device->supportsPowerField()) {
+            sbMaxPower->setEnabled(false);
+        } else if (device->supportsDefaultPower() && s.defaultPower1) {
+            minEnabled = false;
+            sbMaxPower->setEnabled(false);
+        } else {
+            sbMaxPower->setEnabled(true);
+        }
+    }
+    setVisibleIfDifferent(sbMinPower, minVisible);
+    setVisibleIfDifferent(lblMinPower, minVisible);
+    setEnabledIfDifferent(sbMinPower, minEnabled);
+    setEnabledIfDifferent(lblMinPower, minEnabled);
+
+    const bool laser2 = device && device->laserSourceCount() > 1 && (device->enabledLaserMask() & 3) == 3
+        && rbLaser2->isChecked();
+    setIfDifferent(sbMinPower, laser2 ? s.minPower2 : s.minPower);
+    setIfDifferent(sbMaxPower, laser2 ? s.maxPower2 : s.maxPower);
+    cbLaserEnabled->setChecked(rbLaser1->isChecked() ? s.enableLaser1 : s.enableLaser2);
+
+    sbSpeed->setEnabled(!(device && device->supportsDefaultSpeed() && s.defaultSpeed));
+    float limit = float(sbSpeed->maximum()) / speedFactor();
+    if (device && device->isGalvo() && appState().device)
+        appState().device->getSettingFloat("MaxSpeed", limit);
+    const double shownSpeed = double(std::min(s.speed, limit) * speedFactor());
+    setIfDifferent(sbSpeed, shownSpeed);
+    m_speedClamped = s.speed > limit;
+    m_shownSpeed = sbSpeed->value();
+
+    if (sbNumberOfPasses->value() != s.numPasses)
+        sbNumberOfPasses->setValue(s.numPasses);
+
+    if (s.type == CutType_Line) {
+        sbInterval->setEnabled(false);
+        lblInterval->setEnabled(false);
+    } else {
+        sbInterval->setEnabled(true);
+        lblInterval->setEnabled(true);
+        const int mode = appState().uiUnits.mode;
+        sbInterval->setInchUnits(mode == 2 || mode == 3);
+        if (mode == 4 || mode == 5)
+            sbInterval->setDisplayValue(s.interval);
+        else
+            sbInterval->setValueInUnits(s.interval, 0);
+    }
+
+    if (device && device->isGalvo()) {
+        const double khz = std::clamp(double(s.frequency) / 1000.0, sbFrequency->minimum(), sbFrequency->maximum());
+        setIfDifferent(sbFrequency, khz);
+        if (device->supportsQPulseWidth())
+            setIfDifferent(sbQPulseWidth, s.QPulseWidth);
+    }
+    updatingQuickSettings() = false;
+}
+
+void QuickLayerSettings::ReloadQuickCutTabs(CutSetting *layer)
+{
+    if (quickTabMoved() || quickTabRedraw || !layer)
+        return;
+    const QSignalBlocker blocker(tabCuts);
+    const int count = layer->subLayerCount();
+    currentSubLayerTab() = std::clamp(currentSubLayerTab(), 0, std::max(0, count - 1));
+    while (tabCuts->count() > 0)
+        tabCuts->removeTab(0);
+    if (count == 0 || layer->subLayer(0).type == CutType_Image) {
+        tabCuts->hide();
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        const CutSubLayer &s = layer->subLayer(i);
+        if (s.type < CutType_Line || s.type > CutType_OffsetFill)
+            continue;
+        const int tab = tabCuts->addTab(subLayerIcons[s.type], tabText(*layer, i));
+        if (!s.suboutput)
+            tabCuts->setTabTextColor(tab, Qt::red);
+    }
+    tabCuts->setShape(QTabBar::RoundedNorth);
+    tabCuts->setMovable(true);
+    tabCuts->setCurrentIndex(currentSubLayerTab());
+    tabCuts->show();
+}
+
+void QuickLayerSettings::on_tabCuts_currentChanged(int index)
+{
+    // An interval typed but not yet committed belongs to the tab being left.
+    if (!quickTabMoved() && sbInterval->hasFocus())
+        on_sbInterval_editingFinished();
+    currentSubLayerTab() = index;
+    if (quickTabMoved()) {
+        quickTabMoved() = false;
+        return;
+    }
+    quickTabRedraw = true;
+    RedrawQuickCutSettings();
+    quickTabMoved() = false;
+    quickTabRedraw = false;
+}
+
+void QuickLayerSettings::on_quickCutTabMoved(int from, int to)
+{
+    quickTabMoved() = true;
+    CutSetting *layer = selectedLayer();
+    if (!layer)
+        return;
+    const int count = layer->subLayerCount();
+    if (from < 0 || to < 0 || from >= count || to >= count)
+        return;
+    CutSetting copy = *layer;
+    if (from != to)
+        copy.subLayers.move(from, to);
+    for (int i = 0; i < copy.subLayerCount(); ++i)
+        tabCuts->setTabText(i, tabText(copy, i));
+    appState().undoManager.push(new UndoReplaceCutSetting(layer, copy, false));
+}
+
+CutSetting *QuickLayerSettings::editableLayer()
+{
+    if (updatingMainControls || updatingQuickSettings())
+        return nullptr;
+    CutSetting *layer = selectedLayer();
+    if (!layer || layer->subLayerCount() == 0)
+        return nullptr;
+    return layer;
+}
+
+namespace {
+
+float *floatOf(CutSubLayer &s, int property)
+{
+    switch (property) {
+    case CutProp_MinPower: return &s.minPower;
+    case CutProp_MaxPower: return &s.maxPower;
+    case CutProp_MinPower2: return &s.minPower2;
+    case CutProp_MaxPower2: return &s.maxPower2;
+    case CutProp_Speed: return &s.speed;
+    case CutProp_Interval: return &s.interval;
+    case CutProp_QPulseWidth: return &s.QPulseWidth;
+    default: return nullptr;
+    }
+}
+
+} // namespace
+
+void QuickLayerSettings::pushFloat(CutSetting *layer, int property, float value)
+{
+    const int sub = editedSubLayer(layer);
+    float *current = floatOf(layer->subLayer(sub), property);
+    if (!current || *current == value)
+        return;
+    appState().undoManager.push(new UndoChangeCutSetting(layer, property, value, sub));
+}
+
+void QuickLayerSettings::on_sbMinPower_valueChanged(double value)
+{
+    if (CutSetting *layer = editableLayer())
+        pushFloat(layer, rbLaser2->isChecked() ? CutProp_MinPower2 : CutProp_MinPower, float(value));
+}
+
+void QuickLayerSettings::on_sbMaxPower_valueChanged(double value)
+{
+    if (CutSetting *layer = editableLayer())
+        pushFloat(layer, rbLaser2->isChecked() ? CutProp_MaxPower2 : CutProp_MaxPower, float(value));
+}
+
+void QuickLayerSettings::on_sbMinPower_editingFinished()
+{
+    CutSetting *layer = editableLayer();
+    if (!layer)
+        return;
+    const double value = sbMinPower->value();
+    on_sbMinPower_valueChanged(value);
+    const CutSubLayer &s = layer->subLayer(editedSubLayer(layer));
+    const float maxPower = rbLaser2->isChecked() ? s.maxPower2 : s.maxPower;
+    if (float(value) > maxPower)
+        on_sbMaxPower_valueChanged(value);
+}
+
+void QuickLayerSettings::on_sbMaxPower_editingFinished()
+{
+    CutSetting *layer = editableLayer();
+    if (!layer)
+        return;
+    const double value = sbMaxPower->value();
+    on_sbMaxPower_valueChanged(value);
+    const CutSubLayer &s = layer->subLayer(editedSubLayer(layer));
+    const float minPower = rbLaser2->isChecked() ? s.minPower2 : s.minPower;
+    if (minPower > float(value))
+        on_sbMinPower_valueChanged(value);
+}
+
+void QuickLayerSettings::on_sbSpeed_valueChanged(double value)
+{
+    CutSetting *layer = editableLayer();
+    if (!layer)
+        return;
+    if (m_speedClamped && std::abs(value - m_shownSpeed) <= kShownTolerance)
+        return;
+    pushFloat(layer, CutProp_Speed, float(value) / speedFactor());
+}
+
+void QuickLayerSettings::on_sbSpeed_editingFinished()
+{
+    on_sbSpeed_valueChanged(sbSpeed->value());
+}
+
+void QuickLayerSettings::on_sbNumberOfPasses_editingFinished()
+{
+    CutSetting *layer = editableLayer();
+    if (!layer)
+        return;
+    const int sub = editedSubLayer(layer);
+    const qint32 passes = sbNumberOfPasses->value();
+    if (layer->subLayer(sub).numPasses != passes)
+        appState().undoManager.push(new UndoChangeCutSetting(layer, CutProp_NumPasses, passes, sub));
+}
+
+void QuickLayerSettings::on_sbFrequency_editingFinished()
+{
+    CutSetting *layer = editableLayer();
+    if (!layer)
+        return;
+    const int sub = editedSubLayer(layer);
+    const float hz = float(sbFrequency->value() * 1000.0);
+    // The command stores the frequency truncated to whole hertz.
+    if (qint32(std::trunc(hz)) != layer->subLayer(sub).frequency)
+        appState().undoManager.push(new UndoChangeCutSetting(layer, CutProp_Frequency, hz, sub));
+}
+
+void QuickLayerSettings::on_sbQPulseWidth_editingFinished()
+{
+    if (CutSetting *layer = editableLayer())
+        pushFloat(layer, CutProp_QPulseWidth, float(sbQPulseWidth->value()));
+}
+
+void QuickLayerSettings::on_sbInterval_editingFinished()
+{
+    CutSetting *layer = editableLayer();
+    if (!layer)
+        return;
+    const int sub = editedSubLayer(layer);
+    const float interval = float(sbInterval->valueInUnits());
+    if (layer->subLayer(sub).interval == interval)
+        return;
+    UndoManager &undo = appState().undoManager;
+    intervalCommitting = true;
+    if (!layer->isImage() || interval <= 0.0f) {
+        undo.push(new UndoChangeCutSetting(layer, CutProp_Interval, interval, sub));
+    } else {
+        undo.beginGroup();
+        undo.setGroupName(QStringLiteral("Set scan interval"));
+        undo.push(new UndoChangeCutSetting(layer, CutProp_Interval, interval, sub));
+        undo.push(new UndoChangeCutSetting(layer, CutProp_Dpi, 25.4f / interval, sub));
+        undo.endGroup();
+    }
+    intervalCommitting = false;
+}
+
+void QuickLayerSettings::on_cbLaserEnabled_stateChanged(int state)
+{
+    CutSetting *layer = editableLayer();
+    if (!layer)
+        return;
+    bool onlyOne = false;
+    if (appState().device)
+        appState().device->getSettingBool("Laser2_OnlyOneAtOnce", onlyOne);
+    const int sub = editedSubLayer(layer);
+    const bool on = state != Qt::Unchecked;
+    UndoManager &undo = appState().undoManager;
+    auto setLaser = [&](int property, bool value) {
+        const CutSubLayer &s = layer->subLayer(sub);
+        const bool current = property == CutProp_EnableLaser1 ? s.enableLaser1 : s.enableLaser2;
+        if (current != value)
+            undo.push(new UndoChangeCutSetting(layer, property, value, sub));
+    };
+    undo.beginGroup();
+    if (rbLaser1->isChecked())
+        setLaser(CutProp_EnableLaser1, on);
+    else if (rbLaser2->isChecked())
+        setLaser(CutProp_EnableLaser2, on);
+    if (onlyOne && on) {
+        const CutSubLayer &s = layer->subLayer(sub);
+        if (rbLaser1->isChecked() && s.enableLaser2)
+            setLaser(CutProp_EnableLaser2, false);
+        else if (rbLaser2->isChecked() && s.enableLaser1)
+            setLaser(CutProp_EnableLaser1, false);
+    }
+    undo.endGroup();
+}
+
+void QuickLayerSettings::showLaserValues(bool enabled, float minPower, float maxPower)
+{
+    updatingQuickSettings() = true;
+    cbLaserEnabled->setChecked(enabled);
+    setIfDifferent(sbMinPower, minPower);
+    setIfDifferent(sbMaxPower, maxPower);
+    updatingQuickSettings() = false;
+}
+
+void QuickLayerSettings::on_rbLaser1_clicked(bool checked)
+{
+    CutSetting *layer = editableLayer();
+    if (!layer)
+        return;
+    const CutSubLayer &s = layer->subLayer(editedSubLayer(layer));
+    if (checked)
+        showLaserValues(s.enableLaser1, s.minPower, s.maxPower);
+    else if (!s.enableLaser1 && s.enableLaser2)
+        showLaserValues(s.enableLaser2, s.minPower2, s.maxPower2);
+    else
+        showLaserValues(s.enableLaser2, s.minPower, s.maxPower);
+}
+
+void QuickLayerSettings::on_rbLaser2_clicked(bool checked)
+{
+    CutSetting *layer = editableLayer();
+    if (!layer)
+        return;
+    const CutSubLayer &s = layer->subLayer(editedSubLayer(layer));
+    if (checked)
+        showLaserValues(s.enableLaser2, s.minPower2, s.maxPower2);
+    else
+        showLaserValues(s.enableLaser1, s.minPower, s.maxPower);
+}
+
+void QuickLayerSettings::on_sbMaterialHeight_editingFinished()
+{
+    ProjectDocument *document = appState().document;
+    if (updatingMainControls || !document)
+        return;
+    const float height = float(sbMaterialHeight->value()) / lengthFactor();
+    if (height != document->materialHeight)
+        appState().undoManager.push(new UndoEditMaterialHeight(height, document->materialHeight));
+}
+
+void QuickLayerSettings::on_sbSupportHeight_editingFinished()
+{
+    if (updatingMainControls || !appState().prefs)
+        return;
+    appState().prefs->setSupportHeight(float(sbSupportHeight->value()) / lengthFactor());
+}
+
+void QuickLayerSettings::updateDeviceLayerControls()
+{
+    panel->setAirColumnVisible(nonGalvoDevice);
+    if (nonGalvoDevice)
+        sbInterval->setRange(0.01, 100.0, 0.01, 3, 0);
+    else
+        sbInterval->setRange(0.001, 100.0, 0.01, 4, 0);
+}
+
+void QuickLayerSettings::on_pbUnlinkLayer_clicked()
+{
+    CutSetting *layer = selectedLayer();
+    if (!layer)
+        return;
+    appState().undoManager.push(new UndoChangeCutSetting(layer, CutProp_LinkPath, QString(), 0));
+    currentSubLayerTab() = 0;
+    RedrawQuickCutSettings();
+}

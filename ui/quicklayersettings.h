@@ -1,0 +1,110 @@
+#pragma once
+
+#include <QIcon>
+#include <QWidget>
+
+class CutSetting;
+class LayerListPanel;
+class QCheckBox;
+class QDoubleSpinBox;
+class QGroupBox;
+class QLabel;
+class QNumEntry;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QStackedWidget;
+class QTabBar;
+
+// The box under the layer list with the most used values of one sub-layer
+// of the selected layer, its sub-layer tabs, and the material and support
+// height entries beside it. Every edit becomes one undo command on the
+// sub-layer shown; the commands' change events make the main window redraw
+// the box. The widgets carry the object names of the main window's form.
+// The shown sub-layer tab, the tab-move flag and the filling guard are the
+// layer list's (it resets and reads them); the box works on them there.
+class QuickLayerSettings : public QWidget
+{
+    Q_OBJECT
+public:
+    // The panel must outlive the box.
+    explicit QuickLayerSettings(LayerListPanel *panel, QWidget *parent = nullptr);
+    ~QuickLayerSettings() override;
+
+    void RedrawQuickCutSettings();
+    void ReloadQuickCutTabs(CutSetting *layer);
+    // The Air column and the interval entry's range for the current device.
+    void updateDeviceLayerControls();
+
+    // The sub-layer the entries edit: currentSubLayerTab clamped to the
+    // layer's sub-layers (the list may have shrunk since the tab was chosen).
+    int editedSubLayer(const CutSetting *layer);
+
+    LayerListPanel *const panel;
+    bool quickTabRedraw = false;
+    bool intervalCommitting = false;
+    bool updatingMainControls = false;
+    bool nonGalvoDevice = true;
+    QIcon subLayerIcons[3]; // line, fill, offset fill
+
+    QGroupBox *gbCutInfoBox = nullptr;
+    QStackedWidget *stackCutInfo = nullptr;
+    QWidget *pgLinkedLayerDetails = nullptr;
+    QLabel *lblLinkPath = nullptr;
+    QPushButton *pbUnlinkLayer = nullptr;
+    QTabBar *tabCuts = nullptr;
+    QLabel *lblCutColor = nullptr;
+    QDoubleSpinBox *sbMinPower = nullptr;
+    QLabel *lblMinPower = nullptr;
+    QDoubleSpinBox *sbMaxPower = nullptr;
+    QDoubleSpinBox *sbSpeed = nullptr;
+    QSpinBox *sbNumberOfPasses = nullptr;
+    QNumEntry *sbInterval = nullptr;
+    QLabel *lblInterval = nullptr;
+    QDoubleSpinBox *sbFrequency = nullptr;
+    QDoubleSpinBox *sbQPulseWidth = nullptr;
+    QCheckBox *cbLaserEnabled = nullptr;
+    QRadioButton *rbLaser1 = nullptr;
+    QRadioButton *rbLaser2 = nullptr;
+    QDoubleSpinBox *sbMaterialHeight = nullptr;
+    QDoubleSpinBox *sbSupportHeight = nullptr;
+
+public slots:
+    void on_pbUnlinkLayer_clicked();
+    void on_tabCuts_currentChanged(int index);
+    void on_quickCutTabMoved(int from, int to);
+    void on_sbMinPower_valueChanged(double value);
+    void on_sbMinPower_editingFinished();
+    void on_sbMaxPower_valueChanged(double value);
+    void on_sbMaxPower_editingFinished();
+    void on_sbSpeed_valueChanged(double value);
+    void on_sbSpeed_editingFinished();
+    void on_sbNumberOfPasses_editingFinished();
+    void on_sbFrequency_editingFinished();
+    void on_sbQPulseWidth_editingFinished();
+    void on_sbInterval_editingFinished();
+    void on_cbLaserEnabled_stateChanged(int state);
+    void on_rbLaser1_clicked(bool checked);
+    void on_rbLaser2_clicked(bool checked);
+    void on_sbMaterialHeight_editingFinished();
+    void on_sbSupportHeight_editingFinished();
+
+private:
+    void buildWidgets();
+    void connectWidgets();
+    // The layer an entry edits, or null while the program fills the entries
+    // or no layer is selected.
+    CutSetting *editableLayer();
+    void pushFloat(CutSetting *layer, int property, float value);
+    void showLaserValues(bool enabled, float minPower, float maxPower);
+    static QString tabText(const CutSetting &layer, int subLayer);
+    CutSetting *selectedLayer() const;
+    int &currentSubLayerTab();
+    bool &quickTabMoved();
+    bool &updatingQuickSettings();
+
+    // The speed the box shows when the stored one is above the device's
+    // limit: leaving the entry untouched must not store the limit.
+    bool m_speedClamped = false;
+    double m_shownSpeed = 0.0;
+};
