@@ -377,14 +377,16 @@ void ProjectDocument::writeShape(Shape *shape, int32_t format, QXmlStreamWriter 
         if (!(hashWritten && isWrittenKey(b->sourceHash))) {
             if (cacheOn)
                 markWrittenKey(b->sourceHash);
+            QByteArray bytes = b->encodedData;
             if (!b->hasEncodedData) {
-                QByteArray png;
-                QBuffer buffer(&png);
+                bytes.clear();
+                QBuffer buffer(&bytes);
                 buffer.open(QIODevice::WriteOnly);
-                imageToSave(*b).save(&buffer, "PNG");
-                b->setEncodedData(png);
+                // Kept only when encoding worked, so a later save tries again.
+                if (imageToSave(*b).save(&buffer, "PNG"))
+                    b->setEncodedData(bytes);
             }
-            w.writeAttribute(QStringLiteral("Data"), QString::fromLatin1(b->encodedData.toBase64()));
+            w.writeAttribute(QStringLiteral("Data"), QString::fromLatin1(bytes.toBase64()));
         }
         break;
     }

@@ -617,3 +617,40 @@ TEST_F(ShapeWriterTest, PoolNumberingAnswers)
         EXPECT_EQ(pool.numberForKey(key), -1);
     }
 }
+
+TEST_F(ShapeWriterTest, BarcodeLogoIsALeadingPathChild)
+{
+    auto *code = new BarCodeShape;
+    code->symbology = 99999;
+    code->logo = makePath({{0, 0}, {1, 0}}, {line(0, 1)});
+    doc.addShape(code, true);
+    doc.prepareShapeWrite();
+    EXPECT_EQ(element(code, 1), "<Shape Type=\"BarCode\" W=\"0\" H=\"0\" Content=\"\" BarCodeType=\"99999\""
+                                " ProcessControlChars=\"0\" InputMode=\"0\">\n"
+                                "    <LogoPath Type=\"Path\">\n"
+                                "        <XForm>1 0 0 1 0 0</XForm>\n"
+                                "        <VertList>V0 0V1 0c0x1c1x1</VertList>\n"
+                                "        <PrimList>LineOpen</PrimList>\n"
+                                "    </LogoPath>\n"
+                                "    <XForm>1 0 0 1 0 0</XForm>\n"
+                                "</Shape>");
+}
+
+TEST_F(ShapeWriterTest, SavingADocumentThatIsNotCurrentKeepsItsListsInItsOwnPools)
+{
+    // The current document shares lists too; the other one's paths must not
+    // end up in its pools, or they would point into them after it is gone.
+    doc.setListSharing(true);
+    ProjectDocument other;
+    other.setListSharing(true);
+    other.formatVersion = 1;
+    PathShape *p = square();
+    other.addShape(p, true);
+    QBuffer buf;
+    buf.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(other.writeShapes(&buf, {p}));
+    EXPECT_EQ(p->verts.pool, &other.vertPool);
+    EXPECT_EQ(p->prims.pool, &other.primPool);
+    EXPECT_TRUE(doc.vertPool.listsByDigest.isEmpty());
+    EXPECT_TRUE(buf.data().contains("VertID=\"0\" PrimID=\"0\""));
+}
