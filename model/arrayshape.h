@@ -59,9 +59,6 @@ public:
     // refreshing each source; the source list itself stays as it is.
     void claimSources();
     void releaseSources();
-    // Older names of the two above, kept for existing callers.
-    void attachSources() { claimSources(); }
-    void detachSources() { releaseSources(); }
     ArrayShape *cloneWithoutSources() const;
     // All sources, dependencies included.
     QList<Shape *> sourceShapes() const { return sources; }

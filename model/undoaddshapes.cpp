@@ -57,10 +57,10 @@ void UndoAddNewShapes::redo()
     }
     if (array) {
         array->addSourceShapes(shapes);
-        array->attachSources();
+        array->claimSources();
     } else {
         for (ArrayShape *a : std::as_const(noted))
-            a->attachSources();
+            a->claimSources();
     }
     undone = false;
     LaserEvent::send(ShapesAddedOrRemoved);
@@ -130,7 +130,7 @@ void UndoImportShape::redo()
     }
     if (array) {
         array->addSourceShapes(shapes);
-        array->attachSources();
+        array->claimSources();
     }
     if (doc) {
         for (const ShapeLinkPair &p : std::as_const(links))

@@ -119,7 +119,7 @@ void DeletedShapeEntry::detachArray(const QSet<Shape *> &deleting)
         }
     } else if (isArray(shape) && !sources.isEmpty()) {
         auto *self = static_cast<ArrayShape *>(shape);
-        self->detachSources();
+        self->releaseSources();
         const QList<Shape *> current = self->sourceShapes();
         for (Shape *s : current)
             self->removeSourceShape(s, true);

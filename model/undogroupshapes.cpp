@@ -188,7 +188,7 @@ void UndoUngroupShapes::redo()
     for (Shape *g : std::as_const(groups)) {
         refreshShape(g);
         if (g->owningArray)
-            g->owningArray->attachSources();
+            g->owningArray->claimSources();
     }
     ungrouped = true;
     if (selectResult)

@@ -342,7 +342,7 @@ TEST_F(ArrayTest, SelectedOnlyCopiesAndMeasuresTheSelectedSources)
     ASSERT_TRUE(valid);
     EXPECT_FLOAT_EQ(out.top(), 2.0f);
     EXPECT_FLOAT_EQ(out.right(), 5.0f + 15.0f);
-    array.detachSources();
+    array.releaseSources();
 }
 
 TEST_F(ArrayTest, NeverHitNeverFilledOutputFollowsTheSources)
@@ -365,7 +365,7 @@ TEST_F(ArrayTest, NeverHitNeverFilledOutputFollowsTheSources)
     EXPECT_FALSE(array.isLayerOutput());
     b->layer = &on;
     EXPECT_TRUE(array.isLayerOutput());
-    array.detachSources();
+    array.releaseSources();
 }
 
 TEST_F(ArrayTest, SourceChangesMarkTheArrayDirty)
@@ -397,7 +397,7 @@ TEST_F(ArrayTest, RemovedSourceNoLongerReachesTheArray)
     array->settings.numCols = 2;
     array->addSourceShapes({kept.get()});
     array->addSourceShape(removed.get(), true, true);
-    array->attachSources();
+    array->claimSources();
     ASSERT_EQ(removed->owningArray, array.get());
     EXPECT_TRUE(array->removeSourceShape(removed.get(), true));
     EXPECT_EQ(removed->owningArray, nullptr);
