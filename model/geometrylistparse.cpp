@@ -1,5 +1,6 @@
 #include "model/geometrylistparse.h"
 
+#include "model/geometrylistformat.h"
 #include "model/modelshape.h"
 
 #include <QXmlStreamAttributes>
@@ -229,8 +230,8 @@ bool parseVertList(QByteArrayView text, QList<Vert> &out)
 
 bool parsePrimList(QByteArrayView text, int vertCount, QList<Prim> &out)
 {
-    const bool open = text == QByteArrayView("LineOpen");
-    if (open || text == QByteArrayView("LineClosed")) {
+    const bool open = text == QByteArrayView(geometrylist::LineOpen.data(), geometrylist::LineOpen.size());
+    if (open || text == QByteArrayView(geometrylist::LineClosed.data(), geometrylist::LineClosed.size())) {
         for (int i = 0; i + 1 < vertCount; ++i)
             out.append(Prim(Prim::Line, i, i + 1));
         if (!open && vertCount > 0)
@@ -329,26 +330,26 @@ Vert readVertElement(const QXmlStreamAttributes &attrs)
 {
     Vert v;
     v.x = v.y = 0.0f;
-    v.c0x = 1.0f, v.c0y = 0.0f;
-    v.c1x = 1.0f, v.c1y = 0.0f;
+    v.c0x = v.c1x = geometrylist::AbsentControlX;
+    v.c0y = v.c1y = geometrylist::AbsentControlY;
     for (const QXmlStreamAttribute &a : attrs) {
         const QStringView name = a.name();
         const QStringView value = a.value();
         if (name.startsWith(QLatin1Char('v'))) {
-            if (name == QLatin1StringView("vx"))
+            if (name == geometrylist::VertexX)
                 v.x = finiteOrZero(value);
-            else if (name == QLatin1StringView("vy"))
+            else if (name == geometrylist::VertexY)
                 v.y = finiteOrZero(value);
         } else if (name.startsWith(QLatin1Char('c'))) {
-            if (name == QLatin1StringView("c0x"))
+            if (name == geometrylist::C0x)
                 v.c0x = finiteOrZero(value);
-            else if (name == QLatin1StringView("c0y"))
+            else if (name == geometrylist::C0y)
                 v.c0y = finiteOrZero(value);
-            else if (name == QLatin1StringView("c1x"))
+            else if (name == geometrylist::C1x)
                 v.c1x = finiteOrZero(value);
-            else if (name == QLatin1StringView("c1y"))
+            else if (name == geometrylist::C1y)
                 v.c1y = finiteOrZero(value);
-        } else if (name == QLatin1StringView("sm")) {
+        } else if (name == geometrylist::VertexSmooth) {
             v.flag = value.toInt() != 0 ? Vert::Smooth : 0;
         }
     }
@@ -362,15 +363,15 @@ bool readPrimElement(const QXmlStreamAttributes &attrs, int vertCount, Prim &out
     bool haveEnd = false;
     for (const QXmlStreamAttribute &a : attrs) {
         const QStringView name = a.name();
-        if (name == QLatin1StringView("T")) {
-            if (a.value() == QLatin1StringView("L"))
+        if (name == geometrylist::PrimType) {
+            if (a.value() == geometrylist::PrimTypeLine)
                 p.type = Prim::Line;
-            else if (a.value() == QLatin1StringView("B"))
+            else if (a.value() == geometrylist::PrimTypeCubic)
                 p.type = Prim::Cubic;
-        } else if (name == QLatin1StringView("p0")) {
+        } else if (name == geometrylist::PrimStart) {
             p.start = a.value().toInt();
             haveStart = true;
-        } else if (name == QLatin1StringView("p1")) {
+        } else if (name == geometrylist::PrimEnd) {
             p.end = a.value().toInt();
             haveEnd = true;
         }

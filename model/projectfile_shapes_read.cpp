@@ -8,6 +8,7 @@
 #include "model/cutsetting.h"
 #include "model/ellipseshape.h"
 #include "model/fontregistry.h"
+#include "model/geometrylistformat.h"
 #include "model/geometrylistparse.h"
 #include "model/groupshape.h"
 #include "model/modelshape.h"
@@ -344,10 +345,10 @@ void recordPair(ProjectDocument &doc, Shape *shape, int32_t number)
 
 void readPathAttributes(ProjectDocument &doc, PathShape *path, const Attrs &a, ElementState &st)
 {
-    if (a.has(L1("PrimID")))
-        st.primId = a.integer(L1("PrimID"));
-    if (a.has(L1("VertID")))
-        st.vertId = a.integer(L1("VertID"));
+    if (a.has(geometrylist::PrimId))
+        st.primId = a.integer(geometrylist::PrimId);
+    if (a.has(geometrylist::VertId))
+        st.vertId = a.integer(geometrylist::VertId);
     if (st.vertId < 0)
         return;
     if (doc.listSharing) {
@@ -778,11 +779,11 @@ Shape *ProjectDocument::readShape(QXmlStreamReader &reader, GroupShape *parentGr
             break;
         warnStreamError(*this, reader);
         const QStringView name = reader.name();
-        if (format == 0 && name == L1("V")) {
+        if (format == 0 && name == geometrylist::Vertex) {
             if (path)
                 path->verts.append(readVertElement(reader.attributes()));
             reader.skipCurrentElement();
-        } else if (format == 0 && name == L1("P")) {
+        } else if (format == 0 && name == geometrylist::Primitive) {
             if (path) {
                 Prim p;
                 if (readPrimElement(reader.attributes(), int(path->verts.size()), p))
@@ -792,7 +793,7 @@ Shape *ProjectDocument::readShape(QXmlStreamReader &reader, GroupShape *parentGr
                                             .arg(lineText(reader)));
             }
             reader.skipCurrentElement();
-        } else if (format == 1 && name == L1("VertList")) {
+        } else if (format == 1 && name == geometrylist::VertList) {
             if (!path) {
                 reader.skipCurrentElement();
                 continue;
@@ -804,7 +805,7 @@ Shape *ProjectDocument::readShape(QXmlStreamReader &reader, GroupShape *parentGr
                 shareVertList(vertPool, path->verts, st.vertId);
             else if (st.vertId >= 0)
                 vertListsById.insert(st.vertId, VertList(path->verts.data()));
-        } else if (format == 1 && name == L1("PrimList")) {
+        } else if (format == 1 && name == geometrylist::PrimList) {
             if (!path) {
                 reader.skipCurrentElement();
                 continue;
@@ -816,7 +817,7 @@ Shape *ProjectDocument::readShape(QXmlStreamReader &reader, GroupShape *parentGr
                 sharePrimList(primPool, path->prims, st.primId);
             else if (st.primId >= 0)
                 primListsById.insert(st.primId, PrimList(path->prims.data()));
-        } else if (format == 1 && name == L1("Vert3List")) {
+        } else if (format == 1 && name == geometrylist::Vert3List) {
             if (type != ShapeType::Model) {
                 reader.skipCurrentElement();
                 continue;
@@ -825,7 +826,7 @@ Shape *ProjectDocument::readShape(QXmlStreamReader &reader, GroupShape *parentGr
             QList<Point3> points;
             parseVert3List(elementBytes(reader), points);
             model->vertices = points;
-        } else if (format == 1 && name == L1("FaceList")) {
+        } else if (format == 1 && name == geometrylist::FaceList) {
             if (type != ShapeType::Model) {
                 reader.skipCurrentElement();
                 continue;
@@ -834,7 +835,7 @@ Shape *ProjectDocument::readShape(QXmlStreamReader &reader, GroupShape *parentGr
             QList<Face> faces;
             parseFaceList(elementBytes(reader), int(model->vertices.size()), faces);
             model->faces = faces;
-        } else if (format == 1 && name == L1("XForm3d")) {
+        } else if (format == 1 && name == geometrylist::XForm3d) {
             if (type == ShapeType::Model)
                 static_cast<ModelShape *>(shape)->setXForm3d(
                     parseXForm3d(reader.readElementText(QXmlStreamReader::SkipChildElements)));
@@ -867,9 +868,9 @@ Shape *ProjectDocument::readShape(QXmlStreamReader &reader, GroupShape *parentGr
                 layerIndex = normaliseLayerIndex(index);
             shape->layer = layerEntry(false, layerIndex);
             reader.skipCurrentElement();
-        } else if (name == L1("XForm")) {
+        } else if (name == geometrylist::XForm) {
             shape->transform = parseXForm(reader.readElementText(QXmlStreamReader::SkipChildElements));
-        } else if (name == L1("Tabs")) {
+        } else if (name == geometrylist::Tabs) {
             shape->setTabs(parseTabs(reader.readElementText(QXmlStreamReader::SkipChildElements)), true);
         } else if (name == L1("Children")) {
             if (type == ShapeType::Group)
