@@ -107,32 +107,37 @@ float parseListFloat(const char *s, int length)
         negative = *p == '-';
         ++p;
     }
-    int digits = 0;
-    int pointAt = -1;
-    const char *mantissa = p;
+    // Leading zeros carry no digit of the value; they only move the point.
+    int64_t value = 0;
+    int used = 0;
+    int significant = 0; // digits after the leading zeros
+    int pointAt = -1;    // significant digits before the point
+    int zerosAfterPoint = 0;
+    bool anyDigit = false;
     for (; p < end; ++p) {
         if (isDigit(*p)) {
-            ++digits;
+            anyDigit = true;
+            if (significant == 0 && *p == '0') {
+                if (pointAt >= 0)
+                    ++zerosAfterPoint;
+                continue;
+            }
+            ++significant;
+            if (used < kMaxMantissaDigits) {
+                value = value * 10 + (*p - '0');
+                ++used;
+            }
         } else if (*p == '.' && pointAt < 0) {
-            pointAt = digits;
+            pointAt = significant;
         } else {
             break;
         }
     }
-    if (digits == 0)
+    if (!anyDigit || value == 0)
         return 0.0f;
     if (pointAt < 0)
-        pointAt = digits;
-    const int used = std::min(digits, kMaxMantissaDigits);
-    int64_t value = 0;
-    int taken = 0;
-    for (const char *q = mantissa; taken < used; ++q) {
-        if (*q == '.')
-            continue;
-        value = value * 10 + (*q - '0');
-        ++taken;
-    }
-    int exponent = pointAt - used;
+        pointAt = significant;
+    int exponent = pointAt - zerosAfterPoint - used;
 
     if (p < end && (*p == 'e' || *p == 'E')) {
         const char *q = p + 1;
