@@ -335,8 +335,10 @@ void discardShape(ProjectDocument &doc, Shape *shape)
 
 void recordPair(ProjectDocument &doc, Shape *shape, int32_t number)
 {
-    if (const PendingShapePair *p = findPendingShapePair(number))
-        doc.linkShapes(p->shape, shape);
+    if (const PendingShapePair *p = findPendingShapePair(number)) {
+        if (p->shape != shape) // both numbers on one shape pair it with nothing
+            doc.linkShapes(p->shape, shape);
+    }
     else
         pendingShapePairs().append({shape, number});
 }

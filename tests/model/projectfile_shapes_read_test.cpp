@@ -21,6 +21,9 @@
 
 #include <QBuffer>
 #include <QFontDatabase>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTemporaryDir>
 #include <QImage>
 #include <gtest/gtest.h>
 
@@ -290,7 +293,7 @@ TEST_F(ShapeReadTest, TextAttributesAndVersionDefaults)
     struct Case { const char *version; bool oldWidth, oldCentering, bendDistort; };
     const Case cases[] = {
         {"1.4.00", true, true, false}, {"1.2.00", true, true, true}, {"2.0.00", false, false, false},
-        {"1.5", true, true, true}, {"1.9.99", false, true, false},
+        {"1.5", true, true, true}, {"1.9.99", false, true, false}, {"0.8.06", true, true, true},
     };
     for (const Case &c : cases) {
         ProjectDocument &p = loadProject(textElement("", family), QByteArray("AppVersion=\"") + c.version + "\" FormatVersion=\"1\"");
@@ -302,6 +305,17 @@ TEST_F(ShapeReadTest, TextAttributesAndVersionDefaults)
         EXPECT_EQ(x->bendDistort != 0, c.bendDistort) << c.version;
         EXPECT_EQ(x->weld, 0) << "an absent Weld turns welding off";
     }
+
+    // Files before 0.9.00 had their line spacing in another unit.
+    const QByteArray spaced = textElement("LnS=\"10\"", family);
+    const qreal dpi = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->logicalDotsPerInch() : 96.0;
+    const float s = float(72.0 / dpi);
+    auto *oldText = only<TextShape>(loadProject(spaced, "AppVersion=\"0.8.99\" FormatVersion=\"1\""), ShapeType::Text);
+    ASSERT_NE(oldText, nullptr);
+    EXPECT_FLOAT_EQ(oldText->lineSpacing, s == 1.0f ? 10.0f : (s - 1.0f) * 100.0f + s * 10.0f);
+    auto *newer = only<TextShape>(loadProject(spaced, "AppVersion=\"0.9.00\" FormatVersion=\"1\""), ShapeType::Text);
+    ASSERT_NE(newer, nullptr);
+    EXPECT_EQ(newer->lineSpacing, 10.0f);
 }
 
 TEST_F(ShapeReadTest, MissingFontWarnsOncePerNameAndKeepsTheBackupPath)
@@ -686,4 +700,35 @@ TEST_F(ShapeReadTest, TextMirrorCompensation)
     EXPECT_EQ(free->transform, Matrix2(-1, 0, 0, 1, 0, 0) * Matrix2(1, 0, 0, 1, 10, 20));
     EXPECT_EQ(free->bendPoint, Point2(-3, 4));
     EXPECT_EQ(static_cast<TextShape *>(l[2])->transform, Matrix2(1, 0, 0, 1, 10, 20));
+}
+
+TEST_F(ShapeReadTest, EmptyImageDataOpensTheFileOnlyWhenAProjectIsOpened)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("pic.png"));
+    QImage img(5, 5, QImage::Format_Grayscale8);
+    img.fill(40);
+    ASSERT_TRUE(img.save(file, "PNG"));
+    const QByteArray element = "<Shape Type=\"Bitmap\" W=\"5\" H=\"5\" File=\"" + file.toUtf8() + "\" Data=\"\"/>"
+                               "<Shape Type=\"Bitmap\" W=\"5\" H=\"5\" File=\"" + file.toUtf8() + "\"/>";
+    ProjectDocument &opened = loadProject(element, "FormatVersion=\"1\"");
+    QList<Shape *> l = top(opened);
+    ASSERT_EQ(l.size(), 2);
+    EXPECT_NE(static_cast<BitmapShape *>(l[0])->sourceImage, nullptr);
+    EXPECT_EQ(static_cast<BitmapShape *>(l[1])->sourceImage, nullptr); // no Data: the file is not read
+
+    // A pasted or imported list comes from outside and names no local files.
+    l = top(readList(element));
+    ASSERT_EQ(l.size(), 2);
+    EXPECT_EQ(static_cast<BitmapShape *>(l[0])->sourceImage, nullptr);
+}
+
+TEST_F(ShapeReadTest, OnePairNumberOnOneShapeLinksNothing)
+{
+    ProjectDocument &doc = readList(pathElement("UsedByShape=\"4\" UsesShape=\"4\""));
+    const QList<Shape *> l = top(doc);
+    ASSERT_EQ(l.size(), 1);
+    EXPECT_TRUE(doc.linkPairs.isEmpty());
+    EXPECT_EQ(l[0]->usedBy, nullptr);
 }
