@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class QXmlStreamAttributes;
+class QXmlStreamWriter;
 class Shape;
 class ShapeCloneObserver;
 
@@ -56,6 +57,10 @@ public:
     QList<Shape *> generatorSources;     // not owned
     QList<Shape *> copies;               // owned until handed out
     QList<QList<Matrix2>> placements;    // numRows rows of numCols cells
+
+    // The 20 grid attributes on the element open in the writer
+    // (model/shapefilewriter.cpp).
+    void writeAttributes(QXmlStreamWriter &w) const;
 
 private:
     void copyParameters(const GridArraySettings &other);

@@ -140,6 +140,8 @@ public:
     uint8_t privateImage = 1;
     QByteArray encodedData;
     uint8_t hasEncodedData = 0;
+    // Keeps the encoded file bytes, so later saves write them unchanged.
+    void setEncodedData(const QByteArray &bytes) { encodedData = bytes; hasEncodedData = 1; }
     // Why the last load failed (empty after a success).
     QString loadError;
 

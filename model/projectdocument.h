@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -160,6 +161,29 @@ public:
     void resolveShapeLinks(const MinList &list);
     void resolveArrayLinks();
 
+    // ---- shape elements, writing side (model/shapefilewriter.cpp) ----
+    // One element of that name for the shape with its children, or nothing
+    // for an empty text or group. shareLists allows VertID / PrimID.
+    void writeShape(Shape *shape, int32_t format, QXmlStreamWriter &w, const QString &elementName,
+                    bool shareLists);
+    // A "Shape" element per shape of the list, leaving out paths without
+    // primitives and arrays without sources.
+    void writeShapeList(const MinList &list, int32_t format, QXmlStreamWriter &w);
+    // A whole "VantorShapes" document of the given shapes (the clipboard).
+    bool writeShapes(QIODevice *device, const QList<Shape *> &shapes);
+    // Numbering before a write: pools, shape IDs, images, arrays.
+    void prepareShapeWrite();
+    void reattachShapeStorage();
+    void numberShapeIds();
+    void numberArrayShapes();
+    // Images whose data this save has already written.
+    bool isWrittenKey(const QString &key) const { return writtenKeys.contains(key); }
+    void markWrittenKey(const QString &key) { writtenKeys.insert(key); }
+    // Running count of shapes visited by the writer; the save dialog, when it
+    // registers a reporter, is told the count before each shape.
+    static int32_t shapesWritten;
+    static std::function<void(int32_t)> saveProgress;
+
     // ---- fields ----
     int32_t formatVersion = 0;
     QStringList loadWarnings;
@@ -196,4 +220,5 @@ public:
     bool rotaryStateChanged = false;
     // Decoded pictures the document's image shapes share.
     ImageCache imageCache;
+    QSet<QString> writtenKeys;
 };

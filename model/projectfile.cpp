@@ -388,6 +388,7 @@ bool ProjectDocument::writeProject(QIODevice *device)
     if (!writeLayers(appState().defaultImageCuts, QStringLiteral("CutSetting_Img")))
         return false;
 
+    shapesWritten = 0;
     if (shapeFileHooks.writeShapes && !shapeFileHooks.writeShapes(*this, w, formatVersion))
         return false;
     if (w.hasError())

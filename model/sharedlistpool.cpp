@@ -20,6 +20,34 @@ void SharedListPool<T>::clear()
     listsByDigest.clear();
     writeNumbers.clear();
     digestsByNumber.clear();
+    writtenNumbers.clear();
+}
+
+template <typename T>
+void SharedListPool<T>::numberLists()
+{
+    // QMap iterates its byte-array keys in byte order.
+    int n = 0;
+    for (auto it = listsByDigest.cbegin(); it != listsByDigest.cend(); ++it)
+        writeNumbers.insert(it->constData(), n++);
+}
+
+template <typename T>
+int SharedListPool<T>::numberForKey(const QByteArray &key) const
+{
+    const auto it = listsByDigest.constFind(key);
+    if (it == listsByDigest.constEnd())
+        return -1;
+    return writeNumbers.value(it->constData(), 0);
+}
+
+template <typename T>
+bool SharedListPool<T>::isSharedKey(const QByteArray &key) const
+{
+    const auto it = listsByDigest.constFind(key);
+    if (it == listsByDigest.constEnd())
+        return false;
+    return it->isEmpty() || !it->isDetached();
 }
 
 template class SharedListPool<Prim>;

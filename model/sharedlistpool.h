@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QMap>
+#include <QSet>
 
 // One of the document's two pools: every distinct vertex (or primitive) list
 // of the drawing once, keyed by its digest. Entries hold plain lists without a
@@ -18,9 +19,19 @@ public:
     PooledList<T> listById(int number);
     void clear();
 
+    // Save numbering: every held list gets its position in digest byte order.
+    void numberLists();
+    // The number recorded for the list held under key; -1 when none is held,
+    // 0 when the held list has no number.
+    int numberForKey(const QByteArray &key) const;
+    // A list is held under key and its data has a holder besides the pool
+    // (an empty list counts as shared).
+    bool isSharedKey(const QByteArray &key) const;
+
     QMap<QByteArray, QList<T>> listsByDigest;
     QHash<const void *, int> writeNumbers; // list data -> number, filled on save
     QMap<int, QByteArray> digestsByNumber;  // filled while reading
+    QSet<int> writtenNumbers;               // lists whose text this save wrote
 };
 
 using PrimListPool = SharedListPool<Prim>;
