@@ -55,7 +55,7 @@ protected:
     }
     void TearDown() override
     {
-        docs.clear();
+        clearDocs();
         fontRegistry().systemFonts = savedFonts;
         fontRegistry().fonts = savedFontList;
         appState().prefs = nullptr;
@@ -65,6 +65,18 @@ protected:
         EXPECT_TRUE(pendingShapePairs().isEmpty());
         LayerListsFixture::TearDown();
         EXPECT_EQ(Shape::liveShapeCount, 0) << "shapes leaked";
+    }
+
+    // Image shapes release their pictures through the current document's
+    // cache, so each document goes while it is current.
+    void clearDocs()
+    {
+        for (auto &d : docs) {
+            appState().document = d.get();
+            d.reset();
+        }
+        docs.clear();
+        appState().document = nullptr;
     }
 
     ProjectDocument &newDoc()
@@ -567,8 +579,7 @@ TEST_F(ShapeReadTest, BitmapsShareImagesBySourceHash)
     EXPECT_EQ(first->sourceFile, QStringLiteral("/nonexistent/a.png"));
     EXPECT_EQ(static_cast<BitmapShape *>(l[2])->sourceImage, nullptr); // hash never seen
     EXPECT_EQ(static_cast<BitmapShape *>(l[3])->sourceImage, nullptr);
-    docs.clear();
-    appState().document = nullptr;
+    clearDocs();
 }
 
 TEST_F(ShapeReadTest, MistypedAndDanglingLinksAreRefused)
@@ -731,4 +742,372 @@ TEST_F(ShapeReadTest, OnePairNumberOnOneShapeLinksNothing)
     ASSERT_EQ(l.size(), 1);
     EXPECT_TRUE(doc.linkPairs.isEmpty());
     EXPECT_EQ(l[0]->usedBy, nullptr);
+}
+
+// ---- round trips through the writer ----
+
+#include "model/shapefilewriter.h"
+#include "model/shapelinks.h"
+
+#include <QRandomGenerator>
+
+namespace {
+
+class ShapeRoundTripTest : public ShapeReadTest, public ::testing::WithParamInterface<int>
+{
+protected:
+    void SetUp() override
+    {
+        ShapeReadTest::SetUp();
+        installShapeFileWriter();
+        BitmapPrefs bp;
+        bp.present = true;
+        BitmapShape::setPrefsReader([bp] { return bp; });
+        ImageCache::setPreferenceReader([] { return true; });
+    }
+
+    // Saves src as a project of the format and reads it into a new document
+    // with list sharing on, as the main window opens files.
+    ProjectDocument &roundTrip(ProjectDocument &src, int format)
+    {
+        QByteArray text;
+        QBuffer out(&text);
+        out.open(QIODevice::WriteOnly);
+        appState().document = &src;
+        EXPECT_TRUE(src.save(&out, uint32_t(format), QStringLiteral("Laser")));
+        ProjectDocument &back = newDoc();
+        back.setListSharing(true);
+        QBuffer in(&text);
+        in.open(QIODevice::ReadOnly);
+        appState().document = &back;
+        EXPECT_TRUE(back.load(&in));
+        EXPECT_TRUE(back.loadWarnings.isEmpty()) << back.loadWarnings.join(QLatin1Char('\n')).toStdString();
+        lastText = text;
+        return back;
+    }
+
+    static void expectClose(float a, float b, const char *what)
+    {
+        // Coordinates are written with 8 significant digits.
+        EXPECT_NEAR(a, b, std::max(1e-6f, std::fabs(b) * 2e-7f)) << what;
+    }
+
+    static void expectSameVerts(const QList<Vert> &a, const QList<Vert> &b)
+    {
+        ASSERT_EQ(a.size(), b.size());
+        for (qsizetype i = 0; i < a.size(); ++i) {
+            expectClose(a[i].x, b[i].x, "x");
+            expectClose(a[i].y, b[i].y, "y");
+            expectClose(a[i].c0x, b[i].c0x, "c0x");
+            expectClose(a[i].c0y, b[i].c0y, "c0y");
+            expectClose(a[i].c1x, b[i].c1x, "c1x");
+            expectClose(a[i].c1y, b[i].c1y, "c1y");
+            EXPECT_EQ(uint8_t(a[i].flag), uint8_t(b[i].flag));
+        }
+    }
+
+    static PathShape *randomPath(QRandomGenerator &rng, int n)
+    {
+        auto *p = new PathShape;
+        for (int i = 0; i < n; ++i) {
+            Vert v(float(rng.generateDouble() * 600.0 - 300.0), float(rng.generateDouble() * 400.0));
+            v.c0x = float(rng.generateDouble() * 10.0);
+            v.c0y = float(rng.generateDouble() * -10.0);
+            v.c1x = i % 3 == 0 ? 1.0f : float(rng.generateDouble());
+            v.c1y = i % 4 == 0 ? 0.0f : float(rng.generateDouble() * 1e-3);
+            v.flag = i % 2;
+            p->verts.append(v);
+        }
+        for (int i = 0; i + 1 < n; ++i)
+            p->prims.append(Prim(i % 2 ? Prim::Cubic : Prim::Line, i, i + 1));
+        return p;
+    }
+
+    QByteArray lastText;
+};
+
+} // namespace
+
+TEST_P(ShapeRoundTripTest, EveryTypeReadsBackAsWritten)
+{
+    if (family.isEmpty())
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    const int format = GetParam();
+    ProjectDocument &src = newDoc();
+    src.setListSharing(true);
+    appState().document = &src;
+    QRandomGenerator rng(7);
+
+    PathShape *path = randomPath(rng, 40);
+    path->layer = appState().defaultVectorCuts.at(3);
+    path->cutOrder = 2;
+    path->powerScale = 0.5f;
+    path->setLocked(true);
+    path->transform = Matrix2(1.5f, 0.25f, -0.25f, 1.5f, 10.5f, -3.75f);
+    path->setTabs({Point2(1.5f, 2.0f), Point2(3.25f, 4.0f)}, true);
+    src.addShape(path, true);
+    PathShape *twin = new PathShape;
+    twin->verts = VertList(path->verts.data());
+    twin->prims = PrimList(path->prims.data());
+    src.addShape(twin, true);
+    src.sharePathLists(path);
+    src.sharePathLists(twin);
+
+    auto *ellipse = new EllipseShape;
+    ellipse->radiusX = 12.5f;
+    ellipse->radiusY = 7.25f;
+    ellipse->layer = appState().defaultVectorCuts.at(30);
+    auto *rect = new RectShape;
+    rect->halfWidth = 10.0f;
+    rect->halfHeight = 5.0f;
+    rect->cornerRadius = 1.5f;
+    auto *poly = new PolygonShape;
+    poly->radiusX = poly->radiusY = 8.0f;
+    poly->sides = 7;
+    auto *star = new StarShape;
+    star->radiusX = 4.0f;
+    star->radiusY = 5.0f;
+    star->points = 6;
+    star->bulge = 0.125f;
+    star->ratio = 0.375f;
+    auto *dual = new DualStarShape;
+    dual->radiusX = dual->radiusY = 6.0f;
+    dual->points = 9;
+    dual->ratio = 0.5f;
+    dual->ratio2 = 0.75f;
+    auto *group = new GroupShape;
+    group->addChild(rect, false);
+    group->addChild(poly, false);
+    rect->setLocked(true); // not written inside a group
+    for (Shape *s : QList<Shape *>{ellipse, group, star, dual})
+        src.addShape(s, true);
+
+    auto *text = new TextShape;
+    text->font = fontRegistry().systemFont(family);
+    text->setText(QStringLiteral("Round & trip"));
+    text->height = 6.5f;
+    text->letterSpacing = 2.0f;
+    text->alignH = 1;
+    text->bold = 1;
+    text->variableMode = 3;
+    text->variableOffset = 2;
+    text->maxWidth = 40.0f;
+    text->squeezeText = 0;
+    text->layer = appState().defaultVectorCuts.at(1);
+    PathShape *followed = randomPath(rng, 5);
+    text->path = followed;
+    text->flags.setState(ShapeFlags::UsesOther);
+    followed->usedBy = text;
+    followed->flags.setState(ShapeFlags::UsedByOther);
+    src.addShape(followed, true);
+    src.addShape(text, true);
+
+    QImage img(6, 4, QImage::Format_Grayscale8);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x)
+            img.scanLine(y)[x] = uchar(x * 40 + y);
+    auto *bmp = new BitmapShape;
+    ASSERT_TRUE(bmp->setImage(img, false, false, true));
+    bmp->shareSourceImage();
+    bmp->halfWidth = 3.0f;
+    bmp->halfHeight = 2.0f;
+    bmp->gamma = 1.25f;
+    bmp->enhanceRadius = 2;
+    bmp->layer = appState().defaultImageCuts.at(4);
+    BitmapShape *bmp2 = bmp->clone();
+    PathShape *mask = randomPath(rng, 4);
+    bmp->maskShape = mask;
+    bmp->flags.setState(ShapeFlags::UsesOther);
+    mask->usedBy = bmp;
+    mask->flags.setState(ShapeFlags::UsedByOther);
+    src.addShape(bmp, true);
+    src.addShape(bmp2, true);
+    src.addShape(mask, true);
+
+    auto *barcode = new BarCodeShape;
+    barcode->content = QByteArray("h\xc3\xa9llo");
+    barcode->halfWidth = barcode->halfHeight = 10.0f;
+    barcode->symbology = 58;
+    barcode->option1 = 2;
+    barcode->variableMode = 1;
+    barcode->variableOffset = 4;
+    src.addShape(barcode, true);
+
+    auto *model = new ModelShape;
+    model->vertices = {Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0.5f), Point3(1, 1, 1)};
+    Face f1;
+    f1.indices = {0, 1, 2};
+    f1.normal = Point3(0, 0, 1);
+    Face f2;
+    f2.indices = {1, 3, 2, 0};
+    f2.normal = Point3(0, -1, 0);
+    model->faces = {f1, f2};
+    Matrix3 m3;
+    m3.m[9] = 2.5f;
+    model->setXForm3d(m3);
+    src.addShape(model, true);
+
+    auto *array = new ArrayShape;
+    array->settings.numCols = 3;
+    array->settings.numRows = 2;
+    array->settings.colSpace = 2.5f;
+    array->settings.randomSeed = 11;
+    array->settings.incVariableText = false;
+    auto *source = new EllipseShape;
+    source->radiusX = source->radiusY = 1.0f;
+    src.addShape(source, true);
+    src.addShape(array, true);
+    array->addSourceShapes({source});
+
+    ProjectDocument &back = roundTrip(src, format);
+    const QList<Shape *> a = top(src);
+    const QList<Shape *> b = top(back);
+    ASSERT_EQ(b.size(), a.size()) << lastText.toStdString();
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        ASSERT_EQ(b[i]->type(), a[i]->type()) << i;
+        CutSetting *layer = a[i]->layer ? a[i]->layer
+                            : a[i]->type() == ShapeType::Bitmap ? appState().defaultImageCuts.at(0)
+                                                                : appState().defaultVectorCuts.at(0);
+        EXPECT_EQ(b[i]->layer, a[i]->type() == ShapeType::VirtualArray ? nullptr : layer) << i;
+        EXPECT_EQ(b[i]->cutOrder, a[i]->cutOrder) << i;
+        EXPECT_FLOAT_EQ(b[i]->powerScale, a[i]->powerScale) << i;
+        EXPECT_EQ(b[i]->isLocked(), a[i]->isLocked()) << i;
+        EXPECT_EQ(b[i]->transform, a[i]->transform) << i;
+    }
+
+    auto *p = static_cast<PathShape *>(b[0]);
+    expectSameVerts(p->verts, path->verts);
+    EXPECT_EQ(p->prims, path->prims);
+    EXPECT_EQ(p->primaryTabs, path->primaryTabs);
+    EXPECT_TRUE(p->activeTabsManual());
+    auto *t2 = static_cast<PathShape *>(b[1]);
+    EXPECT_EQ(t2->verts.constData(), p->verts.constData()) << "identical lists share one block";
+    if (format == 1) {
+        // path and twin share one text; the followed path, the mask and the
+        // text's backup path carry their own.
+        EXPECT_EQ(lastText.count("<VertList>"), 4);
+    }
+
+    auto *e = static_cast<EllipseShape *>(b[2]);
+    EXPECT_EQ(e->radiusX, 12.5f);
+    EXPECT_EQ(e->radiusY, 7.25f);
+    auto *g = static_cast<GroupShape *>(b[3]);
+    auto *r = static_cast<RectShape *>(g->firstChild());
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->halfWidth, 10.0f);
+    EXPECT_EQ(r->halfHeight, 5.0f);
+    EXPECT_EQ(r->cornerRadius, 1.5f);
+    EXPECT_FALSE(r->isLocked());
+    auto *pg = static_cast<PolygonShape *>(GroupShape::nextSibling(r));
+    ASSERT_NE(pg, nullptr);
+    EXPECT_EQ(pg->sides, 7);
+    auto *s = static_cast<StarShape *>(b[4]);
+    EXPECT_EQ(s->points, 6);
+    EXPECT_EQ(s->bulge, 0.125f);
+    EXPECT_EQ(s->ratio, 0.375f);
+    auto *d = static_cast<DualStarShape *>(b[5]);
+    EXPECT_EQ(d->points, 9);
+    EXPECT_EQ(d->ratio2, 0.75f);
+
+    auto *fp = static_cast<PathShape *>(b[6]);
+    expectSameVerts(fp->verts, followed->verts);
+    auto *t = static_cast<TextShape *>(b[7]);
+    EXPECT_EQ(t->path, fp);
+    EXPECT_EQ(fp->usedBy, t);
+    EXPECT_EQ(t->text, text->text);
+    EXPECT_EQ(t->font.family.toLower(), family.toLower());
+    EXPECT_EQ(t->height, 6.5f);
+    EXPECT_EQ(t->letterSpacing, 2.0f);
+    EXPECT_EQ(t->alignH, 1);
+    EXPECT_EQ(t->bold, 1);
+    EXPECT_EQ(t->weld, text->weld);
+    EXPECT_EQ(t->variableMode, 3);
+    EXPECT_EQ(t->variableOffset, 2);
+    EXPECT_EQ(t->maxWidth, 40.0f);
+    EXPECT_EQ(t->squeezeText, 0);
+    EXPECT_EQ(t->oldWidth, 0);
+    EXPECT_EQ(t->oldCentering, 0);
+    EXPECT_NE(t->backupPath, nullptr);
+
+    auto *bb = static_cast<BitmapShape *>(b[8]);
+    auto *bb2 = static_cast<BitmapShape *>(b[9]);
+    ASSERT_NE(bb->sourceImage, nullptr);
+    EXPECT_EQ(bb->sourceImage->size(), img.size());
+    EXPECT_EQ(bb->sourceImage->pixelColor(5, 3), bmp->sourceImage->pixelColor(5, 3));
+    EXPECT_EQ(bb2->sourceImage, bb->sourceImage);
+    EXPECT_EQ(bb->halfWidth, 3.0f);
+    EXPECT_EQ(bb->gamma, 1.25f);
+    EXPECT_EQ(bb->enhanceRadius, 2);
+    EXPECT_EQ(bb->maskShape, b[10]);
+    EXPECT_EQ(b[10]->usedBy, bb);
+    EXPECT_EQ(lastText.count("Data="), format == 1 ? 1 : 2);
+
+    auto *bc = static_cast<BarCodeShape *>(b[11]);
+    EXPECT_EQ(bc->content, barcode->content);
+    EXPECT_EQ(bc->halfWidth, 10.0f);
+    EXPECT_EQ(bc->symbology, 58);
+    EXPECT_EQ(bc->option1, 2);
+    EXPECT_EQ(bc->variableMode, 1);
+    EXPECT_EQ(bc->variableOffset, 4);
+
+    auto *mo = static_cast<ModelShape *>(b[12]);
+    if (format == 1) {
+        EXPECT_EQ(mo->vertices, model->vertices);
+        ASSERT_EQ(mo->faces.size(), 2);
+        EXPECT_EQ(mo->faces[1].indices, f2.indices);
+        EXPECT_EQ(mo->faces[1].normal, f2.normal);
+        EXPECT_EQ(mo->xform3d(), m3);
+    } else {
+        EXPECT_TRUE(mo->vertices.isEmpty()); // format 0 carries no 3-D lists
+    }
+
+    auto *ar = static_cast<ArrayShape *>(b[14]);
+    EXPECT_EQ(ar->sourceShapes(), QList<Shape *>{b[13]});
+    EXPECT_EQ(ar->settings.numCols, 3);
+    EXPECT_EQ(ar->settings.numRows, 2);
+    EXPECT_EQ(ar->settings.colSpace, 2.5f);
+    EXPECT_EQ(ar->settings.randomSeed, 11);
+    EXPECT_FALSE(ar->settings.incVariableText);
+
+    // Links are cleared before the documents go.
+    for (ProjectDocument *doc : {&src, &back}) {
+        for (Shape *x : doc->allShapes(true)) {
+            setLinkedShape(x, nullptr);
+            x->usedBy = nullptr;
+        }
+    }
+    clearDocs();
+}
+
+INSTANTIATE_TEST_SUITE_P(BothFormats, ShapeRoundTripTest, ::testing::Values(0, 1));
+
+TEST_F(ShapeReadTest, PastedShapeListReadsBack)
+{
+    installShapeFileWriter();
+    ProjectDocument &src = newDoc();
+    src.formatVersion = 1;
+    appState().document = &src;
+    auto *e = new EllipseShape;
+    e->radiusX = 3.0f;
+    e->radiusY = 2.0f;
+    e->layer = appState().defaultVectorCuts.at(5);
+    src.addShape(e, false);
+    auto *empty = new PathShape; // no primitives: still written when passed directly
+    empty->verts.append(Vert(1, 1));
+    src.addShape(empty, false);
+    QByteArray text;
+    QBuffer out(&text);
+    out.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(src.writeShapes(&out, {e, empty}));
+    ASSERT_TRUE(text.contains("<VantorShapes"));
+    ProjectDocument &paste = newDoc();
+    QBuffer in(&text);
+    in.open(QIODevice::ReadOnly);
+    ASSERT_TRUE(paste.ReadShapes(&in, false));
+    auto *back = only<EllipseShape>(paste, ShapeType::Ellipse); // the empty path is dropped
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->radiusX, 3.0f);
+    EXPECT_EQ(layerOf(back), 5);
+    EXPECT_EQ(paste.formatVersion, 1);
+    appState().document = nullptr;
 }
