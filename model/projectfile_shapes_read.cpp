@@ -38,6 +38,20 @@ using L1 = QLatin1StringView;
 // outside, so their images never make the reader open local files.
 int s_readingShapeList = 0;
 
+// Shapes inside shapes (groups, backup and logo paths) are read by recursion;
+// a file nesting them deeper than any drawing does is cut off here instead
+// of exhausting the stack.
+constexpr int kMaxShapeDepth = 200;
+int s_shapeDepth = 0;
+
+struct DepthGuard
+{
+    DepthGuard() { ++s_shapeDepth; }
+    ~DepthGuard() { --s_shapeDepth; }
+    DepthGuard(const DepthGuard &) = delete;
+    DepthGuard &operator=(const DepthGuard &) = delete;
+};
+
 // ---- attribute conventions ----
 
 int32_t intValue(QStringView text)
@@ -235,6 +249,19 @@ void dropPrimsOutsideVerts(PathShape *path)
             kept.append(p);
     }
     path->prims = PrimList(kept);
+}
+
+// The same for faces whose 3-D vertex list was replaced after them.
+void dropFacesOutsideVerts(ModelShape *model)
+{
+    const qsizetype n = model->vertices.size();
+    model->faces.removeIf([n](const Face &f) {
+        for (int32_t i : f.indices) {
+            if (i < 0 || i >= n)
+                return true;
+        }
+        return false;
+    });
 }
 
 // Whether target may be what user follows (a text) or is masked by (an
@@ -653,6 +680,13 @@ void ProjectDocument::addPendingReference(Shape *shape, int32_t shapeId)
 
 Shape *ProjectDocument::readShape(QXmlStreamReader &reader, GroupShape *parentGroup)
 {
+    const DepthGuard depth;
+    if (s_shapeDepth > kMaxShapeDepth) {
+        loadWarnings.append(QStringLiteral("Shapes nested too deeply in file at line %1, skipped")
+                                .arg(lineText(reader)));
+        reader.skipCurrentElement();
+        return nullptr;
+    }
     const QXmlStreamAttributes attributes = reader.attributes();
     const Attrs a(attributes);
     const QStringView typeName = a.text(L1("Type"));
@@ -905,6 +939,8 @@ Shape *ProjectDocument::readShape(QXmlStreamReader &reader, GroupShape *parentGr
     // Finish.
     if (path)
         dropPrimsOutsideVerts(path);
+    if (type == ShapeType::Model)
+        dropFacesOutsideVerts(static_cast<ModelShape *>(shape));
     if (listSharing) {
         if (path)
             path->attachToDocumentPools();

@@ -647,10 +647,19 @@ TEST_F(ShapeReadTest, HostileContentNeverCrashes)
                                 "<Shape Type=\"BarCode\"><LogoPath Type=\"Text\" PathID=\"1\"/><LogoPath Type=\"Group\" ShapeID=\"1\"/></Shape>",
          "FormatVersion=\"1\"", QStringLiteral("bad shape type Nope in file at line 1"), 2},
     };
-    for (const Case &c : cases) {
+    QByteArray deep;
+    for (int i = 0; i < 5000; ++i)
+        deep += "<Shape><Children>";
+    QList<Case> all(std::begin(cases), std::end(cases));
+    all.append({"deep nesting", deep, "FormatVersion=\"1\"",
+                QStringLiteral("Shapes nested too deeply in file at line 1, skipped"), 1});
+    all.append({"faces before a shorter vertex list",
+                "<Shape Type=\"Model\"><Vert3List>V0 0 0V1 0 0V0 1 0</Vert3List><FaceList>T0 1 2N0 0 1</FaceList>"
+                "<Vert3List>V0 0 0</Vert3List></Shape>", "FormatVersion=\"1\"", QString(), 1});
+    for (const Case &c : std::as_const(all)) {
         ProjectDocument &doc = newDoc();
         QByteArray text = "<VantorShapes " + QByteArray(c.root) + ">" + c.body;
-        if (QByteArray(c.name) != "truncated")
+        if (QByteArray(c.name) != "truncated" && QByteArray(c.name) != "deep nesting")
             text += "</VantorShapes>";
         QBuffer buf(&text);
         buf.open(QIODevice::ReadOnly);
@@ -671,6 +680,12 @@ TEST_F(ShapeReadTest, HostileContentNeverCrashes)
             }
             EXPECT_TRUE(std::isfinite(s->transform.a) && std::isfinite(s->transform.e)) << c.name;
             EXPECT_TRUE(std::isfinite(s->powerScale)) << c.name;
+            if (s->type() == ShapeType::Model) {
+                for (const Face &f : static_cast<ModelShape *>(s)->faces) {
+                    for (int32_t i : f.indices)
+                        EXPECT_LT(i, static_cast<ModelShape *>(s)->vertices.size()) << c.name;
+                }
+            }
             s->bounds();
         }
     }
