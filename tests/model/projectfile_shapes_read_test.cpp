@@ -579,6 +579,24 @@ TEST_F(ShapeReadTest, BitmapsShareImagesBySourceHash)
     EXPECT_EQ(first->sourceFile, QStringLiteral("/nonexistent/a.png"));
     EXPECT_EQ(static_cast<BitmapShape *>(l[2])->sourceImage, nullptr); // hash never seen
     EXPECT_EQ(static_cast<BitmapShape *>(l[3])->sourceImage, nullptr);
+    EXPECT_TRUE(prefs.useImageCache);
+
+    // With the switch off the second bitmap copies the picture from the
+    // reading document's own store; the switch comes back off.
+    prefs.useImageCache = false;
+    ProjectDocument &off = newDoc();
+    appState().document = &off;
+    QBuffer again(&text);
+    again.open(QIODevice::ReadOnly);
+    ASSERT_TRUE(off.ReadShapes(&again, false));
+    EXPECT_FALSE(prefs.useImageCache);
+    EXPECT_FALSE(off.imageCacheForcedOn);
+    const QList<Shape *> o = top(off);
+    ASSERT_EQ(o.size(), 4);
+    auto *copy = static_cast<BitmapShape *>(o[1]);
+    ASSERT_NE(copy->sourceImage, nullptr);
+    EXPECT_EQ(copy->sourceImage->size(), QSize(4, 3));
+    EXPECT_EQ(copy->sourceImage->pixelColor(1, 1), first->sourceImage->pixelColor(1, 1));
     clearDocs();
 }
 
@@ -1125,4 +1143,22 @@ TEST_F(ShapeReadTest, PastedShapeListReadsBack)
     EXPECT_EQ(layerOf(back), 5);
     EXPECT_EQ(paste.formatVersion, 1);
     appState().document = nullptr;
+}
+
+TEST_F(ShapeReadTest, ProjectLoadKeepsWhatItReadFromAHostileFile)
+{
+    ProjectDocument &doc = loadProject("<Shape Type=\"Ellipse\" Rx=\"2\"/><Shape Type=\"Blob\"/>"
+                                       "<Shape Type=\"Path\"><V vx=\"0\" vy=\"0\"/><P T=\"L\" p0=\"0\" p1=\"3\"/></Shape>"
+                                       "<Shape Type=\"Rect\" W=\"2\"><XForm>1 0 0 1 0 0</XF",
+                                       "AppVersion=\"2.0.02\" FormatVersion=\"0\"");
+    const QList<Shape *> l = top(doc);
+    ASSERT_GE(l.size(), 1);
+    EXPECT_EQ(l[0]->type(), ShapeType::Ellipse);
+    EXPECT_TRUE(doc.loadWarnings.contains(QStringLiteral("bad shape type Blob in file at line 1")));
+    EXPECT_TRUE(doc.loadWarnings.contains(QStringLiteral("Error: prim uses bad vert index (line 1)")));
+    bool streamError = false;
+    for (const QString &w : std::as_const(doc.loadWarnings))
+        streamError = streamError || w.endsWith(QStringLiteral("(line 1?)"));
+    EXPECT_TRUE(streamError) << doc.loadWarnings.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(pendingShapePairs().isEmpty());
 }
