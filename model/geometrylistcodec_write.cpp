@@ -49,18 +49,25 @@ void appendG6(std::string &out, float v)
     appendGeneral(out, v, 6);
 }
 
+namespace {
+
+QString general(float v, int digits)
+{
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, double(v), std::chars_format::general, digits);
+    return QString::fromLatin1(buf, qsizetype(r.ptr - buf));
+}
+
+} // namespace
+
 QString g8(float v)
 {
-    std::string s;
-    appendG8(s, v);
-    return toQString(s);
+    return general(v, 8);
 }
 
 QString g6(float v)
 {
-    std::string s;
-    appendG6(s, v);
-    return toQString(s);
+    return general(v, 6);
 }
 
 QString encodeTransform(const Matrix2 &m)
@@ -139,29 +146,33 @@ QString encodePrimList(const QList<Prim> &prims, qsizetype vertCount)
 
 void writeFormat0Lists(QXmlStreamWriter &w, const QList<Vert> &verts, const QList<Prim> &prims)
 {
+    // Millions of these in a big drawing: the names are made once.
+    static const QString vertex(Vertex), vx(VertexX), vy(VertexY), c0x(C0x), c0y(C0y), c1x(C1x),
+        c1y(C1y), smooth(VertexSmooth), primitive(Primitive), type(PrimType), start(PrimStart),
+        end(PrimEnd), line(PrimTypeLine), cubic(PrimTypeCubic);
     for (const Vert &v : verts) {
-        w.writeEmptyElement(Vertex);
-        w.writeAttribute(VertexX, g8(v.x));
-        w.writeAttribute(VertexY, g8(v.y));
+        w.writeEmptyElement(vertex);
+        w.writeAttribute(vx, g8(v.x));
+        w.writeAttribute(vy, g8(v.y));
         if (v.c0x != AbsentControlX)
-            w.writeAttribute(C0x, g8(v.c0x));
+            w.writeAttribute(c0x, g8(v.c0x));
         if (v.c0y != AbsentControlY)
-            w.writeAttribute(C0y, g8(v.c0y));
+            w.writeAttribute(c0y, g8(v.c0y));
         if (v.c1x != AbsentControlX)
-            w.writeAttribute(C1x, g8(v.c1x));
+            w.writeAttribute(c1x, g8(v.c1x));
         if (v.c1y != AbsentControlY)
-            w.writeAttribute(C1y, g8(v.c1y));
+            w.writeAttribute(c1y, g8(v.c1y));
         if (uint8_t(v.flag) != 0)
-            w.writeAttribute(VertexSmooth, QString::number(uint8_t(v.flag)));
+            w.writeAttribute(smooth, QString::number(uint8_t(v.flag)));
     }
     for (const Prim &p : prims) {
-        w.writeEmptyElement(Primitive);
+        w.writeEmptyElement(primitive);
         if (p.type == Prim::Line)
-            w.writeAttribute(PrimType, PrimTypeLine);
+            w.writeAttribute(type, line);
         else if (p.type == Prim::Cubic)
-            w.writeAttribute(PrimType, PrimTypeCubic);
-        w.writeAttribute(PrimStart, QString::number(p.start));
-        w.writeAttribute(PrimEnd, QString::number(p.end));
+            w.writeAttribute(type, cubic);
+        w.writeAttribute(start, QString::number(p.start));
+        w.writeAttribute(end, QString::number(p.end));
     }
 }
 

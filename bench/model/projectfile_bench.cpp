@@ -86,7 +86,7 @@ void BM_ProjectSave(benchmark::State &state)
         after.peakResidentSize > before ? double(after.peakResidentSize - before) / 1e6 : 0.0;
     state.counters["vertices"] = double(kShapes) * kVertsPerShape;
 }
-BENCHMARK(BM_ProjectSave)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ProjectSave)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Loading the same project, saved once per format, through the path the
 // main window takes (a new document current while it reads).

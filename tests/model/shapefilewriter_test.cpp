@@ -654,3 +654,13 @@ TEST_F(ShapeWriterTest, SavingADocumentThatIsNotCurrentKeepsItsListsInItsOwnPool
     EXPECT_TRUE(doc.vertPool.listsByDigest.isEmpty());
     EXPECT_TRUE(buf.data().contains("VertID=\"0\" PrimID=\"0\""));
 }
+
+TEST_F(ShapeWriterTest, BitmapWithoutPictureKeepsNoBytes)
+{
+    // Nothing to encode: the element carries empty data, and nothing is kept
+    // that would stop a later save from encoding a picture loaded meanwhile.
+    auto *empty = new BitmapShape;
+    doc.addShape(empty, true);
+    EXPECT_NE(shapeList(1).find("Data=\"\""), std::string::npos);
+    EXPECT_FALSE(empty->hasEncodedData);
+}
