@@ -15,6 +15,8 @@
 #include "model/polygonshape.h"
 #include "model/projectdocument.h"
 #include "model/rectshape.h"
+#include "model/shapefilewriter.h"
+#include "model/shapelinks.h"
 #include "model/starshape.h"
 #include "model/textshape.h"
 #include "tests/model/cutsettingtestkit.h"
@@ -25,6 +27,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QImage>
+#include <QRandomGenerator>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -778,11 +781,6 @@ TEST_F(ShapeReadTest, OnePairNumberOnOneShapeLinksNothing)
 }
 
 // ---- round trips through the writer ----
-
-#include "model/shapefilewriter.h"
-#include "model/shapelinks.h"
-
-#include <QRandomGenerator>
 
 namespace {
 
