@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+class QXmlStreamAttributes;
 class QXmlStreamWriter;
 class Shape;
 class ShapeCloneObserver;
@@ -23,6 +24,10 @@ public:
     // shared: each one has a single owner, so the copies this record held
     // are deleted and its copy list starts empty.
     GridArraySettings &operator=(const GridArraySettings &other);
+
+    // The grid attributes of a virtual array's "Shape" element; a field whose
+    // attribute is absent keeps its value.
+    void readAttributes(const QXmlStreamAttributes &attrs);
 
     int32_t numCols = 1;
     int32_t numRows = 1;

@@ -19,6 +19,7 @@ public:
     float outputTolerance = 0.05f; // "OutputTolerance": cubic flattening, mm
     float curveTolerance = 1.0f;   // display and mask flattening, pixels
     bool useImageCache = true;
+    QString defaultFontName; // "DefaultFontName": the stand-in for a missing font
     bool mirrorX = false; // copies of the current device's origin flags, not stored
     bool mirrorY = false;
     bool saveSelectionPrefsToProject = false; // "SaveSelectionPrefsToProject"

@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QImage>
 #include <QList>
+#include <QMap>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -20,7 +21,9 @@
 
 class ArrayShape;
 class CutSetting;
+class GroupShape;
 class QIODevice;
+class TextShape;
 class QXmlStreamReader;
 class QXmlStreamWriter;
 class LayerPaletteEntry;
@@ -146,6 +149,21 @@ public:
     };
     static ShapeFileHooks shapeFileHooks;
 
+    // ---- reading shape elements (model/projectfile_shapes_read.cpp) ----
+    // Reads the element the reader stands on (a "Shape", "BackupPath" or
+    // "LogoPath") to its end; a new shape the caller owns, or null.
+    Shape *readShape(QXmlStreamReader &reader, GroupShape *parentGroup = nullptr);
+    void readShapeChildren(QXmlStreamReader &reader, GroupShape *group);
+    void readBackupPath(QXmlStreamReader &reader, Shape *text);
+    // A shape-list document (clipboard, shape files); false for no element
+    // or a root that is not accepted.
+    bool ReadShapes(QIODevice *device, bool countLayerUse);
+    void addPendingReference(Shape *shape, int32_t shapeId);
+    // The three link passes after the last shape of a load.
+    void linkShapesById();
+    void resolveShapeLinks(const MinList &list);
+    void resolveArrayLinks();
+
     // ---- shape elements, writing side (model/shapefilewriter.cpp) ----
     // One element of that name for the shape with its children, or nothing
     // for an empty text or group. shareLists allows VertID / PrimID.
@@ -193,6 +211,8 @@ public:
     QHash<Shape *, int32_t> pendingReferences;
     QHash<ArrayShape *, int32_t> arrayIds;
     QHash<int32_t, ArrayShape *> arraysById;
+    QMap<int32_t, QList<Shape *>> arrayMembers; // VArrayID -> sources in reading order
+    QHash<QString, QString> imageHashRemap;     // SourceHash of the file -> loaded hash
     QByteArray thumbnailPng;
     QString notes;
     QString appVersion;

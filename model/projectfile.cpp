@@ -91,6 +91,7 @@ void ProjectDocument::clearArrayIdMaps()
 {
     arrayIds.clear();
     arraysById.clear();
+    arrayMembers.clear();
 }
 
 void ProjectDocument::mirrorBackupPaths()
@@ -191,6 +192,7 @@ bool ProjectDocument::ReadProject(QXmlStreamReader &reader)
     imageCacheForcedOn = !cacheWas;
     if (prefs)
         prefs->useImageCache = true;
+    imageHashRemap.clear();
     clearArrayIdMaps();
     const bool rotaryFromFile = saveRotaryConfig();
 

@@ -1,7 +1,8 @@
-// Saving a large project: 20 000 paths with 2 000 000 vertices in all, in
-// both file formats, with the peak memory of the save.
+// Saving and loading a large project: 20 000 paths with 2 000 000 vertices
+// in all, in both file formats, with the peak memory of each.
 #include "model/pathshape.h"
 #include "model/projectdocument.h"
+#include "model/projectfile_shapes_read.h"
 #include "model/shapefilewriter.h"
 #include "platform/memorystatus.h"
 
@@ -87,9 +88,37 @@ void BM_ProjectSave(benchmark::State &state)
 }
 BENCHMARK(BM_ProjectSave)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// ---- LOAD BENCHMARK GOES HERE ----
-// Once the shape reader is merged: save bigDocument() once per format into
-// the temporary folder, then time ProjectDocument::loadFromFile on it and
-// report the same memory counters (BM_ProjectLoad, Arg(0) and Arg(1)).
+// Loading the same project, saved once per format, through the path the
+// main window takes (a new document current while it reads).
+void BM_ProjectLoad(benchmark::State &state)
+{
+    installShapeFileWriter();
+    installShapeReadHooks();
+    const uint32_t format = uint32_t(state.range(0));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(format ? QStringLiteral("big.vtrn2") : QStringLiteral("big.vtrn"));
+    if (!bigDocument().saveToFile(path, format, QStringLiteral("Bench"))) {
+        state.SkipWithError("save failed");
+        return;
+    }
+    const uint64_t before = readMemoryStatus().residentSize;
+    resetPeakResident();
+    int shapes = 0;
+    for (auto _ : state) {
+        std::unique_ptr<ProjectDocument> loaded(ProjectDocument::loadFromFile(path));
+        if (!loaded) {
+            state.SkipWithError("load failed");
+            break;
+        }
+        shapes = loaded->shapeCount();
+    }
+    const MemoryStatus after = readMemoryStatus();
+    state.counters["shapes"] = double(shapes);
+    state.counters["fileMB"] = double(QFileInfo(path).size()) / 1e6;
+    state.counters["peakRssMB"] = double(after.peakResidentSize) / 1e6;
+    state.counters["peakAboveStartMB"] =
+        after.peakResidentSize > before ? double(after.peakResidentSize - before) / 1e6 : 0.0;
+}
+BENCHMARK(BM_ProjectLoad)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace

@@ -248,7 +248,9 @@ TEST_F(ProjectFileTest, LoadOutcomesAndBadContent)
     for (const CutSetting *c : appState().defaultVectorCuts)
         EXPECT_NE(c->name, QStringLiteral("X"));
 
-    // Shape elements are skipped whole while no shape reader is installed.
+    // Shape elements are skipped whole while no shape reader is installed
+    // (the program installs one at start-up).
+    ProjectDocument::shapeFileHooks = {};
     ProjectDocument skip;
     ASSERT_TRUE(loadText(skip, project("", "<Shape Type=\"Rect\"><XForm>1 0 0 1 0 0</XForm></Shape>"
                                            "<Notes Notes=\"after\"/>")));
