@@ -8,6 +8,8 @@
 #include "app/startup.h"
 #include "app/statictables.h"
 #include "app/supportdata.h"
+#include "model/projectfile_shapes_read.h"
+#include "model/shapefilewriter.h"
 #include "model/textshape.h"
 #include "model/undomanager.h"
 #include "platform/fileassociations.h"
@@ -100,6 +102,10 @@ int main(int argc, char **argv)
     installCrashHandler();
 
     setPreviousMessageHandler(qInstallMessageHandler(debugMessageHandler));
+    // Named here so the linker keeps the shape file code: without it projects
+    // would load and save without their shapes.
+    installShapeReadHooks();
+    installShapeFileWriter();
     appState().toolModel.connectParts();
     // Text layouts mirror glyphs by the current device's origin flags.
     setTextMirrorReader([] {
