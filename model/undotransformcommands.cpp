@@ -227,7 +227,7 @@ void UndoScaleShapes::redo()
                     scaled = true;
                 } else {
                     auto *text = static_cast<TextShape *>(s);
-                    if (even && !text->backupPath) {
+                    if (even && !text->useBackupPath) {
                         const float f = straight ? sy : sx;
                         saved = Point2(f, text->height);
                         text->height = std::fabs(f) * text->height;

@@ -181,6 +181,28 @@ TEST_F(TransformCommandTest, UniformTextScaleMultipliesHeightAndBendPoint)
     EXPECT_TRUE(onPath->transform.isIdentity());
 }
 
+// The stored outline alone does not stop a text from growing: only a text
+// drawn from it (its font missing) keeps its height.
+TEST_F(TransformCommandTest, UniformTextScaleFollowsTheBackupOutlineFlag)
+{
+    auto *loaded = add(new TextShape);
+    loaded->height = 10;
+    loaded->backupPath.reset(makePath({{0, 0}, {1, 0}}, {line(0, 1)}));
+    history().push(new UndoScaleShapes({loaded}, Point2(2, 2), Point2(0, 0)));
+    EXPECT_FLOAT_EQ(loaded->height, 20.0f);
+    EXPECT_TRUE(loaded->transform.isIdentity());
+
+    auto *missingFont = add(new TextShape);
+    missingFont->height = 10;
+    missingFont->useBackupPath = 1;
+    missingFont->backupPath.reset(makePath({{0, 0}, {1, 0}}, {line(0, 1)}));
+    history().push(new UndoScaleShapes({missingFont}, Point2(2, 2), Point2(0, 0)));
+    EXPECT_FLOAT_EQ(missingFont->height, 10.0f);
+    EXPECT_FLOAT_EQ(missingFont->transform.a, 2.0f);
+    history().undo();
+    EXPECT_TRUE(missingFont->transform.isIdentity());
+}
+
 TEST_F(TransformCommandTest, FlippingAllArraySourcesTogglesTheGrid)
 {
     PathShape *a = addPath(0);
