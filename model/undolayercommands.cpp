@@ -17,6 +17,19 @@ bool onToolLayer(const Shape *shape)
     return shape->layer && shape->layer->isTool();
 }
 
+// The layers of a shape's leaves with their priorities.
+void collectLayerPriorities(Shape *shape, QList<QPair<CutSetting *, qint32>> &out)
+{
+    if (shape->type() == ShapeType::Group) {
+        auto *group = static_cast<GroupShape *>(shape);
+        for (Shape *c = group->firstChild(); c; c = GroupShape::nextSibling(c))
+            collectLayerPriorities(c, out);
+        return;
+    }
+    if (shape->layer)
+        out.append({shape->layer, shape->layer->priority});
+}
+
 // Every record of both layer lists whose priority lies in [low, high] moves
 // by delta.
 void shiftPriorities(qint32 low, qint32 high, qint32 delta)
@@ -63,9 +76,18 @@ void UndoChangeCutIndex::apply(bool forward)
     for (Shape *shape : std::as_const(shapes)) {
         if (!shape || shape->isLocked() || shape->type() == ShapeType::VirtualArray)
             continue;
+        QList<QPair<CutSetting *, qint32>> before;
+        collectLayerPriorities(shape, before);
         shape->addLayerRefCount(-1);
         walk(shape, forward, counter);
         shape->addLayerRefCount(1);
+        // Taking the use away marks a layer unused for a moment; one that is
+        // still used afterwards (a kept bitmap, a shape put back on its own
+        // layer) keeps its place in the output order.
+        for (const auto &[layer, priority] : std::as_const(before)) {
+            if (layer->useCount > 0 && layer->priority == -1)
+                layer->priority = priority;
+        }
     }
     LaserEvent::send(LayerSelectionChanged);
     if (toolLayerChanged)

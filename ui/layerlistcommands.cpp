@@ -717,6 +717,13 @@ void LayerListCommands::on_tvCutSettings_doubleClicked(const QModelIndex &index)
             for (Shape *s : shapes)
                 s->markChanged();
         }
+        // The tab commands may have changed the layer on the way (removing
+        // all tabs switches its tabs off): the step ends on the edited
+        // record, on redo as well.
+        QList<qint32> left = layer->diffFields(copy);
+        left.removeAll(CutProp_TabsReset);
+        if (!left.isEmpty())
+            undo.push(new UndoReplaceCutSetting(layer, copy, false));
         *layer = copy;
         if (diff.contains(CutProp_SubLayerCount))
             LaserEvent::send(LayersChanged);

@@ -77,6 +77,7 @@ TEST_F(LayerCommandTest, ToolLayerMoveKeepsBitmapsAndUndoRestoresEveryLayer)
     group->addChild(bitmap, false);
     group->addChild(b, false);
     document->addShape(group, true);
+    img(4)->priority = 2;
     takeEvents();
 
     history().push(new UndoChangeCutIndex(2, 30, {group}, true));
@@ -86,6 +87,7 @@ TEST_F(LayerCommandTest, ToolLayerMoveKeepsBitmapsAndUndoRestoresEveryLayer)
     EXPECT_EQ(vec(30)->useCount, 2);
     EXPECT_EQ(vec(3)->useCount, 0);
     EXPECT_EQ(img(4)->useCount, 1);
+    EXPECT_EQ(img(4)->priority, 2); // still used: keeps its place in the order
     EXPECT_EQ(appState().currentLayerIndex, 30);
     // The bitmap still takes a walk slot.
     EXPECT_EQ(static_cast<UndoChangeCutIndex *>(history().undoList.head)->savedIndices, (QList<qint32>{3, 4, 5}));
@@ -98,6 +100,7 @@ TEST_F(LayerCommandTest, ToolLayerMoveKeepsBitmapsAndUndoRestoresEveryLayer)
     EXPECT_EQ(vec(30)->useCount, 0);
     EXPECT_EQ(vec(3)->useCount, 1);
     EXPECT_EQ(vec(5)->useCount, 1);
+    EXPECT_EQ(img(4)->priority, 2);
     EXPECT_EQ(appState().currentLayerIndex, 2);
 
     history().redo();
@@ -130,6 +133,24 @@ TEST_F(LayerCommandTest, CutIndexSendsBitmapsToImageRecordsAndSkipsLockedShapes)
     EXPECT_EQ(free->layer, vec(1));
     EXPECT_EQ(vec(7)->useCount, 0);
     EXPECT_EQ(vec(7)->priority, -1);
+}
+
+TEST_F(LayerCommandTest, ShapePutBackOnItsOwnLayerKeepsTheLayerOrder)
+{
+    RectShape *only = rectOn(vec(1));
+    document->addShape(only, true);
+    document->addShape(rectOn(vec(2)), true);
+    vec(1)->priority = 0;
+    vec(2)->priority = 1;
+
+    // The layer's only shape is taken off and put back: it never stops
+    // being used, so it keeps its place in the output order.
+    history().push(new UndoChangeCutIndex(1, 1, {only}, false));
+    EXPECT_EQ(only->layer, vec(1));
+    EXPECT_EQ(vec(1)->useCount, 1);
+    EXPECT_EQ(vec(1)->priority, 0);
+    history().undo();
+    EXPECT_EQ(vec(1)->priority, 0);
 }
 
 TEST_F(LayerCommandTest, PriorityMoveClosesUpTheLayersInBetween)

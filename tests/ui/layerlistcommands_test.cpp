@@ -504,6 +504,29 @@ TEST_F(LayerEditorTest, ManyFieldsOrTabSettingsAreOneWholeRecordReplace)
     }
 }
 
+TEST_F(LayerEditorTest, RemovedTabsAndTheEditedLayerComeBackTogetherOnRedo)
+{
+    RectShape *r = static_cast<RectShape *>(doc()->firstShape());
+    ASSERT_EQ(r->layer, vec(0));
+    vec(0)->setTabsEnabled(true);
+    r->setTabs({Point2(1, 1)}, true);
+    const CutSetting before = *vec(0);
+    // The editor removed the layer's tabs and kept its tabs switched on.
+    editLayers(vec(0), [](QList<CutSetting> &) { vec(0)->tabsResetPending = true; });
+    vec(0)->tabsResetPending = false;
+    ASSERT_EQ(undoCount(), 1);
+    EXPECT_TRUE(r->activeTabs().isEmpty());
+    EXPECT_TRUE(vec(0)->hasTabsEnabled());
+
+    undo().undo();
+    EXPECT_TRUE(vec(0)->diffFields(before).isEmpty());
+    EXPECT_EQ(r->activeTabs(), (QList<Point2>{Point2(1, 1)}));
+    undo().redo();
+    EXPECT_TRUE(r->activeTabs().isEmpty());
+    EXPECT_TRUE(vec(0)->hasTabsEnabled());
+    EXPECT_TRUE(vec(0)->diffFields(before).isEmpty());
+}
+
 TEST_F(LayerEditorTest, TabPreviewIsOnWhileEditingUnlessSimpleMode)
 {
     RectShape *r = static_cast<RectShape *>(doc()->firstShape());
