@@ -270,6 +270,9 @@ bool ProjectDocument::ReadProject(QXmlStreamReader &reader)
     if (prefs)
         prefs->useImageCache = cacheWas;
     imageCacheForcedOn = false;
+    // With caching off the images read for this load are not kept.
+    if (!cacheWas)
+        imageCache.clear();
     mirrorBackupPaths();
     if (shapeFileHooks.resolveLinks)
         shapeFileHooks.resolveLinks(*this);

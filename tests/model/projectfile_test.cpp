@@ -441,3 +441,26 @@ TEST_F(ProjectFileTest, BackupPathsFollowTheStoredMirrorState)
         EXPECT_EQ(backup->verts[0].c1y, c.y) << c.attrs;
     }
 }
+
+TEST_F(ProjectFileTest, ImagesReadWithCachingOffAreNotKept)
+{
+    // The reader caches every image of a load; when caching was off before
+    // the load the document's store is let go again at its end.
+    static QImage *read = nullptr;
+    ProjectDocument::shapeFileHooks.readShape = [](ProjectDocument &doc, QXmlStreamReader &reader) -> Shape * {
+        auto *image = new QImage(2, 2, QImage::Format_RGB32);
+        image->fill(Qt::red);
+        QString digest;
+        read = doc.imageCache.insert(image, digest, false);
+        reader.skipCurrentElement();
+        return nullptr;
+    };
+    for (const bool cacheOn : {true, false}) {
+        prefs.useImageCache = cacheOn;
+        ProjectDocument doc;
+        ASSERT_TRUE(loadText(doc, project("", "<Shape/>")));
+        EXPECT_EQ(prefs.useImageCache, cacheOn);
+        EXPECT_EQ(doc.imageCache.images.size(), cacheOn ? 1 : 0) << cacheOn;
+        EXPECT_TRUE(doc.imageCache.release(read)); // the last holder frees it
+    }
+}
