@@ -20,6 +20,8 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <cmath>
+
 ProjectDocument::ShapeFileHooks ProjectDocument::shapeFileHooks;
 
 namespace {
@@ -173,7 +175,8 @@ bool ProjectDocument::ReadProject(QXmlStreamReader &reader)
     }
     {
         float h = 0.0f;
-        materialHeight = parseValueFloat(attrs.value(L1("MaterialHeight")), h) ? h : 0.0f;
+        // "nan" and "inf" parse, but are no height a job could start from.
+        materialHeight = parseValueFloat(attrs.value(L1("MaterialHeight")), h) && std::isfinite(h) ? h : 0.0f;
     }
     const QStringView mx = attrs.value(L1("MirrorX"));
     if (!mx.isEmpty()) {

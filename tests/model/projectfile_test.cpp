@@ -191,6 +191,7 @@ TEST_F(ProjectFileTest, RootAttributes)
         const char *version;
         int format;
         bool known, mx, my;
+        float height = 0.0f;
     };
     const Case cases[] = {
         {"", "0.8.06", 7, false, false, false},
@@ -198,16 +199,21 @@ TEST_F(ProjectFileTest, RootAttributes)
         {"AppVersion=\"1.2.3\" FormatVersion=\"1\" MirrorX=\"true\"", "1.2.3", 1, true, true, false},
         {"MirrorX=\"yes\" MirrorY=\"TRUE\"", "0.8.06", 7, true, false, true},
         {"MirrorX=\"\"", "0.8.06", 7, false, false, false},
+        {"MaterialHeight=\"2.5\"", "0.8.06", 7, false, false, false, 2.5f},
+        {"MaterialHeight=\"nan\"", "0.8.06", 7, false, false, false, 0.0f},
+        {"MaterialHeight=\"-inf\"", "0.8.06", 7, false, false, false, 0.0f},
     };
     for (const Case &c : cases) {
         ProjectDocument doc;
         doc.formatVersion = 7;
+        doc.materialHeight = 9.0f;
         ASSERT_TRUE(loadText(doc, project(c.attrs, ""))) << c.attrs;
         EXPECT_EQ(doc.appVersion, QLatin1String(c.version)) << c.attrs;
         EXPECT_EQ(doc.formatVersion, c.format) << c.attrs;
         EXPECT_EQ(doc.mirrorStateKnown, c.known) << c.attrs;
         EXPECT_EQ(doc.mirrorX, c.mx) << c.attrs;
         EXPECT_EQ(doc.mirrorY, c.my) << c.attrs;
+        EXPECT_EQ(doc.materialHeight, c.height) << c.attrs;
         EXPECT_TRUE(doc.deviceName.isNull());
     }
 }
