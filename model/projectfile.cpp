@@ -376,7 +376,8 @@ bool ProjectDocument::writeProject(QIODevice *device)
         }
     }
 
-    const bool noShapes = isEmpty();
+    // No shapes at all, whether or not the drawing is modified or titled.
+    const bool noShapes = !firstShape();
     const auto writeLayers = [&](const QList<CutSetting *> &table, const QString &element) {
         for (const CutSetting *layer : table) {
             if (!layer || layer->paletteIndex() < 0 || layer->paletteIndex() > 31)

@@ -181,6 +181,18 @@ TEST_F(ProjectFileTest, OnlyUsedLayersWhenThereAreShapes)
     const QStringList names = childNames(saveText(doc));
     EXPECT_EQ(names.count(QStringLiteral("CutSetting")), 1);
     EXPECT_EQ(names.count(QStringLiteral("CutSetting_Img")), 0);
+
+    // Once its last shape is gone the drawing (modified, maybe titled)
+    // again carries every layer.
+    doc.removeShape(r, true);
+    delete r;
+    doc.filePath = QStringLiteral("/tmp/job.vtrn2");
+    const QStringList emptied = childNames(saveText(doc));
+    ProjectDocument fresh;
+    const QStringList all = childNames(saveText(fresh));
+    EXPECT_EQ(emptied.count(QStringLiteral("CutSetting")), 32);
+    EXPECT_EQ(emptied.count(QStringLiteral("CutSetting_Img")), all.count(QStringLiteral("CutSetting_Img")));
+    EXPECT_GT(all.count(QStringLiteral("CutSetting_Img")), 0);
 }
 
 TEST_F(ProjectFileTest, RootAttributes)
