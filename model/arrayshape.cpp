@@ -3,6 +3,7 @@
 #include "model/arraybuilder.h"
 #include "model/shapelinks.h"
 
+#include <QDebug>
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -10,6 +11,10 @@
 namespace {
 
 constexpr float twoPi = 6.2831855f;
+
+// More cells than any bed holds: a grid past this (a damaged or hostile
+// file) would exhaust memory, so it makes no copies at all.
+constexpr int64_t kMaxArrayCells = 100000;
 
 void includeMapped(const Rect2 &r, const Matrix2 &m, Rect2 &into)
 {
@@ -270,6 +275,10 @@ bool ArrayShape::computeCopies(GridArraySettings &s)
         return false;
     const int rows = std::max(s.numRows, 0);
     const int cols = std::max(s.numCols, 0);
+    if (int64_t(rows) * cols > kMaxArrayCells) {
+        qWarning().nospace() << "Array of " << rows << " x " << cols << " cells is too large, no copies made";
+        return false;
+    }
     s.placements = QList<QList<Matrix2>>(rows, QList<Matrix2>(cols, Matrix2()));
 
     Rect2 box = s.generatorSources.first()->bounds();

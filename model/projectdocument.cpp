@@ -2,6 +2,7 @@
 
 #include "app/appstate.h"
 #include "app/appversion.h"
+#include "model/appprefs.h"
 #include "model/arrayshape.h"
 #include "model/cutsetting.h"
 #include "model/groupshape.h"
@@ -39,6 +40,12 @@ Point2 centreOf(const Rect2 &r)
 ProjectDocument::ProjectDocument()
     : appVersion(appVersionText())
 {
+    // A new drawing starts from the user's current job origin.
+    if (const AppPrefs *prefs = appState().prefs) {
+        optimizeSettings.cutOrigin = prefs->cutOrigin;
+        optimizeSettings.alignH = prefs->alignH;
+        optimizeSettings.alignV = prefs->alignV;
+    }
 }
 
 ProjectDocument::~ProjectDocument()

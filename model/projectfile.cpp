@@ -20,6 +20,8 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <cmath>
+
 ProjectDocument::ShapeFileHooks ProjectDocument::shapeFileHooks;
 
 namespace {
@@ -173,7 +175,8 @@ bool ProjectDocument::ReadProject(QXmlStreamReader &reader)
     }
     {
         float h = 0.0f;
-        materialHeight = parseValueFloat(attrs.value(L1("MaterialHeight")), h) ? h : 0.0f;
+        // "nan" and "inf" parse, but are no height a job could start from.
+        materialHeight = parseValueFloat(attrs.value(L1("MaterialHeight")), h) && std::isfinite(h) ? h : 0.0f;
     }
     const QStringView mx = attrs.value(L1("MirrorX"));
     if (!mx.isEmpty()) {
@@ -270,6 +273,9 @@ bool ProjectDocument::ReadProject(QXmlStreamReader &reader)
     if (prefs)
         prefs->useImageCache = cacheWas;
     imageCacheForcedOn = false;
+    // With caching off the images read for this load are not kept.
+    if (!cacheWas)
+        imageCache.clear();
     mirrorBackupPaths();
     if (shapeFileHooks.resolveLinks)
         shapeFileHooks.resolveLinks(*this);
@@ -370,7 +376,8 @@ bool ProjectDocument::writeProject(QIODevice *device)
         }
     }
 
-    const bool noShapes = isEmpty();
+    // No shapes at all, whether or not the drawing is modified or titled.
+    const bool noShapes = !firstShape();
     const auto writeLayers = [&](const QList<CutSetting *> &table, const QString &element) {
         for (const CutSetting *layer : table) {
             if (!layer || layer->paletteIndex() < 0 || layer->paletteIndex() > 31)

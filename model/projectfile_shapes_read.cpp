@@ -24,6 +24,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QElapsedTimer>
+#include <QSet>
 #include <QXmlStreamReader>
 
 #include <cmath>
@@ -305,6 +306,32 @@ void recordPair(ProjectDocument &doc, Shape *shape, int32_t number)
     }
     else
         pendingShapePairs().append({shape, number});
+}
+
+// Whether laying out from reaches target: through a group's members, an
+// array's sources and a text's path or an image's mask. An array whose
+// sources reach the array itself would recurse without end.
+bool reachesShape(Shape *from, const Shape *target)
+{
+    QList<Shape *> pending{from};
+    QSet<Shape *> seen;
+    while (!pending.isEmpty()) {
+        Shape *s = pending.takeLast();
+        if (s == target)
+            return true;
+        if (!s || seen.contains(s))
+            continue;
+        seen.insert(s);
+        if (s->type() == ShapeType::Group) {
+            for (Shape *c = static_cast<GroupShape *>(s)->firstChild(); c; c = GroupShape::nextSibling(c))
+                pending.append(c);
+        } else if (s->type() == ShapeType::VirtualArray) {
+            pending.append(static_cast<ArrayShape *>(s)->sourceShapes());
+        } else if (Shape *linked = linkedShape(s)) {
+            pending.append(linked);
+        }
+    }
+    return false;
 }
 
 void withPath(Shape *shape, const std::function<void(PathShape *)> &f)
@@ -749,10 +776,12 @@ void ProjectDocument::resolveArrayLinks()
         const QList<Shape *> members = arrayMembers.value(arrayIds.value(array));
         QList<Shape *> accepted;
         for (Shape *m : members) {
-            // One array per source, and never a group the array sits in.
+            // One array per source, and never a group the array sits in,
+            // nor a shape that leads back to the array through other arrays.
             bool ok = m != array && !m->owningArray;
             for (Shape *p = array->parent; ok && p; p = p->parent)
                 ok = p != m;
+            ok = ok && !reachesShape(m, array);
             if (ok)
                 accepted.append(m);
         }

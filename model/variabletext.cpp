@@ -18,6 +18,13 @@ bool isBreak(QChar c)
     return c == QLatin1Char('\n') || c == QLatin1Char('\r');
 }
 
+// Only a plain file: a project naming a device or a pipe (/dev/zero, a
+// FIFO) would make the read block or never end.
+bool openPlainFile(QFile &file)
+{
+    return QFileInfo(file.fileName()).isFile() && file.open(QIODevice::ReadOnly);
+}
+
 } // namespace
 
 const QString &VariableText::cell(int row, int column) const
@@ -36,7 +43,7 @@ int VariableText::openCsvFile(bool resetCounters)
     if (filename.isEmpty())
         return CsvOk;
     QFile file(filename);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!openPlainFile(file)) {
         qDebug() << "Unable to find " << filename;
         const ProjectDocument *doc = appState().document;
         const QString folder = doc && !doc->filePath.isEmpty()
@@ -47,7 +54,7 @@ int VariableText::openCsvFile(bool resetCounters)
         if (folder.isEmpty())
             return CsvNotFound;
         file.setFileName(fallback);
-        if (!file.open(QIODevice::ReadOnly))
+        if (!openPlainFile(file))
             return CsvNotFound;
         filename = fallback;
     }

@@ -1,6 +1,7 @@
 #include "model/projectdocument.h"
 
 #include "app/appstate.h"
+#include "model/appprefs.h"
 #include "model/arrayshape.h"
 #include "model/cutsetting.h"
 #include "model/groupshape.h"
@@ -324,4 +325,19 @@ TEST_F(ProjectDocumentTest, ThumbnailIsA256SquarePng)
     ASSERT_TRUE(doc.thumbnailPng.startsWith("\x89PNG"));
     const QImage back = QImage::fromData(doc.thumbnailPng, "PNG");
     EXPECT_EQ(back.size(), QSize(256, 256));
+}
+
+TEST_F(ProjectDocumentTest, NewDocumentTakesTheUsersJobOrigin)
+{
+    AppPrefs prefs;
+    prefs.cutOrigin = 2;
+    prefs.alignH = 1;
+    prefs.alignV = 2;
+    AppPrefs *previous = appState().prefs;
+    appState().prefs = &prefs;
+    ProjectDocument doc;
+    appState().prefs = previous;
+    EXPECT_EQ(doc.optimizeSettings.cutOrigin, 2);
+    EXPECT_EQ(doc.optimizeSettings.alignH, 1);
+    EXPECT_EQ(doc.optimizeSettings.alignV, 2);
 }

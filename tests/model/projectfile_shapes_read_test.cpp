@@ -668,6 +668,15 @@ TEST_F(ShapeReadTest, HostileContentNeverCrashes)
                                 "<Shape Type=\"BarCode\"><LogoPath Type=\"Text\" PathID=\"1\"/><LogoPath Type=\"Group\" ShapeID=\"1\"/></Shape>",
          "FormatVersion=\"1\"", QStringLiteral("bad shape type Nope in file at line 1"), 2},
     };
+    QByteArray png;
+    {
+        QImage image(4, 4, QImage::Format_RGB32);
+        image.fill(Qt::gray);
+        QBuffer b(&png);
+        b.open(QIODevice::WriteOnly);
+        image.save(&b, "PNG");
+        png = png.toBase64();
+    }
     QByteArray deep;
     for (int i = 0; i < 5000; ++i)
         deep += "<Shape><Children>";
@@ -677,6 +686,18 @@ TEST_F(ShapeReadTest, HostileContentNeverCrashes)
     all.append({"faces before a shorter vertex list",
                 "<Shape Type=\"Model\"><Vert3List>V0 0 0V1 0 0V0 1 0</Vert3List><FaceList>T0 1 2N0 0 1</FaceList>"
                 "<Vert3List>V0 0 0</Vert3List></Shape>", "FormatVersion=\"1\"", QString(), 1});
+    all.append({"huge grid", "<Shape Type=\"VirtualArray\" VArrayID=\"0\" numCols=\"2147483647\" numRows=\"2147483647\"/>"
+                             "<Shape Type=\"Ellipse\" Rx=\"1\" Ry=\"1\" VArrayID=\"0\"/>", "FormatVersion=\"1\"", QString(), 2});
+    all.append({"arrays in each other's sources",
+                "<Shape Type=\"Group\" VArrayID=\"1\"><Children><Shape Type=\"VirtualArray\" VArrayID=\"0\" numCols=\"2\"/>"
+                "<Shape Type=\"Ellipse\" Rx=\"1\" Ry=\"1\"/></Children></Shape>"
+                "<Shape Type=\"Group\" VArrayID=\"0\"><Children><Shape Type=\"VirtualArray\" VArrayID=\"1\" numCols=\"2\"/>"
+                "<Shape Type=\"Ellipse\" Rx=\"1\" Ry=\"1\"/></Children></Shape>", "FormatVersion=\"1\"", QString(), 2});
+    all.append({"images masked by each other's groups",
+                "<Shape Type=\"Group\" ShapeID=\"1\"><Children><Shape Type=\"Bitmap\" W=\"4\" H=\"4\" MaskID=\"2\" Data=\"" + png + "\"/>"
+                "<Shape Type=\"Ellipse\" Rx=\"1\" Ry=\"1\"/></Children></Shape>"
+                "<Shape Type=\"Group\" ShapeID=\"2\"><Children><Shape Type=\"Bitmap\" W=\"4\" H=\"4\" MaskID=\"1\" Data=\"" + png + "\"/>"
+                "<Shape Type=\"Ellipse\" Rx=\"1\" Ry=\"1\"/></Children></Shape>", "FormatVersion=\"1\"", QString(), 2});
     for (const Case &c : std::as_const(all)) {
         ProjectDocument &doc = newDoc();
         QByteArray text = "<VantorShapes " + QByteArray(c.root) + ">" + c.body;

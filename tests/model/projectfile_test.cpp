@@ -181,6 +181,18 @@ TEST_F(ProjectFileTest, OnlyUsedLayersWhenThereAreShapes)
     const QStringList names = childNames(saveText(doc));
     EXPECT_EQ(names.count(QStringLiteral("CutSetting")), 1);
     EXPECT_EQ(names.count(QStringLiteral("CutSetting_Img")), 0);
+
+    // Once its last shape is gone the drawing (modified, maybe titled)
+    // again carries every layer.
+    doc.removeShape(r, true);
+    delete r;
+    doc.filePath = QStringLiteral("/tmp/job.vtrn2");
+    const QStringList emptied = childNames(saveText(doc));
+    ProjectDocument fresh;
+    const QStringList all = childNames(saveText(fresh));
+    EXPECT_EQ(emptied.count(QStringLiteral("CutSetting")), 32);
+    EXPECT_EQ(emptied.count(QStringLiteral("CutSetting_Img")), all.count(QStringLiteral("CutSetting_Img")));
+    EXPECT_GT(all.count(QStringLiteral("CutSetting_Img")), 0);
 }
 
 TEST_F(ProjectFileTest, RootAttributes)
@@ -191,6 +203,7 @@ TEST_F(ProjectFileTest, RootAttributes)
         const char *version;
         int format;
         bool known, mx, my;
+        float height = 0.0f;
     };
     const Case cases[] = {
         {"", "0.8.06", 7, false, false, false},
@@ -198,16 +211,21 @@ TEST_F(ProjectFileTest, RootAttributes)
         {"AppVersion=\"1.2.3\" FormatVersion=\"1\" MirrorX=\"true\"", "1.2.3", 1, true, true, false},
         {"MirrorX=\"yes\" MirrorY=\"TRUE\"", "0.8.06", 7, true, false, true},
         {"MirrorX=\"\"", "0.8.06", 7, false, false, false},
+        {"MaterialHeight=\"2.5\"", "0.8.06", 7, false, false, false, 2.5f},
+        {"MaterialHeight=\"nan\"", "0.8.06", 7, false, false, false, 0.0f},
+        {"MaterialHeight=\"-inf\"", "0.8.06", 7, false, false, false, 0.0f},
     };
     for (const Case &c : cases) {
         ProjectDocument doc;
         doc.formatVersion = 7;
+        doc.materialHeight = 9.0f;
         ASSERT_TRUE(loadText(doc, project(c.attrs, ""))) << c.attrs;
         EXPECT_EQ(doc.appVersion, QLatin1String(c.version)) << c.attrs;
         EXPECT_EQ(doc.formatVersion, c.format) << c.attrs;
         EXPECT_EQ(doc.mirrorStateKnown, c.known) << c.attrs;
         EXPECT_EQ(doc.mirrorX, c.mx) << c.attrs;
         EXPECT_EQ(doc.mirrorY, c.my) << c.attrs;
+        EXPECT_EQ(doc.materialHeight, c.height) << c.attrs;
         EXPECT_TRUE(doc.deviceName.isNull());
     }
 }
@@ -439,5 +457,28 @@ TEST_F(ProjectFileTest, BackupPathsFollowTheStoredMirrorState)
         ASSERT_EQ(backup->verts.size(), 1);
         EXPECT_EQ(backup->verts[0].x, c.x) << c.attrs;
         EXPECT_EQ(backup->verts[0].c1y, c.y) << c.attrs;
+    }
+}
+
+TEST_F(ProjectFileTest, ImagesReadWithCachingOffAreNotKept)
+{
+    // The reader caches every image of a load; when caching was off before
+    // the load the document's store is let go again at its end.
+    static QImage *read = nullptr;
+    ProjectDocument::shapeFileHooks.readShape = [](ProjectDocument &doc, QXmlStreamReader &reader) -> Shape * {
+        auto *image = new QImage(2, 2, QImage::Format_RGB32);
+        image->fill(Qt::red);
+        QString digest;
+        read = doc.imageCache.insert(image, digest, false);
+        reader.skipCurrentElement();
+        return nullptr;
+    };
+    for (const bool cacheOn : {true, false}) {
+        prefs.useImageCache = cacheOn;
+        ProjectDocument doc;
+        ASSERT_TRUE(loadText(doc, project("", "<Shape/>")));
+        EXPECT_EQ(prefs.useImageCache, cacheOn);
+        EXPECT_EQ(doc.imageCache.images.size(), cacheOn ? 1 : 0) << cacheOn;
+        EXPECT_TRUE(doc.imageCache.release(read)); // the last holder frees it
     }
 }

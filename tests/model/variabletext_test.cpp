@@ -113,6 +113,12 @@ TEST(VariableTextRecord, OpenCsvFileCountsFallsBackAndKeepsRowsOnBadFormat)
     v.filename = QStringLiteral("/nowhere/at/all/missing.csv");
     EXPECT_EQ(v.openCsvFile(true), VariableText::CsvNotFound);
     EXPECT_EQ(v.rows.size(), 1);
+    // A file name from a project that names a device or a folder is not read.
+    for (const QString &notAFile : {QStringLiteral("/dev/zero"), dir.path()}) {
+        v.filename = notAFile;
+        EXPECT_EQ(v.openCsvFile(true), VariableText::CsvNotFound) << notAFile.toStdString();
+        EXPECT_EQ(v.rows.size(), 1);
+    }
     appState().document = previous;
 }
 
