@@ -11,6 +11,7 @@
 namespace {
 
 constexpr int kMaxSubdivideDepth = 10;
+thread_local bool t_depthWarned = false;
 constexpr int kMaxHitTestDepth = 10;
 constexpr int kMaxIntersectDepth = 24;
 constexpr float kTwoPi = 6.2831855f;
@@ -66,8 +67,14 @@ Rect2 halvesBounds(const Point2 c[4])
 void subdivideD(const QPointF &p0, const QPointF &c1, const QPointF &c2, const QPointF &p3,
                 double tolSq, bool checkEnds, QList<QPointF> &list, int depth)
 {
+    if (depth == 0)
+        t_depthWarned = false;
     if (depth >= kMaxSubdivideDepth) {
-        qDebug() << "subDiv depth >= 10 - this is probably bad";
+        // Once per curve: a curve far from flat reaches the floor up to
+        // 1024 times, and a file full of them would spend its load logging.
+        if (!t_depthWarned)
+            qDebug() << "subDiv depth >= 10 - this is probably bad";
+        t_depthWarned = true;
         return;
     }
     const QPointF a1 = midD(p0, c1);
@@ -261,8 +268,14 @@ bool bezierIsFlat(const Point2 &p0, const Point2 &c1, const Point2 &c2, const Po
 void bezierSubdivide(const Point2 &p0, const Point2 &c1, const Point2 &c2, const Point2 &p3,
                      float tolSq, bool checkEnds, QList<Point2> &list, int depth)
 {
+    if (depth == 0)
+        t_depthWarned = false;
     if (depth >= kMaxSubdivideDepth) {
-        qDebug() << "subDiv depth >= 10 - this is probably bad";
+        // Once per curve: a curve far from flat reaches the floor up to
+        // 1024 times, and a file full of them would spend its load logging.
+        if (!t_depthWarned)
+            qDebug() << "subDiv depth >= 10 - this is probably bad";
+        t_depthWarned = true;
         return;
     }
     const Point2 a1 = mid(p0, c1);

@@ -135,8 +135,11 @@ TEST(Bezier, FlatteningStopsAtDepthTen)
     MessageCapture capture;
     QList<Point2> pts;
     flattenBezier({0, 0}, {0, 1000}, {1000, 1000}, {1000, 0}, 1e-7f, pts);
-    EXPECT_TRUE(capture.messages.contains("subDiv depth >= 10 - this is probably bad"));
+    EXPECT_EQ(capture.messages.count("subDiv depth >= 10 - this is probably bad"), 1); // once per curve
     EXPECT_EQ(pts.size(), 2 + 1023); // every level down to 10 adds its midpoints
+    QList<QPointF> ptsD;
+    flattenBezierD({0, 0}, {0, 1000}, {1000, 1000}, {1000, 0}, 1e-7, ptsD);
+    EXPECT_EQ(capture.messages.count("subDiv depth >= 10 - this is probably bad"), 2);
 }
 
 TEST(Bezier, ClosestPointAndHitTest)

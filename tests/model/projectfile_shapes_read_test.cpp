@@ -658,6 +658,8 @@ TEST_F(ShapeReadTest, HostileContentNeverCrashes)
                         "<Shape Type=\"Star\" N=\"-2147483648\" Rx=\"1\" Ry=\"1\" Direction=\"1\"/>"
                         "<Shape Type=\"Path\"><VertList>V0 0V1 1</VertList><PrimList>L0 99999999999L0 1</PrimList></Shape>",
          "FormatVersion=\"1\"", QString(), 3},
+        {"extreme parametric values", "<Shape Type=\"DualStar\" N=\"2000\" Rx=\"1e38\" Ry=\"1e38\" Bu=\"1e38\" Ra=\"1e38\" Ra2=\"-1e38\"/>",
+         "FormatVersion=\"1\"", QString(), 1},
         {"overlong tokens", "<Shape Type=\"Path\"><VertList>V0 0V1 1V2 000000000000000000000000000000000000000000002</VertList>"
                             "<PrimList>LineOpen</PrimList></Shape>", "FormatVersion=\"1\"", QString(), 1},
         {"truncated", "<Shape Type=\"Group\"><Children><Shape Type=\"Ellipse\"/><Shape Type=\"Path\"><VertList>V0 0V1",
