@@ -20,6 +20,21 @@ void countLayerUse(Shape *first)
     }
 }
 
+QList<CutSetting *> usedLayers()
+{
+    AppState &state = appState();
+    QList<CutSetting *> layers;
+    for (CutSetting *c : std::as_const(state.defaultVectorCuts)) {
+        if (c && c->useCount > 0)
+            layers.append(c);
+    }
+    for (CutSetting *c : std::as_const(state.defaultImageCuts)) {
+        if (c && c->useCount != 0)
+            layers.append(c);
+    }
+    return layers;
+}
+
 void tallyLayerUse()
 {
     forEachLayer([](CutSetting *c) { c->shapeTally = 0; });

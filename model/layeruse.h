@@ -18,6 +18,9 @@ void forEachLayer(Fn &&fn)
     }
 }
 
+// The vector layers in use, then the image layers in use, in list order.
+QList<CutSetting *> usedLayers();
+
 // Sets every layer's shapeTally to the number of the open document's shapes
 // on it (0 for all without a document).
 void tallyLayerUse();

@@ -54,21 +54,6 @@ bool imageCacheSwitch()
     return !prefs || prefs->useImageCache;
 }
 
-bool hasOutlineAttributes(ShapeType t)
-{
-    switch (t) {
-    case ShapeType::Path:
-    case ShapeType::Ellipse:
-    case ShapeType::Rect:
-    case ShapeType::Polygon:
-    case ShapeType::Star:
-    case ShapeType::DualStar:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // The image a bitmap saves: its source picture, else what it shows.
 const QImage &imageToSave(const BitmapShape &b)
 {
@@ -230,7 +215,7 @@ void ProjectDocument::writeShape(Shape *shape, int32_t format, QXmlStreamWriter 
         if (it != arrayIds.constEnd())
             w.writeAttribute(QStringLiteral("VArrayID"), num(*it));
     }
-    if (hasOutlineAttributes(type)) {
+    if (shape->isPathType()) {
         if (PathShape *outline = shape->toPath()) {
             if (outline->startVertex != -1)
                 w.writeAttribute(QStringLiteral("StartV"), num(outline->startVertex));

@@ -6,6 +6,7 @@
 #include "model/appprefs.h"
 #include "model/cutsetting.h"
 #include "model/groupshape.h"
+#include "model/layeruse.h"
 #include "model/projectdocument.h"
 #include "model/shape.h"
 #include "model/undochangecutsetting.h"
@@ -114,20 +115,6 @@ double sortEnergy(const CutSetting *c)
     return std::isnan(e) || s.speed <= 0.0f ? std::numeric_limits<double>::infinity() : e;
 }
 
-QList<CutSetting *> usedLayers()
-{
-    AppState &state = appState();
-    QList<CutSetting *> layers;
-    for (CutSetting *c : std::as_const(state.defaultVectorCuts)) {
-        if (c && c->useCount > 0)
-            layers.append(c);
-    }
-    for (CutSetting *c : std::as_const(state.defaultImageCuts)) {
-        if (c && c->useCount != 0)
-            layers.append(c);
-    }
-    return layers;
-}
 
 bool hasManualTabs(Shape *s)
 {

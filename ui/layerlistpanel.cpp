@@ -188,15 +188,7 @@ void LayerListPanel::rebuildLayerTree()
     AppState &state = appState();
     checkLayerUseCounts();
 
-    QList<CutSetting *> layers;
-    for (CutSetting *c : std::as_const(state.defaultVectorCuts)) {
-        if (c && c->useCount > 0)
-            layers.append(c);
-    }
-    for (CutSetting *c : std::as_const(state.defaultImageCuts)) {
-        if (c && c->useCount != 0)
-            layers.append(c);
-    }
+    QList<CutSetting *> layers = usedLayers();
     qint32 highest = -1;
     for (const CutSetting *c : std::as_const(layers))
         highest = std::max(highest, c->priority);
