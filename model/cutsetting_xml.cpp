@@ -262,7 +262,10 @@ void CutSetting::fromXml(QXmlStreamReader &reader, CutSetting *target)
         const bool keptHide = record->hide;
         const qint32 keptPriority = record->priority;
         record->resetToDefaults();
-        record->name = cutToolLayerName(index);
+        // Tool names come from the tool indexes; a tool kind at another
+        // index (or none) keeps the name it was given.
+        if (index > 29)
+            record->name = cutToolLayerName(index);
         record->subLayers.first().type = CutType_Tool;
         record->frame = keptFrame;
         record->hide = keptHide;

@@ -230,6 +230,16 @@ TEST_F(CutSettingXml, ToolLayers)
         EXPECT_FALSE(t.doOutput);
         EXPECT_EQ(t.subLayer(0).speed, 100.0f);
     }
+
+    // A tool record read from an element without an index is normalised
+    // but gets no made-up "T-30" name.
+    CutSetting noIndex;
+    noIndex.name = u"kept"_qs;
+    noIndex.subLayer(0).type = CutType_Tool;
+    readLayer(layerXml("Tool", uR"(<speed Value="5"/>)"_qs), &noIndex);
+    EXPECT_EQ(noIndex.name, "kept");
+    EXPECT_EQ(noIndex.subLayer(0).type, CutType_Tool);
+    EXPECT_EQ(noIndex.subLayer(0).speed, 100.0f);
 }
 
 TEST_F(CutSettingXml, IndexTypeAndTarget)
