@@ -8,29 +8,9 @@
 
 namespace {
 
-PathShape *square(float x)
-{
-    return makePath({{x, 0}, {x + 1, 0}, {x + 1, 1}, {x, 1}}, {line(0, 1), line(1, 2), line(2, 3), line(3, 0)});
-}
-
 class ArrayCommandTest : public UndoCommandTest
 {
 protected:
-    QList<Shape *> order() const
-    {
-        QList<Shape *> out;
-        for (MinNode *n = document->shapes.head; n; n = n->next)
-            out.append(static_cast<Shape *>(n));
-        return out;
-    }
-
-    PathShape *addSquare(float x)
-    {
-        PathShape *p = square(x);
-        document->addShape(p, true);
-        return p;
-    }
-
     // Built with its sources claimed, not in the document.
     static ArrayShape *newArray(const QList<Shape *> &sources, int cols = 3)
     {

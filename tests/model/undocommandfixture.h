@@ -12,6 +12,12 @@
 
 #include <memory>
 
+// A closed unit square with its left edge at x.
+inline PathShape *square(float x)
+{
+    return makePath({{x, 0}, {x + 1, 0}, {x + 1, 1}, {x, 1}}, {line(0, 1), line(1, 2), line(2, 3), line(3, 0)});
+}
+
 class UndoCommandTest : public ShapeTest
 {
 protected:
@@ -43,6 +49,22 @@ protected:
             t.append(type - QEvent::User + 1000);
         window.seen.clear();
         return t;
+    }
+
+    PathShape *addSquare(float x)
+    {
+        PathShape *p = square(x);
+        document->addShape(p, true);
+        return p;
+    }
+
+    // The document's shapes in list order.
+    QList<Shape *> order() const
+    {
+        QList<Shape *> out;
+        for (MinNode *n = document->shapes.head; n; n = n->next)
+            out.append(static_cast<Shape *>(n));
+        return out;
     }
 
     FakeMainWindow window;

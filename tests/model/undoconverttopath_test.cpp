@@ -13,11 +13,6 @@
 
 namespace {
 
-PathShape *square(float x)
-{
-    return makePath({{x, 0}, {x + 1, 0}, {x + 1, 1}, {x, 1}}, {line(0, 1), line(1, 2), line(2, 3), line(3, 0)});
-}
-
 // Two closed squares in one path: converting it gives two paths.
 PathShape *twoSquares()
 {
@@ -29,14 +24,6 @@ PathShape *twoSquares()
 class ConvertToPathTest : public UndoCommandTest
 {
 protected:
-    QList<Shape *> order() const
-    {
-        QList<Shape *> out;
-        for (MinNode *n = document->shapes.head; n; n = n->next)
-            out.append(static_cast<Shape *>(n));
-        return out;
-    }
-
     template <class T>
     T *add(T *shape)
     {

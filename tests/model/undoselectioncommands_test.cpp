@@ -18,14 +18,6 @@ protected:
         takeEvents();
     }
 
-    QList<Shape *> order() const
-    {
-        QList<Shape *> out;
-        for (MinNode *n = document->shapes.head; n; n = n->next)
-            out.append(static_cast<Shape *>(n));
-        return out;
-    }
-
     QList<Shape *> pick(const QList<int> &which) const
     {
         QList<Shape *> out;

@@ -11,29 +11,9 @@
 
 namespace {
 
-PathShape *square(float x)
-{
-    return makePath({{x, 0}, {x + 1, 0}, {x + 1, 1}, {x, 1}}, {line(0, 1), line(1, 2), line(2, 3), line(3, 0)});
-}
-
 class ShapeListCommandTest : public UndoCommandTest
 {
 protected:
-    QList<Shape *> order() const
-    {
-        QList<Shape *> out;
-        for (MinNode *n = document->shapes.head; n; n = n->next)
-            out.append(static_cast<Shape *>(n));
-        return out;
-    }
-
-    PathShape *addSquare(float x)
-    {
-        PathShape *p = square(x);
-        document->addShape(p, true);
-        return p;
-    }
-
     // Text t laid on path p, both in the document.
     void bind(TextShape *t, Shape *p)
     {
