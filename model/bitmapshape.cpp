@@ -324,10 +324,8 @@ bool BitmapShape::loadFromData(const QByteArray &bytes, bool mirror)
         return false;
     if (!setImage(image, mirror, false, false))
         return false;
-    if (!mirror) {
-        encodedData = bytes;
-        hasEncodedData = 1;
-    }
+    if (!mirror)
+        setEncodedData(bytes);
     return true;
 }
 
@@ -477,8 +475,7 @@ bool BitmapShape::replaceFromFile(const QString &path, bool fit, bool applyScale
     // fit allows fitting into the old bounds (a replacement), applyScale
     // rescales to that fit: the command's replace and fit switches.
     appState().undoManager.push(new UndoReplaceBitmap(this, image, path, QStringLiteral("Image"), fit, applyScale));
-    hasEncodedData = 0;
-    encodedData.clear();
+    clearEncodedData();
     return true;
 }
 
@@ -523,8 +520,7 @@ bool BitmapShape::replaceImage(const QImage &image, const Point2 &scale, bool fi
     blurDirty = 1;
     invalidate();
     geometryChanged();
-    hasEncodedData = 0;
-    encodedData.clear();
+    clearEncodedData();
     return true;
 }
 

@@ -142,6 +142,8 @@ public:
     uint8_t hasEncodedData = 0;
     // Keeps the encoded file bytes, so later saves write them unchanged.
     void setEncodedData(const QByteArray &bytes) { encodedData = bytes; hasEncodedData = 1; }
+    // Drops the encoded bytes once the picture no longer matches them.
+    void clearEncodedData() { hasEncodedData = 0; encodedData.clear(); }
     // Why the last load failed (empty after a success).
     QString loadError;
 

@@ -49,12 +49,6 @@ bool installKeepingTransform(BitmapShape *bitmap, const QImage &image)
     return bitmap->replaceImage(image, Point2(1.0f, 1.0f), true, false, false, false);
 }
 
-void discardEncodedBytes(BitmapShape *bitmap)
-{
-    bitmap->hasEncodedData = 0;
-    bitmap->encodedData.clear();
-}
-
 } // namespace
 
 // ---- the crop commands ----
@@ -169,7 +163,7 @@ void UndoFlattenImageCrop::redo()
 
     lightRefresh(bitmap);
     bitmap->updateDisplayImage();
-    discardEncodedBytes(bitmap);
+    bitmap->clearEncodedData();
     sendImageEvents();
 }
 
@@ -183,7 +177,7 @@ void UndoFlattenImageCrop::undo()
         installKeepingTransform(bitmap, savedImage);
     bitmap->setTransform(savedTransform);
     attachMask(bitmap, mask);
-    discardEncodedBytes(bitmap);
+    bitmap->clearEncodedData();
     sendImageEvents();
 }
 
