@@ -23,6 +23,27 @@ void deleteDetachedArray(ArrayShape *array)
     delete array;
 }
 
+// Hands s to array as a generator source; a shape some array already owns
+// stays where it is.
+bool joinArray(ArrayShape *array, Shape *s)
+{
+    if (s->owningArray)
+        return false;
+    s->owningArray = array;
+    array->addSourceShape(s, true, false);
+    return true;
+}
+
+// Takes s out of array; a shape of another array is not this array's to give.
+bool leaveArray(ArrayShape *array, Shape *s)
+{
+    if (s->owningArray != array)
+        return false;
+    s->owningArray = nullptr;
+    array->removeSourceShape(s, true);
+    return true;
+}
+
 } // namespace
 
 // ---- UndoEditArray ----
@@ -77,21 +98,14 @@ void UndoEditArray::redo()
     } else if (!addList.isEmpty()) {
         moved.clear();
         for (Shape *s : std::as_const(addList)) {
-            if (s->owningArray)
-                continue;
-            s->owningArray = array;
-            array->addSourceShape(s, true, false);
-            moved.append(s);
+            if (joinArray(array, s))
+                moved.append(s);
         }
     } else if (!removeList.isEmpty()) {
         moved.clear();
         for (Shape *s : std::as_const(removeList)) {
-            // A shape of another array is not this command's to take.
-            if (s->owningArray != array)
-                continue;
-            s->owningArray = nullptr;
-            array->removeSourceShape(s, true);
-            moved.append(s);
+            if (leaveArray(array, s))
+                moved.append(s);
         }
         if (!moved.isEmpty() && array->sources.isEmpty()) {
             if (doc)
@@ -114,12 +128,8 @@ void UndoEditArray::undo()
         array->settings = undoSettings;
         array->regenerate(true);
     } else if (!addList.isEmpty()) {
-        for (Shape *s : std::as_const(moved)) {
-            if (s->owningArray != array)
-                continue;
-            s->owningArray = nullptr;
-            array->removeSourceShape(s, true);
-        }
+        for (Shape *s : std::as_const(moved))
+            leaveArray(array, s);
     } else if (!removeList.isEmpty()) {
         // Only an array this command took out goes back in: one that was
         // already empty is still in the document.
@@ -128,12 +138,8 @@ void UndoEditArray::undo()
                 doc->addShape(array, true);
             arrayEmptied = false;
         }
-        for (Shape *s : std::as_const(moved)) {
-            if (s->owningArray)
-                continue;
-            s->owningArray = array;
-            array->addSourceShape(s, true, false);
-        }
+        for (Shape *s : std::as_const(moved))
+            joinArray(array, s);
     }
     sendEvents();
 }
