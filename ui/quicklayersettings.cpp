@@ -435,28 +435,10 @@ CutSetting *QuickLayerSettings::editableLayer()
     return layer;
 }
 
-namespace {
-
-float *floatOf(CutSubLayer &s, int property)
-{
-    switch (property) {
-    case CutProp_MinPower: return &s.minPower;
-    case CutProp_MaxPower: return &s.maxPower;
-    case CutProp_MinPower2: return &s.minPower2;
-    case CutProp_MaxPower2: return &s.maxPower2;
-    case CutProp_Speed: return &s.speed;
-    case CutProp_Interval: return &s.interval;
-    case CutProp_QPulseWidth: return &s.QPulseWidth;
-    default: return nullptr;
-    }
-}
-
-} // namespace
-
 void QuickLayerSettings::pushFloat(CutSetting *layer, int property, float value)
 {
     const int sub = editedSubLayer(layer);
-    float *current = floatOf(layer->subLayer(sub), property);
+    float *current = cutSettingFloatField(*layer, layer->subLayer(sub), property);
     if (!current || *current == value)
         return;
     appState().undoManager.push(new UndoChangeCutSetting(layer, property, value, sub));
