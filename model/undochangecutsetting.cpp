@@ -51,32 +51,6 @@ qint32 *intField(CutSetting &c, CutSubLayer &s, qint32 id)
     }
 }
 
-float *floatField(CutSetting &c, CutSubLayer &s, qint32 id)
-{
-    switch (id) {
-    case 2: return &s.minPower;
-    case 3: return &s.maxPower;
-    case 5: return &s.minPower2;
-    case 6: return &s.maxPower2;
-    case 8: return &s.speed;
-    case 10: return &s.kerf;
-    case 11: return &s.zOffset;
-    case 12: return &s.uOffset;
-    case 13: return &s.overcut;
-    case 24: return &s.overscanPercent;
-    case 25: return &s.dotWidth;
-    case 32: return &s.zPerPass;
-    case 33: return &s.anglePerPass;
-    case 35: return &s.interval;
-    case 36: return &s.angle;
-    case 43: return &s.leadAngle;
-    case 44: return &s.leadLength;
-    case 53: return &s.QPulseWidth;
-    case 40: return &c.dpi;
-    default: return nullptr;
-    }
-}
-
 bool *boolField(CutSetting &c, CutSubLayer &s, qint32 id)
 {
     switch (id) {
@@ -179,6 +153,32 @@ const char *kindText(int kind)
 
 } // namespace
 
+float *cutSettingFloatField(CutSetting &c, CutSubLayer &s, qint32 id)
+{
+    switch (id) {
+    case 2: return &s.minPower;
+    case 3: return &s.maxPower;
+    case 5: return &s.minPower2;
+    case 6: return &s.maxPower2;
+    case 8: return &s.speed;
+    case 10: return &s.kerf;
+    case 11: return &s.zOffset;
+    case 12: return &s.uOffset;
+    case 13: return &s.overcut;
+    case 24: return &s.overscanPercent;
+    case 25: return &s.dotWidth;
+    case 32: return &s.zPerPass;
+    case 33: return &s.anglePerPass;
+    case 35: return &s.interval;
+    case 36: return &s.angle;
+    case 43: return &s.leadAngle;
+    case 44: return &s.leadLength;
+    case 53: return &s.QPulseWidth;
+    case 40: return &c.dpi;
+    default: return nullptr;
+    }
+}
+
 UndoChangeCutSetting::UndoChangeCutSetting(CutSetting *target, qint32 property, const QString &value,
                                            qint32 subLayer)
     : target(target), property(property), newText(value), subLayer(subLayer), kind(StringKind)
@@ -234,7 +234,8 @@ UndoChangeCutSetting *UndoChangeCutSetting::fromRecord(CutSetting *target, qint3
     case FloatId:
         if (property == CutProp_Frequency)
             return new UndoChangeCutSetting(target, property, float(first.frequency), subLayer);
-        return new UndoChangeCutSetting(target, property, *floatField(record, first, property), subLayer);
+        return new UndoChangeCutSetting(target, property, *cutSettingFloatField(record, first, property),
+                                        subLayer);
     case BoolId:
         return new UndoChangeCutSetting(target, property, *boolField(record, first, property), subLayer);
     case NoKind:
@@ -285,7 +286,7 @@ void UndoChangeCutSetting::readOldValue()
         if (property == CutProp_Frequency)
             oldValue.f = float(s.frequency);
         else
-            oldValue.f = *floatField(*target, s, property);
+            oldValue.f = *cutSettingFloatField(*target, s, property);
         break;
     case BoolKind:
         oldValue.b = *boolField(*target, s, property);
@@ -318,7 +319,7 @@ void UndoChangeCutSetting::apply(const Value &value, const QString &text)
         if (property == CutProp_Frequency) {
             s.frequency = frequencyFrom(value.f, s.frequency);
             applied = true;
-        } else if (float *f = floatField(*target, s, property)) {
+        } else if (float *f = cutSettingFloatField(*target, s, property)) {
             *f = value.f;
             applied = true;
         }

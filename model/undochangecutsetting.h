@@ -6,6 +6,10 @@
 #include <QtGlobal>
 
 class CutSetting;
+struct CutSubLayer;
+
+// The float field id names on c or on its sub-layer s; null for other ids.
+float *cutSettingFloatField(CutSetting &c, CutSubLayer &s, qint32 id);
 
 // Changes one field of one layer (for sub-layer fields, of one sub-layer).
 // Performs the change when constructed; the caller pushes it. The layer is

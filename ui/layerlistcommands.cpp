@@ -45,11 +45,6 @@ qint32 firstType(const CutSetting *c)
     return c->subLayerCount() > 0 ? c->subLayer(0).type : CutType_Line;
 }
 
-bool isToolRow(const CutSetting *c)
-{
-    return firstType(c) == CutType_Tool;
-}
-
 // Ids the editor's result turns into commands of their own.
 bool hasFieldCommand(qint32 id)
 {
@@ -365,7 +360,7 @@ void LayerListCommands::setAllLayersOutput(bool output, int exceptRow)
     const QList<CutSetting *> layers = rowLayers();
     for (int row = 0; row < layers.size(); ++row) {
         CutSetting *l = layers.at(row);
-        if (!l || isToolRow(l))
+        if (!l || l->isTool())
             continue;
         if (row == exceptRow) {
             if (l->doOutput == output)
@@ -384,7 +379,7 @@ void LayerListCommands::pushBulk(const QString &groupName, int property, bool sk
     undo.beginGroup();
     undo.setGroupName(groupName);
     for (CutSetting *l : rowLayers()) {
-        if (!l || (skipTools && isToolRow(l)) || l->subLayerCount() == 0)
+        if (!l || (skipTools && l->isTool()) || l->subLayerCount() == 0)
             continue;
         const int v = value(l);
         if (v >= 0)
@@ -519,10 +514,10 @@ void LayerListCommands::on_pbDeleteLayer_clicked()
 void LayerListCommands::on_pbCopyCut_clicked()
 {
     CutSetting *layer = m_panel->selectedCutSetting();
-    if (!layer || isToolRow(layer))
+    if (!layer || layer->isTool())
         return;
     AppState &state = appState();
-    if (firstType(layer) == CutType_Image)
+    if (layer->isImage())
         state.copiedImageCut = *layer;
     else
         state.copiedVectorCut = *layer;
@@ -531,10 +526,10 @@ void LayerListCommands::on_pbCopyCut_clicked()
 void LayerListCommands::on_pbPasteCut_clicked()
 {
     CutSetting *layer = m_panel->selectedCutSetting();
-    if (!layer || isToolRow(layer))
+    if (!layer || layer->isTool())
         return;
     AppState &state = appState();
-    const CutSetting &source = firstType(layer) == CutType_Image ? state.copiedImageCut : state.copiedVectorCut;
+    const CutSetting &source = layer->isImage() ? state.copiedImageCut : state.copiedVectorCut;
     state.undoManager.push(new UndoReplaceCutSetting(layer, source, true));
 }
 
@@ -545,7 +540,7 @@ QMenu *LayerListCommands::buildRowContextMenu(int row)
         return nullptr;
     auto *menu = new QMenu(m_panel->tvCutSettings);
     UndoManager &undo = appState().undoManager;
-    if (!isToolRow(layer)) {
+    if (!layer->isTool()) {
         QAction *output = menu->addAction(layer->doOutput ? mwText("Disable this layer") : mwText("Enable this layer"));
         connect(output, &QAction::triggered, this, [layer, &undo] {
             undo.push(new UndoChangeCutSetting(layer, CutProp_DoOutput, !layer->doOutput, 0));
@@ -629,14 +624,14 @@ void LayerListCommands::on_tvCutSettings_doubleClicked(const QModelIndex &index)
     }
     QTreeWidget *tv = m_panel->tvCutSettings;
     CutSetting *clicked = layerOfItem(tv->topLevelItem(index.row()));
-    if (!clicked || isToolRow(clicked))
+    if (!clicked || clicked->isTool())
         return;
 
     QList<CutSetting *> layers;
     QList<QList<Shape *>> layerShapes;
     QList<Shape *> allShapes;
     for (CutSetting *l : rowLayers()) {
-        if (!l || isToolRow(l))
+        if (!l || l->isTool())
             continue;
         layers.append(l);
         layerShapes.append(shapesOfLayerRecord(l));

@@ -224,7 +224,7 @@ void LayerListPanel::rebuildLayerTree()
     for (CutSetting *layer : std::as_const(layers)) {
         CutSetting *shown = layer->resolved();
         const bool linked = layer->hasValidLink();
-        const bool tool = firstType(layer) == CutType_Tool;
+        const bool tool = layer->isTool();
         auto *item = new CutSettingTreeItem;
         item->cutSetting = layer;
         tv->addTopLevelItem(item);
@@ -238,7 +238,7 @@ void LayerListPanel::rebuildLayerTree()
         item->setText(0, layer->name);
         item->setToolTip(0, paletteLayerLabel(paletteIndexOfLayer(state, layer)));
 
-        if (firstType(shown) == CutType_Tool)
+        if (shown->isTool())
             addLayerCheckBox(item, 3, mwText("Frame"), frameToolTip(), layer->frame, false);
         else
             setSpeedPowerText(shown, item);

@@ -111,6 +111,14 @@ void QuickLayerSettings::buildWidgets()
     stackCutInfo->setObjectName(QStringLiteral("stackCutInfo"));
     boxLayout->addWidget(stackCutInfo);
 
+    auto doubleSpin = [](QWidget *parent, const QString &name, double min, double max, int decimals) {
+        auto *box = new QDoubleSpinBox(parent);
+        box->setObjectName(name);
+        box->setRange(min, max);
+        box->setDecimals(decimals);
+        return box;
+    };
+
     auto *settingsPage = new QWidget(stackCutInfo);
     auto *grid = new QGridLayout(settingsPage);
     lblCutColor = new QLabel(settingsPage);
@@ -124,22 +132,13 @@ void QuickLayerSettings::buildWidgets()
     };
     lblMinPower = new QLabel(tr("Min Power (%)"), settingsPage);
     lblMinPower->setObjectName(QStringLiteral("lblMinPower"));
-    sbMinPower = new QDoubleSpinBox(settingsPage);
-    sbMinPower->setObjectName(QStringLiteral("sbMinPower"));
-    sbMinPower->setRange(0.0, 100.0);
-    sbMinPower->setDecimals(2);
+    sbMinPower = doubleSpin(settingsPage, QStringLiteral("sbMinPower"), 0.0, 100.0, 2);
     addEntry(0, lblMinPower, sbMinPower);
 
-    sbMaxPower = new QDoubleSpinBox(settingsPage);
-    sbMaxPower->setObjectName(QStringLiteral("sbMaxPower"));
-    sbMaxPower->setRange(0.0, 100.0);
-    sbMaxPower->setDecimals(2);
+    sbMaxPower = doubleSpin(settingsPage, QStringLiteral("sbMaxPower"), 0.0, 100.0, 2);
     addEntry(1, new QLabel(tr("Max Power (%)"), settingsPage), sbMaxPower);
 
-    sbSpeed = new QDoubleSpinBox(settingsPage);
-    sbSpeed->setObjectName(QStringLiteral("sbSpeed"));
-    sbSpeed->setRange(0.0, 100000.0);
-    sbSpeed->setDecimals(3);
+    sbSpeed = doubleSpin(settingsPage, QStringLiteral("sbSpeed"), 0.0, 100000.0, 3);
     addEntry(2, new QLabel(tr("Speed"), settingsPage), sbSpeed);
 
     sbNumberOfPasses = new QSpinBox(settingsPage);
@@ -154,16 +153,10 @@ void QuickLayerSettings::buildWidgets()
     sbInterval->setRange(0.0001, 4.0, 0.001, 5, 1);
     addEntry(4, lblInterval, sbInterval);
 
-    sbFrequency = new QDoubleSpinBox(settingsPage);
-    sbFrequency->setObjectName(QStringLiteral("sbFrequency"));
-    sbFrequency->setRange(0.001, 10000.0);
-    sbFrequency->setDecimals(3);
+    sbFrequency = doubleSpin(settingsPage, QStringLiteral("sbFrequency"), 0.001, 10000.0, 3);
     addEntry(5, new QLabel(tr("Frequency (kHz)"), settingsPage), sbFrequency);
 
-    sbQPulseWidth = new QDoubleSpinBox(settingsPage);
-    sbQPulseWidth->setObjectName(QStringLiteral("sbQPulseWidth"));
-    sbQPulseWidth->setRange(0.0, 100000.0);
-    sbQPulseWidth->setDecimals(1);
+    sbQPulseWidth = doubleSpin(settingsPage, QStringLiteral("sbQPulseWidth"), 0.0, 100000.0, 1);
     addEntry(6, new QLabel(tr("Q-Pulse Width (ns)"), settingsPage), sbQPulseWidth);
 
     auto *lasers = new QHBoxLayout;
@@ -195,14 +188,8 @@ void QuickLayerSettings::buildWidgets()
     stackCutInfo->addWidget(pgLinkedLayerDetails);
 
     auto *heights = new QGridLayout;
-    sbMaterialHeight = new QDoubleSpinBox(this);
-    sbMaterialHeight->setObjectName(QStringLiteral("sbMaterialHeight"));
-    sbMaterialHeight->setRange(0.0, 1000.0);
-    sbMaterialHeight->setDecimals(3);
-    sbSupportHeight = new QDoubleSpinBox(this);
-    sbSupportHeight->setObjectName(QStringLiteral("sbSupportHeight"));
-    sbSupportHeight->setRange(0.0, 1000.0);
-    sbSupportHeight->setDecimals(3);
+    sbMaterialHeight = doubleSpin(this, QStringLiteral("sbMaterialHeight"), 0.0, 1000.0, 3);
+    sbSupportHeight = doubleSpin(this, QStringLiteral("sbSupportHeight"), 0.0, 1000.0, 3);
     heights->addWidget(new QLabel(tr("Material Height"), this), 0, 0);
     heights->addWidget(sbMaterialHeight, 0, 1);
     heights->addWidget(new QLabel(tr("Support Height"), this), 1, 0);
@@ -435,28 +422,10 @@ CutSetting *QuickLayerSettings::editableLayer()
     return layer;
 }
 
-namespace {
-
-float *floatOf(CutSubLayer &s, int property)
-{
-    switch (property) {
-    case CutProp_MinPower: return &s.minPower;
-    case CutProp_MaxPower: return &s.maxPower;
-    case CutProp_MinPower2: return &s.minPower2;
-    case CutProp_MaxPower2: return &s.maxPower2;
-    case CutProp_Speed: return &s.speed;
-    case CutProp_Interval: return &s.interval;
-    case CutProp_QPulseWidth: return &s.QPulseWidth;
-    default: return nullptr;
-    }
-}
-
-} // namespace
-
 void QuickLayerSettings::pushFloat(CutSetting *layer, int property, float value)
 {
     const int sub = editedSubLayer(layer);
-    float *current = floatOf(layer->subLayer(sub), property);
+    float *current = cutSettingFloatField(*layer, layer->subLayer(sub), property);
     if (!current || *current == value)
         return;
     appState().undoManager.push(new UndoChangeCutSetting(layer, property, value, sub));

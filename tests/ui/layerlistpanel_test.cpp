@@ -1,5 +1,7 @@
 #include "ui/layerlistpanel.h"
 
+#include "layerwindowkit.h"
+
 #include "CoreGui/laser/protocol.h"
 #include "app/appstate.h"
 #include "app/laserevent.h"
@@ -68,13 +70,7 @@ class LayerListTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        AppState &s = appState();
-        savedPalette = s.palette;
-        savedVector = s.defaultVectorCuts;
-        savedImage = s.defaultImageCuts;
-        s.palette.clear();
-        s.defaultVectorCuts.clear();
-        s.defaultImageCuts.clear();
+        savedLists.saveAndClear();
         window = std::make_unique<MainWindow>();
         panel = window->layerList();
         tv = panel->tvCutSettings;
@@ -88,9 +84,7 @@ protected:
         s.protocol = nullptr;
         setCutLibraryFinder(nullptr);
         window.reset();
-        s.palette = savedPalette;
-        s.defaultVectorCuts = savedVector;
-        s.defaultImageCuts = savedImage;
+        savedLists.restore();
         EXPECT_EQ(Shape::liveShapeCount, 0);
     }
 
@@ -118,9 +112,7 @@ protected:
 
     int undoCount() const { return appState().undoManager.undoList.count; }
 
-    QList<LayerPaletteEntry *> savedPalette;
-    QList<CutSetting *> savedVector;
-    QList<CutSetting *> savedImage;
+    SavedLayerLists savedLists;
     std::unique_ptr<MainWindow> window;
     LayerListPanel *panel = nullptr;
     QDragTreeWidget *tv = nullptr;

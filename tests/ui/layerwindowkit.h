@@ -39,6 +39,33 @@ public:
     bool pulseWidth = false;
 };
 
+// The program-wide layer lists, emptied for a test and put back afterwards.
+struct SavedLayerLists
+{
+    void saveAndClear()
+    {
+        AppState &s = appState();
+        palette = s.palette;
+        vector = s.defaultVectorCuts;
+        image = s.defaultImageCuts;
+        s.palette.clear();
+        s.defaultVectorCuts.clear();
+        s.defaultImageCuts.clear();
+    }
+
+    void restore() const
+    {
+        AppState &s = appState();
+        s.palette = palette;
+        s.defaultVectorCuts = vector;
+        s.defaultImageCuts = image;
+    }
+
+    QList<LayerPaletteEntry *> palette;
+    QList<CutSetting *> vector;
+    QList<CutSetting *> image;
+};
+
 // One asked warning question.
 struct AskedQuestion
 {
@@ -55,13 +82,8 @@ class LayerWindowTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        savedLists.saveAndClear();
         AppState &s = appState();
-        savedPalette = s.palette;
-        savedVector = s.defaultVectorCuts;
-        savedImage = s.defaultImageCuts;
-        s.palette.clear();
-        s.defaultVectorCuts.clear();
-        s.defaultImageCuts.clear();
         s.protocol = &protocol;
         s.device = &device;
         setUndoSelection(&selection);
@@ -88,9 +110,7 @@ protected:
         window.reset();
         s.protocol = nullptr;
         s.device = nullptr;
-        s.palette = savedPalette;
-        s.defaultVectorCuts = savedVector;
-        s.defaultImageCuts = savedImage;
+        savedLists.restore();
         EXPECT_EQ(Shape::liveShapeCount, 0);
     }
 
@@ -136,9 +156,7 @@ protected:
 
     void rebuild() { panel->rebuildLayerTree(); }
 
-    QList<LayerPaletteEntry *> savedPalette;
-    QList<CutSetting *> savedVector;
-    QList<CutSetting *> savedImage;
+    SavedLayerLists savedLists;
     KitProtocol protocol;
     LaserDevice device;
     Selection selection;
