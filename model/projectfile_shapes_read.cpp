@@ -95,22 +95,6 @@ CutSetting *layerEntry(bool imageTable, int32_t index)
     return table.value(index, nullptr);
 }
 
-bool isOutlineType(ShapeType t)
-{
-    switch (t) {
-    case ShapeType::Path:
-    case ShapeType::Ellipse:
-    case ShapeType::Rect:
-    case ShapeType::Text:
-    case ShapeType::Polygon:
-    case ShapeType::Star:
-    case ShapeType::DualStar:
-        return true;
-    default:
-        return false;
-    }
-}
-
 QString lineText(const QXmlStreamReader &reader)
 {
     return QString::number(reader.lineNumber());
@@ -487,7 +471,7 @@ Shape *ProjectDocument::readShape(QXmlStreamReader &reader, GroupShape *parentGr
     if (type != ShapeType::VirtualArray && st.arrayId >= 0)
         arrayMembers[st.arrayId].append(shape);
 
-    if (isOutlineType(type) && (a.nonEmpty(L1("StartV")) || a.nonEmpty(L1("Direction")))) {
+    if ((shape->isPathType() || type == ShapeType::Text) && (a.nonEmpty(L1("StartV")) || a.nonEmpty(L1("Direction")))) {
         if (PathShape *outline = shape->toPath()) {
             if (a.nonEmpty(L1("StartV")))
                 outline->startVertex = a.integer(L1("StartV"));
