@@ -23,6 +23,7 @@ class ArrayShape;
 class CutSetting;
 class GroupShape;
 class QIODevice;
+class QXmlStreamAttributes;
 class TextShape;
 class QXmlStreamReader;
 class QXmlStreamWriter;
@@ -129,6 +130,13 @@ public:
     static void upgradeOldShapes(const MinList &list);
     void clearShapeIdMaps();
     void clearArrayIdMaps();
+    // The root's MirrorX / MirrorY, when present.
+    void readMirrorState(const QXmlStreamAttributes &attrs);
+    // Around the shapes of a project or shape list: fresh ID maps, and images
+    // cached while reading whatever the preference. beginShapeLoad returns the
+    // preference for endShapeLoad to restore.
+    bool beginShapeLoad();
+    void endShapeLoad(bool cacheWas);
     void mirrorBackupPaths();
 
     // The shape elements are read and written by the shape file code, which

@@ -96,6 +96,43 @@ void ProjectDocument::clearArrayIdMaps()
     arrayMembers.clear();
 }
 
+void ProjectDocument::readMirrorState(const QXmlStreamAttributes &attrs)
+{
+    const QStringView mx = attrs.value(L1("MirrorX"));
+    if (!mx.isEmpty()) {
+        mirrorStateKnown = true;
+        mirrorX = mx.compare(L1("True"), Qt::CaseInsensitive) == 0;
+    }
+    const QStringView my = attrs.value(L1("MirrorY"));
+    if (!my.isEmpty()) {
+        mirrorStateKnown = true;
+        mirrorY = my.compare(L1("True"), Qt::CaseInsensitive) == 0;
+    }
+}
+
+bool ProjectDocument::beginShapeLoad()
+{
+    clearShapeIdMaps();
+    AppPrefs *prefs = appState().prefs;
+    const bool cacheWas = prefs ? prefs->useImageCache : true;
+    imageCacheForcedOn = !cacheWas;
+    if (prefs)
+        prefs->useImageCache = true;
+    imageHashRemap.clear();
+    clearArrayIdMaps();
+    return cacheWas;
+}
+
+void ProjectDocument::endShapeLoad(bool cacheWas)
+{
+    if (AppPrefs *prefs = appState().prefs)
+        prefs->useImageCache = cacheWas;
+    imageCacheForcedOn = false;
+    // With caching off the images read for this load are not kept.
+    if (!cacheWas)
+        imageCache.clear();
+}
+
 void ProjectDocument::mirrorBackupPaths()
 {
     if (!mirrorStateKnown)
@@ -178,25 +215,9 @@ bool ProjectDocument::ReadProject(QXmlStreamReader &reader)
         // "nan" and "inf" parse, but are no height a job could start from.
         materialHeight = parseValueFloat(attrs.value(L1("MaterialHeight")), h) && std::isfinite(h) ? h : 0.0f;
     }
-    const QStringView mx = attrs.value(L1("MirrorX"));
-    if (!mx.isEmpty()) {
-        mirrorStateKnown = true;
-        mirrorX = mx.compare(L1("True"), Qt::CaseInsensitive) == 0;
-    }
-    const QStringView my = attrs.value(L1("MirrorY"));
-    if (!my.isEmpty()) {
-        mirrorStateKnown = true;
-        mirrorY = my.compare(L1("True"), Qt::CaseInsensitive) == 0;
-    }
+    readMirrorState(attrs);
 
-    clearShapeIdMaps();
-    AppPrefs *prefs = appState().prefs;
-    const bool cacheWas = prefs ? prefs->useImageCache : true;
-    imageCacheForcedOn = !cacheWas;
-    if (prefs)
-        prefs->useImageCache = true;
-    imageHashRemap.clear();
-    clearArrayIdMaps();
+    const bool cacheWas = beginShapeLoad();
     const bool rotaryFromFile = saveRotaryConfig();
 
     while (reader.readNextStartElement()) {
@@ -270,12 +291,7 @@ bool ProjectDocument::ReadProject(QXmlStreamReader &reader)
 
     if (shapeFileHooks.linkShapesById)
         shapeFileHooks.linkShapesById(*this);
-    if (prefs)
-        prefs->useImageCache = cacheWas;
-    imageCacheForcedOn = false;
-    // With caching off the images read for this load are not kept.
-    if (!cacheWas)
-        imageCache.clear();
+    endShapeLoad(cacheWas);
     mirrorBackupPaths();
     if (shapeFileHooks.resolveLinks)
         shapeFileHooks.resolveLinks(*this);
