@@ -132,6 +132,8 @@ public:
     void clearArrayIdMaps();
     // The root's MirrorX / MirrorY, when present.
     void readMirrorState(const QXmlStreamAttributes &attrs);
+    // The user's current mirror setting as MirrorX / MirrorY of the open element.
+    static void writeMirrorState(QXmlStreamWriter &w);
     // Around the shapes of a project or shape list: fresh ID maps, and images
     // cached while reading whatever the preference. beginShapeLoad returns the
     // preference for endShapeLoad to restore.

@@ -110,6 +110,14 @@ void ProjectDocument::readMirrorState(const QXmlStreamAttributes &attrs)
     }
 }
 
+void ProjectDocument::writeMirrorState(QXmlStreamWriter &w)
+{
+    const AppPrefs *prefs = appState().prefs;
+    const auto trueFalse = [](bool b) { return b ? QStringLiteral("True") : QStringLiteral("False"); };
+    w.writeAttribute(QStringLiteral("MirrorX"), trueFalse(prefs && prefs->mirrorX));
+    w.writeAttribute(QStringLiteral("MirrorY"), trueFalse(prefs && prefs->mirrorY));
+}
+
 bool ProjectDocument::beginShapeLoad()
 {
     clearShapeIdMaps();
@@ -329,15 +337,12 @@ bool ProjectDocument::writeProject(QIODevice *device)
     if (w.hasError())
         return false;
 
-    const AppPrefs *prefs = appState().prefs;
-    const auto trueFalse = [](bool b) { return b ? QStringLiteral("True") : QStringLiteral("False"); };
     w.writeStartElement(rootName());
     w.writeAttribute(QStringLiteral("AppVersion"), appVersionText());
     w.writeAttribute(QStringLiteral("DeviceName"), deviceName);
     w.writeAttribute(QStringLiteral("FormatVersion"), QString::number(formatVersion));
     w.writeAttribute(QStringLiteral("MaterialHeight"), formatRootFloat(materialHeight));
-    w.writeAttribute(QStringLiteral("MirrorX"), trueFalse(prefs && prefs->mirrorX));
-    w.writeAttribute(QStringLiteral("MirrorY"), trueFalse(prefs && prefs->mirrorY));
+    writeMirrorState(w);
 
     if (!thumbnailPng.isEmpty()) {
         w.writeEmptyElement(QStringLiteral("Thumbnail"));
