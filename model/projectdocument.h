@@ -139,6 +139,9 @@ public:
     // preference for endShapeLoad to restore.
     bool beginShapeLoad();
     void endShapeLoad(bool cacheWas);
+    // Per axis -1 where the file's mirror state differs from the user's
+    // current one, else 1.
+    Point2 mirrorFixScale() const;
     void mirrorBackupPaths();
 
     // The shape elements are read and written by the shape file code, which

@@ -141,15 +141,21 @@ void ProjectDocument::endShapeLoad(bool cacheWas)
         imageCache.clear();
 }
 
+Point2 ProjectDocument::mirrorFixScale() const
+{
+    const AppPrefs *prefs = appState().prefs;
+    const bool curX = prefs && prefs->mirrorX;
+    const bool curY = prefs && prefs->mirrorY;
+    return Point2(mirrorX == curX ? 1.0f : -1.0f, mirrorY == curY ? 1.0f : -1.0f);
+}
+
 void ProjectDocument::mirrorBackupPaths()
 {
     if (!mirrorStateKnown)
         return;
-    const AppPrefs *prefs = appState().prefs;
-    const bool curX = prefs && prefs->mirrorX;
-    const bool curY = prefs && prefs->mirrorY;
-    const float sx = mirrorX == curX ? 1.0f : -1.0f;
-    const float sy = mirrorY == curY ? 1.0f : -1.0f;
+    const Point2 scale = mirrorFixScale();
+    const float sx = scale.x;
+    const float sy = scale.y;
     if (sx == 1.0f && sy == 1.0f)
         return;
     for (Shape *shape : std::as_const(mirrorFixupShapes)) {
