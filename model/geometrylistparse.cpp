@@ -24,6 +24,14 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
+// Steps p past a leading sign; true for a minus.
+bool takeSign(const char *&p, const char *end)
+{
+    if (p < end && (*p == '+' || *p == '-'))
+        return *p++ == '-';
+    return false;
+}
+
 bool endsFloat(char c)
 {
     return c == ' ' || c == 'P' || c == 'S' || c == 'T' || c == 'V' || c == 'c';
@@ -102,11 +110,7 @@ float parseListFloat(const char *s, int length)
     const char *end = s + length;
     while (p < end && isSpace(*p))
         ++p;
-    bool negative = false;
-    if (p < end && (*p == '+' || *p == '-')) {
-        negative = *p == '-';
-        ++p;
-    }
+    const bool negative = takeSign(p, end);
     // Leading zeros carry no digit of the value; they only move the point.
     int64_t value = 0;
     int used = 0;
@@ -141,11 +145,7 @@ float parseListFloat(const char *s, int length)
 
     if (p < end && (*p == 'e' || *p == 'E')) {
         const char *q = p + 1;
-        bool expNegative = false;
-        if (q < end && (*q == '+' || *q == '-')) {
-            expNegative = *q == '-';
-            ++q;
-        }
+        const bool expNegative = takeSign(q, end);
         if (q < end && isDigit(*q)) {
             int e = 0;
             for (; q < end && isDigit(*q); ++q)
@@ -173,11 +173,7 @@ int32_t parseListInt(const char *s, int length)
     const char *end = s + length;
     while (p < end && isSpace(*p))
         ++p;
-    bool negative = false;
-    if (p < end && (*p == '+' || *p == '-')) {
-        negative = *p == '-';
-        ++p;
-    }
+    const bool negative = takeSign(p, end);
     int64_t value = 0;
     for (; p < end && isDigit(*p); ++p) {
         value = value * 10 + (*p - '0');

@@ -23,6 +23,7 @@ class ArrayShape;
 class CutSetting;
 class GroupShape;
 class QIODevice;
+class QXmlStreamAttributes;
 class TextShape;
 class QXmlStreamReader;
 class QXmlStreamWriter;
@@ -129,6 +130,18 @@ public:
     static void upgradeOldShapes(const MinList &list);
     void clearShapeIdMaps();
     void clearArrayIdMaps();
+    // The root's MirrorX / MirrorY, when present.
+    void readMirrorState(const QXmlStreamAttributes &attrs);
+    // The user's current mirror setting as MirrorX / MirrorY of the open element.
+    static void writeMirrorState(QXmlStreamWriter &w);
+    // Around the shapes of a project or shape list: fresh ID maps, and images
+    // cached while reading whatever the preference. beginShapeLoad returns the
+    // preference for endShapeLoad to restore.
+    bool beginShapeLoad();
+    void endShapeLoad(bool cacheWas);
+    // Per axis -1 where the file's mirror state differs from the user's
+    // current one, else 1.
+    Point2 mirrorFixScale() const;
     void mirrorBackupPaths();
 
     // The shape elements are read and written by the shape file code, which

@@ -96,15 +96,66 @@ void ProjectDocument::clearArrayIdMaps()
     arrayMembers.clear();
 }
 
+void ProjectDocument::readMirrorState(const QXmlStreamAttributes &attrs)
+{
+    const QStringView mx = attrs.value(L1("MirrorX"));
+    if (!mx.isEmpty()) {
+        mirrorStateKnown = true;
+        mirrorX = mx.compare(L1("True"), Qt::CaseInsensitive) == 0;
+    }
+    const QStringView my = attrs.value(L1("MirrorY"));
+    if (!my.isEmpty()) {
+        mirrorStateKnown = true;
+        mirrorY = my.compare(L1("True"), Qt::CaseInsensitive) == 0;
+    }
+}
+
+void ProjectDocument::writeMirrorState(QXmlStreamWriter &w)
+{
+    const AppPrefs *prefs = appState().prefs;
+    const auto trueFalse = [](bool b) { return b ? QStringLiteral("True") : QStringLiteral("False"); };
+    w.writeAttribute(QStringLiteral("MirrorX"), trueFalse(prefs && prefs->mirrorX));
+    w.writeAttribute(QStringLiteral("MirrorY"), trueFalse(prefs && prefs->mirrorY));
+}
+
+bool ProjectDocument::beginShapeLoad()
+{
+    clearShapeIdMaps();
+    AppPrefs *prefs = appState().prefs;
+    const bool cacheWas = prefs ? prefs->useImageCache : true;
+    imageCacheForcedOn = !cacheWas;
+    if (prefs)
+        prefs->useImageCache = true;
+    imageHashRemap.clear();
+    clearArrayIdMaps();
+    return cacheWas;
+}
+
+void ProjectDocument::endShapeLoad(bool cacheWas)
+{
+    if (AppPrefs *prefs = appState().prefs)
+        prefs->useImageCache = cacheWas;
+    imageCacheForcedOn = false;
+    // With caching off the images read for this load are not kept.
+    if (!cacheWas)
+        imageCache.clear();
+}
+
+Point2 ProjectDocument::mirrorFixScale() const
+{
+    const AppPrefs *prefs = appState().prefs;
+    const bool curX = prefs && prefs->mirrorX;
+    const bool curY = prefs && prefs->mirrorY;
+    return Point2(mirrorX == curX ? 1.0f : -1.0f, mirrorY == curY ? 1.0f : -1.0f);
+}
+
 void ProjectDocument::mirrorBackupPaths()
 {
     if (!mirrorStateKnown)
         return;
-    const AppPrefs *prefs = appState().prefs;
-    const bool curX = prefs && prefs->mirrorX;
-    const bool curY = prefs && prefs->mirrorY;
-    const float sx = mirrorX == curX ? 1.0f : -1.0f;
-    const float sy = mirrorY == curY ? 1.0f : -1.0f;
+    const Point2 scale = mirrorFixScale();
+    const float sx = scale.x;
+    const float sy = scale.y;
     if (sx == 1.0f && sy == 1.0f)
         return;
     for (Shape *shape : std::as_const(mirrorFixupShapes)) {
@@ -178,25 +229,9 @@ bool ProjectDocument::ReadProject(QXmlStreamReader &reader)
         // "nan" and "inf" parse, but are no height a job could start from.
         materialHeight = parseValueFloat(attrs.value(L1("MaterialHeight")), h) && std::isfinite(h) ? h : 0.0f;
     }
-    const QStringView mx = attrs.value(L1("MirrorX"));
-    if (!mx.isEmpty()) {
-        mirrorStateKnown = true;
-        mirrorX = mx.compare(L1("True"), Qt::CaseInsensitive) == 0;
-    }
-    const QStringView my = attrs.value(L1("MirrorY"));
-    if (!my.isEmpty()) {
-        mirrorStateKnown = true;
-        mirrorY = my.compare(L1("True"), Qt::CaseInsensitive) == 0;
-    }
+    readMirrorState(attrs);
 
-    clearShapeIdMaps();
-    AppPrefs *prefs = appState().prefs;
-    const bool cacheWas = prefs ? prefs->useImageCache : true;
-    imageCacheForcedOn = !cacheWas;
-    if (prefs)
-        prefs->useImageCache = true;
-    imageHashRemap.clear();
-    clearArrayIdMaps();
+    const bool cacheWas = beginShapeLoad();
     const bool rotaryFromFile = saveRotaryConfig();
 
     while (reader.readNextStartElement()) {
@@ -270,12 +305,7 @@ bool ProjectDocument::ReadProject(QXmlStreamReader &reader)
 
     if (shapeFileHooks.linkShapesById)
         shapeFileHooks.linkShapesById(*this);
-    if (prefs)
-        prefs->useImageCache = cacheWas;
-    imageCacheForcedOn = false;
-    // With caching off the images read for this load are not kept.
-    if (!cacheWas)
-        imageCache.clear();
+    endShapeLoad(cacheWas);
     mirrorBackupPaths();
     if (shapeFileHooks.resolveLinks)
         shapeFileHooks.resolveLinks(*this);
@@ -313,15 +343,12 @@ bool ProjectDocument::writeProject(QIODevice *device)
     if (w.hasError())
         return false;
 
-    const AppPrefs *prefs = appState().prefs;
-    const auto trueFalse = [](bool b) { return b ? QStringLiteral("True") : QStringLiteral("False"); };
     w.writeStartElement(rootName());
     w.writeAttribute(QStringLiteral("AppVersion"), appVersionText());
     w.writeAttribute(QStringLiteral("DeviceName"), deviceName);
     w.writeAttribute(QStringLiteral("FormatVersion"), QString::number(formatVersion));
     w.writeAttribute(QStringLiteral("MaterialHeight"), formatRootFloat(materialHeight));
-    w.writeAttribute(QStringLiteral("MirrorX"), trueFalse(prefs && prefs->mirrorX));
-    w.writeAttribute(QStringLiteral("MirrorY"), trueFalse(prefs && prefs->mirrorY));
+    writeMirrorState(w);
 
     if (!thumbnailPng.isEmpty()) {
         w.writeEmptyElement(QStringLiteral("Thumbnail"));

@@ -244,13 +244,11 @@ void compensateTextMirror(ProjectDocument &doc, TextShape *text)
     if (!doc.mirrorStateKnown || text->flags.hasState(ShapeFlags::UsesOther)
         || doc.pendingReferences.contains(text))
         return;
-    const AppPrefs *prefs = appState().prefs;
-    const bool curX = prefs && prefs->mirrorX;
-    const bool curY = prefs && prefs->mirrorY;
-    if (doc.mirrorX == curX && doc.mirrorY == curY)
+    const Point2 scale = doc.mirrorFixScale();
+    const float sx = scale.x;
+    const float sy = scale.y;
+    if (sx == 1.0f && sy == 1.0f)
         return;
-    const float sx = doc.mirrorX == curX ? 1.0f : -1.0f;
-    const float sy = doc.mirrorY == curY ? 1.0f : -1.0f;
     text->transform = Matrix2(sx, 0.0f, 0.0f, sy, 0.0f, 0.0f) * text->transform;
     if (text->bend)
         text->bendPoint = Point2(text->bendPoint.x * sx, text->bendPoint.y * sy);

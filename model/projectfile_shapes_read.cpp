@@ -2,7 +2,6 @@
 #include "model/projectfile_shapes_read_p.h"
 
 #include "app/appstate.h"
-#include "model/appprefs.h"
 #include "model/arrayshape.h"
 #include "model/barcodeshape.h"
 #include "model/bitmapshape.h"
@@ -93,22 +92,6 @@ CutSetting *layerEntry(bool imageTable, int32_t index)
     const QList<CutSetting *> &table = imageTable ? appState().defaultImageCuts
                                                   : appState().defaultVectorCuts;
     return table.value(index, nullptr);
-}
-
-bool isOutlineType(ShapeType t)
-{
-    switch (t) {
-    case ShapeType::Path:
-    case ShapeType::Ellipse:
-    case ShapeType::Rect:
-    case ShapeType::Text:
-    case ShapeType::Polygon:
-    case ShapeType::Star:
-    case ShapeType::DualStar:
-        return true;
-    default:
-        return false;
-    }
 }
 
 QString lineText(const QXmlStreamReader &reader)
@@ -487,7 +470,7 @@ Shape *ProjectDocument::readShape(QXmlStreamReader &reader, GroupShape *parentGr
     if (type != ShapeType::VirtualArray && st.arrayId >= 0)
         arrayMembers[st.arrayId].append(shape);
 
-    if (isOutlineType(type) && (a.nonEmpty(L1("StartV")) || a.nonEmpty(L1("Direction")))) {
+    if ((shape->isPathType() || type == ShapeType::Text) && (a.nonEmpty(L1("StartV")) || a.nonEmpty(L1("Direction")))) {
         if (PathShape *outline = shape->toPath()) {
             if (a.nonEmpty(L1("StartV")))
                 outline->startVertex = a.integer(L1("StartV"));
@@ -699,23 +682,9 @@ bool ProjectDocument::ReadShapes(QIODevice *device, bool countLayerUse)
     const Attrs a(rootAttributes);
     if (a.nonEmpty(L1("FormatVersion")))
         formatVersion = a.integer(L1("FormatVersion"));
-    if (a.nonEmpty(L1("MirrorX"))) {
-        mirrorStateKnown = true;
-        mirrorX = a.text(L1("MirrorX")).compare(L1("True"), Qt::CaseInsensitive) == 0;
-    }
-    if (a.nonEmpty(L1("MirrorY"))) {
-        mirrorStateKnown = true;
-        mirrorY = a.text(L1("MirrorY")).compare(L1("True"), Qt::CaseInsensitive) == 0;
-    }
+    readMirrorState(rootAttributes);
 
-    clearShapeIdMaps();
-    AppPrefs *prefs = appState().prefs;
-    const bool cacheWas = prefs ? prefs->useImageCache : true;
-    imageCacheForcedOn = !cacheWas;
-    if (prefs)
-        prefs->useImageCache = true;
-    imageHashRemap.clear();
-    clearArrayIdMaps();
+    const bool cacheWas = beginShapeLoad();
 
     ++s_readingShapeList;
     while (reader.readNextStartElement()) {
@@ -730,11 +699,7 @@ bool ProjectDocument::ReadShapes(QIODevice *device, bool countLayerUse)
     warnStreamError(*this, reader);
 
     linkShapesById();
-    if (prefs)
-        prefs->useImageCache = cacheWas;
-    imageCacheForcedOn = false;
-    if (!cacheWas)
-        imageCache.clear();
+    endShapeLoad(cacheWas);
     resolveShapeLinks(shapes);
     pendingShapePairs().clear();
     resolveArrayLinks();

@@ -43,11 +43,6 @@ QString flag(uint8_t v)
     return QString::number(v);
 }
 
-QString trueFalse(bool b)
-{
-    return b ? QStringLiteral("True") : QStringLiteral("False");
-}
-
 bool imageCacheSwitch()
 {
     const AppPrefs *prefs = appState().prefs;
@@ -483,11 +478,9 @@ bool ProjectDocument::writeShapes(QIODevice *device, const QList<Shape *> &shape
     w.setAutoFormatting(true);
     w.setAutoFormattingIndent(4);
     w.writeStartDocument();
-    const AppPrefs *prefs = appState().prefs;
     w.writeStartElement(QStringLiteral("%1Shapes").arg(QStringLiteral("Vantor")));
     w.writeAttribute(QStringLiteral("FormatVersion"), num(formatVersion));
-    w.writeAttribute(QStringLiteral("MirrorX"), trueFalse(prefs && prefs->mirrorX));
-    w.writeAttribute(QStringLiteral("MirrorY"), trueFalse(prefs && prefs->mirrorY));
+    writeMirrorState(w);
     for (Shape *shape : shapes)
         writeShape(shape, formatVersion, w, QStringLiteral("Shape"), true);
     clearShapeIdMaps();
