@@ -14,12 +14,18 @@ function(vt_add_sources target)
   endif()
 endfunction()
 
-# vt_add_test(<name> LIBS <libs...> [GUI|NOQT]): one GoogleTest executable made
-# of every *.cpp below the calling folder. Tests get a QGuiApplication, GUI
-# tests a QApplication, NOQT tests (the SDK) plain gtest_main.
+# vt_add_test(<name> LIBS <libs...> [GUI|NOQT] [EXCLUDE|ONLY <regex>...]): one
+# GoogleTest executable made of every *.cpp below the calling folder (or of
+# those matching ONLY, less those matching EXCLUDE). Tests get a
+# QGuiApplication, GUI tests a QApplication, NOQT tests (the SDK) plain
+# gtest_main.
 function(vt_add_test name)
-  cmake_parse_arguments(ARG "GUI;NOQT" "" "LIBS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;NOQT" "" "LIBS;EXCLUDE;ONLY" ${ARGN})
   file(GLOB_RECURSE _files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(ARG_ONLY)
+    list(JOIN ARG_ONLY "|" _only)
+    list(FILTER _files INCLUDE REGEX "${_only}")
+  endif()
   foreach(_re IN LISTS ARG_EXCLUDE)
     list(FILTER _files EXCLUDE REGEX "${_re}")
   endforeach()

@@ -1,7 +1,7 @@
 #include "geometry/shapeoffsetter.h"
 
-#include "app/bezier.h"
-#include "model/pathshape.h"
+#include "app/core/bezier.h"
+#include "model/shapes/pathshape.h"
 
 #include <polyclipping/clipper.hpp>
 

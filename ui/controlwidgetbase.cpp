@@ -1,6 +1,6 @@
 #include "ui/controlwidgetbase.h"
 
-#include "app/appstate.h"
+#include "app/core/appstate.h"
 
 namespace {
 void notifyControlWidget(ControlWidgetBase *widget, void *source)

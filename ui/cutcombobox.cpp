@@ -1,8 +1,8 @@
 #include "ui/cutcombobox.h"
 
-#include "app/appstate.h"
-#include "model/cutsetting.h"
-#include "model/undochangecutsetting.h"
+#include "app/core/appstate.h"
+#include "model/layers/cutsetting.h"
+#include "model/undo/undochangecutsetting.h"
 #include "ui/cutsettingtreeitem.h"
 
 #include <QTreeWidgetItem>

@@ -1,6 +1,6 @@
 #include "ui/cutsettingedit.h"
 
-#include "app/appstate.h"
+#include "app/core/appstate.h"
 
 #include <QDialogButtonBox>
 #include <QListWidget>

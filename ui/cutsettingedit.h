@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/cutsetting.h"
+#include "model/layers/cutsetting.h"
 
 #include <QDialog>
 #include <QList>

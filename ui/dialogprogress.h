@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/progress.h"
+#include "app/core/progress.h"
 
 #include <QProgressDialog>
 

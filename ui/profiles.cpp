@@ -1,6 +1,6 @@
 #include "ui/profiles.h"
 
-#include "app/statictables.h"
+#include "app/core/statictables.h"
 
 #include <QDebug>
 #include <QFile>

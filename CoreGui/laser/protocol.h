@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/projectsettings.h"
+#include "model/document/projectsettings.h"
 
 #include <QObject>
 #include <QString>

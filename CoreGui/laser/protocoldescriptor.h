@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/minlist.h"
+#include "app/core/minlist.h"
 
 #include <QList>
 #include <QString>

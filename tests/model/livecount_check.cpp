@@ -1,6 +1,6 @@
 // A safety net over the whole model test program: whatever a test forgot to
 // check, no shape may outlive the run's last test.
-#include "model/shape.h"
+#include "model/shapes/shape.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/appstate.h"
+#include "app/core/appstate.h"
 #include "ui/controlwidgetbase.h"
 
 #include <gtest/gtest.h>

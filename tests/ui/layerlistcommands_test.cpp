@@ -1,9 +1,9 @@
 #include "layerwindowkit.h"
 
-#include "model/appprefs.h"
-#include "model/groupshape.h"
-#include "model/undochangecutsetting.h"
-#include "model/undolayercommands.h"
+#include "model/document/appprefs.h"
+#include "model/shapes/groupshape.h"
+#include "model/undo/undochangecutsetting.h"
+#include "model/undo/undolayercommands.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #include "ui/mainwindow.h"
 
-#include "app/appstate.h"
-#include "app/laserevent.h"
-#include "app/startup.h"
+#include "app/core/appstate.h"
+#include "app/core/laserevent.h"
+#include "app/program/startup.h"
 #include "platform/displaystate.h"
 
 #include <gtest/gtest.h>

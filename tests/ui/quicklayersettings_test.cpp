@@ -1,8 +1,8 @@
 #include "layerwindowkit.h"
 
-#include "model/appprefs.h"
-#include "model/undochangecutsetting.h"
-#include "model/undolayercommands.h"
+#include "model/document/appprefs.h"
+#include "model/undo/undochangecutsetting.h"
+#include "model/undo/undolayercommands.h"
 #include "ui/qnumentry.h"
 
 #include <QApplication>

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "app/core/toolmodel.h"
+#include "app/core/units.h"
+#include "app/core/workspace.h"
+#include "model/layers/cutsetting.h"
+#include "model/undo/undomanager.h"
+
+#include <QHash>
+#include <QIcon>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+class AppPrefs;
+class ArtLibrary;
+class Connection;
+class Core_Theme;
+class CutLibrary;
+class LaserDevice;
+class LayerPaletteEntry;
+class ProjectDocument;
+class Protocol;
+class StyleSheets;
+
+// Facts about the current selection, recomputed by the command service and
+// read to enable or disable actions.
+struct SelectionSummary
+{
+    bool anySelected = false;
+    bool multipleSelected = false;
+    bool twoSelected = false;
+    bool moreThanTwoSelected = false;
+    bool straightLast = false;
+    const void *arrayMet = nullptr; // the virtual array met while walking the selection
+    bool oneArray = true;
+    bool noneMovable = false;
+    bool someLocked = false;
+    bool someUnlocked = false;
+    bool someImage = false;
+    bool unlockedGroup = false;
+    bool convertible = false;
+    bool someNonImage = false;
+    bool breakable = false;
+    bool allImages = false;
+    bool imagesOnly = false;
+    bool openPath = false;
+    bool twoOpenPaths = false;
+    bool textAndPath = false;
+    bool pathLast = false;
+    bool twoClosed = false;
+    bool allFillable = false;
+    bool closedLast = false;
+    bool singleClosed = false;
+    qint32 arrayCount = 0;
+    qint32 movableCount = 0;
+};
+
+// An insertion-ordered set of pointers: a list with a hash index.
+class OrderedPointerSet
+{
+public:
+    bool insert(const void *p);
+    bool remove(const void *p);
+    bool contains(const void *p) const { return m_index.contains(p); }
+    const QList<const void *> &items() const { return m_items; }
+    qsizetype size() const { return m_items.size(); }
+
+private:
+    QList<const void *> m_items;
+    QSet<const void *> m_index;
+};
+
+// Many-to-many relation between model objects, kept in both directions.
+struct ObjectRelation
+{
+    void link(const void *from, const void *to);
+    // Withdraws an object from both directions (a shape does this as it dies).
+    void removeObject(const void *object);
+
+    QHash<const void *, QSet<const void *>> forward;
+    QHash<const void *, QSet<const void *>> backward;
+    OrderedPointerSet ordered;
+};
+
+// The program's current situation. One instance, built before the entry and
+// destroyed after it returns; members are destroyed in reverse order. Pointer
+// members never own: the document and the preferences belong to the main
+// window, the device to the preferences, the connection and the protocol to
+// the main window's device switch code. The record belongs to the GUI thread;
+// other threads reach only the tool model, through its own lock.
+class AppState
+{
+public:
+    AppState();
+    ~AppState();
+    AppState(const AppState &) = delete;
+    AppState &operator=(const AppState &) = delete;
+
+    SelectionSummary selection;
+    qint32 currentLayerIndex = -1;
+    ProjectDocument *document = nullptr;
+    AppPrefs *prefs = nullptr;
+    QString settingsFolder;
+    LaserDevice *device = nullptr;
+    QList<CutSetting *> defaultVectorCuts;
+    QList<CutSetting *> defaultImageCuts;
+    CutSetting copiedVectorCut;
+    CutSetting copiedImageCut;
+    QList<QIcon> paletteIcons;
+    QList<QIcon> paletteIconsAlt;
+    QList<LayerPaletteEntry *> palette;
+    Connection *connection = nullptr;
+    Protocol *protocol = nullptr;
+    bool firstJobCheckDone = false;
+    ObjectRelation relation;
+    ToolModel toolModel;
+    Units uiUnits;
+    Units deviceUnits;
+    UndoManager undoManager;
+    Workspace workspace;
+    QList<ArtLibrary *> artLibraries; // the libraries themselves are never freed here
+    // The theme, its style sheets and the cut library are widget-layer
+    // objects; the start-up code installs its program-wide instances here
+    // before the main window exists.
+    Core_Theme *theme = nullptr;
+    StyleSheets *styleSheets = nullptr;
+    bool closing = false;
+    CutLibrary *cutLibrary = nullptr;
+};
+
+// The one instance; built during static initialisation.
+AppState &appState();

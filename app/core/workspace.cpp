@@ -1,0 +1,16 @@
+#include "app/core/workspace.h"
+
+#include "app/core/laserevent.h"
+
+void Workspace::setBedSize(const Point2 &size)
+{
+    bedSize = size;
+    activeSize = size;
+    LaserEvent::send(WorkAreaChanged);
+}
+
+void Workspace::setAlternateAreaSize(const Point2 &size)
+{
+    alternateAreaSize = size;
+    LaserEvent::send(WorkAreaStored);
+}

@@ -1,0 +1,124 @@
+// Saving and loading a large project: 20 000 paths with 2 000 000 vertices
+// in all, in both file formats, with the peak memory of each.
+#include "model/document/projectdocument.h"
+#include "model/document/projectfile_shapes_read.h"
+#include "model/document/shapefilewriter.h"
+#include "model/shapes/pathshape.h"
+#include "platform/memorystatus.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+constexpr int kShapes = 20000;
+constexpr int kVertsPerShape = 100; // 2 000 000 vertices in all
+
+// A closed wobbly outline, every fourth segment a cubic; no two paths alike,
+// so nothing is shared and every list is written in full.
+PathShape *makeOutline(int index)
+{
+    auto *p = new PathShape;
+    p->verts.reserve(kVertsPerShape);
+    p->prims.reserve(kVertsPerShape);
+    const float cx = float(index % 200) * 12.5f;
+    const float cy = float(index / 200) * 12.5f;
+    for (int i = 0; i < kVertsPerShape; ++i) {
+        const float a = float(i) * 6.2831853f / float(kVertsPerShape);
+        const float r = 5.0f + 0.37f * std::sin(float(i * 7 + index) * 0.61f);
+        Vert v(cx + r * std::cos(a), cy + r * std::sin(a));
+        if (i % 4 == 1) {
+            v.c0x += 0.3f;
+            v.c1y -= 0.3f;
+        }
+        p->verts.append(v);
+        p->prims.append(Prim(i % 4 == 0 ? Prim::Cubic : Prim::Line, i, (i + 1) % kVertsPerShape));
+    }
+    return p;
+}
+
+ProjectDocument &bigDocument()
+{
+    static std::unique_ptr<ProjectDocument> doc = [] {
+        auto d = std::make_unique<ProjectDocument>();
+        d->setListSharing(true);
+        for (int i = 0; i < kShapes; ++i)
+            d->addShape(makeOutline(i), false);
+        return d;
+    }();
+    return *doc;
+}
+
+// The high-water mark is reset where the kernel allows it, so the figure is
+// the save's own peak rather than the process's.
+void resetPeakResident()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+void BM_ProjectSave(benchmark::State &state)
+{
+    installShapeFileWriter();
+    const uint32_t format = uint32_t(state.range(0));
+    ProjectDocument &doc = bigDocument();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(format ? QStringLiteral("big.vtrn2") : QStringLiteral("big.vtrn"));
+    const uint64_t before = readMemoryStatus().residentSize;
+    resetPeakResident();
+    for (auto _ : state) {
+        if (!doc.saveToFile(path, format, QStringLiteral("Bench"))) {
+            state.SkipWithError("save failed");
+            break;
+        }
+    }
+    const MemoryStatus after = readMemoryStatus();
+    state.counters["fileMB"] = double(QFileInfo(path).size()) / 1e6;
+    state.counters["peakRssMB"] = double(after.peakResidentSize) / 1e6;
+    state.counters["peakAboveStartMB"] =
+        after.peakResidentSize > before ? double(after.peakResidentSize - before) / 1e6 : 0.0;
+    state.counters["vertices"] = double(kShapes) * kVertsPerShape;
+}
+BENCHMARK(BM_ProjectSave)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Loading the same project, saved once per format, through the path the
+// main window takes (a new document current while it reads).
+void BM_ProjectLoad(benchmark::State &state)
+{
+    installShapeFileWriter();
+    installShapeReadHooks();
+    const uint32_t format = uint32_t(state.range(0));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(format ? QStringLiteral("big.vtrn2") : QStringLiteral("big.vtrn"));
+    if (!bigDocument().saveToFile(path, format, QStringLiteral("Bench"))) {
+        state.SkipWithError("save failed");
+        return;
+    }
+    const uint64_t before = readMemoryStatus().residentSize;
+    resetPeakResident();
+    int shapes = 0;
+    for (auto _ : state) {
+        std::unique_ptr<ProjectDocument> loaded(ProjectDocument::loadFromFile(path));
+        if (!loaded) {
+            state.SkipWithError("load failed");
+            break;
+        }
+        shapes = loaded->shapeCount();
+    }
+    const MemoryStatus after = readMemoryStatus();
+    state.counters["shapes"] = double(shapes);
+    state.counters["fileMB"] = double(QFileInfo(path).size()) / 1e6;
+    state.counters["peakRssMB"] = double(after.peakResidentSize) / 1e6;
+    state.counters["peakAboveStartMB"] =
+        after.peakResidentSize > before ? double(after.peakResidentSize - before) / 1e6 : 0.0;
+}
+BENCHMARK(BM_ProjectLoad)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+} // namespace

@@ -1,0 +1,10 @@
+#include "model/document/appprefs.h"
+
+QJsonObject AppPrefs::toJson() const
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("OutputTolerance"), double(outputTolerance));
+    o.insert(QStringLiteral("CurveTolerance"), double(curveTolerance));
+    o.insert(QStringLiteral("UseImageCache"), useImageCache);
+    return o;
+}

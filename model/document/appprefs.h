@@ -1,0 +1,52 @@
+#pragma once
+
+#include "app/core/appstate.h"
+#include "model/document/laserdevice.h"
+
+#include <QJsonObject>
+
+// Stand-in for the preferences record: only the fields the application core
+// and the document read, until the preferences store lands and replaces this
+// file. It needs no widgets, so it sits below the widget layer.
+class AppPrefs
+{
+public:
+    AppPrefs() = default;
+
+    // Every preference under its key (members in key order once serialised).
+    QJsonObject toJson() const;
+
+    float outputTolerance = 0.05f; // "OutputTolerance": cubic flattening, mm
+    float curveTolerance = 1.0f;   // display and mask flattening, pixels
+    bool useImageCache = true;
+    QString defaultFontName; // "DefaultFontName": the stand-in for a missing font
+    bool mirrorX = false; // copies of the current device's origin flags, not stored
+    bool mirrorY = false;
+    bool saveSelectionPrefsToProject = false; // "SaveSelectionPrefsToProject"
+    bool saveJobOriginPrefsToProject = false; // "SaveJobOriginPrefsToProject"
+
+    // The job origin; the setters also store it in the current device's
+    // setting of the same name.
+    int32_t cutOrigin = 0;
+    int32_t alignH = 0;
+    int32_t alignV = 0;
+    void setCutOrigin(int32_t v) { cutOrigin = v; storeOnDevice("CutOrigin", v); }
+    void setAlignH(int32_t v) { alignH = v; storeOnDevice("AlignH", v); }
+    void setAlignV(int32_t v) { alignV = v; storeOnDevice("AlignV", v); }
+
+    bool simpleMode = false; // "SimpleMode": the layer editor leaves the tab preview alone
+    float supportHeight = 0.0f; // mm
+    void setSupportHeight(float mm)
+    {
+        supportHeight = mm;
+        if (appState().device)
+            appState().device->setSettingFloat("SupportHeight", mm);
+    }
+
+private:
+    static void storeOnDevice(const char *key, int32_t v)
+    {
+        if (appState().device)
+            appState().device->setSettingInt(key, v);
+    }
+};

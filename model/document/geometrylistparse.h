@@ -1,0 +1,42 @@
+#pragma once
+
+#include "app/core/point3.h"
+#include "model/shapes/pathlist.h"
+
+#include <QByteArrayView>
+#include <QList>
+
+class QXmlStreamAttributes;
+struct Face;
+
+// Readers of the compact geometry texts of project files: a path's vertex
+// and primitive lists, a model's 3-D vertices and faces, and the one-element-
+// per-item form of older files. They walk the bytes once with a fixed token
+// buffer; bytes that fit no rule are passed over and bad numbers read as 0.
+
+// Number tokens hold at most this many bytes. A longer one cannot come from
+// the writer: the list is cut there and the item being read is dropped.
+constexpr int kMaxListToken = 31;
+
+// The list texts' own decimal reader: at most 18 mantissa digits, the
+// exponent limited to 511 in magnitude. Values that do not fit a finite float
+// read as 0, so no NaN or infinity ever enters a shape.
+float parseListFloat(const char *text, int length);
+// atoi rules; a value beyond 32 bits reads as -1 so that it fails every index
+// check instead of wrapping onto a valid index.
+int32_t parseListInt(const char *text, int length);
+
+// False when the text was cut at an overlong token (what came before is kept).
+bool parseVertList(QByteArrayView text, QList<Vert> &out);
+// vertCount: the vertices the path holds; primitives naming others are dropped.
+bool parsePrimList(QByteArrayView text, int vertCount, QList<Prim> &out);
+bool parseVert3List(QByteArrayView text, QList<Point3> &out);
+// A face is stored when its normal is reached and every index names one of
+// the vertCount 3-D vertices; faces with other indices are dropped.
+bool parseFaceList(QByteArrayView text, int vertCount, QList<Face> &out);
+
+// One "V" element of format 0; absent control points stand for (1, 0).
+Vert readVertElement(const QXmlStreamAttributes &attrs);
+// One "P" element: false (nothing to append) when an index lies outside the
+// vertCount vertices read so far or is missing.
+bool readPrimElement(const QXmlStreamAttributes &attrs, int vertCount, Prim &out);

@@ -1,0 +1,148 @@
+#include "model/document/laserdevice.h"
+
+#include "CoreGui/laser/protocoldescriptor.h"
+#include "app/core/appstate.h"
+
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonValue>
+#include <QPixmap>
+
+#include <cmath>
+
+namespace {
+
+QString keyText(const char *key)
+{
+    return QString::fromLatin1(key);
+}
+
+} // namespace
+
+bool LaserDevice::getSettingInt(const char *key, int32_t &value) const
+{
+    const QJsonValue v = settings.value(keyText(key));
+    if (!v.isDouble())
+        return false;
+    const double d = std::trunc(v.toDouble());
+    // Out-of-range numbers would make the cast undefined.
+    if (!(d >= double(INT32_MIN) && d <= double(INT32_MAX)))
+        return false;
+    value = int32_t(d);
+    return true;
+}
+
+bool LaserDevice::getSettingFloat(const char *key, float &value) const
+{
+    const QJsonValue v = settings.value(keyText(key));
+    if (!v.isDouble())
+        return false;
+    value = float(v.toDouble());
+    return true;
+}
+
+bool LaserDevice::getSettingBool(const char *key, bool &value) const
+{
+    const QJsonValue v = settings.value(keyText(key));
+    if (!v.isBool())
+        return false;
+    value = v.toBool();
+    return true;
+}
+
+bool LaserDevice::getSettingString(const char *key, QString &value) const
+{
+    const QJsonValue v = settings.value(keyText(key));
+    if (!v.isString())
+        return false;
+    value = v.toString();
+    return true;
+}
+
+bool LaserDevice::getSettingNumberList(const char *key, QList<double> &values) const
+{
+    const QJsonValue v = settings.value(keyText(key));
+    if (!v.isArray())
+        return false;
+    values.clear();
+    for (const QJsonValue &e : v.toArray()) {
+        if (!e.isDouble())
+            return false;
+        values.append(e.toDouble());
+    }
+    return true;
+}
+
+bool LaserDevice::getSettingMap(const char *key, QVariantMap &values) const
+{
+    const QJsonValue v = settings.value(keyText(key));
+    if (!v.isObject())
+        return false;
+    values = v.toObject().toVariantMap();
+    return true;
+}
+
+void LaserDevice::setSettingInt(const char *key, int32_t value)
+{
+    settings.insert(keyText(key), value);
+}
+
+void LaserDevice::setSettingFloat(const char *key, float value)
+{
+    settings.insert(keyText(key), double(value));
+}
+
+void LaserDevice::setSettingBool(const char *key, bool value)
+{
+    settings.insert(keyText(key), value);
+}
+
+void LaserDevice::setSettingString(const char *key, const QString &value)
+{
+    settings.insert(keyText(key), value);
+}
+
+void LaserDevice::setSettingNumberList(const char *key, const QList<double> &values)
+{
+    QJsonArray array;
+    for (double d : values)
+        array.append(d);
+    settings.insert(keyText(key), array);
+}
+
+void LaserDevice::setSettingMap(const char *key, const QVariantMap &values)
+{
+    settings.insert(keyText(key), QJsonObject::fromVariantMap(values));
+}
+
+void LaserDevice::removeSetting(const char *key)
+{
+    settings.remove(keyText(key));
+}
+
+QIcon LaserDevice::deviceIcon() const
+{
+    QString encoded;
+    getSettingString("DeviceIcon", encoded);
+    if (!encoded.isEmpty()) {
+        // A stored icon that does not decode means no icon: the type's icon
+        // would hide that the setting is broken.
+        const QImage image = QImage::fromData(QByteArray::fromBase64(encoded.toLatin1()));
+        if (image.isNull())
+            return QIcon();
+        return QIcon(QPixmap::fromImage(image));
+    }
+    if (const ProtocolDescriptor *type = ProtocolDescriptor::findByName(name)) {
+        if (!type->iconPath.isEmpty())
+            return QIcon(type->iconPath);
+    }
+    return QIcon();
+}
+
+float tabPulseWidth()
+{
+    float value = 0.05f;
+    if (const LaserDevice *device = appState().device)
+        device->getSettingFloat("TabPulseWidth", value);
+    return value;
+}

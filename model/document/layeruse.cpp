@@ -1,0 +1,67 @@
+#include "model/document/layeruse.h"
+
+#include "app/core/appstate.h"
+#include "model/document/projectdocument.h"
+#include "model/layers/cutsetting.h"
+#include "model/shapes/groupshape.h"
+#include "model/shapes/shape.h"
+
+void countLayerUse(Shape *first)
+{
+    for (Shape *s = first; s; s = static_cast<Shape *>(s->next)) {
+        if (s->type() == ShapeType::Group) {
+            countLayerUse(static_cast<GroupShape *>(s)->firstChild());
+            continue;
+        }
+        if (s->type() == ShapeType::VirtualArray)
+            continue;
+        if (s->layer)
+            ++s->layer->shapeTally;
+    }
+}
+
+QList<CutSetting *> usedLayers()
+{
+    AppState &state = appState();
+    QList<CutSetting *> layers;
+    for (CutSetting *c : std::as_const(state.defaultVectorCuts)) {
+        if (c && c->useCount > 0)
+            layers.append(c);
+    }
+    for (CutSetting *c : std::as_const(state.defaultImageCuts)) {
+        if (c && c->useCount != 0)
+            layers.append(c);
+    }
+    return layers;
+}
+
+void tallyLayerUse()
+{
+    forEachLayer([](CutSetting *c) { c->shapeTally = 0; });
+    if (const ProjectDocument *doc = appState().document)
+        countLayerUse(doc->firstShape());
+}
+
+bool anyOutputLayerRotatesFill()
+{
+    for (const CutSetting *c : std::as_const(appState().defaultVectorCuts)) {
+        if (!c || c->useCount == 0 || !c->doOutput)
+            continue;
+        for (const CutSubLayer &s : c->subLayers) {
+            // A NaN angle counts as turning, like any other non-zero one.
+            if (s.type == CutType_Fill && s.suboutput && s.autoRotate && !(s.anglePerPass == 0.0f))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool advanceAutoRotateLayers()
+{
+    bool changed = false;
+    for (CutSetting *c : std::as_const(appState().defaultVectorCuts)) {
+        if (c && c->useCount != 0 && c->doOutput && c->advanceAutoRotate())
+            changed = true;
+    }
+    return changed;
+}

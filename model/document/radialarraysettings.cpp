@@ -1,0 +1,102 @@
+#include "model/document/radialarraysettings.h"
+
+#include "app/core/appstate.h"
+#include "model/document/laserdevice.h"
+#include "model/document/projectdocument.h"
+#include "model/shapes/shape.h"
+#include "model/shapes/shapecloneset.h"
+
+#include <cmath>
+#include <utility>
+
+namespace {
+
+// The degree-to-radian factor of the stored angles, kept at this precision
+// so copies land where earlier versions put them.
+constexpr float DegToRad = 0.017453292f;
+
+bool isBoundUser(const Shape *s)
+{
+    return (s->type() == ShapeType::Text || s->type() == ShapeType::Bitmap)
+        && s->flags.hasState(ShapeFlags::UsesOther);
+}
+
+Point2 centreOf(const Rect2 &r)
+{
+    return Point2(r.x + r.width * 0.5f, r.y + r.height * 0.5f);
+}
+
+} // namespace
+
+RadialArraySettings::~RadialArraySettings()
+{
+    clearResults();
+}
+
+void RadialArraySettings::clearResults()
+{
+    ProjectDocument *doc = appState().document;
+    const QList<Shape *> copies = std::exchange(results, {});
+    for (Shape *copy : copies) {
+        if (doc)
+            doc->removeShapeLinksRecursive(copy);
+        delete copy;
+    }
+}
+
+void RadialArraySettings::buildCopies()
+{
+    if (count <= 0)
+        return;
+    const float step = (endAngle - startAngle) / float(count);
+
+    QList<Shape *> toCopy = shapes;
+    Point2 pivot = centre;
+    if (useLastAsCenter && toCopy.size() >= 2)
+        pivot = centreOf(toCopy.takeLast()->bounds());
+
+    Rect2 all;
+    if (!toCopy.isEmpty()) {
+        all = toCopy.first()->bounds();
+        for (qsizetype i = 1; i < toCopy.size(); ++i)
+            all.unite(toCopy[i]->bounds());
+    }
+    const Point2 ref = centreOf(all);
+
+    // The last step of a whole turn would land on the selection itself.
+    const bool fullCircle = std::fmod(endAngle - startAngle, 360.0f) == 0.0f;
+    const LaserDevice *device = appState().device;
+    const bool viewMirrorX = device && device->mirrorX;
+    const bool viewMirrorY = device && device->mirrorY;
+    const float sign = viewMirrorX != viewMirrorY ? -1.0f : 1.0f;
+
+    for (int32_t k = 1; k <= count; ++k) {
+        if (fullCircle && k == count)
+            break;
+        const float angle = (float(k) * step + startAngle) * DegToRad * sign;
+
+        ShapeCloneSet set;
+        set.document = appState().document;
+        set.cloneShapes(toCopy, incVariableText ? k * incAmount : 0);
+        set.relinkClones();
+
+        // The reference point travels on the circle around the pivot, turned
+        // the same way as a rotated copy so the selection moves rigidly.
+        Matrix2 turn = Matrix2::identity;
+        turn.rotate(angle);
+        const Point2 d(ref.x - pivot.x, ref.y - pivot.y);
+        const Point2 move(pivot.x - ref.x + turn.a * d.x + turn.c * d.y,
+                          pivot.y - ref.y + turn.b * d.x + turn.d * d.y);
+        for (Shape *clone : std::as_const(set.clones)) {
+            Matrix2 m = clone->transform;
+            if (rotateCopies && !isBoundUser(clone)) {
+                m.translate(Point2(-ref.x, -ref.y));
+                m.rotate(angle);
+                m.translate(ref);
+            }
+            m.translate(move);
+            clone->setTransform(m);
+            results.append(clone);
+        }
+    }
+}

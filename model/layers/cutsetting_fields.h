@@ -1,0 +1,109 @@
+#pragma once
+
+#include "model/layers/cutsetting.h"
+
+#include <QLatin1StringView>
+
+#include <span>
+#include <type_traits>
+#include <variant>
+
+// The keyed fields of a layer record and its sub-layers, shared by the XML
+// and the JSON forms. The tables list the fields in the XML writing order;
+// the JSON object keeps no order of its own.
+
+enum class CutFieldRule : quint8 {
+    Differs,        // when it differs from a freshly built record
+    Always,
+    NotEmpty,       // texts
+    UnlessMinusOne, // "priority"
+};
+
+enum CutFieldFlag : quint8 {
+    CutField_LeadGroup = 0x1, // only for a Cut sub-layer with lead-in or lead-out
+    CutField_JsonOnly = 0x2,  // never written in the XML form
+    CutField_ImageOnly = 0x4, // layer keys of Image layers
+};
+
+template<typename Record>
+struct CutFieldOf
+{
+    using Member = std::variant<bool Record::*, qint32 Record::*, float Record::*, QString Record::*>;
+    QLatin1StringView key;
+    Member member;
+    CutFieldRule rule = CutFieldRule::Differs;
+    quint8 flags = 0;
+    // Names of an enumeration stored by name, in code order; empty for
+    // plain values.
+    std::span<const QLatin1StringView> names = {};
+};
+
+using CutSubLayerField = CutFieldOf<CutSubLayer>;
+using CutLayerField = CutFieldOf<CutSetting>;
+
+// Sub-layer keys in XML order (defaultPower1/2 stand where JSON writes them).
+std::span<const CutSubLayerField> cutSubLayerFields();
+// Layer keys after the first sub-layer's, in XML order: "priority" to
+// "halftoneAngle", then the Image-only keys.
+std::span<const CutLayerField> cutLayerFields();
+const CutSubLayerField *findCutSubLayerField(QStringView key);
+const CutLayerField *findCutLayerField(QStringView key);
+
+// The sub-layer keys of old two-pass layers, read with a "post_" prefix. The
+// XML form knows 28 (enableCutThrough included); the JSON form 25, in the
+// order it applies them.
+std::span<const QLatin1StringView> cutXmlPostKeys();
+std::span<const QLatin1StringView> cutJsonPostKeys();
+
+// Code of a name in a name table, or -1.
+qint32 cutFieldNameCode(std::span<const QLatin1StringView> names, QStringView name);
+
+// Sub-layer type by its name ("Cut", "Scan", "Offset", "Image", "Tool", and
+// "Scan+Cut" only with legacy); false leaves the type to the caller.
+bool cutTypeFromName(QStringView name, bool legacy, qint32 &type);
+
+// Name of a tool layer in the file forms: "T%01d" of the index minus 29.
+QString cutToolLayerName(qint32 index);
+
+// Calls sink(key, value) for a field that its rule writes: value is the
+// field's bool, qint32, float or QString, or the QLatin1StringView name of an
+// enumeration (never written for a code outside its table).
+template<typename Record, typename Emit>
+void emitCutField(const CutFieldOf<Record> &field, const Record &record, const Record &defaults, Emit &&sink)
+{
+    std::visit(
+        [&](auto member) {
+            using T = std::remove_cvref_t<decltype(record.*member)>;
+            const T &value = record.*member;
+            switch (field.rule) {
+            case CutFieldRule::Differs:
+                // Exact comparison: a NaN always differs.
+                if (!(value != defaults.*member))
+                    return;
+                break;
+            case CutFieldRule::Always:
+                break;
+            case CutFieldRule::NotEmpty:
+                if constexpr (std::is_same_v<T, QString>) {
+                    if (value.isEmpty())
+                        return;
+                }
+                break;
+            case CutFieldRule::UnlessMinusOne:
+                if constexpr (std::is_same_v<T, qint32>) {
+                    if (value == -1)
+                        return;
+                }
+                break;
+            }
+            if constexpr (std::is_same_v<T, qint32>) {
+                if (!field.names.empty()) {
+                    if (value >= 0 && size_t(value) < field.names.size())
+                        sink(field.key, field.names[size_t(value)]);
+                    return;
+                }
+            }
+            sink(field.key, value);
+        },
+        field.member);
+}

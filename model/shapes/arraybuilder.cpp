@@ -1,0 +1,53 @@
+#include "model/shapes/arraybuilder.h"
+
+#include "app/core/appstate.h"
+#include "model/document/projectdocument.h"
+#include "model/shapes/arrayshape.h"
+#include "model/shapes/gridarraysettings.h"
+#include "model/shapes/shapecloneset.h"
+
+bool ArrayBuilder::rebuild(GridArraySettings &settings, bool selectedOnly)
+{
+    if (!ArrayShape::computeCopies(settings))
+        return false;
+    clearCopies(settings);
+
+    int32_t counter = settings.incAmount;
+    ShapeCloneSet set;
+    if (settings.copyOperations)
+        set.cloneObserver = settings.cloneObserver;
+
+    QList<Shape *> toCopy;
+    for (Shape *s : std::as_const(settings.generatorSources)) {
+        if (!selectedOnly || s->isSelected())
+            toCopy.append(s);
+    }
+
+    for (qsizetype r = 0; r < settings.placements.size(); ++r) {
+        const QList<Matrix2> &row = settings.placements[r];
+        for (qsizetype c = 0; c < row.size(); ++c) {
+            if (r == 0 && c == 0)
+                continue;
+            set.cloneShapes(toCopy, settings.incVariableText ? counter : 0);
+            set.relinkClones();
+            for (Shape *clone : std::as_const(set.clones)) {
+                clone->setTransform(clone->transform * row[c]);
+                settings.copies.append(clone);
+            }
+            counter += settings.incAmount;
+        }
+    }
+    return true;
+}
+
+void ArrayBuilder::clearCopies(GridArraySettings &settings)
+{
+    ProjectDocument *doc = appState().document;
+    // Taken out first: deleting a copy may reach code that reads the list.
+    const QList<Shape *> copies = std::exchange(settings.copies, {});
+    for (Shape *copy : copies) {
+        if (doc)
+            doc->removeShapeLinksRecursive(copy);
+        delete copy;
+    }
+}

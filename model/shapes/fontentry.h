@@ -1,0 +1,40 @@
+#pragma once
+
+#include "model/shapes/shxfont.h"
+
+#include <QFont>
+#include <QString>
+
+#include <cstdint>
+
+// A font as the font registry offers it: a system font or an SHX
+// single-line font. Copies are whole and independent (the SHX glyph data is
+// shared copy-on-write).
+class FontEntry
+{
+public:
+    static constexpr uint32_t Shx = 2;
+    static constexpr uint32_t SingleLineSystem = 4; // family starts with "SLF-"
+    static constexpr uint32_t Favourite = 128;
+    static constexpr uint32_t Hidden = 256;
+
+    FontEntry() = default;
+    FontEntry(const FontEntry &) = default;
+    FontEntry &operator=(const FontEntry &) = default;
+    ~FontEntry() = default;
+
+    bool isShx() const { return (flags & Shx) != 0; }
+
+    // System fonts only: weight 700 or 400.
+    void setBold(bool bold);
+    // Both kinds carry the SHX flag, so a later change of kind keeps it.
+    void setItalic(bool italic);
+    void setLetterSpacing(QFont::SpacingType type, double spacing);
+    void setPixelSize(int size);
+
+    uint32_t flags = 0;
+    QString displayName;
+    QString family; // the registry key
+    QFont font;
+    ShxFont shx;
+};

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "model/shapes/fontentry.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+
+// Every usable font of the run, system and SHX, by family name. Names are
+// matched without regard to case (the keys are lower-cased). fonts holds
+// copies in display order: a change to a map entry reaches it only where an
+// operation says so.
+class FontRegistry
+{
+public:
+    void addFont(const FontEntry &entry);
+    // The system font of that name, else the SHX font, else a default entry.
+    FontEntry findFont(const QString &name) const;
+    FontEntry systemFont(const QString &name) const;
+    FontEntry shxFont(const QString &name) const;
+    bool contains(const QString &name) const;
+    bool hasSystemFont(const QString &name) const;
+    bool hasShxFont(const QString &name) const;
+
+    // Each leaves fonts holding exactly the other kind, in key order, ready
+    // for the loader of its own kind.
+    void clearShxFonts();
+    void clearSystemFonts();
+    // By family ignoring case; not stable.
+    void sortFonts();
+
+    void addFavorite(const QString &family, bool isShx);
+    void removeFavorite(const QString &family, bool isShx);
+    void setFontHidden(const QString &family, bool isShx);
+    void clearFontHidden(const QString &family, bool isShx);
+
+    QMap<QString, FontEntry> shxFonts;
+    QMap<QString, FontEntry> systemFonts;
+    QList<FontEntry> fonts;
+
+private:
+    void changeFlag(const QString &family, bool isShx, uint32_t bit, bool set);
+};
+
+// The one instance, built before the entry.
+FontRegistry &fontRegistry();

@@ -1,0 +1,87 @@
+#include "model/shapes/pathlist.h"
+
+#include "model/shapes/sharedlistpool.h"
+
+#include <QCryptographicHash>
+#include <QtEndian>
+
+#include <cstring>
+
+namespace {
+
+void putInt(char *out, uint32_t v)
+{
+    qToLittleEndian(v, out);
+}
+
+void putFloat(char *out, float f)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    qToLittleEndian(bits, out);
+}
+
+} // namespace
+
+QByteArray listDigest(const QList<Prim> &list)
+{
+    if (list.isEmpty())
+        return QByteArray();
+    QCryptographicHash md5(QCryptographicHash::Md5);
+    char rec[12];
+    for (const Prim &p : list) {
+        putInt(rec, uint32_t(p.type));
+        putInt(rec + 4, uint32_t(p.start));
+        putInt(rec + 8, uint32_t(p.end));
+        md5.addData(QByteArrayView(rec, sizeof rec));
+    }
+    return md5.result();
+}
+
+QByteArray listDigest(const QList<Vert> &list)
+{
+    if (list.isEmpty())
+        return QByteArray();
+    QCryptographicHash md5(QCryptographicHash::Md5);
+    char rec[25];
+    for (const Vert &v : list) {
+        putFloat(rec, v.x);
+        putFloat(rec + 4, v.y);
+        putFloat(rec + 8, v.c0x);
+        putFloat(rec + 12, v.c0y);
+        putFloat(rec + 16, v.c1x);
+        putFloat(rec + 20, v.c1y);
+        rec[24] = char(uint8_t(v.flag));
+        md5.addData(QByteArrayView(rec, sizeof rec));
+    }
+    return md5.result();
+}
+
+template <typename T>
+void PooledList<T>::release()
+{
+    if (pool) {
+        const QByteArray key = listDigest(data());
+        // Drops our reference to the shared block without allocating.
+        static_cast<QList<T> &>(*this) = QList<T>();
+        auto it = pool->listsByDigest.find(key);
+        // The pooled copy is referenced by the pool alone once it is detached.
+        if (it != pool->listsByDigest.end() && (it->isEmpty() || it->isDetached()))
+            pool->listsByDigest.erase(it);
+        pool = nullptr;
+    }
+    static_cast<QList<T> &>(*this) = QList<T>();
+}
+
+template class PooledList<Prim>;
+template class PooledList<Vert>;
+
+void pooledPrimListRelease(PrimList &list)
+{
+    list.release();
+}
+
+void pooledVertListRelease(VertList &list)
+{
+    list.release();
+}

@@ -1,0 +1,227 @@
+#include "model/shapes/pathtree.h"
+
+#include "app/core/progress.h"
+#include "model/layers/cutsetting.h"
+#include "model/shapes/pathshape.h"
+#include "model/shapes/spatialgrid.h"
+
+#include <QDebug>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+bool takesPart(const Shape *s)
+{
+    return s && (s->type() == ShapeType::Path || s->type() == ShapeType::Bitmap);
+}
+
+int layerIndex(const Shape *s)
+{
+    return s->layer && s->layer->paletteEntry ? s->layer->paletteEntry->index : -1;
+}
+
+int subLayerNumber(const Shape *s)
+{
+    return s->layer ? s->layer->sourceSubLayer : 0;
+}
+
+bool sameLayer(const Shape *a, const Shape *b)
+{
+    return layerIndex(a) == layerIndex(b) && subLayerNumber(a) == subLayerNumber(b);
+}
+
+void sortByArea(QList<PathTreeNode *> &list)
+{
+    std::sort(list.begin(), list.end(), [](const PathTreeNode *a, const PathTreeNode *b) {
+        return std::fabs(a->area) < std::fabs(b->area);
+    });
+}
+
+void markSubtree(PathTreeNode *node, bool markShapes)
+{
+    for (PathTreeNode *child : std::as_const(node->children)) {
+        child->depth = node->depth + 1;
+        if (markShapes && child->path) {
+            const bool odd = (child->depth % 2) != 0;
+            bool inner = odd;
+            for (const PathTreeNode *a = child->parent; a; a = a->parent)
+                if (!a->closed)
+                    inner = !inner;
+            child->path->pathFlags = uint8_t(child->path->pathFlags
+                                             & ~(PathShape::OddDepthFlag | PathShape::InnerFlag));
+            if (odd)
+                child->path->pathFlags |= PathShape::OddDepthFlag;
+            if (inner)
+                child->path->pathFlags |= PathShape::InnerFlag;
+        }
+        markSubtree(child, markShapes);
+    }
+}
+
+} // namespace
+
+PathTree::~PathTree()
+{
+    clear();
+}
+
+void PathTree::clear()
+{
+    qDeleteAll(nodes);
+    nodes.clear();
+    nodeByShape.clear();
+}
+
+void PathTree::build(const QList<Shape *> &shapes, bool sameLayerOnly, bool skipRasterOutlines,
+                     bool anyLayer, Progress *progress, int progressMin, int progressMax)
+{
+    QElapsedTimer timer;
+    timer.start();
+
+    QList<Shape *> containers;
+    for (Shape *s : shapes) {
+        if (!takesPart(s))
+            continue;
+        PathShape *p = s->toPath();
+        if (p && p->verts.size() >= 3 && (includeOpen || p->isClosed()))
+            containers.append(s);
+    }
+    SpatialGrid grid;
+    grid.logCounts = logTiming;
+    grid.build(containers, Bounds);
+
+    QList<PathTreeNode *> order;
+    for (int i = 0; i < shapes.size(); ++i) {
+        auto *node = new PathTreeNode;
+        node->index = i;
+        nodes.append(node);
+        Shape *s = shapes.at(i);
+        if (!takesPart(s))
+            continue;
+        PathShape *p = s->toPath();
+        if (!p)
+            continue;
+        p->treeIndex = i;
+        node->closed = p->isClosed();
+        node->lineOnly = p->isAllLines() && s->type() != ShapeType::Bitmap;
+        node->area = p->signedArea(nullptr);
+        node->shape = s;
+        node->path = p;
+        nodeByShape.insert(s, node);
+        order.append(node);
+    }
+    sortByArea(order);
+    qint64 lastUpdate = timer.elapsed();
+
+    for (int j = 0; j < order.size(); ++j) {
+        PathTreeNode *k = order.at(j);
+        if (progress && timer.elapsed() - lastUpdate > 250) {
+            const float part = float(j) / float(order.size()) * float(progressMax - progressMin);
+            progress->setValue(int(part) + progressMin);
+            if (progress->wasCanceled())
+                return;
+            lastUpdate = timer.elapsed();
+        }
+        const Rect2 kb = k->shape->bounds();
+        QSet<Shape *> found;
+        grid.queryContaining(kb, found);
+        found.remove(k->shape);
+        QList<PathTreeNode *> candidates;
+        for (Shape *s : std::as_const(found))
+            if (PathTreeNode *c = nodeByShape.value(s))
+                candidates.append(c);
+        // Ties in area go by input position so the result does not depend
+        // on the set's order.
+        std::sort(candidates.begin(), candidates.end(), [](const PathTreeNode *a, const PathTreeNode *b) {
+            const float fa = std::fabs(a->area), fb = std::fabs(b->area);
+            return fa < fb || (fa == fb && a->index < b->index);
+        });
+        float bestArea = 0.0f;
+        int bestIndex = -1;
+        for (PathTreeNode *c : std::as_const(candidates)) {
+            const float ca = std::fabs(c->area);
+            if (std::fabs(k->area) >= ca)
+                continue;
+            if (sameLayerOnly && !anyLayer) {
+                if (!sameLayer(c->shape, k->shape))
+                    continue;
+            } else if (layerIndex(c->shape) == layerIndex(k->shape)
+                       && subLayerNumber(c->shape) != subLayerNumber(k->shape)) {
+                continue;
+            }
+            if (skipRasterOutlines && (c->path->pathFlags & PathShape::RasterOutlineFlag))
+                continue;
+            if (!anyLayer && c->shape->layer && c->shape->layer == k->shape->layer
+                && !c->shape->layer->needsInnerOuter)
+                continue;
+            if (bestIndex >= 0 && !(ca < bestArea))
+                continue;
+            const bool inside = (c->lineOnly && k->lineOnly)
+                                    ? c->path->containsPathPolygon(k->path, fastContainment)
+                                    : c->path->containsPath(k->path);
+            if (inside) {
+                bestArea = ca;
+                bestIndex = c->index;
+            }
+        }
+        if (bestIndex >= 0) {
+            PathTreeNode *parent = nodeByShape.value(shapes.at(bestIndex));
+            parent->children.append(k);
+            k->parent = parent;
+            grid.removeCovering(k->shape, kb);
+        }
+    }
+
+    for (PathTreeNode *node : std::as_const(nodes)) {
+        if (node->parent)
+            continue;
+        if (markShapes && node->path)
+            node->path->pathFlags = uint8_t(node->path->pathFlags
+                                            & ~(PathShape::OddDepthFlag | PathShape::InnerFlag));
+        markSubtree(node, markShapes);
+    }
+    if (logTiming)
+        qDebug() << "PathTree build:" << int(timer.elapsed());
+}
+
+bool PathTree::removeNode(PathTreeNode *node)
+{
+    const qsizetype at = nodes.indexOf(node);
+    if (at < 0)
+        return false;
+    if (node->parent)
+        node->parent->children.removeAll(node);
+    for (PathTreeNode *child : std::as_const(node->children)) {
+        child->parent = node->parent;
+        if (node->parent)
+            node->parent->children.append(child);
+    }
+    nodes.removeAt(at);
+    if (node->shape)
+        nodeByShape.remove(node->shape);
+    delete node;
+    return true;
+}
+
+bool PathTree::removeShape(Shape *shape)
+{
+    for (PathTreeNode *node : std::as_const(nodes))
+        if (node->shape == shape)
+            return removeNode(node);
+    return false;
+}
+
+bool PathTree::replaceShape(Shape *oldShape, Shape *newShape)
+{
+    PathTreeNode *node = nodeByShape.value(oldShape);
+    if (!node)
+        return false;
+    nodeByShape.remove(oldShape);
+    nodeByShape.insert(newShape, node);
+    node->shape = newShape;
+    node->path = newShape ? newShape->toPath() : nullptr;
+    return true;
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "app/core/point2.h"
+#include "app/core/rect2.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+
+class PathShape;
+class Shape;
+
+enum SpatialGridMode : int { EndPoints = 0, Vertices = 1, Bounds = 2 };
+
+// Whole shapes filed under a fixed 64 x 64 grid over their union bounds, to
+// cut down pairwise tests. Borrows the shapes, owns its cells.
+class SpatialGrid
+{
+public:
+    static constexpr int kCells = 64;
+
+    SpatialGrid() = default;
+
+    // build logs the floater count when logCounts is set; buildQuiet never logs.
+    void build(const QList<Shape *> &shapes, int mode);
+    void buildQuiet(const QList<Shape *> &shapes, int mode);
+    // Files one more shape without changing the extent.
+    void insert(Shape *shape);
+    // Shapes in the cells the rectangle covers, plus (bounds mode) the
+    // floaters whose bounds contain / meet the rectangle.
+    void queryContaining(const Rect2 &rect, QSet<Shape *> &out) const;
+    void queryIntersecting(const Rect2 &rect, QSet<Shape *> &out) const;
+    // Takes the shape out of the cells its rectangle covers (clamped to the
+    // grid) and out of the floaters.
+    void removeCovering(Shape *shape, const Rect2 &rect);
+
+    int cellColumn(float x) const;
+    int cellRow(float y) const;
+
+    bool logCounts = false;
+    float cellWidth = 0.0f;
+    float cellHeight = 0.0f;
+    float originX = 0.0f;
+    float originY = 0.0f;
+    int mode = EndPoints;
+    int columns = 0;
+    int rows = 0;
+    QList<QSet<Shape *>> cells; // row * 64 + column
+    QSet<Shape *> floaters;
+
+private:
+    void rebuild(const QList<Shape *> &shapes, int mode);
+    void file(Shape *shape, int column, int row);
+    template <typename Test>
+    void query(const Rect2 &rect, QSet<Shape *> &out, Test floaterTest) const;
+};
+
+enum SpatialQueryMode : int { QueryEndPoints = 0, QueryVertices = 1, Segments = 2 };
+
+// One filed path element: a vertex index (end point and vertex modes) or a
+// primitive index (segment mode).
+struct SpatialEntry
+{
+    PathShape *path = nullptr;
+    int index = 0;
+    bool operator==(const SpatialEntry &o) const { return path == o.path && index == o.index; }
+};
+
+inline size_t qHash(const SpatialEntry &e, size_t seed = 0)
+{
+    return qHashMulti(seed, e.path, e.index);
+}
+
+// Path elements filed under an N x N grid, answering radius queries.
+class SpatialQuery
+{
+public:
+    explicit SpatialQuery(int size);
+
+    void build(const QList<Shape *> &shapes, int mode);
+    // Also logs "SpatialQuery Build" and the milliseconds when logBuild is set.
+    void buildTimed(const QList<Shape *> &shapes, int mode);
+    // Every entry of the cells within radius of point.
+    void query(const Point2 &point, float radius, QSet<SpatialEntry> &out) const;
+
+    bool logBuild = true;
+    float cellWidth = 0.0f;
+    float cellHeight = 0.0f;
+    float originX = 0.0f;
+    float originY = 0.0f;
+    int mode = QueryEndPoints;
+    int columns = 0;
+    int rows = 0;
+    int size = 0;
+    QList<QSet<SpatialEntry>> cells; // row * size + column
+
+private:
+    void fileShape(Shape *shape);
+    void file(const SpatialEntry &e, int column, int row);
+    int cellColumn(float x) const;
+    int cellRow(float y) const;
+};

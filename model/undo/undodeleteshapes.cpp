@@ -1,0 +1,258 @@
+#include "model/undo/undodeleteshapes.h"
+
+#include "app/core/appstate.h"
+#include "app/core/laserevent.h"
+#include "model/document/projectdocument.h"
+#include "model/shapes/arrayshape.h"
+#include "model/shapes/bitmapshape.h"
+#include "model/shapes/shapelinks.h"
+#include "model/shapes/textshape.h"
+#include "model/undo/undohooks.h"
+#include "model/undo/undotextcommands.h"
+
+namespace {
+
+ProjectDocument *document()
+{
+    return appState().document;
+}
+
+bool isText(const Shape *s)
+{
+    return s->type() == ShapeType::Text;
+}
+
+bool isImage(const Shape *s)
+{
+    return s->type() == ShapeType::Bitmap;
+}
+
+bool isArray(const Shape *s)
+{
+    return s->type() == ShapeType::VirtualArray;
+}
+
+// Drops the link a text (its path) or an image (its mask) holds.
+void clearUserLink(Shape *user)
+{
+    if (isImage(user))
+        static_cast<BitmapShape *>(user)->clearMask();
+    else
+        setLinkedShape(user, nullptr);
+}
+
+} // namespace
+
+// ---- DeletedShapeEntry ----
+
+void DeletedShapeEntry::record(Shape *s)
+{
+    shape = s;
+    user = s->flags.hasState(ShapeFlags::UsedByOther) ? s->usedBy : nullptr;
+    if (s->flags.hasState(ShapeFlags::UsesOther) && (isText(s) || isImage(s)))
+        target = linkedShape(s);
+    array = isArray(s) ? nullptr : s->owningArray;
+    wasSelected = s->isSelected();
+    if (isArray(s))
+        sources = static_cast<ArrayShape *>(s)->sourceShapes();
+}
+
+void DeletedShapeEntry::detachLinks()
+{
+    ProjectDocument *doc = document();
+    if (user && (isText(user) || isImage(user))) {
+        clearUserLink(user);
+        user->flags.setState(ShapeFlags::UsesOther, false);
+        shape->usedBy = nullptr;
+        shape->flags.setState(ShapeFlags::UsedByOther, false);
+        if (doc)
+            doc->removeShapeLink(shape);
+        lightRefresh(user);
+    }
+    if (target && (isText(shape) || isImage(shape))) {
+        clearUserLink(shape);
+        shape->flags.setState(ShapeFlags::UsesOther, false);
+        target->usedBy = nullptr;
+        target->flags.setState(ShapeFlags::UsedByOther, false);
+        if (doc)
+            doc->removeShapeLink(shape);
+    }
+}
+
+void DeletedShapeEntry::restoreLinks()
+{
+    ProjectDocument *doc = document();
+    if (user && (isText(user) || isImage(user))) {
+        setLinkedShape(user, shape);
+        if (isImage(user))
+            user->invalidate();
+        user->flags.setState(ShapeFlags::UsesOther);
+        shape->usedBy = user;
+        shape->flags.setState(ShapeFlags::UsedByOther);
+        if (doc)
+            doc->linkShapes(user, shape);
+        lightRefresh(user);
+    }
+    if (target && (isText(shape) || isImage(shape))) {
+        setLinkedShape(shape, target);
+        if (isImage(shape))
+            shape->invalidate();
+        shape->flags.setState(ShapeFlags::UsesOther);
+        target->usedBy = shape;
+        target->flags.setState(ShapeFlags::UsedByOther);
+        if (doc)
+            doc->linkShapes(shape, target);
+    }
+}
+
+void DeletedShapeEntry::detachArray(const QSet<Shape *> &deleting)
+{
+    if (array) {
+        shape->owningArray = nullptr;
+        const bool remains = array->removeSourceShape(shape, true);
+        // An array this command deletes itself leaves through its own entry.
+        if (!remains && !deleting.contains(array)) {
+            arrayRemoved = true;
+            arrayAfter = static_cast<Shape *>(array->prev);
+            if (ProjectDocument *doc = document())
+                doc->removeShape(array, true);
+        }
+    } else if (isArray(shape) && !sources.isEmpty()) {
+        auto *self = static_cast<ArrayShape *>(shape);
+        self->releaseSources();
+        const QList<Shape *> current = self->sourceShapes();
+        for (Shape *s : current)
+            self->removeSourceShape(s, true);
+    }
+}
+
+void DeletedShapeEntry::restoreArray()
+{
+    if (array) {
+        array->addSourceShape(shape, true, false);
+        shape->owningArray = array;
+    } else if (isArray(shape) && !sources.isEmpty()) {
+        auto *self = static_cast<ArrayShape *>(shape);
+        self->addSourceShapes(sources);
+        self->regenerate(true);
+    }
+}
+
+// ---- UndoDeleteShapes ----
+
+UndoDeleteShapes::UndoDeleteShapes(const QList<Shape *> &shapes, bool cut, bool refreshLayers)
+    : cut(cut), refreshLayers(refreshLayers)
+{
+    build(shapes);
+}
+
+UndoDeleteShapes::UndoDeleteShapes(Shape *shape, bool refreshLayers) : cut(false), refreshLayers(refreshLayers)
+{
+    build({shape});
+}
+
+void UndoDeleteShapes::build(const QList<Shape *> &shapes)
+{
+    for (Shape *s : shapes) {
+        if (!s || s->isLocked())
+            continue;
+        DeletedShapeEntry e;
+        e.record(s);
+        entries.append(e);
+    }
+    redo();
+}
+
+UndoDeleteShapes::~UndoDeleteShapes()
+{
+    if (!deleted)
+        return;
+    // Emptied arrays first: an array clears the links of its sources as it
+    // goes, and those sources may be among the shapes freed below.
+    for (const DeletedShapeEntry &e : std::as_const(entries)) {
+        if (e.arrayRemoved)
+            delete e.array;
+    }
+    for (const DeletedShapeEntry &e : std::as_const(entries))
+        delete e.shape;
+}
+
+QString UndoDeleteShapes::name() const
+{
+    return cut ? QStringLiteral("Cut selection") : QStringLiteral("Delete selection");
+}
+
+QSet<Shape *> UndoDeleteShapes::deletingSet() const
+{
+    QSet<Shape *> set;
+    for (const DeletedShapeEntry &e : entries)
+        set.insert(e.shape);
+    return set;
+}
+
+void UndoDeleteShapes::sendEvents()
+{
+    LaserEvent::send(ShapesAddedOrRemoved);
+    if (refreshLayers)
+        LaserEvent::send(LayersChanged);
+}
+
+void UndoDeleteShapes::redo()
+{
+    ProjectDocument *doc = document();
+    const QSet<Shape *> deleting = deletingSet();
+    QList<Shape *> selection = currentSelection();
+    for (DeletedShapeEntry &e : entries) {
+        e.detachLinks();
+        e.detachArray(deleting);
+        e.after = static_cast<Shape *>(e.shape->prev);
+        if (doc)
+            doc->removeShape(e.shape, true);
+        if (!isArray(e.shape) && e.wasSelected)
+            selection.removeOne(e.shape);
+    }
+    deleted = true;
+    setSelectionAndNotify(selection);
+    sendEvents();
+}
+
+void UndoDeleteShapes::undo()
+{
+    ProjectDocument *doc = document();
+    QList<Shape *> selection = currentSelection();
+    for (qsizetype i = entries.size() - 1; i >= 0; --i) {
+        DeletedShapeEntry &e = entries[i];
+        if (doc)
+            doc->insertShapeAfter(e.shape, true, e.after);
+        e.after = nullptr;
+        if (e.array && e.arrayRemoved) {
+            if (doc)
+                doc->insertShapeAfter(e.array, true, e.arrayAfter);
+            e.arrayRemoved = false;
+        }
+        e.restoreLinks();
+        e.restoreArray();
+        if (!isArray(e.shape) && e.wasSelected)
+            selection.append(e.shape);
+    }
+    deleted = false;
+    setSelectionAndNotify(selection);
+    sendEvents();
+}
+
+bool UndoDeleteShapes::mergeWith(UndoNode *previous)
+{
+    if (previous->mergeId() != UndoMerge_TextString)
+        return false;
+    auto *edit = static_cast<UndoChangeTextString *>(previous);
+    if (!edit->newString.trimmed().isEmpty())
+        return false;
+    bool ours = false;
+    for (const DeletedShapeEntry &e : std::as_const(entries))
+        ours = ours || e.shape == edit->text;
+    if (!ours)
+        return false;
+    // The text is out of the document now; it goes back with its old string.
+    edit->undo();
+    return true;
+}

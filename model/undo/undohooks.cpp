@@ -1,0 +1,84 @@
+#include "model/undo/undohooks.h"
+
+#include "app/core/appstate.h"
+#include "app/core/laserevent.h"
+#include "model/shapes/fontentry.h"
+#include "model/shapes/selection.h"
+#include "model/shapes/shape.h"
+
+namespace {
+
+Selection *s_selection = nullptr;
+SelectionNotifier s_notifier;
+RecentFontRecorder s_fontRecorder;
+PaletteIndexSetter s_paletteIndexSetter;
+
+} // namespace
+
+Selection *undoSelection()
+{
+    return s_selection;
+}
+
+void setUndoSelection(Selection *selection)
+{
+    s_selection = selection;
+}
+
+void setSelectionNotifier(SelectionNotifier notifier)
+{
+    s_notifier = std::move(notifier);
+}
+
+void setSelectionAndNotify(const QList<Shape *> &shapes)
+{
+    if (s_notifier) {
+        s_notifier(shapes);
+        return;
+    }
+    if (s_selection)
+        s_selection->setShapes(shapes);
+    LaserEvent::send(TextOrLayerEdited);
+}
+
+QList<Shape *> currentSelection()
+{
+    return s_selection ? s_selection->shapes : QList<Shape *>();
+}
+
+void setRecentFontRecorder(RecentFontRecorder recorder)
+{
+    s_fontRecorder = std::move(recorder);
+}
+
+void recordRecentFont(const FontEntry &font)
+{
+    if (s_fontRecorder)
+        s_fontRecorder(font);
+}
+
+void setPaletteIndexSetter(PaletteIndexSetter setter)
+{
+    s_paletteIndexSetter = std::move(setter);
+}
+
+void selectPaletteIndex(int index)
+{
+    if (s_paletteIndexSetter)
+        s_paletteIndexSetter(index);
+    else
+        appState().currentLayerIndex = index;
+}
+
+void lightRefresh(Shape *shape)
+{
+    shape->flags.setCache(ShapeFlags::PathStaleMask);
+    shape->markChanged();
+    shape->notifyDependents();
+}
+
+void refreshShape(Shape *shape)
+{
+    shape->invalidate();
+    lightRefresh(shape);
+}

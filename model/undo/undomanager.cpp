@@ -1,0 +1,285 @@
+#include "model/undo/undomanager.h"
+
+#include "app/core/laserevent.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+
+#include <chrono>
+
+namespace {
+
+UndoNode *node(MinNode *n)
+{
+    return static_cast<UndoNode *>(n);
+}
+
+void deleteAll(MinList &list)
+{
+    while (list.head)
+        delete list.remove(list.head);
+}
+
+void announcePush()
+{
+    LaserEvent::send(RepaintCanvas);
+    LaserEvent::send(UndoStackChanged);
+}
+
+void announceUndoRedo()
+{
+    LaserEvent::send(RepaintCanvas);
+    LaserEvent::send(UndoPerformed);
+}
+
+} // namespace
+
+UndoNode::~UndoNode() = default;
+
+int UndoNode::mergeId() const
+{
+    return UndoMerge_None;
+}
+
+bool UndoNode::cancelsWith(UndoNode *previous)
+{
+    Q_UNUSED(previous);
+    return false;
+}
+
+bool UndoNode::mergeWith(UndoNode *previous)
+{
+    Q_UNUSED(previous);
+    return false;
+}
+
+UndoGroup::UndoGroup() = default;
+
+// The children list deletes the children; the name goes after it.
+UndoGroup::~UndoGroup() = default;
+
+QString UndoGroup::name() const
+{
+    return groupName;
+}
+
+void UndoGroup::undo()
+{
+    for (MinNode *n = children.head; n; n = n->next)
+        node(n)->undo();
+}
+
+void UndoGroup::redo()
+{
+    for (MinNode *n = children.tail; n; n = n->prev)
+        node(n)->redo();
+}
+
+int UndoGroup::mergeId() const
+{
+    return UndoMerge_Group;
+}
+
+UndoManager::UndoManager() = default;
+
+// Member order (undoList, redoList, openGroups) makes the destruction order
+// open groups, redo list, undo list.
+UndoManager::~UndoManager() = default;
+
+MinList &UndoManager::targetList()
+{
+    if (openGroups.head)
+        return static_cast<UndoGroup *>(openGroups.head)->children;
+    return undoList;
+}
+
+void UndoManager::push(UndoNode *command)
+{
+    if (!command)
+        return;
+    deleteAll(redoList);
+
+    MinList &target = targetList();
+    UndoNode *previous = node(target.head);
+    if (command->mergeId() != UndoMerge_None && previous && previous->mergeId() != UndoMerge_None) {
+        if (command->cancelsWith(previous)) {
+            command->undo();
+            previous->undo();
+            delete target.remove(previous);
+            delete command;
+            announcePush();
+            return;
+        }
+        if (command->mergeWith(previous))
+            delete target.remove(previous);
+    }
+    target.insertAfter(nullptr, command);
+    announcePush();
+
+    if (limit > 0 && undoList.count > limit)
+        delete undoList.remove(undoList.tail);
+}
+
+void UndoManager::beginGroup()
+{
+    openGroups.insertAfter(nullptr, new UndoGroup);
+}
+
+void UndoManager::setGroupName(const QString &name)
+{
+    if (openGroups.tail)
+        static_cast<UndoGroup *>(openGroups.tail)->groupName = name;
+}
+
+void UndoManager::endGroup()
+{
+    if (!openGroups.head) {
+        // Every caller pairs its groups; an extra close changes nothing.
+        qWarning() << "UndoManager::endGroup without an open group";
+        return;
+    }
+    auto *group = static_cast<UndoGroup *>(openGroups.remove(openGroups.head));
+    if (group->children.count >= 2) {
+        if (group->groupName.isEmpty())
+            group->groupName = node(group->children.head)->name();
+        push(group);
+        return;
+    }
+    UndoNode *only = node(group->children.remove(group->children.head));
+    delete group;
+    push(only);
+}
+
+void UndoManager::appendToLast(UndoNode *command)
+{
+    if (openGroups.head || !undoList.head) {
+        push(command);
+        return;
+    }
+    if (!command)
+        return;
+    UndoGroup *destination = nullptr;
+    UndoNode *last = node(undoList.head);
+    if (last->mergeId() == UndoMerge_Group) {
+        destination = static_cast<UndoGroup *>(last);
+    } else {
+        destination = new UndoGroup;
+        undoList.remove(last);
+        destination->groupName = last->name();
+        destination->children.insertAfter(nullptr, last);
+        undoList.insertAfter(nullptr, destination);
+    }
+    destination->children.insertAfter(nullptr, command);
+}
+
+void UndoManager::combineLastTwo()
+{
+    if (undoList.count < 2)
+        return;
+    UndoNode *newer = node(undoList.remove(undoList.head));
+    UndoNode *older = node(undoList.remove(undoList.head));
+    if (older->mergeId() == UndoMerge_Group) {
+        auto *group = static_cast<UndoGroup *>(older);
+        group->children.insertAfter(nullptr, newer);
+        push(group);
+    } else if (newer->mergeId() == UndoMerge_Group) {
+        auto *group = static_cast<UndoGroup *>(newer);
+        group->children.insertAfter(group->children.tail, older);
+        push(group);
+    } else {
+        auto *group = new UndoGroup;
+        group->groupName = older->name();
+        group->children.insertAfter(nullptr, older);
+        group->children.insertAfter(nullptr, newer);
+        push(group);
+    }
+}
+
+bool UndoManager::dropById(int mergeId)
+{
+    for (MinList *list : {&undoList, &redoList}) {
+        if (list->head && node(list->head)->mergeId() == mergeId) {
+            delete list->remove(list->head);
+            return true;
+        }
+    }
+    return false;
+}
+
+void UndoManager::undo()
+{
+    if (!undoList.head)
+        return;
+    UndoNode *entry = node(undoList.remove(undoList.head));
+    entry->undo();
+    redoList.insertAfter(nullptr, entry);
+    announceUndoRedo();
+}
+
+void UndoManager::redo()
+{
+    if (!redoList.head)
+        return;
+    UndoNode *entry = node(redoList.remove(redoList.head));
+    entry->redo();
+    undoList.insertAfter(nullptr, entry);
+    announceUndoRedo();
+}
+
+bool UndoManager::canUndo() const
+{
+    return undoList.head != nullptr;
+}
+
+bool UndoManager::canRedo() const
+{
+    return redoList.head != nullptr;
+}
+
+QString UndoManager::undoName() const
+{
+    return undoList.head ? node(undoList.head)->name() : QString();
+}
+
+QString UndoManager::redoName() const
+{
+    return redoList.head ? node(redoList.head)->name() : QString();
+}
+
+void UndoManager::clear()
+{
+    deleteAll(undoList);
+    deleteAll(redoList);
+}
+
+void UndoManager::clearRedo()
+{
+    deleteAll(redoList);
+}
+
+QString undoActionText(const UndoManager &manager)
+{
+    if (!manager.canUndo())
+        return QCoreApplication::translate("MainWindow", "Undo");
+    return QCoreApplication::translate("MainWindow", "Undo %1", "undo <action name>").arg(manager.undoName());
+}
+
+QString redoActionText(const UndoManager &manager)
+{
+    if (!manager.canRedo())
+        return QCoreApplication::translate("MainWindow", "Redo");
+    return QCoreApplication::translate("MainWindow", "Redo %1", "redo <action name>").arg(manager.redoName());
+}
+
+qint32 undoTimestamp()
+{
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch()).count();
+    return static_cast<qint32>(static_cast<quint32>(ms));
+}
+
+bool withinMergeWindow(qint32 newer, qint32 older)
+{
+    const auto diff = static_cast<qint32>(static_cast<quint32>(newer) - static_cast<quint32>(older));
+    return diff <= 300;
+}

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "app/core/minlist.h"
+
+#include <QString>
+#include <QtGlobal>
+
+// What kind of entry a command is, for merging and for tools that look for
+// their own entries at the newest end of the history. 7 is not used.
+enum UndoMergeId : int {
+    UndoMerge_None = 0,
+    UndoMerge_Group = 1,
+    UndoMerge_MoveShapes = 2,
+    UndoMerge_EditVerts = 3,
+    UndoMerge_DeleteShapes = 4,
+    UndoMerge_TextProperty = 5,
+    UndoMerge_TextString = 6,
+    UndoMerge_TextBend = 8,
+    UndoMerge_CornerRadius = 9,
+    UndoMerge_PolygonSides = 10,
+    UndoMerge_WarpPoints = 11,
+    UndoMerge_DeformPoints = 12,
+};
+
+// Base of every command. A command performs its edit when constructed; once
+// pushed, the manager owns it. In the manager's lists next points towards
+// older entries, prev towards newer ones.
+class UndoNode : public MinNode
+{
+public:
+    // Frees what the command owns (shapes it took out of the document, ...).
+    ~UndoNode() override;
+    virtual QString name() const = 0;
+    virtual void undo() = 0;
+    virtual void redo() = 0;
+    virtual int mergeId() const;
+    virtual bool cancelsWith(UndoNode *previous);
+    // True when this command has taken over previous's saved earlier state;
+    // the manager then deletes previous.
+    virtual bool mergeWith(UndoNode *previous);
+};
+
+// Several commands recorded as one entry. Children are owned, newest at the
+// head.
+class UndoGroup : public UndoNode
+{
+public:
+    UndoGroup();
+    ~UndoGroup() override;
+    QString name() const override;
+    void undo() override;
+    void redo() override;
+    int mergeId() const override;
+
+    // The entry's label; may be empty while the group is open.
+    QString groupName;
+    MinList children;
+};
+
+// The one history keeper (a member of AppState). GUI thread only.
+class UndoManager
+{
+public:
+    UndoManager();
+    // Open groups go first, then the redo list, then the undo list.
+    ~UndoManager();
+    UndoManager(const UndoManager &) = delete;
+    UndoManager &operator=(const UndoManager &) = delete;
+
+    // Records a performed command (ownership passes; null is ignored) in the
+    // innermost open group, else in the history. Always drops the redo list.
+    void push(UndoNode *command);
+    void beginGroup();
+    // Names the outermost open group: nested steps name the whole operation.
+    void setGroupName(const QString &name);
+    void endGroup();
+    // Folds a performed command into the newest entry, silently.
+    void appendToLast(UndoNode *command);
+    void combineLastTwo();
+    // Deletes (without reversing) the newest undo entry, else the newest
+    // redo entry, when it carries mergeId.
+    bool dropById(int mergeId);
+    void undo();
+    void redo();
+    bool canUndo() const;
+    bool canRedo() const;
+    QString undoName() const;
+    QString redoName() const;
+    // Both lists, newest undo entry first; open groups stay open. No events.
+    void clear();
+    void clearRedo();
+
+    // Heads are the newest entries; readers walk them through next.
+    MinList undoList;
+    MinList redoList;
+    // Head is the innermost open group.
+    MinList openGroups;
+    // 0 keeps every entry.
+    int limit = 0;
+
+private:
+    MinList &targetList();
+};
+
+// Texts of the main window's Undo and Redo actions for the current history.
+QString undoActionText(const UndoManager &manager);
+QString redoActionText(const UndoManager &manager);
+
+// Creation time of a command that merges with quick repeats of itself
+// (moves, vertex edits), in milliseconds. Taken from a monotonic clock, so
+// that the local time going back (end of summer time, clock set, midnight)
+// cannot merge separate edits. Wraps at 32 bits.
+qint32 undoTimestamp();
+// The merge window of those commands: the signed 32-bit difference
+// newer - older is at most 300 ms.
+bool withinMergeWindow(qint32 newer, qint32 older);

@@ -1,0 +1,189 @@
+// Launches the built program under the offscreen platform, each test with a
+// home, runtime and settings folder of its own.
+#include "app/program/startup.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkDatagram>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUdpSocket>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+class LaunchTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        root = QDir(home.path()).canonicalPath();
+        QDir(root).mkpath("rt");
+        QFile::setPermissions(root + "/rt", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QDir(root).mkpath("settings");
+        QDir(root).mkpath("work");
+        env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", root);
+        env.insert("XDG_RUNTIME_DIR", root + "/rt");
+        env.insert("XDG_CONFIG_HOME", root + "/.config");
+        env.insert("XDG_DATA_HOME", root + "/.local/share");
+        env.insert("VT_SETTINGSFOLDER", root + "/settings");
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+    }
+    void TearDown() override
+    {
+        for (auto &p : processes) {
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(5000);
+            }
+        }
+    }
+
+    QProcess *launch(const QStringList &args)
+    {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(env);
+        p->setWorkingDirectory(root + "/work");
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->start(QStringLiteral(VT_PROGRAM_PATH), args);
+        EXPECT_TRUE(p->waitForStarted(5000));
+        processes.push_back(std::move(p));
+        return processes.back().get();
+    }
+
+    static bool waitFor(const std::function<bool()> &condition, int ms)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            if (condition())
+                return true;
+            QThread::msleep(50);
+        }
+        return condition();
+    }
+
+    QString logText() const
+    {
+        QFile f(root + "/Documents/VantorLog.txt");
+        return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
+    }
+    QString lockPath() const { return root + "/rt/VantorMutex.lock"; }
+
+    QTemporaryDir home;
+    QString root;
+    QProcessEnvironment env;
+    std::vector<std::unique_ptr<QProcess>> processes;
+};
+
+} // namespace
+
+TEST_F(LaunchTest, StartsShowsItsWindowAndKeepsRunning)
+{
+    QProcess *p = launch({"-d"});
+    ASSERT_TRUE(waitFor([&] { return logText().contains("Main window shown"); }, 15000)) << logText().toStdString();
+    // The event loop runs: the process stays up until it is ended.
+    EXPECT_FALSE(p->waitForFinished(1500));
+    EXPECT_EQ(p->state(), QProcess::Running);
+
+    const QString log = logText();
+    const QStringList order = {"Vantor 2.0.02", "No 2nd instance detected", "Mutex created",
+                               "Timer functions linked", "Splash image created", "Events processed",
+                               "File associations set", "Main window created", "Main window shown"};
+    qsizetype at = 0;
+    for (const QString &step : order) {
+        const qsizetype found = log.indexOf("  D: " + step, at);
+        EXPECT_GE(found, at) << step.toStdString();
+        at = found < 0 ? at : found;
+    }
+    EXPECT_TRUE(QFile::exists(lockPath()));
+
+    QFile envFile(root + "/.Vantor/env.json");
+    ASSERT_TRUE(envFile.open(QIODevice::ReadOnly));
+    const QJsonObject envJson = QJsonDocument::fromJson(envFile.readAll()).object();
+    EXPECT_EQ(envJson["QT_SCALE_FACTOR_ROUNDING_POLICY"].toString(), "Passthrough");
+    EXPECT_EQ(envJson["QT_ENABLE_HIGHDPI_SCALING"].toString(), "0");
+    EXPECT_EQ(envJson.size(), 4);
+}
+
+TEST_F(LaunchTest, SplashStaysAtLeastTheMinimumTime)
+{
+    launch({"-d"});
+    ASSERT_TRUE(waitFor([&] { return logText().contains("Main window shown"); }, 15000));
+    auto stamp = [&](const QString &step) {
+        const QString log = logText();
+        const qsizetype at = log.indexOf("  D: " + step);
+        return at < 12 ? QTime() : QTime::fromString(log.mid(at - 12, 12), "hh:mm:ss.zzz");
+    };
+    const QTime created = stamp("Main window created");
+    const QTime shown = stamp("Main window shown");
+    ASSERT_TRUE(created.isValid() && shown.isValid());
+    // The splash went up just before the window was created.
+    EXPECT_GE(created.msecsTo(shown), 1100);
+}
+
+// Everything that listens on the hand-over port is in this one test, so
+// parallel test runs never compete for it.
+TEST_F(LaunchTest, SecondStartHandsItsFileToTheRunningInstance)
+{
+    QUdpSocket listener;
+    // Another test program on this machine may hold the port for a while; an
+    // exclusive bind keeps its datagrams and ours apart.
+    ASSERT_TRUE(waitFor([&] { return listener.bind(QHostAddress::LocalHost, kInstancePort, QUdpSocket::DontShareAddress); }, 30000))
+        << "port 19840 is busy";
+    auto nextDatagram = [&](int ms) -> QByteArray {
+        if (!listener.hasPendingDatagrams() && !listener.waitForReadyRead(ms))
+            return {};
+        return listener.receiveDatagram().data();
+    };
+
+    // No instance yet: a start with a file becomes the first instance.
+    QProcess *first = launch({"early.lbrn"});
+    EXPECT_TRUE(nextDatagram(2000).isEmpty());
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(lockPath()); }, 10000));
+    EXPECT_EQ(first->state(), QProcess::Running);
+
+    const struct {
+        QStringList args;
+        QByteArray expected;
+    } handOvers[] = {
+        {{"sub/plan.lbrn"}, "LOADFILE:" + (root + "/work/sub/plan.lbrn").toUtf8()},
+        {{"--devname", "a.svg", "/abs/\u00fcber.svg"}, "LOADFILE:/abs/\xc3\xbc" "ber.svg"},
+    };
+    for (const auto &h : handOvers) {
+        QProcess *second = launch(h.args);
+        ASSERT_TRUE(second->waitForFinished(15000)) << h.args.join(' ').toStdString();
+        EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(second->exitCode(), 0);
+        EXPECT_EQ(nextDatagram(2000), h.expected);
+        EXPECT_TRUE(nextDatagram(200).isEmpty()); // exactly one datagram
+    }
+
+    // These start a further instance and send nothing.
+    const QStringList further[] = {{"--forcenew", "c.lbrn"}, {"-d", "d.lbrn"}, {}};
+    for (const QStringList &args : further) {
+        QProcess *p = launch(args);
+        EXPECT_TRUE(nextDatagram(2500).isEmpty()) << args.join(' ').toStdString();
+        EXPECT_EQ(p->state(), QProcess::Running) << args.join(' ').toStdString();
+        p->kill();
+        p->waitForFinished(5000);
+    }
+
+    // With the setting off, a second start runs as an instance of its own.
+    QFile ini(root + "/settings/startup.ini");
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[General]\nReuseSingleInstance=false\n");
+    ini.close();
+    QProcess *own = launch({"e.lbrn"});
+    EXPECT_TRUE(nextDatagram(2500).isEmpty());
+    EXPECT_EQ(own->state(), QProcess::Running);
+}

@@ -1,0 +1,106 @@
+#include "app/core/appstate.h"
+#include "model/document/laserdevice.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QJsonArray>
+
+#include <gtest/gtest.h>
+
+TEST(LaserDeviceRecord, FreshRecordDefaults)
+{
+    const LaserDevice d;
+    EXPECT_EQ(d.displayName, QStringLiteral("unnamed"));
+    EXPECT_TRUE(d.homeOnStartup);
+    EXPECT_FLOAT_EQ(d.jogSpeed, 100.0f);
+    EXPECT_FLOAT_EQ(d.jogZSpeed, 10.0f);
+    EXPECT_FLOAT_EQ(d.jogDistance, 10.0f);
+    EXPECT_FLOAT_EQ(d.jogZDistance, 10.0f);
+    EXPECT_TRUE(d.jogFromOrigin);
+    EXPECT_TRUE(d.positionTimerEnable);
+    EXPECT_FALSE(d.jogContinuous);
+    EXPECT_EQ(d.connectionTypeId, 0);
+    EXPECT_TRUE(d.settings.isEmpty());
+}
+
+TEST(LaserDeviceRecord, TypedSettingsReadOnlyTheirKind)
+{
+    LaserDevice d;
+    d.settings.insert(QStringLiteral("Up"), 2.9);
+    d.settings.insert(QStringLiteral("Down"), -2.9);
+    d.settings.insert(QStringLiteral("Text"), QStringLiteral("3"));
+    d.settings.insert(QStringLiteral("Huge"), 1e30);
+    d.settings.insert(QStringLiteral("Mixed"), QJsonArray{1, 2, QStringLiteral("x"), 4});
+
+    int32_t i = 77;
+    EXPECT_TRUE(d.getSettingInt("Up", i));
+    EXPECT_EQ(i, 2);
+    EXPECT_TRUE(d.getSettingInt("Down", i));
+    EXPECT_EQ(i, -2);
+    i = 77;
+    EXPECT_FALSE(d.getSettingInt("Text", i));
+    EXPECT_FALSE(d.getSettingInt("Missing", i));
+    EXPECT_FALSE(d.getSettingInt("Huge", i)); // no undefined narrowing
+    EXPECT_EQ(i, 77);
+
+    bool b = true;
+    EXPECT_FALSE(d.getSettingBool("Up", b));
+    EXPECT_TRUE(b);
+    QString s = QStringLiteral("keep");
+    EXPECT_FALSE(d.getSettingString("Up", s));
+    EXPECT_TRUE(d.getSettingString("Text", s));
+    EXPECT_EQ(s, QStringLiteral("3"));
+
+    QList<double> list{9};
+    EXPECT_FALSE(d.getSettingNumberList("Mixed", list));
+    EXPECT_EQ(list, (QList<double>{1, 2}));
+    list = {9};
+    EXPECT_FALSE(d.getSettingNumberList("Up", list));
+    EXPECT_EQ(list, QList<double>{9});
+
+    d.setSettingFloat("F", 0.1f);
+    float f = 0;
+    EXPECT_TRUE(d.getSettingFloat("F", f));
+    EXPECT_EQ(f, 0.1f);
+    d.setSettingNumberList("L", {3, 4});
+    EXPECT_TRUE(d.getSettingNumberList("L", list));
+    EXPECT_EQ(list, (QList<double>{3, 4}));
+    d.setSettingMap("M", QVariantMap{{QStringLiteral("k"), 5}});
+    QVariantMap map{{QStringLiteral("old"), 1}};
+    EXPECT_TRUE(d.getSettingMap("M", map));
+    EXPECT_EQ(map.size(), 1);
+    EXPECT_EQ(map.value(QStringLiteral("k")).toInt(), 5);
+    d.setSettingBool("B", true);
+    EXPECT_TRUE(d.getSettingBool("B", b));
+    d.removeSetting("B");
+    EXPECT_FALSE(d.settings.contains(QStringLiteral("B")));
+}
+
+TEST(LaserDeviceRecord, DeviceIconFromSettingsOrNothing)
+{
+    LaserDevice d;
+    d.name = QStringLiteral("GRBL");
+    d.setSettingString("DeviceIcon", QStringLiteral("not an image"));
+    EXPECT_TRUE(d.deviceIcon().isNull());
+
+    QImage image(8, 8, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    d.setSettingString("DeviceIcon", QString::fromLatin1(png.toBase64()));
+    EXPECT_FALSE(d.deviceIcon().isNull());
+}
+
+TEST(LaserDeviceTabs, PulseWidthComesFromTheDeviceWhenThereIsOne)
+{
+    ASSERT_EQ(appState().device, nullptr);
+    EXPECT_FLOAT_EQ(tabPulseWidth(), 0.05f);
+    LaserDevice device;
+    appState().device = &device;
+    EXPECT_FLOAT_EQ(tabPulseWidth(), 0.05f) << "no setting: the default";
+    device.setSettingFloat("TabPulseWidth", 0.2f);
+    EXPECT_FLOAT_EQ(tabPulseWidth(), 0.2f);
+    appState().device = nullptr;
+}

@@ -1,0 +1,120 @@
+#include "model/layers/cutsetting.h"
+#include "model/shapes/pathtree.h"
+#include "pathfixtures.h"
+#include "shapetestsupport.h"
+
+#include <gtest/gtest.h>
+
+using PathTreeTest = ShapeTest;
+
+namespace {
+
+constexpr uint8_t kOdd = PathShape::OddDepthFlag;
+constexpr uint8_t kInner = PathShape::InnerFlag;
+
+} // namespace
+
+TEST_F(PathTreeTest, NestedSquaresGetDepthsAndFlags)
+{
+    PathPtr outer = squarePath(0, 0, 30);
+    PathPtr middle = squarePath(5, 5, 20);
+    PathPtr inner = squarePath(10, 10, 10);
+    PathPtr apart = squarePath(50, 50, 5);
+    outer->pathFlags = kOdd | kInner; // stale bits from an earlier build
+    PathTree tree;
+    tree.logTiming = false;
+    // Input order is not area order.
+    tree.build({inner.get(), nullptr, outer.get(), middle.get(), apart.get()}, false, false, true,
+               nullptr, 0, 0);
+    ASSERT_EQ(tree.nodes.size(), 5);
+    EXPECT_EQ(tree.nodes[1]->shape, nullptr);
+    EXPECT_EQ(tree.nodes[0]->parent, tree.nodes[3]);
+    EXPECT_EQ(tree.nodes[3]->parent, tree.nodes[2]);
+    EXPECT_EQ(tree.nodes[2]->parent, nullptr);
+    EXPECT_EQ(tree.nodes[4]->parent, nullptr);
+    EXPECT_EQ(tree.nodes[0]->depth, 2);
+    EXPECT_EQ(tree.nodes[3]->depth, 1);
+    EXPECT_EQ(outer->pathFlags & (kOdd | kInner), 0);
+    EXPECT_EQ(middle->pathFlags & (kOdd | kInner), kOdd | kInner);
+    EXPECT_EQ(inner->pathFlags & (kOdd | kInner), 0);
+    EXPECT_EQ(inner->treeIndex, 0);
+    EXPECT_EQ(tree.nodeByShape.value(middle.get()), tree.nodes[3]);
+
+    // Removing the middle lifts its child to the outer square.
+    EXPECT_TRUE(tree.removeShape(middle.get()));
+    EXPECT_EQ(tree.nodes.size(), 4);
+    EXPECT_EQ(tree.nodeByShape.value(inner.get())->parent, tree.nodeByShape.value(outer.get()));
+    EXPECT_FALSE(tree.removeShape(middle.get()));
+}
+
+TEST_F(PathTreeTest, OpenContainerChangesDepthButNotInner)
+{
+    PathPtr closed = squarePath(0, 0, 30);
+    PathPtr open = polyPath({{5, 5}, {25, 5}, {25, 25}, {5, 25}}, false);
+    PathPtr inside = squarePath(10, 10, 5);
+    PathTree tree;
+    tree.logTiming = false;
+    tree.build({closed.get(), open.get(), inside.get()}, false, false, true, nullptr, 0, 0);
+    EXPECT_EQ(tree.nodes[2]->depth, 2);
+    EXPECT_EQ(inside->pathFlags & (kOdd | kInner), kInner);
+
+    PathTree strict;
+    strict.logTiming = false;
+    strict.includeOpen = false;
+    strict.build({closed.get(), open.get(), inside.get()}, false, false, true, nullptr, 0, 0);
+    EXPECT_EQ(strict.nodes[2]->parent, strict.nodes[0]);
+    EXPECT_EQ(strict.nodes[1]->parent, strict.nodes[0]);
+}
+
+TEST_F(PathTreeTest, EqualAreasDoNotNest)
+{
+    PathPtr a = squarePath(0, 0, 10);
+    PathPtr b = squarePath(0, 0, 10);
+    PathTree tree;
+    tree.logTiming = false;
+    tree.build({a.get(), b.get()}, false, false, true, nullptr, 0, 0);
+    EXPECT_EQ(tree.nodes[0]->parent, nullptr);
+    EXPECT_EQ(tree.nodes[1]->parent, nullptr);
+}
+
+TEST_F(PathTreeTest, LayerRules)
+{
+    CutSetting layer;
+    CutSetting copy;
+    copy.sourceSubLayer = 1; // same palette index 0, another sub-layer
+    PathPtr outer = squarePath(0, 0, 30);
+    PathPtr inner = squarePath(10, 10, 5);
+    outer->layer = &layer;
+    inner->layer = &layer;
+    struct Case
+    {
+        bool anyLayer;
+        bool needsInnerOuter;
+        CutSetting *innerLayer;
+        bool nests;
+    } cases[] = {
+        {true, false, &layer, true},
+        {false, false, &layer, false},
+        {false, true, &layer, true},
+        {true, false, &copy, false},
+    };
+    for (const Case &c : cases) {
+        layer.needsInnerOuter = c.needsInnerOuter;
+        inner->layer = c.innerLayer;
+        PathTree tree;
+        tree.logTiming = false;
+        tree.build({outer.get(), inner.get()}, false, false, c.anyLayer, nullptr, 0, 0);
+        EXPECT_EQ(tree.nodes[1]->parent != nullptr, c.nests)
+            << c.anyLayer << c.needsInnerOuter;
+    }
+}
+
+TEST_F(PathTreeTest, LogsItsBuildTime)
+{
+    PathPtr a = squarePath(0, 0, 10);
+    DebugCapture capture;
+    PathTree tree;
+    tree.build({a.get()}, false, false, true, nullptr, 0, 0);
+    ASSERT_FALSE(capture.lines().isEmpty());
+    EXPECT_TRUE(capture.lines().last().startsWith("PathTree build:"));
+}
