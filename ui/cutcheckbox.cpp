@@ -29,5 +29,5 @@ void CutCheckBox::checkChanged(int state)
     case 6: property = CutProp_RunBlower; break;
     default: return;
     }
-    appState().undoManager.push(new UndoChangeCutSetting(layer, property, value, 0));
+    appState().undoManager->push(new UndoChangeCutSetting(layer, property, value, 0));
 }

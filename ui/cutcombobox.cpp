@@ -26,5 +26,5 @@ void CutComboBox::changeItem(int index)
     item->setText(column, currentText());
     CutSetting *layer = layerOfItem(item);
     if (layer && column == 2)
-        appState().undoManager.push(new UndoChangeCutSetting(layer, CutProp_Type, qint32(index), 0));
+        appState().undoManager->push(new UndoChangeCutSetting(layer, CutProp_Type, qint32(index), 0));
 }

@@ -258,7 +258,7 @@ void LayerListCommands::applyLayerToSelection(int index)
         if (s && !s->isLocked())
             shapes.append(s);
     }
-    UndoManager &undo = state.undoManager;
+    UndoManager &undo = *state.undoManager;
 
     if (entry->kind == 1) {
         QList<UndoNode *> pending;
@@ -334,7 +334,7 @@ void LayerListCommands::applyLayerToSelection(int index)
 
 void LayerListCommands::setAllLayersHidden(bool hide, int exceptRow)
 {
-    UndoManager &undo = appState().undoManager;
+    UndoManager &undo = *appState().undoManager;
     undo.beginGroup();
     undo.setGroupName(hide ? mwText("Hide all cut layers") : mwText("Show all cut layers"));
     const QList<CutSetting *> layers = rowLayers();
@@ -354,7 +354,7 @@ void LayerListCommands::setAllLayersHidden(bool hide, int exceptRow)
 
 void LayerListCommands::setAllLayersOutput(bool output, int exceptRow)
 {
-    UndoManager &undo = appState().undoManager;
+    UndoManager &undo = *appState().undoManager;
     undo.beginGroup();
     undo.setGroupName(output ? mwText("Enable all cut layers") : mwText("Disable all cut layers"));
     const QList<CutSetting *> layers = rowLayers();
@@ -375,7 +375,7 @@ void LayerListCommands::setAllLayersOutput(bool output, int exceptRow)
 void LayerListCommands::pushBulk(const QString &groupName, int property, bool skipTools,
                                  const std::function<int(CutSetting *)> &value)
 {
-    UndoManager &undo = appState().undoManager;
+    UndoManager &undo = *appState().undoManager;
     undo.beginGroup();
     undo.setGroupName(groupName);
     for (CutSetting *l : rowLayers()) {
@@ -421,14 +421,14 @@ void LayerListCommands::IncLayerPriority()
 {
     CutSetting *layer = m_panel->selectedCutSetting();
     if (layer && layer->priority + 1 < m_panel->tvCutSettings->topLevelItemCount())
-        appState().undoManager.push(new UndoChangeCutPriority(layer, layer->priority + 1));
+        appState().undoManager->push(new UndoChangeCutPriority(layer, layer->priority + 1));
 }
 
 void LayerListCommands::DecLayerPriority()
 {
     CutSetting *layer = m_panel->selectedCutSetting();
     if (layer && layer->priority - 1 >= 0)
-        appState().undoManager.push(new UndoChangeCutPriority(layer, layer->priority - 1));
+        appState().undoManager->push(new UndoChangeCutPriority(layer, layer->priority - 1));
 }
 
 void LayerListCommands::on_tvCutSettings_itemMoved(int oldRow, int newRow)
@@ -436,7 +436,7 @@ void LayerListCommands::on_tvCutSettings_itemMoved(int oldRow, int newRow)
     Q_UNUSED(oldRow)
     CutSetting *layer = layerOfItem(m_panel->tvCutSettings->topLevelItem(newRow));
     if (layer)
-        appState().undoManager.push(new UndoChangeCutPriority(layer, newRow));
+        appState().undoManager->push(new UndoChangeCutPriority(layer, newRow));
 }
 
 void LayerListCommands::sortCutsLast()
@@ -490,7 +490,7 @@ void LayerListCommands::sortCutsLast()
         }
     }
     if (!moved.isEmpty())
-        appState().undoManager.push(new UndoChangeCutPriority_Bulk(moved, positions));
+        appState().undoManager->push(new UndoChangeCutPriority_Bulk(moved, positions));
 }
 
 void LayerListCommands::on_pbDeleteLayer_clicked()
@@ -518,9 +518,9 @@ void LayerListCommands::on_pbCopyCut_clicked()
         return;
     AppState &state = appState();
     if (layer->isImage())
-        state.copiedImageCut = *layer;
+        *state.copiedImageCut = *layer;
     else
-        state.copiedVectorCut = *layer;
+        *state.copiedVectorCut = *layer;
 }
 
 void LayerListCommands::on_pbPasteCut_clicked()
@@ -529,8 +529,8 @@ void LayerListCommands::on_pbPasteCut_clicked()
     if (!layer || layer->isTool())
         return;
     AppState &state = appState();
-    const CutSetting &source = layer->isImage() ? state.copiedImageCut : state.copiedVectorCut;
-    state.undoManager.push(new UndoReplaceCutSetting(layer, source, true));
+    const CutSetting &source = layer->isImage() ? *state.copiedImageCut : *state.copiedVectorCut;
+    state.undoManager->push(new UndoReplaceCutSetting(layer, source, true));
 }
 
 QMenu *LayerListCommands::buildRowContextMenu(int row)
@@ -539,7 +539,7 @@ QMenu *LayerListCommands::buildRowContextMenu(int row)
     if (!layer)
         return nullptr;
     auto *menu = new QMenu(m_panel->tvCutSettings);
-    UndoManager &undo = appState().undoManager;
+    UndoManager &undo = *appState().undoManager;
     if (!layer->isTool()) {
         QAction *output = menu->addAction(layer->doOutput ? mwText("Disable this layer") : mwText("Enable this layer"));
         connect(output, &QAction::triggered, this, [layer, &undo] {
@@ -665,7 +665,7 @@ void LayerListCommands::on_tvCutSettings_doubleClicked(const QModelIndex &index)
     if (!anyChange)
         return;
 
-    UndoManager &undo = state.undoManager;
+    UndoManager &undo = *state.undoManager;
     undo.beginGroup();
     undo.setGroupName(QStringLiteral("Change cut settings"));
     for (int i = 0; i < layers.size(); ++i) {

@@ -2,8 +2,9 @@
 
 #include "CoreGui/laser/protocol.h"
 #include "app/core/appstate.h"
+#include "app/core/appversion.h"
 #include "app/core/laserevent.h"
-#include "app/program/startup.h"
+#include "app/core/mainwindowobject.h"
 #include "model/document/appprefs.h"
 #include "model/document/projectdocument.h"
 #include "model/layers/layerpalette.h"

@@ -409,7 +409,7 @@ void QuickLayerSettings::on_quickCutTabMoved(int from, int to)
         copy.subLayers.move(from, to);
     for (int i = 0; i < copy.subLayerCount(); ++i)
         tabCuts->setTabText(i, tabText(copy, i));
-    appState().undoManager.push(new UndoReplaceCutSetting(layer, copy, false));
+    appState().undoManager->push(new UndoReplaceCutSetting(layer, copy, false));
 }
 
 CutSetting *QuickLayerSettings::editableLayer()
@@ -428,7 +428,7 @@ void QuickLayerSettings::pushFloat(CutSetting *layer, int property, float value)
     float *current = cutSettingFloatField(*layer, layer->subLayer(sub), property);
     if (!current || *current == value)
         return;
-    appState().undoManager.push(new UndoChangeCutSetting(layer, property, value, sub));
+    appState().undoManager->push(new UndoChangeCutSetting(layer, property, value, sub));
 }
 
 void QuickLayerSettings::on_sbMinPower_valueChanged(double value)
@@ -492,7 +492,7 @@ void QuickLayerSettings::on_sbNumberOfPasses_editingFinished()
     const int sub = editedSubLayer(layer);
     const qint32 passes = sbNumberOfPasses->value();
     if (layer->subLayer(sub).numPasses != passes)
-        appState().undoManager.push(new UndoChangeCutSetting(layer, CutProp_NumPasses, passes, sub));
+        appState().undoManager->push(new UndoChangeCutSetting(layer, CutProp_NumPasses, passes, sub));
 }
 
 void QuickLayerSettings::on_sbFrequency_editingFinished()
@@ -504,7 +504,7 @@ void QuickLayerSettings::on_sbFrequency_editingFinished()
     const float hz = float(sbFrequency->value() * 1000.0);
     // The command stores the frequency truncated to whole hertz.
     if (qint32(std::trunc(hz)) != layer->subLayer(sub).frequency)
-        appState().undoManager.push(new UndoChangeCutSetting(layer, CutProp_Frequency, hz, sub));
+        appState().undoManager->push(new UndoChangeCutSetting(layer, CutProp_Frequency, hz, sub));
 }
 
 void QuickLayerSettings::on_sbQPulseWidth_editingFinished()
@@ -522,7 +522,7 @@ void QuickLayerSettings::on_sbInterval_editingFinished()
     const float interval = float(sbInterval->valueInUnits());
     if (layer->subLayer(sub).interval == interval)
         return;
-    UndoManager &undo = appState().undoManager;
+    UndoManager &undo = *appState().undoManager;
     intervalCommitting = true;
     if (!layer->isImage() || interval <= 0.0f) {
         undo.push(new UndoChangeCutSetting(layer, CutProp_Interval, interval, sub));
@@ -546,7 +546,7 @@ void QuickLayerSettings::on_cbLaserEnabled_stateChanged(int state)
         appState().device->getSettingBool("Laser2_OnlyOneAtOnce", onlyOne);
     const int sub = editedSubLayer(layer);
     const bool on = state != Qt::Unchecked;
-    UndoManager &undo = appState().undoManager;
+    UndoManager &undo = *appState().undoManager;
     auto setLaser = [&](int property, bool value) {
         const CutSubLayer &s = layer->subLayer(sub);
         const bool current = property == CutProp_EnableLaser1 ? s.enableLaser1 : s.enableLaser2;
@@ -610,7 +610,7 @@ void QuickLayerSettings::on_sbMaterialHeight_editingFinished()
         return;
     const float height = float(sbMaterialHeight->value()) / lengthFactor();
     if (height != document->materialHeight)
-        appState().undoManager.push(new UndoEditMaterialHeight(height, document->materialHeight));
+        appState().undoManager->push(new UndoEditMaterialHeight(height, document->materialHeight));
 }
 
 void QuickLayerSettings::on_sbSupportHeight_editingFinished()
@@ -634,7 +634,7 @@ void QuickLayerSettings::on_pbUnlinkLayer_clicked()
     CutSetting *layer = selectedLayer();
     if (!layer)
         return;
-    appState().undoManager.push(new UndoChangeCutSetting(layer, CutProp_LinkPath, QString(), 0));
+    appState().undoManager->push(new UndoChangeCutSetting(layer, CutProp_LinkPath, QString(), 0));
     currentSubLayerTab() = 0;
     RedrawQuickCutSettings();
 }

@@ -44,18 +44,3 @@ void ObjectRelation::removeObject(const void *object)
     drop(backward, forward);
     ordered.remove(object);
 }
-
-AppState::AppState() = default;
-AppState::~AppState() = default;
-
-AppState &appState()
-{
-    // Built on first use so that other static objects may reach it safely.
-    static AppState state;
-    return state;
-}
-
-namespace {
-// Make sure the record exists before the entry runs.
-[[maybe_unused]] AppState &s_builtBeforeEntry = appState();
-} // namespace

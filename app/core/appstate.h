@@ -3,8 +3,6 @@
 #include "app/core/toolmodel.h"
 #include "app/core/units.h"
 #include "app/core/workspace.h"
-#include "model/layers/cutsetting.h"
-#include "model/undo/undomanager.h"
 
 #include <QHash>
 #include <QIcon>
@@ -12,16 +10,20 @@
 #include <QSet>
 #include <QString>
 
+#include <memory>
+
 class AppPrefs;
 class ArtLibrary;
 class Connection;
 class Core_Theme;
 class CutLibrary;
+class CutSetting;
 class LaserDevice;
 class LayerPaletteEntry;
 class ProjectDocument;
 class Protocol;
 class StyleSheets;
+class UndoManager;
 
 // Facts about the current selection, recomputed by the command service and
 // read to enable or disable actions.
@@ -89,6 +91,11 @@ struct ObjectRelation
 // window, the device to the preferences, the connection and the protocol to
 // the main window's device switch code. The record belongs to the GUI thread;
 // other threads reach only the tool model, through its own lock.
+//
+// The members of model classes are held through pointers so that this header
+// names those classes without including them; the record owns them and they
+// exist as long as it does. Construction lives with the program's start-up
+// (app/program), the one place that may include every class it builds.
 class AppState
 {
 public:
@@ -105,8 +112,8 @@ public:
     LaserDevice *device = nullptr;
     QList<CutSetting *> defaultVectorCuts;
     QList<CutSetting *> defaultImageCuts;
-    CutSetting copiedVectorCut;
-    CutSetting copiedImageCut;
+    std::unique_ptr<CutSetting> copiedVectorCut;
+    std::unique_ptr<CutSetting> copiedImageCut;
     QList<QIcon> paletteIcons;
     QList<QIcon> paletteIconsAlt;
     QList<LayerPaletteEntry *> palette;
@@ -117,7 +124,7 @@ public:
     ToolModel toolModel;
     Units uiUnits;
     Units deviceUnits;
-    UndoManager undoManager;
+    std::unique_ptr<UndoManager> undoManager;
     Workspace workspace;
     QList<ArtLibrary *> artLibraries; // the libraries themselves are never freed here
     // The theme, its style sheets and the cut library are widget-layer

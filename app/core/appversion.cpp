@@ -40,6 +40,11 @@ QString appVersionSuffix()
     return QString::fromLatin1(kVersionSuffix);
 }
 
+QString programTitle()
+{
+    return productName() + QLatin1Char(' ') + appVersionText() + appVersionSuffix();
+}
+
 QString appBuildHash()
 {
     return QString::fromLatin1(kBuildHash);

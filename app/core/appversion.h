@@ -9,6 +9,8 @@
 // Build constants.
 QString appVersionText();   // "2.0.02"
 QString appVersionSuffix(); // empty for a release build
+// "Vantor 2.0.02": product name, version text and suffix.
+QString programTitle();
 QString appBuildHash();     // short source revision, empty when unknown
 QString appChannelName();   // "Release"
 // The build's date, shown in the support data.

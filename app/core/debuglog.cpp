@@ -1,7 +1,7 @@
 #include "app/core/debuglog.h"
 
+#include "app/core/appversion.h"
 #include "app/core/statictables.h"
-#include "app/program/startup.h"
 #include "platform/standardfolders.h"
 
 #include <QDate>

@@ -1,7 +1,6 @@
 #include "app/core/toolmodel.h"
 
 #include "app/core/laserevent.h"
-#include "model/document/laserdevice.h"
 
 #include <QMetaType>
 #include <QMutexLocker>
@@ -246,32 +245,6 @@ void ToolSettings::mergeGotoPosition(const ToolPosition &pos, void *sender)
 {
     if (m_gotoPosition.merge(pos))
         emit updated(sender);
-}
-
-void ToolSettings::loadFromDevice(const LaserDevice *device)
-{
-    if (!device)
-        return;
-    m_jogDistance = device->jogDistance;
-    m_jogZDistance = device->jogZDistance;
-    m_jogSpeed = device->jogSpeed;
-    m_jogZSpeed = device->jogZSpeed;
-    m_toolPower = device->toolPower;
-    m_jogFromOrigin = device->jogFromOrigin ? 1 : 0;
-    m_jogContinuous = device->jogContinuous;
-}
-
-void ToolSettings::storeToDevice(LaserDevice *device) const
-{
-    if (!device)
-        return;
-    device->jogDistance = m_jogDistance;
-    device->jogZDistance = m_jogZDistance;
-    device->jogSpeed = m_jogSpeed;
-    device->jogZSpeed = m_jogZSpeed;
-    device->toolPower = m_toolPower;
-    device->jogFromOrigin = m_jogFromOrigin != 0;
-    device->jogContinuous = m_jogContinuous;
 }
 
 // ---- ToolModel -------------------------------------------------------------

@@ -127,7 +127,8 @@ public:
     bool vacuumRequested() const { return m_vacuumRequested; }
     ToolPosition gotoPosition() const { return m_gotoPosition; }
 
-    // Device profile copies; loading is not a user change, so nothing is emitted.
+    // Device profile copies; loading is not a user change, so nothing is
+    // emitted. Defined beside the profile record (model/document/laserdevice).
     void loadFromDevice(const LaserDevice *device);
     void storeToDevice(LaserDevice *device) const;
 

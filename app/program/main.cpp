@@ -2,6 +2,7 @@
 #include "app/core/appversion.h"
 #include "app/core/debuglog.h"
 #include "app/core/laserevent.h"
+#include "app/core/mainwindowobject.h"
 #include "app/core/statictables.h"
 #include "app/program/crashreport.h"
 #include "app/program/splashpicture.h"
@@ -45,7 +46,7 @@ void progress(const char *text)
 
 void collectUndoNames(QStringList &undoNames, QStringList &redoNames)
 {
-    const UndoManager &undo = appState().undoManager;
+    const UndoManager &undo = *appState().undoManager;
     for (MinNode *n = undo.undoList.head; n; n = n->next)
         undoNames << static_cast<UndoNode *>(n)->name();
     for (MinNode *n = undo.redoList.head; n; n = n->next)
@@ -96,6 +97,7 @@ SystemScheme systemColorScheme()
 
 int main(int argc, char **argv)
 {
+    installLayerServices();
     // Fatal signals write the crash log and end the process with 1.
     setUndoNamesProvider(collectUndoNames);
     setCrashMessageSink(showCrashMessageBox);

@@ -1,7 +1,10 @@
 #include "app/program/startup.h"
 
+#include "CoreGui/laser/protocolservices.h"
 #include "app/core/appversion.h"
 #include "app/core/statictables.h"
+#include "geometry/geometryservices.h"
+#include "model/document/documentservices.h"
 #include "platform/longpathname.h"
 #include "platform/vantormutex.h"
 
@@ -21,14 +24,16 @@ namespace {
 bool g_firstInstance = true;
 }
 
+void installLayerServices()
+{
+    installDocumentServices();
+    installGeometryServices();
+    installProtocolServices();
+}
+
 QString instanceMutexName()
 {
     return QStringLiteral("VantorMutex");
-}
-
-QString programTitle()
-{
-    return productName() + QLatin1Char(' ') + appVersionText() + appVersionSuffix();
 }
 
 StartOptions parseStartArguments(int argc, char **argv)
@@ -101,18 +106,4 @@ bool isFirstInstance()
 void setFirstInstance(bool first)
 {
     g_firstInstance = first;
-}
-
-namespace {
-QObject *g_mainWindow = nullptr;
-}
-
-void setMainWindowObject(QObject *window)
-{
-    g_mainWindow = window;
-}
-
-QObject *mainWindowObject()
-{
-    return g_mainWindow;
 }

@@ -5,13 +5,15 @@
 
 class VantorMutex;
 
+// Installs what each layer provides to the layers below it through their
+// hooks (the document to the shapes, geometry to the text layout, the
+// protocols to the document). The entry calls it first; test programs too.
+void installLayerServices();
+
 // Loopback port of the running instance's command channel.
 constexpr quint16 kInstancePort = 19840;
 // The name of the single-instance lock.
 QString instanceMutexName();
-
-// "Vantor 2.0.02": product name, version text and suffix.
-QString programTitle();
 
 struct StartOptions {
     bool debugLog = false; // "-d"
@@ -43,8 +45,3 @@ bool sendToRunningInstance(int argc, char **argv, const VantorMutex &mutex);
 // "--forcenew"). The main window's start-up checks read it.
 bool isFirstInstance();
 void setFirstInstance(bool first);
-
-class QObject;
-// The main window, set by its constructor and cleared at shut-down.
-void setMainWindowObject(QObject *window);
-QObject *mainWindowObject();

@@ -1,6 +1,6 @@
 #include "app/program/vtapplication.h"
 
-#include "app/program/startup.h"
+#include "app/core/mainwindowobject.h"
 
 #include <QFileOpenEvent>
 

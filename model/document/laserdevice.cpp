@@ -1,7 +1,7 @@
 #include "model/document/laserdevice.h"
 
-#include "CoreGui/laser/protocoldescriptor.h"
 #include "app/core/appstate.h"
+#include "app/core/toolmodel.h"
 
 #include <QImage>
 #include <QJsonArray>
@@ -132,10 +132,10 @@ QIcon LaserDevice::deviceIcon() const
             return QIcon();
         return QIcon(QPixmap::fromImage(image));
     }
-    if (const ProtocolDescriptor *type = ProtocolDescriptor::findByName(name)) {
-        if (!type->iconPath.isEmpty())
-            return QIcon(type->iconPath);
-    }
+    const DeviceRegistryLookups &lookups = deviceRegistryLookups();
+    const QString iconPath = lookups.deviceTypeIcon ? lookups.deviceTypeIcon(name) : QString();
+    if (!iconPath.isEmpty())
+        return QIcon(iconPath);
     return QIcon();
 }
 
@@ -145,4 +145,46 @@ float tabPulseWidth()
     if (const LaserDevice *device = appState().device)
         device->getSettingFloat("TabPulseWidth", value);
     return value;
+}
+
+namespace {
+DeviceRegistryLookups s_lookups;
+}
+
+void setDeviceRegistryLookups(const DeviceRegistryLookups &lookups)
+{
+    s_lookups = lookups;
+}
+
+const DeviceRegistryLookups &deviceRegistryLookups()
+{
+    return s_lookups;
+}
+
+// The jog fields travel between the profile and the head model; these two
+// belong to ToolSettings but live beside the record they copy.
+void ToolSettings::loadFromDevice(const LaserDevice *device)
+{
+    if (!device)
+        return;
+    m_jogDistance = device->jogDistance;
+    m_jogZDistance = device->jogZDistance;
+    m_jogSpeed = device->jogSpeed;
+    m_jogZSpeed = device->jogZSpeed;
+    m_toolPower = device->toolPower;
+    m_jogFromOrigin = device->jogFromOrigin ? 1 : 0;
+    m_jogContinuous = device->jogContinuous;
+}
+
+void ToolSettings::storeToDevice(LaserDevice *device) const
+{
+    if (!device)
+        return;
+    device->jogDistance = m_jogDistance;
+    device->jogZDistance = m_jogZDistance;
+    device->jogSpeed = m_jogSpeed;
+    device->jogZSpeed = m_jogZSpeed;
+    device->toolPower = m_toolPower;
+    device->jogFromOrigin = m_jogFromOrigin != 0;
+    device->jogContinuous = m_jogContinuous;
 }

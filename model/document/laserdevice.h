@@ -129,3 +129,17 @@ public:
 // The device setting "TabPulseWidth" (mm, the pitch of the marks cut inside
 // tabs) of the current device; 0.05 without a device or the setting.
 float tabPulseWidth();
+
+// The device-type and connection-type registries belong to the protocol
+// layer above the document, which installs these look-ups. Without them no
+// device type has an icon and no connection type is known.
+struct DeviceRegistryLookups
+{
+    // The icon of the registered device type of that name; empty when none.
+    QString (*deviceTypeIcon)(const QString &typeName) = nullptr;
+    // The id of a connection type by its key, and back; false when unknown.
+    bool (*connectionTypeId)(const QString &key, int &id) = nullptr;
+    bool (*connectionTypeKey)(int id, QString &key) = nullptr;
+};
+void setDeviceRegistryLookups(const DeviceRegistryLookups &lookups);
+const DeviceRegistryLookups &deviceRegistryLookups();

@@ -1,6 +1,5 @@
 #include "model/document/laserdevice.h"
 
-#include "CoreGui/laser/connectiontype.h"
 #include "model/layers/cutsetting.h"
 
 #include <QDebug>
@@ -258,8 +257,10 @@ bool LaserDevice::readJson(const QJsonObject &json)
     if (!readMacros(json, macros))
         readLegacyMacros(settings, macros);
 
-    if (const ConnectionType *type = findConnectionType(typeText)) {
-        connectionTypeId = type->id;
+    const DeviceRegistryLookups &lookups = deviceRegistryLookups();
+    int id = 0;
+    if (lookups.connectionTypeId && lookups.connectionTypeId(typeText, id)) {
+        connectionTypeId = id;
         return true;
     }
     return false;
@@ -267,7 +268,9 @@ bool LaserDevice::readJson(const QJsonObject &json)
 
 bool LaserDevice::writeJson(QJsonObject &json, bool nameOnly)
 {
-    const ConnectionType *type = findConnectionType(connectionTypeId);
+    const DeviceRegistryLookups &lookups = deviceRegistryLookups();
+    QString typeKey;
+    const bool type = lookups.connectionTypeKey && lookups.connectionTypeKey(connectionTypeId, typeKey);
     if (profilePath.isEmpty())
         profilePath = name;
     // The identity is written whatever the connection type: a device whose
@@ -279,7 +282,7 @@ bool LaserDevice::writeJson(QJsonObject &json, bool nameOnly)
         return true;
     if (!nameOnly) {
         if (type)
-            json.insert(QStringLiteral("Type"), type->key);
+            json.insert(QStringLiteral("Type"), typeKey);
         json.insert(QStringLiteral("DisplayName"), displayName);
         json.insert(QStringLiteral("Width"), double(width));
         json.insert(QStringLiteral("Height"), double(height));

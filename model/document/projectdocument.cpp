@@ -10,7 +10,6 @@
 #include "model/shapes/pathshape.h"
 #include "model/shapes/shapeiterator.h"
 #include "model/shapes/shapelinks.h"
-#include "model/undo/undodeletelistofshapes.h"
 
 #include <QBuffer>
 #include <QSet>
@@ -238,18 +237,6 @@ QList<Shape *> ProjectDocument::shapesForLayerRemoval(const LayerPaletteEntry *l
         it.next(group && !(groups && groups->contains(s)));
     }
     return out;
-}
-
-void ProjectDocument::deleteLayerShapes(const LayerPaletteEntry *layer, const CutSetting *record)
-{
-    QList<Shape *> doomed = shapesForLayerRemoval(layer, nullptr);
-    if (record)
-        doomed.removeIf([record](const Shape *s) { return s->layer != record; });
-    UndoManager &undo = appState().undoManager;
-    undo.beginGroup();
-    undo.setGroupName(QStringLiteral("Delete Layer"));
-    undo.push(new UndoDeleteListOfShapes(doomed));
-    undo.endGroup();
 }
 
 // ---- linked pairs ----

@@ -5,6 +5,7 @@
 #include "app/core/rect2.h"
 #include "model/document/projectsettings.h"
 #include "model/shapes/imagecache.h"
+#include "model/shapes/shapehost.h"
 #include "model/shapes/sharedlistpool.h"
 
 #include <QByteArray>
@@ -34,13 +35,14 @@ class Shape;
 // The open drawing: the top-level shapes in drawing order, the settings that
 // travel with a project file, the two-way table of linked shape pairs and the
 // bookkeeping of the project reader and writer. Not a QObject: whoever
-// changes it announces the change. GUI thread only.
-class ProjectDocument
+// changes it announces the change. GUI thread only. Shapes reach it through
+// the ShapeHost interface.
+class ProjectDocument : public ShapeHost
 {
 public:
     ProjectDocument();
     // Deletes the shapes still listed, then empties both pools.
-    ~ProjectDocument();
+    ~ProjectDocument() override;
     ProjectDocument(const ProjectDocument &) = delete;
     ProjectDocument &operator=(const ProjectDocument &) = delete;
 
@@ -49,7 +51,7 @@ public:
     // Directly after `after`, or first when after is null.
     void insertShapeAfter(Shape *shape, bool countLayerUse, Shape *after);
     // Unlinks without deleting: ownership goes back to the caller.
-    void removeShape(Shape *shape, bool releaseLayerUse);
+    void removeShape(Shape *shape, bool releaseLayerUse) override;
     bool containsShape(const Shape *shape) const;
     Shape *firstShape() const;
     Shape *lastShape() const;
@@ -58,7 +60,7 @@ public:
     bool isEmpty() const;
     // Depth-first pre-order; groups listed before their members on request.
     QList<Shape *> allShapes(bool includeGroups) const;
-    QList<Shape *> shapesOnLayer(const LayerPaletteEntry *layer) const;
+    QList<Shape *> shapesOnLayer(const LayerPaletteEntry *layer) const override;
     void markLayerShapesChanged(const LayerPaletteEntry *layer);
     bool shapesInsideRect(const Rect2 &rect, QList<Shape *> &out, bool includeHidden) const;
     bool shapesTouchingRect(const Rect2 &rect, QList<Shape *> &out, bool includeHidden) const;
@@ -71,20 +73,20 @@ public:
                                          const QList<Shape *> *groups) const;
     // One undo step "Delete Layer" removing the layer's shapes; with record,
     // only the shapes on that record (a colour's vector and image layers
-    // share the palette entry).
+    // share the palette entry). Defined with the delete commands (model/undo).
     void deleteLayerShapes(const LayerPaletteEntry *layer, const CutSetting *record = nullptr);
 
     // ---- linked pairs ----
-    void linkShapes(Shape *a, Shape *b);
-    void removeShapeLink(Shape *shape);
+    void linkShapes(Shape *a, Shape *b) override;
+    void removeShapeLink(Shape *shape) override;
     // Drops the pair of a used shape, then of every member of a group, so a
     // copy about to be deleted leaves no entry behind.
-    void removeShapeLinksRecursive(Shape *shape);
+    void removeShapeLinksRecursive(Shape *shape) override;
 
     // ---- list pools ----
     // With list sharing on: links both lists of the path to the pools and
     // shares them (no number). Otherwise nothing.
-    void sharePathLists(PathShape *path);
+    void sharePathLists(PathShape *path) override;
     // Switching on attaches the lists of every path of the drawing; off
     // empties both pools.
     void setListSharing(bool on);
@@ -97,6 +99,8 @@ public:
     void refreshVariableText();
     void updateThumbnail();
     void setNotes(const QString &text) { notes = text; }
+    ImageCache &hostImageCache() override { return imageCache; }
+    QString hostFilePath() const override { return filePath; }
 
     // Renders the thumbnail (the job layer installs its preview renderer);
     // without one the thumbnail stays empty.

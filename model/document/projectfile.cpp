@@ -1,10 +1,10 @@
 #include "model/document/projectdocument.h"
 
-#include "CoreGui/laser/protocol.h"
 #include "app/core/appstate.h"
 #include "app/core/appversion.h"
 #include "model/document/appprefs.h"
 #include "model/document/laserdevice.h"
+#include "model/document/machinelink.h"
 #include "model/document/projectfile.h"
 #include "model/layers/cutsetting.h"
 #include "model/layers/valueattributes.h"
@@ -236,7 +236,7 @@ bool ProjectDocument::ReadProject(QXmlStreamReader &reader)
 
     while (reader.readNextStartElement()) {
         const QStringView name = reader.name();
-        Protocol *protocol = appState().protocol;
+        MachineLink *machine = activeMachineLink();
         bool checkError = true;
         if (name == L1("VariableText")) {
             if (!readVariableText(variableText(), reader))
@@ -248,21 +248,21 @@ bool ProjectDocument::ReadProject(QXmlStreamReader &reader)
             readCylinderCorrection(cc, reader);
             // Not gated by "SaveRotaryConfig": the file's values always go
             // to a protocol that supports the correction.
-            if (protocol && protocol->supportsCylinderCorrection())
-                protocol->setCylinderCorrection(cc.enabled, cc.axis, cc.diameter, cc.focus, cc.convex);
+            if (machine && machine->supportsCylinderCorrection())
+                machine->setCylinderCorrection(cc.enabled, cc.axis, cc.diameter, cc.focus, cc.convex);
         } else if (name == L1("GantryRotaryConfig")) {
             GantryRotaryConfig rc;
             readGantryRotaryConfig(rc, reader);
             LaserDevice *device = appState().device;
             if (rotaryFromFile) {
-                if (protocol && !protocol->isGalvo() && protocol->supportsRotary() && device) {
+                if (machine && !machine->isGalvo() && machine->supportsRotary() && device) {
                     device->setSettingBool("mirrorRotaryOutput", rc.mirrorOutput);
                     device->setSettingBool("rotaryIsChuck", rc.isChuck);
                     device->setSettingFloat("rotaryObjDiameter", rc.objectDiameter);
                     bool was = false;
-                    if (protocol->getRotaryEnabled(was))
+                    if (machine->getRotaryEnabled(was))
                         rotaryStateChanged = was != rc.enabled;
-                    protocol->setRotarySettings(rc.enabled, rc.axis, rc.stepsPerRotation, rc.diameter);
+                    machine->setRotarySettings(rc.enabled, rc.axis, rc.stepsPerRotation, rc.diameter);
                 } else {
                     checkError = false;
                 }
@@ -272,12 +272,12 @@ bool ProjectDocument::ReadProject(QXmlStreamReader &reader)
             readGalvoRotaryConfig(rc, reader);
             LaserDevice *device = appState().device;
             if (rotaryFromFile) {
-                if (protocol && protocol->isGalvo() && protocol->supportsRotary() && device) {
+                if (machine && machine->isGalvo() && machine->supportsRotary() && device) {
                     bool was = false;
-                    if (protocol->getRotaryEnabled(was))
+                    if (machine->getRotaryEnabled(was))
                         rotaryStateChanged = was != rc.enabled;
-                    protocol->setGalvoRotarySettings(rc);
-                    protocol->setRotaryEnabled(rc.enabled);
+                    machine->setGalvoRotarySettings(rc);
+                    machine->setRotaryEnabled(rc.enabled);
                 } else {
                     checkError = false;
                 }
@@ -368,19 +368,19 @@ bool ProjectDocument::writeProject(QIODevice *device)
     if (w.hasError())
         return false;
 
-    if (Protocol *protocol = appState().protocol) {
+    if (MachineLink *machine = activeMachineLink()) {
         CylinderCorrectionSettings cc;
-        protocol->getCylinderCorrection(cc.enabled, cc.axis, cc.diameter, cc.focus, cc.convex);
+        machine->getCylinderCorrection(cc.enabled, cc.axis, cc.diameter, cc.focus, cc.convex);
         if (!(cc == CylinderCorrectionSettings{})) {
             w.writeStartElement(QStringLiteral("CylinderCorrection"));
             writeCylinderCorrection(cc, w);
             w.writeEndElement();
         }
         if (saveRotaryConfig()) {
-            if (protocol->isGalvo()) {
+            if (machine->isGalvo()) {
                 GalvoRotaryConfig rc;
-                protocol->getGalvoRotarySettings(rc);
-                protocol->getRotaryEnabled(rc.enabled);
+                machine->getGalvoRotarySettings(rc);
+                machine->getRotaryEnabled(rc.enabled);
                 if (!(rc == GalvoRotaryConfig{})) {
                     w.writeStartElement(QStringLiteral("GalvoRotaryConfig"));
                     writeGalvoRotaryConfig(rc, w);
@@ -388,7 +388,7 @@ bool ProjectDocument::writeProject(QIODevice *device)
                 }
             } else {
                 GantryRotaryConfig rc;
-                protocol->getRotarySettings(rc.enabled, rc.axis, rc.stepsPerRotation, rc.diameter);
+                machine->getRotarySettings(rc.enabled, rc.axis, rc.stepsPerRotation, rc.diameter);
                 if (LaserDevice *device = appState().device) {
                     device->getSettingBool("mirrorRotaryOutput", rc.mirrorOutput);
                     device->getSettingBool("rotaryIsChuck", rc.isChuck);

@@ -181,12 +181,12 @@ QList<QAction *> buildDefaultLayers(AppState &state, const QList<QAction *> &too
     array->setPaletteEntry(arrayEntry);
     state.defaultVectorCuts.append(array);
 
-    CutSubLayer &copied = state.copiedImageCut.subLayer(0);
+    CutSubLayer &copied = state.copiedImageCut->subLayer(0);
     copied.minPower = 20.0f;
     copied.maxPower = 20.0f;
     copied.type = CutType_Image;
-    state.copiedImageCut.ditherMode = 4;
-    state.copiedImageCut.dpi = 254.0f;
+    state.copiedImageCut->ditherMode = 4;
+    state.copiedImageCut->dpi = 254.0f;
 
     for (CutSetting *c : std::as_const(state.defaultVectorCuts))
         state.relation.ordered.insert(c);
@@ -213,7 +213,7 @@ void freeDefaultLayers(AppState &state)
     state.defaultVectorCuts.clear();
     state.defaultImageCuts.clear();
     // The copy buffers may share a palette entry of a copied layer.
-    for (CutSetting *copied : {&state.copiedVectorCut, &state.copiedImageCut}) {
+    for (CutSetting *copied : {state.copiedVectorCut.get(), state.copiedImageCut.get()}) {
         if (copied->paletteEntry && state.palette.contains(copied->paletteEntry))
             copied->setPaletteEntry(nullptr);
     }

@@ -1,10 +1,9 @@
 #include "model/shapes/arraybuilder.h"
 
-#include "app/core/appstate.h"
-#include "model/document/projectdocument.h"
 #include "model/shapes/arrayshape.h"
 #include "model/shapes/gridarraysettings.h"
 #include "model/shapes/shapecloneset.h"
+#include "model/shapes/shapehost.h"
 
 bool ArrayBuilder::rebuild(GridArraySettings &settings, bool selectedOnly)
 {
@@ -42,7 +41,7 @@ bool ArrayBuilder::rebuild(GridArraySettings &settings, bool selectedOnly)
 
 void ArrayBuilder::clearCopies(GridArraySettings &settings)
 {
-    ProjectDocument *doc = appState().document;
+    ShapeHost *doc = currentShapeHost();
     // Taken out first: deleting a copy may reach code that reads the list.
     const QList<Shape *> copies = std::exchange(settings.copies, {});
     for (Shape *copy : copies) {

@@ -1,13 +1,12 @@
 #include "model/shapes/bitmapshape.h"
 
 #include "app/core/appstate.h"
-#include "model/document/projectdocument.h"
 #include "model/shapes/exifresolution.h"
 #include "model/shapes/imagecache.h"
 #include "model/shapes/imagelimits.h"
 #include "model/shapes/monobmp.h"
 #include "model/shapes/rectshape.h"
-#include "model/undo/undoimagecommands.h"
+#include "model/shapes/shapehost.h"
 
 #include <QBuffer>
 #include <QDebug>
@@ -49,15 +48,10 @@ void ensureResolution(QImage &image)
 
 } // namespace
 
-ProjectDocument *currentDocument()
-{
-    return appState().document;
-}
-
 ImageCache *currentImageCache()
 {
-    ProjectDocument *doc = currentDocument();
-    return doc ? &doc->imageCache : nullptr;
+    ShapeHost *doc = currentShapeHost();
+    return doc ? &doc->hostImageCache() : nullptr;
 }
 
 BitmapPrefs BitmapShape::prefs()
@@ -329,13 +323,14 @@ bool BitmapShape::loadFromData(const QByteArray &bytes, bool mirror)
     return true;
 }
 
-bool BitmapShape::loadFromFile(const QString &path, ProjectDocument *document)
+bool BitmapShape::loadFromFile(const QString &path, ShapeHost *document)
 {
     sourceFile = path;
     if (!QFileInfo::exists(sourceFile)) {
-        ProjectDocument *doc = document ? document : currentDocument();
-        if (doc && !doc->filePath.isEmpty())
-            sourceFile = QFileInfo(doc->filePath).dir().filePath(QFileInfo(path).fileName());
+        const ShapeHost *doc = document ? document : currentShapeHost();
+        const QString docPath = doc ? doc->hostFilePath() : QString();
+        if (!docPath.isEmpty())
+            sourceFile = QFileInfo(docPath).dir().filePath(QFileInfo(path).fileName());
     }
     QFile file(sourceFile);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -448,35 +443,6 @@ void BitmapShape::updateSize(bool fastDisplay)
     geometryChanged();
     toneDirty = 1;
     blurDirty = 1;
-}
-
-bool BitmapShape::replaceFromFile(const QString &path, bool fit, bool applyScale)
-{
-    QFile file(path);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = file.readAll();
-    file.close();
-    // No BMP or EXIF handling here, but the size check still applies.
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QSize size = reader.size();
-    if (size.isValid() && !imageSizeAllowed(size, 32)) {
-        loadError = imageTooLargeText(size);
-        return false;
-    }
-    QImage image;
-    if (!reader.read(&image) || image.isNull()) {
-        loadError = reader.errorString();
-        return false;
-    }
-    // fit allows fitting into the old bounds (a replacement), applyScale
-    // rescales to that fit: the command's replace and fit switches.
-    appState().undoManager.push(new UndoReplaceBitmap(this, image, path, QStringLiteral("Image"), fit, applyScale));
-    clearEncodedData();
-    return true;
 }
 
 bool BitmapShape::replaceImage(const QImage &image, const Point2 &scale, bool fit, bool mirror,

@@ -11,7 +11,7 @@
 #include <memory>
 
 class ImageCache;
-class ProjectDocument;
+class ShapeHost;
 
 // What image shapes read of the preferences; the preferences layer installs
 // a reader. Without one there are no preferences.
@@ -66,10 +66,11 @@ public:
     bool loadFromData(const QByteArray &bytes, bool mirror);
     // Finds the file (in the document's folder when it moved there), reads,
     // decodes and installs it mirrored. document may be null (the current one).
-    bool loadFromFile(const QString &path, ProjectDocument *document = nullptr);
+    bool loadFromFile(const QString &path, ShapeHost *document = nullptr);
     bool setImage(const QImage &image, bool mirror, bool asIs, bool fastDisplay);
     bool setImageFromCache(const QString &hash);
-    // Reads a file and replaces the picture through an undo step.
+    // Reads a file and replaces the picture through an undo step (defined
+    // beside that step, with the image commands).
     bool replaceFromFile(const QString &path, bool fit, bool applyScale);
     bool replaceImage(const QImage &image, const Point2 &scale, bool fit, bool mirror,
                       bool applyScale, bool skipFit);
@@ -160,6 +161,6 @@ private:
     float blurTone[3] = {0.0f, 0.0f, 0.0f};
 };
 
-// The document the image shapes share their pictures through (AppState's).
-ProjectDocument *currentDocument();
+// The cache of the open document, through which image shapes share their
+// pictures; null when no document is open.
 ImageCache *currentImageCache();

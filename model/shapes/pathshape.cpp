@@ -1,9 +1,8 @@
 #include "model/shapes/pathshape.h"
 
-#include "app/core/appstate.h"
 #include "app/core/bezier.h"
-#include "model/document/projectdocument.h"
 #include "model/layers/cutsetting.h"
+#include "model/shapes/shapehost.h"
 
 #include <cmath>
 
@@ -354,6 +353,6 @@ void PathShape::restoreVertex(int vertex, int incoming, int outgoing, const Vert
 
 void PathShape::attachToDocumentPools()
 {
-    if (ProjectDocument *doc = appState().document)
+    if (ShapeHost *doc = currentShapeHost())
         doc->sharePathLists(this);
 }

@@ -1,12 +1,11 @@
 #include "model/shapes/shape.h"
 
-#include "app/core/appstate.h"
 #include "app/core/bezier.h"
 #include "app/core/linemath.h"
-#include "model/document/projectdocument.h"
 #include "model/layers/cutsetting.h"
 #include "model/shapes/groupshape.h"
 #include "model/shapes/pathshape.h"
+#include "model/shapes/shapehost.h"
 #include "model/shapes/tabgenerator.h"
 
 namespace {
@@ -55,7 +54,7 @@ void Shape::regenerateLayerTabs()
         return;
     TabGenerator generator;
     generator.layer = layer;
-    if (const ProjectDocument *doc = appState().document)
+    if (const ShapeHost *doc = currentShapeHost())
         generator.shapes = doc->shapesOnLayer(layer->paletteEntry);
     generator.skipInner = layer->tabSettingsInUse().skipInnerTabs;
     generator.run();

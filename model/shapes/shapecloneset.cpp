@@ -1,8 +1,8 @@
 #include "model/shapes/shapecloneset.h"
 
-#include "model/document/projectdocument.h"
 #include "model/shapes/groupshape.h"
 #include "model/shapes/pathshape.h"
+#include "model/shapes/shapehost.h"
 #include "model/shapes/shapelinks.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-class ProjectDocument;
+class ShapeHost;
 class Shape;
 class ShapeCloneObserver;
 
@@ -34,7 +34,7 @@ public:
     void deleteClones(bool removeFromDocument);
 
     QList<Shape *> clones;                // top-level clones, in source order
-    ProjectDocument *document = nullptr;  // not owned
+    ShapeHost *document = nullptr;  // not owned
     QHash<const Shape *, int32_t> sourceIndex;
     QList<Shape *> allClones;   // group members before their group
     QList<Shape *> linkedClones;

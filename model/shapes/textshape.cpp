@@ -1,6 +1,5 @@
 #include "model/shapes/textshape.h"
 
-#include "geometry/shapeoffsetter.h"
 #include "model/shapes/groupshape.h"
 #include "model/shapes/rectshape.h"
 #include "model/shapes/textmetrics.h"
@@ -19,6 +18,7 @@ bool textQuickPreview = false;
 namespace {
 
 TextMirrorReader s_mirrorReader = nullptr;
+TextWelder s_welder = nullptr;
 
 } // namespace
 
@@ -30,6 +30,11 @@ void setTextMirrorReader(TextMirrorReader reader)
 TextMirrorFlags textMirrorFlags()
 {
     return s_mirrorReader ? s_mirrorReader() : TextMirrorFlags();
+}
+
+void setTextWelder(TextWelder welder)
+{
+    s_welder = welder;
 }
 
 TextShape::TextShape() = default;
@@ -523,22 +528,17 @@ void TextShape::weldOutline()
 {
     // Stroke fonts (SHX, "SLF-" system fonts) have open strokes that a union of
     // closed contours would drop.
-    if (!weld || isShx() || (font.flags & FontEntry::SingleLineSystem) || textQuickPreview)
+    if (!weld || isShx() || (font.flags & FontEntry::SingleLineSystem) || textQuickPreview || !s_welder)
         return;
     const Matrix2 identity;
     if (std::abs(outline->signedArea(&identity)) <= 0.01f)
         return;
-    ShapeOffsetter offsetter;
-    offsetter.setOffset(0.0f);
-    offsetter.setCornerStyle(2);
-    offsetter.addShape(outline.get());
-    offsetter.compute(false, true);
-    if (Shape *result = offsetter.result()) {
+    if (std::unique_ptr<Shape> result = s_welder(outline.get())) {
         const Rect2 welded = result->bounds();
         const Rect2 before = outline->bounds();
         // A weld that lost glyphs is worse than no weld.
         if (welded.width >= 0.75f * before.width && welded.height >= 0.75f * before.height) {
-            std::unique_ptr<Shape> taken(offsetter.takeResult());
+            std::unique_ptr<Shape> taken = std::move(result);
             if (taken->type() == ShapeType::Group) {
                 auto *group = static_cast<GroupShape *>(taken.get());
                 std::unique_ptr<PathShape> base;

@@ -27,6 +27,14 @@ using TextMirrorReader = TextMirrorFlags (*)();
 void setTextMirrorReader(TextMirrorReader reader);
 TextMirrorFlags textMirrorFlags();
 
+// Welding unions the glyph contours of an outline (offset 0, mitred
+// corners). The offsetting engine is a geometry operation above the shape
+// model, so the geometry layer installs the welder; without one texts are
+// laid out unwelded. The result is null, one PathShape or a GroupShape of
+// PathShapes, owned by the caller; the outline is read, never changed.
+using TextWelder = std::unique_ptr<Shape> (*)(PathShape *outline);
+void setTextWelder(TextWelder welder);
+
 class TextMetricsF;
 
 // Rolls p onto the arc around centre whose baseline radius is |lineRadius|

@@ -1,7 +1,6 @@
 #include "model/shapes/variabletext.h"
 
-#include "app/core/appstate.h"
-#include "model/document/projectdocument.h"
+#include "model/shapes/shapehost.h"
 
 #include <QDebug>
 #include <QDir>
@@ -45,10 +44,9 @@ int VariableText::openCsvFile(bool resetCounters)
     QFile file(filename);
     if (!openPlainFile(file)) {
         qDebug() << "Unable to find " << filename;
-        const ProjectDocument *doc = appState().document;
-        const QString folder = doc && !doc->filePath.isEmpty()
-                                   ? QFileInfo(doc->filePath).absolutePath()
-                                   : QString();
+        const ShapeHost *doc = currentShapeHost();
+        const QString docPath = doc ? doc->hostFilePath() : QString();
+        const QString folder = !docPath.isEmpty() ? QFileInfo(docPath).absolutePath() : QString();
         const QString fallback = QDir(folder).filePath(QFileInfo(filename).fileName());
         qDebug() << "Atempting to open " << fallback << " instead.";
         if (folder.isEmpty())

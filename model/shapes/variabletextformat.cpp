@@ -1,7 +1,6 @@
 #include "model/shapes/variabletextformat.h"
 
 #include "app/core/appstate.h"
-#include "model/document/laserdevice.h"
 #include "model/layers/cutsetting.h"
 #include "model/shapes/variabletext.h"
 
@@ -159,6 +158,15 @@ QString formatSerialText(const QString &pattern, int number)
     return out;
 }
 
+namespace {
+DeviceNameReader s_deviceNameReader = nullptr;
+}
+
+void setDeviceNameReader(DeviceNameReader reader)
+{
+    s_deviceNameReader = reader;
+}
+
 QString formatCutSettingText(const QString &pattern, CutSetting *layer)
 {
     AppState &state = appState();
@@ -197,7 +205,7 @@ QString formatCutSettingText(const QString &pattern, CutSetting *layer)
             qsizetype end = from;
             while (end < n && (isAsciiDigit(pattern[end]) || pattern[end] == QLatin1Char(',')))
                 ++end;
-            const QString name = state.device ? state.device->displayName : QString();
+            const QString name = s_deviceNameReader ? s_deviceNameReader() : QString();
             const QStringList parts = pattern.mid(from, end - from).split(QLatin1Char(','));
             bool startOk = false;
             bool lengthOk = false;

@@ -17,3 +17,9 @@ QString formatDataFieldText(const QString &pattern, int row, bool ignoreEmpty);
 QString formatSerialText(const QString &pattern, int number);
 // Values of the layer's first sub-layer, the device name and the layer name.
 QString formatCutSettingText(const QString &pattern, CutSetting *layer);
+
+// The display name of the current device, for the L pattern. Device profiles
+// live above the shape model, so the document layer installs the reader;
+// without one the name is empty.
+using DeviceNameReader = QString (*)();
+void setDeviceNameReader(DeviceNameReader reader);

@@ -11,7 +11,7 @@
 
 namespace {
 
-ProjectDocument *document()
+ProjectDocument *openDocument()
 {
     return appState().document;
 }
@@ -44,7 +44,7 @@ QString UndoAddNewShapes::name() const
 
 void UndoAddNewShapes::redo()
 {
-    ProjectDocument *doc = document();
+    ProjectDocument *doc = openDocument();
     QList<ArrayShape *> noted;
     for (Shape *s : std::as_const(shapes)) {
         if (!array && s->owningArray) {
@@ -70,7 +70,7 @@ void UndoAddNewShapes::redo()
 
 void UndoAddNewShapes::undo()
 {
-    ProjectDocument *doc = document();
+    ProjectDocument *doc = openDocument();
     for (Shape *s : std::as_const(shapes)) {
         if (array) {
             array->removeSourceShape(s, true);
@@ -123,7 +123,7 @@ void UndoImportShape::collectLinks(Shape *shape)
 
 void UndoImportShape::redo()
 {
-    ProjectDocument *doc = document();
+    ProjectDocument *doc = openDocument();
     if (doc) {
         for (Shape *s : std::as_const(shapes))
             doc->addShape(s, true);
@@ -143,7 +143,7 @@ void UndoImportShape::redo()
 
 void UndoImportShape::undo()
 {
-    ProjectDocument *doc = document();
+    ProjectDocument *doc = openDocument();
     if (doc) {
         for (const ShapeLinkPair &p : std::as_const(links))
             doc->removeShapeLink(p.used);
@@ -166,7 +166,8 @@ void UndoImportShape::undo()
 UndoPasteShapes::UndoPasteShapes(const QList<Shape *> &clipboard, const Point2 &offset)
     : oldSelection(currentSelection())
 {
-    clones.document = document();
+    document = openDocument();
+    clones.document = document;
     clones.cloneShapes(clipboard, 0);
     for (Shape *c : std::as_const(clones.clones)) {
         c->setLocked(false);
@@ -184,7 +185,7 @@ UndoPasteShapes::~UndoPasteShapes()
 
 void UndoPasteShapes::place()
 {
-    if (ProjectDocument *doc = clones.document) {
+    if (ProjectDocument *doc = document) {
         for (Shape *c : std::as_const(clones.clones))
             doc->addShape(c, true);
         clones.restoreLinkIds();
@@ -202,7 +203,7 @@ void UndoPasteShapes::redo()
 
 void UndoPasteShapes::undo()
 {
-    if (ProjectDocument *doc = clones.document) {
+    if (ProjectDocument *doc = document) {
         clones.unregisterLinks();
         for (Shape *c : std::as_const(clones.clones))
             doc->removeShape(c, true);
@@ -217,7 +218,8 @@ void UndoPasteShapes::undo()
 
 UndoDuplicateShapes::UndoDuplicateShapes(const QList<Shape *> &shapes) : copiedShapes(shapes)
 {
-    clones.document = document();
+    document = openDocument();
+    clones.document = document;
     clones.cloneShapes(shapes, 0);
     clones.relinkClones();
     for (Shape *c : std::as_const(clones.clones))
@@ -233,7 +235,7 @@ UndoDuplicateShapes::~UndoDuplicateShapes()
 
 void UndoDuplicateShapes::redo()
 {
-    if (ProjectDocument *doc = clones.document) {
+    if (ProjectDocument *doc = document) {
         for (Shape *c : std::as_const(clones.clones))
             doc->addShape(c, true);
         clones.restoreLinkIds();
@@ -245,7 +247,7 @@ void UndoDuplicateShapes::redo()
 
 void UndoDuplicateShapes::undo()
 {
-    if (ProjectDocument *doc = clones.document) {
+    if (ProjectDocument *doc = document) {
         clones.unregisterLinks();
         for (Shape *c : std::as_const(clones.clones))
             doc->removeShape(c, true);

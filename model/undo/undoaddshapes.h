@@ -8,6 +8,7 @@
 #include <QString>
 
 class ArrayShape;
+class ProjectDocument;
 class Shape;
 
 // New shapes appended to the document (optionally as sources of an array).
@@ -69,6 +70,7 @@ public:
     void redo() override;
 
     bool undone = false;
+    ProjectDocument *document = nullptr; // where the copies go; not owned
     ShapeCloneSet clones;
     QList<Shape *> oldSelection;
 
@@ -89,5 +91,6 @@ public:
 
     bool undone = false;
     QList<Shape *> copiedShapes;
+    ProjectDocument *document = nullptr; // where the copies go; not owned
     ShapeCloneSet clones;
 };

@@ -3,6 +3,7 @@
 #include "app/core/appstate.h"
 #include "app/core/laserevent.h"
 #include "model/document/projectdocument.h"
+#include "model/layers/cutsetting.h"
 #include "model/shapes/arrayshape.h"
 #include "model/shapes/groupshape.h"
 #include "model/shapes/selection.h"
@@ -149,4 +150,18 @@ void UndoDeleteListOfShapes::undo()
     emptiedGroups.clear();
     LaserEvent::send(ShapesAddedOrRemoved);
     LaserEvent::send(LayersChanged);
+}
+
+// A document method, defined here because it records the removal as an undo
+// step.
+void ProjectDocument::deleteLayerShapes(const LayerPaletteEntry *layer, const CutSetting *record)
+{
+    QList<Shape *> doomed = shapesForLayerRemoval(layer, nullptr);
+    if (record)
+        doomed.removeIf([record](const Shape *s) { return s->layer != record; });
+    UndoManager &undo = *appState().undoManager;
+    undo.beginGroup();
+    undo.setGroupName(QStringLiteral("Delete Layer"));
+    undo.push(new UndoDeleteListOfShapes(doomed));
+    undo.endGroup();
 }

@@ -4,11 +4,15 @@
 #include "app/core/laserevent.h"
 #include "model/document/projectdocument.h"
 #include "model/shapes/bitmapshape.h"
+#include "model/shapes/imagelimits.h"
 #include "model/shapes/imagemask.h"
 #include "model/undo/undodeleteshapes.h"
 #include "model/undo/undohooks.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QFile>
+#include <QImageReader>
 
 #include <cmath>
 
@@ -182,6 +186,37 @@ void UndoFlattenImageCrop::undo()
 }
 
 // ---- UndoReplaceBitmap ----
+
+// A shape method, defined here because it records the replacement as an
+// undo step.
+bool BitmapShape::replaceFromFile(const QString &path, bool fit, bool applyScale)
+{
+    QFile file(path);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    file.close();
+    // No BMP or EXIF handling here, but the size check still applies.
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (size.isValid() && !imageSizeAllowed(size, 32)) {
+        loadError = imageTooLargeText(size);
+        return false;
+    }
+    QImage image;
+    if (!reader.read(&image) || image.isNull()) {
+        loadError = reader.errorString();
+        return false;
+    }
+    // fit allows fitting into the old bounds (a replacement), applyScale
+    // rescales to that fit: the command's replace and fit switches.
+    appState().undoManager->push(new UndoReplaceBitmap(this, image, path, QStringLiteral("Image"), fit, applyScale));
+    clearEncodedData();
+    return true;
+}
 
 UndoReplaceBitmap::UndoReplaceBitmap(BitmapShape *bitmap, const QImage &image, const QString &path,
                                      const QString &labelName, bool replace, bool fit)

@@ -352,11 +352,11 @@ TEST_F(LayerCommandsTest, CopyAndPasteUseTheBufferOfTheLayersKind)
 
     selectRow(img(1));
     commands->pbCopyCut->click();
-    EXPECT_EQ(appState().copiedImageCut.dpi, 300.0f);
-    appState().copiedVectorCut.subLayer(0).speed = 11.0f;
+    EXPECT_EQ(appState().copiedImageCut->dpi, 300.0f);
+    appState().copiedVectorCut->subLayer(0).speed = 11.0f;
     selectRow(vec(30));
     commands->pbCopyCut->click(); // tool layers are not copied
-    EXPECT_EQ(appState().copiedVectorCut.subLayer(0).speed, 11.0f);
+    EXPECT_EQ(appState().copiedVectorCut->subLayer(0).speed, 11.0f);
     commands->pbPasteCut->click();
     EXPECT_EQ(undoCount(), 0);
 

@@ -80,7 +80,7 @@ protected:
     void TearDown() override
     {
         AppState &s = appState();
-        s.undoManager.clear();
+        s.undoManager->clear();
         s.protocol = nullptr;
         setCutLibraryFinder(nullptr);
         window.reset();
@@ -110,7 +110,7 @@ protected:
         return names;
     }
 
-    int undoCount() const { return appState().undoManager.undoList.count; }
+    int undoCount() const { return appState().undoManager->undoList.count; }
 
     SavedLayerLists savedLists;
     std::unique_ptr<MainWindow> window;
@@ -343,7 +343,7 @@ TEST_F(LayerListTest, EachClickIsOneCommandAndProgramUpdatesNone)
     panel->layerCheckBox(item, 6)->click();
     EXPECT_EQ(undoCount(), before + 1);
     EXPECT_FALSE(layer->subLayer(0).runBlower);
-    appState().undoManager.undo();
+    appState().undoManager->undo();
     EXPECT_TRUE(layer->subLayer(0).runBlower);
     EXPECT_TRUE(panel->layerCheckBox(row(0), 6)->isChecked());
 
@@ -382,17 +382,17 @@ TEST_F(LayerListTest, CommandsDriveTheRowsThroughTheirEvents)
     row(1)->setSelected(true);
     ASSERT_EQ(panel->selectedCutSetting(), vec(2));
 
-    appState().undoManager.push(new UndoChangeCutIndex(0, 8, {a}, false));
+    appState().undoManager->push(new UndoChangeCutIndex(0, 8, {a}, false));
     EXPECT_EQ(rowNames(), (QStringList{"C02", "C08"}));
     EXPECT_EQ(panel->selectedCutSetting(), vec(2)); // the remembered row
     EXPECT_EQ(appState().currentLayerIndex, 8);
     EXPECT_TRUE(panel->paletteActions.at(8)->isChecked());
     EXPECT_FALSE(panel->paletteActions.at(0)->isChecked());
-    appState().undoManager.undo();
+    appState().undoManager->undo();
     EXPECT_EQ(rowNames(), (QStringList{"C02", "C01"}));
 
     // Priority moves rebuild in the new order.
-    appState().undoManager.push(new UndoChangeCutPriority(vec(1), 0));
+    appState().undoManager->push(new UndoChangeCutPriority(vec(1), 0));
     EXPECT_EQ(rowNames(), (QStringList{"C01", "C02"}));
 }
 

@@ -9,6 +9,7 @@
 #include "model/shapes/rectshape.h"
 #include "model/shapes/selection.h"
 #include "model/undo/undohooks.h"
+#include "model/undo/undomanager.h"
 #include "ui/alertwarning.h"
 #include "ui/cutsettingedit.h"
 #include "ui/cutsettingtreeitem.h"
@@ -106,7 +107,7 @@ protected:
         setAlertWarningHandler(nullptr);
         CutSettingEdit::setRunner(nullptr);
         setCutLibraryFinder(nullptr);
-        s.undoManager.clear();
+        s.undoManager->clear();
         window.reset();
         s.protocol = nullptr;
         s.device = nullptr;
@@ -117,9 +118,9 @@ protected:
     static CutSetting *vec(int i) { return appState().defaultVectorCuts.at(i); }
     static CutSetting *img(int i) { return appState().defaultImageCuts.at(i); }
     static ProjectDocument *doc() { return appState().document; }
-    static UndoManager &undo() { return appState().undoManager; }
-    static int undoCount() { return appState().undoManager.undoList.count; }
-    static UndoNode *newestUndo() { return static_cast<UndoNode *>(appState().undoManager.undoList.head); }
+    static UndoManager &undo() { return *appState().undoManager; }
+    static int undoCount() { return appState().undoManager->undoList.count; }
+    static UndoNode *newestUndo() { return static_cast<UndoNode *>(appState().undoManager->undoList.head); }
 
     RectShape *addRect(CutSetting *layer)
     {

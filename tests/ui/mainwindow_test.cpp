@@ -2,7 +2,7 @@
 
 #include "app/core/appstate.h"
 #include "app/core/laserevent.h"
-#include "app/program/startup.h"
+#include "app/core/mainwindowobject.h"
 #include "platform/displaystate.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+#include "app/program/startup.h"
 #include "model/shapes/textshape.h"
 
 #include <QFontDatabase>
@@ -9,11 +10,14 @@
 
 namespace {
 
-// Fonts need a GUI application; the benchmark main makes none.
+// Fonts need a GUI application, and welding the geometry layer's welder;
+// the benchmark main makes neither.
 QString benchFontFamily()
 {
     static std::unique_ptr<QGuiApplication> app;
     static QString family;
+    static const bool servicesInstalled = (installLayerServices(), true);
+    (void)servicesInstalled;
     if (!app && !QGuiApplication::instance()) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         static int argc = 1;

@@ -1,5 +1,8 @@
 #include "app/core/appstate.h"
 
+#include "model/layers/cutsetting.h"
+#include "model/undo/undomanager.h"
+
 #include <gtest/gtest.h>
 
 TEST(AppState, StartsEmptyWithItsDefaults)
@@ -22,8 +25,8 @@ TEST(AppState, StartsEmptyWithItsDefaults)
     EXPECT_EQ(s.selection.arrayMet, nullptr);
     EXPECT_EQ(s.uiUnits.mode, 0);
     EXPECT_EQ(s.deviceUnits.mode, 0);
-    EXPECT_EQ(s.undoManager.undoList.count, 0);
-    EXPECT_EQ(s.undoManager.limit, 0);
+    EXPECT_EQ(s.undoManager->undoList.count, 0);
+    EXPECT_EQ(s.undoManager->limit, 0);
     EXPECT_TRUE(s.toolModel.controlWidgets().isEmpty());
 }
 
@@ -49,10 +52,10 @@ TEST(AppState, UndoHistoryDeletesItsCommandsWithTheRecord)
     int deleted = 0;
     {
         AppState s;
-        s.undoManager.push(new CountedCommand(&deleted));
-        s.undoManager.push(new CountedCommand(&deleted));
-        EXPECT_EQ(s.undoManager.undoList.count, 2);
-        EXPECT_EQ(static_cast<UndoNode *>(s.undoManager.undoList.head)->name(), QStringLiteral("Move"));
+        s.undoManager->push(new CountedCommand(&deleted));
+        s.undoManager->push(new CountedCommand(&deleted));
+        EXPECT_EQ(s.undoManager->undoList.count, 2);
+        EXPECT_EQ(static_cast<UndoNode *>(s.undoManager->undoList.head)->name(), QStringLiteral("Move"));
     }
     EXPECT_EQ(deleted, 2);
 }

@@ -1,6 +1,6 @@
 #include "app/core/debuglog.h"
 
-#include "app/program/startup.h"
+#include "app/core/appversion.h"
 #include "support/envguard.h"
 
 #include <QDir>

@@ -1,5 +1,6 @@
 #include "app/program/startup.h"
 
+#include "app/core/appversion.h"
 #include "platform/vantormutex.h"
 
 #include <QDir>

@@ -6,6 +6,7 @@
 #include "model/layers/cutsetting.h"
 #include "model/shapes/arrayshape.h"
 #include "model/shapes/groupshape.h"
+#include "model/undo/undomanager.h"
 #include "tests/model/shapes/shapetestsupport.h"
 
 #include <QBuffer>
@@ -227,7 +228,7 @@ TEST_F(ProjectDocumentTest, DeleteLayerIsOneUndoStepThatComesBack)
 {
     CurrentDocument current;
     ProjectDocument &doc = current.doc;
-    UndoManager &undo = appState().undoManager;
+    UndoManager &undo = *appState().undoManager;
     undo.clear();
     CutSetting layer;
     LayerPaletteEntry *entry = layer.paletteEntry;

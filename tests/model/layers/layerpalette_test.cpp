@@ -189,8 +189,8 @@ TEST_F(LayerPaletteTest, DefaultLayersFromTheToolBar)
     CutSetting stranger;
     EXPECT_EQ(paletteIndexOfLayer(state, &stranger), -1);
 
-    EXPECT_TRUE(state.copiedImageCut.isImage());
-    EXPECT_EQ(state.copiedImageCut.dpi, 254.0f);
+    EXPECT_TRUE(state.copiedImageCut->isImage());
+    EXPECT_EQ(state.copiedImageCut->dpi, 254.0f);
     EXPECT_EQ(state.relation.ordered.size(), 63);
 
     setCurrentPaletteIndex(state, paletteActions, 3);

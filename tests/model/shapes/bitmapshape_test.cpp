@@ -414,12 +414,12 @@ TEST_F(BitmapTest, ReplaceFitsTheOldBoundsAndUndoRestores)
     EXPECT_EQ(shape.hasEncodedData, 0);
     EXPECT_EQ(shape.sourceImage->constScanLine(0)[0], 200);
 
-    appState().undoManager.undo();
+    appState().undoManager->undo();
     EXPECT_EQ(shape.sourceFile, QStringLiteral("old.png"));
     EXPECT_EQ(*shape.sourceImage, before);
     EXPECT_FLOAT_EQ(shape.transform.a, 1.0f);
     EXPECT_FLOAT_EQ(shape.fullWidth, 100.0f);
-    appState().undoManager.clear();
+    appState().undoManager->clear();
     EXPECT_FALSE(shape.replaceFromFile(dir.filePath("none.png"), true, true));
 
     // A shape without a size yet has nothing to fit into: the given scale holds.

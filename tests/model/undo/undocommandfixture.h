@@ -40,7 +40,7 @@ protected:
         ShapeTest::TearDown();
     }
 
-    static UndoManager &history() { return appState().undoManager; }
+    static UndoManager &history() { return *appState().undoManager; }
 
     QList<int> takeEvents()
     {

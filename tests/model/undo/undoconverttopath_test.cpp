@@ -304,7 +304,7 @@ protected:
 
     void TearDown() override
     {
-        appState().undoManager.clear();
+        appState().undoManager->clear();
         appState().document = nullptr;
         setUndoSelection(nullptr);
         document.reset();
@@ -334,14 +334,14 @@ TEST_F(ConvertTextToPathTest, VariableTextConvertsItsValueAndKeepsShowingItsPatt
     plain->transform.translate(Point2(30, 40));
     document->addShape(plain, true);
     auto *plainCmd = new UndoConvertToPath(plain);
-    appState().undoManager.push(plainCmd);
+    appState().undoManager->push(plainCmd);
 
     TextShape *serial = make(QStringLiteral("dddd")).release();
     serial->variableMode = 3;
     document->addShape(serial, true);
     const int patternPrims = int(serial->toPath()->prims.size());
     auto *serialCmd = new UndoConvertToPath(serial);
-    appState().undoManager.push(serialCmd);
+    appState().undoManager->push(serialCmd);
 
     EXPECT_FALSE(variableTextEnabled);
     EXPECT_GT(serialCmd->newPaths.size(), 1);
@@ -374,12 +374,12 @@ TEST_F(ConvertTextToPathTest, ATextOnAPathLeavesThePathFree)
     guide->flags.setState(ShapeFlags::UsedByOther);
     document->linkShapes(text, guide);
 
-    appState().undoManager.push(new UndoConvertToPath(text));
+    appState().undoManager->push(new UndoConvertToPath(text));
     EXPECT_EQ(guide->usedBy, nullptr);
     EXPECT_FALSE(guide->flags.hasState(ShapeFlags::UsedByOther));
     EXPECT_TRUE(document->linkPairs.isEmpty());
     EXPECT_FALSE(document->containsShape(text));
-    appState().undoManager.undo();
+    appState().undoManager->undo();
     EXPECT_EQ(text->path, guide);
     EXPECT_EQ(guide->usedBy, text);
     EXPECT_TRUE(guide->flags.hasState(ShapeFlags::UsedByOther));

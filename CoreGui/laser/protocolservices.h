@@ -1,0 +1,8 @@
+#pragma once
+
+// What the protocol layer provides to the document below it; the program's
+// start-up installs it.
+
+// The active controller's link for project files, and the device-type and
+// connection-type look-ups of device profiles.
+void installProtocolServices();
