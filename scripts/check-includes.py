@@ -93,7 +93,7 @@ ALLOWED_EXCEPTIONS = {
 
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".c", ".cc")
 SKIPPED_TOP = {"tests", "bench", "build", "res", "scripts", "cmake", ".git", ".ci"}
-INCLUDE_RE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
+INCLUDE_RE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*([<"])([^>"]+)[>"]', re.M)
 SDK_ROOTS = ["sdk/inc", "sdk/src", "sdk"]
 
 

@@ -6,6 +6,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 start=$(date +%s)
 jobs="${VT_JOBS:-$(nproc)}"
+bash scripts/install-deps.sh
+# Includes must point down the tree (ARCHITECTURE.md); cheap, so first.
+python3 scripts/check-includes.py
 bash scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300

@@ -1,0 +1,3 @@
+#pragma once
+// A point of the fixture tree.
+struct Point {};

@@ -1,0 +1,3 @@
+#pragma once
+// An operation above the shapes.
+#include "model/shapes/shape.h"

@@ -1,0 +1,4 @@
+// Reaches up into geometry.
+#include "model/shapes/shape.h"
+
+#include "geometry/op.h"

@@ -1,0 +1,2 @@
+// The plug-in stands alone.
+#include "app/core/point.h"

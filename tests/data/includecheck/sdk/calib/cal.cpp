@@ -1,0 +1,2 @@
+// The calibration library links against nothing.
+#include "utils/log.h"

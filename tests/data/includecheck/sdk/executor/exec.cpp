@@ -1,0 +1,2 @@
+// The executor links against the calibration library.
+#include "utils/log.h"
