@@ -35,16 +35,6 @@
 
 namespace {
 
-QString mwText(const char *text)
-{
-    return QCoreApplication::translate("MainWindow", text);
-}
-
-qint32 firstType(const CutSetting *c)
-{
-    return c->subLayerCount() > 0 ? c->subLayer(0).type : CutType_Line;
-}
-
 // Ids the editor's result turns into commands of their own.
 bool hasFieldCommand(qint32 id)
 {

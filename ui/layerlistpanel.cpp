@@ -27,13 +27,17 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-// The layer list's texts belong to the main window's translations.
-QString mwText(const char *text, const char *disambiguation = nullptr)
+QString mwText(const char *text, const char *disambiguation)
 {
     return QCoreApplication::translate("MainWindow", text, disambiguation);
 }
+
+qint32 firstType(const CutSetting *layer)
+{
+    return layer->subLayerCount() > 0 ? layer->subLayer(0).type : CutType_Line;
+}
+
+namespace {
 
 QString modeToolTip()
 {
@@ -53,11 +57,6 @@ QString outputToolTip()
 QString showToolTip()
 {
     return mwText("Enable/Disable showing this layer in the edit window");
-}
-
-qint32 firstType(const CutSetting *c)
-{
-    return c->subLayerCount() > 0 ? c->subLayer(0).type : CutType_Line;
 }
 
 const int kColumnWidths[7] = {30, 50, 56, 66, 50, 50, 50};

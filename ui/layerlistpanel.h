@@ -19,6 +19,11 @@ class Shape;
 // Decimals of a speed or power in the layer list: none from 20 up, one below
 // 10, and between them one only when the tenths are not zero.
 int speedPowerDecimals(float value);
+// The layer list and its commands show the main window's translations.
+QString mwText(const char *text, const char *disambiguation = nullptr);
+// A layer's kind in the list: its first sub-layer's type, a line when it has
+// none.
+qint32 firstType(const CutSetting *layer);
 
 // The layer list beside the canvas: one row per layer in use, in output
 // order, with the mode, speed/power, output, show and air cells. The rows

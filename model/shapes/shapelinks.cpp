@@ -3,10 +3,8 @@
 #include "model/shapes/barcodeshape.h"
 #include "model/shapes/bitmapshape.h"
 #include "model/shapes/groupshape.h"
+#include "model/shapes/shapehost.h"
 #include "model/shapes/textshape.h"
-
-// Texts (their path) and images (their mask) have a partner; texts and
-// barcodes a serial offset.
 
 Shape *linkedShape(const Shape *user)
 {
@@ -36,6 +34,29 @@ void setLinkedShape(Shape *user, Shape *target)
     default:
         break;
     }
+}
+
+void linkShapePair(Shape *user, Shape *target, ShapeHost *host)
+{
+    setLinkedShape(user, target);
+    user->flags.setState(ShapeFlags::UsesOther);
+    target->usedBy = user;
+    target->flags.setState(ShapeFlags::UsedByOther);
+    if (host)
+        host->linkShapes(user, target);
+}
+
+void unlinkShapePair(Shape *user, Shape *target, ShapeHost *host)
+{
+    if (user->type() == ShapeType::Bitmap)
+        static_cast<BitmapShape *>(user)->clearMask();
+    else
+        setLinkedShape(user, nullptr);
+    user->flags.setState(ShapeFlags::UsesOther, false);
+    target->usedBy = nullptr;
+    target->flags.setState(ShapeFlags::UsedByOther, false);
+    if (host)
+        host->removeShapeLink(user);
 }
 
 void advanceVariableTextOffset(Shape *shape, int step)

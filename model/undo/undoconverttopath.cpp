@@ -29,31 +29,6 @@ bool isImage(const Shape *s)
     return s && s->type() == ShapeType::Bitmap;
 }
 
-// user stops using target (a text its path, an image its mask).
-void unlink(Shape *user, Shape *target)
-{
-    if (isImage(user))
-        static_cast<BitmapShape *>(user)->clearMask();
-    else
-        setLinkedShape(user, nullptr);
-    user->flags.setState(ShapeFlags::UsesOther, false);
-    target->usedBy = nullptr;
-    target->flags.setState(ShapeFlags::UsedByOther, false);
-    if (ProjectDocument *doc = document())
-        doc->removeShapeLink(user);
-}
-
-void link(Shape *user, Shape *target)
-{
-    setLinkedShape(user, target);
-    user->flags.setState(ShapeFlags::UsesOther);
-    target->usedBy = user;
-    target->flags.setState(ShapeFlags::UsedByOther);
-    // Also drops the pair the user had with another partner.
-    if (ProjectDocument *doc = document())
-        doc->linkShapes(user, target);
-}
-
 } // namespace
 
 UndoConvertToPath::UndoConvertToPath(Shape *source)
@@ -140,12 +115,12 @@ void UndoConvertToPath::redo()
     }
 
     if (textPath && isText(source))
-        unlink(source, textPath);
+        unlinkShapePair(source, textPath, document());
 
     if (usedBy && (isText(usedBy) || isImage(usedBy))) {
-        unlink(usedBy, source);
+        unlinkShapePair(usedBy, source, document());
         if (isText(usedBy) && newPaths.size() == 1)
-            link(usedBy, newPaths.first());
+            linkShapePair(usedBy, newPaths.first(), document());
         lightRefresh(usedBy);
     }
 
@@ -195,7 +170,7 @@ void UndoConvertToPath::undo()
         selection->insert(selectionIndex, source);
 
     if (textPath && isText(source))
-        link(source, textPath);
+        linkShapePair(source, textPath, document());
 
     if (usedBy && (isText(usedBy) || isImage(usedBy))) {
         // The text leaves the new path, which keeps no pointer to it.
@@ -204,7 +179,7 @@ void UndoConvertToPath::undo()
             p->usedBy = nullptr;
             p->flags.setState(ShapeFlags::UsedByOther, false);
         }
-        link(usedBy, source);
+        linkShapePair(usedBy, source, document());
         if (isImage(usedBy))
             usedBy->invalidate();
         lightRefresh(usedBy);

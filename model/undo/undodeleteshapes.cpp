@@ -4,7 +4,6 @@
 #include "app/core/laserevent.h"
 #include "model/document/projectdocument.h"
 #include "model/shapes/arrayshape.h"
-#include "model/shapes/bitmapshape.h"
 #include "model/shapes/shapelinks.h"
 #include "model/shapes/textshape.h"
 #include "model/undo/undohooks.h"
@@ -32,15 +31,6 @@ bool isArray(const Shape *s)
     return s->type() == ShapeType::VirtualArray;
 }
 
-// Drops the link a text (its path) or an image (its mask) holds.
-void clearUserLink(Shape *user)
-{
-    if (isImage(user))
-        static_cast<BitmapShape *>(user)->clearMask();
-    else
-        setLinkedShape(user, nullptr);
-}
-
 } // namespace
 
 // ---- DeletedShapeEntry ----
@@ -61,47 +51,26 @@ void DeletedShapeEntry::detachLinks()
 {
     ProjectDocument *doc = document();
     if (user && (isText(user) || isImage(user))) {
-        clearUserLink(user);
-        user->flags.setState(ShapeFlags::UsesOther, false);
-        shape->usedBy = nullptr;
-        shape->flags.setState(ShapeFlags::UsedByOther, false);
-        if (doc)
-            doc->removeShapeLink(shape);
+        unlinkShapePair(user, shape, doc);
         lightRefresh(user);
     }
-    if (target && (isText(shape) || isImage(shape))) {
-        clearUserLink(shape);
-        shape->flags.setState(ShapeFlags::UsesOther, false);
-        target->usedBy = nullptr;
-        target->flags.setState(ShapeFlags::UsedByOther, false);
-        if (doc)
-            doc->removeShapeLink(shape);
-    }
+    if (target && (isText(shape) || isImage(shape)))
+        unlinkShapePair(shape, target, doc);
 }
 
 void DeletedShapeEntry::restoreLinks()
 {
     ProjectDocument *doc = document();
     if (user && (isText(user) || isImage(user))) {
-        setLinkedShape(user, shape);
+        linkShapePair(user, shape, doc);
         if (isImage(user))
             user->invalidate();
-        user->flags.setState(ShapeFlags::UsesOther);
-        shape->usedBy = user;
-        shape->flags.setState(ShapeFlags::UsedByOther);
-        if (doc)
-            doc->linkShapes(user, shape);
         lightRefresh(user);
     }
     if (target && (isText(shape) || isImage(shape))) {
-        setLinkedShape(shape, target);
+        linkShapePair(shape, target, doc);
         if (isImage(shape))
             shape->invalidate();
-        shape->flags.setState(ShapeFlags::UsesOther);
-        target->usedBy = shape;
-        target->flags.setState(ShapeFlags::UsedByOther);
-        if (doc)
-            doc->linkShapes(shape, target);
     }
 }
 

@@ -4,7 +4,6 @@
 #include "app/core/laserevent.h"
 #include "model/document/projectdocument.h"
 #include "model/shapes/arrayshape.h"
-#include "model/shapes/bitmapshape.h"
 #include "model/shapes/groupshape.h"
 #include "model/shapes/shapelinks.h"
 #include "model/undo/undohooks.h"
@@ -158,13 +157,8 @@ void UndoUngroupShapes::redo()
 {
     ProjectDocument *doc = document();
     for (Shape *g : std::as_const(groups)) {
-        if (Shape *image = maskUsers.value(g)) {
-            static_cast<BitmapShape *>(image)->clearMask();
-            image->flags.setState(ShapeFlags::UsesOther, false);
-            g->usedBy = nullptr;
-            g->flags.setState(ShapeFlags::UsedByOther, false);
-            doc->removeShapeLink(g);
-        }
+        if (Shape *image = maskUsers.value(g))
+            unlinkShapePair(image, g, doc);
         if (g->owningArray) {
             ArrayShape *array = g->owningArray;
             array->removeSourceShape(g, true);
@@ -213,12 +207,8 @@ void UndoUngroupShapes::undo()
         refreshShape(g);
         doc->addShape(g, false);
         if (Shape *image = maskUsers.value(g)) {
-            static_cast<BitmapShape *>(image)->maskShape = g;
-            image->flags.setState(ShapeFlags::UsesOther, true);
+            linkShapePair(image, g, doc);
             refreshShape(image);
-            g->usedBy = image;
-            g->flags.setState(ShapeFlags::UsedByOther, true);
-            doc->linkShapes(image, g);
         }
         if (g->owningArray)
             g->owningArray->addSourceShape(g, true, false);

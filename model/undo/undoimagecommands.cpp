@@ -6,6 +6,7 @@
 #include "model/shapes/bitmapshape.h"
 #include "model/shapes/imagelimits.h"
 #include "model/shapes/imagemask.h"
+#include "model/shapes/shapelinks.h"
 #include "model/undo/undodeleteshapes.h"
 #include "model/undo/undohooks.h"
 
@@ -29,15 +30,9 @@ void sendImageEvents()
     LaserEvent::send(ShapesEdited);
 }
 
-// The mask link in both directions, the marks and the document's pair map.
 void attachMask(BitmapShape *bitmap, Shape *mask)
 {
-    bitmap->maskShape = mask;
-    bitmap->flags.setState(ShapeFlags::UsesOther);
-    mask->usedBy = bitmap;
-    mask->flags.setState(ShapeFlags::UsedByOther);
-    if (ProjectDocument *doc = document())
-        doc->linkShapes(bitmap, mask);
+    linkShapePair(bitmap, mask, document());
     mask->invalidate();
 }
 
@@ -72,12 +67,7 @@ void UndoImageCropLink::link()
 
 void UndoImageCropLink::unlink()
 {
-    bitmap->maskShape = nullptr;
-    bitmap->flags.setState(ShapeFlags::UsesOther, false);
-    mask->flags.setState(ShapeFlags::UsedByOther, false);
-    mask->usedBy = nullptr;
-    if (ProjectDocument *doc = document())
-        doc->removeShapeLink(bitmap);
+    unlinkShapePair(bitmap, mask, document());
     bitmap->setTransform(savedTransform);
     mask->invalidate();
     lightRefresh(bitmap);

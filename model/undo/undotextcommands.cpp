@@ -4,6 +4,7 @@
 #include "app/core/laserevent.h"
 #include "model/document/projectdocument.h"
 #include "model/shapes/barcodeshape.h"
+#include "model/shapes/shapelinks.h"
 #include "model/shapes/textshape.h"
 #include "model/undo/undohooks.h"
 
@@ -329,12 +330,7 @@ void UndoApplyPathToText::redo()
     placed.e = savedTransform.e;
     placed.f = savedTransform.f;
     text->setTransform(placed);
-    text->path = path;
-    text->flags.setState(ShapeFlags::UsesOther);
-    path->usedBy = text;
-    path->flags.setState(ShapeFlags::UsedByOther);
-    if (ProjectDocument *doc = document())
-        doc->linkShapes(text, path);
+    linkShapePair(text, path, document());
     path->invalidate();
     lightRefresh(text);
     LaserEvent::send(ShapesEdited);
@@ -343,12 +339,7 @@ void UndoApplyPathToText::redo()
 
 void UndoApplyPathToText::undo()
 {
-    text->path = nullptr;
-    text->flags.setState(ShapeFlags::UsesOther, false);
-    path->flags.setState(ShapeFlags::UsedByOther, false);
-    path->usedBy = nullptr;
-    if (ProjectDocument *doc = document())
-        doc->removeShapeLink(text);
+    unlinkShapePair(text, path, document());
     text->setTransform(savedTransform);
     path->invalidate();
     lightRefresh(text);
