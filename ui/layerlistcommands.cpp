@@ -1,3 +1,6 @@
+// The layer commands behind the palette, the buttons under the layer list
+// and its context menus, each turned into undo steps.
+
 #include "ui/layerlistcommands.h"
 
 #include "CoreGui/laser/protocol.h"

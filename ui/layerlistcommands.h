@@ -1,5 +1,9 @@
 #pragma once
 
+// What the user does with layers besides the list's cells and the quick
+// settings: palette actions, bulk switches, output order, sorting, deleting,
+// copying and pasting layer settings, context menus and the layer editor.
+
 #include <QList>
 #include <QModelIndex>
 #include <QWidget>
@@ -13,11 +17,8 @@ class QMenu;
 class QPushButton;
 class Shape;
 
-// What the user does with layers besides the list's cells and the quick
-// settings: the palette actions, bulk switches, output order, sorting,
-// deleting, copying and pasting layer settings, the list's context menus
-// and the layer editor. The widget is the button row under the list; the
-// actions are the main window's. Every change is an undo command.
+// The widget is the button row under the list; the actions are the main
+// window's. Every change is an undo command.
 class LayerListCommands : public QWidget
 {
     Q_OBJECT

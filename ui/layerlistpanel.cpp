@@ -1,3 +1,6 @@
+// Building and refreshing the layer list's rows from the layers in use,
+// and turning edits in its cells into undo commands.
+
 #include "ui/layerlistpanel.h"
 
 #include "CoreGui/laser/protocol.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// The layer list beside the canvas, with the small helpers its commands
+// share (texts, speed/power decimals, a layer's kind).
+
 #include <QList>
 #include <QString>
 #include <QStringList>

@@ -1,3 +1,6 @@
+// Texts (their path) and images (their mask) have a partner; texts and
+// barcodes a serial offset. Each link is kept in both shapes and the host.
+
 #include "model/shapes/shapelinks.h"
 
 #include "model/shapes/barcodeshape.h"
