@@ -1,5 +1,8 @@
 #pragma once
 
+// The overlap finder: a search over given shapes for primitives that lie on
+// other shapes' segments, and the records it reads and fills.
+
 #include <QList>
 
 #include <cstdint>

@@ -1,3 +1,6 @@
+// Delete Overlapping Lines' call into the overlap finder: runs the search and
+// hands back a shared copy of the finder's result list.
+
 #include "geometry/overlapsearch.h"
 
 #include "geometry/overlapremover.h"

@@ -1,3 +1,6 @@
+// The offsetter on Clipper's integer polygons: contours flattened and scaled
+// to 1e-4 mm steps, united, grown when asked, and made into a line path again.
+
 #include "geometry/shapeoffsetter.h"
 
 #include "app/core/bezier.h"

@@ -1,15 +1,16 @@
 #pragma once
 
+// Offsetting of the closed contours of paths, built so far for text welding,
+// which offsets by 0 to unite a text's glyphs into one outline.
+
 #include <memory>
 
 class PathShape;
 class Shape;
 
-// Offsets the closed contours of the paths it is given. Only what text
-// welding needs is here so far: offset 0, which is the union of the contours
-// (nonzero winding, so a glyph's holes stay holes and overlapping glyphs
-// merge). Curves are flattened with the output tolerance; the result is made
-// of line primitives.
+// Offset 0 is the union of the contours (nonzero winding, so a glyph's holes
+// stay holes and overlapping glyphs merge). Curves are flattened with the
+// output tolerance; the result is made of line primitives.
 class ShapeOffsetter
 {
 public:

@@ -1,3 +1,6 @@
+// The base translator's answers for a format that cannot read or write yet:
+// nothing imported, nothing exported.
+
 #include "io/translator.h"
 
 Translator::~Translator() = default;

@@ -1,13 +1,16 @@
 #pragma once
 
+// The base every file-format reader and writer derives from; the format
+// registry's factories make one for each import or export.
+
 #include <QList>
 #include <QString>
 
 class QIODevice;
 class Shape;
 
-// Base of the format readers and writers. One object serves one import or
-// export and is then deleted by its caller through the virtual destructor.
+// One object serves one import or export and is then deleted by its caller
+// through the virtual destructor.
 class Translator
 {
 public:

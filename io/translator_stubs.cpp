@@ -1,3 +1,5 @@
+// Names and factories of the placeholder translators, one macro line each.
+
 #include "io/translator_stubs.h"
 
 // Out of line on purpose: a real translator defining the same class fails

@@ -1,3 +1,6 @@
+// Searches of the file-format registry: the translator for an extension, the
+// dialogs' filters, and the image suffixes that import without a translator.
+
 #include "io/translatordescriptor.h"
 
 #include "io/translator.h"

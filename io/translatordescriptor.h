@@ -1,5 +1,8 @@
 #pragma once
 
+// The file-format registry: the formats that import and export each
+// extension, for the file dialogs' filters and for picking a translator.
+
 #include "app/core/minlist.h"
 
 #include <QString>
@@ -7,10 +10,9 @@
 
 class Translator;
 
-// Registry entry of one file format. Every entry is a static object that
-// appends itself to the registry during static initialisation; registry
-// order is the order of the file dialogs' filters and of createFor's
-// first-match search.
+// Every entry is a static object that appends itself to the registry during
+// static initialisation; registry order is the order of the file dialogs'
+// filters and of createFor's first-match search.
 class TranslatorDescriptor : public MinNode
 {
 public:

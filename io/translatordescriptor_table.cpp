@@ -1,3 +1,6 @@
+// The file-format table: one static row per format with its extensions and
+// directions, registered in the order of the file dialogs' filters.
+
 #include "io/translatordescriptor.h"
 
 #include "io/translator_stubs.h"

@@ -1,3 +1,6 @@
+// The fatal-signal handler on its own stack and the symboliser: dladdr for the
+// module, then one addr2line run per module for names and line numbers.
+
 #define BOOST_STACKTRACE_LINK
 #include "platform/crashsignals.h"
 

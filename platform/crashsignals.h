@@ -1,5 +1,8 @@
 #pragma once
 
+// Fatal-signal catching and stack symbolising for the crash report, which
+// installs the callback that decides what is written and shown.
+
 #include <QtGlobal>
 
 #include <string>

@@ -1,3 +1,6 @@
+// The display-state sign-up as bookkeeping only: the first window to
+// register holds it until it unregisters.
+
 #include "platform/displaystate.h"
 
 namespace {

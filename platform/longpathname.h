@@ -1,5 +1,7 @@
 #pragma once
 
+// The long form of a path, which the single-instance hand-over sends.
+
 #include <QString>
 
 // Linux has no short 8.3 names: a path is already in its long form.

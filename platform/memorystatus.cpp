@@ -1,3 +1,6 @@
+// Reads the Vm figures of a /proc status text, scaling kB and MB to bytes;
+// unknown lines and unreadable values are skipped.
+
 #include "platform/memorystatus.h"
 
 #include <QFile>

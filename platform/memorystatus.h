@@ -1,5 +1,8 @@
 #pragma once
 
+// This process's memory use from /proc/self/status, which the benchmarks
+// read before and after a load.
+
 #include <QByteArray>
 
 #include <cstdint>

@@ -1,3 +1,6 @@
+// Where the per-user folders are on Linux: Qt's standard locations, with the
+// product name or the home folder filling in where a location falls short.
+
 #include "platform/standardfolders.h"
 
 #include <QCoreApplication>

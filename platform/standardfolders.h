@@ -1,5 +1,8 @@
 #pragma once
 
+// The per-user folders the program writes to or reads from: documents (the
+// debug log), desktop (the crash log), settings, and the env.json folder.
+
 #include <QString>
 #include <QStringList>
 

@@ -1,3 +1,6 @@
+// Bookkeeping only, as Linux timers need no loading or resolution change: the
+// linked flag and the fine-resolution request count, under a mutex.
+
 #include "platform/timerfunctions.h"
 
 #include <mutex>

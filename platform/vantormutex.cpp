@@ -1,3 +1,6 @@
+// The instance lock as a QLockFile that never goes stale while its owner
+// lives, so only a dead owner's lock is taken over.
+
 #include "platform/vantormutex.h"
 
 #include <QDir>

@@ -1,14 +1,16 @@
 #pragma once
 
+// The single-instance lock that marks a running instance, standing in for a
+// named kernel mutex; the entry takes it and later starts look for it.
+
 #include <QString>
 
 #include <memory>
 
 class QLockFile;
 
-// A named lock that marks a running instance, standing in for a named kernel
-// mutex: a lock file in the user's runtime folder. A lock left behind by a
-// process that died is taken over.
+// A lock file in the user's runtime folder. A lock left behind by a process
+// that died is taken over.
 class VantorMutex
 {
 public:

@@ -1,3 +1,6 @@
+// Puts the warning boxes up as message boxes, or hands them to the one
+// program-wide handler when a test or scripted run has installed it.
+
 #include "ui/alertwarning.h"
 
 #include <QMessageBox>

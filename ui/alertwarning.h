@@ -1,5 +1,8 @@
 #pragma once
 
+// The warning boxes the layer commands put to the user, behind a handler that
+// tests and scripted runs install to answer them without a window.
+
 #include <QString>
 
 #include <functional>

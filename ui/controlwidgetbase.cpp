@@ -1,3 +1,6 @@
+// Installs the head model's notifier for jog panels, so the core layer can
+// tell a panel of settings changes without knowing the widget class.
+
 #include "ui/controlwidgetbase.h"
 
 #include "app/core/appstate.h"

@@ -1,9 +1,11 @@
 #pragma once
 
+// Stand-in for the base of the jog panels until the jog dialogs replace it:
+// the widget the head model tells of settings changes.
+
 #include <QWidget>
 
-// Stand-in for the base of the jog panels; the jog dialogs replace it. A
-// panel registers with the program's head model for as long as it exists.
+// A panel registers with the program's head model for as long as it exists.
 class ControlWidgetBase : public QWidget
 {
 public:

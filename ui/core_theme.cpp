@@ -1,3 +1,6 @@
+// Theme loading for start-up: a theme file or the built-in light or dark one,
+// and the settings folder's theme.ini choice (removed once it goes stale).
+
 #include "ui/core_theme.h"
 
 #include <QDir>

@@ -1,10 +1,12 @@
 #pragma once
 
+// Stand-ins for the theme record and the style-sheet registry until the
+// theming service lands, and the lookup of the theme file start-up applies.
+
 #include <QJsonObject>
 #include <QString>
 
-// Stand-in for the theme record until the theming service lands: it reads a
-// theme document and remembers its name and colour scheme.
+// Reads a theme document and remembers its name and colour scheme.
 class Core_Theme
 {
 public:
@@ -28,7 +30,7 @@ private:
     bool m_applied = false;
 };
 
-// Stand-in for the style-sheet registry: remembers the theme it styles with.
+// Remembers the theme it styles with.
 class StyleSheets
 {
 public:

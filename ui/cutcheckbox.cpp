@@ -1,3 +1,6 @@
+// Maps a switch cell's column to its layer property and pushes the change;
+// the show cell stores the inverse, as the layer keeps a hide flag.
+
 #include "ui/cutcheckbox.h"
 
 #include "app/core/appstate.h"

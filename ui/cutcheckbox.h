@@ -1,11 +1,13 @@
 #pragma once
 
+// The switch cells of the layer list's rows, which turn a user's click into
+// one undo command on the row's layer.
+
 #include <QCheckBox>
 
 class QTreeWidgetItem;
 
-// A switch cell of a layer row (column 3 frame, 4 output, 5 show, 6 air).
-// A user's click becomes one undo command; while updating is set the
+// Column 3 frame, 4 output, 5 show, 6 air. While updating is set the
 // program is writing and nothing is recorded.
 class CutCheckBox : public QCheckBox
 {

@@ -1,3 +1,6 @@
+// Pushes a mode choice onto the undo stack, and keeps the wheel from changing
+// a row's mode while the user scrolls the layer list.
+
 #include "ui/cutcombobox.h"
 
 #include "app/core/appstate.h"

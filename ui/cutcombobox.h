@@ -1,11 +1,13 @@
 #pragma once
 
+// The mode cell of the layer list's rows, which turns a user's choice into
+// one undo command on the row's layer.
+
 #include <QComboBox>
 
 class QTreeWidgetItem;
 
-// The mode cell of a layer row. A user's choice becomes one undo command;
-// while updating is set the program is writing and nothing is recorded.
+// While updating is set the program is writing and nothing is recorded.
 class CutComboBox : public QComboBox
 {
     Q_OBJECT

@@ -1,3 +1,6 @@
+// The editor stand-in's list of layers and its modal run, which an installed
+// runner takes over for tests and scripted runs.
+
 #include "ui/cutsettingedit.h"
 
 #include "app/core/appstate.h"

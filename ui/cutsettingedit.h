@@ -1,5 +1,8 @@
 #pragma once
 
+// Stand-in for the layer settings editor, laser and galvo, until the cut
+// settings editor lands; a double-click on a layer row opens it.
+
 #include "model/layers/cutsetting.h"
 
 #include <QDialog>
@@ -10,10 +13,9 @@
 class Protocol;
 class QListWidget;
 
-// Stand-in for the layer settings editor until the cut settings editor
-// lands: it lists the layers with their swatches and hands back unchanged
-// copies. Set up, run with exec(), then read accepted and editedLayers; the
-// caller deletes it.
+// Lists the layers with their swatches and hands back unchanged copies. Set
+// up, run with exec(), then read accepted and editedLayers; the caller
+// deletes it.
 class CutSettingEdit : public QDialog
 {
     Q_OBJECT

@@ -1,3 +1,6 @@
+// Stores and reads back a layer list row's layer as an integer in its column 0
+// data, for the cell widgets, which hold only the item.
+
 #include "ui/cutsettingtreeitem.h"
 
 CutSettingTreeItem::~CutSettingTreeItem() = default;

@@ -1,11 +1,13 @@
 #pragma once
 
+// The layer list's row item, and the calls that keep a row's layer in its
+// column 0 data, where the cell widgets read it.
+
 #include <QTreeWidgetItem>
 
 class CutSetting;
 
-// One row of the layer list. The layer is also kept in column 0's user-role
-// data (as a 64-bit integer), where the cell widgets read it.
+// The layer is also kept in column 0's user-role data, as a 64-bit integer.
 class CutSettingTreeItem : public QTreeWidgetItem
 {
 public:

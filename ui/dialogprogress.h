@@ -1,11 +1,13 @@
 #pragma once
 
+// A progress dialog as the core layer's progress sink, so long operations
+// below the widget layer can report to a dialog they cannot see.
+
 #include "app/core/progress.h"
 
 #include <QProgressDialog>
 
-// A progress dialog as the core layer's progress sink; the dialog is the
-// caller's.
+// The dialog is the caller's.
 class DialogProgress : public Progress
 {
 public:

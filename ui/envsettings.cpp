@@ -1,3 +1,6 @@
+// Writes the default env.json on first start and reads it back; start-up sets
+// the result before the application object exists, so Qt sees the variables.
+
 #include "ui/envsettings.h"
 
 #include "platform/standardfolders.h"

@@ -1,10 +1,11 @@
 #pragma once
 
+// Stand-in for the start-up environment settings until the preferences store
+// lands: Qt's high-DPI variables, from "env.json" in ~/.Vantor/ or defaults.
+
 #include <QMap>
 #include <QString>
 
-// Stand-in for the start-up environment settings until the preferences store
-// lands: the high-DPI defaults overlaid by "env.json" in ~/.Vantor/.
 class EnvSettings
 {
 public:

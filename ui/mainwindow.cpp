@@ -1,3 +1,6 @@
+// Builds the stand-in window's palette bar and layer dock, and routes the
+// commands' change events to the layer list and the quick settings.
+
 #include "ui/mainwindow.h"
 
 #include "CoreGui/laser/protocol.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// Stand-in for the main window until it lands: the roles start-up relies on
+// (preferences, open document, event receiver) and the Cuts / Layers dock.
+
 #include <QMainWindow>
 #include <QString>
 
@@ -8,9 +11,7 @@ class LayerListPanel;
 class QuickLayerSettings;
 class QToolBar;
 
-// Stand-in for the main window until it lands: a plain window titled with
-// the program title that takes the roles start-up relies on (preferences,
-// open document, event receiver).
+// A plain window titled with the program title.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT

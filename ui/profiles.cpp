@@ -1,3 +1,6 @@
+// The default profile record and the read of profiles.json; the profile
+// manager and the preferences transfer do nothing until the service lands.
+
 #include "ui/profiles.h"
 
 #include "app/core/statictables.h"

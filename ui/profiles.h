@@ -1,9 +1,10 @@
 #pragma once
 
+// Stand-ins for the settings-profile service until it lands: the active
+// profile and the profile calls start-up makes.
+
 #include <QString>
 #include <QVariantMap>
-
-// Stand-ins for the settings-profile service until it lands.
 
 // The active settings profile, one program-wide record.
 struct ActiveProfile {

@@ -1,3 +1,6 @@
+// Turns a drag and drop in the layer table into one move of a top-level row
+// and its itemMoved report, never the base class's reparenting or copying.
+
 #include "ui/qdragtreewidget.h"
 
 #include <QDragEnterEvent>

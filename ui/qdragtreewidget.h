@@ -1,12 +1,14 @@
 #pragma once
 
+// The layer list's table: a flat tree whose top-level rows the user reorders
+// by dragging, leaving the reordering of the layers to its listener.
+
 #include <QTreeWidget>
 
 class QTreeWidgetItem;
 
-// A flat tree whose top-level rows the user reorders by dragging: a drop on
-// another top-level row moves the dragged row there and reports both row
-// numbers. Drops on the same row, or of child items, change nothing.
+// A drop on another top-level row moves the dragged row there and reports
+// both row numbers. Drops on the same row, or of child items, change nothing.
 class QDragTreeWidget : public QTreeWidget
 {
     Q_OBJECT

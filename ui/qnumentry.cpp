@@ -1,3 +1,6 @@
+// The numeric entry's unit switching: which range set applies and the
+// millimetre-inch conversion of the values it shows.
+
 #include "ui/qnumentry.h"
 
 #include <algorithm>

@@ -1,10 +1,12 @@
 #pragma once
 
+// Stand-in for the numeric entry of the property widgets, which the quick
+// settings use for the interval, shown in millimetres or inches.
+
 #include <QDoubleSpinBox>
 
-// Stand-in for the numeric entry of the property widgets: a spin box that
-// keeps one range per unit set (0 metric, 1 inch) and converts lengths in
-// millimetres to the set it shows.
+// A spin box that keeps one range per unit set (0 metric, 1 inch) and
+// converts lengths in millimetres to the set it shows.
 class QNumEntry : public QDoubleSpinBox
 {
     Q_OBJECT

@@ -1,3 +1,6 @@
+// Builds the quick settings box, fills it from the selected layer and turns
+// each edit into an undo command, in the device's units and limits.
+
 #include "ui/quicklayersettings.h"
 
 #include "CoreGui/laser/protocol.h"

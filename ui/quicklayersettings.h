@@ -1,5 +1,8 @@
 #pragma once
 
+// The quick settings box under the layer list, for the most used values of
+// one sub-layer of the selected layer without opening the settings editor.
+
 #include <QIcon>
 #include <QWidget>
 
@@ -16,9 +19,8 @@ class QSpinBox;
 class QStackedWidget;
 class QTabBar;
 
-// The box under the layer list with the most used values of one sub-layer
-// of the selected layer, its sub-layer tabs, and the material and support
-// height entries beside it. Every edit becomes one undo command on the
+// Besides the values it holds the sub-layer tabs, and the material and support
+// height entries beside them. Every edit becomes one undo command on the
 // sub-layer shown; the commands' change events make the main window redraw
 // the box. The widgets carry the object names of the main window's form.
 // The shown sub-layer tab, the tab-move flag and the filling guard are the

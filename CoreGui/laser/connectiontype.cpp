@@ -1,3 +1,6 @@
+// The connection types in their fixed order, and their look-ups by id and by
+// key that device profiles go through.
+
 #include "CoreGui/laser/connectiontype.h"
 
 const QList<ConnectionType> &connectionTypes()

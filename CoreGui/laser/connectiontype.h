@@ -1,10 +1,11 @@
 #pragma once
 
+// Stand-in for the connection-type registry until the connections land: the
+// keys device profiles store, with names, icons and ids but no factories.
+
 #include <QList>
 #include <QString>
 
-// Stand-in for the connection-type registry until the connections land:
-// keys, names, icons and ids, without factories.
 struct ConnectionType
 {
     QString key;         // what device profiles store

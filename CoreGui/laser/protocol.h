@@ -1,11 +1,13 @@
 #pragma once
 
+// Stand-in for the controller protocol base until the protocol layer replaces
+// it, so that the project file and the layer list can already ask the device.
+
 #include "model/document/projectsettings.h"
 
 #include <QObject>
 #include <QString>
 
-// Stand-in for the controller protocol base; the protocol layer replaces it.
 // Only the rotary and cylinder-correction exchange the project file uses is
 // here, with the base protocol's answers (no device: false, nothing stored).
 class Protocol : public QObject

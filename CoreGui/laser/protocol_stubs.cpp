@@ -1,3 +1,6 @@
+// Destructors of the placeholder protocol classes, the one member each of
+// them defines out of line.
+
 #include "CoreGui/laser/protocol_stubs.h"
 
 // Out of line on purpose: a real class of the same name fails at link time.

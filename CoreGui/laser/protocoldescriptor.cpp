@@ -1,3 +1,6 @@
+// Walks and searches the device-type registry and makes protocols by type
+// name; the list itself and its rows are in protocoldescriptor_table.cpp.
+
 #include "CoreGui/laser/protocoldescriptor.h"
 
 #include "CoreGui/laser/protocol.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// The device-type registry: one static entry per controller family, with its
+// bed, origin and Z defaults, its connections and the factory of its protocol.
+
 #include "app/core/minlist.h"
 
 #include <QList>
@@ -15,9 +18,9 @@ struct DeviceModel
     float height = 0;
 };
 
-// Registry entry of one device type. Each type is a static object of its own
-// descriptor class; constructing it appends it to the registry, so the
-// registry is complete before the entry runs and never changes afterwards.
+// Each device type is a static object of its own descriptor class;
+// constructing it appends it to the registry, so the registry is complete
+// before the entry runs and never changes afterwards.
 class ProtocolDescriptor : public MinNode
 {
 public:

@@ -1,3 +1,6 @@
+// The device-type table: one descriptor class and one static row per
+// controller family, registered in the order the dialogs list them.
+
 #include "CoreGui/laser/protocoldescriptor.h"
 
 #include "CoreGui/laser/protocol_stubs.h"

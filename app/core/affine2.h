@@ -1,9 +1,11 @@
 #pragma once
 
+// The algebra Matrix2 (float) and DMatrix2 (double) share, written once so the
+// two precisions invert and rotate alike; included by their sources only.
+
 #include <cmath>
 
-// The algebra Matrix2 (float) and DMatrix2 (double) share; M has fields a–f
-// of type T.
+// M has fields a–f of type T.
 namespace affine2 {
 
 // Inverse with a determinant floor: a singular matrix gives a huge, finite

@@ -1,3 +1,6 @@
+// The ordered pointer set and the two-way object relation of the state record;
+// the record itself is built with the start-up code (app/program).
+
 #include "app/core/appstate.h"
 
 bool OrderedPointerSet::insert(const void *p)

@@ -1,5 +1,8 @@
 #pragma once
 
+// The program's current situation as one record that every layer reads
+// (document, device, selection facts, units, tool model) and the sets it holds.
+
 #include "app/core/toolmodel.h"
 #include "app/core/units.h"
 #include "app/core/workspace.h"
@@ -85,7 +88,7 @@ struct ObjectRelation
     OrderedPointerSet ordered;
 };
 
-// The program's current situation. One instance, built before the entry and
+// One instance, built before the entry and
 // destroyed after it returns; members are destroyed in reverse order. Pointer
 // members never own: the document and the preferences belong to the main
 // window, the device to the preferences, the connection and the protocol to

@@ -1,3 +1,6 @@
+// The constants this build is stamped with, kept together so a release changes
+// only these lines, and the parser that makes version texts comparable.
+
 #include "app/core/appversion.h"
 #include "app/core/statictables.h"
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// What this build is (version, revision, channel, date) and how version texts
+// compare, for the title bar, project files, the log and the support data.
+
 #include <QMap>
 #include <QString>
 #include <QUrl>

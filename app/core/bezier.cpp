@@ -1,3 +1,6 @@
+// The cubic curve maths, mostly in float as shapes store it; every recursion
+// (flattening, hit tests, crossings) stops at a fixed depth.
+
 #include "app/core/bezier.h"
 
 #include "app/core/linemath.h"

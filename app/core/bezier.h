@@ -1,5 +1,8 @@
 #pragma once
 
+// Cubic Bezier maths under the path shapes and the offsetter: evaluation,
+// splitting, flattening, nearest points, crossings and arc fitting.
+
 #include "app/core/point2.h"
 
 #include <QList>

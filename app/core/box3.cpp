@@ -1,3 +1,6 @@
+// Growing a 3-D box by a point, one axis at a time, so that a point already
+// inside leaves it bit-identical.
+
 #include "app/core/box3.h"
 
 #include <algorithm>

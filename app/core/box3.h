@@ -1,5 +1,8 @@
 #pragma once
 
+// The bounds of a 3-D model shape's mesh, before and after its projection,
+// grown point by point; the mesh turns and scales about the first one's centre.
+
 #include "app/core/point3.h"
 
 // Axis-aligned box; (x, y, z) is the corner with the smallest coordinates.

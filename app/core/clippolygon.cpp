@@ -1,3 +1,6 @@
+// The clip pass: each edge keeps its start when inside and adds the crossing
+// point where it changes side, so the result stays one closed polygon.
+
 #include "app/core/clippolygon.h"
 
 QList<Point2> clipPolygonAtX(QList<Point2> polygon, float c, bool keepAtMost)

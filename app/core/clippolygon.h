@@ -1,10 +1,13 @@
 #pragma once
 
+// Cutting a polygon at a vertical line and keeping one side: a single
+// Sutherland-Hodgman pass over plain points, free of any shape type.
+
 #include "app/core/point2.h"
 
 #include <QList>
 
-// One Sutherland-Hodgman pass against the vertical line x = c. Keeps the part
-// with x > c, or with keepAtMost the part with x <= c. The polygon is closed
-// implicitly (the last point connects back to the first).
+// The line is x = c. Keeps the part with x > c, or with keepAtMost the part
+// with x <= c. The polygon is closed implicitly (the last point connects back
+// to the first).
 QList<Point2> clipPolygonAtX(QList<Point2> polygon, float c, bool keepAtMost);

@@ -1,3 +1,6 @@
+// The debug log's file, line layout and message handler; writes from any
+// thread are serialised here, and a fatal message flushes the file first.
+
 #include "app/core/debuglog.h"
 
 #include "app/core/appversion.h"

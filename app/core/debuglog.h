@@ -1,5 +1,8 @@
 #pragma once
 
+// The optional debug log file that every Qt message is copied to when the
+// program starts with logging on, and the flag code tests before costly output.
+
 #include <QByteArray>
 #include <QString>
 #include <QTime>

@@ -1,3 +1,6 @@
+// The double transform and vector helpers; inversion and rotation come from
+// the algebra shared with Matrix2, so both precisions behave alike.
+
 #include "app/core/dmatrix2.h"
 
 #include "app/core/affine2.h"

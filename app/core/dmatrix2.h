@@ -1,5 +1,8 @@
 #pragma once
 
+// Affine transforms and vector helpers in double, for geometry work that the
+// shape model's float would round too coarsely.
+
 #include <QPointF>
 
 struct Matrix2;

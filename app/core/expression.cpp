@@ -1,3 +1,6 @@
+// Field expressions on muParser, with the functions users expect and this
+// file's own number reader, so that no result depends on the C locale.
+
 #include "app/core/expression.h"
 
 #include <muParserBase.h>

@@ -1,5 +1,8 @@
 #pragma once
 
+// The arithmetic a user may type into a number field in place of a plain
+// number, and the locale-free decimal reader beneath it.
+
 #include <QByteArray>
 #include <QList>
 

@@ -1,3 +1,6 @@
+// Loading and saving the variant-tree JSON files: a failed load keeps the old
+// tree and a failed save keeps the old file.
+
 #include "app/core/jsonfile.h"
 
 #include <QDebug>

@@ -1,13 +1,15 @@
 #pragma once
 
+// A small JSON file kept as a variant tree (maps, lists, scalars), so features
+// with their own JSON files edit plain key-value data; and the conversions
+// between that tree and Qt's JSON values.
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
 #include <QVariant>
 
-// A small JSON document kept as a variant tree (maps, lists, scalars), so
-// features with their own JSON files edit plain key-value data.
 class JsonFile
 {
 public:

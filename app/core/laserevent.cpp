@@ -1,3 +1,6 @@
+// Delivery of the change notices to their one receiver; with the debug log on,
+// the handling time of every notice sent synchronously is logged.
+
 #include "app/core/laserevent.h"
 
 #include "app/core/debuglog.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// The change notices by which the model, the devices and the tools tell the
+// main window what to refresh, without knowing the window class.
+
 #include <QEvent>
 
 class QObject;

@@ -1,3 +1,6 @@
+// The line and segment maths, and Rect2's segment test, which lives here
+// beside the crossing code it is made of rather than with the rectangle.
+
 #include "app/core/linemath.h"
 
 #include <algorithm>

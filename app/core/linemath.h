@@ -1,5 +1,8 @@
 #pragma once
 
+// Straight-line maths under the curve code, the shapes and their edits:
+// distances to lines, crossings, docking gaps and fitting a circle to points.
+
 #include "app/core/point2.h"
 #include "app/core/rect2.h"
 

@@ -1,3 +1,6 @@
+// The float transform's operations; inversion and rotation are the algebra
+// shared with DMatrix2, decompose serves the resize of parametric shapes.
+
 #include "app/core/matrix2.h"
 
 #include "app/core/affine2.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// The float transform each shape carries from its own coordinates into the
+// design, with the conversions to and from QTransform for drawing.
+
 #include "app/core/point2.h"
 
 class QTransform;

@@ -1,3 +1,6 @@
+// The model transform's products, scaling and Euler rotation, all applied
+// after the transform as it stands ("this, then").
+
 #include "app/core/matrix3.h"
 
 #include <cmath>

@@ -1,8 +1,11 @@
 #pragma once
 
+// The 3-D affine transform of a model shape's mesh: it turns, scales and moves
+// the mesh before the mesh is seen along Z as a wireframe in the design.
+
 #include "app/core/point3.h"
 
-// 3-D affine transform of the model shape. A point maps to
+// A point maps to
 // (x·m0 + y·m3 + z·m6 + m9, x·m1 + y·m4 + z·m7 + m10, x·m2 + y·m5 + z·m8 + m11):
 // rows 0–2 are the images of the unit axes, row 3 the translation.
 struct Matrix3

@@ -1,3 +1,6 @@
+// Linking and unlinking list nodes in place, keeping head, tail and count
+// right; an owning list deletes whatever is still linked when it goes.
+
 #include "app/core/minlist.h"
 
 MinNode::~MinNode() = default;

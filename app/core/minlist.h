@@ -1,5 +1,8 @@
 #pragma once
 
+// The intrusive linked list that holds the document's shapes, the undo steps
+// and the protocol and translator registries.
+
 #include <cstdint>
 
 // Base of every object kept in a MinList. The links live in the object so a

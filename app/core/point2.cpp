@@ -1,3 +1,6 @@
+// The point's length, normalising and comparisons, with the near-zero
+// thresholds the shape code depends on kept in one place.
+
 #include "app/core/point2.h"
 
 #include <QDebug>

@@ -1,5 +1,8 @@
 #pragma once
 
+// The float point and vector in which shapes, curves and bounds store the
+// design, with length helpers that treat near-zero vectors as zero.
+
 class QDebug;
 
 // A point or a vector of the design, in millimetres, Y growing upward.

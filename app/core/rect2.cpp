@@ -1,3 +1,6 @@
+// Building, growing and testing rectangles; the segment test is kept with the
+// line maths (linemath.cpp), whose crossing code it shares.
+
 #include "app/core/rect2.h"
 
 #include <QPointF>

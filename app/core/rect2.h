@@ -1,5 +1,8 @@
 #pragma once
 
+// The float rectangle of shape bounds and selection boxes in the design, with
+// the edge-inclusive containment and overlap tests that hit testing relies on.
+
 #include "app/core/point2.h"
 
 class QPointF;

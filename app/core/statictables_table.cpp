@@ -1,3 +1,6 @@
+// The constant tables and strings other than the SVG colours: theme keys, edit
+// cursors, material test limits, laser and camera lists, fixed names and keys.
+
 #include "app/core/statictables.h"
 
 #include <QCoreApplication>

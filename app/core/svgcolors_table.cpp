@@ -1,6 +1,8 @@
+// The 147 colour keywords of SVG 1.1, lower case, both gray and grey spellings;
+// apart from the other constant tables for their length alone.
+
 #include "app/core/statictables.h"
 
-// The 147 colour keywords of SVG 1.1, lower case, both gray and grey spellings.
 namespace {
 
 constexpr SvgNamedColor kSvgNamedColors[] = {

@@ -1,3 +1,6 @@
+// The head model's parts: every setter emits only on a real change, tagged
+// with its sender, and the model turns those signals into change notices.
+
 #include "app/core/toolmodel.h"
 
 #include "app/core/laserevent.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// The machine head as the program knows it: what the controller reports, what
+// the user asks for in the jog and tool panels, and the model joining the two.
+
 #include <QObject>
 #include <QRecursiveMutex>
 #include <QSet>

@@ -1,3 +1,6 @@
+// Unit modes to factors and translated abbreviations, and the decimals a
+// converted field needs; free of widgets, so the model may use it.
+
 #include "app/core/units.h"
 
 #include <QObject>

@@ -1,5 +1,8 @@
 #pragma once
 
+// The units lengths and speeds are shown and typed in (mm or inches, per
+// second or minute): one set for the interface, one for the device.
+
 #include <QString>
 
 class QDoubleSpinBox;

@@ -1,3 +1,6 @@
+// The spin-box set-up of Units, apart from the rest because it needs widgets
+// and is built into the widget library.
+
 #include "app/core/units.h"
 
 #include <QDoubleSpinBox>

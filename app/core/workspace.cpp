@@ -1,3 +1,6 @@
+// Setting the work area sizes; each change is sent to the main window at once
+// as a change notice, so the views follow the new area.
+
 #include "app/core/workspace.h"
 
 #include "app/core/laserevent.h"

@@ -1,8 +1,10 @@
 #pragma once
 
+// The machine's work area, in millimetres, taken from the current device and
+// kept in the state record so the model can place things on the bed.
+
 #include "app/core/point2.h"
 
-// The machine's work area, in millimetres, taken from the current device.
 // All sizes stay zero until the first device is selected.
 class Workspace
 {

@@ -1,3 +1,6 @@
+// Turns a crashed thread's stack into the desktop crash log and the message,
+// writing with plain stdio since Qt's state may already be damaged.
+
 #include "app/program/crashreport.h"
 
 #include "app/core/appversion.h"

@@ -1,11 +1,12 @@
 #pragma once
 
+// What a fatal signal leaves behind: the crash log on the desktop (stack,
+// undo and redo names, support data) and the message that tells the user.
+
 #include "platform/crashsignals.h"
 
 #include <QString>
 #include <QStringList>
-
-// The crash log on the desktop and the message that tells the user.
 
 // Names of the undo list (newest first) and the redo list (in list order),
 // top-level entries only. Installed by the entry, since the undo history

@@ -1,3 +1,6 @@
+// The program's entry: wires up the layers and the crash handler, hands a
+// file to a running instance or else runs the splash, main window and loop.
+
 #include "app/core/appstate.h"
 #include "app/core/appversion.h"
 #include "app/core/debuglog.h"

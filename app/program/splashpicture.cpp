@@ -1,3 +1,6 @@
+// Composes the splash; a partner logo lifts the product art to make room and
+// goes below it under a dividing line, at most 180 pixels high.
+
 #include "app/program/splashpicture.h"
 
 #include <QApplication>

@@ -1,12 +1,14 @@
 #pragma once
 
+// The start-up splash: the built-in light or dark picture, with the partner
+// logo that startup.ini's vendor key names composed into it.
+
 #include <QColor>
 #include <QImage>
 #include <QPixmap>
 #include <QString>
 
-// The start-up splash. Coordinates are those of the 1440 x 812 picture; it
-// is shown at 820 x 462.
+// Coordinates are those of the 1440 x 812 picture; it is shown at 820 x 462.
 constexpr int kSplashShownWidth = 820;
 constexpr int kSplashShownHeight = 462;
 

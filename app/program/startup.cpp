@@ -1,3 +1,6 @@
+// Start-up steps: the layer hooks, the start arguments, startup.ini, and the
+// file hand-over to the running instance as one loopback UDP datagram.
+
 #include "app/program/startup.h"
 
 #include "CoreGui/laser/protocolservices.h"

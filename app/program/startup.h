@@ -1,5 +1,8 @@
 #pragma once
 
+// The entry's start-up steps, apart from main so test programs can run them:
+// layer hooks, start arguments, startup.ini and the single-instance hand-over.
+
 #include <QByteArray>
 #include <QString>
 

@@ -1,3 +1,6 @@
+// Builds and unpacks the support data report; credential-like preference
+// values are masked so a report can be passed on as it is.
+
 #include "app/program/supportdata.h"
 
 #include "app/core/appversion.h"

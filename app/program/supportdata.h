@@ -1,5 +1,8 @@
 #pragma once
 
+// The support data report the crash log embeds: build, masked preferences and
+// system facts as JSON, packed into one line of text and unpacked for viewing.
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>

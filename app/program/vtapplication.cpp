@@ -1,3 +1,6 @@
+// Hands the desktop's file-open requests to the handler the entry installs,
+// and drops them while there is no main window.
+
 #include "app/program/vtapplication.h"
 
 #include "app/core/mainwindowobject.h"

@@ -1,9 +1,10 @@
 #pragma once
 
-#include <QApplication>
-
 // The program's application object. Its one behaviour of its own: a file the
 // desktop asks to open goes to the main window.
+
+#include <QApplication>
+
 class VTApplication : public QApplication
 {
     Q_OBJECT

@@ -1,3 +1,6 @@
+// The preferences as one JSON object, for the support-data text that start-up
+// builds once the main window exists.
+
 #include "model/document/appprefs.h"
 
 QJsonObject AppPrefs::toJson() const

@@ -1,13 +1,14 @@
 #pragma once
 
+// Stand-in for the preferences record: only the fields the application core
+// and the document read, until the preferences store lands and replaces it.
+
 #include "app/core/appstate.h"
 #include "model/document/laserdevice.h"
 
 #include <QJsonObject>
 
-// Stand-in for the preferences record: only the fields the application core
-// and the document read, until the preferences store lands and replaces this
-// file. It needs no widgets, so it sits below the widget layer.
+// It needs no widgets, so it sits below the widget layer.
 class AppPrefs
 {
 public:

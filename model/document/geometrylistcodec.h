@@ -1,5 +1,8 @@
 #pragma once
 
+// Writers of the text forms in which "Shape" elements carry their geometry
+// (transforms, tabs, path and model lists); geometrylistparse.h reads them.
+
 #include "app/core/matrix2.h"
 #include "app/core/matrix3.h"
 #include "app/core/point2.h"
@@ -14,9 +17,8 @@
 class QXmlStreamWriter;
 struct Face;
 
-// The text forms in which shape elements carry their geometry. Coordinates
-// are written as the C conversions %.8g (g8) and %.6g (g6) of the float
-// widened to double, whatever the locale.
+// Coordinates are written as the C conversions %.8g (g8) and %.6g (g6) of the
+// float widened to double, whatever the locale.
 namespace geometrylist {
 
 void appendG8(std::string &out, float v);

@@ -1,3 +1,6 @@
+// The geometry text writers, on to_chars: printf's %g in the C locale, and
+// fast enough for drawings of millions of vertices.
+
 #include "model/document/geometrylistcodec.h"
 
 #include "model/document/geometrylistformat.h"

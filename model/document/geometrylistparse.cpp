@@ -1,3 +1,6 @@
+// The geometry text readers, with number readers of their own (a fixed digit
+// and exponent budget) so that what is read never depends on locale or libc.
+
 #include "model/document/geometrylistparse.h"
 
 #include "model/document/geometrylistformat.h"

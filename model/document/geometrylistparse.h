@@ -1,5 +1,8 @@
 #pragma once
 
+// Readers of the geometry texts of project files: a path's vertex and
+// primitive lists, a model's vertices and faces, and old files' per-item form.
+
 #include "app/core/point3.h"
 #include "model/shapes/pathlist.h"
 
@@ -9,10 +12,8 @@
 class QXmlStreamAttributes;
 struct Face;
 
-// Readers of the compact geometry texts of project files: a path's vertex
-// and primitive lists, a model's 3-D vertices and faces, and the one-element-
-// per-item form of older files. They walk the bytes once with a fixed token
-// buffer; bytes that fit no rule are passed over and bad numbers read as 0.
+// The readers walk the bytes once with a fixed token buffer; bytes that fit
+// no rule are passed over and bad numbers read as 0.
 
 // Number tokens hold at most this many bytes. A longer one cannot come from
 // the writer: the list is cut there and the item being read is dropped.

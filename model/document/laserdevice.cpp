@@ -1,3 +1,6 @@
+// The device record apart from its profile form: typed access to "Settings",
+// its icon, the registry look-ups and the jog fields it shares with the head.
+
 #include "model/document/laserdevice.h"
 
 #include "app/core/appstate.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// The device record and the parts of its profile (macros, user positions,
+// reverse-interval tables), with the registry look-ups the protocols install.
+
 #include <QIcon>
 #include <QJsonObject>
 #include <QList>

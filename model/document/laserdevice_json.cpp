@@ -1,3 +1,6 @@
+// The device profile: a device record's JSON form, apart from laserdevice.cpp
+// as only it needs the layer records (their lists travel in the profile).
+
 #include "model/document/laserdevice.h"
 
 #include "model/layers/cutsetting.h"
@@ -6,8 +9,7 @@
 #include <QJsonArray>
 #include <QJsonValue>
 
-// The device profile: the JSON form of a LaserDevice. A key of the wrong JSON
-// type counts as absent; the reader never aborts.
+// A key of the wrong JSON type counts as absent; the reader never aborts.
 
 namespace {
 

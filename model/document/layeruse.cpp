@@ -1,3 +1,6 @@
+// The layer-use walks, in the document layer rather than with the layers
+// because they read the open document's shapes as well as the layer lists.
+
 #include "model/document/layeruse.h"
 
 #include "app/core/appstate.h"

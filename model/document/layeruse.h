@@ -1,5 +1,8 @@
 #pragma once
 
+// Which of the program's layers the open document uses, counted over its
+// shapes, and the per-run turn of the used layers' auto-rotating fills.
+
 #include "app/core/appstate.h"
 #include "model/layers/cutsetting.h"
 

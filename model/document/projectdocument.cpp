@@ -1,3 +1,6 @@
+// The document's work on its drawing (shape list, linked pairs, list pools,
+// mirroring, thumbnail); reading and writing files is done elsewhere.
+
 #include "model/document/projectdocument.h"
 
 #include "app/core/appstate.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// The open drawing: top-level shapes in drawing order, the settings a project
+// file carries, the two-way linked-pair table and the file code's bookkeeping.
+
 #include "app/core/minlist.h"
 #include "app/core/point2.h"
 #include "app/core/rect2.h"
@@ -32,11 +35,8 @@ class LayerPaletteEntry;
 class PathShape;
 class Shape;
 
-// The open drawing: the top-level shapes in drawing order, the settings that
-// travel with a project file, the two-way table of linked shape pairs and the
-// bookkeeping of the project reader and writer. Not a QObject: whoever
-// changes it announces the change. GUI thread only. Shapes reach it through
-// the ShapeHost interface.
+// Not a QObject: whoever changes it announces the change. GUI thread only.
+// Shapes reach it through the ShapeHost interface.
 class ProjectDocument : public ShapeHost
 {
 public:

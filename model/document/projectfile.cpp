@@ -1,3 +1,6 @@
+// Loading and saving a whole project: the root element and the walk over its
+// sections, with section keys and shape elements left to their own files.
+
 #include "model/document/projectdocument.h"
 
 #include "app/core/appstate.h"

@@ -1,14 +1,17 @@
 #pragma once
 
+// Readers and writers of the project file's settings sections: path
+// optimisation, feeder, cylinder correction, rotary and variable text.
+
 #include "model/document/projectsettings.h"
 
 class QXmlStreamReader;
 class QXmlStreamWriter;
 class VariableText;
 
-// Settings sections of the project file. Each reader starts on the section's
-// start element and consumes it to its end element; each writer writes only
-// the key elements (the caller writes the section element around them).
+// Each reader starts on the section's start element and consumes it to its
+// end element; each writer writes only the key elements (the caller writes
+// the section element around them).
 
 // Also hands CutOrigin, AlignH and AlignV to the user's preferences.
 bool readOptimizePrefs(OptimizeSettings &settings, QXmlStreamReader &reader);

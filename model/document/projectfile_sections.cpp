@@ -1,3 +1,6 @@
+// The keys of each settings section, with one reader and writer per section;
+// the project walk in projectfile.cpp only decides which sections a file gets.
+
 #include "model/document/projectfile.h"
 
 #include "app/core/appstate.h"

@@ -1,3 +1,6 @@
+// The type-specific attributes of "Shape" elements (paths, texts, images,
+// codes, arrays) and older texts' corrections, apart from the element walk.
+
 #include "model/document/projectfile_shapes_read_p.h"
 
 #include "app/core/appstate.h"

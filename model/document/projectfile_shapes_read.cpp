@@ -1,3 +1,6 @@
+// The reader of "Shape" elements (projects, the clipboard, shape files) and
+// the link passes that tie the shapes together once the last one is read.
+
 #include "model/document/projectfile_shapes_read.h"
 #include "model/document/projectfile_shapes_read_p.h"
 

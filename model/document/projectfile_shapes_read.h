@@ -1,5 +1,8 @@
 #pragma once
 
+// The shape reader's program-wide parts: older files' pair numbers waiting
+// while a load runs, and the installing of the reader at start-up.
+
 #include <QList>
 
 #include <cstdint>

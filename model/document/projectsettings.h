@@ -1,5 +1,8 @@
 #pragma once
 
+// The records of a project's settings sections, apart from the document so
+// that the machine link and the protocols can take them without it.
+
 #include <cstdint>
 
 // The path-optimisation and job-origin settings a project carries ("UIPrefs").

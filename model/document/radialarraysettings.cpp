@@ -1,3 +1,6 @@
+// Building the circular array: per angular step one copy of the selection,
+// carried rigidly round the pivot and, on request, turned with the angle.
+
 #include "model/document/radialarraysettings.h"
 
 #include "app/core/appstate.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// The circular-array dialog's parameters and the copies they make, in the
+// document layer as copying reads the open document and the device's mirror.
+
 #include "app/core/point2.h"
 
 #include <QList>
@@ -8,8 +11,7 @@
 
 class Shape;
 
-// The circular-array dialog's parameters and the copies they made. The
-// dialog owns the copies it was handed; until it takes them the record
+// The dialog owns the copies it was handed; until it takes them the record
 // deletes them (clearResults, destructor).
 class RadialArraySettings
 {

@@ -1,3 +1,6 @@
+// The writer of "Shape" elements for projects and the clipboard, with the
+// numbering of shared lists, shape IDs and arrays that a save does first.
+
 #include "model/document/shapefilewriter.h"
 
 #include "app/core/appstate.h"

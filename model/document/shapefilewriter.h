@@ -1,5 +1,8 @@
 #pragma once
 
+// The shape writer's installing at start-up (and in tests), and the font text
+// that its text elements carry.
+
 #include <QString>
 
 class QFont;

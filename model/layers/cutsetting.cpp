@@ -1,3 +1,6 @@
+// The layer record apart from its file forms (cutsetting_xml.cpp and
+// cutsetting_json.cpp): copying, defaults, tabs, library links and field diffs.
+
 #include "model/layers/cutsetting.h"
 
 #include "app/core/statictables.h"

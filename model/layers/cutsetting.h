@@ -1,5 +1,8 @@
 #pragma once
 
+// The layer record: a layer's processing settings and sub-layers, its tie to
+// the palette, and the names and look-ups its editor and file forms share.
+
 #include <QColor>
 #include <QJsonObject>
 #include <QList>

@@ -1,5 +1,8 @@
 #pragma once
 
+// The keyed fields of a layer record and its sub-layers, one set of tables
+// shared by the XML and the JSON forms so that each key is named once.
+
 #include "model/layers/cutsetting.h"
 
 #include <QLatin1StringView>
@@ -8,9 +11,8 @@
 #include <type_traits>
 #include <variant>
 
-// The keyed fields of a layer record and its sub-layers, shared by the XML
-// and the JSON forms. The tables list the fields in the XML writing order;
-// the JSON object keeps no order of its own.
+// The tables list the fields in the XML writing order; the JSON object keeps
+// no order of its own.
 
 enum class CutFieldRule : quint8 {
     Differs,        // when it differs from a freshly built record

@@ -1,3 +1,6 @@
+// The field tables themselves (key, member, write rule, per field) and their
+// look-ups, which cutsetting_xml.cpp and cutsetting_json.cpp both walk.
+
 #include "model/layers/cutsetting_fields.h"
 
 #include "model/layers/cutsetting_table.h"

@@ -1,3 +1,6 @@
+// The sub-layer type names and the image modes with their tool tips, whose
+// source texts the translation tools pick up here.
+
 #include "model/layers/cutsetting_table.h"
 
 #include <array>

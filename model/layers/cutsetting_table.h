@@ -1,5 +1,8 @@
 #pragma once
 
+// The name tables of layer records, sub-layer types and image modes, read by
+// the record's name look-ups and by its file forms' readers and writers.
+
 #include <QString>
 
 #include <span>

@@ -1,3 +1,6 @@
+// Building the palette layers (colours from palette.json, layer records, tool
+// bar icons) and matching imported colours to the nearest palette layer.
+
 #include "model/layers/layerpalette.h"
 
 #include "app/core/appstate.h"

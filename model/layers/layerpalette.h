@@ -1,5 +1,8 @@
 #pragma once
 
+// The 32 palette layers the drawing is coloured by: their colours, the
+// program's default layer records and tool bar, and nearest-colour matching.
+
 #include <QColor>
 #include <QList>
 #include <QString>

@@ -1,3 +1,6 @@
+// Key element values, read strictly (the first attribute only, numbers in the
+// C locale that fit their type) and written with %g-style floats.
+
 #include "model/layers/valueattributes.h"
 
 #include <QXmlStreamReader>

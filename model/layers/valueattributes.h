@@ -1,5 +1,8 @@
 #pragma once
 
+// The key elements of project sections, layer settings and the shape reader:
+// an empty element named after its key, whose one attribute is "Value".
+
 #include <QLatin1StringView>
 #include <QString>
 #include <QStringView>
@@ -7,10 +10,6 @@
 
 class QXmlStreamReader;
 class QXmlStreamWriter;
-
-// The key element form shared by the project file's settings sections, the
-// layer settings and the shape reader: an empty element named after the key
-// with one attribute, "Value".
 
 // Typed value readers. Each looks only at the current element's first
 // attribute, which must be named exactly "Value"; the target is set (and true

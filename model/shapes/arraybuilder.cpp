@@ -1,3 +1,6 @@
+// Clones a grid array's sources once per cell but the first, and deletes the
+// copies after dropping their entries from the open document's link table.
+
 #include "model/shapes/arraybuilder.h"
 
 #include "model/shapes/arrayshape.h"

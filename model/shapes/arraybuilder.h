@@ -1,9 +1,10 @@
 #pragma once
 
-class GridArraySettings;
-
 // Builds the copies of a grid array from its record; the grid-array dialog
 // uses it on a plain record, the array shape on its own.
+
+class GridArraySettings;
+
 class ArrayBuilder
 {
 public:

@@ -1,3 +1,6 @@
+// The virtual array's source bookkeeping, bounds and regeneration, and the
+// cell transforms of a grid, capped so a damaged file cannot exhaust memory.
+
 #include "model/shapes/arrayshape.h"
 
 #include "model/shapes/arraybuilder.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// The virtual array shape, a live grid of copies of its source shapes, and the
+// placement of its cells (spacing, shifts, mirroring, random turns).
+
 #include "model/shapes/gridarraysettings.h"
 #include "model/shapes/shape.h"
 
@@ -14,10 +17,9 @@ struct ArrayMirrorState
     bool mirrorY = false;
 };
 
-// A live grid of copies of its source shapes. The sources stay ordinary
-// shapes of the document (the array does not own them); the copies are
-// generated on demand whenever a source or a parameter has changed, and
-// belong to the array's record until a caller takes them.
+// The sources stay ordinary shapes of the document (the array does not own
+// them); the copies are generated on demand whenever a source or a parameter
+// has changed, and belong to the array's record until a caller takes them.
 class ArrayShape : public Shape
 {
 public:

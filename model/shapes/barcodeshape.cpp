@@ -1,3 +1,6 @@
+// The barcode shape: its text evaluated (variable text, control-character
+// names) and its path regenerated from the symbol, scaled to its width.
+
 #include "model/shapes/barcodeshape.h"
 
 #include "app/core/debuglog.h"

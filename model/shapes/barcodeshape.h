@@ -1,5 +1,8 @@
 #pragma once
 
+// A barcode, 2-D code or fiducial marker drawn from its text into a rectangle
+// centred on the local origin, and the settings record its dialog edits.
+
 #include "model/shapes/pathshape.h"
 
 #include <QByteArray>
@@ -26,9 +29,8 @@ struct BarCodeSettings
     bool operator==(const BarCodeSettings &) const = default;
 };
 
-// A barcode, 2-D code or fiducial marker drawn from its text into a rectangle
-// centred on the local origin. Only the width is kept from a resize: the
-// height follows the symbol's aspect ratio when the path is regenerated.
+// Only the width is kept from a resize: the height follows the symbol's
+// aspect ratio when the path is regenerated.
 class BarCodeShape : public Shape
 {
 public:

@@ -1,3 +1,6 @@
+// The barcode encoders behind the shape, apart so only this file sees zint and
+// OpenCV's markers: the symbol drawn, as SVG text and as a glyph-outlined path.
+
 #include "model/shapes/barcodesymbol.h"
 
 #include "model/shapes/barcodeshape.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// Draws a barcode's symbol, zint for codes and OpenCV for markers, and turns
+// the drawing into SVG text or into the path the barcode shape outputs.
+
 #include <QByteArray>
 #include <QString>
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// The symbologies and marker families the barcode shape offers: names,
+// lengths, options and defaults, looked up by symbology number.
+
 #include <QList>
 #include <QMap>
 #include <QString>

@@ -1,3 +1,6 @@
+// The table of barcode symbologies and marker families, names translatable;
+// read through barcodeTypes() by the shape, its encoders and the file writer.
+
 #include "model/shapes/barcodetype.h"
 
 #include <QCoreApplication>

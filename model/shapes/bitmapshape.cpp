@@ -1,3 +1,6 @@
+// The image shape's life outside its pixels: decoding and installing the
+// picture, its size and outline, cloning, and the preference and alert hooks.
+
 #include "model/shapes/bitmapshape.h"
 
 #include "app/core/appstate.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// The image shape: a picture of a physical size (mm) centred on the shape's
+// origin, as loaded, shared through the document's cache and engraved.
+
 #include "model/shapes/pathshape.h"
 
 #include <QByteArray>
@@ -24,10 +27,9 @@ struct BitmapPrefs
     float curveTolerance = 1.0f; // mask flattening, pixels
 };
 
-// A picture of a physical size (mm) centred on the shape's origin. The
-// normalised source image (8-bit grey, or 32-bit ARGB with grey colour when
-// it has alpha) is kept untouched; tone, sharpening and the mask crop derive
-// the shown and engraved image from it, cached behind stale flags.
+// The normalised source image (8-bit grey, or 32-bit ARGB with grey colour
+// when it has alpha) is kept untouched; tone, sharpening and the mask crop
+// derive the shown and engraved image from it, cached behind stale flags.
 class BitmapShape : public Shape
 {
 public:

@@ -1,3 +1,6 @@
+// The image shape's pixel work: tone, sharpening and the mask crop that make
+// the engraved picture, and the scaled pixmaps the view draws from it.
+
 #include "model/shapes/bitmapshape.h"
 
 #include "model/shapes/imagemask.h"

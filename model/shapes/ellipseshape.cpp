@@ -1,3 +1,6 @@
+// The ellipse shape's generated path and bounds, the bounds sampled on the
+// curve itself so that a turned ellipse is bounded tightly.
+
 #include "model/shapes/ellipseshape.h"
 
 #include "model/shapes/parametricoutline.h"

@@ -1,10 +1,12 @@
 #pragma once
 
+// The ellipse shape: an ellipse centred on its local origin, drawn as four
+// quarter curves.
+
 #include "model/shapes/pathshape.h"
 
 #include <memory>
 
-// An ellipse centred on its local origin, drawn as four quarter curves.
 class EllipseShape : public Shape
 {
 public:

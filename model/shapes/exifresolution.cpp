@@ -1,3 +1,6 @@
+// Reads the EXIF resolution tags through libexif, the one file that uses it;
+// image decoding lets them override the resolution Qt's readers report.
+
 #include "model/shapes/exifresolution.h"
 
 #include <libexif/exif-data.h>

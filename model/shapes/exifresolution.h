@@ -1,5 +1,8 @@
 #pragma once
 
+// The resolution an image file records in its EXIF block, so that decoded
+// pictures come in at the physical size they were made for.
+
 #include <QByteArray>
 
 // The EXIF resolution of encoded image bytes in dots per inch. Outputs are

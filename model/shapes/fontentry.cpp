@@ -1,3 +1,6 @@
+// The font entry's style setters, each sent to the QFont or the SHX font
+// that the entry's kind says is in use.
+
 #include "model/shapes/fontentry.h"
 
 void FontEntry::setBold(bool bold)

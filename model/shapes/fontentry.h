@@ -1,5 +1,8 @@
 #pragma once
 
+// A font as the font registry offers it: a system font or an SHX single-line
+// font, with its kind, favourite and hidden flags.
+
 #include "model/shapes/shxfont.h"
 
 #include <QFont>
@@ -7,9 +10,8 @@
 
 #include <cstdint>
 
-// A font as the font registry offers it: a system font or an SHX
-// single-line font. Copies are whole and independent (the SHX glyph data is
-// shared copy-on-write).
+// Copies are whole and independent (the SHX glyph data is shared
+// copy-on-write).
 class FontEntry
 {
 public:

@@ -1,3 +1,6 @@
+// Font lookup by lower-cased family, system fonts before SHX ones, and the
+// flag changes that keep the display list in step with the maps.
+
 #include "model/shapes/fontregistry.h"
 
 #include <algorithm>

@@ -1,15 +1,17 @@
 #pragma once
 
+// Every usable font of the run, system and SHX, by family name: where the
+// font a text shape names is looked up when a project is read.
+
 #include "model/shapes/fontentry.h"
 
 #include <QList>
 #include <QMap>
 #include <QString>
 
-// Every usable font of the run, system and SHX, by family name. Names are
-// matched without regard to case (the keys are lower-cased). fonts holds
-// copies in display order: a change to a map entry reaches it only where an
-// operation says so.
+// Names are matched without regard to case (the keys are lower-cased). fonts
+// holds copies in display order: a change to a map entry reaches it only
+// where an operation says so.
 class FontRegistry
 {
 public:

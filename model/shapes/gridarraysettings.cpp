@@ -1,3 +1,6 @@
+// Copying and destroying a grid-array record, so its generated copies keep a
+// single owner; the XML attributes are read and written in model/document.
+
 #include "model/shapes/gridarraysettings.h"
 
 #include "model/shapes/arraybuilder.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// The record of a grid array: its parameters and the lists generated from
+// them, shared by the array shape, its undo steps and the project file.
+
 #include "app/core/matrix2.h"
 
 #include <QList>
@@ -11,8 +14,8 @@ class QXmlStreamWriter;
 class Shape;
 class ShapeCloneObserver;
 
-// The parameters of a grid array and the lists generated from them. A copy
-// carries every parameter but starts with empty lists; its owner regenerates.
+// A copy carries every parameter but starts with empty lists; its owner
+// regenerates.
 class GridArraySettings
 {
 public:

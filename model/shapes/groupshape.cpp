@@ -1,3 +1,6 @@
+// A group's answers as the union of its children's (bounds, closedness, layer
+// output, rectangle and outline tests), and its child list and ordering.
+
 #include "model/shapes/groupshape.h"
 
 #include <limits>

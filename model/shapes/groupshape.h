@@ -1,10 +1,12 @@
 #pragma once
 
+// The group shape: an ordered list of child shapes standing in the design as
+// one object, and the operations on that child list.
+
 #include "model/shapes/shape.h"
 
 #include <QList>
 
-// An ordered list of child shapes standing in the design as one object.
 // Children live in the group's coordinate space, so moving the group moves
 // them without rewriting them. The group owns its children: destroying it
 // deletes those still in the list; removeChild hands a child back.

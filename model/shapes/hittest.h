@@ -1,5 +1,8 @@
 #pragma once
 
+// The records and flags of Shape::hitTest, for finding the handle or outline
+// point under a click; shape.h only declares the record.
+
 #include "app/core/point2.h"
 
 class Shape;

@@ -1,3 +1,6 @@
+// The image cache's pixel digests, holder counting and the numbering that the
+// project writer stores each shared picture under.
+
 #include "model/shapes/imagecache.h"
 
 namespace {

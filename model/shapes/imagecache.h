@@ -1,5 +1,8 @@
 #pragma once
 
+// The open document's store of decoded source images, keyed by the MD5 digest
+// of their pixels, so that image shapes showing one picture share one copy.
+
 #include <QCryptographicHash>
 #include <QHash>
 #include <QImage>
@@ -8,9 +11,7 @@
 
 #include <functional>
 
-// The open document's store of decoded source images, keyed by the MD5 digest
-// of their pixels, so that image shapes showing the same picture share one
-// copy. The cache owns the images it holds and counts their holders.
+// The cache owns the images it holds and counts their holders.
 class ImageCache
 {
 public:

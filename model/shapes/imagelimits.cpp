@@ -1,3 +1,6 @@
+// The image size check against Qt's allocation limit, shared by image
+// decoding, the bitmap reader and the image undo steps.
+
 #include "model/shapes/imagelimits.h"
 
 #include <QCoreApplication>

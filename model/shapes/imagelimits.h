@@ -1,5 +1,8 @@
 #pragma once
 
+// The one size limit for images of every source, so that a huge or forged
+// header is refused with a message instead of exhausting memory.
+
 #include <QSize>
 #include <QString>
 

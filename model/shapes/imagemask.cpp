@@ -1,3 +1,6 @@
+// Masked image rendering: the mask's leaves gathered, their curves flattened
+// to the preferred tolerance in pixels, and the image painted through them.
+
 #include "model/shapes/imagemask.h"
 
 #include "app/core/debuglog.h"

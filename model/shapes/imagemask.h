@@ -1,5 +1,8 @@
 #pragma once
 
+// Paints an image through a mask shape's closed outlines, flattened to a clip
+// path: the masked image shape shows it, Flatten Image Mask bakes it in.
+
 #include "app/core/matrix2.h"
 #include "app/core/rect2.h"
 

@@ -1,3 +1,6 @@
+// Projecting a mesh into a merged wireframe by hash lookups, so big meshes stay
+// fast, and the model shape's cached centring, projection and generated path.
+
 #include "model/shapes/modelshape.h"
 
 #include <QDebug>

@@ -1,5 +1,8 @@
 #pragma once
 
+// The 3-D model shape, a mesh that only project files bring, shown in the
+// design as its wireframe seen along Z; and the mesh-to-wireframe projection.
+
 #include "app/core/box3.h"
 #include "app/core/matrix3.h"
 #include "app/core/point2.h"
@@ -37,11 +40,10 @@ struct Wireframe
 Wireframe buildWireframe(const QList<Point3> &vertices, const QList<Face> &faces,
                          const Matrix3 &projection);
 
-// A 3-D mesh standing in the design as its wireframe seen along Z, after its
-// own 3-D transform. The mesh is turned and scaled about the centre of its
-// vertex box, whatever the coordinates in the file. Models come only from
-// project files; they cannot be picked, offer no properties and take no part
-// in output bounds or change tracking.
+// Projected after the model's own 3-D transform, which turns and scales the
+// mesh about the centre of its vertex box, whatever the coordinates in the
+// file. Models cannot be picked, offer no properties and take no part in
+// output bounds or change tracking.
 class ModelShape : public Shape
 {
 public:

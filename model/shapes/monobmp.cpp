@@ -1,3 +1,6 @@
+// Reads uncompressed 1-bit bitmaps by hand, checking every header size
+// against the bytes and the image limit before allocating.
+
 #include "model/shapes/monobmp.h"
 
 #include "model/shapes/imagelimits.h"

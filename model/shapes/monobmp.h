@@ -1,5 +1,8 @@
 #pragma once
 
+// A fallback reader for the 1-bit Windows bitmaps Qt's own reader refuses,
+// tried by image decoding before it gives up on a "BM" file.
+
 #include <QByteArray>
 #include <QImage>
 

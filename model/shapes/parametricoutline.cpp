@@ -1,3 +1,6 @@
+// The outline math of rectangles, ellipses, polygons and stars, and the frame
+// that fills each shape's generated path from it.
+
 #include "model/shapes/parametricoutline.h"
 
 #include "model/shapes/pathshape.h"

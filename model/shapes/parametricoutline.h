@@ -1,5 +1,8 @@
 #pragma once
 
+// The parametric shapes' outlines as plain lists in their local frame, copied
+// into their generated paths; kept apart so the math is tested without shapes.
+
 #include "app/core/point2.h"
 
 #include <cstdint>
@@ -8,10 +11,6 @@
 
 class PathShape;
 class Shape;
-
-// Outline geometry of the parametric shapes, as plain lists in the shape's
-// local frame. The shapes copy it into their generated path; keeping the math
-// apart lets it be checked without any shape around it.
 
 // Quarter-circle factor of a cubic, (sqrt 2 - 1) * 4/3 in single precision.
 extern const float kCircleFactor;

@@ -1,3 +1,6 @@
+// The crossing rule and band-limited segment gathering behind point-in-path
+// tests, shared by PathShape's containment, measurement and cutting files.
+
 #include "model/shapes/pathcrossing.h"
 
 #include "app/core/bezier.h"

@@ -1,13 +1,14 @@
 #pragma once
 
+// Small pieces shared by the path measurement, containment and cutting code:
+// the even-odd crossing rule, fast vertex mapping and band-limited segments.
+
 #include "app/core/matrix2.h"
 #include "app/core/point2.h"
 #include "app/core/rect2.h"
 #include "model/shapes/pathlist.h"
 
 #include <vector>
-
-// Small pieces shared by the path measurement, containment and cutting code.
 
 // The even-odd crossing rule for one segment, ray towards +x. A vertex level
 // with the point counts only for the segment below it, so a path passing

@@ -1,3 +1,6 @@
+// The MD5 digests that key the geometry pools, and how a pooled list lets go
+// of its pool entry once no other list shares it.
+
 #include "model/shapes/pathlist.h"
 
 #include "model/shapes/sharedlistpool.h"

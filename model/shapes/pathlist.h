@@ -1,5 +1,8 @@
 #pragma once
 
+// The vertex and primitive records every path is made of, their file-order
+// digests, and the list type that stores identical geometry once per document.
+
 #include <QByteArray>
 #include <QList>
 

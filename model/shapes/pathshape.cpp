@@ -1,3 +1,6 @@
+// The path's core: cloning, closedness and continuity, bounds, node deletion
+// with its exact undo, and joining the document's geometry pools.
+
 #include "model/shapes/pathshape.h"
 
 #include "app/core/bezier.h"

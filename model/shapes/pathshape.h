@@ -1,5 +1,8 @@
 #pragma once
 
+// The path shape: the free-form path of a design and the outline format of
+// every other shape. Its members are spread over pathshape_*.cpp by concern.
+
 #include "model/shapes/pathlist.h"
 #include "model/shapes/shape.h"
 
@@ -7,7 +10,6 @@
 
 #include <cstdint>
 
-// The free-form path of a design and the outline format of every other shape.
 // Primitives refer to vertices by index; their order wraps (the first follows
 // the last). A part is a maximal run of primitives each starting at the vertex
 // index where the previous one ended; it is closed when its last primitive

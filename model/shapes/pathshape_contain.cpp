@@ -1,3 +1,6 @@
+// Whether a path holds a point or another path (general, polygon-only and
+// convex variants), whether it meets a rectangle, and convexity itself.
+
 #include "model/shapes/pathshape.h"
 
 #include "app/core/bezier.h"

@@ -1,3 +1,6 @@
+// Refitting a path's segments: straight curves and collinear runs to lines,
+// runs of lines on a circle to cubic arcs, and long segments cut into pieces.
+
 #include "model/shapes/pathshape.h"
 
 #include "app/core/bezier.h"

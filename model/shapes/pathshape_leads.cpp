@@ -1,3 +1,6 @@
+// Lead-in and lead-out moves added to a world path, straight or arc-shaped,
+// turned away from the inside of the contour.
+
 #include "model/shapes/pathshape.h"
 
 #include "app/core/bezier.h"

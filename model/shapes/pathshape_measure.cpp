@@ -1,3 +1,6 @@
+// A path's length and area, and the edits that rework its lists: baking the
+// transform, reversing, compacting, closing gaps, breaking apart and joining.
+
 #include "model/shapes/pathshape.h"
 
 #include "app/core/bezier.h"

@@ -1,3 +1,6 @@
+// Comparing and ordering a path's primitives: duplicate detection in world
+// coordinates either way round, chaining into runs, the start nearest a point.
+
 #include "model/shapes/pathshape.h"
 
 #include <vector>

@@ -1,3 +1,6 @@
+// Cutting a path by a cutter path into the pieces inside and outside it, with
+// the crossing and touch rules that decide where the cuts fall.
+
 #include "model/shapes/pathshape.h"
 
 #include "app/core/bezier.h"

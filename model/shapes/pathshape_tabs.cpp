@@ -1,3 +1,6 @@
+// A path cut up for tabs and perforation: the lengths between tabs, the cut,
+// gap and mark pieces, and the dashed copies made from them.
+
 #include "model/shapes/pathshape.h"
 
 #include "app/core/linemath.h"

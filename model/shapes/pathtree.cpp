@@ -1,3 +1,6 @@
+// Building the containment tree smallest path first, with candidates from a
+// spatial grid and the layer rules on who may enclose whom, then depth bits.
+
 #include "model/shapes/pathtree.h"
 
 #include "app/core/progress.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// The containment tree of a shape list: for every path, the smallest other
+// path of the list enclosing it, which tells inner cuts from outer ones.
+
 #include <QList>
 #include <QMap>
 
@@ -21,8 +24,7 @@ struct PathTreeNode
     QList<PathTreeNode *> children;
 };
 
-// For every path of a list, the smallest other path of the list enclosing
-// it. While building it writes the odd-depth and inner bits into the paths.
+// While building it writes the odd-depth and inner bits into the paths.
 // Owns its nodes; borrows the shapes.
 class PathTree
 {

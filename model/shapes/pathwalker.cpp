@@ -1,3 +1,6 @@
+// The path cursor's steps along lines by chord and along curves by stepped
+// length, with tangents that stay defined at degenerate curve ends.
+
 #include "model/shapes/pathwalker.h"
 
 #include "app/core/bezier.h"

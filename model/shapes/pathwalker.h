@@ -1,5 +1,8 @@
 #pragma once
 
+// Walking along a path by distance, for text set on a path and for placing
+// automatic tabs, and the cubic arc length the walk measures with.
+
 #include "app/core/point2.h"
 
 class PathShape;

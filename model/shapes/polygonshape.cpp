@@ -1,3 +1,6 @@
+// The polygon shape's generated outline and its bounds, taken from the
+// corners alone since the sides run straight between them.
+
 #include "model/shapes/polygonshape.h"
 
 #include "model/shapes/parametricoutline.h"

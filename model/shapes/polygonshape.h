@@ -1,11 +1,12 @@
 #pragma once
 
+// The polygon shape: a regular polygon centred on its local origin, its
+// corners on the ellipse of the two radii.
+
 #include "model/shapes/pathshape.h"
 
 #include <memory>
 
-// A regular polygon centred on its local origin; its corners lie on the
-// ellipse of the two radii.
 class PolygonShape : public Shape
 {
 public:

@@ -1,3 +1,6 @@
+// The rectangle shape, with the box bounds and the layer's output-bounds test
+// that barcodes, images, ellipses, polygons and texts reuse.
+
 #include "model/shapes/rectshape.h"
 
 #include "model/layers/cutsetting.h"

@@ -1,11 +1,13 @@
 #pragma once
 
+// The rectangle shape, centred on its local origin, optionally with rounded
+// corners (a negative radius rounds them inwards); and the bounds helpers
+// that the other generated and box-shaped shapes share.
+
 #include "model/shapes/pathshape.h"
 
 #include <memory>
 
-// A rectangle centred on its local origin, optionally with rounded corners
-// (a negative radius rounds them inwards).
 class RectShape : public Shape
 {
 public:

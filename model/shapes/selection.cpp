@@ -1,3 +1,6 @@
+// Adding and dropping members by the list's kind (marking them selected or
+// deleting them), and the union of a shape list's bounds.
+
 #include "model/shapes/selection.h"
 
 #include "model/shapes/arrayshape.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// The ordered shape list behind the canvas selection and the internal
+// clipboard, and the plain and output bounds of any shape list.
+
 #include "app/core/rect2.h"
 
 #include <QList>
@@ -9,9 +12,9 @@
 class Matrix2;
 class Shape;
 
-// An ordered list of shapes. The canvas selection (kind 0) marks its members
-// selected and never deletes them; the internal clipboard (kind 1) owns its
-// members and deletes them when they leave.
+// The canvas selection (kind 0) marks its members selected and never deletes
+// them; the internal clipboard (kind 1) owns its members and deletes them
+// when they leave.
 class Selection
 {
 public:

@@ -1,3 +1,6 @@
+// The shape base's shared behaviour: type names, caches and invalidation, the
+// three base properties, clone bookkeeping and the plain tab-list setters.
+
 #include "model/shapes/shape.h"
 
 #include "app/core/appstate.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// The base of every design object, with the type codes, flag bytes and
+// property records the shape kinds, the project file and the panels share.
+
 #include "app/core/matrix2.h"
 #include "app/core/minlist.h"
 #include "app/core/point2.h"
@@ -125,11 +128,11 @@ struct PropertyValue
     float floatValue = 0.0f;
 };
 
-// Base of every object of a design. Shapes are nodes of an intrusive list: the
-// document keeps its top-level shapes in one, a group its children. The owner
-// of that list deletes the shape. Geometry and placement caches sit behind the
-// stale bits of flags.cache; every change ends with invalidate() or a setter
-// that includes it, and readers recompute on demand.
+// Shapes are nodes of an intrusive list: the document keeps its top-level
+// shapes in one, a group its children. The owner of that list deletes the
+// shape. Geometry and placement caches sit behind the stale bits of
+// flags.cache; every change ends with invalidate() or a setter that includes
+// it, and readers recompute on demand.
 class Shape : public MinNode
 {
 public:

@@ -1,3 +1,6 @@
+// Every shape type's hitTest side by side, so the handle rules stay alike,
+// and the probes that tell on which side of a path's edge its interior lies.
+
 #include "model/shapes/hittest.h"
 
 #include "app/core/bezier.h"

@@ -1,3 +1,6 @@
+// The tab work of Shape that needs geometry and the layer's settings: bringing
+// tabs up to date, generating a layer's, and snapping them onto the outline.
+
 #include "model/shapes/shape.h"
 
 #include "app/core/bezier.h"

@@ -1,3 +1,6 @@
+// Cloning a shape list with the partners its texts and images use, then
+// pointing the clones at each other and entering the pairs in the link table.
+
 #include "model/shapes/shapecloneset.h"
 
 #include "model/shapes/groupshape.h"

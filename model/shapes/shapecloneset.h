@@ -1,5 +1,8 @@
 #pragma once
 
+// Copies a list of shapes so that links between them (a text on its path, an
+// image and its mask) point at the copies, for paste, duplicate and arrays.
+
 #include <QHash>
 #include <QList>
 
@@ -9,9 +12,8 @@ class ShapeHost;
 class Shape;
 class ShapeCloneObserver;
 
-// Copies a list of shapes so that links between them (a text on its path, an
-// image and its mask) point at the copies, not at the originals. The set never
-// owns the sources; the clones are the caller's to place or delete.
+// The set never owns the sources; the clones are the caller's to place or
+// delete.
 class ShapeCloneSet
 {
 public:

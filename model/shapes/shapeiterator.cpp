@@ -1,3 +1,6 @@
+// The walk's single step, keeping only pending siblings on its stack so that
+// it grows with the nesting depth, not with the size of the groups.
+
 #include "model/shapes/shapeiterator.h"
 
 #include "model/shapes/groupshape.h"

@@ -1,11 +1,13 @@
 #pragma once
 
+// Depth-first pre-order walk over a shape list without recursion, for the
+// document's searches that reach into nested groups.
+
 #include <QList>
 
 class Shape;
 
-// Depth-first pre-order walk over a shape list without recursion: a group
-// comes before its members, its next sibling after its last member.
+// A group comes before its members, its next sibling after its last member.
 // Nothing may be removed from the lists while a walk stands on it.
 class ShapeIterator
 {

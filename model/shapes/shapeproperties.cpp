@@ -1,3 +1,6 @@
+// Added properties of the parametric shapes and the bitmap, as the properties
+// panel lists them, in one place; indices 0 to 2 stay with Shape.
+
 #include "model/shapes/bitmapshape.h"
 #include "model/shapes/ellipseshape.h"
 #include "model/shapes/polygonshape.h"
@@ -8,8 +11,6 @@
 
 #include <algorithm>
 #include <limits>
-
-// Added properties of the parametric shapes. Indices 0 to 2 stay with Shape.
 
 namespace {
 

@@ -1,3 +1,6 @@
+// Looking up, numbering and joining pooled geometry lists, for the project
+// reader's list numbers and the writer's shared-list output.
+
 #include "model/shapes/sharedlistpool.h"
 
 template <typename T>

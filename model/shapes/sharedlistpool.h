@@ -1,5 +1,8 @@
 #pragma once
 
+// The document's two geometry pools, holding every distinct vertex or primitive
+// list of the drawing once and numbering them so a project file shares them.
+
 #include "model/shapes/pathlist.h"
 
 #include <QByteArray>
@@ -7,9 +10,8 @@
 #include <QMap>
 #include <QSet>
 
-// One of the document's two pools: every distinct vertex (or primitive) list
-// of the drawing once, keyed by its digest. Entries hold plain lists without a
-// pool link, so freeing an entry never calls back into the pool.
+// One pool, keyed by list digest. Entries hold plain lists without a pool
+// link, so freeing an entry never calls back into the pool.
 template <typename T>
 class SharedListPool
 {

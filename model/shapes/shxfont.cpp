@@ -1,3 +1,6 @@
+// The SHX file parsers and the glyph-code interpreter, every read and every
+// code bounded, since the font files come from wherever the user points.
+
 #include "model/shapes/shxfont.h"
 
 #include "app/core/matrix2.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// One parsed SHX font (shapes, bigfont or unifont file) and its glyph
+// interpreter, which draws the single-line strokes that text shapes engrave.
+
 #include "app/core/point2.h"
 
 #include <QByteArray>
@@ -21,9 +24,8 @@ struct ShxGlyph
     QByteArray bytes;
 };
 
-// One parsed SHX font (shapes, bigfont or unifont file). A value type: copies
-// share the glyph list, the code index and the position stack until one side
-// changes them.
+// A value type: copies share the glyph list, the code index and the position
+// stack until one side changes them.
 //
 // The files come from wherever the user points the preferences, so every read
 // is checked against the file size and the glyph interpreter bounds what a

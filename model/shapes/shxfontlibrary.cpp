@@ -1,3 +1,6 @@
+// The SHX folder scan: every "*.shx" below the folders in sorted order, links
+// not followed, fonts without a line height dropped.
+
 #include "model/shapes/shxfontlibrary.h"
 
 #include <QDir>

@@ -1,5 +1,8 @@
 #pragma once
 
+// The SHX fonts of the preferences' folder, loaded by a scan of it and found
+// by file base name.
+
 #include "model/shapes/shxfont.h"
 
 #include <QList>
@@ -18,8 +21,8 @@ public:
     float lineHeight = 0.0f; // (capHeight + descent) × scale when loaded
 };
 
-// The SHX fonts of the preferences' folder: baseName -> font, and the same
-// records in load order. Starts empty; the main window clears and fills it.
+// baseName -> font, and the same records in load order. Starts empty; the
+// main window clears and fills it.
 class ShxFontLibrary
 {
 public:

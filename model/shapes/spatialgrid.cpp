@@ -1,3 +1,6 @@
+// Filing shapes and path elements into grid cells by end points, vertices,
+// bounds or segments, and the rectangle and radius queries over them.
+
 #include "model/shapes/spatialgrid.h"
 
 #include "model/shapes/pathshape.h"

@@ -1,5 +1,9 @@
 #pragma once
 
+// Bucket grids that spare the geometry code pairwise tests: SpatialGrid files
+// whole shapes (the containment tree's candidates), SpatialQuery path vertices
+// or segments for radius searches (finding the primitive under a tab).
+
 #include "app/core/point2.h"
 #include "app/core/rect2.h"
 
@@ -12,8 +16,8 @@ class Shape;
 
 enum SpatialGridMode : int { EndPoints = 0, Vertices = 1, Bounds = 2 };
 
-// Whole shapes filed under a fixed 64 x 64 grid over their union bounds, to
-// cut down pairwise tests. Borrows the shapes, owns its cells.
+// A fixed 64 x 64 grid over the shapes' union bounds. Borrows the shapes,
+// owns its cells.
 class SpatialGrid
 {
 public:

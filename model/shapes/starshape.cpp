@@ -1,3 +1,6 @@
+// The two star shapes, which take their bounds from the generated path
+// because bulged edges are curves the corner points do not bound.
+
 #include "model/shapes/starshape.h"
 
 #include "model/shapes/parametricoutline.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// The star shapes, plain and with a second ring of points, both generated
+// from their parameters into a path centred on the local origin.
+
 #include "model/shapes/pathshape.h"
 
 #include <memory>

@@ -1,3 +1,6 @@
+// Spacing or counting tabs along each world-path piece of a layer, skipping
+// the pieces the containment tree finds inside others when asked.
+
 #include "model/shapes/tabgenerator.h"
 
 #include "model/layers/cutsetting.h"

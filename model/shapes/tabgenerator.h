@@ -1,5 +1,8 @@
 #pragma once
 
+// Places the automatic tabs of one layer's shapes at once, so that holes can
+// be told from outlines; Shape::regenerateLayerTabs runs it.
+
 #include "app/core/matrix2.h"
 #include "app/core/point2.h"
 
@@ -10,8 +13,7 @@ class CutSetting;
 class PathShape;
 class Shape;
 
-// Places the automatic tabs of one layer's shapes at once, so that holes can
-// be told from outlines. Short-lived; owns the world-path pieces it makes.
+// Short-lived; owns the world-path pieces it makes.
 class TabGenerator
 {
 public:

@@ -1,3 +1,6 @@
+// Both metrics classes: system fonts forwarded to Qt, SHX fonts measured in
+// single precision on a copy, whole units rounded half away from zero.
+
 #include "model/shapes/textmetrics.h"
 
 #include <QRectF>

@@ -1,5 +1,8 @@
 #pragma once
 
+// Font metrics, whole and fractional, for either kind of font: system fonts
+// ask Qt, SHX fonts measure a copy of their record and so change nothing.
+
 #include "model/shapes/fontentry.h"
 
 #include <QFontMetrics>
@@ -8,8 +11,6 @@
 
 #include <memory>
 
-// Font-metrics answers for either kind of font: system fonts ask Qt, SHX
-// fonts measure on a copy of their record, so measuring changes nothing.
 // Built on the stack for one measurement.
 class TextMetrics
 {

@@ -1,3 +1,6 @@
+// The text shape's fields, properties and straight layout: lines placed,
+// squeezed or fitted to the maximum width, glyphs outlined and then welded.
+
 #include "model/shapes/textshape.h"
 
 #include "model/shapes/groupshape.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// The text shape, a line or block of text in a system or SHX font, and the
+// mirroring and welding hooks that the layers above install for its layout.
+
 #include "model/shapes/fontentry.h"
 #include "model/shapes/pathshape.h"
 
@@ -42,8 +45,8 @@ class TextMetricsF;
 // that belongs to the point (for Matrix2::setRotation).
 float mapPointToBend(const Point2 &p, const Point2 &centre, float lineRadius, Point2 &out);
 
-// A line or block of text. Everything else sees it through its generated
-// outline, rebuilt lazily when the path-stale flag is set.
+// Everything else sees it through its generated outline, rebuilt lazily when
+// the path-stale flag is set.
 class TextShape : public Shape
 {
 public:

@@ -1,3 +1,6 @@
+// The text shape's curved layouts, apart from the straight one: lines bent
+// onto an arc (glyphs distorted or kept upright) and text set along a path.
+
 #include "model/shapes/textshape.h"
 
 #include "app/core/debuglog.h"

@@ -1,3 +1,6 @@
+// The text shape's caret geometry for on-canvas editing: where the caret sits
+// before a character, which character a point hits, and moves between lines.
+
 #include "model/shapes/textshape.h"
 
 #include "app/core/linemath.h"

@@ -1,3 +1,6 @@
+// Reading the variable-text data file (quoted CSV, plain files only) and
+// stepping the serial counter through its start, end and increment.
+
 #include "model/shapes/variabletext.h"
 
 #include "model/shapes/shapehost.h"

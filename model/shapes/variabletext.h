@@ -1,14 +1,16 @@
 #pragma once
 
+// The program-wide variable-text source: serial counters and the rows of the
+// CSV data file that text and barcode shapes read.
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
 
-// The program-wide variable-text source: serial counters and the rows of the
-// CSV data file that text and barcode shapes read. Not tied to a document:
-// a new project resets it, an opened one sets it from its section.
+// Not tied to a document: a new project resets it, an opened one sets it
+// from its section.
 class VariableText
 {
 public:

@@ -1,3 +1,6 @@
+// The evaluators of the date, data-field, serial and layer patterns that text
+// and barcode shapes turn their typed text into.
+
 #include "model/shapes/variabletextformat.h"
 
 #include "app/core/appstate.h"

@@ -1,12 +1,12 @@
 #pragma once
 
+// The pattern languages of variable text. The patterns are typed by users and
+// read from files: any pattern gives some text, none is an error.
+
 #include <QDateTime>
 #include <QString>
 
 class CutSetting;
-
-// The pattern languages of variable text. The patterns are typed by users and
-// read from files: any pattern gives some text, none is an error.
 
 // A Qt date-time format, W giving "isoYear/isoWeek" and w the ISO week.
 QString formatDateTimeText(const QString &pattern, const QDateTime &when);

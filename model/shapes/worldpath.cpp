@@ -1,3 +1,6 @@
+// World paths: temporary line-only copies of shapes in world coordinates for
+// tabs, docking and nesting, and the clean-up of tiny and collinear segments.
+
 #include "model/shapes/arrayshape.h"
 #include "model/shapes/groupshape.h"
 #include "model/shapes/pathshape.h"

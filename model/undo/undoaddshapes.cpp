@@ -1,3 +1,6 @@
+// The adding steps' bodies: the document calls, the hand-over to an array's
+// sources, and the link pairs that imports and copies bring and undo removes.
+
 #include "model/undo/undoaddshapes.h"
 
 #include "app/core/appstate.h"

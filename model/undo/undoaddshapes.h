@@ -1,5 +1,8 @@
 #pragma once
 
+// The undo steps that bring shapes into the document (new, imported, pasted,
+// duplicated); each appends them at the top level and takes them out on undo.
+
 #include "app/core/point2.h"
 #include "model/shapes/shapecloneset.h"
 #include "model/undo/undomanager.h"

@@ -1,3 +1,6 @@
+// The array steps' bodies: sources join and leave only the array they belong
+// to, and an array a command still holds is freed without its sources.
+
 #include "model/undo/undoarraycommands.h"
 
 #include "app/core/appstate.h"

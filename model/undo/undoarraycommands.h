@@ -1,5 +1,8 @@
 #pragma once
 
+// The undo steps of virtual arrays, apart from the shape additions they lean
+// on: one command for every edit of an array, one for its duplication.
+
 #include "model/shapes/gridarraysettings.h"
 #include "model/undo/undomanager.h"
 

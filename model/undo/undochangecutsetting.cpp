@@ -1,3 +1,6 @@
+// The field-id tables of the layer edit (value kind, field, undo label) and its
+// guards: a value of the wrong kind only logs, a missing sub-layer becomes 0.
+
 #include "model/undo/undochangecutsetting.h"
 
 #include "app/core/laserevent.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// One field of one layer (a sub-layer field: of one sub-layer) changed as an
+// undo step, addressed by the field ids the layer controls and layer list use.
+
 #include "model/undo/undomanager.h"
 
 #include <QString>
@@ -11,7 +14,6 @@ struct CutSubLayer;
 // The float field id names on c or on its sub-layer s; null for other ids.
 float *cutSettingFloatField(CutSetting &c, CutSubLayer &s, qint32 id);
 
-// Changes one field of one layer (for sub-layer fields, of one sub-layer).
 // Performs the change when constructed; the caller pushes it. The layer is
 // not owned.
 class UndoChangeCutSetting : public UndoNode

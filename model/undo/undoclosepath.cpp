@@ -1,3 +1,6 @@
+// The close scan, part by part in world coordinates, and the vertex merge that
+// renumbers the path and keeps its output start on a vertex that exists.
+
 #include "model/undo/undoclosepath.h"
 
 #include "app/core/laserevent.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// Close Path as an undo step: the scan that closes a path's gaps within a
+// tolerance, and the lines and the merge it records to take them back.
+
 #include "model/shapes/pathlist.h"
 #include "model/undo/undomanager.h"
 
@@ -17,9 +20,9 @@ struct ClosingLine
     int32_t index = 0;
 };
 
-// Closes the gaps of a path within a tolerance (world units): gaps are
-// bridged by lines, an exact coincidence (under 0.001) by merging the end
-// vertex into the one it lies on; at most one merge, which ends the scan.
+// The tolerance is in world units: gaps are bridged by lines, an exact
+// coincidence (under 0.001) by merging the end vertex into the one it lies
+// on; at most one merge, which ends the scan.
 class UndoClosePath : public UndoNode
 {
 public:

@@ -1,3 +1,6 @@
+// Building the paths (variable text at its current values) and swapping them
+// for the source, with its links, its array membership and its selection slot.
+
 #include "model/undo/undoconverttopath.h"
 
 #include "app/core/appstate.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// Convert to Path as an undo step: a shape replaced by the path (or, for an
+// outline of several parts, the paths) of its geometry.
+
 #include "model/undo/undomanager.h"
 
 #include <QList>
@@ -11,11 +14,10 @@ class GroupShape;
 class PathShape;
 class Shape;
 
-// Replaces a shape by the path (or, for an outline of several parts, the
-// paths) of its geometry, keeping its place in the drawing order (among the
+// The paths keep the shape's place in the drawing order (among the
 // document's shapes or its group's children), in the selection and in its
-// array. A text laid on the shape moves onto the
-// new path when there is exactly one.
+// array. A text laid on the shape moves onto the new path when there is
+// exactly one.
 class UndoConvertToPath : public UndoNode
 {
 public:

@@ -1,3 +1,6 @@
+// The list deletion's bodies, which take an emptied group out whole with the
+// parents it empties, and the document's Delete Layer call that records one.
+
 #include "model/undo/undodeletelistofshapes.h"
 
 #include "app/core/appstate.h"

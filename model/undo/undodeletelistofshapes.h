@@ -1,9 +1,10 @@
 #pragma once
 
+// Deletes shapes at any depth, locked or not, with the groups they leave empty:
+// for lists the program builds itself (a layer's shapes, found duplicates).
+
 #include "model/undo/undodeleteshapes.h"
 
-// Takes shapes out of the document at any depth (a layer's shapes, found
-// duplicates), locked or not, and groups they leave empty.
 class UndoDeleteListOfShapes : public UndoNode
 {
 public:

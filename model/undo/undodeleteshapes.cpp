@@ -1,3 +1,6 @@
+// What deleting does to links and arrays and how undo puts them back in reverse
+// order, and the merge that folds in the edit that emptied a deleted text.
+
 #include "model/undo/undodeleteshapes.h"
 
 #include "app/core/appstate.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// Delete and Cut of top-level shapes as an undo step, and the record it keeps
+// of each shape, which the list deletion reuses.
+
 #include "model/undo/undomanager.h"
 
 #include <QList>

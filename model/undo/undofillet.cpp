@@ -1,3 +1,6 @@
+// The fillet's vertex renumbering round the arcs inserted after the corner,
+// and the fillet removal, which meets the two lines in world coordinates.
+
 #include "model/undo/undofillet.h"
 
 #include "app/core/dmatrix2.h"

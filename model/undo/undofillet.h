@@ -1,5 +1,8 @@
 #pragma once
 
+// The radius-corner steps of path editing: a corner rounded into cubic arcs,
+// and such an arc taken back out to the sharp corner.
+
 #include "app/core/point2.h"
 #include "model/shapes/pathlist.h"
 #include "model/undo/undomanager.h"

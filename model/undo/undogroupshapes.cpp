@@ -1,3 +1,6 @@
+// The grouping bodies: a text goes with its path and a mask with its image, and
+// transforms are baked in or restored so that every shape keeps its place.
+
 #include "model/undo/undogroupshapes.h"
 
 #include "app/core/appstate.h"

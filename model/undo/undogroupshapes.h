@@ -1,5 +1,8 @@
 #pragma once
 
+// The grouping steps: Group, Ungroup of whole groups, and single shapes taken
+// out of their groups; each keeps the shapes' place, arrays and links.
+
 #include "app/core/matrix2.h"
 #include "model/undo/undomanager.h"
 

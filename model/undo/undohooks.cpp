@@ -1,3 +1,6 @@
+// The installed hooks, and their fallbacks where no main window is (tests):
+// the bare selection, the state's palette index and no font note.
+
 #include "model/undo/undohooks.h"
 
 #include "app/core/appstate.h"

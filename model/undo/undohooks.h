@@ -1,5 +1,8 @@
 #pragma once
 
+// Hooks the commands call into the main window, which sits above the model
+// (its selection, palette index and recent fonts), and the shape refreshes.
+
 #include <QList>
 
 #include <functional>
@@ -8,9 +11,7 @@ class FontEntry;
 class Selection;
 class Shape;
 
-// What the commands need of the main window, which sits above the model: its
-// selection list, the selection-with-notice call and the recent-font note.
-// The main window installs them at start-up; tests install their own.
+// The main window installs the hooks at start-up; tests install their own.
 
 // The main window's selection (normal mode); null until installed.
 Selection *undoSelection();

@@ -1,3 +1,6 @@
+// The image steps' bodies, the flattening through the masked render, and the
+// image's replace-from-file call, here because it records a replacement step.
+
 #include "model/undo/undoimagecommands.h"
 
 #include "app/core/appstate.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// The image steps: a crop applied, removed or burnt into the pixels, and the
+// picture replaced or read again from its file.
+
 #include "app/core/matrix2.h"
 #include "app/core/point2.h"
 #include "model/undo/undomanager.h"

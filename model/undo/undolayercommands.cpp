@@ -1,3 +1,6 @@
+// The layer steps' bodies: leaf-by-leaf layer moves that keep a still-used
+// layer's priority, priority shifts over both layer lists, and tab changes.
+
 #include "model/undo/undolayercommands.h"
 
 #include "app/core/appstate.h"

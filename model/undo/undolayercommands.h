@@ -1,5 +1,8 @@
 #pragma once
 
+// The layer-side steps: shapes moved to another layer, layer order and records,
+// tabs and tab modes, the warp and deform points and the material height.
+
 #include "app/core/point2.h"
 #include "model/layers/cutsetting.h"
 #include "model/undo/undomanager.h"

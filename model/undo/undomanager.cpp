@@ -1,3 +1,6 @@
+// Pushing with merge and cancel, grouping, undo and redo over the manager's
+// lists, the Undo and Redo action texts and the monotonic merge clock.
+
 #include "model/undo/undomanager.h"
 
 #include "app/core/laserevent.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// The undo history: the command base every edit derives from, the group that
+// makes several commands one entry, and the manager that keeps both lists.
+
 #include "app/core/minlist.h"
 
 #include <QString>

@@ -1,3 +1,6 @@
+// The node edits' index bookkeeping: what each step renumbers, and what it
+// saves so that undo puts the path back exactly.
+
 #include "model/undo/undopathedit.h"
 
 #include "app/core/bezier.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// The node-editing steps on a path's vertices and primitives (move, add, break,
+// delete, split, reverse), and the refresh each of them ends with.
+
 #include "model/shapes/pathlist.h"
 #include "model/undo/undomanager.h"
 

@@ -1,3 +1,6 @@
+// The exchange itself: each new shape takes the old one's place in the list,
+// in the selection and in its array.
+
 #include "model/undo/undoreplaceshapes.h"
 
 #include "app/core/appstate.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// The in-place exchange of top-level shapes for new ones, pair by pair, under
+// the label of the tool that built the new ones.
+
 #include "model/undo/undomanager.h"
 
 #include <QList>
@@ -7,8 +10,8 @@
 
 class Shape;
 
-// Exchanges top-level shapes for new ones in place, pair by pair. Layer use
-// is not recounted: each new shape takes the layer of the one it replaces.
+// Layer use is not recounted: each new shape takes the layer of the one it
+// replaces.
 class UndoReplaceShapes : public UndoNode
 {
 public:

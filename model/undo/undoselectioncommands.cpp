@@ -1,3 +1,6 @@
+// The selection, order and lock bodies; the order move sorts adjacent shapes so
+// none hops over another, and undo puts each back after its old predecessor.
+
 #include "model/undo/undoselectioncommands.h"
 
 #include "app/core/appstate.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// Steps that change no geometry: the selection, the drawing order, the shape
+// locks, and the event-only step that closes a group of property edits.
+
 #include "model/undo/undomanager.h"
 
 #include <QList>

@@ -1,3 +1,6 @@
+// The property and creation bodies: drawn shapes start on a palette layer
+// (layer 0 otherwise), polygons and stars mirrored as the machine is.
+
 #include "model/undo/undoshapepropertycommands.h"
 
 #include "app/core/appstate.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// The property steps of barcodes, polygons and rectangles, the creation of
+// drawn shapes, and the indexed property edit of any shape.
+
 #include "app/core/point2.h"
 #include "model/shapes/barcodeshape.h"
 #include "model/undo/undomanager.h"

@@ -1,3 +1,6 @@
+// The text steps' bodies: each property kind mapped to its field, the merges of
+// font, height and spacing drags, and variable text evaluated for baking.
+
 #include "model/undo/undotextcommands.h"
 
 #include "app/core/appstate.h"

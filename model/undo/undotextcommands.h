@@ -1,5 +1,8 @@
 #pragma once
 
+// The text steps: properties, string, bend, the whole Edit Text state, the path
+// a text runs on, the missing-font outline and baking variable text.
+
 #include "app/core/matrix2.h"
 #include "app/core/point2.h"
 #include "model/shapes/fontentry.h"

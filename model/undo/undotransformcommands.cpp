@@ -1,3 +1,6 @@
+// The transform bodies: parametric shapes and texts scaled through their sizes,
+// and flips that turn an array's grid round when all its sources flip.
+
 #include "model/undo/undotransformcommands.h"
 
 #include "app/core/appstate.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// The placement steps: move, scale, rotate, shear, mirrored copies, set
+// positions or transforms, a path's transform baked in, and 3D model turns.
+
 #include "app/core/matrix2.h"
 #include "app/core/matrix3.h"
 #include "app/core/point2.h"

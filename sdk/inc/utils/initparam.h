@@ -1,5 +1,8 @@
 #pragma once
 
+// One call to bring up the utils library's services (log, error handler,
+// instance lock, codecs, timers) before SDK use, and one to take them down.
+
 #include <cstdint>
 #include <string>
 

@@ -1,3 +1,6 @@
+// The order in which utils::load brings the library's services up, and
+// unload takes them down again in reverse.
+
 #include "utils/initparam.h"
 
 #include "utils/system/instancelock.h"

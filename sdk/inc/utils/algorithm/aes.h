@@ -1,5 +1,8 @@
 #pragma once
 
+// AES of whole buffers (ECB, CBC or CFB; 128, 192 or 256-bit keys) with the
+// library's one fixed initialisation vector, so old ciphertext stays readable.
+
 #include "utils/utils_global.h"
 
 #include <cstddef>

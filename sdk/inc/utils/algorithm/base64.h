@@ -1,5 +1,8 @@
 #pragma once
 
+// Base64 text of bytes (standard alphabet, "=" padding), the way JSON values
+// and images carry binary data.
+
 #include "utils/error/sdkerror.h"
 #include "utils/utils_global.h"
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// CRC-8, -16, -32 and -64 checksums, chosen by the presets' published names
+// (CRC16_MODBUS, CRC32_C, ...), as numbers or as hexadecimal text.
+
 #include "utils/utils_global.h"
 
 #include <cstddef>
@@ -8,8 +11,8 @@
 
 namespace utils::algorithm::crc {
 
-// Presets by their published names; the values are stored by callers, so
-// they never move. Only the low 8 bits of a selector count.
+// The values are stored by callers, so they never move. Only the low 8 bits
+// of a selector count.
 enum CRC8Algorithms : uint8_t {
     CRC8 = 0,
     CRC8_CDMA2000 = 1,

@@ -1,5 +1,8 @@
 #pragma once
 
+// Whole buffers compressed with LZMA and back, in one fixed container that
+// carries the uncompressed size.
+
 #include "utils/utils_global.h"
 
 #include <cstddef>

@@ -1,5 +1,7 @@
 #pragma once
 
+// MD5 digests as text, of a buffer or of a whole file.
+
 #include "utils/utils_global.h"
 
 #include <cstddef>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Repeating-key XOR of bytes: light obfuscation for SDK users, not encryption.
+
 #include "utils/utils_global.h"
 
 #include <cstddef>

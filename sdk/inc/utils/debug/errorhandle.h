@@ -1,5 +1,8 @@
 #pragma once
 
+// Where SDK code asks the application whether to abort or carry on after an
+// error that need not be fatal, and the texts of system error codes.
+
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -1,5 +1,8 @@
 #pragma once
 
+// The bytes sent and received by one channel, counted by every network and
+// serial channel (IoBase) for callers watching its traffic.
+
 #include <cstdint>
 
 #include "utils/utils_global.h"
@@ -8,7 +11,7 @@ namespace utils {
 
 struct IoCounters;
 
-// Bytes sent and received by one channel; atomic, so any thread may count.
+// Atomic, so any thread may count.
 class UTILS_API IoStatistics {
 public:
     IoStatistics();

@@ -1,5 +1,7 @@
 #pragma once
 
+// The current call stack as text, for SDK users' diagnostics.
+
 #include <string>
 
 #include "utils/utils_global.h"

@@ -1,9 +1,12 @@
 #pragma once
 
+// The one set of result codes of the SDK's libraries and their users: nearly
+// every SDK operation answers with an SdkError.
+
 #include <cstdint>
 
-// Result of nearly every SDK operation: a group in the high 16 bits and a
-// detail in the low 16 bits. Logs write it as "0x%08x".
+// A group in the high 16 bits and a detail in the low 16 bits. Logs write it
+// as "0x%08x".
 enum class SdkError : uint32_t {
     Success = 0x00000000,
     Failure = 0x00000001,

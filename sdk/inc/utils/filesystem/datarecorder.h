@@ -1,4 +1,5 @@
 #pragma once
+
 // A set of strings that survives restarts: one string per line of a text
 // file, optionally behind the local date and time "[YYYY-MM-DD hh:mm:ss] ".
 #include "utils/error/sdkerror.h"

@@ -1,4 +1,5 @@
 #pragma once
+
 // Read-only access to spreadsheets (.xlsx and .xls): worksheet names, sizes
 // and cell texts (UTF-8). Indices count from 0.
 #include "utils/error/sdkerror.h"

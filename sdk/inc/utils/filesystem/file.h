@@ -1,4 +1,5 @@
 #pragma once
+
 // Sequential files of bytes (file) and of wide characters stored as UTF-8
 // (wfile). Text modes read LF, CRLF and a lone CR as a line end and write
 // line ends as LF.

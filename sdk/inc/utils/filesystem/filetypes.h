@@ -1,4 +1,5 @@
 #pragma once
+
 // File types described by wildcard patterns ("*.jpg;*.jpeg").
 #include "utils/filesystem/path.h"
 

@@ -1,4 +1,5 @@
 #pragma once
+
 // Whole-file mappings: read-only with a line reader, and fixed-size writable.
 #include "utils/error/sdkerror.h"
 #include "utils/filesystem/path.h"

@@ -1,4 +1,5 @@
 #pragma once
+
 // Databases through the ODBC driver manager (unixODBC): an environment with
 // one connection, prepared commands with parameters bound by type, and query
 // results read row by row. Texts are UTF-8 on this side.

@@ -1,4 +1,5 @@
 #pragma once
+
 // The SDK's one path type. The text is kept verbatim as wide characters;
 // both "/" and "\" count as separators when it is taken apart, so paths read
 // from files written on Windows still split the same way, and joining inserts

@@ -1,4 +1,5 @@
 #pragma once
+
 // Result-code access to SQLite 3: a connection, prepared commands and whole
 // query results held as text.
 #include "utils/error/sdkerror.h"

@@ -1,10 +1,12 @@
 #pragma once
 
+// A set of an enumeration's values held as bits of its underlying type, so a
+// flags parameter (error responses, path kinds) takes only its own enum.
+
 #include <type_traits>
 
 namespace utils {
 
-// A set of an enumeration's values held as bits of its underlying type.
 template <class E>
 class EnumFlags {
 public:

@@ -1,5 +1,8 @@
 #pragma once
 
+// The SDK's logging: each record (Logger) goes, one at a time, to the one
+// service in use (console, text file or plug-in), filtered by LogMgr's level.
+
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>

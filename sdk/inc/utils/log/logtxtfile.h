@@ -1,5 +1,8 @@
 #pragma once
 
+// The default log service (LogType::TextFile): records go into one text file
+// per local day, "YYYYMMDD.txt" in its directory.
+
 #include <string>
 
 #include "utils/filesystem/path.h"
@@ -10,10 +13,9 @@ namespace utils {
 class file;
 }
 
-// Writes records into one text file per local day, "YYYYMMDD.txt" in its
-// directory. Started while it holds a file object; with realtimeWrite the
-// file itself is open only from startWrite to finishWrite, so a crash loses
-// at most the record in progress.
+// Started while it holds a file object; with realtimeWrite the file itself is
+// open only from startWrite to finishWrite, so a crash loses at most the
+// record in progress.
 class UTILS_API LogTxtFile : public LogSvc {
 public:
     using LogSvc::loadFromJson;

@@ -1,10 +1,13 @@
 #pragma once
 
+// Socket-shaped face of the system's ARP request, for callers that look a
+// device's hardware address up by its IPv4 address.
+
 #include <string>
 
 #include "utils/network/socketbase.h"
 
-// Socket-shaped face of the system's ARP request; owns no socket.
+// Owns no socket.
 class UTILS_API ARPSocket : public utils::SocketBase {
 public:
     ARPSocket();

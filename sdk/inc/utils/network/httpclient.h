@@ -1,5 +1,8 @@
 #pragma once
 
+// Plain-text GET and POST for SDK code that talks to a web service; each call
+// opens a connection of its own.
+
 #include <string>
 
 #include "utils/error/sdkerror.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// What every connection object (socket, serial port, Modbus slave) has: the
+// last error in Windows numbering, its native handle and its byte counters.
+
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -9,8 +12,7 @@
 
 namespace utils {
 
-// What every connection object has: the system's last error (Windows
-// numbering, see lasterror.h), its native handle and its byte counters.
+// The error numbering is explained in lasterror.h.
 template <typename Handle>
 class IoBase {
 public:

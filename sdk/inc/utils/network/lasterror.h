@@ -1,13 +1,13 @@
 #pragma once
 
+// The connection objects keep their last error in the Windows numbering the
+// SDK's callers were written against, mapped from errno and back for the text.
+
 #include <cstdint>
 #include <string>
 
 #include "utils/utils_global.h"
 
-// The last-error slot of the connection objects keeps the Windows numbering
-// the SDK's callers were written against; errno values from the system calls
-// are mapped onto these names on the way in and back for the text.
 namespace utils::lasterr {
 
 constexpr int32_t Success = 0;

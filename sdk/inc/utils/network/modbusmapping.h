@@ -1,5 +1,8 @@
 #pragma once
 
+// The Modbus slave's four tables as the request handler sees them, with
+// libmodbus's bit and float conversions for reading and filling them.
+
 #include "utils/utils_global.h"
 
 #include <cstdint>
@@ -8,9 +11,8 @@ namespace utils {
 
 struct ModbusParam;
 
-// The slave's four tables as the request handler sees them, plus the bit and
-// float conversions of libmodbus (same results, including the asymmetry of
-// its float getters and setters).
+// The conversions give libmodbus's results, including the asymmetry of its
+// float getters and setters.
 class UTILS_API ModbusMapping
 {
 public:

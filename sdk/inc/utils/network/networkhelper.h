@@ -1,5 +1,8 @@
 #pragma once
 
+// IPv4 address conversions and classes, and the machine's network adapters,
+// whose directed broadcasts UdpSocket::broadcast sends to.
+
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -1,11 +1,13 @@
 #pragma once
 
+// The address the SDK's sockets take and report: an IPv4 address as dotted
+// text plus a port in host order.
+
 #include <cstdint>
 #include <string>
 
 #include "utils/utils_global.h"
 
-// An IPv4 address as dotted text plus a port in host order.
 struct UTILS_API SocketAddr {
     std::string ip = "0.0.0.0";
     unsigned short port = 0;

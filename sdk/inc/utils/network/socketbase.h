@@ -1,5 +1,8 @@
 #pragma once
 
+// What the SDK's TCP, UDP and ARP sockets share: opening, binding, options,
+// read and write waits, and the local and remote addresses.
+
 #include <cstdint>
 
 #include "utils/error/sdkerror.h"

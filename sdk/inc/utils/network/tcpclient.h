@@ -1,5 +1,8 @@
 #pragma once
 
+// TCP over IPv4 for the SDK: the stream connection, and the listening socket
+// that hands accepted connections out as more of them.
+
 #include "utils/network/socketbase.h"
 
 // One non-blocking IPv4 stream connection. Opened with linger on and a linger

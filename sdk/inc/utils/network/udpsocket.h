@@ -1,8 +1,10 @@
 #pragma once
 
+// Non-blocking IPv4 datagram socket; receives wait with a time-out, and a
+// broadcast reaches all networks or each adapter's own.
+
 #include "utils/network/socketbase.h"
 
-// Non-blocking IPv4 datagram socket; receives wait with a time-out.
 class UTILS_API UdpSocket : public utils::SocketBase {
 public:
     UdpSocket();

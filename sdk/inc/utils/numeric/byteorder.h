@@ -1,5 +1,8 @@
 #pragma once
 
+// The host's byte order, and the swaps SDK users apply to words they put on
+// or take off the wire.
+
 #include "utils/utils_global.h"
 
 #include <cstdint>

@@ -1,5 +1,8 @@
 #pragma once
 
+// Floating-point checks and plane geometry for SDK users (distances, angles,
+// circles, line crossings), each with a float and a double overload.
+
 #include "utils/utils_global.h"
 
 #include <cstdint>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Uniform random numbers for SDK users, one overload per arithmetic type.
+
 #include "utils/utils_global.h"
 
 namespace utils::random {

@@ -1,5 +1,8 @@
 #pragma once
 
+// A per-object identity for SDK classes to derive from (hence the virtual
+// destructor), as text in the usual 8-4-4-4-12 form.
+
 #include "utils/utils_global.h"
 
 #include <array>

@@ -1,4 +1,5 @@
 #pragma once
+
 // Text encodings: UTF-8, wide text (UTF-32 in std::wstring on this platform),
 // the ANSI code page, GBK and the named character sets of CodecType.
 #include "utils/error/sdkerror.h"

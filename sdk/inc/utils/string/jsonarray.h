@@ -1,4 +1,5 @@
 #pragma once
+
 // JSON arrays on Boost.JSON, the sibling of JsonObject (same wrapper states).
 #include "utils/string/jsonobject.h"
 

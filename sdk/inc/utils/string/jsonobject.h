@@ -1,4 +1,5 @@
 #pragma once
+
 // JSON objects on Boost.JSON. A wrapper owns its object, is a view into
 // another wrapper's document, or is empty; see the class comment.
 #include "utils/error/sdkerror.h"

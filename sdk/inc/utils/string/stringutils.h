@@ -1,5 +1,8 @@
 #pragma once
 
+// Text helpers of the SDK: safe forms of the C string and printf/scanf calls,
+// case folding, search, wildcards, hex dumps and path splitting.
+
 #include <cstdarg>
 #include <cstddef>
 #include <cstdio>
@@ -8,8 +11,8 @@
 
 #include "utils/utils_global.h"
 
-// Text helpers of the SDK. Every text pointer comes with its length in
-// characters; wide forms work on wchar_t units.
+// Every text pointer comes with its length in characters; wide forms work on
+// wchar_t units.
 namespace utils {
 
 UTILS_API std::string &toLower(std::string &text);

@@ -1,5 +1,8 @@
 #pragma once
 
+// Dotted version numbers, as the SDK stamps its documents with and as
+// SystemDetail reports the kernel's release.
+
 #include "utils/utils_global.h"
 
 #include <cstdint>

@@ -1,5 +1,8 @@
 #pragma once
 
+// Facts about the operating system and the user's locale, gathered when
+// utils::load runs, and a guard meant to keep the system from sleeping.
+
 #include <cstdint>
 #include <string>
 
@@ -10,9 +13,8 @@
 
 namespace utils {
 
-// Facts about the operating system and the user's locale. On Linux the
-// stored version is the kernel's (major.minor.patch of its release); the
-// Windows release comparisons answer false there.
+// On Linux the stored version is the kernel's (major.minor.patch of its
+// release); the Windows release comparisons answer false there.
 class UTILS_API SystemDetail {
 public:
     SystemDetail() = default;

@@ -1,5 +1,8 @@
 #pragma once
 
+// The SDK's exported recursive lock; the standard mutex stays behind a
+// pointer so that the library interface names no standard-library lock.
+
 #include "utils/utils_global.h"
 
 namespace utils {

@@ -1,8 +1,10 @@
 #pragma once
 
+// Base of classes whose objects own a resource alone (threads, the thread
+// pool, sockets): they may be moved but never copied.
+
 namespace utils {
 
-// Base of classes whose objects own a resource alone.
 class NonCopyable {
 protected:
     NonCopyable() = default;

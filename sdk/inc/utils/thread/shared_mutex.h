@@ -1,5 +1,8 @@
 #pragma once
 
+// The SDK's reader-writer lock, for tables many threads read and few change
+// (log services, library loader, state machines, the task schedule).
+
 #include "utils/utils_global.h"
 
 namespace utils {

@@ -1,5 +1,8 @@
 #pragma once
 
+// Base of the SDK's worker threads, which stop when asked at points of their
+// choosing; a form that runs a function, and guards that hold stops off.
+
 #include <cstdint>
 #include <functional>
 #include <utility>
@@ -12,8 +15,8 @@ namespace utils {
 
 struct ThreadImpl;
 
-// Base of the SDK's worker threads. stop() asks the body to end; it ends at
-// the next stop point (setStopPoint, stoppableSleep, or a join it waits in).
+// stop() asks the body to end; it ends at the next stop point (setStopPoint,
+// stoppableSleep, or a join it waits in).
 class UTILS_API Thread : public NonCopyable {
 public:
     Thread();

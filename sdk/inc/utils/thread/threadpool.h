@@ -1,5 +1,8 @@
 #pragma once
 
+// Runs tasks on a fixed set of worker threads; the task schedule hands its
+// due tasks to one.
+
 #include <cstddef>
 #include <functional>
 
@@ -10,8 +13,8 @@ namespace utils {
 
 struct ThreadPoolImpl;
 
-// Runs tasks on a fixed set of worker threads. Destroying the pool drops
-// tasks that have not begun. One owner: movable, not copyable.
+// Destroying the pool drops tasks that have not begun. One owner: movable,
+// not copyable.
 class UTILS_API ThreadPool : public NonCopyable {
 public:
     ThreadPool();

@@ -1,5 +1,8 @@
 #pragma once
 
+// A date of the tabular Islamic calendar, the Hijri side of TimeDate's
+// toHijri and fromHijri.
+
 #include <cstdint>
 
 #include "utils/utils_global.h"
@@ -9,9 +12,9 @@ namespace utils {
 class TimeDate;
 struct HijriDateImpl;
 
-// A date of the tabular Islamic calendar: 30-year cycles with 11 leap years,
-// months of alternately 30 and 29 days, a 30th day in month 12 of a leap
-// year. Converts to and from TimeDate through a shared day number.
+// 30-year cycles with 11 leap years, months of alternately 30 and 29 days, a
+// 30th day in month 12 of a leap year. Converts to and from TimeDate through
+// a shared day number.
 class UTILS_API HijriDate {
 public:
     HijriDate(); // 1-1-1

@@ -1,5 +1,8 @@
 #pragma once
 
+// The SDK's timed jobs: functions run at local times, once or periodically;
+// utils::load makes the process-wide scheduler.
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -13,10 +16,10 @@ namespace utils {
 
 class TaskScheduleImpl;
 
-// Runs functions at local times (whole seconds of TimeDate's local clock),
-// once or periodically. A tick thread checks the table once per second and
-// hands due tasks to a pool of its own. At most 128 tasks at a time.
-// One owner of its tick thread and pool: not copyable.
+// Times are whole seconds of TimeDate's local clock. A tick thread checks
+// the table once per second and hands due tasks to a pool of its own. At
+// most 128 tasks at a time. One owner of its tick thread and pool: not
+// copyable.
 class UTILS_API TaskSchedule {
 public:
     static constexpr int64_t minutely = 60;

@@ -1,5 +1,8 @@
 #pragma once
 
+// The SDK's calendar date and time: clocks and timestamps, date arithmetic,
+// and text forms with week and month names the caller may replace.
+
 #include <cstddef>
 #include <cstdint>
 #include <string>

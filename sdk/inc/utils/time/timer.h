@@ -1,5 +1,8 @@
 #pragma once
 
+// Elapsed-time measurement and the library-wide sleep, plus a scope guard
+// that logs how long a function took.
+
 #include <cstdint>
 
 #include "utils/error/sdkerror.h"

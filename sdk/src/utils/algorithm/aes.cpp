@@ -1,3 +1,6 @@
+// A self-contained AES: tables built at compile time, plaintext padded through
+// a view instead of a copy, and padding checked so a wrong key gives nothing.
+
 #include "utils/algorithm/aes.h"
 
 #include "utils/log/logger.h"

@@ -1,3 +1,6 @@
+// The coder written out by hand, so that decoding can fill a caller's buffer
+// in place and stop at the first "=" or foreign character.
+
 #include "utils/algorithm/base64.h"
 
 namespace utils::algorithm::base64 {

@@ -1,3 +1,6 @@
+// Each preset as one Boost.CRC instantiation (width, polynomial, initial
+// value, final XOR, reflection), picked by a switch over the selector.
+
 #include "utils/algorithm/crc.h"
 
 #include "utils/string/stringutils.h"

@@ -1,3 +1,6 @@
+// The container through liblzma's raw LZMA1 coder: a small dictionary for
+// speed, and output grown only as fast as the stream really delivers.
+
 #include "utils/algorithm/lzma.h"
 
 #include <lzma.h>

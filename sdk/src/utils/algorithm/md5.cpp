@@ -1,3 +1,6 @@
+// MD5 written out by hand (RFC 1321); a file is digested in one pass straight
+// from a read-only mapping.
+
 #include "utils/algorithm/md5.h"
 
 #include "utils/filesystem/mmfile.h"

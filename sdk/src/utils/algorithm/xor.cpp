@@ -1,3 +1,6 @@
+// XOR in place with the key repeated; the other overloads work on a copy, and
+// decode is encode, the operation being its own inverse.
+
 #include "utils/algorithm/xor.h"
 
 namespace utils::algorithm::XOR {

@@ -1,3 +1,6 @@
+// The conversions between RGB and the other models (RGBA composited over
+// white), in whole-number channels, and the named colours.
+
 #include "utils/color/color.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The process-wide error handler that load puts in place and unload removes,
+// and system error texts in English whatever the locale.
+
 #include "utils/debug/errorhandle.h"
 
 #include <cerrno>

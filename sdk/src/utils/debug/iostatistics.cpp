@@ -1,3 +1,6 @@
+// A channel's byte counters: copies take the counts, moves take the counters
+// themselves, as atomics cannot move.
+
 #include "utils/debug/iostatistics.h"
 
 #include <atomic>

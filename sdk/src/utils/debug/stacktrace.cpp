@@ -1,3 +1,6 @@
+// Call stacks through Boost.Stacktrace, its frames named by addr2line
+// (BOOST_STACKTRACE_USE_ADDR2LINE, set by the build).
+
 #include "utils/debug/stacktrace.h"
 
 #include <boost/stacktrace.hpp>

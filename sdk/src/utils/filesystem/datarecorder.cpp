@@ -1,3 +1,6 @@
+// Reading the recorded set back from its file (UTF-8 or GBK, as detected),
+// appending each new string, and the optional daily reset of the file.
+
 #include "utils/filesystem/datarecorder.h"
 
 #include "utils/filesystem/mmfile.h"

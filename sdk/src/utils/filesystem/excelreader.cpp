@@ -1,3 +1,6 @@
+// The spreadsheet facade: picks the .xlsx or .xls reader by the file's
+// extension, and answers empty or NotOpen while no worksheet is active.
+
 #include "utils/filesystem/excelreader.h"
 
 #include "utils/filesystem/impl/excelreaderimpl.h"

@@ -1,3 +1,6 @@
+// file and wfile over one fstream core written once as templates; the wide
+// stream converts to and from UTF-8 through Boost.Locale.
+
 #include "utils/filesystem/file.h"
 
 #include <boost/locale/utf8_codecvt.hpp>

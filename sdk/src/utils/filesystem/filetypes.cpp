@@ -1,3 +1,6 @@
+// Matching a file name against the patterns' suffixes, ignoring case, and the
+// patterns joined into one ";"-separated filter, whole or with some removed.
+
 #include "utils/filesystem/filetypes.h"
 
 #include "utils/filesystem/pathgrammar.h"

@@ -1,3 +1,6 @@
+// The mappings on mmap, guarded by flock: readers share a file, a writer has
+// it alone, and a lock held elsewhere fails the open at once.
+
 #include "utils/filesystem/mmfile.h"
 
 #include "utils/log/logger.h"

@@ -1,3 +1,6 @@
+// ODBC through unixODBC's C calls: handles counted so that each outlives its
+// last user, and driver failures turned into logged SdkError codes.
+
 #include "utils/filesystem/odbc.h"
 
 #include "utils/log/utilslog.h"

@@ -1,3 +1,6 @@
+// The path type's text work (through pathgrammar) and its disk work (through
+// Boost.Filesystem, failures logged); a default path is the program's folder.
+
 #include "utils/filesystem/path.h"
 
 #include "utils/filesystem/pathgrammar.h"

@@ -1,4 +1,5 @@
 #pragma once
+
 // Path text rules (the classic Boost.Filesystem v3 rules of Windows, with
 // both "/" and "\" as separators), on wide text.
 #include <cwctype>

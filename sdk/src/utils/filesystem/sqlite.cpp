@@ -1,3 +1,6 @@
+// SQLite 3 through its C calls: whole results from sqlite3_get_table, SQL
+// text from sqlite3_vmprintf, and the last failure's text for errorMessage.
+
 #include "utils/filesystem/sqlite.h"
 
 #include "utils/string/codec.h"

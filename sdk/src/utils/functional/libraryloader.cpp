@@ -1,3 +1,6 @@
+// Shared libraries through dlopen and dlsym: each loader's entry-point cache,
+// and the process-wide loader per path, which only ever grows.
+
 #include "utils/functional/libraryloader.h"
 
 #include "utils/log/utilslog.h"

@@ -1,3 +1,6 @@
+// The stub bodies of the image, video and matcher interfaces: DPI keeping and
+// the file and base64 checks are real, every pixel operation is NotSupported.
+
 #include "utils/image/image.h"
 
 #include "utils/algorithm/base64.h"

@@ -1,3 +1,6 @@
+// Writing records: the log state every record locks, the service base and the
+// console, and Logger's formatting; start-up and plug-ins are in logmgr.cpp.
+
 #include "utils/log/logger.h"
 #include "utils/log/utilslog.h"
 

@@ -1,3 +1,6 @@
+// The daily text-file log service: opening its file, moving to the new day's
+// file at the first record after midnight, and stdout while it is stopped.
+
 #include "utils/log/logtxtfile.h"
 
 #include <cstdio>

@@ -1,5 +1,8 @@
 #pragma once
 
+// Private to the utils library: the macro its own sources log through, and
+// the defaults shared by the console and text-file services.
+
 #include "utils/log/logger.h"
 
 // Records of the utils library start with "(file:line) ", the file named by

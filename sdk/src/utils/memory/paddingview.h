@@ -1,11 +1,12 @@
 #pragma once
 
+// A byte range read as if it went on forever with one fill byte, so the AES
+// cipher can pad plaintext and keys without copying them.
+
 #include <cstddef>
 
 namespace utils {
 
-// Reads a byte range as if it went on forever with one fill byte, so the
-// cipher can pad plaintext and keys without copying them.
 class paddingView
 {
 public:

@@ -1,3 +1,6 @@
+// sendArp: an empty datagram to the discard port makes the kernel ask, then
+// the neighbour table is polled until the entry completes or a second passes.
+
 #include "utils/network/arp.h"
 
 #include <arpa/inet.h>

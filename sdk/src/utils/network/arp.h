@@ -1,10 +1,11 @@
 #pragma once
 
+// The neighbour-table request behind SendARP's callers, on Linux: the kernel
+// resolves an address once a datagram is queued, answering in /proc/net/arp.
+
 #include <cstdint>
 
-// The neighbour-table request behind SendARP's callers, on Linux: the kernel
-// resolves the address when a datagram is queued for it, and its answer shows
-// in /proc/net/arp. Results use SendARP's numbering.
+// Results use SendARP's numbering.
 namespace utils::net {
 
 constexpr unsigned kArpWaitMs = 1000; // one kernel probe interval

@@ -1,3 +1,6 @@
+// ARPSocket's request: dotted addresses parsed, and the SendARP result
+// numbers of the lookup mapped onto SdkError.
+
 #include "utils/network/arpsocket.h"
 
 #include "utils/network/arp.h"

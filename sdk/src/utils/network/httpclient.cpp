@@ -1,3 +1,6 @@
+// HttpClient over Boost.Beast: each step of a request runs asynchronously
+// under the stream's expiry, so a silent peer ends in a time-out.
+
 #include "utils/network/httpclient.h"
 
 #include <chrono>

@@ -1,3 +1,6 @@
+// The one table between errno values and the Windows error numbers of the
+// last-error slot, read in both directions.
+
 #include "utils/network/lasterror.h"
 
 #include <cerrno>

@@ -1,3 +1,6 @@
+// ModbusMapping's bit packing and the four byte orders of a float over two
+// registers, computed byte for byte as libmodbus does.
+
 #include "utils/network/modbusmapping.h"
 
 #include <bit>

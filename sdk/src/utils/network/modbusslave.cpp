@@ -1,3 +1,6 @@
+// ModbusSlave over libmodbus: opening the TCP or RTU side, then per request
+// the range checks, the handler's turn and the reply, once or on a thread.
+
 #include "utils/network/modbusslave.h"
 
 #include "utils/log/logger.h"

@@ -1,3 +1,6 @@
+// IPv4Helper's arithmetic over the special-purpose block table, and the
+// adapter list read from getifaddrs, ioctl and /sys/class/net.
+
 #include "utils/network/networkhelper.h"
 
 #include <arpa/inet.h>

@@ -1,3 +1,6 @@
+// SerialSocket on a tty through termios2 ioctls (also the rate setter libmodbus
+// needs), and the port list read from /sys/class/tty.
+
 #include "utils/network/serialsocket.h"
 
 #include "utils/network/seriallinerate.h"

@@ -1,3 +1,6 @@
+// SocketAddr's "ip:port" text in both directions; the address part is carried
+// as given and checked only where a socket uses it.
+
 #include "utils/network/socketaddr.h"
 
 #include <cstdlib>

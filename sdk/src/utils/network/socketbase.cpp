@@ -1,3 +1,6 @@
+// SocketBase over the system's socket calls: the descriptor's life, its
+// options, and read and write waits over poll.
+
 #include "utils/network/socketbase.h"
 
 #include <arpa/inet.h>

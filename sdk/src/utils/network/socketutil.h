@@ -1,12 +1,14 @@
 #pragma once
 
+// Conversions between SocketAddr and the system's IPv4 socket address, for
+// the socket sources only, so the public headers need no system headers.
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <string>
 
 #include "utils/network/socketaddr.h"
 
-// Conversions between SocketAddr and the system's IPv4 socket address.
 namespace utils::net {
 
 // Dotted IPv4 text only (inet_pton accepts "255.255.255.255", unlike

@@ -1,3 +1,6 @@
+// TcpClient and TcpServer on non-blocking sockets, smoothing over where Linux
+// answers connect, accept and linger unlike the Windows calls callers expect.
+
 #include "utils/network/tcpclient.h"
 
 #include <cerrno>

@@ -1,3 +1,6 @@
+// UdpSocket's sends and receives, and the broadcast that goes out on every
+// addressed adapter and fails only when none took the datagram.
+
 #include "utils/network/udpsocket.h"
 
 #include <cerrno>

@@ -1,3 +1,6 @@
+// The host's order found once at load; the swaps through the C library's
+// htons family, the 64-bit one through the compiler's byte swap.
+
 #include "utils/numeric/byteorder.h"
 
 #include <arpa/inet.h>

@@ -1,3 +1,6 @@
+// Each float and double pair written once as a template; NaN and infinity are
+// tested on the bit pattern so that -ffast-math builds keep them.
+
 #include "utils/numeric/numeric.h"
 
 #include <algorithm>

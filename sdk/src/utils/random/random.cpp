@@ -1,3 +1,6 @@
+// One Mersenne twister behind a mutex serves every thread; reals come from
+// generate_canonical with the type's full mantissa (24 or 53 bits).
+
 #include "utils/random/random.h"
 
 #include <mutex>

@@ -1,3 +1,6 @@
+// The value drawn lazily through Boost.Uuid; the text both ways by hand, so
+// that parsing accepts exactly the 36-character form and nothing looser.
+
 #include "utils/random/uuid.h"
 
 #include <boost/lexical_cast/bad_lexical_cast.hpp>

@@ -1,3 +1,6 @@
+// States, routes and the machine, safe for many threads: tables behind shared
+// locks, each event under upgrade ownership so two never act on one state.
+
 #include "utils/statemachine/statemachine.h"
 
 #include "utils/thread/sharedlocks.h"

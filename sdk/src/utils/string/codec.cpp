@@ -1,3 +1,6 @@
+// The SDK's text conversions over Boost.Locale and iconv (UTF-8, wide text,
+// GBK, Windows code pages, the built-in Arabic code) and UTF-8/BOM detection.
+
 #include "utils/string/codec.h"
 
 #include "utils/string/codec_table.h"

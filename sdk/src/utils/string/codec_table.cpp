@@ -1,3 +1,6 @@
+// The converter's fixed data, read by codec.cpp: the Arabic-script byte table
+// and the Windows code pages this port serves, with their iconv names.
+
 #include "utils/string/codec_table.h"
 
 namespace utils::codec::detail {

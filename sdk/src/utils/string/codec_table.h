@@ -1,4 +1,8 @@
 #pragma once
+
+// The code converter's tables, declared apart from the public codec.h so
+// that only codec.cpp sees them.
+
 #include <cstddef>
 #include <cstdint>
 

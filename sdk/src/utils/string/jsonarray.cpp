@@ -1,3 +1,6 @@
+// JsonArray over a Boost.JSON array: indexed typed reads and appends, nested
+// objects and arrays, and raw bytes stored as base64 text.
+
 #include "utils/string/jsonarray.h"
 
 #include "utils/algorithm/base64.h"

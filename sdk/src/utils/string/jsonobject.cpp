@@ -1,3 +1,6 @@
+// JsonObject over a Boost.JSON object: lenient parsing, typed members with
+// defaults, base64 raw bytes, and file reads and replace-by-rename writes.
+
 #include "utils/string/jsonobject.h"
 
 #include "utils/algorithm/base64.h"

@@ -1,4 +1,5 @@
 #pragma once
+
 // Reading and storing single values, shared by JsonObject and JsonArray.
 #include "utils/error/sdkerror.h"
 #include "utils/string/codec.h"

@@ -1,3 +1,6 @@
+// The SDK's text helpers: bounded printf and scanf (scanning one directive at
+// a time to check buffer sizes), searches, wildcards, hex dumps, path pieces.
+
 #include "utils/string/stringutils.h"
 
 #include <cctype>

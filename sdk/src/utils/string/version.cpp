@@ -1,3 +1,6 @@
+// Version's text form and ordering, and the build version the SDK stamps on
+// the documents it writes.
+
 #include "utils/string/version.h"
 
 #include "utils/string/stringutils.h"

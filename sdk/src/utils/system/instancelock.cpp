@@ -1,3 +1,6 @@
+// InstanceLock's folder, name check and flock, retried when the file locked
+// was unlinked by a holder letting go.
+
 #include "utils/system/instancelock.h"
 
 #include <fcntl.h>

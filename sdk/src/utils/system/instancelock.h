@@ -1,14 +1,17 @@
 #pragma once
 
+// The process-wide instance lock of utils::load, taken when the start-up
+// parameters name one, so that a second holder of the name is refused.
+
 #include <string>
 
 #include "utils/error/sdkerror.h"
 
 namespace utils {
 
-// The process-wide instance lock of utils::load: an exclusive flock on
-// "<name>.lock" in the user's runtime folder. The kernel drops it when the
-// holder ends, however it ends, so a crash never leaves a stale lock.
+// An exclusive flock on "<name>.lock" in the user's runtime folder. The
+// kernel drops it when the holder ends, however it ends, so a crash never
+// leaves a stale lock.
 class InstanceLock {
 public:
     InstanceLock() = default;

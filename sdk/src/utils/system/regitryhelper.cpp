@@ -1,3 +1,6 @@
+// RegitryHelper over a replaceable store; the default one reads the keys of
+// each root from an INI file in the user's configuration folder.
+
 #include "utils/system/regitryhelper.h"
 
 #include "utils/log/utilslog.h"

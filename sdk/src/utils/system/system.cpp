@@ -1,3 +1,6 @@
+// SystemDetail on Linux: the kernel release from uname, the name from
+// os-release, and the language, country and script through Boost.Locale.
+
 #include "utils/system/system.h"
 
 #include <sys/utsname.h>

@@ -1,3 +1,6 @@
+// Mutex over std::recursive_mutex, with the copy and move rules that let
+// classes holding one stay copyable.
+
 #include "utils/thread/mutex.h"
 
 #include <mutex>

@@ -1,3 +1,6 @@
+// SharedMutex's shared, upgrade and exclusive modes and the hand-overs between
+// them, over one state mutex and a condition variable per kind of waiter.
+
 #include "utils/thread/shared_mutex.h"
 
 #include <condition_variable>

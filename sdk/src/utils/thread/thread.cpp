@@ -1,3 +1,6 @@
+// Thread over boost::thread, whose interruption points are its stop points;
+// also the forced terminate(), which parks the cancelled thread's handle.
+
 #include "utils/thread/thread.h"
 
 #include <atomic>

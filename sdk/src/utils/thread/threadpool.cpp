@@ -1,3 +1,6 @@
+// ThreadPool over Boost.Asio's thread_pool, which already queues and runs the
+// tasks; this file adds the ownership and the join and wait rules.
+
 #include "utils/thread/threadpool.h"
 
 #include <boost/asio/post.hpp>

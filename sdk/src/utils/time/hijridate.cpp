@@ -1,3 +1,6 @@
+// HijriDate's arithmetic over a day number counted from 0001-01-01 of the
+// Gregorian calendar, and TimeDate's Hijri constructor and conversions.
+
 #include "utils/time/hijridate.h"
 
 #include "utils/time/timedate.h"

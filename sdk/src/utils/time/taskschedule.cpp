@@ -1,3 +1,6 @@
+// TaskSchedule's tick thread and task table, task ids recycled through a
+// lock-free queue, and the process-wide instance utils::load makes.
+
 #include "utils/time/taskschedule.h"
 
 #include <chrono>

@@ -1,3 +1,6 @@
+// TimeDate over Boost.Date_Time's ptime, checking fields before Boost's own
+// narrower types see them; also the SDK's fixed build time.
+
 #include "utils/time/timedate.h"
 
 #include <chrono>

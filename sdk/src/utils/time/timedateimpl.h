@@ -1,5 +1,8 @@
 #pragma once
 
+// TimeDate's hidden state, the Boost instant and the names format() uses,
+// kept out of the public header so that its users need no Boost headers.
+
 #include <string>
 #include <vector>
 

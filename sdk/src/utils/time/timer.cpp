@@ -1,3 +1,6 @@
+// Timer on the monotonic clock, and the plain and precise sleeps between
+// which utils::load chooses the library-wide one.
+
 #include "utils/time/timer.h"
 
 #include <atomic>

@@ -1,4 +1,5 @@
 #pragma once
+
 // What the spreadsheet facade asks of each file format's reader.
 #include "utils/error/sdkerror.h"
 #include "utils/filesystem/path.h"

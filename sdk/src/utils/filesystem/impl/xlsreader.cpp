@@ -1,3 +1,6 @@
+// The .xls reader: FreeXL reads the workbook while a read mapping keeps
+// writers out, and every cell comes back as text (numbers to 15 digits).
+
 #include "utils/filesystem/impl/xlsreader.h"
 
 #include "utils/log/utilslog.h"

@@ -1,4 +1,5 @@
 #pragma once
+
 // .xls workbooks (BIFF in a compound file) read through FreeXL.
 #include "utils/filesystem/impl/excelreaderimpl.h"
 #include "utils/filesystem/mmfile.h"

@@ -1,3 +1,6 @@
+// The .xlsx reader: the workbook's parts found through their relationships,
+// each sheet read whole on selection, numbers shown through their formats.
+
 #include "utils/filesystem/impl/xlsxreader.h"
 
 #include "utils/log/utilslog.h"

@@ -1,4 +1,5 @@
 #pragma once
+
 // .xlsx workbooks: the zip container through libzip, the sheet, shared
 // string and style parts through expat.
 #include "utils/filesystem/impl/excelreaderimpl.h"
