@@ -92,7 +92,8 @@ ALLOWED_EXCEPTIONS = {
 }
 
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".c", ".cc")
-SKIPPED_TOP = {"tests", "bench", "build", "res", "scripts", "cmake", ".git", ".ci"}
+# Not program sources: tests and benchmarks may include anything they test.
+SKIPPED_TOP = {"tests", "bench", "res", "scripts", "cmake"}
 INCLUDE_RE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*([<"])([^>"]+)[>"]', re.M)
 SDK_ROOTS = ["sdk/inc", "sdk/src", "sdk"]
 
@@ -138,7 +139,11 @@ def source_files(root):
     for dirpath, dirnames, filenames in os.walk(root):
         rel = os.path.relpath(dirpath, root).replace(os.sep, "/")
         if rel == ".":
-            dirnames[:] = [d for d in dirnames if d not in SKIPPED_TOP]
+            # Build trees (build/, build-asan/, any folder CMake configured)
+            # and hidden folders hold no sources of ours.
+            dirnames[:] = [d for d in dirnames
+                           if d not in SKIPPED_TOP and not d.startswith((".", "build"))
+                           and not os.path.isfile(os.path.join(dirpath, d, "CMakeCache.txt"))]
             rel = ""
         dirnames.sort()
         for name in sorted(filenames):
