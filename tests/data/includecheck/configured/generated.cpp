@@ -1,0 +1,2 @@
+// Generated into a configured build folder.
+#include "ui/window.h"
