@@ -88,17 +88,18 @@ struct ObjectRelation
     OrderedPointerSet ordered;
 };
 
-// One instance, built before the entry and
-// destroyed after it returns; members are destroyed in reverse order. Pointer
-// members never own: the document and the preferences belong to the main
-// window, the device to the preferences, the connection and the protocol to
-// the main window's device switch code. The record belongs to the GUI thread;
-// other threads reach only the tool model, through its own lock.
+// One instance, built before the entry and destroyed after it returns;
+// members are destroyed in reverse order. Plain pointer members never own:
+// the document and the preferences belong to the main window, the device to
+// the preferences, the connection and the protocol to the main window's
+// device switch code. The record belongs to the GUI thread; other threads
+// reach only the tool model, through its own lock.
 //
-// The members of model classes are held through pointers so that this header
-// names those classes without including them; the record owns them and they
-// exist as long as it does. Construction lives with the program's start-up
-// (app/program), the one place that may include every class it builds.
+// The model objects the record owns (the layer-settings clipboard, the undo
+// history) are held through unique_ptr so that this header names their
+// classes without including them; they exist as long as the record does.
+// Construction lives with the program's start-up (app/program), the one
+// place that may include every class it builds.
 class AppState
 {
 public:
