@@ -536,12 +536,11 @@ void TextShape::weldOutline()
     const Matrix2 identity;
     if (std::abs(outline->signedArea(&identity)) <= 0.01f)
         return;
-    if (std::unique_ptr<Shape> result = s_welder(outline.get())) {
-        const Rect2 welded = result->bounds();
+    if (std::unique_ptr<Shape> taken = s_welder(outline.get())) {
+        const Rect2 welded = taken->bounds();
         const Rect2 before = outline->bounds();
         // A weld that lost glyphs is worse than no weld.
         if (welded.width >= 0.75f * before.width && welded.height >= 0.75f * before.height) {
-            std::unique_ptr<Shape> taken = std::move(result);
             if (taken->type() == ShapeType::Group) {
                 auto *group = static_cast<GroupShape *>(taken.get());
                 std::unique_ptr<PathShape> base;
