@@ -1,7 +1,7 @@
 // Installs the geometry operations the shape model calls through its hooks.
 #include "geometry/geometryservices.h"
 
-#include "geometry/shapeoffsetter.h"
+#include "geometry/offset/shapeoffsetter.h"
 #include "model/shapes/pathshape.h"
 #include "model/shapes/textshape.h"
 

@@ -1,7 +1,14 @@
 #pragma once
 
 // What long operations below the widget layer report to: the widget layer
-// wraps its progress dialog in one (ui/dialogprogress.h).
+// wraps its progress dialog in one (ui/dialogprogress.h), and opens the
+// dialogs those operations ask for through the factory below.
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
 class Progress
 {
 public:
@@ -9,3 +16,24 @@ public:
     virtual void setValue(int value) = 0;
     virtual bool wasCanceled() const = 0;
 };
+
+// A progress dialog as an operation describes it; the label is untranslated
+// and is translated in `context`.
+struct ProgressDialogRequest
+{
+    const char *context = "";
+    const char *label = "";
+    int minimum = 0;
+    int maximum = 0;
+    int minimumWidth = 0;
+    int minimumDurationMs = 0;
+    bool cancelButton = true;
+};
+
+using ProgressDialogFactory = std::function<std::unique_ptr<Progress>(const ProgressDialogRequest &)>;
+
+// Installed by the widget layer (tests install fakes); an empty factory
+// removes it.
+void setProgressDialogFactory(ProgressDialogFactory factory);
+// The dialog, or null without a factory: the operation then runs without one.
+std::unique_ptr<Progress> openProgressDialog(const ProgressDialogRequest &request);

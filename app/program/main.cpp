@@ -25,6 +25,7 @@
 #include "ui/envsettings.h"
 #include "ui/mainwindow.h"
 #include "ui/profiles.h"
+#include "ui/progressdialogs.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -101,6 +102,7 @@ SystemScheme systemColorScheme()
 int main(int argc, char **argv)
 {
     installLayerServices();
+    installProgressDialogs();
     // Fatal signals write the crash log and end the process with 1.
     setUndoNamesProvider(collectUndoNames);
     setCrashMessageSink(showCrashMessageBox);

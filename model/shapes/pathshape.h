@@ -98,8 +98,9 @@ public:
     bool closeGaps(float tolerance, bool merge);
     // Appends one new path per part (owned by the list's owner).
     void breakApart(QList<Shape *> &list);
-    // A new path (caller owns it) or null.
-    PathShape *joinWith(PathShape *other, float tolerance);
+    // A new path (caller owns it) or null. The joined path closes when its
+    // two free ends lie within closeTolerance (negative: the gap tolerance).
+    PathShape *joinWith(PathShape *other, float tolerance, float closeTolerance = -1.0f);
 
     // World coordinates; a point on an edge is inside.
     bool containsPoint(const Point2 &p, bool *onEdge);

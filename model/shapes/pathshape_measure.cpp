@@ -333,8 +333,10 @@ void PathShape::breakApart(QList<Shape *> &list)
     }
 }
 
-PathShape *PathShape::joinWith(PathShape *other, float tolerance)
+PathShape *PathShape::joinWith(PathShape *other, float tolerance, float closeTolerance)
 {
+    if (closeTolerance < 0.0f)
+        closeTolerance = tolerance;
     if (!other || other == this || prims.isEmpty() || other->prims.isEmpty())
         return nullptr;
     if (!bounds().intersects(other->bounds(), tolerance + 0.000001f))
@@ -427,7 +429,7 @@ PathShape *PathShape::joinWith(PathShape *other, float tolerance)
     const int firstStart = result->prims.first().start;
     const int lastEnd = result->prims.last().end;
     if (firstStart != lastEnd
-        && dist(pos(result->verts.at(firstStart)), pos(result->verts.at(lastEnd))) <= tolerance) {
+        && dist(pos(result->verts.at(firstStart)), pos(result->verts.at(lastEnd))) <= closeTolerance) {
         result->verts[firstStart].c1x = result->verts.at(lastEnd).c1x;
         result->verts[firstStart].c1y = result->verts.at(lastEnd).c1y;
         result->prims.last().end = firstStart;

@@ -213,6 +213,11 @@ TEST_F(PathMeasure, JoinWithTable)
         EXPECT_EQ(v->prims.size(), 2);
         EXPECT_EQ(v->verts.size(), 2);
         EXPECT_TRUE(v->isClosed());
+        // A closing tolerance of its own: the same free ends 0.2 apart stay open.
+        std::unique_ptr<PathShape> open(l1->joinWith(l2.get(), 0.5f, 0.0025f));
+        ASSERT_TRUE(open);
+        EXPECT_FALSE(open->isClosed());
+        EXPECT_EQ(open->prims.size(), 2);
         // Joined at other's end: other runs reversed behind this path.
         PathPtr l3 = polyPath({{9, 9}, {5, 5}}, false);
         std::unique_ptr<PathShape> w(l1->joinWith(l3.get(), 0.5f));

@@ -1,6 +1,6 @@
-#include "geometry/overlapsearch.h"
+#include "geometry/overlap/overlapsearch.h"
 
-#include "geometry/overlapremover.h"
+#include "geometry/overlap/overlapremover.h"
 
 #include <gtest/gtest.h>
 

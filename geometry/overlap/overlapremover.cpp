@@ -1,7 +1,7 @@
 // Stand-in for the overlap search until the geometry operations land: the
 // search itself needs the shape model.
 
-#include "geometry/overlapremover.h"
+#include "geometry/overlap/overlapremover.h"
 
 // For now it only resets the result list, as the real search does when it
 // starts.

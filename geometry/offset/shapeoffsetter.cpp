@@ -1,7 +1,7 @@
 // The offsetter on Clipper's integer polygons: contours flattened and scaled
 // to 1e-4 mm steps, united, grown when asked, and made into a line path again.
 
-#include "geometry/shapeoffsetter.h"
+#include "geometry/offset/shapeoffsetter.h"
 
 #include "app/core/bezier.h"
 #include "model/shapes/pathshape.h"

@@ -1,0 +1,60 @@
+#include "ui/progressdialogs.h"
+
+#include "app/core/progress.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QProgressDialog>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QProgressDialog *openDialog()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<QProgressDialog *>(w))
+            return d;
+    return nullptr;
+}
+
+} // namespace
+
+TEST(ProgressDialogs, WithoutFactoryOperationsGetNoDialog)
+{
+    setProgressDialogFactory({});
+    EXPECT_EQ(openProgressDialog({"CutBuilder", "Computing Inner/Outer shapes...", 0, 1000, 300, 300, false}),
+              nullptr);
+}
+
+TEST(ProgressDialogs, DialogTakesTheRequestAndDiesWithItsProgress)
+{
+    installProgressDialogs();
+    {
+        std::unique_ptr<Progress> p =
+            openProgressDialog({"JoinShapes", "Join Lines", 0, 40, 300, 100, true});
+        ASSERT_TRUE(p);
+        QProgressDialog *d = openDialog();
+        ASSERT_TRUE(d);
+        EXPECT_EQ(d->labelText(), QStringLiteral("Join Lines"));
+        EXPECT_EQ(d->minimum(), 0);
+        EXPECT_EQ(d->maximum(), 40);
+        EXPECT_EQ(d->minimumWidth(), 300);
+        EXPECT_EQ(d->minimumDuration(), 100);
+        EXPECT_EQ(d->windowModality(), Qt::WindowModal);
+        EXPECT_FALSE(d->windowFlags() & Qt::WindowContextHelpButtonHint);
+        EXPECT_FALSE(d->findChildren<QPushButton *>().isEmpty());
+        p->setValue(12);
+        EXPECT_EQ(d->value(), 12);
+        EXPECT_FALSE(p->wasCanceled());
+    }
+    EXPECT_EQ(openDialog(), nullptr);
+    {
+        std::unique_ptr<Progress> p =
+            openProgressDialog({"DuplicateFinder", "Comparing shapes...", 0, 10, 300, 200, false});
+        ASSERT_TRUE(openDialog());
+        EXPECT_TRUE(openDialog()->findChildren<QPushButton *>().isEmpty());
+    }
+    setProgressDialogFactory({});
+}
