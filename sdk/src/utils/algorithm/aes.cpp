@@ -45,26 +45,33 @@ struct Tables
     unsigned char m2[256] {}, m3[256] {}, m9[256] {}, m11[256] {}, m13[256] {}, m14[256] {};
 };
 
+constexpr unsigned char rotl8(unsigned char v, int n)
+{
+    return static_cast<unsigned char>((v << n) | (v >> (8 - n)));
+}
+
+// The S-box walks the field by its generator 3 (p times 3, q divided by 3,
+// so q is p's inverse), which keeps compile-time evaluation within every
+// compiler's default step limit.
 constexpr Tables makeTables()
 {
     Tables t;
-    for (int x = 0; x < 256; ++x) {
-        unsigned char inverse = 0;
-        for (int y = 1; y < 256 && x; ++y) {
-            if (gmul(static_cast<unsigned char>(x), static_cast<unsigned char>(y)) == 1) {
-                inverse = static_cast<unsigned char>(y);
-                break;
-            }
-        }
+    unsigned char p = 1, q = 1;
+    do {
+        p = static_cast<unsigned char>(p ^ (p << 1) ^ ((p & 0x80) ? 0x1B : 0x00));
+        q = static_cast<unsigned char>(q ^ (q << 1));
+        q = static_cast<unsigned char>(q ^ (q << 2));
+        q = static_cast<unsigned char>(q ^ (q << 4));
+        if (q & 0x80)
+            q ^= 0x09;
         // Affine transform of FIPS-197 5.1.1.
-        unsigned s = inverse;
-        unsigned r = s;
-        for (int i = 1; i <= 4; ++i)
-            r ^= ((s << i) | (s >> (8 - i))) & 0xFF;
-        r ^= 0x63;
-        t.sbox[x] = static_cast<unsigned char>(r);
-        t.inv[r] = static_cast<unsigned char>(x);
-    }
+        const unsigned char r = static_cast<unsigned char>(q ^ rotl8(q, 1) ^ rotl8(q, 2) ^ rotl8(q, 3)
+                                                           ^ rotl8(q, 4) ^ 0x63);
+        t.sbox[p] = r;
+        t.inv[r] = p;
+    } while (p != 1);
+    t.sbox[0] = 0x63;
+    t.inv[0x63] = 0;
     for (int x = 0; x < 256; ++x) {
         auto v = static_cast<unsigned char>(x);
         t.m2[x] = gmul(v, 2);
@@ -78,7 +85,17 @@ constexpr Tables makeTables()
 }
 
 constexpr Tables T = makeTables();
-static_assert(T.sbox[0x00] == 0x63 && T.sbox[0x53] == 0xED && T.inv[0x63] == 0x00);
+
+constexpr bool inverseUndoesSbox()
+{
+    for (int x = 0; x < 256; ++x)
+        if (T.inv[T.sbox[x]] != x)
+            return false;
+    return true;
+}
+static_assert(inverseUndoesSbox());
+static_assert(T.sbox[0x00] == 0x63 && T.sbox[0x01] == 0x7C && T.sbox[0x53] == 0xED
+              && T.sbox[0xFF] == 0x16 && T.inv[0x63] == 0x00 && T.inv[0xED] == 0x53);
 
 Block libraryIv()
 {

@@ -3,6 +3,8 @@
 
 #include "utils/algorithm/lzma.h"
 
+#include "utils/log/logger.h"
+
 #include <lzma.h>
 
 #include <algorithm>
@@ -25,6 +27,12 @@ constexpr uint32_t kDictSize = 4096;
 // the stream really produces bytes.
 constexpr size_t kFirstChunk = size_t(1) << 20;
 constexpr size_t kPlausibleRatio = 1024;
+
+// The header's dictionary size is not trusted either: a dictionary larger
+// than the whole output is never used, so it is cut to the output size, and
+// a decoder that would still need more than this is refused.
+constexpr uint64_t kMaxDecoderMemory = uint64_t(1) << 30;
+constexpr uint32_t kMinDictSize = 4096;
 
 bool fastOptions(lzma_options_lzma& opt)
 {
@@ -93,7 +101,18 @@ std::string decompress(const unsigned char* data, size_t size)
     auto* opt = static_cast<lzma_options_lzma*>(props.options);
     opt->ext_flags = 0;
     lzma_set_ext_size(*opt, expected);
+    const uint32_t headerDict = opt->dict_size;
+    if (opt->dict_size > expected)
+        opt->dict_size = std::max<uint32_t>(kMinDictSize, static_cast<uint32_t>(expected));
     lzma_filter filters[2] = {props, {LZMA_VLI_UNKNOWN, nullptr}};
+    const uint64_t memory = lzma_raw_decoder_memusage(filters);
+    if (memory == UINT64_MAX || memory > kMaxDecoderMemory) {
+        free(props.options);
+        Logger(LogLevel::Error, "Utils",
+               "(%s:%d) lzma decompress failed: a dictionary of %u bytes is too large",
+               "algorithm/lzma", __LINE__, headerDict);
+        return {};
+    }
 
     lzma_stream strm = LZMA_STREAM_INIT;
     lzma_ret ret = lzma_raw_decoder(&strm, filters);

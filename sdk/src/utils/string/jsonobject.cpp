@@ -10,7 +10,10 @@
 #include "utils/string/jsonarray.h"
 #include "utils/string/jsonvalue.h"
 
+#include <boost/json/basic_parser_impl.hpp>
+
 #include <atomic>
+#include <cmath>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -32,6 +35,185 @@ json::parse_options parseOptions()
     opt.allow_trailing_commas = true;
     opt.allow_invalid_utf8 = true;
     return opt;
+}
+
+// A number token whose digits before the exponent are all zero.
+bool zeroMantissa(json::string_view token)
+{
+    for (char c : token) {
+        if (c == 'e' || c == 'E')
+            break;
+        if (c != '0' && c != '-' && c != '+' && c != '.')
+            return false;
+    }
+    return true;
+}
+
+// Builds the document as Boost.JSON's own parser does, but sees each number's
+// text: a zero with a huge exponent is zero, not the NaN the conversion gives,
+// and a number beyond a double's range is an error rather than an infinity
+// that could never be read back once written.
+struct CheckedNumberHandler
+{
+    static constexpr std::size_t max_object_size = json::object::max_size();
+    static constexpr std::size_t max_array_size = json::array::max_size();
+    static constexpr std::size_t max_key_size = json::string::max_size();
+    static constexpr std::size_t max_string_size = json::string::max_size();
+
+    json::value_stack st;
+    bool outOfRange = false;
+
+    bool on_document_begin(boost::system::error_code &) { return true; }
+    bool on_document_end(boost::system::error_code &) { return true; }
+    bool on_object_begin(boost::system::error_code &) { return true; }
+    bool on_object_end(std::size_t n, boost::system::error_code &)
+    {
+        st.push_object(n);
+        return true;
+    }
+    bool on_array_begin(boost::system::error_code &) { return true; }
+    bool on_array_end(std::size_t n, boost::system::error_code &)
+    {
+        st.push_array(n);
+        return true;
+    }
+    bool on_key_part(json::string_view s, std::size_t, boost::system::error_code &)
+    {
+        st.push_chars(s);
+        return true;
+    }
+    bool on_key(json::string_view s, std::size_t, boost::system::error_code &)
+    {
+        st.push_key(s);
+        return true;
+    }
+    bool on_string_part(json::string_view s, std::size_t, boost::system::error_code &)
+    {
+        st.push_chars(s);
+        return true;
+    }
+    bool on_string(json::string_view s, std::size_t, boost::system::error_code &)
+    {
+        st.push_string(s);
+        return true;
+    }
+    bool on_number_part(json::string_view s, boost::system::error_code &)
+    {
+        numberText.append(s.data(), s.size());
+        return true;
+    }
+    bool on_int64(std::int64_t i, json::string_view, boost::system::error_code &)
+    {
+        numberText.clear();
+        st.push_int64(i);
+        return true;
+    }
+    bool on_uint64(std::uint64_t u, json::string_view, boost::system::error_code &)
+    {
+        numberText.clear();
+        st.push_uint64(u);
+        return true;
+    }
+    bool on_double(double d, json::string_view s, boost::system::error_code &ec)
+    {
+        numberText.append(s.data(), s.size());
+        if (!std::isfinite(d)) {
+            if (zeroMantissa(numberText)) {
+                d = numberText.front() == '-' ? -0.0 : 0.0;
+            } else {
+                outOfRange = true;
+                ec = json::error::exponent_overflow;
+                numberText.clear();
+                return false;
+            }
+        }
+        numberText.clear();
+        st.push_double(d);
+        return true;
+    }
+    bool on_bool(bool b, boost::system::error_code &)
+    {
+        st.push_bool(b);
+        return true;
+    }
+    bool on_null(boost::system::error_code &)
+    {
+        st.push_null();
+        return true;
+    }
+    bool on_comment_part(json::string_view, boost::system::error_code &) { return true; }
+    bool on_comment(json::string_view, boost::system::error_code &) { return true; }
+
+private:
+    std::string numberText;
+};
+
+// The whole text as one JSON value; throws a standard exception on any error.
+json::value parseChecked(json::string_view text)
+{
+    json::basic_parser<CheckedNumberHandler> p(parseOptions());
+    p.handler().st.reset();
+    boost::system::error_code ec;
+    const std::size_t used = p.write_some(false, text.data(), text.size(), ec);
+    if (p.handler().outOfRange)
+        throw std::runtime_error("number out of range");
+    if (!ec && used < text.size())
+        ec = json::error::extra_data;
+    if (ec)
+        throw boost::system::system_error(ec);
+    return p.handler().st.release();
+}
+
+bool allFinite(const json::value &v)
+{
+    switch (v.kind()) {
+    case json::kind::double_:
+        return std::isfinite(v.get_double());
+    case json::kind::array:
+        for (const json::value &e : v.get_array())
+            if (!allFinite(e))
+                return false;
+        return true;
+    case json::kind::object:
+        for (const auto &m : v.get_object())
+            if (!allFinite(m.value()))
+                return false;
+        return true;
+    default:
+        return true;
+    }
+}
+
+void logNotFinite(const std::string &where)
+{
+    Logger(LogLevel::Error, "Utils", "(%s:%d) json number not finite, written as null: %s",
+           "string/jsonobject", __LINE__, where.c_str());
+}
+
+// Replaces every infinity and NaN by null, naming each member it changes.
+void nullNonFinite(json::value &v, const std::string &where)
+{
+    switch (v.kind()) {
+    case json::kind::double_:
+        if (!std::isfinite(v.get_double())) {
+            logNotFinite(where);
+            v = nullptr;
+        }
+        break;
+    case json::kind::array: {
+        std::size_t i = 0;
+        for (json::value &e : v.get_array())
+            nullNonFinite(e, where + "[" + std::to_string(i++) + "]");
+        break;
+    }
+    case json::kind::object:
+        for (auto &m : v.get_object())
+            nullNonFinite(m.value(), where.empty() ? std::string(m.key())
+                                                   : where + "." + std::string(m.key()));
+        break;
+    default:
+        break;
+    }
 }
 
 // Looks a member up; a missing key is NotFound, anything thrown while the
@@ -101,8 +283,7 @@ SdkError JsonObject::parser(const char *text, size_t length)
         m_owned = true;
     }
     try {
-        json::value v =
-            json::parse(json::string_view(text ? text : "", text ? length : 0), {}, parseOptions());
+        json::value v = parseChecked(json::string_view(text ? text : "", text ? length : 0));
         if (!v.is_object())
             throw std::runtime_error("not an object");
         *m_value = std::move(v.get_object());
@@ -125,6 +306,15 @@ SdkError JsonObject::parser(const std::string &text)
 
 std::string JsonObject::stringfy() const
 {
+    // The serializer would write NaN and Infinity, which no JSON reader (this
+    // one included) takes back; such members are written as null.
+    for (const auto &m : *m_value) {
+        if (!allFinite(m.value())) {
+            json::value copy(*m_value);
+            nullNonFinite(copy, std::string());
+            return json::serialize(copy);
+        }
+    }
     return json::serialize(*m_value);
 }
 
@@ -233,9 +423,21 @@ SdkError JsonObject::getJsonArray(const char *key, JsonArray &out) const
     return SdkError::Success;
 }
 
+// A non-finite number is stored as given, and stringfy writes it as null.
+namespace {
+template <class T>
+void checkFinite(const char *key, T value)
+{
+    if constexpr (std::is_floating_point_v<T>)
+        if (!std::isfinite(value))
+            logNotFinite(key ? key : "");
+}
+} // namespace
+
 #define VT_JSON_OBJECT_NUMBER(T)                                                                   \
     SdkError JsonObject::set(const char *key, T value)                                             \
     {                                                                                              \
+        checkFinite(key, value);                                                                   \
         (*m_value)[key] = makeNumber<T>(value);                                                    \
         return SdkError::Success;                                                                  \
     }                                                                                              \

@@ -1,5 +1,7 @@
 #include "utils/algorithm/lzma.h"
 
+#include "sdk/utils/stdoutcapture.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -115,6 +117,24 @@ TEST(Lzma, DamagedContainersFailEmpty)
     std::string badProps = c;
     badProps[0] = '\xFF';
     EXPECT_TRUE(unpack(badProps).empty());
+
+    // A header asking for a 3.96 GB dictionary (and 68 GB of output) is
+    // refused before the decoder reserves anything.
+    {
+        StdoutCapture log;
+        const unsigned char bomb[] = {0x5d, 0x00, 0x00, 0x24, 0xec, 0xff, 0x00,
+                                      0xff, 0x09, 0x10, 0x00, 0x00, 0x00};
+        EXPECT_TRUE(utils::algorithm::lzma::decompress(bomb, sizeof bomb).empty());
+        EXPECT_NE(log.text().find("lzma decompress failed: a dictionary of 3961782272 bytes"),
+                  std::string::npos);
+    }
+    // A large dictionary over a small output is cut to the output and decodes.
+    std::string bigDict = c;
+    bigDict[1] = '\x00';
+    bigDict[2] = '\x00';
+    bigDict[3] = '\x00';
+    bigDict[4] = '\xF0'; // 4 026 531 840 bytes
+    EXPECT_TRUE(unpack(bigDict) == in);
 
     std::string corrupt = c;
     for (size_t i = 40; i < 200; ++i)

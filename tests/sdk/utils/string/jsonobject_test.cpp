@@ -146,11 +146,6 @@ TEST(JsonObject, SetFormsAndSerializer)
         R"("i":-3,"u":3,"b":true,"c":"A","p":"","lit":"lit","nil":null,)"
         "\"esc\":\"\\\"\\\\\\b\\t\\n\\f\\r\\u0001\\u001f/\xC3\xA9\"}");
 
-    JsonObject special(JsonSave::instance);
-    special.set("nan", std::numeric_limits<double>::quiet_NaN());
-    special.set("inf", std::numeric_limits<double>::infinity());
-    special.set("ninf", -std::numeric_limits<double>::infinity());
-    EXPECT_EQ(special.stringfy(), R"({"nan":NaN,"inf":Infinity,"ninf":-Infinity})");
 
     // Replacing keeps the member's place; erasing moves the last one into the hole.
     JsonObject abc(JsonSave::instance);
@@ -161,6 +156,71 @@ TEST(JsonObject, SetFormsAndSerializer)
     EXPECT_EQ(abc.keys(), (std::vector<std::string>{"a", "b", "c"}));
     abc.erase("a");
     EXPECT_EQ(abc.keys(), (std::vector<std::string>{"c", "b"}));
+}
+
+// What is saved must load again: numbers a double cannot hold never reach
+// the text as NaN or Infinity.
+TEST(JsonObject, NumbersOutOfRangeNeverBreakTheRoundTrip)
+{
+    {
+        JsonObject o(JsonLoad::instance);
+        StdoutCapture log;
+        const std::string text("{\"\":1e3003}", 12);
+        EXPECT_EQ(o.parser(text), SdkError::ParseError);
+        EXPECT_NE(log.text().find("json parser failed: number out of range"), std::string::npos);
+        EXPECT_TRUE(o.isNull());
+        EXPECT_EQ(JsonObject(JsonLoad::instance).parser("{\"a\":[1,-2e400]}"), SdkError::ParseError);
+    }
+    const struct { const char *text; double value; bool negative; } zeros[] = {
+        {"{\"\":0e400}", 0.0, false},
+        {"{\"\":-0.000e99999}", 0.0, true},
+        {"{\"\":0E+400}", 0.0, false},
+        {"{\"\":1e-400}", 0.0, false},
+    };
+    for (const auto &z : zeros) {
+        JsonObject o(JsonLoad::instance);
+        ASSERT_EQ(o.parser(z.text), SdkError::Success) << z.text;
+        double d = 1.0;
+        ASSERT_EQ(o.get("", d), SdkError::Success) << z.text;
+        EXPECT_EQ(d, z.value) << z.text;
+        EXPECT_EQ(std::signbit(d), z.negative) << z.text;
+        JsonObject back(JsonLoad::instance);
+        ASSERT_EQ(back.parser(o.stringfy()), SdkError::Success) << o.stringfy();
+        EXPECT_EQ(back.load("", 1.0), 0.0);
+    }
+    // Large but finite numbers stay as they were.
+    JsonObject big = parsed("{\"m\":1.7976931348623157e308,\"n\":-1e308}");
+    EXPECT_EQ(big.load("m", 0.0), std::numeric_limits<double>::max());
+}
+
+TEST(JsonObject, NonFiniteValuesAreWrittenAsNull)
+{
+    JsonObject special(JsonSave::instance);
+    StdoutCapture log;
+    special.set("nan", std::numeric_limits<double>::quiet_NaN());
+    special.set("inf", std::numeric_limits<double>::infinity());
+    special.set("ninf", -std::numeric_limits<float>::infinity());
+    special.set("ok", 2.0);
+    {
+        JsonArray list(JsonSave::instance);
+        list.add(1.0);
+        list.add(std::numeric_limits<double>::infinity());
+        special.setJsonArray("list", std::move(list));
+    }
+    const std::string text = special.stringfy();
+    EXPECT_EQ(text, R"({"nan":null,"inf":null,"ninf":null,"ok":2E0,"list":[1E0,null]})");
+    const std::string records = log.text();
+    // Once when set, once when written.
+    const std::string inf = "json number not finite, written as null: inf\n";
+    ASSERT_NE(records.find(inf), std::string::npos);
+    EXPECT_NE(records.find(inf, records.find(inf) + 1), std::string::npos);
+    EXPECT_NE(records.find("written as null: list[1]\n"), std::string::npos);
+    JsonObject back(JsonLoad::instance);
+    EXPECT_EQ(back.parser(text), SdkError::Success);
+    // The object itself keeps what it was given.
+    double d = 0.0;
+    EXPECT_EQ(special.get("inf", d), SdkError::Success);
+    EXPECT_TRUE(std::isinf(d));
 }
 
 TEST(JsonObject, IntegerKindsFromText)
