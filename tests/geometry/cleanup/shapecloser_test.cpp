@@ -91,7 +91,7 @@ TEST_F(ShapeCloserTest, ATransformedPathIsJudgedTransformedAndItsCopyBaked)
     PathShape *p = add(openSquare(0.1f));
     Matrix2 m;
     m.scale(3.0f);
-    m.rotate(30.0f);
+    m.rotate(0.5f);
     m.translate(Point2(5, 7));
     p->setTransform(m);
     const Point2 corner = m.map(Point2(10, 10));

@@ -74,7 +74,7 @@ TEST_F(ShapeOptimizerTest, WithoutSmoothingEveryPathIsCopiedBakedAndFitted)
     // Three collinear lines along the bottom, under a turning transform.
     PathShape *a = add(polyline({{0, 0}, {5, 0}, {10, 0}, {10, 10}, {0, 10}}, true));
     Matrix2 m;
-    m.rotate(30.0f);
+    m.rotate(0.5f);
     m.translate(Point2(4, 2));
     a->setTransform(m);
     PathShape *b = add(boxPath(5));
