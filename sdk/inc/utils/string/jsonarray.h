@@ -45,6 +45,8 @@ public:
     VT_JSON_ARRAY_TYPED(wchar_t)
 #undef VT_JSON_ARRAY_TYPED
 
+    // A JSON boolean; without it a bool would promote to add(int).
+    SdkError add(bool value);
     SdkError get(size_t index, bool &out) const;
     SdkError add(const char *data, size_t length);
     SdkError add(const wchar_t *data, size_t length);

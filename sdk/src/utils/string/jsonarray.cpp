@@ -142,6 +142,12 @@ VT_JSON_ARRAY_NUMBER(float)
 VT_JSON_ARRAY_NUMBER(double)
 #undef VT_JSON_ARRAY_NUMBER
 
+SdkError JsonArray::add(bool value)
+{
+    m_value->push_back(json::value(value));
+    return SdkError::Success;
+}
+
 SdkError JsonArray::get(size_t index, bool &out) const
 {
     return withElement(m_value, index,

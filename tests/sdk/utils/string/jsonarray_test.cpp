@@ -39,6 +39,24 @@ TEST(JsonArray, AddForms)
               "5E-1,200,-7,\"AQI=\"]}");
 }
 
+// A bool used to promote to add(int) and then failed to read back as a bool.
+TEST(JsonArray, BooleansRoundTrip)
+{
+    JsonArray a(JsonSave::instance);
+    a.add(true);
+    a.add(false);
+    JsonObject o(JsonSave::instance);
+    o.setJsonArray("a", std::move(a));
+    EXPECT_EQ(o.stringfy(), "{\"a\":[true,false]}");
+    JsonArray view(JsonLoad::instance);
+    ASSERT_EQ(o.getJsonArray("a", view), SdkError::Success);
+    bool first = false, second = true;
+    EXPECT_EQ(view.get(0, first), SdkError::Success);
+    EXPECT_EQ(view.get(1, second), SdkError::Success);
+    EXPECT_TRUE(first);
+    EXPECT_FALSE(second);
+}
+
 TEST(JsonArray, Reads)
 {
     JsonObject doc(JsonLoad::instance);
