@@ -2,7 +2,7 @@
 // protocol behind MachineLink and the two registries behind device profiles.
 #include "CoreGui/laser/protocolservices.h"
 
-#include "CoreGui/laser/connectiontype.h"
+#include "CoreGui/laser/connection/connectiontype.h"
 #include "CoreGui/laser/protocol.h"
 #include "CoreGui/laser/protocoldescriptor.h"
 #include "app/core/appstate.h"

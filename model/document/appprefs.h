@@ -7,6 +7,7 @@
 #include "model/document/laserdevice.h"
 
 #include <QJsonObject>
+#include <QStringList>
 
 // It needs no widgets, so it sits below the widget layer.
 class AppPrefs
@@ -34,6 +35,12 @@ public:
     void setCutOrigin(int32_t v) { cutOrigin = v; storeOnDevice("CutOrigin", v); }
     void setAlignH(int32_t v) { alignH = v; storeOnDevice("AlignH", v); }
     void setAlignV(int32_t v) { alignV = v; storeOnDevice("AlignV", v); }
+
+    // "SerialPortExcludes": port names the port lists leave out.
+    QStringList serialPortExcludes;
+    // Whether the list above outlives the run; until the preferences store
+    // saves it, "/PortExclude.txt" must stay where it is.
+    bool keepsSerialPortExcludes = false;
 
     bool simpleMode = false; // "SimpleMode": the layer editor leaves the tab preview alone
     float supportHeight = 0.0f; // mm

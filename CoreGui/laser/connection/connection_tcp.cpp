@@ -1,0 +1,236 @@
+// The TCP transport's worker: connect with a 1500 ms wait, send at most 256
+// bytes a cycle, receive what the ring has room for, sleep only when idle.
+
+#include "CoreGui/laser/connection/connection_tcp.h"
+
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QTcpSocket>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kReceivedCapacity = 16384;
+constexpr int kOutgoingCapacity = 32768;
+constexpr int kSendBlock = 256;
+constexpr int kReadPiece = 1024;
+
+void dropSocket(QTcpSocket *&socket)
+{
+    if (!socket)
+        return;
+    if (socket->isOpen())
+        socket->close();
+    delete socket;
+    socket = nullptr;
+}
+
+} // namespace
+
+bool readRing(RingBuffer &ring, QByteArray &buf)
+{
+    const int n = ring.count();
+    if (n <= 0)
+        return false;
+    const qsizetype old = buf.size();
+    buf.resize(old + n);
+    const int got = ring.take(buf.data() + old, n);
+    buf.resize(old + got);
+    return got > 0;
+}
+
+bool readRingLine(RingBuffer &ring, QByteArray &line)
+{
+    line.clear();
+    const int n = ring.count();
+    if (n <= 0)
+        return false;
+    line.resize(n);
+    line.resize(ring.takeLine(line.data(), n));
+    return !line.isEmpty();
+}
+
+bool stopWorker(QThread *worker, std::atomic<bool> &quit)
+{
+    quit = true;
+    if (worker->wait(2000))
+        return true;
+    worker->terminate();
+    worker->wait();
+    return false;
+}
+
+NetworkThread::NetworkThread(Connection_TCP *owner, const QString &host, quint16 port,
+                             RingBuffer *received, RingBuffer *outgoing)
+    : m_owner(owner), m_host(host), m_port(port), m_received(received), m_outgoing(outgoing)
+{
+}
+
+void NetworkThread::run()
+{
+    QTcpSocket *socket = nullptr;
+    bool everConnected = false;
+    bool failing = false;
+    while (!quit) {
+        if (!socket || socket->state() != QAbstractSocket::ConnectedState) {
+            connected = false;
+            if (!socket)
+                socket = new QTcpSocket;
+            socket->abort();
+            socket->connectToHost(m_host, m_port, QIODevice::ReadWrite);
+            const bool up = socket->waitForConnected(1500);
+            if (!up) {
+                // One line for a run of failed attempts, not one every 100 ms.
+                if (!failing)
+                    qDebug().noquote() << "Connection failed:" << m_host << socket->errorString();
+                failing = true;
+                socket->abort();
+                QThread::msleep(100);
+                continue;
+            }
+            failing = false;
+            if (everConnected) {
+                // What was queued before or during the loss must not reach a
+                // controller that may have reset in between.
+                m_outgoing->reset();
+            }
+            everConnected = true;
+            connected = true;
+        }
+
+        bool moved = false;
+        const int n = m_outgoing->count();
+        if (n > 0) {
+            char block[kSendBlock];
+            const int m = m_outgoing->take(block, std::min(n, kSendBlock));
+            int sent = 0;
+            while (sent < m) {
+                const qint64 w = socket->write(block + sent, m - sent);
+                if (w < 0)
+                    break;
+                sent += int(w);
+                socket->waitForBytesWritten(1);
+            }
+            logTraffic("O:", block, m);
+            moved = true;
+            if (socket->state() != QAbstractSocket::ConnectedState) {
+                qWarning().noquote() << "Socket write error:" << socket->errorString();
+                dropSocket(socket);
+                connected = false;
+                ++m_owner->m_linkLosses;
+                continue;
+            }
+        }
+
+        if (socket->bytesAvailable() > 0 || socket->waitForReadyRead(1)) {
+            // Never more than the ring can hold now: the rest waits in the
+            // socket, where TCP's flow control holds the sender back.
+            int room = m_received->freeSpace();
+            char piece[kReadPiece];
+            while (room > 0 && !quit) {
+                const qint64 r = socket->read(piece, std::min(room, kReadPiece));
+                if (r <= 0)
+                    break;
+                m_received->put(piece, int(r));
+                logTraffic("  I:", piece, int(r));
+                room -= int(r);
+                moved = true;
+            }
+        }
+        if (socket->state() != QAbstractSocket::ConnectedState) {
+            dropSocket(socket);
+            connected = false;
+            ++m_owner->m_linkLosses;
+            continue;
+        }
+        if (!moved)
+            QThread::msleep(2);
+    }
+    dropSocket(socket);
+    connected = false;
+}
+
+Connection_TCP::Connection_TCP()
+    : m_received(std::make_unique<RingBuffer>(kReceivedCapacity)),
+      m_outgoing(std::make_unique<RingBuffer>(kOutgoingCapacity))
+{
+}
+
+Connection_TCP::~Connection_TCP()
+{
+    close();
+}
+
+void Connection_TCP::setHost(const QString &address)
+{
+    close();
+    m_host = address.trimmed();
+    if (m_localPort == 0)
+        qWarning() << "Connection failed - ports not set";
+}
+
+void Connection_TCP::close()
+{
+    if (!m_worker)
+        return;
+    if (!stopWorker(m_worker, m_worker->quit)) {
+        // A terminated worker may have died holding a ring's mutex.
+        m_received = std::make_unique<RingBuffer>(kReceivedCapacity);
+        m_outgoing = std::make_unique<RingBuffer>(kOutgoingCapacity);
+    }
+    delete m_worker;
+    m_worker = nullptr;
+}
+
+bool Connection_TCP::isOpen()
+{
+    return m_worker && m_worker->connected;
+}
+
+bool Connection_TCP::open(int timeoutMs)
+{
+    return waitUntilOpen(timeoutMs);
+}
+
+void Connection_TCP::start()
+{
+    if (m_worker)
+        return;
+    m_worker = new NetworkThread(this, m_host, m_remotePort, m_received.get(), m_outgoing.get());
+    m_worker->start();
+    m_worker->setPriority(QThread::HighPriority);
+}
+
+void Connection_TCP::closeAndDiscard()
+{
+    close();
+    m_received->reset();
+    m_outgoing->reset();
+}
+
+int Connection_TCP::write(const char *data, int len)
+{
+    if (!data || len <= 0)
+        return 0;
+    return m_outgoing->put(data, len);
+}
+
+void Connection_TCP::waitForWriteSpace(int bytes)
+{
+    const int need = std::min(std::max(bytes, 1), m_outgoing->capacity());
+    QElapsedTimer timer;
+    timer.start();
+    while (m_outgoing->freeSpace() < need && isOpen() && timer.elapsed() < 2000)
+        QThread::msleep(3);
+}
+
+bool Connection_TCP::read(QByteArray &buf)
+{
+    return readRing(*m_received, buf);
+}
+
+bool Connection_TCP::readLine(QByteArray &line)
+{
+    return readRingLine(*m_received, line);
+}

@@ -1,0 +1,176 @@
+// Port listing with the user's exclusions, and the sysfs walk of USB devices.
+
+#include "CoreGui/laser/connection/portdiscovery.h"
+
+#include "app/core/appstate.h"
+#include "model/document/appprefs.h"
+#include "platform/standardfolders.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QSerialPortInfo>
+
+#include <atomic>
+
+namespace {
+
+QList<SerialPortRecord> systemPorts()
+{
+    QList<SerialPortRecord> list;
+    for (const QSerialPortInfo &p : QSerialPortInfo::availablePorts()) {
+        SerialPortRecord r;
+        r.name = p.portName();
+        r.systemLocation = p.systemLocation();
+        r.manufacturer = p.manufacturer();
+        r.description = p.description();
+        r.hasVendorId = p.hasVendorIdentifier();
+        r.hasProductId = p.hasProductIdentifier();
+        r.vendorId = p.vendorIdentifier();
+        r.productId = p.productIdentifier();
+        list.append(r);
+    }
+    return list;
+}
+
+std::function<QList<SerialPortRecord>()> &portLister()
+{
+    static std::function<QList<SerialPortRecord>()> lister = systemPorts;
+    return lister;
+}
+
+std::atomic<bool> g_showExcluded{false};
+std::atomic<bool> g_excludeFileRead{false};
+
+// Adds the names in "/PortExclude.txt" once per run. The file is renamed only
+// when the preferences keep the list between runs, so no name is lost.
+void readPortExcludeFile(AppPrefs &prefs)
+{
+    if (g_excludeFileRead.exchange(true))
+        return;
+    const QString path = settingsRootFolder() + QStringLiteral("/PortExclude.txt");
+    QFile file(path);
+    if (!file.exists())
+        return;
+    if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        while (!file.atEnd()) {
+            const QString line = QString::fromUtf8(file.readLine()).trimmed();
+            if (!line.isEmpty() && !prefs.serialPortExcludes.contains(line))
+                prefs.serialPortExcludes.append(line);
+        }
+        file.close();
+    }
+    if (prefs.keepsSerialPortExcludes) {
+        QFile::remove(path + QStringLiteral(".old"));
+        QFile::rename(path, path + QStringLiteral(".old"));
+    }
+}
+
+quint16 readHexId(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = f.read(64);
+    quint32 v = 0;
+    for (char c : text) {
+        int d;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        else
+            break;
+        v = (v << 4 | quint32(d)) & 0xFFFF;
+    }
+    return quint16(v);
+}
+
+// The tty under one of the device's interfaces: "<if>/tty/ttyACM0" (ACM) or
+// "<if>/ttyUSB0" (USB serial converters).
+QByteArray ttyOf(const QDir &device)
+{
+    const QStringList interfaces =
+        device.entryList(QStringList() << device.dirName() + QStringLiteral(":*"),
+                         QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString &i : interfaces) {
+        QDir inner(device.filePath(i));
+        const QStringList acm = QDir(inner.filePath(QStringLiteral("tty")))
+                                    .entryList(QStringList() << QStringLiteral("tty*"),
+                                               QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+        if (!acm.isEmpty())
+            return acm.first().toLatin1();
+        const QStringList usb = inner.entryList(QStringList() << QStringLiteral("tty*"),
+                                                QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+        for (const QString &u : usb) {
+            if (u != QStringLiteral("tty"))
+                return u.toLatin1();
+        }
+    }
+    return QByteArray();
+}
+
+} // namespace
+
+void setSerialPortLister(std::function<QList<SerialPortRecord>()> lister)
+{
+    portLister() = lister ? std::move(lister) : systemPorts;
+}
+
+void setShowExcludedPorts(bool show)
+{
+    g_showExcluded = show;
+}
+
+bool showExcludedPorts()
+{
+    return g_showExcluded;
+}
+
+void forgetPortExcludeFileRead()
+{
+    g_excludeFileRead = false;
+}
+
+QList<SerialPortRecord> Connection_Serial::availablePorts()
+{
+    const QList<SerialPortRecord> ports = portLister()();
+    AppPrefs *prefs = appState().prefs;
+    if (!prefs)
+        return ports;
+    readPortExcludeFile(*prefs);
+    const QStringList &excluded = prefs->serialPortExcludes;
+    if (g_showExcluded || excluded.isEmpty())
+        return ports;
+    qDebug().noquote() << "Excluded ports: " + excluded.join(QStringLiteral(", "));
+    QList<SerialPortRecord> kept;
+    for (const SerialPortRecord &p : ports) {
+        if (!excluded.contains(p.name))
+            kept.append(p);
+    }
+    return kept;
+}
+
+bool listUsbSerialPorts(QList<UsbPortInfo> &out, const QString &sysfsRoot)
+{
+    out.clear();
+    QDir root(sysfsRoot);
+    if (!root.exists() || !root.isReadable())
+        return false;
+    const QStringList entries = root.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
+    for (const QString &name : entries) {
+        const QDir device(root.filePath(name));
+        if (!QFile::exists(device.filePath(QStringLiteral("idVendor")))
+            || !QFile::exists(device.filePath(QStringLiteral("idProduct"))))
+            continue;
+        UsbPortInfo info;
+        info.vendorId = readHexId(device.filePath(QStringLiteral("idVendor")));
+        info.productId = readHexId(device.filePath(QStringLiteral("idProduct")));
+        info.devicePath = root.filePath(name).toLatin1();
+        info.comName = ttyOf(device);
+        out.append(info);
+    }
+    return true;
+}

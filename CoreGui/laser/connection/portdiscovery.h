@@ -1,0 +1,61 @@
+#pragma once
+
+// The serial ports a connection may pick (minus the ones the user hid) and
+// the attached USB devices with their tty, for the device finder.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+// One serial port as the connections and the port selector read it. Our own
+// record, because pseudo-terminals and test ports are not ones Qt lists.
+struct SerialPortRecord
+{
+    QString name; // "ttyUSB0"
+    QString systemLocation; // "/dev/ttyUSB0"
+    QString manufacturer;
+    QString description;
+    quint16 vendorId = 0;
+    quint16 productId = 0;
+    bool hasVendorId = false;
+    bool hasProductId = false;
+
+    bool operator==(const SerialPortRecord &) const = default;
+};
+
+// The serial classes come with their protocols; the port list is needed first.
+class Connection_Serial
+{
+public:
+    // The computer's serial ports without the excluded names (unless the
+    // show-excluded switch is on), in the system's order.
+    static QList<SerialPortRecord> availablePorts();
+};
+
+// The system's serial ports (QSerialPortInfo) unless a lister is installed.
+void setSerialPortLister(std::function<QList<SerialPortRecord>()> lister);
+
+// The port menu's switch to list excluded ports anyway.
+void setShowExcludedPorts(bool show);
+bool showExcludedPorts();
+
+// "/PortExclude.txt" is read on the first listing of a run; tests make the
+// next listing read it again.
+void forgetPortExcludeFileRead();
+
+struct UsbPortInfo
+{
+    QByteArray comName; // the tty the port list names ("ttyACM0"), or empty
+    QByteArray devicePath; // the device's sysfs path, Latin-1
+    quint16 productId = 0;
+    quint16 vendorId = 0;
+
+    bool operator==(const UsbPortInfo &) const = default;
+};
+
+// Refills out with every USB device under the sysfs root that has a vendor
+// and a product id, in name order; false only when the tree cannot be read.
+bool listUsbSerialPorts(QList<UsbPortInfo> &out,
+                        const QString &sysfsRoot = QStringLiteral("/sys/bus/usb/devices"));

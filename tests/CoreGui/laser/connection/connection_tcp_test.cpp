@@ -1,0 +1,181 @@
+#include "CoreGui/laser/connection/connection_tcp.h"
+#include "CoreGui/laser/connection/connection_tcprelay.h"
+
+#include "fakes/tcppeer.h"
+
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::unique_ptr<Connection_TCP> tcpTo(unsigned short port, const QString &host = "127.0.0.1")
+{
+    auto c = std::make_unique<Connection_TCP>();
+    c->setPorts(port, port);
+    c->setHost(host);
+    return c;
+}
+
+QByteArray readAll(Connection &c, int want, int ms = 3000)
+{
+    QByteArray got;
+    TcpPeer::waitFor([&] {
+        c.read(got);
+        return got.size() >= want;
+    }, ms);
+    return got;
+}
+
+} // namespace
+
+TEST(ConnectionTcp, OpensEchoesLinesAndCloses)
+{
+    TcpPeer peer;
+    auto c = tcpTo(peer.port());
+    EXPECT_EQ(c->connectionType(), 3);
+    ASSERT_TRUE(c->open(3000));
+    EXPECT_EQ(c->write("G0 X1\r\nok", 9), 9);
+    QByteArray line;
+    ASSERT_TRUE(TcpPeer::waitFor([&] { return c->readLine(line); }));
+    EXPECT_EQ(line, QByteArray("G0 X1\r\n"));
+    EXPECT_EQ(readAll(*c, 2), QByteArray("ok"));
+    c->close();
+    EXPECT_FALSE(c->isOpen());
+    c->close(); // twice is fine
+    EXPECT_FALSE(c->readLine(line));
+}
+
+TEST(ConnectionTcp, AbsentPeerTimesOutAndAHostNameConnects)
+{
+    RefusingPort refused;
+    auto c = tcpTo(refused.port());
+    EXPECT_FALSE(c->open(300));
+    EXPECT_FALSE(c->isOpen());
+    // open(0) still starts the worker once and answers at once.
+    c->close();
+    EXPECT_FALSE(c->open(0));
+
+    TcpPeer peer;
+    auto named = tcpTo(peer.port(), QStringLiteral("localhost"));
+    EXPECT_TRUE(named->open(3000));
+}
+
+// After a lost link nothing queued before or during the loss reaches the
+// new link, and the loss is counted.
+TEST(ConnectionTcp, ReconnectDropsWhatWasQueuedBeforeTheLoss)
+{
+    TcpPeer peer(false);
+    auto c = tcpTo(peer.port());
+    ASSERT_TRUE(c->open(3000));
+    c->write("first\n", 6);
+    ASSERT_TRUE(TcpPeer::waitFor([&] { return peer.received() == "first\n"; }));
+    peer.stopListening();
+    peer.dropClient();
+    ASSERT_TRUE(TcpPeer::waitFor([&] { return c->linkLossCount() == 1; }));
+    // Queued while the link is down: must not be sent after the reconnect.
+    c->write("stale\n", 6);
+    QThread::msleep(150);
+    EXPECT_FALSE(c->isOpen());
+    peer.resumeListening();
+    ASSERT_TRUE(TcpPeer::waitFor([&] { return peer.accepted() == 2 && c->isOpen(); }));
+    c->write("fresh\n", 6);
+    ASSERT_TRUE(TcpPeer::waitFor([&] { return peer.received().size() >= 12; }));
+    EXPECT_EQ(peer.received(), "first\nfresh\n");
+}
+
+// A controller that keeps sending while nobody reads: the ring fills, the
+// rest waits in the socket, and every byte still arrives in order.
+TEST(ConnectionTcp, ReceiveNeverOverrunsTheRing)
+{
+    TcpPeer peer(false);
+    auto c = tcpTo(peer.port());
+    ASSERT_TRUE(c->open(3000));
+    std::string data;
+    for (int i = 0; i < 60000; ++i)
+        data += char('a' + i % 26);
+    peer.send(data);
+    QThread::msleep(200);
+    QByteArray got = readAll(*c, int(data.size()), 5000);
+    EXPECT_EQ(got.size(), qsizetype(data.size()));
+    EXPECT_TRUE(got == QByteArray::fromStdString(data));
+    c->close();
+    EXPECT_FALSE(c->isOpen());
+}
+
+namespace {
+
+std::string frame(char type, const std::string &payload)
+{
+    std::string f;
+    f += type;
+    f += char((payload.size() >> 8) & 0xFF);
+    f += char(payload.size() & 0xFF);
+    return f + payload;
+}
+
+std::unique_ptr<Connection_TCP_Relay> relayTo(unsigned short port)
+{
+    auto c = std::make_unique<Connection_TCP_Relay>();
+    c->setPorts(port, port);
+    c->setHost(QStringLiteral("127.0.0.1"));
+    return c;
+}
+
+} // namespace
+
+TEST(ConnectionRelay, FramesBothWaysAndSplitMessages)
+{
+    TcpPeer bridge(false);
+    auto c = relayTo(bridge.port());
+    EXPECT_EQ(c->connectionType(), 4);
+    ASSERT_TRUE(c->open(3000));
+    EXPECT_EQ(c->write("\xD4\x89", 2), 2);
+    ASSERT_TRUE(TcpPeer::waitFor([&] { return bridge.received().size() == 5; }));
+    EXPECT_EQ(bridge.received(), frame('L', "\xD4\x89"));
+
+    // A zero-length message delivers nothing; a message in pieces arrives once.
+    const std::string big(300, 'z');
+    const std::string stream = frame('L', "") + frame('A', "ok") + frame('L', big);
+    bridge.send(stream.substr(0, 4));
+    QThread::msleep(30);
+    bridge.send(stream.substr(4, 6));
+    QThread::msleep(30);
+    bridge.send(stream.substr(10));
+    QByteArray first, second;
+    ASSERT_TRUE(TcpPeer::waitFor([&] { return c->read(first); }));
+    EXPECT_EQ(first, QByteArray("ok"));
+    ASSERT_TRUE(TcpPeer::waitFor([&] { return c->read(second); }));
+    EXPECT_EQ(second, QByteArray::fromStdString(big));
+    QByteArray none;
+    EXPECT_FALSE(c->read(none));
+}
+
+TEST(ConnectionRelay, QueuesWhileClosedRefusesOversizeAndReportsAMissingBridge)
+{
+    Connection_TCP_Relay closed;
+    EXPECT_EQ(closed.write("abc", 3), 3); // queued, no wait
+    const std::string tooLong(Connection_TCP_Relay::kMaxPayload + 1, 'x');
+    EXPECT_EQ(closed.write(tooLong.data(), int(tooLong.size())), 0);
+    EXPECT_FALSE(closed.isRelayUnreachable());
+
+    RefusingPort refused;
+    auto c = relayTo(refused.port());
+    QElapsedTimer t;
+    t.start();
+    EXPECT_FALSE(c->open(20000));
+    EXPECT_TRUE(c->isRelayUnreachable());
+    EXPECT_LT(t.elapsed(), 15000); // ended by the failed attempt, not the time-out
+    c->close();
+    EXPECT_FALSE(c->isRelayUnreachable());
+}
+
+TEST(ConnectionRelay, LostLinkIsCounted)
+{
+    TcpPeer bridge(false);
+    auto c = relayTo(bridge.port());
+    ASSERT_TRUE(c->open(3000));
+    bridge.dropClient();
+    ASSERT_TRUE(TcpPeer::waitFor([&] { return c->linkLossCount() == 1; }));
+    EXPECT_TRUE(TcpPeer::waitFor([&] { return c->isOpen(); }));
+}

@@ -1,0 +1,136 @@
+#include "CoreGui/laser/connection/portdiscovery.h"
+
+#include "app/core/appstate.h"
+#include "model/document/appprefs.h"
+
+#include "support/envguard.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+SerialPortRecord port(const char *name)
+{
+    SerialPortRecord r;
+    r.name = QString::fromLatin1(name);
+    r.systemLocation = QStringLiteral("/dev/") + r.name;
+    return r;
+}
+
+QStringList names(const QList<SerialPortRecord> &ports)
+{
+    QStringList n;
+    for (const SerialPortRecord &p : ports)
+        n << p.name;
+    return n;
+}
+
+class PortList : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        oldPrefs = appState().prefs;
+        appState().prefs = &prefs;
+        setSerialPortLister([] { return QList<SerialPortRecord>{port("ttyS1"), port("ttyUSB3"), port("pts/4")}; });
+        forgetPortExcludeFileRead();
+        setShowExcludedPorts(false);
+    }
+    void TearDown() override
+    {
+        appState().prefs = oldPrefs;
+        setSerialPortLister({});
+        setShowExcludedPorts(false);
+        forgetPortExcludeFileRead();
+    }
+    void writeExcludeFile(const QByteArray &text)
+    {
+        QFile f(dir.filePath("PortExclude.txt"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+
+    QTemporaryDir dir;
+    EnvGuard folder{"VT_SETTINGSFOLDER", dir.path().toUtf8()};
+    AppPrefs prefs;
+    AppPrefs *oldPrefs = nullptr;
+};
+
+} // namespace
+
+TEST_F(PortList, ExcludedPortsAndTheShowSwitch)
+{
+    EXPECT_EQ(names(Connection_Serial::availablePorts()), (QStringList{"ttyS1", "ttyUSB3", "pts/4"}));
+    prefs.serialPortExcludes = {"ttyUSB3", "TTYS1"}; // names compare case-sensitively
+    EXPECT_EQ(names(Connection_Serial::availablePorts()), (QStringList{"ttyS1", "pts/4"}));
+    setShowExcludedPorts(true);
+    EXPECT_EQ(names(Connection_Serial::availablePorts()), (QStringList{"ttyS1", "ttyUSB3", "pts/4"}));
+}
+
+TEST_F(PortList, ExcludeFileIsReadOnceAndKeptUntilThePreferencesKeepIt)
+{
+    writeExcludeFile("ttyUSB3\nttyUSB3\n");
+    EXPECT_EQ(names(Connection_Serial::availablePorts()), (QStringList{"ttyS1", "pts/4"}));
+    EXPECT_EQ(prefs.serialPortExcludes, QStringList{"ttyUSB3"});
+    // The stand-in preferences save nothing: the file stays for the next run.
+    EXPECT_TRUE(QFile::exists(dir.filePath("PortExclude.txt")));
+    prefs.serialPortExcludes.clear();
+    EXPECT_EQ(names(Connection_Serial::availablePorts()).size(), 3); // not read again this run
+
+    forgetPortExcludeFileRead();
+    prefs.keepsSerialPortExcludes = true;
+    Connection_Serial::availablePorts();
+    EXPECT_EQ(prefs.serialPortExcludes, QStringList{"ttyUSB3"});
+    EXPECT_FALSE(QFile::exists(dir.filePath("PortExclude.txt")));
+    EXPECT_TRUE(QFile::exists(dir.filePath("PortExclude.txt.old")));
+}
+
+namespace {
+
+void touch(const QString &path, const QByteArray &text = QByteArray())
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+}
+
+} // namespace
+
+TEST(UsbPorts, SysfsWalkWithIdsAndTtys)
+{
+    QTemporaryDir root;
+    const QString r = root.path();
+    // Two serial adapters around a device without a tty, a hub interface
+    // entry without ids, and ids with trailing text.
+    touch(r + "/1-1/idVendor", "0403\n");
+    touch(r + "/1-1/idProduct", "6001\n");
+    QDir().mkpath(r + "/1-1/1-1:1.0/ttyUSB0");
+    touch(r + "/1-2/idVendor", "046d\n");
+    touch(r + "/1-2/idProduct", "C52Bxyz");
+    QDir().mkpath(r + "/1-2/1-2:1.0");
+    touch(r + "/1-3/idVendor", "2341");
+    touch(r + "/1-3/idProduct", "0043");
+    QDir().mkpath(r + "/1-3/1-3:1.0/tty/ttyACM0");
+    QDir().mkpath(r + "/1-3:1.0");
+    touch(r + "/usb1/idVendor", "1d6b");
+
+    QList<UsbPortInfo> list{UsbPortInfo{"stale", "", 1, 1}};
+    ASSERT_TRUE(listUsbSerialPorts(list, r));
+    ASSERT_EQ(list.size(), 3);
+    EXPECT_EQ(list[0].vendorId, 0x0403);
+    EXPECT_EQ(list[0].productId, 0x6001);
+    EXPECT_EQ(list[0].comName, QByteArray("ttyUSB0"));
+    EXPECT_EQ(list[0].devicePath, (r + "/1-1").toLatin1());
+    EXPECT_EQ(list[1].productId, 0xC52B);
+    EXPECT_TRUE(list[1].comName.isEmpty());
+    EXPECT_EQ(list[2].comName, QByteArray("ttyACM0"));
+
+    EXPECT_FALSE(listUsbSerialPorts(list, r + "/missing"));
+    EXPECT_TRUE(list.isEmpty());
+}
