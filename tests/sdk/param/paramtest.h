@@ -36,3 +36,27 @@ struct AbortAnswer : ErrorAnswer {
 struct IgnoreAnswer : ErrorAnswer {
     IgnoreAnswer() : ErrorAnswer(utils::ErrorResponseType::Ignore) {}
 };
+
+#include "param/defaultparammgr.h"
+#include "param/initparam.h"
+
+// The protected side of the default document, for the tests.
+struct ParamTestAccess {
+    static SdkError setDefaultValue(DefaultParamMgr &mgr, const char *key, SeriObject &&value)
+    {
+        return mgr.setDefaultValue(key, std::move(value));
+    }
+};
+
+// Records every log record at every level while it lives; the library is
+// unloaded at the end so the next test starts without singletons.
+class ParamStartup : public testing::Test {
+protected:
+    void SetUp() override { LogMgr::instance()->setLogLevel(LogLevel::Debug); }
+    void TearDown() override
+    {
+        param::unload();
+        LogMgr::instance()->setLogLevel(LogLevel::Info);
+    }
+    LogCapture log;
+};
