@@ -1,7 +1,8 @@
 #pragma once
 
-// The overlap finder: a search over given shapes for primitives that lie on
-// other shapes' segments, and the records it reads and fills.
+// Overlapping lines: the search over given shapes for primitives that lie on
+// other shapes' segments, the removal that leaves every stretch of line cut
+// once, and the records both read and fill.
 
 #include <QList>
 
@@ -18,15 +19,26 @@ struct OverlapRecord
     QList<int32_t> primitives;
 };
 
-// One overlap search: the caller fills shapes (leaf shapes, not owned) and
-// reads found afterwards.
+// One overlap call: the caller fills shapes (leaf shapes, not owned; a
+// shape's position is its index) and reads found afterwards.
 struct OverlapRemover
 {
     QList<Shape *> shapes;
     QList<OverlapRecord> found;
 };
 
-// Records which primitives of the listed shapes duplicate others, within
-// tolerance; changes no shape. progress may be null.
+// Both operations compare each pair of shapes once, from the earlier one's
+// side, with strict distance tests against tolerance (mm). progress may be
+// null; after each shape with a path it gets
+// progressFrom + i * (progressTo - progressFrom) / n.
+
+// Deletes or shortens the later copy of every stretch two shapes share.
+// Every primitive counts as the segment between its end vertices, read
+// without any transform: the paths are to be world paths.
+void removeOverlappingLines(OverlapRemover &remover, float tolerance, Progress *progress,
+                            int progressFrom, int progressTo);
+
+// Records in found which primitives duplicate others, in world coordinates;
+// changes no shape. A shared edge is recorded for the earlier shape only.
 void findOverlappingLines(OverlapRemover &remover, float tolerance, Progress *progress,
                           int progressFrom, int progressTo);

@@ -1,0 +1,59 @@
+#pragma once
+
+// The cut-order graph: which job items and layer passes must be cut before
+// which others. Job building records the constraints here and walks them
+// when it orders a job.
+
+#include <QSet>
+
+#include <cstdint>
+#include <map>
+
+// One item (kind 0) or layer pass (kind 1) of the graph. It waits for its
+// prerequisites; its dependents wait for it.
+struct CutOrderNode
+{
+    const void *key = nullptr; // the item or layer copy, not owned
+    uint32_t kind = 0;
+    QSet<CutOrderNode *> prerequisites;
+    QSet<CutOrderNode *> dependents;
+};
+
+// Owns its nodes; borrows the keys. GUI thread only.
+class CutOrderGraph
+{
+public:
+    static constexpr uint32_t ItemNode = 0;
+    static constexpr uint32_t LayerPassNode = 1;
+
+    CutOrderGraph() = default;
+    // Frees every node.
+    ~CutOrderGraph();
+    CutOrderGraph(const CutOrderGraph &) = delete;
+    CutOrderGraph &operator=(const CutOrderGraph &) = delete;
+
+    // The key's node, or null.
+    CutOrderNode *find(const void *key) const;
+    // A new node without edges; a key that has one keeps it (and its kind).
+    CutOrderNode *addNode(const void *key, uint32_t kind);
+    // Records that key waits for prerequisiteKey, making either node when
+    // missing. Repeats change nothing; a key never waits for itself.
+    void addEdge(const void *key, uint32_t kind, const void *prerequisiteKey,
+                 uint32_t prerequisiteKind);
+    // When both keys have nodes: into takes over from's edges in both
+    // directions (an edge between the two is dropped) and from's node goes.
+    void mergeNode(const void *from, const void *into);
+    // Refills ends with every node that nothing waits for.
+    void collectEnds();
+
+    // Keys whose prerequisites are all done; filled while the order is walked.
+    QSet<const void *> ready;
+    std::map<const void *, CutOrderNode *> nodes; // owned
+    QSet<CutOrderNode *> ends;
+
+    // Nodes alive in the whole program.
+    static int liveNodeCount;
+
+private:
+    void freeNode(CutOrderNode *node);
+};

@@ -1,0 +1,114 @@
+#include "geometry/order/cutordergraph.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Keys stand for items and layer copies by address only.
+int a, b, x, y;
+
+class CutOrderGraphTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { baseline = CutOrderGraph::liveNodeCount; }
+    void TearDown() override { EXPECT_EQ(CutOrderGraph::liveNodeCount, baseline); }
+
+    int live() const { return CutOrderGraph::liveNodeCount - baseline; }
+    int baseline = 0;
+};
+
+bool waitsFor(const CutOrderGraph &g, const void *key, const void *before)
+{
+    CutOrderNode *n = g.find(key);
+    CutOrderNode *p = g.find(before);
+    return n && p && n->prerequisites.contains(p) && p->dependents.contains(n);
+}
+
+} // namespace
+
+TEST_F(CutOrderGraphTest, EdgesMakeMissingNodesOnceWithTheirKinds)
+{
+    CutOrderGraph g;
+    EXPECT_EQ(g.find(&a), nullptr);
+    g.addEdge(&a, CutOrderGraph::ItemNode, &b, CutOrderGraph::LayerPassNode);
+    EXPECT_EQ(live(), 2);
+    EXPECT_TRUE(waitsFor(g, &a, &b));
+    EXPECT_EQ(g.find(&a)->kind, 0u);
+    EXPECT_EQ(g.find(&b)->kind, 1u);
+    EXPECT_EQ(g.find(&a)->key, &a);
+
+    g.addEdge(&a, 0, &b, 1);
+    EXPECT_EQ(g.find(&a)->prerequisites.size(), 1);
+    EXPECT_EQ(g.find(&b)->dependents.size(), 1);
+    EXPECT_EQ(live(), 2);
+
+    // A key asked for twice keeps its node and its edges.
+    CutOrderNode *node = g.find(&a);
+    EXPECT_EQ(g.addNode(&a, 1), node);
+    EXPECT_EQ(node->kind, 0u);
+    EXPECT_TRUE(waitsFor(g, &a, &b));
+    EXPECT_EQ(live(), 2);
+    CutOrderNode *fresh = g.addNode(&x, 0);
+    EXPECT_EQ(g.find(&x), fresh);
+    EXPECT_EQ(live(), 3);
+
+    // A node waiting for itself would never be ready.
+    g.addEdge(&x, 0, &x, 0);
+    EXPECT_TRUE(g.find(&x)->prerequisites.isEmpty());
+}
+
+TEST_F(CutOrderGraphTest, MergeRewiresBothDirections)
+{
+    CutOrderGraph g;
+    g.addEdge(&a, 0, &x, 0); // x before a
+    g.addEdge(&y, 0, &a, 0); // a before y
+    g.addNode(&b, 0);
+    EXPECT_EQ(live(), 4);
+    g.mergeNode(&a, &b);
+    EXPECT_EQ(live(), 3);
+    EXPECT_EQ(g.find(&a), nullptr);
+    EXPECT_TRUE(waitsFor(g, &b, &x));
+    EXPECT_TRUE(waitsFor(g, &y, &b));
+    EXPECT_EQ(g.find(&x)->dependents.size(), 1);
+    EXPECT_EQ(g.find(&y)->prerequisites.size(), 1);
+
+    // Either key without a node: nothing happens.
+    g.mergeNode(&a, &b);
+    g.mergeNode(&b, &a);
+    EXPECT_EQ(live(), 3);
+    EXPECT_NE(g.find(&b), nullptr);
+}
+
+// Two items with an edge between them become one: the edge goes with the
+// merged node instead of making the survivor wait for itself.
+TEST_F(CutOrderGraphTest, MergingTwoLinkedNodesLeavesNoSelfEdge)
+{
+    CutOrderGraph g;
+    g.addEdge(&b, 0, &a, 0);
+    g.addEdge(&a, 0, &x, 0);
+    g.mergeNode(&a, &b);
+    CutOrderNode *kept = g.find(&b);
+    EXPECT_FALSE(kept->prerequisites.contains(kept));
+    EXPECT_FALSE(kept->dependents.contains(kept));
+    EXPECT_TRUE(waitsFor(g, &b, &x));
+}
+
+TEST_F(CutOrderGraphTest, EndsAreTheNodesNothingWaitsFor)
+{
+    CutOrderGraph g;
+    g.collectEnds();
+    EXPECT_TRUE(g.ends.isEmpty());
+
+    g.addEdge(&b, 0, &a, 0); // a before b
+    g.collectEnds();
+    EXPECT_EQ(g.ends, (QSet<CutOrderNode *>{g.find(&b)}));
+
+    g.addNode(&x, 0); // no edge at all: an end
+    g.addEdge(&y, 0, &b, 0);
+    g.collectEnds();
+    EXPECT_EQ(g.ends, (QSet<CutOrderNode *>{g.find(&x), g.find(&y)}));
+
+    // A merged node leaves the ends too: nothing keeps a freed pointer.
+    g.mergeNode(&y, &x);
+    EXPECT_EQ(g.ends, (QSet<CutOrderNode *>{g.find(&x)}));
+}
