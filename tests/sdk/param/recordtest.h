@@ -1,0 +1,47 @@
+#pragma once
+
+// Shared by the record tests: JSON text in and out of records, and the
+// member names of a saved object in their stored order.
+
+#include "param/seriobject.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+inline SeriObject parsed(const std::string &json)
+{
+    SeriObject o(utils::JsonSave::instance);
+    EXPECT_EQ(o.parser(json), SdkError::Success) << json;
+    return o;
+}
+
+// The compact form the JSON layer writes: numbers written with a fraction
+// stay doubles ("5.0" -> 5E0), whole ones integers.
+inline std::string canonical(const std::string &json) { return parsed(json).stringfy(); }
+
+template <class R>
+std::string savedJson(const R &record)
+{
+    SeriObject o(utils::JsonSave::instance);
+    EXPECT_EQ(record.save(o), SdkError::Success);
+    return o.stringfy();
+}
+
+template <class R>
+SdkError loadJson(R &record, const std::string &json)
+{
+    return record.load(parsed(json));
+}
+
+// The keys of the object under key (the top level when key is empty).
+inline std::vector<std::string> keysOf(const std::string &json, const char *key = "")
+{
+    const SeriObject top = parsed(json);
+    if (!*key)
+        return top.keys();
+    SeriObject view(utils::JsonLoad::instance);
+    EXPECT_EQ(top.getSeriObject(key, view), SdkError::Success) << key;
+    return view.keys();
+}
