@@ -56,7 +56,7 @@ void smoothPath(PathShape *p, float smoothing)
     const double count = double(L / d * 8.0f + 0.5f);
     if (!(d > 0.0f) || !std::isfinite(count) || count > kMostSamples) {
         if (debugLogFlag.load())
-            qDebug() << "Smooth: path left as it is, length" << L << "step" << d;
+            qDebug() << "Smoothing skipped, length" << L << "step" << d;
         return;
     }
     const int n = int(count);

@@ -78,7 +78,6 @@ TEST_F(ShapeOptimizerTest, WithoutSmoothingEveryPathIsCopiedBakedAndFitted)
     m.translate(Point2(4, 2));
     a->setTransform(m);
     PathShape *b = add(boxPath(5));
-    b->powerScale = 0.5f;
 
     ShapeOptimizer optimizer;
     optimizer.input = {a, b};
@@ -91,7 +90,6 @@ TEST_F(ShapeOptimizerTest, WithoutSmoothingEveryPathIsCopiedBakedAndFitted)
     EXPECT_EQ(ra->prims.size(), 4); // the bottom run is one line now
     EXPECT_TRUE(Point2::fuzzyEqual(ra->vertexPoint(ra->prims[0].start), m.map(Point2(0, 0)), 1e-4f)
                 || Point2::fuzzyEqual(ra->vertexPoint(ra->prims[3].start), m.map(Point2(0, 0)), 1e-4f));
-    EXPECT_EQ(rb->powerScale, 0.5f);
 
     EXPECT_EQ(history().undoName(), QStringLiteral("Smooth / Optimize shapes"));
     EXPECT_EQ(order(), (QList<Shape *>{ra, rb}));
@@ -203,8 +201,6 @@ TEST_F(ShapeOptimizerTest, ResultsGoBackIntoTheirArray)
         EXPECT_EQ(inArray->owningArray, array) << distance;
         EXPECT_EQ(array->sourceShapes(), (QList<Shape *>{inArray})) << distance;
         EXPECT_EQ(optimizer.results[1]->owningArray, nullptr);
-        // Document shapes, not temporary world paths.
-        EXPECT_FALSE(inArray->isDerived());
         history().undo();
         EXPECT_EQ(array->sourceShapes(), (QList<Shape *>{source})) << distance;
         EXPECT_EQ(order(), (QList<Shape *>{source, loose, array})) << distance;
@@ -212,6 +208,21 @@ TEST_F(ShapeOptimizerTest, ResultsGoBackIntoTheirArray)
         document.reset(new ProjectDocument);
         appState().document = document.get();
     }
+}
+
+TEST_F(ShapeOptimizerTest, SmoothedResultsAreDocumentShapesWithTheirPowerScale)
+{
+    // Smoothing works on temporary world paths, which carry neither.
+    PathShape *box = add(boxPath(10));
+    box->powerScale = 0.4f;
+    ShapeOptimizer optimizer;
+    optimizer.input = {box};
+    ASSERT_TRUE(optimizer.run(1.0f, 0.0f, 0.0f));
+    PathShape *result = optimizer.results[0];
+    EXPECT_FALSE(result->isDerived());
+    EXPECT_EQ(Shape::derivedShapeCount, optimizer.smoothed.size());
+    EXPECT_EQ(result->powerScale, 0.4f);
+    EXPECT_EQ(result->layer, box->layer);
 }
 
 TEST_F(ShapeOptimizerTest, TheTimingLineGoesToTheDebugLogOnly)
