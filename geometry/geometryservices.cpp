@@ -10,11 +10,11 @@ namespace {
 std::unique_ptr<Shape> weldTextOutline(PathShape *outline)
 {
     ShapeOffsetter offsetter;
-    offsetter.setOffset(0.0f);
-    offsetter.setCornerStyle(2);
-    offsetter.addShape(outline);
-    offsetter.compute(false, true);
-    return std::unique_ptr<Shape>(offsetter.takeResult());
+    offsetter.shapes.append(outline);
+    offsetter.distance = 0.0f;
+    offsetter.cornerStyle = OffsetCorner_Mitre;
+    offsetter.compute(false, 1);
+    return std::move(offsetter.result);
 }
 
 } // namespace

@@ -1,42 +1,98 @@
 #pragma once
 
-// Offsetting of the closed contours of paths, built so far for text welding,
-// which offsets by 0 to unite a text's glyphs into one outline.
+// Growing and shrinking shapes by a distance on Clipper's offsetting engine:
+// welding (offset 0, mitred), kerf compensation, offset fills (the repeated
+// series) and the Offset Shapes command all run through this one class.
 
+#include <polyclipping/clipper.hpp>
+
+#include <QList>
+
+#include <cstdint>
 #include <memory>
+#include <vector>
 
+class CutSetting;
+class GroupShape;
 class PathShape;
+class PathTree;
+class Progress;
 class Shape;
 
-// Offset 0 is the union of the contours (nonzero winding, so a glyph's holes
-// stay holes and overlapping glyphs merge). Curves are flattened with the
-// output tolerance; the result is made of line primitives.
+// What cornerStyle selects: the join type of corners and the end type of
+// open paths. Other values leave the previous types in place.
+enum OffsetCornerStyle : int {
+    OffsetCorner_Round = 0,  // jtRound, etOpenRound
+    OffsetCorner_Square = 1, // jtSquare, etOpenSquare
+    OffsetCorner_Mitre = 2,  // jtMiter, etOpenButt
+};
+
+// Reusable over one input: the flattened paths, their containment tree and
+// the fed engine are kept between computes with other distances; the cache
+// is keyed on the flattening tolerance alone, so a new input needs clear().
 class ShapeOffsetter
 {
 public:
     ShapeOffsetter();
-    ~ShapeOffsetter(); // deletes the result still held
+    ~ShapeOffsetter();
     ShapeOffsetter(const ShapeOffsetter &) = delete;
     ShapeOffsetter &operator=(const ShapeOffsetter &) = delete;
 
-    void setOffset(float distance) { m_offset = distance; }
-    // 2: mitred corners (the only style offset 0 uses).
-    void setCornerStyle(int style) { m_cornerStyle = style; }
-    // Not owned; read in its own coordinates (the transform is not applied).
-    void addShape(PathShape *path) { m_source = path; }
+    // One offset of shapes by distance, or the repeated series: result is
+    // then null (nothing remains), one PathShape, or a GroupShape of them.
+    // coarse flattens at 0.125 mm and never fits arcs; fitArcs 1 fits them.
+    void compute(bool coarse, uint8_t fitArcs);
+    // Deletes the prepared paths and the tree.
+    void clear();
 
-    // The options are kept for the full offsetter's callers and not read by
-    // the union. False when nothing closed was given or nothing came out.
-    bool compute(bool firstOption, bool secondOption);
+    // Flattening, containment tree, orientation, then (re)feeding the engine.
+    void prepare();
+    // A group feeds each member; a path's runs of lines become polygons.
+    void feedShape(Shape *shape);
+    // Innermost contours first, each started near where the last one ended.
+    void sortResults(GroupShape *group);
+    // Signed area, summed over a group's members.
+    static float totalArea(Shape *shape);
 
-    // Null, one PathShape or a GroupShape of PathShapes; still owned here.
-    Shape *result() const { return m_result.get(); }
-    // Hands the result to the caller.
-    Shape *takeResult() { return m_result.release(); }
+    // Millimetres to the engine's integer units.
+    static constexpr double kScale = 2048.0;
+    // The flattening tolerance when coarse is set.
+    static constexpr float kCoarseTolerance = 0.125f;
+    // The finest flattening ever used, whatever the output tolerance.
+    static constexpr float kFineToleranceCap = 0.03125f;
+
+    float distance = 0.0f; // mm; positive grows, negative shrinks
+    int cornerStyle = OffsetCorner_Round;
+    QList<Shape *> shapes; // borrowed
+    bool repeat = false;   // steps 0, 1, 2 ... times distance until nothing remains
+    float cachedTolerance = -1.0f;
+    std::vector<std::unique_ptr<PathShape>> paths; // world-space, flattened
+    std::unique_ptr<Shape> result;                 // the caller takes it over
+    Progress *progress = nullptr;                  // not owned
+    int progressMin = 0;
+    int progressMax = 0;
+    bool coarse = false;
+    uint8_t fitArcs = 0;
+    bool skipInnerOuter = false; // no tree, no orientation, no dialog
+    bool outerOnly = false;      // only depth-0 paths are offset
+    bool reverseOrder = false;   // reverses the contours of a repeated offset
+    ClipperLib::ClipperOffset engine{2.0, 0.25};
+    int openEndType = ClipperLib::etOpenRound;
+    double scale = kScale;
+    int joinType = ClipperLib::jtRound;
+    int fedJoinType = -1;
+    bool fedOuterOnly = false;
+    QList<int> layerCounts;            // input paths per layer index
+    QList<CutSetting *> layersByIndex; // not owned
+    float progressArea = 0.01f;
+    std::unique_ptr<PathTree> tree;
 
 private:
-    float m_offset = 0.0f;
-    int m_cornerStyle = 2;
-    PathShape *m_source = nullptr;
-    std::unique_ptr<Shape> m_result;
+    // One step of the series (or the single offset) as shapes, or null.
+    std::unique_ptr<Shape> buildStep(const ClipperLib::Paths &polygons, CutSetting *layer) const;
+    CutSetting *resultLayer() const;
+    // valid false: the polygon held a coordinate that is not finite.
+    void addPolygon(const ClipperLib::Path &polygon, bool valid, bool closed);
+
+    bool m_preparedAnew = false;
 };

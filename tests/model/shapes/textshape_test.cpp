@@ -112,7 +112,9 @@ TEST_F(TextShapeTest, WidthLimitSqueezesLinesOrScalesTheWhole)
     squeezed->maxWidth = 50.0f;
     const Rect2 s = squeezed->bounds();
     EXPECT_NEAR(s.width, 50.0f, 0.1);
-    EXPECT_NEAR(s.height, natural.height, 0.01);
+    // Welded outlines carry fitted arcs, whose bounds are measured on a
+    // flattening at the output tolerance.
+    EXPECT_NEAR(s.height, natural.height, outputTolerance());
 
     auto scaled = make(QStringLiteral("ABCDEFGHIJKL\nAB"));
     scaled->maxWidth = 50.0f;
