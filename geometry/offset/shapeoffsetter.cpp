@@ -270,12 +270,15 @@ std::unique_ptr<Shape> ShapeOffsetter::buildStep(const ClipperLib::Paths &polygo
         if (fit)
             path->fitArcs(outputTolerance() / 4.0f);
         if (group)
-            group->addChild(path.release(), true);
+            group->addChild(path.release(), false);
         else
             single = std::move(path);
     }
-    if (group)
+    if (group) {
+        // Once for the whole group: each add on its own would walk every child.
+        group->invalidate();
         return group;
+    }
     return single;
 }
 
