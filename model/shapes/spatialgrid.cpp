@@ -18,6 +18,30 @@ int clampCell(int v, int count)
     return std::clamp(v, 0, count - 1);
 }
 
+// Cell index of an offset from the origin. The quotient is limited before the
+// conversion so that far-off or non-finite values cannot overflow it; they
+// land just outside the grid (-1 or count) and are clamped or skipped there.
+int cellIndex(float offset, float size, int count)
+{
+    const float q = offset / size;
+    if (!(q > -1.0f))
+        return -1;
+    if (q >= float(count))
+        return count;
+    return int(q);
+}
+
+bool isFinite(const Point2 &p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
+
+bool isFinite(const Rect2 &r)
+{
+    return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width)
+           && std::isfinite(r.height);
+}
+
 // The two free ends of a path: the start of the first primitive that does
 // not begin where the one before ended (the last precedes the first), and
 // the end of that one before. None for one closed loop.
@@ -38,7 +62,8 @@ bool findEnds(const PathShape *path, int &startVertex, int &endVertex)
     return false;
 }
 
-// Union of the world bounds, or false for a list without a shape.
+// Union of the world bounds, or false for a list without a shape. Shapes
+// with non-finite bounds would spoil the extent and are left out.
 bool unionBounds(const QList<Shape *> &shapes, Rect2 &box)
 {
     bool any = false;
@@ -46,6 +71,8 @@ bool unionBounds(const QList<Shape *> &shapes, Rect2 &box)
         if (!s)
             continue;
         const Rect2 b = s->bounds();
+        if (!isFinite(b))
+            continue;
         if (!any)
             box = b;
         else
@@ -61,12 +88,12 @@ bool unionBounds(const QList<Shape *> &shapes, Rect2 &box)
 
 int SpatialGrid::cellColumn(float x) const
 {
-    return int((x - originX) / cellWidth);
+    return cellIndex(x - originX, cellWidth, kCells);
 }
 
 int SpatialGrid::cellRow(float y) const
 {
-    return int((y - originY) / cellHeight);
+    return cellIndex(y - originY, cellHeight, kCells);
 }
 
 void SpatialGrid::rebuild(const QList<Shape *> &shapes, int buildMode)
@@ -117,6 +144,8 @@ void SpatialGrid::insert(Shape *shape)
     const Matrix2 w = shape->globalTransform();
     auto fileAt = [&](const Point2 &local) {
         const Point2 p = w.map(local);
+        if (!isFinite(p))
+            return;
         file(shape, clampCell(cellColumn(p.x), columns), clampCell(cellRow(p.y), rows));
     };
     if (mode == EndPoints) {
@@ -130,7 +159,7 @@ void SpatialGrid::insert(Shape *shape)
             fileAt(path->vertexPoint(i));
     } else {
         const Rect2 b = shape->bounds();
-        if (std::isnan(b.x) || std::isnan(b.y))
+        if (!isFinite(b))
             return;
         const int c0 = clampCell(cellColumn(b.x), columns);
         const int c1 = clampCell(cellColumn(b.right()), columns);
@@ -150,7 +179,7 @@ template <typename Test>
 void SpatialGrid::query(const Rect2 &rect, QSet<Shape *> &out, Test floaterTest) const
 {
     out.clear();
-    if (columns == 0)
+    if (columns == 0 || !isFinite(rect))
         return;
     const int c0 = cellColumn(rect.x), c1 = cellColumn(rect.right());
     const int r0 = cellRow(rect.y), r1 = cellRow(rect.top());
@@ -174,10 +203,35 @@ void SpatialGrid::queryIntersecting(const Rect2 &rect, QSet<Shape *> &out) const
     query(rect, out, [&rect](const Rect2 &b) { return b.intersects(rect); });
 }
 
+void SpatialGrid::queryNear(const Point2 &point, float radius, QSet<Shape *> &out) const
+{
+    out.clear();
+    if (columns == 0 || !isFinite(point) || !std::isfinite(radius))
+        return;
+    const int c0 = std::max(cellColumn(point.x - radius), 0);
+    const int c1 = std::min(cellColumn(point.x + radius), columns - 1);
+    const int r0 = std::max(cellRow(point.y - radius), 0);
+    const int r1 = std::min(cellRow(point.y + radius), rows - 1);
+    for (int r = r0; r <= r1; ++r)
+        for (int c = c0; c <= c1; ++c)
+            out.unite(cells.at(r * kCells + c));
+    if (mode != Bounds)
+        return;
+    for (Shape *f : floaters)
+        if (f->bounds().contains(point, radius))
+            out.insert(f);
+}
+
+void SpatialGrid::remove(Shape *shape)
+{
+    if (shape)
+        removeCovering(shape, shape->bounds());
+}
+
 void SpatialGrid::removeCovering(Shape *shape, const Rect2 &rect)
 {
     floaters.remove(shape);
-    if (columns == 0 || std::isnan(rect.x) || std::isnan(rect.y))
+    if (columns == 0 || !isFinite(rect))
         return;
     const int c0 = clampCell(cellColumn(rect.x), columns);
     const int c1 = clampCell(cellColumn(rect.right()), columns);
@@ -194,12 +248,12 @@ SpatialQuery::SpatialQuery(int n) : size(n) {}
 
 int SpatialQuery::cellColumn(float x) const
 {
-    return int((x - originX) / cellWidth);
+    return cellIndex(x - originX, cellWidth, size);
 }
 
 int SpatialQuery::cellRow(float y) const
 {
-    return int((y - originY) / cellHeight);
+    return cellIndex(y - originY, cellHeight, size);
 }
 
 void SpatialQuery::build(const QList<Shape *> &shapes, int buildMode)
@@ -250,7 +304,8 @@ void SpatialQuery::fileShape(Shape *shape)
     const Matrix2 w = shape->globalTransform();
     auto fileVertex = [&](int v) {
         const Point2 p = w.map(path->vertexPoint(v));
-        file({path, v}, cellColumn(p.x), cellRow(p.y));
+        if (isFinite(p))
+            file({path, v}, cellColumn(p.x), cellRow(p.y));
     };
     if (mode == QueryEndPoints) {
         int s = 0, e = 0;
@@ -269,6 +324,8 @@ void SpatialQuery::fileShape(Shape *shape)
         const Prim &p = path->prims.at(i);
         const Point2 a = path->vertexPoint(p.start);
         const Point2 b = path->vertexPoint(p.end);
+        if (!isFinite(a) || !isFinite(b))
+            continue;
         const SpatialEntry entry{path, i};
         const int c0 = cellColumn(a.x), r0 = cellRow(a.y);
         const int c1 = cellColumn(b.x), r1 = cellRow(b.y);
@@ -323,12 +380,14 @@ void SpatialQuery::fileShape(Shape *shape)
 void SpatialQuery::query(const Point2 &point, float radius, QSet<SpatialEntry> &out) const
 {
     out.clear();
-    if (columns == 0)
+    if (columns == 0 || !isFinite(point) || !std::isfinite(radius))
         return;
     const int c0 = std::max(0, cellColumn(point.x - radius));
-    const int c1 = std::min(columns - 1, int(std::ceil((point.x + radius - originX) / cellWidth)));
+    const float lastX = std::ceil((point.x + radius - originX) / cellWidth);
+    const int c1 = std::min(columns - 1, cellIndex(lastX, 1.0f, size));
     const int r0 = std::max(0, cellRow(point.y - radius));
-    const int r1 = std::min(rows - 1, int(std::ceil((point.y + radius - originY) / cellHeight)));
+    const float lastY = std::ceil((point.y + radius - originY) / cellHeight);
+    const int r1 = std::min(rows - 1, cellIndex(lastY, 1.0f, size));
     if (r0 > r1)
         return;
     for (int r = r0; r <= r1; ++r)

@@ -1,8 +1,9 @@
 #pragma once
 
 // Bucket grids that spare the geometry code pairwise tests: SpatialGrid files
-// whole shapes (the containment tree's candidates), SpatialQuery path vertices
-// or segments for radius searches (finding the primitive under a tab).
+// whole shapes (the containment tree's candidates, the joiner's free ends),
+// SpatialQuery path vertices or segments for radius searches (finding the
+// primitive under a tab).
 
 #include "app/core/point2.h"
 #include "app/core/rect2.h"
@@ -34,10 +35,18 @@ public:
     // floaters whose bounds contain / meet the rectangle.
     void queryContaining(const Rect2 &rect, QSet<Shape *> &out) const;
     void queryIntersecting(const Rect2 &rect, QSet<Shape *> &out) const;
+    // Shapes in the cells that overlap the square of half side radius
+    // around point, plus (bounds mode) the floaters whose bounds grown by
+    // radius hold the point.
+    void queryNear(const Point2 &point, float radius, QSet<Shape *> &out) const;
     // Takes the shape out of the cells its rectangle covers (clamped to the
     // grid) and out of the floaters.
     void removeCovering(Shape *shape, const Rect2 &rect);
+    // The same over the shape's own world bounds.
+    void remove(Shape *shape);
 
+    // Truncated toward zero; coordinates beyond the grid (and non-finite
+    // ones) give -1 or the count, never an overflowing conversion.
     int cellColumn(float x) const;
     int cellRow(float y) const;
 

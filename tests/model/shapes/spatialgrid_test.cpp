@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using SpatialGridTest = ShapeTest;
 
 namespace {
@@ -105,4 +107,83 @@ TEST_F(SpatialGridTest, SegmentQueryFindsADiagonalAnywhere)
     EXPECT_TRUE(out.contains(SpatialEntry{frame.get(), 0}));
     q.query(Point2(-500, -500), 1.0f, out);
     EXPECT_TRUE(out.isEmpty());
+}
+
+TEST_F(SpatialGridTest, QueryNearCoversTheRadiusSquareAndRemoveEmptiesTheBlock)
+{
+    // Union 63 x 63: one unit per cell.
+    PathPtr frame = box(0, 0, 63, 63);
+    PathPtr line = polyPath({{10.5f, 10.5f}, {20.5f, 10.5f}}, false);
+    SpatialGrid g;
+    g.buildQuiet({frame.get(), line.get()}, EndPoints);
+    QSet<Shape *> out;
+    g.queryNear({10.5f, 10.5f}, 0.1f, out);
+    EXPECT_EQ(out, QSet<Shape *>{line.get()});
+    // The square reaches into the end's cell from the next one.
+    g.queryNear({12.6f, 10.5f}, 1.3f, out);
+    EXPECT_TRUE(out.isEmpty());
+    g.queryNear({12.6f, 10.5f}, 1.8f, out);
+    EXPECT_TRUE(out.contains(line.get()));
+    // Partly outside the grid: the cells inside still answer.
+    PathPtr corner = polyPath({{0, 0.2f}, {5, 5}}, false);
+    g.insert(corner.get());
+    g.queryNear({-0.5f, 0.5f}, 0.6f, out);
+    EXPECT_TRUE(out.contains(corner.get()));
+    g.queryNear({-50, -50}, 1.0f, out);
+    EXPECT_TRUE(out.isEmpty());
+
+    g.remove(line.get());
+    EXPECT_EQ(filedCells(g, line.get()), 0);
+    EXPECT_EQ(filedCells(g, corner.get()), 2);
+
+    // Bounds mode: a floater answers when its bounds grown by the radius
+    // hold the point; remove takes it out of the floaters too.
+    PathPtr small = box(30, 30, 2, 2);
+    SpatialGrid b;
+    b.buildQuiet({frame.get(), small.get()}, Bounds);
+    ASSERT_TRUE(b.floaters.contains(frame.get()));
+    b.queryNear({-0.4f, 30}, 0.5f, out);
+    EXPECT_TRUE(out.contains(frame.get()));
+    b.queryNear({-0.6f, 30}, 0.5f, out);
+    EXPECT_FALSE(out.contains(frame.get()));
+    b.queryNear({31, 31}, 0.1f, out);
+    EXPECT_TRUE(out.contains(small.get()));
+    b.remove(frame.get());
+    b.remove(small.get());
+    EXPECT_TRUE(b.floaters.isEmpty());
+    EXPECT_EQ(filedCells(b, small.get()), 0);
+}
+
+TEST_F(SpatialGridTest, NonFiniteCoordinatesReachNoCell)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    PathPtr frame = box(0, 0, 63, 63);
+    PathPtr bad = polyPath({{nan, 1}, {5, 5}}, false);
+    PathPtr far = polyPath({{1e30f, 1}, {-1e30f, 5}}, false);
+    for (int mode : {int(EndPoints), int(Vertices), int(Bounds)}) {
+        SpatialGrid g;
+        g.buildQuiet({bad.get(), frame.get()}, mode);
+        g.insert(far.get()); // far off: clamped to the border cells
+        // The extent comes from the finite shapes only.
+        EXPECT_EQ(g.originX, 0.0f) << mode;
+        EXPECT_FLOAT_EQ(g.cellWidth, 1.0f) << mode;
+        // Only the finite vertex is filed; in bounds mode not even that.
+        EXPECT_EQ(filedCells(g, bad.get()), mode == Bounds ? 0 : 1) << mode;
+        QSet<Shape *> out;
+        g.queryNear({nan, 3}, 1.0f, out);
+        EXPECT_TRUE(out.isEmpty());
+        g.queryNear({3, 3}, inf, out);
+        EXPECT_TRUE(out.isEmpty());
+        g.queryIntersecting(Rect2(nan, 0, 5, 5), out);
+        EXPECT_TRUE(out.isEmpty());
+        g.remove(bad.get());
+        g.remove(far.get());
+    }
+    SpatialQuery q(64);
+    q.build({bad.get(), frame.get(), far.get()}, Segments);
+    QSet<SpatialEntry> entries;
+    q.query({1e30f, 1e30f}, 1e30f, entries);
+    q.query({nan, 0}, 1.0f, entries);
+    EXPECT_TRUE(entries.isEmpty());
 }
