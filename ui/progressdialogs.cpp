@@ -31,6 +31,7 @@ public:
     }
     void setValue(int value) override { m_dialog.setValue(value); }
     bool wasCanceled() const override { return m_dialog.wasCanceled(); }
+    void setMaximum(int maximum) override { m_dialog.setMaximum(maximum); }
 
 private:
     QProgressDialog m_dialog;

@@ -15,6 +15,9 @@ public:
     virtual ~Progress() = default;
     virtual void setValue(int value) = 0;
     virtual bool wasCanceled() const = 0;
+    // For operations whose amount of work shrinks as they go; sinks without
+    // a range ignore it.
+    virtual void setMaximum(int) {}
 };
 
 // A progress dialog as an operation describes it; the label is untranslated

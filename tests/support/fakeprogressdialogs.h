@@ -18,6 +18,7 @@ struct FakeDialogRecord
     int minimumDurationMs = 0;
     bool cancelButton = true;
     std::vector<int> values;
+    std::vector<int> maximumChanges; // setMaximum calls after the request
 };
 
 class FakeProgressDialogs
@@ -28,7 +29,7 @@ public:
     {
         setProgressDialogFactory([this](const ProgressDialogRequest &r) -> std::unique_ptr<Progress> {
             dialogs.push_back({r.context, r.label, r.minimum, r.maximum, r.minimumWidth,
-                               r.minimumDurationMs, r.cancelButton, {}});
+                               r.minimumDurationMs, r.cancelButton, {}, {}});
             return std::make_unique<Sink>(this, dialogs.size() - 1);
         });
     }
@@ -50,6 +51,7 @@ private:
                 m_canceled = true;
         }
         bool wasCanceled() const override { return m_canceled; }
+        void setMaximum(int maximum) override { m_owner->dialogs[m_index].maximumChanges.push_back(maximum); }
 
     private:
         FakeProgressDialogs *m_owner;
