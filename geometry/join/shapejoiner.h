@@ -1,0 +1,65 @@
+#pragma once
+
+// Joining open paths whose free ends meet into longer paths, for Auto-Join,
+// the Add line tool, Trim and the DXF import, each with its own settings.
+
+#include "app/core/progress.h"
+
+#include <QList>
+#include <QSet>
+
+#include <memory>
+
+class Shape;
+
+// Built on the caller's stack, configured, given its shapes, run once.
+class ShapeJoiner
+{
+public:
+    static constexpr float kDefaultTolerance = 0.25f;
+    // Joined paths whose remaining ends lie this close are closed.
+    static constexpr float kCloseTolerance = 0.0025f;
+    // Copies are found, and joined apart from their originals, at this tolerance.
+    static constexpr float kDuplicateTolerance = 0.025f;
+    static constexpr int kProgressIntervalMs = 200;
+
+    ShapeJoiner() = default;
+    // Deletes the joined paths it still owns.
+    ~ShapeJoiner();
+    ShapeJoiner(const ShapeJoiner &) = delete;
+    ShapeJoiner &operator=(const ShapeJoiner &) = delete;
+
+    void setShapes(const QList<Shape *> &shapes) { inputShapes = shapes; }
+    // True when it ran to the end, joined or not; false when cancelled, with
+    // the document unchanged and the paths joined so far deleted. With
+    // recordUndo cleared the caller takes resultList, and the merged input
+    // paths have been deleted.
+    bool joinShapes();
+    // Joins the paths of one batch among themselves; output gets the batch
+    // with merged entries null and joined paths in their place. False when
+    // cancelled.
+    bool joinBatch(const QList<Shape *> &batch, int progressBase, QList<Shape *> &output);
+
+    bool showProgress = true;
+    bool recordUndo = true;
+    float tolerance = kDefaultTolerance;
+    // Between progress updates; 0 updates at every path.
+    int progressIntervalMs = kProgressIntervalMs;
+    QList<Shape *> inputShapes;
+    // Filled only with recordUndo cleared: every path after joining.
+    QList<Shape *> resultList;
+    std::unique_ptr<Progress> progressDialog;
+    // Joined paths of this run, owned here until the undo step or the
+    // result list takes them.
+    QSet<Shape *> newShapes;
+    // Input paths merged into a joined path.
+    QSet<Shape *> consumedShapes;
+
+private:
+    // Only top-level paths take part: a group member or a generated outline
+    // cannot be replaced by a joined path, and a locked path cannot be
+    // deleted by the undo step.
+    bool isJoinable(Shape *shape) const;
+    void discardJoined();
+    bool cancel();
+};

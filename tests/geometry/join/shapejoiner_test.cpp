@@ -1,0 +1,296 @@
+#include "geometry/join/shapejoiner.h"
+
+#include "model/layers/cutsetting.h"
+#include "model/shapes/arrayshape.h"
+#include "model/shapes/groupshape.h"
+#include "tests/model/undo/undocommandfixture.h"
+#include "tests/support/fakeprogressdialogs.h"
+
+#include <functional>
+#include <limits>
+
+namespace {
+
+class JoinTest : public UndoCommandTest
+{
+protected:
+    void SetUp() override
+    {
+        UndoCommandTest::SetUp();
+        red.paletteEntry = &redEntry;
+        blue.paletteEntry = &blueEntry;
+    }
+
+    PathShape *addLine(Point2 a, Point2 b, CutSetting *layer = nullptr)
+    {
+        PathShape *p = makePath({{a.x, a.y}, {b.x, b.y}}, {line(0, 1)});
+        p->layer = layer;
+        document->addShape(p, true);
+        return p;
+    }
+
+    // Three sides of a 10 mm square and a fourth that stops `gap` short of
+    // the start, as four loose lines.
+    QList<Shape *> openSquare(float gap)
+    {
+        return {addLine({0, 0}, {10, 0}), addLine({10, 0}, {10, 10}), addLine({10, 10}, {0, 10}),
+                addLine({0, 10}, {0, gap})};
+    }
+
+    // The vertex positions along the primitives of a one-part path.
+    static QList<Point2> chain(Shape *s)
+    {
+        PathShape *p = s->toPath();
+        QList<Point2> out;
+        for (qsizetype i = 0; i < p->prims.size(); ++i) {
+            if (i == 0)
+                out.append(p->vertexPoint(p->prims.at(i).start));
+            out.append(p->vertexPoint(p->prims.at(i).end));
+        }
+        return out;
+    }
+
+    static bool run(const QList<Shape *> &shapes, float tolerance)
+    {
+        ShapeJoiner joiner;
+        joiner.tolerance = tolerance;
+        joiner.setShapes(shapes);
+        return joiner.joinShapes();
+    }
+
+    LayerPaletteEntry redEntry, blueEntry;
+    CutSetting red, blue;
+};
+
+} // namespace
+
+TEST_F(JoinTest, LinesEndToEndBecomeOnePathInOneUndoStep)
+{
+    // Listed so that the first join's result must be joined again at once.
+    PathShape *a = addLine({0, 0}, {10, 0});
+    PathShape *c = addLine({20.01f, 0.01f}, {20, 10});
+    PathShape *b = addLine({10.02f, 0}, {20, 0});
+    const QList<Shape *> before = order();
+    EXPECT_TRUE(run({a, c, b}, 0.05f));
+
+    const QList<Shape *> now = order();
+    ASSERT_EQ(now.size(), 1);
+    PathShape *joined = now.first()->toPath();
+    EXPECT_EQ(joined->prims.size(), 3);
+    EXPECT_FALSE(joined->isClosed());
+    EXPECT_EQ(selection.shapes, now);
+    EXPECT_EQ(history().undoName(), "Join shapes");
+    EXPECT_EQ(childNames(static_cast<UndoNode *>(history().undoList.head)),
+              (QStringList{"Delete selection", "Add new shapes", "Select object"}));
+
+    history().undo();
+    EXPECT_EQ(order(), before);
+    EXPECT_EQ(chain(b), (QList<Point2>{{10.02f, 0}, {20, 0}}));
+    history().redo();
+    EXPECT_EQ(order().size(), 1);
+}
+
+TEST_F(JoinTest, TheStraightestContinuationWinsAtEqualDistance)
+{
+    PathShape *a = addLine({0, 0}, {10, 0});
+    PathShape *turn = addLine({10, 0}, {10, 10});
+    PathShape *straight = addLine({10, 0}, {20, 0});
+    EXPECT_TRUE(run({a, turn, straight}, 0.25f));
+    const QList<Shape *> now = order();
+    ASSERT_EQ(now.size(), 2);
+    EXPECT_TRUE(now.contains(turn));
+    Shape *joined = now.at(now.indexOf(turn) == 0 ? 1 : 0);
+    QList<Point2> points = chain(joined);
+    if (points.first() != Point2(0, 0))
+        std::reverse(points.begin(), points.end());
+    EXPECT_EQ(points, (QList<Point2>{{0, 0}, {10, 0}, {20, 0}}));
+}
+
+TEST_F(JoinTest, NothingToJoinChangesNothingAndRecordsNothing)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<QList<Shape *>()> make;
+        float tolerance = 0.25f;
+    };
+    const Case cases[] = {
+        {"empty", [] { return QList<Shape *>{}; }},
+        {"different layers",
+         [this] { return QList<Shape *>{addLine({0, 0}, {10, 0}, &red), addLine({10, 0}, {20, 0}, &blue)}; }},
+        {"too far apart", [this] { return QList<Shape *>{addLine({0, 0}, {10, 0}), addLine({10.3f, 0}, {20, 0})}; }},
+        {"closed paths", [this] {
+             PathShape *sq = addSquare(0);
+             return QList<Shape *>{sq, addSquare(0.5f)};
+         }},
+        {"locked", [this] {
+             PathShape *p = addLine({0, 0}, {10, 0});
+             p->setLocked(true);
+             return QList<Shape *>{p, addLine({10, 0}, {20, 0})};
+         }},
+        {"tolerance not a number",
+         [this] {
+             // Its gap is far too long, but NaN compares false with every length.
+             PathShape *open = makePath({{10, 0}, {20, 0}, {0, 5}}, {line(0, 1), line(1, 2)});
+             document->addShape(open, true);
+             return QList<Shape *>{addLine({0, 0}, {10, 0}), open};
+         },
+         std::numeric_limits<float>::quiet_NaN()},
+    };
+    for (const Case &c : cases) {
+        const QList<Shape *> shapes = c.make();
+        const QList<Shape *> before = order();
+        QList<qsizetype> prims;
+        for (Shape *s : before)
+            prims.append(s->toPath()->prims.size());
+        EXPECT_TRUE(run(shapes, c.tolerance)) << c.what;
+        EXPECT_EQ(order(), before) << c.what;
+        EXPECT_FALSE(history().canUndo()) << c.what;
+        for (qsizetype k = 0; k < before.size(); ++k)
+            EXPECT_EQ(before.at(k)->toPath()->prims.size(), prims.at(k)) << c.what;
+        document.reset(new ProjectDocument);
+        appState().document = document.get();
+    }
+}
+
+TEST_F(JoinTest, GroupMembersAreNotReplaced)
+{
+    auto *group = new GroupShape;
+    PathShape *member = makePath({{10, 0}, {20, 0}}, {line(0, 1)});
+    group->addChild(member, true);
+    document->addShape(group, true);
+    PathShape *loose = addLine({0, 0}, {10, 0});
+    EXPECT_TRUE(run({group, loose}, 0.25f));
+    EXPECT_EQ(order(), (QList<Shape *>{group, loose}));
+    EXPECT_EQ(group->firstChild(), member);
+    EXPECT_FALSE(history().canUndo());
+}
+
+TEST_F(JoinTest, RemainingGapsClose)
+{
+    // Ends within 0.0025 after joining: the join itself closes the path.
+    // Farther, but within the tolerance: the gap closing adds a line.
+    struct Case
+    {
+        float gap;
+        qsizetype prims;
+    };
+    for (const Case &c : {Case{0.001f, 4}, Case{0.01f, 5}}) {
+        EXPECT_TRUE(run(openSquare(c.gap), 0.05f));
+        const QList<Shape *> now = order();
+        ASSERT_EQ(now.size(), 1) << c.gap;
+        EXPECT_TRUE(now.first()->isClosed()) << c.gap;
+        EXPECT_EQ(now.first()->toPath()->prims.size(), c.prims) << c.gap;
+        history().undo();
+        EXPECT_EQ(order().size(), 4) << c.gap;
+        history().clear();
+        document.reset(new ProjectDocument);
+        appState().document = document.get();
+    }
+
+    // A path that joins nothing still has its gap closed, undoably.
+    PathShape *p = makePath({{0, 0}, {10, 0}, {10, 10}, {0, 0.01f}},
+                            {line(0, 1), line(1, 2), line(2, 3)});
+    document->addShape(p, true);
+    EXPECT_TRUE(run({p}, 0.05f));
+    EXPECT_TRUE(p->isClosed());
+    EXPECT_EQ(history().undoName(), "Join shapes");
+    history().undo();
+    EXPECT_FALSE(p->isClosed());
+    EXPECT_EQ(p->prims.size(), 3);
+    history().redo();
+    EXPECT_TRUE(p->isClosed());
+}
+
+TEST_F(JoinTest, CopiesAreJoinedInBatchesOfTheirOwn)
+{
+    // Two copies of a line and a third line at its end. The copy goes alone,
+    // its original with the third line; the final pass joins the copy to
+    // that result, so the path starts at the copy's far end.
+    PathShape *l1 = addLine({0, 0}, {10, 0});
+    PathShape *l2 = addLine({0, 0}, {10, 0});
+    PathShape *l3 = addLine({10, 0}, {20, 0});
+    EXPECT_TRUE(run({l1, l2, l3}, 0.25f));
+    const QList<Shape *> now = order();
+    ASSERT_EQ(now.size(), 1);
+    EXPECT_EQ(chain(now.first()), (QList<Point2>{{10, 0}, {0, 0}, {10, 0}, {20, 0}}));
+}
+
+TEST_F(JoinTest, DialogAndCancelling)
+{
+    PathShape *a = addLine({0, 0}, {10, 0});
+    PathShape *b = addLine({10, 0}, {20, 0});
+    PathShape *far = addLine({50, 50}, {60, 50});
+    const QList<Shape *> before = order();
+
+    // The first two are joined at index 0; the cancel comes at index 2, so
+    // the joined path made so far must go again.
+    FakeProgressDialogs fake(2);
+    ShapeJoiner joiner;
+    joiner.progressIntervalMs = 0;
+    joiner.setShapes({a, b, far});
+    EXPECT_FALSE(joiner.joinShapes());
+    EXPECT_EQ(order(), before);
+    EXPECT_FALSE(history().canUndo());
+    EXPECT_TRUE(joiner.newShapes.isEmpty());
+    EXPECT_TRUE(joiner.consumedShapes.isEmpty());
+    EXPECT_EQ(Shape::liveShapeCount, 3);
+
+    ASSERT_FALSE(fake.dialogs.empty());
+    const FakeDialogRecord &d = fake.dialogs.back();
+    EXPECT_EQ(d.context, "JoinShapes");
+    EXPECT_EQ(d.label, "Join Lines");
+    EXPECT_TRUE(d.cancelButton);
+    EXPECT_EQ(d.minimum, 0);
+    EXPECT_EQ(d.maximum, 3);
+    EXPECT_EQ(d.minimumWidth, 300);
+    EXPECT_EQ(d.minimumDurationMs, 100);
+    EXPECT_EQ(d.values, (std::vector<int>{0, 0, 0, 2}));
+
+    // Without show progress no dialog is asked for.
+    FakeProgressDialogs quiet;
+    ShapeJoiner silent;
+    silent.showProgress = false;
+    silent.setShapes({a, b});
+    EXPECT_TRUE(silent.joinShapes());
+    for (const FakeDialogRecord &r : quiet.dialogs)
+        EXPECT_NE(r.label, "Join Lines");
+}
+
+TEST_F(JoinTest, WithoutUndoTheResultIsHandedBackAndMergedInputsDeleted)
+{
+    // The DXF import's form: the paths are the caller's, not the document's.
+    auto *a = makePath({{0, 0}, {10, 0}}, {line(0, 1)});
+    auto *b = makePath({{10, 0}, {20, 0}}, {line(0, 1)});
+    auto *alone = makePath({{0, 5}, {10, 5}}, {line(0, 1)});
+    ShapeJoiner joiner;
+    joiner.recordUndo = false;
+    joiner.showProgress = false;
+    joiner.tolerance = 0.01f;
+    joiner.setShapes({a, b, alone});
+    EXPECT_TRUE(joiner.joinShapes());
+    EXPECT_FALSE(history().canUndo());
+    ASSERT_EQ(joiner.resultList.size(), 2);
+    EXPECT_TRUE(joiner.resultList.contains(alone));
+    EXPECT_EQ(Shape::liveShapeCount, 2); // a and b are gone
+    EXPECT_TRUE(joiner.newShapes.isEmpty());
+    qDeleteAll(joiner.resultList);
+}
+
+TEST_F(JoinTest, JoinedSourcesStayInTheirArray)
+{
+    PathShape *a = addLine({0, 0}, {10, 0});
+    PathShape *b = addLine({10, 0}, {20, 0});
+    auto *array = new ArrayShape;
+    array->addSourceShapes({a, b});
+    document->addShape(array, true);
+    EXPECT_TRUE(run({a, b}, 0.25f));
+    const QList<Shape *> sources = array->sourceShapes();
+    ASSERT_EQ(sources.size(), 1);
+    EXPECT_EQ(sources.first()->toPath()->prims.size(), 2);
+    EXPECT_EQ(sources.first()->owningArray, array);
+    history().undo();
+    const QList<Shape *> restored = array->sourceShapes();
+    EXPECT_EQ(QSet<Shape *>(restored.begin(), restored.end()), (QSet<Shape *>{a, b}));
+    EXPECT_EQ(restored.size(), 2);
+}
