@@ -39,7 +39,7 @@ TEST(IOParam, MissingMemberStopsTheLoad)
     AbortAnswer answer;
     IOParam io = changed();
     std::string json = kIo;
-    json.replace(json.find("\"redFocusGpo\""), 13, "\"other\"");
+    json = replaced(json, "\"redFocusGpo\"", "\"other\"");
     EXPECT_EQ(loadJson(io, json), SdkError::NotFound);
     EXPECT_EQ(io.redLightGpo.index, -1);
     EXPECT_EQ(io.redFocusGpo.index, 3);
@@ -52,7 +52,7 @@ TEST(IOParam, MissingMemberStopsTheLoad)
 TEST(IOParam, NestedFailureIsRaisedAtEachLevel)
 {
     std::string json = kIo;
-    json.replace(json.find("\"outTime\":100"), 13, "\"outTime\":-5");
+    json = replaced(json, "\"outTime\":100", "\"outTime\":-5");
     {
         AbortAnswer answer;
         IOParam io = changed();

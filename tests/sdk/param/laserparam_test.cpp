@@ -96,7 +96,7 @@ TEST(LaserParam, FixedArraysLoadWhatTheyHold)
 TEST(LaserParam, FailureInsideASourceRecordStopsTheWhole)
 {
     std::string json = kDefault;
-    json.replace(json.find("\"fpsTime\":10"), 12, "\"fpsTim\":10");
+    json = replaced(json, "\"fpsTime\":10", "\"fpsTim\":10");
     AbortAnswer answer;
     LaserParam p = changed();
     EXPECT_EQ(loadJson(p, json), SdkError::NotFound);
@@ -153,8 +153,8 @@ TEST(LaserParam, WeldingListCopiesAndMoves)
 TEST(LaserParam, IgnoredFailuresLetTheLoadFinish)
 {
     std::string json = kDefault;
-    json.replace(json.find("\"laserType\":2"), 13, "\"laserType\":2.5");
-    json.replace(json.find("\"preionPw\":1"), 12, "\"preionPw\":\"a\"");
+    json = replaced(json, "\"laserType\":2", "\"laserType\":2.5");
+    json = replaced(json, "\"preionPw\":1", "\"preionPw\":\"a\"");
     IgnoreAnswer answer;
     LaserParam p = changed();
     EXPECT_EQ(loadJson(p, json), SdkError::Success);

@@ -35,6 +35,16 @@ SdkError loadJson(R &record, const std::string &json)
     return record.load(parsed(json));
 }
 
+// json with its first `from` replaced by `to`.
+inline std::string replaced(std::string json, const std::string &from, const std::string &to)
+{
+    const size_t at = json.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos)
+        json.replace(at, from.size(), to);
+    return json;
+}
+
 // The keys of the object under key (the top level when key is empty).
 inline std::vector<std::string> keysOf(const std::string &json, const char *key = "")
 {
