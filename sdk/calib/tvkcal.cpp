@@ -48,6 +48,18 @@ bool finish(const tagLenPar &rec, tagVelPointF &out)
     return ok;
 }
 
+// Allocation failures (a huge grid side from a caller, say) end as false
+// here: no exception leaves the library.
+template <typename F>
+bool guarded(F &&f)
+{
+    try {
+        return f();
+    } catch (...) {
+        return false;
+    }
+}
+
 // The record a set operation rewrites: the file's, or the defaults where
 // there is no file. A file that exists but does not load is not replaced.
 bool loadForUpdate(const char *path, tagLenPar &rec)
@@ -176,13 +188,13 @@ bool TvkCal::LP2DPEX_SFT(const tagVelPointF &in, tagVelPointF &out, const tagLen
 
 bool TvkCal::loadUcf(const char *path, tagLenPar &rec) const
 {
-    return loadUcfFile(path, rec);
+    return guarded([&] { return loadUcfFile(path, rec); });
 }
 
 bool TvkCal::saveUcf(const char *path, tagLenPar &rec) const
 {
     calcCalib9PtParas(rec);
-    return writeUcfFile(path, rec);
+    return guarded([&] { return writeUcfFile(path, rec); });
 }
 
 bool TvkCal::getBasePara(const char *path, double &galvoSize, double &valSize, int32_t &count) const
@@ -194,47 +206,55 @@ bool TvkCal::getCalibPnts(const char *path, int32_t index, int32_t &n, tagCalDat
 {
     if (!path || !out)
         return false;
-    tagLenPar rec;
-    loadUcfFile(path, rec); // a file that does not load reads as the defaults
-    return readCalibPnts(rec, index, n, out);
+    return guarded([&] {
+        tagLenPar rec;
+        loadUcfFile(path, rec); // a file that does not load reads as the defaults
+        return readCalibPnts(rec, index, n, out);
+    });
 }
 
 bool TvkCal::setCalibPnts(const char *path, int32_t index, int32_t n, const tagCalData *pts) const
 {
     if (!path || (!pts && n > 0))
         return false;
-    tagLenPar rec;
-    if (!loadForUpdate(path, rec))
-        return false;
-    // Points that could not be stored (a grid of another side) leave the
-    // file as it was rather than rewriting it and reporting success.
-    if (!writeCalibPnts(rec, index, n, pts))
-        return false;
-    calcCalib9PtParas(rec);
-    return writeUcfFile(path, rec);
+    return guarded([&] {
+        tagLenPar rec;
+        if (!loadForUpdate(path, rec))
+            return false;
+        // Points that could not be stored (a grid of another side) leave the
+        // file as it was rather than rewriting it and reporting success.
+        if (!writeCalibPnts(rec, index, n, pts))
+            return false;
+        calcCalib9PtParas(rec);
+        return writeUcfFile(path, rec);
+    });
 }
 
 bool TvkCal::getEqualPnts(const char *path, int32_t axis, int32_t &count, tagVelPointF *out) const
 {
     if (!path || !out)
         return false;
-    tagLenPar rec;
-    loadUcfFile(path, rec);
-    rec.use9Pt = 1; // a file carries the calibration's set, never the lens set
-    return readEqualPnts(rec, axis, count, out);
+    return guarded([&] {
+        tagLenPar rec;
+        loadUcfFile(path, rec);
+        rec.use9Pt = 1; // a file carries the calibration's set, never the lens set
+        return readEqualPnts(rec, axis, count, out);
+    });
 }
 
 bool TvkCal::setEqualPnts(const char *path, int32_t axis, int32_t count, const tagVelPointF *pts) const
 {
     if (!path || (!pts && count > 0))
         return false;
-    tagLenPar rec;
-    if (!loadForUpdate(path, rec))
-        return false;
-    rec.use9Pt = 1; // the lens set would not reach the file
-    writeEqualPnts(rec, axis, count, pts);
-    calcCalib9PtParas(rec);
-    return writeUcfFile(path, rec);
+    return guarded([&] {
+        tagLenPar rec;
+        if (!loadForUpdate(path, rec))
+            return false;
+        rec.use9Pt = 1; // the lens set would not reach the file
+        writeEqualPnts(rec, axis, count, pts);
+        calcCalib9PtParas(rec);
+        return writeUcfFile(path, rec);
+    });
 }
 
 bool TvkCal::getRecManParas(const double *m, const double *c, double *out) const

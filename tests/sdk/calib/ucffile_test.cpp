@@ -284,6 +284,10 @@ TEST_F(UcfFile, ShortOrMissingFilesAreNotBinary)
     rec.calPar.stackDatas.push_back(StackData());
     EXPECT_FALSE(cal.loadUcf(path("missing.ucf").c_str(), rec));
     EXPECT_TRUE(rec.calPar.stackDatas.empty());
+    EXPECT_FALSE(cal.loadUcf(dir.str().c_str(), rec)) << "a folder";
+    double g = 1, v = 2;
+    int32_t n = 3;
+    EXPECT_FALSE(cal.getBasePara(dir.str().c_str(), g, v, n));
     for (const std::string &bytes : {std::string(), std::string("TVKCLD")}) {
         const std::string p = dir.write("short.ucf", bytes);
         EXPECT_FALSE(cal.loadUcf(p.c_str(), rec)) << bytes.size() << " bytes go to the text reader";
