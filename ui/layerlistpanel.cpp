@@ -179,7 +179,7 @@ void LayerListPanel::redrawQuick()
 QString LayerListPanel::airToolTip() const
 {
     const Protocol *p = appState().protocol;
-    if (p && p->displayName() == QLatin1String("Ruida")
+    if (p && p->name() == QLatin1String("Ruida")
         && (p->controllerModelNumber() == 6 || p->controllerModelNumber() == 7))
         return mwText("Set high/low air assist for this layer");
     return mwText("Enable/Disable air assist for this layer");
@@ -382,7 +382,7 @@ void LayerListPanel::setSpeedPowerText(CutSetting *layer, QTreeWidgetItem *item)
     else
         speed = format(s.speed * appState().uiUnits.speedFactor);
 
-    const bool laser2 = !s.enableLaser1 && s.enableLaser2 && device && device->laserSourceCount() > 1;
+    const bool laser2 = !s.enableLaser1 && s.enableLaser2 && device && device->laserCount() > 1;
     const bool defaultPower = laser2 ? s.defaultPower2 : s.defaultPower1;
     const float power = laser2 ? s.maxPower2 : s.maxPower;
     QString powerText;

@@ -3,6 +3,8 @@
 // Stand-in for the main window until it lands: the roles start-up relies on
 // (preferences, open document, event receiver) and the Cuts / Layers dock.
 
+#include "CoreGui/laser/protocolmessages.h"
+
 #include <QMainWindow>
 #include <QString>
 
@@ -11,8 +13,9 @@ class LayerListPanel;
 class QuickLayerSettings;
 class QToolBar;
 
-// A plain window titled with the program title.
-class MainWindow : public QMainWindow
+// A plain window titled with the program title. Protocols post their
+// messages to it from any thread.
+class MainWindow : public QMainWindow, public ProtocolMsgCallback
 {
     Q_OBJECT
 public:
@@ -38,6 +41,11 @@ public:
     // controls of the layer list and quick settings.
     void applyDeviceCapabilities();
 
+    // Trimmed and queued under a mutex; the status timer takes them on the
+    // GUI thread (showing them comes with the full window).
+    void postMessage(const QString &text, int kind) override { m_protocolMessages.postMessage(text, kind); }
+    QList<QPair<QString, int>> takeProtocolMessages() { return m_protocolMessages.takeAll(); }
+
 protected:
     bool event(QEvent *event) override;
 
@@ -49,4 +57,5 @@ private:
     LayerListCommands *m_layerCommands = nullptr;
     QuickLayerSettings *m_quickSettings = nullptr;
     bool m_builtLayers = false; // this window made the program's layers
+    ProtocolMessageQueue m_protocolMessages;
 };

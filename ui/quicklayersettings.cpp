@@ -314,7 +314,7 @@ void QuickLayerSettings::RedrawQuickCutSettings()
     setEnabledIfDifferent(sbMinPower, minEnabled);
     setEnabledIfDifferent(lblMinPower, minEnabled);
 
-    const bool laser2 = device && device->laserSourceCount() > 1 && (device->enabledLaserMask() & 3) == 3
+    const bool laser2 = device && device->laserCount() > 1 && (device->laserOutputMode() & 3) == 3
         && rbLaser2->isChecked();
     setIfDifferent(sbMinPower, laser2 ? s.minPower2 : s.minPower);
     setIfDifferent(sbMaxPower, laser2 ? s.maxPower2 : s.maxPower);

@@ -1,62 +1,345 @@
 #pragma once
 
-// Stand-in for the controller protocol base until the protocol layer replaces
-// it, so that the project file and the layer list can already ask the device.
+// The one interface through which the rest of the system drives a machine,
+// whatever its controller: capability questions, command texts, positions,
+// progress, connecting, framing, jogging, homing and job output. Every
+// operation has a neutral base answer; the controller families override them.
 
+#include "CoreGui/laser/protocoloption.h"
+#include "app/core/point2.h"
+#include "job/jobdevice.h"
+#include "job/joboptions.h"
 #include "model/document/projectsettings.h"
 
+#include <QByteArray>
+#include <QList>
+#include <QMap>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
-// Only the rotary and cylinder-correction exchange the project file uses is
-// here, with the base protocol's answers (no device: false, nothing stored).
-class Protocol : public QObject
+#include <optional>
+
+class Connection;
+class LaserDevice;
+struct CutPlan;
+struct SimSettings;
+// Records their controller families define.
+struct MachineSettingDef;
+struct MachineSettingValues;
+struct ScanOffset;
+struct GalvoAxisMove;
+struct GalvoParamRecord;
+struct ExternalAxisSettings;
+struct ControllerFile;
+struct PositionReport;
+
+// Where protocols send user-visible messages; callable from any thread.
+class ProtocolMsgCallback
+{
+public:
+    virtual ~ProtocolMsgCallback() = default;
+    // kind 0 is plain information.
+    virtual void postMessage(const QString &text, int kind) = 0;
+};
+
+// A position with each axis present or not.
+struct ProtocolPosition
+{
+    std::optional<float> x, y, z, u;
+};
+
+class Protocol : public QObject, public JobDevice
 {
     Q_OBJECT
 public:
     Protocol() = default;
+    // Never deletes the device or the connection: the owner does.
     ~Protocol() override = default;
 
-    virtual bool isGalvo() const { return false; }
+    // Network and USB set-up.
+    virtual bool networkPorts(quint16 &localPort, quint16 &remotePort) const;
+    virtual bool GetTCPPort(quint16 &port) const;
+    virtual bool usbIds(QList<quint32> &ids) const;
+    virtual void setConnection(Connection *c) = 0;
+    virtual void loadDeviceSettings() {}
+    virtual void setDevice(LaserDevice *d) { device = d; }
 
-    // What the layer list and the quick layer settings ask of a device; the
-    // answers here are the base protocol's.
-    virtual QString displayName() const { return QString(); }
-    virtual int laserSourceCount() const { return 1; }
-    virtual int enabledLaserMask() const { return 1; }
-    virtual bool supportsMinPower() const { return false; }
+    virtual bool isGCodeDialect() const { return false; }
+    virtual void setOutputAxes(int secondAxisFirst, bool negateSecond);
+    virtual bool allowsCommunication() const { return true; }
+    virtual bool capabilityFlagA() const { return false; }
+    virtual QStringList controllerModels() const { return {}; }
+    virtual QString extraText() const { return {}; }
+    virtual bool capabilityFlagB() const { return false; }
+    virtual bool init() = 0;
+    // The device type's name, the same text as its registry entry.
+    virtual QString name() const = 0;
+    virtual bool isGrblController() const { return false; }
+    virtual bool isCustomGCode() const { return false; }
+    virtual bool usesXToolDialect() const { return false; }
+    virtual int laserCount() const { return 1; }
+    virtual int laserOutputMode() const { return 1; }
+    virtual bool supportsMachineSettings() const { return false; }
+    virtual void machineSettingsLayout(QList<MachineSettingDef> &defs) const;
+    virtual bool readMachineSettings(MachineSettingValues &values);
+    virtual bool writeMachineSettings(MachineSettingValues &values);
+    virtual bool supportsReadSimParams() const { return false; }
+    virtual bool readSimParams(SimSettings &settings);
+    virtual bool supportsDTR() const { return false; }
+    virtual bool supportsControllerInfo() const { return false; }
+    virtual bool controllerInfo(QString &text);
+    virtual bool supportsBaudRate() const { return false; }
+    virtual int baudRate() const { return 0; }
+    virtual void setBaudRate(int rate);
+    virtual bool supportsAutoPort() const { return true; }
+    virtual bool supportsGCodeClustering() const { return false; }
+    virtual bool supportsStartFromModes() const { return true; }
+    virtual bool supportsStartFromControllerSetting() const { return false; }
+    virtual bool supportsUserOrigin() const { return false; }
+    virtual bool setUserOriginHere() { return false; }
+    virtual bool clearUserOrigin() { return false; }
+    virtual bool supportsUserOriginQuery() const { return false; }
+    virtual bool userOrigin(Point2 &p);
+    virtual bool supportsUserFinish() const { return false; }
+    virtual bool setUserFinishHere() { return false; }
+    virtual bool supportsBoundsCheck() const { return false; }
+    virtual bool supportsFrameBoundsCheck() const { return false; }
+    virtual bool hasZAxis() const { return false; }
+    virtual bool supportsZMove() const { return hasZAxis(); }
+    virtual bool supportsZOffsets() const { return hasZAxis(); }
+    virtual bool supportsNegativeZ() const { return true; }
+    virtual bool supportsFocusZ() const { return hasZAxis(); }
+    virtual bool supportsZJog() const { return false; }
+    virtual bool supportsUAxis() const { return false; }
+    virtual bool supportsMaterialHeight() const { return false; }
+    virtual bool supportsFocusHeight() const { return false; }
+    virtual bool supportsFastWhitespaceScan() const { return false; }
+    // 1 for streamed G-code transfer.
+    virtual int transferMode() const { return 0; }
+    virtual bool sendCommand(const char *text, bool quiet);
+    bool isStreamed() const override { return transferMode() == 1; }
+    bool isGalvo() const override { return false; }
+    virtual bool usesPulseWidthSource() const { return false; }
+    virtual bool externalStopTriggered() { return false; }
+    virtual bool externalFrameTriggered() { return false; }
+    virtual bool externalStartTriggered() { return false; }
+    virtual bool supportsConstantPower() const { return false; }
+    virtual bool supportsCutThrough() const { return false; }
+    virtual bool supportsStartPause() const { return supportsCutThrough(); }
+    virtual bool supportsDotMode() const { return false; }
+    virtual bool supportsOverscan() const { return false; }
+    virtual bool supportsRapidOverscan() const { return false; }
+    virtual bool usesMachineCoordinates() const { return false; }
+    virtual bool supportsRubberBandFrame() const { return false; }
+    bool supportsMinPower() const override { return false; }
+    virtual bool supportsFrequencyOverride() const { return false; }
     virtual bool supportsQPulseWidth() const { return false; }
     virtual bool supportsPowerField() const { return true; }
+    virtual bool supportsPPI() const { return false; }
+    virtual bool supportsAirAssistPower() const { return false; }
+    virtual bool supportsAutoAirAssist() const { return false; }
+    bool supportsFastPausing() const override { return true; }
     virtual bool supportsDefaultSpeed() const { return false; }
     virtual bool supportsDefaultPower() const { return false; }
-    // The detected controller model of the DSP families (Ruida: 6 and 7 have
-    // high/low air assist); 0 when unknown or not a DSP controller.
-    virtual int controllerModelNumber() const { return 0; }
+    virtual bool supportsJobStartDelay() const { return false; }
+    virtual bool supportsJobEndDelay() const { return false; }
+    virtual bool supportsNetworkTimeout() const { return false; }
+    bool supportsFloodFill() const override { return true; }
+    virtual bool supportsLaser2Port() const { return false; }
+    virtual bool hasLaser2Port() const { return false; }
+    virtual bool supportsSValueScale() const { return false; }
+    virtual float sValueScale() const { return 1.0f; }
+    virtual void setSValueScale(float scale);
+    virtual bool supportsToolIndex() const { return false; }
+    virtual bool supportsM3Option() const { return false; }
+    virtual bool supportsInlinePower() const { return false; }
+    virtual bool supportsFire() const { return false; }
+    virtual bool supportsAirAssistChoice() const { return false; }
+    // Command texts; empty means nothing to send.
+    virtual QByteArray fireOnCommand(float powerPercent) const;
+    virtual QByteArray fireOffCommand() const { return {}; }
+    virtual QByteArray toolOnCommand(float powerPercent) const;
+    virtual QByteArray toolOffCommand() const { return {}; }
+    virtual QByteArray airOffCommand() const { return {}; }
+    virtual QByteArray airOnCommand() const { return {}; }
+    virtual QByteArray coolantOffCommand() const { return {}; }
+    virtual QByteArray coolantOnCommand() const { return {}; }
+    virtual QByteArray vacuumOffCommand() const { return {}; }
+    virtual QByteArray vacuumOnCommand() const { return {}; }
+    // 1 Y, 2 Z, 3 A, 4 B.
+    virtual bool supportsRotaryAxis(int axis) const { return axis >= 1 && axis <= 3; }
+    // 0 mm per rotation, 1 degrees per rotation, 2 steps per rotation.
+    virtual int rotaryAxisUnits(int axis) const { return axis == 3 ? 1 : 0; }
+    virtual bool supportsFeeder() const { return false; }
+    virtual bool supportsFeedFirst() const { return false; }
+    virtual bool supportsFeedPause() const { return false; }
+    virtual bool supportsFeedDelay() const { return false; }
     virtual bool supportsRotary() const { return true; }
+    virtual bool supportsRotaryReadBack() const { return false; }
+    virtual bool rotarySettings(bool &enabled, int32_t &axis, float &steps, float &diameter);
+    virtual bool setRotarySettings(bool enabled, int32_t axis, float steps, float diameter);
+    virtual bool rotaryEnabled(bool &on);
+    virtual bool setRotaryEnabled(bool on);
+    virtual bool galvoRotarySettings(GalvoRotaryConfig &config);
+    virtual bool setGalvoRotarySettings(const GalvoRotaryConfig &config);
+    virtual bool moveGalvoAxis(GalvoAxisMove &move);
+    virtual bool galvoAxisValue(int axis, int &out);
+    virtual bool galvoQuery() { return false; }
+    virtual bool externalAxisSettings(ExternalAxisSettings &settings, int axis);
+    virtual bool setExternalAxisSettings(ExternalAxisSettings &settings, int axis);
+    virtual bool supportsExternalAxis() const { return false; }
+    // Kept in the device's settings ("ccAxis", "ccDiameter", "ccFocus",
+    // "ccConvex"); the switch itself lives only in the protocol.
+    virtual bool cylinderCorrection(bool &enabled, int32_t &axis, float &diameter, float &focus,
+                                    bool &convex);
+    virtual bool setCylinderCorrection(bool enabled, int32_t axis, float diameter, float focus,
+                                       bool convex);
+    virtual bool cylinderCorrectionEnabled(bool &on);
+    virtual bool setCylinderCorrectionEnabled(bool on);
+    // Not one of the base operations: only the galvo controllers correct for
+    // cylinders, and the project file asks whether to store the settings.
     virtual bool supportsCylinderCorrection() const { return isGalvo(); }
+    // The detected DSP controller model (Ruida 6 and 7 have high/low air
+    // assist); 0 when unknown or not a DSP controller.
+    virtual int controllerModelNumber() const { return 0; }
+    virtual bool zJogInverted() const { return false; }
 
-    virtual bool getRotarySettings(bool &enabled, int32_t &axis, float &steps, float &diameter)
+    // State.
+    virtual bool isConnected() const { return true; }
+    virtual bool isReady() const { return isConnected(); }
+    virtual bool isBusy() const { return false; }
+    virtual bool canSend() const { return isConnected(); }
+    // −1 when the protocol cannot tell.
+    virtual float jobProgress() const { return -1.0f; }
+    virtual float elapsedJobTime() const { return -1.0f; }
+    virtual float remainingJobTime() const { return -1.0f; }
+    virtual bool isPaused() const { return false; }
+    virtual bool pause() { return false; }
+    virtual bool resume() { return false; }
+    virtual bool stop() { return false; }
+    virtual bool frame(const QList<Point2> &points, float &speed);
+    virtual bool supportsContinuousFrame() const { return false; }
+    virtual bool hidesRubberBandFrame() const { return false; }
+    virtual void galvoPrepare() {}
+    virtual void galvoSetParams(QList<GalvoParamRecord> &params, float &value);
+    virtual void galvoStartFrameLoop() {}
+    virtual void galvoStopFrameLoop() {}
+    virtual void setRedLight(bool on);
+
+    // Positions and moves.
+    virtual bool position(float &x, float &y, std::optional<float> &z, std::optional<float> &u) = 0;
+    virtual bool positionXY(float &x, float &y);
+    // Leaves p alone when the position cannot be read.
+    virtual bool positionPoint(ProtocolPosition &p);
+    virtual bool JogXY(float x, float y, float speed, float power, int originType) = 0;
+    virtual bool JogZ(float z, float speed, float power, int originType) = 0;
+    virtual bool JogA(float a, float speed, float power, int originType);
+    // Z first; X and Y only when the Z move succeeded.
+    virtual bool JogXYZ(float x, float y, float z, float speedXY, float speedZ, float power,
+                        int originType);
+    virtual bool capabilityFlagF() const { return false; }
+    virtual bool supportsJogX() const { return true; }
+    virtual bool capabilityFlagG() const { return true; }
+    virtual bool supportsJogY() const { return true; }
+    virtual bool supportsJogZ() const { return true; }
+    virtual bool supportsJog() const { return supportsJogX() || supportsJogY() || supportsJogZ(); }
+    virtual int jogMode() const { return 0; }
+    virtual bool supportsDiagonalJog() const { return false; }
+    virtual bool supportsJogStepA() const { return false; }
+    virtual bool supportsJogStepB() const { return false; }
+    virtual bool supportsContinuousJog() const
     {
-        Q_UNUSED(enabled) Q_UNUSED(axis) Q_UNUSED(steps) Q_UNUSED(diameter)
-        return false;
+        return supportsDiagonalJog() || supportsJogStepA() || supportsJogStepB();
     }
-    virtual bool setRotarySettings(bool enabled, int32_t axis, float steps, float diameter)
+    // Jogs one axis ('X', 'Y' or 'Z') until jogCancel.
+    virtual bool jog(char axis, float direction, float speed);
+    virtual bool jogCancel() { return false; }
+    virtual bool acceptsAxis(int axis) const;
+    virtual bool zeroAxis(int axis);
+    virtual bool zeroAll() { return false; }
+    virtual bool supportsOverrides() const { return false; }
+    // A step code: 2 +10 %, 1 +1 %, 0 back to 100 %, −1 −1 %, −2 −10 %.
+    virtual bool setSpeedOverride(int step);
+    virtual bool setPowerOverride(int step);
+    virtual bool supportsMachineFiles() const { return true; }
+    virtual QString machineFileType() const = 0;
+    virtual QStringList machineFileFilter() const = 0;
+    virtual bool homeAxis(int axis, float speed);
+    virtual bool home(float speed) = 0;
+    virtual bool focusZ(float speed);
+    virtual void setJobTimeEstimate(float seconds);
+
+    // Job output. sendJobData answers 0 when the machine accepted the data.
+    virtual int sendJobData(const QByteArray &data, bool flagA, bool flagB) = 0;
+    virtual bool runGalvoJob(CutPlan &plan, JobOptions &options, QByteArray &out, bool flag)
     {
-        Q_UNUSED(enabled) Q_UNUSED(axis) Q_UNUSED(steps) Q_UNUSED(diameter)
-        return false;
+        return GenerateCuts(plan, options, out, flag);
     }
-    virtual bool getRotaryEnabled(bool &enabled) { Q_UNUSED(enabled) return false; }
-    virtual void setRotaryEnabled(bool enabled) { Q_UNUSED(enabled) }
-    virtual bool getGalvoRotarySettings(GalvoRotaryConfig &config) { Q_UNUSED(config) return false; }
-    virtual void setGalvoRotarySettings(const GalvoRotaryConfig &config) { Q_UNUSED(config) }
-    virtual bool getCylinderCorrection(bool &enabled, int32_t &axis, float &diameter, float &focus, bool &convex)
-    {
-        Q_UNUSED(enabled) Q_UNUSED(axis) Q_UNUSED(diameter) Q_UNUSED(focus) Q_UNUSED(convex)
-        return false;
-    }
-    virtual bool setCylinderCorrection(bool enabled, int32_t axis, float diameter, float focus, bool convex)
-    {
-        Q_UNUSED(enabled) Q_UNUSED(axis) Q_UNUSED(diameter) Q_UNUSED(focus) Q_UNUSED(convex)
-        return false;
-    }
+    virtual bool GenerateCuts(CutPlan &plan, JobOptions &options, QByteArray &out, bool flag) = 0;
+
+    // Scan offsets and controller files.
+    virtual bool canReadScanOffsets() const { return false; }
+    virtual bool readScanOffsets(QList<ScanOffset> &offsets);
+    virtual bool writeScanOffsets(const QList<ScanOffset> &offsets);
+    virtual bool supportsControllerFiles() const { return false; }
+    virtual bool supportsFileDownload() const { return false; }
+    virtual bool supportsFileTimeEstimate() const { return false; }
+    virtual bool listControllerFiles(QList<ControllerFile> &files, bool flag);
+    virtual int uploadFile(const QByteArray &data, bool run, bool flag);
+    virtual bool filesAddressedByIndex() const { return false; }
+    virtual bool controllerFileOpB(int index, bool flag);
+    virtual bool controllerFileOpA(const QByteArray &name, bool flag);
+    virtual bool runControllerFileByIndex(int index);
+    virtual bool runControllerFileByName(const QByteArray &name);
+    virtual bool estimateFileTimeByIndex(int index);
+    virtual bool estimateFileTimeByName(const QByteArray &name);
+    virtual bool deleteControllerFileByIndex(int index);
+    virtual bool deleteControllerFileByName(const QByteArray &name);
+    virtual bool deleteAllControllerFiles() { return false; }
+    virtual bool isSoftLimitError(const QString &reply) const;
+
+    // Axis calibration, focus offset, inputs and reports.
+    virtual bool supportsAxisCalibration() const { return false; }
+    // Axis letter to the controller setting holding its steps value, among
+    // the settings the controller reported.
+    virtual QMap<char, int> axisSettingNumbers(const QMap<int, double> &settings) const;
+    virtual bool axisCalibrationDivides() const { return false; }
+    virtual bool capabilityFlagJ() const { return true; }
+    virtual bool supportsZFocusOffset() const { return false; }
+    virtual float zFocusOffsetDefault() const { return 0.0f; }
+    virtual void refreshZFocusOffset() {}
+    // Galvo: the board's 16 input bits.
+    virtual int readInputPorts() { return 0; }
+    virtual bool isDoorOpen() { return false; }
+    virtual bool hasWorkOffset() const { return false; }
+    // Leaves report zeroed in the base.
+    virtual void lastStatusReport(PositionReport &report) const;
+    virtual QList<ProtocolOption> protocolOptions() const { return {}; }
+
+    // False without a connection, else the connection's own check.
+    bool isDevicePresent() const;
+
+    bool jogActive = false;
+    LaserDevice *device = nullptr;           // not owned
+    ProtocolMsgCallback *msgCallback = nullptr; // not owned; may stay null
+    Connection *connection = nullptr;       // not owned
+    bool cylinderCorrectionOn = false;     // the switch behind cylinderCorrectionEnabled
+    float zFocusOffset = 0.0f;            // "ZFocusOffset" of the types that have one
+    bool zFocusOffsetChanged = false;
+};
+
+// Around every exchange with a controller: the first use opens the
+// connection (with the fine timer resolution, and a settle pause when the
+// open succeeded), the last use flushes and closes it.
+class ConnectionUse
+{
+public:
+    ConnectionUse(Connection *connection, int openTimeoutMs, int settleMs);
+    ~ConnectionUse();
+    ConnectionUse(const ConnectionUse &) = delete;
+    ConnectionUse &operator=(const ConnectionUse &) = delete;
+
+private:
+    Connection *m_connection;
 };

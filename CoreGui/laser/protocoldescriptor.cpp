@@ -4,6 +4,7 @@
 #include "CoreGui/laser/protocoldescriptor.h"
 
 #include "CoreGui/laser/protocol.h"
+#include "model/document/laserdevice.h"
 
 ProtocolDescriptor::ProtocolDescriptor(const QString &name, const QString &iconPath,
                                        int connectionType, Factory factory)
@@ -56,4 +57,33 @@ QString ProtocolDescriptor::categoryName() const
     if (galvoController)
         return QStringLiteral("Galvo");
     return QStringLiteral("GCode");
+}
+
+void ProtocolDescriptor::applyTypeDefaults(LaserDevice &device)
+{
+    const ProtocolDescriptor *type = findByName(device.name);
+    if (!type)
+        return;
+    if (!type->homingConfigurable)
+        device.homeOnStartup = type->homeOnStartupDefault;
+    if (!type->zConfigurable)
+        device.setSettingBool("EnableZ", type->enableZDefault);
+    float finishX = 0.0f;
+    if (!device.getSettingFloat("UserFinishX", finishX)) {
+        device.setSettingFloat("UserFinishX", type->defaultFinishX);
+        device.setSettingFloat("UserFinishY", type->defaultFinishY);
+    }
+}
+
+LaserDevice ProtocolDescriptor::firstDevice()
+{
+    LaserDevice device;
+    device.name = QStringLiteral("No Machine");
+    device.connectionTypeId = 10;
+    if (const ProtocolDescriptor *type = findByName(device.name)) {
+        device.width = type->defaultWidth;
+        device.height = type->defaultHeight;
+        device.homeOnStartup = type->homeOnStartupDefault;
+    }
+    return device;
 }

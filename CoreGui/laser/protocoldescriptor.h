@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 
+class LaserDevice;
 class Protocol;
 
 // One named model variant of a device type, with its own bed size in mm.
@@ -65,4 +66,11 @@ public:
     static Protocol *createProtocol(const QString &name);
 
     QString categoryName() const;
+
+    // A device being added to the devices list gets its type's home-on-start-up
+    // (unless the user chooses it), "EnableZ" (unless the user chooses it) and
+    // the finish position when it has none. An unregistered type changes nothing.
+    static void applyTypeDefaults(LaserDevice &device);
+    // The device made when none exists: a "No Machine" one.
+    static LaserDevice firstDevice();
 };

@@ -24,13 +24,13 @@ public:
     }
     bool getRotarySettings(bool &enabled, int32_t &axis, float &steps, float &diameter) override
     {
-        return protocol() && protocol()->getRotarySettings(enabled, axis, steps, diameter);
+        return protocol() && protocol()->rotarySettings(enabled, axis, steps, diameter);
     }
     bool setRotarySettings(bool enabled, int32_t axis, float steps, float diameter) override
     {
         return protocol() && protocol()->setRotarySettings(enabled, axis, steps, diameter);
     }
-    bool getRotaryEnabled(bool &enabled) override { return protocol() && protocol()->getRotaryEnabled(enabled); }
+    bool getRotaryEnabled(bool &enabled) override { return protocol() && protocol()->rotaryEnabled(enabled); }
     void setRotaryEnabled(bool enabled) override
     {
         if (Protocol *p = protocol())
@@ -38,7 +38,7 @@ public:
     }
     bool getGalvoRotarySettings(GalvoRotaryConfig &config) override
     {
-        return protocol() && protocol()->getGalvoRotarySettings(config);
+        return protocol() && protocol()->galvoRotarySettings(config);
     }
     void setGalvoRotarySettings(const GalvoRotaryConfig &config) override
     {
@@ -47,7 +47,7 @@ public:
     }
     bool getCylinderCorrection(bool &enabled, int32_t &axis, float &diameter, float &focus, bool &convex) override
     {
-        return protocol() && protocol()->getCylinderCorrection(enabled, axis, diameter, focus, convex);
+        return protocol() && protocol()->cylinderCorrection(enabled, axis, diameter, focus, convex);
     }
     bool setCylinderCorrection(bool enabled, int32_t axis, float diameter, float focus, bool convex) override
     {

@@ -2,7 +2,7 @@
 
 #include "layerwindowkit.h"
 
-#include "CoreGui/laser/protocol.h"
+#include "CoreGui/laser/protocol_stubs.h"
 #include "app/core/appstate.h"
 #include "app/core/laserevent.h"
 #include "model/document/projectdocument.h"
@@ -32,17 +32,18 @@
 namespace {
 
 // A device with the answers a test asks for.
-class FakeProtocol : public Protocol
+class FakeProtocol : public PlaceholderProtocol
 {
 public:
-    QString displayName() const override { return name; }
-    int laserSourceCount() const override { return lasers; }
+    FakeProtocol() : PlaceholderProtocol(QString()) {}
+    QString name() const override { return typeName; }
+    int laserCount() const override { return lasers; }
     bool supportsDefaultSpeed() const override { return defaultSpeed; }
     bool supportsDefaultPower() const override { return defaultPower; }
     int controllerModelNumber() const override { return model; }
     bool isGalvo() const override { return galvo; }
 
-    QString name;
+    QString typeName;
     int lasers = 1;
     bool defaultSpeed = false;
     bool defaultPower = false;
@@ -284,7 +285,7 @@ TEST_F(LayerListTest, SpeedAndPowerTextFollowsTheDevice)
     panel->refreshLayerRow(layer);
     EXPECT_EQ(row(0)->text(3), "15.5 / 100");
 
-    device.name = "Ruida";
+    device.typeName = "Ruida";
     device.defaultSpeed = true;
     device.defaultPower = true;
     panel->refreshLayerRow(layer);

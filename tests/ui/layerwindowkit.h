@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CoreGui/laser/protocol.h"
+#include "CoreGui/laser/protocol_stubs.h"
 #include "app/core/appstate.h"
 #include "model/document/laserdevice.h"
 #include "model/document/projectdocument.h"
@@ -24,12 +24,13 @@
 #include <memory>
 
 // A device with the answers a test asks for.
-class KitProtocol : public Protocol
+class KitProtocol : public PlaceholderProtocol
 {
 public:
+    KitProtocol() : PlaceholderProtocol(QStringLiteral("Kit")) {}
     bool isGalvo() const override { return galvo; }
-    int laserSourceCount() const override { return lasers; }
-    int enabledLaserMask() const override { return mask; }
+    int laserCount() const override { return lasers; }
+    int laserOutputMode() const override { return mask; }
     bool supportsMinPower() const override { return minPower; }
     bool supportsQPulseWidth() const override { return pulseWidth; }
 

@@ -1,6 +1,6 @@
 #include "app/program/startup.h"
 
-#include "CoreGui/laser/protocol.h"
+#include "CoreGui/laser/protocol_stubs.h"
 #include "app/core/appstate.h"
 #include "app/core/appversion.h"
 #include "model/document/laserdevice.h"
@@ -106,11 +106,12 @@ TEST(ProgramTitle, ProductAndVersion)
 namespace {
 
 // A galvo protocol that keeps one cylinder correction.
-class GalvoProtocol : public Protocol
+class GalvoProtocol : public PlaceholderProtocol
 {
 public:
+    GalvoProtocol() : PlaceholderProtocol(QStringLiteral("Galvo")) {}
     bool isGalvo() const override { return true; }
-    bool getCylinderCorrection(bool &enabled, int32_t &axis, float &diameter, float &focus, bool &convex) override
+    bool cylinderCorrection(bool &enabled, int32_t &axis, float &diameter, float &focus, bool &convex) override
     {
         enabled = true;
         axis = 1;

@@ -1,6 +1,6 @@
 #include "model/document/projectdocument.h"
 
-#include "CoreGui/laser/protocol.h"
+#include "CoreGui/laser/protocol_stubs.h"
 #include "app/core/appstate.h"
 #include "model/document/appprefs.h"
 #include "model/document/laserdevice.h"
@@ -18,14 +18,15 @@
 namespace {
 
 // A protocol that keeps what it is handed.
-class FakeProtocol : public Protocol
+class FakeProtocol : public PlaceholderProtocol
 {
 public:
+    FakeProtocol() : PlaceholderProtocol(QStringLiteral("Fake")) {}
     bool galvo = false;
     bool isGalvo() const override { return galvo; }
-    bool getRotaryEnabled(bool &e) override { e = rotary.enabled; return true; }
-    void setRotaryEnabled(bool e) override { rotary.enabled = e; ++rotaryCalls; }
-    bool getRotarySettings(bool &e, int32_t &a, float &s, float &d) override
+    bool rotaryEnabled(bool &e) override { e = rotary.enabled; return true; }
+    bool setRotaryEnabled(bool e) override { rotary.enabled = e; ++rotaryCalls; return true; }
+    bool rotarySettings(bool &e, int32_t &a, float &s, float &d) override
     {
         e = rotary.enabled, a = rotary.axis, s = rotary.stepsPerRotation, d = rotary.diameter;
         return true;
@@ -36,15 +37,15 @@ public:
         ++rotaryCalls;
         return true;
     }
-    bool getGalvoRotarySettings(GalvoRotaryConfig &c) override
+    bool galvoRotarySettings(GalvoRotaryConfig &c) override
     {
         const bool e = c.enabled;
         c = galvoRotary;
         c.enabled = e;
         return true;
     }
-    void setGalvoRotarySettings(const GalvoRotaryConfig &c) override { galvoRotary = c; ++rotaryCalls; }
-    bool getCylinderCorrection(bool &e, int32_t &a, float &d, float &f, bool &c) override
+    bool setGalvoRotarySettings(const GalvoRotaryConfig &c) override { galvoRotary = c; ++rotaryCalls; return true; }
+    bool cylinderCorrection(bool &e, int32_t &a, float &d, float &f, bool &c) override
     {
         e = cc.enabled, a = cc.axis, d = cc.diameter, f = cc.focus, c = cc.convex;
         return true;

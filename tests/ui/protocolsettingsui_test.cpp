@@ -1,0 +1,87 @@
+#include "ui/protocolsettingsui.h"
+
+#include "ui/qnumentry.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+using ProtocolSettings::ProtocolSettingsUI;
+
+namespace {
+
+ProtocolOption option(const char *key, int kind, const char *group = "")
+{
+    ProtocolOption o;
+    o.key = QLatin1StringView(key);
+    o.kind = kind;
+    o.groupKey = QLatin1StringView(group);
+    o.label = QString::fromLatin1(key);
+    return o;
+}
+
+} // namespace
+
+TEST(ProtocolSettingsForm, OneControlPerKindInListOrder)
+{
+    QList<ProtocolOption> list;
+    list << option("early", ProtocolOption::CheckBox, "grp"); // its group comes later: dropped
+    list << option("grp", ProtocolOption::Group);
+    list << option("flag", ProtocolOption::CheckBox, "grp");
+    ProtocolOption combo = option("mode", ProtocolOption::DropDown);
+    combo.choices = {"M3", "M4"};
+    combo.values = {3, 4};
+    list << combo;
+    ProtocolOption text = option("cmd", ProtocolOption::Text);
+    text.maxLength = 5;
+    text.allowedChars = QStringLiteral("G0123");
+    list << text;
+    ProtocolOption radio = option("units", ProtocolOption::Radio);
+    radio.choices = {"ms", "s"};
+    radio.values = {0, 1};
+    list << radio;
+    ProtocolOption number = option("dwell", ProtocolOption::Number);
+    number.minimum = 2.5f;
+    number.maximum = 50.0f;
+    number.unitMode = 1;
+    list << number;
+
+    QJsonObject settings{{"flag", true}, {"mode", 4}, {"cmd", "G01"}, {"units", 1}};
+    ProtocolSettingsUI form(list, settings);
+    EXPECT_FALSE(form.options().contains("early"));
+    EXPECT_EQ(form.control("early"), nullptr);
+
+    auto *group = qobject_cast<QGroupBox *>(form.control("grp"));
+    ASSERT_TRUE(group);
+    auto *flag = qobject_cast<QCheckBox *>(form.control("flag"));
+    ASSERT_TRUE(flag);
+    EXPECT_TRUE(flag->isChecked());
+    EXPECT_TRUE(group->isAncestorOf(flag));
+    auto *modeBox = qobject_cast<QComboBox *>(form.control("mode"));
+    ASSERT_TRUE(modeBox);
+    EXPECT_EQ(modeBox->currentIndex(), 1);
+    auto *edit = qobject_cast<QLineEdit *>(form.control("cmd"));
+    ASSERT_TRUE(edit);
+    EXPECT_EQ(edit->maxLength(), 5);
+    QString probe = QStringLiteral("G0X");
+    int pos = 0;
+    EXPECT_NE(edit->validator()->validate(probe, pos), QValidator::Acceptable);
+    const QList<QRadioButton *> radios = form.control("units")->findChildren<QRadioButton *>();
+    ASSERT_EQ(radios.size(), 2);
+    EXPECT_TRUE(radios.at(1)->isChecked());
+    auto *entry = qobject_cast<QNumEntry *>(form.control("dwell"));
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->value(), 2.5); // missing setting shows the minimum
+    EXPECT_EQ(entry->suffix(), QStringLiteral("in"));
+
+    QStringList changed;
+    QObject::connect(&form, &ProtocolSettingsUI::SettingChanged,
+                     [&](const QString &key) { changed << key; });
+    flag->setChecked(false);
+    modeBox->setCurrentIndex(0);
+    EXPECT_EQ(changed, (QStringList{"flag", "mode"}));
+}
