@@ -3,6 +3,7 @@
 
 #include "geometry/overlap/overlapremover.h"
 
+#include "app/core/debuglog.h"
 #include "app/core/progress.h"
 #include "geometry/overlap/removepathprimitives.h"
 #include "model/shapes/pathshape.h"
@@ -59,8 +60,10 @@ class OverlapScan
 public:
     OverlapScan(const QList<Shape *> &shapes, float tolerance)
     {
+        // A tolerance that is not a distance finds nothing.
         if (!(tolerance >= 0.0f) || !std::isfinite(tolerance)) {
-            qDebug().noquote() << QStringLiteral("Overlap tolerance ignored: ") << tolerance;
+            if (debugLogFlag.load())
+                qDebug().noquote() << QStringLiteral("Overlap tolerance ignored: ") << tolerance;
             tolerance = 0.0f;
         }
         tol = tolerance;
