@@ -10,6 +10,7 @@
 
 #include <QDebug>
 #include <QElapsedTimer>
+#include <QHash>
 
 #include <algorithm>
 #include <cmath>
@@ -116,6 +117,12 @@ void PathTree::build(const QList<Shape *> &shapes, bool sameLayerOnly, bool skip
         nodeByShape.insert(s, node);
         order.append(node);
     }
+    // The candidate look-up below runs once per neighbour of every node: a
+    // hash keeps it off the ordered map.
+    QHash<Shape *, PathTreeNode *> nodeOf;
+    nodeOf.reserve(order.size());
+    for (PathTreeNode *node : std::as_const(order))
+        nodeOf.insert(node->shape, node);
     sortByArea(order);
     qint64 lastUpdate = timer.elapsed();
 
@@ -134,7 +141,7 @@ void PathTree::build(const QList<Shape *> &shapes, bool sameLayerOnly, bool skip
         found.remove(k->shape);
         QList<PathTreeNode *> candidates;
         for (Shape *s : std::as_const(found))
-            if (PathTreeNode *c = nodeByShape.value(s))
+            if (PathTreeNode *c = nodeOf.value(s))
                 candidates.append(c);
         // Ties in area go by input position so the result does not depend
         // on the set's order.
@@ -171,7 +178,7 @@ void PathTree::build(const QList<Shape *> &shapes, bool sameLayerOnly, bool skip
             }
         }
         if (bestIndex >= 0) {
-            PathTreeNode *parent = nodeByShape.value(shapes.at(bestIndex));
+            PathTreeNode *parent = nodeOf.value(shapes.at(bestIndex));
             parent->children.append(k);
             k->parent = parent;
             grid.removeCovering(k->shape, kb);

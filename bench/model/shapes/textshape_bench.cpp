@@ -6,7 +6,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <memory>
 
 namespace {
 
@@ -14,7 +13,9 @@ namespace {
 // the benchmark main makes neither.
 QString benchFontFamily()
 {
-    static std::unique_ptr<QGuiApplication> app;
+    // Never destroyed: at exit its destructor would run after the statics of
+    // Qt's font database it tears down, and crash.
+    static QGuiApplication *app = nullptr;
     static QString family;
     static const bool servicesInstalled = (installLayerServices(), true);
     (void)servicesInstalled;
@@ -23,7 +24,7 @@ QString benchFontFamily()
         static int argc = 1;
         static char name[] = "vt_bench";
         static char *argv[] = {name, nullptr};
-        app = std::make_unique<QGuiApplication>(argc, argv);
+        app = new QGuiApplication(argc, argv);
     }
     if (family.isEmpty()) {
         const int id = QFontDatabase::addApplicationFont(
