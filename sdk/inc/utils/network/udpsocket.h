@@ -23,6 +23,11 @@ public:
     // larger than the buffer closes the socket (0x200002): the owner opens
     // and binds it again.
     SdkError recvfrom(void *buffer, int &length, SocketAddr &from, int timeoutMs);
+    // The same wait and receive for a socket that anyone may send to: an
+    // empty datagram or one larger than the buffer is consumed and answered
+    // with 0x220000 (from names its sender), a receive error with 0x200002,
+    // and the socket stays open either way.
+    SdkError recvfromKeepOpen(void *buffer, int &length, SocketAddr &from, int timeoutMs);
 
     // To 255.255.255.255, or to the directed broadcast address of every
     // addressed adapter. 0 when at least one datagram went out.

@@ -99,6 +99,34 @@ SdkError UdpSocket::recvfrom(void *buffer, int &length, SocketAddr &from, int ti
     return SdkError::Aborted;
 }
 
+SdkError UdpSocket::recvfromKeepOpen(void *buffer, int &length, SocketAddr &from, int timeoutMs)
+{
+    if (!isOpen()) {
+        setLastErr(utils::lasterr::InvalidHandle);
+        return SdkError::NotOpen;
+    }
+    SdkError rc = waitForRead(static_cast<unsigned>(timeoutMs));
+    if (rc != SdkError::Success)
+        return rc;
+    sockaddr_in sa{};
+    socklen_t saLen = sizeof sa;
+    ssize_t n = ::recvfrom(fd(), buffer, length > 0 ? size_t(length) : 0, MSG_TRUNC,
+                           reinterpret_cast<sockaddr *>(&sa), &saLen);
+    if (n < 0) {
+        setLastErrFromErrno();
+        return SdkError::Aborted;
+    }
+    from = utils::net::fromSockaddr(sa);
+    statistics().addRecvBytesCount(uint64_t(n));
+    if (n == 0 || n > length) {
+        setLastErr(utils::lasterr::MessageTooLong);
+        return SdkError::OutOfRange;
+    }
+    length = int(n);
+    setLastErr(0);
+    return SdkError::Success;
+}
+
 SdkError UdpSocket::broadcast(UdpSocket &socket, const void *data, int &length,
                               unsigned short port, bool limited)
 {

@@ -121,6 +121,39 @@ TEST_F(UdpPair, OversizedOrEmptyDatagramClosesSocket)
     }
 }
 
+// A socket that anyone may reach drops bad datagrams and stays usable.
+TEST_F(UdpPair, KeepOpenReceiveDropsEmptyAndOversizedDatagrams)
+{
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(bAddr.port);
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::sendto(int(a.nativeSocket()), "", 0, 0, reinterpret_cast<sockaddr *>(&sa),
+                       sizeof sa),
+              0);
+    std::string big(40, 'x');
+    int length = int(big.size());
+    ASSERT_EQ(a.sendto(big.data(), length, bAddr), SdkError::Success);
+    length = 3;
+    ASSERT_EQ(a.sendto("abc", length, bAddr), SdkError::Success);
+
+    char buffer[16];
+    for (int bad = 0; bad < 2; ++bad) {
+        int size = sizeof buffer;
+        SocketAddr from;
+        EXPECT_EQ(b.recvfromKeepOpen(buffer, size, from, 1000), SdkError::OutOfRange);
+        EXPECT_EQ(size, 16);
+        EXPECT_EQ(from.port, aAddr.port);
+        EXPECT_TRUE(b.isOpen());
+    }
+    int size = sizeof buffer;
+    SocketAddr from;
+    ASSERT_EQ(b.recvfromKeepOpen(buffer, size, from, 1000), SdkError::Success);
+    EXPECT_EQ(std::string(buffer, size_t(size)), "abc");
+    size = sizeof buffer;
+    EXPECT_EQ(b.recvfromKeepOpen(buffer, size, from, 20), SdkError::Timeout);
+}
+
 TEST_F(UdpPair, SendArgumentChecks)
 {
     int length = 1;
