@@ -205,9 +205,9 @@ std::vector<Outgoing> BoardLogic::answer(const uint8_t *bytes, size_t n, const s
         frame = buildFrame(frame[4], frame[5], region);
     }
     applyFault(a, frame, out);
-    out.push_back(Outgoing{frame, a.fault == Fault::Delay ? a.delayMs : 0, false});
-    if (a.fault == Fault::Twice)
-        out.push_back(out.back());
+    const int times = a.fault == Fault::Twice ? 2 : std::max(a.repeat, 1);
+    for (int i = 0; i < times; ++i)
+        out.push_back(Outgoing{frame, i == 0 && a.fault == Fault::Delay ? a.delayMs : 0, false});
     return out;
 }
 

@@ -39,6 +39,7 @@ struct Action {
     int delayMs = 0;
     int netErr = 0;
     int shortLen = 20;
+    int repeat = 1; // the (faulty) reply sent this many times
 };
 
 // One datagram or segment the board sends.
