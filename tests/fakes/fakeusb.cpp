@@ -165,7 +165,7 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_state->mutex);
         int n = 0;
-        for (const FakeUsbSpec &d : m_state->devices)
+        for (const FakeUsbInfo &d : m_state->devices)
             n += d.vendor == usb::kVendorId;
         return n;
     }
@@ -173,15 +173,15 @@ public:
     bool open(int index) override
     {
         close();
-        const FakeUsbSpec *spec = at(index);
-        if (!spec)
+        const FakeUsbInfo *info = at(index);
+        if (!info)
             return false;
-        m_spec = *spec;
+        m_info = *info;
         m_known = true;
-        if (m_spec.openFails)
+        if (m_info.openFails)
             return false;
         m_open = true;
-        for (uint8_t address : m_spec.endpoints)
+        for (uint8_t address : m_info.endpoints)
             m_endpoints[address] = std::make_unique<FakeEndpoint>(m_state, address);
         std::lock_guard<std::mutex> lock(m_state->mutex);
         ++m_state->openDevices;
@@ -199,18 +199,18 @@ public:
     }
 
     bool isOpen() const override { return m_open; }
-    uint16_t vendorId() const override { return m_known ? m_spec.vendor : 0; }
-    uint16_t productId() const override { return m_known ? m_spec.product : 0; }
-    bool isHighSpeed() const override { return m_spec.highSpeed; }
-    std::string devicePath() const override { return m_open ? m_spec.path : std::string(); }
+    uint16_t vendorId() const override { return m_known ? m_info.vendor : 0; }
+    uint16_t productId() const override { return m_known ? m_info.product : 0; }
+    bool isHighSpeed() const override { return m_info.highSpeed; }
+    std::string devicePath() const override { return m_open ? m_info.path : std::string(); }
     std::string openError() const override
     {
-        return m_known && m_spec.openFails ? "Access denied (insufficient permissions)" : "";
+        return m_known && m_info.openFails ? "Access denied (insufficient permissions)" : "";
     }
     std::string devicePathAt(int index) override
     {
-        const FakeUsbSpec *spec = at(index);
-        return spec ? spec->path : std::string();
+        const FakeUsbInfo *info = at(index);
+        return info ? info->path : std::string();
     }
     bool setAltInterface(uint8_t setting) override { return m_open && setting == 0; }
     usb::UsbEndpoint *endpointOf(uint8_t address) override
@@ -231,11 +231,11 @@ public:
 
 private:
     // The index-th device of the board vendor.
-    const FakeUsbSpec *at(int index)
+    const FakeUsbInfo *at(int index)
     {
         std::lock_guard<std::mutex> lock(m_state->mutex);
         int i = 0;
-        for (const FakeUsbSpec &d : m_state->devices) {
+        for (const FakeUsbInfo &d : m_state->devices) {
             if (d.vendor != usb::kVendorId)
                 continue;
             if (i++ == index)
@@ -245,7 +245,7 @@ private:
     }
 
     std::shared_ptr<FakeUsbBus::State> m_state;
-    FakeUsbSpec m_spec;
+    FakeUsbInfo m_info;
     bool m_known = false;
     bool m_open = false;
     std::map<uint8_t, std::unique_ptr<FakeEndpoint>> m_endpoints;
@@ -260,10 +260,10 @@ std::unique_ptr<usb::UsbDevice> FakeUsbBus::makeDevice()
     return std::make_unique<FakeDevice>(m_state);
 }
 
-void FakeUsbBus::addDevice(const FakeUsbSpec &spec)
+void FakeUsbBus::addDevice(const FakeUsbInfo &info)
 {
     std::lock_guard<std::mutex> lock(m_state->mutex);
-    m_state->devices.push_back(spec);
+    m_state->devices.push_back(info);
 }
 
 void FakeUsbBus::script(uint8_t endpoint, std::initializer_list<XferOutcome> outcomes)

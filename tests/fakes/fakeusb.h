@@ -19,7 +19,7 @@
 
 namespace fakes {
 
-struct FakeUsbSpec {
+struct FakeUsbInfo {
     uint16_t vendor = 0x04B4;
     uint16_t product = 0x1004;
     bool highSpeed = true;
@@ -40,7 +40,7 @@ class FakeUsbBus : public transfer::usb::UsbBackend {
 public:
     struct State {
         std::mutex mutex;
-        std::vector<FakeUsbSpec> devices;
+        std::vector<FakeUsbInfo> devices;
         std::map<uint8_t, std::deque<XferOutcome>> scripts;
         std::map<uint8_t, std::deque<Bytes>> inQueue;
         std::map<uint8_t, std::vector<Bytes>> written;
@@ -57,7 +57,7 @@ public:
     FakeUsbBus();
     std::unique_ptr<transfer::usb::UsbDevice> makeDevice() override;
 
-    void addDevice(const FakeUsbSpec &spec);
+    void addDevice(const FakeUsbInfo &info);
     void script(uint8_t endpoint, std::initializer_list<XferOutcome> outcomes);
     void queueIn(uint8_t endpoint, const Bytes &bytes);
     // OUT 0x06 answers on 0x88, OUT 0x02 on 0x84.

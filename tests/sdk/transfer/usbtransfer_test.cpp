@@ -8,7 +8,7 @@
 #include "sdk/transfer/transfertestutil.h"
 
 using fakes::FakeUsbBus;
-using fakes::FakeUsbSpec;
+using fakes::FakeUsbInfo;
 using fakes::XferOutcome;
 
 namespace {
@@ -48,18 +48,18 @@ struct Usb : testing::Test {
 
 TEST_F(Usb, OpenBySpeedAndIds)
 {
-    FakeUsbSpec high;
+    FakeUsbInfo high;
     high.path = "1-2.4";
-    FakeUsbSpec slow;
+    FakeUsbInfo slow;
     slow.highSpeed = false;
     slow.path = "3-1";
-    FakeUsbSpec other;
+    FakeUsbInfo other;
     other.product = 0x1005;
-    FakeUsbSpec refused;
+    FakeUsbInfo refused;
     refused.openFails = true;
-    FakeUsbSpec noCmdIn;
+    FakeUsbInfo noCmdIn;
     noCmdIn.endpoints = {0x02, 0x06, 0x84};
-    for (const FakeUsbSpec &s : {high, slow, other, refused, noCmdIn})
+    for (const FakeUsbInfo &s : {high, slow, other, refused, noCmdIn})
         bus->addDevice(s);
 
     const struct {
@@ -103,7 +103,7 @@ TEST_F(Usb, OpenBySpeedAndIds)
 
 TEST_F(Usb, OpenCloseAndIndex)
 {
-    bus->addDevice(FakeUsbSpec{});
+    bus->addDevice(FakeUsbInfo{});
     auto t = transport(0);
     t->closeDev();
     EXPECT_NE(log.text().find("UsbTransfer::closeDev not open"), std::string::npos);
@@ -130,20 +130,20 @@ TEST_F(Usb, OpenCloseAndIndex)
 
 TEST_F(Usb, ListsAndCounts)
 {
-    FakeUsbSpec a;
+    FakeUsbInfo a;
     a.path = "1-3";
-    FakeUsbSpec otherProduct;
+    FakeUsbInfo otherProduct;
     otherProduct.product = 0x00F3;
     otherProduct.path = "1-4";
-    FakeUsbSpec refused;
+    FakeUsbInfo refused;
     refused.openFails = true;
     refused.path = "1-5";
-    FakeUsbSpec otherVendor;
+    FakeUsbInfo otherVendor;
     otherVendor.vendor = 0x1234;
     otherVendor.path = "2-1";
-    FakeUsbSpec b;
+    FakeUsbInfo b;
     b.path = "1-10";
-    for (const FakeUsbSpec &s : {a, otherProduct, refused, otherVendor, b})
+    for (const FakeUsbInfo &s : {a, otherProduct, refused, otherVendor, b})
         bus->addDevice(s);
 
     EXPECT_EQ(UsbTransfer::getDeviceCount(), 4) << "every device of the vendor";
@@ -170,7 +170,7 @@ TEST_F(Usb, ListsAndCounts)
 
 TEST_F(Usb, RawProbeAndFramedExchanges)
 {
-    bus->addDevice(FakeUsbSpec{});
+    bus->addDevice(FakeUsbInfo{});
     attachBoard(false, false);
     auto raw = transport(0, BOARD_PROTOCOL_V0);
     ASSERT_TRUE(raw->openDev());
@@ -200,7 +200,7 @@ TEST_F(Usb, RawProbeAndFramedExchanges)
 
 TEST_F(Usb, FailedTransfersAbortAndReset)
 {
-    bus->addDevice(FakeUsbSpec{});
+    bus->addDevice(FakeUsbInfo{});
     const struct {
         uint8_t endpoint;
         Transfer::PortType port;
@@ -262,7 +262,7 @@ TEST_F(Usb, FailedTransfersAbortAndReset)
 // so instead of reporting success.
 TEST_F(Usb, NoDeviceOrEndpointIsAFailure)
 {
-    FakeUsbSpec s;
+    FakeUsbInfo s;
     bus->addDevice(s);
     auto closed = transport(0);
     TransferPackage p;
