@@ -31,8 +31,12 @@ public:
     bool readPortCore(PortType port, TransferPackage *package) override;
     bool writePortCore(PortType port, TransferPackage *package) override;
 
-    // port: the local UDP port the sockets bind to, 0 for any. Found boards
-    // are added to list unless their ip is there already.
+    // The statics below: port is the local UDP port their sockets bind to, 0
+    // for any; boards always listen on 2000. Found boards are added to list
+    // unless their ip is there already. The sockets are bound to an adapter's
+    // address, so on Linux they hear answers sent to them by unicast only,
+    // not answers a board broadcasts.
+
     // Bounds every receive of the searches and of the bind by broadcast; 0
     // waits without limit.
     static void setSearchCardTimeout(unsigned ms);

@@ -194,11 +194,20 @@ TEST_F(Search, RepeatBindAndForeignUnbindSendNothing)
     foreign.bindHostIp = "127.0.4.99";
     DevPar none = parFor(*board, "127.0.4.52");
     EXPECT_TRUE(UdpTransfer::setBind(mine, "127.0.4.51", true, 0));
-    EXPECT_TRUE(UdpTransfer::setBindByBroadcast(mine, true, 0));
     EXPECT_FALSE(UdpTransfer::setBind(foreign, "127.0.4.51", false, 0));
-    EXPECT_FALSE(UdpTransfer::setBindByBroadcast(foreign, false, 0));
     EXPECT_FALSE(UdpTransfer::setBind(none, "127.0.4.51", false, 0));
+    // The broadcast forms get a host address that cannot be bound: should
+    // they ever send, nothing leaves the machine and the bind failure shows.
+    for (DevPar *par : {&mine, &foreign, &none})
+        par->hostIp = "10.255.255.1";
+    mine.bindHostIp = "10.255.255.1";
+    EXPECT_TRUE(UdpTransfer::setBindByBroadcast(mine, true, 0));
+    EXPECT_FALSE(UdpTransfer::setBindByBroadcast(foreign, false, 0));
     EXPECT_FALSE(UdpTransfer::setBindByBroadcast(none, false, 0));
+    EXPECT_EQ(log.text().find("socket bind fail"), std::string::npos);
+    for (DevPar *par : {&mine, &foreign, &none})
+        par->hostIp = "127.0.4.52";
+    mine.bindHostIp = "127.0.4.52";
     EXPECT_NE(log.text().find("UdpTransfer::setBind repeat bind"), std::string::npos);
     EXPECT_NE(log.text().find("UdpTransfer::setBindByBroadcast repeat bind"), std::string::npos);
     EXPECT_NE(log.text().find("UdpTransfer::setBind unbind fail not BindByMe"), std::string::npos);
