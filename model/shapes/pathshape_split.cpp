@@ -113,7 +113,7 @@ bool PathShape::splitByShape(PathShape *cutter, PathShape **inside, PathShape **
 
         const Rect2 fullBox = pointsBox(c, 4);
         if (!fullBox.intersects(cb)) {
-            appendPiece(b, p.type, sv, ev, true);
+            appendPiece(b, p.type, mappedVert(sv, m), mappedVert(ev, m), true);
             startInside = startOnEdge = false;
             continue;
         }
@@ -184,7 +184,8 @@ bool PathShape::splitByShape(PathShape *cutter, PathShape **inside, PathShape **
             if (startInside != endInside || (startOnEdge && endOnEdge)) {
                 endInside = cutter->containsPoint(pointAt(p, c, kProbeParam), nullptr);
             }
-            appendPiece(startInside && endInside ? a : b, p.type, sv, ev, true);
+            appendPiece(startInside && endInside ? a : b, p.type, mappedVert(sv, m),
+                        mappedVert(ev, m), true);
         } else {
             // A start on the edge takes the side of the first piece.
             bool side = startInside;
@@ -229,7 +230,17 @@ bool PathShape::splitByShape(PathShape *cutter, PathShape **inside, PathShape **
         startOnEdge = endOnEdge;
     }
 
-    // Both new paths copied the source's cache state; their geometry is new.
+    // The pieces were built in world coordinates; they keep the source's
+    // transform, so their vertices go back into its frame.
+    const Matrix2 world = globalTransform();
+    if (!world.isIdentity()) {
+        const PointMapper back(world.inverted());
+        for (PathShape *piece : {a, b})
+            for (Vert &v : piece->verts)
+                v = mappedVert(v, back);
+    }
+
+        // Both new paths copied the source's cache state; their geometry is new.
     a->flags.setCache(ShapeFlags::StaleMask);
     b->flags.setCache(ShapeFlags::StaleMask);
     if (a->prims.isEmpty() || b->prims.isEmpty()) {

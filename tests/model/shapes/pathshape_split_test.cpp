@@ -194,3 +194,24 @@ TEST_F(PathSplit, LineAcrossARaisedQuadratic)
     EXPECT_NEAR(endPoint(r.inside, 0).x, 10.0f * t, 1e-3);
     EXPECT_NEAR(startPoint(r.outside, 0).x, 10.0f * t, 1e-3);
 }
+
+// A moved path's pieces keep its transform and land where it was cut.
+TEST_F(PathSplit, MovedPathsPiecesStayInPlace)
+{
+    PathPtr cutter = squarePath(0, 0, 10);
+    PathPtr line = polyPath({{5, 9}, {15, 9}, {15, 20}}, false);
+    line->transform.translate(Point2(0, -4)); // world y 5, then up to 16
+    SplitResult r;
+    split(line.get(), cutter.get(), r);
+    ASSERT_TRUE(r.divided);
+    EXPECT_EQ(r.inside->transform.f, line->transform.f);
+    const Rect2 in = r.inside->bounds();
+    EXPECT_NEAR(in.x, 5.0f, 1e-4);
+    EXPECT_NEAR(in.y, 5.0f, 1e-4);
+    EXPECT_NEAR(in.height, 0.0f, 1e-4);
+    EXPECT_NEAR(in.right(), 10.0f, 1e-4);
+    const Rect2 out = r.outside->bounds();
+    EXPECT_NEAR(out.x, 10.0f, 1e-4);
+    EXPECT_NEAR(out.y, 5.0f, 1e-4);
+    EXPECT_NEAR(out.top(), 16.0f, 1e-4);
+}
