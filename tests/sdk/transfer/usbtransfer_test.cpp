@@ -284,3 +284,28 @@ TEST_F(Usb, NoDeviceOrEndpointIsAFailure)
 }
 
 } // namespace
+
+namespace {
+
+// The libusb layer on this machine's bus: it only enumerates (boards of the
+// vendor are seldom attached here), and a list made without opening keys
+// every device apart by its bus and port numbers.
+TEST(UsbLibusb, EnumeratesTheBus)
+{
+    const int count = UsbTransfer::getDeviceCount();
+    EXPECT_GE(count, 0);
+    DevParMap list;
+    EXPECT_EQ(UsbTransfer::getDeviceList(list, false), count);
+    for (const auto &entry : list) {
+        EXPECT_FALSE(entry.first.empty());
+        EXPECT_EQ(entry.first.find_first_not_of("0123456789-."), std::string::npos)
+            << entry.first;
+    }
+    UsbControlParam p;
+    p.devIndex = int16_t(count);
+    UsbTransfer beyond(&p);
+    EXPECT_FALSE(beyond.openDev());
+    EXPECT_EQ(beyond.getDevIndex(), -1);
+}
+
+} // namespace
