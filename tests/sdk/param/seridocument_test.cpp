@@ -241,3 +241,21 @@ TEST_F(SeriDocumentTest, CopiesAndMovesKeepTheirOwnInformation)
     EXPECT_EQ(target.info()->extension, ".a");
     EXPECT_EQ(static_cast<const SeriObject &>(target).info(), target.info());
 }
+
+// Every prefix of a good file, under every coding, is refused without
+// reading past its end (the sanitizer runs watch the reads).
+TEST_F(SeriDocumentTest, TruncatedFilesAreRefused)
+{
+    for (uint64_t coding = 0; coding < 4; ++coding) {
+        const auto path = dir.file("whole.prm");
+        ASSERT_EQ(sample().writeToFile(path, SeriOption(coding | 0x40)), SdkError::Success);
+        const std::string bytes = TempDir::read(path);
+        // LZMA's five closing zero bytes carry nothing the decoder needs.
+        const size_t whole = bytes.size() - (coding == 2 ? 5 : 0);
+        for (size_t n = 0; n < whole; ++n) {
+            SeriDocument doc(utils::JsonLoad::instance);
+            EXPECT_NE(doc.readFromFile(dir.write("cut.prm", bytes.substr(0, n))), SdkError::Success)
+                << "coding " << coding << ", " << n << " bytes";
+        }
+    }
+}
