@@ -55,3 +55,27 @@ inline std::vector<std::string> keysOf(const std::string &json, const char *key 
     EXPECT_EQ(top.getSeriObject(key, view), SdkError::Success) << key;
     return view.keys();
 }
+
+#include "param/defaultparammgr.h"
+#include "param/initparam.h"
+#include "param/seridocument.h"
+#include "sdk/utils/tempdir.h"
+
+// While it lives, param is loaded with a default-parameter document holding
+// the given members.
+class DefaultDocumentScope {
+public:
+    explicit DefaultDocumentScope(const std::string &members)
+    {
+        SeriDocument doc(utils::JsonSave::instance, "");
+        EXPECT_EQ(doc.parser(members), SdkError::Success) << members;
+        param::InitParam init;
+        init.defaultParamPath = m_dir.file("defaults.prm");
+        EXPECT_EQ(doc.writeToFile(init.defaultParamPath, SeriOption()), SdkError::Success);
+        EXPECT_EQ(param::load(init), SdkError::Success);
+    }
+    ~DefaultDocumentScope() { param::unload(); }
+
+private:
+    TempDir m_dir;
+};
