@@ -200,6 +200,10 @@ public:
     // Not one of the base operations: only the galvo controllers correct for
     // cylinders, and the project file asks whether to store the settings.
     virtual bool supportsCylinderCorrection() const { return isGalvo(); }
+    // The layer editor's questions: whether the source's power is adjustable,
+    // and whether its pulse width is set in fractions (the galvo sources).
+    virtual bool supportsPowerControl() const { return true; }
+    virtual bool hasFinePulseWidth() const { return false; }
     // The detected DSP controller model (Ruida 6 and 7 have high/low air
     // assist); 0 when unknown or not a DSP controller.
     virtual int controllerModelNumber() const { return 0; }

@@ -38,36 +38,163 @@ public:
     bool allowsCommunication() const override { return false; }
 };
 
-#define VT_PROTOCOL_PLACEHOLDER(Class) \
-    class Class : public PlaceholderProtocol \
-    { \
-    public: \
-        Class(); \
-        ~Class() override; \
-    };
+class Protocol_CanCam : public PlaceholderProtocol
+{
+public:
+    Protocol_CanCam();
+    ~Protocol_CanCam() override;
+};
 
-VT_PROTOCOL_PLACEHOLDER(Protocol_CanCam)
-VT_PROTOCOL_PLACEHOLDER(Protocol_GCode_Custom)
-VT_PROTOCOL_PLACEHOLDER(Protocol_Gerbil_STM)
-VT_PROTOCOL_PLACEHOLDER(Protocol_GRBL)
-VT_PROTOCOL_PLACEHOLDER(Protocol_GRBL_LPC)
-VT_PROTOCOL_PLACEHOLDER(Protocol_GRBL_M3)
-VT_PROTOCOL_PLACEHOLDER(Protocol_LinuxCNC)
-VT_PROTOCOL_PLACEHOLDER(Protocol_Marlin)
-VT_PROTOCOL_PLACEHOLDER(Protocol_Smoothie)
-VT_PROTOCOL_PLACEHOLDER(Protocol_SnapMaker)
-VT_PROTOCOL_PLACEHOLDER(Protocol_TVKFiber)
-VT_PROTOCOL_PLACEHOLDER(Protocol_Tessaly)
-VT_PROTOCOL_PLACEHOLDER(Protocol_Faelite1A3)
-VT_PROTOCOL_PLACEHOLDER(Protocol_Faelite1A4)
-VT_PROTOCOL_PLACEHOLDER(Protocol_Faelite2)
-VT_PROTOCOL_PLACEHOLDER(Protocol_Faelite3)
-VT_PROTOCOL_PLACEHOLDER(Protocol_FabKit)
-VT_PROTOCOL_PLACEHOLDER(Protocol_GRBL_Orvix)
-VT_PROTOCOL_PLACEHOLDER(Protocol_JCZFiber)
-VT_PROTOCOL_PLACEHOLDER(Protocol_Ruida)
-VT_PROTOCOL_PLACEHOLDER(Protocol_Topwisdom)
-VT_PROTOCOL_PLACEHOLDER(Protocol_Trocen)
-VT_PROTOCOL_PLACEHOLDER(Protocol_XTool)
+class Protocol_GCode_Custom : public PlaceholderProtocol
+{
+public:
+    Protocol_GCode_Custom();
+    ~Protocol_GCode_Custom() override;
+};
 
-#undef VT_PROTOCOL_PLACEHOLDER
+class Protocol_Gerbil_STM : public PlaceholderProtocol
+{
+public:
+    Protocol_Gerbil_STM();
+    ~Protocol_Gerbil_STM() override;
+};
+
+class Protocol_GRBL : public PlaceholderProtocol
+{
+public:
+    Protocol_GRBL();
+    ~Protocol_GRBL() override;
+};
+
+class Protocol_GRBL_LPC : public PlaceholderProtocol
+{
+public:
+    Protocol_GRBL_LPC();
+    ~Protocol_GRBL_LPC() override;
+};
+
+class Protocol_GRBL_M3 : public PlaceholderProtocol
+{
+public:
+    Protocol_GRBL_M3();
+    ~Protocol_GRBL_M3() override;
+};
+
+class Protocol_LinuxCNC : public PlaceholderProtocol
+{
+public:
+    Protocol_LinuxCNC();
+    ~Protocol_LinuxCNC() override;
+};
+
+class Protocol_Marlin : public PlaceholderProtocol
+{
+public:
+    Protocol_Marlin();
+    ~Protocol_Marlin() override;
+};
+
+class Protocol_Smoothie : public PlaceholderProtocol
+{
+public:
+    Protocol_Smoothie();
+    ~Protocol_Smoothie() override;
+};
+
+class Protocol_SnapMaker : public PlaceholderProtocol
+{
+public:
+    Protocol_SnapMaker();
+    ~Protocol_SnapMaker() override;
+};
+
+class Protocol_TVKFiber : public PlaceholderProtocol
+{
+public:
+    Protocol_TVKFiber();
+    ~Protocol_TVKFiber() override;
+};
+
+class Protocol_Tessaly : public PlaceholderProtocol
+{
+public:
+    Protocol_Tessaly();
+    ~Protocol_Tessaly() override;
+};
+
+class Protocol_Faelite1A3 : public PlaceholderProtocol
+{
+public:
+    Protocol_Faelite1A3();
+    ~Protocol_Faelite1A3() override;
+};
+
+class Protocol_Faelite1A4 : public PlaceholderProtocol
+{
+public:
+    Protocol_Faelite1A4();
+    ~Protocol_Faelite1A4() override;
+};
+
+class Protocol_Faelite2 : public PlaceholderProtocol
+{
+public:
+    Protocol_Faelite2();
+    ~Protocol_Faelite2() override;
+};
+
+class Protocol_Faelite3 : public PlaceholderProtocol
+{
+public:
+    Protocol_Faelite3();
+    ~Protocol_Faelite3() override;
+};
+
+class Protocol_FabKit : public PlaceholderProtocol
+{
+public:
+    Protocol_FabKit();
+    ~Protocol_FabKit() override;
+};
+
+class Protocol_GRBL_Orvix : public PlaceholderProtocol
+{
+public:
+    Protocol_GRBL_Orvix();
+    ~Protocol_GRBL_Orvix() override;
+};
+
+class Protocol_JCZFiber : public PlaceholderProtocol
+{
+public:
+    Protocol_JCZFiber();
+    ~Protocol_JCZFiber() override;
+};
+
+class Protocol_Ruida : public PlaceholderProtocol
+{
+public:
+    Protocol_Ruida();
+    ~Protocol_Ruida() override;
+};
+
+class Protocol_Topwisdom : public PlaceholderProtocol
+{
+public:
+    Protocol_Topwisdom();
+    ~Protocol_Topwisdom() override;
+};
+
+class Protocol_Trocen : public PlaceholderProtocol
+{
+public:
+    Protocol_Trocen();
+    ~Protocol_Trocen() override;
+};
+
+class Protocol_XTool : public PlaceholderProtocol
+{
+public:
+    Protocol_XTool();
+    ~Protocol_XTool() override;
+};

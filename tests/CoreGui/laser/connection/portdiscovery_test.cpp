@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <pty.h>
+#include <unistd.h>
+
 namespace {
 
 SerialPortRecord port(const char *name)
@@ -70,6 +73,27 @@ TEST_F(PortList, ExcludedPortsAndTheShowSwitch)
     EXPECT_EQ(names(Connection_Serial::availablePorts()), (QStringList{"ttyS1", "pts/4"}));
     setShowExcludedPorts(true);
     EXPECT_EQ(names(Connection_Serial::availablePorts()), (QStringList{"ttyS1", "ttyUSB3", "pts/4"}));
+}
+
+// A pseudo-terminal stands for a serial adapter: the list hands it on as
+// injected, and its name can be excluded like any port.
+TEST_F(PortList, InjectedPseudoTerminalIsListed)
+{
+    int master = -1, slave = -1;
+    char name[128] = {};
+    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+    SerialPortRecord pty;
+    pty.systemLocation = QString::fromLocal8Bit(name);
+    pty.name = pty.systemLocation.mid(5); // "pts/N" under /dev/
+    setSerialPortLister([pty] { return QList<SerialPortRecord>{port("ttyS0"), pty}; });
+    const QList<SerialPortRecord> listed = Connection_Serial::availablePorts();
+    ASSERT_EQ(listed.size(), 2);
+    EXPECT_EQ(listed.at(1), pty);
+    EXPECT_TRUE(QFile::exists(listed.at(1).systemLocation));
+    prefs.serialPortExcludes = {pty.name};
+    EXPECT_EQ(names(Connection_Serial::availablePorts()), QStringList{"ttyS0"});
+    ::close(slave);
+    ::close(master);
 }
 
 TEST_F(PortList, ExcludeFileIsReadOnceAndKeptUntilThePreferencesKeepIt)
