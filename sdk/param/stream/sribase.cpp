@@ -7,6 +7,28 @@
 #include <limits>
 #include <stdexcept>
 
+namespace {
+
+// A bool's byte from the stream may hold any value, and a bool holding one
+// other than 0 or 1 is undefined to read: store whether it is non-zero.
+class SriBool : public SriBase
+{
+public:
+    explicit SriBool(bool* target) : m_target(target) {}
+    void Read(SriFile& file) override
+    {
+        unsigned char byte = 0;
+        file.ReadSize(&byte, 1);
+        if (m_target && file.IsOk())
+            *m_target = byte != 0;
+    }
+
+private:
+    bool* m_target;
+};
+
+} // namespace
+
 SriBase::SriBase() = default;
 
 SriBase::SriBase(const SriBase&) {}
@@ -24,7 +46,7 @@ void SriBase::add(const std::string& name, std::unique_ptr<SriBase> handler)
     m_props.emplace(name, std::move(handler));
 }
 
-void SriBase::AddProp(const std::string& name, bool* value) { AddProp(name, value, sizeof(*value)); }
+void SriBase::AddProp(const std::string& name, bool* value) { add(name, std::make_unique<SriBool>(value)); }
 void SriBase::AddProp(const std::string& name, char* value) { AddProp(name, value, sizeof(*value)); }
 void SriBase::AddProp(const std::string& name, unsigned char* value) { AddProp(name, value, sizeof(*value)); }
 void SriBase::AddProp(const std::string& name, short* value) { AddProp(name, value, sizeof(*value)); }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <stdexcept>
 
 namespace {
@@ -283,6 +284,32 @@ TEST(SriBase, OwningProxyCopiesShareTheirTarget)
     copy.Read(file);
     EXPECT_TRUE(file.IsOk());
     EXPECT_EQ(target->x, 11);
+}
+
+// A bool takes any non-zero byte as true, so a stream cannot leave it
+// holding a value other than true or false.
+TEST(SriBase, BoolPropertyTakesAnyByte)
+{
+    for (const auto& [byte, expect] : {std::pair{0x00, false}, {0x01, true}, {0x07, true}, {0xFF, true}}) {
+        struct : SriBase {
+            bool flag = false;
+            int after = 0;
+        } object;
+        object.flag = !expect;
+        object.AddProp("f", &object.flag);
+        object.AddProp("n", &object.after);
+        const std::string bytes = StreamBuilder()
+                                      .start().name("f").value<uint8_t>(static_cast<uint8_t>(byte))
+                                      .split().name("n").value<int32_t>(5).end().bytes();
+        SriFile file;
+        ASSERT_TRUE(file.readFromStream(bytes.data(), bytes.size()));
+        object.Read(file);
+        EXPECT_TRUE(file.IsOk());
+        unsigned char stored;
+        std::memcpy(&stored, &object.flag, 1);
+        EXPECT_EQ(stored, expect ? 1 : 0) << byte;
+        EXPECT_EQ(object.after, 5);
+    }
 }
 
 } // namespace
