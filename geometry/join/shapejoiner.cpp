@@ -121,39 +121,44 @@ bool ShapeJoiner::joinBatch(const QList<Shape *> &batch, int progressBase, QList
     grid.buildQuiet(batch, EndPoints);
     output = batch;
     const int n = int(output.size());
-    // Per index, what the end search asks of every candidate, worked out once
-    // per path: free ends, layer, and whether it can be joined at all.
+    // What the end search asks of every candidate, worked out once per path:
+    // free ends, layer, whether it can be joined at all, and its index.
+    // Only live paths of this batch are listed: grid cells may still name a
+    // merged path whose bounds did not quite cover the cell of an end, so
+    // candidates are looked up here before they are touched.
     struct Entry
     {
+        int position = -1;
         bool closed = false;
         bool open = false; // joinable, with primitives and free ends
         const LayerPaletteEntry *layer = nullptr;
         FreeEnd ends[2];
     };
-    std::vector<Entry> entries(static_cast<size_t>(n));
-    auto describe = [this](Shape *s, Entry &e) {
+    auto describe = [this](Shape *s, int position) {
+        Entry e;
+        e.position = position;
         e.closed = s->isClosed();
         e.layer = s->cutIndexPtr();
         e.open = isJoinable(s) && !s->toPath()->prims.isEmpty() && freeEnds(s, s->toPath(), e.ends);
+        return e;
     };
-    // Live paths of this batch: grid cells may still name a merged path
-    // whose bounds did not quite cover the cell of an end, so candidates are
-    // looked up here before they are touched.
-    QHash<Shape *, int> index;
-    for (int i = 0; i < n; ++i) {
-        if (Shape *s = output.at(i)) {
-            describe(s, entries[size_t(i)]);
-            index.insert(s, i);
-        }
-    }
+    QHash<Shape *, Entry> live;
+    live.reserve(n);
+    for (int i = 0; i < n; ++i)
+        if (Shape *s = output.at(i))
+            live.insert(s, describe(s, i));
 
     QElapsedTimer sinceUpdate;
     sinceUpdate.start();
     QSet<Shape *> near;
     for (int i = 0; i < n;) {
         Shape *a = output.at(i);
-        const Entry &ea = entries[size_t(i)];
-        if (!a || ea.closed || !isJoinable(a) || a->toPath()->prims.isEmpty()) {
+        if (!a) {
+            ++i;
+            continue;
+        }
+        const Entry ea = live.value(a);
+        if (ea.closed || !isJoinable(a) || a->toPath()->prims.isEmpty()) {
             ++i;
             continue;
         }
@@ -177,10 +182,12 @@ bool ShapeJoiner::joinBatch(const QList<Shape *> &batch, int progressBase, QList
             along.normalize();
             grid.queryNear(end.point, tolerance, near);
             for (Shape *b : std::as_const(near)) {
-                const auto found = index.constFind(b);
-                if (b == a || found == index.constEnd())
+                if (b == a)
                     continue;
-                const Entry &eb = entries[size_t(found.value())];
+                const auto found = live.constFind(b);
+                if (found == live.constEnd())
+                    continue;
+                const Entry &eb = found.value();
                 if (!eb.open || eb.layer != ea.layer)
                     continue;
                 for (const FreeEnd &other : eb.ends) {
@@ -207,23 +214,20 @@ bool ShapeJoiner::joinBatch(const QList<Shape *> &batch, int progressBase, QList
             ++i;
             continue;
         }
-        const int w = index.value(winner);
         grid.remove(winner);
         grid.remove(a);
         newShapes.insert(joined);
         output[i] = joined;
-        output[w] = nullptr;
-        entries[size_t(w)] = Entry();
-        index.remove(a);
-        index.remove(winner);
+        output[live.value(winner).position] = nullptr;
+        live.remove(a);
+        live.remove(winner);
         for (Shape *merged : {a, winner}) {
             if (newShapes.remove(merged))
                 delete merged;
             else
                 consumedShapes.insert(merged);
         }
-        describe(joined, entries[size_t(i)]);
-        index.insert(joined, i);
+        live.insert(joined, describe(joined, i));
         grid.insert(joined);
         // The same index again: the joined path may reach further.
     }
