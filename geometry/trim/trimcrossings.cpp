@@ -67,12 +67,6 @@ double paramOnSegment(const Point2 &p, const Point2 &a, const Point2 &b)
     return ((double(p.x) - a.x) * dx + (double(p.y) - a.y) * dy) / len2;
 }
 
-float curveTolerance()
-{
-    const AppPrefs *prefs = appState().prefs;
-    return (prefs ? prefs->outputTolerance : outputTolerance()) * 0.25f;
-}
-
 // The trimmable types and text cut through their outline.
 bool cutsLikeItsOutline(const Shape *shape)
 {
@@ -80,6 +74,12 @@ bool cutsLikeItsOutline(const Shape *shape)
 }
 
 } // namespace
+
+float TrimTarget::curveTolerance()
+{
+    const AppPrefs *prefs = appState().prefs;
+    return (prefs ? prefs->outputTolerance : outputTolerance()) * 0.25f;
+}
 
 bool primitiveWorldBounds(const PathShape *path, int prim, Rect2 &out, const Matrix2 *world)
 {

@@ -6,7 +6,6 @@
 #include "app/core/appstate.h"
 #include "app/core/bezier.h"
 #include "app/core/debuglog.h"
-#include "model/document/appprefs.h"
 #include "model/document/projectdocument.h"
 #include "model/shapes/pathshape.h"
 
@@ -98,7 +97,7 @@ bool TrimTarget::prepare(Shape *shape, int primitive, float t)
                          outline->verts.at(outline->prims.at(run.last()).end));
 
     TrimCrossingMap crossings;
-    const float curveTolerance = (appState().prefs ? appState().prefs->outputTolerance : outputTolerance()) * 0.25f;
+    const float selfTolerance = curveTolerance();
     for (int p : std::as_const(run)) {
         if (outline->prims.at(p).isCubic()) {
             Point2 curve[4];
@@ -107,7 +106,7 @@ bool TrimTarget::prepare(Shape *shape, int primitive, float t)
                 c = world.map(c);
             QList<Point2> points;
             QList<float> params;
-            bezierSelfIntersections(curve, curveTolerance, points, params);
+            bezierSelfIntersections(curve, selfTolerance, points, params);
             for (qsizetype k = 0; k < points.size(); ++k)
                 crossings[p].append(TrimCrossing{p, params.at(k), points.at(k), shape});
         }

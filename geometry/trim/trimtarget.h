@@ -58,6 +58,8 @@ public:
     // other of tested is only the vertex the two share on the run's path.
     bool atSharedVertex(const PathShape *runPath, int prim, const Point2 &a, const Point2 &b,
                         const PathShape *tested, int other, const Point2 &hit) const;
+    // Of the curve intersections: a quarter of "OutputTolerance".
+    static float curveTolerance();
 
     float margin = kMargin;
     Shape *target = nullptr;
