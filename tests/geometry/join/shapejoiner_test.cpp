@@ -90,6 +90,17 @@ TEST_F(JoinTest, LinesEndToEndBecomeOnePathInOneUndoStep)
     EXPECT_EQ(order().size(), 1);
 }
 
+TEST_F(JoinTest, AShapeListedTwiceIsMergedOnce)
+{
+    PathShape *a = addLine({0, 0}, {10, 0});
+    PathShape *b = addLine({10, 0}, {20, 0});
+    EXPECT_TRUE(run({a, b, a}, 0.25f));
+    ASSERT_EQ(order().size(), 1);
+    EXPECT_EQ(order().first()->toPath()->prims.size(), 2);
+    history().undo();
+    EXPECT_EQ(order(), (QList<Shape *>{a, b}));
+}
+
 TEST_F(JoinTest, TheStraightestContinuationWinsAtEqualDistance)
 {
     PathShape *a = addLine({0, 0}, {10, 0});

@@ -314,3 +314,37 @@ TEST_F(TrimTest, AScriptedTrimJoinsAndLogsItsTime)
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^Trim: \\d+ ms$")).match(capture.lines().last()).hasMatch());
     EXPECT_FALSE(runScriptedTrim(order().first(), 0, 0.5f));
 }
+
+TEST_F(TrimTest, ALoopOfOneCurveKeepsItsStretchBetweenTheCuts)
+{
+    // One cubic from a vertex back to the same vertex, cut twice by a line.
+    auto loop = std::make_unique<PathShape>();
+    Vert v(0, 0);
+    v.c0x = 20;
+    v.c0y = 20;
+    v.c1x = -20;
+    v.c1y = 20;
+    loop->verts.append(v);
+    loop->prims.append(Prim(Prim::Cubic, 0, 0));
+    Point2 c[4];
+    loop->getBezierPoints(0, c);
+    PathShape *target = add(loop.release());
+    addLine({-10, 10}, {10, 10});
+    // Picked beyond the second cut: the stretch wraps past the vertex.
+    ASSERT_TRUE(trimAt(target, 0, 0.95f, false));
+    Shape *rest = nullptr;
+    for (Shape *s : order())
+        if (s->toPath()->prims.first().isCubic())
+            rest = s;
+    ASSERT_NE(rest, nullptr);
+    PathShape *p = rest->toPath();
+    ASSERT_EQ(p->prims.size(), 1);
+    EXPECT_NE(p->prims.first().start, p->prims.first().end);
+    Point2 q[4];
+    ASSERT_TRUE(p->getBezierPoints(0, q));
+    EXPECT_NEAR(q[0].y, 10, 1e-3);
+    EXPECT_NEAR(q[3].y, 10, 1e-3);
+    EXPECT_GT(q[0].x, q[3].x); // from the later cut round to the earlier one
+    float t = 0;
+    EXPECT_LT(bezierClosestPoint(bezierPoint(q[0], q[1], q[2], q[3], 0.5f), c[0], c[1], c[2], c[3], t), 1e-3f);
+}
