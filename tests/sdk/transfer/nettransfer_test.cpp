@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "fakes/fakeboard.h"
+#include "sdk/transfer/loopbackudp.h"
 #include "sdk/transfer/transfertestutil.h"
 #include "transfer/tcptransfer.h"
 #include "transfer/udptransfer.h"
@@ -27,13 +28,6 @@ uint32_t hostOrder(const char *ip)
     ::inet_pton(AF_INET, ip, &a);
     return ntohl(a.s_addr);
 }
-
-// A UDP transport that counts as TCP on its failure path, so an exchange
-// that fails by mistake never searches the host's networks by broadcast.
-class LoopbackUdp : public UdpTransfer {
-public:
-    explicit LoopbackUdp(UdpControlParam *p) : UdpTransfer(p) { m_type = COMM_TCP; }
-};
 
 std::unique_ptr<UdpTransfer> udpTo(const FakeBoard &board, uint32_t hostIp = 0,
                                    uint16_t hostPort = 0)
