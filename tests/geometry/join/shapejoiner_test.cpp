@@ -17,8 +17,8 @@ protected:
     void SetUp() override
     {
         UndoCommandTest::SetUp();
-        red.paletteEntry = &redEntry;
-        blue.paletteEntry = &blueEntry;
+        red.setPaletteEntry(&redEntry);
+        blue.setPaletteEntry(&blueEntry);
     }
 
     PathShape *addLine(Point2 a, Point2 b, CutSetting *layer = nullptr)

@@ -276,8 +276,8 @@ TEST_F(ShapeOffsetterTest, ResultTakesTheLayerWithMostPaths)
     entryA.index = 1;
     entryB.index = 4;
     CutSetting layerA, layerB;
-    layerA.paletteEntry = &entryA;
-    layerB.paletteEntry = &entryB;
+    layerA.setPaletteEntry(&entryA);
+    layerB.setPaletteEntry(&entryB);
     PathPtr a = squarePath(0, 0, 10);
     PathPtr b = squarePath(20, 0, 10);
     PathPtr c = squarePath(40, 0, 10);
