@@ -5,6 +5,8 @@
 
 #include "utils/network/socketbase.h"
 
+struct sockaddr_in;
+
 class UTILS_API UdpSocket : public utils::SocketBase {
 public:
     UdpSocket();
@@ -33,4 +35,9 @@ public:
     // addressed adapter. 0 when at least one datagram went out.
     static SdkError broadcast(UdpSocket &socket, const void *data, int &length,
                               unsigned short port, bool limited);
+
+private:
+    // The open check, the wait and one receive; n is the datagram's real size
+    // (or −1 on a receive error).
+    SdkError receiveOne(void *buffer, int length, sockaddr_in &sa, long &n, int timeoutMs);
 };

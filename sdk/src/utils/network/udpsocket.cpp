@@ -72,7 +72,7 @@ SdkError UdpSocket::sendto(const void *data, int &length, const SocketAddr &to)
     return SdkError::Success;
 }
 
-SdkError UdpSocket::recvfrom(void *buffer, int &length, SocketAddr &from, int timeoutMs)
+SdkError UdpSocket::receiveOne(void *buffer, int length, sockaddr_in &sa, long &n, int timeoutMs)
 {
     if (!isOpen()) {
         setLastErr(utils::lasterr::InvalidHandle);
@@ -81,12 +81,21 @@ SdkError UdpSocket::recvfrom(void *buffer, int &length, SocketAddr &from, int ti
     SdkError rc = waitForRead(static_cast<unsigned>(timeoutMs));
     if (rc != SdkError::Success)
         return rc;
-    sockaddr_in sa{};
     socklen_t saLen = sizeof sa;
     // MSG_TRUNC reports the datagram's real size, so one longer than the
     // buffer fails as it does on Windows instead of arriving cut short.
-    ssize_t n = ::recvfrom(fd(), buffer, length > 0 ? size_t(length) : 0, MSG_TRUNC,
-                           reinterpret_cast<sockaddr *>(&sa), &saLen);
+    n = long(::recvfrom(fd(), buffer, length > 0 ? size_t(length) : 0, MSG_TRUNC,
+                        reinterpret_cast<sockaddr *>(&sa), &saLen));
+    return SdkError::Success;
+}
+
+SdkError UdpSocket::recvfrom(void *buffer, int &length, SocketAddr &from, int timeoutMs)
+{
+    sockaddr_in sa{};
+    long n = -1;
+    SdkError rc = receiveOne(buffer, length, sa, n, timeoutMs);
+    if (rc != SdkError::Success)
+        return rc;
     if (n > 0 && n <= length) {
         from = utils::net::fromSockaddr(sa);
         length = int(n);
@@ -101,17 +110,11 @@ SdkError UdpSocket::recvfrom(void *buffer, int &length, SocketAddr &from, int ti
 
 SdkError UdpSocket::recvfromKeepOpen(void *buffer, int &length, SocketAddr &from, int timeoutMs)
 {
-    if (!isOpen()) {
-        setLastErr(utils::lasterr::InvalidHandle);
-        return SdkError::NotOpen;
-    }
-    SdkError rc = waitForRead(static_cast<unsigned>(timeoutMs));
+    sockaddr_in sa{};
+    long n = -1;
+    SdkError rc = receiveOne(buffer, length, sa, n, timeoutMs);
     if (rc != SdkError::Success)
         return rc;
-    sockaddr_in sa{};
-    socklen_t saLen = sizeof sa;
-    ssize_t n = ::recvfrom(fd(), buffer, length > 0 ? size_t(length) : 0, MSG_TRUNC,
-                           reinterpret_cast<sockaddr *>(&sa), &saLen);
     if (n < 0) {
         setLastErrFromErrno();
         return SdkError::Aborted;
