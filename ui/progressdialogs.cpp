@@ -32,6 +32,14 @@ public:
     void setValue(int value) override { m_dialog.setValue(value); }
     bool wasCanceled() const override { return m_dialog.wasCanceled(); }
     void setMaximum(int maximum) override { m_dialog.setMaximum(maximum); }
+    void setLabelText(const QString &text) override { m_dialog.setLabelText(text); }
+    void setRange(int minimum, int maximum) override { m_dialog.setRange(minimum, maximum); }
+    void close() override { m_dialog.hide(); }
+    void reopen(int value) override
+    {
+        m_dialog.show();
+        m_dialog.setValue(value);
+    }
 
 private:
     QProgressDialog m_dialog;

@@ -18,6 +18,14 @@ public:
     // For operations whose amount of work shrinks as they go; sinks without
     // a range ignore it.
     virtual void setMaximum(int) {}
+    // For operations that run in stages under one dialog (job building);
+    // sinks without a face ignore them. The label is already translated.
+    virtual void setLabelText(const QString &) {}
+    virtual void setRange(int, int) {}
+    // Hides the dialog while a message box of the operation is up; reopen
+    // shows it again at the value.
+    virtual void close() {}
+    virtual void reopen(int) {}
 };
 
 // A progress dialog as an operation describes it; the label is untranslated

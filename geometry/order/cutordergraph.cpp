@@ -1,5 +1,5 @@
-// The node store of the cut-order graph and its edge, merge and end
-// operations.
+// The node store of the cut-order graph: edges, merging, re-keying, and the
+// ready set the ordering walks.
 
 #include "geometry/order/cutordergraph.h"
 
@@ -7,8 +7,16 @@ int CutOrderGraph::liveNodeCount = 0;
 
 CutOrderGraph::~CutOrderGraph()
 {
+    clear();
+}
+
+void CutOrderGraph::clear()
+{
     for (const auto &[key, node] : nodes)
         freeNode(node);
+    nodes.clear();
+    ready.clear();
+    ends.clear();
 }
 
 void CutOrderGraph::freeNode(CutOrderNode *node)
@@ -82,4 +90,79 @@ void CutOrderGraph::collectEnds()
         if (node->dependents.isEmpty())
             ends.insert(node);
     }
+}
+
+void CutOrderGraph::rekey(const void *oldKey, const void *newKey)
+{
+    const auto it = nodes.find(oldKey);
+    if (it == nodes.end() || !it->second || oldKey == newKey)
+        return;
+    // Two nodes under one key would lose one of them with its edges.
+    if (nodes.count(newKey))
+        return;
+    CutOrderNode *node = it->second;
+    nodes.erase(it);
+    node->key = newKey;
+    nodes.emplace(newKey, node);
+    if (ready.remove(oldKey))
+        ready.insert(newKey);
+}
+
+void CutOrderGraph::computeReady()
+{
+    ready.clear();
+    for (const auto &[key, node] : nodes) {
+        if (node->prerequisites.isEmpty())
+            ready.insert(key);
+    }
+}
+
+void CutOrderGraph::copyPrerequisites(const void *sourceKey, const void *targetKey)
+{
+    CutOrderNode *source = find(sourceKey);
+    CutOrderNode *target = find(targetKey);
+    if (!source || !target || source == target)
+        return;
+    for (CutOrderNode *p : std::as_const(source->prerequisites)) {
+        if (p == target)
+            continue; // a node waiting for itself would never be ready
+        target->prerequisites.insert(p);
+        p->dependents.insert(target);
+    }
+}
+
+void CutOrderGraph::unlink(CutOrderNode *node)
+{
+    for (CutOrderNode *p : std::as_const(node->prerequisites))
+        p->dependents.remove(node);
+    for (CutOrderNode *d : std::as_const(node->dependents))
+        d->prerequisites.remove(node);
+    ends.remove(node);
+    ready.remove(node->key);
+    nodes.erase(node->key);
+}
+
+void CutOrderGraph::removeNode(const void *key)
+{
+    CutOrderNode *node = find(key);
+    if (!node)
+        return;
+    unlink(node);
+    freeNode(node);
+}
+
+void CutOrderGraph::complete(const void *key, QSet<const void *> &released)
+{
+    CutOrderNode *node = find(key);
+    if (!node)
+        return;
+    const QSet<CutOrderNode *> waiting = node->dependents;
+    unlink(node);
+    for (CutOrderNode *d : waiting) {
+        if (d->prerequisites.isEmpty()) {
+            ready.insert(d->key);
+            released.insert(d->key);
+        }
+    }
+    freeNode(node);
 }

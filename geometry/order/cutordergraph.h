@@ -46,6 +46,22 @@ public:
     // Refills ends with every node that nothing waits for.
     void collectEnds();
 
+    // Moves old's node to newKey (a raster output taking its item's place).
+    // Nothing happens without a node under old or when newKey has one.
+    void rekey(const void *oldKey, const void *newKey);
+    // Frees every node and empties the containers.
+    void clear();
+    // The ready set becomes every node without prerequisites.
+    void computeReady();
+    // When both keys have nodes, target also waits for each of source's
+    // prerequisites.
+    void copyPrerequisites(const void *sourceKey, const void *targetKey);
+    // Unlinks and frees the key's node; nothing for an unknown key.
+    void removeNode(const void *key);
+    // key is done: its node goes, and each dependent left with no
+    // prerequisite joins the ready set and released.
+    void complete(const void *key, QSet<const void *> &released);
+
     // Keys whose prerequisites are all done; filled while the order is walked.
     QSet<const void *> ready;
     std::map<const void *, CutOrderNode *> nodes; // owned
@@ -55,5 +71,7 @@ public:
     static int liveNodeCount;
 
 private:
+    // Takes the node out of the containers and every neighbour's sets.
+    void unlink(CutOrderNode *node);
     void freeNode(CutOrderNode *node);
 };

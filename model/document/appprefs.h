@@ -5,6 +5,7 @@
 
 #include "app/core/appstate.h"
 #include "model/document/laserdevice.h"
+#include "model/document/projectsettings.h"
 
 #include <QJsonObject>
 #include <QStringList>
@@ -35,6 +36,30 @@ public:
     void setCutOrigin(int32_t v) { cutOrigin = v; storeOnDevice("CutOrigin", v); }
     void setAlignH(int32_t v) { alignH = v; storeOnDevice("AlignH", v); }
     void setAlignV(int32_t v) { alignV = v; storeOnDevice("AlignV", v); }
+
+    // The path-optimisation settings a new document starts from, under the
+    // project's "Optimize_" keys; the job-origin members of the record are
+    // not used here (the three fields above are the preferences).
+    OptimizeSettings optimize{
+        .byLayer = 0,
+        .byGroup = -1,
+        .byPriority = 1,
+        .whichDirection = 0,
+        .innerToOuter = true,
+        .byDirection = false,
+        .reduceTravel = true,
+        .hideBacklash = false,
+        .reduceDirChanges = false,
+        .chooseCorners = false,
+        .allowReverse = true,
+        .removeOverlaps = false,
+        .optimalEntryPoint = false,
+        .overlapDist = 0.025f,
+        .cutSelected = false,
+        .useSelectedOrigin = false,
+    };
+    bool optimizeCuts = true; // "Optimize_OptimizeCuts": order jobs at all
+    bool cutPriority = true;  // "Optimize_CutPriority": order by layer by default
 
     // "SerialPortExcludes": port names the port lists leave out.
     QStringList serialPortExcludes;

@@ -42,8 +42,10 @@ Point2 centreOf(const Rect2 &r)
 ProjectDocument::ProjectDocument()
     : appVersion(appVersionText())
 {
-    // A new drawing starts from the user's current job origin.
+    // A new drawing starts from the user's optimisation settings and current
+    // job origin.
     if (const AppPrefs *prefs = appState().prefs) {
+        optimizeSettings = prefs->optimize;
         optimizeSettings.cutOrigin = prefs->cutOrigin;
         optimizeSettings.alignH = prefs->alignH;
         optimizeSettings.alignV = prefs->alignV;

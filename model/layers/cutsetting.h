@@ -122,6 +122,10 @@ struct CutSubLayer
     // preparation flag of job building.
     float angleOffset = 0.0f;
     bool jobPrep = true;
+    // Not stored: job building's marks for the layer's last Cut pass and for
+    // passes whose output depends on inner and outer shapes.
+    bool lastCut = false;
+    bool needsInnerOuter = false;
 
     // Ids (CutSettingProperty) of the fields in which other differs; 46 in
     // front means the layer must be rebuilt.
@@ -381,6 +385,9 @@ public:
     bool editingTabs = false;
     // Set by job building when a pass depends on inner and outer order.
     bool needsInnerOuter = false;
+    // On job plan copies: the layer that supplied the settings (the linked
+    // library entry or the document layer), not owned.
+    CutSetting *sourceLayer = nullptr;
 
 private:
     void copyPaletteEntryOf(const CutSetting &src);

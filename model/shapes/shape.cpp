@@ -309,6 +309,7 @@ void Shape::copyBaseFrom(const Shape &source)
     setLocked(source.isLocked());
     layer = source.layer;
     sourceParent = source.sourceParent;
+    ownerGroup = source.ownerGroup;
     tag = source.tag;
     aux = source.aux;
     cutOrder = source.cutOrder;

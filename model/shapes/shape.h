@@ -281,6 +281,11 @@ public:
     GroupShape *sourceParent = nullptr;
     Shape *usedBy = nullptr;             // the shape that depends on this one
     ArrayShape *owningArray = nullptr;   // the virtual array this shape is a source of
+    // Job items only: the design group (or text) the item belongs to, the
+    // item's place in creation order, and the job ordering's scratch key.
+    Shape *ownerGroup = nullptr; // not owned
+    int32_t creationIndex = 0;
+    int32_t sortKey = 0;
 
     // Program-wide counters (GUI thread only).
     static int liveShapeCount;

@@ -112,3 +112,80 @@ TEST_F(CutOrderGraphTest, EndsAreTheNodesNothingWaitsFor)
     g.mergeNode(&y, &x);
     EXPECT_EQ(g.ends, (QSet<CutOrderNode *>{g.find(&x)}));
 }
+
+// Two passes of one layer: a1 and a2 on pass p, b on pass q after p.
+TEST_F(CutOrderGraphTest, CompletingReleasesOnlyNodesLeftWithoutPrerequisites)
+{
+    int p = 0, q = 0, a1 = 0, a2 = 0;
+    CutOrderGraph g;
+    g.addEdge(&p, 1, &a1, 0);
+    g.addEdge(&p, 1, &a2, 0);
+    g.addEdge(&q, 1, &p, 1);
+    g.addEdge(&b, 0, &p, 1);
+    g.addEdge(&q, 1, &b, 0);
+    g.computeReady();
+    EXPECT_EQ(g.ready, (QSet<const void *>{&a1, &a2}));
+
+    QSet<const void *> released;
+    g.complete(&a1, released);
+    EXPECT_TRUE(released.isEmpty());
+    EXPECT_EQ(g.find(&a1), nullptr);
+    EXPECT_EQ(g.ready, QSet<const void *>{&a2});
+    g.complete(&a2, released);
+    EXPECT_EQ(released, QSet<const void *>{&p});
+    released.clear();
+    g.complete(&p, released);
+    EXPECT_EQ(released, QSet<const void *>{&b});
+    released.clear();
+    g.complete(&y, released); // unknown: nothing
+    EXPECT_TRUE(released.isEmpty());
+    g.complete(&b, released);
+    EXPECT_EQ(released, QSet<const void *>{&q});
+    EXPECT_EQ(live(), 1);
+    g.computeReady();
+    EXPECT_EQ(g.ready, QSet<const void *>{&q});
+}
+
+TEST_F(CutOrderGraphTest, RemoveRekeyCopyAndClear)
+{
+    CutOrderGraph g;
+    g.addEdge(&a, 0, &x, 0); // x before a
+    g.addEdge(&y, 0, &a, 0); // a before y
+    g.computeReady();
+
+    // A raster output takes its item's place with every edge.
+    g.rekey(&x, &b);
+    EXPECT_EQ(g.find(&x), nullptr);
+    ASSERT_NE(g.find(&b), nullptr);
+    EXPECT_EQ(g.find(&b)->key, &b);
+    EXPECT_TRUE(waitsFor(g, &a, &b));
+    EXPECT_EQ(g.ready, QSet<const void *>{&b});
+    g.rekey(&x, &b); // old key absent
+    g.rekey(&a, &y); // new key taken: both nodes stay
+    EXPECT_NE(g.find(&a), nullptr);
+    EXPECT_EQ(live(), 3);
+
+    int z = 0;
+    g.addNode(&z, 0);
+    g.copyPrerequisites(&a, &z);
+    EXPECT_TRUE(waitsFor(g, &z, &b));
+    g.copyPrerequisites(&a, &a);
+    g.copyPrerequisites(&x, &z); // unknown source
+    g.copyPrerequisites(&y, &a); // a waits for nothing of its own dependent
+    EXPECT_TRUE(waitsFor(g, &y, &a));
+    EXPECT_FALSE(g.find(&a)->prerequisites.contains(g.find(&a)));
+
+    g.removeNode(&a);
+    EXPECT_EQ(live(), 3);
+    EXPECT_TRUE(g.find(&b)->dependents.contains(g.find(&z)));
+    EXPECT_EQ(g.find(&b)->dependents.size(), 1);
+    EXPECT_TRUE(g.find(&y)->prerequisites.isEmpty());
+    g.removeNode(&a); // gone already
+
+    g.clear();
+    EXPECT_EQ(live(), 0);
+    EXPECT_TRUE(g.nodes.empty());
+    EXPECT_TRUE(g.ready.isEmpty());
+    g.addNode(&a, 0);
+    EXPECT_EQ(live(), 1); // the destructor frees the rest
+}

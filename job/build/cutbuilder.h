@@ -1,0 +1,83 @@
+#pragma once
+
+// Turns document shapes into a finished cut plan: flattening into items on
+// one-pass layer copies, the checks, the orderings under the order graph,
+// the raster stage and the output finishing, under one progress dialog.
+
+#include "app/core/matrix2.h"
+#include "app/core/point2.h"
+
+#include <QList>
+#include <QSet>
+
+class CutOptimizer;
+class CutPlan;
+class JobDevice;
+class PathTree;
+class Progress;
+class Shape;
+struct OptimizeSettings;
+
+// Keeps no state between calls: everything lives in the plan, the dialog and
+// stage-local objects. GUI thread only. Texts are translated in "CutBuilder".
+//
+// The progress dialog is the core layer's Progress, opened through
+// openProgressDialog (app/core/progress.h); the widget layer installs a
+// modal QProgressDialog behind it, and without a factory the build runs with
+// no dialog.
+class CutBuilder
+{
+public:
+    // Each section of the job owns this much of the dialog's scale.
+    static constexpr int kSectionSpan = 5000;
+    // End points of a single-part path that meet this closely are joined, mm.
+    static constexpr float kGapTolerance = 0.0001f;
+
+    // Fills plan from shapes. protocol is the active device; without one
+    // nothing is built and the plan is aborted. The caller tests
+    // plan.aborted afterwards.
+    static void build(CutPlan &plan, QList<Shape *> shapes, const Point2 &startPoint,
+                      JobDevice *protocol, const Matrix2 &outputTransform);
+
+    // Flattening and the pass split.
+    static void addShape(CutPlan &plan, Shape *shape, const Matrix2 &outputTransform);
+    // Takes ownership of item: keeps it in the plan or deletes it.
+    static void addItem(CutPlan &plan, Shape *item, Shape *source);
+    static void splitPasses(CutPlan &plan, PathTree &tree);
+
+    // What the two orderings are handed, from the document's optimisation
+    // settings; the builder runs them, tests read them.
+    static void configureCoarseOrdering(CutOptimizer &optimizer, const CutPlan &plan,
+                                        const OptimizeSettings &settings, bool galvo,
+                                        const Point2 &startPoint);
+    static void configureFineOrdering(CutOptimizer &optimizer, const CutPlan &plan,
+                                      const OptimizeSettings &settings, bool galvo);
+    // "Optimize_WhichDirection" 0-3 as a direction; others give (0, 1).
+    static Point2 directionVector(int whichDirection);
+
+    // ---- stages owned elsewhere, stand-ins until their owners land ----
+
+    // STAND-IN (duplicate and open-shape check): removes null and layer-less
+    // items (deleting the latter) and answers true; false stops the build.
+    static bool checkDuplicatesAndOpenShapes(CutPlan &plan);
+    // STAND-IN (layer copy adjustment for the device): both change nothing.
+    static void trimImageLayers(CutPlan &plan, JobDevice *protocol);
+    static void adaptLayersToDevice(CutPlan &plan, JobDevice *protocol);
+    // STAND-IN (fill grouping of a section): changes nothing and makes no
+    // flood groups.
+    static void groupFills(CutPlan &plan, PathTree &tree, QSet<Shape *> &floodGroups);
+    // STAND-IN (rasterising fill layers with the image raster pass): takes
+    // every bitmap, every fill or offset-fill path and every flood group out
+    // of the pass records and the order graph and deletes them, logging that
+    // raster output is not built yet, so that no fill layer is cut as its
+    // outlines.
+    static void rasterizeLayers(CutPlan &plan, JobDevice *protocol, QSet<Shape *> &floodGroups,
+                                PathTree &tree, Progress *progress, int progressBase);
+    // STAND-IN (layer checks before output): answers true with no messages;
+    // false stops the build.
+    static bool checkLayers(CutPlan &plan, JobDevice *protocol, Progress *progress);
+    // STAND-IN (output path finishing): changes nothing; false when the user
+    // cancelled.
+    static bool finishOutputPaths(CutPlan &plan, JobDevice *protocol, Progress *progress,
+                                  int sections);
+};

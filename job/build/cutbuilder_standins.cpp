@@ -1,0 +1,127 @@
+// Stages of the cut builder whose real forms come with later work: the
+// pre-check, the layer adjustments, the fill grouping, the raster stage, the
+// layer checks and the output finishing. Each keeps its final signature and
+// does only what the frame needs.
+
+#include "job/build/cutbuilder.h"
+
+#include "app/core/progress.h"
+#include "job/jobdevice.h"
+#include "job/plan/cutplan.h"
+#include "model/shapes/groupshape.h"
+#include "model/shapes/pathshape.h"
+#include "model/shapes/pathtree.h"
+
+#include <QDebug>
+
+namespace {
+
+// Path marks of fill items and of offset-fill output.
+constexpr uint8_t kFillItemMark = PathShape::RasterOutlineFlag;
+constexpr uint8_t kOffsetFillMark = 0x02;
+
+bool isRasterItem(Shape *s, const QSet<Shape *> &floodGroups)
+{
+    if (s->type() == ShapeType::Bitmap || floodGroups.contains(s))
+        return true;
+    if (s->type() == ShapeType::Path)
+        return (static_cast<PathShape *>(s)->pathFlags & (kFillItemMark | kOffsetFillMark)) != 0;
+    return false;
+}
+
+} // namespace
+
+// STAND-IN for the duplicate and open-shape check, owned by job checks:
+// bool CutBuilder::checkDuplicatesAndOpenShapes(CutPlan &plan).
+bool CutBuilder::checkDuplicatesAndOpenShapes(CutPlan &plan)
+{
+    QList<Shape *> kept;
+    kept.reserve(plan.items.size());
+    for (Shape *s : std::as_const(plan.items)) {
+        if (!s)
+            continue;
+        if (!s->layer) {
+            plan.itemSource.remove(s);
+            delete s;
+            continue;
+        }
+        kept.append(s);
+    }
+    plan.items = kept;
+    return true;
+}
+
+// STAND-IN for the image layer trimming, owned by the layer copy adjustment:
+// void CutBuilder::trimImageLayers(CutPlan &plan, JobDevice *protocol).
+void CutBuilder::trimImageLayers(CutPlan &, JobDevice *)
+{
+}
+
+// STAND-IN for the layer copy adjustment to the device and preferences:
+// void CutBuilder::adaptLayersToDevice(CutPlan &plan, JobDevice *protocol).
+void CutBuilder::adaptLayersToDevice(CutPlan &, JobDevice *)
+{
+}
+
+// STAND-IN for the fill grouping of a section, owned by job ordering:
+// void CutBuilder::groupFills(CutPlan &plan, PathTree &tree,
+// QSet<Shape *> &floodGroups).
+void CutBuilder::groupFills(CutPlan &, PathTree &, QSet<Shape *> &)
+{
+}
+
+// STAND-IN for the raster stage, owned by the rasterising work:
+// void CutBuilder::rasterizeLayers(CutPlan &plan, JobDevice *protocol,
+// QSet<Shape *> &floodGroups, PathTree &tree, Progress *progress,
+// int progressBase). Until then no fill layer may reach the machine as its
+// outlines, so its items are taken out whole.
+void CutBuilder::rasterizeLayers(CutPlan &plan, JobDevice *, QSet<Shape *> &floodGroups,
+                                 PathTree &tree, Progress *, int)
+{
+    QSet<Shape *> gone;
+    for (LayerPass *record : std::as_const(plan.passRecords)) {
+        for (Shape *&slot : record->shapes) {
+            Shape *s = slot;
+            if (!s || !isRasterItem(s, floodGroups))
+                continue;
+            if (s->type() == ShapeType::Group) {
+                const auto *g = static_cast<GroupShape *>(s);
+                for (Shape *c = g->firstChild(); c; c = GroupShape::nextSibling(c)) {
+                    plan.orderGraph.removeNode(c);
+                    tree.removeShape(c);
+                }
+            }
+            plan.orderGraph.removeNode(s);
+            tree.removeShape(s);
+            plan.itemSource.remove(s);
+            record->copyOfSource.remove(record->sourceOfCopy.value(s));
+            record->sourceOfCopy.remove(s);
+            floodGroups.remove(s);
+            gone.insert(s);
+            slot = nullptr;
+        }
+    }
+    if (gone.isEmpty())
+        return;
+    plan.items.removeIf([&gone](Shape *s) { return gone.contains(s); });
+    qDeleteAll(gone);
+    qDebug() << "CutBuilder: raster output is not built yet;" << gone.size()
+             << "fill and image items left out";
+}
+
+// STAND-IN for the layer checks before output, owned by job checks:
+// bool CutBuilder::checkLayers(CutPlan &plan, JobDevice *protocol,
+// Progress *progress).
+bool CutBuilder::checkLayers(CutPlan &, JobDevice *, Progress *)
+{
+    return true;
+}
+
+// STAND-IN for the output path finishing (kerf, leads, overlaps, tabs,
+// cylinder correction, galvo repeats, pause slices):
+// bool CutBuilder::finishOutputPaths(CutPlan &plan, JobDevice *protocol,
+// Progress *progress, int sections).
+bool CutBuilder::finishOutputPaths(CutPlan &, JobDevice *, Progress *progress, int)
+{
+    return !(progress && progress->wasCanceled());
+}
