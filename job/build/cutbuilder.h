@@ -11,7 +11,7 @@
 #include <QSet>
 
 class CutOptimizer;
-class CutPlan;
+struct CutPlan;
 class JobDevice;
 class PathTree;
 class Progress;

@@ -59,9 +59,8 @@ struct RepeatVariants
 // Owns every shape it lists (items, temporaries, variants), every layer copy
 // and every pass record; never owns document shapes. One per job output,
 // GUI thread only.
-class CutPlan
+struct CutPlan
 {
-public:
     CutPlan() = default;
     ~CutPlan();
     CutPlan(const CutPlan &) = delete;

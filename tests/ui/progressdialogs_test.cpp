@@ -58,3 +58,27 @@ TEST(ProgressDialogs, DialogTakesTheRequestAndDiesWithItsProgress)
     }
     setProgressDialogFactory({});
 }
+
+// A staged operation relabels one dialog, and hides it behind its own
+// message boxes.
+TEST(ProgressDialogs, StagedDialogRelabelsHidesAndReopens)
+{
+    installProgressDialogs();
+    {
+        std::unique_ptr<Progress> p =
+            openProgressDialog({"CutBuilder", "", 0, 5000, 300, 500, true});
+        QProgressDialog *d = openDialog();
+        ASSERT_TRUE(d);
+        p->setLabelText(QStringLiteral("Optimizing cut plan..."));
+        EXPECT_EQ(d->labelText(), QStringLiteral("Optimizing cut plan..."));
+        p->setRange(0, 10000);
+        EXPECT_EQ(d->maximum(), 10000);
+        d->show();
+        p->close();
+        EXPECT_FALSE(d->isVisible());
+        p->reopen(4200);
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(d->value(), 4200);
+    }
+    setProgressDialogFactory({});
+}

@@ -328,9 +328,26 @@ TEST_F(ProjectDocumentTest, ThumbnailIsA256SquarePng)
     EXPECT_EQ(back.size(), QSize(256, 256));
 }
 
-TEST_F(ProjectDocumentTest, NewDocumentTakesTheUsersJobOrigin)
+TEST_F(ProjectDocumentTest, NewDocumentTakesTheUsersJobOriginAndOptimisation)
 {
     AppPrefs prefs;
+    // The preferences' own defaults first.
+    EXPECT_EQ(prefs.optimize.byLayer, 0);
+    EXPECT_EQ(prefs.optimize.byGroup, -1);
+    EXPECT_EQ(prefs.optimize.byPriority, 1);
+    EXPECT_EQ(prefs.optimize.whichDirection, 0);
+    EXPECT_TRUE(prefs.optimizeCuts && prefs.cutPriority);
+    EXPECT_TRUE(prefs.optimize.innerToOuter && prefs.optimize.reduceTravel
+                && prefs.optimize.allowReverse);
+    EXPECT_FALSE(prefs.optimize.byDirection || prefs.optimize.hideBacklash
+                 || prefs.optimize.reduceDirChanges || prefs.optimize.optimalEntryPoint
+                 || prefs.optimize.chooseCorners || prefs.optimize.removeOverlaps
+                 || prefs.optimize.cutSelected || prefs.optimize.useSelectedOrigin);
+    EXPECT_EQ(prefs.optimize.overlapDist, 0.025f);
+
+    prefs.optimize.byGroup = 2;
+    prefs.optimize.overlapDist = 0.5f;
+    prefs.optimize.cutOrigin = 3; // the preferences' own job origin wins
     prefs.cutOrigin = 2;
     prefs.alignH = 1;
     prefs.alignV = 2;
@@ -341,4 +358,8 @@ TEST_F(ProjectDocumentTest, NewDocumentTakesTheUsersJobOrigin)
     EXPECT_EQ(doc.optimizeSettings.cutOrigin, 2);
     EXPECT_EQ(doc.optimizeSettings.alignH, 1);
     EXPECT_EQ(doc.optimizeSettings.alignV, 2);
+    EXPECT_EQ(doc.optimizeSettings.byGroup, 2);
+    EXPECT_EQ(doc.optimizeSettings.byPriority, 1);
+    EXPECT_TRUE(doc.optimizeSettings.innerToOuter);
+    EXPECT_EQ(doc.optimizeSettings.overlapDist, 0.5f);
 }

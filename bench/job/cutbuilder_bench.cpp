@@ -1,0 +1,156 @@
+// The cut builder's frame (flattening, pass split, order graph, both
+// containment trees) over an A4 design of 10 000 closed paths on three Cut
+// layers, against the least it must do: the same shapes flattened to world
+// paths and one containment tree over them.
+
+#include "app/core/appstate.h"
+#include "job/build/cutbuilder.h"
+#include "job/jobdevice.h"
+#include "job/plan/cutplan.h"
+#include "model/document/appprefs.h"
+#include "model/document/projectdocument.h"
+#include "model/layers/cutsetting.h"
+#include "model/shapes/pathshape.h"
+#include "model/shapes/pathtree.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kColumns = 100;
+constexpr int kRows = 100;
+constexpr float kPitchX = 210.0f / kColumns;
+constexpr float kPitchY = 297.0f / kRows;
+constexpr float kSize = 1.6f;
+// Control distance of a quarter circle of radius 1 drawn as one cubic.
+constexpr float kKappa = 0.5523f;
+
+class GantryDevice : public JobDevice
+{
+public:
+    bool isGalvo() const override { return false; }
+    bool isStreamed() const override { return true; }
+    bool supportsMinPower() const override { return true; }
+    bool supportsFloodFill() const override { return false; }
+    bool supportsFastPausing() const override { return true; }
+};
+
+std::unique_ptr<PathShape> squareAt(float cx, float cy)
+{
+    const float h = kSize / 2.0f;
+    auto p = std::make_unique<PathShape>();
+    p->verts = VertList(QList<Vert>{Vert(cx - h, cy - h), Vert(cx + h, cy - h),
+                                    Vert(cx + h, cy + h), Vert(cx - h, cy + h)});
+    p->prims = PrimList(QList<Prim>{Prim(Prim::Line, 0, 1), Prim(Prim::Line, 1, 2),
+                                    Prim(Prim::Line, 2, 3), Prim(Prim::Line, 3, 0)});
+    return p;
+}
+
+std::unique_ptr<PathShape> circleAt(float cx, float cy)
+{
+    const float r = kSize / 2.0f;
+    const float k = r * kKappa;
+    const Point2 pts[4] = {{cx + r, cy}, {cx, cy + r}, {cx - r, cy}, {cx, cy - r}};
+    const Point2 tangents[4] = {{0, k}, {-k, 0}, {0, -k}, {k, 0}};
+    QList<Vert> verts;
+    for (int i = 0; i < 4; ++i) {
+        Vert v(pts[i].x, pts[i].y);
+        v.c0x = pts[i].x + tangents[i].x;
+        v.c0y = pts[i].y + tangents[i].y;
+        v.c1x = pts[i].x - tangents[i].x;
+        v.c1y = pts[i].y - tangents[i].y;
+        verts.append(v);
+    }
+    auto p = std::make_unique<PathShape>();
+    p->verts = VertList(verts);
+    p->prims = PrimList(QList<Prim>{Prim(Prim::Cubic, 0, 1), Prim(Prim::Cubic, 1, 2),
+                                    Prim(Prim::Cubic, 2, 3), Prim(Prim::Cubic, 3, 0)});
+    return p;
+}
+
+struct Design
+{
+    std::vector<std::unique_ptr<CutSetting>> layers;
+    std::vector<std::unique_ptr<PathShape>> owned;
+    QList<Shape *> shapes;
+
+    Design()
+    {
+        for (int i = 0; i < 3; ++i) {
+            auto layer = std::make_unique<CutSetting>();
+            layer->priority = i;
+            auto *entry = new LayerPaletteEntry;
+            entry->index = i;
+            entry->owned = true;
+            layer->setPaletteEntry(entry);
+            // The baseline's tree then nests within a layer as the
+            // builder's does for its copies.
+            layer->needsInnerOuter = true;
+            layers.push_back(std::move(layer));
+        }
+        for (int y = 0; y < kRows; ++y)
+            for (int x = 0; x < kColumns; ++x) {
+                const float cx = (float(x) + 0.5f) * kPitchX;
+                const float cy = (float(y) + 0.5f) * kPitchY;
+                owned.push_back((x + y) % 2 ? circleAt(cx, cy) : squareAt(cx, cy));
+                owned.back()->layer = layers[size_t((x + y) % 3)].get();
+                shapes.append(owned.back().get());
+            }
+    }
+};
+
+const Design &design()
+{
+    static const Design d;
+    return d;
+}
+
+void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
+
+void BM_CutBuilder_Frame(benchmark::State &state)
+{
+    const Design &d = design();
+    const QtMessageHandler previous = qInstallMessageHandler(quiet);
+    ProjectDocument document;
+    document.optimizeSettings = AppPrefs().optimize;
+    appState().document = &document;
+    GantryDevice device;
+    for (auto _ : state) {
+        CutPlan plan;
+        plan.setOption(CutPlanOption::OptimizeOrder | CutPlanOption::InnerToOuter
+                           | CutPlanOption::OrderByLayer | CutPlanOption::ReduceTravel
+                           | CutPlanOption::AllowReverse,
+                       true);
+        CutBuilder::build(plan, d.shapes, Point2(0, 0), &device, Matrix2::identity);
+        benchmark::DoNotOptimize(plan.items.size());
+    }
+    appState().document = nullptr;
+    qInstallMessageHandler(previous);
+    state.SetItemsProcessed(state.iterations() * d.shapes.size());
+}
+BENCHMARK(BM_CutBuilder_Frame)->Unit(benchmark::kMillisecond);
+
+void BM_CutBuilder_Baseline(benchmark::State &state)
+{
+    const Design &d = design();
+    const float tolerance = AppPrefs().outputTolerance;
+    for (auto _ : state) {
+        QList<Shape *> flat;
+        flat.reserve(d.shapes.size());
+        for (Shape *s : d.shapes)
+            flat.append(Shape::toWorldPath(s, tolerance));
+        PathTree tree;
+        tree.logTiming = false;
+        tree.build(flat, true, true, false, nullptr, 0, 0);
+        benchmark::DoNotOptimize(tree.nodes.size());
+        tree.clear();
+        qDeleteAll(flat);
+    }
+    state.SetItemsProcessed(state.iterations() * d.shapes.size());
+}
+BENCHMARK(BM_CutBuilder_Baseline)->Unit(benchmark::kMillisecond);
+
+} // namespace
