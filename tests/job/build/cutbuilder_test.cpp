@@ -619,3 +619,49 @@ TEST_F(CutBuilderTest, TemporariesFreedWithoutDanglingLinks)
     delete array;
     delete inner;
 }
+
+TEST_F(CutBuilderTest, LayerCopiesGetTheRepeatAndInnerOuterRules)
+{
+    struct Case
+    {
+        const char *name;
+        int type;
+        bool galvo;
+        int byLayer;
+        bool floodFill;
+        int scanOpt;
+        int repeat;
+        bool innerOuter;
+    } cases[] = {
+        {"gantry repeats nothing", CutType_Line, false, 0, false, 2, 1, false},
+        {"galvo repeats the layer", CutType_Line, true, 0, false, 2, 3, false},
+        {"galvo without layer order", CutType_Line, true, -1, false, 2, 1, false},
+        {"galvo image", CutType_Image, true, 0, false, 2, 1, false},
+        {"offset fill", CutType_OffsetFill, false, 0, false, 2, 1, true},
+        {"flood fill", CutType_Fill, false, 0, true, 2, 1, true},
+        {"fill by group", CutType_Fill, false, 0, false, 1, 1, true},
+        {"fill merged", CutType_Fill, false, 0, false, 2, 1, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CutSetting *layer = makeLayer({c.type});
+        layer->globalRepeat = 3;
+        layer->subLayer(0).floodFill = c.floodFill;
+        layer->subLayer(0).scanOpt = c.scanOpt;
+        layer->subLayer(0).suboutput = false; // a lone sub-layer is always output
+        device.galvo = c.galvo;
+        document.optimizeSettings.byLayer = c.byLayer;
+        PathPtr a = squarePath(0, 0, 10);
+        a->layer = layer;
+        CutPlan plan;
+        build(plan, {a.get()});
+        ASSERT_EQ(plan.layers.size(), 1);
+        const CutSetting *copy = plan.layers.first();
+        EXPECT_EQ(copy->globalRepeat, c.repeat);
+        EXPECT_EQ(copy->needsInnerOuter, c.innerOuter);
+        EXPECT_TRUE(copy->subLayer(0).suboutput);
+        EXPECT_EQ(copy->subLayer(0).lastCut, c.type == CutType_Line);
+        EXPECT_EQ(layer->globalRepeat, 3);
+    }
+    device.galvo = false;
+}
