@@ -38,15 +38,33 @@ public:
     bool supportsFastPausing() const override { return true; }
 };
 
+// A closed loop through four points, each side a line or a cubic whose
+// control points leave and reach the points along the given tangents.
+std::unique_ptr<PathShape> loop(const Point2 (&pts)[4], const Point2 (&tangents)[4], bool cubic)
+{
+    QList<Vert> verts;
+    QList<Prim> prims;
+    for (int i = 0; i < 4; ++i) {
+        Vert v(pts[i].x, pts[i].y);
+        v.c0x = pts[i].x + tangents[i].x;
+        v.c0y = pts[i].y + tangents[i].y;
+        v.c1x = pts[i].x - tangents[i].x;
+        v.c1y = pts[i].y - tangents[i].y;
+        verts.append(v);
+        prims.append(Prim(cubic ? Prim::Cubic : Prim::Line, i, (i + 1) % 4));
+    }
+    auto p = std::make_unique<PathShape>();
+    p->verts = VertList(verts);
+    p->prims = PrimList(prims);
+    return p;
+}
+
 std::unique_ptr<PathShape> squareAt(float cx, float cy)
 {
     const float h = kSize / 2.0f;
-    auto p = std::make_unique<PathShape>();
-    p->verts = VertList(QList<Vert>{Vert(cx - h, cy - h), Vert(cx + h, cy - h),
-                                    Vert(cx + h, cy + h), Vert(cx - h, cy + h)});
-    p->prims = PrimList(QList<Prim>{Prim(Prim::Line, 0, 1), Prim(Prim::Line, 1, 2),
-                                    Prim(Prim::Line, 2, 3), Prim(Prim::Line, 3, 0)});
-    return p;
+    const Point2 pts[4] = {{cx - h, cy - h}, {cx + h, cy - h}, {cx + h, cy + h}, {cx - h, cy + h}};
+    const Point2 none[4] = {};
+    return loop(pts, none, false);
 }
 
 std::unique_ptr<PathShape> circleAt(float cx, float cy)
@@ -55,20 +73,7 @@ std::unique_ptr<PathShape> circleAt(float cx, float cy)
     const float k = r * kKappa;
     const Point2 pts[4] = {{cx + r, cy}, {cx, cy + r}, {cx - r, cy}, {cx, cy - r}};
     const Point2 tangents[4] = {{0, k}, {-k, 0}, {0, -k}, {k, 0}};
-    QList<Vert> verts;
-    for (int i = 0; i < 4; ++i) {
-        Vert v(pts[i].x, pts[i].y);
-        v.c0x = pts[i].x + tangents[i].x;
-        v.c0y = pts[i].y + tangents[i].y;
-        v.c1x = pts[i].x - tangents[i].x;
-        v.c1y = pts[i].y - tangents[i].y;
-        verts.append(v);
-    }
-    auto p = std::make_unique<PathShape>();
-    p->verts = VertList(verts);
-    p->prims = PrimList(QList<Prim>{Prim(Prim::Cubic, 0, 1), Prim(Prim::Cubic, 1, 2),
-                                    Prim(Prim::Cubic, 2, 3), Prim(Prim::Cubic, 3, 0)});
-    return p;
+    return loop(pts, tangents, true);
 }
 
 struct Design

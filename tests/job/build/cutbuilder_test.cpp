@@ -15,6 +15,9 @@
 #include "model/shapes/shapetestsupport.h"
 
 #include <QCoreApplication>
+#include <QFontDatabase>
+
+#include <utility>
 
 namespace {
 
@@ -664,4 +667,54 @@ TEST_F(CutBuilderTest, LayerCopiesGetTheRepeatAndInnerOuterRules)
         EXPECT_EQ(layer->globalRepeat, 3);
     }
     device.galvo = false;
+}
+
+TEST_F(CutBuilderTest, GlyphPartsOfTextOnAByGroupFillShareTheText)
+{
+    const int font = QFontDatabase::addApplicationFont(
+        QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+    if (font < 0)
+        GTEST_SKIP() << "DejaVu Sans is not installed (fonts-dejavu-core)";
+    const QString family = QFontDatabase::applicationFontFamilies(font).value(0);
+    const bool quick = std::exchange(textQuickPreview, false);
+    const bool variable = std::exchange(variableTextEnabled, false);
+
+    struct Case
+    {
+        const char *name;
+        int type;
+        int scanOpt;
+        bool ownedByText;
+    } cases[] = {
+        {"fill by group", CutType_Fill, 1, true},
+        {"fill merged", CutType_Fill, 2, false},
+        {"cut", CutType_Line, 1, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CutSetting *layer = makeLayer({c.type});
+        layer->subLayer(0).scanOpt = c.scanOpt;
+        auto *group = new GroupShape;
+        auto *text = new TextShape;
+        text->font.family = family;
+        text->font.displayName = family;
+        text->font.font = QFont(family);
+        text->height = 10.0f;
+        text->weld = 0;
+        text->setText(QStringLiteral("Hi"));
+        text->layer = layer;
+        group->addChild(text, true);
+
+        CutPlan plan;
+        CutBuilder::addShape(plan, group, Matrix2::identity);
+        ASSERT_GE(plan.items.size(), 3); // H, the stem and the dot of i
+        for (Shape *item : std::as_const(plan.items)) {
+            EXPECT_EQ(item->ownerGroup, c.ownedByText ? static_cast<Shape *>(text) : group);
+            EXPECT_EQ(plan.itemSource.value(item), text);
+            EXPECT_TRUE(static_cast<PathShape *>(item)->isClosed());
+        }
+        delete group;
+    }
+    textQuickPreview = quick;
+    variableTextEnabled = variable;
 }
