@@ -57,6 +57,7 @@ PathShape *PathShape::clone(ShapeCloneObserver *observer) const
     copy->verts = verts;
     copy->startVertex = startVertex;
     copy->direction = direction;
+    copy->scanAngle = scanAngle;
     copy->copyBaseFrom(*this);
     copy->setSelected(false);
     copy->pathFlags = pathFlags & ClonedPathFlags;

@@ -161,6 +161,9 @@ public:
     VertList verts;
     int32_t startVertex = -1; // -1 = none ("StartV")
     int32_t direction = 0;    // "Direction"
+    // Raster and fill output: the direction of the scan lines, degrees
+    // (0, 180 and +-90 are the axis-parallel scans).
+    float scanAngle = 0.0f;
     // Classification bits of the geometry operations and the job builder;
     // clones keep ClonedPathFlags.
     uint8_t pathFlags = 0;
