@@ -39,8 +39,11 @@ void HT_Worker::run()
         for (int x = 0; x < w; ++x) {
             const float u = m11 * float(x) + m21 * float(y) + dx;
             const float v = m12 * float(x) + m22 * float(y) + dy;
-            float su = 2.0f * std::fmod(u, 1.0f);
-            float sv = 2.0f * std::fmod(v, 1.0f);
+            // t - trunc(t) is fmod(t, 1) exactly (Sterbenz), at a fraction of its cost.
+            const float tu = std::trunc(u);
+            const float tv = std::trunc(v);
+            float su = 2.0f * (u - tu);
+            float sv = 2.0f * (v - tv);
             if (u < 0.0f)
                 su += 2.0f;
             if (v < 0.0f)
@@ -51,8 +54,8 @@ void HT_Worker::run()
             // d reaches the half-diagonal exactly on cell corners.
             const int index = qBound(0, int(d * toIndex), 1023);
             const int level = int(levels[index]);
-            int cu = int(u);
-            int cv = int(v);
+            int cu = int(tu);
+            int cv = int(tv);
             if (u < 0.0f)
                 --cu;
             if (v < 0.0f)

@@ -57,6 +57,13 @@ void greyRuns(const uchar *line, int width, float pitch, float half, float power
     }
 }
 
+// Dots per metre of a raster of pixels over size mm; 0 for a degenerate size.
+int dotsPerMetre(int pixels, float size)
+{
+    const double v = double(pixels) / double(size) * 1000.0;
+    return std::isfinite(v) && v > 0.0 && v < 2e9 ? int(v) : 0;
+}
+
 float layerPitch(const CutSetting *layer, float interval)
 {
     if (layer->passThrough)
@@ -216,8 +223,8 @@ void RasterScanner::addBitmapRows(BitmapShape *image)
         }
     }
     if (imageOnly) {
-        mono.setDotsPerMeterX(int(float(mono.width()) / r.width * 1000.0f));
-        mono.setDotsPerMeterY(int(float(mono.height()) / r.height * 1000.0f));
+        mono.setDotsPerMeterX(dotsPerMetre(mono.width(), r.width));
+        mono.setDotsPerMeterY(dotsPerMetre(mono.height(), r.height));
         scanPreviewImage = mono;
         return;
     }
@@ -226,7 +233,10 @@ void RasterScanner::addBitmapRows(BitmapShape *image)
     if (subLayer.rampLength > 0.0f && mode == 0 && !pass) {
         if (progressDialog)
             progressDialog->setLabelText(QCoreApplication::translate("CutBuilder", kLabelRamp));
-        addRampImageRows(mono, image, int(subLayer.rampLength / pitch));
+        // No clear pixel lies farther than the raster's larger side.
+        const double rampPixels = double(subLayer.rampLength) / pitch;
+        const int limit = std::max(mono.width(), mono.height()) + 1;
+        addRampImageRows(mono, image, rampPixels < limit ? int(rampPixels) : limit);
         return;
     }
     const float p = pitch / float(sub);
@@ -307,8 +317,8 @@ void RasterScanner::addGrayscaleRows(BitmapShape *image)
         }
     }
     if (imageOnly) {
-        grey.setDotsPerMeterX(int(float(grey.width()) / r.width * 1000.0f));
-        grey.setDotsPerMeterY(int(float(grey.height()) / r.height * 1000.0f));
+        grey.setDotsPerMeterX(dotsPerMetre(grey.width(), r.width));
+        grey.setDotsPerMeterY(dotsPerMetre(grey.height(), r.height));
         scanPreviewImage = grey;
         return;
     }

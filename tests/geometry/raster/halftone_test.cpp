@@ -84,9 +84,11 @@ TEST(Halftone, WhiteBlackRepeatAndFormula)
         }
 
     const QImage rotated = halftoneImage(src, 10.0f, 22.5f);
-    for (auto [x, y] : {std::pair{0, 0}, {3, 17}, {25, 4}, {59, 59}, {40, 31}, {12, 55}})
-        EXPECT_EQ(monoBit(rotated, x, y), expectedBit(x, y, src.pixelColor(x, y).blue(), 10.0f, 22.5f))
-            << x << "," << y;
+    // Every pixel, v negative on the lower right half.
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 60; ++x)
+            ASSERT_EQ(monoBit(rotated, x, y), expectedBit(x, y, src.pixelColor(x, y).blue(), 10.0f, 22.5f))
+                << x << "," << y;
 }
 
 TEST(Halftone, UnusableCellSizeGivesNullImage)
