@@ -114,6 +114,25 @@ RasterScanner::~RasterScanner()
     qDeleteAll(m_tempParts);
 }
 
+void RasterScanner::rotateToScan(Matrix2 &m, float angle) const
+{
+    if (!horizontal && !vertical) {
+        m.rotate(angle);
+        return;
+    }
+    const float cs = std::round(std::cos(angle));
+    const float sn = std::round(std::sin(angle));
+    auto turn = [cs, sn](float &x, float &y) {
+        const float nx = x * cs + y * sn;
+        const float ny = -x * sn + y * cs;
+        x = nx;
+        y = ny;
+    };
+    turn(m.a, m.b);
+    turn(m.c, m.d);
+    turn(m.e, m.f);
+}
+
 void RasterScanner::setProgress(Progress *progress, int base, int span)
 {
     progressDialog = progress;
@@ -153,7 +172,9 @@ void RasterScanner::scanShapes(const QList<Shape *> &list, float angle, float st
         auto *image = static_cast<BitmapShape *>(single);
         angle = std::round(angle / 90.0f) * 90.0f;
         Matrix2 m = image->globalTransform();
-        m.rotate(angle * 0.017453292f);
+        horizontal = std::fabs(angle) == 0.0f || std::fabs(angle) == 180.0f;
+        vertical = std::fabs(angle) == 90.0f || std::fabs(angle) == 270.0f;
+        rotateToScan(m, angle * 0.017453292f);
         float rotation = 0.0f, skew = 0.0f;
         Point2 move, scale;
         m.decompose(rotation, move, scale, skew);
@@ -240,7 +261,7 @@ void RasterScanner::runScan(bool bidir, bool flood, float angleDeg, qint64 &cros
     }
     centre = Point2(box.x + box.width * 0.5f, box.y + box.height * 0.5f);
     toScan = Matrix2::fromTranslation(-centre);
-    toScan.rotate(angleRad);
+    rotateToScan(toScan, angleRad);
     Point2 corners[4];
     box.corners(corners);
     scanBounds = Rect2(toScan.map(corners[0]));
@@ -269,7 +290,7 @@ void RasterScanner::runScan(bool bidir, bool flood, float angleDeg, qint64 &cros
     const bool imageLayer = isImageLayer(layer);
     if (imageLayer) {
         fromScan = Matrix2();
-        fromScan.rotate(-angleRad);
+        rotateToScan(fromScan, -angleRad);
         fromScan.translate(centre);
     } else {
         fromScan = toScan.inverted();

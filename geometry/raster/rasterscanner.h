@@ -134,6 +134,10 @@ private:
     bool placeImage(BitmapShape *image, Matrix2 &m, Rect2 &r, int &columns, int &pixelRows,
                     QTransform &painterTransform, bool pictureCounts);
     void mergeRow(int y, QList<Crossing> &runs);
+    // m, then the scan rotation by angle; at quarter and half turns with the
+    // exact 0 and +-1 of those angles, so that the float angle's 1e-7 sines
+    // never move a bound across a row or pixel boundary.
+    void rotateToScan(Matrix2 &m, float angle) const;
     QList<Shape *> m_tempParts;
 };
 

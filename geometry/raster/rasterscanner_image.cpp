@@ -57,6 +57,20 @@ void greyRuns(const uchar *line, int width, float pitch, float half, float power
     }
 }
 
+// The float angle of a quarter or half turn leaves sines of 1e-7 in the
+// matrix; trueMatrix then rounds the picture's bounds outwards and the
+// fraction step below moves it by a whole pixel. Exact axes place it exactly.
+QTransform snapAxes(const QTransform &t)
+{
+    auto snap = [](qreal v) {
+        for (qreal target : {-1.0, 0.0, 1.0})
+            if (std::fabs(v - target) < 1e-6)
+                return target;
+        return v;
+    };
+    return QTransform(snap(t.m11()), snap(t.m12()), snap(t.m21()), snap(t.m22()), t.dx(), t.dy());
+}
+
 // Dots per metre of a raster of pixels over size mm; 0 for a degenerate size.
 int dotsPerMetre(int pixels, float size)
 {
@@ -105,7 +119,7 @@ bool RasterScanner::placeImage(BitmapShape *image, Matrix2 &m, Rect2 &r, int &co
 {
     const Matrix2 world = image->globalTransform();
     m = world;
-    m.rotate(angleRad);
+    rotateToScan(m, angleRad);
     PathShape *outline = image->toPath();
     if (!outline || outline->verts.isEmpty())
         return false;
@@ -138,7 +152,7 @@ bool RasterScanner::placeImage(BitmapShape *image, Matrix2 &m, Rect2 &r, int &co
     }
     if (picture.isNull() || columns <= 0 || pixelRows <= 0)
         return true;
-    QTransform t = world.toQTransform() * QTransform().rotateRadians(-angleRad);
+    QTransform t = snapAxes(world.toQTransform() * QTransform().rotateRadians(-angleRad));
     t = QImage::trueMatrix(t, picture.width(), picture.height());
     const QRectF rb = t.mapRect(QRectF(0, 0, picture.width(), picture.height()));
     if (rb.width() > 0 && rb.height() > 0)
@@ -173,8 +187,10 @@ void RasterScanner::addBitmapRows(BitmapShape *image)
         && std::fabs(skew) < 0.0001f) {
         // Already on the scan grid: turn and mirror the picture itself.
         const QImage mirrored = picture.mirrored(scale.x < 0.0f, scale.y < 0.0f);
+        // The scan frame turns the design's way (Matrix2); QTransform turns
+        // the other way in picture coordinates, rows running down.
         const float turn = std::round(rotation * 57.29578f);
-        canvas = (turn == 0.0f ? mirrored : mirrored.transformed(QTransform().rotate(turn)))
+        canvas = (turn == 0.0f ? mirrored : mirrored.transformed(QTransform().rotate(-turn)))
                      .convertToFormat(QImage::Format_ARGB32);
     } else {
         const qint64 pixels = qint64(columns) * qint64(pixelRows);

@@ -217,3 +217,22 @@ TEST_F(ImageRowsTest, SliceGivesOneSpanPerLineAlternating)
     scanner.scanSlice(img, 0.0f, 0.0f, true);
     EXPECT_EQ(scanner.output, nullptr);
 }
+
+TEST_F(ImageRowsTest, PassThroughShortcutMatchesThePaintedRaster)
+{
+    // An asymmetric picture: the shortcut turns the picture itself, the
+    // painted path goes through the placement transform; both must agree.
+    const QImage pic = greyImage(6, 4, [](int x, int y) { return (x == 1 && y == 0) || (x == 4 && y == 2) ? 0 : 255; });
+    BitmapShape *img = image(pic, 6, 4);
+    for (float angle : {0.0f, 90.0f, 180.0f, -90.0f}) {
+        layer.passThrough = false;
+        const auto painted = scan(img, angle, 1.0f);
+        layer.passThrough = true;
+        const auto direct = scan(img, angle, 1.0f);
+        ASSERT_EQ(painted.size(), direct.size()) << angle;
+        for (size_t i = 0; i < painted.size(); ++i) {
+            EXPECT_NEAR(painted[i].x0, direct[i].x0, 1e-4) << angle;
+            EXPECT_NEAR(painted[i].y0, direct[i].y0, 1e-4) << angle;
+        }
+    }
+}
