@@ -133,6 +133,21 @@ void RasterScanner::rotateToScan(Matrix2 &m, float angle) const
     turn(m.e, m.f);
 }
 
+void RasterScanner::guarded(const std::function<void()> &work)
+{
+    try {
+        work();
+    } catch (const std::bad_alloc &) {
+        delete output;
+        output = nullptr;
+        qDebug() << "Bad alloc in RasterScanner";
+    } catch (...) {
+        delete output;
+        output = nullptr;
+        qDebug() << "Unhandled exception in RasterScanner";
+    }
+}
+
 void RasterScanner::setProgress(Progress *progress, int base, int span)
 {
     progressDialog = progress;
@@ -200,17 +215,7 @@ void RasterScanner::scanShapes(const QList<Shape *> &list, float angle, float st
     shapes = list;
     qint64 crossingMs = 0;
     qint64 outputMs = 0;
-    try {
-        runScan(bidir, flood, angle, crossingMs, outputMs);
-    } catch (const std::bad_alloc &) {
-        delete output;
-        output = nullptr;
-        qDebug() << "Bad alloc in RasterScanner";
-    } catch (...) {
-        delete output;
-        output = nullptr;
-        qDebug() << "Unhandled exception in RasterScanner";
-    }
+    guarded([&] { runScan(bidir, flood, angle, crossingMs, outputMs); });
     qDeleteAll(m_tempParts);
     m_tempParts.clear();
     rows.clear();

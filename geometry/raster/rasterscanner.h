@@ -134,6 +134,9 @@ private:
     bool placeImage(BitmapShape *image, Matrix2 &m, Rect2 &r, int &columns, int &pixelRows,
                     QTransform &painterTransform, bool pictureCounts);
     void mergeRow(int y, QList<Crossing> &runs);
+    // Runs work; out of memory or any other exception discards output and
+    // logs the engine's line.
+    void guarded(const std::function<void()> &work);
     // m, then the scan rotation by angle; at quarter and half turns with the
     // exact 0 and +-1 of those angles, so that the float angle's 1e-7 sines
     // never move a bound across a row or pixel boundary.

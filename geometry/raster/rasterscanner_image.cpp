@@ -57,6 +57,30 @@ void greyRuns(const uchar *line, int width, float pitch, float half, float power
     }
 }
 
+// The scan raster: columns x rows with the picture painted through t on the
+// background; null (logged) when it would reach 2^29 pixels, or when empty.
+QImage paintCanvas(const QImage &picture, int columns, int rows, const QTransform &t, QRgb background,
+                   bool smooth)
+{
+    const qint64 pixels = qint64(columns) * qint64(rows);
+    if (columns < 0 || rows < 0 || pixels >= kMaxRasterPixels) {
+        if (debugLogFlag)
+            qDebug() << "Rotated image exceeds allocation maximum:" << pixels << rows << columns;
+        return QImage();
+    }
+    if (columns == 0 || rows == 0)
+        return QImage();
+    QImage canvas(columns, rows, QImage::Format_ARGB32);
+    if (canvas.isNull())
+        throw std::bad_alloc();
+    canvas.fill(background);
+    QPainter painter(&canvas);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+    painter.setTransform(t);
+    painter.drawImage(0, 0, picture);
+    return canvas;
+}
+
 // The float angle of a quarter or half turn leaves sines of 1e-7 in the
 // matrix; trueMatrix then rounds the picture's bounds outwards and the
 // fraction step below moves it by a whole pixel. Exact axes place it exactly.
@@ -173,7 +197,7 @@ void RasterScanner::addBitmapRows(BitmapShape *image)
     Rect2 r;
     int columns = 0, pixelRows = 0;
     QTransform t;
-    if (!placeImage(image, m, r, columns, pixelRows, t, layer->passThrough))
+    if (!placeImage(image, m, r, columns, pixelRows, t, false))
         return;
     const bool pass = layer->passThrough;
     float rotation = 0.0f, skew = 0.0f;
@@ -193,22 +217,10 @@ void RasterScanner::addBitmapRows(BitmapShape *image)
         canvas = (turn == 0.0f ? mirrored : mirrored.transformed(QTransform().rotate(-turn)))
                      .convertToFormat(QImage::Format_ARGB32);
     } else {
-        const qint64 pixels = qint64(columns) * qint64(pixelRows);
-        if (columns < 0 || pixelRows < 0 || pixels >= kMaxRasterPixels) {
-            if (debugLogFlag)
-                qDebug() << "Rotated image exceeds allocation maximum:" << pixels << pixelRows << columns;
-            return;
-        }
-        if (columns == 0 || pixelRows == 0)
-            return;
-        canvas = QImage(columns, pixelRows, QImage::Format_ARGB32);
+        canvas = paintCanvas(picture, columns, pixelRows, t,
+                             layer->negative ? qRgba(0, 0, 0, 255) : qRgba(255, 255, 255, 255), !pass);
         if (canvas.isNull())
-            throw std::bad_alloc();
-        canvas.fill(layer->negative ? qRgba(0, 0, 0, 255) : qRgba(255, 255, 255, 255));
-        QPainter painter(&canvas);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, !pass);
-        painter.setTransform(t);
-        painter.drawImage(0, 0, picture);
+            return;
     }
 
     DitherTables tables;
@@ -296,27 +308,13 @@ void RasterScanner::addGrayscaleRows(BitmapShape *image)
     if (!placeImage(image, m, r, columns, pixelRows, t, layer->passThrough))
         return;
     const bool pass = layer->passThrough;
-    const qint64 pixels = qint64(columns) * qint64(pixelRows);
-    if (columns < 0 || pixelRows < 0 || pixels >= kMaxRasterPixels) {
-        if (debugLogFlag)
-            qDebug() << "Rotated image exceeds allocation maximum:" << pixels << pixelRows << columns;
-        return;
-    }
-    if (columns == 0 || pixelRows == 0)
-        return;
-    QImage canvas(columns, pixelRows, QImage::Format_ARGB32);
-    if (canvas.isNull())
-        throw std::bad_alloc();
     // The background keeps alpha 0, so that the transparent parts of the
     // picture are still transparent below and never burn (an opaque
     // background would burn them at the lowest power).
-    canvas.fill(layer->negative ? qRgba(0, 0, 0, 0) : qRgba(255, 255, 255, 0));
-    {
-        QPainter painter(&canvas);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, !pass);
-        painter.setTransform(t);
-        painter.drawImage(0, 0, picture);
-    }
+    const QImage canvas = paintCanvas(picture, columns, pixelRows, t,
+                                      layer->negative ? qRgba(0, 0, 0, 0) : qRgba(255, 255, 255, 0), !pass);
+    if (canvas.isNull())
+        return;
     QImage grey = canvas.convertToFormat(QImage::Format_Grayscale8);
     if (layer->negative)
         grey.invertPixels();
@@ -476,7 +474,7 @@ void RasterScanner::scanSlice(BitmapShape *image, float angleDeg, float step, bo
         return;
     delete output;
     output = nullptr;
-    try {
+    guarded([&] {
         auto *out = new PathShape;
         output = out;
         out->layer = image->layer;
@@ -501,13 +499,5 @@ void RasterScanner::scanSlice(BitmapShape *image, float angleDeg, float step, bo
         if (scanFaultHook)
             scanFaultHook();
         sampler.run(&handler, 0);
-    } catch (const std::bad_alloc &) {
-        delete output;
-        output = nullptr;
-        qDebug() << "Bad alloc in RasterScanner";
-    } catch (...) {
-        delete output;
-        output = nullptr;
-        qDebug() << "Unhandled exception in RasterScanner";
-    }
+    });
 }
