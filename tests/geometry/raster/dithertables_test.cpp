@@ -1,3 +1,5 @@
+// Tone curve, threshold matrices and halftone coverage against the table values.
+
 #include "geometry/raster/dithertables.h"
 
 #include <gtest/gtest.h>

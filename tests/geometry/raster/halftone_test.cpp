@@ -1,3 +1,5 @@
+// Halftone screen: bands against one band, the per-pixel rule written out, bad cell sizes.
+
 #include "geometry/raster/dithertables.h"
 #include "geometry/raster/halftone.h"
 #include "tests/geometry/raster/rastertestsupport.h"

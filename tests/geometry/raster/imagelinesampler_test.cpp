@@ -1,3 +1,5 @@
+// Threshold scan lines: sample grid, resampling modes, run splitting and directions.
+
 #include "geometry/raster/imagelinesampler.h"
 #include "model/shapes/pathshape.h"
 #include "tests/geometry/raster/rastertestsupport.h"

@@ -1,3 +1,5 @@
+// Image modes against an independent whole-field reference of every routine.
+
 #include "geometry/raster/dithering.h"
 #include "geometry/raster/dithertables.h"
 #include "geometry/raster/imagemodes.h"

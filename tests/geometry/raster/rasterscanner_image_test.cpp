@@ -1,3 +1,5 @@
+// Image rows: placement, transparency, pass-through, grey, ramp, limits, preview, slices.
+
 #include "geometry/raster/rasterscanner.h"
 
 #include "app/core/debuglog.h"

@@ -1,3 +1,5 @@
+// Flood orderings: islands, the galvo walker and its row searches.
+
 #include "geometry/raster/rasterscanner.h"
 
 #include "tests/geometry/raster/scannertestsupport.h"

@@ -1,3 +1,5 @@
+// Scan-line fill: row grid, span rules, shifts, overscan, ramp, progress and failures.
+
 #include "geometry/raster/rasterscanner.h"
 
 #include "model/layers/cutsetting.h"
