@@ -279,7 +279,13 @@ TEST(ImageModes, HackToneDotCountsAndWidth)
                 run = 0;
             }
         }
-        EXPECT_GE(countBits(white.copy(0, y, white.width() - 8, 1)), 7 * 11 - 8) << y;
+        // Every pixel gets 7 to 9 dots, so no two neighbouring dots inside
+        // the row stay clear (a 7 leaves one gap, 8 and 9 none).
+        for (int b = y % 8; b + 1 < 11 * 8 + y % 8; ++b) {
+            if (!monoBit(white, b, y)) {
+                EXPECT_TRUE(monoBit(white, b + 1, y)) << "row " << y << " bit " << b;
+            }
+        }
     }
 }
 

@@ -238,3 +238,17 @@ TEST_F(ImageRowsTest, PassThroughShortcutMatchesThePaintedRaster)
         }
     }
 }
+
+TEST_F(ImageRowsTest, DotModeAlternatesWithBidir)
+{
+    layer.ditherMode = 11;
+    BitmapShape *img = image(greyImage(3, 2, [](int x, int) { return x * 100; }), 3, 2);
+    scanner.scanShapes({img}, 0.0f, 1.0f, 0.0f, true, false, 0.0f);
+    ASSERT_NE(scanner.output, nullptr);
+    const auto d = points(*scanner.output);
+    ASSERT_EQ(d.size(), 6u);
+    EXPECT_LT(d[0].x, d[1].x); // first row forward
+    EXPECT_GT(d[3].x, d[4].x); // second row backward
+    EXPECT_EQ(d[3].flag, 1u);  // its first dot starts the row
+    EXPECT_EQ(d[4].flag, 0u);
+}
