@@ -360,21 +360,28 @@ namespace {
 
 // The three slow passes after a homing run: back off at the precise speed,
 // then with the zero signal's level flipped, then approach at half of it.
+// only: the one slot that changes, or -1 for both.
 template <class Send>
-bool preciseHoming(ExtAxisPar (&slots)[2], Send send)
+bool preciseHoming(ExtAxisPar (&slots)[2], int only, Send send)
 {
-    ExtAxisPar saved[2] = {slots[0], slots[1]};
-    for (ExtAxisPar &s : slots) {
-        s.setting.zeroRunSpeed = s.setting.zeroPreciseRunSpeed;
-        s.setting.zeroRevert = !s.setting.zeroRevert;
+    const ExtAxisPar saved[2] = {slots[0], slots[1]};
+    auto touched = [&](int i) { return only < 0 || only == i; };
+    for (int i = 0; i < 2; ++i) {
+        if (!touched(i))
+            continue;
+        slots[i].setting.zeroRunSpeed = slots[i].setting.zeroPreciseRunSpeed;
+        slots[i].setting.zeroRevert = !slots[i].setting.zeroRevert;
     }
     if (!send())
         return false;
-    for (ExtAxisPar &s : slots)
-        s.setting.revertZeroLevel();
+    for (int i = 0; i < 2; ++i)
+        if (touched(i))
+            slots[i].setting.revertZeroLevel();
     if (!send())
         return false;
     for (int i = 0; i < 2; ++i) {
+        if (!touched(i))
+            continue;
         slots[i].setting.signalValidType = saved[i].setting.signalValidType;
         slots[i].setting.zeroRevert = saved[i].setting.zeroRevert;
         slots[i].setting.zeroRunSpeed = slots[i].setting.zeroPreciseRunSpeed / 2;
@@ -409,7 +416,7 @@ bool Executor7::sendAxisMovePulse(const ExtAxisPar &par, int pulses, bool revers
     if (!sendAxis_03A0(slots, counts, reverses))
         return false;
     if (par.moveKind == 1 && par.runData.bPreciseZero)
-        return preciseHoming(slots, [&] { return sendAxis_03A0(slots, counts, reverses); });
+        return preciseHoming(slots, id, [&] { return sendAxis_03A0(slots, counts, reverses); });
     return true;
 }
 
@@ -447,7 +454,7 @@ bool Executor7::sendAxisMovePulse(const ExtAxisParArray &pars, std::vector<int> 
     if (!sendAxis_03A0(slots, counts, reverses))
         return false;
     if (precise)
-        return preciseHoming(slots, [&] { return sendAxis_03A0(slots, counts, reverses); });
+        return preciseHoming(slots, -1, [&] { return sendAxis_03A0(slots, counts, reverses); });
     return true;
 }
 

@@ -31,6 +31,12 @@ void BoardLogic::setCommandHandler(CommandHandler handler)
     m_handler = std::move(handler);
 }
 
+void BoardLogic::setDataHandler(DataHandler handler)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_dataHandler = std::move(handler);
+}
+
 void BoardLogic::script(std::initializer_list<Action> actions)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -187,6 +193,8 @@ std::vector<Outgoing> BoardLogic::answer(const uint8_t *bytes, size_t n, const s
                 reply = p;
             frame = buildFrame(controlByte(true, retry, seq), 0, padPayload(reply, m_enlarge));
         } else {
+            if (m_dataHandler && retry == 0)
+                m_dataHandler(p);
             frame = buildFrame(controlByte(false, retry, seq), 0,
                                marker(m_enlarge, retry == 0 ? 1 : 2));
         }

@@ -72,6 +72,9 @@ public:
     // A reply payload for a command, or false to fall back to the echo.
     using CommandHandler = std::function<bool(const Bytes &command, Bytes &reply)>;
     void setCommandHandler(CommandHandler handler);
+    // Sees every data payload the board acknowledges (padding included).
+    using DataHandler = std::function<void(const Bytes &payload)>;
+    void setDataHandler(DataHandler handler);
     void script(std::initializer_list<Action> actions);
     void setIdentity(const BoardIdentity &identity);
     BoardIdentity identity() const;
@@ -91,6 +94,7 @@ private:
     const bool m_enlarge;
     mutable std::mutex m_mutex;
     CommandHandler m_handler;
+    DataHandler m_dataHandler;
     std::deque<Action> m_script;
     BoardIdentity m_identity;
     std::vector<Received> m_received;
