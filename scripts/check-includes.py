@@ -91,6 +91,10 @@ ALLOWED_EXCEPTIONS = {
     # ("from/file.cpp", "to/file.h"): "reason",
     ("sdk/calib/taglenpar.h", "sdk/param/galvocalpar.h"):
         "a header-only record shared with param; nothing is linked",
+    ("sdk/executor/executor.h", "sdk/transfer/devpar.h"):
+        "the found-board record, a plain struct the executor copies whole",
+    ("sdk/executor/executor.h", "sdk/transfer/transfer.h"):
+        "the card's transport, reached only through its virtual calls; nothing is linked",
 }
 
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".c", ".cc")

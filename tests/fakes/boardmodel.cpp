@@ -303,6 +303,8 @@ std::optional<Bytes> BoardModel::answer7(const Bytes &c)
     const uint16_t code = codeOf(c);
     Bytes r = echoOf(c, 12);
     switch (code) {
+    case 0x0123:
+        return Bytes(12, 0xFF); // protocol 7 boards do not echo the probe
     case 0xFFF1: {
         bool app = m_state.appMode;
         if (!m_state.modes.empty()) {
