@@ -30,15 +30,20 @@ public:
         m_dialog.setValue(r.minimum);
     }
     void setValue(int value) override { m_dialog.setValue(value); }
+    int value() const override { return m_dialog.value(); }
     bool wasCanceled() const override { return m_dialog.wasCanceled(); }
     void setMaximum(int maximum) override { m_dialog.setMaximum(maximum); }
     void setLabelText(const QString &text) override { m_dialog.setLabelText(text); }
     void setRange(int minimum, int maximum) override { m_dialog.setRange(minimum, maximum); }
     void close() override { m_dialog.hide(); }
+    // Reset clears the cancel flag and the show timer the hidden dialog
+    // kept; the value comes back after it.
     void reopen(int value) override
     {
-        m_dialog.show();
+        m_dialog.open();
+        m_dialog.reset();
         m_dialog.setValue(value);
+        m_dialog.show();
     }
 
 private:

@@ -14,6 +14,8 @@ class Progress
 public:
     virtual ~Progress() = default;
     virtual void setValue(int value) = 0;
+    // The last value set, for sinks that keep one; others answer 0.
+    virtual int value() const { return 0; }
     virtual bool wasCanceled() const = 0;
     // For operations whose amount of work shrinks as they go; sinks without
     // a range ignore it.

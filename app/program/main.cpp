@@ -21,6 +21,7 @@
 #include "platform/standardfolders.h"
 #include "platform/timerfunctions.h"
 #include "platform/vantormutex.h"
+#include "ui/alertwarning.h"
 #include "ui/core_theme.h"
 #include "ui/envsettings.h"
 #include "ui/mainwindow.h"
@@ -103,6 +104,7 @@ int main(int argc, char **argv)
 {
     installLayerServices();
     installProgressDialogs();
+    installJobAlerts();
     // Fatal signals write the crash log and end the process with 1.
     setUndoNamesProvider(collectUndoNames);
     setCrashMessageSink(showCrashMessageBox);

@@ -32,6 +32,14 @@ public:
     static constexpr int kSectionSpan = 5000;
     // End points of a single-part path that meet this closely are joined, mm.
     static constexpr float kGapTolerance = 0.0001f;
+    // Items whose bounds agree this closely are compared path by path, and
+    // paths this close are duplicates, mm.
+    static constexpr float kDuplicateBoundsTolerance = 0.025f;
+    static constexpr float kDuplicatePathTolerance = 0.0125f;
+    // The problem boxes default to their reject button, "Cancel".
+    static constexpr int kProblemBoxDefault = 1;
+    // Shorter lead-ins and lead-outs count as zero length, mm.
+    static constexpr float kMinLeadLength = 0.01f;
 
     // Fills plan from shapes. protocol is the active device; without one
     // nothing is built and the plan is aborted. The caller tests
@@ -55,10 +63,13 @@ public:
     // "Optimize_WhichDirection" 0-3 as a direction; others give (0, 1).
     static Point2 directionVector(int whichDirection);
 
-    // ---- stages owned elsewhere, stand-ins until their owners land ----
+    // ---- the stages; those marked STAND-IN wait for their owners ----
 
-    // STAND-IN (duplicate and open-shape check): removes null and layer-less
-    // items (deleting the latter) and answers true; false stops the build.
+    // Shapes duplicated in place on one layer, then open shapes set to fill:
+    // each finding asks the user (job/jobalerts.h) to go on, to be shown the
+    // shapes (selected in one undo step; problemsSelected) or to cancel.
+    // Removes null entries and deletes items without a layer. False stops
+    // the build.
     static bool checkDuplicatesAndOpenShapes(CutPlan &plan);
     // STAND-IN (layer copy adjustment for the device): both change nothing.
     static void trimImageLayers(CutPlan &plan, JobDevice *protocol);
@@ -73,8 +84,9 @@ public:
     // outlines.
     static void rasterizeLayers(CutPlan &plan, JobDevice *protocol, QSet<Shape *> &floodGroups,
                                 PathTree &tree, Progress *progress, int progressBase);
-    // STAND-IN (layer checks before output): answers true with no messages;
-    // false stops the build.
+    // Layer settings that will most likely cut badly, collected in the plan's
+    // messages; when there are any the user is asked whether to go on, with
+    // the dialog hidden meanwhile. False when the user declined.
     static bool checkLayers(CutPlan &plan, JobDevice *protocol, Progress *progress);
     // STAND-IN (output path finishing): changes nothing; false when the user
     // cancelled.

@@ -1,7 +1,6 @@
-// Stages of the cut builder whose real forms come with later work: the
-// pre-check, the layer adjustments, the fill grouping, the raster stage, the
-// layer checks and the output finishing. Each keeps its final signature and
-// does only what the frame needs.
+// Stages of the cut builder whose real forms come with later work: the layer
+// adjustments, the fill grouping, the raster stage and the output finishing.
+// Each keeps its final signature and does only what the frame needs.
 
 #include "job/build/cutbuilder.h"
 
@@ -30,26 +29,6 @@ bool isRasterItem(Shape *s, const QSet<Shape *> &floodGroups)
 }
 
 } // namespace
-
-// STAND-IN for the duplicate and open-shape check, owned by job checks:
-// bool CutBuilder::checkDuplicatesAndOpenShapes(CutPlan &plan).
-bool CutBuilder::checkDuplicatesAndOpenShapes(CutPlan &plan)
-{
-    QList<Shape *> kept;
-    kept.reserve(plan.items.size());
-    for (Shape *s : std::as_const(plan.items)) {
-        if (!s)
-            continue;
-        if (!s->layer) {
-            plan.itemSource.remove(s);
-            delete s;
-            continue;
-        }
-        kept.append(s);
-    }
-    plan.items = kept;
-    return true;
-}
 
 // STAND-IN for the image layer trimming, owned by the layer copy adjustment:
 // void CutBuilder::trimImageLayers(CutPlan &plan, JobDevice *protocol).
@@ -107,14 +86,6 @@ void CutBuilder::rasterizeLayers(CutPlan &plan, JobDevice *, QSet<Shape *> &floo
     qDeleteAll(gone);
     qDebug() << "CutBuilder: raster output is not built yet;" << gone.size()
              << "fill and image items left out";
-}
-
-// STAND-IN for the layer checks before output, owned by job checks:
-// bool CutBuilder::checkLayers(CutPlan &plan, JobDevice *protocol,
-// Progress *progress).
-bool CutBuilder::checkLayers(CutPlan &, JobDevice *, Progress *)
-{
-    return true;
 }
 
 // STAND-IN for the output path finishing (kerf, leads, overlaps, tabs,

@@ -39,6 +39,7 @@ struct FakeDialogState
     QList<int> values;
     int opened = 0;
     int closed = 0;
+    QList<int> reopenedAt;
     int maximum = -1;
     ProgressDialogRequest request;
     std::function<void(const QString &)> onLabel;
@@ -49,6 +50,7 @@ class FakeDialog : public Progress
 public:
     explicit FakeDialog(FakeDialogState &s) : m_s(s) {}
     void setValue(int v) override { m_s.values.append(v); }
+    int value() const override { return m_s.values.isEmpty() ? 0 : m_s.values.last(); }
     bool wasCanceled() const override
     {
         if (m_armed && m_checks++ >= m_s.cancelAfterChecks)
@@ -65,6 +67,11 @@ public:
     }
     void setRange(int, int maximum) override { m_s.maximum = maximum; }
     void close() override { ++m_s.closed; }
+    void reopen(int v) override
+    {
+        m_s.reopenedAt.append(v);
+        m_s.values.append(v);
+    }
 
 private:
     FakeDialogState &m_s;

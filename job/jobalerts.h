@@ -1,0 +1,37 @@
+#pragma once
+
+// The message boxes job building puts to the user. Boxes are widgets, a
+// floor above job building, so the widget layer installs them here as hooks
+// and tests install scripted answers.
+
+#include <QString>
+
+#include <functional>
+
+// Answers of the three-button box.
+enum JobChoice : int {
+    JobChoiceAccept = 0,
+    JobChoiceThird = 1,
+    JobChoiceReject = 2, // also Escape
+};
+
+struct JobAlertHooks
+{
+    // A warning with Yes and No; true for Yes.
+    std::function<bool(const QString &title, const QString &text)> askYesNo;
+    // A warning with an accept, a third and a reject button; defaultIndex
+    // 0 makes accept the default button, 1 reject, 2 the third one. Answers
+    // a JobChoice.
+    std::function<int(const QString &title, const QString &text, const QString &acceptText,
+                      const QString &thirdText, const QString &rejectText, int defaultIndex)>
+        choose;
+};
+
+// Empty members remove the hooks.
+void setJobAlertHooks(JobAlertHooks hooks);
+
+// Without an installed hook the text goes to the debug log and the answer is
+// Yes or accept: with no one to ask, a build goes on.
+bool jobAskYesNo(const QString &title, const QString &text);
+int jobChoiceWarning(const QString &title, const QString &text, const QString &acceptText,
+                     const QString &thirdText, const QString &rejectText, int defaultIndex);
