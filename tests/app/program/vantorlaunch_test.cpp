@@ -124,11 +124,12 @@ TEST_F(LaunchTest, SplashStaysAtLeastTheMinimumTime)
         const qsizetype at = log.indexOf("  D: " + step);
         return at < 12 ? QTime() : QTime::fromString(log.mid(at - 12, 12), "hh:mm:ss.zzz");
     };
-    const QTime created = stamp("Main window created");
+    // The splash goes up after the file associations and before the main
+    // window is made; it stays 1.25 s however long making the window takes.
+    const QTime before = stamp("File associations set");
     const QTime shown = stamp("Main window shown");
-    ASSERT_TRUE(created.isValid() && shown.isValid());
-    // The splash went up just before the window was created.
-    EXPECT_GE(created.msecsTo(shown), 1100);
+    ASSERT_TRUE(before.isValid() && shown.isValid());
+    EXPECT_GE(before.msecsTo(shown), 1249);
 }
 
 // Everything that listens on the hand-over port is in this one test, so
