@@ -1,5 +1,5 @@
-// A 100 000-command vector list on a protocol-7 executor: queueing, and
-// sending it in blocks to the fake board on loopback, against the wire's own
+// A 100 000-command vector list on a protocol-7 executor: queueing alone,
+// and queueing with its blocks sent to the fake board on loopback, against the wire's own
 // rate for the same blocks (one state query before each, as the cache wait
 // costs). The executor should reach at least 80 % of the wire's rate.
 
@@ -24,14 +24,13 @@ constexpr int kPerBlock = 81; // 1458 bytes under the 1464-byte block
 constexpr const char *kBoardIp = "127.0.78.1";
 constexpr const char *kHostIp = "127.0.0.1";
 
-// The executor as over UDP: blocks of 1464 bytes. The transport counts as
-// TCP on its failure path, so a lost reply never searches by broadcast.
+// The executor as over UDP: blocks and buffer of 1464 bytes, so queueing
+// flushes a block whenever one is full. The transport counts as TCP on its
+// failure path, so a lost reply never searches by broadcast.
 struct BenchExecutor : Executor7 {
-    void useUdpBlocks(uint32_t buffer)
-    {
-        m_blockSize = 1464;
-        m_bufferSize = buffer;
-    }
+    void useUdpBlocks() { m_blockSize = m_bufferSize = 1464; }
+    // While stopped, commands only queue.
+    void setStopped(bool stopped) { m_stopRun = stopped; }
 };
 
 struct Rig {
@@ -58,7 +57,7 @@ struct Rig {
         ok = ok && transfer->openDev();
         exec.setTransfer(transfer.get());
         ok = ok && exec.init(DevPar(), false, false) == SdkError::Success && exec.setRun();
-        exec.useUdpBlocks(2 * kCommands * kCommandBytes);
+        exec.useUdpBlocks();
     }
     static fakes::FakeBoard::Options options()
     {
@@ -92,6 +91,7 @@ void BM_Executor7Queue(benchmark::State &state)
         state.SkipWithError("fake board not reachable");
         return;
     }
+    r.exec.setStopped(true);
     for (auto _ : state) {
         r.queue();
         state.PauseTiming();
@@ -100,7 +100,7 @@ void BM_Executor7Queue(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * kCommands);
 }
-BENCHMARK(BM_Executor7Queue)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Executor7Queue)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Executor7Send(benchmark::State &state)
 {
@@ -109,17 +109,18 @@ void BM_Executor7Send(benchmark::State &state)
         state.SkipWithError("fake board not reachable");
         return;
     }
+    // Queueing sends each block as it fills; exeCurCmd sends the rest and
+    // waits for the list's end.
+    r.exec.setStopped(false);
     for (auto _ : state) {
-        state.PauseTiming();
         r.queue();
-        state.ResumeTiming();
-        if (!r.exec.exeCurCmd(true))
+        if (!r.exec.exeCurCmd(true) || r.exec.takeSendFailure())
             state.SkipWithError("a block was not acknowledged");
     }
     state.SetItemsProcessed(state.iterations() * kCommands);
     state.SetBytesProcessed(state.iterations() * kCommands * kCommandBytes);
 }
-BENCHMARK(BM_Executor7Send)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Executor7Send)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The wire alone: the same blocks, each after one state query.
 void BM_WireBlocks(benchmark::State &state)
@@ -151,6 +152,6 @@ void BM_WireBlocks(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kCommands);
     state.SetBytesProcessed(state.iterations() * kCommands * kCommandBytes);
 }
-BENCHMARK(BM_WireBlocks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WireBlocks)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -23,10 +23,7 @@ Executor7::~Executor7() = default;
 
 KmxCmd *Executor7::buffered(uint16_t code, uint16_t total)
 {
-    KmxCmd *cmd = new KmxCmd(code, false);
-    if (total > 4)
-        cmd->resize(uint16_t(total - 4), true);
-    return cmd;
+    return new KmxCmd(code, uint16_t(total > 4 ? total - 4 : 0));
 }
 
 bool Executor7::immediate(KmxCmd &cmd, uint8_t *reply, int &replyLen)

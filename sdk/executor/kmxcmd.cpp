@@ -21,6 +21,17 @@ KmxCmd::KmxCmd(uint16_t code, bool fixedForm)
     }
 }
 
+KmxCmd::KmxCmd(uint16_t code, uint16_t argumentLength)
+    : m_code(code), m_hostBigEndian(utils::isBigEndian()), m_fixedForm(false)
+{
+    m_length = uint16_t(argumentLength + 4);
+    m_buffer = new uint8_t[m_length]();
+    const uint16_t wire = utils::ut_htons(code);
+    std::memcpy(m_buffer, &wire, 2);
+    m_buffer[2] = uint8_t(m_length & 0xFF);
+    m_buffer[3] = m_flag;
+}
+
 KmxCmd::~KmxCmd() { delete[] m_buffer; }
 
 void KmxCmd::resize(uint16_t argumentLength, bool withHeader)

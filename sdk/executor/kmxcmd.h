@@ -16,6 +16,9 @@ public:
     // Fixed form: 12 bytes, the code in bytes 0-1. Header form: 4 bytes,
     // code, low byte of the length, flag.
     KmxCmd(uint16_t code, bool fixedForm);
+    // The same as the header form followed by resize(argumentLength, true),
+    // in one allocation: buffered commands are made this way.
+    KmxCmd(uint16_t code, uint16_t argumentLength);
     virtual ~KmxCmd();
     KmxCmd(const KmxCmd &) = delete;
     KmxCmd &operator=(const KmxCmd &) = delete;

@@ -16,6 +16,8 @@ TEST(KmxCmd, FormsAndResize)
     EXPECT_EQ(hex(bytesOf(&header)), "02 08 04 00");
     header.resize(4, true);
     EXPECT_EQ(hex(bytesOf(&header)), "02 08 08 00 00 00 00 00");
+    KmxCmd direct(uint16_t(0x0208), uint16_t(4));
+    EXPECT_EQ(hex(bytesOf(&direct)), "02 08 08 00 00 00 00 00");
     KmxCmd raw(0x0183, true);
     raw.resize(34, false);
     EXPECT_EQ(raw.length(), 38);
