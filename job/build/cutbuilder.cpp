@@ -373,6 +373,8 @@ void CutBuilder::build(CutPlan &plan, QList<Shape *> shapes, const Point2 &start
         progress.close();
     };
 
+    QSet<const CutSetting *> adjustedLayers;
+
     // 9. Each section by itself.
     for (int s = 0; s < sectionCount; ++s) {
         const int b = s * kSectionSpan;
@@ -397,8 +399,9 @@ void CutBuilder::build(CutPlan &plan, QList<Shape *> shapes, const Point2 &start
         splitPasses(plan, tree);
         std::stable_sort(plan.layers.begin(), plan.layers.end(),
                          [](const CutSetting *x, const CutSetting *y) { return x->priority < y->priority; });
-        if (s == 0)
-            adaptLayersToDevice(plan, protocol);
+        // The first section adjusts every copy; later ones the pass copies
+        // their split has just made.
+        adaptLayersToDevice(plan, protocol, adjustedLayers);
 
         QSet<Shape *> floodGroups;
         groupFills(plan, tree, floodGroups);

@@ -11,6 +11,7 @@
 #include <QSet>
 
 class CutOptimizer;
+class CutSetting;
 struct CutPlan;
 class JobDevice;
 class PathTree;
@@ -71,11 +72,20 @@ public:
     // Removes null entries and deletes items without a layer. False stops
     // the build.
     static bool checkDuplicatesAndOpenShapes(CutPlan &plan);
-    // STAND-IN (layer copy adjustment for the device): both change nothing.
+    // Layer copies for the device, first section only: image layers keep
+    // their first sub-layer unless a galvo device slices them in 3D.
     static void trimImageLayers(CutPlan &plan, JobDevice *protocol);
+    // Drops disabled sub-layers and switches off what the device or the
+    // preferences rule out. Copies in adjusted are left alone and every
+    // copy adjusted is added, so pass copies that later sections make are
+    // adjusted once too; the first call (adjusted empty) also fills
+    // layerHasTabs.
+    static void adaptLayersToDevice(CutPlan &plan, JobDevice *protocol,
+                                    QSet<const CutSetting *> &adjusted);
     static void adaptLayersToDevice(CutPlan &plan, JobDevice *protocol);
-    // STAND-IN (fill grouping of a section): changes nothing and makes no
-    // flood groups.
+    // Which outlines of each fill layer are filled as one region; the flood
+    // fill groups it makes are entered in floodGroups. The builder's tree is
+    // left unchanged.
     static void groupFills(CutPlan &plan, PathTree &tree, QSet<Shape *> &floodGroups);
     // STAND-IN (rasterising fill layers with the image raster pass): takes
     // every bitmap, every fill or offset-fill path and every flood group out

@@ -1,6 +1,6 @@
-// Stages of the cut builder whose real forms come with later work: the layer
-// adjustments, the fill grouping, the raster stage and the output finishing.
-// Each keeps its final signature and does only what the frame needs.
+// Stages of the cut builder whose real forms come with later work: the
+// raster stage and the output finishing. Each keeps its final signature and
+// does only what the frame needs.
 
 #include "job/build/cutbuilder.h"
 
@@ -29,25 +29,6 @@ bool isRasterItem(Shape *s, const QSet<Shape *> &floodGroups)
 }
 
 } // namespace
-
-// STAND-IN for the image layer trimming, owned by the layer copy adjustment:
-// void CutBuilder::trimImageLayers(CutPlan &plan, JobDevice *protocol).
-void CutBuilder::trimImageLayers(CutPlan &, JobDevice *)
-{
-}
-
-// STAND-IN for the layer copy adjustment to the device and preferences:
-// void CutBuilder::adaptLayersToDevice(CutPlan &plan, JobDevice *protocol).
-void CutBuilder::adaptLayersToDevice(CutPlan &, JobDevice *)
-{
-}
-
-// STAND-IN for the fill grouping of a section, owned by job ordering:
-// void CutBuilder::groupFills(CutPlan &plan, PathTree &tree,
-// QSet<Shape *> &floodGroups).
-void CutBuilder::groupFills(CutPlan &, PathTree &, QSet<Shape *> &)
-{
-}
 
 // STAND-IN for the raster stage, owned by the rasterising work:
 // void CutBuilder::rasterizeLayers(CutPlan &plan, JobDevice *protocol,

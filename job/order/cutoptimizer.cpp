@@ -1,14 +1,72 @@
-// Stand-in orderings: the list order for the coarse pass, the order graph's
-// order (lowest creation index among the ready items first) for the fine one.
+// The optimiser's run over its steps and the three key steps of the coarse
+// ordering: top-level group, layer priority and the shapes' own cut order.
 
 #include "job/order/cutoptimizer.h"
 
-#include "geometry/order/cutordergraph.h"
-#include "model/shapes/pathshape.h"
+#include "app/core/appstate.h"
+#include "app/core/progress.h"
+#include "app/core/rect2.h"
+#include "model/document/appprefs.h"
+#include "model/layers/cutsetting.h"
+#include "model/shapes/groupshape.h"
+#include "model/shapes/shape.h"
 
-#include <functional>
-#include <queue>
-#include <vector>
+#include <QDebug>
+#include <QHash>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Items without a layer have no priority; they go after every layer.
+constexpr int32_t kNoLayerPriority = std::numeric_limits<int32_t>::max();
+
+Point2 bedSize()
+{
+    return appState().workspace.bedSize;
+}
+
+Point2 centreOf(const Rect2 &r)
+{
+    return {r.x + r.width * 0.5f, r.y + r.height * 0.5f};
+}
+
+// Numbers the distinct values of the run ascending from first on and gives
+// every item the number of its value.
+template <typename ValueOf>
+void orderByValue(QList<Shape *> &items, int first, int last, ValueOf valueOf, bool logMissing)
+{
+    QList<int32_t> values;
+    for (int i = first; i < last; ++i)
+        values.append(valueOf(items.at(i)));
+    std::sort(values.begin(), values.end());
+    values.erase(std::unique(values.begin(), values.end()), values.end());
+    QHash<int32_t, int32_t> number;
+    int32_t next = first;
+    for (int32_t v : std::as_const(values))
+        number.insert(v, next++);
+    for (int i = first; i < last; ++i) {
+        const int32_t v = valueOf(items.at(i));
+        auto it = number.find(v);
+        if (it == number.end()) {
+            if (logMissing)
+                qDebug() << "OrderByLayer: found a layer that hasn't been ordered yet - possible?";
+            it = number.insert(v, next++);
+        }
+        items.at(i)->sortKey = it.value();
+    }
+}
+
+} // namespace
+
+CutOptimizer::CutOptimizer()
+{
+    direction.normalize();
+}
+
+CutOptimizer::~CutOptimizer() = default;
 
 void CutOptimizer::addStep(int32_t step)
 {
@@ -22,70 +80,138 @@ void CutOptimizer::setAxisWeights(bool galvo)
     weightY = galvo ? 1.0f : 1.5f;
 }
 
-void CutOptimizer::run()
+bool CutOptimizer::sortKeyLess(const Shape *a, const Shape *b)
 {
-    for (Shape *s : std::as_const(items))
-        if (s)
-            s->sortKey = 0;
-    if (orderGraph)
-        placeByGraph();
+    return a->sortKey < b->sortKey;
 }
 
-void CutOptimizer::placeByGraph()
+float CutOptimizer::snap(float v) const
 {
-    QSet<const void *> inList;
-    for (Shape *s : std::as_const(items))
-        if (s)
-            inList.insert(s);
+    // A grid of no size snaps nothing rather than dividing by it.
+    if (!(gridSize > 0.0f) || !std::isfinite(gridSize))
+        return v;
+    return std::round(v / gridSize) * gridSize;
+}
 
-    // Ready keys by creation index; layer-pass nodes go first, they place
-    // nothing and only release the next pass.
-    using Entry = std::pair<int64_t, const void *>;
-    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> ready;
-    auto push = [&](const void *key) {
-        const int64_t rank = inList.contains(key)
-                                 ? int64_t(static_cast<const Shape *>(key)->creationIndex)
-                                 : INT64_MIN;
-        ready.emplace(rank, key);
+float CutOptimizer::directionTerm(const Point2 &a) const
+{
+    return (referencePoint.x - snap(a.x)) * deviceDirection.x
+           + (referencePoint.y - snap(a.y)) * deviceDirection.y;
+}
+
+float CutOptimizer::weightedDistance(const Point2 &a) const
+{
+    return Point2((a.x - position.x) * weightX, (a.y - position.y) * weightY).length();
+}
+
+void CutOptimizer::run()
+{
+    items.removeAll(nullptr);
+    const AppPrefs *prefs = appState().prefs;
+    deviceDirection = prefs ? prefs->toDeviceCoords(direction) : direction;
+    const Point2 bed = bedSize();
+    referencePoint = Point2(bed.x * (deviceDirection.x + 0.5f), bed.y * (deviceDirection.y + 0.5f));
+    if (flags & OptimizeFlags::ByDirection)
+        position = referencePoint;
+    for (Shape *s : std::as_const(items))
+        s->sortKey = 0;
+
+    for (int32_t step : std::as_const(steps)) {
+        if (step < StepGroup || step > StepScore)
+            continue;
+        const int n = int(items.size());
+        for (int first = 0; first < n;) {
+            int last = first + 1;
+            const int32_t key = items.at(first)->sortKey;
+            while (last < n && items.at(last)->sortKey == key)
+                ++last;
+            switch (step) {
+            case StepGroup:
+                orderByGroup(first, last);
+                break;
+            case StepLayer:
+                orderByLayer(first, last);
+                break;
+            case StepPriority:
+                orderByPriority(first, last);
+                break;
+            default:
+                orderByScore(first, last);
+                break;
+            }
+            first = last;
+        }
+        std::stable_sort(items.begin(), items.end(), sortKeyLess);
+        if (progress && progress->wasCanceled())
+            break;
+    }
+}
+
+void CutOptimizer::orderByGroup(int first, int last)
+{
+    // Roots in the order they are first met, so ties go to the earliest.
+    QList<Shape *> roots;
+    QHash<Shape *, int32_t> number;
+    auto rootOf = [](Shape *item) {
+        Shape *root = item->ownerGroup;
+        while (root && root->parent)
+            root = root->parent;
+        return root;
     };
-    for (const void *key : std::as_const(orderGraph->ready))
-        push(key);
-
-    QList<Shape *> placed;
-    QSet<const void *> done;
-    QSet<const void *> released;
-    while (!ready.empty()) {
-        const void *key = ready.top().second;
-        ready.pop();
-        if (done.contains(key))
-            continue;
-        done.insert(key);
-        released.clear();
-        orderGraph->complete(key, released);
-        for (const void *r : std::as_const(released))
-            push(r);
-        if (inList.contains(key))
-            placed.append(static_cast<Shape *>(const_cast<void *>(key)));
+    for (int i = first; i < last; ++i) {
+        Shape *root = rootOf(items.at(i));
+        if (!roots.contains(root))
+            roots.append(root);
     }
-    // Items the graph never released keep their list order at the end.
-    for (Shape *s : std::as_const(items))
-        if (s && !done.contains(s))
-            placed.append(s);
-    items = placed;
-
-    for (qsizetype i = items.size() - 1; i >= 0; --i) {
-        if (items.at(i)->type() != ShapeType::Path)
-            continue;
-        auto *p = static_cast<PathShape *>(items.at(i));
-        if (p->prims.isEmpty())
-            continue;
-        const Prim &last = p->prims.last();
-        const Point2 a = p->vertexPoint(last.start);
-        const Point2 b = p->vertexPoint(last.end);
-        position = b;
-        Point2 d = b - a;
-        d.normalize();
-        travelDir = d;
-        break;
+    const Point2 bedCentre = bedSize() * 0.5f;
+    int32_t next = first;
+    while (!roots.isEmpty()) {
+        float best = kNoScore;
+        qsizetype chosen = -1;
+        Point2 chosenCentre;
+        for (qsizetype r = 0; r < roots.size(); ++r) {
+            Shape *root = roots.at(r);
+            const Point2 c = root ? centreOf(root->bounds()) : bedCentre;
+            float score = 0.0f;
+            if (flags & OptimizeFlags::ReduceTravel)
+                score = weightedDistance(c);
+            if (flags & OptimizeFlags::ByDirection)
+                score += directionTerm(c);
+            if (score < best) {
+                best = score;
+                chosen = r;
+                chosenCentre = c;
+            }
+        }
+        // Bounds that are not finite score nothing; the first root left is
+        // taken so the walk still ends.
+        if (chosen < 0) {
+            chosen = 0;
+            chosenCentre = roots.first() ? centreOf(roots.first()->bounds()) : bedCentre;
+        }
+        position = chosenCentre;
+        number.insert(roots.at(chosen), next++);
+        roots.removeAt(chosen);
     }
+    for (int i = first; i < last; ++i) {
+        Shape *item = items.at(i);
+        const auto it = number.constFind(rootOf(item));
+        if (it == number.constEnd()) {
+            qDebug() << "Couldn't assign shape order in group - this shouldn't be possible";
+            continue;
+        }
+        item->sortKey = it.value();
+    }
+}
+
+void CutOptimizer::orderByLayer(int first, int last)
+{
+    orderByValue(
+        items, first, last,
+        [](const Shape *s) { return s->layer ? s->layer->priority : kNoLayerPriority; }, true);
+}
+
+void CutOptimizer::orderByPriority(int first, int last)
+{
+    orderByValue(items, first, last, [](const Shape *s) { return s->cutOrder; }, false);
 }

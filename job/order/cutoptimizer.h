@@ -1,13 +1,8 @@
 #pragma once
 
-// The cut order optimiser's record as the builder fills it for the coarse
-// and the fine ordering.
-//
-// STAND-IN until the cut order optimiser lands (its owner replaces run()
-// and adds the four steps orderByGroup, orderByLayer, orderByPriority and
-// orderByScore over [first, last)). Until then the coarse ordering keeps the
-// list order with every sort key 0, and the fine ordering only honours the
-// order graph.
+// The cut order optimiser: the coarse ordering of a job by group, layer and
+// cut order, and the fine ordering of a section's paths by travel score under
+// the order graph and the containment tree, choosing entry and direction.
 
 #include "app/core/point2.h"
 
@@ -16,6 +11,7 @@
 #include <cstdint>
 
 class CutOrderGraph;
+class PathShape;
 class PathTree;
 class Progress;
 class Shape;
@@ -39,16 +35,39 @@ struct OptimizeFlags
     static constexpr uint32_t AllowReverse = 256;
 };
 
-// Short-lived, on the builder's stack; borrows everything but its lists.
+// Short-lived, on the builder's stack; owns only its two lists and borrows
+// the items, the graph, the tree and the dialog.
 class CutOptimizer
 {
 public:
-    CutOptimizer() = default;
+    // The score a candidate must beat to be chosen at all.
+    static constexpr float kNoScore = 1e23f;
+    static constexpr int kProgressIntervalMs = 250;
 
+    CutOptimizer();
+    ~CutOptimizer();
+
+    // Appends step unless the list holds it already.
     void addStep(int32_t step);
     void setAxisWeights(bool galvo);
     void setItems(const QList<Shape *> &list) { items = list; }
     void run();
+
+    // Each step orders the half-open range [first, last) of items by writing
+    // sort keys from first on.
+    void orderByGroup(int first, int last);
+    void orderByLayer(int first, int last);
+    void orderByPriority(int first, int last);
+    void orderByScore(int first, int last);
+
+    static bool sortKeyLess(const Shape *a, const Shape *b);
+    // Signs of the directions in which the path leaves and reaches the start
+    // vertex of primitive k, skipping moves under 2 mm on either axis.
+    static void pathEntryExitSigns(const PathShape *path, int k, Point2 &out, Point2 &in);
+
+    // Off by default: orderByScore then takes the fast search wherever the
+    // flags allow one. Tests switch it on to compare the two.
+    bool forcePlainScan = false;
 
     QList<Shape *> items;
     QList<int32_t> steps;
@@ -60,11 +79,18 @@ public:
     float weightY = 1.5f;
     Point2 position;
     Point2 travelDir;
+    Point2 deviceDirection;
+    Point2 referencePoint;
     PathTree *pathTree = nullptr;
     Progress *progress = nullptr;
     int progressBase = 0;
     int progressSpan = 0;
 
 private:
-    void placeByGraph();
+    class ScoreRun;
+    friend class ScoreRun;
+
+    float snap(float v) const;
+    float directionTerm(const Point2 &a) const;
+    float weightedDistance(const Point2 &a) const;
 };

@@ -4,6 +4,7 @@
 // and the document read, until the preferences store lands and replaces it.
 
 #include "app/core/appstate.h"
+#include "app/core/point2.h"
 #include "model/document/laserdevice.h"
 #include "model/document/projectsettings.h"
 
@@ -25,6 +26,12 @@ public:
     QString defaultFontName; // "DefaultFontName": the stand-in for a missing font
     bool mirrorX = false; // copies of the current device's origin flags, not stored
     bool mirrorY = false;
+    // A direction of the design as the device sees it: X negated when its
+    // origin is at the right, Y when it is at the bottom.
+    Point2 toDeviceCoords(const Point2 &p) const
+    {
+        return {mirrorX ? -p.x : p.x, mirrorY ? -p.y : p.y};
+    }
     bool saveSelectionPrefsToProject = false; // "SaveSelectionPrefsToProject"
     bool saveJobOriginPrefsToProject = false; // "SaveJobOriginPrefsToProject"
 

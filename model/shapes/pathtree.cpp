@@ -197,9 +197,40 @@ void PathTree::build(const QList<Shape *> &shapes, bool sameLayerOnly, bool skip
         qDebug() << "PathTree build:" << int(timer.elapsed());
 }
 
+void PathTree::copyFrom(const PathTree &other)
+{
+    if (&other == this)
+        return;
+    clear();
+    logTiming = other.logTiming;
+    markShapes = other.markShapes;
+    includeOpen = other.includeOpen;
+    fastContainment = other.fastContainment;
+    QHash<const PathTreeNode *, PathTreeNode *> copyOf;
+    copyOf.reserve(other.nodes.size());
+    nodes.reserve(other.nodes.size());
+    for (const PathTreeNode *n : other.nodes) {
+        auto *c = new PathTreeNode(*n);
+        copyOf.insert(n, c);
+        nodes.append(c);
+    }
+    for (PathTreeNode *c : std::as_const(nodes)) {
+        c->parent = copyOf.value(c->parent);
+        for (PathTreeNode *&child : c->children)
+            child = copyOf.value(child);
+        c->children.removeAll(nullptr);
+        if (c->shape)
+            nodeByShape.insert(c->shape, c);
+    }
+}
+
 bool PathTree::removeNode(PathTreeNode *node)
 {
-    const qsizetype at = nodes.indexOf(node);
+    // Nodes stay in input order, so the position is found by index; a list
+    // someone reordered still gets the linear search.
+    auto it = std::lower_bound(nodes.begin(), nodes.end(), node,
+                               [](const PathTreeNode *a, const PathTreeNode *b) { return a->index < b->index; });
+    qsizetype at = (it != nodes.end() && *it == node) ? qsizetype(it - nodes.begin()) : nodes.indexOf(node);
     if (at < 0)
         return false;
     if (node->parent)
@@ -218,6 +249,9 @@ bool PathTree::removeNode(PathTreeNode *node)
 
 bool PathTree::removeShape(Shape *shape)
 {
+    if (PathTreeNode *node = nodeByShape.value(shape))
+        return removeNode(node);
+    // A null shape names the first position that takes no part.
     for (PathTreeNode *node : std::as_const(nodes))
         if (node->shape == shape)
             return removeNode(node);

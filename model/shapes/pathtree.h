@@ -39,6 +39,9 @@ public:
     void build(const QList<Shape *> &shapes, bool sameLayerOnly, bool skipRasterOutlines,
                bool anyLayer, Progress *progress, int progressMin, int progressMax);
     void clear();
+    // Replaces this tree by a node-for-node copy of other, linked the same
+    // way; the shapes and paths stay borrowed, other is left as it is.
+    void copyFrom(const PathTree &other);
     // Children move up to the node's parent; depths and bits stay as they are.
     bool removeNode(PathTreeNode *node);
     bool removeShape(Shape *shape);

@@ -556,6 +556,8 @@ TEST_F(CutBuilderTest, FinishedPlanLayersAndPassCounts)
         keep.back()->layer = l;
         shapes.append(keep.back().get());
     }
+    // Only a galvo device keeps the angle steps of its copies.
+    device.galvo = true;
     CutPlan plan;
     build(plan, shapes);
     ASSERT_EQ(plan.layers.size(), 5);
