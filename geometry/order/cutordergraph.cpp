@@ -153,6 +153,14 @@ void CutOrderGraph::removeNode(const void *key)
 
 void CutOrderGraph::complete(const void *key, QSet<const void *> &released)
 {
+    std::vector<const void *> list;
+    complete(key, list);
+    for (const void *k : list)
+        released.insert(k);
+}
+
+void CutOrderGraph::complete(const void *key, std::vector<const void *> &released)
+{
     CutOrderNode *node = find(key);
     if (!node)
         return;
@@ -161,7 +169,7 @@ void CutOrderGraph::complete(const void *key, QSet<const void *> &released)
     for (CutOrderNode *d : waiting) {
         if (d->prerequisites.isEmpty()) {
             ready.insert(d->key);
-            released.insert(d->key);
+            released.push_back(d->key);
         }
     }
     freeNode(node);

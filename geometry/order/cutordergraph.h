@@ -7,7 +7,8 @@
 #include <QSet>
 
 #include <cstdint>
-#include <map>
+#include <unordered_map>
+#include <vector>
 
 // One item (kind 0) or layer pass (kind 1) of the graph. It waits for its
 // prerequisites; its dependents wait for it.
@@ -61,10 +62,14 @@ public:
     // key is done: its node goes, and each dependent left with no
     // prerequisite joins the ready set and released.
     void complete(const void *key, QSet<const void *> &released);
+    // The same, appending the released keys; spares a set per call where
+    // completions come one after another.
+    void complete(const void *key, std::vector<const void *> &released);
 
     // Keys whose prerequisites are all done; filled while the order is walked.
     QSet<const void *> ready;
-    std::map<const void *, CutOrderNode *> nodes; // owned
+    // Hashed: completing nodes one by one is the ordering's inner loop.
+    std::unordered_map<const void *, CutOrderNode *> nodes; // owned
     QSet<CutOrderNode *> ends;
 
     // Nodes alive in the whole program.

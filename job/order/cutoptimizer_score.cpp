@@ -90,6 +90,11 @@ class CutOptimizer::ScoreRun
 {
 public:
     ScoreRun(CutOptimizer &o, int first, int last) : m_o(o), m_first(first), m_last(last) {}
+    ~ScoreRun()
+    {
+        if (m_o.pathTree && !m_treeRemovals.isEmpty())
+            m_o.pathTree->removeShapes(m_treeRemovals);
+    }
     void run();
 
 private:
@@ -110,7 +115,7 @@ private:
     bool plainScan(Choice &choice);
     bool gridSearch(Choice &choice);
     void place(const Choice &choice);
-    void release(QList<const void *> pending);
+    void release();
 
     // ---- entry-point grid ----
     void buildGrid();
@@ -132,6 +137,8 @@ private:
     QHash<const void *, int> m_posOf;
     QSet<const void *> m_readyOutside;
     float m_bendWeight = kBendWeightStart;
+    std::vector<const void *> m_pending;
+    QList<Shape *> m_treeRemovals;
 
     bool m_useGrid = false;
     int m_columns = 0;
@@ -481,10 +488,10 @@ void CutOptimizer::ScoreRun::buildGrid()
         }
         ++paths;
     }
-    // About two entry points per cell.
+    // About one entry point in two cells.
     const double w = std::max(double(extent.width), 1e-3);
     const double h = std::max(double(extent.height), 1e-3);
-    const double cell = std::sqrt(w * h * 2.0 / std::max(paths, 1));
+    const double cell = std::sqrt(w * h * 0.5 / std::max(paths, 1));
     m_columns = int(std::clamp(std::ceil(w / cell), 1.0, 1024.0));
     m_rows = int(std::clamp(std::ceil(h / cell), 1.0, 1024.0));
     m_originX = extent.x;
@@ -565,14 +572,23 @@ bool CutOptimizer::ScoreRun::gridSearch(Choice &choice)
     const Point2 P = m_o.position;
     const int pc = column(P.x);
     const int pr = row(P.y);
-    const double ringStep = std::min(double(m_cellW) * m_o.weightX, double(m_cellH) * m_o.weightY);
+    const double wx = m_o.weightX, wy = m_o.weightY;
+    // Slack for the rounding of the cell look-up, far above it: the cells
+    // are at least 1e-4 of the coordinates.
+    const double slack = 0.01 * std::min(double(m_cellW), double(m_cellH)) * std::max(wx, wy);
     const int maxRing = std::max({pc, m_columns - 1 - pc, pr, m_rows - 1 - pr});
     for (int r = 0; r <= maxRing; ++r) {
-        // Every entry point in ring r lies at least r - 1 cells off P's cell
-        // on one axis; one more cell of slack covers the rounding of the
-        // cell look-up.
-        if (have && r >= 2 && double(r - 2) * ringStep > double(choice.score))
-            break;
+        if (have && r >= 1) {
+            // Entry points in ring r and beyond lie outside the block of
+            // cells within r - 1 of P's cell, so at least this far off.
+            const double left = double(P.x) - (double(m_originX) + double(pc - r + 1) * m_cellW);
+            const double right = double(m_originX) + double(pc + r) * m_cellW - double(P.x);
+            const double below = double(P.y) - (double(m_originY) + double(pr - r + 1) * m_cellH);
+            const double above = double(m_originY) + double(pr + r) * m_cellH - double(P.y);
+            const double bound = std::min(wx * std::min(left, right), wy * std::min(below, above)) - slack;
+            if (bound > double(choice.score))
+                break;
+        }
         const int c0 = pc - r, c1 = pc + r, r0 = pr - r, r1 = pr + r;
         for (int y = std::max(r0, 0); y <= std::min(r1, m_rows - 1); ++y) {
             const bool edgeRow = y == r0 || y == r1;
@@ -598,6 +614,9 @@ void CutOptimizer::ScoreRun::place(const Choice &choice)
 {
     CutOptimizer &o = m_o;
     auto *p = static_cast<PathShape *>(m_cands[size_t(choice.pos)]);
+    // Filed under the entry points it had when it became ready.
+    if (m_useGrid && m_ready[size_t(choice.pos)])
+        unfileEntries(choice.pos);
     if (choice.k > 0)
         p->rotateStartTo(choice.k);
     if (choice.reversed)
@@ -608,8 +627,14 @@ void CutOptimizer::ScoreRun::place(const Choice &choice)
             const Rect2 b = node->path->bounds();
             m_bendWeight = std::min(kBendWeightMax, 2.0f * std::max(b.width, b.height));
         }
-        if (o.flags & OptimizeFlags::InnerToOuter)
-            o.pathTree->removeShape(p);
+        if (o.flags & OptimizeFlags::InnerToOuter) {
+            // A node with neither parent nor children changes nobody's
+            // links: its removal waits for one compaction at the end.
+            if (node && !node->parent && node->children.isEmpty())
+                m_treeRemovals.append(p);
+            else
+                o.pathTree->removeShape(p);
+        }
         m_node[size_t(choice.pos)] = nullptr;
     }
     if (!p->prims.isEmpty()) {
@@ -617,34 +642,29 @@ void CutOptimizer::ScoreRun::place(const Choice &choice)
         o.position = p->vertexPoint(lastPrim.end);
         o.travelDir = normalised(o.position - p->vertexPoint(lastPrim.start));
     }
-    if (m_useGrid && m_ready[size_t(choice.pos)])
-        unfileEntries(choice.pos);
     m_alive[size_t(choice.pos)] = 0;
     m_ready[size_t(choice.pos)] = 0;
 
     if (!o.orderGraph)
         return;
-    QSet<const void *> released;
-    o.orderGraph->complete(p, released);
-    release(QList<const void *>(released.cbegin(), released.cend()));
+    m_pending.clear();
+    o.orderGraph->complete(p, m_pending);
+    release();
 }
 
-void CutOptimizer::ScoreRun::release(QList<const void *> pending)
+void CutOptimizer::ScoreRun::release()
 {
     // Layer passes place nothing: completing one at once hands on what
     // waited for it.
     CutOptimizer &o = m_o;
-    while (!pending.isEmpty()) {
-        const void *key = pending.takeLast();
+    while (!m_pending.empty()) {
+        const void *key = m_pending.back();
+        m_pending.pop_back();
         const CutOrderNode *node = o.orderGraph->find(key);
-        if (node && node->kind == CutOrderGraph::LayerPassNode) {
-            QSet<const void *> more;
-            o.orderGraph->complete(key, more);
-            for (const void *m : std::as_const(more))
-                pending.append(m);
-        } else if (node) {
+        if (node && node->kind == CutOrderGraph::LayerPassNode)
+            o.orderGraph->complete(key, m_pending);
+        else if (node)
             markReady(key);
-        }
     }
 }
 
@@ -675,13 +695,13 @@ void CutOptimizer::ScoreRun::run()
     // ready from the start; unless it is completed here, the passes after
     // it would never become ready.
     if (o.orderGraph) {
-        QList<const void *> emptyPasses;
+        m_pending.clear();
         for (const void *key : std::as_const(o.orderGraph->ready)) {
             const CutOrderNode *node = o.orderGraph->find(key);
             if (node && node->kind == CutOrderGraph::LayerPassNode)
-                emptyPasses.append(key);
+                m_pending.push_back(key);
         }
-        release(emptyPasses);
+        release();
     }
 
     int remaining = count;

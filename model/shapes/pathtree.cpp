@@ -247,6 +247,29 @@ bool PathTree::removeNode(PathTreeNode *node)
     return true;
 }
 
+void PathTree::removeShapes(const QList<Shape *> &shapes)
+{
+    QSet<PathTreeNode *> gone;
+    for (Shape *shape : shapes) {
+        PathTreeNode *node = nodeByShape.value(shape);
+        if (!node || gone.contains(node))
+            continue;
+        if (node->parent)
+            node->parent->children.removeAll(node);
+        for (PathTreeNode *child : std::as_const(node->children)) {
+            child->parent = node->parent;
+            if (node->parent)
+                node->parent->children.append(child);
+        }
+        nodeByShape.remove(shape);
+        gone.insert(node);
+    }
+    if (gone.isEmpty())
+        return;
+    nodes.removeIf([&gone](PathTreeNode *n) { return gone.contains(n); });
+    qDeleteAll(gone);
+}
+
 bool PathTree::removeShape(Shape *shape)
 {
     if (PathTreeNode *node = nodeByShape.value(shape))

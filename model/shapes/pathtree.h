@@ -45,6 +45,8 @@ public:
     // Children move up to the node's parent; depths and bits stay as they are.
     bool removeNode(PathTreeNode *node);
     bool removeShape(Shape *shape);
+    // As removeShape for each, in order, with the node list compacted once.
+    void removeShapes(const QList<Shape *> &shapes);
     bool replaceShape(Shape *oldShape, Shape *newShape);
 
     bool logTiming = true;
