@@ -118,3 +118,28 @@ TEST_F(PathTreeTest, LogsItsBuildTime)
     ASSERT_FALSE(capture.lines().isEmpty());
     EXPECT_TRUE(capture.lines().last().startsWith("PathTree build:"));
 }
+
+TEST_F(PathTreeTest, CopyIsNodeForNodeAndLeavesTheSourceAlone)
+{
+    PathPtr outer = squarePath(0, 0, 30), middle = squarePath(5, 5, 20), inner = squarePath(10, 10, 5);
+    PathTree tree;
+    tree.logTiming = false;
+    tree.build({outer.get(), middle.get(), inner.get()}, false, false, true, nullptr, 0, 0);
+    PathTree copy;
+    copy.copyFrom(tree);
+    ASSERT_EQ(copy.nodes.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NE(copy.nodes[i], tree.nodes[i]);
+        EXPECT_EQ(copy.nodes[i]->shape, tree.nodes[i]->shape);
+        EXPECT_EQ(copy.nodes[i]->depth, tree.nodes[i]->depth);
+    }
+    EXPECT_EQ(copy.nodes[2]->parent, copy.nodes[1]);
+    EXPECT_EQ(copy.nodeByShape.value(middle.get()), copy.nodes[1]);
+    copy.removeShape(middle.get());
+    EXPECT_EQ(copy.nodes[1]->parent, copy.nodes[0]);
+    EXPECT_EQ(tree.nodes.size(), 3);
+    EXPECT_EQ(tree.nodes[2]->parent, tree.nodes[1]);
+    copy.removeShapes({outer.get(), inner.get()});
+    EXPECT_TRUE(copy.nodes.isEmpty());
+    EXPECT_TRUE(copy.nodeByShape.isEmpty());
+}
