@@ -149,11 +149,19 @@ private:
     float m_cellH = 1.0f;
     struct Cell
     {
-        std::vector<int> entries;
+        // Each entry point with its candidate: its distance is read here,
+        // without touching the path, and it equals the score's own.
+        struct Entry
+        {
+            int pos;
+            Point2 point;
+        };
+        std::vector<Entry> entries;
         Rect2 extent;
         bool hasExtent = false;
     };
     std::vector<Cell> m_cells;
+    std::vector<int> m_rowEntries;
     std::vector<int> m_noPrims; // ready candidates without primitives score 0
     std::vector<uint32_t> m_seen;
     uint32_t m_stamp = 0;
@@ -507,6 +515,7 @@ void CutOptimizer::ScoreRun::buildGrid()
         return;
     }
     m_cells.assign(size_t(m_columns) * size_t(m_rows), Cell());
+    m_rowEntries.assign(size_t(m_rows), 0);
     m_seen.assign(m_cands.size(), 0);
 }
 
@@ -529,8 +538,13 @@ void CutOptimizer::ScoreRun::fileEntries(int pos)
     for (int i = 0; i < count; ++i) {
         const int cellIndex = row(pts[i].y) * m_columns + column(pts[i].x);
         Cell &cell = m_cells[size_t(cellIndex)];
-        if (std::find(cell.entries.begin(), cell.entries.end(), pos) == cell.entries.end())
-            cell.entries.push_back(pos);
+        const bool filed = std::any_of(cell.entries.begin(), cell.entries.end(), [&](const Cell::Entry &e) {
+            return e.pos == pos && e.point == pts[i];
+        });
+        if (!filed) {
+            cell.entries.push_back({pos, pts[i]});
+            ++m_rowEntries[size_t(cellIndex / m_columns)];
+        }
         // The extent holds the real points, so its nearest point bounds
         // their distance exactly, rounding included.
         if (!cell.hasExtent) {
@@ -554,11 +568,16 @@ void CutOptimizer::ScoreRun::unfileEntries(int pos)
     if (p->startVertex >= 0 && p->startVertex < p->verts.size())
         pts[count++] = p->vertexPoint(p->startVertex);
     for (int i = 0; i < count; ++i) {
-        auto &entries = m_cells[size_t(row(pts[i].y) * m_columns + column(pts[i].x))].entries;
-        const auto it = std::find(entries.begin(), entries.end(), pos);
-        if (it != entries.end()) {
-            *it = entries.back();
-            entries.pop_back();
+        const int y = row(pts[i].y);
+        auto &entries = m_cells[size_t(y * m_columns + column(pts[i].x))].entries;
+        for (size_t e = 0; e < entries.size();) {
+            if (entries[e].pos == pos) {
+                entries[e] = entries.back();
+                entries.pop_back();
+                --m_rowEntries[size_t(y)];
+            } else {
+                ++e;
+            }
         }
     }
 }
@@ -591,6 +610,9 @@ bool CutOptimizer::ScoreRun::gridSearch(Choice &choice)
         }
         const int c0 = pc - r, c1 = pc + r, r0 = pr - r, r1 = pr + r;
         for (int y = std::max(r0, 0); y <= std::min(r1, m_rows - 1); ++y) {
+            // Late in a section most rows are empty; they cost one look.
+            if (m_rowEntries[size_t(y)] == 0)
+                continue;
             const bool edgeRow = y == r0 || y == r1;
             for (int x = std::max(c0, 0); x <= std::min(c1, m_columns - 1); ++x) {
                 if (!edgeRow && x != c0 && x != c1) {
@@ -602,8 +624,13 @@ bool CutOptimizer::ScoreRun::gridSearch(Choice &choice)
                     continue;
                 if (have && m_o.weightedDistance(nearestInRect(cell.extent, P)) > choice.score)
                     continue;
-                for (int pos : cell.entries)
-                    tryCandidate(pos, choice, have);
+                for (const Cell::Entry &e : cell.entries) {
+                    // The score is the distance to one of its filed points;
+                    // a point farther than the best cannot be that one.
+                    if (have && m_o.weightedDistance(e.point) > choice.score)
+                        continue;
+                    tryCandidate(e.pos, choice, have);
+                }
             }
         }
     }
