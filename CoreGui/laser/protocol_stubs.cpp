@@ -5,26 +5,6 @@
 
 Protocol_Dummy::Protocol_Dummy() : PlaceholderProtocol(QStringLiteral("No Machine")) {}
 Protocol_Dummy::~Protocol_Dummy() = default;
-Protocol_CanCam::Protocol_CanCam() : PlaceholderProtocol(QStringLiteral("CanCam")) {}
-Protocol_CanCam::~Protocol_CanCam() = default;
-Protocol_GCode_Custom::Protocol_GCode_Custom() : PlaceholderProtocol(QStringLiteral("Custom GCode")) {}
-Protocol_GCode_Custom::~Protocol_GCode_Custom() = default;
-Protocol_Gerbil_STM::Protocol_Gerbil_STM() : PlaceholderProtocol(QStringLiteral("Gerbil-STM")) {}
-Protocol_Gerbil_STM::~Protocol_Gerbil_STM() = default;
-Protocol_GRBL::Protocol_GRBL() : PlaceholderProtocol(QStringLiteral("GRBL")) {}
-Protocol_GRBL::~Protocol_GRBL() = default;
-Protocol_GRBL_LPC::Protocol_GRBL_LPC() : PlaceholderProtocol(QStringLiteral("GRBL-LPC")) {}
-Protocol_GRBL_LPC::~Protocol_GRBL_LPC() = default;
-Protocol_GRBL_M3::Protocol_GRBL_M3() : PlaceholderProtocol(QStringLiteral("GRBL-M3 (1.1e or earlier)")) {}
-Protocol_GRBL_M3::~Protocol_GRBL_M3() = default;
-Protocol_LinuxCNC::Protocol_LinuxCNC() : PlaceholderProtocol(QStringLiteral("LinuxCNC")) {}
-Protocol_LinuxCNC::~Protocol_LinuxCNC() = default;
-Protocol_Marlin::Protocol_Marlin() : PlaceholderProtocol(QStringLiteral("Marlin")) {}
-Protocol_Marlin::~Protocol_Marlin() = default;
-Protocol_Smoothie::Protocol_Smoothie() : PlaceholderProtocol(QStringLiteral("Smoothieware")) {}
-Protocol_Smoothie::~Protocol_Smoothie() = default;
-Protocol_SnapMaker::Protocol_SnapMaker() : PlaceholderProtocol(QStringLiteral("SnapMaker")) {}
-Protocol_SnapMaker::~Protocol_SnapMaker() = default;
 Protocol_TVKFiber::Protocol_TVKFiber() : PlaceholderProtocol(QStringLiteral("TVKFiber")) {}
 Protocol_TVKFiber::~Protocol_TVKFiber() = default;
 Protocol_Tessaly::Protocol_Tessaly() : PlaceholderProtocol(QStringLiteral("Tessaly 2")) {}

@@ -5,6 +5,9 @@
 // operation until the real class replaces its line here.
 
 #include "CoreGui/laser/protocol.h"
+// The real classes of the types that left this list.
+#include "CoreGui/laser/gcode/protocol_gcode_custom.h"
+#include "CoreGui/laser/gcode/protocol_gcode_flavours.h"
 
 // The required operations answered as a protocol that cannot reach its
 // machine: no moves, no position, jobs not accepted (2), no file type.
@@ -36,76 +39,6 @@ public:
     Protocol_Dummy();
     ~Protocol_Dummy() override;
     bool allowsCommunication() const override { return false; }
-};
-
-class Protocol_CanCam : public PlaceholderProtocol
-{
-public:
-    Protocol_CanCam();
-    ~Protocol_CanCam() override;
-};
-
-class Protocol_GCode_Custom : public PlaceholderProtocol
-{
-public:
-    Protocol_GCode_Custom();
-    ~Protocol_GCode_Custom() override;
-};
-
-class Protocol_Gerbil_STM : public PlaceholderProtocol
-{
-public:
-    Protocol_Gerbil_STM();
-    ~Protocol_Gerbil_STM() override;
-};
-
-class Protocol_GRBL : public PlaceholderProtocol
-{
-public:
-    Protocol_GRBL();
-    ~Protocol_GRBL() override;
-};
-
-class Protocol_GRBL_LPC : public PlaceholderProtocol
-{
-public:
-    Protocol_GRBL_LPC();
-    ~Protocol_GRBL_LPC() override;
-};
-
-class Protocol_GRBL_M3 : public PlaceholderProtocol
-{
-public:
-    Protocol_GRBL_M3();
-    ~Protocol_GRBL_M3() override;
-};
-
-class Protocol_LinuxCNC : public PlaceholderProtocol
-{
-public:
-    Protocol_LinuxCNC();
-    ~Protocol_LinuxCNC() override;
-};
-
-class Protocol_Marlin : public PlaceholderProtocol
-{
-public:
-    Protocol_Marlin();
-    ~Protocol_Marlin() override;
-};
-
-class Protocol_Smoothie : public PlaceholderProtocol
-{
-public:
-    Protocol_Smoothie();
-    ~Protocol_Smoothie() override;
-};
-
-class Protocol_SnapMaker : public PlaceholderProtocol
-{
-public:
-    Protocol_SnapMaker();
-    ~Protocol_SnapMaker() override;
 };
 
 class Protocol_TVKFiber : public PlaceholderProtocol

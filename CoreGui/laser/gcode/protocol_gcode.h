@@ -1,0 +1,89 @@
+#pragma once
+
+// The fixed G-code flavours' common text: the output primitives each flavour
+// may replace, the preamble, the body writer over the plan's items and the
+// job end, and the job entry with its header.
+
+#include "CoreGui/laser/gcode/protocol_gcode_base.h"
+#include "app/core/point2.h"
+
+#include <QImage>
+
+class PathShape;
+class Shape;
+class Units;
+
+// Stand-in (Raster II): the job preview. Until it exists the image is null,
+// its PNG empty, and the SnapMaker thumbnail line is left out.
+QImage gcodeJobPreviewImage(const QList<Shape *> &items, int widthPx, int heightPx);
+
+class Protocol_GCode : public Protocol_GCode_Base
+{
+    Q_OBJECT
+public:
+    Protocol_GCode();
+    ~Protocol_GCode() override;
+
+    bool GenerateCuts(CutPlan &plan, JobOptions &options, QByteArray &out, bool flag) override;
+    // The whole job for the plan's items, in cutting order; always true.
+    bool generateJob(const QList<Shape *> &items, JobOptions &options, QByteArray &out);
+    void writeJobBody(const QList<Shape *> &items, QByteArray &out);
+    QByteArray finishMoveCommand(int startFromMode) override;
+    QByteArray positionQueryCommand() const override { return QByteArrayLiteral("?\n"); }
+    QByteArray statusQueryCommand() const override { return QByteArrayLiteral("?\n"); }
+
+    virtual bool endsWithM2() const { return true; }
+    virtual bool dwellInMilliseconds() const { return true; }
+    virtual void writePreamble(const QList<Shape *> &items, int startFromMode, QByteArray &out);
+    virtual void writeJobEnd(const QList<Shape *> &items, int startFromMode, QByteArray &out);
+    virtual void writeMove(int motion, const Point2 &target, QByteArray &out, bool hasZ, float z,
+                           bool force);
+    virtual void moveZ(float z, QByteArray &out);
+    virtual void writeRasterSegment(int on, const Point2 &target, QByteArray &out,
+                                    bool rapidForBlank);
+    virtual void firePulse(float powerPercent, float milliseconds, QByteArray &out);
+    virtual void setLaserState(int state, QByteArray &out, bool force);
+    // Burns count steps of one line with a power each (clustering).
+    void writeClusterSegment(int on, const Point2 &target, int count, const float *powers,
+                             QByteArray &out, bool rapidForBlank);
+    // Cut-through at an entry's start or end is a pulse, not a dwell.
+    virtual bool pulsesCutThrough() const { return false; }
+
+    // Tracking of what the text written so far leaves in the controller.
+    double lastX = 0.0;
+    double lastY = 0.0;
+    double lastZ = 100.0;
+    float lastFeed = 1.0f;
+    float lastPower = -1.0f;
+    // Job settings the body reads from the device.
+    bool zEnabled = false;
+    bool negativeZ = false;
+
+protected:
+    const Units &units() const;
+    float lengthFactor() const;
+    // Speed in mm/s to the F value (units per minute).
+    float feedValue(float mmPerSecond) const;
+    void writeFeed(float mmPerSecond, QByteArray &out);
+    // Power percent to the S value text.
+    virtual int powerDecimals() const { return sDecimals; }
+    void writePowerValue(float percent, QByteArray &out);
+    // X with its letter; returns the kept value in millimetres.
+    double writeXWord(double value, QByteArray &out);
+    // Y with the rotary letter rule; returns the kept value in millimetres.
+    double writeYWord(double value, QByteArray &out);
+    char yWordLetter() const;
+    void writeDwell(float milliseconds, QByteArray &out);
+    // Feed of a move that turns the rotary A axis.
+    float rotaryFeed(double dx, double dy) const;
+
+private:
+    void writeVectorPasses(PathShape *path, int entry, int pass, int firstPrim, bool backwards,
+                           float base, float span, float powerScale, QByteArray &out);
+    void writeRaster(PathShape *path, int firstPrim, bool clustered, float base, float span,
+                     float powerScale, QByteArray &out);
+    void writeOvercut(PathShape *path, float overcut, float base, float span, float powerScale,
+                      QByteArray &out);
+    Point2 m_lastVertex;
+    bool m_hasLastVertex = false;
+};

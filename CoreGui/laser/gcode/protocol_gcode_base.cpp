@@ -1,0 +1,305 @@
+// The G-code family's shared settings, number writer, thread readings and
+// the hand-over of commands to the stream thread.
+
+#include "CoreGui/laser/gcode/protocol_gcode_base.h"
+
+#include "CoreGui/laser/connection/connection.h"
+#include "CoreGui/laser/gcode/protocol_gcode_thread.h"
+#include "app/core/appstate.h"
+#include "app/core/debuglog.h"
+#include "model/document/laserdevice.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QMutexLocker>
+
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+// Larger than any bed in any unit; beyond it a number is a fault of the plan.
+constexpr float kLargestWrittenValue = 1.0e9f;
+
+constexpr int64_t kPow10[] = {1,      10,      100,      1000,      10000,
+                              100000, 1000000, 10000000, 100000000, 1000000000};
+
+} // namespace
+
+Protocol_GCode_Base::Protocol_GCode_Base() = default;
+
+Protocol_GCode_Base::~Protocol_GCode_Base() { stopStreamThread(); }
+
+void Protocol_GCode_Base::stopStreamThread()
+{
+    if (!streamThread)
+        return;
+    streamThread->quitRequested = true;
+    // Every wait of the run loop is short, so this last resort never fires
+    // in practice.
+    if (!streamThread->wait(kGCodeThreadStopWaitMs)) {
+        streamThread->terminate();
+        streamThread->wait();
+    }
+    delete streamThread;
+    streamThread = nullptr;
+}
+
+void Protocol_GCode_Base::setConnection(Connection *c)
+{
+    connection = c;
+    if (c && allowsCommunication())
+        c->start();
+}
+
+void Protocol_GCode_Base::setDevice(LaserDevice *d)
+{
+    device = d;
+    pollStatus = d ? d->positionTimerEnable : false;
+}
+
+void Protocol_GCode_Base::setOutputAxes(int swap, bool negative)
+{
+    swapXY = swap != 0;
+    negativeWorkspace = negative;
+    xLetter = swapXY ? 'Y' : 'X';
+    yLetter = swapXY ? 'X' : 'Y';
+    axisSign = negative ? -1.0f : 1.0f;
+}
+
+bool Protocol_GCode_Base::readBool(const char *key, bool &field) const
+{
+    return device && device->getSettingBool(key, field);
+}
+
+bool Protocol_GCode_Base::readFloat(const char *key, float &field) const
+{
+    return device && device->getSettingFloat(key, field);
+}
+
+bool Protocol_GCode_Base::readInt(const char *key, int32_t &field) const
+{
+    return device && device->getSettingInt(key, field);
+}
+
+void Protocol_GCode_Base::loadBaseSettings()
+{
+    readFloat("UserOriginX", userOriginX);
+    readFloat("UserOriginY", userOriginY);
+    readBool("EnableUserFinish", enableUserFinish);
+    readFloat("UserFinishX", userFinishX);
+    readFloat("UserFinishY", userFinishY);
+    if (supportsSValueScale())
+        readFloat("S_Scale", sMax);
+    skipWhite = false;
+    readBool("SkipWhiteFlag", skipWhite);
+    skipWhiteSpeed = 0.0f;
+    readFloat("SkipWhiteSpeed", skipWhiteSpeed);
+    skipWhiteRapid = skipWhite && skipWhiteSpeed == 0.0f;
+    useG0ForOverscan = false;
+    readBool("UseG0ForOverscan", useG0ForOverscan);
+    readBool("EnableGrblJCommand", enableGrblJog);
+    readBool("SmoothieClustering", clustering);
+    readBool("GCodeClustering", clustering);
+    readBool("ForceSValueOutput", forceSValue);
+    optimizeZ = false;
+    readBool("OptimizeZ", optimizeZ);
+    if (device)
+        homeOnConnect = device->homeOnStartup;
+    transferModeSetting = 0;
+    if (device) {
+        const QJsonValue v = device->settings.value(QStringLiteral("TransferMode"));
+        if (v.isDouble())
+            transferModeSetting = v.toDouble() != 0.0 ? 1 : 0;
+    }
+    bool swap = false, negative = false;
+    if (LaserDevice *current = appState().device) {
+        current->getSettingBool("NegativeWorkspace", negative);
+        current->getSettingBool("SwapXYOutput", swap);
+    }
+    setOutputAxes(swap ? 1 : 0, negative);
+}
+
+void Protocol_GCode_Base::loadDeviceSettings() { loadBaseSettings(); }
+
+bool Protocol_GCode_Base::init()
+{
+    loadDeviceSettings();
+    if (!connection)
+        return false;
+    if (!streamThread) {
+        streamThread = createStreamThread();
+        if (!streamThread)
+            return false;
+        streamThread->start(QThread::HighPriority);
+    }
+    return true;
+}
+
+void Protocol_GCode_Base::setBaudRate(int rate)
+{
+    baudRateSetting = rate;
+    if (device)
+        device->setSettingInt("BaudRate", rate);
+}
+
+void Protocol_GCode_Base::setSValueScale(float scale)
+{
+    sMax = scale;
+    if (device)
+        device->setSettingFloat("S_Scale", scale);
+}
+
+bool Protocol_GCode_Base::setRotarySettings(bool enabled, int32_t axis, float steps, float diameter)
+{
+    if (!device)
+        return false;
+    device->setSettingBool("rotaryMode", enabled);
+    device->setSettingInt("rotaryAxis", axis);
+    device->setSettingFloat("rotarySteps", steps);
+    device->setSettingFloat("rotaryDiameter", diameter);
+    return true;
+}
+
+bool Protocol_GCode_Base::setRotaryEnabled(bool on)
+{
+    if (!device)
+        return false;
+    device->setSettingBool("rotaryMode", on);
+    return true;
+}
+
+bool Protocol_GCode_Base::setAuxiliaryMode(bool on)
+{
+    if (!device)
+        return false;
+    auxiliaryMode = on;
+    return true;
+}
+
+bool Protocol_GCode_Base::isConnected() const
+{
+    return streamThread && streamThread->connected.load();
+}
+
+bool Protocol_GCode_Base::isBusy() const
+{
+    return streamThread && (streamThread->busy.load() || streamThread->resetRequired.load());
+}
+
+bool Protocol_GCode_Base::isPaused() const
+{
+    return streamThread && streamThread->pauseRequested.load();
+}
+
+float Protocol_GCode_Base::jobProgress() const
+{
+    return streamThread ? streamThread->progress.load() : -1.0f;
+}
+
+float Protocol_GCode_Base::elapsedJobTime() const
+{
+    return streamThread ? streamThread->elapsedSeconds.load() : -1.0f;
+}
+
+float Protocol_GCode_Base::remainingJobTime() const
+{
+    return streamThread ? streamThread->remainingSeconds.load() : -1.0f;
+}
+
+void Protocol_GCode_Base::checkMachineSize(float bedWidth, float bedHeight, float travelX,
+                                           float travelY)
+{
+    float w = std::round(bedWidth), h = std::round(bedHeight);
+    float tx = std::round(travelX), ty = std::round(travelY);
+    bool swap = false;
+    if (device)
+        device->getSettingBool("SwapXYOutput", swap);
+    if (swap)
+        std::swap(tx, ty);
+    machineSizeMismatch = w != tx || h != ty;
+    machineBedWidth = w;
+    machineTravelX = tx;
+    machineTravelY = ty;
+    if (machineSizeMismatch && msgCallback)
+        msgCallback->postMessage(tr("Machine size mismatch"), -3);
+}
+
+QByteArray Protocol_GCode_Base::toolCommand(bool, bool) const { return {}; }
+QByteArray Protocol_GCode_Base::airCommand(bool) const { return {}; }
+QByteArray Protocol_GCode_Base::finishMoveCommand(int) { return {}; }
+
+void Protocol_GCode_Base::fetchMachineSettings()
+{
+    if (!streamThread)
+        return;
+    if (debugLogFlag)
+        qDebug() << "issuing settings query";
+    setPendingCommand(QByteArrayLiteral("$$\n"));
+    streamThread->sendCommandBuffer();
+}
+
+bool Protocol_GCode_Base::nearlyEqual(float a, float b) { return std::fabs(a - b) < 0.0025f; }
+
+float Protocol_GCode_Base::formatNumber(float value, int decimals, QByteArray &out) const
+{
+    const int d = std::min(std::abs(decimals), 9);
+    if (!std::isfinite(value) || std::fabs(value) > kLargestWrittenValue) {
+        qWarning() << "G-code number out of range, written as 0:" << value;
+        out += '0';
+        return 0.0f;
+    }
+    const int64_t scale = kPow10[d];
+    int64_t whole = int64_t(value); // truncates toward zero
+    int64_t fraction = std::llround(std::fabs(value - float(whole)) * float(scale));
+    if (fraction >= scale) {
+        fraction = 0;
+        whole += value < 0.0f ? -1 : 1;
+    }
+    char buf[32];
+    int n = 0;
+    if (value < 0.0f)
+        buf[n++] = '-';
+    char digits[20];
+    int nd = 0;
+    uint64_t w = uint64_t(whole < 0 ? -whole : whole);
+    do {
+        digits[nd++] = char('0' + w % 10);
+        w /= 10;
+    } while (w);
+    const bool leadingZeroOnly = nd == 1 && digits[0] == '0';
+    const bool hasFraction = d > 0 && fraction > 0;
+    if (!(omitLeadingZero && leadingZeroOnly && hasFraction))
+        while (nd)
+            buf[n++] = digits[--nd];
+    if (hasFraction) {
+        buf[n++] = '.';
+        int64_t rest = fraction;
+        for (int k = d - 1; k >= 0 && rest; --k) {
+            buf[n++] = char('0' + rest / kPow10[k]);
+            rest %= kPow10[k];
+        }
+    }
+    out.append(buf, n);
+    const float fscale = float(scale);
+    return std::round(value * fscale) / fscale;
+}
+
+void Protocol_GCode_Base::setPendingCommand(const QByteArray &text)
+{
+    QMutexLocker lock(&commandLock);
+    pendingCommand = text;
+}
+
+QByteArray Protocol_GCode_Base::takePendingCommand() const
+{
+    QMutexLocker lock(&commandLock);
+    return pendingCommand;
+}
+
+void Protocol_GCode_Base::handOverCommand(const QByteArray &text, bool stream)
+{
+    setPendingCommand(text);
+    sendIsStream = stream;
+    sendRequested.store(true, std::memory_order_release);
+}

@@ -1,0 +1,232 @@
+#pragma once
+
+// What every G-code controller shares: the family's settings fields and their
+// device keys, the number writer, the command texts' slots, and the fields the
+// protocol hands over to its stream thread.
+
+#include "CoreGui/laser/protocol.h"
+#include "app/core/rect2.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMutex>
+#include <QString>
+
+#include <array>
+#include <atomic>
+
+class Protocol_GCode_Thread;
+class CutSetting;
+class Shape;
+
+// Work offset, machine position and work position (X, Y, Z, fourth axis),
+// then an extra offset of the fourth axis.
+struct GCodeReportedPositions
+{
+    std::array<std::array<float, 4>, 3> axes{};
+    float extra = 0.0f;
+};
+
+class Protocol_GCode_Base : public Protocol
+{
+    Q_OBJECT
+public:
+    Protocol_GCode_Base();
+    // Ends the stream thread.
+    ~Protocol_GCode_Base() override;
+
+    // ---- Protocol operations answered by the family ----
+    void setConnection(Connection *c) override;
+    void loadDeviceSettings() override;
+    void setDevice(LaserDevice *d) override;
+    bool isGCodeDialect() const override { return true; }
+    // negative flips both written X and Y.
+    void setOutputAxes(int swap, bool negative) override;
+    bool init() override;
+    bool supportsAutoPort() const override { return false; }
+    bool hasZAxis() const override { return true; }
+    // Every G-code protocol streams; the "TransferMode" setting only chooses
+    // line-by-line streaming (transferModeSetting).
+    int transferMode() const override { return 1; }
+    bool supportsBaudRate() const override { return true; }
+    int baudRate() const override { return baudRateSetting; }
+    void setBaudRate(int rate) override;
+    // Also whether "S_Scale" is read; false unless a flavour says so.
+    bool supportsSValueScale() const override { return false; }
+    float sValueScale() const override { return sMax; }
+    void setSValueScale(float scale) override;
+    bool setRotarySettings(bool enabled, int32_t axis, float steps, float diameter) override;
+    bool setRotaryEnabled(bool on) override;
+    bool hasWorkOffset() const override { return workOffsetKnown.load(); }
+    bool isConnected() const override;
+    bool isBusy() const override;
+    bool isPaused() const override;
+    float jobProgress() const override;
+    float elapsedJobTime() const override;
+    float remainingJobTime() const override;
+    void setJobTimeEstimate(float seconds) override { jobTimeEstimate = seconds; }
+
+    // Stand-ins: positions, jogs and homing come with G-code III, machine
+    // files with G-code II.
+    bool position(float &, float &, std::optional<float> &, std::optional<float> &) override
+    {
+        return false;
+    }
+    bool JogXY(float, float, float, float, int) override { return false; }
+    bool JogZ(float, float, float, int) override { return false; }
+    bool home(float) override { return false; }
+    QString machineFileType() const override { return QString(); }
+    QStringList machineFileFilter() const override { return {}; }
+    // Stand-in (G-code II): the queue and its flow control are not built yet.
+    int sendJobData(const QByteArray &, bool, bool) override { return 2; }
+
+    // Stores the flag when a device is set.
+    bool setAuxiliaryMode(bool on);
+    // Compares the bed with the firmware's travel (whole millimetres) and
+    // reports "Machine size mismatch" (code -3) when they differ.
+    void checkMachineSize(float bedWidth, float bedHeight, float travelX, float travelY);
+
+    // ---- the family's own operations ----
+    virtual QByteArray homeCommand() const { return {}; }
+    virtual QByteArray abortCommand() const { return {}; }
+    virtual QByteArray toolCommand(bool on, bool dynamic) const;
+    virtual QByteArray laserModeCommand() const { return QByteArrayLiteral("M4"); }
+    virtual QByteArray airCommand(bool on) const;
+    virtual QByteArray focusCommand() const { return {}; }
+    virtual QByteArray positionQueryCommand() const { return {}; }
+    virtual QByteArray statusQueryCommand() const { return {}; }
+    virtual QByteArray pauseCommand() const { return {}; }
+    virtual QByteArray resumeCommand() const { return {}; }
+    // Return to the finish or start position at the end of a job.
+    virtual QByteArray finishMoveCommand(int startFromMode);
+    virtual bool offersJogCommandOption() const { return false; }
+    virtual bool isGrblFlavour() const { return false; }
+    // The custom flavour's number (1 "grbl" ... 10 "masso"); 0 for the others.
+    virtual int customFlavour() const { return 0; }
+    virtual bool requestStatusReport() { return false; }
+    // Asks the controller for its settings through the stream thread.
+    virtual void fetchMachineSettings();
+    virtual void sendConnectCommands() {}
+    virtual bool reportsInches() const { return false; }
+    // Stand-ins (G-code IV and II): no flavour here reads its configuration.
+    virtual bool readsMachineConfiguration() const { return false; }
+    virtual void parseMachineConfiguration() {}
+    // Made at init; null for a flavour without one. The caller owns it.
+    virtual Protocol_GCode_Thread *createStreamThread() { return nullptr; }
+
+    // Appends value with |decimals| digits (no trailing zeros, "-0" for a
+    // small negative) and returns the value as written.
+    float formatNumber(float value, int decimals, QByteArray &out) const;
+    static bool nearlyEqual(float a, float b);
+
+    // Hands a command to the stream thread: the text first, the request flag
+    // after it. Stand-in for the command layer of G-code II.
+    void handOverCommand(const QByteArray &text, bool stream);
+    QByteArray takePendingCommand() const;
+    void setPendingCommand(const QByteArray &text);
+
+    // ---- settings fields ----
+    QString controllerName; // guarded by nameLock; written by the thread
+    mutable QMutex nameLock;
+    float originShiftX = 0.0f;
+    float originShiftY = 0.0f;
+    Rect2 jobBounds;
+    QByteArray axisLetters = QByteArrayLiteral("XYZAB");
+    int32_t variablePowerMode = 1;
+    bool constantPowerLayer = false;
+    float sMax = 1.0f;
+    std::atomic<bool> homeOnConnect{true};
+    bool enableUserFinish = true;
+    bool omitLeadingZero = false;
+    bool suppressRepeatedMotion = false;
+    bool skipWhite = false;
+    bool useG0ForOverscan = false;
+    bool skipWhiteRapid = false;
+    bool clustering = false;
+    bool optimizeZ = false;
+    bool enableGrblJog = false;
+    bool snapmakerOutput = false;
+    bool forceSValue = false;
+    float skipWhiteSpeed = 0.0f;
+    float userOriginX = 0.0f;
+    float userOriginY = 0.0f;
+    float userFinishX = 0.0f;
+    float userFinishY = 0.0f;
+    // "TransferMode": 1 streams line by line.
+    int32_t transferModeSetting = 0;
+    int32_t baudRateSetting = 115200;
+    int32_t targetBufferSize = 128;
+    bool relativeMode = false;
+    bool relativeZ = true;
+    float speed = 0.0f;
+    float power = 0.0f;
+    float outputOffsetX = 0.0f;
+    float outputOffsetY = 0.0f;
+    float outputOffsetZ = 0.0f;
+    int32_t motionState = 0;
+    int32_t clusterMax = 8;
+    bool rotaryOutput = false; // the job's rotary output ("rotaryEnabled")
+    char rotaryLetter = 'Y';
+    float rotaryScale = 1.0f;
+    float rotaryCircumference = 100.0f;
+    bool swapXY = false;
+    bool negativeWorkspace = false;
+    char xLetter = 'X';
+    char yLetter = 'Y';
+    float axisSign = 1.0f;
+    Protocol_GCode_Thread *streamThread = nullptr; // owned
+    int32_t coordDecimals = 3;
+    int32_t sDecimals = 1;
+    bool auxiliaryMode = false;
+    // The layer being written, for command texts that read it.
+    CutSetting *currentLayer = nullptr; // not owned
+    // Where a job starts in Z, and where a resumed job picks up (the job-start
+    // record does not carry these yet).
+    float startZ = 0.0f;
+    bool resumeFromHere = false;
+    int32_t resumeEntry = 0;
+    int32_t resumePass = 0;
+    int32_t resumePrimitive = 0;
+    bool machineSizeMismatch = false;
+    float machineBedWidth = 0.0f;
+    float machineTravelX = 0.0f;
+    float machineTravelY = 0.0f;
+    // "AllowSettingsFetch" of the GRBL kinds: "$$" at connect.
+    bool allowSettingsFetch = false;
+
+    // ---- shared with the stream thread ----
+    QByteArray pendingCommand; // guarded by commandLock
+    mutable QMutex commandLock;
+    std::atomic<bool> sendRequested{false};
+    std::atomic<bool> sendIsStream{false};
+    std::atomic<bool> connectedReady{true};
+    std::atomic<bool> lastReplyOk{false};
+    std::atomic<bool> jobActive{false};
+    QList<QByteArray> jobSegments; // guarded by jobLock
+    QMutex jobLock;
+    std::atomic<int32_t> jobBytesTotal{0};
+    std::atomic<int32_t> jobBytesDone{0};
+    std::atomic<float> jobTimeEstimate{-1.0f};
+    std::atomic<bool> inchMode{true};
+    std::atomic<bool> workOffsetKnown{false};
+    std::atomic<bool> echoCommands{false};
+    std::atomic<bool> pollStatus{false};
+    std::atomic<bool> wakeWithNewline{false};
+    GCodeReportedPositions reportedPositions; // guarded by positionLock
+    float toolLengthOffset = 0.0f;
+    mutable QMutex positionLock;
+
+protected:
+    // Ends the thread; the most derived class with state calls it first so the
+    // thread never sees a half-destroyed owner.
+    void stopStreamThread();
+    // Reads one setting of the expected JSON type; false leaves the field.
+    bool readBool(const char *key, bool &field) const;
+    bool readFloat(const char *key, float &field) const;
+    bool readInt(const char *key, int32_t &field) const;
+    // The family steps of loadDeviceSettings; the classes add theirs after.
+    void loadBaseSettings();
+};
+
+// Longest time the owner waits for its thread before the last resort.
+inline constexpr int kGCodeThreadStopWaitMs = 1000;

@@ -1,0 +1,103 @@
+#pragma once
+
+// The custom G-code flavour: a controller driven through user-editable
+// command blocks, with the flavour chosen from the profile set.
+
+#include "CoreGui/laser/gcode/gcodesettings.h"
+#include "CoreGui/laser/gcode/gcodevariables.h"
+#include "CoreGui/laser/gcode/protocol_gcode_base.h"
+#include "app/core/point2.h"
+
+#include <memory>
+
+class Protocol_GCode_Custom : public Protocol_GCode_Base
+{
+    // No meta-object of its own: type checks see it as Protocol_GCode_Base.
+public:
+    Protocol_GCode_Custom();
+    ~Protocol_GCode_Custom() override;
+
+    QString name() const override { return QStringLiteral("Custom GCode"); }
+    bool isCustomGCode() const override { return true; }
+    void setDevice(LaserDevice *d) override;
+    void loadDeviceSettings() override;
+    void setConnection(Connection *c) override;
+    bool allowsCommunication() const override;
+    bool isGrblController() const override;
+    bool isGrblFlavour() const override;
+    int customFlavour() const override { return profiles->selected(); }
+    bool offersJogCommandOption() const override { return isGrblController(); }
+    bool acceptsAxis(int axis) const override { return isGrblFlavour() && axis < 3; }
+    bool isSoftLimitError(const QString &reply) const override;
+    bool supportsSValueScale() const override { return true; }
+    bool usesMachineCoordinates() const override { return supportsG53; }
+    bool requestStatusReport() override;
+    void sendConnectCommands() override;
+    Protocol_GCode_Thread *createStreamThread() override;
+
+    QByteArray homeCommand() const override { return blockCommand(QStringLiteral("home")); }
+    QByteArray toolCommand(bool on, bool dynamic) const override;
+    QByteArray laserModeCommand() const override { return {}; }
+    QByteArray airCommand(bool on) const override;
+    QByteArray positionQueryCommand() const override;
+    QByteArray statusQueryCommand() const override;
+    QByteArray pauseCommand() const override { return blockCommand(QStringLiteral("pause")); }
+    QByteArray resumeCommand() const override { return blockCommand(QStringLiteral("resume")); }
+
+    bool GenerateCuts(CutPlan &plan, JobOptions &options, QByteArray &out, bool flag) override;
+    bool generateJob(const QList<Shape *> &items, JobOptions &options, QByteArray &out);
+    // Stand-ins (G-code III): the custom preamble and body write nothing yet.
+    void writePreamble(const QList<Shape *> &items, int startFromMode, QByteArray &out);
+    void writeJobBody(const QList<Shape *> &items, QByteArray &out);
+    void writeJobEnd(const QList<Shape *> &items, int startFromMode, QByteArray &out);
+
+    // The output primitives, through the variables and the blocks.
+    void writeMove(int motion, float x, float y, QByteArray &out, float z, bool force);
+    void moveZ(float z, QByteArray &out);
+    void writeRasterSegment(int on, const Point2 &target, QByteArray &out, bool rapidForBlank,
+                            bool raster);
+    void firePulse(float powerPercent, float milliseconds, QByteArray &out);
+
+    // "G53" before a move in machine coordinates, where the flavour has it.
+    bool appendG53Prefix(QByteArray &out) const;
+    // The custom number writer: the rules of formatNumber.
+    float formatCustomNumber(float value, int decimals, QByteArray &out) const;
+    // Stand-in (G-code III): reads nothing yet; the construction values stay.
+    void loadCustomSettings();
+
+    std::unique_ptr<GCodeSettings> settings;
+    std::unique_ptr<GCodeVariables> jobVariables;
+    std::unique_ptr<GCodeVariables> commandVariables;
+    std::unique_ptr<GCodeVariables> actionVariables;
+    std::unique_ptr<GCodeProfileSet> profiles;
+    GCodeProfileConfig flavourConfig;
+    QChar commentStart = QLatin1Char(';');
+    QChar commentEnd;
+    bool suppressComments = false;
+    bool verboseOutput = true;
+    bool saveSingleFile = false;
+    bool supportsContinuousJogXY = false;
+    bool supportsContinuousJogZ = false;
+    bool supportsContinuousJogA = false;
+    bool dwellIsMilliseconds = false;
+    bool toolStateIsAutomatic = false;
+    bool supportsG53 = true;
+    bool outputToolChange = true;
+    bool hasToolLengthProbe = false;
+    bool hasATC = false;
+    bool spindleManualCtrl = false;
+    bool abortVacOff = true;
+    bool abortCoolantOff = true;
+    bool hasCoolant = false;
+    bool hasAir = false;
+    bool hasVacuum = false;
+    bool useAltToolOn = false;
+    // Tracking of the custom primitives.
+    double lastZ = 100.0;
+
+private:
+    QByteArray blockCommand(const QString &key) const;
+    void selectFlavour(const LaserDevice *d);
+    bool emitInto(const char *key, QByteArray &out, GCodeVariables &vars, bool force);
+    float lengthFactor() const;
+};

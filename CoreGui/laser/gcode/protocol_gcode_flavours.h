@@ -1,0 +1,177 @@
+#pragma once
+
+// The nine fixed G-code flavours: GRBL and its variants, the Marlin family,
+// Smoothieware and CanCam, each with its construction values and command
+// texts, and the Marlin family and CanCam with their own output primitives.
+
+#include "CoreGui/laser/gcode/protocol_gcode.h"
+
+class Protocol_GRBL : public Protocol_GCode
+{
+    Q_OBJECT
+public:
+    Protocol_GRBL();
+    ~Protocol_GRBL() override;
+
+    QString name() const override { return QStringLiteral("GRBL"); }
+    void setConnection(Connection *c) override;
+    bool isGrblController() const override { return true; }
+    bool supportsSValueScale() const override { return true; }
+    bool acceptsAxis(int axis) const override { return axis < 3; }
+    bool isSoftLimitError(const QString &reply) const override;
+    QMap<char, int> axisSettingNumbers(const QMap<int, double> &settings) const override;
+    bool offersJogCommandOption() const override { return true; }
+    bool dwellInMilliseconds() const override { return false; }
+    bool pulsesCutThrough() const override { return true; }
+    Protocol_GCode_Thread *createStreamThread() override;
+
+    QByteArray homeCommand() const override { return QByteArrayLiteral("$H\n"); }
+    QByteArray abortCommand() const override { return QByteArray(1, '\x18'); }
+    QByteArray toolCommand(bool on, bool dynamic) const override;
+    QByteArray laserModeCommand() const override;
+    QByteArray airCommand(bool on) const override;
+    QByteArray positionQueryCommand() const override { return QByteArrayLiteral("?\n"); }
+    QByteArray statusQueryCommand() const override { return QByteArrayLiteral("?\n"); }
+    QByteArray pauseCommand() const override;
+    QByteArray resumeCommand() const override;
+};
+
+class Protocol_GRBL_M3 : public Protocol_GRBL
+{
+    Q_OBJECT
+public:
+    Protocol_GRBL_M3();
+    ~Protocol_GRBL_M3() override;
+    QString name() const override { return QStringLiteral("GRBL-M3 (1.1e or earlier)"); }
+    bool offersJogCommandOption() const override { return false; }
+};
+
+class Protocol_GRBL_LPC : public Protocol_GRBL
+{
+    Q_OBJECT
+public:
+    Protocol_GRBL_LPC();
+    ~Protocol_GRBL_LPC() override;
+    QString name() const override { return QStringLiteral("GRBL-LPC"); }
+};
+
+class Protocol_Gerbil_STM : public Protocol_GRBL
+{
+    Q_OBJECT
+public:
+    Protocol_Gerbil_STM();
+    ~Protocol_Gerbil_STM() override;
+    QString name() const override { return QStringLiteral("Gerbil-STM"); }
+    void setConnection(Connection *c) override;
+    bool dwellInMilliseconds() const override { return true; }
+};
+
+class Protocol_Marlin : public Protocol_GCode
+{
+    Q_OBJECT
+public:
+    Protocol_Marlin();
+    ~Protocol_Marlin() override;
+
+    QString name() const override { return QStringLiteral("Marlin"); }
+    void loadDeviceSettings() override;
+    bool supportsSValueScale() const override { return true; }
+    bool endsWithM2() const override { return false; }
+    Protocol_GCode_Thread *createStreamThread() override;
+
+    QByteArray homeCommand() const override { return QByteArrayLiteral("G28\n"); }
+    QByteArray toolCommand(bool on, bool dynamic) const override;
+    QByteArray airCommand(bool on) const override;
+    QByteArray positionQueryCommand() const override { return QByteArrayLiteral("M114\n"); }
+    QByteArray statusQueryCommand() const override { return QByteArrayLiteral("M114\n"); }
+    QByteArray finishMoveCommand(int startFromMode) override;
+
+    void writePreamble(const QList<Shape *> &items, int startFromMode, QByteArray &out) override;
+    void writeMove(int motion, const Point2 &target, QByteArray &out, bool hasZ, float z,
+                   bool force) override;
+    void moveZ(float z, QByteArray &out) override;
+    void writeRasterSegment(int on, const Point2 &target, QByteArray &out,
+                            bool rapidForBlank) override;
+    void setLaserState(int state, QByteArray &out, bool force) override;
+
+    bool marlinUseM3 = false;
+    bool marlinInlinePower = false;
+    int32_t marlinToolIndex = 0;
+
+protected:
+    int powerDecimals() const override { return 3; }
+    // X, then a blank and the rotary letter with Y; the SnapMaker rotary
+    // puts X on the rotary letter.
+    void writeMarlinXY(double x, double y, bool writeX, bool writeY, QByteArray &out);
+};
+
+class Protocol_LinuxCNC : public Protocol_Marlin
+{
+    Q_OBJECT
+public:
+    Protocol_LinuxCNC();
+    ~Protocol_LinuxCNC() override;
+    QString name() const override { return QStringLiteral("LinuxCNC"); }
+    bool allowsCommunication() const override { return false; }
+    QByteArray toolCommand(bool on, bool dynamic) const override;
+    void setLaserState(int state, QByteArray &out, bool force) override;
+
+protected:
+    int powerDecimals() const override { return 1; }
+};
+
+class Protocol_SnapMaker : public Protocol_Marlin
+{
+    Q_OBJECT
+public:
+    Protocol_SnapMaker();
+    ~Protocol_SnapMaker() override;
+    QString name() const override { return QStringLiteral("SnapMaker"); }
+    bool supportsRotaryAxis(int axis) const override { return axis == 1 || axis == 4; }
+    QByteArray toolCommand(bool on, bool dynamic) const override;
+    QByteArray airCommand(bool on) const override;
+};
+
+class Protocol_Smoothie : public Protocol_GCode
+{
+    Q_OBJECT
+public:
+    Protocol_Smoothie();
+    ~Protocol_Smoothie() override;
+
+    QString name() const override { return QStringLiteral("Smoothieware"); }
+    void loadDeviceSettings() override;
+    bool dwellInMilliseconds() const override { return false; }
+    bool pulsesCutThrough() const override { return true; }
+    Protocol_GCode_Thread *createStreamThread() override;
+    void firePulse(float powerPercent, float milliseconds, QByteArray &out) override;
+
+    QByteArray homeCommand() const override { return QByteArrayLiteral("$X\nG28.2 XY\n"); }
+    QByteArray abortCommand() const override { return QByteArray(1, '\x18'); }
+    QByteArray toolCommand(bool on, bool dynamic) const override;
+    QByteArray airCommand(bool on) const override;
+    QByteArray positionQueryCommand() const override { return QByteArrayLiteral("G21\n?\n"); }
+    QByteArray statusQueryCommand() const override { return QByteArrayLiteral("G21\n?\n"); }
+
+    float fireStroke = 0.01f;
+};
+
+class Protocol_CanCam : public Protocol_GCode
+{
+    Q_OBJECT
+public:
+    Protocol_CanCam();
+    ~Protocol_CanCam() override;
+
+    QString name() const override { return QStringLiteral("CanCam"); }
+    bool supportsSValueScale() const override { return true; }
+    Protocol_GCode_Thread *createStreamThread() override;
+    QByteArray toolCommand(bool on, bool dynamic) const override;
+    QByteArray positionQueryCommand() const override { return QByteArrayLiteral("?\n"); }
+    QByteArray statusQueryCommand() const override { return QByteArrayLiteral("?\n"); }
+
+    void writeMove(int motion, const Point2 &target, QByteArray &out, bool hasZ, float z,
+                   bool force) override;
+    void writeRasterSegment(int on, const Point2 &target, QByteArray &out,
+                            bool rapidForBlank) override;
+};

@@ -1,0 +1,463 @@
+// The G-code stream thread's run loop: connect steps, homing, idle polling,
+// single commands and the hand-over around a stream.
+
+#include "CoreGui/laser/gcode/protocol_gcode_thread.h"
+
+#include "CoreGui/laser/connection/connection.h"
+#include "CoreGui/laser/gcode/protocol_gcode_base.h"
+#include "app/core/debuglog.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QMutexLocker>
+
+namespace {
+
+constexpr int kChunk = 256;
+constexpr int kOneWriteLimit = 1024;
+constexpr int kStatusResendMs = 200;
+constexpr int kPollPeriodMs = 500;
+
+QString threadText(const char *text)
+{
+    return QCoreApplication::translate("gcode_thread", text);
+}
+
+bool isHelpBanner(const QByteArray &line)
+{
+    if (!line.startsWith("Grbl "))
+        return false;
+    const qsizetype pos = line.indexOf("['$' for help]", std::max<qsizetype>(0, line.size() - 15));
+    return pos > 0;
+}
+
+} // namespace
+
+Protocol_GCode_Thread::Protocol_GCode_Thread(Protocol_GCode_Base *o) : owner(o) {}
+
+Protocol_GCode_Thread::~Protocol_GCode_Thread() = default;
+
+bool Protocol_GCode_Thread::isSmoothieDialect() const
+{
+    return owner->isCustomGCode() && owner->customFlavour() == 5;
+}
+
+bool Protocol_GCode_Thread::isGrblDialect() const
+{
+    return owner->isCustomGCode() && owner->isGrblController();
+}
+
+void Protocol_GCode_Thread::post(const QString &text, int level) const
+{
+    if (owner->msgCallback)
+        owner->msgCallback->postMessage(text, level);
+}
+
+void Protocol_GCode_Thread::logState(const char *text) const
+{
+    if (!debugLogFlag)
+        return;
+    qDebug().nospace() << text << " busy: " << int(busy.load()) << " state: " << state.load();
+}
+
+void Protocol_GCode_Thread::echo(const QByteArray &bytes) const
+{
+    if (echoToConsole)
+        post(QString::fromUtf8(bytes), 0);
+}
+
+bool Protocol_GCode_Thread::writeAll(const char *data, int len)
+{
+    int done = 0;
+    while (done < len) {
+        if (quitRequested || !connection || !connection->isOpen())
+            return false;
+        connection->waitForWriteSpace(len - done);
+        const int n = connection->write(data + done, len - done);
+        if (n <= 0) {
+            QThread::msleep(1);
+            continue;
+        }
+        done += n;
+    }
+    return true;
+}
+
+void Protocol_GCode_Thread::scanUnitsMode(const QByteArray &command)
+{
+    for (qsizetype i = command.indexOf("G2"); i >= 0; i = command.indexOf("G2", i + 1)) {
+        if (i + 2 >= command.size())
+            break;
+        const char unit = command[i + 2];
+        const bool digitFollows = i + 3 < command.size() && std::isdigit(uchar(command[i + 3]));
+        if (digitFollows)
+            continue;
+        if (unit == '0')
+            owner->inchMode = true;
+        else if (unit == '1')
+            owner->inchMode = false;
+    }
+}
+
+void Protocol_GCode_Thread::sendCommandBuffer()
+{
+    busy = true;
+    owner->sendRequested = false;
+    owner->connectedReady = false;
+    owner->lastReplyOk = false;
+    statusQueryPending = false;
+    const QByteArray buffer = owner->takePendingCommand();
+    const int len = int(buffer.size());
+    if (len > 0 && len < kOneWriteLimit) {
+        writeAll(buffer.constData(), len);
+        echo(buffer);
+        if (len < 3 && buffer[0] == '\x18') {
+            // A soft reset gets no reply.
+            owner->connectedReady = true;
+            busy = false;
+            return;
+        }
+        if (len < 3 && buffer[0] == '?') {
+            statusQueryPending = true;
+            statusQueryTimer.start();
+        }
+    } else {
+        int sent = 0;
+        while (sent < len) {
+            if (quitRequested || !connection || !connection->isOpen())
+                break;
+            const int n = std::min(kChunk, len - sent);
+            connection->waitForWriteSpace(n);
+            const int taken = connection->write(buffer.constData() + sent, n);
+            if (taken <= 0) {
+                QThread::msleep(1);
+                continue;
+            }
+            echo(buffer.mid(sent, taken));
+            sent += taken;
+            progress = 1.0f - float(len - sent) / float(len);
+        }
+    }
+    progress = 1.0f;
+    state = AwaitingReply;
+    logState("Waiting for response...");
+}
+
+bool Protocol_GCode_Thread::classifyReply(const QByteArray &line, bool echoLine, bool)
+{
+    const QByteArray t = line.trimmed();
+    if (t.isEmpty())
+        return false;
+    if (t.startsWith("ok")) {
+        owner->lastReplyOk = true;
+        if (echoLine)
+            post(QString::fromUtf8(t), 0);
+        return true;
+    }
+    if (t.size() >= 2 && (t.startsWith("er") || t.startsWith("AL"))) {
+        owner->lastReplyOk = false;
+        post(QString::fromUtf8(t), 2);
+        return true;
+    }
+    if (t.startsWith('<')) {
+        parseStatusReport(t);
+        statusQueryPending = false;
+        return false;
+    }
+    if (echoLine)
+        post(QString::fromUtf8(t), 0);
+    return false;
+}
+
+void Protocol_GCode_Thread::handleGreeting()
+{
+    QByteArray line;
+    bool any = false;
+    while (connection && connection->readLine(line)) {
+        any = true;
+        QByteArray t = line;
+        while (!t.isEmpty() && (std::isspace(uchar(t.back())) || t.back() == '\0'))
+            t.chop(1);
+        classifyReply(t, true, true);
+        const bool answer = t.startsWith("ok") || t.startsWith("er") || t.startsWith("AL") ||
+                            (m100Mode && t.size() >= 2 && t[0] == 'M' && std::isdigit(uchar(t[1])));
+        const bool banner = isHelpBanner(t);
+        if (banner)
+            bannerSeen = true;
+        if (answer || banner) {
+            replySeen = true;
+            busy = false;
+            owner->connectedReady = true;
+        }
+        if (state != Connecting)
+            state = Ready;
+    }
+    if (!any) {
+        QThread::msleep(5);
+        if (statusQueryPending && statusQueryTimer.elapsed() > kStatusResendMs)
+            sendCommandBuffer();
+    }
+}
+
+void Protocol_GCode_Thread::requestPosition()
+{
+    if (statusPollSuppressed || !connection)
+        return;
+    const QByteArray query = owner->positionQueryCommand();
+    if (query.isEmpty())
+        return;
+    writeAll(query.constData(), int(query.size()));
+    QElapsedTimer wait;
+    wait.start();
+    QByteArray line;
+    while (wait.elapsed() < kStatusResendMs && !quitRequested) {
+        if (!connection->readLine(line)) {
+            QThread::msleep(5);
+            continue;
+        }
+        const QByteArray t = line.trimmed();
+        classifyReply(t, false, false);
+        if (t.size() >= 2 && t.startsWith("ok"))
+            break;
+    }
+}
+
+void Protocol_GCode_Thread::streamJob()
+{
+    // Stand-in (G-code II): the streamers are not built; the queued job is
+    // dropped and the request answered, so the loop does not stream it again.
+    {
+        QMutexLocker lock(&owner->jobLock);
+        owner->jobSegments.clear();
+    }
+    owner->sendRequested = false;
+    owner->sendIsStream = false;
+}
+
+void Protocol_GCode_Thread::runConnectStep()
+{
+    switch (initStep) {
+    case 0:
+        if (owner->isGrblController()) {
+            if (debugLogFlag)
+                qDebug() << "issuing buffer check";
+            owner->setPendingCommand(QByteArrayLiteral("$I\n"));
+            sendCommandBuffer();
+        } else if (owner->usesXToolDialect()) {
+            if (debugLogFlag)
+                qDebug() << "issuing IP check";
+            owner->setPendingCommand(QByteArrayLiteral("M2002\nM100\n"));
+            sendCommandBuffer();
+            m100Mode = true;
+        }
+        initStep = 1;
+        break;
+    case 1:
+        if (owner->isGrblController()) {
+            if (owner->allowSettingsFetch) {
+                owner->fetchMachineSettings();
+                QThread::msleep(400);
+            }
+            if (debugLogFlag)
+                qDebug() << "Issuing NGC query";
+            owner->setPendingCommand(QByteArrayLiteral("$#\n"));
+            sendCommandBuffer();
+            QThread::msleep(400);
+        }
+        initStep = 2;
+        break;
+    case 2:
+        if (owner->readsMachineConfiguration())
+            owner->parseMachineConfiguration();
+        initStep = 3;
+        break;
+    case 3: {
+        owner->sendConnectCommands();
+        initStep = 4;
+        const QByteArray home = owner->homeCommand();
+        // A flavour without a home command would wait for a reply that
+        // never comes.
+        if (!owner->homeOnConnect || home.isEmpty())
+            break;
+        busy = true;
+        owner->connectedReady = false;
+        owner->sendRequested = false;
+        owner->lastReplyOk = false;
+        post(threadText("Homing"), 0);
+        writeAll(home.constData(), int(home.size()));
+        echo(home);
+        state = AwaitingReply;
+        logState("Waiting for response...");
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void Protocol_GCode_Thread::runStream()
+{
+    post(threadText("Starting stream"), 0);
+    state = Streaming;
+    syncMode = uint32_t(owner->transferModeSetting);
+    {
+        QMutexLocker lock(&realtimeMutex);
+        realtimeQueue.clear();
+    }
+    errorSeen = false;
+    streamJob();
+    if (abortRequested) {
+        abortRequested = false;
+        owner->sendIsStream = false;
+        owner->sendRequested = false;
+        owner->connectedReady = false;
+        if (debugLogFlag)
+            qDebug() << "User abort";
+        QThread::msleep(200);
+        owner->setPendingCommand(owner->abortCommand());
+        sendCommandBuffer();
+        QThread::msleep(200);
+        owner->setPendingCommand(owner->toolCommand(false, false));
+        sendCommandBuffer();
+        state = Ready;
+    }
+}
+
+void Protocol_GCode_Thread::dropConnection()
+{
+    state = Disconnected;
+    connected = false;
+    busy = false;
+    onlineState = false;
+    QThread::msleep(20);
+    logState("Disconnecting...");
+    bannerSeen = false;
+    replySeen = false;
+    owner->workOffsetKnown = false;
+}
+
+void Protocol_GCode_Thread::run()
+{
+    connected = false;
+    bannerSeen = false;
+    replySeen = false;
+    portFailureReported = false;
+    statusQueryPending = false;
+    connection = owner->connection;
+    targetBufferSize = uint32_t(std::max(owner->targetBufferSize, 0));
+    clusterSize = 8;
+    progress = 1.0f;
+    segmentBaseSeconds = -1.0f;
+    elapsedSeconds = -1.0f;
+    remainingSeconds = -1.0f;
+    estimatedSeconds = 0.0f;
+    probeResults.clear();
+
+    m_wakeUp = QByteArrayLiteral("G0\n");
+    if (owner->isGrblController() && owner->wakeWithNewline)
+        m_wakeUp = QByteArrayLiteral("\n");
+    if (owner->usesXToolDialect())
+        m_wakeUp = QByteArrayLiteral("M116\n");
+
+    post(threadText("Waiting for connection..."), 0);
+    logState("starting");
+
+    while (!quitRequested) {
+        echoToConsole = owner->echoCommands.load();
+        const bool poll = owner->pollStatus.load();
+        if (!connection) {
+            QThread::msleep(20);
+            continue;
+        }
+        switch (state.load()) {
+        case Disconnected:
+            if (!connection->isOpen()) {
+                QThread::msleep(20);
+            } else {
+                state = Connecting;
+                QThread::msleep(100);
+                initStep = 0;
+                logState("Attempting to connect");
+                bannerSeen = false;
+                replySeen = false;
+                m100Mode = owner->usesXToolDialect();
+            }
+            break;
+        case Connecting:
+            if (busy) {
+                logState("Waiting for not busy...");
+                QThread::msleep(20);
+                break;
+            }
+            logState("Connecting...");
+            connected = true;
+            if (replySeen) {
+                state = Ready;
+                portFailureReported = false;
+                break;
+            }
+            writeAll(m_wakeUp.constData(), int(m_wakeUp.size()));
+            echo(m_wakeUp);
+            QThread::msleep(50);
+            handleGreeting();
+            QThread::msleep(200);
+            break;
+        case Ready:
+            if (!busy && initStep < 4) {
+                runConnectStep();
+                break;
+            }
+            if (!statusPollTimer.isValid() && poll)
+                statusPollTimer.start();
+            if (!owner->sendRequested.load(std::memory_order_acquire)) {
+                if (replySeen && poll && statusPollTimer.isValid() &&
+                    statusPollTimer.elapsed() >= kPollPeriodMs) {
+                    requestPosition();
+                    statusPollTimer.restart();
+                } else {
+                    handleGreeting();
+                }
+            } else if (!owner->sendIsStream) {
+                scanUnitsMode(owner->takePendingCommand());
+                sendCommandBuffer();
+            } else {
+                runStream();
+                if (poll)
+                    statusPollTimer.restart();
+            }
+            break;
+        case AwaitingReply:
+            handleGreeting();
+            break;
+        case Streaming:
+            state = Ready;
+            break;
+        default:
+            state = Disconnected;
+            break;
+        }
+        if (!connection->isOpen() && state != Disconnected)
+            dropConnection();
+    }
+    busy = false;
+    onlineState = false;
+}
+
+Protocol_GCode_Thread_Grbl::Protocol_GCode_Thread_Grbl(Protocol_GCode_Base *o)
+    : Protocol_GCode_Thread(o)
+{
+}
+
+const QMap<QByteArray, int> &Protocol_GCode_Thread_Grbl::stateNames()
+{
+    static const QMap<QByteArray, int> names{{"Idle", 1}, {"Run", 2},   {"Hold", 3},
+                                             {"Jog", 4},  {"Home", 5},  {"Alarm", 6},
+                                             {"Check", 7}, {"Sleep", 8}};
+    return names;
+}
+
+Protocol_GCode_Thread_XTool::Protocol_GCode_Thread_XTool(Protocol_GCode_Base *o)
+    : Protocol_GCode_Thread(o)
+{
+    m100Mode = true;
+}
