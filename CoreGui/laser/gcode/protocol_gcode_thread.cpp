@@ -362,6 +362,7 @@ void Protocol_GCode_Thread::run()
     post(threadText("Waiting for connection..."), 0);
     logState("starting");
 
+    int linkLosses = connection ? connection->linkLossCount() : 0;
     while (!quitRequested) {
         echoToConsole = owner->echoCommands.load();
         const bool poll = owner->pollStatus.load();
@@ -436,7 +437,12 @@ void Protocol_GCode_Thread::run()
             state = Disconnected;
             break;
         }
-        if (!connection->isOpen() && state != Disconnected)
+        // A link that came back between two passes was still lost: the
+        // controller may have reset, so the connect steps run again.
+        const int losses = connection->linkLossCount();
+        const bool lost = losses != linkLosses;
+        linkLosses = losses;
+        if ((lost || !connection->isOpen()) && state != Disconnected)
             dropConnection();
     }
     busy = false;
