@@ -1,0 +1,392 @@
+// The job text of the fixed flavours and the custom flavour: golden files
+// per flavour, the body's edge cases, the header and the entry's frame.
+
+#include "CoreGui/laser/gcode/protocol_gcode_custom.h"
+#include "CoreGui/laser/gcode/protocol_gcode_flavours.h"
+#include "app/core/appstate.h"
+#include "app/core/appversion.h"
+#include "model/document/laserdevice.h"
+#include "model/layers/cutsetting.h"
+#include "model/shapes/ellipseshape.h"
+#include "model/shapes/pathshape.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Owns the layers and shapes of a hand-made plan.
+struct Plan
+{
+    ~Plan()
+    {
+        qDeleteAll(items);
+        qDeleteAll(layers);
+    }
+
+    CutSetting *layer(const char *name, int type, float speed, float maxPower, int passes)
+    {
+        auto *l = new CutSetting;
+        l->name = QString::fromLatin1(name);
+        CutSubLayer &s = l->subLayers[0];
+        s.type = type;
+        s.speed = speed;
+        s.minPower = 0.0f;
+        s.maxPower = maxPower;
+        s.numPasses = passes;
+        s.runBlower = true;
+        layers.append(l);
+        return l;
+    }
+
+    // Consecutive lines through the points; closed joins the last to the first.
+    PathShape *path(CutSetting *l, const std::vector<Point2> &pts, bool closed,
+                    const std::vector<float> &fractions = {})
+    {
+        auto *p = new PathShape;
+        for (size_t i = 0; i < pts.size(); ++i) {
+            Vert v(pts[i].x, pts[i].y);
+            v.c0x = i < fractions.size() ? fractions[i] : 1.0f;
+            p->verts.append(v);
+        }
+        const int n = int(pts.size());
+        for (int i = 0; i + 1 < n; ++i)
+            p->prims.append(Prim(Prim::Line, i, i + 1));
+        if (closed)
+            p->prims.append(Prim(Prim::Line, n - 1, 0));
+        p->layer = l;
+        items.append(p);
+        return p;
+    }
+
+    // Burn spans given as (from, to, fraction) along one row.
+    PathShape *raster(CutSetting *l, float y, const std::vector<std::array<float, 3>> &spans)
+    {
+        auto *p = new PathShape;
+        for (const auto &s : spans) {
+            Vert a(s[0], y), b(s[1], y);
+            a.c0x = 1.0f;
+            b.c0x = s[2];
+            const int i = int(p->verts.size());
+            p->verts.append(a);
+            p->verts.append(b);
+            p->prims.append(Prim(Prim::Line, i, i + 1));
+        }
+        p->layer = l;
+        items.append(p);
+        return p;
+    }
+
+    QList<Shape *> items;
+    QList<CutSetting *> layers;
+};
+
+void buildSmallPlan(Plan &plan)
+{
+    CutSetting *cut = plan.layer("Square", CutType_Line, 20.0f, 80.0f, 3);
+    CutSubLayer &c = cut->subLayers[0];
+    c.zOffset = 1.0f;
+    c.zPerPass = 0.5f;
+    c.overcut = 2.0f;
+    c.startDelay = 50.0f;
+    c.enableCutThroughStart = true;
+    c.throughPower = 90.0f;
+    plan.path(cut, {{10, 10}, {20, 10}, {20, 20}, {10, 20}}, true);
+
+    CutSetting *line = plan.layer("Line", CutType_Line, 10.0f, 50.0f, 2);
+    line->subLayers[0].endDelay = 100.0f;
+    plan.path(line, {{30, 10}, {40, 10}, {40, 15}}, false);
+
+    CutSetting *scan = plan.layer("Fill", CutType_Fill, 100.0f, 40.0f, 1);
+    plan.raster(scan, 30.0f, {{{10.0f, 12.0f, 1.0f}}, {{14.0f, 16.5f, 1.0f}}});
+
+    CutSetting *image = plan.layer("Photo", CutType_Image, 80.0f, 60.0f, 1);
+    plan.raster(image, 40.0f,
+                {{{10.0f, 10.1f, 0.3f}}, {{10.1f, 10.2f, 0.6f}}, {{10.2f, 10.4f, 1.0f}},
+                 {{11.0f, 11.1f, 0.5f}}});
+}
+
+struct Flavour
+{
+    const char *file;
+    std::function<Protocol_GCode *()> make;
+};
+
+const std::vector<Flavour> &flavours()
+{
+    static const std::vector<Flavour> list{
+        {"grbl", [] { return new Protocol_GRBL; }},
+        {"grbl_m3", [] { return new Protocol_GRBL_M3; }},
+        {"grbl_lpc", [] { return new Protocol_GRBL_LPC; }},
+        {"gerbil_stm", [] { return new Protocol_Gerbil_STM; }},
+        {"marlin", [] { return new Protocol_Marlin; }},
+        {"snapmaker", [] { return new Protocol_SnapMaker; }},
+        {"linuxcnc", [] { return new Protocol_LinuxCNC; }},
+        {"smoothie", [] { return new Protocol_Smoothie; }},
+        {"cancam", [] { return new Protocol_CanCam; }},
+    };
+    return list;
+}
+
+QByteArray job(Protocol_GCode &p, LaserDevice &device, const QList<Shape *> &items,
+               StartFromMode mode = StartFromMode::CurrentPosition)
+{
+    p.setDevice(&device);
+    p.loadDeviceSettings();
+    JobOptions options;
+    // The caller's origin: the head position for mode 0, else the bed's.
+    const bool current = mode == StartFromMode::CurrentPosition;
+    options.originX = current ? 5.0f : 0.0f;
+    options.originY = current ? 5.0f : 0.0f;
+    options.startFromMode = mode;
+    QByteArray out;
+    EXPECT_TRUE(p.generateJob(items, options, out));
+    p.device = nullptr;
+    // The title carries the build's version.
+    out.replace(programTitle().toUtf8(), "<title>");
+    return out;
+}
+
+TEST(GCodeJob, GoldenFilesPerFlavour)
+{
+    const bool update = qEnvironmentVariableIsSet("VT_UPDATE_GOLDEN");
+    for (const Flavour &f : flavours()) {
+        Plan plan;
+        buildSmallPlan(plan);
+        LaserDevice device;
+        device.settings[QStringLiteral("EnableZ")] = true;
+        device.settings[QStringLiteral("StartGCode")] = QStringLiteral("M117 start");
+        std::unique_ptr<Protocol_GCode> p(f.make());
+        QByteArray text = job(*p, device, plan.items);
+        device.settings = QJsonObject{{"GCodeClustering", true}};
+        std::unique_ptr<Protocol_GCode> q(f.make());
+        text += "; ---- clustered ----\n" + job(*q, device, plan.items, StartFromMode::AbsoluteCoords);
+
+        const QString path = QStringLiteral(VT_TEST_DATA_DIR "/gcode/%1.gcode").arg(f.file);
+        if (update) {
+            QFile out(path);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(text);
+            continue;
+        }
+        QFile in(path);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << path.toStdString();
+        EXPECT_EQ(text.toStdString(), in.readAll().toStdString()) << f.file;
+    }
+}
+
+TEST(GCodeJob, ClusteredBurnsCarryOneSValuePerStep)
+{
+    Plan plan;
+    CutSetting *image = plan.layer("Photo", CutType_Image, 50.0f, 100.0f, 1);
+    plan.raster(image, 0.0f, {{{0.0f, 0.1f, 0.3f}}, {{0.1f, 0.2f, 0.6f}}});
+    LaserDevice device;
+    device.settings[QStringLiteral("GCodeClustering")] = true;
+    Protocol_GRBL p;
+    const QByteArray text = job(p, device, plan.items);
+    EXPECT_TRUE(text.contains("G1 X0.2F3000S300:600\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("; GCode clustering enabled (max 8)\nG4 P1\n"));
+}
+
+TEST(GCodeJob, PassesRunTheirDirections)
+{
+    Plan plan;
+    CutSetting *square = plan.layer("Square", CutType_Line, 10.0f, 50.0f, 3);
+    plan.path(square, {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true);
+    CutSetting *line = plan.layer("Line", CutType_Line, 10.0f, 50.0f, 2);
+    plan.path(line, {{20, 0}, {30, 0}}, false);
+    LaserDevice device;
+    Protocol_GRBL p;
+    const QByteArray text = job(p, device, plan.items, StartFromMode::AbsoluteCoords);
+    // The closed square: the same four cuts each pass.
+    EXPECT_EQ(text.count("G1 X10S500F600\n") + text.count("G1 X10\n"), 3);
+    EXPECT_TRUE(text.contains("; Layer Square Pass 3 of 3\n"));
+    // The open line: forward, then back with no rapid between.
+    const qsizetype second = text.indexOf("; Layer Line Pass 2 of 2\n");
+    ASSERT_GE(second, 0);
+    const QByteArray tail = text.mid(second);
+    EXPECT_TRUE(tail.startsWith("; Layer Line Pass 2 of 2\nG1 X20\n")) << tail.toStdString();
+}
+
+TEST(GCodeJob, ResumePointSkipsEverythingBeforeIt)
+{
+    Plan plan;
+    CutSetting *l = plan.layer("Lines", CutType_Line, 10.0f, 50.0f, 3);
+    for (int e = 0; e < 5; ++e)
+        plan.path(l, {{float(e), 50}, {float(e), 60}}, false);
+    std::vector<Point2> pts;
+    for (int i = 0; i <= 20; ++i)
+        pts.push_back({100.0f + float(i), i % 2 ? 1.0f : 0.0f});
+    plan.path(l, pts, false);
+    LaserDevice device;
+    Protocol_GRBL p;
+    p.resumeFromHere = true;
+    p.resumeEntry = 5;
+    p.resumePass = 2;
+    p.resumePrimitive = 10;
+    const QByteArray text = job(p, device, plan.items, StartFromMode::AbsoluteCoords);
+    const QByteArray body = text.mid(text.indexOf("G54\n"));
+    EXPECT_FALSE(body.contains("Y50") || body.contains("Y60")) << body.toStdString();
+    EXPECT_TRUE(body.contains("G0 X100Y0\n"));
+    EXPECT_FALSE(text.contains("Pass 1 of 3") || text.contains("Pass 2 of 3"));
+    const qsizetype pass = text.indexOf("; Layer Lines Pass 3 of 3\n");
+    ASSERT_GE(pass, 0);
+    // The third pass of an open path runs forward again; its eleventh
+    // primitive starts at x 110.
+    EXPECT_TRUE(text.mid(pass).startsWith("; Layer Lines Pass 3 of 3\nG0 X110\nG1 X111Y1S500F600\n"))
+        << text.mid(pass, 80).toStdString();
+}
+
+TEST(GCodeJob, ZeroPassesZSignsAndRotaryZ)
+{
+    Plan plan;
+    CutSetting *l = plan.layer("None", CutType_Line, 10.0f, 50.0f, 0);
+    l->subLayers[0].startDelay = 20.0f;
+    l->subLayers[0].zOffset = 2.0f;
+    plan.path(l, {{1, 1}, {5, 1}}, false);
+    LaserDevice device;
+    device.settings[QStringLiteral("EnableZ")] = true;
+    device.settings[QStringLiteral("RelativeZOnly")] = false;
+    Protocol_GRBL p;
+    p.startZ = 0.0f;
+    QByteArray text = job(p, device, plan.items, StartFromMode::AbsoluteCoords);
+    EXPECT_TRUE(text.contains("; Cut @ 10 mm/sec, 50% power\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("G0 X1Y1\n"));
+    EXPECT_TRUE(text.contains("G4 P0.02\n"));
+    EXPECT_FALSE(text.contains("; Layer"));
+    EXPECT_TRUE(text.contains("G0 Z-2\n"));
+
+    device.settings[QStringLiteral("NegativeZ")] = true;
+    Protocol_GRBL n;
+    text = job(n, device, plan.items, StartFromMode::AbsoluteCoords);
+    EXPECT_TRUE(text.contains("G0 Z2\n")) << text.toStdString();
+
+    device.settings = QJsonObject{{"EnableZ", true}};
+    Protocol_GRBL r;
+    r.setDevice(&device);
+    r.loadDeviceSettings();
+    JobOptions options;
+    options.startFromMode = StartFromMode::AbsoluteCoords;
+    options.rotaryMode = 1;
+    options.rotaryAxis = 2;
+    options.rotarySteps = 100.0f;
+    options.rotaryDiameter = 20.0f;
+    QByteArray out;
+    r.generateJob(plan.items, options, out);
+    EXPECT_FALSE(out.contains(" Z") || out.contains("G0 Z")) << out.toStdString();
+    r.device = nullptr;
+}
+
+TEST(GCodeJob, EmptyPlanAndForeignEntries)
+{
+    LaserDevice device;
+    Protocol_GRBL_M3 p;
+    const QByteArray empty = job(p, device, {});
+    EXPECT_EQ(empty, "; <title>\n"
+                     "; GRBL-M3 (1.1e or earlier) device profile, current position\n"
+                     "; Bounds: X-5 Y-5 to X-5 Y-5\n"
+                     "G00 G17 G40 G21 G54\n"
+                     "G91\n"
+                     "M5\n"
+                     "M9\n"
+                     "G1 S0\n"
+                     "; return to starting pos\n"
+                     "G0 X0Y0\n"
+                     "M2\n");
+
+    Plan plan;
+    CutSetting *l = plan.layer("Cut", CutType_Line, 10.0f, 50.0f, 1);
+    auto *ellipse = new EllipseShape;
+    ellipse->layer = l;
+    plan.items.append(ellipse);
+    plan.path(l, {{1, 1}, {2, 1}}, false);
+    Protocol_GRBL g;
+    const QByteArray text = job(g, device, plan.items, StartFromMode::AbsoluteCoords);
+    EXPECT_TRUE(text.contains("G1 X2S500F600\n")) << text.toStdString();
+}
+
+TEST(GCodeJob, UnknownStartModeWritesAbsoluteAfterARelativeJob)
+{
+    Plan plan;
+    CutSetting *l = plan.layer("Cut", CutType_Line, 10.0f, 50.0f, 1);
+    plan.path(l, {{1, 1}, {2, 1}}, false);
+    LaserDevice device;
+    Protocol_GRBL p;
+    const QByteArray first = job(p, device, plan.items, StartFromMode::CurrentPosition);
+    EXPECT_TRUE(p.relativeMode);
+    const QByteArray text = job(p, device, plan.items, StartFromMode::ControllerSetting);
+    EXPECT_FALSE(p.relativeMode);
+    EXPECT_TRUE(text.contains("device profile, origin type unset (error)\n"));
+    EXPECT_TRUE(text.contains("G00 G17 G40 G21 G54\nG90\n"));
+    EXPECT_FALSE(text.contains("G91\n"));
+    EXPECT_TRUE(text.contains("G0 X1Y1\n")) << text.toStdString();
+    EXPECT_FALSE(text.contains("return to"));
+}
+
+TEST(GCodeJob, FrameHeaderScriptsAndLineCounts)
+{
+    Plan plan;
+    CutSetting *l = plan.layer("Cut", CutType_Line, 10.0f, 50.0f, 1);
+    plan.path(l, {{10, 20}, {30, 40}}, false);
+    LaserDevice device;
+
+    Protocol_GRBL grbl;
+    QByteArray text = job(grbl, device, plan.items, StartFromMode::CurrentPosition);
+    EXPECT_TRUE(text.endsWith("M2\n"));
+    EXPECT_TRUE(text.contains("; Bounds: X5 Y15 to X25 Y35\n"));
+    text = job(grbl, device, plan.items, StartFromMode::UserOrigin);
+    EXPECT_TRUE(text.contains("; Bounds: X10 Y20 to X30 Y40\n"));
+    EXPECT_TRUE(text.contains("G90\nG0 X0 Y0\nG91\n"));
+
+    for (Protocol_GCode *p : std::initializer_list<Protocol_GCode *>{
+             new Protocol_Marlin, new Protocol_LinuxCNC, new Protocol_SnapMaker}) {
+        std::unique_ptr<Protocol_GCode> owned(p);
+        EXPECT_FALSE(job(*p, device, plan.items).contains("M2\n")) << p->name().toStdString();
+    }
+
+    device.settings[QStringLiteral("StartGCode")] = QString();
+    device.settings[QStringLiteral("EndGCode")] = QStringLiteral("M300");
+    Protocol_SnapMaker snap;
+    text = job(snap, device, plan.items, StartFromMode::AbsoluteCoords);
+    EXPECT_FALSE(text.contains("USER START SCRIPT"));
+    EXPECT_TRUE(text.contains("\n;USER END SCRIPT\nM300\n;USER END SCRIPT\n"));
+    ASSERT_TRUE(text.startsWith(";Header Start\n;header_type: laser\n;file_total_lines:"));
+    const QByteArray count = QByteArray::number(text.count('\n'));
+    EXPECT_TRUE(text.contains(";file_total_lines:" + count + "\n"));
+    EXPECT_TRUE(text.contains(";max_x(mm): 30\n;max_y(mm): 40\n;max_z(mm): 0\n"
+                              ";min_x(mm): 10\n;min_y(mm): 20\n;min_z(mm): 0\n;Header End\n"));
+
+    class Orvix : public Protocol_GRBL
+    {
+    public:
+        QString name() const override { return QStringLiteral("Orvix"); }
+    } orvix;
+    device.settings = QJsonObject{};
+    text = job(orvix, device, plan.items);
+    EXPECT_TRUE(text.contains("\nM101 P" + QByteArray::number(text.count('\n')) + "\nG00 G17"));
+}
+
+TEST(GCodeJob, CustomCommentsAreFramed)
+{
+    Plan plan;
+    CutSetting *l = plan.layer("Cut", CutType_Line, 10.0f, 50.0f, 1);
+    plan.path(l, {{10, 20}, {30, 40}}, false);
+    Protocol_GCode_Custom p;
+    JobOptions options;
+    options.startFromMode = StartFromMode::AbsoluteCoords;
+    QByteArray out;
+    EXPECT_TRUE(p.generateJob(plan.items, options, out));
+    out.replace(programTitle().toUtf8(), "<title>");
+    EXPECT_EQ(out, ";<title>\n;Custom GCode device profile, absolute coords\n"
+                   ";Bounds: X10 Y20 to X30 Y40\n");
+    p.suppressComments = true;
+    out.clear();
+    p.generateJob(plan.items, options, out);
+    EXPECT_TRUE(out.isEmpty());
+}
+
+} // namespace
