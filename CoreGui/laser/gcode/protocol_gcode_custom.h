@@ -19,6 +19,11 @@ public:
 
     QString name() const override { return QStringLiteral("Custom GCode"); }
     bool isCustomGCode() const override { return true; }
+    // A second laser when the profile has an "alt_tool_on" block.
+    int laserCount() const override
+    {
+        return settings->hasBlock(QStringLiteral("alt_tool_on")) ? 2 : 1;
+    }
     void setDevice(LaserDevice *d) override;
     void loadDeviceSettings() override;
     void setConnection(Connection *c) override;

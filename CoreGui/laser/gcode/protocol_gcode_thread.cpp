@@ -17,6 +17,7 @@ constexpr int kChunk = 256;
 constexpr int kOneWriteLimit = 1024;
 constexpr int kStatusResendMs = 200;
 constexpr int kPollPeriodMs = 500;
+constexpr int kPauseSlice = 10;
 
 QString threadText(const char *text)
 {
@@ -45,6 +46,13 @@ bool Protocol_GCode_Thread::isSmoothieDialect() const
 bool Protocol_GCode_Thread::isGrblDialect() const
 {
     return owner->isCustomGCode() && owner->isGrblController();
+}
+
+void Protocol_GCode_Thread::pause(int ms) const
+{
+    // In slices, so the owner's quit request is seen within one of them.
+    for (int left = ms; left > 0 && !quitRequested; left -= kPauseSlice)
+        QThread::msleep(unsigned(std::min(left, kPauseSlice)));
 }
 
 void Protocol_GCode_Thread::post(const QString &text, int level) const
@@ -256,13 +264,13 @@ void Protocol_GCode_Thread::runConnectStep()
         if (owner->isGrblController()) {
             if (owner->allowSettingsFetch) {
                 owner->fetchMachineSettings();
-                QThread::msleep(400);
+                pause(400);
             }
             if (debugLogFlag)
                 qDebug() << "Issuing NGC query";
             owner->setPendingCommand(QByteArrayLiteral("$#\n"));
             sendCommandBuffer();
-            QThread::msleep(400);
+            pause(400);
         }
         initStep = 2;
         break;
@@ -313,10 +321,10 @@ void Protocol_GCode_Thread::runStream()
         owner->connectedReady = false;
         if (debugLogFlag)
             qDebug() << "User abort";
-        QThread::msleep(200);
+        pause(200);
         owner->setPendingCommand(owner->abortCommand());
         sendCommandBuffer();
-        QThread::msleep(200);
+        pause(200);
         owner->setPendingCommand(owner->toolCommand(false, false));
         sendCommandBuffer();
         state = Ready;
@@ -376,7 +384,7 @@ void Protocol_GCode_Thread::run()
                 QThread::msleep(20);
             } else {
                 state = Connecting;
-                QThread::msleep(100);
+                pause(100);
                 initStep = 0;
                 logState("Attempting to connect");
                 bannerSeen = false;
@@ -399,9 +407,9 @@ void Protocol_GCode_Thread::run()
             }
             writeAll(m_wakeUp.constData(), int(m_wakeUp.size()));
             echo(m_wakeUp);
-            QThread::msleep(50);
+            pause(50);
             handleGreeting();
-            QThread::msleep(200);
+            pause(200);
             break;
         case Ready:
             if (!busy && initStep < 4) {

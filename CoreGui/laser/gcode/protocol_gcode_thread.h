@@ -94,6 +94,8 @@ public:
 
 protected:
     void post(const QString &text, int level) const;
+    // Sleeps ms, or less when the thread must quit.
+    void pause(int ms) const;
     // Writes all of data unless the connection closes or the thread must
     // quit; a short write is continued, never dropped.
     bool writeAll(const char *data, int len);

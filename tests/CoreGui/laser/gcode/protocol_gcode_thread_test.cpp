@@ -116,10 +116,10 @@ TEST(GCodeThread, SilentControllerGetsTheWakeUpLineRepeatedly)
     QElapsedTimer t;
     t.start();
     const int before = rig.writesOf("G0\n");
-    QThread::msleep(600);
+    QThread::msleep(800);
     const int during = rig.writesOf("G0\n") - before;
     EXPECT_GE(during, 1);
-    EXPECT_LE(during, 3); // one about every 250 ms
+    EXPECT_LE(during, 4); // one about every 250 ms
     EXPECT_TRUE(rig.messages.has(QStringLiteral("Waiting for connection...")));
 }
 
@@ -282,14 +282,17 @@ TEST(GCodeThread, ClosedConnectionDropsToDisconnectedAndReconnects)
 
 TEST(GCodeThread, DestroyingTheProtocolEndsTheThreadInEveryState)
 {
-    for (int kind = 0; kind < 4; ++kind) {
+    for (int kind = 0; kind < 5; ++kind) {
         Rig<> rig(kind == 2, kind == 3);
+        // Kind 4 ends during the connect step that pauses longest.
+        if (kind == 4)
+            rig.device.settings[QStringLiteral("AllowSettingsFetch")] = true;
         rig.grbl.silent = kind == 0;
         rig.grbl.holdHome = kind == 2;
         if (kind == 1)
             rig.connection.openOnStart = false;
         ASSERT_TRUE(rig.start());
-        QThread::msleep(kind == 0 ? 300 : 900);
+        QThread::msleep(kind == 0 ? 300 : kind == 4 ? 450 : 900);
         QPointer<QThread> thread(rig.thread());
         QElapsedTimer t;
         t.start();
