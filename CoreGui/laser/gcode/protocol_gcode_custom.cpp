@@ -8,6 +8,7 @@
 #include "app/core/appstate.h"
 #include "app/core/appversion.h"
 #include "app/core/units.h"
+#include "job/plan/cutplan.h"
 #include "model/document/laserdevice.h"
 #include "model/shapes/shape.h"
 
@@ -198,11 +199,10 @@ float Protocol_GCode_Custom::formatCustomNumber(float value, int decimals, QByte
     return formatNumber(value, decimals, out);
 }
 
-bool Protocol_GCode_Custom::GenerateCuts(CutPlan &, JobOptions &, QByteArray &, bool)
+bool Protocol_GCode_Custom::GenerateCuts(CutPlan &plan, JobOptions &options, QByteArray &out,
+                                         bool)
 {
-    // Stand-in until the cut plan lands: generateJob writes the same text
-    // from the plan's items.
-    return false;
+    return generateJob(plan.items, options, out);
 }
 
 bool Protocol_GCode_Custom::generateJob(const QList<Shape *> &items, JobOptions &options,

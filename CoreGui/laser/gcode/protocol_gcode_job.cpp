@@ -9,6 +9,7 @@
 #include "app/core/appversion.h"
 #include "app/core/debuglog.h"
 #include "app/core/units.h"
+#include "job/plan/cutplan.h"
 #include "model/document/laserdevice.h"
 #include "model/layers/cutsetting.h"
 #include "model/shapes/pathshape.h"
@@ -68,11 +69,9 @@ QByteArray dccText(float value)
 
 } // namespace
 
-bool Protocol_GCode::GenerateCuts(CutPlan &, JobOptions &, QByteArray &, bool)
+bool Protocol_GCode::GenerateCuts(CutPlan &plan, JobOptions &options, QByteArray &out, bool)
 {
-    // Stand-in until the cut plan lands: generateJob writes the same text
-    // from the plan's items.
-    return false;
+    return generateJob(plan.items, options, out);
 }
 
 bool Protocol_GCode::generateJob(const QList<Shape *> &items, JobOptions &options, QByteArray &out)

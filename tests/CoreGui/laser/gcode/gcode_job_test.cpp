@@ -5,6 +5,7 @@
 #include "CoreGui/laser/gcode/protocol_gcode_flavours.h"
 #include "app/core/appstate.h"
 #include "app/core/appversion.h"
+#include "job/plan/cutplan.h"
 #include "model/document/laserdevice.h"
 #include "model/layers/cutsetting.h"
 #include "model/shapes/ellipseshape.h"
@@ -368,6 +369,32 @@ TEST(GCodeJob, FrameHeaderScriptsAndLineCounts)
     device.settings = QJsonObject{};
     text = job(orvix, device, plan.items);
     EXPECT_TRUE(text.contains("\nM101 P" + QByteArray::number(text.count('\n')) + "\nG00 G17"));
+}
+
+TEST(GCodeJob, GenerateCutsWritesThePlansItems)
+{
+    CutPlan plan;
+    auto *layer = new CutSetting;
+    layer->name = QStringLiteral("Cut");
+    plan.layers.append(layer);
+    auto *path = new PathShape;
+    path->verts.append(Vert(1, 1));
+    path->verts.append(Vert(4, 1));
+    path->prims.append(Prim(Prim::Line, 0, 1));
+    path->layer = layer;
+    plan.items.append(path);
+    JobOptions options;
+    options.startFromMode = StartFromMode::AbsoluteCoords;
+    Protocol_GRBL p;
+    QByteArray viaPlan, viaItems;
+    EXPECT_TRUE(p.GenerateCuts(plan, options, viaPlan, false));
+    p.generateJob(plan.items, options, viaItems);
+    EXPECT_EQ(viaPlan, viaItems);
+    EXPECT_TRUE(viaPlan.contains("G0 X1Y1\n"));
+    Protocol_GCode_Custom custom;
+    QByteArray customText;
+    EXPECT_TRUE(custom.GenerateCuts(plan, options, customText, false));
+    EXPECT_TRUE(customText.contains(";Bounds: X1 Y1 to X4 Y1\n"));
 }
 
 TEST(GCodeJob, CustomCommentsAreFramed)
