@@ -107,8 +107,8 @@ private:
     };
 
     // The candidate's score for the current position; false when it is
-    // skipped. best is the score so far, which only the Part's own
-    // bounds read.
+    // skipped. best is the score so far, which only the plain scan's own
+    // bounding-box bounds read.
     bool evaluate(int pos, float best, Choice &out);
     bool isReady(const void *key) const;
     void markReady(const void *key);
