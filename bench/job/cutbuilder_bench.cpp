@@ -5,7 +5,7 @@
 
 #include "app/core/appstate.h"
 #include "job/build/cutbuilder.h"
-#include "job/jobdevice.h"
+#include "bench/support/gantrydevice.h"
 #include "job/plan/cutplan.h"
 #include "model/document/appprefs.h"
 #include "model/document/projectdocument.h"
@@ -27,16 +27,6 @@ constexpr float kPitchY = 297.0f / kRows;
 constexpr float kSize = 1.6f;
 // Control distance of a quarter circle of radius 1 drawn as one cubic.
 constexpr float kKappa = 0.5523f;
-
-class GantryDevice : public JobDevice
-{
-public:
-    bool isGalvo() const override { return false; }
-    bool isStreamed() const override { return true; }
-    bool supportsMinPower() const override { return true; }
-    bool supportsFloodFill() const override { return false; }
-    bool supportsFastPausing() const override { return true; }
-};
 
 // A closed loop through four points, each side a line or a cubic whose
 // control points leave and reach the points along the given tangents.

@@ -6,7 +6,7 @@
 #include "app/core/appstate.h"
 #include "geometry/order/cutordergraph.h"
 #include "job/build/cutbuilder.h"
-#include "job/jobdevice.h"
+#include "bench/support/gantrydevice.h"
 #include "job/order/cutoptimizer.h"
 #include "job/plan/cutplan.h"
 #include "model/document/appprefs.h"
@@ -32,16 +32,6 @@ constexpr float kSize = 1.4f;
 constexpr float kJitter = 0.3f;
 constexpr float kKappa = 0.5523f;
 constexpr float kPi = 3.14159265f;
-
-class GantryDevice : public JobDevice
-{
-public:
-    bool isGalvo() const override { return false; }
-    bool isStreamed() const override { return true; }
-    bool supportsMinPower() const override { return true; }
-    bool supportsFloodFill() const override { return false; }
-    bool supportsFastPausing() const override { return true; }
-};
 
 // A fixed sequence, so every run orders the same design.
 float jitter(uint32_t &state)

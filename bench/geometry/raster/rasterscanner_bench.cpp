@@ -2,14 +2,12 @@
 // lines at the same row positions (even-odd), with both burn lengths, the
 // engine's crossing/output split and its peak resident memory.
 
-#include "app/program/startup.h"
+#include "bench/support/benchfont.h"
 #include "geometry/raster/rasterscanner.h"
 #include "model/shapes/pathshape.h"
 #include "model/shapes/textshape.h"
 
 #include <QFile>
-#include <QFontDatabase>
-#include <QGuiApplication>
 #include <QRegularExpression>
 
 #include <benchmark/benchmark.h>
@@ -23,28 +21,6 @@ namespace {
 
 constexpr float kInterval = 0.1f;
 constexpr double kClipScale = 1e5; // 10 nm steps
-
-QString fontFamily()
-{
-    // Never destroyed: Qt's font statics go first at exit.
-    static QGuiApplication *app = nullptr;
-    static QString family;
-    static const bool services = (installLayerServices(), true);
-    (void)services;
-    if (!app && !QGuiApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "vt_bench";
-        static char *argv[] = {name, nullptr};
-        app = new QGuiApplication(argc, argv);
-    }
-    if (family.isEmpty()) {
-        const int id = QFontDatabase::addApplicationFont(
-            QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
-        family = QFontDatabase::applicationFontFamilies(id).value(0, QStringLiteral("DejaVu Sans"));
-    }
-    return family;
-}
 
 // 5 000 glyphs (no spaces) in 50 lines of 100.
 QString page()
@@ -67,7 +43,7 @@ struct Glyphs
 
     Glyphs()
     {
-        const QString family = fontFamily();
+        const QString family = benchFontFamily();
         TextShape t;
         t.font.family = family;
         t.font.font = QFont(family);

@@ -1,38 +1,11 @@
-#include "app/program/startup.h"
-#include "model/shapes/textshape.h"
+// Laying out a 2 000-character paragraph, without and with welding its glyphs.
 
-#include <QFontDatabase>
-#include <QGuiApplication>
+#include "bench/support/benchfont.h"
+#include "model/shapes/textshape.h"
 
 #include <benchmark/benchmark.h>
 
-
 namespace {
-
-// Fonts need a GUI application, and welding the geometry layer's welder;
-// the benchmark main makes neither.
-QString benchFontFamily()
-{
-    // Never destroyed: at exit its destructor would run after the statics of
-    // Qt's font database it tears down, and crash.
-    static QGuiApplication *app = nullptr;
-    static QString family;
-    static const bool servicesInstalled = (installLayerServices(), true);
-    (void)servicesInstalled;
-    if (!app && !QGuiApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "vt_bench";
-        static char *argv[] = {name, nullptr};
-        app = new QGuiApplication(argc, argv);
-    }
-    if (family.isEmpty()) {
-        const int id = QFontDatabase::addApplicationFont(
-            QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
-        family = QFontDatabase::applicationFontFamilies(id).value(0, QStringLiteral("DejaVu Sans"));
-    }
-    return family;
-}
 
 // 2 000 characters in 25 lines of 80.
 QString paragraph()
