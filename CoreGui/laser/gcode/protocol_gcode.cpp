@@ -202,6 +202,28 @@ void Protocol_GCode::moveZ(float z, QByteArray &out)
     }
 }
 
+// A blank span's words: the white-space feed when it applies, then S0 unless
+// the laser is already at 0.
+void Protocol_GCode::writeBlankWords(bool skipFeed, QByteArray &out)
+{
+    if (skipFeed) {
+        out += 'F';
+        writeFeed(skipWhiteSpeed, out);
+        lastFeed = skipWhiteSpeed;
+    }
+    if (std::fabs(lastPower - power) >= kTol) {
+        out += "S0";
+        lastPower = 0.0f;
+    }
+}
+
+void Protocol_GCode::endSegment(double keptX, double keptY, QByteArray &out)
+{
+    out += '\n';
+    lastX += keptX;
+    lastY += keptY;
+}
+
 void Protocol_GCode::writeRasterSegment(int on, const Point2 &target, QByteArray &out,
                                         bool rapidForBlank)
 {
@@ -239,20 +261,10 @@ void Protocol_GCode::writeRasterSegment(int on, const Point2 &target, QByteArray
                 lastPower = power;
             }
         } else {
-            if (fastSkip && lastFeed < skipWhiteSpeed) {
-                out += 'F';
-                writeFeed(skipWhiteSpeed, out);
-                lastFeed = skipWhiteSpeed;
-            }
-            if (std::fabs(lastPower - power) >= kTol) {
-                out += "S0";
-                lastPower = 0.0f;
-            }
+            writeBlankWords(fastSkip && lastFeed < skipWhiteSpeed, out);
         }
     }
-    out += '\n';
-    lastX += keptX;
-    lastY += keptY;
+    endSegment(keptX, keptY, out);
 }
 
 void Protocol_GCode::writeClusterSegment(int on, const Point2 &target, int count,
@@ -292,20 +304,10 @@ void Protocol_GCode::writeClusterSegment(int on, const Point2 &target, int count
             }
             lastPower = powers[0];
         } else {
-            if (fastSkip) {
-                out += 'F';
-                writeFeed(skipWhiteSpeed, out);
-                lastFeed = skipWhiteSpeed;
-            }
-            if (std::fabs(lastPower - power) >= kTol) {
-                out += "S0";
-                lastPower = 0.0f;
-            }
+            writeBlankWords(fastSkip, out);
         }
     }
-    out += '\n';
-    lastX += keptX;
-    lastY += keptY;
+    endSegment(keptX, keptY, out);
 }
 
 void Protocol_GCode::firePulse(float powerPercent, float milliseconds, QByteArray &out)

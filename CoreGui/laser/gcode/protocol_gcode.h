@@ -46,6 +46,9 @@ public:
     // Burns count steps of one line with a power each (clustering).
     void writeClusterSegment(int on, const Point2 &target, int count, const float *powers,
                              QByteArray &out, bool rapidForBlank);
+    // The shared tails of the raster and cluster segments.
+    void writeBlankWords(bool skipFeed, QByteArray &out);
+    void endSegment(double keptX, double keptY, QByteArray &out);
     // Cut-through at an entry's start or end is a pulse, not a dwell.
     virtual bool pulsesCutThrough() const { return false; }
 
