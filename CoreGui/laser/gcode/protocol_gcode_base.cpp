@@ -303,3 +303,35 @@ void Protocol_GCode_Base::handOverCommand(const QByteArray &text, bool stream)
     sendIsStream = stream;
     sendRequested.store(true, std::memory_order_release);
 }
+
+namespace {
+// Room for the first megabyte of job text, so short jobs never reallocate.
+constexpr qsizetype kJobReserve = 1048576;
+} // namespace
+
+// What every flavour's job text starts from: the cluster size the thread
+// asks for, the rotary output of the job options and the origin shift.
+void Protocol_GCode_Base::beginJob(const JobOptions &options, QByteArray &out)
+{
+    if (clustering && streamThread)
+        clusterMax = int32_t(streamThread->clusterSize.load());
+    out.reserve(out.size() + kJobReserve);
+    if (options.rotaryMode) {
+        rotaryOutput = true;
+        const int axis = options.rotaryAxis;
+        rotaryLetter = (axis >= 0 && axis < axisLetters.size()) ? axisLetters[axis] : 'Y';
+        rotaryCircumference = options.rotaryDiameter * 3.1415927f;
+        rotaryScale = rotaryCircumference != 0.0f ? options.rotarySteps / rotaryCircumference
+                                                  : 1.0f;
+    } else {
+        rotaryOutput = false;
+        rotaryLetter = 'Y';
+        rotaryScale = 1.0f;
+    }
+    originShiftX = options.originX;
+    originShiftY = options.originY;
+    if (device && device->enableProcessOffset) {
+        originShiftX -= device->processOffsetX;
+        originShiftY -= device->processOffsetY;
+    }
+}

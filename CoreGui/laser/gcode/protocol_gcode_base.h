@@ -165,6 +165,8 @@ public:
     float outputOffsetZ = 0.0f;
     int32_t motionState = 0;
     int32_t clusterMax = 8;
+    // Sets the cluster size, the rotary output and the origin shift of a job.
+    void beginJob(const JobOptions &options, QByteArray &out);
     bool rotaryOutput = false; // the job's rotary output ("rotaryEnabled")
     char rotaryLetter = 'Y';
     float rotaryScale = 1.0f;

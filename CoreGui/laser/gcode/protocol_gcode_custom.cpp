@@ -208,28 +208,8 @@ bool Protocol_GCode_Custom::GenerateCuts(CutPlan &plan, JobOptions &options, QBy
 bool Protocol_GCode_Custom::generateJob(const QList<Shape *> &items, JobOptions &options,
                                         QByteArray &out)
 {
-    if (clustering && streamThread)
-        clusterMax = int32_t(streamThread->clusterSize.load());
-    out.reserve(out.size() + 1048576);
+    beginJob(options, out);
     const int mode = int(options.startFromMode);
-    if (options.rotaryMode) {
-        rotaryOutput = true;
-        const int axis = options.rotaryAxis;
-        rotaryLetter = (axis >= 0 && axis < axisLetters.size()) ? axisLetters[axis] : 'Y';
-        rotaryCircumference = options.rotaryDiameter * 3.1415927f;
-        rotaryScale = rotaryCircumference != 0.0f ? options.rotarySteps / rotaryCircumference
-                                                  : 1.0f;
-    } else {
-        rotaryOutput = false;
-        rotaryLetter = 'Y';
-        rotaryScale = 1.0f;
-    }
-    originShiftX = options.originX;
-    originShiftY = options.originY;
-    if (device && device->enableProcessOffset) {
-        originShiftX -= device->processOffsetX;
-        originShiftY -= device->processOffsetY;
-    }
     Rect2 bounds;
     bool first = true;
     for (Shape *s : items) {

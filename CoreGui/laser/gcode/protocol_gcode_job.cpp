@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr qsizetype kReserve = 1048576;
 constexpr int kGrayscaleImageMode = 9;
 
 QByteArray originText(int mode)
@@ -76,30 +75,9 @@ bool Protocol_GCode::GenerateCuts(CutPlan &plan, JobOptions &options, QByteArray
 
 bool Protocol_GCode::generateJob(const QList<Shape *> &items, JobOptions &options, QByteArray &out)
 {
-    if (clustering && streamThread)
-        clusterMax = int32_t(streamThread->clusterSize.load());
-    out.reserve(out.size() + kReserve);
+    beginJob(options, out);
     const int mode = int(options.startFromMode);
 
-    if (options.rotaryMode) {
-        rotaryOutput = true;
-        const int axis = options.rotaryAxis;
-        rotaryLetter = (axis >= 0 && axis < axisLetters.size()) ? axisLetters[axis] : 'Y';
-        rotaryCircumference = options.rotaryDiameter * 3.1415927f;
-        rotaryScale = rotaryCircumference != 0.0f ? options.rotarySteps / rotaryCircumference
-                                                  : 1.0f;
-    } else {
-        rotaryOutput = false;
-        rotaryLetter = 'Y';
-        rotaryScale = 1.0f;
-    }
-
-    originShiftX = options.originX;
-    originShiftY = options.originY;
-    if (device && device->enableProcessOffset) {
-        originShiftX -= device->processOffsetX;
-        originShiftY -= device->processOffsetY;
-    }
 
     Rect2 bounds;
     bool first = true;
