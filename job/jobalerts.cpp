@@ -34,3 +34,12 @@ int jobChoiceWarning(const QString &title, const QString &text, const QString &a
     qDebug().noquote() << title << ":" << text;
     return JobChoiceAccept;
 }
+
+void jobCritical(const QString &title, const QString &text)
+{
+    if (hooks().critical) {
+        hooks().critical(title, text);
+        return;
+    }
+    qDebug().noquote() << title << ":" << text;
+}

@@ -25,6 +25,8 @@ struct JobAlertHooks
     std::function<int(const QString &title, const QString &text, const QString &acceptText,
                       const QString &thirdText, const QString &rejectText, int defaultIndex)>
         choose;
+    // An error with one button.
+    std::function<void(const QString &title, const QString &text)> critical;
 };
 
 // Empty members remove the hooks.
@@ -33,5 +35,6 @@ void setJobAlertHooks(JobAlertHooks hooks);
 // Without an installed hook the text goes to the debug log and the answer is
 // Yes or accept: with no one to ask, a build goes on.
 bool jobAskYesNo(const QString &title, const QString &text);
+void jobCritical(const QString &title, const QString &text);
 int jobChoiceWarning(const QString &title, const QString &text, const QString &acceptText,
                      const QString &thirdText, const QString &rejectText, int defaultIndex);

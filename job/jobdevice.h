@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 // What job building asks of the machine it builds for. The controller
 // protocols sit above job building, so they answer through this interface.
 
@@ -15,4 +17,10 @@ public:
     // True when the controller pauses at once; otherwise jobs are sliced so a
     // pause takes effect within a slice.
     virtual bool supportsFastPausing() const = 0;
+    // Raster rows turn at their ends with a corner vertex (xTool firmware).
+    virtual bool usesXToolDialect() const = 0;
+    virtual bool supportsOverscan() const = 0;
+    // The cylinder the job is wrapped round; false when the device keeps none.
+    virtual bool cylinderCorrection(bool &enabled, int32_t &axis, float &diameter, float &focus,
+                                    bool &convex) = 0;
 };

@@ -87,5 +87,8 @@ void installJobAlerts()
                       const QString &thirdText, const QString &rejectText, int defaultIndex) {
         return showAlertChoiceWarning(title, text, acceptText, thirdText, rejectText, defaultIndex);
     };
+    hooks.critical = [](const QString &title, const QString &text) {
+        QMessageBox::critical(qobject_cast<QWidget *>(mainWindowObject()), title, text);
+    };
     setJobAlertHooks(std::move(hooks));
 }

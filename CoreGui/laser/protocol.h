@@ -77,7 +77,7 @@ public:
     virtual QString name() const = 0;
     virtual bool isGrblController() const { return false; }
     virtual bool isCustomGCode() const { return false; }
-    virtual bool usesXToolDialect() const { return false; }
+    bool usesXToolDialect() const override { return false; }
     virtual int laserCount() const { return 1; }
     virtual int laserOutputMode() const { return 1; }
     virtual bool supportsMachineSettings() const { return false; }
@@ -128,7 +128,7 @@ public:
     virtual bool supportsCutThrough() const { return false; }
     virtual bool supportsStartPause() const { return supportsCutThrough(); }
     virtual bool supportsDotMode() const { return false; }
-    virtual bool supportsOverscan() const { return false; }
+    bool supportsOverscan() const override { return false; }
     virtual bool supportsRapidOverscan() const { return false; }
     virtual bool usesMachineCoordinates() const { return false; }
     virtual bool supportsRubberBandFrame() const { return false; }
@@ -191,8 +191,8 @@ public:
     virtual bool supportsExternalAxis() const { return false; }
     // Kept in the device's settings ("ccAxis", "ccDiameter", "ccFocus",
     // "ccConvex"); the switch itself lives only in the protocol.
-    virtual bool cylinderCorrection(bool &enabled, int32_t &axis, float &diameter, float &focus,
-                                    bool &convex);
+    bool cylinderCorrection(bool &enabled, int32_t &axis, float &diameter, float &focus,
+                            bool &convex) override;
     virtual bool setCylinderCorrection(bool enabled, int32_t axis, float diameter, float focus,
                                        bool convex);
     virtual bool cylinderCorrectionEnabled(bool &on);

@@ -12,4 +12,7 @@ public:
     bool supportsMinPower() const override { return true; }
     bool supportsFloodFill() const override { return false; }
     bool supportsFastPausing() const override { return true; }
+    bool usesXToolDialect() const override { return false; }
+    bool supportsOverscan() const override { return false; }
+    bool cylinderCorrection(bool &, int32_t &, float &, float &, bool &) override { return false; }
 };

@@ -17,7 +17,7 @@ namespace {
 
 // Path marks of fill items and of offset-fill output.
 constexpr uint8_t kFillItemMark = PathShape::RasterOutlineFlag;
-constexpr uint8_t kOffsetFillMark = 0x02;
+constexpr uint8_t kOffsetFillMark = PathShape::OffsetFillFlag;
 
 bool isRasterItem(Shape *s, const QSet<Shape *> &floodGroups)
 {

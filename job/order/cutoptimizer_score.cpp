@@ -37,7 +37,7 @@ constexpr float kSmallSquared = 0.01f;
 constexpr int kOptimalEntryBoundVertices = 10;
 
 constexpr uint8_t kFillItemMark = PathShape::RasterOutlineFlag;
-constexpr uint8_t kOffsetFillMark = 0x02;
+constexpr uint8_t kOffsetFillMark = PathShape::OffsetFillFlag;
 
 float signOf(float v)
 {

@@ -169,6 +169,9 @@ public:
     uint8_t pathFlags = 0;
     static constexpr uint8_t RasterOutlineFlag = 0x01; // stands for a bitmap's area
     static constexpr uint8_t TabPieceFlag = 0x02;      // a gap or mark piece of a tab
+    // Output of an offset fill. Shares its bit with TabPieceFlag: tab pieces
+    // are temporary and never become job items.
+    static constexpr uint8_t OffsetFillFlag = 0x02;
     static constexpr uint8_t OddDepthFlag = 0x04;      // odd depth in the containment tree
     static constexpr uint8_t InnerFlag = 0x08;         // inside an odd number of closed paths
     static constexpr uint8_t ClonedPathFlags = 0x01 | 0x04 | 0x08;

@@ -21,11 +21,33 @@ class FakeJobDevice : public JobDevice
 {
 public:
     bool isGalvo() const override { return galvo; }
-    bool isStreamed() const override { return false; }
+    bool isStreamed() const override { return streamed; }
     bool supportsMinPower() const override { return true; }
-    bool supportsFloodFill() const override { return false; }
+    bool supportsFloodFill() const override { return floodFill; }
     bool supportsFastPausing() const override { return true; }
+    bool usesXToolDialect() const override { return xTool; }
+    bool supportsOverscan() const override { return overscan; }
+    bool cylinderCorrection(bool &enabled, int32_t &axis, float &diameter, float &focus,
+                            bool &convex) override
+    {
+        enabled = ccEnabled;
+        axis = ccAxis;
+        diameter = ccDiameter;
+        focus = ccFocus;
+        convex = ccConvex;
+        return ccKnown;
+    }
     bool galvo = false;
+    bool streamed = false;
+    bool floodFill = false;
+    bool xTool = false;
+    bool overscan = false;
+    bool ccKnown = false;
+    bool ccEnabled = false;
+    int32_t ccAxis = 0;
+    float ccDiameter = 50.0f;
+    float ccFocus = 100.0f;
+    bool ccConvex = true;
 };
 
 // A builder dialog that records what it is told and cancels once the label

@@ -19,6 +19,9 @@ public:
     bool supportsMinPower() const override { return minPower; }
     bool supportsFloodFill() const override { return floodFill; }
     bool supportsFastPausing() const override { return true; }
+    bool usesXToolDialect() const override { return false; }
+    bool supportsOverscan() const override { return false; }
+    bool cylinderCorrection(bool &, int32_t &, float &, float &, bool &) override { return false; }
     bool galvo = false;
     bool streamed = false;
     bool minPower = true;
