@@ -1,0 +1,91 @@
+#pragma once
+
+// The merged image engraver: a batch of pictures on one layer drawn at the
+// output pitch, reduced by the layer's image mode and swept as one set of
+// rows, the topmost picture winning where they overlap.
+
+#include "app/core/rect2.h"
+
+#include <QImage>
+#include <QList>
+
+#include <functional>
+#include <map>
+
+class PathShape;
+class Progress;
+class Shape;
+
+// One burn stretch of a row, in mm.
+struct ScanSegment
+{
+    float x0 = 0.0f;
+    float x1 = 0.0f;
+    float power = 1.0f; // the source picture's power scale
+};
+
+// One picture prepared for the rows.
+struct TargetImage
+{
+    Shape *shape = nullptr;
+    // One bit per pixel, set = white = no burn; 8-bit grey for modes 9 and 10.
+    QImage processed;
+    // One bit per pixel, set where the picture is opaque (belongs to it at all).
+    QImage mask;
+    // World bounding box of the outline, mm; y is the lowest edge.
+    Rect2 bounds;
+};
+
+// Made on the caller's stack for one Scan. Owns output until the caller
+// takes it (copy the pointer, set the field to null).
+class ImageScanner
+{
+public:
+    ImageScanner() = default;
+    ~ImageScanner();
+    ImageScanner(const ImageScanner &) = delete;
+    ImageScanner &operator=(const ImageScanner &) = delete;
+
+    void setProgress(Progress *progress, int base, int span);
+
+    // angle: the sub-layer's scan angle in degrees (0 or 180 here); mirrorY:
+    // the preferences' MirrorY; mmPerDot: row pitch and pixel size (25.4 /
+    // the layer's dpi); overscan: mm run past each row's ends (<= 0: none);
+    // bidirectional: the sub-layer's bidir. Afterwards output holds the
+    // result, or null after a failure; an empty list does nothing.
+    void Scan(const QList<Shape *> &shapes, float angle, bool mirrorY, float mmPerDot,
+              float overscan, bool bidirectional);
+
+    // ---- steps of a scan ----
+    // Prepares one picture into targets; adds nothing when it cannot be made.
+    void GenerateTargetImage(Shape *shape, float mmPerDot);
+    void buildRows(const QList<Shape *> &shapes, float angle, bool mirrorY, float mmPerDot,
+                   bool bidirectional, float overscan);
+    void emitRows(int rowCount, float yOffset, bool bidirectional, float overscan);
+
+    // Set by the caller before Scan. lineShift and startAdjust come from the
+    // device's reverse-interval table at the layer's speed (zero for
+    // previews); dotHalfWidth is half the dot width with dot correction on.
+    float lineShift = 0.0f;
+    float startAdjust = 0.0f;
+    float dotHalfWidth = 0.0f;
+    // The xTool dialect: the move to the next row first runs along the
+    // previous row's line, through a corner vertex before each lead-in.
+    bool rowChangeAlongLineFirst = false;
+
+    PathShape *output = nullptr; // owned until taken
+
+    std::map<Shape *, TargetImage> targets;
+    QList<QList<ScanSegment>> rows;
+    QList<float> rowY;
+
+    Progress *progressDialog = nullptr; // not owned
+    int progressBase = 0;
+    int progressSpan = 1;
+
+    // Tests only: runs inside the guarded part of every scan, after the
+    // pictures are prepared, so a test can throw where memory would run out
+    // (std::bad_alloc) and the scan ends with no output. Process-wide, since
+    // the builder makes its scanners itself.
+    static inline std::function<void()> scanFaultHook;
+};
