@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "executor/executor.h"
+#include "transfer/transfer.h"
 
 namespace {
 std::unique_ptr<KmxMark> g_manager;
@@ -13,7 +14,11 @@ std::atomic<uint32_t> g_currentCard{0xFFFFFFFFu};
 
 KmxMark::KmxMark() = default;
 
-KmxMark::~KmxMark() = default;
+// Cards still held are released, so no list thread outlives its manager.
+KmxMark::~KmxMark()
+{
+    releaseAll();
+}
 
 KmxMark *KmxMark::instance()
 {
