@@ -5,12 +5,11 @@
 
 #include <cstdint>
 #include <memory>
-#include <new>
 
+#include "capi/capi_global.h"
 #include "capi/cardmarker.h"
 #include "capi/kmxmark.h"
 #include "utils/error/sdkerror.h"
-#include "utils/numeric/numeric.h"
 
 namespace capi {
 
@@ -19,21 +18,17 @@ inline uint32_t code(SdkError e)
     return static_cast<uint32_t>(e);
 }
 
-// f(KmxMark &) gives the result; 0x230000 without a manager. An exception
-// that escapes the work becomes 0x220001 (no memory) or 1.
+// f(KmxMark &) gives the result; 0x230000 without a manager, and no
+// exception out of the library.
 template <class F>
 uint32_t withManager(F f) noexcept
 {
-    try {
+    return guard([&]() -> uint32_t {
         KmxMark *m = KmxMark::instance();
         if (!m)
             return code(SdkError::NotReady);
         return f(*m);
-    } catch (const std::bad_alloc &) {
-        return code(SdkError::NoSpace);
-    } catch (...) {
-        return code(SdkError::Failure);
-    }
+    });
 }
 
 // f(CardMarker &) gives an SdkError; 0x220000 for a card not assigned,
@@ -59,17 +54,6 @@ uint32_t withAcquired(uint32_t card, F f) noexcept
             return SdkError::NotReady;
         return f(c);
     });
-}
-
-inline bool finite(double v)
-{
-    return utils::_impl::isFinite(v);
-}
-
-template <class... T>
-bool finite(double v, T... rest)
-{
-    return finite(v) && finite(rest...);
 }
 
 } // namespace capi

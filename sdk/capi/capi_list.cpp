@@ -79,7 +79,7 @@ uint32_t markChar(uint32_t card, int32_t code, bool shifted)
 
 uint32_t vector(uint32_t card, double x, double y, bool line, bool relative)
 {
-    if (!finite(x, y))
+    if (!allFinite({x, y}))
         return withManager([](KmxMark &) { return code(SdkError::InvalidArgument); });
     return withCard(card, [&](CardMarker &c) {
         return line ? c.mark({x, y}, relative) : c.jump({x, y}, relative);
@@ -93,7 +93,7 @@ uint32_t refused()
 
 uint32_t speed(uint32_t card, double speed, ListItemKind kind)
 {
-    if (!finite(speed))
+    if (!allFinite({speed}))
         return refused();
     ListItem item = itemOf(kind);
     item.f = float(speed);
@@ -134,7 +134,7 @@ uint32_t axisMove(uint32_t card, int32_t axis, double distance, uint8_t flag, do
     return withManager([&](KmxMark &) -> uint32_t {
         if (axis > 2)
             return code(SdkError::OutOfRange);
-        if (!finite(distance, speedD, speedE) || distance < 0 || distance >= 4294967296.0)
+        if (!allFinite({distance, speedD, speedE}) || distance < 0 || distance >= 4294967296.0)
             return code(SdkError::InvalidArgument);
         ListItem item = itemOf(ListItemKind::AxisMove, axis);
         item.flag = toZero;
@@ -349,7 +349,7 @@ uint32_t n_set_laser_power(uint32_t card, uint8_t power)
 
 uint32_t n_set_laser_pulses(uint32_t card, double period, double pulseLength, uint16_t mopaPulse)
 {
-    if (!finite(period, pulseLength))
+    if (!allFinite({period, pulseLength}))
         return refused();
     return withManager([&](KmxMark &) {
         Logger(LogLevel::Debug, kModule, "setLaserPulses period=%g pulseLength=%g mopaPulse=%u",
@@ -364,7 +364,7 @@ uint32_t n_set_laser_pulses(uint32_t card, double period, double pulseLength, ui
 
 uint32_t n_set_standby_list(uint32_t card, double period, uint32_t pulseLength)
 {
-    if (!finite(period))
+    if (!allFinite({period}))
         return refused();
     ListItem item = itemOf(ListItemKind::Standby);
     item.d1 = 1000.0 / period;
@@ -409,7 +409,7 @@ uint32_t n_if_cond(uint32_t card, uint8_t input)
 
 uint32_t n_set_offset_list(uint32_t card, uint32_t, double x, double y)
 {
-    if (!finite(x, y))
+    if (!allFinite({x, y}))
         return refused();
     ListItem item = itemOf(ListItemKind::Offset);
     item.d1 = x;
@@ -419,7 +419,7 @@ uint32_t n_set_offset_list(uint32_t card, uint32_t, double x, double y)
 
 uint32_t n_set_angle_list(uint32_t card, uint32_t, double angle)
 {
-    if (!finite(angle))
+    if (!allFinite({angle}))
         return refused();
     ListItem item = itemOf(ListItemKind::Angle);
     item.f = float(angle);
@@ -438,7 +438,7 @@ uint32_t n_select_cor_table_list(uint32_t card, uint8_t table)
 
 uint32_t n_set_wobble_mode(uint32_t card, double a, double b, double c, int32_t mode)
 {
-    if (!finite(a, b, c))
+    if (!allFinite({a, b, c}))
         return refused();
     ListItem item = itemOf(ListItemKind::Wobble);
     item.wobble.bEnable = mode != -1;
