@@ -7,6 +7,7 @@
 #include "app/core/appversion.h"
 #include "app/core/statictables.h"
 #include "geometry/geometryservices.h"
+#include "job/preview/previewservices.h"
 #include "model/document/documentservices.h"
 #include "platform/longpathname.h"
 #include "platform/vantormutex.h"
@@ -31,6 +32,7 @@ void installLayerServices()
 {
     installDocumentServices();
     installGeometryServices();
+    installPreviewServices();
     installProtocolServices();
 }
 

@@ -308,6 +308,8 @@ TEST_F(ProjectDocumentTest, DeviceMirroringFlipsAboutTheDrawingCentre)
 
 TEST_F(ProjectDocumentTest, ThumbnailIsA256SquarePng)
 {
+    const ProjectDocument::ThumbnailRenderer installed = ProjectDocument::thumbnailRenderer;
+    ProjectDocument::thumbnailRenderer = nullptr;
     ProjectDocument doc;
     doc.addShape(square(0, 0, 2), false);
     doc.updateThumbnail();
@@ -321,7 +323,7 @@ TEST_F(ProjectDocumentTest, ThumbnailIsA256SquarePng)
         return image;
     };
     doc.updateThumbnail();
-    ProjectDocument::thumbnailRenderer = nullptr;
+    ProjectDocument::thumbnailRenderer = installed;
     EXPECT_EQ(seen, 1);
     ASSERT_TRUE(doc.thumbnailPng.startsWith("\x89PNG"));
     const QImage back = QImage::fromData(doc.thumbnailPng, "PNG");

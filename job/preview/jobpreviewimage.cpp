@@ -1,0 +1,296 @@
+// The job preview picture: drawing, palette reduction, scaling and the
+// one-bit form.
+
+#include "job/preview/jobpreviewimage.h"
+
+#include "app/core/appstate.h"
+#include "app/core/bezier.h"
+#include "geometry/paint/shapepainter.h"
+#include "geometry/raster/dithering.h"
+#include "geometry/raster/dithertables.h"
+#include "model/document/appprefs.h"
+#include "model/layers/cutsetting.h"
+#include "model/shapes/arrayshape.h"
+#include "model/shapes/bitmapshape.h"
+#include "model/shapes/groupshape.h"
+#include "model/shapes/pathshape.h"
+
+#include <QPainter>
+#include <QPen>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace {
+
+constexpr double kCurveTolerance = 0.5; // pixels
+constexpr uint32_t kQuantMask = 0xF0F0F0u;
+constexpr QRgb kQuantWhite = 0xFFF0F0F0u;
+// An 8-bit index holds 256 colours; with a limit one of them is white's.
+constexpr uint32_t kIndexCount = 256;
+
+QRgb quantized(QRgb c)
+{
+    return (c & kQuantMask) | 0xFF000000u;
+}
+
+// The 4096 quantized colours as a dense key.
+int colourKey(QRgb q)
+{
+    return int(((q >> 12) & 0xF00u) | ((q >> 8) & 0xF0u) | ((q >> 4) & 0xFu));
+}
+
+int squaredDistance(QRgb a, QRgb b)
+{
+    const int dr = qRed(a) - qRed(b);
+    const int dg = qGreen(a) - qGreen(b);
+    const int db = qBlue(a) - qBlue(b);
+    return dr * dr + dg * dg + db * db;
+}
+
+int nearestIndex(const QList<QRgb> &palette, qsizetype count, QRgb colour)
+{
+    int best = 0;
+    int bestDistance = std::numeric_limits<int>::max();
+    for (qsizetype i = 0; i < count; ++i) {
+        const int d = squaredDistance(palette[i], colour);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = int(i);
+        }
+    }
+    return best;
+}
+
+// The pixels as 32-bit values, whatever the image holds now.
+QImage readable32(const QImage &image)
+{
+    if (image.depth() == 32)
+        return image;
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+QColor penColourOf(const Shape *shape)
+{
+    if (shape->layer && shape->layer->paletteEntry)
+        return shape->layer->paletteEntry->color;
+    return QColor(0, 0, 0);
+}
+
+} // namespace
+
+void JobPreviewImage::setSize(int w, int h)
+{
+    width = w;
+    height = h;
+    image = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+    fillFactor = 0.99f;
+}
+
+void JobPreviewImage::setShapes(const QList<Shape *> &list)
+{
+    shapes = list;
+    if (list.isEmpty())
+        return;
+    Rect2 box = list.first()->bounds();
+    for (qsizetype i = 1; i < list.size(); ++i)
+        box.unite(list[i]->bounds());
+    bounds = box;
+}
+
+void JobPreviewImage::render(bool antialias, bool drawPictures)
+{
+    if (image.isNull())
+        return;
+    image.fill(Qt::white);
+    centre = Point2(bounds.x + bounds.width * 0.5f, bounds.y + bounds.height * 0.5f);
+
+    const float s = std::min(float(width) / bounds.width * fillFactor,
+                             float(height) / bounds.height * fillFactor);
+    // A point or an empty drawing has no scale to fit it by.
+    if (!std::isfinite(s) || !(s > 0.0f))
+        return;
+    const AppPrefs *prefs = appState().prefs;
+    const float sx = prefs && prefs->mirrorX ? -s : s;
+    const float sy = prefs && prefs->mirrorY ? s : -s;
+    transform = QTransform(sx, 0.0, 0.0, sy, width / 2.0 - double(centre.x) * sx,
+                           height / 2.0 - double(centre.y) * sy);
+
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, antialias);
+    drawImages = drawPictures;
+    for (Shape *shape : std::as_const(shapes))
+        drawShape(painter, shape);
+}
+
+void JobPreviewImage::drawShape(QPainter &painter, Shape *shape)
+{
+    switch (shape->type()) {
+    case ShapeType::Group: {
+        const auto *group = static_cast<GroupShape *>(shape);
+        for (Shape *c = group->firstChild(); c; c = GroupShape::nextSibling(c))
+            drawShape(painter, c);
+        return;
+    }
+    case ShapeType::VirtualArray: {
+        // The copies are ours once handed out.
+        const QList<Shape *> copies = static_cast<ArrayShape *>(shape)->generatedShapes();
+        for (Shape *copy : copies) {
+            drawShape(painter, copy);
+            delete copy;
+        }
+        return;
+    }
+    case ShapeType::Bitmap:
+        if (drawImages) {
+            ShapePainter::drawPicture(painter, static_cast<BitmapShape *>(shape),
+                                      shape->globalTransform().toQTransform() * transform);
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    drawOutline(painter, shape);
+}
+
+void JobPreviewImage::drawOutline(QPainter &painter, Shape *shape)
+{
+    if (shape->isLayerHidden())
+        return;
+    PathShape *path = shape->toPath();
+    if (!path)
+        return;
+    const QTransform t = shape->globalTransform().toQTransform() * transform;
+    QPen pen(penColourOf(shape));
+    pen.setCosmetic(true);
+    painter.setPen(pen);
+    const QList<Vert> &v = path->verts;
+    const qsizetype n = v.size();
+    QList<QPointF> points;
+    for (const Prim &p : std::as_const(path->prims)) {
+        if (p.start < 0 || p.start >= n || p.end < 0 || p.end >= n)
+            continue;
+        const Vert &a = v[p.start];
+        const Vert &b = v[p.end];
+        if (p.isCubic()) {
+            points.clear();
+            flattenBezierD(t.map(QPointF(a.x, a.y)), t.map(QPointF(a.c0x, a.c0y)),
+                           t.map(QPointF(b.c1x, b.c1y)), t.map(QPointF(b.x, b.y)), kCurveTolerance,
+                           points);
+            painter.drawPolyline(points.constData(), int(points.size()));
+        } else {
+            painter.drawLine(t.map(QPointF(a.x, a.y)), t.map(QPointF(b.x, b.y)));
+        }
+    }
+}
+
+int JobPreviewImage::quantize(uint32_t maxColours)
+{
+    const bool limited = maxColours != NoColourLimit;
+    // Past this many palette colours a new one shares its nearest entry's
+    // index, so no index leaves the 8-bit range or meets reserved white.
+    const uint32_t capacity = limited ? std::min(maxColours, kIndexCount - 1) : kIndexCount;
+    const QImage src = readable32(image);
+    const int w = src.width();
+    const int h = src.height();
+
+    std::array<int, 4096> indexOf;
+    indexOf.fill(-1);
+    if (limited)
+        indexOf[size_t(colourKey(kQuantWhite))] = int(capacity);
+    QList<QRgb> palette;
+    int found = 0;
+    for (int y = 0; y < h; ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(src.constScanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const QRgb q = quantized(row[x]);
+            int &index = indexOf[size_t(colourKey(q))];
+            if (index >= 0)
+                continue;
+            ++found;
+            if (uint32_t(palette.size()) < capacity) {
+                index = int(palette.size());
+                palette.append(q);
+            } else {
+                index = nearestIndex(palette, palette.size(), q);
+            }
+        }
+    }
+    if (limited) {
+        while (uint32_t(palette.size()) < capacity)
+            palette.append(kQuantWhite);
+        palette.append(kQuantWhite);
+    }
+
+    QImage out(w, h, QImage::Format_Indexed8);
+    if (out.isNull() && w > 0 && h > 0)
+        return found;
+    out.setColorTable(palette);
+    for (int y = 0; y < h; ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(src.constScanLine(y));
+        uchar *dst = out.scanLine(y);
+        for (int x = 0; x < w; ++x)
+            dst[x] = uchar(indexOf[size_t(colourKey(quantized(row[x])))]);
+    }
+    image = out;
+    return found;
+}
+
+void JobPreviewImage::mapToPalette(const QList<uint32_t> &palette, int whiteIndex)
+{
+    const QImage src = readable32(image);
+    const int w = src.width();
+    const int h = src.height();
+    // Only the first 256 entries can be named by an 8-bit index.
+    const qsizetype usable = std::min<qsizetype>(palette.size(), kIndexCount);
+
+    std::array<int, 4096> indexOf;
+    indexOf.fill(-1);
+    if (whiteIndex >= 0 && whiteIndex < usable)
+        indexOf[size_t(colourKey(kQuantWhite))] = whiteIndex;
+    std::array<bool, 4096> looked{};
+    for (int y = 0; y < h; ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(src.constScanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const QRgb q = quantized(row[x]);
+            const size_t key = size_t(colourKey(q));
+            if (indexOf[key] >= 0 || looked[key])
+                continue;
+            looked[key] = true;
+            for (qsizetype i = 0; i < usable; ++i) {
+                if (palette[i] == q) {
+                    indexOf[key] = int(i);
+                    break;
+                }
+            }
+        }
+    }
+
+    QImage out(w, h, QImage::Format_Indexed8);
+    if (out.isNull() && w > 0 && h > 0)
+        return;
+    out.setColorTable(QList<QRgb>(palette.begin(), palette.begin() + usable));
+    for (int y = 0; y < h; ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(src.constScanLine(y));
+        uchar *dst = out.scanLine(y);
+        for (int x = 0; x < w; ++x)
+            dst[x] = uchar(std::max(indexOf[size_t(colourKey(quantized(row[x])))], 0));
+    }
+    image = out;
+}
+
+void JobPreviewImage::scaleTo(int w, int h)
+{
+    image = image.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    width = image.width();
+    height = image.height();
+}
+
+void JobPreviewImage::toMonochrome()
+{
+    DitherTables tables;
+    buildDitherTables(tables, 1.0f);
+    image = ditherStucki(tables, image.convertToFormat(QImage::Format_Grayscale8), 128);
+}
