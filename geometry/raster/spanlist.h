@@ -5,18 +5,18 @@
 
 #include <vector>
 
-struct Span
+struct FloatSpan
 {
     float start = 0.0f;
     float end = 0.0f;
 };
 
 // Sorted by start, the spans disjoint.
-using SpanList = std::vector<Span>;
+using SpanList = std::vector<FloatSpan>;
 
 // Geometry operation: appends to out, in ascending order, the parts of span
 // that no span of the list covers.
-void subtractSpans(const SpanList &spans, Span span, SpanList &out);
+void subtractSpans(const SpanList &spans, FloatSpan span, SpanList &out);
 
 // Geometry operation: merges (start, end) into the list, joining it with
 // every span it overlaps or touches.

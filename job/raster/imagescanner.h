@@ -83,9 +83,13 @@ public:
     int progressBase = 0;
     int progressSpan = 1;
 
-    // Tests only: runs inside the guarded part of every scan, after the
-    // pictures are prepared, so a test can throw where memory would run out
-    // (std::bad_alloc) and the scan ends with no output. Process-wide, since
-    // the builder makes its scanners itself.
+    // Tests only, process-wide since the builder makes its scanners itself:
+    // a hook may throw where memory would run out (std::bad_alloc).
+    // scanFaultHook runs inside Scan after the pictures are prepared, so the
+    // scan ends with no output; targetFaultHook inside GenerateTargetImage
+    // (that picture is left out); outputFaultHook as the rows are written
+    // (what was written stays).
     static inline std::function<void()> scanFaultHook;
+    static inline std::function<void()> targetFaultHook;
+    static inline std::function<void()> outputFaultHook;
 };
