@@ -382,15 +382,18 @@ void ImageScanner::emitRows(int rowCount, float yOffset, bool bidirectional, flo
         return;
     if (outputFaultHook)
         outputFaultHook();
+    // The last rowCount rows are this scan's.
+    rowCount = std::max(0, int(std::min<qsizetype>({qsizetype(rowCount), rows.size(), rowY.size()})));
     const bool over = overscan > 0.0f;
-    const int first = rows.size() - rowCount;
+    const int first = int(rows.size()) - rowCount;
+    const int firstY = int(rowY.size()) - rowCount;
     float s = 1.0f;
     bool reversed = false;
     for (int r = 0; r < rowCount; ++r) {
         const QList<ScanSegment> &row = rows.at(first + r);
         if (row.isEmpty())
             continue;
-        const float y = yOffset + rowY.at(first + r);
+        const float y = yOffset + rowY.at(firstY + r);
         const float shift = startAdjust + s * lineShift;
         bool rowStart = true;
         auto leadIn = [&](float x) {

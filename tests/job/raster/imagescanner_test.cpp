@@ -318,7 +318,13 @@ TEST_F(ImageScannerTest, PicturesThatCannotBeMadeAreLeftOut)
     BitmapShape *empty = image(solid(4, 2, 0), 20.0f);
     empty->halfWidth = 0.0f; // a canvas of no pixels
     empty->invalidate();
-    const auto s = scan({good, huge, empty});
+    auto none = std::make_unique<BitmapShape>(); // no picture at all
+    none->halfWidth = none->halfHeight = 2.0f;
+    none->layer = &layer;
+    none->invalidate();
+    QList<Shape *> list = {good, huge, empty, none.get()};
+    images.push_back(std::move(none));
+    const auto s = scan(list);
     EXPECT_EQ(scanner->targets.size(), 1u);
     EXPECT_EQ(s.size(), 2u);
 }
