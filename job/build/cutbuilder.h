@@ -98,8 +98,9 @@ public:
     // messages; when there are any the user is asked whether to go on, with
     // the dialog hidden meanwhile. False when the user declined.
     static bool checkLayers(CutPlan &plan, JobDevice *protocol, Progress *progress);
-    // STAND-IN (output path finishing): changes nothing; false when the user
-    // cancelled.
+    // Output finishing (job/finish/): kerf and leads, overlap removal, tabs
+    // and patterns, cylinder correction, galvo layer repeats, pause slices.
+    // False when the user cancelled.
     static bool finishOutputPaths(CutPlan &plan, JobDevice *protocol, Progress *progress,
                                   int sections);
 };

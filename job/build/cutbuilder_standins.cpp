@@ -1,6 +1,6 @@
 // Stages of the cut builder whose real forms come with later work: the
-// raster stage and the output finishing. Each keeps its final signature and
-// does only what the frame needs.
+// raster stage. It keeps its final signature and does only what the frame
+// needs.
 
 #include "job/build/cutbuilder.h"
 
@@ -67,13 +67,4 @@ void CutBuilder::rasterizeLayers(CutPlan &plan, JobDevice *, QSet<Shape *> &floo
     qDeleteAll(gone);
     qDebug() << "CutBuilder: raster output is not built yet;" << gone.size()
              << "fill and image items left out";
-}
-
-// STAND-IN for the output path finishing (kerf, leads, overlaps, tabs,
-// cylinder correction, galvo repeats, pause slices):
-// bool CutBuilder::finishOutputPaths(CutPlan &plan, JobDevice *protocol,
-// Progress *progress, int sections).
-bool CutBuilder::finishOutputPaths(CutPlan &, JobDevice *, Progress *progress, int)
-{
-    return !(progress && progress->wasCanceled());
 }

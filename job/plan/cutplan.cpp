@@ -3,6 +3,7 @@
 
 #include "job/plan/cutplan.h"
 
+#include "job/finish/bandclip.h"
 #include "model/layers/cutsetting.h"
 #include "model/shapes/bitmapshape.h"
 #include "model/shapes/groupshape.h"
@@ -139,4 +140,9 @@ Rect2 CutPlan::bounds() const
         }
     }
     return box;
+}
+
+void CutPlan::clipItemsToBand(float min, float max, bool alongX, QList<Shape *> &out) const
+{
+    clipShapesToBand(items, min, max, alongX, out);
 }

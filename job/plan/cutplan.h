@@ -76,6 +76,9 @@ struct CutPlan
     void addRepeatVariant(Shape *item, CutSetting *layer, Shape *variant);
     // Union of the items' bounds; (0, 0, 0, 0) without items.
     Rect2 bounds() const;
+    // Copies of the items' paths restricted to the band [min, max) of y
+    // (of x when alongX), appended to out; the caller owns them.
+    void clipItemsToBand(float min, float max, bool alongX, QList<Shape *> &out) const;
 
     uint32_t options = 0;
     bool aborted = false;
