@@ -232,21 +232,41 @@ TEST_F(FinishTest, KerfAppliesToClosedCutPathsOnly)
     }
 }
 
-TEST_F(FinishTest, LeadsNeedALength)
+TEST_F(FinishTest, LeadsNeedALengthAndTurnWithTheDirectionMark)
 {
-    for (float length : {0.0f, 2.0f}) {
+    struct Case
+    {
+        float length;
+        uint8_t flags;
+        float angle; // what the path itself is handed; NaN: no lead
+    } cases[] = {
+        {0.0f, 0, NAN},
+        {2.0f, 0, 30.0f},
+        {2.0f, PathShape::InnerFlag, -30.0f},
+    };
+    for (const Case &c : cases) {
         plan.clear();
         CutSetting *layer = passLayer(CutType_Line);
         layer->subLayer(0).leadIn = true;
-        layer->subLayer(0).leadLength = length;
+        layer->subLayer(0).leadLength = c.length;
+        layer->subLayer(0).leadAngle = 30.0f;
         layer->subLayer(0).leadStyle = 0;
         PathShape *item = addItem(squarePath(0, 0, 10), layer);
+        item->pathFlags = c.flags;
+        PathPtr expected = squarePath(0, 0, 10);
+        if (!std::isnan(c.angle))
+            expected->addLeadInOut(true, false, c.length, c.angle, 0);
         ASSERT_TRUE(finish());
-        if (length > 0.0f)
-            EXPECT_GT(item->prims.size(), 4) << length;
-        else
-            EXPECT_EQ(item->prims.size(), 4) << length;
+        EXPECT_EQ(item->verts.data(), expected->verts.data()) << c.flags;
+        EXPECT_EQ(item->prims.data(), expected->prims.data()) << c.flags;
     }
+    // A lead was drawn, and the two senses differ.
+    EXPECT_GT(plan.items.constFirst()->totalPrimCount(), 4);
+    PathPtr left = squarePath(0, 0, 10);
+    PathPtr right = squarePath(0, 0, 10);
+    left->addLeadInOut(true, false, 2.0f, 30.0f, 0);
+    right->addLeadInOut(true, false, 2.0f, -30.0f, 0);
+    EXPECT_NE(left->verts.data(), right->verts.data());
 }
 
 TEST_F(FinishTest, OverlapRemovalPerLayerDropsEmptiedPaths)
