@@ -121,6 +121,11 @@ public:
     uint64_t workBound = kWorkBound;
     unsigned pollMs = kPollMs;
 
+    // Also used by the immediate entry points: goto_xy jumps under the card
+    // mutex, set_laser_pulses_ctrl sets the pulses at once.
+    SdkError moveToAbs(Point2d target);
+    void setPwm(double frequency, double pulseWidth, uint16_t mopaPulse);
+
 private:
     ListStore *currentStore();
     uint32_t itemBytes(ListItemKind kind);
@@ -131,12 +136,10 @@ private:
     bool expand(std::vector<ListItem> &work, uint64_t &weight, std::vector<ListItem> insert);
     bool changeList(std::vector<ListItem> &work, uint64_t &weight);
     void resetAutoChange();
-    SdkError moveToAbs(Point2d target);
     SdkError markToAbs(Point2d target, int32_t delay);
     void markPolyline(const std::vector<Point2d> &points);
     SdkError laserOnFor(int32_t time);
     void setPower(uint8_t power);
-    void setPwm(double frequency, double pulseWidth, uint16_t mopaPulse);
     void setStandby(double frequency, double pulseWidth);
     void setDA(int32_t index, int32_t value);
     void setOpenBehind(int32_t delay);
