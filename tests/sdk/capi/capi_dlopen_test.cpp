@@ -38,6 +38,7 @@ constexpr uint32_t kUnknownCard = 0x220000;
 // The library's entry points as bound by name; the declarations of the
 // library's headers give only their types, nothing is linked.
 struct Kmx {
+    static constexpr const char *kFile = "libkmx2dllx64.so";
 #define KMX_MEMBER(name, bound) decltype(&::name) name = nullptr;
     KMX_ENTRY_POINTS(KMX_MEMBER)
 #undef KMX_MEMBER
@@ -47,7 +48,16 @@ struct Kmx {
 
     bool load()
     {
-        handle = ::dlopen("libkmx2dllx64.so", RTLD_NOW | RTLD_LOCAL);
+        handle = ::dlopen(kFile, RTLD_NOW | RTLD_LOCAL);
+        // A sanitizer's dlopen looks through its own search path, not the
+        // test's: then the file is taken from the folder of the transfer
+        // library the test runs with, the common output folder.
+        Dl_info transfer{};
+        if (!handle &&
+            ::dladdr(reinterpret_cast<void *>(&transfer::usb::setUsbBackend), &transfer)) {
+            const auto path = std::filesystem::path(transfer.dli_fname).parent_path() / kFile;
+            handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        }
         if (!handle)
             return false;
 #define KMX_BIND(name, kind)                                                                       \
