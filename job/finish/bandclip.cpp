@@ -27,15 +27,16 @@ bool sameVertex(const Vert &a, const Vert &b, bool fill)
 }
 
 // A vertex of the clipped path at v's position. Fill output keeps what v
-// carries; on other paths the control points meant curve shape, which the
-// clipped lines no longer have.
-Vert clippedVertex(const Vert &v, bool fill)
+// carries. On a line of other output the control x fields carry the power
+// scale the writers burn with, so it stays; on a curve they meant curve
+// shape, which the clipped chord no longer has.
+Vert clippedVertex(const Vert &v, bool fill, bool line)
 {
     if (fill)
         return v;
     Vert out(v.x, v.y);
-    out.c0x = 1.0f;
-    out.c1x = 1.0f;
+    out.c0x = line ? v.c0x : 1.0f;
+    out.c1x = line ? v.c1x : 1.0f;
     out.c0y = 0.0f;
     out.c1y = 0.0f;
     out.flag = 0;
@@ -114,8 +115,9 @@ private:
             m_prims.append(Prim(Prim::Line, i, i));
             return;
         }
-        Vert a = clippedVertex(A, m_fill);
-        Vert b = clippedVertex(B, m_fill);
+        const bool line = p.type == Prim::Line;
+        Vert a = clippedVertex(A, m_fill, line);
+        Vert b = clippedVertex(B, m_fill, line);
         const bool clipA = outside(ca);
         const bool clipB = outside(cb);
         if (clipA)

@@ -64,6 +64,11 @@ TEST_F(BandClipTest, RectanglesAgainstTheHalfOpenBand)
     PathPtr across = polyPath({{0, 5}, {10, 5}, {10, 25}, {0, 25}}, true);
     across->cutOrder = 4;
     across->powerScale = 0.5f;
+    // As on a world path, the lines carry the power scale in their control x.
+    for (Vert &v : across->verts) {
+        v.c0x = v.c1x = 0.5f;
+        v.c0y = v.c1y = 0.0f;
+    }
     PathPtr below = squarePath(0, 0, 5);
     Owned out;
     clipShapesToBand({inside.get(), across.get(), below.get()}, 10.0f, 20.0f, false, out.list);
@@ -83,14 +88,15 @@ TEST_F(BandClipTest, RectanglesAgainstTheHalfOpenBand)
     EXPECT_EQ(segs.at(0), std::make_pair(Point2(10, 10), Point2(10, 20)));
     EXPECT_EQ(segs.at(1), std::make_pair(Point2(0, 20), Point2(0, 10)));
     EXPECT_EQ(cut->verts.size(), 4);
+    // Clipped lines burn at the power scale they had.
     for (const Vert &v : cut->verts) {
-        EXPECT_FLOAT_EQ(v.c0x, 1.0f);
-        EXPECT_FLOAT_EQ(v.c1x, 1.0f);
+        EXPECT_FLOAT_EQ(v.c0x, 0.5f);
+        EXPECT_FLOAT_EQ(v.c1x, 0.5f);
         EXPECT_EQ(v.flag, 0u);
     }
     // The source is read, never changed.
     EXPECT_EQ(across->prims.size(), 4);
-    EXPECT_EQ(across->verts.at(0), Vert(0, 5));
+    EXPECT_EQ(Point2(across->verts.at(0).x, across->verts.at(0).y), Point2(0, 5));
 }
 
 TEST_F(BandClipTest, SegmentsOnTheEdgesAndAcrossThem)
@@ -188,8 +194,8 @@ TEST_F(BandClipTest, FillOutputKeepsPowerRowMarksAndPoints)
     EXPECT_EQ(dot.start, dot.end);
     EXPECT_EQ(cut->vertexPoint(dot.start), Point2(6, 3));
 
-    // Without the mark the same path is plain geometry: lines at full
-    // power scale, no marks, no points.
+    // Without the mark the same path is plain geometry: its line keeps its
+    // vertices' power scale, but no marks and no points.
     PathPtr plain = scanRow(3.0f, 1u);
     plain->pathFlags = 0;
     Owned plainOut;
@@ -197,10 +203,11 @@ TEST_F(BandClipTest, FillOutputKeepsPowerRowMarksAndPoints)
     ASSERT_EQ(plainOut.list.size(), 1);
     auto *plainCut = static_cast<PathShape *>(plainOut.list.at(0));
     ASSERT_EQ(plainCut->prims.size(), 1);
-    for (const Vert &v : plainCut->verts) {
-        EXPECT_FLOAT_EQ(v.c0x, 1.0f);
+    const Prim plainLine = plainCut->prims.at(0);
+    EXPECT_FLOAT_EQ(plainCut->verts.at(plainLine.start).c0x, 0.4f);
+    EXPECT_FLOAT_EQ(plainCut->verts.at(plainLine.end).c0x, 0.7f);
+    for (const Vert &v : plainCut->verts)
         EXPECT_EQ(v.flag, 0u);
-    }
 }
 
 TEST_F(BandClipTest, PlanClipsItsItems)
