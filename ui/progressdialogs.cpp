@@ -12,6 +12,8 @@
 
 namespace {
 
+QWidget *parentWidgetFor(const ProgressDialogRequest &r);
+
 class OwnedDialogProgress : public Progress
 {
 public:
@@ -19,9 +21,11 @@ public:
         : m_dialog(QCoreApplication::translate(r.context, r.label),
                    r.cancelButton ? QCoreApplication::translate("QProgressDialog", "Cancel")
                                   : QString(),
-                   r.minimum, r.maximum, qobject_cast<QWidget *>(mainWindowObject()))
+                   r.minimum, r.maximum, parentWidgetFor(r))
     {
-        m_dialog.setWindowFlags(m_dialog.windowFlags() & ~Qt::WindowContextHelpButtonHint);
+        const QWidget *over = r.parent ? m_dialog.parentWidget() : nullptr;
+        const Qt::WindowFlags flags = over ? over->windowFlags() : m_dialog.windowFlags();
+        m_dialog.setWindowFlags(flags & ~Qt::WindowContextHelpButtonHint);
         m_dialog.setWindowModality(Qt::WindowModal);
         m_dialog.setMinimumWidth(r.minimumWidth);
         m_dialog.setMinimumDuration(r.minimumDurationMs);
@@ -46,9 +50,18 @@ public:
         m_dialog.show();
     }
 
+    QProgressDialog *dialog() { return &m_dialog; }
+
 private:
     QProgressDialog m_dialog;
 };
+
+QWidget *parentWidgetFor(const ProgressDialogRequest &r)
+{
+    if (auto *over = dynamic_cast<OwnedDialogProgress *>(r.parent))
+        return over->dialog();
+    return qobject_cast<QWidget *>(mainWindowObject());
+}
 
 } // namespace
 

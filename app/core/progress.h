@@ -41,6 +41,9 @@ struct ProgressDialogRequest
     int minimumWidth = 0;
     int minimumDurationMs = 0;
     bool cancelButton = true;
+    // A dialog opened over another one (a stage's own steps): it takes that
+    // dialog's window flags, less the context-help button. Not owned.
+    Progress *parent = nullptr;
 };
 
 using ProgressDialogFactory = std::function<std::unique_ptr<Progress>(const ProgressDialogRequest &)>;

@@ -421,7 +421,8 @@ void CutBuilder::build(CutPlan &plan, QList<Shape *> shapes, const Point2 &start
         if (progress.cancelled())
             return stop();
         rasterizeLayers(plan, protocol, floodGroups, tree, progress.get(), b);
-        if (progress.cancelled())
+        // A cancelled slice dialog aborts the plan without the main dialog.
+        if (progress.cancelled() || plan.aborted)
             return stop();
 
         plan.items.clear();

@@ -14,6 +14,7 @@ class CutOptimizer;
 class CutSetting;
 struct CutPlan;
 class JobDevice;
+class PathShape;
 class PathTree;
 class Progress;
 class Shape;
@@ -87,13 +88,25 @@ public:
     // fill groups it makes are entered in floodGroups. The builder's tree is
     // left unchanged.
     static void groupFills(CutPlan &plan, PathTree &tree, QSet<Shape *> &floodGroups);
-    // STAND-IN (rasterising fill layers with the image raster pass): takes
-    // every bitmap, every fill or offset-fill path and every flood group out
-    // of the pass records and the order graph and deletes them, logging that
-    // raster output is not built yet, so that no fill layer is cut as its
-    // outlines.
+    // Replaces every item of a non-cut pass by what the machine traces:
+    // merged image rows, flood (snake) fills, offset-fill rings, scan lines
+    // at every angle step with layer repeats and cross-hatch, 3D slices.
+    // The replacements take over their sources' list slots, graph nodes and
+    // tree places; the sources are deleted. Cancelling stops the stage; in
+    // the offset and slice paths it also aborts the plan (job/raster/).
     static void rasterizeLayers(CutPlan &plan, JobDevice *protocol, QSet<Shape *> &floodGroups,
                                 PathTree &tree, Progress *progress, int progressBase);
+    // Engraves images of one pass (all on layer) together as one set of
+    // rows. The output takes the first image's slot in items (or is appended
+    // when it has none), its graph node and an owner group at the top of the
+    // first image's; the other images' slots are emptied and their nodes
+    // removed. The images themselves are left to the caller. Null for an
+    // empty list or when the scan made nothing. total and step are the
+    // stage's progress figures; done grows by the number of images.
+    static PathShape *rasterizeImageGroup(CutPlan &plan, const QList<Shape *> &images,
+                                          CutSetting *layer, float overscan, Progress *progress,
+                                          int progressBase, int total, int step,
+                                          QSet<Shape *> &handled, int &done, JobDevice *protocol);
     // Layer settings that will most likely cut badly, collected in the plan's
     // messages; when there are any the user is asked whether to go on, with
     // the dialog hidden meanwhile. False when the user declined.

@@ -22,6 +22,48 @@ QString keyText(const char *key)
 
 } // namespace
 
+ReverseInterval LaserDevice::reverseIntervalAt(float speed, int laser) const
+{
+    ReverseInterval r;
+    r.speed = speed;
+    const QList<ReverseInterval> &table = laser == 1 ? reverseIntervals2 : reverseIntervals;
+    if (!reverseIntervalCompensation || table.isEmpty())
+        return r;
+    const qsizetype n = table.size();
+    if (n == 1) {
+        r.lineShift = table.first().lineShift;
+        r.startAdjust = table.first().startAdjust;
+        return r;
+    }
+    qsizetype hi = 1;
+    if (speed >= table.last().speed) {
+        hi = n - 1;
+    } else if (!(speed < table.first().speed)) {
+        while (hi < n - 1 && table.at(hi).speed < speed)
+            ++hi;
+    }
+    const ReverseInterval &a = table.at(hi - 1);
+    const ReverseInterval &b = table.at(hi);
+    // Two entries of one speed span nothing to interpolate over; dividing by
+    // their difference would send NaN shifts to the machine.
+    if (a.speed == b.speed) {
+        r.lineShift = a.lineShift;
+        r.startAdjust = a.startAdjust;
+        return r;
+    }
+    const float t = (speed - a.speed) / (b.speed - a.speed);
+    r.lineShift = a.lineShift + t * (b.lineShift - a.lineShift);
+    r.startAdjust = a.startAdjust + t * (b.startAdjust - a.startAdjust);
+    // Below the table a shift the first entry leaves at 0 is not invented.
+    if (speed <= table.first().speed) {
+        if (table.first().lineShift == 0.0f)
+            r.lineShift = 0.0f;
+        if (table.first().startAdjust == 0.0f)
+            r.startAdjust = 0.0f;
+    }
+    return r;
+}
+
 bool LaserDevice::getSettingInt(const char *key, int32_t &value) const
 {
     const QJsonValue v = settings.value(keyText(key));

@@ -74,6 +74,13 @@ public:
     void setSettingMap(const char *key, const QVariantMap &values);
     void removeSetting(const char *key);
 
+    // The reverse-interval compensation at speed from table "ReverseIntervals"
+    // (laser 0) or "ReverseIntervals2" (laser 1): (speed, LineShift,
+    // StartAdjust), interpolated between the two entries around speed and
+    // extrapolated along the first or last two. (speed, 0, 0) with
+    // compensation off or an empty table.
+    ReverseInterval reverseIntervalAt(float speed, int laser) const;
+
     // Helpers of readJson and writeJson.
     static bool readMacros(const QJsonObject &json, QList<DeviceMacro> &list);
     static void writeMacros(const QList<DeviceMacro> &list, QJsonObject &json);
