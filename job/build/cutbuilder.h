@@ -92,8 +92,9 @@ public:
     // merged image rows, flood (snake) fills, offset-fill rings, scan lines
     // at every angle step with layer repeats and cross-hatch, 3D slices.
     // The replacements take over their sources' list slots, graph nodes and
-    // tree places; the sources are deleted. Cancelling stops the stage; in
-    // the offset and slice paths it also aborts the plan (job/raster/).
+    // tree places; the sources are deleted, and items ends up listing what
+    // the pass records hold. Cancelling stops the stage; in the offset and
+    // slice paths it also aborts the plan (job/raster/).
     static void rasterizeLayers(CutPlan &plan, JobDevice *protocol, QSet<Shape *> &floodGroups,
                                 PathTree &tree, Progress *progress, int progressBase);
     // Engraves images of one pass (all on layer) together as one set of

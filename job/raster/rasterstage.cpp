@@ -440,10 +440,15 @@ void CutBuilder::rasterizeLayers(CutPlan &plan, JobDevice *protocol, QSet<Shape 
 
     // Merged images were kept until now so that the image pass could find
     // their slots; none of them may stay behind in the graph or the lists.
-    for (Shape *image : std::as_const(ctx.mergedImages)) {
-        for (Shape *&slot : plan.items)
-            if (slot == image)
-                slot = nullptr;
+    for (Shape *image : std::as_const(ctx.mergedImages))
         discardSource(ctx, plan.passRecordByLayer.value(image->layer), image);
-    }
+
+    // The sources are gone and their outputs sit in the pass records: the
+    // working list follows them, so that the plan owns exactly what the
+    // records hold even when the build stops here.
+    plan.items.clear();
+    for (const LayerPass *record : std::as_const(plan.passRecords))
+        for (Shape *s : record->shapes)
+            if (s)
+                plan.items.append(s);
 }

@@ -52,6 +52,13 @@ struct ScanParams
 
 struct Context
 {
+    Context(CutPlan &p, JobDevice *d, QSet<Shape *> &flood, PathTree &t, Progress *progressDialog,
+            int base)
+        : plan(p), protocol(d), floodGroups(flood), tree(t), progress(progressDialog),
+          progressBase(base)
+    {
+    }
+
     CutPlan &plan;
     JobDevice *protocol;
     QSet<Shape *> &floodGroups;

@@ -569,10 +569,15 @@ TEST_F(CutBuilderTest, FinishedPlanLayersAndPassCounts)
     EXPECT_EQ(priorities, (QList<int>{0, 1, 2, 3, 3}));
     EXPECT_EQ(plan.layers.at(1)->subLayer(0).numPasses, 1);
     EXPECT_EQ(plan.layers.at(2)->subLayer(0).numPasses, 2);
-    // The fill items are left out until raster output exists.
-    EXPECT_EQ(plan.items.size(), 3);
+    // Three cut items and one scan-line item per fill layer.
+    EXPECT_EQ(plan.items.size(), 5);
+    int fills = 0;
     for (Shape *item : std::as_const(plan.items))
-        EXPECT_EQ(item->layer->subLayer(0).type, CutType_Line);
+        if (item->layer->subLayer(0).type == CutType_Fill) {
+            ++fills;
+            EXPECT_TRUE(static_cast<PathShape *>(item)->pathFlags & PathShape::RasterOutlineFlag);
+        }
+    EXPECT_EQ(fills, 2);
 }
 
 TEST_F(CutBuilderTest, TemporariesFreedWithoutDanglingLinks)
