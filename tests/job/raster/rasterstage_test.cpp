@@ -3,7 +3,6 @@
 
 #include "rastertestsupport.h"
 
-
 namespace {
 
 const QString kOom = QStringLiteral("Out of memory error");
