@@ -65,7 +65,7 @@ public:
     // "Optimize_WhichDirection" 0-3 as a direction; others give (0, 1).
     static Point2 directionVector(int whichDirection);
 
-    // ---- the stages; those marked STAND-IN wait for their owners ----
+    // ---- the stages ----
 
     // Shapes duplicated in place on one layer, then open shapes set to fill:
     // each finding asks the user (job/jobalerts.h) to go on, to be shown the

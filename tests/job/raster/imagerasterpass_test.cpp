@@ -1,0 +1,211 @@
+// The merged image pass: slot placement, graph steps, preview shifts.
+
+#include "rastertestsupport.h"
+
+namespace {
+
+class ImagePassTest : public RasterStageTest
+{
+protected:
+    CutSetting *photoLayer()
+    {
+        CutSetting *l = imageLayer(4, 2);
+        l->subLayer(0).bidir = false;
+        return l;
+    }
+    PathShape *runPass(CutPlan &plan, const QList<Shape *> &images, QSet<Shape *> &handled,
+                       int &done)
+    {
+        return CutBuilder::rasterizeImageGroup(plan, images, images.first()->layer, 0.0f, nullptr,
+                                               0, 2, 1000, handled, done, &device);
+    }
+    static float firstSpanX(const PathShape &p)
+    {
+        for (const Prim &q : p.prims)
+            if (q.start != q.end)
+                return p.verts.at(q.start).x;
+        return 0.0f;
+    }
+};
+
+TEST_F(ImagePassTest, MergeAllGivesOneItemInTheFirstSlot)
+{
+    CutSetting *layer = photoLayer();
+    CutPlan plan;
+    prepare(plan, {picture(grey(10, 10, 0), 5, 5, 10, 10, layer),
+                   picture(grey(10, 10, 0), 10, 5, 10, 10, layer)});
+    LayerPass *r = recordOf(plan, 0);
+    ASSERT_EQ(r->shapes.size(), 2);
+    Shape *first = r->shapes[0];
+    Shape *second = r->shapes[1];
+    // Something the second picture waits for must hold up the output.
+    PathShape *before = square(50, 50, 1, layer);
+    plan.orderGraph.addEdge(second, CutOrderGraph::ItemNode, before, CutOrderGraph::ItemNode);
+    QSet<Shape *> handled;
+    int done = 0;
+    PathShape *out = runPass(plan, {first, second}, handled, done);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(done, 2);
+    EXPECT_TRUE(handled.contains(out));
+    EXPECT_TRUE(out->pathFlags & PathShape::RasterOutlineFlag);
+    // The output took the first picture's place in items; the second's is empty.
+    EXPECT_EQ(plan.items.at(0), out);
+    EXPECT_EQ(plan.items.at(1), nullptr);
+    // The pass waits for the output alone, which waits for what the second
+    // picture waited for; neither picture keeps a node.
+    const CutOrderNode *pass = plan.orderGraph.find(r->layer);
+    ASSERT_NE(pass, nullptr);
+    EXPECT_EQ(pass->prerequisites.size(), 1);
+    EXPECT_TRUE(waitsFor(plan.orderGraph, r->layer, out));
+    EXPECT_TRUE(waitsFor(plan.orderGraph, out, before));
+    EXPECT_EQ(plan.orderGraph.find(first), nullptr);
+    EXPECT_EQ(plan.orderGraph.find(second), nullptr);
+    plan.orderGraph.removeNode(before);
+    // The pass leaves the pictures to the stage, which deletes them once.
+    r->shapes = {out};
+    expectGraphKeyedByPlan(plan);
+    delete first;
+    delete second;
+}
+
+// Through the stage: one item in the record, both pictures freed (the
+// fixture counts live shapes).
+TEST_F(ImagePassTest, StageMergesAndFreesThePictures)
+{
+    CutSetting *layer = photoLayer();
+    CutPlan plan;
+    prepare(plan, {picture(grey(10, 10, 0), 5, 5, 10, 10, layer),
+                   picture(grey(10, 10, 0), 10, 5, 10, 10, layer)});
+    run(plan);
+    LayerPass *r = recordOf(plan, 0);
+    ASSERT_EQ(r->shapes.size(), 1);
+    EXPECT_EQ(r->shapes.first()->type(), ShapeType::Path);
+    EXPECT_EQ(plan.items, r->shapes);
+    expectGraphKeyedByPlan(plan);
+}
+
+TEST_F(ImagePassTest, PreviewsGetNoReverseIntervalShift)
+{
+    laser.reverseIntervalCompensation = true;
+    laser.reverseIntervals = {{100.0f, 0.5f, 0.25f}};
+    CutSetting *layer = photoLayer();
+    float x[2] = {};
+    for (int preview = 0; preview < 2; ++preview) {
+        CutPlan plan;
+        plan.setOption(CutPlanOption::ForPreview, preview == 1);
+        prepare(plan, {picture(grey(4, 4, 0), 2, 2, 4, 4, layer)});
+        QSet<Shape *> handled;
+        int done = 0;
+        const QList<Shape *> images = recordOf(plan, 0)->shapes;
+        PathShape *out = runPass(plan, images, handled, done);
+        ASSERT_NE(out, nullptr);
+        EXPECT_TRUE(handled.contains(out));
+        EXPECT_EQ(done, 1);
+        x[preview] = firstSpanX(*out);
+        recordOf(plan, 0)->shapes = {out};
+        delete images.first();
+    }
+    EXPECT_NEAR(x[0] - x[1], 0.75f, 1e-4f);
+}
+
+TEST_F(ImagePassTest, FirstImageOutsideItemsIsAppended)
+{
+    CutSetting *layer = photoLayer();
+    CutPlan plan;
+    prepare(plan, {picture(grey(4, 4, 0), 2, 2, 4, 4, layer), square(20, 0, 2, makeLayer({CutType_Line}, 1, 1))});
+    LayerPass *r = recordOf(plan, 0);
+    Shape *image = r->shapes.first();
+    plan.items.removeAll(image);
+    plan.orderGraph.removeNode(image);
+    QSet<Shape *> handled;
+    int done = 0;
+    PathShape *out = runPass(plan, {image}, handled, done);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(plan.items.last(), out);
+    // Without a node to take over, the output gets one of its own.
+    EXPECT_NE(plan.orderGraph.find(out), nullptr);
+    r->shapes = {out};
+    delete image;
+    expectGraphKeyedByPlan(plan);
+}
+
+TEST_F(ImagePassTest, OwnerGroupIsTheTopOfTheFirstImagesGroups)
+{
+    CutSetting *layer = imageLayer(4, 1);
+    auto *outer = new GroupShape;
+    auto *inner = new GroupShape;
+    outer->addChild(inner, true);
+    inner->addChild(picture(grey(4, 4, 0), 2, 2, 4, 4, layer)->clone(), true);
+    inner->addChild(picture(grey(4, 4, 0), 8, 2, 4, 4, layer)->clone(), true);
+    owned.emplace_back(outer);
+    CutPlan plan;
+    prepare(plan, {outer});
+    run(plan);
+    LayerPass *r = recordOf(plan, 0);
+    ASSERT_EQ(r->shapes.size(), 1);
+    EXPECT_EQ(r->shapes.first()->ownerGroup, outer);
+}
+
+TEST_F(ImagePassTest, EmptyListOrFailedScanGivesNothing)
+{
+    CutSetting *layer = photoLayer();
+    CutPlan plan;
+    prepare(plan, {picture(grey(4, 4, 0), 2, 2, 4, 4, layer)});
+    QSet<Shape *> handled;
+    int done = 0;
+    EXPECT_EQ(CutBuilder::rasterizeImageGroup(plan, {}, layer, 0.0f, nullptr, 0, 1, 2000, handled,
+                                              done, &device),
+              nullptr);
+    ImageScanner::scanFaultHook = [] { throw std::bad_alloc(); };
+    Shape *image = recordOf(plan, 0)->shapes.first();
+    EXPECT_EQ(runPass(plan, {image}, handled, done), nullptr);
+    EXPECT_EQ(plan.items.first(), image);
+    EXPECT_TRUE(handled.isEmpty());
+    // The stage then leaves nothing of the picture behind.
+    run(plan);
+    EXPECT_TRUE(recordOf(plan, 0)->shapes.isEmpty());
+    expectGraphKeyedByPlan(plan);
+}
+
+} // namespace
+
+namespace {
+
+// The other side of the images the merged pass never sees: one scan of the
+// image scanner per merged batch, none of the per-image engine.
+TEST_F(ImagePassTest, MergedLayersReachThePassOncePerBatch)
+{
+    struct Case
+    {
+        const char *name;
+        int scanOpt;
+        float angle;
+        int batches;
+    } cases[] = {{"merge all", 2, 0.0f, 1}, {"merge all at 180", 2, 180.0f, 1}, {"by group", 1, 0.0f, 2}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CutSetting *layer = imageLayer(4, c.scanOpt);
+        layer->subLayer(0).angle = c.angle;
+        int scans = 0;
+        watchScans(scans);
+        int merged = 0;
+        ImageScanner::scanFaultHook = [&merged] { ++merged; };
+        QList<Shape *> shapes;
+        for (int g = 0; g < 2; ++g) {
+            auto *group = new GroupShape;
+            group->addChild(picture(grey(4, 4, 0), 2 + 10 * g, 2, 4, 4, layer)->clone(), true);
+            group->addChild(picture(grey(4, 4, 0), 6 + 10 * g, 2, 4, 4, layer)->clone(), true);
+            owned.emplace_back(group);
+            shapes.append(group);
+        }
+        CutPlan plan;
+        prepare(plan, shapes);
+        run(plan);
+        EXPECT_EQ(merged, c.batches);
+        EXPECT_EQ(scans, 0);
+        EXPECT_EQ(recordOf(plan, 0)->shapes.size(), c.batches);
+        expectGraphKeyedByPlan(plan);
+    }
+}
+
+} // namespace
