@@ -42,7 +42,8 @@ struct ProgressDialogRequest
     int minimumDurationMs = 0;
     bool cancelButton = true;
     // A dialog opened over another one (a stage's own steps): it takes that
-    // dialog's window flags, less the context-help button. Not owned.
+    // dialog's window flags, less the context-help button. Not owned; the
+    // new dialog must be released before it.
     Progress *parent = nullptr;
 };
 

@@ -82,3 +82,31 @@ TEST(ProgressDialogs, StagedDialogRelabelsHidesAndReopens)
     }
     setProgressDialogFactory({});
 }
+
+// A stage's own dialog opens over the operation's dialog and takes its
+// window flags, less the context-help button.
+TEST(ProgressDialogs, ChildDialogOpensOverItsParent)
+{
+    installProgressDialogs();
+    {
+        std::unique_ptr<Progress> main = openProgressDialog({"CutBuilder", "", 0, 5000, 300, 500, true});
+        QProgressDialog *outer = openDialog();
+        ASSERT_TRUE(outer);
+        outer->setWindowFlags(outer->windowFlags() | Qt::WindowStaysOnTopHint
+                              | Qt::WindowContextHelpButtonHint);
+        ProgressDialogRequest r{"CutBuilder", "Generating 3D slices...", 0, 4, 300, 500, true};
+        r.parent = main.get();
+        std::unique_ptr<Progress> slices = openProgressDialog(r);
+        ASSERT_TRUE(slices);
+        const QList<QProgressDialog *> children = outer->findChildren<QProgressDialog *>();
+        ASSERT_EQ(children.size(), 1);
+        QProgressDialog *inner = children.first();
+        EXPECT_EQ(inner->labelText(), QStringLiteral("Generating 3D slices..."));
+        EXPECT_EQ(inner->maximum(), 4);
+        EXPECT_EQ(inner->minimumWidth(), 300);
+        EXPECT_EQ(inner->minimumDuration(), 500);
+        EXPECT_TRUE(inner->windowFlags() & Qt::WindowStaysOnTopHint);
+        EXPECT_FALSE(inner->windowFlags() & Qt::WindowContextHelpButtonHint);
+    }
+    setProgressDialogFactory({});
+}
