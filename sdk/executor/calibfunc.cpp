@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <type_traits>
+#include <vector>
 
 #include "calib/tvkcal.h"
 #include "param/extparam.h"
@@ -47,7 +50,92 @@ int clampToField(double v, int32_t resolution)
     return int(v);
 }
 
+// Bit-for-bit equality: equal bits give the same lens record.
+template <class T>
+bool sameBits(const T &a, const T &b)
+{
+    static_assert(std::is_trivially_copyable_v<T>);
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+template <class T>
+bool sameBits(const std::vector<T> &a, const std::vector<T> &b)
+{
+    static_assert(std::is_trivially_copyable_v<T>);
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+
+bool sameCalPar(const GalvoCalPar &a, const GalvoCalPar &b)
+{
+    if (a.calXYFlip != b.calXYFlip || a.calXInvert != b.calXInvert ||
+        a.calYInvert != b.calYInvert || a.bEquiScaleCor != b.bEquiScaleCor ||
+        a.equiCorNum != b.equiCorNum || !sameBits(a.pt9Data, b.pt9Data) ||
+        a.stackDatas.size() != b.stackDatas.size())
+        return false;
+    for (size_t i = 0; i < a.stackDatas.size(); ++i) {
+        const StackData &x = a.stackDatas[i];
+        const StackData &y = b.stackDatas[i];
+        if (x.gridNum != y.gridNum || x.stackFlag != y.stackFlag || !sameBits(x.points, y.points))
+            return false;
+    }
+    return sameBits(a.setValX, b.setValX) && sameBits(a.setValY, b.setValY) &&
+           sameBits(a.actualValX, b.actualValX) && sameBits(a.actualValY, b.actualValY) &&
+           sameBits(a.fsrX, b.fsrX) && sameBits(a.fsrY, b.fsrY);
+}
+
+// Every field fillLens reads for a point.
+bool sameLensSource(const GalvoParam &a, const GalvoParam &b)
+{
+    const GalvoEquiScale &e = a.equiCorPar;
+    const GalvoEquiScale &f = b.equiCorPar;
+    return sameBits(a.galvoSize, b.galvoSize) && sameBits(a.workSize.x, b.workSize.x) &&
+           sameBits(a.workSize.y, b.workSize.y) && a.nResolution == b.nResolution &&
+           a.halfResolution == b.halfResolution &&
+           sameBits(a.halfResolutionSq, b.halfResolutionSq) && a.bXYFlip == b.bXYFlip &&
+           a.bXInvert == b.bXInvert && a.bYInvert == b.bYInvert &&
+           sameBits(a.offset.x, b.offset.x) && sameBits(a.offset.y, b.offset.y) &&
+           sameBits(a.rotateAngle, b.rotateAngle) &&
+           sameBits(a.rotateCenter.x, b.rotateCenter.x) &&
+           sameBits(a.rotateCenter.y, b.rotateCenter.y) &&
+           sameBits(a.boxCorPar.bucketX, b.boxCorPar.bucketX) &&
+           sameBits(a.boxCorPar.bucketY, b.boxCorPar.bucketY) &&
+           sameBits(a.boxCorPar.prrlX, b.boxCorPar.prrlX) &&
+           sameBits(a.boxCorPar.prrlY, b.boxCorPar.prrlY) &&
+           sameBits(a.boxCorPar.trapeX, b.boxCorPar.trapeX) &&
+           sameBits(a.boxCorPar.trapeY, b.boxCorPar.trapeY) &&
+           sameBits(a.boxCorPar.scaleX, b.boxCorPar.scaleX) &&
+           sameBits(a.boxCorPar.scaleY, b.boxCorPar.scaleY) &&
+           e.bEquiScaleCor == f.bEquiScaleCor && e.equiCorNum == f.equiCorNum &&
+           sameBits(e.setValX, f.setValX) && sameBits(e.setValY, f.setValY) &&
+           sameBits(e.actualValX, f.actualValX) && sameBits(e.actualValY, f.actualValY) &&
+           sameBits(e.fsrX, f.fsrX) && sameBits(e.fsrY, f.fsrY) &&
+           a.bUseCorFile == b.bUseCorFile && sameCalPar(a.galvoCalPar, b.galvoCalPar);
+}
+
 } // namespace
+
+// Building the lens record (with its tables and the correction file's data)
+// costs more than mapping one point, and a list maps its points with the
+// same galvo parameters: each thread keeps the last record and rebuilds it
+// only when the parameters it was made of change.
+const tagLenPar &CalibFunc::pointLens(const GalvoParam &galvo)
+{
+    struct Cache {
+        bool valid = false;
+        GalvoParam source;
+        tagLenPar lens;
+    };
+    thread_local Cache cache;
+    if (!cache.valid || !sameLensSource(cache.source, galvo)) {
+        cache.valid = false;
+        cache.lens = tagLenPar();
+        fillLens(cache.lens, galvo, true);
+        cache.source = galvo;
+        cache.valid = true;
+    }
+    return cache.lens;
+}
 
 void CalibFunc::fillLens(tagLenPar &lens, const GalvoParam &galvo, bool pointForm)
 {
@@ -194,8 +282,7 @@ bool CalibFunc::calibPoint(const GalvoParam &galvo, Point2dConcept<double> p,
     }
     if (!std::isfinite(p.x) || !std::isfinite(p.y))
         return false;
-    tagLenPar lens;
-    fillLens(lens, galvo, true);
+    const tagLenPar &lens = pointLens(galvo);
     const tagVelPointF in{float(p.x), float(p.y)};
     tagVelPointF out;
     const bool ok = galvo.bUseCorFile ? s_cal.Calib9Pt(lens, in, out) : s_cal.CalibBox(lens, in, out);

@@ -65,4 +65,7 @@ protected:
 
 private:
     static void fillLens(tagLenPar &lens, const GalvoParam &galvo, bool pointForm);
+    // The point form of the lens record for galvo, built again only when
+    // galvo differs from the parameters of the calling thread's last one.
+    static const tagLenPar &pointLens(const GalvoParam &galvo);
 };

@@ -5,7 +5,9 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <limits>
+#include <thread>
 
 #include "calib/tvkcal.h"
 #include "executor/calibfunc.h"
@@ -149,6 +151,40 @@ TEST(CalibFunc, CorrectedPointFollowsCalibBox)
     const auto d = map(0, 12.5, -3.0, g);
     EXPECT_EQ(d.x, int(std::roundf(out.x)));
     EXPECT_EQ(d.y, int(std::roundf(out.y)));
+}
+
+// The lens record is kept from point to point: after each change of the
+// galvo parameters a corrected point maps as on a thread that never mapped
+// one before.
+TEST(CalibFunc, CorrectedPointFollowsEveryParameterChange)
+{
+    const std::vector<std::function<void(GalvoParam &)>> changes = {
+        [](GalvoParam &g) { g.boxCorPar.scaleX = 105; },
+        [](GalvoParam &g) { g.boxCorPar.trapeY = 1.02; },
+        [](GalvoParam &g) { g.offset.x = 3.0; },
+        [](GalvoParam &g) { g.rotateAngle = 5.0f; },
+        [](GalvoParam &g) { g.galvoSize = 80.0; g.setResolution(65535); },
+        [](GalvoParam &g) { g.workSize.x = 130.0; },
+        [](GalvoParam &g) { g.bXInvert = true; },
+        [](GalvoParam &g) {
+            g.equiCorPar.bEquiScaleCor = true;
+            g.equiCorPar.equiCorNum = 3;
+            g.equiCorPar.setValX = {-50, 0, 50};
+            g.equiCorPar.actualValX = {-49, 0, 49};
+        },
+        [](GalvoParam &g) { g.equiCorPar.actualValX = {-48, 0, 48}; },
+        [](GalvoParam &g) { g.galvoCalPar.calXYFlip = 1; },
+    };
+    GalvoParam g = field();
+    for (size_t i = 0; i < changes.size(); ++i) {
+        map(0, 12.5, -3.0, g);
+        changes[i](g);
+        const auto after = map(0, 12.5, -3.0, g);
+        Point2dConcept<int> fresh;
+        std::thread([&] { fresh = map(0, 12.5, -3.0, g); }).join();
+        EXPECT_EQ(after.x, fresh.x) << i;
+        EXPECT_EQ(after.y, fresh.y) << i;
+    }
 }
 
 TEST(CalibFunc, CorrectionFiles)
