@@ -172,6 +172,27 @@ TEST_F(RasterStageTest, FloodFillRepeatsAndChildrenGoIntoOneItem)
     expectGraphKeyedByPlan(plan);
 }
 
+// A flood fill's hatch on a plain device: one item per region, each after
+// the fill and holding up the pass.
+TEST_F(RasterStageTest, FloodFillCrossHatchOnAPlainDevice)
+{
+    device.floodFill = true;
+    CutSetting *scan = makeLayer({CutType_Fill});
+    scan->subLayer(0).floodFill = true;
+    scan->subLayer(0).crossHatch = true;
+    CutPlan plan;
+    prepare(plan, {square(0, 0, 10, scan), square(30, 0, 10, scan)});
+    run(plan);
+    LayerPass *r = recordOf(plan, 0);
+    ASSERT_EQ(r->shapes.size(), 3);
+    for (int i = 1; i < 3; ++i) {
+        EXPECT_TRUE(waitsFor(plan.orderGraph, r->shapes[i], r->shapes[0])) << i;
+        EXPECT_TRUE(waitsFor(plan.orderGraph, r->layer, r->shapes[i])) << i;
+    }
+    EXPECT_EQ(plan.items, r->shapes);
+    expectGraphKeyedByPlan(plan);
+}
+
 TEST_F(RasterStageTest, CrossHatchInsideTheItemOnlyOnStreamedOrGalvoDevices)
 {
     struct Case
