@@ -101,8 +101,9 @@ struct CardRig {
     uint32_t run(uint32_t list = 1)
     {
         const uint32_t rc = n_execute_list(card, list);
-        if (rc == 0)
+        if (rc == 0) {
             EXPECT_TRUE(waitIdle());
+        }
         return rc;
     }
 
