@@ -215,8 +215,10 @@ public:
     std::atomic<bool> pollStatus{false};
     std::atomic<bool> wakeWithNewline{false};
     GCodeReportedPositions reportedPositions; // guarded by positionLock
-    float toolLengthOffset = 0.0f;
+    float toolLengthOffset = 0.0f;            // guarded by positionLock
     mutable QMutex positionLock;
+    // Reported X and Y are multiplied by this before they are published.
+    std::atomic<float> positionScale{1.0f};
 
 protected:
     // Ends the thread; the most derived class with state calls it first so the

@@ -15,21 +15,12 @@ namespace {
 
 constexpr int kChunk = 256;
 constexpr int kOneWriteLimit = 1024;
-constexpr int kStatusResendMs = 200;
 constexpr int kPollPeriodMs = 500;
 constexpr int kPauseSlice = 10;
 
 QString threadText(const char *text)
 {
     return QCoreApplication::translate("gcode_thread", text);
-}
-
-bool isHelpBanner(const QByteArray &line)
-{
-    if (!line.startsWith("Grbl "))
-        return false;
-    const qsizetype pos = line.indexOf("['$' for help]", std::max<qsizetype>(0, line.size() - 15));
-    return pos > 0;
 }
 
 } // namespace
@@ -149,85 +140,6 @@ void Protocol_GCode_Thread::sendCommandBuffer()
     progress = 1.0f;
     state = AwaitingReply;
     logState("Waiting for response...");
-}
-
-bool Protocol_GCode_Thread::classifyReply(const QByteArray &line, bool echoLine, bool)
-{
-    const QByteArray t = line.trimmed();
-    if (t.isEmpty())
-        return false;
-    if (t.startsWith("ok")) {
-        owner->lastReplyOk = true;
-        if (echoLine)
-            post(QString::fromUtf8(t), 0);
-        return true;
-    }
-    if (t.size() >= 2 && (t.startsWith("er") || t.startsWith("AL"))) {
-        owner->lastReplyOk = false;
-        post(QString::fromUtf8(t), 2);
-        return true;
-    }
-    if (t.startsWith('<')) {
-        parseStatusReport(t);
-        statusQueryPending = false;
-        return false;
-    }
-    if (echoLine)
-        post(QString::fromUtf8(t), 0);
-    return false;
-}
-
-void Protocol_GCode_Thread::handleGreeting()
-{
-    QByteArray line;
-    bool any = false;
-    while (connection && connection->readLine(line)) {
-        any = true;
-        QByteArray t = line;
-        while (!t.isEmpty() && (std::isspace(uchar(t.back())) || t.back() == '\0'))
-            t.chop(1);
-        classifyReply(t, true, true);
-        const bool answer = t.startsWith("ok") || t.startsWith("er") || t.startsWith("AL") ||
-                            (m100Mode && t.size() >= 2 && t[0] == 'M' && std::isdigit(uchar(t[1])));
-        const bool banner = isHelpBanner(t);
-        if (banner)
-            bannerSeen = true;
-        if (answer || banner) {
-            replySeen = true;
-            busy = false;
-            owner->connectedReady = true;
-        }
-        if (state != Connecting)
-            state = Ready;
-    }
-    if (!any) {
-        QThread::msleep(5);
-        if (statusQueryPending && statusQueryTimer.elapsed() > kStatusResendMs)
-            sendCommandBuffer();
-    }
-}
-
-void Protocol_GCode_Thread::requestPosition()
-{
-    if (statusPollSuppressed || !connection)
-        return;
-    const QByteArray query = owner->positionQueryCommand();
-    if (query.isEmpty())
-        return;
-    writeAll(query.constData(), int(query.size()));
-    QElapsedTimer wait;
-    wait.start();
-    QByteArray line;
-    while (wait.elapsed() < kStatusResendMs && !quitRequested) {
-        if (!connection->readLine(line)) {
-            QThread::msleep(5);
-            continue;
-        }
-        const QByteArray t = line.trimmed();
-        classifyReply(t, false, false);
-        if (t.size() >= 2 && t.startsWith("ok"))
-            break;
-    }
 }
 
 void Protocol_GCode_Thread::streamJob()
@@ -359,7 +271,10 @@ void Protocol_GCode_Thread::run()
     elapsedSeconds = -1.0f;
     remainingSeconds = -1.0f;
     estimatedSeconds = 0.0f;
-    probeResults.clear();
+    {
+        QMutexLocker lock(&replyLock);
+        probeResults.clear();
+    }
 
     m_wakeUp = QByteArrayLiteral("G0\n");
     if (owner->isGrblController() && owner->wakeWithNewline)

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 
 class Connection;
 class Protocol_GCode_Base;
@@ -35,8 +36,8 @@ public:
     virtual void parseToolOffsetReply(const QByteArray &line) { Q_UNUSED(line) }
     virtual bool isProbeReply(const QByteArray &) const { return false; }
     virtual bool isToolOffsetReply(const QByteArray &) const { return false; }
-    // Stand-in (G-code II): the error and alarm texts.
-    virtual void reportFirmwareError(const QByteArray &line) { Q_UNUSED(line) }
+    // The explanation of an "error:N" or "ALARM:N" line, on GRBL dialects.
+    virtual void reportFirmwareError(const QByteArray &line);
     // A custom owner of flavour 5.
     virtual bool isSmoothieDialect() const;
     // A custom owner of a GRBL kind.
@@ -44,13 +45,29 @@ public:
 
     // Writes the owner's pending command (chunked from 1024 bytes on).
     void sendCommandBuffer();
-    // Stand-in (G-code II): one reply line; true when it answers a sent line.
-    bool classifyReply(const QByteArray &line, bool echo, bool count);
-    // Reads every available line: answers, banners, and the resend of a lone
-    // "?" that got no answer. Identification comes with G-code II.
+    // ---- replies ----
+    // One reply line; true when it answers a sent line ("ok", "error",
+    // "ALARM"). echoOk posts "ok" lines, echoOther every other line.
+    bool classifyReply(const QByteArray &line, bool echoOk, bool echoOther);
+    // Reads every available line: answers, identification, unlock, buffer
+    // and cluster sizes, and the resend of a lone "?" that got no answer.
     void handleGreeting();
+    // The buffered streamer's reply reader: counts replies and "ok"s and
+    // frees the oldest line's bytes for each answered line.
+    void drainReplies(QByteArray &line, QList<int> &inFlight, int &bufferedBytes, int &replyCount,
+                      int &okCount);
     // Writes the position query and waits up to 200 ms for its "ok".
     void requestPosition();
+    // Up to four comma-separated numbers after the field's ':' into dest;
+    // false at the first unreadable one (those before it are kept).
+    static bool parseAxisValues(const QByteArray &field, float *dest);
+    static const char *grblErrorText(int code);
+    static const char *grblAlarmText(int code);
+    // Copies of what the controller reported, for other threads.
+    QMap<int32_t, float> firmwareSettingsCopy() const;
+    std::optional<float> firmwareSetting(int32_t number) const; // nullopt when absent
+    QByteArray collectedTextCopy() const;
+    QList<ToolPosition> probeResultsCopy() const;
     // Stand-in (G-code II): drops the queued job.
     virtual void streamJob();
     void logState(const char *text) const;
@@ -60,7 +77,7 @@ public:
     Protocol_GCode_Base *const owner; // not owned: the owner owns the thread
     Connection *connection = nullptr; // not owned
     std::atomic<bool> collectReplies{false};
-    QByteArray collectedText;
+    QByteArray collectedText; // guarded by replyLock
     QByteArray realtimeQueue; // guarded by realtimeMutex
     QMutex realtimeMutex;
     std::atomic<uint32_t> state{Disconnected};
@@ -70,7 +87,7 @@ public:
     std::atomic<bool> replySeen{false};
     std::atomic<bool> echoToConsole{false};
     std::atomic<bool> portFailureReported{false};
-    QMap<int32_t, float> firmwareSettings;
+    QMap<int32_t, float> firmwareSettings; // guarded by replyLock
     uint32_t initStep = 0;
     std::atomic<bool> statusQueryPending{false};
     QElapsedTimer statusQueryTimer;
@@ -90,7 +107,13 @@ public:
     std::atomic<float> remainingSeconds{-1.0f};
     std::atomic<float> estimatedSeconds{0.0f};
     std::atomic<uint32_t> machineState{0};
-    QList<ToolPosition> probeResults;
+    QList<ToolPosition> probeResults; // guarded by replyLock
+    // The reply texts and tables the GUI thread reads.
+    mutable QMutex replyLock;
+    // A "[OPT:" report's receive-buffer size (0 when it gave none).
+    std::atomic<uint32_t> reportedBufferSize{0};
+    // Set by the owner for one hand-over that must stream line by line.
+    std::atomic<bool> lineByLineRequested{false};
 
 protected:
     void post(const QString &text, int level) const;
@@ -101,8 +124,17 @@ protected:
     bool writeAll(const char *data, int len);
     void echo(const QByteArray &bytes) const;
     void scanUnitsMode(const QByteArray &command);
+    // The first value times the X/Y scale to X, the second to Y (swapped
+    // when the owner swaps), the rest unscaled; kind 1 machine, 2 work,
+    // 0 the work offset.
+    void publishPosition(const float *values, const bool *valid, int kind);
+    void publishPosition(const float *values, int kind);
+    // Posts the GRBL explanation of an "error:N" or "ALARM:N" line.
+    void explainGrblReply(const QByteArray &line);
 
 private:
+    void warnOldGrbl(const QByteArray &version);
+    void handleGreetingMessage(const QByteArray &line);
     void runConnectStep();
     void runStream();
     void dropConnection();
@@ -121,6 +153,9 @@ public:
         return line.startsWith("[TLO:");
     }
     bool isGrblDialect() const override { return true; }
+    void parseStatusReport(const QByteArray &line) override;
+    void parseProbeReply(const QByteArray &line) override;
+    void parseToolOffsetReply(const QByteArray &line) override;
 
     // The state word of a status report to its number ("Idle" 1 ... "Sleep" 8).
     static const QMap<QByteArray, int> &stateNames();
@@ -131,6 +166,8 @@ class Protocol_GCode_Thread_Marlin : public Protocol_GCode_Thread
     Q_OBJECT
 public:
     using Protocol_GCode_Thread::Protocol_GCode_Thread;
+    // The answer to "M114".
+    void parseStatusReport(const QByteArray &line) override;
 };
 
 class Protocol_GCode_Thread_Smoothie : public Protocol_GCode_Thread
@@ -139,6 +176,7 @@ class Protocol_GCode_Thread_Smoothie : public Protocol_GCode_Thread
 public:
     using Protocol_GCode_Thread::Protocol_GCode_Thread;
     bool isSmoothieDialect() const override { return true; }
+    void parseStatusReport(const QByteArray &line) override;
 };
 
 // The Faelite Pro's thread, with the values of its status fields.
@@ -148,14 +186,15 @@ class Protocol_GCode_Thread_Faelite3 : public Protocol_GCode_Thread
 public:
     using Protocol_GCode_Thread::Protocol_GCode_Thread;
     bool isSmoothieDialect() const override { return true; }
+    void parseStatusReport(const QByteArray &line) override;
 
-    QByteArray machineType;  // "MTYP"
-    QByteArray machineStatus; // "MSTA"
-    float laserTemperature = 20.0f; // "LTMP"
-    float nozzleValue = 30.0f;      // "LNOZ"
-    int32_t ssdfValue = 0;          // "SSDF"
-    int32_t lidValue = 1;           // "MLID"
-    QByteArray lastNetworkReply;
+    QByteArray machineType;      // "MTYP", guarded by replyLock
+    QByteArray machineStatus;    // "MSTA", guarded by replyLock
+    std::atomic<float> laserTemperature{20.0f}; // "LTMP"
+    std::atomic<float> nozzleValue{30.0f};      // "LNOZ"
+    std::atomic<int32_t> ssdfValue{0};          // "SSDF"
+    std::atomic<int32_t> lidValue{1};           // "MLID"
+    QByteArray lastNetworkReply; // guarded by replyLock
 };
 
 // The xTool thread speaks the M100 handshake from the start.
@@ -164,4 +203,7 @@ class Protocol_GCode_Thread_XTool : public Protocol_GCode_Thread
     Q_OBJECT
 public:
     explicit Protocol_GCode_Thread_XTool(Protocol_GCode_Base *owner);
+    void parseStatusReport(const QByteArray &line) override;
+    // The GRBL texts whatever the dialect.
+    void reportFirmwareError(const QByteArray &line) override;
 };
