@@ -35,7 +35,10 @@ bool Protocol::moveGalvoAxis(GalvoAxisMove &) { return false; }
 bool Protocol::galvoAxisValue(int, int &) { return false; }
 bool Protocol::externalAxisSettings(ExternalAxisSettings &, int) { return false; }
 bool Protocol::setExternalAxisSettings(ExternalAxisSettings &, int) { return false; }
-bool Protocol::frame(const QList<Point2> &, float &) { return false; }
+bool Protocol::frame(const QList<Point2> &, const FrameOptions &, float, float, bool, bool)
+{
+    return false;
+}
 void Protocol::galvoSetParams(QList<GalvoParamRecord> &, float &) {}
 void Protocol::setRedLight(bool) {}
 bool Protocol::JogA(float, float, float, int) { return false; }

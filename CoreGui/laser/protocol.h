@@ -43,6 +43,19 @@ public:
     virtual void postMessage(const QString &text, int kind) = 0;
 };
 
+// How the framing dialogs ask for a job's outline to be traced.
+struct FrameOptions
+{
+    float startX = 0.0f, startY = 0.0f; // mm
+    // 0 the start is absolute, 1 relative to the head, 2 the frame starts
+    // where the head stands and uses absolute coordinates.
+    int32_t mode = 0;
+    bool rotaryOn = false;
+    int32_t rotaryAxis = 1; // index into the axis letters "XYZAB"
+    float rotaryTravel = 360.0f; // per turn
+    float rotaryDiameter = 50.0f;
+};
+
 // A position with each axis present or not.
 struct ProtocolPosition
 {
@@ -222,7 +235,8 @@ public:
     virtual bool pause() { return false; }
     virtual bool resume() { return false; }
     virtual bool stop() { return false; }
-    virtual bool frame(const QList<Point2> &points, float &speed);
+    virtual bool frame(const QList<Point2> &points, const FrameOptions &options, float speed,
+                       float power, bool keepLaserOn, bool wait);
     virtual bool supportsContinuousFrame() const { return false; }
     virtual bool hidesRubberBandFrame() const { return false; }
     virtual void galvoPrepare() {}

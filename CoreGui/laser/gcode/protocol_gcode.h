@@ -32,6 +32,10 @@ public:
     QByteArray positionQueryCommand() const override { return QByteArrayLiteral("?\n"); }
     QByteArray statusQueryCommand() const override { return QByteArrayLiteral("?\n"); }
 
+    // Traces the points with the head; the fixed flavours' form.
+    bool frame(const QList<Point2> &points, const FrameOptions &options, float speed, float power,
+               bool keepLaserOn, bool wait) override;
+
     virtual bool endsWithM2() const { return true; }
     virtual bool dwellInMilliseconds() const { return true; }
     virtual void writePreamble(const QList<Shape *> &items, int startFromMode, QByteArray &out);

@@ -19,9 +19,9 @@ class Protocol_GCode_Thread;
 class CutSetting;
 class Shape;
 
-// Work offset, machine position and work position (X, Y, Z, fourth axis),
-// then an extra offset of the fourth axis.
-struct GCodeReportedPositions
+// The last position report: work offset, machine position and work position
+// (X, Y, Z, fourth axis), then an extra offset of the fourth axis.
+struct PositionReport
 {
     std::array<std::array<float, 4>, 3> axes{};
     float extra = 0.0f;
@@ -49,14 +49,24 @@ public:
     // line-by-line streaming (transferModeSetting).
     int transferMode() const override { return 1; }
     bool supportsBaudRate() const override { return true; }
-    int baudRate() const override { return baudRateSetting; }
+    // "BaudRate" when it is a number, stored; 0 for flavours without one.
+    int baudRate() const override;
+    virtual bool reportsBaudRate() const { return true; }
     void setBaudRate(int rate) override;
     // Also whether "S_Scale" is read; false unless a flavour says so.
     bool supportsSValueScale() const override { return false; }
-    float sValueScale() const override { return sMax; }
+    // "S_Scale" when it is a number, stored into sMax; 1 where the flavour
+    // has no scale.
+    float sValueScale() const override;
     void setSValueScale(float scale) override;
     bool setRotarySettings(bool enabled, int32_t axis, float steps, float diameter) override;
     bool setRotaryEnabled(bool on) override;
+    bool rotarySettings(bool &enabled, int32_t &axis, float &steps, float &diameter) override;
+    bool rotaryEnabled(bool &on) override;
+    // Port 23 unless "NetworkPort" is a number of 1 to 65535.
+    bool GetTCPPort(quint16 &port) const override;
+    bool userOrigin(Point2 &p) override;
+    void lastStatusReport(PositionReport &report) const override;
     bool hasWorkOffset() const override { return workOffsetKnown.load(); }
     bool isConnected() const override;
     bool isBusy() const override;
@@ -75,10 +85,29 @@ public:
     bool JogXY(float, float, float, float, int) override { return false; }
     bool JogZ(float, float, float, int) override { return false; }
     bool home(float) override { return false; }
-    QString machineFileType() const override { return QString(); }
-    QStringList machineFileFilter() const override { return {}; }
-    // Stand-in (G-code II): the queue and its flow control are not built yet.
-    int sendJobData(const QByteArray &, bool, bool) override { return 2; }
+    QString machineFileType() const override { return QStringLiteral("GCode"); }
+    QStringList machineFileFilter() const override;
+
+    // ---- job control: the GUI thread's side of the hand-over ----
+    // Queues one command; with wait, answers its outcome, or false after ten
+    // polls without progress or when the connection is lost.
+    bool sendCommandWithTimeout(const QByteArray &text, bool wait);
+    // Queues a multi-line text that streams line by line whatever
+    // "TransferMode" says; true once the thread has taken it.
+    bool sendCommandSequence(const QByteArray &text);
+    // The console's raw command.
+    bool sendCommand(const char *text, bool wait) override;
+    // 0 queued, 2 refused; the middle flag is not used by G-code.
+    int sendJobData(const QByteArray &data, bool flag, bool overridesOff) override;
+    bool pause() override;
+    bool resume() override;
+    bool stop() override;
+    bool supportsOverrides() const override { return isGrblController() && jobActive; }
+    // Polls until the head is within tolerance of (x, y).
+    bool waitUntilAt(float x, float y, float tolerance, int timeoutMs);
+    // A raw console command gets its line end here (Smoothieware).
+    virtual bool rawCommandNeedsNewline() const { return false; }
+    bool focusZ(float speed) override;
 
     // Stores the flag when a device is set.
     bool setAuxiliaryMode(bool on);
@@ -124,6 +153,9 @@ public:
     void handOverCommand(const QByteArray &text, bool stream);
     QByteArray takePendingCommand() const;
     void setPendingCommand(const QByteArray &text);
+    // Waits for the thread's idle flag: 10 polls of 100 ms while connected.
+    enum class IdleWait { Idle, TimedOut, Lost };
+    IdleWait waitForIdle() const;
 
     // ---- settings fields ----
     QString controllerName; // guarded by nameLock; written by the thread
@@ -134,7 +166,7 @@ public:
     QByteArray axisLetters = QByteArrayLiteral("XYZAB");
     int32_t variablePowerMode = 1;
     bool constantPowerLayer = false;
-    float sMax = 1.0f;
+    mutable float sMax = 1.0f; // also stored by sValueScale
     std::atomic<bool> homeOnConnect{true};
     bool enableUserFinish = true;
     bool omitLeadingZero = false;
@@ -154,7 +186,7 @@ public:
     float userFinishY = 0.0f;
     // "TransferMode": 1 streams line by line.
     int32_t transferModeSetting = 0;
-    int32_t baudRateSetting = 115200;
+    mutable int32_t baudRateSetting = 115200; // also stored by baudRate
     int32_t targetBufferSize = 128;
     bool relativeMode = false;
     bool relativeZ = true;
@@ -199,6 +231,8 @@ public:
     // ---- shared with the stream thread ----
     QByteArray pendingCommand; // guarded by commandLock
     mutable QMutex commandLock;
+    // A stream takes jobSegments, or the pending command when there are none
+    // (a command sequence).
     std::atomic<bool> sendRequested{false};
     std::atomic<bool> sendIsStream{false};
     std::atomic<bool> connectedReady{true};
@@ -214,7 +248,7 @@ public:
     std::atomic<bool> echoCommands{false};
     std::atomic<bool> pollStatus{false};
     std::atomic<bool> wakeWithNewline{false};
-    GCodeReportedPositions reportedPositions; // guarded by positionLock
+    PositionReport reportedPositions; // guarded by positionLock
     float toolLengthOffset = 0.0f;            // guarded by positionLock
     mutable QMutex positionLock;
     // Reported X and Y are multiplied by this before they are published.

@@ -266,9 +266,9 @@ bool Protocol_GCode_Custom::generateJob(const QList<Shape *> &items, JobOptions 
 void Protocol_GCode_Custom::writePreamble(const QList<Shape *> &, int, QByteArray &) {}
 void Protocol_GCode_Custom::writeJobBody(const QList<Shape *> &, QByteArray &) {}
 
-void Protocol_GCode_Custom::writeJobEnd(const QList<Shape *> &, int, QByteArray &)
+void Protocol_GCode_Custom::writeJobEnd(const QList<Shape *> &, int startFromMode, QByteArray &out)
 {
-    // Stand-in (G-code II): the custom form of the finish move writes nothing.
+    out += finishMoveCommand(startFromMode);
 }
 
 void Protocol_GCode_Custom::writeMove(int motion, float x, float y, QByteArray &out, float z,

@@ -31,6 +31,19 @@ public:
     bool isGrblController() const override;
     bool isGrblFlavour() const override;
     int customFlavour() const override { return profiles->selected(); }
+    bool rawCommandNeedsNewline() const override { return customFlavour() == 5; }
+    // Flavours 7 to 10 connect without a thread and stay unconnected.
+    bool init() override;
+    // Its rotary axis is set in its blocks.
+    bool supportsRotaryAxis(int) const override { return false; }
+    bool reportsInches() const override;
+    void machineSettingsLayout(QList<MachineSettingDef> &defs) const override;
+    bool readMachineSettings(MachineSettingValues &values) override;
+    QStringList machineFileFilter() const override;
+    bool focusZ(float speed) override;
+    QByteArray finishMoveCommand(int startFromMode) override;
+    bool frame(const QList<Point2> &points, const FrameOptions &options, float speed, float power,
+               bool keepLaserOn, bool wait) override;
     bool offersJogCommandOption() const override { return isGrblController(); }
     bool acceptsAxis(int axis) const override { return isGrblFlavour() && axis < 3; }
     bool isSoftLimitError(const QString &reply) const override;

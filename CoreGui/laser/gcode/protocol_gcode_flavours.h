@@ -34,6 +34,12 @@ public:
     QByteArray statusQueryCommand() const override { return QByteArrayLiteral("?\n"); }
     QByteArray pauseCommand() const override;
     QByteArray resumeCommand() const override;
+
+    bool reportsInches() const override;
+    void machineSettingsLayout(QList<MachineSettingDef> &defs) const override;
+    bool readMachineSettings(MachineSettingValues &values) override;
+    bool supportsReadSimParams() const override { return true; }
+    bool readSimParams(SimSettings &settings) override;
 };
 
 class Protocol_GRBL_M3 : public Protocol_GRBL
@@ -53,6 +59,7 @@ public:
     Protocol_GRBL_LPC();
     ~Protocol_GRBL_LPC() override;
     QString name() const override { return QStringLiteral("GRBL-LPC"); }
+    bool reportsBaudRate() const override { return false; }
 };
 
 class Protocol_Gerbil_STM : public Protocol_GRBL
@@ -62,6 +69,7 @@ public:
     Protocol_Gerbil_STM();
     ~Protocol_Gerbil_STM() override;
     QString name() const override { return QStringLiteral("Gerbil-STM"); }
+    bool reportsBaudRate() const override { return false; }
     void setConnection(Connection *c) override;
     bool dwellInMilliseconds() const override { return true; }
 };
@@ -85,6 +93,9 @@ public:
     QByteArray positionQueryCommand() const override { return QByteArrayLiteral("M114\n"); }
     QByteArray statusQueryCommand() const override { return QByteArrayLiteral("M114\n"); }
     QByteArray finishMoveCommand(int startFromMode) override;
+    bool reportsInches() const override;
+    void machineSettingsLayout(QList<MachineSettingDef> &defs) const override;
+    bool readMachineSettings(MachineSettingValues &values) override;
 
     void writePreamble(const QList<Shape *> &items, int startFromMode, QByteArray &out) override;
     void writeMove(int motion, const Point2 &target, QByteArray &out, bool hasZ, float z,
@@ -128,6 +139,7 @@ public:
     ~Protocol_SnapMaker() override;
     QString name() const override { return QStringLiteral("SnapMaker"); }
     bool supportsRotaryAxis(int axis) const override { return axis == 1 || axis == 4; }
+    int rotaryAxisUnits(int axis) const override { return axis == 4 ? 1 : 0; }
     QByteArray toolCommand(bool on, bool dynamic) const override;
     QByteArray airCommand(bool on) const override;
 };
@@ -140,6 +152,8 @@ public:
     ~Protocol_Smoothie() override;
 
     QString name() const override { return QStringLiteral("Smoothieware"); }
+    bool rawCommandNeedsNewline() const override { return true; }
+    bool reportsBaudRate() const override { return false; }
     void loadDeviceSettings() override;
     bool dwellInMilliseconds() const override { return false; }
     bool pulsesCutThrough() const override { return true; }

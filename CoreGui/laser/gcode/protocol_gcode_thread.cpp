@@ -219,7 +219,9 @@ void Protocol_GCode_Thread::runStream()
 {
     post(threadText("Starting stream"), 0);
     state = Streaming;
-    syncMode = uint32_t(owner->transferModeSetting);
+    // A command sequence streams line by line whatever the device says.
+    const bool lineByLine = lineByLineRequested.exchange(false);
+    syncMode = lineByLine ? 1u : uint32_t(owner->transferModeSetting);
     {
         QMutexLocker lock(&realtimeMutex);
         realtimeQueue.clear();
@@ -254,6 +256,13 @@ void Protocol_GCode_Thread::dropConnection()
     bannerSeen = false;
     replySeen = false;
     owner->workOffsetKnown = false;
+    // Whatever was queued for the lost link must not run after a reconnect,
+    // in a controller that may have reset.
+    owner->sendRequested = false;
+    owner->sendIsStream = false;
+    lineByLineRequested = false;
+    QMutexLocker lock(&owner->jobLock);
+    owner->jobSegments.clear();
 }
 
 void Protocol_GCode_Thread::run()

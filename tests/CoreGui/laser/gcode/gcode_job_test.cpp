@@ -409,7 +409,8 @@ TEST(GCodeJob, CustomCommentsAreFramed)
     EXPECT_TRUE(p.generateJob(plan.items, options, out));
     out.replace(programTitle().toUtf8(), "<title>");
     EXPECT_EQ(out, ";<title>\n;Custom GCode device profile, absolute coords\n"
-                   ";Bounds: X10 Y20 to X30 Y40\n");
+                   ";Bounds: X10 Y20 to X30 Y40\n"
+                   ";return to user-defined finish pos\n");
     p.suppressComments = true;
     out.clear();
     p.generateJob(plan.items, options, out);

@@ -54,7 +54,7 @@ void expectConstruction(const Protocol_GCode_Base &p, const ConstructionRow &r)
 {
     EXPECT_FLOAT_EQ(p.sMax, r.sMax) << r.type;
     EXPECT_EQ(p.targetBufferSize, r.buffer) << r.type;
-    EXPECT_EQ(p.baudRate(), r.baud) << r.type;
+    EXPECT_EQ(p.baudRateSetting, r.baud) << r.type;
     EXPECT_EQ(p.variablePowerMode, r.variablePower) << r.type;
     EXPECT_EQ(p.omitLeadingZero, r.omitZero) << r.type;
     EXPECT_EQ(p.suppressRepeatedMotion, r.suppressMotion) << r.type;
