@@ -112,6 +112,7 @@ ToolState &toolState() { return appState().toolModel.state(); }
 void publishRaw(const float *values, const bool *valid, int count, int kind, void *sender)
 {
     ToolPosition p;
+    p.invalidate();
     for (int i = 0; i < count; ++i)
         if (valid[i])
             p.set(i, values[i]);
@@ -494,6 +495,7 @@ void Protocol_GCode_Thread::publishPosition(const float *values, const bool *val
         std::swap(vx, vy);
     }
     ToolPosition p;
+    p.invalidate();
     if (vx)
         p.set(ToolPosition::X, x);
     if (vy)
@@ -622,10 +624,7 @@ void Protocol_GCode_Thread_Grbl::parseProbeReply(const QByteArray &line)
     const float touched = t.mid(colon + 1).toFloat(&ok);
     if (!ok || touched <= 0.0f)
         return;
-    ToolPosition p;
-    p.set(ToolPosition::X, v[0]);
-    p.set(ToolPosition::Y, v[1]);
-    p.set(ToolPosition::Z, v[2]);
+    const ToolPosition p(v[0], v[1], v[2]); // the fourth axis not valid
     QMutexLocker lock(&replyLock);
     probeResults.append(p);
 }

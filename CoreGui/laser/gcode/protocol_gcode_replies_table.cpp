@@ -42,18 +42,21 @@ const CodeText kErrorTexts[] = {
     {29, "Grbl supports six work coordinate systems G54-G59. G59.1, G59.2, and G59.3 are not supported."},
     {30, "The G53 G-code command requires either a G0 seek or G1 feed motion mode to be active. A different motion was active."},
     {31, "There are unused axis words in the block and G80 motion mode cancel is active."},
-};
-
-const CodeText kAlarmTexts[] = {
     {32, "A G2 or G3 arc was commanded but there are no XYZ axis words in the selected plane to trace the arc."},
     {36, "There are unused, leftover G-code words that aren’t used by any command in the block."},
     {38, "An invalid tool number sent to the parser"},
+};
+
+const CodeText kAlarmTexts[] = {
     {1, "Hard limit triggered. Machine position is likely lost due to sudden and immediate halt. Re-homing is highly recommended."},
     {2, "G-code motion target exceeds machine travel. Machine position safely retained. Alarm may be unlocked. (Right-click the 'Devices' button to reset the connection)"},
     {3, "Reset while in motion. Grbl cannot guarantee position. Lost steps are likely. Re-homing is highly recommended."},
     {4, "Probe fail. The probe is not in the expected initial state before starting probe cycle, where G38.2 and G38.3 is not triggered and G38.4 and G38.5 is triggered."},
     {5, "Probe fail. Probe did not contact the workpiece within the programmed travel for G38.2 and G38.4."},
     {6, "Homing fail. Reset during active homing cycle."},
+    {7, "Homing fail. Safety door was opened during active homing cycle."},
+    {8, "Homing fail. Cycle failed to clear limit switch when pulling off. Try increasing pull-off setting or check wiring."},
+    {9, "Homing fail. Could not find limit switch within search distance. Defined as 1.5 * max_travel on search and 5 * pulloff on locate phases."},
 };
 
 const char *find(const CodeText *begin, const CodeText *end, int code)
