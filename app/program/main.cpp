@@ -22,6 +22,7 @@
 #include "platform/timerfunctions.h"
 #include "platform/vantormutex.h"
 #include "ui/alertwarning.h"
+#include "ui/gettargetfilenamedialog.h"
 #include "ui/core_theme.h"
 #include "ui/envsettings.h"
 #include "ui/mainwindow.h"
@@ -105,6 +106,7 @@ int main(int argc, char **argv)
     installLayerServices();
     installProgressDialogs();
     installJobAlerts();
+    installProtocolDialogs();
     // Fatal signals write the crash log and end the process with 1.
     setUndoNamesProvider(collectUndoNames);
     setCrashMessageSink(showCrashMessageBox);

@@ -75,6 +75,7 @@ public:
     bool keepsSerialPortExcludes = false;
 
     bool simpleMode = false; // "SimpleMode": the layer editor leaves the tab preview alone
+    bool playFailedTransferSound = true; // "PlayFailedTransferSound"
     float supportHeight = 0.0f; // mm
     void setSupportHeight(float mm)
     {

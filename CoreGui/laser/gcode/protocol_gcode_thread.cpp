@@ -110,8 +110,10 @@ void Protocol_GCode_Thread::sendCommandBuffer()
     if (len > 0 && len < kOneWriteLimit) {
         writeAll(buffer.constData(), len);
         echo(buffer);
-        if (len < 3 && buffer[0] == '\x18') {
-            // A soft reset gets no reply.
+        const char first = buffer[0];
+        if (len < 3 && (first == '\x18' || first == '!' || first == '~')) {
+            // Real-time bytes (soft reset, feed hold, cycle start) get no
+            // reply; waiting for one would leave the machine busy for good.
             owner->connectedReady = true;
             busy = false;
             return;
@@ -247,6 +249,15 @@ void Protocol_GCode_Thread::runStream()
 
 void Protocol_GCode_Thread::dropConnection()
 {
+    // Whatever was queued for the lost link must not run after a reconnect,
+    // in a controller that may have reset.
+    owner->sendRequested = false;
+    owner->sendIsStream = false;
+    lineByLineRequested = false;
+    {
+        QMutexLocker lock(&owner->jobLock);
+        owner->jobSegments.clear();
+    }
     state = Disconnected;
     connected = false;
     busy = false;
@@ -256,13 +267,6 @@ void Protocol_GCode_Thread::dropConnection()
     bannerSeen = false;
     replySeen = false;
     owner->workOffsetKnown = false;
-    // Whatever was queued for the lost link must not run after a reconnect,
-    // in a controller that may have reset.
-    owner->sendRequested = false;
-    owner->sendIsStream = false;
-    lineByLineRequested = false;
-    QMutexLocker lock(&owner->jobLock);
-    owner->jobSegments.clear();
 }
 
 void Protocol_GCode_Thread::run()

@@ -1,0 +1,115 @@
+// The protocols' small shared services and the dialog hooks the widget layer
+// installs at start-up.
+
+#include "CoreGui/laser/protocolsupport.h"
+
+#include "CoreGui/laser/connection/connection.h"
+#include "app/core/appstate.h"
+#include "app/core/laserevent.h"
+#include "model/document/appprefs.h"
+
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QMutexLocker>
+#include <QThread>
+
+#include <libusb.h>
+
+namespace {
+
+// The answer of a box that could not be shown.
+constexpr int kAnswerNo = 0;
+
+AlertBoxHook &alertHook()
+{
+    static AlertBoxHook hook;
+    return hook;
+}
+
+TargetFilenameHook &filenameHook()
+{
+    static TargetFilenameHook hook;
+    return hook;
+}
+
+} // namespace
+
+bool isNetworkConnectionType(int typeId)
+{
+    return typeId == 2 || typeId == 3 || typeId == 4 || typeId == 7;
+}
+
+bool isNetworkConnection(const Connection *connection)
+{
+    return connection && isNetworkConnectionType(connection->connectionType());
+}
+
+void MutexFlag::set()
+{
+    QMutexLocker lock(&m_mutex);
+    m_flag = true;
+}
+
+void MutexFlag::clear()
+{
+    QMutexLocker lock(&m_mutex);
+    m_flag = false;
+}
+
+bool MutexFlag::isSet() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_flag;
+}
+
+bool waitForFlag(const MutexFlag &flag, int timeoutMs)
+{
+    if (flag.isSet())
+        return true;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < timeoutMs) {
+        QThread::msleep(kFlagPollMs);
+        if (flag.isSet())
+            return true;
+    }
+    return flag.isSet();
+}
+
+void playFailedTransferSound()
+{
+    const AppPrefs *prefs = appState().prefs;
+    if (prefs && prefs->playFailedTransferSound)
+        LaserEvent::post(TransferFailed);
+}
+
+void logLibusbError(const char *message, int code)
+{
+    qDebug().noquote() << QString::fromUtf8(message ? message : "") + QLatin1Char(' ') +
+                              QString::number(code);
+    qDebug().noquote() << QStringLiteral("   ") + QString::fromUtf8(libusb_strerror(code));
+}
+
+void setAlertBoxHook(AlertBoxHook hook) { alertHook() = std::move(hook); }
+
+int showProtocolAlert(const QString &title, const QString &text, bool yesNo, int defaultButton)
+{
+    if (!alertHook())
+        return kAnswerNo;
+    return alertHook()(title, text, yesNo, defaultButton);
+}
+
+void setTargetFilenameHook(TargetFilenameHook hook) { filenameHook() = std::move(hook); }
+
+bool promptTargetFilename(const QString &title, const QString &label, int maxLength,
+                          QByteArray &name, bool &overwrite, bool canCheckFiles)
+{
+    if (!filenameHook())
+        return false;
+    TargetFilenameRequest request{title, label, maxLength, name, overwrite, canCheckFiles};
+    if (!filenameHook()(request))
+        return false;
+    name = request.name;
+    overwrite = request.overwrite;
+    return true;
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+// Small services the protocols share: the network test on connection types,
+// a mutex-guarded done flag with its wait, the failed-transfer sound, the
+// libusb error log line, and the two dialogs protocols ask for (a plain
+// alert box, the file-name prompt), which the widget layer installs.
+
+#include <QByteArray>
+#include <QMutex>
+#include <QString>
+
+#include <functional>
+
+class Connection;
+
+// UDP (2), TCP (3), the bridge relay (4) and HTTP (7).
+bool isNetworkConnectionType(int typeId);
+// False for a null connection.
+bool isNetworkConnection(const Connection *connection);
+
+class MutexFlag
+{
+public:
+    void set();
+    void clear();
+    bool isSet() const;
+
+private:
+    mutable QMutex m_mutex;
+    bool m_flag = false;
+};
+
+// The flag at once when set; otherwise polled every 20 ms until it is set or
+// the time-out has passed.
+bool waitForFlag(const MutexFlag &flag, int timeoutMs);
+inline constexpr int kFlagPollMs = 20;
+
+// Posts the failed-transfer event when the preference asks for the sound.
+void playFailedTransferSound();
+
+// The text, a blank and the code, then libusb's text for the code indented
+// by three blanks; written whatever the debug-log switch says.
+void logLibusbError(const char *message, int code);
+
+// A plain alert box with the main window as parent; non-zero for yes, and
+// 0 ("no") when no box can be shown.
+using AlertBoxHook = std::function<int(const QString &title, const QString &text, bool yesNo,
+                                       int defaultButton)>;
+void setAlertBoxHook(AlertBoxHook hook);
+int showProtocolAlert(const QString &title, const QString &text, bool yesNo, int defaultButton);
+
+// The name under which a job is stored in a controller's memory.
+struct TargetFilenameRequest
+{
+    QString title;
+    QString label;
+    int maxLength = 0;
+    QByteArray name; // Latin-1
+    bool overwrite = false;
+    bool canCheckFiles = true;
+};
+using TargetFilenameHook = std::function<bool(TargetFilenameRequest &request)>;
+void setTargetFilenameHook(TargetFilenameHook hook);
+// False (and nothing changed) on cancel or when no dialog is installed.
+bool promptTargetFilename(const QString &title, const QString &label, int maxLength,
+                          QByteArray &name, bool &overwrite, bool canCheckFiles);

@@ -1,0 +1,66 @@
+// The target file-name dialog and the hooks through which the protocol layer
+// reaches it and the alert box.
+
+#include "ui/gettargetfilenamedialog.h"
+
+#include "CoreGui/laser/protocolsupport.h"
+#include "app/core/mainwindowobject.h"
+#include "ui/alertwarning.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+GetTargetFilenameDialog::GetTargetFilenameDialog(QWidget *parent)
+    : QDialog(parent), m_label(new QLabel(this)), m_name(new QLineEdit(this)),
+      m_overwrite(new QCheckBox(tr("Overwrite Files by Default"), this))
+{
+    m_overwrite->setObjectName(QStringLiteral("defaultOverwrite"));
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_label);
+    layout->addWidget(m_name);
+    layout->addWidget(m_overwrite);
+    layout->addWidget(buttons);
+    setMinimumWidth(kTargetFilenameMinimumWidth);
+}
+
+void GetTargetFilenameDialog::setRequest(const TargetFilenameRequest &request)
+{
+    setWindowTitle(request.title);
+    m_label->setText(request.label);
+    m_overwrite->setChecked(request.overwrite);
+    m_overwrite->setEnabled(request.canCheckFiles);
+    m_overwrite->setToolTip(request.canCheckFiles
+                                ? QString()
+                                : tr("Vantor can't check existing files in your machine's memory."));
+    if (request.maxLength > 0)
+        m_name->setMaxLength(request.maxLength);
+    m_name->setText(QString::fromLatin1(request.name));
+    m_name->selectAll();
+}
+
+void GetTargetFilenameDialog::takeResult(TargetFilenameRequest &request) const
+{
+    request.name = m_name->text().toLatin1();
+    request.overwrite = m_overwrite->isChecked();
+}
+
+void installProtocolDialogs()
+{
+    setTargetFilenameHook([](TargetFilenameRequest &request) {
+        GetTargetFilenameDialog dialog(qobject_cast<QWidget *>(mainWindowObject()));
+        dialog.setRequest(request);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        dialog.takeResult(request);
+        return true;
+    });
+    setAlertBoxHook([](const QString &title, const QString &text, bool yesNo, int) {
+        return showAlertWarning(title, text, yesNo, qobject_cast<QWidget *>(mainWindowObject()));
+    });
+}

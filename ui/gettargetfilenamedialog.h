@@ -1,0 +1,38 @@
+#pragma once
+
+// The dialog that asks under which name a job is stored in a controller's
+// memory, and the installation of the protocols' dialog hooks.
+
+#include <QDialog>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+struct TargetFilenameRequest;
+
+class GetTargetFilenameDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit GetTargetFilenameDialog(QWidget *parent = nullptr);
+
+    // Title, label, length limit, name (Latin-1, all selected), and the
+    // overwrite box, enabled only where the machine's files can be checked.
+    void setRequest(const TargetFilenameRequest &request);
+    // The edited name in Latin-1 and the box's state.
+    void takeResult(TargetFilenameRequest &request) const;
+
+    QLabel *label() const { return m_label; }
+    QLineEdit *nameEdit() const { return m_name; }
+    QCheckBox *overwriteBox() const { return m_overwrite; }
+
+private:
+    QLabel *m_label;
+    QLineEdit *m_name;
+    QCheckBox *m_overwrite;
+};
+
+inline constexpr int kTargetFilenameMinimumWidth = 400;
+
+// The protocols' file-name prompt and plain alert box become these widgets.
+void installProtocolDialogs();
