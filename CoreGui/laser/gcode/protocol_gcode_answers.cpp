@@ -202,6 +202,12 @@ bool Protocol_GCode_Custom::init()
     return true;
 }
 
+bool Protocol_GCode_Custom::supportsFire() const
+{
+    return !blockCommand(QStringLiteral("fire_on")).isEmpty() &&
+           !blockCommand(QStringLiteral("fire_off")).isEmpty();
+}
+
 bool Protocol_GCode_Custom::reportsInches() const
 {
     if (!streamThread)

@@ -32,6 +32,17 @@ public:
     bool isGrblFlavour() const override;
     int customFlavour() const override { return profiles->selected(); }
     bool rawCommandNeedsNewline() const override { return customFlavour() == 5; }
+    // The continuous jogs of XY, Z and A as the device settings allow them.
+    bool supportsDiagonalJog() const override { return supportsContinuousJogXY; }
+    bool supportsJogStepA() const override { return supportsContinuousJogZ; }
+    bool supportsJogStepB() const override { return supportsContinuousJogA; }
+    // Both fire blocks exist and write something.
+    bool supportsFire() const override;
+    bool readsMachineConfiguration() const override
+    {
+        const int f = customFlavour();
+        return (f >= 1 && f <= 3) || f == 6;
+    }
     // Flavours 7 to 10 connect without a thread and stay unconnected.
     bool init() override;
     // Its rotary axis is set in its blocks.
