@@ -455,6 +455,25 @@ TEST_F(NetNs, ListRunsToItsEndOnALoopbackNetworkCard)
     EXPECT_EQ(k.release_card(4), 0u);
 }
 
+TEST_F(NetNs, AssignmentGivesTheInitialisationsResult)
+{
+    Kmx &k = kmx();
+    NetBoard b("127.0.44.2");
+    b.identify("127.0.44.2", "127.0.0.9");
+    ASSERT_TRUE(b.board.start());
+    Session session;
+
+    ASSERT_EQ(k.eth_search_cards(net("127.0.0.1"), net("127.0.44.2")), 1u);
+    EXPECT_EQ(k.eth_assign_card(0, 6), 0x500002u) << "bound by another host";
+    EXPECT_EQ(k.eth_count_cards(), 1u);
+    EXPECT_EQ(k.acquire_card(6), 0u) << "the executor stays";
+    EXPECT_EQ(k.select_card(6), 0u);
+    EXPECT_EQ(k.eth_remove_card(6), 1u) << "the unbinding of another host's board fails";
+    EXPECT_EQ(k.eth_count_cards(), 1u);
+    EXPECT_EQ(k.remove_card(6), 0u);
+    EXPECT_EQ(k.eth_count_cards(), 0u);
+}
+
 TEST_F(NetNs, UnboundBoardIsBoundAddressedAndRemoved)
 {
     Kmx &k = kmx();
