@@ -26,9 +26,10 @@ class Executor;
 
 class CardMarker {
 public:
-    // How large the list thread's working copy may grow by expanding texts
-    // and subroutine calls: an item counts kItemWeight, each of its points 1
-    // (about 256 MB). An expansion past it ends the run as a stop does.
+    // How much expanding texts and subroutine calls may add to the list
+    // thread's working copy in one run of a list: an item counts
+    // kItemWeight, each of its points 1 (about 256 MB). An expansion past it
+    // ends the run as a stop does.
     static constexpr uint64_t kWorkBound = uint64_t(1) << 24;
     static constexpr uint64_t kItemWeight = 8;
     // The longest time one laser-on piece may last, microseconds.

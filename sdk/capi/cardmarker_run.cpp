@@ -6,6 +6,7 @@
 
 #include "capi/cardmarker.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -173,7 +174,7 @@ void CardMarker::run()
         work = std::move(running->items);
         running->items.clear();
     }
-    uint64_t weight = weightOf(work);
+    uint64_t weight = 0; // added by expansion in this run
     executedBytes = 0;
     itemIndex = startPos;
     while (itemIndex < work.size()) {
@@ -221,11 +222,12 @@ void CardMarker::resetAutoChange()
 
 bool CardMarker::expand(std::vector<ListItem> &work, uint64_t &weight, std::vector<ListItem> insert)
 {
+    // Only what expansion adds counts: the caller's own lists have no limit,
+    // but a subroutine that calls itself would grow the copy without end.
     const uint64_t added = weightOf(insert);
-    const uint64_t removed = weightOf(work[itemIndex]);
-    if (weight - removed + added > workBound && added > removed)
+    if (added > workBound - std::min(weight, workBound))
         return false;
-    weight = weight - removed + added;
+    weight += added;
     const auto at = work.begin() + std::ptrdiff_t(itemIndex);
     work.insert(at + 1, std::make_move_iterator(insert.begin()),
                 std::make_move_iterator(insert.end()));
@@ -269,7 +271,7 @@ bool CardMarker::changeList(std::vector<ListItem> &work, uint64_t &weight)
         running = &other;
         work = std::move(other.items);
         other.items.clear();
-        weight = weightOf(work);
+        weight = 0;
     }
     itemIndex = uint32_t(v);
     return true;

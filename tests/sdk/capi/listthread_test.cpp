@@ -387,14 +387,21 @@ TEST(ListThread, SelfCallingSubroutineIsBounded)
     EXPECT_EQ(c.state->error.load(), 0x220001u);
     EXPECT_EQ(c.state->lists[0].autoChangePos, -1) << "ended as a stop";
 
-    // The thread lives on.
+    // The thread lives on, and the bound is on what expansion adds: a list
+    // larger than the bound still calls its subroutines.
     c.state->error = 0;
-    ASSERT_EQ(n_set_start_list(0, 1), 0u);
+    ASSERT_EQ(n_load_sub(0, 2), 0u);
     ASSERT_EQ(n_long_delay(0, 4), 0u);
+    ASSERT_EQ(n_long_delay(0, 5), 0u);
+    ASSERT_EQ(n_list_return(0), 0u);
+    ASSERT_EQ(n_set_start_list(0, 1), 0u);
+    for (int i = 0; i < 200; ++i)
+        ASSERT_EQ(n_list_nop(0), 0u);
+    ASSERT_EQ(n_sub_call(0, 2), 0u);
     ASSERT_EQ(n_set_end_of_list(0), 0u);
     c.rig.model.clearRecord();
     ASSERT_EQ(c.run(), 0u);
-    EXPECT_EQ(delays(c.sent()), (std::vector<uint32_t>{4}));
+    EXPECT_EQ(delays(c.sent()), (std::vector<uint32_t>{4, 5}));
     EXPECT_EQ(c.state->error.load(), 0u);
 }
 
