@@ -3,19 +3,22 @@
 // Cylinder correction: pre-distorting flat output so that a head marks it
 // undistorted on the curved surface of a cylinder, and the band of the
 // design the mirror can see.
-//
-// STAND-IN: the warp itself is not built yet. The record is filled as the
-// finished class fills it, every design counts as fitting, and warpShapes
-// changes nothing.
 
 #include "app/core/point2.h"
+#include "app/core/rect2.h"
 
 #include <QList>
 
 #include <cstdint>
 
+class PathShape;
 class Shape;
 
+// The design coordinate around the cylinder (u: x for axis 0, else y) is
+// read as arc length on the surface; each point moves to where the beam from
+// the mirror to that surface point crosses the plane touching the top of
+// the cylinder. Floats throughout, as the correction has always been
+// computed; lengths in millimetres.
 class CylinderCorrection
 {
 public:
@@ -25,12 +28,27 @@ public:
     // Virtual so that tests can stand in for the fit and the warp.
     virtual ~CylinderCorrection();
 
-    // True when nothing needs clipping (also for an empty list); false, with
-    // the band [min, max) along the wrapped axis, when the shapes leave the
-    // part of the cylinder that can be served.
+    // True when nothing needs clipping (also for an empty list, and when the
+    // settings see no band, since then nothing is corrected); false, with
+    // the band [min, max] along the wrapped axis, when the shapes leave the
+    // part of the cylinder the mirror can see.
     virtual bool rangeForShapes(const QList<Shape *> &shapes, float &min, float &max);
-    // Warps every path of the list in place.
+    // Fits to the list and warps every path of it in place; other shapes
+    // keep their geometry. Nothing changes when the settings see no band.
     virtual void warpShapes(const QList<Shape *> &shapes);
+
+    // Centre, spans and band of a non-empty list.
+    void fitToShapes(const QList<Shape *> &shapes);
+    // Whether the last fit found a visible band with finite values: a
+    // cylinder of no size, or a mirror at or inside its radius, has none.
+    bool hasValidBand() const { return m_bandValid; }
+    // The corrected position of one design point (needs a fit).
+    Point2 warpPoint(const Point2 &point) const;
+    // Replaces the path's primitives by short lines along the wrapped axis,
+    // shorter where the surface turns away (needs a fit).
+    void subdividePath(PathShape *path) const;
+    // The band as a rectangle over a work area of whole millimetres.
+    Rect2 validBoundary(int workWidth, int workHeight) const;
 
     bool isGalvo = false;
     // 0: the design's X runs around the cylinder; any other value: Y.
@@ -49,4 +67,12 @@ public:
     Point2 topPoint;
     float fieldSize = 0.0f;
     float stepFactor = 2.0f;
+
+private:
+    float wrapped(const Point2 &p) const { return axis == 0 ? p.x : p.y; }
+    float across(const Point2 &p) const { return axis == 0 ? p.y : p.x; }
+    Point2 fromWrapped(float u, float w) const { return axis == 0 ? Point2(u, w) : Point2(w, u); }
+    float step(float u) const;
+
+    bool m_bandValid = false;
 };
