@@ -79,12 +79,16 @@ bool sameCalPar(const GalvoCalPar &a, const GalvoCalPar &b)
         if (x.gridNum != y.gridNum || x.stackFlag != y.stackFlag || !sameBits(x.points, y.points))
             return false;
     }
-    return sameBits(a.setValX, b.setValX) && sameBits(a.setValY, b.setValY) &&
-           sameBits(a.actualValX, b.actualValX) && sameBits(a.actualValY, b.actualValY) &&
-           sameBits(a.fsrX, b.fsrX) && sameBits(a.fsrY, b.fsrY);
+    // The equal-scale tables (4.8 KB) count only while they are switched on:
+    // the mapping reads them for no other record, and switching them on
+    // changes the flag compared above.
+    return a.bEquiScaleCor != 1 ||
+           (sameBits(a.setValX, b.setValX) && sameBits(a.setValY, b.setValY) &&
+            sameBits(a.actualValX, b.actualValX) && sameBits(a.actualValY, b.actualValY) &&
+            sameBits(a.fsrX, b.fsrX) && sameBits(a.fsrY, b.fsrY));
 }
 
-// Every field fillLens reads for a point.
+// Every field fillLens reads for a point that the mapping of a point uses.
 bool sameLensSource(const GalvoParam &a, const GalvoParam &b)
 {
     const GalvoEquiScale &e = a.equiCorPar;

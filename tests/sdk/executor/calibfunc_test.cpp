@@ -174,6 +174,16 @@ TEST(CalibFunc, CorrectedPointFollowsEveryParameterChange)
         },
         [](GalvoParam &g) { g.equiCorPar.actualValX = {-48, 0, 48}; },
         [](GalvoParam &g) { g.galvoCalPar.calXYFlip = 1; },
+        [](GalvoParam &g) { g.bUseCorFile = true; },
+        [](GalvoParam &g) { g.galvoCalPar.pt9Data.k[2] = 1e-6; },
+        [](GalvoParam &g) {
+            g.galvoCalPar.equiCorNum = 3;
+            g.galvoCalPar.setValX[0] = -50;
+            g.galvoCalPar.setValX[2] = 50;
+            g.galvoCalPar.fsrX[0] = g.galvoCalPar.fsrX[1] = g.galvoCalPar.fsrX[2] = 1.01;
+        },
+        [](GalvoParam &g) { g.galvoCalPar.bEquiScaleCor = 1; },
+        [](GalvoParam &g) { g.galvoCalPar.fsrX[1] = 0.99; },
     };
     GalvoParam g = field();
     for (size_t i = 0; i < changes.size(); ++i) {
