@@ -1,77 +1,150 @@
 #pragma once
 
-// The first form of a fake GRBL controller: a banner, "ok" or a scripted
-// "error:N" per line, a status report for "?", a reset (and new banner) on
-// 0x18, and a silent mode that answers nothing.
+// A fake GRBL controller following GRBL's character-counting protocol: a
+// 128-byte receive buffer that counts the bytes lost to overflow, a line
+// parser that takes characters while the 15-block planner has room, "ok" or
+// a scripted "error:N" per line, the "$" queries, status reports and the
+// real-time bytes. FakeGrbl is the controller itself, fed directly by quick
+// tests; FakeGrblPty runs it behind a pseudo-terminal, both directions paced
+// at a baud rate, with knobs to delay, drop or garble replies and to close
+// the terminal mid-stream.
+
+#include "CoreGui/laser/connection/portdiscovery.h"
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QMutex>
-#include <QMutexLocker>
+#include <QString>
 
 #include <atomic>
+#include <chrono>
+#include <deque>
+#include <thread>
 
 class FakeGrbl
 {
 public:
+    using Clock = std::chrono::steady_clock;
+
     static QByteArray banner() { return QByteArrayLiteral("Grbl 1.1f ['$' for help]\r\n"); }
+    static constexpr int kRxBufferSize = 128;
+    static constexpr int kPlannerBlocks = 15;
 
-    // Bytes received from the host; returns the replies to send back.
-    QByteArray feed(const QByteArray &in)
-    {
-        QMutexLocker lock(&m_mutex);
-        QByteArray out;
-        for (char c : in) {
-            if (c == '\x18') {
-                m_line.clear();
-                ++resets;
-                if (!silent)
-                    out += banner();
-                continue;
-            }
-            if (c == '?') {
-                ++statusQueries;
-                if (!silent)
-                    out += QByteArrayLiteral("<Idle|MPos:0.000,0.000,0.000|FS:0,0>\r\n");
-                continue;
-            }
-            if (c == '!' || c == '~')
-                continue;
-            if (c != '\n') {
-                if (c != '\r')
-                    m_line += c;
-                continue;
-            }
-            m_lines.append(m_line);
-            m_line.clear();
-            if (silent)
-                continue;
-            if (!errors.isEmpty()) {
-                out += "error:" + QByteArray::number(errors.takeFirst()) + "\r\n";
-                continue;
-            }
-            if (m_lines.last() == "$H" && holdHome)
-                continue;
-            out += "ok\r\n";
-        }
-        return out;
-    }
+    // Bytes received from the host; returns the replies to send back. The
+    // parser runs after every byte, so only a full planner holds bytes.
+    QByteArray feed(const QByteArray &in);
 
-    QList<QByteArray> lines() const
-    {
-        QMutexLocker lock(&m_mutex);
-        return m_lines;
-    }
+    // One byte off the wire: real-time bytes act at once, others go into
+    // the receive buffer or are lost when it is full.
+    void receiveByte(char c, Clock::time_point now);
+    // Retires finished blocks and parses while the planner has room.
+    void process(Clock::time_point now);
+    QByteArray takeOutput();
+    // "ALARM:N" now, and the alarm state.
+    void raiseAlarm(int code);
+
+    QList<QByteArray> lines() const;
+    QByteArray received() const; // every byte that reached the buffer or acted
+    int plannerBlocks() const;
+    int bufferedBytes() const;
 
     std::atomic<bool> silent{false};
     // The home command gets no answer (the machine is still homing).
     std::atomic<bool> holdHome{false};
     std::atomic<int> resets{0};
     std::atomic<int> statusQueries{0};
+    std::atomic<int> overflowed{0};
+    std::atomic<int> lineCount{0};
+    std::atomic<int> feedHolds{0};
+    std::atomic<int> cycleStarts{0};
+    std::atomic<int> overrideBytes{0};
+    // How long a planner block takes to run; 0 lets only the line limit.
+    std::atomic<int> blockTimeMs{0};
+    // Replies to swallow, and replies whose text is mangled, next.
+    std::atomic<int> dropReplies{0};
+    std::atomic<int> garbleReplies{0};
     QList<int> errors; // set before use: the next lines answer these codes
+    QMap<int, QByteArray> settings{{0, "10"},       {1, "25"},     {10, "1"},  {13, "0"},
+                                   {30, "1000"},    {32, "1"},     {110, "6000.000"},
+                                   {111, "6000.000"}, {120, "500.000"}, {121, "500.000"}};
 
 private:
+    void handleLine(const QByteArray &line, Clock::time_point now);
+    void reply(const QByteArray &text);
+    void reset();
+    QByteArray stateName() const;
+
     mutable QMutex m_mutex;
+    QByteArray m_rx; // the receive buffer, at most kRxBufferSize bytes
     QByteArray m_line;
     QList<QByteArray> m_lines;
+    QByteArray m_received;
+    QByteArray m_out;
+    std::deque<Clock::time_point> m_planner; // when each block ends
+    bool m_hold = false;
+    Clock::time_point m_holdStart;
+    bool m_alarm = false;
+};
+
+// A pseudo-terminal pair: the fake holds the master, the code under test
+// opens the slave through the injected port list.
+class PtyPair
+{
+public:
+    PtyPair();
+    ~PtyPair();
+    bool isOpen() const { return m_master >= 0; }
+    int master() const { return m_master; }
+    QString slavePath() const { return m_slavePath; }
+    void closeMaster();
+    // The port record the port list gives for this pair.
+    SerialPortRecord record(quint16 vendorId = 0x0403, quint16 productId = 0x6001,
+                            const QString &name = QString()) const;
+
+private:
+    int m_master = -1;
+    QString m_slavePath;
+};
+
+class FakeGrblPty
+{
+public:
+    // bytesPerSecond 0: unpaced. 115 200 baud 8N1 is 11 520 bytes per second.
+    explicit FakeGrblPty(int bytesPerSecond = 0, int bannerDelayMs = 50);
+    ~FakeGrblPty();
+
+    bool isOpen() const { return m_pty.isOpen(); }
+    SerialPortRecord record(quint16 vendorId = 0x0403, quint16 productId = 0x6001) const
+    {
+        return m_pty.record(vendorId, productId);
+    }
+    // The lister the code under test gets: this terminal only.
+    void injectAsOnlyPort() const;
+    // Hangs up in the middle of whatever runs.
+    void closeTerminal();
+    // Closes the terminal once this many lines were parsed.
+    std::atomic<int> closeAfterLines{-1};
+    // Replies wait this long before they go on the wire.
+    std::atomic<int> replyDelayMs{0};
+
+    FakeGrbl grbl;
+
+    // Wire figures: bytes taken off the wire, the time from the first to the
+    // last of them, and the byte budget the pacing granted in that time.
+    qint64 bytesIn() const { return m_bytesIn; }
+    double secondsFirstToLastByte() const;
+    int bytesPerSecond() const { return m_rate; }
+
+private:
+    void loop();
+
+    PtyPair m_pty;
+    const int m_rate;
+    const int m_bannerDelayMs;
+    std::atomic<bool> m_stop{false};
+    std::atomic<qint64> m_bytesIn{0};
+    std::atomic<qint64> m_firstByteNs{0};
+    std::atomic<qint64> m_lastByteNs{0};
+    std::thread m_thread;
 };

@@ -4,6 +4,7 @@
 #include "CoreGui/laser/connection/connectiontype.h"
 
 #include "CoreGui/laser/connection/connection.h"
+#include "CoreGui/laser/connection/connection_serial.h"
 #include "CoreGui/laser/connection/connection_tcp.h"
 #include "CoreGui/laser/connection/connection_tcprelay.h"
 #include "CoreGui/laser/connection/connection_udp.h"
@@ -16,6 +17,13 @@ template <class T>
 Connection *make(bool)
 {
     return new T;
+}
+
+Connection *makeSerial(bool threaded)
+{
+    if (threaded)
+        return new Connection_Serial_Async;
+    return new Connection_Serial_Sync;
 }
 
 QString tr(const char *text)
@@ -34,7 +42,8 @@ const QList<ConnectionType> &connectionTypes()
          &make<Connection_TCP>},
         {QStringLiteral("UDP"), tr("Ethernet/UDP"), QStringLiteral(":/res/icons/ethernet-off-128.png"), 2,
          &make<Connection_UDP>},
-        {QStringLiteral("Serial"), tr("Serial/USB"), QStringLiteral(":/res/icons/usb-off-128.png"), 0, {}},
+        {QStringLiteral("Serial"), tr("Serial/USB"), QStringLiteral(":/res/icons/usb-off-128.png"), 0,
+         &makeSerial},
         {QStringLiteral("HTTP"), tr("Ethernet/HTTP"), QStringLiteral(":/res/icons/ethernet-off-128.png"), 7, {}},
         {QStringLiteral("TCP_R"), tr("Vantor Bridge"), QStringLiteral(":/res/icons/vt_bridge-128.png"), 4,
          &make<Connection_TCP_Relay>},

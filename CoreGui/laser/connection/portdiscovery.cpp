@@ -2,6 +2,8 @@
 
 #include "CoreGui/laser/connection/portdiscovery.h"
 
+#include "CoreGui/laser/connection/connection_serial.h"
+
 #include "app/core/appstate.h"
 #include "model/document/appprefs.h"
 #include "platform/standardfolders.h"
@@ -40,6 +42,7 @@ std::function<QList<SerialPortRecord>()> &portLister()
 }
 
 std::atomic<bool> g_showExcluded{false};
+std::atomic<bool> g_listerInjected{false};
 std::atomic<bool> g_excludeFileRead{false};
 
 // Adds the names in "/PortExclude.txt" once per run. The file is renamed only
@@ -116,7 +119,13 @@ QByteArray ttyOf(const QDir &device)
 
 void setSerialPortLister(std::function<QList<SerialPortRecord>()> lister)
 {
+    g_listerInjected = bool(lister);
     portLister() = lister ? std::move(lister) : systemPorts;
+}
+
+bool serialPortListerInjected()
+{
+    return g_listerInjected;
 }
 
 void setShowExcludedPorts(bool show)

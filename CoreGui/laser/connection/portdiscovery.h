@@ -25,17 +25,12 @@ struct SerialPortRecord
     bool operator==(const SerialPortRecord &) const = default;
 };
 
-// The serial classes come with their protocols; the port list is needed first.
-class Connection_Serial
-{
-public:
-    // The computer's serial ports without the excluded names (unless the
-    // show-excluded switch is on), in the system's order.
-    static QList<SerialPortRecord> availablePorts();
-};
+// The list itself is Connection_Serial::availablePorts (connection_serial.h).
 
 // The system's serial ports (QSerialPortInfo) unless a lister is installed.
 void setSerialPortLister(std::function<QList<SerialPortRecord>()> lister);
+// A lister is installed: its pseudo-terminals count as serial ports.
+bool serialPortListerInjected();
 
 // The port menu's switch to list excluded ports anyway.
 void setShowExcludedPorts(bool show);

@@ -4,6 +4,7 @@
 #include "CoreGui/laser/gcode/protocol_gcode_base.h"
 
 #include "CoreGui/laser/connection/connection.h"
+#include "CoreGui/laser/connection/connection_serial.h"
 #include "CoreGui/laser/gcode/protocol_gcode_thread.h"
 #include "app/core/appstate.h"
 #include "app/core/debuglog.h"
@@ -50,6 +51,22 @@ void Protocol_GCode_Base::setConnection(Connection *c)
     connection = c;
     if (c && allowsCommunication())
         c->start();
+}
+
+void Protocol_GCode_Base::startConnection(Connection *c, const GCodeSerialSetup &serial)
+{
+    connection = c;
+    if (!c)
+        return;
+    if (auto *port = c->connectionType() == 0 ? dynamic_cast<Connection_Serial *>(c) : nullptr) {
+        port->baudRate = serial.baudRate;
+        port->enableDtr = serial.enableDtr;
+        port->hardwareFlow = serial.hardwareFlow;
+        port->textBased = serial.textBased;
+        if (!serial.allowedIds.isEmpty() && !(serial.idsOnlyWhenNone && !port->allowedIds.isEmpty()))
+            port->setAllowedDevices(serial.allowedIds);
+    }
+    c->start();
 }
 
 void Protocol_GCode_Base::setDevice(LaserDevice *d)

@@ -27,6 +27,17 @@ struct PositionReport
     float extra = 0.0f;
 };
 
+// What a flavour puts on a serial connection before starting it.
+struct GCodeSerialSetup
+{
+    int baudRate = 115200;
+    bool enableDtr = false;
+    bool hardwareFlow = false;
+    bool textBased = true;
+    QString allowedIds;     // "pid:vid,..." or empty
+    bool idsOnlyWhenNone = false; // keep ids the connection already has
+};
+
 class Protocol_GCode_Base : public Protocol
 {
     Q_OBJECT
@@ -262,6 +273,8 @@ protected:
     bool readBool(const char *key, bool &field) const;
     bool readFloat(const char *key, float &field) const;
     bool readInt(const char *key, int32_t &field) const;
+    // Stores the connection, sets a serial one up, and starts it.
+    void startConnection(Connection *c, const GCodeSerialSetup &serial);
     // The family steps of loadDeviceSettings; the classes add theirs after.
     void loadBaseSettings();
 };

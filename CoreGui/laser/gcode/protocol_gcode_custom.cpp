@@ -98,8 +98,24 @@ bool Protocol_GCode_Custom::allowsCommunication() const
 void Protocol_GCode_Custom::setConnection(Connection *c)
 {
     connection = c;
-    if (c && allowsCommunication())
-        c->start();
+    if (!c || !allowsCommunication())
+        return;
+    // The flavour's profile gives the values the device does not set.
+    GCodeSerialSetup serial;
+    serial.enableDtr = flavourConfig.enableDTR;
+    serial.textBased = flavourConfig.isTextBased;
+    serial.hardwareFlow = flavourConfig.useHardwareFlow;
+    readInt("BaudRate", baudRateSetting);
+    readBool("EnableDTR", serial.enableDtr);
+    readBool("IsTextBased", serial.textBased);
+    readBool("UseHardwareFlow", serial.hardwareFlow);
+    readInt("TargetBufferSize", targetBufferSize);
+    QString targetPort;
+    if (device)
+        device->getSettingString("TargetPort", targetPort);
+    serial.baudRate = baudRateSetting;
+    serial.allowedIds = targetPort;
+    startConnection(c, serial);
 }
 
 bool Protocol_GCode_Custom::isGrblController() const

@@ -41,8 +41,12 @@ Protocol_GRBL::~Protocol_GRBL() = default;
 
 void Protocol_GRBL::setConnection(Connection *c)
 {
+    GCodeSerialSetup serial;
+    readInt("BaudRate", baudRateSetting);
+    readBool("EnableDTR", serial.enableDtr);
     readBool("AllowSettingsFetch", allowSettingsFetch);
-    Protocol_GCode::setConnection(c);
+    serial.baudRate = baudRateSetting;
+    startConnection(c, serial);
 }
 
 bool Protocol_GRBL::isSoftLimitError(const QString &reply) const
@@ -115,8 +119,14 @@ Protocol_Gerbil_STM::~Protocol_Gerbil_STM() = default;
 
 void Protocol_Gerbil_STM::setConnection(Connection *c)
 {
-    // Gerbil reads no connection keys; its serial set-up comes with G-code II.
-    Protocol_GCode::setConnection(c);
+    // The board's USB port runs at one rate: no connection key is read.
+    GCodeSerialSetup serial;
+    serial.baudRate = 230400;
+    serial.enableDtr = true;
+    serial.hardwareFlow = true;
+    serial.allowedIds = QStringLiteral("22336:1155");
+    serial.idsOnlyWhenNone = true;
+    startConnection(c, serial);
 }
 
 // ---- Marlin family ----
@@ -131,6 +141,15 @@ Protocol_Marlin::Protocol_Marlin()
 }
 
 Protocol_Marlin::~Protocol_Marlin() = default;
+
+void Protocol_Marlin::setConnection(Connection *c)
+{
+    GCodeSerialSetup serial;
+    readInt("BaudRate", baudRateSetting);
+    readBool("EnableDTR", serial.enableDtr);
+    serial.baudRate = baudRateSetting;
+    startConnection(c, serial);
+}
 
 void Protocol_Marlin::loadDeviceSettings()
 {
@@ -474,6 +493,16 @@ Protocol_Smoothie::Protocol_Smoothie()
 
 Protocol_Smoothie::~Protocol_Smoothie() = default;
 
+void Protocol_Smoothie::setConnection(Connection *c)
+{
+    GCodeSerialSetup serial;
+    serial.baudRate = baudRateSetting;
+    serial.enableDtr = true;
+    serial.hardwareFlow = true;
+    serial.allowedIds = QStringLiteral("24597:7504");
+    startConnection(c, serial);
+}
+
 void Protocol_Smoothie::loadDeviceSettings()
 {
     loadBaseSettings();
@@ -525,6 +554,14 @@ Protocol_CanCam::Protocol_CanCam()
 }
 
 Protocol_CanCam::~Protocol_CanCam() = default;
+
+void Protocol_CanCam::setConnection(Connection *c)
+{
+    GCodeSerialSetup serial;
+    readInt("BaudRate", baudRateSetting);
+    serial.baudRate = baudRateSetting;
+    startConnection(c, serial);
+}
 
 Protocol_GCode_Thread *Protocol_CanCam::createStreamThread()
 {

@@ -82,6 +82,7 @@ public:
     ~Protocol_Marlin() override;
 
     QString name() const override { return QStringLiteral("Marlin"); }
+    void setConnection(Connection *c) override;
     void loadDeviceSettings() override;
     bool supportsSValueScale() const override { return true; }
     bool endsWithM2() const override { return false; }
@@ -154,6 +155,7 @@ public:
     QString name() const override { return QStringLiteral("Smoothieware"); }
     bool rawCommandNeedsNewline() const override { return true; }
     bool reportsBaudRate() const override { return false; }
+    void setConnection(Connection *c) override;
     void loadDeviceSettings() override;
     bool dwellInMilliseconds() const override { return false; }
     bool pulsesCutThrough() const override { return true; }
@@ -178,6 +180,7 @@ public:
     ~Protocol_CanCam() override;
 
     QString name() const override { return QStringLiteral("CanCam"); }
+    void setConnection(Connection *c) override;
     bool supportsSValueScale() const override { return true; }
     Protocol_GCode_Thread *createStreamThread() override;
     QByteArray toolCommand(bool on, bool dynamic) const override;

@@ -4,6 +4,7 @@
 #include "CoreGui/laser/gcode/protocol_gcode_thread.h"
 
 #include "CoreGui/laser/connection/connection.h"
+#include "CoreGui/laser/connection/connection_serial.h"
 #include "CoreGui/laser/gcode/protocol_gcode_base.h"
 #include "app/core/debuglog.h"
 
@@ -247,6 +248,17 @@ void Protocol_GCode_Thread::runStream()
     }
 }
 
+void Protocol_GCode_Thread::reportPortFailure()
+{
+    if (portFailureReported || connection->connectionType() != 0)
+        return;
+    const auto *serial = dynamic_cast<const Connection_Serial *>(connection);
+    if (serial && serial->portOpenFailed) {
+        post(threadText("Port failed to open - already in use?"), 0);
+        portFailureReported = true;
+    }
+}
+
 void Protocol_GCode_Thread::dropConnection()
 {
     // Whatever was queued for the lost link must not run after a reconnect,
@@ -310,6 +322,7 @@ void Protocol_GCode_Thread::run()
         case Disconnected:
             if (!connection->isOpen()) {
                 QThread::msleep(20);
+                reportPortFailure();
             } else {
                 state = Connecting;
                 pause(100);

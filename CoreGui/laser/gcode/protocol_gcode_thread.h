@@ -138,6 +138,8 @@ private:
     void runConnectStep();
     void runStream();
     void dropConnection();
+    // "Port failed to open" once per failure of the configured serial port.
+    void reportPortFailure();
 
     QByteArray m_wakeUp;
 };

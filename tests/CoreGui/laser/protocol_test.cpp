@@ -1,6 +1,7 @@
 #include "CoreGui/laser/protocol.h"
 
 #include "CoreGui/laser/connection/connection.h"
+#include "CoreGui/laser/connection/connection_serial.h"
 #include "CoreGui/laser/connection/connection_tcp.h"
 #include "CoreGui/laser/connection/connection_tcprelay.h"
 #include "CoreGui/laser/connection/connection_udp.h"
@@ -236,8 +237,11 @@ TEST(ConnectionSetup, EachTypeGetsItsPortsAndTheDeviceAddress)
     EXPECT_EQ(relay->localPort(), 5005);
     EXPECT_EQ(relay->host(), d.info);
 
-    d.connectionTypeId = 0; // serial comes with its protocols
-    EXPECT_EQ(createDeviceConnection(p, d), nullptr);
+    d.connectionTypeId = 0; // the protocol's streaming asks for the worker
+    c.reset(createDeviceConnection(p, d));
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->connectionType(), 0);
+    EXPECT_EQ(p.isStreamed(), qobject_cast<Connection_Serial_Async *>(c.get()) != nullptr);
 }
 
 TEST(DeviceTypeDefaults, AppliedWhenADeviceIsAdded)

@@ -16,7 +16,7 @@ TEST(ConnectionRegistry, FactoriesByIdAndKey)
         EXPECT_FALSE(c->isOpen());
     }
     // No such id; and the transports that come with their protocols.
-    for (int id : {6, 8, 9, 0, 1, 5, 7, -1})
+    for (int id : {6, 8, 9, 1, 5, 7, -1})
         EXPECT_EQ(createConnection(id, true), nullptr) << id;
 
     QStringList keys;

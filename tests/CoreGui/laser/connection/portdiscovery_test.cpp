@@ -1,5 +1,7 @@
 #include "CoreGui/laser/connection/portdiscovery.h"
 
+#include "CoreGui/laser/connection/connection_serial.h"
+
 #include "app/core/appstate.h"
 #include "model/document/appprefs.h"
 

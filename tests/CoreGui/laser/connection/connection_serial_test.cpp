@@ -1,0 +1,463 @@
+// Serial connections over pseudo-terminals and injected port lists: allowed
+// ids, the port search order, both classes' traffic, the worker's blocks,
+// retries and drop on removal, and the flavours' serial set-up.
+
+#include "CoreGui/laser/connection/connection_serial.h"
+#include "CoreGui/laser/connection/connectiontype.h"
+#include "CoreGui/laser/gcode/protocol_gcode_custom.h"
+#include "CoreGui/laser/gcode/protocol_gcode_flavours.h"
+#include "app/core/debuglog.h"
+#include "fakes/fakegrbl.h"
+#include "model/document/laserdevice.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+bool waitFor(const std::function<bool()> &pred, int ms = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!pred()) {
+        if (t.elapsed() > ms)
+            return false;
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+// The debug log on, and its lines kept, for the length of a test.
+class LogCapture
+{
+public:
+    LogCapture()
+    {
+        s_self = this;
+        m_wasOn = debugLogFlag.exchange(true);
+        m_previous = qInstallMessageHandler(&LogCapture::handler);
+    }
+    ~LogCapture()
+    {
+        qInstallMessageHandler(m_previous);
+        debugLogFlag = m_wasOn;
+        s_self = nullptr;
+    }
+    QStringList lines() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_lines;
+    }
+    QStringList withPrefix(const QString &prefix) const
+    {
+        QStringList out;
+        for (const QString &l : lines())
+            if (l.startsWith(prefix))
+                out << l.mid(prefix.size());
+        return out;
+    }
+
+private:
+    static void handler(QtMsgType, const QMessageLogContext &, const QString &text)
+    {
+        if (LogCapture *self = s_self) {
+            QMutexLocker lock(&self->m_mutex);
+            self->m_lines << text;
+        }
+    }
+    static inline LogCapture *s_self = nullptr;
+    mutable QMutex m_mutex;
+    QStringList m_lines;
+    bool m_wasOn = false;
+    QtMessageHandler m_previous = nullptr;
+};
+
+struct ListerReset
+{
+    ~ListerReset() { setSerialPortLister({}); }
+};
+
+SerialPortRecord missingPort(const QString &name, quint16 vid, quint16 pid)
+{
+    SerialPortRecord r;
+    r.name = name;
+    r.systemLocation = QStringLiteral("/dev/ttyVT_missing_") + name;
+    r.vendorId = vid;
+    r.productId = pid;
+    r.hasVendorId = r.hasProductId = true;
+    return r;
+}
+
+// Reads from the pty master until pred holds for what arrived (bounded).
+QByteArray readMaster(int fd, const std::function<bool(const QByteArray &)> &pred, int ms = 5000)
+{
+    QByteArray got;
+    QElapsedTimer t;
+    t.start();
+    char buf[4096];
+    while (!pred(got) && t.elapsed() < ms) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n > 0)
+            got.append(buf, int(n));
+        else
+            QThread::msleep(2);
+    }
+    return got;
+}
+
+} // namespace
+
+TEST(SerialConnection, AllowedIdText)
+{
+    const struct
+    {
+        const char *text;
+        QList<uint32_t> ids;
+        const char *port;
+    } cases[] = {
+        {"0x6001:0x0403", {0x6001u | 0x0403u << 16}, ""},
+        {"24577:1027", {24577u | 1027u << 16}, ""},
+        {"COM7", {}, "COM7"},
+        {"1:2:3", {}, ""},
+        {"70000:1", {}, ""},
+        {"65535:1,x:1,,22336:1155", {65535u | 1u << 16, 22336u | 1155u << 16}, ""},
+    };
+    for (const auto &c : cases) {
+        Connection_Serial_Sync s;
+        s.setAllowedDevices(QString::fromLatin1(c.text));
+        EXPECT_EQ(s.allowedIds, c.ids) << c.text;
+        EXPECT_EQ(s.portName, QString::fromLatin1(c.port)) << c.text;
+    }
+}
+
+TEST(SerialConnection, FactoryAndDefaults)
+{
+    std::unique_ptr<Connection> threaded(createConnection(0, true));
+    std::unique_ptr<Connection> direct(createConnection(0, false));
+    ASSERT_TRUE(dynamic_cast<Connection_Serial_Async *>(threaded.get()));
+    ASSERT_TRUE(dynamic_cast<Connection_Serial_Sync *>(direct.get()));
+    auto *s = static_cast<Connection_Serial *>(direct.get());
+    EXPECT_EQ(s->connectionType(), 0);
+    EXPECT_EQ(s->baudRate, 115200);
+    EXPECT_EQ(s->blockSize, 3968);
+    EXPECT_FALSE(s->enableDtr || s->hardwareFlow || s->textBased);
+}
+
+TEST(SerialConnection, MatchingNeedsASerialDeviceNode)
+{
+    ListerReset reset;
+    SerialPortRecord usb = missingPort(QStringLiteral("ttyUSB0"), 0x0403, 0x6001);
+    usb.systemLocation = QStringLiteral("/dev/ttyUSB0");
+    EXPECT_TRUE(serialPortInfoMatches(usb, 0));
+    EXPECT_TRUE(serialPortInfoMatches(usb, 0x6001u | 0x0403u << 16));
+    EXPECT_TRUE(serialPortInfoMatches(usb, 0x6001u)); // any vendor
+    EXPECT_FALSE(serialPortInfoMatches(usb, 0x6002u | 0x0403u << 16));
+    EXPECT_FALSE(serialPortInfoMatches(usb, 0x6001u | 0x0404u << 16));
+
+    SerialPortRecord pts = usb;
+    pts.name = QStringLiteral("pts/7");
+    pts.systemLocation = QStringLiteral("/dev/pts/7");
+    EXPECT_FALSE(serialPortInfoMatches(pts, 0)); // only from an injected list
+
+    // A file that is no device node is never opened, even when listed.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("ttyFAKE"));
+    ASSERT_TRUE(QFile(file).open(QIODevice::WriteOnly));
+    SerialPortRecord plain = usb;
+    plain.systemLocation = file;
+    setSerialPortLister([&] { return QList<SerialPortRecord>{plain, pts}; });
+    EXPECT_TRUE(serialPortInfoMatches(pts, 0));
+    EXPECT_FALSE(serialPortInfoMatches(plain, 0));
+    LogCapture log;
+    Connection_Serial_Sync s;
+    EXPECT_FALSE(s.open(0));
+    EXPECT_FALSE(log.withPrefix(QStringLiteral("    name: ")).contains(QStringLiteral("ttyUSB0")));
+}
+
+TEST(SerialConnection, SearchOrderPerIdAndLastPortFirst)
+{
+    ListerReset reset;
+    const uint32_t first = 0x1111u | 0x2222u << 16, second = 0x3333u | 0x4444u << 16;
+    QList<SerialPortRecord> ports{missingPort("a", 0x4444, 0x3333), missingPort("b", 0x2222, 0x1111),
+                                  missingPort("c", 0x4444, 0x3333)};
+    setSerialPortLister([&] { return ports; });
+    {
+        LogCapture log;
+        Connection_Serial_Sync s;
+        s.allowedIds = {first, second};
+        EXPECT_FALSE(s.open(0));
+        EXPECT_EQ(log.withPrefix(QStringLiteral("    name: ")), (QStringList{"b", "a", "c"}));
+    }
+    // The last-used port, third in the list, is tried first.
+    PtyPair pty;
+    ASSERT_TRUE(pty.isOpen());
+    ports[2] = pty.record(0x4444, 0x3333, QStringLiteral("c"));
+    Connection_Serial_Sync s;
+    ASSERT_TRUE(s.open(0));
+    EXPECT_EQ(s.lastPort(), QStringLiteral("c"));
+    s.close();
+    ports[2] = missingPort("c", 0x4444, 0x3333);
+    LogCapture log;
+    EXPECT_FALSE(s.open(0));
+    EXPECT_EQ(log.withPrefix(QStringLiteral("    name: ")), (QStringList{"c", "a", "b"}));
+    // A configured port name lets only that port qualify.
+    s.portName = QStringLiteral("a");
+    LogCapture named;
+    EXPECT_FALSE(s.open(0));
+    EXPECT_EQ(named.withPrefix(QStringLiteral("Found port: ")).size(), 1);
+}
+
+TEST(SerialConnection, BothClassesWriteAndReadLines)
+{
+    ListerReset reset;
+    PtyPair pty;
+    ASSERT_TRUE(pty.isOpen());
+    const SerialPortRecord r = pty.record();
+    setSerialPortLister([r] { return QList<SerialPortRecord>{r}; });
+    for (bool threaded : {false, true}) {
+        std::unique_ptr<Connection> c(createConnection(0, threaded));
+        static_cast<Connection_Serial *>(c.get())->enableDtr = true; // no settle wait
+        ASSERT_TRUE(c->open(5000)) << threaded;
+        EXPECT_EQ(c->write("G0 X1\n", 6), 6);
+        const QByteArray out = readMaster(pty.master(), [](const QByteArray &b) { return b.endsWith('\n'); });
+        EXPECT_EQ(out, QByteArray("G0 X1\n")) << threaded;
+        ASSERT_EQ(::write(pty.master(), "ok\r\nerr", 7), 7);
+        QByteArray line;
+        ASSERT_TRUE(waitFor([&] { return c->readLine(line); })) << threaded;
+        EXPECT_EQ(line, QByteArray("ok\r\n"));
+        // A line without its end: the timed read gives what came, the
+        // untimed direct read stops waiting for the rest.
+        if (threaded) {
+            EXPECT_FALSE(static_cast<Connection_Serial_Async *>(c.get())->readLine(line, 100));
+        } else {
+            QElapsedTimer t;
+            t.start();
+            QByteArray part;
+            static_cast<Connection_Serial_Sync *>(c.get())->readLine(part);
+            EXPECT_EQ(part, QByteArray("err"));
+            EXPECT_LT(t.elapsed(), 4000);
+        }
+        ASSERT_EQ(::write(pty.master(), "or:1\n", 5), 5);
+        QByteArray rest;
+        ASSERT_TRUE(waitFor([&] {
+            c->read(rest);
+            return rest.endsWith('\n');
+        }));
+        EXPECT_TRUE(rest.endsWith("or:1\n"));
+        c->close();
+        EXPECT_FALSE(c->isOpen());
+    }
+}
+
+TEST(SerialConnection, WorkerWritesBlocksOfAtMostTheBlockSize)
+{
+    ListerReset reset;
+    PtyPair pty;
+    ASSERT_TRUE(pty.isOpen());
+    const SerialPortRecord r = pty.record();
+    setSerialPortLister([r] { return QList<SerialPortRecord>{r}; });
+    Connection_Serial_Async c;
+    c.enableDtr = true;
+    c.textBased = true;
+    ASSERT_TRUE(c.open(5000));
+    LogCapture log;
+    const QByteArray job(8000, 'x');
+    int taken = 0;
+    while (taken < job.size()) {
+        c.waitForWriteSpace(int(job.size()) - taken);
+        taken += c.write(job.constData() + taken, int(job.size()) - taken);
+    }
+    const QByteArray got = readMaster(pty.master(), [&](const QByteArray &b) { return b.size() >= job.size(); });
+    EXPECT_EQ(got, job);
+    const QStringList blocks = log.withPrefix(QStringLiteral("O: "));
+    ASSERT_FALSE(blocks.isEmpty());
+    int total = 0;
+    for (const QString &b : blocks) {
+        EXPECT_LE(b.size(), 3968);
+        total += int(b.size());
+    }
+    EXPECT_EQ(total, 8000);
+    EXPECT_EQ(blocks.first().size(), 3968);
+}
+
+TEST(SerialConnection, DrainWaitTakesTheTimeOutsMagnitude)
+{
+    ListerReset reset;
+    PtyPair pty;
+    ASSERT_TRUE(pty.isOpen());
+    const SerialPortRecord r = pty.record();
+    setSerialPortLister([r] { return QList<SerialPortRecord>{r}; });
+    Connection_Serial_Async c;
+    c.enableDtr = true;
+    ASSERT_TRUE(c.open(5000));
+    // Nobody reads the master: once the terminal's own buffer is full the
+    // bytes stay, and the drain never ends.
+    const QByteArray lots(8192, 'y');
+    for (int i = 0; i < 100 && c.write(lots.constData(), int(lots.size())) > 0; ++i)
+        QThread::msleep(20);
+    for (int timeout : {300, -300}) {
+        QElapsedTimer t;
+        t.start();
+        c.waitForBytesWritten(timeout);
+        EXPECT_GE(t.elapsed(), 290) << timeout;
+        EXPECT_LT(t.elapsed(), 3000) << timeout;
+    }
+}
+
+TEST(SerialConnection, WorkerKeepsSearchingAndReopensAfterRemoval)
+{
+    ListerReset reset;
+    std::atomic<int> listings{0};
+    auto pty = std::make_unique<PtyPair>();
+    ASSERT_TRUE(pty->isOpen());
+    QMutex m;
+    QList<SerialPortRecord> ports;
+    setSerialPortLister([&] {
+        ++listings;
+        QMutexLocker lock(&m);
+        return ports;
+    });
+    Connection_Serial_Async c;
+    c.enableDtr = true;
+    EXPECT_FALSE(c.open(1200)); // stops waiting once a search failed
+    QThread::msleep(1000);
+    const int searches = listings;
+    EXPECT_GE(searches, 2); // one about every 250 ms
+    EXPECT_LE(searches, 12);
+    {
+        QMutexLocker lock(&m);
+        ports = {pty->record()};
+    }
+    ASSERT_TRUE(waitFor([&] { return c.isOpen(); }));
+    EXPECT_EQ(c.linkLossCount(), 0);
+
+    // Bytes queued when the terminal goes away must not reach the next one.
+    pty->closeMaster();
+    ASSERT_TRUE(waitFor([&] { return !c.isOpen(); }));
+    EXPECT_EQ(c.linkLossCount(), 1);
+    const QByteArray stale(6000, 's');
+    c.write(stale.constData(), int(stale.size()));
+    auto fresh = std::make_unique<PtyPair>();
+    ASSERT_TRUE(fresh->isOpen());
+    {
+        QMutexLocker lock(&m);
+        ports = {fresh->record()};
+    }
+    ASSERT_TRUE(waitFor([&] { return c.isOpen(); }));
+    c.write("G0\n", 3);
+    const QByteArray got =
+        readMaster(fresh->master(), [](const QByteArray &b) { return b.endsWith("G0\n"); });
+    EXPECT_EQ(got, QByteArray("G0\n"));
+}
+
+TEST(SerialConnection, FlavoursSetUpTheirSerialPort)
+{
+    ListerReset reset;
+    setSerialPortLister([] { return QList<SerialPortRecord>{}; });
+    const uint32_t gerbil = 22336u | 1155u << 16, smoothie = 24597u | 7504u << 16;
+    struct Case
+    {
+        std::function<Protocol_GCode_Base *()> make;
+        int baud;
+        bool dtr, flow, text;
+        QList<uint32_t> ids;
+    };
+    const Case cases[] = {
+        {[] { return new Protocol_GRBL; }, 57600, true, false, true, {}},
+        {[] { return new Protocol_Gerbil_STM; }, 230400, true, true, true, {gerbil}},
+        {[] { return new Protocol_Smoothie; }, 115200, true, true, true, {smoothie}},
+        {[] { return new Protocol_Marlin; }, 57600, true, false, true, {}},
+        {[] { return new Protocol_CanCam; }, 57600, false, false, true, {}},
+    };
+    for (const Case &k : cases) {
+        LaserDevice device;
+        device.settings[QStringLiteral("BaudRate")] = 57600;
+        device.settings[QStringLiteral("EnableDTR")] = true;
+        std::unique_ptr<Protocol_GCode_Base> p(k.make());
+        p->setDevice(&device);
+        Connection_Serial_Sync c;
+        p->setConnection(&c);
+        EXPECT_EQ(c.baudRate, k.baud) << p->name().toStdString();
+        EXPECT_EQ(c.enableDtr, k.dtr) << p->name().toStdString();
+        EXPECT_EQ(c.hardwareFlow, k.flow) << p->name().toStdString();
+        EXPECT_EQ(c.textBased, k.text) << p->name().toStdString();
+        EXPECT_EQ(c.allowedIds, k.ids) << p->name().toStdString();
+        EXPECT_EQ(p->connection, &c);
+    }
+    // Gerbil keeps ids the connection already has.
+    Protocol_Gerbil_STM gerbilProtocol;
+    Connection_Serial_Sync withIds;
+    withIds.setAllowedDevices(QStringLiteral("1:2"));
+    gerbilProtocol.setConnection(&withIds);
+    EXPECT_EQ(withIds.allowedIds, QList<uint32_t>{1u | 2u << 16});
+
+    // The custom flavour reads its keys, the port text included.
+    LaserDevice device;
+    device.settings[QStringLiteral("BaudRate")] = 9600;
+    device.settings[QStringLiteral("IsTextBased")] = true;
+    device.settings[QStringLiteral("UseHardwareFlow")] = true;
+    device.settings[QStringLiteral("TargetPort")] = QStringLiteral("24577:1027");
+    device.settings[QStringLiteral("TargetBufferSize")] = 200;
+    Protocol_GCode_Custom custom;
+    custom.setDevice(&device);
+    Connection_Serial_Sync c;
+    custom.setConnection(&c);
+    if (custom.allowsCommunication()) {
+        EXPECT_EQ(c.baudRate, 9600);
+        EXPECT_TRUE(c.textBased);
+        EXPECT_TRUE(c.hardwareFlow);
+        EXPECT_EQ(c.allowedIds, QList<uint32_t>{24577u | 1027u << 16});
+        EXPECT_EQ(custom.targetBufferSize, 200);
+    } else {
+        EXPECT_EQ(c.baudRate, 115200); // only stored
+    }
+}
+
+TEST(SerialConnection, PortFailureIsReportedOncePerFailure)
+{
+    ListerReset reset;
+    setSerialPortLister([] { return QList<SerialPortRecord>{missingPort("ttyS9", 1, 2)}; });
+    struct Messages : ProtocolMsgCallback
+    {
+        void postMessage(const QString &text, int) override
+        {
+            QMutexLocker lock(&mutex);
+            texts << text;
+        }
+        int count(const QString &text)
+        {
+            QMutexLocker lock(&mutex);
+            return int(texts.count(text));
+        }
+        QMutex mutex;
+        QStringList texts;
+    } messages;
+    LaserDevice device;
+    device.homeOnStartup = false;
+    Connection_Serial_Async c;
+    c.setAllowedDevices(QStringLiteral("ttyS9"));
+    {
+        Protocol_GRBL grbl;
+        grbl.msgCallback = &messages;
+        grbl.setDevice(&device);
+        grbl.setConnection(&c);
+        ASSERT_TRUE(grbl.init());
+        const QString text = QStringLiteral("Port failed to open - already in use?");
+        ASSERT_TRUE(waitFor([&] { return messages.count(text) == 1; }));
+        QThread::msleep(800); // the worker retries meanwhile
+        EXPECT_TRUE(c.portOpenFailed);
+        EXPECT_EQ(messages.count(text), 1);
+    }
+    c.close();
+}

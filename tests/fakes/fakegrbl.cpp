@@ -1,0 +1,402 @@
+// The fake GRBL controller and its pseudo-terminal runner with baud pacing.
+
+#include "fakes/fakegrbl.h"
+
+#include <QMutexLocker>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace {
+
+constexpr char kReset = '\x18';
+
+qint64 nanos(FakeGrbl::Clock::time_point t)
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+}
+
+} // namespace
+
+// ---- FakeGrbl ----
+
+QByteArray FakeGrbl::feed(const QByteArray &in)
+{
+    const Clock::time_point now = Clock::now();
+    for (char c : in) {
+        receiveByte(c, now);
+        process(now);
+    }
+    return takeOutput();
+}
+
+void FakeGrbl::receiveByte(char c, Clock::time_point now)
+{
+    QMutexLocker lock(&m_mutex);
+    const uchar u = uchar(c);
+    if (c == '?') {
+        m_received += c;
+        ++statusQueries;
+        reply("<" + stateName() + "|MPos:0.000,0.000,0.000|FS:0,0>\r\n");
+        return;
+    }
+    if (c == '!') {
+        m_received += c;
+        ++feedHolds;
+        if (!m_hold) {
+            m_hold = true;
+            m_holdStart = now;
+        }
+        return;
+    }
+    if (c == '~') {
+        m_received += c;
+        ++cycleStarts;
+        if (m_hold) {
+            // Blocks that were held run their remaining time from now.
+            const auto held = now - m_holdStart;
+            for (auto &t : m_planner)
+                t += held;
+            m_hold = false;
+        }
+        return;
+    }
+    if (c == kReset) {
+        m_received += c;
+        ++resets;
+        const bool moving = !m_planner.empty();
+        reset();
+        if (moving) {
+            m_alarm = true;
+            reply(QByteArrayLiteral("ALARM:3\r\n"));
+        }
+        reply(banner());
+        if (m_alarm)
+            reply(QByteArrayLiteral("[MSG:'$H'|'$X' to unlock]\r\n"));
+        return;
+    }
+    if (u >= 0x80) {
+        m_received += c;
+        ++overrideBytes;
+        return;
+    }
+    if (m_rx.size() >= kRxBufferSize) {
+        ++overflowed;
+        return;
+    }
+    m_received += c;
+    m_rx += c;
+}
+
+void FakeGrbl::process(Clock::time_point now)
+{
+    QMutexLocker lock(&m_mutex);
+    if (!m_hold) {
+        while (!m_planner.empty() && m_planner.front() <= now)
+            m_planner.pop_front();
+    }
+    qsizetype taken = 0;
+    while (taken < m_rx.size() && int(m_planner.size()) < kPlannerBlocks) {
+        const char c = m_rx[taken++];
+        if (c == '\n' || c == '\r') {
+            if (c == '\n' || !m_line.isEmpty()) {
+                const QByteArray line = m_line;
+                m_line.clear();
+                handleLine(line, now);
+            }
+            continue;
+        }
+        m_line += c;
+    }
+    m_rx.remove(0, taken);
+}
+
+void FakeGrbl::reply(const QByteArray &text)
+{
+    if (silent)
+        return;
+    if (dropReplies > 0) {
+        --dropReplies;
+        return;
+    }
+    if (garbleReplies > 0) {
+        --garbleReplies;
+        QByteArray mangled = text;
+        std::reverse(mangled.begin(), mangled.end() - 2);
+        m_out += "#" + mangled;
+        return;
+    }
+    m_out += text;
+}
+
+void FakeGrbl::handleLine(const QByteArray &raw, Clock::time_point now)
+{
+    QByteArray line = raw;
+    line.replace(' ', QByteArray());
+    m_lines.append(raw);
+    ++lineCount;
+    if (!errors.isEmpty()) {
+        reply("error:" + QByteArray::number(errors.takeFirst()) + "\r\n");
+        return;
+    }
+    if (line.startsWith('$')) {
+        if (line == "$$") {
+            for (auto it = settings.cbegin(); it != settings.cend(); ++it)
+                reply("$" + QByteArray::number(it.key()) + "=" + it.value() + "\r\n");
+        } else if (line == "$I") {
+            reply(QByteArrayLiteral("[VER:1.1f.20170801:]\r\n[OPT:V,15,128]\r\n"));
+        } else if (line == "$#") {
+            reply(QByteArrayLiteral("[G54:0.000,0.000,0.000]\r\n[G55:0.000,0.000,0.000]\r\n"
+                                    "[G28:0.000,0.000,0.000]\r\n[G30:0.000,0.000,0.000]\r\n"
+                                    "[G92:0.000,0.000,0.000]\r\n[TLO:0.000]\r\n"
+                                    "[PRB:0.000,0.000,0.000:0]\r\n"));
+        } else if (line == "$X") {
+            m_alarm = false;
+            reply(QByteArrayLiteral("[MSG:Caution: Unlocked]\r\n"));
+        } else if (line == "$H") {
+            m_alarm = false;
+            if (holdHome)
+                return;
+        } else {
+            const qsizetype eq = line.indexOf('=');
+            bool ok = false;
+            const int number = eq > 1 ? line.mid(1, eq - 1).toInt(&ok) : -1;
+            if (ok)
+                settings[number] = line.mid(eq + 1);
+        }
+        reply(QByteArrayLiteral("ok\r\n"));
+        return;
+    }
+    if (m_alarm && !line.isEmpty()) {
+        reply(QByteArrayLiteral("error:9\r\n"));
+        return;
+    }
+    if (!line.isEmpty() && blockTimeMs > 0) {
+        const auto start = m_planner.empty() ? now : std::max(now, m_planner.back());
+        m_planner.push_back(start + std::chrono::milliseconds(blockTimeMs.load()));
+    }
+    reply(QByteArrayLiteral("ok\r\n"));
+}
+
+void FakeGrbl::reset()
+{
+    m_rx.clear();
+    m_line.clear();
+    m_planner.clear();
+    m_hold = false;
+}
+
+QByteArray FakeGrbl::stateName() const
+{
+    if (m_alarm)
+        return "Alarm";
+    if (m_hold)
+        return "Hold";
+    return m_planner.empty() ? "Idle" : "Run";
+}
+
+QByteArray FakeGrbl::takeOutput()
+{
+    QMutexLocker lock(&m_mutex);
+    QByteArray out;
+    out.swap(m_out);
+    return out;
+}
+
+void FakeGrbl::raiseAlarm(int code)
+{
+    QMutexLocker lock(&m_mutex);
+    m_alarm = true;
+    reply("ALARM:" + QByteArray::number(code) + "\r\n");
+}
+
+QList<QByteArray> FakeGrbl::lines() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_lines;
+}
+
+QByteArray FakeGrbl::received() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_received;
+}
+
+int FakeGrbl::plannerBlocks() const
+{
+    QMutexLocker lock(&m_mutex);
+    return int(m_planner.size());
+}
+
+int FakeGrbl::bufferedBytes() const
+{
+    QMutexLocker lock(&m_mutex);
+    return int(m_rx.size());
+}
+
+// ---- PtyPair ----
+
+PtyPair::PtyPair()
+{
+    int master = -1, slave = -1;
+    char name[128] = {};
+    if (openpty(&master, &slave, name, nullptr, nullptr) != 0)
+        return;
+    termios raw{};
+    if (tcgetattr(slave, &raw) == 0) {
+        cfmakeraw(&raw);
+        tcsetattr(slave, TCSANOW, &raw);
+    }
+    // The code under test opens the slave by name; keeping no descriptor of
+    // it here lets a hang-up reach that code alone.
+    ::close(slave);
+    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+    m_master = master;
+    m_slavePath = QString::fromLocal8Bit(name);
+}
+
+PtyPair::~PtyPair()
+{
+    closeMaster();
+}
+
+void PtyPair::closeMaster()
+{
+    if (m_master >= 0)
+        ::close(m_master);
+    m_master = -1;
+}
+
+SerialPortRecord PtyPair::record(quint16 vendorId, quint16 productId, const QString &name) const
+{
+    SerialPortRecord r;
+    r.systemLocation = m_slavePath;
+    r.name = name.isEmpty() ? m_slavePath.mid(5) : name; // "pts/3"
+    r.manufacturer = QStringLiteral("FTDI");
+    r.description = QStringLiteral("Fake GRBL");
+    r.vendorId = vendorId;
+    r.productId = productId;
+    r.hasVendorId = r.hasProductId = true;
+    return r;
+}
+
+// ---- FakeGrblPty ----
+
+FakeGrblPty::FakeGrblPty(int bytesPerSecond, int bannerDelayMs)
+    : m_rate(bytesPerSecond), m_bannerDelayMs(bannerDelayMs)
+{
+    if (m_pty.isOpen())
+        m_thread = std::thread([this] { loop(); });
+}
+
+FakeGrblPty::~FakeGrblPty()
+{
+    m_stop = true;
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void FakeGrblPty::injectAsOnlyPort() const
+{
+    const SerialPortRecord r = record();
+    setSerialPortLister([r] { return QList<SerialPortRecord>{r}; });
+}
+
+void FakeGrblPty::closeTerminal()
+{
+    closeAfterLines = 0;
+}
+
+double FakeGrblPty::secondsFirstToLastByte() const
+{
+    return double(m_lastByteNs - m_firstByteNs) / 1e9;
+}
+
+void FakeGrblPty::loop()
+{
+    using namespace std::chrono;
+    using Clock = FakeGrbl::Clock;
+    // The pacing grants bytes as the line would carry them; a small burst
+    // allowance covers this loop's own sleeps without raising the rate.
+    const double burst = 64.0;
+    double inBudget = 0.0, outBudget = 0.0;
+    Clock::time_point last = Clock::now();
+    Clock::time_point bannerAt{};
+    bool bannerDue = m_bannerDelayMs >= 0;
+    bool firstBytes = false;
+    QByteArray out;
+    std::deque<std::pair<Clock::time_point, QByteArray>> delayed;
+    char buf[512];
+    while (!m_stop) {
+        const int fd = m_pty.master();
+        if (fd < 0)
+            break;
+        const Clock::time_point now = Clock::now();
+        const double dt = duration<double>(now - last).count();
+        last = now;
+        if (m_rate > 0) {
+            inBudget = std::min(burst, inBudget + dt * m_rate);
+            outBudget = std::min(burst, outBudget + dt * m_rate);
+        }
+        const int want = m_rate > 0 ? int(inBudget) : int(sizeof buf);
+        if (want > 0) {
+            const ssize_t n = ::read(fd, buf, size_t(std::min<int>(want, int(sizeof buf))));
+            if (n > 0) {
+                if (!firstBytes) {
+                    firstBytes = true;
+                    bannerAt = now + milliseconds(std::max(m_bannerDelayMs, 0));
+                    m_firstByteNs = nanos(now);
+                }
+                m_lastByteNs = nanos(now);
+                m_bytesIn += n;
+                if (m_rate > 0)
+                    inBudget -= double(n);
+                for (ssize_t i = 0; i < n; ++i)
+                    grbl.receiveByte(buf[i], now);
+            }
+        }
+        if (bannerDue && firstBytes && now >= bannerAt) {
+            bannerDue = false;
+            if (!grbl.silent)
+                out += FakeGrbl::banner();
+        }
+        grbl.process(now);
+        const QByteArray replies = grbl.takeOutput();
+        if (!replies.isEmpty()) {
+            if (replyDelayMs > 0)
+                delayed.emplace_back(now + milliseconds(replyDelayMs.load()), replies);
+            else
+                out += replies;
+        }
+        while (!delayed.empty() && delayed.front().first <= now) {
+            out += delayed.front().second;
+            delayed.pop_front();
+        }
+        if (!out.isEmpty()) {
+            const int can = m_rate > 0 ? std::min<int>(int(outBudget), int(out.size())) : int(out.size());
+            if (can > 0) {
+                const ssize_t w = ::write(fd, out.constData(), size_t(can));
+                if (w > 0) {
+                    out.remove(0, w);
+                    if (m_rate > 0)
+                        outBudget -= double(w);
+                }
+            }
+        }
+        const int after = closeAfterLines;
+        if (after >= 0 && grbl.lineCount >= after) {
+            m_pty.closeMaster();
+            break;
+        }
+        pollfd p{fd, POLLIN, 0};
+        // Short waits: the pacing needs to look at the clock often.
+        ::poll(&p, 1, 0);
+        std::this_thread::sleep_for(microseconds(200));
+    }
+}
