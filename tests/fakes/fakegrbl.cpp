@@ -141,8 +141,8 @@ void FakeGrbl::handleLine(const QByteArray &raw, Clock::time_point now)
     line.replace(' ', QByteArray());
     m_lines.append(raw);
     ++lineCount;
-    if (!errors.isEmpty()) {
-        reply("error:" + QByteArray::number(errors.takeFirst()) + "\r\n");
+    if (!m_errors.isEmpty()) {
+        reply("error:" + QByteArray::number(m_errors.takeFirst()) + "\r\n");
         return;
     }
     if (line.startsWith('$')) {
@@ -207,6 +207,12 @@ QByteArray FakeGrbl::takeOutput()
     QByteArray out;
     out.swap(m_out);
     return out;
+}
+
+void FakeGrbl::scriptErrors(const QList<int> &codes)
+{
+    QMutexLocker lock(&m_mutex);
+    m_errors = codes;
 }
 
 void FakeGrbl::raiseAlarm(int code)
@@ -357,8 +363,11 @@ void FakeGrblPty::loop()
                 m_bytesIn += n;
                 if (m_rate > 0)
                     inBudget -= double(n);
-                for (ssize_t i = 0; i < n; ++i)
+                // The controller's parser runs between two bytes on the wire.
+                for (ssize_t i = 0; i < n; ++i) {
                     grbl.receiveByte(buf[i], now);
+                    grbl.process(now);
+                }
             }
         }
         if (bannerDue && firstBytes && now >= bannerAt) {

@@ -64,7 +64,8 @@ public:
     // Replies to swallow, and replies whose text is mangled, next.
     std::atomic<int> dropReplies{0};
     std::atomic<int> garbleReplies{0};
-    QList<int> errors; // set before use: the next lines answer these codes
+    // The next lines answer these codes.
+    void scriptErrors(const QList<int> &codes);
     QMap<int, QByteArray> settings{{0, "10"},       {1, "25"},     {10, "1"},  {13, "0"},
                                    {30, "1000"},    {32, "1"},     {110, "6000.000"},
                                    {111, "6000.000"}, {120, "500.000"}, {121, "500.000"}};
@@ -76,6 +77,7 @@ private:
     QByteArray stateName() const;
 
     mutable QMutex m_mutex;
+    QList<int> m_errors;
     QByteArray m_rx; // the receive buffer, at most kRxBufferSize bytes
     QByteArray m_line;
     QList<QByteArray> m_lines;

@@ -145,18 +145,6 @@ void Protocol_GCode_Thread::sendCommandBuffer()
     logState("Waiting for response...");
 }
 
-void Protocol_GCode_Thread::streamJob()
-{
-    // Stand-in (G-code II): the streamers are not built; the queued job is
-    // dropped and the request answered, so the loop does not stream it again.
-    {
-        QMutexLocker lock(&owner->jobLock);
-        owner->jobSegments.clear();
-    }
-    owner->sendRequested = false;
-    owner->sendIsStream = false;
-}
-
 void Protocol_GCode_Thread::runConnectStep()
 {
     switch (initStep) {

@@ -20,6 +20,22 @@
 class Connection;
 class Protocol_GCode_Base;
 
+// One segment's flow control: the lengths of the counted lines sent and not
+// yet acknowledged, the line and reply counts, and the pause commands.
+struct StreamCounters
+{
+    QList<int> pending;
+    int bytesInFlight = 0;
+    int linesSent = 0;
+    int okCount = 0;
+    int replyCount = 0;
+    int reserve = 0;
+    int targetBufferSize = 0;
+    bool laserOn = false;
+    QByteArray pauseCommand, resumeCommand, toolOffCommand, toolOnCommand;
+    QByteArray toolOff, toolOn; // the tool commands as a line holds them
+};
+
 class Protocol_GCode_Thread : public QThread
 {
     Q_OBJECT
@@ -68,8 +84,18 @@ public:
     std::optional<float> firmwareSetting(int32_t number) const; // nullopt when absent
     QByteArray collectedTextCopy() const;
     QList<ToolPosition> probeResultsCopy() const;
-    // Stand-in (G-code II): drops the queued job.
+    // ---- streaming (protocol_gcode_stream.cpp) ----
+    // Streams every segment of the queued job in the device's transfer mode.
     virtual void streamJob();
+    void streamBuffered(const QByteArray &segment);
+    void streamLineByLine(const QByteArray &segment);
+    // Reads replies until the line just sent is answered.
+    void waitForLineReply(int lineNumber);
+    // More than this many 50 ms windows without a reply halt a line-by-line stream.
+    static constexpr int kLineReplyMisses = 1000;
+    // "Stream completed in" with the segment's minutes and seconds (and hours,
+    // buffered), as each mode reports it.
+    static QString streamCompletedText(float seconds, bool lineByLine);
     void logState(const char *text) const;
 
     std::atomic<uint32_t> syncMode{0};
@@ -123,6 +149,18 @@ protected:
     // quit; a short write is continued, never dropped.
     bool writeAll(const char *data, int len);
     void echo(const QByteArray &bytes) const;
+    // Streaming steps.
+    bool streamMustEnd() const;
+    // Closed, or lost and come back since the stream began.
+    bool linkGone() const;
+    bool isCountedLine(const QByteArray &line) const;
+    void trackLaser(const QByteArray &line, StreamCounters &c) const;
+    void beginStream(StreamCounters &c);
+    void endStream(bool lineByLine, const StreamCounters &c);
+    void updateProgress(qsizetype pos);
+    bool writeStreamLine(const QByteArray &line, QByteArray &sendBuffer);
+    void logStatistics(qsizetype bytes, int lines, double seconds, bool withBytes) const;
+    int m_streamLinkLosses = 0;
     void scanUnitsMode(const QByteArray &command);
     // The first value times the X/Y scale to X, the second to Y (swapped
     // when the owner swaps), the rest unscaled; kind 1 machine, 2 work,

@@ -1,0 +1,477 @@
+// Streaming a queued job to the controller: the buffered streamer that
+// counts the characters in the controller's receive buffer, the line-by-line
+// streamer that waits for each reply, their pause and resume, times,
+// statistics and end messages.
+
+#include "CoreGui/laser/connection/connection.h"
+#include "CoreGui/laser/gcode/protocol_gcode_base.h"
+#include "CoreGui/laser/gcode/protocol_gcode_thread.h"
+#include "app/core/debuglog.h"
+#include "platform/keepawake.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QMutexLocker>
+
+#include <cctype>
+
+namespace {
+
+constexpr qsizetype kSendBufferReserve = 64;
+constexpr int kMissWindowMs = 50;
+
+QString threadText(const char *text)
+{
+    return QCoreApplication::translate("gcode_thread", text);
+}
+
+bool isLineEnd(char c)
+{
+    return c == '\n' || c == '\r';
+}
+
+// The next line from pos (after any whitespace), without its end; pos moves
+// to the line end.
+QByteArray nextLine(const QByteArray &segment, qsizetype &pos)
+{
+    const qsizetype size = segment.size();
+    while (pos < size && std::isspace(uchar(segment[pos])))
+        ++pos;
+    qsizetype end = pos;
+    while (end < size && !isLineEnd(segment[end]))
+        ++end;
+    const QByteArray line = segment.mid(pos, end - pos);
+    pos = end;
+    return line;
+}
+
+QByteArray trimmedEnd(const QByteArray &line)
+{
+    qsizetype n = line.size();
+    while (n > 0 && (std::isspace(uchar(line[n - 1])) || line[n - 1] == '\0'))
+        --n;
+    return line.left(n);
+}
+
+} // namespace
+
+QString Protocol_GCode_Thread::streamCompletedText(float seconds, bool lineByLine)
+{
+    if (lineByLine) {
+        const int s = std::max(0, int(seconds));
+        return QString::asprintf(qPrintable(threadText("Stream completed in %d:%02d")), s / 60, s % 60);
+    }
+    const int s = std::max(0, int(seconds));
+    const int m = s / 60;
+    const int h = m / 60;
+    const QChar zero(QLatin1Char('0'));
+    if (h == 0)
+        return threadText("Stream completed in %1:%2").arg(m).arg(s % 60, 2, 10, zero);
+    return threadText("Stream completed in %1:%2:%3")
+        .arg(h)
+        .arg(m % 60, 2, 10, zero)
+        .arg(s % 60, 2, 10, zero);
+}
+
+namespace {
+
+double perSecond(double amount, double seconds)
+{
+    return seconds > 0.0 ? amount / seconds : 0.0;
+}
+
+} // namespace
+
+bool Protocol_GCode_Thread::streamMustEnd() const
+{
+    return quitRequested || errorSeen || abortRequested;
+}
+
+bool Protocol_GCode_Thread::linkGone() const
+{
+    return !connection || !connection->isOpen() || connection->linkLossCount() != m_streamLinkLosses;
+}
+
+bool Protocol_GCode_Thread::isCountedLine(const QByteArray &line) const
+{
+    const uchar first = uchar(line.at(0));
+    if (first < 32 || first > 127)
+        return false;
+    // GRBL answers every line, '$' commands included: an uncounted one
+    // would free another line's bytes and let the buffer overflow.
+    if (first == '$' && !isGrblDialect())
+        return false;
+    return !(isSmoothieDialect() && line.startsWith("fire "));
+}
+
+void Protocol_GCode_Thread::trackLaser(const QByteArray &line, StreamCounters &c) const
+{
+    if (!c.toolOff.isEmpty() && line.contains(c.toolOff))
+        c.laserOn = false;
+    else if (!c.toolOn.isEmpty() && line.contains(c.toolOn))
+        c.laserOn = true;
+}
+
+void Protocol_GCode_Thread::beginStream(StreamCounters &c)
+{
+    busy = true;
+    owner->connectedReady = false;
+    owner->sendRequested = false;
+    owner->lastReplyOk = false;
+    estimatedSeconds = std::max(0.0f, owner->jobTimeEstimate.load());
+    progress = 0.0f;
+    c = StreamCounters();
+    c.pauseCommand = owner->pauseCommand();
+    c.resumeCommand = owner->resumeCommand();
+    c.toolOffCommand = owner->toolCommand(false, true);
+    c.toolOnCommand = owner->toolCommand(true, true);
+    c.toolOff = c.toolOffCommand.trimmed();
+    c.toolOn = c.toolOnCommand.trimmed();
+    c.reserve = int(c.pauseCommand.size() + c.resumeCommand.size() + c.toolOffCommand.size() +
+                    c.toolOnCommand.size());
+    c.targetBufferSize = int(targetBufferSize.load());
+}
+
+void Protocol_GCode_Thread::endStream(bool lineByLine, const StreamCounters &c)
+{
+    holdSystemAwake(true);
+    pauseRequested = false;
+    progress = 1.0f;
+    owner->connectedReady = true;
+    owner->lastReplyOk = lineByLine ? !errorSeen && !abortRequested : c.okCount == c.linesSent;
+    elapsedSeconds = -1.0f;
+    remainingSeconds = -1.0f;
+    estimatedSeconds = 0.0f;
+    busy = false;
+}
+
+void Protocol_GCode_Thread::logStatistics(qsizetype bytes, int lines, double seconds, bool withBytes) const
+{
+    if (!debugLogFlag)
+        return;
+    if (withBytes)
+        qDebug().nospace() << bytes << " bytes in " << seconds << " seconds, " << perSecond(double(bytes), seconds)
+                           << " avg bytes per second";
+    qDebug().nospace() << lines << " lines @ " << perSecond(lines, seconds) << " avg lines per second";
+}
+
+void Protocol_GCode_Thread::streamJob()
+{
+    segmentBaseSeconds = 0.0f;
+    owner->jobBytesTotal = 0;
+    owner->jobBytesDone = 0;
+    QList<QByteArray> segments;
+    {
+        QMutexLocker lock(&owner->jobLock);
+        if (owner->jobSegments.isEmpty()) {
+            const QByteArray command = owner->takePendingCommand();
+            if (!command.isEmpty())
+                owner->jobSegments.append(command);
+        }
+        segments = owner->jobSegments;
+    }
+    if (debugLogFlag)
+        qDebug() << "SS: Command Count: " << segments.size();
+    if (segments.isEmpty()) {
+        owner->sendRequested = false;
+        return;
+    }
+    qint64 total = 0;
+    for (const QByteArray &s : segments)
+        total += s.size();
+    owner->jobBytesTotal = int32_t(std::min<qint64>(total, INT32_MAX));
+    m_streamLinkLosses = connection ? connection->linkLossCount() : 0;
+    for (qsizetype i = 0; i < segments.size(); ++i) {
+        const QByteArray &segment = segments[i];
+        if (debugLogFlag)
+            qDebug() << "SS: Sending command #" << i;
+        owner->setPendingCommand(segment);
+        scanUnitsMode(segment);
+        if (syncMode != 0) {
+            if (debugLogFlag)
+                qDebug() << "Got stream - sending synchronous";
+            streamLineByLine(segment);
+        } else {
+            if (debugLogFlag)
+                qDebug() << "Got stream - sending asynchronous";
+            streamBuffered(segment);
+        }
+        owner->jobBytesDone += int32_t(segment.size());
+        // The rest of a job that ended early must not follow it.
+        if (streamMustEnd() || linkGone())
+            break;
+    }
+    QMutexLocker lock(&owner->jobLock);
+    owner->jobSegments.clear();
+}
+
+void Protocol_GCode_Thread::updateProgress(qsizetype pos)
+{
+    const int32_t total = owner->jobBytesTotal;
+    if (total > 0)
+        progress = float(double(owner->jobBytesDone + pos) / double(total));
+}
+
+bool Protocol_GCode_Thread::writeStreamLine(const QByteArray &line, QByteArray &sendBuffer)
+{
+    sendBuffer.clear();
+    sendBuffer += line;
+    sendBuffer += '\n';
+    const bool ok = writeAll(sendBuffer.constData(), int(sendBuffer.size()));
+    echo(sendBuffer);
+    return ok;
+}
+
+void Protocol_GCode_Thread::streamBuffered(const QByteArray &segment)
+{
+    connection = owner->connection;
+    StreamCounters c;
+    beginStream(c);
+    if (connection)
+        connection->flush();
+    holdSystemAwake(false);
+    QElapsedTimer timer;
+    timer.start();
+    elapsedSeconds = 0.0f;
+    float carried = 0.0f;
+    const float base = segmentBaseSeconds;
+    QByteArray sendBuffer;
+    sendBuffer.reserve(kSendBufferReserve);
+    QByteArray replyLine;
+    const auto readReplies = [&] {
+        drainReplies(replyLine, c.pending, c.bytesInFlight, c.replyCount, c.okCount);
+    };
+    const qsizetype size = segment.size();
+    qsizetype pos = 0;
+    bool paused = false;
+    bool halted = false;
+
+    for (;;) {
+        if (streamMustEnd()) {
+            halted = true;
+            break;
+        }
+        if (pos >= size && c.bytesInFlight < 1)
+            break;
+        if (linkGone())
+            break;
+        if (!paused && !pauseRequested) {
+            elapsedSeconds = float(timer.elapsed()) / 1000.0f + carried + base;
+            if (estimatedSeconds != 0.0f)
+                remainingSeconds = estimatedSeconds - elapsedSeconds;
+        }
+        echoToConsole = owner->echoCommands.load();
+        {
+            QMutexLocker lock(&realtimeMutex);
+            if (!realtimeQueue.isEmpty()) {
+                writeAll(realtimeQueue.constData(), int(realtimeQueue.size()));
+                realtimeQueue.clear();
+            }
+        }
+
+        bool took = false;
+        if (!pauseRequested && c.bytesInFlight < c.targetBufferSize && pos < size) {
+            qsizetype end = pos;
+            const QByteArray line = nextLine(segment, end);
+            const int n = int(line.size()) + 1;
+            if (n >= 2 && line.startsWith(';')) {
+                // Comments are not written, so no room is needed for them.
+                if (n > 8 && line.startsWith("; Layer "))
+                    post(QString::fromUtf8(line.mid(2)), -1);
+                pos = end;
+                took = true;
+            } else if (n >= 2) {
+                // A line too long for the buffer goes out alone, once
+                // nothing is in flight; waiting for more room would stall.
+                const bool fits = c.bytesInFlight + n < c.targetBufferSize ||
+                                  (n >= c.targetBufferSize && c.bytesInFlight == 0);
+                if (fits) {
+                    if (!writeStreamLine(line, sendBuffer))
+                        continue; // the connection went; the next pass ends
+                    trackLaser(line, c);
+                    if (isCountedLine(line)) {
+                        c.pending.push_back(n);
+                        c.bytesInFlight += n;
+                    }
+                    ++c.linesSent;
+                    if (debugLogFlag)
+                        qDebug() << "S:" << n << "TB:" << c.bytesInFlight << "LC:" << c.linesSent
+                                 << "OK:" << c.okCount << "RC:" << c.replyCount;
+                    pos = end;
+                    updateProgress(pos);
+                    took = true;
+                }
+            } else {
+                pos = end; // only whitespace was left
+            }
+        }
+        if (!took)
+            QThread::msleep(1);
+
+        if (pauseRequested && !paused) {
+            // Room for every command of a pause and its resume; an empty
+            // buffer always has it.
+            if (c.reserve + c.bytesInFlight < c.targetBufferSize || c.bytesInFlight == 0) {
+                if (!c.toolOffCommand.isEmpty() && c.laserOn && c.pauseCommand.isEmpty()) {
+                    writeAll(c.toolOffCommand.constData(), int(c.toolOffCommand.size()));
+                    c.pending.push_back(int(c.toolOffCommand.size()));
+                    c.bytesInFlight += int(c.toolOffCommand.size());
+                    ++c.linesSent;
+                }
+                if (!c.pauseCommand.isEmpty())
+                    writeAll(c.pauseCommand.constData(), int(c.pauseCommand.size()));
+                paused = true;
+                carried += float(timer.elapsed()) / 1000.0f;
+            }
+        }
+        if (paused && !pauseRequested) {
+            if (!c.resumeCommand.isEmpty())
+                writeAll(c.resumeCommand.constData(), int(c.resumeCommand.size()));
+            if (!c.toolOnCommand.isEmpty() && c.laserOn && c.resumeCommand.isEmpty()) {
+                writeAll(c.toolOnCommand.constData(), int(c.toolOnCommand.size()));
+                c.pending.push_back(int(c.toolOnCommand.size()));
+                c.bytesInFlight += int(c.toolOnCommand.size());
+                ++c.linesSent;
+            }
+            paused = false;
+            timer.restart();
+        }
+
+        readReplies();
+        if (c.replyCount > c.linesSent) {
+            errorSeen = true;
+            halted = true;
+            break;
+        }
+    }
+
+    const double seconds = double(timer.elapsed()) / 1000.0;
+    logStatistics(size, c.linesSent, seconds, !halted && !abortRequested);
+
+    while ((onlineState || c.bytesInFlight >= 1) && !linkGone() && !streamMustEnd()) {
+        readReplies();
+        QThread::msleep(1);
+    }
+
+    elapsedSeconds = (paused ? 0.0f : float(timer.elapsed()) / 1000.0f) + carried;
+    segmentBaseSeconds = segmentBaseSeconds + elapsedSeconds;
+    if (owner->msgCallback) {
+        if (pos < size && !quitRequested)
+            post(errorSeen || abortRequested ? threadText("Job halted") : threadText("Connection lost"), 2);
+        post(streamCompletedText(elapsedSeconds, false), -1);
+    }
+    endStream(false, c);
+}
+
+void Protocol_GCode_Thread::streamLineByLine(const QByteArray &segment)
+{
+    StreamCounters c;
+    beginStream(c);
+    QByteArray stale;
+    while (!linkGone() && !streamMustEnd() && connection->readLine(stale)) {
+    }
+    holdSystemAwake(false);
+    QElapsedTimer timer;
+    timer.start();
+    elapsedSeconds = 0.0f;
+    float carried = 0.0f;
+    const float base = segmentBaseSeconds;
+    int lineNumber = 0;
+    qsizetype pos = 0;
+    const qsizetype size = segment.size();
+    bool paused = false;
+    QByteArray sendBuffer;
+    sendBuffer.reserve(kSendBufferReserve);
+
+    while (!streamMustEnd() && pos < size && !linkGone()) {
+        if (!paused && !pauseRequested) {
+            echoToConsole = owner->echoCommands.load();
+            elapsedSeconds = float(timer.elapsed()) / 1000.0f + carried + base;
+            if (estimatedSeconds != 0.0f)
+                remainingSeconds = estimatedSeconds - elapsedSeconds;
+            const QByteArray line = nextLine(segment, pos);
+            if (line.isEmpty())
+                continue; // only whitespace was left
+            ++lineNumber;
+            if (line.startsWith(';'))
+                continue;
+            if (!writeStreamLine(line, sendBuffer))
+                break;
+            trackLaser(line, c);
+            ++c.linesSent;
+            updateProgress(pos);
+            waitForLineReply(lineNumber);
+        } else if (pauseRequested && !paused) {
+            if (!c.toolOffCommand.isEmpty() && c.laserOn && c.pauseCommand.isEmpty()) {
+                writeAll(c.toolOffCommand.constData(), int(c.toolOffCommand.size()));
+                waitForLineReply(lineNumber);
+            }
+            if (!c.pauseCommand.isEmpty())
+                writeAll(c.pauseCommand.constData(), int(c.pauseCommand.size()));
+            paused = true;
+            carried += float(timer.elapsed()) / 1000.0f;
+        } else if (paused && !pauseRequested) {
+            if (!c.resumeCommand.isEmpty())
+                writeAll(c.resumeCommand.constData(), int(c.resumeCommand.size()));
+            if (!c.toolOnCommand.isEmpty() && c.laserOn && c.resumeCommand.isEmpty()) {
+                writeAll(c.toolOnCommand.constData(), int(c.toolOnCommand.size()));
+                waitForLineReply(lineNumber);
+            }
+            paused = false;
+            timer.restart();
+        } else {
+            QThread::msleep(1);
+        }
+    }
+
+    elapsedSeconds = (paused ? 0.0f : float(timer.elapsed()) / 1000.0f) + carried;
+    segmentBaseSeconds = segmentBaseSeconds + elapsedSeconds;
+    logStatistics(size, lineNumber, double(elapsedSeconds), !errorSeen && !abortRequested);
+    if (owner->msgCallback)
+        post(streamCompletedText(elapsedSeconds, true), 0);
+    endStream(true, c);
+}
+
+void Protocol_GCode_Thread::waitForLineReply(int lineNumber)
+{
+    int misses = 0;
+    QByteArray line;
+    for (;;) {
+        if (linkGone() || streamMustEnd())
+            return;
+        // A miss is a 50 ms window without a complete line; the window is
+        // watched every millisecond so a reply is taken as soon as it is in.
+        bool got = false;
+        QElapsedTimer window;
+        window.start();
+        while (!(got = connection->readLine(line)) && window.elapsed() < kMissWindowMs) {
+            if (linkGone() || streamMustEnd())
+                return;
+            QThread::msleep(1);
+        }
+        if (!got) {
+            if (++misses > kLineReplyMisses) {
+                if (debugLogFlag)
+                    qDebug() << "Failed to read pingpong result from connection";
+                errorSeen = true;
+            }
+            continue;
+        }
+        const QByteArray t = trimmedEnd(line);
+        if (t.isEmpty()) {
+            if (errorSeen)
+                return;
+            continue;
+        }
+        classifyReply(t, false, true);
+        if (t.startsWith("ok"))
+            return;
+        if (t.startsWith("error") || t.startsWith("ALARM:"))
+            errorSeen = true;
+        if (errorSeen) {
+            post(QString::asprintf(qPrintable(threadText("On or near line %d:")), lineNumber), 1);
+            return;
+        }
+    }
+}
