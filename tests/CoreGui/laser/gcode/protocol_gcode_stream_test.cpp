@@ -328,58 +328,102 @@ TEST(GCodeStream, CompletedTimeTexts)
     EXPECT_EQ(Protocol_GCode_Thread::streamCompletedText(125.0f, true), QStringLiteral("Stream completed in 2:05"));
 }
 
-// The room test on a peer whose replies the test hands out one by one.
-TEST(GCodeStream, RoomTestAndAcknowledgementsOnAScriptedPeer)
+// The GRBL protocol on a peer whose replies the test hands out one by one.
+struct ScriptedRig
 {
-    LaserDevice device;
-    device.homeOnStartup = false;
-    RecordingConnection connection;
-    FakeGrbl grbl;
-    std::atomic<bool> answerAll{true};
-    connection.onWrite = [&](const QByteArray &bytes) {
-        const QByteArray replies = grbl.feed(bytes);
-        if (answerAll)
-            connection.serve(replies);
-    };
-    Messages messages;
-    struct Owner : Protocol_GRBL
+    ScriptedRig()
     {
-        void stopThread() { stopStreamThread(); }
-    } protocol;
-    protocol.msgCallback = &messages;
-    protocol.setDevice(&device);
-    protocol.targetBufferSize = 128;
-    protocol.setConnection(&connection);
-    ASSERT_TRUE(protocol.init());
-    ASSERT_TRUE(waitFor([&] {
-        auto *t = protocol.streamThread;
-        return t && t->state == Protocol_GCode_Thread::Ready && t->initStep >= 4 && !t->busy;
-    }));
-    answerAll = false;
-    connection.clearRecord();
-    const QByteArray longLine = "G1X1" + QByteArray(122, '0'); // 126 bytes, n = 127
-    {
-        QMutexLocker lock(&protocol.jobLock);
-        protocol.jobSegments = {"G1 X1\n" + longLine + "\n"};
+        device.homeOnStartup = false;
+        connection.onWrite = [this](const QByteArray &bytes) {
+            const QByteArray replies = grbl.feed(bytes);
+            if (answerAll)
+                connection.serve(replies);
+        };
+        protocol.msgCallback = &messages;
+        protocol.setDevice(&device);
+        protocol.targetBufferSize = 128;
+        protocol.setConnection(&connection);
     }
-    protocol.handOverCommand({}, true);
-    auto written = [&] {
+    ~ScriptedRig() { protocol.stopThread(); }
+    bool start()
+    {
+        if (!protocol.init() || !waitFor([&] {
+                auto *t = protocol.streamThread;
+                return t && t->state == Protocol_GCode_Thread::Ready && t->initStep >= 4 && !t->busy;
+            }))
+            return false;
+        answerAll = false;
+        connection.clearRecord();
+        return true;
+    }
+    void stream(const QByteArray &job)
+    {
+        {
+            QMutexLocker lock(&protocol.jobLock);
+            protocol.jobSegments = {job};
+        }
+        protocol.handOverCommand({}, true);
+    }
+    QByteArray written()
+    {
         QByteArray all;
         for (const auto &c : connection.calls())
             all += c.taken;
         return all;
+    }
+
+    struct Owner : Protocol_GRBL
+    {
+        void stopThread() { stopStreamThread(); }
     };
-    ASSERT_TRUE(waitFor([&] { return written().contains("G1 X1\n"); }));
+    LaserDevice device;
+    RecordingConnection connection;
+    FakeGrbl grbl;
+    std::atomic<bool> answerAll{true};
+    Messages messages;
+    Owner protocol;
+};
+
+TEST(GCodeStream, RoomTestAndAcknowledgementsOnAScriptedPeer)
+{
+    ScriptedRig rig;
+    ASSERT_TRUE(rig.start());
+    const QByteArray longLine = "G1X1" + QByteArray(122, '0'); // 126 bytes, n = 127
+    rig.stream("G1 X1\n" + longLine + "\n");
+    ASSERT_TRUE(waitFor([&] { return rig.written().contains("G1 X1\n"); }));
     QThread::msleep(100);
-    EXPECT_FALSE(written().contains(longLine)); // 6 + 127 would not fit
-    connection.serve("ok\r\n");
-    ASSERT_TRUE(waitFor([&] { return written().contains(longLine); }));
+    EXPECT_FALSE(rig.written().contains(longLine)); // 6 + 127 would not fit
+    rig.connection.serve("ok\r\n");
+    ASSERT_TRUE(waitFor([&] { return rig.written().contains(longLine); }));
     // "ok" with more text frees the line but is no plain "ok".
-    connection.serve("ok:extra\r\n");
-    ASSERT_TRUE(waitFor([&] { return messages.completed(); }));
-    ASSERT_TRUE(waitFor([&] { return !protocol.isBusy(); }));
-    EXPECT_FALSE(protocol.lastReplyOk);
-    protocol.stopThread();
+    rig.connection.serve("ok:extra\r\n");
+    ASSERT_TRUE(waitFor([&] { return rig.messages.completed(); }));
+    ASSERT_TRUE(waitFor([&] { return !rig.protocol.isBusy(); }));
+    EXPECT_FALSE(rig.protocol.lastReplyOk);
+}
+
+TEST(GCodeStream, PauseWaitsUntilTheReserveFits)
+{
+    ScriptedRig rig;
+    ASSERT_TRUE(rig.start());
+    QByteArray job;
+    for (int i = 0; i < 12; ++i)
+        job += "G1X123456Y1234\n"; // n = 15: eight are 120 bytes in flight
+    rig.stream(job);
+    ASSERT_TRUE(waitFor([&] { return rig.written().count("G1X") == 8; }));
+    rig.protocol.streamThread->pauseRequested = true;
+    QThread::msleep(100);
+    // 120 in flight + the 8 bytes of "!", "~", "M5\n" and "M4\n" reach 128.
+    EXPECT_FALSE(rig.written().contains('!'));
+    rig.connection.serve("ok\r\n");
+    ASSERT_TRUE(waitFor([&] { return rig.written().contains('!'); }));
+    EXPECT_EQ(rig.written().count("G1X"), 8); // no line while pausing
+    rig.answerAll = true;
+    rig.protocol.streamThread->pauseRequested = false;
+    ASSERT_TRUE(waitFor([&] { return rig.written().contains('~'); }));
+    rig.connection.serve(QByteArray("ok\r\n").repeated(7));
+    ASSERT_TRUE(waitFor([&] { return rig.messages.completed(); }));
+    EXPECT_EQ(rig.written().count("G1X"), 12);
 }
 
 TEST(KeepAwake, HeldOnceAndReleasedWithTheTimerPeriod)
