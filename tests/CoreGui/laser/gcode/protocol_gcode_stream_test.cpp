@@ -278,14 +278,19 @@ TEST(GCodeStream, HaltingRepliesEndTheJobWithTheirMessages)
         ASSERT_TRUE(waitFor([&] { return rig.fake->grbl.lineCount > before + 20; }));
         rig.fake->grbl.scriptErrors({20});
         ASSERT_TRUE(waitFor([&] { return rig.messages.completed(); })) << mode;
-        const QStringList tail = rig.messages.since(QStringLiteral("error:20"));
-        ASSERT_GE(tail.size(), 3) << mode;
-        EXPECT_TRUE(tail[1].startsWith(QLatin1String("On or near line "))) << mode;
+        // The controller's line (and its explanation), then ours, in order.
+        QStringList tail = rig.messages.since(QStringLiteral("error:20"));
+        ASSERT_FALSE(tail.isEmpty()) << mode;
+        tail.removeFirst();
+        while (!tail.isEmpty() && !tail.first().startsWith(QLatin1String("On or near line ")))
+            tail.removeFirst(); // the GRBL explanation
+        ASSERT_GE(tail.size(), 2) << mode;
         if (mode == 0) {
-            EXPECT_EQ(tail[2], QStringLiteral("Job halted"));
-            EXPECT_TRUE(tail[3].startsWith(QLatin1String("Stream completed in 0:")));
+            ASSERT_GE(tail.size(), 3);
+            EXPECT_EQ(tail[1], QStringLiteral("Job halted"));
+            EXPECT_TRUE(tail[2].startsWith(QLatin1String("Stream completed in 0:")));
         } else {
-            EXPECT_TRUE(tail[2].startsWith(QLatin1String("Stream completed in 0:"))) << tail[2].toStdString();
+            EXPECT_TRUE(tail[1].startsWith(QLatin1String("Stream completed in 0:"))) << tail[1].toStdString();
             EXPECT_FALSE(rig.messages.has(QStringLiteral("Job halted")));
         }
         EXPECT_FALSE(rig.messages.has(QStringLiteral("Connection lost")));
