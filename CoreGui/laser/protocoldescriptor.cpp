@@ -87,3 +87,11 @@ LaserDevice ProtocolDescriptor::firstDevice()
     }
     return device;
 }
+
+void splitNameText(const QString &text, QString &first, QString &second)
+{
+    const QStringList parts = text.split(QLatin1Char('/'));
+    first = parts.value(0);
+    if (parts.size() > 1)
+        second = parts[1];
+}

@@ -19,6 +19,10 @@ struct DeviceModel
     float height = 0;
 };
 
+// Splits a name text at '/': the first part into first, the second (when
+// there is one) into second; without '/' second keeps its value.
+void splitNameText(const QString &text, QString &first, QString &second);
+
 // Each device type is a static object of its own descriptor class;
 // constructing it appends it to the registry, so the registry is complete
 // before the entry runs and never changes afterwards.

@@ -168,3 +168,26 @@ TEST(DeviceTypeRegistry, NamesAreUnique)
         names << d->name;
     EXPECT_EQ(names.removeDuplicates(), 0);
 }
+
+TEST(DeviceTypeRegistry, NameSplitter)
+{
+    struct Case
+    {
+        const char *text;
+        const char *first;
+        const char *second;
+    };
+    const Case cases[] = {
+        {"Ruida/RDC6445", "Ruida", "RDC6445"},
+        {"Ruida", "Ruida", "kept"},
+        {"a/b/c", "a", "b"},
+        {"/b", "", "b"},
+        {"a/", "a", ""},
+    };
+    for (const Case &c : cases) {
+        QString first = QStringLiteral("old"), second = QStringLiteral("kept");
+        splitNameText(QString::fromLatin1(c.text), first, second);
+        EXPECT_EQ(first, QString::fromLatin1(c.first)) << c.text;
+        EXPECT_EQ(second, QString::fromLatin1(c.second)) << c.text;
+    }
+}
