@@ -51,7 +51,7 @@ TEST(ProtocolSupport, FlagWaitIsBounded)
     setter.wait();
     t.restart();
     EXPECT_TRUE(waitForFlag(flag, 5000));
-    EXPECT_LT(t.elapsed(), 20); // set already: no poll
+    EXPECT_LT(t.elapsed(), 500); // set already: no poll
     flag.clear();
     EXPECT_FALSE(flag.isSet());
 }

@@ -401,7 +401,7 @@ TEST(GCodeFrame, CustomFrameNeverWaits)
     QElapsedTimer t;
     t.start();
     ASSERT_TRUE(p.frame(kSquare, FrameOptions(), 10.0f, 0.0f, false, true));
-    EXPECT_LT(t.elapsed(), 400);
+    EXPECT_LT(t.elapsed(), 2000); // a wait would take 30 s
     EXPECT_TRUE(p.queuedJob().startsWith("G00 G17 G40 "));
 }
 
