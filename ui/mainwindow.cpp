@@ -11,6 +11,7 @@
 #include "model/document/appprefs.h"
 #include "model/document/projectdocument.h"
 #include "model/layers/layerpalette.h"
+#include "model/shapes/shxfontfolder.h"
 #include "model/undo/undohooks.h"
 #include "platform/displaystate.h"
 #include "ui/layerlistcommands.h"
@@ -33,6 +34,13 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     LaserEvent::setReceiver(this);
     registerDisplayStateNotification(quintptr(this));
     createLayerList();
+    reloadShxFonts();
+}
+
+void MainWindow::reloadShxFonts()
+{
+    m_shxFolderMissing =
+        reloadShxFontFolder(appState().prefs->shxFontFolder) == ShxFolderResult::Missing;
 }
 
 void MainWindow::createLayerList()

@@ -41,6 +41,12 @@ public:
     // controls of the layer list and quick settings.
     void applyDeviceCapabilities();
 
+    // Loads the preferences' SHX folder into the font library and registry;
+    // called at start-up and whenever the folder preference changes.
+    void reloadShxFonts();
+    // Set while the SHX folder of the preferences does not exist.
+    bool shxFolderMissing() const { return m_shxFolderMissing; }
+
     // Trimmed and queued under a mutex; the status timer takes them on the
     // GUI thread (showing them comes with the full window).
     void postMessage(const QString &text, int kind) override { m_protocolMessages.postMessage(text, kind); }
@@ -57,5 +63,6 @@ private:
     LayerListCommands *m_layerCommands = nullptr;
     QuickLayerSettings *m_quickSettings = nullptr;
     bool m_builtLayers = false; // this window made the program's layers
+    bool m_shxFolderMissing = false;
     ProtocolMessageQueue m_protocolMessages;
 };

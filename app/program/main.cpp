@@ -21,6 +21,7 @@
 #include "platform/standardfolders.h"
 #include "platform/timerfunctions.h"
 #include "platform/vantormutex.h"
+#include "ui/alertinformation.h"
 #include "ui/alertwarning.h"
 #include "ui/gettargetfilenamedialog.h"
 #include "ui/core_theme.h"
@@ -107,6 +108,7 @@ int main(int argc, char **argv)
     installProgressDialogs();
     installJobAlerts();
     installProtocolDialogs();
+    installAlertInformation();
     // Fatal signals write the crash log and end the process with 1.
     setUndoNamesProvider(collectUndoNames);
     setCrashMessageSink(showCrashMessageBox);

@@ -9,5 +9,9 @@ QJsonObject AppPrefs::toJson() const
     o.insert(QStringLiteral("OutputTolerance"), double(outputTolerance));
     o.insert(QStringLiteral("CurveTolerance"), double(curveTolerance));
     o.insert(QStringLiteral("UseImageCache"), useImageCache);
+    o.insert(QStringLiteral("DockMoveAsGroup"), dockMoveAsGroup);
+    o.insert(QStringLiteral("DockLockInner"), dockLockInner);
+    o.insert(QStringLiteral("DockPadding"), double(dockPadding));
+    o.insert(QStringLiteral("SHXPath"), shxFontFolder);
     return o;
 }

@@ -84,6 +84,20 @@ public:
             appState().device->setSettingFloat("SupportHeight", mm);
     }
 
+    // Docking, the run-time axis reversal the dock commands follow, SHX
+    // fonts and the nesting service.
+    bool dockMoveAsGroup = true; // "DockMoveAsGroup": the selection docks as one block
+    bool dockLockInner = true;   // "DockLockInner": inner shapes ride with their frame
+    float dockPadding = 0.0f;    // "DockPadding", mm left between docked shapes
+    // Left and right (X) or up and down (Y) swapped for the commands; set
+    // during the run, never stored.
+    bool axisReversedX = false;
+    bool axisReversedY = false;
+    QString shxFontFolder; // "SHXPath": the folder scanned for SHX fonts
+    // Where the nesting command sends the user; not stored, empty until the
+    // nesting service is chosen.
+    QString nestServiceUrl;
+
 private:
     static void storeOnDevice(const char *key, int32_t v)
     {

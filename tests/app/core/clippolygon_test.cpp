@@ -36,3 +36,29 @@ TEST(ClipPolygonAtX, PointOnTheLineIsKeptOnlyByTheAtMostSide)
     const QList<Point2> want{{5, 5}, {10, 10}, {5, 10}};
     EXPECT_EQ(clipPolygonAtX(tri, 5, false), want);
 }
+
+TEST(ClipPolygonAtY, SquareAtFiveKeepsEitherHalf)
+{
+    const QList<Point2> above{{10, 5}, {10, 10}, {0, 10}, {0, 5}};
+    EXPECT_EQ(clipPolygonAtY(square, 5, false), above);
+    const QList<Point2> below{{0, 0}, {10, 0}, {10, 5}, {0, 5}};
+    EXPECT_EQ(clipPolygonAtY(square, 5, true), below);
+}
+
+TEST(ClipPolygonAtY, SidesAndPointsOnTheLine)
+{
+    EXPECT_EQ(clipPolygonAtY(square, -1, false), square);
+    EXPECT_TRUE(clipPolygonAtY(square, -1, true).isEmpty());
+    EXPECT_EQ(clipPolygonAtY(square, 10, true), square);
+    EXPECT_TRUE(clipPolygonAtY(square, 10, false).isEmpty());
+    EXPECT_TRUE(clipPolygonAtY({}, 5, true).isEmpty());
+
+    const QList<Point2> onLine{{3, 5}};
+    EXPECT_EQ(clipPolygonAtY(onLine, 5, true), onLine);
+    EXPECT_TRUE(clipPolygonAtY(onLine, 5, false).isEmpty());
+
+    // A slanted edge crosses at the interpolated x, exactly on the line.
+    const QList<Point2> tri{{0, 0}, {10, 10}, {10, 0}};
+    const QList<Point2> want{{5, 5}, {10, 10}, {10, 5}};
+    EXPECT_EQ(clipPolygonAtY(tri, 5, false), want);
+}

@@ -80,6 +80,9 @@ TEST_F(ShxFontTest, ByteCodesMoveThePenAndDraw)
         {"code 14 drops the next vector", bytesOf({14, 0x24, 0x20}), {2, 0}, 1, {0, 0, 2, 0}},
         {"code 14 consumes parameters", bytesOf({14, 8, 0x24, 0x24, 0x20}), {2, 0}, 1, {0, 0, 2, 0}},
         {"code 14 consumes a list", bytesOf({14, 9, 1, 1, 0, 0, 0x20}), {2, 0}, 1, {0, 0, 2, 0}},
+        {"pen up, 14, a move, pen down", bytesOf({2, 14, 8, 3, 3, 1, 0x20}), {2, 0}, 1, {0, 0, 2, 0}},
+        {"vector 0x14 is one unit up", bytesOf({0x14}), {0, 1}, 1, {0, 0, 0, 1}},
+        {"vector 0x0F has no length", bytesOf({0x0F}), {0, 0}, 0, {}},
         {"a second 14 keeps the flag", bytesOf({14, 14, 0x24, 0x20}), {2, 0}, 1, {0, 0, 2, 0}},
         // Octant 0x00 at pen (1, 0): a full circle about the origin.
         {"octant full circle", bytesOf({2, 8, 1, 0, 1, 10, 1, 0x00}), {1, 0}, -1, {-1, -1, 2, 2}},
@@ -92,6 +95,9 @@ TEST_F(ShxFontTest, ByteCodesMoveThePenAndDraw)
         {"fractional end offset", bytesOf({11, 0, 128, 0, 1, 0x02}), {-0.61732f, 0.92388f}, -1,
          {-0.61732f, 0, 0.61732f, 0.92388f}},
         {"fractional clockwise", bytesOf({11, 0, 0, 0, 2, 0xFE}), {-2, -2}, -1, {-2, -2, 2, 2}},
+        // From 315 degrees one octant on: the end angle 0 becomes 360.
+        {"fractional arc past a full turn", bytesOf({11, 0, 0, 0, 1, 0x71}), {0.29289f, 0.70711f}, -1,
+         {0, 0, 0.29289f, 0.70711f}},
         {"fractional arc with too few bytes", bytesOf({0x20, 11, 0, 0, 0}), {2, 0}, 1, {0, 0, 2, 0}},
         {"bulge counter-clockwise bows right", bytesOf({12, 2, 0, 127}), {2, 0}, -1, {0, -1, 2, 1}},
         {"bulge clockwise bows left", bytesOf({12, 2, 0, -127}), {2, 0}, -1, {0, 0, 2, 1}},
