@@ -19,8 +19,9 @@ packages=(
   unixodbc-dev odbcinst libsqliteodbc liblzma-dev libmodbus-dev libssl-dev
   # fonts for text tests; network namespaces for discovery tests
   fonts-dejavu-core iproute2 util-linux iputils-ping
-  # tools the tests call: xz (LZMA container check), python3 (JSON read-back)
-  xz-utils python3
+  # tools the tests call: xz (LZMA container check), python3 (JSON read-back),
+  # potrace (the reference for bitmap tracing)
+  xz-utils python3 potrace
 )
 
 missing=()

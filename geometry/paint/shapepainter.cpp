@@ -1,100 +1,433 @@
-// Painting shapes into images: outlines, per-layer even-odd fills and image
-// shapes' pictures, all built in pixel coordinates.
+// Painting shapes into images: layers in order, per-layer fills, strokes as
+// whole polylines and pictures, with curves flattened adaptively in pixels.
 
 #include "geometry/paint/shapepainter.h"
 
 #include "model/layers/cutsetting.h"
+#include "model/shapes/arrayshape.h"
 #include "model/shapes/bitmapshape.h"
 #include "model/shapes/groupshape.h"
 #include "model/shapes/pathshape.h"
 
-#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
 #include <QPixmap>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
+
+std::atomic<int64_t> ShapePainter::pointCounter{0};
+std::atomic<int64_t> ShapePainter::shapeCounter{0};
 
 namespace {
 
 const QColor kNoLayerColour(255, 255, 0, 255);
-
-QPointF mapVertex(const QTransform &t, float x, float y)
-{
-    return t.map(QPointF(x, y));
-}
-
-// The shape's outline mapped to pixels; a part that ends where it began is
-// closed so its corners join.
-QPainterPath pixelPath(const PathShape &path, const QTransform &t)
-{
-    QPainterPath out;
-    const QList<Vert> &v = path.verts;
-    const qsizetype n = v.size();
-    int previousEnd = -1;
-    int partFirst = -1;
-    for (const Prim &p : path.prims) {
-        if (p.start < 0 || p.start >= n || p.end < 0 || p.end >= n)
-            continue;
-        const Vert &a = v[p.start];
-        const Vert &b = v[p.end];
-        if (p.start != previousEnd) {
-            out.moveTo(mapVertex(t, a.x, a.y));
-            partFirst = p.start;
-        }
-        if (p.isCubic())
-            out.cubicTo(mapVertex(t, a.c0x, a.c0y), mapVertex(t, b.c1x, b.c1y), mapVertex(t, b.x, b.y));
-        else
-            out.lineTo(mapVertex(t, b.x, b.y));
-        previousEnd = p.end;
-        if (p.end == partFirst)
-            out.closeSubpath();
-    }
-    return out;
-}
 
 QColor layerColour(const CutSetting *layer)
 {
     return layer->paletteEntry ? layer->paletteEntry->color : QColor(0, 0, 0);
 }
 
-QTransform toPixels(const Matrix2 &world, const QTransform &base)
+QList<Shape *> childrenOf(const Shape *shape)
 {
-    return world.toQTransform() * base;
+    QList<Shape *> children;
+    const auto *group = static_cast<const GroupShape *>(shape);
+    for (Shape *c = group->firstChild(); c; c = GroupShape::nextSibling(c))
+        children.append(c);
+    return children;
+}
+
+// A shape handed in from inside a group keeps its groups' transforms; below
+// the top, each transform is composed onto its parent's.
+Matrix2 ownTransform(const Shape *shape, int depth)
+{
+    return depth == 0 ? shape->globalTransform() : shape->transform;
+}
+
+// The sources an array copies that are themselves being painted.
+QList<Shape *> paintedSources(const ArrayShape *array, const QList<Shape *> &list)
+{
+    QList<Shape *> out;
+    for (Shape *s : array->sources) {
+        if (!s->flags.hasMark(ShapeFlags::ArrayDependency) && list.contains(s))
+            out.append(s);
+    }
+    return out;
+}
+
+bool validPrim(const Prim &p, qsizetype vertexCount)
+{
+    return p.start >= 0 && p.start < vertexCount && p.end >= 0 && p.end < vertexCount;
+}
+
+QPointF mapped(const QTransform &t, float x, float y)
+{
+    return t.map(QPointF(x, y));
+}
+
+// The four mapped points of a cubic: start, its outgoing handle, the end's
+// incoming handle, end.
+void cubicPoints(const QTransform &t, const Vert &a, const Vert &b, QPointF out[4])
+{
+    out[0] = mapped(t, a.x, a.y);
+    out[1] = mapped(t, a.c0x, a.c0y);
+    out[2] = mapped(t, b.c1x, b.c1y);
+    out[3] = mapped(t, b.x, b.y);
+}
+
+void drawPixmapAt(QPainter &painter, const QPixmap &pixmap, double w, double h, const QTransform &t,
+                  bool combine)
+{
+    const QTransform saved = painter.worldTransform();
+    const qreal opacity = painter.opacity();
+    painter.setWorldTransform(QTransform::fromTranslate(-w / 2.0, -h / 2.0) * t, combine);
+    painter.setOpacity(1.0);
+    painter.drawPixmap(QRectF(0.0, 0.0, w, h), pixmap, QRectF(pixmap.rect()));
+    painter.setOpacity(opacity);
+    painter.setWorldTransform(saved);
 }
 
 } // namespace
 
-QColor ShapePainter::penColour(const Shape *shape) const
+void ShapePainter::resetCounters()
+{
+    pointCounter = 0;
+    shapeCounter = 0;
+}
+
+QColor ShapePainter::layerPenColour(const Shape *shape) const
 {
     if (!shape->layer)
         return kNoLayerColour;
     return useLayerColours ? layerColour(shape->layer) : fixedColour;
 }
 
-void ShapePainter::strokeShape(QPainter &painter, Shape *shape, const Matrix2 &world) const
+// ---- collecting ----
+
+void ShapePainter::addEntry(Shape *shape, const Matrix2 &world, int depth)
 {
-    if (shape->isLayerHidden())
+    CutSetting *layer = shape->layer;
+    auto found = entriesByLayer.find(layer);
+    if (found == entriesByLayer.end()) {
+        const int ordinal = layer ? shape->layerOrdinal() : NoLayerOrdinal;
+        // Layers whose ordinal is shared (not yet numbered) each keep their
+        // own place rather than losing their shapes.
+        layerByOrdinal[ordinal].append(layer);
+        colourByOrdinal[ordinal].append(layer ? layerColour(layer) : kNoLayerColour);
+        found = entriesByLayer.insert(layer, {});
+    }
+    found->append({shape, world, uint8_t(depth > 0 ? InsideGroup : 0)});
+}
+
+void ShapePainter::collectShape(Shape *shape, const Matrix2 &world, int depth, const QList<Shape *> &list)
+{
+    switch (shape->type()) {
+    case ShapeType::Group:
+        collectByLayer(childrenOf(shape), world, depth + 1);
         return;
-    PathShape *path = shape->toPath();
-    if (!path)
+    case ShapeType::VirtualArray: {
+        auto *array = static_cast<ArrayShape *>(shape);
+        array->regenerate(false);
+        const QList<QList<Matrix2>> cells = array->cellList();
+        const QList<Shape *> sources = paintedSources(array, list);
+        bool first = true;
+        for (const QList<Matrix2> &row : cells) {
+            for (const Matrix2 &cell : row) {
+                // The first cell is the sources' own place; they paint there themselves.
+                if (std::exchange(first, false))
+                    continue;
+                for (Shape *source : sources) {
+                    const Matrix2 copyWorld = ownTransform(source, depth) * cell * world;
+                    if (source->type() == ShapeType::Group)
+                        collectByLayer(childrenOf(source), copyWorld, depth + 1);
+                    else
+                        addEntry(source, copyWorld, depth + 1);
+                }
+            }
+        }
         return;
-    QPen pen(penColour(shape));
+    }
+    default:
+        addEntry(shape, world, depth);
+        return;
+    }
+}
+
+void ShapePainter::collectByLayer(const QList<Shape *> &shapes, const Matrix2 &parent, int depth)
+{
+    for (Shape *shape : shapes)
+        collectShape(shape, ownTransform(shape, depth) * parent, depth, shapes);
+}
+
+// ---- painting ----
+
+void ShapePainter::paintFilled(QPainter &painter, const QList<Shape *> &shapes, const Matrix2 &parent)
+{
+    collectByLayer(shapes, parent, 0);
+    painter.save();
+    for (auto it = layerByOrdinal.cbegin(); it != layerByOrdinal.cend(); ++it) {
+        const QList<QColor> &colours = colourByOrdinal[it.key()];
+        for (qsizetype i = 0; i < it->size(); ++i) {
+            CutSetting *layer = it->at(i);
+            const QList<Entry> &entries = entriesByLayer[layer];
+            auto place = [&](const Entry &e) { shapeTransform = e.world.toQTransform() * baseTransform; };
+            if (!layer) {
+                // Nothing says how to fill them: outlines in the no-layer colour.
+                for (const Entry &e : entries) {
+                    place(e);
+                    if (!drawImageShape(painter, e.shape))
+                        strokeShape(painter, e.shape);
+                }
+                continue;
+            }
+            if ((mode == 1 && !layer->isImage()) || layer->hasFill()) {
+                QPainterPath fill;
+                for (const Entry &e : entries) {
+                    if (e.shape->isClosed()) {
+                        place(e);
+                        addShapePath(fill, e.shape);
+                    }
+                }
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(QBrush(useLayerColours ? colours.value(i) : fixedColour));
+                painter.drawPath(fill);
+                painter.setBrush(Qt::NoBrush);
+                if (layer->hasFill()) {
+                    for (const Entry &e : entries) {
+                        place(e);
+                        strokeShape(painter, e.shape);
+                    }
+                }
+            }
+            if (mode != 1 && layer->hasLine()) {
+                for (const Entry &e : entries) {
+                    place(e);
+                    strokeShape(painter, e.shape);
+                }
+            }
+            if (layer->isImage()) {
+                for (const Entry &e : entries) {
+                    place(e);
+                    drawImageShape(painter, e.shape);
+                }
+            }
+        }
+    }
+    painter.restore();
+    entriesByLayer.clear();
+    layerByOrdinal.clear();
+    colourByOrdinal.clear();
+}
+
+void ShapePainter::outlineShape(QPainter &painter, Shape *shape, const Matrix2 &world, int depth,
+                                const QList<Shape *> &list)
+{
+    switch (shape->type()) {
+    case ShapeType::Group: {
+        const QList<Shape *> children = childrenOf(shape);
+        for (Shape *c : children)
+            outlineShape(painter, c, c->transform * world, depth + 1, children);
+        return;
+    }
+    case ShapeType::Bitmap:
+        shapeTransform = world.toQTransform() * baseTransform;
+        drawImageShape(painter, shape);
+        return;
+    case ShapeType::VirtualArray: {
+        auto *array = static_cast<ArrayShape *>(shape);
+        array->regenerate(false);
+        const QList<QList<Matrix2>> cells = array->cellList();
+        const QList<Shape *> sources = paintedSources(array, list);
+        bool first = true;
+        for (const QList<Matrix2> &row : cells) {
+            for (const Matrix2 &cell : row) {
+                if (std::exchange(first, false))
+                    continue;
+                // Each copy is drawn once; an array among the sources is not expanded again.
+                for (Shape *source : sources) {
+                    if (source->type() != ShapeType::VirtualArray)
+                        outlineShape(painter, source, ownTransform(source, depth) * cell * world,
+                                     depth + 1, {});
+                }
+            }
+        }
+        return;
+    }
+    default:
+        shapeTransform = world.toQTransform() * baseTransform;
+        if (strokeShape(painter, shape))
+            ++shapeCounter;
+        return;
+    }
+}
+
+void ShapePainter::paintOutlines(QPainter &painter, const QList<Shape *> &shapes, const Matrix2 &parent)
+{
+    painter.save();
+    for (Shape *shape : shapes)
+        outlineShape(painter, shape, ownTransform(shape, 0) * parent, 0, shapes);
+    painter.restore();
+}
+
+// ---- geometry ----
+
+bool ShapePainter::curveVisible(const QPointF pts[4]) const
+{
+    double minX = pts[0].x(), maxX = minX, minY = pts[0].y(), maxY = minY;
+    for (int i = 0; i < 4; ++i) {
+        if (!std::isfinite(pts[i].x()) || !std::isfinite(pts[i].y()))
+            return false;
+        minX = std::min(minX, pts[i].x());
+        maxX = std::max(maxX, pts[i].x());
+        minY = std::min(minY, pts[i].y());
+        maxY = std::max(maxY, pts[i].y());
+    }
+    return maxX >= visibleRect.x && minX <= visibleRect.right() && maxY >= visibleRect.y
+           && minY <= visibleRect.top();
+}
+
+void ShapePainter::addShapePath(QPainterPath &path, Shape *shape)
+{
+    PathShape *outline = shape->toPath();
+    if (!outline || shape->isLayerHidden())
+        return;
+    const QList<Vert> &v = outline->verts;
+    points.clear();
+    auto flush = [&] {
+        for (const QPointF &p : std::as_const(points))
+            path.lineTo(p);
+        pointCounter += points.size();
+        points.clear();
+    };
+    int previousEnd = -1;
+    for (const Prim &p : outline->prims) {
+        if (!validPrim(p, v.size()))
+            continue;
+        const Vert &a = v[p.start];
+        const Vert &b = v[p.end];
+        if (p.start != previousEnd) {
+            flush();
+            path.moveTo(mapped(shapeTransform, a.x, a.y));
+        }
+        if (p.isCubic()) {
+            QPointF c[4];
+            cubicPoints(shapeTransform, a, b, c);
+            if (curveVisible(c)) {
+                points.append(c[0]);
+                flattenCubic(c[0], c[1], c[2], c[3], points, true);
+            }
+            // Off the image the chord stands in, so the fill stays closed.
+            points.append(c[3]);
+        } else {
+            points.append(mapped(shapeTransform, b.x, b.y));
+        }
+        previousEnd = p.end;
+    }
+    flush();
+}
+
+bool ShapePainter::strokeShape(QPainter &painter, Shape *shape)
+{
+    PathShape *outline = shape->toPath();
+    if (!outline || shape->isLayerHidden())
+        return false;
+    QPen pen(layerPenColour(shape));
     pen.setCosmetic(true);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
-    painter.drawPath(pixelPath(*path, toPixels(world, baseTransform)));
+
+    const QList<Vert> &v = outline->verts;
+    points.clear();
+    auto drawRun = [&] {
+        if (points.size() >= 2) {
+            painter.drawPolyline(points.constData(), int(points.size()));
+            pointCounter += points.size();
+        }
+        points.clear();
+    };
+    int previousEnd = -1;
+    for (const Prim &p : outline->prims) {
+        if (!validPrim(p, v.size()))
+            continue;
+        const Vert &a = v[p.start];
+        const Vert &b = v[p.end];
+        if (p.start != previousEnd) {
+            drawRun();
+            points.append(mapped(shapeTransform, a.x, a.y));
+        }
+        if (p.isCubic()) {
+            QPointF c[4];
+            cubicPoints(shapeTransform, a, b, c);
+            if (curveVisible(c)) {
+                points.append(c[0]);
+                flattenCubic(c[0], c[1], c[2], c[3], points, true);
+                points.append(c[3]);
+            } else {
+                // An off-image curve is not drawn at all.
+                drawRun();
+                points.append(c[3]);
+            }
+        } else {
+            points.append(mapped(shapeTransform, b.x, b.y));
+        }
+        previousEnd = p.end;
+    }
+    drawRun();
+    return true;
 }
 
-void ShapePainter::addShapePath(QPainterPath &path, Shape *shape, const Matrix2 &world) const
+void ShapePainter::flattenCubic(const QPointF &p0, const QPointF &c1, const QPointF &c2,
+                                const QPointF &p3, QList<QPointF> &out, bool first) const
 {
-    if (shape->isLayerHidden())
+    flattenStep(p0, c1, c2, p3, out, first, 0);
+}
+
+void ShapePainter::flattenStep(const QPointF &p0, const QPointF &c1, const QPointF &c2,
+                               const QPointF &p3, QList<QPointF> &out, bool first, int depth) const
+{
+    const QPointF p01 = (p0 + c1) * 0.5;
+    const QPointF p12 = (c1 + c2) * 0.5;
+    const QPointF p23 = (c2 + p3) * 0.5;
+    const QPointF p012 = (p01 + p12) * 0.5;
+    const QPointF p123 = (p12 + p23) * 0.5;
+    const QPointF m = (p012 + p123) * 0.5;
+    const QPointF d = m - (p0 + p3) * 0.5;
+    const double dist2 = d.x() * d.x() + d.y() * d.y();
+    if (!std::isfinite(dist2))
         return;
-    PathShape *outline = shape->toPath();
-    if (!outline)
+    const QPointF chord = p3 - p0;
+    const double chord2 = chord.x() * chord.x() + chord.y() * chord.y();
+    // The first split is forced on a long chord: an S-curve's midpoint lies
+    // on its chord however far the curve strays from it.
+    const bool flat = dist2 <= double(flatnessSq) && !(first && chord2 > 2.0 * double(flatnessSq));
+    if (flat || depth >= MaxFlattenDepth) {
+        out.append(m);
         return;
-    path.addPath(pixelPath(*outline, toPixels(world, baseTransform)));
+    }
+    flattenStep(p0, p01, p012, m, out, false, depth + 1);
+    out.append(m);
+    flattenStep(m, p123, p23, p3, out, false, depth + 1);
+}
+
+// ---- pictures ----
+
+bool ShapePainter::drawImageShape(QPainter &painter, Shape *shape)
+{
+    if (shape->type() != ShapeType::Bitmap || !shape->toPath() || shape->isLayerHidden())
+        return false;
+    auto *bitmap = static_cast<BitmapShape *>(shape);
+    const double w = 2.0 * double(bitmap->halfWidth);
+    const double h = 2.0 * double(bitmap->halfHeight);
+    if (!(w > 0.0) || !(h > 0.0))
+        return false;
+    const QPixmap pixmap = bitmap->displayPixmap(1.0f);
+    if (pixmap.isNull())
+        return false;
+    drawPixmapAt(painter, pixmap, w, h, shapeTransform, false);
+    ++shapeCounter;
+    return true;
 }
 
 void ShapePainter::drawPicture(QPainter &painter, BitmapShape *shape, const QTransform &toPixels)
@@ -105,106 +438,11 @@ void ShapePainter::drawPicture(QPainter &painter, BitmapShape *shape, const QTra
     const double h = 2.0 * double(shape->halfHeight);
     if (!(w > 0.0) || !(h > 0.0))
         return;
-    // The reduced copies serve pictures drawn far below their own resolution.
     const int sourceWidth = shape->sourceImage ? shape->sourceImage->width() : 0;
     const double drawnWidth = std::hypot(toPixels.m11(), toPixels.m12()) * w;
     const float scale = sourceWidth > 0 ? float(drawnWidth / sourceWidth) : 1.0f;
     const QPixmap pixmap = shape->displayPixmap(scale);
     if (pixmap.isNull())
         return;
-    painter.save();
-    painter.setWorldTransform(toPixels, true);
-    painter.setOpacity(1.0);
-    painter.drawPixmap(QRectF(-w / 2.0, -h / 2.0, w, h), pixmap, QRectF(pixmap.rect()));
-    painter.restore();
-}
-
-void ShapePainter::collectLeaves(const QList<Shape *> &shapes, const Matrix2 &parent,
-                                 QList<Entry> &out) const
-{
-    for (Shape *shape : shapes) {
-        if (shape->type() == ShapeType::Group) {
-            QList<Shape *> children;
-            const auto *group = static_cast<GroupShape *>(shape);
-            for (Shape *c = group->firstChild(); c; c = GroupShape::nextSibling(c))
-                children.append(c);
-            collectLeaves(children, parent, out);
-            continue;
-        }
-        if (shape->type() == ShapeType::VirtualArray)
-            continue;
-        out.append({shape, shape->globalTransform() * parent});
-    }
-}
-
-void ShapePainter::paintOutlines(QPainter &painter, const QList<Shape *> &shapes, const Matrix2 &parent)
-{
-    QList<Entry> entries;
-    collectLeaves(shapes, parent, entries);
-    painter.save();
-    for (const Entry &e : std::as_const(entries)) {
-        if (e.shape->type() == ShapeType::Bitmap)
-            drawPicture(painter, static_cast<BitmapShape *>(e.shape), toPixels(e.world, baseTransform));
-        else
-            strokeShape(painter, e.shape, e.world);
-    }
-    painter.restore();
-}
-
-void ShapePainter::paintFilled(QPainter &painter, const QList<Shape *> &shapes, const Matrix2 &parent)
-{
-    QList<Entry> entries;
-    collectLeaves(shapes, parent, entries);
-
-    // One even-odd fill per layer, so holes inside a layer stay open.
-    QList<CutSetting *> layers;
-    QHash<CutSetting *, QList<Entry>> byLayer;
-    for (const Entry &e : std::as_const(entries)) {
-        if (e.shape->isLayerHidden())
-            continue;
-        if (!byLayer.contains(e.shape->layer))
-            layers.append(e.shape->layer);
-        byLayer[e.shape->layer].append(e);
-    }
-
-    painter.save();
-    for (CutSetting *layer : std::as_const(layers)) {
-        const QList<Entry> &list = byLayer[layer];
-        if (!layer) {
-            for (const Entry &e : list) {
-                if (e.shape->type() == ShapeType::Bitmap)
-                    drawPicture(painter, static_cast<BitmapShape *>(e.shape), toPixels(e.world, baseTransform));
-                else
-                    strokeShape(painter, e.shape, e.world);
-            }
-            continue;
-        }
-        if ((mode == 1 && !layer->isImage()) || layer->hasFill()) {
-            QPainterPath fill;
-            fill.setFillRule(Qt::OddEvenFill);
-            for (const Entry &e : list) {
-                if (e.shape->isClosed())
-                    addShapePath(fill, e.shape, e.world);
-            }
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(QBrush(useLayerColours ? layerColour(layer) : fixedColour));
-            painter.drawPath(fill);
-            painter.setBrush(Qt::NoBrush);
-            if (layer->hasFill()) {
-                for (const Entry &e : list)
-                    strokeShape(painter, e.shape, e.world);
-            }
-        }
-        if (mode != 1 && layer->hasLine()) {
-            for (const Entry &e : list)
-                strokeShape(painter, e.shape, e.world);
-        }
-        if (layer->isImage()) {
-            for (const Entry &e : list) {
-                if (e.shape->type() == ShapeType::Bitmap)
-                    drawPicture(painter, static_cast<BitmapShape *>(e.shape), toPixels(e.world, baseTransform));
-            }
-        }
-    }
-    painter.restore();
+    drawPixmapAt(painter, pixmap, w, h, toPixels, true);
 }

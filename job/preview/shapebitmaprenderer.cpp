@@ -97,6 +97,7 @@ QImage renderShapesToBitmap(ShapeBitmapRenderer &renderer, const QList<Shape *> 
     painter.baseTransform = renderer.toPixels;
     painter.visibleRect = renderer.pixelRect;
     painter.flatnessSq = renderer.toleranceSquared;
+    ShapePainter::resetCounters();
     QPainter qp(&image);
     qp.setRenderHint(QPainter::Antialiasing, true);
     if (renderer.drawMode == 0)
