@@ -1,14 +1,18 @@
 #include "geometry/paint/shapepainter.h"
 
 #include "model/layers/cutsetting.h"
+#include "model/shapes/arrayshape.h"
 #include "model/shapes/bitmapshape.h"
 #include "model/shapes/groupshape.h"
 #include "model/shapes/pathshape.h"
 
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -181,4 +185,176 @@ TEST(ShapePainter, ImagesAreDrawnFromTheirPicture)
     Canvas hidden;
     hidden.outlines({&bitmap});
     EXPECT_TRUE(hidden.blank());
+}
+
+namespace {
+
+// One cubic from (x0, y) to (x0 + 6, y) bulging upwards, world millimetres.
+PathShape *arch(float x0, float y, CutSetting *layer)
+{
+    auto *p = new PathShape;
+    Vert a(x0, y), b(x0 + 6, y);
+    a.c0x = x0;
+    a.c0y = y + 4;
+    b.c1x = x0 + 6;
+    b.c1y = y + 4;
+    p->verts.append(a);
+    p->verts.append(b);
+    p->prims.append(Prim(Prim::Cubic, 0, 1));
+    p->layer = layer;
+    return p;
+}
+
+struct Counters
+{
+    Counters() { ShapePainter::resetCounters(); }
+    int64_t points() const { return ShapePainter::pointCounter.load(); }
+    int64_t shapes() const { return ShapePainter::shapeCounter.load(); }
+};
+
+} // namespace
+
+TEST(ShapePainter, ACubicOffTheImageIsAChordInFillsAndNothingInStrokes)
+{
+    auto lines = layerOf(Qt::red, {CutType_Line});
+    std::unique_ptr<PathShape> off(arch(20, 20, lines.get())); // the view shows 0..10
+    Canvas canvas;
+    canvas.painter.shapeTransform = canvas.painter.baseTransform;
+
+    Counters counters;
+    QPainterPath fill;
+    canvas.painter.addShapePath(fill, off.get());
+    ASSERT_EQ(fill.elementCount(), 2); // the start, and the end as one point
+    EXPECT_TRUE(fill.elementAt(1).isLineTo());
+    EXPECT_EQ(QPointF(fill.elementAt(1)), QPointF(260, -100));
+    EXPECT_EQ(counters.points(), 1);
+
+    {
+        QPainter p(&canvas.image);
+        EXPECT_TRUE(canvas.painter.strokeShape(p, off.get()));
+    }
+    EXPECT_EQ(counters.points(), 1);
+
+    // On the image the same curve is flattened into many points.
+    std::unique_ptr<PathShape> on(arch(2, 2, lines.get()));
+    QPainterPath seen;
+    canvas.painter.addShapePath(seen, on.get());
+    EXPECT_GT(seen.elementCount(), 8);
+}
+
+TEST(ShapePainter, FlatteningSplitsALongSCurveAndStopsOnBadPoints)
+{
+    ShapePainter painter;
+    painter.flatnessSq = 1.0f;
+    // The midpoint of this S lies on its chord.
+    const QPointF p0(0, 0), c1(20, 20), c2(20, -20), p3(40, 0);
+    QList<QPointF> first, inner;
+    painter.flattenCubic(p0, c1, c2, p3, first, true);
+    painter.flattenCubic(p0, c1, c2, p3, inner, false);
+    EXPECT_EQ(inner, QList<QPointF>{QPointF(20, 0)});
+    EXPECT_GT(first.size(), 3);
+    // Every point lies on the curve's side of the chord it belongs to, and
+    // the middle one is the curve's midpoint.
+    EXPECT_TRUE(first.contains(QPointF(20, 0)));
+
+    // A short chord needs no forced split.
+    QList<QPointF> tiny;
+    painter.flattenCubic(QPointF(0, 0), QPointF(0.2, 0.2), QPointF(0.4, -0.2), QPointF(0.6, 0), tiny, true);
+    EXPECT_EQ(tiny.size(), 1);
+
+    struct Case { QPointF c2; qsizetype most; };
+    const double nan = std::nan("");
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case bad[] = {
+        {QPointF(nan, 0), 0},
+        {QPointF(inf, 0), 0},
+        // Finite but never flat at this tolerance: the depth bound ends it.
+        {QPointF(1e30, 1e30), (qsizetype(1) << (ShapePainter::MaxFlattenDepth + 1)) - 1},
+    };
+    for (const Case &c : bad) {
+        QList<QPointF> out;
+        painter.flattenCubic(p0, c1, c.c2, p3, out, true);
+        EXPECT_LE(out.size(), c.most) << c.c2.x();
+    }
+}
+
+TEST(ShapePainter, LayersPaintInAscendingOrdinalOrder)
+{
+    auto red = layerOf(Qt::red, {CutType_Fill});
+    auto blue = layerOf(Qt::blue, {CutType_Fill});
+    std::unique_ptr<PathShape> r(square(2, 2, 5, red.get()));
+    std::unique_ptr<PathShape> b(square(4, 4, 5, blue.get()));
+    struct Case { int redOrdinal; int blueOrdinal; QColor top; };
+    const Case cases[] = {{1, 2, Qt::blue}, {2, 1, Qt::red}, {5, 0, Qt::red}};
+    for (const Case &c : cases) {
+        red->ordinal = c.redOrdinal;
+        blue->ordinal = c.blueOrdinal;
+        for (const QList<Shape *> &order : {QList<Shape *>{r.get(), b.get()}, QList<Shape *>{b.get(), r.get()}}) {
+            Canvas canvas;
+            canvas.filled(order, 2);
+            EXPECT_EQ(canvas.at(55, 45), c.top) << c.redOrdinal << " " << c.blueOrdinal;
+        }
+    }
+    // Layers not numbered yet share an ordinal; each is still painted.
+    red->ordinal = -1;
+    blue->ordinal = -1;
+    Canvas canvas;
+    canvas.filled({r.get(), b.get()}, 1);
+    EXPECT_EQ(canvas.at(25, 75), QColor(Qt::red));
+    EXPECT_EQ(canvas.at(85, 15), QColor(Qt::blue));
+    EXPECT_TRUE(canvas.painter.entriesByLayer.isEmpty());
+    EXPECT_TRUE(canvas.painter.layerByOrdinal.isEmpty());
+}
+
+TEST(ShapePainter, CollectsGroupsAndArrayCellsWithTheirTransforms)
+{
+    auto fill = layerOf(Qt::blue, {CutType_Fill});
+    auto line = layerOf(Qt::red, {CutType_Line});
+    fill->ordinal = 3;
+    line->ordinal = 1;
+    std::unique_ptr<PathShape> source(square(0, 0, 2, fill.get()));
+    ArrayShape array;
+    array.settings.numCols = 3;
+    array.settings.colSpace = 1.0f; // pitch 3 mm
+    array.addSourceShapes({source.get()});
+    GroupShape group;
+    group.addChild(square(0, 0, 1, line.get()), true);
+    group.setTransform(Matrix2::fromTranslation(Point2(5, 6)));
+
+    ShapePainter painter;
+    painter.collectByLayer({source.get(), &array, &group}, Matrix2::identity, 0);
+    ASSERT_EQ(painter.layerByOrdinal.keys(), (QList<int>{1, 3}));
+    const QList<ShapePainter::Entry> cells = painter.entriesByLayer.value(fill.get());
+    ASSERT_EQ(cells.size(), 3); // the source itself, then cells 2 and 3
+    const float expectedX[] = {0, 3, 6};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(cells[i].shape, source.get());
+        EXPECT_FLOAT_EQ(cells[i].world.map(Point2(0, 0)).x, expectedX[i]) << i;
+        EXPECT_EQ(cells[i].flags, i == 0 ? 0 : ShapePainter::InsideGroup) << i;
+    }
+    const QList<ShapePainter::Entry> inGroup = painter.entriesByLayer.value(line.get());
+    ASSERT_EQ(inGroup.size(), 1);
+    EXPECT_EQ(inGroup[0].flags, ShapePainter::InsideGroup);
+    EXPECT_EQ(inGroup[0].world.map(Point2(0, 0)), Point2(5, 6));
+
+    // An array whose sources are not being painted adds nothing.
+    ShapePainter alone;
+    alone.collectByLayer({&array}, Matrix2::identity, 0);
+    EXPECT_TRUE(alone.entriesByLayer.isEmpty());
+    array.removeSourceShape(source.get(), false);
+}
+
+TEST(ShapePainter, CountsThePointsAndShapesItDraws)
+{
+    auto lines = layerOf(Qt::red, {CutType_Line});
+    std::unique_ptr<PathShape> a(square(1, 1, 2, lines.get()));
+    std::unique_ptr<PathShape> b(square(5, 5, 2, lines.get()));
+    Counters counters;
+    Canvas canvas;
+    canvas.outlines({a.get(), b.get()});
+    EXPECT_EQ(counters.shapes(), 2);
+    EXPECT_EQ(counters.points(), 10); // two closed runs of five points
+    lines->hide = true;
+    canvas.outlines({a.get(), b.get()});
+    EXPECT_EQ(counters.shapes(), 2);
 }

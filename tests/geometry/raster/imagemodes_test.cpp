@@ -9,7 +9,9 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <set>
 #include <vector>
 
 namespace {
@@ -313,4 +315,50 @@ TEST(ImageModes, NoiseTableIsFixed)
         EXPECT_GE(v, -255);
         EXPECT_LE(v, 256);
     }
+}
+
+TEST(ImageModes, SketchIgnoresTheThresholdAnd3DSliceIsTheThresholdBand)
+{
+    const QImage img = greyImage(24, 18, [](int x, int y) { return (x * 37 + y * 11) % 256; });
+    const QImage sketch = processImageForMode(tables(), img, 8, 128);
+    for (int level : {0, 1, 64, 200, 255}) {
+        EXPECT_TRUE(sameBits(processImageForMode(tables(), img, 8, level), sketch)) << level;
+        const QImage band = thresholdBand(img, level, 255);
+        EXPECT_TRUE(sameBits(processImageForMode(tables(), img, 0, level), band)) << level;
+        EXPECT_TRUE(sameBits(processImageForMode(tables(), img, 10, level), band)) << level;
+    }
+}
+
+TEST(ImageModes, TheNoiseTableIsTheSameOnEveryCall)
+{
+    std::vector<int16_t> first(1000), again(1000);
+    makeNoiseTable(first.data(), int(first.size()));
+    for (int i = 0; i < 50; ++i)
+        (void)std::rand(); // whatever else drew from the generator in between
+    makeNoiseTable(again.data(), int(again.size()));
+    EXPECT_EQ(first, again);
+    EXPECT_GE(*std::min_element(first.begin(), first.end()), -255);
+    EXPECT_LE(*std::max_element(first.begin(), first.end()), 256);
+    // Not one constant: the table is noise.
+    EXPECT_GT(std::set<int16_t>(first.begin(), first.end()).size(), 100u);
+    // A shorter table is the start of the longer one.
+    std::vector<int16_t> shorter(10);
+    makeNoiseTable(shorter.data(), int(shorter.size()));
+    EXPECT_TRUE(std::equal(shorter.begin(), shorter.end(), first.begin()));
+}
+
+TEST(ImageModes, TheBandReadsAlphaOnlyWhereAPixelHasAFourthByte)
+{
+    // Three-byte pixels: the byte after a pixel is the next pixel's red,
+    // never its alpha.
+    QImage rgb(3, 1, QImage::Format_RGB888);
+    rgb.setPixel(0, 0, qRgb(200, 200, 200));
+    rgb.setPixel(1, 0, qRgb(10, 10, 10));
+    rgb.setPixel(2, 0, qRgb(200, 200, 200));
+    const QImage band = thresholdBand(rgb, 0, 128);
+    EXPECT_FALSE(monoBit(band, 0, 0));
+    EXPECT_TRUE(monoBit(band, 1, 0));
+    EXPECT_FALSE(monoBit(band, 2, 0));
+    EXPECT_EQ(band.size(), rgb.size());
+    EXPECT_TRUE(thresholdBand(QImage(), 0, 255).isNull());
 }

@@ -60,6 +60,8 @@ TEST(SpanListTest, AddMergesEverySpanItReaches)
         // Merged into the span before the insertion point, which then reaches
         // the next one: the list stays disjoint.
         {{{0, 10}, {12, 20}}, {9, 15}, {{0, 20}}},
+        // ... and on through every span the grown one now reaches.
+        {{{0, 10}, {11, 12}, {13, 20}, {30, 40}}, {9, 14}, {{0, 20}, {30, 40}}},
         {{}, {1, 2}, {{1, 2}}},
         {{{0, 1}}, {3, 4}, {{0, 1}, {3, 4}}},
         {{{5, 6}}, {1, 2}, {{1, 2}, {5, 6}}},

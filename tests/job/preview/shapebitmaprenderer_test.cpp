@@ -1,5 +1,6 @@
 #include "job/preview/shapebitmaprenderer.h"
 
+#include "geometry/paint/shapepainter.h"
 #include "job/preview/previewtestsupport.h"
 #include "model/shapes/shapetestsupport.h"
 
@@ -195,4 +196,19 @@ TEST(ShapeBitmapRenderer, SizesNoImageCanHoldGiveNoBitmap)
     }
     ShapeBitmapRenderer r;
     EXPECT_TRUE(renderShapesToBitmap(r, {}).isNull());
+}
+
+TEST(ShapeBitmapRenderer, EachRenderCountsItsOwnPointsAndShapes)
+{
+    PreviewPrefsScope prefs;
+    auto lines = colourLayer(Qt::red, CutType_Line);
+    auto a = rectPath(0, 0, 10, 10, lines.get());
+    auto b = rectPath(20, 0, 10, 10, lines.get());
+    for (int run = 0; run < 2; ++run) {
+        ShapeBitmapRenderer r;
+        r.drawMode = 0;
+        ASSERT_FALSE(renderShapesToBitmap(r, {a.get(), b.get()}).isNull());
+        EXPECT_EQ(ShapePainter::shapeCounter.load(), 2) << run;
+        EXPECT_EQ(ShapePainter::pointCounter.load(), 10) << run;
+    }
 }
