@@ -8,6 +8,7 @@
 #include "app/core/appversion.h"
 #include "app/core/laserevent.h"
 #include "app/core/mainwindowobject.h"
+#include "geometry/dock/dockmessages.h"
 #include "model/document/appprefs.h"
 #include "model/document/projectdocument.h"
 #include "model/layers/layerpalette.h"
@@ -35,6 +36,13 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     registerDisplayStateNotification(quintptr(this));
     createLayerList();
     reloadShxFonts();
+    setDockMessageHook([this](const QString &text, int kind) { postMessage(text, kind); });
+}
+
+void MainWindow::dockSelection(DockCommand command)
+{
+    const AppPrefs &prefs = *appState().prefs;
+    dockShapes(currentSelection(), dockCommandDirection(command, prefs), prefs);
 }
 
 void MainWindow::reloadShxFonts()
@@ -145,6 +153,7 @@ bool MainWindow::event(QEvent *event)
 MainWindow::~MainWindow()
 {
     setPaletteIndexSetter(nullptr);
+    setDockMessageHook({});
     // The layer rows point into the layer lists: the table goes first, after
     // the widgets that work on it.
     delete m_quickSettings;

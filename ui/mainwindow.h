@@ -4,6 +4,7 @@
 // (preferences, open document, event receiver) and the Cuts / Layers dock.
 
 #include "CoreGui/laser/protocolmessages.h"
+#include "geometry/dock/dockshapes.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -46,6 +47,9 @@ public:
     void reloadShxFonts();
     // Set while the SHX folder of the preferences does not exist.
     bool shxFolderMissing() const { return m_shxFolderMissing; }
+
+    // Dock Left, Right, Up or Down on the current selection.
+    void dockSelection(DockCommand command);
 
     // Trimmed and queued under a mutex; the status timer takes them on the
     // GUI thread (showing them comes with the full window).
