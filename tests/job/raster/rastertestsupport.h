@@ -106,6 +106,9 @@ protected:
         for (CutSetting *copy : std::as_const(plan.layers))
             copy->needsInnerOuter = true;
         tree.logTiming = false;
+        // A test may prepare several plans; the tree must not keep the last
+        // plan's shapes, which that test has freed.
+        tree.clear();
         tree.build(plan.items, false, true, false, nullptr, 0, 0);
         CutBuilder::splitPasses(plan, tree);
         CutBuilder::groupFills(plan, tree, floodGroups);
