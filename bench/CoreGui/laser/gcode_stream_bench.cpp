@@ -5,7 +5,7 @@
 // against the line's capacity, lines per second and overflowed bytes.
 //
 // The default run has 100 000 lines (a few minutes); the 10 000-line run is
-// the quick form: --benchmark_filter=BM_GCodeStreamToFakeGrbl/10000
+// the quick form: --benchmark_filter=BM_GCodeStreamToFakeGrbl/10000/
 
 #include "CoreGui/laser/connection/connection_serial.h"
 #include "CoreGui/laser/gcode/protocol_gcode_flavours.h"
