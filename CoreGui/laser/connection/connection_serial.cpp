@@ -21,6 +21,7 @@ constexpr int kReadChunk = 1024;
 constexpr int kLeaveDrainMs = 500;
 constexpr int kDtrSteps = 20;
 constexpr int kCloseSyncWaitMs = 2000;
+constexpr qint64 kReleaseDrainMs = 1000;
 
 bool readIdField(const QString &text, uint32_t &value)
 {
@@ -465,8 +466,14 @@ void SerialThread::releasePort(bool keepRunning)
             m_port->clear(QSerialPort::Output);
         }
         clearTimeout(*m_port);
-        while (m_port->isOpen() && m_port->error() == QSerialPort::NoError && m_port->bytesToWrite() > 0) {
-            if (!m_port->waitForBytesWritten(Connection_Serial::kCloseWaitMs))
+        // Bounded as a whole, so that with the leaving drain it ends well
+        // inside close's wait: a worker terminated mid-call leaves the port
+        // and its thread's resources half torn down.
+        QElapsedTimer waited;
+        waited.start();
+        while (m_port->isOpen() && m_port->error() == QSerialPort::NoError && m_port->bytesToWrite() > 0 &&
+               waited.elapsed() < kReleaseDrainMs) {
+            if (!m_port->waitForBytesWritten(int(kReleaseDrainMs - waited.elapsed())))
                 break;
         }
     }
