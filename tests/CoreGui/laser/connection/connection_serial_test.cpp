@@ -461,3 +461,21 @@ TEST(SerialConnection, PortFailureIsReportedOncePerFailure)
     }
     c.close();
 }
+
+TEST(SerialConnection, ResetPulsesAndReopensAsALoss)
+{
+    ListerReset reset;
+    PtyPair pty;
+    ASSERT_TRUE(pty.isOpen());
+    const SerialPortRecord r = pty.record();
+    setSerialPortLister([r] { return QList<SerialPortRecord>{r}; });
+    Connection_Serial_Async c;
+    c.enableDtr = true; // refused on a terminal: logged, cleared, and the open goes on
+    ASSERT_TRUE(c.open(5000));
+    c.resetDevice();
+    ASSERT_TRUE(waitFor([&] { return c.linkLossCount() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return c.isOpen(); }));
+    c.write("$X\n", 3);
+    const QByteArray got = readMaster(pty.master(), [](const QByteArray &b) { return b.endsWith("$X\n"); });
+    EXPECT_EQ(got, QByteArray("$X\n"));
+}
