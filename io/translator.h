@@ -3,6 +3,8 @@
 // The base every file-format reader and writer derives from; the format
 // registry's factories make one for each import or export.
 
+#include "io/importcolormap.h"
+
 #include <QList>
 #include <QString>
 
@@ -25,4 +27,9 @@ public:
     virtual Shape *importFile(const char *data, qint64 length);
     // The caller keeps the shapes and opens and closes the device.
     virtual bool exportFile(QList<Shape *> &shapes, QIODevice *device);
+
+    // Filled by the importers of coloured art during their one import and
+    // finished with assignLayers; never reset, since the object serves one
+    // operation.
+    ImportColorMap colorMap;
 };

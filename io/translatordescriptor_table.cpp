@@ -4,6 +4,7 @@
 #include "io/translatordescriptor.h"
 
 #include "io/translator_stubs.h"
+#include "io/vtrntranslator.h"
 
 // The rows live beside the registry so that linking the registry always
 // links its rows as well (a static library drops unreferenced objects).

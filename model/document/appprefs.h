@@ -23,7 +23,7 @@ public:
     float outputTolerance = 0.05f; // "OutputTolerance": cubic flattening, mm
     float curveTolerance = 1.0f;   // display and mask flattening, pixels
     bool useImageCache = true;
-    QString defaultFontName; // "DefaultFontName": the stand-in for a missing font
+    QString defaultFontName = QStringLiteral("Arial"); // "DefaultFontName": the stand-in for a missing font
     bool mirrorX = false; // copies of the current device's origin flags, not stored
     bool mirrorY = false;
     // A direction of the design as the device sees it: X negated when its
@@ -32,6 +32,21 @@ public:
     {
         return {mirrorX ? -p.x : p.x, mirrorY ? -p.y : p.y};
     }
+
+    // What the file importers and exporters read ("LooseColorMatch" is the
+    // palette's own switch).
+    bool matchToolLayerColors = false; // "MatchToolLayerColors": colours may land on T1 and T2
+    bool groupImportedShapes = false;  // "GroupImportedShapes": a one-child result is unwrapped
+    int32_t dxfUnits = 0;              // "DXFUnits": 0 mm, 1 cm, 2 m, 3 um, 4 in, 5 ft, 6 km
+    bool dxfAutoDetectUnits = true;    // "DXFAutoDetectUnits": the header's unit wins
+    float dxfAutoClose = 0.01f;        // "DXFAutoClose": end-to-start snap distance, mm
+    bool dxfIgnoreText = false;        // "DxfIgnoreText"
+    bool dxfExportArcs = true;         // "DXFExportArcs": arcs as polyline bulges
+    bool hpgl1000 = false;             // "Hpgl_1000": 1000 plotter units per inch, not 1016
+    bool svg96dpi = true;              // "Svg96dpi"
+    bool svgAutoDpi = true;            // "SvgAutoDpi"
+    bool importHiddenAILayers = false; // "ImportHiddenAILayers"
+
     bool saveSelectionPrefsToProject = false; // "SaveSelectionPrefsToProject"
     bool saveJobOriginPrefsToProject = false; // "SaveJobOriginPrefsToProject"
 

@@ -1,6 +1,7 @@
 #include "io/translatordescriptor.h"
 
 #include "io/translator_stubs.h"
+#include "io/vtrntranslator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,153 @@
+// The import limits' messages, the nesting scan and the tree and number
+// checks.
+
+#include "io/importlimits.h"
+
+#include "app/core/matrix2.h"
+#include "app/core/point2.h"
+#include "io/translatoralert.h"
+#include "model/shapes/groupshape.h"
+#include "model/shapes/pathshape.h"
+#include "model/shapes/shape.h"
+
+#include <QCoreApplication>
+#include <QXmlStreamReader>
+
+#include <utility>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("ImportLimits", text);
+}
+
+} // namespace
+
+QString importLimitText(ImportLimit which)
+{
+    switch (which) {
+    case ImportLimit::None:
+        break;
+    case ImportLimit::ElementDepth:
+        return tr("The file nests its elements more than %1 levels deep.")
+            .arg(ImportLimits::MaxElementDepth);
+    case ImportLimit::GroupDepth:
+        return tr("The drawing nests its groups more than %1 levels deep.")
+            .arg(ImportLimits::MaxGroupDepth);
+    case ImportLimit::Shapes:
+        return tr("The drawing would make more than %1 shapes.").arg(ImportLimits::MaxShapes);
+    case ImportLimit::Vertices:
+        return tr("The drawing would make more than %1 path points.")
+            .arg(ImportLimits::MaxVertices);
+    case ImportLimit::ImageSize:
+        return tr("The drawing holds an image too large to load.");
+    }
+    return QString();
+}
+
+void reportImportLimit(ImportLimit which, bool quiet)
+{
+    if (which == ImportLimit::None)
+        return;
+    translatorAlert(tr("File too large"), importLimitText(which) + QLatin1Char('\n')
+                                              + tr("Nothing was imported."),
+                    quiet);
+}
+
+bool ImportBudget::addShapes(qint64 n)
+{
+    m_shapes += n;
+    if (m_shapes > ImportLimits::MaxShapes)
+        exceed(ImportLimit::Shapes);
+    return !exceeded();
+}
+
+bool ImportBudget::addVertices(qint64 n)
+{
+    m_vertices += n;
+    if (m_vertices > ImportLimits::MaxVertices)
+        exceed(ImportLimit::Vertices);
+    return !exceeded();
+}
+
+void ImportBudget::exceed(ImportLimit which)
+{
+    if (m_exceeded == ImportLimit::None)
+        m_exceeded = which;
+}
+
+bool xmlNestingWithin(const char *data, qint64 size, int maxDepth)
+{
+    if (!data || size <= 0)
+        return true;
+    QXmlStreamReader reader(QByteArray::fromRawData(data, qsizetype(size)));
+    int depth = 0;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement:
+            if (++depth > maxDepth)
+                return false;
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+int shapeTreeDepth(const Shape *root)
+{
+    if (!root)
+        return 0;
+    int deepest = 0;
+    QList<std::pair<const Shape *, int>> pending{{root, 1}};
+    while (!pending.isEmpty()) {
+        const auto [s, depth] = pending.takeLast();
+        deepest = std::max(deepest, depth);
+        if (s->type() != ShapeType::Group)
+            continue;
+        const auto *g = static_cast<const GroupShape *>(s);
+        for (const Shape *c = g->firstChild(); c; c = GroupShape::nextSibling(c))
+            pending.append({c, depth + 1});
+    }
+    return deepest;
+}
+
+bool isFinitePoint(const Point2 &p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
+
+bool isFiniteMatrix(const Matrix2 &m)
+{
+    return std::isfinite(m.a) && std::isfinite(m.b) && std::isfinite(m.c) && std::isfinite(m.d)
+           && std::isfinite(m.e) && std::isfinite(m.f);
+}
+
+bool shapeNumbersFinite(const Shape *shape)
+{
+    if (!shape)
+        return true;
+    QList<const Shape *> pending{shape};
+    while (!pending.isEmpty()) {
+        const Shape *s = pending.takeLast();
+        if (!isFiniteMatrix(s->transform))
+            return false;
+        if (s->type() == ShapeType::Group) {
+            const auto *g = static_cast<const GroupShape *>(s);
+            for (const Shape *c = g->firstChild(); c; c = GroupShape::nextSibling(c))
+                pending.append(c);
+        } else if (s->type() == ShapeType::Path) {
+            for (const Vert &v : static_cast<const PathShape *>(s)->verts) {
+                if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.c0x)
+                    || !std::isfinite(v.c0y) || !std::isfinite(v.c1x) || !std::isfinite(v.c1y))
+                    return false;
+            }
+        }
+    }
+    return true;
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+// Limits every importer keeps while reading untrusted bytes, and the checks
+// that go with them: nesting before a tree is built, shapes and vertices made
+// in one import, the depth of the returned group tree, finite numbers.
+// The values lie far above what real drawings reach; crossing one stops the
+// import with one message and a null result.
+
+#include <QString>
+#include <QtGlobal>
+
+#include <cmath>
+
+class Shape;
+struct Matrix2;
+struct Point2;
+
+namespace ImportLimits {
+// Element nesting of an XML file. The readers and Qt's DOM recurse once per
+// level, so this is checked before a tree is built or walked.
+constexpr int MaxElementDepth = 512;
+// Depth of the returned group tree (shapes are deleted and measured
+// recursively).
+constexpr int MaxGroupDepth = 512;
+// Shapes and path vertices made in one import; this bounds the fan-out of
+// copies of referenced definitions too.
+constexpr qint64 MaxShapes = 1000000;
+constexpr qint64 MaxVertices = 20000000;
+} // namespace ImportLimits
+
+// What crossed its limit, for the one message of a stopped import.
+enum class ImportLimit { None, ElementDepth, GroupDepth, Shapes, Vertices, ImageSize };
+
+QString importLimitText(ImportLimit which);
+// Reports a crossed limit through the alert hook (the debug log with quiet).
+void reportImportLimit(ImportLimit which, bool quiet);
+
+// Counts what one import makes. Once a count passes its limit the budget
+// stays exceeded and remembers the first limit crossed.
+class ImportBudget
+{
+public:
+    bool addShapes(qint64 n = 1);
+    bool addVertices(qint64 n);
+    // Marks a limit found elsewhere (depth, image size); the first one stays.
+    void exceed(ImportLimit which);
+    bool exceeded() const { return m_exceeded != ImportLimit::None; }
+    ImportLimit limit() const { return m_exceeded; }
+    qint64 shapes() const { return m_shapes; }
+    qint64 vertices() const { return m_vertices; }
+
+private:
+    qint64 m_shapes = 0;
+    qint64 m_vertices = 0;
+    ImportLimit m_exceeded = ImportLimit::None;
+};
+
+// True when no element of the XML bytes lies deeper than maxDepth (the root
+// is depth 1). Streams without building anything; malformed XML counts as
+// within the limit up to where it breaks, for the real parser to report.
+bool xmlNestingWithin(const char *data, qint64 size, int maxDepth = ImportLimits::MaxElementDepth);
+
+// Levels of groups from root down (a shape that is no group is 1), walked
+// without recursion.
+int shapeTreeDepth(const Shape *root);
+
+// Finite-number checks: an element whose numbers overflow or read as "inf" or
+// "nan" is skipped instead of reaching a shape.
+inline bool isFiniteNumber(double v)
+{
+    return std::isfinite(v);
+}
+bool isFinitePoint(const Point2 &p);
+bool isFiniteMatrix(const Matrix2 &m);
+// The shape's transform and, for paths, every vertex and control point;
+// members of groups too.
+bool shapeNumbersFinite(const Shape *shape);
