@@ -262,6 +262,41 @@ TEST(GCodeStream, PauseTurnsTheLaserOffAndResumeOn)
     EXPECT_FALSE(grbl.fake->grbl.lines().mid(start).contains("M5"));
 }
 
+// Through the protocol's own calls, mid-job: feed hold, cycle start, then a
+// stop that resets the controller and turns the tool off after the reset.
+TEST(GCodeStream, PauseResumeAndStopMidJobReachTheFirmware)
+{
+    PtyRig<> rig;
+    rig.fake->grbl.blockTimeMs = 5;
+    ASSERT_TRUE(rig.start());
+    const int before = rig.fake->grbl.lineCount;
+    QByteArray job = "M4\n";
+    for (int i = 0; i < 4000; ++i)
+        job += "G1X" + QByteArray::number(i % 400) + "S500\n";
+    rig.stream(job);
+    ASSERT_TRUE(waitFor([&] { return rig.fake->grbl.lineCount > before + 40; }));
+
+    EXPECT_TRUE(rig.protocol.pause());
+    ASSERT_TRUE(waitFor([&] { return rig.fake->grbl.feedHolds == 1; }));
+    EXPECT_TRUE(rig.protocol.resume());
+    ASSERT_TRUE(waitFor([&] { return rig.fake->grbl.cycleStarts == 1; }));
+    const int resumedAt = rig.fake->grbl.lineCount;
+    ASSERT_TRUE(waitFor([&] { return rig.fake->grbl.lineCount > resumedAt + 20; }));
+
+    const int resetsBefore = rig.fake->grbl.resets;
+    EXPECT_TRUE(rig.protocol.stop());
+    ASSERT_TRUE(waitFor([&] { return rig.fake->grbl.resets > resetsBefore; }));
+    const int stoppedAt = rig.fake->grbl.lineCount;
+    ASSERT_TRUE(waitFor([&] { return rig.fake->grbl.lines().mid(stoppedAt - 1).contains("M5"); }));
+    // Nothing more of the job after the tool-off.
+    QThread::msleep(300);
+    const QList<QByteArray> after = rig.fake->grbl.lines().mid(stoppedAt - 1);
+    const qsizetype off = after.indexOf("M5");
+    for (qsizetype i = off + 1; i < after.size(); ++i)
+        EXPECT_FALSE(after.at(i).startsWith("G1X")) << after.at(i).constData();
+    EXPECT_LT(rig.fake->grbl.lineCount.load(), before + 4000);
+}
+
 TEST(GCodeStream, HaltingRepliesEndTheJobWithTheirMessages)
 {
     for (int mode : {0, 1}) {
