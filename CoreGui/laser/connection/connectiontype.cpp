@@ -4,6 +4,8 @@
 #include "CoreGui/laser/connection/connectiontype.h"
 
 #include "CoreGui/laser/connection/connection.h"
+#include "CoreGui/laser/connection/connection_cdm.h"
+#include "CoreGui/laser/connection/connection_libusb.h"
 #include "CoreGui/laser/connection/connection_serial.h"
 #include "CoreGui/laser/connection/connection_tcp.h"
 #include "CoreGui/laser/connection/connection_tcprelay.h"
@@ -36,8 +38,10 @@ QString tr(const char *text)
 const QList<ConnectionType> &connectionTypes()
 {
     static const QList<ConnectionType> types = {
-        {QStringLiteral("CDM"), tr("Packet/USB"), QStringLiteral(":/res/icons/usb-off-128.png"), 1, {}},
-        {QStringLiteral("LibUSB"), tr("USB"), QStringLiteral(":/res/icons/usb-off-128.png"), 5, {}},
+        {QStringLiteral("CDM"), tr("Packet/USB"), QStringLiteral(":/res/icons/usb-off-128.png"), 1,
+         &make<Connection_CDM>},
+        {QStringLiteral("LibUSB"), tr("USB"), QStringLiteral(":/res/icons/usb-off-128.png"), 5,
+         &make<Connection_LibUSB>},
         {QStringLiteral("TCP"), tr("Ethernet/TCP"), QStringLiteral(":/res/icons/ethernet-off-128.png"), 3,
          &make<Connection_TCP>},
         {QStringLiteral("UDP"), tr("Ethernet/UDP"), QStringLiteral(":/res/icons/ethernet-off-128.png"), 2,

@@ -17,7 +17,7 @@ struct ConnectionType
     QString iconPath;
     int id = 0;
     // Takes whether serial I/O runs on a worker; empty for a transport that is
-    // not built yet (HTTP and the USB ones come with their protocols).
+    // not built yet (HTTP comes with its protocol).
     std::function<Connection *(bool)> factory;
 };
 
