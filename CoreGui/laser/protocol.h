@@ -125,6 +125,8 @@ public:
     virtual bool supportsFocusZ() const { return hasZAxis(); }
     virtual bool supportsZJog() const { return false; }
     virtual bool supportsUAxis() const { return false; }
+    // The U-axis controls of the jog panels.
+    virtual bool supportsUAxisControls() const { return false; }
     virtual bool supportsMaterialHeight() const { return false; }
     virtual bool supportsFocusHeight() const { return false; }
     virtual bool supportsFastWhitespaceScan() const { return false; }
@@ -261,6 +263,8 @@ public:
     virtual bool capabilityFlagG() const { return true; }
     virtual bool supportsJogY() const { return true; }
     virtual bool supportsJogZ() const { return true; }
+    // Jogs of the rotary A axis.
+    virtual bool supportsJogA() const { return false; }
     virtual bool supportsJog() const { return supportsJogX() || supportsJogY() || supportsJogZ(); }
     virtual int jogMode() const { return 0; }
     virtual bool supportsDiagonalJog() const { return false; }

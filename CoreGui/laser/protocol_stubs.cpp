@@ -23,11 +23,5 @@ Protocol_GRBL_Orvix::Protocol_GRBL_Orvix() : PlaceholderProtocol(QStringLiteral(
 Protocol_GRBL_Orvix::~Protocol_GRBL_Orvix() = default;
 Protocol_JCZFiber::Protocol_JCZFiber() : PlaceholderProtocol(QStringLiteral("JCZFiber")) {}
 Protocol_JCZFiber::~Protocol_JCZFiber() = default;
-Protocol_Ruida::Protocol_Ruida() : PlaceholderProtocol(QStringLiteral("Ruida")) {}
-Protocol_Ruida::~Protocol_Ruida() = default;
-Protocol_Topwisdom::Protocol_Topwisdom() : PlaceholderProtocol(QStringLiteral("TopWisdom")) {}
-Protocol_Topwisdom::~Protocol_Topwisdom() = default;
-Protocol_Trocen::Protocol_Trocen() : PlaceholderProtocol(QStringLiteral("Trocen-AWC")) {}
-Protocol_Trocen::~Protocol_Trocen() = default;
 Protocol_XTool::Protocol_XTool() : PlaceholderProtocol(QStringLiteral("xTool")) {}
 Protocol_XTool::~Protocol_XTool() = default;

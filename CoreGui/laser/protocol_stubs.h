@@ -8,6 +8,9 @@
 // The real classes of the types that left this list.
 #include "CoreGui/laser/gcode/protocol_gcode_custom.h"
 #include "CoreGui/laser/gcode/protocol_gcode_flavours.h"
+#include "CoreGui/laser/dsp/protocol_ruida.h"
+#include "CoreGui/laser/dsp/protocol_topwisdom.h"
+#include "CoreGui/laser/dsp/protocol_trocen.h"
 
 // The required operations answered as a protocol that cannot reach its
 // machine: no moves, no position, jobs not accepted (2), no file type.
@@ -102,27 +105,6 @@ class Protocol_JCZFiber : public PlaceholderProtocol
 public:
     Protocol_JCZFiber();
     ~Protocol_JCZFiber() override;
-};
-
-class Protocol_Ruida : public PlaceholderProtocol
-{
-public:
-    Protocol_Ruida();
-    ~Protocol_Ruida() override;
-};
-
-class Protocol_Topwisdom : public PlaceholderProtocol
-{
-public:
-    Protocol_Topwisdom();
-    ~Protocol_Topwisdom() override;
-};
-
-class Protocol_Trocen : public PlaceholderProtocol
-{
-public:
-    Protocol_Trocen();
-    ~Protocol_Trocen() override;
 };
 
 class Protocol_XTool : public PlaceholderProtocol

@@ -348,7 +348,7 @@ class RuidaDescriptor : public ProtocolDescriptor
 public:
     RuidaDescriptor()
         : ProtocolDescriptor("Ruida", ":/res/icons/ruida_logo.png", UDP, Serial,
-                             &make<Protocol_Ruida>)
+                             &createProtocol_Ruida)
     {
         connectionTypes << CDM << TCP_R;
         suggestDspOrigin(*this);
@@ -364,7 +364,7 @@ class TopWisdomDescriptor : public ProtocolDescriptor
 public:
     TopWisdomDescriptor()
         : ProtocolDescriptor("TopWisdom", ":/res/icons/topwisdom_logo.png", Serial, LibUSB,
-                             &make<Protocol_Topwisdom>)
+                             &createProtocol_Topwisdom)
     {
         suggestDspOrigin(*this);
     }
@@ -376,7 +376,7 @@ class TrocenDescriptor : public ProtocolDescriptor
 public:
     TrocenDescriptor()
         : ProtocolDescriptor("Trocen-AWC", ":/res/icons/trocen_logo.png", UDP, LibUSB,
-                             &make<Protocol_Trocen>)
+                             &createProtocol_Trocen)
     {
         connectionTypes << Serial;
         suggestDspOrigin(*this);

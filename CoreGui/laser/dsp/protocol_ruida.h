@@ -1,0 +1,117 @@
+#pragma once
+
+// The Ruida device type: its per-device state and defaults, device settings,
+// connection set-up, ports and USB ids, model table and capability answers.
+// Packets, start-up, machine control, job encoding and controller files are
+// built on this class.
+
+#include "CoreGui/laser/dsp/ruidamodel.h"
+#include "CoreGui/laser/protocol.h"
+
+class Protocol_Ruida : public Protocol
+{
+    Q_OBJECT
+public:
+    Protocol_Ruida();
+    ~Protocol_Ruida() override;
+
+    bool networkPorts(quint16 &localPort, quint16 &remotePort) const override;
+    bool GetTCPPort(quint16 &port) const override;
+    bool usbIds(QList<quint32> &ids) const override;
+    void setConnection(Connection *c) override;
+    void loadDeviceSettings() override;
+    QStringList controllerModels() const override;
+    QString name() const override { return QStringLiteral("Ruida"); }
+
+    int laserCount() const override;
+    int laserOutputMode() const override;
+    int controllerModelNumber() const override { return model; }
+    bool supportsRotaryAxis(int axis) const override;
+    int rotaryAxisUnits(int axis) const override;
+
+    bool isConnected() const override;
+    bool isReady() const override { return controllerFound; }
+    bool canSend() const override { return connection != nullptr; }
+    float jobProgress() const override { return progress; }
+
+    // Capability answers.
+    bool capabilityFlagA() const override { return true; }
+    bool capabilityFlagJ() const override { return false; }
+    bool supportsUAxis() const override { return model != RDLC320 && model != KT332N; }
+    bool supportsUAxisControls() const override { return supportsUAxis(); }
+    bool supportsRotary() const override { return model != RDLC320; }
+    bool supportsRotaryReadBack() const override { return true; }
+    bool supportsMachineSettings() const override { return true; }
+    bool supportsControllerInfo() const override { return true; }
+    int jogMode() const override { return 2; }
+    bool supportsJogZ() const override { return true; }
+    bool supportsJogA() const override { return true; }
+    bool supportsDiagonalJog() const override { return true; }
+    bool supportsJogStepA() const override { return true; }
+    bool supportsJogStepB() const override { return true; }
+    bool zJogInverted() const override { return true; }
+    bool hasZAxis() const override { return true; }
+    bool supportsNegativeZ() const override { return false; }
+    bool supportsJobStartDelay() const override { return true; }
+    bool supportsJobEndDelay() const override { return true; }
+    bool supportsFrameBoundsCheck() const override { return true; }
+    bool supportsNetworkTimeout() const override { return true; }
+    bool supportsContinuousFrame() const override { return true; }
+    bool supportsBoundsCheck() const override { return true; }
+    bool supportsControllerFiles() const override { return true; }
+    bool filesAddressedByIndex() const override { return true; }
+    bool supportsFileTimeEstimate() const override { return true; }
+    bool supportsFeeder() const override { return true; }
+    bool supportsFeedFirst() const override { return true; }
+    bool supportsFeedPause() const override { return true; }
+    bool supportsMinPower() const override { return true; }
+    bool supportsAxisCalibration() const override { return true; }
+    bool axisCalibrationDivides() const override { return true; }
+    bool supportsReadSimParams() const override { return true; }
+    bool supportsRubberBandFrame() const override { return true; }
+
+    // Start-up, machine control and job output answer as a controller not
+    // yet reached until their layers are built on this class.
+    bool init() override;
+    bool position(float &x, float &y, std::optional<float> &z, std::optional<float> &u) override;
+    bool JogXY(float x, float y, float speed, float power, int originType) override;
+    bool JogZ(float z, float speed, float power, int originType) override;
+    QString machineFileType() const override { return QString(); }
+    QStringList machineFileFilter() const override { return {}; }
+    bool home(float speed) override;
+    int sendJobData(const QByteArray &data, bool flagA, bool flagB) override;
+    bool GenerateCuts(CutPlan &plan, JobOptions &options, QByteArray &out, bool flag) override;
+
+    // Allowed list of the serial and FTDI links when they have none.
+    static constexpr const char *kAllowedIds = "24577:1027,42151:1317";
+    static constexpr int kSerialBaud = 115200;
+
+    quint16 localUdpPort = 40200;
+    quint16 remoteUdpPort = 50200;
+    float bedWidth = 0.0f, bedHeight = 0.0f; // mm, from the controller
+    int progressMaximum = 0;
+    bool detectionNeeded = true;
+    bool controllerFound = false;
+    bool inTransfer = false;
+    uint8_t scrambleValue;
+    uint8_t ackByte;
+    int candidateIndex = 0;
+    int networkTimeoutMs = 5000; // "NetworkTimeout"
+    float progress = -1.0f;
+    int model = RDC644XG;
+    QString modelTag;
+    uint8_t laserMask = 1; // bit 0 laser 1, bit 1 laser 2
+    bool combinedXYMove = true;
+    float jobStartDelay = 0.0f, jobEndDelay = 0.0f;
+
+    // Device settings.
+    bool enableZ = false;
+    bool relativeZOnly = true;
+    bool optimizeZ = false;
+    bool enableU = false;
+    bool varnakPolar = false;
+    bool frameBoundsCheck = true;
+    bool laser2Enabled = false;
+};
+
+Protocol *createProtocol_Ruida();

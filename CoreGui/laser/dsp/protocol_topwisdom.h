@@ -1,0 +1,98 @@
+#pragma once
+
+// The TopWisdom device type: its per-device state and defaults, device
+// settings, connection set-up, USB ids and capability answers. Packets,
+// start-up, machine control, job encoding and controller files are built on
+// this class.
+
+#include "CoreGui/laser/protocol.h"
+
+#include <cstdint>
+
+struct TopwisdomScrambleTable
+{
+    uint8_t defaultValue = 0;
+};
+// Tests may change it.
+TopwisdomScrambleTable &topwisdomScrambleTable();
+
+class Protocol_Topwisdom : public Protocol
+{
+    Q_OBJECT
+public:
+    Protocol_Topwisdom();
+    ~Protocol_Topwisdom() override;
+
+    bool GetTCPPort(quint16 &port) const override;
+    bool usbIds(QList<quint32> &ids) const override;
+    void setConnection(Connection *c) override;
+    void loadDeviceSettings() override;
+    QString name() const override { return QStringLiteral("TopWisdom"); }
+
+    int laserCount() const override { return 1; }
+    int laserOutputMode() const override { return 1; }
+    int rotaryAxisUnits(int axis) const override { return axis == 1 ? 2 : 0; }
+
+    bool isConnected() const override;
+    bool isReady() const override { return controllerFound; }
+    bool canSend() const override { return connection != nullptr; }
+    float jobProgress() const override { return progress; }
+
+    // Capability answers.
+    bool supportsRotary() const override { return false; }
+    bool supportsMachineSettings() const override { return true; }
+    bool supportsJogZ() const override { return true; }
+    bool supportsJogA() const override { return true; }
+    bool supportsDiagonalJog() const override { return true; }
+    bool supportsJogStepA() const override { return true; }
+    bool supportsJogStepB() const override { return true; }
+    bool supportsContinuousFrame() const override { return true; }
+    bool supportsBoundsCheck() const override { return true; }
+    bool supportsControllerFiles() const override { return true; }
+    bool filesAddressedByIndex() const override { return true; }
+    bool supportsMinPower() const override { return true; }
+    bool supportsAxisCalibration() const override { return true; }
+    bool axisCalibrationDivides() const override { return true; }
+    bool supportsReadSimParams() const override { return true; }
+    bool supportsRubberBandFrame() const override { return true; }
+
+    // The controller has no Z move to make.
+    bool JogZ(float, float, float, int) override { return true; }
+    bool focusZ(float) override { return true; }
+
+    // Start-up, machine control and job output answer as a controller not
+    // yet reached until their layers are built on this class.
+    bool init() override;
+    bool position(float &x, float &y, std::optional<float> &z, std::optional<float> &u) override;
+    bool JogXY(float x, float y, float speed, float power, int originType) override;
+    QString machineFileType() const override { return QString(); }
+    QStringList machineFileFilter() const override { return {}; }
+    bool home(float speed) override;
+    int sendJobData(const QByteArray &data, bool flagA, bool flagB) override;
+    bool GenerateCuts(CutPlan &plan, JobOptions &options, QByteArray &out, bool flag) override;
+
+    static constexpr const char *kLibusbIds = "8222:8137";
+    static constexpr uint8_t kOutEndpoint = 0x02;
+    static constexpr uint8_t kInEndpoint = 0x82;
+    static constexpr int kSerialBaud = 19200;
+
+    float bedWidth = 0.0f, bedHeight = 0.0f; // mm, from the controller
+    int progressMaximum = 0;
+    bool detectionNeeded = true;
+    bool controllerFound = false;
+    bool inTransfer = false;
+    uint8_t scrambleValue;
+    uint16_t scrambleValue16; // the value in both halves, for packet ids
+    int candidateIndex = 0;
+    int replyHeaderLength = 0;
+    int fixedTimeoutMs = 5000;
+    float progress = -1.0f;
+
+    // Device settings.
+    bool enableZ = false;
+    bool relativeZOnly = true;
+    bool optimizeZ = false;
+    uint16_t machineSignature = 0; // "MachineSignature"
+};
+
+Protocol *createProtocol_Topwisdom();

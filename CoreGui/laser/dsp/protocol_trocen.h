@@ -1,0 +1,104 @@
+#pragma once
+
+// The Trocen device type: its per-device state and defaults, device
+// settings, connection set-up, ports and USB ids, and capability answers.
+// Packets, start-up, machine control, job encoding and controller files are
+// built on this class.
+
+#include "CoreGui/laser/protocol.h"
+
+#include <cstdint>
+
+struct TrocenScrambleTable
+{
+    uint8_t defaultValue = 0;
+};
+// Tests may change it.
+TrocenScrambleTable &trocenScrambleTable();
+
+class Protocol_Trocen : public Protocol
+{
+    Q_OBJECT
+public:
+    Protocol_Trocen();
+    ~Protocol_Trocen() override;
+
+    bool networkPorts(quint16 &localPort, quint16 &remotePort) const override;
+    bool usbIds(QList<quint32> &ids) const override;
+    void setConnection(Connection *c) override;
+    void loadDeviceSettings() override;
+    QString name() const override { return QStringLiteral("Trocen-AWC"); }
+
+    int laserCount() const override { return 2; }
+    int laserOutputMode() const override { return laser2Enabled ? 3 : 1; }
+    int rotaryAxisUnits(int axis) const override { return axis == 1 ? 2 : 0; }
+    bool supportsStartFromModes() const override { return newFirmware; }
+    bool supportsStartFromControllerSetting() const override { return true; }
+
+    bool isConnected() const override;
+    bool isReady() const override { return controllerFound; }
+    bool canSend() const override { return connection != nullptr; }
+    float jobProgress() const override { return progress; }
+
+    // Capability answers. Trocen jogs X and Y but not Z or A, and jogs X, Y
+    // and Z continuously but not A.
+    bool supportsRotary() const override { return false; }
+    bool supportsMachineSettings() const override { return true; }
+    bool supportsJogY() const override { return true; }
+    bool supportsJogZ() const override { return false; }
+    bool supportsJogA() const override { return false; }
+    bool supportsDiagonalJog() const override { return true; }
+    bool supportsJogStepA() const override { return true; }
+    bool supportsJogStepB() const override { return false; }
+    bool supportsNetworkTimeout() const override { return true; }
+    bool supportsContinuousFrame() const override { return true; }
+    bool supportsBoundsCheck() const override { return true; }
+    bool supportsControllerFiles() const override { return true; }
+    bool filesAddressedByIndex() const override { return true; }
+    bool supportsFeeder() const override { return true; }
+    bool supportsFeedDelay() const override { return true; }
+    bool supportsMinPower() const override { return true; }
+    bool supportsAxisCalibration() const override { return true; }
+    bool axisCalibrationDivides() const override { return true; }
+    bool supportsReadSimParams() const override { return true; }
+    bool supportsRubberBandFrame() const override { return true; }
+
+    // The controller has no Z move to make.
+    bool JogZ(float, float, float, int) override { return true; }
+    bool focusZ(float) override { return true; }
+
+    // Start-up, machine control and job output answer as a controller not
+    // yet reached until their layers are built on this class.
+    bool init() override;
+    bool position(float &x, float &y, std::optional<float> &z, std::optional<float> &u) override;
+    bool JogXY(float x, float y, float speed, float power, int originType) override;
+    QString machineFileType() const override { return QString(); }
+    QStringList machineFileFilter() const override { return {}; }
+    bool home(float speed) override;
+    int sendJobData(const QByteArray &data, bool flagA, bool flagB) override;
+    bool GenerateCuts(CutPlan &plan, JobOptions &options, QByteArray &out, bool flag) override;
+
+    static constexpr const char *kLibusbIds = "133:8137,131:8137";
+    // Where data starts in a reply over UDP.
+    static constexpr int kUdpReplyHeader = 4;
+
+    quint16 localUdpPort = 2031;
+    quint16 remoteUdpPort = 2027;
+    float bedWidth = 0.0f, bedHeight = 0.0f; // mm, from the controller
+    int progressMaximum = 0;
+    bool detectionNeeded = true;
+    bool controllerFound = false;
+    bool inTransfer = false;
+    uint8_t scrambleValue;
+    uint16_t scrambleValue16; // the value in both halves, for packet ids
+    int candidateIndex = 0;
+    int replyHeaderLength = kUdpReplyHeader;
+    int networkTimeoutMs = 6000; // "NetworkTimeout"
+    float progress = -1.0f;
+    bool newFirmware = false;
+
+    // Device settings.
+    bool laser2Enabled = false;
+};
+
+Protocol *createProtocol_Trocen();
