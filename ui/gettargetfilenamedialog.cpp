@@ -63,4 +63,7 @@ void installProtocolDialogs()
     setAlertBoxHook([](const QString &title, const QString &text, bool yesNo, int) {
         return showAlertWarning(title, text, yesNo, qobject_cast<QWidget *>(mainWindowObject()));
     });
+    setQuestionHook([](const QString &title, const QString &text) {
+        return showAlertWarning(title, text, true, qobject_cast<QWidget *>(mainWindowObject())) != 0;
+    });
 }

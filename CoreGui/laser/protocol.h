@@ -110,7 +110,12 @@ public:
     virtual bool supportsStartFromModes() const { return true; }
     virtual bool supportsStartFromControllerSetting() const { return false; }
     virtual bool supportsUserOrigin() const { return false; }
-    virtual bool setUserOriginHere() { return false; }
+    // kind 1 machine, 2 work coordinates.
+    virtual bool setUserOriginHere(int kind)
+    {
+        Q_UNUSED(kind)
+        return false;
+    }
     virtual bool clearUserOrigin() { return false; }
     virtual bool supportsUserOriginQuery() const { return false; }
     virtual bool userOrigin(Point2 &p);

@@ -26,6 +26,12 @@ AlertBoxHook &alertHook()
     return hook;
 }
 
+QuestionHook &questionHook()
+{
+    static QuestionHook hook;
+    return hook;
+}
+
 TargetFilenameHook &filenameHook()
 {
     static TargetFilenameHook hook;
@@ -97,6 +103,13 @@ int showProtocolAlert(const QString &title, const QString &text, bool yesNo, int
     if (!alertHook())
         return kAnswerNo;
     return alertHook()(title, text, yesNo, defaultButton);
+}
+
+void setQuestionHook(QuestionHook hook) { questionHook() = std::move(hook); }
+
+bool askProtocolQuestion(const QString &title, const QString &text)
+{
+    return questionHook() && questionHook()(title, text);
 }
 
 void setTargetFilenameHook(TargetFilenameHook hook) { filenameHook() = std::move(hook); }

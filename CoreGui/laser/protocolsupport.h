@@ -2,8 +2,8 @@
 
 // Small services the protocols share: the network test on connection types,
 // a mutex-guarded done flag with its wait, the failed-transfer sound, the
-// libusb error log line, and the two dialogs protocols ask for (a plain
-// alert box, the file-name prompt), which the widget layer installs.
+// libusb error log line, and the dialogs protocols ask for (a plain
+// alert box, a yes/no question, the file-name prompt), which the widget layer installs.
 
 #include <QByteArray>
 #include <QMutex>
@@ -48,6 +48,12 @@ using AlertBoxHook = std::function<int(const QString &title, const QString &text
                                        int defaultButton)>;
 void setAlertBoxHook(AlertBoxHook hook);
 int showProtocolAlert(const QString &title, const QString &text, bool yesNo, int defaultButton);
+
+// A warning box with Yes and No; true for yes. Without a box installed the
+// answer is no.
+using QuestionHook = std::function<bool(const QString &title, const QString &text)>;
+void setQuestionHook(QuestionHook hook);
+bool askProtocolQuestion(const QString &title, const QString &text);
 
 // The name under which a job is stored in a controller's memory.
 struct TargetFilenameRequest

@@ -36,6 +36,19 @@ public:
     bool frame(const QList<Point2> &points, const FrameOptions &options, float speed, float power,
                bool keepLaserOn, bool wait) override;
 
+    // ---- positions, moves and homing (protocol_gcode_motion.cpp) ----
+    bool position(float &x, float &y, std::optional<float> &z, std::optional<float> &u) override;
+    bool JogXY(float x, float y, float speed, float power, int originType) override;
+    bool JogZ(float z, float speed, float power, int originType) override;
+    bool JogA(float a, float speed, float power, int originType) override;
+    bool JogXYZ(float x, float y, float z, float speedXY, float speedZ, float power,
+                int originType) override;
+    bool home(float speed) override;
+    // The device profile's "SupportsG53": true when missing or not a boolean.
+    bool deviceSupportsG53() const;
+    // Logs a move text when asked and queues it as a small job.
+    bool queueMove(const QByteArray &text);
+
     virtual bool endsWithM2() const { return true; }
     virtual bool dwellInMilliseconds() const { return true; }
     virtual void writePreamble(const QList<Shape *> &items, int startFromMode, QByteArray &out);

@@ -87,15 +87,24 @@ public:
     float remainingJobTime() const override;
     void setJobTimeEstimate(float seconds) override { jobTimeEstimate = seconds; }
 
-    // Stand-ins: positions, jogs and homing come with G-code III, machine
-    // files with G-code II.
-    bool position(float &, float &, std::optional<float> &, std::optional<float> &) override
-    {
-        return false;
-    }
-    bool JogXY(float, float, float, float, int) override { return false; }
-    bool JogZ(float, float, float, int) override { return false; }
-    bool home(float) override { return false; }
+    // ---- positions, moves and jog (protocol_gcode_motion.cpp) ----
+    // Continuous jog towards a far target; true when the controller took it.
+    bool jog(char axis, float direction, float speed) override;
+    // False when the cancel was refused; the next call sends it again.
+    bool jogCancel() override;
+    // kind 1 machine, 2 work coordinates.
+    bool setUserOriginHere(int kind) override;
+    bool clearUserOrigin() override;
+    bool setUserFinishHere() override;
+    // GRBL real-time override bytes for the step codes 2, 1, 0, -1, -2.
+    bool setSpeedOverride(int step) override;
+    bool setPowerOverride(int step) override;
+    // Not busy and connected: what every machine command asks first.
+    bool readyForCommand() const { return !isBusy() && isConnected(); }
+    // Speed in mm/s to the F value of the display units.
+    static float feedPerMinute(float mmPerSecond);
+    // A firmware setting the stream thread read ($110 ...), when it has one.
+    std::optional<float> firmwareSetting(int number) const;
     QString machineFileType() const override { return QStringLiteral("GCode"); }
     QStringList machineFileFilter() const override;
 

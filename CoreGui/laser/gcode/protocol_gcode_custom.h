@@ -64,6 +64,44 @@ public:
     void sendConnectCommands() override;
     Protocol_GCode_Thread *createStreamThread() override;
 
+    // ---- machine commands from the blocks (protocol_gcode_commands.cpp) ----
+    QByteArray fireOnCommand(float powerPercent) const override;
+    QByteArray fireOffCommand() const override;
+    QByteArray toolOnCommand(float powerPercent) const override;
+    QByteArray toolOffCommand() const override;
+    QByteArray airOnCommand() const override;
+    QByteArray airOffCommand() const override;
+    QByteArray coolantOnCommand() const override;
+    QByteArray coolantOffCommand() const override;
+    QByteArray vacuumOnCommand() const override;
+    QByteArray vacuumOffCommand() const override;
+    // Vacuum off and coolant off where the options ask, then "abort".
+    QByteArray abortCommand() const override;
+    // The block with cleared command variables; empty when missing or empty.
+    QByteArray blockCommand(const QString &key) const;
+
+    // ---- positions, moves and homing (protocol_gcode_motion.cpp) ----
+    bool position(float &x, float &y, std::optional<float> &z, std::optional<float> &u) override;
+    bool JogXY(float x, float y, float speed, float power, int originType) override;
+    bool JogZ(float z, float speed, float power, int originType) override;
+    bool JogA(float a, float speed, float power, int originType) override;
+    bool JogXYZ(float x, float y, float z, float speedXY, float speedZ, float power,
+                int originType) override;
+    bool home(float speed) override;
+    bool homeAxis(int axis, float speed) override;
+    // axis -1 zeroes every axis.
+    bool zeroAxis(int axis) override;
+    bool zeroAll() override;
+
+    // ---- options and blocks (protocol_gcode_options.cpp) ----
+    QList<ProtocolOption> protocolOptions() const override;
+    // The block exists and writes something.
+    bool hasBlock(const QString &key) const;
+    // Two lasers when the profile has an "alt_tool_on" block.
+    int laserOutputMode() const override;
+    static QString flavorKeyForId(int id);
+    static QString flavorNameForId(int id);
+
     QByteArray homeCommand() const override { return blockCommand(QStringLiteral("home")); }
     QByteArray toolCommand(bool on, bool dynamic) const override;
     QByteArray laserModeCommand() const override { return {}; }
@@ -125,7 +163,11 @@ public:
     double lastZ = 100.0;
 
 private:
-    QByteArray blockCommand(const QString &key) const;
+    // One block move of x, y, z or the rotary axis (kGCodeAxisNotGiven leaves
+    // an axis out); false when the target cannot be written.
+    bool customMove(float x, float y, float z, float a, float speed, float power, int originType,
+                    bool imperial);
+    bool sendBlock(const char *key, bool wait);
     void selectFlavour(const LaserDevice *d);
     bool emitInto(const char *key, QByteArray &out, GCodeVariables &vars, bool force);
     float lengthFactor() const;

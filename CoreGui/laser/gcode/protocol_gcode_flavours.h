@@ -25,6 +25,23 @@ public:
     bool pulsesCutThrough() const override { return true; }
     Protocol_GCode_Thread *createStreamThread() override;
 
+    // Test fire: M3 and a slow G1 carrying the power.
+    QByteArray fireOnCommand(float powerPercent) const override;
+    QByteArray fireOffCommand() const override;
+    // "$J=" jogs where the flavour offers them and the device enables them.
+    bool JogXY(float x, float y, float speed, float power, int originType) override;
+    bool JogZ(float z, float speed, float power, int originType) override;
+    bool JogA(float a, float speed, float power, int originType) override;
+    // "G10 L20 P1" with the axis letter: work zero of X, Y or Z here.
+    bool zeroAxis(int axis) override;
+    // The GRBL jog lines, shared with the custom flavour's GRBL kinds. mode 0
+    // relative, 1 machine, 2 work coordinates; a speed of 0 is the
+    // firmware's maximum rate ($110, $112).
+    static QByteArray jogLineXY(const Protocol_GCode_Base &p, float x, float y, float speed,
+                                int mode);
+    static QByteArray jogLineZ(const Protocol_GCode_Base &p, float z, float a, float speed,
+                               int mode);
+
     QByteArray homeCommand() const override { return QByteArrayLiteral("$H\n"); }
     QByteArray abortCommand() const override { return QByteArray(1, '\x18'); }
     QByteArray toolCommand(bool on, bool dynamic) const override;
@@ -88,6 +105,13 @@ public:
     bool endsWithM2() const override { return false; }
     Protocol_GCode_Thread *createStreamThread() override;
 
+    QByteArray fireOnCommand(float powerPercent) const override { return powerText(powerPercent); }
+    QByteArray fireOffCommand() const override { return toolCommand(false, true); }
+    QByteArray toolOnCommand(float powerPercent) const override { return powerText(powerPercent); }
+    QByteArray toolOffCommand() const override { return toolCommand(false, true); }
+    // The power word of the Marlin options (SnapMaker: its percentage form).
+    QByteArray powerText(float powerPercent) const;
+
     QByteArray homeCommand() const override { return QByteArrayLiteral("G28\n"); }
     QByteArray toolCommand(bool on, bool dynamic) const override;
     QByteArray airCommand(bool on) const override;
@@ -125,6 +149,7 @@ public:
     ~Protocol_LinuxCNC() override;
     QString name() const override { return QStringLiteral("LinuxCNC"); }
     bool allowsCommunication() const override { return false; }
+    QByteArray fireOnCommand(float powerPercent) const override;
     QByteArray toolCommand(bool on, bool dynamic) const override;
     void setLaserState(int state, QByteArray &out, bool force) override;
 
@@ -162,6 +187,9 @@ public:
     Protocol_GCode_Thread *createStreamThread() override;
     void firePulse(float powerPercent, float milliseconds, QByteArray &out) override;
 
+    // "fire" takes the percentage itself, without the scale.
+    QByteArray fireOnCommand(float powerPercent) const override;
+    QByteArray fireOffCommand() const override { return QByteArrayLiteral("fire 0\n"); }
     QByteArray homeCommand() const override { return QByteArrayLiteral("$X\nG28.2 XY\n"); }
     QByteArray abortCommand() const override { return QByteArray(1, '\x18'); }
     QByteArray toolCommand(bool on, bool dynamic) const override;

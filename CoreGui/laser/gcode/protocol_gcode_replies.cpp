@@ -3,6 +3,7 @@
 // the position request, and each firmware's status and probe parsers, which
 // publish to the tool state.
 
+#include "CoreGui/laser/gcode/gcodeprobe.h"
 #include "CoreGui/laser/gcode/protocol_gcode_base.h"
 #include "CoreGui/laser/gcode/protocol_gcode_thread.h"
 
@@ -605,26 +606,10 @@ void Protocol_GCode_Thread_Grbl::parseProbeReply(const QByteArray &line)
     QByteArray t = line;
     if (t.startsWith("[PRB:"))
         t.remove(0, 5);
-    if (t.endsWith(']'))
-        t.chop(1);
-    const qsizetype colon = t.indexOf(':');
-    if (colon < 0)
+    ProbeResult r;
+    if (!parseProbePosition(t, r) || r.success <= 0.0f)
         return;
-    const QList<QByteArray> coords = t.left(colon).split(',');
-    if (coords.size() < 2 || coords.size() > 4)
-        return;
-    float v[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    for (int i = 0; i < coords.size(); ++i) {
-        bool ok = false;
-        v[i] = coords[i].toFloat(&ok);
-        if (!ok)
-            return;
-    }
-    bool ok = false;
-    const float touched = t.mid(colon + 1).toFloat(&ok);
-    if (!ok || touched <= 0.0f)
-        return;
-    const ToolPosition p(v[0], v[1], v[2]); // the fourth axis not valid
+    const ToolPosition p(r.axes[0], r.axes[1], r.axes[2]); // the fourth axis not valid
     QMutexLocker lock(&replyLock);
     probeResults.append(p);
 }
