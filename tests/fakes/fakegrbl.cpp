@@ -43,7 +43,7 @@ void FakeGrbl::receiveByte(char c, Clock::time_point now)
     if (c == '?') {
         m_received += c;
         ++statusQueries;
-        reply("<" + stateName() + "|MPos:0.000,0.000,0.000|FS:0,0>\r\n");
+        reply("<" + stateName() + "|" + m_statusFields + ">\r\n");
         return;
     }
     if (c == '!') {
@@ -115,6 +115,12 @@ void FakeGrbl::process(Clock::time_point now)
         m_line += c;
     }
     m_rx.remove(0, taken);
+}
+
+void FakeGrbl::setStatusFields(const QByteArray &fields)
+{
+    QMutexLocker lock(&m_mutex);
+    m_statusFields = fields;
 }
 
 void FakeGrbl::reply(const QByteArray &text)

@@ -66,6 +66,9 @@ public:
     std::atomic<int> garbleReplies{0};
     // The next lines answer these codes.
     void scriptErrors(const QList<int> &codes);
+    // What a status report carries after the state ("MPos:...|FS:0,0" at
+    // first; add "|WCO:..." for a report with the work offset).
+    void setStatusFields(const QByteArray &fields);
     QMap<int, QByteArray> settings{{0, "10"},       {1, "25"},     {10, "1"},  {13, "0"},
                                    {30, "1000"},    {32, "1"},     {110, "6000.000"},
                                    {111, "6000.000"}, {120, "500.000"}, {121, "500.000"}};
@@ -78,6 +81,7 @@ private:
 
     mutable QMutex m_mutex;
     QList<int> m_errors;
+    QByteArray m_statusFields = "MPos:0.000,0.000,0.000|FS:0,0";
     QByteArray m_rx; // the receive buffer, at most kRxBufferSize bytes
     QByteArray m_line;
     QList<QByteArray> m_lines;

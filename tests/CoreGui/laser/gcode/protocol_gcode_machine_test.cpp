@@ -1,0 +1,264 @@
+// Machine commands of the GRBL protocol end to end: through the threaded
+// serial connection to the fake GRBL on a pseudo-terminal, the jog lines,
+// continuous jog and its cancel, homing, work zero, position queries, the
+// origin and finish position at the head and the live override bytes reach
+// the firmware byte for byte, and a silent firmware fails in time.
+
+#include "CoreGui/laser/connection/connection_serial.h"
+#include "CoreGui/laser/gcode/protocol_gcode_flavours.h"
+#include "CoreGui/laser/gcode/protocol_gcode_thread.h"
+#include "CoreGui/laser/protocolsupport.h"
+#include "app/core/appstate.h"
+#include "fakes/fakegrbl.h"
+#include "model/document/laserdevice.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+bool waitFor(const std::function<bool()> &pred, int ms = 20000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!pred()) {
+        if (t.elapsed() > ms)
+            return false;
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+struct Owner : Protocol_GRBL
+{
+    void stopThread() { stopStreamThread(); }
+};
+
+struct MachineRig
+{
+    MachineRig() : fake(std::make_unique<FakeGrblPty>())
+    {
+        fake->injectAsOnlyPort();
+        device.homeOnStartup = false;
+        device.positionTimerEnable = false;
+        device.width = 400.0f;
+        device.height = 300.0f;
+        device.setSettingBool("AllowSettingsFetch", true);
+        device.setSettingBool("EnableGrblJCommand", true);
+        connection.enableDtr = true;
+        protocol.setDevice(&device);
+    }
+    ~MachineRig()
+    {
+        protocol.stopThread();
+        connection.close();
+        setSerialPortLister({});
+        setQuestionHook({});
+    }
+    bool start()
+    {
+        protocol.setConnection(&connection);
+        connection.enableDtr = true;
+        if (!protocol.init())
+            return false;
+        return waitFor([this] {
+            Protocol_GCode_Thread *t = protocol.streamThread;
+            return t && t->state == Protocol_GCode_Thread::Ready && t->initStep >= 4 && !t->busy &&
+                   protocol.connectedReady && t->firmwareSetting(110).has_value();
+        });
+    }
+    bool received(const QByteArray &line)
+    {
+        return waitFor([&] { return fake->grbl.lines().contains(line); });
+    }
+    bool receivedBytes(const QByteArray &bytes)
+    {
+        return waitFor([&] { return fake->grbl.received().contains(bytes); });
+    }
+    bool idle()
+    {
+        return waitFor([this] { return protocol.connectedReady.load() && !protocol.isBusy(); });
+    }
+
+    std::unique_ptr<FakeGrblPty> fake;
+    LaserDevice device;
+    Connection_Serial_Async connection;
+    Owner protocol;
+};
+
+} // namespace
+
+TEST(GCodeMachine, JogLinesHomeAndZeroReachTheFirmware)
+{
+    MachineRig rig;
+    ASSERT_TRUE(rig.start());
+    ASSERT_TRUE(rig.protocol.enableGrblJog);
+
+    // Speed 0 is the firmware's $110 of 6000 mm/min.
+    ASSERT_TRUE(rig.protocol.JogXY(10, 20, 0, 0, 1));
+    EXPECT_TRUE(rig.received("$J=G53G90G21  X10 Y20 F6000"));
+    ASSERT_TRUE(rig.idle());
+    ASSERT_TRUE(rig.protocol.JogZ(10, 1, 0, 0));
+    EXPECT_TRUE(rig.received("$J=G91G21  Z10 F60"));
+    ASSERT_TRUE(rig.idle());
+    ASSERT_TRUE(rig.protocol.JogA(90, 1, 0, 2));
+    EXPECT_TRUE(rig.received("$J=G53G90G21  Z0 A90 F60"));
+    ASSERT_TRUE(rig.idle());
+    ASSERT_TRUE(rig.protocol.zeroAxis(1));
+    EXPECT_TRUE(rig.received("G10 L20 P1 Y0"));
+    ASSERT_TRUE(rig.idle());
+    ASSERT_TRUE(rig.protocol.home(0));
+    EXPECT_TRUE(rig.received("$H"));
+    ASSERT_TRUE(rig.idle());
+
+    // The plain text form, line by line, once the jog command is off.
+    rig.protocol.enableGrblJog = false;
+    ASSERT_TRUE(rig.protocol.JogXYZ(10, 20, 5, 10, 2, 0, 1));
+    EXPECT_TRUE(rig.received("G53G1  Z5 F120"));
+    const QList<QByteArray> lines = rig.fake->grbl.lines();
+    const qsizetype at = lines.indexOf("G21 G90");
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(lines.mid(at, 5), QList<QByteArray>({"G21 G90", "G53G1  X10 Y20 F600",
+                                                   "G53G1  Z5 F120", "G90", "M2"}));
+}
+
+TEST(GCodeMachine, ContinuousJogAndItsCancel)
+{
+    MachineRig rig;
+    ASSERT_TRUE(rig.start());
+    // Towards +X: clamped to the bed width, at $110.
+    ASSERT_TRUE(rig.protocol.jog('X', 1, 0));
+    EXPECT_TRUE(rig.received("$J=G21 G53G90 X400 F6000"));
+    EXPECT_TRUE(rig.protocol.jogActive);
+    ASSERT_TRUE(rig.idle());
+    ASSERT_TRUE(rig.protocol.jogCancel());
+    EXPECT_TRUE(rig.receivedBytes(QByteArray("\x85\n")));
+    EXPECT_FALSE(rig.protocol.jogActive);
+    ASSERT_TRUE(rig.idle());
+    // Nothing running: nothing sent.
+    const int before = rig.fake->grbl.overrideBytes;
+    EXPECT_TRUE(rig.protocol.jogCancel());
+    QThread::msleep(100);
+    EXPECT_EQ(rig.fake->grbl.overrideBytes, before);
+
+    ASSERT_TRUE(rig.protocol.jog('X', -1, 5));
+    EXPECT_TRUE(rig.received("$J=G21 G53G90 X0 F300"));
+    ASSERT_TRUE(rig.idle());
+
+    // A negative workspace runs from minus the bed size to 0; Z takes no
+    // axis sign, so up stays up.
+    rig.protocol.axisSign = -1.0f;
+    ASSERT_TRUE(rig.protocol.jog('X', 1, 0));
+    EXPECT_TRUE(rig.received("$J=G21 G53G90 X-400 F6000"));
+    ASSERT_TRUE(rig.idle());
+    ASSERT_TRUE(rig.protocol.jog('Y', -1, 0));
+    EXPECT_TRUE(rig.received("$J=G21 G53G90 Y0 F6000"));
+    ASSERT_TRUE(rig.idle());
+    ASSERT_TRUE(rig.protocol.jog('Z', 1, 2));
+    EXPECT_TRUE(rig.received("$J=G21 G53G90 Z10000 F120"));
+    ASSERT_TRUE(rig.idle());
+    {
+        appState().uiUnits.setMode(2);
+        const bool sent = rig.protocol.jog('Z', -1, 25.4f);
+        appState().uiUnits.setMode(0);
+        ASSERT_TRUE(sent);
+        EXPECT_TRUE(rig.received("$J=G20 G53G90 Z-393.7008 F60"));
+        ASSERT_TRUE(rig.idle());
+    }
+
+    // A cancel the firmware never answers is reported, and stays to be
+    // sent again.
+    rig.fake->grbl.silent = true;
+    EXPECT_FALSE(rig.protocol.jogCancel());
+    EXPECT_TRUE(rig.protocol.jogActive);
+}
+
+TEST(GCodeMachine, PositionOriginAndFinishFromTheStatusReport)
+{
+    MachineRig rig;
+    ASSERT_TRUE(rig.start());
+    rig.fake->grbl.setStatusFields("MPos:12.000,34.000,5.000|FS:0,0");
+    float x = 0, y = 0;
+    std::optional<float> z, u;
+    ASSERT_TRUE(rig.protocol.position(x, y, z, u));
+    EXPECT_FLOAT_EQ(x, 12.0f);
+    EXPECT_FLOAT_EQ(y, 34.0f);
+    ASSERT_TRUE(z.has_value());
+    EXPECT_FLOAT_EQ(*z, 5.0f);
+    EXPECT_TRUE(rig.fake->grbl.received().contains("?\n"));
+
+    ASSERT_TRUE(rig.protocol.setUserOriginHere(1));
+    EXPECT_FLOAT_EQ(rig.protocol.userOriginX, 12.0f);
+    float stored = 0;
+    ASSERT_TRUE(rig.device.getSettingFloat("UserOriginY", stored));
+    EXPECT_FLOAT_EQ(stored, 34.0f);
+
+    // Inside the bed: no question.
+    int asked = 0;
+    bool answer = false;
+    QString askedText;
+    setQuestionHook([&](const QString &title, const QString &text) {
+        ++asked;
+        EXPECT_EQ(title, "Coordinate out of bounds");
+        askedText = text;
+        return answer;
+    });
+    ASSERT_TRUE(rig.protocol.setUserFinishHere());
+    EXPECT_EQ(asked, 0);
+    EXPECT_FLOAT_EQ(rig.protocol.userFinishX, 12.0f);
+    bool enabled = false;
+    ASSERT_TRUE(rig.device.getSettingBool("EnableUserFinish", enabled));
+    EXPECT_TRUE(enabled);
+
+    // Outside: declining keeps the old finish position.
+    rig.fake->grbl.setStatusFields("MPos:-1.000,50.000,0.000|FS:0,0");
+    EXPECT_FALSE(rig.protocol.setUserFinishHere());
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(askedText,
+              "The current position (-1 x, 50 y) is outside the workspace.  Are you sure?");
+    EXPECT_FLOAT_EQ(rig.protocol.userFinishX, 12.0f);
+    ASSERT_TRUE(rig.device.getSettingFloat("UserFinishX", stored));
+    EXPECT_FLOAT_EQ(stored, 12.0f);
+    answer = true;
+    ASSERT_TRUE(rig.protocol.setUserFinishHere());
+    EXPECT_FLOAT_EQ(rig.protocol.userFinishX, -1.0f);
+    EXPECT_FLOAT_EQ(rig.protocol.userFinishY, 50.0f);
+
+    // With no box installed the answer is no.
+    setQuestionHook({});
+    rig.fake->grbl.setStatusFields("MPos:500.000,0.000,0.000|FS:0,0");
+    EXPECT_FALSE(rig.protocol.setUserFinishHere());
+    EXPECT_FLOAT_EQ(rig.protocol.userFinishX, -1.0f);
+
+    // A silent firmware: the query fails within the command time-out.
+    rig.fake->grbl.silent = true;
+    QElapsedTimer t;
+    t.start();
+    x = -7;
+    EXPECT_FALSE(rig.protocol.position(x, y, z, u));
+    EXPECT_LT(t.elapsed(), 10000);
+    EXPECT_FLOAT_EQ(x, -7.0f);
+}
+
+TEST(GCodeMachine, OverrideBytesGoOutAheadOfAStreamingJob)
+{
+    MachineRig rig;
+    ASSERT_TRUE(rig.start());
+    rig.fake->grbl.blockTimeMs = 40;
+    QByteArray job;
+    for (int i = 0; i < 60; ++i)
+        job += "G1X" + QByteArray::number(i) + "F600\n";
+    ASSERT_EQ(rig.protocol.sendJobData(job, false, false), 0);
+    ASSERT_TRUE(waitFor([&] { return rig.fake->grbl.lineCount >= 5; }));
+    EXPECT_TRUE(rig.protocol.setSpeedOverride(2));
+    EXPECT_TRUE(rig.protocol.setPowerOverride(-1));
+    EXPECT_TRUE(rig.receivedBytes(QByteArray("\x91")));
+    EXPECT_TRUE(rig.receivedBytes(QByteArray("\x9D")));
+    EXPECT_FALSE(rig.protocol.setPowerOverride(3));
+    EXPECT_TRUE(waitFor([&] { return rig.fake->grbl.lines().contains("G1X59F600"); }));
+}
