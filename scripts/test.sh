@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: once in the normal build, once more
 # under AddressSanitizer and UBSan (ownership faults in shapes and undo
-# commands only show there).
+# commands only show there), then the importers' fuzz entries for a short
+# bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 start=$(date +%s)
@@ -17,4 +18,6 @@ export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVT_SANITIZE=ON >/dev/null
 cmake --build build-asan -j "$jobs"
 ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600
+# Untrusted files through every importer, in the one fuzz tree.
+bash scripts/fuzz.sh
 echo "test run took $(( $(date +%s) - start )) s"

@@ -1,0 +1,79 @@
+// One fuzzed import and the checks on its result.
+
+#include "fuzzimport.h"
+
+#include "app/core/appstate.h"
+#include "app/program/startup.h"
+#include "io/importlimits.h"
+#include "io/translator.h"
+#include "io/translatoralert.h"
+#include "io/translatordescriptor.h"
+#include "model/document/appprefs.h"
+#include "model/document/projectfile_shapes_read.h"
+#include "model/shapes/groupshape.h"
+#include "model/shapes/shape.h"
+
+#include <QGuiApplication>
+#include <QList>
+
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+void fail(const char *what)
+{
+    std::fprintf(stderr, "fuzz check failed: %s\n", what);
+    std::abort();
+}
+
+void checkTree(Shape *root)
+{
+    if (shapeTreeDepth(root) > ImportLimits::MaxGroupDepth)
+        fail("returned group tree deeper than the limit");
+    QList<Shape *> pending{root};
+    while (!pending.isEmpty()) {
+        Shape *s = pending.takeLast();
+        const Rect2 b = s->bounds();
+        if (!std::isfinite(b.x) || !std::isfinite(b.y) || !std::isfinite(b.width)
+            || !std::isfinite(b.height))
+            fail("a returned shape has bounds that are not finite");
+        if (s->type() == ShapeType::Group) {
+            auto *g = static_cast<GroupShape *>(s);
+            for (Shape *c = g->firstChild(); c; c = GroupShape::nextSibling(c))
+                pending.append(c);
+        }
+    }
+}
+
+} // namespace
+
+void fuzzInitialize()
+{
+    static int argc = 1;
+    static char name[] = "fuzz";
+    static char *argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    installLayerServices();
+    installShapeReadHooks();
+    // Fonts need the application object; it lives for the whole run.
+    static QGuiApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    static AppPrefs prefs;
+    appState().prefs = &prefs;
+    setTranslatorAlertHook([](const QString &, const QString &) {});
+}
+
+void fuzzImport(const char *extension, const uint8_t *data, size_t size)
+{
+    std::unique_ptr<Translator> t(
+        TranslatorDescriptor::createFor(QString::fromLatin1(extension), TranslatorDescriptor::Import));
+    if (!t)
+        fail("no importer for the extension");
+    std::unique_ptr<Shape> result(t->importFile(reinterpret_cast<const char *>(data), qint64(size)));
+    if (result)
+        checkTree(result.get());
+}
