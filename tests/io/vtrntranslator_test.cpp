@@ -13,6 +13,9 @@
 #include "model/shapes/rectshape.h"
 #include "tests/model/layers/cutsettingtestkit.h"
 
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -143,4 +146,46 @@ TEST_F(VtrnImport, DeepNestingStopsBeforeTheReaderRecurses)
     EXPECT_EQ(import(file), nullptr);
     ASSERT_EQ(alerts.size(), 1);
     EXPECT_TRUE(alerts[0].contains("levels deep")) << alerts[0].toStdString();
+}
+
+TEST_F(VtrnImport, EntitiesReadNoOutsideFileAndExpandWithinBounds)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("form.txt"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("1 0 0 1 77 0");
+    f.close();
+
+    // Were the outside file read, the rectangle would sit at x = 77.
+    const QByteArray external = "<?xml version=\"1.0\"?><!DOCTYPE VantorShapes [<!ENTITY x SYSTEM \"file://"
+                                + path.toUtf8() + "\">]><VantorShapes><Shape Type=\"Rect\" W=\"2\" H=\"2\">"
+                                "<XForm>&x;</XForm></Shape></VantorShapes>";
+    std::unique_ptr<Shape> result = import(external);
+    if (result) {
+        const Shape *r = static_cast<GroupShape *>(result.get())->firstChild();
+        ASSERT_NE(r, nullptr);
+        EXPECT_NE(r->transform.e, 77.0f);
+    }
+    const QByteArray externalDtd = "<?xml version=\"1.0\"?><!DOCTYPE VantorShapes SYSTEM \"file://" + path.toUtf8()
+                                   + "\"><VantorShapes>" + rect(5, 2) + "</VantorShapes>";
+    result = import(externalDtd);
+    if (result) {
+        EXPECT_EQ(static_cast<GroupShape *>(result.get())->firstChild()->transform.e, 5.0f);
+    }
+
+    // Ten entities of ten of the previous one: 10^9 copies if expanded.
+    QByteArray laughs = "<?xml version=\"1.0\"?><!DOCTYPE VantorShapes [<!ENTITY l0 \"1 \">";
+    for (int i = 1; i <= 9; ++i) {
+        laughs += "<!ENTITY l" + QByteArray::number(i) + " \"";
+        for (int j = 0; j < 10; ++j)
+            laughs += "&l" + QByteArray::number(i - 1) + ";";
+        laughs += "\">";
+    }
+    laughs += "]><VantorShapes><Shape Type=\"Rect\" W=\"2\" H=\"2\"><XForm>&l9;</XForm></Shape></VantorShapes>";
+    QElapsedTimer timer;
+    timer.start();
+    result = import(laughs);
+    EXPECT_LT(timer.elapsed(), 10000);
 }
