@@ -10,8 +10,8 @@ void GCodeVariables::clear()
 {
     for (Entry &e : m_entries)
         e.isSet = {false, false, false};
-    firstFlag = false;
-    secondFlag = true;
+    motionKnown = false;
+    verbose = true;
 }
 
 bool GCodeVariables::isSame(int index, float value) const
@@ -57,6 +57,18 @@ void GCodeVariables::clearOutputMark(int index)
         return;
     Entry &e = m_entries[size_t(index)];
     e.isSet = {false, false, false};
+}
+
+bool GCodeVariables::relativeOrUnset() const
+{
+    const Entry &e = m_entries[Distance];
+    return !e.isSet[Absolute] || e.value[Absolute] == 0.0f;
+}
+
+void GCodeVariables::clearRelative(int index)
+{
+    if (validIndex(index))
+        m_entries[size_t(index)].isSet[Relative] = false;
 }
 
 float gcodeParamValue(const GCodeVariables &vars, int index, bool relative)

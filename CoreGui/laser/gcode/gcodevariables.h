@@ -15,13 +15,13 @@ inline constexpr float kGCodeAxisNotGiven = -1e26f;
 class GCodeVariables
 {
 public:
+    // Slot numbers as block texts name them; Distance and Motion have no
+    // name and are set by the mode lines.
     enum Index : int {
         X = 0,
         Y,
         Z,
-        A,
-        U,
-        Rotation,
+        A, // the rotary axis
         XProbe,
         YProbe,
         ZProbe,
@@ -29,10 +29,14 @@ public:
         Power,
         Dwell,
         Tool,
+        Distance,
+        Motion,
         Frequency,
         QPulse,
         Count
     };
+    // A compiled entry without a variable.
+    static constexpr int NoSlot = 16;
     // The three values of an entry.
     enum Slot : int { Absolute = 0, Relative = 1, Written = 2 };
 
@@ -58,13 +62,24 @@ public:
     void setDwell(float value);
     void setLastWritten(int index, float value);
     void clearOutputMark(int index);
+    void setFrequency(float value) { setValue(Frequency, value, false); }
+    void setQPulse(float value) { setValue(QPulse, value, false); }
+    void setMotionLinear() { setValue(Motion, 1.0f, false); }
+    void setMotionRapid() { setValue(Motion, 0.0f, false); }
+    // Slot 11 unset or 0 (relative).
+    bool relativeOrUnset() const;
+    // The relative value is used by one written entry only.
+    void clearRelative(int index);
+
+    Entry &entry(int index) { return m_entries[size_t(index)]; }
 
     const Entry &entry(int index) const { return m_entries[size_t(index)]; }
     bool validIndex(int index) const { return index >= 0 && index < Count; }
 
-    // The set's two state flags; the block output gives them their use.
-    bool firstFlag = false;
-    bool secondFlag = true;
+    // A G0 or G1 has been written since the last clear.
+    bool motionKnown = false;
+    // Motion words are never suppressed.
+    bool verbose = true;
     QStringList names{QString()};
 
 private:

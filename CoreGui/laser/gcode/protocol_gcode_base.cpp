@@ -260,6 +260,11 @@ bool Protocol_GCode_Base::nearlyEqual(float a, float b) { return std::fabs(a - b
 
 float Protocol_GCode_Base::formatNumber(float value, int decimals, QByteArray &out) const
 {
+    return gcodeFormatNumber(value, decimals, omitLeadingZero, out);
+}
+
+float gcodeFormatNumber(float value, int decimals, bool omitLeadingZero, QByteArray &out)
+{
     const int d = std::min(std::abs(decimals), 9);
     if (!std::isfinite(value) || std::fabs(value) > kLargestWrittenValue) {
         qWarning() << "G-code number out of range, written as 0:" << value;

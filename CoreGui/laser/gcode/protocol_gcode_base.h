@@ -19,6 +19,10 @@ class Protocol_GCode_Thread;
 class CutSetting;
 class Shape;
 
+// The family's number writer: at most `decimals` digits, half away from
+// zero, no trailing zeros; returns the value as written.
+float gcodeFormatNumber(float value, int decimals, bool omitLeadingZero, QByteArray &out);
+
 // The last position report: work offset, machine position and work position
 // (X, Y, Z, fourth axis), then an extra offset of the fourth axis.
 struct PositionReport

@@ -48,6 +48,9 @@ Protocol_GCode_Custom::Protocol_GCode_Custom()
     profiles->select(1);
     flavourConfig = profiles->config(1);
     settings->configure(commentStart, commentEnd, suppressComments);
+    // Usable before a device is set: the selected flavour's own texts.
+    profiles->readBlockDefaults();
+    profiles->applyBlocks(true);
 }
 
 Protocol_GCode_Custom::~Protocol_GCode_Custom() { stopStreamThread(); }
@@ -73,18 +76,114 @@ void Protocol_GCode_Custom::setDevice(LaserDevice *d)
 
 void Protocol_GCode_Custom::loadCustomSettings()
 {
-    // Stand-in (G-code III): the option loader and the block compiler.
+    if (!device) {
+        // Nothing to read: the options keep their values, the blocks are
+        // the flavour's own.
+        settings->configure(commentStart, commentEnd, suppressComments);
+        profiles->userBlocks.clear();
+        profiles->readBlockDefaults();
+        profiles->applyBlocks(true);
+        applyFlavourDecimals();
+        return;
+    }
+    const int f = profiles->selected();
+    supportsContinuousJogXY = supportsContinuousJogZ = supportsContinuousJogA = f == 1 || f == 3;
+    // Options with a value when absent are reset before they are read.
+    dwellIsMilliseconds = false;
+    supportsG53 = true;
+    toolStateIsAutomatic = false;
+    suppressComments = false;
+    verboseOutput = true;
+    saveSingleFile = false;
+    QString chars = QStringLiteral(";");
+    readBool("SupportsContinuousJogXY", supportsContinuousJogXY);
+    readBool("SupportsContinuousJogZ", supportsContinuousJogZ);
+    readBool("SupportsContinuousJogA", supportsContinuousJogA);
+    readBool("DwellIsMilliseconds", dwellIsMilliseconds);
+    readBool("SupportsG53", supportsG53);
+    readBool("AllowSettingsFetch", allowSettingsFetch);
+    readBool("ToolStateIsAutomatic", toolStateIsAutomatic);
+    if (device)
+        device->getSettingString("CommentChars", chars);
+    readBool("SuppressComments", suppressComments);
+    readBool("VerboseOutput", verboseOutput);
+    readBool("SaveSingleFile", saveSingleFile);
+    commentChars = chars.isEmpty() ? QStringLiteral(";") : chars;
+    commentStart = commentChars.at(0);
+    commentEnd = commentChars.size() > 1 ? commentChars.at(1) : QChar();
+    settings->configure(commentStart, commentEnd, suppressComments);
+
+    bool variablePower = false;
+    readBool("VariableLaserPower", variablePower);
+    variablePowerMode = variablePower ? 1 : 0;
+
+    profiles->userBlocks.clear();
+    if (device) {
+        const QJsonValue blocks = device->settings.value(QStringLiteral("GCodeBlocks"));
+        if (blocks.isObject())
+            profiles->userBlocks = blocks.toObject().toVariantMap();
+    }
+
+    outputToolChange = true;
+    hasToolLengthProbe = hasATC = hasCoolant = hasAir = hasVacuum = false;
+    spindleManualCtrl = false;
+    abortVacOff = abortCoolantOff = true;
+    enableQPulse = false;
+    saveFileExtension.clear();
+    readBool("OutputToolChange", outputToolChange);
+    readBool("HasToolLengthProbe", hasToolLengthProbe);
+    readBool("HasATC", hasATC);
+    readBool("HasCoolant", hasCoolant);
+    readBool("HasAir", hasAir);
+    readBool("HasVacuum", hasVacuum);
+    readBool("SpindleManualCtrl", spindleManualCtrl);
+    readBool("AbortVacOff", abortVacOff);
+    readBool("AbortCoolantOff", abortCoolantOff);
+    readBool("EnableQPulse", enableQPulse);
+    if (device)
+        device->getSettingString("SaveFileExtension", saveFileExtension);
+
+    if (device) {
+        // Written back so the options form shows the values in force.
+        device->setSettingBool("DwellIsMilliseconds", dwellIsMilliseconds);
+        device->setSettingBool("ToolStateIsAutomatic", toolStateIsAutomatic);
+        device->setSettingString("CommentChars", commentChars);
+        device->setSettingBool("SuppressComments", suppressComments);
+        device->setSettingBool("SaveSingleFile", saveSingleFile);
+        device->setSettingBool("VerboseOutput", verboseOutput);
+        device->setSettingBool("VariableLaserPower", variablePowerMode != 0);
+        device->setSettingBool("EnableQPulse", enableQPulse);
+        device->setSettingBool("OutputToolChange", outputToolChange);
+        device->setSettingBool("HasATC", hasATC);
+        device->setSettingBool("HasCoolant", hasCoolant);
+        device->setSettingBool("HasAir", hasAir);
+        device->setSettingBool("HasVacuum", hasVacuum);
+        device->setSettingBool("SpindleManualCtrl", spindleManualCtrl);
+        device->setSettingBool("AbortVacOff", abortVacOff);
+        device->setSettingBool("AbortCoolantOff", abortCoolantOff);
+        device->setSettingBool("HasToolLengthProbe", hasToolLengthProbe);
+        device->setSettingString("SaveFileExtension", saveFileExtension);
+        device->setSettingBool("SupportsG53", supportsG53);
+        device->setSettingBool("AllowSettingsFetch", allowSettingsFetch);
+        device->setSettingBool("Laser2_OnlyOneAtOnce", true);
+    }
+
+    profiles->readBlockDefaults();
+    profiles->applyBlocks(false);
+    applyFlavourDecimals();
+}
+
+void Protocol_GCode_Custom::applyFlavourDecimals()
+{
+    // Smoothie takes S as a fraction of 1: it needs three decimals.
+    settings->setDecimals(settings->coordDecimals, profiles->selected() == 5 ? 3 : 1);
 }
 
 void Protocol_GCode_Custom::loadDeviceSettings()
 {
     loadBaseSettings();
-    loadCustomSettings();
     selectFlavour(device);
-    if (profiles->selected() == 5)
-        settings->setDecimals(settings->coordDecimals, 3);
-    else
-        settings->setDecimals(3, 1);
+    loadCustomSettings();
 }
 
 bool Protocol_GCode_Custom::allowsCommunication() const

@@ -129,8 +129,10 @@ public:
     bool appendG53Prefix(QByteArray &out) const;
     // The custom number writer: the rules of formatNumber.
     float formatCustomNumber(float value, int decimals, QByteArray &out) const;
-    // Stand-in (G-code III): reads nothing yet; the construction values stay.
+    // Reads the custom options from the device, writes the values in force
+    // back, and compiles the selected flavour's blocks with the user's.
     void loadCustomSettings();
+    void applyFlavourDecimals();
 
     std::unique_ptr<GCodeSettings> settings;
     std::unique_ptr<GCodeVariables> jobVariables;
@@ -140,6 +142,9 @@ public:
     GCodeProfileConfig flavourConfig;
     QChar commentStart = QLatin1Char(';');
     QChar commentEnd;
+    QString commentChars = QStringLiteral(";");
+    QString saveFileExtension;
+    bool enableQPulse = false;
     bool suppressComments = false;
     bool verboseOutput = true;
     bool saveSingleFile = false;

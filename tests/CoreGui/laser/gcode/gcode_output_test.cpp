@@ -308,23 +308,25 @@ TEST(GCodeCustom, PrimitivesFillTheVariables)
     EXPECT_FLOAT_EQ(v.feedValue(), 20.0f);
     EXPECT_FLOAT_EQ(gcodeParamValue(v, GCodeVariables::Power, false), 500.0f);
     EXPECT_EQ(p.motionState, 1);
-    // The stand-in block engine writes nothing.
-    EXPECT_TRUE(out.isEmpty());
+    // The grbl profile: tool on, then the cut with every changed word.
+    EXPECT_EQ(out, "M4\nG1 X10Y5S500F1200\n");
+    out.clear();
 
     p.firePulse(10.0f, 250.0f, out);
     const GCodeVariables &a = *p.actionVariables;
     EXPECT_FLOAT_EQ(gcodeParamValue(a, GCodeVariables::Power, false), 100.0f);
     EXPECT_FLOAT_EQ(gcodeParamValue(a, GCodeVariables::Dwell, false), 0.25f);
     EXPECT_FLOAT_EQ(gcodeParamValue(a, GCodeVariables::X, false), 0.0f);
+    EXPECT_EQ(out, "M3\nG1 F100 S100\n");
 
     GCodeVariables fresh;
     fresh.setValue(GCodeVariables::X, 3.0f, true);
     EXPECT_FLOAT_EQ(gcodeParamValue(fresh, GCodeVariables::X, true), 3.0f);
     EXPECT_FLOAT_EQ(gcodeParamValue(fresh, GCodeVariables::X, false), 0.0f);
-    fresh.firstFlag = true;
+    fresh.motionKnown = true;
     fresh.clear();
-    EXPECT_FALSE(fresh.firstFlag);
-    EXPECT_TRUE(fresh.secondFlag);
+    EXPECT_FALSE(fresh.motionKnown);
+    EXPECT_TRUE(fresh.verbose);
     EXPECT_EQ(fresh.names, QStringList{QString()});
     EXPECT_FALSE(fresh.isSame(GCodeVariables::X, 0.0f));
 }

@@ -91,6 +91,9 @@ TEST(GCodeFamily, FactoriesMakeTheRealClassesWithTheirConstructionValues)
         // without the key.
         ConstructionRow loaded = r;
         loaded.skipWhiteSpeed = 0.0f;
+        // The custom loader reads a missing "VariableLaserPower" as false.
+        if (QLatin1String(r.type) == QLatin1String("Custom GCode"))
+            loaded.variablePower = 0;
         expectConstruction(*p, loaded);
         p->device = nullptr;
     }

@@ -1,0 +1,228 @@
+// Writing a compiled custom G-code block: variable values in display units,
+// optional words and gated lines, motion-word suppression, and the mode
+// lines that put the machine back into the modes every block starts from.
+
+#include "CoreGui/laser/gcode/gcodesettings.h"
+
+#include "CoreGui/laser/gcode/gcodevariables.h"
+#include "CoreGui/laser/gcode/protocol_gcode_base.h"
+#include "app/core/appstate.h"
+
+#include <QDebug>
+
+#include <map>
+#include <set>
+
+namespace {
+
+bool isAxisSlot(int slot) { return slot >= 0 && slot <= 6; }
+
+float valueOf(const GCodeVariables &vars, int slot)
+{
+    if (!vars.validIndex(slot))
+        return 0.0f;
+    const GCodeVariables::Entry &e = vars.entry(slot);
+    return e.isSet[GCodeVariables::Absolute] ? e.value[GCodeVariables::Absolute] : 0.0f;
+}
+
+} // namespace
+
+QByteArray GCodeSettings::formatValue(int slot, float v) const
+{
+    const Units &u = appState().uiUnits;
+    float scaled = v;
+    int decimals = coordDecimals;
+    if (slot == GCodeVariables::Power) {
+        decimals = powerDecimals;
+    } else if (slot == GCodeVariables::Speed) {
+        scaled = (u.mode == 4 || u.mode == 5) ? v * 60.0f / 25.4f : v * 60.0f * u.lengthFactor;
+        decimals = coordDecimals - 1;
+    } else {
+        scaled = v * u.lengthFactor;
+    }
+    QByteArray text;
+    gcodeFormatNumber(scaled, decimals, false, text);
+    return text;
+}
+
+bool GCodeSettings::emitBlock(const QString &key, QByteArray &out, GCodeVariables &vars,
+                              bool force)
+{
+    auto it = blocks.constFind(key);
+    if (it == blocks.cend())
+        return false;
+    if (it->entries.isEmpty()) {
+        const auto fb = blocks.constFind(blockFallbacks.value(key));
+        if (fb != blocks.cend() && fb->compiled)
+            it = fb;
+    }
+    return render(*it, out, vars, force);
+}
+
+bool GCodeSettings::render(const GCodeBlockList &block, QByteArray &out, GCodeVariables &vars,
+                           bool force)
+{
+    if (!block.compiled) {
+        qDebug() << "Custom G-code block not written:" << block.error;
+        return false;
+    }
+    QByteArray buf;
+    if (imperialUnits != imperialBaseline)
+        emitModeLine(imperialBaseline ? 4 : 3, buf, vars);
+    if (absoluteMode != absoluteBaseline)
+        emitModeLine(absoluteBaseline ? 1 : 2, buf, vars);
+
+    auto relativeAxis = [&](int slot) { return relativeAxes && isAxisSlot(slot); };
+    auto changed = [&](int slot) {
+        if (!vars.validIndex(slot))
+            return false;
+        const GCodeVariables::Entry &e = vars.entry(slot);
+        if (e.isSet[GCodeVariables::Relative])
+            return true;
+        return !relativeAxis(slot) && e.isSet[GCodeVariables::Absolute] &&
+               (!e.isSet[GCodeVariables::Written] ||
+                e.value[GCodeVariables::Absolute] != e.value[GCodeVariables::Written]);
+    };
+
+    std::set<int> dropped;
+    if (!force) {
+        std::map<int, bool> gated; // line index -> one of its slots changed
+        for (const GCodeBlockEntry &e : block.entries)
+            if (e.gatesLine && e.hasVariable)
+                gated[e.lineIndex] = gated[e.lineIndex] || changed(e.slot);
+        for (const auto &[line, keep] : gated)
+            if (!keep)
+                dropped.insert(line);
+    }
+
+    for (const GCodeBlockEntry &e : block.entries) {
+        if (dropped.count(e.lineIndex) || (suppressComments && e.isComment))
+            continue;
+        if (e.isDirective) {
+            const float distance = valueOf(vars, GCodeVariables::Distance);
+            const bool distanceSet =
+                vars.entry(GCodeVariables::Distance).isSet[GCodeVariables::Absolute];
+            QString word;
+            if (e.directive == 0 && (force || (distanceSet && distance != 0.0f)))
+                word = QStringLiteral("G91");
+            else if (e.directive == 1 && (force || distance != 1.0f))
+                word = QStringLiteral("G90");
+            else if (e.directive == 2)
+                word = vars.relativeOrUnset() ? QStringLiteral("G91") : QStringLiteral("G90");
+            if (!word.isEmpty())
+                buf += e.text.arg(word).toUtf8();
+            continue;
+        }
+        bool write = !e.hasVariable;
+        float v = 0.0f;
+        bool valueSet = false;
+        if (e.hasVariable && vars.validIndex(e.slot)) {
+            GCodeVariables::Entry &slot = vars.entry(e.slot);
+            valueSet = slot.isSet[GCodeVariables::Absolute];
+            if (valueSet && !relativeAxis(e.slot))
+                v = slot.value[GCodeVariables::Absolute];
+            if (force)
+                write = true;
+            if (slot.isSet[GCodeVariables::Relative]) {
+                v = slot.value[GCodeVariables::Relative];
+                write = true;
+                vars.clearRelative(e.slot);
+            }
+        } else if (e.hasVariable) {
+            write = force;
+        }
+        if (!vars.verbose && !force && vars.motionKnown) {
+            const float motion = valueOf(vars, GCodeVariables::Motion);
+            if ((e.modalCode == 5 && motion == 0.0f) || (e.modalCode == 6 && motion == 1.0f))
+                write = false;
+        }
+        if (!write && e.hasVariable && vars.validIndex(e.slot) && !relativeAxis(e.slot) &&
+            valueSet) {
+            const GCodeVariables::Entry &slot = vars.entry(e.slot);
+            write = !e.hasCommand || !slot.isSet[GCodeVariables::Written] ||
+                    v != slot.value[GCodeVariables::Written];
+        }
+        if (!write)
+            continue;
+        if (e.modalCode == 5) {
+            vars.setMotionRapid();
+            vars.motionKnown = true;
+        } else if (e.modalCode == 6) {
+            vars.setMotionLinear();
+            vars.motionKnown = true;
+        }
+        if (!e.hasVariable) {
+            if (e.rawByte)
+                buf += e.text.toLatin1();
+            else
+                buf += e.text.toUtf8();
+        } else {
+            QString text = e.text;
+            buf += text.replace(QStringLiteral("%1"), QString::fromLatin1(formatValue(e.slot, v)))
+                       .toUtf8();
+            if (vars.validIndex(e.slot))
+                vars.setLastWritten(e.slot, v);
+        }
+        if (e.modalCode == 1)
+            absoluteMode = true;
+        else if (e.modalCode == 2)
+            absoluteMode = false;
+        else if (e.modalCode == 3)
+            imperialUnits = false;
+        else if (e.modalCode == 4)
+            imperialUnits = true;
+    }
+    if (!buf.isEmpty() && !buf.endsWith('\n')) {
+        const bool realtime = (flavour == 1 || flavour == 2) &&
+                              (buf.startsWith('~') || buf.startsWith('!'));
+        if (!realtime)
+            buf += '\n';
+    }
+    out += buf;
+    return true;
+}
+
+bool GCodeSettings::emitModeLine(int mode, QByteArray &out, GCodeVariables &vars)
+{
+    QByteArray line;
+    switch (mode) {
+    case 1:
+        line = "G90" + lineText(QStringLiteral("Restore absolute mode"));
+        absoluteMode = absoluteBaseline = true;
+        vars.setValue(GCodeVariables::Distance, 1.0f, false);
+        break;
+    case 2:
+        line = "G91" + lineText(QStringLiteral("Restore relative mode"));
+        absoluteMode = absoluteBaseline = false;
+        vars.setValue(GCodeVariables::Distance, 0.0f, false);
+        break;
+    case 3:
+    case 4:
+        if (flavour == 8)
+            return true; // UCCNC keeps its units
+        if (mode == 3) {
+            line = "G21" + lineText(QStringLiteral("Restore metric mode"));
+            imperialUnits = imperialBaseline = false;
+            coordDecimals = 3;
+        } else {
+            line = "G20" + lineText(QStringLiteral("Restore imperial mode"));
+            imperialUnits = imperialBaseline = true;
+            coordDecimals = 4;
+        }
+        break;
+    case 5:
+        line = "G0";
+        vars.setMotionRapid();
+        break;
+    case 6:
+        line = "G1";
+        vars.setMotionLinear();
+        break;
+    default:
+        return false;
+    }
+    if (!line.endsWith('\n'))
+        line += mode <= 4 ? '\n' : ' ';
+    out += line;
+    return true;
+}
