@@ -12,11 +12,12 @@
 #include "model/document/laserdevice.h"
 #include "model/shapes/shape.h"
 
+#include <QDebug>
+#include <QJsonObject>
+
 #include <cmath>
 
 namespace {
-
-constexpr float kTol = 0.0025f;
 
 QString originText(int mode)
 {
@@ -65,6 +66,9 @@ void Protocol_GCode_Custom::selectFlavour(const LaserDevice *d)
     const int id = std::max(gcodeFlavorIdForKey(key), 0);
     profiles->select(id);
     flavourConfig = profiles->config(id);
+    // The profile's power scale until the device gives its own "S_Scale".
+    if (flavourConfig.sScale > 0.0f)
+        sMax = flavourConfig.sScale;
 }
 
 void Protocol_GCode_Custom::setDevice(LaserDevice *d)
@@ -89,7 +93,9 @@ void Protocol_GCode_Custom::loadCustomSettings()
     const int f = profiles->selected();
     supportsContinuousJogXY = supportsContinuousJogZ = supportsContinuousJogA = f == 1 || f == 3;
     // Options with a value when absent are reset before they are read.
-    dwellIsMilliseconds = false;
+    // G4 P counts milliseconds on some firmwares and seconds on others: a
+    // device without the key gets its profile's unit.
+    dwellIsMilliseconds = flavourConfig.dwellIsMilliseconds;
     supportsG53 = true;
     toolStateIsAutomatic = false;
     suppressComments = false;
@@ -181,8 +187,8 @@ void Protocol_GCode_Custom::applyFlavourDecimals()
 
 void Protocol_GCode_Custom::loadDeviceSettings()
 {
-    loadBaseSettings();
     selectFlavour(device);
+    loadBaseSettings();
     loadCustomSettings();
 }
 
@@ -242,13 +248,48 @@ bool Protocol_GCode_Custom::requestStatusReport()
     return true;
 }
 
+QByteArray Protocol_GCode_Custom::connectCommandText()
+{
+    commandVariables->clear();
+    QByteArray text;
+    if (!emitInto("on_connect", text, *commandVariables, false))
+        return {};
+    return text;
+}
+
 void Protocol_GCode_Custom::sendConnectCommands()
 {
-    QByteArray text;
-    if (!emitInto("on_connect", text, *commandVariables, false) || text.isEmpty() || !streamThread)
+    const QByteArray text = connectCommandText();
+    if (text.isEmpty() || !streamThread)
         return;
     setPendingCommand(text);
     streamThread->sendCommandBuffer();
+}
+
+void Protocol_GCode_Custom::applyEditedBlocks(const QMap<QString, QString> &fields)
+{
+    // The profile's own texts, resolved for the selected flavour.
+    profiles->readBlockDefaults();
+    profiles->applyBlocks(false);
+    const QMap<QString, QString> defaults = profiles->selectedDefaults();
+    static const QStringList unlisted = {
+        QStringLiteral("tool_change"), QStringLiteral("on_connect"), QStringLiteral("op_end"),
+        QStringLiteral("zero_all"),    QStringLiteral("zero_x"),     QStringLiteral("zero_y"),
+        QStringLiteral("zero_z")};
+    for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
+        const QString &key = it.key();
+        if (!settings->blockOrder.contains(key) && !unlisted.contains(key) &&
+            !defaults.contains(key))
+            continue;
+        if (it.value() == defaults.value(key))
+            profiles->userBlocks.remove(key);
+        else
+            profiles->userBlocks.insert(key, it.value());
+    }
+    if (device)
+        device->settings.insert(QStringLiteral("GCodeBlocks"),
+                                QJsonObject::fromVariantMap(profiles->userBlocks));
+    profiles->applyBlocks(false);
 }
 
 Protocol_GCode_Thread *Protocol_GCode_Custom::createStreamThread()
@@ -323,6 +364,20 @@ bool Protocol_GCode_Custom::GenerateCuts(CutPlan &plan, JobOptions &options, QBy
 bool Protocol_GCode_Custom::generateJob(const QList<Shape *> &items, JobOptions &options,
                                         QByteArray &out)
 {
+    loadCustomSettings();
+    if (!items.isEmpty() && !settings->hasBlock(QStringLiteral("move_cut")) &&
+        !settings->hasBlock(QStringLiteral("move_rapid"))) {
+        // A flavour without move blocks would give a job that never moves.
+        const QString text = tr("The selected G-code flavour has no move commands; "
+                                "the job was not written.");
+        qWarning() << text;
+        if (msgCallback)
+            msgCallback->postMessage(text, -3);
+        return false;
+    }
+    jobVariables->clear();
+    jobVariables->verbose = verboseOutput;
+    useAltToolOn = false;
     beginJob(options, out);
     const int mode = int(options.startFromMode);
     Rect2 bounds;
@@ -378,130 +433,7 @@ bool Protocol_GCode_Custom::generateJob(const QList<Shape *> &items, JobOptions 
     return true;
 }
 
-void Protocol_GCode_Custom::writePreamble(const QList<Shape *> &, int, QByteArray &) {}
-void Protocol_GCode_Custom::writeJobBody(const QList<Shape *> &, QByteArray &) {}
-
 void Protocol_GCode_Custom::writeJobEnd(const QList<Shape *> &, int startFromMode, QByteArray &out)
 {
     out += finishMoveCommand(startFromMode);
-}
-
-void Protocol_GCode_Custom::writeMove(int motion, float x, float y, QByteArray &out, float z,
-                                      bool force)
-{
-    GCodeVariables &v = *jobVariables;
-    const bool hasX = x != kGCodeAxisNotGiven;
-    const bool hasY = y != kGCodeAxisNotGiven;
-    const bool hasZ = z != kGCodeAxisNotGiven;
-    const int yIndex = rotaryLetter == 'A' ? GCodeVariables::A : GCodeVariables::Y;
-    const float yValue = rotaryLetter == 'A' ? y * rotaryScale : y;
-    if (!force && (!hasX || v.isSame(GCodeVariables::X, x)) &&
-        (!hasY || v.isSame(yIndex, yValue)) && (!hasZ || v.isSame(GCodeVariables::Z, z)) &&
-        motionState == 0 && motion == 0)
-        return;
-    if (motion != 0) {
-        const float s = power / 100.0f * sMax;
-        if (force || forceSValue || !v.isSame(GCodeVariables::Power, power))
-            v.setPower(s);
-        if (force || std::fabs(v.feedValue() - speed) > 0.01f)
-            v.setSpeed(speed);
-    }
-    auto axis = [&](int index, bool given, float value) {
-        if (!given) {
-            v.clearOutputMark(index);
-            return;
-        }
-        if (force || !v.isSame(index, value))
-            v.setValue(index, settings->roundValue(value, 0), false);
-    };
-    axis(GCodeVariables::X, hasX, x);
-    axis(yIndex, hasY, yValue);
-    axis(GCodeVariables::Z, hasZ, z);
-    if (motion == 0) {
-        if (!toolStateIsAutomatic && (motionState != 0 || force))
-            emitInto("tool_off", out, v, force);
-        emitInto("move_rapid", out, v, force);
-        motionState = 0;
-    } else {
-        if (!toolStateIsAutomatic && (motionState != 1 || force))
-            emitInto(useAltToolOn ? "alt_tool_on" : "tool_on", out, v, force);
-        emitInto("move_cut", out, v, force);
-        motionState = 1;
-    }
-}
-
-void Protocol_GCode_Custom::moveZ(float z, QByteArray &out)
-{
-    if (rotaryLetter == 'Z')
-        return;
-    GCodeVariables &v = *jobVariables;
-    if (relativeZ) {
-        const float dz = std::round(float(z - lastZ) * 100.0f) / 100.0f;
-        if (dz == 0.0f)
-            return;
-        v.setValue(GCodeVariables::Z, dz, false);
-        lastZ += dz;
-    } else {
-        if (v.isSame(GCodeVariables::Z, z))
-            return;
-        v.setValue(GCodeVariables::Z, z, false);
-        lastZ = z;
-    }
-    const bool wrap = relativeZ && !relativeMode;
-    if (wrap)
-        settings->emitModeLine(2, out, v);
-    if (variablePowerMode == 0 && motionState != 0)
-        out += toolCommand(false, true);
-    emitInto("move_rapid", out, v, false);
-    motionState = 0;
-    if (wrap)
-        settings->emitModeLine(1, out, v);
-}
-
-void Protocol_GCode_Custom::writeRasterSegment(int on, const Point2 &target, QByteArray &out,
-                                               bool rapidForBlank, bool raster)
-{
-    GCodeVariables &v = *jobVariables;
-    const float dx = target.x - outputOffsetX;
-    const float dy = target.y - outputOffsetY;
-    const int yIndex = rotaryLetter == 'A' ? GCodeVariables::A : GCodeVariables::Y;
-    if (std::fabs(dx) >= kTol)
-        v.setValue(GCodeVariables::X, dx, true);
-    else
-        v.clearOutputMark(GCodeVariables::X);
-    if (std::fabs(dy) >= kTol)
-        v.setValue(yIndex, rotaryLetter == 'A' ? dy * rotaryScale : dy, true);
-    else
-        v.clearOutputMark(yIndex);
-    const bool cut = on == 1 || !rapidForBlank;
-    if (cut) {
-        const bool fastSkip = on == 0 && skipWhite && v.feedValue() < skipWhiteSpeed &&
-                              (std::fabs(dx) > 1.0f || std::fabs(dy) > 1.0f);
-        const float feed = fastSkip ? skipWhiteSpeed : speed;
-        if (std::fabs(v.feedValue() - feed) > 0.01f)
-            v.setSpeed(feed);
-        if (on == 1) {
-            if (!v.isSame(GCodeVariables::Power, power))
-                v.setPower(power / 100.0f * sMax);
-        } else {
-            v.setPower(0.0f);
-        }
-    }
-    const int newState = cut ? 1 : 0;
-    if (variablePowerMode == 0 && motionState != newState)
-        out += toolCommand(cut, true);
-    motionState = newState;
-    if (!cut)
-        emitInto("move_rapid", out, v, false);
-    else
-        emitInto(raster ? "raster" : "move_cut", out, v, false);
-}
-
-void Protocol_GCode_Custom::firePulse(float powerPercent, float milliseconds, QByteArray &out)
-{
-    GCodeVariables &v = *actionVariables;
-    v.clear();
-    v.setPower(powerPercent / 100.0f * sMax);
-    v.setDwell(dwellIsMilliseconds ? milliseconds : milliseconds / 1000.0f);
-    emitInto("fire_on", out, v, false);
 }

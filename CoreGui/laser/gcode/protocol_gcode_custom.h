@@ -10,6 +10,8 @@
 
 #include <memory>
 
+class PathShape;
+
 class Protocol_GCode_Custom : public Protocol_GCode_Base
 {
     // No meta-object of its own: type checks see it as Protocol_GCode_Base.
@@ -62,6 +64,11 @@ public:
     bool usesMachineCoordinates() const override { return supportsG53; }
     bool requestStatusReport() override;
     void sendConnectCommands() override;
+    // The "on_connect" block with fresh command variables; empty when none.
+    QByteArray connectCommandText();
+    // The options form's fields, key to text: a block text equal to the
+    // profile's drops the user's override, any other becomes it.
+    void applyEditedBlocks(const QMap<QString, QString> &fields);
     Protocol_GCode_Thread *createStreamThread() override;
 
     // ---- machine commands from the blocks (protocol_gcode_commands.cpp) ----
@@ -113,7 +120,6 @@ public:
 
     bool GenerateCuts(CutPlan &plan, JobOptions &options, QByteArray &out, bool flag) override;
     bool generateJob(const QList<Shape *> &items, JobOptions &options, QByteArray &out);
-    // Stand-ins (G-code III): the custom preamble and body write nothing yet.
     void writePreamble(const QList<Shape *> &items, int startFromMode, QByteArray &out);
     void writeJobBody(const QList<Shape *> &items, QByteArray &out);
     void writeJobEnd(const QList<Shape *> &items, int startFromMode, QByteArray &out);
@@ -124,6 +130,7 @@ public:
     void writeRasterSegment(int on, const Point2 &target, QByteArray &out, bool rapidForBlank,
                             bool raster);
     void firePulse(float powerPercent, float milliseconds, QByteArray &out);
+    void writeCustomDwell(float milliseconds, QByteArray &out);
 
     // "G53" before a move in machine coordinates, where the flavour has it.
     bool appendG53Prefix(QByteArray &out) const;
@@ -173,6 +180,17 @@ private:
     bool customMove(float x, float y, float z, float a, float speed, float power, int originType,
                     bool imperial);
     bool sendBlock(const char *key, bool wait);
+    void writeCustomPasses(PathShape *path, int firstPrim, bool backwards, float base, float span,
+                           float powerScale, QByteArray &out);
+    void writeCustomRaster(PathShape *path, int firstPrim, bool imageLayer, float base,
+                           float span, float powerScale, QByteArray &out);
+    float roundAxis(float mm) const;
+    // Sets an axis variable for the next move (a step in relative mode).
+    void setAxis(int index, float target, bool force);
+    // The written value of an axis is its position, relative steps included.
+    void keepWritten(int index);
+    Point2 m_lastVertex;
+
     void selectFlavour(const LaserDevice *d);
     bool emitInto(const char *key, QByteArray &out, GCodeVariables &vars, bool force);
     float lengthFactor() const;

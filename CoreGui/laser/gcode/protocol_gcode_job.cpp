@@ -2,6 +2,7 @@
 // scripts, the preamble, the body over the plan's items, and the job end.
 
 #include "CoreGui/laser/gcode/gcodecluster.h"
+#include "CoreGui/laser/gcode/gcodepathwalk.h"
 #include "CoreGui/laser/gcode/protocol_gcode.h"
 #include "CoreGui/laser/gcode/protocol_gcode_thread.h"
 
@@ -35,30 +36,6 @@ QByteArray originText(int mode)
     default:
         return QByteArrayLiteral("origin type unset (error)");
     }
-}
-
-Point2 vertexPoint(const PathShape &p, int v) { return {p.verts[v].x, p.verts[v].y}; }
-
-// One chain: every primitive starts on the vertex the previous one ended on,
-// and the last ends where the first begins.
-bool isClosedChain(const PathShape &path)
-{
-    const int n = int(path.prims.size());
-    if (n == 0)
-        return false;
-    for (int k = 0; k < n; ++k) {
-        const Prim &cur = path.prims[k];
-        const Prim &next = path.prims[(k + 1) % n];
-        if (!(path.verts[cur.end] == path.verts[next.start]))
-            return false;
-    }
-    return true;
-}
-
-bool validPrim(const PathShape &path, const Prim &p)
-{
-    const int nv = int(path.verts.size());
-    return p.start >= 0 && p.start < nv && p.end >= 0 && p.end < nv;
 }
 
 QByteArray dccText(float value)

@@ -397,24 +397,84 @@ TEST(GCodeJob, GenerateCutsWritesThePlansItems)
     EXPECT_TRUE(customText.contains(";Bounds: X1 Y1 to X4 Y1\n"));
 }
 
-TEST(GCodeJob, CustomCommentsAreFramed)
+// A custom-flavour job on one device; the title is replaced as above.
+QByteArray customJob(LaserDevice &device, const QList<Shape *> &items,
+                     StartFromMode mode = StartFromMode::AbsoluteCoords)
+{
+    Protocol_GCode_Custom p;
+    p.setDevice(&device);
+    JobOptions options;
+    options.startFromMode = mode;
+    QByteArray out;
+    EXPECT_TRUE(p.generateJob(items, options, out));
+    p.device = nullptr;
+    out.replace(programTitle().toUtf8(), "<title>");
+    return out;
+}
+
+void buildCustomPlan(Plan &plan)
+{
+    CutSetting *cut = plan.layer("Square", CutType_Line, 20.0f, 80.0f, 2);
+    CutSubLayer &c = cut->subLayers[0];
+    c.zOffset = 1.0f;
+    c.zPerPass = 0.5f;
+    c.startDelay = 250.0f;
+    plan.path(cut, {{10, 10}, {20, 10}, {20, 20}}, false);
+    CutSetting *image = plan.layer("Photo", CutType_Image, 80.0f, 60.0f, 1);
+    plan.raster(image, 40.0f, {{{10.0f, 10.5f, 0.5f}}, {{11.0f, 12.0f, 1.0f}}});
+}
+
+TEST(GCodeJob, CustomGoldenFilesPerProfile)
+{
+    const bool update = qEnvironmentVariableIsSet("VT_UPDATE_GOLDEN");
+    for (const char *flavour : {"grbl", "marlin"}) {
+        Plan plan;
+        buildCustomPlan(plan);
+        LaserDevice device;
+        device.name = QStringLiteral("Custom GCode");
+        device.settings[QStringLiteral("GCodeFlavor")] = QString::fromLatin1(flavour);
+        device.settings[QStringLiteral("EnableZ")] = true;
+        const QByteArray text = customJob(device, plan.items);
+        const QString path =
+            QStringLiteral(VT_TEST_DATA_DIR "/gcode/custom_%1.gcode").arg(QLatin1String(flavour));
+        if (update) {
+            QFile out(path);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(text);
+            continue;
+        }
+        QFile in(path);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << path.toStdString();
+        EXPECT_EQ(text.toStdString(), in.readAll().toStdString()) << flavour;
+    }
+}
+
+TEST(GCodeJob, CustomJobOptions)
 {
     Plan plan;
-    CutSetting *l = plan.layer("Cut", CutType_Line, 10.0f, 50.0f, 1);
-    plan.path(l, {{10, 20}, {30, 40}}, false);
+    buildCustomPlan(plan);
+    LaserDevice device;
+    device.settings[QStringLiteral("SuppressComments")] = true;
+    const QByteArray quiet = customJob(device, plan.items);
+    EXPECT_FALSE(quiet.contains(';'));
+    EXPECT_FALSE(quiet.contains("Layer"));
+    // 250 ms in seconds.
+    EXPECT_TRUE(quiet.contains("G4 P0.25\n"));
+
+    device.settings = QJsonObject{{"ToolStateIsAutomatic", true}, {"DwellIsMilliseconds", true}};
+    const QByteArray automatic = customJob(device, plan.items);
+    EXPECT_EQ(automatic.count("M4\n"), 1);
+    EXPECT_TRUE(automatic.contains("G4 P250\n"));
+
+    // A profile without moves writes no job.
+    device.settings = QJsonObject{{"GCodeFlavor", "grblhal"}};
     Protocol_GCode_Custom p;
+    p.setDevice(&device);
     JobOptions options;
-    options.startFromMode = StartFromMode::AbsoluteCoords;
     QByteArray out;
-    EXPECT_TRUE(p.generateJob(plan.items, options, out));
-    out.replace(programTitle().toUtf8(), "<title>");
-    EXPECT_EQ(out, ";<title>\n;Custom GCode device profile, absolute coords\n"
-                   ";Bounds: X10 Y20 to X30 Y40\n"
-                   ";return to user-defined finish pos\n");
-    p.suppressComments = true;
-    out.clear();
-    p.generateJob(plan.items, options, out);
+    EXPECT_FALSE(p.generateJob(plan.items, options, out));
     EXPECT_TRUE(out.isEmpty());
+    p.device = nullptr;
 }
 
 } // namespace
