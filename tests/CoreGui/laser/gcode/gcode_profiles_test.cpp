@@ -181,6 +181,8 @@ TEST(GCodeCustomLoader, ConnectTextAndEditedBlocks)
     EXPECT_EQ(blocks.size(), 1);
     EXPECT_EQ(p.toolCommand(true, true), "M3\n");
     EXPECT_EQ(p.homeCommand(), "$H\n");
+    EXPECT_EQ(p.abortCommand(), "\x18\n"); // no vacuum or coolant blocks in grbl
+    EXPECT_EQ(p.pauseCommand(), "!");
     p.device = nullptr;
 }
 

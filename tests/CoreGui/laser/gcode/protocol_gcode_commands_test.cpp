@@ -183,6 +183,7 @@ TEST(GCodeCommands, ToolModeAirAndControlTexts)
 TEST(GCodeCommands, CustomCommandsWithoutBlocksAreEmpty)
 {
     LaserDevice device;
+    device.setSettingString("GCodeFlavor", QStringLiteral("grblhal")); // a profile without blocks
     Protocol_GCode_Custom custom;
     custom.setDevice(&device);
     custom.hasVacuum = false;
