@@ -11,6 +11,8 @@ packages=(
   qt6-serialport-dev qt6-multimedia-dev qt6-svg-dev libqt6opengl6-dev libgl-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # the importers' fuzz entries: clang with its libFuzzer and ASan runtimes
+  clang libclang-rt-14-dev
   # program libraries
   libopencv-dev libopencv-contrib-dev libpolyclipping-dev libpotrace-dev libzint-dev
   zlib1g-dev libzstd-dev libzip-dev libexif-dev libmuparser-dev libusb-1.0-0-dev libftdi1-dev
