@@ -2,6 +2,7 @@
 
 #include "CoreGui/laser/connection/connectionsetup.h"
 
+#include "CoreGui/laser/connection/connection_http.h"
 #include "CoreGui/laser/connection/connection_tcp.h"
 #include "CoreGui/laser/connection/connection_tcprelay.h"
 #include "CoreGui/laser/connection/connection_udp.h"
@@ -33,6 +34,8 @@ Connection *createDeviceConnection(const Protocol &protocol, const LaserDevice &
     } else if (auto *relay = qobject_cast<Connection_TCP_Relay *>(c)) {
         relay->setPorts(kBridgePort, kBridgePort);
         relay->setHost(device.info);
+    } else if (auto *http = qobject_cast<Connection_HTTP_Sync *>(c)) {
+        http->setHost(device.info);
     }
     return c;
 }

@@ -5,6 +5,7 @@
 
 #include "CoreGui/laser/connection/connection.h"
 #include "CoreGui/laser/connection/connection_cdm.h"
+#include "CoreGui/laser/connection/connection_http.h"
 #include "CoreGui/laser/connection/connection_libusb.h"
 #include "CoreGui/laser/connection/connection_serial.h"
 #include "CoreGui/laser/connection/connection_tcp.h"
@@ -48,7 +49,8 @@ const QList<ConnectionType> &connectionTypes()
          &make<Connection_UDP>},
         {QStringLiteral("Serial"), tr("Serial/USB"), QStringLiteral(":/res/icons/usb-off-128.png"), 0,
          &makeSerial},
-        {QStringLiteral("HTTP"), tr("Ethernet/HTTP"), QStringLiteral(":/res/icons/ethernet-off-128.png"), 7, {}},
+        {QStringLiteral("HTTP"), tr("Ethernet/HTTP"), QStringLiteral(":/res/icons/ethernet-off-128.png"), 7,
+         &make<Connection_HTTP_Sync>},
         {QStringLiteral("TCP_R"), tr("Vantor Bridge"), QStringLiteral(":/res/icons/vt_bridge-128.png"), 4,
          &make<Connection_TCP_Relay>},
         {QStringLiteral("None"), tr("None"), QStringLiteral(":/res/icons/ban-128.png"), 10,

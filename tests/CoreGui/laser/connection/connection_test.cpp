@@ -13,15 +13,15 @@ TEST(ConnectionRegistry, FactoriesByIdAndKey)
     // The USB transports run on the fake buses here.
     fakes::FakeLibusb usbBus;
     fakes::FakeFtdi ftdiBus;
-    const struct { int id; int type; } made[] = {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {10, 10}};
+    const struct { int id; int type; } made[] = {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {7, 7}, {10, 10}};
     for (const auto &m : made) {
         std::unique_ptr<Connection> c(createConnection(m.id, false));
         ASSERT_TRUE(c) << m.id;
         EXPECT_EQ(c->connectionType(), m.type);
         EXPECT_FALSE(c->isOpen());
     }
-    // No such id; and HTTP, which comes with its protocol.
-    for (int id : {6, 8, 9, 7, -1})
+    // No such id.
+    for (int id : {6, 8, 9, -1})
         EXPECT_EQ(createConnection(id, true), nullptr) << id;
 
     QStringList keys;

@@ -1,0 +1,214 @@
+// The loopback HTTP server of the tests: a QTcpServer on 127.0.0.1 living on
+// a thread of its own, so a client blocking the test's thread is still served.
+
+#include "fakes/fakehttpserver.h"
+
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <QUrl>
+
+class FakeHttpServerCore : public QObject
+{
+public:
+    explicit FakeHttpServerCore(FakeHttpServer *owner) : m_owner(owner) {}
+
+    quint16 listen()
+    {
+        m_server = new QTcpServer(this);
+        m_server->listen(QHostAddress(QHostAddress::LocalHost), 0);
+        connect(m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *s = m_server->nextPendingConnection()) {
+                s->setParent(this);
+                auto *buffer = new QByteArray;
+                connect(s, &QObject::destroyed, this, [buffer] { delete buffer; });
+                connect(s, &QTcpSocket::readyRead, this, [this, s, buffer] {
+                    *buffer += s->readAll();
+                    serve(s, *buffer);
+                });
+                connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+            }
+        });
+        return m_server->serverPort();
+    }
+
+private:
+    void serve(QTcpSocket *s, QByteArray &buffer)
+    {
+        for (;;) {
+            const int end = buffer.indexOf("\r\n\r\n");
+            if (end < 0)
+                return;
+            FakeHttpRequest r;
+            const QList<QByteArray> lines = buffer.left(end).split('\n');
+            const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+            r.method = first.value(0);
+            QByteArray target = first.value(1);
+            const int q = target.indexOf('?');
+            if (q >= 0) {
+                r.query = target.mid(q + 1);
+                target = target.left(q);
+            }
+            r.path = target.startsWith('/') ? target.mid(1) : target;
+            for (int i = 1; i < lines.size(); ++i) {
+                const int colon = lines[i].indexOf(':');
+                if (colon > 0)
+                    r.headers.insert(lines[i].left(colon).trimmed().toLower(),
+                                     lines[i].mid(colon + 1).trimmed());
+            }
+            const int length = r.headers.value("content-length", "0").toInt();
+            if (buffer.size() < end + 4 + length)
+                return;
+            r.body = buffer.mid(end + 4, length);
+            buffer.remove(0, end + 4 + length);
+            const FakeHttpResponse a = m_owner->answer(r);
+            if (a.silent)
+                return;
+            QByteArray out = "HTTP/1.1 " + QByteArray::number(a.status) + " X\r\nContent-Type: "
+                             + a.contentType + "\r\nContent-Length: "
+                             + QByteArray::number(a.body.size())
+                             + "\r\nConnection: close\r\n\r\n" + a.body;
+            s->write(out);
+            s->disconnectFromHost();
+            return;
+        }
+    }
+
+    FakeHttpServer *m_owner;
+    QTcpServer *m_server = nullptr;
+};
+
+QList<QPair<QByteArray, QByteArray>> FakeHttpRequest::queryItems() const
+{
+    QList<QPair<QByteArray, QByteArray>> items;
+    if (query.isEmpty())
+        return items;
+    for (const QByteArray &item : query.split('&')) {
+        const int eq = item.indexOf('=');
+        items.append({QByteArray::fromPercentEncoding(item.left(eq)),
+                      QByteArray::fromPercentEncoding(eq < 0 ? QByteArray() : item.mid(eq + 1))});
+    }
+    return items;
+}
+
+FakeHttpServer::FakeHttpServer() : m_thread(new QThread)
+{
+    m_core = new FakeHttpServerCore(this);
+    m_core->moveToThread(m_thread);
+    m_thread->start();
+    QMetaObject::invokeMethod(
+        m_core, [this] { m_port = m_core->listen(); }, Qt::BlockingQueuedConnection);
+}
+
+FakeHttpServer::~FakeHttpServer()
+{
+    QMetaObject::invokeMethod(
+        m_core, [this] { delete m_core; }, Qt::BlockingQueuedConnection);
+    m_thread->quit();
+    m_thread->wait();
+    delete m_thread;
+}
+
+QString FakeHttpServer::hostText() const
+{
+    return QStringLiteral("127.0.0.1:%1").arg(m_port);
+}
+
+void FakeHttpServer::setHandler(Handler handler)
+{
+    QMutexLocker lock(&m_lock);
+    m_handler = std::move(handler);
+}
+
+void FakeHttpServer::setSilent(bool silent)
+{
+    QMutexLocker lock(&m_lock);
+    m_silent = silent;
+}
+
+QList<FakeHttpRequest> FakeHttpServer::requests() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_requests;
+}
+
+QList<QByteArray> FakeHttpServer::paths() const
+{
+    QMutexLocker lock(&m_lock);
+    QList<QByteArray> out;
+    for (const FakeHttpRequest &r : m_requests)
+        out.append(r.path);
+    return out;
+}
+
+void FakeHttpServer::clearRequests()
+{
+    QMutexLocker lock(&m_lock);
+    m_requests.clear();
+}
+
+bool FakeHttpServer::waitForRequests(int n, int timeoutMs) const
+{
+    QElapsedTimer t;
+    t.start();
+    for (;;) {
+        {
+            QMutexLocker lock(&m_lock);
+            if (m_requests.size() >= n)
+                return true;
+        }
+        if (t.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(5);
+    }
+}
+
+FakeHttpResponse FakeHttpServer::answer(const FakeHttpRequest &request)
+{
+    Handler handler;
+    {
+        QMutexLocker lock(&m_lock);
+        m_requests.append(request);
+        if (m_silent) {
+            FakeHttpResponse r;
+            r.silent = true;
+            return r;
+        }
+        handler = m_handler;
+    }
+    if (handler)
+        return handler(request);
+    FakeHttpResponse r;
+    r.body = "{\"success\": true}";
+    return r;
+}
+
+QList<QPair<QByteArray, QByteArray>> splitMultipart(const QByteArray &body,
+                                                    const QByteArray &contentType)
+{
+    QList<QPair<QByteArray, QByteArray>> parts;
+    const int b = contentType.indexOf("boundary=");
+    if (b < 0)
+        return parts;
+    QByteArray boundary = contentType.mid(b + 9);
+    if (boundary.startsWith('"'))
+        boundary = boundary.mid(1, boundary.indexOf('"', 1) - 1);
+    const QByteArray delim = "--" + boundary;
+    int pos = body.indexOf(delim);
+    while (pos >= 0) {
+        pos += delim.size();
+        if (body.mid(pos, 2) == "--")
+            break;
+        pos += 2; // CRLF after the delimiter
+        const int next = body.indexOf("\r\n" + delim, pos);
+        if (next < 0)
+            break;
+        const QByteArray part = body.mid(pos, next - pos);
+        const int split = part.indexOf("\r\n\r\n");
+        parts.append({part.left(split), part.mid(split + 4)});
+        pos = next + 2;
+    }
+    return parts;
+}

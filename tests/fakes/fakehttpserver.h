@@ -1,0 +1,74 @@
+#pragma once
+
+// A loopback HTTP server on its own thread for the HTTP device tests: records
+// every request (method, path, query, headers, body) and answers through a
+// handler the test sets, or, in silent mode, accepts and never answers.
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QString>
+
+#include <functional>
+
+class QThread;
+class FakeHttpServerCore;
+
+struct FakeHttpRequest
+{
+    QByteArray method;
+    QByteArray path;  // without the leading "/"
+    QByteArray query; // as sent, still percent-encoded
+    QMap<QByteArray, QByteArray> headers; // names in lower case
+    QByteArray body;
+
+    // The query's items in the order sent, decoded.
+    QList<QPair<QByteArray, QByteArray>> queryItems() const;
+};
+
+struct FakeHttpResponse
+{
+    int status = 200;
+    QByteArray contentType = "application/json";
+    QByteArray body;
+    bool silent = false; // keep the connection open and send nothing
+};
+
+class FakeHttpServer
+{
+public:
+    using Handler = std::function<FakeHttpResponse(const FakeHttpRequest &)>;
+
+    FakeHttpServer();
+    ~FakeHttpServer();
+
+    quint16 port() const { return m_port; }
+    // "127.0.0.1:PORT", the form the connection's host takes.
+    QString hostText() const;
+
+    void setHandler(Handler handler);
+    void setSilent(bool silent);
+
+    QList<FakeHttpRequest> requests() const;
+    QList<QByteArray> paths() const;
+    void clearRequests();
+    // Bounded: true once at least n requests have come.
+    bool waitForRequests(int n, int timeoutMs) const;
+
+    // Called on the server thread.
+    FakeHttpResponse answer(const FakeHttpRequest &request);
+
+private:
+    QThread *m_thread = nullptr;
+    FakeHttpServerCore *m_core = nullptr;
+    quint16 m_port = 0;
+    mutable QMutex m_lock;
+    Handler m_handler;
+    bool m_silent = false;
+    QList<FakeHttpRequest> m_requests;
+};
+
+// The multipart body's parts as (headers block, content).
+QList<QPair<QByteArray, QByteArray>> splitMultipart(const QByteArray &body,
+                                                    const QByteArray &contentType);
