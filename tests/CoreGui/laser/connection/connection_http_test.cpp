@@ -1,6 +1,6 @@
 #include "CoreGui/laser/connection/connection_http.h"
 #include "CoreGui/laser/connection/connectiontype.h"
-#include "fakes/fakehttpserver.h"
+#include "fakes/http/fakehttpserver.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The loopback HTTP server of the tests: a QTcpServer on 127.0.0.1 living on
 // a thread of its own, so a client blocking the test's thread is still served.
 
-#include "fakes/fakehttpserver.h"
+#include "fakes/http/fakehttpserver.h"
 
 #include <QElapsedTimer>
 #include <QHostAddress>
