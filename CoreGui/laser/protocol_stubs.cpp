@@ -7,8 +7,6 @@ Protocol_Dummy::Protocol_Dummy() : PlaceholderProtocol(QStringLiteral("No Machin
 Protocol_Dummy::~Protocol_Dummy() = default;
 Protocol_TVKFiber::Protocol_TVKFiber() : PlaceholderProtocol(QStringLiteral("TVKFiber")) {}
 Protocol_TVKFiber::~Protocol_TVKFiber() = default;
-Protocol_Tessaly::Protocol_Tessaly() : PlaceholderProtocol(QStringLiteral("Tessaly 2")) {}
-Protocol_Tessaly::~Protocol_Tessaly() = default;
 Protocol_Faelite1A3::Protocol_Faelite1A3() : PlaceholderProtocol(QStringLiteral("Faelite 1 A3")) {}
 Protocol_Faelite1A3::~Protocol_Faelite1A3() = default;
 Protocol_Faelite1A4::Protocol_Faelite1A4() : PlaceholderProtocol(QStringLiteral("Faelite 1 A4")) {}

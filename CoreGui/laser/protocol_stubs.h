@@ -11,6 +11,7 @@
 #include "CoreGui/laser/dsp/protocol_ruida.h"
 #include "CoreGui/laser/dsp/protocol_topwisdom.h"
 #include "CoreGui/laser/dsp/protocol_trocen.h"
+#include "CoreGui/laser/tessaly/protocol_tessaly.h"
 
 // The required operations answered as a protocol that cannot reach its
 // machine: no moves, no position, jobs not accepted (2), no file type.
@@ -49,13 +50,6 @@ class Protocol_TVKFiber : public PlaceholderProtocol
 public:
     Protocol_TVKFiber();
     ~Protocol_TVKFiber() override;
-};
-
-class Protocol_Tessaly : public PlaceholderProtocol
-{
-public:
-    Protocol_Tessaly();
-    ~Protocol_Tessaly() override;
 };
 
 class Protocol_Faelite1A3 : public PlaceholderProtocol
