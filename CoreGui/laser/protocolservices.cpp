@@ -6,6 +6,7 @@
 #include "CoreGui/laser/protocol.h"
 #include "CoreGui/laser/protocoldescriptor.h"
 #include "app/core/appstate.h"
+#include "geometry/printcut/printcutregistration.h"
 #include "model/document/laserdevice.h"
 #include "model/document/machinelink.h"
 
@@ -98,4 +99,5 @@ void installProtocolServices()
     lookups.connectionTypeId = &connectionTypeId;
     lookups.connectionTypeKey = &connectionTypeKey;
     setDeviceRegistryLookups(lookups);
+    setPositionXYReader([](Protocol *protocol, float &x, float &y) { return protocol->positionXY(x, y); });
 }

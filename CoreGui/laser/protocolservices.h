@@ -1,8 +1,9 @@
 #pragma once
 
-// What the protocol layer provides to the document below it; the program's
-// start-up installs it.
+// What the protocol layer provides to the document and the geometry below
+// it; the program's start-up installs it.
 
 // The active controller's link for project files, and the device-type and
-// connection-type look-ups of device profiles.
+// connection-type look-ups of device profiles, and the head position that
+// print-and-cut registration reads.
 void installProtocolServices();

@@ -7,6 +7,7 @@
 #include "app/core/appversion.h"
 #include "app/core/statictables.h"
 #include "geometry/geometryservices.h"
+#include "io/translatorservices.h"
 #include "job/preview/previewservices.h"
 #include "model/document/documentservices.h"
 #include "platform/longpathname.h"
@@ -34,6 +35,7 @@ void installLayerServices()
     installGeometryServices();
     installPreviewServices();
     installProtocolServices();
+    installTranslatorServices();
 }
 
 QString instanceMutexName()
