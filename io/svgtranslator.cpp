@@ -184,8 +184,8 @@ void SVGTranslator::writePath(QXmlStreamWriter &writer, Shape *shape)
 
 void SVGTranslator::writeTransform(QXmlStreamWriter &writer, Shape *shape)
 {
-    Matrix2 flip;
-    flip.scale(m_flip);
+    // Built without negative zeros, which would print as "-0".
+    const Matrix2 flip(m_flip.x, 0.0f, 0.0f, m_flip.y, 0.0f, 0.0f);
     const Matrix2 t = shape->globalTransform() * flip;
     if (t == Matrix2::identity)
         return;

@@ -9,9 +9,12 @@
 #include "app/core/laserevent.h"
 #include "app/core/mainwindowobject.h"
 #include "geometry/dock/dockmessages.h"
+#include "geometry/nest/nestjob.h"
+#include "geometry/printcut/printcutregistration.h"
 #include "model/document/appprefs.h"
 #include "model/document/projectdocument.h"
 #include "model/layers/layerpalette.h"
+#include "model/shapes/groupshape.h"
 #include "model/shapes/shxfontfolder.h"
 #include "model/undo/undohooks.h"
 #include "platform/displaystate.h"
@@ -35,6 +38,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     LaserEvent::setReceiver(this);
     registerDisplayStateNotification(quintptr(this));
     createLayerList();
+    createPrintCutActions();
     reloadShxFonts();
     setDockMessageHook([this](const QString &text, int kind) { postMessage(text, kind); });
 }
@@ -43,6 +47,16 @@ void MainWindow::dockSelection(DockCommand command)
 {
     const AppPrefs &prefs = *appState().prefs;
     dockShapes(currentSelection(), dockCommandDirection(command, prefs), prefs);
+}
+
+void MainWindow::nestSelection()
+{
+    QList<Shape *> shapes = currentSelection();
+    if (shapes.isEmpty())
+        for (Shape *s = appState().document->firstShape(); s; s = GroupShape::nextSibling(s))
+            shapes.append(s);
+    NestJob job;
+    nestShapes(job, shapes);
 }
 
 void MainWindow::reloadShxFonts()
@@ -97,6 +111,32 @@ void MainWindow::createLayerList()
     m_quickSettings->RedrawQuickCutSettings();
 }
 
+void MainWindow::createPrintCutActions()
+{
+    actionSet_First_Target_Position = new QAction(tr("Set First Target Position"), this);
+    actionSet_First_Target_Position->setObjectName(QStringLiteral("actionSet_First_Target_Position"));
+    actionSet_First_Target_Position->setCheckable(true);
+    actionSet_Second_Target_Position = new QAction(tr("Set Second Target Position"), this);
+    actionSet_Second_Target_Position->setObjectName(QStringLiteral("actionSet_Second_Target_Position"));
+    actionSet_Second_Target_Position->setCheckable(true);
+
+    PrintCutWindowHooks hooks;
+    hooks.showTargetState = [this](bool firstValid, bool secondValid) {
+        actionSet_First_Target_Position->setChecked(firstValid);
+        actionSet_Second_Target_Position->setChecked(secondValid);
+    };
+    hooks.resetPrintCut = [this](PrintCutRegistration &registration) { resetPrintCut(registration); };
+    setPrintCutWindowHooks(std::move(hooks));
+}
+
+void MainWindow::resetPrintCut(PrintCutRegistration &registration)
+{
+    registration.reset();
+    actionSet_First_Target_Position->setChecked(false);
+    actionSet_Second_Target_Position->setChecked(false);
+    LaserEvent::send(RepaintCanvas);
+}
+
 void MainWindow::applyDeviceCapabilities()
 {
     const Protocol *protocol = appState().protocol;
@@ -114,6 +154,19 @@ void MainWindow::rebuildLayerTree()
 
 bool MainWindow::event(QEvent *event)
 {
+    // A moved or deleted print-and-cut target invalidates its registration.
+    switch (int(event->type())) {
+    case ShapesTransformed:
+    case ShapesAddedOrRemoved:
+    case ShapesEdited:
+    case UndoPerformed:
+    case ProjectReplaced:
+        if (PrintCutRegistration *registration = printCutRegistration())
+            registration->validate();
+        break;
+    default:
+        break;
+    }
     // Before the layer list exists and while the window closes, the list
     // has nothing to show.
     if (!m_layerList)
@@ -152,6 +205,7 @@ bool MainWindow::event(QEvent *event)
 
 MainWindow::~MainWindow()
 {
+    setPrintCutWindowHooks({});
     setPaletteIndexSetter(nullptr);
     setDockMessageHook({});
     // The layer rows point into the layer lists: the table goes first, after

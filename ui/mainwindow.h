@@ -10,6 +10,8 @@
 #include <QString>
 
 class LayerListCommands;
+class PrintCutRegistration;
+class QAction;
 class LayerListPanel;
 class QuickLayerSettings;
 class QToolBar;
@@ -50,6 +52,16 @@ public:
 
     // Dock Left, Right, Up or Down on the current selection.
     void dockSelection(DockCommand command);
+    // Nest Selected: the selection, or every top-level shape when nothing
+    // is selected, through the outside nesting service.
+    void nestSelection();
+
+    // Print and cut: "Set First Target Position" and "Set Second Target
+    // Position", checked while their pair of the registration is valid.
+    QAction *actionSet_First_Target_Position = nullptr;
+    QAction *actionSet_Second_Target_Position = nullptr;
+    // Resets the registration, unchecks both target actions and refreshes.
+    void resetPrintCut(PrintCutRegistration &registration);
 
     // Trimmed and queued under a mutex; the status timer takes them on the
     // GUI thread (showing them comes with the full window).
@@ -61,6 +73,7 @@ protected:
 
 private:
     void createLayerList();
+    void createPrintCutActions();
 
     QString m_lastRequested;
     LayerListPanel *m_layerList = nullptr;

@@ -12,6 +12,7 @@
 #include "app/program/startup.h"
 #include "app/program/supportdata.h"
 #include "app/program/vtapplication.h"
+#include "geometry/printcut/printcutregistration.h"
 #include "model/document/appprefs.h"
 #include "model/document/projectfile_shapes_read.h"
 #include "model/document/shapefilewriter.h"
@@ -27,6 +28,7 @@
 #include "ui/core_theme.h"
 #include "ui/envsettings.h"
 #include "ui/mainwindow.h"
+#include "ui/nestwindowservices.h"
 #include "ui/profiles.h"
 #include "ui/progressdialogs.h"
 
@@ -109,6 +111,7 @@ int main(int argc, char **argv)
     installJobAlerts();
     installProtocolDialogs();
     installAlertInformation();
+    installNestWindowServices();
     // Fatal signals write the crash log and end the process with 1.
     setUndoNamesProvider(collectUndoNames);
     setCrashMessageSink(showCrashMessageBox);
@@ -216,6 +219,10 @@ int main(int argc, char **argv)
         splash->show();
     }
 
+    // Print-and-cut targets are kept for the whole run.
+    auto printCut = std::make_unique<PrintCutRegistration>();
+    setPrintCutRegistration(printCut.get());
+
     auto window = std::make_unique<MainWindow>();
     progress("Main window created");
 
@@ -240,6 +247,8 @@ int main(int argc, char **argv)
     mutex.release();
     unlinkTimerFunctions();
     window.reset();
+    setPrintCutRegistration(nullptr);
+    printCut.reset();
     splash.reset();
     state.styleSheets = nullptr;
     state.theme = nullptr;

@@ -180,8 +180,7 @@ void runNest(NestJob &job, const QList<Shape *> &shapes, const QString &nestPath
     // mirror flags.
     const bool mirrorX = prefs && prefs->mirrorX;
     const bool mirrorY = prefs && prefs->mirrorY;
-    job.svgFlip = Matrix2();
-    job.svgFlip.scale(mirrorX ? -1.0f : 1.0f, mirrorY ? 1.0f : -1.0f);
+    job.svgFlip = Matrix2(mirrorX ? -1.0f : 1.0f, 0.0f, 0.0f, mirrorY ? 1.0f : -1.0f, 0.0f, 0.0f);
     job.svgFlipInverse = job.svgFlip.inverted();
 
     const QStringList chosen =
