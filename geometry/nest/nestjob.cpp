@@ -224,6 +224,14 @@ void runNest(NestJob &job, const QList<Shape *> &shapes, const QString &nestPath
             continue;
         applyPlacement(job, node, job.svgFlipInverse * t, moved, transforms);
     }
+    // A finite placement can still overflow once composed with the shape's
+    // own transforms: such a shape stays where it is.
+    for (qsizetype i = transforms.size() - 1; i >= 0; --i) {
+        if (!isFinite(transforms.at(i))) {
+            moved.removeAt(i);
+            transforms.removeAt(i);
+        }
+    }
     appState().undoManager->push(
         new UndoSetShapeTransforms(moved, transforms, QCoreApplication::translate("Nesting", "Nest Shapes")));
 }

@@ -371,17 +371,21 @@ TEST_F(NestTest, ImportThatMatchesNothingPushesAnEmptyStep)
 TEST_F(NestTest, BadNestedFilesChangeNothing)
 {
     PathShape *a = add(squarePath(0, 0, 10));
+    a->setTransform(Matrix2::fromScale(4.0f));
+    const Matrix2 start = a->transform;
     const QByteArray files[] = {
         "this is not xml",
         "",
         // A placement that is not finite would throw the shape to nowhere.
         "<svg><path id=\"1\" transform=\"translate(nan,0)\"/></svg>",
         "<svg><path id=\"1\" transform=\"scale(1e39)\"/></svg>",
+        // Finite, but not once composed with the shape's transform.
+        "<svg><path id=\"1\" transform=\"scale(3e38)\"/></svg>",
     };
     for (const QByteArray &bytes : files) {
         service = [bytes](const Exported &) { return bytes; };
         nest({a});
-        EXPECT_EQ(a->transform, Matrix2()) << bytes.constData();
+        EXPECT_EQ(a->transform, start) << bytes.constData();
     }
     // A chosen file that cannot be opened.
     NestWindowHooks hooks = nestWindowHooks();
@@ -390,9 +394,9 @@ TEST_F(NestTest, BadNestedFilesChangeNothing)
     };
     setNestWindowHooks(hooks);
     nest({a});
-    EXPECT_EQ(a->transform, Matrix2());
-    // Only the two readable files with non-finite moves pushed (empty) steps.
-    EXPECT_EQ(undoCount(), 2);
+    EXPECT_EQ(a->transform, start);
+    // Only the readable files with non-finite moves pushed (empty) steps.
+    EXPECT_EQ(undoCount(), 3);
 }
 
 TEST_F(NestTest, ExternalEntitiesAreNotFetched)
