@@ -1,5 +1,6 @@
-// Installs the protocol layer's answers to the document's hooks: the active
-// protocol behind MachineLink and the two registries behind device profiles.
+// Installs the protocol layer's answers to the hooks below it: the active
+// protocol behind MachineLink, the two registries behind device profiles,
+// and the head position behind print-and-cut registration.
 #include "CoreGui/laser/protocolservices.h"
 
 #include "CoreGui/laser/connection/connectiontype.h"
