@@ -229,18 +229,14 @@ TEST_F(SvgExportTest, GroupsAreEnteredDepthFirst)
 
 TEST_F(SvgExportTest, StyleFromTheLayer)
 {
-    LayerPaletteEntry blue;
-    blue.color = QColor(0, 0, 255);
-    LayerPaletteEntry red;
-    red.color = QColor(255, 0, 0);
     CutSetting lineLayer;
-    lineLayer.paletteEntry = &blue;
+    lineLayer.paletteEntry->color = QColor(0, 0, 255);
     lineLayer.subLayer(0).type = CutType_Line;
     CutSetting fillLayer;
-    fillLayer.paletteEntry = &red;
+    fillLayer.paletteEntry->color = QColor(255, 0, 0);
     fillLayer.subLayer(0).type = CutType_Fill;
     CutSetting imageLayer;
-    imageLayer.paletteEntry = &red;
+    imageLayer.paletteEntry->color = QColor(255, 0, 0);
     imageLayer.subLayer(0).type = CutType_Image;
 
     PathPtr lined = squarePath(0, 0, 1);
