@@ -108,6 +108,9 @@ public:
     int laserOutputMode() const override;
     static QString flavorKeyForId(int id);
     static QString flavorNameForId(int id);
+    // The block compiler's rule for adding a literal run to its pieces.
+    static QStringList appendTemplateText(const QStringList &lines, const QString &text,
+                                          bool joinFirst);
 
     QByteArray homeCommand() const override { return blockCommand(QStringLiteral("home")); }
     QByteArray toolCommand(bool on, bool dynamic) const override;

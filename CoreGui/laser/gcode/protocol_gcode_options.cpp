@@ -134,3 +134,9 @@ int Protocol_GCode_Custom::laserOutputMode() const
 QString Protocol_GCode_Custom::flavorKeyForId(int id) { return gcodeFlavorKeyForId(id); }
 
 QString Protocol_GCode_Custom::flavorNameForId(int id) { return gcodeFlavorNameForId(id); }
+
+QStringList Protocol_GCode_Custom::appendTemplateText(const QStringList &lines, const QString &text,
+                                                     bool joinFirst)
+{
+    return ::appendTemplateText(lines, text, joinFirst);
+}

@@ -5,6 +5,7 @@
 // the firmware byte for byte, and a silent firmware fails in time.
 
 #include "CoreGui/laser/connection/connection_serial.h"
+#include "CoreGui/laser/gcode/protocol_gcode_custom.h"
 #include "CoreGui/laser/gcode/protocol_gcode_flavours.h"
 #include "CoreGui/laser/gcode/protocol_gcode_thread.h"
 #include "CoreGui/laser/protocolsupport.h"
@@ -34,11 +35,13 @@ bool waitFor(const std::function<bool()> &pred, int ms = 20000)
     return true;
 }
 
-struct Owner : Protocol_GRBL
+template <typename P>
+struct Owner : P
 {
-    void stopThread() { stopStreamThread(); }
+    void stopThread() { this->stopStreamThread(); }
 };
 
+template <typename P = Protocol_GRBL>
 struct MachineRig
 {
     MachineRig() : fake(std::make_unique<FakeGrblPty>())
@@ -60,16 +63,17 @@ struct MachineRig
         setSerialPortLister({});
         setQuestionHook({});
     }
-    bool start()
+    bool start(bool withSettings = true)
     {
         protocol.setConnection(&connection);
         connection.enableDtr = true;
         if (!protocol.init())
             return false;
-        return waitFor([this] {
+        return waitFor([this, withSettings] {
             Protocol_GCode_Thread *t = protocol.streamThread;
             return t && t->state == Protocol_GCode_Thread::Ready && t->initStep >= 4 && !t->busy &&
-                   protocol.connectedReady && t->firmwareSetting(110).has_value();
+                   protocol.connectedReady &&
+                   (!withSettings || t->firmwareSetting(110).has_value());
         });
     }
     bool received(const QByteArray &line)
@@ -88,14 +92,14 @@ struct MachineRig
     std::unique_ptr<FakeGrblPty> fake;
     LaserDevice device;
     Connection_Serial_Async connection;
-    Owner protocol;
+    Owner<P> protocol;
 };
 
 } // namespace
 
 TEST(GCodeMachine, JogLinesHomeAndZeroReachTheFirmware)
 {
-    MachineRig rig;
+    MachineRig<> rig;
     ASSERT_TRUE(rig.start());
     ASSERT_TRUE(rig.protocol.enableGrblJog);
 
@@ -129,7 +133,7 @@ TEST(GCodeMachine, JogLinesHomeAndZeroReachTheFirmware)
 
 TEST(GCodeMachine, ContinuousJogAndItsCancel)
 {
-    MachineRig rig;
+    MachineRig<> rig;
     ASSERT_TRUE(rig.start());
     // Towards +X: clamped to the bed width, at $110.
     ASSERT_TRUE(rig.protocol.jog('X', 1, 0));
@@ -180,7 +184,7 @@ TEST(GCodeMachine, ContinuousJogAndItsCancel)
 
 TEST(GCodeMachine, PositionOriginAndFinishFromTheStatusReport)
 {
-    MachineRig rig;
+    MachineRig<> rig;
     ASSERT_TRUE(rig.start());
     rig.fake->grbl.setStatusFields("MPos:12.000,34.000,5.000|FS:0,0");
     float x = 0, y = 0;
@@ -247,7 +251,7 @@ TEST(GCodeMachine, PositionOriginAndFinishFromTheStatusReport)
 
 TEST(GCodeMachine, OverrideBytesGoOutAheadOfAStreamingJob)
 {
-    MachineRig rig;
+    MachineRig<> rig;
     ASSERT_TRUE(rig.start());
     rig.fake->grbl.blockTimeMs = 40;
     QByteArray job;
@@ -261,4 +265,27 @@ TEST(GCodeMachine, OverrideBytesGoOutAheadOfAStreamingJob)
     EXPECT_TRUE(rig.receivedBytes(QByteArray("\x9D")));
     EXPECT_FALSE(rig.protocol.setPowerOverride(3));
     EXPECT_TRUE(waitFor([&] { return rig.fake->grbl.lines().contains("G1X59F600"); }));
+}
+
+TEST(GCodeMachine, CustomFlavourQueriesAndHomesThroughItsBlocks)
+{
+    MachineRig<Protocol_GCode_Custom> rig;
+    rig.device.setSettingString("GCodeFlavor", "grbl");
+    rig.protocol.setDevice(&rig.device);
+    ASSERT_TRUE(rig.start());
+    rig.fake->grbl.setStatusFields("MPos:7.000,8.000,1.000|FS:0,0");
+    float x = 0, y = 0;
+    std::optional<float> z, u;
+    ASSERT_TRUE(rig.protocol.position(x, y, z, u));
+    EXPECT_FLOAT_EQ(x, 7.0f);
+    EXPECT_FLOAT_EQ(y, 8.0f);
+    ASSERT_TRUE(rig.protocol.setUserOriginHere(1));
+    EXPECT_FLOAT_EQ(rig.protocol.userOriginY, 8.0f);
+    EXPECT_FALSE(rig.protocol.setUserOriginHere(0)); // machine or work only
+    ASSERT_TRUE(rig.protocol.home(10));
+    EXPECT_TRUE(rig.received("$H"));
+    ASSERT_TRUE(rig.idle());
+    ASSERT_TRUE(rig.protocol.JogXY(10, 20, 0, 0, 0));
+    // A GRBL-like flavour with the jog command on jogs with "$J=".
+    EXPECT_TRUE(rig.received("$J=G91G21  X10 Y20 F6000"));
 }
