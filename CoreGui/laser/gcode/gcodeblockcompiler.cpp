@@ -328,6 +328,16 @@ GCodeBlockList GCodeSettings::compileBlock(const QString &text) const
         r.text = QStringLiteral("\n%1\n");
         block.entries << r;
     }
+    for (GCodeBlockEntry &e : block.entries) {
+        block.hasGates = block.hasGates || (e.gatesLine && e.hasVariable);
+        if (e.rawByte)
+            e.pieces = {e.text.toLatin1()};
+        else if (e.hasVariable)
+            for (const QString &part : e.text.split(QStringLiteral("%1")))
+                e.pieces << part.toUtf8();
+        else
+            e.pieces = {e.text.toUtf8()};
+    }
     block.compiled = true;
     return block;
 }
@@ -338,6 +348,7 @@ void GCodeSettings::setBlocks(const QMap<QString, QString> &defaults,
     blocks.clear();
     blockErrors.clear();
     blocksValid = true;
+    ++blocksGeneration;
     for (auto it = defaults.cbegin(); it != defaults.cend(); ++it) {
         const QString text = user.contains(it.key()) ? user.value(it.key()) : it.value();
         GCodeBlockList b = compileBlock(text);

@@ -27,7 +27,7 @@ float valueOf(const GCodeVariables &vars, int slot)
 
 } // namespace
 
-QByteArray GCodeSettings::formatValue(int slot, float v) const
+void GCodeSettings::formatValue(int slot, float v, QByteArray &out) const
 {
     const Units &u = appState().uiUnits;
     float scaled = v;
@@ -40,23 +40,27 @@ QByteArray GCodeSettings::formatValue(int slot, float v) const
     } else {
         scaled = v * u.lengthFactor;
     }
-    QByteArray text;
-    gcodeFormatNumber(scaled, decimals, false, text);
-    return text;
+    gcodeFormatNumber(scaled, decimals, false, out);
+}
+
+const GCodeBlockList *GCodeSettings::resolveBlock(const QString &key) const
+{
+    auto it = blocks.constFind(key);
+    if (it == blocks.cend())
+        return nullptr;
+    if (it->entries.isEmpty()) {
+        const auto fb = blocks.constFind(blockFallbacks.value(key));
+        if (fb != blocks.cend() && fb->compiled)
+            return &*fb;
+    }
+    return &*it;
 }
 
 bool GCodeSettings::emitBlock(const QString &key, QByteArray &out, GCodeVariables &vars,
                               bool force)
 {
-    auto it = blocks.constFind(key);
-    if (it == blocks.cend())
-        return false;
-    if (it->entries.isEmpty()) {
-        const auto fb = blocks.constFind(blockFallbacks.value(key));
-        if (fb != blocks.cend() && fb->compiled)
-            it = fb;
-    }
-    return render(*it, out, vars, force);
+    const GCodeBlockList *block = resolveBlock(key);
+    return block && render(*block, out, vars, force);
 }
 
 bool GCodeSettings::render(const GCodeBlockList &block, QByteArray &out, GCodeVariables &vars,
@@ -66,7 +70,9 @@ bool GCodeSettings::render(const GCodeBlockList &block, QByteArray &out, GCodeVa
         qDebug() << "Custom G-code block not written:" << block.error;
         return false;
     }
-    QByteArray buf;
+    // Written straight into out; start marks where this block begins.
+    QByteArray &buf = out;
+    const qsizetype start = out.size();
     if (imperialUnits != imperialBaseline)
         emitModeLine(imperialBaseline ? 4 : 3, buf, vars);
     if (absoluteMode != absoluteBaseline)
@@ -85,7 +91,7 @@ bool GCodeSettings::render(const GCodeBlockList &block, QByteArray &out, GCodeVa
     };
 
     std::set<int> dropped;
-    if (!force) {
+    if (!force && block.hasGates) {
         std::map<int, bool> gated; // line index -> one of its slots changed
         for (const GCodeBlockEntry &e : block.entries)
             if (e.gatesLine && e.hasVariable)
@@ -96,7 +102,8 @@ bool GCodeSettings::render(const GCodeBlockList &block, QByteArray &out, GCodeVa
     }
 
     for (const GCodeBlockEntry &e : block.entries) {
-        if (dropped.count(e.lineIndex) || (suppressComments && e.isComment))
+        if ((!dropped.empty() && dropped.count(e.lineIndex)) ||
+            (suppressComments && e.isComment))
             continue;
         if (e.isDirective) {
             const float distance = valueOf(vars, GCodeVariables::Distance);
@@ -152,14 +159,14 @@ bool GCodeSettings::render(const GCodeBlockList &block, QByteArray &out, GCodeVa
             vars.motionKnown = true;
         }
         if (!e.hasVariable) {
-            if (e.rawByte)
-                buf += e.text.toLatin1();
-            else
-                buf += e.text.toUtf8();
+            for (const QByteArray &piece : e.pieces)
+                buf += piece;
         } else {
-            QString text = e.text;
-            buf += text.replace(QStringLiteral("%1"), QString::fromLatin1(formatValue(e.slot, v)))
-                       .toUtf8();
+            for (qsizetype k = 0; k < e.pieces.size(); ++k) {
+                if (k > 0)
+                    formatValue(e.slot, v, buf);
+                buf += e.pieces[k];
+            }
             if (vars.validIndex(e.slot))
                 vars.setLastWritten(e.slot, v);
         }
@@ -172,13 +179,12 @@ bool GCodeSettings::render(const GCodeBlockList &block, QByteArray &out, GCodeVa
         else if (e.modalCode == 4)
             imperialUnits = true;
     }
-    if (!buf.isEmpty() && !buf.endsWith('\n')) {
-        const bool realtime = (flavour == 1 || flavour == 2) &&
-                              (buf.startsWith('~') || buf.startsWith('!'));
+    if (out.size() > start && !out.endsWith('\n')) {
+        const char first = out.at(start);
+        const bool realtime = (flavour == 1 || flavour == 2) && (first == '~' || first == '!');
         if (!realtime)
-            buf += '\n';
+            out += '\n';
     }
-    out += buf;
     return true;
 }
 

@@ -36,12 +36,15 @@ struct GCodeBlockEntry
     QString text;
     // A hex escape: written as its one byte, not as UTF-8.
     bool rawByte = false;
+    // The text as written, cut at each "%1" (filled in once compiled).
+    QList<QByteArray> pieces;
 };
 
 // The compiled form of one block.
 struct GCodeBlockList
 {
     QList<GCodeBlockEntry> entries;
+    bool hasGates = false;
     QString sourceText;
     QString effectiveText;
     bool compiled = false;
@@ -79,6 +82,11 @@ public:
     void setBlocks(const QMap<QString, QString> &defaults, const QMap<QString, QString> &user);
 
     bool compiledBlock(const QString &key, GCodeBlockList &out) const;
+    // The block emitBlock writes for a key (its fallback when it compiled to
+    // nothing); null when the key has none. Valid until the next setBlocks.
+    const GCodeBlockList *resolveBlock(const QString &key) const;
+    // Grows with every setBlocks, so callers can keep resolved blocks.
+    int blocksGeneration = 0;
     // Compiled and written from a non-empty text.
     bool hasBlock(const QString &key) const;
     // The block's text with the variables filled in. Named emitBlock because
@@ -114,7 +122,7 @@ public:
     int flavour = 0;
 
 private:
-    QByteArray formatValue(int slot, float v) const;
+    void formatValue(int slot, float v, QByteArray &out) const;
 };
 
 // The flags and numbers of one flavour's connection profile.

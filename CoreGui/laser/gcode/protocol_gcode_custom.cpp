@@ -307,7 +307,15 @@ Protocol_GCode_Thread *Protocol_GCode_Custom::createStreamThread()
 bool Protocol_GCode_Custom::emitInto(const char *key, QByteArray &out, GCodeVariables &vars,
                                      bool force)
 {
-    return settings->emitBlock(QString::fromLatin1(key), out, vars, force);
+    // The job writer asks for a handful of keys thousands of times.
+    if (m_blockCacheGeneration != settings->blocksGeneration) {
+        m_blockCache.clear();
+        m_blockCacheGeneration = settings->blocksGeneration;
+    }
+    auto it = m_blockCache.find(key);
+    if (it == m_blockCache.end())
+        it = m_blockCache.insert(key, settings->resolveBlock(QString::fromLatin1(key)));
+    return *it && settings->render(**it, out, vars, force);
 }
 
 QByteArray Protocol_GCode_Custom::blockCommand(const QString &key) const

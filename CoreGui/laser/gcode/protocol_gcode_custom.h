@@ -8,6 +8,8 @@
 #include "CoreGui/laser/gcode/protocol_gcode_base.h"
 #include "app/core/point2.h"
 
+#include <QHash>
+
 #include <memory>
 
 class PathShape;
@@ -193,8 +195,12 @@ private:
     // The written value of an axis is its position, relative steps included.
     void keepWritten(int index);
     Point2 m_lastVertex;
+    // Resolved blocks by key text; dropped when the blocks are recompiled.
+    QHash<const char *, const GCodeBlockList *> m_blockCache;
+    int m_blockCacheGeneration = -1;
 
     void selectFlavour(const LaserDevice *d);
+    // key must be a string literal: resolved blocks are cached by its address.
     bool emitInto(const char *key, QByteArray &out, GCodeVariables &vars, bool force);
     float lengthFactor() const;
 };

@@ -12,6 +12,7 @@
 
 #include <QDebug>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -33,8 +34,9 @@ void forgetWritten(GCodeVariables &v, int index)
 float Protocol_GCode_Custom::roundAxis(float mm) const
 {
     // Rounded as written, in display units, and kept in millimetres.
+    static constexpr float kScale[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f};
     const float lf = lengthFactor();
-    const float scale = std::pow(10.0f, float(std::min(settings->coordDecimals, 9)));
+    const float scale = kScale[std::clamp(settings->coordDecimals, 0, 9)];
     return lf > 0.0f ? std::round(mm * lf * scale) / scale / lf : mm;
 }
 
