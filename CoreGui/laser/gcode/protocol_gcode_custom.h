@@ -189,6 +189,8 @@ private:
                            float powerScale, QByteArray &out);
     void writeCustomRaster(PathShape *path, int firstPrim, bool imageLayer, float base,
                            float span, float powerScale, QByteArray &out);
+    void writeCustomOvercut(PathShape *path, float overcut, float base, float span,
+                            float powerScale, QByteArray &out);
     float roundAxis(float mm) const;
     // Sets an axis variable for the next move (a step in relative mode).
     void setAxis(int index, float target, bool force);

@@ -219,6 +219,9 @@ void Protocol_GCode_Custom::writeJobBody(const QList<Shape *> &items, QByteArray
             }
         }
 
+        if (!raster && passes >= 1 && sub.overcut > 0.0f && path->isClosed())
+            writeCustomOvercut(path, sub.overcut, base, span, shape->powerScale, out);
+
         if (endDelay > 0.0f) {
             if (sub.enableCutThroughEnd && supportsFire())
                 firePulse(sub.throughPower, endDelay, out);
@@ -259,6 +262,39 @@ void Protocol_GCode_Custom::writeCustomPasses(PathShape *path, int firstPrim, bo
         m_lastVertex = vertexPoint(*path, to);
         writeMove(1, m_lastVertex.x - outputOffsetX, m_lastVertex.y - outputOffsetY, out,
                   kGCodeAxisNotGiven, false);
+    }
+}
+
+void Protocol_GCode_Custom::writeCustomOvercut(PathShape *path, float overcut, float base,
+                                               float span, float powerScale, QByteArray &out)
+{
+    const int n = int(path->prims.size());
+    double total = 0.0;
+    for (const Prim &p : path->prims)
+        if (validPrim(*path, p))
+            total += std::hypot(double(path->verts[p.end].x - path->verts[p.start].x),
+                                double(path->verts[p.end].y - path->verts[p.start].y));
+    if (total <= 0.0)
+        return;
+    // Bounded: a full turn for every path length the overcut spans, plus one.
+    const int limit = n * (int(std::ceil(overcut / total)) + 1);
+    float remaining = overcut;
+    for (int step = 0; step < limit && remaining > 0.0f; ++step) {
+        const Prim &prim = path->prims[step % n];
+        if (!validPrim(*path, prim))
+            continue;
+        const Point2 a = vertexPoint(*path, prim.start);
+        const Point2 b = vertexPoint(*path, prim.end);
+        const float len = float(std::hypot(double(b.x - a.x), double(b.y - a.y)));
+        power = powerScale * span * path->verts[prim.end].c0x + base;
+        const bool last = len >= remaining;
+        const float t = last && len > 0.0f ? remaining / len : 1.0f;
+        m_lastVertex = Point2(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t);
+        writeMove(1, m_lastVertex.x - outputOffsetX, m_lastVertex.y - outputOffsetY, out,
+                  kGCodeAxisNotGiven, false);
+        if (last)
+            break;
+        remaining -= len;
     }
 }
 

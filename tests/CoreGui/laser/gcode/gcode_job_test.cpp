@@ -466,6 +466,15 @@ TEST(GCodeJob, CustomJobOptions)
     EXPECT_EQ(automatic.count("M4\n"), 1);
     EXPECT_TRUE(automatic.contains("G4 P250\n"));
 
+    // The overcut runs on along the closed path: 2 mm past the start.
+    Plan square;
+    CutSetting *sq = square.layer("Square", CutType_Line, 10.0f, 50.0f, 1);
+    sq->subLayers[0].overcut = 2.0f;
+    square.path(sq, {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true);
+    device.settings = QJsonObject{{"SuppressComments", true}};
+    const QByteArray overcut = customJob(device, square.items);
+    EXPECT_TRUE(overcut.contains("G1 Y0\nG1 X2\n")) << overcut.toStdString();
+
     // A profile without moves writes no job.
     device.settings = QJsonObject{{"GCodeFlavor", "grblhal"}};
     Protocol_GCode_Custom p;
