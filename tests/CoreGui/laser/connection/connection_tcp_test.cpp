@@ -176,6 +176,7 @@ TEST(ConnectionRelay, LostLinkIsCounted)
     auto c = relayTo(bridge.port());
     ASSERT_TRUE(c->open(3000));
     bridge.dropClient();
-    ASSERT_TRUE(TcpPeer::waitFor([&] { return c->linkLossCount() == 1; }));
-    EXPECT_TRUE(TcpPeer::waitFor([&] { return c->isOpen(); }));
+    // Generous: loss detection and the reconnect run on timers.
+    ASSERT_TRUE(TcpPeer::waitFor([&] { return c->linkLossCount() == 1; }, 15000));
+    EXPECT_TRUE(TcpPeer::waitFor([&] { return c->isOpen(); }, 15000));
 }

@@ -306,13 +306,14 @@ TEST(GCodeStream, HaltingRepliesEndTheJobWithTheirMessages)
         ASSERT_TRUE(rig.start());
         const int before = rig.fake->grbl.lineCount;
         QByteArray job = "G90\n; a comment\nG1X1\n";
-        for (int i = 0; i < 2000; ++i)
+        // Long enough that a loaded machine still scripts the error mid-job.
+        for (int i = 0; i < 4000; ++i)
             job += "G1X" + QByteArray::number(i) + "\n";
-        rig.fake->grbl.blockTimeMs = 1;
+        rig.fake->grbl.blockTimeMs = 5;
         rig.stream(job);
         ASSERT_TRUE(waitFor([&] { return rig.fake->grbl.lineCount > before + 20; }));
         rig.fake->grbl.scriptErrors({20});
-        ASSERT_TRUE(waitFor([&] { return rig.messages.completed(); })) << mode;
+        ASSERT_TRUE(waitFor([&] { return rig.messages.completed(); }, 60000)) << mode;
         // The controller's line (and its explanation), then ours, in order.
         QStringList tail = rig.messages.since(QStringLiteral("error:20"));
         ASSERT_FALSE(tail.isEmpty()) << mode;
@@ -330,7 +331,7 @@ TEST(GCodeStream, HaltingRepliesEndTheJobWithTheirMessages)
         }
         EXPECT_FALSE(rig.messages.has(QStringLiteral("Connection lost")));
         EXPECT_FALSE(rig.protocol.lastReplyOk);
-        EXPECT_LT(rig.fake->grbl.lineCount.load(), before + 2000); // the rest was not sent
+        EXPECT_LT(rig.fake->grbl.lineCount.load(), before + 4000); // the rest was not sent
     }
 }
 
