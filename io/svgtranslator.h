@@ -1,23 +1,33 @@
 #pragma once
 
 // The SVG translator: export of shapes as an SVG document in millimetres,
-// and the reader of an element's "transform" list.
+// the reader of an element's "transform" list, and the import of an SVG
+// document into shapes (its readers live in io/svg/).
 //
 // Least form: the export writes every shape as a "path" element of its
 // generated outline; the fill-layer merge and the circle, rect and image
 // elements, and the import side, come with the full translator.
 
 #include "app/core/matrix2.h"
+#include "io/importlimits.h"
+#include "io/svg/svgtypes.h"
 #include "io/translator.h"
 
+#include <QColor>
+#include <QMap>
 #include <QString>
 
+class GroupShape;
 class QDomElement;
+class QDomNode;
 class QXmlStreamWriter;
 
 class SVGTranslator : public Translator
 {
 public:
+    SVGTranslator();
+    ~SVGTranslator() override;
+
     QString name() const override;
     static Translator *create();
 
@@ -31,6 +41,77 @@ public:
     // at the first word that is no transform kind, with a debug line.
     static Matrix2 parseTransform(const QDomElement &element);
 
+    // ---- Import (io/svg/) ----------------------------------------------
+    // A new group in millimetres, Y up, or null: nothing imported, malformed
+    // XML (reported through the alert hook, or the debug log when quiet) or
+    // a limit crossed.
+    Shape *importFile(const char *data, qint64 length) override;
+
+    // Sets scale and translation of the identity from width, height,
+    // viewBox, x and y; may change mmPerPixel. False when a viewBox of zero
+    // width or height disables the element.
+    bool readViewport(const QDomElement &element, Matrix2 &matrix);
+    bool parseLength(const QString &text, float &value, LengthUnit &unit) const;
+    float lengthToMm(float value, LengthUnit unit) const;
+    void importDefs(const QDomElement &element, QColor colour);
+    void importChildren(const QDomElement &element, const Matrix2 &matrix, GroupShape *parent,
+                        QColor colour);
+
+    // Colours and class styles.
+    bool resolveStyle(const QDomElement &element, QColor &colour, bool &noPaint) const;
+    static bool parseStyleColour(const QString &text, QColor &colour, bool &noPaint);
+    static bool parseColour(const QString &text, QColor &colour);
+    void readStyleSheet(const QDomElement &element);
+    QString classStyle(const QDomElement &element) const;
+    static bool styleValue(const QString &text, const QString &key, QString &out);
+
+    // Element readers: the element, its parent's matrix, the group that
+    // receives the shapes (null only while defining) and the inherited
+    // colour.
+    void readPath(const QDomElement &element, const Matrix2 &parentMatrix, GroupShape *parent,
+                  QColor colour);
+    void readPolyline(const QDomElement &element, const Matrix2 &parentMatrix, GroupShape *parent,
+                      QColor colour, bool closed);
+    void importCircle(const QDomElement &element, const Matrix2 &parentMatrix, GroupShape *parent,
+                      QColor colour);
+    void importEllipse(const QDomElement &element, const Matrix2 &parentMatrix, GroupShape *parent,
+                       QColor colour);
+    void importRect(const QDomElement &element, const Matrix2 &parentMatrix, GroupShape *parent,
+                    QColor colour);
+    void importLine(const QDomElement &element, const Matrix2 &parentMatrix, GroupShape *parent,
+                    QColor colour);
+    void importGroup(const QDomElement &element, const Matrix2 &parentMatrix, GroupShape *parent,
+                     QColor colour);
+    void importClipPath(const QDomElement &element, const Matrix2 &parentMatrix, GroupShape *parent,
+                        QColor colour);
+    void importUse(const QDomElement &element, const Matrix2 &parentMatrix, GroupShape *parent,
+                   QColor colour);
+    void importImage(const QDomElement &element, const Matrix2 &parentMatrix, GroupShape *parent,
+                     QColor colour);
+    void readText(const QDomElement &element, const Matrix2 &parentMatrix, GroupShape *parent,
+                  QColor colour);
+
+    // Keeps the shape under the element's id (owned), or disposes of it.
+    void registerDefinition(const QDomElement &element, Shape *shape, const Matrix2 &transform);
+    // The placement rule: into the parent, else (defining) into the table
+    // with the given matrix, else discarded. Shapes carrying numbers that
+    // are not finite are discarded, and every placed shape counts against
+    // the import's budget. True when the shape went into the parent.
+    bool placeShape(const QDomElement &element, Shape *shape, GroupShape *parent,
+                    const Matrix2 &definitionMatrix);
+    // Withdraws the shape (each leaf of a group) from the colour map and
+    // deletes it.
+    void discardShape(Shape *shape);
+
+    const float mmPerPoint = 25.4f / 72.0f;
+    float mmPerPixel;
+    bool quiet = false; // a parse error goes to the debug log, not an alert
+    QMap<QString, QString> classStyles;
+    QMap<QString, SvgDefinition> definitions;
+    Matrix2 viewport;
+    bool defining = false;
+    ImportBudget budget;
+
     bool exportIds = false;             // an "id" with the export number on every element
     bool exportFillsSeparately = false; // no merging of fill-layer shapes
     int nextExportId = 1;               // reset to 1 by every export
@@ -42,6 +123,14 @@ private:
     void writePath(QXmlStreamWriter &writer, Shape *shape);
     void writeTransform(QXmlStreamWriter &writer, Shape *shape);
     void writeStyle(QXmlStreamWriter &writer, Shape *shape);
+
+    void recogniseProducer(const QDomNode &document);
+    // The Y flip of the design and the device's mirror flags on a viewport
+    // matrix; the viewBox shift that readViewport left in m_viewBoxShift
+    // follows the axes it flips.
+    void flipViewport(Matrix2 &matrix) const;
+    void setDefinition(const QString &id, const SvgDefinition &definition);
+    Point2 m_viewBoxShift;
 
     // The axis signs of the current device's mirror flags (the preferences'
     // copies): x -1 when mirrored, y +1 when mirrored, else -1.

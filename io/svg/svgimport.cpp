@@ -1,0 +1,428 @@
+// The SVG import: from the bytes to the returned group, the document's size
+// and viewBox in millimetres, lengths with units, the defs pass, the element
+// dispatch and the table of shapes named by id.
+
+#include "io/svgtranslator.h"
+
+#include "app/core/appstate.h"
+#include "io/translatoralert.h"
+#include "model/document/appprefs.h"
+#include "model/shapes/groupshape.h"
+#include "model/shapes/pathshape.h"
+#include "model/shapes/shapeiterator.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDomDocument>
+#include <QRegularExpression>
+
+namespace {
+
+constexpr float kMmPer96Pixel = 25.4f / 96.0f;
+constexpr float kMmPer72Pixel = 25.4f / 72.0f;
+
+// A missing preferences record counts as all defaults.
+bool prefSvg96dpi() { return !appState().prefs || appState().prefs->svg96dpi; }
+bool prefSvgAutoDpi() { return !appState().prefs || appState().prefs->svgAutoDpi; }
+bool prefMirrorX() { return appState().prefs && appState().prefs->mirrorX; }
+bool prefMirrorY() { return appState().prefs && appState().prefs->mirrorY; }
+
+// The element's name without any namespace prefix.
+QString localName(const QDomElement &element)
+{
+    const QString name = element.tagName();
+    return name.mid(name.lastIndexOf(QLatin1Char(':')) + 1);
+}
+
+} // namespace
+
+SVGTranslator::SVGTranslator()
+    : mmPerPixel(prefSvg96dpi() ? kMmPer96Pixel : kMmPer72Pixel)
+{
+}
+
+SVGTranslator::~SVGTranslator()
+{
+    for (const SvgDefinition &d : std::as_const(definitions)) {
+        if (d.owned)
+            delete d.shape;
+    }
+}
+
+Shape *SVGTranslator::importFile(const char *data, qint64 length)
+{
+    defining = false;
+    if (!data || length <= 0)
+        return nullptr;
+
+    // Qt's DOM and the readers below recurse once per level.
+    if (!xmlNestingWithin(data, length)) {
+        reportImportLimit(ImportLimit::ElementDepth, quiet);
+        return nullptr;
+    }
+
+    // Qt's reader fetches no external DTD or entity and keeps its entity
+    // expansion limit, so the bytes are all that is read.
+    QByteArray bytes = QByteArray::fromRawData(data, length);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QDomDocument document;
+    QString message;
+    int line = 0;
+    int column = 0;
+    if (!document.setContent(&buffer, false, &message, &line, &column)) {
+        const QString title = QCoreApplication::translate("SVGTranslator", "Error parsing SVG");
+        const QString text =
+            QCoreApplication::translate("SVGTranslator",
+                                        "An error occurred while reading:\n%1 - on line %2, column %3")
+                .arg(message)
+                .arg(line)
+                .arg(column);
+        translatorAlert(title, text, quiet);
+        return nullptr;
+    }
+
+    if (prefSvgAutoDpi())
+        recogniseProducer(document);
+
+    const QDomElement root = document.documentElement();
+    if (root.isNull())
+        return nullptr;
+
+    auto *group = new GroupShape;
+    viewport = Matrix2::identity;
+    if (readViewport(root, viewport)) {
+        flipViewport(viewport);
+        importDefs(root, QColor());
+        importChildren(root, viewport, group, QColor());
+    }
+
+    if (!budget.exceeded() && shapeTreeDepth(group) > ImportLimits::MaxGroupDepth)
+        budget.exceed(ImportLimit::GroupDepth);
+    if (budget.exceeded()) {
+        // The map only keeps pointers; nothing reads it after this.
+        delete group;
+        reportImportLimit(budget.limit(), quiet);
+        return nullptr;
+    }
+    if (group->childCount() == 0) {
+        delete group;
+        return nullptr;
+    }
+    colorMap.assignLayers();
+    group->invalidate();
+    return group;
+}
+
+void SVGTranslator::recogniseProducer(const QDomNode &document)
+{
+    const QDomNodeList nodes = document.childNodes();
+    const int count = nodes.count();
+    for (int i = 0; i < count; ++i) {
+        const QDomNode node = nodes.at(i);
+        if (!node.isComment())
+            continue;
+        const QString text = node.toComment().data();
+        if (text.contains(QLatin1String("Silhouette Studio")))
+            continue;
+        if (text.contains(QLatin1String("Adobe Illustrator")))
+            mmPerPixel = kMmPer72Pixel;
+        else if (text.contains(QLatin1String("Created with Inkscape")))
+            mmPerPixel = kMmPer96Pixel;
+    }
+}
+
+bool SVGTranslator::readViewport(const QDomElement &element, Matrix2 &matrix)
+{
+    m_viewBoxShift = Point2();
+    const QString xText = element.attribute(QStringLiteral("x")).trimmed();
+    const QString yText = element.attribute(QStringLiteral("y")).trimmed();
+    const QString widthText = element.attribute(QStringLiteral("width")).trimmed();
+    const QString heightText = element.attribute(QStringLiteral("height")).trimmed();
+    const QString viewBoxText = element.attribute(QStringLiteral("viewBox")).trimmed();
+
+    if (prefSvgAutoDpi()) {
+        for (const char *key : {"inkscape:version", "xmlns:inkscape", "xmlns:sodipodi"}) {
+            if (!element.attribute(QLatin1String(key)).isEmpty())
+                mmPerPixel = kMmPer96Pixel;
+        }
+    }
+
+    float width = 0.0f;
+    float height = 0.0f;
+    LengthUnit widthUnit = LengthUnit::User;
+    LengthUnit heightUnit = LengthUnit::User;
+    bool widthGiven = !widthText.isEmpty() && parseLength(widthText, width, widthUnit);
+    bool heightGiven = !heightText.isEmpty() && parseLength(heightText, height, heightUnit);
+
+    Point2 offset;
+    float v = 0.0f;
+    LengthUnit u = LengthUnit::User;
+    if (!xText.isEmpty() && parseLength(xText, v, u))
+        offset.x = lengthToMm(v, u);
+    if (!yText.isEmpty() && parseLength(yText, v, u))
+        offset.y = lengthToMm(v, u);
+
+    const auto unitScale = [this](LengthUnit unit, float number) {
+        switch (unit) {
+        case LengthUnit::Mm: return 1.0f;
+        case LengthUnit::Cm: return 10.0f;
+        case LengthUnit::In: return 25.4f;
+        case LengthUnit::Pt: return mmPerPoint;
+        case LengthUnit::Pc: return 12.0f * mmPerPoint;
+        case LengthUnit::Percent: return number / 100.0f * mmPerPixel;
+        case LengthUnit::User:
+        case LengthUnit::Px: break;
+        }
+        return mmPerPixel;
+    };
+
+    float sx = 1.0f;
+    float sy = 1.0f;
+    float documentWidth = 0.0f;
+    if (widthGiven && heightGiven) {
+        sx = unitScale(widthUnit, width);
+        sy = unitScale(heightUnit, height);
+        documentWidth = width * sx;
+    }
+
+    if (!viewBoxText.isEmpty()) {
+        static const QRegularExpression separators(QStringLiteral("[\\s,]+"));
+        const QStringList parts = viewBoxText.split(separators);
+        float box[4] = {0.0f, 0.0f, -1.0f, -1.0f};
+        if (parts.size() >= 4) {
+            for (int i = 0; i < 4; ++i)
+                parseLength(parts.at(i), box[i], u);
+        }
+        // A box of zero size disables the element; a negative (or unreadable)
+        // one is no box at all.
+        if (box[2] == 0.0f || box[3] == 0.0f)
+            return false;
+        if (box[2] > 0.0f && box[3] > 0.0f && std::isfinite(box[2]) && std::isfinite(box[3])) {
+            if (!(widthGiven && heightGiven)) {
+                documentWidth = box[2] * mmPerPixel;
+                widthGiven = heightGiven = true;
+            }
+            if (widthUnit == LengthUnit::Percent)
+                documentWidth = box[2] * sx;
+            sx = sy = documentWidth / box[2];
+            // The box's corner lands on the origin: min-x and min-y are user
+            // units, so they take the box's scale.
+            m_viewBoxShift = Point2(-box[0] * sx, -box[1] * sy);
+        }
+    }
+
+    matrix.a = sx;
+    matrix.d = sy;
+    matrix.e += m_viewBoxShift.x + offset.x;
+    matrix.f += m_viewBoxShift.y + offset.y;
+    return true;
+}
+
+void SVGTranslator::flipViewport(Matrix2 &matrix) const
+{
+    // The viewBox shift is in the box's axes, so it turns with them; the x
+    // and y offsets stay millimetre offsets of the design.
+    matrix.e -= m_viewBoxShift.x;
+    matrix.f -= m_viewBoxShift.y;
+    matrix.d = -matrix.d;
+    if (prefMirrorX())
+        matrix.a = -matrix.a;
+    if (prefMirrorY())
+        matrix.d = -matrix.d;
+    const float signX = matrix.a < 0.0f ? -1.0f : 1.0f;
+    const float signY = matrix.d < 0.0f ? -1.0f : 1.0f;
+    matrix.e += signX * m_viewBoxShift.x;
+    matrix.f += signY * m_viewBoxShift.y;
+}
+
+bool SVGTranslator::parseLength(const QString &text, float &value, LengthUnit &unit) const
+{
+    if (text.isEmpty()) {
+        value = 0.0f;
+        unit = LengthUnit::User;
+        return false;
+    }
+    if (text.startsWith(QLatin1String("NaN")))
+        return false;
+    qsizetype end = text.size();
+    while (end > 0) {
+        const QChar ch = text.at(end - 1);
+        if (ch.isNumber() || ch == QLatin1Char('.'))
+            break;
+        --end;
+    }
+    static const struct { const char *text; LengthUnit unit; } kUnits[] = {
+        {"mm", LengthUnit::Mm}, {"cm", LengthUnit::Cm}, {"in", LengthUnit::In},
+        {"px", LengthUnit::Px}, {"pt", LengthUnit::Pt}, {"pc", LengthUnit::Pc},
+        {"%", LengthUnit::Percent},
+    };
+    const QStringView tail = QStringView(text).mid(end);
+    unit = LengthUnit::User;
+    for (const auto &entry : kUnits) {
+        if (tail == QLatin1String(entry.text))
+            unit = entry.unit;
+    }
+    bool ok = false;
+    const float number = QStringView(text).left(end).toFloat(&ok);
+    value = ok ? number : 0.0f;
+    return true;
+}
+
+float SVGTranslator::lengthToMm(float value, LengthUnit unit) const
+{
+    switch (unit) {
+    case LengthUnit::Cm: return value * 10.0f;
+    case LengthUnit::In: return value * 25.4f;
+    case LengthUnit::Px: return value * mmPerPixel;
+    case LengthUnit::Pt: return value * mmPerPoint;
+    case LengthUnit::Pc: return value * 12.0f * mmPerPoint;
+    case LengthUnit::User:
+    case LengthUnit::Mm:
+    case LengthUnit::Percent: break;
+    }
+    return value;
+}
+
+void SVGTranslator::importDefs(const QDomElement &element, QColor colour)
+{
+    for (QDomElement child = element.firstChildElement(); !child.isNull();
+         child = child.nextSiblingElement()) {
+        if (localName(child) == QLatin1String("defs")) {
+            defining = true;
+            importChildren(child, Matrix2::identity, nullptr, colour);
+            defining = false;
+            return;
+        }
+    }
+}
+
+void SVGTranslator::importChildren(const QDomElement &element, const Matrix2 &matrix,
+                                   GroupShape *parent, QColor colour)
+{
+    for (QDomElement child = element.firstChildElement(); !child.isNull();
+         child = child.nextSiblingElement()) {
+        if (budget.exceeded())
+            return;
+        const QString name = localName(child);
+        if (name == QLatin1String("svg")) {
+            const Matrix2 saved = viewport;
+            viewport = Matrix2::identity;
+            if (readViewport(child, viewport)) {
+                flipViewport(viewport);
+                importDefs(child, QColor());
+                importChildren(child, viewport, parent, QColor());
+            }
+            viewport = saved;
+        } else if (name == QLatin1String("path")) {
+            if (defining && !parent) {
+                auto *holder = new GroupShape;
+                readPath(child, matrix, holder, colour);
+                if (holder->totalChildCount() == 0)
+                    delete holder;
+                else
+                    registerDefinition(child, holder, matrix);
+            } else {
+                readPath(child, matrix, parent, colour);
+            }
+        } else if (name == QLatin1String("clipPath")) {
+            importClipPath(child, matrix, parent, colour);
+        } else if (name == QLatin1String("polygon")) {
+            readPolyline(child, matrix, parent, colour, true);
+        } else if (name == QLatin1String("polyline")) {
+            readPolyline(child, matrix, parent, colour, false);
+        } else if (name == QLatin1String("circle")) {
+            importCircle(child, matrix, parent, colour);
+        } else if (name == QLatin1String("ellipse")) {
+            importEllipse(child, matrix, parent, colour);
+        } else if (name == QLatin1String("rect")) {
+            importRect(child, matrix, parent, colour);
+        } else if (name == QLatin1String("line")) {
+            importLine(child, matrix, parent, colour);
+        } else if (name == QLatin1String("image")) {
+            importImage(child, matrix, parent, colour);
+        } else if (name == QLatin1String("text")) {
+            readText(child, matrix, parent, colour);
+        } else if (name == QLatin1String("g") || name == QLatin1String("switch")) {
+            importGroup(child, matrix, parent, colour);
+        } else if (name == QLatin1String("symbol")) {
+            const Matrix2 saved = viewport;
+            viewport = Matrix2::identity;
+            if (readViewport(child, viewport)) {
+                auto *symbol = new GroupShape;
+                importDefs(child, colour);
+                importChildren(child, viewport, symbol, colour);
+                if (symbol->totalChildCount() == 0)
+                    delete symbol;
+                else
+                    registerDefinition(child, symbol, Matrix2::identity);
+            }
+            viewport = saved;
+        } else if (name == QLatin1String("style")) {
+            readStyleSheet(child);
+        } else if (name == QLatin1String("use")) {
+            importUse(child, matrix, parent, colour);
+        }
+    }
+}
+
+bool SVGTranslator::placeShape(const QDomElement &element, Shape *shape, GroupShape *parent,
+                               const Matrix2 &definitionMatrix)
+{
+    if (!shapeNumbersFinite(shape)) {
+        discardShape(shape);
+        return false;
+    }
+    if (shape->type() != ShapeType::Group) {
+        budget.addShapes(1);
+        if (PathShape *path = shape->type() == ShapeType::Path ? shape->toPath() : nullptr)
+            budget.addVertices(path->verts.size());
+    }
+    if (parent) {
+        parent->addChild(shape, false);
+        return true;
+    }
+    if (defining)
+        registerDefinition(element, shape, definitionMatrix);
+    else
+        discardShape(shape);
+    return false;
+}
+
+void SVGTranslator::discardShape(Shape *shape)
+{
+    for (ShapeIterator it(shape); it.current(); it.next(true))
+        colorMap.forgetShape(it.current());
+    delete shape;
+}
+
+void SVGTranslator::registerDefinition(const QDomElement &element, Shape *shape,
+                                       const Matrix2 &transform)
+{
+    const QString id = element.attribute(QStringLiteral("id"));
+    if (id.isEmpty()) {
+        discardShape(shape);
+        return;
+    }
+    QColor colour;
+    bool noPaint = false;
+    resolveStyle(element, colour, noPaint);
+    SvgDefinition definition;
+    definition.transform = transform;
+    definition.shape = shape;
+    definition.colour = noPaint ? QColor() : colour;
+    definition.hasColour = !noPaint;
+    definition.owned = true;
+    setDefinition(id, definition);
+}
+
+void SVGTranslator::setDefinition(const QString &id, const SvgDefinition &definition)
+{
+    // A second definition of one id replaces the first; an owned shape of
+    // the old entry would otherwise be lost to everyone.
+    const auto old = definitions.constFind(id);
+    if (old != definitions.cend() && old->owned && old->shape != definition.shape)
+        discardShape(old->shape);
+    definitions.insert(id, definition);
+}
