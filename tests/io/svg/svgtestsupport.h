@@ -9,6 +9,7 @@
 #include "model/document/appprefs.h"
 #include "model/shapes/groupshape.h"
 #include "model/shapes/pathshape.h"
+#include "tests/model/layers/cutsettingtestkit.h"
 #include "tests/model/shapes/shapetestsupport.h"
 
 #include <QDomDocument>
@@ -20,6 +21,7 @@ class SvgReadTest : public ShapeTest
 protected:
     void SetUp() override
     {
+        lists = std::make_unique<ScopedLayerLists>();
         savedPrefs = appState().prefs;
         appState().prefs = &prefs;
         svg = std::make_unique<SVGTranslator>();
@@ -31,6 +33,7 @@ protected:
         group.reset();
         svg.reset();
         appState().prefs = savedPrefs;
+        lists.reset();
         ShapeTest::TearDown();
     }
 
@@ -62,6 +65,7 @@ protected:
         return out;
     }
 
+    std::unique_ptr<ScopedLayerLists> lists;
     AppPrefs prefs;
     AppPrefs *savedPrefs = nullptr;
     QDomDocument doc;
