@@ -9,6 +9,7 @@
 #include "model/document/appprefs.h"
 #include "model/shapes/groupshape.h"
 #include "model/shapes/pathshape.h"
+#include "model/shapes/shapehost.h"
 #include "model/shapes/shapeiterator.h"
 
 #include <QBuffer>
@@ -46,7 +47,7 @@ SVGTranslator::~SVGTranslator()
 {
     for (const SvgDefinition &d : std::as_const(definitions)) {
         if (d.owned)
-            delete d.shape;
+            discardShape(d.shape);
     }
 }
 
@@ -394,6 +395,10 @@ void SVGTranslator::discardShape(Shape *shape)
 {
     for (ShapeIterator it(shape); it.current(); it.next(true))
         colorMap.forgetShape(it.current());
+    // The open document's link map must not keep a shape that dies here
+    // (an image linked to its clip mask inside a definition).
+    if (ShapeHost *host = currentShapeHost())
+        host->removeShapeLinksRecursive(shape);
     delete shape;
 }
 

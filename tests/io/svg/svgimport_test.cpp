@@ -3,6 +3,7 @@
 // flags, lengths with units, the defs pass, the dispatch and hostile input.
 
 #include "io/translatoralert.h"
+#include "model/document/projectdocument.h"
 #include "model/shapes/ellipseshape.h"
 #include "model/shapes/rectshape.h"
 #include "tests/io/svg/svgtestsupport.h"
@@ -328,6 +329,44 @@ TEST_F(SvgImportTest, EntitiesAndOutsideFilesAreNotRead)
     laughs += "]><svg><text>&a9;</text></svg>";
     svg = std::make_unique<SVGTranslator>();
     EXPECT_EQ(import(laughs), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SvgImportTest, ShapesTheTranslatorDeletesLeaveTheDocumentsLinks)
+{
+    ProjectDocument document;
+    ProjectDocument *saved = appState().document;
+    appState().document = &document;
+    auto *partner = new PathShape;
+    {
+        SVGTranslator t;
+        QDomDocument d;
+        ASSERT_TRUE(bool(d.setContent(QStringLiteral("<svg><defs><circle id='kept' r='1'/></defs>"
+                                                     "<rect id='x' width='1' height='1'/><rect id='x' width='2' height='2'/></svg>"))));
+        t.importDefs(d.documentElement(), QColor());
+        Shape *kept = t.definitions.value(QStringLiteral("kept")).shape;
+        ASSERT_NE(kept, nullptr);
+        // As a clip mask copy is linked to its image.
+        kept->flags.setState(ShapeFlags::UsedByOther);
+        document.linkShapes(kept, partner);
+        EXPECT_TRUE(document.linkPairs.contains(kept));
+        // A replaced definition goes the same way.
+        QDomElement rect = d.documentElement().firstChildElement(QStringLiteral("rect"));
+        t.defining = true;
+        t.importRect(rect, Matrix2::identity, nullptr, QColor());
+        Shape *first = t.definitions.value(QStringLiteral("x")).shape;
+        first->flags.setState(ShapeFlags::UsedByOther);
+        document.linkShapes(first, partner);
+        t.importRect(rect.nextSiblingElement(), Matrix2::identity, nullptr, QColor());
+        EXPECT_FALSE(document.linkPairs.contains(first));
+    }
+    EXPECT_FALSE(document.linkPairs.contains(partner));
+    EXPECT_TRUE(document.linkPairs.isEmpty());
+    delete partner;
+    appState().document = saved;
 }
 
 } // namespace
