@@ -239,6 +239,12 @@ void SVGTranslator::readPath(const QDomElement &element, const Matrix2 &parentMa
             if (i >= n || tokens.at(i).isEmpty() || tokens.at(i).at(0).isLetter())
                 break;
         }
+        // A moveto without its numbers still starts a new, empty sub-path.
+        if (upper == QLatin1Char('M') && firstGroup) {
+            path = new PathShape;
+            if (!defining)
+                colorMap.addShape(colour, path);
+        }
         previous = command;
     }
 

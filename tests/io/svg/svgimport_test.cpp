@@ -307,11 +307,11 @@ TEST_F(SvgImportTest, EntitiesAndOutsideFilesAreNotRead)
                                                "<svg><path d='M0 0 L1 1'/>&ext;</svg>")
                                     .arg(file)
                                     .toUtf8();
+    // The entity is dropped; the rest reads as if it were not there.
     Shape *s = import(external);
-    if (s) {
-        for (Shape *c = static_cast<GroupShape *>(s)->firstChild(); c; c = GroupShape::nextSibling(c))
-            EXPECT_NE(c->type(), ShapeType::Rect);
-    }
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(static_cast<GroupShape *>(s)->childCount(), 1);
+    EXPECT_EQ(static_cast<GroupShape *>(s)->firstChild()->type(), ShapeType::Path);
     const QByteArray dtd = QStringLiteral("<?xml version='1.0'?><!DOCTYPE svg SYSTEM 'file://%1'>"
                                           "<svg><path d='M0 0 L1 1'/></svg>")
                                .arg(file)

@@ -79,11 +79,15 @@ TEST_F(SvgPathTest, EveryMoveStartsAShapeAndEmptyOnesAreDropped)
     readD("M0 0 M5 5 L6 6");
     ASSERT_EQ(group->childCount(), 1);
     EXPECT_EQ(points(path(0)), (QList<Point2>{{5, 5}, {6, 6}}));
+    // A moveto without numbers ends the sub-path before it.
+    for (const char *d : {"M9 9 L10 10 M", "M9 9 L10 10 M 5"})
+        readD(d);
+    EXPECT_EQ(group->childCount(), 3);
     // Nothing entered stays in the colour map.
     int entered = 0;
     for (const ImportColorGroup &g : svg->colorMap.groups)
         entered += int(g.shapes.size());
-    EXPECT_EQ(entered, 1);
+    EXPECT_EQ(entered, 3);
 }
 
 TEST_F(SvgPathTest, SmallGapsCloseByGapBridgeAtTheEndAndByMergeAtAMove)
