@@ -130,6 +130,11 @@ private:
     // follows the axes it flips.
     void flipViewport(Matrix2 &matrix) const;
     void setDefinition(const QString &id, const SvgDefinition &definition);
+    // The shared body of groups and clip paths: the children read into a
+    // new group, unwrapped when single, and placed. True when the result
+    // went into the parent.
+    bool readGroupBody(const QDomElement &element, const Matrix2 &parentMatrix, GroupShape *parent,
+                       QColor colour, Shape *&result);
     Point2 m_viewBoxShift;
 
     // The axis signs of the current device's mirror flags (the preferences'

@@ -15,9 +15,14 @@ namespace {
 
 const double kPi = 2.0 * std::acos(0.0);
 
-// Appended vertices carry (1, 0) in both control fields until a cubic sets
-// one of them.
-Vert plainVertex(const Point2 &p)
+float distance(const Point2 &a, const Point2 &b)
+{
+    return float(std::hypot(double(a.x) - b.x, double(a.y) - b.y));
+}
+
+} // namespace
+
+Vert plainPathVertex(const Point2 &p)
 {
     Vert v;
     v.x = p.x;
@@ -27,13 +32,6 @@ Vert plainVertex(const Point2 &p)
     v.flag = 0;
     return v;
 }
-
-float distance(const Point2 &a, const Point2 &b)
-{
-    return float(std::hypot(double(a.x) - b.x, double(a.y) - b.y));
-}
-
-} // namespace
 
 QStringList splitPathTokens(const QString &text)
 {
@@ -95,13 +93,13 @@ void pathLineTo(const Point2 &point, const Matrix2 &m, PathShape &path)
 {
     const Point2 q = m.map(point);
     if (path.verts.isEmpty()) {
-        path.verts.append(plainVertex(q));
+        path.verts.append(plainPathVertex(q));
         return;
     }
     const Vert &last = path.verts.constLast();
     if (last.x == q.x && last.y == q.y)
         return;
-    path.verts.append(plainVertex(q));
+    path.verts.append(plainPathVertex(q));
     const int n = int(path.verts.size()) - 1;
     path.prims.append(Prim(Prim::Line, n - 1, n));
 }
@@ -113,12 +111,12 @@ void pathCubicTo(const Point2 &c1, const Point2 &c2, const Point2 &end, const Ma
     const Point2 mc2 = m.map(c2);
     const Point2 mp = m.map(end);
     if (path.verts.isEmpty()) {
-        path.verts.append(plainVertex(mp));
+        path.verts.append(plainPathVertex(mp));
         return;
     }
     const Point2 last(path.verts.constLast().x, path.verts.constLast().y);
     const bool straight = distance(mc1, last) < 0.0001f && distance(mp, mc2) < 0.0001f;
-    path.verts.append(plainVertex(mp));
+    path.verts.append(plainPathVertex(mp));
     const int n = int(path.verts.size()) - 1;
     if (straight) {
         path.prims.append(Prim(Prim::Line, n - 1, n));

@@ -10,9 +10,14 @@
 
 class PathShape;
 struct Matrix2;
+struct Vert;
 
 // Command letters and number runs of path data or a point list.
 QStringList splitPathTokens(const QString &text);
+
+// A vertex as the readers append it: both control fields (1, 0) until a
+// cubic sets one, flag 0.
+Vert plainPathVertex(const Point2 &p);
 
 // One line from the path's last vertex to M·point; nothing when they are the
 // same position.

@@ -13,15 +13,6 @@
 
 namespace {
 
-Vert plainVertex(const Point2 &p)
-{
-    Vert v;
-    v.x = p.x;
-    v.y = p.y;
-    v.c0x = v.c1x = 1.0f;
-    return v;
-}
-
 bool isCommandLetter(QChar ch)
 {
     switch (ch.toUpper().unicode()) {
@@ -94,7 +85,7 @@ void SVGTranslator::readPath(const QDomElement &element, const Matrix2 &parentMa
         path = new PathShape;
         if (!defining)
             colorMap.addShape(colour, path);
-        path->verts.append(plainVertex(m.map(p)));
+        path->verts.append(plainPathVertex(m.map(p)));
     };
 
     const qsizetype n = tokens.size();
@@ -278,7 +269,7 @@ void SVGTranslator::readPolyline(const QDomElement &element, const Matrix2 &pare
     for (qsizetype k = 0; k + 1 < tokens.size(); k += 2) {
         const Point2 p(tokens.at(k).toFloat(), tokens.at(k + 1).toFloat());
         if (k == 0) {
-            path->verts.append(plainVertex(m.map(p)));
+            path->verts.append(plainPathVertex(m.map(p)));
             first = p;
         } else {
             pathLineTo(p, m, *path);
@@ -407,8 +398,8 @@ void SVGTranslator::importLine(const QDomElement &element, const Matrix2 &parent
             return;
     }
     auto *line = new PathShape;
-    line->verts.append(plainVertex(m.map(Point2(v[0], v[1]))));
-    line->verts.append(plainVertex(m.map(Point2(v[2], v[3]))));
+    line->verts.append(plainPathVertex(m.map(Point2(v[0], v[1]))));
+    line->verts.append(plainPathVertex(m.map(Point2(v[2], v[3]))));
     line->prims.append(Prim(Prim::Line, 0, 1));
     colorMap.addShape(colour, line);
     placeShape(element, line, parent, Matrix2::identity);
@@ -418,25 +409,8 @@ void SVGTranslator::importGroup(const QDomElement &element, const Matrix2 &paren
                                 GroupShape *parent, QColor colour)
 {
     const QString id = element.attribute(QStringLiteral("id"));
-    const Matrix2 m = parseTransform(element) * parentMatrix;
-    bool noPaint = false;
-    resolveStyle(element, colour, noPaint);
-    if (element.firstChildElement().isNull())
-        return;
-    auto *group = new GroupShape;
-    importChildren(element, m, group, colour);
-    if (group->childCount() == 0) {
-        delete group;
-        return;
-    }
-    Shape *result = group;
-    // A group around one shape adds no level.
-    if (group->childCount() == 1) {
-        result = group->firstChild();
-        group->removeChild(result, false);
-        delete group;
-    }
-    if (placeShape(element, result, parent, parentMatrix) && !id.isEmpty()) {
+    Shape *result = nullptr;
+    if (readGroupBody(element, parentMatrix, parent, colour, result) && !id.isEmpty()) {
         SvgDefinition reference;
         reference.transform = parentMatrix;
         reference.shape = result;
@@ -448,22 +422,30 @@ void SVGTranslator::importGroup(const QDomElement &element, const Matrix2 &paren
 void SVGTranslator::importClipPath(const QDomElement &element, const Matrix2 &parentMatrix,
                                    GroupShape *parent, QColor colour)
 {
+    Shape *result = nullptr;
+    readGroupBody(element, parentMatrix, parent, colour, result);
+}
+
+bool SVGTranslator::readGroupBody(const QDomElement &element, const Matrix2 &parentMatrix,
+                                  GroupShape *parent, QColor colour, Shape *&result)
+{
     const Matrix2 m = parseTransform(element) * parentMatrix;
-    bool noPaint = false;
+    bool noPaint = false; // ignored: the colour is what the children inherit
     resolveStyle(element, colour, noPaint);
     if (element.firstChildElement().isNull())
-        return;
+        return false;
     auto *group = new GroupShape;
     importChildren(element, m, group, colour);
     if (group->childCount() == 0) {
         delete group;
-        return;
+        return false;
     }
-    Shape *result = group;
+    result = group;
+    // A group around one shape adds no level.
     if (group->childCount() == 1) {
         result = group->firstChild();
         group->removeChild(result, false);
         delete group;
     }
-    placeShape(element, result, parent, parentMatrix);
+    return placeShape(element, result, parent, parentMatrix);
 }
