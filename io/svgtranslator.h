@@ -6,7 +6,8 @@
 //
 // Least form: the export writes every shape as a "path" element of its
 // generated outline; the fill-layer merge and the circle, rect and image
-// elements, and the import side, come with the full translator.
+// elements come with the full translator, and so do the import's use
+// references, images and text.
 
 #include "app/core/matrix2.h"
 #include "io/importlimits.h"
