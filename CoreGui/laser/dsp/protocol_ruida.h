@@ -8,6 +8,10 @@
 #include "CoreGui/laser/dsp/ruidamodel.h"
 #include "CoreGui/laser/protocol.h"
 
+#include <memory>
+
+class DspProgress;
+
 class Protocol_Ruida : public Protocol
 {
     Q_OBJECT
@@ -81,6 +85,38 @@ public:
     bool home(float speed) override;
     int sendJobData(const QByteArray &data, bool flagA, bool flagB) override;
     bool GenerateCuts(CutPlan &plan, JobOptions &options, QByteArray &out, bool flag) override;
+
+    // Packet transport. The helpers expect the caller to hold the connection.
+    static uint8_t unscrambleByte(uint8_t value, uint8_t b);
+    static void findScrambleValue(uint8_t &out, uint8_t scrambled, uint8_t plain);
+    static void defaultScramblePair(uint8_t pair[2]);
+    void setScrambleValue(uint8_t value);
+    void scramble(char *buffer, int length) const;
+    void unscramble(QByteArray &bytes) const;
+    bool sendPacket(char *buffer, int length);
+    bool sendPacketGetAck(char *buffer, int length, uint8_t &received);
+    bool readReply(QByteArray &reply, int expectedLength);
+    bool readTextReply(QByteArray &reply);
+    bool requestSetting(uint16_t address);
+    bool readSetting(uint16_t address, QByteArray &reply, int expectedLength, uint8_t &received);
+    bool sendCommand(uint16_t command);
+    bool sendCommand14(uint16_t command, int32_t value);
+    bool sendCommand35(uint16_t command, int32_t value);
+    bool writeSetting(uint16_t address, int32_t value);
+    bool sendAxisCommand(uint16_t subCode, int32_t value);
+    bool sendAxisCommand2(uint16_t subCode, int32_t value1, int32_t value2);
+    bool readStatusWord(uint32_t &word);
+    bool readStatusAndExtents(uint32_t &word);
+    bool ensureIdle();
+    void showProgress(int maximum, const QString &label, bool cancellable);
+    void closeProgress();
+    // Controller detection, run by ensureIdle; start-up replaces it.
+    virtual bool detectController();
+
+    static constexpr uint32_t kStatusRunning = 0x1;
+    static constexpr uint32_t kStatusPaused = 0x2;
+    static constexpr uint32_t kStatusFraming = 0x20000;
+    std::unique_ptr<DspProgress> progressDialog;
 
     // Allowed list of the serial and FTDI links when they have none.
     static constexpr const char *kAllowedIds = "24577:1027,42151:1317";

@@ -5,6 +5,7 @@
 #include "CoreGui/laser/connection/connection.h"
 #include "CoreGui/laser/connection/connection_libusb.h"
 #include "CoreGui/laser/connection/connection_serial.h"
+#include "CoreGui/laser/dsp/dspprogress.h"
 #include "CoreGui/laser/dsp/dspsetup.h"
 #include "model/document/laserdevice.h"
 

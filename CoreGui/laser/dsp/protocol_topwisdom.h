@@ -8,6 +8,9 @@
 #include "CoreGui/laser/protocol.h"
 
 #include <cstdint>
+#include <memory>
+
+class DspProgress;
 
 struct TopwisdomScrambleTable
 {
@@ -70,6 +73,18 @@ public:
     bool home(float speed) override;
     int sendJobData(const QByteArray &data, bool flagA, bool flagB) override;
     bool GenerateCuts(CutPlan &plan, JobOptions &options, QByteArray &out, bool flag) override;
+
+    // Packet transport. The helpers expect the caller to hold the connection.
+    void setScrambleValue(uint8_t value);
+    void scramble(char *buffer, int length) const;
+    bool sendPacket(char *buffer, int length, QByteArray &reply, int expectedReply);
+    bool readReply(QByteArray &reply, int expectedLength, int timeoutMs);
+    bool sendByte(uint8_t b);
+    bool sendCommand(uint16_t command);
+    bool sendMove(int32_t value1, int32_t value2);
+    void showProgress(int maximum, const QString &label);
+    void closeProgress();
+    std::unique_ptr<DspProgress> progressDialog;
 
     static constexpr const char *kLibusbIds = "8222:8137";
     static constexpr uint8_t kOutEndpoint = 0x02;

@@ -8,6 +8,9 @@
 #include "CoreGui/laser/protocol.h"
 
 #include <cstdint>
+#include <memory>
+
+class DspProgress;
 
 struct TrocenScrambleTable
 {
@@ -77,6 +80,20 @@ public:
     bool home(float speed) override;
     int sendJobData(const QByteArray &data, bool flagA, bool flagB) override;
     bool GenerateCuts(CutPlan &plan, JobOptions &options, QByteArray &out, bool flag) override;
+
+    // Packet transport. The helpers expect the caller to hold the connection.
+    void setScrambleValue(uint8_t value);
+    void scramble(char *buffer, int length) const;
+    void unscramble(QByteArray &bytes) const;
+    bool sendPacket(char *buffer, int length, QByteArray &reply, int expectedReply);
+    bool readReply(QByteArray &reply, int expectedLength, int timeoutMs);
+    bool sendCommand(uint16_t command);
+    bool sendRawPacket(const QByteArray &packet);
+    bool sendValuePair(int32_t value1, int32_t value2);
+    bool readStatusWord(uint32_t &word);
+    void showProgress(int maximum, const QString &label);
+    void closeProgress();
+    std::unique_ptr<DspProgress> progressDialog;
 
     static constexpr const char *kLibusbIds = "133:8137,131:8137";
     // Where data starts in a reply over UDP.

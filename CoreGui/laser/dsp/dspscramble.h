@@ -1,0 +1,50 @@
+#pragma once
+
+// The DSP families' byte-level packet rules: the Ruida bit-swap scramble and
+// its checksum, the TopWisdom/Trocen XOR scramble, the 14- and 35-bit number
+// groups and the register-reply decoding. No connection is needed, so the RD
+// file import can use them too.
+
+#include <QByteArray>
+
+#include <cstdint>
+
+namespace dsp {
+
+// Ruida: swap bits 0 and 7, XOR the value, add 1.
+uint8_t ruidaScrambleByte(uint8_t value, uint8_t plain);
+uint8_t ruidaUnscrambleByte(uint8_t value, uint8_t scrambled);
+// Scrambles bytes 2.. in place and writes their 16-bit sum, high byte first,
+// into bytes 0 and 1 (0 for a buffer of two bytes or fewer).
+void ruidaScramble(uint8_t value, char *buffer, int length);
+void ruidaUnscramble(uint8_t value, QByteArray &bytes);
+// Tries 0..255 in order; the first v that turns scrambled into plain is
+// stored. Without a fit the output is left at 255.
+void findScrambleValue(uint8_t &out, uint8_t scrambled, uint8_t plain);
+
+// TopWisdom and Trocen: bytes 0 and 1 become 0, then every byte is XORed.
+void xorScramble(uint8_t value, char *buffer, int length);
+void xorUnscramble(uint8_t value, QByteArray &bytes);
+
+// Five 7-bit groups, high first; the first group is masked with firstMask
+// (0x0F for Ruida and Trocen, 0x7F for TopWisdom). Shifts are arithmetic.
+inline constexpr uint8_t kMask35Ruida = 0x0F;
+inline constexpr uint8_t kMask35Topwisdom = 0x7F;
+void append35(QByteArray &out, int32_t value, uint8_t firstMask);
+void append14(QByteArray &out, int32_t value);
+void appendU16(QByteArray &out, uint16_t value);
+// Five bytes from `at` as b0<<28 | b1<<21 | b2<<14 | b3<<7 | b4, read signed;
+// 0 when the bytes are not there.
+int32_t decode35(const QByteArray &bytes, int at);
+// Ruida power: round(percent * 163.83).
+int32_t ruidaPower(double percent);
+// Micrometres from millimetres, rounded.
+int32_t micrometres(double mm);
+
+// Finds the value of a register in a reply of several records: from
+// `start`, in 4-byte steps, a header h0 h1 address-high address-low followed
+// by five value bytes. False when the address is not there.
+bool findRecord(const QByteArray &reply, int start, uint8_t h0, uint8_t h1, uint16_t address,
+                int32_t &value);
+
+} // namespace dsp

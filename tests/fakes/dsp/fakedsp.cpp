@@ -1,0 +1,205 @@
+// The fake DSP controller's cores and fronts.
+
+#include "fakes/dsp/fakedsp.h"
+
+#include "CoreGui/laser/dsp/dspscramble.h"
+#include "CoreGui/laser/dsp/protocol_topwisdom.h"
+#include "CoreGui/laser/dsp/protocol_trocen.h"
+#include "CoreGui/laser/dsp/ruidamodel.h"
+
+#include <QMutexLocker>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+uint8_t defaultValue(DspFamily f)
+{
+    switch (f) {
+    case DspFamily::Ruida:
+        return ruidaScrambleTable().defaultValue;
+    case DspFamily::Topwisdom:
+        return topwisdomScrambleTable().defaultValue;
+    case DspFamily::Trocen:
+        return trocenScrambleTable().defaultValue;
+    }
+    return 0;
+}
+
+void appendValue(QByteArray &out, int32_t v)
+{
+    const uint32_t u = uint32_t(v);
+    for (int shift : {28, 21, 14, 7, 0})
+        out.append(char((u >> shift) & 0x7F));
+}
+} // namespace
+
+FakeDspCore::FakeDspCore(DspFamily f) : family(f), scrambleValue(defaultValue(f)) {}
+
+QList<QByteArray> FakeDspCore::handle(const QByteArray &wire, bool network)
+{
+    if (family == DspFamily::Ruida)
+        return handleRuida(wire, network);
+    return handleXor(wire, network);
+}
+
+QList<QByteArray> FakeDspCore::handleRuida(const QByteArray &wire, bool network)
+{
+    QByteArray body = network ? wire.mid(2) : wire;
+    if (network) {
+        uint16_t sum = 0;
+        for (char c : body)
+            sum = uint16_t(sum + uint8_t(c));
+        if (wire.size() < 2 || uint8_t(wire[0]) != (sum >> 8) || uint8_t(wire[1]) != (sum & 0xFF))
+            ++checksumErrors;
+    }
+    dsp::ruidaUnscramble(scrambleValue, body);
+    const int index = int(packets.size());
+    packets.append(body);
+    if (silent || index == dropAckOfPacket)
+        return {};
+    QList<QByteArray> out;
+    // Over serial nothing is acknowledged.
+    if (network) {
+        const uint8_t ack = ruidaAckByte(scrambleValue);
+        out.append(QByteArray(1, char(index == nonAckOfPacket ? uint8_t(ack ^ 0x55) : ack)));
+        if (index == nonAckOfPacket)
+            return out;
+    }
+    if (body.size() >= 4 && uint8_t(body[0]) == 0xDA && body[1] == 0) {
+        const uint16_t address = uint16_t(uint8_t(body[2]) << 8 | uint8_t(body[3]));
+        QByteArray reply;
+        reply.append(char(0xDA)).append(char(0x01)).append(body[2]).append(body[3]);
+        appendValue(reply, registers.value(address, 0));
+        if (replyShort)
+            reply.chop(1);
+        QByteArray scrambled = reply;
+        for (char &c : scrambled)
+            c = char(dsp::ruidaScrambleByte(scrambleValue, uint8_t(c)));
+        out.append(scrambled);
+    }
+    return out;
+}
+
+QByteArray FakeDspCore::records(uint8_t head, const QByteArray &command)
+{
+    // Read requests are runs of head 00 address-high address-low.
+    QByteArray out;
+    for (int i = 0; i + 4 <= command.size(); i += 4) {
+        if (uint8_t(command[i]) != head || command[i + 1] != 0)
+            break;
+        out.append(char(head)).append(char(0x01)).append(command[i + 2]).append(command[i + 3]);
+        const uint16_t address = uint16_t(uint8_t(command[i + 2]) << 8 | uint8_t(command[i + 3]));
+        appendValue(out, registers.value(address, 0));
+    }
+    return out;
+}
+
+QList<QByteArray> FakeDspCore::handleXor(const QByteArray &wire, bool network)
+{
+    // Off the network the two leading bytes are not sent.
+    QByteArray plain = network ? wire : QByteArray(2, char(scrambleValue)) + wire;
+    dsp::xorUnscramble(scrambleValue, plain);
+    const bool trocen = family == DspFamily::Trocen;
+    const int headerLength = trocen ? 4 : 2;
+    const QByteArray command = plain.mid(headerLength);
+    const int index = int(packets.size());
+    packets.append(command);
+    if (silent || index == dropAckOfPacket || plain.size() < 3)
+        return {};
+
+    const uint8_t head = trocen ? 0xD7 : 0xD4;
+    QByteArray payload = records(head, command);
+    const bool move = !trocen && !command.isEmpty() && uint8_t(command[0]) == 0x85;
+    if (move)
+        payload = QByteArray(network ? 7 : 11, '\0');
+    if (replyShort && !payload.isEmpty())
+        payload.chop(1);
+
+    QByteArray reply;
+    if (network) {
+        const uint16_t id = uint16_t(uint8_t(plain[2]) << 8 | (plain.size() > 3 ? uint8_t(plain[3]) : 0));
+        const uint16_t answer = uint16_t(id + (wrongHeader || index == nonAckOfPacket ? 2 : 1));
+        reply.append('\0').append('\0').append(char(answer >> 8)).append(char(answer & 0xFF));
+    } else if (payload.isEmpty()) {
+        return {}; // a bare acknowledge does not travel over USB
+    }
+    reply.append(payload);
+    if (trocen)
+        dsp::xorUnscramble(scrambleValue, reply); // XOR both ways
+    return {reply};
+}
+
+int FakeDspConnection::write(const char *data, int len)
+{
+    const QByteArray bytes(data, len);
+    const bool network = m_type == 2 || m_type == 4;
+    const QList<QByteArray> replies = m_core.handle(bytes, network);
+    QMutexLocker lock(&m_mutex);
+    m_writes.append(bytes);
+    m_replies.append(replies);
+    return len;
+}
+
+bool FakeDspConnection::read(QByteArray &buf)
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_replies.isEmpty())
+        return false;
+    buf.append(m_replies.takeFirst());
+    return true;
+}
+
+void FakeDspConnection::serve(const QByteArray &reply)
+{
+    QMutexLocker lock(&m_mutex);
+    m_replies.append(reply);
+}
+
+QList<QByteArray> FakeDspConnection::writes() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_writes;
+}
+
+FakeDspUdpPeer::FakeDspUdpPeer(FakeDspCore &core) : m_core(core)
+{
+    m_fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = 0;
+    if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0)
+        return;
+    socklen_t n = sizeof addr;
+    ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&addr), &n);
+    m_port = ntohs(addr.sin_port);
+    m_thread = std::thread([this] {
+        while (!m_stop) {
+            pollfd p{m_fd, POLLIN, 0};
+            if (::poll(&p, 1, 20) <= 0)
+                continue;
+            char buf[65536];
+            sockaddr_in from{};
+            socklen_t fl = sizeof from;
+            const ssize_t got = ::recvfrom(m_fd, buf, sizeof buf, 0, reinterpret_cast<sockaddr *>(&from), &fl);
+            // Only loopback peers are served.
+            if (got <= 0 || from.sin_addr.s_addr != htonl(INADDR_LOOPBACK))
+                continue;
+            for (const QByteArray &reply : m_core.handle(QByteArray(buf, int(got)), true))
+                ::sendto(m_fd, reply.constData(), size_t(reply.size()), 0, reinterpret_cast<sockaddr *>(&from), fl);
+        }
+    });
+}
+
+FakeDspUdpPeer::~FakeDspUdpPeer()
+{
+    m_stop = true;
+    if (m_thread.joinable())
+        m_thread.join();
+    if (m_fd >= 0)
+        ::close(m_fd);
+}

@@ -1,0 +1,111 @@
+#pragma once
+
+// A fake DSP controller for protocol tests, one core per family, written
+// from the packet layouts: it unscrambles each packet with its own scramble
+// value, checks the Ruida checksum, acknowledges, and serves register reads
+// from a register map. Two fronts carry it: an in-memory connection of any
+// type id, and a loopback UDP socket on 127.0.0.1 with an ephemeral port.
+
+#include "CoreGui/laser/connection/connection.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QMutex>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <thread>
+
+enum class DspFamily { Ruida, Topwisdom, Trocen };
+
+class FakeDspCore
+{
+public:
+    // The scramble value starts at the family's table default.
+    explicit FakeDspCore(DspFamily family);
+
+    // One packet as it arrived: a whole datagram (`network`), or the bytes a
+    // serial or USB write carried (no checksum or header). Returns the
+    // replies, each one datagram or one chunk of the stream.
+    QList<QByteArray> handle(const QByteArray &wire, bool network);
+
+    DspFamily family;
+    uint8_t scrambleValue;
+    QMap<uint16_t, int32_t> registers;
+
+    // What arrived, unscrambled, without checksum or header.
+    QList<QByteArray> packets;
+    int checksumErrors = 0;
+
+    // Failure knobs.
+    int dropAckOfPacket = -1;  // index into packets whose reply is withheld
+    int nonAckOfPacket = -1;   // that packet gets a wrong byte in place of the ack
+    bool silent = false;       // answers nothing
+    bool replyShort = false;   // register replies lose their last byte
+    bool wrongHeader = false;  // TopWisdom/Trocen acknowledge with id + 2
+
+private:
+    QList<QByteArray> handleRuida(const QByteArray &wire, bool network);
+    QList<QByteArray> handleXor(const QByteArray &wire, bool network);
+    QByteArray records(uint8_t head, const QByteArray &command);
+};
+
+// The in-memory front. Writes go to the core; replies are read one per
+// read() call, as a datagram link would hand them over.
+class FakeDspConnection : public Connection
+{
+public:
+    FakeDspConnection(FakeDspCore &core, int typeId) : m_core(core), m_type(typeId) {}
+    int connectionType() const override { return m_type; }
+    bool isOpen() override { return m_open; }
+    bool open(int) override
+    {
+        ++opens;
+        m_open = true;
+        return true;
+    }
+    void start() override { m_open = true; }
+    void close() override { m_open = false; }
+    void closeAndDiscard() override
+    {
+        ++closes;
+        m_open = false;
+    }
+    int write(const char *data, int len) override;
+    bool read(QByteArray &buf) override;
+    bool readLine(QByteArray &) override { return false; }
+    // Queues a reply of the test's own making.
+    void serve(const QByteArray &reply);
+    // Bytes written, as one list entry per write call.
+    QList<QByteArray> writes() const;
+
+    int opens = 0;
+    int closes = 0;
+
+private:
+    FakeDspCore &m_core;
+    int m_type;
+    std::atomic<bool> m_open{false};
+    mutable QMutex m_mutex;
+    QList<QByteArray> m_replies;
+    QList<QByteArray> m_writes;
+};
+
+// The loopback UDP front: serves the core from its own thread on
+// 127.0.0.1 until destroyed. Replies go back to the sender's address.
+class FakeDspUdpPeer
+{
+public:
+    explicit FakeDspUdpPeer(FakeDspCore &core);
+    ~FakeDspUdpPeer();
+    quint16 port() const { return m_port; }
+
+private:
+    FakeDspCore &m_core;
+    int m_fd = -1;
+    quint16 m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
