@@ -6,6 +6,7 @@
 #include "CoreGui/laser/protocolsupport.h"
 #include "app/core/mainwindowobject.h"
 #include "ui/alertwarning.h"
+#include "ui/dspprogresswindow.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -52,6 +53,7 @@ void GetTargetFilenameDialog::takeResult(TargetFilenameRequest &request) const
 
 void installProtocolDialogs()
 {
+    installDspProgressWindow();
     setTargetFilenameHook([](TargetFilenameRequest &request) {
         GetTargetFilenameDialog dialog(qobject_cast<QWidget *>(mainWindowObject()));
         dialog.setRequest(request);
