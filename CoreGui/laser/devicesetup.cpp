@@ -17,34 +17,29 @@ namespace {
 constexpr int maxHostLength = 253;
 constexpr int maxLabelLength = 63;
 
+QRegularExpression compiled(const char *pattern)
+{
+    QRegularExpression re(QString::fromLatin1(pattern));
+    re.optimize();
+    return re;
+}
+
 // Compiled on first use and shared by every check.
 const QRegularExpression &labelPattern()
 {
-    static const QRegularExpression re = [] {
-        QRegularExpression r(QStringLiteral("^[A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?$"));
-        r.optimize();
-        return r;
-    }();
+    static const QRegularExpression re = compiled("^[A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?$");
     return re;
 }
 
 const QRegularExpression &digitsPattern()
 {
-    static const QRegularExpression re = [] {
-        QRegularExpression r(QStringLiteral("^\\d+$"));
-        r.optimize();
-        return r;
-    }();
+    static const QRegularExpression re = compiled("^\\d+$");
     return re;
 }
 
 const QRegularExpression &hexGroupPattern()
 {
-    static const QRegularExpression re = [] {
-        QRegularExpression r(QStringLiteral("^[0-9a-fA-F]{1,4}$"));
-        r.optimize();
-        return r;
-    }();
+    static const QRegularExpression re = compiled("^[0-9a-fA-F]{1,4}$");
     return re;
 }
 
@@ -124,7 +119,9 @@ bool isValidHostNameOrIPv4(const QString &text)
     bool allNumeric = true;
     bool mixed = false;
     for (const QString &label : labels) {
-        if (label.isEmpty() || label.size() > maxLabelLength || !matchesWhole(labelPattern(), label))
+        if (label.isEmpty() || label.size() > maxLabelLength)
+            return false;
+        if (!matchesWhole(labelPattern(), label))
             return false;
         if (!matchesWhole(digitsPattern(), label)) {
             allNumeric = false;
@@ -265,9 +262,11 @@ bool addProfileToCatalog(WizardCatalogNode &catalog, const QJsonObject &profileJ
     if (!type)
         return false;
     QString path = profileJson.value(QLatin1String("ProfilePath")).toString();
-    if (pathParts(path).isEmpty())
+    QStringList parts = pathParts(path);
+    if (parts.isEmpty()) {
         path = typeName;
-    const QStringList parts = pathParts(path);
+        parts = pathParts(path);
+    }
     if (parts.isEmpty())
         return false;
 

@@ -188,7 +188,8 @@ TEST(DeviceSetup, ExportThatCannotWriteSaysSoAndKeepsTheOldFile)
     {
         WarningCapture capture;
         EXPECT_FALSE(exportDeviceTypeDefaults(dir.filePath("blocker/devices.json")));
-        EXPECT_TRUE(g_warnings.contains("Couldn't open devices for writing")) << g_warnings.join('|').toStdString();
+        EXPECT_TRUE(g_warnings.contains("Couldn't open devices for writing"))
+            << g_warnings.join('|').toStdString();
     }
 
     // The write fails half-way (a file size limit holds even for root): the
@@ -373,10 +374,12 @@ TEST(DeviceSetup, CatalogueLookUps)
                           {"DisplayName", "LM2"},
                           {"Settings", QJsonObject{{"S_Scale", 1000}}}};
     EXPECT_TRUE(addProfileToCatalog(catalog, lm2));
-    EXPECT_TRUE(addProfileToCatalog(catalog, QJsonObject{{"Name", "Ruida"}, {"ProfilePath", "Marrowind/LS 1416"}}));
+    const QJsonObject ls1416{{"Name", "Ruida"}, {"ProfilePath", "Marrowind/LS 1416"}};
+    EXPECT_TRUE(addProfileToCatalog(catalog, ls1416));
     EXPECT_TRUE(addProfileToCatalog(catalog, QJsonObject{{"Name", "Marlin"}}));
     // Unregistered types (names compare case-sensitively) add nothing.
-    EXPECT_FALSE(addProfileToCatalog(catalog, QJsonObject{{"Name", "grbl"}, {"ProfilePath", "x/y"}}));
+    const QJsonObject lowerCase{{"Name", "grbl"}, {"ProfilePath", "x/y"}};
+    EXPECT_FALSE(addProfileToCatalog(catalog, lowerCase));
     EXPECT_FALSE(addProfileToCatalog(catalog, QJsonObject{{"ProfilePath", "x/y"}}));
     EXPECT_EQ(findCatalogNode(catalog, "x"), nullptr);
 
