@@ -187,8 +187,8 @@ private:
     bool sendBlock(const char *key, bool wait);
     void writeCustomPasses(PathShape *path, int firstPrim, bool backwards, float base, float span,
                            float powerScale, QByteArray &out);
-    void writeCustomRaster(PathShape *path, int firstPrim, bool imageLayer, float base,
-                           float span, float powerScale, QByteArray &out);
+    void writeCustomRaster(PathShape *path, int firstPrim, float base, float span,
+                           float powerScale, QByteArray &out);
     void writeCustomOvercut(PathShape *path, float overcut, float base, float span,
                             float powerScale, QByteArray &out);
     float roundAxis(float mm) const;

@@ -215,7 +215,7 @@ void Protocol_GCode_Custom::writeJobBody(const QList<Shape *> &items, QByteArray
                 const bool backwards = passes >= 2 && (p % 2) == 1 && !chain;
                 writeCustomPasses(path, firstPrim, backwards, base, span, shape->powerScale, out);
             } else {
-                writeCustomRaster(path, firstPrim, imageLayer, base, span, shape->powerScale, out);
+                writeCustomRaster(path, firstPrim, base, span, shape->powerScale, out);
             }
         }
 
@@ -298,9 +298,8 @@ void Protocol_GCode_Custom::writeCustomOvercut(PathShape *path, float overcut, f
     }
 }
 
-void Protocol_GCode_Custom::writeCustomRaster(PathShape *path, int firstPrim, bool imageLayer,
-                                              float base, float span, float powerScale,
-                                              QByteArray &out)
+void Protocol_GCode_Custom::writeCustomRaster(PathShape *path, int firstPrim, float base,
+                                              float span, float powerScale, QByteArray &out)
 {
     const bool wasRelative = relativeMode;
     if (!wasRelative)
@@ -320,13 +319,13 @@ void Protocol_GCode_Custom::writeCustomRaster(PathShape *path, int firstPrim, bo
             bool rapid = skipWhiteRapid;
             if (dot || afterG0Dot)
                 rapid = useG0ForOverscan || skipWhiteRapid;
-            writeRasterSegment(0, a, out, rapid, imageLayer);
+            writeRasterSegment(0, a, out, rapid, true);
             afterG0Dot = dot && useG0ForOverscan;
         } else {
             afterG0Dot = false;
         }
         power = powerScale * span * path->verts[prim.end].c0x + base;
-        writeRasterSegment(1, b, out, false, imageLayer);
+        writeRasterSegment(1, b, out, false, true);
         m_lastVertex = b;
     }
     settings->relativeAxes = false;
@@ -452,10 +451,13 @@ void Protocol_GCode_Custom::writeRasterSegment(int on, const Point2 &target, QBy
     if (!toolStateIsAutomatic && variablePowerMode == 0 && motionState != newState)
         out += toolCommand(cut, true);
     motionState = newState;
+    // Blank steps written as cuts take the raster block too: a profile whose
+    // plain cut move carries no power word (Marlin's M106 lasers) would
+    // otherwise burn the gaps at the last power set.
     if (!cut)
         emitInto("move_rapid", out, v, false);
     else
-        emitInto(on == 1 && raster ? "raster" : "move_cut", out, v, false);
+        emitInto(raster ? "raster" : "move_cut", out, v, false);
     keepWritten(GCodeVariables::X);
     keepWritten(yIndex);
 }
