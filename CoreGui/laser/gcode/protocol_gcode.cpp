@@ -78,16 +78,6 @@ void Protocol_GCode::writeDwell(float milliseconds, QByteArray &out)
     out += '\n';
 }
 
-float Protocol_GCode::rotaryFeed(double dx, double dy) const
-{
-    const double da = dy * double(rotaryScale);
-    if (da == 0.0)
-        return speed;
-    const double surface = da * double(rotaryCircumference) / 360.0;
-    const double t = std::max(std::sqrt(surface * surface + dx * dx) / double(speed), 1e-6);
-    return dx == 0.0 ? float(std::fabs(da) / t) : float(std::fabs(dx) / t);
-}
-
 void Protocol_GCode::setLaserState(int state, QByteArray &out, bool force)
 {
     if (variablePowerMode != 0)

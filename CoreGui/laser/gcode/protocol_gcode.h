@@ -95,7 +95,6 @@ protected:
     char yWordLetter() const;
     void writeDwell(float milliseconds, QByteArray &out);
     // Feed of a move that turns the rotary A axis.
-    float rotaryFeed(double dx, double dy) const;
 
 private:
     void writeVectorPasses(PathShape *path, int entry, int pass, int firstPrim, bool backwards,

@@ -357,3 +357,13 @@ void Protocol_GCode_Base::beginJob(const JobOptions &options, QByteArray &out)
         originShiftY -= device->processOffsetY;
     }
 }
+
+float Protocol_GCode_Base::rotaryFeed(double dx, double dy) const
+{
+    const double da = dy * double(rotaryScale);
+    if (da == 0.0)
+        return speed;
+    const double surface = da * double(rotaryCircumference) / 360.0;
+    const double t = std::max(std::sqrt(surface * surface + dx * dx) / double(speed), 1e-6);
+    return dx == 0.0 ? float(std::fabs(da) / t) : float(std::fabs(dx) / t);
+}

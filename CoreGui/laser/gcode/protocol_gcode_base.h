@@ -227,6 +227,9 @@ public:
     char rotaryLetter = 'Y';
     float rotaryScale = 1.0f;
     float rotaryCircumference = 100.0f;
+    // The feed of a cut that turns the rotary (A axis): the speed along the
+    // surface, from the X step dx and the rotary step dy before scaling.
+    float rotaryFeed(double dx, double dy) const;
     bool swapXY = false;
     bool negativeWorkspace = false;
     char xLetter = 'X';

@@ -356,8 +356,16 @@ void Protocol_GCode_Custom::writeMove(int motion, float x, float y, QByteArray &
             if (force || forceSValue)
                 forgetWritten(v, GCodeVariables::Power);
         }
-        if (force || std::fabs(v.feedValue() - speed) > 0.01f) {
-            v.setSpeed(speed);
+        float feed = speed;
+        if (rotaryOutput && rotaryLetter == 'A' && hasY) {
+            const double dx = hasX ? double(x) - axisValue(v, GCodeVariables::X) : 0.0;
+            const double dy = rotaryScale != 0.0f
+                                  ? (double(yValue) - axisValue(v, yIndex)) / rotaryScale
+                                  : 0.0;
+            feed = rotaryFeed(dx, dy);
+        }
+        if (force || std::fabs(v.feedValue() - feed) > 0.01f) {
+            v.setSpeed(feed);
             if (force)
                 forgetWritten(v, GCodeVariables::Speed);
         }
@@ -440,7 +448,9 @@ void Protocol_GCode_Custom::writeRasterSegment(int on, const Point2 &target, QBy
     if (cut) {
         const bool fastSkip = on == 0 && skipWhite && v.feedValue() < skipWhiteSpeed &&
                               (std::fabs(dx) > 1.0f || std::fabs(dy) > 1.0f);
-        const float feed = fastSkip ? skipWhiteSpeed : speed;
+        float feed = fastSkip ? skipWhiteSpeed : speed;
+        if (on == 1 && rotaryOutput && rotaryLetter == 'A' && rotaryScale != 0.0f)
+            feed = rotaryFeed(dx, dy / rotaryScale);
         if (std::fabs(v.feedValue() - feed) > 0.01f)
             v.setSpeed(feed);
         const float s = on == 1 ? power / 100.0f * sMax : 0.0f;

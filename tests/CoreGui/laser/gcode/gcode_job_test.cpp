@@ -424,6 +424,51 @@ void buildCustomPlan(Plan &plan)
     plan.raster(image, 40.0f, {{{10.0f, 10.5f, 0.5f}}, {{11.0f, 12.0f, 1.0f}}});
 }
 
+// A cut that turns the rotary on A is fed at the surface speed, by the
+// custom writer as by the fixed one.
+TEST(GCodeJob, CustomRotaryCutsTakeTheSurfaceFeed)
+{
+    Plan plan;
+    CutSetting *l = plan.layer("Wrap", CutType_Line, 10.0f, 50.0f, 1);
+    plan.path(l, {{1, 1}, {1, 11}, {6, 21}}, false);
+    JobOptions options;
+    options.startFromMode = StartFromMode::AbsoluteCoords;
+    options.rotaryMode = 1;
+    options.rotaryAxis = 3; // A
+    options.rotarySteps = 360.0f;
+    options.rotaryDiameter = 20.0f;
+    auto feeds = [](const QByteArray &text) {
+        QList<QByteArray> out;
+        for (const QByteArray &line : text.split('\n')) {
+            const qsizetype f = line.indexOf('F');
+            if (line.startsWith("G1") && line.contains('A') && !line.contains("S0") && f >= 0)
+                out.append(line.mid(f + 1));
+        }
+        return out;
+    };
+    LaserDevice fixedDevice;
+    Protocol_GRBL fixed;
+    fixed.setDevice(&fixedDevice);
+    fixed.loadDeviceSettings();
+    QByteArray fixedText;
+    ASSERT_TRUE(fixed.generateJob(plan.items, options, fixedText));
+    fixed.device = nullptr;
+
+    LaserDevice customDevice;
+    customDevice.settings[QStringLiteral("GCodeFlavor")] = QStringLiteral("grbl");
+    Protocol_GCode_Custom custom;
+    custom.setDevice(&customDevice);
+    QByteArray customText;
+    ASSERT_TRUE(custom.generateJob(plan.items, options, customText));
+    custom.device = nullptr;
+
+    const QList<QByteArray> expected = feeds(fixedText);
+    ASSERT_EQ(expected.size(), 2) << fixedText.toStdString();
+    // 10 mm/s over a 20 mm cylinder: not the plain 600 mm/min.
+    EXPECT_NE(expected.first(), QByteArray("600"));
+    EXPECT_EQ(feeds(customText), expected) << customText.toStdString();
+}
+
 TEST(GCodeJob, CustomGoldenFilesPerProfile)
 {
     const bool update = qEnvironmentVariableIsSet("VT_UPDATE_GOLDEN");
