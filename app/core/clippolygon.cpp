@@ -3,44 +3,45 @@
 
 #include "app/core/clippolygon.h"
 
-QList<Point2> clipPolygonAtX(QList<Point2> polygon, float c, bool keepAtMost)
+namespace {
+
+// One pass for both lines: `onX` picks the coordinate the line fixes; the
+// crossing's other coordinate is interpolated along the edge.
+QList<Point2> clipPolygonAt(const QList<Point2> &polygon, float c, bool keepAtMost, bool onX)
 {
     QList<Point2> out;
     const qsizetype n = polygon.size();
     if (n == 0)
         return out;
     out.reserve(n + 2);
-    auto kept = [c, keepAtMost](const Point2 &p) { return keepAtMost ? p.x <= c : p.x > c; };
+    auto along = [onX](const Point2 &p) { return onX ? p.x : p.y; };
+    auto across = [onX](const Point2 &p) { return onX ? p.y : p.x; };
+    auto kept = [&](const Point2 &p) { return keepAtMost ? along(p) <= c : along(p) > c; };
     for (qsizetype i = 0; i < n; ++i) {
         const Point2 &p = polygon[i];
         const Point2 &q = polygon[(i + 1) % n];
         const bool pIn = kept(p);
         if (pIn)
             out.append(p);
-        // Sides differ, so p.x != q.x and the division is safe.
-        if (pIn != kept(q))
-            out.append(Point2(c, p.y + (c - p.x) / (q.x - p.x) * (q.y - p.y)));
+        // Sides differ, so the fixed coordinates differ and the division is
+        // safe; the crossing lies exactly on the line.
+        if (pIn != kept(q)) {
+            const float t = (c - along(p)) / (along(q) - along(p));
+            const float other = across(p) + t * (across(q) - across(p));
+            out.append(onX ? Point2(c, other) : Point2(other, c));
+        }
     }
     return out;
 }
 
+} // namespace
+
+QList<Point2> clipPolygonAtX(QList<Point2> polygon, float c, bool keepAtMost)
+{
+    return clipPolygonAt(polygon, c, keepAtMost, true);
+}
+
 QList<Point2> clipPolygonAtY(QList<Point2> polygon, float y, bool keepBelow)
 {
-    QList<Point2> out;
-    const qsizetype n = polygon.size();
-    if (n == 0)
-        return out;
-    out.reserve(n + 2);
-    auto kept = [y, keepBelow](const Point2 &p) { return keepBelow ? p.y <= y : p.y > y; };
-    for (qsizetype i = 0; i < n; ++i) {
-        const Point2 &p = polygon[i];
-        const Point2 &q = polygon[(i + 1) % n];
-        const bool pIn = kept(p);
-        if (pIn)
-            out.append(p);
-        // Sides differ, so p.y != q.y; the crossing lies exactly on the line.
-        if (pIn != kept(q))
-            out.append(Point2((y - p.y) / (q.y - p.y) * (q.x - p.x) + p.x, y));
-    }
-    return out;
+    return clipPolygonAt(polygon, y, keepBelow, false);
 }

@@ -7,7 +7,6 @@
 #include "app/core/debuglog.h"
 #include "app/core/linemath.h"
 #include "model/shapes/bitmapshape.h"
-#include "model/shapes/groupshape.h"
 #include "model/shapes/pathshape.h"
 
 #include <QDebug>
@@ -154,62 +153,25 @@ void DeformMap::build(bool images)
 
 Shape *DeformMap::deformShape(Shape *shape)
 {
-    if (!shape || !resample::usableArea(area))
-        return nullptr;
-    switch (shape->type()) {
-    case ShapeType::Group: {
-        auto *group = new GroupShape;
-        const auto *source = static_cast<GroupShape *>(shape);
-        for (Shape *c = source->firstChild(); c; c = GroupShape::nextSibling(c))
-            if (Shape *d = deformShape(c))
-                group->addChild(d, false);
-        return group;
-    }
-    case ShapeType::VirtualArray:
-        return nullptr;
-    case ShapeType::Bitmap:
-        if (deformImages)
-            return deformImage(static_cast<BitmapShape *>(shape));
-        break;
-    default:
-        break;
-    }
-
-    PathShape *path = shape->toPath();
-    if (!path)
-        return nullptr;
-    const Matrix2 world = shape->globalTransform();
-    if (path->isMultiPart()) {
-        QList<Shape *> parts;
-        path->breakApart(parts);
-        auto *group = new GroupShape;
-        for (Shape *part : std::as_const(parts)) {
-            // The parts stand alone: give them the source's place and layer.
-            part->transform = world;
-            part->layer = shape->layer;
-            part->aux = shape->aux;
-            if (Shape *d = deformShape(part))
-                group->addChild(d, false);
-        }
-        qDeleteAll(parts);
-        return group;
-    }
-
-    const float tolerance = std::max(0.5f, (area.width + area.height) / 10.0f);
-    PathShape *d = subdivide(path, tolerance, world);
-    d->layer = shape->layer;
-    d->aux = shape->aux;
-    QElapsedTimer timer;
-    timer.start();
-    moveVertices(d);
-    deformTimeNs += timer.nsecsElapsed();
-    if (!resample::pathIsFinite(*d)) {
-        qDebug() << "DeformMap: shape left out, its points do not map to finite positions";
-        delete d;
-        return nullptr;
-    }
-    d->invalidate();
-    return d;
+    return resample::mapShape(
+        shape, area, deformImages, [this](BitmapShape *image) { return deformImage(image); },
+        [this](Shape *source, PathShape *path, const Matrix2 &world) -> Shape * {
+            const float tolerance = std::max(0.5f, (area.width + area.height) / 10.0f);
+            PathShape *d = subdivide(path, tolerance, world);
+            d->layer = source->layer;
+            d->aux = source->aux;
+            QElapsedTimer timer;
+            timer.start();
+            moveVertices(d);
+            deformTimeNs += timer.nsecsElapsed();
+            if (!resample::pathIsFinite(*d)) {
+                qDebug() << "DeformMap: shape left out, its points do not map to finite positions";
+                delete d;
+                return nullptr;
+            }
+            d->invalidate();
+            return d;
+        });
 }
 
 PathShape *DeformMap::deformPath(PathShape *path, float tolerance)
@@ -346,24 +308,12 @@ BitmapShape *DeformMap::deformImage(BitmapShape *image)
         qDebug() << "Src area:" << source.width() * source.height() << "Dest area:" << areaSum
                  << "scale:" << scale;
 
-    Rect2 box(grid.first());
-    bool finite = true;
-    for (const Point2 &p : std::as_const(grid)) {
-        finite = finite && resample::isFinite(p);
-        box.include(p);
-    }
-    QImage dest;
-    if (scale > 0.0f && finite)
-        dest = resample::makeDestination(scale * box.width, box.height * scale);
-    if (dest.isNull()) {
-        qDebug() << "DeformMap: image left out, the patch leaves it no usable size";
+    Rect2 box;
+    const char *leftOut = "DeformMap: image left out, the patch leaves it no usable size";
+    QImage dest = resample::placeDestination(
+        source, scale, std::span<Point2>(grid.data(), grid.size()), box, leftOut);
+    if (dest.isNull())
         return nullptr;
-    }
-    if (debugLogFlag.load())
-        qDebug() << "srcSize:" << source.width() << "x" << source.height()
-                 << "dstSize:" << dest.width() << "x" << dest.height();
-    for (Point2 &p : grid)
-        p = (p - Point2(box.x, box.y)) * scale;
 
     QElapsedTimer timer;
     timer.start();

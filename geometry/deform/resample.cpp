@@ -2,9 +2,13 @@
 
 #include "geometry/deform/resample.h"
 
+#include "app/core/debuglog.h"
 #include "model/shapes/bitmapshape.h"
+#include "model/shapes/groupshape.h"
 #include "model/shapes/imagelimits.h"
 #include "model/shapes/pathshape.h"
+
+#include <QDebug>
 
 #include <algorithm>
 #include <atomic>
@@ -49,6 +53,54 @@ float shoelace(const Point2 q[4])
 }
 
 } // namespace
+
+Shape *mapShape(Shape *shape, const Rect2 &area, bool images,
+                const std::function<BitmapShape *(BitmapShape *)> &image,
+                const std::function<Shape *(Shape *source, PathShape *path,
+                                            const Matrix2 &world)> &path)
+{
+    if (!shape || !usableArea(area))
+        return nullptr;
+    switch (shape->type()) {
+    case ShapeType::Group: {
+        auto *group = new GroupShape;
+        const auto *source = static_cast<GroupShape *>(shape);
+        for (Shape *c = source->firstChild(); c; c = GroupShape::nextSibling(c))
+            if (Shape *d = mapShape(c, area, images, image, path))
+                group->addChild(d, false);
+        return group;
+    }
+    case ShapeType::VirtualArray:
+        return nullptr;
+    case ShapeType::Bitmap:
+        if (images)
+            return image(static_cast<BitmapShape *>(shape));
+        break;
+    default:
+        break;
+    }
+
+    PathShape *outline = shape->toPath();
+    if (!outline)
+        return nullptr;
+    const Matrix2 world = shape->globalTransform();
+    if (outline->isMultiPart()) {
+        QList<Shape *> parts;
+        outline->breakApart(parts);
+        auto *group = new GroupShape;
+        for (Shape *part : std::as_const(parts)) {
+            // The parts stand alone: give them the source's place and layer.
+            part->transform = world;
+            part->layer = shape->layer;
+            part->aux = shape->aux;
+            if (Shape *d = mapShape(part, area, images, image, path))
+                group->addChild(d, false);
+        }
+        qDeleteAll(parts);
+        return group;
+    }
+    return path(shape, outline, world);
+}
 
 float quadArea(const Point2 q[4])
 {
@@ -105,6 +157,30 @@ QImage makeDestination(float width, float height)
         return {};
     image.fill(Qt::transparent);
     return image;
+}
+
+QImage placeDestination(const QImage &source, float scale, std::span<Point2> points, Rect2 &box,
+                        const char *leftOut)
+{
+    box = Rect2(points.front());
+    bool finite = true;
+    for (const Point2 &p : points) {
+        finite = finite && isFinite(p);
+        box.include(p);
+    }
+    QImage dest;
+    if (scale > 0.0f && finite)
+        dest = makeDestination(box.width * scale, box.height * scale);
+    if (dest.isNull()) {
+        qDebug() << leftOut;
+        return dest;
+    }
+    if (debugLogFlag.load())
+        qDebug() << "srcSize:" << source.width() << "x" << source.height()
+                 << "dstSize:" << dest.width() << "x" << dest.height();
+    for (Point2 &p : points)
+        p = (p - Point2(box.x, box.y)) * scale;
+    return dest;
 }
 
 QImage sourcePixels(BitmapShape *image)

@@ -4,6 +4,7 @@
 // area or patch from building NaN geometry or a huge image, the quadrilateral
 // area, the four resampling workers, and the bitmap that carries the result.
 
+#include "app/core/matrix2.h"
 #include "app/core/point2.h"
 #include "app/core/rect2.h"
 
@@ -12,6 +13,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <span>
 
 class BitmapShape;
 class PathShape;
@@ -24,6 +27,16 @@ bool usableArea(const Rect2 &area);
 bool isFinite(const Point2 &p);
 // Every position and handle finite.
 bool pathIsFinite(const PathShape &path);
+
+// The shape walk both maps share: a group, or a multi-part path broken into
+// parts that take the source's place and layer, gives a group of the mapped
+// children; a virtual array gives nothing; a bitmap goes to image when images
+// is set; any other shape's single-part path goes to path with its world
+// transform. Nothing when the area is not usable.
+Shape *mapShape(Shape *shape, const Rect2 &area, bool images,
+                const std::function<BitmapShape *(BitmapShape *)> &image,
+                const std::function<Shape *(Shape *source, PathShape *path,
+                                            const Matrix2 &world)> &path);
 
 // Twice the area of q[0..3], positive; a crossed (bow-tie) quadrilateral has
 // its first two corners exchanged first, as the resampling has always done.
@@ -40,6 +53,12 @@ float pixelScale(const QImage &source, float doubleArea);
 // A transparent 32-bit ARGB image of the rounded size, or a null image when
 // the size is not finite, is empty or is refused by the image size limit.
 QImage makeDestination(float width, float height);
+
+// The destination over the box that holds the mapped points, at scale
+// pixels a mm, with the points moved into its pixels. A null image, with
+// leftOut logged, when the scale, the points or the size are not usable.
+QImage placeDestination(const QImage &source, float scale, std::span<Point2> points, Rect2 &box,
+                        const char *leftOut);
 
 // The source pixels as 32-bit ARGB for the workers to read.
 QImage sourcePixels(BitmapShape *image);

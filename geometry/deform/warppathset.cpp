@@ -5,7 +5,6 @@
 
 #include "app/core/debuglog.h"
 #include "model/shapes/bitmapshape.h"
-#include "model/shapes/groupshape.h"
 #include "model/shapes/pathshape.h"
 
 #include <QDebug>
@@ -42,71 +41,34 @@ void WarpPathSet::rebuild(bool images)
 
 Shape *WarpPathSet::addShape(Shape *shape)
 {
-    if (!shape || !resample::usableArea(area))
-        return nullptr;
-    switch (shape->type()) {
-    case ShapeType::Group: {
-        auto *group = new GroupShape;
-        const auto *source = static_cast<GroupShape *>(shape);
-        for (Shape *c = source->firstChild(); c; c = GroupShape::nextSibling(c))
-            if (Shape *w = addShape(c))
-                group->addChild(w, false);
-        return group;
-    }
-    case ShapeType::VirtualArray:
-        return nullptr;
-    case ShapeType::Bitmap:
-        if (warpImages)
-            return warpImage(static_cast<BitmapShape *>(shape));
-        break;
-    default:
-        break;
-    }
-
-    PathShape *path = shape->toPath();
-    if (!path)
-        return nullptr;
-    const Matrix2 world = shape->globalTransform();
-    if (path->isMultiPart()) {
-        QList<Shape *> parts;
-        path->breakApart(parts);
-        auto *group = new GroupShape;
-        for (Shape *part : std::as_const(parts)) {
-            // The parts stand alone: give them the source's place and layer.
-            part->transform = world;
-            part->layer = shape->layer;
-            part->aux = shape->aux;
-            if (Shape *w = addShape(part))
-                group->addChild(w, false);
-        }
-        qDeleteAll(parts);
-        return group;
-    }
-
-    auto *out = new PathShape;
-    out->layer = shape->layer;
-    out->aux = shape->aux;
-    out->prims = PrimList(path->prims.data());
-    QList<Vert> verts = path->verts.data();
-    for (Vert &v : verts) {
-        const Point2 p = map(world.map(Point2(v.x, v.y)));
-        const Point2 h0 = map(world.map(Point2(v.c0x, v.c0y)));
-        const Point2 h1 = map(world.map(Point2(v.c1x, v.c1y)));
-        v.x = p.x;
-        v.y = p.y;
-        v.c0x = h0.x;
-        v.c0y = h0.y;
-        v.c1x = h1.x;
-        v.c1y = h1.y;
-    }
-    out->verts = verts;
-    if (!resample::pathIsFinite(*out)) {
-        qDebug() << "WarpPathSet: shape left out, its points do not map to finite positions";
-        delete out;
-        return nullptr;
-    }
-    out->invalidate();
-    return out;
+    return resample::mapShape(
+        shape, area, warpImages, [this](BitmapShape *image) { return warpImage(image); },
+        [this](Shape *source, PathShape *path, const Matrix2 &world) -> Shape * {
+            auto *out = new PathShape;
+            out->layer = source->layer;
+            out->aux = source->aux;
+            out->prims = PrimList(path->prims.data());
+            QList<Vert> verts = path->verts.data();
+            for (Vert &v : verts) {
+                const Point2 p = map(world.map(Point2(v.x, v.y)));
+                const Point2 h0 = map(world.map(Point2(v.c0x, v.c0y)));
+                const Point2 h1 = map(world.map(Point2(v.c1x, v.c1y)));
+                v.x = p.x;
+                v.y = p.y;
+                v.c0x = h0.x;
+                v.c0y = h0.y;
+                v.c1x = h1.x;
+                v.c1y = h1.y;
+            }
+            out->verts = verts;
+            if (!resample::pathIsFinite(*out)) {
+                qDebug() << "WarpPathSet: shape left out, its points do not map to finite positions";
+                delete out;
+                return nullptr;
+            }
+            out->invalidate();
+            return out;
+        });
 }
 
 BitmapShape *WarpPathSet::warpImage(BitmapShape *image)
@@ -126,24 +88,11 @@ BitmapShape *WarpPathSet::warpImage(BitmapShape *image)
         qDebug() << "Src area:" << source.width() * source.height() << "Dest area:" << doubleArea
                  << "scale:" << scale;
 
-    Rect2 box(q[0]);
-    bool finite = true;
-    for (const Point2 &p : q) {
-        finite = finite && resample::isFinite(p);
-        box.include(p);
-    }
-    QImage dest;
-    if (scale > 0.0f && finite)
-        dest = resample::makeDestination(box.width * scale, box.height * scale);
-    if (dest.isNull()) {
-        qDebug() << "WarpPathSet: image left out, the corners leave it no usable size";
+    Rect2 box;
+    const char *leftOut = "WarpPathSet: image left out, the corners leave it no usable size";
+    QImage dest = resample::placeDestination(source, scale, q, box, leftOut);
+    if (dest.isNull())
         return nullptr;
-    }
-    if (debugLogFlag.load())
-        qDebug() << "srcSize:" << source.width() << "x" << source.height()
-                 << "dstSize:" << dest.width() << "x" << dest.height();
-    for (Point2 &p : q)
-        p = (p - Point2(box.x, box.y)) * scale;
 
     QElapsedTimer timer;
     timer.start();

@@ -57,6 +57,26 @@ QList<Shape *> paintedSources(const ArrayShape *array, const QList<Shape *> &lis
     return out;
 }
 
+// Each source's world in every cell but the first: that one is the sources'
+// own place, where they paint themselves.
+template <class Fn>
+void forEachCopy(ArrayShape *array, const QList<Shape *> &list, const Matrix2 &world, int depth,
+                 Fn fn)
+{
+    array->regenerate(false);
+    const QList<QList<Matrix2>> cells = array->cellList();
+    const QList<Shape *> sources = paintedSources(array, list);
+    bool first = true;
+    for (const QList<Matrix2> &row : cells) {
+        for (const Matrix2 &cell : row) {
+            if (std::exchange(first, false))
+                continue;
+            for (Shape *source : sources)
+                fn(source, ownTransform(source, depth) * cell * world);
+        }
+    }
+}
+
 bool validPrim(const Prim &p, qsizetype vertexCount)
 {
     return p.start >= 0 && p.start < vertexCount && p.end >= 0 && p.end < vertexCount;
@@ -128,25 +148,13 @@ void ShapePainter::collectShape(Shape *shape, const Matrix2 &world, int depth, c
         collectByLayer(childrenOf(shape), world, depth + 1);
         return;
     case ShapeType::VirtualArray: {
-        auto *array = static_cast<ArrayShape *>(shape);
-        array->regenerate(false);
-        const QList<QList<Matrix2>> cells = array->cellList();
-        const QList<Shape *> sources = paintedSources(array, list);
-        bool first = true;
-        for (const QList<Matrix2> &row : cells) {
-            for (const Matrix2 &cell : row) {
-                // The first cell is the sources' own place; they paint there themselves.
-                if (std::exchange(first, false))
-                    continue;
-                for (Shape *source : sources) {
-                    const Matrix2 copyWorld = ownTransform(source, depth) * cell * world;
-                    if (source->type() == ShapeType::Group)
-                        collectByLayer(childrenOf(source), copyWorld, depth + 1);
-                    else
-                        addEntry(source, copyWorld, depth + 1);
-                }
-            }
-        }
+        forEachCopy(static_cast<ArrayShape *>(shape), list, world, depth,
+                    [&](Shape *source, const Matrix2 &copyWorld) {
+                        if (source->type() == ShapeType::Group)
+                            collectByLayer(childrenOf(source), copyWorld, depth + 1);
+                        else
+                            addEntry(source, copyWorld, depth + 1);
+                    });
         return;
     }
     default:
@@ -236,23 +244,12 @@ void ShapePainter::outlineShape(QPainter &painter, Shape *shape, const Matrix2 &
         drawImageShape(painter, shape);
         return;
     case ShapeType::VirtualArray: {
-        auto *array = static_cast<ArrayShape *>(shape);
-        array->regenerate(false);
-        const QList<QList<Matrix2>> cells = array->cellList();
-        const QList<Shape *> sources = paintedSources(array, list);
-        bool first = true;
-        for (const QList<Matrix2> &row : cells) {
-            for (const Matrix2 &cell : row) {
-                if (std::exchange(first, false))
-                    continue;
-                // Each copy is drawn once; an array among the sources is not expanded again.
-                for (Shape *source : sources) {
-                    if (source->type() != ShapeType::VirtualArray)
-                        outlineShape(painter, source, ownTransform(source, depth) * cell * world,
-                                     depth + 1, {});
-                }
-            }
-        }
+        // Each copy is drawn once; an array among the sources is not expanded again.
+        forEachCopy(static_cast<ArrayShape *>(shape), list, world, depth,
+                    [&](Shape *source, const Matrix2 &copyWorld) {
+                        if (source->type() != ShapeType::VirtualArray)
+                            outlineShape(painter, source, copyWorld, depth + 1, {});
+                    });
         return;
     }
     default:
@@ -288,12 +285,40 @@ bool ShapePainter::curveVisible(const QPointF pts[4]) const
            && minY <= visibleRect.top();
 }
 
+template <class NewRun, class OffImage>
+void ShapePainter::walkOutline(PathShape &outline, NewRun newRun, OffImage offImage)
+{
+    const QList<Vert> &v = outline.verts;
+    int previousEnd = -1;
+    for (const Prim &p : outline.prims) {
+        if (!validPrim(p, v.size()))
+            continue;
+        const Vert &a = v[p.start];
+        const Vert &b = v[p.end];
+        if (p.start != previousEnd)
+            newRun(mapped(shapeTransform, a.x, a.y));
+        if (p.isCubic()) {
+            QPointF c[4];
+            cubicPoints(shapeTransform, a, b, c);
+            if (curveVisible(c)) {
+                points.append(c[0]);
+                flattenCubic(c[0], c[1], c[2], c[3], points, true);
+            } else {
+                offImage();
+            }
+            points.append(c[3]);
+        } else {
+            points.append(mapped(shapeTransform, b.x, b.y));
+        }
+        previousEnd = p.end;
+    }
+}
+
 void ShapePainter::addShapePath(QPainterPath &path, Shape *shape)
 {
     PathShape *outline = shape->toPath();
     if (!outline || shape->isLayerHidden())
         return;
-    const QList<Vert> &v = outline->verts;
     points.clear();
     auto flush = [&] {
         for (const QPointF &p : std::as_const(points))
@@ -301,30 +326,14 @@ void ShapePainter::addShapePath(QPainterPath &path, Shape *shape)
         pointCounter += points.size();
         points.clear();
     };
-    int previousEnd = -1;
-    for (const Prim &p : outline->prims) {
-        if (!validPrim(p, v.size()))
-            continue;
-        const Vert &a = v[p.start];
-        const Vert &b = v[p.end];
-        if (p.start != previousEnd) {
+    // Off the image the chord stands in, so the fill stays closed.
+    walkOutline(
+        *outline,
+        [&](const QPointF &start) {
             flush();
-            path.moveTo(mapped(shapeTransform, a.x, a.y));
-        }
-        if (p.isCubic()) {
-            QPointF c[4];
-            cubicPoints(shapeTransform, a, b, c);
-            if (curveVisible(c)) {
-                points.append(c[0]);
-                flattenCubic(c[0], c[1], c[2], c[3], points, true);
-            }
-            // Off the image the chord stands in, so the fill stays closed.
-            points.append(c[3]);
-        } else {
-            points.append(mapped(shapeTransform, b.x, b.y));
-        }
-        previousEnd = p.end;
-    }
+            path.moveTo(start);
+        },
+        [] {});
     flush();
 }
 
@@ -338,7 +347,6 @@ bool ShapePainter::strokeShape(QPainter &painter, Shape *shape)
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
 
-    const QList<Vert> &v = outline->verts;
     points.clear();
     auto drawRun = [&] {
         if (points.size() >= 2) {
@@ -347,33 +355,14 @@ bool ShapePainter::strokeShape(QPainter &painter, Shape *shape)
         }
         points.clear();
     };
-    int previousEnd = -1;
-    for (const Prim &p : outline->prims) {
-        if (!validPrim(p, v.size()))
-            continue;
-        const Vert &a = v[p.start];
-        const Vert &b = v[p.end];
-        if (p.start != previousEnd) {
+    // An off-image curve is not drawn at all: the run breaks before its end.
+    walkOutline(
+        *outline,
+        [&](const QPointF &start) {
             drawRun();
-            points.append(mapped(shapeTransform, a.x, a.y));
-        }
-        if (p.isCubic()) {
-            QPointF c[4];
-            cubicPoints(shapeTransform, a, b, c);
-            if (curveVisible(c)) {
-                points.append(c[0]);
-                flattenCubic(c[0], c[1], c[2], c[3], points, true);
-                points.append(c[3]);
-            } else {
-                // An off-image curve is not drawn at all.
-                drawRun();
-                points.append(c[3]);
-            }
-        } else {
-            points.append(mapped(shapeTransform, b.x, b.y));
-        }
-        previousEnd = p.end;
-    }
+            points.append(start);
+        },
+        drawRun);
     drawRun();
     return true;
 }

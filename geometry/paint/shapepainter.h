@@ -19,6 +19,7 @@
 #include <cstdint>
 
 class BitmapShape;
+class PathShape;
 class CutSetting;
 class QPainter;
 class QPainterPath;
@@ -101,5 +102,9 @@ private:
     void flattenStep(const QPointF &p0, const QPointF &c1, const QPointF &c2, const QPointF &p3,
                      QList<QPointF> &out, bool first, int depth) const;
     bool curveVisible(const QPointF pts[4]) const;
+    // The outline's valid primitives as points: newRun(start) where one does
+    // not continue the last, offImage() before an off-image curve's end.
+    template <class NewRun, class OffImage>
+    void walkOutline(PathShape &outline, NewRun newRun, OffImage offImage);
     QColor layerPenColour(const Shape *shape) const;
 };
