@@ -22,6 +22,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/support/wireblocks.h"
 #include "capi/capi_cards.h"
 #include "capi/capi_list.h"
 #include "fakes/boardmodel.h"
@@ -201,27 +202,7 @@ void BM_CapiWireBlocks(benchmark::State &state)
     if (!ready(state))
         return;
     Rig &r = rig();
-    std::vector<uint8_t> block(kPerBlock * kCommandBytes, 0);
-    for (int i = 0; i < kPerBlock; ++i) {
-        block[size_t(i * kCommandBytes)] = 0x02;
-        block[size_t(i * kCommandBytes + 1)] = 0x45;
-        block[size_t(i * kCommandBytes + 2)] = kCommandBytes;
-    }
-    for (auto _ : state) {
-        for (int sent = 0; sent < kCommands; sent += kPerBlock) {
-            const int n = std::min(kPerBlock, kCommands - sent) * kCommandBytes;
-            uint8_t query[12] = {0xAA, 0x05};
-            uint8_t reply[256];
-            int len = sizeof reply;
-            if (!r.wire->writeAndReadCmd(query, 12, reply, len, true))
-                state.SkipWithError("state query failed");
-            len = sizeof reply;
-            if (!r.wire->writeAndReadData(block.data(), n, reply, len, false))
-                state.SkipWithError("block failed");
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * kCommands);
-    state.SetBytesProcessed(state.iterations() * kCommands * kCommandBytes);
+    sendWireBlocks(state, *r.wire, kCommands, kCommandBytes, kPerBlock);
 }
 BENCHMARK(BM_CapiWireBlocks)->Unit(benchmark::kMillisecond)->UseRealTime();
 

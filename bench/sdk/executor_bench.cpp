@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/support/wireblocks.h"
 #include "executor/executor7.h"
 #include "fakes/boardmodel.h"
 #include "fakes/fakeboard.h"
@@ -130,27 +131,7 @@ void BM_WireBlocks(benchmark::State &state)
         state.SkipWithError("fake board not reachable");
         return;
     }
-    std::vector<uint8_t> block(kPerBlock * kCommandBytes, 0);
-    for (int i = 0; i < kPerBlock; ++i) {
-        block[size_t(i * kCommandBytes)] = 0x02;
-        block[size_t(i * kCommandBytes + 1)] = 0x45;
-        block[size_t(i * kCommandBytes + 2)] = kCommandBytes;
-    }
-    for (auto _ : state) {
-        for (int sent = 0; sent < kCommands; sent += kPerBlock) {
-            const int n = std::min(kPerBlock, kCommands - sent) * kCommandBytes;
-            uint8_t query[12] = {0xAA, 0x05};
-            uint8_t reply[256];
-            int len = sizeof reply;
-            if (!r.transfer->writeAndReadCmd(query, 12, reply, len, true))
-                state.SkipWithError("state query failed");
-            len = sizeof reply;
-            if (!r.transfer->writeAndReadData(block.data(), n, reply, len, false))
-                state.SkipWithError("block failed");
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * kCommands);
-    state.SetBytesProcessed(state.iterations() * kCommands * kCommandBytes);
+    sendWireBlocks(state, *r.transfer, kCommands, kCommandBytes, kPerBlock);
 }
 BENCHMARK(BM_WireBlocks)->Unit(benchmark::kMillisecond)->UseRealTime();
 

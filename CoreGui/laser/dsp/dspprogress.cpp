@@ -18,3 +18,20 @@ std::unique_ptr<DspProgress> makeDspProgress()
         return nullptr;
     return progressFactory()();
 }
+
+void openDspProgress(std::unique_ptr<DspProgress> &window, int maximum, const QString &label,
+                     bool cancellable, int showDelayMs)
+{
+    window = makeDspProgress();
+    if (window)
+        window->open(maximum, label, cancellable, showDelayMs);
+}
+
+void closeDspProgress(std::unique_ptr<DspProgress> &window, int maximum)
+{
+    if (window) {
+        window->setValue(maximum);
+        window->close();
+    }
+    window.reset();
+}

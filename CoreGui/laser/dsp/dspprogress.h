@@ -26,3 +26,9 @@ using DspProgressFactory = std::function<std::unique_ptr<DspProgress>()>;
 void setDspProgressFactory(DspProgressFactory factory);
 // Null when nothing is installed (the transfer then runs without a window).
 std::unique_ptr<DspProgress> makeDspProgress();
+
+// The open and close every DSP transfer does around its window; `window`
+// stays null when nothing is installed.
+void openDspProgress(std::unique_ptr<DspProgress> &window, int maximum, const QString &label,
+                     bool cancellable, int showDelayMs);
+void closeDspProgress(std::unique_ptr<DspProgress> &window, int maximum);

@@ -323,16 +323,7 @@ bool Protocol_Ruida::ensureIdle()
 void Protocol_Ruida::showProgress(int maximum, const QString &label, bool cancellable)
 {
     progressMaximum = maximum;
-    progressDialog = makeDspProgress();
-    if (progressDialog)
-        progressDialog->open(maximum, label, cancellable, 100);
+    openDspProgress(progressDialog, maximum, label, cancellable, 100);
 }
 
-void Protocol_Ruida::closeProgress()
-{
-    if (progressDialog) {
-        progressDialog->setValue(progressMaximum);
-        progressDialog->close();
-    }
-    progressDialog.reset();
-}
+void Protocol_Ruida::closeProgress() { closeDspProgress(progressDialog, progressMaximum); }

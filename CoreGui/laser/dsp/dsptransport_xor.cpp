@@ -149,19 +149,10 @@ bool Protocol_Topwisdom::sendMove(int32_t value1, int32_t value2)
 void Protocol_Topwisdom::showProgress(int maximum, const QString &label)
 {
     progressMaximum = maximum;
-    progressDialog = makeDspProgress();
-    if (progressDialog)
-        progressDialog->open(maximum, label, false, 200);
+    openDspProgress(progressDialog, maximum, label, false, 200);
 }
 
-void Protocol_Topwisdom::closeProgress()
-{
-    if (progressDialog) {
-        progressDialog->setValue(progressMaximum);
-        progressDialog->close();
-    }
-    progressDialog.reset();
-}
+void Protocol_Topwisdom::closeProgress() { closeDspProgress(progressDialog, progressMaximum); }
 
 // --- Trocen ---
 
@@ -260,16 +251,7 @@ bool Protocol_Trocen::readStatusWord(uint32_t &word)
 void Protocol_Trocen::showProgress(int maximum, const QString &label)
 {
     progressMaximum = maximum;
-    progressDialog = makeDspProgress();
-    if (progressDialog)
-        progressDialog->open(maximum, label, false, 100);
+    openDspProgress(progressDialog, maximum, label, false, 100);
 }
 
-void Protocol_Trocen::closeProgress()
-{
-    if (progressDialog) {
-        progressDialog->setValue(progressMaximum);
-        progressDialog->close();
-    }
-    progressDialog.reset();
-}
+void Protocol_Trocen::closeProgress() { closeDspProgress(progressDialog, progressMaximum); }

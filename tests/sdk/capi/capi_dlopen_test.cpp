@@ -26,6 +26,7 @@
 #include "capi/capi_control.h"
 #include "capi/capi_list.h"
 #include "fakes/fakeboard.h"
+#include "fakes/netnamespace.h"
 #include "sdk/capi/entrypoints.h"
 #include "sdk/capi/usbboards.h"
 #include "transfer/udptransfer.h"
@@ -334,24 +335,7 @@ TEST_F(KmxDl, ListRunsToItsEndOnAUsbCard)
 }
 
 // The launcher's namespace with its veth pair.
-bool inNamespace()
-{
-    const char *flag = std::getenv("VT_NETNS");
-    const char *outer = std::getenv("VT_NETNS_OUTER");
-    char self[64] = {};
-    if (!flag || std::strcmp(flag, "1") != 0 || !outer || !*outer ||
-        ::readlink("/proc/self/ns/net", self, sizeof self - 1) <= 0 ||
-        std::strcmp(self, outer) == 0)
-        return false;
-    ifaddrs *list = nullptr;
-    if (::getifaddrs(&list) != 0)
-        return false;
-    std::set<std::string> names;
-    for (ifaddrs *a = list; a; a = a->ifa_next)
-        names.insert(a->ifa_name);
-    ::freeifaddrs(list);
-    return names == std::set<std::string>{"lo", "va", "vb"};
-}
+bool inNamespace() { return fakes::inLauncherNamespace({"lo", "va", "vb"}); }
 
 constexpr const char *kHostIp = "10.231.0.1";
 

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "fakes/fakeboard.h"
+#include "fakes/netnamespace.h"
 #include "sdk/transfer/transfertestutil.h"
 #include "transfer/udptransfer.h"
 
@@ -22,31 +23,11 @@ namespace {
 
 constexpr const char *kHostIp = "10.231.0.1";
 
-// The launcher's namespace, holding exactly these links.
-bool inNamespaceWith(const std::set<std::string> &links)
-{
-    const char *flag = std::getenv("VT_NETNS");
-    const char *outer = std::getenv("VT_NETNS_OUTER");
-    char self[64] = {};
-    if (!flag || std::strcmp(flag, "1") != 0 || !outer || !*outer ||
-        ::readlink("/proc/self/ns/net", self, sizeof self - 1) <= 0 ||
-        std::strcmp(self, outer) == 0)
-        return false;
-    ifaddrs *list = nullptr;
-    if (::getifaddrs(&list) != 0)
-        return false;
-    std::set<std::string> names;
-    for (ifaddrs *a = list; a; a = a->ifa_next)
-        names.insert(a->ifa_name);
-    ::freeifaddrs(list);
-    return names == links;
-}
-
 class NetNs : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (!inNamespaceWith({"lo", "va", "vb"}))
+        if (!fakes::inLauncherNamespace({"lo", "va", "vb"}))
             GTEST_SKIP() << "runs only in the namespace of scripts/netns-run.sh (needs root)";
         UdpTransfer::setSearchCardTimeout(100);
     }
@@ -214,7 +195,7 @@ class NetNsLoopback : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (!inNamespaceWith({"lo"}))
+        if (!fakes::inLauncherNamespace({"lo"}))
             GTEST_SKIP() << "runs only in the loopback-only namespace of scripts/netns-run.sh";
     }
     LogCapture log;

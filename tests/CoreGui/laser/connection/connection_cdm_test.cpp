@@ -6,6 +6,7 @@
 #include "CoreGui/laser/connection/connection.h"
 #include "app/core/debuglog.h"
 #include "fakes/usb/fakeftdi.h"
+#include "tests/CoreGui/laser/connection/connectionlogcapture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,27 +15,6 @@
 #include <memory>
 
 namespace {
-
-QStringList g_lines;
-void capture(QtMsgType, const QMessageLogContext &, const QString &text) { g_lines << text; }
-
-struct LogCapture
-{
-    LogCapture()
-    {
-        g_lines.clear();
-        m_flag = debugLogFlag;
-        debugLogFlag = true;
-        m_old = qInstallMessageHandler(capture);
-    }
-    ~LogCapture()
-    {
-        qInstallMessageHandler(m_old);
-        debugLogFlag = m_flag;
-    }
-    QtMessageHandler m_old;
-    bool m_flag;
-};
 
 fakes::FakeFtdiDevice ftdi(uint32_t id, const char *serial)
 {
@@ -64,7 +44,7 @@ TEST(ConnectionCDM, WritesTheDeviceLogBlock)
     c->setAllowedDevices("24577:1027");
     LogCapture log;
     ASSERT_TRUE(c->open(0));
-    EXPECT_EQ(g_lines, (QStringList{"Number of devices is 1", "Dev 0", " Flags=0x2", " Type=0x3",
+    EXPECT_EQ(log.lines(), (QStringList{"Number of devices is 1", "Dev 0", " Flags=0x2", " Type=0x3",
                                     " ID=0x4036001  (1027, 24577)", " LocId=0x107",
                                     " SerialNumber=A900XYZ", " Description=FT232R USB UART"}));
     EXPECT_EQ(bus.lastExtraIds, std::vector<uint32_t>{24577u | 1027u << 16});
@@ -142,8 +122,8 @@ TEST(ConnectionCDM, WriteAndReadCarryTheBytesAndLogDriverErrors)
     EXPECT_EQ(c.write("a", 1), 0);
     bus.readStatus = -4;
     EXPECT_FALSE(c.read(buf));
-    EXPECT_TRUE(g_lines.contains("FTErr write: -666"));
-    EXPECT_TRUE(g_lines.contains("FTErr read: -4"));
+    EXPECT_TRUE(log.lines().contains("FTErr write: -666"));
+    EXPECT_TRUE(log.lines().contains("FTErr read: -4"));
     QByteArray line;
     EXPECT_FALSE(c.readLine(line));
     c.closeAndDiscard();

@@ -7,6 +7,7 @@
 #include "CoreGui/laser/connection/connection.h"
 #include "app/core/debuglog.h"
 #include "fakes/usb/fakelibusb.h"
+#include "tests/CoreGui/laser/connection/connectionlogcapture.h"
 
 #include <gtest/gtest.h>
 
@@ -15,35 +16,6 @@
 #include <memory>
 
 namespace {
-
-QStringList g_log;
-void capture(QtMsgType, const QMessageLogContext &, const QString &text) { g_log << text; }
-
-// Captures every log line, with the debug log switched on.
-struct LogCapture
-{
-    LogCapture()
-    {
-        g_log.clear();
-        m_flag = debugLogFlag;
-        debugLogFlag = true;
-        m_old = qInstallMessageHandler(capture);
-    }
-    ~LogCapture()
-    {
-        qInstallMessageHandler(m_old);
-        debugLogFlag = m_flag;
-    }
-    bool has(const QString &prefix) const
-    {
-        for (const QString &l : g_log)
-            if (l.startsWith(prefix))
-                return true;
-        return false;
-    }
-    QtMessageHandler m_old;
-    bool m_flag;
-};
 
 constexpr uint32_t kFtdi = 24577u | 1027u << 16; // 0403:6001
 

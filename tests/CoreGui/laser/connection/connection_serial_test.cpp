@@ -8,6 +8,7 @@
 #include "CoreGui/laser/gcode/protocol_gcode_flavours.h"
 #include "app/core/debuglog.h"
 #include "fakes/fakegrbl.h"
+#include "tests/CoreGui/laser/connection/connectionlogcapture.h"
 #include "model/document/laserdevice.h"
 
 #include <gtest/gtest.h>
@@ -37,51 +38,6 @@ bool waitFor(const std::function<bool()> &pred, int ms = 5000)
     }
     return true;
 }
-
-// The debug log on, and its lines kept, for the length of a test.
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        s_self = this;
-        m_wasOn = debugLogFlag.exchange(true);
-        m_previous = qInstallMessageHandler(&LogCapture::handler);
-    }
-    ~LogCapture()
-    {
-        qInstallMessageHandler(m_previous);
-        debugLogFlag = m_wasOn;
-        s_self = nullptr;
-    }
-    QStringList lines() const
-    {
-        QMutexLocker lock(&m_mutex);
-        return m_lines;
-    }
-    QStringList withPrefix(const QString &prefix) const
-    {
-        QStringList out;
-        for (const QString &l : lines())
-            if (l.startsWith(prefix))
-                out << l.mid(prefix.size());
-        return out;
-    }
-
-private:
-    static void handler(QtMsgType, const QMessageLogContext &, const QString &text)
-    {
-        if (LogCapture *self = s_self) {
-            QMutexLocker lock(&self->m_mutex);
-            self->m_lines << text;
-        }
-    }
-    static inline LogCapture *s_self = nullptr;
-    mutable QMutex m_mutex;
-    QStringList m_lines;
-    bool m_wasOn = false;
-    QtMessageHandler m_previous = nullptr;
-};
 
 struct ListerReset
 {

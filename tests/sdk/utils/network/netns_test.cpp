@@ -22,6 +22,7 @@
 #include <boost/json.hpp>
 #include <gtest/gtest.h>
 
+#include "fakes/netnamespace.h"
 #include "sdk/utils/utils_test_access.h"
 #include "utils/network/arpsocket.h"
 #include "utils/network/networkhelper.h"
@@ -39,25 +40,7 @@ constexpr unsigned char kNeighbourMac[6] = {0x02, 0x00, 0x00, 0x00, 0xAB, 0x02};
 
 // Only the launcher's namespace: another network stack than the one the
 // launcher started in, holding exactly lo, va and vb.
-bool inTestNamespace()
-{
-    const char *flag = std::getenv("VT_NETNS");
-    if (!flag || std::strcmp(flag, "1") != 0)
-        return false;
-    const char *outer = std::getenv("VT_NETNS_OUTER");
-    char self[64] = {};
-    if (!outer || !*outer || ::readlink("/proc/self/ns/net", self, sizeof self - 1) <= 0 ||
-        std::strcmp(self, outer) == 0)
-        return false;
-    ifaddrs *list = nullptr;
-    if (::getifaddrs(&list) != 0)
-        return false;
-    std::set<std::string> names;
-    for (ifaddrs *a = list; a; a = a->ifa_next)
-        names.insert(a->ifa_name);
-    ::freeifaddrs(list);
-    return names == std::set<std::string>{"lo", "va", "vb"};
-}
+bool inTestNamespace() { return fakes::inLauncherNamespace({"lo", "va", "vb"}); }
 
 class NetNs : public testing::Test {
 protected:
