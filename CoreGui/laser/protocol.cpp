@@ -169,3 +169,20 @@ ConnectionUse::~ConnectionUse()
         useFineTimerResolution(false);
     }
 }
+
+void Protocol::saveUserOrigin(float x, float y)
+{
+    if (device) {
+        device->setSettingFloat("UserOriginX", x);
+        device->setSettingFloat("UserOriginY", y);
+    }
+}
+
+void Protocol::saveUserFinish(float x, float y)
+{
+    if (device) {
+        device->setSettingBool("EnableUserFinish", true);
+        device->setSettingFloat("UserFinishX", x);
+        device->setSettingFloat("UserFinishY", y);
+    }
+}

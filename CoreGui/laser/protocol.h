@@ -346,6 +346,9 @@ public:
 
     // False without a connection, else the connection's own check.
     bool isDevicePresent() const;
+    // Writes the user origin, or the user finish (switched on), to the device's settings.
+    void saveUserOrigin(float x, float y);
+    void saveUserFinish(float x, float y);
 
     bool jogActive = false;
     LaserDevice *device = nullptr;           // not owned

@@ -49,6 +49,19 @@ QString blockText(const QJsonValue &v)
     return text;
 }
 
+// False, with the parse error logged after the message, when the text is not JSON.
+bool parseRoot(const QByteArray &text, const char *message, QJsonObject &root)
+{
+    QJsonParseError err;
+    const QJsonDocument doc = QJsonDocument::fromJson(text, &err);
+    if (err.error != QJsonParseError::NoError) {
+        qDebug() << message << err.errorString() << err.offset;
+        return false;
+    }
+    root = doc.object();
+    return true;
+}
+
 } // namespace
 
 GCodeProfileSet::GCodeProfileSet(GCodeSettings *settings) : m_settings(settings)
@@ -110,13 +123,9 @@ void GCodeProfileSet::readProfileConfigs()
     profileConfigs.clear();
     resolvedProfileConfigs.clear();
     m_resolvedConfigs.clear();
-    QJsonParseError err;
-    const QJsonDocument doc = QJsonDocument::fromJson(readDocument(kProfilesPath, true), &err);
-    if (err.error != QJsonParseError::NoError) {
-        qDebug() << "Error parsing custom gcode profiles:" << err.errorString() << err.offset;
+    QJsonObject root;
+    if (!parseRoot(readDocument(kProfilesPath, true), "Error parsing custom gcode profiles:", root))
         return;
-    }
-    const QJsonObject root = doc.object();
     for (const auto &[key, number] : flavoursByKey()) {
         if (!root.contains(key))
             continue;
@@ -161,13 +170,9 @@ void GCodeProfileSet::resolveProfileConfig(int number)
 void GCodeProfileSet::readBlockDefaults()
 {
     blockDefaults.clear();
-    QJsonParseError err;
-    const QJsonDocument doc = QJsonDocument::fromJson(readDocument(kDefaultsPath, false), &err);
-    if (err.error != QJsonParseError::NoError) {
-        qDebug() << "Error parsing custom gcode defaults:" << err.errorString() << err.offset;
+    QJsonObject root;
+    if (!parseRoot(readDocument(kDefaultsPath, false), "Error parsing custom gcode defaults:", root))
         return;
-    }
-    const QJsonObject root = doc.object();
     for (const auto &[key, number] : flavoursByKey()) {
         if (!root.contains(key))
             continue;

@@ -48,9 +48,13 @@ public:
     bool deviceSupportsG53() const;
     // Logs a move text when asked and queues it as a small job.
     bool queueMove(const QByteArray &text);
+    // Ends a jog text (the program end, the laser on for a powered jog) and queues it.
+    bool queueJog(QByteArray &out, float power);
 
     virtual bool endsWithM2() const { return true; }
     virtual bool dwellInMilliseconds() const { return true; }
+    // The modal line a job and a frame begin with; sets the coordinate decimals for the units.
+    void writeModeLine(QByteArray &out);
     virtual void writePreamble(const QList<Shape *> &items, int startFromMode, QByteArray &out);
     virtual void writeJobEnd(const QList<Shape *> &items, int startFromMode, QByteArray &out);
     virtual void writeMove(int motion, const Point2 &target, QByteArray &out, bool hasZ, float z,

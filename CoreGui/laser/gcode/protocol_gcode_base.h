@@ -223,6 +223,8 @@ public:
     int32_t clusterMax = 8;
     // Sets the cluster size, the rotary output and the origin shift of a job.
     void beginJob(const JobOptions &options, QByteArray &out);
+    // The same rotary output for a frame, from its options.
+    void setFrameRotary(const FrameOptions &options);
     bool rotaryOutput = false; // the job's rotary output ("rotaryEnabled")
     char rotaryLetter = 'Y';
     float rotaryScale = 1.0f;

@@ -255,6 +255,22 @@ Point2 minus(const Point2 &a, const Point2 &b) { return Point2(a.x - b.x, a.y - 
 
 } // namespace
 
+void Protocol_GCode_Base::setFrameRotary(const FrameOptions &options)
+{
+    if (options.rotaryOn) {
+        rotaryOutput = true;
+        const int axis = options.rotaryAxis;
+        rotaryLetter = (axis >= 0 && axis < axisLetters.size()) ? axisLetters[axis] : 'Y';
+        rotaryCircumference = options.rotaryDiameter * kPi;
+        rotaryScale =
+            rotaryCircumference != 0.0f ? options.rotaryTravel / rotaryCircumference : 1.0f;
+    } else {
+        rotaryOutput = false;
+        rotaryLetter = 'Y';
+        rotaryScale = 1.0f;
+    }
+}
+
 bool Protocol_GCode::frame(const QList<Point2> &points, const FrameOptions &options, float frameSpeed,
                            float framePower, bool keepLaserOn, bool wait)
 {
@@ -277,28 +293,10 @@ bool Protocol_GCode::frame(const QList<Point2> &points, const FrameOptions &opti
             current = Point2(x, y);
     }
 
-    if (options.rotaryOn) {
-        rotaryOutput = true;
-        const int axis = options.rotaryAxis;
-        rotaryLetter = (axis >= 0 && axis < axisLetters.size()) ? axisLetters[axis] : 'Y';
-        rotaryCircumference = options.rotaryDiameter * kPi;
-        rotaryScale =
-            rotaryCircumference != 0.0f ? options.rotaryTravel / rotaryCircumference : 1.0f;
-    } else {
-        rotaryOutput = false;
-        rotaryLetter = 'Y';
-        rotaryScale = 1.0f;
-    }
+    setFrameRotary(options);
 
-    QByteArray out = "G00 G17 G40 ";
-    if (units().mode > 1) {
-        out += "G20 ";
-        coordDecimals = 4;
-    } else {
-        out += "G21 ";
-        coordDecimals = 3;
-    }
-    out += "G54\n";
+    QByteArray out;
+    writeModeLine(out);
     const bool absolute = options.mode == 2;
     out += absolute ? "G90" : "G91";
     out += '\n';
@@ -372,18 +370,7 @@ bool Protocol_GCode_Custom::frame(const QList<Point2> &points, const FrameOption
     if (positionXY(x, y))
         current = Point2(x, y);
 
-    if (options.rotaryOn) {
-        rotaryOutput = true;
-        const int axis = options.rotaryAxis;
-        rotaryLetter = (axis >= 0 && axis < axisLetters.size()) ? axisLetters[axis] : 'Y';
-        rotaryCircumference = options.rotaryDiameter * kPi;
-        rotaryScale =
-            rotaryCircumference != 0.0f ? options.rotaryTravel / rotaryCircumference : 1.0f;
-    } else {
-        rotaryOutput = false;
-        rotaryLetter = 'Y';
-        rotaryScale = 1.0f;
-    }
+    setFrameRotary(options);
 
     GCodeVariables &v = *jobVariables;
     v.clear();

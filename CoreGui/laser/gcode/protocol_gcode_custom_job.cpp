@@ -269,15 +269,9 @@ void Protocol_GCode_Custom::writeCustomOvercut(PathShape *path, float overcut, f
                                                float span, float powerScale, QByteArray &out)
 {
     const int n = int(path->prims.size());
-    double total = 0.0;
-    for (const Prim &p : path->prims)
-        if (validPrim(*path, p))
-            total += std::hypot(double(path->verts[p.end].x - path->verts[p.start].x),
-                                double(path->verts[p.end].y - path->verts[p.start].y));
-    if (total <= 0.0)
+    const int limit = overcutStepLimit(*path, overcut);
+    if (limit == 0)
         return;
-    // Bounded: a full turn for every path length the overcut spans, plus one.
-    const int limit = n * (int(std::ceil(overcut / total)) + 1);
     float remaining = overcut;
     for (int step = 0; step < limit && remaining > 0.0f; ++step) {
         const Prim &prim = path->prims[step % n];

@@ -138,7 +138,7 @@ bool Protocol_GCode::generateJob(const QList<Shape *> &items, JobOptions &option
     return true;
 }
 
-void Protocol_GCode::writePreamble(const QList<Shape *> &, int startFromMode, QByteArray &out)
+void Protocol_GCode::writeModeLine(QByteArray &out)
 {
     out += "G00 G17 G40 ";
     if (units().mode > 1) {
@@ -149,6 +149,11 @@ void Protocol_GCode::writePreamble(const QList<Shape *> &, int startFromMode, QB
         coordDecimals = 3;
     }
     out += "G54\n";
+}
+
+void Protocol_GCode::writePreamble(const QList<Shape *> &, int startFromMode, QByteArray &out)
+{
+    writeModeLine(out);
     motionState = 0;
     if (startFromMode == 1) {
         const float scale = lengthFactor() * axisSign;
@@ -349,15 +354,9 @@ void Protocol_GCode::writeOvercut(PathShape *path, float overcut, float base, fl
                                   float powerScale, QByteArray &out)
 {
     const int n = int(path->prims.size());
-    double total = 0.0;
-    for (const Prim &p : path->prims)
-        if (validPrim(*path, p))
-            total += std::hypot(double(path->verts[p.end].x - path->verts[p.start].x),
-                                double(path->verts[p.end].y - path->verts[p.start].y));
-    if (total <= 0.0)
+    const int limit = overcutStepLimit(*path, overcut);
+    if (limit == 0)
         return;
-    // Bounded: a full turn for every path length the overcut spans, plus one.
-    const int limit = n * (int(std::ceil(overcut / total)) + 1);
     float remaining = overcut;
     for (int step = 0; step < limit && remaining > 0.0f; ++step) {
         const Prim &prim = path->prims[step % n];

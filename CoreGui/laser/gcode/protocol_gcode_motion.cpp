@@ -132,10 +132,7 @@ bool Protocol_GCode_Base::setUserOriginHere(int kind)
         return false;
     userOriginX = p.x();
     userOriginY = p.y();
-    if (device) {
-        device->setSettingFloat("UserOriginX", userOriginX);
-        device->setSettingFloat("UserOriginY", userOriginY);
-    }
+    saveUserOrigin(userOriginX, userOriginY);
     return true;
 }
 
@@ -143,10 +140,7 @@ bool Protocol_GCode_Base::clearUserOrigin()
 {
     userOriginX = 0.0f;
     userOriginY = 0.0f;
-    if (device) {
-        device->setSettingFloat("UserOriginX", 0.0f);
-        device->setSettingFloat("UserOriginY", 0.0f);
-    }
+    saveUserOrigin(0.0f, 0.0f);
     return true;
 }
 
@@ -173,11 +167,7 @@ bool Protocol_GCode_Base::setUserFinishHere()
     userFinishX = x;
     userFinishY = y;
     enableUserFinish = true;
-    if (device) {
-        device->setSettingBool("EnableUserFinish", true);
-        device->setSettingFloat("UserFinishX", x);
-        device->setSettingFloat("UserFinishY", y);
-    }
+    saveUserFinish(x, y);
     return true;
 }
 
@@ -231,6 +221,15 @@ bool Protocol_GCode::queueMove(const QByteArray &text)
     return sendJobData(text, false, true) == 0;
 }
 
+bool Protocol_GCode::queueJog(QByteArray &out, float power)
+{
+    if (endsWithM2())
+        out += "M2\n";
+    if (power != 0.0f)
+        out += fireOnCommand(power);
+    return queueMove(out);
+}
+
 bool Protocol_GCode::position(float &x, float &y, std::optional<float> &z, std::optional<float> &u)
 {
     if (!readyForCommand())
@@ -279,11 +278,7 @@ bool Protocol_GCode::JogXY(float x, float y, float speed, float power, int origi
     out += '\n';
     if (originType == 1)
         out += "G90\n";
-    if (endsWithM2())
-        out += "M2\n";
-    if (power != 0.0f)
-        out += fireOnCommand(power);
-    return queueMove(out);
+    return queueJog(out, power);
 }
 
 bool Protocol_GCode::JogA(float a, float speed, float power, int originType)
@@ -312,11 +307,7 @@ bool Protocol_GCode::JogA(float a, float speed, float power, int originType)
         formatNumber(power / 100.0f * sMax, sDecimals, out);
     }
     out += "\nG90\n";
-    if (endsWithM2())
-        out += "M2\n";
-    if (power != 0.0f)
-        out += fireOnCommand(power);
-    return queueMove(out);
+    return queueJog(out, power);
 }
 
 bool Protocol_GCode::JogZ(float z, float speed, float power, int originType)
@@ -346,11 +337,7 @@ bool Protocol_GCode::JogZ(float z, float speed, float power, int originType)
         formatNumber(power / 100.0f * sMax, sDecimals, out);
     }
     out += "\nG90\n";
-    if (endsWithM2())
-        out += "M2\n";
-    if (power != 0.0f)
-        out += fireOnCommand(power);
-    return queueMove(out);
+    return queueJog(out, power);
 }
 
 bool Protocol_GCode::JogXYZ(float x, float y, float z, float speedXY, float speedZ, float power,
@@ -398,11 +385,7 @@ bool Protocol_GCode::JogXYZ(float x, float y, float z, float speedXY, float spee
         formatNumber(feedPerMinute(speedZ), coordDecimals - 1, out);
     }
     out += "\nG90\n";
-    if (endsWithM2())
-        out += "M2\n";
-    if (power != 0.0f)
-        out += fireOnCommand(power);
-    return queueMove(out);
+    return queueJog(out, power);
 }
 
 bool Protocol_GCode::home(float)

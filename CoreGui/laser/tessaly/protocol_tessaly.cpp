@@ -238,11 +238,7 @@ bool Protocol_Tessaly::setUserFinishHere()
     enableUserFinish = true;
     userFinishX = x;
     userFinishY = y;
-    if (device) {
-        device->setSettingBool("EnableUserFinish", true);
-        device->setSettingFloat("UserFinishX", x);
-        device->setSettingFloat("UserFinishY", y);
-    }
+    saveUserFinish(x, y);
     return true;
 }
 
@@ -250,10 +246,7 @@ bool Protocol_Tessaly::clearUserOrigin()
 {
     userOriginX = 0.0f;
     userOriginY = 0.0f;
-    if (device) {
-        device->setSettingFloat("UserOriginX", 0.0f);
-        device->setSettingFloat("UserOriginY", 0.0f);
-    }
+    saveUserOrigin(0.0f, 0.0f);
     return true;
 }
 

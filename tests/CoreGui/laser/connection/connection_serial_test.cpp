@@ -10,6 +10,7 @@
 #include "fakes/fakegrbl.h"
 #include "tests/CoreGui/laser/connection/connectionlogcapture.h"
 #include "model/document/laserdevice.h"
+#include "support/waitfor.h"
 
 #include <gtest/gtest.h>
 
@@ -29,20 +30,19 @@ namespace {
 
 bool waitFor(const std::function<bool()> &pred, int ms = 5000)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > ms)
-            return false;
-        QThread::msleep(5);
-    }
-    return true;
+    return pollUntil(pred, ms);
 }
 
 struct ListerReset
 {
     ~ListerReset() { setSerialPortLister({}); }
 };
+
+// The port search sees this one port only.
+void listOnly(const SerialPortRecord &r)
+{
+    setSerialPortLister([r] { return QList<SerialPortRecord>{r}; });
+}
 
 SerialPortRecord missingPort(const QString &name, quint16 vid, quint16 pid)
 {
@@ -179,8 +179,7 @@ TEST(SerialConnection, BothClassesWriteAndReadLines)
     ListerReset reset;
     PtyPair pty;
     ASSERT_TRUE(pty.isOpen());
-    const SerialPortRecord r = pty.record();
-    setSerialPortLister([r] { return QList<SerialPortRecord>{r}; });
+    listOnly(pty.record());
     for (bool threaded : {false, true}) {
         std::unique_ptr<Connection> c(createConnection(0, threaded));
         static_cast<Connection_Serial *>(c.get())->enableDtr = true; // no settle wait
@@ -221,8 +220,7 @@ TEST(SerialConnection, WorkerWritesBlocksOfAtMostTheBlockSize)
     ListerReset reset;
     PtyPair pty;
     ASSERT_TRUE(pty.isOpen());
-    const SerialPortRecord r = pty.record();
-    setSerialPortLister([r] { return QList<SerialPortRecord>{r}; });
+    listOnly(pty.record());
     Connection_Serial_Async c;
     c.enableDtr = true;
     c.textBased = true;
@@ -252,8 +250,7 @@ TEST(SerialConnection, DrainWaitTakesTheTimeOutsMagnitude)
     ListerReset reset;
     PtyPair pty;
     ASSERT_TRUE(pty.isOpen());
-    const SerialPortRecord r = pty.record();
-    setSerialPortLister([r] { return QList<SerialPortRecord>{r}; });
+    listOnly(pty.record());
     Connection_Serial_Async c;
     c.enableDtr = true;
     ASSERT_TRUE(c.open(5000));
@@ -423,8 +420,7 @@ TEST(SerialConnection, ResetPulsesAndReopensAsALoss)
     ListerReset reset;
     PtyPair pty;
     ASSERT_TRUE(pty.isOpen());
-    const SerialPortRecord r = pty.record();
-    setSerialPortLister([r] { return QList<SerialPortRecord>{r}; });
+    listOnly(pty.record());
     Connection_Serial_Async c;
     c.enableDtr = true; // refused on a terminal: logged, cleared, and the open goes on
     ASSERT_TRUE(c.open(5000));

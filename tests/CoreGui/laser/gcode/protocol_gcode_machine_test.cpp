@@ -12,6 +12,7 @@
 #include "app/core/appstate.h"
 #include "fakes/fakegrbl.h"
 #include "model/document/laserdevice.h"
+#include "support/waitfor.h"
 
 #include <gtest/gtest.h>
 
@@ -25,14 +26,7 @@ namespace {
 
 bool waitFor(const std::function<bool()> &pred, int ms = 20000)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > ms)
-            return false;
-        QThread::msleep(5);
-    }
-    return true;
+    return pollUntil(pred, ms);
 }
 
 template <typename P>

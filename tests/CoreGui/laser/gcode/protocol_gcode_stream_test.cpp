@@ -9,6 +9,7 @@
 #include "fakes/fakegrbl.h"
 #include "fakes/recordingconnection.h"
 #include "model/document/laserdevice.h"
+#include "support/waitfor.h"
 #include "platform/keepawake.h"
 #include "platform/timerfunctions.h"
 
@@ -26,14 +27,7 @@ namespace {
 
 bool waitFor(const std::function<bool()> &pred, int ms = 20000)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > ms)
-            return false;
-        QThread::msleep(5);
-    }
-    return true;
+    return pollUntil(pred, ms);
 }
 
 struct Messages : ProtocolMsgCallback
