@@ -35,6 +35,18 @@ int groupSize(QChar command)
     }
 }
 
+// The centre of a circle or an ellipse: a missing coordinate is 0, but one
+// that reads as no length drops the shape.
+bool readCentre(const SVGTranslator &t, const QDomElement &element, Point2 &centre,
+                LengthUnit &unit)
+{
+    const QString cx = element.attribute(QStringLiteral("cx"));
+    const QString cy = element.attribute(QStringLiteral("cy"));
+    if (!cx.isEmpty() && !t.parseLength(cx, centre.x, unit))
+        return false;
+    return cy.isEmpty() || t.parseLength(cy, centre.y, unit);
+}
+
 } // namespace
 
 void SVGTranslator::readPath(const QDomElement &element, const Matrix2 &parentMatrix,
@@ -302,11 +314,7 @@ void SVGTranslator::importCircle(const QDomElement &element, const Matrix2 &pare
     if (!parseLength(element.attribute(QStringLiteral("r")), r, unit) || r == 0.0f)
         return;
     Point2 centre;
-    const QString cx = element.attribute(QStringLiteral("cx"));
-    const QString cy = element.attribute(QStringLiteral("cy"));
-    if (!cx.isEmpty() && !parseLength(cx, centre.x, unit))
-        return;
-    if (!cy.isEmpty() && !parseLength(cy, centre.y, unit))
+    if (!readCentre(*this, element, centre, unit))
         return;
     auto *circle = new EllipseShape;
     circle->radiusX = circle->radiusY = r;
@@ -325,11 +333,7 @@ void SVGTranslator::importEllipse(const QDomElement &element, const Matrix2 &par
         return;
     Point2 centre;
     LengthUnit unit = LengthUnit::User;
-    const QString cx = element.attribute(QStringLiteral("cx"));
-    const QString cy = element.attribute(QStringLiteral("cy"));
-    if (!cx.isEmpty() && !parseLength(cx, centre.x, unit))
-        return;
-    if (!cy.isEmpty() && !parseLength(cy, centre.y, unit))
+    if (!readCentre(*this, element, centre, unit))
         return;
     const float rx = element.attribute(QStringLiteral("rx")).toFloat();
     const float ry = element.attribute(QStringLiteral("ry")).toFloat();
