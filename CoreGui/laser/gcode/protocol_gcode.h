@@ -50,6 +50,8 @@ public:
     bool queueMove(const QByteArray &text);
     // Ends a jog text (the program end, the laser on for a powered jog) and queues it.
     bool queueJog(QByteArray &out, float power);
+    // The X and Y words of a jog, in display units with the axis sign.
+    void appendJogXY(float x, float y, float lengthFactor, QByteArray &out);
 
     virtual bool endsWithM2() const { return true; }
     virtual bool dwellInMilliseconds() const { return true; }

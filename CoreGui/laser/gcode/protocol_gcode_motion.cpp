@@ -221,6 +221,16 @@ bool Protocol_GCode::queueMove(const QByteArray &text)
     return sendJobData(text, false, true) == 0;
 }
 
+void Protocol_GCode::appendJogXY(float x, float y, float lengthFactor, QByteArray &out)
+{
+    out += ' ';
+    out += xLetter;
+    formatNumber(x * lengthFactor * axisSign, coordDecimals, out);
+    out += ' ';
+    out += yLetter;
+    formatNumber(y * lengthFactor * axisSign, coordDecimals, out);
+}
+
 bool Protocol_GCode::queueJog(QByteArray &out, float power)
 {
     if (endsWithM2())
@@ -263,12 +273,7 @@ bool Protocol_GCode::JogXY(float x, float y, float speed, float power, int origi
     if (originType == 1 && deviceSupportsG53())
         out += "G53";
     out += speed == 0.0f ? "G0 " : "G1 ";
-    out += ' ';
-    out += xLetter;
-    formatNumber(x * lf * axisSign, coordDecimals, out);
-    out += ' ';
-    out += yLetter;
-    formatNumber(y * lf * axisSign, coordDecimals, out);
+    appendJogXY(x, y, lf, out);
     if (speed != 0.0f) {
         out += " F";
         formatNumber(feedPerMinute(speed), coordDecimals - 1, out);
@@ -360,12 +365,7 @@ bool Protocol_GCode::JogXYZ(float x, float y, float z, float speedXY, float spee
         out += "G91\n";
     }
     out += speedXY == 0.0f ? "G0 " : "G1 ";
-    out += ' ';
-    out += xLetter;
-    formatNumber(x * lf * axisSign, coordDecimals, out);
-    out += ' ';
-    out += yLetter;
-    formatNumber(y * lf * axisSign, coordDecimals, out);
+    appendJogXY(x, y, lf, out);
     if (speedXY != 0.0f) {
         out += " F";
         formatNumber(feedPerMinute(speedXY), coordDecimals - 1, out);
