@@ -1,5 +1,6 @@
 #include "io/translatordescriptor.h"
 
+#include "io/dxf/dxftranslator.h"
 #include "io/svgtranslator.h"
 #include "io/translator_stubs.h"
 #include "io/vtrntranslator.h"

@@ -1,0 +1,191 @@
+#pragma once
+
+// The AutoCAD DXF translator: the import of the text form of DXF drawings
+// (its readers live beside this header, one file per concern) and the
+// shared pieces of the DXF export: the drawing unit, the colour-number
+// table and the layer record.
+
+#include "app/core/point2.h"
+#include "io/importlimits.h"
+#include "io/translator.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QList>
+#include <QMap>
+#include <QSet>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+class GroupShape;
+class PathShape;
+class FontEntry;
+
+// The DXF colour numbers 0 to 255 as red, green, blue; entry 7 is black (the
+// drawing colour on a white bed), not the white of CAD screens.
+using DxfRgb = std::array<quint8, 3>;
+extern const std::array<DxfRgb, 256> aciColors;
+
+// One LAYER table entry (the export fills one per cut layer it writes).
+struct DxfLayer
+{
+    QString handle;          // code 5
+    QString name;            // code 2
+    QColor color;            // from trueColor or aciColors; invalid for numbers above 255
+    int colorNumber = 0;     // code 62, made non-negative
+    uint32_t trueColor = 0;  // code 420, 0xRRGGBB
+    int flags = 0;           // code 70, kept as read
+    bool on = true;          // false when code 62 was negative
+    bool hasTrueColor = false;
+};
+
+// One STYLE table entry.
+struct DxfTextStyle
+{
+    QString name;             // as written
+    float height = 0.0f;      // code 40
+    float widthFactor = 1.0f; // code 41
+    QString fontFile;         // code 3
+    QString fontFamily;       // code 1000, the first extended-data string
+};
+
+// One LTYPE table entry: positive elements are dashes, negative ones gaps,
+// 0 a dot, all in drawing units.
+struct DxfLineType
+{
+    QString name;
+    float patternLength = 0.0f;
+    QList<float> dashes;
+};
+
+// One block definition, owned by the translator together with its group.
+struct DxfBlock
+{
+    QByteArray name;
+    GroupShape *group = nullptr;
+    // Blocks this definition inserts that are not placed into it yet.
+    QSet<QString> unresolvedRefs;
+};
+
+// An INSERT met inside a block definition, waiting for its block.
+struct PendingInsert
+{
+    QString blockName;
+    PathShape *placeholder = nullptr; // an empty path in group, standing where the copy goes
+    GroupShape *group = nullptr;      // the definition's group that holds the placeholder
+    Point2 position;
+    float scaleX = 1.0f;
+    float scaleY = 1.0f;
+    float angle = 0.0f; // degrees
+};
+
+class DXFTranslator : public Translator
+{
+public:
+    DXFTranslator();
+    ~DXFTranslator() override;
+
+    QString name() const override;
+    static Translator *create();
+
+    // A new group in millimetres, or null: no ENTITIES section, nothing
+    // drawable in it, or an import limit crossed (reported through the alert
+    // hook, or the debug log with quiet).
+    Shape *importFile(const char *data, qint64 length) override;
+
+    // Millimetres per drawing unit from a "DXFUnits" value: 0 mm, 1 cm, 2 m,
+    // 3 microns, 4 inches, 5 feet, 6 km; anything else counts as mm.
+    void setUnits(int value);
+
+    // ---- Reader (dxfreader.cpp) ----------------------------------------
+    // One line with its line end; false at the end of the data, also for a
+    // last line without a line end.
+    bool readLine(QByteArray &out);
+    // One group code and its value, trailing white space stripped; false
+    // when either line is missing or the code line is no integer.
+    bool readPair(int &code, QByteArray &value);
+    // The code of the next pair without consuming it; false when it cannot
+    // be read.
+    bool peekCode(int &code);
+    bool findSection(const QByteArray &name);
+    void readHeader();
+    void readTables();
+    void readObjects();
+    void readEntities(bool blockMode);
+    void readLayer();
+    void readTextStyle();
+    void readCommonField(int code, const QByteArray &value);
+    void joinPathsByLayer(GroupShape *result);
+
+    // ---- Entities (dxfentities.cpp, dxflinetypes.cpp) -------------------
+    void readArc();
+    void readCircle();
+    void readLwPolyline();
+    void readPolyline();
+    void readDimension();
+    void addBulgeArc(Point2 from, Point2 to, float bulge, PathShape *path, bool mirrored);
+    void readLineType();
+    void readLineEntity();
+    void readEllipse();
+
+    // ---- Blocks (dxfblocks.cpp) ----------------------------------------
+    void beginBlock();
+    void endBlock();
+    void readInsert();
+    void resolveBlockInserts();
+
+    // ---- Splines (dxfspline.cpp) and text (dxftext.cpp) ------------------
+    void readSpline();
+    void readText();
+    void readAttrib();
+    void readMText();
+    void readDictionary();
+    void readXRecord();
+    QString readDictionaryHandle();
+    FontEntry findFont(const QString &name);
+
+    // A coordinate of the file in millimetres.
+    float toMmX(double x) const { return float(double(unitScale) * (x - extMinX)); }
+    float toMmY(double y) const { return float(double(unitScale) * (y - extMinY)); }
+
+    // ---- State of one import ---------------------------------------------
+    QMap<QString, QString> xrecordStrings;
+    QMap<QString, QString> mtextDictionaries;
+    bool autoDetectUnits = true;
+    float unitScale = 1.0f;
+    const bool skipInvisible = true;
+    GroupShape *targetGroup = nullptr;
+    bool inBlock = false;
+    DxfBlock *currentBlock = nullptr; // owned while open, then moved into blocks
+    Point2 blockBase;
+    QMap<QByteArray, DxfBlock *> blocks; // owned, with their groups
+    QMap<QByteArray, QList<PendingInsert>> pendingInserts;
+    QColor entityColor;
+    DxfLayer entityLayer;
+    bool entityVisible = true;
+    QMap<QString, DxfLayer> layers;
+    QMap<QString, DxfTextStyle> textStyles; // by upper-cased name
+    QMap<QString, DxfLineType> lineTypes;   // by upper-cased name
+    double extMinX = 0.0;
+    double extMinY = 0.0;
+    double extMaxX = 0.0;
+    double extMaxY = 0.0;
+    QByteArray lineBuffer;
+    const char *data = nullptr; // the caller's bytes, during importFile only
+    qint64 pos = 0;
+    qint64 size = 0;
+    int shapeCounter = 0;
+    int entityHandle = -1;
+
+    bool quiet = false; // a crossed limit goes to the debug log, not an alert
+    ImportBudget budget;
+
+    // ---- Export (its own source file) --------------------------------------
+
+private:
+    // Frees a block definition that is dropped: its pending placeholders, the
+    // inserts waiting inside it and its shapes' colour entries go with it.
+    void releaseBlock(DxfBlock *block);
+};
