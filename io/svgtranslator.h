@@ -2,12 +2,11 @@
 
 // The SVG translator: export of shapes as an SVG document in millimetres,
 // the reader of an element's "transform" list, and the import of an SVG
-// document into shapes (its readers live in io/svg/).
+// document into shapes (its readers and the export's writers live in
+// io/svg/).
 //
-// Least form: the export writes every shape as a "path" element of its
-// generated outline; the fill-layer merge and the circle, rect and image
-// elements come with the full translator, and so do the import's use
-// references, images and text.
+// Least form of the import: use references, images and text come with the
+// full translator.
 
 #include "app/core/matrix2.h"
 #include "io/importlimits.h"
@@ -15,10 +14,13 @@
 #include "io/translator.h"
 
 #include <QColor>
+#include <QHash>
 #include <QMap>
 #include <QString>
 
 class GroupShape;
+class PathShape;
+struct PathTreeNode;
 class QDomElement;
 class QDomNode;
 class QXmlStreamWriter;
@@ -118,12 +120,25 @@ public:
     int nextExportId = 1;               // reset to 1 by every export
 
 private:
+    // ---- Export (io/svg/svgexport.cpp) ---------------------------------
     void writeDocument(const QList<Shape *> &shapes, QXmlStreamWriter &writer);
-    void collectShapes(Shape *shape, QList<Shape *> &direct, QList<Shape *> &owned);
+    // Fill-layer leaves become world-space paths in fill; the others go to
+    // direct with their export numbers. owned receives the copies of
+    // virtual arrays, which the export deletes.
+    void collectShapes(Shape *shape, QList<PathShape *> &fill, QList<Shape *> &direct,
+                       QList<Shape *> &owned);
+    // Appends the fill path of every descendant of node (depth first, in
+    // child order) to target; origin maps probe paths to fill paths.
+    static void appendNestedPaths(PathShape *target, const PathTreeNode *node,
+                                  const QHash<const PathShape *, PathShape *> &origin);
     void writeShape(QXmlStreamWriter &writer, Shape *shape);
     void writePath(QXmlStreamWriter &writer, Shape *shape);
+    void writeEllipse(QXmlStreamWriter &writer, Shape *shape);
+    void writeRect(QXmlStreamWriter &writer, Shape *shape);
+    void writeImage(QXmlStreamWriter &writer, Shape *shape);
     void writeTransform(QXmlStreamWriter &writer, Shape *shape);
     void writeStyle(QXmlStreamWriter &writer, Shape *shape);
+    void writeId(QXmlStreamWriter &writer, const Shape *shape) const;
 
     void recogniseProducer(const QDomNode &document);
     // The Y flip of the design and the device's mirror flags on a viewport

@@ -22,8 +22,9 @@ packages=(
   # fonts for text tests; network namespaces for discovery tests
   fonts-dejavu-core iproute2 util-linux iputils-ping
   # tools the tests call: xz (LZMA container check), python3 (JSON read-back),
-  # potrace (the reference for bitmap tracing)
-  xz-utils python3 potrace
+  # potrace (the reference for bitmap tracing), rsvg-convert (renders the
+  # SVG export)
+  xz-utils python3 potrace librsvg2-bin
 )
 
 missing=()
