@@ -28,4 +28,18 @@ struct JobOptions
     bool feedFirst = false;
     bool feedPause = false;
     float feedDelay = 0.0f;
+    // The 3 x 3 job-origin anchor ("AlignH", "AlignV"), 0 to 2 each.
+    int32_t alignH = 0;
+    int32_t alignV = 2;
+    bool mirrorX = false; // the device's "MirrorX" and "MirrorY"
+    bool mirrorY = false;
+    float startZ = 0.0f; // mm, the material height the job starts at
+    bool feederEnabled = false; // "Feeder_Enable"
+    float feedDistance = 0.0f;  // mm
+    int32_t feedRepeatCount = 0; // "Feeder_RepeatCount"
+    // A job re-run from the preview starts at this item, pass and primitive.
+    bool startFromHere = false;
+    int32_t resumeItem = 0;
+    int32_t resumePass = 0;
+    int32_t resumePrimitive = 0;
 };

@@ -102,6 +102,17 @@ void JobPreviewImage::setShapes(const QList<Shape *> &list)
 
 void JobPreviewImage::render(bool antialias, bool drawPictures)
 {
+    const AppPrefs *prefs = appState().prefs;
+    renderWith(antialias, drawPictures, prefs && prefs->mirrorX, prefs && prefs->mirrorY);
+}
+
+void JobPreviewImage::renderUnmirrored(bool antialias, bool drawPictures)
+{
+    renderWith(antialias, drawPictures, false, false);
+}
+
+void JobPreviewImage::renderWith(bool antialias, bool drawPictures, bool mirrorX, bool mirrorY)
+{
     if (image.isNull())
         return;
     image.fill(Qt::white);
@@ -112,9 +123,8 @@ void JobPreviewImage::render(bool antialias, bool drawPictures)
     // A point or an empty drawing has no scale to fit it by.
     if (!std::isfinite(s) || !(s > 0.0f))
         return;
-    const AppPrefs *prefs = appState().prefs;
-    const float sx = prefs && prefs->mirrorX ? -s : s;
-    const float sy = prefs && prefs->mirrorY ? s : -s;
+    const float sx = mirrorX ? -s : s;
+    const float sy = mirrorY ? s : -s;
     transform = QTransform(sx, 0.0, 0.0, sy, width / 2.0 - double(centre.x) * sx,
                            height / 2.0 - double(centre.y) * sy);
 

@@ -30,6 +30,9 @@ public:
     // White, then the shapes scaled to fit with a margin and mirrored like
     // the machine. Bounds of no size leave the image white.
     void render(bool antialias, bool drawPictures);
+    // The same, y up and never mirrored: controllers that show the job on
+    // their own screen mirror it themselves.
+    void renderUnmirrored(bool antialias, bool drawPictures);
     // Turns the image into an 8-bit indexed one of colours kept to their top
     // four bits per channel; returns how many distinct colours other than
     // reserved white were found. With a limit, white sits alone at index
@@ -56,6 +59,7 @@ public:
     bool drawImages = true;
 
 private:
+    void renderWith(bool antialias, bool drawPictures, bool mirrorX, bool mirrorY);
     void drawShape(QPainter &painter, Shape *shape);
     void drawOutline(QPainter &painter, Shape *shape);
 };

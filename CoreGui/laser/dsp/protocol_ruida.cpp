@@ -127,4 +127,3 @@ bool Protocol_Ruida::JogXY(float, float, float, float, int) { return false; }
 bool Protocol_Ruida::JogZ(float, float, float, int) { return false; }
 bool Protocol_Ruida::home(float) { return false; }
 int Protocol_Ruida::sendJobData(const QByteArray &, bool, bool) { return 2; }
-bool Protocol_Ruida::GenerateCuts(CutPlan &, JobOptions &, QByteArray &, bool) { return false; }

@@ -80,8 +80,8 @@ public:
     bool position(float &x, float &y, std::optional<float> &z, std::optional<float> &u) override;
     bool JogXY(float x, float y, float speed, float power, int originType) override;
     bool JogZ(float z, float speed, float power, int originType) override;
-    QString machineFileType() const override { return QString(); }
-    QStringList machineFileFilter() const override { return {}; }
+    QString machineFileType() const override;
+    QStringList machineFileFilter() const override;
     bool home(float speed) override;
     int sendJobData(const QByteArray &data, bool flagA, bool flagB) override;
     bool GenerateCuts(CutPlan &plan, JobOptions &options, QByteArray &out, bool flag) override;
@@ -148,6 +148,9 @@ public:
     bool varnakPolar = false;
     bool frameBoundsCheck = true;
     bool laser2Enabled = false;
+
+    // The U position the last job left the head at (µm); kept between jobs.
+    int32_t lastU = 0;
 };
 
 Protocol *createProtocol_Ruida();

@@ -104,6 +104,13 @@ TEST(JobPreviewImage, MirrorsLikeTheMachine)
         const QRect blueBox = colourBox(preview.image, Qt::blue);
         EXPECT_EQ(redBox.center().x() < blueBox.center().x(), c.redLeft);
         EXPECT_EQ(redBox.center().y() < blueBox.center().y(), c.redTop);
+
+        // The controllers' own pictures ignore the preference.
+        preview.renderUnmirrored(false, true);
+        const QRect plainRed = colourBox(preview.image, Qt::red);
+        const QRect plainBlue = colourBox(preview.image, Qt::blue);
+        EXPECT_LT(plainRed.center().x(), plainBlue.center().x()) << c.mirrorX << c.mirrorY;
+        EXPECT_LT(plainRed.center().y(), plainBlue.center().y()) << c.mirrorX << c.mirrorY;
     }
 }
 
