@@ -22,6 +22,10 @@
 class GroupShape;
 class PathShape;
 class FontEntry;
+class QPointF;
+class QTextStream;
+struct DxfRunPoint;
+struct LayerPaletteEntry;
 
 // The DXF colour numbers 0 to 255 as red, green, blue; entry 7 is black (the
 // drawing colour on a white bed), not the white of CAD screens.
@@ -182,7 +186,32 @@ public:
     bool quiet = false; // a crossed limit goes to the debug log, not an alert
     ImportBudget budget;
 
-    // ---- Export (its own source file) --------------------------------------
+    // ---- Export (dxfexport.cpp) ------------------------------------------
+    // False, writing nothing, for an empty list; otherwise HEADER, TABLES
+    // (when a shape has a cut layer) and ENTITIES. The device's errors are
+    // the caller's to find (its QSaveFile).
+    bool exportFile(QList<Shape *> &shapes, QIODevice *device) override;
+    void writeHeader(QIODevice *device);
+    void writeTables(const QList<Shape *> &shapes, QIODevice *device);
+    bool writeEntities(const QList<Shape *> &shapes, QIODevice *device);
+    void collectExportLayer(Shape *shape);
+    bool writeEntity(Shape *shape, QTextStream &out);
+    void writeShapeWithArcs(Shape *shape, const DxfLayer &layer, QTextStream &out);
+    void writePolylineRun(const QList<DxfRunPoint> &run, bool closed, const DxfLayer &layer,
+                          QTextStream &out);
+    // The shape's LAYER entry; layer "0" with colour 7 without a cut layer.
+    DxfLayer exportLayerOf(const Shape *shape) const;
+    // A world point in millimetres as written: mirrored, in drawing units.
+    QPointF exportPoint(double x, double y) const;
+    void writeEntityStart(QTextStream &out, const QString &kind, const DxfLayer &layer) const;
+
+    float exportScaleX = 1.0f;
+    float exportScaleY = 1.0f;
+    float exportOffsetX = 0.0f;
+    float exportOffsetY = 0.0f;
+    int nextHandle = 144;
+    // One entry per layer index record (Shape::cutIndexPtr) the shapes use.
+    QMap<const LayerPaletteEntry *, DxfLayer> exportLayers;
 
 private:
     // Frees a block definition that is dropped: its pending placeholders, the

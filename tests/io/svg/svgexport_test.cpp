@@ -7,6 +7,7 @@
 #include "io/svgtranslator.h"
 #include "model/document/appprefs.h"
 #include "model/layers/cutsetting.h"
+#include "model/shapes/arrayshape.h"
 #include "model/shapes/bitmapshape.h"
 #include "model/shapes/ellipseshape.h"
 #include "model/shapes/groupshape.h"
@@ -235,6 +236,25 @@ TEST_F(SvgExportTest, GroupsAreEnteredDepthFirstAndModelsTakeANumber)
     EXPECT_EQ(c->tag, 4);
     EXPECT_EQ(d->tag, 5);
     EXPECT_EQ(outer->tag, -1); // groups are not written
+}
+
+TEST_F(SvgExportTest, VirtualArrayCopiesAreWrittenAndNumbered)
+{
+    ScopedMirror mirror(false, true);
+    PathPtr source = squarePath(0, 0, 10);
+    ArrayShape array;
+    array.settings.numCols = 3;
+    array.settings.numRows = 1;
+    array.addSourceShapes({source.get()});
+    PathPtr after = squarePath(0, 20, 1);
+    SVGTranslator svg;
+    svg.exportIds = true;
+    const QList<QDomElement> paths = pathElements(exportShapes(svg, {&array, after.get()}));
+    // Two copies, then the next shape; the copies are gone again.
+    ASSERT_EQ(paths.size(), 3);
+    EXPECT_EQ(paths[0].attribute(QStringLiteral("transform")), QStringLiteral("translate(15,0)"));
+    EXPECT_EQ(paths[1].attribute(QStringLiteral("transform")), QStringLiteral("translate(30,0)"));
+    EXPECT_EQ(paths[2].attribute(QStringLiteral("id")), QStringLiteral("3"));
 }
 
 TEST_F(SvgExportTest, StyleFromTheLayer)
