@@ -9,7 +9,3 @@
     Translator *Class::create() { return new Class; }
 
 VT_TRANSLATOR_PLACEHOLDER_IMPL(AITranslator, "Illustrator")
-VT_TRANSLATOR_PLACEHOLDER_IMPL(GCodeTranslator, "GCode File")
-VT_TRANSLATOR_PLACEHOLDER_IMPL(HPGLTranslator, "HPGL")
-VT_TRANSLATOR_PLACEHOLDER_IMPL(RDTranslator, "Ruida UFile")
-VT_TRANSLATOR_PLACEHOLDER_IMPL(SCProTranslator, "SignCut Pro")

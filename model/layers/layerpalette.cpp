@@ -304,6 +304,11 @@ CutSetting *defaultCutSettingForLayer(int index, bool image)
     return list.at(index);
 }
 
+CutSetting *defaultCutSettingForCurrentLayer(bool image)
+{
+    return defaultCutSettingForLayer(appState().currentLayerIndex, image);
+}
+
 QString paletteLayerLabel(int index)
 {
     if (index < 0 || index >= paletteSize())

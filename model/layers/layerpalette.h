@@ -55,6 +55,9 @@ int paletteIndexOfLayer(const CutSetting *layer);
 // vector layer list; an index outside the list gives the record at 0, an
 // empty list null.
 CutSetting *defaultCutSettingForLayer(int index, bool image);
+// The same for the palette index selected in the main window
+// (AppState::currentLayerIndex).
+CutSetting *defaultCutSettingForCurrentLayer(bool image);
 
 // Label of a palette layer: "C05" for colour layers, "T1"/"T2" for the tool
 // layers; empty outside 0-31.
