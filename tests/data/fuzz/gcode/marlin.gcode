@@ -1,0 +1,14 @@
+; Marlin device profile
+; Bounds: X0 Y0 to X1 Y1
+G20
+G90
+M106 S255
+G1 X0.5 Y0.25 F600
+G1 X1 S10:20:0:30
+G2 X0 Y0 I1 J0
+M107
+G0 X0 Y0
+M4 S0.5
+G91
+G1 X-0.1 Y0.1
+M5
