@@ -14,15 +14,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <initializer_list>
 
 namespace {
 
 constexpr int32_t kNoPosition = -11111;
 constexpr int32_t kDwellChunkUs = 10000000;
 constexpr int32_t kAxisSpeed = 15000; // C9 03's value before axis moves
-constexpr int32_t kRelativeLimit = 8000; // µm; relative moves stay below it
 constexpr int32_t kDefaultFrequency = 20000;
 constexpr int kSettleMs = 150;
 constexpr uint16_t kLaser1FrequencySetting = 0x11;
@@ -33,7 +30,6 @@ bool checksummed(int model) { return fullHeader(model) && model != RDC6332M && m
 
 int32_t grid10(double mm) { return int32_t(std::lround(mm * 100.0)) * 10; }
 
-int32_t word16(double percent) { return std::max(dsp::ruidaPower(percent), 16); }
 
 uint32_t rgbValue(const CutSetting &layer)
 {
@@ -41,25 +37,19 @@ uint32_t rgbValue(const CutSetting &layer)
     return uint32_t(c.red()) + 256u * uint32_t(c.green()) + 65536u * uint32_t(c.blue());
 }
 
-class RuidaEncoder
+class RuidaEncoder : DspByteWriter
 {
 public:
     RuidaEncoder(Protocol_Ruida &protocol, CutPlan &plan, JobOptions &options, QByteArray &out)
-        : p(protocol), plan(plan), o(options), out(out), model(protocol.model)
+        : DspByteWriter(out, dsp::kMask35Ruida), p(protocol), plan(plan), o(options), model(protocol.model)
     {
     }
 
     void encode();
 
 private:
-    void op(std::initializer_list<uint8_t> bytes)
-    {
-        for (uint8_t b : bytes)
-            out.append(char(b));
-    }
-    void rd(int32_t v) { dsp::append35(out, v, dsp::kMask35Ruida); }
-    void rdShort(int32_t v) { dsp::append14(out, v); }
-    void zeros(int n) { out.append(n, '\0'); }
+    void rd(int32_t v) { value(v); }
+    void rdShort(int32_t v) { word(v); }
 
     void readSettings();
     void readDefaultFrequencies();
@@ -93,7 +83,6 @@ private:
     Protocol_Ruida &p;
     CutPlan &plan;
     JobOptions &o;
-    QByteArray &out;
     const int model;
 
     double originX = 0.0, originY = 0.0; // mm
@@ -112,10 +101,7 @@ private:
     int64_t sumX = 0, sumY = 0;
 
     // The walk's memory of the last settings block.
-    const CutSetting *previousLayer = nullptr;
-    bool previousTool = false;
-    float previousAngle = 0.0f;
-    bool previousImmediate = false;
+    DspBlockMemory previous;
     bool firstItem = true;
     int layerNumber = 0;
     double offsetX = 0.0, offsetY = 0.0; // the item's laser offset, mm
@@ -282,10 +268,10 @@ void RuidaEncoder::writeLayerRecords()
             break;
         const uint8_t nb = uint8_t(n & 0x7F);
         const CutSubLayer &s = layer->subLayers.first();
-        const int32_t min1 = s.defaultPower1 ? 0 : word16(s.minPower);
-        const int32_t max1 = s.defaultPower1 ? 0 : word16(s.maxPower);
-        const int32_t min2 = s.defaultPower2 ? 0 : word16(s.minPower2);
-        const int32_t max2 = s.defaultPower2 ? 0 : word16(s.maxPower2);
+        const int32_t min1 = s.defaultPower1 ? 0 : dspPowerWord(s.minPower);
+        const int32_t max1 = s.defaultPower1 ? 0 : dspPowerWord(s.maxPower);
+        const int32_t min2 = s.defaultPower2 ? 0 : dspPowerWord(s.minPower2);
+        const int32_t max2 = s.defaultPower2 ? 0 : dspPowerWord(s.maxPower2);
 
         op({0xC9, 0x04, nb});
         rd(s.defaultSpeed ? 0 : dsp::micrometres(s.speed));
@@ -472,24 +458,19 @@ void RuidaEncoder::writeItem(const DspItem &item)
         if (std::lround(z * 1000.0) != lastZ) {
             writeAxisMovePrefix();
             writeZMove(z);
-            previousLayer = nullptr;
+            previous.layer = nullptr;
         }
     }
     if (enableU && dsp::micrometres(s.uOffset) != p.lastU) {
         writeAxisMovePrefix();
         writeUMove(s.uOffset);
-        previousLayer = nullptr;
+        previous.layer = nullptr;
     }
 
     const bool tool = layer.isTool();
-    const bool immediate = dspImmediatePower(path);
-    if (&layer != previousLayer || tool || tool != previousTool || path.scanAngle != previousAngle
-        || immediate != previousImmediate) {
+    if (tool || previous.due(item)) {
         layerNumber = writeItemSettings(item);
-        previousLayer = &layer;
-        previousTool = tool;
-        previousAngle = path.scanAngle;
-        previousImmediate = immediate;
+        previous.remember(item);
     }
     sub = &s;
 
@@ -550,7 +531,7 @@ void RuidaEncoder::writeItem(const DspItem &item)
                     writeAxisMovePrefix();
                     writeZMove(z);
                     layerNumber = writeItemSettings(item);
-                    previousLayer = &layer;
+                    previous.remember(item);
                 }
             }
             if (previousEnd < 0 || !(path.verts[previousEnd] == a))
@@ -593,12 +574,12 @@ void RuidaEncoder::writeItem(const DspItem &item)
             if (item.last) {
                 writeAxisMovePrefix();
                 writeZMove(17.0);
-                previousLayer = nullptr;
+                previous.layer = nullptr;
             }
         } else if (std::lround(double(o.startZ) * 1000.0) != lastZ && model != RDC6640_Y_Cloud) {
             writeAxisMovePrefix();
             writeZMove(o.startZ);
-            previousLayer = nullptr;
+            previous.layer = nullptr;
         }
     }
     if (enableU && item.last && p.lastU != 0) {
@@ -608,7 +589,7 @@ void RuidaEncoder::writeItem(const DspItem &item)
             rd(-p.lastU);
             p.lastU = 0;
         }
-        previousLayer = nullptr;
+        previous.layer = nullptr;
     }
 }
 
@@ -621,7 +602,7 @@ int RuidaEncoder::writeItemSettings(const DspItem &item)
     if (n > 31) {
         op({0xCA, 0x01, 0x05});
         n = 0;
-    } else if (previousLayer && previousLayer->sourceLayer == layer.sourceLayer) {
+    } else if (previous.layer && previous.layer->sourceLayer == layer.sourceLayer) {
         if (layer.isTool() || item.path->scanAngle != s.angle)
             op({0xCA, 0x01, 0x05});
     }
@@ -712,8 +693,8 @@ void RuidaEncoder::writeLayerPowers(const CutSubLayer &s, double f)
             lo = hi = 0;
             return;
         }
-        lo = word16(minP);
-        hi = word16(double(minP) + (double(maxP) - minP) * f);
+        lo = dspPowerWord(minP);
+        hi = dspPowerWord(double(minP) + (double(maxP) - minP) * f);
     };
     int32_t min1, max1, min2, max2;
     pair(s.minPower, s.maxPower, s.defaultPower1, min1, max1);
@@ -843,56 +824,17 @@ void RuidaEncoder::writeDwell(int64_t us)
 
 void RuidaEncoder::move(int32_t x, int32_t y, bool relativeAllowed)
 {
-    const int64_t dx = int64_t(x) - lastX, dy = int64_t(y) - lastY;
-    if (dx == 0 && dy == 0)
-        return;
-    if (relativeAllowed && std::llabs(dx) < kRelativeLimit && std::llabs(dy) < kRelativeLimit) {
-        if (dx == 0) {
-            op({0x8B});
-            rdShort(int32_t(dy));
-        } else if (dy == 0) {
-            op({0x8A});
-            rdShort(int32_t(dx));
-        } else {
-            op({0x89});
-            rdShort(int32_t(dx));
-            rdShort(int32_t(dy));
-        }
-    } else {
-        op({0x88});
-        rd(x);
-        rd(y);
-    }
-    lastX = x;
-    lastY = y;
+    static constexpr StepCodes codes{0x88, 0x89, 0x8A, 0x8B};
+    step(x, y, lastX, lastY, relativeAllowed, codes);
 }
 
 void RuidaEncoder::cut(int32_t x, int32_t y)
 {
-    const int64_t dx = int64_t(x) - lastX, dy = int64_t(y) - lastY;
-    if (dx == 0 && dy == 0)
+    static constexpr StepCodes codes{0xA8, 0xA9, 0xAA, 0xAB};
+    if (step(x, y, lastX, lastY, true, codes) == Step::None)
         return;
-    if (std::llabs(dx) < kRelativeLimit && std::llabs(dy) < kRelativeLimit) {
-        if (dx == 0) {
-            op({0xAB});
-            rdShort(int32_t(dy));
-        } else if (dy == 0) {
-            op({0xAA});
-            rdShort(int32_t(dx));
-        } else {
-            op({0xA9});
-            rdShort(int32_t(dx));
-            rdShort(int32_t(dy));
-        }
-    } else {
-        op({0xA8});
-        rd(x);
-        rd(y);
-    }
-    sumX += std::llabs(dx);
-    sumY += std::llabs(dy);
-    lastX = x;
-    lastY = y;
+    sumX += lastStepX;
+    sumY += lastStepY;
 }
 
 void RuidaEncoder::writeJobTrailer()

@@ -4,14 +4,20 @@
 // written, where each pass of a resumed job starts, the steps of an overcut
 // round a closed path, and small facts about an item the encoders ask.
 
+#include "CoreGui/laser/dsp/dspscramble.h"
 #include "CoreGui/laser/gcode/gcodepathwalk.h"
 #include "job/joboptions.h"
 #include "job/plan/cutplan.h"
 #include "model/layers/cutsetting.h"
 #include "model/shapes/pathshape.h"
 
+#include <QByteArray>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <initializer_list>
 
 // One written item: its place in the plan's list, its path and layer.
 struct DspItem
@@ -81,6 +87,9 @@ double dspNormalisedAngle(double degrees);
 // fill (a Line sub-layer or an Offset first sub-layer).
 int dspFillDirection(const CutSetting &layer, const CutSubLayer &sub, float fillAngle);
 
+// A power percentage as the encoders' 14-bit power word, at least 16.
+inline int32_t dspPowerWord(double percent) { return std::max(dsp::ruidaPower(percent), 16); }
+
 // Where a layer record sits in the plan's list, -1 when it is not there.
 int dspLayerPosition(const CutPlan &plan, const CutSetting *layer);
 
@@ -116,3 +125,148 @@ void forEachOvercutStep(const PathShape &path, double distanceUm, F &&step)
         }
     }
 }
+
+// What the last per-path settings block was written for. A new block is
+// due when the layer, its being a tool layer, the fill angle or the
+// immediate-power flag changes.
+struct DspBlockMemory
+{
+    const CutSetting *layer = nullptr; // null: no block yet, or forgotten
+    bool tool = false;
+    float angle = 0.0f;
+    bool immediate = false;
+
+    bool due(const DspItem &item) const
+    {
+        return item.layer != layer || item.layer->isTool() != tool || item.path->scanAngle != angle
+               || dspImmediatePower(*item.path) != immediate;
+    }
+    void remember(const DspItem &item)
+    {
+        layer = item.layer;
+        tool = item.layer->isTool();
+        angle = item.path->scanAngle;
+        immediate = dspImmediatePower(*item.path);
+    }
+};
+
+// The walk of one path in the pattern of the TopWisdom and Trocen files:
+// every primitive of every pass (resume rules applied), then the overcut of
+// a closed path. Points are the path's millimetres times 1000. For each
+// primitive, `start(prim, px, py, first, overcut)` is called when its start
+// differs from the last point (none at the start of the path; `first` only
+// for the path's very first primitive), then `cut(prim, px, py, qx, qy,
+// overcut)` with the point to cut to.
+template <class Start, class Cut>
+void forEachPathStep(const DspItem &item, const JobOptions &options, Start &&start, Cut &&cut)
+{
+    const PathShape &path = *item.path;
+    bool hasLast = false, first = true;
+    double lastX = 0.0, lastY = 0.0;
+    auto visit = [&](const Prim &prim, double fraction, bool overcut) {
+        const Vert &a = path.verts[prim.start];
+        const Vert &b = path.verts[prim.end];
+        const double px = double(a.x) * 1000.0, py = double(a.y) * 1000.0;
+        if (!hasLast || px != lastX || py != lastY)
+            start(prim, px, py, first, overcut);
+        first = false;
+        double qx = double(b.x) * 1000.0, qy = double(b.y) * 1000.0;
+        if (fraction < 1.0) {
+            qx = px + (qx - px) * fraction;
+            qy = py + (qy - py) * fraction;
+        }
+        cut(prim, px, py, qx, qy, overcut);
+        hasLast = true;
+        lastX = qx;
+        lastY = qy;
+    };
+    const int n = int(path.prims.size());
+    const CutSubLayer &s = *item.sub;
+    for (int pass = 0; pass < s.numPasses; ++pass) {
+        const int from = dspPassStart(options, item.index, pass);
+        if (from < 0)
+            continue;
+        for (int k = from; k < n; ++k)
+            if (validPrim(path, path.prims[k]))
+                visit(path.prims[k], 1.0, false);
+    }
+    if (s.overcut > 0.0f && s.numPasses >= 1 && item.path->isClosed())
+        forEachOvercutStep(path, double(s.overcut) * 1000.0,
+                           [&](int k, bool, double f) { visit(path.prims[k], f, true); });
+}
+
+// A job file on disk of the XOR families: every byte from `begin` XORed
+// with the value (XOR undoes itself, so the unscrambler serves).
+inline void dspXorFile(uint8_t value, QByteArray &out, qsizetype begin)
+{
+    QByteArray file = out.mid(begin);
+    dsp::xorUnscramble(value, file);
+    out.replace(begin, file.size(), file);
+}
+
+// The byte side the encoders share: opcodes, 7-bit numbers and the
+// relative-or-absolute choice of a step.
+class DspByteWriter
+{
+public:
+    DspByteWriter(QByteArray &bytes, uint8_t valueMask) : out(bytes), mask(valueMask) {}
+
+    // Steps shorter than this on both axes may go out relative (µm).
+    static constexpr int64_t kRelativeLimit = 8000;
+
+    // The opcodes of one kind of step: absolute, relative in X and Y, X
+    // only, Y only.
+    struct StepCodes
+    {
+        uint8_t absolute, both, xOnly, yOnly;
+    };
+    enum class Step { None, Relative, Absolute };
+
+    void op(std::initializer_list<uint8_t> bytes)
+    {
+        for (uint8_t b : bytes)
+            out.append(char(b));
+    }
+    void value(int32_t v) { dsp::append35(out, v, mask); }
+    void word(int32_t v) { dsp::append14(out, v); }
+    void zeros(int n) { out.append(n, '\0'); }
+
+    // Writes the step from (lastX, lastY) to (x, y) and makes it the last
+    // position; nothing when they are the same.
+    Step step(int32_t x, int32_t y, int32_t &lastX, int32_t &lastY, bool relativeAllowed,
+              const StepCodes &codes)
+    {
+        const int64_t dx = int64_t(x) - lastX, dy = int64_t(y) - lastY;
+        if (dx == 0 && dy == 0)
+            return Step::None;
+        Step kind = Step::Absolute;
+        if (relativeAllowed && std::llabs(dx) < kRelativeLimit && std::llabs(dy) < kRelativeLimit) {
+            kind = Step::Relative;
+            if (dx == 0) {
+                op({codes.yOnly});
+                word(int32_t(dy));
+            } else if (dy == 0) {
+                op({codes.xOnly});
+                word(int32_t(dx));
+            } else {
+                op({codes.both});
+                word(int32_t(dx));
+                word(int32_t(dy));
+            }
+        } else {
+            op({codes.absolute});
+            value(x);
+            value(y);
+        }
+        lastStepX = std::llabs(dx);
+        lastStepY = std::llabs(dy);
+        lastX = x;
+        lastY = y;
+        return kind;
+    }
+
+    QByteArray &out;
+    const uint8_t mask;
+    // The lengths of the last step written, for the distance sums.
+    int64_t lastStepX = 0, lastStepY = 0;
+};

@@ -78,4 +78,3 @@ bool Protocol_Topwisdom::position(float &, float &, std::optional<float> &, std:
 bool Protocol_Topwisdom::JogXY(float, float, float, float, int) { return false; }
 bool Protocol_Topwisdom::home(float) { return false; }
 int Protocol_Topwisdom::sendJobData(const QByteArray &, bool, bool) { return 2; }
-bool Protocol_Topwisdom::GenerateCuts(CutPlan &, JobOptions &, QByteArray &, bool) { return false; }

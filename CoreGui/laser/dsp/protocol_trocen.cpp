@@ -83,4 +83,3 @@ bool Protocol_Trocen::position(float &, float &, std::optional<float> &, std::op
 bool Protocol_Trocen::JogXY(float, float, float, float, int) { return false; }
 bool Protocol_Trocen::home(float) { return false; }
 int Protocol_Trocen::sendJobData(const QByteArray &, bool, bool) { return 2; }
-bool Protocol_Trocen::GenerateCuts(CutPlan &, JobOptions &, QByteArray &, bool) { return false; }

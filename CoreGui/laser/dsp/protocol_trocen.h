@@ -75,8 +75,8 @@ public:
     bool init() override;
     bool position(float &x, float &y, std::optional<float> &z, std::optional<float> &u) override;
     bool JogXY(float x, float y, float speed, float power, int originType) override;
-    QString machineFileType() const override { return QString(); }
-    QStringList machineFileFilter() const override { return {}; }
+    QString machineFileType() const override;
+    QStringList machineFileFilter() const override;
     bool home(float speed) override;
     int sendJobData(const QByteArray &data, bool flagA, bool flagB) override;
     bool GenerateCuts(CutPlan &plan, JobOptions &options, QByteArray &out, bool flag) override;

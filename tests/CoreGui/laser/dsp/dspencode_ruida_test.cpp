@@ -6,6 +6,7 @@
 #include "dspplanfixture.h"
 #include "job/preview/jobpreviewimage.h"
 #include "model/document/laserdevice.h"
+#include "model/shapes/rectshape.h"
 
 #include <gtest/gtest.h>
 
@@ -360,4 +361,29 @@ TEST(RuidaEncoder, FrequencyRecordsOnlyWhenSomeLayerOverridesIt)
     EXPECT_EQ(encode(p, RDC6332G).indexOf(hexBytes("C6 60")), -1);
     own->subLayers[0].overrideFrequency = false;
     EXPECT_EQ(encode(p, RDC644XG).indexOf(hexBytes("C6 60")), -1);
+}
+
+TEST(RuidaEncoder, AResumedJobStartsAtItsItemPassAndPrimitiveAndSkipsNonPaths)
+{
+    DspPlan p;
+    CutSetting *layer = p.addLayer(0);
+    layer->subLayers[0].numPasses = 2;
+    p.addSquare(layer, 0, 0, 5);
+    p.addSquare(layer, 10, 0, 5);
+    auto *rect = new RectShape;
+    rect->halfWidth = rect->halfHeight = 1.0f;
+    rect->layer = layer;
+    p.plan.items.append(rect);
+    p.addSquare(layer, 20, 0, 5);
+    p.options.startFromHere = true;
+    p.options.resumeItem = 1;
+    p.options.resumePass = 1;
+    p.options.resumePrimitive = 2;
+    const QByteArray out = encode(p, RDC644XG);
+    const QByteArray twice = hexBytes("AA 2708 AB 2708 AA 5878 AB 5878");
+    const QByteArray body = hexBytes("88 0000004E 10 00000000 00 89 2708 2708 AA 5878 AB 5878"
+                                     "88 0000011C 20 00000000 00")
+                            + twice + twice + hexBytes("EB");
+    EXPECT_GE(out.indexOf(body), 0) << out.toHex(' ').toStdString();
+    EXPECT_EQ(countOf(out, hexBytes("C9 02")), 1);
 }
