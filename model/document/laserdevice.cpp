@@ -11,6 +11,7 @@
 #include <QJsonValue>
 #include <QPixmap>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -20,7 +21,13 @@ QString keyText(const char *key)
     return QString::fromLatin1(key);
 }
 
+// Written so that a bed of no size, or a value that is no number, gives 0.
+float clampToBed(float v, float size) { return std::max(0.0f, std::min(v, size)); }
 } // namespace
+
+float LaserDevice::clampX(float x) const { return clampToBed(x, width); }
+
+float LaserDevice::clampY(float y) const { return clampToBed(y, height); }
 
 ReverseInterval LaserDevice::reverseIntervalAt(float speed, int laser) const
 {

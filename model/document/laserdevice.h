@@ -81,6 +81,10 @@ public:
     // compensation off or an empty table.
     ReverseInterval reverseIntervalAt(float speed, int laser) const;
 
+    // A jog target limited to the bed: 0 ... width (or height).
+    float clampX(float x) const;
+    float clampY(float y) const;
+
     // Helpers of readJson and writeJson.
     static bool readMacros(const QJsonObject &json, QList<DeviceMacro> &list);
     static void writeMacros(const QList<DeviceMacro> &list, QJsonObject &json);

@@ -188,6 +188,22 @@ bool ProjectDocument::shapesTouchingRect(const Rect2 &rect, QList<Shape *> &out,
     return !out.isEmpty();
 }
 
+bool ProjectDocument::shapesAtPoint(const Point2 &point, float tolerance, QList<Shape *> &out,
+                                    bool includeHidden, bool firstOnly) const
+{
+    // Last to first: what is drawn on top is found first.
+    for (Shape *s = lastShape(); s; s = static_cast<Shape *>(s->prev)) {
+        if (!includeHidden && s->isLayerHidden())
+            continue;
+        if (s->isNearOutline(point, tolerance, nullptr, includeHidden)) {
+            out.append(s);
+            if (firstOnly)
+                return true;
+        }
+    }
+    return !out.isEmpty();
+}
+
 Shape *ProjectDocument::fillShapeAt(const Point2 &p, int32_t &ordinal, bool includeHidden) const
 {
     auto visibleAt = [&](Shape *s) {
@@ -228,19 +244,67 @@ Shape *ProjectDocument::fillShapeAt(const Point2 &p, int32_t &ordinal, bool incl
     return result;
 }
 
-QList<Shape *> ProjectDocument::shapesForLayerRemoval(const LayerPaletteEntry *layer,
-                                                      const QList<Shape *> *groups) const
+namespace {
+enum class LayerMatch { NoLayer, On, Off };
+
+// Whether a shape goes with the layer as a whole. A group goes when its
+// layered members, at any depth, are all on the layer: a nested group on
+// another layer must not go with it. A group holding no layered member
+// counts by its own layer.
+template <class OnLayer>
+LayerMatch layerMatch(const Shape *s, const OnLayer &onLayer)
 {
-    QList<Shape *> out;
+    if (s->type() != ShapeType::Group)
+        return !s->layer ? LayerMatch::NoLayer : onLayer(s) ? LayerMatch::On : LayerMatch::Off;
+    LayerMatch result = LayerMatch::NoLayer;
+    const auto *g = static_cast<const GroupShape *>(s);
+    for (Shape *c = g->firstChild(); c; c = GroupShape::nextSibling(c)) {
+        const LayerMatch m = layerMatch(c, onLayer);
+        if (m == LayerMatch::Off)
+            return m;
+        if (m == LayerMatch::On)
+            result = m;
+    }
+    if (result == LayerMatch::NoLayer && s->layer)
+        return onLayer(s) ? LayerMatch::On : LayerMatch::Off;
+    return result;
+}
+
+// The walk both layer queries share.
+template <class OnLayer>
+void collectTopShapes(Shape *first, const OnLayer &onLayer, QList<Shape *> &out, QList<Shape *> *extra)
+{
+    ShapeIterator it(first);
+    while (Shape *s = it.current()) {
+        if (layerMatch(s, onLayer) == LayerMatch::On) {
+            out.append(s);
+            if (extra && s->parent)
+                extra->append(s);
+            it.next(false);
+        } else {
+            it.next(true);
+        }
+    }
+}
+} // namespace
+
+QList<Shape *> &ProjectDocument::topShapesOnLayerIndex(const LayerPaletteEntry *layer, QList<Shape *> &out,
+                                                       QList<Shape *> *extra) const
+{
+    out.clear();
     if (!layer)
         return out;
-    ShapeIterator it(firstShape());
-    while (Shape *s = it.current()) {
-        const bool group = s->type() == ShapeType::Group;
-        if (!group && s->cutIndexPtr() == layer)
-            out.append(s);
-        it.next(group && !(groups && groups->contains(s)));
-    }
+    collectTopShapes(firstShape(), [layer](const Shape *s) { return s->cutIndexPtr() == layer; }, out, extra);
+    return out;
+}
+
+QList<Shape *> &ProjectDocument::topShapesOnLayer(const CutSetting *layer, QList<Shape *> &out,
+                                                  QList<Shape *> *extra) const
+{
+    out.clear();
+    if (!layer)
+        return out;
+    collectTopShapes(firstShape(), [layer](const Shape *s) { return s->layer == layer; }, out, extra);
     return out;
 }
 

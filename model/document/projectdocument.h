@@ -64,20 +64,32 @@ public:
     void markLayerShapesChanged(const LayerPaletteEntry *layer);
     bool shapesInsideRect(const Rect2 &rect, QList<Shape *> &out, bool includeHidden) const;
     bool shapesTouchingRect(const Rect2 &rect, QList<Shape *> &out, bool includeHidden) const;
+    // Top-level shapes whose outline passes within tolerance of point, the
+    // last drawn first; with firstOnly only that one. True when out holds any.
+    bool shapesAtPoint(const Point2 &point, float tolerance, QList<Shape *> &out, bool includeHidden,
+                       bool firstOnly) const;
     // The filled top-level shape under p with a layer ordinal above ordinal;
     // ordinal comes back as that of the result.
     Shape *fillShapeAt(const Point2 &p, int32_t &ordinal, bool includeHidden) const;
-    // Every shape, at any depth, that goes with the layer (groups in
-    // `groups` are not descended into: none is ever passed here).
-    QList<Shape *> shapesForLayerRemoval(const LayerPaletteEntry *layer,
-                                         const QList<Shape *> *groups) const;
-    // One undo step "Delete Layer" removing the layer's shapes; with record,
-    // only the shapes on that record (a colour's vector and image layers
-    // share the palette entry). Defined with the delete commands (model/undo).
+    // The top-most shapes that go with a layer: each shape on it, and in
+    // place of its members a group whose layered members are all on it.
+    // Appended shapes that sit inside a group also go to extra. out is
+    // cleared first and handed back.
+    QList<Shape *> &topShapesOnLayerIndex(const LayerPaletteEntry *layer, QList<Shape *> &out,
+                                          QList<Shape *> *extra = nullptr) const;
+    // The same by cut-setting record (a colour's vector and image layers
+    // share the palette entry).
+    QList<Shape *> &topShapesOnLayer(const CutSetting *layer, QList<Shape *> &out,
+                                     QList<Shape *> *extra = nullptr) const;
+    // One undo step "Delete Layer" removing the layer's top-most shapes;
+    // with record, those on that record only. Defined with the delete
+    // commands (model/undo).
     void deleteLayerShapes(const LayerPaletteEntry *layer, const CutSetting *record = nullptr);
 
     // ---- linked pairs ----
     void linkShapes(Shape *a, Shape *b) override;
+    // Null when the shape is in no pair.
+    Shape *linkPartner(const Shape *shape) const { return linkPairs.value(const_cast<Shape *>(shape)); }
     void removeShapeLink(Shape *shape) override;
     // Drops the pair of a used shape, then of every member of a group, so a
     // copy about to be deleted leaves no entry behind.

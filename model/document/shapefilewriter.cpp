@@ -52,12 +52,6 @@ bool imageCacheSwitch()
     return !prefs || prefs->useImageCache;
 }
 
-// The image a bitmap saves: its source picture, else what it shows.
-const QImage &imageToSave(const BitmapShape &b)
-{
-    return b.sourceImage ? *b.sourceImage : b.finalImage;
-}
-
 } // namespace
 
 QString fontToString(const QFont &font)
@@ -366,7 +360,7 @@ void ProjectDocument::writeShape(Shape *shape, int32_t format, QXmlStreamWriter 
                 QBuffer buffer(&bytes);
                 buffer.open(QIODevice::WriteOnly);
                 // Kept only when encoding worked, so a later save tries again.
-                if (imageToSave(*b).save(&buffer, "PNG"))
+                if (b->imageToSave().save(&buffer, "PNG"))
                     b->setEncodedData(bytes);
             }
             w.writeAttribute(QStringLiteral("Data"), QString::fromLatin1(bytes.toBase64()));

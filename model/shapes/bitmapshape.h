@@ -84,6 +84,9 @@ public:
 
     // ---- processing and display ----
     QImage processedImage();
+    // What a project file stores: the source picture when one is installed,
+    // else the processed one.
+    const QImage &imageToSave() const { return sourceImage ? *sourceImage : finalImage; }
     void updateDisplayImage();
     void updateFullPixmap();
     void refreshIfMaskDirty();

@@ -159,9 +159,11 @@ void UndoDeleteListOfShapes::undo()
 // step.
 void ProjectDocument::deleteLayerShapes(const LayerPaletteEntry *layer, const CutSetting *record)
 {
-    QList<Shape *> doomed = shapesForLayerRemoval(layer, nullptr);
+    QList<Shape *> doomed;
     if (record)
-        doomed.removeIf([record](const Shape *s) { return s->layer != record; });
+        topShapesOnLayer(record, doomed);
+    else
+        topShapesOnLayerIndex(layer, doomed);
     UndoManager &undo = *appState().undoManager;
     undo.beginGroup();
     undo.setGroupName(QStringLiteral("Delete Layer"));

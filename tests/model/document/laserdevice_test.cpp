@@ -23,6 +23,24 @@ TEST(LaserDeviceRecord, FreshRecordDefaults)
     EXPECT_TRUE(d.settings.isEmpty());
 }
 
+TEST(LaserDeviceRecord, ClampKeepsJogTargetsOnTheBed)
+{
+    LaserDevice d;
+    d.width = 600.0f;
+    d.height = 400.0f;
+    const struct
+    {
+        float in, x, y;
+    } rows[] = {{-3.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, {250.5f, 250.5f, 250.5f},
+                {400.0f, 400.0f, 400.0f}, {500.0f, 500.0f, 400.0f}, {900.0f, 600.0f, 400.0f}};
+    for (const auto &r : rows) {
+        EXPECT_FLOAT_EQ(d.clampX(r.in), r.x) << r.in;
+        EXPECT_FLOAT_EQ(d.clampY(r.in), r.y) << r.in;
+    }
+    // A bed of no size (a device not yet read from its controller) pins to 0.
+    EXPECT_FLOAT_EQ(LaserDevice().clampX(5.0f), 0.0f);
+}
+
 TEST(LaserDeviceRecord, TypedSettingsReadOnlyTheirKind)
 {
     LaserDevice d;

@@ -214,7 +214,10 @@ TEST_F(ProjectDocumentTest, ShapesOnLayerAndInsideOrTouchingRect)
 
     EXPECT_EQ(doc.shapesOnLayer(entry), (QList<Shape *>{a, member}));
     EXPECT_TRUE(doc.shapesOnLayer(nullptr).isEmpty());
-    EXPECT_EQ(doc.shapesForLayerRemoval(entry, nullptr), (QList<Shape *>{a, member}));
+    // The group holds a shape of no layer beside its layered member, so it
+    // goes whole.
+    QList<Shape *> top;
+    EXPECT_EQ(doc.topShapesOnLayerIndex(entry, top), (QList<Shape *>{a, group}));
 
     QList<Shape *> inside;
     EXPECT_TRUE(doc.shapesInsideRect(Rect2(-1, -1, 4, 4), inside, false));
@@ -222,6 +225,100 @@ TEST_F(ProjectDocumentTest, ShapesOnLayerAndInsideOrTouchingRect)
     QList<Shape *> touching;
     EXPECT_TRUE(doc.shapesTouchingRect(Rect2(11, 11, 2, 2), touching, false));
     EXPECT_EQ(touching, QList<Shape *>{group});
+}
+
+TEST_F(ProjectDocumentTest, TopShapesOnALayerTakeWholeGroupsOnlyWhenNothingElseIsInside)
+{
+    ProjectDocument doc;
+    CutSetting a, b;
+    auto on = [](PathShape *s, CutSetting &layer) {
+        s->layer = &layer;
+        return s;
+    };
+    PathShape *loose = on(square(0, 0, 1), a);
+    auto *wholeA = new GroupShape; // every layered member on A
+    wholeA->addChild(on(square(2, 0, 1), a), true);
+    wholeA->addChild(on(square(3, 0, 1), a), true);
+    auto *mixed = new GroupShape; // A and B: only the A member goes
+    PathShape *mixedA = on(square(5, 0, 1), a);
+    mixed->addChild(mixedA, true);
+    mixed->addChild(on(square(6, 0, 1), b), true);
+    auto *unlayered = new GroupShape; // nothing of its own
+    unlayered->addChild(square(8, 0, 1), true);
+    // A on top, B one level down: taking the outer group whole would take
+    // the B shape with it.
+    auto *nested = new GroupShape;
+    PathShape *nestedA = on(square(10, 0, 1), a);
+    nested->addChild(nestedA, true);
+    auto *inner = new GroupShape;
+    inner->addChild(on(square(11, 0, 1), b), true);
+    nested->addChild(inner, true);
+    for (Shape *s : std::initializer_list<Shape *>{loose, wholeA, mixed, unlayered, nested})
+        doc.addShape(s, false);
+
+    QList<Shape *> out{loose}; // cleared first
+    QList<Shape *> extra;
+    EXPECT_EQ(doc.topShapesOnLayerIndex(a.paletteEntry, out, &extra),
+              (QList<Shape *>{loose, wholeA, mixedA, nestedA}));
+    // Appended shapes with a parent also go to the extra list.
+    EXPECT_EQ(extra, (QList<Shape *>{mixedA, nestedA}));
+
+    // By record: the same walk.
+    EXPECT_EQ(doc.topShapesOnLayer(&a, out), (QList<Shape *>{loose, wholeA, mixedA, nestedA}));
+    EXPECT_EQ(doc.topShapesOnLayer(&b, out).size(), 2); // the two B members
+    EXPECT_TRUE(doc.topShapesOnLayer(nullptr, out).isEmpty());
+    EXPECT_TRUE(doc.topShapesOnLayerIndex(nullptr, out).isEmpty());
+    ProjectDocument empty;
+    EXPECT_TRUE(empty.topShapesOnLayer(&a, out).isEmpty());
+}
+
+TEST_F(ProjectDocumentTest, ShapesAtPointWalkFromTheLastDrawn)
+{
+    ProjectDocument doc;
+    QList<Shape *> out;
+    EXPECT_FALSE(doc.shapesAtPoint(Point2(0, 0), 0.5f, out, true, false));
+
+    CutSetting hidden;
+    hidden.hide = true;
+    PathShape *first = square(0, 0, 4);
+    PathShape *second = square(0, 0, 4); // the same outline, drawn later
+    PathShape *onHidden = square(0, 0, 4);
+    onHidden->layer = &hidden;
+    PathShape *elsewhere = square(20, 20, 4);
+    for (Shape *s : std::initializer_list<Shape *>{first, second, onHidden, elsewhere})
+        doc.addShape(s, false);
+
+    EXPECT_TRUE(doc.shapesAtPoint(Point2(0, 2), 0.5f, out, false, true));
+    EXPECT_EQ(out, QList<Shape *>{second});
+    out.clear();
+    EXPECT_TRUE(doc.shapesAtPoint(Point2(0, 2), 0.5f, out, false, false));
+    EXPECT_EQ(out, (QList<Shape *>{second, first}));
+    // A hidden layer counts only when asked for.
+    out.clear();
+    EXPECT_TRUE(doc.shapesAtPoint(Point2(0, 2), 0.5f, out, true, true));
+    EXPECT_EQ(out, QList<Shape *>{onHidden});
+    out.clear();
+    EXPECT_TRUE(doc.shapesAtPoint(Point2(0, 2), 0.5f, out, true, false));
+    EXPECT_EQ(out, (QList<Shape *>{onHidden, second, first}));
+    // Inside the square but away from its outline: nothing.
+    out.clear();
+    EXPECT_FALSE(doc.shapesAtPoint(Point2(2, 2), 0.5f, out, true, false));
+}
+
+TEST_F(ProjectDocumentTest, LinkPartnerAnswersBothWays)
+{
+    ProjectDocument doc;
+    PathShape *a = square(0, 0, 1);
+    PathShape *b = square(2, 0, 1);
+    PathShape *c = square(4, 0, 1);
+    for (Shape *s : std::initializer_list<Shape *>{a, b, c})
+        doc.addShape(s, false);
+    doc.linkShapes(a, b);
+    EXPECT_EQ(doc.linkPartner(a), b);
+    EXPECT_EQ(doc.linkPartner(b), a);
+    EXPECT_EQ(doc.linkPartner(c), nullptr);
+    doc.removeShapeLink(a);
+    EXPECT_EQ(doc.linkPartner(b), nullptr);
 }
 
 TEST_F(ProjectDocumentTest, DeleteLayerIsOneUndoStepThatComesBack)
@@ -249,10 +346,10 @@ TEST_F(ProjectDocumentTest, DeleteLayerIsOneUndoStepThatComesBack)
     // The "Delete Layer" group holds one command, so the history keeps the
     // command itself.
     EXPECT_EQ(undo.undoName(), QStringLiteral("Delete shapes"));
-    // The emptied group leaves with its last member.
+    // The group wholly on the layer goes as one shape, its member inside.
     EXPECT_EQ(doc.firstShape(), b);
     EXPECT_EQ(doc.lastShape(), b);
-    EXPECT_EQ(group->childCount(), 0);
+    EXPECT_EQ(group->firstChild(), member);
     undo.undo();
     EXPECT_EQ(doc.firstShape(), a);
     EXPECT_EQ(doc.lastShape(), group);

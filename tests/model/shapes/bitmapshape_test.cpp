@@ -275,6 +275,16 @@ TEST_F(BitmapTest, PrivateImagesAndEmbedFlag)
     }
 }
 
+TEST_F(BitmapTest, SavedImageIsTheSourceElseTheProcessedOne)
+{
+    BitmapShape shape;
+    shape.finalImage = noiseImage(3, 3);
+    EXPECT_EQ(&shape.imageToSave(), &shape.finalImage); // no source installed
+    ASSERT_TRUE(shape.setImage(noiseImage(4, 4), true, false, false));
+    ASSERT_NE(shape.sourceImage, nullptr);
+    EXPECT_EQ(&shape.imageToSave(), shape.sourceImage);
+}
+
 TEST_F(BitmapTest, SharingAPrivateImageHandsItToTheCache)
 {
     prefs.useImageCache = false;
