@@ -13,7 +13,6 @@
 namespace {
 constexpr int kUdp = 2;
 constexpr int kBridge = 4;
-constexpr int kAckWaitMs = 1000;
 constexpr int kGetAckTransferWaitMs = 5000;
 constexpr int kReplyWaitMs = 800;
 constexpr int kSettingReplyNetMs = 300;
@@ -73,7 +72,7 @@ static bool ruidaSend(Protocol_Ruida &p, char *buffer, int length, bool capture,
         return true;
     }
     drain(c);
-    const int waitMs = p.inTransfer ? transferWaitMs : kAckWaitMs;
+    const int waitMs = p.inTransfer ? transferWaitMs : p.ackWaitMs;
     c->write(buffer, length);
     if (c->connectionType() == kBridge && c->isOpen() && length > kBridgeUnackedAbove) {
         if (received)
@@ -259,15 +258,12 @@ bool Protocol_Ruida::sendAxisCommand2(uint16_t subCode, int32_t value1, int32_t 
     return sendBuilt(*this, packet);
 }
 
-namespace {
-// Reads one register through the plain request; false unless the reply
-// names that register.
-bool readRegister(Protocol_Ruida &p, uint16_t address, int32_t &value)
+bool Protocol_Ruida::readRegister(uint16_t address, int32_t &value)
 {
-    if (!p.requestSetting(address))
+    if (!requestSetting(address))
         return false;
     QByteArray reply;
-    if (!p.readReply(reply, 9) || reply.size() != 9)
+    if (!readReply(reply, 9) || reply.size() != 9)
         return false;
     if (uint8_t(reply[0]) != 0xDA || uint8_t(reply[1]) != 0x01 || uint8_t(reply[2]) != uint8_t(address >> 8)
         || uint8_t(reply[3]) != uint8_t(address & 0xFF))
@@ -275,7 +271,6 @@ bool readRegister(Protocol_Ruida &p, uint16_t address, int32_t &value)
     value = dsp::decode35(reply, 4);
     return true;
 }
-} // namespace
 
 bool Protocol_Ruida::readStatusWord(uint32_t &word)
 {
@@ -288,7 +283,7 @@ bool Protocol_Ruida::readStatusWord(uint32_t &word)
         readReply(reply, 9);
     }
     int32_t value = 0;
-    if (!readRegister(*this, 0x0400, value))
+    if (!readRegister(0x0400, value))
         return false;
     word = uint32_t(value);
     return true;
@@ -301,13 +296,11 @@ bool Protocol_Ruida::readStatusAndExtents(uint32_t &word)
         return false;
     for (uint16_t address : {uint16_t(0x0026), uint16_t(0x0036), uint16_t(0x0021), uint16_t(0x0031)}) {
         int32_t value = 0;
-        if (!readRegister(*this, address, value))
+        if (!readRegister(address, value))
             return false;
     }
     return true;
 }
-
-bool Protocol_Ruida::detectController() { return isConnected(); }
 
 bool Protocol_Ruida::ensureIdle()
 {

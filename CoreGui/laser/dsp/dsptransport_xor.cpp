@@ -13,9 +13,7 @@
 
 namespace {
 constexpr int kUdp = 2;
-constexpr int kAckWaitMs = 1000;
 constexpr int kTopwisdomTransferWaitMs = 6000;
-constexpr int kTrocenUsbReplyMs = 500;
 constexpr int kAnyLengthFrom = 4092;
 constexpr int kSettleMs = 150;
 
@@ -93,7 +91,7 @@ bool Protocol_Topwisdom::sendPacket(char *buffer, int length, QByteArray &reply,
     if (!c || !c->isOpen() || length < 3)
         return false;
     const uint16_t id = packetId(buffer, length, scrambleValue16);
-    const int waitMs = inTransfer ? kTopwisdomTransferWaitMs : kAckWaitMs;
+    const int waitMs = inTransfer ? kTopwisdomTransferWaitMs : ackWaitMs;
     const int attempts = inTransfer ? 2 : 1;
     if (c->connectionType() != kUdp) {
         c->waitForWriteSpace(length - 2);
@@ -184,10 +182,10 @@ bool Protocol_Trocen::sendPacket(char *buffer, int length, QByteArray &reply, in
         const int n = expectedReply - 4;
         if (n < 1)
             return true;
-        return readReply(reply, n, kTrocenUsbReplyMs);
+        return readReply(reply, n, usbReplyWaitMs);
     }
     drain(c);
-    const int waitMs = inTransfer ? networkTimeoutMs : kAckWaitMs;
+    const int waitMs = inTransfer ? networkTimeoutMs : ackWaitMs;
     const int attempts = inTransfer ? 2 : 1;
     for (int attempt = 0; attempt < attempts; ++attempt) {
         c->write(buffer, length);

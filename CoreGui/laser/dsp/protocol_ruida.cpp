@@ -112,12 +112,6 @@ int Protocol_Ruida::rotaryAxisUnits(int axis) const
 
 bool Protocol_Ruida::isConnected() const { return connection && connection->isOpen(); }
 
-bool Protocol_Ruida::init()
-{
-    loadDeviceSettings();
-    return false;
-}
-
 bool Protocol_Ruida::position(float &, float &, std::optional<float> &, std::optional<float> &)
 {
     return false;

@@ -74,9 +74,10 @@ public:
     bool supportsReadSimParams() const override { return true; }
     bool supportsRubberBandFrame() const override { return true; }
 
-    // Start-up, machine control and job output answer as a controller not
-    // yet reached until their layers are built on this class.
+    // Start-up: settings, detection, the found message and the bed size.
     bool init() override;
+    // Machine control and job output answer as a controller not yet
+    // reached until their layers are built on this class.
     bool position(float &x, float &y, std::optional<float> &z, std::optional<float> &u) override;
     bool JogXY(float x, float y, float speed, float power, int originType) override;
     bool JogZ(float z, float speed, float power, int originType) override;
@@ -105,18 +106,26 @@ public:
     bool writeSetting(uint16_t address, int32_t value);
     bool sendAxisCommand(uint16_t subCode, int32_t value);
     bool sendAxisCommand2(uint16_t subCode, int32_t value1, int32_t value2);
+    // One register by the plain request; false unless a whole reply names
+    // that register.
+    bool readRegister(uint16_t address, int32_t &value);
     bool readStatusWord(uint32_t &word);
     bool readStatusAndExtents(uint32_t &word);
     bool ensureIdle();
     void showProgress(int maximum, const QString &label, bool cancellable);
     void closeProgress();
-    // Controller detection, run by ensureIdle; start-up replaces it.
+    // Makes sure the scramble value is right and the model known; almost
+    // every operation runs it first.
     virtual bool detectController();
 
     static constexpr uint32_t kStatusRunning = 0x1;
     static constexpr uint32_t kStatusPaused = 0x2;
     static constexpr uint32_t kStatusFraming = 0x20000;
     std::unique_ptr<DspProgress> progressDialog;
+
+    // The acknowledge wait outside a transfer; tests shorten it.
+    static constexpr int kAckWaitMs = 1000;
+    int ackWaitMs = kAckWaitMs;
 
     // Allowed list of the serial and FTDI links when they have none.
     static constexpr const char *kAllowedIds = "24577:1027,42151:1317";

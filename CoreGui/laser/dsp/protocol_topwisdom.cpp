@@ -64,12 +64,6 @@ void Protocol_Topwisdom::loadDeviceSettings()
 
 bool Protocol_Topwisdom::isConnected() const { return connection && connection->isOpen(); }
 
-bool Protocol_Topwisdom::init()
-{
-    loadDeviceSettings();
-    return false;
-}
-
 bool Protocol_Topwisdom::position(float &, float &, std::optional<float> &, std::optional<float> &)
 {
     return false;

@@ -14,7 +14,10 @@ class DspProgress;
 
 struct TopwisdomScrambleTable
 {
+    // The default is the family's one candidate.
+    static constexpr int kCandidates = 1;
     uint8_t defaultValue = 0;
+    uint8_t candidate(int) const { return defaultValue; }
 };
 // Tests may change it.
 TopwisdomScrambleTable &topwisdomScrambleTable();
@@ -63,9 +66,13 @@ public:
     bool JogZ(float, float, float, int) override { return true; }
     bool focusZ(float) override { return true; }
 
-    // Start-up, machine control and job output answer as a controller not
-    // yet reached until their layers are built on this class.
+    // Start-up: settings, the scramble value by the bed-size query, the
+    // found message.
     bool init() override;
+    // The bed size from the controller; false unless the reply holds it.
+    bool readBedSize();
+    // Machine control and job output answer as a controller not yet
+    // reached until their layers are built on this class.
     bool position(float &x, float &y, std::optional<float> &z, std::optional<float> &u) override;
     bool JogXY(float x, float y, float speed, float power, int originType) override;
     QString machineFileType() const override;
@@ -85,6 +92,10 @@ public:
     void showProgress(int maximum, const QString &label);
     void closeProgress();
     std::unique_ptr<DspProgress> progressDialog;
+
+    // The acknowledge and reply wait outside a transfer; tests shorten it.
+    static constexpr int kAckWaitMs = 1000;
+    int ackWaitMs = kAckWaitMs;
 
     static constexpr const char *kLibusbIds = "8222:8137";
     static constexpr uint8_t kOutEndpoint = 0x02;

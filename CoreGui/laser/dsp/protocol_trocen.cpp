@@ -69,17 +69,6 @@ void Protocol_Trocen::loadDeviceSettings()
 
 bool Protocol_Trocen::isConnected() const { return connection && connection->isOpen(); }
 
-bool Protocol_Trocen::init()
-{
-    loadDeviceSettings();
-    return false;
-}
-
-bool Protocol_Trocen::position(float &, float &, std::optional<float> &, std::optional<float> &)
-{
-    return false;
-}
-
 bool Protocol_Trocen::JogXY(float, float, float, float, int) { return false; }
 bool Protocol_Trocen::home(float) { return false; }
 int Protocol_Trocen::sendJobData(const QByteArray &, bool, bool) { return 2; }

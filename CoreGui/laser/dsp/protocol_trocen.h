@@ -14,7 +14,11 @@ class DspProgress;
 
 struct TrocenScrambleTable
 {
+    // The default first, then the value of LightObject X7 boards.
+    static constexpr int kCandidates = 2;
     uint8_t defaultValue = 0;
+    uint8_t lightObjectValue = 0;
+    uint8_t candidate(int index) const { return index % kCandidates == 0 ? defaultValue : lightObjectValue; }
 };
 // Tests may change it.
 TrocenScrambleTable &trocenScrambleTable();
@@ -70,10 +74,18 @@ public:
     bool JogZ(float, float, float, int) override { return true; }
     bool focusZ(float) override { return true; }
 
-    // Start-up, machine control and job output answer as a controller not
-    // yet reached until their layers are built on this class.
+    // Start-up: settings, the scramble value by a position read, the
+    // firmware generation, the found message.
     bool init() override;
+    // The head position from the controller, stored as the machine position.
     bool position(float &x, float &y, std::optional<float> &z, std::optional<float> &u) override;
+    bool positionXY(float &x, float &y) override;
+    // True when the firmware answered; flag tells whether it is the newer one.
+    bool readNewFirmwareFlag(bool &flag);
+    // The bed size from the controller; true when the height came back.
+    bool readBedSize();
+    // Machine control and job output answer as a controller not yet
+    // reached until their layers are built on this class.
     bool JogXY(float x, float y, float speed, float power, int originType) override;
     QString machineFileType() const override;
     QStringList machineFileFilter() const override;
@@ -94,6 +106,13 @@ public:
     void showProgress(int maximum, const QString &label);
     void closeProgress();
     std::unique_ptr<DspProgress> progressDialog;
+
+    // The acknowledge wait outside a transfer, and the reply wait after a
+    // serial or USB write; tests shorten them.
+    static constexpr int kAckWaitMs = 1000;
+    int ackWaitMs = kAckWaitMs;
+    static constexpr int kUsbReplyWaitMs = 500;
+    int usbReplyWaitMs = kUsbReplyWaitMs;
 
     static constexpr const char *kLibusbIds = "133:8137,131:8137";
     // Where data starts in a reply over UDP.

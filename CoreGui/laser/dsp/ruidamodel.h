@@ -8,6 +8,7 @@
 #include <QMap>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -47,11 +48,36 @@ struct RuidaModelEntry
 
 // Display name -> entry, in key order; built on first use, kept for the run.
 const QMap<QString, RuidaModelEntry> &ruidaModelTable();
+// The same table for filling in per-model values (tests do).
+QMap<QString, RuidaModelEntry> &editableRuidaModelTable();
+
+// The model code a controller's hardware code (the upper 16 bits of
+// register 0x057E) stands for; -1 for a code not in the table.
+int ruidaModelForHardwareCode(uint16_t code);
+
+// What start-up tells the user about a model and the short tag it keeps.
+// The message is untranslated (context "RuidaProtocol") and empty for a
+// model that gets none.
+struct RuidaStartupText
+{
+    const char *message;
+    const char *tag;
+};
+RuidaStartupText ruidaStartupText(int code);
 
 // The Ruida family's scramble settings. Tests may change them.
 struct RuidaScrambleTable
 {
+    static constexpr int kCandidates = 12;
     uint8_t defaultValue = 0x88;
+    // Detection tries the default first, then these in turn; entries not
+    // yet configured repeat the default.
+    std::array<uint8_t, kCandidates - 1> moreCandidates = {0x88, 0x88, 0x88, 0x88, 0x88, 0x88,
+                                                           0x88, 0x88, 0x88, 0x88, 0x88};
+    uint8_t candidate(int index) const
+    {
+        return index <= 0 ? defaultValue : moreCandidates[size_t(index - 1) % moreCandidates.size()];
+    }
 };
 RuidaScrambleTable &ruidaScrambleTable();
 

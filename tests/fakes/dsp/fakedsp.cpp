@@ -73,7 +73,10 @@ QList<QByteArray> FakeDspCore::handleRuida(const QByteArray &wire, bool network)
         const uint16_t address = uint16_t(uint8_t(body[2]) << 8 | uint8_t(body[3]));
         QByteArray reply;
         reply.append(char(0xDA)).append(char(0x01)).append(body[2]).append(body[3]);
-        appendValue(reply, registers.value(address, 0));
+        if (textRegisters.contains(address))
+            reply.append(textRegisters.value(address)).append('\0');
+        else
+            appendValue(reply, registers.value(address, 0));
         if (replyShort)
             reply.chop(1);
         QByteArray scrambled = reply;

@@ -34,6 +34,8 @@ public:
     DspFamily family;
     uint8_t scrambleValue;
     QMap<uint16_t, int32_t> registers;
+    // Ruida registers read as text: DA 01 address, the text, a zero byte.
+    QMap<uint16_t, QByteArray> textRegisters;
 
     // What arrived, unscrambled, without checksum or header.
     QList<QByteArray> packets;
