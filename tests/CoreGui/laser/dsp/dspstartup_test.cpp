@@ -160,6 +160,20 @@ TEST(DspRuidaStartup, SilentControllerGivesUpAndRestoresTheDefault)
     }
 }
 
+TEST(DspRuidaStartup, KnownValueIsOnlyConfirmedAndKeptWhenTheControllerFallsSilent)
+{
+    RuidaRig rig;
+    ASSERT_TRUE(rig.protocol.init());
+    rig.core.packets.clear();
+    rig.core.silent = true;
+    EXPECT_FALSE(rig.protocol.detectController());
+    // Two tries with the same value, no test query; nothing is undone.
+    EXPECT_EQ(rig.core.packets.size(), 2);
+    EXPECT_EQ(rig.protocol.scrambleValue, 0x88);
+    EXPECT_TRUE(rig.protocol.isReady());
+    EXPECT_FALSE(rig.protocol.detectionNeeded);
+}
+
 TEST(DspRuidaStartup, SerialSearchWalksTheCandidatesWithoutATestQuery)
 {
     TableGuard guard;
@@ -533,6 +547,21 @@ TEST(DspTrocenStartup, FailuresRestoreTheDefaultOrEndSilently)
         EXPECT_FALSE(protocol.supportsStartFromModes());
         EXPECT_TRUE(log.lines().contains("New FW version query failed"));
         EXPECT_EQ(rig.messages.texts, QStringList{"Found Trocen/AWC device"});
+    }
+    {
+        // With the value known, two reads with it, then the full read
+        // decides: the value is kept.
+        UsbRig rig(DspFamily::Trocen, 0x1FC9, 0x0085);
+        rig.core.silent = true;
+        Protocol_Trocen protocol;
+        protocol.setConnection(&rig.link);
+        protocol.usbReplyWaitMs = kShortWaitMs;
+        protocol.detectionNeeded = false;
+        protocol.candidateIndex = 1;
+        EXPECT_FALSE(protocol.init());
+        EXPECT_EQ(rig.core.packets.size(), 3);
+        EXPECT_EQ(protocol.scrambleValue, 0x2D);
+        EXPECT_EQ(protocol.candidateIndex, 1);
     }
     Protocol_Trocen bare;
     EXPECT_FALSE(bare.init());
