@@ -452,6 +452,7 @@ TEST(DspTrocenStartup, SecondCandidateIsTheLightObjectBoardOverUsb)
     // The full position read, and what the head state now holds.
     const QByteArray full = bytes({0xD7, 0, 0x04, 0x21, 0xD7, 0, 0x04, 0x31, 0xD7, 0, 0x04, 0x41, 0xD7, 0, 0x04, 0x51});
     EXPECT_TRUE(rig.core.packets.contains(full));
+    EXPECT_EQ(rig.core.packets.last(), bytes({0xD7, 0, 0x07, 0x6D})); // the firmware query comes last
     const ToolPosition head = appState().toolModel.state().position(Machine);
     EXPECT_FLOAT_EQ(head.x(), 12.5f);
     EXPECT_FLOAT_EQ(head.y(), -2.0f);
