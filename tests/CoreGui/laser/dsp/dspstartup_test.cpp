@@ -425,6 +425,18 @@ void trocenRegisters(FakeDspCore &core)
     core.registers[0x076D] = 0xAAAA;
 }
 
+// A Trocen device on the fake USB bus, its replies waited for briefly.
+struct TrocenUsbRig : UsbRig
+{
+    TrocenUsbRig() : UsbRig(DspFamily::Trocen, 0x1FC9, 0x0085)
+    {
+        protocol.setConnection(&link);
+        protocol.msgCallback = &messages;
+        protocol.usbReplyWaitMs = kShortWaitMs;
+    }
+    Protocol_Trocen protocol;
+};
+
 } // namespace
 
 TEST(DspTrocenStartup, SecondCandidateIsTheLightObjectBoardOverUsb)
@@ -504,65 +516,48 @@ TEST(DspTrocenStartup, FailuresRestoreTheDefaultOrEndSilently)
     trocenScrambleTable().lightObjectValue = 0x2D;
     {
         // Neither candidate answers: back to the default, no message.
-        UsbRig rig(DspFamily::Trocen, 0x1FC9, 0x0085);
+        TrocenUsbRig rig;
         rig.core.silent = true;
-        Protocol_Trocen protocol;
-        protocol.setConnection(&rig.link);
-        protocol.msgCallback = &rig.messages;
-        protocol.usbReplyWaitMs = kShortWaitMs;
-        protocol.setScrambleValue(0x2D);
-        EXPECT_FALSE(protocol.init());
-        EXPECT_EQ(protocol.scrambleValue, 0x5A);
+        rig.protocol.setScrambleValue(0x2D);
+        EXPECT_FALSE(rig.protocol.init());
+        EXPECT_EQ(rig.protocol.scrambleValue, 0x5A);
         EXPECT_EQ(rig.core.packets.size(), 2);
         EXPECT_TRUE(rig.messages.texts.isEmpty());
-        EXPECT_FALSE(protocol.isReady());
+        EXPECT_FALSE(rig.protocol.isReady());
     }
     {
         // XY answers, the full read does not: false without a message.
-        UsbRig rig(DspFamily::Trocen, 0x1FC9, 0x0085);
-        rig.core.scrambleValue = 0x5A;
+        TrocenUsbRig rig;
         trocenRegisters(rig.core);
         rig.core.dropAckOfPacket = 1;
-        Protocol_Trocen protocol;
-        protocol.setConnection(&rig.link);
-        protocol.msgCallback = &rig.messages;
-        protocol.usbReplyWaitMs = kShortWaitMs;
-        EXPECT_FALSE(protocol.init());
+        EXPECT_FALSE(rig.protocol.init());
         EXPECT_TRUE(rig.messages.texts.isEmpty());
-        EXPECT_FALSE(protocol.detectionNeeded);
+        EXPECT_FALSE(rig.protocol.detectionNeeded);
     }
     {
         // The firmware query fails: the older firmware is assumed, the
         // controller is still found, and the line is written regardless.
-        UsbRig rig(DspFamily::Trocen, 0x1FC9, 0x0085);
-        rig.core.scrambleValue = 0x5A;
+        TrocenUsbRig rig;
         trocenRegisters(rig.core);
         rig.core.dropAckOfPacket = 2;
-        Protocol_Trocen protocol;
-        protocol.setConnection(&rig.link);
-        protocol.msgCallback = &rig.messages;
-        protocol.usbReplyWaitMs = kShortWaitMs;
         LogCapture log;
         debugLogFlag = false;
-        ASSERT_TRUE(protocol.init());
-        EXPECT_FALSE(protocol.supportsStartFromModes());
+        ASSERT_TRUE(rig.protocol.init());
+        EXPECT_FALSE(rig.protocol.supportsStartFromModes());
         EXPECT_TRUE(log.lines().contains("New FW version query failed"));
         EXPECT_EQ(rig.messages.texts, QStringList{"Found Trocen/AWC device"});
     }
     {
         // With the value known, two reads with it, then the full read
         // decides: the value is kept.
-        UsbRig rig(DspFamily::Trocen, 0x1FC9, 0x0085);
+        TrocenUsbRig rig;
         rig.core.silent = true;
-        Protocol_Trocen protocol;
-        protocol.setConnection(&rig.link);
-        protocol.usbReplyWaitMs = kShortWaitMs;
-        protocol.detectionNeeded = false;
-        protocol.candidateIndex = 1;
-        EXPECT_FALSE(protocol.init());
+        rig.protocol.detectionNeeded = false;
+        rig.protocol.candidateIndex = 1;
+        EXPECT_FALSE(rig.protocol.init());
         EXPECT_EQ(rig.core.packets.size(), 3);
-        EXPECT_EQ(protocol.scrambleValue, 0x2D);
-        EXPECT_EQ(protocol.candidateIndex, 1);
+        EXPECT_EQ(rig.protocol.scrambleValue, 0x2D);
+        EXPECT_EQ(rig.protocol.candidateIndex, 1);
     }
     Protocol_Trocen bare;
     EXPECT_FALSE(bare.init());
