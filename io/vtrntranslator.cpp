@@ -4,10 +4,38 @@
 #include "io/vtrntranslator.h"
 
 #include "io/importlimits.h"
+#include "io/translatoralert.h"
 #include "model/document/projectdocument.h"
 #include "model/shapes/groupshape.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QList>
+
+#include <cmath>
+
+namespace {
+
+bool finiteTree(const MinList &list)
+{
+    QList<Shape *> pending;
+    for (MinNode *n = list.head; n; n = n->next)
+        pending.append(static_cast<Shape *>(n));
+    while (!pending.isEmpty()) {
+        Shape *s = pending.takeLast();
+        const Rect2 b = s->bounds();
+        if (!std::isfinite(b.x) || !std::isfinite(b.y) || !std::isfinite(b.width) || !std::isfinite(b.height))
+            return false;
+        if (s->type() == ShapeType::Group) {
+            auto *g = static_cast<GroupShape *>(s);
+            for (Shape *c = g->firstChild(); c; c = GroupShape::nextSibling(c))
+                pending.append(c);
+        }
+    }
+    return true;
+}
+
+} // namespace
 
 QString VTRNTranslator::name() const
 {
@@ -43,6 +71,16 @@ Shape *VTRNTranslator::importFile(const char *data, qint64 length)
         return nullptr;
 
     doc.applyDeviceMirroring();
+
+    // Every number read is finite, but a transform can still multiply a shape
+    // past the float range. Such a shape would poison every view and job it
+    // reaches, and links and arrays tie shapes together, so the import stops.
+    if (!finiteTree(doc.shapes)) {
+        translatorAlert(QCoreApplication::translate("VTRNTranslator", "Error reading shapes"),
+                        QCoreApplication::translate("VTRNTranslator",
+                                                    "The file holds shapes with coordinates out of range."));
+        return nullptr;
+    }
 
     auto *group = new GroupShape;
     while (Shape *s = doc.firstShape()) {

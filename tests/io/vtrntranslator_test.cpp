@@ -189,3 +189,22 @@ TEST_F(VtrnImport, EntitiesReadNoOutsideFileAndExpandWithinBounds)
     result = import(laughs);
     EXPECT_LT(timer.elapsed(), 10000);
 }
+
+TEST_F(VtrnImport, ShapesThatOverflowTheFloatRangeStopTheImport)
+{
+    // Each number is finite; the products are not.
+    const QByteArray hugeRect = "<Shape Type=\"Rect\" W=\"10\" H=\"10\"><XForm>3.3e38 0 0 3.3e38 0 0</XForm></Shape>";
+    const QByteArray hugeGroup = "<Shape Type=\"Group\"><XForm>3.3e38 0 0 3.3e38 3e38 0</XForm><Children>"
+                                 + rect(5, 4) + "</Children></Shape>";
+    const QByteArray nested = "<Shape Type=\"Group\"><Children>" + rect(0, 2) + hugeRect + "</Children></Shape>";
+    for (const QByteArray &bad : {hugeRect, hugeGroup, nested}) {
+        alerts.clear();
+        EXPECT_EQ(import("<VantorShapes FormatVersion=\"1\">" + rect(0, 2) + bad + "</VantorShapes>"), nullptr)
+            << bad.constData();
+        EXPECT_EQ(alerts.size(), 1);
+    }
+    // Large but representable coordinates still come in.
+    EXPECT_NE(import("<VantorShapes FormatVersion=\"1\"><Shape Type=\"Rect\" W=\"10\" H=\"10\"><XForm>1e30 0 0 1e30 0 0"
+                     "</XForm></Shape></VantorShapes>"),
+              nullptr);
+}
