@@ -180,6 +180,16 @@ void JobPreviewImage::drawOutline(QPainter &painter, Shape *shape)
     const QList<Vert> &v = path->verts;
     const qsizetype n = v.size();
     QList<QPointF> points;
+    // Job plans run to hundreds of thousands of lines: the affine case is
+    // mapped inline, runs of joined lines that stay within a pixel are drawn
+    // as one, and a path's lines go out in one call.
+    const bool affine = t.isAffine();
+    auto map = [&t, affine](float x, float y) {
+        if (!affine)
+            return t.map(QPointF(x, y));
+        return QPointF(t.m11() * x + t.m21() * y + t.dx(), t.m12() * x + t.m22() * y + t.dy());
+    };
+    m_lines.clear();
     for (const Prim &p : std::as_const(path->prims)) {
         if (p.start < 0 || p.start >= n || p.end < 0 || p.end >= n)
             continue;
@@ -192,9 +202,20 @@ void JobPreviewImage::drawOutline(QPainter &painter, Shape *shape)
                            points);
             painter.drawPolyline(points.constData(), int(points.size()));
         } else {
-            painter.drawLine(t.map(QPointF(a.x, a.y)), t.map(QPointF(b.x, b.y)));
+            const QPointF from = map(a.x, a.y), to = map(b.x, b.y);
+            if (!m_lines.isEmpty()) {
+                QLineF &last = m_lines.last();
+                if (last.p2() == from && std::fabs(to.x() - last.x1()) < 1.0
+                    && std::fabs(to.y() - last.y1()) < 1.0) {
+                    last.setP2(to);
+                    continue;
+                }
+            }
+            m_lines.append(QLineF(from, to));
         }
     }
+    if (!m_lines.isEmpty())
+        painter.drawLines(m_lines.constData(), int(m_lines.size()));
 }
 
 int JobPreviewImage::quantize(uint32_t maxColours)

@@ -8,6 +8,7 @@
 #include "app/core/rect2.h"
 
 #include <QImage>
+#include <QLineF>
 #include <QList>
 #include <QTransform>
 
@@ -62,4 +63,6 @@ private:
     void renderWith(bool antialias, bool drawPictures, bool mirrorX, bool mirrorY);
     void drawShape(QPainter &painter, Shape *shape);
     void drawOutline(QPainter &painter, Shape *shape);
+
+    QList<QLineF> m_lines; // drawOutline's buffer, kept between shapes
 };

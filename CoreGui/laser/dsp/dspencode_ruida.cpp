@@ -911,6 +911,7 @@ QStringList Protocol_Ruida::machineFileFilter() const { return {QStringLiteral("
 bool Protocol_Ruida::GenerateCuts(CutPlan &plan, JobOptions &options, QByteArray &out, bool scramble)
 {
     const qsizetype begin = out.size();
+    out.reserve(begin + dspSizeHint(plan));
     RuidaEncoder(*this, plan, options, out).encode();
     if (scramble) {
         // A file on disk is scrambled from its first byte; packets scramble

@@ -229,6 +229,7 @@ QStringList Protocol_Topwisdom::machineFileFilter() const { return {QStringLiter
 bool Protocol_Topwisdom::GenerateCuts(CutPlan &plan, JobOptions &options, QByteArray &out, bool scramble)
 {
     const qsizetype begin = out.size();
+    out.reserve(begin + dspSizeHint(plan));
     TopwisdomEncoder(*this, plan, options, out).encode();
     if (scramble)
         dspXorFile(scrambleValue, out, begin);

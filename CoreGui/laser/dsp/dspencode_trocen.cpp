@@ -370,6 +370,7 @@ QStringList Protocol_Trocen::machineFileFilter() const { return {QStringLiteral(
 bool Protocol_Trocen::GenerateCuts(CutPlan &plan, JobOptions &options, QByteArray &out, bool scramble)
 {
     const qsizetype begin = out.size();
+    out.reserve(begin + dspSizeHint(plan));
     TrocenEncoder(*this, plan, options, out).encode();
     if (scramble)
         dspXorFile(scrambleValue, out, begin);

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 
 // One written item: its place in the plan's list, its path and layer.
@@ -89,6 +90,17 @@ int dspFillDirection(const CutSetting &layer, const CutSubLayer &sub, float fill
 
 // A power percentage as the encoders' 14-bit power word, at least 16.
 inline int32_t dspPowerWord(double percent) { return std::max(dsp::ruidaPower(percent), 16); }
+
+// Room for a plan's job file, so the byte-by-byte writing seldom grows the
+// array: a dozen bytes per primitive and some for the rest.
+inline qsizetype dspSizeHint(const CutPlan &plan)
+{
+    qsizetype prims = 0;
+    for (const Shape *s : plan.items)
+        if (s && s->type() == ShapeType::Path)
+            prims += static_cast<const PathShape *>(s)->prims.size();
+    return 4096 + 12 * prims;
+}
 
 // Where a layer record sits in the plan's list, -1 when it is not there.
 int dspLayerPosition(const CutPlan &plan, const CutSetting *layer);
@@ -224,8 +236,9 @@ public:
 
     void op(std::initializer_list<uint8_t> bytes)
     {
-        for (uint8_t b : bytes)
-            out.append(char(b));
+        const qsizetype at = out.size();
+        out.resize(at + qsizetype(bytes.size()));
+        std::memcpy(out.data() + at, bytes.begin(), bytes.size());
     }
     void value(int32_t v) { dsp::append35(out, v, mask); }
     void word(int32_t v) { dsp::append14(out, v); }
