@@ -7,6 +7,7 @@
 #include "CoreGui/laser/dsp/dspscramble.h"
 #include "CoreGui/laser/dsp/protocol_trocen.h"
 
+#include "app/core/debuglog.h"
 #include "job/preview/jobpreviewimage.h"
 #include "model/document/laserdevice.h"
 
@@ -291,7 +292,8 @@ void TrocenEncoder::writePreview()
     preview.setShapes(shapes);
     preview.renderUnmirrored(false, true);
     const int colours = preview.quantize(kPreviewColours);
-    qDebug() << "NumColors:" << colours;
+    if (debugLogFlag)
+        qDebug() << "NumColors:" << colours;
     const QList<QRgb> palette = preview.image.colorTable();
     const QImage large = preview.image;
 

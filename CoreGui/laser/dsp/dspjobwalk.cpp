@@ -2,11 +2,17 @@
 
 #include "CoreGui/laser/dsp/dspjobwalk.h"
 
+#include "app/core/debuglog.h"
+
 #include <QDebug>
 
 #include <algorithm>
 
-void logNonPathItem() { qDebug() << "hit a non-path shape during output"; }
+void logNonPathItem()
+{
+    if (debugLogFlag)
+        qDebug() << "hit a non-path shape during output";
+}
 
 int dspPassStart(const JobOptions &options, int index, int pass)
 {

@@ -7,6 +7,8 @@
 #include "job/preview/jobpreviewimage.h"
 #include "model/document/laserdevice.h"
 #include "model/shapes/rectshape.h"
+#include "CoreGui/laser/connection/connection_udp.h"
+#include "fakes/dsp/fakedsp.h"
 
 #include <gtest/gtest.h>
 
@@ -386,4 +388,30 @@ TEST(RuidaEncoder, AResumedJobStartsAtItsItemPassAndPrimitiveAndSkipsNonPaths)
                             + twice + twice + hexBytes("EB");
     EXPECT_GE(out.indexOf(body), 0) << out.toHex(' ').toStdString();
     EXPECT_EQ(countOf(out, hexBytes("C9 02")), 1);
+}
+
+TEST(RuidaEncoder, AnOverriddenFrequencyReadsTheControllersDefaultsOverLoopbackUdp)
+{
+    FakeDspCore core(DspFamily::Ruida);
+    core.registers[0x057E] = int32_t(0x65000000);
+    core.registers[0x0011] = 30000; // laser 1
+    core.registers[0x0017] = 25000; // laser 2
+    FakeDspUdpPeer peer(core);
+    ASSERT_NE(peer.port(), 0);
+    Connection_UDP udp;
+    udp.setPorts(0, peer.port());
+    udp.setHost(QStringLiteral("127.0.0.1"));
+    Protocol_Ruida ruida;
+    ruida.setConnection(&udp);
+
+    DspPlan p;
+    CutSetting *own = p.addLayer(0);
+    own->subLayers[0].overrideFrequency = true;
+    own->subLayers[0].frequency = 5000;
+    p.addLayer(1);
+    p.addSquare(own, 0, 0, 5);
+    QByteArray out;
+    ASSERT_TRUE(ruida.GenerateCuts(p.plan, p.options, out, false));
+    EXPECT_GE(out.indexOf(hexBytes("C6 60 00 01 00 00 01 6A 30")), 0) << out.toHex(' ').toStdString();
+    EXPECT_FALSE(udp.isOpen()); // the hold is released
 }
