@@ -42,6 +42,11 @@ QString importLimitText(ImportLimit which)
             .arg(ImportLimits::MaxVertices);
     case ImportLimit::ImageSize:
         return tr("The drawing holds an image too large to load.");
+    case ImportLimit::DecodedData:
+        return tr("The file's compressed data unpacks to more than %1 MB.")
+            .arg(ImportLimits::MaxDecodedBytes >> 20);
+    case ImportLimit::NestedData:
+        return tr("The file nests its data inside itself too deeply.");
     }
     return QString();
 }

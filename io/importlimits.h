@@ -26,10 +26,24 @@ constexpr int MaxGroupDepth = 512;
 // copies of referenced definitions too.
 constexpr qint64 MaxShapes = 1000000;
 constexpr qint64 MaxVertices = 20000000;
+// Bytes the decompressors of one import may produce together: a few
+// kilobytes of compressed data can stand for gigabytes.
+constexpr qint64 MaxDecodedBytes = qint64(256) << 20;
 } // namespace ImportLimits
 
 // What crossed its limit, for the one message of a stopped import.
-enum class ImportLimit { None, ElementDepth, GroupDepth, Shapes, Vertices, ImageSize };
+enum class ImportLimit {
+    None,
+    ElementDepth,
+    GroupDepth,
+    Shapes,
+    Vertices,
+    ImageSize,
+    // Compressed data that unpacks past the decoders' allowance.
+    DecodedData,
+    // Data nested inside itself (embedded files, forms) past its bound.
+    NestedData,
+};
 
 QString importLimitText(ImportLimit which);
 // Reports a crossed limit through the alert hook (the debug log with quiet).

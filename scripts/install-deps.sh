@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Vantor needs to build and test. Installs nothing
 # (and stays quiet) when everything is already present.
+# With --fixture-tools it installs, by hand, the tools that remake the test
+# fixtures and run the benchmarks' references instead; CI needs none of them.
 set -euo pipefail
 
 packages=(
   # toolchain
   build-essential cmake ninja-build ccache pkg-config git binutils
-  # Qt 6
+  # Qt 6 (the image-formats plug-ins read TIFF, which carries PDF fax images)
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-qpa-plugins
+  qt6-image-formats-plugins
   qt6-serialport-dev qt6-multimedia-dev qt6-svg-dev libqt6opengl6-dev libgl-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -26,6 +29,14 @@ packages=(
   # SVG export)
   xz-utils python3 potrace librsvg2-bin
 )
+
+if [[ "${1:-}" == "--fixture-tools" ]]; then
+  packages=(
+    # PDF and EPS fixtures of the Illustrator/PDF import (tests/data/ai), and
+    # pdftocairo, the reference of its benchmark
+    python3-cairo ghostscript inkscape qpdf poppler-utils zstd
+  )
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,12 +1,12 @@
 #include "io/translatordescriptor.h"
 
+#include "io/ai/aitranslator.h"
 #include "io/dxf/dxftranslator.h"
 #include "io/jobfiles/gcodetranslator.h"
 #include "io/jobfiles/hpgltranslator.h"
 #include "io/jobfiles/rdtranslator.h"
 #include "io/jobfiles/scprotranslator.h"
 #include "io/svgtranslator.h"
-#include "io/translator_stubs.h"
 #include "io/vtrntranslator.h"
 
 #include <gtest/gtest.h>
