@@ -104,8 +104,8 @@ protected:
                 for (Shape *c = static_cast<GroupShape *>(s)->firstChild(); c; c = GroupShape::nextSibling(c))
                     kids.append(c);
                 pending = kids + pending;
-            } else if (PathShape *p = s->toPath()) {
-                out.append(p);
+            } else if (s->type() == ShapeType::Path) {
+                out.append(s->toPath());
             }
         }
         return out;
