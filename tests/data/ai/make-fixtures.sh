@@ -14,3 +14,7 @@ inkscape drawing.svg --export-type=pdf --export-filename=inkscape_drawing.pdf 2>
 inkscape drawing.svg --export-type=eps --export-filename=inkscape.eps 2>/dev/null
 qpdf --object-streams=generate cairo_outlines.pdf cairo_outlines_objstm.pdf
 qpdf --stream-data=uncompress --compress-streams=n cairo_outlines.pdf cairo_outlines_uncompressed.pdf
+# A 16 x 8 fax picture (left half black) as raw CCITT G4 data.
+gs -q -dNOPAUSE -dBATCH -sDEVICE=tiffg4 -r72 -g16x8 -sOutputFile=fax.tif fax.ps
+/usr/bin/python3 fax_strip.py fax.tif fax_g4.bin
+rm -f fax.tif
