@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr float kMmPerPoint = 0.35277778f;
 // Operands pile up only in broken content: a stack this deep is emptied
 // before the next push, which no real operator notices.
 constexpr qsizetype kMaxOperands = 65536;
@@ -55,19 +54,21 @@ QByteArray takeLine(const QByteArray &content, int &pos)
     return content.mid(start, end - start);
 }
 
-} // namespace
-
-void tokenizeContentLine(const QByteArray &line, QList<QByteArray> &tokens)
+// Hands each token of the line to take, in order, until take returns false.
+// A line is never held as a list of tokens: content may come as one line of
+// many megabytes.
+template <typename Take>
+void forEachContentToken(const QByteArray &line, Take take)
 {
-    tokens.reserve(tokens.size() + 8);
     QByteArray current;
+    bool going = true;
     auto flush = [&] {
-        if (!current.isEmpty())
-            tokens.append(current);
+        if (!current.isEmpty() && going)
+            going = take(current);
         current.clear();
     };
     const qsizetype n = line.size();
-    for (qsizetype i = 0; i < n; ++i) {
+    for (qsizetype i = 0; i < n && going; ++i) {
         const char c = line[i];
         if (isSpace(c)) {
             flush();
@@ -80,26 +81,38 @@ void tokenizeContentLine(const QByteArray &line, QList<QByteArray> &tokens)
             while (j < n && !(line[j] == ')' && line[j - 1] != '\\'))
                 ++j;
             const qsizetype end = j < n ? j : n - 1;
-            QByteArray s = line.mid(i, end - i + 1);
-            s.replace("\\(", "(");
-            s.replace("\\)", ")");
-            tokens.append(s);
+            current = line.mid(i, end - i + 1);
+            current.replace("\\(", "(");
+            current.replace("\\)", ")");
+            flush();
             i = end;
         } else if (c == '<' && i + 1 < n && line[i + 1] == '<') {
             flush();
-            qsizetype j = line.indexOf('>', i + 2);
+            const qsizetype j = line.indexOf('>', i + 2);
             qsizetype end;
             if (j < 0)
                 end = n - 1;
             else
                 end = (j + 1 < n && line[j + 1] == '>') ? j + 1 : j;
-            tokens.append(line.mid(i, end - i + 1));
+            current = line.mid(i, end - i + 1);
+            flush();
             i = end;
         } else {
             current.append(c);
         }
     }
     flush();
+}
+
+} // namespace
+
+void tokenizeContentLine(const QByteArray &line, QList<QByteArray> &tokens)
+{
+    tokens.reserve(tokens.size() + 8);
+    forEachContentToken(line, [&tokens](const QByteArray &t) {
+        tokens.append(t);
+        return true;
+    });
 }
 
 void AITranslator::runContentStream(PDFObject_Dictionary *holder, const QByteArray &content,
@@ -133,54 +146,56 @@ bool AITranslator::interpretLine(const QByteArray &line, PathShape *&currentPath
                                  Point2 &currentPoint, int &currentVertex,
                                  PDFObject_Dictionary *holder)
 {
-    const AppPrefs *prefs = appState().prefs;
-    m_sx = kMmPerPoint * scale * (prefs && prefs->mirrorX ? -1.0f : 1.0f);
-    m_sy = kMmPerPoint * scale * (prefs && prefs->mirrorY ? -1.0f : 1.0f);
+    const Point2 pointScale = mirroredPointScale();
+    m_sx = pointScale.x * scale;
+    m_sy = pointScale.y * scale;
 
-    QList<QByteArray> tokens;
-    tokenizeContentLine(line, tokens);
-    qsizetype first = 0;
-    if (!tokens.isEmpty() && tokens[0] == "BX") {
-        const qsizetype ex = tokens.indexOf("EX");
-        first = ex < 0 ? tokens.size() : ex + 1;
-    } else if (inTextObject) {
-        const qsizetype et = tokens.indexOf("ET");
-        if (et < 0)
+    enum class Skip { None, ToEX, ToET };
+    Skip skip = Skip::None;
+    bool first = true;
+    bool lineOk = true;
+    forEachContentToken(line, [&](QByteArray token) {
+        if (first) {
+            first = false;
+            if (token == "BX")
+                skip = Skip::ToEX;
+            else if (inTextObject)
+                skip = Skip::ToET;
+        }
+        if (skip == Skip::ToEX) {
+            if (token == "EX")
+                skip = Skip::None;
             return true;
-        first = et + 1;
-        inTextObject = false;
-    }
-
-    for (qsizetype i = first; i < tokens.size(); ++i) {
-        QByteArray token = tokens[i];
-        if (token.isEmpty())
-            continue;
+        }
+        if (skip == Skip::ToET) {
+            if (token == "ET") {
+                skip = Skip::None;
+                inTextObject = false;
+            }
+            return true;
+        }
         if (isOperatorToken(token)) {
-            bool lineOk = true;
             bool stopLine = false;
             dispatchOperator(token, currentPath, currentPoint, currentVertex, holder, lineOk,
                              stopLine);
-            if (!lineOk)
-                return false;
-            if (stopLine || budget.exceeded())
-                return true;
-            continue;
+            return lineOk && !stopLine && !budget.exceeded();
         }
         if (token == ";") {
             operands.clear();
-            continue;
+            return true;
         }
         if (token.startsWith('['))
             token.remove(0, 1);
         else if (token.endsWith(']'))
             token.chop(1);
         if (token.isEmpty())
-            continue;
+            return true;
         if (operands.size() >= kMaxOperands)
             operands.clear();
         operands.append(token);
-    }
-    return true;
+        return true;
+    });
+    return lineOk;
 }
 
 float AITranslator::operandFloat(qsizetype i) const
@@ -394,13 +409,23 @@ void AITranslator::dispatchOperator(const QByteArray &token, PathShape *&current
         operands.clear();
 }
 
+int AITranslator::currentGroupDepth() const
+{
+    // Walked rather than counted: forms and unbalanced "U"s move the current
+    // group in ways a counter would lose track of.
+    int depth = 0;
+    for (const GroupShape *g = currentGroup; g; g = g->parent)
+        ++depth;
+    return depth;
+}
+
 bool AITranslator::beginGroup()
 {
     if (!currentGroup) {
         qDebug() << "no group to add to";
         return false;
     }
-    if (m_groupDepth >= ImportLimits::MaxGroupDepth) {
+    if (currentGroupDepth() >= ImportLimits::MaxGroupDepth) {
         budget.exceed(ImportLimit::GroupDepth);
         return false;
     }
@@ -409,7 +434,6 @@ bool AITranslator::beginGroup()
     auto *g = new GroupShape;
     currentGroup->addChild(g, false);
     currentGroup = g;
-    ++m_groupDepth;
     return true;
 }
 
@@ -427,7 +451,6 @@ bool AITranslator::endGroup()
         return true;
     }
     currentGroup = parent;
-    --m_groupDepth;
     if (closed->childCount() == 0) {
         parent->removeChild(closed, true);
         delete closed;

@@ -5,8 +5,6 @@
 
 #include "io/ai/aitranslator.h"
 
-#include "app/core/appstate.h"
-#include "model/document/appprefs.h"
 #include "model/layers/layerpalette.h"
 #include "model/shapes/bitmapshape.h"
 #include "model/shapes/imagelimits.h"
@@ -16,8 +14,6 @@
 #include <cstdlib>
 
 namespace {
-
-constexpr float kMmPerPoint = 0.35277778f;
 
 int clamp8(int v)
 {
@@ -434,16 +430,14 @@ BitmapShape *AITranslator::makeBitmapShape(const QImage &source, const Point2 &a
         return nullptr;
     }
     shape->layer = defaultCutSettingForLayer(0, true);
-    const AppPrefs *prefs = appState().prefs;
-    const float sx = (prefs && prefs->mirrorX ? -1.0f : 1.0f) * kMmPerPoint;
-    const float sy = (prefs && prefs->mirrorY ? -1.0f : 1.0f) * kMmPerPoint;
+    const Point2 pointScale = mirroredPointScale();
     Matrix2 m = Matrix2::fromTranslation(Point2(shape->halfWidth, shape->halfHeight));
     Matrix2 unit;
     unit.scale(1.0f / float(image.width()), 1.0f / float(image.height()));
     m = m * unit;
     m = m * ctm;
     Matrix2 s;
-    s.scale(sx, sy);
+    s.scale(pointScale.x, pointScale.y);
     m = m * s;
     m = m * Matrix2::fromTranslation(at);
     shape->setTransform(m);

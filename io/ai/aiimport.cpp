@@ -63,6 +63,11 @@ void AITranslator::setArtBoxFromPoints(float x0, float y0, float x1, float y1)
     origin = Point2(ox - artBox.x, oy - artBox.y);
 }
 
+Point2 AITranslator::mirroredPointScale()
+{
+    return Point2(prefMirrorX() ? -kMmPerPoint : kMmPerPoint, prefMirrorY() ? -kMmPerPoint : kMmPerPoint);
+}
+
 Point2 AITranslator::deviceOffset()
 {
     const Point2 size = appState().workspace.activeSize;
@@ -272,7 +277,6 @@ GroupShape *AITranslator::importPage(int pageIndex, bool embeddedOnly)
     }
 
     rootGroup = currentGroup = new GroupShape;
-    m_groupDepth = 0;
     runContentStream(page, content, 0);
     GroupShape *group = rootGroup;
     rootGroup = currentGroup = nullptr;

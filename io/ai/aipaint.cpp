@@ -48,6 +48,7 @@ void AITranslator::appendVertex(PathShape *path, const Point2 &p)
     v.c1x = 1.0f;
     v.c1y = 0.0f;
     path->verts.append(v);
+    budget.addVertices(1);
 }
 
 void AITranslator::beginSubpath(PathShape *&currentPath)
@@ -223,8 +224,6 @@ bool AITranslator::placeShape(Shape *shape, const QColor &colour)
         return false;
     }
     budget.addShapes(1);
-    if (PathShape *path = shape->type() == ShapeType::Path ? shape->toPath() : nullptr)
-        budget.addVertices(path->verts.size());
     currentGroup->addChild(shape, false);
     if (colour.isValid())
         colorMap.addShape(colour, shape);

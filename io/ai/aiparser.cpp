@@ -32,20 +32,6 @@ bool isDelimiter(unsigned char c)
     }
 }
 
-bool isHex(unsigned char c)
-{
-    return std::isxdigit(c) != 0;
-}
-
-int hexValue(unsigned char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return c - 'A' + 10;
-}
-
 // Decimal digits in unsigned arithmetic, so a long number wraps as 32 bits
 // do without undefined behaviour; "-" anywhere negates, "+" is ignored.
 int32_t parseDecimal(const QByteArray &text)
@@ -391,7 +377,8 @@ PDFObject *AITranslator::parseHexString()
         const auto c = static_cast<unsigned char>(data[pos++]);
         if (c == '>')
             return new PDFObject_String(out);
-        if (!isHex(c))
+        const int high = hexDigitValue(c);
+        if (high < 0)
             continue;
         skipWhite();
         if (pos >= size)
@@ -399,12 +386,12 @@ PDFObject *AITranslator::parseHexString()
         const auto d = static_cast<unsigned char>(data[pos]);
         if (d == '>') {
             // An odd final digit stands before an assumed 0.
-            out.append(char(hexValue(c) * 16));
+            out.append(char(high * 16));
             continue;
         }
         ++pos;
-        if (isHex(d))
-            out.append(char(hexValue(c) * 16 + hexValue(d)));
+        if (hexDigitValue(d) >= 0)
+            out.append(char(high * 16 + hexDigitValue(d)));
     }
     return nullptr;
 }

@@ -183,7 +183,6 @@ GroupShape *AITranslator::importPostScript()
         return nullptr;
     }
     rootGroup = currentGroup = new GroupShape;
-    m_groupDepth = 0;
     bool prologSeen = false;
     bool setupSeen = false;
     PathShape *currentPath = nullptr;

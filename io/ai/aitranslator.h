@@ -188,6 +188,8 @@ private:
     void setArtBoxFromPoints(float x0, float y0, float x1, float y1);
     // (W, 0)/(0, H) offsets of the mirrored axes.
     static Point2 deviceOffset();
+    // Millimetres per point on each axis, negated where the device mirrors.
+    static Point2 mirroredPointScale();
 
     // Content interpretation.
     void dispatchOperator(const QByteArray &token, PathShape *&currentPath, Point2 &currentPoint,
@@ -196,13 +198,16 @@ private:
     Point2 mapPoint(float x, float y) const;
     float operandFloat(qsizetype i) const;
     void beginSubpath(PathShape *&currentPath);
-    static void appendVertex(PathShape *path, const Point2 &p);
+    // Counts against the vertex limit as it goes, discarded paths too, so
+    // content that never paints cannot grow without bound.
+    void appendVertex(PathShape *path, const Point2 &p);
     void rectangle(PathShape *&currentPath, Point2 &currentPoint, int &currentVertex);
     void lineTo(PathShape *currentPath, Point2 &currentPoint, int &currentVertex);
     void curveTo(PathShape *currentPath, Point2 &currentPoint, int &currentVertex);
     void curveV(PathShape *currentPath, Point2 &currentPoint, int &currentVertex);
     void curveY(PathShape *currentPath, Point2 &currentPoint, int &currentVertex);
     bool beginGroup();
+    int currentGroupDepth() const;
     bool endGroup();
     void paint(const QByteArray &token, char dispatch, PathShape *&currentPath,
                int &currentVertex);
@@ -222,7 +227,6 @@ private:
     float m_sx = 0.35277778f;
     float m_sy = 0.35277778f;
     int m_formDepth = 0;
-    int m_groupDepth = 0;
     qint64 m_interpretedBytes = 0;
     // The number look-ahead's last scan: bytes from..stop hold no deciding
     // byte before stop.

@@ -4,8 +4,6 @@
 
 #include "io/ai/aitranslator.h"
 
-#include "app/core/appstate.h"
-#include "model/document/appprefs.h"
 #include "model/layers/layerpalette.h"
 #include "model/shapes/bitmapshape.h"
 #include "model/shapes/groupshape.h"
@@ -14,23 +12,6 @@
 #include <QDebug>
 
 #include <cctype>
-
-namespace {
-
-constexpr float kMmPerPoint = 0.35277778f;
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-} // namespace
 
 void AITranslator::drawXObject(PDFObject_Dictionary *holder)
 {
@@ -63,7 +44,7 @@ void AITranslator::drawXObject(PDFObject_Dictionary *holder)
             budget.exceed(ImportLimit::NestedData);
             return;
         }
-        if (m_groupDepth >= ImportLimits::MaxGroupDepth) {
+        if (currentGroupDepth() >= ImportLimits::MaxGroupDepth) {
             budget.exceed(ImportLimit::GroupDepth);
             return;
         }
@@ -73,13 +54,11 @@ void AITranslator::drawXObject(PDFObject_Dictionary *holder)
         currentGroup->addChild(group, false);
         currentGroup = group;
         ++m_formDepth;
-        ++m_groupDepth;
         // The stream stays in the table while its content runs; a copy keeps
         // the bytes whatever the content does to the table.
         const QByteArray content = stream->data;
         runContentStream(stream->dictionary, content, 0);
         --m_formDepth;
-        --m_groupDepth;
         if (currentGroup && currentGroup->parent)
             currentGroup = currentGroup->parent;
     } else if (kind == "Image") {
@@ -201,7 +180,7 @@ void AITranslator::readRaster()
             if (line.startsWith("%%EndData"))
                 break;
             for (qsizetype i = 1; i < line.size(); ++i) {
-                const int v = hexDigit(line[i]);
+                const int v = hexDigitValue(static_cast<unsigned char>(line[i]));
                 if (v < 0)
                     continue;
                 if (pending < 0) {
@@ -287,13 +266,11 @@ void AITranslator::readRaster()
         delete bitmap;
         return;
     }
-    const AppPrefs *prefs = appState().prefs;
-    const float sx = (prefs && prefs->mirrorX ? -1.0f : 1.0f) * kMmPerPoint;
-    const float sy = (prefs && prefs->mirrorY ? -1.0f : 1.0f) * kMmPerPoint;
+    const Point2 pointScale = mirroredPointScale();
     Matrix2 m(1.0f, 0.0f, 0.0f, -1.0f, bitmap->halfWidth, -bitmap->halfHeight);
     m = m * placement;
     Matrix2 sc;
-    sc.scale(sx, sy);
+    sc.scale(pointScale.x, pointScale.y);
     m = m * sc;
     m = m * Matrix2::fromTranslation(origin);
     bitmap->setTransform(m);

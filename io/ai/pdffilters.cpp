@@ -18,22 +18,6 @@ namespace {
 
 constexpr int kInflateChunk = 2048;
 
-bool isHexDigit(unsigned char c)
-{
-    return std::isxdigit(c) != 0;
-}
-
-int hexValue(unsigned char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return 0;
-}
-
 void resetLzwTable(LzwDecoder &d)
 {
     d.table.clear();
@@ -135,6 +119,17 @@ bool inflateBytes(const char *input, qint64 length, QByteArray &output, qint64 m
     return ok;
 }
 
+int hexDigitValue(unsigned char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 void asciiHexDecode(QByteArray &data)
 {
     const QByteArray in = data;
@@ -144,14 +139,13 @@ void asciiHexDecode(QByteArray &data)
         const auto c = static_cast<unsigned char>(in[i]);
         if (std::isspace(c))
             continue;
-        if (!isHexDigit(c))
+        const int high = hexDigitValue(c);
+        if (high < 0)
             break;
         int low = 0;
-        if (i + 1 < n) {
-            const auto d = static_cast<unsigned char>(in[++i]);
-            low = isHexDigit(d) ? hexValue(d) : 0;
-        }
-        data.append(char(hexValue(c) * 16 + low));
+        if (i + 1 < n)
+            low = std::max(hexDigitValue(static_cast<unsigned char>(in[++i])), 0);
+        data.append(char(high * 16 + low));
     }
 }
 

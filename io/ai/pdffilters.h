@@ -42,6 +42,8 @@ bool inflateBytes(const char *input, qint64 length, QByteArray &output,
                   qint64 maxOutput = PdfLimits::MaxDecodedBytes, bool *capHit = nullptr);
 
 void asciiHexDecode(QByteArray &data);
+// The value of a hexadecimal digit of either case, -1 for any other byte.
+int hexDigitValue(unsigned char c);
 void ascii85Decode(QByteArray &data);
 
 // The PDF LZW decoder (early code-width change).
