@@ -41,7 +41,8 @@ class RuidaEncoder : DspByteWriter
 {
 public:
     RuidaEncoder(Protocol_Ruida &protocol, CutPlan &plan, JobOptions &options, QByteArray &out)
-        : DspByteWriter(out, dsp::kMask35Ruida), p(protocol), plan(plan), o(options), model(protocol.model)
+        : DspByteWriter(out, dsp::kMask35Ruida), p(protocol), plan(plan), o(options), model(protocol.model),
+          begin(out.size())
     {
     }
 
@@ -84,6 +85,7 @@ private:
     CutPlan &plan;
     JobOptions &o;
     const int model;
+    const qsizetype begin; // where this job starts in the array
 
     double originX = 0.0, originY = 0.0; // mm
     int32_t originUmX = 0, originUmY = 0;
@@ -627,7 +629,7 @@ int RuidaEncoder::writeItemSettings(const DspItem &item)
     rd(s.defaultSpeed ? 0 : dsp::micrometres(s.speed));
 
     const bool through = s.enableCutThroughStart || s.enableCutThroughEnd;
-    int32_t tp = dsp::ruidaPower(s.throughPower) & 0xFFFF;
+    int32_t tp = dspClampPower(dsp::ruidaPower(s.throughPower));
     if (tp == 0 || !through)
         tp = 1;
     const int32_t ds = s.enableCutThroughStart ? int32_t(std::lround(double(s.startDelay) * 1000.0)) : 0;
@@ -731,7 +733,7 @@ void RuidaEncoder::writeLayerPowers(const CutSubLayer &s, double f)
 
 void RuidaEncoder::writeImmediatePower(int mask, float f)
 {
-    const int32_t v = int32_t(std::lround(double(f) * 16383.0));
+    const int32_t v = dspFactorWord(f);
     if (model == RDC658XG) {
         const int32_t floored = std::max(v, 16);
         for (int i = 0; i < 2; ++i) {
@@ -848,8 +850,8 @@ void RuidaEncoder::writeJobTrailer()
     }
     if (checksummed(model)) {
         uint32_t sum = 0;
-        for (char c : std::as_const(out))
-            sum += uint8_t(c);
+        for (qsizetype i = begin; i < out.size(); ++i)
+            sum += uint8_t(out[i]);
         op({0xE5, 0x05});
         rd(int32_t(sum + 0xD7u));
     }

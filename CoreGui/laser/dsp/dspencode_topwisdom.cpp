@@ -195,7 +195,7 @@ void TopwisdomEncoder::writeItem(const DspItem &item)
     };
     auto cut = [&](const Prim &prim, double px, double py, double qx, double qy, bool overcut) {
         if (!overcut && vertexPower && immediate && (qx != px || qy != py)) {
-            const int32_t v = int32_t(std::lround(double(dspVertexPower(path, prim.end)) * 16383.0));
+            const int32_t v = dspFactorWord(dspVertexPower(path, prim.end));
             if (v != lastPower) {
                 op({0xC1});
                 word(v);

@@ -269,7 +269,7 @@ void TrocenEncoder::trocenWritePowers(const CutSubLayer &s)
 
 void TrocenEncoder::trocenWriteImmediatePower(float f)
 {
-    const int32_t v = int32_t(std::lround(double(f) * 16383.0));
+    const int32_t v = dspFactorWord(f);
     if (v != lastPower) {
         op({0xC6});
         word(v);

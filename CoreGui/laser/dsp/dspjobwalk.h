@@ -88,8 +88,20 @@ double dspNormalisedAngle(double degrees);
 // fill (a Line sub-layer or an Offset first sub-layer).
 int dspFillDirection(const CutSetting &layer, const CutSubLayer &sub, float fillAngle);
 
+// Power words are 14 bits: a value past full power would wrap round to a
+// weak one, so it is held at full power (and a negative one at none).
+inline int32_t dspClampPower(int32_t word) { return std::clamp(word, 0, 16383); }
+
 // A power percentage as the encoders' 14-bit power word, at least 16.
-inline int32_t dspPowerWord(double percent) { return std::max(dsp::ruidaPower(percent), 16); }
+inline int32_t dspPowerWord(double percent) { return dspClampPower(std::max(dsp::ruidaPower(percent), 16)); }
+
+// A per-vertex power factor (0 to 1) as a power word; NaN gives none.
+inline int32_t dspFactorWord(float factor)
+{
+    if (!std::isfinite(factor))
+        return factor > 0.0f ? 16383 : 0;
+    return dspClampPower(int32_t(std::lround(double(factor) * 16383.0)));
+}
 
 // Room for a plan's job file, so the byte-by-byte writing seldom grows the
 // array: a dozen bytes per primitive and some for the rest.

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 QByteArray zeros(int n) { return QByteArray(n, '\0'); }
@@ -414,4 +416,31 @@ TEST(RuidaEncoder, AnOverriddenFrequencyReadsTheControllersDefaultsOverLoopbackU
     ASSERT_TRUE(ruida.GenerateCuts(p.plan, p.options, out, false));
     EXPECT_GE(out.indexOf(hexBytes("C6 60 00 01 00 00 01 6A 30")), 0) << out.toHex(' ').toStdString();
     EXPECT_FALSE(udp.isOpen()); // the hold is released
+}
+
+TEST(RuidaEncoder, PowersPastFullAreHeldAtFullNotWrapped)
+{
+    DspPlan p;
+    CutSetting *layer = p.addLayer(0);
+    layer->subLayers[0].maxPower = 120.0f;
+    PathShape *square = p.addSquare(layer, 0, 0, 5);
+    square->pathFlags |= PathShape::RasterOutlineFlag;
+    square->verts[1].c0x = 2.0f;
+    square->verts[2].c0x = std::numeric_limits<float>::quiet_NaN();
+    const QByteArray out = encode(p, RDC644XG);
+    EXPECT_GE(out.indexOf(hexBytes("C6 32 00 7F 7F")), 0);
+    EXPECT_GE(out.indexOf(hexBytes("C6 02 7F 7F")), 0);
+    EXPECT_GE(out.indexOf(hexBytes("C7 7F 7F C2 7F 7F AA 2708 C7 0000 C2 0000 AB 2708")), 0)
+        << out.toHex(' ').toStdString();
+}
+
+TEST(RuidaEncoder, AnOvercutRoundAPathOfNoLengthEnds)
+{
+    DspPlan p;
+    CutSetting *layer = p.addLayer(0);
+    layer->subLayers[0].overcut = 5.0f;
+    p.addPath(layer, {{1, 1}, {1, 1}}, true);
+    const QByteArray out = encode(p, RDC644XG);
+    EXPECT_TRUE(out.endsWith(hexBytes("D7")));
+    EXPECT_EQ(countOf(out, hexBytes("A8")) + countOf(out, hexBytes("AA")) + countOf(out, hexBytes("AB")), 0);
 }
