@@ -452,7 +452,10 @@ bool AITranslator::endGroup()
     }
     currentGroup = parent;
     if (closed->childCount() == 0) {
-        parent->removeChild(closed, true);
+        // Without update: invalidating a parent of many children on every
+        // empty group would make "u U" runs quadratic; the finished import
+        // invalidates the whole tree once.
+        parent->removeChild(closed, false);
         delete closed;
     }
     return true;

@@ -69,10 +69,13 @@ QImage greyImage(int w, int h)
 }
 
 // Undoes a PNG predictor row by row: each row of the data is a filter byte
-// and rowBytes bytes; bpp is the distance of the left neighbour. Rows the
-// data does not hold stay zero.
+// and rowBytes bytes; bpp is the distance of the left neighbour. The bytes
+// of a last row the data does not fill are zero.
 QByteArray unpredictRows(const QByteArray &data, qint64 rowBytes, qint64 rows, int bpp)
 {
+    // Only the rows the data reaches: a forged size must not make a buffer
+    // larger than the data can fill.
+    rows = std::min(rows, (qint64(data.size()) + rowBytes) / (rowBytes + 1));
     QByteArray out(rowBytes * rows, '\0');
     QByteArray previous(rowBytes, '\0');
     const auto *in = reinterpret_cast<const uint8_t *>(data.constData());

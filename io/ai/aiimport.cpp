@@ -96,6 +96,9 @@ Shape *AITranslator::importFile(const char *bytes, qint64 length)
     fillColor = QColor(0, 0, 0, 255);
     colorModel = 1;
     m_lookAheadFrom = m_lookAheadStop = -1;
+    m_rootResources = nullptr;
+    m_rootResourcesKnown = false;
+    m_interpretedBytes = 0;
     if (nestingDepth == 0) {
         decodeContext = PdfDecodeContext();
         decodeContext.quiet = quiet;

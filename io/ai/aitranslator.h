@@ -232,5 +232,8 @@ private:
     // byte before stop.
     qint64 m_lookAheadFrom = -1;
     QSet<const PDFObject_Dictionary *> m_pageWalkVisited;
+    // The page tree root's resources, the fallback of "Do" (not owned).
+    PDFObject_Dictionary *m_rootResources = nullptr;
+    bool m_rootResourcesKnown = false;
     qint64 m_lookAheadStop = -1;
 };

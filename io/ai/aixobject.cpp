@@ -22,9 +22,15 @@ void AITranslator::drawXObject(PDFObject_Dictionary *holder)
 
     auto *resources = static_cast<PDFObject_Dictionary *>(lookupTyped(holder, "Resources", PDFDictionary));
     if (!resources) {
-        PDFObject_Dictionary *catalog = findDictionaryByName("Type", "Catalog");
-        auto *pages = static_cast<PDFObject_Dictionary *>(lookupTyped(catalog, "Pages", PDFDictionary));
-        resources = static_cast<PDFObject_Dictionary *>(lookupTyped(pages, "Resources", PDFDictionary));
+        // The table does not change while content runs: the search over it
+        // is made once, not once per "Do".
+        if (!m_rootResourcesKnown) {
+            PDFObject_Dictionary *catalog = findDictionaryByName("Type", "Catalog");
+            auto *pages = static_cast<PDFObject_Dictionary *>(lookupTyped(catalog, "Pages", PDFDictionary));
+            m_rootResources = static_cast<PDFObject_Dictionary *>(lookupTyped(pages, "Resources", PDFDictionary));
+            m_rootResourcesKnown = true;
+        }
+        resources = m_rootResources;
     }
     auto *xobjects = static_cast<PDFObject_Dictionary *>(lookupTyped(resources, "XObject", PDFDictionary));
     const PDFObject *entry = xobjects ? xobjects->value(name) : nullptr;
