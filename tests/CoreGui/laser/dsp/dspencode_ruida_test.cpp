@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 
 namespace {
@@ -443,4 +444,75 @@ TEST(RuidaEncoder, AnOvercutRoundAPathOfNoLengthEnds)
     const QByteArray out = encode(p, RDC644XG);
     EXPECT_TRUE(out.endsWith(hexBytes("D7")));
     EXPECT_EQ(countOf(out, hexBytes("A8")) + countOf(out, hexBytes("AA")) + countOf(out, hexBytes("AB")), 0);
+}
+
+TEST(RuidaEncoder, SettingVariantsReachTheirRecords)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(CutSubLayer &, LaserDevice &, JobOptions &)> set;
+        const char *present;
+        const char *absent;
+    } cases[] = {
+        {"dots: a dwell on every start, relative moves between them",
+         [](CutSubLayer &s, LaserDevice &, JobOptions &) {
+             s.dotMode = true;
+             s.dotTime = 2.0f;
+         },
+         "88 00000000 00 00000000 00 C6 10 0000000F 50 8A 0768 C6 10 0000000F 50 EB", "AA"},
+        {"cut-through start: its delay and power in the settings, no dwell",
+         [](CutSubLayer &s, LaserDevice &, JobOptions &) {
+             s.enableCutThroughStart = true;
+             s.startDelay = 3.0f;
+             s.throughPower = 40.0f;
+         },
+         "C6 12 00 00 00 17 38 C6 13 00 00 00 00 00 C6 50 33 19 C6 51 33 19", "C6 11"},
+        {"a plain start delay is a dwell after the first move",
+         [](CutSubLayer &s, LaserDevice &, JobOptions &) { s.startDelay = 3.0f; },
+         "88 00000000 00 00000000 00 C6 11 00 00 00 17 38 AA 0768", nullptr},
+        {"weak powers are raised to 16, default ones are 0",
+         [](CutSubLayer &s, LaserDevice &, JobOptions &) {
+             s.minPower = 0.05f;
+             s.defaultPower2 = true;
+         },
+         "C6 31 00 00 10 C6 32 00 4C 66 C6 41 00 00 00 C6 42 00 00 00", nullptr},
+        {"absolute Z down and back up",
+         [](CutSubLayer &s, LaserDevice &d, JobOptions &o) {
+             d.setSettingBool("EnableZ", true);
+             d.setSettingBool("RelativeZOnly", false);
+             o.startZ = 5.0f;
+             s.zOffset = 1.0f;
+         },
+         "80 0B 00 00 00 1F 20", "80 03"},
+        {"Z on a polar table counts down from 17 mm",
+         [](CutSubLayer &s, LaserDevice &d, JobOptions &o) {
+             d.setSettingBool("EnableZ", true);
+             d.setSettingBool("RelativeZOnly", false);
+             d.setSettingBool("VarnakPolar", true);
+             o.startZ = 5.0f;
+             s.zOffset = 1.0f;
+         },
+         "80 0B 00 00 00 65 48", nullptr}, // 17000 - 4000
+        {"feeder first: the feed before the body",
+         [](CutSubLayer &, LaserDevice &, JobOptions &o) {
+             o.feederEnabled = true;
+             o.feedFirst = true;
+             o.feedDistance = 2.0f;
+             o.feedRepeatCount = 3;
+         },
+         "F2 07 00 C9 06 04 00 00 00 00 00 80 04 00 00 00 0F 50 EA 00", nullptr},
+    };
+    for (const Case &c : cases) {
+        DspPlan p;
+        CutSetting *layer = p.addLayer(0);
+        LaserDevice device;
+        c.set(layer->subLayers[0], device, p.options);
+        p.addPath(layer, {{0, 0}, {1, 0}, {2, 0}}, false);
+        const QByteArray out = encode(p, RDC644XG, &device);
+        EXPECT_GE(out.indexOf(hexBytes(c.present)), 0) << c.name << "\n" << out.toHex(' ').toStdString();
+        if (c.absent) {
+            EXPECT_EQ(out.indexOf(hexBytes(c.absent)), -1) << c.name;
+        }
+    }
 }

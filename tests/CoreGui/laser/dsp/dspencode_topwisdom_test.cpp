@@ -4,6 +4,7 @@
 
 #include "CoreGui/laser/dsp/protocol_topwisdom.h"
 #include "dspplanfixture.h"
+#include "model/document/laserdevice.h"
 
 #include <gtest/gtest.h>
 
@@ -167,4 +168,26 @@ TEST(TopwisdomEncoder, AFileIsXoredWhole)
     ASSERT_EQ(file.size(), plain.size());
     for (qsizetype i = 0; i < plain.size(); ++i)
         ASSERT_EQ(uint8_t(file[i]), uint8_t(plain[i]) ^ 0x5A) << i;
+}
+
+TEST(TopwisdomEncoder, ProcessOffsetLongCutsAndPowersThatIgnoreTheDefaultFlag)
+{
+    LaserDevice device;
+    device.enableProcessOffset = true;
+    device.processOffsetX = 2.0f; // taken off the origin
+    DspPlan p;
+    CutSetting *layer = p.addLayer(0);
+    layer->subLayers[0].minPower = 0.05f;
+    layer->subLayers[0].defaultPower1 = true;
+    p.addSquare(layer, 0, 0, 10);
+    Protocol_Topwisdom tw;
+    tw.device = &device;
+    QByteArray out;
+    tw.GenerateCuts(p.plan, p.options, out, false);
+    EXPECT_GE(out.indexOf(hexBytes("E0 06 00 00 00 0F 50 E0 07 00 00 00 5D 60")), 0);
+    EXPECT_GE(out.indexOf(hexBytes("C0 01 00 10 C0 02 4C 66")), 0);
+    const QByteArray body = hexBytes("80 00 00 00 0F 50 00 00 00 00 00 82 00 00"
+                                     "A0 00 00 00 5D 60 00 00 00 00 00 A0 00 00 00 5D 60 00 00 00 4E 10"
+                                     "A0 00 00 00 0F 50 00 00 00 4E 10 A0 00 00 00 0F 50 00 00 00 00 00 E0 00 D0");
+    EXPECT_GE(out.indexOf(body), 0) << out.toHex(' ').toStdString();
 }
