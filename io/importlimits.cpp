@@ -76,6 +76,14 @@ bool ImportBudget::addVertices(qint64 n)
     return !exceeded();
 }
 
+bool ImportBudget::addImageBytes(qint64 n)
+{
+    m_imageBytes += n;
+    if (m_imageBytes > ImportLimits::MaxImageBytes)
+        exceed(ImportLimit::ImageSize);
+    return !exceeded();
+}
+
 void ImportBudget::exceed(ImportLimit which)
 {
     if (m_exceeded == ImportLimit::None)

@@ -29,6 +29,10 @@ constexpr qint64 MaxVertices = 20000000;
 // Bytes the decompressors of one import may produce together: a few
 // kilobytes of compressed data can stand for gigabytes.
 constexpr qint64 MaxDecodedBytes = qint64(256) << 20;
+// Decoded image memory of one import, at four bytes a pixel: each image is
+// held to Qt's allocation limit on its own, and this bounds how many a small
+// file of well-compressed pictures can make.
+constexpr qint64 MaxImageBytes = qint64(1) << 31;
 } // namespace ImportLimits
 
 // What crossed its limit, for the one message of a stopped import.
@@ -56,6 +60,7 @@ class ImportBudget
 public:
     bool addShapes(qint64 n = 1);
     bool addVertices(qint64 n);
+    bool addImageBytes(qint64 n);
     // Marks a limit found elsewhere (depth, image size); the first one stays.
     void exceed(ImportLimit which);
     bool exceeded() const { return m_exceeded != ImportLimit::None; }
@@ -66,6 +71,7 @@ public:
 private:
     qint64 m_shapes = 0;
     qint64 m_vertices = 0;
+    qint64 m_imageBytes = 0;
     ImportLimit m_exceeded = ImportLimit::None;
 };
 

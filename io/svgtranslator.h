@@ -4,9 +4,6 @@
 // the reader of an element's "transform" list, and the import of an SVG
 // document into shapes (its readers and the export's writers live in
 // io/svg/).
-//
-// Least form of the import: use references, images and text come with the
-// full translator.
 
 #include "app/core/matrix2.h"
 #include "io/importlimits.h"
@@ -18,6 +15,7 @@
 #include <QMap>
 #include <QString>
 
+class BitmapShape;
 class GroupShape;
 class PathShape;
 struct PathTreeNode;
@@ -93,6 +91,13 @@ public:
                      QColor colour);
     void readText(const QDomElement &element, const Matrix2 &parentMatrix, GroupShape *parent,
                   QColor colour);
+    // One node of a text element and, recursively, its children; the pen is
+    // shared by the whole walk, the state copied down it.
+    void readTextNode(const QDomNode &node, Point2 &pen, SvgTextState state, GroupShape *parent);
+    // Sizes and positions the bitmap from the element's box, attaches its
+    // clip mask and places it (the bitmap is handed over).
+    void placeImage(const QDomElement &element, const Matrix2 &parentMatrix, GroupShape *parent,
+                    QColor colour, BitmapShape *bitmap);
 
     // Keeps the shape under the element's id (owned), or disposes of it.
     void registerDefinition(const QDomElement &element, Shape *shape, const Matrix2 &transform);

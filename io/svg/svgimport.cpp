@@ -4,9 +4,8 @@
 
 #include "io/svgtranslator.h"
 
-#include "app/core/appstate.h"
+#include "io/svg/svgprefs.h"
 #include "io/translatoralert.h"
-#include "model/document/appprefs.h"
 #include "model/shapes/groupshape.h"
 #include "model/shapes/pathshape.h"
 #include "model/shapes/shapehost.h"
@@ -22,12 +21,6 @@ namespace {
 
 constexpr float kMmPer96Pixel = 25.4f / 96.0f;
 constexpr float kMmPer72Pixel = 25.4f / 72.0f;
-
-// A missing preferences record counts as all defaults.
-bool prefSvg96dpi() { return !appState().prefs || appState().prefs->svg96dpi; }
-bool prefSvgAutoDpi() { return !appState().prefs || appState().prefs->svgAutoDpi; }
-bool prefMirrorX() { return appState().prefs && appState().prefs->mirrorX; }
-bool prefMirrorY() { return appState().prefs && appState().prefs->mirrorY; }
 
 // The element's name without any namespace prefix.
 QString localName(const QDomElement &element)
@@ -45,6 +38,10 @@ SVGTranslator::SVGTranslator()
 
 SVGTranslator::~SVGTranslator()
 {
+    // The import is over: nothing reads the colour map any more, and
+    // withdrawing each shape from it one by one costs time a large file of
+    // definitions does not need to spend.
+    colorMap = ImportColorMap();
     for (const SvgDefinition &d : std::as_const(definitions)) {
         if (d.owned)
             discardShape(d.shape);

@@ -1,11 +1,13 @@
 #pragma once
 
-// The records of the SVG import's state: the unit codes a length may carry
-// and one entry of the table of shapes that can be referred to by id.
+// The records of the SVG import's state: the unit codes a length may carry,
+// one entry of the table of shapes that can be referred to by id, and the
+// settings handed down the nodes of a text element.
 
 #include "app/core/matrix2.h"
 
 #include <QColor>
+#include <QString>
 
 class Shape;
 
@@ -22,4 +24,19 @@ struct SvgDefinition
     QColor colour;
     bool hasColour = false;
     bool owned = false;
+};
+
+// What a text node inherits from the nodes above it; every node works on its
+// own copy.
+struct SvgTextState
+{
+    float size = 10.0f;         // text height, document units
+    float letterSpacing = 0.0f; // in the text shape's unit
+    QColor colour;
+    QString family;
+    Matrix2 matrix; // the text element's matrix
+    bool bold = false;
+    bool italic = false;
+    int vertical = 2;   // 0 top, 1 middle, 2 baseline
+    int horizontal = 0; // 0 start, 1 middle, 2 end
 };

@@ -1,0 +1,197 @@
+// The SVG "use" element: a copy of a shape named by id, placed by the
+// element's offsets, size and transform, each copied shape on the layer of
+// the shape it copies.
+
+#include "io/svgtranslator.h"
+
+#include "io/svg/svgprefs.h"
+#include "model/shapes/bitmapshape.h"
+#include "model/shapes/groupshape.h"
+#include "model/shapes/pathshape.h"
+#include "model/shapes/shapehost.h"
+#include "model/shapes/shapelinks.h"
+
+#include <QDomElement>
+#include <QHash>
+
+#include <utility>
+
+namespace {
+
+// What copying a definition would make: shapes that are no group, and path
+// vertices. Walked without recursion and over the subtree only (a referenced
+// group of the result has siblings).
+void countLeaves(Shape *root, qint64 &shapes, qint64 &vertices)
+{
+    QList<Shape *> pending{root};
+    while (!pending.isEmpty()) {
+        Shape *s = pending.takeLast();
+        if (s->type() == ShapeType::Group) {
+            for (Shape *c = static_cast<GroupShape *>(s)->firstChild(); c; c = GroupShape::nextSibling(c))
+                pending.append(c);
+            continue;
+        }
+        ++shapes;
+        if (s->type() == ShapeType::Path)
+            vertices += s->toPath()->verts.size();
+    }
+}
+
+// The definition and its copy side by side, depth first, as (source, copy)
+// pairs of every shape that is no group.
+QList<std::pair<Shape *, Shape *>> leafPairs(Shape *source, Shape *copy)
+{
+    QList<std::pair<Shape *, Shape *>> leaves;
+    QList<std::pair<Shape *, Shape *>> pending{{source, copy}};
+    while (!pending.isEmpty()) {
+        const auto [s, c] = pending.takeLast();
+        if (s->type() != ShapeType::Group || c->type() != ShapeType::Group) {
+            leaves.append(std::pair(s, c));
+            continue;
+        }
+        QList<std::pair<Shape *, Shape *>> children;
+        Shape *cs = static_cast<GroupShape *>(s)->firstChild();
+        Shape *cc = static_cast<GroupShape *>(c)->firstChild();
+        for (; cs && cc; cs = GroupShape::nextSibling(cs), cc = GroupShape::nextSibling(cc))
+            children.append(std::pair(cs, cc));
+        for (auto it = children.crbegin(); it != children.crend(); ++it)
+            pending.append(*it);
+    }
+    return leaves;
+}
+
+} // namespace
+
+void SVGTranslator::importUse(const QDomElement &element, const Matrix2 &parentMatrix,
+                              GroupShape *parent, QColor colour)
+{
+    const QString xText = element.attribute(QStringLiteral("x")).trimmed();
+    const QString yText = element.attribute(QStringLiteral("y")).trimmed();
+    const QString widthText = element.attribute(QStringLiteral("width")).trimmed();
+    const QString heightText = element.attribute(QStringLiteral("height")).trimmed();
+    float width = 0.0f;
+    float height = 0.0f;
+    LengthUnit widthUnit = LengthUnit::User;
+    LengthUnit heightUnit = LengthUnit::User;
+    const bool sized = !widthText.isEmpty() && parseLength(widthText, width, widthUnit)
+                       && !heightText.isEmpty() && parseLength(heightText, height, heightUnit);
+    Point2 offset;
+    float v = 0.0f;
+    LengthUnit u = LengthUnit::User;
+    if (!xText.isEmpty() && parseLength(xText, v, u))
+        offset.x = lengthToMm(v, u);
+    if (!yText.isEmpty() && parseLength(yText, v, u))
+        offset.y = lengthToMm(v, u);
+
+    const Matrix2 m = parseTransform(element) * parentMatrix;
+
+    // Only the prefixed reference is read; its first character is taken for
+    // the '#' whatever it is.
+    const QString href = element.attribute(QStringLiteral("xlink:href"));
+    if (href.isEmpty())
+        return;
+    const auto found = definitions.constFind(href.mid(1));
+    if (found == definitions.cend() || !found->shape)
+        return;
+    const SvgDefinition definition = *found;
+
+    // Copies of copies multiply: what this copy would make is counted before
+    // it is made, and its depth is held to the group limit.
+    qint64 shapes = 0;
+    qint64 vertices = 0;
+    countLeaves(definition.shape, shapes, vertices);
+    if (!budget.addShapes(shapes) || !budget.addVertices(vertices))
+        return;
+    if (shapeTreeDepth(definition.shape) >= ImportLimits::MaxGroupDepth) {
+        budget.exceed(ImportLimit::GroupDepth);
+        return;
+    }
+
+    Shape *clone = definition.shape->clone();
+    if (definition.hasColour)
+        colour = definition.colour;
+
+    // The copy leaves the definition's own placement (the matrix of the spot
+    // where a referenced group of the result stands) and takes the element's;
+    // its own transform (a circle's centre) stays in front.
+    Matrix2 x = clone->transform * definition.transform.inverted();
+    if (sized) {
+        clone->setTransform(x);
+        const Rect2 box = clone->bounds();
+        // An axis the definition does not extend along keeps its size.
+        const float fx = widthUnit == LengthUnit::Percent ? width / 100.0f
+                         : box.width != 0.0f             ? width / box.width
+                                                         : 1.0f;
+        const float fy = heightUnit == LengthUnit::Percent ? height / 100.0f
+                         : box.height != 0.0f             ? height / box.height
+                                                          : 1.0f;
+        x = x * Matrix2(fx, 0.0f, 0.0f, fy, 0.0f, 0.0f);
+    }
+    x = x * m;
+    if (defining) {
+        x.e += offset.x;
+        x.f += offset.y;
+    } else {
+        x.e += prefMirrorX() ? -offset.x : offset.x;
+        x.f += prefMirrorY() ? offset.y : -offset.y;
+    }
+    clone->setTransform(x);
+
+    if (clone->type() == ShapeType::Bitmap) {
+        // Counted again as it is placed; the mask comes from the element.
+        budget.addShapes(-1);
+        auto *bitmap = static_cast<BitmapShape *>(clone);
+        if (bitmap->maskShape)
+            bitmap->clearMask();
+        placeImage(element, parentMatrix, parent, colour, bitmap);
+        return;
+    }
+
+    bool noPaint = false;
+    resolveStyle(element, colour, noPaint);
+    const QList<std::pair<Shape *, Shape *>> leaves = leafPairs(definition.shape, clone);
+    if (noPaint && !definition.hasColour) {
+        discardShape(clone);
+        return;
+    }
+
+    ShapeHost *host = currentShapeHost();
+    QHash<const Shape *, Shape *> copyOf;
+    for (const auto &[source, copy] : leaves)
+        copyOf.insert(source, copy);
+    for (const auto &[source, copy] : leaves) {
+        const auto entered = colorMap.shapeIndex.constFind(source);
+        if (entered != colorMap.shapeIndex.cend()) {
+            const int group = entered.value();
+            colorMap.groups[group].shapes.append(copy);
+            colorMap.shapeIndex.insert(copy, group);
+            copy->aux = group + 1;
+        } else if (!source->layer) {
+            colorMap.addShape(colour, copy);
+        }
+        // A shape that already has its layer (a clip mask on the tool layer)
+        // keeps it.
+        // A copied image uses the copy of its mask; a mask left outside the
+        // copy is not shared.
+        if (copy->type() == ShapeType::Bitmap) {
+            auto *bitmap = static_cast<BitmapShape *>(copy);
+            if (Shape *mask = copyOf.value(static_cast<BitmapShape *>(source)->maskShape))
+                linkShapePair(bitmap, mask, host);
+            else if (bitmap->maskShape)
+                bitmap->clearMask();
+        }
+    }
+
+    if (!shapeNumbersFinite(clone)) {
+        discardShape(clone);
+        return;
+    }
+    if (parent) {
+        parent->addChild(clone, true);
+        return;
+    }
+    if (defining)
+        registerDefinition(element, clone, Matrix2::identity);
+    else
+        discardShape(clone);
+}

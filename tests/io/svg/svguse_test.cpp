@@ -1,0 +1,168 @@
+// Copies made by "use": placement by offsets, size and transform, the
+// definition's layer kept, references that find nothing, and the fan-out of
+// copies of copies held to the import's limits.
+
+#include "io/translatoralert.h"
+#include "model/shapes/ellipseshape.h"
+#include "model/shapes/rectshape.h"
+#include "tests/io/svg/svgtestsupport.h"
+
+#include <QElapsedTimer>
+
+namespace {
+
+class SvgUseTest : public SvgReadTest
+{
+protected:
+    void SetUp() override
+    {
+        SvgReadTest::SetUp();
+        setTranslatorAlertHook([this](const QString &, const QString &text) { alerts.append(text); });
+    }
+    void TearDown() override
+    {
+        setTranslatorAlertHook({});
+        SvgReadTest::TearDown();
+    }
+    QList<Shape *> children(Shape *s) const
+    {
+        QList<Shape *> out;
+        for (Shape *c = static_cast<GroupShape *>(s)->firstChild(); c; c = GroupShape::nextSibling(c))
+            out.append(c);
+        return out;
+    }
+    static Point2 centre(Shape *s)
+    {
+        const Rect2 b = s->bounds();
+        return Point2(b.x + b.width / 2, b.y + b.height / 2);
+    }
+    QStringList alerts;
+};
+
+const char *kHead = "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' ";
+
+TEST_F(SvgUseTest, CopiesAreOffsetInMillimetresAndKeepTheirLayer)
+{
+    for (const bool mirror : {false, true}) {
+        prefs.mirrorX = mirror;
+        svg = std::make_unique<SVGTranslator>();
+        // Two millimetres a unit; the offsets are added after the matrix.
+        Shape *s = import(QByteArray(kHead) + "width='100mm' height='100mm' viewBox='0 0 50 50'>"
+                                              "<defs><circle id='c' cx='5' cy='5' r='2' stroke='#ff0000'/></defs>"
+                                              "<use xlink:href='#c' x='0'/><use xlink:href='#c' x='20' stroke='#0000ff'/>"
+                                              "<rect width='1' height='1' stroke='#0000ff'/></svg>");
+        ASSERT_NE(s, nullptr);
+        const QList<Shape *> c = children(s);
+        ASSERT_EQ(c.size(), 3);
+        ASSERT_EQ(c[0]->type(), ShapeType::Ellipse);
+        // The circle keeps its own centre inside the copy.
+        const float sign = mirror ? -1.0f : 1.0f;
+        EXPECT_EQ(centre(c[0]), Point2(sign * 10, -10));
+        EXPECT_EQ(centre(c[1]), Point2(sign * 30, -10));
+        EXPECT_EQ(static_cast<EllipseShape *>(c[1])->radiusX, 2.0f);
+        // The copy's own stroke does not move it off the circle's layer.
+        EXPECT_EQ(c[0]->layer, c[1]->layer);
+        EXPECT_NE(c[1]->layer, c[2]->layer);
+        EXPECT_EQ(c[1]->aux, 0);
+    }
+}
+
+TEST_F(SvgUseTest, WidthAndHeightScaleTheCopy)
+{
+    const struct { const char *size; float width, height; } cases[] = {
+        {"width='100' height='30'", 100, 30},
+        {"width='50%' height='50%'", 25, 5},
+        {"width='100'", 50, 10},
+        {"", 50, 10},
+    };
+    for (const auto &c : cases) {
+        svg = std::make_unique<SVGTranslator>();
+        Shape *s = import(QByteArray(kHead) + "><defs><rect id='r' x='3' y='4' width='50' height='10'/>"
+                                              "<path id='v' d='M0 0 L0 10'/></defs><use xlink:href='#r' "
+                                              + c.size + "/><use xlink:href='#v' width='5' height='20'/></svg>");
+        ASSERT_NE(s, nullptr) << c.size;
+        const QList<Shape *> k = children(s);
+        ASSERT_EQ(k.size(), 2);
+        const Rect2 box = k[0]->bounds();
+        EXPECT_NEAR(box.width, c.width, 1e-3) << c.size;
+        EXPECT_NEAR(box.height, c.height, 1e-3) << c.size;
+        // A definition with no width keeps that axis: no infinite scale.
+        const Rect2 line = k[1]->bounds();
+        EXPECT_EQ(line.width, 0.0f);
+        EXPECT_NEAR(line.height, 20, 1e-3);
+    }
+}
+
+TEST_F(SvgUseTest, ReferencesThatFindNothing)
+{
+    Shape *s = import(QByteArray(kHead) + "><defs><rect id='r' width='1' height='1'/><rect id='ab' width='2' height='2'/></defs>"
+                                          "<use href='#r'/><use xlink:href='#nothing'/><use xlink:href=''/>"
+                                          "<use xlink:href='#'/><use xlink:href='xab'/></svg>");
+    ASSERT_NE(s, nullptr);
+    // Only the bare name: its first letter is taken for the '#'.
+    const QList<Shape *> c = children(s);
+    ASSERT_EQ(c.size(), 1);
+    EXPECT_NEAR(c[0]->bounds().width, 2, 1e-4);
+    EXPECT_TRUE(alerts.isEmpty());
+}
+
+TEST_F(SvgUseTest, GroupsOfTheDrawingAndSymbolsAreCopied)
+{
+    // A named group of the drawing stands where it is and is copied once
+    // more by the use, 30 mm to the right; its shapes stay on their layers.
+    Shape *s = import(QByteArray(kHead) + "width='20mm' height='20mm' viewBox='0 0 10 10'>"
+                                          "<g id='g' transform='translate(1 0)'><rect width='1' height='1' stroke='red'/>"
+                                          "<circle cx='3' cy='3' r='1' stroke='lime'/></g>"
+                                          "<use xlink:href='#g' x='30'/>"
+                                          "<symbol id='s'><rect width='2' height='2' stroke='blue'/>"
+                                          "<rect x='4' width='2' height='2'/></symbol>"
+                                          "<use xlink:href='#s' transform='translate(0 5)'/></svg>");
+    ASSERT_NE(s, nullptr);
+    const QList<Shape *> c = children(s);
+    ASSERT_EQ(c.size(), 3);
+    const QList<Shape *> original = children(c[0]);
+    const QList<Shape *> copy = children(c[1]);
+    ASSERT_EQ(copy.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_NEAR(centre(copy[i]).x, centre(original[i]).x + 30, 1e-4);
+        EXPECT_NEAR(centre(copy[i]).y, centre(original[i]).y, 1e-4);
+        EXPECT_EQ(copy[i]->layer, original[i]->layer);
+    }
+    EXPECT_NE(copy[0]->layer, copy[1]->layer);
+    const Rect2 symbol = c[2]->bounds();
+    EXPECT_NEAR(symbol.x, 0, 1e-4);
+    EXPECT_NEAR(symbol.y, -14, 1e-4);
+    EXPECT_NEAR(symbol.width, 12, 1e-4);
+}
+
+TEST_F(SvgUseTest, CopiesOfCopiesStopAtTheLimit)
+{
+    // Ten copies of the previous group per level over nine levels would be
+    // 10^9 shapes from a few hundred bytes.
+    QByteArray bytes = QByteArray(kHead) + "><defs><g id='l0'><rect width='1' height='1'/><rect width='2' height='1'/></g>";
+    for (int level = 1; level <= 9; ++level) {
+        bytes += "<g id='l" + QByteArray::number(level) + "'>";
+        for (int i = 0; i < 10; ++i)
+            bytes += "<use xlink:href='#l" + QByteArray::number(level - 1) + "'/>";
+        bytes += "</g>";
+    }
+    bytes += "</defs><use xlink:href='#l9'/></svg>";
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(import(bytes), nullptr);
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_TRUE(alerts.first().contains(QString::number(ImportLimits::MaxShapes))) << alerts.first().toStdString();
+
+    // A chain of copies each one group deeper stops at the group depth.
+    alerts.clear();
+    bytes = QByteArray(kHead) + "><defs><g id='d0'><rect width='1' height='1'/><rect width='1' height='1'/></g>";
+    for (int level = 1; level <= ImportLimits::MaxGroupDepth + 10; ++level)
+        bytes += "<g id='d" + QByteArray::number(level) + "'><use xlink:href='#d" + QByteArray::number(level - 1)
+                 + "'/><rect width='1' height='1'/></g>";
+    bytes += "</defs><use xlink:href='#d" + QByteArray::number(ImportLimits::MaxGroupDepth + 10) + "'/></svg>";
+    svg = std::make_unique<SVGTranslator>();
+    EXPECT_EQ(import(bytes), nullptr);
+    EXPECT_EQ(alerts.size(), 1);
+}
+
+} // namespace
