@@ -11,15 +11,16 @@
 #include "io/translator.h"
 
 #include <QColor>
+#include <QDomElement>
 #include <QHash>
 #include <QMap>
+#include <QSet>
 #include <QString>
 
 class BitmapShape;
 class GroupShape;
 class PathShape;
 struct PathTreeNode;
-class QDomElement;
 class QDomNode;
 class QXmlStreamWriter;
 
@@ -57,6 +58,9 @@ public:
     void importDefs(const QDomElement &element, QColor colour);
     void importChildren(const QDomElement &element, const Matrix2 &matrix, GroupShape *parent,
                         QColor colour);
+    // One element of the dispatch.
+    void importElement(const QDomElement &element, const Matrix2 &matrix, GroupShape *parent,
+                       QColor colour);
 
     // Colours and class styles.
     bool resolveStyle(const QDomElement &element, QColor &colour, bool &noPaint) const;
@@ -99,6 +103,10 @@ public:
     void placeImage(const QDomElement &element, const Matrix2 &parentMatrix, GroupShape *parent,
                     QColor colour, BitmapShape *bitmap);
 
+    // A use naming an element of the drawing that is no definition: the
+    // element is read again with the use's matrix.
+    void drawAgain(const QDomElement &element, const QString &key, const Matrix2 &matrix,
+                   GroupShape *parent, QColor colour);
     // Keeps the shape under the element's id (owned), or disposes of it.
     void registerDefinition(const QDomElement &element, Shape *shape, const Matrix2 &transform);
     // The placement rule: into the parent, else (defining) into the table
@@ -157,6 +165,10 @@ private:
     bool readGroupBody(const QDomElement &element, const Matrix2 &parentMatrix, GroupShape *parent,
                        QColor colour, Shape *&result);
     Point2 m_viewBoxShift;
+    // Elements of the drawing by id, for a use that names one that is no
+    // definition, and the ids such uses are drawing right now.
+    QHash<QString, QDomElement> m_drawnElements;
+    QSet<QString> m_expanding;
 
     // The axis signs of the current device's mirror flags (the preferences'
     // copies): x -1 when mirrored, y +1 when mirrored, else -1.

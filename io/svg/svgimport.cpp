@@ -16,6 +16,7 @@
 #include <QDebug>
 #include <QDomDocument>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace {
 
@@ -303,65 +304,79 @@ void SVGTranslator::importChildren(const QDomElement &element, const Matrix2 &ma
          child = child.nextSiblingElement()) {
         if (budget.exceeded())
             return;
-        const QString name = localName(child);
-        if (name == QLatin1String("svg")) {
-            const Matrix2 saved = viewport;
-            viewport = Matrix2::identity;
-            if (readViewport(child, viewport)) {
-                flipViewport(viewport);
-                importDefs(child, QColor());
-                importChildren(child, viewport, parent, QColor());
-            }
-            viewport = saved;
-        } else if (name == QLatin1String("path")) {
-            if (defining && !parent) {
-                auto *holder = new GroupShape;
-                readPath(child, matrix, holder, colour);
-                if (holder->totalChildCount() == 0)
-                    delete holder;
-                else
-                    registerDefinition(child, holder, matrix);
-            } else {
-                readPath(child, matrix, parent, colour);
-            }
-        } else if (name == QLatin1String("clipPath")) {
-            importClipPath(child, matrix, parent, colour);
-        } else if (name == QLatin1String("polygon")) {
-            readPolyline(child, matrix, parent, colour, true);
-        } else if (name == QLatin1String("polyline")) {
-            readPolyline(child, matrix, parent, colour, false);
-        } else if (name == QLatin1String("circle")) {
-            importCircle(child, matrix, parent, colour);
-        } else if (name == QLatin1String("ellipse")) {
-            importEllipse(child, matrix, parent, colour);
-        } else if (name == QLatin1String("rect")) {
-            importRect(child, matrix, parent, colour);
-        } else if (name == QLatin1String("line")) {
-            importLine(child, matrix, parent, colour);
-        } else if (name == QLatin1String("image")) {
-            importImage(child, matrix, parent, colour);
-        } else if (name == QLatin1String("text")) {
-            readText(child, matrix, parent, colour);
-        } else if (name == QLatin1String("g") || name == QLatin1String("switch")) {
-            importGroup(child, matrix, parent, colour);
-        } else if (name == QLatin1String("symbol")) {
-            const Matrix2 saved = viewport;
-            viewport = Matrix2::identity;
-            if (readViewport(child, viewport)) {
-                auto *symbol = new GroupShape;
-                importDefs(child, colour);
-                importChildren(child, viewport, symbol, colour);
-                if (symbol->totalChildCount() == 0)
-                    delete symbol;
-                else
-                    registerDefinition(child, symbol, Matrix2::identity);
-            }
-            viewport = saved;
-        } else if (name == QLatin1String("style")) {
-            readStyleSheet(child);
-        } else if (name == QLatin1String("use")) {
-            importUse(child, matrix, parent, colour);
+        importElement(child, matrix, parent, colour);
+    }
+}
+
+void SVGTranslator::importElement(const QDomElement &child, const Matrix2 &matrix,
+                                  GroupShape *parent, QColor colour)
+{
+    const QString name = localName(child);
+    if (name == QLatin1String("svg")) {
+        const Matrix2 saved = viewport;
+        viewport = Matrix2::identity;
+        if (readViewport(child, viewport)) {
+            flipViewport(viewport);
+            importDefs(child, QColor());
+            importChildren(child, viewport, parent, QColor());
         }
+        viewport = saved;
+    } else if (name == QLatin1String("path")) {
+        if (defining && !parent) {
+            auto *holder = new GroupShape;
+            readPath(child, matrix, holder, colour);
+            if (holder->totalChildCount() == 0)
+                delete holder;
+            else
+                registerDefinition(child, holder, matrix);
+        } else {
+            readPath(child, matrix, parent, colour);
+        }
+    } else if (name == QLatin1String("clipPath")) {
+        importClipPath(child, matrix, parent, colour);
+    } else if (name == QLatin1String("polygon")) {
+        readPolyline(child, matrix, parent, colour, true);
+    } else if (name == QLatin1String("polyline")) {
+        readPolyline(child, matrix, parent, colour, false);
+    } else if (name == QLatin1String("circle")) {
+        importCircle(child, matrix, parent, colour);
+    } else if (name == QLatin1String("ellipse")) {
+        importEllipse(child, matrix, parent, colour);
+    } else if (name == QLatin1String("rect")) {
+        importRect(child, matrix, parent, colour);
+    } else if (name == QLatin1String("line")) {
+        importLine(child, matrix, parent, colour);
+    } else if (name == QLatin1String("image")) {
+        importImage(child, matrix, parent, colour);
+    } else if (name == QLatin1String("text")) {
+        readText(child, matrix, parent, colour);
+    } else if (name == QLatin1String("g") || name == QLatin1String("switch")) {
+        importGroup(child, matrix, parent, colour);
+    } else if (name == QLatin1String("symbol")) {
+        const Matrix2 saved = viewport;
+        viewport = Matrix2::identity;
+        if (readViewport(child, viewport)) {
+            auto *symbol = new GroupShape;
+            importDefs(child, colour);
+            importChildren(child, viewport, symbol, colour);
+            if (symbol->totalChildCount() == 0)
+                delete symbol;
+            else
+                registerDefinition(child, symbol, Matrix2::identity);
+        }
+        viewport = saved;
+    } else if (name == QLatin1String("style")) {
+        readStyleSheet(child);
+    } else if (name == QLatin1String("use")) {
+        importUse(child, matrix, parent, colour);
+    }
+
+    // Drawn elements can be drawn again by a use that names them; they are
+    // known once read, so an element never draws itself.
+    if (parent && !defining) {
+        const QString id = child.attribute(QStringLiteral("id"));
+        if (!id.isEmpty() && !m_drawnElements.contains(id))
+            m_drawnElements.insert(id, child);
     }
 }
 
@@ -424,7 +439,18 @@ void SVGTranslator::setDefinition(const QString &id, const SvgDefinition &defini
     // A second definition of one id replaces the first; an owned shape of
     // the old entry would otherwise be lost to everyone.
     const auto old = definitions.constFind(id);
-    if (old != definitions.cend() && old->owned && old->shape != definition.shape)
+    if (old != definitions.cend() && old->owned && old->shape != definition.shape) {
+        // References to named groups inside the old shape die with it.
+        QSet<const Shape *> dying;
+        for (ShapeIterator it(old->shape); it.current(); it.next(true))
+            dying.insert(it.current());
         discardShape(old->shape);
+        for (auto it = definitions.begin(); it != definitions.end();) {
+            if (!it->owned && dying.contains(it->shape))
+                it = definitions.erase(it);
+            else
+                ++it;
+        }
+    }
     definitions.insert(id, definition);
 }

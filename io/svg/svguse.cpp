@@ -4,7 +4,6 @@
 
 #include "io/svgtranslator.h"
 
-#include "io/svg/svgprefs.h"
 #include "model/shapes/bitmapshape.h"
 #include "model/shapes/groupshape.h"
 #include "model/shapes/pathshape.h"
@@ -60,7 +59,39 @@ QList<std::pair<Shape *, Shape *>> leafPairs(Shape *source, Shape *copy)
     return leaves;
 }
 
+// Uses that draw elements of the drawing again, one inside the other.
+constexpr int kMaxUseChain = 32;
+
 } // namespace
+
+void SVGTranslator::drawAgain(const QDomElement &element, const QString &key, const Matrix2 &matrix,
+                              GroupShape *parent, QColor colour)
+{
+    // A shape of the drawing that is no definition (a copy of a single
+    // shape, as drawing programs make them) is read once more in the use's
+    // place. Such uses can name each other, so the chain is held short and
+    // never closes on itself.
+    const auto drawn = m_drawnElements.constFind(key);
+    if (!parent || drawn == m_drawnElements.cend() || m_expanding.contains(key)
+        || m_expanding.size() >= kMaxUseChain)
+        return;
+    bool noPaint = false;
+    resolveStyle(element, colour, noPaint);
+    m_expanding.insert(key);
+    auto *holder = new GroupShape;
+    importElement(*drawn, matrix, holder, colour);
+    m_expanding.remove(key);
+    Shape *result = holder;
+    if (holder->childCount() == 1) {
+        result = holder->firstChild();
+        holder->removeChild(result, false);
+        delete holder;
+    } else if (holder->childCount() == 0) {
+        delete holder;
+        return;
+    }
+    parent->addChild(result, true);
+}
 
 void SVGTranslator::importUse(const QDomElement &element, const Matrix2 &parentMatrix,
                               GroupShape *parent, QColor colour)
@@ -90,9 +121,12 @@ void SVGTranslator::importUse(const QDomElement &element, const Matrix2 &parentM
     const QString href = element.attribute(QStringLiteral("xlink:href"));
     if (href.isEmpty())
         return;
-    const auto found = definitions.constFind(href.mid(1));
-    if (found == definitions.cend() || !found->shape)
+    const QString key = href.mid(1);
+    const auto found = definitions.constFind(key);
+    if (found == definitions.cend() || !found->shape) {
+        drawAgain(element, key, Matrix2::fromTranslation(offset) * m, parent, colour);
         return;
+    }
     const SvgDefinition definition = *found;
 
     // Copies of copies multiply: what this copy would make is counted before
@@ -113,7 +147,10 @@ void SVGTranslator::importUse(const QDomElement &element, const Matrix2 &parentM
 
     // The copy leaves the definition's own placement (the matrix of the spot
     // where a referenced group of the result stands) and takes the element's;
-    // its own transform (a circle's centre) stays in front.
+    // its own transform (a circle's centre) stays in front. The offsets are
+    // user units of the element, so they go through its matrix: the
+    // document's scale and the mirror flags reach them as they reach the
+    // shapes.
     Matrix2 x = clone->transform * definition.transform.inverted();
     if (sized) {
         clone->setTransform(x);
@@ -127,17 +164,11 @@ void SVGTranslator::importUse(const QDomElement &element, const Matrix2 &parentM
                                                           : 1.0f;
         x = x * Matrix2(fx, 0.0f, 0.0f, fy, 0.0f, 0.0f);
     }
-    x = x * m;
-    if (defining) {
-        x.e += offset.x;
-        x.f += offset.y;
-    } else {
-        x.e += prefMirrorX() ? -offset.x : offset.x;
-        x.f += prefMirrorY() ? offset.y : -offset.y;
-    }
-    clone->setTransform(x);
+    clone->setTransform(x * Matrix2::fromTranslation(offset) * m);
 
-    if (clone->type() == ShapeType::Bitmap) {
+    // A picture given its own box by the element is placed in it; without
+    // one it keeps the box of its definition, as it is copied below.
+    if (clone->type() == ShapeType::Bitmap && sized) {
         // Counted again as it is placed; the mask comes from the element.
         budget.addShapes(-1);
         auto *bitmap = static_cast<BitmapShape *>(clone);

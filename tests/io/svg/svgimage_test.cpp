@@ -193,10 +193,11 @@ TEST_F(SvgImageTest, CopiedImagesBringTheirOwnMask)
         Shape *s = import("<svg xmlns:xlink='x'><defs><clipPath id='c'><rect width='2' height='2'/></clipPath>"
                           "<g id='g'><image width='4' height='4' clip-path='url(#c)' xlink:href='" + dataUri(png) + "'/></g>"
                           "<image id='i' width='4' height='4' xlink:href='" + dataUri(png) + "'/></defs>"
-                          "<use xlink:href='#g' x='10'/><use xlink:href='#i' x='3' y='1' width='8' height='2'/></svg>");
+                          "<use xlink:href='#g' x='10'/><use xlink:href='#i' x='3' y='1' width='8' height='2'/>"
+                          "<use xlink:href='#i' x='20'/></svg>");
         ASSERT_NE(s, nullptr);
         auto *g = static_cast<GroupShape *>(s);
-        ASSERT_EQ(g->childCount(), 2);
+        ASSERT_EQ(g->childCount(), 3);
         auto *copy = static_cast<GroupShape *>(g->firstChild());
         ASSERT_EQ(copy->type(), ShapeType::Group);
         Shape *mask = copy->firstChild();
@@ -213,6 +214,12 @@ TEST_F(SvgImageTest, CopiedImagesBringTheirOwnMask)
         EXPECT_NEAR(box.x, 3, 1e-3);
         EXPECT_NEAR(box.width, 8, 1e-3);
         EXPECT_NEAR(box.height, 2, 1e-3);
+        // Without a box of its own it keeps its definition's.
+        const Rect2 kept = GroupShape::nextSibling(sized)->bounds();
+        EXPECT_NEAR(kept.x, 20, 1e-3);
+        EXPECT_NEAR(kept.y, -4, 1e-3);
+        EXPECT_NEAR(kept.width, 4, 1e-3);
+        EXPECT_NEAR(kept.height, 4, 1e-3);
         svg.reset();
         for (Shape *k : document.linkPairs.keys())
             EXPECT_TRUE(k == b || k == mask);

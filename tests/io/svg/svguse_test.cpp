@@ -41,12 +41,13 @@ protected:
 
 const char *kHead = "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' ";
 
-TEST_F(SvgUseTest, CopiesAreOffsetInMillimetresAndKeepTheirLayer)
+TEST_F(SvgUseTest, CopiesAreOffsetInUserUnitsAndKeepTheirLayer)
 {
     for (const bool mirror : {false, true}) {
         prefs.mirrorX = mirror;
         svg = std::make_unique<SVGTranslator>();
-        // Two millimetres a unit; the offsets are added after the matrix.
+        // Two millimetres a unit: the offsets are user units and take the
+        // document's scale and mirroring, as every viewer shows them.
         Shape *s = import(QByteArray(kHead) + "width='100mm' height='100mm' viewBox='0 0 50 50'>"
                                               "<defs><circle id='c' cx='5' cy='5' r='2' stroke='#ff0000'/></defs>"
                                               "<use xlink:href='#c' x='0'/><use xlink:href='#c' x='20' stroke='#0000ff'/>"
@@ -58,7 +59,7 @@ TEST_F(SvgUseTest, CopiesAreOffsetInMillimetresAndKeepTheirLayer)
         // The circle keeps its own centre inside the copy.
         const float sign = mirror ? -1.0f : 1.0f;
         EXPECT_EQ(centre(c[0]), Point2(sign * 10, -10));
-        EXPECT_EQ(centre(c[1]), Point2(sign * 30, -10));
+        EXPECT_EQ(centre(c[1]), Point2(sign * 50, -10));
         EXPECT_EQ(static_cast<EllipseShape *>(c[1])->radiusX, 2.0f);
         // The copy's own stroke does not move it off the circle's layer.
         EXPECT_EQ(c[0]->layer, c[1]->layer);
@@ -109,7 +110,8 @@ TEST_F(SvgUseTest, ReferencesThatFindNothing)
 TEST_F(SvgUseTest, GroupsOfTheDrawingAndSymbolsAreCopied)
 {
     // A named group of the drawing stands where it is and is copied once
-    // more by the use, 30 mm to the right; its shapes stay on their layers.
+    // more by the use, 30 units (60 mm) to the right; its shapes stay on
+    // their layers.
     Shape *s = import(QByteArray(kHead) + "width='20mm' height='20mm' viewBox='0 0 10 10'>"
                                           "<g id='g' transform='translate(1 0)'><rect width='1' height='1' stroke='red'/>"
                                           "<circle cx='3' cy='3' r='1' stroke='lime'/></g>"
@@ -124,7 +126,7 @@ TEST_F(SvgUseTest, GroupsOfTheDrawingAndSymbolsAreCopied)
     const QList<Shape *> copy = children(c[1]);
     ASSERT_EQ(copy.size(), 2);
     for (int i = 0; i < 2; ++i) {
-        EXPECT_NEAR(centre(copy[i]).x, centre(original[i]).x + 30, 1e-4);
+        EXPECT_NEAR(centre(copy[i]).x, centre(original[i]).x + 60, 1e-4);
         EXPECT_NEAR(centre(copy[i]).y, centre(original[i]).y, 1e-4);
         EXPECT_EQ(copy[i]->layer, original[i]->layer);
     }
@@ -133,6 +135,58 @@ TEST_F(SvgUseTest, GroupsOfTheDrawingAndSymbolsAreCopied)
     EXPECT_NEAR(symbol.x, 0, 1e-4);
     EXPECT_NEAR(symbol.y, -14, 1e-4);
     EXPECT_NEAR(symbol.width, 12, 1e-4);
+}
+
+TEST_F(SvgUseTest, ShapesOfTheDrawingAreDrawnAgain)
+{
+    // Drawing programs copy a single shape by naming it: it is read once
+    // more in the use's place, on the same layer. A use never draws itself
+    // or an element not yet read, and chains of such uses stay short.
+    QByteArray bytes = QByteArray(kHead) + "width='20mm' height='20mm' viewBox='0 0 10 10'>"
+                                           "<use xlink:href='#later'/>"
+                                           "<circle id='dot' cx='2' cy='2' r='1' stroke='#0000ff'/>"
+                                           "<rect id='box' width='1' height='1' stroke='#ff0000'/>"
+                                           "<use id='copy' xlink:href='#dot' transform='translate(3 0)'/>"
+                                           "<use id='again' xlink:href='#copy' x='1'/>"
+                                           "<g id='self'><use xlink:href='#self'/><rect width='2' height='2'/></g>"
+                                           "<use id='u0' xlink:href='#u0'/>"
+                                           "<defs><g><rect id='hidden' width='3' height='3'/></g></defs>"
+                                           "<g><defs><rect id='inner' width='3' height='3'/></defs></g>"
+                                           "<use xlink:href='#hidden'/><use xlink:href='#inner'/>"
+                                           "<rect id='later' width='4' height='4'/>";
+    for (int i = 1; i < 100; ++i)
+        bytes += "<use id='u" + QByteArray::number(i) + "' xlink:href='#u" + QByteArray::number(i - 1) + "'/>";
+    bytes += "<use id='c0' xlink:href='#dot'/>";
+    for (int i = 1; i < 100; ++i)
+        bytes += "<use id='c" + QByteArray::number(i) + "' xlink:href='#c" + QByteArray::number(i - 1) + "'/>";
+    bytes += "</svg>";
+    Shape *s = import(bytes);
+    ASSERT_NE(s, nullptr);
+    const QList<Shape *> c = children(s);
+    // dot, box, copy, again, self, later, then c0 and the copies of copies up
+    // to the chain's length (32 uses deep).
+    ASSERT_EQ(c.size(), 6 + 32);
+    EXPECT_EQ(c[0]->type(), ShapeType::Ellipse);
+    EXPECT_EQ(c[2]->type(), ShapeType::Ellipse);
+    EXPECT_EQ(centre(c[2]), Point2(10, -4));
+    EXPECT_EQ(centre(c[3]), Point2(12, -4));
+    EXPECT_EQ(c[2]->layer, c[0]->layer);
+    EXPECT_NE(c[2]->layer, c[1]->layer);
+    EXPECT_EQ(c[4]->type(), ShapeType::Rect); // the group's own rectangle only
+    EXPECT_NEAR(c[5]->bounds().width, 8, 1e-4);
+}
+
+TEST_F(SvgUseTest, ReplacedDefinitionsTakeTheirNamedGroupsAlong)
+{
+    // The second "a" replaces the first, and with it the group "b" inside.
+    Shape *s = import(QByteArray(kHead) + "><defs><g id='a'><g id='b'><rect width='1' height='1'/><rect width='2' height='2'/></g>"
+                                          "<rect width='3' height='3'/></g><g id='a'><rect width='4' height='4'/></g></defs>"
+                                          "<rect width='5' height='5'/><use xlink:href='#b'/><use xlink:href='#a'/></svg>");
+    ASSERT_NE(s, nullptr);
+    EXPECT_FALSE(svg->definitions.contains(QStringLiteral("b")));
+    const QList<Shape *> c = children(s);
+    ASSERT_EQ(c.size(), 2);
+    EXPECT_NEAR(c[1]->bounds().width, 4, 1e-4);
 }
 
 TEST_F(SvgUseTest, CopiesOfCopiesStopAtTheLimit)
