@@ -32,8 +32,9 @@ packages=(
 
 if [[ "${1:-}" == "--fixture-tools" ]]; then
   packages=(
-    # PDF and EPS fixtures of the Illustrator/PDF import (tests/data/ai), and
-    # pdftocairo, the reference of its benchmark
+    # PDF and EPS fixtures of the Illustrator/PDF import (tests/data/ai), the
+    # SVG fixtures (tests/data/svg), and pdftocairo, the reference of its
+    # benchmark
     python3-cairo ghostscript inkscape qpdf poppler-utils zstd
   )
 fi
