@@ -13,6 +13,8 @@
 
 #include <QDomElement>
 
+#include <cmath>
+
 namespace {
 
 // The pen advance is measured at this pixel size and scaled to the height.
@@ -215,8 +217,9 @@ void SVGTranslator::readTextNode(const QDomNode &node, Point2 &pen, SvgTextState
     const int advance = TextMetrics(measure).horizontalAdvance(measured);
     pen.x += float(advance) * shape->height / float(kMeasurePixelSize);
 
-    // Blank text draws nothing: it moves the pen but makes no shape.
-    if (text.trimmed().isEmpty()) {
+    // Blank text draws nothing: it moves the pen but makes no shape. Nor
+    // does text of a size or spacing that is no finite number.
+    if (text.trimmed().isEmpty() || !std::isfinite(shape->height) || !std::isfinite(shape->letterSpacing)) {
         delete shape;
         return;
     }

@@ -9,6 +9,8 @@
 
 #include <QFontDatabase>
 
+#include <cmath>
+
 namespace {
 
 const QString kSans = QStringLiteral("DejaVu Sans");
@@ -204,6 +206,18 @@ TEST_F(SvgTextTest, LineFeedsColoursAndDefinitions)
     EXPECT_EQ(groupOf(all[1]).red, 255);
     EXPECT_EQ(groupOf(all[2]).green, 255);
     EXPECT_EQ(groupOf(all[3]).red, 255);
+
+    // Sizes and spacings beyond float make no text.
+    group = std::make_unique<GroupShape>();
+    svg = std::make_unique<SVGTranslator>();
+    read(QStringLiteral("<svg><text style='letter-spacing:1e38mm' font-size='1e-5'>B</text>"
+                        "<text font-size='3e38'>D<tspan>E</tspan></text><text>C</text></svg>"));
+    // The huge D is made; its pen advance overflows, so E is not.
+    ASSERT_EQ(texts().size(), 2);
+    EXPECT_EQ(texts().first()->text, QStringLiteral("D"));
+    const Rect2 huge = texts().first()->bounds();
+    EXPECT_TRUE(std::isfinite(huge.x) && std::isfinite(huge.width) && std::isfinite(huge.height));
+    EXPECT_EQ(texts().last()->text, QStringLiteral("C"));
 
     // Text directly in defs is not made; inside a group there it is, and a
     // copy of the group carries it.
