@@ -32,7 +32,7 @@ constexpr qint64 MaxDecodedBytes = qint64(256) << 20;
 // Decoded image memory of one import, at four bytes a pixel: each image is
 // held to Qt's allocation limit on its own, and this bounds how many a small
 // file of well-compressed pictures can make.
-constexpr qint64 MaxImageBytes = qint64(1) << 31;
+constexpr qint64 MaxImageBytes = qint64(1) << 30;
 } // namespace ImportLimits
 
 // What crossed its limit, for the one message of a stopped import.
