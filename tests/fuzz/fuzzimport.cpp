@@ -51,6 +51,15 @@ void checkTree(Shape *root)
 
 } // namespace
 
+// Qt frees its per-thread font cache only after the thread storage that
+// holds it is gone, so at exit it always looks leaked once a text was
+// measured. libFuzzer's leak check after each input, which sees the cache
+// still held, stays on; only the check at exit is left out.
+extern "C" const char *__lsan_default_options()
+{
+    return "leak_check_at_exit=0";
+}
+
 void fuzzInitialize()
 {
     static int argc = 1;
