@@ -130,6 +130,7 @@ void JobPreviewImage::renderWith(bool antialias, bool drawPictures, bool mirrorX
 
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing, antialias);
+    m_penSet = false;
     drawImages = drawPictures;
     for (Shape *shape : std::as_const(shapes))
         drawShape(painter, shape);
@@ -157,6 +158,7 @@ void JobPreviewImage::drawShape(QPainter &painter, Shape *shape)
         if (drawImages) {
             ShapePainter::drawPicture(painter, static_cast<BitmapShape *>(shape),
                                       shape->globalTransform().toQTransform() * transform);
+            m_penSet = false; // the picture may have set its own
             return;
         }
         break;
@@ -174,9 +176,16 @@ void JobPreviewImage::drawOutline(QPainter &painter, Shape *shape)
     if (!path)
         return;
     const QTransform t = shape->globalTransform().toQTransform() * transform;
-    QPen pen(penColourOf(shape));
-    pen.setCosmetic(true);
-    painter.setPen(pen);
+    // Plans hold thousands of paths of a few colours: the pen changes only
+    // with the colour.
+    const QRgb colour = penColourOf(shape).rgba();
+    if (!m_penSet || colour != m_penColour) {
+        QPen pen{QColor::fromRgba(colour)};
+        pen.setCosmetic(true);
+        painter.setPen(pen);
+        m_penColour = colour;
+        m_penSet = true;
+    }
     const QList<Vert> &v = path->verts;
     const qsizetype n = v.size();
     QList<QPointF> points;

@@ -65,4 +65,6 @@ private:
     void drawOutline(QPainter &painter, Shape *shape);
 
     QList<QLineF> m_lines; // drawOutline's buffer, kept between shapes
+    QRgb m_penColour = 0;  // the pen drawOutline set last in this render
+    bool m_penSet = false;
 };
