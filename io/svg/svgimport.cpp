@@ -96,6 +96,8 @@ Shape *SVGTranslator::importFile(const char *data, qint64 length)
         importDefs(root, QColor());
         importChildren(root, viewport, group, QColor());
     }
+    // The elements would keep the whole parsed document alive.
+    m_drawnElements.clear();
 
     if (!budget.exceeded() && shapeTreeDepth(group) > ImportLimits::MaxGroupDepth)
         budget.exceed(ImportLimit::GroupDepth);
