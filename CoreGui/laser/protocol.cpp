@@ -14,7 +14,7 @@ bool Protocol::networkPorts(quint16 &, quint16 &) const { return false; }
 bool Protocol::GetTCPPort(quint16 &) const { return false; }
 bool Protocol::usbIds(QList<quint32> &) const { return false; }
 void Protocol::setOutputAxes(int, bool) {}
-void Protocol::machineSettingsLayout(QList<MachineSettingDef> &) const {}
+void Protocol::machineSettingsLayout(QList<ControllerSetting> &) const {}
 bool Protocol::readMachineSettings(MachineSettingValues &) { return false; }
 bool Protocol::writeMachineSettings(MachineSettingValues &) { return false; }
 bool Protocol::readSimParams(SimSettings &) { return false; }

@@ -25,7 +25,7 @@ class LaserDevice;
 struct CutPlan;
 struct SimSettings;
 // Records their controller families define.
-struct MachineSettingDef;
+struct ControllerSetting;
 struct MachineSettingValues;
 struct ScanOffset;
 struct GalvoAxisMove;
@@ -94,7 +94,7 @@ public:
     virtual int laserCount() const { return 1; }
     virtual int laserOutputMode() const { return 1; }
     virtual bool supportsMachineSettings() const { return false; }
-    virtual void machineSettingsLayout(QList<MachineSettingDef> &defs) const;
+    virtual void machineSettingsLayout(QList<ControllerSetting> &defs) const;
     virtual bool readMachineSettings(MachineSettingValues &values);
     virtual bool writeMachineSettings(MachineSettingValues &values);
     virtual bool supportsReadSimParams() const { return false; }

@@ -46,6 +46,7 @@ public:
     bool supportsRotary() const override { return model != RDLC320; }
     bool supportsRotaryReadBack() const override { return true; }
     bool supportsMachineSettings() const override { return true; }
+    void machineSettingsLayout(QList<ControllerSetting> &rows) const override;
     bool supportsControllerInfo() const override { return true; }
     int jogMode() const override { return 2; }
     bool supportsJogZ() const override { return true; }

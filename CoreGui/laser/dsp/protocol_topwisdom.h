@@ -47,6 +47,7 @@ public:
     // Capability answers.
     bool supportsRotary() const override { return false; }
     bool supportsMachineSettings() const override { return true; }
+    void machineSettingsLayout(QList<ControllerSetting> &rows) const override;
     bool supportsJogZ() const override { return true; }
     bool supportsJogA() const override { return true; }
     bool supportsDiagonalJog() const override { return true; }

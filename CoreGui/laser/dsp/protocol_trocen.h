@@ -51,6 +51,7 @@ public:
     // and Z continuously but not A.
     bool supportsRotary() const override { return false; }
     bool supportsMachineSettings() const override { return true; }
+    void machineSettingsLayout(QList<ControllerSetting> &rows) const override;
     bool supportsJogY() const override { return true; }
     bool supportsJogZ() const override { return false; }
     bool supportsJogA() const override { return false; }

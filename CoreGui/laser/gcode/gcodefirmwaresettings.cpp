@@ -28,8 +28,8 @@ bool readSettings(Protocol_GCode_Base *protocol, Protocol_GCode_Thread *thread,
 
 } // namespace
 
-void grblSettingsLayout(QList<MachineSettingDef> &) {}
-void marlinSettingsLayout(QList<MachineSettingDef> &) {}
+void grblSettingsLayout(QList<ControllerSetting> &) {}
+void marlinSettingsLayout(QList<ControllerSetting> &) {}
 
 bool grblReadSettings(Protocol_GCode_Base *protocol, Protocol_GCode_Thread *thread,
                       MachineSettingValues &out)

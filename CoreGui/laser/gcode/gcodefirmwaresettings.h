@@ -7,13 +7,13 @@
 
 class Protocol_GCode_Base;
 class Protocol_GCode_Thread;
-struct MachineSettingDef;
+struct ControllerSetting;
 struct MachineSettingValues;
 
 // Stand-ins: the settings tables are not built yet, so the editor gets no
 // definitions.
-void grblSettingsLayout(QList<MachineSettingDef> &defs);
-void marlinSettingsLayout(QList<MachineSettingDef> &defs);
+void grblSettingsLayout(QList<ControllerSetting> &defs);
+void marlinSettingsLayout(QList<ControllerSetting> &defs);
 
 // Waits up to 10 × 50 ms for the protocol to be free, asks for the settings
 // ("$$", Marlin "M503 S0") and waits for the answer; on success the thread's

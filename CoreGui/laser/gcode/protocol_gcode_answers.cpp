@@ -130,7 +130,7 @@ bool Protocol_GRBL::reportsInches() const
     return v && *v > 0.0f;
 }
 
-void Protocol_GRBL::machineSettingsLayout(QList<MachineSettingDef> &defs) const
+void Protocol_GRBL::machineSettingsLayout(QList<ControllerSetting> &defs) const
 {
     grblSettingsLayout(defs);
 }
@@ -177,7 +177,7 @@ bool Protocol_Marlin::reportsInches() const
     return int(reported.value(1)) != 0;
 }
 
-void Protocol_Marlin::machineSettingsLayout(QList<MachineSettingDef> &defs) const
+void Protocol_Marlin::machineSettingsLayout(QList<ControllerSetting> &defs) const
 {
     marlinSettingsLayout(defs);
 }
@@ -216,7 +216,7 @@ bool Protocol_GCode_Custom::reportsInches() const
     return v && *v > 0.0f;
 }
 
-void Protocol_GCode_Custom::machineSettingsLayout(QList<MachineSettingDef> &defs) const
+void Protocol_GCode_Custom::machineSettingsLayout(QList<ControllerSetting> &defs) const
 {
     if (isGrblController())
         grblSettingsLayout(defs);

@@ -52,7 +52,7 @@ public:
     // Its rotary axis is set in its blocks.
     bool supportsRotaryAxis(int) const override { return false; }
     bool reportsInches() const override;
-    void machineSettingsLayout(QList<MachineSettingDef> &defs) const override;
+    void machineSettingsLayout(QList<ControllerSetting> &defs) const override;
     bool readMachineSettings(MachineSettingValues &values) override;
     QStringList machineFileFilter() const override;
     bool focusZ(float speed) override;

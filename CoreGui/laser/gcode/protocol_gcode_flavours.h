@@ -53,7 +53,7 @@ public:
     QByteArray resumeCommand() const override;
 
     bool reportsInches() const override;
-    void machineSettingsLayout(QList<MachineSettingDef> &defs) const override;
+    void machineSettingsLayout(QList<ControllerSetting> &defs) const override;
     bool readMachineSettings(MachineSettingValues &values) override;
     bool supportsReadSimParams() const override { return true; }
     bool readSimParams(SimSettings &settings) override;
@@ -119,7 +119,7 @@ public:
     QByteArray statusQueryCommand() const override { return QByteArrayLiteral("M114\n"); }
     QByteArray finishMoveCommand(int startFromMode) override;
     bool reportsInches() const override;
-    void machineSettingsLayout(QList<MachineSettingDef> &defs) const override;
+    void machineSettingsLayout(QList<ControllerSetting> &defs) const override;
     bool readMachineSettings(MachineSettingValues &values) override;
 
     void writePreamble(const QList<Shape *> &items, int startFromMode, QByteArray &out) override;
