@@ -3,6 +3,7 @@
 
 #include "CoreGui/laser/connection/connection.h"
 #include "CoreGui/laser/dsp/dspscramble.h"
+#include "CoreGui/laser/dsp/dsptoolmove.h"
 #include "CoreGui/laser/dsp/protocol_trocen.h"
 #include "app/core/appstate.h"
 #include "app/core/debuglog.h"
@@ -62,7 +63,7 @@ static bool readTrocenPosition(Protocol_Trocen &p, float &x, float &y, std::opti
         got[i] = dsp::findRecord(reply, p.replyHeaderLength, kRead, kRecord, kPositionRegisters[i], values[i]);
     if (!got[0] || !got[1])
         return false;
-    ToolPosition position;
+    ToolPosition position = noAxes();
     x = float(values[0]) / 1000.0f;
     y = float(values[1]) / 1000.0f;
     position.set(ToolPosition::X, x);

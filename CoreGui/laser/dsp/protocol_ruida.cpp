@@ -112,12 +112,5 @@ int Protocol_Ruida::rotaryAxisUnits(int axis) const
 
 bool Protocol_Ruida::isConnected() const { return connection && connection->isOpen(); }
 
-bool Protocol_Ruida::position(float &, float &, std::optional<float> &, std::optional<float> &)
-{
-    return false;
-}
-
-bool Protocol_Ruida::JogXY(float, float, float, float, int) { return false; }
-bool Protocol_Ruida::JogZ(float, float, float, int) { return false; }
-bool Protocol_Ruida::home(float) { return false; }
+// Answers "not sent" until the controller-memory transfer is built.
 int Protocol_Ruida::sendJobData(const QByteArray &, bool, bool) { return 2; }

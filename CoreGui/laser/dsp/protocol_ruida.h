@@ -3,7 +3,7 @@
 // The Ruida device type: its per-device state and defaults, device settings,
 // connection set-up, ports and USB ids, model table and capability answers.
 // Packets, start-up, machine control, job encoding and controller files are
-// built on this class.
+// built on this class in files of their own.
 
 #include "CoreGui/laser/dsp/ruidamodel.h"
 #include "CoreGui/laser/protocol.h"
@@ -77,14 +77,33 @@ public:
 
     // Start-up: settings, detection, the found message and the bed size.
     bool init() override;
-    // Machine control and job output answer as a controller not yet
-    // reached until their layers are built on this class.
+    // Machine control. Moves, jogs, home and focus are refused while the
+    // controller runs a job.
     bool position(float &x, float &y, std::optional<float> &z, std::optional<float> &u) override;
+    bool positionXY(float &x, float &y) override;
     bool JogXY(float x, float y, float speed, float power, int originType) override;
     bool JogZ(float z, float speed, float power, int originType) override;
+    bool JogA(float a, float speed, float power, int originType) override;
+    bool JogXYZ(float x, float y, float z, float speedXY, float speedZ, float power, int originType) override;
+    bool jog(char axis, float direction, float speed) override;
+    bool jogCancel() override;
+    bool home(float speed) override;
+    bool focusZ(float speed) override;
+    bool setUserOriginHere(int kind) override;
+    bool clearUserOrigin() override;
+    bool isPaused() const override;
+    bool pause() override;
+    bool resume() override;
+    bool stop() override;
+    // The start key of a continuous jog; the stop key is 0x10 above it.
+    bool jogKeyFor(char axis, float direction, uint8_t &key) const;
+    // One axis by its D9 sub-code (axis and mode), after speed and power.
+    bool moveAxis(uint16_t subCode, float value, float speed, float power);
+    bool sendSpeedAndPower(float speed, float power);
+    bool readPositionAxes(float &x, float &y, std::optional<float> *z, std::optional<float> *u);
+    bool readRunState(uint32_t &word);
     QString machineFileType() const override;
     QStringList machineFileFilter() const override;
-    bool home(float speed) override;
     int sendJobData(const QByteArray &data, bool flagA, bool flagB) override;
     bool GenerateCuts(CutPlan &plan, JobOptions &options, QByteArray &out, bool flag) override;
 
@@ -161,6 +180,9 @@ public:
 
     // The U position the last job left the head at (µm); kept between jobs.
     int32_t lastU = 0;
+    // The running continuous jog, for its stop key (0: none).
+    char jogAxis = 0;
+    float jogDirection = 0.0f;
 };
 
 Protocol *createProtocol_Ruida();

@@ -64,11 +64,5 @@ void Protocol_Topwisdom::loadDeviceSettings()
 
 bool Protocol_Topwisdom::isConnected() const { return connection && connection->isOpen(); }
 
-bool Protocol_Topwisdom::position(float &, float &, std::optional<float> &, std::optional<float> &)
-{
-    return false;
-}
-
-bool Protocol_Topwisdom::JogXY(float, float, float, float, int) { return false; }
-bool Protocol_Topwisdom::home(float) { return false; }
+// Answers "not sent" until the controller-memory transfer is built.
 int Protocol_Topwisdom::sendJobData(const QByteArray &, bool, bool) { return 2; }

@@ -3,7 +3,7 @@
 // The TopWisdom device type: its per-device state and defaults, device
 // settings, connection set-up, USB ids and capability answers. Packets,
 // start-up, machine control, job encoding and controller files are built on
-// this class.
+// this class in files of their own.
 
 #include "CoreGui/laser/protocol.h"
 
@@ -72,13 +72,22 @@ public:
     bool init() override;
     // The bed size from the controller; false unless the reply holds it.
     bool readBedSize();
-    // Machine control and job output answer as a controller not yet
-    // reached until their layers are built on this class.
+    // Machine control. Moves go to absolute targets; a relative one reads
+    // the position first. Pause and resume send the same toggle.
     bool position(float &x, float &y, std::optional<float> &z, std::optional<float> &u) override;
+    bool positionXY(float &x, float &y) override;
     bool JogXY(float x, float y, float speed, float power, int originType) override;
+    bool jog(char axis, float direction, float speed) override;
+    bool jogCancel() override;
+    bool home(float speed) override;
+    bool clearUserOrigin() override;
+    bool pause() override;
+    bool resume() override;
+    bool stop() override;
+    bool readPositionAxes(float &x, float &y, std::optional<float> *z, std::optional<float> *u);
+    bool sendJogKey(QByteArray keyBytes);
     QString machineFileType() const override;
     QStringList machineFileFilter() const override;
-    bool home(float speed) override;
     int sendJobData(const QByteArray &data, bool flagA, bool flagB) override;
     bool GenerateCuts(CutPlan &plan, JobOptions &options, QByteArray &out, bool flag) override;
 
@@ -120,6 +129,9 @@ public:
     bool relativeZOnly = true;
     bool optimizeZ = false;
     uint16_t machineSignature = 0; // "MachineSignature"
+
+    // The axis of the running continuous jog, for its stop key (0: none).
+    char jogAxis = 0;
 };
 
 Protocol *createProtocol_Topwisdom();

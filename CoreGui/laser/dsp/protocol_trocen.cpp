@@ -69,6 +69,5 @@ void Protocol_Trocen::loadDeviceSettings()
 
 bool Protocol_Trocen::isConnected() const { return connection && connection->isOpen(); }
 
-bool Protocol_Trocen::JogXY(float, float, float, float, int) { return false; }
-bool Protocol_Trocen::home(float) { return false; }
+// Answers "not sent" until the controller-memory transfer is built.
 int Protocol_Trocen::sendJobData(const QByteArray &, bool, bool) { return 2; }

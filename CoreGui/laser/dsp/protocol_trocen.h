@@ -3,7 +3,7 @@
 // The Trocen device type: its per-device state and defaults, device
 // settings, connection set-up, ports and USB ids, and capability answers.
 // Packets, start-up, machine control, job encoding and controller files are
-// built on this class.
+// built on this class in files of their own.
 
 #include "CoreGui/laser/protocol.h"
 
@@ -85,12 +85,20 @@ public:
     bool readNewFirmwareFlag(bool &flag);
     // The bed size from the controller; true when the height came back.
     bool readBedSize();
-    // Machine control and job output answer as a controller not yet
-    // reached until their layers are built on this class.
+    // Machine control. Moves go to absolute targets; a relative one reads
+    // the position first. Pause and resume send the same toggle.
     bool JogXY(float x, float y, float speed, float power, int originType) override;
+    bool jog(char axis, float direction, float speed) override;
+    bool jogCancel() override;
+    bool home(float speed) override;
+    bool clearUserOrigin() override;
+    bool pause() override;
+    bool resume() override;
+    bool stop() override;
+    // The connection is open and the status word reads.
+    bool isOpenAndAnswering();
     QString machineFileType() const override;
     QStringList machineFileFilter() const override;
-    bool home(float speed) override;
     int sendJobData(const QByteArray &data, bool flagA, bool flagB) override;
     bool GenerateCuts(CutPlan &plan, JobOptions &options, QByteArray &out, bool flag) override;
 

@@ -59,6 +59,7 @@ QList<QByteArray> FakeDspCore::handleRuida(const QByteArray &wire, bool network)
     dsp::ruidaUnscramble(scrambleValue, body);
     const int index = int(packets.size());
     packets.append(body);
+    followMoves(body);
     if (silent || index == dropAckOfPacket)
         return {};
     QList<QByteArray> out;
@@ -69,14 +70,15 @@ QList<QByteArray> FakeDspCore::handleRuida(const QByteArray &wire, bool network)
         if (index == nonAckOfPacket)
             return out;
     }
-    if (body.size() >= 4 && uint8_t(body[0]) == 0xDA && body[1] == 0) {
+    if (body.size() >= 4 && uint8_t(body[0]) == 0xDA && body[1] == 0
+        && !missingRegisters.contains(uint16_t(uint8_t(body[2]) << 8 | uint8_t(body[3])))) {
         const uint16_t address = uint16_t(uint8_t(body[2]) << 8 | uint8_t(body[3]));
         QByteArray reply;
         reply.append(char(0xDA)).append(char(0x01)).append(body[2]).append(body[3]);
         if (textRegisters.contains(address))
             reply.append(textRegisters.value(address)).append('\0');
         else
-            appendValue(reply, registers.value(address, 0));
+            appendValue(reply, registerValue(address));
         if (replyShort)
             reply.chop(1);
         QByteArray scrambled = reply;
@@ -94,9 +96,11 @@ QByteArray FakeDspCore::records(uint8_t head, const QByteArray &command)
     for (int i = 0; i + 4 <= command.size(); i += 4) {
         if (uint8_t(command[i]) != head || command[i + 1] != 0)
             break;
-        out.append(char(head)).append(char(0x01)).append(command[i + 2]).append(command[i + 3]);
         const uint16_t address = uint16_t(uint8_t(command[i + 2]) << 8 | uint8_t(command[i + 3]));
-        appendValue(out, registers.value(address, 0));
+        if (missingRegisters.contains(address))
+            continue;
+        out.append(char(head)).append(char(0x01)).append(command[i + 2]).append(command[i + 3]);
+        appendValue(out, registerValue(address));
     }
     return out;
 }
@@ -111,12 +115,14 @@ QList<QByteArray> FakeDspCore::handleXor(const QByteArray &wire, bool network)
     const QByteArray command = plain.mid(headerLength);
     const int index = int(packets.size());
     packets.append(command);
+    followMoves(command);
     if (silent || index == dropAckOfPacket || plain.size() < 3)
         return {};
 
     const uint8_t head = trocen ? 0xD7 : 0xD4;
     QByteArray payload = records(head, command);
-    const bool move = !trocen && !command.isEmpty() && uint8_t(command[0]) == 0x85;
+    // A move closes its packet: 85 X Y after any speed and power records.
+    const bool move = !trocen && command.size() >= 11 && uint8_t(command[command.size() - 11]) == 0x85;
     if (move)
         payload = QByteArray(network ? 7 : 11, '\0');
     if (replyShort && !payload.isEmpty())
@@ -205,4 +211,40 @@ FakeDspUdpPeer::~FakeDspUdpPeer()
         m_thread.join();
     if (m_fd >= 0)
         ::close(m_fd);
+}
+
+int32_t FakeDspCore::registerValue(uint16_t address) const
+{
+    int32_t value = registers.value(address, 0);
+    if (busy && family == DspFamily::Ruida && address == 0x0400)
+        value |= 1;
+    if (busy && family == DspFamily::Trocen && address == 0x0651)
+        value |= 1;
+    return value;
+}
+
+void FakeDspCore::followMoves(const QByteArray &c)
+{
+    const auto at = [&](int i) { return uint8_t(c[i]); };
+    const auto moveTo = [&](int axis, int32_t v, bool relative) {
+        const uint16_t r = kHeadRegisters[axis];
+        registers[r] = relative ? registers.value(r, 0) + v : v;
+    };
+    if (family == DspFamily::Ruida) {
+        if (c.size() >= 13 && at(0) == 0xD9 && at(1) == 0x10) {
+            moveTo(0, dsp::decode35(c, 3), at(2) == 0x02);
+            moveTo(1, dsp::decode35(c, 8), at(2) == 0x02);
+        } else if (c.size() >= 8 && at(0) == 0xD9 && at(1) <= 0x03) {
+            moveTo(at(1), dsp::decode35(c, 3), at(2) == 0x02);
+        }
+    } else if (family == DspFamily::Trocen) {
+        if (c.size() >= 12 && at(0) == 0xD8 && at(1) == 0x72) {
+            moveTo(0, dsp::decode35(c, 2), false);
+            moveTo(1, dsp::decode35(c, 7), false);
+        }
+    } else if (c.size() >= 11 && at(c.size() - 11) == 0x85) {
+        const int i = int(c.size()) - 10;
+        moveTo(0, dsp::decode35(c, i), false);
+        moveTo(1, dsp::decode35(c, i + 5), false);
+    }
 }

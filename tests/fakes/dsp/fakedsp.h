@@ -47,11 +47,19 @@ public:
     bool silent = false;       // answers nothing
     bool replyShort = false;   // register replies lose their last byte
     bool wrongHeader = false;  // TopWisdom/Trocen acknowledge with id + 2
+    bool busy = false;         // the status word reports a running job
+    QList<uint16_t> missingRegisters; // read requests for these get no record
+
+    // The head follows the moves it is sent: registers 0x0421, 0x0431,
+    // 0x0441 and 0x0451 hold X, Y, Z and U in micrometres.
+    static constexpr uint16_t kHeadRegisters[4] = {0x0421, 0x0431, 0x0441, 0x0451};
 
 private:
     QList<QByteArray> handleRuida(const QByteArray &wire, bool network);
     QList<QByteArray> handleXor(const QByteArray &wire, bool network);
     QByteArray records(uint8_t head, const QByteArray &command);
+    void followMoves(const QByteArray &command);
+    int32_t registerValue(uint16_t address) const;
 };
 
 // The in-memory front. Writes go to the core; replies are read one per

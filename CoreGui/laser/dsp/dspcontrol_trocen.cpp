@@ -1,0 +1,107 @@
+// Trocen machine control: moves, continuous jogs, home, clearing the user
+// origin, and pause, resume and stop. The position reads sit with start-up.
+
+#include "CoreGui/laser/connection/connection.h"
+#include "CoreGui/laser/dsp/dsptoolmove.h"
+#include "CoreGui/laser/dsp/dspscramble.h"
+#include "CoreGui/laser/dsp/protocol_trocen.h"
+
+namespace {
+constexpr int kSettleMs = 150;
+constexpr uint16_t kJogStop = 0xD854;
+constexpr uint16_t kHome = 0xD85E;
+constexpr uint16_t kAfterOriginClear = 0xD855;
+constexpr uint16_t kPauseToggle = 0xD844;
+constexpr uint16_t kStop = 0xD845;
+
+bool jogKey(char axis, bool positive, uint8_t &key)
+{
+    switch (axis) {
+    case 'X':
+        key = positive ? 'G' : 'F';
+        return true;
+    case 'Y':
+        key = positive ? 'I' : 'H';
+        return true;
+    case 'Z':
+        key = positive ? 'P' : 'Q';
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
+bool Protocol_Trocen::isOpenAndAnswering()
+{
+    uint32_t word = 0;
+    return connection && connection->isOpen() && readStatusWord(word);
+}
+
+bool Protocol_Trocen::JogXY(float x, float y, float, float, int originType)
+{
+    ConnectionUse hold(connection, networkTimeoutMs, kSettleMs);
+    if (!isOpenAndAnswering())
+        return false;
+    // The controller moves to absolute targets only.
+    int kind = originType;
+    if (kind == Relative) {
+        float cx = 0.0f, cy = 0.0f;
+        if (!positionXY(cx, cy))
+            return false;
+        x += cx;
+        y += cy;
+        kind = Machine;
+    }
+    if (!sendValuePair(dsp::micrometres(x), dsp::micrometres(y)))
+        return false;
+    applyToolMove(ToolPosition(x, y), kind);
+    return true;
+}
+
+bool Protocol_Trocen::jog(char axis, float direction, float)
+{
+    // Only a direction above zero is positive here.
+    uint8_t key = 0;
+    if (!jogKey(axis, direction > 0.0f, key))
+        return false;
+    ConnectionUse hold(connection, networkTimeoutMs, kSettleMs);
+    if (!isOpenAndAnswering())
+        return false;
+    return sendCommand(uint16_t(0xD800 | key));
+}
+
+bool Protocol_Trocen::jogCancel()
+{
+    ConnectionUse hold(connection, networkTimeoutMs, kSettleMs);
+    return connection && connection->isOpen() && sendCommand(kJogStop);
+}
+
+bool Protocol_Trocen::home(float speed)
+{
+    if (speed == 0.0f)
+        return false;
+    ConnectionUse hold(connection, networkTimeoutMs, kSettleMs);
+    return connection && connection->isOpen() && sendCommand(kHome);
+}
+
+bool Protocol_Trocen::clearUserOrigin()
+{
+    ConnectionUse hold(connection, networkTimeoutMs, kSettleMs);
+    return JogXY(0.0f, 0.0f, 0.0f, 0.0f, Machine) && connection->isOpen() && sendCommand(kAfterOriginClear);
+}
+
+// One command toggles between paused and running.
+bool Protocol_Trocen::pause()
+{
+    ConnectionUse hold(connection, networkTimeoutMs, kSettleMs);
+    return isOpenAndAnswering() && sendCommand(kPauseToggle);
+}
+
+bool Protocol_Trocen::resume() { return pause(); }
+
+bool Protocol_Trocen::stop()
+{
+    ConnectionUse hold(connection, networkTimeoutMs, kSettleMs);
+    return connection && connection->isOpen() && sendCommand(kStop);
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+// Keeps the shared tool position in step with the moves the DSP protocols
+// send: their controllers report no position of their own after a move.
+
+#include "app/core/toolmodel.h"
+
+// `moved` holds only the axes that moved. Kind 0 adds them to the known
+// machine position (an axis not known stays unknown); kinds 1 and 2 merge
+// them into a position of that kind and store it as machine coordinates.
+void applyToolMove(const ToolPosition &moved, int kind);
+void applyToolMoveX(float x, int kind);
+void applyToolMoveY(float y, int kind);
+void applyToolMoveZ(float z, int kind);
+void applyToolMoveU(float u, int kind);
+// A position with no axis known, to set axes on one by one.
+ToolPosition noAxes();
