@@ -99,6 +99,9 @@ Shape *AITranslator::importFile(const char *bytes, qint64 length)
     m_rootResources = nullptr;
     m_rootResourcesKnown = false;
     m_interpretedBytes = 0;
+    // A second import on the same object must not see the shapes of the
+    // first, which its caller owns (and may have deleted) by now.
+    colorMap = ImportColorMap();
     if (nestingDepth == 0) {
         decodeContext = PdfDecodeContext();
         decodeContext.quiet = quiet;

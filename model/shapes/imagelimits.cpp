@@ -13,7 +13,12 @@ bool imageSizeAllowed(const QSize &size, int bitsPerPixel)
     const int limitMb = QImageReader::allocationLimit();
     // Normalised images are 8-bit grey or 32-bit ARGB: count 32 bits at
     // least, so the conversions after decoding fit as well.
-    const qint64 bits = qint64(size.width()) * size.height() * qMax(bitsPerPixel, 32);
+    // Sizes from file headers reach 2^31 on each side: refuse those far past
+    // any limit before the bit count could overflow.
+    const qint64 pixels = qint64(size.width()) * size.height();
+    if (pixels > (qint64(1) << 40))
+        return false;
+    const qint64 bits = pixels * qMax(bitsPerPixel, 32);
     if (limitMb <= 0)
         return bits / 8 <= (qint64(1) << 31);
     return bits / 8 <= qint64(limitMb) * 1024 * 1024;

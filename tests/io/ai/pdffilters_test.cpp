@@ -64,6 +64,42 @@ QByteArray lzwEncode(const QByteArray &in, bool late = false)
     return out;
 }
 
+// Codes written at the widths the decoder reads them: 9 bits after a clear,
+// then one entry more per code.
+QByteArray lzwCodes(const QList<int> &codes)
+{
+    QByteArray out;
+    uint32_t buffer = 0;
+    int bits = 0;
+    int size = 258;
+    int width = 9;
+    bool afterClear = true;
+    for (const int code : codes) {
+        buffer = (buffer << width) | uint32_t(code);
+        bits += width;
+        while (bits >= 8) {
+            out.append(char((buffer >> (bits - 8)) & 0xff));
+            bits -= 8;
+        }
+        if (code == 256) {
+            size = 258;
+            width = 9;
+            afterClear = true;
+            continue;
+        }
+        if (!afterClear && size < 4096)
+            ++size;
+        afterClear = false;
+        int n = 0;
+        for (int v = size + 1; v > 0; v >>= 1)
+            ++n;
+        width = std::min(n, 12);
+    }
+    if (bits > 0)
+        out.append(char((buffer << (8 - bits)) & 0xff));
+    return out;
+}
+
 QByteArray sampleText(int n)
 {
     std::mt19937 rng(7);
@@ -221,9 +257,9 @@ TEST_F(PdfFilterTest, LzwChangesWidthEarlyAndEndsWithoutItsEndCode)
 
 TEST_F(PdfFilterTest, DecompressionBombsStopAtTheCap)
 {
-    // 64 MB of zeros in about 64 KB; a 1 MB cap stops it.
+    // 64 MB of zeros in a few hundred kilobytes; a 1 MB cap stops it.
     z_stream zs{};
-    deflateInit(&zs, Z_BEST_COMPRESSION);
+    deflateInit(&zs, Z_BEST_SPEED);
     const QByteArray zeros(1 << 20, '\0');
     QByteArray bomb;
     char chunk[65536];
@@ -244,8 +280,11 @@ TEST_F(PdfFilterTest, DecompressionBombsStopAtTheCap)
     EXPECT_TRUE(capHit);
     EXPECT_TRUE(out.isEmpty());
 
-    // LZW: runs of one byte grow one byte per code.
-    const QByteArray lzw = lzwEncode(QByteArray(4000000, 'x'));
+    // LZW: each code one byte longer than the last, some 7 MB from 6 KB.
+    QList<int> codes{256, 'x'};
+    for (int c = 258; c < 4096; ++c)
+        codes.append(c);
+    const QByteArray lzw = lzwCodes(codes);
     LzwDecoder d;
     capHit = false;
     EXPECT_FALSE(lzwDecode(d, lzw.constData(), int(lzw.size()), out, 1 << 20, &capHit));
@@ -255,7 +294,7 @@ TEST_F(PdfFilterTest, DecompressionBombsStopAtTheCap)
     QByteArray big;
     {
         z_stream z2{};
-        deflateInit(&z2, Z_BEST_COMPRESSION);
+        deflateInit(&z2, Z_BEST_SPEED);
         const QByteArray block(16 << 20, '\0');
         for (int i = 0; i < 17; ++i) {
             z2.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(block.constData()));
