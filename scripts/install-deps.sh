@@ -26,8 +26,8 @@ packages=(
   fonts-dejavu-core iproute2 util-linux iputils-ping
   # tools the tests call: xz (LZMA container check), python3 (JSON read-back),
   # potrace (the reference for bitmap tracing), rsvg-convert (renders the
-  # SVG export)
-  xz-utils python3 potrace librsvg2-bin
+  # SVG export), ezdxf (the DXF reference)
+  xz-utils python3 potrace librsvg2-bin python3-ezdxf
 )
 
 if [[ "${1:-}" == "--fixture-tools" ]]; then

@@ -3,7 +3,13 @@
 
 #include "io/dxf/dxftranslator.h"
 
+#include "app/core/appstate.h"
+#include "app/core/debuglog.h"
+#include "model/document/appprefs.h"
 #include "model/shapes/groupshape.h"
+#include "model/shapes/pathshape.h"
+
+#include <QDebug>
 
 DXFTranslator::DXFTranslator() = default;
 
@@ -42,7 +48,68 @@ void DXFTranslator::setUnits(int value)
     }
 }
 
-Shape *DXFTranslator::importFile(const char *, qint64)
+Shape *DXFTranslator::importFile(const char *bytes, qint64 length)
 {
-    return nullptr;
+    const AppPrefs *prefs = appState().prefs;
+    setUnits(prefs ? prefs->dxfUnits : 0);
+    autoDetectUnits = !prefs || prefs->dxfAutoDetectUnits;
+    data = bytes;
+    size = bytes ? std::max<qint64>(length, 0) : 0;
+    pos = 0;
+    if (findSection("HEADER")) {
+        if (debugLogFlag.load(std::memory_order_relaxed))
+            qDebug() << "HEADER";
+        readHeader();
+    }
+    pos = 0;
+    if (findSection("TABLES"))
+        readTables();
+    pos = 0;
+    if (findSection("OBJECTS"))
+        readObjects();
+    pos = 0;
+    if (findSection("BLOCKS"))
+        readEntities(true);
+    if (inBlock)
+        closeBlock(); // a definition the file never ended
+    resolveBlockInserts();
+
+    pos = 0;
+    GroupShape *result = nullptr;
+    if (!budget.exceeded() && findSection("ENTITIES")) {
+        result = new GroupShape;
+        targetGroup = result;
+        readEntities(false);
+        targetGroup = nullptr;
+    }
+    for (const QList<PendingInsert> &list : std::as_const(pendingInserts)) {
+        for (const PendingInsert &r : list) {
+            r.group->removeChild(r.placeholder, false);
+            delete r.placeholder;
+        }
+    }
+    pendingInserts.clear();
+    data = nullptr;
+
+    if (budget.exceeded()) {
+        // The colour map only keeps pointers; nothing reads it after this.
+        delete result;
+        reportImportLimit(budget.limit(), quiet);
+        return nullptr;
+    }
+    if (!result)
+        return nullptr;
+    if (result->childCount() == 0) {
+        delete result;
+        return nullptr;
+    }
+    colorMap.assignLayers();
+    if (prefs && prefs->dxfAutoClose > 0.0f)
+        joinPathsByLayer(result);
+    const Point2 mirror = prefs ? prefs->toDeviceCoords(Point2(1.0f, 1.0f)) : Point2(1.0f, 1.0f);
+    Matrix2 m = result->transform;
+    m.scale(mirror);
+    result->setTransform(m);
+    result->invalidate();
+    return result;
 }

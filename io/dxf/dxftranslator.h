@@ -213,7 +213,31 @@ public:
     // One entry per layer index record (Shape::cutIndexPtr) the shapes use.
     QMap<const LayerPaletteEntry *, DxfLayer> exportLayers;
 
+    // The record loop: the next pair of the current record, or false before
+    // the next record's 0/name pair (left unread) or at the end of the data.
+    bool recordPair(int &code, QByteArray &value);
+    // A real value of the file; a value that does not parse is 0, and one
+    // that is not finite also marks the entity being read as unusable.
+    double real(const QByteArray &value);
+    int integer(const QByteArray &value) const;
+    // Enters a new shape into the colour map under entityColor with the next
+    // export number.
+    void enterShape(Shape *shape);
+    // Appends an entered shape to targetGroup, or withdraws and deletes it
+    // when it carries numbers that are not finite or the import's budget
+    // is spent. True when it was placed.
+    bool placeShape(Shape *shape);
+    void discardShape(Shape *shape);
+    // Counts a copy of the tree about to be placed at the given depth below
+    // the result group; false when a limit is crossed.
+    bool chargeCopy(const Shape *tree, int depth);
+
+    bool badNumber = false; // set by real(), cleared at the start of every record
+
 private:
+    // Ends the open definition as its ENDBLK does: kept, or released when it
+    // is unnamed or empty; an earlier definition of the name is released.
+    void closeBlock();
     // Frees a block definition that is dropped: its pending placeholders, the
     // inserts waiting inside it and its shapes' colour entries go with it.
     void releaseBlock(DxfBlock *block);

@@ -1,0 +1,403 @@
+// The DXF text reader: lines and group-code pairs on the caller's bytes, the
+// section search, the HEADER, TABLES and OBJECTS sections, the entity
+// dispatch with the fields every entity shares, and the joining of open
+// paths by layer after an import.
+
+#include "io/dxf/dxftranslator.h"
+
+#include "app/core/appstate.h"
+#include "app/core/debuglog.h"
+#include "geometry/join/shapejoiner.h"
+#include "model/document/appprefs.h"
+#include "model/shapes/groupshape.h"
+#include "model/shapes/pathshape.h"
+
+#include <QDebug>
+
+#include <cctype>
+
+namespace {
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+void stripTrailingSpace(QByteArray &text)
+{
+    qsizetype n = text.size();
+    while (n > 0 && std::isspace(static_cast<unsigned char>(text.at(n - 1))))
+        --n;
+    text.truncate(n);
+}
+
+bool parseCode(const QByteArray &line, int &code)
+{
+    bool ok = false;
+    const int value = line.toInt(&ok, 10);
+    if (ok)
+        code = value;
+    return ok;
+}
+
+bool debugOn()
+{
+    return debugLogFlag.load(std::memory_order_relaxed);
+}
+
+} // namespace
+
+bool DXFTranslator::readLine(QByteArray &out)
+{
+    out.truncate(0);
+    while (pos < size && isBlank(data[pos]))
+        ++pos;
+    if (pos >= size)
+        return false;
+    const qint64 start = pos;
+    while (pos < size && data[pos] != '\r' && data[pos] != '\n')
+        ++pos;
+    if (pos >= size) {
+        out.append(data + start, qsizetype(pos - start));
+        return false;
+    }
+    const char end = data[pos++];
+    if (pos < size && (data[pos] == '\r' || data[pos] == '\n') && data[pos] != end)
+        ++pos;
+    out.append(data + start, qsizetype(pos - start));
+    return true;
+}
+
+bool DXFTranslator::readPair(int &code, QByteArray &value)
+{
+    if (!readLine(lineBuffer))
+        return false;
+    stripTrailingSpace(lineBuffer);
+    if (!parseCode(lineBuffer, code))
+        return false;
+    if (!readLine(value))
+        return false;
+    stripTrailingSpace(value);
+    return true;
+}
+
+bool DXFTranslator::peekCode(int &code)
+{
+    const qint64 saved = pos;
+    const bool read = readLine(lineBuffer);
+    pos = saved;
+    if (!read)
+        return false;
+    stripTrailingSpace(lineBuffer);
+    return parseCode(lineBuffer, code);
+}
+
+bool DXFTranslator::recordPair(int &code, QByteArray &value)
+{
+    int next = 0;
+    if (!peekCode(next) || next == 0)
+        return false;
+    return readPair(code, value);
+}
+
+double DXFTranslator::real(const QByteArray &value)
+{
+    bool ok = false;
+    const double v = value.toDouble(&ok);
+    if (!std::isfinite(v)) {
+        badNumber = true;
+        return 0.0;
+    }
+    return ok ? v : 0.0;
+}
+
+int DXFTranslator::integer(const QByteArray &value) const
+{
+    return value.toInt();
+}
+
+bool DXFTranslator::findSection(const QByteArray &name)
+{
+    int code = 0;
+    QByteArray value;
+    while (readPair(code, value)) {
+        if (code != 0 || value != "SECTION")
+            continue;
+        if (!readPair(code, value))
+            return false;
+        if (code == 2 && value == name)
+            return true;
+    }
+    return false;
+}
+
+void DXFTranslator::readHeader()
+{
+    int code = 0;
+    QByteArray value;
+    QByteArray variable;
+    while (readPair(code, value)) {
+        if (code == 0 && value == "ENDSEC")
+            break;
+        if (code == 9) {
+            variable = value;
+        } else if (variable == "$EXTMIN" && (code == 10 || code == 20)) {
+            (code == 10 ? extMinX : extMinY) = real(value);
+        } else if (variable == "$EXTMAX" && (code == 10 || code == 20)) {
+            (code == 10 ? extMaxX : extMaxY) = real(value);
+        } else if (variable == "$INSUNITS" && code == 70 && autoDetectUnits) {
+            switch (integer(value)) {
+            case 1: unitScale = 25.4f; break;
+            case 2: unitScale = 304.8f; break;
+            case 4: unitScale = 1.0f; break;
+            case 5: unitScale = 10.0f; break;
+            case 6: unitScale = 1000.0f; break;
+            case 7: unitScale = 1000000.0f; break;
+            case 8: unitScale = 0.0000254f; break; // microinches
+            default: break;
+            }
+        }
+    }
+    badNumber = false;
+    if (extMinX > extMaxX || extMinY > extMaxY || extMaxX - extMinX > 100000000.0
+        || extMaxY - extMinY > 100000000.0)
+        extMinX = extMinY = extMaxX = extMaxY = 0.0;
+}
+
+void DXFTranslator::readTables()
+{
+    int code = 0;
+    QByteArray value;
+    while (readPair(code, value)) {
+        if (code != 0)
+            continue;
+        if (value == "ENDSEC")
+            break;
+        if (value == "LAYER")
+            readLayer();
+        else if (value == "STYLE")
+            readTextStyle();
+        else if (value == "LTYPE")
+            readLineType();
+        else if (debugOn())
+            qDebug() << "Unhandled entity:" << value;
+    }
+}
+
+void DXFTranslator::readLayer()
+{
+    DxfLayer layer;
+    int code = 0;
+    QByteArray value;
+    while (recordPair(code, value)) {
+        switch (code) {
+        case 2: layer.name = QString::fromUtf8(value); break;
+        case 5: layer.handle = QString::fromUtf8(value); break;
+        case 62: layer.colorNumber = integer(value); break;
+        case 70: layer.flags = integer(value); break;
+        case 420:
+            layer.trueColor = value.toUInt();
+            layer.hasTrueColor = true;
+            break;
+        default: break;
+        }
+    }
+    if (layer.colorNumber > 255) {
+        qDebug().noquote() << "layer color > 255";
+    } else {
+        if (layer.colorNumber < 0) {
+            layer.on = false;
+            layer.colorNumber = -layer.colorNumber;
+        }
+        if (layer.colorNumber > 255) {
+            // Only the most negative int has no positive partner.
+            layer.colorNumber = 0;
+        }
+        if (layer.hasTrueColor) {
+            layer.color = QColor((layer.trueColor >> 16) & 0xff, (layer.trueColor >> 8) & 0xff,
+                                 layer.trueColor & 0xff);
+        } else {
+            const DxfRgb &rgb = aciColors[size_t(layer.colorNumber)];
+            layer.color = QColor(rgb[0], rgb[1], rgb[2]);
+        }
+        if (debugOn())
+            qDebug() << "Layer:" << layer.name << "idx:" << layer.colorNumber << "RGB:"
+                     << layer.color.red() << layer.color.green() << layer.color.blue();
+    }
+    layers.insert(layer.name, layer);
+}
+
+void DXFTranslator::readTextStyle()
+{
+    DxfTextStyle style;
+    int code = 0;
+    QByteArray value;
+    bool familySeen = false;
+    while (recordPair(code, value)) {
+        switch (code) {
+        case 2: style.name = QString::fromUtf8(value); break;
+        case 3: style.fontFile = QString::fromUtf8(value); break;
+        case 40: style.height = float(real(value)); break;
+        case 41: style.widthFactor = float(real(value)); break;
+        case 1000:
+            if (!familySeen)
+                style.fontFamily = QString::fromUtf8(value);
+            familySeen = true;
+            break;
+        default: break;
+        }
+    }
+    badNumber = false;
+    if (!style.name.isEmpty())
+        textStyles.insert(style.name.toUpper(), style);
+}
+
+void DXFTranslator::readObjects()
+{
+    int code = 0;
+    QByteArray value;
+    while (readPair(code, value)) {
+        if (code != 0)
+            continue;
+        if (value == "ENDSEC")
+            break;
+        if (value == "DICTIONARY")
+            readDictionary();
+        else if (value == "XRECORD")
+            readXRecord();
+    }
+}
+
+void DXFTranslator::readEntities(bool blockMode)
+{
+    const bool ignoreText = appState().prefs && appState().prefs->dxfIgnoreText;
+    int code = 0;
+    QByteArray value;
+    while (!budget.exceeded() && readPair(code, value)) {
+        if (code != 0)
+            continue;
+        if (value == "ENDSEC")
+            break;
+        if (debugOn())
+            qDebug() << value;
+        entityVisible = true;
+        badNumber = false;
+        // Outside any BLOCK ... ENDBLK pair of the BLOCKS section there is no
+        // group to read into, so such records are passed over.
+        const bool noTarget = blockMode && !inBlock;
+        if (value == "BLOCK") {
+            if (blockMode) {
+                if (inBlock)
+                    closeBlock();
+                beginBlock();
+            }
+        } else if (value == "ENDBLK") {
+            if (blockMode && inBlock)
+                endBlock();
+        } else if (noTarget) {
+            continue;
+        } else if (value == "LWPOLYLINE") {
+            readLwPolyline();
+        } else if (value == "POLYLINE") {
+            readPolyline();
+        } else if (value == "LINE") {
+            readLineEntity();
+        } else if (value == "CIRCLE") {
+            readCircle();
+        } else if (value == "ELLIPSE") {
+            readEllipse();
+        } else if (value == "ARC") {
+            readArc();
+        } else if (value == "MTEXT") {
+            if (!ignoreText)
+                readMText();
+        } else if (value == "TEXT") {
+            if (!ignoreText)
+                readText();
+        } else if (value == "ATTRIB") {
+            readAttrib();
+        } else if (value == "DIMENSION") {
+            readDimension();
+        } else if (value == "SPLINE") {
+            readSpline();
+        } else if (value == "INSERT") {
+            readInsert();
+        } else if (debugOn()) {
+            qDebug() << "Unhandled entity:" << value;
+        }
+    }
+}
+
+void DXFTranslator::readCommonField(int code, const QByteArray &value)
+{
+    switch (code) {
+    case 5: {
+        bool ok = false;
+        const int handle = value.toInt(&ok, 16);
+        entityHandle = ok ? handle : 0;
+        break;
+    }
+    case 8: {
+        const auto it = layers.constFind(QString::fromUtf8(value));
+        if (it != layers.constEnd()) {
+            entityLayer = *it;
+            entityColor = it->color;
+            entityVisible = it->on;
+        }
+        break;
+    }
+    case 60:
+        entityVisible = integer(value) == 0;
+        break;
+    case 62: {
+        const int number = std::max(0, integer(value));
+        // 256 is "by layer"; numbers past the table (257 "by entity") keep the
+        // colour as well.
+        if (number < 256) {
+            const DxfRgb &rgb = aciColors[size_t(number)];
+            entityColor = QColor(rgb[0], rgb[1], rgb[2]);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void DXFTranslator::joinPathsByLayer(GroupShape *result)
+{
+    const float tolerance = appState().prefs ? appState().prefs->dxfAutoClose : 0.01f;
+    QList<GroupShape *> groups{result};
+    while (!groups.isEmpty()) {
+        GroupShape *group = groups.takeLast();
+        QList<Shape *> paths;
+        for (Shape *c = group->firstChild(); c;) {
+            Shape *next = GroupShape::nextSibling(c);
+            if (c->type() == ShapeType::Path)
+                paths.append(c);
+            else if (c->type() == ShapeType::Group)
+                groups.append(static_cast<GroupShape *>(c));
+            c = next;
+        }
+        for (Shape *p : std::as_const(paths))
+            group->removeChild(p, false);
+        while (!paths.isEmpty()) {
+            CutSetting *layer = paths.constFirst()->layer;
+            QList<Shape *> same;
+            QList<Shape *> rest;
+            for (Shape *p : std::as_const(paths))
+                (p->layer == layer ? same : rest).append(p);
+            paths = rest;
+            ShapeJoiner joiner;
+            joiner.showProgress = true;
+            joiner.recordUndo = false;
+            joiner.tolerance = tolerance;
+            joiner.setShapes(same);
+            if (joiner.joinShapes())
+                same = joiner.resultList;
+            for (Shape *s : std::as_const(same))
+                group->addChild(s, false);
+        }
+        group->invalidate();
+    }
+}
