@@ -1,12 +1,445 @@
-// DXF splines: exact conversion of NURBS curves to Bezier pieces where the
-// knot vector allows, otherwise adaptive flattening and fitting.
+// DXF splines: the SPLINE record, its exact conversion to Bezier pieces
+// where the knot vector allows, otherwise adaptive flattening and fitting.
 
+#include "io/dxf/dxfspline.h"
+
+#include "app/core/appstate.h"
+#include "app/core/debuglog.h"
+#include "app/core/dmatrix2.h"
+#include "app/core/linemath.h"
+#include "app/core/rect2.h"
+#include "io/dxf/dxfpath.h"
 #include "io/dxf/dxftranslator.h"
+#include "model/document/appprefs.h"
+#include "model/shapes/pathshape.h"
+
+#include <QDebug>
+#include <QElapsedTimer>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+bool debugOn()
+{
+    return debugLogFlag.load(std::memory_order_relaxed);
+}
+
+Point2 toPoint(const QPointF &p)
+{
+    return Point2(float(p.x()), float(p.y()));
+}
+
+} // namespace
+
+int findKnotIndex(double u, const QList<double> &knots, int low, int high)
+{
+    while (high >= low) {
+        const int mid = low + (high - low) / 2;
+        if (knots.at(mid) == u) {
+            int first = mid;
+            while (first > 0 && knots.at(first - 1) == u)
+                --first;
+            return first;
+        }
+        if (knots.at(mid) > u)
+            high = mid - 1;
+        else
+            low = mid + 1;
+    }
+    return low;
+}
+
+bool DxfSpline::isWellFormed() const
+{
+    const qsizetype n = controlPoints.size();
+    if (degree < 0 || degree > MaxDegree || n < degree + 1 || knots.size() != n + degree + 1)
+        return false;
+    for (qsizetype i = 0; i < knots.size(); ++i) {
+        if (!std::isfinite(knots.at(i)) || (i > 0 && knots.at(i) < knots.at(i - 1)))
+            return false;
+    }
+    for (double w : weights) {
+        if (!std::isfinite(w))
+            return false;
+    }
+    return knots.constLast() > knots.constFirst();
+}
+
+void DxfSpline::prepare(bool periodicCurve)
+{
+    const int p = degree;
+    const qsizetype m = knots.size();
+    periodic = periodicCurve;
+    if (weights.size() != controlPoints.size())
+        weights = QList<double>(controlPoints.size(), 1.0);
+    if (!periodic) {
+        if (m > p) {
+            for (int i = 0; i < p; ++i) {
+                knots[i] = knots.at(p);
+                knots[m - 1 - i] = knots.at(m - p - 1);
+            }
+        }
+        domainStart = knots.constFirst();
+        domainLength = knots.constLast() - domainStart;
+        return;
+    }
+    // A periodic curve keeps its unclamped knots: clamping would pull its
+    // ends onto the first and last control points and open the loop. Writers
+    // that repeat the first p control points at the end have closed it
+    // already; otherwise they are repeated here, with knots that go on with
+    // the spacing of the domain's first spans.
+    const qsizetype n = controlPoints.size();
+    bool wrapped = n >= 2 * p;
+    for (int i = 0; wrapped && i < p; ++i)
+        wrapped = controlPoints.at(i) == controlPoints.at(n - p + i);
+    if (!wrapped) {
+        for (int i = 0; i < p; ++i) {
+            controlPoints.append(controlPoints.at(i));
+            weights.append(weights.at(i));
+            const qsizetype at = p + i + 1 < knots.size() ? p + i : 0;
+            knots.append(knots.constLast() + (knots.at(at + 1) - knots.at(at)));
+        }
+    }
+    domainStart = knots.at(p);
+    domainLength = knots.at(controlPoints.size()) - domainStart;
+}
+
+bool DxfSpline::insertKnot(double u)
+{
+    const int p = degree;
+    const int n = int(controlPoints.size());
+    int k = 0;
+    const int count = int(knots.size());
+    while (k + 1 < count && k < n + p + 1 && !(knots.at(k) < u && u <= knots.at(k + 1)))
+        ++k;
+    if (k + 1 >= count || k >= n + p + 1)
+        return false;
+    QList<QPointF> q;
+    QList<double> w;
+    q.reserve(n + 1);
+    w.reserve(n + 1);
+    for (int j = 0; j <= n; ++j) {
+        if (j <= k - p) {
+            q.append(controlPoints.at(j));
+            w.append(weights.at(j));
+        } else if (j <= k) {
+            const double den = knots.at(j + p) - knots.at(j);
+            const double alpha = den == 0.0 ? 0.0 : (u - knots.at(j)) / den;
+            q.append((1.0 - alpha) * controlPoints.at(j - 1) + alpha * controlPoints.at(j));
+            w.append((1.0 - alpha) * weights.at(j - 1) + alpha * weights.at(j));
+        } else {
+            q.append(controlPoints.at(j - 1));
+            w.append(weights.at(j - 1));
+        }
+    }
+    knots.insert(k + 1, u);
+    controlPoints = q;
+    weights = w;
+    return true;
+}
+
+bool DxfSpline::toBeziers()
+{
+    QElapsedTimer timer;
+    timer.start();
+    const int p = degree;
+    if (p > 3) {
+        if (debugOn())
+            qDebug() << "degree ==" << p;
+        return false;
+    }
+    for (double w : std::as_const(weights)) {
+        if (w != 1.0) {
+            if (debugOn())
+                qDebug() << "non-uniform weights";
+            return false;
+        }
+    }
+    // Periodic knots are unclamped: their end pieces lie outside the domain.
+    if (periodic || p < 2)
+        return false;
+
+    double unit = 0.0;
+    bool haveUnit = false;
+    bool doubled = false;
+    const qsizetype n0 = controlPoints.size();
+    for (qsizetype i = 1; i < n0 && i < knots.size(); ++i) {
+        const double s = knots.at(i) - knots.at(i - 1);
+        if (std::fabs(s) <= 1e-7)
+            continue;
+        if (!haveUnit) {
+            unit = s;
+            haveUnit = true;
+        } else if (std::fabs(unit - s) > 1e-7) {
+            if (std::fabs(s / unit - 2.0) < 1e-7) {
+                doubled = true;
+            } else {
+                if (debugOn())
+                    qDebug() << "uneven knot spacing, " << unit << "vs" << s << "=="
+                             << std::fabs(unit - s);
+                return false;
+            }
+        }
+    }
+    if (doubled) {
+        for (qsizetype i = 1; i < controlPoints.size() && i < knots.size();) {
+            const double s = knots.at(i) - knots.at(i - 1);
+            if (std::fabs(s) > 1e-7 && std::fabs(unit - s) > 1e-7
+                && std::fabs(s / unit - 2.0) < 1e-7) {
+                if (!insertKnot(knots.at(i - 1) + unit))
+                    return false;
+            } else {
+                ++i;
+            }
+        }
+    }
+    int r = 0;
+    qsizetype i = 0;
+    for (; i < knots.size() - 1; ++i) {
+        ++r;
+        if (std::fabs(knots.at(i) - knots.at(i + 1)) > 1e-7) {
+            while (r < p + 1) {
+                if (!insertKnot(knots.at(i)))
+                    return false;
+                ++i;
+                ++r;
+            }
+            r = 0;
+        }
+    }
+    while (r > 0 && r < p + 1 && i > 0) {
+        if (!insertKnot(knots.at(i - 1)))
+            return false;
+        ++r;
+    }
+
+    const qsizetype n = controlPoints.size();
+    bezierPoints.clear();
+    if (p == 3) {
+        bezierPoints.reserve(n);
+        for (qsizetype j = 0; j < n - 3; j += 4) {
+            for (qsizetype k = 0; k < 4; ++k)
+                bezierPoints.append(toPoint(controlPoints.at(j + k)));
+        }
+    } else {
+        bezierPoints.reserve(n / 3 * 4 + 4);
+        for (qsizetype j = 0; j < n - 2; j += 3) {
+            const QPointF a = controlPoints.at(j);
+            const QPointF b = controlPoints.at(j + 1);
+            const QPointF c = controlPoints.at(j + 2);
+            if (vectorLength(b - (a + c) / 2.0) < 0.0001) {
+                bezierPoints << toPoint(a) << toPoint(a) << toPoint(c) << toPoint(c);
+            } else {
+                bezierPoints << toPoint(a) << toPoint(a + 2.0 / 3.0 * (b - a))
+                             << toPoint(c + 2.0 / 3.0 * (b - c)) << toPoint(c);
+            }
+        }
+    }
+    if (debugOn())
+        qDebug() << "NURBS to Bezier:" << timer.elapsed();
+    return true;
+}
+
+QPointF DxfSpline::pointAt(double t) const
+{
+    const int p = degree;
+    const int n = int(controlPoints.size());
+    const double u = t * domainLength + domainStart;
+    // The non-empty span [knot k, knot k+1) of the domain that holds u; at
+    // and past the domain's ends the end spans' polynomials go on.
+    int k = std::clamp(findKnotIndex(u, knots, 0, int(knots.size()) - 1) - 1, p, n - 1);
+    while (k < n - 1 && knots.at(k + 1) <= u)
+        ++k;
+    while (k > p && knots.at(k) > u)
+        --k;
+    while (k < n - 1 && knots.at(k) == knots.at(k + 1))
+        ++k;
+    while (k > p && knots.at(k) == knots.at(k + 1))
+        --k;
+
+    std::vector<double> N(size_t(p) + 1, 0.0), left(size_t(p) + 1, 0.0), right(size_t(p) + 1, 0.0);
+    N[0] = 1.0;
+    for (int j = 1; j <= p; ++j) {
+        left[size_t(j)] = u - knots.at(k + 1 - j);
+        right[size_t(j)] = knots.at(k + j) - u;
+        double saved = 0.0;
+        for (int r = 0; r < j; ++r) {
+            const double den = right[size_t(r) + 1] + left[size_t(j - r)];
+            const double temp = std::fabs(den) < 1e-20 ? 0.0 : N[size_t(r)] / den;
+            N[size_t(r)] = saved + right[size_t(r) + 1] * temp;
+            saved = left[size_t(j - r)] * temp;
+        }
+        N[size_t(j)] = saved;
+    }
+    double sumN = 0.0, sumW = 0.0, sumX = 0.0, sumY = 0.0;
+    for (int j = 0; j <= p; ++j) {
+        const int idx = k - p + j;
+        const double b = N[size_t(j)];
+        const double w = weights.at(idx);
+        sumN += b;
+        sumW += b * w;
+        sumX += b * w * controlPoints.at(idx).x();
+        sumY += b * w * controlPoints.at(idx).y();
+    }
+    if (std::fabs(sumN) < 1e-9 || std::fabs(sumW) < 1e-20)
+        return controlPoints.at(std::clamp(k, 0, n - 1));
+    const double w = double(float(sumW));
+    return QPointF(sumX / w / sumN, sumY / w / sumN);
+}
+
+void DxfSpline::flatten(double tolerance, bool closed, qsizetype pointBudget)
+{
+    polyline.clear();
+    m_pointLimit = std::min(MaxPolylinePoints, pointBudget);
+    const qsizetype n = controlPoints.size();
+    const qsizetype m = 2 * n;
+    QPointF prev = pointAt(0.0);
+    double tPrev = 0.0;
+    for (qsizetype i = 1; i <= m; ++i) {
+        const double t = double(i) / double(m);
+        const QPointF q = i < m ? pointAt(t) : (closed ? pointAt(0.0) : controlPoints.constLast());
+        polyline.append(toPoint(prev));
+        subdivide(tPrev, prev, t, q, tolerance, 0);
+        prev = q;
+        tPrev = t;
+    }
+    polyline.append(toPoint(prev));
+}
+
+void DxfSpline::subdivide(double t0, const QPointF &p0, double t1, const QPointF &p1,
+                          double tolerance, int depth)
+{
+    if (polyline.size() >= m_pointLimit)
+        return;
+    const double tm = (t0 + t1) / 2.0;
+    const QPointF pm = pointAt(tm);
+    const bool deeper = depth < MaxSubdivisionDepth;
+    if (t1 - t0 > 0.33 && deeper) {
+        subdivide(t0, p0, tm, pm, tolerance, depth + 1);
+        polyline.append(toPoint(pm));
+        subdivide(tm, pm, t1, p1, tolerance, depth + 1);
+        return;
+    }
+    if (vectorLength((p0 + p1) / 2.0 - pm) <= tolerance || !deeper) {
+        polyline.append(toPoint(pm));
+        return;
+    }
+    if (distanceToLineD(pm, p0, p1) <= 0.15 * tolerance)
+        return;
+    subdivide(t0, p0, tm, pm, tolerance, depth + 1);
+    polyline.append(toPoint(pm));
+    subdivide(tm, pm, t1, p1, tolerance, depth + 1);
+}
 
 void DXFTranslator::readSpline()
 {
+    DxfSpline spline;
+    int flags = 0;
+    double x = 0.0, y = 0.0;
+    int marks = 0;
+    Rect2 box;
     int code = 0;
     QByteArray value;
     while (recordPair(code, value)) {
+        switch (code) {
+        case 10: x = double(unitScale) * (real(value) - extMinX); marks |= 1; break;
+        case 20: y = double(unitScale) * (real(value) - extMinY); marks |= 2; break;
+        case 40: spline.knots.append(real(value)); break;
+        case 41: spline.weights.append(real(value)); break;
+        case 70: flags = integer(value); break;
+        case 71: spline.degree = integer(value); break;
+        case 72: case 73: case 74: break;
+        default: readCommonField(code, value); break;
+        }
+        if (marks == 3) {
+            const Point2 p{float(x), float(y)};
+            if (spline.controlPoints.isEmpty())
+                box = Rect2(p.x, p.y, 0, 0);
+            else
+                box.include(p);
+            spline.controlPoints.append(QPointF(x, y));
+            marks = 0;
+        }
     }
+    // Malformed records are refused before anything indexes them.
+    if (!entityVisible || badNumber || !spline.isWellFormed() || budget.exceeded())
+        return;
+
+    auto *path = new PathShape;
+    enterShape(path);
+    spline.prepare(flags & 2);
+    const float outputTolerance = appState().prefs ? appState().prefs->outputTolerance : 0.05f;
+    double t = double(outputTolerance) * 0.25;
+    const float d = Point2(box.width, box.height).length();
+    if (d < 5.0f) {
+        t *= 0.25;
+        if (d < 1.0f)
+            t *= 0.25;
+    }
+    const bool exact = spline.toBeziers();
+    if (exact) {
+        const QList<Point2> &b = spline.bezierPoints;
+        for (qsizetype i = 0; i + 3 < b.size(); i += 4) {
+            const Point2 p0 = b.at(i), q1 = b.at(i + 1), q2 = b.at(i + 2), p3 = b.at(i + 3);
+            if (path->verts.isEmpty()) {
+                Vert v = plainDxfVertex(p0);
+                v.c0x = q1.x;
+                v.c0y = q1.y;
+                path->verts.append(v);
+            } else {
+                path->verts.last().c0x = q1.x;
+                path->verts.last().c0y = q1.y;
+            }
+            Vert e = plainDxfVertex(p3);
+            e.c1x = q2.x;
+            e.c1y = q2.y;
+            path->verts.append(e);
+            const int ei = int(path->verts.size()) - 1;
+            if (q1 == p0 && q2 == p3) {
+                if (double((p0 - p3).length()) < t)
+                    path->verts.removeLast();
+                else
+                    path->prims.append(Prim(Prim::Line, ei - 1, ei));
+            } else {
+                path->prims.append(Prim(Prim::Cubic, ei - 1, ei));
+            }
+        }
+    } else {
+        if (debugOn())
+            qDebug() << "Didn't direct convert";
+        spline.flatten(t, flags & 2, ImportLimits::MaxVertices - budget.vertices());
+        const QList<Point2> &poly = spline.polyline;
+        for (qsizetype i = 0; i < poly.size(); ++i) {
+            if (i == 0)
+                path->verts.append(plainDxfVertex(poly.at(0)));
+            else
+                appendLineTo(*path, poly.at(i));
+        }
+    }
+    if (!path->prims.isEmpty() && path->verts.size() >= 2) {
+        const Vert &first = path->verts.constFirst();
+        const Vert &last = path->verts.constLast();
+        if (first.x == last.x && first.y == last.y) {
+            if (exact) {
+                path->verts[0].c1x = last.c1x;
+                path->verts[0].c1y = last.c1y;
+            }
+            path->prims.last().end = 0;
+            path->verts.removeLast();
+            flags &= ~1;
+        }
+    }
+    if (path->verts.size() < 2) {
+        discardShape(path);
+        return;
+    }
+    if (flags & 1)
+        path->prims.append(Prim(Prim::Line, int(path->verts.size()) - 1, 0));
+    if (box.width > 1.0f || box.height > 1.0f)
+        path->fitLines(0.0001f);
+    if (!exact)
+        path->fitArcs(d < 1.0f ? 0.003125f : d < 5.0f ? 0.00625f : 0.0125f);
+    placeShape(path);
 }
