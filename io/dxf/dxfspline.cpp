@@ -418,6 +418,7 @@ void DXFTranslator::readSpline()
                 appendLineTo(*path, poly.at(i));
         }
     }
+    bool merged = false;
     if (!path->prims.isEmpty() && path->verts.size() >= 2) {
         const Vert &first = path->verts.constFirst();
         const Vert &last = path->verts.constLast();
@@ -429,9 +430,11 @@ void DXFTranslator::readSpline()
             path->prims.last().end = 0;
             path->verts.removeLast();
             flags &= ~1;
+            merged = true;
         }
     }
-    if (path->verts.size() < 2) {
+    // A one-piece loop keeps its single vertex.
+    if (path->prims.isEmpty() || (path->verts.size() < 2 && !merged)) {
         discardShape(path);
         return;
     }

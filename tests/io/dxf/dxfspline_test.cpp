@@ -1,0 +1,189 @@
+// DXF splines: the exact conversion and its refusals, closing, and records
+// that are malformed or too costly.
+
+#include "tests/io/dxf/dxftestsupport.h"
+
+#include "app/core/debuglog.h"
+#include "io/dxf/dxfspline.h"
+
+#include <QElapsedTimer>
+
+namespace {
+
+using P = std::pair<int, QByteArray>;
+
+DxfPairs spline(int degree, const QList<QPointF> &points, const QList<double> &knots,
+                int flags = 8, const QList<double> &weights = {})
+{
+    DxfPairs p{{0, "SPLINE"}, {8, "0"}, {70, QByteArray::number(flags)},
+               {71, QByteArray::number(degree)}, {72, QByteArray::number(knots.size())},
+               {73, QByteArray::number(points.size())}};
+    for (double k : knots)
+        p << P{40, QByteArray::number(k, 'g', 17)};
+    for (double w : weights)
+        p << P{41, QByteArray::number(w, 'g', 17)};
+    for (const QPointF &q : points)
+        p << P{10, QByteArray::number(q.x(), 'g', 17)} << P{20, QByteArray::number(q.y(), 'g', 17)}
+          << P{30, "0"};
+    return p;
+}
+
+QList<double> clampedKnots(int degree, int points)
+{
+    QList<double> k;
+    for (int i = 0; i <= degree; ++i)
+        k << 0;
+    for (int i = 1; i < points - degree; ++i)
+        k << i;
+    for (int i = 0; i <= degree; ++i)
+        k << points - degree;
+    return k;
+}
+
+class DxfSplineTest : public DxfTest
+{
+protected:
+    PathShape *only(const DxfPairs &entity)
+    {
+        if (!import(dxfDrawing(entity)) || group()->childCount() != 1)
+            return nullptr;
+        return child(0)->toPath();
+    }
+    static int count(const PathShape *p, Prim::Type type)
+    {
+        int n = 0;
+        for (const Prim &q : p->prims)
+            n += q.type == type;
+        return n;
+    }
+};
+
+TEST_F(DxfSplineTest, ClampedCubicsConvertExactly)
+{
+    const QList<QPointF> four{{0, 0}, {10, 20}, {30, 20}, {40, 0}};
+    PathShape *p = only(spline(3, four, {0, 0, 0, 0, 1, 1, 1, 1}));
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->prims.size(), 1);
+    ASSERT_TRUE(p->prims[0].isCubic());
+    EXPECT_EQ(p->vertexPoint(0), Point2(0, 0));
+    EXPECT_EQ(Point2(p->verts[0].c0x, p->verts[0].c0y), Point2(10, 20));
+    EXPECT_EQ(Point2(p->verts[1].c1x, p->verts[1].c1y), Point2(30, 20));
+    EXPECT_EQ(p->vertexPoint(1), Point2(40, 0));
+
+    // One inner knot: two pieces meeting at the curve point for u = 1.
+    const QList<QPointF> five{{0, 0}, {10, 20}, {20, -10}, {30, 15}, {40, 0}};
+    p = only(spline(3, five, {0, 0, 0, 0, 1, 2, 2, 2, 2}));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(count(p, Prim::Cubic), 2);
+    DxfSpline s;
+    s.degree = 3;
+    s.controlPoints = five;
+    s.knots = {0, 0, 0, 0, 1, 2, 2, 2, 2};
+    s.prepare(false);
+    const QPointF mid = s.pointAt(0.5);
+    EXPECT_NEAR(p->vertexPoint(1).x, mid.x(), 1e-4);
+    EXPECT_NEAR(p->vertexPoint(1).y, mid.y(), 1e-4);
+
+    // Spans 1, 2, 1 convert after the doubled span is split; 1 and 1.5 do not.
+    const QList<QPointF> six{{0, 0}, {10, 20}, {20, -10}, {30, 15}, {40, 0}, {50, 10}};
+    DebugCapture debug;
+    debugLogFlag = true;
+    p = only(spline(3, six, {0, 0, 0, 0, 1, 3, 4, 4, 4, 4}));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(count(p, Prim::Line), 0);
+    EXPECT_FALSE(debug.lines().contains("Didn't direct convert"));
+    p = only(spline(3, six, {0, 0, 0, 0, 1, 2.5, 3.5, 3.5, 3.5, 3.5}));
+    debugLogFlag = false;
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(debug.lines().contains("Didn't direct convert"));
+    EXPECT_FALSE(debug.lines().filter("uneven knot spacing").isEmpty());
+    // The weights differ from the points in number: all count as 1.
+    p = only(spline(3, four, {0, 0, 0, 0, 1, 1, 1, 1}, 8, {2}));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->prims.size(), 1);
+    EXPECT_TRUE(p->prims[0].isCubic());
+}
+
+TEST_F(DxfSplineTest, QuadraticPieces)
+{
+    // A middle point on the chord makes a line; a short one no shape.
+    PathShape *p = only(spline(2, {{0, 0}, {5, 0.00001}, {10, 0}}, {0, 0, 0, 1, 1, 1}));
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->prims.size(), 1);
+    EXPECT_TRUE(p->prims[0].isLine());
+    EXPECT_EQ(import(dxfDrawing(spline(2, {{0, 0}, {0.0001, 0}, {0.0002, 0}}, {0, 0, 0, 1, 1, 1}))),
+              nullptr);
+    p = only(spline(2, {{0, 0}, {5, 10}, {10, 0}}, {0, 0, 0, 1, 1, 1}));
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(p->prims[0].isCubic());
+    EXPECT_NEAR(p->verts[0].c0y, 20.0 / 3, 1e-4);
+}
+
+TEST_F(DxfSplineTest, ClosedFlag)
+{
+    // The last point on the first: merged, no closing line.
+    PathShape *p = only(spline(3, {{0, 0}, {10, 20}, {30, 20}, {0, 0}}, {0, 0, 0, 0, 1, 1, 1, 1}, 9));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->prims.size(), 1);
+    EXPECT_EQ(p->verts.size(), 1);
+    EXPECT_EQ(p->prims[0].end, 0);
+    p = only(spline(3, {{0, 0}, {10, 20}, {30, 20}, {40, 0}}, {0, 0, 0, 0, 1, 1, 1, 1}, 9));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->prims.size(), 2);
+    EXPECT_TRUE(p->isClosed());
+}
+
+TEST_F(DxfSplineTest, HighDegreesAndRationalsAreFlattenedAndFitted)
+{
+    QList<QPointF> points;
+    for (int i = 0; i < 8; ++i)
+        points << QPointF(i * 10, (i % 2) * 15);
+    for (int degree : {1, 4, 5}) {
+        SCOPED_TRACE(degree);
+        PathShape *p = only(spline(degree, points, clampedKnots(degree, 8)));
+        ASSERT_NE(p, nullptr);
+        EXPECT_NEAR(p->vertexPoint(0).x, 0, 1e-4);
+        EXPECT_NEAR(p->vertexPoint(int(p->verts.size()) - 1).x, 70, 1e-4);
+    }
+    QList<double> weights(8, 1.0);
+    weights[3] = 3;
+    PathShape *p = only(spline(3, points, clampedKnots(3, 8), 8, weights));
+    ASSERT_NE(p, nullptr);
+    EXPECT_GT(p->prims.size(), 1);
+}
+
+TEST_F(DxfSplineTest, MalformedAndCostlyRecords)
+{
+    const QList<QPointF> four{{0, 0}, {10, 20}, {30, 20}, {40, 0}};
+    struct Case
+    {
+        const char *name;
+        DxfPairs entity;
+    } refused[] = {
+        {"negative degree", spline(-1, four, {0, 0, 1, 1})},
+        {"fewer points than degree + 1", spline(3, {{0, 0}, {1, 1}}, {0, 0, 0, 0, 1, 1})},
+        {"too few knots", spline(3, four, {0, 0, 0, 0, 1, 1, 1})},
+        {"too many knots", spline(3, four, {0, 0, 0, 0, 1, 1, 1, 1, 1})},
+        {"decreasing knots", spline(3, four, {0, 0, 0, 0, 2, 1, 1, 1})},
+        {"no knots", spline(3, four, {})},
+        {"all knots equal", spline(3, four, {1, 1, 1, 1, 1, 1, 1, 1})},
+        {"degree past any CAD program's", spline(100000, four, {0, 1})},
+    };
+    for (const Case &c : refused) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(import(dxfDrawing(c.entity)), nullptr);
+    }
+
+    // Degree 40 evaluates in polynomial time and gives finite numbers.
+    QList<QPointF> many;
+    for (int i = 0; i < 60; ++i)
+        many << QPointF(i, (i % 3) * 4);
+    QElapsedTimer timer;
+    timer.start();
+    PathShape *p = only(spline(40, many, clampedKnots(40, 60)));
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(shapeNumbersFinite(p));
+    EXPECT_LT(timer.elapsed(), 20000);
+}
+
+} // namespace
