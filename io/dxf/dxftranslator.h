@@ -235,6 +235,8 @@ public:
     bool badNumber = false; // set by real(), cleared at the start of every record
 
 private:
+    // TEXT and ATTRIB differ only in which justification codes they take.
+    void readSingleLineText(bool attrib);
     // Ends the open definition as its ENDBLK does: kept, or released when it
     // is unnamed or empty; an earlier definition of the name is released.
     void closeBlock();
