@@ -154,6 +154,27 @@ public:
     float toMmX(double x) const { return float(double(unitScale) * (x - extMinX)); }
     float toMmY(double y) const { return float(double(unitScale) * (y - extMinY)); }
 
+    // The record loop: the next pair of the current record, or false before
+    // the next record's 0/name pair (left unread) or at the end of the data.
+    bool recordPair(int &code, QByteArray &value);
+    // A real value of the file; a value that does not parse is 0, and one
+    // that is not finite also marks the entity being read as unusable.
+    double real(const QByteArray &value);
+    int integer(const QByteArray &value) const;
+    // Enters a new shape into the colour map under entityColor with the next
+    // export number.
+    void enterShape(Shape *shape);
+    // Appends an entered shape to targetGroup, or withdraws and deletes it
+    // when it carries numbers that are not finite or the import's budget
+    // is spent. True when it was placed.
+    bool placeShape(Shape *shape);
+    void discardShape(Shape *shape);
+    // Counts a copy of the tree about to be placed at the given depth below
+    // the result group; false when a limit is crossed.
+    bool chargeCopy(const Shape *tree, int depth);
+
+    bool badNumber = false; // set by real(), cleared at the start of every record
+
     // ---- State of one import ---------------------------------------------
     QMap<QString, QString> xrecordStrings;
     QMap<QString, QString> mtextDictionaries;
@@ -212,27 +233,6 @@ public:
     int nextHandle = 144;
     // One entry per layer index record (Shape::cutIndexPtr) the shapes use.
     QMap<const LayerPaletteEntry *, DxfLayer> exportLayers;
-
-    // The record loop: the next pair of the current record, or false before
-    // the next record's 0/name pair (left unread) or at the end of the data.
-    bool recordPair(int &code, QByteArray &value);
-    // A real value of the file; a value that does not parse is 0, and one
-    // that is not finite also marks the entity being read as unusable.
-    double real(const QByteArray &value);
-    int integer(const QByteArray &value) const;
-    // Enters a new shape into the colour map under entityColor with the next
-    // export number.
-    void enterShape(Shape *shape);
-    // Appends an entered shape to targetGroup, or withdraws and deletes it
-    // when it carries numbers that are not finite or the import's budget
-    // is spent. True when it was placed.
-    bool placeShape(Shape *shape);
-    void discardShape(Shape *shape);
-    // Counts a copy of the tree about to be placed at the given depth below
-    // the result group; false when a limit is crossed.
-    bool chargeCopy(const Shape *tree, int depth);
-
-    bool badNumber = false; // set by real(), cleared at the start of every record
 
 private:
     // TEXT and ATTRIB differ only in which justification codes they take.
