@@ -182,7 +182,7 @@ void DXFTranslator::readInsert()
         Shape *copy = block->group->clone();
         copy->tag = shapeCounter++;
         copy->setTransform(insertTransform(copy->transform, position, sx, sy, angle));
-        if (!shapeNumbersFinite(copy)) {
+        if (!inDrawingRange(copy)) {
             delete copy;
             return;
         }

@@ -24,6 +24,10 @@ bool debugOn()
     return debugLogFlag.load(std::memory_order_relaxed);
 }
 
+// World bounds far past any machine bed (10^12 mm) come only from damaged or
+// hostile files; refusing them keeps every sum of bounds finite as well.
+constexpr float kMaxCoordinate = 1e12f;
+
 bool pointsWithin(const Point2 &a, const Point2 &b, float tolerance)
 {
     return (a - b).length() <= tolerance;
@@ -43,12 +47,24 @@ void DXFTranslator::discardShape(Shape *shape)
     delete shape;
 }
 
+bool DXFTranslator::inDrawingRange(Shape *shape)
+{
+    if (!shapeNumbersFinite(shape))
+        return false;
+    const Rect2 b = shape->bounds();
+    for (float v : {b.x, b.y, b.right(), b.y + b.height}) {
+        if (!(std::fabs(v) <= kMaxCoordinate))
+            return false;
+    }
+    return true;
+}
+
 bool DXFTranslator::placeShape(Shape *shape)
 {
     qint64 vertices = 0;
     if (shape->type() == ShapeType::Path)
         vertices = static_cast<PathShape *>(shape)->verts.size();
-    if (badNumber || !shapeNumbersFinite(shape) || !targetGroup || !budget.addShapes(1)
+    if (badNumber || !targetGroup || !inDrawingRange(shape) || !budget.addShapes(1)
         || !budget.addVertices(vertices)) {
         discardShape(shape);
         return false;

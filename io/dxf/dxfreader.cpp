@@ -15,6 +15,7 @@
 #include <QDebug>
 
 #include <cctype>
+#include <climits>
 
 namespace {
 
@@ -202,17 +203,14 @@ void DXFTranslator::readLayer()
         default: break;
         }
     }
+    if (layer.colorNumber < 0) {
+        layer.on = false;
+        layer.colorNumber = layer.colorNumber == INT_MIN ? INT_MAX : -layer.colorNumber;
+    }
+    // A number past the table (also one that was negative) gives no colour.
     if (layer.colorNumber > 255) {
         qDebug().noquote() << "layer color > 255";
     } else {
-        if (layer.colorNumber < 0) {
-            layer.on = false;
-            layer.colorNumber = -layer.colorNumber;
-        }
-        if (layer.colorNumber > 255) {
-            // Only the most negative int has no positive partner.
-            layer.colorNumber = 0;
-        }
         if (layer.hasTrueColor) {
             layer.color = QColor((layer.trueColor >> 16) & 0xff, (layer.trueColor >> 8) & 0xff,
                                  layer.trueColor & 0xff);

@@ -460,7 +460,8 @@ void DXFTranslator::readMText()
     int seen = 0;
     int code = 0;
     QByteArray value;
-    while (recordPair(code, value)) {
+    bool ended = false; // code 101: the rest is passed over by the caller
+    while (!ended && recordPair(code, value)) {
         switch (code) {
         case 1: text += QString::fromUtf8(value); seen |= 1; break;
         case 3: text += QString::fromUtf8(value); break;
@@ -479,12 +480,11 @@ void DXFTranslator::readMText()
             break;
         case 71: attachment = integer(value); seen |= 32; break;
         case 72: seen |= 64; break;
-        case 101: goto recordRead; // the rest is passed over by the caller
+        case 101: ended = true; break;
         case 102: dictionary = readDictionaryHandle(); break;
         default: readCommonField(code, value); break;
         }
     }
-recordRead:
     if (!entityVisible || seen != 127 || badNumber || budget.exceeded())
         return;
     // Only 1 to 9 name a place on the text's box.

@@ -169,6 +169,8 @@ public:
     // is spent. True when it was placed.
     bool placeShape(Shape *shape);
     void discardShape(Shape *shape);
+    // Finite numbers, and world bounds within reach of any machine.
+    bool inDrawingRange(Shape *shape);
     // Counts a copy of the tree about to be placed at the given depth below
     // the result group; false when a limit is crossed.
     bool chargeCopy(const Shape *tree, int depth);
