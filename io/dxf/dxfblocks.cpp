@@ -10,6 +10,7 @@
 #include "model/shapes/pathshape.h"
 
 #include <QDebug>
+#include <QHash>
 
 namespace {
 
@@ -70,7 +71,7 @@ void DXFTranslator::beginBlock()
                 releaseBlock(currentBlock);
             }
             currentBlock = new DxfBlock;
-            currentBlock->name = value;
+            currentBlock->name = QByteArray(value.constData(), value.size());
             currentBlock->group = new GroupShape;
             targetGroup = currentBlock->group;
             inBlock = true;
@@ -140,7 +141,9 @@ void DXFTranslator::closeBlock()
         // Inserts of the name stay pending for the new definition, so only
         // what the earlier definition holds goes.
         DxfBlock *old = *earlier;
-        const QList<PendingInsert> waiting = pendingInserts.take(old->name);
+        QList<PendingInsert> waiting = pendingInserts.take(old->name);
+        // Inserts standing in the earlier definition itself go with it.
+        waiting.removeIf([old](const PendingInsert &r) { return r.group == old->group; });
         blocks.remove(old->name);
         releaseBlock(old);
         if (!waiting.isEmpty())
@@ -159,7 +162,7 @@ void DXFTranslator::readInsert()
     QByteArray value;
     while (recordPair(code, value)) {
         switch (code) {
-        case 2: name = value; break;
+        case 2: name = QByteArray(value.constData(), value.size()); break;
         case 10: px = real(value); break;
         case 20: py = real(value); break;
         case 41: sx = float(real(value)); break;
@@ -207,6 +210,12 @@ void DXFTranslator::readInsert()
 
 void DXFTranslator::resolveBlockInserts()
 {
+    // Placeholders stand only in kept definitions' groups (a dropped
+    // definition takes its entries with it), so the blocks that wait for a
+    // name are the owners of its entries' groups.
+    QHash<const GroupShape *, DxfBlock *> owners;
+    for (DxfBlock *b : std::as_const(blocks))
+        owners.insert(b->group, b);
     bool progress = true;
     while (!pendingInserts.isEmpty() && progress && !budget.exceeded()) {
         progress = false;
@@ -233,10 +242,9 @@ void DXFTranslator::resolveBlockInserts()
                 }
                 r.group->removeChild(r.placeholder, false);
                 delete r.placeholder;
+                if (DxfBlock *owner = owners.value(r.group))
+                    owner->unresolvedRefs.remove(r.blockName);
             }
-            const QString name = QString::fromUtf8(k);
-            for (DxfBlock *b : std::as_const(blocks))
-                b->unresolvedRefs.remove(name);
             progress = true;
         }
     }

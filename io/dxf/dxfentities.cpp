@@ -13,6 +13,7 @@
 
 #include <QDebug>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -49,6 +50,28 @@ void DXFTranslator::discardShape(Shape *shape)
 
 bool DXFTranslator::inDrawingRange(Shape *shape)
 {
+    // Paths and ellipses: a bound of their world coordinates from their own
+    // numbers, which is cheaper than their exact bounds and also finds every
+    // number that is not finite (such a bound is not finite either).
+    double local = -1.0;
+    if (shape->type() == ShapeType::Path) {
+        local = 0.0;
+        for (const Vert &v : static_cast<const PathShape *>(shape)->verts) {
+            for (float c : {v.x, v.y, v.c0x, v.c0y, v.c1x, v.c1y})
+                local = std::max(local, double(std::fabs(c)));
+            if (!std::isfinite(v.x + v.y + v.c0x + v.c0y + v.c1x + v.c1y))
+                return false;
+        }
+    } else if (shape->type() == ShapeType::Ellipse) {
+        const auto *e = static_cast<const EllipseShape *>(shape);
+        local = std::max(std::fabs(double(e->radiusX)), std::fabs(double(e->radiusY)));
+    }
+    const Matrix2 &m = shape->transform;
+    if (local >= 0.0) {
+        const double reach = local * (std::fabs(m.a) + std::fabs(m.b) + std::fabs(m.c) + std::fabs(m.d))
+                             + std::fabs(m.e) + std::fabs(m.f);
+        return reach <= kMaxCoordinate;
+    }
     if (!shapeNumbersFinite(shape))
         return false;
     const Rect2 b = shape->bounds();

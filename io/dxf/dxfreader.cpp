@@ -14,7 +14,7 @@
 
 #include <QDebug>
 
-#include <cctype>
+#include <charconv>
 #include <climits>
 
 namespace {
@@ -24,21 +24,45 @@ bool isBlank(char c)
     return c == ' ' || c == '\t';
 }
 
-void stripTrailingSpace(QByteArray &text)
+// The C library's white space in the "C" locale, the set the format's
+// writers mean.
+bool isSpace(char c)
 {
-    qsizetype n = text.size();
-    while (n > 0 && std::isspace(static_cast<unsigned char>(text.at(n - 1))))
-        --n;
-    text.truncate(n);
+    return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-bool parseCode(const QByteArray &line, int &code)
+qsizetype trimmedLength(const char *line, qsizetype n)
 {
-    bool ok = false;
-    const int value = line.toInt(&ok, 10);
-    if (ok)
-        code = value;
-    return ok;
+    while (n > 0 && isSpace(line[n - 1]))
+        --n;
+    return n;
+}
+
+// A base-10 integer filling the whole text, as group codes are written.
+bool parseCode(const char *text, qsizetype n, int &code)
+{
+    qsizetype i = 0;
+    while (i < n && isSpace(text[i]))
+        ++i;
+    bool negative = false;
+    if (i < n && (text[i] == '-' || text[i] == '+'))
+        negative = text[i++] == '-';
+    if (i >= n)
+        return false;
+    qint64 v = 0;
+    for (; i < n; ++i) {
+        const char c = text[i];
+        if (c < '0' || c > '9')
+            return false;
+        v = v * 10 + (c - '0');
+        if (v > qint64(INT_MAX) + 1)
+            return false;
+    }
+    v = negative ? -v : v;
+    if (v > INT_MAX || v < INT_MIN)
+        return false;
+    code = int(v);
+    return true;
 }
 
 bool debugOn()
@@ -48,49 +72,81 @@ bool debugOn()
 
 } // namespace
 
-bool DXFTranslator::readLine(QByteArray &out)
+bool DXFTranslator::nextLine(const char *&line, qsizetype &length)
 {
-    out.truncate(0);
     while (pos < size && isBlank(data[pos]))
         ++pos;
+    line = data + pos;
+    length = 0;
     if (pos >= size)
         return false;
     const qint64 start = pos;
     while (pos < size && data[pos] != '\r' && data[pos] != '\n')
         ++pos;
     if (pos >= size) {
-        out.append(data + start, qsizetype(pos - start));
+        length = qsizetype(pos - start);
         return false;
     }
     const char end = data[pos++];
     if (pos < size && (data[pos] == '\r' || data[pos] == '\n') && data[pos] != end)
         ++pos;
-    out.append(data + start, qsizetype(pos - start));
+    length = qsizetype(pos - start);
     return true;
+}
+
+bool DXFTranslator::readLine(QByteArray &out)
+{
+    const char *line = nullptr;
+    qsizetype length = 0;
+    const bool complete = nextLine(line, length);
+    out = QByteArray(line, length);
+    return complete;
+}
+
+bool DXFTranslator::readCodeLine(int &code)
+{
+    if (pos == peekedAt && peekedAt >= 0) {
+        // The record loop looked at this line already.
+        pos = peekedEnd;
+        code = peeked;
+        return true;
+    }
+    const char *line = nullptr;
+    qsizetype length = 0;
+    if (!nextLine(line, length))
+        return false;
+    length = trimmedLength(line, length);
+    lineBuffer = QByteArray::fromRawData(line, length);
+    return parseCode(line, length, code);
 }
 
 bool DXFTranslator::readPair(int &code, QByteArray &value)
 {
-    if (!readLine(lineBuffer))
+    if (!readCodeLine(code))
         return false;
-    stripTrailingSpace(lineBuffer);
-    if (!parseCode(lineBuffer, code))
+    const char *line = nullptr;
+    qsizetype length = 0;
+    if (!nextLine(line, length))
         return false;
-    if (!readLine(value))
-        return false;
-    stripTrailingSpace(value);
+    // A view of the caller's bytes: values that outlive the import are
+    // copied where they are kept.
+    value = QByteArray::fromRawData(line, trimmedLength(line, length));
     return true;
 }
 
 bool DXFTranslator::peekCode(int &code)
 {
     const qint64 saved = pos;
-    const bool read = readLine(lineBuffer);
+    int parsed = 0;
+    const bool ok = readCodeLine(parsed);
+    if (ok) {
+        peekedAt = saved;
+        peekedEnd = pos;
+        peeked = parsed;
+        code = parsed;
+    }
     pos = saved;
-    if (!read)
-        return false;
-    stripTrailingSpace(lineBuffer);
-    return parseCode(lineBuffer, code);
+    return ok;
 }
 
 bool DXFTranslator::recordPair(int &code, QByteArray &value)
@@ -103,18 +159,29 @@ bool DXFTranslator::recordPair(int &code, QByteArray &value)
 
 double DXFTranslator::real(const QByteArray &value)
 {
-    bool ok = false;
-    const double v = value.toDouble(&ok);
+    const char *first = value.constData();
+    const char *last = first + value.size();
+    if (first < last && *first == '+')
+        ++first;
+    double v = 0.0;
+    const auto [end, error] = std::from_chars(first, last, v);
+    if (error == std::errc::result_out_of_range) {
+        badNumber = true;
+        return 0.0;
+    }
+    if (error != std::errc() || end != last)
+        return 0.0;
     if (!std::isfinite(v)) {
         badNumber = true;
         return 0.0;
     }
-    return ok ? v : 0.0;
+    return v;
 }
 
 int DXFTranslator::integer(const QByteArray &value) const
 {
-    return value.toInt();
+    int v = 0;
+    return parseCode(value.constData(), value.size(), v) ? v : 0;
 }
 
 bool DXFTranslator::findSection(const QByteArray &name)

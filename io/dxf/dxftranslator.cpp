@@ -56,6 +56,7 @@ Shape *DXFTranslator::importFile(const char *bytes, qint64 length)
     data = bytes;
     size = bytes ? std::max<qint64>(length, 0) : 0;
     pos = 0;
+    peekedAt = -1;
     if (findSection("HEADER")) {
         if (debugLogFlag.load(std::memory_order_relaxed))
             qDebug() << "HEADER";

@@ -176,6 +176,14 @@ public:
     bool chargeCopy(const Shape *tree, int depth);
 
     bool badNumber = false; // set by real(), cleared at the start of every record
+    // The line at pos as a view of the bytes: false at the end of the data
+    // (then also for a last line without a line end).
+    bool nextLine(const char *&line, qsizetype &length);
+    bool readCodeLine(int &code);
+    // The last code line the record loop looked at, read again for free.
+    qint64 peekedAt = -1;
+    qint64 peekedEnd = 0;
+    int peeked = 0;
 
     // ---- State of one import ---------------------------------------------
     QMap<QString, QString> xrecordStrings;

@@ -148,6 +148,15 @@ TEST_F(DxfBlocksTest, ReplacedAndMalformedDefinitions)
     std::sort(radii.begin(), radii.end());
     EXPECT_EQ(radii, (QList<float>{2, 2, 9}));
 
+    // A definition that inserts its own name, replaced in turn: its waiting
+    // insert goes with it, the new definition's stay.
+    const DxfPairs selfReplaced = block("B", 0, 0, circle(0, 0, 1) + insert("A", 0, 0))
+                                  + block("A", 0, 0, insert("A", 1, 0))
+                                  + block("A", 0, 0, circle(0, 0, 5));
+    import(dxfDrawing(insert("B", 0, 0), {}, {}, selfReplaced));
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(circles().size(), 2);
+
     // Records outside BLOCK ... ENDBLK, a BLOCK inside an open one, an empty
     // block and an unnamed one.
     const DxfPairs broken = circle(0, 0, 50) + insert("X", 0, 0) + DxfPairs{{0, "ENDBLK"}}
