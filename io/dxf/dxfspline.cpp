@@ -106,39 +106,30 @@ void DxfSpline::prepare(bool periodicCurve)
     domainLength = knots.at(controlPoints.size()) - domainStart;
 }
 
-bool DxfSpline::insertKnot(double u)
+namespace {
+
+bool sameKnot(double a, double b)
 {
-    const int p = degree;
-    const int n = int(controlPoints.size());
-    int k = 0;
-    const int count = int(knots.size());
-    while (k + 1 < count && k < n + p + 1 && !(knots.at(k) < u && u <= knots.at(k + 1)))
-        ++k;
-    if (k + 1 >= count || k >= n + p + 1)
-        return false;
-    QList<QPointF> q;
-    QList<double> w;
-    q.reserve(n + 1);
-    w.reserve(n + 1);
-    for (int j = 0; j <= n; ++j) {
-        if (j <= k - p) {
-            q.append(controlPoints.at(j));
-            w.append(weights.at(j));
-        } else if (j <= k) {
-            const double den = knots.at(j + p) - knots.at(j);
-            const double alpha = den == 0.0 ? 0.0 : (u - knots.at(j)) / den;
-            q.append((1.0 - alpha) * controlPoints.at(j - 1) + alpha * controlPoints.at(j));
-            w.append((1.0 - alpha) * weights.at(j - 1) + alpha * weights.at(j));
-        } else {
-            q.append(controlPoints.at(j - 1));
-            w.append(weights.at(j - 1));
-        }
-    }
-    knots.insert(k + 1, u);
-    controlPoints = q;
-    weights = w;
-    return true;
+    return std::fabs(a - b) <= 1e-7;
 }
+
+// The span's Bezier points (p + 1 of them) split at its middle.
+void splitHalf(const std::vector<QPointF> &q, std::vector<QPointF> &left,
+               std::vector<QPointF> &right)
+{
+    const size_t n = q.size();
+    std::vector<QPointF> w = q;
+    left.assign(n, QPointF());
+    right.assign(n, QPointF());
+    for (size_t level = 0; level < n; ++level) {
+        left[level] = w[0];
+        right[n - 1 - level] = w[n - 1 - level];
+        for (size_t i = 0; i + 1 < n - level; ++i)
+            w[i] = (w[i] + w[i + 1]) / 2.0;
+    }
+}
+
+} // namespace
 
 bool DxfSpline::toBeziers()
 {
@@ -158,88 +149,108 @@ bool DxfSpline::toBeziers()
         }
     }
     // Periodic knots are unclamped: their end pieces lie outside the domain.
+    // Degrees 0 and 1 are drawn by the flattening.
     if (periodic || p < 2)
         return false;
 
+    // Even spans, or spans of twice the even one; anything else is flattened.
     double unit = 0.0;
     bool haveUnit = false;
-    bool doubled = false;
-    const qsizetype n0 = controlPoints.size();
-    for (qsizetype i = 1; i < n0 && i < knots.size(); ++i) {
+    const qsizetype n = controlPoints.size();
+    for (qsizetype i = 1; i < n && i < knots.size(); ++i) {
         const double s = knots.at(i) - knots.at(i - 1);
         if (std::fabs(s) <= 1e-7)
             continue;
         if (!haveUnit) {
             unit = s;
             haveUnit = true;
-        } else if (std::fabs(unit - s) > 1e-7) {
-            if (std::fabs(s / unit - 2.0) < 1e-7) {
-                doubled = true;
-            } else {
-                if (debugOn())
-                    qDebug() << "uneven knot spacing, " << unit << "vs" << s << "=="
-                             << std::fabs(unit - s);
-                return false;
-            }
-        }
-    }
-    if (doubled) {
-        for (qsizetype i = 1; i < controlPoints.size() && i < knots.size();) {
-            const double s = knots.at(i) - knots.at(i - 1);
-            if (std::fabs(s) > 1e-7 && std::fabs(unit - s) > 1e-7
-                && std::fabs(s / unit - 2.0) < 1e-7) {
-                if (!insertKnot(knots.at(i - 1) + unit))
-                    return false;
-            } else {
-                ++i;
-            }
-        }
-    }
-    int r = 0;
-    qsizetype i = 0;
-    for (; i < knots.size() - 1; ++i) {
-        ++r;
-        if (std::fabs(knots.at(i) - knots.at(i + 1)) > 1e-7) {
-            while (r < p + 1) {
-                if (!insertKnot(knots.at(i)))
-                    return false;
-                ++i;
-                ++r;
-            }
-            r = 0;
-        }
-    }
-    while (r > 0 && r < p + 1 && i > 0) {
-        if (!insertKnot(knots.at(i - 1)))
+        } else if (std::fabs(unit - s) > 1e-7 && !(std::fabs(s / unit - 2.0) < 1e-7)) {
+            if (debugOn())
+                qDebug() << "uneven knot spacing, " << unit << "vs" << s << "=="
+                         << std::fabs(unit - s);
             return false;
-        ++r;
+        }
     }
 
-    const qsizetype n = controlPoints.size();
-    bezierPoints.clear();
-    if (p == 3) {
-        bezierPoints.reserve(n);
-        for (qsizetype j = 0; j < n - 3; j += 4) {
-            for (qsizetype k = 0; k < 4; ++k)
-                bezierPoints.append(toPoint(controlPoints.at(j + k)));
-        }
-    } else {
-        bezierPoints.reserve(n / 3 * 4 + 4);
-        for (qsizetype j = 0; j < n - 2; j += 3) {
-            const QPointF a = controlPoints.at(j);
-            const QPointF b = controlPoints.at(j + 1);
-            const QPointF c = controlPoints.at(j + 2);
-            if (vectorLength(b - (a + c) / 2.0) < 0.0001) {
-                bezierPoints << toPoint(a) << toPoint(a) << toPoint(c) << toPoint(c);
-            } else {
-                bezierPoints << toPoint(a) << toPoint(a + 2.0 / 3.0 * (b - a))
-                             << toPoint(c + 2.0 / 3.0 * (b - c)) << toPoint(c);
+    // Every non-empty knot span becomes one Bezier piece, found by inserting
+    // its end knots up to full multiplicity within the span only, which is
+    // the same curve as inserting them into the whole vector and linear in
+    // the number of control points. A doubled span is split at its middle,
+    // as inserting the knot there would.
+    const QList<double> &U = knots;
+    const int m = int(U.size()) - 1;
+    std::vector<QPointF> q(size_t(p) + 1), next(size_t(p) + 1);
+    std::vector<double> alphas(size_t(p) + 1, 0.0);
+    std::vector<std::vector<QPointF>> pieces;
+    std::vector<double> spans;
+    for (int i = 0; i <= p; ++i)
+        q[size_t(i)] = controlPoints.at(i);
+    int a = p;
+    int b = p + 1;
+    while (b < m) {
+        const int first = b;
+        while (b < m && sameKnot(U.at(b + 1), U.at(b)))
+            ++b;
+        const int mult = b - first + 1;
+        if (mult < p) {
+            const double numer = U.at(b) - U.at(a);
+            for (int j = p; j > mult; --j) {
+                const double den = U.at(a + j) - U.at(a);
+                alphas[size_t(j - mult - 1)] = std::fabs(den) < 1e-20 ? 0.0 : numer / den;
             }
+            const int r = p - mult;
+            for (int j = 1; j <= r; ++j) {
+                const int save = r - j;
+                const int s = mult + j;
+                for (int k = p; k >= s; --k) {
+                    const double alpha = alphas[size_t(k - s)];
+                    q[size_t(k)] = alpha * q[size_t(k)] + (1.0 - alpha) * q[size_t(k - 1)];
+                }
+                next[size_t(save)] = q[size_t(p)];
+            }
+        }
+        pieces.push_back(q);
+        spans.push_back(U.at(b) - U.at(a));
+        if (b < m) {
+            for (int i = std::max(0, p - mult); i <= p; ++i)
+                next[size_t(i)] = controlPoints.at(b - p + i);
+            q.swap(next);
+            a = b;
+            b = b + 1;
+        }
+    }
+
+    bezierPoints.clear();
+    bezierPoints.reserve(qsizetype(pieces.size()) * 8);
+    const auto addPiece = [this, p](const std::vector<QPointF> &c) {
+        if (p == 3) {
+            for (const QPointF &pt : c)
+                bezierPoints.append(toPoint(pt));
+            return;
+        }
+        const QPointF &a0 = c[0], &b0 = c[1], &c0 = c[2];
+        if (vectorLength(b0 - (a0 + c0) / 2.0) < 0.0001) {
+            bezierPoints << toPoint(a0) << toPoint(a0) << toPoint(c0) << toPoint(c0);
+        } else {
+            bezierPoints << toPoint(a0) << toPoint(a0 + 2.0 / 3.0 * (b0 - a0))
+                         << toPoint(c0 + 2.0 / 3.0 * (b0 - c0)) << toPoint(c0);
+        }
+    };
+    std::vector<QPointF> left, right;
+    for (size_t k = 0; k < pieces.size(); ++k) {
+        if (std::fabs(spans[k]) <= 1e-7)
+            continue;
+        if (haveUnit && std::fabs(unit - spans[k]) > 1e-7 && std::fabs(spans[k] / unit - 2.0) < 1e-7) {
+            splitHalf(pieces[k], left, right);
+            addPiece(left);
+            addPiece(right);
+        } else {
+            addPiece(pieces[k]);
         }
     }
     if (debugOn())
         qDebug() << "NURBS to Bezier:" << timer.elapsed();
-    return true;
+    return !bezierPoints.isEmpty();
 }
 
 QPointF DxfSpline::pointAt(double t) const

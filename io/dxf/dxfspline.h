@@ -21,8 +21,10 @@ public:
     // control points + degree + 1 knots, none decreasing, all finite.
     bool isWellFormed() const;
     void prepare(bool periodicCurve);
+    // Exact Bezier pieces of a clamped curve of degree 2 or 3 with unit
+    // weights and even (or doubled) knot spans; false leaves the curve to
+    // the flattening.
     bool toBeziers();
-    bool insertKnot(double u);
     // pointBudget caps the points made (the import's vertices left).
     void flatten(double tolerance, bool closed, qsizetype pointBudget);
     // The curve point at t in [0, 1] of the domain. The p + 1 basis

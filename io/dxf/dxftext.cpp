@@ -75,10 +75,10 @@ void parseFontCodes(QString &text, QString &fontName, bool &bold, bool &italic)
         const qsizetype semicolon = text.indexOf(QLatin1Char(';'), j + 2);
         if (semicolon < 0)
             break; // no later code can end either
-        const QString spec = text.mid(j + 2, semicolon - j - 2);
+        const QString switches = text.mid(j + 2, semicolon - j - 2);
         if (debugOn())
-            qDebug() << spec;
-        for (const QString &part : spec.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
+            qDebug() << switches;
+        for (const QString &part : switches.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
             if (part == QLatin1String("b0") || part == QLatin1String("i0"))
                 continue;
             if (part == QLatin1String("b1")) {

@@ -91,6 +91,13 @@ TEST_F(DxfSplineTest, ClampedCubicsConvertExactly)
     p = only(spline(3, six, {0, 0, 0, 0, 1, 3, 4, 4, 4, 4}));
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(count(p, Prim::Line), 0);
+    EXPECT_EQ(count(p, Prim::Cubic), 4);
+    s.controlPoints = six;
+    s.knots = {0, 0, 0, 0, 1, 3, 4, 4, 4, 4};
+    s.prepare(false);
+    // The split doubled span ends at the curve point for u = 2.
+    EXPECT_NEAR(p->vertexPoint(2).x, s.pointAt(0.5).x(), 1e-3);
+    EXPECT_NEAR(p->vertexPoint(2).y, s.pointAt(0.5).y(), 1e-3);
     EXPECT_FALSE(debug.lines().contains("Didn't direct convert"));
     p = only(spline(3, six, {0, 0, 0, 0, 1, 2.5, 3.5, 3.5, 3.5, 3.5}));
     debugLogFlag = false;
@@ -102,6 +109,29 @@ TEST_F(DxfSplineTest, ClampedCubicsConvertExactly)
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->prims.size(), 1);
     EXPECT_TRUE(p->prims[0].isCubic());
+}
+
+TEST_F(DxfSplineTest, LongSplinesConvertPieceByPiece)
+{
+    // Twenty thousand control points: one piece per knot span, each joining
+    // the next at the curve point of its knot.
+    QList<QPointF> points;
+    for (int i = 0; i < 20000; ++i)
+        points << QPointF(i * 0.5, std::sin(i * 0.7) * 3);
+    PathShape *p = only(spline(3, points, clampedKnots(3, 20000)));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(count(p, Prim::Cubic), 20000 - 3);
+    EXPECT_EQ(count(p, Prim::Line), 0);
+    DxfSpline s;
+    s.degree = 3;
+    s.controlPoints = points;
+    s.knots = clampedKnots(3, 20000);
+    s.prepare(false);
+    for (int k : {1, 5000, 19996}) {
+        const QPointF c = s.pointAt(double(k) / (20000 - 3));
+        EXPECT_NEAR(p->vertexPoint(k).x, c.x(), 1e-3);
+        EXPECT_NEAR(p->vertexPoint(k).y, c.y(), 1e-3);
+    }
 }
 
 TEST_F(DxfSplineTest, QuadraticPieces)
