@@ -25,10 +25,6 @@ bool debugOn()
     return debugLogFlag.load(std::memory_order_relaxed);
 }
 
-// World bounds far past any machine bed (10^12 mm) come only from damaged or
-// hostile files; refusing them keeps every sum of bounds finite as well.
-constexpr float kMaxCoordinate = 1e12f;
-
 bool pointsWithin(const Point2 &a, const Point2 &b, float tolerance)
 {
     return (a - b).length() <= tolerance;
@@ -70,13 +66,13 @@ bool DXFTranslator::inDrawingRange(Shape *shape)
     if (local >= 0.0) {
         const double reach = local * (std::fabs(m.a) + std::fabs(m.b) + std::fabs(m.c) + std::fabs(m.d))
                              + std::fabs(m.e) + std::fabs(m.f);
-        return reach <= kMaxCoordinate;
+        return reach <= MaxCoordinate;
     }
     if (!shapeNumbersFinite(shape))
         return false;
     const Rect2 b = shape->bounds();
     for (float v : {b.x, b.y, b.right(), b.y + b.height}) {
-        if (!(std::fabs(v) <= kMaxCoordinate))
+        if (!(std::fabs(v) <= MaxCoordinate))
             return false;
     }
     return true;

@@ -374,9 +374,14 @@ void DXFTranslator::readSpline()
             marks = 0;
         }
     }
-    // Malformed records are refused before anything indexes them.
+    // Malformed records are refused before anything indexes them, and so
+    // are curves that could only make a shape far outside any bed.
     if (!entityVisible || badNumber || !spline.isWellFormed() || budget.exceeded())
         return;
+    for (const QPointF &c : std::as_const(spline.controlPoints)) {
+        if (!(std::fabs(c.x()) <= MaxCoordinate && std::fabs(c.y()) <= MaxCoordinate))
+            return;
+    }
 
     auto *path = new PathShape;
     enterShape(path);

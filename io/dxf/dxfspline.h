@@ -14,7 +14,7 @@ public:
     // Degrees no CAD program writes; a record above it is refused.
     static constexpr int MaxDegree = 64;
     // Points one flattened spline may hold, and the subdivision depth.
-    static constexpr qsizetype MaxPolylinePoints = qsizetype(1) << 20;
+    static constexpr qsizetype MaxPolylinePoints = qsizetype(1) << 18;
     static constexpr int MaxSubdivisionDepth = 20;
 
     // A degree from 0 to MaxDegree, at least degree + 1 control points,

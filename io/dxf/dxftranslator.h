@@ -169,7 +169,10 @@ public:
     // is spent. True when it was placed.
     bool placeShape(Shape *shape);
     void discardShape(Shape *shape);
-    // Finite numbers, and world bounds within reach of any machine.
+    // World coordinates far past any machine bed come only from damaged or
+    // hostile files; refusing them keeps every sum of bounds finite too.
+    static constexpr float MaxCoordinate = 1e12f;
+    // Finite numbers, and world bounds within MaxCoordinate.
     bool inDrawingRange(Shape *shape);
     // Counts a copy of the tree about to be placed at the given depth below
     // the result group; false when a limit is crossed.

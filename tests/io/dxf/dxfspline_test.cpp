@@ -198,6 +198,8 @@ TEST_F(DxfSplineTest, MalformedAndCostlyRecords)
         {"no knots", spline(3, four, {})},
         {"all knots equal", spline(3, four, {1, 1, 1, 1, 1, 1, 1, 1})},
         {"degree past any CAD program's", spline(100000, four, {0, 1})},
+        {"a control point past float range",
+         spline(3, {{0, 0}, {4, 0}, {4, 4.6e41}, {0, 4}}, {0, 1, 2, 3, 4, 5, 6, 7}, 11)},
     };
     for (const Case &c : refused) {
         SCOPED_TRACE(c.name);
