@@ -25,6 +25,7 @@
 class BitmapShape;
 class GroupShape;
 class PathShape;
+class QTextStream;
 
 namespace AILimits {
 // Nested imports (embedded and compressed Illustrator data inside each
@@ -80,6 +81,10 @@ public:
 
     Shape *importFile(const char *data, qint64 length) override;
     bool exportFile(QList<Shape *> &shapes, QIODevice *device) override;
+    // Export (aiexport.cpp): the comments, prolog, setup and layer lines, and
+    // one shape's outline; scale is points per millimetre on each axis.
+    void writeHeader(QTextStream &out, const QList<Shape *> &shapes, const Point2 &scale);
+    void writeShape(QTextStream &out, Shape *shape, const Point2 &scale);
 
     // ---- Entry and pages ---------------------------------------------------
     GroupShape *importPage(int pageIndex, bool embeddedOnly);
