@@ -5,12 +5,14 @@
 
 #include "app/core/appstate.h"
 #include "app/core/matrix2.h"
+#include "io/translatoralert.h"
 #include "model/document/appprefs.h"
 #include "model/layers/layerpalette.h"
 #include "model/shapes/groupshape.h"
 #include "model/shapes/pathshape.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QXmlStreamReader>
 
 #include <cmath>
@@ -25,6 +27,12 @@ float readFloat(QStringView text, bool *ok = nullptr)
     if (ok)
         *ok = good;
     return good ? v : 0.0f;
+}
+
+bool finiteBounds(Shape *shape)
+{
+    const Rect2 b = shape->bounds();
+    return std::isfinite(b.x) && std::isfinite(b.y) && std::isfinite(b.width) && std::isfinite(b.height);
 }
 
 // The children of the current element, one at a time; false at its end (or
@@ -105,6 +113,15 @@ Shape *SCProTranslator::importFile(const char *data, qint64 length)
     m.scale(scale);
     group->setTransform(m);
     group->invalidate();
+    // Finite points and a finite scale can still multiply past the float
+    // range; such a drawing has no place on any bed.
+    if (!finiteBounds(group)) {
+        delete group;
+        translatorAlert(QCoreApplication::translate("SCProTranslator", "Error reading file"),
+                        QCoreApplication::translate("SCProTranslator",
+                                                    "The file holds coordinates out of range."));
+        return nullptr;
+    }
     return group;
 }
 
@@ -173,6 +190,13 @@ void SCProTranslator::readPath(QXmlStreamReader &xml)
     }
 
     if (path->prims.isEmpty()) {
+        m_group->removeChild(path, false);
+        delete path;
+        return;
+    }
+    // A path whose points span more than the float range is dropped.
+    path->invalidate();
+    if (!finiteBounds(path)) {
         m_group->removeChild(path, false);
         delete path;
         return;

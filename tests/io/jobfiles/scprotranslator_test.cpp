@@ -2,6 +2,8 @@
 
 #include "tests/io/jobfiles/jobfiletestsupport.h"
 
+#include <cmath>
+
 namespace {
 
 class SCProImportTest : public JobFileTest
@@ -164,4 +166,18 @@ TEST_F(SCProImportTest, MalformedXmlKeepsWhatWasRead)
         ASSERT_EQ(children(g.get()).size(), 1) << c.constData();
         expectSegments(segments(pathAt(g.get(), 0)), {{0, 0, 1, 0}}, c.constData());
     }
+}
+
+TEST_F(SCProImportTest, CoordinatesPastTheFloatRangeAreRefused)
+{
+    const QByteArray good = "<Node point='0;0'/><Node point='1;0'/>";
+    // Each number is finite; the spans and products are not.
+    const QByteArray wide = "<Node point='-3e38;0'/><Node point='3e38;0'/>";
+    std::unique_ptr<Shape> g = import(document({good, wide}));
+    ASSERT_TRUE(g);
+    EXPECT_EQ(children(g.get()).size(), 1);
+    const Rect2 b = g->bounds();
+    EXPECT_TRUE(std::isfinite(b.x) && std::isfinite(b.width));
+
+    EXPECT_FALSE(import(document({"<Node point='1e38;0'/><Node point='2e38;0'/>"}, "<Scale x='1e30' y='1'/>")));
 }
