@@ -5,8 +5,6 @@
 
 Protocol_Dummy::Protocol_Dummy() : PlaceholderProtocol(QStringLiteral("No Machine")) {}
 Protocol_Dummy::~Protocol_Dummy() = default;
-Protocol_TVKFiber::Protocol_TVKFiber() : PlaceholderProtocol(QStringLiteral("TVKFiber")) {}
-Protocol_TVKFiber::~Protocol_TVKFiber() = default;
 Protocol_Faelite1A3::Protocol_Faelite1A3() : PlaceholderProtocol(QStringLiteral("Faelite 1 A3")) {}
 Protocol_Faelite1A3::~Protocol_Faelite1A3() = default;
 Protocol_Faelite1A4::Protocol_Faelite1A4() : PlaceholderProtocol(QStringLiteral("Faelite 1 A4")) {}
@@ -19,7 +17,5 @@ Protocol_FabKit::Protocol_FabKit() : PlaceholderProtocol(QStringLiteral("FabKit"
 Protocol_FabKit::~Protocol_FabKit() = default;
 Protocol_GRBL_Orvix::Protocol_GRBL_Orvix() : PlaceholderProtocol(QStringLiteral("Orvix")) {}
 Protocol_GRBL_Orvix::~Protocol_GRBL_Orvix() = default;
-Protocol_JCZFiber::Protocol_JCZFiber() : PlaceholderProtocol(QStringLiteral("JCZFiber")) {}
-Protocol_JCZFiber::~Protocol_JCZFiber() = default;
 Protocol_XTool::Protocol_XTool() : PlaceholderProtocol(QStringLiteral("xTool")) {}
 Protocol_XTool::~Protocol_XTool() = default;

@@ -11,6 +11,8 @@
 #include "CoreGui/laser/dsp/protocol_ruida.h"
 #include "CoreGui/laser/dsp/protocol_topwisdom.h"
 #include "CoreGui/laser/dsp/protocol_trocen.h"
+#include "CoreGui/laser/galvo/protocol_jczfiber.h"
+#include "CoreGui/laser/galvo/protocol_tvkfiber.h"
 #include "CoreGui/laser/tessaly/protocol_tessaly.h"
 
 // The required operations answered as a protocol that cannot reach its
@@ -43,13 +45,6 @@ public:
     Protocol_Dummy();
     ~Protocol_Dummy() override;
     bool allowsCommunication() const override { return false; }
-};
-
-class Protocol_TVKFiber : public PlaceholderProtocol
-{
-public:
-    Protocol_TVKFiber();
-    ~Protocol_TVKFiber() override;
 };
 
 class Protocol_Faelite1A3 : public PlaceholderProtocol
@@ -92,13 +87,6 @@ class Protocol_GRBL_Orvix : public PlaceholderProtocol
 public:
     Protocol_GRBL_Orvix();
     ~Protocol_GRBL_Orvix() override;
-};
-
-class Protocol_JCZFiber : public PlaceholderProtocol
-{
-public:
-    Protocol_JCZFiber();
-    ~Protocol_JCZFiber() override;
 };
 
 class Protocol_XTool : public PlaceholderProtocol

@@ -333,7 +333,7 @@ class JCZFiberDescriptor : public ProtocolDescriptor
 public:
     JCZFiberDescriptor()
         : ProtocolDescriptor("JCZFiber", ":/res/icons/JCZ_logo.png", LibUSB,
-                             &make<Protocol_JCZFiber>)
+                             &createProtocol_JCZFiber)
     {
         originPreset = true;
         originEditable = false;
