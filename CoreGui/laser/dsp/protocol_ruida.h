@@ -102,6 +102,18 @@ public:
     bool sendSpeedAndPower(float speed, float power);
     bool readPositionAxes(float &x, float &y, std::optional<float> *z, std::optional<float> *u);
     bool readRunState(uint32_t &word);
+    // Controller settings: the registers behind the settings rows, read
+    // and written; an edit that does not fit its register is refused before
+    // anything is sent.
+    bool readSettingRegisters(QList<QPair<uint16_t, int32_t>> &pairs);
+    bool sendSettingRegisters(const QList<QPair<uint16_t, int32_t>> &pairs);
+    bool readMachineSettings(MachineSettingValues &values) override;
+    bool writeMachineSettings(MachineSettingValues &values) override;
+    bool userOrigin(Point2 &p) override;
+    bool readSimParams(SimSettings &settings) override;
+    bool writeScanOffsets(const QList<ScanOffset> &offsets) override;
+    // Registers 519 and 523 take 0 after every settings or table write.
+    bool writeClosingRegisters();
     QString machineFileType() const override;
     QStringList machineFileFilter() const override;
     int sendJobData(const QByteArray &data, bool flagA, bool flagB) override;

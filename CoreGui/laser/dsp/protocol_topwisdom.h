@@ -86,6 +86,14 @@ public:
     bool stop() override;
     bool readPositionAxes(float &x, float &y, std::optional<float> *z, std::optional<float> *u);
     bool sendJogKey(QByteArray keyBytes);
+    // Controller settings: the registers behind the settings rows, read
+    // and written; an edit that does not fit its register is refused before
+    // anything is sent.
+    bool readSettingRegisters(QList<QPair<uint16_t, int32_t>> &pairs);
+    bool sendSettingRegisters(const QList<QPair<uint16_t, int32_t>> &pairs);
+    bool readMachineSettings(MachineSettingValues &values) override;
+    bool writeMachineSettings(MachineSettingValues &values) override;
+    bool userOrigin(Point2 &p) override;
     QString machineFileType() const override;
     QStringList machineFileFilter() const override;
     int sendJobData(const QByteArray &data, bool flagA, bool flagB) override;

@@ -11,6 +11,7 @@
 #include <memory>
 
 class DspProgress;
+enum class StartFromMode : int32_t;
 
 struct TrocenScrambleTable
 {
@@ -97,6 +98,18 @@ public:
     bool stop() override;
     // The connection is open and the status word reads.
     bool isOpenAndAnswering();
+    // Controller settings: the registers behind the settings rows, read
+    // and written; an edit that does not fit its register is refused before
+    // anything is sent.
+    bool readSettingRegisters(QList<QPair<uint16_t, int32_t>> &pairs);
+    bool sendSettingRegisters(const QList<QPair<uint16_t, int32_t>> &pairs);
+    bool readMachineSettings(MachineSettingValues &values) override;
+    bool writeMachineSettings(MachineSettingValues &values) override;
+    bool userOrigin(Point2 &p) override;
+    bool readSimParams(SimSettings &settings) override;
+    // The controller's own start-from mode. False for a mode it does not
+    // name; true, with `mode` as the caller set it, when nothing came back.
+    bool readOriginMode(StartFromMode &mode);
     QString machineFileType() const override;
     QStringList machineFileFilter() const override;
     int sendJobData(const QByteArray &data, bool flagA, bool flagB) override;

@@ -60,6 +60,7 @@ QList<QByteArray> FakeDspCore::handleRuida(const QByteArray &wire, bool network)
     const int index = int(packets.size());
     packets.append(body);
     followMoves(body);
+    recordWrites(body);
     if (silent || index == dropAckOfPacket)
         return {};
     QList<QByteArray> out;
@@ -116,6 +117,7 @@ QList<QByteArray> FakeDspCore::handleXor(const QByteArray &wire, bool network)
     const int index = int(packets.size());
     packets.append(command);
     followMoves(command);
+    recordWrites(command);
     if (silent || index == dropAckOfPacket || plain.size() < 3)
         return {};
 
@@ -247,4 +249,28 @@ void FakeDspCore::followMoves(const QByteArray &c)
         moveTo(0, dsp::decode35(c, i), false);
         moveTo(1, dsp::decode35(c, i + 5), false);
     }
+}
+
+void FakeDspCore::recordWrites(const QByteArray &c)
+{
+    const auto at = [&](int i) { return uint8_t(c[i]); };
+    const auto take = [&](int i, bool repeated) {
+        const uint16_t address = uint16_t(at(i + 2) << 8 | at(i + 3));
+        const int32_t value = dsp::decode35(c, i + 4);
+        if (repeated && c.mid(i + 4, 5) != c.mid(i + 9, 5))
+            ++badRepeats;
+        writes.append({address, value});
+        registers[address] = value;
+    };
+    if (family == DspFamily::Ruida) {
+        if (c.size() >= 14 && at(0) == 0xDA && at(1) == 0x01)
+            take(0, true);
+        return;
+    }
+    // TopWisdom repeats each value's groups, Trocen sends them once.
+    const bool trocen = family == DspFamily::Trocen;
+    const uint8_t head = trocen ? 0xD7 : 0xD4;
+    const int step = trocen ? 9 : 14;
+    for (int i = 0; i + step <= c.size() && at(i) == head && at(i + 1) == 0x01; i += step)
+        take(i, !trocen);
 }

@@ -50,6 +50,11 @@ public:
     bool busy = false;         // the status word reports a running job
     QList<uint16_t> missingRegisters; // read requests for these get no record
 
+    // Register writes in arrival order; they also land in `registers`.
+    // A write whose repeated value groups differ counts in badRepeats.
+    QList<QPair<uint16_t, int32_t>> writes;
+    int badRepeats = 0;
+
     // The head follows the moves it is sent: registers 0x0421, 0x0431,
     // 0x0441 and 0x0451 hold X, Y, Z and U in micrometres.
     static constexpr uint16_t kHeadRegisters[4] = {0x0421, 0x0431, 0x0441, 0x0451};
@@ -59,6 +64,7 @@ private:
     QList<QByteArray> handleXor(const QByteArray &wire, bool network);
     QByteArray records(uint8_t head, const QByteArray &command);
     void followMoves(const QByteArray &command);
+    void recordWrites(const QByteArray &command);
     int32_t registerValue(uint16_t address) const;
 };
 
