@@ -318,12 +318,13 @@ void Protocol_JCZFiber_Thread::sendNextPacket()
         readStatus();
         if (ready)
             break;
-        if (commandState == 5 || disconnected || polls >= kMaxWaitPolls)
+        // The thread loop calls again after a give-up, so the bound only
+        // keeps the loop's other requests from waiting forever.
+        if (commandState == 5 || disconnected || polls >= maxWaitPolls)
             return;
-        // The board takes the first packets without being ready.
-        if (packetsSent < 9)
-            break;
-        nap();
+        // While the first packets go out the board turns ready again quickly.
+        if (packetsSent >= 9)
+            nap();
     }
     ListPacket packet;
     {

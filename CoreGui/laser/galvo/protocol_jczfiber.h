@@ -153,6 +153,7 @@ public:
     // Tests leave out the real 1 ms waits.
     bool sleepBetweenPolls = true;
     static constexpr int kMaxWaitPolls = 100000;
+    int maxWaitPolls = kMaxWaitPolls;
 
 protected:
     void run() override {}
@@ -182,6 +183,14 @@ public:
     bool home(float) override { return false; }
     int sendJobData(const QByteArray &, bool, bool) override { return 2; }
     bool GenerateCuts(CutPlan &, JobOptions &, QByteArray &, bool) override { return false; }
+
+    // The external inputs, through the thread's latches; false without a
+    // thread, the door also while its input is not wired.
+    bool externalFrameTriggered() override { return thread && thread->frameLatch.consume(); }
+    bool externalStartTriggered() override { return thread && thread->markLatch.consume(); }
+    bool externalStopTriggered() override { return thread && thread->stopLatch.consume(); }
+    bool isDoorOpen() override { return thread && doorProtectPortBit != -1 && thread->doorLatch.consume(); }
+    int doorProtectPortBit = -1; // "DoorProtectPortBit"
 
     // The board type the thread's detection recorded; 0 without a
     // connection or a thread.

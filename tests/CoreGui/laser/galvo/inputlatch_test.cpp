@@ -101,3 +101,22 @@ TEST(InputLatch, TheBoardThreadsFourLatches)
         EXPECT_EQ(r.latch->stage, 0);
     }
 }
+
+TEST(InputLatch, TheProtocolsInputQueriesConsumeTheLatches)
+{
+    Protocol_JCZFiber p;
+    EXPECT_FALSE(p.externalFrameTriggered());
+    EXPECT_FALSE(p.isDoorOpen());
+    p.thread = std::make_unique<Protocol_JCZFiber_Thread>();
+    p.thread->frameLatch.triggered = true;
+    p.thread->stopLatch.triggered = true;
+    p.thread->doorLatch.triggered = true;
+    EXPECT_TRUE(p.externalFrameTriggered());
+    EXPECT_FALSE(p.externalFrameTriggered()); // reported once
+    EXPECT_FALSE(p.externalStartTriggered());
+    EXPECT_TRUE(p.externalStopTriggered());
+    EXPECT_TRUE(p.externalStopTriggered()); // stays until the switch is released
+    EXPECT_FALSE(p.isDoorOpen());            // no door input wired
+    p.doorProtectPortBit = 3;
+    EXPECT_TRUE(p.isDoorOpen());
+}

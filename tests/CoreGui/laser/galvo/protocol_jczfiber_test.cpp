@@ -348,6 +348,58 @@ TEST_F(JczBoard, AFinalFirstPacketAlsoStartsTheList)
     EXPECT_TRUE(thread.packetQueue.empty());
 }
 
+TEST_F(JczBoard, PacketsWaitForTheBoardToBeReady)
+{
+    thread.queueListCommand(0x8004, 1);
+    thread.queueListCommand(0x8004, 2);
+    thread.flushListBuffer(false);
+    board.status = 0x04; // busy, not ready
+    thread.maxWaitPolls = 5;
+    thread.sendNextPacket();
+    EXPECT_TRUE(board.packets().empty());
+    EXPECT_EQ(thread.packetQueue.size(), 1u);
+
+    // A stop request gives up at once.
+    board.log.clear();
+    thread.commandState = 5;
+    thread.sendNextPacket();
+    EXPECT_EQ(board.opcodes(), (std::vector<uint16_t>{0x25, 0x07}));
+
+    // Paused: nothing is handed over.
+    board.log.clear();
+    thread.commandState = 0;
+    board.status = 0x20 | 0x08;
+    thread.readStatus();
+    board.log.clear();
+    thread.sendNextPacket();
+    EXPECT_TRUE(board.packets().empty());
+
+    board.status = 0x20;
+    thread.readStatus();
+    thread.sendNextPacket();
+    EXPECT_EQ(board.packets().size(), 1u);
+    EXPECT_EQ(thread.packetsSent, 1);
+}
+
+TEST_F(JczBoard, PauseAndResumeFollowTheBoardsState)
+{
+    thread.commandState = 3;
+    thread.pauseList();
+    EXPECT_EQ(board.opcodes(), std::vector<uint16_t>{0x20});
+    EXPECT_EQ(thread.commandState, 0);
+    board.log.clear();
+    thread.commandState = 4;
+    thread.resumeList(); // not paused: nothing to resume
+    EXPECT_TRUE(board.opcodes().empty());
+    EXPECT_EQ(thread.commandState, 0);
+    board.status = 0x20 | 0x08;
+    thread.readStatus();
+    board.log.clear();
+    thread.pauseList(); // already paused
+    thread.resumeList();
+    EXPECT_EQ(board.opcodes(), std::vector<uint16_t>{0x13});
+}
+
 TEST_F(JczBoard, AShortPacketWriteStopsTheJob)
 {
     StopCountingThread t(&connection);

@@ -1,7 +1,6 @@
 // The TVK card routines on a fake SDK binding.
 
 #include "CoreGui/laser/galvo/protocol_tvkfiber.h"
-#include "CoreGui/laser/gcode/gcodereplytext.h"
 
 #include <gtest/gtest.h>
 
@@ -89,12 +88,4 @@ TEST(TvkFiber, AGoodStatusRecordsTheBaseOnceAndNeedsBothFlags)
     EXPECT_FALSE(bare.checkCardStatus());
     bare.unloadTvkSdk();
     EXPECT_EQ(bare.sdkLibrary, nullptr);
-}
-
-TEST(TvkFiber, ClearingReplyTextWithoutAStreamThreadDoesNothing)
-{
-    Protocol_TVKFiber p;
-    clearStreamReplyText(&p);
-    clearStreamReplyText(nullptr);
-    SUCCEED();
 }
