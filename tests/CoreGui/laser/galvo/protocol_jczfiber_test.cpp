@@ -5,7 +5,11 @@
 
 #include "CoreGui/laser/connection/connection_libusb.h"
 #include "CoreGui/laser/galvo/protocol_jczfiber.h"
+#include "app/core/eventrecorder.h"
 #include "fakes/jcz/fakejczboard.h"
+#include "platform/keepawake.h"
+
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -346,6 +350,36 @@ TEST_F(JczBoard, AFinalFirstPacketAlsoStartsTheList)
     thread.sendNextPacket();
     EXPECT_EQ(board.opcodes(), (std::vector<uint16_t>{0x25, 0x07, 0x19, 0x05, 0x16, 0x21, 0x21, 0x41, 0x41}));
     EXPECT_TRUE(thread.packetQueue.empty());
+}
+
+TEST_F(JczBoard, TheJobEndTellsTheMainWindowUnlessAnAdvancedFrameIsOpen)
+{
+    EventRecorder recorder;
+    thread.jobOutputMode = true;
+    for (bool frameOpen : {false, true}) {
+        setAdvancedFrameOpen(frameOpen);
+        recorder.seen.clear();
+        thread.queueListCommand(0x8004, 1);
+        thread.queueListCommand(0x8004, 2);
+        thread.flushListBuffer(true);
+        thread.startJobExecution();
+        EXPECT_TRUE(systemAwakeHeld());
+        thread.sendNextPacket();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(recorder.types().contains(int(JobFinished)), !frameOpen) << frameOpen;
+        EXPECT_FALSE(systemAwakeHeld());
+        EXPECT_EQ(thread.threadMode, Protocol_JCZFiber_Thread::kModeIdle);
+    }
+    setAdvancedFrameOpen(false);
+
+    // A stop requested before the end runs the stop routine in place of the end.
+    StopCountingThread t(&connection);
+    t.sleepBetweenPolls = false;
+    t.commandState = 5;
+    board.log.clear();
+    t.endJob();
+    EXPECT_EQ(t.stops, 1);
+    EXPECT_TRUE(board.opcodes().empty());
 }
 
 TEST_F(JczBoard, PacketsWaitForTheBoardToBeReady)
