@@ -7,6 +7,7 @@
 #include "app/core/units.h"
 #include "app/core/workspace.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QIcon>
 #include <QList>
@@ -138,6 +139,9 @@ public:
     StyleSheets *styleSheets = nullptr;
     bool closing = false;
     CutLibrary *cutLibrary = nullptr;
+    // The name the last job was stored under in a controller's memory;
+    // offered again by the next name prompt.
+    QByteArray lastControllerFileName;
 };
 
 // The one instance; built during static initialisation.

@@ -65,15 +65,19 @@ static bool ruidaSend(Protocol_Ruida &p, char *buffer, int length, bool capture,
     if (!isNetwork(c)) {
         // Serial and FTDI carry no checksum and no acknowledgement.
         c->waitForWriteSpace(length - 2);
-        c->write(buffer + 2, length - 2);
+        // A command cut short would land in the middle of the next one.
+        const bool whole = c->write(buffer + 2, length - 2) == length - 2;
         c->waitForBytesWritten(500);
+        if (!whole)
+            return false;
         if (received)
             *received = p.ackByte; // nothing to read back: taken as acknowledged
         return true;
     }
     drain(c);
     const int waitMs = p.inTransfer ? transferWaitMs : p.ackWaitMs;
-    c->write(buffer, length);
+    if (c->write(buffer, length) != length)
+        return false;
     if (c->connectionType() == kBridge && c->isOpen() && length > kBridgeUnackedAbove) {
         if (received)
             *received = p.ackByte;
@@ -271,6 +275,8 @@ bool Protocol_Ruida::readRegister(uint16_t address, int32_t &value)
     value = dsp::decode35(reply, 4);
     return true;
 }
+
+bool Protocol_Ruida::sendBytes(const QByteArray &command) { return sendBuilt(*this, ruidaPacket() + command); }
 
 bool Protocol_Ruida::readStatusWord(uint32_t &word)
 {

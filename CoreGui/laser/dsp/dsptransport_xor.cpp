@@ -95,7 +95,9 @@ bool Protocol_Topwisdom::sendPacket(char *buffer, int length, QByteArray &reply,
     const int attempts = inTransfer ? 2 : 1;
     if (c->connectionType() != kUdp) {
         c->waitForWriteSpace(length - 2);
-        c->write(buffer + 2, length - 2);
+        // A command cut short would land in the middle of the next one.
+        if (c->write(buffer + 2, length - 2) != length - 2)
+            return false;
         if (expectedReply < 1)
             return true;
         return readReply(reply, expectedReply, inTransfer ? waitMs * 2 : waitMs);
@@ -103,7 +105,8 @@ bool Protocol_Topwisdom::sendPacket(char *buffer, int length, QByteArray &reply,
     drain(c);
     reply.clear();
     for (int attempt = 0; attempt < attempts; ++attempt) {
-        c->write(buffer, length);
+        if (c->write(buffer, length) != length)
+            return false;
         if (readReply(reply, expectedReply, waitMs) && headerAcknowledges(reply, id))
             return true;
         qDebug() << "Comm received a non-ack - bad";
@@ -111,11 +114,16 @@ bool Protocol_Topwisdom::sendPacket(char *buffer, int length, QByteArray &reply,
     return false;
 }
 
+bool Protocol_Topwisdom::sendFramed(QByteArray packet, QByteArray &reply, int expectedReply)
+{
+    scramble(packet.data(), int(packet.size()));
+    return sendPacket(packet.data(), int(packet.size()), reply, expectedReply);
+}
+
 static bool sendBuilt(Protocol_Topwisdom &p, QByteArray packet, int expectedReply)
 {
-    p.scramble(packet.data(), int(packet.size()));
     QByteArray reply;
-    return p.sendPacket(packet.data(), int(packet.size()), reply, expectedReply);
+    return p.sendFramed(packet, reply, expectedReply);
 }
 
 bool Protocol_Topwisdom::sendByte(uint8_t b)
@@ -177,7 +185,8 @@ bool Protocol_Trocen::sendPacket(char *buffer, int length, QByteArray &reply, in
     const uint16_t id = packetId(buffer, length, scrambleValue16);
     if (c->connectionType() != kUdp) {
         c->waitForWriteSpace(length - 2);
-        c->write(buffer + 2, length - 2);
+        if (c->write(buffer + 2, length - 2) != length - 2)
+            return false;
         // Off the network the reply has no header.
         const int n = expectedReply - 4;
         if (n < 1)
@@ -188,7 +197,8 @@ bool Protocol_Trocen::sendPacket(char *buffer, int length, QByteArray &reply, in
     const int waitMs = inTransfer ? networkTimeoutMs : ackWaitMs;
     const int attempts = inTransfer ? 2 : 1;
     for (int attempt = 0; attempt < attempts; ++attempt) {
-        c->write(buffer, length);
+        if (c->write(buffer, length) != length)
+            return false;
         if (readReply(reply, expectedReply, waitMs) && headerAcknowledges(reply, id))
             return true;
         qDebug() << "Comm received a non-ack - bad";

@@ -112,5 +112,3 @@ int Protocol_Ruida::rotaryAxisUnits(int axis) const
 
 bool Protocol_Ruida::isConnected() const { return connection && connection->isOpen(); }
 
-// Answers "not sent" until the controller-memory transfer is built.
-int Protocol_Ruida::sendJobData(const QByteArray &, bool, bool) { return 2; }

@@ -149,6 +149,34 @@ public:
     // Makes sure the scramble value is right and the model known; almost
     // every operation runs it first.
     virtual bool detectController();
+    // Two reserved bytes, then `command`, scrambled and sent.
+    bool sendBytes(const QByteArray &command);
+
+    // Jobs kept in controller memory. The index operations take 0-based
+    // indexes. uploadFile's and sendJobData's first flag says the job is in
+    // its scrambled file form.
+    int uploadFile(const QByteArray &data, bool isScrambled, bool runAfter) override;
+    bool listControllerFiles(QList<ControllerFile> &files, bool withTimes) override;
+    bool controllerFileOpA(const QByteArray &name, bool flag) override;
+    bool runControllerFileByIndex(int index) override;
+    bool runControllerFileByName(const QByteArray &name) override;
+    bool estimateFileTimeByIndex(int index) override;
+    bool estimateFileTimeByName(const QByteArray &name) override;
+    bool deleteControllerFileByIndex(int index) override;
+    bool deleteControllerFileByName(const QByteArray &name) override;
+    bool deleteAllControllerFiles() override;
+    QMap<char, int> axisSettingNumbers(const QMap<int, double> &settings) const override;
+    // The one routine behind sending to run and storing under a name.
+    int transferJob(const QByteArray &job, bool isScrambled, bool toMemory, bool runAfter);
+    // `index` is the 0-based index, -1 when no file has the name; false when
+    // the controller could not be asked.
+    bool findControllerFile(const QByteArray &name, int &index);
+    // Bytes per transfer packet on this link, the two reserved bytes included.
+    int transferPacketSize(bool toMemory);
+
+    // How long a deletion may keep the controller busy; tests shorten it.
+    static constexpr int kDeletionWaitLimitMs = 60000;
+    int deletionWaitLimitMs = kDeletionWaitLimitMs;
 
     static constexpr uint32_t kStatusRunning = 0x1;
     static constexpr uint32_t kStatusPaused = 0x2;

@@ -64,5 +64,3 @@ void Protocol_Topwisdom::loadDeviceSettings()
 
 bool Protocol_Topwisdom::isConnected() const { return connection && connection->isOpen(); }
 
-// Answers "not sent" until the controller-memory transfer is built.
-int Protocol_Topwisdom::sendJobData(const QByteArray &, bool, bool) { return 2; }

@@ -109,11 +109,25 @@ public:
     bool sendMove(int32_t value1, int32_t value2);
     void showProgress(int maximum, const QString &label);
     void closeProgress();
+    // Scrambles a framed packet and sends it.
+    bool sendFramed(QByteArray packet, QByteArray &reply, int expectedReply);
     std::unique_ptr<DspProgress> progressDialog;
 
     // The acknowledge and reply wait outside a transfer; tests shorten it.
     static constexpr int kAckWaitMs = 1000;
     int ackWaitMs = kAckWaitMs;
+
+    // Jobs kept in controller memory; see Protocol_Ruida for the flags.
+    int uploadFile(const QByteArray &data, bool isScrambled, bool runAfter) override;
+    bool listControllerFiles(QList<ControllerFile> &files, bool withTimes) override;
+    bool runControllerFileByIndex(int index) override;
+    bool runControllerFileByName(const QByteArray &name) override;
+    bool deleteControllerFileByIndex(int index) override;
+    bool deleteControllerFileByName(const QByteArray &name) override;
+    bool deleteAllControllerFiles() override;
+    QMap<char, int> axisSettingNumbers(const QMap<int, double> &settings) const override;
+    int transferJob(const QByteArray &job, bool isScrambled, bool upload);
+    bool findControllerFile(const QByteArray &name, int &index);
 
     static constexpr const char *kLibusbIds = "8222:8137";
     static constexpr uint8_t kOutEndpoint = 0x02;

@@ -69,5 +69,3 @@ void Protocol_Trocen::loadDeviceSettings()
 
 bool Protocol_Trocen::isConnected() const { return connection && connection->isOpen(); }
 
-// Answers "not sent" until the controller-memory transfer is built.
-int Protocol_Trocen::sendJobData(const QByteArray &, bool, bool) { return 2; }

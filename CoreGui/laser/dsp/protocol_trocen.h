@@ -136,6 +136,18 @@ public:
     static constexpr int kUsbReplyWaitMs = 500;
     int usbReplyWaitMs = kUsbReplyWaitMs;
 
+    // Jobs kept in controller memory; see Protocol_Ruida for the flags.
+    int uploadFile(const QByteArray &data, bool isScrambled, bool runAfter) override;
+    bool listControllerFiles(QList<ControllerFile> &files, bool withTimes) override;
+    bool controllerFileOpA(const QByteArray &name, bool flag) override;
+    bool runControllerFileByIndex(int index) override;
+    bool runControllerFileByName(const QByteArray &name) override;
+    bool deleteControllerFileByIndex(int index) override;
+    bool deleteControllerFileByName(const QByteArray &name) override;
+    bool deleteAllControllerFiles() override;
+    QMap<char, int> axisSettingNumbers(const QMap<int, double> &settings) const override;
+    int transferJob(const QByteArray &job, bool isScrambled, bool upload);
+
     static constexpr const char *kLibusbIds = "133:8137,131:8137";
     // Where data starts in a reply over UDP.
     static constexpr int kUdpReplyHeader = 4;

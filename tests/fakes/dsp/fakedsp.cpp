@@ -37,7 +37,164 @@ void appendValue(QByteArray &out, int32_t v)
 }
 } // namespace
 
-FakeDspCore::FakeDspCore(DspFamily f) : family(f), scrambleValue(defaultValue(f)) {}
+FakeDspCore::FakeDspCore(DspFamily f)
+    : family(f), scrambleValue(defaultValue(f)), fileEnd(char(f == DspFamily::Ruida ? 0xD7 : 0xD0))
+{
+}
+
+void FakeDspCore::deleteFile(int number)
+{
+    if (number == 0)
+        files.clear();
+    else if (number >= 1 && number <= files.size())
+        files.removeAt(number - 1);
+    m_busyLeft = busyAfterDelete;
+}
+
+void FakeDspCore::takeData(const QByteArray &data)
+{
+    m_pending.content.append(data);
+    const bool complete = m_expected >= 0 ? m_pending.content.size() >= m_expected
+                                          : (!m_pending.content.isEmpty() && m_pending.content.back() == fileEnd);
+    if (!complete)
+        return;
+    m_receiving = false;
+    for (StoredFile &f : files) {
+        if (f.name == m_pending.name) {
+            f = m_pending;
+            return;
+        }
+    }
+    files.append(m_pending);
+}
+
+namespace {
+int value14(const QByteArray &b, int at)
+{
+    if (at + 2 > b.size())
+        return -1;
+    return uint8_t(b[at]) << 7 | uint8_t(b[at + 1]);
+}
+
+QByteArray nameRecord(uint8_t a, uint8_t b, int number, const QByteArray &name)
+{
+    QByteArray out;
+    out.append(char(a)).append(char(b)).append(char(number >> 8)).append(char(number & 0xFF));
+    return out + name + QByteArray(1, '\0');
+}
+} // namespace
+
+bool FakeDspCore::ruidaFiles(const QByteArray &body, QList<QByteArray> &out)
+{
+    auto scrambled = [this](QByteArray reply) {
+        for (char &c : reply)
+            c = char(dsp::ruidaScrambleByte(scrambleValue, uint8_t(c)));
+        return reply;
+    };
+    if (body == QByteArray("\xE7\x00\xD7", 3)) {
+        ++aborts;
+        m_receiving = false;
+        return true;
+    }
+    if (m_receiving) {
+        takeData(body);
+        return true;
+    }
+    if (body.size() < 2 || uint8_t(body[0]) != 0xE8)
+        return false;
+    const int n = value14(body, 2);
+    switch (uint8_t(body[1])) {
+    case 0x00:
+        deleteFile(n);
+        return true;
+    case 0x01:
+        if (n >= 1 && n <= files.size())
+            out.append(scrambled(nameRecord(0xE8, 0x01, n, files[n - 1].name)));
+        return true;
+    case 0x02: {
+        const QByteArray rest = body.mid(4);
+        m_pending = {rest.left(rest.indexOf('\0')), {}, 0};
+        m_expected = -1;
+        m_receiving = true;
+        return true;
+    }
+    case 0x03:
+        ranFiles.append(n);
+        return true;
+    case 0x04:
+        selectedFiles.append(n);
+        return true;
+    }
+    return false;
+}
+
+bool FakeDspCore::xorFiles(const QByteArray &plain, bool network, QByteArray &payload)
+{
+    const bool trocen = family == DspFamily::Trocen;
+    if (m_receiving) {
+        const int header = trocen && network ? 4 : 2;
+        if (trocen && network)
+            dataCounters.append(uint16_t(uint8_t(plain[2]) << 8 | uint8_t(plain[3])));
+        takeData(plain.mid(header));
+        return true;
+    }
+    const QByteArray command = plain.mid(trocen ? 4 : 2);
+    if (command.size() < 2)
+        return false;
+    const uint8_t c0 = uint8_t(command[0]), c1 = uint8_t(command[1]);
+    if (!trocen && c0 == 0xE2 && command.size() >= 16) {
+        // An OUT job: its length field and the name in the program tag.
+        const int64_t length = int64_t(dsp::decode35(command, 1)) + 20;
+        const QByteArray tag = command.mid(8, 8);
+        m_pending = {tag.left(tag.indexOf('\0') < 0 ? 8 : tag.indexOf('\0')), {}, 0};
+        m_expected = length;
+        m_receiving = true;
+        takeData(command);
+        return true;
+    }
+    const uint8_t files0 = trocen ? 0xE7 : 0xE1;
+    if (c0 == files0 && c1 == 0x00) {
+        deleteFile(value14(command, 2));
+        return true;
+    }
+    if (c0 == files0 && c1 == 0x03) {
+        ranFiles.append(value14(command, 2));
+        return true;
+    }
+    if ((trocen && c0 == 0xD8 && c1 == 0x43) || (!trocen && c0 == 0xE1 && c1 == 0x04)) {
+        ++jobStarts;
+        return true;
+    }
+    if (trocen && c0 == 0xE7 && c1 == 0x02 && command.size() >= 4 && uint8_t(command[2]) == 0xE8) {
+        const QByteArray rest = command.mid(4);
+        m_pending = {rest.left(rest.indexOf('\0')), {}, 0};
+        m_expected = -1;
+        m_receiving = true;
+        return true;
+    }
+    if (trocen && c0 == 0xE7 && c1 == 0x01) {
+        // Batches of E7 01 k16; a number it lacks gets no record.
+        for (int at = 0; at + 4 <= command.size() && uint8_t(command[at]) == 0xE7; at += 4) {
+            const int k = uint8_t(command[at + 2]) << 8 | uint8_t(command[at + 3]);
+            if (k >= 1 && k <= files.size() && !unlistedFiles.contains(k))
+                payload.append(nameRecord(0xE7, 0x01, k, files[k - 1].name));
+        }
+        return true;
+    }
+    if (!trocen && c0 == 0xE1 && (c1 == 0x01 || c1 == 0x06)) {
+        const int i = value14(command, 2);
+        if (i >= 0 && i < files.size()) {
+            if (c1 == 0x01) {
+                payload = nameRecord(0xE1, 0x01, i, files[i].name);
+            } else {
+                payload.append(char(0xE1)).append(char(0x06)).append(char(i >> 8)).append(char(i & 0xFF));
+                appendValue(payload, files[i].timeMs);
+            }
+        }
+        return true;
+    }
+    return false;
+}
 
 QList<QByteArray> FakeDspCore::handle(const QByteArray &wire, bool network)
 {
@@ -63,6 +220,12 @@ QList<QByteArray> FakeDspCore::handleRuida(const QByteArray &wire, bool network)
     recordWrites(body);
     if (silent || index == dropAckOfPacket)
         return {};
+    if (dropAcksFrom >= 0 && index >= dropAcksFrom)
+        return {};
+    if (m_busyLeft > 0) {
+        --m_busyLeft;
+        return {};
+    }
     QList<QByteArray> out;
     // Over serial nothing is acknowledged.
     if (network) {
@@ -71,6 +234,8 @@ QList<QByteArray> FakeDspCore::handleRuida(const QByteArray &wire, bool network)
         if (index == nonAckOfPacket)
             return out;
     }
+    if (ruidaFiles(body, out))
+        return out;
     if (body.size() >= 4 && uint8_t(body[0]) == 0xDA && body[1] == 0
         && !missingRegisters.contains(uint16_t(uint8_t(body[2]) << 8 | uint8_t(body[3])))) {
         const uint16_t address = uint16_t(uint8_t(body[2]) << 8 | uint8_t(body[3]));
@@ -120,11 +285,21 @@ QList<QByteArray> FakeDspCore::handleXor(const QByteArray &wire, bool network)
     recordWrites(command);
     if (silent || index == dropAckOfPacket || plain.size() < 3)
         return {};
+    if (dropAcksFrom >= 0 && index >= dropAcksFrom)
+        return {};
+    if (m_busyLeft > 0) {
+        --m_busyLeft;
+        return {};
+    }
 
     const uint8_t head = trocen ? 0xD7 : 0xD4;
-    QByteArray payload = records(head, command);
+    QByteArray payload;
+    const bool filePacket = xorFiles(plain, network, payload);
+    if (!filePacket)
+        payload = records(head, command);
     // A move closes its packet: 85 X Y after any speed and power records.
-    const bool move = !trocen && command.size() >= 11 && uint8_t(command[command.size() - 11]) == 0x85;
+    const bool move = !filePacket && !trocen && command.size() >= 11
+                      && uint8_t(command[command.size() - 11]) == 0x85;
     if (move)
         payload = QByteArray(network ? 7 : 11, '\0');
     if (replyShort && !payload.isEmpty())
@@ -146,6 +321,11 @@ QList<QByteArray> FakeDspCore::handleXor(const QByteArray &wire, bool network)
 
 int FakeDspConnection::write(const char *data, int len)
 {
+    {
+        QMutexLocker lock(&m_mutex);
+        if (int(m_writes.size()) == shortWriteAt && len > 0)
+            --len;
+    }
     const QByteArray bytes(data, len);
     const bool network = m_type == 2 || m_type == 4;
     const QList<QByteArray> replies = m_core.handle(bytes, network);
@@ -217,7 +397,16 @@ FakeDspUdpPeer::~FakeDspUdpPeer()
 
 int32_t FakeDspCore::registerValue(uint16_t address) const
 {
-    int32_t value = registers.value(address, 0);
+    int32_t value = 0;
+    const int n = address - 0x0710;
+    if (registers.contains(address))
+        value = registers.value(address);
+    else if (address == 0x0405)
+        value = int32_t(files.size());
+    else if (address == 0x0407)
+        value = freeMemory;
+    else if (n >= 1 && n <= files.size())
+        value = files[n - 1].timeMs;
     if (busy && family == DspFamily::Ruida && address == 0x0400)
         value |= 1;
     if (busy && family == DspFamily::Trocen && address == 0x0651)

@@ -43,6 +43,7 @@ public:
 
     // Failure knobs.
     int dropAckOfPacket = -1;  // index into packets whose reply is withheld
+    int dropAcksFrom = -1;     // from this packet on nothing is answered
     int nonAckOfPacket = -1;   // that packet gets a wrong byte in place of the ack
     bool silent = false;       // answers nothing
     bool replyShort = false;   // register replies lose their last byte
@@ -59,6 +60,30 @@ public:
     // 0x0441 and 0x0451 hold X, Y, Z and U in micrometres.
     static constexpr uint16_t kHeadRegisters[4] = {0x0421, 0x0431, 0x0441, 0x0451};
 
+    // Controller memory. The file count (0x0405), the free memory (0x0407)
+    // and the job times (0x0710 + n) answer from here unless `registers`
+    // holds the address.
+    struct StoredFile
+    {
+        QByteArray name;
+        QByteArray content;
+        int32_t timeMs = 0;
+    };
+    QList<StoredFile> files;
+    int32_t freeMemory = 16 * 1024 * 1024;
+    // The last byte of a job: a stored file is complete when its content
+    // ends with it (Ruida and Trocen; a TopWisdom job carries its length).
+    char fileEnd;
+    // After a deletion the controller ignores this many packets (busy).
+    int busyAfterDelete = 0;
+    // What the file commands asked for: 1-based numbers.
+    QList<int> ranFiles, selectedFiles;
+    int jobStarts = 0; // TopWisdom E1 04 D1 00, Trocen D8 43
+    int aborts = 0;    // Ruida E7 00 D7
+    QList<uint16_t> dataCounters; // Trocen's counters over UDP
+    QList<int> unlistedFiles;     // Trocen: numbers the list reply leaves out
+    bool receiving() const { return m_receiving; }
+
 private:
     QList<QByteArray> handleRuida(const QByteArray &wire, bool network);
     QList<QByteArray> handleXor(const QByteArray &wire, bool network);
@@ -66,6 +91,15 @@ private:
     void followMoves(const QByteArray &command);
     void recordWrites(const QByteArray &command);
     int32_t registerValue(uint16_t address) const;
+    bool ruidaFiles(const QByteArray &body, QList<QByteArray> &out);
+    bool xorFiles(const QByteArray &plain, bool network, QByteArray &payload);
+    void takeData(const QByteArray &data);
+    void deleteFile(int number);
+
+    bool m_receiving = false;
+    StoredFile m_pending;
+    qsizetype m_expected = -1; // TopWisdom: the job's own length
+    int m_busyLeft = 0;
 };
 
 // The in-memory front. Writes go to the core; replies are read one per
@@ -94,6 +128,11 @@ public:
     bool readLine(QByteArray &) override { return false; }
     // Queues a reply of the test's own making.
     void serve(const QByteArray &reply);
+    // The write with this index (counted from 0) takes one byte less.
+    int shortWriteAt = -1;
+    // What the link reports as its largest datagram (0: no limit).
+    int mtu = 0;
+    int maxPacketSize() override { return mtu; }
     // Bytes written, as one list entry per write call.
     QList<QByteArray> writes() const;
 

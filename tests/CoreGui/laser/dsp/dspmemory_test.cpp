@@ -1,0 +1,900 @@
+// Jobs kept in controller memory, against the fake DSP controller: sending
+// to run and storing under a prompted name, the packet rules, the questions,
+// failures and their result codes, the file list and the file commands of
+// the three families, and the axis lists.
+
+#include "CoreGui/laser/controllerfile.h"
+#include "CoreGui/laser/dsp/dspmemory.h"
+#include "CoreGui/laser/dsp/dspprogress.h"
+#include "CoreGui/laser/dsp/dspscramble.h"
+#include "CoreGui/laser/dsp/protocol_ruida.h"
+#include "CoreGui/laser/dsp/protocol_topwisdom.h"
+#include "CoreGui/laser/dsp/protocol_trocen.h"
+#include "CoreGui/laser/protocolsupport.h"
+#include "app/core/appstate.h"
+#include "app/core/laserevent.h"
+#include "fakes/dsp/fakedsp.h"
+#include "model/document/appprefs.h"
+#include "model/document/laserdevice.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QStringList>
+
+#include <optional>
+
+namespace {
+
+constexpr int kSerial = 0, kUdp = 2, kLibusb = 5;
+
+QByteArray bytes(std::initializer_list<int> list)
+{
+    QByteArray out;
+    for (int b : list)
+        out.append(char(b));
+    return out;
+}
+
+// Commands of 1 to `longest` bytes: an opcode (top bit set) and operands
+// below 0x80, then the end opcode D7. The opcodes stay clear of the ones the
+// fake reads as file commands and register reads.
+QByteArray ruidaJob(int size, int longest = 40)
+{
+    QByteArray job;
+    uint32_t seed = 7;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    while (job.size() < size - 1) {
+        const int len = 1 + int(next() % uint32_t(longest));
+        job.append(char(0x80 | (next() % 0x50)));
+        for (int i = 1; i < len && job.size() < size - 1; ++i)
+            job.append(char(next() & 0x7F));
+    }
+    job.append(char(0xD7));
+    return job;
+}
+
+bool isRegisterRead(const QByteArray &packet)
+{
+    return packet.size() >= 2 && uint8_t(packet[0]) == 0xDA && packet[1] == 0;
+}
+
+// The packets that carried neither register reads nor file commands.
+QList<QByteArray> jobPackets(const FakeDspCore &core)
+{
+    QList<QByteArray> out;
+    for (const QByteArray &p : core.packets) {
+        if (!isRegisterRead(p) && !(p.size() >= 2 && uint8_t(p[0]) == 0xE8))
+            out << p;
+    }
+    return out;
+}
+
+struct Messages : ProtocolMsgCallback
+{
+    void postMessage(const QString &text, int) override { texts << text; }
+    bool has(const QString &start) const
+    {
+        for (const QString &t : texts) {
+            if (t.startsWith(start))
+                return true;
+        }
+        return false;
+    }
+    QStringList texts;
+};
+
+// The dialogs a transfer asks for, scripted and recorded. Installed for
+// the lifetime of the object.
+struct Dialogs
+{
+    struct Window : DspProgress
+    {
+        explicit Window(Dialogs &d) : d(d) {}
+        void open(int maximum, const QString &label, bool cancellable, int) override
+        {
+            d.windows << QStringLiteral("%1 %2 %3").arg(label).arg(maximum).arg(cancellable);
+        }
+        void setValue(int v) override
+        {
+            if (d.onValue)
+                d.onValue(v);
+        }
+        void setLabel(const QString &label) override { d.labels << label; }
+        bool cancelled() const override { return d.cancel; }
+        void close() override {}
+        Dialogs &d;
+    };
+
+    Dialogs()
+    {
+        savedName = appState().lastControllerFileName;
+        appState().lastControllerFileName.clear();
+        setDspProgressFactory([this] { return std::make_unique<Window>(*this); });
+        setAlertBoxHook([this](const QString &title, const QString &text, bool, int) {
+            alerts << title + QLatin1Char('|') + text;
+            return answers.isEmpty() ? 1 : answers.takeFirst();
+        });
+        setTargetFilenameHook([this](TargetFilenameRequest &r) {
+            prompts << r;
+            if (!typed)
+                return false;
+            r.name = *typed;
+            r.overwrite = tickOverwrite;
+            return true;
+        });
+    }
+    ~Dialogs()
+    {
+        setDspProgressFactory({});
+        setAlertBoxHook({});
+        setTargetFilenameHook({});
+        appState().lastControllerFileName = savedName;
+    }
+
+    QStringList windows, labels, alerts;
+    QList<int> answers; // alert answers in order; yes once they run out
+    QList<TargetFilenameRequest> prompts;
+    std::optional<QByteArray> typed = QByteArray("JOB"); // none: the prompt is cancelled
+    bool tickOverwrite = false;
+    bool cancel = false;
+    std::function<void(int)> onValue;
+    QByteArray savedName;
+};
+
+using TestRuida = Protocol_Ruida;
+
+uint16_t hardwareCode(int model)
+{
+    switch (model) {
+    case RDC644XG_LY_1Gb:
+        return 0x6528;
+    case RDC8445S:
+        return 0x9010;
+    default:
+        return 0x6500;
+    }
+}
+
+struct RuidaRig
+{
+    explicit RuidaRig(int type, int model = RDC644XG) : core(DspFamily::Ruida), link(core, type)
+    {
+        core.registers[0x057E] = int32_t(uint32_t(hardwareCode(model)) << 16);
+        protocol.model = model;
+        protocol.setConnection(&link);
+        protocol.msgCallback = &messages;
+        link.open(0);
+    }
+    void storeFiles(int count)
+    {
+        for (int i = 1; i <= count; ++i)
+            core.files.append({"F" + QByteArray::number(i), QByteArray(1, char(0xD7)), 0});
+    }
+    FakeDspCore core;
+    FakeDspConnection link;
+    TestRuida protocol;
+    Messages messages;
+};
+
+struct SoundSink : QObject
+{
+    SoundSink() : oldReceiver(LaserEvent::receiver()), oldPrefs(appState().prefs)
+    {
+        appState().prefs = &prefs;
+        LaserEvent::setReceiver(this);
+    }
+    ~SoundSink() override
+    {
+        LaserEvent::setReceiver(oldReceiver);
+        appState().prefs = oldPrefs;
+    }
+    bool event(QEvent *e) override
+    {
+        sounds += int(e->type()) == TransferFailed;
+        return true;
+    }
+    int count()
+    {
+        QCoreApplication::processEvents();
+        return sounds;
+    }
+    QObject *oldReceiver;
+    AppPrefs *oldPrefs;
+    AppPrefs prefs;
+    int sounds = 0;
+};
+
+} // namespace
+
+TEST(DspMemoryRuida, SendToRunNeverSplitsACommand)
+{
+    struct Case
+    {
+        int type;
+        int model;
+        int packetSize;
+    };
+    const Case cases[] = {
+        {kUdp, RDC644XG, 1002},
+        {kSerial, RDC644XG, 997},
+        {kSerial, RDC644XG_LY_1Gb, 1012}, // the model rule comes after the link's
+    };
+    const QByteArray job = ruidaJob(6000);
+    for (const Case &c : cases) {
+        Dialogs dialogs;
+        RuidaRig rig(c.type, c.model);
+        ASSERT_EQ(rig.protocol.sendJobData(job, false, false), 0) << c.type;
+        const QList<QByteArray> packets = jobPackets(rig.core);
+        QByteArray arrived;
+        for (int i = 0; i < packets.size(); ++i) {
+            const QByteArray &p = packets[i];
+            EXPECT_LE(p.size(), c.packetSize - 2);
+            EXPECT_TRUE(uint8_t(p[0]) & 0x80) << "packet " << i << " starts inside a command";
+            // Packed greedily: the next packet's first command did not fit.
+            if (i + 1 < packets.size()) {
+                int first = 1;
+                while (first < packets[i + 1].size() && !(uint8_t(packets[i + 1][first]) & 0x80))
+                    ++first;
+                EXPECT_GT(p.size() + first, c.packetSize - 2);
+            }
+            arrived += p;
+        }
+        EXPECT_EQ(arrived, job);
+        EXPECT_EQ(rig.core.checksumErrors, 0);
+        EXPECT_TRUE(rig.messages.has("File send successful: 5 Kb @ ")) << rig.messages.texts.join('\n').toStdString();
+        EXPECT_EQ(dialogs.windows.value(0), QStringLiteral("Sending 5.86 Kb 10000 0"));
+        EXPECT_EQ(rig.protocol.jobProgress(), -1.0f);
+        EXPECT_FALSE(rig.protocol.inTransfer);
+    }
+}
+
+TEST(DspMemoryRuida, ScrambledFileJobIsUnscrambledOnACopy)
+{
+    Dialogs dialogs;
+    RuidaRig rig(kUdp);
+    const QByteArray plain = ruidaJob(1500);
+    QByteArray file = plain;
+    for (char &c : file)
+        c = char(dsp::ruidaScrambleByte(rig.protocol.scrambleValue, uint8_t(c)));
+    const QByteArray kept = file;
+    ASSERT_EQ(rig.protocol.sendJobData(file, true, false), 0);
+    QByteArray arrived;
+    for (const QByteArray &p : jobPackets(rig.core))
+        arrived += p;
+    EXPECT_EQ(arrived, plain);
+    EXPECT_EQ(file, kept);
+}
+
+TEST(DspMemoryRuida, CommandLongerThanThePacketIsRefusedBeforeAnyJobByte)
+{
+    // A preview block: E7 11 and 1008 operand bytes.
+    QByteArray preview = bytes({0xE7, 0x11}) + QByteArray(1008, '\x01') + bytes({0xD7});
+    {
+        // The 1 Gb model's 1012-byte packets carry it on every link.
+        Dialogs dialogs;
+        RuidaRig rig(kSerial, RDC644XG_LY_1Gb);
+        ASSERT_EQ(rig.protocol.sendJobData(preview, false, false), 0);
+        EXPECT_EQ(jobPackets(rig.core).value(0), preview.left(1010));
+    }
+    struct Case
+    {
+        int mtu;
+        bool toMemory;
+        const char *sizes; // command bytes, then the room a packet has
+    };
+    const Case cases[] = {
+        {1000, false, "a command of 1010 bytes, but a packet on this connection carries only 998 bytes"},
+        {2, true, "a packet on this connection carries only 0 bytes"},
+        {1, false, "a command of 1010 bytes, but a packet on this connection carries only 0 bytes"},
+    };
+    for (const Case &c : cases) {
+        Dialogs dialogs;
+        SoundSink sound;
+        RuidaRig rig(kUdp, RDC644XG_LY_1Gb);
+        rig.link.mtu = c.mtu;
+        const int result = c.toMemory ? rig.protocol.uploadFile(preview, false, false)
+                                      : rig.protocol.sendJobData(preview, false, false);
+        EXPECT_EQ(result, 1) << c.mtu;
+        EXPECT_TRUE(jobPackets(rig.core).isEmpty());
+        EXPECT_TRUE(rig.messages.texts.join('\n').contains(QLatin1String(c.sizes)))
+            << rig.messages.texts.join('\n').toStdString();
+        EXPECT_TRUE(dialogs.prompts.isEmpty());
+        EXPECT_EQ(sound.count(), 0);
+    }
+}
+
+TEST(DspMemoryRuida, UploadPacksFixedPacketsUnderThePromptedName)
+{
+    Dialogs dialogs;
+    RuidaRig rig(kUdp);
+    rig.storeFiles(2);
+    dialogs.typed = QByteArray("shop 1");
+    const QByteArray job = ruidaJob(3000);
+    ASSERT_EQ(rig.protocol.uploadFile(job, false, true), 0) << rig.messages.texts.join('\n').toStdString();
+
+    ASSERT_EQ(dialogs.prompts.size(), 1);
+    const TargetFilenameRequest &asked = dialogs.prompts[0];
+    EXPECT_EQ(asked.title, QStringLiteral("Enter a name for the target file"));
+    EXPECT_EQ(asked.label, QStringLiteral("Filename: "));
+    EXPECT_EQ(asked.maxLength, 8);
+    EXPECT_EQ(asked.name, QByteArray("VANTORIX"));
+    EXPECT_TRUE(asked.canCheckFiles);
+
+    // The announce, then 1022 job bytes a packet.
+    const QList<QByteArray> &packets = rig.core.packets;
+    const qsizetype announce = packets.indexOf(bytes({0xE8, 0x02, 0xE7, 0x01}) + "SHOP 1" + bytes({0}));
+    ASSERT_GE(announce, 0);
+    ASSERT_GT(packets.size(), announce + 3);
+    EXPECT_EQ(packets[announce + 1].size(), 1022);
+    EXPECT_EQ(packets[announce + 2].size(), 1022);
+    EXPECT_EQ(packets[announce + 3].size(), 3000 - 2044);
+    ASSERT_EQ(rig.core.files.size(), 3);
+    EXPECT_EQ(rig.core.files[2].name, QByteArray("SHOP 1"));
+    EXPECT_EQ(rig.core.files[2].content, job);
+    EXPECT_EQ(appState().lastControllerFileName, QByteArray("SHOP 1"));
+    // Run after storing: the stored file by its number.
+    EXPECT_EQ(rig.core.ranFiles, QList<int>{3});
+    EXPECT_TRUE(rig.messages.has("File send successful: 2 Kb @ "));
+}
+
+TEST(DspMemoryRuida, OfferedNameIsCutAndAnEmptyAnswerStillStored)
+{
+    struct Case
+    {
+        int model;
+        QByteArray last;
+        QByteArray offered;
+    };
+    const Case cases[] = {
+        {RDC644XG, "ABCDEFGHIJKLMNOPQR", "ABCDEFGH"},
+        {RDC8445S, "ABCDEFGHIJKLMNOPQR", "ABCDEFGHIJKLMNOP"},
+        {RDC644XG, "<untitled>", "VANTORIX"},
+    };
+    for (const Case &c : cases) {
+        Dialogs dialogs;
+        RuidaRig rig(kUdp, c.model);
+        appState().lastControllerFileName = c.last;
+        dialogs.typed = QByteArray();
+        ASSERT_EQ(rig.protocol.uploadFile(ruidaJob(200), false, false), 0);
+        ASSERT_EQ(dialogs.prompts.size(), 1);
+        EXPECT_EQ(dialogs.prompts[0].name, c.offered);
+        EXPECT_EQ(dialogs.prompts[0].maxLength, c.offered.size() > 8 ? 16 : 8);
+        EXPECT_TRUE(rig.core.packets.contains(bytes({0xE8, 0x02, 0xE7, 0x01, 0})));
+    }
+}
+
+TEST(DspMemoryRuida, CancelledOrUnstorableNameSendsNothing)
+{
+    struct Case
+    {
+        std::optional<QByteArray> typed;
+        bool message;
+    };
+    const Case cases[] = {
+        {std::nullopt, false},
+        {QByteArray("CAF\xC9", 4), true},  // Latin-1 E acute: an opcode byte to the controller
+        {QByteArray("A\x01Z", 3), true},    // a control byte
+        {QByteArray("AB\0CD", 5), true},    // a 0 byte would end the name early
+    };
+    for (const Case &c : cases) {
+        Dialogs dialogs;
+        RuidaRig rig(kUdp);
+        dialogs.typed = c.typed;
+        EXPECT_EQ(rig.protocol.uploadFile(ruidaJob(500), false, false), 1);
+        EXPECT_TRUE(jobPackets(rig.core).isEmpty());
+        for (const QByteArray &p : rig.core.packets)
+            EXPECT_FALSE(p.startsWith(bytes({0xE8, 0x02})));
+        EXPECT_EQ(rig.messages.texts.join('\n').contains(QLatin1String("cannot be stored")), c.message);
+        EXPECT_TRUE(rig.messages.has("File upload failed"));
+        EXPECT_TRUE(appState().lastControllerFileName.isEmpty());
+    }
+}
+
+TEST(DspMemoryRuida, LowMemoryAsksOnce)
+{
+    for (int answer : {0, 1}) {
+        Dialogs dialogs;
+        SoundSink sound;
+        RuidaRig rig(kUdp);
+        rig.core.freeMemory = 1024;
+        dialogs.answers = {answer};
+        const QByteArray job = ruidaJob(3000);
+        EXPECT_EQ(rig.protocol.sendJobData(job, false, false), answer ? 0 : 1);
+        ASSERT_EQ(dialogs.alerts.size(), 1);
+        EXPECT_EQ(dialogs.alerts[0],
+                  QStringLiteral("Possible low controller memory|Your file is 2.9 Kb, but your controller has only "
+                                 "1.0 Kb free.  Continue?\n\n(If you are overwriting a file of the same size it "
+                                 "is likely safe to ignore this)"));
+        EXPECT_EQ(jobPackets(rig.core).isEmpty(), answer == 0);
+        EXPECT_EQ(sound.count(), 1);
+    }
+}
+
+TEST(DspMemoryRuida, FileLimitRefusesANewNameButAllowsAnOverwrite)
+{
+    struct Case
+    {
+        int model;
+        int stored;
+        const char *text;
+    };
+    const Case cases[] = {
+        {RDC644XG, 99, "Your controller has 99 files stored"},
+        {RDC8445S, 1000, "Your controller has 1000 files stored"},
+    };
+    for (const Case &c : cases) {
+        {
+            Dialogs dialogs;
+            RuidaRig rig(kUdp, c.model);
+            rig.storeFiles(c.stored);
+            dialogs.typed = QByteArray("NEW");
+            EXPECT_EQ(rig.protocol.uploadFile(ruidaJob(300), false, false), 1);
+            ASSERT_EQ(dialogs.alerts.size(), 1);
+            EXPECT_TRUE(dialogs.alerts[0].startsWith(QStringLiteral("Too many files|") + c.text)) << c.model;
+            EXPECT_TRUE(jobPackets(rig.core).isEmpty());
+            EXPECT_EQ(rig.core.files.size(), c.stored);
+        }
+        {
+            Dialogs dialogs;
+            RuidaRig rig(kUdp, c.model);
+            rig.storeFiles(c.stored);
+            dialogs.typed = QByteArray("F5");
+            const QByteArray job = ruidaJob(300);
+            EXPECT_EQ(rig.protocol.uploadFile(job, false, false), 0) << c.model;
+            ASSERT_EQ(dialogs.alerts, QStringList{"Overwrite?|File exists already - overwrite it?"});
+            // E8 00 and the file's number twice, before the announce.
+            const qsizetype del = rig.core.packets.indexOf(bytes({0xE8, 0x00, 0, 5, 0, 5}));
+            ASSERT_GE(del, 0);
+            EXPECT_LT(del, rig.core.packets.indexOf(bytes({0xE8, 0x02, 0xE7, 0x01, 'F', '5', 0})));
+            ASSERT_EQ(rig.core.files.size(), c.stored);
+            EXPECT_EQ(rig.core.files.last().name, QByteArray("F5"));
+            EXPECT_EQ(rig.core.files.last().content, job);
+        }
+    }
+}
+
+TEST(DspMemoryRuida, OverwriteQuestionFollowsTheDefaultAndItsAnswer)
+{
+    for (bool byDefault : {false, true}) {
+        Dialogs dialogs;
+        RuidaRig rig(kUdp);
+        LaserDevice device;
+        device.setSettingBool("overwriteFileByDefault", byDefault);
+        rig.protocol.device = &device;
+        rig.storeFiles(3);
+        dialogs.typed = QByteArray("f2"); // upper-cased before the search
+        dialogs.tickOverwrite = byDefault;
+        dialogs.answers = {0};
+        EXPECT_EQ(rig.protocol.uploadFile(ruidaJob(300), false, false), byDefault ? 0 : 1);
+        EXPECT_EQ(dialogs.prompts.value(0).overwrite, byDefault);
+        EXPECT_EQ(dialogs.alerts.size(), byDefault ? 0 : 1);
+        EXPECT_EQ(rig.core.files.size(), 3);
+    }
+}
+
+TEST(DspMemoryRuida, FailedPacketAbortsWithoutResend)
+{
+    struct Case
+    {
+        const char *what;
+        bool upload;
+        int dropJobPacket; // among the job packets
+        bool shortWrite;
+    };
+    const Case cases[] = {
+        {"dropped ack", false, 2, false},
+        {"dropped ack in an upload", true, 1, false},
+        {"short write", false, 1, true},
+    };
+    for (const Case &c : cases) {
+        Dialogs dialogs;
+        SoundSink sound;
+        RuidaRig rig(kUdp);
+        rig.protocol.networkTimeoutMs = 200; // the acknowledgement wait in a transfer
+        const QByteArray job = ruidaJob(8000);
+        // Learn where the job packets start from a run that succeeds.
+        {
+            RuidaRig dry(kUdp);
+            ASSERT_EQ(c.upload ? dry.protocol.uploadFile(job, false, false) : dry.protocol.sendJobData(job, false, false),
+                      0);
+            int seen = 0;
+            for (int i = 0; i < dry.core.packets.size(); ++i) {
+                const QByteArray &p = dry.core.packets[i];
+                const bool isJob = c.upload ? (i > dry.core.packets.indexOf(bytes({0xE8, 0x02, 0xE7, 0x01}) + "JOB"
+                                                                         + bytes({0})))
+                                            : !isRegisterRead(p);
+                if (isJob && seen++ == c.dropJobPacket) {
+                    if (c.shortWrite)
+                        rig.link.shortWriteAt = i;
+                    else
+                        rig.core.dropAckOfPacket = i;
+                    break;
+                }
+            }
+        }
+        dialogs.alerts.clear();
+        dialogs.prompts.clear();
+        const int result = c.upload ? rig.protocol.uploadFile(job, false, false) : rig.protocol.sendJobData(job, false, false);
+        EXPECT_EQ(result, 2) << c.what;
+        EXPECT_TRUE(rig.messages.has("File send failed")) << c.what;
+        EXPECT_EQ(rig.messages.has("File upload failed"), c.upload);
+        EXPECT_EQ(rig.core.aborts, 1) << c.what;
+        // Nothing after the failed packet but the abort.
+        EXPECT_EQ(rig.core.packets.last(), bytes({0xE7, 0x00, 0xD7}));
+        const int failed = c.shortWrite ? rig.link.shortWriteAt : rig.core.dropAckOfPacket;
+        EXPECT_EQ(rig.core.packets.size(), failed + 2) << c.what;
+        EXPECT_TRUE(rig.core.files.isEmpty());
+        EXPECT_EQ(rig.protocol.jobProgress(), -1.0f);
+        EXPECT_FALSE(rig.protocol.inTransfer);
+        EXPECT_EQ(sound.count(), 1);
+    }
+}
+
+TEST(DspMemoryRuida, BusyOrSilentControllerGivesTwoBeforeAnyJobByte)
+{
+    Dialogs dialogs;
+    SoundSink sound;
+    {
+        RuidaRig rig(kUdp);
+        rig.core.registers[0x0400] = int32_t(Protocol_Ruida::kStatusRunning);
+        EXPECT_EQ(rig.protocol.sendJobData(ruidaJob(500), false, false), 2);
+        EXPECT_TRUE(jobPackets(rig.core).isEmpty());
+    }
+    {
+        RuidaRig rig(kUdp);
+        rig.core.silent = true;
+        EXPECT_EQ(rig.protocol.sendJobData(ruidaJob(500), false, false), 2);
+        EXPECT_TRUE(jobPackets(rig.core).isEmpty());
+    }
+    Protocol_Ruida bare;
+    EXPECT_EQ(bare.uploadFile(ruidaJob(10), false, false), 2);
+    EXPECT_EQ(sound.count(), 2);
+}
+
+TEST(DspMemoryRuida, ListFindRunSelectAndDelete)
+{
+    Dialogs dialogs;
+    RuidaRig rig(kUdp);
+    rig.core.files = {{"ALPHA", {}, 61234}, {"BETA", {}, 3723004}, {"GAMMA", {}, 5}};
+
+    QList<ControllerFile> files;
+    ASSERT_TRUE(rig.protocol.listControllerFiles(files, true));
+    ASSERT_EQ(files.size(), 3);
+    EXPECT_EQ(files[0].name, QByteArray("ALPHA"));
+    EXPECT_EQ(files[0].info, QByteArray("1:01.234"));
+    EXPECT_EQ(files[1].info, QByteArray("1:02:03.004"));
+    EXPECT_EQ(files[2].info, QByteArray("0:00.005"));
+    EXPECT_EQ(dialogs.windows.value(0), QStringLiteral("Getting file list... 10000 0"));
+    files.clear();
+    ASSERT_TRUE(rig.protocol.listControllerFiles(files, false));
+    EXPECT_TRUE(files[1].info.isEmpty());
+
+    int index = -1;
+    ASSERT_TRUE(rig.protocol.findControllerFile("GAMMA", index));
+    EXPECT_EQ(index, 2);
+    ASSERT_TRUE(rig.protocol.findControllerFile("DELTA", index));
+    EXPECT_EQ(index, -1);
+
+    rig.core.packets.clear();
+    EXPECT_TRUE(rig.protocol.runControllerFileByName("BETA"));
+    EXPECT_TRUE(rig.protocol.estimateFileTimeByName("GAMMA"));
+    EXPECT_TRUE(rig.protocol.runControllerFileByIndex(0));
+    EXPECT_FALSE(rig.protocol.runControllerFileByName("DELTA"));
+    EXPECT_FALSE(rig.protocol.controllerFileOpA("BETA", false)); // no operation behind it
+    EXPECT_TRUE(rig.core.packets.contains(bytes({0xE8, 0x03, 0x00, 0x02})));
+    EXPECT_TRUE(rig.core.packets.contains(bytes({0xE8, 0x04, 0x00, 0x03})));
+    EXPECT_EQ(rig.core.ranFiles, QList<int>({2, 1}));
+    EXPECT_EQ(rig.core.selectedFiles, QList<int>{3});
+
+    EXPECT_TRUE(rig.protocol.deleteControllerFileByName("ALPHA"));
+    EXPECT_TRUE(rig.core.packets.contains(bytes({0xE8, 0x00, 0x00, 0x01, 0x00, 0x01})));
+    EXPECT_TRUE(dialogs.windows.contains(QStringLiteral("Waiting for file deletion... 1000 1")));
+    ASSERT_EQ(rig.core.files.size(), 2);
+    EXPECT_EQ(rig.core.files[0].name, QByteArray("BETA"));
+    EXPECT_FALSE(rig.protocol.deleteControllerFileByName("ALPHA"));
+    EXPECT_TRUE(rig.protocol.deleteAllControllerFiles());
+    EXPECT_EQ(rig.core.packets.last(), bytes({0xE8, 0x00, 0x00, 0x00, 0x00, 0x00}));
+    EXPECT_TRUE(rig.core.files.isEmpty());
+
+    // An empty controller lists nothing, and a list that stops answering
+    // ends there.
+    files.clear();
+    ASSERT_TRUE(rig.protocol.listControllerFiles(files, true));
+    EXPECT_TRUE(files.isEmpty());
+    rig.core.registers[0x0405] = 4;
+    rig.core.files = {{"ONE", {}, 0}};
+    ASSERT_TRUE(rig.protocol.listControllerFiles(files, false));
+    EXPECT_EQ(files.size(), 1);
+}
+
+TEST(DspMemoryRuida, DeletionWaitEndsFalseOnTimeOutCancelOrLostLink)
+{
+    struct Case
+    {
+        const char *what;
+        int busyPackets;
+        int limitMs;
+        bool cancel;
+        bool dropLink;
+        bool result;
+    };
+    const Case cases[] = {
+        {"answers again", 1, 5000, false, false, true},
+        {"never answers", 1000, 100, false, false, false},
+        {"cancelled", 1000, 5000, true, false, false},
+        {"link lost", 1000, 5000, false, true, false},
+    };
+    for (const Case &c : cases) {
+        Dialogs dialogs;
+        RuidaRig rig(kUdp);
+        rig.storeFiles(2);
+        rig.core.busyAfterDelete = c.busyPackets;
+        rig.protocol.deletionWaitLimitMs = c.limitMs;
+        dialogs.cancel = c.cancel;
+        if (c.dropLink)
+            dialogs.onValue = [&rig](int v) {
+                if (v == 501)
+                    rig.link.close();
+            };
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_EQ(rig.protocol.deleteControllerFileByIndex(1), c.result) << c.what;
+        EXPECT_LT(timer.elapsed(), 10000);
+        EXPECT_EQ(rig.core.files.size(), 1);
+    }
+}
+
+namespace {
+
+template <class P>
+struct XorRig
+{
+    XorRig(DspFamily f, int type) : core(f), link(core, type)
+    {
+        protocol.setConnection(&link);
+        // The fake is no Connection_LibUSB, so set what a USB link gets.
+        if (type != kUdp)
+            protocol.replyHeaderLength = 0;
+        protocol.msgCallback = &messages;
+        link.open(0);
+    }
+    FakeDspCore core;
+    FakeDspConnection link;
+    P protocol;
+    Messages messages;
+};
+
+// Operands below 0x80 between opcodes, ending with the Trocen end byte D0.
+QByteArray trocenJob(int size)
+{
+    QByteArray job = bytes({0xD8, 0x12, 0xD8, 0x00});
+    for (int i = 0; job.size() < size - 1; ++i)
+        job.append(char(i % 5 == 0 ? 0xA1 : i & 0x7F));
+    job.append(char(0xD0));
+    return job;
+}
+
+// An OUT job: E2 with its length field, the program tag, a body.
+QByteArray outJob(int size)
+{
+    QByteArray job = bytes({0xE2});
+    dsp::append35(job, size - 20, dsp::kMask35Topwisdom);
+    job += bytes({0xE2, 0x01}) + QByteArray("Vantorix") + bytes({0, 0xC5, 0, 0});
+    for (int i = 0; job.size() < size - 1; ++i)
+        job.append(char(i % 7 == 0 ? 0xA0 : i & 0x7F));
+    job.append(char(0xD0));
+    return job;
+}
+
+} // namespace
+
+TEST(DspMemoryTrocen, SendAndUploadArriveWholeWithTheLinksFraming)
+{
+    for (int type : {kUdp, kLibusb}) {
+        Dialogs dialogs;
+        XorRig<Protocol_Trocen> rig(DspFamily::Trocen, type);
+        rig.protocol.setScrambleValue(0x3C);
+        rig.core.scrambleValue = 0x3C;
+        const QByteArray job = trocenJob(2500);
+        QByteArray file = job;
+        dsp::xorUnscramble(0x3C, file); // XOR both ways: the file form
+        ASSERT_EQ(rig.protocol.sendJobData(file, true, false), 0) << type;
+        ASSERT_EQ(rig.core.files.size(), 1);
+        EXPECT_EQ(rig.core.files[0].name, QByteArray("VANTOR"));
+        EXPECT_EQ(rig.core.files[0].content, job);
+        EXPECT_EQ(rig.core.jobStarts, 1);
+        EXPECT_EQ(rig.core.dataCounters, type == kUdp ? QList<uint16_t>({1, 2, 3}) : QList<uint16_t>{});
+        EXPECT_TRUE(dialogs.prompts.isEmpty());
+        EXPECT_TRUE(rig.messages.has("File send successful: 2 Kb @ "));
+
+        dialogs.typed = QByteArray("a name");
+        ASSERT_EQ(rig.protocol.uploadFile(job, false, false), 0);
+        ASSERT_EQ(dialogs.prompts.size(), 1);
+        EXPECT_EQ(dialogs.prompts[0].maxLength, 12);
+        EXPECT_FALSE(dialogs.prompts[0].canCheckFiles);
+        EXPECT_EQ(rig.core.files.value(1).name, QByteArray("A NAME"));
+        EXPECT_EQ(rig.core.jobStarts, 1); // stored only
+        EXPECT_TRUE(rig.messages.has("File upload succeeded"));
+    }
+}
+
+TEST(DspMemoryTrocen, TransferPacketsGetTwoTriesOverUdpAndCancelSendsNothing)
+{
+    const QByteArray job = trocenJob(2500);
+    {
+        Dialogs dialogs;
+        XorRig<Protocol_Trocen> rig(DspFamily::Trocen, kUdp);
+        rig.protocol.networkTimeoutMs = 150;
+        // Packets: the status read, the announce, then data.
+        rig.core.dropAckOfPacket = 3;
+        ASSERT_EQ(rig.protocol.sendJobData(job, false, false), 0);
+        EXPECT_EQ(rig.core.packets[3], rig.core.packets[4]); // the same packet again
+        EXPECT_EQ(rig.core.dataCounters, QList<uint16_t>({1, 2, 3}));
+        EXPECT_EQ(rig.core.files.value(0).content, job);
+    }
+    {
+        Dialogs dialogs;
+        SoundSink sound;
+        XorRig<Protocol_Trocen> rig(DspFamily::Trocen, kUdp);
+        rig.protocol.networkTimeoutMs = 150;
+        rig.core.dropAcksFrom = 3;
+        EXPECT_EQ(rig.protocol.sendJobData(job, false, false), 2);
+        EXPECT_EQ(rig.core.packets.size(), 5); // two tries, then nothing more
+        EXPECT_TRUE(rig.messages.has("File send failed"));
+        EXPECT_EQ(rig.core.jobStarts, 0);
+        EXPECT_EQ(sound.count(), 1);
+    }
+    Dialogs dialogs;
+    dialogs.typed.reset();
+    XorRig<Protocol_Trocen> rig(DspFamily::Trocen, kUdp);
+    EXPECT_EQ(rig.protocol.uploadFile(job, false, false), 1);
+    EXPECT_EQ(rig.core.packets.size(), 1); // the status read only
+}
+
+TEST(DspMemoryTrocen, ListReadsBatchesAndAMissingRecordGetsNoName)
+{
+    for (int type : {kUdp, kLibusb}) {
+        Dialogs dialogs;
+        XorRig<Protocol_Trocen> rig(DspFamily::Trocen, type);
+        for (int i = 1; i <= 45; ++i)
+            rig.core.files.append({"T" + QByteArray::number(i), {}, 0});
+        rig.core.files[1].name = "TWELVE CHARS"; // fills the whole field
+        rig.core.unlistedFiles = {3, 44};
+        QList<ControllerFile> files;
+        ASSERT_TRUE(rig.protocol.listControllerFiles(files, true)) << type;
+        ASSERT_EQ(files.size(), 45);
+        EXPECT_EQ(files[0].name, QByteArray("T1"));
+        EXPECT_EQ(files[1].name, QByteArray("TWELVE CHARS"));
+        EXPECT_TRUE(files[2].name.isEmpty()); // not "TWELVE CHARS"
+        EXPECT_EQ(files[3].name, QByteArray("T4"));
+        EXPECT_EQ(files[39].name, QByteArray("T40"));
+        EXPECT_EQ(files[40].name, QByteArray("T41")); // second batch
+        EXPECT_TRUE(files[43].name.isEmpty());
+        EXPECT_EQ(files[44].name, QByteArray("T45"));
+        EXPECT_TRUE(files[0].info.isEmpty());
+        // The count read, then batches of 40 and 5 requests.
+        ASSERT_EQ(rig.core.packets.size(), 3);
+        EXPECT_EQ(rig.core.packets[0], bytes({0xD7, 0x00, 0x04, 0x05}));
+        EXPECT_EQ(rig.core.packets[1].size(), 40 * 4);
+        EXPECT_EQ(rig.core.packets[2].left(4), bytes({0xE7, 0x01, 0x00, 41}));
+        EXPECT_EQ(dialogs.windows.value(0), QStringLiteral("Getting file list... 10000 0"));
+    }
+}
+
+TEST(DspMemoryTrocen, FileCommands)
+{
+    XorRig<Protocol_Trocen> rig(DspFamily::Trocen, kUdp);
+    rig.core.files = {{"A", {}, 0}, {"B", {}, 0}};
+    EXPECT_TRUE(rig.protocol.runControllerFileByIndex(1));
+    EXPECT_TRUE(rig.protocol.deleteControllerFileByIndex(0));
+    EXPECT_EQ(rig.core.packets.value(0), bytes({0xE7, 0x03, 0x00, 0x02}));
+    EXPECT_EQ(rig.core.packets.value(1), bytes({0xE7, 0x00, 0x00, 0x01, 0x00, 0x01}));
+    EXPECT_EQ(rig.core.files.size(), 1);
+    EXPECT_TRUE(rig.protocol.deleteAllControllerFiles());
+    EXPECT_EQ(rig.core.packets.value(2), bytes({0xE7, 0x00, 0x00, 0x00, 0x00, 0x00}));
+    EXPECT_TRUE(rig.core.files.isEmpty());
+    // By name the controller cannot be asked.
+    EXPECT_FALSE(rig.protocol.runControllerFileByName("A"));
+    EXPECT_FALSE(rig.protocol.deleteControllerFileByName("A"));
+    EXPECT_FALSE(rig.protocol.controllerFileOpA("A", false));
+    EXPECT_EQ(rig.core.packets.size(), 3);
+}
+
+TEST(DspMemoryTopwisdom, NameGoesIntoTheHeaderAndOnlyASendStartsTheJob)
+{
+    Dialogs dialogs;
+    SoundSink sound;
+    XorRig<Protocol_Topwisdom> rig(DspFamily::Topwisdom, kLibusb);
+    rig.protocol.setScrambleValue(0x21);
+    rig.core.scrambleValue = 0x21;
+    const QByteArray job = outJob(2500);
+    dialogs.typed = QByteArray("shop");
+    ASSERT_EQ(rig.protocol.sendJobData(job, false, false), 0);
+    ASSERT_EQ(dialogs.prompts.size(), 1);
+    EXPECT_EQ(dialogs.prompts[0].maxLength, 8);
+    EXPECT_EQ(dialogs.prompts[0].name, QByteArray("VANTORIX"));
+    ASSERT_EQ(rig.core.files.size(), 1);
+    EXPECT_EQ(rig.core.files[0].name, QByteArray("SHOP"));
+    QByteArray named = job;
+    named.replace(8, 8, QByteArray("SHOP") + QByteArray(4, '\0'));
+    EXPECT_EQ(rig.core.files[0].content, named);
+    EXPECT_EQ(rig.core.packets.value(0).size(), 998);
+    EXPECT_EQ(rig.core.jobStarts, 1);
+    EXPECT_TRUE(rig.messages.has("File send successful: 2 Kb @ "));
+
+    ASSERT_EQ(rig.protocol.uploadFile(job, false, false), 0);
+    EXPECT_EQ(rig.core.jobStarts, 1);
+    EXPECT_TRUE(rig.messages.has("File upload succeeded"));
+
+    dialogs.typed.reset();
+    rig.core.packets.clear();
+    EXPECT_EQ(rig.protocol.uploadFile(job, false, false), 1);
+    EXPECT_TRUE(rig.core.packets.isEmpty());
+    // Too short to hold a header: refused, nothing sent.
+    dialogs.typed = QByteArray("X");
+    EXPECT_EQ(rig.protocol.sendJobData(job.left(12), false, false), 1);
+    EXPECT_TRUE(rig.core.packets.isEmpty());
+    EXPECT_EQ(sound.count(), 0);
+}
+
+TEST(DspMemoryTopwisdom, ListRunAndDeleteAll)
+{
+    Dialogs dialogs;
+    XorRig<Protocol_Topwisdom> rig(DspFamily::Topwisdom, kLibusb);
+    rig.core.files = {{"CUTOUT", {}, 1500}, {"PLATE", {}, 3600000}, {"LOGO", {}, 0}};
+    QList<ControllerFile> files;
+    ASSERT_TRUE(rig.protocol.listControllerFiles(files, false));
+    ASSERT_EQ(files.size(), 3);
+    EXPECT_EQ(files[0].name, QByteArray("CUT.OUT"));
+    EXPECT_EQ(files[0].info, QByteArray("0:01.500")); // times always
+    EXPECT_EQ(files[1].info, QByteArray("1:00:00.000"));
+    EXPECT_EQ(rig.core.packets.value(0), bytes({0xE1, 0x01, 0x00, 0x00}));
+    EXPECT_EQ(rig.core.packets.value(1), bytes({0xE1, 0x06, 0x00, 0x00}));
+
+    rig.core.packets.clear();
+    EXPECT_TRUE(rig.protocol.runControllerFileByName("PLATE"));
+    EXPECT_FALSE(rig.protocol.runControllerFileByName("NONE"));
+    EXPECT_EQ(rig.core.ranFiles, QList<int>{2});
+    EXPECT_TRUE(rig.core.packets.contains(bytes({0xE1, 0x03, 0x00, 0x02})));
+
+    EXPECT_TRUE(rig.protocol.deleteAllControllerFiles());
+    EXPECT_TRUE(rig.core.files.isEmpty());
+    EXPECT_TRUE(dialogs.windows.contains(QStringLiteral("Deleting all files... 3 0")));
+    // From the last file to the first.
+    QList<QByteArray> deletes;
+    for (const QByteArray &p : rig.core.packets) {
+        if (p.startsWith(bytes({0xE1, 0x00})))
+            deletes << p;
+    }
+    EXPECT_EQ(deletes, QList<QByteArray>({bytes({0xE1, 0, 0, 3, 0, 3}), bytes({0xE1, 0, 0, 2, 0, 2}),
+                                          bytes({0xE1, 0, 0, 1, 0, 1})}));
+}
+
+TEST(DspMemory, AxisListsPerFamily)
+{
+    QMap<int, double> settings{{0x21, 1}, {0x31, 1}, {0x41, 1}, {0x51, 1}, {0x61, 1}, {0x10, 1}};
+    const QMap<char, int> ruida = TestRuida().axisSettingNumbers(settings);
+    EXPECT_EQ(ruida.keys(), QList<char>({'U', 'X', 'Y', 'Z'}));
+    EXPECT_EQ(ruida.value('U'), 0x51);
+    const QMap<char, int> topwisdom = Protocol_Topwisdom().axisSettingNumbers(settings);
+    EXPECT_EQ(topwisdom.keys(), QList<char>({'U', 'V', 'X', 'Y', 'Z'}));
+    EXPECT_EQ(topwisdom.value('V'), 0x61);
+    EXPECT_EQ(Protocol_Trocen().axisSettingNumbers(settings).keys(), QList<char>({'U', 'X', 'Y', 'Z'}));
+    // Only what the controller reported.
+    settings.remove(0x41);
+    EXPECT_EQ(Protocol_Trocen().axisSettingNumbers(settings).keys(), QList<char>({'U', 'X', 'Y'}));
+}
+
+TEST(DspMemory, JobTimeTexts)
+{
+    EXPECT_EQ(dsp::jobTimeText(0), QByteArray("0:00.000"));
+    EXPECT_EQ(dsp::jobTimeText(3599999), QByteArray("59:59.999"));
+    EXPECT_EQ(dsp::jobTimeText(3600000), QByteArray("1:00:00.000"));
+    EXPECT_EQ(dsp::jobTimeText(-5), QByteArray("0:00.000"));
+}
