@@ -898,3 +898,28 @@ TEST(DspMemory, JobTimeTexts)
     EXPECT_EQ(dsp::jobTimeText(3600000), QByteArray("1:00:00.000"));
     EXPECT_EQ(dsp::jobTimeText(-5), QByteArray("0:00.000"));
 }
+
+TEST(DspMemory, APacketWrittenShortFails)
+{
+    {
+        for (int type : {kSerial, kUdp}) {
+            RuidaRig rig(type);
+            rig.link.shortWriteAt = 0;
+            QElapsedTimer timer;
+            timer.start();
+            EXPECT_FALSE(rig.protocol.sendCommand(0xD801)) << type;
+            EXPECT_LT(timer.elapsed(), 500); // no acknowledgement is waited for
+            EXPECT_TRUE(rig.protocol.sendCommand(0xD801)) << type;
+        }
+    }
+    for (int type : {kLibusb, kUdp}) {
+        XorRig<Protocol_Trocen> trocen(DspFamily::Trocen, type);
+        trocen.link.shortWriteAt = 0;
+        EXPECT_FALSE(trocen.protocol.sendCommand(0xD801)) << type;
+        EXPECT_TRUE(trocen.protocol.sendCommand(0xD801)) << type;
+    }
+    XorRig<Protocol_Topwisdom> topwisdom(DspFamily::Topwisdom, kLibusb);
+    topwisdom.link.shortWriteAt = 0;
+    EXPECT_FALSE(topwisdom.protocol.sendCommand(0xD801));
+    EXPECT_TRUE(topwisdom.protocol.sendCommand(0xD801));
+}
