@@ -13,6 +13,7 @@
 #include "CoreGui/laser/protocolsupport.h"
 #include "app/core/appstate.h"
 #include "app/core/laserevent.h"
+#include "dspplanfixture.h"
 #include "fakes/dsp/fakedsp.h"
 #include "model/document/appprefs.h"
 #include "model/document/laserdevice.h"
@@ -269,6 +270,36 @@ TEST(DspMemoryRuida, ScrambledFileJobIsUnscrambledOnACopy)
         arrived += p;
     EXPECT_EQ(arrived, plain);
     EXPECT_EQ(file, kept);
+}
+
+TEST(DspMemoryRuida, AnEncodedFileFromDiskIsSentAndStoredWhole)
+{
+    // The 1-Gb model's previews are the longest commands an RD job holds.
+    DspPlan p;
+    CutSetting *layer = p.addLayer(0, Qt::black);
+    p.addSquare(layer, 0, 0, 50);
+    QByteArray plain, file;
+    {
+        Protocol_Ruida encoder;
+        encoder.model = RDC644XG_LY_1Gb;
+        ASSERT_TRUE(encoder.GenerateCuts(p.plan, p.options, plain, false));
+        ASSERT_TRUE(encoder.GenerateCuts(p.plan, p.options, file, true));
+    }
+    ASSERT_GE(plain.indexOf(bytes({0xE7, 0x11})), 0);
+    for (int type : {kSerial, kUdp}) {
+        Dialogs dialogs;
+        RuidaRig rig(type, RDC644XG_LY_1Gb);
+        ASSERT_EQ(rig.protocol.sendJobData(file, true, false), 0) << type;
+        QByteArray arrived;
+        for (const QByteArray &packet : jobPackets(rig.core)) {
+            EXPECT_TRUE(uint8_t(packet[0]) & 0x80);
+            arrived += packet;
+        }
+        EXPECT_EQ(arrived, plain) << type;
+        ASSERT_EQ(rig.protocol.uploadFile(file, true, false), 0) << type;
+        ASSERT_EQ(rig.core.files.size(), 1);
+        EXPECT_EQ(rig.core.files[0].content, plain) << type;
+    }
 }
 
 TEST(DspMemoryRuida, CommandLongerThanThePacketIsRefusedBeforeAnyJobByte)
