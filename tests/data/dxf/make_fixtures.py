@@ -1,15 +1,22 @@
 #!/usr/bin/python3
 # Writes the DXF import fixtures with ezdxf and, beside them, expected.json:
-# ezdxf's own bounding box and flattened path length of each drawing, which
-# the import tests compare against. Run from this folder:
-#   /usr/bin/python3 make_fixtures.py
+# ezdxf's own bounding box and flattened path length of each drawing (or of
+# each spline), and the placement of each text, which the import tests
+# compare against. Run from this folder:
+#   /usr/bin/python3 make_fixtures.py [drawing.dxf ...]
+# With names, only those drawings are written and their entries replaced in
+# expected.json; ezdxf stamps every file with new times and GUIDs, so a full
+# run rewrites the other fixtures too.
 # Every drawing sets $INSUNITS itself (ezdxf writes a unit into new ones).
 
 import json
 import math
 
+import sys
+
 import ezdxf
 from ezdxf import bbox, disassemble
+from ezdxf.enums import MTextEntityAlignment, TextEntityAlignment
 from ezdxf.math import BSpline
 from ezdxf.path import make_path
 
@@ -167,23 +174,84 @@ def closed_spline(version):
     return doc
 
 
-def main():
-    expected = {}
+def texts(version):
+    doc = ezdxf.new(version)
+    msp = doc.modelspace()
+    t = msp.add_text("FLAT TEXT", height=2.5, rotation=30)
+    t.set_placement((40, 30), align=TextEntityAlignment.RIGHT)
+    # A justified TEXT is placed by its alignment point; the insertion point
+    # is only the start that the writer computed, here deliberately stale.
+    t.dxf.insert = (10, 12)
+    m = msp.add_mtext("FLAT LINE\\PNEXT LINE",
+                      dxfattribs={"char_height": 3.5, "width": 60,
+                                  # ezdxf leaves out code 72 when it is 1,
+                                  # the default; 5, by style, is written.
+                                  "flow_direction": 5})
+    m.set_location((100, 80), attachment_point=MTextEntityAlignment.BOTTOM_RIGHT)
+    return doc
+
+
+def text_facts(doc):
+    """Per TEXT and MTEXT, in drawing order: ezdxf's placement point, height,
+    rotation in degrees and plain text, with a TEXT's alignment and an MTEXT's
+    attachment point."""
+    facts = []
+    for e in doc.modelspace().query("TEXT MTEXT"):
+        if e.dxftype() == "TEXT":
+            align, p1, _ = e.get_placement()
+            facts.append({"type": "TEXT", "point": [p1.x, p1.y], "height": e.dxf.height,
+                          "rotation": e.dxf.rotation, "align": align.name,
+                          "text": e.plain_text()})
+        else:
+            p = e.dxf.insert
+            facts.append({"type": "MTEXT", "point": [p.x, p.y], "height": e.dxf.char_height,
+                          "rotation": e.get_rotation(),
+                          "attachment": e.dxf.attachment_point, "text": e.plain_text()})
+    return facts
+
+
+def all_drawings():
     for version, tag in (("R12", "r12"), ("R2000", "r2000")):
-        expected[f"lines_{tag}.dxf"] = finish(lines(version), f"lines_{tag}.dxf")
-        expected[f"curves_{tag}.dxf"] = finish(curves(version), f"curves_{tag}.dxf")
-        expected[f"polylines_{tag}.dxf"] = finish(polylines(version), f"polylines_{tag}.dxf")
-        expected[f"polyface_{tag}.dxf"] = finish(polyface(version), f"polyface_{tag}.dxf")
-        expected[f"blocks_{tag}.dxf"] = finish(blocks(version), f"blocks_{tag}.dxf")
-    expected["blocks_inch.dxf"] = finish(blocks("R2000"), "blocks_inch.dxf", units=1)
-    expected["blocks_extmin.dxf"] = finish(blocks("R2000"), "blocks_extmin.dxf",
-                                           extmin=(-30, 20))
-    expected["blocks_extmin.dxf"]["extmin"] = [-30, 20]
+        yield f"lines_{tag}.dxf", lambda n, v=version: finish(lines(v), n)
+        yield f"curves_{tag}.dxf", lambda n, v=version: finish(curves(v), n)
+        yield f"polylines_{tag}.dxf", lambda n, v=version: finish(polylines(v), n)
+        yield f"polyface_{tag}.dxf", lambda n, v=version: finish(polyface(v), n)
+        yield f"blocks_{tag}.dxf", lambda n, v=version: finish(blocks(v), n)
+    yield "blocks_inch.dxf", lambda n: finish(blocks("R2000"), n, units=1)
+    yield "blocks_extmin.dxf", lambda n: finish(blocks("R2000"), n, extmin=(-30, 20),
+                                                expected={"extmin": [-30, 20]})
     for name, make in (("splines.dxf", splines), ("closed_spline.dxf", closed_spline)):
-        doc = make("R2000")
-        doc.header["$INSUNITS"] = 4
-        doc.saveas(name)
-        expected[name] = {"splines": spline_pieces(doc), "units": 4}
+        yield name, lambda n, m=make: saved(m("R2000"), n, {"splines": spline_pieces})
+    yield "texts.dxf", lambda n: saved(texts("R2000"), n, {"texts": text_facts},
+                                       "TEXT and MTEXT placement fixture, by make_fixtures.py")
+
+
+def saved(doc, name, facts, comment=None):
+    doc.header["$INSUNITS"] = 4
+    doc.saveas(name)
+    if comment is not None:
+        # A DXF comment (group 999) ahead of the first section.
+        with open(name) as f:
+            text = f.read()
+        with open(name, "w") as f:
+            f.write(f"999\n{comment}\n" + text)
+    entry = {key: fn(doc) for key, fn in facts.items()}
+    entry["units"] = 4
+    return entry
+
+
+def main():
+    wanted = set(sys.argv[1:])
+    expected = {}
+    if wanted:
+        with open("expected.json") as f:
+            expected = json.load(f)
+    for name, write in all_drawings():
+        if not wanted or name in wanted:
+            expected[name] = write(name)
+            wanted.discard(name)
+    if wanted:
+        sys.exit("unknown drawings: " + " ".join(sorted(wanted)))
     with open("expected.json", "w") as f:
         json.dump(expected, f, indent=1, sort_keys=True)
         f.write("\n")

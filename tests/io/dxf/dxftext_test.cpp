@@ -1,5 +1,6 @@
 // DXF text: TEXT and ATTRIB placement, justification and font codes, MTEXT
-// codes, attachment and raw strings from the OBJECTS section.
+// codes, attachment and raw strings from the OBJECTS section, and the texts
+// of a drawing written by ezdxf against ezdxf's own values.
 
 #include "tests/io/dxf/dxftestsupport.h"
 
@@ -8,6 +9,12 @@
 #include "model/shapes/textshape.h"
 
 #include <QFontDatabase>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <numbers>
 
 namespace {
 
@@ -231,6 +238,83 @@ TEST_F(DxfTextTest, IgnoreTextSkipsTextAndMTextOnly)
     EXPECT_EQ(import(dxfDrawing(text("a", 0, 0, 1) + mtext("b", 0, 0))), nullptr);
     ASSERT_NE(import(dxfDrawing(text("c", 0, 0, 1, {}, "ATTRIB"))), nullptr);
     EXPECT_EQ(group()->childCount(), 1);
+}
+
+TEST_F(DxfTextTest, EzdxfTextsSitWhereEzdxfPlacesThem)
+{
+    // texts.dxf: a right-aligned TEXT turned by 30 degrees, whose stale
+    // insertion point must not count, and a two-line MTEXT attached at its
+    // bottom right. Their capitals have flat tops and no descenders, so the
+    // outline's extent on each line is the cap height that the DXF height
+    // gives.
+    const QJsonArray facts = QJsonDocument::fromJson(readDxfFixture("expected.json"))
+                                 .object()["texts.dxf"]
+                                 .toObject()["texts"]
+                                 .toArray();
+    ASSERT_EQ(facts.size(), 2);
+    ASSERT_NE(import(readDxfFixture("texts.dxf")), nullptr);
+    const QList<Shape *> shapes = children();
+    ASSERT_EQ(shapes.size(), facts.size());
+    for (qsizetype i = 0; i < shapes.size(); ++i) {
+        const QJsonObject e = facts.at(i).toObject();
+        SCOPED_TRACE(e["type"].toString().toStdString());
+        ASSERT_EQ(shapes.at(i)->type(), ShapeType::Text);
+        auto *t = static_cast<TextShape *>(shapes.at(i));
+        EXPECT_EQ(t->text, e["text"].toString());
+        const double angle = e["rotation"].toDouble() * std::numbers::pi / 180;
+        EXPECT_NEAR(std::atan2(t->transform.b, t->transform.a), angle, 1e-5);
+
+        // The outline in the text's upright frame, with ezdxf's point at 0.
+        const std::unique_ptr<Shape> world(Shape::toWorldPath(t, 0.0005f));
+        ASSERT_NE(world, nullptr);
+        const auto *path = static_cast<PathShape *>(world.get());
+        const double px = e["point"][0].toDouble();
+        const double py = e["point"][1].toDouble();
+        QList<double> us, vs;
+        for (const Vert &v : path->verts) {
+            const Point2 w = path->transform.map(Point2(v.x, v.y));
+            const double dx = w.x - px;
+            const double dy = w.y - py;
+            us.append(dx * std::cos(angle) + dy * std::sin(angle));
+            vs.append(-dx * std::sin(angle) + dy * std::cos(angle));
+        }
+        ASSERT_FALSE(vs.isEmpty());
+        std::sort(vs.begin(), vs.end());
+        // Lines are told apart by the widest gap between heights.
+        const int lines = int(e["text"].toString().count(QLatin1Char('\n'))) + 1;
+        qsizetype split = vs.size();
+        if (lines == 2) {
+            split = 1;
+            for (qsizetype k = 1; k < vs.size(); ++k)
+                if (vs.at(k) - vs.at(k - 1) > vs.at(split) - vs.at(split - 1))
+                    split = k;
+        }
+        // The metrics' whole-pixel cap height (73 for DejaVu Sans's 72.9 at
+        // 100) and the flattening: 0.5 % of the height, for the anchor too.
+        const double height = e["height"].toDouble();
+        const double tol = 0.005 * height;
+        EXPECT_NEAR(vs.at(split - 1) - vs.first(), height, tol);
+        if (lines == 2) {
+            EXPECT_NEAR(vs.last() - vs.at(split), height, tol);
+        }
+
+        // The anchor: a TEXT's right end on its baseline at the alignment
+        // point; an MTEXT's corner of its attachment on the insertion point.
+        int column = 0, row = 2;
+        if (e["type"] == QLatin1String("TEXT")) {
+            ASSERT_EQ(e["align"].toString(), QStringLiteral("RIGHT"));
+            column = 2;
+        } else {
+            column = (e["attachment"].toInt() - 1) % 3;
+            row = (e["attachment"].toInt() - 1) / 3;
+        }
+        const double left = *std::min_element(us.begin(), us.end());
+        const double right = *std::max_element(us.begin(), us.end());
+        const double u = column == 0 ? left : column == 1 ? (left + right) / 2 : right;
+        const double v = row == 0 ? vs.last() : row == 1 ? (vs.first() + vs.last()) / 2 : vs.first();
+        EXPECT_NEAR(u, 0, tol);
+        EXPECT_NEAR(v, 0, tol);
+    }
 }
 
 } // namespace
