@@ -151,6 +151,21 @@ void FakeGrbl::handleLine(const QByteArray &raw, Clock::time_point now)
         reply("error:" + QByteArray::number(m_errors.takeFirst()) + "\r\n");
         return;
     }
+    qsizetype wordEnd = 0;
+    while (wordEnd < raw.size() && raw[wordEnd] != ' ' && raw[wordEnd] != '=')
+        ++wordEnd;
+    const auto refusal = m_refusals.constFind(raw.left(wordEnd));
+    if (refusal != m_refusals.cend()) {
+        reply("error:" + QByteArray::number(refusal.value()) + "\r\n");
+        return;
+    }
+    if (marlin && raw.trimmed() == "M503 S0") {
+        reply(m_marlinReport);
+        reply(QByteArrayLiteral("ok\r\n"));
+        return;
+    }
+    if (marlin && raw.trimmed() == "M500")
+        ++marlinStores;
     if (line.startsWith('$')) {
         if (line == "$$") {
             for (auto it = settings.cbegin(); it != settings.cend(); ++it)
@@ -219,6 +234,18 @@ void FakeGrbl::scriptErrors(const QList<int> &codes)
 {
     QMutexLocker lock(&m_mutex);
     m_errors = codes;
+}
+
+void FakeGrbl::refuse(const QByteArray &word, int code)
+{
+    QMutexLocker lock(&m_mutex);
+    m_refusals.insert(word, code);
+}
+
+void FakeGrbl::setMarlinReport(const QByteArray &report)
+{
+    QMutexLocker lock(&m_mutex);
+    m_marlinReport = report;
 }
 
 void FakeGrbl::raiseAlarm(int code)

@@ -4,7 +4,8 @@
 // 128-byte receive buffer that counts the bytes lost to overflow, a line
 // parser that takes characters while the 15-block planner has room, "ok" or
 // a scripted "error:N" per line, the "$" queries, status reports and the
-// real-time bytes. FakeGrbl is the controller itself, fed directly by quick
+// real-time bytes, the settings report and writes, and a Marlin mode that
+// reports and stores its settings. FakeGrbl is the controller itself, fed directly by quick
 // tests; FakeGrblPty runs it behind a pseudo-terminal, both directions paced
 // at a baud rate, with knobs to delay, drop or garble replies and to close
 // the terminal mid-stream.
@@ -69,6 +70,14 @@ public:
     // What a status report carries after the state ("MPos:...|FS:0,0" at
     // first; add "|WCO:..." for a report with the work offset).
     void setStatusFields(const QByteArray &fields);
+    // A line whose first word (up to a blank or '=', as "$110" or "M203")
+    // is this gets "error:code", every time, and changes nothing.
+    void refuse(const QByteArray &word, int code);
+    // Marlin mode: "M503 S0" gets marlinReport (lines ended by "\r\n") and
+    // "ok"; "M500" counts a store of the settings.
+    std::atomic<bool> marlin{false};
+    std::atomic<int> marlinStores{0};
+    void setMarlinReport(const QByteArray &report);
     QMap<int, QByteArray> settings{{0, "10"},       {1, "25"},     {10, "1"},  {13, "0"},
                                    {30, "1000"},    {32, "1"},     {110, "6000.000"},
                                    {111, "6000.000"}, {120, "500.000"}, {121, "500.000"}};
@@ -81,6 +90,8 @@ private:
 
     mutable QMutex m_mutex;
     QList<int> m_errors;
+    QMap<QByteArray, int> m_refusals;
+    QByteArray m_marlinReport = "echo:; Steps per unit:\r\necho: M92 X80.00 Y80.00 Z400.00\r\n";
     QByteArray m_statusFields = "MPos:0.000,0.000,0.000|FS:0,0";
     QByteArray m_rx; // the receive buffer, at most kRxBufferSize bytes
     QByteArray m_line;

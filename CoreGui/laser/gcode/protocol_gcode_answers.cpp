@@ -140,6 +140,11 @@ bool Protocol_GRBL::readMachineSettings(MachineSettingValues &values)
     return grblReadSettings(this, streamThread, values);
 }
 
+bool Protocol_GRBL::writeMachineSettings(MachineSettingValues &values)
+{
+    return grblWriteSettings(this, values);
+}
+
 bool Protocol_GRBL::readSimParams(SimSettings &s)
 {
     s = SimSettings();
@@ -187,6 +192,11 @@ bool Protocol_Marlin::readMachineSettings(MachineSettingValues &values)
     return marlinReadSettings(this, streamThread, values);
 }
 
+bool Protocol_Marlin::writeMachineSettings(MachineSettingValues &values)
+{
+    return marlinWriteSettings(this, values);
+}
+
 // ---- custom flavour ----
 
 bool Protocol_GCode_Custom::init()
@@ -232,6 +242,15 @@ bool Protocol_GCode_Custom::readMachineSettings(MachineSettingValues &values)
         return grblReadSettings(this, streamThread, values);
     if (customFlavour() == 6)
         return marlinReadSettings(this, streamThread, values);
+    return false;
+}
+
+bool Protocol_GCode_Custom::writeMachineSettings(MachineSettingValues &values)
+{
+    if (isGrblController())
+        return grblWriteSettings(this, values);
+    if (customFlavour() == 6)
+        return marlinWriteSettings(this, values);
     return false;
 }
 

@@ -54,6 +54,7 @@ public:
     bool reportsInches() const override;
     void machineSettingsLayout(QList<ControllerSetting> &defs) const override;
     bool readMachineSettings(MachineSettingValues &values) override;
+    bool writeMachineSettings(MachineSettingValues &values) override;
     QStringList machineFileFilter() const override;
     bool focusZ(float speed) override;
     QByteArray finishMoveCommand(int startFromMode) override;

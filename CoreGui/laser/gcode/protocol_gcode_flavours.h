@@ -55,6 +55,7 @@ public:
     bool reportsInches() const override;
     void machineSettingsLayout(QList<ControllerSetting> &defs) const override;
     bool readMachineSettings(MachineSettingValues &values) override;
+    bool writeMachineSettings(MachineSettingValues &values) override;
     bool supportsReadSimParams() const override { return true; }
     bool readSimParams(SimSettings &settings) override;
 };
@@ -121,6 +122,7 @@ public:
     bool reportsInches() const override;
     void machineSettingsLayout(QList<ControllerSetting> &defs) const override;
     bool readMachineSettings(MachineSettingValues &values) override;
+    bool writeMachineSettings(MachineSettingValues &values) override;
 
     void writePreamble(const QList<Shape *> &items, int startFromMode, QByteArray &out) override;
     void writeMove(int motion, const Point2 &target, QByteArray &out, bool hasZ, float z,

@@ -160,8 +160,10 @@ bool Protocol_GCode_Thread::classifyReply(const QByteArray &in, bool echoOk, boo
 
     if (line.startsWith('$') && line.contains('=')) {
         const QList<QByteArray> parts = line.mid(1).split('=');
-        if (parts.size() == 2) {
-            const int32_t number = parts[0].toInt();
+        bool numbered = false;
+        const int32_t number = parts.size() == 2 ? parts[0].toInt(&numbered) : 0;
+        // "$N0=..." start-up blocks and other unnumbered lines would land on $0.
+        if (numbered) {
             QByteArray value = parts[1];
             const qsizetype note = value.indexOf(" (");
             if (note >= 0)

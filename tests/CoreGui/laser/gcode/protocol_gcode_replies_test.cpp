@@ -137,14 +137,16 @@ TEST(GCodeReplies, SettingsLinesAndCollection)
     r.thread->classifyReply("$110=6000.000", false, false);
     r.thread->classifyReply("$120=x", false, false); // unreadable value stores 0
     r.thread->classifyReply("$1=2=3", false, false); // not two parts: nothing
+    r.thread->classifyReply("$N0=G20", false, false); // no number: not $0
     const QMap<int32_t, float> s = r.thread->firmwareSettingsCopy();
     EXPECT_EQ(s.value(13), 1.0f);
     EXPECT_EQ(s.value(110), 6000.0f);
     EXPECT_TRUE(s.contains(120));
     EXPECT_EQ(s.value(120), 0.0f);
     EXPECT_FALSE(s.contains(1));
+    EXPECT_FALSE(s.contains(0));
     EXPECT_EQ(r.thread->collectedTextCopy(),
-              "$13=1 (report inches, bool)\n$110=6000.000\n$120=x\n$1=2=3\n");
+              "$13=1 (report inches, bool)\n$110=6000.000\n$120=x\n$1=2=3\n$N0=G20\n");
     r.thread->classifyReply("ok", false, false);
     EXPECT_FALSE(r.thread->collectReplies);
 }
