@@ -405,7 +405,8 @@ void FakeGrblPty::loop()
         }
         if (bannerDue && firstBytes && now >= bannerAt) {
             bannerDue = false;
-            if (!grbl.silent)
+            // Marlin greets in its own words, which no test here reads.
+            if (!grbl.silent && !grbl.marlin)
                 out += FakeGrbl::banner();
         }
         grbl.process(now);

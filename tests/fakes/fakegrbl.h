@@ -73,8 +73,8 @@ public:
     // A line whose first word (up to a blank or '=', as "$110" or "M203")
     // is this gets "error:code", every time, and changes nothing.
     void refuse(const QByteArray &word, int code);
-    // Marlin mode: "M503 S0" gets marlinReport (lines ended by "\r\n") and
-    // "ok"; "M500" counts a store of the settings.
+    // Marlin mode: no GRBL banner; "M503 S0" gets marlinReport (lines ended
+    // by "\r\n") and "ok"; "M500" counts a store of the settings.
     std::atomic<bool> marlin{false};
     std::atomic<int> marlinStores{0};
     void setMarlinReport(const QByteArray &report);
