@@ -4,6 +4,7 @@
 
 #include "CoreGui/laser/gcode/gcodefirmwaresettings.h"
 
+#include "CoreGui/laser/gcode/gcodereplytext.h"
 #include "CoreGui/laser/gcode/protocol_gcode_base.h"
 #include "CoreGui/laser/gcode/protocol_gcode_thread.h"
 #include "CoreGui/laser/machinesettingvalues.h"
@@ -11,12 +12,10 @@
 
 #include <QChar>
 #include <QDir>
-#include <QMutexLocker>
 #include <QSaveFile>
 #include <QThread>
 
 #include <cmath>
-#include <limits>
 #include <optional>
 
 namespace {
@@ -329,12 +328,9 @@ bool marlinReadSettings(Protocol_GCode_Base *protocol, Protocol_GCode_Thread *th
     if (!protocol || !thread)
         return false;
     waitWhileBusy(protocol);
-    {
-        // Only this answer: an earlier one would lend its values to keys
-        // this one does not mention.
-        QMutexLocker lock(&thread->replyLock);
-        thread->collectedText.clear();
-    }
+    // Only this answer: an earlier one would lend its values to keys this
+    // one does not mention.
+    clearStreamReplyText(protocol);
     thread->collectReplies = true;
     if (!protocol->sendCommandWithTimeout(QByteArrayLiteral("M503 S0\n"), true)) {
         thread->collectReplies = false;
