@@ -1,7 +1,8 @@
 // The G-code family's answers to the main window, the settings dialogs and
 // the rotary set-up: ports and rates, scales, rotary settings, units, the
-// controller settings and simulation figures, machine files, focus and the
-// custom flavour's connect and job end.
+// controller settings and simulation figures, machine files, focus, the
+// custom flavour's connect and job end, and the GRBL kinds' machine
+// configuration.
 
 #include "CoreGui/laser/gcode/gcodefirmwaresettings.h"
 #include "CoreGui/laser/gcode/protocol_gcode_custom.h"
@@ -10,9 +11,11 @@
 #include "CoreGui/laser/machinesettingvalues.h"
 
 #include "app/core/appstate.h"
+#include "app/core/debuglog.h"
 #include "job/sim/simsettings.h"
 #include "model/document/laserdevice.h"
 
+#include <QDebug>
 #include <QMutexLocker>
 
 #include <algorithm>
@@ -311,4 +314,40 @@ QByteArray Protocol_GCode_Custom::finishMoveCommand(int startFromMode)
         }
     }
     return out;
+}
+
+// ---- machine configuration ----
+
+void Protocol_GRBL::parseMachineConfiguration()
+{
+    applyMachineConfiguration(this);
+}
+
+void Protocol_GRBL::applyMachineConfiguration(Protocol_GCode_Base *p)
+{
+    if (!p || !p->streamThread) {
+        if (debugLogFlag)
+            qDebug() << "Can't Parse Machine Configuration: No Protocol";
+        return;
+    }
+    LaserDevice *const d = p->device;
+    if (!d)
+        return; // no bed to compare with and nowhere to keep the values
+    const QMap<int32_t, float> reported = p->streamThread->firmwareSettingsCopy();
+    // All three travels or none: a controller without $132 has no Z to
+    // tell, and its X and Y alone are not checked.
+    if (reported.contains(130) && reported.contains(131) && reported.contains(132)) {
+        p->checkMachineSize(d->width, d->height, reported.value(130), reported.value(131));
+        d->depth = reported.value(132);
+    }
+    if (reported.contains(22))
+        d->controllerHomingEnabled = reported.value(22) > 0.0f;
+}
+
+void Protocol_GCode_Custom::parseMachineConfiguration()
+{
+    machineSizeMismatch = false;
+    const int f = customFlavour();
+    if (f >= 1 && f <= 4)
+        Protocol_GRBL::applyMachineConfiguration(this);
 }

@@ -127,6 +127,7 @@ public:
     bool resume() override;
     bool stop() override;
     bool supportsOverrides() const override { return isGrblController() && jobActive; }
+    bool supportsUserOrigin() const override { return true; }
     // Polls until the head is within tolerance of (x, y).
     bool waitUntilAt(float x, float y, float tolerance, int timeoutMs);
     // A raw console command gets its line end here (Smoothieware).
@@ -161,7 +162,8 @@ public:
     virtual void fetchMachineSettings();
     virtual void sendConnectCommands() {}
     virtual bool reportsInches() const { return false; }
-    // Stand-ins (G-code IV and II): no flavour here reads its configuration.
+    // Whether the stream thread hands the connect-time "$$" report to
+    // parseMachineConfiguration; only the GRBL kinds have one to read.
     virtual bool readsMachineConfiguration() const { return false; }
     virtual void parseMachineConfiguration() {}
     // Made at init; null for a flavour without one. The caller owns it.

@@ -47,6 +47,8 @@ public:
         const int f = customFlavour();
         return (f >= 1 && f <= 3) || f == 6;
     }
+    // The mismatch of an earlier device goes; the GRBL kinds read again.
+    void parseMachineConfiguration() override;
     // Flavours 7 to 10 connect without a thread and stay unconnected.
     bool init() override;
     // Its rotary axis is set in its blocks.

@@ -58,6 +58,12 @@ public:
     bool writeMachineSettings(MachineSettingValues &values) override;
     bool supportsReadSimParams() const override { return true; }
     bool readSimParams(SimSettings &settings) override;
+    bool readsMachineConfiguration() const override { return true; }
+    void parseMachineConfiguration() override;
+    // The travels of the thread's "$$" report checked against the bed, and
+    // the Z travel and homing switch kept on the device; shared with the
+    // custom flavour's GRBL kinds.
+    static void applyMachineConfiguration(Protocol_GCode_Base *p);
 };
 
 class Protocol_GRBL_M3 : public Protocol_GRBL
