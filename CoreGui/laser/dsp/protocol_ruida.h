@@ -114,6 +114,34 @@ public:
     bool writeScanOffsets(const QList<ScanOffset> &offsets) override;
     // Registers 519 and 523 take 0 after every settings or table write.
     bool writeClosingRegisters();
+    // Framing, the rotary registers, the scanning-offset table and the
+    // counters.
+    bool frame(const QList<Point2> &points, const FrameOptions &options, float speed, float power,
+               bool keepLaserOn, bool wait) override;
+    struct FrameTarget
+    {
+        int32_t x = 0, y = 0;
+        bool known = false;
+    };
+    // Skips what would not move the head.
+    bool frameMoveTo(int32_t x, int32_t y, FrameTarget &last);
+    bool rotaryEnabled(bool &on) override;
+    bool rotarySettings(bool &enabled, int32_t &axis, float &steps, float &diameter) override;
+    bool setRotaryEnabled(bool on) override;
+    bool setRotarySettings(bool enabled, int32_t axis, float steps, float diameter) override;
+    // The switch, with steps and diameter (× 1000) when given.
+    bool writeRotary(bool on, const int32_t *steps, const int32_t *diameter);
+    bool canReadScanOffsets() const override;
+    bool readScanOffsets(QList<ScanOffset> &offsets) override;
+    bool scanTableCount(int &count);
+    bool controllerInfo(QString &text) override;
+    // The frame's wait for the controller to finish; tests shorten them.
+    static constexpr int kFrameSettleMs = 500;
+    static constexpr int kFramePollMs = 200;
+    static constexpr int kFrameWaitLimitMs = 60000;
+    int frameSettleMs = kFrameSettleMs;
+    int framePollMs = kFramePollMs;
+    int frameWaitLimitMs = kFrameWaitLimitMs;
     QString machineFileType() const override;
     QStringList machineFileFilter() const override;
     int sendJobData(const QByteArray &data, bool flagA, bool flagB) override;

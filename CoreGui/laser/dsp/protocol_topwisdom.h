@@ -94,6 +94,8 @@ public:
     bool readMachineSettings(MachineSettingValues &values) override;
     bool writeMachineSettings(MachineSettingValues &values) override;
     bool userOrigin(Point2 &p) override;
+    bool frame(const QList<Point2> &points, const FrameOptions &options, float speed, float power,
+               bool keepLaserOn, bool wait) override;
     QString machineFileType() const override;
     QStringList machineFileFilter() const override;
     int sendJobData(const QByteArray &data, bool flagA, bool flagB) override;

@@ -110,6 +110,13 @@ public:
     // The controller's own start-from mode. False for a mode it does not
     // name; true, with `mode` as the caller set it, when nothing came back.
     bool readOriginMode(StartFromMode &mode);
+    // Traced corner by corner, each waited for until the controller is idle.
+    bool frame(const QList<Point2> &points, const FrameOptions &options, float speed, float power,
+               bool keepLaserOn, bool wait) override;
+    static constexpr int kFramePollMs = 200;
+    static constexpr int kFrameCornerLimitMs = 10000;
+    int framePollMs = kFramePollMs;
+    int frameCornerLimitMs = kFrameCornerLimitMs;
     QString machineFileType() const override;
     QStringList machineFileFilter() const override;
     int sendJobData(const QByteArray &data, bool flagA, bool flagB) override;

@@ -3,6 +3,7 @@
 // three families, and the tool position that follows the moves.
 
 #include "CoreGui/laser/connection/connection_udp.h"
+#include "tests/CoreGui/laser/dsp/dspcontrolrig.h"
 #include "CoreGui/laser/dsp/dspscramble.h"
 #include "CoreGui/laser/dsp/dsptoolmove.h"
 #include "CoreGui/laser/dsp/protocol_ruida.h"
@@ -17,29 +18,17 @@
 
 namespace {
 
-QByteArray bytes(std::initializer_list<int> list)
-{
-    QByteArray out;
-    for (int b : list)
-        out.append(char(b));
-    return out;
-}
-
-QByteArray with35(QByteArray head, std::initializer_list<int32_t> values, uint8_t mask = dsp::kMask35Ruida)
-{
-    for (int32_t v : values)
-        dsp::append35(head, v, mask);
-    return head;
-}
+using dsptest::bytes;
+using dsptest::kSerial;
+using dsptest::kShortWaitMs;
+using dsptest::kUdp;
+using dsptest::with35;
 
 QByteArray with14(QByteArray head, int32_t value)
 {
     dsp::append14(head, value);
     return head;
 }
-
-constexpr int kUdp = 2, kSerial = 0;
-constexpr int kShortWaitMs = 30;
 
 ToolState &tool() { return appState().toolModel.state(); }
 
@@ -58,19 +47,10 @@ struct DeviceGuard
     LaserDevice device;
 };
 
-// A Ruida controller whose scramble value is known; its hardware code
-// chooses the model at every detection.
-struct RuidaRig
+// What was sent apart from register reads.
+struct RuidaRig : dsptest::RuidaRig
 {
-    explicit RuidaRig(uint16_t hardware = 0x6500) : core(DspFamily::Ruida), link(core, kUdp)
-    {
-        core.registers[0x057E] = int32_t(uint32_t(hardware) << 16);
-        core.textRegisters[0x057F] = "FW";
-        protocol.setConnection(&link);
-        protocol.ackWaitMs = kShortWaitMs;
-        protocol.detectionNeeded = false;
-    }
-    // What was sent apart from register reads.
+    using dsptest::RuidaRig::RuidaRig;
     QList<QByteArray> commands() const
     {
         QList<QByteArray> out;
@@ -79,9 +59,6 @@ struct RuidaRig
                 out << p;
         return out;
     }
-    FakeDspCore core;
-    FakeDspConnection link;
-    Protocol_Ruida protocol;
 };
 
 const QByteArray kSpeed = bytes({0xC9, 0x02});

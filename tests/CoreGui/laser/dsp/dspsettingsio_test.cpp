@@ -13,6 +13,7 @@
 #include "CoreGui/laser/machinesettingvalues.h"
 #include "CoreGui/laser/scanoffset.h"
 #include "app/core/point2.h"
+#include "tests/CoreGui/laser/dsp/dspcontrolrig.h"
 #include "fakes/dsp/fakedsp.h"
 #include "job/joboptions.h"
 #include "job/sim/simsettings.h"
@@ -21,27 +22,15 @@
 
 namespace {
 
-constexpr int kUdp = 2, kSerial = 0;
-constexpr int kShortWaitMs = 30;
+using dsptest::bytes;
+using dsptest::kSerial;
+using dsptest::kShortWaitMs;
+using dsptest::kUdp;
 using Writes = QList<QPair<uint16_t, int32_t>>;
 
-QByteArray bytes(std::initializer_list<int> list)
+struct RuidaRig : dsptest::RuidaRig
 {
-    QByteArray out;
-    for (int b : list)
-        out.append(char(b));
-    return out;
-}
-
-struct RuidaRig
-{
-    explicit RuidaRig(uint16_t hardware = 0x6500) : core(DspFamily::Ruida), link(core, kUdp)
-    {
-        core.registers[0x057E] = int32_t(uint32_t(hardware) << 16);
-        protocol.setConnection(&link);
-        protocol.ackWaitMs = kShortWaitMs;
-        protocol.detectionNeeded = false;
-    }
+    using dsptest::RuidaRig::RuidaRig;
     // The registers asked for from the first settings register (5) on;
     // detection asks before it.
     QList<uint16_t> requested() const
@@ -56,9 +45,6 @@ struct RuidaRig
         }
         return out;
     }
-    FakeDspCore core;
-    FakeDspConnection link;
-    Protocol_Ruida protocol;
 };
 
 // Records the progress window's label and closings.
