@@ -133,6 +133,13 @@ bool Protocol_GRBL::reportsInches() const
     return v && *v > 0.0f;
 }
 
+bool Protocol_GCode_Base::supportsMachineSettings() const
+{
+    QList<ControllerSetting> rows;
+    machineSettingsLayout(rows);
+    return !rows.isEmpty();
+}
+
 void Protocol_GRBL::machineSettingsLayout(QList<ControllerSetting> &defs) const
 {
     grblSettingsLayout(defs);

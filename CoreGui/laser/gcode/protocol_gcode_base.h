@@ -128,6 +128,8 @@ public:
     bool stop() override;
     bool supportsOverrides() const override { return isGrblController() && jobActive; }
     bool supportsUserOrigin() const override { return true; }
+    // The editor is offered wherever the firmware has a settings table.
+    bool supportsMachineSettings() const override;
     // Polls until the head is within tolerance of (x, y).
     bool waitUntilAt(float x, float y, float tolerance, int timeoutMs);
     // A raw console command gets its line end here (Smoothieware).

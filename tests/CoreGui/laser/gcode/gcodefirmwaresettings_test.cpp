@@ -185,6 +185,10 @@ TEST(GCodeFirmwareSettings, ListChosenByClassAndFlavour)
     // Only the stale row: these classes add nothing.
     EXPECT_EQ(rowsOf(Protocol_Smoothie()).size(), 1);
     EXPECT_EQ(rowsOf(Protocol_CanCam()).size(), 1);
+    // The editor is offered exactly where there is a table.
+    EXPECT_TRUE(Protocol_GRBL().supportsMachineSettings());
+    EXPECT_TRUE(Protocol_Marlin().supportsMachineSettings());
+    EXPECT_FALSE(Protocol_Smoothie().supportsMachineSettings());
 
     const struct
     {
@@ -200,6 +204,7 @@ TEST(GCodeFirmwareSettings, ListChosenByClassAndFlavour)
         Protocol_GCode_Custom custom;
         custom.setDevice(&device);
         EXPECT_EQ(rowsOf(custom).size(), c.rows);
+        EXPECT_EQ(custom.supportsMachineSettings(), c.rows > 1);
         // The flavours without a list neither read nor write settings.
         if (c.rows == 1) {
             MachineSettingValues values;
