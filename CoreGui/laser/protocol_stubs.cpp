@@ -17,5 +17,3 @@ Protocol_FabKit::Protocol_FabKit() : PlaceholderProtocol(QStringLiteral("FabKit"
 Protocol_FabKit::~Protocol_FabKit() = default;
 Protocol_GRBL_Orvix::Protocol_GRBL_Orvix() : PlaceholderProtocol(QStringLiteral("Orvix")) {}
 Protocol_GRBL_Orvix::~Protocol_GRBL_Orvix() = default;
-Protocol_XTool::Protocol_XTool() : PlaceholderProtocol(QStringLiteral("xTool")) {}
-Protocol_XTool::~Protocol_XTool() = default;

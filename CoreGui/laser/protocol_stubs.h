@@ -14,6 +14,7 @@
 #include "CoreGui/laser/galvo/protocol_jczfiber.h"
 #include "CoreGui/laser/galvo/protocol_tvkfiber.h"
 #include "CoreGui/laser/tessaly/protocol_tessaly.h"
+#include "CoreGui/laser/xtool/protocol_xtool.h"
 
 // The required operations answered as a protocol that cannot reach its
 // machine: no moves, no position, jobs not accepted (2), no file type.
@@ -89,9 +90,3 @@ public:
     ~Protocol_GRBL_Orvix() override;
 };
 
-class Protocol_XTool : public PlaceholderProtocol
-{
-public:
-    Protocol_XTool();
-    ~Protocol_XTool() override;
-};
