@@ -38,7 +38,8 @@ QByteArray originText(int mode)
     }
 }
 
-QByteArray general6(float v) { return QByteArray::number(double(v), 'g', 6); }
+// Adding 0 turns a negated zero into a plain one.
+QByteArray general6(float v) { return QByteArray::number(double(v + 0.0f), 'g', 6); }
 
 } // namespace
 
@@ -168,6 +169,9 @@ void Protocol_XTool::writeJobBody(const QList<Shape *> &items, const JobOptions 
     constantPowerLayer = true;
     posX = posY = posZ = 0.0;
     bool zEnabled = false;
+    // Per job: an earlier job's relative text must not decide this one's Z.
+    relativeZOnly = false;
+    negativeZ = false;
     if (device) {
         device->getSettingBool("EnableZ", zEnabled);
         device->getSettingBool("RelativeZOnly", relativeZOnly);
