@@ -166,6 +166,10 @@ void FakeGrbl::handleLine(const QByteArray &raw, Clock::time_point now)
     }
     if (marlin && raw.trimmed() == "M500")
         ++marlinStores;
+    if (!m_xtoolName.isEmpty() && line == "M100") {
+        reply("M100 " + m_xtoolName + "\r\nok:512\r\n");
+        return;
+    }
     if (line.startsWith('$')) {
         if (line == "$$") {
             for (auto it = settings.cbegin(); it != settings.cend(); ++it)
@@ -203,6 +207,18 @@ void FakeGrbl::handleLine(const QByteArray &raw, Clock::time_point now)
         m_planner.push_back(start + std::chrono::milliseconds(blockTimeMs.load()));
     }
     reply(QByteArrayLiteral("ok\r\n"));
+}
+
+void FakeGrbl::setXToolName(const QByteArray &name)
+{
+    QMutexLocker lock(&m_mutex);
+    m_xtoolName = name;
+}
+
+bool FakeGrbl::playsXTool() const
+{
+    QMutexLocker lock(&m_mutex);
+    return !m_xtoolName.isEmpty();
 }
 
 void FakeGrbl::reset()
@@ -405,8 +421,9 @@ void FakeGrblPty::loop()
         }
         if (bannerDue && firstBytes && now >= bannerAt) {
             bannerDue = false;
-            // Marlin greets in its own words, which no test here reads.
-            if (!grbl.silent && !grbl.marlin)
+            // Marlin greets in its own words, which no test here reads; the
+            // xTool only answers "M100".
+            if (!grbl.silent && !grbl.marlin && !grbl.playsXTool())
                 out += FakeGrbl::banner();
         }
         grbl.process(now);

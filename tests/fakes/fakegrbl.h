@@ -65,6 +65,10 @@ public:
     // Replies to swallow, and replies whose text is mangled, next.
     std::atomic<int> dropReplies{0};
     std::atomic<int> garbleReplies{0};
+    // Non-empty: plays an xTool of this name instead of GRBL: no banner,
+    // "M100" answers "M100 <name>" and "ok:512".
+    void setXToolName(const QByteArray &name);
+    bool playsXTool() const;
     // The next lines answer these codes.
     void scriptErrors(const QList<int> &codes);
     // What a status report carries after the state ("MPos:...|FS:0,0" at
@@ -102,6 +106,7 @@ private:
     bool m_hold = false;
     Clock::time_point m_holdStart;
     bool m_alarm = false;
+    QByteArray m_xtoolName;
 };
 
 // A pseudo-terminal pair: the fake holds the master, the code under test
