@@ -172,6 +172,11 @@ struct XToolRig
         return out;
     }
     std::string textFrom(qsizetype start) const { return linesFrom(start).join('\n').toStdString(); }
+    // Other lines (a late identification query) may come first.
+    bool receivedLine(qsizetype start, const QByteArray &line)
+    {
+        return pollUntil([&] { return linesFrom(start).contains(line); }, 20000);
+    }
     bool received(qsizetype start, const QList<QByteArray> &want)
     {
         return pollUntil([&] { return linesFrom(start).size() >= want.size(); }, 20000);
@@ -276,8 +281,7 @@ TEST(XToolMachine, HandshakeFrameAndDirectMovesReachTheFirmware)
     // Homing on a D1 is M28.
     at = rig.fake->grbl.lines().size();
     ASSERT_TRUE(p.home(0.0f));
-    ASSERT_TRUE(rig.received(at, {"M28"}));
-    EXPECT_EQ(rig.linesFrom(at).first(), "M28");
+    EXPECT_TRUE(rig.receivedLine(at, "M28"));
 }
 
 TEST(XToolMachine, FirmwareEndingS1HomesWithM111)
@@ -287,8 +291,8 @@ TEST(XToolMachine, FirmwareEndingS1HomesWithM111)
     ASSERT_TRUE(rig.idle());
     const qsizetype at = rig.fake->grbl.lines().size();
     ASSERT_TRUE(rig.protocol.home(0.0f));
-    ASSERT_TRUE(rig.received(at, {"M111 S3"}));
-    EXPECT_TRUE(rig.linesFrom(at).contains("M111 S3"));
+    EXPECT_TRUE(rig.receivedLine(at, "M111 S3"));
+    EXPECT_FALSE(rig.linesFrom(at).contains("M28"));
 }
 
 TEST(XToolMachine, OperationsRefuseWhileDisconnected)
