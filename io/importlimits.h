@@ -75,6 +75,22 @@ private:
     ImportLimit m_exceeded = ImportLimit::None;
 };
 
+// Hands over what an import built and clears the holder; when the budget
+// was exceeded the shape is deleted instead, the limit reported (not quiet)
+// and null returned. Shared so every job-file importer stops alike.
+template <class T>
+T *takeWithinBudget(T *&built, const ImportBudget &budget)
+{
+    T *shape = built;
+    built = nullptr;
+    if (budget.exceeded()) {
+        delete shape;
+        reportImportLimit(budget.limit(), false);
+        return nullptr;
+    }
+    return shape;
+}
+
 // True when no element of the XML bytes lies deeper than maxDepth (the root
 // is depth 1). Streams without building anything; malformed XML counts as
 // within the limit up to where it breaks, for the real parser to report.

@@ -99,13 +99,9 @@ Shape *GCodeTranslator::importFile(const char *data, qint64 length)
             ++pos;
     }
 
-    PathShape *path = m_path;
-    m_path = nullptr;
-    if (m_budget.exceeded()) {
-        delete path;
-        reportImportLimit(m_budget.limit(), false);
+    PathShape *path = takeWithinBudget(m_path, m_budget);
+    if (!path)
         return nullptr;
-    }
     if (path && path->prims.isEmpty()) {
         delete path;
         path = nullptr;

@@ -99,13 +99,9 @@ Shape *HPGLTranslator::importFile(const char *data, qint64 length)
     delete m_path;
     m_path = nullptr;
 
-    GroupShape *group = m_group;
-    m_group = nullptr;
-    if (m_budget.exceeded()) {
-        delete group;
-        reportImportLimit(m_budget.limit(), false);
+    GroupShape *group = takeWithinBudget(m_group, m_budget);
+    if (!group)
         return nullptr;
-    }
     if (group->totalChildCount() == 0) {
         delete group;
         return nullptr;

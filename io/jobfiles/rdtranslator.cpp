@@ -177,13 +177,9 @@ Shape *RDTranslator::importFile(const char *data, qint64 length)
     }
     endPath();
 
-    GroupShape *group = m_group;
-    m_group = nullptr;
-    if (m_budget.exceeded()) {
-        delete group;
-        reportImportLimit(m_budget.limit(), false);
+    GroupShape *group = takeWithinBudget(m_group, m_budget);
+    if (!group)
         return nullptr;
-    }
     if (group->childCount() == 0) {
         delete group;
         return nullptr;

@@ -95,13 +95,9 @@ Shape *SCProTranslator::importFile(const char *data, qint64 length)
         break;
     }
 
-    GroupShape *group = m_group;
-    m_group = nullptr;
-    if (m_budget.exceeded()) {
-        delete group;
-        reportImportLimit(m_budget.limit(), false);
+    GroupShape *group = takeWithinBudget(m_group, m_budget);
+    if (!group)
         return nullptr;
-    }
     // Nothing read is nothing imported, whatever the root was.
     if (group->childCount() == 0) {
         delete group;
