@@ -4,6 +4,7 @@
 
 #include "io/svgtranslator.h"
 
+#include "io/svg/svgleafwalk.h"
 #include "io/svg/svgprefs.h"
 #include "model/layers/layerpalette.h"
 #include "model/shapes/bitmapshape.h"
@@ -125,19 +126,12 @@ void SVGTranslator::placeImage(const QDomElement &element, const Matrix2 &parent
         if (found != definitions.cend() && found->shape && shapeNumbersFinite(bitmap)) {
             qint64 leaves = 0;
             Shape *clip = found->shape->clone();
-            QList<Shape *> pending{clip};
-            while (!pending.isEmpty()) {
-                Shape *s = pending.takeLast();
-                if (s->type() == ShapeType::Group) {
-                    for (Shape *c = static_cast<GroupShape *>(s)->firstChild(); c; c = GroupShape::nextSibling(c))
-                        pending.append(c);
-                    continue;
-                }
+            forEachLeafShape(clip, [&leaves](Shape *s) {
                 ++leaves;
                 // On the tool layer, and in no colour group.
                 s->layer = defaultCutSettingForLayer(30, false);
                 s->aux = 0;
-            }
+            });
             // The mask lies over the picture as viewers show it: the clip
             // shapes take the image element's placement.
             clip->setTransform(clip->transform * local * parentMatrix);

@@ -4,6 +4,7 @@
 
 #include "io/svgtranslator.h"
 
+#include "io/svg/svgleafwalk.h"
 #include "model/shapes/bitmapshape.h"
 #include "model/shapes/groupshape.h"
 #include "model/shapes/pathshape.h"
@@ -22,18 +23,11 @@ namespace {
 // group of the result has siblings).
 void countLeaves(Shape *root, qint64 &shapes, qint64 &vertices)
 {
-    QList<Shape *> pending{root};
-    while (!pending.isEmpty()) {
-        Shape *s = pending.takeLast();
-        if (s->type() == ShapeType::Group) {
-            for (Shape *c = static_cast<GroupShape *>(s)->firstChild(); c; c = GroupShape::nextSibling(c))
-                pending.append(c);
-            continue;
-        }
+    forEachLeafShape(root, [&shapes, &vertices](Shape *s) {
         ++shapes;
         if (s->type() == ShapeType::Path)
             vertices += s->toPath()->verts.size();
-    }
+    });
 }
 
 // The definition and its copy side by side, depth first, as (source, copy)
