@@ -3,21 +3,13 @@
 #include "CoreGui/laser/dsp/dspscramble.h"
 #include "io/jobfiles/rdbytereader.h"
 #include "tests/io/jobfiles/jobfiletestsupport.h"
+#include "tests/support/bytelist.h"
 
 #include <QColor>
 
 #include <initializer_list>
 
 namespace {
-
-// Job bytes written by hand from the controller's opcode layouts.
-QByteArray bytes(std::initializer_list<int> list)
-{
-    QByteArray out;
-    for (int b : list)
-        out.append(char(b));
-    return out;
-}
 
 QByteArray value35(int32_t v)
 {

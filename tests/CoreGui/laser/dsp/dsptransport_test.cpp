@@ -9,6 +9,7 @@
 #include "CoreGui/laser/dsp/protocol_topwisdom.h"
 #include "CoreGui/laser/dsp/protocol_trocen.h"
 #include "fakes/dsp/fakedsp.h"
+#include "tests/support/bytelist.h"
 
 #include <gtest/gtest.h>
 
@@ -16,14 +17,6 @@
 #include <QStringList>
 
 namespace {
-
-QByteArray bytes(std::initializer_list<int> list)
-{
-    QByteArray out;
-    for (int b : list)
-        out.append(char(b));
-    return out;
-}
 
 constexpr int kSerial = 0, kUdp = 2, kBridge = 4, kLibusb = 5;
 
