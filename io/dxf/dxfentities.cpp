@@ -98,9 +98,7 @@ void DXFTranslator::readArc()
 {
     int code = 0;
     QByteArray value;
-    int next = 0;
-    while (peekCode(next) && next != 10 && next != 0 && readPair(code, value))
-        readCommonField(code, value);
+    readFieldsBeforePoint();
     double cx = 0.0, cy = 0.0;
     float radius = 0.0f, start = 0.0f, end = 0.0f, extrusion = 1.0f;
     int seen = 0;
@@ -145,9 +143,7 @@ void DXFTranslator::readCircle()
 {
     int code = 0;
     QByteArray value;
-    int next = 0;
-    while (peekCode(next) && next != 10 && next != 0 && readPair(code, value))
-        readCommonField(code, value);
+    readFieldsBeforePoint();
     double cx = 0.0, cy = 0.0;
     float radius = 0.0f, extrusion = 1.0f;
     int seen = 0;
@@ -438,9 +434,7 @@ void DXFTranslator::readDimension()
 {
     int code = 0;
     QByteArray value;
-    int next = 0;
-    while (peekCode(next) && next != 10 && next != 0 && readPair(code, value))
-        readCommonField(code, value);
+    readFieldsBeforePoint();
     while (recordPair(code, value)) {
         switch (code) {
         case 1: case 3: case 42: case 10: case 11: case 20: case 21: case 70: case 71: case 72:

@@ -393,6 +393,15 @@ void DXFTranslator::readEntities(bool blockMode)
     }
 }
 
+void DXFTranslator::readFieldsBeforePoint()
+{
+    int code = 0;
+    QByteArray value;
+    int next = 0;
+    while (peekCode(next) && next != 10 && next != 0 && readPair(code, value))
+        readCommonField(code, value);
+}
+
 void DXFTranslator::readCommonField(int code, const QByteArray &value)
 {
     switch (code) {

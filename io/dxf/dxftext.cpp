@@ -348,9 +348,8 @@ void DXFTranslator::readSingleLineText(bool attrib)
 {
     int code = 0;
     QByteArray value;
+    readFieldsBeforePoint();
     int next = 0;
-    while (peekCode(next) && next != 10 && next != 0 && readPair(code, value))
-        readCommonField(code, value);
     if (!peekCode(next) || next != 10)
         return;
 

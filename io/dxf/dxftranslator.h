@@ -121,6 +121,9 @@ public:
     void readLayer();
     void readTextStyle();
     void readCommonField(int code, const QByteArray &value);
+    // The common fields an entity gives before its first point (code 10),
+    // up to the point or the next entity, which stay unread.
+    void readFieldsBeforePoint();
     void joinPathsByLayer(GroupShape *result);
 
     // ---- Entities (dxfentities.cpp, dxflinetypes.cpp) -------------------
