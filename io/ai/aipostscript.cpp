@@ -108,18 +108,21 @@ bool zstdDecompress(const QByteArray &input, char **output, qint64 *outputSize, 
     return true;
 }
 
+void AITranslator::skipPostScriptTo(QByteArray &line, const char *end)
+{
+    while (pos < size) {
+        const bool more = readLine(line);
+        trimLineEnds(line);
+        if (line.startsWith(end) || !more)
+            return;
+    }
+}
+
 bool AITranslator::readPostScriptHeader()
 {
     origin = deviceOffset();
     QByteArray line;
-    auto skipTo = [&](const char *end) {
-        while (pos < size) {
-            const bool more = readLine(line);
-            trimLineEnds(line);
-            if (line.startsWith(end) || !more)
-                return;
-        }
-    };
+    auto skipTo = [&](const char *end) { skipPostScriptTo(line, end); };
     auto readBox = [this](const QByteArray &rest) {
         const QList<QByteArray> fields = rest.trimmed().split(' ');
         // A deferred box such as "(atend)" has too few fields.
@@ -189,14 +192,7 @@ GroupShape *AITranslator::importPostScript()
     Point2 currentPoint;
     int currentVertex = -1;
     QByteArray line;
-    auto skipTo = [&](const char *end) {
-        while (pos < size) {
-            const bool more = readLine(line);
-            trimLineEnds(line);
-            if (line.startsWith(end) || !more)
-                return;
-        }
-    };
+    auto skipTo = [&](const char *end) { skipPostScriptTo(line, end); };
     auto dropGroup = [this] {
         // The colour map keeps only pointers; nothing reads them afterwards.
         delete rootGroup;

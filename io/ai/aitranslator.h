@@ -110,6 +110,9 @@ public:
     void storeObject(int32_t number, PDFObject *o);
 
     // ---- PostScript-era Illustrator -----------------------------------------
+    // Reads lines into `line` up to and with the one starting with `end`
+    // (or the data's end), for the sections the import passes over.
+    void skipPostScriptTo(QByteArray &line, const char *end);
     bool readPostScriptHeader();
     GroupShape *importPostScript();
 
