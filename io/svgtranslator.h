@@ -55,6 +55,8 @@ public:
     bool readViewport(const QDomElement &element, Matrix2 &matrix);
     bool parseLength(const QString &text, float &value, LengthUnit &unit) const;
     float lengthToMm(float value, LengthUnit unit) const;
+    // The element's x and y in millimetres; one missing or unreadable is 0.
+    Point2 elementOffset(const QDomElement &element) const;
     void importDefs(const QDomElement &element, QColor colour);
     void importChildren(const QDomElement &element, const Matrix2 &matrix, GroupShape *parent,
                         QColor colour);

@@ -134,11 +134,23 @@ void SVGTranslator::recogniseProducer(const QDomNode &document)
     }
 }
 
+Point2 SVGTranslator::elementOffset(const QDomElement &element) const
+{
+    const QString xText = element.attribute(QStringLiteral("x")).trimmed();
+    const QString yText = element.attribute(QStringLiteral("y")).trimmed();
+    Point2 offset;
+    float v = 0.0f;
+    LengthUnit u = LengthUnit::User;
+    if (!xText.isEmpty() && parseLength(xText, v, u))
+        offset.x = lengthToMm(v, u);
+    if (!yText.isEmpty() && parseLength(yText, v, u))
+        offset.y = lengthToMm(v, u);
+    return offset;
+}
+
 bool SVGTranslator::readViewport(const QDomElement &element, Matrix2 &matrix)
 {
     m_viewBoxShift = Point2();
-    const QString xText = element.attribute(QStringLiteral("x")).trimmed();
-    const QString yText = element.attribute(QStringLiteral("y")).trimmed();
     const QString widthText = element.attribute(QStringLiteral("width")).trimmed();
     const QString heightText = element.attribute(QStringLiteral("height")).trimmed();
     const QString viewBoxText = element.attribute(QStringLiteral("viewBox")).trimmed();
@@ -157,13 +169,7 @@ bool SVGTranslator::readViewport(const QDomElement &element, Matrix2 &matrix)
     bool widthGiven = !widthText.isEmpty() && parseLength(widthText, width, widthUnit);
     bool heightGiven = !heightText.isEmpty() && parseLength(heightText, height, heightUnit);
 
-    Point2 offset;
-    float v = 0.0f;
-    LengthUnit u = LengthUnit::User;
-    if (!xText.isEmpty() && parseLength(xText, v, u))
-        offset.x = lengthToMm(v, u);
-    if (!yText.isEmpty() && parseLength(yText, v, u))
-        offset.y = lengthToMm(v, u);
+    const Point2 offset = elementOffset(element);
 
     const auto unitScale = [this](LengthUnit unit, float number) {
         switch (unit) {
@@ -192,6 +198,7 @@ bool SVGTranslator::readViewport(const QDomElement &element, Matrix2 &matrix)
         static const QRegularExpression separators(QStringLiteral("[\\s,]+"));
         const QStringList parts = viewBoxText.split(separators);
         float box[4] = {0.0f, 0.0f, -1.0f, -1.0f};
+        LengthUnit u = LengthUnit::User;
         if (parts.size() >= 4) {
             for (int i = 0; i < 4; ++i)
                 parseLength(parts.at(i), box[i], u);

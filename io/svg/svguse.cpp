@@ -90,8 +90,6 @@ void SVGTranslator::drawAgain(const QDomElement &element, const QString &key, co
 void SVGTranslator::importUse(const QDomElement &element, const Matrix2 &parentMatrix,
                               GroupShape *parent, QColor colour)
 {
-    const QString xText = element.attribute(QStringLiteral("x")).trimmed();
-    const QString yText = element.attribute(QStringLiteral("y")).trimmed();
     const QString widthText = element.attribute(QStringLiteral("width")).trimmed();
     const QString heightText = element.attribute(QStringLiteral("height")).trimmed();
     float width = 0.0f;
@@ -100,13 +98,7 @@ void SVGTranslator::importUse(const QDomElement &element, const Matrix2 &parentM
     LengthUnit heightUnit = LengthUnit::User;
     const bool sized = !widthText.isEmpty() && parseLength(widthText, width, widthUnit)
                        && !heightText.isEmpty() && parseLength(heightText, height, heightUnit);
-    Point2 offset;
-    float v = 0.0f;
-    LengthUnit u = LengthUnit::User;
-    if (!xText.isEmpty() && parseLength(xText, v, u))
-        offset.x = lengthToMm(v, u);
-    if (!yText.isEmpty() && parseLength(yText, v, u))
-        offset.y = lengthToMm(v, u);
+    const Point2 offset = elementOffset(element);
 
     const Matrix2 m = parseTransform(element) * parentMatrix;
 
