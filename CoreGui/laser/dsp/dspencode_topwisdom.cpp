@@ -56,12 +56,7 @@ private:
 void TopwisdomEncoder::encode()
 {
     const qsizetype begin = out.size();
-    originX = o.originX;
-    originY = o.originY;
-    if (p.device && p.device->enableProcessOffset) {
-        originX -= p.device->processOffsetX;
-        originY -= p.device->processOffsetY;
-    }
+    dspOffsetOrigin(o, p.device, originX, originY);
     op({0xE2});
     zeros(5); // the length, filled in below
     op({0xE2, 0x01});

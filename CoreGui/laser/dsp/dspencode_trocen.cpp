@@ -81,12 +81,7 @@ void TrocenEncoder::encode()
     laser2Enabled = p.laser2Enabled;
     if (p.device)
         p.device->getSettingBool("Laser2Enabled", laser2Enabled);
-    originX = o.originX;
-    originY = o.originY;
-    if (p.device && p.device->enableProcessOffset) {
-        originX -= p.device->processOffsetX;
-        originY -= p.device->processOffsetY;
-    }
+    dspOffsetOrigin(o, p.device, originX, originY);
     counter = 0;
 
     op({0xD8, 0x12, 0xD8, 0x00, 0xD4, 0x01, 0xE8, 0x05});

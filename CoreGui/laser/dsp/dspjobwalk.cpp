@@ -3,6 +3,7 @@
 #include "CoreGui/laser/dsp/dspjobwalk.h"
 
 #include "app/core/debuglog.h"
+#include "model/document/laserdevice.h"
 
 #include <QDebug>
 
@@ -55,6 +56,16 @@ int dspFillDirection(const CutSetting &layer, const CutSubLayer &sub, float fill
     if (std::fabs(a - 90.0) < tolerance || std::fabs(a + 90.0) < tolerance)
         return sub.bidir ? 3 : 4;
     return 0;
+}
+
+void dspOffsetOrigin(const JobOptions &options, const LaserDevice *device, double &x, double &y)
+{
+    x = options.originX;
+    y = options.originY;
+    if (device && device->enableProcessOffset) {
+        x -= device->processOffsetX;
+        y -= device->processOffsetY;
+    }
 }
 
 int dspLayerPosition(const CutPlan &plan, const CutSetting *layer)

@@ -20,6 +20,8 @@
 #include <cstring>
 #include <initializer_list>
 
+class LaserDevice;
+
 // One written item: its place in the plan's list, its path and layer.
 struct DspItem
 {
@@ -113,6 +115,10 @@ inline qsizetype dspSizeHint(const CutPlan &plan)
             prims += static_cast<const PathShape *>(s)->prims.size();
     return 4096 + 12 * prims;
 }
+
+// The origin the TopWisdom and Trocen files count from: the options' origin,
+// less the device's process offset while that is enabled.
+void dspOffsetOrigin(const JobOptions &options, const LaserDevice *device, double &x, double &y);
 
 // Where a layer record sits in the plan's list, -1 when it is not there.
 int dspLayerPosition(const CutPlan &plan, const CutSetting *layer);
