@@ -75,19 +75,9 @@ QByteArray hugePng()
     return png;
 }
 
-class SvgImageTest : public SvgReadTest
+class SvgImageTest : public SvgAlertTest
 {
 protected:
-    void SetUp() override
-    {
-        SvgReadTest::SetUp();
-        setTranslatorAlertHook([this](const QString &, const QString &text) { alerts.append(text); });
-    }
-    void TearDown() override
-    {
-        setTranslatorAlertHook({});
-        SvgReadTest::TearDown();
-    }
     BitmapShape *bitmap(int index = 0) const
     {
         int i = 0;
@@ -97,7 +87,6 @@ protected:
         }
         return nullptr;
     }
-    QStringList alerts;
 };
 
 TEST_F(SvgImageTest, EmbeddedPicturesFillTheirBox)

@@ -6,6 +6,7 @@
 
 #include "app/core/appstate.h"
 #include "io/svgtranslator.h"
+#include "io/translatoralert.h"
 #include "model/document/appprefs.h"
 #include "model/shapes/groupshape.h"
 #include "model/shapes/pathshape.h"
@@ -13,6 +14,7 @@
 #include "tests/model/shapes/shapetestsupport.h"
 
 #include <QDomDocument>
+#include <QStringList>
 
 #include <memory>
 
@@ -72,6 +74,24 @@ protected:
     std::unique_ptr<SVGTranslator> svg;
     std::unique_ptr<GroupShape> group;
     std::unique_ptr<Shape> result;
+};
+
+// The same with the alert hook collecting the texts of the messages shown.
+class SvgAlertTest : public SvgReadTest
+{
+protected:
+    void SetUp() override
+    {
+        SvgReadTest::SetUp();
+        setTranslatorAlertHook([this](const QString &, const QString &text) { alerts.append(text); });
+    }
+    void TearDown() override
+    {
+        setTranslatorAlertHook({});
+        SvgReadTest::TearDown();
+    }
+
+    QStringList alerts;
 };
 
 // The world bounds of the first leaf shape of a result, or of the shape.

@@ -11,19 +11,9 @@
 
 namespace {
 
-class SvgUseTest : public SvgReadTest
+class SvgUseTest : public SvgAlertTest
 {
 protected:
-    void SetUp() override
-    {
-        SvgReadTest::SetUp();
-        setTranslatorAlertHook([this](const QString &, const QString &text) { alerts.append(text); });
-    }
-    void TearDown() override
-    {
-        setTranslatorAlertHook({});
-        SvgReadTest::TearDown();
-    }
     QList<Shape *> children(Shape *s) const
     {
         QList<Shape *> out;
@@ -36,7 +26,6 @@ protected:
         const Rect2 b = s->bounds();
         return Point2(b.x + b.width / 2, b.y + b.height / 2);
     }
-    QStringList alerts;
 };
 
 const char *kHead = "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' ";
