@@ -1,6 +1,6 @@
 // Joining loose paths end to end: copies are joined in batches of their own
-// first, then everything once more, each batch searching free ends through a
-// grid of end points that follows the joins as they happen.
+// first, then everything once more, each batch searching free ends through
+// cells of end points that follow the joins as they happen.
 
 #include "geometry/join/shapejoiner.h"
 
@@ -19,8 +19,8 @@
 
 #include <QDebug>
 #include <QElapsedTimer>
-#include <QHash>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -80,6 +80,106 @@ float gapFor(double d)
     return std::nextafter(float(d), std::numeric_limits<float>::max());
 }
 
+bool isFinite(const Point2 &p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
+
+bool isFinite(const Rect2 &r)
+{
+    return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width)
+           && std::isfinite(r.height);
+}
+
+// The end points of a batch's paths, filed as SpatialGrid files them in its
+// end-point mode: the same extent, 64 x 64 cells, end rule and clamping, so
+// that a search sees exactly the candidates the grid would give. Cells hold
+// plain entry numbers in place of a set each; a merged path is not taken
+// out, the caller marks its entry dead.
+class EndPointCells
+{
+public:
+    static constexpr int kCells = SpatialGrid::kCells;
+
+    // box: the union of the batch's finite world bounds. Without one nothing
+    // is filed and nothing found.
+    void setExtent(const Rect2 &box)
+    {
+        originX = box.x;
+        originY = box.y;
+        cellWidth = (box.width + 1.0f) / kCells;
+        cellHeight = (box.height + 1.0f) / kCells;
+        cells.assign(size_t(kCells) * kCells, {});
+    }
+
+    // The points where the grid files a path, in world coordinates: the
+    // start of the first primitive that begins away from where the one
+    // before ended (by index and by position, the order wrapping), and the
+    // end of that one before. None for a path without such a break.
+    static bool filedEnds(Shape *shape, const PathShape *path, Point2 out[2])
+    {
+        const int n = int(path->prims.size());
+        for (int i = 0; i < n; ++i) {
+            const Prim &p = path->prims.at(i);
+            const Prim &before = path->prims.at((i + n - 1) % n);
+            if (p.start == before.end || path->verts.at(p.start) == path->verts.at(before.end))
+                continue;
+            const Matrix2 w = shape->globalTransform();
+            out[0] = w.map(path->vertexPoint(p.start));
+            out[1] = w.map(path->vertexPoint(before.end));
+            return true;
+        }
+        return false;
+    }
+
+    void file(int entry, const Point2 &p)
+    {
+        if (cells.empty() || !isFinite(p))
+            return;
+        const int c = std::clamp(column(p.x), 0, kCells - 1);
+        const int r = std::clamp(row(p.y), 0, kCells - 1);
+        cells[size_t(r) * kCells + size_t(c)].push_back(entry);
+    }
+
+    // Calls take(entry) for every filing in the cells that overlap the
+    // square of half side radius around point; an entry may come twice.
+    template <typename Take>
+    void collect(const Point2 &point, float radius, Take take) const
+    {
+        if (cells.empty() || !isFinite(point) || !std::isfinite(radius))
+            return;
+        const int c0 = std::max(column(point.x - radius), 0);
+        const int c1 = std::min(column(point.x + radius), kCells - 1);
+        const int r0 = std::max(row(point.y - radius), 0);
+        const int r1 = std::min(row(point.y + radius), kCells - 1);
+        for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c)
+                for (const int entry : cells[size_t(r) * kCells + size_t(c)])
+                    take(entry);
+    }
+
+private:
+    // Truncated toward zero, limited before the conversion so that far-off
+    // or non-finite values land just outside (-1 or the count).
+    static int index(float offset, float size)
+    {
+        const float q = offset / size;
+        if (!(q > -1.0f))
+            return -1;
+        if (q >= float(kCells))
+            return kCells;
+        return int(q);
+    }
+    int column(float x) const { return index(x - originX, cellWidth); }
+    int row(float y) const { return index(y - originY, cellHeight); }
+
+    float originX = 0.0f;
+    float originY = 0.0f;
+    float cellWidth = 0.0f;
+    float cellHeight = 0.0f;
+    std::vector<std::vector<int>> cells; // row * 64 + column; empty: no extent
+};
+
 void appendPresent(QList<Shape *> &to, const QList<Shape *> &from)
 {
     for (Shape *s : from)
@@ -117,48 +217,86 @@ bool ShapeJoiner::cancel()
 
 bool ShapeJoiner::joinBatch(const QList<Shape *> &batch, int progressBase, QList<Shape *> &output)
 {
-    SpatialGrid grid;
-    grid.buildQuiet(batch, EndPoints);
     output = batch;
     const int n = int(output.size());
-    // What the end search asks of every candidate, worked out once per path:
-    // free ends, layer, whether it can be joined at all, and its index.
-    // Only live paths of this batch are listed: grid cells may still name a
-    // merged path whose bounds did not quite cover the cell of an end, so
-    // candidates are looked up here before they are touched.
+    // What the search asks of every path, worked out in one visit: whether
+    // it is searched from, whether it can be a partner (joinable, with
+    // primitives and free ends), its layer, its free ends, where the grid
+    // files it, and its place in the output. A joined path gets an entry of
+    // its own; merged ones are marked dead.
     struct Entry
     {
+        Shape *shape = nullptr;
         int position = -1;
-        bool closed = false;
-        bool open = false; // joinable, with primitives and free ends
+        bool alive = true;
+        bool searched = false;
+        bool open = false;
+        bool filed = false;
         const LayerPaletteEntry *layer = nullptr;
         FreeEnd ends[2];
+        Point2 filedAt[2];
     };
-    auto describe = [this](Shape *s, int position) {
+    std::vector<Entry> entries;
+    entries.reserve(size_t(n) + size_t(n) / 2);
+    std::vector<int> entryAt(size_t(n), -1);
+    auto describe = [this, &entries](Shape *s, int position) {
         Entry e;
+        e.shape = s;
         e.position = position;
-        e.closed = s->isClosed();
         e.layer = s->cutIndexPtr();
-        e.open = isJoinable(s) && !s->toPath()->prims.isEmpty() && freeEnds(s, s->toPath(), e.ends);
-        return e;
+        const bool closed = s->isClosed();
+        if (isJoinable(s) && !s->toPath()->prims.isEmpty()) {
+            PathShape *path = s->toPath();
+            e.searched = !closed;
+            e.open = freeEnds(s, path, e.ends);
+            e.filed = e.open && EndPointCells::filedEnds(s, path, e.filedAt);
+        }
+        entries.push_back(e);
+        return int(entries.size()) - 1;
     };
-    QHash<Shape *, Entry> live;
-    live.reserve(n);
-    for (int i = 0; i < n; ++i)
-        if (Shape *s = output.at(i))
-            live.insert(s, describe(s, i));
+    auto file = [&entries](EndPointCells &cells, int entry) {
+        const Entry &e = entries[size_t(entry)];
+        if (!e.filed)
+            return;
+        cells.file(entry, e.filedAt[0]);
+        cells.file(entry, e.filedAt[1]);
+    };
+    bool anyBounds = false;
+    Rect2 extent;
+    for (int i = 0; i < n; ++i) {
+        Shape *s = output.at(i);
+        if (!s)
+            continue;
+        entryAt[size_t(i)] = describe(s, i);
+        const Rect2 b = s->bounds();
+        if (!isFinite(b))
+            continue;
+        if (!anyBounds)
+            extent = b;
+        else
+            extent.unite(b);
+        anyBounds = true;
+    }
+    EndPointCells cells;
+    if (anyBounds)
+        cells.setExtent(extent);
+    for (int e = 0; e < int(entries.size()); ++e)
+        file(cells, e);
 
     QElapsedTimer sinceUpdate;
     sinceUpdate.start();
-    QSet<Shape *> near;
+    std::vector<int> near;
+    std::vector<int> seenAt(entries.size(), -1);
+    int query = 0;
     for (int i = 0; i < n;) {
         Shape *a = output.at(i);
         if (!a) {
             ++i;
             continue;
         }
-        const Entry ea = live.value(a);
-        if (ea.closed || !isJoinable(a) || a->toPath()->prims.isEmpty()) {
+        const int entryA = entryAt[size_t(i)];
+        const Entry ea = entries[size_t(entryA)];
+        if (!ea.searched) {
             ++i;
             continue;
         }
@@ -176,20 +314,28 @@ bool ShapeJoiner::joinBatch(const QList<Shape *> &batch, int progressBase, QList
 
         double bestDistance = tolerance;
         float bestScore = 1e23f;
-        Shape *winner = nullptr;
+        int winner = -1;
         for (const FreeEnd &end : ea.ends) {
             Point2 along = end.point - end.toward;
             along.normalize();
-            grid.queryNear(end.point, tolerance, near);
-            for (Shape *b : std::as_const(near)) {
-                if (b == a)
-                    continue;
-                const auto found = live.constFind(b);
-                if (found == live.constEnd())
-                    continue;
-                const Entry &eb = found.value();
-                if (!eb.open || eb.layer != ea.layer)
-                    continue;
+            // Each live partner once, earlier places in the output first, so
+            // that a tie between equal ends always goes the same way.
+            near.clear();
+            ++query;
+            seenAt.resize(entries.size(), -1);
+            cells.collect(end.point, tolerance, [&](int entry) {
+                const Entry &e = entries[size_t(entry)];
+                if (!e.alive || entry == entryA || seenAt[size_t(entry)] == query)
+                    return;
+                seenAt[size_t(entry)] = query;
+                if (e.layer == ea.layer)
+                    near.push_back(entry);
+            });
+            std::sort(near.begin(), near.end(), [&](int x, int y) {
+                return entries[size_t(x)].position < entries[size_t(y)].position;
+            });
+            for (const int b : near) {
+                const Entry &eb = entries[size_t(b)];
                 for (const FreeEnd &other : eb.ends) {
                     const double d = distance(end.point, other.point);
                     if (!(d <= bestDistance))
@@ -205,30 +351,31 @@ bool ShapeJoiner::joinBatch(const QList<Shape *> &batch, int progressBase, QList
                 }
             }
         }
-        if (!winner) {
+        if (winner < 0) {
             ++i;
             continue;
         }
-        PathShape *joined = a->toPath()->joinWith(winner->toPath(), gapFor(bestDistance), kCloseTolerance);
+        Entry &eb = entries[size_t(winner)];
+        Shape *b = eb.shape;
+        PathShape *joined = a->toPath()->joinWith(b->toPath(), gapFor(bestDistance), kCloseTolerance);
         if (!joined) {
             ++i;
             continue;
         }
-        grid.remove(winner);
-        grid.remove(a);
         newShapes.insert(joined);
         output[i] = joined;
-        output[live.value(winner).position] = nullptr;
-        live.remove(a);
-        live.remove(winner);
-        for (Shape *merged : {a, winner}) {
+        output[eb.position] = nullptr;
+        entryAt[size_t(eb.position)] = -1;
+        eb.alive = false;
+        entries[size_t(entryA)].alive = false;
+        for (Shape *merged : {a, b}) {
             if (newShapes.remove(merged))
                 delete merged;
             else
                 consumedShapes.insert(merged);
         }
-        live.insert(joined, describe(joined, i));
-        grid.insert(joined);
+        entryAt[size_t(i)] = describe(joined, i);
+        file(cells, entryAt[size_t(i)]);
         // The same index again: the joined path may reach further.
     }
     return true;
