@@ -337,6 +337,11 @@ bool ShapeJoiner::joinBatch(const QList<Shape *> &batch, int progressBase, QList
             for (const int b : near) {
                 const Entry &eb = entries[size_t(b)];
                 for (const FreeEnd &other : eb.ends) {
+                    // The distance is at least either offset: a far end is
+                    // passed over without the root.
+                    if (std::abs(double(end.point.x) - other.point.x) > bestDistance
+                        || std::abs(double(end.point.y) - other.point.y) > bestDistance)
+                        continue;
                     const double d = distance(end.point, other.point);
                     if (!(d <= bestDistance))
                         continue;
@@ -392,23 +397,28 @@ bool ShapeJoiner::joinShapes()
     // A shape listed twice would be merged twice.
     QList<Shape *> input;
     QSet<Shape *> seen;
-    for (Shape *s : std::as_const(inputShapes)) {
-        if (s && !seen.contains(s)) {
-            seen.insert(s);
-            input.append(s);
-        }
-    }
     QList<Shape *> leaves;
     QSet<Shape *> leafSet;
-    for (Shape *s : std::as_const(input)) {
-        const QList<Shape *> members = s->type() == ShapeType::Group
-                                           ? static_cast<GroupShape *>(s)->leafShapes()
-                                           : QList<Shape *>{s};
-        for (Shape *m : members) {
-            if (isJoinable(m) && !leafSet.contains(m)) {
-                leafSet.insert(m);
-                leaves.append(m);
-            }
+    input.reserve(inputShapes.size());
+    seen.reserve(inputShapes.size());
+    leaves.reserve(inputShapes.size());
+    leafSet.reserve(inputShapes.size());
+    auto addLeaf = [&](Shape *m) {
+        if (isJoinable(m) && !leafSet.contains(m)) {
+            leafSet.insert(m);
+            leaves.append(m);
+        }
+    };
+    for (Shape *s : std::as_const(inputShapes)) {
+        if (!s || seen.contains(s))
+            continue;
+        seen.insert(s);
+        input.append(s);
+        if (s->type() == ShapeType::Group) {
+            for (Shape *m : static_cast<GroupShape *>(s)->leafShapes())
+                addLeaf(m);
+        } else {
+            addLeaf(s);
         }
     }
     DuplicateFinder finder;

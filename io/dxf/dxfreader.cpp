@@ -13,9 +13,11 @@
 #include "model/shapes/pathshape.h"
 
 #include <QDebug>
+#include <QHash>
 
 #include <charconv>
 #include <climits>
+#include <vector>
 
 namespace {
 
@@ -442,34 +444,50 @@ void DXFTranslator::joinPathsByLayer(GroupShape *result)
 {
     const float tolerance = appState().prefs ? appState().prefs->dxfAutoClose : 0.01f;
     QList<GroupShape *> groups{result};
+    // The paths of one group by layer, the layers in the order of their
+    // first path: sorted out in the one walk over the children.
+    struct LayerPaths
+    {
+        CutSetting *layer = nullptr;
+        QList<Shape *> paths;
+    };
+    std::vector<LayerPaths> byLayer;
+    QHash<CutSetting *, size_t> layerIndex;
     while (!groups.isEmpty()) {
         GroupShape *group = groups.takeLast();
+        byLayer.clear();
+        layerIndex.clear();
         QList<Shape *> paths;
         for (Shape *c = group->firstChild(); c;) {
             Shape *next = GroupShape::nextSibling(c);
-            if (c->type() == ShapeType::Path)
+            if (c->type() == ShapeType::Path) {
+                const auto found = layerIndex.constFind(c->layer);
+                size_t k = 0;
+                if (found == layerIndex.constEnd()) {
+                    k = byLayer.size();
+                    layerIndex.insert(c->layer, k);
+                    byLayer.push_back({c->layer, {}});
+                } else {
+                    k = found.value();
+                }
+                byLayer[k].paths.append(c);
                 paths.append(c);
-            else if (c->type() == ShapeType::Group)
+            } else if (c->type() == ShapeType::Group) {
                 groups.append(static_cast<GroupShape *>(c));
+            }
             c = next;
         }
         for (Shape *p : std::as_const(paths))
             group->removeChild(p, false);
-        while (!paths.isEmpty()) {
-            CutSetting *layer = paths.constFirst()->layer;
-            QList<Shape *> same;
-            QList<Shape *> rest;
-            for (Shape *p : std::as_const(paths))
-                (p->layer == layer ? same : rest).append(p);
-            paths = rest;
+        for (LayerPaths &l : byLayer) {
             ShapeJoiner joiner;
             joiner.showProgress = true;
             joiner.recordUndo = false;
             joiner.tolerance = tolerance;
-            joiner.setShapes(same);
+            joiner.setShapes(l.paths);
             if (joiner.joinShapes())
-                same = joiner.resultList;
-            for (Shape *s : std::as_const(same))
+                l.paths = joiner.resultList;
+            for (Shape *s : std::as_const(l.paths))
                 group->addChild(s, false);
         }
         group->invalidate();

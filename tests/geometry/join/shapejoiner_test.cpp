@@ -117,6 +117,35 @@ TEST_F(JoinTest, TheStraightestContinuationWinsAtEqualDistance)
     EXPECT_EQ(points, (QList<Point2>{{0, 0}, {10, 0}, {20, 0}}));
 }
 
+TEST_F(JoinTest, AFullTieGoesToTheEarlierPathOfTheList)
+{
+    // Both continue straight on from the same point: equal distance and
+    // score, so only the list order can decide, and it must do so the same
+    // way every time.
+    for (const bool longFirst : {true, false}) {
+        SCOPED_TRACE(longFirst ? "long line listed first" : "short line listed first");
+        auto *a = makePath({{0, 0}, {10, 0}}, {line(0, 1)});
+        auto *longer = makePath({{10, 0}, {30, 0}}, {line(0, 1)});
+        auto *shorter = makePath({{10, 0}, {15, 0}}, {line(0, 1)});
+        ShapeJoiner joiner;
+        joiner.recordUndo = false;
+        joiner.showProgress = false;
+        joiner.tolerance = 0.01f;
+        joiner.setShapes(longFirst ? QList<Shape *>{a, longer, shorter}
+                                   : QList<Shape *>{a, shorter, longer});
+        EXPECT_TRUE(joiner.joinShapes());
+        ASSERT_EQ(joiner.resultList.size(), 2);
+        Shape *left = longFirst ? shorter : longer;
+        ASSERT_TRUE(joiner.resultList.contains(left));
+        Shape *joined = joiner.resultList.at(joiner.resultList.indexOf(left) == 0 ? 1 : 0);
+        QList<Point2> points = chain(joined);
+        if (points.first() != Point2(0, 0))
+            std::reverse(points.begin(), points.end());
+        EXPECT_EQ(points, (QList<Point2>{{0, 0}, {10, 0}, {longFirst ? 30.0f : 15.0f, 0}}));
+        qDeleteAll(joiner.resultList);
+    }
+}
+
 TEST_F(JoinTest, NothingToJoinChangesNothingAndRecordsNothing)
 {
     struct Case
