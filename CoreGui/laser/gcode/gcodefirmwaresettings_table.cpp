@@ -78,7 +78,7 @@ void grblSettingsLayout(QList<ControllerSetting> &rows)
 
     static const char kLetters[] = "XYZA";
     for (uint32_t i = 0; i < 4; ++i) {
-        const QString l(QLatin1Char(kLetters[i]));
+        const QString l = QString(QLatin1Char(kLetters[i]));
         const QString n = QString::number(i);
         w.flag(grblFieldKey(2, i), l + s(" Step pin invert ($2)"));
         w.flag(grblFieldKey(3, i), l + s(" Direction pin invert ($3)"));
@@ -100,7 +100,7 @@ void marlinSettingsLayout(QList<ControllerSetting> &rows)
     w.group(kTopGroupKey, s("Homing and Limits"));
     static const char kLetters[] = "XYZ";
     for (int i = 0; i < 3; ++i) {
-        const QString l(QLatin1Char(kLetters[i]));
+        const QString l = QString(QLatin1Char(kLetters[i]));
         const int32_t base = 256 + 16 * i;
         w.number(base, l + s(" Steps per <unit>"), 0, 10000, 3);
         w.number(base + 1, l + s(" Max feedrate (<unit>/sec)"), 0, 100000, 3);
