@@ -6,8 +6,11 @@
 
 #include "CoreGui/laser/protocol.h"
 // The real classes of the types that left this list.
+#include "CoreGui/laser/faelite/protocol_faelite.h"
+#include "CoreGui/laser/gcode/protocol_fabkit.h"
 #include "CoreGui/laser/gcode/protocol_gcode_custom.h"
 #include "CoreGui/laser/gcode/protocol_gcode_flavours.h"
+#include "CoreGui/laser/gcode/protocol_orvix.h"
 #include "CoreGui/laser/dsp/protocol_ruida.h"
 #include "CoreGui/laser/dsp/protocol_topwisdom.h"
 #include "CoreGui/laser/dsp/protocol_trocen.h"
@@ -46,47 +49,5 @@ public:
     Protocol_Dummy();
     ~Protocol_Dummy() override;
     bool allowsCommunication() const override { return false; }
-};
-
-class Protocol_Faelite1A3 : public PlaceholderProtocol
-{
-public:
-    Protocol_Faelite1A3();
-    ~Protocol_Faelite1A3() override;
-};
-
-class Protocol_Faelite1A4 : public PlaceholderProtocol
-{
-public:
-    Protocol_Faelite1A4();
-    ~Protocol_Faelite1A4() override;
-};
-
-class Protocol_Faelite2 : public PlaceholderProtocol
-{
-public:
-    Protocol_Faelite2();
-    ~Protocol_Faelite2() override;
-};
-
-class Protocol_Faelite3 : public PlaceholderProtocol
-{
-public:
-    Protocol_Faelite3();
-    ~Protocol_Faelite3() override;
-};
-
-class Protocol_FabKit : public PlaceholderProtocol
-{
-public:
-    Protocol_FabKit();
-    ~Protocol_FabKit() override;
-};
-
-class Protocol_GRBL_Orvix : public PlaceholderProtocol
-{
-public:
-    Protocol_GRBL_Orvix();
-    ~Protocol_GRBL_Orvix() override;
 };
 

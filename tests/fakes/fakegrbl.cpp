@@ -170,6 +170,12 @@ void FakeGrbl::handleLine(const QByteArray &raw, Clock::time_point now)
         reply("M100 " + m_xtoolName + "\r\nok:512\r\n");
         return;
     }
+    if (console) {
+        if (const std::optional<QByteArray> answer = console(raw)) {
+            reply(*answer);
+            return;
+        }
+    }
     if (line.startsWith('$')) {
         if (line == "$$") {
             for (auto it = settings.cbegin(); it != settings.cend(); ++it)

@@ -21,6 +21,8 @@
 #include <atomic>
 #include <chrono>
 #include <deque>
+#include <functional>
+#include <optional>
 #include <thread>
 
 class FakeGrbl
@@ -71,6 +73,10 @@ public:
     bool playsXTool() const;
     // The next lines answer these codes.
     void scriptErrors(const QList<int> &codes);
+    // Plays another machine's console: a line it answers gets that reply
+    // in place of GRBL's. Runs under the fake's lock, so it must not call
+    // back into the fake. Set it before the terminal carries traffic.
+    std::function<std::optional<QByteArray>(const QByteArray &line)> console;
     // What a status report carries after the state ("MPos:...|FS:0,0" at
     // first; add "|WCO:..." for a report with the work offset).
     void setStatusFields(const QByteArray &fields);

@@ -59,9 +59,11 @@ void Protocol_GCode_Base::startConnection(Connection *c, const GCodeSerialSetup 
     if (!c)
         return;
     if (auto *port = c->connectionType() == 0 ? dynamic_cast<Connection_Serial *>(c) : nullptr) {
-        port->baudRate = serial.baudRate;
-        port->enableDtr = serial.enableDtr;
-        port->hardwareFlow = serial.hardwareFlow;
+        if (!serial.keepPortLines) {
+            port->baudRate = serial.baudRate;
+            port->enableDtr = serial.enableDtr;
+            port->hardwareFlow = serial.hardwareFlow;
+        }
         port->textBased = serial.textBased;
         if (!serial.allowedIds.isEmpty() && !(serial.idsOnlyWhenNone && !port->allowedIds.isEmpty()))
             port->setAllowedDevices(serial.allowedIds);

@@ -40,6 +40,7 @@ struct GCodeSerialSetup
     bool textBased = true;
     QString allowedIds;     // "pid:vid,..." or empty
     bool idsOnlyWhenNone = false; // keep ids the connection already has
+    bool keepPortLines = false; // leave baud, DTR and flow as the connection has them
 };
 
 class Protocol_GCode_Base : public Protocol

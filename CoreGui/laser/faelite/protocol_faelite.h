@@ -1,0 +1,126 @@
+#pragma once
+
+// The Faelite machines: the Faelite 1 (A3 and A4 beds) on GRBL, and the
+// Faelite 2 / Core and Faelite Pro on their own Smoothieware-based firmware
+// with a memory card, a buzzer and a Z axis; the Pro also has a network
+// camera, pause and resume of its own and job files on its card.
+
+#include "CoreGui/laser/gcode/protocol_gcode_flavours.h"
+
+class Protocol_Faelite : public Protocol_GRBL
+{
+    Q_OBJECT
+public:
+    Protocol_Faelite();
+    ~Protocol_Faelite() override;
+
+    QString name() const override = 0;
+    void setConnection(Connection *c) override;
+    bool supportsRotaryAxis(int axis) const override { return axis == 1; }
+};
+
+class Protocol_Faelite1A3 : public Protocol_Faelite
+{
+    Q_OBJECT
+public:
+    Protocol_Faelite1A3();
+    ~Protocol_Faelite1A3() override;
+    QString name() const override { return QStringLiteral("Faelite 1 A3"); }
+};
+
+class Protocol_Faelite1A4 : public Protocol_Faelite
+{
+    Q_OBJECT
+public:
+    Protocol_Faelite1A4();
+    ~Protocol_Faelite1A4() override;
+    QString name() const override { return QStringLiteral("Faelite 1 A4"); }
+};
+
+class Protocol_Faelite2 : public Protocol_GCode
+{
+    Q_OBJECT
+public:
+    Protocol_Faelite2();
+    ~Protocol_Faelite2() override;
+
+    QString name() const override { return QStringLiteral("Faelite 2 / Core"); }
+    void setConnection(Connection *c) override;
+    // The machine has its Z: the profile cannot switch it off.
+    void setDevice(LaserDevice *d) override;
+    bool reportsBaudRate() const override { return false; }
+    bool rawCommandNeedsNewline() const override { return true; }
+    bool supportsRotaryAxis(int axis) const override { return axis == 1; }
+    bool supportsReadSimParams() const override { return true; }
+    bool readSimParams(SimSettings &settings) override;
+    Protocol_GCode_Thread *createStreamThread() override;
+
+    QByteArray homeCommand() const override;
+    QByteArray abortCommand() const override { return QByteArray(1, '\x18'); }
+    QByteArray toolCommand(bool on, bool dynamic) const override;
+    QByteArray airCommand(bool on) const override;
+    QByteArray positionQueryCommand() const override { return QByteArrayLiteral("G21\n?\n"); }
+    QByteArray statusQueryCommand() const override { return QByteArrayLiteral("G21\n?\n"); }
+    QByteArray pauseCommand() const override;
+    QByteArray resumeCommand() const override;
+    QByteArray finishMoveCommand(int startFromMode) override;
+};
+
+class Protocol_Faelite3 : public Protocol_GCode
+{
+    Q_OBJECT
+public:
+    Protocol_Faelite3();
+    // Stops the camera stream it started.
+    ~Protocol_Faelite3() override;
+
+    QString name() const override { return QStringLiteral("Faelite Pro"); }
+    void setConnection(Connection *c) override;
+    void setDevice(LaserDevice *d) override;
+    void loadDeviceSettings() override;
+    bool reportsBaudRate() const override { return false; }
+    bool rawCommandNeedsNewline() const override { return true; }
+    bool supportsRotaryAxis(int axis) const override { return axis == 1; }
+    bool supportsReadSimParams() const override { return true; }
+    bool readSimParams(SimSettings &settings) override;
+    Protocol_GCode_Thread *createStreamThread() override;
+
+    QByteArray homeCommand() const override { return QByteArrayLiteral("M23 /system/on_boot.gcode\n"); }
+    QByteArray abortCommand() const override { return QByteArrayLiteral("M25\n"); }
+    QByteArray toolCommand(bool on, bool dynamic) const override;
+    QByteArray airCommand(bool on) const override;
+    QByteArray positionQueryCommand() const override { return QByteArrayLiteral("?\n"); }
+    QByteArray statusQueryCommand() const override { return QByteArrayLiteral("?\n"); }
+    QByteArray pauseCommand() const override { return QByteArrayLiteral("M600\n"); }
+    QByteArray resumeCommand() const override { return QByteArrayLiteral("M601\n"); }
+    QByteArray finishMoveCommand(int startFromMode) override;
+    void writePreamble(const QList<Shape *> &items, int startFromMode, QByteArray &out) override;
+
+    // The machine reports its own pause ("MSTA" PAUSED); the commands wait
+    // for the firmware's answer.
+    bool isPaused() const override;
+    bool pause() override;
+    bool resume() override;
+
+    // Job files in the card's "/jobs" folder, named without folder or ".gcode".
+    bool supportsControllerFiles() const override { return true; }
+    bool listControllerFiles(QList<ControllerFile> &files, bool flag) override;
+    bool runControllerFileByName(const QByteArray &name) override;
+    bool runControllerFileByIndex(int index) override;
+    bool deleteControllerFileByName(const QByteArray &name) override;
+    bool deleteControllerFileByIndex(int index) override;
+    bool deleteAllControllerFiles() override;
+
+    // The name the network camera was registered under (the machine's address).
+    QString cameraSourceName;
+
+private:
+    void stopCamera();
+    // The name of the index-th job file, or false.
+    bool jobFileName(int index, QByteArray &name);
+};
+
+// A job name goes into card console commands: one holding a path separator,
+// "..", ";" or a control character could reach other folders or split the
+// command. Posts the refusal at level 2.
+bool faeliteJobNameIsSafe(const QByteArray &name, ProtocolMsgCallback *messages);

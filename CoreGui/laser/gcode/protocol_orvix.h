@@ -1,0 +1,32 @@
+#pragma once
+
+// The Orvix: GRBL with a Z probe that finds the material and sets the focus
+// from the machine's focus offset, and a board that reports what it is.
+
+#include "CoreGui/laser/gcode/protocol_gcode_flavours.h"
+
+class Protocol_GRBL_Orvix : public Protocol_GRBL
+{
+    Q_OBJECT
+public:
+    Protocol_GRBL_Orvix();
+    ~Protocol_GRBL_Orvix() override;
+
+    QString name() const override { return QStringLiteral("Orvix"); }
+    bool reportsBaudRate() const override { return false; }
+
+    bool supportsZFocusOffset() const override { return true; }
+    float zFocusOffsetDefault() const override { return kDefaultZFocusOffset; }
+    // Takes "ZFocusOffset" from the device once it changed.
+    void refreshZFocusOffset() override;
+    // The probe sequence: step aside, probe fast and then slowly, declare the
+    // touch height as the negative focus offset, lift to zero, step back.
+    QByteArray focusCommand() const override;
+
+    static constexpr float kDefaultZFocusOffset = 6.0f;
+
+    // What the board reported of itself (cleared before each query).
+    QByteArray deviceName;
+    QByteArray hardwareVersion;
+    QByteArray firmwareVersion;
+};
