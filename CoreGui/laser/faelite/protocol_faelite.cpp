@@ -296,7 +296,7 @@ bool Protocol_Faelite3::resume()
 bool Protocol_Faelite3::listControllerFiles(QList<ControllerFile> &files, bool)
 {
     files.clear();
-    const QByteArray reply = captureReply(*this, QByteArrayLiteral("ls /jobs\n"), true);
+    const QByteArray reply = captureReply(*this, QByteArrayLiteral("ls /jobs"), true);
     if (debugLogFlag)
         qDebug() << "Captured:\n" << reply << reply.toHex();
     if (reply.startsWith("Could not open directory"))
@@ -322,7 +322,9 @@ bool Protocol_Faelite3::runControllerFileByName(const QByteArray &name)
 {
     if (!faeliteJobNameIsSafe(name, msgCallback))
         return false;
-    const QByteArray command = "M23 /jobs/" + name + ".gcode\n";
+    // The raw command adds the line end: a second one would get an answer
+    // of its own, which reads as the outcome and hides a refusal.
+    const QByteArray command = "M23 /jobs/" + name + ".gcode";
     return sendCommand(command.constData(), true);
 }
 
@@ -336,7 +338,7 @@ bool Protocol_Faelite3::deleteControllerFileByName(const QByteArray &name)
 {
     if (!faeliteJobNameIsSafe(name, msgCallback))
         return false;
-    const QByteArray command = "rm /jobs/" + name + ".gcode\n";
+    const QByteArray command = "rm /jobs/" + name + ".gcode";
     return sendCommand(command.constData(), true);
 }
 
