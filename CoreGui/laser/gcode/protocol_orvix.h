@@ -25,8 +25,25 @@ public:
 
     static constexpr float kDefaultZFocusOffset = 6.0f;
 
+    // The board's "INFO:" report (query byte 0xB2): name, versions and the
+    // camera numbers. True when a reply came.
+    bool readDeviceInfo();
+    // The board's "ADC:" readings (query byte 0xB1); four or more give new
+    // temperatures. Always true.
+    bool readAdcValues();
+    // The camera calibration the board keeps: 17 numbers sent in one
+    // console command and reported with the device information.
+    bool writeCameraCalibration();
+    bool readCameraCalibration();
+    // Degrees Celsius of one ADC reading of the board's platinum sensors.
+    static float adcTemperature(int reading);
+
     // What the board reported of itself (cleared before each query).
     QByteArray deviceName;
     QByteArray hardwareVersion;
     QByteArray firmwareVersion;
+    QList<float> cameraValues;
+    QList<int> adcValues;
+    // From readings 1, 4 and 3 of the last query that gave four or more.
+    float temperatures[3] = {0.0f, 0.0f, 0.0f};
 };
