@@ -11,7 +11,6 @@
 #include <QElapsedTimer>
 
 namespace {
-constexpr int kUdp = 2;
 constexpr int kBridge = 4;
 constexpr int kSettleMs = 150;
 // The acknowledge code, before scrambling.
@@ -28,8 +27,6 @@ constexpr int32_t kTube2Bit = 0x4000;
 constexpr int32_t kTube2PresentBit = 0x8000;
 // Empty replies over the network before the search gives up.
 constexpr int kSilentAttemptLimit = 2;
-
-bool isNetwork(const Connection *c) { return c->connectionType() == kUdp || c->connectionType() == kBridge; }
 
 QString translated(const char *text) { return QCoreApplication::translate("RuidaProtocol", text); }
 } // namespace

@@ -20,8 +20,6 @@ constexpr int kSettingReplyOtherMs = 100;
 constexpr int kBridgeUnackedAbove = 500;
 constexpr int kSettleMs = 150;
 
-bool isNetwork(const Connection *c) { return c->connectionType() == kUdp || c->connectionType() == kBridge; }
-
 void drain(Connection *c)
 {
     QByteArray junk;
@@ -30,6 +28,11 @@ void drain(Connection *c)
         junk.clear();
 }
 } // namespace
+
+bool Protocol_Ruida::isNetwork(const Connection *c)
+{
+    return c->connectionType() == kUdp || c->connectionType() == kBridge;
+}
 
 uint8_t Protocol_Ruida::unscrambleByte(uint8_t value, uint8_t b) { return dsp::ruidaUnscrambleByte(value, b); }
 
@@ -62,7 +65,7 @@ static bool ruidaSend(Protocol_Ruida &p, char *buffer, int length, bool capture,
     Connection *c = p.connection;
     if (!c || !c->isOpen() || length < 2)
         return false;
-    if (!isNetwork(c)) {
+    if (!Protocol_Ruida::isNetwork(c)) {
         // Serial and FTDI carry no checksum and no acknowledgement.
         c->waitForWriteSpace(length - 2);
         // A command cut short would land in the middle of the next one.
@@ -124,7 +127,7 @@ static bool ruidaRead(Protocol_Ruida &p, QByteArray &reply, int expected, int li
     Connection *c = p.connection;
     if (!c)
         return false;
-    const bool net = isNetwork(c);
+    const bool net = Protocol_Ruida::isNetwork(c);
     QElapsedTimer timer;
     timer.start();
     while (reply.size() < expected && timer.elapsed() < limitMs) {

@@ -154,6 +154,8 @@ public:
     void setScrambleValue(uint8_t value);
     void scramble(char *buffer, int length) const;
     void unscramble(QByteArray &bytes) const;
+    // UDP and the TCP bridge: the links that wait and retry as a network does.
+    static bool isNetwork(const Connection *c);
     bool sendPacket(char *buffer, int length);
     bool sendPacketGetAck(char *buffer, int length, uint8_t &received);
     bool readReply(QByteArray &reply, int expectedLength);
