@@ -155,21 +155,12 @@ bool Protocol_Topwisdom::userOrigin(Point2 &p)
 
 // --- Trocen ---
 
-namespace {
-QByteArray trocenPacket()
-{
-    QByteArray packet(3, '\0');
-    packet.append(char(0x01));
-    return packet;
-}
-} // namespace
-
 bool Protocol_Trocen::readSettingRegisters(QList<QPair<uint16_t, int32_t>> &pairs)
 {
     ConnectionUse hold(connection, networkTimeoutMs, kSettleMs);
     showProgress(3, translated("Reading controller settings..."));
     SettingsProgressScope scope(*this);
-    QByteArray packet = readRequests(trocenPacket(), kTrocenHead, kTrocenRegisters);
+    QByteArray packet = readRequests(packetStart(), kTrocenHead, kTrocenRegisters);
     if (progressDialog)
         progressDialog->setValue(1);
     if (progressDialog)
@@ -191,7 +182,7 @@ bool Protocol_Trocen::sendSettingRegisters(const QList<QPair<uint16_t, int32_t>>
         if (!readStatusWord(word) || word != 0)
             return false;
     }
-    QByteArray packet = trocenPacket();
+    QByteArray packet = packetStart();
     for (const auto &[r, v] : pairs) {
         packet.append(char(kTrocenHead)).append(char(0x01));
         dsp::appendU16(packet, r);
@@ -228,7 +219,7 @@ bool Protocol_Trocen::userOrigin(Point2 &p)
     ConnectionUse hold(connection, networkTimeoutMs, kSettleMs);
     if (!connection || !connection->isOpen())
         return false;
-    QByteArray packet = readRequests(trocenPacket(), kTrocenHead, {kUserOriginX, kUserOriginY});
+    QByteArray packet = readRequests(packetStart(), kTrocenHead, {kUserOriginX, kUserOriginY});
     scramble(packet.data(), int(packet.size()));
     QByteArray reply;
     if (!sendPacket(packet.data(), int(packet.size()), reply, kTrocenOriginReply))
@@ -252,7 +243,7 @@ bool Protocol_Trocen::readOriginMode(StartFromMode &mode)
     ConnectionUse hold(connection, networkTimeoutMs, kSettleMs);
     if (!connection->isOpen())
         return true;
-    QByteArray packet = readRequests(trocenPacket(), kTrocenHead, {kOriginModeRegister});
+    QByteArray packet = readRequests(packetStart(), kTrocenHead, {kOriginModeRegister});
     scramble(packet.data(), int(packet.size()));
     QByteArray reply;
     if (!sendPacket(packet.data(), int(packet.size()), reply, kOriginModeReply))

@@ -31,8 +31,7 @@ QString translated(const char *text) { return QCoreApplication::translate("Troce
 // Header 0 0, packet id 1, then one read request per register.
 QByteArray readRequest(std::initializer_list<uint16_t> registers)
 {
-    QByteArray packet(3, '\0');
-    packet.append(char(0x01));
+    QByteArray packet = Protocol_Trocen::packetStart();
     for (uint16_t address : registers) {
         packet.append(char(kRead)).append('\0');
         dsp::appendU16(packet, address);

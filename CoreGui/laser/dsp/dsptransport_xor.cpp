@@ -206,18 +206,16 @@ bool Protocol_Trocen::sendPacket(char *buffer, int length, QByteArray &reply, in
     return false;
 }
 
-namespace {
-QByteArray trocenPacket()
+QByteArray Protocol_Trocen::packetStart()
 {
     QByteArray packet(3, '\0');
     packet.append(char(0x01));
     return packet;
 }
-} // namespace
 
 bool Protocol_Trocen::sendCommand(uint16_t command)
 {
-    QByteArray packet = trocenPacket();
+    QByteArray packet = packetStart();
     dsp::appendU16(packet, command);
     return sendRawPacket(packet);
 }
@@ -232,7 +230,7 @@ bool Protocol_Trocen::sendRawPacket(const QByteArray &framed)
 
 bool Protocol_Trocen::sendValuePair(int32_t value1, int32_t value2)
 {
-    QByteArray packet = trocenPacket();
+    QByteArray packet = packetStart();
     packet.append(char(0xD8)).append(char(0x72));
     dsp::append35(packet, value1, dsp::kMask35Ruida);
     dsp::append35(packet, value2, dsp::kMask35Ruida);
@@ -242,7 +240,7 @@ bool Protocol_Trocen::sendValuePair(int32_t value1, int32_t value2)
 bool Protocol_Trocen::readStatusWord(uint32_t &word)
 {
     ConnectionUse hold(connection, networkTimeoutMs, kSettleMs);
-    QByteArray packet = trocenPacket();
+    QByteArray packet = packetStart();
     packet.append(char(0xD7)).append('\0').append(char(0x06)).append(char(0x51));
     scramble(packet.data(), int(packet.size()));
     QByteArray reply;

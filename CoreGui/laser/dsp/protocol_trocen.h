@@ -128,6 +128,8 @@ public:
     void unscramble(QByteArray &bytes) const;
     bool sendPacket(char *buffer, int length, QByteArray &reply, int expectedReply);
     bool readReply(QByteArray &reply, int expectedLength, int timeoutMs);
+    // Header 0 0 and packet id 1, which every packet starts with.
+    static QByteArray packetStart();
     bool sendCommand(uint16_t command);
     bool sendRawPacket(const QByteArray &packet);
     bool sendValuePair(int32_t value1, int32_t value2);
