@@ -56,27 +56,7 @@ static bool readTrocenPosition(Protocol_Trocen &p, float &x, float &y, std::opti
     QByteArray reply;
     if (!p.sendPacket(packet.data(), int(packet.size()), reply, all ? kXYZUReplyLength : kXYReplyLength))
         return false;
-    int32_t values[4] = {0, 0, 0, 0};
-    bool got[4] = {false, false, false, false};
-    for (int i = 0; i < (all ? 4 : 2); ++i)
-        got[i] = dsp::findRecord(reply, p.replyHeaderLength, kRead, kRecord, kPositionRegisters[i], values[i]);
-    if (!got[0] || !got[1])
-        return false;
-    ToolPosition position = noAxes();
-    x = float(values[0]) / 1000.0f;
-    y = float(values[1]) / 1000.0f;
-    position.set(ToolPosition::X, x);
-    position.set(ToolPosition::Y, y);
-    if (all) {
-        *z = got[2] ? std::optional<float>(float(values[2]) / 1000.0f) : std::nullopt;
-        *u = got[3] ? std::optional<float>(float(values[3]) / 1000.0f) : std::nullopt;
-        if (*z)
-            position.set(ToolPosition::Z, **z);
-        if (*u)
-            position.set(ToolPosition::U, **u);
-    }
-    appState().toolModel.state().setPositions(position, nullptr);
-    return true;
+    return takeReadPosition(reply, p.replyHeaderLength, kRead, kRecord, kPositionRegisters, x, y, z, u);
 }
 
 bool Protocol_Trocen::position(float &x, float &y, std::optional<float> &z, std::optional<float> &u)

@@ -2,6 +2,7 @@
 
 #include "CoreGui/laser/dsp/dsptoolmove.h"
 
+#include "CoreGui/laser/dsp/dspscramble.h"
 #include "app/core/appstate.h"
 
 ToolPosition noAxes()
@@ -42,3 +43,30 @@ void applyToolMoveX(float x, int kind) { applyOneAxis(ToolPosition::X, x, kind);
 void applyToolMoveY(float y, int kind) { applyOneAxis(ToolPosition::Y, y, kind); }
 void applyToolMoveZ(float z, int kind) { applyOneAxis(ToolPosition::Z, z, kind); }
 void applyToolMoveU(float u, int kind) { applyOneAxis(ToolPosition::U, u, kind); }
+
+bool takeReadPosition(const QByteArray &reply, int start, uint8_t h0, uint8_t h1, const uint16_t (&registers)[4],
+                      float &x, float &y, std::optional<float> *z, std::optional<float> *u)
+{
+    const bool all = z && u;
+    int32_t values[4] = {0, 0, 0, 0};
+    bool got[4] = {false, false, false, false};
+    for (int i = 0; i < (all ? 4 : 2); ++i)
+        got[i] = dsp::findRecord(reply, start, h0, h1, registers[i], values[i]);
+    if (!got[0] || !got[1])
+        return false;
+    ToolPosition position = noAxes();
+    x = float(values[0]) / 1000.0f;
+    y = float(values[1]) / 1000.0f;
+    position.set(ToolPosition::X, x);
+    position.set(ToolPosition::Y, y);
+    if (all) {
+        *z = got[2] ? std::optional<float>(float(values[2]) / 1000.0f) : std::nullopt;
+        *u = got[3] ? std::optional<float>(float(values[3]) / 1000.0f) : std::nullopt;
+        if (*z)
+            position.set(ToolPosition::Z, **z);
+        if (*u)
+            position.set(ToolPosition::U, **u);
+    }
+    appState().toolModel.state().setPositions(position, nullptr);
+    return true;
+}
