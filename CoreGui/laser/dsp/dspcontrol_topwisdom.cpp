@@ -77,16 +77,9 @@ bool Protocol_Topwisdom::positionXY(float &x, float &y) { return readPositionAxe
 bool Protocol_Topwisdom::JogXY(float x, float y, float speed, float, int originType)
 {
     ConnectionUse hold(connection, fixedTimeoutMs, kSettleMs);
-    // The controller moves to absolute targets only.
     int kind = originType;
-    if (kind == Relative) {
-        float cx = 0.0f, cy = 0.0f;
-        if (!positionXY(cx, cy))
-            return false;
-        x += cx;
-        y += cy;
-        kind = Machine;
-    }
+    if (!absoluteTarget(*this, x, y, kind))
+        return false;
     QByteArray packet(2, '\0');
     packet.append(char(0xC5)).append(char(0x02));
     dsp::append35(packet, dsp::micrometres(speed), dsp::kMask35Topwisdom);

@@ -43,16 +43,9 @@ bool Protocol_Trocen::JogXY(float x, float y, float, float, int originType)
     ConnectionUse hold(connection, networkTimeoutMs, kSettleMs);
     if (!isOpenAndAnswering())
         return false;
-    // The controller moves to absolute targets only.
     int kind = originType;
-    if (kind == Relative) {
-        float cx = 0.0f, cy = 0.0f;
-        if (!positionXY(cx, cy))
-            return false;
-        x += cx;
-        y += cy;
-        kind = Machine;
-    }
+    if (!absoluteTarget(*this, x, y, kind))
+        return false;
     if (!sendValuePair(dsp::micrometres(x), dsp::micrometres(y)))
         return false;
     applyToolMove(ToolPosition(x, y), kind);

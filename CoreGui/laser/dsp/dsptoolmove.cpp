@@ -3,6 +3,7 @@
 #include "CoreGui/laser/dsp/dsptoolmove.h"
 
 #include "CoreGui/laser/dsp/dspscramble.h"
+#include "CoreGui/laser/protocol.h"
 #include "app/core/appstate.h"
 
 ToolPosition noAxes()
@@ -68,5 +69,18 @@ bool takeReadPosition(const QByteArray &reply, int start, uint8_t h0, uint8_t h1
             position.set(ToolPosition::U, **u);
     }
     appState().toolModel.state().setPositions(position, nullptr);
+    return true;
+}
+
+bool absoluteTarget(Protocol &p, float &x, float &y, int &kind)
+{
+    if (kind != Relative)
+        return true;
+    float cx = 0.0f, cy = 0.0f;
+    if (!p.positionXY(cx, cy))
+        return false;
+    x += cx;
+    y += cy;
+    kind = Machine;
     return true;
 }

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <optional>
 
+class Protocol;
+
 // `moved` holds only the axes that moved. Kind 0 adds them to the known
 // machine position (an axis not known stays unknown); kinds 1 and 2 merge
 // them into a position of that kind and store it as machine coordinates.
@@ -25,3 +27,7 @@ ToolPosition noAxes();
 // position; a reply without X and Y is no position and changes nothing.
 bool takeReadPosition(const QByteArray &reply, int start, uint8_t h0, uint8_t h1, const uint16_t (&registers)[4],
                       float &x, float &y, std::optional<float> *z, std::optional<float> *u);
+// For controllers that move to absolute targets only: a relative target is
+// added to the position read from `p` and becomes a machine one. False when
+// that position cannot be read.
+bool absoluteTarget(Protocol &p, float &x, float &y, int &kind);
