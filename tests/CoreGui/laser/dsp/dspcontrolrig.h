@@ -1,11 +1,13 @@
 #pragma once
 
-// What the machine-control, settings and frame tests share: byte builders
-// and a Ruida controller on the fake whose scramble value is known.
+// What the DSP controller tests share: byte builders, link types, the short
+// acknowledge wait, and a Ruida controller on the fake whose scramble value
+// is known.
 
 #include "CoreGui/laser/dsp/dspscramble.h"
 #include "CoreGui/laser/dsp/protocol_ruida.h"
 #include "fakes/dsp/fakedsp.h"
+#include "tests/support/bytelist.h"
 
 #include <QByteArray>
 
@@ -17,13 +19,7 @@ inline constexpr int kUdp = 2, kSerial = 0;
 // Acknowledge waits shortened so that a silent controller fails fast.
 inline constexpr int kShortWaitMs = 30;
 
-inline QByteArray bytes(std::initializer_list<int> list)
-{
-    QByteArray out;
-    for (int b : list)
-        out.append(char(b));
-    return out;
-}
+using ::bytes;
 
 inline QByteArray with35(QByteArray head, std::initializer_list<int32_t> values,
                          uint8_t mask = dsp::kMask35Ruida)

@@ -17,6 +17,7 @@
 #include "fakes/dsp/fakedsp.h"
 #include "model/document/appprefs.h"
 #include "model/document/laserdevice.h"
+#include "tests/CoreGui/laser/dsp/dspcontrolrig.h"
 
 #include <gtest/gtest.h>
 
@@ -29,15 +30,11 @@
 
 namespace {
 
-constexpr int kSerial = 0, kUdp = 2, kLibusb = 5;
+using dsptest::bytes;
+using dsptest::kSerial;
+using dsptest::kUdp;
 
-QByteArray bytes(std::initializer_list<int> list)
-{
-    QByteArray out;
-    for (int b : list)
-        out.append(char(b));
-    return out;
-}
+constexpr int kLibusb = 5;
 
 // Commands of 1 to `longest` bytes: an opcode (top bit set) and operands
 // below 0x80, then the end opcode D7. The opcodes stay clear of the ones the

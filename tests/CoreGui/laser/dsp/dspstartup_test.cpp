@@ -16,6 +16,7 @@
 #include "fakes/tcppeer.h"
 #include "model/document/laserdevice.h"
 #include "tests/CoreGui/laser/connection/connectionlogcapture.h"
+#include "tests/CoreGui/laser/dsp/dspcontrolrig.h"
 
 #include <gtest/gtest.h>
 
@@ -23,17 +24,10 @@
 
 namespace {
 
-QByteArray bytes(std::initializer_list<int> list)
-{
-    QByteArray out;
-    for (int b : list)
-        out.append(char(b));
-    return out;
-}
-
-constexpr int kUdp = 2, kSerial = 0;
-// Waits the tests shorten so that silent controllers fail fast.
-constexpr int kShortWaitMs = 30;
+using dsptest::bytes;
+using dsptest::kSerial;
+using dsptest::kShortWaitMs;
+using dsptest::kUdp;
 
 struct Messages : ProtocolMsgCallback
 {

@@ -9,6 +9,7 @@
 #include "CoreGui/laser/dsp/protocol_topwisdom.h"
 #include "CoreGui/laser/dsp/protocol_trocen.h"
 #include "fakes/dsp/fakedsp.h"
+#include "tests/CoreGui/laser/dsp/dspcontrolrig.h"
 #include "tests/support/bytelist.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,10 @@
 
 namespace {
 
-constexpr int kSerial = 0, kUdp = 2, kBridge = 4, kLibusb = 5;
+using dsptest::kSerial;
+using dsptest::kUdp;
+
+constexpr int kBridge = 4, kLibusb = 5;
 
 } // namespace
 
