@@ -45,4 +45,21 @@ struct RuidaRig
     Protocol_Ruida protocol;
 };
 
+// A TopWisdom or Trocen controller on the fake over an open link of `type`.
+template <class P>
+struct XorRig
+{
+    XorRig(DspFamily f, int type) : core(f), link(core, type)
+    {
+        protocol.setConnection(&link);
+        // The fake is no Connection_LibUSB, so set what a USB link gets.
+        if (type != kUdp)
+            protocol.replyHeaderLength = 0;
+        link.open(0);
+    }
+    FakeDspCore core;
+    FakeDspConnection link;
+    P protocol;
+};
+
 } // namespace dsptest

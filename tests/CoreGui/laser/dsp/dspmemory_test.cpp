@@ -680,21 +680,11 @@ TEST(DspMemoryRuida, DeletionWaitEndsFalseOnTimeOutCancelOrLostLink)
 
 namespace {
 
+// The shared rig, with the messages kept.
 template <class P>
-struct XorRig
+struct XorRig : dsptest::XorRig<P>
 {
-    XorRig(DspFamily f, int type) : core(f), link(core, type)
-    {
-        protocol.setConnection(&link);
-        // The fake is no Connection_LibUSB, so set what a USB link gets.
-        if (type != kUdp)
-            protocol.replyHeaderLength = 0;
-        protocol.msgCallback = &messages;
-        link.open(0);
-    }
-    FakeDspCore core;
-    FakeDspConnection link;
-    P protocol;
+    XorRig(DspFamily f, int type) : dsptest::XorRig<P>(f, type) { this->protocol.msgCallback = &messages; }
     Messages messages;
 };
 

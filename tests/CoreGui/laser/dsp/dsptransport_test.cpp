@@ -349,20 +349,7 @@ TEST(DspHolds, OnlyTheOutermostUseOpensAndCloses)
 namespace {
 
 template <class P>
-struct XorRig
-{
-    XorRig(DspFamily f, int type) : core(f), link(core, type)
-    {
-        protocol.setConnection(&link);
-        // The fake is no Connection_LibUSB, so set what a USB link gets.
-        if (type != kUdp)
-            protocol.replyHeaderLength = 0;
-        link.open(0);
-    }
-    FakeDspCore core;
-    FakeDspConnection link;
-    P protocol;
-};
+using XorRig = dsptest::XorRig<P>;
 
 } // namespace
 
