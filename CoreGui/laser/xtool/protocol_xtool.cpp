@@ -329,6 +329,16 @@ const char *motionWord(float speed) { return speed != 0.0f ? "G1 " : "G0 "; }
 
 } // namespace
 
+void Protocol_XTool::appendJogFeed(QByteArray &out, const char *feedWord, float speed, float power) const
+{
+    if (speed == 0.0f)
+        return;
+    out += feedWord;
+    gcodeFormatNumber(speed * 60.0f, coordDecimals - 1, false, out);
+    out += " S";
+    writeSValue(power, out);
+}
+
 bool Protocol_XTool::JogXY(float x, float y, float speed, float power, int mode)
 {
     if (!readyForCommand())
@@ -341,12 +351,7 @@ bool Protocol_XTool::JogXY(float x, float y, float speed, float power, int mode)
     gcodeFormatNumber(x, coordDecimals, false, out);
     out += " Y";
     gcodeFormatNumber(y, coordDecimals, false, out);
-    if (speed != 0.0f) {
-        out += " F";
-        gcodeFormatNumber(speed * 60.0f, coordDecimals - 1, false, out);
-        out += " S";
-        writeSValue(power, out);
-    }
+    appendJogFeed(out, " F", speed, power);
     out += "\nG90\nM18\n";
     return queueMove(out);
 }
@@ -362,12 +367,7 @@ bool Protocol_XTool::JogZ(float z, float speed, float power, int mode)
     out += motionWord(speed);
     out += "Z ";
     gcodeFormatNumber(negativeZ ? -z : z, coordDecimals, false, out);
-    if (speed != 0.0f) {
-        out += 'F';
-        gcodeFormatNumber(speed * 60.0f, coordDecimals - 1, false, out);
-        out += " S";
-        writeSValue(power, out);
-    }
+    appendJogFeed(out, "F", speed, power);
     out += "\nG90\n";
     if (power != 0.0f)
         out += fireOnCommand(power);
@@ -384,12 +384,7 @@ bool Protocol_XTool::JogA(float a, float speed, float power, int mode)
     out += motionWord(speed);
     out += " A";
     gcodeFormatNumber(a, coordDecimals, false, out);
-    if (speed != 0.0f) {
-        out += 'F';
-        gcodeFormatNumber(speed * 60.0f, coordDecimals - 1, false, out);
-        out += " S";
-        writeSValue(power, out);
-    }
+    appendJogFeed(out, "F", speed, power);
     out += "\nG90\n";
     if (power != 0.0f)
         out += fireOnCommand(power);
@@ -409,12 +404,7 @@ bool Protocol_XTool::JogXYZ(float x, float y, float z, float speedXY, float spee
     gcodeFormatNumber(x, coordDecimals, false, out);
     out += " Y";
     gcodeFormatNumber(y, coordDecimals, false, out);
-    if (speedXY != 0.0f) {
-        out += " F";
-        gcodeFormatNumber(speedXY * 60.0f, coordDecimals - 1, false, out);
-        out += " S";
-        writeSValue(power, out);
-    }
+    appendJogFeed(out, " F", speedXY, power);
     out += '\n';
     out += motionWord(speedZ);
     out += " Z";

@@ -70,6 +70,8 @@ public:
     void writeZ(double z, QByteArray &out);
     // The S value of a power percent, with the S decimals.
     void writeSValue(float percent, QByteArray &out) const;
+    // A moving jog's feed word (mm/min) and power; a rapid (speed 0) has neither.
+    void appendJogFeed(QByteArray &out, const char *feedWord, float speed, float power) const;
 
     // ---- job text (protocol_xtool_job.cpp) ----
     bool GenerateCuts(CutPlan &plan, JobOptions &options, QByteArray &out, bool flag) override;
