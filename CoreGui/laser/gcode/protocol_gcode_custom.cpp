@@ -10,6 +10,7 @@
 #include "app/core/units.h"
 #include "job/plan/cutplan.h"
 #include "model/document/laserdevice.h"
+#include "model/shapes/selection.h"
 #include "model/shapes/shape.h"
 
 #include <QDebug>
@@ -388,17 +389,7 @@ bool Protocol_GCode_Custom::generateJob(const QList<Shape *> &items, JobOptions 
     useAltToolOn = false;
     beginJob(options, out);
     const int mode = int(options.startFromMode);
-    Rect2 bounds;
-    bool first = true;
-    for (Shape *s : items) {
-        if (!s)
-            continue;
-        if (first)
-            bounds = s->bounds();
-        else
-            bounds.unite(s->bounds());
-        first = false;
-    }
+    Rect2 bounds = boundsOfShapes(items);
     if (mode == 0) {
         bounds.x -= originShiftX;
         bounds.y -= originShiftY;

@@ -14,6 +14,7 @@
 #include "model/document/laserdevice.h"
 #include "model/layers/cutsetting.h"
 #include "model/shapes/pathshape.h"
+#include "model/shapes/selection.h"
 
 #include <QBuffer>
 #include <QDebug>
@@ -56,18 +57,7 @@ bool Protocol_GCode::generateJob(const QList<Shape *> &items, JobOptions &option
     const int mode = int(options.startFromMode);
 
 
-    Rect2 bounds;
-    bool first = true;
-    for (Shape *s : items) {
-        if (!s)
-            continue;
-        const Rect2 b = s->bounds();
-        if (first)
-            bounds = b;
-        else
-            bounds.unite(b);
-        first = false;
-    }
+    Rect2 bounds = boundsOfShapes(items);
     if (mode == 0) {
         bounds.x -= originShiftX;
         bounds.y -= originShiftY;

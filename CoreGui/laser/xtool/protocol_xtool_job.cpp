@@ -12,6 +12,7 @@
 #include "model/document/laserdevice.h"
 #include "model/layers/cutsetting.h"
 #include "model/shapes/pathshape.h"
+#include "model/shapes/selection.h"
 
 #include <QDebug>
 
@@ -71,18 +72,7 @@ bool Protocol_XTool::generateJob(const QList<Shape *> &items, const JobOptions &
             jobOriginY -= offsetY;
     }
 
-    Rect2 bounds;
-    bool first = true;
-    for (Shape *s : items) {
-        if (!s)
-            continue;
-        const Rect2 b = s->bounds();
-        if (first)
-            bounds = b;
-        else
-            bounds.unite(b);
-        first = false;
-    }
+    Rect2 bounds = boundsOfShapes(items);
     if (mode == 0) {
         bounds.x -= jobOriginX;
         bounds.y -= jobOriginY;
