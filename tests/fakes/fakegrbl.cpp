@@ -104,6 +104,14 @@ void FakeGrbl::process(Clock::time_point now)
     qsizetype taken = 0;
     while (taken < m_rx.size() && int(m_planner.size()) < kPlannerBlocks) {
         const char c = m_rx[taken++];
+        if (c == '\x1a') {
+            // A card console's end of file: the line ends with it.
+            m_line += c;
+            const QByteArray line = m_line;
+            m_line.clear();
+            handleLine(line, now);
+            continue;
+        }
         if (c == '\n' || c == '\r') {
             if (c == '\n' || !m_line.isEmpty()) {
                 const QByteArray line = m_line;

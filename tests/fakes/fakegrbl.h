@@ -75,7 +75,9 @@ public:
     void scriptErrors(const QList<int> &codes);
     // Plays another machine's console: a line it answers gets that reply
     // in place of GRBL's. Runs under the fake's lock, so it must not call
-    // back into the fake. Set it before the terminal carries traffic.
+    // back into the fake. Set it before the terminal carries traffic. The
+    // byte 0x1A (a card console's end of file) also ends a line, and stays
+    // in it.
     std::function<std::optional<QByteArray>(const QByteArray &line)> console;
     // What a status report carries after the state ("MPos:...|FS:0,0" at
     // first; add "|WCO:..." for a report with the work offset).

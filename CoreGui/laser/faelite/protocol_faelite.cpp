@@ -295,17 +295,10 @@ bool Protocol_Faelite3::resume()
 
 bool Protocol_Faelite3::listControllerFiles(QList<ControllerFile> &files, bool)
 {
-    files.clear();
     const QByteArray reply = captureReply(*this, QByteArrayLiteral("ls /jobs"), true);
     if (debugLogFlag)
         qDebug() << "Captured:\n" << reply << reply.toHex();
-    if (reply.startsWith("Could not open directory"))
-        return true;
-    for (const QByteArray &line : reply.split('\n')) {
-        // Lines are taken as they come: one ending in "\r" names no job.
-        if (!line.isEmpty() && line.endsWith(".gcode"))
-            files.append({line.chopped(6), QByteArray()});
-    }
+    files = faelitecard::jobListEntries(reply);
     return true;
 }
 
@@ -369,8 +362,8 @@ bool faeliteJobNameIsSafe(const QByteArray &name, ProtocolMsgCallback *messages)
     if (!safe && messages)
         messages->postMessage(
             QCoreApplication::translate("Faelite3Protocol",
-                                        "The job name \"%1\" can't be used on the machine: names "
-                                        "may not hold \"/\", \"\\\", \"..\", \";\" or control "
+                                        "The name \"%1\" can't be used on the machine's card: "
+                                        "names may not hold \"/\", \"\\\", \"..\", \";\" or control "
                                         "characters.")
                 .arg(QString::fromUtf8(name)),
             2);

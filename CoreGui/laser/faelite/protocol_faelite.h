@@ -5,6 +5,7 @@
 // with a memory card, a buzzer and a Z axis; the Pro also has a network
 // camera, pause and resume of its own and job files on its card.
 
+#include "CoreGui/laser/faelite/faelitecard.h"
 #include "CoreGui/laser/gcode/protocol_gcode_flavours.h"
 
 class Protocol_Faelite : public Protocol_GRBL
@@ -64,6 +65,25 @@ public:
     QByteArray pauseCommand() const override;
     QByteArray resumeCommand() const override;
     QByteArray finishMoveCommand(int startFromMode) override;
+
+    // ---- the card ----
+    // A card file's printout; false when the card has no such file.
+    bool readCardFile(const QString &name, QByteArray &text);
+    // False when the card did not take the file (the reason is posted).
+    bool uploadCardFile(const QString &name, const QByteArray &bytes);
+    // The focus calibration offset: from the card the first time, then from
+    // the device setting "CalibrationZOffset".
+    bool readFocusZOffset(float &offset);
+    bool writeFocusZOffset(float offset);
+    // Uploads the firmware and, when not empty, the calibration and
+    // configuration files, puts them in place and resets the controller.
+    bool updateFirmware(const QByteArray &firmware, const QByteArray &calibration,
+                        const QByteArray &configuration);
+    // The camera calibration in the card's "lensdata.txt".
+    bool writeCameraCalibration();
+    bool readCameraCalibration();
+
+    faelitecard::CardState card;
 };
 
 class Protocol_Faelite3 : public Protocol_GCode
@@ -110,6 +130,22 @@ public:
     bool deleteControllerFileByName(const QByteArray &name) override;
     bool deleteControllerFileByIndex(int index) override;
     bool deleteAllControllerFiles() override;
+    // Stores the job in "/jobs" under a name the user confirms, and runs it
+    // when asked: 0 stored, 1 cancelled, 2 failed.
+    int uploadFile(const QByteArray &data, bool run, bool flag) override;
+
+    // ---- the card ----
+    bool readCardFile(const QString &name, QByteArray &text);
+    bool uploadCardFile(const QString &name, const QByteArray &bytes);
+    bool readFocusZOffset(float &offset);
+    bool writeFocusZOffset(float offset);
+    // Uploads the firmware as "/system/<name>.drk" and renames it to ".bin",
+    // which the controller flashes at its next start.
+    bool updateFirmware(const QByteArray &firmware, const QString &name);
+    bool writeCameraCalibration();
+    bool readCameraCalibration();
+
+    faelitecard::CardState card;
 
     // The name the network camera was registered under (the machine's address).
     QString cameraSourceName;
@@ -120,7 +156,7 @@ private:
     bool jobFileName(int index, QByteArray &name);
 };
 
-// A job name goes into card console commands: one holding a path separator,
-// "..", ";" or a control character could reach other folders or split the
-// command. Posts the refusal at level 2.
+// A job or firmware name goes into card console commands: one holding a path
+// separator, "..", ";" or a control character could reach other folders or
+// split the command. Posts the refusal at level 2.
 bool faeliteJobNameIsSafe(const QByteArray &name, ProtocolMsgCallback *messages);

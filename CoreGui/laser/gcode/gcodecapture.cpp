@@ -9,14 +9,33 @@
 #include <QMutexLocker>
 #include <QThread>
 
-QByteArray captureReply(Protocol_GCode_Base &protocol, const QByteArray &command,
-                        bool suppressPoll)
+#include <optional>
+
+StatusPollSuppression::StatusPollSuppression(Protocol_GCode_Base &protocol)
 {
+    if (Protocol_GCode_Thread *thread = protocol.streamThread) {
+        m_flag = &thread->statusPollSuppressed;
+        m_before = m_flag->exchange(true);
+    }
+}
+
+StatusPollSuppression::~StatusPollSuppression()
+{
+    if (m_flag)
+        *m_flag = m_before;
+}
+
+QByteArray captureReply(Protocol_GCode_Base &protocol, const QByteArray &command,
+                        bool suppressPoll, bool *sent)
+{
+    if (sent)
+        *sent = false;
     Protocol_GCode_Thread *thread = protocol.streamThread;
     if (!thread)
         return {};
+    std::optional<StatusPollSuppression> quiet;
     if (suppressPoll) {
-        thread->statusPollSuppressed = true;
+        quiet.emplace(protocol);
         QThread::msleep(kCaptureSettleMs);
     }
     {
@@ -25,10 +44,12 @@ QByteArray captureReply(Protocol_GCode_Base &protocol, const QByteArray &command
     }
     thread->collectReplies = true;
     // A command that never left has no reply to wait for.
-    const bool sent = protocol.sendCommand(command.constData(), false);
+    const bool left = protocol.sendCommand(command.constData(), false);
+    if (sent)
+        *sent = left;
     QElapsedTimer timer;
     timer.start();
-    while (sent && thread->collectReplies.load() && timer.elapsed() < kCaptureWaitMs)
+    while (left && thread->collectReplies.load() && timer.elapsed() < kCaptureWaitMs)
         QThread::msleep(kCapturePollMs);
     thread->collectReplies = false;
     QThread::msleep(kCaptureAfterMs);
@@ -37,7 +58,5 @@ QByteArray captureReply(Protocol_GCode_Base &protocol, const QByteArray &command
         QMutexLocker lock(&thread->replyLock);
         text.swap(thread->collectedText);
     }
-    if (suppressPoll)
-        thread->statusPollSuppressed = false;
     return text;
 }

@@ -1,10 +1,12 @@
 #pragma once
 
-// The Faelite machines' card console played on the fake firmware: the job
-// folder ("ls /jobs", "mkdir", "rm", "mv", "M23"), the files a test puts on
-// the card, and the refusal of a command the test names. Everything else is
-// left to the fake GRBL. Header-only: the SDK tests take every source beside
-// the fakes.
+// The Faelite machines' card console played on the fake firmware: files
+// printed with "cat", written with "upbin" (hexadecimal text ended by 0x1A)
+// and "upload" (raw bytes ended by 0x1A), the job folder ("ls /jobs",
+// "mkdir", "rm", "mv", "M23"), "reset", the files a test puts on the card,
+// the refusal of a command the test names and a failing card write.
+// Everything else is left to the fake GRBL. Header-only: the SDK tests take
+// every source beside the fakes.
 
 #include "fakes/fakegrbl.h"
 
@@ -14,6 +16,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <atomic>
 #include <optional>
 
 class FakeFaeliteCard
@@ -42,6 +45,28 @@ public:
                 out.append(it.key().mid(6).chopped(6));
         return out;
     }
+    void put(const QByteArray &path, const QByteArray &content)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_files.insert(path, content);
+    }
+    std::optional<QByteArray> file(const QByteArray &path) const
+    {
+        QMutexLocker lock(&m_mutex);
+        const auto it = m_files.constFind(path);
+        if (it == m_files.cend())
+            return std::nullopt;
+        return it.value();
+    }
+    QList<QByteArray> paths() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_files.keys();
+    }
+    // The end of the next transfers answers an error, and nothing is stored.
+    std::atomic<bool> failWrites{false};
+    std::atomic<int> resets{0};
+
     // This command line, word for word, answers an error; empty refuses nothing.
     void refuse(const QByteArray &command)
     {
@@ -59,6 +84,8 @@ private:
     std::optional<QByteArray> answer(const QByteArray &raw)
     {
         QMutexLocker lock(&m_mutex);
+        if (!m_receiving.isEmpty())
+            return receive(raw);
         const QByteArray line = raw.trimmed();
         if (line.isEmpty())
             return std::nullopt;
@@ -75,6 +102,26 @@ private:
                     out += it.key().mid(6) + "\n";
             return out + "ok\r\n";
         }
+        if (word == "cat") {
+            const auto it = m_files.constFind(rest);
+            if (it == m_files.cend())
+                return "File not found: " + rest + "\r\nok\r\n";
+            QByteArray out = it.value();
+            if (!out.isEmpty() && !out.endsWith('\n'))
+                out += "\r\n";
+            return out + "ok\r\n";
+        }
+        if (word == "upbin" || word == "upload") {
+            m_receiving = rest;
+            m_hex = word == "upbin";
+            m_content.clear();
+            // "upbin" answers its command, "upload" only the end of the file.
+            return m_hex ? QByteArrayLiteral("ok\r\n") : QByteArray();
+        }
+        if (word == "reset") {
+            ++resets;
+            return QByteArrayLiteral("ok\r\n");
+        }
         if (word == "mkdir")
             return QByteArrayLiteral("ok\r\n");
         if (word == "rm") {
@@ -84,7 +131,8 @@ private:
         }
         if (word == "mv") {
             const QList<QByteArray> paths = rest.split(' ');
-            if (paths.size() != 2 || !m_files.contains(paths[0]))
+            // Like the card's own file system, it never overwrites.
+            if (paths.size() != 2 || !m_files.contains(paths[0]) || m_files.contains(paths[1]))
                 return QByteArrayLiteral("error:Could not rename\r\n");
             m_files.insert(paths[1], m_files.take(paths[0]));
             return QByteArrayLiteral("ok\r\n");
@@ -97,7 +145,32 @@ private:
         return std::nullopt;
     }
 
+    // One line of a transfer; the byte 0x1A ends it.
+    std::optional<QByteArray> receive(const QByteArray &raw)
+    {
+        if (!raw.endsWith('\x1a')) {
+            m_content += raw + (m_hex ? "" : "\n");
+            return QByteArray();
+        }
+        m_content += raw.chopped(1);
+        const QByteArray path = m_receiving;
+        m_receiving.clear();
+        if (m_hex) {
+            const QByteArray decoded = QByteArray::fromHex(m_content);
+            if (decoded.toHex() != m_content)
+                return QByteArrayLiteral("error:bad hex\r\n");
+            m_content = decoded;
+        }
+        if (failWrites)
+            return QByteArrayLiteral("error:write failed\r\n");
+        m_files.insert(path, m_content);
+        return QByteArrayLiteral("ok\r\n");
+    }
+
     mutable QMutex m_mutex;
+    QByteArray m_receiving; // the path a transfer goes to
+    bool m_hex = false;
+    QByteArray m_content;
     QMap<QByteArray, QByteArray> m_files; // path to content
     QByteArray m_refused;
     QList<QByteArray> m_commands;

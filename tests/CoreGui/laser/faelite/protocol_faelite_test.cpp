@@ -4,6 +4,8 @@
 // hooks, the Orvix probe, and against the fake firmware on a pseudo-terminal
 // the Pro's pause, resume and job files on its card.
 
+#include "faelitecardrig.h"
+
 #include "CoreGui/laser/connection/connection_serial.h"
 #include "CoreGui/laser/controllerfile.h"
 #include "CoreGui/laser/faelite/protocol_faelite.h"
@@ -40,21 +42,7 @@ std::unique_ptr<Protocol_GCode_Base> make(const char *typeName)
     return std::unique_ptr<Protocol_GCode_Base>(g);
 }
 
-struct Messages : ProtocolMsgCallback
-{
-    void postMessage(const QString &text, int kind) override
-    {
-        QMutexLocker lock(&mutex);
-        posted.append({text, kind});
-    }
-    QList<QPair<QString, int>> all() const
-    {
-        QMutexLocker lock(&mutex);
-        return posted;
-    }
-    mutable QMutex mutex;
-    QList<QPair<QString, int>> posted;
-};
+using faelitetest::Messages;
 
 // Owns the layers and shapes of a hand-made job.
 struct Job
@@ -422,56 +410,7 @@ TEST(Faelite, OrvixProbeFollowsItsFirmwareAndFocusOffset)
 
 namespace {
 
-template <typename P>
-struct Owner : P
-{
-    void stopThread() { this->stopStreamThread(); }
-};
-
-struct CardRig
-{
-    CardRig() : fake(std::make_unique<FakeGrblPty>())
-    {
-        card.install(fake->grbl);
-        // The port carries one of the machine's own USB ids.
-        const SerialPortRecord port = fake->record(8137, 33241);
-        setSerialPortLister([port] { return QList<SerialPortRecord>{port}; });
-        device.homeOnStartup = false;
-        device.positionTimerEnable = false;
-        protocol.setDevice(&device);
-        protocol.msgCallback = &messages;
-    }
-    ~CardRig()
-    {
-        protocol.stopThread();
-        connection.close();
-        setSerialPortLister({});
-    }
-    bool start()
-    {
-        protocol.setConnection(&connection);
-        if (!protocol.init())
-            return false;
-        return idle();
-    }
-    bool idle()
-    {
-        return pollUntil(
-            [this] {
-                Protocol_GCode_Thread *t = protocol.streamThread;
-                return t && t->state == Protocol_GCode_Thread::Ready && t->initStep >= 4 &&
-                       !t->busy && protocol.connectedReady;
-            },
-            20000);
-    }
-
-    std::unique_ptr<FakeGrblPty> fake;
-    FakeFaeliteCard card;
-    LaserDevice device;
-    Messages messages;
-    Connection_Serial_Async connection;
-    Owner<Protocol_Faelite3> protocol;
-};
+using CardRig = faelitetest::CardRig<Protocol_Faelite3>;
 
 } // namespace
 

@@ -1,0 +1,194 @@
+// The card operations of the Faelite 2 / Core and Faelite Pro: files, focus
+// offset, camera calibration, the Pro's job upload and both firmware updates.
+
+#include "CoreGui/laser/faelite/protocol_faelite.h"
+
+#include "CoreGui/laser/gcode/gcodecapture.h"
+#include "CoreGui/laser/protocolsupport.h"
+#include "app/core/appstate.h"
+#include "model/document/projectdocument.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QThread>
+
+namespace {
+
+constexpr int kJobNameLimit = 32;
+
+// The remembered job name, else the project's; "job1" for an untitled one.
+QByteArray proposedJobName()
+{
+    QByteArray name = appState().lastControllerFileName;
+    if (name.isEmpty() && appState().document)
+        name = QFileInfo(appState().document->filePath).completeBaseName().toUtf8();
+    if (name.isEmpty() || name == "<Untitled>")
+        name = QByteArrayLiteral("job1");
+    if (name.size() > kJobNameLimit) {
+        qsizetype cut = kJobNameLimit;
+        // Never half a character.
+        while (cut > 0 && (uchar(name[cut]) & 0xC0) == 0x80)
+            --cut;
+        name.truncate(cut);
+    }
+    return name;
+}
+
+} // namespace
+
+using faelitecard::cardText;
+using faelitecard::command;
+
+// ---- Faelite 2 / Core ----
+
+bool Protocol_Faelite2::readCardFile(const QString &name, QByteArray &out)
+{
+    return faelitecard::readFile(*this, faelitecard::faelite2Paths(), name, out);
+}
+
+bool Protocol_Faelite2::uploadCardFile(const QString &name, const QByteArray &bytes)
+{
+    return faelitecard::uploadFile(*this, faelitecard::faelite2Paths(), card, name, bytes);
+}
+
+bool Protocol_Faelite2::readFocusZOffset(float &offset)
+{
+    return faelitecard::readFocusZOffset(*this, faelitecard::faelite2Paths(), card, offset);
+}
+
+bool Protocol_Faelite2::writeFocusZOffset(float offset)
+{
+    return faelitecard::writeFocusZOffset(*this, faelitecard::faelite2Paths(), card, offset);
+}
+
+bool Protocol_Faelite2::writeCameraCalibration()
+{
+    return faelitecard::writeCameraCalibration(*this, faelitecard::faelite2Paths(), card);
+}
+
+bool Protocol_Faelite2::readCameraCalibration()
+{
+    return faelitecard::readCameraCalibration(*this, faelitecard::faelite2Paths());
+}
+
+bool Protocol_Faelite2::updateFirmware(const QByteArray &firmware, const QByteArray &calibration,
+                                       const QByteArray &configuration)
+{
+    faelitecard::post(*this, cardText("\n\n\n\n-------------------------\nStarting firmware update\n"
+                                  "Do not power off your Kestrin or disconnect\n"));
+    const StatusPollSuppression quiet(*this);
+    QThread::msleep(kCaptureSettleMs);
+    const QString commandFailed = cardText("VT: Upload failed");
+    if (!faelitecard::sendFile(*this, card, "upbin /sd/firmware.drk", firmware, commandFailed))
+        return false;
+    if (!calibration.isEmpty() &&
+        !faelitecard::sendFile(*this, card, "upbin /sd/on_boot.temp", calibration, commandFailed))
+        return false;
+    if (!configuration.isEmpty() &&
+        !faelitecard::sendFile(*this, card, "upbin /sd/config.temp", configuration, commandFailed))
+        return false;
+    if (!configuration.isEmpty() &&
+        !faelitecard::replaceFile(*this, "/sd/config.temp", "/sd/config",
+                                  cardText("delete of existing config file failed"),
+                                  cardText("Rename/move of config file failed")))
+        return false;
+    if (!calibration.isEmpty() &&
+        !faelitecard::replaceFile(*this, "/sd/on_boot.temp", "/sd/on_boot.gcode",
+                                  cardText("delete of existing calibrate file failed"),
+                                  cardText("Rename/move of calibrate file failed")))
+        return false;
+    if (!command(*this, "mv /sd/firmware.drk /sd/firmware.bin")) {
+        faelitecard::post(*this, cardText("Rename/move of firmware failed"));
+        return false;
+    }
+    if (!command(*this, "reset")) {
+        faelitecard::post(*this, cardText("Reset command failed"));
+        return false;
+    }
+    faelitecard::post(*this, cardText("Firmware update successful"));
+    return true;
+}
+
+// ---- Faelite Pro ----
+
+bool Protocol_Faelite3::readCardFile(const QString &name, QByteArray &out)
+{
+    return faelitecard::readFile(*this, faelitecard::faelite3Paths(), name, out);
+}
+
+bool Protocol_Faelite3::uploadCardFile(const QString &name, const QByteArray &bytes)
+{
+    return faelitecard::uploadFile(*this, faelitecard::faelite3Paths(), card, name, bytes);
+}
+
+bool Protocol_Faelite3::readFocusZOffset(float &offset)
+{
+    return faelitecard::readFocusZOffset(*this, faelitecard::faelite3Paths(), card, offset);
+}
+
+bool Protocol_Faelite3::writeFocusZOffset(float offset)
+{
+    return faelitecard::writeFocusZOffset(*this, faelitecard::faelite3Paths(), card, offset);
+}
+
+bool Protocol_Faelite3::writeCameraCalibration()
+{
+    return faelitecard::writeCameraCalibration(*this, faelitecard::faelite3Paths(), card);
+}
+
+bool Protocol_Faelite3::readCameraCalibration()
+{
+    return faelitecard::readCameraCalibration(*this, faelitecard::faelite3Paths());
+}
+
+bool Protocol_Faelite3::updateFirmware(const QByteArray &firmware, const QString &name)
+{
+    const QByteArray base = name.toUtf8();
+    if (base.isEmpty() || !faeliteJobNameIsSafe(base, msgCallback))
+        return false;
+    faelitecard::post(*this, cardText("\n\n\n\n-------------------------\nStarting firmware update\n"
+                                  "Do not power off your Faelite Pro or disconnect\n"));
+    const StatusPollSuppression quiet(*this);
+    QThread::msleep(kCaptureSettleMs);
+    const QByteArray path = "/system/" + base;
+    if (!faelitecard::sendFile(*this, card, "upbin " + path + ".drk", firmware, cardText("VT: Upload failed")))
+        return false;
+    if (!command(*this, "mv " + path + ".drk " + path + ".bin")) {
+        faelitecard::post(*this, cardText("Rename/move of firmware failed"));
+        return false;
+    }
+    faelitecard::post(*this, cardText("Firmware transfer successful"));
+    return true;
+}
+
+int Protocol_Faelite3::uploadFile(const QByteArray &data, bool run, bool)
+{
+    const StatusPollSuppression quiet(*this);
+    QThread::msleep(kCaptureSettleMs);
+    QByteArray name = proposedJobName();
+    bool overwrite = false;
+    if (!promptTargetFilename(QCoreApplication::translate("Faelite3Protocol", "Enter a name for the target file"),
+                              QCoreApplication::translate("RuidaProtocol", "Filename: ", "enter filename prompt"),
+                              kJobNameLimit, name, overwrite, false))
+        return 1;
+    appState().lastControllerFileName = name;
+    if (name.isEmpty() || !faeliteJobNameIsSafe(name, msgCallback))
+        return 2;
+    name += ".gcode";
+    command(*this, "mkdir /jobs");
+    // The line feed after the end-of-file byte gets an answer of its own:
+    // sent apart, it cannot pass for the upload's answer and hide a refusal.
+    const QByteArray upload = "upload /jobs/" + name + '\n' + data + '\x1a';
+    if (!sendCommandWithTimeout(upload, true) && !faelitecard::transferSurvived(*this)) {
+        faelitecard::post(*this, cardText("VT: Upload failed"));
+        return 2;
+    }
+    sendCommandWithTimeout(QByteArrayLiteral("\n"), true);
+    if (!faelitecard::settle(*this, card)) {
+        faelitecard::post(*this, cardText("VT: Upload failed"));
+        return 2;
+    }
+    if (run)
+        return command(*this, "M23 /jobs/" + name) ? 0 : 2;
+    return 0;
+}
