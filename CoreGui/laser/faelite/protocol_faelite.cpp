@@ -123,7 +123,7 @@ Protocol_Faelite1A4::~Protocol_Faelite1A4() = default;
 
 // ---- Faelite 2 / Core ----
 
-Protocol_Faelite2::Protocol_Faelite2()
+Protocol_Faelite2::Protocol_Faelite2() : Protocol_FaeliteCard(faelitecard::faelite2Paths())
 {
     sMax = 1.0f;
     sDecimals = 3;
@@ -141,7 +141,7 @@ void Protocol_Faelite2::setConnection(Connection *c) { startConnection(c, faelit
 
 void Protocol_Faelite2::setDevice(LaserDevice *d)
 {
-    Protocol_GCode::setDevice(d);
+    Protocol_FaeliteCard::setDevice(d);
     forceZKeys(d);
 }
 
@@ -198,7 +198,7 @@ QByteArray Protocol_Faelite2::finishMoveCommand(int startFromMode)
 
 // ---- Faelite Pro ----
 
-Protocol_Faelite3::Protocol_Faelite3()
+Protocol_Faelite3::Protocol_Faelite3() : Protocol_FaeliteCard(faelitecard::faelite3Paths())
 {
     sMax = 100.0f;
     sDecimals = 1;
@@ -235,7 +235,7 @@ void Protocol_Faelite3::setConnection(Connection *c)
 
 void Protocol_Faelite3::setDevice(LaserDevice *d)
 {
-    Protocol_GCode::setDevice(d);
+    Protocol_FaeliteCard::setDevice(d);
     forceZKeys(d);
 }
 
@@ -271,7 +271,7 @@ QByteArray Protocol_Faelite3::finishMoveCommand(int startFromMode)
 void Protocol_Faelite3::writePreamble(const QList<Shape *> &items, int startFromMode, QByteArray &out)
 {
     out += "M913\n";
-    Protocol_GCode::writePreamble(items, startFromMode, out);
+    Protocol_FaeliteCard::writePreamble(items, startFromMode, out);
 }
 
 bool Protocol_Faelite3::isPaused() const

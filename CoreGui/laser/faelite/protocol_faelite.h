@@ -38,7 +38,33 @@ public:
     QString name() const override { return QStringLiteral("Faelite 1 A4"); }
 };
 
-class Protocol_Faelite2 : public Protocol_GCode
+// What both card machines do with their memory card; only the paths differ.
+class Protocol_FaeliteCard : public Protocol_GCode
+{
+    Q_OBJECT
+public:
+    explicit Protocol_FaeliteCard(const faelitecard::CardPaths &paths);
+    ~Protocol_FaeliteCard() override;
+
+    // A card file's printout; false when the card has no such file.
+    bool readCardFile(const QString &name, QByteArray &text);
+    // False when the card did not take the file (the reason is posted).
+    bool uploadCardFile(const QString &name, const QByteArray &bytes);
+    // The focus calibration offset: from the card the first time, then from
+    // the device setting "CalibrationZOffset".
+    bool readFocusZOffset(float &offset);
+    bool writeFocusZOffset(float offset);
+    // The camera calibration in the card's lens file.
+    bool writeCameraCalibration();
+    bool readCameraCalibration();
+
+    faelitecard::CardState card;
+
+private:
+    const faelitecard::CardPaths &m_paths;
+};
+
+class Protocol_Faelite2 : public Protocol_FaeliteCard
 {
     Q_OBJECT
 public:
@@ -66,27 +92,13 @@ public:
     QByteArray resumeCommand() const override;
     QByteArray finishMoveCommand(int startFromMode) override;
 
-    // ---- the card ----
-    // A card file's printout; false when the card has no such file.
-    bool readCardFile(const QString &name, QByteArray &text);
-    // False when the card did not take the file (the reason is posted).
-    bool uploadCardFile(const QString &name, const QByteArray &bytes);
-    // The focus calibration offset: from the card the first time, then from
-    // the device setting "CalibrationZOffset".
-    bool readFocusZOffset(float &offset);
-    bool writeFocusZOffset(float offset);
     // Uploads the firmware and, when not empty, the calibration and
     // configuration files, puts them in place and resets the controller.
     bool updateFirmware(const QByteArray &firmware, const QByteArray &calibration,
                         const QByteArray &configuration);
-    // The camera calibration in the card's "lensdata.txt".
-    bool writeCameraCalibration();
-    bool readCameraCalibration();
-
-    faelitecard::CardState card;
 };
 
-class Protocol_Faelite3 : public Protocol_GCode
+class Protocol_Faelite3 : public Protocol_FaeliteCard
 {
     Q_OBJECT
 public:
@@ -134,18 +146,9 @@ public:
     // when asked: 0 stored, 1 cancelled, 2 failed.
     int uploadFile(const QByteArray &data, bool run, bool flag) override;
 
-    // ---- the card ----
-    bool readCardFile(const QString &name, QByteArray &text);
-    bool uploadCardFile(const QString &name, const QByteArray &bytes);
-    bool readFocusZOffset(float &offset);
-    bool writeFocusZOffset(float offset);
     // Uploads the firmware as "/system/<name>.drk" and renames it to ".bin",
     // which the controller flashes at its next start.
     bool updateFirmware(const QByteArray &firmware, const QString &name);
-    bool writeCameraCalibration();
-    bool readCameraCalibration();
-
-    faelitecard::CardState card;
 
     // The name the network camera was registered under (the machine's address).
     QString cameraSourceName;

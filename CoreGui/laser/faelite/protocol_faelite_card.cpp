@@ -39,37 +39,43 @@ QByteArray proposedJobName()
 using faelitecard::cardText;
 using faelitecard::command;
 
+// ---- both card machines ----
+
+Protocol_FaeliteCard::Protocol_FaeliteCard(const faelitecard::CardPaths &paths) : m_paths(paths) {}
+
+Protocol_FaeliteCard::~Protocol_FaeliteCard() = default;
+
+bool Protocol_FaeliteCard::readCardFile(const QString &name, QByteArray &out)
+{
+    return faelitecard::readFile(*this, m_paths, name, out);
+}
+
+bool Protocol_FaeliteCard::uploadCardFile(const QString &name, const QByteArray &bytes)
+{
+    return faelitecard::uploadFile(*this, m_paths, card, name, bytes);
+}
+
+bool Protocol_FaeliteCard::readFocusZOffset(float &offset)
+{
+    return faelitecard::readFocusZOffset(*this, m_paths, card, offset);
+}
+
+bool Protocol_FaeliteCard::writeFocusZOffset(float offset)
+{
+    return faelitecard::writeFocusZOffset(*this, m_paths, card, offset);
+}
+
+bool Protocol_FaeliteCard::writeCameraCalibration()
+{
+    return faelitecard::writeCameraCalibration(*this, m_paths, card);
+}
+
+bool Protocol_FaeliteCard::readCameraCalibration()
+{
+    return faelitecard::readCameraCalibration(*this, m_paths);
+}
+
 // ---- Faelite 2 / Core ----
-
-bool Protocol_Faelite2::readCardFile(const QString &name, QByteArray &out)
-{
-    return faelitecard::readFile(*this, faelitecard::faelite2Paths(), name, out);
-}
-
-bool Protocol_Faelite2::uploadCardFile(const QString &name, const QByteArray &bytes)
-{
-    return faelitecard::uploadFile(*this, faelitecard::faelite2Paths(), card, name, bytes);
-}
-
-bool Protocol_Faelite2::readFocusZOffset(float &offset)
-{
-    return faelitecard::readFocusZOffset(*this, faelitecard::faelite2Paths(), card, offset);
-}
-
-bool Protocol_Faelite2::writeFocusZOffset(float offset)
-{
-    return faelitecard::writeFocusZOffset(*this, faelitecard::faelite2Paths(), card, offset);
-}
-
-bool Protocol_Faelite2::writeCameraCalibration()
-{
-    return faelitecard::writeCameraCalibration(*this, faelitecard::faelite2Paths(), card);
-}
-
-bool Protocol_Faelite2::readCameraCalibration()
-{
-    return faelitecard::readCameraCalibration(*this, faelitecard::faelite2Paths());
-}
 
 bool Protocol_Faelite2::updateFirmware(const QByteArray &firmware, const QByteArray &calibration,
                                        const QByteArray &configuration)
@@ -110,36 +116,6 @@ bool Protocol_Faelite2::updateFirmware(const QByteArray &firmware, const QByteAr
 }
 
 // ---- Faelite Pro ----
-
-bool Protocol_Faelite3::readCardFile(const QString &name, QByteArray &out)
-{
-    return faelitecard::readFile(*this, faelitecard::faelite3Paths(), name, out);
-}
-
-bool Protocol_Faelite3::uploadCardFile(const QString &name, const QByteArray &bytes)
-{
-    return faelitecard::uploadFile(*this, faelitecard::faelite3Paths(), card, name, bytes);
-}
-
-bool Protocol_Faelite3::readFocusZOffset(float &offset)
-{
-    return faelitecard::readFocusZOffset(*this, faelitecard::faelite3Paths(), card, offset);
-}
-
-bool Protocol_Faelite3::writeFocusZOffset(float offset)
-{
-    return faelitecard::writeFocusZOffset(*this, faelitecard::faelite3Paths(), card, offset);
-}
-
-bool Protocol_Faelite3::writeCameraCalibration()
-{
-    return faelitecard::writeCameraCalibration(*this, faelitecard::faelite3Paths(), card);
-}
-
-bool Protocol_Faelite3::readCameraCalibration()
-{
-    return faelitecard::readCameraCalibration(*this, faelitecard::faelite3Paths());
-}
 
 bool Protocol_Faelite3::updateFirmware(const QByteArray &firmware, const QString &name)
 {

@@ -9,6 +9,7 @@
 #include "fakes/fakegrbl.h"
 #include "fakes/faelite/fakefaelitecard.h"
 #include "model/document/laserdevice.h"
+#include "support/gcodestreamready.h"
 #include "support/waitfor.h"
 
 #include <QMutex>
@@ -46,12 +47,6 @@ struct Messages : ProtocolMsgCallback
 };
 
 template <typename P>
-struct Owner : P
-{
-    void stopThread() { this->stopStreamThread(); }
-};
-
-template <typename P>
 struct CardRig
 {
     explicit CardRig(int bytesPerSecond = 0) : fake(std::make_unique<FakeGrblPty>(bytesPerSecond))
@@ -71,22 +66,10 @@ struct CardRig
         connection.close();
         setSerialPortLister({});
     }
-    bool start()
-    {
-        protocol.setConnection(&connection);
-        if (!protocol.init())
-            return false;
-        return idle();
-    }
+    bool start() { return gcodetest::connectAndWaitIdle(protocol, connection); }
     bool idle()
     {
-        return pollUntil(
-            [this] {
-                Protocol_GCode_Thread *t = protocol.streamThread;
-                return t && t->state == Protocol_GCode_Thread::Ready && t->initStep >= 4 &&
-                       !t->busy && protocol.connectedReady;
-            },
-            20000);
+        return pollUntil([this] { return gcodetest::streamIdle(protocol); }, 20000);
     }
 
     std::unique_ptr<FakeGrblPty> fake;
@@ -94,7 +77,7 @@ struct CardRig
     LaserDevice device;
     Messages messages;
     Connection_Serial_Async connection;
-    Owner<P> protocol;
+    gcodetest::Owner<P> protocol;
 };
 
 } // namespace faelitetest

@@ -12,6 +12,7 @@
 #include "app/core/appstate.h"
 #include "fakes/fakegrbl.h"
 #include "model/document/laserdevice.h"
+#include "support/gcodestreamready.h"
 #include "support/waitfor.h"
 
 #include <gtest/gtest.h>
@@ -387,12 +388,6 @@ TEST(GCodeFirmwareSettings, ReadWaitsForABusyProtocolThenTries)
 
 namespace {
 
-template <typename P>
-struct Owner : P
-{
-    void stopThread() { this->stopStreamThread(); }
-};
-
 template <typename P = Protocol_GRBL>
 struct FirmwareRig
 {
@@ -413,19 +408,7 @@ struct FirmwareRig
         connection.close();
         setSerialPortLister({});
     }
-    bool start()
-    {
-        protocol.setConnection(&connection);
-        if (!protocol.init())
-            return false;
-        return pollUntil(
-            [this] {
-                Protocol_GCode_Thread *t = protocol.streamThread;
-                return t && t->state == Protocol_GCode_Thread::Ready && t->initStep >= 4 &&
-                       !t->busy && protocol.connectedReady;
-            },
-            20000);
-    }
+    bool start() { return gcodetest::connectAndWaitIdle(protocol, connection); }
     // The lines the firmware got from the first one equal to `from` on.
     QList<QByteArray> linesFrom(const QByteArray &from) const
     {
@@ -437,7 +420,7 @@ struct FirmwareRig
     std::unique_ptr<FakeGrblPty> fake;
     LaserDevice device;
     Connection_Serial_Async connection;
-    Owner<P> protocol;
+    gcodetest::Owner<P> protocol;
 };
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "fakes/tcppeer.h"
 #include "job/sim/simsettings.h"
 #include "model/document/laserdevice.h"
+#include "support/gcodestreamready.h"
 
 #include <gtest/gtest.h>
 
@@ -102,9 +103,7 @@ struct Rig
     }
     bool settled() const
     {
-        Protocol_GCode_Thread *t = protocol->streamThread;
-        return t && t->state == Protocol_GCode_Thread::Ready && t->initStep >= 4 && !t->busy &&
-               protocol->connectedReady;
+        return gcodetest::streamIdle(*protocol);
     }
     Protocol_GCode_Thread *thread() const { return protocol->streamThread; }
 

@@ -12,6 +12,7 @@
 #include "app/core/appstate.h"
 #include "fakes/fakegrbl.h"
 #include "model/document/laserdevice.h"
+#include "support/gcodestreamready.h"
 #include "support/waitfor.h"
 
 #include <gtest/gtest.h>
@@ -28,12 +29,6 @@ bool waitFor(const std::function<bool()> &pred, int ms = 20000)
 {
     return pollUntil(pred, ms);
 }
-
-template <typename P>
-struct Owner : P
-{
-    void stopThread() { this->stopStreamThread(); }
-};
 
 template <typename P = Protocol_GRBL>
 struct MachineRig
@@ -64,10 +59,8 @@ struct MachineRig
         if (!protocol.init())
             return false;
         return waitFor([this, withSettings] {
-            Protocol_GCode_Thread *t = protocol.streamThread;
-            return t && t->state == Protocol_GCode_Thread::Ready && t->initStep >= 4 && !t->busy &&
-                   protocol.connectedReady &&
-                   (!withSettings || t->firmwareSetting(110).has_value());
+            return gcodetest::streamIdle(protocol) &&
+                   (!withSettings || protocol.streamThread->firmwareSetting(110).has_value());
         });
     }
     bool received(const QByteArray &line)
@@ -86,7 +79,7 @@ struct MachineRig
     std::unique_ptr<FakeGrblPty> fake;
     LaserDevice device;
     Connection_Serial_Async connection;
-    Owner<P> protocol;
+    gcodetest::Owner<P> protocol;
 };
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "CoreGui/laser/gcode/protocol_orvix.h"
 #include "fakes/recordingconnection.h"
 #include "model/document/laserdevice.h"
+#include "support/gcodestreamready.h"
 #include "support/waitfor.h"
 
 #include <gtest/gtest.h>
@@ -74,13 +75,7 @@ struct OrvixRig
     }
     bool idle()
     {
-        return pollUntil(
-            [this] {
-                Protocol_GCode_Thread *t = protocol->streamThread;
-                return t && t->state == Protocol_GCode_Thread::Ready && t->initStep >= 4 &&
-                       !t->busy && protocol->connectedReady;
-            },
-            5000);
+        return pollUntil([this] { return gcodetest::streamIdle(*protocol); }, 5000);
     }
     LaserDevice device;
     RecordingConnection connection;

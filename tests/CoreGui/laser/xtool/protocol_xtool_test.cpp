@@ -8,6 +8,7 @@
 #include "CoreGui/laser/xtool/protocol_xtool.h"
 #include "fakes/fakegrbl.h"
 #include "model/document/laserdevice.h"
+#include "support/gcodestreamready.h"
 #include "support/waitfor.h"
 
 #include <gtest/gtest.h>
@@ -151,10 +152,8 @@ struct XToolRig
             return false;
         return pollUntil(
             [this] {
-                Protocol_GCode_Thread *t = protocol.streamThread;
                 QMutexLocker lock(&protocol.nameLock);
-                return t && t->state == Protocol_GCode_Thread::Ready && t->initStep >= 4 &&
-                       !t->busy && protocol.connectedReady && !protocol.controllerName.isEmpty();
+                return gcodetest::streamIdle(protocol) && !protocol.controllerName.isEmpty();
             },
             20000);
     }
