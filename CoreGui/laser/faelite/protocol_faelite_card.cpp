@@ -34,6 +34,15 @@ QByteArray proposedJobName()
     return name;
 }
 
+// An empty image would have the controller flash nothing at its next start.
+bool firmwareGiven(Protocol_GCode &protocol, const QByteArray &firmware)
+{
+    if (!firmware.isEmpty())
+        return true;
+    faelitecard::post(protocol, faelitecard::cardText("The firmware file is empty: nothing was sent."));
+    return false;
+}
+
 } // namespace
 
 using faelitecard::cardText;
@@ -80,6 +89,8 @@ bool Protocol_FaeliteCard::readCameraCalibration()
 bool Protocol_Faelite2::updateFirmware(const QByteArray &firmware, const QByteArray &calibration,
                                        const QByteArray &configuration)
 {
+    if (!firmwareGiven(*this, firmware))
+        return false;
     faelitecard::post(*this, cardText("\n\n\n\n-------------------------\nStarting firmware update\n"
                                   "Do not power off your Kestrin or disconnect\n"));
     const StatusPollSuppression quiet(*this);
@@ -120,7 +131,7 @@ bool Protocol_Faelite2::updateFirmware(const QByteArray &firmware, const QByteAr
 bool Protocol_Faelite3::updateFirmware(const QByteArray &firmware, const QString &name)
 {
     const QByteArray base = name.toUtf8();
-    if (base.isEmpty() || !faeliteJobNameIsSafe(base, msgCallback))
+    if (!firmwareGiven(*this, firmware) || base.isEmpty() || !faeliteJobNameIsSafe(base, msgCallback))
         return false;
     faelitecard::post(*this, cardText("\n\n\n\n-------------------------\nStarting firmware update\n"
                                   "Do not power off your Faelite Pro or disconnect\n"));

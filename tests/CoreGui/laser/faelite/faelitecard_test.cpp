@@ -161,6 +161,9 @@ TEST(FaeliteFirmware, Faelite2WithOnlyFirmwareDeletesNothing)
     CardRig<Protocol_Faelite2> rig;
     ASSERT_TRUE(startQuick(rig));
     const qsizetype before = rig.card.commands().size();
+    // An empty image is refused before anything is sent.
+    EXPECT_FALSE(rig.protocol.updateFirmware(QByteArray(), "boot", "config"));
+    EXPECT_EQ(rig.card.commands().size(), before);
     ASSERT_TRUE(rig.protocol.updateFirmware("FW", QByteArray(), QByteArray()));
     EXPECT_EQ(cardCommands(rig.card, before),
               QStringList({"upbin /sd/firmware.drk", "mv /sd/firmware.drk /sd/firmware.bin", "reset"}));
@@ -239,7 +242,10 @@ TEST(FaeliteFirmware, ProRenamesWithoutAReset)
     const qsizetype sent = rig.card.commands().size();
     EXPECT_FALSE(rig.protocol.updateFirmware("FW", "../on_boot"));
     EXPECT_FALSE(rig.protocol.updateFirmware("FW", "a\nreset"));
+    // Nor does an empty image.
+    EXPECT_FALSE(rig.protocol.updateFirmware(QByteArray(), "pro-2.2"));
     EXPECT_EQ(rig.card.commands().size(), sent);
+    EXPECT_EQ(rig.messages.at(2).last(), "The firmware file is empty: nothing was sent.");
 }
 
 // ---- the Pro's job upload ----
