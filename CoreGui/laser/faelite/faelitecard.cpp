@@ -5,8 +5,8 @@
 #include "CoreGui/laser/faelite/faelitecard.h"
 
 #include "CoreGui/laser/controllerfile.h"
+#include "CoreGui/laser/faelite/protocol_faelite.h"
 #include "CoreGui/laser/gcode/gcodecapture.h"
-#include "CoreGui/laser/gcode/protocol_gcode_base.h"
 #include "CoreGui/laser/gcode/protocol_gcode_thread.h"
 #include "app/core/debuglog.h"
 #include "model/document/laserdevice.h"
@@ -20,8 +20,6 @@
 
 #include <charconv>
 #include <cstdlib>
-
-namespace faelitecard {
 
 namespace {
 
@@ -65,6 +63,8 @@ QByteArray indentedValue(const QJsonValue &value)
 
 } // namespace
 
+namespace faelitecard {
+
 const CardPaths &faelite2Paths()
 {
     static const CardPaths paths{"cat /sd/", "upbin /sd/", "focusdata.txt", "lensdata.txt"};
@@ -77,111 +77,7 @@ const CardPaths &faelite3Paths()
     return paths;
 }
 
-QString cardText(const char *message)
-{
-    return QCoreApplication::translate("FaeliteProtocol", message);
-}
-
-bool command(Protocol_GCode_Base &protocol, const QByteArray &line)
-{
-    return protocol.sendCommand(line.constData(), true);
-}
-
-void post(Protocol_GCode_Base &protocol, const QString &message)
-{
-    if (protocol.msgCallback)
-        protocol.msgCallback->postMessage(message, 2);
-}
-
-bool readFile(Protocol_GCode_Base &protocol, const CardPaths &paths, const QString &name,
-              QByteArray &out)
-{
-    bool sent = false;
-    // The raw command brings the line end.
-    const QByteArray reply =
-        captureReply(protocol, paths.readPrefix + name.toUtf8(), true, &sent);
-    // A command that never left printed nothing.
-    if (!sent || reply.startsWith("File not found:"))
-        return false;
-    out = reply;
-    return true;
-}
-
 QByteArray hexTransfer(const QByteArray &bytes) { return bytes.toHex() + '\x1a'; }
-
-bool transferSurvived(Protocol_GCode_Base &protocol)
-{
-    Protocol_GCode_Thread *thread = protocol.streamThread;
-    if (!thread)
-        return false;
-    // Also ends when the link goes: neither the answer nor the end of the
-    // transfer would come then.
-    while (protocol.isConnected() && !protocol.connectedReady.load() && thread->progress.load() < 1.0f) {
-        answerWindow();
-        QThread::msleep(kStepMs);
-    }
-    return protocol.isConnected() && !answeredWithError(protocol);
-}
-
-bool settle(Protocol_GCode_Base &protocol, const CardState &state)
-{
-    for (int i = 0; i < state.settleSteps && protocol.isConnected(); ++i) {
-        answerWindow();
-        QThread::msleep(kStepMs);
-    }
-    return protocol.isConnected() && !answeredWithError(protocol);
-}
-
-bool sendFile(Protocol_GCode_Base &protocol, const CardState &state, const QByteArray &line,
-              const QByteArray &bytes, const QString &commandFailedText)
-{
-    if (!protocol.sendCommandWithTimeout(line + '\n', true)) {
-        post(protocol, commandFailedText);
-        return false;
-    }
-    if (!protocol.sendCommandWithTimeout(hexTransfer(bytes), true) && !transferSurvived(protocol)) {
-        post(protocol, cardText("Upload failed"));
-        return false;
-    }
-    if (!settle(protocol, state)) {
-        post(protocol, cardText("Upload failed"));
-        return false;
-    }
-    // One empty line, so the console starts the next command afresh.
-    protocol.sendCommandWithTimeout(QByteArrayLiteral("\n"), true);
-    return true;
-}
-
-bool uploadFile(Protocol_GCode_Base &protocol, const CardPaths &paths, const CardState &state,
-                const QString &name, const QByteArray &bytes)
-{
-    const StatusPollSuppression quiet(protocol);
-    QThread::msleep(kCaptureSettleMs);
-    return sendFile(protocol, state, paths.uploadPrefix + name.toUtf8(), bytes,
-                    cardText("VT: Upload failed"));
-}
-
-bool replaceFile(Protocol_GCode_Base &protocol, const QByteArray &fresh, const QByteArray &target,
-                 const QString &deleteFailedText, const QString &moveFailedText)
-{
-    // The console's "mv" does not overwrite, so the old file must go first;
-    // it goes aside rather than away until the fresh one is in.
-    const QByteArray aside = target + ".bak";
-    bool keptAside = command(protocol, "mv " + target + ' ' + aside);
-    if (!keptAside && command(protocol, "rm " + aside)) {
-        // A copy left by an update that was cut short.
-        keptAside = command(protocol, "mv " + target + ' ' + aside);
-    }
-    if (!command(protocol, "mv " + fresh + ' ' + target)) {
-        if (keptAside && !command(protocol, "mv " + aside + ' ' + target) && debugLogFlag)
-            qDebug() << "the old file stays as" << aside;
-        post(protocol, moveFailedText);
-        return false;
-    }
-    if (keptAside && !command(protocol, "rm " + aside))
-        post(protocol, deleteFailedText);
-    return true;
-}
 
 QList<ControllerFile> jobListEntries(const QByteArray &reply)
 {
@@ -195,48 +91,6 @@ QList<ControllerFile> jobListEntries(const QByteArray &reply)
     return files;
 }
 
-// ---- focus offset ----
-
-bool readFocusZOffset(Protocol_GCode_Base &protocol, const CardPaths &paths, CardState &state,
-                      float &offset)
-{
-    offset = 0.0f;
-    if (!state.focusOffsetStale) {
-        if (protocol.device)
-            offset = float(protocol.device->settings.value(QStringLiteral("CalibrationZOffset")).toDouble(0.0));
-        return true;
-    }
-    if (!protocol.isConnected() || protocol.isBusy())
-        return false;
-    QByteArray content;
-    if (!readFile(protocol, paths, QString::fromLatin1(paths.focusFile), content) || content.isEmpty())
-        return false;
-    const QJsonObject object = QJsonDocument::fromJson(content).object();
-    const QJsonValue value = object.value(QStringLiteral("CalibrationZOffset"));
-    if (value.isUndefined())
-        return false;
-    offset = float(value.toDouble());
-    if (protocol.device)
-        protocol.device->setSettingFloat("CalibrationZOffset", offset);
-    state.focusOffsetStale = false;
-    return true;
-}
-
-bool writeFocusZOffset(Protocol_GCode_Base &protocol, const CardPaths &paths, CardState &state,
-                       float offset)
-{
-    if (protocol.device) {
-        protocol.device->setSettingFloat("CalibrationZOffset", offset);
-        state.focusOffsetStale = false;
-    }
-    const QJsonObject object{{QStringLiteral("CalibrationZOffset"), jsonFloat(offset)}};
-    const QByteArray content = QJsonDocument(object).toJson(QJsonDocument::Indented);
-    protocol.sendCommandWithTimeout(QByteArrayLiteral("\n"), true);
-    return uploadFile(protocol, paths, state, QString::fromLatin1(paths.focusFile), content);
-}
-
-// ---- camera calibration ----
-
 const QList<const char *> &cameraKeys()
 {
     static const QList<const char *> keys{
@@ -247,15 +101,171 @@ const QList<const char *> &cameraKeys()
     return keys;
 }
 
-QByteArray cameraFileText(Protocol_GCode_Base &protocol)
+} // namespace faelitecard
+
+Protocol_FaeliteCard::Protocol_FaeliteCard(const faelitecard::CardPaths &paths) : m_paths(paths) {}
+
+Protocol_FaeliteCard::~Protocol_FaeliteCard() = default;
+
+QString Protocol_FaeliteCard::cardText(const char *message)
+{
+    return QCoreApplication::translate("FaeliteProtocol", message);
+}
+
+bool Protocol_FaeliteCard::firmwareGiven(const QByteArray &firmware)
+{
+    if (!firmware.isEmpty())
+        return true;
+    // An empty image would have the controller flash nothing at its next start.
+    postCardMessage(cardText("The firmware file is empty: nothing was sent."));
+    return false;
+}
+
+void Protocol_FaeliteCard::postCardMessage(const QString &message)
+{
+    if (msgCallback)
+        msgCallback->postMessage(message, 2);
+}
+
+bool Protocol_FaeliteCard::cardCommand(const QByteArray &line)
+{
+    return sendCommand(line.constData(), true);
+}
+
+// ---- files ----
+
+bool Protocol_FaeliteCard::readCardFile(const QString &name, QByteArray &out)
+{
+    bool sent = false;
+    // The raw command brings the line end.
+    const QByteArray reply = captureReply(*this, m_paths.readPrefix + name.toUtf8(), true, &sent);
+    // A command that never left printed nothing.
+    if (!sent || reply.startsWith("File not found:"))
+        return false;
+    out = reply;
+    return true;
+}
+
+bool Protocol_FaeliteCard::transferSurvived()
+{
+    if (!streamThread)
+        return false;
+    // Also ends when the link goes: neither the answer nor the end of the
+    // transfer would come then.
+    while (isConnected() && !connectedReady.load() && streamThread->progress.load() < 1.0f) {
+        answerWindow();
+        QThread::msleep(kStepMs);
+    }
+    return isConnected() && !answeredWithError(*this);
+}
+
+bool Protocol_FaeliteCard::settleAfterTransfer()
+{
+    for (int i = 0; i < settleSteps && isConnected(); ++i) {
+        answerWindow();
+        QThread::msleep(kStepMs);
+    }
+    return isConnected() && !answeredWithError(*this);
+}
+
+bool Protocol_FaeliteCard::sendCardFile(const QByteArray &line, const QByteArray &bytes,
+                                        const QString &commandFailedText)
+{
+    if (!sendCommandWithTimeout(line + '\n', true)) {
+        postCardMessage(commandFailedText);
+        return false;
+    }
+    if (!sendCommandWithTimeout(faelitecard::hexTransfer(bytes), true) && !transferSurvived()) {
+        postCardMessage(cardText("Upload failed"));
+        return false;
+    }
+    if (!settleAfterTransfer()) {
+        postCardMessage(cardText("Upload failed"));
+        return false;
+    }
+    // One empty line, so the console starts the next command afresh.
+    sendCommandWithTimeout(QByteArrayLiteral("\n"), true);
+    return true;
+}
+
+bool Protocol_FaeliteCard::uploadCardFile(const QString &name, const QByteArray &bytes)
+{
+    const StatusPollSuppression quiet(*this);
+    QThread::msleep(kCaptureSettleMs);
+    return sendCardFile(m_paths.uploadPrefix + name.toUtf8(), bytes, cardText("VT: Upload failed"));
+}
+
+bool Protocol_FaeliteCard::replaceCardFile(const QByteArray &fresh, const QByteArray &target,
+                                           const QString &deleteFailedText, const QString &moveFailedText)
+{
+    // The console's "mv" does not overwrite, so the old file must go first;
+    // it goes aside rather than away until the fresh one is in.
+    const QByteArray aside = target + ".bak";
+    bool keptAside = cardCommand("mv " + target + ' ' + aside);
+    if (!keptAside && cardCommand("rm " + aside)) {
+        // A copy left by an update that was cut short.
+        keptAside = cardCommand("mv " + target + ' ' + aside);
+    }
+    if (!cardCommand("mv " + fresh + ' ' + target)) {
+        if (keptAside && !cardCommand("mv " + aside + ' ' + target) && debugLogFlag)
+            qDebug() << "the old file stays as" << aside;
+        postCardMessage(moveFailedText);
+        return false;
+    }
+    if (keptAside && !cardCommand("rm " + aside))
+        postCardMessage(deleteFailedText);
+    return true;
+}
+
+// ---- focus offset ----
+
+bool Protocol_FaeliteCard::readFocusZOffset(float &offset)
+{
+    offset = 0.0f;
+    if (!focusOffsetStale) {
+        if (device)
+            offset = float(device->settings.value(QStringLiteral("CalibrationZOffset")).toDouble(0.0));
+        return true;
+    }
+    if (!isConnected() || isBusy())
+        return false;
+    QByteArray content;
+    if (!readCardFile(QString::fromLatin1(m_paths.focusFile), content) || content.isEmpty())
+        return false;
+    const QJsonObject object = QJsonDocument::fromJson(content).object();
+    const QJsonValue value = object.value(QStringLiteral("CalibrationZOffset"));
+    if (value.isUndefined())
+        return false;
+    offset = float(value.toDouble());
+    if (device)
+        device->setSettingFloat("CalibrationZOffset", offset);
+    focusOffsetStale = false;
+    return true;
+}
+
+bool Protocol_FaeliteCard::writeFocusZOffset(float offset)
+{
+    if (device) {
+        device->setSettingFloat("CalibrationZOffset", offset);
+        focusOffsetStale = false;
+    }
+    const QJsonObject object{{QStringLiteral("CalibrationZOffset"), jsonFloat(offset)}};
+    const QByteArray content = QJsonDocument(object).toJson(QJsonDocument::Indented);
+    sendCommandWithTimeout(QByteArrayLiteral("\n"), true);
+    return uploadCardFile(QString::fromLatin1(m_paths.focusFile), content);
+}
+
+// ---- camera calibration ----
+
+QByteArray Protocol_FaeliteCard::cameraFileText() const
 {
     // Written by hand: a JSON object of Qt's keeps its keys sorted, and the
     // machine's file has them in the profile's order.
     QByteArray out = "{\n";
     bool first = true;
-    if (protocol.device) {
-        const QJsonObject &settings = protocol.device->settings;
-        for (const char *key : cameraKeys()) {
+    if (device) {
+        const QJsonObject &settings = device->settings;
+        for (const char *key : faelitecard::cameraKeys()) {
             const auto it = settings.constFind(QLatin1String(key));
             if (it == settings.constEnd())
                 continue;
@@ -270,34 +280,33 @@ QByteArray cameraFileText(Protocol_GCode_Base &protocol)
     return out + "}\n";
 }
 
-bool writeCameraCalibration(Protocol_GCode_Base &protocol, const CardPaths &paths,
-                            const CardState &state)
+bool Protocol_FaeliteCard::writeCameraCalibration()
 {
     if (debugLogFlag)
         qDebug() << "attempting write to card";
-    if (!protocol.isConnected() || protocol.isBusy() || !protocol.device)
+    if (!isConnected() || isBusy() || !device)
         return false;
-    const QByteArray content = cameraFileText(protocol);
-    protocol.sendCommandWithTimeout(QByteArrayLiteral("\n"), true);
+    const QByteArray content = cameraFileText();
+    sendCommandWithTimeout(QByteArrayLiteral("\n"), true);
     // The upload has told the user what went wrong; the caller learns it too.
-    if (!uploadFile(protocol, paths, state, QString::fromLatin1(paths.lensFile), content))
+    if (!uploadCardFile(QString::fromLatin1(m_paths.lensFile), content))
         return false;
     if (debugLogFlag)
         qDebug() << "-- Success!";
     return true;
 }
 
-bool readCameraCalibration(Protocol_GCode_Base &protocol, const CardPaths &paths)
+bool Protocol_FaeliteCard::readCameraCalibration()
 {
     if (debugLogFlag)
         qDebug() << "attempting restore from card";
-    if (!protocol.isConnected() || protocol.isBusy() || !protocol.device)
+    if (!isConnected() || isBusy() || !device)
         return false;
     QByteArray content;
-    if (!readFile(protocol, paths, QString::fromLatin1(paths.lensFile), content) || content.isEmpty())
+    if (!readCardFile(QString::fromLatin1(m_paths.lensFile), content) || content.isEmpty())
         return false;
     const QJsonObject object = QJsonDocument::fromJson(content).object();
-    QJsonObject &settings = protocol.device->settings;
+    QJsonObject &settings = device->settings;
     const auto copy = [&](const char *key) {
         const QJsonValue v = object.value(QLatin1String(key));
         if (v.isUndefined())
@@ -317,5 +326,3 @@ bool readCameraCalibration(Protocol_GCode_Base &protocol, const CardPaths &paths
         qDebug() << "-- Success!";
     return true;
 }
-
-} // namespace faelitecard

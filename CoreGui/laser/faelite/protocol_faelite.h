@@ -39,6 +39,8 @@ public:
 };
 
 // What both card machines do with their memory card; only the paths differ.
+// Every service runs in the calling (GUI) thread and talks through the
+// stream thread.
 class Protocol_FaeliteCard : public Protocol_GCode
 {
     Q_OBJECT
@@ -46,9 +48,11 @@ public:
     explicit Protocol_FaeliteCard(const faelitecard::CardPaths &paths);
     ~Protocol_FaeliteCard() override;
 
-    // A card file's printout; false when the card has no such file.
+    // A card file's printout; false, and text untouched, when the card has
+    // no such file or the command never left.
     bool readCardFile(const QString &name, QByteArray &text);
-    // False when the card did not take the file (the reason is posted).
+    // False when the command or the transfer failed or the link went (the
+    // reason is posted).
     bool uploadCardFile(const QString &name, const QByteArray &bytes);
     // The focus calibration offset: from the card the first time, then from
     // the device setting "CalibrationZOffset".
@@ -57,8 +61,42 @@ public:
     // The camera calibration in the card's lens file.
     bool writeCameraCalibration();
     bool readCameraCalibration();
+    // The indented JSON object of those camera keys the device's "Settings"
+    // hold, in the profile's order.
+    QByteArray cameraFileText() const;
 
-    faelitecard::CardState card;
+    // The first focus read after the protocol is made goes to the card.
+    bool focusOffsetStale = true;
+    // The settle after a transfer, in 100 ms steps (tests shorten it).
+    int settleSteps = 20;
+
+protected:
+    // A card message in the user's language.
+    static QString cardText(const char *message);
+    // Posts at level 2, the level of every card message.
+    void postCardMessage(const QString &text);
+    // One console command; the raw command adds the line end. True when the
+    // console accepted it.
+    bool cardCommand(const QByteArray &line);
+    // The transfer of one file for callers that already keep the status
+    // poll out: the command, the hexadecimal text ended by 0x1A, and the
+    // settle. commandFailedText is posted when the command is refused.
+    bool sendCardFile(const QByteArray &command, const QByteArray &bytes,
+                      const QString &commandFailedText);
+    // After a send with waiting that did not succeed: waits while the
+    // transfer runs; false when it ended with an error or the link went.
+    bool transferSurvived();
+    // Waits the settle time, answering the window meanwhile; false when the
+    // link went or the transfer's answer was an error.
+    bool settleAfterTransfer();
+    // Moves fresh over target. The old target goes aside first and comes
+    // back when the move is refused, so the card always keeps one of them.
+    // Posts moveFailedText and answers false when the fresh file could not
+    // be put in place; posts deleteFailedText when the old copy stays behind.
+    bool replaceCardFile(const QByteArray &fresh, const QByteArray &target,
+                         const QString &deleteFailedText, const QString &moveFailedText);
+    // False, with a message, for an empty firmware image.
+    bool firmwareGiven(const QByteArray &firmware);
 
 private:
     const faelitecard::CardPaths &m_paths;

@@ -34,95 +34,47 @@ QByteArray proposedJobName()
     return name;
 }
 
-// An empty image would have the controller flash nothing at its next start.
-bool firmwareGiven(Protocol_GCode &protocol, const QByteArray &firmware)
-{
-    if (!firmware.isEmpty())
-        return true;
-    faelitecard::post(protocol, faelitecard::cardText("The firmware file is empty: nothing was sent."));
-    return false;
-}
-
 } // namespace
-
-using faelitecard::cardText;
-using faelitecard::command;
-
-// ---- both card machines ----
-
-Protocol_FaeliteCard::Protocol_FaeliteCard(const faelitecard::CardPaths &paths) : m_paths(paths) {}
-
-Protocol_FaeliteCard::~Protocol_FaeliteCard() = default;
-
-bool Protocol_FaeliteCard::readCardFile(const QString &name, QByteArray &out)
-{
-    return faelitecard::readFile(*this, m_paths, name, out);
-}
-
-bool Protocol_FaeliteCard::uploadCardFile(const QString &name, const QByteArray &bytes)
-{
-    return faelitecard::uploadFile(*this, m_paths, card, name, bytes);
-}
-
-bool Protocol_FaeliteCard::readFocusZOffset(float &offset)
-{
-    return faelitecard::readFocusZOffset(*this, m_paths, card, offset);
-}
-
-bool Protocol_FaeliteCard::writeFocusZOffset(float offset)
-{
-    return faelitecard::writeFocusZOffset(*this, m_paths, card, offset);
-}
-
-bool Protocol_FaeliteCard::writeCameraCalibration()
-{
-    return faelitecard::writeCameraCalibration(*this, m_paths, card);
-}
-
-bool Protocol_FaeliteCard::readCameraCalibration()
-{
-    return faelitecard::readCameraCalibration(*this, m_paths);
-}
 
 // ---- Faelite 2 / Core ----
 
 bool Protocol_Faelite2::updateFirmware(const QByteArray &firmware, const QByteArray &calibration,
                                        const QByteArray &configuration)
 {
-    if (!firmwareGiven(*this, firmware))
+    if (!firmwareGiven(firmware))
         return false;
-    faelitecard::post(*this, cardText("\n\n\n\n-------------------------\nStarting firmware update\n"
-                                  "Do not power off your Kestrin or disconnect\n"));
+    postCardMessage(cardText("\n\n\n\n-------------------------\nStarting firmware update\n"
+                             "Do not power off your Kestrin or disconnect\n"));
     const StatusPollSuppression quiet(*this);
     QThread::msleep(kCaptureSettleMs);
     const QString commandFailed = cardText("VT: Upload failed");
-    if (!faelitecard::sendFile(*this, card, "upbin /sd/firmware.drk", firmware, commandFailed))
+    if (!sendCardFile("upbin /sd/firmware.drk", firmware, commandFailed))
         return false;
     if (!calibration.isEmpty() &&
-        !faelitecard::sendFile(*this, card, "upbin /sd/on_boot.temp", calibration, commandFailed))
+        !sendCardFile("upbin /sd/on_boot.temp", calibration, commandFailed))
         return false;
     if (!configuration.isEmpty() &&
-        !faelitecard::sendFile(*this, card, "upbin /sd/config.temp", configuration, commandFailed))
+        !sendCardFile("upbin /sd/config.temp", configuration, commandFailed))
         return false;
     if (!configuration.isEmpty() &&
-        !faelitecard::replaceFile(*this, "/sd/config.temp", "/sd/config",
-                                  cardText("delete of existing config file failed"),
-                                  cardText("Rename/move of config file failed")))
+        !replaceCardFile("/sd/config.temp", "/sd/config",
+                         cardText("delete of existing config file failed"),
+                         cardText("Rename/move of config file failed")))
         return false;
     if (!calibration.isEmpty() &&
-        !faelitecard::replaceFile(*this, "/sd/on_boot.temp", "/sd/on_boot.gcode",
-                                  cardText("delete of existing calibrate file failed"),
-                                  cardText("Rename/move of calibrate file failed")))
+        !replaceCardFile("/sd/on_boot.temp", "/sd/on_boot.gcode",
+                         cardText("delete of existing calibrate file failed"),
+                         cardText("Rename/move of calibrate file failed")))
         return false;
-    if (!command(*this, "mv /sd/firmware.drk /sd/firmware.bin")) {
-        faelitecard::post(*this, cardText("Rename/move of firmware failed"));
-        return false;
-    }
-    if (!command(*this, "reset")) {
-        faelitecard::post(*this, cardText("Reset command failed"));
+    if (!cardCommand("mv /sd/firmware.drk /sd/firmware.bin")) {
+        postCardMessage(cardText("Rename/move of firmware failed"));
         return false;
     }
-    faelitecard::post(*this, cardText("Firmware update successful"));
+    if (!cardCommand("reset")) {
+        postCardMessage(cardText("Reset command failed"));
+        return false;
+    }
+    postCardMessage(cardText("Firmware update successful"));
     return true;
 }
 
@@ -131,20 +83,20 @@ bool Protocol_Faelite2::updateFirmware(const QByteArray &firmware, const QByteAr
 bool Protocol_Faelite3::updateFirmware(const QByteArray &firmware, const QString &name)
 {
     const QByteArray base = name.toUtf8();
-    if (!firmwareGiven(*this, firmware) || base.isEmpty() || !faeliteJobNameIsSafe(base, msgCallback))
+    if (!firmwareGiven(firmware) || base.isEmpty() || !faeliteJobNameIsSafe(base, msgCallback))
         return false;
-    faelitecard::post(*this, cardText("\n\n\n\n-------------------------\nStarting firmware update\n"
-                                  "Do not power off your Faelite Pro or disconnect\n"));
+    postCardMessage(cardText("\n\n\n\n-------------------------\nStarting firmware update\n"
+                             "Do not power off your Faelite Pro or disconnect\n"));
     const StatusPollSuppression quiet(*this);
     QThread::msleep(kCaptureSettleMs);
     const QByteArray path = "/system/" + base;
-    if (!faelitecard::sendFile(*this, card, "upbin " + path + ".drk", firmware, cardText("VT: Upload failed")))
+    if (!sendCardFile("upbin " + path + ".drk", firmware, cardText("VT: Upload failed")))
         return false;
-    if (!command(*this, "mv " + path + ".drk " + path + ".bin")) {
-        faelitecard::post(*this, cardText("Rename/move of firmware failed"));
+    if (!cardCommand("mv " + path + ".drk " + path + ".bin")) {
+        postCardMessage(cardText("Rename/move of firmware failed"));
         return false;
     }
-    faelitecard::post(*this, cardText("Firmware transfer successful"));
+    postCardMessage(cardText("Firmware transfer successful"));
     return true;
 }
 
@@ -162,20 +114,20 @@ int Protocol_Faelite3::uploadFile(const QByteArray &data, bool run, bool)
     if (name.isEmpty() || !faeliteJobNameIsSafe(name, msgCallback))
         return 2;
     name += ".gcode";
-    command(*this, "mkdir /jobs");
+    cardCommand("mkdir /jobs");
     // The line feed after the end-of-file byte gets an answer of its own:
     // sent apart, it cannot pass for the upload's answer and hide a refusal.
     const QByteArray upload = "upload /jobs/" + name + '\n' + data + '\x1a';
-    if (!sendCommandWithTimeout(upload, true) && !faelitecard::transferSurvived(*this)) {
-        faelitecard::post(*this, cardText("VT: Upload failed"));
+    if (!sendCommandWithTimeout(upload, true) && !transferSurvived()) {
+        postCardMessage(cardText("VT: Upload failed"));
         return 2;
     }
     sendCommandWithTimeout(QByteArrayLiteral("\n"), true);
-    if (!faelitecard::settle(*this, card)) {
-        faelitecard::post(*this, cardText("VT: Upload failed"));
+    if (!settleAfterTransfer()) {
+        postCardMessage(cardText("VT: Upload failed"));
         return 2;
     }
     if (run)
-        return command(*this, "M23 /jobs/" + name) ? 0 : 2;
+        return cardCommand("M23 /jobs/" + name) ? 0 : 2;
     return 0;
 }

@@ -29,7 +29,7 @@ namespace {
 template <typename P>
 bool startQuick(CardRig<P> &rig)
 {
-    rig.protocol.card.settleSteps = 1;
+    rig.protocol.settleSteps = 1;
     return rig.start();
 }
 
@@ -395,7 +395,7 @@ TEST(FaeliteFocus, WriteStoresTheFileAndReportsAFailedUpload)
     ASSERT_TRUE(startQuick(rig));
     EXPECT_TRUE(rig.protocol.writeFocusZOffset(1.1f));
     EXPECT_EQ(rig.card.file("/system/focusdata.txt"), QByteArray("{\n    \"CalibrationZOffset\": 1.1\n}\n"));
-    EXPECT_FALSE(rig.protocol.card.focusOffsetStale);
+    EXPECT_FALSE(rig.protocol.focusOffsetStale);
     float offset = 0.0f;
     EXPECT_TRUE(rig.protocol.readFocusZOffset(offset));
     EXPECT_EQ(offset, 1.1f);
@@ -425,7 +425,7 @@ TEST(FaeliteCamera, WriteKeepsTheProfileOrderAndOnlyItsKeys)
     const QList<const char *> &keys = faelitecard::cameraKeys();
     for (qsizetype i = keys.size() - 1; i >= 0; --i)
         rig.device.settings.insert(QLatin1String(keys[i]), double(i));
-    const QByteArray text = faelitecard::cameraFileText(rig.protocol);
+    const QByteArray text = rig.protocol.cameraFileText();
     qsizetype last = -1;
     for (const char *key : keys) {
         const qsizetype at = text.indexOf(QByteArray("\"") + key + "\"");
@@ -458,7 +458,7 @@ TEST(FaeliteCamera, RestoreCopiesWhatTheCardHolds)
     source.settings.insert("mapScale", 1.25);
     source.settings.insert("cameraSizeX", 1280);
     writer.setDevice(&source);
-    rig.card.put("/system/lensdata.txt", faelitecard::cameraFileText(writer));
+    rig.card.put("/system/lensdata.txt", writer.cameraFileText());
     EXPECT_TRUE(rig.protocol.readCameraCalibration());
     for (const char *key : {"cameraMatrix", "distortionMatrix", "mapScale", "cameraSizeX"})
         EXPECT_EQ(rig.device.settings.value(key), source.settings.value(key)) << key;
