@@ -12,6 +12,7 @@
 #include "model/shapes/arrayshape.h"
 #include "model/shapes/groupshape.h"
 #include "model/shapes/pathshape.h"
+#include "model/shapes/selection.h"
 
 #include <QFileInfo>
 #include <QTextStream>
@@ -90,9 +91,7 @@ bool AITranslator::exportFile(QList<Shape *> &shapes, QIODevice *device)
 
 void AITranslator::writeHeader(QTextStream &out, const QList<Shape *> &shapes, const Point2 &scale)
 {
-    Rect2 bounds = shapes.first()->bounds();
-    for (qsizetype i = 1; i < shapes.size(); ++i)
-        bounds.unite(shapes.at(i)->bounds());
+    const Rect2 bounds = boundsOfShapes(shapes);
     const float x0 = bounds.x * scale.x, x1 = (bounds.x + bounds.width) * scale.x;
     const float y0 = bounds.y * scale.y, y1 = (bounds.y + bounds.height) * scale.y;
     // Adding 0 turns the negative zeros of mirrored axes into plain ones.

@@ -15,6 +15,7 @@
 #include "model/shapes/pathshape.h"
 #include "model/shapes/pathtree.h"
 #include "model/shapes/rectshape.h"
+#include "model/shapes/selection.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -123,9 +124,7 @@ void SVGTranslator::writeDocument(const QList<Shape *> &shapes, QXmlStreamWriter
     writer.writeDefaultNamespace(kSvgNamespace);
     writer.writeNamespace(kXLinkNamespace, QStringLiteral("xlink"));
 
-    Rect2 bounds = shapes.first()->bounds();
-    for (qsizetype i = 1; i < shapes.size(); ++i)
-        bounds.unite(shapes.at(i)->bounds());
+    const Rect2 bounds = boundsOfShapes(shapes);
 
     QList<PathShape *> fill;
     QList<Shape *> direct;
