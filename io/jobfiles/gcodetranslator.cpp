@@ -102,12 +102,11 @@ Shape *GCodeTranslator::importFile(const char *data, qint64 length)
     PathShape *path = takeWithinBudget(m_path, m_budget);
     if (!path)
         return nullptr;
-    if (path && path->prims.isEmpty()) {
+    if (path->prims.isEmpty()) {
         delete path;
-        path = nullptr;
+        return nullptr;
     }
-    if (path)
-        path->invalidate();
+    path->invalidate();
     return path;
 }
 
