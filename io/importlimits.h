@@ -76,16 +76,16 @@ private:
 };
 
 // Hands over what an import built and clears the holder; when the budget
-// was exceeded the shape is deleted instead, the limit reported (not quiet)
-// and null returned. Shared so every job-file importer stops alike.
+// was exceeded the shape is deleted instead, the limit reported and null
+// returned. Shared so every importer stops alike.
 template <class T>
-T *takeWithinBudget(T *&built, const ImportBudget &budget)
+T *takeWithinBudget(T *&built, const ImportBudget &budget, bool quiet = false)
 {
     T *shape = built;
     built = nullptr;
     if (budget.exceeded()) {
         delete shape;
-        reportImportLimit(budget.limit(), false);
+        reportImportLimit(budget.limit(), quiet);
         return nullptr;
     }
     return shape;

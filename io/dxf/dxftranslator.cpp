@@ -92,25 +92,21 @@ Shape *DXFTranslator::importFile(const char *bytes, qint64 length)
     pendingInserts.clear();
     data = nullptr;
 
-    if (budget.exceeded()) {
-        // The colour map only keeps pointers; nothing reads it after this.
-        delete result;
-        reportImportLimit(budget.limit(), quiet);
+    // The colour map only keeps pointers; nothing reads it after this.
+    GroupShape *group = takeWithinBudget(result, budget, quiet);
+    if (!group)
         return nullptr;
-    }
-    if (!result)
-        return nullptr;
-    if (result->childCount() == 0) {
-        delete result;
+    if (group->childCount() == 0) {
+        delete group;
         return nullptr;
     }
     colorMap.assignLayers();
     if (prefs && prefs->dxfAutoClose > 0.0f)
-        joinPathsByLayer(result);
+        joinPathsByLayer(group);
     const Point2 mirror = prefs ? prefs->toDeviceCoords(Point2(1.0f, 1.0f)) : Point2(1.0f, 1.0f);
-    Matrix2 m = result->transform;
+    Matrix2 m = group->transform;
     m.scale(mirror);
-    result->setTransform(m);
-    result->invalidate();
-    return result;
+    group->setTransform(m);
+    group->invalidate();
+    return group;
 }

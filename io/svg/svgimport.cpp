@@ -101,19 +101,17 @@ Shape *SVGTranslator::importFile(const char *data, qint64 length)
 
     if (!budget.exceeded() && shapeTreeDepth(group) > ImportLimits::MaxGroupDepth)
         budget.exceed(ImportLimit::GroupDepth);
-    if (budget.exceeded()) {
-        // The map only keeps pointers; nothing reads it after this.
-        delete group;
-        reportImportLimit(budget.limit(), quiet);
+    // The map only keeps pointers; nothing reads it after this.
+    GroupShape *result = takeWithinBudget(group, budget, quiet);
+    if (!result)
         return nullptr;
-    }
-    if (group->childCount() == 0) {
-        delete group;
+    if (result->childCount() == 0) {
+        delete result;
         return nullptr;
     }
     colorMap.assignLayers();
-    group->invalidate();
-    return group;
+    result->invalidate();
+    return result;
 }
 
 void SVGTranslator::recogniseProducer(const QDomNode &document)
