@@ -120,16 +120,17 @@ bool parseCodeNumber(const QString &text, QLatin1Char letter, QString &number)
     return true;
 }
 
-bool parseHeightCode(const QString &text, float &height)
+// The code's number when it reads as a finite float; value is kept otherwise.
+bool parseCodeFloat(const QString &text, QLatin1Char letter, float &value)
 {
     QString number;
-    if (!parseCodeNumber(text, QLatin1Char('H'), number))
+    if (!parseCodeNumber(text, letter, number))
         return false;
     bool ok = false;
     const float v = number.toFloat(&ok);
     if (!ok || !std::isfinite(v))
         return false;
-    height = v;
+    value = v;
     return true;
 }
 
@@ -173,19 +174,20 @@ int mtextParagraphAlignment(const QString &text)
 {
     struct Pattern
     {
-        const char *expression;
+        QRegularExpression expression;
         int result;
         const char *message;
     };
+    // Compiled once, not for every MTEXT.
     static const Pattern patterns[] = {
-        {"\\\\pxql;", 0, "xrec left found:"},
-        {"\\\\pxqc;", 1, "xrec centered found:"},
-        {"\\\\pxqr;", 2, "xrec right found:"},
-        {"\\\\W[0-9]+\\.[0-9]+; ", 1, "AC1015 positioning found:"},
-        {"\\\\pi[0-9]+\\.[0-9]+;", 1, "AC1018 positioning found:"},
+        {QRegularExpression(QStringLiteral("\\\\pxql;")), 0, "xrec left found:"},
+        {QRegularExpression(QStringLiteral("\\\\pxqc;")), 1, "xrec centered found:"},
+        {QRegularExpression(QStringLiteral("\\\\pxqr;")), 2, "xrec right found:"},
+        {QRegularExpression(QStringLiteral("\\\\W[0-9]+\\.[0-9]+; ")), 1, "AC1015 positioning found:"},
+        {QRegularExpression(QStringLiteral("\\\\pi[0-9]+\\.[0-9]+;")), 1, "AC1018 positioning found:"},
     };
     for (const Pattern &p : patterns) {
-        if (QRegularExpression(QLatin1String(p.expression)).match(text).hasMatch()) {
+        if (p.expression.match(text).hasMatch()) {
             if (debugOn())
                 qDebug() << p.message << text;
             return p.result;
@@ -421,7 +423,7 @@ void DXFTranslator::readSingleLineText(bool attrib)
     if (!reduceBraceGroups(text, fontName, bold, italic))
         parseFontCodes(text, fontName, bold, italic);
     float codeHeight = 0.0f;
-    if (parseHeightCode(text, codeHeight))
+    if (parseCodeFloat(text, QLatin1Char('H'), codeHeight))
         height = codeHeight * unitScale;
     shape->alignH = hj >= 0 && hj <= 2 ? hj : 0;
     shape->alignV = vj == 2 ? 1 : vj == 3 ? 0 : 2;
@@ -518,13 +520,7 @@ void DXFTranslator::readMText()
         styleWidth = style->widthFactor;
     }
     float w = 1.0f;
-    QString number;
-    if (parseCodeNumber(text, QLatin1Char('W'), number)) {
-        bool ok = false;
-        const float v = number.toFloat(&ok);
-        if (ok && std::isfinite(v))
-            w = v;
-    }
+    parseCodeFloat(text, QLatin1Char('W'), w);
     const Point2 s = deviceCoords(Point2(w * styleWidth, 1.0f));
     Matrix2 m = Matrix2::fromScale(1.0f);
     m.scale(s);
@@ -535,7 +531,7 @@ void DXFTranslator::readMText()
     if (!reduceBraceGroups(text, fontName, bold, italic))
         parseFontCodes(text, fontName, bold, italic);
     float codeHeight = 0.0f;
-    if (parseHeightCode(text, codeHeight))
+    if (parseCodeFloat(text, QLatin1Char('H'), codeHeight))
         height = codeHeight * unitScale;
     int alignH = (attachment - 1) % 3;
     const int alignV = (attachment - 1) / 3;
