@@ -16,11 +16,6 @@ protected:
         HPGLTranslator t;
         return std::unique_ptr<Shape>(t.importFile(text.constData(), text.size()));
     }
-    static PathShape *pathAt(const Shape *group, int i)
-    {
-        const QList<Shape *> c = children(group);
-        return i < c.size() ? c.at(i)->toPath() : nullptr;
-    }
 };
 
 } // namespace

@@ -64,6 +64,13 @@ protected:
         return out;
     }
 
+    // The outline of the group's child i; null past the last child.
+    static PathShape *pathAt(const Shape *group, int i)
+    {
+        const QList<Shape *> c = children(group);
+        return i < c.size() ? c.at(i)->toPath() : nullptr;
+    }
+
     static QList<Segment> segments(const PathShape *p)
     {
         QList<Segment> out;

@@ -106,11 +106,6 @@ protected:
     {
         return import(scrambled(bytes({0xD8, 0x12}) + commands, value));
     }
-    static PathShape *pathAt(const Shape *group, int i)
-    {
-        const QList<Shape *> c = children(group);
-        return i < c.size() ? c.at(i)->toPath() : nullptr;
-    }
 };
 
 } // namespace

@@ -22,11 +22,6 @@ protected:
             x += "<Path><Nodes>" + nodes + "</Nodes></Path>";
         return x + "</Paths></Image></SignCut>";
     }
-    static PathShape *pathAt(const Shape *group, int i)
-    {
-        const QList<Shape *> c = children(group);
-        return i < c.size() ? c.at(i)->toPath() : nullptr;
-    }
 };
 
 } // namespace
