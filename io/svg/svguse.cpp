@@ -166,12 +166,12 @@ void SVGTranslator::importUse(const QDomElement &element, const Matrix2 &parentM
 
     bool noPaint = false;
     resolveStyle(element, colour, noPaint);
-    const QList<std::pair<Shape *, Shape *>> leaves = leafPairs(definition.shape, clone);
     if (noPaint && !definition.hasColour) {
         discardShape(clone);
         return;
     }
 
+    const QList<std::pair<Shape *, Shape *>> leaves = leafPairs(definition.shape, clone);
     ShapeHost *host = currentShapeHost();
     QHash<const Shape *, Shape *> copyOf;
     for (const auto &[source, copy] : leaves)
