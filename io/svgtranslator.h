@@ -55,6 +55,9 @@ public:
     bool readViewport(const QDomElement &element, Matrix2 &matrix);
     bool parseLength(const QString &text, float &value, LengthUnit &unit) const;
     float lengthToMm(float value, LengthUnit unit) const;
+    // A length as lengthToMm reads it, except that pixels stay as they are;
+    // false, with value kept, for an empty or unreadable text.
+    bool readLengthKeepingPixels(const QString &text, float &value) const;
     // The element's x and y in millimetres; one missing or unreadable is 0.
     Point2 elementOffset(const QDomElement &element) const;
     void importDefs(const QDomElement &element, QColor colour);

@@ -84,16 +84,8 @@ void SVGTranslator::placeImage(const QDomElement &element, const Matrix2 &parent
 
     const auto boxLength = [this, &element](const char *key) {
         float value = 0.0f;
-        LengthUnit unit = LengthUnit::User;
-        if (!parseLength(element.attribute(QLatin1String(key)), value, unit))
-            return 0.0f;
-        switch (unit) {
-        case LengthUnit::Cm: return value * 10.0f;
-        case LengthUnit::In: return value * 25.4f;
-        case LengthUnit::Pt: return value * mmPerPoint;
-        case LengthUnit::Pc: return value * 12.0f * mmPerPoint;
-        default: return value;
-        }
+        readLengthKeepingPixels(element.attribute(QLatin1String(key)), value);
+        return value;
     };
     const float width = boxLength("width");
     const float height = boxLength("height");

@@ -291,6 +291,16 @@ float SVGTranslator::lengthToMm(float value, LengthUnit unit) const
     return value;
 }
 
+bool SVGTranslator::readLengthKeepingPixels(const QString &text, float &value) const
+{
+    float number = 0.0f;
+    LengthUnit unit = LengthUnit::User;
+    if (text.isEmpty() || !parseLength(text, number, unit))
+        return false;
+    value = unit == LengthUnit::Px ? number : lengthToMm(number, unit);
+    return true;
+}
+
 void SVGTranslator::importDefs(const QDomElement &element, QColor colour)
 {
     for (QDomElement child = element.firstChildElement(); !child.isNull();

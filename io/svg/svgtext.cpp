@@ -66,17 +66,6 @@ void applyProperties(const QMap<QString, QString> &props, QString &family, QStri
     }
 }
 
-// A font size, x or y: like lengthToMm, except that pixels stay as they are.
-bool textLength(const SVGTranslator &t, const QString &text, float &out)
-{
-    float value = 0.0f;
-    LengthUnit unit = LengthUnit::User;
-    if (text.isEmpty() || !t.parseLength(text, value, unit))
-        return false;
-    out = unit == LengthUnit::Px ? value : t.lengthToMm(value, unit);
-    return true;
-}
-
 } // namespace
 
 void SVGTranslator::readText(const QDomElement &element, const Matrix2 &parentMatrix,
@@ -122,10 +111,10 @@ void SVGTranslator::readText(const QDomElement &element, const Matrix2 &parentMa
     family = cleanFamily(family);
 
     float size = 10.0f;
-    textLength(*this, fontSize, size);
+    readLengthKeepingPixels(fontSize, size);
     Point2 pen;
-    textLength(*this, xText, pen.x);
-    textLength(*this, yText, pen.y);
+    readLengthKeepingPixels(xText, pen.x);
+    readLengthKeepingPixels(yText, pen.y);
 
     SvgTextState state;
     state.size = size;
@@ -163,13 +152,13 @@ void SVGTranslator::readTextNode(const QDomNode &node, Point2 &pen, SvgTextState
         family = cleanFamily(family);
         if (!family.isEmpty())
             state.family = family;
-        textLength(*this, element.attribute(QStringLiteral("x")), pen.x);
-        textLength(*this, element.attribute(QStringLiteral("y")), pen.y);
+        readLengthKeepingPixels(element.attribute(QStringLiteral("x")), pen.x);
+        readLengthKeepingPixels(element.attribute(QStringLiteral("y")), pen.y);
         if (element.attribute(QStringLiteral("font-weight")) == QLatin1String("bold"))
             state.bold = true;
         if (!anchor.isEmpty())
             state.horizontal = anchorCode(anchor);
-        textLength(*this, fontSize, state.size);
+        readLengthKeepingPixels(fontSize, state.size);
 
         for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling())
             readTextNode(child, pen, state, parent);
