@@ -10,6 +10,7 @@
 #include "model/document/appprefs.h"
 #include "model/shapes/groupshape.h"
 #include "model/shapes/pathshape.h"
+#include "tests/io/exporttestkit.h"
 #include "tests/model/layers/cutsettingtestkit.h"
 #include "tests/model/shapes/shapetestsupport.h"
 
@@ -96,17 +97,11 @@ protected:
         QList<PathShape *> out;
         if (!root)
             return out;
-        QList<Shape *> pending{root};
-        while (!pending.isEmpty()) {
-            Shape *s = pending.takeFirst();
-            if (s->type() == ShapeType::Group) {
-                QList<Shape *> kids;
-                for (Shape *c = static_cast<GroupShape *>(s)->firstChild(); c; c = GroupShape::nextSibling(c))
-                    kids.append(c);
-                pending = kids + pending;
-            } else if (s->type() == ShapeType::Path) {
+        QList<Shape *> leaves;
+        collectLeaves(root, leaves);
+        for (Shape *s : std::as_const(leaves)) {
+            if (s->type() == ShapeType::Path)
                 out.append(s->toPath());
-            }
         }
         return out;
     }
