@@ -15,7 +15,7 @@ std::atomic<bool> g_advancedFrameOpen{false};
 bool advancedFrameOpen() { return g_advancedFrameOpen; }
 void setAdvancedFrameOpen(bool open) { g_advancedFrameOpen = open; }
 
-Protocol_JCZFiber::Protocol_JCZFiber() = default;
+Protocol_JCZFiber::Protocol_JCZFiber() : PlaceholderProtocol(QStringLiteral("JCZFiber")) {}
 Protocol_JCZFiber::~Protocol_JCZFiber() = default;
 
 Protocol *createProtocol_JCZFiber()

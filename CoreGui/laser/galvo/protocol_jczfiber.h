@@ -8,7 +8,7 @@
 // nothing or answer false.
 
 #include "CoreGui/laser/galvo/inputlatch.h"
-#include "CoreGui/laser/protocol.h"
+#include "CoreGui/laser/placeholderprotocol.h"
 #include "app/core/matrix2.h"
 
 #include <QByteArray>
@@ -163,26 +163,14 @@ private:
     void nap();
 };
 
-class Protocol_JCZFiber : public Protocol
+// The machine operations belong to the galvo job output; until it is built
+// they answer as a board not reached.
+class Protocol_JCZFiber : public PlaceholderProtocol
 {
     Q_OBJECT
 public:
     Protocol_JCZFiber();
     ~Protocol_JCZFiber() override;
-
-    // The machine operations belong to the galvo job output; until it is
-    // built they answer as a board not reached.
-    void setConnection(Connection *c) override { connection = c; }
-    bool init() override { return false; }
-    QString name() const override { return QStringLiteral("JCZFiber"); }
-    bool position(float &, float &, std::optional<float> &, std::optional<float> &) override { return false; }
-    bool JogXY(float, float, float, float, int) override { return false; }
-    bool JogZ(float, float, float, int) override { return false; }
-    QString machineFileType() const override { return QString(); }
-    QStringList machineFileFilter() const override { return {}; }
-    bool home(float) override { return false; }
-    int sendJobData(const QByteArray &, bool, bool) override { return 2; }
-    bool GenerateCuts(CutPlan &, JobOptions &, QByteArray &, bool) override { return false; }
 
     // The external inputs, through the thread's latches; false without a
     // thread, the door also while its input is not wired.

@@ -4,7 +4,7 @@
 // transport: the SDK entry points it binds when the library loads, its two
 // ready flags, and the card status check and release.
 
-#include "CoreGui/laser/protocol.h"
+#include "CoreGui/laser/placeholderprotocol.h"
 
 #include <cstdint>
 
@@ -19,26 +19,14 @@ struct TvkSdkBinding
     int32_t (*remove_card)(int32_t card) = nullptr;
 };
 
-class Protocol_TVKFiber : public Protocol
+// The machine operations belong to the galvo job output; until it is built
+// they answer as a board not reached.
+class Protocol_TVKFiber : public PlaceholderProtocol
 {
     Q_OBJECT
 public:
     Protocol_TVKFiber();
     ~Protocol_TVKFiber() override;
-
-    // The machine operations belong to the galvo job output; until it is
-    // built they answer as a board not reached.
-    void setConnection(Connection *c) override { connection = c; }
-    bool init() override { return false; }
-    QString name() const override { return QStringLiteral("TVKFiber"); }
-    bool position(float &, float &, std::optional<float> &, std::optional<float> &) override { return false; }
-    bool JogXY(float, float, float, float, int) override { return false; }
-    bool JogZ(float, float, float, int) override { return false; }
-    QString machineFileType() const override { return QString(); }
-    QStringList machineFileFilter() const override { return {}; }
-    bool home(float) override { return false; }
-    int sendJobData(const QByteArray &, bool, bool) override { return 2; }
-    bool GenerateCuts(CutPlan &, JobOptions &, QByteArray &, bool) override { return false; }
 
     // True when the SDK is loaded and initialised. Loading the library is
     // not built yet: without a binding this answers false.
