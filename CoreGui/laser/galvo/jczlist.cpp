@@ -182,7 +182,7 @@ void Protocol_JCZFiber_Thread::queueJumpTo(double x, double y, bool applyDelay)
 {
     const int32_t ix = clampField(x), iy = clampField(y);
     const double d = std::hypot(double(ix - lastX), double(iy - lastY));
-    const int32_t wx = ix + 32768, wy = iy + 32768;
+    const int32_t wx = positionWord(ix), wy = positionWord(iy);
     if (wx == lastWordX && wy == lastWordY)
         return;
     if (applyDelay) {
@@ -217,11 +217,12 @@ void Protocol_JCZFiber_Thread::queueMarkTo(double x, double y)
         lastAngle = angle;
         hasLastAngle = true;
     }
-    queueListCommand(0x8005, uint16_t(ix + 32768), uint16_t(iy + 32768), corner, uint16_t(d), 0);
+    const uint16_t wx = positionWord(ix), wy = positionWord(iy);
+    queueListCommand(0x8005, wx, wy, corner, uint16_t(d), 0);
     lastX = ix;
     lastY = iy;
-    lastWordX = ix + 32768;
-    lastWordY = iy + 32768;
+    lastWordX = wx;
+    lastWordY = wy;
 }
 
 void Protocol_JCZFiber_Thread::queueLaserPower(double power, bool force)
