@@ -152,22 +152,23 @@ void Protocol_JCZFiber_Thread::queueLongDelay(int64_t microseconds)
     }
 }
 
-void Protocol_JCZFiber_Thread::queueJumpSpeed(double mmPerSecond)
+void Protocol_JCZFiber_Thread::queueSpeed(uint16_t opcode, double mmPerSecond, int32_t &last)
 {
     const int32_t v = int32_t(std::lround(mmPerSecond * speedScale));
-    if (v == lastJumpSpeed)
+    if (v == last)
         return;
-    lastJumpSpeed = v;
-    queueListCommand(0x8006, uint16_t(v));
+    last = v;
+    queueListCommand(opcode, uint16_t(v));
+}
+
+void Protocol_JCZFiber_Thread::queueJumpSpeed(double mmPerSecond)
+{
+    queueSpeed(0x8006, mmPerSecond, lastJumpSpeed);
 }
 
 void Protocol_JCZFiber_Thread::queueMarkSpeed(double mmPerSecond)
 {
-    const int32_t v = int32_t(std::lround(mmPerSecond * speedScale));
-    if (v == lastMarkSpeed)
-        return;
-    lastMarkSpeed = v;
-    queueListCommand(0x800C, uint16_t(v));
+    queueSpeed(0x800C, mmPerSecond, lastMarkSpeed);
 }
 
 int32_t Protocol_JCZFiber_Thread::jumpDelayFor(double distance) const

@@ -159,6 +159,8 @@ protected:
     void run() override {}
 
 private:
+    // A speed word, queued only when it differs from the last one sent.
+    void queueSpeed(uint16_t opcode, double mmPerSecond, int32_t &last);
     bool writeCommand(const QByteArray &command);
     void nap();
 };
