@@ -80,22 +80,11 @@ float gapFor(double d)
     return std::nextafter(float(d), std::numeric_limits<float>::max());
 }
 
-bool isFinite(const Point2 &p)
-{
-    return std::isfinite(p.x) && std::isfinite(p.y);
-}
-
-bool isFinite(const Rect2 &r)
-{
-    return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width)
-           && std::isfinite(r.height);
-}
-
 // The end points of a batch's paths, filed as SpatialGrid files them in its
-// end-point mode: the same extent, 64 x 64 cells, end rule and clamping, so
-// that a search sees exactly the candidates the grid would give. Cells hold
-// plain entry numbers in place of a set each; a merged path is not taken
-// out, the caller marks its entry dead.
+// end-point mode: the same extent, 64 x 64 cells, end rule and clamping (its
+// own rules, shared), so that a search sees exactly the candidates the grid
+// would give. Cells hold plain entry numbers in place of a set each; a
+// merged path is not taken out, the caller marks its entry dead.
 class EndPointCells
 {
 public:
@@ -112,29 +101,22 @@ public:
         cells.assign(size_t(kCells) * kCells, {});
     }
 
-    // The points where the grid files a path, in world coordinates: the
-    // start of the first primitive that begins away from where the one
-    // before ended (by index and by position, the order wrapping), and the
-    // end of that one before. None for a path without such a break.
+    // The points where the grid files a path, in world coordinates. None
+    // for a path without a break.
     static bool filedEnds(Shape *shape, const PathShape *path, Point2 out[2])
     {
-        const int n = int(path->prims.size());
-        for (int i = 0; i < n; ++i) {
-            const Prim &p = path->prims.at(i);
-            const Prim &before = path->prims.at((i + n - 1) % n);
-            if (p.start == before.end || path->verts.at(p.start) == path->verts.at(before.end))
-                continue;
-            const Matrix2 w = shape->globalTransform();
-            out[0] = w.map(path->vertexPoint(p.start));
-            out[1] = w.map(path->vertexPoint(before.end));
-            return true;
-        }
-        return false;
+        int start = 0, end = 0;
+        if (!spatialgrid::findEnds(path, start, end))
+            return false;
+        const Matrix2 w = shape->globalTransform();
+        out[0] = w.map(path->vertexPoint(start));
+        out[1] = w.map(path->vertexPoint(end));
+        return true;
     }
 
     void file(int entry, const Point2 &p)
     {
-        if (cells.empty() || !isFinite(p))
+        if (cells.empty() || !spatialgrid::isFinite(p))
             return;
         const int c = std::clamp(column(p.x), 0, kCells - 1);
         const int r = std::clamp(row(p.y), 0, kCells - 1);
@@ -146,7 +128,7 @@ public:
     template <typename Take>
     void collect(const Point2 &point, float radius, Take take) const
     {
-        if (cells.empty() || !isFinite(point) || !std::isfinite(radius))
+        if (cells.empty() || !spatialgrid::isFinite(point) || !std::isfinite(radius))
             return;
         const int c0 = std::max(column(point.x - radius), 0);
         const int c1 = std::min(column(point.x + radius), kCells - 1);
@@ -159,19 +141,8 @@ public:
     }
 
 private:
-    // Truncated toward zero, limited before the conversion so that far-off
-    // or non-finite values land just outside (-1 or the count).
-    static int index(float offset, float size)
-    {
-        const float q = offset / size;
-        if (!(q > -1.0f))
-            return -1;
-        if (q >= float(kCells))
-            return kCells;
-        return int(q);
-    }
-    int column(float x) const { return index(x - originX, cellWidth); }
-    int row(float y) const { return index(y - originY, cellHeight); }
+    int column(float x) const { return spatialgrid::cellIndex(x - originX, cellWidth, kCells); }
+    int row(float y) const { return spatialgrid::cellIndex(y - originY, cellHeight, kCells); }
 
     float originX = 0.0f;
     float originY = 0.0f;
@@ -261,24 +232,12 @@ bool ShapeJoiner::joinBatch(const QList<Shape *> &batch, int progressBase, QList
         cells.file(entry, e.filedAt[0]);
         cells.file(entry, e.filedAt[1]);
     };
-    bool anyBounds = false;
-    Rect2 extent;
-    for (int i = 0; i < n; ++i) {
-        Shape *s = output.at(i);
-        if (!s)
-            continue;
-        entryAt[size_t(i)] = describe(s, i);
-        const Rect2 b = s->bounds();
-        if (!isFinite(b))
-            continue;
-        if (!anyBounds)
-            extent = b;
-        else
-            extent.unite(b);
-        anyBounds = true;
-    }
+    for (int i = 0; i < n; ++i)
+        if (Shape *s = output.at(i))
+            entryAt[size_t(i)] = describe(s, i);
     EndPointCells cells;
-    if (anyBounds)
+    Rect2 extent;
+    if (spatialgrid::unionBounds(output, extent))
         cells.setExtent(extent);
     for (int e = 0; e < int(entries.size()); ++e)
         file(cells, e);

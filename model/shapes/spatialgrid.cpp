@@ -18,33 +18,10 @@ int clampCell(int v, int count)
     return std::clamp(v, 0, count - 1);
 }
 
-// Cell index of an offset from the origin. The quotient is limited before the
-// conversion so that far-off or non-finite values cannot overflow it; they
-// land just outside the grid (-1 or count) and are clamped or skipped there.
-int cellIndex(float offset, float size, int count)
-{
-    const float q = offset / size;
-    if (!(q > -1.0f))
-        return -1;
-    if (q >= float(count))
-        return count;
-    return int(q);
-}
+} // namespace
 
-bool isFinite(const Point2 &p)
-{
-    return std::isfinite(p.x) && std::isfinite(p.y);
-}
+namespace spatialgrid {
 
-bool isFinite(const Rect2 &r)
-{
-    return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width)
-           && std::isfinite(r.height);
-}
-
-// The two free ends of a path: the start of the first primitive that does
-// not begin where the one before ended (the last precedes the first), and
-// the end of that one before. None for one closed loop.
 bool findEnds(const PathShape *path, int &startVertex, int &endVertex)
 {
     const int n = int(path->prims.size());
@@ -62,8 +39,6 @@ bool findEnds(const PathShape *path, int &startVertex, int &endVertex)
     return false;
 }
 
-// Union of the world bounds, or false for a list without a shape. Shapes
-// with non-finite bounds would spoil the extent and are left out.
 bool unionBounds(const QList<Shape *> &shapes, Rect2 &box)
 {
     bool any = false;
@@ -82,7 +57,9 @@ bool unionBounds(const QList<Shape *> &shapes, Rect2 &box)
     return any;
 }
 
-} // namespace
+} // namespace spatialgrid
+
+using namespace spatialgrid;
 
 // ---- SpatialGrid ----
 

@@ -12,10 +12,45 @@
 #include <QList>
 #include <QSet>
 
+#include <cmath>
+
 class PathShape;
 class Shape;
 
 enum SpatialGridMode : int { EndPoints = 0, Vertices = 1, Bounds = 2 };
+
+// The grids' filing rules, shared with code that keeps cells of its own (the
+// joiner's end-point cells) so that it files exactly as the grids do.
+namespace spatialgrid {
+// Cell index of an offset from the origin, truncated toward zero. The
+// quotient is limited before the conversion so that far-off or non-finite
+// values cannot overflow it; they land just outside the grid (-1 or count).
+inline int cellIndex(float offset, float size, int count)
+{
+    const float q = offset / size;
+    if (!(q > -1.0f))
+        return -1;
+    if (q >= float(count))
+        return count;
+    return int(q);
+}
+inline bool isFinite(const Point2 &p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
+inline bool isFinite(const Rect2 &r)
+{
+    return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width)
+           && std::isfinite(r.height);
+}
+// The two free ends of a path: the start of the first primitive that does
+// not begin where the one before ended (the last precedes the first), and
+// the end of that one before. None for one closed loop.
+bool findEnds(const PathShape *path, int &startVertex, int &endVertex);
+// Union of the world bounds, or false for a list without a shape. Shapes
+// with non-finite bounds would spoil the extent and are left out.
+bool unionBounds(const QList<Shape *> &shapes, Rect2 &box);
+} // namespace spatialgrid
 
 // A fixed 64 x 64 grid over the shapes' union bounds. Borrows the shapes,
 // owns its cells.
