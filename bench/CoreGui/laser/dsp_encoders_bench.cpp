@@ -71,8 +71,7 @@ SyntheticPlan &synthetic()
     return p;
 }
 
-template <class Encode>
-void run(benchmark::State &state, Encode &&encode)
+void run(benchmark::State &state, Protocol &encoder)
 {
     SyntheticPlan &p = synthetic();
     JobOptions options;
@@ -80,7 +79,7 @@ void run(benchmark::State &state, Encode &&encode)
     qsizetype size = 0;
     for (auto _ : state) {
         QByteArray out;
-        encode(p.plan, options, out);
+        encoder.GenerateCuts(p.plan, options, out, false);
         size = out.size();
         benchmark::DoNotOptimize(out.data());
     }
@@ -93,14 +92,14 @@ void run(benchmark::State &state, Encode &&encode)
 void BM_EncodeGCodeGrbl(benchmark::State &state)
 {
     Protocol_GRBL grbl;
-    run(state, [&](CutPlan &plan, JobOptions &o, QByteArray &out) { grbl.GenerateCuts(plan, o, out, false); });
+    run(state, grbl);
 }
 
 void BM_EncodeRuidaRdc644xg(benchmark::State &state)
 {
     Protocol_Ruida ruida;
     ruida.model = RDC644XG;
-    run(state, [&](CutPlan &plan, JobOptions &o, QByteArray &out) { ruida.GenerateCuts(plan, o, out, false); });
+    run(state, ruida);
 }
 
 // The same job with the two screen previews the 1-Gb model carries.
@@ -108,19 +107,19 @@ void BM_EncodeRuidaRdc644xgLy1GbWithPreviews(benchmark::State &state)
 {
     Protocol_Ruida ruida;
     ruida.model = RDC644XG_LY_1Gb;
-    run(state, [&](CutPlan &plan, JobOptions &o, QByteArray &out) { ruida.GenerateCuts(plan, o, out, false); });
+    run(state, ruida);
 }
 
 void BM_EncodeTopwisdom(benchmark::State &state)
 {
     Protocol_Topwisdom tw;
-    run(state, [&](CutPlan &plan, JobOptions &o, QByteArray &out) { tw.GenerateCuts(plan, o, out, false); });
+    run(state, tw);
 }
 
 void BM_EncodeTrocen(benchmark::State &state)
 {
     Protocol_Trocen trocen;
-    run(state, [&](CutPlan &plan, JobOptions &o, QByteArray &out) { trocen.GenerateCuts(plan, o, out, false); });
+    run(state, trocen);
 }
 
 BENCHMARK(BM_EncodeGCodeGrbl)->Unit(benchmark::kMillisecond);
