@@ -60,9 +60,8 @@ bool Protocol_Topwisdom::readPositionAxes(float &x, float &y, std::optional<floa
         packet.append(char(kRead)).append('\0');
         dsp::appendU16(packet, kPositionRegisters[i]);
     }
-    scramble(packet.data(), int(packet.size()));
     QByteArray reply;
-    if (!sendPacket(packet.data(), int(packet.size()), reply, all ? kXYZUReplyLength : kXYReplyLength))
+    if (!sendFramed(std::move(packet), reply, all ? kXYZUReplyLength : kXYReplyLength))
         return false;
     return takeReadPosition(reply, replyHeaderLength, kRead, kRecord, kPositionRegisters, x, y, z, u);
 }
@@ -88,9 +87,8 @@ bool Protocol_Topwisdom::JogXY(float x, float y, float speed, float, int originT
     packet.append(char(0x85));
     dsp::append35(packet, dsp::micrometres(x), dsp::kMask35Topwisdom);
     dsp::append35(packet, dsp::micrometres(y), dsp::kMask35Topwisdom);
-    scramble(packet.data(), int(packet.size()));
     QByteArray reply;
-    if (!sendPacket(packet.data(), int(packet.size()), reply, kMoveReplyLength))
+    if (!sendFramed(std::move(packet), reply, kMoveReplyLength))
         return false;
     applyToolMove(ToolPosition(x, y), kind);
     return true;
@@ -101,9 +99,8 @@ bool Protocol_Topwisdom::sendJogKey(QByteArray keyBytes)
     ConnectionUse hold(connection, fixedTimeoutMs, kSettleMs);
     QByteArray packet(2, '\0');
     packet.append(char(0xD1)).append(keyBytes);
-    scramble(packet.data(), int(packet.size()));
     QByteArray reply;
-    return sendPacket(packet.data(), int(packet.size()), reply, 0);
+    return sendFramed(std::move(packet), reply, 0);
 }
 
 bool Protocol_Topwisdom::jog(char axis, float direction, float)

@@ -38,9 +38,8 @@ bool Protocol_Topwisdom::frame(const QList<Point2> &points, const FrameOptions &
     dsp::append35(packet, dsp::micrometres(speed), dsp::kMask35Topwisdom);
     for (uint8_t laser : {0x01, 0x02, 0x08, 0x03})
         packet.append(char(0xC0)).append(char(laser)).append('\0').append('\0');
-    scramble(packet.data(), int(packet.size()));
     QByteArray reply;
-    if (!sendPacket(packet.data(), int(packet.size()), reply, 0))
+    if (!sendFramed(std::move(packet), reply, 0))
         return false;
     for (const Point2 &p : trace)
         if (!sendMove(dsp::micrometres(p.x), dsp::micrometres(p.y)))

@@ -51,9 +51,8 @@ QByteArray withIndex(QByteArray packet, int value)
 bool readFileCount(Protocol_Trocen &p, int32_t &count)
 {
     QByteArray packet = framed({0xD7, 0x00, 0x04, 0x05});
-    p.scramble(packet.data(), int(packet.size()));
     QByteArray reply;
-    if (!p.sendPacket(packet.data(), int(packet.size()), reply, kCountReply))
+    if (!p.sendFramed(std::move(packet), reply, kCountReply))
         return false;
     const int h = p.replyHeaderLength;
     if (reply.size() < h + 9 || uint8_t(reply[h]) != 0xD7 || uint8_t(reply[h + 1]) != 0x01
@@ -114,9 +113,8 @@ bool Protocol_Trocen::listControllerFiles(QList<ControllerFile> &files, bool)
             packet.append(char(0xE7)).append(char(0x01));
             dsp::appendU16(packet, uint16_t(k));
         }
-        scramble(packet.data(), int(packet.size()));
         QByteArray reply;
-        if (!sendPacket(packet.data(), int(packet.size()), reply, kListReply)) {
+        if (!sendFramed(std::move(packet), reply, kListReply)) {
             closeProgress();
             return false;
         }
@@ -163,9 +161,8 @@ int Protocol_Trocen::transferJob(const QByteArray &job, bool isScrambled, bool u
         if (udp)
             dsp::appendU16(packet, uint16_t(number + 1));
         packet.append(wire.constData() + offset, payload);
-        scramble(packet.data(), int(packet.size()));
         QByteArray reply;
-        return sendPacket(packet.data(), int(packet.size()), reply, kAckReply);
+        return sendFramed(std::move(packet), reply, kAckReply);
     };
     loop.window = progressDialog.get();
     loop.progress = &progress;

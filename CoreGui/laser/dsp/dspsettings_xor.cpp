@@ -94,9 +94,8 @@ bool Protocol_Topwisdom::readSettingRegisters(QList<QPair<uint16_t, int32_t>> &p
         progressDialog->setValue(1);
     if (progressDialog)
         progressDialog->setValue(2);
-    scramble(packet.data(), int(packet.size()));
     QByteArray reply;
-    if (!sendPacket(packet.data(), int(packet.size()), reply, kTopwisdomSettingsReply))
+    if (!sendFramed(std::move(packet), reply, kTopwisdomSettingsReply))
         return false;
     pairs = walkRecords(reply, replyHeaderLength, kTopwisdomHead);
     return true;
@@ -114,9 +113,8 @@ bool Protocol_Topwisdom::sendSettingRegisters(const QList<QPair<uint16_t, int32_
         appendGroups(packet, v);
         appendGroups(packet, v);
     }
-    scramble(packet.data(), int(packet.size()));
     QByteArray reply;
-    return sendPacket(packet.data(), int(packet.size()), reply, 0);
+    return sendFramed(std::move(packet), reply, 0);
 }
 
 bool Protocol_Topwisdom::readMachineSettings(MachineSettingValues &values)
@@ -137,9 +135,8 @@ bool Protocol_Topwisdom::userOrigin(Point2 &p)
 {
     ConnectionUse hold(connection, fixedTimeoutMs, kSettleMs);
     QByteArray packet = readRequests(QByteArray(2, '\0'), kTopwisdomHead, {kUserOriginX, kUserOriginY});
-    scramble(packet.data(), int(packet.size()));
     QByteArray reply;
-    if (!sendPacket(packet.data(), int(packet.size()), reply, kTopwisdomOriginReply))
+    if (!sendFramed(std::move(packet), reply, kTopwisdomOriginReply))
         return false;
     const auto records = walkRecords(reply, replyHeaderLength, kTopwisdomHead);
     bool foundX = false, foundY = false;
@@ -165,9 +162,8 @@ bool Protocol_Trocen::readSettingRegisters(QList<QPair<uint16_t, int32_t>> &pair
         progressDialog->setValue(1);
     if (progressDialog)
         progressDialog->setValue(2);
-    scramble(packet.data(), int(packet.size()));
     QByteArray reply;
-    if (!sendPacket(packet.data(), int(packet.size()), reply, kTrocenSettingsReply))
+    if (!sendFramed(std::move(packet), reply, kTrocenSettingsReply))
         return false;
     pairs = walkRecords(reply, replyHeaderLength, kTrocenHead);
     return true;
@@ -188,9 +184,8 @@ bool Protocol_Trocen::sendSettingRegisters(const QList<QPair<uint16_t, int32_t>>
         dsp::appendU16(packet, r);
         appendGroups(packet, v);
     }
-    scramble(packet.data(), int(packet.size()));
     QByteArray reply;
-    return sendPacket(packet.data(), int(packet.size()), reply, 4);
+    return sendFramed(std::move(packet), reply, 4);
 }
 
 bool Protocol_Trocen::readMachineSettings(MachineSettingValues &values)
@@ -220,9 +215,8 @@ bool Protocol_Trocen::userOrigin(Point2 &p)
     if (!connection || !connection->isOpen())
         return false;
     QByteArray packet = readRequests(packetStart(), kTrocenHead, {kUserOriginX, kUserOriginY});
-    scramble(packet.data(), int(packet.size()));
     QByteArray reply;
-    if (!sendPacket(packet.data(), int(packet.size()), reply, kTrocenOriginReply))
+    if (!sendFramed(std::move(packet), reply, kTrocenOriginReply))
         return false;
     const auto records = walkRecords(reply, replyHeaderLength, kTrocenHead);
     bool foundX = false, foundY = false;
@@ -244,9 +238,8 @@ bool Protocol_Trocen::readOriginMode(StartFromMode &mode)
     if (!connection->isOpen())
         return true;
     QByteArray packet = readRequests(packetStart(), kTrocenHead, {kOriginModeRegister});
-    scramble(packet.data(), int(packet.size()));
     QByteArray reply;
-    if (!sendPacket(packet.data(), int(packet.size()), reply, kOriginModeReply))
+    if (!sendFramed(std::move(packet), reply, kOriginModeReply))
         return true;
     const auto records = walkRecords(reply, replyHeaderLength, kTrocenHead);
     bool found = false;

@@ -28,9 +28,8 @@ bool Protocol_Topwisdom::readBedSize()
         packet.append(char(kRead)).append('\0');
         dsp::appendU16(packet, address);
     }
-    scramble(packet.data(), int(packet.size()));
     QByteArray reply;
-    if (!sendPacket(packet.data(), int(packet.size()), reply, kBedReplyLength))
+    if (!sendFramed(std::move(packet), reply, kBedReplyLength))
         return false;
     // Bytes from a controller with another value do not hold the records:
     // that is no answer, or detection would settle on a wrong value.

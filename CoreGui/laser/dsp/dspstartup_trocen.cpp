@@ -52,9 +52,8 @@ static bool readTrocenPosition(Protocol_Trocen &p, float &x, float &y, std::opti
     QByteArray packet = all ? readRequest({kPositionRegisters[0], kPositionRegisters[1], kPositionRegisters[2],
                                            kPositionRegisters[3]})
                             : readRequest({kPositionRegisters[0], kPositionRegisters[1]});
-    p.scramble(packet.data(), int(packet.size()));
     QByteArray reply;
-    if (!p.sendPacket(packet.data(), int(packet.size()), reply, all ? kXYZUReplyLength : kXYReplyLength))
+    if (!p.sendFramed(std::move(packet), reply, all ? kXYZUReplyLength : kXYReplyLength))
         return false;
     return takeReadPosition(reply, p.replyHeaderLength, kRead, kRecord, kPositionRegisters, x, y, z, u);
 }
@@ -72,9 +71,8 @@ bool Protocol_Trocen::readNewFirmwareFlag(bool &flag)
     if (!connection || !connection->isOpen())
         return false;
     QByteArray packet = readRequest({kFirmwareRegister});
-    scramble(packet.data(), int(packet.size()));
     QByteArray reply;
-    if (!sendPacket(packet.data(), int(packet.size()), reply, kFirmwareReplyLength))
+    if (!sendFramed(std::move(packet), reply, kFirmwareReplyLength))
         return false;
     int32_t value = 0;
     if (!dsp::findRecord(reply, replyHeaderLength, kRead, kRecord, kFirmwareRegister, value))
@@ -87,9 +85,8 @@ bool Protocol_Trocen::readBedSize()
 {
     ConnectionUse hold(connection, networkTimeoutMs, kSettleMs);
     QByteArray packet = readRequest({kBedWidthRegister, kBedHeightRegister});
-    scramble(packet.data(), int(packet.size()));
     QByteArray reply;
-    if (!sendPacket(packet.data(), int(packet.size()), reply, kBedReplyLength))
+    if (!sendFramed(std::move(packet), reply, kBedReplyLength))
         return false;
     int32_t width = 0, height = 0;
     if (dsp::findRecord(reply, replyHeaderLength, kRead, kRecord, kBedWidthRegister, width))

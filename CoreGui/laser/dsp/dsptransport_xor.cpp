@@ -220,12 +220,16 @@ bool Protocol_Trocen::sendCommand(uint16_t command)
     return sendRawPacket(packet);
 }
 
+bool Protocol_Trocen::sendFramed(QByteArray packet, QByteArray &reply, int expectedReply)
+{
+    scramble(packet.data(), int(packet.size()));
+    return sendPacket(packet.data(), int(packet.size()), reply, expectedReply);
+}
+
 bool Protocol_Trocen::sendRawPacket(const QByteArray &framed)
 {
-    QByteArray packet = framed;
-    scramble(packet.data(), int(packet.size()));
     QByteArray reply;
-    return sendPacket(packet.data(), int(packet.size()), reply, 4);
+    return sendFramed(framed, reply, 4);
 }
 
 bool Protocol_Trocen::sendValuePair(int32_t value1, int32_t value2)
@@ -242,9 +246,8 @@ bool Protocol_Trocen::readStatusWord(uint32_t &word)
     ConnectionUse hold(connection, networkTimeoutMs, kSettleMs);
     QByteArray packet = packetStart();
     packet.append(char(0xD7)).append('\0').append(char(0x06)).append(char(0x51));
-    scramble(packet.data(), int(packet.size()));
     QByteArray reply;
-    if (!sendPacket(packet.data(), int(packet.size()), reply, 13))
+    if (!sendFramed(std::move(packet), reply, 13))
         return false;
     const int h = replyHeaderLength;
     if (reply.size() < h + 9 || uint8_t(reply[h]) != 0xD7 || uint8_t(reply[h + 1]) != 0x01

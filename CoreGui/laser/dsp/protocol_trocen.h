@@ -131,6 +131,8 @@ public:
     // Header 0 0 and packet id 1, which every packet starts with.
     static QByteArray packetStart();
     bool sendCommand(uint16_t command);
+    // Scrambles a framed packet and sends it.
+    bool sendFramed(QByteArray packet, QByteArray &reply, int expectedReply);
     bool sendRawPacket(const QByteArray &packet);
     bool sendValuePair(int32_t value1, int32_t value2);
     bool readStatusWord(uint32_t &word);
