@@ -55,11 +55,8 @@ bool Protocol_Topwisdom::readPositionAxes(float &x, float &y, std::optional<floa
 {
     ConnectionUse hold(connection, fixedTimeoutMs, kSettleMs);
     const bool all = z && u;
-    QByteArray packet(2, '\0');
-    for (int i = 0; i < (all ? 4 : 2); ++i) {
-        packet.append(char(kRead)).append('\0');
-        dsp::appendU16(packet, kPositionRegisters[i]);
-    }
+    QByteArray packet = dsp::readRequests(QByteArray(2, '\0'), kRead,
+                                          QList<uint16_t>(kPositionRegisters, kPositionRegisters + (all ? 4 : 2)));
     QByteArray reply;
     if (!sendFramed(std::move(packet), reply, all ? kXYZUReplyLength : kXYReplyLength))
         return false;

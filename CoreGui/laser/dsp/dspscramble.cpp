@@ -96,6 +96,15 @@ void appendU16(QByteArray &out, uint16_t value)
     out.append(char(value & 0xFF));
 }
 
+QByteArray readRequests(QByteArray packet, uint8_t head, const QList<uint16_t> &registers)
+{
+    for (uint16_t r : registers) {
+        packet.append(char(head)).append('\0');
+        appendU16(packet, r);
+    }
+    return packet;
+}
+
 int32_t decode35(const QByteArray &bytes, int at)
 {
     if (at < 0 || at + 5 > bytes.size())

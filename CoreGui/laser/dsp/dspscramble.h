@@ -6,6 +6,7 @@
 // file import can use them too.
 
 #include <QByteArray>
+#include <QList>
 
 #include <cstdint>
 
@@ -40,6 +41,10 @@ int32_t decode35(const QByteArray &bytes, int at);
 int32_t ruidaPower(double percent);
 // Micrometres from millimetres, rounded.
 int32_t micrometres(double mm);
+
+// `packet` with one read request per register appended: head 0 then the
+// address, high byte first (TopWisdom and Trocen).
+QByteArray readRequests(QByteArray packet, uint8_t head, const QList<uint16_t> &registers);
 
 // Finds the value of a register in a reply of several records: from
 // `start`, in 4-byte steps, a header h0 h1 address-high address-low followed

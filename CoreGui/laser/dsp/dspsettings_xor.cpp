@@ -37,15 +37,6 @@ const QList<uint16_t> kTrocenRegisters = {5,  513, 530, 532, 529, 521, 514, 522,
                                           257, 1402, 1403, 32, 33, 35, 36, 37, 38, 48, 49, 51, 52, 53,
                                           54, 64, 65, 67, 68, 69, 70, 80, 81, 83, 84, 85, 86};
 
-QByteArray readRequests(QByteArray packet, uint8_t head, const QList<uint16_t> &registers)
-{
-    for (uint16_t r : registers) {
-        packet.append(char(head)).append('\0');
-        dsp::appendU16(packet, r);
-    }
-    return packet;
-}
-
 // Every record head 01 address in the reply, from `start` in steps of four.
 QList<QPair<uint16_t, int32_t>> walkRecords(const QByteArray &reply, int start, uint8_t head)
 {
@@ -89,7 +80,7 @@ bool Protocol_Topwisdom::readSettingRegisters(QList<QPair<uint16_t, int32_t>> &p
     ConnectionUse hold(connection, fixedTimeoutMs, kSettleMs);
     showProgress(3, translated("Reading controller settings..."));
     SettingsProgressScope scope(*this);
-    QByteArray packet = readRequests(QByteArray(2, '\0'), kTopwisdomHead, kTopwisdomRegisters);
+    QByteArray packet = dsp::readRequests(QByteArray(2, '\0'), kTopwisdomHead, kTopwisdomRegisters);
     if (progressDialog)
         progressDialog->setValue(1);
     if (progressDialog)
@@ -134,7 +125,7 @@ bool Protocol_Topwisdom::writeMachineSettings(MachineSettingValues &values)
 bool Protocol_Topwisdom::userOrigin(Point2 &p)
 {
     ConnectionUse hold(connection, fixedTimeoutMs, kSettleMs);
-    QByteArray packet = readRequests(QByteArray(2, '\0'), kTopwisdomHead, {kUserOriginX, kUserOriginY});
+    QByteArray packet = dsp::readRequests(QByteArray(2, '\0'), kTopwisdomHead, {kUserOriginX, kUserOriginY});
     QByteArray reply;
     if (!sendFramed(std::move(packet), reply, kTopwisdomOriginReply))
         return false;
@@ -157,7 +148,7 @@ bool Protocol_Trocen::readSettingRegisters(QList<QPair<uint16_t, int32_t>> &pair
     ConnectionUse hold(connection, networkTimeoutMs, kSettleMs);
     showProgress(3, translated("Reading controller settings..."));
     SettingsProgressScope scope(*this);
-    QByteArray packet = readRequests(packetStart(), kTrocenHead, kTrocenRegisters);
+    QByteArray packet = dsp::readRequests(packetStart(), kTrocenHead, kTrocenRegisters);
     if (progressDialog)
         progressDialog->setValue(1);
     if (progressDialog)
@@ -214,7 +205,7 @@ bool Protocol_Trocen::userOrigin(Point2 &p)
     ConnectionUse hold(connection, networkTimeoutMs, kSettleMs);
     if (!connection || !connection->isOpen())
         return false;
-    QByteArray packet = readRequests(packetStart(), kTrocenHead, {kUserOriginX, kUserOriginY});
+    QByteArray packet = dsp::readRequests(packetStart(), kTrocenHead, {kUserOriginX, kUserOriginY});
     QByteArray reply;
     if (!sendFramed(std::move(packet), reply, kTrocenOriginReply))
         return false;
@@ -237,7 +228,7 @@ bool Protocol_Trocen::readOriginMode(StartFromMode &mode)
     ConnectionUse hold(connection, networkTimeoutMs, kSettleMs);
     if (!connection->isOpen())
         return true;
-    QByteArray packet = readRequests(packetStart(), kTrocenHead, {kOriginModeRegister});
+    QByteArray packet = dsp::readRequests(packetStart(), kTrocenHead, {kOriginModeRegister});
     QByteArray reply;
     if (!sendFramed(std::move(packet), reply, kOriginModeReply))
         return true;

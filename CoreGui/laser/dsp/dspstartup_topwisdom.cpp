@@ -23,11 +23,7 @@ QString translated(const char *text) { return QCoreApplication::translate("Topwi
 bool Protocol_Topwisdom::readBedSize()
 {
     ConnectionUse hold(connection, fixedTimeoutMs, kSettleMs);
-    QByteArray packet(2, '\0');
-    for (uint16_t address : {kBedWidthRegister, kBedHeightRegister}) {
-        packet.append(char(kRead)).append('\0');
-        dsp::appendU16(packet, address);
-    }
+    QByteArray packet = dsp::readRequests(QByteArray(2, '\0'), kRead, {kBedWidthRegister, kBedHeightRegister});
     QByteArray reply;
     if (!sendFramed(std::move(packet), reply, kBedReplyLength))
         return false;

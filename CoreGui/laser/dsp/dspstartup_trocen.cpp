@@ -28,15 +28,9 @@ constexpr int kBedReplyLength = 22;
 
 QString translated(const char *text) { return QCoreApplication::translate("TrocenProtocol", text); }
 
-// Header 0 0, packet id 1, then one read request per register.
-QByteArray readRequest(std::initializer_list<uint16_t> registers)
+QByteArray readRequest(const QList<uint16_t> &registers)
 {
-    QByteArray packet = Protocol_Trocen::packetStart();
-    for (uint16_t address : registers) {
-        packet.append(char(kRead)).append('\0');
-        dsp::appendU16(packet, address);
-    }
-    return packet;
+    return dsp::readRequests(Protocol_Trocen::packetStart(), kRead, registers);
 }
 } // namespace
 
@@ -49,9 +43,7 @@ static bool readTrocenPosition(Protocol_Trocen &p, float &x, float &y, std::opti
     if (!p.connection || !p.connection->isOpen())
         return false;
     const bool all = z && u;
-    QByteArray packet = all ? readRequest({kPositionRegisters[0], kPositionRegisters[1], kPositionRegisters[2],
-                                           kPositionRegisters[3]})
-                            : readRequest({kPositionRegisters[0], kPositionRegisters[1]});
+    QByteArray packet = readRequest(QList<uint16_t>(kPositionRegisters, kPositionRegisters + (all ? 4 : 2)));
     QByteArray reply;
     if (!p.sendFramed(std::move(packet), reply, all ? kXYZUReplyLength : kXYReplyLength))
         return false;
