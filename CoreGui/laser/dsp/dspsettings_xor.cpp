@@ -18,6 +18,7 @@ namespace {
 constexpr int kSettleMs = 150;
 constexpr uint8_t kTopwisdomHead = 0xD4;
 constexpr uint8_t kTrocenHead = 0xD7;
+constexpr uint8_t kRecord = 0x01;
 constexpr int kTopwisdomSettingsReply = 531;
 constexpr int kTrocenSettingsReply = 373;
 constexpr uint16_t kUserOriginX = 0x0422;
@@ -43,7 +44,7 @@ QList<QPair<uint16_t, int32_t>> walkRecords(const QByteArray &reply, int start, 
     QList<QPair<uint16_t, int32_t>> out;
     int i = start;
     while (i + 4 <= reply.size()) {
-        if (uint8_t(reply[i]) == head && reply[i + 1] == 0x01 && i + 9 <= reply.size()) {
+        if (uint8_t(reply[i]) == head && reply[i + 1] == kRecord && i + 9 <= reply.size()) {
             const uint16_t address = uint16_t(uint8_t(reply[i + 2]) << 8 | uint8_t(reply[i + 3]));
             out.append({address, dsp::decode35(reply, i + 4)});
             i += 9;
@@ -54,23 +55,8 @@ QList<QPair<uint16_t, int32_t>> walkRecords(const QByteArray &reply, int start, 
     return out;
 }
 
-void appendGroups(QByteArray &out, int32_t value)
-{
-    const uint32_t u = uint32_t(value);
-    for (int shift : {28, 21, 14, 7, 0})
-        out.append(char((u >> shift) & 0x7F));
-}
-
-int32_t recordValue(const QList<QPair<uint16_t, int32_t>> &records, uint16_t address, bool &found)
-{
-    for (const auto &[r, v] : records)
-        if (r == address) {
-            found = true;
-            return v;
-        }
-    found = false;
-    return 0;
-}
+// Both families mask a settings value's first group to four bits, as Ruida does.
+void appendGroups(QByteArray &out, int32_t value) { dsp::append35(out, value, dsp::kMask35Ruida); }
 } // namespace
 
 // --- TopWisdom ---
@@ -129,12 +115,10 @@ bool Protocol_Topwisdom::userOrigin(Point2 &p)
     QByteArray reply;
     if (!sendFramed(std::move(packet), reply, kTopwisdomOriginReply))
         return false;
-    const auto records = walkRecords(reply, replyHeaderLength, kTopwisdomHead);
-    bool foundX = false, foundY = false;
-    const int32_t x = recordValue(records, kUserOriginX, foundX);
-    const int32_t y = recordValue(records, kUserOriginY, foundY);
+    int32_t x = 0, y = 0;
     // Half an origin would place a frame or job at an unread value.
-    if (!foundX || !foundY)
+    if (!dsp::findRecord(reply, replyHeaderLength, kTopwisdomHead, kRecord, kUserOriginX, x)
+        || !dsp::findRecord(reply, replyHeaderLength, kTopwisdomHead, kRecord, kUserOriginY, y))
         return false;
     p.x = float(x) / 1000.0f;
     p.y = float(y) / 1000.0f;
@@ -209,13 +193,10 @@ bool Protocol_Trocen::userOrigin(Point2 &p)
     QByteArray reply;
     if (!sendFramed(std::move(packet), reply, kTrocenOriginReply))
         return false;
-    const auto records = walkRecords(reply, replyHeaderLength, kTrocenHead);
-    bool foundX = false, foundY = false;
-    const int32_t x = recordValue(records, kUserOriginX, foundX);
-    const int32_t y = recordValue(records, kUserOriginY, foundY);
-    if (foundX)
+    int32_t x = 0, y = 0;
+    if (dsp::findRecord(reply, replyHeaderLength, kTrocenHead, kRecord, kUserOriginX, x))
         p.x = float(x) / 1000.0f;
-    if (!foundY)
+    if (!dsp::findRecord(reply, replyHeaderLength, kTrocenHead, kRecord, kUserOriginY, y))
         return false;
     p.y = float(y) / 1000.0f;
     return true;
@@ -232,10 +213,8 @@ bool Protocol_Trocen::readOriginMode(StartFromMode &mode)
     QByteArray reply;
     if (!sendFramed(std::move(packet), reply, kOriginModeReply))
         return true;
-    const auto records = walkRecords(reply, replyHeaderLength, kTrocenHead);
-    bool found = false;
-    const int32_t value = recordValue(records, kOriginModeRegister, found);
-    if (!found)
+    int32_t value = 0;
+    if (!dsp::findRecord(reply, replyHeaderLength, kTrocenHead, kRecord, kOriginModeRegister, value))
         return true;
     // Bits 1 and 2 of the value's last seven-bit group.
     switch ((uint32_t(value) & 0x7F) >> 1 & 0x3) {
