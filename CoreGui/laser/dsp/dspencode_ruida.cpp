@@ -206,13 +206,7 @@ void RuidaEncoder::writeStartBlock()
 
 void RuidaEncoder::writeJobHeader()
 {
-    // An empty plan has no bounds of its own: (0, 0, 0, 0), not the last job's.
-    bounds = Rect2();
-    if (!plan.items.isEmpty()) {
-        bounds = plan.bounds();
-        bounds.x -= float(originX);
-        bounds.y -= float(originY);
-    }
+    bounds = dspJobBounds(plan, originX, originY);
     double px = 0.0, py = 0.0;
     if (p.device && p.device->enableProcessOffset) {
         px = p.device->processOffsetX;

@@ -78,12 +78,7 @@ void TopwisdomEncoder::encode()
 
 void TopwisdomEncoder::writeHeader()
 {
-    Rect2 b;
-    if (!plan.items.isEmpty()) {
-        b = plan.bounds();
-        b.x -= float(originX);
-        b.y -= float(originY);
-    }
+    const Rect2 b = dspJobBounds(plan, originX, originY);
     const int32_t x0 = dsp::micrometres(b.x), y0 = dsp::micrometres(b.y);
     const int32_t w = dsp::micrometres(b.width), h = dsp::micrometres(b.height);
     const int32_t x1 = x0 + w, y1 = y0 + h;

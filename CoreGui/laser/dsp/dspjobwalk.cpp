@@ -68,6 +68,17 @@ void dspOffsetOrigin(const JobOptions &options, const LaserDevice *device, doubl
     }
 }
 
+Rect2 dspJobBounds(const CutPlan &plan, double originX, double originY)
+{
+    Rect2 b;
+    if (!plan.items.isEmpty()) {
+        b = plan.bounds();
+        b.x -= float(originX);
+        b.y -= float(originY);
+    }
+    return b;
+}
+
 int dspLayerPosition(const CutPlan &plan, const CutSetting *layer)
 {
     return int(plan.layers.indexOf(const_cast<CutSetting *>(layer)));

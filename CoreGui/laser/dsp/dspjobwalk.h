@@ -120,6 +120,10 @@ inline qsizetype dspSizeHint(const CutPlan &plan)
 // less the device's process offset while that is enabled.
 void dspOffsetOrigin(const JobOptions &options, const LaserDevice *device, double &x, double &y);
 
+// The plan's bounds counted from the origin (mm). An empty plan has no
+// bounds of its own: (0, 0, 0, 0), not the last job's.
+Rect2 dspJobBounds(const CutPlan &plan, double originX, double originY);
+
 // Where a layer record sits in the plan's list, -1 when it is not there.
 int dspLayerPosition(const CutPlan &plan, const CutSetting *layer);
 
