@@ -52,16 +52,6 @@ bool jogKey(char axis, bool positive, uint8_t &key)
     }
 }
 
-// Sends bytes that no command helper builds (several commands in one
-// packet, the jog keys).
-bool sendRaw(Protocol_Ruida &p, const QByteArray &body)
-{
-    QByteArray packet(2, '\0');
-    packet.append(body);
-    p.scramble(packet.data(), int(packet.size()));
-    return p.sendPacket(packet.data(), int(packet.size()));
-}
-
 QByteArray axisBytes(uint16_t subCode, std::initializer_list<int32_t> values)
 {
     QByteArray out;
@@ -190,7 +180,7 @@ bool Protocol_Ruida::JogXYZ(float x, float y, float z, float speedXY, float spee
     QByteArray body = axisBytes(kMoveXY | mode, {dsp::micrometres(x), dsp::micrometres(y)});
     dsp::appendU16(body, kSpeed);
     dsp::append35(body, dsp::micrometres(speedZ), dsp::kMask35Ruida);
-    if (!sendRaw(*this, body))
+    if (!sendBytes(body))
         return false;
     applyToolMove(ToolPosition(x, y), originType);
     const bool onU = model == KT332N;
@@ -227,7 +217,7 @@ bool Protocol_Ruida::jog(char axis, float direction, float speed)
     jogDirection = direction;
     if (!detectController() || !jogKeyFor(axis, d, key))
         return false;
-    return sendRaw(*this, QByteArray::fromRawData("\xD9\xD8", 2) + char(key));
+    return sendBytes(QByteArray::fromRawData("\xD9\xD8", 2) + char(key));
 }
 
 bool Protocol_Ruida::jogCancel()
@@ -239,7 +229,7 @@ bool Protocol_Ruida::jogCancel()
     // The stop key takes the direction as it was given, unmirrored.
     if (!ensureIdle() || !jogKeyFor(jogAxis, jogDirection, key))
         return false;
-    if (!sendRaw(*this, QByteArray::fromRawData("\xD9\xD8", 2) + char(key + 0x10)))
+    if (!sendBytes(QByteArray::fromRawData("\xD9\xD8", 2) + char(key + 0x10)))
         return false;
     jogAxis = 0;
     return true;
