@@ -304,17 +304,11 @@ void RuidaEncoder::writeLayerRecords()
         if (!fullHeader(model))
             continue;
 
-        // The layer record's own direction code, not the per-path one.
-        uint8_t d = 0;
-        if (!layer->hasLine() && s.type != CutType_OffsetFill) {
-            constexpr double tolerance = 0.00001;
-            const double a = dspNormalisedAngle(s.angle);
-            if (std::fabs(a) < tolerance || std::fabs(a - 180.0) < tolerance)
-                d = s.bidir ? 2 : 1;
-            else if (std::fabs(a - 90.0) < tolerance || std::fabs(a + 90.0) < tolerance)
-                d = s.bidir ? 4 : 3;
-        }
-        op({0xCA, 0x41, nb, d});
+        // The layer record's own direction code: the per-path one with the
+        // two codes of each axis swapped (2 bidir, 1 one-way along X; 4, 3
+        // along Y).
+        static constexpr uint8_t kRecordDirection[5] = {0, 2, 1, 4, 3};
+        op({0xCA, 0x41, nb, kRecordDirection[dspFillDirection(*layer, s, s.angle)]});
 
         Rect2 box;
         bool any = false;

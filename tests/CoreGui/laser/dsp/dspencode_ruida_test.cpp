@@ -516,3 +516,32 @@ TEST(RuidaEncoder, SettingVariantsReachTheirRecords)
         }
     }
 }
+
+TEST(RuidaEncoder, TheLayerRecordSwapsThePerPathDirectionCodesOfEachAxis)
+{
+    struct Case
+    {
+        int type;
+        float angle;
+        bool bidir;
+        const char *record; // CA 41 of layer 0
+        const char *perPath;
+    } cases[] = {
+        {CutType_Fill, 0.0f, true, "CA 41 00 02", "CA 01 01 CA 02 00"},
+        {CutType_Fill, 180.0f, false, "CA 41 00 01", "CA 01 02 CA 02 00"},
+        {CutType_Fill, 90.0f, true, "CA 41 00 04", "CA 01 03 CA 02 00"},
+        {CutType_Fill, 270.0f, false, "CA 41 00 03", "CA 01 04 CA 02 00"},
+        {CutType_Fill, 45.0f, true, "CA 41 00 00", "CA 01 00 CA 02 00"},
+        {CutType_Line, 0.0f, true, "CA 41 00 00", "CA 01 00 CA 02 00"},
+    };
+    for (const Case &c : cases) {
+        DspPlan p;
+        CutSetting *layer = p.addLayer(0, QColor(255, 0, 0), c.type);
+        layer->subLayers[0].angle = c.angle;
+        layer->subLayers[0].bidir = c.bidir;
+        p.addSquare(layer, 0, 0, 5)->scanAngle = c.angle;
+        const QByteArray out = encode(p, RDC644XG);
+        EXPECT_GE(out.indexOf(hexBytes(c.record)), 0) << c.type << " " << c.angle << " " << c.bidir;
+        EXPECT_GE(out.indexOf(hexBytes(c.perPath)), 0) << c.type << " " << c.angle << " " << c.bidir;
+    }
+}
