@@ -17,8 +17,6 @@
 
 namespace {
 
-QByteArray zeros(int n) { return QByteArray(n, '\0'); }
-
 QByteArray encode(DspPlan &p, int model, LaserDevice *device = nullptr, bool scramble = false)
 {
     Protocol_Ruida ruida;

@@ -12,8 +12,6 @@
 
 namespace {
 
-QByteArray zeros(int n) { return QByteArray(n, '\0'); }
-
 QByteArray encode(DspPlan &p, bool scramble = false, uint8_t value = 0)
 {
     Protocol_Topwisdom tw;

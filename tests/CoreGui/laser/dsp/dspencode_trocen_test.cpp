@@ -10,8 +10,6 @@
 
 namespace {
 
-QByteArray zeros(int n) { return QByteArray(n, '\0'); }
-
 QByteArray encode(DspPlan &p, bool scramble = false, uint8_t value = 0, LaserDevice *device = nullptr)
 {
     Protocol_Trocen trocen;

@@ -17,6 +17,8 @@
 // Bytes from hex text; blanks and line breaks are ignored.
 inline QByteArray hexBytes(const char *text) { return QByteArray::fromHex(QByteArray(text)); }
 
+inline QByteArray zeros(int n) { return QByteArray(n, '\0'); }
+
 inline int countOf(const QByteArray &haystack, const QByteArray &needle)
 {
     int n = 0;
