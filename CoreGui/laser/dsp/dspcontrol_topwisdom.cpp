@@ -76,11 +76,7 @@ bool Protocol_Topwisdom::JogXY(float x, float y, float speed, float, int originT
     int kind = originType;
     if (!absoluteTarget(*this, x, y, kind))
         return false;
-    QByteArray packet(2, '\0');
-    packet.append(char(0xC5)).append(char(0x02));
-    dsp::append35(packet, dsp::micrometres(speed), dsp::kMask35Topwisdom);
-    for (uint8_t laser : {0x01, 0x02, 0x08, 0x03})
-        packet.append(char(0xC0)).append(char(laser)).append('\0').append('\0');
+    QByteArray packet = speedPacket(speed);
     packet.append(char(0x85));
     dsp::append35(packet, dsp::micrometres(x), dsp::kMask35Topwisdom);
     dsp::append35(packet, dsp::micrometres(y), dsp::kMask35Topwisdom);

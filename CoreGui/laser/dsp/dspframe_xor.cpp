@@ -33,11 +33,7 @@ bool Protocol_Topwisdom::frame(const QList<Point2> &points, const FrameOptions &
     }
     const QList<Point2> trace = frameTrace(points, head, offset);
 
-    QByteArray packet(2, '\0');
-    packet.append(char(0xC5)).append(char(0x02));
-    dsp::append35(packet, dsp::micrometres(speed), dsp::kMask35Topwisdom);
-    for (uint8_t laser : {0x01, 0x02, 0x08, 0x03})
-        packet.append(char(0xC0)).append(char(laser)).append('\0').append('\0');
+    QByteArray packet = speedPacket(speed);
     QByteArray reply;
     if (!sendFramed(std::move(packet), reply, 0))
         return false;

@@ -140,6 +140,16 @@ bool Protocol_Topwisdom::sendCommand(uint16_t command)
     return sendBuilt(*this, packet, 0);
 }
 
+QByteArray Protocol_Topwisdom::speedPacket(float speed)
+{
+    QByteArray packet(2, '\0');
+    packet.append(char(0xC5)).append(char(0x02));
+    dsp::append35(packet, dsp::micrometres(speed), dsp::kMask35Topwisdom);
+    for (uint8_t laser : {0x01, 0x02, 0x08, 0x03})
+        packet.append(char(0xC0)).append(char(laser)).append('\0').append('\0');
+    return packet;
+}
+
 bool Protocol_Topwisdom::sendMove(int32_t value1, int32_t value2)
 {
     QByteArray packet(2, '\0');

@@ -109,6 +109,9 @@ public:
     bool sendByte(uint8_t b);
     bool sendCommand(uint16_t command);
     bool sendMove(int32_t value1, int32_t value2);
+    // Header 0 0, the speed (mm/s) and the four laser powers at none: how a
+    // move and a frame begin.
+    static QByteArray speedPacket(float speed);
     void showProgress(int maximum, const QString &label);
     void closeProgress();
     // Scrambles a framed packet and sends it.
