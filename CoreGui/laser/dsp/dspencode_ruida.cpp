@@ -856,11 +856,7 @@ void RuidaEncoder::writePreview(int renderSize, int size, int padBits, int rowsP
 {
     JobPreviewImage preview;
     preview.setSize(renderSize, renderSize);
-    QList<Shape *> shapes;
-    for (Shape *s : std::as_const(plan.items))
-        if (s)
-            shapes.append(s);
-    preview.setShapes(shapes);
+    preview.setShapes(dspPreviewShapes(plan));
     preview.renderUnmirrored(false, false);
     preview.scaleTo(size, size);
     preview.toMonochrome();

@@ -271,15 +271,11 @@ void TrocenEncoder::trocenWriteImmediatePower(float f)
 
 void TrocenEncoder::writePreview()
 {
-    QList<Shape *> shapes;
-    for (Shape *s : std::as_const(plan.items))
-        if (s)
-            shapes.append(s);
     JobPreviewImage preview;
     // Without antialiasing: blends would crowd the drawn colours out of the
     // 127-entry palette.
     preview.setSize(kLargePreview, kLargePreview);
-    preview.setShapes(shapes);
+    preview.setShapes(dspPreviewShapes(plan));
     preview.renderUnmirrored(false, true);
     const int colours = preview.quantize(kPreviewColours);
     if (debugLogFlag)

@@ -8,6 +8,7 @@
 #include <QDebug>
 
 #include <algorithm>
+#include <utility>
 
 void logNonPathItem()
 {
@@ -77,6 +78,15 @@ Rect2 dspJobBounds(const CutPlan &plan, double originX, double originY)
         b.y -= float(originY);
     }
     return b;
+}
+
+QList<Shape *> dspPreviewShapes(const CutPlan &plan)
+{
+    QList<Shape *> shapes;
+    for (Shape *s : std::as_const(plan.items))
+        if (s)
+            shapes.append(s);
+    return shapes;
 }
 
 int dspLayerPosition(const CutPlan &plan, const CutSetting *layer)

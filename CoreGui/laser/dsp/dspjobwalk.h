@@ -124,6 +124,10 @@ void dspOffsetOrigin(const JobOptions &options, const LaserDevice *device, doubl
 // bounds of its own: (0, 0, 0, 0), not the last job's.
 Rect2 dspJobBounds(const CutPlan &plan, double originX, double originY);
 
+// The plan's shapes the previews are drawn from: every item but the empty
+// entries.
+QList<Shape *> dspPreviewShapes(const CutPlan &plan);
+
 // Where a layer record sits in the plan's list, -1 when it is not there.
 int dspLayerPosition(const CutPlan &plan, const CutSetting *layer);
 
