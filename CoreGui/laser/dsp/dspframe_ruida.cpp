@@ -1,12 +1,11 @@
-// Ruida framing, the rotary registers, reading the scanning-offset table and
-// the controller counters shown as machine statistics.
+// Ruida framing, the rotary registers and the controller counters shown as
+// machine statistics.
 
 #include "CoreGui/laser/connection/connection.h"
 #include "CoreGui/laser/dsp/dspframe.h"
 #include "CoreGui/laser/dsp/dspscramble.h"
 #include "CoreGui/laser/dsp/protocol_ruida.h"
 #include "CoreGui/laser/protocolsupport.h"
-#include "CoreGui/laser/scanoffset.h"
 #include "app/core/debuglog.h"
 #include "model/document/laserdevice.h"
 
@@ -27,11 +26,6 @@ constexpr uint16_t kRotarySwitch = 0x0226;
 constexpr uint16_t kRotarySteps = 0x021F;
 constexpr uint16_t kRotaryDiameter = 0x0221;
 constexpr uint16_t kRotaryClear[2] = {0x0207, 0x020B};
-constexpr uint16_t kScanHeader = 0x0544;
-constexpr uint16_t kScanSpeeds = 0x0545;
-constexpr uint16_t kScanOffsets = 0x0555;
-constexpr uint32_t kScanMarker = 0x778855;
-constexpr int kScanEntries = 16;
 constexpr uint16_t kFirmwareText = 0x057F;
 
 QString translated(const char *text) { return QCoreApplication::translate("RuidaProtocol", text); }
@@ -208,54 +202,6 @@ bool Protocol_Ruida::setRotarySettings(bool enabled, int32_t axis, float steps, 
     if (!thousandths(steps, s) || !thousandths(diameter, d))
         return false;
     return writeRotary(enabled, &s, &d);
-}
-
-bool Protocol_Ruida::scanTableCount(int &count)
-{
-    if (detectionNeeded && !init())
-        return false;
-    if (!detectController())
-        return false;
-    uint32_t word = 0;
-    if (!readStatusAndExtents(word) || (word & kStatusRunning))
-        return false;
-    int32_t header = 0;
-    if (!readRegister(kScanHeader, header))
-        return false;
-    const uint32_t u = uint32_t(header);
-    if ((u >> 8) != kScanMarker || (u & 0xFF) > kScanEntries)
-        return false;
-    count = int(u & 0xFF);
-    return true;
-}
-
-bool Protocol_Ruida::canReadScanOffsets() const
-{
-    // The answer comes from the controller's own table header.
-    auto &self = const_cast<Protocol_Ruida &>(*this);
-    ConnectionUse hold(self.connection, networkTimeoutMs, kSettleMs);
-    int count = 0;
-    return self.scanTableCount(count);
-}
-
-bool Protocol_Ruida::readScanOffsets(QList<ScanOffset> &offsets)
-{
-    ConnectionUse hold(connection, networkTimeoutMs, kSettleMs);
-    int count = 0;
-    if (!scanTableCount(count))
-        return false;
-    offsets.clear();
-    for (int i = 0; i < count; ++i) {
-        int32_t speed = 0, pair = 0;
-        if (!readRegister(uint16_t(kScanSpeeds + i), speed) || !readRegister(uint16_t(kScanOffsets + i), pair))
-            return false;
-        ScanOffset e;
-        e.speed = float(speed) / 1000.0f;
-        e.offset1 = float(int16_t(uint32_t(pair) >> 16)) / 1000.0f;
-        e.offset2 = float(int16_t(uint32_t(pair) & 0xFFFF)) / 1000.0f;
-        offsets.append(e);
-    }
-    return true;
 }
 
 bool Protocol_Ruida::controllerInfo(QString &text)

@@ -1,6 +1,6 @@
 // Ruida controller settings read and written register by register, the
 // simulation figures taken from them, the user origin and the
-// scanning-offset table write.
+// scanning-offset table.
 
 #include "CoreGui/laser/dsp/dspprogress.h"
 #include "CoreGui/laser/dsp/dspsettings.h"
@@ -158,4 +158,52 @@ bool Protocol_Ruida::writeScanOffsets(const QList<ScanOffset> &offsets)
             || !writeSetting(halves[i].first, halves[i].second))
             return false;
     return writeClosingRegisters();
+}
+
+bool Protocol_Ruida::scanTableCount(int &count)
+{
+    if (detectionNeeded && !init())
+        return false;
+    if (!detectController())
+        return false;
+    uint32_t word = 0;
+    if (!readStatusAndExtents(word) || (word & kStatusRunning))
+        return false;
+    int32_t header = 0;
+    if (!readRegister(kScanHeader, header))
+        return false;
+    const uint32_t u = uint32_t(header);
+    if ((u & ~0xFFu) != kScanMarker || (u & 0xFF) > kScanEntries)
+        return false;
+    count = int(u & 0xFF);
+    return true;
+}
+
+bool Protocol_Ruida::canReadScanOffsets() const
+{
+    // The answer comes from the controller's own table header.
+    auto &self = const_cast<Protocol_Ruida &>(*this);
+    ConnectionUse hold(self.connection, networkTimeoutMs, kSettleMs);
+    int count = 0;
+    return self.scanTableCount(count);
+}
+
+bool Protocol_Ruida::readScanOffsets(QList<ScanOffset> &offsets)
+{
+    ConnectionUse hold(connection, networkTimeoutMs, kSettleMs);
+    int count = 0;
+    if (!scanTableCount(count))
+        return false;
+    offsets.clear();
+    for (int i = 0; i < count; ++i) {
+        int32_t speed = 0, pair = 0;
+        if (!readRegister(uint16_t(kScanSpeeds + i), speed) || !readRegister(uint16_t(kScanOffsets + i), pair))
+            return false;
+        ScanOffset e;
+        e.speed = float(speed) / 1000.0f;
+        e.offset1 = float(int16_t(uint32_t(pair) >> 16)) / 1000.0f;
+        e.offset2 = float(int16_t(uint32_t(pair) & 0xFFFF)) / 1000.0f;
+        offsets.append(e);
+    }
+    return true;
 }
