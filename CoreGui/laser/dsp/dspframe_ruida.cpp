@@ -26,7 +26,6 @@ constexpr uint16_t kRotarySwitch = 0x0226;
 constexpr uint16_t kRotarySteps = 0x021F;
 constexpr uint16_t kRotaryDiameter = 0x0221;
 constexpr uint16_t kRotaryClear[2] = {0x0207, 0x020B};
-constexpr uint16_t kFirmwareText = 0x057F;
 
 QString translated(const char *text) { return QCoreApplication::translate("RuidaProtocol", text); }
 
@@ -217,11 +216,8 @@ bool Protocol_Ruida::controllerInfo(QString &text)
         if (!readRegister(reg, *out))
             return false;
     QByteArray firmware;
-    if (!requestSetting(kFirmwareText) || !readTextReply(firmware))
+    if (!readFirmwareText(firmware))
         return false;
-    firmware = firmware.mid(4);
-    if (firmware.endsWith('\0'))
-        firmware.chop(1);
     const int ms = lastJobMs;
     const int s = ms / 1000;
     const QString lastJob =

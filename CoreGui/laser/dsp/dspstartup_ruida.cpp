@@ -17,7 +17,6 @@ constexpr int kSettleMs = 150;
 constexpr uint8_t kAckCode = 0xCC;
 // Register 0x057E holds the hardware code in its upper 16 bits.
 constexpr uint16_t kHardwareRegister = 0x057E;
-constexpr uint16_t kFirmwareTextRegister = 0x057F;
 constexpr uint16_t kCheckRegister = 0x0004;
 constexpr uint16_t kBedWidthRegister = 0x0026;
 constexpr uint16_t kBedHeightRegister = 0x0036;
@@ -122,12 +121,7 @@ bool Protocol_Ruida::detectController()
         return false;
     if (model == RDC5121) {
         QByteArray text;
-        if (requestSetting(kFirmwareTextRegister))
-            readTextReply(text);
-        // The reply repeats the request's four bytes and ends in a zero.
-        text = text.mid(4);
-        if (text.endsWith('\0'))
-            text.chop(1);
+        readFirmwareText(text);
         qDebug().noquote() << "5121 FW Ver:" << QString::fromLatin1(text);
         combinedXYMove = false;
     }

@@ -19,6 +19,7 @@ constexpr int kSettingReplyNetMs = 300;
 constexpr int kSettingReplyOtherMs = 100;
 constexpr int kBridgeUnackedAbove = 500;
 constexpr int kSettleMs = 150;
+constexpr uint16_t kFirmwareTextRegister = 0x057F;
 
 void drain(Connection *c)
 {
@@ -277,6 +278,16 @@ bool Protocol_Ruida::readRegister(uint16_t address, int32_t &value)
         return false;
     value = dsp::decode35(reply, 4);
     return true;
+}
+
+bool Protocol_Ruida::readFirmwareText(QByteArray &text)
+{
+    text.clear();
+    const bool whole = requestSetting(kFirmwareTextRegister) && readTextReply(text);
+    text = text.mid(4);
+    if (text.endsWith('\0'))
+        text.chop(1);
+    return whole;
 }
 
 bool Protocol_Ruida::sendBytes(const QByteArray &command) { return sendBuilt(*this, ruidaPacket() + command); }

@@ -171,6 +171,9 @@ public:
     // One register by the plain request; false unless a whole reply names
     // that register.
     bool readRegister(uint16_t address, int32_t &value);
+    // The mainboard firmware text, without the request's four bytes the
+    // reply repeats and its closing zero; false unless a whole reply came.
+    bool readFirmwareText(QByteArray &text);
     bool readStatusWord(uint32_t &word);
     bool readStatusAndExtents(uint32_t &word);
     bool ensureIdle();
