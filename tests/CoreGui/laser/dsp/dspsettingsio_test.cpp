@@ -321,3 +321,26 @@ TEST(DspTrocenSettings, BatchReadIdleWriteOriginModeAndSimFigures)
     EXPECT_FLOAT_EQ(sim.scanAccelY, 2000.0f);
     EXPECT_FLOAT_EQ(sim.globalFactor, 0.8f);
 }
+
+TEST(DspTrocenSettings, UserOriginKeepsALoneXAndAnUnansweredModeLeavesTheModeAlone)
+{
+    XorRig<Protocol_Trocen> rig(DspFamily::Trocen, kUdp);
+    rig.core.registers[0x0422] = 3000;
+    rig.core.registers[0x0432] = 4000;
+    Point2 origin;
+    ASSERT_TRUE(rig.protocol.userOrigin(origin));
+    EXPECT_FLOAT_EQ(origin.x, 3.0f);
+    EXPECT_FLOAT_EQ(origin.y, 4.0f);
+
+    // Without Y there is no origin, but the X that came is taken.
+    rig.core.registers[0x0422] = 5000;
+    rig.core.missingRegisters = {0x0432};
+    EXPECT_FALSE(rig.protocol.userOrigin(origin));
+    EXPECT_FLOAT_EQ(origin.x, 5.0f);
+    EXPECT_FLOAT_EQ(origin.y, 4.0f);
+
+    rig.core.missingRegisters = {0x0579};
+    StartFromMode mode = StartFromMode::CurrentPosition;
+    EXPECT_TRUE(rig.protocol.readOriginMode(mode));
+    EXPECT_EQ(mode, StartFromMode::CurrentPosition);
+}
