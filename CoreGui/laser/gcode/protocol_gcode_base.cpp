@@ -340,24 +340,28 @@ void Protocol_GCode_Base::beginJob(const JobOptions &options, QByteArray &out)
     if (clustering && streamThread)
         clusterMax = int32_t(streamThread->clusterSize.load());
     out.reserve(out.size() + kJobReserve);
-    if (options.rotaryMode) {
-        rotaryOutput = true;
-        const int axis = options.rotaryAxis;
-        rotaryLetter = (axis >= 0 && axis < axisLetters.size()) ? axisLetters[axis] : 'Y';
-        rotaryCircumference = options.rotaryDiameter * 3.1415927f;
-        rotaryScale = rotaryCircumference != 0.0f ? options.rotarySteps / rotaryCircumference
-                                                  : 1.0f;
-    } else {
-        rotaryOutput = false;
-        rotaryLetter = 'Y';
-        rotaryScale = 1.0f;
-    }
+    setRotaryOutput(options.rotaryMode != 0, options.rotaryAxis, options.rotarySteps,
+                    options.rotaryDiameter);
     originShiftX = options.originX;
     originShiftY = options.originY;
     if (device && device->enableProcessOffset) {
         originShiftX -= device->processOffsetX;
         originShiftY -= device->processOffsetY;
     }
+}
+
+void Protocol_GCode_Base::setRotaryOutput(bool on, int axis, float stepsPerTurn, float diameter)
+{
+    if (!on) {
+        rotaryOutput = false;
+        rotaryLetter = 'Y';
+        rotaryScale = 1.0f;
+        return;
+    }
+    rotaryOutput = true;
+    rotaryLetter = (axis >= 0 && axis < axisLetters.size()) ? axisLetters[axis] : 'Y';
+    rotaryCircumference = diameter * 3.1415927f;
+    rotaryScale = rotaryCircumference != 0.0f ? stepsPerTurn / rotaryCircumference : 1.0f;
 }
 
 float Protocol_GCode_Base::rotaryFeed(double dx, double dy) const

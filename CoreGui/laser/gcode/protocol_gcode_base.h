@@ -228,8 +228,9 @@ public:
     int32_t clusterMax = 8;
     // Sets the cluster size, the rotary output and the origin shift of a job.
     void beginJob(const JobOptions &options, QByteArray &out);
-    // The same rotary output for a frame, from its options.
-    void setFrameRotary(const FrameOptions &options);
+    // The rotary output of a job or frame: the axis letter, and the scale
+    // from the steps per turn and the diameter (1 for a zero diameter).
+    void setRotaryOutput(bool on, int axis, float stepsPerTurn, float diameter);
     bool rotaryOutput = false; // the job's rotary output ("rotaryEnabled")
     char rotaryLetter = 'Y';
     float rotaryScale = 1.0f;

@@ -29,7 +29,6 @@ constexpr int kAtPollMs = 50;
 constexpr float kFrameTolerance = 0.1f;
 constexpr int kFrameReachMs = 30000;
 constexpr float kNearEnough = 0.001f;
-constexpr float kPi = 3.1415927f;
 
 float distance(const Point2 &a, const Point2 &b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
@@ -255,22 +254,6 @@ Point2 minus(const Point2 &a, const Point2 &b) { return Point2(a.x - b.x, a.y - 
 
 } // namespace
 
-void Protocol_GCode_Base::setFrameRotary(const FrameOptions &options)
-{
-    if (options.rotaryOn) {
-        rotaryOutput = true;
-        const int axis = options.rotaryAxis;
-        rotaryLetter = (axis >= 0 && axis < axisLetters.size()) ? axisLetters[axis] : 'Y';
-        rotaryCircumference = options.rotaryDiameter * kPi;
-        rotaryScale =
-            rotaryCircumference != 0.0f ? options.rotaryTravel / rotaryCircumference : 1.0f;
-    } else {
-        rotaryOutput = false;
-        rotaryLetter = 'Y';
-        rotaryScale = 1.0f;
-    }
-}
-
 bool Protocol_GCode::frame(const QList<Point2> &points, const FrameOptions &options, float frameSpeed,
                            float framePower, bool keepLaserOn, bool wait)
 {
@@ -293,7 +276,8 @@ bool Protocol_GCode::frame(const QList<Point2> &points, const FrameOptions &opti
             current = Point2(x, y);
     }
 
-    setFrameRotary(options);
+    setRotaryOutput(options.rotaryOn, options.rotaryAxis, options.rotaryTravel,
+                    options.rotaryDiameter);
 
     QByteArray out;
     writeModeLine(out);
@@ -370,7 +354,8 @@ bool Protocol_GCode_Custom::frame(const QList<Point2> &points, const FrameOption
     if (positionXY(x, y))
         current = Point2(x, y);
 
-    setFrameRotary(options);
+    setRotaryOutput(options.rotaryOn, options.rotaryAxis, options.rotaryTravel,
+                    options.rotaryDiameter);
 
     GCodeVariables &v = *jobVariables;
     v.clear();

@@ -162,11 +162,6 @@ void Protocol_XTool::writeLaserState(bool cutting, QByteArray &out, bool force)
     }
 }
 
-float Protocol_XTool::rotaryMoveFeed(double xStep, double yStep) const
-{
-    return rotaryFeed(xStep, yStep);
-}
-
 void Protocol_XTool::writeMove(bool cutting, const Point2 &point, QByteArray &out, bool force)
 {
     double dx = double(point.x) - double(jobOriginX);
@@ -205,7 +200,7 @@ void Protocol_XTool::writeMove(bool cutting, const Point2 &point, QByteArray &ou
         if (aAxis) {
             const double xStep = relativeMode ? xw : round2(xw) - posX;
             const double yStep = relativeMode ? yw : yw - posY;
-            feed = rotaryMoveFeed(xStep, yStep);
+            feed = rotaryFeed(xStep, yStep);
         }
         if (std::fabs(feed - lastFeed) > 0.01f || force) {
             out += 'F';
@@ -419,26 +414,11 @@ bool Protocol_XTool::JogXYZ(float x, float y, float z, float speedXY, float spee
 
 // ---- rotary and frame ----
 
-char Protocol_XTool::rotaryLetterFor(int axis) const
-{
-    if (axis < 0 || axis >= axisLetters.size())
-        return 'Y';
-    return firmwareEndsWithS1() ? 'U' : axisLetters[axis];
-}
-
 void Protocol_XTool::setRotary(bool on, int axis, float steps, float diameter)
 {
-    if (!on) {
-        rotaryOutput = false;
-        rotaryLetter = 'Y';
-        rotaryScale = 1.0f;
-        return;
-    }
-    rotaryOutput = true;
-    rotaryLetter = rotaryLetterFor(axis);
-    rotaryCircumference = 3.1415927f * diameter;
-    // A zero diameter would make every rotary value infinite.
-    rotaryScale = rotaryCircumference != 0.0f ? steps / rotaryCircumference : 1.0f;
+    setRotaryOutput(on, axis, steps, diameter);
+    if (on && axis >= 0 && axis < axisLetters.size() && firmwareEndsWithS1())
+        rotaryLetter = 'U';
 }
 
 bool Protocol_XTool::frame(const QList<Point2> &points, const FrameOptions &options, float speedArg,

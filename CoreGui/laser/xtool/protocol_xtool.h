@@ -108,10 +108,8 @@ private:
     // Text in the firmware's name that selects model behaviour.
     bool firmwareEndsWithS1() const;
     bool firmwareStartsWithD1() const;
-    char rotaryLetterFor(int axis) const;
+    // The family's rotary output; an S1 turns an axis in range on its U.
     void setRotary(bool on, int axis, float steps, float diameter);
-    // The feed of a cut on the A axis from this move's X and second-axis steps.
-    float rotaryMoveFeed(double xStep, double yStep) const;
     bool queueMove(const QByteArray &text);
     void writeVectorPass(PathShape *path, int firstPrim, bool backwards, float base, float span,
                          float powerScale, QByteArray &out);

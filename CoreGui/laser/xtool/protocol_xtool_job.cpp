@@ -387,7 +387,7 @@ void Protocol_XTool::writeScanMove(bool cutting, const Point2 &point, QByteArray
                           skipWhiteSpeed > speed;
         float feed = speed;
         if (cutting && rotaryOutput && rotaryLetter == 'A')
-            feed = rotaryMoveFeed(wx, wy);
+            feed = rotaryFeed(wx, wy);
         if (!fast && !nearlyEqual(feed, lastFeed)) {
             out += 'F';
             gcodeFormatNumber(feed * 60.0f, coordDecimals - 1, false, out);
