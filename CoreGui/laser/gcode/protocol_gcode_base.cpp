@@ -265,6 +265,20 @@ float Protocol_GCode_Base::formatNumber(float value, int decimals, QByteArray &o
     return gcodeFormatNumber(value, decimals, omitLeadingZero, out);
 }
 
+const char *gcodeOriginText(int startFromMode)
+{
+    switch (startFromMode) {
+    case 0:
+        return "current position";
+    case 1:
+        return "user origin";
+    case 2:
+        return "absolute coords";
+    default:
+        return "origin type unset (error)";
+    }
+}
+
 float gcodeFormatNumber(float value, int decimals, bool omitLeadingZero, QByteArray &out)
 {
     const int d = std::min(std::abs(decimals), 9);

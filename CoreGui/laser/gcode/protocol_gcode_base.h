@@ -23,6 +23,9 @@ class Shape;
 // zero, no trailing zeros; returns the value as written.
 float gcodeFormatNumber(float value, int decimals, bool omitLeadingZero, QByteArray &out);
 
+// How a job header names its start-from mode.
+const char *gcodeOriginText(int startFromMode);
+
 // The last position report: work offset, machine position and work position
 // (X, Y, Z, fourth axis), then an extra offset of the fourth axis.
 struct PositionReport

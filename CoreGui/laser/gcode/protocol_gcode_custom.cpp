@@ -18,24 +18,6 @@
 
 #include <cmath>
 
-namespace {
-
-QString originText(int mode)
-{
-    switch (mode) {
-    case 0:
-        return QStringLiteral("current position");
-    case 1:
-        return QStringLiteral("user origin");
-    case 2:
-        return QStringLiteral("absolute coords");
-    default:
-        return QStringLiteral("origin type unset (error)");
-    }
-}
-
-} // namespace
-
 Protocol_GCode_Custom::Protocol_GCode_Custom()
     : settings(std::make_unique<GCodeSettings>()),
       jobVariables(std::make_unique<GCodeVariables>()),
@@ -405,7 +387,8 @@ bool Protocol_GCode_Custom::generateJob(const QList<Shape *> &items, JobOptions 
         return QString::fromLatin1(t);
     };
     out += settings->lineText(programTitle());
-    out += settings->lineText(name() + QStringLiteral(" device profile, ") + originText(mode));
+    out += settings->lineText(name() + QStringLiteral(" device profile, ") +
+                              QLatin1String(gcodeOriginText(mode)));
     out += settings->lineText(QStringLiteral("Bounds: X") + number(bounds.x) + QStringLiteral(" Y") +
                               number(bounds.y) + QStringLiteral(" to X") +
                               number(bounds.x + bounds.width) + QStringLiteral(" Y") +

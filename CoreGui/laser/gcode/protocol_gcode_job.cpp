@@ -25,20 +25,6 @@ namespace {
 
 constexpr int kGrayscaleImageMode = 9;
 
-QByteArray originText(int mode)
-{
-    switch (mode) {
-    case 0:
-        return QByteArrayLiteral("current position");
-    case 1:
-        return QByteArrayLiteral("user origin");
-    case 2:
-        return QByteArrayLiteral("absolute coords");
-    default:
-        return QByteArrayLiteral("origin type unset (error)");
-    }
-}
-
 QByteArray dccText(float value)
 {
     return QByteArray::number(double(value), 'g', 6);
@@ -92,7 +78,7 @@ bool Protocol_GCode::generateJob(const QList<Shape *> &items, JobOptions &option
     }
 
     out += "; " + programTitle().toUtf8() + '\n';
-    out += "; " + name().toUtf8() + " device profile, " + originText(mode) + '\n';
+    out += "; " + name().toUtf8() + " device profile, " + gcodeOriginText(mode) + '\n';
     out += "; Bounds: X";
     formatNumber(bounds.x, 2, out);
     out += " Y";

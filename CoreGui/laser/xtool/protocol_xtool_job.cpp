@@ -25,20 +25,6 @@ constexpr qsizetype kJobReserve = 1048576;
 constexpr int kGrayscaleImageMode = 9;
 constexpr double kMinStep = 0.005;
 
-QByteArray originText(int mode)
-{
-    switch (mode) {
-    case 0:
-        return QByteArrayLiteral("current position");
-    case 1:
-        return QByteArrayLiteral("user origin");
-    case 2:
-        return QByteArrayLiteral("absolute coords");
-    default:
-        return QByteArrayLiteral("origin type unset (error)");
-    }
-}
-
 // Adding 0 turns a negated zero into a plain one.
 QByteArray general6(float v) { return QByteArray::number(double(v + 0.0f), 'g', 6); }
 
@@ -80,7 +66,7 @@ bool Protocol_XTool::generateJob(const QList<Shape *> &items, const JobOptions &
     jobBounds = bounds;
 
     out += "; " + programTitle().toLatin1() + '\n';
-    out += "; " + name().toLatin1() + " device profile, " + originText(mode) + '\n';
+    out += "; " + name().toLatin1() + " device profile, " + gcodeOriginText(mode) + '\n';
     out += "; Bounds: X";
     gcodeFormatNumber(bounds.x, 2, false, out);
     out += " Y";
