@@ -11,6 +11,8 @@
 #include "model/shapes/ellipseshape.h"
 #include "model/shapes/pathshape.h"
 
+#include "support/gcodejobplan.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -20,71 +22,7 @@
 
 namespace {
 
-// Owns the layers and shapes of a hand-made plan.
-struct Plan
-{
-    ~Plan()
-    {
-        qDeleteAll(items);
-        qDeleteAll(layers);
-    }
-
-    CutSetting *layer(const char *name, int type, float speed, float maxPower, int passes)
-    {
-        auto *l = new CutSetting;
-        l->name = QString::fromLatin1(name);
-        CutSubLayer &s = l->subLayers[0];
-        s.type = type;
-        s.speed = speed;
-        s.minPower = 0.0f;
-        s.maxPower = maxPower;
-        s.numPasses = passes;
-        s.runBlower = true;
-        layers.append(l);
-        return l;
-    }
-
-    // Consecutive lines through the points; closed joins the last to the first.
-    PathShape *path(CutSetting *l, const std::vector<Point2> &pts, bool closed,
-                    const std::vector<float> &fractions = {})
-    {
-        auto *p = new PathShape;
-        for (size_t i = 0; i < pts.size(); ++i) {
-            Vert v(pts[i].x, pts[i].y);
-            v.c0x = i < fractions.size() ? fractions[i] : 1.0f;
-            p->verts.append(v);
-        }
-        const int n = int(pts.size());
-        for (int i = 0; i + 1 < n; ++i)
-            p->prims.append(Prim(Prim::Line, i, i + 1));
-        if (closed)
-            p->prims.append(Prim(Prim::Line, n - 1, 0));
-        p->layer = l;
-        items.append(p);
-        return p;
-    }
-
-    // Burn spans given as (from, to, fraction) along one row.
-    PathShape *raster(CutSetting *l, float y, const std::vector<std::array<float, 3>> &spans)
-    {
-        auto *p = new PathShape;
-        for (const auto &s : spans) {
-            Vert a(s[0], y), b(s[1], y);
-            a.c0x = 1.0f;
-            b.c0x = s[2];
-            const int i = int(p->verts.size());
-            p->verts.append(a);
-            p->verts.append(b);
-            p->prims.append(Prim(Prim::Line, i, i + 1));
-        }
-        p->layer = l;
-        items.append(p);
-        return p;
-    }
-
-    QList<Shape *> items;
-    QList<CutSetting *> layers;
-};
+using gcodetest::Plan;
 
 void buildSmallPlan(Plan &plan)
 {

@@ -9,78 +9,16 @@
 #include "model/layers/cutsetting.h"
 #include "model/shapes/pathshape.h"
 
+#include "support/gcodejobplan.h"
+
 #include <gtest/gtest.h>
 
-#include <array>
 #include <functional>
 #include <vector>
 
 namespace {
 
-// Owns the layers and shapes of a hand-made plan.
-struct Plan
-{
-    ~Plan()
-    {
-        qDeleteAll(items);
-        qDeleteAll(layers);
-    }
-
-    CutSetting *layer(const char *name, int type, float speed, float maxPower, int passes,
-                      bool air = true)
-    {
-        auto *l = new CutSetting;
-        l->name = QString::fromLatin1(name);
-        CutSubLayer &s = l->subLayers[0];
-        s.type = type;
-        s.speed = speed;
-        s.minPower = 0.0f;
-        s.maxPower = maxPower;
-        s.numPasses = passes;
-        s.runBlower = air;
-        layers.append(l);
-        return l;
-    }
-
-    PathShape *path(CutSetting *l, const std::vector<Point2> &pts, bool closed)
-    {
-        auto *p = new PathShape;
-        for (const Point2 &pt : pts) {
-            Vert v(pt.x, pt.y);
-            v.c0x = 1.0f; // full power fraction
-            p->verts.append(v);
-        }
-        const int n = int(pts.size());
-        for (int i = 0; i + 1 < n; ++i)
-            p->prims.append(Prim(Prim::Line, i, i + 1));
-        if (closed)
-            p->prims.append(Prim(Prim::Line, n - 1, 0));
-        p->layer = l;
-        items.append(p);
-        return p;
-    }
-
-    // Burn spans (from, to, fraction) along one row; from == to is a dot.
-    PathShape *row(CutSetting *l, float y, const std::vector<std::array<float, 3>> &spans)
-    {
-        auto *p = new PathShape;
-        for (const auto &s : spans) {
-            Vert a(s[0], y), b(s[1], y);
-            a.c0x = 1.0f;
-            b.c0x = s[2];
-            const int i = int(p->verts.size());
-            p->verts.append(a);
-            p->verts.append(b);
-            p->prims.append(Prim(Prim::Line, i, i + 1));
-        }
-        p->layer = l;
-        items.append(p);
-        return p;
-    }
-
-    QList<Shape *> items;
-    QList<CutSetting *> layers;
-};
+using gcodetest::Plan;
 
 QByteArray job(Protocol_XTool &p, LaserDevice &device, const Plan &plan, JobOptions options)
 {
@@ -189,7 +127,7 @@ TEST(XToolJob, UserOriginOnAD1WithRelativeZ)
 TEST(XToolJob, AbsoluteCoordsScanLayerRunsRelativeInside)
 {
     Plan plan;
-    plan.row(plan.layer("Fill", CutType_Fill, 100.0f, 40.0f, 1), 30.0f,
+    plan.raster(plan.layer("Fill", CutType_Fill, 100.0f, 40.0f, 1), 30.0f,
              {{{10.0f, 12.0f, 1.0f}}, {{14.0f, 16.5f, 0.5f}}});
     LaserDevice device;
     Protocol_XTool p;
@@ -235,7 +173,7 @@ TEST(XToolJob, ScanRapidsWithOverscanAndSkipWhite)
     };
     for (const Case &c : cases) {
         Plan plan;
-        plan.row(plan.layer("Photo", CutType_Image, 50.0f, 80.0f, 1), 0.0f,
+        plan.raster(plan.layer("Photo", CutType_Image, 50.0f, 80.0f, 1), 0.0f,
                  {{{0.0f, 0.0f, 1.0f}}, {{5.0f, 7.0f, 1.0f}}, {{10.0f, 12.0f, 0.5f}}});
         LaserDevice device;
         device.settings[QStringLiteral("UseG0ForOverscan")] = c.g0Overscan;
