@@ -101,7 +101,7 @@ bool Protocol_GCode_Base::readInt(const char *key, int32_t &field) const
     return device && device->getSettingInt(key, field);
 }
 
-void Protocol_GCode_Base::loadBaseSettings()
+void Protocol_GCode_Base::readOutputSettings()
 {
     readFloat("UserOriginX", userOriginX);
     readFloat("UserOriginY", userOriginY);
@@ -118,11 +118,16 @@ void Protocol_GCode_Base::loadBaseSettings()
     useG0ForOverscan = false;
     readBool("UseG0ForOverscan", useG0ForOverscan);
     readBool("EnableGrblJCommand", enableGrblJog);
-    readBool("SmoothieClustering", clustering);
-    readBool("GCodeClustering", clustering);
     readBool("ForceSValueOutput", forceSValue);
     optimizeZ = false;
     readBool("OptimizeZ", optimizeZ);
+}
+
+void Protocol_GCode_Base::loadBaseSettings()
+{
+    readOutputSettings();
+    readBool("SmoothieClustering", clustering);
+    readBool("GCodeClustering", clustering);
     if (device)
         homeOnConnect = device->homeOnStartup;
     transferModeSetting = 0;

@@ -304,6 +304,8 @@ protected:
     void startConnection(Connection *c, const GCodeSerialSetup &serial);
     // The family steps of loadDeviceSettings; the classes add theirs after.
     void loadBaseSettings();
+    // Its origin, finish, scan and output keys, which the xTool reads too.
+    void readOutputSettings();
 };
 
 // Longest time the owner waits for its thread before the last resort.

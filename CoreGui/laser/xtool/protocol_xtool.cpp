@@ -56,22 +56,8 @@ void Protocol_XTool::setConnection(Connection *c)
 
 void Protocol_XTool::loadDeviceSettings()
 {
-    readFloat("UserOriginX", userOriginX);
-    readFloat("UserOriginY", userOriginY);
-    readBool("EnableUserFinish", enableUserFinish);
-    readFloat("UserFinishX", userFinishX);
-    readFloat("UserFinishY", userFinishY);
-    skipWhite = false;
-    readBool("SkipWhiteFlag", skipWhite);
-    skipWhiteSpeed = 0.0f;
-    readFloat("SkipWhiteSpeed", skipWhiteSpeed);
-    skipWhiteRapid = skipWhite && skipWhiteSpeed == 0.0f;
-    useG0ForOverscan = false;
-    readBool("UseG0ForOverscan", useG0ForOverscan);
-    readBool("EnableGrblJCommand", enableGrblJog);
-    readBool("ForceSValueOutput", forceSValue);
-    optimizeZ = false;
-    readBool("OptimizeZ", optimizeZ);
+    // Its S scale stays fixed: supportsSValueScale() is false.
+    readOutputSettings();
     if (device) {
         homeOnConnect = device->homeOnStartup;
         const QJsonValue v = device->settings.value(QStringLiteral("TransferMode"));
