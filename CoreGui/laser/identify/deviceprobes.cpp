@@ -598,6 +598,18 @@ DiscoveredDevice dspRecord(ProbeParts &parts, const ProbeProtocolFactory &factor
     return d;
 }
 
+// The fields both galvo records share: the 110 mm lens field, no baud rate.
+DiscoveredDevice galvoRecord(Protocol *protocol, int connectionType)
+{
+    DiscoveredDevice d;
+    d.width = d.height = 110.0f;
+    d.connectionType = connectionType;
+    d.baudRate = 0;
+    d.isGalvo = true;
+    d.simSettings = simFrom(protocol);
+    return d;
+}
+
 } // namespace
 
 bool DeviceProbes::probeTVKFiber()
@@ -613,13 +625,8 @@ bool DeviceProbes::probeTVKFiber()
     if (!parts.protocol->init())
         return false;
     waitConnected(parts.protocol.get());
-    DiscoveredDevice d;
+    DiscoveredDevice d = galvoRecord(parts.protocol.get(), 10);
     d.typeName = d.description = QStringLiteral("TVKFiber");
-    d.width = d.height = 110.0f;
-    d.connectionType = 10;
-    d.baudRate = 0;
-    d.isGalvo = true;
-    d.simSettings = simFrom(parts.protocol.get());
     m_found.append(d);
     return true;
 }
@@ -633,14 +640,9 @@ bool DeviceProbes::probeJCZFiber(const QString &usbName)
     const bool connected = waitConnected(parts.protocol.get());
     const QString board =
         jczBoardName(connected && factory.boardType ? factory.boardType(parts.protocol.get()) : 0);
-    DiscoveredDevice d;
+    DiscoveredDevice d = galvoRecord(parts.protocol.get(), 5);
     d.typeName = QStringLiteral("JCZFiber");
     d.description = QStringLiteral("JCZFiber (") + board + QLatin1Char(')');
-    d.width = d.height = 110.0f;
-    d.connectionType = 5;
-    d.baudRate = 0;
-    d.isGalvo = true;
-    d.simSettings = simFrom(parts.protocol.get());
     m_found.append(d);
     return true;
 }
