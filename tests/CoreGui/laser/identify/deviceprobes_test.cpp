@@ -29,8 +29,6 @@ struct GCodeCase
 
 const QByteArray kGrbl11 = "Grbl 1.1f ['$' for help]\r\n";
 
-void expectOne(const QList<DiscoveredDevice> &found) { ASSERT_EQ(found.size(), 1); }
-
 // Runs every case on its own terminal at the same time: each probe spends
 // seconds in its fixed read windows.
 void runCases(const QList<GCodeCase> &cases)
@@ -80,7 +78,7 @@ TEST(DeviceProbes, GCodePortsAreIdentifiedFromBannersAndReplies)
          },
          [](bool added, const QList<DiscoveredDevice> &found, const QByteArray &sent) {
              EXPECT_TRUE(added);
-             expectOne(found);
+             ASSERT_EQ(found.size(), 1);
              const DiscoveredDevice &d = found[0];
              EXPECT_EQ(d.typeName, "GRBL");
              EXPECT_EQ(d.description, "GRBL");
@@ -117,7 +115,7 @@ TEST(DeviceProbes, GCodePortsAreIdentifiedFromBannersAndReplies)
          },
          [](bool added, const QList<DiscoveredDevice> &found, const QByteArray &sent) {
              EXPECT_TRUE(added);
-             expectOne(found);
+             ASSERT_EQ(found.size(), 1);
              EXPECT_EQ(found[0].width, 10.0f);
              EXPECT_EQ(found[0].height, 10.0f);
              EXPECT_FALSE(found[0].perMinuteSpeeds);
@@ -134,7 +132,7 @@ TEST(DeviceProbes, GCodePortsAreIdentifiedFromBannersAndReplies)
          },
          [](bool added, const QList<DiscoveredDevice> &found, const QByteArray &sent) {
              EXPECT_TRUE(added);
-             expectOne(found);
+             ASSERT_EQ(found.size(), 1);
              EXPECT_EQ(found[0].description, "Ortur LM2 Pro");
              EXPECT_TRUE(found[0].perMinuteSpeeds);
              EXPECT_EQ(found[0].settings.value("MirrorY").toBool(true), false);
@@ -159,7 +157,7 @@ TEST(DeviceProbes, GCodePortsAreIdentifiedFromBannersAndReplies)
          },
          [](bool added, const QList<DiscoveredDevice> &found, const QByteArray &sent) {
              EXPECT_TRUE(added);
-             expectOne(found);
+             ASSERT_EQ(found.size(), 1);
              const DiscoveredDevice &d = found[0];
              EXPECT_EQ(d.typeName, "GRBL");
              EXPECT_EQ(d.description, "xTool D1Pro");
@@ -186,7 +184,7 @@ TEST(DeviceProbes, GCodePortsAreIdentifiedFromBannersAndReplies)
          },
          [](bool added, const QList<DiscoveredDevice> &found, const QByteArray &sent) {
              EXPECT_TRUE(added);
-             expectOne(found);
+             ASSERT_EQ(found.size(), 1);
              EXPECT_EQ(found[0].typeName, "Orvix");
              EXPECT_EQ(found[0].baudRate, 0);
              EXPECT_FALSE(sent.contains("$c"));
@@ -195,7 +193,7 @@ TEST(DeviceProbes, GCodePortsAreIdentifiedFromBannersAndReplies)
          [](ScriptedPeer &p) { p.on("$i", "[OPT:V,15,128]\r\nok\r\n"); },
          [](bool added, const QList<DiscoveredDevice> &found, const QByteArray &) {
              EXPECT_TRUE(added);
-             expectOne(found);
+             ASSERT_EQ(found.size(), 1);
              EXPECT_EQ(found[0].typeName, "Gerbil-STM");
              EXPECT_EQ(found[0].baudRate, 0);
              EXPECT_TRUE(found[0].enableDTR);
@@ -215,7 +213,7 @@ TEST(DeviceProbes, GCodePortsAreIdentifiedFromBannersAndReplies)
          },
          [](bool added, const QList<DiscoveredDevice> &found, const QByteArray &sent) {
              EXPECT_TRUE(added);
-             expectOne(found);
+             ASSERT_EQ(found.size(), 1);
              EXPECT_EQ(found[0].typeName, "Smoothieware");
              EXPECT_EQ(found[0].description, "Smoothieware");
              EXPECT_EQ(found[0].width, 400.0f);
@@ -230,7 +228,7 @@ TEST(DeviceProbes, GCodePortsAreIdentifiedFromBannersAndReplies)
          },
          [](bool added, const QList<DiscoveredDevice> &found, const QByteArray &) {
              EXPECT_TRUE(added);
-             expectOne(found);
+             ASSERT_EQ(found.size(), 1);
              EXPECT_EQ(found[0].typeName, "Faelite Pro");
              EXPECT_EQ(found[0].width, 510.0f);
              EXPECT_EQ(found[0].height, 320.0f);
