@@ -13,7 +13,7 @@
 #include "fakes/tcppeer.h"
 #include "job/sim/simsettings.h"
 #include "model/document/laserdevice.h"
-#include "support/gcodestreamready.h"
+#include "support/gcodecontrollerrig.h"
 
 #include <gtest/gtest.h>
 
@@ -30,88 +30,8 @@ bool waitFor(const std::function<bool()> &pred, int ms = 4000)
     return TcpPeer::waitFor(pred, ms);
 }
 
-// A controller that answers "ok" per line (or a scripted reply), takes the
-// real-time bytes aside, and can fall silent.
-struct Controller
-{
-    QByteArray feed(const QByteArray &in)
-    {
-        QMutexLocker lock(&mutex);
-        QByteArray out;
-        for (char c : in) {
-            if (c == '\x18' || c == '!' || c == '~' || c == '?') {
-                realtime += c;
-                continue;
-            }
-            if (c != '\n') {
-                line += c;
-                continue;
-            }
-            const QByteArray got = line;
-            line.clear();
-            if (got.isEmpty())
-                continue;
-            received.append(got);
-            if (silent)
-                continue;
-            out += replies.value(got, QByteArrayLiteral("ok\r\n"));
-        }
-        return out;
-    }
-    QList<QByteArray> lines() const
-    {
-        QMutexLocker lock(&mutex);
-        return received;
-    }
-    QByteArray realtimeBytes() const
-    {
-        QMutexLocker lock(&mutex);
-        return realtime;
-    }
-    void reply(const QByteArray &to, const QByteArray &with)
-    {
-        QMutexLocker lock(&mutex);
-        replies.insert(to, with);
-    }
-
-    mutable QMutex mutex;
-    std::atomic<bool> silent{false};
-    QByteArray line, realtime;
-    QList<QByteArray> received;
-    QMap<QByteArray, QByteArray> replies;
-};
-
 template <typename P = Protocol_GRBL>
-struct Rig
-{
-    Rig()
-    {
-        device.homeOnStartup = false;
-        device.positionTimerEnable = false;
-        connection.onWrite = [this](const QByteArray &bytes) {
-            connection.serve(controller.feed(bytes));
-        };
-        protocol = std::make_unique<P>();
-        protocol->setDevice(&device);
-    }
-    ~Rig() { protocol.reset(); }
-
-    bool start()
-    {
-        protocol->setConnection(&connection);
-        return protocol->init() && waitFor([this] { return settled(); });
-    }
-    bool settled() const
-    {
-        return gcodetest::streamIdle(*protocol);
-    }
-    Protocol_GCode_Thread *thread() const { return protocol->streamThread; }
-
-    LaserDevice device;
-    RecordingConnection connection;
-    Controller controller;
-    std::unique_ptr<P> protocol;
-};
+using Rig = gcodetest::ControllerRig<P>;
 
 TEST(GCodeControl, CommandWithTimeoutAnswersTheOutcome)
 {

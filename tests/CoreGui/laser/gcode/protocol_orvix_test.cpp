@@ -4,83 +4,20 @@
 
 #include "CoreGui/laser/gcode/protocol_gcode_thread.h"
 #include "CoreGui/laser/gcode/protocol_orvix.h"
-#include "fakes/recordingconnection.h"
 #include "model/document/laserdevice.h"
-#include "support/gcodestreamready.h"
+#include "support/gcodecontrollerrig.h"
 #include "support/waitfor.h"
 
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
-#include <QMutex>
-
-#include <memory>
 
 namespace {
 
-// Answers "ok" per line, or the reply scripted for it.
-struct Board
+// The Orvix's waits are bounded at five seconds.
+struct OrvixRig : gcodetest::ControllerRig<Protocol_GRBL_Orvix>
 {
-    QByteArray feed(const QByteArray &in)
-    {
-        QMutexLocker lock(&mutex);
-        QByteArray out;
-        for (char c : in) {
-            if (c == '?' || c == '\x18')
-                continue;
-            if (c != '\n') {
-                line += c;
-                continue;
-            }
-            const QByteArray got = line;
-            line.clear();
-            if (got.isEmpty())
-                continue;
-            received.append(got);
-            out += replies.value(got, QByteArrayLiteral("ok\r\n"));
-        }
-        return out;
-    }
-    void reply(const QByteArray &to, const QByteArray &with)
-    {
-        QMutexLocker lock(&mutex);
-        replies.insert(to, with);
-    }
-    QList<QByteArray> lines() const
-    {
-        QMutexLocker lock(&mutex);
-        return received;
-    }
-    mutable QMutex mutex;
-    QByteArray line;
-    QList<QByteArray> received;
-    QMap<QByteArray, QByteArray> replies;
-};
-
-struct OrvixRig
-{
-    OrvixRig()
-    {
-        device.homeOnStartup = false;
-        device.positionTimerEnable = false;
-        connection.onWrite = [this](const QByteArray &b) { connection.serve(board.feed(b)); };
-        protocol = std::make_unique<Protocol_GRBL_Orvix>();
-        protocol->setDevice(&device);
-    }
-    ~OrvixRig() { protocol.reset(); }
-    bool start()
-    {
-        protocol->setConnection(&connection);
-        return protocol->init() && idle();
-    }
-    bool idle()
-    {
-        return pollUntil([this] { return gcodetest::streamIdle(*protocol); }, 5000);
-    }
-    LaserDevice device;
-    RecordingConnection connection;
-    Board board;
-    std::unique_ptr<Protocol_GRBL_Orvix> protocol;
+    OrvixRig() : ControllerRig(5000) {}
 };
 
 const QByteArray kInfoQuery("\xB2", 1);
@@ -99,8 +36,8 @@ QJsonArray array(std::initializer_list<double> values)
 TEST(Orvix, DeviceInformationAndAdcTemperatures)
 {
     OrvixRig rig;
-    rig.board.reply(kInfoQuery, "INFO:NM:Orvix A1,HV:2.0,SV:1.3,CM:1.5,CM:x,CM:-2,XX:9\r\nok\r\n");
-    rig.board.reply(kAdcQuery, "T:1;ADC:1000,2000,3000,4000,5\r\nok\r\n");
+    rig.controller.reply(kInfoQuery, "INFO:NM:Orvix A1,HV:2.0,SV:1.3,CM:1.5,CM:x,CM:-2,XX:9\r\nok\r\n");
+    rig.controller.reply(kAdcQuery, "T:1;ADC:1000,2000,3000,4000,5\r\nok\r\n");
     ASSERT_TRUE(rig.start());
     Protocol_GRBL_Orvix &p = *rig.protocol;
     ASSERT_TRUE(p.readDeviceInfo());
@@ -125,14 +62,14 @@ TEST(Orvix, DeviceInformationAndAdcTemperatures)
 
     // Three readings keep the old temperatures.
     const float kept = p.temperatures[1];
-    rig.board.reply(kAdcQuery, "T:1;ADC:1,2,3\r\nok\r\n");
+    rig.controller.reply(kAdcQuery, "T:1;ADC:1,2,3\r\nok\r\n");
     EXPECT_TRUE(p.readAdcValues());
     EXPECT_EQ(p.adcValues.size(), 3);
     EXPECT_EQ(p.temperatures[1], kept);
     ASSERT_TRUE(rig.idle());
 
     // A board that only acknowledges gives no information at all.
-    rig.board.reply(kInfoQuery, "ok\r\n");
+    rig.controller.reply(kInfoQuery, "ok\r\n");
     EXPECT_FALSE(p.readDeviceInfo());
     EXPECT_TRUE(p.firmwareVersion.isEmpty());
 }
@@ -149,8 +86,8 @@ TEST(Orvix, CameraCalibrationBothWays)
     // The profile's 3 x 3 perspective goes over scaled to a last element of 1.
     s[QStringLiteral("inversePerspective")] = array({2, 0, 4, 0, 2, 6, 0, 0, 2});
     ASSERT_TRUE(p.writeCameraCalibration());
-    ASSERT_TRUE(pollUntil([&] { return !rig.board.lines().isEmpty() &&
-                                       rig.board.lines().last().startsWith("SetCameraValue:"); },
+    ASSERT_TRUE(pollUntil([&] { return !rig.controller.lines().isEmpty() &&
+                                       rig.controller.lines().last().startsWith("SetCameraValue:"); },
                           3000));
     QByteArray expected = "SetCameraValue:800.0000000000,790.0000000000,320.5000000000,"
                           "240.2500000000";
@@ -159,7 +96,7 @@ TEST(Orvix, CameraCalibrationBothWays)
     for (const char *v : {"1", "0", "2", "0", "1", "3", "0", "0"})
         expected += QByteArray(",") + v + ".0000000000";
     expected += ",1.0000000000"; // no "mapScale"
-    EXPECT_EQ(rig.board.lines().last(), expected);
+    EXPECT_EQ(rig.controller.lines().last(), expected);
     ASSERT_TRUE(rig.idle());
 
     // The board reports the same numbers back; the restore rebuilds the profile.
@@ -167,7 +104,7 @@ TEST(Orvix, CameraCalibrationBothWays)
     for (const char *v : {"800", "790", "320.5", "240.25", "0.1", "0.2", "0.3", "0.4", "1", "0",
                           "2", "0", "1", "3", "0", "0", "0.5"})
         info += QByteArray(",CM:") + v;
-    rig.board.reply(kInfoQuery, info + "\r\nok\r\n");
+    rig.controller.reply(kInfoQuery, info + "\r\nok\r\n");
     s = QJsonObject();
     ASSERT_TRUE(p.readCameraCalibration());
     EXPECT_EQ(s.value("cameraMatrix").toArray(), array({800, 0, 0, 0, 790, 0, 320.5, 240.25, 1}));
@@ -179,7 +116,7 @@ TEST(Orvix, CameraCalibrationBothWays)
     ASSERT_TRUE(rig.idle());
 
     // Too few numbers restore nothing.
-    rig.board.reply(kInfoQuery, "INFO:NM:Orvix,CM:1,CM:2\r\nok\r\n");
+    rig.controller.reply(kInfoQuery, "INFO:NM:Orvix,CM:1,CM:2\r\nok\r\n");
     s = QJsonObject();
     EXPECT_FALSE(p.readCameraCalibration());
     EXPECT_TRUE(s.isEmpty());
