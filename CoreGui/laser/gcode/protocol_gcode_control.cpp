@@ -317,9 +317,7 @@ bool Protocol_GCode::frame(const QList<Point2> &points, const FrameOptions &opti
     const bool programEnd = wait && endsWithM2();
     if (programEnd)
         out += "M2\n";
-    rotaryOutput = false;
-    rotaryLetter = 'Y';
-    rotaryScale = 1.0f;
+    setRotaryOutput(false, 0, 0.0f, 0.0f);
 
     if (sendJobData(out, false, true) != 0)
         return false;
@@ -393,9 +391,7 @@ bool Protocol_GCode_Custom::frame(const QList<Point2> &points, const FrameOption
     settings->emitBlock(QStringLiteral("end_cmd"), out, v, false);
     if (keepLaserOn && framePower > 0.0f)
         out += fireOnCommand(framePower);
-    rotaryOutput = false;
-    rotaryLetter = 'Y';
-    rotaryScale = 1.0f;
+    setRotaryOutput(false, 0, 0.0f, 0.0f);
     if (wait && debugLogFlag)
         qDebug() << "Protocol_GCode_Custom::ShowTightFrame() deprecated code path - should never "
                     "be called";
