@@ -40,13 +40,11 @@ bool Protocol_XTool::generateJob(const QList<Shape *> &items, const JobOptions &
 {
     out.reserve(out.size() + kJobReserve);
     const int mode = int(options.startFromMode);
-    if (options.rotaryMode) {
-        setRotary(true, options.rotaryAxis, options.rotarySteps, options.rotaryDiameter);
-        if (firmwareEndsWithS1())
-            rotaryLetter = 'U';
-    } else {
-        setRotary(false, 0, 0.0f, 0.0f);
-    }
+    setRotaryOutput(options.rotaryMode != 0, options.rotaryAxis, options.rotarySteps,
+                    options.rotaryDiameter);
+    // A job on an S1 drives U whatever axis was asked for.
+    if (options.rotaryMode && firmwareEndsWithS1())
+        rotaryLetter = 'U';
 
     jobOriginX = options.originX;
     jobOriginY = options.originY;
