@@ -81,18 +81,20 @@ void ProtocolTessalyWorker::fetchStatus()
         qDebug() << "Got an error"
                  << QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(r.error)
                  << r.errorString;
-        connected = false;
+        // The link flag goes last: a reader that sees it has the other
+        // flags of the same poll.
         ready = false;
         busy = false;
         paused = false;
+        connected = false;
         return;
     }
     const QJsonObject o = bodyObject(r);
     const QJsonObject v = o.value(QStringLiteral("value")).toObject();
-    connected = o.value(QStringLiteral("success")).toBool();
     ready = v.value(QStringLiteral("isReady")).toBool();
     busy = v.value(QStringLiteral("isBusy")).toBool();
     paused = v.value(QStringLiteral("isPause")).toBool();
+    connected = o.value(QStringLiteral("success")).toBool();
 }
 
 void ProtocolTessalyWorker::fetchProgress()
