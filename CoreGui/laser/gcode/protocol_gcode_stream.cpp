@@ -133,13 +133,17 @@ void Protocol_GCode_Thread::beginStream(StreamCounters &c)
     c.targetBufferSize = int(targetBufferSize.load());
 }
 
-void Protocol_GCode_Thread::endStream(bool lineByLine, const StreamCounters &c)
+void Protocol_GCode_Thread::publishOutcome(bool lineByLine, const StreamCounters &c)
+{
+    owner->lastReplyOk = lineByLine ? !errorSeen && !abortRequested : c.okCount == c.linesSent;
+}
+
+void Protocol_GCode_Thread::endStream()
 {
     holdSystemAwake(true);
     pauseRequested = false;
     progress = 1.0f;
     owner->connectedReady = true;
-    owner->lastReplyOk = lineByLine ? !errorSeen && !abortRequested : c.okCount == c.linesSent;
     elapsedSeconds = -1.0f;
     remainingSeconds = -1.0f;
     estimatedSeconds = 0.0f;
@@ -353,15 +357,31 @@ void Protocol_GCode_Thread::streamBuffered(const QByteArray &segment)
         readReplies();
         QThread::msleep(1);
     }
+    // The lines already in the controller's buffer are still answered after
+    // a halting reply; taken here, their "ok"s cannot later pass for the
+    // outcome of the job. A controller that stays silent ends the wait.
+    if (errorSeen && !abortRequested && !quitRequested) {
+        QElapsedTimer quiet;
+        quiet.start();
+        while (!c.pending.isEmpty() && !linkGone() && quiet.elapsed() < kHaltDrainQuietMs) {
+            const qsizetype owed = c.pending.size();
+            readReplies();
+            if (c.pending.size() != owed)
+                quiet.restart();
+            QThread::msleep(1);
+        }
+    }
 
     elapsedSeconds = (paused ? 0.0f : float(timer.elapsed()) / 1000.0f) + carried;
     segmentBaseSeconds = segmentBaseSeconds + elapsedSeconds;
+    // The outcome is in place before the job is announced as ended.
+    publishOutcome(false, c);
     if (owner->msgCallback) {
         if (pos < size && !quitRequested)
             post(errorSeen || abortRequested ? threadText("Job halted") : threadText("Connection lost"), 2);
         post(streamCompletedText(elapsedSeconds, false), -1);
     }
-    endStream(false, c);
+    endStream();
 }
 
 void Protocol_GCode_Thread::streamLineByLine(const QByteArray &segment)
@@ -428,9 +448,10 @@ void Protocol_GCode_Thread::streamLineByLine(const QByteArray &segment)
     elapsedSeconds = (paused ? 0.0f : float(timer.elapsed()) / 1000.0f) + carried;
     segmentBaseSeconds = segmentBaseSeconds + elapsedSeconds;
     logStatistics(size, lineNumber, double(elapsedSeconds), !errorSeen && !abortRequested);
+    publishOutcome(true, c);
     if (owner->msgCallback)
         post(streamCompletedText(elapsedSeconds, true), 0);
-    endStream(true, c);
+    endStream();
 }
 
 void Protocol_GCode_Thread::waitForLineReply(int lineNumber)

@@ -93,6 +93,9 @@ public:
     void waitForLineReply(int lineNumber);
     // More than this many 50 ms windows without a reply halt a line-by-line stream.
     static constexpr int kLineReplyMisses = 1000;
+    // After a halting reply, this long without an answer ends the wait for
+    // the answers still owed.
+    static constexpr int kHaltDrainQuietMs = 1000;
     // "Stream completed in" with the segment's minutes and seconds (and hours,
     // buffered), as each mode reports it.
     static QString streamCompletedText(float seconds, bool lineByLine);
@@ -156,7 +159,9 @@ protected:
     bool isCountedLine(const QByteArray &line) const;
     void trackLaser(const QByteArray &line, StreamCounters &c) const;
     void beginStream(StreamCounters &c);
-    void endStream(bool lineByLine, const StreamCounters &c);
+    // The job's outcome into the owner's last-reply flag.
+    void publishOutcome(bool lineByLine, const StreamCounters &c);
+    void endStream();
     void updateProgress(qsizetype pos);
     bool writeStreamLine(const QByteArray &line, QByteArray &sendBuffer);
     void logStatistics(qsizetype bytes, int lines, double seconds, bool withBytes) const;
