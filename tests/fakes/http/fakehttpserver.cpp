@@ -10,6 +10,8 @@
 #include <QThread>
 #include <QUrl>
 
+#include <memory>
+
 class FakeHttpServerCore : public QObject
 {
 public:
@@ -22,8 +24,9 @@ public:
         connect(m_server, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket *s = m_server->nextPendingConnection()) {
                 s->setParent(this);
-                auto *buffer = new QByteArray;
-                connect(s, &QObject::destroyed, this, [buffer] { delete buffer; });
+                // Owned by the connection below, so it goes with the socket or
+                // with this server, whichever goes first.
+                auto buffer = std::make_shared<QByteArray>();
                 connect(s, &QTcpSocket::readyRead, this, [this, s, buffer] {
                     *buffer += s->readAll();
                     serve(s, *buffer);
