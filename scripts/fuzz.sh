@@ -16,6 +16,8 @@ fi
 
 start=$(date +%s)
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+# Without these, ccache refuses every compile that uses a precompiled header.
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVT_FUZZ=ON >/dev/null
 cmake --build build-fuzz -j "$jobs" --target vt_fuzz
