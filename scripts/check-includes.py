@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """check-includes.py - keeps every include of the program and the SDK pointing
 down the tree: a folder may include its own files and those of the folders
-below it, never one above.
+below it, never one above. It also keeps every function body on a floor its
+declaration may reach: a body defined above its declaration makes the lower
+floor link only beside the higher one.
 
 Program order, from the ground up, and why each floor sits where it does:
   platform       the Linux layers under everything; knows nothing of Vantor.
@@ -38,7 +40,7 @@ the program reaches the SDK only through the flat interface it loads at run
 time.
 
 Usage: check-includes.py [--root DIR]. Prints one line per wrong include and
-exits 1 when there is any.
+per body above its declaration, and exits 1 when there is any.
 """
 
 import argparse
@@ -163,6 +165,27 @@ def level_name(kind, value):
     return str(value)
 
 
+def may_reach(kind, value, tkind, tvalue):
+    """Why a file of (kind, value) may not reach a file of (tkind, tvalue), or None."""
+    if kind == "program":
+        if tkind == "sdk":
+            return "sdk"
+        if tkind == "standalone":
+            return "standalone"
+        if tkind == "program" and tvalue > value:
+            return "above"
+    elif kind == "sdk":
+        if tkind != "sdk":
+            return "program"
+        if value is None or tvalue is None:
+            return "unowned"
+        if tvalue != value and tvalue not in SDK_MAY_INCLUDE[value]:
+            return "unlinked"
+    elif kind == "standalone" and (tkind != "standalone" or tvalue != value):
+        return "outside"
+    return None
+
+
 def check(root):
     problems = []
     for path in source_files(root):
@@ -182,24 +205,225 @@ def check(root):
             line = text.count("\n", 0, match.start()) + 1
             tkind, tvalue = classify(target)
             where = f"{path}:{line}: includes \"{match.group(2)}\""
-            if kind == "program":
-                if tkind == "sdk":
-                    problems.append(f"{where}, an SDK source; the program reaches the SDK "
-                                    f"only through the flat interface loaded at run time")
-                elif tkind == "standalone":
-                    problems.append(f"{where}, which belongs to {tvalue}/, a tree of its own")
-                elif tkind == "program" and tvalue > value:
-                    problems.append(f"{where}: {level_name(tkind, tvalue)} sits above "
-                                    f"{level_name(kind, value)}")
-            elif kind == "sdk":
-                if tkind != "sdk":
-                    problems.append(f"{where}: the SDK includes nothing of the program")
-                elif value is None or tvalue is None:
-                    problems.append(f"{where}: an SDK folder that no library owns")
-                elif tvalue != value and tvalue not in SDK_MAY_INCLUDE[value]:
-                    problems.append(f"{where}: {value} does not link against {tvalue}")
-            elif kind == "standalone" and (tkind != "standalone" or tvalue != value):
-                problems.append(f"{where}: {value}/ includes nothing outside itself")
+            why = may_reach(kind, value, tkind, tvalue)
+            if why == "sdk":
+                problems.append(f"{where}, an SDK source; the program reaches the SDK "
+                                f"only through the flat interface loaded at run time")
+            elif why == "standalone":
+                problems.append(f"{where}, which belongs to {tvalue}/, a tree of its own")
+            elif why is not None:
+                problems.append(f"{where}: {reach_reason(why, kind, value, tkind, tvalue)}")
+    return problems
+
+
+def reach_reason(why, kind, value, tkind, tvalue):
+    return {
+        "above": f"{level_name(tkind, tvalue)} sits above {level_name(kind, value)}",
+        "program": "the SDK includes nothing of the program",
+        "unowned": "an SDK folder that no library owns",
+        "unlinked": f"{value} does not link against {tvalue}",
+        "outside": f"{value}/ includes nothing outside itself",
+        "sdk": "the program reaches the SDK only through its flat interface",
+        "standalone": f"{tvalue}/ is a tree of its own",
+    }[why]
+
+
+# Bodies on the floor of their declaration. A function declared on one floor
+# and defined on a higher one links only where the higher floor is linked
+# too, however tidy the includes are. The scan below reads declarations and
+# bodies at namespace scope (comments, literals and preprocessor lines
+# blanked): a member's declaration is the file that defines its class, a
+# free function's every file that declares it. A body is refused only when
+# no declaration of its name sits where the body's folder may be reached
+# from, so a file's own classes and its local helpers never count against it.
+
+BLANK_RE = re.compile(
+    r'//[^\n]*|/\*.*?\*/|R"([^(\s]*)\(.*?\)\1"|"(?:\\.|[^"\\\n])*"'
+    r"|'(?:\\.|[^'\\\n])*'|^[ \t]*#(?:[^\n]*\\\n)*[^\n]*",
+    re.S | re.M)
+SCOPE_TOKEN_RE = re.compile(r"[{};]")
+NAMESPACE_RE = re.compile(r"^\s*(?:inline\s+)?namespace\b\s*([\w:]*)\s*$")
+TEMPLATE_PREFIX_RE = re.compile(r"^\s*template\s*<")
+CLASS_RE = re.compile(
+    r"^\s*(?:class|struct|union)\b\s*(?:\[\[.*?\]\]\s*)?(?:alignas\s*\([^)]*\)\s*)?"
+    r"(?:[A-Z_][A-Z0-9_]*\s+)*(\w+)\s*(?:<.*>)?\s*(?:final\b)?\s*(?::.*)?$", re.S)
+LEADING_MACRO_RE = re.compile(r"^\s*[A-Z][A-Z0-9_]*\s*\(")
+DEFAULTED_RE = re.compile(r"^\s*(?:const\s*)?(?:noexcept\s*)?=\s*default\s*$")
+NOT_A_FUNCTION = {"return", "typedef", "using", "friend", "static_assert", "decltype",
+                  "sizeof", "alignof", "if", "while", "for", "switch", "new", "delete"}
+
+
+def blank(text):
+    return BLANK_RE.sub(lambda m: re.sub(r"[^\n]", " ", m.group(0)), text)
+
+
+def skip_template_prefix(st):
+    """The statement after a leading template<...> clause."""
+    m = TEMPLATE_PREFIX_RE.match(st)
+    if not m:
+        return st
+    depth, i = 1, m.end()
+    while i < len(st) and depth:
+        depth += {"<": 1, ">": -1}.get(st[i], 0)
+        i += 1
+    return st[i:]
+
+
+def close_paren(st, i):
+    """The index after the parenthesis that closes the one at st[i]."""
+    depth = 0
+    while i < len(st):
+        if st[i] == "(":
+            depth += 1
+        elif st[i] == ")":
+            depth -= 1
+            if depth == 0:
+                return i + 1
+        i += 1
+    return len(st)
+
+
+def name_before(st, end):
+    """The qualified name ending just before st[end] as its parts, and where it starts."""
+    i, parts = end, []
+    while True:
+        while i and st[i - 1].isspace():
+            i -= 1
+        j = i
+        while j and (st[j - 1].isalnum() or st[j - 1] == "_"):
+            j -= 1
+        if j == i:
+            return parts, i
+        name, k = st[j:i], j
+        while k and st[k - 1].isspace():
+            k -= 1
+        if k and st[k - 1] == "~":
+            name, k = "~" + name, k - 1
+        parts.insert(0, name)
+        while k and st[k - 1].isspace():
+            k -= 1
+        if k < 2 or st[k - 2:k] != "::":
+            return parts, k
+        k -= 2
+        while k and st[k - 1].isspace():
+            k -= 1
+        if k and st[k - 1] == ">":  # template arguments of the qualifier
+            depth = 0
+            while k:
+                k -= 1
+                depth += {">": 1, "<": -1}.get(st[k], 0)
+                if depth == 0:
+                    break
+        i = k
+
+
+def function_of(st):
+    """(parts, rest after the parameter list, text before the name) of the function a
+    namespace-scope statement declares or defines, or None."""
+    st = skip_template_prefix(st)
+    while True:  # function-like macros written without a semicolon
+        m = LEADING_MACRO_RE.match(st)
+        if not m:
+            break
+        st = st[close_paren(st, m.end() - 1):]
+    paren = st.find("(")
+    if paren < 0:
+        return None
+    parts, start = name_before(st, paren)
+    if not parts or parts[0] in NOT_A_FUNCTION or "=" in st[:start]:
+        return None
+    before = st[:start].split()
+    if len(parts) == 1 and (not before or before[-1] in NOT_A_FUNCTION):
+        return None
+    return parts, st[close_paren(st, paren):], before
+
+
+def scan_scopes(text):
+    """Yields (event, parts or class name, line, namespaces, before, in_anonymous) for
+    every class defined and every function declared ("decl") or given a body
+    ("body") at namespace scope. Scope stack entries: ("ns", name), ("class", name),
+    ("other", None)."""
+    stack, last = [], 0
+    for m in SCOPE_TOKEN_RE.finditer(text):
+        st, tok, last_start = text[last:m.start()], m.group(0), last
+        last = m.end()
+        at_ns = all(kind == "ns" for kind, _ in stack)
+        path = [n for kind, n in stack if kind in ("ns", "class") and n]
+        anonymous = any(kind == "ns" and n is None for kind, n in stack)
+        line = text.count("\n", 0, last_start + len(st) - len(st.lstrip())) + 1
+        if tok == "}":
+            if stack:
+                stack.pop()
+            continue
+        if tok == "{":
+            ns = NAMESPACE_RE.match(st)
+            if ns:
+                stack.append(("ns", ns.group(1) or None))
+                continue
+            if re.match(r"^\s*extern\s*$", st):
+                stack.append(("ns", ""))
+                continue
+            bare = skip_template_prefix(st)
+            cls = None if re.match(r"^\s*enum\b", bare) else CLASS_RE.match(bare)
+            if cls:
+                if at_ns or stack[-1][0] == "class":
+                    yield "class", "::".join(path + [cls.group(1)]), line, path, None, anonymous
+                stack.append(("class", cls.group(1)))
+                continue
+            stack.append(("other", None))
+            if at_ns:
+                fn = function_of(st)
+                if fn:
+                    yield "body", fn[0], line, path, fn[2], anonymous
+            continue
+        if at_ns:  # a statement ending in ';'
+            fn = function_of(st)
+            if fn:
+                parts, rest, before = fn
+                if len(parts) > 1 and DEFAULTED_RE.match(rest):
+                    yield "body", parts, line, path, before, anonymous
+                elif len(parts) == 1:
+                    yield "decl", parts, line, path, before, anonymous
+
+
+def lookup(table, namespaces, parts):
+    """The files the table names for a name written inside the given namespaces."""
+    for k in range(len(namespaces), -1, -1):
+        hit = table.get("::".join(namespaces[:k] + parts))
+        if hit:
+            return hit
+    return set()
+
+
+def check_bodies(root, files):
+    classes, functions, bodies = {}, {}, []
+    for path in files:
+        if classify(path)[0] is None:
+            continue
+        with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
+            text = blank(f.read())
+        for event, what, line, namespaces, before, anonymous in scan_scopes(text):
+            if event == "class":
+                classes.setdefault(what, set()).add(path)
+            elif event == "decl":
+                functions.setdefault("::".join(namespaces + what), set()).add(path)
+            elif len(what) > 1 or (path.endswith(".cpp") and not anonymous
+                                   and "static" not in before and "inline" not in before):
+                bodies.append((path, line, namespaces, what))
+    problems = []
+    for path, line, namespaces, parts in bodies:
+        declared = lookup(classes, namespaces, parts[:-1]) if len(parts) > 1 else set()
+        if not declared:
+            declared = lookup(functions, namespaces, parts)
+        kind, value = classify(path)
+        refused = sorted(d for d in declared if may_reach(*classify(d), kind, value))
+        if declared and len(refused) == len(declared):
+            d = refused[0]
+            dkind, dvalue = classify(d)
+            why = may_reach(dkind, dvalue, kind, value)
+            problems.append(f"{path}:{line}: defines {'::'.join(parts)}(), declared in {d}: "
+                            f"{reach_reason(why, dkind, dvalue, kind, value)}, so the "
+                            f"declaring floor links only beside the defining one")
     return problems
 
 
@@ -213,9 +437,16 @@ def main():
         print(p)
     if problems:
         print(f"include check: {len(problems)} wrong include(s)")
-        return 1
-    print("include check: every include points down the tree")
-    return 0
+    else:
+        print("include check: every include points down the tree")
+    bodies = check_bodies(root, list(source_files(root)))
+    for p in bodies:
+        print(p)
+    if bodies:
+        print(f"body check: {len(bodies)} body(ies) above their declaration")
+    else:
+        print("body check: every body sits on the floor of its declaration")
+    return 1 if problems or bodies else 0
 
 
 if __name__ == "__main__":

@@ -1,2 +1,7 @@
 #pragma once
 // The SDK log.
+class Log
+{
+public:
+    void write();
+};
