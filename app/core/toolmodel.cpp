@@ -237,6 +237,14 @@ void ToolSettings::setJogZDistance(float v, void *sender) { changeFloat(m_jogZDi
 void ToolSettings::setJogSpeed(float v, void *sender) { changeFloat(m_jogSpeed, v, sender); }
 void ToolSettings::setJogZSpeed(float v, void *sender) { changeFloat(m_jogZSpeed, v, sender); }
 void ToolSettings::setJogContinuous(bool on, void *sender) { changeBool(m_jogContinuous, on, sender); }
+void ToolSettings::setJogFromOrigin(bool on, void *sender)
+{
+    const qint32 v = on ? 1 : 0;
+    if (m_jogFromOrigin == v)
+        return;
+    m_jogFromOrigin = v;
+    emit updated(sender);
+}
 void ToolSettings::setToolOn(bool on, void *sender) { changeBool(m_toolOn, on, sender); }
 void ToolSettings::setCoolantRequested(bool on, void *sender) { changeBool(m_coolantRequested, on, sender); }
 void ToolSettings::setVacuumRequested(bool on, void *sender) { changeBool(m_vacuumRequested, on, sender); }

@@ -8,7 +8,6 @@
 #include <QSet>
 
 class ControlWidgetBase;
-class LaserDevice;
 
 // A head position on up to four axes; an axis without its valid flag has no
 // known value.
@@ -110,6 +109,7 @@ public:
     void setJogSpeed(float v, void *sender);
     void setJogZSpeed(float v, void *sender);
     void setJogContinuous(bool on, void *sender);
+    void setJogFromOrigin(bool on, void *sender);
     void setToolOn(bool on, void *sender);
     void setCoolantRequested(bool on, void *sender);
     void setVacuumRequested(bool on, void *sender);
@@ -129,11 +129,6 @@ public:
     bool coolantRequested() const { return m_coolantRequested; }
     bool vacuumRequested() const { return m_vacuumRequested; }
     ToolPosition gotoPosition() const { return m_gotoPosition; }
-
-    // Device profile copies; loading is not a user change, so nothing is
-    // emitted. Defined beside the profile record (model/document/laserdevice).
-    void loadFromDevice(const LaserDevice *device);
-    void storeToDevice(LaserDevice *device) const;
 
 signals:
     void updated(void *sender);

@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonValue>
 #include <QPixmap>
+#include <QSignalBlocker>
 
 #include <algorithm>
 #include <cmath>
@@ -213,30 +214,29 @@ const DeviceRegistryLookups &deviceRegistryLookups()
     return s_lookups;
 }
 
-// The jog fields travel between the profile and the head model; these two
-// belong to ToolSettings but live beside the record they copy.
-void ToolSettings::loadFromDevice(const LaserDevice *device)
+void loadFromDevice(ToolSettings &settings, const LaserDevice *device)
 {
     if (!device)
         return;
-    m_jogDistance = device->jogDistance;
-    m_jogZDistance = device->jogZDistance;
-    m_jogSpeed = device->jogSpeed;
-    m_jogZSpeed = device->jogZSpeed;
-    m_toolPower = device->toolPower;
-    m_jogFromOrigin = device->jogFromOrigin ? 1 : 0;
-    m_jogContinuous = device->jogContinuous;
+    const QSignalBlocker quiet(&settings);
+    settings.setJogDistance(device->jogDistance, nullptr);
+    settings.setJogZDistance(device->jogZDistance, nullptr);
+    settings.setJogSpeed(device->jogSpeed, nullptr);
+    settings.setJogZSpeed(device->jogZSpeed, nullptr);
+    settings.setToolPower(device->toolPower, nullptr);
+    settings.setJogFromOrigin(device->jogFromOrigin, nullptr);
+    settings.setJogContinuous(device->jogContinuous, nullptr);
 }
 
-void ToolSettings::storeToDevice(LaserDevice *device) const
+void storeToDevice(const ToolSettings &settings, LaserDevice *device)
 {
     if (!device)
         return;
-    device->jogDistance = m_jogDistance;
-    device->jogZDistance = m_jogZDistance;
-    device->jogSpeed = m_jogSpeed;
-    device->jogZSpeed = m_jogZSpeed;
-    device->toolPower = m_toolPower;
-    device->jogFromOrigin = m_jogFromOrigin != 0;
-    device->jogContinuous = m_jogContinuous;
+    device->jogDistance = settings.jogDistance();
+    device->jogZDistance = settings.jogZDistance();
+    device->jogSpeed = settings.effectiveJogSpeed();
+    device->jogZSpeed = settings.effectiveJogZSpeed();
+    device->toolPower = settings.toolPower();
+    device->jogFromOrigin = settings.jogFromOrigin();
+    device->jogContinuous = settings.jogContinuous();
 }

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 class CutSetting;
+class ToolSettings;
 
 // One entry of a reverse-interval compensation table.
 struct ReverseInterval
@@ -143,6 +144,12 @@ public:
 // The device setting "TabPulseWidth" (mm, the pitch of the marks cut inside
 // tabs) of the current device; 0.05 without a device or the setting.
 float tabPulseWidth();
+
+// The jog fields travel between the profile and the head model's settings.
+// Loading is not a user change, so nothing is emitted. No device: nothing to
+// copy.
+void loadFromDevice(ToolSettings &settings, const LaserDevice *device);
+void storeToDevice(const ToolSettings &settings, LaserDevice *device);
 
 // The device-type and connection-type registries belong to the protocol
 // layer above the document, which installs these look-ups. Without them no

@@ -1,7 +1,6 @@
 #include "app/core/appstate.h"
 #include "app/core/toolmodel.h"
 #include "eventrecorder.h"
-#include "model/document/laserdevice.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -202,41 +201,11 @@ TEST(ToolSettings, SettersEmitOnceAndGotoAxesBecomeValid)
     EXPECT_FLOAT_EQ(s.effectiveJogSpeed(), 20);
     EXPECT_FLOAT_EQ(s.effectiveJogZSpeed(), 2);
     EXPECT_TRUE(s.jogFromOrigin());
-}
-
-TEST(ToolSettings, DeviceJogFieldsRoundTripWithoutSignals)
-{
-    LaserDevice dev;
-    dev.jogSpeed = 55;
-    dev.jogZSpeed = 6;
-    dev.jogDistance = 7;
-    dev.jogZDistance = 8;
-    dev.toolPower = 9;
-    dev.jogFromOrigin = false;
-    dev.jogContinuous = true;
-
-    ToolSettings s;
-    UpdateSpy spy(&s);
-    s.loadFromDevice(&dev);
-    EXPECT_EQ(spy.count(), 0);
-    EXPECT_FLOAT_EQ(s.effectiveJogSpeed(), 55);
-    EXPECT_FLOAT_EQ(s.effectiveJogZSpeed(), 6);
-    EXPECT_FLOAT_EQ(s.jogDistance(), 7);
-    EXPECT_FLOAT_EQ(s.jogZDistance(), 8);
-    EXPECT_FLOAT_EQ(s.toolPower(), 9);
+    s.setJogFromOrigin(true, nullptr); // the default
+    EXPECT_EQ(spy.count(), 11);
+    s.setJogFromOrigin(false, nullptr);
+    EXPECT_EQ(spy.count(), 12);
     EXPECT_FALSE(s.jogFromOrigin());
-    EXPECT_TRUE(s.jogContinuous());
-
-    s.setJogSpeed(60, nullptr);
-    LaserDevice out;
-    s.storeToDevice(&out);
-    EXPECT_FLOAT_EQ(out.jogSpeed, 60);
-    EXPECT_FLOAT_EQ(out.jogZDistance, 8);
-    EXPECT_FALSE(out.jogFromOrigin);
-    EXPECT_TRUE(out.jogContinuous);
-
-    s.loadFromDevice(nullptr); // no device: nothing to copy
-    s.storeToDevice(nullptr);
 }
 
 TEST(ToolModel, SettingsAndStateChangesBecomeEventsWithTheirSender)

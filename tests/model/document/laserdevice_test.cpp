@@ -1,4 +1,5 @@
 #include "app/core/appstate.h"
+#include "app/core/toolmodel.h"
 #include "model/document/laserdevice.h"
 
 #include <QBuffer>
@@ -121,4 +122,40 @@ TEST(LaserDeviceTabs, PulseWidthComesFromTheDeviceWhenThereIsOne)
     device.setSettingFloat("TabPulseWidth", 0.2f);
     EXPECT_FLOAT_EQ(tabPulseWidth(), 0.2f);
     appState().device = nullptr;
+}
+
+TEST(ToolSettings, DeviceJogFieldsRoundTripWithoutSignals)
+{
+    LaserDevice dev;
+    dev.jogSpeed = 55;
+    dev.jogZSpeed = 6;
+    dev.jogDistance = 7;
+    dev.jogZDistance = 8;
+    dev.toolPower = 9;
+    dev.jogFromOrigin = false;
+    dev.jogContinuous = true;
+
+    ToolSettings s;
+    int updates = 0;
+    QObject::connect(&s, &ToolSettings::updated, &s, [&updates](void *) { ++updates; });
+    loadFromDevice(s, &dev);
+    EXPECT_EQ(updates, 0);
+    EXPECT_FLOAT_EQ(s.effectiveJogSpeed(), 55);
+    EXPECT_FLOAT_EQ(s.effectiveJogZSpeed(), 6);
+    EXPECT_FLOAT_EQ(s.jogDistance(), 7);
+    EXPECT_FLOAT_EQ(s.jogZDistance(), 8);
+    EXPECT_FLOAT_EQ(s.toolPower(), 9);
+    EXPECT_FALSE(s.jogFromOrigin());
+    EXPECT_TRUE(s.jogContinuous());
+
+    s.setJogSpeed(60, nullptr);
+    LaserDevice out;
+    storeToDevice(s, &out);
+    EXPECT_FLOAT_EQ(out.jogSpeed, 60);
+    EXPECT_FLOAT_EQ(out.jogZDistance, 8);
+    EXPECT_FALSE(out.jogFromOrigin);
+    EXPECT_TRUE(out.jogContinuous);
+
+    loadFromDevice(s, nullptr); // no device: nothing to copy
+    storeToDevice(s, nullptr);
 }
