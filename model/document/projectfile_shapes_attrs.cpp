@@ -222,10 +222,39 @@ void readBarcodeAttributes(BarCodeShape *barcode, const Attrs &a)
     a.intIfPresent(L1("InputMode"), barcode->inputMode);
 }
 
+namespace {
+// The grid attributes of a virtual array's "Shape" element; a field whose
+// attribute is absent keeps its value.
+void readAttributes(GridArraySettings &s, const QXmlStreamAttributes &attrs)
+{
+    const Attrs a(attrs);
+    a.intIfPresent(L1("numCols"), s.numCols);
+    a.intIfPresent(L1("numRows"), s.numRows);
+    a.floatIfPresent(L1("colSpace"), s.colSpace);
+    a.floatIfPresent(L1("rowSpace"), s.rowSpace);
+    a.floatIfPresent(L1("colShift"), s.colShift);
+    a.floatIfPresent(L1("rowShift"), s.rowShift);
+    a.flagIfPresent(L1("colSpaceFromCenter"), s.colSpaceFromCenter);
+    a.flagIfPresent(L1("rowSpaceFromCenter"), s.rowSpaceFromCenter);
+    a.flagIfPresent(L1("colReverseDir"), s.colReverseDir);
+    a.flagIfPresent(L1("rowReverseDir"), s.rowReverseDir);
+    a.flagIfPresent(L1("colXMirror"), s.colXMirror);
+    a.flagIfPresent(L1("rowXMirror"), s.rowXMirror);
+    a.flagIfPresent(L1("colYMirror"), s.colYMirror);
+    a.flagIfPresent(L1("rowYMirror"), s.rowYMirror);
+    a.flagIfPresent(L1("incVariableText"), s.incVariableText);
+    a.intIfPresent(L1("incAmount"), s.incAmount);
+    a.flagIfPresent(L1("colShiftByHalf"), s.colShiftByHalf);
+    a.flagIfPresent(L1("rowShiftByHalf"), s.rowShiftByHalf);
+    a.flagIfPresent(L1("randomRotation"), s.randomRotation);
+    a.intIfPresent(L1("randomSeed"), s.randomSeed);
+}
+} // namespace
+
 void readArrayAttributes(ProjectDocument &doc, ArrayShape *array, const Attrs &a, ElementState &st)
 {
     if (a.has(L1("VArrayID"))) {
-        array->settings.readAttributes(a.attrs);
+        readAttributes(array->settings, a.attrs);
         doc.arrayIds.insert(array, st.arrayId);
         doc.arraysById.insert(st.arrayId, array);
     }
@@ -274,31 +303,3 @@ void adjustOldLineSpacing(ProjectDocument &doc, TextShape *text)
 }
 
 } // namespace shaperead
-
-using namespace shaperead;
-
-void GridArraySettings::readAttributes(const QXmlStreamAttributes &attrs)
-{
-    const Attrs a(attrs);
-    a.intIfPresent(L1("numCols"), numCols);
-    a.intIfPresent(L1("numRows"), numRows);
-    a.floatIfPresent(L1("colSpace"), colSpace);
-    a.floatIfPresent(L1("rowSpace"), rowSpace);
-    a.floatIfPresent(L1("colShift"), colShift);
-    a.floatIfPresent(L1("rowShift"), rowShift);
-    a.flagIfPresent(L1("colSpaceFromCenter"), colSpaceFromCenter);
-    a.flagIfPresent(L1("rowSpaceFromCenter"), rowSpaceFromCenter);
-    a.flagIfPresent(L1("colReverseDir"), colReverseDir);
-    a.flagIfPresent(L1("rowReverseDir"), rowReverseDir);
-    a.flagIfPresent(L1("colXMirror"), colXMirror);
-    a.flagIfPresent(L1("rowXMirror"), rowXMirror);
-    a.flagIfPresent(L1("colYMirror"), colYMirror);
-    a.flagIfPresent(L1("rowYMirror"), rowYMirror);
-    a.flagIfPresent(L1("incVariableText"), incVariableText);
-    a.intIfPresent(L1("incAmount"), incAmount);
-    a.flagIfPresent(L1("colShiftByHalf"), colShiftByHalf);
-    a.flagIfPresent(L1("rowShiftByHalf"), rowShiftByHalf);
-    a.flagIfPresent(L1("randomRotation"), randomRotation);
-    a.intIfPresent(L1("randomSeed"), randomSeed);
-}
-

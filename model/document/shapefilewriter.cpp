@@ -52,6 +52,31 @@ bool imageCacheSwitch()
     return !prefs || prefs->useImageCache;
 }
 
+// The 20 grid attributes of a virtual array on the element open in the writer.
+void writeAttributes(const GridArraySettings &s, QXmlStreamWriter &w)
+{
+    w.writeAttribute(QStringLiteral("numCols"), num(s.numCols));
+    w.writeAttribute(QStringLiteral("numRows"), num(s.numRows));
+    w.writeAttribute(QStringLiteral("colSpace"), g6(s.colSpace));
+    w.writeAttribute(QStringLiteral("rowSpace"), g6(s.rowSpace));
+    w.writeAttribute(QStringLiteral("colShift"), g6(s.colShift));
+    w.writeAttribute(QStringLiteral("rowShift"), g6(s.rowShift));
+    w.writeAttribute(QStringLiteral("colSpaceFromCenter"), flag(s.colSpaceFromCenter));
+    w.writeAttribute(QStringLiteral("rowSpaceFromCenter"), flag(s.rowSpaceFromCenter));
+    w.writeAttribute(QStringLiteral("colReverseDir"), flag(s.colReverseDir));
+    w.writeAttribute(QStringLiteral("rowReverseDir"), flag(s.rowReverseDir));
+    w.writeAttribute(QStringLiteral("colXMirror"), flag(s.colXMirror));
+    w.writeAttribute(QStringLiteral("rowXMirror"), flag(s.rowXMirror));
+    w.writeAttribute(QStringLiteral("colYMirror"), flag(s.colYMirror));
+    w.writeAttribute(QStringLiteral("rowYMirror"), flag(s.rowYMirror));
+    w.writeAttribute(QStringLiteral("incVariableText"), flag(s.incVariableText));
+    w.writeAttribute(QStringLiteral("incAmount"), num(s.incAmount));
+    w.writeAttribute(QStringLiteral("colShiftByHalf"), flag(s.colShiftByHalf));
+    w.writeAttribute(QStringLiteral("rowShiftByHalf"), flag(s.rowShiftByHalf));
+    w.writeAttribute(QStringLiteral("randomRotation"), flag(s.randomRotation));
+    w.writeAttribute(QStringLiteral("randomSeed"), num(s.randomSeed));
+}
+
 } // namespace
 
 QString fontToString(const QFont &font)
@@ -69,30 +94,6 @@ QString fontToString(const QFont &font)
         QStringLiteral("0"),
     };
     return fields.join(QLatin1Char(','));
-}
-
-void GridArraySettings::writeAttributes(QXmlStreamWriter &w) const
-{
-    w.writeAttribute(QStringLiteral("numCols"), num(numCols));
-    w.writeAttribute(QStringLiteral("numRows"), num(numRows));
-    w.writeAttribute(QStringLiteral("colSpace"), g6(colSpace));
-    w.writeAttribute(QStringLiteral("rowSpace"), g6(rowSpace));
-    w.writeAttribute(QStringLiteral("colShift"), g6(colShift));
-    w.writeAttribute(QStringLiteral("rowShift"), g6(rowShift));
-    w.writeAttribute(QStringLiteral("colSpaceFromCenter"), flag(colSpaceFromCenter));
-    w.writeAttribute(QStringLiteral("rowSpaceFromCenter"), flag(rowSpaceFromCenter));
-    w.writeAttribute(QStringLiteral("colReverseDir"), flag(colReverseDir));
-    w.writeAttribute(QStringLiteral("rowReverseDir"), flag(rowReverseDir));
-    w.writeAttribute(QStringLiteral("colXMirror"), flag(colXMirror));
-    w.writeAttribute(QStringLiteral("rowXMirror"), flag(rowXMirror));
-    w.writeAttribute(QStringLiteral("colYMirror"), flag(colYMirror));
-    w.writeAttribute(QStringLiteral("rowYMirror"), flag(rowYMirror));
-    w.writeAttribute(QStringLiteral("incVariableText"), flag(incVariableText));
-    w.writeAttribute(QStringLiteral("incAmount"), num(incAmount));
-    w.writeAttribute(QStringLiteral("colShiftByHalf"), flag(colShiftByHalf));
-    w.writeAttribute(QStringLiteral("rowShiftByHalf"), flag(rowShiftByHalf));
-    w.writeAttribute(QStringLiteral("randomRotation"), flag(randomRotation));
-    w.writeAttribute(QStringLiteral("randomSeed"), num(randomSeed));
 }
 
 // ---- numbering before a write ----
@@ -403,7 +404,7 @@ void ProjectDocument::writeShape(Shape *shape, int32_t format, QXmlStreamWriter 
         const auto it = arrayIds.constFind(a);
         if (it != arrayIds.constEnd())
             w.writeAttribute(QStringLiteral("VArrayID"), num(*it));
-        a->settings.writeAttributes(w);
+        writeAttributes(a->settings, w);
         break;
     }
     case ShapeType::Group:

@@ -9,8 +9,6 @@
 
 #include <cstdint>
 
-class QXmlStreamAttributes;
-class QXmlStreamWriter;
 class Shape;
 class ShapeCloneObserver;
 
@@ -27,10 +25,6 @@ public:
     // shared: each one has a single owner, so the copies this record held
     // are deleted and its copy list starts empty.
     GridArraySettings &operator=(const GridArraySettings &other);
-
-    // The grid attributes of a virtual array's "Shape" element; a field whose
-    // attribute is absent keeps its value.
-    void readAttributes(const QXmlStreamAttributes &attrs);
 
     int32_t numCols = 1;
     int32_t numRows = 1;
@@ -60,10 +54,6 @@ public:
     QList<Shape *> generatorSources;     // not owned
     QList<Shape *> copies;               // owned until handed out
     QList<QList<Matrix2>> placements;    // numRows rows of numCols cells
-
-    // The 20 grid attributes on the element open in the writer
-    // (model/shapefilewriter.cpp).
-    void writeAttributes(QXmlStreamWriter &w) const;
 
 private:
     void copyParameters(const GridArraySettings &other);
