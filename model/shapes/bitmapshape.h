@@ -71,9 +71,6 @@ public:
     bool loadFromFile(const QString &path, ShapeHost *document = nullptr);
     bool setImage(const QImage &image, bool mirror, bool asIs, bool fastDisplay);
     bool setImageFromCache(const QString &hash);
-    // Reads a file and replaces the picture through an undo step (defined
-    // beside that step, with the image commands).
-    bool replaceFromFile(const QString &path, bool fit, bool applyScale);
     bool replaceImage(const QImage &image, const Point2 &scale, bool fit, bool mirror,
                       bool applyScale, bool skipFit);
     void updateSize(bool fastDisplay);

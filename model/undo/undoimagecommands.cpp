@@ -180,9 +180,7 @@ void UndoFlattenImageCrop::undo()
 
 // ---- UndoReplaceBitmap ----
 
-// A shape method, defined here because it records the replacement as an
-// undo step.
-bool BitmapShape::replaceFromFile(const QString &path, bool fit, bool applyScale)
+bool replaceFromFile(BitmapShape &bitmap, const QString &path, bool fit, bool applyScale)
 {
     QFile file(path);
     if (!file.exists() || !file.open(QIODevice::ReadOnly))
@@ -196,18 +194,18 @@ bool BitmapShape::replaceFromFile(const QString &path, bool fit, bool applyScale
     QImageReader reader(&buffer);
     const QSize size = reader.size();
     if (size.isValid() && !imageSizeAllowed(size, 32)) {
-        loadError = imageTooLargeText(size);
+        bitmap.loadError = imageTooLargeText(size);
         return false;
     }
     QImage image;
     if (!reader.read(&image) || image.isNull()) {
-        loadError = reader.errorString();
+        bitmap.loadError = reader.errorString();
         return false;
     }
     // fit allows fitting into the old bounds (a replacement), applyScale
     // rescales to that fit: the command's replace and fit switches.
-    appState().undoManager->push(new UndoReplaceBitmap(this, image, path, QStringLiteral("Image"), fit, applyScale));
-    clearEncodedData();
+    appState().undoManager->push(new UndoReplaceBitmap(&bitmap, image, path, QStringLiteral("Image"), fit, applyScale));
+    bitmap.clearEncodedData();
     return true;
 }
 

@@ -99,3 +99,9 @@ public:
     QString newFileName;
     QString labelName;
 };
+
+// Reads a file and replaces the image's picture through an UndoReplaceBitmap
+// step; the encoded bytes go, since they no longer match. False (with the
+// shape's loadError set when decoding failed) when the file cannot be read,
+// decoded or is too large.
+bool replaceFromFile(BitmapShape &bitmap, const QString &path, bool fit, bool applyScale);

@@ -4,6 +4,7 @@
 #include "bitmaptestsupport.h"
 #include "model/shapes/exifresolution.h"
 #include "model/shapes/monobmp.h"
+#include "model/undo/undoimagecommands.h"
 #include "model/undo/undomanager.h"
 
 #include <QBuffer>
@@ -415,7 +416,7 @@ TEST_F(BitmapTest, ReplaceFitsTheOldBoundsAndUndoRestores)
     ASSERT_TRUE(square.save(path));
     shape.sourceFile = QStringLiteral("old.png");
     shape.hasEncodedData = 1;
-    ASSERT_TRUE(shape.replaceFromFile(path, true, true));
+    ASSERT_TRUE(replaceFromFile(shape, path, true, true));
     // 20 x 20 into 100 x 50: h / w = 1 > 0.5, so s = 50 / 20.
     EXPECT_FLOAT_EQ(shape.transform.a, 2.5f);
     EXPECT_FLOAT_EQ(shape.transform.d, 2.5f);
@@ -430,7 +431,7 @@ TEST_F(BitmapTest, ReplaceFitsTheOldBoundsAndUndoRestores)
     EXPECT_FLOAT_EQ(shape.transform.a, 1.0f);
     EXPECT_FLOAT_EQ(shape.fullWidth, 100.0f);
     appState().undoManager->clear();
-    EXPECT_FALSE(shape.replaceFromFile(dir.filePath("none.png"), true, true));
+    EXPECT_FALSE(replaceFromFile(shape, dir.filePath("none.png"), true, true));
 
     // A shape without a size yet has nothing to fit into: the given scale holds.
     BitmapShape fresh;

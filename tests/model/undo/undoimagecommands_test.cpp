@@ -243,7 +243,7 @@ TEST_F(ImageFileTest, RefreshAndUndoRestorePictureSizeAndFile)
     save(flat(60, 30, 200), QStringLiteral("a.png")); // the file changed on disk
     takeEvents();
 
-    ASSERT_TRUE(image->replaceFromFile(path, false, false));
+    ASSERT_TRUE(replaceFromFile(*image, path, false, false));
     EXPECT_EQ(history().undoName(), QStringLiteral("Refresh Image"));
     EXPECT_EQ(takeEvents(), (QList<int>{1006, 1010, 1001, 1007}));
     EXPECT_EQ(image->sourceImage->size(), QSize(60, 30));
@@ -281,7 +281,7 @@ TEST_F(ImageFileTest, ReplaceLabelsAndFitting)
         image->sourceFile = QStringLiteral("old.png");
         const Rect2 oldBounds = image->bounds();
         const QImage before = *image->sourceImage;
-        ASSERT_TRUE(image->replaceFromFile(path, c.replace, c.fit));
+        ASSERT_TRUE(replaceFromFile(*image, path, c.replace, c.fit));
         EXPECT_EQ(history().undoName(), QString::fromLatin1(c.label));
         EXPECT_FLOAT_EQ(image->transform.a, c.scale);
         EXPECT_FLOAT_EQ(image->transform.d, c.scale);
@@ -299,7 +299,8 @@ TEST_F(ImageFileTest, ReplaceLabelsAndFitting)
         history().redo();
         EXPECT_FLOAT_EQ(image->transform.a, c.scale);
     }
-    EXPECT_FALSE(static_cast<BitmapShape *>(document->firstShape())->replaceFromFile(dir.filePath("none.png"), true, true));
+    auto *first = static_cast<BitmapShape *>(document->firstShape());
+    EXPECT_FALSE(replaceFromFile(*first, dir.filePath("none.png"), true, true));
 }
 
 TEST_F(ImageFileTest, UndoPutsBackAStoredSizeThatDiffersFromThePicture)
