@@ -13,6 +13,7 @@
 #include "model/shapes/groupshape.h"
 #include "model/shapes/shape.h"
 #include "model/undo/undochangecutsetting.h"
+#include "model/undo/undodeletelistofshapes.h"
 #include "model/undo/undohooks.h"
 #include "model/undo/undolayercommands.h"
 #include "ui/alertwarning.h"
@@ -500,7 +501,7 @@ void LayerListCommands::on_pbDeleteLayer_clicked()
         return;
     // Only the row's own shapes: the images of a colour are a row of their
     // own, apart from its vector shapes.
-    document->deleteLayerShapes(layer->paletteEntry, layer);
+    deleteLayerShapes(*document, layer->paletteEntry, layer);
     LaserEvent::send(TextOrLayerEdited);
 }
 

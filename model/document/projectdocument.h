@@ -81,10 +81,6 @@ public:
     // share the palette entry).
     QList<Shape *> &topShapesOnLayer(const CutSetting *layer, QList<Shape *> &out,
                                      QList<Shape *> *extra = nullptr) const;
-    // One undo step "Delete Layer" removing the layer's top-most shapes;
-    // with record, those on that record only. Defined with the delete
-    // commands (model/undo).
-    void deleteLayerShapes(const LayerPaletteEntry *layer, const CutSetting *record = nullptr);
 
     // ---- linked pairs ----
     void linkShapes(Shape *a, Shape *b) override;

@@ -155,15 +155,13 @@ void UndoDeleteListOfShapes::undo()
     LaserEvent::send(LayersChanged);
 }
 
-// A document method, defined here because it records the removal as an undo
-// step.
-void ProjectDocument::deleteLayerShapes(const LayerPaletteEntry *layer, const CutSetting *record)
+void deleteLayerShapes(ProjectDocument &document, const LayerPaletteEntry *layer, const CutSetting *record)
 {
     QList<Shape *> doomed;
     if (record)
-        topShapesOnLayer(record, doomed);
+        document.topShapesOnLayer(record, doomed);
     else
-        topShapesOnLayerIndex(layer, doomed);
+        document.topShapesOnLayerIndex(layer, doomed);
     UndoManager &undo = *appState().undoManager;
     undo.beginGroup();
     undo.setGroupName(QStringLiteral("Delete Layer"));

@@ -5,6 +5,10 @@
 
 #include "model/undo/undodeleteshapes.h"
 
+class CutSetting;
+class ProjectDocument;
+struct LayerPaletteEntry;
+
 class UndoDeleteListOfShapes : public UndoNode
 {
 public:
@@ -28,3 +32,8 @@ public:
 private:
     void removeEmptiedGroup(GroupShape *group);
 };
+
+// One undo step "Delete Layer" removing the layer's top-most shapes from the
+// document; with record, those on that record only.
+void deleteLayerShapes(ProjectDocument &document, const LayerPaletteEntry *layer,
+                       const CutSetting *record = nullptr);

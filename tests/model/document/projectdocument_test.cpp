@@ -321,44 +321,6 @@ TEST_F(ProjectDocumentTest, LinkPartnerAnswersBothWays)
     EXPECT_EQ(doc.linkPartner(b), nullptr);
 }
 
-TEST_F(ProjectDocumentTest, DeleteLayerIsOneUndoStepThatComesBack)
-{
-    CurrentDocument current;
-    ProjectDocument &doc = current.doc;
-    UndoManager &undo = *appState().undoManager;
-    undo.clear();
-    CutSetting layer;
-    LayerPaletteEntry *entry = layer.paletteEntry;
-    PathShape *a = square(0, 0, 2);
-    a->layer = &layer;
-    PathShape *b = square(5, 0, 2);
-    layer.useCount = 2;
-    entry->useCount = 2;
-    auto *group = new GroupShape;
-    PathShape *member = square(10, 0, 2);
-    member->layer = &layer;
-    group->addChild(member, true);
-    doc.addShape(a, false);
-    doc.addShape(b, false);
-    doc.addShape(group, false);
-
-    doc.deleteLayerShapes(entry);
-    // The "Delete Layer" group holds one command, so the history keeps the
-    // command itself.
-    EXPECT_EQ(undo.undoName(), QStringLiteral("Delete shapes"));
-    // The group wholly on the layer goes as one shape, its member inside.
-    EXPECT_EQ(doc.firstShape(), b);
-    EXPECT_EQ(doc.lastShape(), b);
-    EXPECT_EQ(group->firstChild(), member);
-    undo.undo();
-    EXPECT_EQ(doc.firstShape(), a);
-    EXPECT_EQ(doc.lastShape(), group);
-    EXPECT_EQ(group->firstChild(), member);
-    undo.redo();
-    EXPECT_EQ(doc.shapeCount(), 1);
-    undo.clear(); // frees the removed shapes
-}
-
 TEST_F(ProjectDocumentTest, DeviceMirroringFlipsAboutTheDrawingCentre)
 {
     CurrentDocument current;

@@ -1,3 +1,4 @@
+#include "model/layers/cutsetting.h"
 #include "model/shapes/arrayshape.h"
 #include "model/shapes/bitmapshape.h"
 #include "model/shapes/groupshape.h"
@@ -217,6 +218,37 @@ TEST_F(ShapeListCommandTest, ALayerThatFilledNestedGroupsTakesTheOuterGroup)
     EXPECT_EQ(GroupShape::nextSibling(m1), m2);
     EXPECT_EQ(selection.shapes, (QList<Shape *>{outer, free}));
     history().redo();
+}
+
+TEST_F(ShapeListCommandTest, DeleteLayerIsOneUndoStepThatComesBack)
+{
+    CutSetting layer;
+    LayerPaletteEntry *entry = layer.paletteEntry;
+    PathShape *a = square(0);
+    a->layer = &layer;
+    PathShape *b = square(5);
+    layer.useCount = 2;
+    entry->useCount = 2;
+    auto *group = new GroupShape;
+    PathShape *member = square(10);
+    member->layer = &layer;
+    group->addChild(member, true);
+    for (Shape *s : std::initializer_list<Shape *>{a, b, group})
+        document->addShape(s, false);
+
+    deleteLayerShapes(*document, entry);
+    // The "Delete Layer" group holds one command, so the history keeps the
+    // command itself.
+    EXPECT_EQ(history().undoName(), QStringLiteral("Delete shapes"));
+    // The group wholly on the layer goes as one shape, its member inside.
+    EXPECT_EQ(order(), (QList<Shape *>{b}));
+    EXPECT_EQ(group->firstChild(), member);
+    history().undo();
+    EXPECT_EQ(order(), (QList<Shape *>{a, b, group}));
+    EXPECT_EQ(group->firstChild(), member);
+    history().redo();
+    EXPECT_EQ(order(), (QList<Shape *>{b}));
+    history().clear(); // frees the removed shapes before the layer goes
 }
 
 TEST_F(ShapeListCommandTest, PasteUnlocksAndMovesCopiesAndUndoRestoresTheSelection)
