@@ -1,7 +1,20 @@
-// The ordered pointer set and the two-way object relation of the state record;
-// the record itself is built with the start-up code (app/program).
+// The state record's one instance, its ordered pointer set and its two-way
+// object relation. The model objects it points at are built by start-up
+// (app/program).
 
 #include "app/core/appstate.h"
+
+AppState &appState()
+{
+    // Built on first use so that other static objects may reach it safely.
+    static AppState state;
+    return state;
+}
+
+namespace {
+// Make sure the record exists before the entry runs.
+[[maybe_unused]] AppState &s_builtBeforeEntry = appState();
+} // namespace
 
 bool OrderedPointerSet::insert(const void *p)
 {

@@ -14,8 +14,6 @@
 #include <QSet>
 #include <QString>
 
-#include <memory>
-
 class AppPrefs;
 class ArtLibrary;
 class Connection;
@@ -96,16 +94,14 @@ struct ObjectRelation
 // device switch code. The record belongs to the GUI thread; other threads
 // reach only the tool model, through its own lock.
 //
-// The model objects the record owns (the layer-settings clipboard, the undo
-// history) are held through unique_ptr so that this header names their
-// classes without including them; they exist as long as the record does.
-// Construction lives with the program's start-up (app/program), the one
-// place that may include every class it builds.
+// The model objects of the record (the layer-settings clipboard, the undo
+// history) are classes of floors above this one: the program's start-up
+// builds them and hands them in first thing (AppStateObjects, app/program),
+// and takes them back after the entry returns. Until then they are null.
 class AppState
 {
 public:
-    AppState();
-    ~AppState();
+    AppState() = default;
     AppState(const AppState &) = delete;
     AppState &operator=(const AppState &) = delete;
 
@@ -117,8 +113,8 @@ public:
     LaserDevice *device = nullptr;
     QList<CutSetting *> defaultVectorCuts;
     QList<CutSetting *> defaultImageCuts;
-    std::unique_ptr<CutSetting> copiedVectorCut;
-    std::unique_ptr<CutSetting> copiedImageCut;
+    CutSetting *copiedVectorCut = nullptr;
+    CutSetting *copiedImageCut = nullptr;
     QList<QIcon> paletteIcons;
     QList<QIcon> paletteIconsAlt;
     QList<LayerPaletteEntry *> palette;
@@ -129,7 +125,7 @@ public:
     ToolModel toolModel;
     Units uiUnits;
     Units deviceUnits;
-    std::unique_ptr<UndoManager> undoManager;
+    UndoManager *undoManager = nullptr;
     Workspace workspace;
     QList<ArtLibrary *> artLibraries; // the libraries themselves are never freed here
     // The theme, its style sheets and the cut library are widget-layer

@@ -1,29 +1,41 @@
-// Builds the program-wide state record, including the model objects it owns;
+// Builds the model objects of the program-wide state record and hands them in;
 // the record's header only names their classes.
-#include "app/core/appstate.h"
+#include "app/program/appstate_build.h"
 
+#include "app/core/appstate.h"
 #include "model/layers/cutsetting.h"
 #include "model/undo/undomanager.h"
 
-AppState::AppState()
-    : copiedVectorCut(std::make_unique<CutSetting>()),
-      copiedImageCut(std::make_unique<CutSetting>()),
-      undoManager(std::make_unique<UndoManager>())
+AppStateObjects::AppStateObjects(AppState &state)
+    : m_state(state),
+      m_copiedVectorCut(std::make_unique<CutSetting>()),
+      m_copiedImageCut(std::make_unique<CutSetting>()),
+      m_undoManager(std::make_unique<UndoManager>())
 {
+    state.copiedVectorCut = m_copiedVectorCut.get();
+    state.copiedImageCut = m_copiedImageCut.get();
+    state.undoManager = m_undoManager.get();
 }
 
-// Members go in reverse order: the undo history (and the commands it holds)
-// before the clipboard settings.
-AppState::~AppState() = default;
-
-AppState &appState()
+// The undo history (and the commands it holds) goes before the clipboard
+// settings.
+AppStateObjects::~AppStateObjects()
 {
-    // Built on first use so that other static objects may reach it safely.
-    static AppState state;
-    return state;
+    m_undoManager.reset();
+    m_state.undoManager = nullptr;
+    m_copiedImageCut.reset();
+    m_state.copiedImageCut = nullptr;
+    m_copiedVectorCut.reset();
+    m_state.copiedVectorCut = nullptr;
+}
+
+void installAppStateObjects()
+{
+    // Built after the record, so static destruction takes them first.
+    static AppStateObjects objects(appState());
 }
 
 namespace {
-// Make sure the record exists before the entry runs.
-[[maybe_unused]] AppState &s_builtBeforeEntry = appState();
+// Make sure the objects exist before the entry runs.
+[[maybe_unused]] const bool s_builtBeforeEntry = (installAppStateObjects(), true);
 } // namespace

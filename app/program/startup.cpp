@@ -6,6 +6,7 @@
 #include "CoreGui/laser/protocolservices.h"
 #include "app/core/appversion.h"
 #include "app/core/statictables.h"
+#include "app/program/appstate_build.h"
 #include "geometry/geometryservices.h"
 #include "io/translatorservices.h"
 #include "job/preview/previewservices.h"
@@ -31,6 +32,7 @@ bool g_firstInstance = true;
 
 void installLayerServices()
 {
+    installAppStateObjects();
     installDocumentServices();
     installGeometryServices();
     installPreviewServices();

@@ -9,9 +9,9 @@
 class VantorMutex;
 
 // Installs what each layer provides to the layers below it through their
-// hooks (the document to the shapes, geometry to the text layout, the
-// job preview and the protocols to the document). The entry calls it
-// first; test programs too.
+// hooks (the state record's model objects, the document to the shapes,
+// geometry to the text layout, the job preview and the protocols to the
+// document). The entry calls it first; test programs too.
 void installLayerServices();
 
 // Loopback port of the running instance's command channel.

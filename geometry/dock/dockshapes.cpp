@@ -470,7 +470,7 @@ void dockShapes(const QList<Shape *> &selection, int direction, const AppPrefs &
     freeLeading();
     docking.reset();
     if (step) {
-        if (UndoManager *undo = state.undoManager.get()) {
+        if (UndoManager *undo = state.undoManager) {
             undo->push(step.release());
             if (cancelled)
                 undo->undo();

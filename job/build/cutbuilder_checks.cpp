@@ -150,7 +150,7 @@ int findOpenFills(CutPlan &plan, QList<Shape *> &found)
 // done, and the caller's copy is dropped.
 void record(UndoNode *command)
 {
-    if (UndoManager *undo = appState().undoManager.get())
+    if (UndoManager *undo = appState().undoManager)
         undo->push(command);
     else
         delete command;
@@ -164,7 +164,7 @@ void selectShapes(const CutPlan &plan, QList<Shape *> shapes, const QString &ste
     for (Shape *s : std::as_const(shapes))
         if (s->parent)
             grouped.append(s);
-    UndoManager *undo = appState().undoManager.get();
+    UndoManager *undo = appState().undoManager;
     const bool group = !grouped.isEmpty() && undo;
     if (group) {
         undo->beginGroup();

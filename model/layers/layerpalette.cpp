@@ -216,8 +216,8 @@ void freeDefaultLayers(AppState &state)
     state.defaultVectorCuts.clear();
     state.defaultImageCuts.clear();
     // The copy buffers may share a palette entry of a copied layer.
-    for (CutSetting *copied : {state.copiedVectorCut.get(), state.copiedImageCut.get()}) {
-        if (copied->paletteEntry && state.palette.contains(copied->paletteEntry))
+    for (CutSetting *copied : {state.copiedVectorCut, state.copiedImageCut}) {
+        if (copied && copied->paletteEntry && state.palette.contains(copied->paletteEntry))
             copied->setPaletteEntry(nullptr);
     }
     qDeleteAll(state.palette);

@@ -1,8 +1,5 @@
 #include "app/core/appstate.h"
 
-#include "model/layers/cutsetting.h"
-#include "model/undo/undomanager.h"
-
 #include <gtest/gtest.h>
 
 TEST(AppState, StartsEmptyWithItsDefaults)
@@ -25,39 +22,16 @@ TEST(AppState, StartsEmptyWithItsDefaults)
     EXPECT_EQ(s.selection.arrayMet, nullptr);
     EXPECT_EQ(s.uiUnits.mode, 0);
     EXPECT_EQ(s.deviceUnits.mode, 0);
-    EXPECT_EQ(s.undoManager->undoList.count, 0);
-    EXPECT_EQ(s.undoManager->limit, 0);
+    // The model objects are handed in by start-up.
+    EXPECT_EQ(s.undoManager, nullptr);
+    EXPECT_EQ(s.copiedVectorCut, nullptr);
+    EXPECT_EQ(s.copiedImageCut, nullptr);
     EXPECT_TRUE(s.toolModel.controlWidgets().isEmpty());
 }
 
 TEST(AppState, OneInstanceForTheProcess)
 {
     EXPECT_EQ(&appState(), &appState());
-}
-
-namespace {
-struct CountedCommand : UndoNode
-{
-    explicit CountedCommand(int *deleted) : deleted(deleted) {}
-    ~CountedCommand() override { ++*deleted; }
-    QString name() const override { return QStringLiteral("Move"); }
-    void undo() override {}
-    void redo() override {}
-    int *deleted;
-};
-} // namespace
-
-TEST(AppState, UndoHistoryDeletesItsCommandsWithTheRecord)
-{
-    int deleted = 0;
-    {
-        AppState s;
-        s.undoManager->push(new CountedCommand(&deleted));
-        s.undoManager->push(new CountedCommand(&deleted));
-        EXPECT_EQ(s.undoManager->undoList.count, 2);
-        EXPECT_EQ(static_cast<UndoNode *>(s.undoManager->undoList.head)->name(), QStringLiteral("Move"));
-    }
-    EXPECT_EQ(deleted, 2);
 }
 
 TEST(AppState, ObjectRelationForgetsAnObjectInBothDirections)

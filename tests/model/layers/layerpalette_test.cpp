@@ -1,6 +1,7 @@
 #include "model/layers/layerpalette.h"
 
 #include "app/core/appstate.h"
+#include "app/program/appstate_build.h"
 #include "model/layers/cutsetting.h"
 
 #include <QAction>
@@ -60,6 +61,7 @@ protected:
 
     std::array<QColor, 32> saved;
     AppState state;
+    AppStateObjects objects{state};
     QList<QAction *> actions;
     QTemporaryDir dir;
 };
