@@ -96,8 +96,9 @@ struct ObjectRelation
 //
 // The model objects of the record (the layer-settings clipboard, the undo
 // history) are classes of floors above this one: the program's start-up
-// builds them and hands them in first thing (AppStateObjects, app/program),
-// and takes them back after the entry returns. Until then they are null.
+// builds them before the entry and hands them in (AppStateObjects,
+// app/program), and takes them back at static destruction. Another record
+// has none (null) until it is handed a set the same way.
 class AppState
 {
 public:
