@@ -19,6 +19,9 @@ packages=(
   # program libraries
   libopencv-dev libopencv-contrib-dev libpolyclipping-dev libpotrace-dev libzint-dev
   zlib1g-dev libzstd-dev libzip-dev libexif-dev libmuparser-dev libusb-1.0-0-dev libftdi1-dev
+  # cameras: udev's device monitor for hot-plug; GStreamer's base and good
+  # plug-ins (v4l2 device provider) for Qt Multimedia's camera listing
+  libudev-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   # SDK libraries
   libboost1.81-all-dev libboost-json1.81-dev libsqlite3-dev libexpat1-dev libfreexl-dev
   unixodbc-dev odbcinst libsqliteodbc liblzma-dev libmodbus-dev libssl-dev

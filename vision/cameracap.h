@@ -1,33 +1,14 @@
 #pragma once
 
-// The camera front end in its least form: the list of camera sources it owns
-// and its event filter. Stand-in: capture, devices and the source kinds come
-// with the camera subsystem, under these names.
+// The camera front end in its least form: the camera source registry it owns
+// and its event filter. Stand-in: selection, preview, stills and the sources
+// it makes come with the camera front end, under these names.
 
-#include <QList>
+#include "vision/sources/visionsourcelist.h"
+
 #include <QObject>
 
 class QEvent;
-
-// One camera source; the list deletes it through this destructor.
-class VisionSource
-{
-public:
-    virtual ~VisionSource() = default;
-};
-
-// Owns its entries (null entries are allowed and skipped).
-class VisionSourceList : public QList<VisionSource *>
-{
-public:
-    VisionSourceList() = default;
-    ~VisionSourceList() { clear(); }
-    VisionSourceList(const VisionSourceList &) = delete;
-    VisionSourceList &operator=(const VisionSourceList &) = delete;
-
-    // Deletes every source and leaves the list empty.
-    void clear();
-};
 
 class CameraCap : public QObject
 {

@@ -17,3 +17,31 @@ inline bool pollUntil(const std::function<bool()> &pred, int ms)
     }
     return true;
 }
+
+#include <QCoreApplication>
+
+// Like pollUntil, but runs the calling thread's events meanwhile, for queued
+// calls, timers and network replies that land on it.
+inline bool processUntil(const std::function<bool()> &pred, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!pred()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+// Runs the calling thread's events for about ms.
+inline void processFor(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+}

@@ -1,15 +1,19 @@
 #include "vision/cameracap.h"
 
+#include "vision/sources/visiondevicesource.h"
+
 #include <QEvent>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-struct CountedSource : VisionSource
+struct CountedSource : VisionDeviceSource
 {
     explicit CountedSource(int &alive) : alive(alive) { ++alive; }
     ~CountedSource() override { --alive; }
+    QString sourceName() override { return QStringLiteral("Counted"); }
+    void refresh() override {}
     int &alive;
 };
 
@@ -43,9 +47,8 @@ TEST(CameraCap, ClearSourcesDeletesEverySource)
     EXPECT_TRUE(cap.sources.isEmpty());
 
     int alive = 0;
-    cap.sources.append(new CountedSource(alive));
-    cap.sources.append(nullptr);
-    cap.sources.append(new CountedSource(alive));
+    cap.sources.addSource(new CountedSource(alive));
+    cap.sources.addSource(new CountedSource(alive));
     ASSERT_EQ(alive, 2);
     cap.clearSources();
     EXPECT_EQ(alive, 0);
@@ -55,7 +58,7 @@ TEST(CameraCap, ClearSourcesDeletesEverySource)
 
     {
         CameraCap owner;
-        owner.sources.append(new CountedSource(alive));
+        owner.sources.addSource(new CountedSource(alive));
     }
-    EXPECT_EQ(alive, 0); // the list deletes what it still holds
+    EXPECT_EQ(alive, 0); // the registry deletes what it still holds
 }
