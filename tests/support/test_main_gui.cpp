@@ -1,4 +1,5 @@
 #include "app/program/startup.h"
+#include "vision/network/httpvisiondevicesource.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -13,6 +14,9 @@ int main(int argc, char **argv)
     // The services the program installs at start, so that code under test
     // behaves as it does in the program.
     installLayerServices();
+    // No network camera listener joins a group on this host's interfaces;
+    // the namespace tests name their own.
+    HTTPVisionDeviceSource::setListenInterfaceNames(QStringList());
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     return RUN_ALL_TESTS();

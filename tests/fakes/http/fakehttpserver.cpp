@@ -8,8 +8,10 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
 
+#include <chrono>
 #include <memory>
 
 class FakeHttpServerCore : public QObject
@@ -17,10 +19,11 @@ class FakeHttpServerCore : public QObject
 public:
     explicit FakeHttpServerCore(FakeHttpServer *owner) : m_owner(owner) {}
 
-    quint16 listen()
+    quint16 listen(const QHostAddress &address, quint16 port)
     {
         m_server = new QTcpServer(this);
-        m_server->listen(QHostAddress(QHostAddress::LocalHost), 0);
+        if (!m_server->listen(address, port))
+            return 0;
         connect(m_server, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket *s = m_server->nextPendingConnection()) {
                 s->setParent(this);
@@ -45,6 +48,7 @@ private:
             if (end < 0)
                 return;
             FakeHttpRequest r;
+            r.atMs = FakeHttpServer::nowMs();
             const QList<QByteArray> lines = buffer.left(end).split('\n');
             const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
             r.method = first.value(0);
@@ -69,14 +73,45 @@ private:
             const FakeHttpResponse a = m_owner->answer(r);
             if (a.silent)
                 return;
-            QByteArray out = "HTTP/1.1 " + QByteArray::number(a.status) + " X\r\nContent-Type: "
-                             + a.contentType + "\r\nContent-Length: "
-                             + QByteArray::number(a.body.size())
-                             + "\r\nConnection: close\r\n\r\n" + a.body;
-            s->write(out);
-            s->disconnectFromHost();
+            if (a.closeWithoutAnswer) {
+                s->disconnectFromHost();
+                return;
+            }
+            QByteArray head = "HTTP/1.1 " + QByteArray::number(a.status) + " X\r\nContent-Type: "
+                              + a.contentType + "\r\n";
+            if (!a.endless)
+                head += "Content-Length: " + QByteArray::number(a.body.size()) + "\r\n";
+            head += "Connection: close\r\n\r\n";
+            if (a.trickleBytes <= 0) {
+                s->write(head + a.body);
+                s->disconnectFromHost();
+                return;
+            }
+            s->write(head);
+            trickle(s, a);
             return;
         }
+    }
+
+    // The timer is the socket's child, so it stops when the client goes.
+    void trickle(QTcpSocket *s, const FakeHttpResponse &a)
+    {
+        auto *timer = new QTimer(s);
+        auto sent = std::make_shared<qsizetype>(0);
+        const QByteArray chunk = a.endless && a.body.isEmpty() ? QByteArray(a.trickleBytes, 'x') : QByteArray();
+        connect(timer, &QTimer::timeout, s, [s, a, sent, chunk, timer] {
+            if (a.endless) {
+                s->write(chunk.isEmpty() ? a.body.left(a.trickleBytes) : chunk);
+                return;
+            }
+            s->write(a.body.mid(*sent, a.trickleBytes));
+            *sent += a.trickleBytes;
+            if (*sent >= a.body.size()) {
+                timer->stop();
+                s->disconnectFromHost();
+            }
+        });
+        timer->start(a.trickleIntervalMs);
     }
 
     FakeHttpServer *m_owner;
@@ -98,11 +133,29 @@ QList<QPair<QByteArray, QByteArray>> FakeHttpRequest::queryItems() const
 
 FakeHttpServer::FakeHttpServer() : m_thread(new QThread)
 {
+    begin(QHostAddress(QHostAddress::LocalHost), 0);
+}
+
+FakeHttpServer::FakeHttpServer(const QHostAddress &address, quint16 port) : m_thread(new QThread)
+{
+    begin(address, port);
+}
+
+void FakeHttpServer::begin(const QHostAddress &address, quint16 port)
+{
+    m_address = address;
     m_core = new FakeHttpServerCore(this);
     m_core->moveToThread(m_thread);
     m_thread->start();
     QMetaObject::invokeMethod(
-        m_core, [this] { m_port = m_core->listen(); }, Qt::BlockingQueuedConnection);
+        m_core, [this, address, port] { m_port = m_core->listen(address, port); },
+        Qt::BlockingQueuedConnection);
+}
+
+qint64 FakeHttpServer::nowMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 FakeHttpServer::~FakeHttpServer()
@@ -116,7 +169,7 @@ FakeHttpServer::~FakeHttpServer()
 
 QString FakeHttpServer::hostText() const
 {
-    return QStringLiteral("127.0.0.1:%1").arg(m_port);
+    return m_address.toString() + QLatin1Char(':') + QString::number(m_port);
 }
 
 void FakeHttpServer::setHandler(Handler handler)

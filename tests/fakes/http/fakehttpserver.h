@@ -1,10 +1,13 @@
 #pragma once
 
 // A loopback HTTP server on its own thread for the HTTP device tests: records
-// every request (method, path, query, headers, body) and answers through a
-// handler the test sets, or, in silent mode, accepts and never answers.
+// every request (method, path, query, headers, body, arrival time) and
+// answers through a handler the test sets, or, in silent mode, accepts and
+// never answers. An answer may also close without a word or trickle its body
+// (endlessly, if asked).
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QList>
 #include <QMap>
 #include <QMutex>
@@ -22,6 +25,7 @@ struct FakeHttpRequest
     QByteArray query; // as sent, still percent-encoded
     QMap<QByteArray, QByteArray> headers; // names in lower case
     QByteArray body;
+    qint64 atMs = 0; // arrival, on FakeHttpServer::nowMs's clock
 
     // The query's items in the order sent, decoded.
     QList<QPair<QByteArray, QByteArray>> queryItems() const;
@@ -33,6 +37,12 @@ struct FakeHttpResponse
     QByteArray contentType = "application/json";
     QByteArray body;
     bool silent = false; // keep the connection open and send nothing
+    bool closeWithoutAnswer = false;
+    // The body in chunks of this many bytes, one every trickleIntervalMs;
+    // endless: no length, and chunks until the client goes.
+    int trickleBytes = 0;
+    int trickleIntervalMs = 10;
+    bool endless = false;
 };
 
 class FakeHttpServer
@@ -40,11 +50,18 @@ class FakeHttpServer
 public:
     using Handler = std::function<FakeHttpResponse(const FakeHttpRequest &)>;
 
+    // On 127.0.0.1 and a free port.
     FakeHttpServer();
+    // On the address and port the test chooses; see isListening.
+    FakeHttpServer(const QHostAddress &address, quint16 port);
     ~FakeHttpServer();
 
+    bool isListening() const { return m_port != 0; }
     quint16 port() const { return m_port; }
-    // "127.0.0.1:PORT", the form the connection's host takes.
+    // A steady clock in milliseconds, the one requests are stamped with.
+    static qint64 nowMs();
+    QHostAddress address() const { return m_address; }
+    // "ADDRESS:PORT" ("127.0.0.1:PORT"), the form the connection's host takes.
     QString hostText() const;
 
     void setHandler(Handler handler);
@@ -60,8 +77,11 @@ public:
     FakeHttpResponse answer(const FakeHttpRequest &request);
 
 private:
+    void begin(const QHostAddress &address, quint16 port);
+
     QThread *m_thread = nullptr;
     FakeHttpServerCore *m_core = nullptr;
+    QHostAddress m_address;
     quint16 m_port = 0;
     mutable QMutex m_lock;
     Handler m_handler;
