@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <random>
@@ -49,6 +50,17 @@ void BM_YuyvToBgraOpenCv(benchmark::State &state)
 }
 BENCHMARK(BM_YuyvToBgraOpenCv)->Unit(benchmark::kMillisecond);
 
+// OpenCV spreads a conversion over every core; on one thread it compares
+// with the converters above, which run on the consumer's thread.
+void BM_YuyvToBgraOpenCvOneThread(benchmark::State &state)
+{
+    const int threads = cv::getNumThreads();
+    cv::setNumThreads(1);
+    BM_YuyvToBgraOpenCv(state);
+    cv::setNumThreads(threads);
+}
+BENCHMARK(BM_YuyvToBgraOpenCvOneThread)->Unit(benchmark::kMillisecond);
+
 void BM_Nv12ToArgb(benchmark::State &state)
 {
     std::vector<uint8_t> bytes = frameBytes(size_t(kW * kH * 3 / 2));
@@ -72,5 +84,14 @@ void BM_Nv12ToBgraOpenCv(benchmark::State &state)
     }
 }
 BENCHMARK(BM_Nv12ToBgraOpenCv)->Unit(benchmark::kMillisecond);
+
+void BM_Nv12ToBgraOpenCvOneThread(benchmark::State &state)
+{
+    const int threads = cv::getNumThreads();
+    cv::setNumThreads(1);
+    BM_Nv12ToBgraOpenCv(state);
+    cv::setNumThreads(threads);
+}
+BENCHMARK(BM_Nv12ToBgraOpenCvOneThread)->Unit(benchmark::kMillisecond);
 
 } // namespace

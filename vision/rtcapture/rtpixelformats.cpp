@@ -36,33 +36,39 @@ inline bool planeHolds(const VisionPlane &p, int64_t rows, int64_t rowBytes)
     return int64_t(p.bytesPerLine) * (rows - 1) + rowBytes <= int64_t(p.size);
 }
 
-// One row (or the whole frame in one pass) of packed 4:2:2; y0, u, y1, v
-// are the byte positions inside a group. An odd last pixel takes only the
-// group's first pixel.
-void packedRow(const uint8_t *src, uint32_t *dest, int64_t pixels, int y0, int u, int y1, int v)
+// One row (or the whole frame in one pass) of packed 4:2:2; Y0, U, Y1, V
+// are the byte positions inside a group (fixed per layout, so the loop has
+// no index to look up). An odd last pixel takes only the group's first pixel.
+template <int Y0, int U, int Y1, int V>
+void packedRow(const uint8_t *src, uint32_t *dest, int64_t pixels)
 {
-    const int64_t groups = groupsOf(pixels);
-    for (int64_t g = 0; g < groups; ++g, src += 4) {
-        *dest++ = argb(src[y0], src[u], src[v]);
-        if (2 * g + 1 < pixels)
-            *dest++ = argb(src[y1], src[u], src[v]);
+    const int64_t pairs = pixels / 2;
+    for (int64_t g = 0; g < pairs; ++g, src += 4, dest += 2) {
+        // Read before writing: a byte pointer may alias the destination, so
+        // every store would force the bytes to be read again.
+        const int y0 = src[Y0], u = src[U], y1 = src[Y1], v = src[V];
+        dest[0] = argb(y0, u, v);
+        dest[1] = argb(y1, u, v);
     }
+    if (pixels % 2)
+        *dest = argb(src[Y0], src[U], src[V]);
 }
 
-void convertPacked(QSize size, const VisionPlaneList &planes, uint32_t *dest, int y0, int u, int y1, int v)
+template <int Y0, int U, int Y1, int V>
+void convertPacked(QSize size, const VisionPlaneList &planes, uint32_t *dest)
 {
     const VisionPlane &p = planes.front();
     const int64_t w = size.width();
     const int64_t h = size.height();
     if (int64_t(p.bytesPerLine) == 2 * w) {
-        packedRow(p.data, dest, w * h, y0, u, y1, v);
+        packedRow<Y0, U, Y1, V>(p.data, dest, w * h);
         return;
     }
     if (h < 1)
         return;
     const uint8_t *row = p.data;
     for (int64_t r = 0; r < h; ++r, row += p.bytesPerLine, dest += w)
-        packedRow(row, dest, w, y0, u, y1, v);
+        packedRow<Y0, U, Y1, V>(row, dest, w);
 }
 
 // A read-only view over plane bytes (a painter gets a copy) that keeps their
@@ -117,12 +123,12 @@ uint32_t RT_formatCodeForSubtype(const QString &subtype)
 
 void convertUYVYToARGB(QSize size, const VisionPlaneList &planes, uint32_t *dest)
 {
-    convertPacked(size, planes, dest, 1, 0, 3, 2);
+    convertPacked<1, 0, 3, 2>(size, planes, dest);
 }
 
 void convertYUYVToARGB(QSize size, const VisionPlaneList &planes, uint32_t *dest)
 {
-    convertPacked(size, planes, dest, 0, 1, 2, 3);
+    convertPacked<0, 1, 2, 3>(size, planes, dest);
 }
 
 void convertYUV420ToARGB(const uint8_t *y, int yBytesPerLine, const uint8_t *u, int uBytesPerLine,
@@ -141,17 +147,25 @@ void convertYUV420ToARGB(const uint8_t *y, int yBytesPerLine, const uint8_t *u, 
         uint32_t *d1 = dest + width;
         const uint8_t *uu = u;
         const uint8_t *vv = v;
-        for (int c = 0; c < columnPairs; ++c, uu += chromaStep, vv += chromaStep) {
+        const int fullPairs = width / 2; // an odd last column has no right pixel
+        for (int c = 0; c < fullPairs; ++c, uu += chromaStep, vv += chromaStep) {
             const int left = 2 * c;
-            const bool right = left + 1 < width; // an odd last column has none
-            d0[left] = argb(y0[left], *uu, *vv);
-            if (right)
-                d0[left + 1] = argb(y0[left + 1], *uu, *vv);
+            // All reads first, for the same reason as in packedRow.
+            const int cu = *uu, cv = *vv;
+            const int a = y0[left], b = y0[left + 1];
+            const int c0 = secondRow ? y1[left] : 0, c1 = secondRow ? y1[left + 1] : 0;
+            d0[left] = argb(a, cu, cv);
+            d0[left + 1] = argb(b, cu, cv);
             if (secondRow) {
-                d1[left] = argb(y1[left], *uu, *vv);
-                if (right)
-                    d1[left + 1] = argb(y1[left + 1], *uu, *vv);
+                d1[left] = argb(c0, cu, cv);
+                d1[left + 1] = argb(c1, cu, cv);
             }
+        }
+        if (fullPairs < columnPairs) {
+            const int left = 2 * fullPairs;
+            d0[left] = argb(y0[left], *uu, *vv);
+            if (secondRow)
+                d1[left] = argb(y1[left], *uu, *vv);
         }
         y += 2 * yBytesPerLine;
         u += uBytesPerLine;
