@@ -15,8 +15,8 @@
 #include "CoreGui/laser/dsp/protocol_ruida.h"
 #include "CoreGui/laser/dsp/protocol_topwisdom.h"
 #include "CoreGui/laser/dsp/protocol_trocen.h"
-#include "CoreGui/laser/galvo/protocol_jczfiber.h"
-#include "CoreGui/laser/galvo/protocol_tvkfiber.h"
+#include "CoreGui/laser/galvo/jcz/protocol_jczfiber.h"
+#include "CoreGui/laser/galvo/tvk/protocol_tvkfiber.h"
 #include "CoreGui/laser/tessaly/protocol_tessaly.h"
 #include "CoreGui/laser/xtool/protocol_xtool.h"
 

@@ -11,7 +11,7 @@
 #include "CoreGui/laser/dsp/protocol_topwisdom.h"
 #include "CoreGui/laser/dsp/protocol_trocen.h"
 #include "CoreGui/laser/dsp/ruidamodel.h"
-#include "CoreGui/laser/galvo/protocol_jczfiber.h"
+#include "CoreGui/laser/galvo/jcz/protocol_jczfiber.h"
 #include "CoreGui/laser/protocol.h"
 #include "CoreGui/laser/protocoldescriptor.h"
 #include "app/core/debuglog.h"

@@ -2,7 +2,7 @@
 // board thread starts with.
 
 #include "CoreGui/laser/galvo/inputlatch.h"
-#include "CoreGui/laser/galvo/protocol_jczfiber.h"
+#include "CoreGui/laser/galvo/jcz/protocol_jczfiber.h"
 
 #include <gtest/gtest.h>
 

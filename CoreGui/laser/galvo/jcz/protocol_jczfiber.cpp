@@ -1,7 +1,7 @@
 // The JCZ protocol object: board type, the field move onto the list and the
 // field correction tables.
 
-#include "CoreGui/laser/galvo/protocol_jczfiber.h"
+#include "CoreGui/laser/galvo/jcz/protocol_jczfiber.h"
 
 #include <QtMath>
 

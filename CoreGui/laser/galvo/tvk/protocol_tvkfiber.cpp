@@ -1,7 +1,7 @@
 // The TVK protocol's SDK routines: the card status check, releasing the
 // cards, unloading the library.
 
-#include "CoreGui/laser/galvo/protocol_tvkfiber.h"
+#include "CoreGui/laser/galvo/tvk/protocol_tvkfiber.h"
 
 #include <QLibrary>
 #include <QThread>

@@ -1,6 +1,6 @@
 // The TVK card routines on a fake SDK binding.
 
-#include "CoreGui/laser/galvo/protocol_tvkfiber.h"
+#include "CoreGui/laser/galvo/tvk/protocol_tvkfiber.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // start-up and axis sequences.
 
 #include "CoreGui/laser/connection/connection.h"
-#include "CoreGui/laser/galvo/protocol_jczfiber.h"
+#include "CoreGui/laser/galvo/jcz/protocol_jczfiber.h"
 
 #include "app/core/debuglog.h"
 #include "app/core/laserevent.h"

@@ -4,7 +4,7 @@
 // board type.
 
 #include "CoreGui/laser/connection/connection_libusb.h"
-#include "CoreGui/laser/galvo/protocol_jczfiber.h"
+#include "CoreGui/laser/galvo/jcz/protocol_jczfiber.h"
 #include "app/core/eventrecorder.h"
 #include "fakes/jcz/fakejczboard.h"
 #include "platform/keepawake.h"
