@@ -32,14 +32,14 @@ bool Protocol::setRotaryEnabled(bool) { return false; }
 bool Protocol::galvoRotarySettings(GalvoRotaryConfig &) { return false; }
 bool Protocol::setGalvoRotarySettings(const GalvoRotaryConfig &) { return false; }
 bool Protocol::moveGalvoAxis(GalvoAxisMove &) { return false; }
-bool Protocol::galvoAxisValue(int, int &) { return false; }
-bool Protocol::externalAxisSettings(ExternalAxisSettings &, int) { return false; }
-bool Protocol::setExternalAxisSettings(ExternalAxisSettings &, int) { return false; }
+bool Protocol::galvoAxisValue(int, int, int &) { return false; }
+bool Protocol::externalAxisSettings(ExternalAxisConfig &, int) { return false; }
+bool Protocol::setExternalAxisSettings(const ExternalAxisConfig &, int) { return false; }
 bool Protocol::frame(const QList<Point2> &, const FrameOptions &, float, float, bool, bool)
 {
     return false;
 }
-void Protocol::galvoSetParams(QList<GalvoParamRecord> &, float &) {}
+void Protocol::galvoSetParams(const QList<Point2> &, const Point2 &) {}
 void Protocol::setRedLight(bool) {}
 bool Protocol::JogA(float, float, float, int) { return false; }
 bool Protocol::jog(char, float, float) { return false; }

@@ -29,8 +29,7 @@ struct ControllerSetting;
 struct MachineSettingValues;
 struct ScanOffset;
 struct GalvoAxisMove;
-struct GalvoParamRecord;
-struct ExternalAxisSettings;
+struct ExternalAxisConfig;
 struct ControllerFile;
 struct PositionReport;
 
@@ -118,6 +117,8 @@ public:
     }
     virtual bool clearUserOrigin() { return false; }
     virtual bool supportsUserOriginQuery() const { return false; }
+    // Moving the head back to the user origin (the galvo protocols).
+    virtual bool supportsGoToUserOrigin() const { return false; }
     virtual bool userOrigin(Point2 &p);
     virtual bool supportsUserFinish() const { return false; }
     virtual bool setUserFinishHere() { return false; }
@@ -204,10 +205,11 @@ public:
     virtual bool galvoRotarySettings(GalvoRotaryConfig &config);
     virtual bool setGalvoRotarySettings(const GalvoRotaryConfig &config);
     virtual bool moveGalvoAxis(GalvoAxisMove &move);
-    virtual bool galvoAxisValue(int axis, int &out);
+    // The motor's position in steps, waiting at most timeoutMs for it.
+    virtual bool galvoAxisValue(int axis, int timeoutMs, int &out);
     virtual bool galvoQuery() { return false; }
-    virtual bool externalAxisSettings(ExternalAxisSettings &settings, int axis);
-    virtual bool setExternalAxisSettings(ExternalAxisSettings &settings, int axis);
+    virtual bool externalAxisSettings(ExternalAxisConfig &config, int axis);
+    virtual bool setExternalAxisSettings(const ExternalAxisConfig &config, int axis);
     virtual bool supportsExternalAxis() const { return false; }
     // Kept in the device's settings ("ccAxis", "ccDiameter", "ccFocus",
     // "ccConvex"); the switch itself lives only in the protocol.
@@ -224,6 +226,9 @@ public:
     // and whether its pulse width is set in fractions (the galvo sources).
     virtual bool supportsPowerControl() const { return true; }
     virtual bool hasFinePulseWidth() const { return false; }
+    // The focusing light of a galvo head, behind the main window's Focus button.
+    virtual bool hasFocusMode() const { return false; }
+    virtual void setFocusMode(bool on) { Q_UNUSED(on) }
     // The detected DSP controller model (Ruida 6 and 7 have high/low air
     // assist); 0 when unknown or not a DSP controller.
     virtual int controllerModelNumber() const { return 0; }
@@ -247,7 +252,8 @@ public:
     virtual bool supportsContinuousFrame() const { return false; }
     virtual bool hidesRubberBandFrame() const { return false; }
     virtual void galvoPrepare() {}
-    virtual void galvoSetParams(QList<GalvoParamRecord> &params, float &value);
+    // The repeating frame's path and its offset, in mm.
+    virtual void galvoSetParams(const QList<Point2> &path, const Point2 &offset);
     virtual void galvoStartFrameLoop() {}
     virtual void galvoStopFrameLoop() {}
     virtual void setRedLight(bool on);
@@ -299,8 +305,12 @@ public:
 
     // Job output. sendJobData answers 0 when the machine accepted the data.
     virtual int sendJobData(const QByteArray &data, bool flagA, bool flagB) = 0;
-    virtual bool runGalvoJob(CutPlan &plan, JobOptions &options, QByteArray &out, bool flag)
+    // The galvo controllers encode the job here, with the plan shifted by
+    // -offset (mm); true when the job was handed to the board.
+    virtual bool runGalvoJob(CutPlan &plan, JobOptions &options, QByteArray &out, bool flag,
+                             const Point2 &offset)
     {
+        Q_UNUSED(offset)
         return GenerateCuts(plan, options, out, flag);
     }
     virtual bool GenerateCuts(CutPlan &plan, JobOptions &options, QByteArray &out, bool flag) = 0;

@@ -105,8 +105,6 @@ void InputLatch::update(bool level)
 
 bool InputLatch::consume()
 {
-    const bool was = triggered;
-    if (was && autoClear)
-        triggered = false;
-    return was;
+    // One exchange, so a trigger set between the read and the clear is not lost.
+    return autoClear ? triggered.exchange(false) : triggered.load();
 }

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 
@@ -16,15 +17,17 @@ struct InputLatch
     int8_t stage = 0;                 // 0 to 4
     // false: triggers once the input has been on for longer than the hold
     // time; true: triggers when the input goes off after being held that long.
-    bool releaseMode = false;
+    // The protocol sets it from the device settings while the board thread
+    // updates the latch, and either thread may consume the trigger.
+    std::atomic<bool> releaseMode{false};
     bool autoClear = false;
-    bool triggered = false;
+    std::atomic<bool> triggered{false};
     QString name;
 
     static constexpr int32_t kHoldTimeMs = 40;
 
     InputLatch(const QString &latchName, bool release, bool clearOnRead)
-        : releaseMode(release), autoClear(clearOnRead), triggered(false), name(latchName)
+        : releaseMode(release), autoClear(clearOnRead), name(latchName)
     {
     }
 

@@ -9,6 +9,7 @@
 #include "CoreGui/laser/gcode/protocol_gcode_flavours.h"
 #include "CoreGui/laser/gcode/protocol_gcode_thread.h"
 #include "CoreGui/laser/machinesettingvalues.h"
+#include "CoreGui/laser/rotarykeys.h"
 
 #include "app/core/appstate.h"
 #include "app/core/debuglog.h"
@@ -74,26 +75,12 @@ bool Protocol_GCode_Base::userOrigin(Point2 &p)
 bool Protocol_GCode_Base::rotarySettings(bool &enabled, int32_t &axis, float &steps,
                                          float &diameter)
 {
-    if (!device)
-        return false;
-    enabled = false;
-    axis = 1;
-    steps = 360.0f;
-    diameter = 50.0f;
-    device->getSettingBool("rotaryMode", enabled);
-    device->getSettingInt("rotaryAxis", axis);
-    device->getSettingFloat("rotarySteps", steps);
-    device->getSettingFloat("rotaryDiameter", diameter);
-    return true;
+    return readRotaryKeys(device, enabled, axis, steps, diameter);
 }
 
 bool Protocol_GCode_Base::rotaryEnabled(bool &on)
 {
-    if (!device)
-        return false;
-    on = false;
-    device->getSettingBool("rotaryMode", on);
-    return true;
+    return readRotaryMode(device, on);
 }
 
 void Protocol_GCode_Base::lastStatusReport(PositionReport &report) const

@@ -6,6 +6,7 @@
 #include "CoreGui/laser/connection/connection.h"
 #include "CoreGui/laser/connection/connection_serial.h"
 #include "CoreGui/laser/gcode/protocol_gcode_thread.h"
+#include "CoreGui/laser/rotarykeys.h"
 #include "app/core/appstate.h"
 #include "app/core/debuglog.h"
 #include "model/document/laserdevice.h"
@@ -176,21 +177,12 @@ void Protocol_GCode_Base::setSValueScale(float scale)
 
 bool Protocol_GCode_Base::setRotarySettings(bool enabled, int32_t axis, float steps, float diameter)
 {
-    if (!device)
-        return false;
-    device->setSettingBool("rotaryMode", enabled);
-    device->setSettingInt("rotaryAxis", axis);
-    device->setSettingFloat("rotarySteps", steps);
-    device->setSettingFloat("rotaryDiameter", diameter);
-    return true;
+    return writeRotaryKeys(device, enabled, axis, steps, diameter);
 }
 
 bool Protocol_GCode_Base::setRotaryEnabled(bool on)
 {
-    if (!device)
-        return false;
-    device->setSettingBool("rotaryMode", on);
-    return true;
+    return writeRotaryMode(device, on);
 }
 
 bool Protocol_GCode_Base::setAuxiliaryMode(bool on)

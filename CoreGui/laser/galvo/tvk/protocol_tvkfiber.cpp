@@ -6,7 +6,7 @@
 #include <QLibrary>
 #include <QThread>
 
-Protocol_TVKFiber::Protocol_TVKFiber() : PlaceholderProtocol(QStringLiteral("TVKFiber")) {}
+Protocol_TVKFiber::Protocol_TVKFiber() : Protocol_Galvo(GalvoKind::TVK) {}
 
 Protocol_TVKFiber::~Protocol_TVKFiber()
 {

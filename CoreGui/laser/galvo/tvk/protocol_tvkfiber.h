@@ -4,7 +4,7 @@
 // transport: the SDK entry points it binds when the library loads, its two
 // ready flags, and the card status check and release.
 
-#include "CoreGui/laser/placeholderprotocol.h"
+#include "CoreGui/laser/galvo/protocol_galvo.h"
 
 #include <cstdint>
 
@@ -19,14 +19,26 @@ struct TvkSdkBinding
     int32_t (*remove_card)(int32_t card) = nullptr;
 };
 
-// The machine operations belong to the galvo job output; until it is built
-// they answer as a board not reached.
-class Protocol_TVKFiber : public PlaceholderProtocol
+// Until the SDK binding and the card operations are built, the machine
+// operations answer as a card not reached.
+class Protocol_TVKFiber : public Protocol_Galvo
 {
     Q_OBJECT
 public:
     Protocol_TVKFiber();
     ~Protocol_TVKFiber() override;
+
+    bool init() override { return false; }
+    QString name() const override { return QStringLiteral("TVKFiber"); }
+    bool JogXY(float, float, float, float, int) override { return false; }
+    QStringList machineFileFilter() const override { return {}; }
+    bool runGalvoJob(CutPlan &, JobOptions &, QByteArray &, bool, const Point2 &) override { return false; }
+
+    void ResetFieldCorrection() override {}
+    void RestoreStatusOutputs() override {}
+    bool HasFocusLight() const override { return settings.focusLightPortBit != -1; }
+    void SetFocusLight(bool) override {}
+    bool SupportsAutoLaserSelect() const override { return false; }
 
     // True when the SDK is loaded and initialised. Loading the library is
     // not built yet: without a binding this answers false.

@@ -117,6 +117,106 @@ TEST(InputLatch, TheProtocolsInputQueriesConsumeTheLatches)
     EXPECT_TRUE(p.externalStopTriggered());
     EXPECT_TRUE(p.externalStopTriggered()); // stays until the switch is released
     EXPECT_FALSE(p.isDoorOpen());            // no door input wired
-    p.doorProtectPortBit = 3;
+    p.settings.doorProtectPortBit = 3;
     EXPECT_TRUE(p.isDoorOpen());
+}
+
+namespace {
+
+// An input reply whose wire word (active low) has the given bits pulled low.
+QByteArray inputReply(uint16_t pressedBits, uint8_t status = 0x20)
+{
+    QByteArray r(8, '\0');
+    const uint16_t wire = uint16_t(~pressedBits);
+    r[2] = char(wire & 0xFF);
+    r[3] = char(wire >> 8);
+    r[6] = char(status);
+    return r;
+}
+
+// A thread whose four latches run on one test clock.
+struct LatchedThread
+{
+    LatchedThread()
+    {
+        for (InputLatch *l : {&t.frameLatch, &t.markLatch, &t.stopLatch, &t.doorLatch})
+            l->testClock = [this] { return now; };
+    }
+    // Feeds the same input reply every 5 ms for ms milliseconds.
+    void hold(uint16_t pressed, int ms, uint8_t status = 0x20)
+    {
+        for (int i = 0; i < ms; i += 5) {
+            now += 5;
+            t.parseReply(inputReply(pressed, status), true);
+        }
+    }
+    Protocol_JCZFiber_Thread t;
+    int64_t now = 0;
+};
+
+} // namespace
+
+TEST(InputLatch, TheThreadFeedsEachLatchFromItsBitAndLevel)
+{
+    LatchedThread lt;
+    Protocol_JCZFiber_Thread &t = lt.t;
+    t.startFramePortBit = 0;
+    t.startMarkPortBit = 1;
+    t.stopMarkPortBit = 2;
+    t.doorProtectPortBit = 3;
+    t.doorProtectBitHigh = false; // the door switch opens its contact
+    // Nothing pressed: the door input reads 0, which is active for BitHigh false.
+    lt.hold(0x0000, 60);
+    EXPECT_EQ(t.inputWord, 0x0000);
+    EXPECT_TRUE(t.doorLatch.consume());
+    EXPECT_FALSE(t.stopLatch.consume());
+    lt.hold(0x0008, 60); // door closed
+    EXPECT_FALSE(t.doorLatch.consume());
+
+    lt.hold(0x0008 | 0x0001 | 0x0004, 60);
+    EXPECT_EQ(t.inputWord, 0x000D);
+    EXPECT_TRUE(t.frameLatch.consume());
+    EXPECT_FALSE(t.frameLatch.consume()); // read twice: true, then false
+    EXPECT_TRUE(t.stopLatch.consume());
+    EXPECT_TRUE(t.stopLatch.consume());
+    EXPECT_FALSE(t.markLatch.consume()); // press and release: not yet
+    lt.hold(0x0008 | 0x0002, 100);
+    lt.hold(0x0008, 10);
+    EXPECT_TRUE(t.markLatch.consume());
+}
+
+TEST(InputLatch, BusyBoardsAndUnwiredInputsDoNotTrigger)
+{
+    LatchedThread lt;
+    Protocol_JCZFiber_Thread &t = lt.t;
+    t.startFramePortBit = 0;
+    t.startMarkPortBit = 1;
+    t.markLatch.releaseMode = false;
+    t.jobMode = true;
+    // Marking: neither start input counts.
+    lt.hold(0x0003, 100, 0x04);
+    EXPECT_FALSE(t.frameLatch.consume());
+    EXPECT_FALSE(t.markLatch.consume());
+    lt.hold(0, 100, 0x04);
+    // Framing (not a marking job): the start-marking switch counts, framing does not.
+    t.jobMode = false;
+    lt.hold(0x0003, 100, 0x04);
+    EXPECT_FALSE(t.frameLatch.consume());
+    EXPECT_TRUE(t.markLatch.consume());
+
+    // A negative port bit: the latch is never updated, whatever the word says.
+    LatchedThread unwired;
+    unwired.hold(0xFFFF, 200);
+    for (InputLatch *l : {&unwired.t.frameLatch, &unwired.t.markLatch, &unwired.t.stopLatch, &unwired.t.doorLatch}) {
+        EXPECT_EQ(l->stage, 0);
+        EXPECT_FALSE(l->consume());
+    }
+    // A short reply feeds nothing either.
+    LatchedThread shortReply;
+    shortReply.t.stopMarkPortBit = 0;
+    for (int i = 0; i < 20; ++i) {
+        shortReply.now += 5;
+        shortReply.t.parseReply(inputReply(0x0001).left(7), true);
+    }
+    EXPECT_EQ(shortReply.t.stopLatch.stage, 0);
 }

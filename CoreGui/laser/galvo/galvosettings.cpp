@@ -1,0 +1,128 @@
+// Reading and writing the galvo keys through the device's typed getters,
+// which leave a value alone when its key is missing or of another type.
+
+#include "CoreGui/laser/galvo/galvosettings.h"
+
+#include "model/document/laserdevice.h"
+
+#include <QByteArray>
+
+#include <algorithm>
+#include <type_traits>
+
+namespace {
+
+template<typename Record>
+void readKey(const LaserDevice &device, const char *key, const typename GalvoKeyOf<Record>::Member &member,
+             Record &record)
+{
+    std::visit(
+        [&](auto field) {
+            using T = std::remove_cvref_t<decltype(record.*field)>;
+            if constexpr (std::is_same_v<T, int32_t>)
+                device.getSettingInt(key, record.*field);
+            else if constexpr (std::is_same_v<T, float>)
+                device.getSettingFloat(key, record.*field);
+            else if constexpr (std::is_same_v<T, bool>)
+                device.getSettingBool(key, record.*field);
+            else
+                device.getSettingString(key, record.*field);
+        },
+        member);
+}
+
+template<typename Record>
+void writeKey(LaserDevice &device, const char *key, const typename GalvoKeyOf<Record>::Member &member,
+              const Record &record)
+{
+    std::visit(
+        [&](auto field) {
+            using T = std::remove_cvref_t<decltype(record.*field)>;
+            if constexpr (std::is_same_v<T, int32_t>)
+                device.setSettingInt(key, record.*field);
+            else if constexpr (std::is_same_v<T, float>)
+                device.setSettingFloat(key, record.*field);
+            else if constexpr (std::is_same_v<T, bool>)
+                device.setSettingBool(key, record.*field);
+            else
+                device.setSettingString(key, record.*field);
+        },
+        member);
+}
+
+bool readFor(GalvoSettingsKey::ReadBy readBy, GalvoKind kind)
+{
+    switch (readBy) {
+    case GalvoSettingsKey::TVKOnly: return kind == GalvoKind::TVK;
+    case GalvoSettingsKey::JCZOnly: return kind == GalvoKind::JCZ;
+    default: return true;
+    }
+}
+
+QByteArray externalKey(int index, const char *field)
+{
+    return QByteArray("external") + QByteArray::number(index) + '_' + field;
+}
+
+} // namespace
+
+GalvoSettings::GalvoSettings(GalvoKind kind) : redLightBlanking(kind == GalvoKind::TVK) {}
+
+void readGalvoSettings(GalvoSettings &s, const LaserDevice *device, GalvoKind kind)
+{
+    s.correctionFile.clear();
+    if (device) {
+        for (const GalvoSettingsKey &k : galvoSettingsKeys())
+            if (readFor(k.readBy, kind))
+                readKey(*device, k.key, k.member, s);
+    }
+    // Forced in the protocol's copy only: a fiber source always runs PWM,
+    // and only a CO2 source has an analog output.
+    if (s.laserType == 1)
+        s.pwmEnabled = true;
+    if (kind == GalvoKind::TVK && s.laserType != 0)
+        s.analogEnabled = false;
+    if (kind == GalvoKind::TVK)
+        s.fieldSize = device ? device->width : GalvoSettings::kDefaultFieldSize;
+    else if (device)
+        s.fieldSize = std::max(device->width, device->height);
+}
+
+bool readGalvoRotary(const LaserDevice *device, GalvoRotaryConfig &config)
+{
+    if (!device)
+        return false;
+    const bool enabled = config.enabled;
+    config = GalvoRotaryConfig();
+    config.enabled = enabled;
+    for (const GalvoRotaryKey &k : galvoRotaryKeys())
+        readKey(*device, k.key, k.member, config);
+    return true;
+}
+
+bool writeGalvoRotary(LaserDevice *device, const GalvoRotaryConfig &config)
+{
+    if (!device)
+        return false;
+    for (const GalvoRotaryKey &k : galvoRotaryKeys())
+        writeKey(*device, k.key, k.member, config);
+    return true;
+}
+
+bool readExternalAxis(const LaserDevice *device, ExternalAxisConfig &config, int index)
+{
+    if (!device || (index != 0 && index != 1))
+        return false;
+    for (const auto &k : externalAxisKeys())
+        readKey(*device, externalKey(index, k.key).constData(), k.member, config);
+    return true;
+}
+
+bool writeExternalAxis(LaserDevice *device, const ExternalAxisConfig &config, int index)
+{
+    if (!device || (index != 0 && index != 1))
+        return false;
+    for (const auto &k : externalAxisKeys())
+        writeKey(*device, externalKey(index, k.key).constData(), k.member, config);
+    return true;
+}

@@ -1,0 +1,83 @@
+// The bodies both galvo protocols share.
+
+#include "CoreGui/laser/galvo/protocol_galvo.h"
+
+#include "CoreGui/laser/rotarykeys.h"
+#include "job/sim/simsettings.h"
+
+void Protocol_Galvo::loadDeviceSettings()
+{
+    readGalvoSettings(settings, device, m_kind);
+}
+
+bool Protocol_Galvo::readSimParams(SimSettings &sim)
+{
+    // Galvo mirrors move far faster than a gantry; corner and speed factors
+    // stay the caller's.
+    sim.maxSpeedX = sim.maxSpeedY = 7000.0f;
+    sim.maxSpeedZ = 100.0f;
+    sim.maxAccelX = sim.maxAccelY = 1500000.0f;
+    sim.maxAccelZ = 1000.0f;
+    sim.scanAccelX = sim.scanAccelY = 1500000.0f;
+    sim.scanAccelZ = 1000.0f;
+    sim.fastWhiteScan = true;
+    sim.rapidSpeed = settings.jumpSpeed;
+    return true;
+}
+
+bool Protocol_Galvo::supportsQPulseWidth() const
+{
+    if (settings.laserType == 2)
+        return true;
+    // Only MOPA fiber sources take a pulse width.
+    if (settings.laserType == 1 && (settings.fiberType == 1 || settings.fiberType == 3))
+        return settings.qPulseWidthEnabled;
+    return false;
+}
+
+bool Protocol_Galvo::rotarySettings(bool &enabled, int32_t &axis, float &steps, float &diameter)
+{
+    return readRotaryKeys(device, enabled, axis, steps, diameter);
+}
+
+bool Protocol_Galvo::setRotarySettings(bool enabled, int32_t axis, float steps, float diameter)
+{
+    return writeRotaryKeys(device, enabled, axis, steps, diameter);
+}
+
+bool Protocol_Galvo::rotaryEnabled(bool &on)
+{
+    return readRotaryMode(device, on);
+}
+
+bool Protocol_Galvo::setRotaryEnabled(bool on)
+{
+    return writeRotaryMode(device, on);
+}
+
+bool Protocol_Galvo::galvoRotarySettings(GalvoRotaryConfig &config)
+{
+    return readGalvoRotary(device, config);
+}
+
+bool Protocol_Galvo::setGalvoRotarySettings(const GalvoRotaryConfig &config)
+{
+    return writeGalvoRotary(device, config);
+}
+
+bool Protocol_Galvo::externalAxisSettings(ExternalAxisConfig &config, int axis)
+{
+    return readExternalAxis(device, config, axis);
+}
+
+bool Protocol_Galvo::setExternalAxisSettings(const ExternalAxisConfig &config, int axis)
+{
+    return writeExternalAxis(device, config, axis);
+}
+
+bool Protocol_Galvo::GenerateCuts(CutPlan &plan, JobOptions &options, QByteArray &out, bool flag)
+{
+    const float h = settings.fieldSize / 2.0f;
+    m_jobHandedOver = runGalvoJob(plan, options, out, flag, Point2(h, h));
+    return m_jobHandedOver;
+}
