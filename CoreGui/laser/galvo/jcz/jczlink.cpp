@@ -65,7 +65,9 @@ void Protocol_JCZFiber_Thread::clearRequest(int32_t which)
 
 void Protocol_JCZFiber_Thread::writeFrame(const QByteArray &frame)
 {
-    if (linkError || !connection)
+    // A connection the loop has closed is no failure of the link (the job
+    // output may ask for the position meanwhile).
+    if (linkError || !connection || !connection->isOpen())
         return;
     const int n = int(frame.size());
     if (connection->write(frame.constData(), n) == n)
@@ -121,7 +123,7 @@ void Protocol_JCZFiber_Thread::sendCommandWithReply(uint16_t opcode, uint16_t p1
 void Protocol_JCZFiber_Thread::writePacket(const QByteArray &packet)
 {
     QMutexLocker lock(&m_exchange);
-    if (linkError || !connection)
+    if (linkError || !connection || !connection->isOpen())
         return;
     // A board left with half a packet would run whatever the rest was.
     if (connection->write(packet.constData(), int(packet.size())) != int(packet.size()))
@@ -202,51 +204,34 @@ void Protocol_JCZFiber_Thread::resetList()
 
 // ---- outputs ----
 
-void Protocol_JCZFiber_Thread::setOutputBit(int bit, bool high, bool active)
+void Protocol_JCZFiber_Thread::driveOutput(int bit, bool high, bool active)
 {
+    // A port outside the 16-bit word is not connected.
+    if (bit < 0 || bit > 15)
+        return;
     const uint16_t mask = uint16_t(1u << bit);
     outputWord = active == high ? uint16_t(outputWord | mask) : uint16_t(outputWord & ~mask);
-}
-
-void Protocol_JCZFiber_Thread::writeOutputs()
-{
     sendCommandWithReply(JczOp::kWriteOutputs, outputWord);
 }
 
 void Protocol_JCZFiber_Thread::setBusyOutput(bool on)
 {
-    const int bit = busyPortBit;
-    if (bit < 0 || bit > 15)
-        return;
-    setOutputBit(bit, busyBitHigh, on);
-    writeOutputs();
+    driveOutput(busyPortBit, busyBitHigh, on);
 }
 
 void Protocol_JCZFiber_Thread::setRedLightOutput(bool on)
 {
-    const int bit = redLightPortBit;
-    if (bit < 0 || bit > 15)
-        return;
-    setOutputBit(bit, redLightBitHigh, on || redLightAlways);
-    writeOutputs();
+    driveOutput(redLightPortBit, redLightBitHigh, on || redLightAlways);
 }
 
 void Protocol_JCZFiber_Thread::setReadyOutput(bool on)
 {
-    const int bit = readyPortBit;
-    if (bit < 0 || bit > 15)
-        return;
-    setOutputBit(bit, readyBitHigh, on);
-    writeOutputs();
+    driveOutput(readyPortBit, readyBitHigh, on);
 }
 
 void Protocol_JCZFiber_Thread::setDoneOutput(bool on)
 {
-    const int bit = doneMarkPortBit;
-    if (bit < 0 || bit > 15)
-        return;
-    setOutputBit(bit, doneMarkBitHigh, on);
-    writeOutputs();
+    driveOutput(doneMarkPortBit, doneMarkBitHigh, on);
 }
 
 // ---- the main loop ----

@@ -233,6 +233,18 @@ void Protocol_JCZFiber_Thread::sendStartupParamsShared()
     sendCommandWithReply(JczOp::kFieldScale, 0, scale, 1000, 0x18);
 }
 
+// The end of every parameter set: the output word with ready active, busy
+// inactive and the red light as "RedLightAlways" says, and the red dot at rest.
+void Protocol_JCZFiber_Thread::startupOutputs()
+{
+    sendCommandWithReply(JczOp::kWriteOutputs, outputWord);
+    setReadyOutput(true);
+    setBusyOutput(false);
+    setRedLightOutput(false);
+    readStatus();
+    parkRedDot();
+}
+
 void Protocol_JCZFiber_Thread::sendStartupParamsLmc2Lite()
 {
     sendStartupParamsShared();
@@ -246,12 +258,7 @@ void Protocol_JCZFiber_Thread::sendStartupParamsLmc2Lite()
     sendCommandWithReply(JczOp::kSetup3A);
     readStatus();
     readInputs();
-    sendCommandWithReply(JczOp::kWriteOutputs, outputWord);
-    setReadyOutput(true);
-    setBusyOutput(false);
-    setRedLightOutput(false);
-    readStatus();
-    parkRedDot();
+    startupOutputs();
 }
 
 void Protocol_JCZFiber_Thread::sendStartupParamsLmc4()
@@ -262,12 +269,7 @@ void Protocol_JCZFiber_Thread::sendStartupParamsLmc4()
     sendCommandWithReply(JczOp::kBoardValue, 0x7FF);
     sendCommandWithReply(JczOp::kSetup3A);
     readStatus();
-    sendCommandWithReply(JczOp::kWriteOutputs, outputWord);
-    setReadyOutput(true);
-    setBusyOutput(false);
-    setRedLightOutput(false);
-    readStatus();
-    parkRedDot();
+    startupOutputs();
 }
 
 void Protocol_JCZFiber_Thread::sendStartupParamsUsbLite()
@@ -279,12 +281,7 @@ void Protocol_JCZFiber_Thread::sendStartupParamsUsbLite()
     sendCommandWithReply(JczOp::kSetup3A);
     sendCommandWithReply(JczOp::kBoardValue, 0xCCB);
     readStatus();
-    sendCommandWithReply(JczOp::kWriteOutputs, outputWord);
-    setReadyOutput(true);
-    setBusyOutput(false);
-    setRedLightOutput(false);
-    readStatus();
-    parkRedDot();
+    startupOutputs();
 }
 
 void Protocol_JCZFiber_Thread::sendStartupParamsForKind()

@@ -298,9 +298,10 @@ private:
     void exchange(QByteArray &reply, uint16_t opcode, uint16_t p1 = 0, uint16_t p2 = 0, uint16_t p3 = 0,
                   uint16_t p4 = 0, uint16_t p5 = 0);
     void writeFrame(const QByteArray &frame);
-    void writeOutputs();
-    void setOutputBit(int bit, bool high, bool active);
+    // Sets one output's bit and writes the word, when the port is connected.
+    void driveOutput(int bit, bool high, bool active);
     bool fiberQuery() const;
+    void startupOutputs();
     void post(const QString &text);
     void nap(int ms);
     // A speed word, queued only when it differs from the last one sent.

@@ -4,6 +4,7 @@
 // idle, the shutdown at quit, the axis requests, and the waits that must
 // end however the board behaves.
 
+#include "CoreGui/laser/connection/connectionlogcapture.h"
 #include "CoreGui/laser/galvo/galvoflags.h"
 #include "CoreGui/laser/galvo/jcz/jczrig.h"
 #include "app/core/eventrecorder.h"
@@ -274,6 +275,8 @@ TEST(JczExecution, TheStopSwitchStopsAMarkingJobAndCentresTheGalvo)
 
 TEST(JczExecution, TheDoorPausesOnceAndAResumeGoesOn)
 {
+    LogCapture log;
+    debugLogFlag = false; // the pause lines are written all the same
     JczRig rig;
     rig.thread->doorProtectPortBit = 5;
     rig.board.holdList = true;
@@ -294,6 +297,9 @@ TEST(JczExecution, TheDoorPausesOnceAndAResumeGoesOn)
     rig.board.locked([&] { rig.board.holdList = false; });
     ASSERT_TRUE(waitJobEnd(rig));
     EXPECT_EQ(completions(rig), 1);
+    EXPECT_EQ(log.lines().count(QStringLiteral("T_Pause")), 1);
+    EXPECT_EQ(log.lines().count(QStringLiteral("T_Resume")), 1);
+    EXPECT_FALSE(log.lines().contains(QStringLiteral("Ending job")));
 }
 
 TEST(JczExecution, AStopWhileIdleCentresTheGalvoAndAQuitShutsTheBoardDown)
@@ -497,6 +503,22 @@ TEST(JczExecution, ALostLinkDuringAJobIsNoCompletedJob)
         ASSERT_TRUE(rig.waitState(T::kIdle));
         EXPECT_EQ(completions(rig), 0);
         EXPECT_FALSE(systemAwakeHeld());
+    }
+    // A stop packet written short: nothing follows it, and the link is dropped.
+    {
+        JczRig rig;
+        rig.start();
+        ASSERT_TRUE(rig.waitState(T::kIdle));
+        rig.board.locked([&] {
+            rig.board.packetWriteBytes = 100;
+            rig.board.clearLog();
+        });
+        rig.thread->request = T::kStop;
+        ASSERT_TRUE(rig.waitPosted(QStringLiteral("Error encountered - Disconnected")));
+        const Seq sent = commandsFrom(rig.board.commands(), 0x1F);
+        ASSERT_FALSE(sent.empty());
+        for (const JczCmd &c : sent)
+            EXPECT_FALSE(c.opcode == 0x19 || c.opcode == 0x05) << c.opcode;
     }
     // Unplugged while the list ends.
     {

@@ -132,7 +132,11 @@ TEST(JczLink, ShortAndClosedRepliesGiveNoData)
         QByteArray reply("junk");
         rig.thread->readReply(reply);
         EXPECT_TRUE(reply.isEmpty());
+        // The job output's position read while the loop has the link closed.
+        uint16_t x = 0x8000, y = 0x8000;
+        EXPECT_FALSE(rig.thread->readPosition(x, y));
         EXPECT_FALSE(rig.thread->linkError);
+        EXPECT_TRUE(rig.board.commands().empty());
     }
 }
 

@@ -258,11 +258,23 @@ TEST(JczStartup, TheStandbyAndFieldWords)
 
 TEST(JczStartup, TheLmc2DumpIsWrittenAlwaysAndTheStartupLogsItsSteps)
 {
-    LogCapture log; // the debug log on
+    LogCapture log;
     JczRig rig;
     rig.openDirect();
     rig.board.signature2 = 0x08;
     rig.board.signature3 = 0x84;
+    debugLogFlag = false; // the dump is written all the same
+    rig.thread->connectBoard();
+    EXPECT_FALSE(log.lines().contains(QStringLiteral("Running startup sequence")));
+    debugLogFlag = true;
+    const int dumpLines = [&] {
+        int n = 0;
+        for (const QString &l : log.lines())
+            n += l.startsWith(QLatin1Char('"'));
+        return n;
+    }();
+    EXPECT_EQ(dumpLines, 4);
+    rig.board.clearLog();
     rig.thread->connectBoard();
     // Byte 3 then byte 2 of each reply: the fake answers 0x1100 + index.
     QStringList expected;
@@ -278,7 +290,7 @@ TEST(JczStartup, TheLmc2DumpIsWrittenAlwaysAndTheStartupLogsItsSteps)
     for (const QString &l : log.lines())
         if (l.startsWith(QLatin1Char('"')))
             dumps << l.trimmed();
-    EXPECT_EQ(dumps, expected);
+    EXPECT_EQ(dumps.mid(4), expected);
     for (const char *line : {"Running startup sequence", "Running startup sequence (LMC2_Lite)",
                              "Sending startup params (Shared)", "Sending startup params (LMC2_Lite)",
                              "Sending null correction table"})
