@@ -1,6 +1,6 @@
 // The G-code import: lines and words with the modal state of a laser job,
-// the multi-value power word, and the header comments that tell whether the
-// fan commands switch the laser.
+// straight and arc moves, the multi-value power word, and the header
+// comments that tell whether the fan commands switch the laser.
 
 #include "io/jobfiles/gcodetranslator.h"
 
@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <string_view>
 
 namespace {
@@ -51,12 +52,17 @@ bool finite(float a, float b, float c, float d)
     return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d);
 }
 
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+
 } // namespace
 
 struct GCodeTranslator::Words
 {
     double x = 0.0, y = 0.0, z = 0.0;
     bool hasX = false, hasY = false, hasZ = false;
+    // Arc centre offsets and radius.
+    double i = 0.0, j = 0.0, r = 0.0;
+    bool hasI = false, hasJ = false, hasR = false;
     double s[MaxPowerValues] = {};
     int sCount = 0;
 };
@@ -74,6 +80,7 @@ Translator *GCodeTranslator::create()
 Shape *GCodeTranslator::importFile(const char *data, qint64 length)
 {
     m_motion = 0;
+    m_plane = 17;
     m_relative = false;
     m_millimetres = false;
     m_laser = 0;
@@ -156,6 +163,8 @@ void GCodeTranslator::readWords(const char *text, qint64 length, Words &w)
                 m_millimetres = code == 21;
             else if (code == 90 || code == 91)
                 m_relative = code == 91;
+            else if (code >= 17 && code <= 19)
+                m_plane = code;
             break;
         case 'M':
             if (!wordCode(value, code))
@@ -198,6 +207,18 @@ void GCodeTranslator::readWords(const char *text, qint64 length, Words &w)
             w.z = value;
             w.hasZ = true;
             break;
+        case 'I':
+            w.i = value;
+            w.hasI = true;
+            break;
+        case 'J':
+            w.j = value;
+            w.hasJ = true;
+            break;
+        case 'R':
+            w.r = value;
+            w.hasR = true;
+            break;
         default:
             break;
         }
@@ -225,12 +246,14 @@ void GCodeTranslator::applyMove(const Words &w)
 {
     if (w.sCount > 0)
         m_power = float(w.s[0]);
-    if (!w.hasX && !w.hasY && !w.hasZ)
+    const bool arc = m_motion == 2 || m_motion == 3;
+    // An arc that names only its centre ends where it starts: a whole circle.
+    if (!w.hasX && !w.hasY && !w.hasZ && !(arc && m_plane == 17 && (w.hasI || w.hasJ)))
+        return;
+    // Dwells neither draw nor move.
+    if (m_motion > 3)
         return;
     const double unit = m_millimetres ? 1.0 : 25.4;
-    // Arcs and dwells neither draw nor move.
-    if (m_motion > 1)
-        return;
     double nx = m_x, ny = m_y, nz = m_z;
     if (w.hasX)
         nx = m_relative ? m_x + w.x * unit : w.x * unit;
@@ -239,16 +262,19 @@ void GCodeTranslator::applyMove(const Words &w)
     if (w.hasZ)
         nz = m_relative ? m_z + w.z * unit : w.z * unit;
 
-    const float ax = float(m_x), ay = float(m_y);
-    const float bx = float(nx), by = float(ny);
-    if (m_motion == 1 && m_laser != 0 && (bx != ax || by != ay)) {
-        if (w.sCount < 2) {
-            if (m_power > 0.0f)
-                addSegment(ax, ay, bx, by);
-        } else {
-            // Equal parts, each burnt at its own power; neighbours of equal
-            // power make one segment, powers of 0 or less leave gaps.
-            const int n = w.sCount;
+    if (arc && m_plane == 17) {
+        // An arc the words cannot describe is refused by the machine too:
+        // it neither draws nor moves.
+        if (!applyArc(w, nx, ny))
+            return;
+    } else {
+        // An arc in another plane is seen from above as its chord.
+        const float ax = float(m_x), ay = float(m_y);
+        const float bx = float(nx), by = float(ny);
+        if (m_motion != 0 && m_laser != 0 && (bx != ax || by != ay)) {
+            // Equal parts, each burnt at its own power (float steps
+            // accumulated from the start).
+            const int n = std::max(w.sCount, 1);
             const float sx = float(nx - m_x) / float(n);
             const float sy = float(ny - m_y) / float(n);
             float px[MaxPowerValues + 1], py[MaxPowerValues + 1];
@@ -258,18 +284,12 @@ void GCodeTranslator::applyMove(const Words &w)
                 px[i + 1] = px[i] + sx;
                 py[i + 1] = py[i] + sy;
             }
-            int i = 0;
-            while (i < n) {
-                const double v = w.s[i];
-                int last = i;
-                if (v > 0.0) {
-                    while (last + 1 < n && w.s[last + 1] == v)
-                        ++last;
-                    addSegment(px[i], py[i], px[last + 1], py[last + 1]);
-                }
-                m_power = float(w.s[last]);
-                i = last + 1;
-            }
+            forEachBurningRun(w, [&](int first, int end) {
+                if (w.sCount < 2)
+                    addSegment(ax, ay, bx, by);
+                else
+                    addSegment(px[first], py[first], px[end], py[end]);
+            });
         }
     }
     m_x = nx;
@@ -277,16 +297,139 @@ void GCodeTranslator::applyMove(const Words &w)
     m_z = nz;
 }
 
-void GCodeTranslator::addSegment(float ax, float ay, float bx, float by)
+template <class Draw>
+void GCodeTranslator::forEachBurningRun(const Words &w, Draw draw)
 {
-    // Coordinates too large for the path's floats burn nothing we can keep.
-    if (!finite(ax, ay, bx, by))
+    if (w.sCount < 2) {
+        if (m_power > 0.0f)
+            draw(0, 1);
         return;
+    }
+    // Neighbours of equal power make one run, powers of 0 or less (or not
+    // a number) leave gaps; the last part's power stays for later lines.
+    const int n = w.sCount;
+    int i = 0;
+    while (i < n) {
+        const double v = w.s[i];
+        int last = i;
+        if (v > 0.0) {
+            while (last + 1 < n && w.s[last + 1] == v)
+                ++last;
+            draw(i, last + 1);
+        }
+        m_power = float(w.s[last]);
+        i = last + 1;
+    }
+}
+
+bool GCodeTranslator::applyArc(const Words &w, double nx, double ny)
+{
+    const double unit = m_millimetres ? 1.0 : 25.4;
+    const double sx = m_x, sy = m_y;
+    const bool clockwise = m_motion == 2;
+    const bool closed = nx == sx && ny == sy;
+    double cx = 0.0, cy = 0.0;
+    if (w.hasR) {
+        // The radius form names no centre for a whole circle.
+        if (closed)
+            return false;
+        const double r = w.r * unit;
+        const double dx = nx - sx, dy = ny - sy;
+        const double d = std::hypot(dx, dy);
+        // A radius too short for the chord is taken as half the chord.
+        const double h2 = r * r - d * d / 4.0;
+        const double h = h2 > 0.0 ? std::sqrt(h2) : 0.0;
+        // A positive radius asks for the shorter arc, a negative one for the
+        // longer: the centre lies left of the chord for a short
+        // counter-clockwise or a long clockwise arc.
+        const bool left = clockwise == (r < 0.0);
+        const double mx = (sx + nx) / 2.0, my = (sy + ny) / 2.0;
+        cx = left ? mx - dy / d * h : mx + dy / d * h;
+        cy = left ? my + dx / d * h : my - dx / d * h;
+    } else if (w.hasI || w.hasJ) {
+        // Offsets from the start, whatever the distance mode.
+        cx = sx + w.i * unit;
+        cy = sy + w.j * unit;
+    } else {
+        return false;
+    }
+    const double radius = std::hypot(sx - cx, sy - cy);
+    if (!(radius > 0.0) || !std::isfinite(radius) || !std::isfinite(cx) || !std::isfinite(cy))
+        return false;
+    const double a0 = std::atan2(sy - cy, sx - cx);
+    double sweep = std::atan2(ny - cy, nx - cx) - a0;
+    if (clockwise && sweep >= 0.0)
+        sweep -= kTwoPi;
+    else if (!clockwise && sweep <= 0.0)
+        sweep += kTwoPi;
+    if (m_laser == 0)
+        return true;
+
+    const int n = std::max(w.sCount, 1);
+    const auto pointAt = [&](int part, double &x, double &y) {
+        // The ends are the move's own points, so runs join their neighbours.
+        if (part == 0) {
+            x = sx, y = sy;
+        } else if (part == n) {
+            x = nx, y = ny;
+        } else {
+            const double a = a0 + sweep * part / n;
+            x = cx + radius * std::cos(a);
+            y = cy + radius * std::sin(a);
+        }
+    };
+    forEachBurningRun(w, [&](int first, int end) {
+        double fx, fy, tx, ty;
+        pointAt(first, fx, fy);
+        pointAt(end, tx, ty);
+        addArcSegment(fx, fy, tx, ty, cx, cy, radius, a0 + sweep * first / n,
+                      sweep * (end - first) / n);
+    });
+    return true;
+}
+
+void GCodeTranslator::addArcSegment(double fx, double fy, double tx, double ty, double cx,
+                                    double cy, double radius, double a0, double sweep)
+{
+    if (!finite(float(fx), float(fy), float(tx), float(ty)) || !finite(float(cx), float(cy), float(radius), 0.0f))
+        return;
+    PathShape *path = ensurePath();
+    const qsizetype before = path->verts.size();
+    // Pieces of at most an eighth of a turn keep the cubics within a few
+    // millionths of the radius (a quarter-turn cubic strays 0.03 %), and a
+    // whole circle's ends never meet inside one piece.
+    const int pieces = std::max(1, int(std::ceil(std::fabs(sweep) / (std::numbers::pi / 4.0) - 1e-9)));
+    double x0 = fx, y0 = fy;
+    for (int k = 1; k <= pieces; ++k) {
+        const double from = a0 + sweep * (k - 1) / pieces;
+        const double to = a0 + sweep * k / pieces;
+        const double x1 = k == pieces ? tx : cx + radius * std::cos(to);
+        const double y1 = k == pieces ? ty : cy + radius * std::sin(to);
+        path->addArc(Point2(float(x0), float(y0)), Point2(float(x1), float(y1)),
+                     Point2(float(cx), float(cy)), float(radius), float(from), float(to),
+                     sweep < 0.0);
+        x0 = x1;
+        y0 = y1;
+    }
+    m_budget.addVertices(path->verts.size() - before);
+}
+
+PathShape *GCodeTranslator::ensurePath()
+{
     if (!m_path) {
         m_path = new PathShape;
         m_path->layer = defaultCutSettingForLayer(0, false);
         m_budget.addShapes(1);
     }
+    return m_path;
+}
+
+void GCodeTranslator::addSegment(float ax, float ay, float bx, float by)
+{
+    // Coordinates too large for the path's floats burn nothing we can keep.
+    if (!finite(ax, ay, bx, by))
+        return;
+    ensurePath();
     int start = int(m_path->verts.size()) - 1;
     if (start < 0 || m_path->verts.at(start).x != ax || m_path->verts.at(start).y != ay) {
         m_path->verts.append(Vert(ax, ay));

@@ -2,6 +2,10 @@
 
 #include "tests/io/jobfiles/jobfiletestsupport.h"
 
+#include "app/core/bezier.h"
+
+#include <cmath>
+
 namespace {
 
 class GCodeImportTest : public JobFileTest
@@ -35,8 +39,6 @@ TEST_F(GCodeImportTest, BurningMovesOfTheModalStateBecomeLines)
         {"laser off", "G21\nS100\nG1 X10\nM3\nG1 X20\nM5\nG1 X30\n", {{10, 0, 20, 0}}},
         {"M4 burns too", "G21\nM4 S5\nG1 X10\n", {{0, 0, 10, 0}}},
         {"G0 moves the start", "G21\nM3 S100\nG0 X5 Y5\nG1 X10 Y5\n", {{5, 5, 10, 5}}},
-        {"arc neither draws nor moves", "G21\nM3 S100\nG2 X10 Y10 I5 J0\nG1 X5 Y0\n",
-         {{0, 0, 5, 0}}},
         {"modal G1", "G21\nM3 S100\nG1 X1\nX2\nY1\n", {{0, 0, 1, 0}, {1, 0, 2, 0}, {2, 0, 2, 1}}},
         {"power list", "G21\nM3\nG1 X10 Y0 S10:10:0:20\nG1 X20\n",
          {{0, 0, 5, 0}, {7.5f, 0, 10, 0}, {10, 0, 20, 0}}},
@@ -61,6 +63,76 @@ TEST_F(GCodeImportTest, BurningMovesOfTheModalStateBecomeLines)
     };
     for (const auto &c : cases)
         expectSegments(lines(c.text), c.want, c.what);
+}
+
+TEST_F(GCodeImportTest, ArcsBurnTheCurveTheyDescribeAndEndWhereItEnds)
+{
+    // G3 about (10, 10) from (10, 0) to (20, 10), then G2 about (30, 20) from
+    // (20, 20) to (30, 30): two quarters of radius 10 between the lines.
+    const std::unique_ptr<Shape> s =
+        import("G21 G90\nM3 S100\nG1 X10 Y0\nG3 X20 Y10 I0 J10\nG1 X20 Y20\nG2 X30 Y30 I10 J0\n");
+    ASSERT_TRUE(s);
+    const PathShape *p = s->toPath();
+    const double quarter = M_PI * 10 / 2;
+    EXPECT_NEAR(sampledLength(*p), 10 + quarter + 10 + quarter, 1e-3);
+    // One connected run: the lines are the file's, the rest are arcs whose
+    // points all lie on their circles.
+    const QList<Segment> all = segments(p);
+    ASSERT_FALSE(all.isEmpty());
+    EXPECT_NEAR(all.last().bx, 30, 1e-4);
+    EXPECT_NEAR(all.last().by, 30, 1e-4);
+    QList<Segment> straight;
+    for (const Prim &q : p->prims) {
+        const Vert &a = p->verts[q.start];
+        const Vert &b = p->verts[q.end];
+        if (q.isLine()) {
+            straight.append({a.x, a.y, b.x, b.y});
+            continue;
+        }
+        const Point2 mid = bezierPoint(Point2(a.x, a.y), Point2(a.c0x, a.c0y), Point2(b.c1x, b.c1y),
+                                       Point2(b.x, b.y), 0.5f);
+        const Point2 centre = a.y < 15 ? Point2(10, 10) : Point2(30, 20);
+        EXPECT_NEAR((mid - centre).length(), 10, 1e-3);
+    }
+    expectSegments(straight, {{0, 0, 10, 0}, {20, 10, 20, 20}}, "the two lines");
+    for (int i = 1; i < p->prims.size(); ++i)
+        EXPECT_EQ(p->prims[i].start, p->prims[i - 1].end) << "a gap before primitive " << i;
+}
+
+TEST_F(GCodeImportTest, ArcFormsDirectionsAndModes)
+{
+    const double q = M_PI * 10 / 2; // a quarter turn of radius 10
+    const struct {
+        const char *what;
+        const char *text;
+        double length;
+        float endX, endY;
+    } cases[] = {
+        {"clockwise the long way round", "G1 X10\nG2 X20 Y10 I0 J10\n", 10 + 3 * q, 20, 10},
+        {"a whole circle", "G0 X10\nG2 X10 Y0 I5 J0\n", 2 * M_PI * 5, 10, 0},
+        {"a whole circle by its centre alone", "G0 X10\nG3 I5\n", 2 * M_PI * 5, 10, 0},
+        {"radius: the short arc", "G0 X10\nG3 X20 Y10 R10\n", q, 20, 10},
+        {"negative radius: the long arc", "G0 X10\nG3 X20 Y10 R-10\n", 3 * q, 20, 10},
+        {"modal arc mode", "G0 X10\nG3 X20 Y10 I0 J10\nX10 Y20 I-10 J0\n", 2 * q, 10, 20},
+        {"relative end, centre from the start", "G91\nG1 X10\nG3 X10 Y10 I0 J10\n", 10 + q, 20, 10},
+        {"laser off: moves, burns nothing", "G0 X10\nM5\nG3 X20 Y10 I0 J10\nM3\nG1 X20 Y20\n", 10, 20, 20},
+        {"power list in equal angles", "G0 X10\nG3 X10 Y0 I5 J0 S10:0\n", M_PI * 5, 20, 0},
+        {"no centre, no radius: ignored", "G1 X10\nG2 X20 Y20\nG1 X30\n", 30, 30, 0},
+        {"another plane: seen as its chord", "G18\nG1 X10\nG2 X20 Z5 I5 K0\n", 20, 20, 0},
+    };
+    for (const auto &c : cases) {
+        const std::unique_ptr<Shape> s = import(QByteArray("G21 G90\nM3 S100\n") + c.text);
+        ASSERT_TRUE(s) << c.what;
+        const PathShape *p = s->toPath();
+        EXPECT_NEAR(sampledLength(*p), c.length, 2e-3) << c.what;
+        const Vert &end = p->verts[p->prims.last().end];
+        EXPECT_NEAR(end.x, c.endX, 1e-4) << c.what;
+        EXPECT_NEAR(end.y, c.endY, 1e-4) << c.what;
+    }
+    // Inches: a quarter of radius 25.4 mm.
+    const std::unique_ptr<Shape> s = import("G20\nM3 S1\nG3 X1 Y1 I0 J1\n");
+    ASSERT_TRUE(s);
+    EXPECT_NEAR(sampledLength(*s->toPath()), M_PI * 25.4 / 2, 2e-3);
 }
 
 TEST_F(GCodeImportTest, HeaderCommentsDecideWhetherFanCommandsSwitchTheLaser)

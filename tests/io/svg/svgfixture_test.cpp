@@ -17,29 +17,6 @@
 
 namespace {
 
-double pathLength(const PathShape &p)
-{
-    double total = 0;
-    for (const Prim &q : p.prims) {
-        const Vert &a = p.verts[q.start];
-        const Vert &b = p.verts[q.end];
-        if (q.isLine()) {
-            total += std::hypot(double(b.x) - a.x, double(b.y) - a.y);
-            continue;
-        }
-        // Fine sampling of the cubic.
-        Point2 prev(a.x, a.y);
-        for (int i = 1; i <= 400; ++i) {
-            const double t = i / 400.0, u = 1 - t;
-            const double x = u * u * u * a.x + 3 * u * u * t * a.c0x + 3 * u * t * t * b.c1x + t * t * t * b.x;
-            const double y = u * u * u * a.y + 3 * u * u * t * a.c0y + 3 * u * t * t * b.c1y + t * t * t * b.y;
-            total += std::hypot(x - prev.x, y - prev.y);
-            prev = Point2(float(x), float(y));
-        }
-    }
-    return total;
-}
-
 // The length of a cubic given by its control points, sampled as finely.
 double cubicLength(Point2 a, Point2 b, Point2 c, Point2 d)
 {
@@ -103,7 +80,7 @@ TEST_F(SvgFixtureTest, DrawingImportsWithItsSizesAndColours)
     EXPECT_NEAR(box.width, 20, 1e-3);
     EXPECT_NEAR(box.height, 20, 1e-3);
     // The arcs come as cubics, a few micrometres longer than the circle.
-    EXPECT_NEAR(pathLength(*outline), 0.5 * (30 + 20 + 30 + 40 + M_PI * 10), 5e-3);
+    EXPECT_NEAR(sampledLength(*outline), 0.5 * (30 + 20 + 30 + 40 + M_PI * 10), 5e-3);
 
     Shape *curves = GroupShape::nextSibling(layer->firstChild());
     ASSERT_NE(curves->toPath(), nullptr);
@@ -158,16 +135,16 @@ TEST_F(SvgFixtureTest, CairoDrawingImportsInPoints)
     ASSERT_NE(frame, nullptr);
     EXPECT_TRUE(frame->isClosed());
     expectBox(frame, 10 * k, -40 * k, 60 * k, 30 * k);
-    EXPECT_NEAR(pathLength(*frame), 180 * k, 1e-3);
+    EXPECT_NEAR(sampledLength(*frame), 180 * k, 1e-3);
 
     PathShape *ring = c[1]->toPath();
     ASSERT_NE(ring, nullptr);
     expectBox(ring, 100 * k, -50 * k, 40 * k, 40 * k);
-    EXPECT_NEAR(pathLength(*ring), 2 * M_PI * 20 * k, 0.01);
+    EXPECT_NEAR(sampledLength(*ring), 2 * M_PI * 20 * k, 0.01);
 
     PathShape *curve = c[2]->toPath();
     ASSERT_NE(curve, nullptr);
-    EXPECT_NEAR(pathLength(*curve),
+    EXPECT_NEAR(sampledLength(*curve),
                 k * cubicLength(Point2(10, 90), Point2(40, 50), Point2(70, 50), Point2(100, 90)), 1e-3);
     EXPECT_EQ(points(curve).last(), Point2(100 * k, -90 * k));
 
@@ -213,7 +190,7 @@ TEST_F(SvgFixtureTest, InkscapeDrawingImportsInMillimetres)
         EXPECT_TRUE(frame->isClosed());
         expectBox(frame, 5, -25, 40, 20);
         const double corner = cubicLength(Point2(0, 0), Point2(1.662f, 0), Point2(3, 1.338f), Point2(3, 3));
-        EXPECT_NEAR(pathLength(*frame), 2 * (34 + 14) + 4 * corner, 1e-3);
+        EXPECT_NEAR(sampledLength(*frame), 2 * (34 + 14) + 4 * corner, 1e-3);
 
         // The circle and Inkscape's clone of it, on one layer.
         ASSERT_EQ(c[1]->type(), ShapeType::Ellipse);
@@ -226,7 +203,7 @@ TEST_F(SvgFixtureTest, InkscapeDrawingImportsInMillimetres)
         ASSERT_NE(wave, nullptr);
         const double wantWave = cubicLength(Point2(5, 50), Point2(15, 35), Point2(25, 35), Point2(35, 50))
                                 + cubicLength(Point2(35, 50), Point2(45, 65), Point2(55, 65), Point2(65, 50));
-        EXPECT_NEAR(pathLength(*wave), wantWave, 1e-3);
+        EXPECT_NEAR(sampledLength(*wave), wantWave, 1e-3);
         EXPECT_EQ(points(wave).last(), Point2(65, -50));
 
         // The group and its clone 8 mm lower, on the group's layer.

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <initializer_list>
 #include <utility>
 
@@ -53,6 +54,31 @@ inline Prim line(int s, int e)
 inline Prim cubic(int s, int e)
 {
     return Prim(Prim::Cubic, s, e);
+}
+
+// The length of a path in its own coordinates, cubics sampled finely: a
+// measure that does not go through the path's own length code.
+inline double sampledLength(const PathShape &p)
+{
+    double total = 0;
+    for (const Prim &q : p.prims) {
+        const Vert &a = p.verts[q.start];
+        const Vert &b = p.verts[q.end];
+        if (q.isLine()) {
+            total += std::hypot(double(b.x) - a.x, double(b.y) - a.y);
+            continue;
+        }
+        double px = a.x, py = a.y;
+        for (int i = 1; i <= 400; ++i) {
+            const double t = i / 400.0, u = 1 - t;
+            const double x = u * u * u * a.x + 3 * u * u * t * a.c0x + 3 * u * t * t * b.c1x + t * t * t * b.x;
+            const double y = u * u * u * a.y + 3 * u * u * t * a.c0y + 3 * u * t * t * b.c1y + t * t * t * b.y;
+            total += std::hypot(x - px, y - py);
+            px = x;
+            py = y;
+        }
+    }
+    return total;
 }
 
 // Captures Qt debug output while alive.
