@@ -16,6 +16,7 @@
 #include <QDebug>
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -29,6 +30,34 @@ bool debugOn()
 Point2 toPoint(const QPointF &p)
 {
     return Point2(float(p.x()), float(p.y()));
+}
+
+// The p + 1 basis functions of degree p that are not zero at u in the knot
+// span [knots[k], knots[k + 1]), by the triangular scheme (the recursion's
+// values in O(p^2) time).
+void spanBasis(const QList<double> &knots, int k, int p, double u, std::vector<double> &N)
+{
+    std::vector<double> left(size_t(p) + 1, 0.0), right(size_t(p) + 1, 0.0);
+    N.assign(size_t(p) + 1, 0.0);
+    N[0] = 1.0;
+    for (int j = 1; j <= p; ++j) {
+        left[size_t(j)] = u - knots.at(k + 1 - j);
+        right[size_t(j)] = knots.at(k + j) - u;
+        double saved = 0.0;
+        for (int r = 0; r < j; ++r) {
+            const double den = right[size_t(r) + 1] + left[size_t(j - r)];
+            const double temp = std::fabs(den) < 1e-20 ? 0.0 : N[size_t(r)] / den;
+            N[size_t(r)] = saved + right[size_t(r) + 1] * temp;
+            saved = left[size_t(j - r)] * temp;
+        }
+        N[size_t(j)] = saved;
+    }
+}
+
+QPointF unitVector(const QPointF &v)
+{
+    const double length = std::hypot(v.x(), v.y());
+    return length > 0.0 && std::isfinite(length) ? v / length : QPointF();
 }
 
 } // namespace
@@ -70,11 +99,13 @@ bool DxfSpline::isWellFormed() const
 void DxfSpline::prepare(bool periodicCurve)
 {
     const int p = degree;
-    const qsizetype m = knots.size();
     periodic = periodicCurve;
     if (weights.size() != controlPoints.size())
         weights = QList<double>(controlPoints.size(), 1.0);
     if (!periodic) {
+        clampStart();
+        clampEnd();
+        const qsizetype m = knots.size();
         if (m > p) {
             for (int i = 0; i < p; ++i) {
                 knots[i] = knots.at(p);
@@ -104,6 +135,223 @@ void DxfSpline::prepare(bool periodicCurve)
     }
     domainStart = knots.at(p);
     domainLength = knots.at(controlPoints.size()) - domainStart;
+}
+
+bool DxfSpline::insertKnot(double u)
+{
+    const int p = degree;
+    const int n = int(controlPoints.size());
+    const int m = int(knots.size());
+    int k = -1;
+    for (int i = 0; i + 1 < m; ++i) {
+        if (knots.at(i) < u && u <= knots.at(i + 1)) {
+            k = i;
+            break;
+        }
+    }
+    if (k < 0)
+        return false;
+    if (weights.size() != n)
+        weights = QList<double>(n, 1.0);
+    QList<QPointF> points;
+    QList<double> w;
+    points.reserve(n + 1);
+    w.reserve(n + 1);
+    for (int j = 0; j <= n; ++j) {
+        if (j <= k - p) {
+            points.append(controlPoints.at(j));
+            w.append(weights.at(j));
+        } else if (j >= k + 1) {
+            points.append(controlPoints.at(j - 1));
+            w.append(weights.at(j - 1));
+        } else {
+            const double den = j + p < m ? knots.at(j + p) - knots.at(j) : 0.0;
+            const double alpha = den == 0.0 ? 0.0 : (u - knots.at(j)) / den;
+            // Points outside the list only ever come with a factor of 0.
+            const double wa = j >= 1 ? weights.at(j - 1) : 0.0;
+            const double wb = j < n ? weights.at(j) : 0.0;
+            const QPointF a = j >= 1 ? controlPoints.at(j - 1) * wa : QPointF();
+            const QPointF b = j < n ? controlPoints.at(j) * wb : QPointF();
+            const double weight = (1.0 - alpha) * wa + alpha * wb;
+            const QPointF h = (1.0 - alpha) * a + alpha * b;
+            points.append(weight != 0.0 ? h / weight : h);
+            w.append(weight);
+        }
+    }
+    controlPoints = points;
+    weights = w;
+    knots.insert(k + 1, u);
+    return true;
+}
+
+void DxfSpline::clampStart()
+{
+    const int p = degree;
+    if (p < 1 || knots.size() <= controlPoints.size())
+        return;
+    const double u = knots.at(p);
+    if (knots.constFirst() == u || !(u < knots.at(controlPoints.size())))
+        return;
+    int r = int(std::count(knots.cbegin(), knots.cend(), u));
+    for (; r < p; ++r) {
+        if (!insertKnot(u))
+            return;
+    }
+    // The first control point of the clamped curve is the curve's start.
+    const int before = int(std::count_if(knots.cbegin(), knots.cend(), [u](double k) { return k < u; }));
+    const int drop = before + r - 1 - p;
+    if (drop > 0) {
+        knots.remove(0, drop);
+        controlPoints.remove(0, drop);
+        weights.remove(0, drop);
+    }
+    for (int i = 0; i <= p; ++i)
+        knots[i] = u;
+}
+
+void DxfSpline::clampEnd()
+{
+    const int p = degree;
+    if (p < 1 || knots.size() <= controlPoints.size())
+        return;
+    const double u = knots.at(controlPoints.size());
+    if (knots.constLast() == u || !(u > knots.at(p)))
+        return;
+    int r = int(std::count(knots.cbegin(), knots.cend(), u));
+    for (; r < p; ++r) {
+        if (!insertKnot(u))
+            return;
+    }
+    const int after = int(std::count_if(knots.cbegin(), knots.cend(), [u](double k) { return k > u; }));
+    const int drop = after + r - 1 - p;
+    if (drop > 0) {
+        knots.remove(knots.size() - drop, drop);
+        controlPoints.remove(controlPoints.size() - drop, drop);
+        weights.remove(weights.size() - drop, drop);
+    }
+    for (int i = 0; i <= p; ++i)
+        knots[knots.size() - 1 - i] = u;
+}
+
+bool DxfSpline::interpolate(QList<QPointF> fitPoints, QPointF startTangent, QPointF endTangent,
+                            bool closed)
+{
+    controlPoints.clear();
+    knots.clear();
+    weights.clear();
+    QList<QPointF> q;
+    for (const QPointF &f : std::as_const(fitPoints)) {
+        if (q.isEmpty() || f != q.constLast())
+            q.append(f);
+    }
+    // A closed curve returns to its first point; with fewer than three
+    // distinct points there is no loop to make.
+    if (closed && q.size() >= 3 && q.constFirst() != q.constLast())
+        q.append(q.constFirst());
+    if (q.size() < 2)
+        return false;
+    const int n = int(q.size()) - 1;
+    const bool loop = closed && n >= 3 && q.constFirst() == q.constLast();
+
+    // Chord-length parameters from 0 to 1.
+    std::vector<double> ub(size_t(n) + 1, 0.0);
+    double total = 0.0;
+    for (int k = 1; k <= n; ++k) {
+        total += std::hypot(q.at(k).x() - q.at(k - 1).x(), q.at(k).y() - q.at(k - 1).y());
+        ub[size_t(k)] = total;
+    }
+    if (!(total > 0.0) || !std::isfinite(total))
+        return false;
+    for (int k = 1; k < n; ++k)
+        ub[size_t(k)] /= total;
+    ub[size_t(n)] = 1.0;
+
+    // Derivatives by the parameter: the parabola through three neighbouring
+    // points where no direction is given.
+    const auto startEstimate = [&]() -> QPointF {
+        if (n < 2)
+            return q.at(1) - q.at(0);
+        const double h0 = ub[1] - ub[0], h1 = ub[2] - ub[1];
+        return q.at(0) * (-(2 * h0 + h1) / (h0 * (h0 + h1))) + q.at(1) * ((h0 + h1) / (h0 * h1))
+               + q.at(2) * (-h0 / (h1 * (h0 + h1)));
+    };
+    const auto endEstimate = [&]() -> QPointF {
+        if (n < 2)
+            return q.at(1) - q.at(0);
+        const double h0 = ub[size_t(n) - 1] - ub[size_t(n) - 2], h1 = ub[size_t(n)] - ub[size_t(n) - 1];
+        return q.at(n) * ((2 * h1 + h0) / (h1 * (h0 + h1))) - q.at(n - 1) * ((h0 + h1) / (h0 * h1))
+               + q.at(n - 2) * (h1 / (h0 * (h0 + h1)));
+    };
+    const auto joinEstimate = [&]() -> QPointF {
+        const double hb = ub[size_t(n)] - ub[size_t(n) - 1], hf = ub[1] - ub[0];
+        return q.at(n - 1) * (-hf / (hb * (hb + hf))) + q.at(0) * ((hf - hb) / (hb * hf))
+               + q.at(1) * (hb / (hf * (hb + hf)));
+    };
+    const QPointF givenStart = unitVector(startTangent);
+    const QPointF givenEnd = unitVector(endTangent);
+    QPointF d0 = !givenStart.isNull() ? givenStart * total : loop ? joinEstimate() : startEstimate();
+    QPointF d1 = !givenEnd.isNull() ? givenEnd * total : loop ? d0 : endEstimate();
+
+    // Knots 0 (four times), the inner parameters, 1 (four times); n + 3
+    // control points, the two beside each end set by the end derivative.
+    knots = {0.0, 0.0, 0.0, 0.0};
+    for (int k = 1; k < n; ++k)
+        knots.append(ub[size_t(k)]);
+    knots << 1.0 << 1.0 << 1.0 << 1.0;
+    const int count = n + 3;
+    QList<QPointF> P(count);
+    P[0] = q.at(0);
+    P[1] = q.at(0) + d0 * (knots.at(4) / 3.0);
+    P[count - 1] = q.at(n);
+    P[count - 2] = q.at(n) - d1 * ((1.0 - knots.at(n + 2)) / 3.0);
+
+    // Each inner fit point k is the curve at its parameter, a simple knot
+    // where only control points k, k + 1 and k + 2 count: a tridiagonal
+    // system in P[2] .. P[n].
+    if (n >= 2) {
+        const int rows = n - 1;
+        const auto size = static_cast<size_t>(rows);
+        std::vector<double> a(size), b(size), c(size);
+        std::vector<QPointF> rhs(size);
+        std::vector<double> N;
+        for (int k = 1; k <= rows; ++k) {
+            spanBasis(knots, k + 3, 3, ub[size_t(k)], N);
+            const size_t row = size_t(k) - 1;
+            a[row] = N[0];
+            b[row] = N[1];
+            c[row] = N[2];
+            rhs[row] = q.at(k);
+            if (k == 1) {
+                rhs[row] -= N[0] * P[1];
+                a[row] = 0.0;
+            }
+            if (k == rows) {
+                rhs[row] -= N[2] * P[count - 2];
+                c[row] = 0.0;
+            }
+        }
+        for (size_t i = 1; i < size_t(rows); ++i) {
+            const double f = a[i] / b[i - 1];
+            b[i] -= f * c[i - 1];
+            rhs[i] -= f * rhs[i - 1];
+        }
+        std::vector<QPointF> x(size);
+        x[size_t(rows) - 1] = rhs[size_t(rows) - 1] / b[size_t(rows) - 1];
+        for (int i = rows - 2; i >= 0; --i)
+            x[size_t(i)] = (rhs[size_t(i)] - c[size_t(i)] * x[size_t(i) + 1]) / b[size_t(i)];
+        for (int i = 0; i < rows; ++i)
+            P[i + 2] = x[size_t(i)];
+    }
+    for (const QPointF &c : std::as_const(P)) {
+        if (!std::isfinite(c.x()) || !std::isfinite(c.y())) {
+            knots.clear();
+            return false;
+        }
+    }
+    degree = 3;
+    controlPoints = P;
+    anySpacing = true;
+    return true;
 }
 
 namespace {
@@ -157,7 +405,7 @@ bool DxfSpline::toBeziers()
     double unit = 0.0;
     bool haveUnit = false;
     const qsizetype n = controlPoints.size();
-    for (qsizetype i = 1; i < n && i < knots.size(); ++i) {
+    for (qsizetype i = 1; !anySpacing && i < n && i < knots.size(); ++i) {
         const double s = knots.at(i) - knots.at(i - 1);
         if (std::fabs(s) <= 1e-7)
             continue;
@@ -270,20 +518,8 @@ QPointF DxfSpline::pointAt(double t) const
     while (k > p && knots.at(k) == knots.at(k + 1))
         --k;
 
-    std::vector<double> N(size_t(p) + 1, 0.0), left(size_t(p) + 1, 0.0), right(size_t(p) + 1, 0.0);
-    N[0] = 1.0;
-    for (int j = 1; j <= p; ++j) {
-        left[size_t(j)] = u - knots.at(k + 1 - j);
-        right[size_t(j)] = knots.at(k + j) - u;
-        double saved = 0.0;
-        for (int r = 0; r < j; ++r) {
-            const double den = right[size_t(r) + 1] + left[size_t(j - r)];
-            const double temp = std::fabs(den) < 1e-20 ? 0.0 : N[size_t(r)] / den;
-            N[size_t(r)] = saved + right[size_t(r) + 1] * temp;
-            saved = left[size_t(j - r)] * temp;
-        }
-        N[size_t(j)] = saved;
-    }
+    std::vector<double> N;
+    spanBasis(knots, k, p, u, N);
     double sumN = 0.0, sumW = 0.0, sumX = 0.0, sumY = 0.0;
     for (int j = 0; j <= p; ++j) {
         const int idx = k - p + j;
@@ -351,6 +587,12 @@ void DXFTranslator::readSpline()
     double x = 0.0, y = 0.0;
     int marks = 0;
     Rect2 box;
+    // Fit points (11/21) and the end tangents (12/22, 13/23), used when the
+    // record gives no control points.
+    QList<QPointF> fitPoints;
+    double fx = 0.0, fy = 0.0;
+    int fitMarks = 0;
+    QPointF startTangent, endTangent;
     int code = 0;
     QByteArray value;
     while (recordPair(code, value)) {
@@ -361,8 +603,18 @@ void DXFTranslator::readSpline()
         case 41: spline.weights.append(real(value)); break;
         case 70: flags = integer(value); break;
         case 71: spline.degree = integer(value); break;
+        case 11: fx = double(unitScale) * (real(value) - extMinX); fitMarks |= 1; break;
+        case 21: fy = double(unitScale) * (real(value) - extMinY); fitMarks |= 2; break;
+        case 12: startTangent.setX(real(value)); break;
+        case 22: startTangent.setY(real(value)); break;
+        case 13: endTangent.setX(real(value)); break;
+        case 23: endTangent.setY(real(value)); break;
         case 72: case 73: case 74: break;
         default: readCommonField(code, value); break;
+        }
+        if (fitMarks == 3) {
+            fitPoints.append(QPointF(fx, fy));
+            fitMarks = 0;
         }
         if (marks == 3) {
             const Point2 p{float(x), float(y)};
@@ -373,6 +625,15 @@ void DXFTranslator::readSpline()
             spline.controlPoints.append(QPointF(x, y));
             marks = 0;
         }
+    }
+    // A curve given by fit points alone is the cubic through them.
+    const bool fitted = spline.controlPoints.isEmpty() && fitPoints.size() >= 2;
+    if (fitted) {
+        if (!spline.interpolate(fitPoints, startTangent, endTangent, flags & 3))
+            return;
+        box = Rect2(float(fitPoints.constFirst().x()), float(fitPoints.constFirst().y()), 0, 0);
+        for (const QPointF &f : std::as_const(fitPoints))
+            box.include(Point2(float(f.x()), float(f.y())));
     }
     // Malformed records are refused before anything indexes them, and so
     // are curves that could only make a shape far outside any bed.
@@ -385,7 +646,7 @@ void DXFTranslator::readSpline()
 
     auto *path = new PathShape;
     enterShape(path);
-    spline.prepare(flags & 2);
+    spline.prepare(!fitted && (flags & 2));
     const float outputTolerance = appState().prefs ? appState().prefs->outputTolerance : 0.05f;
     double t = double(outputTolerance) * 0.25;
     const float d = Point2(box.width, box.height).length();

@@ -21,10 +21,23 @@ public:
     // control points + degree + 1 knots, none decreasing, all finite.
     bool isWellFormed() const;
     void prepare(bool periodicCurve);
+    // The cubic that passes through the fit points (at least two), as CAD
+    // programs draw a spline given by fit points only: chord-length
+    // parameters, knots at the fit points, and end tangents of the given
+    // directions (zero vectors: estimated from the first and last three
+    // points, or across the join of a closed curve) whose length is the
+    // total chord. False, leaving the curve empty, when fewer than two
+    // distinct points remain.
+    bool interpolate(QList<QPointF> fitPoints, QPointF startTangent, QPointF endTangent,
+                     bool closed);
     // Exact Bezier pieces of a clamped curve of degree 2 or 3 with unit
-    // weights and even (or doubled) knot spans; false leaves the curve to
-    // the flattening.
+    // weights and even (or doubled) knot spans, or any spans with
+    // anySpacing; false leaves the curve to the flattening.
     bool toBeziers();
+    // Inserts u once into the knot vector (Boehm, in homogeneous
+    // coordinates, so a rational curve keeps its shape); false when u lies
+    // outside the knots.
+    bool insertKnot(double u);
     // pointBudget caps the points made (the import's vertices left).
     void flatten(double tolerance, bool closed, qsizetype pointBudget);
     // The curve point at t in [0, 1] of the domain. The p + 1 basis
@@ -41,8 +54,16 @@ public:
     QList<double> knots;
     QList<Point2> polyline;
     QList<Point2> bezierPoints;
+    // The knots come from the interpolation, not from a file.
+    bool anySpacing = false;
 
 private:
+    // An end of the knot vector that is not clamped is brought to full
+    // multiplicity at the end of the curve's domain by knot insertion and
+    // the knots and points beyond it dropped: the same curve, now starting
+    // and ending on control points.
+    void clampStart();
+    void clampEnd();
     void subdivide(double t0, const QPointF &p0, double t1, const QPointF &p1, double tolerance,
                    int depth);
     qsizetype m_pointLimit = MaxPolylinePoints;

@@ -8,6 +8,8 @@
 
 #include <QElapsedTimer>
 
+#include <cmath>
+
 namespace {
 
 using P = std::pair<int, QByteArray>;
@@ -38,6 +40,22 @@ QList<double> clampedKnots(int degree, int points)
     for (int i = 0; i <= degree; ++i)
         k << points - degree;
     return k;
+}
+
+// A spline given by fit points alone, with optional end tangents.
+DxfPairs fitSpline(const QList<QPointF> &points, int flags = 8, QPointF start = {},
+                   QPointF end = {})
+{
+    DxfPairs p{{0, "SPLINE"}, {8, "0"}, {70, QByteArray::number(flags)}, {71, "3"},
+               {72, "0"}, {73, "0"}, {74, QByteArray::number(points.size())}};
+    if (!start.isNull())
+        p << P{12, QByteArray::number(start.x())} << P{22, QByteArray::number(start.y())} << P{32, "0"};
+    if (!end.isNull())
+        p << P{13, QByteArray::number(end.x())} << P{23, QByteArray::number(end.y())} << P{33, "0"};
+    for (const QPointF &q : points)
+        p << P{11, QByteArray::number(q.x(), 'g', 17)} << P{21, QByteArray::number(q.y(), 'g', 17)}
+          << P{31, "0"};
+    return p;
 }
 
 class DxfSplineTest : public DxfTest
@@ -109,6 +127,102 @@ TEST_F(DxfSplineTest, ClampedCubicsConvertExactly)
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->prims.size(), 1);
     EXPECT_TRUE(p->prims[0].isCubic());
+}
+
+TEST_F(DxfSplineTest, UnclampedKnotsKeepTheCurveOnItsDomain)
+{
+    // A uniform cubic on the knots 0 to 7 is the one piece over [3, 4]: from
+    // (P0 + 4 P1 + P2) / 6 to (P1 + 4 P2 + P3) / 6 with the inner points
+    // (2 P1 + P2) / 3 and (P1 + 2 P2) / 3.
+    PathShape *p = only(spline(3, {{0, 0}, {0, 10}, {10, 10}, {10, 0}}, {0, 1, 2, 3, 4, 5, 6, 7}));
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->prims.size(), 1);
+    ASSERT_TRUE(p->prims[0].isCubic());
+    const auto near = [](Point2 got, double x, double y, const char *what) {
+        EXPECT_NEAR(got.x, x, 1e-4) << what;
+        EXPECT_NEAR(got.y, y, 1e-4) << what;
+    };
+    near(p->vertexPoint(0), 10.0 / 6, 50.0 / 6, "start");
+    near(Point2(p->verts[0].c0x, p->verts[0].c0y), 10.0 / 3, 10, "first inner point");
+    near(Point2(p->verts[1].c1x, p->verts[1].c1y), 20.0 / 3, 10, "second inner point");
+    near(p->vertexPoint(1), 50.0 / 6, 50.0 / 6, "end");
+
+    // On a line of control points 10 apart the curve's ends are plain to
+    // compute; clamping the knots would stretch it over the whole polygon.
+    const struct {
+        const char *what;
+        int degree;
+        QList<double> knots;
+        double startX, endX;
+    } cases[] = {
+        {"uniform cubic", 3, {0, 1, 2, 3, 4, 5, 6, 7}, 10, 20},
+        {"uniform quadratic", 2, {0, 1, 2, 3, 4, 5, 6}, 5, 25},
+        // Domain [2, 4.5]: (P0 + P1) / 2 at the start, 0.4 P2 + 0.6 P3 at the
+        // end; the spans 1 and 1.5 are flattened.
+        {"uneven quadratic", 2, {0, 1, 2, 3, 4.5, 5.5, 6.5}, 5, 26},
+    };
+    const QList<QPointF> line{{0, 0}, {10, 0}, {20, 0}, {30, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(import(dxfDrawing(spline(c.degree, line, c.knots))), nullptr);
+        World world;
+        collect(result.get(), world);
+        const Rect2 box = world.bounds();
+        EXPECT_NEAR(box.x, c.startX, 1e-3);
+        EXPECT_NEAR(box.right(), c.endX, 1e-3);
+        EXPECT_NEAR(world.length(), c.endX - c.startX, 1e-3);
+    }
+}
+
+TEST_F(DxfSplineTest, FitPointsAloneDrawTheCubicThroughThem)
+{
+    // Fit points on a line: the line itself, through every point.
+    PathShape *p = only(fitSpline({{0, 0}, {10, 0}, {30, 0}}));
+    ASSERT_NE(p, nullptr);
+    const QList<Point2> want{{0, 0}, {10, 0}, {30, 0}};
+    ASSERT_EQ(p->verts.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(p->vertexPoint(i).x, want[i].x, 1e-4);
+        EXPECT_NEAR(p->vertexPoint(i).y, want[i].y, 1e-4);
+    }
+    EXPECT_NEAR(sampledLength(*p), 30, 1e-4);
+
+    // Two points: the straight cubic between them.
+    p = only(fitSpline({{0, 0}, {10, 10}}));
+    ASSERT_NE(p, nullptr);
+    EXPECT_NEAR(sampledLength(*p), std::hypot(10, 10), 1e-4);
+
+    // Three points of a half circle with its end tangents: the curve leaves
+    // (10, 0) upwards, passes (0, 10) and arrives at (-10, 0) downwards.
+    p = only(fitSpline({{10, 0}, {0, 10}, {-10, 0}}, 8, {0, 1}, {0, -1}));
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->prims.size(), 2);
+    EXPECT_EQ(p->vertexPoint(0), Point2(10, 0));
+    EXPECT_NEAR(p->vertexPoint(1).x, 0, 1e-4);
+    EXPECT_NEAR(p->vertexPoint(1).y, 10, 1e-4);
+    EXPECT_EQ(p->vertexPoint(2), Point2(-10, 0));
+    EXPECT_NEAR(p->verts[0].c0x, 10, 1e-4);
+    EXPECT_GT(p->verts[0].c0y, 0);
+    EXPECT_NEAR(p->verts[2].c1x, -10, 1e-4);
+    EXPECT_GT(p->verts[2].c1y, 0);
+    // Symmetric about the Y axis, and close to the circle's length.
+    EXPECT_NEAR(p->verts[1].c1x, -p->verts[1].c0x, 1e-4);
+    EXPECT_NEAR(sampledLength(*p), M_PI * 10, 0.02 * M_PI * 10);
+
+    // Closed: one loop through the four corners, smooth where it closes.
+    p = only(fitSpline({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, 8 + 1));
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(p->isClosed());
+    EXPECT_EQ(p->prims.size(), 4);
+    EXPECT_EQ(p->prims.last().end, 0);
+    const Vert &join = p->verts[0];
+    EXPECT_EQ(p->vertexPoint(0), Point2(0, 0));
+    const double cross = (join.c0x - join.x) * (join.c1y - join.y) - (join.c0y - join.y) * (join.c1x - join.x);
+    EXPECT_NEAR(cross, 0, 1e-3);
+    EXPECT_LT((join.c0x - join.x) * (join.c1x - join.x) + (join.c0y - join.y) * (join.c1y - join.y), 0);
+
+    // A single point, or the same point twice, draws nothing.
+    EXPECT_EQ(import(dxfDrawing(fitSpline({{5, 5}, {5, 5}}))), nullptr);
 }
 
 TEST_F(DxfSplineTest, LongSplinesConvertPieceByPiece)
