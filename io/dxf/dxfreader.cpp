@@ -335,16 +335,21 @@ void DXFTranslator::readObjects()
     }
 }
 
-void DXFTranslator::readEntities(bool blockMode)
+bool DXFTranslator::readEntities(bool blockMode)
 {
     const bool ignoreText = appState().prefs && appState().prefs->dxfIgnoreText;
     int code = 0;
     QByteArray value;
-    while (!budget.exceeded() && readPair(code, value)) {
+    for (;;) {
+        // A spent budget ends the reading with a message of its own.
+        if (budget.exceeded())
+            return true;
+        if (!readPair(code, value))
+            return false;
         if (code != 0)
             continue;
         if (value == "ENDSEC")
-            break;
+            return true;
         if (debugOn())
             qDebug() << value;
         entityVisible = true;

@@ -472,21 +472,24 @@ void DXFTranslator::readMText()
         case 11: dirX = real(value); rotation = 0.0f; break;
         case 21: dirY = real(value); rotation = 0.0f; break;
         case 40: height = float(real(value)) * unitScale; seen |= 8; break;
-        case 41: refWidth = float(real(value)) * unitScale; seen |= 16; break;
+        case 41: refWidth = float(real(value)) * unitScale; break;
         case 44: spacing = (float(real(value)) - 1.0f) * 1.375f; break;
         case 50:
             rotation = float(real(value));
             dirX = 1.0;
             dirY = 0.0;
             break;
-        case 71: attachment = integer(value); seen |= 32; break;
-        case 72: seen |= 64; break;
+        case 71: attachment = integer(value); break;
+        case 72: break;
         case 101: ended = true; break;
         case 102: dictionary = readDictionaryHandle(); break;
         default: readCommonField(code, value); break;
         }
     }
-    if (!entityVisible || seen != 127 || badNumber || budget.exceeded())
+    // The insertion point, the height and the text are needed; the
+    // reference width (41, none: no width limit), the attachment (71,
+    // top left) and the drawing direction (72) have their defaults.
+    if (!entityVisible || seen != (1 | 2 | 4 | 8) || badNumber || budget.exceeded())
         return;
     // Only 1 to 9 name a place on the text's box.
     if (attachment < 1 || attachment > 9)

@@ -5,10 +5,12 @@
 
 #include "app/core/appstate.h"
 #include "app/core/debuglog.h"
+#include "io/translatoralert.h"
 #include "model/document/appprefs.h"
 #include "model/shapes/groupshape.h"
 #include "model/shapes/pathshape.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 
 DXFTranslator::DXFTranslator() = default;
@@ -77,10 +79,11 @@ Shape *DXFTranslator::importFile(const char *bytes, qint64 length)
 
     pos = 0;
     GroupShape *result = nullptr;
+    bool cutShort = false;
     if (!budget.exceeded() && findSection("ENTITIES")) {
         result = new GroupShape;
         targetGroup = result;
-        readEntities(false);
+        cutShort = !readEntities(false);
         targetGroup = nullptr;
     }
     for (const QList<PendingInsert> &list : std::as_const(pendingInserts)) {
@@ -92,6 +95,16 @@ Shape *DXFTranslator::importFile(const char *bytes, qint64 length)
     pendingInserts.clear();
     data = nullptr;
 
+    // What was read before the cut is kept, but the user must know the
+    // drawing is incomplete.
+    if (cutShort && !budget.exceeded()) {
+        translatorAlert(QCoreApplication::translate("DXFTranslator", "Incomplete DXF file"),
+                        QCoreApplication::translate("DXFTranslator",
+                                                    "The file ends before its drawing does: only the "
+                                                    "shapes read up to that point were imported, the "
+                                                    "rest of the drawing is missing."),
+                        quiet);
+    }
     // The colour map only keeps pointers; nothing reads it after this.
     GroupShape *group = takeWithinBudget(result, budget, quiet);
     if (!group)

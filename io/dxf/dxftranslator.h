@@ -117,7 +117,9 @@ public:
     void readHeader();
     void readTables();
     void readObjects();
-    void readEntities(bool blockMode);
+    // False when the data (or a readable group code) ran out before the
+    // section's ENDSEC.
+    bool readEntities(bool blockMode);
     void readLayer();
     void readTextStyle();
     void readCommonField(int code, const QByteArray &value);

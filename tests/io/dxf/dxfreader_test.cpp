@@ -5,6 +5,7 @@
 
 #include "app/core/debuglog.h"
 #include "io/importcolormap.h"
+#include "io/translatoralert.h"
 
 namespace {
 
@@ -191,6 +192,36 @@ TEST_F(DxfReaderTest, NothingDrawableGivesNull)
     import(dxfDrawing({{0, "POINT"}, {10, "1"}, {20, "2"}}));
     debugLogFlag = false;
     EXPECT_TRUE(debug.lines().filter("Unhandled entity:").size() == 1);
+}
+
+TEST_F(DxfReaderTest, AFileCutShortKeepsWhatCameBeforeAndSaysSo)
+{
+    QStringList alerts;
+    setTranslatorAlertHook([&alerts](const QString &title, const QString &) { alerts.append(title); });
+    const auto importLoud = [this](const QByteArray &bytes) {
+        result.reset();
+        dxf = std::make_unique<DXFTranslator>();
+        result.reset(dxf->importFile(bytes.constData(), bytes.size()));
+        return result.get();
+    };
+    const QByteArray whole = dxfDrawing(lw(0, 0, 3, 4) + lw(10, 0, 10, 5));
+    ASSERT_NE(importLoud(whole), nullptr);
+    EXPECT_EQ(group()->childCount(), 2);
+    EXPECT_TRUE(alerts.isEmpty());
+
+    // Cut after the second polyline, before the section's end: both kept.
+    const qsizetype end = whole.indexOf("ENDSEC", whole.indexOf("ENTITIES"));
+    ASSERT_NE(importLoud(whole.left(end - 4)), nullptr);
+    EXPECT_EQ(group()->childCount(), 2);
+    EXPECT_NEAR(firstPathLength(), 5, 1e-5);
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts[0], QStringLiteral("Incomplete DXF file"));
+
+    // Cut inside the first entity: the message still comes.
+    alerts.clear();
+    importLoud(whole.left(whole.indexOf("LWPOLYLINE") + 12));
+    EXPECT_EQ(alerts.size(), 1);
+    setTranslatorAlertHook({});
 }
 
 TEST_F(DxfReaderTest, OpenPathsJoinByLayerWithinAutoClose)

@@ -199,10 +199,21 @@ TEST_F(DxfTextTest, MTextCodes)
     // Only a font code in a group: nothing, and no colour entry left.
     EXPECT_EQ(import(dxfDrawing(mtext("{\\fArial;}", 0, 0))), nullptr);
     EXPECT_TRUE(dxf->colorMap.shapeIndex.isEmpty());
-    // Without 72 (or 41, 71) no shape.
-    DxfPairs no72 = mtext("x", 0, 0);
-    no72.removeAt(no72.indexOf(P{72, "5"}));
-    EXPECT_EQ(import(dxfDrawing(no72)), nullptr);
+    // Without 41, 71 and 72: no width limit and attachment top left, so the
+    // top left corner of the text's bounds sits on the insertion point.
+    DxfPairs bare = mtext("Bare", 30, 40, 7);
+    for (const P &code : {P{41, "50"}, P{71, "7"}, P{72, "5"}})
+        bare.removeAt(bare.indexOf(code));
+    t = only(bare);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->text, QStringLiteral("Bare"));
+    const Rect2 b = t->bounds();
+    EXPECT_NEAR(b.x, 30, 0.01);
+    EXPECT_NEAR(b.top(), 40, 0.01);
+    // The height stays required.
+    DxfPairs noHeight = mtext("x", 0, 0);
+    noHeight.removeAt(noHeight.indexOf(P{40, "2.5"}));
+    EXPECT_EQ(import(dxfDrawing(noHeight)), nullptr);
 }
 
 TEST_F(DxfTextTest, MTextAttachmentAndRawStrings)
