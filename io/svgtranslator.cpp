@@ -73,6 +73,14 @@ Matrix2 SVGTranslator::parseTransform(const QDomElement &element)
                 acc = rotation * acc;
             }
             at += 1 + (n >= 3 ? 3 : std::min(n, 1));
+        } else if (keyword == QLatin1String("skewX") || keyword == QLatin1String("skewY")) {
+            if (n >= 1) {
+                const float t = float(std::tan(numbers[0] * M_PI / 180.0));
+                const Matrix2 skew = keyword == QLatin1String("skewX") ? Matrix2(1, 0, t, 1, 0, 0)
+                                                                       : Matrix2(1, t, 0, 1, 0, 0);
+                acc = skew * acc;
+            }
+            at += 1 + std::min(n, 1);
         } else if (keyword == QLatin1String("matrix")) {
             if (n >= 6) {
                 acc = Matrix2(f(0), f(1), f(2), f(3), f(4), f(5)) * acc;

@@ -69,8 +69,26 @@ public:
 
     // Colours and class styles.
     bool resolveStyle(const QDomElement &element, QColor &colour, bool &noPaint) const;
+    // The stroke and fill scan of a style text. The static form knows no
+    // document, so it reads colours and a reference's fallback only; the
+    // other reads paint servers and currentColor for the element.
     static bool parseStyleColour(const QString &text, QColor &colour, bool &noPaint);
+    bool parseStyleColour(const QString &text, const QDomElement &element, QColor &colour,
+                          bool &noPaint) const;
+    // A colour text: hexadecimal, rgb()/rgba()/hsl()/hsla() in any case with
+    // commas or blanks (an alpha is read past), or a colour name. The
+    // colour's alpha is kept; false (the colour untouched) when it is none
+    // of these.
     static bool parseColour(const QString &text, QColor &colour);
+    // A paint value for the element: a colour (an ICC colour after it is
+    // passed over), currentColor (the inherited color property, black when
+    // none is set), or url(#id) of a gradient or pattern (its first stop's
+    // colour, black without one) with an optional fallback colour.
+    bool readPaint(const QString &text, const QDomElement &element, QColor &colour) const;
+    QColor currentColour(const QDomElement &element) const;
+    // The gradient or pattern of that id in the element's document.
+    QDomElement paintServer(const QDomElement &element, const QString &id) const;
+    QColor paintServerColour(const QDomElement &server) const;
     void readStyleSheet(const QDomElement &element);
     QString classStyle(const QDomElement &element) const;
     static bool styleValue(const QString &text, const QString &key, QString &out);
@@ -170,6 +188,10 @@ private:
     bool readGroupBody(const QDomElement &element, const Matrix2 &parentMatrix, GroupShape *parent,
                        QColor colour, Shape *&result);
     Point2 m_viewBoxShift;
+    // Gradients and patterns by id, indexed on the first reference into a
+    // document.
+    mutable QDomElement m_paintServerRoot;
+    mutable QHash<QString, QDomElement> m_paintServers;
     // Elements of the drawing by id, for a use that names one that is no
     // definition, and the ids such uses are drawing right now.
     QHash<QString, QDomElement> m_drawnElements;

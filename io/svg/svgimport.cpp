@@ -5,6 +5,7 @@
 #include "io/svgtranslator.h"
 
 #include "io/svg/svgprefs.h"
+#include "io/svg/svgstyle.h"
 #include "io/translatoralert.h"
 #include "model/shapes/groupshape.h"
 #include "model/shapes/pathshape.h"
@@ -22,13 +23,6 @@ namespace {
 
 constexpr float kMmPer96Pixel = 25.4f / 96.0f;
 constexpr float kMmPer72Pixel = 25.4f / 72.0f;
-
-// The element's name without any namespace prefix.
-QString localName(const QDomElement &element)
-{
-    const QString name = element.tagName();
-    return name.mid(name.lastIndexOf(QLatin1Char(':')) + 1);
-}
 
 } // namespace
 
@@ -98,6 +92,8 @@ Shape *SVGTranslator::importFile(const char *data, qint64 length)
     }
     // The elements would keep the whole parsed document alive.
     m_drawnElements.clear();
+    m_paintServers.clear();
+    m_paintServerRoot = QDomElement();
 
     if (!budget.exceeded() && shapeTreeDepth(group) > ImportLimits::MaxGroupDepth)
         budget.exceed(ImportLimit::GroupDepth);
@@ -305,7 +301,7 @@ void SVGTranslator::importDefs(const QDomElement &element, QColor colour)
 {
     for (QDomElement child = element.firstChildElement(); !child.isNull();
          child = child.nextSiblingElement()) {
-        if (localName(child) == QLatin1String("defs")) {
+        if (svgLocalName(child) == QLatin1String("defs")) {
             defining = true;
             importChildren(child, Matrix2::identity, nullptr, colour);
             defining = false;
@@ -328,7 +324,7 @@ void SVGTranslator::importChildren(const QDomElement &element, const Matrix2 &ma
 void SVGTranslator::importElement(const QDomElement &child, const Matrix2 &matrix,
                                   GroupShape *parent, QColor colour)
 {
-    const QString name = localName(child);
+    const QString name = svgLocalName(child);
     if (name == QLatin1String("svg")) {
         const Matrix2 saved = viewport;
         viewport = Matrix2::identity;

@@ -40,7 +40,12 @@ TEST(SvgParseTransform, ListsReadLeftToRightAsSvgMeansThem)
         {"translate( 10 , 20 )", {0, 0}, {10, 20}},
         // Too few numbers: nothing, and the stray number ends the reading.
         {"matrix(1 0 0 1)", {1, 1}, {1, 1}},
-        {"skewX(30) translate(5,5)", {1, 1}, {1, 1}},
+        // Skews in list order: translate first, then x += tan(30°) y.
+        {"skewX(30) translate(5,5)", {1, 1}, {6 + 6 * 0.57735027f, 6}},
+        {"skewX(45)", {1, 1}, {2, 1}},
+        {"skewY(45)", {1, 1}, {1, 2}},
+        {"translate(5,0) skewY(-45) scale(2)", {1, 1}, {7, 0}},
+        {"skewX()", {1, 1}, {1, 1}},
         // The angle about the origin, then the leftover 10 stops it.
         {"rotate(90,10) translate(5,5)", {1, 0}, {0, 1}},
         // A third number after translate stops the reading after it.
@@ -59,7 +64,7 @@ TEST(SvgParseTransform, ListsReadLeftToRightAsSvgMeansThem)
 TEST(SvgParseTransform, UnknownWordIsLogged)
 {
     DebugCapture capture;
-    SVGTranslator::parseTransform(elementWithTransform(QStringLiteral("skewX(30) translate(5,5)")));
+    SVGTranslator::parseTransform(elementWithTransform(QStringLiteral("skewZ(30) translate(5,5)")));
     ASSERT_FALSE(capture.lines().isEmpty());
-    EXPECT_EQ(capture.lines().last(), QStringLiteral("Unknown transform type: skewX"));
+    EXPECT_EQ(capture.lines().last(), QStringLiteral("Unknown transform type: skewZ"));
 }

@@ -103,8 +103,12 @@ TEST_F(SvgFixtureTest, DrawingImportsWithItsSizesAndColours)
     EXPECT_NEAR(circleBox.y + circleBox.height / 2, -50, 1e-3);
     EXPECT_NEAR(circleBox.width, 10, 1e-3);
 
-    // The rotated group: the polyline only, the line has no paint.
-    Shape *turned = GroupShape::nextSibling(layer);
+    // The rotated group: the polyline, and the line stroked with a gradient
+    // (whose first stop is black).
+    auto *rotated = static_cast<GroupShape *>(GroupShape::nextSibling(layer));
+    ASSERT_EQ(rotated->type(), ShapeType::Group);
+    ASSERT_EQ(rotated->childCount(), 2);
+    Shape *turned = rotated->firstChild();
     ASSERT_NE(turned->toPath(), nullptr);
     const QList<Point2> corner = points(turned->toPath());
     ASSERT_EQ(corner.size(), 3);
@@ -113,9 +117,15 @@ TEST_F(SvgFixtureTest, DrawingImportsWithItsSizesAndColours)
     EXPECT_NEAR(corner[2].x, 65, 1e-4);
     EXPECT_NEAR(corner[2].y, -20, 1e-4);
 
-    // Red (the class and the polyline), blue, green: three layers.
-    ASSERT_EQ(svg->colorMap.groups.size(), 3);
+    PathShape *gradientLine = GroupShape::nextSibling(turned)->toPath();
+    ASSERT_NE(gradientLine, nullptr);
+    EXPECT_EQ(points(gradientLine), (QList<Point2>{{60, -10}, {50, -10}}));
+
+    // Red (the class and the polyline), blue, green and the gradient's
+    // black: four layers.
+    ASSERT_EQ(svg->colorMap.groups.size(), 4);
     EXPECT_EQ(svg->colorMap.groups[0].shapes.size(), 3);
+    EXPECT_NE(gradientLine->layer, turned->layer);
     EXPECT_EQ(outline->layer, turned->layer);
     EXPECT_NE(outline->layer, rect->layer);
     EXPECT_NE(rect->layer, circle->layer);

@@ -22,8 +22,18 @@ TEST(SvgParseColour, ColourTexts)
         {"rgb(1,2)", false, 0},
         {"ForestGreen", true, qRgb(34, 139, 34)},
         {" grey ", true, qRgb(128, 128, 128)},
-        {"RGB(1,2,3)", false, 0},
-        {"rgba(1,2,3,0.5)", false, 0},
+        // Functions in any case, with blanks, alphas and hues.
+        {"RGB(1,2,3)", true, qRgb(1, 2, 3)},
+        {"rgba(1,2,3,0.5)", true, qRgb(1, 2, 3)},
+        {"rgb(0 128 0)", true, qRgb(0, 128, 0)},
+        {"rgb(0 128 0 / 50%)", true, qRgb(0, 128, 0)},
+        {"rgb(12.6, 0, 0)", true, qRgb(13, 0, 0)},
+        {"hsl(120, 100%, 25%)", true, qRgb(0, 128, 0)},
+        {"hsla(240deg 100% 50% / 0.3)", true, qRgb(0, 0, 255)},
+        {"HSL(0.5turn, 100%, 50%)", true, qRgb(0, 255, 255)},
+        {"hsl(0, 0%, 100%)", true, qRgb(255, 255, 255)},
+        {"rgb(1 2)", false, 0},
+        {"cmyk(1,2,3)", false, 0},
         {"currentColor", false, 0},
         {"none", false, 0},
         {"", false, 0},
@@ -89,7 +99,24 @@ TEST_F(SvgStyleTest, ColourComesFromTheElementOrItsAncestors)
         {"<svg><g fill='blue'><rect id='e' style='stroke:url(#grad);fill:red'/></g></svg>", true, qRgb(0, 0, 255), false},
         {"<svg><rect id='e' stroke='undefined' fill='red'/></svg>", true, qRgb(0, 0, 0), false},
         {"<svg><rect id='e' stroke='none' fill='#123456'/></svg>", true, qRgb(0x12, 0x34, 0x56), false},
-        {"<svg><rect id='e' stroke='currentColor'/></svg>", false, 0, true},
+        // currentColor: the inherited color property, black when none is set.
+        {"<svg><rect id='e' stroke='currentColor'/></svg>", true, qRgb(0, 0, 0), false},
+        {"<svg><g color='#00ff00'><rect id='e' fill='currentColor'/></g></svg>", true, qRgb(0, 255, 0), false},
+        {"<svg><g style='color:blue'><rect id='e' style='stroke:currentColor'/></g></svg>", true, qRgb(0, 0, 255), false},
+        // Paint servers: the first stop's colour, through a gradient that
+        // names another for its stops; a pattern or a stopless one is black.
+        {"<svg><defs><linearGradient id='g'><stop offset='0' stop-color='#ff8000'/><stop offset='1' stop-color='blue'/>"
+         "</linearGradient></defs><rect id='e' fill='url(#g)'/></svg>", true, qRgb(255, 128, 0), false},
+        {"<svg><linearGradient id='a'><stop style='stop-color:#123456'/></linearGradient>"
+         "<radialGradient id='b' xlink:href='#a'/><rect id='e' style='fill:url(\"#b\")'/></svg>", true, qRgb(0x12, 0x34, 0x56), false},
+        {"<svg><pattern id='p'><rect width='1' height='1' fill='red'/></pattern><rect id='e' stroke='url(#p)'/></svg>", true, qRgb(0, 0, 0), false},
+        {"<svg><linearGradient id='g'/><rect id='e' fill='url(#g)'/></svg>", true, qRgb(0, 0, 0), false},
+        // A reference to nothing: its fallback, else no paint.
+        {"<svg><rect id='e' fill='url(#nothing) #ff0000'/></svg>", true, qRgb(255, 0, 0), false},
+        {"<svg><rect id='e' fill='url(#nothing)'/></svg>", false, 0, true},
+        {"<svg><rect id='e' fill='url(#nothing) none'/></svg>", false, 0, true},
+        {"<svg><rect id='e' fill='#CD853F icc-color(acmecmyk, 0.11, 0.48, 0.83, 0.00)'/></svg>", true, qRgb(0xcd, 0x85, 0x3f), false},
+        {"<svg><rect id='e' style='fill:rgba(255,0,0,0.2)'/></svg>", true, qRgb(255, 0, 0), false},
         {"<svg><g><rect id='e'/></g></svg>", false, 0, false},
     };
     for (const auto &c : cases) {
