@@ -49,10 +49,29 @@ public:
     // a limit crossed.
     Shape *importFile(const char *data, qint64 length) override;
 
-    // Sets scale and translation of the identity from width, height,
-    // viewBox, x and y; may change mmPerPixel. False when a viewBox of zero
-    // width or height disables the element.
+    // The root's viewport: sets scale and translation of the identity from
+    // width, height, viewBox, preserveAspectRatio, x and y in millimetres;
+    // may change mmPerPixel. False when a viewBox of zero width or height
+    // disables the element.
     bool readViewport(const QDomElement &element, Matrix2 &matrix);
+    // A nested svg: the matrix from its user units into its parent's, from
+    // x, y, width and height in the parent's user units and its viewBox;
+    // sets the viewport size its contents see. False when it shows nothing.
+    bool readNestedViewport(const QDomElement &element, Matrix2 &inner);
+    // The element's viewBox; false for a box of zero size.
+    bool readViewBox(const QDomElement &element, SvgViewBox &box) const;
+    // The box fitted into a viewport of that size by preserveAspectRatio
+    // (align and meet or slice, xMidYMid meet by default), in the viewport's
+    // axes.
+    static Matrix2 viewBoxMatrix(const SvgViewBox &box, float width, float height);
+    // A length of a shape attribute in user units: absolute units by their
+    // CSS size (a user unit being a pixel), percentages of the nearest
+    // viewport's extent, em and ex of the element's font size. False, value
+    // kept, for an empty or unreadable text.
+    bool userLength(const QDomElement &element, const QString &text, SvgAxis axis, float &value) const;
+    // The element's inherited font size in user units (16 by default).
+    float fontSize(const QDomElement &element) const;
+    static constexpr float kDefaultFontSize = 16.0f;
     bool parseLength(const QString &text, float &value, LengthUnit &unit) const;
     float lengthToMm(float value, LengthUnit unit) const;
     // A length as lengthToMm reads it, except that pixels stay as they are;
@@ -177,6 +196,8 @@ private:
     void writeId(QXmlStreamWriter &writer, const Shape *shape) const;
 
     void recogniseProducer(const QDomNode &document);
+    // The Inkscape attributes of a root, nested svg or symbol.
+    void recogniseProducerAttributes(const QDomElement &element);
     // The Y flip of the design and the device's mirror flags on a viewport
     // matrix; the viewBox shift that readViewport left in m_viewBoxShift
     // follows the axes it flips.
@@ -188,6 +209,9 @@ private:
     bool readGroupBody(const QDomElement &element, const Matrix2 &parentMatrix, GroupShape *parent,
                        QColor colour, Shape *&result);
     Point2 m_viewBoxShift;
+    // The nearest viewport's width and height in the current user units;
+    // zero while unknown.
+    Point2 m_viewportSize;
     // Gradients and patterns by id, indexed on the first reference into a
     // document.
     mutable QDomElement m_paintServerRoot;

@@ -142,26 +142,80 @@ Point2 SVGTranslator::elementOffset(const QDomElement &element) const
     return offset;
 }
 
+bool SVGTranslator::readViewBox(const QDomElement &element, SvgViewBox &box) const
+{
+    box = SvgViewBox();
+    const QString text = element.attribute(QStringLiteral("viewBox")).trimmed();
+    if (text.isEmpty())
+        return true;
+    static const QRegularExpression separators(QStringLiteral("[\\s,]+"));
+    const QStringList parts = text.split(separators);
+    float v[4] = {0.0f, 0.0f, -1.0f, -1.0f};
+    LengthUnit u = LengthUnit::User;
+    if (parts.size() >= 4) {
+        for (int i = 0; i < 4; ++i)
+            parseLength(parts.at(i), v[i], u);
+    }
+    // A box of zero size disables the element; a negative (or unreadable)
+    // one is no box at all.
+    if (v[2] == 0.0f || v[3] == 0.0f)
+        return false;
+    box.x = v[0];
+    box.y = v[1];
+    box.width = v[2];
+    box.height = v[3];
+    box.aspect = element.attribute(QStringLiteral("preserveAspectRatio"));
+    return true;
+}
+
+Matrix2 SVGTranslator::viewBoxMatrix(const SvgViewBox &box, float width, float height)
+{
+    // preserveAspectRatio: [defer] <align> [meet | slice], xMidYMid meet
+    // when absent or unreadable.
+    QStringList words = box.aspect.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (!words.isEmpty() && words.first() == QLatin1String("defer"))
+        words.removeFirst();
+    float alignX = 0.5f;
+    float alignY = 0.5f;
+    bool none = false;
+    bool slice = false;
+    static const QRegularExpression alignment(QStringLiteral("^x(Min|Mid|Max)Y(Min|Mid|Max)$"));
+    const auto place = [](QStringView which) { return which == u"Min" ? 0.0f : which == u"Mid" ? 0.5f : 1.0f; };
+    if (!words.isEmpty()) {
+        const QRegularExpressionMatch m = alignment.match(words.first());
+        if (words.first() == QLatin1String("none")) {
+            none = true;
+        } else if (m.hasMatch()) {
+            alignX = place(m.capturedView(1));
+            alignY = place(m.capturedView(2));
+        } else {
+            words.clear();
+        }
+        slice = words.size() >= 2 && words.at(1) == QLatin1String("slice");
+    }
+    float sx = width / box.width;
+    float sy = height / box.height;
+    if (!none)
+        sx = sy = slice ? std::max(sx, sy) : std::min(sx, sy);
+    const float tx = none ? 0.0f : alignX * (width - box.width * sx);
+    const float ty = none ? 0.0f : alignY * (height - box.height * sy);
+    return Matrix2(sx, 0.0f, 0.0f, sy, tx - box.x * sx, ty - box.y * sy);
+}
+
 bool SVGTranslator::readViewport(const QDomElement &element, Matrix2 &matrix)
 {
     m_viewBoxShift = Point2();
+    m_viewportSize = Point2();
     const QString widthText = element.attribute(QStringLiteral("width")).trimmed();
     const QString heightText = element.attribute(QStringLiteral("height")).trimmed();
-    const QString viewBoxText = element.attribute(QStringLiteral("viewBox")).trimmed();
-
-    if (prefSvgAutoDpi()) {
-        for (const char *key : {"inkscape:version", "xmlns:inkscape", "xmlns:sodipodi"}) {
-            if (!element.attribute(QLatin1String(key)).isEmpty())
-                mmPerPixel = kMmPer96Pixel;
-        }
-    }
+    recogniseProducerAttributes(element);
 
     float width = 0.0f;
     float height = 0.0f;
     LengthUnit widthUnit = LengthUnit::User;
     LengthUnit heightUnit = LengthUnit::User;
-    bool widthGiven = !widthText.isEmpty() && parseLength(widthText, width, widthUnit);
-    bool heightGiven = !heightText.isEmpty() && parseLength(heightText, height, heightUnit);
+    bool sized = !widthText.isEmpty() && parseLength(widthText, width, widthUnit);
+    sized = !heightText.isEmpty() && parseLength(heightText, height, heightUnit) && sized;
 
     const Point2 offset = elementOffset(element);
 
@@ -181,44 +235,149 @@ bool SVGTranslator::readViewport(const QDomElement &element, Matrix2 &matrix)
 
     float sx = 1.0f;
     float sy = 1.0f;
-    float documentWidth = 0.0f;
-    if (widthGiven && heightGiven) {
+    if (sized) {
         sx = unitScale(widthUnit, width);
         sy = unitScale(heightUnit, height);
-        documentWidth = width * sx;
+        // One user unit is one unit of the width and height texts.
+        if (widthUnit != LengthUnit::Percent && heightUnit != LengthUnit::Percent)
+            m_viewportSize = Point2(width, height);
     }
 
-    if (!viewBoxText.isEmpty()) {
-        static const QRegularExpression separators(QStringLiteral("[\\s,]+"));
-        const QStringList parts = viewBoxText.split(separators);
-        float box[4] = {0.0f, 0.0f, -1.0f, -1.0f};
-        LengthUnit u = LengthUnit::User;
-        if (parts.size() >= 4) {
-            for (int i = 0; i < 4; ++i)
-                parseLength(parts.at(i), box[i], u);
+    SvgViewBox box;
+    if (!readViewBox(element, box))
+        return false;
+    if (box.valid() && std::isfinite(box.width) && std::isfinite(box.height)) {
+        // The viewport in millimetres: the width and height, a percentage
+        // scaling the box, or without both the box at one pixel a unit.
+        float w = box.width * mmPerPixel;
+        float h = box.height * mmPerPixel;
+        if (sized) {
+            w = widthUnit == LengthUnit::Percent ? box.width * sx : width * sx;
+            h = heightUnit == LengthUnit::Percent ? box.height * sy : height * sy;
         }
-        // A box of zero size disables the element; a negative (or unreadable)
-        // one is no box at all.
-        if (box[2] == 0.0f || box[3] == 0.0f)
-            return false;
-        if (box[2] > 0.0f && box[3] > 0.0f && std::isfinite(box[2]) && std::isfinite(box[3])) {
-            if (!(widthGiven && heightGiven)) {
-                documentWidth = box[2] * mmPerPixel;
-                widthGiven = heightGiven = true;
-            }
-            if (widthUnit == LengthUnit::Percent)
-                documentWidth = box[2] * sx;
-            sx = sy = documentWidth / box[2];
-            // The box's corner lands on the origin: min-x and min-y are user
-            // units, so they take the box's scale.
-            m_viewBoxShift = Point2(-box[0] * sx, -box[1] * sy);
-        }
+        const Matrix2 fit = viewBoxMatrix(box, w, h);
+        sx = fit.a;
+        sy = fit.d;
+        m_viewBoxShift = Point2(fit.e, fit.f);
+        m_viewportSize = Point2(box.width, box.height);
     }
 
     matrix.a = sx;
     matrix.d = sy;
     matrix.e += m_viewBoxShift.x + offset.x;
     matrix.f += m_viewBoxShift.y + offset.y;
+    return true;
+}
+
+void SVGTranslator::recogniseProducerAttributes(const QDomElement &element)
+{
+    if (!prefSvgAutoDpi())
+        return;
+    for (const char *key : {"inkscape:version", "xmlns:inkscape", "xmlns:sodipodi"}) {
+        if (!element.attribute(QLatin1String(key)).isEmpty())
+            mmPerPixel = kMmPer96Pixel;
+    }
+}
+
+bool SVGTranslator::readNestedViewport(const QDomElement &element, Matrix2 &inner)
+{
+    recogniseProducerAttributes(element);
+    // Position and size in the parent's user units; the size is the whole
+    // parent viewport when not given.
+    Point2 at;
+    userLength(element, element.attribute(QStringLiteral("x")), SvgAxis::X, at.x);
+    userLength(element, element.attribute(QStringLiteral("y")), SvgAxis::Y, at.y);
+    Point2 size = m_viewportSize;
+    userLength(element, element.attribute(QStringLiteral("width")), SvgAxis::X, size.x);
+    userLength(element, element.attribute(QStringLiteral("height")), SvgAxis::Y, size.y);
+    SvgViewBox box;
+    if (!readViewBox(element, box))
+        return false;
+    inner = Matrix2::fromTranslation(at);
+    if (box.valid()) {
+        // A viewport of no size shows nothing.
+        if (!(size.x > 0.0f) || !(size.y > 0.0f))
+            return false;
+        inner = viewBoxMatrix(box, size.x, size.y) * inner;
+        m_viewportSize = Point2(box.width, box.height);
+    } else {
+        m_viewportSize = size;
+    }
+    return true;
+}
+
+float SVGTranslator::fontSize(const QDomElement &element) const
+{
+    // The font-size property, inherited: resolved from the root down so
+    // that relative sizes build on their parents'.
+    QList<QString> chain;
+    for (QDomElement e = element; !e.isNull();) {
+        QString value;
+        if (!styleDeclaration(e.attribute(QStringLiteral("style")), u"font-size", value)
+            && !styleDeclaration(classStyle(e), u"font-size", value))
+            value = e.attribute(QStringLiteral("font-size")).trimmed();
+        chain.prepend(value);
+        const QDomNode up = e.parentNode();
+        if (!up.isElement() || chain.size() > ImportLimits::MaxElementDepth)
+            break;
+        e = up.toElement();
+    }
+    float size = kDefaultFontSize;
+    for (const QString &value : std::as_const(chain)) {
+        float number = 0.0f;
+        LengthUnit unit = LengthUnit::User;
+        if (value.isEmpty() || !parseLength(value, number, unit) || !std::isfinite(number))
+            continue;
+        if (unit == LengthUnit::Percent)
+            number = size * number / 100.0f;
+        else if (unit == LengthUnit::User && value.endsWith(QLatin1String("em")))
+            number *= size;
+        else if (unit == LengthUnit::User && value.endsWith(QLatin1String("ex")))
+            number *= size / 2.0f;
+        else if (unit != LengthUnit::User && unit != LengthUnit::Px)
+            number = lengthToMm(number, unit) / mmPerPixel;
+        // A keyword reads as no number and keeps the inherited size.
+        if (number > 0.0f)
+            size = number;
+    }
+    return size;
+}
+
+bool SVGTranslator::userLength(const QDomElement &element, const QString &raw, SvgAxis axis,
+                               float &value) const
+{
+    const QString text = raw.trimmed();
+    float number = 0.0f;
+    LengthUnit unit = LengthUnit::User;
+    if (text.isEmpty() || !parseLength(text, number, unit))
+        return false;
+    switch (unit) {
+    case LengthUnit::User:
+        if (text.endsWith(QLatin1String("em")))
+            number *= fontSize(element);
+        else if (text.endsWith(QLatin1String("ex")))
+            number *= fontSize(element) / 2.0f;
+        break;
+    case LengthUnit::Px:
+        break;
+    case LengthUnit::Percent: {
+        // Of the nearest viewport's width, height or normalised diagonal;
+        // a viewport of unknown size leaves the number as user units.
+        const Point2 v = m_viewportSize;
+        if (v.x > 0.0f && v.y > 0.0f) {
+            const float base = axis == SvgAxis::X   ? v.x
+                               : axis == SvgAxis::Y ? v.y
+                                                    : float(std::sqrt((double(v.x) * v.x + double(v.y) * v.y) / 2.0));
+            number = number / 100.0f * base;
+        }
+        break;
+    }
+    default:
+        // Absolute units by their CSS size: a user unit is one pixel.
+        number = lengthToMm(number, unit) / mmPerPixel;
+        break;
+    }
+    value = number;
     return true;
 }
 
@@ -326,14 +485,17 @@ void SVGTranslator::importElement(const QDomElement &child, const Matrix2 &matri
 {
     const QString name = svgLocalName(child);
     if (name == QLatin1String("svg")) {
+        // A viewport of its own inside the parent's user space.
         const Matrix2 saved = viewport;
-        viewport = Matrix2::identity;
-        if (readViewport(child, viewport)) {
-            flipViewport(viewport);
+        const Point2 savedSize = m_viewportSize;
+        Matrix2 inner;
+        if (readNestedViewport(child, inner)) {
+            viewport = inner * matrix;
             importDefs(child, QColor());
             importChildren(child, viewport, parent, QColor());
         }
         viewport = saved;
+        m_viewportSize = savedSize;
     } else if (name == QLatin1String("path")) {
         if (defining && !parent) {
             auto *holder = new GroupShape;
@@ -366,18 +528,34 @@ void SVGTranslator::importElement(const QDomElement &child, const Matrix2 &matri
     } else if (name == QLatin1String("g") || name == QLatin1String("switch")) {
         importGroup(child, matrix, parent, colour);
     } else if (name == QLatin1String("symbol")) {
+        // Read in its own user units: the use that draws it sets up the
+        // viewport its box is fitted into.
         const Matrix2 saved = viewport;
+        const Point2 savedSize = m_viewportSize;
         viewport = Matrix2::identity;
-        if (readViewport(child, viewport)) {
+        SvgViewBox box;
+        if (readViewBox(child, box)) {
+            recogniseProducerAttributes(child);
+            if (box.valid())
+                m_viewportSize = Point2(box.width, box.height);
             auto *symbol = new GroupShape;
             importDefs(child, colour);
             importChildren(child, viewport, symbol, colour);
-            if (symbol->totalChildCount() == 0)
+            if (symbol->totalChildCount() == 0) {
                 delete symbol;
-            else
+            } else {
                 registerDefinition(child, symbol, Matrix2::identity);
+                const auto entry = definitions.find(child.attribute(QStringLiteral("id")));
+                if (entry != definitions.end() && entry->shape == symbol) {
+                    entry->symbol = true;
+                    entry->viewBox = box;
+                    entry->symbolWidth = child.attribute(QStringLiteral("width"));
+                    entry->symbolHeight = child.attribute(QStringLiteral("height"));
+                }
+            }
         }
         viewport = saved;
+        m_viewportSize = savedSize;
     } else if (name == QLatin1String("style")) {
         readStyleSheet(child);
     } else if (name == QLatin1String("use")) {

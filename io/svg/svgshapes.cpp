@@ -37,14 +37,13 @@ int groupSize(QChar command)
 
 // The centre of a circle or an ellipse: a missing coordinate is 0, but one
 // that reads as no length drops the shape.
-bool readCentre(const SVGTranslator &t, const QDomElement &element, Point2 &centre,
-                LengthUnit &unit)
+bool readCentre(const SVGTranslator &t, const QDomElement &element, Point2 &centre)
 {
     const QString cx = element.attribute(QStringLiteral("cx"));
     const QString cy = element.attribute(QStringLiteral("cy"));
-    if (!cx.isEmpty() && !t.parseLength(cx, centre.x, unit))
+    if (!cx.isEmpty() && !t.userLength(element, cx, SvgAxis::X, centre.x))
         return false;
-    return cy.isEmpty() || t.parseLength(cy, centre.y, unit);
+    return cy.isEmpty() || t.userLength(element, cy, SvgAxis::Y, centre.y);
 }
 
 } // namespace
@@ -310,11 +309,10 @@ void SVGTranslator::importCircle(const QDomElement &element, const Matrix2 &pare
     if (noPaint)
         return;
     float r = 0.0f;
-    LengthUnit unit = LengthUnit::User;
-    if (!parseLength(element.attribute(QStringLiteral("r")), r, unit) || r == 0.0f)
+    if (!userLength(element, element.attribute(QStringLiteral("r")), SvgAxis::Diagonal, r) || r == 0.0f)
         return;
     Point2 centre;
-    if (!readCentre(*this, element, centre, unit))
+    if (!readCentre(*this, element, centre))
         return;
     auto *circle = new EllipseShape;
     circle->radiusX = circle->radiusY = r;
@@ -332,11 +330,12 @@ void SVGTranslator::importEllipse(const QDomElement &element, const Matrix2 &par
     if (noPaint)
         return;
     Point2 centre;
-    LengthUnit unit = LengthUnit::User;
-    if (!readCentre(*this, element, centre, unit))
+    if (!readCentre(*this, element, centre))
         return;
-    const float rx = element.attribute(QStringLiteral("rx")).toFloat();
-    const float ry = element.attribute(QStringLiteral("ry")).toFloat();
+    float rx = 0.0f;
+    float ry = 0.0f;
+    userLength(element, element.attribute(QStringLiteral("rx")), SvgAxis::X, rx);
+    userLength(element, element.attribute(QStringLiteral("ry")), SvgAxis::Y, ry);
     if (!(rx > 0.0f) || !(ry > 0.0f))
         return;
     auto *ellipse = new EllipseShape;
@@ -355,23 +354,22 @@ void SVGTranslator::importRect(const QDomElement &element, const Matrix2 &parent
     resolveStyle(element, colour, noPaint);
     if (noPaint)
         return;
-    LengthUnit unit = LengthUnit::User;
     float box[4] = {};
     const char *keys[4] = {"x", "y", "width", "height"};
     for (int k = 0; k < 4; ++k) {
         const QString text = element.attribute(QLatin1String(keys[k]));
         // A length that reads as no number at all drops the rectangle.
-        if (!text.isEmpty() && !parseLength(text, box[k], unit))
+        if (!text.isEmpty() && !userLength(element, text, k % 2 ? SvgAxis::Y : SvgAxis::X, box[k]))
             return;
     }
-    const auto radius = [&](const char *key, float &out) {
+    const auto radius = [&](const char *key, SvgAxis axis, float &out) {
         const QString text = element.attribute(QLatin1String(key));
-        return !text.isEmpty() && parseLength(text, out, unit) && out >= 0.0f;
+        return !text.isEmpty() && userLength(element, text, axis, out) && out >= 0.0f;
     };
     float rx = 0.0f;
     float ry = 0.0f;
-    const bool hasRx = radius("rx", rx);
-    const bool hasRy = radius("ry", ry);
+    const bool hasRx = radius("rx", SvgAxis::X, rx);
+    const bool hasRy = radius("ry", SvgAxis::Y, ry);
     const float corner = hasRx && hasRy ? (rx + ry) / 2.0f : hasRx ? rx : hasRy ? ry : 0.0f;
     const float width = box[2];
     const float height = box[3];
@@ -395,10 +393,9 @@ void SVGTranslator::importLine(const QDomElement &element, const Matrix2 &parent
     if (noPaint)
         return;
     float v[4];
-    LengthUnit unit = LengthUnit::User;
     const char *keys[4] = {"x1", "y1", "x2", "y2"};
     for (int k = 0; k < 4; ++k) {
-        if (!parseLength(element.attribute(QLatin1String(keys[k])), v[k], unit))
+        if (!userLength(element, element.attribute(QLatin1String(keys[k])), k % 2 ? SvgAxis::Y : SvgAxis::X, v[k]))
             return;
     }
     auto *line = new PathShape;

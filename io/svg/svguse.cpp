@@ -98,7 +98,9 @@ void SVGTranslator::importUse(const QDomElement &element, const Matrix2 &parentM
     LengthUnit heightUnit = LengthUnit::User;
     const bool sized = !widthText.isEmpty() && parseLength(widthText, width, widthUnit)
                        && !heightText.isEmpty() && parseLength(heightText, height, heightUnit);
-    const Point2 offset = elementOffset(element);
+    Point2 offset;
+    userLength(element, element.attribute(QStringLiteral("x")), SvgAxis::X, offset.x);
+    userLength(element, element.attribute(QStringLiteral("y")), SvgAxis::Y, offset.y);
 
     const Matrix2 m = parseTransform(element) * parentMatrix;
 
@@ -138,7 +140,26 @@ void SVGTranslator::importUse(const QDomElement &element, const Matrix2 &parentM
     // document's scale and the mirror flags reach them as they reach the
     // shapes.
     Matrix2 x = clone->transform * definition.transform.inverted();
-    if (sized) {
+    if (definition.symbol) {
+        // The symbol's box fitted into the use's size, else the symbol's
+        // own, else the whole viewport (the box's own extent where that is
+        // unknown).
+        const SvgViewBox &box = definition.viewBox;
+        Point2 size(m_viewportSize.x > 0.0f ? m_viewportSize.x : box.width,
+                    m_viewportSize.y > 0.0f ? m_viewportSize.y : box.height);
+        userLength(element, definition.symbolWidth, SvgAxis::X, size.x);
+        userLength(element, definition.symbolHeight, SvgAxis::Y, size.y);
+        userLength(element, widthText, SvgAxis::X, size.x);
+        userLength(element, heightText, SvgAxis::Y, size.y);
+        if (box.valid()) {
+            // A viewport of no size shows nothing.
+            if (!(size.x > 0.0f) || !(size.y > 0.0f)) {
+                discardShape(clone);
+                return;
+            }
+            x = x * viewBoxMatrix(box, size.x, size.y);
+        }
+    } else if (sized) {
         clone->setTransform(x);
         const Rect2 box = clone->bounds();
         // An axis the definition does not extend along keeps its size.

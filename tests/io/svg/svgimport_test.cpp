@@ -225,17 +225,95 @@ TEST_F(SvgImportTest, DefinitionsAreKeptOutOfTheResult)
     EXPECT_EQ(svg->colorMap.shapeIndex.size(), 6);
 }
 
-TEST_F(SvgImportTest, NestedSvgIsPlacedLikeADocumentOfItsOwn)
+TEST_F(SvgImportTest, NestedSvgIsAViewportInItsParentsUserUnits)
 {
-    // The outer scale (2 mm a unit) does not reach the nested one (1 mm).
-    Shape *s = import("<svg width='200mm' height='200mm' viewBox='0 0 100 100'><g transform='scale(3)'>"
-                      "<svg x='10mm' width='50mm' height='50mm' viewBox='0 0 50 50'><path d='M0 0 L1 0'/></svg>"
-                      "</g></svg>");
+    // The outer document has 2 mm a unit; the point (0, 0) of the nested
+    // one and the length of its unit in millimetres.
+    const struct {
+        const char *what;
+        const char *nested;
+        const char *around;
+        Point2 origin;
+        float unit;
+    } cases[] = {
+        {"placed and scaled by its box", "x='10' y='20' width='50' height='50' viewBox='0 0 10 10'", "", {20, -40}, 10},
+        {"inside a moved group", "x='10' y='20' width='50' height='50' viewBox='0 0 10 10'",
+         "transform='translate(5,0)'", {30, -40}, 10},
+        {"no box: moved only", "x='10' y='20'", "", {20, -40}, 2},
+        // 50 units wide at x 50%: the 10-unit box scales by 2 (meet) and
+        // is centred: 15 units in.
+        {"percentages and the aspect", "x='50%' width='50' height='20' viewBox='0 0 10 10'", "", {130, 0}, 4},
+        {"a box that starts elsewhere", "width='50' height='50' viewBox='5 5 10 10'", "", {-50, 50}, 10},
+        // An inch is 96 user units.
+        {"absolute units", "x='1in'", "", {192, 0}, 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        svg = std::make_unique<SVGTranslator>();
+        Shape *s = import(QStringLiteral("<svg width='200mm' height='200mm' viewBox='0 0 100 100'><g %1>"
+                                         "<svg %2><path d='M0 0 L1 0'/></svg></g></svg>")
+                              .arg(QLatin1String(c.around), QLatin1String(c.nested))
+                              .toUtf8());
+        ASSERT_NE(s, nullptr);
+        const PathShape *p = firstLeaf(s)->toPath();
+        ASSERT_NE(p, nullptr);
+        EXPECT_NEAR(p->verts[0].x, c.origin.x, 1e-4);
+        EXPECT_NEAR(p->verts[0].y, c.origin.y, 1e-4);
+        EXPECT_NEAR(p->verts[1].x - p->verts[0].x, c.unit, 1e-4);
+    }
+}
+
+TEST_F(SvgImportTest, PreserveAspectRatioFitsTheBoxIntoTheViewport)
+{
+    // A 100 by 100 box in a 100 mm by 50 mm viewport.
+    const struct {
+        const char *aspect;
+        float scale;
+        Point2 origin;
+    } cases[] = {
+        {"", 0.5f, {25, 0}},
+        {"xMinYMin", 0.5f, {0, 0}},
+        {"xMaxYMax meet", 0.5f, {50, 0}},
+        {"defer xMaxYMin", 0.5f, {50, 0}},
+        {"unknown", 0.5f, {25, 0}},
+        {"none", 1.0f, {0, 0}},
+        {"xMidYMid slice", 1.0f, {0, 25}},
+        {"xMinYMax slice", 1.0f, {0, 50}},
+    };
+    for (const auto &c : cases) {
+        const QString root =
+            QStringLiteral("width='100mm' height='50mm' viewBox='0 0 100 100' preserveAspectRatio='%1'")
+                .arg(QLatin1String(c.aspect));
+        EXPECT_NEAR(unitScale(root), c.scale, 1e-6) << c.aspect;
+        EXPECT_EQ(place(root, 0, 0), c.origin) << c.aspect;
+    }
+    // Without the aspect kept, each axis has its own scale.
+    EXPECT_EQ(place(QStringLiteral("width='100mm' height='50mm' viewBox='0 0 100 100' preserveAspectRatio='none'"),
+                    0, 100),
+              Point2(0, -50));
+}
+
+TEST_F(SvgImportTest, PercentagesTakeTheNearestViewport)
+{
+    // 200 by 100 units of 1 mm; a radius counts against the normalised
+    // diagonal, sqrt((200² + 100²) / 2).
+    Shape *s = import("<svg width='200mm' height='100mm' viewBox='0 0 200 100'>"
+                      "<rect width='50%' height='50%'/><circle r='10%'/><line x1='0' y1='0' x2='100%' y2='0'/>"
+                      "<svg width='50' height='50' viewBox='0 0 10 10'><rect width='50%' height='100%'/></svg></svg>");
     ASSERT_NE(s, nullptr);
-    const PathShape *p = firstLeaf(s)->toPath();
-    ASSERT_NE(p, nullptr);
-    EXPECT_EQ(Point2(p->verts[0].x, p->verts[0].y), Point2(10, 0));
-    EXPECT_EQ(Point2(p->verts[1].x, p->verts[1].y), Point2(11, 0));
+    auto *g = static_cast<GroupShape *>(s);
+    ASSERT_EQ(g->childCount(), 4);
+    Shape *rect = g->firstChild();
+    EXPECT_NEAR(rect->bounds().width, 100, 1e-3);
+    EXPECT_NEAR(rect->bounds().height, 50, 1e-3);
+    Shape *circle = GroupShape::nextSibling(rect);
+    EXPECT_NEAR(static_cast<EllipseShape *>(circle)->radiusX, 0.1 * std::sqrt(25000.0), 1e-3);
+    Shape *line = GroupShape::nextSibling(circle);
+    EXPECT_NEAR(line->bounds().width, 200, 1e-3);
+    // Inside the nested box of 10 units (5 mm each).
+    Shape *inner = GroupShape::nextSibling(line);
+    EXPECT_NEAR(inner->bounds().width, 25, 1e-3);
+    EXPECT_NEAR(inner->bounds().height, 50, 1e-3);
 }
 
 TEST_F(SvgImportTest, ResultCarriesLayersPerColour)

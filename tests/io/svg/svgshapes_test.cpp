@@ -26,17 +26,51 @@ TEST_F(SvgShapesTest, CirclesAndEllipses)
                         "<circle r='5mm' cx='1' cy='2'/>"
                         "<ellipse rx='5mm' ry='3'/><ellipse rx='5' ry='0'/>"
                         "<ellipse rx='5' ry='3' cx='10' cy='20' transform='scale(2)'/></svg>"));
-    ASSERT_EQ(group->childCount(), 2);
+    ASSERT_EQ(group->childCount(), 3);
+    // 5 mm in user units of one pixel: 5 * 96 / 25.4.
+    const float fiveMm = 5 * 96 / 25.4f;
     auto *circle = static_cast<EllipseShape *>(child(0));
     ASSERT_EQ(circle->type(), ShapeType::Ellipse);
-    EXPECT_EQ(circle->radiusX, 5.0f); // the unit is dropped
-    EXPECT_EQ(circle->radiusY, 5.0f);
+    EXPECT_NEAR(circle->radiusX, fiveMm, 1e-4);
+    EXPECT_NEAR(circle->radiusY, fiveMm, 1e-4);
     EXPECT_EQ(circle->transform, Matrix2(1, 0, 0, 1, 1, 2));
-    auto *ellipse = static_cast<EllipseShape *>(child(1));
+    EXPECT_NEAR(static_cast<EllipseShape *>(child(1))->radiusX, fiveMm, 1e-4);
+    EXPECT_EQ(static_cast<EllipseShape *>(child(1))->radiusY, 3.0f);
+    auto *ellipse = static_cast<EllipseShape *>(child(2));
     EXPECT_EQ(ellipse->radiusX, 5.0f);
     EXPECT_EQ(ellipse->radiusY, 3.0f);
     // Its own translation first, then the element's scale.
     EXPECT_EQ(ellipse->transform, Matrix2(2, 0, 0, 2, 20, 40));
+}
+
+TEST_F(SvgShapesTest, LengthsConvertTheirUnits)
+{
+    // User units of one pixel, 96 an inch; em is the font size (16 unless
+    // set), ex half of it.
+    const struct { const char *element; float width, height; } cases[] = {
+        {"<rect width='1in' height='2.54cm'/>", 96, 96},
+        {"<rect width='25.4mm' height='72pt'/>", 96, 96},
+        {"<rect width='6pc' height='10px'/>", 96, 10},
+        {"<rect width='2em' height='1ex'/>", 32, 8},
+        {"<g font-size='10'><rect width='2em' height='1ex'/></g>", 20, 5},
+        {"<g style='font-size:12pt'><rect width='1em' height='2' style='font-size:150%'/></g>", 24, 2},
+        {"<rect width='3em' height='1' style='font-size:2em'/>", 96, 1},
+        {"<rect width='1em' height='1' font-size='medium'/>", 16, 1},
+        {"<ellipse rx='0.5in' ry='1em'/>", 96, 32},
+        {"<circle r='0.25in'/>", 48, 48},
+        {"<line x1='1in' y1='0' x2='2in' y2='1pt'/>", 96, 4.0f / 3},
+    };
+    for (const auto &c : cases) {
+        group = std::make_unique<GroupShape>();
+        read(QStringLiteral("<svg>%1</svg>").arg(QLatin1String(c.element)));
+        ASSERT_EQ(group->childCount(), 1) << c.element;
+        Shape *s = child(0);
+        while (s->type() == ShapeType::Group)
+            s = static_cast<GroupShape *>(s)->firstChild();
+        const Rect2 b = s->bounds();
+        EXPECT_NEAR(b.width, c.width, 1e-3) << c.element;
+        EXPECT_NEAR(b.height, c.height, 1e-3) << c.element;
+    }
 }
 
 TEST_F(SvgShapesTest, RectanglesAndCornerRadii)

@@ -126,6 +126,50 @@ TEST_F(SvgUseTest, GroupsOfTheDrawingAndSymbolsAreCopied)
     EXPECT_NEAR(symbol.width, 12, 1e-4);
 }
 
+TEST_F(SvgUseTest, SymbolBoxesFitTheViewportTheUseGives)
+{
+    // One user unit is one pixel (25.4/96 mm); the viewport is 96 by 96.
+    const float k = 25.4f / 96.0f;
+    const char *symbols = "<defs><symbol id='full' viewBox='0 0 24 24'><rect width='24' height='24' stroke='red'/></symbol>"
+                          "<symbol id='part' viewBox='0 0 24 24'><path d='M4 4 L20 4 L20 12' stroke='red'/></symbol>"
+                          "<symbol id='wide' viewBox='0 0 24 12' preserveAspectRatio='xMinYMax meet'>"
+                          "<rect width='24' height='12' stroke='red'/></symbol>"
+                          "<symbol id='sized' viewBox='0 0 24 24' width='12' height='12'>"
+                          "<rect width='24' height='24' stroke='red'/></symbol></defs>";
+    // The copy's box in pixels, its top measured downwards as in the file.
+    const struct {
+        const char *use;
+        float x, top, width, height;
+    } cases[] = {
+        // A width alone: the height is the whole viewport's, the box is
+        // fitted (meet) and centred in it.
+        {"xlink:href='#full' width='48'", 0, 24, 48, 48},
+        {"xlink:href='#full' x='10' y='5' width='48' height='48'", 10, 5, 48, 48},
+        // The drawing inside the box keeps its place in the box.
+        {"xlink:href='#part' width='48' height='48'", 8, 8, 32, 16},
+        {"xlink:href='#full'", 0, 0, 96, 96},
+        {"xlink:href='#wide' width='48' height='48'", 0, 24, 48, 24},
+        {"xlink:href='#sized'", 0, 0, 12, 12},
+        {"xlink:href='#sized' width='24' height='24'", 0, 0, 24, 24},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.use);
+        svg = std::make_unique<SVGTranslator>();
+        Shape *s = import(QByteArray(kHead) + "width='96' height='96'>" + symbols + "<use " + c.use + "/></svg>");
+        ASSERT_NE(s, nullptr);
+        const Rect2 b = s->bounds();
+        EXPECT_NEAR(b.x, c.x * k, 1e-4);
+        EXPECT_NEAR(-(b.y + b.height), c.top * k, 1e-4);
+        EXPECT_NEAR(b.width, c.width * k, 1e-4);
+        EXPECT_NEAR(b.height, c.height * k, 1e-4);
+    }
+    // A viewport of no width shows nothing.
+    svg = std::make_unique<SVGTranslator>();
+    EXPECT_EQ(import(QByteArray(kHead) + "width='96' height='96'>" + symbols
+                     + "<use xlink:href='#full' width='0' height='48'/></svg>"),
+              nullptr);
+}
+
 TEST_F(SvgUseTest, ShapesOfTheDrawingAreDrawnAgain)
 {
     // Drawing programs copy a single shape by naming it: it is read once
