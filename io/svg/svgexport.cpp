@@ -34,6 +34,9 @@ const QString kXLinkNamespace = QStringLiteral("http://www.w3.org/1999/xlink");
 constexpr float kProbeGapTolerance = 0.0001f;
 // Below this difference of the radii an ellipse is written as a circle.
 constexpr float kCircleTolerance = 1e-5f;
+// The smallest side of the document, the last digit the root's millimetre
+// sizes are written with.
+constexpr float kMinExtent = 0.001f;
 
 QString pointText(float x, float y)
 {
@@ -124,7 +127,19 @@ void SVGTranslator::writeDocument(const QList<Shape *> &shapes, QXmlStreamWriter
     writer.writeDefaultNamespace(kSvgNamespace);
     writer.writeNamespace(kXLinkNamespace, QStringLiteral("xlink"));
 
-    const Rect2 bounds = boundsOfShapes(shapes);
+    // A flat drawing (one straight line, or lines along one axis) still gets
+    // a box of some size on that axis: a side of zero makes a file no
+    // reader shows. The shapes stay in the middle of the widened side.
+    Rect2 bounds = boundsOfShapes(shapes);
+    const float minExtent = std::max(outputTolerance(), kMinExtent);
+    if (!(bounds.width >= minExtent)) {
+        bounds.x -= (minExtent - (std::isfinite(bounds.width) ? bounds.width : 0.0f)) / 2.0f;
+        bounds.width = minExtent;
+    }
+    if (!(bounds.height >= minExtent)) {
+        bounds.y -= (minExtent - (std::isfinite(bounds.height) ? bounds.height : 0.0f)) / 2.0f;
+        bounds.height = minExtent;
+    }
 
     QList<PathShape *> fill;
     QList<Shape *> direct;

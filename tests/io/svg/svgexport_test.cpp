@@ -6,7 +6,9 @@
 #include "io/exportfile.h"
 #include "io/svgtranslator.h"
 #include "model/document/appprefs.h"
+#include "model/document/projectdocument.h"
 #include "model/layers/cutsetting.h"
+#include "model/layers/layerpalette.h"
 #include "model/shapes/arrayshape.h"
 #include "model/shapes/bitmapshape.h"
 #include "model/shapes/ellipseshape.h"
@@ -29,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -587,4 +590,147 @@ TEST_F(SvgExportTest, ExportThenImportKeepsSizesAndRelativePlaces)
             EXPECT_NEAR(b.y - anchorBack.y, a.y - anchorGiven.y, 0.02) << i << m.x << m.y;
         }
     }
+}
+
+namespace {
+
+// What a drawing cuts: its outlines (one per connected part, in world
+// coordinates), their total length and joint bounds, and its pictures.
+struct Outlines
+{
+    int contours = 0;
+    int pictures = 0;
+    double length = 0;
+    Rect2 box;
+    bool any = false;
+    void include(const Rect2 &b)
+    {
+        if (!any)
+            box = b;
+        box.include(Point2(b.x, b.y));
+        box.include(Point2(b.right(), b.y + b.height));
+        any = true;
+    }
+};
+
+Outlines outlinesOf(Shape *root)
+{
+    Outlines out;
+    QList<Shape *> leaves;
+    collectLeaves(root, leaves);
+    for (Shape *leaf : std::as_const(leaves)) {
+        if (leaf->type() == ShapeType::Bitmap) {
+            ++out.pictures;
+            out.include(leaf->bounds());
+        }
+    }
+    QList<Shape *> paths;
+    Shape::collectWorldPaths(root, paths, 0.001f);
+    for (Shape *p : std::as_const(paths)) {
+        const auto *path = static_cast<PathShape *>(p);
+        if (path->prims.isEmpty())
+            continue;
+        ++out.contours;
+        out.length += sampledLength(*path);
+        out.include(p->bounds());
+    }
+    qDeleteAll(paths);
+    return out;
+}
+
+std::unique_ptr<Shape> importSvg(const QByteArray &bytes)
+{
+    SVGTranslator in;
+    return std::unique_ptr<Shape>(in.importFile(bytes.constData(), bytes.size()));
+}
+
+} // namespace
+
+TEST_F(SvgExportTest, FlatDrawingsGetABoxAReaderCanShow)
+{
+    ScopedLayerLists lists;
+    ScopedMirror mirror(false, false);
+    const struct {
+        const char *what;
+        QList<QList<Point2>> lines;
+        float width, height;
+    } cases[] = {
+        {"one horizontal line", {{{0, 5}, {100, 5}}}, 100, 0},
+        {"one vertical line", {{{3, 0}, {3, 40}}}, 0, 40},
+        {"collinear lines", {{{0, 5}, {10, 5}}, {{20, 5}, {30, 5}}}, 30, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<PathPtr> owned;
+        QList<Shape *> shapes;
+        double length = 0;
+        for (const QList<Point2> &l : c.lines) {
+            owned.push_back(std::make_unique<PathShape>());
+            owned.back()->addLine(l[0], l[1]);
+            owned.back()->layer = defaultCutSettingForLayer(0, false);
+            shapes.append(owned.back().get());
+            length += double((l[1] - l[0]).length());
+        }
+        SVGTranslator svg;
+        bool ok = false;
+        const QByteArray bytes = exportShapes(svg, shapes, &ok);
+        ASSERT_TRUE(ok);
+        QDomDocument doc;
+        ASSERT_TRUE(bool(doc.setContent(bytes)));
+        const QDomElement root = doc.documentElement();
+        // Both sides of the document have a size.
+        EXPECT_NE(root.attribute(QStringLiteral("width")), QStringLiteral("0.000mm"));
+        EXPECT_NE(root.attribute(QStringLiteral("height")), QStringLiteral("0.000mm"));
+        const QStringList box = root.attribute(QStringLiteral("viewBox")).split(QLatin1Char(' '));
+        ASSERT_EQ(box.size(), 4);
+        EXPECT_GT(box[2].toDouble(), 0);
+        EXPECT_GT(box[3].toDouble(), 0);
+        // It reads back as the same lines.
+        std::unique_ptr<Shape> back = importSvg(bytes);
+        ASSERT_NE(back, nullptr) << bytes.constData();
+        const Outlines o = outlinesOf(back.get());
+        EXPECT_EQ(o.contours, c.lines.size());
+        EXPECT_NEAR(o.box.width, c.width, 1e-3);
+        EXPECT_NEAR(o.box.height, c.height, 1e-3);
+        EXPECT_NEAR(o.length, length, 1e-3);
+    }
+}
+
+TEST_F(SvgExportTest, EveryExportedDrawingReadsBackTheSame)
+{
+    // The drawings of the import fixtures, imported, exported and imported
+    // again: the same outlines (the export writes a path's parts as one
+    // element, read back as one shape each), length and bounds, within the
+    // export's tolerance.
+    ScopedLayerLists lists;
+    AppPrefs prefs;
+    AppPrefs *savedPrefs = appState().prefs;
+    appState().prefs = &prefs;
+    ProjectDocument document;
+    ProjectDocument *savedDocument = appState().document;
+    appState().document = &document;
+    const double tolerance = prefs.outputTolerance;
+    for (const char *name : {"drawing.svg", "cairo.svg", "inkscape.svg"}) {
+        SCOPED_TRACE(name);
+        QFile file(QStringLiteral(VT_TEST_DATA_DIR "/svg/") + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        std::unique_ptr<Shape> first = importSvg(file.readAll());
+        ASSERT_NE(first, nullptr);
+        SVGTranslator out;
+        const QByteArray bytes = exportShapes(out, {first.get()});
+        std::unique_ptr<Shape> back = importSvg(bytes);
+        ASSERT_NE(back, nullptr) << bytes.constData();
+        const Outlines a = outlinesOf(first.get());
+        const Outlines b = outlinesOf(back.get());
+        EXPECT_GT(a.contours, 0);
+        EXPECT_EQ(b.contours, a.contours);
+        EXPECT_EQ(b.pictures, a.pictures);
+        EXPECT_NEAR(b.length, a.length, tolerance);
+        EXPECT_NEAR(b.box.width, a.box.width, tolerance);
+        EXPECT_NEAR(b.box.height, a.box.height, tolerance);
+        back.reset();
+        first.reset();
+    }
+    appState().document = savedDocument;
+    appState().prefs = savedPrefs;
 }
