@@ -152,6 +152,10 @@ void GCodeTranslator::readWords(const char *text, qint64 length, Words &w)
         if (!parseNumber(p, numberEnd, value))
             return;
         p = numberEnd;
+        const auto take = [value](double &slot, bool &given) {
+            slot = value;
+            given = true;
+        };
         int code = 0;
         switch (c) {
         case 'G':
@@ -195,30 +199,12 @@ void GCodeTranslator::readWords(const char *text, qint64 length, Words &w)
                 p = e;
             }
             break;
-        case 'X':
-            w.x = value;
-            w.hasX = true;
-            break;
-        case 'Y':
-            w.y = value;
-            w.hasY = true;
-            break;
-        case 'Z':
-            w.z = value;
-            w.hasZ = true;
-            break;
-        case 'I':
-            w.i = value;
-            w.hasI = true;
-            break;
-        case 'J':
-            w.j = value;
-            w.hasJ = true;
-            break;
-        case 'R':
-            w.r = value;
-            w.hasR = true;
-            break;
+        case 'X': take(w.x, w.hasX); break;
+        case 'Y': take(w.y, w.hasY); break;
+        case 'Z': take(w.z, w.hasZ); break;
+        case 'I': take(w.i, w.hasI); break;
+        case 'J': take(w.j, w.hasJ); break;
+        case 'R': take(w.r, w.hasR); break;
         default:
             break;
         }

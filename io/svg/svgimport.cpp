@@ -287,12 +287,14 @@ bool SVGTranslator::readNestedViewport(const QDomElement &element, Matrix2 &inne
     Point2 at;
     userLength(element, element.attribute(QStringLiteral("x")), SvgAxis::X, at.x);
     userLength(element, element.attribute(QStringLiteral("y")), SvgAxis::Y, at.y);
-    Point2 size = m_viewportSize;
-    userLength(element, element.attribute(QStringLiteral("width")), SvgAxis::X, size.x);
-    userLength(element, element.attribute(QStringLiteral("height")), SvgAxis::Y, size.y);
     SvgViewBox box;
     if (!readViewBox(element, box))
         return false;
+    // Where the parent's size is unknown, the box keeps its own.
+    Point2 size(m_viewportSize.x > 0.0f ? m_viewportSize.x : box.width,
+                m_viewportSize.y > 0.0f ? m_viewportSize.y : box.height);
+    userLength(element, element.attribute(QStringLiteral("width")), SvgAxis::X, size.x);
+    userLength(element, element.attribute(QStringLiteral("height")), SvgAxis::Y, size.y);
     inner = Matrix2::fromTranslation(at);
     if (box.valid()) {
         // A viewport of no size shows nothing.
@@ -301,7 +303,7 @@ bool SVGTranslator::readNestedViewport(const QDomElement &element, Matrix2 &inne
         inner = viewBoxMatrix(box, size.x, size.y) * inner;
         m_viewportSize = Point2(box.width, box.height);
     } else {
-        m_viewportSize = size;
+        m_viewportSize = Point2(std::max(size.x, 0.0f), std::max(size.y, 0.0f));
     }
     return true;
 }

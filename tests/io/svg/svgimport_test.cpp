@@ -261,6 +261,13 @@ TEST_F(SvgImportTest, NestedSvgIsAViewportInItsParentsUserUnits)
         EXPECT_NEAR(p->verts[0].y, c.origin.y, 1e-4);
         EXPECT_NEAR(p->verts[1].x - p->verts[0].x, c.unit, 1e-4);
     }
+    // In a root of unknown size a box without a size of its own keeps its
+    // units (1 mm each there).
+    svg = std::make_unique<SVGTranslator>();
+    Shape *leaf = firstLeaf(import("<svg><svg viewBox='0 0 10 10'><path d='M0 0 L1 0'/></svg></svg>"));
+    ASSERT_NE(leaf, nullptr);
+    const PathShape *p = leaf->toPath();
+    EXPECT_NEAR(p->verts[1].x - p->verts[0].x, 1, 1e-6);
 }
 
 TEST_F(SvgImportTest, PreserveAspectRatioFitsTheBoxIntoTheViewport)

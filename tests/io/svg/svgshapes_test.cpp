@@ -89,8 +89,9 @@ TEST_F(SvgShapesTest, RectanglesAndCornerRadii)
         group = std::make_unique<GroupShape>();
         read(QStringLiteral("<svg><rect %1/></svg>").arg(QString::fromLatin1(c.attributes)));
         ASSERT_EQ(group->childCount(), c.made ? 1 : 0) << c.attributes;
-        if (c.made)
+        if (c.made) {
             EXPECT_EQ(static_cast<RectShape *>(child(0))->cornerRadius, c.corner) << c.attributes;
+        }
     }
     group = std::make_unique<GroupShape>();
     read(QStringLiteral("<svg><rect x='2' y='4' width='10' height='6'/></svg>"));

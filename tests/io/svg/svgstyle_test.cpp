@@ -69,8 +69,9 @@ TEST(SvgParseStyleColour, StrokeWinsAndFillNoneMeansNoPaint)
         bool noPaint = false;
         EXPECT_EQ(SVGTranslator::parseStyleColour(QString::fromLatin1(c.text), colour, noPaint), c.found) << c.text;
         EXPECT_EQ(noPaint, c.noPaint) << c.text;
-        if (c.found)
+        if (c.found) {
             EXPECT_EQ(colour.rgb(), c.rgb) << c.text;
+        }
     }
 }
 
