@@ -100,8 +100,9 @@ void hslToRgb(double hue, double s, double l, int rgb[3])
     }
 }
 
-// A stroke or fill scan of a style text, as the Part reads it; paint reads
-// one value and says whether it gave a colour.
+// The stroke and fill entries of a style text: the first stroke entry
+// that is not none ends the scan, a fill entry of none means no paint;
+// paint reads one value and says whether it gave a colour.
 template <class Paint>
 bool scanStyleColour(const QString &text, QColor &colour, bool &noPaint, Paint paint)
 {
