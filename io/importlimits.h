@@ -33,6 +33,10 @@ constexpr qint64 MaxDecodedBytes = qint64(256) << 20;
 // held to Qt's allocation limit on its own, and this bounds how many a small
 // file of well-compressed pictures can make.
 constexpr qint64 MaxImageBytes = qint64(1) << 30;
+// Millimetres from the origin past any machine bed: coordinates beyond come
+// only from damaged or hostile files, and curves reaching there would leave
+// the range of a path's numbers.
+constexpr float MaxCoordinate = 1e12f;
 } // namespace ImportLimits
 
 // What crossed its limit, for the one message of a stopped import.

@@ -176,7 +176,7 @@ public:
     void discardShape(Shape *shape);
     // World coordinates far past any machine bed come only from damaged or
     // hostile files; refusing them keeps every sum of bounds finite too.
-    static constexpr float MaxCoordinate = 1e12f;
+    static constexpr float MaxCoordinate = ImportLimits::MaxCoordinate;
     // Finite numbers, and world bounds within MaxCoordinate.
     bool inDrawingRange(Shape *shape);
     // Counts a copy of the tree about to be placed at the given depth below

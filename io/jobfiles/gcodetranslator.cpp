@@ -340,7 +340,8 @@ bool GCodeTranslator::applyArc(const Words &w, double nx, double ny)
         return false;
     }
     const double radius = std::hypot(sx - cx, sy - cy);
-    if (!(radius > 0.0) || !std::isfinite(radius) || !std::isfinite(cx) || !std::isfinite(cy))
+    const double reach = ImportLimits::MaxCoordinate;
+    if (!(radius > 0.0) || !(std::fabs(cx) + radius <= reach) || !(std::fabs(cy) + radius <= reach))
         return false;
     const double a0 = std::atan2(sy - cy, sx - cx);
     double sweep = std::atan2(ny - cy, nx - cx) - a0;

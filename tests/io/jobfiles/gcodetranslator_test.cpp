@@ -119,6 +119,9 @@ TEST_F(GCodeImportTest, ArcFormsDirectionsAndModes)
         {"power list in equal angles", "G0 X10\nG3 X10 Y0 I5 J0 S10:0\n", M_PI * 5, 20, 0},
         {"no centre, no radius: ignored", "G1 X10\nG2 X20 Y20\nG1 X30\n", 30, 30, 0},
         {"another plane: seen as its chord", "G18\nG1 X10\nG2 X20 Z5 I5 K0\n", 20, 20, 0},
+        // A circle reaching past any bed, whose curves would leave the
+        // floats: refused like an arc without a centre.
+        {"an arc past any bed", "G1 X10\nG2 X10 Y0 I0 J2e38\nG1 X20\n", 20, 20, 0},
     };
     for (const auto &c : cases) {
         const std::unique_ptr<Shape> s = import(QByteArray("G21 G90\nM3 S100\n") + c.text);
