@@ -19,9 +19,9 @@ struct JobAlertHooks
 {
     // A warning with Yes and No; true for Yes.
     std::function<bool(const QString &title, const QString &text)> askYesNo;
-    // A warning with an accept, a third and a reject button; defaultIndex
-    // 0 makes accept the default button, 1 reject, 2 the third one. Answers
-    // a JobChoice.
+    // A warning with three buttons in caption order: accept, a third
+    // action and reject; defaultIndex 0, 1 or 2 makes the first, second or
+    // third caption the default. Answers a JobChoice.
     std::function<int(const QString &title, const QString &text, const QString &acceptText,
                       const QString &thirdText, const QString &rejectText, int defaultIndex)>
         choose;

@@ -1,11 +1,10 @@
-// The target file-name dialog and the hooks through which the protocol layer
-// reaches it and the alert box.
+// The target file-name dialog and the hook through which the protocol layer
+// reaches it.
 
 #include "ui/gettargetfilenamedialog.h"
 
 #include "CoreGui/laser/protocolsupport.h"
 #include "app/core/mainwindowobject.h"
-#include "ui/alertwarning.h"
 #include "ui/dspprogresswindow.h"
 
 #include <QCheckBox>
@@ -61,11 +60,5 @@ void installProtocolDialogs()
             return false;
         dialog.takeResult(request);
         return true;
-    });
-    setAlertBoxHook([](const QString &title, const QString &text, bool yesNo, int) {
-        return showAlertWarning(title, text, yesNo, qobject_cast<QWidget *>(mainWindowObject()));
-    });
-    setQuestionHook([](const QString &title, const QString &text) {
-        return showAlertWarning(title, text, true, qobject_cast<QWidget *>(mainWindowObject())) != 0;
     });
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // The dialog that asks under which name a job is stored in a controller's
-// memory, and the installation of the protocols' dialog hooks.
+// memory, and the installation of the protocols' dialog hooks (the message
+// boxes they ask for come with installAlertBoxes, ui/alerts).
 
 #include <QDialog>
 
@@ -34,5 +35,5 @@ private:
 
 inline constexpr int kTargetFilenameMinimumWidth = 400;
 
-// The protocols' file-name prompt and plain alert box become these widgets.
+// The protocols' file-name prompt and the DSP progress window become these widgets.
 void installProtocolDialogs();

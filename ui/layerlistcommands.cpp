@@ -16,7 +16,7 @@
 #include "model/undo/undodeletelistofshapes.h"
 #include "model/undo/undohooks.h"
 #include "model/undo/undolayercommands.h"
-#include "ui/alertwarning.h"
+#include "ui/alerts/alertbox.h"
 #include "ui/cutsettingedit.h"
 #include "ui/cutsettingtreeitem.h"
 #include "ui/layerlistpanel.h"
@@ -272,11 +272,11 @@ void LayerListCommands::applyLayerToSelection(int index)
             if (manualShape) {
                 for (CutSetting *l : std::as_const(noted))
                     l->takeTabSnapshot(false);
-                const int yes = showAlertWarning(
+                const bool yes = showAlertWarning(
                     mwText("Switch to Automatic Tabs"),
                     mwText("You already have manually placed tabs in the selected shapes and the new cut layer "
                            "uses automatic tabs. You will lose the manually placed tabs. Are you sure?"),
-                    true, m_window);
+                    true, false, m_window);
                 for (CutSetting *l : std::as_const(noted))
                     l->resetTabSnapshot();
                 if (!yes) {
@@ -314,7 +314,7 @@ void LayerListCommands::applyLayerToSelection(int index)
                 && !showAlertWarning(mwText("Switch to Tool layer"),
                                      mwText("You have manually placed tabs on the selected shapes and switching "
                                             "to a Tool layer will cause those tabs to be lost. Are you sure?"),
-                                     true, m_window)) {
+                                     true, false, m_window)) {
                 restorePaletteChecks(index);
                 return;
             }
@@ -497,7 +497,7 @@ void LayerListCommands::on_pbDeleteLayer_clicked()
         && !showAlertWarning(mwText("Delete Layer"),
                              mwText("Are you sure you want to delete this layer and all its objects?\n(Hold Shift "
                                     "when clicking the delete button to bypass this)"),
-                             true, m_window))
+                             true, false, m_window))
         return;
     // Only the row's own shapes: the images of a colour are a row of their
     // own, apart from its vector shapes.
@@ -613,7 +613,8 @@ void LayerListCommands::on_tvCutSettings_doubleClicked(const QModelIndex &index)
     Protocol *protocol = state.protocol;
     if (!protocol) {
         showAlertWarning(mwText("No device selected"),
-                         mwText("You cannot change layer settings without a device selected"), false, m_window);
+                         mwText("You cannot change layer settings without a device selected"), false, false,
+                         m_window);
         return;
     }
     QTreeWidget *tv = m_panel->tvCutSettings;

@@ -22,8 +22,7 @@
 #include "platform/standardfolders.h"
 #include "platform/timerfunctions.h"
 #include "platform/vantormutex.h"
-#include "ui/alertinformation.h"
-#include "ui/alertwarning.h"
+#include "ui/alerts/alerthooks.h"
 #include "ui/gettargetfilenamedialog.h"
 #include "ui/core_theme.h"
 #include "ui/envsettings.h"
@@ -108,9 +107,8 @@ int main(int argc, char **argv)
 {
     installLayerServices();
     installProgressDialogs();
-    installJobAlerts();
+    installAlertBoxes();
     installProtocolDialogs();
-    installAlertInformation();
     installNestWindowServices();
     // Fatal signals write the crash log and end the process with 1.
     setUndoNamesProvider(collectUndoNames);

@@ -38,8 +38,8 @@ public:
     // paths this close are duplicates, mm.
     static constexpr float kDuplicateBoundsTolerance = 0.025f;
     static constexpr float kDuplicatePathTolerance = 0.0125f;
-    // The problem boxes default to their reject button, "Cancel".
-    static constexpr int kProblemBoxDefault = 1;
+    // The problem boxes default to their third caption, "Cancel".
+    static constexpr int kProblemBoxDefault = 2;
     // Shorter lead-ins and lead-outs count as zero length, mm.
     static constexpr float kMinLeadLength = 0.01f;
 

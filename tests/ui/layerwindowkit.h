@@ -10,7 +10,7 @@
 #include "model/shapes/selection.h"
 #include "model/undo/undohooks.h"
 #include "model/undo/undomanager.h"
-#include "ui/alertwarning.h"
+#include "ui/alerts/alertbox.h"
 #include "ui/cutsettingedit.h"
 #include "ui/cutsettingtreeitem.h"
 #include "ui/layerlistcommands.h"
@@ -89,9 +89,14 @@ protected:
         s.protocol = &protocol;
         s.device = &device;
         setUndoSelection(&selection);
-        setAlertWarningHandler([this](const QString &title, const QString &text, bool ask) {
-            questions.append({title, text, ask});
-            return answer;
+        // answer non-zero presses Yes (or OK), 0 No.
+        setAlertHandler([this](const AlertBoxRequest &box) {
+            EXPECT_EQ(box.icon, AlertBoxIcon::Warning);
+            if (box.yesNo) {
+                EXPECT_EQ(box.defaultIndex, 1); // No
+            }
+            questions.append({box.title, box.text, box.yesNo});
+            return answer ? 0 : 1;
         });
         window = std::make_unique<MainWindow>();
         panel = window->layerList();
@@ -105,7 +110,7 @@ protected:
         AppState &s = appState();
         selection.clear();
         setUndoSelection(nullptr);
-        setAlertWarningHandler(nullptr);
+        setAlertHandler(nullptr);
         CutSettingEdit::setRunner(nullptr);
         setCutLibraryFinder(nullptr);
         s.undoManager->clear();

@@ -151,7 +151,7 @@ TEST_F(CheckTest, DuplicatesAreCountedPerLayerAndPathWithinTolerance)
                               "intended.\n\nContinue?")
                           .arg(c.duplicates));
             EXPECT_EQ(boxes[0].buttons, kProblemButtons);
-            EXPECT_EQ(boxes[0].defaultIndex, 1);
+            EXPECT_EQ(boxes[0].defaultIndex, 2); // "Cancel"
         }
         // The check removes nothing: after "Continue" every copy is cut.
         EXPECT_EQ(plan.items.size(), c.corners.size());
@@ -254,7 +254,7 @@ TEST_F(CheckTest, OpenShapesSetToFill)
         EXPECT_EQ(boxes[0].text, "1 shape(s) were set to fill, but weren't closed.\nThese have been "
                                  "removed as they cause problems.\n\nContinue?");
         EXPECT_EQ(boxes[0].buttons, kProblemButtons);
-        EXPECT_EQ(boxes[0].defaultIndex, 1);
+        EXPECT_EQ(boxes[0].defaultIndex, 2); // "Cancel"
         EXPECT_FALSE(plan.aborted);
     }
     boxes.clear();
