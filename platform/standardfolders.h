@@ -1,23 +1,17 @@
 #pragma once
 
-// The per-user folders the program writes to or reads from: documents (the
-// debug log), desktop (the crash log), settings, and the env.json folder.
+// The per-user locations of the platform the settings and document folders
+// are built on, and the desktop (the crash log).
 
 #include <QString>
-#include <QStringList>
 
-// The writable documents folder; an "<untitled>" segment is replaced by the
-// product name.
-QString defaultDocumentsFolder();
+// The writable per-user configuration location of the application
+// ("~/.config/<application>"), the home folder's ".config/Vantor" when the
+// platform gives none.
+QString configurationLocation();
+
+// The writable documents location as the platform gives it.
+QString documentsLocation();
 
 // The user's desktop folder, or the home folder when there is none.
 QString desktopFolder();
-
-// The settings folder: the value after "--prefsdir", else VT_SETTINGSFOLDER,
-// else the per-user configuration folder of the product.
-QString settingsRootFolder(const QStringList &arguments);
-// The same for the running application's arguments.
-QString settingsRootFolder();
-
-// The folder that holds "env.json": a dot and the product name in the home folder.
-QString envSettingsFolder();

@@ -3,7 +3,7 @@
 
 #include "ui/envsettings.h"
 
-#include "platform/standardfolders.h"
+#include "app/core/settingsfolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,7 +20,7 @@ EnvSettings::EnvSettings()
         {QStringLiteral("QT_SCREEN_SCALE_FACTORS"), QStringLiteral("1")},
     };
     m_values = defaults;
-    const QString folder = envSettingsFolder();
+    const QString folder = homeDotFolder();
     m_path = folder + QStringLiteral("/env.json");
 
     if (!QFile::exists(m_path)) {

@@ -3,13 +3,13 @@
 
 #include "ui/profiles.h"
 
+#include "app/core/settingsfolders.h"
 #include "app/core/statictables.h"
 
 #include <QDebug>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QStandardPaths>
 
 ActiveProfile &activeProfile()
 {
@@ -20,9 +20,7 @@ ActiveProfile &activeProfile()
 bool loadProfilesConfig(QVariantMap &config, QString &error)
 {
     config.clear();
-    const QString path =
-        QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/profiles.json");
-    QFile f(path);
+    QFile f(profilesJsonPath());
     if (!f.exists())
         return true;
     if (!f.open(QIODevice::ReadOnly)) {

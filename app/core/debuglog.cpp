@@ -4,8 +4,8 @@
 #include "app/core/debuglog.h"
 
 #include "app/core/appversion.h"
+#include "app/core/settingsfolders.h"
 #include "app/core/statictables.h"
-#include "platform/standardfolders.h"
 
 #include <QDate>
 #include <QDebug>

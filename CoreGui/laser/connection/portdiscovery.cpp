@@ -6,7 +6,7 @@
 
 #include "app/core/appstate.h"
 #include "model/document/appprefs.h"
-#include "platform/standardfolders.h"
+#include "app/core/settingsfolders.h"
 
 #include <QDebug>
 #include <QDir>
@@ -51,7 +51,7 @@ void readPortExcludeFile(AppPrefs &prefs)
 {
     if (g_excludeFileRead.exchange(true))
         return;
-    const QString path = settingsRootFolder() + QStringLiteral("/PortExclude.txt");
+    const QString path = settingsFolder() + QStringLiteral("/PortExclude.txt");
     QFile file(path);
     if (!file.exists())
         return;

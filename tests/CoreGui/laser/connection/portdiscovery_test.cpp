@@ -5,7 +5,6 @@
 #include "app/core/appstate.h"
 #include "model/document/appprefs.h"
 
-#include "support/envguard.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,6 +41,8 @@ protected:
         ASSERT_TRUE(dir.isValid());
         oldPrefs = appState().prefs;
         appState().prefs = &prefs;
+        oldFolder = appState().settingsFolder;
+        appState().settingsFolder = dir.path();
         setSerialPortLister([] { return QList<SerialPortRecord>{port("ttyS1"), port("ttyUSB3"), port("pts/4")}; });
         forgetPortExcludeFileRead();
         setShowExcludedPorts(false);
@@ -49,6 +50,7 @@ protected:
     void TearDown() override
     {
         appState().prefs = oldPrefs;
+        appState().settingsFolder = oldFolder;
         setSerialPortLister({});
         setShowExcludedPorts(false);
         forgetPortExcludeFileRead();
@@ -61,9 +63,9 @@ protected:
     }
 
     QTemporaryDir dir;
-    EnvGuard folder{"VT_SETTINGSFOLDER", dir.path().toUtf8()};
     AppPrefs prefs;
     AppPrefs *oldPrefs = nullptr;
+    QString oldFolder;
 };
 
 } // namespace
