@@ -6,6 +6,7 @@
 #include "app/core/debuglog.h"
 #include "app/core/laserevent.h"
 #include "app/core/mainwindowobject.h"
+#include "app/core/settingsfolders.h"
 #include "app/core/statictables.h"
 #include "app/program/crashreport.h"
 #include "app/program/splashpicture.h"
@@ -19,21 +20,20 @@
 #include "model/shapes/textshape.h"
 #include "model/undo/undomanager.h"
 #include "platform/fileassociations.h"
-#include "platform/standardfolders.h"
 #include "platform/timerfunctions.h"
 #include "platform/vantormutex.h"
 #include "ui/alerts/alerthooks.h"
 #include "ui/gettargetfilenamedialog.h"
-#include "ui/core_theme.h"
 #include "ui/envsettings.h"
 #include "ui/mainwindow.h"
 #include "ui/nestwindowservices.h"
 #include "ui/profiles.h"
 #include "ui/progressdialogs.h"
+#include "ui/theme/core_theme.h"
+#include "ui/theme/stylesheets.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QMessageBox>
 #include <QPalette>
 #include <QSplashScreen>
@@ -143,28 +143,21 @@ int main(int argc, char **argv)
     VTApplication::setFileOpenHandler(openFileInMainWindow);
     QApplication::setStyle(QStringLiteral("fusion"));
 
+    // The built-in themes are resources: registered before the theme is built.
+    Q_INIT_RESOURCE(vt_res);
     const SystemScheme scheme = systemColorScheme();
     const bool systemDark = scheme != SystemScheme::Light;
 
     AppState &state = appState();
-    if (state.settingsFolder.isEmpty())
-        state.settingsFolder = settingsRootFolder();
+    settingsFolder();
 
     auto theme = std::make_unique<Core_Theme>();
     auto styleSheets = std::make_unique<StyleSheets>();
     state.theme = theme.get();
     state.styleSheets = styleSheets.get();
-    const QString themeFile = currentThemeFile(state.settingsFolder);
-    if (QFile::exists(themeFile) && theme->loadFile(themeFile))
-        theme->apply();
-    if (!theme->isApplied() && theme->loadDefault(systemDark)) {
-        theme->apply();
-        theme->setName(QStringLiteral("System"));
-    }
-    styleSheets->setTheme(theme.get());
+    applyStartupTheme(*theme, *styleSheets, systemDark);
 
     QGuiApplication::setApplicationDisplayName(programTitle());
-    Q_INIT_RESOURCE(vt_res);
 
     const StartupSettings settings = readStartupSettings(state.settingsFolder);
     VantorMutex mutex(instanceMutexName());

@@ -82,16 +82,25 @@ int paletteSize()
     return 32;
 }
 
+const std::array<QRgb, 32> &defaultLayerPaletteRgb()
+{
+    static const std::array<QRgb, 32> rgb{
+        0xFF000000, 0xFF0000FF, 0xFFFF0000, 0xFF00E000, 0xFFD0D000, 0xFFFF8000, 0xFF00E0E0, 0xFFFF00FF,
+        0xFFB4B4B4, 0xFF0000A0, 0xFFA00000, 0xFF00A000, 0xFFA0A000, 0xFFC08000, 0xFF00A0FF, 0xFFA000A0,
+        0xFF808080, 0xFF7D87B9, 0xFFBB7784, 0xFF4A6FE3, 0xFFD33F6A, 0xFF8CD78C, 0xFFF0B98D, 0xFFF6C4E1,
+        0xFFFA9ED4, 0xFF500A78, 0xFFB45A00, 0xFF004754, 0xFF86FA88, 0xFFFFDB66, 0xFFF36926, 0xFF0C96D9,
+    };
+    return rgb;
+}
+
 std::array<QColor, 32> &layerPaletteColors()
 {
-    static std::array<QColor, 32> colors{
-        QColor(QRgb(0xFF000000)), QColor(QRgb(0xFF0000FF)), QColor(QRgb(0xFFFF0000)), QColor(QRgb(0xFF00E000)), QColor(QRgb(0xFFD0D000)), QColor(QRgb(0xFFFF8000)),
-        QColor(QRgb(0xFF00E0E0)), QColor(QRgb(0xFFFF00FF)), QColor(QRgb(0xFFB4B4B4)), QColor(QRgb(0xFF0000A0)), QColor(QRgb(0xFFA00000)), QColor(QRgb(0xFF00A000)),
-        QColor(QRgb(0xFFA0A000)), QColor(QRgb(0xFFC08000)), QColor(QRgb(0xFF00A0FF)), QColor(QRgb(0xFFA000A0)), QColor(QRgb(0xFF808080)), QColor(QRgb(0xFF7D87B9)),
-        QColor(QRgb(0xFFBB7784)), QColor(QRgb(0xFF4A6FE3)), QColor(QRgb(0xFFD33F6A)), QColor(QRgb(0xFF8CD78C)), QColor(QRgb(0xFFF0B98D)), QColor(QRgb(0xFFF6C4E1)),
-        QColor(QRgb(0xFFFA9ED4)), QColor(QRgb(0xFF500A78)), QColor(QRgb(0xFFB45A00)), QColor(QRgb(0xFF004754)), QColor(QRgb(0xFF86FA88)), QColor(QRgb(0xFFFFDB66)),
-        QColor(QRgb(0xFFF36926)), QColor(QRgb(0xFF0C96D9)),
-    };
+    static std::array<QColor, 32> colors = [] {
+        std::array<QColor, 32> c;
+        for (size_t i = 0; i < c.size(); ++i)
+            c[i] = QColor::fromRgba(defaultLayerPaletteRgb()[i]);
+        return c;
+    }();
     return colors;
 }
 

@@ -20,6 +20,8 @@ int paletteSize();
 // Display colour per palette index. Written only by applyPaletteFile before
 // the layers are built, read-only afterwards.
 std::array<QColor, 32> &layerPaletteColors();
+// The colours before any "palette.json" (also a theme's layer colours).
+const std::array<QRgb, 32> &defaultLayerPaletteRgb();
 
 // Replaces the first palette colours by those of "palette.json" in the
 // settings folder (an array of 1 to 32 hex strings). A missing or unusable

@@ -1,0 +1,34 @@
+#pragma once
+
+// The icon colours of a theme: one colour per role (Base, Foreground,
+// Highlight, Info, Question, Warning, Critical, Success) and icon mode
+// (Normal, Disabled, Active, Selected). The icon plug-in reads the same
+// values from the theme document with code of its own.
+// TODO(icon engine): the recolouring engine's own record replaces this one.
+
+#include "ui/theme/themenames.h"
+
+#include <QColor>
+
+#include <array>
+
+class IconTheme
+{
+public:
+    enum Role { Base, Foreground, Highlight, Info, Question, Warning, Critical, Success };
+    enum Mode { Normal, Disabled, Active, Selected };
+
+    // The default colours, all opaque.
+    IconTheme();
+
+    // A mode (or role) out of range gives the Active mode's Base colour.
+    QColor color(int role, int mode) const;
+    // Stores the colour and marks the record changed; a mode (or role) out
+    // of range stores nothing.
+    void setColor(int role, int mode, const QColor &color);
+    bool isChanged() const { return m_changed; }
+
+private:
+    std::array<std::array<QColor, kIconModeCount>, kIconRoleCount> m_colors;
+    bool m_changed = false;
+};
