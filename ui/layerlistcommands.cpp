@@ -20,13 +20,13 @@
 #include "ui/cutsettingedit.h"
 #include "ui/cutsettingtreeitem.h"
 #include "ui/layerlistpanel.h"
+#include "ui/machine/keyboardmodifiers.h"
 #include "ui/qdragtreewidget.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDebug>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenu>
@@ -125,7 +125,7 @@ QList<Shape *> shapesOfLayerRecord(const CutSetting *layer)
 LayerListCommands::LayerListCommands(LayerListPanel *panel, QWidget *window, QWidget *parent)
     : QWidget(parent), m_panel(panel), m_window(window)
 {
-    keyboardModifiers = [] { return QGuiApplication::queryKeyboardModifiers(); };
+    keyboardModifiers = heldKeyboardModifiers;
     createActions();
     createButtons();
     connectPalette();

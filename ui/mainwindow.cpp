@@ -20,6 +20,7 @@
 #include "platform/displaystate.h"
 #include "ui/layerlistcommands.h"
 #include "ui/layerlistpanel.h"
+#include "ui/machine/core_machinecontrol.h"
 #include "ui/quicklayersettings.h"
 
 #include <QAction>
@@ -36,6 +37,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     state.document = new ProjectDocument;
     setMainWindowObject(this);
     LaserEvent::setReceiver(this);
+    state.machineControl = new Core_MachineControl(this);
     registerDisplayStateNotification(quintptr(this));
     createLayerList();
     createPrintCutActions();
@@ -218,6 +220,9 @@ MainWindow::~MainWindow()
     m_layerList = nullptr;
     unregisterDisplayStateNotification();
     AppState &state = appState();
+    // The service itself goes with this window's children.
+    if (state.machineControl && state.machineControl->parent() == this)
+        state.machineControl = nullptr;
     delete state.document;
     state.document = nullptr;
     if (m_builtLayers)

@@ -138,7 +138,8 @@ public:
     virtual bool supportsFastWhitespaceScan() const { return false; }
     // 1 for streamed G-code transfer.
     virtual int transferMode() const { return 0; }
-    virtual bool sendCommand(const char *text, bool quiet);
+    // A raw command; with wait the reply is waited for (with a time-out).
+    virtual bool sendCommand(const char *text, bool wait);
     bool isStreamed() const override { return transferMode() == 1; }
     bool isGalvo() const override { return false; }
     virtual bool usesPulseWidthSource() const { return false; }

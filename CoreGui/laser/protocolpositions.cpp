@@ -33,14 +33,21 @@ bool queryToolPosition(int kind, ToolPosition &position)
     return refreshed;
 }
 
+int moveCoordinateKind()
+{
+    const AppState &state = appState();
+    if (!state.protocol || !state.protocol->usesMachineCoordinates() || !state.device)
+        return Work;
+    // A missing or non-boolean setting counts as false.
+    bool useMachine = false;
+    state.device->getSettingBool("UseMachineCoordinates", useMachine);
+    return useMachine ? Machine : Work;
+}
+
 bool setUserOriginAtCurrentPosition()
 {
     Protocol *protocol = appState().protocol;
     if (!protocol || !protocol->supportsUserOrigin() || !protocol->isReady() || protocol->isBusy())
         return false;
-    bool useMachine = false;
-    if (LaserDevice *device = appState().device)
-        device->getSettingBool("UseMachineCoordinates", useMachine);
-    const int kind = protocol->usesMachineCoordinates() && useMachine ? Machine : Work;
-    return protocol->setUserOriginHere(kind);
+    return protocol->setUserOriginHere(moveCoordinateKind());
 }

@@ -12,8 +12,11 @@ bool queryProtocolPositions();
 // Refreshes like queryProtocolPositions and hands back the tool state's
 // position of that kind (1 machine, 2 work), refreshed or not.
 bool queryToolPosition(int kind, ToolPosition &position);
-// Sets the user origin where the head stands, in machine coordinates when
-// the protocol moves in them and the device asks for them, else in work
-// coordinates. Does nothing unless the protocol allows a user origin, is
+// The coordinate kind of absolute moves: machine (1) when the active
+// protocol moves in machine coordinates and the current device's
+// "UseMachineCoordinates" is true, else work (2).
+int moveCoordinateKind();
+// Sets the user origin where the head stands, in the kind of absolute moves.
+// Does nothing unless the protocol allows a user origin, is
 // ready and is not busy; true when the origin was set.
 bool setUserOriginAtCurrentPosition();

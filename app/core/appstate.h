@@ -17,6 +17,7 @@
 class AppPrefs;
 class ArtLibrary;
 class Connection;
+class Core_MachineControl;
 class Core_Theme;
 class CutLibrary;
 class CutSetting;
@@ -134,6 +135,8 @@ public:
     // before the main window exists.
     Core_Theme *theme = nullptr;
     StyleSheets *styleSheets = nullptr;
+    // The one machine-control service; the main window owns it.
+    Core_MachineControl *machineControl = nullptr;
     bool closing = false;
     CutLibrary *cutLibrary = nullptr;
     // The name the last job was stored under in a controller's memory;

@@ -212,9 +212,12 @@ bool Protocol_Ruida::jog(char axis, float direction, float speed)
     if (!ensureIdle() || !sendCommand35(kSpeed, dsp::micrometres(speed)))
         return false;
     // Kept before the key goes out: a key the controller took without its
-    // acknowledgement still needs its stop.
+    // acknowledgement still needs its stop. The stop pairs with the key as
+    // sent, mirrored or not: the caller's release no longer says which way
+    // it pressed, and a stop key of the other direction would leave the
+    // head running.
     jogAxis = axis;
-    jogDirection = direction;
+    jogDirection = d;
     if (!detectController() || !jogKeyFor(axis, d, key))
         return false;
     return sendBytes(QByteArray::fromRawData("\xD9\xD8", 2) + char(key));
@@ -226,7 +229,6 @@ bool Protocol_Ruida::jogCancel()
     if (!jogKeyFor(jogAxis, jogDirection, key))
         return false;
     ConnectionUse hold(connection, networkTimeoutMs, kSettleMs);
-    // The stop key takes the direction as it was given, unmirrored.
     if (!ensureIdle() || !jogKeyFor(jogAxis, jogDirection, key))
         return false;
     if (!sendBytes(QByteArray::fromRawData("\xD9\xD8", 2) + char(key + 0x10)))

@@ -193,11 +193,11 @@ TEST(DspRuidaControl, ContinuousJogKeysWithMirroring)
         uint16_t hardware;
         int start, stop;
     } rows[] = {
-        {'X', 1, true, false, 0x6500, 0x20, 0x31}, // the stop is not mirrored
+        {'X', 1, true, false, 0x6500, 0x20, 0x30}, // the stop pairs with the mirrored start
         {'X', 1, false, false, 0x6500, 0x21, 0x31},
         {'X', -1, false, false, 0x6500, 0x20, 0x30},
         {'Y', 0, false, false, 0x6500, 0x22, 0x32}, // 0 counts as positive
-        {'Y', 1, false, true, 0x6500, 0x23, 0x32},
+        {'Y', 1, false, true, 0x6500, 0x23, 0x33},
         {'Z', -1, true, true, 0x6500, 0x25, 0x35},
         {'A', 1, false, false, 0x6500, 0x26, 0x36},
         {'Z', 1, false, false, 0x7710, 0x26, 0x36}, // Z on the fourth axis

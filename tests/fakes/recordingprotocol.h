@@ -1,0 +1,192 @@
+#pragma once
+
+// A protocol with no machine behind it that logs every command it is given,
+// with its arguments, as one line ("JogXY(5, 0, 25, 0, 0)"), and answers
+// what the test sets: readiness, busy, capabilities, jog kind, command
+// texts, the answers of the moves, jogs, sends and overrides, and the head
+// position, which a position read also publishes to the tool state, as a
+// controller's reply parser does.
+
+#include "CoreGui/laser/placeholderprotocol.h"
+#include "app/core/appstate.h"
+
+#include <QStringList>
+
+#include <optional>
+
+class RecordingProtocol : public PlaceholderProtocol
+{
+public:
+    explicit RecordingProtocol(const QString &name = QStringLiteral("Recording"))
+        : PlaceholderProtocol(name)
+    {
+    }
+
+    // State and capabilities.
+    bool ready = true, busy = false;
+    bool continuousXY = false, continuousZ = false, continuousA = false;
+    bool canJogZ = true, canJogA = false, invertZ = false;
+    int jogKind = 0;
+    bool canFire = false, canFocus = true, overrides = false;
+    bool userOriginAllowed = false, userOriginKnown = false, finishAllowed = false;
+    bool machineCoordinates = false;
+    // Command texts.
+    QByteArray fireOn = "FIRE ON", fireOff = "FIRE OFF", toolOn = "TOOL ON", toolOff = "TOOL OFF";
+    QByteArray coolantOn, coolantOff, vacuumOn, vacuumOff;
+    // Answers.
+    bool jogAnswer = true, jogXYAnswer = true, jogZAnswer = true, jogAAnswer = true;
+    bool sendAnswer = true, overrideAnswer = true, setOriginAnswer = true;
+    // The machine position a read reports (none: the read fails).
+    std::optional<ToolPosition> head;
+    Point2 storedUserOrigin;
+
+    QStringList calls;
+
+    bool isReady() const override { return ready; }
+    bool isBusy() const override { return busy; }
+    bool supportsDiagonalJog() const override { return continuousXY; }
+    bool supportsJogStepA() const override { return continuousZ; }
+    bool supportsJogStepB() const override { return continuousA; }
+    bool supportsJogZ() const override { return canJogZ; }
+    bool supportsJogA() const override { return canJogA; }
+    bool zJogInverted() const override { return invertZ; }
+    int jogMode() const override { return jogKind; }
+    bool supportsFire() const override { return canFire; }
+    bool supportsFocusZ() const override { return canFocus; }
+    bool supportsOverrides() const override { return overrides; }
+    bool supportsUserOrigin() const override { return userOriginAllowed; }
+    bool supportsUserOriginQuery() const override { return userOriginKnown; }
+    bool supportsUserFinish() const override { return finishAllowed; }
+    bool usesMachineCoordinates() const override { return machineCoordinates; }
+    QByteArray fireOnCommand(float power) const override { return withPower(fireOn, power); }
+    QByteArray fireOffCommand() const override { return fireOff; }
+    QByteArray toolOnCommand(float power) const override { return withPower(toolOn, power); }
+    QByteArray toolOffCommand() const override { return toolOff; }
+    QByteArray coolantOnCommand() const override { return coolantOn; }
+    QByteArray coolantOffCommand() const override { return coolantOff; }
+    QByteArray vacuumOnCommand() const override { return vacuumOn; }
+    QByteArray vacuumOffCommand() const override { return vacuumOff; }
+
+    bool position(float &x, float &y, std::optional<float> &z, std::optional<float> &u) override
+    {
+        record("position", {});
+        if (!head)
+            return false;
+        ToolState &state = appState().toolModel.state();
+        state.setPosition(*head, 1, this);
+        state.setPosition(*head - state.workOffset(), 2, this);
+        x = head->x();
+        y = head->y();
+        z = head->isValid(2) ? std::optional<float>(head->z()) : std::nullopt;
+        u = head->isValid(3) ? std::optional<float>(head->u()) : std::nullopt;
+        return true;
+    }
+    bool JogXY(float x, float y, float speed, float power, int kind) override
+    {
+        record("JogXY", {num(x), num(y), num(speed), num(power), num(kind)});
+        return jogXYAnswer;
+    }
+    bool JogZ(float z, float speed, float power, int kind) override
+    {
+        record("JogZ", {num(z), num(speed), num(power), num(kind)});
+        return jogZAnswer;
+    }
+    bool JogA(float a, float speed, float power, int kind) override
+    {
+        record("JogA", {num(a), num(speed), num(power), num(kind)});
+        return jogAAnswer;
+    }
+    bool jog(char axis, float direction, float speed) override
+    {
+        record("jog", {QString(QLatin1Char(axis)), num(direction), num(speed)});
+        return jogAnswer;
+    }
+    bool jogCancel() override
+    {
+        record("jogCancel", {});
+        return true;
+    }
+    bool homeAxis(int axis, float speed) override
+    {
+        record("homeAxis", {num(axis), num(speed)});
+        return true;
+    }
+    bool home(float speed) override
+    {
+        record("home", {num(speed)});
+        return true;
+    }
+    bool zeroAxis(int axis) override
+    {
+        record("zeroAxis", {num(axis)});
+        return true;
+    }
+    bool zeroAll() override
+    {
+        record("zeroAll", {});
+        return true;
+    }
+    bool setUserOriginHere(int kind) override
+    {
+        record("setUserOriginHere", {num(kind)});
+        return setOriginAnswer;
+    }
+    bool clearUserOrigin() override
+    {
+        record("clearUserOrigin", {});
+        return true;
+    }
+    bool userOrigin(Point2 &p) override
+    {
+        record("userOrigin", {});
+        if (!userOriginKnown)
+            return false;
+        p = storedUserOrigin;
+        return true;
+    }
+    bool setUserFinishHere() override
+    {
+        record("setUserFinishHere", {});
+        return true;
+    }
+    bool sendCommand(const char *text, bool wait) override
+    {
+        record("sendCommand", {QString::fromLatin1(text), wait ? "wait" : "no wait"});
+        return sendAnswer;
+    }
+    bool focusZ(float speed) override
+    {
+        record("focusZ", {num(speed)});
+        return true;
+    }
+    bool setSpeedOverride(int step) override
+    {
+        record("setSpeedOverride", {num(step)});
+        return overrideAnswer;
+    }
+    bool setPowerOverride(int step) override
+    {
+        record("setPowerOverride", {num(step)});
+        return overrideAnswer;
+    }
+
+    // The calls logged since the last take, and the log cleared.
+    QStringList take()
+    {
+        QStringList out;
+        out.swap(calls);
+        return out;
+    }
+
+private:
+    static QString num(double v) { return QString::number(v); }
+    // "TEXT power", or nothing for an empty text.
+    static QByteArray withPower(const QByteArray &text, float power)
+    {
+        return text.isEmpty() ? QByteArray() : text + ' ' + QByteArray::number(power);
+    }
+    void record(const char *name, const QStringList &args)
+    {
+        calls << QString::fromLatin1(name) + QLatin1Char('(') + args.join(QStringLiteral(", ")) + QLatin1Char(')');
+    }
+};
