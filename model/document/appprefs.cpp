@@ -1,13 +1,138 @@
 // The preferences as one JSON object, for the support-data text that start-up
-// builds once the main window exists.
+// builds once the main window exists, and the values the current device
+// keeps in its own settings.
 
 #include "model/document/appprefs.h"
+
+#include <cmath>
+#include <type_traits>
+
+namespace {
+
+LaserDevice *currentDevice()
+{
+    return appState().device;
+}
+
+// The device's answer for key when it has one of the right type; it then
+// becomes the preference.
+template <class T>
+T deviceFirst(const char *key, T &field)
+{
+    if (LaserDevice *device = currentDevice()) {
+        T value{};
+        bool found = false;
+        if constexpr (std::is_same_v<T, bool>)
+            found = device->getSettingBool(key, value);
+        else if constexpr (std::is_same_v<T, int32_t>)
+            found = device->getSettingInt(key, value);
+        else
+            found = device->getSettingFloat(key, value);
+        if (found)
+            field = value;
+    }
+    return field;
+}
+
+template <class T>
+void storeBoth(const char *key, T &field, T value)
+{
+    field = value;
+    LaserDevice *device = currentDevice();
+    if (!device)
+        return;
+    if constexpr (std::is_same_v<T, bool>)
+        device->setSettingBool(key, value);
+    else if constexpr (std::is_same_v<T, int32_t>)
+        device->setSettingInt(key, value);
+    else
+        device->setSettingFloat(key, value);
+}
+
+} // namespace
+
+int32_t AppPrefs::alignH() const { return deviceFirst("AlignH", m_alignH); }
+int32_t AppPrefs::alignV() const { return deviceFirst("AlignV", m_alignV); }
+int32_t AppPrefs::cutOrigin() const { return deviceFirst("CutOrigin", m_cutOrigin); }
+int32_t AppPrefs::gridShade() const { return deviceFirst("GridShade", m_gridShade); }
+float AppPrefs::gridSpacing() const { return deviceFirst("GridSpacing", m_gridSpacing); }
+float AppPrefs::gridSnap() const { return deviceFirst("GridSnap", m_gridSnap); }
+bool AppPrefs::gridSnapEnabled() const { return deviceFirst("GridSnapEnabled", m_gridSnapEnabled); }
+float AppPrefs::objSnap() const { return deviceFirst("ObjSnap", m_objSnap); }
+bool AppPrefs::objSnapEnabled() const { return deviceFirst("ObjSnapEnabled", m_objSnapEnabled); }
+float AppPrefs::clickSelTolerance() const { return deviceFirst("ClickSelTolerance", m_clickSelTolerance); }
+float AppPrefs::supportHeight() const { return deviceFirst("SupportHeight", m_supportHeight); }
+
+void AppPrefs::setAlignH(int32_t v) { storeBoth("AlignH", m_alignH, v); }
+void AppPrefs::setAlignV(int32_t v) { storeBoth("AlignV", m_alignV, v); }
+void AppPrefs::setCutOrigin(int32_t v) { storeBoth("CutOrigin", m_cutOrigin, v); }
+void AppPrefs::setGridShade(int32_t v) { storeBoth("GridShade", m_gridShade, v); }
+void AppPrefs::setGridSpacing(float v) { storeBoth("GridSpacing", m_gridSpacing, v); }
+void AppPrefs::setGridSnap(float v) { storeBoth("GridSnap", m_gridSnap, v); }
+void AppPrefs::setGridSnapEnabled(bool v) { storeBoth("GridSnapEnabled", m_gridSnapEnabled, v); }
+void AppPrefs::setObjSnap(float v) { storeBoth("ObjSnap", m_objSnap, v); }
+void AppPrefs::setObjSnapEnabled(bool v) { storeBoth("ObjSnapEnabled", m_objSnapEnabled, v); }
+void AppPrefs::setClickSelTolerance(float v) { storeBoth("ClickSelTolerance", m_clickSelTolerance, v); }
+void AppPrefs::setSupportHeight(float v) { storeBoth("SupportHeight", m_supportHeight, v); }
+
+int32_t AppPrefs::units() const
+{
+    LaserDevice *device = currentDevice();
+    int32_t mode = 0;
+    if (device && device->getSettingInt("Units", mode)) {
+        m_currentUnits = mode;
+    } else {
+        m_currentUnits = m_defaultUnits;
+        if (device)
+            device->setSettingInt("Units", m_currentUnits);
+    }
+    return m_currentUnits;
+}
+
+void AppPrefs::setUnits(int32_t mode)
+{
+    m_currentUnits = mode;
+    if (LaserDevice *device = currentDevice())
+        device->setSettingInt("Units", mode);
+}
+
+void AppPrefs::mirrorAnchors(int32_t &h, int32_t &v) const
+{
+    auto swap = [](int32_t &code) {
+        if (code == 0)
+            code = 2;
+        else if (code == 2)
+            code = 0;
+    };
+    if (mirrorX)
+        swap(h);
+    if (mirrorY)
+        swap(v);
+}
+
+Point2 AppPrefs::anchorPoint(const Rect2 &rect) const
+{
+    // Mirroring an offset from the centre is choosing the opposite side.
+    int32_t h = alignH();
+    int32_t v = alignV();
+    mirrorAnchors(h, v);
+    return rect.anchorPoint(h, v);
+}
+
+void AppPrefs::snapToGrid(Point2 &p) const
+{
+    const float step = gridSnap();
+    if (step == 0.0f || !gridSnapEnabled())
+        return;
+    p.x = std::round(p.x / step) * step;
+    p.y = std::round(p.y / step) * step;
+}
 
 QJsonObject AppPrefs::toJson() const
 {
     QJsonObject o;
     o.insert(QStringLiteral("OutputTolerance"), double(outputTolerance));
-    o.insert(QStringLiteral("CurveTolerance"), double(curveTolerance));
+    o.insert(QStringLiteral("DisplayTolerance"), double(curveTolerance));
     o.insert(QStringLiteral("UseImageCache"), useImageCache);
     o.insert(QStringLiteral("DockMoveAsGroup"), dockMoveAsGroup);
     o.insert(QStringLiteral("DockLockInner"), dockLockInner);
@@ -25,5 +150,37 @@ QJsonObject AppPrefs::toJson() const
     o.insert(QStringLiteral("Svg96dpi"), svg96dpi);
     o.insert(QStringLiteral("SvgAutoDpi"), svgAutoDpi);
     o.insert(QStringLiteral("ImportHiddenAILayers"), importHiddenAILayers);
+    o.insert(QStringLiteral("AlignH"), m_alignH);
+    o.insert(QStringLiteral("AlignV"), m_alignV);
+    o.insert(QStringLiteral("CutOrigin"), m_cutOrigin);
+    o.insert(QStringLiteral("SupportHeight"), double(m_supportHeight));
+    o.insert(QStringLiteral("GridShade"), m_gridShade);
+    o.insert(QStringLiteral("GridSpacing"), double(m_gridSpacing));
+    o.insert(QStringLiteral("GridSnap"), double(m_gridSnap));
+    o.insert(QStringLiteral("GridSnapEnabled"), m_gridSnapEnabled);
+    o.insert(QStringLiteral("ObjSnap"), double(m_objSnap));
+    o.insert(QStringLiteral("ObjSnapEnabled"), m_objSnapEnabled);
+    o.insert(QStringLiteral("ClickSelTolerance"), double(m_clickSelTolerance));
+    o.insert(QStringLiteral("units"), m_defaultUnits);
+    o.insert(QStringLiteral("DragSelThreshold"), double(dragSelThreshold));
+    o.insert(QStringLiteral("ShowCenterCross"), showCenterCross);
+    o.insert(QStringLiteral("Antialiasing"), antialiasing);
+    o.insert(QStringLiteral("FilledView"), filledView);
+    o.insert(QStringLiteral("ShowFullSpanCursor"), showFullSpanCursor);
+    o.insert(QStringLiteral("DarkBackground"), darkBackground);
+    o.insert(QStringLiteral("InvertMouseZoom"), invertMouseZoom);
+    o.insert(QStringLiteral("NodeCursorSize"), nodeCursorSize);
+    o.insert(QStringLiteral("RevertToSelectModeAfterShape"), revertToSelectModeAfterShape);
+    o.insert(QStringLiteral("ControlMoveIncrement"), double(controlMoveIncrement));
+    o.insert(QStringLiteral("NormalMoveIncrement"), double(normalMoveIncrement));
+    o.insert(QStringLiteral("ShiftMoveIncrement"), double(shiftMoveIncrement));
+    o.insert(QStringLiteral("ShowMoveHandles"), showMoveHandles);
+    o.insert(QStringLiteral("ShowScaleHandles"), showScaleHandles);
+    o.insert(QStringLiteral("ShowRotateHandles"), showRotateHandles);
+    o.insert(QStringLiteral("ShowShearHandles"), showShearHandles);
+    o.insert(QStringLiteral("AlwaysTextDlg"), alwaysTextDlg);
+    o.insert(QStringLiteral("UseGestures"), useGestures);
+    o.insert(QStringLiteral("ToolButtonSize"), toolButtonSize);
+    o.insert(QStringLiteral("ToolButtonSizeHDPI"), toolButtonSizeHDPI);
     return o;
 }

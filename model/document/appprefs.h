@@ -5,6 +5,7 @@
 
 #include "app/core/appstate.h"
 #include "app/core/point2.h"
+#include "app/core/rect2.h"
 #include "model/document/laserdevice.h"
 #include "model/document/projectsettings.h"
 
@@ -21,7 +22,7 @@ public:
     QJsonObject toJson() const;
 
     float outputTolerance = 0.05f; // "OutputTolerance": cubic flattening, mm
-    float curveTolerance = 1.0f;   // display and mask flattening, pixels
+    float curveTolerance = 1.0f;   // "DisplayTolerance": display and mask flattening, pixels
     bool useImageCache = true;
     QString defaultFontName = QStringLiteral("Arial"); // "DefaultFontName": the stand-in for a missing font
     bool mirrorX = false; // copies of the current device's origin flags, not stored
@@ -50,18 +51,9 @@ public:
     bool saveSelectionPrefsToProject = false; // "SaveSelectionPrefsToProject"
     bool saveJobOriginPrefsToProject = false; // "SaveJobOriginPrefsToProject"
 
-    // The job origin; the setters also store it in the current device's
-    // setting of the same name.
-    int32_t cutOrigin = 0;
-    int32_t alignH = 0;
-    int32_t alignV = 0;
-    void setCutOrigin(int32_t v) { cutOrigin = v; storeOnDevice("CutOrigin", v); }
-    void setAlignH(int32_t v) { alignH = v; storeOnDevice("AlignH", v); }
-    void setAlignV(int32_t v) { alignV = v; storeOnDevice("AlignV", v); }
-
     // The path-optimisation settings a new document starts from, under the
     // project's "Optimize_" keys; the job-origin members of the record are
-    // not used here (the three fields above are the preferences).
+    // not used here (alignH, alignV and cutOrigin below are the preferences).
     OptimizeSettings optimize{
         .byLayer = 0,
         .byGroup = -1,
@@ -91,14 +83,6 @@ public:
 
     bool simpleMode = false; // "SimpleMode": the layer editor leaves the tab preview alone
     bool playFailedTransferSound = true; // "PlayFailedTransferSound"
-    float supportHeight = 0.0f; // mm
-    void setSupportHeight(float mm)
-    {
-        supportHeight = mm;
-        if (appState().device)
-            appState().device->setSettingFloat("SupportHeight", mm);
-    }
-
     // Docking, the run-time axis reversal the dock commands follow, SHX
     // fonts and the nesting service.
     bool dockMoveAsGroup = true; // "DockMoveAsGroup": the selection docks as one block
@@ -113,10 +97,86 @@ public:
     // nesting service is chosen.
     QString nestServiceUrl;
 
+    // ---- device-aware values ----
+    // Each getter takes the current device's setting of the same name when
+    // it holds one of the right JSON type (a number, a boolean) and keeps it
+    // as the preference; each setter writes the preference and the device.
+    int32_t alignH() const;    // "AlignH": 0 left, 1 centre, 2 right
+    int32_t alignV() const;    // "AlignV": 0 top, 1 middle, 2 bottom
+    int32_t cutOrigin() const; // "CutOrigin": the job origin mode
+    int32_t gridShade() const; // "GridShade": 0-255, 255 no grid lines
+    float gridSpacing() const; // "GridSpacing", mm
+    float gridSnap() const;    // "GridSnap", mm; 0 switches grid snapping off
+    bool gridSnapEnabled() const;
+    float objSnap() const;     // "ObjSnap", pixels
+    bool objSnapEnabled() const;
+    float clickSelTolerance() const; // "ClickSelTolerance", pixels
+    float supportHeight() const;     // "SupportHeight", mm
+    void setAlignH(int32_t v);
+    void setAlignV(int32_t v);
+    void setCutOrigin(int32_t v);
+    void setGridShade(int32_t v);
+    void setGridSpacing(float v);
+    void setGridSnap(float v);
+    void setGridSnapEnabled(bool v);
+    void setObjSnap(float v);
+    void setObjSnapEnabled(bool v);
+    void setClickSelTolerance(float v);
+    void setSupportHeight(float v);
+
+    // The display units (a Units mode): the current device's "Units" when
+    // it has one, else the default units, which a device without "Units"
+    // is then given.
+    int32_t units() const;
+    void setUnits(int32_t mode);
+    // "units": the program's default display units; no device involved.
+    int32_t defaultUnits() const { return m_defaultUnits; }
+    void setDefaultUnits(int32_t mode) { m_defaultUnits = mode; }
+
+    // The point of rect the anchor codes name, mirrored as the device is.
+    Point2 anchorPoint(const Rect2 &rect) const;
+    // Swaps the codes 0 and 2 on each axis the device's origin mirrors.
+    void mirrorAnchors(int32_t &h, int32_t &v) const;
+    // Both coordinates rounded to whole multiples of "GridSnap" (halves away
+    // from zero) while grid snapping is on and the step is not 0.
+    void snapToGrid(Point2 &p) const;
+
+    // ---- canvas and tools ----
+    float dragSelThreshold = 2.0f;     // "DragSelThreshold", pixels
+    bool showCenterCross = false;      // "ShowCenterCross"
+    bool antialiasing = true;          // "Antialiasing"
+    bool filledView = false;           // "FilledView"
+    bool showFullSpanCursor = false;   // "ShowFullSpanCursor"
+    bool darkBackground = false;       // "DarkBackground"
+    bool invertMouseZoom = false;      // "InvertMouseZoom"
+    int32_t nodeCursorSize = 0;        // "NodeCursorSize": 0-3
+    bool revertToSelectModeAfterShape = false; // "RevertToSelectModeAfterShape"
+    float controlMoveIncrement = 1.0f; // "ControlMoveIncrement", mm
+    float normalMoveIncrement = 5.0f;  // "NormalMoveIncrement", mm
+    float shiftMoveIncrement = 20.0f;  // "ShiftMoveIncrement", mm
+    bool showMoveHandles = true;       // "ShowMoveHandles"
+    bool showScaleHandles = true;      // "ShowScaleHandles"
+    bool showRotateHandles = true;     // "ShowRotateHandles"
+    bool showShearHandles = true;      // "ShowShearHandles"
+    bool alwaysTextDlg = false;        // "AlwaysTextDlg"
+    bool useGestures = false;          // "UseGestures"
+    int32_t toolButtonSize = 2;        // "ToolButtonSize": step 0 to 6
+    int32_t toolButtonSizeHDPI = 0;    // "ToolButtonSizeHDPI": step -5 to 5
+    bool highDpi = false;              // high-DPI scaling is on; set at start, not stored
+
 private:
-    static void storeOnDevice(const char *key, int32_t v)
-    {
-        if (appState().device)
-            appState().device->setSettingInt(key, v);
-    }
+    // Getters keep the device's answer here, so they are const to callers.
+    mutable int32_t m_alignH = 2;
+    mutable int32_t m_alignV = 0;
+    mutable int32_t m_cutOrigin = 2;
+    mutable int32_t m_gridShade = 224;
+    mutable float m_gridSpacing = 10.0f;
+    mutable float m_gridSnap = 1.0f;
+    mutable bool m_gridSnapEnabled = true;
+    mutable float m_objSnap = 10.0f;
+    mutable bool m_objSnapEnabled = true;
+    mutable float m_clickSelTolerance = 3.0f;
+    mutable float m_supportHeight = 10.0f;
+    int32_t m_defaultUnits = 0;
+    mutable int32_t m_currentUnits = 0; // the display units now in force
 };

@@ -21,14 +21,14 @@ OptimizeSettings forced(OptimizeSettings s, const AppPrefs &prefs)
 OptimizeSettings jobSettingsFromPrefs(const AppPrefs &prefs, const LaserDevice *device)
 {
     OptimizeSettings s = prefs.optimize;
-    s.cutOrigin = prefs.cutOrigin;
+    s.cutOrigin = prefs.cutOrigin();
     if (device) {
         int32_t mode = 0;
         if (device->getSettingInt("CutOrigin", mode))
             s.cutOrigin = mode;
     }
-    s.alignH = prefs.alignH;
-    s.alignV = prefs.alignV;
+    s.alignH = prefs.alignH();
+    s.alignV = prefs.alignV();
     return s;
 }
 

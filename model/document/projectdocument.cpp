@@ -46,9 +46,9 @@ ProjectDocument::ProjectDocument()
     // job origin.
     if (const AppPrefs *prefs = appState().prefs) {
         optimizeSettings = prefs->optimize;
-        optimizeSettings.cutOrigin = prefs->cutOrigin;
-        optimizeSettings.alignH = prefs->alignH;
-        optimizeSettings.alignV = prefs->alignV;
+        optimizeSettings.cutOrigin = prefs->cutOrigin();
+        optimizeSettings.alignH = prefs->alignH();
+        optimizeSettings.alignV = prefs->alignV();
     }
 }
 

@@ -315,7 +315,7 @@ TEST_F(QuickSettingsTest, MaterialAndSupportHeights)
     quick->updatingMainControls = false;
 
     quick->sbSupportHeight->setValue(12.5);
-    EXPECT_FLOAT_EQ(appState().prefs->supportHeight, 12.5f);
+    EXPECT_FLOAT_EQ(appState().prefs->supportHeight(), 12.5f);
     float stored = 0.0f;
     EXPECT_TRUE(device.getSettingFloat("SupportHeight", stored));
     EXPECT_FLOAT_EQ(stored, 12.5f);

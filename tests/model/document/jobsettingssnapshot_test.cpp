@@ -30,9 +30,9 @@ AppPrefs changedPrefs()
     prefs.optimize.removeOverlaps = true;
     prefs.optimize.optimalEntryPoint = true;
     prefs.optimize.overlapDist = 0.5f;
-    prefs.cutOrigin = 1;
-    prefs.alignH = 2;
-    prefs.alignV = 1;
+    prefs.setCutOrigin(1);
+    prefs.setAlignH(2);
+    prefs.setAlignV(1);
     return prefs;
 }
 
@@ -122,15 +122,15 @@ TEST(JobSettingsSnapshot, SettersKeepPreferencesAndDeviceInStep)
     for (int mode = 0; mode <= 3; ++mode) {
         setStartFromMode(s, mode, &prefs);
         EXPECT_EQ(startFromMode(s), mode);
-        EXPECT_EQ(prefs.cutOrigin, mode);
+        EXPECT_EQ(prefs.cutOrigin(), mode);
     }
     setAnchorH(s, 2, &prefs);
     setAnchorV(s, 1, &prefs);
     appState().device = nullptr;
     EXPECT_EQ(anchorH(s), 2);
     EXPECT_EQ(anchorV(s), 1);
-    EXPECT_EQ(prefs.alignH, 2);
-    EXPECT_EQ(prefs.alignV, 1);
+    EXPECT_EQ(prefs.alignH(), 2);
+    EXPECT_EQ(prefs.alignV(), 1);
     int32_t v = -1;
     ASSERT_TRUE(device.getSettingInt("AlignH", v));
     EXPECT_EQ(v, 2);
@@ -140,5 +140,5 @@ TEST(JobSettingsSnapshot, SettersKeepPreferencesAndDeviceInStep)
     // Without preferences only the snapshot changes.
     setAnchorH(s, 0, nullptr);
     EXPECT_EQ(anchorH(s), 0);
-    EXPECT_EQ(prefs.alignH, 2);
+    EXPECT_EQ(prefs.alignH(), 2);
 }

@@ -409,9 +409,9 @@ TEST_F(ProjectDocumentTest, NewDocumentTakesTheUsersJobOriginAndOptimisation)
     prefs.optimize.byGroup = 2;
     prefs.optimize.overlapDist = 0.5f;
     prefs.optimize.cutOrigin = 3; // the preferences' own job origin wins
-    prefs.cutOrigin = 2;
-    prefs.alignH = 1;
-    prefs.alignV = 2;
+    prefs.setCutOrigin(2);
+    prefs.setAlignH(1);
+    prefs.setAlignV(2);
     AppPrefs *previous = appState().prefs;
     appState().prefs = &prefs;
     ProjectDocument doc;

@@ -83,14 +83,14 @@ TEST(ProjectSections, JobOriginKeysFollowTheSwitches)
     EXPECT_TRUE(text.endsWith(QStringLiteral("<Optimize_OverlapDist Value=\"0\"/></S>")));
 
     // An unusable AlignH still sets the anchor, to 0, here and in the prefs.
-    scope.prefs.alignH = 2;
+    scope.prefs.setAlignH(2);
     OptimizeSettings in;
     in.alignH = 1;
     SectionReader r(QStringLiteral("<UIPrefs><AlignH Value=\"x\"/><CutOrigin Value=\"3\"/></UIPrefs>"));
     readOptimizePrefs(in, r.reader);
     EXPECT_EQ(in.alignH, 0);
-    EXPECT_EQ(scope.prefs.alignH, 0);
-    EXPECT_EQ(scope.prefs.cutOrigin, 3);
+    EXPECT_EQ(scope.prefs.alignH(), 0);
+    EXPECT_EQ(scope.prefs.cutOrigin(), 3);
 }
 
 TEST(ProjectSections, FeederDistanceWords)

@@ -1,0 +1,162 @@
+#include "model/document/appprefs.h"
+
+#include "app/core/appstate.h"
+
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Makes device the current one for the test's lifetime.
+struct CurrentDevice
+{
+    explicit CurrentDevice(LaserDevice *device) : saved(appState().device) { appState().device = device; }
+    ~CurrentDevice() { appState().device = saved; }
+    LaserDevice *saved;
+};
+
+} // namespace
+
+TEST(AppPrefs, DefaultsOfTheCanvasKeys)
+{
+    const AppPrefs p;
+    EXPECT_EQ(p.alignH(), 2);
+    EXPECT_EQ(p.alignV(), 0);
+    EXPECT_EQ(p.cutOrigin(), 2);
+    EXPECT_FLOAT_EQ(p.supportHeight(), 10.0f);
+    EXPECT_EQ(p.gridShade(), 224);
+    EXPECT_FLOAT_EQ(p.gridSpacing(), 10.0f);
+    EXPECT_FLOAT_EQ(p.gridSnap(), 1.0f);
+    EXPECT_TRUE(p.gridSnapEnabled());
+    EXPECT_FLOAT_EQ(p.objSnap(), 10.0f);
+    EXPECT_TRUE(p.objSnapEnabled());
+    EXPECT_FLOAT_EQ(p.clickSelTolerance(), 3.0f);
+    EXPECT_EQ(p.defaultUnits(), 0);
+    const QJsonObject json = p.toJson();
+    EXPECT_EQ(json.value("DisplayTolerance").toDouble(), 1.0);
+    EXPECT_FALSE(json.contains("CurveTolerance"));
+    EXPECT_EQ(json.value("DragSelThreshold").toDouble(), 2.0);
+    EXPECT_EQ(json.value("ShiftMoveIncrement").toDouble(), 20.0);
+    EXPECT_EQ(json.value("NodeCursorSize").toInt(-1), 0);
+    EXPECT_TRUE(json.value("ShowShearHandles").toBool());
+    EXPECT_EQ(json.value("units").toInt(-1), 0);
+}
+
+TEST(AppPrefs, WithoutADeviceOnlyThePreferenceChanges)
+{
+    CurrentDevice none(nullptr);
+    AppPrefs p;
+    p.setGridSnap(2.5f);
+    p.setObjSnapEnabled(false);
+    p.setAlignV(1);
+    EXPECT_FLOAT_EQ(p.gridSnap(), 2.5f);
+    EXPECT_FALSE(p.objSnapEnabled());
+    EXPECT_EQ(p.alignV(), 1);
+}
+
+TEST(AppPrefs, TheDeviceAnswersFirstAndIsKeptAsThePreference)
+{
+    LaserDevice device;
+    CurrentDevice current(&device);
+    AppPrefs p;
+
+    device.setSettingInt("AlignH", 0);
+    EXPECT_EQ(p.alignH(), 0);
+    appState().device = nullptr;
+    EXPECT_EQ(p.alignH(), 0); // the device's value stayed behind
+    appState().device = &device;
+
+    // A value of the wrong JSON type is not consulted.
+    device.settings.insert("GridSnap", "5");
+    EXPECT_FLOAT_EQ(p.gridSnap(), 1.0f);
+    device.settings.insert("GridSnapEnabled", 0);
+    EXPECT_TRUE(p.gridSnapEnabled());
+    device.settings.insert("GridShade", 200.9);
+    EXPECT_EQ(p.gridShade(), 200); // integers are cut toward zero
+
+    // Setters write both.
+    p.setClickSelTolerance(6.0f);
+    p.setObjSnapEnabled(false);
+    float f = 0;
+    bool b = true;
+    ASSERT_TRUE(device.getSettingFloat("ClickSelTolerance", f));
+    EXPECT_FLOAT_EQ(f, 6.0f);
+    ASSERT_TRUE(device.getSettingBool("ObjSnapEnabled", b));
+    EXPECT_FALSE(b);
+    p.setSupportHeight(12.5f);
+    ASSERT_TRUE(device.getSettingFloat("SupportHeight", f));
+    EXPECT_FLOAT_EQ(f, 12.5f);
+}
+
+TEST(AppPrefs, UnitsFollowTheDeviceAndFillAMissingOne)
+{
+    LaserDevice device;
+    CurrentDevice current(&device);
+    AppPrefs p;
+    p.setDefaultUnits(1);
+    EXPECT_EQ(p.units(), 1);
+    int32_t stored = -1;
+    ASSERT_TRUE(device.getSettingInt("Units", stored));
+    EXPECT_EQ(stored, 1);
+
+    device.setSettingInt("Units", 3);
+    EXPECT_EQ(p.units(), 3);
+    EXPECT_EQ(p.defaultUnits(), 1);
+    p.setUnits(2);
+    ASSERT_TRUE(device.getSettingInt("Units", stored));
+    EXPECT_EQ(stored, 2);
+
+    appState().device = nullptr;
+    EXPECT_EQ(p.units(), 1);
+}
+
+TEST(AppPrefs, AnchorPointAndMirroredAnchors)
+{
+    CurrentDevice none(nullptr);
+    AppPrefs p;
+    const Rect2 r(10, 20, 40, 60);
+    p.setAlignH(2);
+    p.setAlignV(0);
+    EXPECT_EQ(p.anchorPoint(r), Point2(50, 80));
+    p.mirrorX = true;
+    EXPECT_EQ(p.anchorPoint(r), Point2(10, 80));
+    p.setAlignH(1);
+    p.setAlignV(1);
+    EXPECT_EQ(p.anchorPoint(r), Point2(30, 50));
+    p.mirrorY = true;
+    p.setAlignV(2);
+    EXPECT_EQ(p.anchorPoint(r), Point2(30, 80));
+
+    struct Case { bool mx, my; int h, v, h2, v2; };
+    const Case cases[] = {
+        {true, false, 0, 0, 2, 0}, {true, false, 1, 2, 1, 2},
+        {false, true, 0, 2, 0, 0}, {true, true, 2, 1, 0, 1},
+    };
+    for (const Case &c : cases) {
+        p.mirrorX = c.mx;
+        p.mirrorY = c.my;
+        int32_t h = c.h, v = c.v;
+        p.mirrorAnchors(h, v);
+        EXPECT_EQ(h, c.h2) << c.h << "," << c.v;
+        EXPECT_EQ(v, c.v2) << c.h << "," << c.v;
+    }
+}
+
+TEST(AppPrefs, SnapToGrid)
+{
+    CurrentDevice none(nullptr);
+    AppPrefs p;
+    p.setGridSnap(5.0f);
+    Point2 q(7.5f, -2.5f);
+    p.snapToGrid(q);
+    EXPECT_EQ(q, Point2(10, -5));
+    p.setGridSnap(0.0f);
+    q = Point2(7.5f, -2.5f);
+    p.snapToGrid(q);
+    EXPECT_EQ(q, Point2(7.5f, -2.5f));
+    p.setGridSnap(5.0f);
+    p.setGridSnapEnabled(false);
+    p.snapToGrid(q);
+    EXPECT_EQ(q, Point2(7.5f, -2.5f));
+}
