@@ -29,8 +29,9 @@ packages=(
   fonts-dejavu-core iproute2 util-linux iputils-ping
   # tools the tests call: xz (LZMA container check), python3 (JSON read-back),
   # potrace (the reference for bitmap tracing), rsvg-convert (renders the
-  # SVG export), ezdxf (the DXF reference)
-  xz-utils python3 potrace librsvg2-bin python3-ezdxf
+  # SVG export), ezdxf (the DXF reference), poppler (pdfinfo and pdftoppm
+  # measure the canvas's printed pages)
+  xz-utils python3 potrace librsvg2-bin python3-ezdxf poppler-utils
 )
 
 if [[ "${1:-}" == "--fixture-tools" ]]; then
@@ -38,7 +39,7 @@ if [[ "${1:-}" == "--fixture-tools" ]]; then
     # PDF and EPS fixtures of the Illustrator/PDF import (tests/data/ai), the
     # SVG fixtures (tests/data/svg), and pdftocairo, the reference of its
     # benchmark
-    python3-cairo ghostscript inkscape qpdf poppler-utils zstd
+    python3-cairo ghostscript inkscape qpdf zstd
   )
 fi
 

@@ -17,6 +17,7 @@
 #include "model/undo/undohooks.h"
 #include "model/undo/undolayercommands.h"
 #include "ui/alerts/alertbox.h"
+#include "ui/canvas/editwindow.h"
 #include "ui/cutsettingedit.h"
 #include "ui/cutsettingtreeitem.h"
 #include "ui/layerlistpanel.h"
@@ -602,9 +603,8 @@ void LayerListCommands::cutSettingsHeader_customContextMenuRequested(const QPoin
 
 void LayerListCommands::on_actionFlash_layer_shapes_triggered()
 {
-    flashLayer = m_panel->selectedCutSetting();
-    flashCount = 10;
-    LaserEvent::send(RepaintCanvas);
+    if (EditWindow *canvas = programCanvas())
+        canvas->setFlashLayer(m_panel->selectedCutSetting(), EditWindow::kFlashTicks);
 }
 
 void LayerListCommands::on_tvCutSettings_doubleClicked(const QModelIndex &index)

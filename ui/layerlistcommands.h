@@ -42,9 +42,6 @@ public:
 
     bool applyingLayerChecks = false;
     bool nonGalvoDevice = true;
-    // What the canvas flashes: the layer and the count of flashes left.
-    CutSetting *flashLayer = nullptr;
-    int flashCount = 0;
 
     QPushButton *pbDecPriority = nullptr;
     QPushButton *pbIncPriority = nullptr;

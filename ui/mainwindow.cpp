@@ -16,15 +16,24 @@
 #include "model/layers/layerpalette.h"
 #include "model/shapes/groupshape.h"
 #include "model/shapes/shxfontfolder.h"
+#include "app/core/debuglog.h"
+#include "model/undo/undodeleteshapes.h"
 #include "model/undo/undohooks.h"
+#include "model/undo/undomanager.h"
+#include "model/undo/undotransformcommands.h"
 #include "platform/displaystate.h"
+#include "ui/canvas/editwindow.h"
+#include "ui/canvas/uitool.h"
 #include "ui/layerlistcommands.h"
 #include "ui/layerlistpanel.h"
 #include "ui/machine/core_machinecontrol.h"
 #include "ui/quicklayersettings.h"
 
 #include <QAction>
+#include <QDebug>
 #include <QDockWidget>
+#include <QLabel>
+#include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -39,10 +48,133 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     LaserEvent::setReceiver(this);
     state.machineControl = new Core_MachineControl(this);
     registerDisplayStateNotification(quintptr(this));
+    createCanvas();
     createLayerList();
     createPrintCutActions();
     reloadShxFonts();
     setDockMessageHook([this](const QString &text, int kind) { postMessage(text, kind); });
+}
+
+namespace {
+
+// The commands whose owners have not landed yet say that they were asked.
+void notYetBuilt(const char *what)
+{
+    if (debugLogFlag)
+        qDebug() << "MainWindow stand-in:" << what << "is not built yet";
+}
+
+} // namespace
+
+void MainWindow::createCanvas()
+{
+    setUndoSelection(&m_selection);
+    actionSave_Background_Capture = new QAction(tr("Save Background Capture"), this);
+    actionSave_Background_Capture->setObjectName(QStringLiteral("actionSave_Background_Capture"));
+    actionSave_Background_Capture->setEnabled(false);
+    actionDebug_Drawing = new QAction(tr("Debug Drawing"), this);
+    actionDebug_Drawing->setObjectName(QStringLiteral("actionDebug_Drawing"));
+    actionDebug_Drawing->setCheckable(true);
+
+    m_positionLabel = new QLabel(this);
+    m_positionLabel->setObjectName(QStringLiteral("positionLabel"));
+    m_highlitLabel = new QLabel(this);
+    m_highlitLabel->setObjectName(QStringLiteral("highlitLabel"));
+    statusBar()->addWidget(m_positionLabel);
+    statusBar()->addWidget(m_highlitLabel, 1);
+
+    m_canvas = new EditWindow(this);
+    m_canvas->setObjectName(QStringLiteral("ewEdit"));
+    m_canvas->setHost(this);
+    setCentralWidget(m_canvas);
+    setProgramCanvas(m_canvas);
+    selectTool(ToolSelection);
+}
+
+void MainWindow::selectTool(int id)
+{
+    m_toolId = id;
+    m_canvas->setTool(id);
+}
+
+void MainWindow::deleteSelection(bool cut)
+{
+    UITool *tool = m_canvas->tool.get();
+    if (m_selection.shapes.isEmpty() || (tool && (tool->isBusy() || !tool->allowsEditCommands())))
+        return;
+    appState().undoManager->push(new UndoDeleteShapes(m_selection.shapes, cut, true));
+}
+
+void MainWindow::setPositionText(const QString &text)
+{
+    m_positionLabel->setText(text);
+}
+
+void MainWindow::showHighlitMessage(const QString &text, bool info)
+{
+    (void)info; // one style until the themes give the two their colours
+    m_highlitLabel->setText(text);
+}
+
+void MainWindow::ClearHighlitMessage_Slot()
+{
+    m_highlitLabel->clear();
+}
+
+void MainWindow::rotateSelection(float radians)
+{
+    if (m_selection.shapes.isEmpty())
+        return;
+    const AppPrefs &prefs = *appState().prefs;
+    if (prefs.mirrorX != prefs.mirrorY)
+        radians = -radians;
+    const Rect2 box = boundsOfShapes(m_selection.shapes);
+    appState().undoManager->push(new UndoRotateShapes(
+        m_selection.shapes, radians, Point2(box.x + box.width / 2.0f, box.y + box.height / 2.0f)));
+}
+
+void MainWindow::on_actionAlign_Bottom_triggered() { notYetBuilt("Align Bottom"); }
+void MainWindow::on_actionAlign_Vertical_Centers_triggered() { notYetBuilt("Align Vertical Centers"); }
+void MainWindow::on_actionAlign_Horizontal_Centers_triggered() { notYetBuilt("Align Horizontal Centers"); }
+void MainWindow::on_actionFlip_Horizontal_triggered() { notYetBuilt("Flip Horizontal"); }
+void MainWindow::on_actionAlign_Left_triggered() { notYetBuilt("Align Left"); }
+void MainWindow::on_actionMove_to_Page_Center_triggered() { notYetBuilt("Move to Page Center"); }
+void MainWindow::on_actionAlign_Right_triggered() { notYetBuilt("Align Right"); }
+void MainWindow::on_actionAlign_Top_triggered() { notYetBuilt("Align Top"); }
+void MainWindow::on_actionFlip_Vertical_triggered() { notYetBuilt("Flip Vertical"); }
+void MainWindow::ShowEditTextDialog() { notYetBuilt("the text dialog"); }
+void MainWindow::on_actionEditText_triggered() { notYetBuilt("Edit Text"); }
+void MainWindow::on_actionEdit_BarCode_triggered() { notYetBuilt("Edit Bar Code"); }
+void MainWindow::on_actionFrame_Selection_triggered() { notYetBuilt("Frame Selection"); }
+
+void MainWindow::setSaveBackgroundCaptureEnabled(bool enabled)
+{
+    actionSave_Background_Capture->setEnabled(enabled);
+}
+
+bool MainWindow::debugDrawing() const
+{
+    return actionDebug_Drawing->isChecked();
+}
+
+// Jogging waits for the machine-control service: until it lands the keypad
+// keys reach the window and go no further.
+bool MainWindow::continuousJogAvailable() { return false; }
+void MainWindow::JogXPos_pressed() { notYetBuilt("JogXPos_pressed"); }
+void MainWindow::JogXNeg_pressed() { notYetBuilt("JogXNeg_pressed"); }
+void MainWindow::JogYPos_pressed() { notYetBuilt("JogYPos_pressed"); }
+void MainWindow::JogYNeg_pressed() { notYetBuilt("JogYNeg_pressed"); }
+void MainWindow::JogXPos_released() { notYetBuilt("JogXPos_released"); }
+void MainWindow::JogXNeg_released() { notYetBuilt("JogXNeg_released"); }
+void MainWindow::JogYPos_released() { notYetBuilt("JogYPos_released"); }
+void MainWindow::JogYNeg_released() { notYetBuilt("JogYNeg_released"); }
+void MainWindow::JogXY(float, float) { notYetBuilt("JogXY"); }
+
+void MainWindow::canvasEvent(int type)
+{
+    m_canvas->laserEvent(type);
+    if (type == SelectDefaultTool)
+        selectTool(ToolSelection);
 }
 
 void MainWindow::dockSelection(DockCommand command)
@@ -156,6 +288,8 @@ void MainWindow::rebuildLayerTree()
 
 bool MainWindow::event(QEvent *event)
 {
+    if (m_canvas)
+        canvasEvent(int(event->type()));
     // A moved or deleted print-and-cut target invalidates its registration.
     switch (int(event->type())) {
     case ShapesTransformed:
@@ -207,6 +341,16 @@ bool MainWindow::event(QEvent *event)
 
 MainWindow::~MainWindow()
 {
+    // The canvas and its tool go while the document and the window's
+    // services still stand.
+    if (programCanvas() == m_canvas)
+        setProgramCanvas(nullptr);
+    m_canvas->setTool(0);
+    delete m_canvas;
+    m_canvas = nullptr;
+    m_selection.clear();
+    if (undoSelection() == &m_selection)
+        setUndoSelection(nullptr);
     setPrintCutWindowHooks({});
     setPaletteIndexSetter(nullptr);
     setDockMessageHook({});

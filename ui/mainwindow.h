@@ -1,15 +1,21 @@
 #pragma once
 
 // Stand-in for the main window until it lands: the roles start-up relies on
-// (preferences, open document, event receiver) and the Cuts / Layers dock.
+// (preferences, open document, event receiver), the Cuts / Layers dock, and
+// the canvas in the middle with the window's selection and the operations
+// the canvas and its tools ask of the window.
 
 #include "CoreGui/laser/protocolmessages.h"
 #include "geometry/dock/dockshapes.h"
+#include "model/shapes/selection.h"
+#include "ui/canvas/canvashost.h"
 
 #include <QMainWindow>
 #include <QString>
 
+class EditWindow;
 class LayerListCommands;
+class QLabel;
 class PrintCutRegistration;
 class QAction;
 class LayerListPanel;
@@ -18,7 +24,7 @@ class QToolBar;
 
 // A plain window titled with the program title. Protocols post their
 // messages to it from any thread.
-class MainWindow : public QMainWindow, public ProtocolMsgCallback
+class MainWindow : public QMainWindow, public ProtocolMsgCallback, public CanvasHost
 {
     Q_OBJECT
 public:
@@ -68,12 +74,63 @@ public:
     void postMessage(const QString &text, int kind) override { m_protocolMessages.postMessage(text, kind); }
     QList<QPair<QString, int>> takeProtocolMessages() { return m_protocolMessages.takeAll(); }
 
+    // ---- the canvas ----
+    EditWindow *canvas() const { return m_canvas; }
+    int currentToolId() const { return m_toolId; }
+    QLabel *positionLabel() const { return m_positionLabel; }
+    QLabel *highlitLabel() const { return m_highlitLabel; }
+    QAction *actionSave_Background_Capture = nullptr;
+    QAction *actionDebug_Drawing = nullptr;
+
+    void selectTool(int id) override;
+    void deleteSelection(bool cut) override;
+    Selection &selection() override { return m_selection; }
+    void setPositionText(const QString &text) override;
+    void refreshSelectionPanels() override {}
+    void showHighlitMessage(const QString &text, bool info) override;
+    void ClearHighlitMessage_Slot() override;
+    void rotateSelection(float radians) override;
+    void on_actionAlign_Bottom_triggered() override;
+    void on_actionAlign_Vertical_Centers_triggered() override;
+    void on_actionAlign_Horizontal_Centers_triggered() override;
+    void on_actionFlip_Horizontal_triggered() override;
+    void on_actionAlign_Left_triggered() override;
+    void on_actionMove_to_Page_Center_triggered() override;
+    void on_actionAlign_Right_triggered() override;
+    void on_actionAlign_Top_triggered() override;
+    void on_actionFlip_Vertical_triggered() override;
+    void ShowEditTextDialog() override;
+    void on_actionEditText_triggered() override;
+    void on_actionEdit_BarCode_triggered() override;
+    void on_actionFrame_Selection_triggered() override;
+    void setSaveBackgroundCaptureEnabled(bool enabled) override;
+    void setToolButtonSize(int step) override { m_toolButtonStep = step; }
+    // No valid item of the Start-from combo yet: absolute coordinates.
+    int startFromMode() override { return 2; }
+    bool outputBounds(Rect2 &) override { return false; }
+    bool isGenerating() const override { return false; }
+    bool isWindowActive() const override { return isActiveWindow(); }
+    bool debugDrawing() const override;
+    bool continuousJogAvailable() override;
+    void JogXPos_pressed() override;
+    void JogXNeg_pressed() override;
+    void JogYPos_pressed() override;
+    void JogYNeg_pressed() override;
+    void JogXPos_released() override;
+    void JogXNeg_released() override;
+    void JogYPos_released() override;
+    void JogYNeg_released() override;
+    void JogXY(float dx, float dy) override;
+
 protected:
     bool event(QEvent *event) override;
 
 private:
     void createLayerList();
     void createPrintCutActions();
+    void createCanvas();
+    // What the canvas does on a change event.
+    void canvasEvent(int type);
 
     QString m_lastRequested;
     LayerListPanel *m_layerList = nullptr;
@@ -82,4 +139,10 @@ private:
     bool m_builtLayers = false; // this window made the program's layers
     bool m_shxFolderMissing = false;
     ProtocolMessageQueue m_protocolMessages;
+    Selection m_selection{Selection::CanvasSelection};
+    EditWindow *m_canvas = nullptr;
+    int m_toolId = 0;
+    int m_toolButtonStep = 0;
+    QLabel *m_positionLabel = nullptr;
+    QLabel *m_highlitLabel = nullptr;
 };

@@ -50,7 +50,9 @@ std::span<const EditCursorEntry> editCursorTable();
 
 // ---- Canvas ----------------------------------------------------------------
 
-// Dash and gap lengths in pen widths, as QPen::setDashPattern takes them.
+// Dash and gap lengths in pen widths, as QPen::setDashPattern takes them:
+// array copies, selected outlines (plain and in groups), tool layers (plain
+// and in groups), the cross-hair, the centre cross.
 const QList<QList<qreal>> &canvasDashPatterns();
 
 // ---- Material test ---------------------------------------------------------

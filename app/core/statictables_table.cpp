@@ -138,6 +138,8 @@ const QList<QList<qreal>> &canvasDashPatterns()
         {7.5, 2.5, 2.5, 2.5, 2.5, 2.5},
         {3, 1},
         {3, 1, 1, 1, 1, 1},
+        {3, 3}, // the full-span cross-hair
+        {5, 5}, // the workspace's centre cross
     };
     return patterns;
 }

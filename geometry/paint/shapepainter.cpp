@@ -3,6 +3,8 @@
 
 #include "geometry/paint/shapepainter.h"
 
+#include "geometry/paint/paintorder.h"
+
 #include "model/layers/cutsetting.h"
 #include "model/shapes/arrayshape.h"
 #include "model/shapes/bitmapshape.h"
@@ -37,44 +39,6 @@ QList<Shape *> childrenOf(const Shape *shape)
     for (Shape *c = group->firstChild(); c; c = GroupShape::nextSibling(c))
         children.append(c);
     return children;
-}
-
-// A shape handed in from inside a group keeps its groups' transforms; below
-// the top, each transform is composed onto its parent's.
-Matrix2 ownTransform(const Shape *shape, int depth)
-{
-    return depth == 0 ? shape->globalTransform() : shape->transform;
-}
-
-// The sources an array copies that are themselves being painted.
-QList<Shape *> paintedSources(const ArrayShape *array, const QList<Shape *> &list)
-{
-    QList<Shape *> out;
-    for (Shape *s : array->sources) {
-        if (!s->flags.hasMark(ShapeFlags::ArrayDependency) && list.contains(s))
-            out.append(s);
-    }
-    return out;
-}
-
-// Each source's world in every cell but the first: that one is the sources'
-// own place, where they paint themselves.
-template <class Fn>
-void forEachCopy(ArrayShape *array, const QList<Shape *> &list, const Matrix2 &world, int depth,
-                 Fn fn)
-{
-    array->regenerate(false);
-    const QList<QList<Matrix2>> cells = array->cellList();
-    const QList<Shape *> sources = paintedSources(array, list);
-    bool first = true;
-    for (const QList<Matrix2> &row : cells) {
-        for (const Matrix2 &cell : row) {
-            if (std::exchange(first, false))
-                continue;
-            for (Shape *source : sources)
-                fn(source, ownTransform(source, depth) * cell * world);
-        }
-    }
 }
 
 bool validPrim(const Prim &p, qsizetype vertexCount)
@@ -132,9 +96,7 @@ void ShapePainter::addEntry(Shape *shape, const Matrix2 &world, int depth)
     auto found = entriesByLayer.find(layer);
     if (found == entriesByLayer.end()) {
         const int ordinal = layer ? shape->layerOrdinal() : NoLayerOrdinal;
-        // Layers whose ordinal is shared (not yet numbered) each keep their
-        // own place rather than losing their shapes.
-        layerByOrdinal[ordinal].append(layer);
+        appendLayerInOrder(layerByOrdinal, layer, ordinal);
         colourByOrdinal[ordinal].append(layer ? layerColour(layer) : kNoLayerColour);
         found = entriesByLayer.insert(layer, {});
     }
@@ -148,7 +110,7 @@ void ShapePainter::collectShape(Shape *shape, const Matrix2 &world, int depth, c
         collectByLayer(childrenOf(shape), world, depth + 1);
         return;
     case ShapeType::VirtualArray: {
-        forEachCopy(static_cast<ArrayShape *>(shape), list, world, depth,
+        forEachArrayCopy(static_cast<ArrayShape *>(shape), list, world, depth,
                     [&](Shape *source, const Matrix2 &copyWorld) {
                         if (source->type() == ShapeType::Group)
                             collectByLayer(childrenOf(source), copyWorld, depth + 1);
@@ -166,7 +128,7 @@ void ShapePainter::collectShape(Shape *shape, const Matrix2 &world, int depth, c
 void ShapePainter::collectByLayer(const QList<Shape *> &shapes, const Matrix2 &parent, int depth)
 {
     for (Shape *shape : shapes)
-        collectShape(shape, ownTransform(shape, depth) * parent, depth, shapes);
+        collectShape(shape, paintTransform(shape, depth) * parent, depth, shapes);
 }
 
 // ---- painting ----
@@ -245,7 +207,7 @@ void ShapePainter::outlineShape(QPainter &painter, Shape *shape, const Matrix2 &
         return;
     case ShapeType::VirtualArray: {
         // Each copy is drawn once; an array among the sources is not expanded again.
-        forEachCopy(static_cast<ArrayShape *>(shape), list, world, depth,
+        forEachArrayCopy(static_cast<ArrayShape *>(shape), list, world, depth,
                     [&](Shape *source, const Matrix2 &copyWorld) {
                         if (source->type() != ShapeType::VirtualArray)
                             outlineShape(painter, source, copyWorld, depth + 1, {});
@@ -264,7 +226,7 @@ void ShapePainter::paintOutlines(QPainter &painter, const QList<Shape *> &shapes
 {
     painter.save();
     for (Shape *shape : shapes)
-        outlineShape(painter, shape, ownTransform(shape, 0) * parent, 0, shapes);
+        outlineShape(painter, shape, paintTransform(shape, 0) * parent, 0, shapes);
     painter.restore();
 }
 

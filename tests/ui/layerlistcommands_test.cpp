@@ -4,6 +4,7 @@
 #include "model/shapes/groupshape.h"
 #include "model/undo/undochangecutsetting.h"
 #include "model/undo/undolayercommands.h"
+#include "ui/canvas/editwindow.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -377,9 +378,12 @@ TEST_F(LayerCommandsTest, FlashSetsTheCanvasFlashLayer)
     addRect(vec(4));
     rebuild();
     selectRow(vec(4));
+    EditWindow canvas;
+    setProgramCanvas(&canvas);
     commands->actionFlash_layer_shapes->trigger();
-    EXPECT_EQ(commands->flashLayer, vec(4));
-    EXPECT_EQ(commands->flashCount, 10);
+    setProgramCanvas(nullptr);
+    EXPECT_EQ(canvas.flashLayer, vec(4));
+    EXPECT_EQ(canvas.flashTicks, 10);
 }
 
 class LayerEditorTest : public LayerCommandsTest

@@ -39,10 +39,9 @@ TEST(MainWindowStandIn, DocksTheSelectionAndReportsOnItsMessageLine)
 {
     const Point2 savedBed = appState().workspace.bedSize;
     appState().workspace.bedSize = {100, 100};
-    Selection selection;
-    setUndoSelection(&selection);
     {
         MainWindow window;
+        Selection &selection = window.selection();
         auto *square = new PathShape;
         for (const Point2 &p : {Point2(50, 0), Point2(51, 0), Point2(51, 1), Point2(50, 1)})
             square->verts.append(Vert(p.x, p.y));
@@ -60,7 +59,6 @@ TEST(MainWindowStandIn, DocksTheSelectionAndReportsOnItsMessageLine)
         selection.clear();
         appState().undoManager->clear();
     }
-    setUndoSelection(nullptr);
     appState().workspace.bedSize = savedBed;
 }
 

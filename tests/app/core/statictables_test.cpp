@@ -116,13 +116,15 @@ TEST(EditCursors, TableCoversEverySlotButTheArrow)
     EXPECT_EQ(table[13].hotX, 11);
 }
 
-TEST(CanvasDashPatterns, FivePatterns)
+TEST(CanvasDashPatterns, ShapePensThenCrossHairAndCentreCross)
 {
     const auto &p = canvasDashPatterns();
-    ASSERT_EQ(p.size(), 5);
+    ASSERT_EQ(p.size(), 7);
     EXPECT_EQ(p[0], (QList<qreal>{20, 20}));
     EXPECT_EQ(p[2], (QList<qreal>{7.5, 2.5, 2.5, 2.5, 2.5, 2.5}));
     EXPECT_EQ(p[4], (QList<qreal>{3, 1, 1, 1, 1, 1}));
+    EXPECT_EQ(p[5], (QList<qreal>{3, 3}));
+    EXPECT_EQ(p[6], (QList<qreal>{5, 5}));
 }
 
 TEST(MaterialTest, LimitTables)

@@ -1,0 +1,124 @@
+#pragma once
+
+// A main window for canvas tests: it records every call the canvas and its
+// tools make, holds the selection (installed for the undo commands) and
+// receives the change events, handing the canvas its rows as the window
+// does. Jog calls are only recorded: no machine is ever reached.
+
+#include "app/core/laserevent.h"
+#include "app/core/rect2.h"
+#include "model/shapes/selection.h"
+#include "model/undo/undohooks.h"
+#include "ui/canvas/canvashost.h"
+#include "ui/canvas/editwindow.h"
+
+#include <QEvent>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class RecordingCanvasHost : public QObject, public CanvasHost
+{
+public:
+    explicit RecordingCanvasHost(EditWindow *canvasWindow = nullptr) : canvas(canvasWindow)
+    {
+        setUndoSelection(&selectionList);
+        LaserEvent::setReceiver(this);
+        if (canvas)
+            canvas->setHost(this);
+    }
+    ~RecordingCanvasHost() override
+    {
+        if (canvas)
+            canvas->setHost(nullptr);
+        if (LaserEvent::receiver() == this)
+            LaserEvent::setReceiver(nullptr);
+        selectionList.clear();
+        if (undoSelection() == &selectionList)
+            setUndoSelection(nullptr);
+    }
+
+    // Every call by name, with its argument where it has one.
+    QStringList calls;
+    QList<int> laserEvents;
+    // Whether selectTool switches the canvas (the window does).
+    bool switchTools = true;
+    QString positionText;
+    QString highlit;
+    bool jogContinuous = false;
+    bool generating = false;
+    bool windowActive = true;
+    bool debugDrawingOn = false;
+    int startFrom = 2;
+    bool hasOutputBounds = false;
+    Rect2 output;
+    int toolButtonStep = -100;
+    bool saveCaptureEnabled = false;
+    EditWindow *canvas;
+    Selection selectionList{Selection::CanvasSelection};
+
+    int count(const QString &call) const { return int(calls.count(call)); }
+
+    void selectTool(int id) override
+    {
+        calls << QStringLiteral("selectTool %1").arg(id);
+        if (switchTools && canvas)
+            canvas->setTool(id);
+    }
+    void deleteSelection(bool cut) override { calls << QStringLiteral("deleteSelection %1").arg(cut); }
+    Selection &selection() override { return selectionList; }
+    void setPositionText(const QString &text) override { positionText = text; }
+    void refreshSelectionPanels() override { calls << QStringLiteral("refreshSelectionPanels"); }
+    void showHighlitMessage(const QString &text, bool) override { highlit = text; }
+    void ClearHighlitMessage_Slot() override { highlit.clear(); }
+    void rotateSelection(float radians) override { calls << QStringLiteral("rotateSelection %1").arg(radians * 57.29578f, 0, 'f', 2); }
+    void on_actionAlign_Bottom_triggered() override { calls << "B"; }
+    void on_actionAlign_Vertical_Centers_triggered() override { calls << "C"; }
+    void on_actionAlign_Horizontal_Centers_triggered() override { calls << "E"; }
+    void on_actionFlip_Horizontal_triggered() override { calls << "H"; }
+    void on_actionAlign_Left_triggered() override { calls << "L"; }
+    void on_actionMove_to_Page_Center_triggered() override { calls << "P"; }
+    void on_actionAlign_Right_triggered() override { calls << "R"; }
+    void on_actionAlign_Top_triggered() override { calls << "T"; }
+    void on_actionFlip_Vertical_triggered() override { calls << "V"; }
+    void ShowEditTextDialog() override { calls << QStringLiteral("ShowEditTextDialog"); }
+    void on_actionEditText_triggered() override { calls << QStringLiteral("EditText"); }
+    void on_actionEdit_BarCode_triggered() override { calls << QStringLiteral("EditBarCode"); }
+    void on_actionFrame_Selection_triggered() override { calls << QStringLiteral("FrameSelection"); }
+    void setSaveBackgroundCaptureEnabled(bool enabled) override { saveCaptureEnabled = enabled; }
+    void setToolButtonSize(int step) override { toolButtonStep = step; }
+    int startFromMode() override { return startFrom; }
+    bool outputBounds(Rect2 &bounds) override
+    {
+        bounds = output;
+        return hasOutputBounds;
+    }
+    bool isGenerating() const override { return generating; }
+    bool isWindowActive() const override { return windowActive; }
+    bool debugDrawing() const override { return debugDrawingOn; }
+    bool continuousJogAvailable() override { return jogContinuous; }
+    void JogXPos_pressed() override { calls << QStringLiteral("JogXPos_pressed"); }
+    void JogXNeg_pressed() override { calls << QStringLiteral("JogXNeg_pressed"); }
+    void JogYPos_pressed() override { calls << QStringLiteral("JogYPos_pressed"); }
+    void JogYNeg_pressed() override { calls << QStringLiteral("JogYNeg_pressed"); }
+    void JogXPos_released() override { calls << QStringLiteral("JogXPos_released"); }
+    void JogXNeg_released() override { calls << QStringLiteral("JogXNeg_released"); }
+    void JogYPos_released() override { calls << QStringLiteral("JogYPos_released"); }
+    void JogYNeg_released() override { calls << QStringLiteral("JogYNeg_released"); }
+    void JogXY(float dx, float dy) override { calls << QStringLiteral("JogXY %1 %2").arg(dx).arg(dy); }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        const int type = int(event->type());
+        if (type > QEvent::User && type <= QEvent::User + 40) {
+            laserEvents << type;
+            if (canvas)
+                canvas->laserEvent(type);
+            if (type == SelectDefaultTool)
+                selectTool(1);
+            return true;
+        }
+        return QObject::event(event);
+    }
+};

@@ -1,0 +1,80 @@
+#pragma once
+
+// What the canvas and its tools ask of the main window. The canvas sits
+// below the window, so it reaches the window only through this interface,
+// which the window implements and hands to the canvas.
+
+#include <QString>
+
+class Selection;
+struct Rect2;
+
+class CanvasHost
+{
+public:
+    virtual ~CanvasHost();
+
+    // ---- tools and the selection ----
+    // Records the id and makes that tool current on the canvas.
+    virtual void selectTool(int id) = 0;
+    // Deletes (or, with cut, cuts) the selection unless the tool refuses.
+    virtual void deleteSelection(bool cut) = 0;
+    // The window's selection of the design (the canvas selection kind).
+    virtual Selection &selection() = 0;
+    // The position label of the status bar.
+    virtual void setPositionText(const QString &text) = 0;
+    // The panels that show the selection (after Escape).
+    virtual void refreshSelectionPanels() = 0;
+    // The highlighted status message: info style, or success style.
+    virtual void showHighlitMessage(const QString &text, bool info) = 0;
+    virtual void ClearHighlitMessage_Slot() = 0;
+    // Rotates the selection about the centre of its bounds, one undo step.
+    virtual void rotateSelection(float radians) = 0;
+
+    // ---- the selection tool's letter commands ----
+    virtual void on_actionAlign_Bottom_triggered() = 0;
+    virtual void on_actionAlign_Vertical_Centers_triggered() = 0;
+    virtual void on_actionAlign_Horizontal_Centers_triggered() = 0;
+    virtual void on_actionFlip_Horizontal_triggered() = 0;
+    virtual void on_actionAlign_Left_triggered() = 0;
+    virtual void on_actionMove_to_Page_Center_triggered() = 0;
+    virtual void on_actionAlign_Right_triggered() = 0;
+    virtual void on_actionAlign_Top_triggered() = 0;
+    virtual void on_actionFlip_Vertical_triggered() = 0;
+
+    // ---- dialogs and commands the canvas opens ----
+    virtual void ShowEditTextDialog() = 0;
+    virtual void on_actionEditText_triggered() = 0;
+    virtual void on_actionEdit_BarCode_triggered() = 0;
+    virtual void on_actionFrame_Selection_triggered() = 0;
+
+    // ---- window state ----
+    // The enabled state of "Save Background Capture".
+    virtual void setSaveBackgroundCaptureEnabled(bool enabled) = 0;
+    // Applies a tool-button size step to the tool bars (and the tool's bar).
+    virtual void setToolButtonSize(int step) = 0;
+    // The job's start-from mode (2 absolute coordinates).
+    virtual int startFromMode() = 0;
+    // The job's output bounds; false when nothing would be output.
+    virtual bool outputBounds(Rect2 &bounds) = 0;
+    // A job is being written: the canvas's timer rests meanwhile.
+    virtual bool isGenerating() const = 0;
+    virtual bool isWindowActive() const = 0;
+    // The debug drawing switch: the paint statistics are shown.
+    virtual bool debugDrawing() const = 0;
+
+    // ---- jogging from the numeric keypad ----
+    // Continuous jogs run from a press to its release; otherwise a key
+    // makes one step.
+    virtual bool continuousJogAvailable() = 0;
+    virtual void JogXPos_pressed() = 0;
+    virtual void JogXNeg_pressed() = 0;
+    virtual void JogYPos_pressed() = 0;
+    virtual void JogYNeg_pressed() = 0;
+    virtual void JogXPos_released() = 0;
+    virtual void JogXNeg_released() = 0;
+    virtual void JogYPos_released() = 0;
+    virtual void JogYNeg_released() = 0;
+    // One step in the direction (each -1, 0 or +1), modifiers honoured.
+    virtual void JogXY(float dx, float dy) = 0;
+};
