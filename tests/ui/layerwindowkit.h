@@ -88,7 +88,6 @@ protected:
         AppState &s = appState();
         s.protocol = &protocol;
         s.device = &device;
-        setUndoSelection(&selection);
         // answer non-zero presses Yes (or OK), 0 No.
         setAlertHandler([this](const AlertBoxRequest &box) {
             EXPECT_EQ(box.icon, AlertBoxIcon::Warning);
@@ -99,6 +98,8 @@ protected:
             return answer ? 0 : 1;
         });
         window = std::make_unique<MainWindow>();
+        // The commands under test work on this list rather than the window's.
+        setUndoSelection(&selection);
         panel = window->layerList();
         commands = window->layerCommands();
         quick = window->quickSettings();
