@@ -54,6 +54,14 @@ public:
         canvas.viewCenter = Point2(200, 150);
         canvas.updateTransform();
     }
+    // A workspace of the widget's own size, shown whole at 1 pixel per mm.
+    void useWorkspaceOfWidgetSize()
+    {
+        appState().workspace.activeSize = Point2(float(canvas.width()), float(canvas.height()));
+        canvas.zoom = 1.0f;
+        canvas.viewCenter = Point2(canvas.width() / 2.0f, canvas.height() / 2.0f);
+        canvas.updateTransform();
+    }
 
     // A layer of the given colour and sub-layer kinds, owned by the rig.
     CutSetting *layer(const QColor &colour, std::initializer_list<int> types = {CutType_Line})

@@ -1,0 +1,308 @@
+#include "canvasrig.h"
+
+#include "CoreGui/laser/placeholderprotocol.h"
+#include "model/shapes/bitmapshape.h"
+#include "ui/tools/selectiontool.h"
+
+#include <QDir>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The picture of one paint, antialiasing off so pixels can be probed.
+QImage paint(CanvasRig &rig)
+{
+    rig.prefs.antialiasing = false;
+    const QImage shown = rig.canvas.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(shown, rig.canvas.offscreen.convertToFormat(QImage::Format_ARGB32));
+    return shown;
+}
+
+QColor at(const QImage &image, int x, int y)
+{
+    return QColor::fromRgba(image.pixel(x, y));
+}
+
+QColor grey(int g)
+{
+    return QColor(g, g, g);
+}
+
+// Colour c drawn with alpha a over the plain background grey g.
+QColor over(const QColor &c, int a, int g)
+{
+    auto mix = [&](int v) { return (v * a + g * (255 - a) + 127) / 255; };
+    return QColor(mix(c.red()), mix(c.green()), mix(c.blue()));
+}
+
+::testing::AssertionResult near(const QColor &got, const QColor &want, int tolerance = 1)
+{
+    if (std::abs(got.red() - want.red()) <= tolerance && std::abs(got.green() - want.green()) <= tolerance
+        && std::abs(got.blue() - want.blue()) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "got " << got.name().toStdString() << " want "
+                                         << want.name().toStdString();
+}
+
+// Whether the column x or its neighbour x - 1 shows the colour at row y
+// (an aliased line on a whole coordinate may fall on either).
+bool columnShows(const QImage &image, int x, int y, const QColor &c)
+{
+    return near(at(image, x, y), c) || near(at(image, x - 1, y), c);
+}
+
+struct GalvoProtocol : PlaceholderProtocol
+{
+    GalvoProtocol() : PlaceholderProtocol(QStringLiteral("Galvo")) {}
+    bool isGalvo() const override { return true; }
+};
+
+// The golden picture, or a failure naming how far it is from it: at most
+// one pixel in a hundred may differ by more than 8 in a channel (text).
+::testing::AssertionResult matchesGolden(const QImage &image, const QString &name)
+{
+    const QString path = QStringLiteral(VT_TEST_DATA_DIR "/canvas/") + name;
+    if (qEnvironmentVariableIsSet("VT_WRITE_GOLDEN")) {
+        QDir().mkpath(QStringLiteral(VT_TEST_DATA_DIR "/canvas"));
+        image.save(path);
+    }
+    const QImage golden = QImage(path).convertToFormat(QImage::Format_ARGB32);
+    if (golden.size() != image.size())
+        return ::testing::AssertionFailure() << "no golden picture of that size at " << path.toStdString();
+    int off = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor a = at(image, x, y);
+            const QColor b = at(golden, x, y);
+            if (std::abs(a.red() - b.red()) > 8 || std::abs(a.green() - b.green()) > 8
+                || std::abs(a.blue() - b.blue()) > 8)
+                ++off;
+        }
+    }
+    if (off * 100 > image.width() * image.height())
+        return ::testing::AssertionFailure() << off << " pixels differ from " << path.toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace
+
+TEST(EditWindowPaint, BackgroundAndTheReusedImage)
+{
+    CanvasRig rig;
+    rig.prefs.setGridShade(255);
+    QImage image = paint(rig);
+    EXPECT_TRUE(near(at(image, 200, 150), grey(248)));
+    const uchar *bits = rig.canvas.offscreen.constBits();
+    rig.canvas.grab();
+    EXPECT_EQ(rig.canvas.offscreen.constBits(), bits);
+    rig.canvas.resize(300, 200);
+    rig.canvas.grab();
+    EXPECT_EQ(rig.canvas.offscreen.size(), QSize(300, 200));
+
+    rig.prefs.darkBackground = true;
+    image = paint(rig);
+    EXPECT_TRUE(near(at(image, 150, 100), grey(72)));
+    EXPECT_EQ(rig.canvas.backgroundGrey, 72);
+}
+
+TEST(EditWindowPaint, OnlyTheCentreCrossWithoutGridShade)
+{
+    CanvasRig rig;
+    rig.prefs.setGridShade(255);
+    rig.prefs.showCenterCross = true;
+    const QImage image = paint(rig);
+    int black = 0;
+    for (int y = 60; y < 240; ++y) {
+        for (int x = 60; x < 340; ++x) {
+            const QColor c = at(image, x, y);
+            const bool onCross = x == 200 || x == 199 || y == 150 || y == 149;
+            if (near(c, Qt::black) && onCross)
+                ++black;
+            else
+                EXPECT_TRUE(near(c, grey(248))) << x << "," << y;
+        }
+    }
+    // Dashes of 5 on, 5 off over both arms.
+    EXPECT_GT(black, 200);
+    EXPECT_LT(black, 280);
+}
+
+TEST(EditWindowPaint, MinorGridLinesFadeIn)
+{
+    CanvasRig rig;
+    rig.prefs.setGridSpacing(10.0f);
+    struct Case
+    {
+        float zoom;
+        int minorShade; // 0: no minor lines
+    };
+    // s = 224 on b = 248: mid 236; t = (c - 60) / 120.
+    const Case cases[] = {{8.0f, 0}, {10.0f, 244}, {18.0f, 236}, {30.0f, 236}};
+    for (const Case &c : cases) {
+        rig.canvas.zoom = c.zoom;
+        const QImage image = paint(rig);
+        // Design x 200 sits at pixel 200; a minor line 1 mm right of it.
+        const int minorX = 200 + int(c.zoom);
+        EXPECT_TRUE(columnShows(image, 200, 120, grey(224))) << c.zoom;
+        if (c.minorShade)
+            EXPECT_TRUE(columnShows(image, minorX, 120, grey(c.minorShade))) << c.zoom;
+        else
+            EXPECT_TRUE(near(at(image, minorX, 120), grey(248))) << c.zoom;
+    }
+    // On the dark background the shade moves: (2 x 224 - 496) / 3 + 72 = 56.
+    rig.prefs.darkBackground = true;
+    rig.canvas.zoom = 1.0f;
+    const QImage dark = paint(rig);
+    EXPECT_TRUE(columnShows(dark, 200, 120, grey(56)));
+}
+
+TEST(EditWindowPaint, LayerColoursFadedAndFlashing)
+{
+    CanvasRig rig;
+    rig.prefs.setGridShade(255);
+    CutSetting *red = rig.layer(QColor(255, 0, 0));
+    CutSetting *off = rig.layer(QColor(255, 0, 0));
+    off->doOutput = false;
+    rig.rect(50, 50, 40, 40, red);
+    rig.rect(150, 50, 40, 40, off);
+    QImage image = paint(rig);
+    // The bottom edge y = 50 lies on pixel row 250 (or 249).
+    auto rowShows = [&](int x, const QColor &c) { return near(at(image, x, 250), c) || near(at(image, x, 249), c); };
+    EXPECT_TRUE(rowShows(70, QColor(255, 0, 0)));
+    // (c + 2 x 248) / 3, truncated.
+    EXPECT_TRUE(rowShows(170, QColor(250, 165, 165)));
+
+    rig.canvas.setFlashLayer(red, 3);
+    image = paint(rig);
+    EXPECT_TRUE(rowShows(70, Qt::black));
+    rig.canvas.flashTicks = 2;
+    image = paint(rig);
+    EXPECT_TRUE(rowShows(70, Qt::white));
+}
+
+TEST(EditWindowPaint, TinyShapesAreDotsAndTabsAreRings)
+{
+    CanvasRig rig;
+    rig.prefs.setGridShade(255);
+    CutSetting *layer = rig.layer(QColor(0, 0, 255));
+    rig.rect(100.2f, 100.2f, 0.5f, 0.5f, layer);
+    QImage image = paint(rig);
+    EXPECT_TRUE(near(at(image, 100, 199), QColor(0, 0, 255)) || near(at(image, 100, 200), QColor(0, 0, 255)));
+    EXPECT_TRUE(near(at(image, 103, 196), grey(248)));
+
+    PathShape *tabbed = rig.rect(200, 100, 60, 40, layer);
+    layer->setTabsEnabled(true);
+    tabbed->setTabs({Point2(230, 100)}, true);
+    image = paint(rig);
+    // A 10-pixel ring filled with (255, 0, 0, 96), beside the outline.
+    EXPECT_TRUE(near(at(image, 233, 197), over(QColor(255, 0, 0), 96, 248), 2));
+    // Automatic tabs are green.
+    layer->manualTabs = false;
+    image = paint(rig);
+    const QList<Point2> automatic = tabbed->getTabs(false, false);
+    ASSERT_FALSE(automatic.isEmpty());
+    const QPoint t = rig.px(tabbed->globalTransform().map(automatic[0]));
+    const QPoint inside(t.x() + (t.x() > 245 ? -3 : 3), t.y() + (t.y() > 180 ? -3 : 3));
+    EXPECT_TRUE(near(at(image, inside.x(), inside.y()), over(QColor(0, 255, 0), 96, 248), 2));
+}
+
+TEST(EditWindowPaint, MarkersAndTheirAbsenceForGalvoDevices)
+{
+    CanvasRig rig;
+    rig.prefs.setGridShade(255);
+    rig.prefs.setAlignH(1);
+    rig.prefs.setAlignV(1);
+    rig.host->startFrom = 0; // the workspace's middle
+    rig.canvas.setShowLaserPosition(true);
+    rig.canvas.setLaserPosition(Point2(100, 100));
+    QImage image = paint(rig);
+    EXPECT_TRUE(near(at(image, 3, 297), QColor(192, 0, 0)));                   // origin square
+    EXPECT_TRUE(near(at(image, 201, 151), over(QColor(0, 192, 0), 128, 248), 2)); // job origin
+    EXPECT_TRUE(near(at(image, 100, 200), over(QColor(128, 0, 0), 128, 248), 2)); // laser head
+    // With output bounds the job origin is their anchor.
+    rig.host->hasOutputBounds = true;
+    rig.host->output = Rect2(20, 20, 60, 40);
+    image = paint(rig);
+    EXPECT_TRUE(near(at(image, 51, 261), over(QColor(0, 192, 0), 128, 248), 2));
+
+    GalvoProtocol galvo;
+    appState().protocol = &galvo;
+    image = paint(rig);
+    appState().protocol = nullptr;
+    EXPECT_TRUE(near(at(image, 3, 297), grey(248)));
+    EXPECT_TRUE(near(at(image, 51, 261), grey(248)));
+    EXPECT_TRUE(near(at(image, 100, 200), grey(248)));
+}
+
+TEST(EditWindowPaint, FilledLayersThatShareAnOrdinalAreAllPainted)
+{
+    CanvasRig rig;
+    rig.prefs.setGridShade(255);
+    rig.prefs.filledView = true;
+    CutSetting *red = rig.layer(QColor(255, 0, 0), {CutType_Fill});
+    CutSetting *green = rig.layer(QColor(0, 200, 0), {CutType_Fill});
+    ASSERT_EQ(red->ordinal, green->ordinal);
+    rig.rect(50, 50, 40, 40, red);
+    rig.rect(150, 50, 40, 40, green);
+    const QImage image = paint(rig);
+    EXPECT_TRUE(near(at(image, 70, 230), QColor(255, 0, 0)));
+    EXPECT_TRUE(near(at(image, 170, 230), QColor(0, 200, 0)));
+    // A fill layer switched off for output fills in the faded colour.
+    green->doOutput = false;
+    const QImage faded = paint(rig);
+    EXPECT_TRUE(near(at(faded, 170, 230), QColor((0 + 496) / 3, (200 + 496) / 3, (0 + 496) / 3)));
+}
+
+TEST(EditWindowPaint, CrossHairFollowsThePosition)
+{
+    CanvasRig rig;
+    rig.prefs.setGridShade(255);
+    rig.prefs.showFullSpanCursor = true;
+    rig.canvas.positionText(Point2(120, 80));
+    const QImage image = paint(rig);
+    int dashes = 0;
+    for (int x = 0; x < 400; ++x)
+        dashes += near(at(image, x, 220), QColor(128, 128, 128)) ? 1 : 0;
+    EXPECT_GT(dashes, 150); // 3 on, 3 off across the widget
+    EXPECT_LT(dashes, 250);
+}
+
+TEST(EditWindowPaint, GoldenGridWithLabels)
+{
+    CanvasRig rig(240, 180);
+    rig.useWorkspaceOfWidgetSize();
+    rig.prefs.setGridSpacing(10.0f);
+    EXPECT_TRUE(matchesGolden(paint(rig), "grid_labels.png"));
+}
+
+TEST(EditWindowPaint, GoldenSelectionHandles)
+{
+    CanvasRig rig(240, 180);
+    rig.useWorkspaceOfWidgetSize();
+    rig.prefs.setGridShade(255);
+    PathShape *a = rig.rect(80, 60, 80, 60);
+    rig.host->selectionList.add(a);
+    rig.host->selectTool(1);
+    EXPECT_TRUE(matchesGolden(paint(rig), "selection_handles.png"));
+}
+
+TEST(EditWindowPaint, GoldenFilledLayer)
+{
+    CanvasRig rig(240, 180);
+    rig.useWorkspaceOfWidgetSize();
+    rig.prefs.setGridShade(255);
+    rig.prefs.filledView = true;
+    CutSetting *fill = rig.layer(QColor(0, 128, 255), {CutType_Fill});
+    PathShape *outer = rig.rect(40, 40, 160, 100, fill);
+    // A hole: the inner square reversed makes one path of two parts.
+    outer->verts.append(Vert(80, 70));
+    outer->verts.append(Vert(80, 110));
+    outer->verts.append(Vert(160, 110));
+    outer->verts.append(Vert(160, 70));
+    for (int i = 0; i < 4; ++i)
+        outer->prims.append(Prim(Prim::Line, 4 + i, 4 + (i + 1) % 4));
+    outer->invalidate();
+    EXPECT_TRUE(matchesGolden(paint(rig), "filled_layer.png"));
+}
