@@ -9,7 +9,16 @@
 #include "model/shapes/selection.h"
 #include "model/undo/undohooks.h"
 #include "model/undo/undomanager.h"
+#include "model/undo/undotransformcommands.h"
 #include "platform/displaystate.h"
+#include "ui/canvas/editwindow.h"
+#include "ui/cutsettingtreeitem.h"
+#include "ui/layerlistcommands.h"
+#include "ui/layerlistpanel.h"
+#include "ui/qdragtreewidget.h"
+
+#include <QAction>
+#include <QLabel>
 
 #include <QTemporaryDir>
 
@@ -73,4 +82,88 @@ TEST(MainWindowStandIn, MarksAMissingShxFolder)
     appState().prefs->shxFontFolder = dir.path();
     window.reloadShxFonts();
     EXPECT_FALSE(window.shxFolderMissing());
+}
+
+TEST(MainWindowStandIn, CarriesTheCanvasAndItsSelection)
+{
+    {
+        MainWindow window;
+        EditWindow *canvas = window.canvas();
+        ASSERT_NE(canvas, nullptr);
+        EXPECT_EQ(window.centralWidget(), canvas);
+        EXPECT_EQ(canvas->objectName(), QStringLiteral("ewEdit"));
+        EXPECT_EQ(programCanvas(), canvas);
+        EXPECT_EQ(canvas->host(), static_cast<CanvasHost *>(&window));
+        EXPECT_EQ(canvas->toolId, 1);
+        EXPECT_EQ(undoSelection(), &window.selection());
+
+        // The change events reach the canvas; 1024 hands back to Select.
+        window.selectTool(15);
+        LaserEvent::send(SelectDefaultTool);
+        EXPECT_EQ(window.currentToolId(), 1);
+        EXPECT_EQ(canvas->toolId, 1);
+
+        // The letter commands and dialogs are not built yet: nothing happens.
+        window.on_actionAlign_Left_triggered();
+        EXPECT_EQ(window.startFromMode(), 2);
+        Rect2 bounds;
+        EXPECT_FALSE(window.outputBounds(bounds));
+        window.showHighlitMessage(QStringLiteral("hint"), true);
+        EXPECT_EQ(window.highlitLabel()->text(), QStringLiteral("hint"));
+        window.ClearHighlitMessage_Slot();
+        EXPECT_TRUE(window.highlitLabel()->text().isEmpty());
+        canvas->positionText(Point2(1, 2));
+        EXPECT_EQ(window.positionLabel()->text(), QStringLiteral("x: 1.00, y: 2.00 mm  "));
+    }
+    EXPECT_EQ(programCanvas(), nullptr);
+    EXPECT_EQ(undoSelection(), nullptr);
+}
+
+TEST(MainWindowStandIn, RotatesTheSelectionAboutItsCentre)
+{
+    MainWindow window;
+    window.rotateSelection(0.5f); // nothing selected: nothing pushed
+    EXPECT_EQ(appState().undoManager->undoList.count, 0);
+    auto *square = new PathShape;
+    for (const Point2 &p : {Point2(10, 10), Point2(30, 10), Point2(30, 20), Point2(10, 20)})
+        square->verts.append(Vert(p.x, p.y));
+    for (int i = 0; i < 4; ++i)
+        square->prims.append(Prim(Prim::Line, i, (i + 1) % 4));
+    appState().document->addShape(square, true);
+    window.selection().add(square);
+    for (bool mirror : {false, true}) {
+        appState().prefs->mirrorX = mirror;
+        window.rotateSelection(0.25f);
+        auto *rotate = static_cast<UndoRotateShapes *>(appState().undoManager->undoList.head);
+        ASSERT_NE(rotate, nullptr);
+        EXPECT_FLOAT_EQ(rotate->angle, mirror ? -0.25f : 0.25f);
+        EXPECT_EQ(rotate->centre, Point2(20, 15));
+    }
+    window.selection().clear();
+    appState().undoManager->clear();
+}
+
+TEST(MainWindowStandIn, FlashShapesInCurrentLayerBlinksOnTheCanvas)
+{
+    MainWindow window;
+    CutSetting *layer = appState().defaultVectorCuts.at(2);
+    auto *square = new PathShape;
+    square->verts.append(Vert(10, 10));
+    square->verts.append(Vert(20, 10));
+    square->prims.append(Prim(Prim::Line, 0, 1));
+    square->layer = layer;
+    appState().document->addShape(square, true);
+    window.rebuildLayerTree();
+    LayerListPanel *panel = window.layerList();
+    for (int i = 0; i < panel->tvCutSettings->topLevelItemCount(); ++i) {
+        auto *row = static_cast<CutSettingTreeItem *>(panel->tvCutSettings->topLevelItem(i));
+        row->setSelected(row->cutSetting == layer);
+    }
+    window.layerCommands()->actionFlash_layer_shapes->trigger();
+    EditWindow *canvas = window.canvas();
+    EXPECT_EQ(canvas->flashLayer, layer);
+    EXPECT_EQ(canvas->flashTicks, 10);
+    for (int i = 0; i < 10; ++i)
+        canvas->tick();
+    EXPECT_EQ(canvas->flashLayer, nullptr);
 }

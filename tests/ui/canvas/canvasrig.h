@@ -19,7 +19,14 @@
 #include <QTest>
 
 #include <memory>
+#include <ostream>
 #include <vector>
+
+// Readable texts in the failure messages.
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 class CanvasRig
 {
