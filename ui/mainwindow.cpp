@@ -86,6 +86,7 @@ void MainWindow::createCanvas()
     m_canvas = new EditWindow(this);
     m_canvas->setObjectName(QStringLiteral("ewEdit"));
     m_canvas->setHost(this);
+    m_canvas->gesturesEnabled = appState().prefs->useGestures;
     setCentralWidget(m_canvas);
     setProgramCanvas(m_canvas);
     selectTool(ToolSelection);

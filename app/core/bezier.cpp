@@ -80,12 +80,10 @@ void subdivideD(const QPointF &p0, const QPointF &c1, const QPointF &c2, const Q
         t_depthWarned = true;
         return;
     }
-    const QPointF a1 = midD(p0, c1);
-    const QPointF m = midD(c1, c2);
-    const QPointF b2 = midD(c2, p3);
-    const QPointF a2 = midD(a1, m);
-    const QPointF b1 = midD(m, b2);
-    const QPointF M = midD(a2, b1);
+    const QPointF curve[4] = {p0, c1, c2, p3};
+    QPointF first[4], second[4];
+    bezierSplitHalfD(curve, first, second);
+    const QPointF M = first[3];
     const double e = squaredLengthD(M - midD(p0, p3));
     if (e <= tolSq) {
         bool accepted = true;
@@ -99,9 +97,9 @@ void subdivideD(const QPointF &p0, const QPointF &c1, const QPointF &c2, const Q
             return;
         }
     }
-    subdivideD(p0, a1, a2, M, tolSq, false, list, depth + 1);
+    subdivideD(first[0], first[1], first[2], M, tolSq, false, list, depth + 1);
     list.append(M);
-    subdivideD(M, b1, b2, p3, tolSq, false, list, depth + 1);
+    subdivideD(M, second[1], second[2], second[3], tolSq, false, list, depth + 1);
 }
 
 // Roots of b·t² + c·t + d, polished on the full cubic so that dropping a
@@ -214,6 +212,24 @@ void bezierSplitHalf(const Point2 curve[4], Point2 first[4], Point2 second[4])
     const Point2 a2 = mid(a1, m);
     const Point2 b1 = mid(m, b2);
     const Point2 M = mid(a2, b1);
+    first[0] = curve[0];
+    first[1] = a1;
+    first[2] = a2;
+    first[3] = M;
+    second[0] = M;
+    second[1] = b1;
+    second[2] = b2;
+    second[3] = curve[3];
+}
+
+void bezierSplitHalfD(const QPointF curve[4], QPointF first[4], QPointF second[4])
+{
+    const QPointF a1 = midD(curve[0], curve[1]);
+    const QPointF m = midD(curve[1], curve[2]);
+    const QPointF b2 = midD(curve[2], curve[3]);
+    const QPointF a2 = midD(a1, m);
+    const QPointF b1 = midD(m, b2);
+    const QPointF M = midD(a2, b1);
     first[0] = curve[0];
     first[1] = a1;
     first[2] = a2;

@@ -19,6 +19,8 @@ Point2 bezierDerivative(const Point2 &p0, const Point2 &c1, const Point2 &c2, co
 // out: p0, a1, a2, mid, b1, b2, p3; out[0..3] is [0, t], out[3..6] is [t, 1].
 void bezierSplit(const Point2 curve[4], float t, Point2 out[7]);
 void bezierSplitHalf(const Point2 curve[4], Point2 first[4], Point2 second[4]);
+// The same in double precision; first[3] (= second[0]) is the curve's point at 0.5.
+void bezierSplitHalfD(const QPointF curve[4], QPointF first[4], QPointF second[4]);
 // The piece from t0 to t1, reversed when t0 > t1.
 void bezierSegment(const Point2 curve[4], float t0, float t1, Point2 out[4]);
 

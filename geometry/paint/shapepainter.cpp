@@ -3,6 +3,7 @@
 
 #include "geometry/paint/shapepainter.h"
 
+#include "app/core/bezier.h"
 #include "geometry/paint/paintorder.h"
 
 #include "model/layers/cutsetting.h"
@@ -338,12 +339,10 @@ void ShapePainter::flattenCubic(const QPointF &p0, const QPointF &c1, const QPoi
 void ShapePainter::flattenStep(const QPointF &p0, const QPointF &c1, const QPointF &c2,
                                const QPointF &p3, QList<QPointF> &out, bool first, int depth) const
 {
-    const QPointF p01 = (p0 + c1) * 0.5;
-    const QPointF p12 = (c1 + c2) * 0.5;
-    const QPointF p23 = (c2 + p3) * 0.5;
-    const QPointF p012 = (p01 + p12) * 0.5;
-    const QPointF p123 = (p12 + p23) * 0.5;
-    const QPointF m = (p012 + p123) * 0.5;
+    const QPointF curve[4] = {p0, c1, c2, p3};
+    QPointF a[4], b[4];
+    bezierSplitHalfD(curve, a, b);
+    const QPointF m = a[3];
     const QPointF d = m - (p0 + p3) * 0.5;
     const double dist2 = d.x() * d.x() + d.y() * d.y();
     if (!std::isfinite(dist2))
@@ -357,9 +356,9 @@ void ShapePainter::flattenStep(const QPointF &p0, const QPointF &c1, const QPoin
         out.append(m);
         return;
     }
-    flattenStep(p0, p01, p012, m, out, false, depth + 1);
+    flattenStep(a[0], a[1], a[2], a[3], out, false, depth + 1);
     out.append(m);
-    flattenStep(m, p123, p23, p3, out, false, depth + 1);
+    flattenStep(b[0], b[1], b[2], b[3], out, false, depth + 1);
 }
 
 // ---- pictures ----

@@ -3,6 +3,7 @@
 
 #include "CoreGui/laser/protocol.h"
 #include "app/core/appstate.h"
+#include "app/core/bezier.h"
 #include "app/core/statictables.h"
 #include "geometry/paint/paintorder.h"
 #include "geometry/paint/shapepainter.h"
@@ -538,12 +539,10 @@ void EditWindow::flushPolyline(QPainter *painter)
 void EditWindow::flattenCurve(const QPointF &p0, const QPointF &c1, const QPointF &c2, const QPointF &p3,
                               int depth)
 {
-    const QPointF p01 = (p0 + c1) * 0.5;
-    const QPointF p12 = (c1 + c2) * 0.5;
-    const QPointF p23 = (c2 + p3) * 0.5;
-    const QPointF p012 = (p01 + p12) * 0.5;
-    const QPointF p123 = (p12 + p23) * 0.5;
-    const QPointF m = (p012 + p123) * 0.5;
+    const QPointF curve[4] = {p0, c1, c2, p3};
+    QPointF first[4], second[4];
+    bezierSplitHalfD(curve, first, second);
+    const QPointF m = first[3];
     const QPointF d = m - (p0 + p3) * 0.5;
     const double dist2 = d.x() * d.x() + d.y() * d.y();
     if (!std::isfinite(dist2))
@@ -560,9 +559,9 @@ void EditWindow::flattenCurve(const QPointF &p0, const QPointF &c1, const QPoint
     }
     if (depth >= 10)
         return;
-    flattenCurve(p0, p01, p012, m, depth + 1);
+    flattenCurve(first[0], first[1], first[2], first[3], depth + 1);
     pointBuffer.append(m);
-    flattenCurve(m, p123, p23, p3, depth + 1);
+    flattenCurve(second[0], second[1], second[2], second[3], depth + 1);
 }
 
 void EditWindow::walkOutline(PathShape &path, bool chords, bool thin, QPainter *painter, QPainterPath *fill)
