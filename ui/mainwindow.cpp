@@ -158,18 +158,18 @@ bool MainWindow::debugDrawing() const
     return actionDebug_Drawing->isChecked();
 }
 
-// Jogging waits for the machine-control service: until it lands the keypad
-// keys reach the window and go no further.
-bool MainWindow::continuousJogAvailable() { return false; }
-void MainWindow::JogXPos_pressed() { notYetBuilt("JogXPos_pressed"); }
-void MainWindow::JogXNeg_pressed() { notYetBuilt("JogXNeg_pressed"); }
-void MainWindow::JogYPos_pressed() { notYetBuilt("JogYPos_pressed"); }
-void MainWindow::JogYNeg_pressed() { notYetBuilt("JogYNeg_pressed"); }
-void MainWindow::JogXPos_released() { notYetBuilt("JogXPos_released"); }
-void MainWindow::JogXNeg_released() { notYetBuilt("JogXNeg_released"); }
-void MainWindow::JogYPos_released() { notYetBuilt("JogYPos_released"); }
-void MainWindow::JogYNeg_released() { notYetBuilt("JogYNeg_released"); }
-void MainWindow::JogXY(float, float) { notYetBuilt("JogXY"); }
+// The keypad jogs through the machine-control service, which looks up the
+// active protocol itself on every call.
+bool MainWindow::continuousJogAvailable() { return ::continuousJogAvailable(); }
+void MainWindow::JogXPos_pressed() { appState().machineControl->JogXPos_pressed(); }
+void MainWindow::JogXNeg_pressed() { appState().machineControl->JogXNeg_pressed(); }
+void MainWindow::JogYPos_pressed() { appState().machineControl->JogYPos_pressed(); }
+void MainWindow::JogYNeg_pressed() { appState().machineControl->JogYNeg_pressed(); }
+void MainWindow::JogXPos_released() { appState().machineControl->JogXPos_released(); }
+void MainWindow::JogXNeg_released() { appState().machineControl->JogXNeg_released(); }
+void MainWindow::JogYPos_released() { appState().machineControl->JogYPos_released(); }
+void MainWindow::JogYNeg_released() { appState().machineControl->JogYNeg_released(); }
+void MainWindow::JogXY(float dx, float dy) { appState().machineControl->JogXY(dx, dy, true); }
 
 void MainWindow::canvasEvent(int type)
 {

@@ -1,6 +1,8 @@
 #include "ui/mainwindow.h"
 
 #include "app/core/appstate.h"
+#include "fakes/recordingprotocol.h"
+#include "model/document/laserdevice.h"
 #include "app/core/laserevent.h"
 #include "app/core/mainwindowobject.h"
 #include "model/document/appprefs.h"
@@ -18,6 +20,8 @@
 #include "ui/qdragtreewidget.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 
 #include <QTemporaryDir>
@@ -166,4 +170,27 @@ TEST(MainWindowStandIn, FlashShapesInCurrentLayerBlinksOnTheCanvas)
     for (int i = 0; i < 10; ++i)
         canvas->tick();
     EXPECT_EQ(canvas->flashLayer, nullptr);
+}
+
+TEST(MainWindowStandIn, KeypadJogsReachTheMachineControlService)
+{
+    RecordingProtocol protocol;
+    LaserDevice device;
+    device.width = 300;
+    device.height = 200;
+    AppState &state = appState();
+    Protocol *protocolBefore = state.protocol;
+    LaserDevice *deviceBefore = state.device;
+    state.protocol = &protocol;
+    state.device = &device;
+    {
+        MainWindow window;
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_6, Qt::KeypadModifier);
+        QApplication::sendEvent(window.canvas(), &press);
+        EXPECT_TRUE(press.isAccepted());
+        ASSERT_FALSE(protocol.calls.isEmpty());
+        EXPECT_TRUE(protocol.calls.last().startsWith(QStringLiteral("JogXY("))) << protocol.calls.join(", ").toStdString();
+    }
+    state.protocol = protocolBefore;
+    state.device = deviceBefore;
 }

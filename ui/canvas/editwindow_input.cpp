@@ -13,10 +13,10 @@
 #include "ui/canvas/canvasprefs.h"
 #include "ui/canvas/editwindow.h"
 #include "ui/canvas/uitool.h"
+#include "ui/machine/keyboardmodifiers.h"
 
 #include <QDebug>
 #include <QGestureEvent>
-#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -298,7 +298,7 @@ void EditWindow::moveSelectionByArrow(int key)
     }
     const AppPrefs &prefs = canvasPrefs();
     direction = prefs.toDeviceCoords(direction);
-    const Qt::KeyboardModifiers mods = QGuiApplication::keyboardModifiers();
+    const Qt::KeyboardModifiers mods = heldKeyboardModifiers();
     const bool shift = mods & Qt::ShiftModifier;
     const bool control = mods & Qt::ControlModifier;
     float step = prefs.normalMoveIncrement;

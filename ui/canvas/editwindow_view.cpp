@@ -8,8 +8,8 @@
 #include "ui/canvas/editwindow.h"
 #include "ui/canvas/uitool.h"
 #include "ui/canvas/viewscale.h"
+#include "ui/machine/keyboardmodifiers.h"
 
-#include <QGuiApplication>
 #include <QLocale>
 
 #include <algorithm>
@@ -116,7 +116,7 @@ void EditWindow::panByPixels(float dx, float dy)
 void EditWindow::updatePosition(const QPoint &widgetPoint)
 {
     Point2 p = toScenePoint(widgetPoint);
-    if (!(QGuiApplication::keyboardModifiers() & Qt::ControlModifier)) {
+    if (!(heldKeyboardModifiers() & Qt::ControlModifier)) {
         const AppPrefs &prefs = canvasPrefs();
         Point2 g = p;
         prefs.snapToGrid(g);

@@ -13,8 +13,8 @@
 #include "model/shapes/pathshape.h"
 #include "ui/canvas/canvasprefs.h"
 #include "ui/canvas/viewscale.h"
+#include "ui/machine/keyboardmodifiers.h"
 
-#include <QGuiApplication>
 
 #include <cmath>
 
@@ -147,7 +147,7 @@ void snapPoint(Point2 &p, bool objectSnap, bool gridSnap, Shape *edited, int nod
     const AppPrefs &prefs = canvasPrefs();
     const float unit = designUnitsPerPixel();
     float best = 1e30f;
-    const bool alt = (QGuiApplication::keyboardModifiers() & Qt::AltModifier)
+    const bool alt = (heldKeyboardModifiers() & Qt::AltModifier)
                      && !(flags & SnapNoAltReach);
     Point2 r = p;
     Shape *excluded = edited ? edited->usedBy : nullptr;

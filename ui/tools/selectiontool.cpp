@@ -20,8 +20,8 @@
 #include "ui/canvas/canvasprefs.h"
 #include "ui/canvas/editwindow.h"
 #include "ui/canvas/viewscale.h"
+#include "ui/machine/keyboardmodifiers.h"
 
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QPainter>
@@ -215,7 +215,7 @@ void SelectionTool::mousePress(Point2 &point)
 
     int h = handleAt(point);
     pressBox = selectionBox;
-    const Qt::KeyboardModifiers mods = QGuiApplication::keyboardModifiers();
+    const Qt::KeyboardModifiers mods = heldKeyboardModifiers();
     const AppPrefs &prefs = canvasPrefs();
     const float tolerance = (mods & Qt::AltModifier) ? 3.0f * prefs.objSnap() : prefs.clickSelTolerance();
     pressSnap.reset();
@@ -375,7 +375,7 @@ void SelectionTool::mouseRelease(Point2 &point)
     default:
         break;
     }
-    rebuildHandles(QGuiApplication::keyboardModifiers() == Qt::ControlModifier);
+    rebuildHandles(heldKeyboardModifiers() == Qt::ControlModifier);
     dragMode = DragIdle;
 }
 
@@ -384,7 +384,7 @@ void SelectionTool::selectByPicking(const Point2 &releasePoint, float pixelDista
     const bool click = pixelDistance < canvasPrefs().dragSelThreshold;
     const QList<Shape *> picked = pickShapes(pressPoint, click ? releasePoint : currentPoint, pixelDistance);
     const QList<Shape *> current = canvas->selectedShapes();
-    const Qt::KeyboardModifiers mods = QGuiApplication::keyboardModifiers();
+    const Qt::KeyboardModifiers mods = heldKeyboardModifiers();
     const bool shift = mods & Qt::ShiftModifier;
     const bool ctrl = mods & Qt::ControlModifier;
     QList<Shape *> next;

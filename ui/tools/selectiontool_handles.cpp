@@ -18,9 +18,9 @@
 #include "ui/canvas/canvasprefs.h"
 #include "ui/canvas/editwindow.h"
 #include "ui/canvas/viewscale.h"
+#include "ui/machine/keyboardmodifiers.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QPainter>
 
 #include <cmath>
@@ -302,7 +302,7 @@ void SelectionTool::dragStep()
     clearLiveCommand();
     if (hintShown)
         clearHint();
-    const Qt::KeyboardModifiers mods = QGuiApplication::keyboardModifiers();
+    const Qt::KeyboardModifiers mods = heldKeyboardModifiers();
     switch (dragMode) {
     case DragMove: moveStep(mods); break;
     case DragScale: scaleStep(mods); break;

@@ -5,6 +5,7 @@
 // millimetre: design (x, y) is widget pixel (x, 300 - y).
 
 #include "fakes/recordingcanvashost.h"
+#include "support/qtprinters.h"
 
 #include "app/core/appstate.h"
 #include "model/document/appprefs.h"
@@ -19,14 +20,7 @@
 #include <QTest>
 
 #include <memory>
-#include <ostream>
 #include <vector>
-
-// Readable texts in the failure messages.
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 class CanvasRig
 {
