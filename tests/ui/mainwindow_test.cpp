@@ -3,6 +3,7 @@
 #include "app/core/appstate.h"
 #include "fakes/recordingprotocol.h"
 #include "model/document/laserdevice.h"
+#include "ui/alerts/alertbox.h"
 #include "app/core/laserevent.h"
 #include "app/core/mainwindowobject.h"
 #include "model/document/appprefs.h"
@@ -183,6 +184,14 @@ TEST(MainWindowStandIn, KeypadJogsReachTheMachineControlService)
     LaserDevice *deviceBefore = state.device;
     state.protocol = &protocol;
     state.device = &device;
+    ToolSettings &jog = state.toolModel.settings();
+    const float distanceBefore = jog.jogDistance();
+    jog.setJogDistance(10, nullptr);
+    QList<AlertBoxRequest> boxes;
+    setAlertHandler([&](const AlertBoxRequest &box) {
+        boxes << box;
+        return 0;
+    });
     {
         MainWindow window;
         QKeyEvent press(QEvent::KeyPress, Qt::Key_6, Qt::KeypadModifier);
@@ -190,7 +199,10 @@ TEST(MainWindowStandIn, KeypadJogsReachTheMachineControlService)
         EXPECT_TRUE(press.isAccepted());
         ASSERT_FALSE(protocol.calls.isEmpty());
         EXPECT_TRUE(protocol.calls.last().startsWith(QStringLiteral("JogXY("))) << protocol.calls.join(", ").toStdString();
+        EXPECT_TRUE(boxes.isEmpty());
     }
+    setAlertHandler({});
+    jog.setJogDistance(distanceBefore, nullptr);
     state.protocol = protocolBefore;
     state.device = deviceBefore;
 }
