@@ -35,6 +35,8 @@
 #include <QLabel>
 #include <QStatusBar>
 #include <QToolBar>
+
+#include <utility>
 #include <QVBoxLayout>
 
 MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
@@ -289,7 +291,7 @@ void MainWindow::rebuildLayerTree()
 
 bool MainWindow::event(QEvent *event)
 {
-    if (m_canvas)
+    if (m_canvas && event->type() > QEvent::User && event->type() < QEvent::MaxUser)
         canvasEvent(int(event->type()));
     // A moved or deleted print-and-cut target invalidates its registration.
     switch (int(event->type())) {
@@ -347,8 +349,8 @@ MainWindow::~MainWindow()
     if (programCanvas() == m_canvas)
         setProgramCanvas(nullptr);
     m_canvas->setTool(0);
-    delete m_canvas;
-    m_canvas = nullptr;
+    // Cleared first: the window hears of its child's removal while it goes.
+    delete std::exchange(m_canvas, nullptr);
     m_selection.clear();
     if (undoSelection() == &m_selection)
         setUndoSelection(nullptr);

@@ -204,14 +204,19 @@ void bezierSplit(const Point2 curve[4], float t, Point2 out[7])
     out[6] = curve[3];
 }
 
-void bezierSplitHalf(const Point2 curve[4], Point2 first[4], Point2 second[4])
+namespace {
+
+// de Casteljau at 0.5, for either precision.
+template <class P>
+void splitHalf(const P curve[4], P first[4], P second[4])
 {
-    const Point2 a1 = mid(curve[0], curve[1]);
-    const Point2 m = mid(curve[1], curve[2]);
-    const Point2 b2 = mid(curve[2], curve[3]);
-    const Point2 a2 = mid(a1, m);
-    const Point2 b1 = mid(m, b2);
-    const Point2 M = mid(a2, b1);
+    auto half = [](const P &u, const P &v) { return (u + v) * 0.5f; };
+    const P a1 = half(curve[0], curve[1]);
+    const P m = half(curve[1], curve[2]);
+    const P b2 = half(curve[2], curve[3]);
+    const P a2 = half(a1, m);
+    const P b1 = half(m, b2);
+    const P M = half(a2, b1);
     first[0] = curve[0];
     first[1] = a1;
     first[2] = a2;
@@ -222,22 +227,16 @@ void bezierSplitHalf(const Point2 curve[4], Point2 first[4], Point2 second[4])
     second[3] = curve[3];
 }
 
+} // namespace
+
+void bezierSplitHalf(const Point2 curve[4], Point2 first[4], Point2 second[4])
+{
+    splitHalf(curve, first, second);
+}
+
 void bezierSplitHalfD(const QPointF curve[4], QPointF first[4], QPointF second[4])
 {
-    const QPointF a1 = midD(curve[0], curve[1]);
-    const QPointF m = midD(curve[1], curve[2]);
-    const QPointF b2 = midD(curve[2], curve[3]);
-    const QPointF a2 = midD(a1, m);
-    const QPointF b1 = midD(m, b2);
-    const QPointF M = midD(a2, b1);
-    first[0] = curve[0];
-    first[1] = a1;
-    first[2] = a2;
-    first[3] = M;
-    second[0] = M;
-    second[1] = b1;
-    second[2] = b2;
-    second[3] = curve[3];
+    splitHalf(curve, first, second);
 }
 
 void bezierSegment(const Point2 curve[4], float t0, float t1, Point2 out[4])
