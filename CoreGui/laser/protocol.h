@@ -324,7 +324,12 @@ public:
     virtual bool supportsFileDownload() const { return false; }
     virtual bool supportsFileTimeEstimate() const { return false; }
     virtual bool listControllerFiles(QList<ControllerFile> &files, bool flag);
-    virtual int uploadFile(const QByteArray &data, bool run, bool flag);
+    // Stores a job in controller memory. Every family takes the flags in
+    // this order: the second as the family defines it (the DSP controllers:
+    // the data is in its scrambled file form; Tessaly: a flag it only logs;
+    // the Faelite Pro: none), then runAfter, which starts the stored job.
+    // 0 stored (and started), 1 cancelled or refused, 2 failed.
+    virtual int uploadFile(const QByteArray &data, bool flag, bool runAfter);
     virtual bool filesAddressedByIndex() const { return false; }
     virtual bool controllerFileOpB(int index, bool flag);
     virtual bool controllerFileOpA(const QByteArray &name, bool flag);

@@ -136,7 +136,7 @@ bool Protocol_Topwisdom::findControllerFile(const QByteArray &name, int &index)
     return true;
 }
 
-int Protocol_Topwisdom::transferJob(const QByteArray &job, bool isScrambled, bool upload)
+int Protocol_Topwisdom::transferJob(const QByteArray &job, bool isScrambled, bool upload, bool runAfter)
 {
     qDebug() << "sending" << job.size() << "bytes";
     QByteArray name = dsp::offeredFileName("<untitled>", dsp::kNameLimit);
@@ -180,7 +180,7 @@ int Protocol_Topwisdom::transferJob(const QByteArray &job, bool isScrambled, boo
     }
     dsp::tell(msgCallback, dsp::sendSucceededText(wire.size(), loop.elapsedMs));
     closeProgress();
-    if (!upload) {
+    if (!upload || runAfter) {
         QByteArray reply;
         if (!sendFramed(framed({0xE1, 0x04, 0xD1, 0x00}), reply, 0)) {
             qDebug() << "Job failed to start after sending";
@@ -192,15 +192,15 @@ int Protocol_Topwisdom::transferJob(const QByteArray &job, bool isScrambled, boo
 
 int Protocol_Topwisdom::sendJobData(const QByteArray &data, bool isScrambled, bool)
 {
-    const int result = transferJob(data, isScrambled, false);
+    const int result = transferJob(data, isScrambled, false, true);
     if (result == dsp::kResultFailed)
         playFailedTransferSound();
     return result;
 }
 
-int Protocol_Topwisdom::uploadFile(const QByteArray &data, bool isScrambled, bool)
+int Protocol_Topwisdom::uploadFile(const QByteArray &data, bool isScrambled, bool runAfter)
 {
-    const int result = transferJob(data, isScrambled, true);
+    const int result = transferJob(data, isScrambled, true, runAfter);
     if (result == dsp::kResultFailed)
         playFailedTransferSound();
     if (result == dsp::kResultOk)

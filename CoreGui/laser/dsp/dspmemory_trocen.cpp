@@ -124,7 +124,7 @@ bool Protocol_Trocen::listControllerFiles(QList<ControllerFile> &files, bool)
     return true;
 }
 
-int Protocol_Trocen::transferJob(const QByteArray &job, bool isScrambled, bool upload)
+int Protocol_Trocen::transferJob(const QByteArray &job, bool isScrambled, bool upload, bool runAfter)
 {
     ConnectionUse hold(connection, networkTimeoutMs, kSettleMs);
     const QByteArray wire = dsp::xorWireJob(job, isScrambled, scrambleValue);
@@ -176,22 +176,22 @@ int Protocol_Trocen::transferJob(const QByteArray &job, bool isScrambled, bool u
     }
     dsp::tell(msgCallback, dsp::sendSucceededText(wire.size(), loop.elapsedMs));
     closeProgress();
-    if (!upload && !sendCommand(0xD843))
+    if ((!upload || runAfter) && !sendCommand(0xD843))
         return dsp::kResultFailed;
     return dsp::kResultOk;
 }
 
 int Protocol_Trocen::sendJobData(const QByteArray &data, bool isScrambled, bool)
 {
-    const int result = transferJob(data, isScrambled, false);
+    const int result = transferJob(data, isScrambled, false, true);
     if (result == dsp::kResultFailed)
         playFailedTransferSound();
     return result;
 }
 
-int Protocol_Trocen::uploadFile(const QByteArray &data, bool isScrambled, bool)
+int Protocol_Trocen::uploadFile(const QByteArray &data, bool isScrambled, bool runAfter)
 {
-    const int result = transferJob(data, isScrambled, true);
+    const int result = transferJob(data, isScrambled, true, runAfter);
     if (result == dsp::kResultOk)
         dsp::tell(msgCallback, translated("File upload succeeded"));
     if (result == dsp::kResultFailed)

@@ -131,7 +131,8 @@ public:
     bool deleteControllerFileByName(const QByteArray &name) override;
     bool deleteAllControllerFiles() override;
     QMap<char, int> axisSettingNumbers(const QMap<int, double> &settings) const override;
-    int transferJob(const QByteArray &job, bool isScrambled, bool upload);
+    // A sent job always starts; a stored one only with runAfter.
+    int transferJob(const QByteArray &job, bool isScrambled, bool upload, bool runAfter);
     bool findControllerFile(const QByteArray &name, int &index);
 
     static constexpr const char *kLibusbIds = "8222:8137";

@@ -157,7 +157,8 @@ public:
     bool deleteControllerFileByName(const QByteArray &name) override;
     bool deleteAllControllerFiles() override;
     QMap<char, int> axisSettingNumbers(const QMap<int, double> &settings) const override;
-    int transferJob(const QByteArray &job, bool isScrambled, bool upload);
+    // A sent job always starts; a stored one only with runAfter.
+    int transferJob(const QByteArray &job, bool isScrambled, bool upload, bool runAfter);
 
     static constexpr const char *kLibusbIds = "133:8137,131:8137";
     // Where data starts in a reply over UDP.

@@ -182,7 +182,7 @@ public:
     bool deleteAllControllerFiles() override;
     // Stores the job in "/jobs" under a name the user confirms, and runs it
     // when asked: 0 stored, 1 cancelled, 2 failed.
-    int uploadFile(const QByteArray &data, bool run, bool flag) override;
+    int uploadFile(const QByteArray &data, bool flag, bool runAfter) override;
 
     // Uploads the firmware as "/system/<name>.drk" and renames it to ".bin",
     // which the controller flashes at its next start.

@@ -100,7 +100,7 @@ bool Protocol_Faelite3::updateFirmware(const QByteArray &firmware, const QString
     return true;
 }
 
-int Protocol_Faelite3::uploadFile(const QByteArray &data, bool run, bool)
+int Protocol_Faelite3::uploadFile(const QByteArray &data, bool, bool runAfter)
 {
     const StatusPollSuppression quiet(*this);
     QThread::msleep(kCaptureSettleMs);
@@ -127,7 +127,7 @@ int Protocol_Faelite3::uploadFile(const QByteArray &data, bool run, bool)
         postCardMessage(cardText("VT: Upload failed"));
         return 2;
     }
-    if (run)
+    if (runAfter)
         return cardCommand("M23 /jobs/" + name) ? 0 : 2;
     return 0;
 }

@@ -394,6 +394,7 @@ TEST(DspMemoryRuida, OfferedNameIsCutAndAnEmptyAnswerStillStored)
         EXPECT_EQ(dialogs.prompts[0].name, c.offered);
         EXPECT_EQ(dialogs.prompts[0].maxLength, c.offered.size() > 8 ? 16 : 8);
         EXPECT_TRUE(rig.core.packets.contains(bytes({0xE8, 0x02, 0xE7, 0x01, 0})));
+        EXPECT_TRUE(rig.core.ranFiles.isEmpty()); // stored only
     }
 }
 
@@ -739,6 +740,11 @@ TEST(DspMemoryTrocen, SendAndUploadArriveWholeWithTheLinksFraming)
         EXPECT_EQ(rig.core.files.value(1).name, QByteArray("A NAME"));
         EXPECT_EQ(rig.core.jobStarts, 1); // stored only
         EXPECT_TRUE(rig.messages.has("File upload succeeded"));
+        // Run afterwards, the last flag: stored, then started.
+        dialogs.typed = QByteArray("next");
+        ASSERT_EQ(rig.protocol.uploadFile(job, false, true), 0);
+        EXPECT_EQ(rig.core.files.value(2).name, QByteArray("NEXT"));
+        EXPECT_EQ(rig.core.jobStarts, 2);
     }
 }
 
@@ -824,7 +830,7 @@ TEST(DspMemoryTrocen, FileCommands)
     EXPECT_EQ(rig.core.packets.size(), 3);
 }
 
-TEST(DspMemoryTopwisdom, NameGoesIntoTheHeaderAndOnlyASendStartsTheJob)
+TEST(DspMemoryTopwisdom, NameGoesIntoTheHeaderAndASendOrRunAfterStartsTheJob)
 {
     Dialogs dialogs;
     SoundSink sound;
@@ -849,6 +855,11 @@ TEST(DspMemoryTopwisdom, NameGoesIntoTheHeaderAndOnlyASendStartsTheJob)
     ASSERT_EQ(rig.protocol.uploadFile(job, false, false), 0);
     EXPECT_EQ(rig.core.jobStarts, 1);
     EXPECT_TRUE(rig.messages.has("File upload succeeded"));
+    // Run afterwards, the last flag: stored, then started.
+    dialogs.typed = QByteArray("next");
+    ASSERT_EQ(rig.protocol.uploadFile(job, false, true), 0);
+    EXPECT_EQ(rig.core.files.last().name, QByteArray("NEXT"));
+    EXPECT_EQ(rig.core.jobStarts, 2);
 
     dialogs.typed.reset();
     rig.core.packets.clear();

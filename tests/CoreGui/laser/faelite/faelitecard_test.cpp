@@ -327,7 +327,7 @@ TEST(FaeliteProJobs, UploadStoresRunsAndReportsFailures)
     {
         NamePrompt prompt;
         prompt.typed = "coaster";
-        EXPECT_EQ(rig.protocol.uploadFile(job, false, false), 0);
+        EXPECT_EQ(rig.protocol.uploadFile(job, true, false), 0);
         EXPECT_EQ(rig.card.file("/jobs/coaster.gcode"), job);
         EXPECT_EQ(appState().lastControllerFileName, "coaster");
         EXPECT_TRUE(cardCommands(rig.card).contains("mkdir /jobs"));
@@ -337,21 +337,22 @@ TEST(FaeliteProJobs, UploadStoresRunsAndReportsFailures)
     {
         NamePrompt prompt;
         prompt.typed = "run me";
-        EXPECT_EQ(rig.protocol.uploadFile(job, true, false), 0);
+        // Run afterwards is the last flag; the middle one means nothing here.
+        EXPECT_EQ(rig.protocol.uploadFile(job, false, true), 0);
         EXPECT_TRUE(cardCommands(rig.card).contains("M23 /jobs/run me.gcode"));
     }
     {
         NamePrompt prompt;
         prompt.typed = "late";
         rig.card.refuse("M23 /jobs/late.gcode");
-        EXPECT_EQ(rig.protocol.uploadFile(job, true, false), 2);
+        EXPECT_EQ(rig.protocol.uploadFile(job, false, true), 2);
         rig.card.refuse(QByteArray());
     }
     {
         NamePrompt prompt;
         prompt.typed = "full";
         rig.card.failWrites = true;
-        EXPECT_EQ(rig.protocol.uploadFile(job, true, false), 2);
+        EXPECT_EQ(rig.protocol.uploadFile(job, false, true), 2);
         EXPECT_TRUE(rig.messages.at(2).contains("VT: Upload failed"));
         EXPECT_FALSE(cardCommands(rig.card).contains("M23 /jobs/full.gcode"));
         rig.card.failWrites = false;
@@ -360,7 +361,7 @@ TEST(FaeliteProJobs, UploadStoresRunsAndReportsFailures)
         NamePrompt prompt;
         prompt.typed = "../system/on_boot";
         const qsizetype before = rig.card.commands().size();
-        EXPECT_EQ(rig.protocol.uploadFile(job, true, false), 2);
+        EXPECT_EQ(rig.protocol.uploadFile(job, false, true), 2);
         EXPECT_EQ(rig.card.commands().size(), before);
     }
     EXPECT_FALSE(rig.protocol.streamThread->statusPollSuppressed.load());
