@@ -18,23 +18,7 @@ const QByteArray kDefaultJobName = QByteArrayLiteral("vantor.txt");
 constexpr quint16 kTessalyPort = 80;
 constexpr int kThreadQuitWaitMs = 200;
 
-std::function<QByteArray()> &jobNameProvider()
-{
-    static std::function<QByteArray()> provider;
-    return provider;
-}
-
 } // namespace
-
-void setControllerJobNameProvider(std::function<QByteArray()> provider)
-{
-    jobNameProvider() = std::move(provider);
-}
-
-QByteArray controllerJobName()
-{
-    return jobNameProvider() ? jobNameProvider()() : QByteArray();
-}
 
 Protocol_Tessaly::Protocol_Tessaly()
 {
@@ -303,14 +287,15 @@ int Protocol_Tessaly::sendJobData(const QByteArray &data, bool, bool)
     return 0;
 }
 
-int Protocol_Tessaly::uploadFile(const QByteArray &data, bool run, bool flag)
+int Protocol_Tessaly::uploadFile(const QByteArray &data, bool flag, bool runAfter)
 {
-    const QByteArray jobName = controllerJobName();
+    // The name the last controller upload used, program-wide.
+    const QByteArray jobName = appState().lastControllerFileName;
     qDebug() << "UploadLaserFile" << flag << jobName;
     const QByteArray fileName = jobName.isEmpty() ? kDefaultJobName : jobName;
     if (!upload(fileName, data))
         return 2;
-    if (run && !runControllerFileByName(fileName))
+    if (runAfter && !runControllerFileByName(fileName))
         return 2;
     return 0;
 }

@@ -7,17 +7,10 @@
 #include "CoreGui/laser/gcode/protocol_gcode.h"
 #include "CoreGui/laser/tessaly/protocol_tessaly_worker.h"
 
-#include <functional>
-
 class Connection_HTTP_Sync;
 class QThread;
 
 inline constexpr int kTessalyRequestWaitMs = 1000;
-
-// Stand-in until the controller memory files keep the program-wide
-// controller job name: where the upload asks for it (empty when unset).
-void setControllerJobNameProvider(std::function<QByteArray()> provider);
-QByteArray controllerJobName();
 
 class Protocol_Tessaly : public Protocol_GCode
 {
@@ -55,7 +48,7 @@ public:
     // refused the upload or the run.
     int sendJobData(const QByteArray &data, bool flagA, bool flagB) override;
     // Under the controller job name, else "vantor.txt"; runs it when asked.
-    int uploadFile(const QByteArray &data, bool run, bool flag) override;
+    int uploadFile(const QByteArray &data, bool flag, bool runAfter) override;
     bool runControllerFileByName(const QByteArray &name) override;
     bool deleteControllerFileByName(const QByteArray &name) override;
     bool deleteAllControllerFiles() override;

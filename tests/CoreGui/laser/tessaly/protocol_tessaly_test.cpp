@@ -1,5 +1,6 @@
 #include "CoreGui/laser/connection/connection_http.h"
 #include "CoreGui/laser/tessaly/protocol_tessaly.h"
+#include "app/core/appstate.h"
 #include "fakes/http/fakehttpserver.h"
 #include "model/document/laserdevice.h"
 
@@ -99,6 +100,7 @@ class TessalyTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        appState().lastControllerFileName.clear();
         server.setHandler([this](const FakeHttpRequest &r) { return fake.answer(r); });
         http = std::make_unique<Connection_HTTP_Sync>();
         http->setHost(server.hostText());
@@ -115,7 +117,7 @@ protected:
     {
         protocol.reset();
         http.reset();
-        setControllerJobNameProvider({});
+        appState().lastControllerFileName.clear();
     }
 
     void setBusy(bool busy, bool paused)
@@ -295,12 +297,14 @@ TEST_F(TessalyTest, JobIsUploadedAsVantorTxtAndStartedWithTheTwelveItems)
                            {"rotate", "0"}, {"rp", "100"}, {"rs", "100"}, {"scale", "1"}}));
 
     // The program-wide job name, when set, names the upload.
-    setControllerJobNameProvider([] { return QByteArray("my job+1.txt"); });
-    EXPECT_EQ(protocol->uploadFile(job, true, false), 0);
+    appState().lastControllerFileName = "my job+1.txt";
+    // Run afterwards is the last flag; the middle one is only logged.
+    EXPECT_EQ(protocol->uploadFile(job, false, true), 0);
     ASSERT_EQ(requestsTo("upload").size(), 2);
     EXPECT_TRUE(requestsTo("upload")[1].body.contains("filename=\"my job+1.txt\""));
     EXPECT_EQ(requestsTo("g-v")[1].queryItems().value(2), Item("name", "my job+1.txt"));
-    EXPECT_EQ(protocol->uploadFile(job, false, false), 0);
+    EXPECT_EQ(protocol->uploadFile(job, true, false), 0);
+    EXPECT_EQ(requestsTo("upload").size(), 3);
     EXPECT_EQ(requestsTo("g-v").size(), 2);
 }
 
@@ -327,8 +331,8 @@ TEST_F(TessalyTest, FailedUploadOrRunIsReported)
 
     // A name that would split the upload's header is refused before sending.
     const int before = requestsTo("upload").size();
-    setControllerJobNameProvider([] { return QByteArray("a\"\r\nb"); });
-    EXPECT_EQ(protocol->uploadFile("G0\n", true, false), 2);
+    appState().lastControllerFileName = "a\"\r\nb";
+    EXPECT_EQ(protocol->uploadFile("G0\n", false, true), 2);
     EXPECT_EQ(requestsTo("upload").size(), before);
 
     QMutexLocker l(&messages.lock);
