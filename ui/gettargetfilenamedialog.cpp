@@ -44,6 +44,33 @@ void GetTargetFilenameDialog::setRequest(const TargetFilenameRequest &request)
     m_name->selectAll();
 }
 
+namespace {
+
+bool fitsLatin1(const QString &text)
+{
+    for (const QChar c : text)
+        if (c.unicode() > 0xFF)
+            return false;
+    return true;
+}
+
+} // namespace
+
+void GetTargetFilenameDialog::accept()
+{
+    const QString name = m_name->text();
+    if (!fitsLatin1(name)) {
+        showAlertWarning(windowTitle(),
+                         tr("The name \"%1\" holds characters the machine cannot store. Use letters, "
+                            "digits, blanks and plain punctuation.")
+                             .arg(name),
+                         false, this);
+        m_name->setFocus();
+        return;
+    }
+    QDialog::accept();
+}
+
 void GetTargetFilenameDialog::takeResult(TargetFilenameRequest &request) const
 {
     request.name = m_name->text().toLatin1();

@@ -22,6 +22,9 @@ public:
     void setRequest(const TargetFilenameRequest &request);
     // The edited name in Latin-1 and the box's state.
     void takeResult(TargetFilenameRequest &request) const;
+    // A name with a character outside Latin-1 is refused with a message and
+    // the prompt stays: stored, it would become "?" unseen.
+    void accept() override;
 
     QLabel *label() const { return m_label; }
     QLineEdit *nameEdit() const { return m_name; }

@@ -4,11 +4,14 @@
 #include "ui/gettargetfilenamedialog.h"
 
 #include "CoreGui/laser/protocolsupport.h"
+#include "ui/alertwarning.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -84,6 +87,39 @@ TEST(GetTargetFilenameDialog, ShowsTheRequestAndHandsBackTheEdit)
     }));
     EXPECT_EQ(name, "n\xe9");
     EXPECT_TRUE(overwrite);
+    setTargetFilenameHook({});
+    setAlertBoxHook({});
+}
+
+// Latin-1 is what a controller name is stored in: a character outside it
+// would turn into "?" unseen, so OK is refused with a message and the prompt
+// stays open for a name it can store.
+TEST(GetTargetFilenameDialog, ANameOutsideLatin1IsRefusedAndThePromptStays)
+{
+    installProtocolDialogs();
+    QStringList warned;
+    setAlertWarningHandler([&](const QString &title, const QString &text, bool ask) {
+        EXPECT_FALSE(ask);
+        warned << title + QLatin1Char('|') + text;
+        return 0;
+    });
+    QByteArray name = "job";
+    bool overwrite = false;
+    EXPECT_TRUE(prompt(name, overwrite, true, [&](GetTargetFilenameDialog *d) {
+        QPushButton *ok = d->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+        d->nameEdit()->setText(QString::fromUtf8("price 5\u20ac"));
+        ok->click();
+        EXPECT_TRUE(d->isVisible());
+        ASSERT_EQ(warned.size(), 1);
+        EXPECT_EQ(warned[0], QString::fromUtf8("Send job|The name \"price 5\u20ac\" holds characters the machine "
+                                               "cannot store. Use letters, digits, blanks and plain punctuation."));
+        // Latin-1 letters are fine.
+        d->nameEdit()->setText(QString::fromUtf8("caf\u00e9"));
+        ok->click();
+    }));
+    EXPECT_EQ(name, "caf\xe9");
+    EXPECT_EQ(warned.size(), 1);
+    setAlertWarningHandler({});
     setTargetFilenameHook({});
     setAlertBoxHook({});
 }
