@@ -70,8 +70,28 @@ ToolPosition operator-(const ToolPosition &a, const ToolPosition &b)
 
 // ---- ToolState -------------------------------------------------------------
 
-ToolState::ToolState() = default;
+ToolState::ToolState()
+{
+    machinePosition.invalidate();
+    workPosition.invalidate();
+    workOffsetPos.invalidate();
+}
+
 ToolState::~ToolState() = default;
+
+void ToolState::forgetPositions(void *sender)
+{
+    QMutexLocker guard(&lock);
+    bool known = false;
+    for (int axis = 0; axis < ToolPosition::AxisCount; ++axis)
+        known = known || machinePosition.isValid(axis) || workPosition.isValid(axis) ||
+                workOffsetPos.isValid(axis);
+    machinePosition.invalidate();
+    workPosition.invalidate();
+    workOffsetPos.invalidate();
+    if (known)
+        emit updated(sender);
+}
 
 void ToolState::setPositions(const ToolPosition &pos, void *sender)
 {

@@ -54,7 +54,9 @@ enum PositionKind : qint32 {
 };
 
 // What the machine reports. Written by protocol threads and read by the GUI;
-// every access takes `lock`, and `updated` is emitted with it held.
+// every access takes `lock`, and `updated` is emitted with it held. The
+// positions and the work offset are unknown until a controller reports them:
+// a head never heard from is not at machine zero.
 class ToolState : public QObject
 {
     Q_OBJECT
@@ -65,6 +67,8 @@ public:
     void setPositions(const ToolPosition &pos, void *sender);
     void setPosition(const ToolPosition &pos, int kind, void *sender);
     void setWorkOffset(const ToolPosition &pos, void *sender);
+    // Every position and the work offset become unknown (a lost connection).
+    void forgetPositions(void *sender);
     void setLaserOn(bool on, void *sender);
     void setCoolantOn(bool on, void *sender);
     void setVacuumOn(bool on, void *sender);

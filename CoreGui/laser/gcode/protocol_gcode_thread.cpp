@@ -6,6 +6,7 @@
 #include "CoreGui/laser/connection/connection.h"
 #include "CoreGui/laser/connection/connection_serial.h"
 #include "CoreGui/laser/gcode/protocol_gcode_base.h"
+#include "app/core/appstate.h"
 #include "app/core/debuglog.h"
 
 #include <QCoreApplication>
@@ -249,6 +250,10 @@ void Protocol_GCode_Thread::reportPortFailure()
 
 void Protocol_GCode_Thread::dropConnection()
 {
+    // The head may move while nobody listens; forgotten before the link is
+    // reported down, so no reader sees a stale position after it.
+    owner->workOffsetKnown = false;
+    appState().toolModel.state().forgetPositions(this);
     // Whatever was queued for the lost link must not run after a reconnect,
     // in a controller that may have reset.
     owner->sendRequested = false;
@@ -266,7 +271,6 @@ void Protocol_GCode_Thread::dropConnection()
     logState("Disconnecting...");
     bannerSeen = false;
     replySeen = false;
-    owner->workOffsetKnown = false;
 }
 
 void Protocol_GCode_Thread::run()
@@ -288,6 +292,8 @@ void Protocol_GCode_Thread::run()
         QMutexLocker lock(&replyLock);
         probeResults.clear();
     }
+    // What an earlier controller reported is not where this one stands.
+    appState().toolModel.state().forgetPositions(this);
 
     m_wakeUp = QByteArrayLiteral("G0\n");
     if (owner->isGrblController() && owner->wakeWithNewline)

@@ -123,6 +123,28 @@ TEST(ToolState, SettersEmitOnlyRealChanges)
     EXPECT_EQ(spy.last, &who);
 }
 
+TEST(ToolState, PositionsStartUnknownAndAreForgottenAtOnce)
+{
+    ToolState state;
+    for (int kind : {int(Machine), int(Work)})
+        for (int a = 0; a < 4; ++a)
+            expectAxis(state.position(kind), a, false);
+    for (int a = 0; a < 4; ++a)
+        expectAxis(state.workOffset(), a, false);
+
+    UpdateSpy spy(&state);
+    int who = 0;
+    state.forgetPositions(&who); // nothing known: nothing to tell
+    EXPECT_EQ(spy.count(), 0);
+    state.setPosition(ToolPosition(1, 2), Machine, &who);
+    state.setWorkOffset(ToolPosition(5, 6), &who);
+    state.forgetPositions(&who);
+    EXPECT_EQ(spy.count(), 3);
+    EXPECT_EQ(spy.last, &who);
+    expectAxis(state.position(Machine), ToolPosition::X, false);
+    expectAxis(state.workOffset(), ToolPosition::Y, false);
+}
+
 TEST(ToolState, PositionOfOtherKindsIsAllZeroAndValid)
 {
     ToolState state;

@@ -236,6 +236,45 @@ TEST(GCodeMachine, PositionOriginAndFinishFromTheStatusReport)
     EXPECT_FLOAT_EQ(x, -7.0f);
 }
 
+// A controller that reports only its work position, and no offset, leaves
+// the machine position unknown: the head is not at machine zero, so origin
+// and finish "at the head" are refused until a report carries it, and it is
+// unknown again once the link is gone.
+TEST(GCodeMachine, AnUnknownHeadPositionIsRefusedUntilReported)
+{
+    MachineRig<> rig;
+    rig.fake->grbl.setStatusFields("WPos:3.000,4.000,0.000|FS:0,0");
+    ASSERT_TRUE(rig.start());
+    const ToolState &state = appState().toolModel.state();
+    EXPECT_FALSE(state.position(Machine).isValid(ToolPosition::X));
+
+    EXPECT_FALSE(rig.protocol.setUserOriginHere(Machine));
+    EXPECT_FLOAT_EQ(rig.protocol.userOriginX, 0.0f);
+    float stored = 0;
+    EXPECT_FALSE(rig.device.getSettingFloat("UserOriginX", stored));
+    EXPECT_FALSE(rig.protocol.setUserFinishHere());
+    EXPECT_FALSE(rig.device.getSettingFloat("UserFinishX", stored));
+    float x = -1, y = -1;
+    EXPECT_FALSE(rig.protocol.positionXY(x, y));
+    // The work position was reported, so an origin in work coordinates is known.
+    ASSERT_TRUE(rig.protocol.setUserOriginHere(Work));
+    EXPECT_FLOAT_EQ(rig.protocol.userOriginX, 3.0f);
+
+    rig.fake->grbl.setStatusFields("MPos:12.000,34.000,0.000|FS:0,0");
+    ASSERT_TRUE(rig.protocol.setUserOriginHere(Machine));
+    EXPECT_FLOAT_EQ(rig.protocol.userOriginX, 12.0f);
+    EXPECT_FLOAT_EQ(rig.protocol.userOriginY, 34.0f);
+    ASSERT_TRUE(rig.device.getSettingFloat("UserOriginY", stored));
+    EXPECT_FLOAT_EQ(stored, 34.0f);
+    ASSERT_TRUE(rig.protocol.setUserFinishHere());
+    EXPECT_FLOAT_EQ(rig.protocol.userFinishX, 12.0f);
+
+    rig.fake->closeTerminal();
+    ASSERT_TRUE(waitFor([&] { return !rig.protocol.isConnected(); }));
+    EXPECT_FALSE(state.position(Machine).isValid(ToolPosition::X));
+    EXPECT_FALSE(state.position(Work).isValid(ToolPosition::Y));
+}
+
 TEST(GCodeMachine, OverrideBytesGoOutAheadOfAStreamingJob)
 {
     MachineRig<> rig;
