@@ -19,12 +19,6 @@ Protocol_GCode::Protocol_GCode() = default;
 
 Protocol_GCode::~Protocol_GCode() { stopStreamThread(); }
 
-QImage gcodeJobPreviewImage(const QList<Shape *> &, int, int)
-{
-    // Stand-in (Raster II): the preview renderer is not built yet.
-    return {};
-}
-
 const Units &Protocol_GCode::units() const { return appState().uiUnits; }
 
 float Protocol_GCode::lengthFactor() const { return units().lengthFactor; }

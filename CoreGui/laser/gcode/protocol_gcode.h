@@ -13,8 +13,10 @@ class PathShape;
 class Shape;
 class Units;
 
-// Stand-in (Raster II): the job preview. Until it exists the image is null,
-// its PNG empty, and the SnapMaker thumbnail line is left out.
+// The job's preview picture for a file header, one pixel per millimetre of
+// the bed; null (no thumbnail) for no items or a bed of no size or one too
+// big to draw (over kGCodePreviewMaxSide pixels a side).
+inline constexpr int kGCodePreviewMaxSide = 4096;
 QImage gcodeJobPreviewImage(const QList<Shape *> &items, int widthPx, int heightPx);
 
 class Protocol_GCode : public Protocol_GCode_Base

@@ -181,7 +181,7 @@ public:
     static bool nearlyEqual(float a, float b);
 
     // Hands a command to the stream thread: the text first, the request flag
-    // after it. Stand-in for the command layer of G-code II.
+    // after it.
     void handOverCommand(const QByteArray &text, bool stream);
     QByteArray takePendingCommand() const;
     void setPendingCommand(const QByteArray &text);

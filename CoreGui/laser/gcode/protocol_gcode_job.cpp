@@ -11,6 +11,7 @@
 #include "app/core/debuglog.h"
 #include "app/core/units.h"
 #include "job/plan/cutplan.h"
+#include "job/preview/jobpreviewimage.h"
 #include "model/document/laserdevice.h"
 #include "model/layers/cutsetting.h"
 #include "model/shapes/pathshape.h"
@@ -31,6 +32,18 @@ QByteArray dccText(float value)
 }
 
 } // namespace
+
+QImage gcodeJobPreviewImage(const QList<Shape *> &items, int widthPx, int heightPx)
+{
+    if (items.isEmpty() || widthPx <= 0 || heightPx <= 0 || widthPx > kGCodePreviewMaxSide ||
+        heightPx > kGCodePreviewMaxSide)
+        return {};
+    JobPreviewImage preview;
+    preview.setSize(widthPx, heightPx);
+    preview.setShapes(items);
+    preview.render(true, true);
+    return preview.image;
+}
 
 bool Protocol_GCode::GenerateCuts(CutPlan &plan, JobOptions &options, QByteArray &out, bool)
 {

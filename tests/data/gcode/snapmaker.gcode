@@ -1,12 +1,13 @@
 ;Header Start
 ;header_type: laser
-;file_total_lines:93
+;file_total_lines:94
 ;max_x(mm): 35
 ;max_y(mm): 35
 ;max_z(mm): 0
 ;min_x(mm): 5
 ;min_y(mm): 5
 ;min_z(mm): 0
+;thumbnail: data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAABgAAAAQCAYAAAAMJL+VAAAACXBIWXMAAA7EAAAOxAGVKw4bAAAA40lEQVQ4je2SPYqEQBCF3ywKQiMYGgoFHsQDmBoaincwMfcWZkZeob2GGJgJokJjplKbNboz0c5PsOzL6oOqL3gFPkVKyUEQ8DAM/KrcmJnxxny98/hHBMZ5UEphHEeYpolt2wAARPSc4VxIWZZMRBxFERMRE9F/yX9AcPmiJElQVRUcx9Fs33es64plWZ4X+L6PMAyR57lmfd8jjuNfHb8TWJYF27bheZ5mx3HAMIyfew/TdR2EEHBdV7OXdlAUBeq6vrDPlty2LaSUSNNUM6UU5nm+W8yyDNM0XVjTNBBCXNg3rZPxpf1kYP8AAAAASUVORK5CYII=
 ;Header End
 ; <title>
 ; SnapMaker device profile, current position
@@ -94,13 +95,14 @@ G0 X-6.1 Y-35 F0
 ; ---- clustered ----
 ;Header Start
 ;header_type: laser
-;file_total_lines:77
+;file_total_lines:78
 ;max_x(mm): 40
 ;max_y(mm): 40
 ;max_z(mm): 0
 ;min_x(mm): 10
 ;min_y(mm): 10
 ;min_z(mm): 0
+;thumbnail: data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAABgAAAAQCAYAAAAMJL+VAAAACXBIWXMAAA7EAAAOxAGVKw4bAAAA40lEQVQ4je2SPYqEQBCF3ywKQiMYGgoFHsQDmBoaincwMfcWZkZeob2GGJgJokJjplKbNboz0c5PsOzL6oOqL3gFPkVKyUEQ8DAM/KrcmJnxxny98/hHBMZ5UEphHEeYpolt2wAARPSc4VxIWZZMRBxFERMRE9F/yX9AcPmiJElQVRUcx9Fs33es64plWZ4X+L6PMAyR57lmfd8jjuNfHb8TWJYF27bheZ5mx3HAMIyfew/TdR2EEHBdV7OXdlAUBeq6vrDPlty2LaSUSNNUM6UU5nm+W8yyDNM0XVjTNBBCXNg3rZPxpf1kYP8AAAAASUVORK5CYII=
 ;Header End
 ; <title>
 ; SnapMaker device profile, absolute coords

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QImage>
 
 #include <memory>
 #include <vector>
@@ -97,6 +98,9 @@ TEST(GCodeJob, GoldenFilesPerFlavour)
         Plan plan;
         buildSmallPlan(plan);
         LaserDevice device;
+        // A small bed keeps the SnapMaker thumbnail line short.
+        device.width = 24.0f;
+        device.height = 16.0f;
         device.settings[QStringLiteral("EnableZ")] = true;
         device.settings[QStringLiteral("StartGCode")] = QStringLiteral("M117 start");
         std::unique_ptr<Protocol_GCode> p(f.make());
@@ -298,6 +302,30 @@ TEST(GCodeJob, FrameHeaderScriptsAndLineCounts)
     EXPECT_TRUE(text.contains(";file_total_lines:" + count + "\n"));
     EXPECT_TRUE(text.contains(";max_x(mm): 30\n;max_y(mm): 40\n;max_z(mm): 0\n"
                               ";min_x(mm): 10\n;min_y(mm): 20\n;min_z(mm): 0\n;Header End\n"));
+
+    // With a bed, the thumbnail: a PNG one pixel per whole millimetre of it,
+    // with the job drawn dark on white.
+    device.width = 120.7f;
+    device.height = 80.0f;
+    text = job(snap, device, plan.items, StartFromMode::AbsoluteCoords);
+    const QByteArray tag = ";min_z(mm): 0\n;thumbnail: data:image/png;base64,";
+    const qsizetype at = text.indexOf(tag);
+    ASSERT_GE(at, 0) << text.left(400).toStdString();
+    const qsizetype from = at + tag.size();
+    const QByteArray base64 = text.mid(from, text.indexOf('\n', from) - from);
+    EXPECT_TRUE(text.mid(from + base64.size()).startsWith("\n;Header End\n"));
+    QImage thumbnail;
+    ASSERT_TRUE(thumbnail.loadFromData(QByteArray::fromBase64(base64), "PNG"));
+    EXPECT_EQ(thumbnail.size(), QSize(120, 80));
+    int dark = 0;
+    for (int y = 0; y < thumbnail.height(); ++y)
+        for (int x = 0; x < thumbnail.width(); ++x)
+            dark += qGray(thumbnail.pixel(x, y)) < 128;
+    EXPECT_GT(dark, 20);
+    EXPECT_TRUE(text.contains(";file_total_lines:" + QByteArray::number(text.count('\n')) + "\n"));
+    // No bed size, or one too big to draw: no thumbnail line.
+    device.width = float(kGCodePreviewMaxSide + 1);
+    EXPECT_FALSE(job(snap, device, plan.items).contains(";thumbnail:"));
 
     class Orvix : public Protocol_GRBL
     {
