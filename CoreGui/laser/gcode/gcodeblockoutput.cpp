@@ -7,6 +7,7 @@
 #include "CoreGui/laser/gcode/gcodevariables.h"
 #include "CoreGui/laser/gcode/protocol_gcode_base.h"
 #include "app/core/appstate.h"
+#include "app/core/debuglog.h"
 
 #include <QDebug>
 
@@ -91,6 +92,20 @@ bool GCodeSettings::render(const GCodeBlockList &block, QByteArray &out, GCodeVa
     };
 
     std::set<int> dropped;
+    // A plain reference whose variable holds no value would leave its word
+    // bare ("M106 S" is full power on a Marlin laser): its line is left out.
+    if (!force) {
+        for (const GCodeBlockEntry &e : block.entries) {
+            if (!e.hasVariable || e.hasCommand || e.isDirective)
+                continue;
+            const bool known = vars.validIndex(e.slot) &&
+                               (vars.entry(e.slot).isSet[GCodeVariables::Absolute] ||
+                                vars.entry(e.slot).isSet[GCodeVariables::Relative]);
+            if (!known && dropped.insert(e.lineIndex).second && debugLogFlag)
+                qDebug().noquote() << "Custom G-code line left out: {" + e.variableName + "} has no value in"
+                                   << block.sourceText;
+        }
+    }
     if (!force && block.hasGates) {
         std::map<int, bool> gated; // line index -> one of its slots changed
         for (const GCodeBlockEntry &e : block.entries)

@@ -125,6 +125,7 @@ void Protocol_GCode_Custom::writeJobBody(const QList<Shape *> &items, QByteArray
     outputOffsetX = originShiftX;
     outputOffsetY = originShiftY;
     outputOffsetZ = axisValue(v, GCodeVariables::Z);
+    lastZ = outputOffsetZ;
     motionState = -1;
     const float zSign = negativeZ ? -1.0f : 1.0f;
     const bool withZ = zEnabled && hasZAxis();
@@ -204,8 +205,12 @@ void Protocol_GCode_Custom::writeJobBody(const QList<Shape *> &items, QByteArray
                     text += " Pass " + QByteArray::number(p + 1) + " of " +
                             QByteArray::number(passes);
                 out += settings->lineBytes(text);
-                if (!toolStateIsAutomatic || laserCount() == 2)
+                if (!toolStateIsAutomatic || laserCount() == 2) {
+                    // The block switches the tool on at this layer's power,
+                    // not at the last layer's or at none.
+                    v.setPower((shape->powerScale * span + base) / 100.0f * sMax);
                     emitInto(useAltToolOn ? "alt_tool_on" : "tool_on", out, v, false);
+                }
                 commentLayer = layer;
                 commentPass = p;
             }
@@ -394,7 +399,10 @@ void Protocol_GCode_Custom::moveZ(float z, QByteArray &out)
     if (rotaryLetter == 'Z')
         return;
     GCodeVariables &v = *jobVariables;
-    const float from = axisValue(v, GCodeVariables::Z);
+    // A move without Z leaves the variable unset; the head is still where
+    // the last Z move left it, and a relative step counts from there.
+    const bool known = v.entry(GCodeVariables::Z).isSet[GCodeVariables::Absolute];
+    const float from = known ? axisValue(v, GCodeVariables::Z) : float(lastZ);
     bool wrap = false;
     if (relativeZ) {
         const float dz = std::round((z - from) * 100.0f) / 100.0f;
@@ -452,8 +460,9 @@ void Protocol_GCode_Custom::writeRasterSegment(int on, const Point2 &target, QBy
             v.setPower(s);
     }
     const int newState = cut ? 1 : 0;
+    // With the job's variables: the tool goes on at the power just set.
     if (!toolStateIsAutomatic && variablePowerMode == 0 && motionState != newState)
-        out += toolCommand(cut, true);
+        emitInto(cut ? (useAltToolOn ? "alt_tool_on" : "tool_on") : "tool_off", out, v, false);
     motionState = newState;
     // Blank steps written as cuts take the raster block too: a profile whose
     // plain cut move carries no power word (Marlin's M106 lasers) would

@@ -22,12 +22,16 @@ G1 Y20
 M4
 G91;Restore relative mode
 M5
-G0 Z-1.5
+G0 Z-0.5
 G90;Restore absolute mode
 M4
 G1 Y10
 G1 X10
 G1 S0
+G91;Restore relative mode
+M5
+G0 Z1.5
+G90;Restore absolute mode
 ;Image @ 80 mm/sec, 60% power
 
 M8

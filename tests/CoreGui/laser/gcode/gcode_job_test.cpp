@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QImage>
 
+#include <cctype>
 #include <memory>
 #include <vector>
 
@@ -458,6 +459,51 @@ TEST(GCodeJob, CustomGoldenFilesPerProfile)
         ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << path.toStdString();
         EXPECT_EQ(text.toStdString(), in.readAll().toStdString()) << flavour;
     }
+}
+
+// On a Marlin laser a bare "M106" is full output: every tool line of the
+// custom flavour carries its layer's power. And a relative Z step counts
+// from where the last one left the head, also after moves without Z.
+TEST(GCodeJob, CustomToolLinesCarryTheirPowerAndZStepsAddUp)
+{
+    Plan plan;
+    CutSetting *cut = plan.layer("Square", CutType_Line, 20.0f, 80.0f, 3);
+    cut->subLayers[0].zOffset = 1.0f;
+    cut->subLayers[0].zPerPass = 0.5f;
+    plan.path(cut, {{10, 10}, {20, 10}, {20, 20}}, false);
+    CutSetting *dim = plan.layer("Dim", CutType_Line, 20.0f, 20.0f, 1);
+    plan.path(dim, {{30, 10}, {40, 10}}, false);
+    CutSetting *image = plan.layer("Photo", CutType_Image, 80.0f, 60.0f, 1);
+    plan.raster(image, 40.0f, {{{10.0f, 10.5f, 0.5f}}, {{11.0f, 12.0f, 1.0f}}});
+    LaserDevice device;
+    device.settings[QStringLiteral("GCodeFlavor")] = QStringLiteral("marlin");
+    device.settings[QStringLiteral("EnableZ")] = true;
+    const QByteArray text = customJob(device, plan.items);
+
+    QList<QByteArray> toolOns;
+    double z = 0.0;
+    QList<double> steps;
+    for (const QByteArray &line : text.split('\n')) {
+        if (line.startsWith("M106")) {
+            EXPECT_TRUE(line.startsWith("M106 S") && line.size() > 6 && std::isdigit(uchar(line[6])))
+                << line.toStdString();
+            if (line.endsWith(";tool on"))
+                toolOns << line;
+        }
+        if (line.startsWith("G0 Z")) {
+            steps << line.mid(4).toDouble();
+            z += steps.last();
+        }
+    }
+    // A pass header and a first cut each switch on: 80 % of 255 for the
+    // square, 20 % for the dim line; the image's tool goes on at 60 %, its
+    // first burn at 30 %.
+    EXPECT_EQ(toolOns.count("M106 S204 ;tool on"), 6) << text.toStdString();
+    EXPECT_EQ(toolOns.count("M106 S51 ;tool on"), 2);
+    EXPECT_EQ(toolOns.mid(toolOns.size() - 2),
+              QList<QByteArray>({"M106 S153 ;tool on", "M106 S76.5 ;tool on"}));
+    EXPECT_EQ(steps, QList<double>({-1.0, -0.5, -0.5, 2.0}));
+    EXPECT_DOUBLE_EQ(z, 0.0);
 }
 
 TEST(GCodeJob, CustomJobOptions)
