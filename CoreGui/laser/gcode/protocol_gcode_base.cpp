@@ -205,7 +205,9 @@ bool Protocol_GCode_Base::isBusy() const
 
 bool Protocol_GCode_Base::isPaused() const
 {
-    return streamThread && streamThread->pauseRequested.load();
+    // Paused once the pause has reached the controller, not when it was
+    // asked for: until then the machine still runs.
+    return streamThread && streamThread->pauseApplied.load();
 }
 
 float Protocol_GCode_Base::jobProgress() const

@@ -166,7 +166,8 @@ bool Protocol_GCode_Base::resume()
 {
     if (!streamThread)
         return true;
-    if (isPaused()) {
+    // A pause still on its way is withdrawn like one in force.
+    if (streamThread->pauseRequested) {
         streamThread->pauseRequested = false;
         return true;
     }

@@ -14,7 +14,10 @@
 #include <QElapsedTimer>
 #include <QMutexLocker>
 
+#include <algorithm>
 #include <cctype>
+#include <cstring>
+#include <optional>
 
 namespace {
 
@@ -52,6 +55,87 @@ QByteArray trimmedEnd(const QByteArray &line)
     while (n > 0 && (std::isspace(uchar(line[n - 1])) || line[n - 1] == '\0'))
         --n;
     return line.left(n);
+}
+
+bool isNumberChar(char c)
+{
+    return std::isdigit(uchar(c)) || c == '.' || c == '-' || c == '+';
+}
+
+// One word of a G-code line: its letter (upper case) and the text of its
+// number, which may be empty (a flag such as Marlin's inline "I").
+struct Word
+{
+    char letter;
+    qsizetype from, to; // the whole word in the line
+    QByteArray number;
+};
+
+// The words of a line up to its comment (';' to the end, or parentheses).
+QList<Word> wordsOf(const QByteArray &line)
+{
+    QList<Word> words;
+    const qsizetype n = line.size();
+    for (qsizetype i = 0; i < n;) {
+        const char c = line[i];
+        if (c == ';')
+            break;
+        if (c == '(') {
+            const qsizetype close = line.indexOf(')', i);
+            i = close < 0 ? n : close + 1;
+            continue;
+        }
+        if (!std::isalpha(uchar(c))) {
+            ++i;
+            continue;
+        }
+        qsizetype j = i + 1;
+        while (j < n && isNumberChar(line[j]))
+            ++j;
+        words.append({char(std::toupper(uchar(c))), i, j, line.mid(i + 1, j - i - 1)});
+        i = j;
+    }
+    return words;
+}
+
+// The value of the line's last power word: S (the spindle or laser value of
+// Marlin, SnapMaker and most dialects) or Q (LinuxCNC's analog output).
+std::optional<double> powerWordValue(const QByteArray &line)
+{
+    std::optional<double> value;
+    for (const Word &w : wordsOf(line)) {
+        if (w.letter != 'S' && w.letter != 'Q')
+            continue;
+        bool ok = false;
+        const double v = w.number.toDouble(&ok);
+        if (ok)
+            value = v;
+    }
+    return value;
+}
+
+bool isMotionWord(const Word &w)
+{
+    return std::strchr("XYZABCUVWF", w.letter) != nullptr;
+}
+
+// The line without its axis and feed words: sent again it sets the power
+// it carried without moving the head a second time. A line that moves
+// nothing is kept as it was sent.
+QByteArray withoutMotion(const QByteArray &line)
+{
+    const QList<Word> words = wordsOf(line);
+    if (std::none_of(words.begin(), words.end(), isMotionWord))
+        return line;
+    QByteArray out;
+    for (const Word &w : words) {
+        if (isMotionWord(w))
+            continue;
+        if (!out.isEmpty())
+            out += ' ';
+        out += line.mid(w.from, w.to - w.from);
+    }
+    return out;
 }
 
 } // namespace
@@ -107,10 +191,79 @@ bool Protocol_GCode_Thread::isCountedLine(const QByteArray &line) const
 
 void Protocol_GCode_Thread::trackLaser(const QByteArray &line, StreamCounters &c) const
 {
-    if (!c.toolOff.isEmpty() && line.contains(c.toolOff))
+    if (!c.toolOff.isEmpty() && line.contains(c.toolOff)) {
         c.laserOn = false;
-    else if (!c.toolOn.isEmpty() && line.contains(c.toolOn))
-        c.laserOn = true;
+        c.restoreLine.clear();
+        return;
+    }
+    if (!c.powerWords) {
+        if (!c.toolOn.isEmpty() && line.contains(c.toolOn)) {
+            c.laserOn = true;
+            c.restoreLine = withoutMotion(line);
+        }
+        return;
+    }
+    const QByteArray t = line.trimmed();
+    if ((!c.airOn.isEmpty() && t == c.airOn) || (!c.airOff.isEmpty() && t == c.airOff))
+        return; // SnapMaker's air is "M106 P0 S255"
+    const std::optional<double> value = powerWordValue(line);
+    if (!value)
+        return;
+    c.laserOn = *value > 0.0;
+    if (c.laserOn)
+        c.restoreLine = withoutMotion(line);
+    else
+        c.restoreLine.clear();
+}
+
+void Protocol_GCode_Thread::writeCounted(const QByteArray &text, StreamCounters &c, bool lineByLine,
+                                         int lineNumber)
+{
+    // One entry per line: the controller answers each line of a block.
+    for (const QByteArray &piece : text.split('\n')) {
+        if (piece.trimmed().isEmpty())
+            continue;
+        const QByteArray line = piece + '\n';
+        if (!writeAll(line.constData(), int(line.size())))
+            return;
+        echo(line);
+        ++c.linesSent;
+        if (lineByLine) {
+            waitForLineReply(lineNumber);
+        } else if (isCountedLine(piece)) {
+            c.pending.push_back(int(line.size()));
+            c.bytesInFlight += int(line.size());
+        }
+    }
+}
+
+bool Protocol_GCode_Thread::writeToolOff(StreamCounters &c, bool lineByLine, int lineNumber)
+{
+    c.restoreOnResume = false;
+    if (c.toolOffCommand.isEmpty() || !c.laserOn)
+        return true;
+    // Room for the tool-off and the line that restores the power after it;
+    // an empty buffer always has it.
+    const int need = int(c.toolOffCommand.size()) + (c.restoreLine.isEmpty() ? 0 : int(c.restoreLine.size()) + 1);
+    if (!lineByLine && c.bytesInFlight > 0 && c.bytesInFlight + need >= c.targetBufferSize)
+        return false;
+    writeCounted(c.toolOffCommand, c, lineByLine, lineNumber);
+    c.laserOn = false;
+    c.restoreOnResume = !c.restoreLine.isEmpty();
+    return true;
+}
+
+bool Protocol_GCode_Thread::writeRestore(StreamCounters &c, bool lineByLine, int lineNumber)
+{
+    if (!c.restoreOnResume)
+        return true;
+    const int need = int(c.restoreLine.size()) + 1;
+    if (!lineByLine && c.bytesInFlight > 0 && c.bytesInFlight + need >= c.targetBufferSize)
+        return false;
+    writeCounted(c.restoreLine, c, lineByLine, lineNumber);
+    c.laserOn = true;
+    c.restoreOnResume = false;
+    return true;
 }
 
 void Protocol_GCode_Thread::beginStream(StreamCounters &c)
@@ -128,9 +281,11 @@ void Protocol_GCode_Thread::beginStream(StreamCounters &c)
     c.toolOnCommand = owner->toolCommand(true, true);
     c.toolOff = c.toolOffCommand.trimmed();
     c.toolOn = c.toolOnCommand.trimmed();
-    c.reserve = int(c.pauseCommand.size() + c.resumeCommand.size() + c.toolOffCommand.size() +
-                    c.toolOnCommand.size());
+    c.powerWords = c.toolOn.isEmpty();
+    c.airOn = owner->airCommand(true).trimmed();
+    c.airOff = owner->airCommand(false).trimmed();
     c.targetBufferSize = int(targetBufferSize.load());
+    pauseApplied = false;
 }
 
 void Protocol_GCode_Thread::publishOutcome(bool lineByLine, const StreamCounters &c)
@@ -142,6 +297,7 @@ void Protocol_GCode_Thread::endStream()
 {
     holdSystemAwake(true);
     pauseRequested = false;
+    pauseApplied = false;
     progress = 1.0f;
     owner->connectedReady = true;
     elapsedSeconds = -1.0f;
@@ -314,32 +470,35 @@ void Protocol_GCode_Thread::streamBuffered(const QByteArray &segment)
             QThread::msleep(1);
 
         if (pauseRequested && !paused) {
-            // Room for every command of a pause and its resume; an empty
-            // buffer always has it.
-            if (c.reserve + c.bytesInFlight < c.targetBufferSize || c.bytesInFlight == 0) {
-                if (!c.toolOffCommand.isEmpty() && c.laserOn && c.pauseCommand.isEmpty()) {
-                    writeAll(c.toolOffCommand.constData(), int(c.toolOffCommand.size()));
-                    c.pending.push_back(int(c.toolOffCommand.size()));
-                    c.bytesInFlight += int(c.toolOffCommand.size());
-                    ++c.linesSent;
-                }
-                if (!c.pauseCommand.isEmpty())
-                    writeAll(c.pauseCommand.constData(), int(c.pauseCommand.size()));
+            // The feed hold is a real-time byte the controller takes with a
+            // full receive buffer: it goes out at once. The tool-off of a
+            // flavour without one is a line, and waits for its room.
+            bool written = true;
+            if (!c.pauseCommand.isEmpty()) {
+                writeAll(c.pauseCommand.constData(), int(c.pauseCommand.size()));
+                echo(c.pauseCommand);
+            } else {
+                written = writeToolOff(c, false, 0);
+            }
+            if (written) {
                 paused = true;
+                pauseApplied = true;
                 carried += float(timer.elapsed()) / 1000.0f;
             }
         }
         if (paused && !pauseRequested) {
-            if (!c.resumeCommand.isEmpty())
+            bool written = true;
+            if (!c.resumeCommand.isEmpty()) {
                 writeAll(c.resumeCommand.constData(), int(c.resumeCommand.size()));
-            if (!c.toolOnCommand.isEmpty() && c.laserOn && c.resumeCommand.isEmpty()) {
-                writeAll(c.toolOnCommand.constData(), int(c.toolOnCommand.size()));
-                c.pending.push_back(int(c.toolOnCommand.size()));
-                c.bytesInFlight += int(c.toolOnCommand.size());
-                ++c.linesSent;
+                echo(c.resumeCommand);
+            } else {
+                written = writeRestore(c, false, 0);
             }
-            paused = false;
-            timer.restart();
+            if (written) {
+                paused = false;
+                pauseApplied = false;
+                timer.restart();
+            }
         }
 
         readReplies();
@@ -423,22 +582,24 @@ void Protocol_GCode_Thread::streamLineByLine(const QByteArray &segment)
             updateProgress(pos);
             waitForLineReply(lineNumber);
         } else if (pauseRequested && !paused) {
-            if (!c.toolOffCommand.isEmpty() && c.laserOn && c.pauseCommand.isEmpty()) {
-                writeAll(c.toolOffCommand.constData(), int(c.toolOffCommand.size()));
-                waitForLineReply(lineNumber);
-            }
-            if (!c.pauseCommand.isEmpty())
+            if (!c.pauseCommand.isEmpty()) {
                 writeAll(c.pauseCommand.constData(), int(c.pauseCommand.size()));
+                echo(c.pauseCommand);
+            } else {
+                writeToolOff(c, true, lineNumber);
+            }
             paused = true;
+            pauseApplied = true;
             carried += float(timer.elapsed()) / 1000.0f;
         } else if (paused && !pauseRequested) {
-            if (!c.resumeCommand.isEmpty())
+            if (!c.resumeCommand.isEmpty()) {
                 writeAll(c.resumeCommand.constData(), int(c.resumeCommand.size()));
-            if (!c.toolOnCommand.isEmpty() && c.laserOn && c.resumeCommand.isEmpty()) {
-                writeAll(c.toolOnCommand.constData(), int(c.toolOnCommand.size()));
-                waitForLineReply(lineNumber);
+                echo(c.resumeCommand);
+            } else {
+                writeRestore(c, true, lineNumber);
             }
             paused = false;
+            pauseApplied = false;
             timer.restart();
         } else {
             QThread::msleep(1);

@@ -29,11 +29,22 @@ struct StreamCounters
     int linesSent = 0;
     int okCount = 0;
     int replyCount = 0;
-    int reserve = 0;
     int targetBufferSize = 0;
-    bool laserOn = false;
+    // The tool may be on: the last line that switched it, or set its power,
+    // may have turned it on. Unknown counts as on: a tool-off too many is
+    // harmless, a beam left burning over a standing head is not.
+    bool laserOn = true;
+    // What brings back the power in force: the last such line as sent
+    // (without its motion); empty while the tool is off or nothing set it.
+    QByteArray restoreLine;
+    // The pause switched the tool off, so the resume restores it.
+    bool restoreOnResume = false;
+    // Flavours without a tool-on text carry their power as a power word
+    // (M106 S..., M67 E0 Q...): those words tell whether the tool is on.
+    bool powerWords = false;
     QByteArray pauseCommand, resumeCommand, toolOffCommand, toolOnCommand;
     QByteArray toolOff, toolOn; // the tool commands as a line holds them
+    QByteArray airOn, airOff;   // air lines carry no tool power
 };
 
 class Protocol_GCode_Thread : public QThread
@@ -128,6 +139,9 @@ public:
     std::atomic<bool> errorSeen{false};
     std::atomic<bool> resetRequired{false};
     std::atomic<bool> pauseRequested{false};
+    // The pause has been written to the controller and the resume not yet:
+    // what the GUI shows as paused.
+    std::atomic<bool> pauseApplied{false};
     std::atomic<bool> onlineState{false};
     std::atomic<bool> statusPollSuppressed{false};
     std::atomic<float> progress{1.0f};
@@ -158,6 +172,12 @@ protected:
     bool linkGone() const;
     bool isCountedLine(const QByteArray &line) const;
     void trackLaser(const QByteArray &line, StreamCounters &c) const;
+    // The pause and resume of a flavour without a pause command: the tool-off
+    // and the restoring line, counted like job lines; false while the
+    // buffer has no room for them yet.
+    bool writeToolOff(StreamCounters &c, bool lineByLine, int lineNumber);
+    bool writeRestore(StreamCounters &c, bool lineByLine, int lineNumber);
+    void writeCounted(const QByteArray &text, StreamCounters &c, bool lineByLine, int lineNumber);
     void beginStream(StreamCounters &c);
     // The job's outcome into the owner's last-reply flag.
     void publishOutcome(bool lineByLine, const StreamCounters &c);

@@ -360,8 +360,12 @@ TEST(GCodeMoves, CustomMachineMoveWithoutWorkOffsetIsRefused)
     // would land elsewhere: without the offset nothing goes out.
     EXPECT_FALSE(custom->JogXY(10, 20, 0, 0, 1));
     EXPECT_TRUE(custom->sent.isEmpty());
+    // The offset known (reported to the tool state): the target converts.
     custom->workOffsetKnown = true;
+    appState().toolModel.state().setWorkOffset(ToolPosition(2, 3), nullptr);
     EXPECT_TRUE(custom->JogXY(10, 20, 0, 0, 1));
+    appState().toolModel.state().forgetPositions(nullptr);
+    EXPECT_TRUE(custom->sent.last().contains("X8Y17")) << custom->sent.last().constData();
     // Relative and work moves need no conversion.
     custom->workOffsetKnown = false;
     EXPECT_TRUE(custom->JogXY(10, 20, 0, 0, 0));

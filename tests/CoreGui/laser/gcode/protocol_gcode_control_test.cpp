@@ -113,12 +113,13 @@ TEST(GCodeControl, PauseResumeAndStop)
     ASSERT_TRUE(rig.start());
     EXPECT_FALSE(rig.protocol->pause()); // nothing runs
 
-    // Resuming what the program paused sends nothing.
+    // Resuming a pause the program asked for sends nothing; until the stream
+    // has written it, it is no pause yet.
     rig.thread()->pauseRequested = true;
     const QByteArray before = rig.connection.written();
-    EXPECT_TRUE(rig.protocol->isPaused());
-    EXPECT_TRUE(rig.protocol->resume());
     EXPECT_FALSE(rig.protocol->isPaused());
+    EXPECT_TRUE(rig.protocol->resume());
+    EXPECT_FALSE(rig.thread()->pauseRequested);
     EXPECT_EQ(rig.connection.written(), before);
 
     // Otherwise the resume command goes out as a command.
@@ -137,7 +138,8 @@ TEST(GCodeControl, PauseResumeAndStop)
     ASSERT_TRUE(waitFor([&] { return rig.protocol->isBusy(); }));
     const QByteArray held = rig.connection.written();
     EXPECT_TRUE(rig.protocol->pause());
-    EXPECT_TRUE(rig.protocol->isPaused());
+    EXPECT_TRUE(rig.thread()->pauseRequested);
+    EXPECT_FALSE(rig.protocol->isPaused()); // nothing streams to hold
     EXPECT_TRUE(rig.protocol->stop());
     EXPECT_TRUE(rig.thread()->abortRequested);
     EXPECT_EQ(rig.connection.written(), held);

@@ -4,11 +4,14 @@
 // lost link, and the times text; the room test's edges on a scripted peer.
 
 #include "CoreGui/laser/connection/connection_serial.h"
+#include "CoreGui/laser/gcode/protocol_gcode_custom.h"
 #include "CoreGui/laser/gcode/protocol_gcode_flavours.h"
 #include "CoreGui/laser/gcode/protocol_gcode_thread.h"
 #include "fakes/fakegrbl.h"
 #include "fakes/recordingconnection.h"
+#include "job/plan/cutplan.h"
 #include "model/document/laserdevice.h"
+#include "support/gcodejobplan.h"
 #include "support/waitfor.h"
 #include "platform/keepawake.h"
 #include "platform/timerfunctions.h"
@@ -16,10 +19,12 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QJsonObject>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QThread>
 
+#include <cctype>
 #include <functional>
 #include <memory>
 
@@ -363,7 +368,8 @@ TEST(GCodeStream, CompletedTimeTexts)
     EXPECT_EQ(Protocol_GCode_Thread::streamCompletedText(125.0f, true), QStringLiteral("Stream completed in 2:05"));
 }
 
-// The GRBL protocol on a peer whose replies the test hands out one by one.
+// A protocol on a peer whose replies the test hands out one by one.
+template <typename P = Protocol_GRBL>
 struct ScriptedRig
 {
     ScriptedRig()
@@ -407,9 +413,9 @@ struct ScriptedRig
         return all;
     }
 
-    struct Owner : Protocol_GRBL
+    struct Owner : P
     {
-        void stopThread() { stopStreamThread(); }
+        void stopThread() { this->stopStreamThread(); }
     };
     LaserDevice device;
     RecordingConnection connection;
@@ -421,7 +427,7 @@ struct ScriptedRig
 
 TEST(GCodeStream, RoomTestAndAcknowledgementsOnAScriptedPeer)
 {
-    ScriptedRig rig;
+    ScriptedRig<> rig;
     ASSERT_TRUE(rig.start());
     const QByteArray longLine = "G1X1" + QByteArray(122, '0'); // 126 bytes, n = 127
     rig.stream("G1 X1\n" + longLine + "\n");
@@ -437,28 +443,205 @@ TEST(GCodeStream, RoomTestAndAcknowledgementsOnAScriptedPeer)
     EXPECT_FALSE(rig.protocol.lastReplyOk);
 }
 
-TEST(GCodeStream, PauseWaitsUntilTheReserveFits)
+// GRBL takes its feed hold with a full receive buffer: "!" goes out at once,
+// and the protocol reports the pause only once it is on the wire. The
+// tool-off that stands in for a pause where there is none is a line, and
+// waits for its room.
+TEST(GCodeStream, FeedHoldGoesOutAtOnceAndAToolOffWaitsForRoom)
 {
-    ScriptedRig rig;
-    ASSERT_TRUE(rig.start());
     QByteArray job;
     for (int i = 0; i < 12; ++i)
         job += "G1X123456Y1234\n"; // n = 15: eight are 120 bytes in flight
+    {
+        ScriptedRig<> rig;
+        std::atomic<int> pausedWhenHeld{-1};
+        const auto peer = rig.connection.onWrite;
+        rig.connection.onWrite = [&, peer](const QByteArray &bytes) {
+            if (bytes.contains('!'))
+                pausedWhenHeld = rig.protocol.isPaused();
+            peer(bytes);
+        };
+        ASSERT_TRUE(rig.start());
+        rig.stream(job);
+        ASSERT_TRUE(waitFor([&] { return rig.written().count("G1X") == 8; }));
+        // A few writes take nothing: the hold is still on its way.
+        rig.connection.zeroWritesLeft = 20;
+        EXPECT_TRUE(rig.protocol.pause());
+        ASSERT_TRUE(waitFor([&] { return rig.written().contains('!'); }));
+        EXPECT_EQ(pausedWhenHeld.load(), 0);
+        EXPECT_TRUE(waitFor([&] { return rig.protocol.isPaused(); }));
+        EXPECT_EQ(rig.written().count("G1X"), 8); // no line while paused
+        EXPECT_TRUE(rig.protocol.resume());
+        ASSERT_TRUE(waitFor([&] { return rig.written().contains('~'); }));
+        EXPECT_FALSE(rig.protocol.isPaused());
+        rig.answerAll = true;
+        rig.connection.serve(QByteArray("ok\r\n").repeated(8));
+        ASSERT_TRUE(waitFor([&] { return rig.messages.completed(); }));
+        EXPECT_EQ(rig.written().count("G1X"), 12);
+    }
+    {
+        // Marlin: 120 in flight + "M106 S0" and the "M106 S204" that
+        // restores the power reach the rig's 128 bytes; one answer makes room.
+        ScriptedRig<Protocol_Marlin> rig;
+        ASSERT_TRUE(rig.start());
+        rig.stream("M106 S204\n" + job);
+        ASSERT_TRUE(waitFor([&] { return rig.written().count("G1X") == 7; }));
+        EXPECT_TRUE(rig.protocol.pause());
+        QThread::msleep(100);
+        EXPECT_FALSE(rig.written().contains("M106 S0"));
+        EXPECT_FALSE(rig.protocol.isPaused());
+        rig.connection.serve("ok\r\n");
+        ASSERT_TRUE(waitFor([&] { return rig.written().contains("M106 S0\n"); }));
+        EXPECT_TRUE(waitFor([&] { return rig.protocol.isPaused(); }));
+        EXPECT_EQ(rig.written().count("G1X"), 7);
+        rig.answerAll = true;
+        rig.connection.serve(QByteArray("ok\r\n").repeated(8));
+        EXPECT_TRUE(rig.protocol.resume());
+        ASSERT_TRUE(waitFor([&] { return rig.messages.completed(); }));
+        EXPECT_TRUE(rig.written().contains("G1X123456Y1234\nM106 S0\nM106 S204\nG1X"));
+        EXPECT_TRUE(rig.protocol.lastReplyOk); // the two extra lines answered too
+    }
+}
+
+// On a real controller with slow blocks the receive buffer stays full for
+// seconds: the hold must not wait for an answer to make room.
+TEST(GCodeStream, FeedHoldIsNotHeldBackByAFullBuffer)
+{
+    PtyRig<> rig;
+    rig.fake->grbl.blockTimeMs = 1500;
+    ASSERT_TRUE(rig.start());
+    QByteArray job;
+    for (int i = 0; i < 60; ++i)
+        job += "G1X" + QByteArray::number(i) + "Y" + QByteArray::number(i) + "F600\n";
     rig.stream(job);
-    ASSERT_TRUE(waitFor([&] { return rig.written().count("G1X") == 8; }));
-    rig.protocol.streamThread->pauseRequested = true;
-    QThread::msleep(100);
-    // 120 in flight + the 8 bytes of "!", "~", "M5\n" and "M4\n" reach 128.
-    EXPECT_FALSE(rig.written().contains('!'));
-    rig.connection.serve("ok\r\n");
-    ASSERT_TRUE(waitFor([&] { return rig.written().contains('!'); }));
-    EXPECT_EQ(rig.written().count("G1X"), 8); // no line while pausing
-    rig.answerAll = true;
-    rig.protocol.streamThread->pauseRequested = false;
-    ASSERT_TRUE(waitFor([&] { return rig.written().contains('~'); }));
-    rig.connection.serve(QByteArray("ok\r\n").repeated(7));
+    // The planner holds 15 blocks, the receive buffer the rest it can.
+    ASSERT_TRUE(waitFor([&] { return rig.fake->grbl.bufferedBytes() > 100; }));
+    // Right after a block ends, the next one is 1.5 s away.
+    const int parsed = rig.fake->grbl.lineCount;
+    ASSERT_TRUE(waitFor([&] { return rig.fake->grbl.lineCount > parsed; }));
+    const int atPause = rig.fake->grbl.lineCount;
+    EXPECT_TRUE(rig.protocol.pause());
+    ASSERT_TRUE(waitFor([&] { return rig.fake->grbl.feedHolds == 1; }));
+    EXPECT_EQ(rig.fake->grbl.lineCount.load(), atPause); // no room was made for it
+    EXPECT_TRUE(waitFor([&] { return rig.protocol.isPaused(); }));
+    EXPECT_TRUE(rig.protocol.stop());
     ASSERT_TRUE(waitFor([&] { return rig.messages.completed(); }));
-    EXPECT_EQ(rig.written().count("G1X"), 12);
+    EXPECT_EQ(rig.fake->grbl.overflowed.load(), 0);
+}
+
+namespace {
+
+// The text of a line's last S or Q word ("S204"); empty when it has none.
+QByteArray lastPowerWord(const QByteArray &line)
+{
+    const QByteArray code = line.left(line.indexOf(';') < 0 ? line.size() : line.indexOf(';'));
+    QByteArray word;
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        if (code[i] != 'S' && code[i] != 'Q')
+            continue;
+        qsizetype j = i + 1;
+        while (j < code.size() && (std::isdigit(uchar(code[j])) || code[j] == '.'))
+            ++j;
+        if (j > i + 1)
+            word = code.mid(i, j - i);
+    }
+    return word;
+}
+
+// A long cut at 80 % and a short one at 50 %.
+void buildPauseJob(gcodetest::Plan &plan)
+{
+    std::vector<Point2> a, b;
+    for (int i = 0; i < 400; ++i)
+        a.push_back({10.0f + float(i % 2), 10.0f + 0.25f * float(i)});
+    for (int i = 0; i < 40; ++i)
+        b.push_back({50.0f + float(i % 2), 10.0f + 0.25f * float(i)});
+    plan.path(plan.layer("Long", CutType_Line, 20.0f, 80.0f, 1), a, false);
+    plan.path(plan.layer("Short", CutType_Line, 20.0f, 50.0f, 1), b, false);
+}
+
+template <typename P>
+void expectPauseLeavesTheToolOff(const QJsonObject &settings, int mode, const char *what)
+{
+    SCOPED_TRACE(what);
+    PtyRig<P> rig;
+    rig.device.positionTimerEnable = false; // no "M114" between the job's lines
+    rig.device.settings = settings;
+    rig.device.settings[QStringLiteral("TransferMode")] = mode;
+    rig.protocol.setDevice(&rig.device);
+    rig.protocol.loadDeviceSettings();
+    gcodetest::Plan plan;
+    buildPauseJob(plan);
+    JobOptions options;
+    options.startFromMode = StartFromMode::AbsoluteCoords;
+    QByteArray job;
+    ASSERT_TRUE(rig.protocol.generateJob(plan.items, options, job));
+    const QByteArray toolOff = rig.protocol.toolCommand(false, true).trimmed();
+    ASSERT_FALSE(toolOff.isEmpty());
+    // Power goes out as a word per cut: there is no tool-on text to look for.
+    ASSERT_TRUE(rig.protocol.toolCommand(true, true).isEmpty()) << job.left(400).toStdString();
+
+    rig.fake->grbl.blockTimeMs = 10;
+    ASSERT_TRUE(rig.start());
+    const int before = int(rig.fake->grbl.lines().size());
+    rig.stream(job);
+    ASSERT_TRUE(waitFor([&] { return rig.fake->grbl.lineCount > before + 60; }));
+    ASSERT_TRUE(rig.protocol.pause());
+    ASSERT_TRUE(waitFor([&] { return rig.protocol.isPaused(); }));
+    // Nothing more goes out while paused: what was sent before the pause
+    // drains, then the lines stand still.
+    ASSERT_TRUE(waitFor([&] {
+        const int n = rig.fake->grbl.lineCount;
+        QThread::msleep(150);
+        return rig.fake->grbl.lineCount == n && rig.fake->grbl.bufferedBytes() == 0;
+    }));
+    const QList<QByteArray> paused = rig.streamedLines(before);
+    ASSERT_TRUE(paused.last().trimmed() == toolOff) << paused.last().toStdString();
+    ASSERT_TRUE(rig.protocol.resume());
+    ASSERT_TRUE(waitFor([&] { return rig.messages.completed(); }, 60000));
+    ASSERT_TRUE(waitFor([&] { return !rig.protocol.isBusy(); }));
+
+    // The job as written, with the tool-off and the restoring line between.
+    const QList<QByteArray> expected = jobLines(job);
+    const QList<QByteArray> streamed = rig.streamedLines(before);
+    const qsizetype at = paused.size() - 1;
+    ASSERT_EQ(streamed.size(), expected.size() + 2);
+    EXPECT_EQ(streamed.mid(0, at), expected.mid(0, at));
+    EXPECT_EQ(streamed.mid(at + 2), expected.mid(at));
+    QByteArray inForce;
+    for (qsizetype i = 0; i < at; ++i) {
+        const QByteArray w = lastPowerWord(expected[i]);
+        if (!w.isEmpty())
+            inForce = expected[i].trimmed() == toolOff ? QByteArray() : w;
+    }
+    ASSERT_FALSE(inForce.isEmpty());
+    EXPECT_NE(inForce.mid(1).toDouble(), 0.0);
+    const QByteArray restore = streamed[at + 1];
+    EXPECT_EQ(lastPowerWord(restore), inForce) << restore.toStdString();
+    // It sets the power and does not move the head again.
+    for (const char axis : {'X', 'Y', 'Z', 'F'})
+        EXPECT_FALSE(restore.left(restore.indexOf(';') < 0 ? restore.size() : restore.indexOf(';')).contains(axis))
+            << restore.toStdString();
+    EXPECT_TRUE(rig.protocol.lastReplyOk);
+    EXPECT_EQ(rig.fake->grbl.overflowed.load(), 0);
+}
+
+} // namespace
+
+// A pause on a flavour without a pause command switches the tool off, and a
+// resume brings back the power in force, on every form of Marlin power.
+TEST(GCodeStream, PauseLeavesThePowerWordFlavoursOffAndResumeRestoresThePower)
+{
+    using O = QJsonObject;
+    expectPauseLeavesTheToolOff<Protocol_Marlin>(O{}, 0, "Marlin, M106");
+    expectPauseLeavesTheToolOff<Protocol_Marlin>(O{}, 1, "Marlin, M106, line by line");
+    expectPauseLeavesTheToolOff<Protocol_Marlin>(O{{"MarlinUseM3", true}}, 0, "Marlin, M03");
+    expectPauseLeavesTheToolOff<Protocol_Marlin>(O{{"MarlinUseInlinePower", true}}, 0, "Marlin, inline");
+    expectPauseLeavesTheToolOff<Protocol_Marlin>(O{{"MarlinToolIndex", 2}}, 0, "Marlin, tool 2");
+    expectPauseLeavesTheToolOff<Protocol_SnapMaker>(O{}, 0, "SnapMaker");
+    expectPauseLeavesTheToolOff<Protocol_GCode_Custom>(O{{"GCodeFlavor", "marlin"}}, 0, "custom, marlin");
+    expectPauseLeavesTheToolOff<Protocol_GCode_Custom>(O{{"GCodeFlavor", "marlin"}}, 1,
+                                                       "custom, marlin, line by line");
 }
 
 TEST(KeepAwake, HeldOnceAndReleasedWithTheTimerPeriod)
