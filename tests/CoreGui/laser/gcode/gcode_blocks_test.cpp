@@ -154,6 +154,8 @@ struct Engine
                      {"raster", ""},
                      {"comment", "M5 ;off\nM9"},
                      {"gate", "M3\nG1 [X]{*x}\nM5"},
+                     {"marlin_on", "M106 S{power} ;tool on"},
+                     {"pierce", "M3\nG1 F100 S{power}\nG4 P{dwell}\nM5"},
                      {"bad", "[XY]"}},
                     {});
         v.verbose = true;
@@ -263,6 +265,22 @@ TEST(GCodeBlocks, GatedLinesDropWhenNothingChanged)
     EXPECT_EQ(e.out("gate"), "M3\nM5\n");
     e.v.setValue(GCodeVariables::X, 1.0f, true);
     EXPECT_EQ(e.out("gate"), "M3\nG1 X1\nM5\n");
+}
+
+// A plain reference without a value would write its word bare: the line is
+// left out, the block's other lines stay, and force still writes 0.
+TEST(GCodeBlocks, ALineWhoseVariableHasNoValueIsLeftOut)
+{
+    Engine e;
+    EXPECT_EQ(e.out("marlin_on"), "");
+    EXPECT_EQ(e.out("pierce"), "M3\nM5\n");
+    e.v.setPower(204.0f);
+    EXPECT_EQ(e.out("marlin_on"), "M106 S204 ;tool on\n");
+    EXPECT_EQ(e.out("pierce"), "M3\nG1 F100 S204\nM5\n");
+    e.v.setDwell(0.25f);
+    EXPECT_EQ(e.out("pierce"), "M3\nG1 F100 S204\nG4 P0.25\nM5\n");
+    e.v.clear();
+    EXPECT_EQ(e.out("marlin_on", true), "M106 S0 ;tool on\n");
 }
 
 TEST(GCodeBlocks, DirectivesThroughTheTokenCompiler)
