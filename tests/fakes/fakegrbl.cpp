@@ -76,7 +76,7 @@ void FakeGrbl::receiveByte(char c, Clock::time_point now)
             m_alarm = true;
             reply(QByteArrayLiteral("ALARM:3\r\n"));
         }
-        reply(banner());
+        reply(m_greeting);
         if (m_alarm)
             reply(QByteArrayLiteral("[MSG:'$H'|'$X' to unlock]\r\n"));
         return;
@@ -221,6 +221,18 @@ void FakeGrbl::handleLine(const QByteArray &raw, Clock::time_point now)
         m_planner.push_back(start + std::chrono::milliseconds(blockTimeMs.load()));
     }
     reply(QByteArrayLiteral("ok\r\n"));
+}
+
+void FakeGrbl::setGreeting(const QByteArray &text)
+{
+    QMutexLocker lock(&m_mutex);
+    m_greeting = text;
+}
+
+QByteArray FakeGrbl::greeting() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_greeting;
 }
 
 void FakeGrbl::setXToolName(const QByteArray &name)
@@ -399,6 +411,9 @@ void FakeGrblPty::loop()
     Clock::time_point bannerAt{};
     bool bannerDue = m_bannerDelayMs >= 0;
     bool firstBytes = false;
+    bool slaveOpen = false;
+    bool greetingDue = false;
+    Clock::time_point greetAt{};
     QByteArray out;
     std::deque<std::pair<Clock::time_point, QByteArray>> delayed;
     char buf[512];
@@ -436,9 +451,23 @@ void FakeGrblPty::loop()
         if (bannerDue && firstBytes && now >= bannerAt) {
             bannerDue = false;
             // Marlin greets in its own words, which no test here reads; the
-            // xTool only answers "M100".
-            if (!grbl.silent && !grbl.marlin && !grbl.playsXTool())
-                out += FakeGrbl::banner();
+            // xTool only answers "M100". One that greets on open did so.
+            if (!grbl.silent && !grbl.marlin && !grbl.playsXTool() && greetOnOpenMs < 0)
+                out += grbl.greeting();
+        }
+        // The master sees a hang-up while no one holds the other end open.
+        pollfd hup{fd, POLLIN, 0};
+        ::poll(&hup, 1, 0);
+        const bool open = (hup.revents & POLLHUP) == 0;
+        if (open && !slaveOpen && greetOnOpenMs >= 0) {
+            greetingDue = true;
+            greetAt = now + milliseconds(greetOnOpenMs.load());
+        }
+        slaveOpen = open;
+        if (greetingDue && now >= greetAt) {
+            greetingDue = false;
+            if (!grbl.silent)
+                out += grbl.greeting();
         }
         grbl.process(now);
         const QByteArray replies = grbl.takeOutput();

@@ -31,6 +31,9 @@ public:
     using Clock = std::chrono::steady_clock;
 
     static QByteArray banner() { return QByteArrayLiteral("Grbl 1.1f ['$' for help]\r\n"); }
+    // What this controller greets with after a reset (banner() at first).
+    void setGreeting(const QByteArray &text);
+    QByteArray greeting() const;
     static constexpr int kRxBufferSize = 128;
     static constexpr int kPlannerBlocks = 15;
 
@@ -115,6 +118,7 @@ private:
     Clock::time_point m_holdStart;
     bool m_alarm = false;
     QByteArray m_xtoolName;
+    QByteArray m_greeting = banner();
 };
 
 // A pseudo-terminal pair: the fake holds the master, the code under test
@@ -157,6 +161,9 @@ public:
     std::atomic<int> closeAfterLines{-1};
     // Replies wait this long before they go on the wire.
     std::atomic<int> replyDelayMs{0};
+    // From 0: greet this long after the terminal is opened, as a board that
+    // resets on the port's DTR line does, in place of after the first bytes.
+    std::atomic<int> greetOnOpenMs{-1};
 
     FakeGrbl grbl;
 

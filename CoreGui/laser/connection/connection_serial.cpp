@@ -215,7 +215,20 @@ std::unique_ptr<QSerialPort> Connection_Serial::openFirstPort(SerialPortRecord &
     return nullptr;
 }
 
-bool Connection_Serial::preparePort(QSerialPort &port, const std::function<bool()> &stop)
+QByteArray Connection_Serial::keptGreeting(const QByteArray &stale, const QList<QByteArray> &starts)
+{
+    qsizetype first = -1;
+    for (const QByteArray &start : starts) {
+        if (start.isEmpty())
+            continue;
+        const qsizetype at = stale.indexOf(start);
+        if (at >= 0 && (first < 0 || at < first))
+            first = at;
+    }
+    return first < 0 ? QByteArray() : stale.mid(first);
+}
+
+bool Connection_Serial::preparePort(QSerialPort &port, const std::function<bool()> &stop, QByteArray &kept)
 {
     bool logged = false;
     if (enableDtr) {
@@ -233,6 +246,7 @@ bool Connection_Serial::preparePort(QSerialPort &port, const std::function<bool(
     clearTimeout(port);
     const QByteArray stale = port.readAll();
     logTrafficBytes(" II:", stale);
+    kept = keptGreeting(stale, greetingStarts);
     return true;
 }
 
@@ -257,7 +271,8 @@ void Connection_Serial_Sync::start()
         return;
     m_port = std::move(port);
     m_portInfo = std::make_unique<SerialPortRecord>(info);
-    preparePort(*m_port, never);
+    m_kept.clear();
+    preparePort(*m_port, never, m_kept);
     m_isPortOpen = true;
 }
 
@@ -281,6 +296,7 @@ void Connection_Serial_Sync::close()
     m_port.reset();
     m_portInfo.reset();
     m_isPortOpen = false;
+    m_kept.clear();
 }
 
 void Connection_Serial_Sync::closeWhenFlushed()
@@ -340,10 +356,26 @@ bool Connection_Serial_Sync::readFailed(const char *when)
     return false;
 }
 
+bool Connection_Serial_Sync::takeKeptLine(QByteArray &line)
+{
+    if (m_kept.isEmpty())
+        return false;
+    const qsizetype nl = m_kept.indexOf('\n');
+    const qsizetype n = nl < 0 ? m_kept.size() : nl + 1;
+    line += m_kept.left(n);
+    m_kept.remove(0, n);
+    return nl >= 0;
+}
+
 bool Connection_Serial_Sync::read(QByteArray &buf)
 {
     if (!m_port || !m_isPortOpen)
         return false;
+    if (!m_kept.isEmpty()) {
+        buf += m_kept;
+        m_kept.clear();
+        return true;
+    }
     if (m_port->bytesAvailable() == 0 && !m_port->waitForReadyRead(1)) {
         clearTimeout(*m_port);
         if (m_port->error() == QSerialPort::NoError)
@@ -367,7 +399,10 @@ bool Connection_Serial_Sync::readLine(QByteArray &line)
 {
     if (!m_port || !m_isPortOpen)
         return false;
-    if (m_port->bytesAvailable() == 0) {
+    const bool fromKept = !m_kept.isEmpty();
+    if (takeKeptLine(line))
+        return true;
+    if (!fromKept && m_port->bytesAvailable() == 0) {
         m_port->waitForReadyRead(1);
         clearTimeout(*m_port);
         if (m_port->bytesAvailable() == 0)
@@ -395,6 +430,8 @@ bool Connection_Serial_Sync::readLine(QByteArray &line, int timeoutMs)
     if (!m_port || !m_isPortOpen)
         return false;
     line.clear();
+    if (takeKeptLine(line))
+        return true;
     QElapsedTimer timer;
     timer.start();
     char c = 0;
@@ -444,9 +481,16 @@ bool SerialThread::openPort()
     // that is gone.
     if (m_lostLink.exchange(false))
         m_outgoing->reset();
-    if (quit || !m_connection->preparePort(*m_port, [this] { return bool(quit); })) {
+    QByteArray kept;
+    if (quit || !m_connection->preparePort(*m_port, [this] { return bool(quit); }, kept)) {
         openFailed = true;
         return false;
+    }
+    // The greeting goes ahead of everything read from now on.
+    for (int stored = 0; stored < kept.size() && !quit;) {
+        stored += m_received->put(kept.constData() + stored, int(kept.size()) - stored);
+        if (stored < kept.size())
+            QThread::msleep(1);
     }
     connected = true;
     return true;

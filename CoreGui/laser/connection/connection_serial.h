@@ -51,6 +51,13 @@ public:
     int blockSize = 3968;
     QList<uint32_t> allowedIds;
     QString portName;
+    // What a controller's greeting starts with ("Grbl " ...). A controller
+    // that resets when the port opens greets while the port settles: from
+    // the greeting on, those bytes are kept for the reader; only what came
+    // before it is dropped as stale.
+    QList<QByteArray> greetingStarts;
+    // The bytes from the first greeting in stale on; empty without one.
+    static QByteArray keptGreeting(const QByteArray &stale, const QList<QByteArray> &starts);
 
     // Real values the tests read.
     static constexpr int kDtrSettleMs = 1000;
@@ -66,8 +73,9 @@ protected:
                                                const std::function<bool()> &stop);
     // After a port opened: DTR at once, or the settle wait (cut short by
     // stop), RTS unless hardware flow, then whatever the device sent is
-    // dropped. False when stop() became true.
-    bool preparePort(QSerialPort &port, const std::function<bool()> &stop);
+    // dropped, but for a greeting, which goes to kept. False when stop()
+    // became true.
+    bool preparePort(QSerialPort &port, const std::function<bool()> &stop, QByteArray &kept);
     void logTrafficBytes(const char *prefix, const QByteArray &bytes) const;
     void logStartRules() const;
 
@@ -101,10 +109,14 @@ public:
 
 private:
     bool readFailed(const char *when);
+    // Moves kept greeting bytes into line, up to a line end; true when a
+    // whole line came from them.
+    bool takeKeptLine(QByteArray &line);
 
     std::unique_ptr<QSerialPort> m_port;
     std::unique_ptr<SerialPortRecord> m_portInfo;
     bool m_isPortOpen = false;
+    QByteArray m_kept; // a greeting read while the port settled
 };
 
 class Connection_Serial_Async;

@@ -66,6 +66,10 @@ void Protocol_GCode_Base::startConnection(Connection *c, const GCodeSerialSetup 
             port->hardwareFlow = serial.hardwareFlow;
         }
         port->textBased = serial.textBased;
+        // The greetings the stream thread identifies a controller by: one
+        // that arrives while the port settles is not lost with the stale bytes.
+        port->greetingStarts = {QByteArrayLiteral("Grbl "), QByteArrayLiteral("Smoothie"),
+                                QByteArrayLiteral("[WeCreat")};
         if (!serial.allowedIds.isEmpty() && !(serial.idsOnlyWhenNone && !port->allowedIds.isEmpty()))
             port->setAllowedDevices(serial.allowedIds);
     }

@@ -276,6 +276,9 @@ public:
     std::atomic<bool> connectedReady{true};
     std::atomic<bool> lastReplyOk{false};
     std::atomic<bool> jobActive{false};
+    // The reason the firmware refused to home at connect was told (once
+    // while this device is selected).
+    std::atomic<bool> homingRefusalShown{false};
     QList<QByteArray> jobSegments; // guarded by jobLock
     QMutex jobLock;
     std::atomic<int32_t> jobBytesTotal{0};

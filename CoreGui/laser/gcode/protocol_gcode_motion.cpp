@@ -392,6 +392,9 @@ bool Protocol_GCode::home(float)
 {
     if (!readyForCommand())
         return false;
+    // The firmware said at connect that it has no homing.
+    if (streamThread && streamThread->homingUnavailable)
+        return false;
     return sendCommandWithTimeout(homeCommand(), false);
 }
 

@@ -134,6 +134,7 @@ bool Protocol_GCode_Thread::classifyReply(const QByteArray &in, bool echoOk, boo
 
     if (line.startsWith("ok")) {
         owner->lastReplyOk = true;
+        homingAtConnect = false;
         if (echoOk)
             post(QString::fromUtf8(line), 0);
         collectReplies = false;
@@ -152,6 +153,14 @@ bool Protocol_GCode_Thread::classifyReply(const QByteArray &in, bool echoOk, boo
         // Locked out while the controller still starts up: not worth a word.
         if (state == Connecting && line == "error:9")
             return true;
+        // A machine without homing refuses the connect's "$H" every time:
+        // the connect goes on without it, and its reason is told once.
+        if (homingAtConnect.exchange(false) && line == "error:5" && owner->isGrblController()) {
+            homingUnavailable = true;
+            if (!owner->homingRefusalShown.exchange(true))
+                explainGrblReply(line);
+            return true;
+        }
         post(QString::fromUtf8(line), 2);
         collectReplies = false;
         reportFirmwareError(line);
@@ -329,9 +338,16 @@ void Protocol_GCode_Thread::warnOldGrbl(const QByteArray &v)
 void Protocol_GCode_Thread::handleGreetingMessage(const QByteArray &t)
 {
     // Skips the homing interlock on purpose: with "HomeOnStartup" the
-    // connect steps home next.
+    // connect steps home next. After a stop no homing follows: a machine
+    // that can home keeps its alarm until the user homes or unlocks it.
     if (t == "[MSG:'$H'|'$X' to unlock]" || t == "['$H'|'$X' to unlock]" ||
         t == "ALARM:Abort during cycle" || t == "ALARM: Abort during cycle") {
+        // The alarm and GRBL's explanation reached the user as they came.
+        if (stopReset.exchange(false) && machineHomes()) {
+            if (debugLogFlag)
+                qDebug() << "alarm left standing after the stop";
+            return;
+        }
         if (debugLogFlag)
             qDebug() << "issuing unlock";
         owner->setPendingCommand(QByteArrayLiteral("$X\n"));

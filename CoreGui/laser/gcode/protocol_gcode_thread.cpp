@@ -189,13 +189,14 @@ void Protocol_GCode_Thread::runConnectStep()
         const QByteArray home = owner->homeCommand();
         // A flavour without a home command would wait for a reply that
         // never comes.
-        if (!owner->homeOnConnect || home.isEmpty())
+        if (!owner->homeOnConnect || home.isEmpty() || homingUnavailable)
             break;
         busy = true;
         owner->connectedReady = false;
         owner->sendRequested = false;
         owner->lastReplyOk = false;
         post(threadText("Homing"), 0);
+        homingAtConnect = true;
         writeAll(home.constData(), int(home.size()));
         echo(home);
         state = AwaitingReply;
@@ -228,6 +229,7 @@ void Protocol_GCode_Thread::runStream()
         if (debugLogFlag)
             qDebug() << "User abort";
         pause(200);
+        stopReset = true;
         owner->setPendingCommand(owner->abortCommand());
         sendCommandBuffer();
         pause(200);
@@ -267,6 +269,9 @@ void Protocol_GCode_Thread::dropConnection()
     connected = false;
     busy = false;
     onlineState = false;
+    homingAtConnect = false;
+    homingUnavailable = false;
+    stopReset = false;
     QThread::msleep(20);
     logState("Disconnecting...");
     bannerSeen = false;
@@ -390,6 +395,13 @@ void Protocol_GCode_Thread::run()
     }
     busy = false;
     onlineState = false;
+}
+
+bool Protocol_GCode_Thread::machineHomes() const
+{
+    if (homingUnavailable)
+        return false;
+    return firmwareSetting(22).value_or(0.0f) > 0.0f || owner->homeOnConnect;
 }
 
 Protocol_GCode_Thread_Grbl::Protocol_GCode_Thread_Grbl(Protocol_GCode_Base *o)

@@ -157,6 +157,15 @@ public:
     std::atomic<uint32_t> reportedBufferSize{0};
     // Set by the owner for one hand-over that must stream line by line.
     std::atomic<bool> lineByLineRequested{false};
+    // The connect's home command awaits its answer.
+    std::atomic<bool> homingAtConnect{false};
+    // GRBL refused "$H" with error 5 (homing off): no "$H" on this connection.
+    std::atomic<bool> homingUnavailable{false};
+    // A stop reset the controller: its lock message is no cue to unlock on
+    // a machine that homes (a reset in motion loses the position).
+    std::atomic<bool> stopReset{false};
+    // The machine homes: "$22" is on, or the device homes on connect.
+    bool machineHomes() const;
 
 protected:
     void post(const QString &text, int level) const;

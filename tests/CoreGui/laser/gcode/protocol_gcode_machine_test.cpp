@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QThread>
 
 #include <functional>
@@ -29,6 +31,30 @@ bool waitFor(const std::function<bool()> &pred, int ms = 20000)
 {
     return pollUntil(pred, ms);
 }
+
+struct Messages : ProtocolMsgCallback
+{
+    void postMessage(const QString &text, int level) override
+    {
+        QMutexLocker lock(&mutex);
+        texts.append(text);
+        levels.append(level);
+    }
+    int count(const QString &text)
+    {
+        QMutexLocker lock(&mutex);
+        return int(texts.count(text));
+    }
+    int levelOf(const QString &text)
+    {
+        QMutexLocker lock(&mutex);
+        const qsizetype i = texts.indexOf(text);
+        return i < 0 ? -99 : levels[i];
+    }
+    QMutex mutex;
+    QStringList texts;
+    QList<int> levels;
+};
 
 template <typename P = Protocol_GRBL>
 struct MachineRig
@@ -43,6 +69,7 @@ struct MachineRig
         device.setSettingBool("AllowSettingsFetch", true);
         device.setSettingBool("EnableGrblJCommand", true);
         connection.enableDtr = true;
+        protocol.msgCallback = &messages;
         protocol.setDevice(&device);
     }
     ~MachineRig()
@@ -55,7 +82,7 @@ struct MachineRig
     bool start(bool withSettings = true)
     {
         protocol.setConnection(&connection);
-        connection.enableDtr = true;
+        connection.enableDtr = dtr;
         if (!protocol.init())
             return false;
         return waitFor([this, withSettings] {
@@ -79,6 +106,9 @@ struct MachineRig
     std::unique_ptr<FakeGrblPty> fake;
     LaserDevice device;
     Connection_Serial_Async connection;
+    Messages messages;
+    // Off: the port settles its full second before the link counts as open.
+    bool dtr = true;
     gcodetest::Owner<P> protocol;
 };
 
@@ -273,6 +303,102 @@ TEST(GCodeMachine, AnUnknownHeadPositionIsRefusedUntilReported)
     ASSERT_TRUE(waitFor([&] { return !rig.protocol.isConnected(); }));
     EXPECT_FALSE(state.position(Machine).isValid(ToolPosition::X));
     EXPECT_FALSE(state.position(Work).isValid(ToolPosition::Y));
+}
+
+// A board that resets when the port opens greets while the port settles:
+// the greeting is kept (the noise before it is not) and identifies the
+// firmware, whose old version is warned about.
+TEST(GCodeMachine, AGreetingDuringThePortSettleIsParsed)
+{
+    MachineRig<> rig;
+    rig.dtr = false;
+    rig.fake->greetOnOpenMs = 100;
+    rig.fake->grbl.setGreeting(QByteArray("\xfe\x00\r\n", 4) + "Grbl 1.1e ['$' for help]\r\n");
+    ASSERT_TRUE(rig.start());
+    {
+        QMutexLocker lock(&rig.protocol.nameLock);
+        EXPECT_EQ(rig.protocol.controllerName, QStringLiteral("Grbl 1.1e"));
+    }
+    EXPECT_EQ(rig.messages.count(QStringLiteral("Grbl 1.1e ['$' for help]")), 1);
+    EXPECT_EQ(rig.messages.count(QStringLiteral("Your Grbl may not support Variable Power mode (M4)")), 1);
+    EXPECT_EQ(rig.messages.levelOf(QStringLiteral("switch to the GRBL-M3 device")), 2);
+}
+
+// With homing off ("$22=0") GRBL refuses "$H" with error 5 at every
+// connect: the connect ends well without it, the reason is told once for
+// the device, and no "$H" follows on that connection.
+TEST(GCodeMachine, HomingRefusedAtConnectIsToldOnceAndNotAskedAgain)
+{
+    const QString reason = QStringLiteral("Homing cycle is not enabled in your Grbl settings.");
+    MachineRig<> rig;
+    rig.device.homeOnStartup = true;
+    rig.fake->grbl.settings[22] = "0";
+    rig.fake->grbl.refuse("$H", 5);
+    rig.protocol.setDevice(&rig.device);
+    ASSERT_TRUE(rig.start());
+    EXPECT_TRUE(rig.protocol.isConnected());
+    EXPECT_EQ(rig.fake->grbl.lines().count("$H"), 1);
+    EXPECT_EQ(rig.messages.count(reason), 1);
+    EXPECT_EQ(rig.messages.count(QStringLiteral("error:5")), 0);
+    EXPECT_FALSE(rig.protocol.home(0));
+    QThread::msleep(100);
+    EXPECT_EQ(rig.fake->grbl.lines().count("$H"), 1);
+    // Still usable: a move goes out and is answered.
+    ASSERT_TRUE(rig.protocol.JogXY(1, 2, 0, 0, 0));
+    EXPECT_TRUE(rig.received("$J=G91G21  X1 Y2 F6000"));
+
+    // A new connection asks once more; the reason is not told again.
+    auto fresh = std::make_unique<FakeGrblPty>();
+    fresh->grbl.settings[22] = "0";
+    fresh->grbl.refuse("$H", 5);
+    fresh->injectAsOnlyPort();
+    rig.fake->closeTerminal();
+    ASSERT_TRUE(waitFor([&] { return fresh->grbl.lines().contains("$H") && gcodetest::streamIdle(rig.protocol); }));
+    EXPECT_EQ(rig.messages.count(reason), 1);
+    rig.protocol.stopThread();
+    rig.connection.close();
+}
+
+// A stop resets GRBL in motion: "ALARM:3", position lost. On a machine
+// that homes the alarm stays for the user's Home; where it cannot home the
+// controller is unlocked as before.
+TEST(GCodeMachine, AStopOnAHomingMachineLeavesTheAlarmStanding)
+{
+    for (const bool homes : {true, false}) {
+        SCOPED_TRACE(homes ? "homes" : "cannot home");
+        MachineRig<> rig;
+        rig.fake->grbl.settings[22] = homes ? "1" : "0";
+        ASSERT_TRUE(rig.start());
+        ASSERT_TRUE(waitFor([&] { return rig.protocol.firmwareSetting(22).has_value(); }));
+        rig.fake->grbl.blockTimeMs = 50;
+        QByteArray job;
+        for (int i = 0; i < 200; ++i)
+            job += "G1X" + QByteArray::number(i % 50) + "F600\n";
+        ASSERT_EQ(rig.protocol.sendJobData(job, false, false), 0);
+        ASSERT_TRUE(waitFor([&] { return rig.fake->grbl.lineCount >= 20; }));
+        const int before = int(rig.fake->grbl.lines().size());
+        EXPECT_TRUE(rig.protocol.stop());
+        ASSERT_TRUE(waitFor([&] { return rig.fake->grbl.resets >= 1; }));
+        ASSERT_TRUE(waitFor([&] { return rig.messages.count(QStringLiteral("ALARM:3")) == 1; }));
+        ASSERT_TRUE(rig.idle());
+        QThread::msleep(300);
+        const QList<QByteArray> after = rig.fake->grbl.lines().mid(before);
+        EXPECT_EQ(after.contains("$X"), !homes);
+        EXPECT_EQ(rig.messages.count(QStringLiteral("Reset while in motion. Grbl cannot guarantee position. Lost "
+                                                     "steps are likely. Re-homing is highly recommended.")),
+                  1);
+        if (homes) {
+            // The user's Home clears it: the next move is not locked out.
+            const int lockedOut = rig.messages.count(QStringLiteral("error:9"));
+            ASSERT_TRUE(rig.protocol.home(0));
+            EXPECT_TRUE(rig.received("$H"));
+            ASSERT_TRUE(rig.idle());
+            ASSERT_TRUE(rig.protocol.JogXY(1, 2, 0, 0, 0));
+            EXPECT_TRUE(rig.received("$J=G91G21  X1 Y2 F6000"));
+            ASSERT_TRUE(rig.idle());
+            EXPECT_EQ(rig.messages.count(QStringLiteral("error:9")), lockedOut);
+        }
+    }
 }
 
 TEST(GCodeMachine, OverrideBytesGoOutAheadOfAStreamingJob)
