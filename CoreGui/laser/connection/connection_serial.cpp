@@ -77,8 +77,10 @@ bool serialPortInfoMatches(const SerialPortRecord &port, uint32_t packedId)
         return false;
     if (vendor != 0 && vendor != port.vendorId)
         return false;
+    if (port.entered)
+        return true;
     const QString &node = port.systemLocation;
-    if (node.startsWith(QLatin1String("/dev/tty")))
+    if (node.startsWith(QLatin1String("/dev/tty")) || node.startsWith(QLatin1String("/dev/rfcomm")))
         return true;
     return serialPortListerInjected() && node.startsWith(QLatin1String("/dev/pts/"));
 }
@@ -105,7 +107,7 @@ void Connection_Serial::setAllowedDevices(const QString &text)
 
 bool Connection_Serial::isDevicePresent()
 {
-    for (const SerialPortRecord &p : availablePorts()) {
+    for (const SerialPortRecord &p : availablePorts(portName)) {
         if (serialPortInfoMatches(p, 0))
             return true;
     }
@@ -144,7 +146,7 @@ std::unique_ptr<QSerialPort> Connection_Serial::openFirstPort(SerialPortRecord &
                                                               const std::function<bool()> &stop)
 {
     const int passes = std::max<int>(1, int(allowedIds.size()));
-    QList<SerialPortRecord> ports = availablePorts();
+    QList<SerialPortRecord> ports = availablePorts(portName);
     const QString last = lastPort();
     if (!last.isEmpty()) {
         for (int k = 1; k < ports.size(); ++k) {

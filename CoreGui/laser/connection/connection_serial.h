@@ -21,7 +21,8 @@ class QSerialPort;
 
 // Passes when the packed id's product half (low 16 bits) is 0 or the port's
 // product id, its vendor half is 0 or the port's vendor id, and the port is a
-// serial device node ("/dev/tty*"; pseudo-terminals only from an injected list).
+// serial device node ("/dev/tty*", "/dev/rfcomm*"; pseudo-terminals only from
+// an injected list) or one the user entered.
 bool serialPortInfoMatches(const SerialPortRecord &port, uint32_t packedId);
 
 class Connection_Serial : public Connection
@@ -29,8 +30,9 @@ class Connection_Serial : public Connection
     Q_OBJECT
 public:
     // The computer's serial ports without the excluded names (unless the
-    // show-excluded switch is on), in the system's order.
-    static QList<SerialPortRecord> availablePorts();
+    // show-excluded switch is on), in the system's order; a port the user
+    // entered as a device path comes last.
+    static QList<SerialPortRecord> availablePorts(const QString &enteredName = QString());
 
     // "pid:vid,pid:vid" (decimal, or hexadecimal after "0x") becomes the
     // allowed ids; a text without ':' is the port name instead.

@@ -11,11 +11,21 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSerialPortInfo>
 
+#include <algorithm>
 #include <atomic>
 
+#include <sys/stat.h>
+
 namespace {
+
+bool isCharacterDevice(const QString &path)
+{
+    struct stat st;
+    return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISCHR(st.st_mode);
+}
 
 QList<SerialPortRecord> systemPorts()
 {
@@ -31,6 +41,13 @@ QList<SerialPortRecord> systemPorts()
         r.vendorId = p.vendorIdentifier();
         r.productId = p.productIdentifier();
         list.append(r);
+    }
+    for (const SerialPortRecord &r : rfcommPorts()) {
+        const bool listed = std::any_of(list.cbegin(), list.cend(), [&](const SerialPortRecord &p) {
+            return p.systemLocation == r.systemLocation;
+        });
+        if (!listed)
+            list.append(r);
     }
     return list;
 }
@@ -117,6 +134,38 @@ QByteArray ttyOf(const QDir &device)
 
 } // namespace
 
+QList<SerialPortRecord> rfcommPorts(const QString &devDir)
+{
+    QList<SerialPortRecord> list;
+    const QDir dir(devDir);
+    const QStringList names = dir.entryList(QStringList() << QStringLiteral("rfcomm*"),
+                                            QDir::System | QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString &name : names) {
+        const QString path = dir.filePath(name);
+        if (!isCharacterDevice(QFileInfo(path).canonicalFilePath()))
+            continue;
+        SerialPortRecord r;
+        r.name = name;
+        r.systemLocation = path;
+        list.append(r);
+    }
+    return list;
+}
+
+std::optional<SerialPortRecord> enteredSerialPort(const QString &path)
+{
+    if (!path.startsWith(QLatin1Char('/')))
+        return std::nullopt;
+    const QString real = QFileInfo(path).canonicalFilePath();
+    if (!real.startsWith(QLatin1String("/dev/")) || !isCharacterDevice(real))
+        return std::nullopt;
+    SerialPortRecord r;
+    r.name = path;
+    r.systemLocation = path;
+    r.entered = true;
+    return r;
+}
+
 void setSerialPortLister(std::function<QList<SerialPortRecord>()> lister)
 {
     g_listerInjected = bool(lister);
@@ -143,9 +192,16 @@ void forgetPortExcludeFileRead()
     g_excludeFileRead = false;
 }
 
-QList<SerialPortRecord> Connection_Serial::availablePorts()
+QList<SerialPortRecord> Connection_Serial::availablePorts(const QString &enteredName)
 {
-    const QList<SerialPortRecord> ports = portLister()();
+    QList<SerialPortRecord> ports = portLister()();
+    if (const std::optional<SerialPortRecord> entered = enteredSerialPort(enteredName)) {
+        const bool listed = std::any_of(ports.cbegin(), ports.cend(), [&](const SerialPortRecord &p) {
+            return p.name == entered->name;
+        });
+        if (!listed)
+            ports.append(*entered);
+    }
     AppPrefs *prefs = appState().prefs;
     if (!prefs)
         return ports;

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 // One serial port as the connections and the port selector read it. Our own
 // record, because pseudo-terminals and test ports are not ones Qt lists.
@@ -21,11 +22,21 @@ struct SerialPortRecord
     quint16 productId = 0;
     bool hasVendorId = false;
     bool hasProductId = false;
+    // Named by the user as a path (a pseudo-terminal bridge, a link to one),
+    // not found by the listing.
+    bool entered = false;
 
     bool operator==(const SerialPortRecord &) const = default;
 };
 
 // The list itself is Connection_Serial::availablePorts (connection_serial.h).
+
+// Bluetooth serial links ("rfcomm0" ...) in devDir, which the system's port
+// list leaves out: each name that is (or links to) a character device.
+QList<SerialPortRecord> rfcommPorts(const QString &devDir = QStringLiteral("/dev"));
+// A port the user entered as a path: a record when the path, symlinks
+// resolved, is a character device under /dev/; none otherwise.
+std::optional<SerialPortRecord> enteredSerialPort(const QString &path);
 
 // The system's serial ports (QSerialPortInfo) unless a lister is installed.
 void setSerialPortLister(std::function<QList<SerialPortRecord>()> lister);

@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -25,6 +26,7 @@
 
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -212,6 +214,46 @@ TEST(SerialConnection, BothClassesWriteAndReadLines)
         EXPECT_TRUE(rest.endsWith("or:1\n"));
         c->close();
         EXPECT_FALSE(c->isOpen());
+    }
+}
+
+// The port the user typed as a link to a pseudo-terminal opens through the
+// system's own list (no injected one), and a greeting sent while the port
+// settles reaches the reader without the noise before it.
+TEST(SerialConnection, AnEnteredLinkOpensAndKeepsTheGreetingOfTheSettle)
+{
+    ListerReset reset;
+    PtyPair pty;
+    ASSERT_TRUE(pty.isOpen());
+    QTemporaryDir dir;
+    const QString link = dir.filePath(QStringLiteral("ttyBridge"));
+    ASSERT_TRUE(QFile::link(pty.slavePath(), link));
+    for (bool threaded : {false, true}) {
+        std::unique_ptr<Connection> c(createConnection(0, threaded));
+        auto *serial = static_cast<Connection_Serial *>(c.get());
+        serial->setAllowedDevices(link);
+        serial->greetingStarts = {QByteArrayLiteral("Grbl ")};
+        ASSERT_FALSE(serial->enableDtr); // the full settle wait
+        // The greeting comes while the port settles, after some noise.
+        std::thread greeter([&] {
+            QThread::msleep(300);
+            const QByteArray sent = "\xf0\x80junk\r\nGrbl 1.1h ['$' for help]\r\nok\r\n";
+            EXPECT_EQ(::write(pty.master(), sent.constData(), size_t(sent.size())), sent.size());
+        });
+        const bool opened = c->open(5000);
+        greeter.join();
+        ASSERT_TRUE(opened) << threaded;
+        EXPECT_TRUE(c->isDevicePresent());
+        QByteArray line;
+        ASSERT_TRUE(waitFor([&] { return c->readLine(line); })) << threaded;
+        EXPECT_EQ(line, QByteArray("Grbl 1.1h ['$' for help]\r\n")) << threaded;
+        line.clear();
+        ASSERT_TRUE(waitFor([&] { return c->readLine(line); })) << threaded;
+        EXPECT_EQ(line, QByteArray("ok\r\n"));
+        EXPECT_EQ(c->write("$I\n", 3), 3);
+        EXPECT_EQ(readMaster(pty.master(), [](const QByteArray &b) { return b.endsWith('\n'); }),
+                  QByteArray("$I\n"));
+        c->close();
     }
 }
 

@@ -100,6 +100,50 @@ TEST_F(PortList, InjectedPseudoTerminalIsListed)
     ::close(master);
 }
 
+// A pseudo-terminal bridge (socat, a simulator) or a link to one is chosen
+// by its path; Bluetooth links sit in /dev as rfcomm nodes the system list
+// leaves out. Exclusions name them like any port.
+TEST_F(PortList, EnteredDevicePathsAndRfcommLinksAreListed)
+{
+    int master = -1, slave = -1;
+    char name[128] = {};
+    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+    const QString pts = QString::fromLocal8Bit(name);
+    const QString link = dir.filePath("ttyBridge");
+    ASSERT_TRUE(QFile::link(pts, link));
+    const QString plain = dir.filePath("notadevice");
+    {
+        QFile f(plain);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+
+    for (const QString &entered : {pts, link}) {
+        const QList<SerialPortRecord> listed = Connection_Serial::availablePorts(entered);
+        ASSERT_EQ(listed.size(), 4) << entered.toStdString();
+        EXPECT_EQ(listed.last().name, entered);
+        EXPECT_EQ(listed.last().systemLocation, entered);
+        EXPECT_TRUE(listed.last().entered);
+        EXPECT_TRUE(serialPortInfoMatches(listed.last(), 0));
+    }
+    for (const QString &refused : {plain, QStringLiteral("/dev/pts/999999"), pts.mid(5), QString()})
+        EXPECT_EQ(Connection_Serial::availablePorts(refused).size(), 3) << refused.toStdString();
+    prefs.serialPortExcludes = {link};
+    EXPECT_EQ(Connection_Serial::availablePorts(link).size(), 3);
+    setShowExcludedPorts(true);
+    EXPECT_EQ(Connection_Serial::availablePorts(link).size(), 4);
+
+    ASSERT_TRUE(QFile::link(pts, dir.filePath("rfcomm0")));
+    QFile(plain).copy(dir.filePath("rfcomm1"));
+    const QList<SerialPortRecord> bluetooth = rfcommPorts(dir.path());
+    ASSERT_EQ(names(bluetooth), QStringList{"rfcomm0"});
+    EXPECT_EQ(bluetooth[0].systemLocation, dir.filePath("rfcomm0"));
+    SerialPortRecord inDev = bluetooth[0];
+    inDev.systemLocation = QStringLiteral("/dev/rfcomm0");
+    EXPECT_TRUE(serialPortInfoMatches(inDev, 0));
+    ::close(slave);
+    ::close(master);
+}
+
 TEST_F(PortList, ExcludeFileIsReadOnceAndKeptUntilThePreferencesKeepIt)
 {
     writeExcludeFile("ttyUSB3\nttyUSB3\n");
