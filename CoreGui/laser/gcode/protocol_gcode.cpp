@@ -64,6 +64,19 @@ double Protocol_GCode::writeYWord(double value, QByteArray &out)
 
 void Protocol_GCode::writeDwell(float milliseconds, QByteArray &out)
 {
+    // The head stands still through the dwell: the beam of a cut goes off
+    // first (the G0 ends it in GRBL's dynamic mode; the switch does where the
+    // tool is switched, and on the power-word flavours).
+    if (motionState == 1) {
+        setLaserState(0, out, false);
+        out += "G0\n";
+        motionState = 0;
+    }
+    writeDwellTime(milliseconds, out);
+}
+
+void Protocol_GCode::writeDwellTime(float milliseconds, QByteArray &out)
+{
     out += "G4 P";
     if (dwellInMilliseconds())
         formatNumber(milliseconds, 0, out);
@@ -302,7 +315,7 @@ void Protocol_GCode::firePulse(float powerPercent, float milliseconds, QByteArra
     writePowerValue(powerPercent, out);
     out += '\n';
     lastPower = powerPercent;
-    writeDwell(milliseconds, out);
+    writeDwellTime(milliseconds, out);
     out += "G1 S0\nG0\n";
     motionState = 0;
     lastPower = 0.0f;

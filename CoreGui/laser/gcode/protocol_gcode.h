@@ -76,6 +76,9 @@ public:
     void endSegment(double keptX, double keptY, QByteArray &out);
     // Cut-through at an entry's start or end is a pulse, not a dwell.
     virtual bool pulsesCutThrough() const { return false; }
+    // The S word of a move sets the power (GRBL's dynamic mode, Smoothie):
+    // what a cluster line needs. Not where power is a command of its own.
+    virtual bool powerRidesOnMoves() const { return variablePowerMode == 1; }
 
     // Tracking of what the text written so far leaves in the controller.
     double lastX = 0.0;
@@ -101,8 +104,10 @@ protected:
     // Y with the rotary letter rule; returns the kept value in millimetres.
     double writeYWord(double value, QByteArray &out);
     char yWordLetter() const;
+    // A start or end delay: the beam of a cut off, then the dwell.
     void writeDwell(float milliseconds, QByteArray &out);
-    // Feed of a move that turns the rotary A axis.
+    // "G4 P" and the time in the flavour's unit.
+    void writeDwellTime(float milliseconds, QByteArray &out);
 
 private:
     void writeVectorPasses(PathShape *path, int entry, int pass, int firstPrim, bool backwards,

@@ -429,11 +429,14 @@ QByteArray Protocol_Marlin::finishMoveCommand(int startFromMode)
         }
     }
     // The feed belongs to the return move; without one it would stand alone.
+    // As on every rapid, no F0: a feed of nothing would stall the move.
     if (moved) {
-        out += " F";
-        writeFeed(skipWhiteSpeed, out);
+        if (skipWhiteSpeed != 0.0f) {
+            out += " F";
+            writeFeed(skipWhiteSpeed, out);
+            lastFeed = skipWhiteSpeed;
+        }
         out += '\n';
-        lastFeed = skipWhiteSpeed;
     }
     return out;
 }
@@ -633,7 +636,9 @@ void Protocol_CanCam::writeRasterSegment(int on, const Point2 &target, QByteArra
         out += toolCommand(power >= 0.01f, true);
         lastPower = power;
     } else if (on == 0) {
-        if (motionState != newState)
+        // No S word carries the gap's zero power: a travel written as a cut
+        // would burn it at the last burn's power unless the tool goes off.
+        if (motionState != newState || lastPower != 0.0f)
             out += toolCommand(false, true);
         lastPower = 0.0f;
     }

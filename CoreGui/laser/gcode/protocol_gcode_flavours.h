@@ -111,6 +111,8 @@ public:
     bool supportsSValueScale() const override { return true; }
     bool endsWithM2() const override { return false; }
     Protocol_GCode_Thread *createStreamThread() override;
+    // M106 / M03 / M67 lines carry the power.
+    bool powerRidesOnMoves() const override { return false; }
 
     QByteArray fireOnCommand(float powerPercent) const override { return powerText(powerPercent); }
     QByteArray fireOffCommand() const override { return toolCommand(false, true); }

@@ -268,7 +268,10 @@ void Protocol_GCode::writeJobBody(const QList<Shape *> &items, QByteArray &out)
         const int passes = sub.numPasses;
         const bool chain = isClosedChain(*path);
         const bool raster = imageLayer || layer->hasFill();
-        const bool clustered = clustering && imageLayer && !layer->usePen;
+        // A cluster line carries its powers as S words: a flavour that
+        // switches its tool per move, or sets power by a command of its own,
+        // would get rows that burn nothing.
+        const bool clustered = clustering && imageLayer && !layer->usePen && powerRidesOnMoves();
         for (int p = 0; p < passes; ++p) {
             const bool resumeEntryHere = resumeFromHere && i == resumeEntry;
             if (resumeEntryHere && p < resumePass)
@@ -300,7 +303,10 @@ void Protocol_GCode::writeJobBody(const QList<Shape *> &items, QByteArray &out)
             else
                 writeDwell(endDelay, out);
         }
-        if (variablePowerMode == 0 || constantPowerLayer) {
+        // The zero power ends a cut in force; after an end delay the tool is
+        // off already, and the move would only switch it on where the head
+        // stands.
+        if ((variablePowerMode == 0 || constantPowerLayer) && motionState == 1) {
             power = 0.0f;
             writeMove(1, Point2(float(lastX + outputOffsetX), float(lastY + outputOffsetY)), out,
                       false, 0.0f, false);

@@ -47,6 +47,7 @@ G1 Y5
 ; Layer Line Pass 2 of 2
 G1 Y-5
 G1 X-10
+G0
 G4 P0.1
 ; Scan @ 100 mm/sec, 40% power
 M8
@@ -113,6 +114,7 @@ G1 Y15
 ; Layer Line Pass 2 of 2
 G1 Y10
 G1 X30
+G0
 G4 P0.1
 ; Scan @ 100 mm/sec, 40% power
 M8

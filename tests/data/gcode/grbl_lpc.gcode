@@ -47,10 +47,11 @@ Y5
 ; Layer Line Pass 2 of 2
 Y-5
 X-10
+G0
 G4 P.1
 ; Scan @ 100 mm/sec, 40% power
 M8
-G0 X-20Y20
+X-20Y20
 ; Layer Fill
 G1 X2F6000S400
 X2S0
@@ -113,10 +114,11 @@ Y15
 ; Layer Line Pass 2 of 2
 Y10
 X30
+G0
 G4 P.1
 ; Scan @ 100 mm/sec, 40% power
 M8
-G0 X10Y30
+X10Y30
 ; Layer Fill
 G91
 G1 X2F6000S400

@@ -56,8 +56,9 @@ G1 Y5
 ; Layer Line Pass 2 of 2
 G1 Y-5
 G1 X-10
+M5
+G0
 G4 P0.1
-G1 S0
 ; Scan @ 100 mm/sec, 40% power
 M8
 M5
@@ -133,8 +134,9 @@ G1 Y15
 ; Layer Line Pass 2 of 2
 G1 Y10
 G1 X30
+M5
+G0
 G4 P0.1
-G1 S0
 ; Scan @ 100 mm/sec, 40% power
 M8
 M5
@@ -153,12 +155,14 @@ M5
 G0 X10Y40
 ; Layer Photo
 G91
-X0.4
-X0.6
-X0.1
-G90
 M3
-G1 F4800
+G1 X0.1F4800S45.9
+G1 X0.1S91.8
+G1 X0.2S153
+G1 X0.6S0
+G1 X0.1S76.5
+G90
+G1 S0
 M5
 M9
 G1 S0

@@ -50,6 +50,8 @@ G1  Y5
 ; Layer Line Pass 2 of 2
 G1  Y-5
 G1 X-10
+M67 E0 Q0
+G0
 G4 P100
 ; Scan @ 100 mm/sec, 40% power
 M8
@@ -80,7 +82,7 @@ G1 X0.1
 M9
 M67 E0 Q0
 ; return to starting pos
-G0 X-6.1 Y-35 F0
+G0 X-6.1 Y-35
 ; ---- clustered ----
 ; <title>
 ; LinuxCNC device profile, absolute coords
@@ -120,6 +122,8 @@ G1  Y15
 ; Layer Line Pass 2 of 2
 G1  Y10
 G1 X30
+M67 E0 Q0
+G0
 G4 P100
 ; Scan @ 100 mm/sec, 40% power
 M8
@@ -140,12 +144,19 @@ M67 E0 Q0
 G0 X10 Y40
 ; Layer Photo
 G91
-G1 X0.4F4800S0.2:0.4:0.6:0.6
-G1 X0.6S0
-G1 X0.1S0.3
+M67 E0 Q0.2
+G1 X0.1 F4800
+M67 E0 Q0.4
+G1 X0.1
+M67 E0 Q0.6
+G1 X0.2
+M67 E0 Q0
+G1 X0.6
+M67 E0 Q0.3
+G1 X0.1
 G90
 M9
 M67 E0 Q0
 G90
 ; return to user-defined finish pos
-G0 X0 Y0 F0
+G0 X0 Y0

@@ -50,6 +50,8 @@ G1  Y5
 ; Layer Line Pass 2 of 2
 G1  Y-5
 G1 X-10
+M106 S0 
+G0
 G4 P100
 ; Scan @ 100 mm/sec, 40% power
 M8
@@ -80,7 +82,7 @@ G1 X0.1
 M9
 M106 S0
 ; return to starting pos
-G0 X-6.1 Y-35 F0
+G0 X-6.1 Y-35
 ; ---- clustered ----
 ; <title>
 ; Marlin device profile, absolute coords
@@ -120,6 +122,8 @@ G1  Y15
 ; Layer Line Pass 2 of 2
 G1  Y10
 G1 X30
+M106 S0 
+G0
 G4 P100
 ; Scan @ 100 mm/sec, 40% power
 M8
@@ -140,12 +144,19 @@ M106 S0
 G0 X10 Y40
 ; Layer Photo
 G91
-G1 X0.4F4800S45.9:91.8:153:153
-G1 X0.6S0
-G1 X0.1S76.5
+M106 S45.9
+G1 X0.1 F4800
+M106 S91.8
+G1 X0.1
+M106 S153
+G1 X0.2
+M106 S0 
+G1 X0.6
+M106 S76.5
+G1 X0.1
 G90
 M9
 M106 S0
 G90
 ; return to user-defined finish pos
-G0 X0 Y0 F0
+G0 X0 Y0

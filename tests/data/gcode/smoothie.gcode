@@ -46,6 +46,7 @@ G1 Y5
 ; Layer Line Pass 2 of 2
 G1 Y-5
 G1 X-10
+G0
 G4 P0.1
 ; Scan @ 100 mm/sec, 40% power
 M106
@@ -112,6 +113,7 @@ G1 Y15
 ; Layer Line Pass 2 of 2
 G1 Y10
 G1 X30
+G0
 G4 P0.1
 ; Scan @ 100 mm/sec, 40% power
 M106

@@ -1,6 +1,6 @@
 ;Header Start
 ;header_type: laser
-;file_total_lines:94
+;file_total_lines:96
 ;max_x(mm): 35
 ;max_y(mm): 35
 ;max_z(mm): 0
@@ -61,6 +61,8 @@ G1  Y5
 ; Layer Line Pass 2 of 2
 G1  Y-5
 G1 X-10
+M05
+G0
 G4 P100
 ; Scan @ 100 mm/sec, 40% power
 M106 P0 S255
@@ -91,11 +93,11 @@ G1 X0.1
 M107
 M05
 ; return to starting pos
-G0 X-6.1 Y-35 F0
+G0 X-6.1 Y-35
 ; ---- clustered ----
 ;Header Start
 ;header_type: laser
-;file_total_lines:78
+;file_total_lines:87
 ;max_x(mm): 40
 ;max_y(mm): 40
 ;max_z(mm): 0
@@ -142,6 +144,8 @@ G1  Y15
 ; Layer Line Pass 2 of 2
 G1  Y10
 G1 X30
+M05
+G0
 G4 P100
 ; Scan @ 100 mm/sec, 40% power
 M106 P0 S255
@@ -162,12 +166,19 @@ M05
 G0 X10 Y40
 ; Layer Photo
 G91
-G1 X0.4F4800S45.9:91.8:153:153
-G1 X0.6S0
-G1 X0.1S76.5
+M03 P18 S45.9
+G1 X0.1 F4800
+M03 P36 S91.8
+G1 X0.1
+M03 P60 S153
+G1 X0.2
+M05
+G1 X0.6
+M03 P30 S76.5
+G1 X0.1
 G90
 M107
 M05
 G90
 ; return to user-defined finish pos
-G0 X0 Y0 F0
+G0 X0 Y0

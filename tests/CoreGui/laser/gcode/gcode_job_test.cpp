@@ -123,6 +123,69 @@ TEST(GCodeJob, GoldenFilesPerFlavour)
     }
 }
 
+// A delay after a cut stands the head still: the beam goes off first, on
+// every flavour, however it switches its power.
+TEST(GCodeJob, AnEndDelayStandsWithTheBeamOff)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<Protocol_GCode *()> make;
+        const char *expected; // after the last cut of the line
+    };
+    const Case cases[] = {
+        {"GRBL", [] { return new Protocol_GRBL; }, "G1 X30\nG0\nG4 P0.1\n"},
+        {"GRBL-M3", [] { return new Protocol_GRBL_M3; }, "G1 X30\nM5\nG0\nG4 P0.1\n"},
+        {"CanCam", [] { return new Protocol_CanCam; }, "G1X30\nM05\nG0\nG4 P100\n"},
+        {"Marlin", [] { return new Protocol_Marlin; }, "G1 X30\nM106 S0 \nG0\nG4 P100\n"},
+        {"SnapMaker", [] { return new Protocol_SnapMaker; }, "G1 X30\nM05\nG0\nG4 P100\n"},
+        {"LinuxCNC", [] { return new Protocol_LinuxCNC; }, "G1 X30\nM67 E0 Q0\nG0\nG4 P100\n"},
+    };
+    for (const Case &c : cases) {
+        Plan plan;
+        CutSetting *line = plan.layer("Line", CutType_Line, 10.0f, 50.0f, 1);
+        line->subLayers[0].endDelay = 100.0f;
+        plan.path(line, {{30, 10}, {40, 10}, {30, 10}}, false);
+        LaserDevice device;
+        std::unique_ptr<Protocol_GCode> p(c.make());
+        const QByteArray text = job(*p, device, plan.items, StartFromMode::AbsoluteCoords);
+        EXPECT_TRUE(text.contains(c.expected)) << c.what << "\n" << text.toStdString();
+        // Nothing switches the beam on again where the head stands.
+        const QByteArray after = text.mid(text.indexOf(c.expected) + qstrlen(c.expected));
+        EXPECT_FALSE(after.startsWith("M3") || after.startsWith("M03") || after.startsWith("M106 S5"))
+            << c.what << "\n" << after.toStdString();
+    }
+}
+
+// A cluster line carries its powers as S words: where a move's S is not the
+// power (constant-power switching, Marlin's power lines) the image is
+// written step by step and burns; and a gap of a CanCam raster, which has no
+// S words, is passed with the tool off.
+TEST(GCodeJob, ClusteringOnlyWherePowerRidesOnMovesAndCanCamGapsAreOff)
+{
+    for (const auto &make : std::vector<std::function<Protocol_GCode *()>>{
+             [] { return new Protocol_GRBL_M3; }, [] { return new Protocol_Marlin; },
+             [] { return new Protocol_CanCam; }}) {
+        Plan plan;
+        CutSetting *image = plan.layer("Photo", CutType_Image, 50.0f, 100.0f, 1);
+        plan.raster(image, 0.0f, {{{0.0f, 0.1f, 0.3f}}, {{0.1f, 0.2f, 0.6f}}, {{0.5f, 0.6f, 1.0f}}});
+        LaserDevice device;
+        device.settings[QStringLiteral("GCodeClustering")] = true;
+        std::unique_ptr<Protocol_GCode> p(make());
+        const QByteArray text = job(*p, device, plan.items);
+        const QByteArray body = text.mid(text.indexOf("; Layer Photo\n"));
+        EXPECT_FALSE(body.contains(':')) << p->name().toStdString();
+        const qsizetype travel = body.indexOf("X0.3");
+        ASSERT_GE(travel, 0) << body.toStdString();
+        // The line before the gap switches the beam off (or sets S0 on it).
+        const QByteArray gap = body.mid(body.lastIndexOf('\n', travel - 1) + 1);
+        const QByteArray before = body.left(body.lastIndexOf('\n', travel - 1));
+        const QByteArray lastLine = before.mid(before.lastIndexOf('\n') + 1);
+        EXPECT_TRUE(gap.startsWith("G1 X0.3S0") || lastLine.startsWith("M106 S0") || lastLine == "M05")
+            << p->name().toStdString() << "\n" << body.toStdString();
+    }
+}
+
 TEST(GCodeJob, ClusteredBurnsCarryOneSValuePerStep)
 {
     Plan plan;
