@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstring>
 #include <optional>
 
@@ -62,24 +63,18 @@ bool isNumberChar(char c)
     return std::isdigit(uchar(c)) || c == '.' || c == '-' || c == '+';
 }
 
-// One word of a G-code line: its letter (upper case) and the text of its
-// number, which may be empty (a flag such as Marlin's inline "I").
-struct Word
+// Calls f(letter, from, to) for each word of a line up to its comment (';'
+// to the end, or parentheses): a letter (upper case) and its number, which
+// may be empty (a flag such as Marlin's inline "I"). Runs on every streamed
+// power line, so it allocates nothing.
+template <typename F>
+void forEachWord(const QByteArray &line, F f)
 {
-    char letter;
-    qsizetype from, to; // the whole word in the line
-    QByteArray number;
-};
-
-// The words of a line up to its comment (';' to the end, or parentheses).
-QList<Word> wordsOf(const QByteArray &line)
-{
-    QList<Word> words;
     const qsizetype n = line.size();
     for (qsizetype i = 0; i < n;) {
         const char c = line[i];
         if (c == ';')
-            break;
+            return;
         if (c == '(') {
             const qsizetype close = line.indexOf(')', i);
             i = close < 0 ? n : close + 1;
@@ -92,10 +87,9 @@ QList<Word> wordsOf(const QByteArray &line)
         qsizetype j = i + 1;
         while (j < n && isNumberChar(line[j]))
             ++j;
-        words.append({char(std::toupper(uchar(c))), i, j, line.mid(i + 1, j - i - 1)});
+        f(char(std::toupper(uchar(c))), i, j);
         i = j;
     }
-    return words;
 }
 
 // The value of the line's last power word: S (the spindle or laser value of
@@ -103,20 +97,25 @@ QList<Word> wordsOf(const QByteArray &line)
 std::optional<double> powerWordValue(const QByteArray &line)
 {
     std::optional<double> value;
-    for (const Word &w : wordsOf(line)) {
-        if (w.letter != 'S' && w.letter != 'Q')
-            continue;
-        bool ok = false;
-        const double v = w.number.toDouble(&ok);
-        if (ok)
+    forEachWord(line, [&](char letter, qsizetype from, qsizetype to) {
+        if ((letter != 'S' && letter != 'Q') || to - from < 2)
+            return;
+        // from_chars reads no sign '+' and knows no locale.
+        const char *first = line.constData() + from + 1;
+        const char *last = line.constData() + to;
+        if (*first == '+')
+            ++first;
+        double v = 0.0;
+        const auto [end, error] = std::from_chars(first, last, v);
+        if (error == std::errc() && end == last)
             value = v;
-    }
+    });
     return value;
 }
 
-bool isMotionWord(const Word &w)
+bool isMotionLetter(char letter)
 {
-    return std::strchr("XYZABCUVWF", w.letter) != nullptr;
+    return std::strchr("XYZABCUVWF", letter) != nullptr;
 }
 
 // The line without its axis and feed words: sent again it sets the power
@@ -124,17 +123,18 @@ bool isMotionWord(const Word &w)
 // nothing is kept as it was sent.
 QByteArray withoutMotion(const QByteArray &line)
 {
-    const QList<Word> words = wordsOf(line);
-    if (std::none_of(words.begin(), words.end(), isMotionWord))
+    bool moves = false;
+    forEachWord(line, [&](char letter, qsizetype, qsizetype) { moves = moves || isMotionLetter(letter); });
+    if (!moves)
         return line;
     QByteArray out;
-    for (const Word &w : words) {
-        if (isMotionWord(w))
-            continue;
+    forEachWord(line, [&](char letter, qsizetype from, qsizetype to) {
+        if (isMotionLetter(letter))
+            return;
         if (!out.isEmpty())
             out += ' ';
-        out += line.mid(w.from, w.to - w.from);
-    }
+        out += line.mid(from, to - from);
+    });
     return out;
 }
 
