@@ -253,6 +253,24 @@ bool Protocol_GCode_Thread::writeToolOff(StreamCounters &c, bool lineByLine, int
     return true;
 }
 
+bool Protocol_GCode_Thread::writePauseStep(StreamCounters &c, bool pausing, bool lineByLine, int lineNumber)
+{
+    // The feed hold and cycle start are real-time bytes the controller takes
+    // with a full receive buffer: they go out at once. The tool-off and the
+    // restoring line of a flavour without them are lines, and wait for room.
+    const QByteArray &realtime = pausing ? c.pauseCommand : c.resumeCommand;
+    bool written = true;
+    if (!realtime.isEmpty()) {
+        writeAll(realtime.constData(), int(realtime.size()));
+        echo(realtime);
+    } else {
+        written = pausing ? writeToolOff(c, lineByLine, lineNumber) : writeRestore(c, lineByLine, lineNumber);
+    }
+    if (written)
+        pauseApplied = pausing;
+    return written;
+}
+
 bool Protocol_GCode_Thread::writeRestore(StreamCounters &c, bool lineByLine, int lineNumber)
 {
     if (!c.restoreOnResume)
@@ -469,36 +487,13 @@ void Protocol_GCode_Thread::streamBuffered(const QByteArray &segment)
         if (!took)
             QThread::msleep(1);
 
-        if (pauseRequested && !paused) {
-            // The feed hold is a real-time byte the controller takes with a
-            // full receive buffer: it goes out at once. The tool-off of a
-            // flavour without one is a line, and waits for its room.
-            bool written = true;
-            if (!c.pauseCommand.isEmpty()) {
-                writeAll(c.pauseCommand.constData(), int(c.pauseCommand.size()));
-                echo(c.pauseCommand);
-            } else {
-                written = writeToolOff(c, false, 0);
-            }
-            if (written) {
-                paused = true;
-                pauseApplied = true;
-                carried += float(timer.elapsed()) / 1000.0f;
-            }
+        if (pauseRequested && !paused && writePauseStep(c, true, false, 0)) {
+            paused = true;
+            carried += float(timer.elapsed()) / 1000.0f;
         }
-        if (paused && !pauseRequested) {
-            bool written = true;
-            if (!c.resumeCommand.isEmpty()) {
-                writeAll(c.resumeCommand.constData(), int(c.resumeCommand.size()));
-                echo(c.resumeCommand);
-            } else {
-                written = writeRestore(c, false, 0);
-            }
-            if (written) {
-                paused = false;
-                pauseApplied = false;
-                timer.restart();
-            }
+        if (paused && !pauseRequested && writePauseStep(c, false, false, 0)) {
+            paused = false;
+            timer.restart();
         }
 
         readReplies();
@@ -582,24 +577,12 @@ void Protocol_GCode_Thread::streamLineByLine(const QByteArray &segment)
             updateProgress(pos);
             waitForLineReply(lineNumber);
         } else if (pauseRequested && !paused) {
-            if (!c.pauseCommand.isEmpty()) {
-                writeAll(c.pauseCommand.constData(), int(c.pauseCommand.size()));
-                echo(c.pauseCommand);
-            } else {
-                writeToolOff(c, true, lineNumber);
-            }
+            writePauseStep(c, true, true, lineNumber);
             paused = true;
-            pauseApplied = true;
             carried += float(timer.elapsed()) / 1000.0f;
         } else if (paused && !pauseRequested) {
-            if (!c.resumeCommand.isEmpty()) {
-                writeAll(c.resumeCommand.constData(), int(c.resumeCommand.size()));
-                echo(c.resumeCommand);
-            } else {
-                writeRestore(c, true, lineNumber);
-            }
+            writePauseStep(c, false, true, lineNumber);
             paused = false;
-            pauseApplied = false;
             timer.restart();
         } else {
             QThread::msleep(1);

@@ -185,6 +185,9 @@ protected:
     // and the restoring line, counted like job lines; false while the
     // buffer has no room for them yet.
     bool writeToolOff(StreamCounters &c, bool lineByLine, int lineNumber);
+    // The pause (pausing) or the resume: the flavour's command, or the tool
+    // lines in its place; false while they wait for room.
+    bool writePauseStep(StreamCounters &c, bool pausing, bool lineByLine, int lineNumber);
     bool writeRestore(StreamCounters &c, bool lineByLine, int lineNumber);
     void writeCounted(const QByteArray &text, StreamCounters &c, bool lineByLine, int lineNumber);
     void beginStream(StreamCounters &c);

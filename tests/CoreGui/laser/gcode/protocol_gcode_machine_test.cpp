@@ -13,13 +13,12 @@
 #include "fakes/fakegrbl.h"
 #include "model/document/laserdevice.h"
 #include "support/gcodestreamready.h"
+#include "support/protocolmessages.h"
 #include "support/waitfor.h"
 
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QThread>
 
 #include <functional>
@@ -32,29 +31,6 @@ bool waitFor(const std::function<bool()> &pred, int ms = 20000)
     return pollUntil(pred, ms);
 }
 
-struct Messages : ProtocolMsgCallback
-{
-    void postMessage(const QString &text, int level) override
-    {
-        QMutexLocker lock(&mutex);
-        texts.append(text);
-        levels.append(level);
-    }
-    int count(const QString &text)
-    {
-        QMutexLocker lock(&mutex);
-        return int(texts.count(text));
-    }
-    int levelOf(const QString &text)
-    {
-        QMutexLocker lock(&mutex);
-        const qsizetype i = texts.indexOf(text);
-        return i < 0 ? -99 : levels[i];
-    }
-    QMutex mutex;
-    QStringList texts;
-    QList<int> levels;
-};
 
 template <typename P = Protocol_GRBL>
 struct MachineRig
@@ -106,7 +82,7 @@ struct MachineRig
     std::unique_ptr<FakeGrblPty> fake;
     LaserDevice device;
     Connection_Serial_Async connection;
-    Messages messages;
+    gcodetest::Messages messages;
     // Off: the port settles its full second before the link counts as open.
     bool dtr = true;
     gcodetest::Owner<P> protocol;

@@ -12,6 +12,7 @@
 #include "job/plan/cutplan.h"
 #include "model/document/laserdevice.h"
 #include "support/gcodejobplan.h"
+#include "support/protocolmessages.h"
 #include "support/waitfor.h"
 #include "platform/keepawake.h"
 #include "platform/timerfunctions.h"
@@ -35,46 +36,7 @@ bool waitFor(const std::function<bool()> &pred, int ms = 20000)
     return pollUntil(pred, ms);
 }
 
-struct Messages : ProtocolMsgCallback
-{
-    void postMessage(const QString &text, int level) override
-    {
-        QMutexLocker lock(&mutex);
-        texts.append(text);
-        levels.append(level);
-    }
-    bool has(const QString &text)
-    {
-        QMutexLocker lock(&mutex);
-        return texts.contains(text);
-    }
-    int levelOf(const QString &text)
-    {
-        QMutexLocker lock(&mutex);
-        const qsizetype i = texts.indexOf(text);
-        return i < 0 ? -99 : levels[i];
-    }
-    // The texts from the first one starting with from.
-    QStringList since(const QString &from)
-    {
-        QMutexLocker lock(&mutex);
-        for (qsizetype i = 0; i < texts.size(); ++i)
-            if (texts[i].startsWith(from))
-                return texts.mid(i);
-        return {};
-    }
-    bool completed()
-    {
-        QMutexLocker lock(&mutex);
-        for (const QString &t : texts)
-            if (t.startsWith(QLatin1String("Stream completed in")))
-                return true;
-        return false;
-    }
-    QMutex mutex;
-    QStringList texts;
-    QList<int> levels;
-};
+using gcodetest::Messages;
 
 QByteArray rasterJob(int lines)
 {
