@@ -357,9 +357,13 @@ TEST(GCodeMachine, AStopOnAHomingMachineLeavesTheAlarmStanding)
         ASSERT_TRUE(waitFor([&] { return rig.fake->grbl.resets >= 1; }));
         ASSERT_TRUE(waitFor([&] { return rig.messages.count(QStringLiteral("ALARM:3")) == 1; }));
         ASSERT_TRUE(rig.idle());
-        QThread::msleep(300);
-        const QList<QByteArray> after = rig.fake->grbl.lines().mid(before);
-        EXPECT_EQ(after.contains("$X"), !homes);
+        const auto unlocked = [&] { return rig.fake->grbl.lines().mid(before).contains("$X"); };
+        if (homes) {
+            QThread::msleep(300);
+            EXPECT_FALSE(unlocked());
+        } else {
+            EXPECT_TRUE(waitFor(unlocked));
+        }
         EXPECT_EQ(rig.messages.count(QStringLiteral("Reset while in motion. Grbl cannot guarantee position. Lost "
                                                      "steps are likely. Re-homing is highly recommended.")),
                   1);

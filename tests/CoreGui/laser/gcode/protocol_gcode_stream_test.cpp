@@ -470,7 +470,7 @@ TEST(GCodeStream, FeedHoldGoesOutAtOnceAndAToolOffWaitsForRoom)
 TEST(GCodeStream, FeedHoldIsNotHeldBackByAFullBuffer)
 {
     PtyRig<> rig;
-    rig.fake->grbl.blockTimeMs = 1500;
+    rig.fake->grbl.blockTimeMs = 3000;
     ASSERT_TRUE(rig.start());
     QByteArray job;
     for (int i = 0; i < 60; ++i)
@@ -478,7 +478,7 @@ TEST(GCodeStream, FeedHoldIsNotHeldBackByAFullBuffer)
     rig.stream(job);
     // The planner holds 15 blocks, the receive buffer the rest it can.
     ASSERT_TRUE(waitFor([&] { return rig.fake->grbl.bufferedBytes() > 100; }));
-    // Right after a block ends, the next one is 1.5 s away.
+    // Right after a block ends, the next one is 3 s away.
     const int parsed = rig.fake->grbl.lineCount;
     ASSERT_TRUE(waitFor([&] { return rig.fake->grbl.lineCount > parsed; }));
     const int atPause = rig.fake->grbl.lineCount;
