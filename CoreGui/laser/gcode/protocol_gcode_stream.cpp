@@ -449,7 +449,9 @@ void Protocol_GCode_Thread::streamBuffered(const QByteArray &segment)
         }
 
         bool took = false;
-        if (!pauseRequested && c.bytesInFlight < c.targetBufferSize && pos < size) {
+        // No job line until the resume is on the wire: the power it
+        // restores must come before the cut that needs it.
+        if (!pauseRequested && !paused && c.bytesInFlight < c.targetBufferSize && pos < size) {
             qsizetype end = pos;
             const QByteArray line = nextLine(segment, end);
             const int n = int(line.size()) + 1;
