@@ -5,6 +5,7 @@
 
 #include "CoreGui/laser/protocolsupport.h"
 #include "app/core/mainwindowobject.h"
+#include "ui/alerts/alertbox.h"
 #include "ui/dspprogresswindow.h"
 
 #include <QCheckBox>
@@ -64,7 +65,7 @@ void GetTargetFilenameDialog::accept()
                          tr("The name \"%1\" holds characters the machine cannot store. Use letters, "
                             "digits, blanks and plain punctuation.")
                              .arg(name),
-                         false, this);
+                         false, false, this);
         m_name->setFocus();
         return;
     }

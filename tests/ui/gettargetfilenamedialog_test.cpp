@@ -4,7 +4,7 @@
 #include "ui/gettargetfilenamedialog.h"
 
 #include "CoreGui/laser/protocolsupport.h"
-#include "ui/alertwarning.h"
+#include "ui/alerts/alertbox.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -98,9 +98,10 @@ TEST(GetTargetFilenameDialog, ANameOutsideLatin1IsRefusedAndThePromptStays)
 {
     installProtocolDialogs();
     QStringList warned;
-    setAlertWarningHandler([&](const QString &title, const QString &text, bool ask) {
-        EXPECT_FALSE(ask);
-        warned << title + QLatin1Char('|') + text;
+    setAlertHandler([&](const AlertBoxRequest &r) {
+        EXPECT_EQ(r.icon, AlertBoxIcon::Warning);
+        EXPECT_FALSE(r.yesNo);
+        warned << r.title + QLatin1Char('|') + r.text;
         return 0;
     });
     QByteArray name = "job";
@@ -119,7 +120,6 @@ TEST(GetTargetFilenameDialog, ANameOutsideLatin1IsRefusedAndThePromptStays)
     }));
     EXPECT_EQ(name, "caf\xe9");
     EXPECT_EQ(warned.size(), 1);
-    setAlertWarningHandler({});
+    setAlertHandler({});
     setTargetFilenameHook({});
-    setAlertBoxHook({});
 }
