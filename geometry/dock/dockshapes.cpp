@@ -15,6 +15,7 @@
 #include "model/shapes/arrayshape.h"
 #include "model/shapes/groupshape.h"
 #include "model/shapes/pathshape.h"
+#include "model/shapes/shapecollect.h"
 #include "model/shapes/shapeiterator.h"
 #include "model/undo/undomanager.h"
 #include "model/undo/undotransformcommands.h"
@@ -228,14 +229,6 @@ QHash<Shape *, QList<Shape *>> innerTable(const QList<Shape *> &selection, float
     return table;
 }
 
-void appendLeaves(Shape *shape, QList<Shape *> &out)
-{
-    if (shape->type() == ShapeType::Group)
-        out.append(static_cast<GroupShape *>(shape)->leafShapes());
-    else
-        out.append(shape);
-}
-
 } // namespace
 
 int dockCommandDirection(DockCommand command, const AppPrefs &prefs)
@@ -333,7 +326,7 @@ void dockShapes(const QList<Shape *> &selection, int direction, const AppPrefs &
             for (Shape *copy : static_cast<ArrayShape *>(s)->generatedShapes()) {
                 arrayCopies.emplace_back(copy);
                 QList<Shape *> leaves;
-                appendLeaves(copy, leaves);
+                appendLeafShapes(leaves, copy);
                 for (Shape *leaf : std::as_const(leaves))
                     if (!excluded.contains(leaf))
                         candidates.append(leaf);

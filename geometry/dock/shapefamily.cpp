@@ -1,4 +1,5 @@
-// The family of a shape: owning arrays from the outside in, members, itself.
+// The family of a shape: owning arrays from the outside in, leaf members,
+// itself.
 
 #include "geometry/dock/shapefamily.h"
 
@@ -24,10 +25,9 @@ void appendShapeFamily(QList<Shape *> &list, Shape *shape)
     if (!shape)
         return;
     appendOwningArrays(list, shape);
-    if (shape->type() == ShapeType::Group) {
-        auto *group = static_cast<GroupShape *>(shape);
-        for (Shape *c = group->firstChild(); c; c = GroupShape::nextSibling(c))
-            appendShapeFamily(list, c);
-    }
+    // Inner groups are not listed: only the leaves and their arrays.
+    if (shape->type() == ShapeType::Group)
+        for (Shape *leaf : static_cast<GroupShape *>(shape)->leafShapes())
+            appendShapeFamily(list, leaf);
     list.append(shape);
 }

@@ -8,5 +8,5 @@
 class Shape;
 
 // Appends the shape's owning arrays (outermost first), then for a group each
-// descendant by the same rule, then the shape itself.
+// leaf shape (non-group descendant) by the same rule, then the shape itself.
 void appendShapeFamily(QList<Shape *> &list, Shape *shape);

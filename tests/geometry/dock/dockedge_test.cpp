@@ -118,3 +118,23 @@ TEST(ShapeFamily, OwningArraysOutermostFirstThenMembersThenItself)
     inner.owningArray = nullptr;
     delete group;
 }
+
+TEST(ShapeFamily, NestedGroupsListTheirLeavesAndNoInnerGroup)
+{
+    ArrayShape array;
+    auto *outer = new GroupShape;
+    auto *inner = new GroupShape;
+    PathShape *a = makePath({{0, 0}, {1, 0}}, {line(0, 1)});
+    PathShape *b = makePath({{0, 0}, {1, 0}}, {line(0, 1)});
+    PathShape *c = makePath({{0, 0}, {1, 0}}, {line(0, 1)});
+    inner->addChild(a, false);
+    inner->addChild(b, false);
+    outer->addChild(inner, false);
+    outer->addChild(c, false);
+    b->owningArray = &array;
+    QList<Shape *> list;
+    appendShapeFamily(list, outer);
+    EXPECT_EQ(list, (QList<Shape *>{a, &array, b, c, outer}));
+    b->owningArray = nullptr;
+    delete outer;
+}
