@@ -182,5 +182,8 @@ QJsonObject AppPrefs::toJson() const
     o.insert(QStringLiteral("UseGestures"), useGestures);
     o.insert(QStringLiteral("ToolButtonSize"), toolButtonSize);
     o.insert(QStringLiteral("ToolButtonSizeHDPI"), toolButtonSizeHDPI);
+    o.insert(QStringLiteral("CameraPreviewFps"), double(cameraPreviewFps));
+    o.insert(QStringLiteral("CameraModeFps"), double(cameraModeFps));
+    o.insert(QStringLiteral("UseDefaultCameraCapture"), useDefaultCameraCapture);
     return o;
 }

@@ -93,6 +93,13 @@ public:
     bool axisReversedX = false;
     bool axisReversedY = false;
     QString shxFontFolder; // "SHXPath": the folder scanned for SHX fonts
+
+    // The camera: the live preview's highest frame rate, the wanted camera
+    // rate when the device profile names none, and Qt Multimedia in place of
+    // the local capture backend for local cameras.
+    float cameraPreviewFps = 2.5f;        // "CameraPreviewFps"
+    float cameraModeFps = 1.0f;           // "CameraModeFps"
+    bool useDefaultCameraCapture = false; // "UseDefaultCameraCapture"
     // Where the nesting command sends the user; not stored, empty until the
     // nesting service is chosen.
     QString nestServiceUrl;

@@ -160,3 +160,19 @@ TEST(AppPrefs, SnapToGrid)
     p.snapToGrid(q);
     EXPECT_EQ(q, Point2(7.5f, -2.5f));
 }
+
+TEST(AppPrefs, CameraPreferencesAreWrittenUnderTheirKeysWithTheirDefaults)
+{
+    AppPrefs prefs;
+    QJsonObject o = prefs.toJson();
+    EXPECT_EQ(o.value("CameraPreviewFps"), QJsonValue(2.5));
+    EXPECT_EQ(o.value("CameraModeFps"), QJsonValue(1.0));
+    EXPECT_EQ(o.value("UseDefaultCameraCapture"), QJsonValue(false));
+    prefs.cameraPreviewFps = 5;
+    prefs.cameraModeFps = 0;
+    prefs.useDefaultCameraCapture = true;
+    o = prefs.toJson();
+    EXPECT_EQ(o.value("CameraPreviewFps"), QJsonValue(5.0));
+    EXPECT_EQ(o.value("CameraModeFps"), QJsonValue(0.0));
+    EXPECT_EQ(o.value("UseDefaultCameraCapture"), QJsonValue(true));
+}
