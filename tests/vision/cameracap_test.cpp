@@ -845,12 +845,13 @@ TEST(CameraCap, TheFaeliteProReachesTheFrontEndThroughItsHooks)
     rig.cap.stopUdpCameraStream(QStringLiteral("10.0.0.7"));
     EXPECT_EQ(rig.cap.httpSource, nullptr);
 
-    // A front end gone with its hooks still in place is not reached either.
+    // A front end gone without ClearSources is not reached either.
     {
-        SourcesRig other;
-        other.cap.CreateSources();
-        other.cap.httpSource = nullptr;
+        FakeCaptureBackend fake;
+        CameraCap lone;
+        lone.CreateSources();
     }
     startUdpCameraStream(QStringLiteral("10.0.0.9"), QStringLiteral("x"));
+    stopUdpCameraStream(QStringLiteral("10.0.0.9"));
     setUdpCameraStreamHooks({});
 }

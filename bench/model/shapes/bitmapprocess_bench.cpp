@@ -1,9 +1,9 @@
 // Tone, sharpening and content hull of one 6000 x 4000 photo.
+#include "bench/support/benchapp.h"
 #include "model/shapes/bitmapshape.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <QImage>
 
 #include <cmath>
@@ -34,14 +34,7 @@ const QImage &photo()
 // Image shapes hold pixmaps, which want a GUI application.
 void ensureApplication()
 {
-    if (QGuiApplication::instance())
-        return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "vt_bench";
-    static char *argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
+    benchApplication();
 }
 
 void setUpShape(BitmapShape &shape)
