@@ -32,9 +32,21 @@ MarkerTargetMap markerBoard()
     return map;
 }
 
-QString exceptionText(const std::exception &e)
+// Runs one OpenCV solver; an exception is logged under failureText (with
+// its own text when it has one) and sets the total error to 9999.
+template <typename Solve>
+bool guardedSolve(const char *failureText, double &totalError, Solve &&solve)
 {
-    return QString::fromUtf8(e.what());
+    try {
+        solve();
+        return true;
+    } catch (const std::exception &e) {
+        qDebug().noquote() << failureText << QString::fromUtf8(e.what());
+    } catch (...) {
+        qDebug() << failureText;
+    }
+    totalError = kFailedError;
+    return false;
 }
 
 } // namespace
@@ -300,36 +312,24 @@ bool CameraCalibration::runSolver(bool fisheye, std::vector<std::vector<cv::Poin
         distortionOut = cv::Mat::zeros(4, 1, CV_64F);
         const int flags = cv::fisheye::CALIB_USE_INTRINSIC_GUESS | cv::fisheye::CALIB_RECOMPUTE_EXTRINSIC
                           | cv::fisheye::CALIB_FIX_SKEW;
-        try {
+        const bool solved = guardedSolve("OPENCV: fisheye calibration exception", totalError, [&] {
             const double rms = cv::fisheye::calibrate(
                 objectPointSets, imagePointSets, frameSize, cameraMatrixOut, distortionOut, rotations, translations,
                 flags, cv::TermCriteria(cv::TermCriteria::COUNT + cv::TermCriteria::EPS, 100, DBL_EPSILON));
             qDebug() << "RMS error reported by fisheye::calibrateCamera:" << rms;
-        } catch (const std::exception &e) {
-            qDebug().noquote() << "OPENCV: fisheye calibration exception" << exceptionText(e);
-            totalError = kFailedError;
+        });
+        if (!solved)
             return false;
-        } catch (...) {
-            qDebug() << "OPENCV: fisheye calibration exception";
-            totalError = kFailedError;
-            return false;
-        }
     } else {
         distortionOut = cv::Mat::zeros(8, 1, CV_64F);
-        try {
+        const bool solved = guardedSolve("OPENCV: calibration exception", totalError, [&] {
             const double rms = cv::calibrateCamera(
                 objectPointSets, imagePointSets, frameSize, cameraMatrixOut, distortionOut, rotations, translations,
                 solverFlags, cv::TermCriteria(cv::TermCriteria::COUNT + cv::TermCriteria::EPS, 30, DBL_EPSILON));
             qDebug() << "RMS error reported by calibrateCamera:" << rms;
-        } catch (const std::exception &e) {
-            qDebug().noquote() << "OPENCV: calibration exception" << exceptionText(e);
-            totalError = kFailedError;
+        });
+        if (!solved)
             return false;
-        } catch (...) {
-            qDebug() << "OPENCV: calibration exception";
-            totalError = kFailedError;
-            return false;
-        }
     }
     const bool finite = cv::checkRange(cameraMatrixOut, true, nullptr, -DBL_MAX, DBL_MAX)
                         && cv::checkRange(distortionOut, true, nullptr, -DBL_MAX, DBL_MAX);
