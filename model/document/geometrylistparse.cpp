@@ -8,6 +8,9 @@
 
 #include <QXmlStreamAttributes>
 
+#include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -17,137 +20,150 @@ namespace {
 constexpr int kMaxMantissaDigits = 18;
 constexpr int kMaxExponent = 511;
 
-bool isSpace(char c)
+// Code units are compared as numbers, so bytes and UTF-16 units share the
+// readers; only ASCII ever matches a rule.
+template <typename Char>
+bool isSpace(Char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
 
-bool isDigit(char c)
+template <typename Char>
+bool isDigit(Char c)
 {
     return c >= '0' && c <= '9';
 }
 
 // Steps p past a leading sign; true for a minus.
-bool takeSign(const char *&p, const char *end)
+template <typename Char>
+bool takeSign(const Char *&p, const Char *end)
 {
     if (p < end && (*p == '+' || *p == '-'))
         return *p++ == '-';
     return false;
 }
 
-bool endsFloat(char c)
+template <typename Char>
+bool endsFloat(Char c)
 {
     return c == ' ' || c == 'P' || c == 'S' || c == 'T' || c == 'V' || c == 'c';
 }
 
-bool endsInt(char c)
+template <typename Char>
+bool endsInt(Char c)
 {
     return c == ' ' || c == 'B' || c == 'L' || c == 'N' || c == 'V';
 }
 
-// Walks one list text; the token buffer is the only state besides the index.
-class TokenReader
+// The power of ten for every exponent magnitude, each the product of the
+// powers 10^(2^i) picked by the magnitude's bits, multiplied in bit order:
+// looking one up gives the very double that forming it per number would.
+const double *scaleTable()
 {
-public:
-    explicit TokenReader(QByteArrayView text) : data(text.data()), size(int(text.size())) {}
-
-    bool atEnd() const { return pos >= size; }
-    char peek(int ahead = 0) const { return pos + ahead < size ? data[pos + ahead] : '\0'; }
-
-    // The token at pos (after at most one space); false when it is longer than
-    // the format allows, which ends the walk.
-    bool token(bool isFloat, char (&buffer)[kMaxListToken + 1], int &length)
-    {
-        if (pos < size && data[pos] == ' ')
-            ++pos;
-        const int start = pos;
-        while (pos < size && !(isFloat ? endsFloat(data[pos]) : endsInt(data[pos])))
-            ++pos;
-        length = pos - start;
-        if (length > kMaxListToken) {
-            overflow = true;
-            pos = size;
-            return false;
+    static const std::array<double, kMaxExponent + 1> table = [] {
+        static const double powers[] = {1e1, 1e2, 1e4, 1e8, 1e16, 1e32, 1e64, 1e128, 1e256};
+        std::array<double, kMaxExponent + 1> t{};
+        for (int m = 0; m <= kMaxExponent; ++m) {
+            double scale = 1.0;
+            int magnitude = m;
+            for (int bit = 0; magnitude != 0; magnitude >>= 1, ++bit) {
+                if (magnitude & 1)
+                    scale *= powers[bit];
+            }
+            t[size_t(m)] = scale;
         }
-        std::memcpy(buffer, data + start, size_t(length));
-        buffer[length] = '\0';
-        return true;
-    }
+        return t;
+    }();
+    return table.data();
+}
 
-    bool readFloat(float &out)
-    {
-        char buffer[kMaxListToken + 1];
-        int length = 0;
-        if (!token(true, buffer, length))
-            return false;
-        out = parseListFloat(buffer, length);
-        return true;
-    }
-
-    bool readInt(int32_t &out, int *consumed = nullptr)
-    {
-        char buffer[kMaxListToken + 1];
-        int length = 0;
-        const int before = pos;
-        if (!token(false, buffer, length))
-            return false;
-        out = parseListInt(buffer, length);
-        if (consumed)
-            *consumed = pos - before;
-        return true;
-    }
-
-    const char *data;
-    int size;
-    int pos = 0;
-    bool overflow = false;
-};
-
-} // namespace
-
-float parseListFloat(const char *s, int length)
+// The value of a mantissa of used digits whose point sits exponent places
+// from its end, as the list texts define it.
+inline float scaledFloat(int64_t value, int exponent, bool negative)
 {
-    // Powers 10^(2^i) for the bits of the exponent.
-    static const double powers[] = {1e1, 1e2, 1e4, 1e8, 1e16, 1e32, 1e64, 1e128, 1e256};
-    const char *p = s;
-    const char *end = s + length;
-    while (p < end && isSpace(*p))
-        ++p;
-    const bool negative = takeSign(p, end);
-    // Leading zeros carry no digit of the value; they only move the point.
+    const bool divide = exponent < 0;
+    const double scale = scaleTable()[std::min(std::abs(exponent), kMaxExponent)];
+    double result = divide ? double(value) / scale : double(value) * scale;
+    if (negative)
+        result = -result;
+    const float f = float(result);
+    return std::isfinite(f) ? f : 0.0f;
+}
+
+// Reads the digits of a mantissa from p: leading zeros only move the point,
+// and of the rest only the first 18 digits count. Stops at the first unit
+// that is neither a digit nor the first point.
+template <typename Char>
+struct Mantissa
+{
     int64_t value = 0;
     int used = 0;
     int significant = 0; // digits after the leading zeros
     int pointAt = -1;    // significant digits before the point
     int zerosAfterPoint = 0;
     bool anyDigit = false;
-    for (; p < end; ++p) {
-        if (isDigit(*p)) {
-            anyDigit = true;
-            if (significant == 0 && *p == '0') {
-                if (pointAt >= 0)
-                    ++zerosAfterPoint;
-                continue;
-            }
-            ++significant;
-            if (used < kMaxMantissaDigits) {
-                value = value * 10 + (*p - '0');
-                ++used;
-            }
-        } else if (*p == '.' && pointAt < 0) {
-            pointAt = significant;
-        } else {
-            break;
-        }
-    }
-    if (!anyDigit || value == 0)
-        return 0.0f;
-    if (pointAt < 0)
-        pointAt = significant;
-    int exponent = pointAt - zerosAfterPoint - used;
 
+    const Char *read(const Char *p, const Char *end)
+    {
+        const Char *const zeros = p;
+        while (p < end && *p == '0')
+            ++p;
+        anyDigit = p != zeros;
+        p = digits(p, end);
+        if (p < end && *p == '.') {
+            pointAt = significant;
+            ++p;
+            if (significant == 0) {
+                const Char *const after = p;
+                while (p < end && *p == '0')
+                    ++p;
+                zerosAfterPoint = int(p - after);
+                anyDigit = anyDigit || p != after;
+            }
+            p = digits(p, end);
+        }
+        return p;
+    }
+
+    const Char *digits(const Char *p, const Char *end)
+    {
+        const Char *const from = p;
+        uint64_t v = uint64_t(value);
+        for (; p < end && isDigit(*p); ++p)
+            v = v * 10 + uint64_t(*p - '0');
+        const int n = int(p - from);
+        if (n == 0)
+            return p;
+        anyDigit = true;
+        if (used + n <= kMaxMantissaDigits) {
+            value = int64_t(v);
+            used += n;
+        } else {
+            // Past 18 digits the rest only scale the value.
+            for (const Char *q = from; q < p && used < kMaxMantissaDigits; ++q, ++used)
+                value = value * 10 + (*q - '0');
+        }
+        significant += n;
+        return p;
+    }
+
+    bool isZero() const { return !anyDigit || value == 0; }
+    int exponent() const { return (pointAt < 0 ? significant : pointAt) - zerosAfterPoint - used; }
+};
+
+template <typename Char>
+float decimalFloat(const Char *p, const Char *end)
+{
+    while (p < end && isSpace(*p))
+        ++p;
+    const bool negative = takeSign(p, end);
+    Mantissa<Char> m;
+    p = m.read(p, end);
+    if (m.isZero())
+        return 0.0f;
+    int exponent = m.exponent();
     if (p < end && (*p == 'e' || *p == 'E')) {
-        const char *q = p + 1;
+        const Char *q = p + 1;
         const bool expNegative = takeSign(q, end);
         if (q < end && isDigit(*q)) {
             int e = 0;
@@ -156,24 +172,12 @@ float parseListFloat(const char *s, int length)
             exponent += expNegative ? -e : e;
         }
     }
-    const bool divide = exponent < 0;
-    int magnitude = std::min(std::abs(exponent), kMaxExponent);
-    double scale = 1.0;
-    for (int bit = 0; magnitude != 0; magnitude >>= 1, ++bit) {
-        if (magnitude & 1)
-            scale *= powers[bit];
-    }
-    double result = divide ? double(value) / scale : double(value) * scale;
-    if (negative)
-        result = -result;
-    const float f = float(result);
-    return std::isfinite(f) ? f : 0.0f;
+    return scaledFloat(m.value, exponent, negative);
 }
 
-int32_t parseListInt(const char *s, int length)
+template <typename Char>
+int32_t decimalInt(const Char *p, const Char *end)
 {
-    const char *p = s;
-    const char *end = s + length;
     while (p < end && isSpace(*p))
         ++p;
     const bool negative = takeSign(p, end);
@@ -190,14 +194,139 @@ int32_t parseListInt(const char *s, int length)
     return int32_t(value);
 }
 
-bool parseVertList(QByteArrayView text, QList<Vert> &out)
+// Walks one list text; tokens are read where they lie.
+template <typename Char>
+class TokenReader
 {
-    TokenReader r(text);
+public:
+    TokenReader(const Char *text, int length) : data(text), size(length) {}
+
+    bool atEnd() const { return pos >= size; }
+    Char peek(int ahead = 0) const { return pos + ahead < size ? data[pos + ahead] : Char(0); }
+
+    // The token at pos (after at most one space); false when it is longer than
+    // the format allows, which ends the walk.
+    bool token(bool isFloat, int &start, int &length)
+    {
+        if (pos < size && data[pos] == ' ')
+            ++pos;
+        return tokenHere(isFloat, start, length);
+    }
+
+    // The same with the one space already passed over.
+    bool tokenHere(bool isFloat, int &start, int &length)
+    {
+        start = pos;
+        if (isFloat) {
+            while (pos < size && !endsFloat(data[pos]))
+                ++pos;
+        } else {
+            while (pos < size && !endsInt(data[pos]))
+                ++pos;
+        }
+        length = pos - start;
+        if (length > kMaxListToken) {
+            overflow = true;
+            pos = size;
+            return false;
+        }
+        return true;
+    }
+
+    bool readFloat(float &out)
+    {
+        if (pos < size && data[pos] == ' ')
+            ++pos;
+        // Most tokens are plain decimals of at most 18 digits running up to
+        // the next letter: read in one pass. Their value is all their digits
+        // scaled by the digits after the point, as the general reading gives
+        // it. Anything else (more digits, an exponent, white space, a plus,
+        // stray units) takes the general reading of the whole token.
+        const Char *const first = data + pos;
+        const Char *const end = data + size;
+        const Char *p = first;
+        const bool negative = p < end && *p == '-';
+        if (negative)
+            ++p;
+        uint64_t value = 0;
+        const Char *const integerFrom = p;
+        for (; p < end && unsigned(*p - '0') <= 9; ++p)
+            value = value * 10 + unsigned(*p - '0');
+        qsizetype digits = p - integerFrom;
+        int fraction = 0;
+        if (p < end && *p == '.') {
+            const Char *const fractionFrom = ++p;
+            for (; p < end && unsigned(*p - '0') <= 9; ++p)
+                value = value * 10 + unsigned(*p - '0');
+            fraction = int(p - fractionFrom);
+            digits += fraction;
+        }
+        if (digits <= kMaxMantissaDigits && (p == end || endsFloat(*p))) {
+            if (p - first > kMaxListToken) {
+                overflow = true;
+                pos = size;
+                return false;
+            }
+            pos = int(p - data);
+            out = value == 0 ? 0.0f : scaledFloat(int64_t(value), -fraction, negative);
+            return true;
+        }
+        int start = 0, length = 0;
+        if (!tokenHere(true, start, length))
+            return false;
+        out = decimalFloat(data + start, data + start + length);
+        return true;
+    }
+
+    bool readInt(int32_t &out, int *consumed = nullptr)
+    {
+        int start = 0, length = 0;
+        const int before = pos;
+        if (!token(false, start, length))
+            return false;
+        out = decimalInt(data + start, data + start + length);
+        if (consumed)
+            *consumed = pos - before;
+        return true;
+    }
+
+    const Char *data;
+    int size;
+    int pos = 0;
+    bool overflow = false;
+};
+
+// How often letter occurs, found with the library's vector searches.
+qsizetype countOf(const char *data, int size, char letter)
+{
+    qsizetype n = 0;
+    const char *end = data + size;
+    for (const char *p = data; (p = static_cast<const char *>(std::memchr(p, letter, size_t(end - p)))); ++p)
+        ++n;
+    return n;
+}
+
+qsizetype countOf(const char16_t *data, int size, char letter)
+{
+    const QStringView text(data, size);
+    qsizetype n = 0;
+    for (qsizetype at = text.indexOf(QLatin1Char(letter)); at >= 0; at = text.indexOf(QLatin1Char(letter), at + 1))
+        ++n;
+    return n;
+}
+
+template <typename Char>
+bool vertList(const Char *data, int size, QList<Vert> &out)
+{
+    // Every vertex starts at a "V", so the letters bound the list by what the
+    // text holds, whatever it claims.
+    out.reserve(out.size() + countOf(data, size, geometrylist::VertexMark));
+    TokenReader<Char> r(data, size);
     Vert current;
     current.x = current.y = current.c0x = current.c0y = current.c1x = current.c1y = 0.0f;
     bool started = false;
     while (!r.atEnd()) {
-        const char c = r.peek();
+        const Char c = r.peek();
         if (c == 'V') {
             if (started) {
                 out.append(current);
@@ -212,8 +341,8 @@ bool parseVertList(QByteArrayView text, QList<Vert> &out)
             current.flag = Vert::Smooth;
             ++r.pos;
         } else if (c == 'c') {
-            const char which = r.peek(1);
-            const char axis = r.peek(2);
+            const Char which = r.peek(1);
+            const Char axis = r.peek(2);
             if ((which == '0' || which == '1') && (axis == 'x' || axis == 'y')) {
                 r.pos += 3;
                 float *target = which == '0' ? (axis == 'x' ? &current.c0x : &current.c0y)
@@ -232,19 +361,35 @@ bool parseVertList(QByteArrayView text, QList<Vert> &out)
     return true;
 }
 
-bool parsePrimList(QByteArrayView text, int vertCount, QList<Prim> &out)
+template <typename Char>
+bool isWord(const Char *data, int size, QLatin1StringView word)
 {
-    const bool open = text == QByteArrayView(geometrylist::LineOpen.data(), geometrylist::LineOpen.size());
-    if (open || text == QByteArrayView(geometrylist::LineClosed.data(), geometrylist::LineClosed.size())) {
+    if (size != word.size())
+        return false;
+    for (int i = 0; i < size; ++i) {
+        if (data[i] != Char(word[i].unicode()))
+            return false;
+    }
+    return true;
+}
+
+template <typename Char>
+bool primList(const Char *data, int size, int vertCount, QList<Prim> &out)
+{
+    const bool open = isWord(data, size, geometrylist::LineOpen);
+    if (open || isWord(data, size, geometrylist::LineClosed)) {
+        out.reserve(out.size() + qMax(vertCount, 0));
         for (int i = 0; i + 1 < vertCount; ++i)
             out.append(Prim(Prim::Line, i, i + 1));
         if (!open && vertCount > 0)
             out.append(Prim(Prim::Line, vertCount - 1, 0));
         return true;
     }
-    TokenReader r(text);
+    out.reserve(out.size() + countOf(data, size, geometrylist::LineMark)
+                + countOf(data, size, geometrylist::CubicMark));
+    TokenReader<Char> r(data, size);
     while (!r.atEnd()) {
-        const char c = r.peek();
+        const Char c = r.peek();
         ++r.pos;
         if (c != 'L' && c != 'B')
             continue;
@@ -258,9 +403,11 @@ bool parsePrimList(QByteArrayView text, int vertCount, QList<Prim> &out)
     return true;
 }
 
-bool parseVert3List(QByteArrayView text, QList<Point3> &out)
+template <typename Char>
+bool vert3List(const Char *data, int size, QList<Point3> &out)
 {
-    TokenReader r(text);
+    out.reserve(out.size() + countOf(data, size, geometrylist::VertexMark));
+    TokenReader<Char> r(data, size);
     while (!r.atEnd()) {
         if (r.peek() != 'V') {
             ++r.pos;
@@ -275,12 +422,13 @@ bool parseVert3List(QByteArrayView text, QList<Point3> &out)
     return true;
 }
 
-bool parseFaceList(QByteArrayView text, int vertCount, QList<Face> &out)
+template <typename Char>
+bool faceList(const Char *data, int size, int vertCount, QList<Face> &out)
 {
-    TokenReader r(text);
+    TokenReader<Char> r(data, size);
     Face current;
     while (!r.atEnd()) {
-        const char c = r.peek();
+        const Char c = r.peek();
         if (c == 'P' || c == 'T') {
             ++r.pos;
             for (;;) {
@@ -319,13 +467,160 @@ bool parseFaceList(QByteArrayView text, int vertCount, QList<Face> &out)
     return true;
 }
 
+// A text's walk over its UTF-16 units where it is plain ASCII (what the
+// writer makes), else over its UTF-8 bytes, whose multi-byte characters
+// count towards a token's length as the format counts them.
+template <typename Walk>
+bool walkText(QStringView text, Walk walk)
+{
+    if (QtPrivate::isAscii(text))
+        return walk(reinterpret_cast<const char16_t *>(text.utf16()), int(text.size()));
+    const QByteArray bytes = text.toUtf8();
+    return walk(bytes.constData(), int(bytes.size()));
+}
+
+} // namespace
+
+float parseListFloat(const char *s, int length)
+{
+    return decimalFloat(s, s + length);
+}
+
+int32_t parseListInt(const char *s, int length)
+{
+    return decimalInt(s, s + length);
+}
+
+bool parseVertList(QByteArrayView text, QList<Vert> &out)
+{
+    return vertList(text.data(), int(text.size()), out);
+}
+
+bool parseVertList(QStringView text, QList<Vert> &out)
+{
+    return walkText(text, [&](auto data, int size) { return vertList(data, size, out); });
+}
+
+bool parsePrimList(QByteArrayView text, int vertCount, QList<Prim> &out)
+{
+    return primList(text.data(), int(text.size()), vertCount, out);
+}
+
+bool parsePrimList(QStringView text, int vertCount, QList<Prim> &out)
+{
+    return walkText(text, [&](auto data, int size) { return primList(data, size, vertCount, out); });
+}
+
+bool parseVert3List(QByteArrayView text, QList<Point3> &out)
+{
+    return vert3List(text.data(), int(text.size()), out);
+}
+
+bool parseVert3List(QStringView text, QList<Point3> &out)
+{
+    return walkText(text, [&](auto data, int size) { return vert3List(data, size, out); });
+}
+
+bool parseFaceList(QByteArrayView text, int vertCount, QList<Face> &out)
+{
+    return faceList(text.data(), int(text.size()), vertCount, out);
+}
+
+bool parseFaceList(QStringView text, int vertCount, QList<Face> &out)
+{
+    return walkText(text, [&](auto data, int size) { return faceList(data, size, vertCount, out); });
+}
+
 namespace {
 
-float finiteOrZero(QStringView text)
+constexpr qsizetype kPlainNumberMax = 40;
+
+// Copies a plain decimal ("-12.5", "1.2345678e-05": digits with at most one
+// point, an exponent with at least one digit) into buffer; false for any
+// other text, which the caller leaves to Qt's own conversion.
+bool copyPlainDecimal(QStringView text, char (&buffer)[kPlainNumberMax], bool allowFraction)
 {
+    const qsizetype n = text.size();
+    if (n == 0 || n > kPlainNumberMax)
+        return false;
+    const QChar *c = text.data();
+    qsizetype i = 0;
+    auto digits = [&] {
+        const qsizetype from = i;
+        while (i < n && c[i].unicode() >= u'0' && c[i].unicode() <= u'9')
+            ++i;
+        return i - from;
+    };
+    if (c[i] == u'-')
+        ++i;
+    qsizetype mantissa = digits();
+    if (allowFraction) {
+        if (i < n && c[i] == u'.') {
+            ++i;
+            mantissa += digits();
+        }
+        if (mantissa == 0)
+            return false;
+        if (i < n && (c[i] == u'e' || c[i] == u'E')) {
+            ++i;
+            if (i < n && (c[i] == u'+' || c[i] == u'-'))
+                ++i;
+            if (digits() == 0)
+                return false;
+        }
+    } else if (mantissa == 0) {
+        return false;
+    }
+    if (i != n)
+        return false;
+    for (qsizetype k = 0; k < n; ++k)
+        buffer[k] = char(c[k].unicode());
+    return true;
+}
+
+} // namespace
+
+float textFloatOrZero(QStringView text)
+{
+    char buffer[kPlainNumberMax];
+    if (copyPlainDecimal(text, buffer, true)) {
+        double d = 0.0;
+        const char *end = buffer + text.size();
+        const auto [ptr, ec] = std::from_chars(buffer, end, d, std::chars_format::general);
+        if (ec == std::errc() && ptr == end) {
+            // Qt's narrowing: out of float range or flushed to zero does not
+            // convert, and what does not convert reads as 0.
+            if (std::fabs(d) > double(std::numeric_limits<float>::max()))
+                return 0.0f;
+            if (d != 0.0 && float(d) == 0.0f)
+                return 0.0f;
+            return float(d);
+        }
+    }
     bool ok = false;
     const float v = text.toFloat(&ok);
     return ok && std::isfinite(v) ? v : 0.0f;
+}
+
+int textIntOrZero(QStringView text)
+{
+    char buffer[kPlainNumberMax];
+    if (copyPlainDecimal(text, buffer, false)) {
+        int v = 0;
+        const char *end = buffer + text.size();
+        const auto [ptr, ec] = std::from_chars(buffer, end, v);
+        if (ec == std::errc() && ptr == end)
+            return v;
+    }
+    return text.toInt();
+}
+
+namespace {
+
+// Attribute names compared unit by unit, without a call per comparison.
+bool isName(QStringView name, QLatin1StringView word)
+{
+    return isWord(reinterpret_cast<const char16_t *>(name.utf16()), int(name.size()), word);
 }
 
 } // namespace
@@ -340,21 +635,21 @@ Vert readVertElement(const QXmlStreamAttributes &attrs)
         const QStringView name = a.name();
         const QStringView value = a.value();
         if (name.startsWith(QLatin1Char('v'))) {
-            if (name == geometrylist::VertexX)
-                v.x = finiteOrZero(value);
-            else if (name == geometrylist::VertexY)
-                v.y = finiteOrZero(value);
+            if (isName(name, geometrylist::VertexX))
+                v.x = textFloatOrZero(value);
+            else if (isName(name, geometrylist::VertexY))
+                v.y = textFloatOrZero(value);
         } else if (name.startsWith(QLatin1Char('c'))) {
-            if (name == geometrylist::C0x)
-                v.c0x = finiteOrZero(value);
-            else if (name == geometrylist::C0y)
-                v.c0y = finiteOrZero(value);
-            else if (name == geometrylist::C1x)
-                v.c1x = finiteOrZero(value);
-            else if (name == geometrylist::C1y)
-                v.c1y = finiteOrZero(value);
-        } else if (name == geometrylist::VertexSmooth) {
-            v.flag = value.toInt() != 0 ? Vert::Smooth : 0;
+            if (isName(name, geometrylist::C0x))
+                v.c0x = textFloatOrZero(value);
+            else if (isName(name, geometrylist::C0y))
+                v.c0y = textFloatOrZero(value);
+            else if (isName(name, geometrylist::C1x))
+                v.c1x = textFloatOrZero(value);
+            else if (isName(name, geometrylist::C1y))
+                v.c1y = textFloatOrZero(value);
+        } else if (isName(name, geometrylist::VertexSmooth)) {
+            v.flag = textIntOrZero(value) != 0 ? Vert::Smooth : 0;
         }
     }
     return v;
@@ -373,10 +668,10 @@ bool readPrimElement(const QXmlStreamAttributes &attrs, int vertCount, Prim &out
             else if (a.value() == geometrylist::PrimTypeCubic)
                 p.type = Prim::Cubic;
         } else if (name == geometrylist::PrimStart) {
-            p.start = a.value().toInt();
+            p.start = textIntOrZero(a.value());
             haveStart = true;
         } else if (name == geometrylist::PrimEnd) {
-            p.end = a.value().toInt();
+            p.end = textIntOrZero(a.value());
             haveEnd = true;
         }
     }

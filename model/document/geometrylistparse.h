@@ -7,6 +7,7 @@
 #include "model/shapes/pathlist.h"
 
 #include <QByteArrayView>
+#include <QStringView>
 #include <QList>
 
 class QXmlStreamAttributes;
@@ -27,14 +28,26 @@ float parseListFloat(const char *text, int length);
 // check instead of wrapping onto a valid index.
 int32_t parseListInt(const char *text, int length);
 
+// Each list is read from its UTF-8 bytes or, as the reader hands it over,
+// from its text, with the same result.
 // False when the text was cut at an overlong token (what came before is kept).
 bool parseVertList(QByteArrayView text, QList<Vert> &out);
+bool parseVertList(QStringView text, QList<Vert> &out);
 // vertCount: the vertices the path holds; primitives naming others are dropped.
 bool parsePrimList(QByteArrayView text, int vertCount, QList<Prim> &out);
+bool parsePrimList(QStringView text, int vertCount, QList<Prim> &out);
 bool parseVert3List(QByteArrayView text, QList<Point3> &out);
+bool parseVert3List(QStringView text, QList<Point3> &out);
 // A face is stored when its normal is reached and every index names one of
 // the vertCount 3-D vertices; faces with other indices are dropped.
 bool parseFaceList(QByteArrayView text, int vertCount, QList<Face> &out);
+bool parseFaceList(QStringView text, int vertCount, QList<Face> &out);
+
+// QStringView::toFloat's value where it converts to a finite float, else 0;
+// and QStringView::toInt's value. The plain decimals the writer makes are
+// converted without Qt's locale machinery, to the same values.
+float textFloatOrZero(QStringView text);
+int textIntOrZero(QStringView text);
 
 // One "V" element of format 0; absent control points stand for (1, 0).
 Vert readVertElement(const QXmlStreamAttributes &attrs);

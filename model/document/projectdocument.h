@@ -238,6 +238,9 @@ public:
     QHash<int32_t, ArrayShape *> arraysById;
     QMap<int32_t, QList<Shape *>> arrayMembers; // VArrayID -> sources in reading order
     QHash<QString, QString> imageHashRemap;     // SourceHash of the file -> loaded hash
+    // The text of the geometry element being read, kept between the elements
+    // of one load so that its room is not made anew per element.
+    QString elementTextBuffer;
     QByteArray thumbnailPng;
     QString notes;
     QString appVersion;

@@ -139,6 +139,7 @@ void ProjectDocument::endShapeLoad(bool cacheWas)
     if (AppPrefs *prefs = appState().prefs)
         prefs->useImageCache = cacheWas;
     imageCacheForcedOn = false;
+    elementTextBuffer = QString();
     // With caching off the images read for this load are not kept.
     if (!cacheWas)
         imageCache.clear();

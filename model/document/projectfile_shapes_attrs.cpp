@@ -32,6 +32,7 @@ void readPathAttributes(ProjectDocument &doc, PathShape *path, const Attrs &a, E
         return;
     if (doc.listSharing) {
         path->verts = doc.vertPool.listById(st.vertId);
+        st.vertsPooled = !path->verts.isEmpty();
     } else {
         const auto it = doc.vertListsById.constFind(st.vertId);
         if (it != doc.vertListsById.constEnd())

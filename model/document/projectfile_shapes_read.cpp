@@ -19,7 +19,9 @@
 #include "model/shapes/pathshape.h"
 #include "model/shapes/polygonshape.h"
 #include "model/shapes/rectshape.h"
+#include "model/shapes/shapehost.h"
 #include "model/shapes/shapelinks.h"
+#include "model/shapes/sharedlistpool.h"
 #include "model/shapes/starshape.h"
 #include "model/shapes/textshape.h"
 
@@ -109,70 +111,102 @@ void warnStreamError(ProjectDocument &doc, const QXmlStreamReader &reader)
             QStringLiteral("%0 (line %1?)").arg(reader.errorString(), lineText(reader)));
 }
 
-QStringList splitSpaces(const QString &text)
+// Calls f with each item of text between single spaces, empty items kept,
+// until f returns false.
+template <typename F>
+void forEachItem(QStringView text, QChar separator, F f)
 {
-    return text.split(QLatin1Char(' '));
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype at = text.indexOf(separator, from);
+        if (!f(text.sliced(from, (at < 0 ? text.size() : at) - from)) || at < 0)
+            return;
+        from = at + 1;
+    }
 }
 
-float itemFloat(const QString &item)
-{
-    bool ok = false;
-    const float v = item.toFloat(&ok);
-    return ok && std::isfinite(v) ? v : 0.0f;
-}
-
-Matrix2 parseXForm(const QString &text)
+Matrix2 parseXForm(QStringView text)
 {
     float m[6] = {1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f};
-    const QStringList items = splitSpaces(text);
-    for (int i = 0; i < 6 && i < items.size(); ++i)
-        m[i] = itemFloat(items.at(i));
+    int i = 0;
+    forEachItem(text, QLatin1Char(' '), [&](QStringView item) {
+        m[i++] = textFloatOrZero(item);
+        return i < 6;
+    });
     return Matrix2(m[0], m[1], m[2], m[3], m[4], m[5]);
 }
 
-Matrix3 parseXForm3d(const QString &text)
+Matrix3 parseXForm3d(QStringView text)
 {
     Matrix3 m;
-    const QStringList items = splitSpaces(text);
-    for (int i = 0; i < 12 && i < items.size(); ++i)
-        m.m[i] = itemFloat(items.at(i));
+    int i = 0;
+    forEachItem(text, QLatin1Char(' '), [&](QStringView item) {
+        m.m[i++] = textFloatOrZero(item);
+        return i < 12;
+    });
     return m;
 }
 
-QList<Point2> parseTabs(const QString &text)
+QList<Point2> parseTabs(QStringView text)
 {
     QList<Point2> tabs;
-    for (const QString &item : splitSpaces(text)) {
-        if (item.isEmpty())
-            continue;
-        const QStringList parts = item.split(QLatin1Char(','));
-        if (parts.size() == 2)
-            tabs.append(Point2(itemFloat(parts.at(0)), itemFloat(parts.at(1))));
-    }
+    forEachItem(text, QLatin1Char(' '), [&](QStringView item) {
+        // Exactly two parts around one comma make a point.
+        const qsizetype comma = item.indexOf(QLatin1Char(','));
+        if (!item.isEmpty() && comma >= 0 && item.indexOf(QLatin1Char(','), comma + 1) < 0)
+            tabs.append(Point2(textFloatOrZero(item.first(comma)), textFloatOrZero(item.sliced(comma + 1))));
+        return true;
+    });
     return tabs;
 }
 
-QByteArray elementBytes(QXmlStreamReader &reader)
+// What readElementText(SkipChildElements) returns, gathered into the load's
+// buffer instead of a new string per element; valid until the next read.
+QStringView elementText(ProjectDocument &doc, QXmlStreamReader &reader)
 {
-    return reader.readElementText(QXmlStreamReader::SkipChildElements).toUtf8();
+    QString &text = doc.elementTextBuffer;
+    text.resize(0);
+    if (!reader.isStartElement())
+        return text;
+    for (;;) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::Characters:
+        case QXmlStreamReader::EntityReference:
+            text.append(reader.text());
+            break;
+        case QXmlStreamReader::EndElement:
+            return text;
+        case QXmlStreamReader::ProcessingInstruction:
+        case QXmlStreamReader::Comment:
+            break;
+        case QXmlStreamReader::StartElement:
+            reader.skipCurrentElement();
+            break;
+        default:
+            if (reader.hasError())
+                return text;
+        }
+    }
 }
 
 // Primitives that reach past the vertices (a list fetched by number for
 // another path, lists given in the wrong order) are dropped.
-void dropPrimsOutsideVerts(PathShape *path)
+// True when any was dropped.
+bool dropPrimsOutsideVerts(PathShape *path)
 {
     const qsizetype n = path->verts.size();
     bool bad = false;
     for (const Prim &p : std::as_const(path->prims))
         bad = bad || p.start < 0 || p.start >= n || p.end < 0 || p.end >= n;
     if (!bad)
-        return;
+        return false;
     QList<Prim> kept;
     for (const Prim &p : std::as_const(path->prims)) {
         if (p.start >= 0 && p.start < n && p.end >= 0 && p.end < n)
             kept.append(p);
     }
     path->prims = PrimList(kept);
+    return true;
 }
 
 // The same for faces whose 3-D vertex list was replaced after them.
@@ -510,8 +544,9 @@ Shape *ProjectDocument::readShape(QXmlStreamReader &reader, GroupShape *parentGr
                 continue;
             }
             QList<Vert> verts;
-            parseVertList(elementBytes(reader), verts);
+            parseVertList(elementText(*this, reader), verts);
             path->verts = VertList(verts);
+            st.vertsPooled = listSharing;
             if (listSharing)
                 shareVertList(vertPool, path->verts, st.vertId);
             else if (st.vertId >= 0)
@@ -522,8 +557,9 @@ Shape *ProjectDocument::readShape(QXmlStreamReader &reader, GroupShape *parentGr
                 continue;
             }
             QList<Prim> prims;
-            parsePrimList(elementBytes(reader), int(path->verts.size()), prims);
+            parsePrimList(elementText(*this, reader), int(path->verts.size()), prims);
             path->prims = PrimList(prims);
+            st.primsPooled = listSharing;
             if (listSharing)
                 sharePrimList(primPool, path->prims, st.primId);
             else if (st.primId >= 0)
@@ -535,7 +571,7 @@ Shape *ProjectDocument::readShape(QXmlStreamReader &reader, GroupShape *parentGr
             }
             auto *model = static_cast<ModelShape *>(shape);
             QList<Point3> points;
-            parseVert3List(elementBytes(reader), points);
+            parseVert3List(elementText(*this, reader), points);
             model->vertices = points;
         } else if (format == 1 && name == geometrylist::FaceList) {
             if (type != ShapeType::Model) {
@@ -544,12 +580,12 @@ Shape *ProjectDocument::readShape(QXmlStreamReader &reader, GroupShape *parentGr
             }
             auto *model = static_cast<ModelShape *>(shape);
             QList<Face> faces;
-            parseFaceList(elementBytes(reader), int(model->vertices.size()), faces);
+            parseFaceList(elementText(*this, reader), int(model->vertices.size()), faces);
             model->faces = faces;
         } else if (format == 1 && name == geometrylist::XForm3d) {
             if (type == ShapeType::Model)
                 static_cast<ModelShape *>(shape)->setXForm3d(
-                    parseXForm3d(reader.readElementText(QXmlStreamReader::SkipChildElements)));
+                    parseXForm3d(elementText(*this, reader)));
             else
                 reader.skipCurrentElement();
         } else if (format == 1 && name == L1("LogoPath")) {
@@ -580,9 +616,9 @@ Shape *ProjectDocument::readShape(QXmlStreamReader &reader, GroupShape *parentGr
             shape->layer = layerEntry(false, layerIndex);
             reader.skipCurrentElement();
         } else if (name == geometrylist::XForm) {
-            shape->transform = parseXForm(reader.readElementText(QXmlStreamReader::SkipChildElements));
+            shape->transform = parseXForm(elementText(*this, reader));
         } else if (name == geometrylist::Tabs) {
-            shape->setTabs(parseTabs(reader.readElementText(QXmlStreamReader::SkipChildElements)), true);
+            shape->setTabs(parseTabs(elementText(*this, reader)), true);
         } else if (name == L1("Children")) {
             if (type == ShapeType::Group)
                 readShapeChildren(reader, static_cast<GroupShape *>(shape));
@@ -604,6 +640,7 @@ Shape *ProjectDocument::readShape(QXmlStreamReader &reader, GroupShape *parentGr
     if (format == 1 && path && path->prims.isEmpty() && st.primId >= 0) {
         if (listSharing) {
             path->prims = primPool.listById(st.primId);
+            st.primsPooled = !path->prims.isEmpty();
         } else {
             const auto it = primListsById.constFind(st.primId);
             if (it != primListsById.constEnd())
@@ -612,13 +649,22 @@ Shape *ProjectDocument::readShape(QXmlStreamReader &reader, GroupShape *parentGr
     }
 
     // Finish.
-    if (path)
-        dropPrimsOutsideVerts(path);
+    if (path && dropPrimsOutsideVerts(path))
+        st.primsPooled = false;
     if (type == ShapeType::Model)
         dropFacesOutsideVerts(static_cast<ModelShape *>(shape));
     if (listSharing) {
-        if (path)
+        // A list this element has already put into this document's pools
+        // holds the pooled data as it stands: sharing it again would find
+        // the same entry and change nothing.
+        if (path && currentShapeHost() == this) {
+            if (!st.primsPooled)
+                sharePrimList(primPool, path->prims, -1);
+            if (!st.vertsPooled)
+                shareVertList(vertPool, path->verts, -1);
+        } else if (path) {
             path->attachToDocumentPools();
+        }
         if (type == ShapeType::Text && st.fontMissing) {
             withPath(static_cast<TextShape *>(shape)->backupPath.get(),
                      [](PathShape *p) { p->attachToDocumentPools(); });

@@ -76,6 +76,9 @@ struct ElementState
     int32_t vertId = -1;
     int32_t primId = -1;
     int32_t arrayId = -1;
+    // The path's lists as read stand in this document's pools.
+    bool vertsPooled = false;
+    bool primsPooled = false;
     bool fontMissing = false;
     bool discardAtFinish = false;
     bool discardNow = false;

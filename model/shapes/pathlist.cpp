@@ -26,28 +26,44 @@ void putFloat(char *out, float f)
 
 } // namespace
 
-QByteArray listDigest(const QList<Prim> &list)
+namespace {
+
+// Records go to the hash a batch at a time; the digest is that of the
+// records back to back, however they are handed over.
+template <int RecordSize, typename T, typename Put>
+QByteArray digestRecords(const QList<T> &list, Put put)
 {
     if (list.isEmpty())
         return QByteArray();
+    constexpr qsizetype kBatch = 64;
     QCryptographicHash md5(QCryptographicHash::Md5);
-    char rec[12];
-    for (const Prim &p : list) {
+    char batch[kBatch * RecordSize];
+    qsizetype filled = 0;
+    for (const T &item : list) {
+        put(batch + filled * RecordSize, item);
+        if (++filled == kBatch) {
+            md5.addData(QByteArrayView(batch, sizeof batch));
+            filled = 0;
+        }
+    }
+    md5.addData(QByteArrayView(batch, filled * RecordSize));
+    return md5.result();
+}
+
+} // namespace
+
+QByteArray listDigest(const QList<Prim> &list)
+{
+    return digestRecords<12>(list, [](char *rec, const Prim &p) {
         putInt(rec, uint32_t(p.type));
         putInt(rec + 4, uint32_t(p.start));
         putInt(rec + 8, uint32_t(p.end));
-        md5.addData(QByteArrayView(rec, sizeof rec));
-    }
-    return md5.result();
+    });
 }
 
 QByteArray listDigest(const QList<Vert> &list)
 {
-    if (list.isEmpty())
-        return QByteArray();
-    QCryptographicHash md5(QCryptographicHash::Md5);
-    char rec[25];
-    for (const Vert &v : list) {
+    return digestRecords<25>(list, [](char *rec, const Vert &v) {
         putFloat(rec, v.x);
         putFloat(rec + 4, v.y);
         putFloat(rec + 8, v.c0x);
@@ -55,9 +71,7 @@ QByteArray listDigest(const QList<Vert> &list)
         putFloat(rec + 16, v.c1x);
         putFloat(rec + 20, v.c1y);
         rec[24] = char(uint8_t(v.flag));
-        md5.addData(QByteArrayView(rec, sizeof rec));
-    }
-    return md5.result();
+    });
 }
 
 template <typename T>

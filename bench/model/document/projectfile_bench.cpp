@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include <cmath>
 #include <memory>
@@ -88,16 +89,62 @@ void BM_ProjectSave(benchmark::State &state)
 }
 BENCHMARK(BM_ProjectSave)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// Loading the same project, saved once per format, through the path the
-// main window takes (a new document current while it reads).
+// The project saved once per format for the whole run, so the load and its
+// baseline read the same bytes.
+QString savedProject(uint32_t format)
+{
+    static QTemporaryDir dir;
+    static QString paths[2];
+    QString &path = paths[format ? 1 : 0];
+    if (path.isEmpty()) {
+        installShapeFileWriter();
+        const QString target = dir.filePath(format ? QStringLiteral("big.vtrn2") : QStringLiteral("big.vtrn"));
+        if (bigDocument().saveToFile(target, format, QStringLiteral("Bench")))
+            path = target;
+    }
+    return path;
+}
+
+// The baseline: one bare QXmlStreamReader pass over the same file, every
+// token read and nothing kept.
+void BM_ProjectRawXml(benchmark::State &state)
+{
+    const QString path = savedProject(uint32_t(state.range(0)));
+    if (path.isEmpty()) {
+        state.SkipWithError("save failed");
+        return;
+    }
+    qint64 tokens = 0;
+    for (auto _ : state) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            state.SkipWithError("open failed");
+            break;
+        }
+        QXmlStreamReader reader(&file);
+        tokens = 0;
+        while (!reader.atEnd()) {
+            reader.readNext();
+            ++tokens;
+        }
+        if (reader.hasError()) {
+            state.SkipWithError("parse failed");
+            break;
+        }
+        benchmark::DoNotOptimize(tokens);
+    }
+    state.counters["tokens"] = double(tokens);
+    state.counters["fileMB"] = double(QFileInfo(path).size()) / 1e6;
+}
+BENCHMARK(BM_ProjectRawXml)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Loading the same project through the path the main window takes (a new
+// document current while it reads).
 void BM_ProjectLoad(benchmark::State &state)
 {
-    installShapeFileWriter();
     installShapeReadHooks();
-    const uint32_t format = uint32_t(state.range(0));
-    QTemporaryDir dir;
-    const QString path = dir.filePath(format ? QStringLiteral("big.vtrn2") : QStringLiteral("big.vtrn"));
-    if (!bigDocument().saveToFile(path, format, QStringLiteral("Bench"))) {
+    const QString path = savedProject(uint32_t(state.range(0)));
+    if (path.isEmpty()) {
         state.SkipWithError("save failed");
         return;
     }

@@ -1,10 +1,15 @@
 #include "model/document/geometrylistparse.h"
 
+#include "model/document/geometrylistcodec.h"
 #include "model/shapes/modelshape.h"
+#include "tests/model/document/geometrylistplain.h"
 
+#include <QRandomGenerator>
+#include <QSet>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -194,4 +199,238 @@ TEST(GeometryListParse, VertAndPrimElements)
             EXPECT_EQ(p, c.prim) << c.element;
         }
     }
+}
+
+namespace {
+
+bool sameBits(float a, float b)
+{
+    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+}
+
+bool sameVerts(const QList<Vert> &a, const QList<Vert> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const Vert &u = a[i];
+        const Vert &v = b[i];
+        if (!sameBits(u.x, v.x) || !sameBits(u.y, v.y) || !sameBits(u.c0x, v.c0x) || !sameBits(u.c0y, v.c0y)
+            || !sameBits(u.c1x, v.c1x) || !sameBits(u.c1y, v.c1y) || u.flag != v.flag)
+            return false;
+    }
+    return true;
+}
+
+bool samePoints(const QList<Point3> &a, const QList<Point3> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (!sameBits(a[i].x, b[i].x) || !sameBits(a[i].y, b[i].y) || !sameBits(a[i].z, b[i].z))
+            return false;
+    }
+    return true;
+}
+
+bool sameFaces(const QList<Face> &a, const QList<Face> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (a[i].indices != b[i].indices || !sameBits(a[i].normal.x, b[i].normal.x)
+            || !sameBits(a[i].normal.y, b[i].normal.y) || !sameBits(a[i].normal.z, b[i].normal.z))
+            return false;
+    }
+    return true;
+}
+
+// Floats of every magnitude the writer meets and some it never does.
+float randomFloat(QRandomGenerator &rng)
+{
+    switch (rng.bounded(6)) {
+    case 0:
+        return 0.0f;
+    case 1:
+        return float(rng.bounded(2001) - 1000) / 8.0f;
+    case 2:
+        return std::bit_cast<float>(rng.generate()); // NaN and infinities included
+    default: {
+        const double mantissa = rng.generateDouble() * 2.0 - 1.0;
+        return float(std::ldexp(mantissa, rng.bounded(80) - 50));
+    }
+    }
+}
+
+QString numberText(QRandomGenerator &rng)
+{
+    const float f = randomFloat(rng);
+    static const char *const formats[] = {"%.8g", "%.9g", "%g", "%.17g", "%e", "%.3f", "%.12f"};
+    char text[400];
+    std::snprintf(text, sizeof text, formats[rng.bounded(int(std::size(formats)))], double(f));
+    return QString::fromLatin1(text);
+}
+
+// Decimal-looking texts: signs, leading zeros, points and exponents mixed.
+QString decimalText(QRandomGenerator &rng)
+{
+    static const char alphabet[] = "0123456789012345678901234567890123456789..--+eE";
+    QString s;
+    const int n = int(rng.bounded(1, 45));
+    for (int i = 0; i < n; ++i)
+        s.append(QLatin1Char(alphabet[rng.bounded(int(sizeof alphabet) - 1)]));
+    return s;
+}
+
+// Inserts units from an alphabet the readers must pass over or stop at, some
+// of them outside ASCII, and now and then a run of digits longer than a
+// token may be.
+QString mutated(QString text, QRandomGenerator &rng, const char16_t *alphabet)
+{
+    const int edits = int(rng.bounded(4));
+    for (int e = 0; e < edits; ++e) {
+        const qsizetype at = text.isEmpty() ? 0 : qsizetype(rng.bounded(int(text.size()) + 1));
+        if (rng.bounded(8) == 0) {
+            text.insert(at, QString(int(rng.bounded(20, 40)), QLatin1Char('7')));
+        } else {
+            const std::u16string_view units(alphabet);
+            text.insert(at, QChar(units[rng.bounded(int(units.size()))]));
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+TEST(GeometryListParse, NumbersReadAsQtReadsThem)
+{
+    QStringList texts = {
+        "", "-", ".", "-.", "+", "0", "-0", "-0.0", "0.", ".5", "5.", "-.5", "00.5", "007", "1e5", "1E5", "1e+5",
+        "1e-05", "1.2345678e-05", "1e", "1e+", "e5", "+1", " 1", "1 ", "1,5", "1..5", "1.5.", "inf", "-inf", "nan",
+        "infinity", "0x10", "1e400", "-1e400", "1e-400", "3.4028235e38", "3.4028236e38", "3.40282357e38",
+        "-3.4028235e38", "1e-38", "1e-45", "1.4e-45", "7e-46", "-7e-46", "1e-46", "1e-320", "-1e-320",
+        "123456789012345678901234567890", "0.0000000000000000000000000000000000000000001",
+        QString::fromUtf16(u"\uff11"), QString::fromUtf16(u"1\u00e9"), "2147483647", "2147483648", "-2147483648",
+        "-2147483649", "99999999999999999999",
+    };
+    QRandomGenerator rng(5110);
+    for (int i = 0; i < 4000; ++i)
+        texts.append(i % 2 ? numberText(rng) : decimalText(rng));
+    for (const QString &t : std::as_const(texts)) {
+        const float expected = plain::finiteOrZero(t);
+        EXPECT_TRUE(sameBits(textFloatOrZero(t), expected)) << qPrintable(t);
+        EXPECT_TRUE(sameBits(textFloatOrZero(t), plain::itemFloat(t))) << qPrintable(t);
+        EXPECT_EQ(textIntOrZero(t), QStringView(t).toInt()) << qPrintable(t);
+    }
+}
+
+TEST(GeometryListParse, ListsReadAsThePlainReaderReadsThem)
+{
+    QRandomGenerator rng(5132);
+    for (int round = 0; round < 600; ++round) {
+        // What the writer makes, then that text with stray units.
+        QList<Vert> source;
+        const int n = int(rng.bounded(0, 30));
+        for (int i = 0; i < n; ++i) {
+            Vert v(randomFloat(rng), randomFloat(rng));
+            v.c0x = rng.bounded(3) ? 0.0f : randomFloat(rng);
+            v.c0y = rng.bounded(3) ? 0.0f : randomFloat(rng);
+            v.c1x = rng.bounded(3) ? 0.0f : randomFloat(rng);
+            v.c1y = rng.bounded(3) ? 0.0f : randomFloat(rng);
+            v.flag = rng.bounded(4) == 0 ? Vert::Smooth : 0;
+            source.append(v);
+        }
+        QString text = geometrylist::encodeVertList(source);
+        if (round % 3)
+            text = mutated(text, rng, u"Vc01xyS .-+eE\t9\u00e9\u20ac\U0001F600");
+        const QByteArray bytes = text.toUtf8();
+        QList<Vert> expected, fromText, fromBytes;
+        const bool ok = plain::parseVertList(QByteArrayView(bytes), expected);
+        EXPECT_EQ(parseVertList(QStringView(text), fromText), ok) << qPrintable(text);
+        EXPECT_EQ(parseVertList(QByteArrayView(bytes), fromBytes), ok) << qPrintable(text);
+        EXPECT_TRUE(sameVerts(fromText, expected)) << qPrintable(text);
+        EXPECT_TRUE(sameVerts(fromBytes, expected)) << qPrintable(text);
+
+        QList<Prim> prims;
+        for (int i = 0; i < n; ++i)
+            prims.append(Prim(int32_t(rng.bounded(2)), int32_t(rng.bounded(n + 2) - 1), int32_t(rng.bounded(n + 2) - 1)));
+        if (round % 4 == 0) {
+            prims.clear();
+            for (int i = 0; i + 1 < n; ++i)
+                prims.append(Prim(Prim::Line, i, i + 1));
+        }
+        QString primText = geometrylist::encodePrimList(prims, n);
+        if (round % 3)
+            primText = mutated(primText, rng, u"LBN 0123-+V\u00e9");
+        const int vertCount = int(rng.bounded(n + 2));
+        QList<Prim> expectedPrims, primsFromText;
+        const bool primOk = plain::parsePrimList(QByteArrayView(primText.toUtf8()), vertCount, expectedPrims);
+        EXPECT_EQ(parsePrimList(QStringView(primText), vertCount, primsFromText), primOk) << qPrintable(primText);
+        EXPECT_EQ(primsFromText, expectedPrims) << qPrintable(primText);
+
+        QString modelText;
+        QString faceText;
+        for (int i = 0; i < n; ++i) {
+            modelText += QLatin1Char('V') + numberText(rng) + QLatin1Char(' ') + numberText(rng) + QLatin1Char(' ')
+                         + numberText(rng);
+            faceText += QLatin1Char(rng.bounded(2) ? 'T' : 'P') + QString::number(rng.bounded(n + 1)) + QLatin1Char(' ')
+                        + QString::number(rng.bounded(n + 1)) + QLatin1String(rng.bounded(2) ? " N" : "N")
+                        + numberText(rng) + QLatin1Char(' ') + numberText(rng) + QLatin1Char(' ') + numberText(rng);
+        }
+        if (round % 3) {
+            modelText = mutated(modelText, rng, u"V .-eE\u00e9");
+            faceText = mutated(faceText, rng, u"TPN 01-\u00e9");
+        }
+        QList<Point3> expectedPoints, points;
+        const bool pointsOk = plain::parseVert3List(QByteArrayView(modelText.toUtf8()), expectedPoints);
+        EXPECT_EQ(parseVert3List(QStringView(modelText), points), pointsOk) << qPrintable(modelText);
+        EXPECT_TRUE(samePoints(points, expectedPoints)) << qPrintable(modelText);
+        QList<Face> expectedFaces, faces;
+        const bool facesOk = plain::parseFaceList(QByteArrayView(faceText.toUtf8()), n, expectedFaces);
+        EXPECT_EQ(parseFaceList(QStringView(faceText), n, faces), facesOk) << qPrintable(faceText);
+        EXPECT_TRUE(sameFaces(faces, expectedFaces)) << qPrintable(faceText);
+    }
+}
+
+TEST(GeometryListParse, FormatZeroElementsReadAsThePlainReaderReadsThem)
+{
+    QRandomGenerator rng(5120);
+    static const char *const names[] = {"vx", "vy", "c0x", "c0y", "c1x", "c1y", "sm", "v", "cx", "smx", "T", "p0", "p1"};
+    for (int round = 0; round < 1500; ++round) {
+        QByteArray element = "<V";
+        const int attributes = int(rng.bounded(8));
+        QSet<QByteArray> used;
+        for (int a = 0; a < attributes; ++a) {
+            const QByteArray name = names[rng.bounded(int(std::size(names)))];
+            if (used.contains(name))
+                continue;
+            used.insert(name);
+            const QString value = rng.bounded(3) ? numberText(rng) : decimalText(rng);
+            element += " " + name + "=\"" + value.toUtf8() + "\"";
+        }
+        element += "/>";
+        const QXmlStreamAttributes a = attrsOf(element.constData());
+        EXPECT_TRUE(sameVerts({readVertElement(a)}, {plain::readVertElement(a)})) << element.constData();
+        const int vertCount = int(rng.bounded(6));
+        Prim got, expected;
+        EXPECT_EQ(readPrimElement(a, vertCount, got), plain::readPrimElement(a, vertCount, expected))
+            << element.constData();
+        EXPECT_EQ(got, expected) << element.constData();
+    }
+}
+
+// No list is given room for more entries than its text has letters.
+TEST(GeometryListParse, RoomFollowsTheTextNotAClaim)
+{
+    QList<Vert> v;
+    ASSERT_TRUE(parseVertList(QStringView(u"V1 2 junk V3 4"), v));
+    EXPECT_EQ(v.size(), 2);
+    EXPECT_LE(v.capacity(), 2);
+    QList<Prim> p;
+    ASSERT_TRUE(parsePrimList(QStringView(u"L0 1 L1 0 B7 7"), 2, p));
+    EXPECT_EQ(p.size(), 2);
+    EXPECT_LE(p.capacity(), 3);
+    QList<Prim> closed;
+    ASSERT_TRUE(parsePrimList(QStringView(u"LineClosed"), 5, closed));
+    EXPECT_LE(closed.capacity(), 5);
 }

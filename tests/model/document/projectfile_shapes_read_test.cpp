@@ -19,7 +19,9 @@
 #include "model/shapes/shapelinks.h"
 #include "model/shapes/starshape.h"
 #include "model/shapes/textshape.h"
+#include "tests/model/document/geometrylistplain.h"
 #include "tests/model/layers/cutsettingtestkit.h"
+#include "model/document/geometrylistcodec.h"
 
 #include <QBuffer>
 #include <QFontDatabase>
@@ -28,9 +30,12 @@
 #include <QTemporaryDir>
 #include <QImage>
 #include <QRandomGenerator>
+#include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -1182,4 +1187,211 @@ TEST_F(ShapeReadTest, ProjectLoadKeepsWhatItReadFromAHostileFile)
         streamError = streamError || w.endsWith(QStringLiteral("(line 1?)"));
     EXPECT_TRUE(streamError) << doc.loadWarnings.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(pendingShapePairs().isEmpty());
+}
+
+namespace {
+
+// What the shape reader made of a path element before it read texts in
+// place: readElementText, the lists from its UTF-8 bytes, the transform and
+// tab items through QString::toFloat.
+struct PlainPath
+{
+    bool kept = false;
+    QList<Vert> verts;
+    QList<Prim> prims;
+    float xform[6] = {1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f};
+    QList<Point2> tabs;
+};
+
+QList<PlainPath> plainPaths(const QByteArray &document)
+{
+    QList<PlainPath> out;
+    QXmlStreamReader r(document);
+    r.readNextStartElement();
+    while (r.readNextStartElement()) {
+        PlainPath p;
+        while (r.readNextStartElement()) {
+            const QString name = r.name().toString();
+            const QString text = r.readElementText(QXmlStreamReader::SkipChildElements);
+            if (name == QLatin1String("VertList")) {
+                p.verts.clear();
+                plain::parseVertList(QByteArrayView(text.toUtf8()), p.verts);
+            } else if (name == QLatin1String("PrimList")) {
+                p.prims.clear();
+                plain::parsePrimList(QByteArrayView(text.toUtf8()), int(p.verts.size()), p.prims);
+            } else if (name == QLatin1String("XForm")) {
+                const QStringList items = text.split(QLatin1Char(' '));
+                float m[6] = {1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f};
+                for (int i = 0; i < 6 && i < items.size(); ++i)
+                    m[i] = plain::itemFloat(items.at(i));
+                std::copy(m, m + 6, p.xform);
+            } else if (name == QLatin1String("Tabs")) {
+                p.tabs.clear();
+                for (const QString &item : text.split(QLatin1Char(' '))) {
+                    const QStringList parts = item.split(QLatin1Char(','));
+                    if (!item.isEmpty() && parts.size() == 2)
+                        p.tabs.append(Point2(plain::itemFloat(parts[0]), plain::itemFloat(parts[1])));
+                }
+            }
+        }
+        p.kept = !p.verts.isEmpty() && !p.prims.isEmpty();
+        if (p.kept)
+            out.append(p);
+    }
+    return out;
+}
+
+bool sameFloat(float a, float b)
+{
+    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+}
+
+// A geometry text the way the writer makes it, or broken up by the forms
+// XML allows inside element text: references, comments, CDATA, a child.
+QByteArray xmlText(const QString &text, QRandomGenerator &rng)
+{
+    QByteArray out;
+    for (QChar c : text) {
+        const QByteArray unit = QString(c).toUtf8();
+        switch (rng.bounded(40)) {
+        case 0:
+            out += "&#" + QByteArray::number(c.unicode()) + ";";
+            break;
+        case 1:
+            out += "<!--x-->" + unit;
+            break;
+        case 2:
+            out += "<![CDATA[" + unit + "]]>";
+            break;
+        case 3:
+            out += "<Skip>V9 9</Skip>" + unit;
+            break;
+        default:
+            out += unit.toHex() == "26" ? QByteArray("&amp;") : unit == "<" ? QByteArray("&lt;") : unit;
+        }
+    }
+    return out;
+}
+
+QString itemsText(QRandomGenerator &rng, const char *alphabet, int maxLength)
+{
+    QString s;
+    const int n = int(rng.bounded(maxLength));
+    const int size = int(std::strlen(alphabet));
+    for (int i = 0; i < n; ++i)
+        s.append(QLatin1Char(alphabet[rng.bounded(size)]));
+    return s;
+}
+
+} // namespace
+
+TEST_F(ShapeReadTest, GeometryTextsReadAsThePlainReaderReadsThem)
+{
+    QRandomGenerator rng(5130);
+    QByteArray document = "<VantorShapes FormatVersion=\"1\">";
+    for (int i = 0; i < 300; ++i) {
+        QList<Vert> verts;
+        const int n = int(rng.bounded(0, 12));
+        for (int k = 0; k < n; ++k) {
+            Vert v(float(rng.bounded(20000)) / 7.0f - 1000.0f, float(rng.bounded(20000)) / 9.0f);
+            v.c1x = rng.bounded(2) ? v.x * 0.5f : 0.0f;
+            verts.append(v);
+        }
+        QString vertText = geometrylist::encodeVertList(verts);
+        if (i % 4 == 0)
+            vertText.insert(int(rng.bounded(int(vertText.size()) + 1)), QStringLiteral(" 1e3V-.5 2c0y\u00e9"));
+        const QString primText = i % 5 ? QStringLiteral("LineClosed") : itemsText(rng, "LB 0123", 20);
+        const QString xform = itemsText(rng, "0123456789 .-e", 40);
+        const QString tabs = itemsText(rng, "0123456789 ,.-", 30);
+        document += "<Shape Type=\"Path\"><XForm>" + xmlText(xform, rng) + "</XForm><Tabs>" + xmlText(tabs, rng)
+                    + "</Tabs><VertList>" + xmlText(vertText, rng) + "</VertList><PrimList>" + xmlText(primText, rng)
+                    + "</PrimList></Shape>";
+    }
+    document += "</VantorShapes>";
+
+    const QList<PlainPath> expected = plainPaths(document);
+    QBuffer buf(&document);
+    buf.open(QIODevice::ReadOnly);
+    ProjectDocument &doc = newDoc();
+    ASSERT_TRUE(doc.ReadShapes(&buf, false));
+    const QList<Shape *> read = top(doc);
+    ASSERT_EQ(read.size(), expected.size());
+    for (qsizetype i = 0; i < read.size(); ++i) {
+        ASSERT_EQ(read[i]->type(), ShapeType::Path);
+        const auto *path = static_cast<PathShape *>(read[i]);
+        const PlainPath &e = expected[i];
+        ASSERT_EQ(path->verts.size(), e.verts.size()) << i;
+        for (qsizetype k = 0; k < e.verts.size(); ++k) {
+            const Vert &a = path->verts[k];
+            const Vert &b = e.verts[k];
+            EXPECT_TRUE(sameFloat(a.x, b.x) && sameFloat(a.y, b.y) && sameFloat(a.c0x, b.c0x)
+                        && sameFloat(a.c0y, b.c0y) && sameFloat(a.c1x, b.c1x) && sameFloat(a.c1y, b.c1y)
+                        && a.flag == b.flag)
+                << "path " << i << " vertex " << k;
+        }
+        EXPECT_EQ(path->prims.data(), e.prims) << i;
+        const Matrix2 &m = path->transform;
+        const float got[6] = {m.a, m.b, m.c, m.d, m.e, m.f};
+        for (int k = 0; k < 6; ++k)
+            EXPECT_TRUE(sameFloat(got[k], e.xform[k])) << "path " << i << " transform " << k;
+        EXPECT_EQ(path->primaryTabs, e.tabs) << i;
+    }
+}
+
+// The reader puts each list into the document's pools once; the lists and
+// the pools then stand as sharing every path again would leave them.
+TEST_F(ShapeReadTest, ReadListsStandInThePoolsAsSharingAgainLeavesThem)
+{
+    const QByteArray body =
+        pathElement("VertID=\"0\" PrimID=\"1\"")
+        + "<Shape Type=\"Path\" VertID=\"0\" PrimID=\"1\"><XForm>1 0 0 1 5 5</XForm></Shape>"
+        // Three vertices under the four-line list of the first path: the
+        // lines past its vertices are dropped, which makes a list of its own.
+        + "<Shape Type=\"Path\" PrimID=\"1\"><VertList>V0 0V1 0V1 1</VertList></Shape>"
+        + pathElement("") + pathElement("", "<VertList>V0 0V2 0V2 2</VertList><PrimList>LineOpen</PrimList>")
+        + "<Shape Type=\"Path\" VertID=\"7\"><PrimList>LineOpen</PrimList></Shape>";
+    ProjectDocument &doc = newDoc();
+    doc.setListSharing(true);
+    QByteArray text = "<VantorProject FormatVersion=\"1\">" + body + "</VantorProject>";
+    QBuffer buf(&text);
+    buf.open(QIODevice::ReadOnly);
+    appState().document = &doc;
+    ASSERT_TRUE(doc.load(&buf));
+
+    struct Lists { const void *verts, *prims; };
+    auto snapshot = [&] {
+        QList<Lists> out;
+        for (Shape *s : top(doc)) {
+            auto *p = static_cast<PathShape *>(s);
+            EXPECT_EQ(p->verts.pool, &doc.vertPool);
+            EXPECT_EQ(p->prims.pool, &doc.primPool);
+            out.append({p->verts.constData(), p->prims.constData()});
+        }
+        return out;
+    };
+    auto poolData = [](const auto &pool) {
+        QMap<QByteArray, const void *> out;
+        for (auto it = pool.listsByDigest.cbegin(); it != pool.listsByDigest.cend(); ++it)
+            out.insert(it.key(), it->constData());
+        return out;
+    };
+    const QList<Lists> before = snapshot();
+    ASSERT_EQ(before.size(), 5);
+    const auto vertsBefore = poolData(doc.vertPool);
+    const auto primsBefore = poolData(doc.primPool);
+    EXPECT_EQ(vertsBefore.size(), 3);
+    // The cut list is the open line of the last path: one entry for both.
+    EXPECT_EQ(primsBefore.size(), 2);
+    EXPECT_EQ(static_cast<PathShape *>(top(doc)[2])->prims.size(), 2);
+    EXPECT_EQ(before[2].prims, before[4].prims);
+
+    doc.setListSharing(true);
+    const QList<Lists> after = snapshot();
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        EXPECT_EQ(after[i].verts, before[i].verts) << i;
+        EXPECT_EQ(after[i].prims, before[i].prims) << i;
+    }
+    EXPECT_EQ(poolData(doc.vertPool), vertsBefore);
+    EXPECT_EQ(poolData(doc.primPool), primsBefore);
+    appState().document = nullptr;
 }
