@@ -61,6 +61,26 @@ TEST_F(ListPools, DigestsCoverTheFileBytes)
     w = v;
     w.c1y = std::nextafter(w.c1y, 3.0f);
     EXPECT_NE(listDigest(QList<Vert>({v})), listDigest(QList<Vert>({w})));
+
+    // Long lists: the digest of all records back to back, whatever the length.
+    for (int n : {63, 64, 65, 129, 200}) {
+        QList<Prim> prims;
+        QByteArray expected;
+        for (int i = 0; i < n; ++i) {
+            prims.append(Prim(i % 2, i, 1000 - i));
+            for (int32_t word : {i % 2, i, 1000 - i})
+                for (int b = 0; b < 4; ++b)
+                    expected.append(char(uint32_t(word) >> (8 * b)));
+        }
+        EXPECT_EQ(listDigest(prims), QCryptographicHash::hash(expected, QCryptographicHash::Md5)) << n;
+        QList<Vert> verts;
+        QByteArray vertRecords;
+        for (int i = 0; i < n; ++i)
+            verts.append(v);
+        for (int i = 0; i < n; ++i)
+            vertRecords += vertBytes;
+        EXPECT_EQ(listDigest(verts), QCryptographicHash::hash(vertRecords, QCryptographicHash::Md5)) << n;
+    }
 }
 
 TEST_F(ListPools, IdenticalPathsShareOneEntryUntilTheLastIsReleased)
