@@ -79,9 +79,10 @@ bool writeCalibPnts(tagLenPar &rec, int index, int n, const tagCalData *pts)
         StackData &grid = grids[index];
         if (grid.gridNum != n)
             return false;
-        grid.points.resize(count);
+        std::vector<CalData> &points = grid.points.edit();
+        points.resize(count);
         for (int64_t i = 0; i < count; ++i)
-            grid.points[i] = toCalData(pts[i]);
+            points[i] = toCalData(pts[i]);
         return true;
     }
     StackData grid;

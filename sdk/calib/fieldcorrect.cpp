@@ -4,6 +4,8 @@
 #include "calib/fieldcorrect.h"
 
 #include <cmath>
+#include <memory>
+#include <utility>
 
 #include "calib/calibfit.h"
 
@@ -69,22 +71,36 @@ tagVelPointF gridResidual(const tagLenPar &rec, tagVelPointF b, const StackData 
     const CalData *P = grid.points.data();
 
     // Rows run from the top (largest y); the first cell holding b wins.
-    const CalData *A = nullptr, *B = nullptr, *C = nullptr, *D = nullptr;
-    for (int j = 1; j < n && !A; ++j) {
-        for (int i = 1; i < n; ++i) {
-            const CalData &a = P[(j - 1) * n + i - 1];
-            const CalData &c = P[j * n + i];
-            if (a.x1 <= b.x && b.x <= c.x1 && c.y1 <= b.y && b.y <= a.y1) {
-                A = &a;
-                B = &P[(j - 1) * n + i];
-                C = &c;
-                D = &P[j * n + i - 1];
-                break;
+    int row = 0, column = 0;
+    if (const CalGridLines *lines = grid.points.lines(); lines && lines->side == n) {
+        // On lines, a cell holds b exactly when its column's x span and its
+        // row's y span do, so the first cell is the first such row and in it
+        // the first such column.
+        const float *xs = lines->xs.data();
+        const float *ys = lines->ys.data();
+        for (int i = 1; i < n && !column; ++i)
+            column = xs[i - 1] <= b.x && b.x <= xs[i] ? i : 0;
+        for (int j = 1; j < n && column && !row; ++j)
+            row = ys[j] <= b.y && b.y <= ys[j - 1] ? j : 0;
+    } else {
+        for (int j = 1; j < n && !row; ++j) {
+            for (int i = 1; i < n; ++i) {
+                const CalData &a = P[(j - 1) * n + i - 1];
+                const CalData &c = P[j * n + i];
+                if (a.x1 <= b.x && b.x <= c.x1 && c.y1 <= b.y && b.y <= a.y1) {
+                    row = j;
+                    column = i;
+                    break;
+                }
             }
         }
     }
-    if (!A)
+    if (!row || !column)
         return {};
+    const CalData *A = &P[(row - 1) * n + column - 1];
+    const CalData *B = &P[(row - 1) * n + column];
+    const CalData *C = &P[row * n + column];
+    const CalData *D = &P[row * n + column - 1];
 
     const float dA = std::fabs(b.x - A->x1);
     const float dD = std::fabs(b.x - D->x1);
@@ -115,6 +131,35 @@ tagVelPointF gridResidual(const tagLenPar &rec, tagVelPointF b, const StackData 
     r.x = nonZero(B1 - T1) ? (p.x - T1) * (bottomX - topX) / (B1 - T1) + topX : topX;
     r.y = nonZero(B2 - T2) ? (p.y - T2) * (bottomY - topY) / (B2 - T2) + topY : leftY;
     return r;
+}
+
+std::shared_ptr<const CalGridLines> findGridLines(const StackData &grid)
+{
+    const int n = grid.gridNum;
+    if (n < 2 || grid.points.size() / static_cast<size_t>(n) < static_cast<size_t>(n))
+        return nullptr;
+    auto lines = std::make_shared<CalGridLines>();
+    lines->side = n;
+    const CalData *P = grid.points.data();
+    for (int i = 0; i < n; ++i)
+        lines->xs.push_back(P[i].x1);
+    for (int j = 0; j < n; ++j)
+        lines->ys.push_back(P[j * n].y1);
+    // Equal compares alike with every point (a NaN equals nothing, so a grid
+    // holding one has no lines).
+    for (int j = 0; j < n; ++j) {
+        for (int i = 0; i < n; ++i) {
+            if (!(P[j * n + i].x1 == lines->xs[size_t(i)]) || !(P[j * n + i].y1 == lines->ys[size_t(j)]))
+                return nullptr;
+        }
+    }
+    return lines;
+}
+
+void findGridLines(GalvoCalPar &cal)
+{
+    for (StackData &grid : cal.stackDatas)
+        grid.points.setLines(findGridLines(std::as_const(grid)));
 }
 
 } // namespace tvkcal

@@ -188,7 +188,12 @@ bool TvkCal::LP2DPEX_SFT(const tagVelPointF &in, tagVelPointF &out, const tagLen
 
 bool TvkCal::loadUcf(const char *path, tagLenPar &rec) const
 {
-    return guarded([&] { return loadUcfFile(path, rec); });
+    return guarded([&] {
+        if (!loadUcfFile(path, rec))
+            return false;
+        findGridLines(rec.calPar);
+        return true;
+    });
 }
 
 bool TvkCal::saveUcf(const char *path, tagLenPar &rec) const

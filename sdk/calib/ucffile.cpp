@@ -167,9 +167,9 @@ bool readBinary(std::ifstream &in, uint64_t size, tagLenPar &out)
             StackData &grid = cal.stackDatas[g];
             grid.gridNum = extents[g].side;
             grid.stackFlag = extents[g].flag;
-            grid.points.assign(static_cast<size_t>(grid.gridNum) * grid.gridNum, CalData());
-            if (!readRange(in, extents[g].at, reinterpret_cast<char *>(grid.points.data()),
-                           grid.points.size() * sizeof(CalData)))
+            std::vector<CalData> &points = grid.points.edit();
+            points.assign(static_cast<size_t>(grid.gridNum) * grid.gridNum, CalData());
+            if (!readRange(in, extents[g].at, reinterpret_cast<char *>(points.data()), points.size() * sizeof(CalData)))
                 return false;
             if (!std::all_of(grid.points.begin(), grid.points.end(), [](const CalData &p) { return finite(p); }))
                 return false;

@@ -76,7 +76,7 @@ bool sameCalPar(const GalvoCalPar &a, const GalvoCalPar &b)
     for (size_t i = 0; i < a.stackDatas.size(); ++i) {
         const StackData &x = a.stackDatas[i];
         const StackData &y = b.stackDatas[i];
-        if (x.gridNum != y.gridNum || x.stackFlag != y.stackFlag || !sameBits(x.points, y.points))
+        if (x.gridNum != y.gridNum || x.stackFlag != y.stackFlag || !sameBits(x.points.list(), y.points.list()))
             return false;
     }
     // The equal-scale tables (4.8 KB) count only while they are switched on:

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -24,11 +25,87 @@ struct CalData {
 static_assert(sizeof(CalData) == 16);
 static_assert(std::is_trivially_copyable_v<CalData>);
 
+// The lines of a correction grid whose commanded positions all lie on them:
+// every point of column i has x1 == xs[i] and every point of row j (rows run
+// from the top) y1 == ys[j]. The field calibration finds a point's cell from
+// these instead of trying the cells one by one.
+struct CalGridLines {
+    int32_t side = 0;
+    std::vector<float> xs;
+    std::vector<float> ys;
+};
+
+// The points of one correction grid. Reading is free; every change goes
+// through a member that also forgets the grid's lines, so a search never
+// runs over lines the points no longer lie on. Writers that need the vector
+// itself take it with edit() and must not keep it past their change.
+class CalPointList
+{
+public:
+    using const_iterator = std::vector<CalData>::const_iterator;
+
+    CalPointList() = default;
+    CalPointList(std::vector<CalData> points) : m_points(std::move(points)) {}
+    CalPointList(const CalPointList &) = default;
+    CalPointList &operator=(const CalPointList &) = default;
+    CalPointList(CalPointList &&o) noexcept : m_points(std::move(o.m_points)), m_lines(std::move(o.m_lines))
+    {
+        o.m_points.clear();
+    }
+    CalPointList &operator=(CalPointList &&o) noexcept
+    {
+        if (this != &o) {
+            m_points = std::move(o.m_points);
+            m_lines = std::move(o.m_lines);
+            o.m_points.clear();
+        }
+        return *this;
+    }
+    CalPointList &operator=(std::vector<CalData> points)
+    {
+        m_points = std::move(points);
+        m_lines.reset();
+        return *this;
+    }
+    ~CalPointList() = default;
+
+    size_t size() const { return m_points.size(); }
+    bool empty() const { return m_points.empty(); }
+    const CalData *data() const { return m_points.data(); }
+    const CalData &operator[](size_t i) const { return m_points[i]; }
+    const CalData &back() const { return m_points.back(); }
+    const_iterator begin() const { return m_points.begin(); }
+    const_iterator end() const { return m_points.end(); }
+    const std::vector<CalData> &list() const { return m_points; }
+
+    void assign(size_t n, const CalData &value) { edit().assign(n, value); }
+    void resize(size_t n) { edit().resize(n); }
+    void reserve(size_t n) { m_points.reserve(n); }
+    void push_back(const CalData &value) { edit().push_back(value); }
+    void pop_back() { edit().pop_back(); }
+    void clear() { edit().clear(); }
+    void set(size_t i, const CalData &value) { edit()[i] = value; }
+    std::vector<CalData> &edit()
+    {
+        m_lines.reset();
+        return m_points;
+    }
+
+    // The lines the points lie on, as the field calibration found them; null
+    // when not known.
+    const CalGridLines *lines() const { return m_lines.get(); }
+    void setLines(std::shared_ptr<const CalGridLines> lines) { m_lines = std::move(lines); }
+
+private:
+    std::vector<CalData> m_points;
+    std::shared_ptr<const CalGridLines> m_lines; // shared by copies: they hold the same points
+};
+
 // One correction grid: gridNum x gridNum point pairs.
 struct StackData {
     int32_t gridNum = 5;
     int32_t stackFlag = 1;
-    std::vector<CalData> points;
+    CalPointList points;
 
     StackData() = default;
     StackData(const StackData &) = default;

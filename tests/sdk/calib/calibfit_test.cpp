@@ -49,7 +49,7 @@ TEST(LensRecord, DefaultsAndIndependentCopies)
     tagLenPar copy(rec);
     tagLenPar assigned;
     assigned = rec;
-    rec.calPar.stackDatas[0].points[0].x2 = 123.0f;
+    rec.calPar.stackDatas[0].points.edit()[0].x2 = 123.0f;
     rec.calPar.stackDatas.pop_back();
     for (const tagLenPar *c : {&copy, &assigned}) {
         ASSERT_EQ(c->calPar.stackDatas.size(), 2u);

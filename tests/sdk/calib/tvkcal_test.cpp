@@ -2,9 +2,14 @@
 // factors from measurements, the rounding function and what the shared
 // library exports.
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <dlfcn.h>
+#include <functional>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -318,5 +323,200 @@ TEST(TvkCalFactors, RecManParas)
         EXPECT_FALSE(cal.getRecManParas(bad, c, untouched)) << b.what;
         for (double v : untouched)
             EXPECT_EQ(v, 9.0) << b.what;
+    }
+}
+
+namespace {
+
+bool sameBits(float a, float b)
+{
+    uint32_t x, y;
+    std::memcpy(&x, &a, 4);
+    std::memcpy(&y, &b, 4);
+    return x == y;
+}
+
+// The same grid with no lines, so the residual comes from trying the cells
+// one by one.
+StackData withoutLines(StackData grid)
+{
+    grid.points.setLines(nullptr);
+    return grid;
+}
+
+// Lines for n points: ascending, descending, unordered, or with repeats.
+std::vector<float> randomLines(std::mt19937 &rng, int n, float half)
+{
+    std::uniform_real_distribution<float> at(-half, half);
+    std::vector<float> lines(static_cast<size_t>(n));
+    for (float &v : lines)
+        v = at(rng);
+    switch (rng() % 4) {
+    case 0:
+        std::sort(lines.begin(), lines.end());
+        break;
+    case 1:
+        std::sort(lines.begin(), lines.end(), std::greater<float>());
+        break;
+    case 2:
+        break;
+    default:
+        std::sort(lines.begin(), lines.end());
+        for (size_t i = 1; i < lines.size(); i += 3)
+            lines[i] = lines[i - 1];
+    }
+    return lines;
+}
+
+// Points on and between the lines, outside the square, and not numbers.
+std::vector<tagVelPointF> probes(std::mt19937 &rng, const std::vector<float> &xs, const std::vector<float> &ys,
+                                 float half)
+{
+    std::uniform_real_distribution<float> at(-half - 5.0f, half + 5.0f);
+    std::vector<tagVelPointF> out;
+    for (int k = 0; k < 60; ++k)
+        out.push_back({at(rng), at(rng)});
+    for (size_t k = 0; k < 30; ++k)
+        out.push_back({xs[rng() % xs.size()], ys[rng() % ys.size()]});
+    for (size_t k = 0; k < 10; ++k)
+        out.push_back({xs[rng() % xs.size()], at(rng)});
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (tagVelPointF p : {tagVelPointF{nan, 0}, tagVelPointF{0, nan}, tagVelPointF{inf, -inf},
+                           tagVelPointF{-0.0f, -0.0f}, tagVelPointF{half, -half}})
+        out.push_back(p);
+    return out;
+}
+
+} // namespace
+
+// A grid whose points lie on lines is searched along the lines; every
+// residual is the one the cell-by-cell scan gives, bit for bit.
+TEST(TvkCalCorrect, GridLinesFindTheCellsTheScanFinds)
+{
+    std::mt19937 rng(20102);
+    std::uniform_real_distribution<float> error(-0.3f, 0.3f);
+    tagLenPar rec;
+    const float half = static_cast<float>(rec.valSize / 2);
+    int searchedOnLines = 0;
+    for (int round = 0; round < 120; ++round) {
+        const int n = round < 7 ? std::array{2, 3, 5, 9, 17, 33, 65}[size_t(round)] : int(2 + rng() % 20);
+        StackData grid;
+        std::vector<float> xs, ys;
+        if (round < 7) {
+            // The grids the fixtures build: even lines, rows from the top.
+            grid = calibtest::makeGrid(rec, n, error(rng), error(rng));
+            for (int i = 0; i < n; ++i)
+                xs.push_back(grid.points[size_t(i)].x1);
+            for (int j = 0; j < n; ++j)
+                ys.push_back(grid.points[size_t(j * n)].y1);
+            std::vector<CalData> &points = grid.points.edit();
+            for (CalData &p : points) {
+                p.x2 += error(rng);
+                p.y2 += error(rng);
+            }
+        } else {
+            xs = randomLines(rng, n, half);
+            ys = randomLines(rng, n, half);
+            grid.gridNum = n;
+            for (int j = 0; j < n; ++j)
+                for (int i = 0; i < n; ++i)
+                    grid.points.push_back({xs[size_t(i)], ys[size_t(j)], xs[size_t(i)] + error(rng), ys[size_t(j)] + error(rng)});
+        }
+        grid.points.setLines(findGridLines(std::as_const(grid)));
+        ASSERT_NE(grid.points.lines(), nullptr) << round;
+        const StackData scanned = withoutLines(grid);
+        for (const tagVelPointF &b : probes(rng, xs, ys, half)) {
+            const tagVelPointF fast = gridResidual(rec, b, grid);
+            const tagVelPointF plain = gridResidual(rec, b, scanned);
+            EXPECT_TRUE(sameBits(fast.x, plain.x) && sameBits(fast.y, plain.y))
+                << "round " << round << " at " << b.x << "," << b.y;
+            ++searchedOnLines;
+        }
+    }
+    EXPECT_GT(searchedOnLines, 10000);
+}
+
+TEST(TvkCalCorrect, OnlyGridsOnLinesGetLinesAndAChangeForgetsThem)
+{
+    tagLenPar rec;
+    StackData grid = calibtest::makeGrid(rec, 5, 0.1f, 0.1f);
+    EXPECT_NE(findGridLines(std::as_const(grid)), nullptr);
+
+    // One commanded position off its line, a NaN, too few points: no lines.
+    StackData bent = grid;
+    bent.points.edit()[7].x1 += 0.001f;
+    EXPECT_EQ(findGridLines(std::as_const(bent)), nullptr);
+    StackData nan = grid;
+    nan.points.edit()[0].y1 = kNaN;
+    EXPECT_EQ(findGridLines(std::as_const(nan)), nullptr);
+    StackData cut = grid;
+    cut.points.pop_back();
+    EXPECT_EQ(findGridLines(std::as_const(cut)), nullptr);
+
+    // Copies keep the lines with the points; every change drops them.
+    grid.points.setLines(findGridLines(std::as_const(grid)));
+    const StackData copy = grid;
+    EXPECT_EQ(copy.points.lines(), grid.points.lines());
+    for (auto change : std::vector<void (*)(StackData &)>{
+             [](StackData &g) { g.points.edit(); }, [](StackData &g) { g.points.set(0, CalData{}); },
+             [](StackData &g) { g.points.push_back(CalData{}); }, [](StackData &g) { g.points.resize(3); },
+             [](StackData &g) { g.points = std::vector<CalData>(25); }, [](StackData &g) { g.points.clear(); }}) {
+        StackData changed = copy;
+        ASSERT_NE(changed.points.lines(), nullptr);
+        change(changed);
+        EXPECT_EQ(changed.points.lines(), nullptr);
+    }
+    // A grid whose side no longer matches its lines is scanned.
+    StackData resized = copy;
+    resized.gridNum = 4;
+    const tagVelPointF b{3.0f, -7.0f};
+    const tagVelPointF fast = gridResidual(rec, b, resized);
+    const tagVelPointF plain = gridResidual(rec, b, withoutLines(resized));
+    EXPECT_TRUE(sameBits(fast.x, plain.x) && sameBits(fast.y, plain.y));
+}
+
+// The 65 x 65 table of a loaded correction file, corrected with the lines
+// the load found and without them: the same device points.
+TEST(TvkCalCorrect, LoadedTablesCorrectAsTheScanCorrects)
+{
+    calibtest::TempDir dir;
+    auto point = [](int k, float x, float y) {
+        const float g = 1.0f + 4e-6f * (x * x + y * y);
+        return "PNT" + std::to_string(k) + "=" + std::to_string(x) + " " + std::to_string(y) + " " +
+               std::to_string(x * g + 0.05f) + " " + std::to_string(y * g - 0.03f) + "\n";
+    };
+    std::string text = "[CalCoefs]\nValSize=80\n[Cal3]\n";
+    int k = 0;
+    for (float y : {40.0f, 0.0f, -40.0f})
+        for (float x : {-40.0f, 0.0f, 40.0f})
+            text += point(k++, x, y);
+    for (int n : {9, 65}) {
+        text += "[Cal" + std::to_string(n) + "]\n";
+        const float step = 80.0f / float(n - 1);
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i)
+                text += point(j * n + i, -40.0f + step * float(i), 40.0f - step * float(j));
+    }
+    tagLenPar rec;
+    ASSERT_TRUE(TvkCal().loadUcf(dir.write("grid.txt", text).c_str(), rec));
+    ASSERT_EQ(rec.calPar.stackDatas.size(), 2u);
+    for (const StackData &grid : rec.calPar.stackDatas)
+        EXPECT_NE(grid.points.lines(), nullptr) << grid.gridNum;
+    tagLenPar scanned = rec;
+    for (StackData &grid : scanned.calPar.stackDatas)
+        grid.points.setLines(nullptr);
+
+    std::mt19937 rng(65);
+    std::uniform_real_distribution<float> at(-45.0f, 45.0f);
+    std::vector<tagVelPointF> inputs;
+    for (const CalData &p : rec.calPar.stackDatas[1].points)
+        inputs.push_back({p.x1, p.y1});
+    for (int i = 0; i < 2000; ++i)
+        inputs.push_back({at(rng), at(rng)});
+    for (const tagVelPointF &in : inputs) {
+        const tagVelPointF fast = nine(rec, in);
+        const tagVelPointF plain = nine(scanned, in);
+        EXPECT_TRUE(sameBits(fast.x, plain.x) && sameBits(fast.y, plain.y)) << in.x << "," << in.y;
     }
 }

@@ -58,7 +58,7 @@ TEST(GalvoCalPar, CopyIsIndependent)
     GalvoCalPar copy(src);
     GalvoCalPar assigned;
     assigned = src;
-    src.stackDatas[0].points[0].x1 = 99;
+    src.stackDatas[0].points.edit()[0].x1 = 99;
     src.stackDatas[1].points.clear();
     src.fsrY[99] = 0;
     for (const GalvoCalPar *c : {&copy, &assigned}) {
