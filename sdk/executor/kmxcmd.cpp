@@ -8,11 +8,18 @@
 
 #include "utils/numeric/byteorder.h"
 
+namespace {
+
+// Queue room kept between blocks: a few blocks of the shortest commands.
+constexpr size_t kKeptRoom = 4096;
+
+} // namespace
+
 KmxCmd::KmxCmd(uint16_t code, bool fixedForm)
     : m_code(code), m_hostBigEndian(utils::isBigEndian()), m_fixedForm(fixedForm)
 {
     m_length = fixedForm ? 12 : 4;
-    m_buffer = new uint8_t[m_length]();
+    allocate();
     const uint16_t wire = utils::ut_htons(code);
     std::memcpy(m_buffer, &wire, 2);
     if (!fixedForm) {
@@ -25,20 +32,33 @@ KmxCmd::KmxCmd(uint16_t code, uint16_t argumentLength)
     : m_code(code), m_hostBigEndian(utils::isBigEndian()), m_fixedForm(false)
 {
     m_length = uint16_t(argumentLength + 4);
-    m_buffer = new uint8_t[m_length]();
+    allocate();
     const uint16_t wire = utils::ut_htons(code);
     std::memcpy(m_buffer, &wire, 2);
     m_buffer[2] = uint8_t(m_length & 0xFF);
     m_buffer[3] = m_flag;
 }
 
-KmxCmd::~KmxCmd() { delete[] m_buffer; }
+KmxCmd::~KmxCmd() { release(); }
+
+void KmxCmd::allocate()
+{
+    m_buffer = m_length <= kInlineBytes ? m_inline : new uint8_t[m_length];
+    std::memset(m_buffer, 0, m_length);
+}
+
+void KmxCmd::release()
+{
+    if (m_buffer != m_inline)
+        delete[] m_buffer;
+    m_buffer = nullptr;
+}
 
 void KmxCmd::resize(uint16_t argumentLength, bool withHeader)
 {
-    delete[] m_buffer;
+    release();
     m_length = uint16_t(argumentLength + 4);
-    m_buffer = new uint8_t[m_length]();
+    allocate();
     const uint16_t wire = utils::ut_htons(m_code);
     std::memcpy(m_buffer, &wire, 2);
     if (withHeader) {
@@ -162,7 +182,9 @@ uint8_t *KmxCmdList::takeBlock(uint32_t limit, uint32_t &blockLength)
         delete c;
     }
     m_commands.erase(m_commands.begin(), m_commands.begin() + ptrdiff_t(taken));
-    if (m_commands.empty())
+    // The next block's commands reuse the room; a list that grew large for
+    // an offline download gives it back.
+    if (m_commands.empty() && m_commands.capacity() > kKeptRoom)
         std::vector<KmxCmd *>().swap(m_commands);
     return block;
 }

@@ -57,7 +57,14 @@ public:
     const uint8_t *data() const { return m_buffer; }
 
 private:
+    // Buffered commands are short and made by the hundred thousand: those
+    // that fit keep their bytes in the command itself.
+    static constexpr uint16_t kInlineBytes = 24;
+
     bool fits(unsigned at, unsigned count) const { return m_buffer && at + count <= m_length; }
+    // A zeroed buffer of m_length bytes, in place when it fits.
+    void allocate();
+    void release();
 
     uint16_t m_code;
     uint16_t m_length = 0;
@@ -65,6 +72,7 @@ private:
     uint8_t *m_buffer = nullptr;
     bool m_hostBigEndian;
     bool m_fixedForm;
+    uint8_t m_inline[kInlineBytes];
 };
 
 // Reply readers: position 0 is the first byte after the echoed code.

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cmath>
+#include <random>
 
 #include "calib/tvkcal.h"
 #include "executortest.h"
@@ -332,6 +334,67 @@ TEST(ExecutorBuffer, FlushPoints)
         ASSERT_EQ(got.size(), 300u);
         EXPECT_EQ(got[299][10], 299 & 0xFF);
         EXPECT_EQ(r.transfer.sentData.size(), 4u); // 81 commands a block
+    }
+}
+
+// The blocks on the wire are the queued commands' bytes back to back, cut
+// as the buffering rule cuts them: flushed before a command that would
+// overflow the list and when one fills it exactly, each block the oldest
+// commands within the block size, at least 12 bytes long.
+TEST(ExecutorBuffer, BlocksAreTheQueuedBytesCutByTheRule)
+{
+    std::mt19937 rng(21103);
+    for (int round = 0; round < 40; ++round) {
+        const uint32_t block = std::array<uint32_t, 3>{64, 500, 1464}[size_t(round % 3)];
+        // A doubled list needs up to three blocks a flush: within the budget
+        // of cache waits.
+        const uint32_t buffer = round % 4 == 3 ? block * 2 : block;
+        Running r;
+        r.exec.m_blockSize = block;
+        r.exec.m_bufferSize = buffer;
+
+        std::vector<Bytes> expected;
+        std::vector<Bytes> list; // queued, not yet sent
+        uint32_t total = 0;
+        auto flush = [&] {
+            while (!list.empty()) {
+                Bytes out;
+                size_t taken = 0;
+                while (taken < list.size() && out.size() + list[taken].size() <= block)
+                    out.insert(out.end(), list[taken].begin(), list[taken].end()), ++taken;
+                for (size_t i = 0; i < taken; ++i)
+                    total -= uint32_t(list[i].size());
+                list.erase(list.begin(), list.begin() + ptrdiff_t(taken));
+                out.resize(std::max<size_t>(out.size(), 12), 0);
+                expected.push_back(out);
+            }
+        };
+        const int commands = int(200 + rng() % 300);
+        for (int i = 0; i < commands; ++i) {
+            // Short commands and ones longer than a command holds in itself,
+            // some made in one form and resized to another.
+            const uint16_t length = uint16_t(4 + rng() % (rng() % 8 ? 24 : 56));
+            const uint16_t code = uint16_t(0x0200 + rng() % 0x100);
+            KmxCmd *c = new KmxCmd(code, rng() % 2 == 0);
+            c->resize(uint16_t(length - 4), true);
+            Bytes plain{uint8_t(code >> 8), uint8_t(code), uint8_t(length), 0};
+            for (uint16_t k = 4; k < length; ++k) {
+                plain.push_back(uint8_t(rng()));
+                c->setByteAt(k, plain.back());
+            }
+            if (length + total > buffer)
+                flush();
+            list.push_back(plain);
+            total += length;
+            ASSERT_TRUE(r.exec.addCmd(c));
+            if (total == buffer)
+                flush();
+        }
+        ASSERT_TRUE(r.exec.exeCurCmd(false));
+        flush();
+        ASSERT_EQ(r.transfer.sentData.size(), expected.size()) << round;
+        for (size_t b = 0; b < expected.size(); ++b)
+            ASSERT_EQ(hex(r.transfer.sentData[b]), hex(expected[b])) << "round " << round << " block " << b;
     }
 }
 
