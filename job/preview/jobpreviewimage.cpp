@@ -131,9 +131,19 @@ void JobPreviewImage::renderWith(bool antialias, bool drawPictures, bool mirrorX
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing, antialias);
     m_penSet = false;
+    m_batchLines = !antialias;
+    m_lines.clear();
     drawImages = drawPictures;
     for (Shape *shape : std::as_const(shapes))
         drawShape(painter, shape);
+    flushLines(painter);
+}
+
+void JobPreviewImage::flushLines(QPainter &painter)
+{
+    if (!m_lines.isEmpty())
+        painter.drawLines(m_lines.constData(), int(m_lines.size()));
+    m_lines.resize(0);
 }
 
 void JobPreviewImage::drawShape(QPainter &painter, Shape *shape)
@@ -156,6 +166,7 @@ void JobPreviewImage::drawShape(QPainter &painter, Shape *shape)
     }
     case ShapeType::Bitmap:
         if (drawImages) {
+            flushLines(painter);
             ShapePainter::drawPicture(painter, static_cast<BitmapShape *>(shape),
                                       shape->globalTransform().toQTransform() * transform);
             m_penSet = false; // the picture may have set its own
@@ -180,6 +191,7 @@ void JobPreviewImage::drawOutline(QPainter &painter, Shape *shape)
     // with the colour.
     const QRgb colour = penColourOf(shape).rgba();
     if (!m_penSet || colour != m_penColour) {
+        flushLines(painter);
         QPen pen{QColor::fromRgba(colour)};
         pen.setCosmetic(true);
         painter.setPen(pen);
@@ -198,7 +210,8 @@ void JobPreviewImage::drawOutline(QPainter &painter, Shape *shape)
             return t.map(QPointF(x, y));
         return QPointF(t.m11() * x + t.m21() * y + t.dx(), t.m12() * x + t.m22() * y + t.dy());
     };
-    m_lines.clear();
+    // Runs join only within this shape's own lines.
+    const qsizetype ownFrom = m_lines.size();
     for (const Prim &p : std::as_const(path->prims)) {
         if (p.start < 0 || p.start >= n || p.end < 0 || p.end >= n)
             continue;
@@ -212,7 +225,7 @@ void JobPreviewImage::drawOutline(QPainter &painter, Shape *shape)
             painter.drawPolyline(points.constData(), int(points.size()));
         } else {
             const QPointF from = map(a.x, a.y), to = map(b.x, b.y);
-            if (!m_lines.isEmpty()) {
+            if (m_lines.size() > ownFrom) {
                 QLineF &last = m_lines.last();
                 if (last.p2() == from && std::fabs(to.x() - last.x1()) < 1.0
                     && std::fabs(to.y() - last.y1()) < 1.0) {
@@ -223,8 +236,8 @@ void JobPreviewImage::drawOutline(QPainter &painter, Shape *shape)
             m_lines.append(QLineF(from, to));
         }
     }
-    if (!m_lines.isEmpty())
-        painter.drawLines(m_lines.constData(), int(m_lines.size()));
+    if (!m_batchLines)
+        flushLines(painter);
 }
 
 int JobPreviewImage::quantize(uint32_t maxColours)

@@ -64,7 +64,11 @@ private:
     void drawShape(QPainter &painter, Shape *shape);
     void drawOutline(QPainter &painter, Shape *shape);
 
-    QList<QLineF> m_lines; // drawOutline's buffer, kept between shapes
+    QList<QLineF> m_lines; // lines waiting to be drawn with the current pen
     QRgb m_penColour = 0;  // the pen drawOutline set last in this render
     bool m_penSet = false;
+    // Without antialiasing a pixel's colour depends only on how often the
+    // pen covers it, so the lines of shapes of one colour go out together.
+    bool m_batchLines = false;
+    void flushLines(QPainter &painter);
 };

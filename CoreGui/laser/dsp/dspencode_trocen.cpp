@@ -160,8 +160,9 @@ void TrocenEncoder::writeBody()
     out.replace(begin + kCounterAt, 5, count);
 
     uint32_t sum = 0;
+    const char *bytes = out.constData();
     for (qsizetype i = begin + kChecksumFrom; i < out.size(); ++i)
-        sum += uint8_t(out[i]);
+        sum += uint8_t(bytes[i]);
     op({0xD8, 0x10});
     rd(int32_t(sum));
 }
@@ -292,12 +293,15 @@ void TrocenEncoder::writePreview()
     for (QRgb c : palette)
         op({uint8_t(qRed(c) >> 3), uint8_t(qGreen(c) >> 2), uint8_t(qBlue(c) >> 3)});
     auto indexes = [this](const QImage &image, int size) {
+        const qsizetype at = out.size();
+        out.resize(at + qsizetype(size) * size);
+        char *to = out.data() + at;
         for (int y = 0; y < size; ++y) {
             const bool row = image.format() == QImage::Format_Indexed8 && y < image.height()
                              && image.width() >= size;
             const uchar *line = row ? image.constScanLine(y) : nullptr;
             for (int x = 0; x < size; ++x)
-                out.append(char(line ? (line[x] & 0x7F) : kPreviewColours));
+                *to++ = char(line ? (line[x] & 0x7F) : kPreviewColours);
         }
     };
     op({0xD2});

@@ -1,13 +1,21 @@
 #include "job/preview/jobpreviewimage.h"
 
 #include "job/preview/previewtestsupport.h"
+#include "app/core/bezier.h"
 #include "model/document/projectdocument.h"
 #include "model/shapes/arrayshape.h"
 #include "model/shapes/groupshape.h"
 
 #include <QBuffer>
+#include <QPainter>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -339,4 +347,132 @@ TEST(JobPreviewImage, SavingAProjectWritesA256SquareThumbnail)
     // The 30 mm side fills 99 % (antialiasing reaches into the margin).
     EXPECT_GE(box.width(), 252);
     EXPECT_NEAR(box.center().y(), 128, 1);
+}
+
+namespace {
+
+// Each shape's outline drawn with its own calls, as the preview drew before
+// it gathered the lines of a colour: a pen per colour change, a polyline per
+// curve, then the shape's lines with joined runs inside a pixel drawn as one.
+QImage plainRender(const QList<Shape *> &shapes, int size, bool antialias)
+{
+    JobPreviewImage layout;
+    layout.setSize(size, size);
+    layout.setShapes(shapes);
+    layout.render(antialias, false); // for its transform
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, antialias);
+    const QTransform &world = layout.transform;
+    std::function<void(Shape *)> draw = [&](Shape *shape) {
+        if (shape->type() == ShapeType::Group) {
+            for (Shape *c = static_cast<GroupShape *>(shape)->firstChild(); c; c = GroupShape::nextSibling(c))
+                draw(c);
+            return;
+        }
+        PathShape *path = shape->toPath();
+        if (shape->isLayerHidden() || !path)
+            return;
+        const QTransform t = shape->globalTransform().toQTransform() * world;
+        QPen pen{shape->layer->paletteEntry->color};
+        pen.setCosmetic(true);
+        painter.setPen(pen);
+        const QList<Vert> &v = path->verts;
+        QList<QLineF> lines;
+        for (const Prim &p : std::as_const(path->prims)) {
+            const Vert &a = v[p.start];
+            const Vert &b = v[p.end];
+            if (p.isCubic()) {
+                QList<QPointF> points;
+                flattenBezierD(t.map(QPointF(a.x, a.y)), t.map(QPointF(a.c0x, a.c0y)), t.map(QPointF(b.c1x, b.c1y)),
+                               t.map(QPointF(b.x, b.y)), 0.5, points);
+                painter.drawPolyline(points.constData(), int(points.size()));
+                continue;
+            }
+            const QPointF from = t.map(QPointF(a.x, a.y)), to = t.map(QPointF(b.x, b.y));
+            if (!lines.isEmpty() && lines.last().p2() == from && std::fabs(to.x() - lines.last().x1()) < 1.0
+                && std::fabs(to.y() - lines.last().y1()) < 1.0) {
+                lines.last().setP2(to);
+                continue;
+            }
+            lines.append(QLineF(from, to));
+        }
+        if (!lines.isEmpty())
+            painter.drawLines(lines.constData(), int(lines.size()));
+    };
+    for (Shape *s : shapes)
+        draw(s);
+    return image;
+}
+
+} // namespace
+
+// Random plans of many small paths in a few colours, some see-through, some
+// hidden, curves and groups among them: the same pixels as drawing every
+// shape with calls of its own, with and without antialiasing.
+TEST(JobPreviewImage, LinesOfAColourDrawnTogetherGiveTheSamePixels)
+{
+    PreviewPrefsScope prefs;
+    std::mt19937 rng(7165);
+    std::uniform_real_distribution<float> at(0.0f, 300.0f), step(-3.0f, 3.0f);
+    for (int round = 0; round < 12; ++round) {
+        std::vector<std::unique_ptr<CutSetting>> layers;
+        for (QColor c : {QColor(Qt::black), QColor(Qt::red), QColor(0, 0, 255, 128), QColor(0, 160, 0, 60)})
+            layers.push_back(colourLayer(c));
+        layers.back()->hide = round % 2 == 0;
+        std::vector<std::unique_ptr<Shape>> owned;
+        QList<Shape *> shapes;
+        const int count = 200 + int(rng() % 400);
+        float endX = at(rng), endY = at(rng);
+        for (int i = 0; i < count; ++i) {
+            auto path = std::make_unique<PathShape>();
+            // Now and then a path goes on where the one before ended: its
+            // first line must not join the other's last.
+            float x = at(rng), y = at(rng);
+            if (rng() % 3 == 0) {
+                x = endX;
+                y = endY;
+            }
+            const int n = 2 + int(rng() % 30);
+            for (int k = 0; k < n; ++k) {
+                Vert v(x, y);
+                v.c0x = x + step(rng);
+                v.c0y = y + step(rng);
+                v.c1x = x - step(rng);
+                v.c1y = y + step(rng);
+                path->verts.append(v);
+                x += step(rng) * (k % 7 == 6 ? 20.0f : 1.0f);
+                y += step(rng);
+            }
+            endX = path->verts.last().x;
+            endY = path->verts.last().y;
+            for (int k = 0; k + 1 < n; ++k)
+                path->prims.append(Prim(rng() % 9 == 0 ? Prim::Cubic : Prim::Line, k, k + 1));
+            if (rng() % 3 == 0) // closing back, or a repeated start
+                path->prims.append(Prim(Prim::Line, n - 1, int(rng() % 2) ? 0 : n - 1));
+            // Runs of shapes share a colour, as plans sort them by layer.
+            path->layer = layers[size_t((i / (1 + int(rng() % 40))) % layers.size())].get();
+            if (rng() % 25 == 0) {
+                auto group = std::make_unique<GroupShape>();
+                path->layer = layers[0].get();
+                group->addChild(path.release(), true);
+                shapes.append(group.get());
+                owned.push_back(std::move(group));
+            } else {
+                shapes.append(path.get());
+                owned.push_back(std::move(path));
+            }
+        }
+        for (bool antialias : {false, true}) {
+            for (int size : {136, 208, 576}) {
+                JobPreviewImage preview;
+                preview.setSize(size, size);
+                preview.setShapes(shapes);
+                preview.render(antialias, false);
+                EXPECT_TRUE(preview.image == plainRender(shapes, size, antialias))
+                    << "round " << round << " size " << size << (antialias ? " antialiased" : "");
+            }
+        }
+    }
 }
