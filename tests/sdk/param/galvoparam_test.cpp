@@ -128,7 +128,7 @@ TEST(GalvoParam, CopiesAreDeepAndMovesHandOver)
     g.galvoCalPar.stackDatas.resize(2);
     g.galvoCalPar.stackDatas[1].points.resize(3);
     GalvoParam copy(g);
-    copy.galvoCalPar.stackDatas[1].points[0].x1 = 9;
+    copy.galvoCalPar.stackDatas[1].points.edit()[0].x1 = 9;
     copy.equiCorPar.fsrY[0] = 9;
     copy.szCorFile += "x";
     EXPECT_EQ(g.galvoCalPar.stackDatas[1].points[0].x1, 0.0f);
