@@ -47,9 +47,12 @@ bool wordCode(double value, int &code)
     return true;
 }
 
-bool finite(float a, float b, float c, float d)
+// Within the bed reach an import keeps (which also rules out infinities and
+// not-a-number): points beyond would overflow the path's bounds.
+bool inReach(double a, double b, double c, double d)
 {
-    return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d);
+    const auto in = [](double v) { return std::fabs(v) <= ImportLimits::MaxCoordinate; };
+    return in(a) && in(b) && in(c) && in(d);
 }
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
@@ -378,7 +381,7 @@ bool GCodeTranslator::applyArc(const Words &w, double nx, double ny)
 void GCodeTranslator::addArcSegment(double fx, double fy, double tx, double ty, double cx,
                                     double cy, double radius, double a0, double sweep)
 {
-    if (!finite(float(fx), float(fy), float(tx), float(ty)) || !finite(float(cx), float(cy), float(radius), 0.0f))
+    if (!inReach(fx, fy, tx, ty) || !inReach(cx, cy, radius, 0.0))
         return;
     PathShape *path = ensurePath();
     const qsizetype before = path->verts.size();
@@ -413,8 +416,8 @@ PathShape *GCodeTranslator::ensurePath()
 
 void GCodeTranslator::addSegment(float ax, float ay, float bx, float by)
 {
-    // Coordinates too large for the path's floats burn nothing we can keep.
-    if (!finite(ax, ay, bx, by))
+    // Coordinates past any bed burn nothing we can keep.
+    if (!inReach(ax, ay, bx, by))
         return;
     ensurePath();
     int start = int(m_path->verts.size()) - 1;

@@ -60,6 +60,8 @@ TEST_F(GCodeImportTest, BurningMovesOfTheModalStateBecomeLines)
         {"truncated codes read toward zero", "G21\nM3 S100\nG1.9 X10\nG-0.5 X20\nG1 X30\n",
          {{0, 0, 10, 0}, {20, 0, 30, 0}}},
         {"coordinates past the floats", "G21\nM3 S100\nG1 X1e300\nG1 X10 Y10\n", {}},
+        // Within the floats, but their span would not be.
+        {"coordinates past any bed", "G21\nM3 S100\nG1 X2e38\nG1 X-2e38\nG1 X10 Y10\n", {}},
     };
     for (const auto &c : cases)
         expectSegments(lines(c.text), c.want, c.what);
@@ -122,6 +124,7 @@ TEST_F(GCodeImportTest, ArcFormsDirectionsAndModes)
         // A circle reaching past any bed, whose curves would leave the
         // floats: refused like an arc without a centre.
         {"an arc past any bed", "G1 X10\nG2 X10 Y0 I0 J2e38\nG1 X20\n", 20, 20, 0},
+        {"an arc ending past any bed", "G1 X10\nG3 X2.44e38 I0 J10\nG1 X20\nG1 X0\n", 30, 0, 0},
     };
     for (const auto &c : cases) {
         const std::unique_ptr<Shape> s = import(QByteArray("G21 G90\nM3 S100\n") + c.text);
