@@ -7,6 +7,10 @@
 #include "CoreGui/laser/galvo/galvosettings.h"
 #include "CoreGui/laser/protocol.h"
 
+// The image modes the galvo job writers tell apart (a layer's ditherMode).
+inline constexpr int kGalvoImageModeGrayscale = 9;
+inline constexpr int kGalvoImageModeDots = 11; // one timed dot per vertex
+
 class Protocol_Galvo : public Protocol
 {
     Q_OBJECT

@@ -69,10 +69,12 @@ void Protocol_JCZFiber::buildCorrectionTables()
     }
     correctionPending = true;
     if (thread) {
-        // The start-up parameters begin with the table. A posted stop is
-        // kept: losing it would leave a job running.
+        // The start-up parameters begin with the table. Any other pending
+        // request is kept (a lost start would leave a job never run, a lost
+        // stop a job running); the thread then sends the parameters before
+        // its next list while correctionPending is still set.
         int32_t r = thread->request;
-        while (r != Protocol_JCZFiber_Thread::kStop &&
+        while ((r == Protocol_JCZFiber_Thread::kNoRequest || r == Protocol_JCZFiber_Thread::kResendParameters) &&
                !thread->request.compare_exchange_weak(r, Protocol_JCZFiber_Thread::kResendParameters)) {
         }
     }

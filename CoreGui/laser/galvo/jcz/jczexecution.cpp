@@ -284,6 +284,9 @@ void Protocol_JCZFiber_Thread::terminateJob()
         pulseDoneOutput();
     holdSystemAwake(true);
     linkState = kIdle;
+    // The stopped list's start request is answered too: the protocol must
+    // not report the board busy after a stop or a frame's end.
+    requestDone = true;
 }
 
 void Protocol_JCZFiber_Thread::shutdownBoard()

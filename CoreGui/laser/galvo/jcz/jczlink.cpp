@@ -199,6 +199,7 @@ void Protocol_JCZFiber_Thread::resetList()
     packetsSent = 0;
     packetsQueued = 0;
     lastJumpSpeed = lastMarkSpeed = lastJumpDelay = lastPower = lastAnalogPower = -1;
+    lastLaserOnDelay = lastLaserOffDelay = lastPolygonDelay = lastPeriod = kNothingSent;
     lastWordX = lastWordY = -1;
 }
 
@@ -371,8 +372,13 @@ void Protocol_JCZFiber_Thread::idlePass()
                 requestDone = true;
             }
         }
-        if (request == kStartList && boardReady && !boardBusy)
+        if (request == kStartList && boardReady && !boardBusy) {
+            // A correction update that came while another request was
+            // pending still reaches the board before the list runs.
+            if (owner && owner->correctionPending)
+                sendStartupParamsForKind();
             startJobExecution();
+        }
     }
     nap(timing.idleMs);
 }

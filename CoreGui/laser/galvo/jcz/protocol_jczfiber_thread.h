@@ -226,6 +226,11 @@ public:
 
     // The list encoder's state; -1 in a last-sent value is "nothing sent".
     int32_t lastJumpSpeed = -1, lastMarkSpeed = -1, lastJumpDelay = -1;
+    // The job output's change-only values: laser-on and laser-off delays
+    // (µs, signed), the polygon delay (10 µs units) and the source period.
+    int32_t lastLaserOnDelay = kNothingSent, lastLaserOffDelay = kNothingSent;
+    int32_t lastPolygonDelay = kNothingSent, lastPeriod = kNothingSent;
+    static constexpr int32_t kNothingSent = 0x7F7F7F7F; // no job value reaches it
     int32_t lastPower = -1;       // laser types 0 and 2
     int32_t lastAnalogPower = -1; // laser types 1 and 3
     int32_t lastX = 0, lastY = 0; // board units
@@ -265,7 +270,7 @@ public:
     // What the list encoders use.
     double speedFactor = 1.0; // board speed value per mm/s
     int32_t minJumpDelay = 0, maxJumpDelay = 0; // µs
-    int32_t maxJumpDistance = 0;                // compared with board units as given
+    int32_t maxJumpDistance = 0;                // board units
     double pulsePeriodNs = 0.0;
     std::atomic<float> fieldSize{100.0f}; // mm
     bool galvo1IsX = true;

@@ -1,0 +1,578 @@
+// The JCZ job output decoded command by command from the thread's queue
+// before the board takes it, a job run to its end on the fake board, and the
+// two request races of a job start.
+
+#include "CoreGui/laser/galvo/galvoplan.h"
+#include "CoreGui/laser/galvo/jcz/jczrig.h"
+#include "model/shapes/rectshape.h"
+
+#include <QMutexLocker>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+using JT = Protocol_JCZFiber_Thread;
+using galvotest::Plan;
+
+namespace {
+
+using Seq = std::vector<JczCmd>;
+
+// The board thread idle on an open link but not running: the job output
+// reads the position from the fake board and its list stays queued.
+struct JobRig : JczRig
+{
+    explicit JobRig(const std::function<void(GalvoSettings &)> &set = {})
+    {
+        openDirect();
+        thread->linkState = JT::kIdle;
+        if (set)
+            set(owner.settings);
+        owner.loadDeviceSettings(); // no device: the settings stay, the thread takes its copies
+        thread->request = JT::kNoRequest;
+        thread->requestDone = true;
+    }
+    bool run(Plan &plan, JobOptions options = {}, Point2 offset = Point2(50, 50))
+    {
+        QByteArray out;
+        return owner.runGalvoJob(plan.plan, options, out, false, offset);
+    }
+    // Every queued packet's commands, in order.
+    std::vector<Seq> packets()
+    {
+        std::vector<Seq> out;
+        QMutexLocker lock(&thread->listMutex);
+        for (const JT::QueueEntry &e : thread->packetQueue)
+            out.push_back(FakeJczBoard::decodePacket(e.bytes));
+        return out;
+    }
+    // The list without the fillers of its last packet.
+    Seq list()
+    {
+        Seq all;
+        for (const Seq &p : packets())
+            all.insert(all.end(), p.begin(), p.end());
+        while (!all.empty() && all.back().opcode == 0x8002)
+            all.pop_back();
+        return all;
+    }
+};
+
+int count(const Seq &s, uint16_t opcode)
+{
+    return int(std::count_if(s.begin(), s.end(), [opcode](const JczCmd &c) { return c.opcode == opcode; }));
+}
+
+Seq only(const Seq &s, std::initializer_list<uint16_t> opcodes)
+{
+    Seq out;
+    for (const JczCmd &c : s)
+        if (std::find(opcodes.begin(), opcodes.end(), c.opcode) != opcodes.end())
+            out.push_back(c);
+    return out;
+}
+
+bool contains(const Seq &s, const JczCmd &c)
+{
+    return std::find(s.begin(), s.end(), c) != s.end();
+}
+
+// A board word of a field position in mm from the centre at 655.35 units per mm.
+uint16_t boardWord(double mm)
+{
+    return uint16_t(0x8000 + std::lround(mm * 655.35));
+}
+
+// 4000 mm/s at 65535 / 100 × 1.278 / 1000 board units per mm/s.
+constexpr uint16_t kDefaultJumpSpeed = 3350;
+
+} // namespace
+
+TEST(JczJob, EmptyPlanJumpsHomeAndPadsOnePacket)
+{
+    JobRig rig;
+    rig.board.galvoX = 0x8000 + 20000; // far from the centre: the longest jump delay
+    Plan plan;
+    ASSERT_TRUE(rig.run(plan));
+    EXPECT_EQ(rig.thread->request, JT::kStartList);
+    EXPECT_FALSE(rig.thread->requestDone);
+    EXPECT_TRUE(rig.thread->jobMode);
+    EXPECT_FALSE(rig.thread->frameMode);
+    const auto packets = rig.packets();
+    ASSERT_EQ(packets.size(), 1u);
+    EXPECT_TRUE(rig.thread->packetQueue.back().last);
+    EXPECT_EQ(packets[0].size(), 256u);
+    EXPECT_EQ(rig.list(), (Seq{jcz(0x8051), jcz(0x8006, kDefaultJumpSpeed), jcz(0x800D, 40),
+                              jcz(0x8001, 0x8000, 0x8000, 0, 20000, 0)}));
+    EXPECT_EQ(count(packets[0], 0x8002), 252);
+
+    // Rotary: no jump home, one command and 255 fillers.
+    JobRig rotary;
+    JobOptions options;
+    options.rotaryMode = 1;
+    Plan empty;
+    ASSERT_TRUE(rotary.run(empty, options));
+    const auto one = rotary.packets();
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0][0], jcz(0x8051));
+    EXPECT_EQ(count(one[0], 0x8002), 255);
+}
+
+TEST(JczJob, AListThatFillsItsLastPacketGetsOneMoreOfFillers)
+{
+    auto build = [](JobRig &rig, int points) {
+        Plan plan;
+        std::vector<Point2> pts;
+        for (int i = 0; i < points; ++i)
+            pts.push_back(Point2(42.0f + 0.05f * float(i), 50.0f));
+        plan.path(plan.layer(), pts);
+        JobOptions options;
+        options.rotaryMode = 1; // no jump home: the count is the path's own
+        return rig.run(plan, options);
+    };
+    JobRig probe;
+    ASSERT_TRUE(build(probe, 100));
+    const int commands = int(probe.list().size());
+    ASSERT_LT(commands, 256);
+    // One mark per further point: this many fill the first packet exactly.
+    JobRig rig;
+    ASSERT_TRUE(build(rig, 100 + 256 - commands));
+    const auto packets = rig.packets();
+    ASSERT_EQ(packets.size(), 2u);
+    EXPECT_EQ(count(packets[0], 0x8002), 0);
+    EXPECT_EQ(count(packets[1], 0x8002), 256);
+    QMutexLocker lock(&rig.thread->listMutex);
+    EXPECT_FALSE(rig.thread->packetQueue.front().last);
+    EXPECT_TRUE(rig.thread->packetQueue.back().last);
+}
+
+TEST(JczJob, LayerSetupRunsWhenTheLayerChanges)
+{
+    for (bool alternate : {false, true}) {
+        JobRig rig([](GalvoSettings &s) { s.laserType = 0; }); // CO2: every set-up sends 0x801E
+        Plan plan;
+        CutSetting *a = plan.layer();
+        CutSetting *b = plan.layer();
+        plan.path(a, {{40, 50}, {41, 50}});
+        if (alternate) {
+            plan.path(b, {{40, 52}, {41, 52}});
+            plan.path(a, {{40, 54}, {41, 54}});
+        } else {
+            plan.path(a, {{40, 52}, {41, 52}});
+        }
+        ASSERT_TRUE(rig.run(plan));
+        EXPECT_EQ(count(rig.list(), 0x801E), alternate ? 3 : 1);
+    }
+}
+
+TEST(JczJob, PowerOfAPlanFractionIsSentOnce)
+{
+    JobRig rig;
+    Plan plan;
+    plan.path(plan.layer(100, 80), {{40, 50}, {41, 50}, {41, 51}}, false, 0.5f);
+    ASSERT_TRUE(rig.run(plan));
+    const Seq power = only(rig.list(), {0x8012});
+    EXPECT_EQ(power, Seq{jcz(0x8012, 1638)}); // 40 % × 40.95
+}
+
+TEST(JczJob, SourcePeriodsBySourceType)
+{
+    struct Case
+    {
+        int laserType;
+        Seq expected;
+    };
+    // 20 kHz: fiber 2·10⁷ / f, CO2 10⁷ / f with the first-pulse killer at
+    // 10 % of 50000 ns in 50 ns units.
+    const Case cases[] = {
+        {1, {jcz(0x801B, 1000)}},
+        {0, {jcz(0x800A, 500), jcz(0x801E, 100, 100, 0, 0)}},
+        {3, {jcz(0x800A, 500), jcz(0x800B, 500)}},
+    };
+    for (const Case &c : cases) {
+        JobRig rig([&](GalvoSettings &s) { s.laserType = c.laserType; });
+        Plan plan;
+        plan.path(plan.layer(), {{40, 50}, {41, 50}});
+        ASSERT_TRUE(rig.run(plan));
+        const Seq got = only(rig.list(), {0x801B, 0x800A, 0x800B, 0x801E});
+        // CO2's 0x800B would be a pulse width; only the period commands count here.
+        Seq periods;
+        for (const JczCmd &cmd : got)
+            if (cmd.opcode != 0x800B || c.laserType == 3)
+                periods.push_back(cmd);
+        EXPECT_EQ(periods, c.expected) << c.laserType;
+    }
+}
+
+TEST(JczJob, FiberLayerSetupInOrder)
+{
+    JobRig rig([](GalvoSettings &s) {
+        s.fiberType = 1;
+        s.qPulseWidthEnabled = true;
+        s.chooseLaser2PortBit = 16;
+    });
+    Plan plan;
+    CutSetting *l = plan.layer(100, 50);
+    plan.sub(l).QPulseWidth = 120.4f;
+    plan.sub(l).useAltSource = true;
+    plan.path(l, {{50, 50}, {51, 50}});
+    ASSERT_TRUE(rig.run(plan));
+    const Seq got = rig.list();
+    const Seq expected = {
+        jcz(0x8051),
+        // MOPA pulse width with the oscillator closed, then the open delay.
+        jcz(0x8021, 0), jcz(0x8026, 0, 120), jcz(0x8004, 10000), jcz(0x8021, 1), jcz(0x8004, 800),
+        jcz(0x801B, 1000),
+        jcz(0x8012, 2048),            // 50 % × 40.95
+        jcz(0x8006, kDefaultJumpSpeed),
+        jcz(0x800C, 84),              // 100 mm/s
+        jcz(0x8007, 100, 0), jcz(0x8008, 100, 0),
+        jcz(0x800F, 10),
+        jcz(0x8053, 1),
+    };
+    ASSERT_GE(got.size(), expected.size());
+    EXPECT_EQ(Seq(got.begin(), got.begin() + long(expected.size())), expected);
+}
+
+TEST(JczJob, ConstantPowerJumpsOnlyAtGapsWithTheEndDelays)
+{
+    JobRig rig;
+    Plan plan;
+    CutSetting *l = plan.layer();
+    plan.path(l, {{42, 50}, {43, 50}, {43, 51}, {42, 51}});
+    PathShape *gapped = plan.path(l, {{44, 50}, {45, 50}, {46, 52}, {47, 52}});
+    gapped->prims.removeAt(1); // 0-1 and 2-3: a gap between them
+    ASSERT_TRUE(rig.run(plan));
+    const Seq moves = only(rig.list(), {0x8001, 0x8005, 0x8004});
+    auto first = std::find_if(moves.begin(), moves.end(), [](const JczCmd &c) { return c.opcode == 0x8001; });
+    ASSERT_NE(first, moves.end());
+    std::vector<uint16_t> ops;
+    for (auto it = first; it != moves.end(); ++it)
+        ops.push_back(it->opcode);
+    EXPECT_EQ(ops, (std::vector<uint16_t>{0x8001, 0x8005, 0x8005, 0x8005, 0x8004, // first path
+                                          0x8001, 0x8005, 0x8004, 0x8001, 0x8005, 0x8004, // the gap
+                                          0x8001})); // home
+    for (auto it = first; it != moves.end(); ++it) {
+        if (it->opcode == 0x8004) {
+            EXPECT_EQ(it->p[0], 10); // End_TC 100 µs
+        }
+    }
+    // The first jump's target, from the field's corner to its centre.
+    EXPECT_EQ(first->p[0], boardWord(-8));
+    EXPECT_EQ(first->p[1], boardWord(0));
+}
+
+TEST(JczJob, PassesOverAClosedPathNeedOneJump)
+{
+    JobRig rig;
+    Plan plan;
+    plan.path(plan.layer(100, 50, 2), {{40, 50}, {41, 50}, {41, 51}, {40, 51}}, true);
+    JobOptions options;
+    options.rotaryMode = 1;
+    ASSERT_TRUE(rig.run(plan, options));
+    const Seq got = rig.list();
+    EXPECT_EQ(count(got, 0x8001), 1);
+    EXPECT_EQ(count(got, 0x8005), 8);
+}
+
+TEST(JczJob, LayerTimingsOverrideTheDefaultsSignedDelaysIncluded)
+{
+    JobRig rig;
+    Plan plan;
+    CutSetting *l = plan.layer();
+    CutSubLayer &s = plan.sub(l);
+    s.OverrideGalvoTimings = true;
+    s.LaserOn_TC = -50;
+    s.LaserOff_TC = 40000; // beyond the word: limited
+    s.Polygon_TC = 125;
+    s.End_TC = 300;
+    s.JumpSpeed = 2000;
+    plan.path(l, {{40, 50}, {41, 50}});
+    ASSERT_TRUE(rig.run(plan));
+    const Seq got = rig.list();
+    EXPECT_TRUE(contains(got, jcz(0x8007, 50, 0x8000)));
+    EXPECT_TRUE(contains(got, jcz(0x8008, 32767, 0)));
+    EXPECT_TRUE(contains(got, jcz(0x800F, 12)));
+    EXPECT_TRUE(contains(got, jcz(0x8004, 30)));
+    EXPECT_TRUE(contains(got, jcz(0x8006, 1675))); // 2000 mm/s
+    // The distance limit in board units: 10 mm.
+    EXPECT_EQ(rig.thread->maxJumpDistance, 6554);
+    EXPECT_EQ(rig.thread->minJumpDelay, s.MinJumpDelay);
+}
+
+TEST(JczJob, ResumeSkipsShapesPassesAndPrimitives)
+{
+    JobRig rig;
+    Plan plan;
+    CutSetting *l = plan.layer(100, 50, 2);
+    for (int shape = 0; shape < 4; ++shape) {
+        std::vector<Point2> pts;
+        for (int i = 0; i <= 8; ++i)
+            pts.push_back(Point2(40.0f + float(i), 40.0f + 2.0f * float(shape)));
+        plan.path(l, pts);
+    }
+    JobOptions options;
+    options.startFromHere = true;
+    options.resumeItem = 2;
+    options.resumePass = 1;
+    options.resumePrimitive = 5;
+    options.rotaryMode = 1;
+    ASSERT_TRUE(rig.run(plan, options));
+    const Seq got = rig.list();
+    // Shape 2 from primitive 5 of pass 1 (3 marks), shape 3 whole (2 × 8).
+    EXPECT_EQ(count(got, 0x8005), 3 + 16);
+    const Seq jumps = only(got, {0x8001});
+    ASSERT_FALSE(jumps.empty());
+    EXPECT_EQ(jumps[0].p[0], boardWord(45 - 50));
+    EXPECT_EQ(jumps[0].p[1], boardWord(44 - 50));
+}
+
+TEST(JczJob, NonPathAndEmptyEntriesAreSkipped)
+{
+    JobRig rig;
+    Plan plan;
+    CutSetting *l = plan.layer();
+    auto *rect = new RectShape;
+    rect->layer = l;
+    plan.plan.items.append(rect);
+    auto *empty = new PathShape;
+    empty->layer = l;
+    plan.plan.items.append(empty);
+    plan.path(l, {{40, 50}, {41, 50}});
+    ASSERT_TRUE(rig.run(plan));
+    EXPECT_EQ(count(rig.list(), 0x8005), 1);
+}
+
+TEST(JczJob, VaryingPowerAndGrayscaleSplitting)
+{
+    // Grayscale: every 0.1 mm a mark with its power forced; a 1 mm segment
+    // gives ten marks.
+    JobRig rig;
+    Plan plan;
+    CutSetting *l = plan.layer(100, 50, 1, CutType_Image);
+    l->ditherMode = 9;
+    plan.sub(l).interval = 0.1f;
+    plan.path(l, {{40, 50}, {41, 50}, {42, 50}}, std::vector<float>{0.2f, 0.6f, 0.6f});
+    JobOptions options;
+    options.rotaryMode = 1;
+    ASSERT_TRUE(rig.run(plan, options));
+    const Seq got = rig.list();
+    EXPECT_EQ(count(got, 0x8005), 20);
+    const Seq afterJump(std::find_if(got.begin(), got.end(), [](const JczCmd &c) { return c.opcode == 0x8001; }), got.end());
+    const Seq runs = only(afterJump, {0x801C});
+    EXPECT_EQ(runs, (Seq{jcz(0x801C, 10), jcz(0x801C, 0)}));
+    // Each mark after the jump follows a forced power command.
+    for (size_t i = 1; i < afterJump.size(); ++i) {
+        if (afterJump[i].opcode == 0x8005) {
+            EXPECT_EQ(afterJump[i - 1].opcode, 0x8012) << i;
+        }
+    }
+    EXPECT_TRUE(contains(afterJump, jcz(0x8012, 410))); // 10 %
+    EXPECT_TRUE(contains(afterJump, jcz(0x8012, 1229))); // 30 %
+
+    // Not an image: the power follows each change, once, and no splitting.
+    JobRig plain;
+    Plan cut;
+    cut.path(cut.layer(100, 50), {{40, 50}, {41, 50}, {42, 50}}, std::vector<float>{0.2f, 0.6f, 0.6f});
+    ASSERT_TRUE(plain.run(cut, options));
+    const Seq line = plain.list();
+    EXPECT_EQ(count(line, 0x8005), 2);
+}
+
+TEST(JczJob, DotImageRowsAndDwell)
+{
+    JobRig rig;
+    Plan plan;
+    CutSetting *l = plan.layer(100, 50, 1, CutType_Image);
+    l->ditherMode = 11;
+    plan.sub(l).startDelay = 0.1f; // tMin 100 µs
+    plan.sub(l).endDelay = 0.5f;   // tMax 500 µs
+    PathShape *p = plan.path(l, {{40, 50}, {41, 50}, {42, 50}, {40, 51}, {41, 51}, {42, 51}}, false, 0.5f);
+    p->prims.removeAt(2);
+    p->verts[0].flag = 1;
+    p->verts[3].flag = 1;
+    JobOptions options;
+    options.rotaryMode = 1;
+    ASSERT_TRUE(rig.run(plan, options));
+    const Seq got = only(rig.list(), {0x801C, 0x8003});
+    const JczCmd dot = jcz(0x8003, 30); // (100 + 400 × 0.5) / 10
+    EXPECT_EQ(got, (Seq{jcz(0x801C, 10), dot, dot, dot, jcz(0x801C, 0), jcz(0x801C, 10), dot, dot, dot,
+                        jcz(0x801C, 0)}));
+}
+
+TEST(JczJob, DotModeCutLayerMarksATimedDotPerPrimitive)
+{
+    JobRig rig;
+    Plan plan;
+    CutSetting *l = plan.layer();
+    plan.sub(l).dotMode = true;
+    plan.sub(l).dotTime = 0.5f; // ms: 50 in 10 µs units
+    plan.path(l, {{41, 50}, {42, 50}, {43, 50}, {44, 50}});
+    JobOptions options;
+    options.rotaryMode = 1;
+    ASSERT_TRUE(rig.run(plan, options));
+    const Seq got = only(rig.list(), {0x8001, 0x8003, 0x8005});
+    // Board positions -5898, -5243, -4587: the jump lengths follow.
+    EXPECT_EQ(got, (Seq{jcz(0x8001, boardWord(-9), boardWord(0), 0, 5898, 0), jcz(0x8003, 50),
+                        jcz(0x8001, boardWord(-8), boardWord(0), 0, 655, 0), jcz(0x8003, 50),
+                        jcz(0x8001, boardWord(-7), boardWord(0), 0, 656, 0), jcz(0x8003, 50)}));
+}
+
+TEST(JczJob, WobbleCirclesOfEightPointsAndTheClosingOne)
+{
+    JobRig rig;
+    Plan plan;
+    CutSetting *l = plan.layer();
+    plan.sub(l).wobbleEnable = true;
+    plan.sub(l).wobbleSize = 0.04f; // r 0.02: not above 0.025
+    plan.sub(l).wobbleStep = 0.5f;
+    plan.path(l, {{40, 50}, {41, 50}});
+    JobOptions options;
+    options.rotaryMode = 1;
+    ASSERT_TRUE(rig.run(plan, options));
+    const Seq got = rig.list();
+    // Circles at 0 and 0.5 mm (none at the end): the first point jumps.
+    EXPECT_EQ(count(got, 0x8001), 1);
+    EXPECT_EQ(count(got, 0x8005), 2 * 9 - 1);
+
+    // A step that does not move along draws one circle, not an endless one.
+    JobRig still;
+    Plan again;
+    CutSetting *z = again.layer();
+    again.sub(z).wobbleEnable = true;
+    again.sub(z).wobbleStep = 0.0f;
+    again.path(z, {{40, 50}, {41, 50}});
+    ASSERT_TRUE(still.run(again, options));
+    EXPECT_EQ(count(still.list(), 0x8005), 8);
+}
+
+TEST(JczJob, NoJobWithoutAStartedBoard)
+{
+    Protocol_JCZFiber p;
+    Plan plan;
+    JobOptions options;
+    QByteArray out;
+    EXPECT_FALSE(p.runGalvoJob(plan.plan, options, out, false, Point2(50, 50)));
+    EXPECT_FALSE(p.GenerateCuts(plan.plan, options, out, false));
+    EXPECT_EQ(p.sendJobData(out, false, false), 2);
+    p.thread = std::make_unique<JT>(&p);
+    EXPECT_FALSE(p.runGalvoJob(plan.plan, options, out, false, Point2(50, 50))); // disconnected
+    p.thread->linkState = JT::kIdle;
+    EXPECT_TRUE(p.GenerateCuts(plan.plan, options, out, false));
+    EXPECT_EQ(p.sendJobData(out, false, false), 0);
+    // A start that cannot be posted (the word stays taken) is no job.
+    p.thread->request = JT::kPause;
+    EXPECT_FALSE(p.GenerateCuts(plan.plan, options, out, false));
+    EXPECT_EQ(p.sendJobData(out, false, false), 2);
+    QMutexLocker lock(&p.thread->listMutex);
+    EXPECT_TRUE(p.thread->packetQueue.empty());
+}
+
+// ---- on the board ----
+
+namespace {
+
+void waitReady(JczRig &rig)
+{
+    rig.start();
+    ASSERT_TRUE(rig.waitState(JT::kIdle));
+    ASSERT_TRUE(pollUntil([&] { return !rig.owner.isBusy(); }, 5000));
+}
+
+bool jobEnded(JczRig &rig)
+{
+    return pollUntil([&] { return rig.thread->linkState == JT::kIdle && !rig.owner.isBusy(); }, 5000);
+}
+
+size_t firstOpcode(const FakeJczBoard &board, uint16_t opcode)
+{
+    const auto ops = board.opcodes();
+    return size_t(std::find(ops.begin(), ops.end(), opcode) - ops.begin());
+}
+
+} // namespace
+
+TEST(JczJob, APlanRunsToItsEndOnTheBoard)
+{
+    JczRig rig;
+    waitReady(rig);
+    rig.board.clearLog();
+    Plan plan;
+    CutSetting *l = plan.layer();
+    for (int row = 0; row < 30; ++row)
+        plan.path(l, {{40, 40.0f + float(row)}, {60, 40.0f + float(row)}, {60, 40.5f + float(row)}});
+    QByteArray out;
+    JobOptions options;
+    ASSERT_TRUE(rig.owner.GenerateCuts(plan.plan, options, out, false));
+    ASSERT_TRUE(rig.waitPosted(QStringLiteral("Job completed in 0:00")));
+    int marks = 0;
+    for (const auto &packet : rig.board.packetCommands())
+        marks += count(packet, 0x8005);
+    EXPECT_EQ(marks, 60);
+    // The head ends at the field centre.
+    ASSERT_TRUE(jobEnded(rig));
+    EXPECT_EQ(rig.board.locked([&] { return rig.board.galvoX; }), 0x8000);
+}
+
+TEST(JczJob, ACorrectionUpdateOverAPendingStartReachesTheBoardFirst)
+{
+    JczRig rig;
+    waitReady(rig);
+    // A busy board holds the start back.
+    rig.board.locked([&] { rig.board.forcedStatus = FakeJczBoard::kBusy; });
+    ASSERT_TRUE(pollUntil([&] { return rig.thread->boardBusy.load(); }, 2000));
+    Plan plan;
+    plan.path(plan.layer(), {{40, 50}, {60, 50}});
+    QByteArray out;
+    JobOptions options;
+    ASSERT_TRUE(rig.owner.GenerateCuts(plan.plan, options, out, false));
+    rig.owner.settings.galvo1Bulge = 1.05f;
+    rig.owner.buildCorrectionTables();
+    EXPECT_EQ(rig.thread->request, JT::kStartList);
+    EXPECT_TRUE(rig.owner.correctionPending);
+    rig.board.clearLog();
+    rig.board.locked([&] { rig.board.forcedStatus = -1; });
+    ASSERT_TRUE(rig.waitPosted(QStringLiteral("Job completed in 0:00")));
+    EXPECT_FALSE(rig.owner.correctionPending);
+    const size_t table = firstOpcode(rig.board, 0x15);
+    const size_t list = firstOpcode(rig.board, 0x12);
+    ASSERT_LT(list, rig.board.opcodes().size());
+    EXPECT_LT(table, list);
+    EXPECT_EQ(rig.board.locked([&] { return rig.board.correctionEntries; }), 4225);
+}
+
+TEST(JczJob, APauseOverAPendingStopStillStopsTheJob)
+{
+    JczRig rig;
+    waitReady(rig);
+    rig.board.locked([&] {
+        rig.board.holdList = true;
+        rig.board.capacity = 2;
+    });
+    Plan plan;
+    std::vector<Point2> pts;
+    for (int i = 0; i < 3000; ++i)
+        pts.push_back(Point2(40.0f + float(i % 20), 40.0f + float(i / 100)));
+    plan.path(plan.layer(), pts);
+    QByteArray out;
+    JobOptions options;
+    ASSERT_TRUE(rig.owner.GenerateCuts(plan.plan, options, out, false));
+    ASSERT_TRUE(rig.waitState(JT::kExecuting));
+    ASSERT_TRUE(pollUntil([&] { return rig.thread->boardBusy.load(); }, 5000));
+    // With the board's lock held the thread is stuck inside an exchange and
+    // cannot take the stop before the pause comes.
+    rig.board.locked([&] {
+        QThread::msleep(50);
+        EXPECT_TRUE(rig.owner.stop());
+        EXPECT_FALSE(rig.owner.pause());
+        EXPECT_EQ(rig.thread->request, JT::kStop);
+    });
+    ASSERT_TRUE(jobEnded(rig));
+    EXPECT_NE(firstOpcode(rig.board, 0x1F), rig.board.opcodes().size());
+    EXPECT_FALSE(rig.board.locked([&] { return rig.board.paused; }));
+    for (const QString &m : rig.posted())
+        EXPECT_FALSE(m.startsWith(QStringLiteral("Job completed"))) << m.toStdString();
+}
