@@ -220,7 +220,7 @@ class TVKDescriptor : public ProtocolDescriptor
 {
 public:
     TVKDescriptor()
-        : ProtocolDescriptor("TVKFiber", ":/res/icons/TVK_logo.png", None, &make<Protocol_TVKFiber>)
+        : ProtocolDescriptor("TVKFiber", ":/res/icons/TVK_logo.png", None, &createTVKFiberProtocol)
     {
         originPreset = true;
         originEditable = false;

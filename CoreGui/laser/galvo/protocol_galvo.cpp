@@ -5,6 +5,10 @@
 #include "CoreGui/laser/rotarykeys.h"
 #include "job/sim/simsettings.h"
 
+#include <QCoreApplication>
+
+#include <cmath>
+
 void Protocol_Galvo::loadDeviceSettings()
 {
     readGalvoSettings(settings, device, m_kind);
@@ -80,4 +84,18 @@ bool Protocol_Galvo::GenerateCuts(CutPlan &plan, JobOptions &options, QByteArray
     const float h = settings.fieldSize / 2.0f;
     m_jobHandedOver = runGalvoJob(plan, options, out, flag, Point2(h, h));
     return m_jobHandedOver;
+}
+
+QString Protocol_Galvo::jobCompletedText(qint64 elapsedMs)
+{
+    const qint64 s = std::llround(double(elapsedMs) / 1000.0);
+    const qint64 m = s / 60;
+    const qint64 h = m / 60;
+    const QLatin1Char zero('0');
+    if (h < 1)
+        return QCoreApplication::translate("jcz_thread", "Job completed in %1:%2").arg(m).arg(s - 60 * m, 2, 10, zero);
+    return QCoreApplication::translate("jcz_thread", "Job completed in %1:%2:%3")
+        .arg(h)
+        .arg(m - 60 * h, 2, 10, zero)
+        .arg(s - 60 * m, 2, 10, zero);
 }

@@ -73,6 +73,10 @@ public:
 
     GalvoKind kind() const { return m_kind; }
 
+    // "Job completed in m:ss" or "h:mm:ss" (context "jcz_thread"), the job
+    // end message of both families.
+    static QString jobCompletedText(qint64 elapsedMs);
+
     GalvoSettings settings;
 
 private:

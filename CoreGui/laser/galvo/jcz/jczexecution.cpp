@@ -6,6 +6,7 @@
 #include "CoreGui/laser/galvo/galvoflags.h"
 #include "CoreGui/laser/galvo/jcz/jczopcodes.h"
 #include "CoreGui/laser/galvo/jcz/protocol_jczfiber_thread.h"
+#include "CoreGui/laser/galvo/protocol_galvo.h"
 
 #include "app/core/debuglog.h"
 #include "app/core/laserevent.h"
@@ -331,23 +332,9 @@ void Protocol_JCZFiber_Thread::shutdownBoard()
     }
 }
 
-QString Protocol_JCZFiber_Thread::completionText(qint64 elapsedMs)
-{
-    const qint64 s = std::llround(double(elapsedMs) / 1000.0);
-    const qint64 m = s / 60;
-    const qint64 h = m / 60;
-    const QLatin1Char zero('0');
-    if (h < 1)
-        return QCoreApplication::translate("jcz_thread", "Job completed in %1:%2").arg(m).arg(s - 60 * m, 2, 10, zero);
-    return QCoreApplication::translate("jcz_thread", "Job completed in %1:%2:%3")
-        .arg(h)
-        .arg(m - 60 * h, 2, 10, zero)
-        .arg(s - 60 * m, 2, 10, zero);
-}
-
 void Protocol_JCZFiber_Thread::reportJobCompleted()
 {
-    post(completionText(jobTimer.isValid() ? jobTimer.elapsed() : 0));
+    post(Protocol_Galvo::jobCompletedText(jobTimer.isValid() ? jobTimer.elapsed() : 0));
 }
 
 void Protocol_JCZFiber_Thread::pulseDoneOutput()

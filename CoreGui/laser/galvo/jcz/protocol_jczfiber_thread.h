@@ -187,8 +187,6 @@ public:
     void restoreStatusOutputs();
     bool readAxisPosition(int axis, int32_t &position);
     void runAxisMove();
-    // "Job completed in m:ss" or "h:mm:ss" (context "jcz_thread").
-    static QString completionText(qint64 elapsedMs);
 
     // ---- card driver (jczcarddriver.cpp) ----
     void flashCardDriver();

@@ -1,60 +1,160 @@
 #pragma once
 
-// The TVK galvo protocol over the controller SDK, which does its own
-// transport: the SDK entry points it binds when the library loads, its two
-// ready flags, and the card status check and release.
+// The TVK galvo protocol over the controller SDK (libkmx2dllx64.so, loaded
+// at run time from the program folder): the card stages it climbs before
+// every operation that talks to the card, the board set-up before every job
+// and frame, the job output into the SDK's list 1 with its job thread, and
+// the machine control (status, pause, resume, stop, frames, ports, focus
+// light, external motors).
+//
+// Everything runs on the GUI thread except the job thread's calls; one
+// mutex keeps the card-management calls apart from the job thread's.
 
 #include "CoreGui/laser/galvo/protocol_galvo.h"
+#include "CoreGui/laser/galvo/tvk/kmxbinding.h"
+
+#include <QList>
+#include <QRecursiveMutex>
+#include <QString>
 
 #include <cstdint>
+#include <memory>
 
-class QLibrary;
+class Progress;
+class Protocol_TVKFiber_Thread;
+struct CutSubLayer;
 
-// The SDK's flat entry points the protocol calls.
-struct TvkSdkBinding
-{
-    int32_t (*get_status)(uint32_t *status, uint32_t *executedBytes) = nullptr;
-    int32_t (*release_card)(int32_t card) = nullptr;
-    int32_t (*count_cards)() = nullptr;
-    int32_t (*remove_card)(int32_t card) = nullptr;
-};
-
-// Until the SDK binding and the card operations are built, the machine
-// operations answer as a card not reached.
 class Protocol_TVKFiber : public Protocol_Galvo
 {
     Q_OBJECT
 public:
     Protocol_TVKFiber();
+    // The thread first, then the card, the SDK and the library.
     ~Protocol_TVKFiber() override;
 
-    bool init() override { return false; }
+    bool init() override;
     QString name() const override { return QStringLiteral("TVKFiber"); }
     bool JogXY(float, float, float, float, int) override { return false; }
     QStringList machineFileFilter() const override { return {}; }
-    bool runGalvoJob(CutPlan &, JobOptions &, QByteArray &, bool, const Point2 &) override { return false; }
 
-    void ResetFieldCorrection() override {}
+    // ---- card state (tvkcontrol.cpp) ----
+    bool isConnected() const override;
+    bool isBusy() const override;
+    // A new job may be started: the card answers and is ready.
+    bool canSend() const override;
+    float jobProgress() const override;
+    float elapsedJobTime() const override;
+    bool isPaused() const override;
+    bool pause() override;
+    bool resume() override;
+    // Stops the running job; it then ends without a completion message.
+    bool stop() override;
+
+    // ---- frames ----
+    bool frame(const QList<Point2> &points, const FrameOptions &options, float speed, float power,
+               bool keepLaserOn, bool wait) override;
+    void galvoPrepare() override;
+    void galvoSetParams(const QList<Point2> &path, const Point2 &offset) override;
+    void galvoStartFrameLoop() override;
+    void galvoStopFrameLoop() override;
+    void setRedLight(bool on) override;
+
+    // ---- inputs, outputs, motors ----
+    bool externalFrameTriggered() override;
+    bool externalStartTriggered() override;
+    bool externalStopTriggered() override;
+    bool isDoorOpen() override;
+    int readInputPorts() override;
+    bool moveGalvoAxis(GalvoAxisMove &move) override;
+    bool galvoAxisValue(int axis, int timeoutMs, int &out) override;
+    // The last moved motor's first status flag is clear.
+    bool galvoQuery() override;
+
+    // ---- job output (tvkjob.cpp) ----
+    bool runGalvoJob(CutPlan &plan, JobOptions &options, QByteArray &out, bool flag,
+                     const Point2 &offset) override;
+    // The power and pulse settings of one power (percent) into the open list.
+    bool setListPower(float power, const CutSubLayer &sub);
+
+    void ResetFieldCorrection() override;
     void RestoreStatusOutputs() override {}
     bool HasFocusLight() const override { return settings.focusLightPortBit != -1; }
-    void SetFocusLight(bool) override {}
+    void SetFocusLight(bool on) override;
     bool SupportsAutoLaserSelect() const override { return false; }
 
-    // True when the SDK is loaded and initialised. Loading the library is
-    // not built yet: without a binding this answers false.
-    virtual bool ensureSdk() { return sdkReady && sdk.get_status != nullptr; }
-    bool checkCardStatus();
-    void releaseCards();
-    // Frees the SDK library when it is loaded.
+    // ---- stages (protocol_tvkfiber.cpp) ----
+    // 0 loaded and bound, -2 the program already holds the library (nothing
+    // is bound), -1 it could not be loaded or lacks a name the protocol calls.
+    virtual int loadKmxLibrary();
+    // Unloads the library when this protocol holds it.
     void unloadTvkSdk();
+    // The SDK initialised and card 0 acquired and selected.
+    bool connectCard();
+    // connectCard, then a status read; a lost card is reset.
+    bool checkCardStatus();
+    // Forgets the card so that the next connectCard acquires it again.
+    void releaseCards();
+    // Field geometry, correction and laser mode, before every job and frame.
+    void setupBoard(bool laserControl, bool redLight);
+    // The card's ready and paused flags; false when it cannot be read.
+    bool readCardState(bool &ready, bool &paused);
+    bool readInputBit(int bit, bool high);
+    void setOutputBit(bool on, int bit, bool high);
+    bool setOutputBitList(bool on, int bit, bool high);
 
-    static bool isCardErrorCode(int32_t code);
+    static bool isCardErrorCode(uint32_t code);
+    // Set by the job thread's calls too; also the SDK's "card not acquired".
+    static constexpr uint32_t kNotReady = 0x230000;
+    static constexpr uint32_t kAlreadyInitialised = 0x240000;
 
-    TvkSdkBinding sdk;
-    QLibrary *sdkLibrary = nullptr; // owned; null while not loaded
-    bool sdkReady = false;     // SDK initialised
-    bool cardAcquired = false; // card acquired
+    // The job thread exists and is running a list, or one is requested.
+    bool jobThreadActive() const;
+
+    // The folder the library is loaded from: the program folder, or what a
+    // test sets. The file name is fixed.
+    static void setLibraryFolder(const QString &folder);
+    static QString libraryFolder();
+    static QString libraryFileName() { return QStringLiteral("libkmx2dllx64.so"); }
+    static bool libraryHeld();
+
+    KmxBinding kmx;
+    // Held around the card-management calls and each of the job thread's
+    // calls: the SDK's card table must not change under a running call.
+    QRecursiveMutex sdkMutex;
+
+    bool libraryLoaded = false;
+    bool sdkInitialised = false;
+    bool cardReady = false;
     uint32_t statusBase = 0;
+    bool correctionLoaded = false;
+
+    bool frameRunning = false;
+    Point2 frameOffset;
+    QList<Point2> framePath; // mm from the field's corner; x < 0: a blank jump to the negated point
+    double axisPosition[2] = {0.0, 0.0}; // steps, the last commanded positions
+    int lastMovedAxis = 0;
+
+    std::unique_ptr<Progress> jobProgressDialog;
+    int jobProgressMaximum = 0;
+    std::unique_ptr<Protocol_TVKFiber_Thread> thread;
+
+    // The waits, named so tests can shorten them.
     int releaseSleepMs = kReleaseSleepMs;
+    int frameTraceMs = kFrameTraceMs;
+    int busyWaitLimitMs = kBusyWaitLimitMs;
+    int progressIntervalMs = kProgressIntervalMs;
     static constexpr int kReleaseSleepMs = 200;
+    static constexpr int kFrameTraceMs = 2000;
+    static constexpr int kBusyWaitLimitMs = 5000; // a card that never turns idle
+    static constexpr int kProgressIntervalMs = 250;
+
+private:
+    bool readCardStateImpl(bool &ready, bool &paused);
+    bool isBusyImpl();
+    // Waits in steps while the card is busy, at most busyWaitLimitMs.
+    void waitWhileBusy(int stepMs, const char *what);
+    bool externalInput(int bit, bool high);
+    void writeOutputMask(bool on, int bit, bool high, bool inList, uint32_t &result);
 };
+
+Protocol *createTVKFiberProtocol();

@@ -215,11 +215,11 @@ TEST(JczExecution, FramesShowTheRedLightAndReportNothing)
 
 TEST(JczExecution, TheCompletionTexts)
 {
-    EXPECT_EQ(T::completionText(59600), QStringLiteral("Job completed in 1:00"));
-    EXPECT_EQ(T::completionText(3725000), QStringLiteral("Job completed in 1:02:05"));
-    EXPECT_EQ(T::completionText(9400), QStringLiteral("Job completed in 0:09"));
-    EXPECT_EQ(T::completionText(3599499), QStringLiteral("Job completed in 59:59"));
-    EXPECT_EQ(T::completionText(36000000), QStringLiteral("Job completed in 10:00:00"));
+    EXPECT_EQ(Protocol_Galvo::jobCompletedText(59600), QStringLiteral("Job completed in 1:00"));
+    EXPECT_EQ(Protocol_Galvo::jobCompletedText(3725000), QStringLiteral("Job completed in 1:02:05"));
+    EXPECT_EQ(Protocol_Galvo::jobCompletedText(9400), QStringLiteral("Job completed in 0:09"));
+    EXPECT_EQ(Protocol_Galvo::jobCompletedText(3599499), QStringLiteral("Job completed in 59:59"));
+    EXPECT_EQ(Protocol_Galvo::jobCompletedText(36000000), QStringLiteral("Job completed in 10:00:00"));
 }
 
 TEST(JczExecution, TheStopSwitchStopsAMarkingJobAndCentresTheGalvo)
