@@ -4,6 +4,7 @@
 #include "CoreGui/laser/galvo/galvosettings.h"
 
 #include "model/document/laserdevice.h"
+#include "model/layers/cutsetting.h"
 
 #include <QByteArray>
 
@@ -67,6 +68,28 @@ QByteArray externalKey(int index, const char *field)
 } // namespace
 
 GalvoSettings::GalvoSettings(GalvoKind kind) : redLightBlanking(kind == GalvoKind::TVK) {}
+
+void GalvoSettings::resetToNeutralField()
+{
+    correctionFile.clear();
+    fieldSize = kDefaultFieldSize;
+    fieldOffsetX = fieldOffsetY = fieldAngle = 0.0f;
+    galvo1IsX = true;
+    galvo1Sign = galvo2Sign = 1.0f;
+    galvo1Scale = galvo2Scale = 1.0f;
+    galvo1Bulge = galvo2Bulge = 1.0f;
+    galvo1Skew = galvo2Skew = 1.0f;
+    galvo1Trapezoid = galvo2Trapezoid = 1.0f;
+}
+
+GalvoTiming galvoTimingOf(const CutSubLayer &sub, const GalvoSettings &s)
+{
+    if (sub.OverrideGalvoTimings)
+        return {sub.JumpSpeed, sub.MinJumpDelay, sub.MaxJumpDelay, sub.JumpDistLimit,
+                sub.End_TC,    sub.Polygon_TC,   sub.LaserOn_TC,   sub.LaserOff_TC};
+    return {s.jumpSpeed, s.minJumpDelay, s.maxJumpDelay, s.maxJumpDistance,
+            s.endTC,     s.polygonTC,    s.laserOnTC,    s.laserOffTC};
+}
 
 void readGalvoSettings(GalvoSettings &s, const LaserDevice *device, GalvoKind kind)
 {

@@ -88,7 +88,25 @@ struct GalvoSettings
     float fieldSize = kDefaultFieldSize;
 
     static constexpr float kDefaultFieldSize = 100.0f;
+
+    // The neutral field the correction wizard measures on: no correction
+    // file, a 100 mm field without offset or angle, galvo 1 as X, every
+    // sign, scale, bulge, skew and trapezoid 1. Only this copy changes.
+    void resetToNeutralField();
 };
+
+struct CutSubLayer;
+
+// The galvo timings of a layer: the sub-layer's own when it overrides them,
+// else the device defaults.
+struct GalvoTiming
+{
+    float jumpSpeed;
+    int32_t minJumpDelay, maxJumpDelay;
+    float jumpDistLimit; // mm
+    int32_t endTC, polygonTC, laserOnTC, laserOffTC;
+};
+GalvoTiming galvoTimingOf(const CutSubLayer &sub, const GalvoSettings &settings);
 
 // One keyed field of a record, with the protocols that read it.
 template<typename Record>

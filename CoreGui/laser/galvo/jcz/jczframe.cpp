@@ -65,8 +65,8 @@ void Protocol_JCZFiber::beginFrameList()
 bool Protocol_JCZFiber::frame(const QList<Point2> &points, const FrameOptions &, float, float, bool, bool)
 {
     // Queued for a board that is not started, the frame would run once the
-    // board comes back.
-    if (!thread || !isConnected())
+    // board comes back; over a running list it would replace its rest.
+    if (!thread || thread->linkState != JczThread::kIdle)
         return false;
     JczThread &t = *thread;
     const float half = settings.fieldSize / 2.0f;
@@ -157,6 +157,8 @@ void Protocol_JCZFiber::galvoStartFrameLoop()
         return;
     JczThread &t = *thread;
     if (!frameRunning) {
+        if (t.linkState != JczThread::kIdle)
+            return;
         beginFrameList();
         // The list start put the speeds first; the jump-delay figures follow
         // the device's defaults, the distance limit in board units.

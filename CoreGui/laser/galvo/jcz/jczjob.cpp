@@ -24,25 +24,6 @@ using JczThread = Protocol_JCZFiber_Thread;
 
 namespace {
 
-// Where a layer's galvo timings come from: the sub-layer when it overrides
-// them, else the device defaults.
-struct GalvoTiming
-{
-    float jumpSpeed;
-    int32_t minJumpDelay, maxJumpDelay;
-    float jumpDistLimit; // mm
-    int32_t endTC, polygonTC, laserOnTC, laserOffTC;
-};
-
-GalvoTiming timingOf(const CutSubLayer &sub, const GalvoSettings &s)
-{
-    if (sub.OverrideGalvoTimings)
-        return {sub.JumpSpeed, sub.MinJumpDelay, sub.MaxJumpDelay, sub.JumpDistLimit,
-                sub.End_TC,    sub.Polygon_TC,   sub.LaserOn_TC,   sub.LaserOff_TC};
-    return {s.jumpSpeed, s.minJumpDelay, s.maxJumpDelay, s.maxJumpDistance,
-            s.endTC,     s.polygonTC,    s.laserOnTC,    s.laserOffTC};
-}
-
 uint16_t word16(double v)
 {
     return uint16_t(std::clamp(v, 0.0, 65535.0));
@@ -173,7 +154,7 @@ void JczJobWriter::layerSetup(CutSetting *layer, float p0)
     m_copy = layer->subLayers.first();
     m_dotImage = layer->isImage() && layer->ditherMode == kGalvoImageModeDots;
     m_isDot = (m_copy.dotMode && layer->hasLine()) || m_dotImage;
-    m_timing = timingOf(m_copy, m_s);
+    m_timing = galvoTimingOf(m_copy, m_s);
 
     // The pulse width of a MOPA source, which needs the oscillator closed.
     if ((m_s.fiberType == 1 || m_s.fiberType == 3) && m_s.qPulseWidthEnabled) {
@@ -451,8 +432,9 @@ void JczJobWriter::end(const CutPlan &plan, const JobOptions &options)
 bool Protocol_JCZFiber::runGalvoJob(CutPlan &plan, JobOptions &options, QByteArray &, bool, const Point2 &offset)
 {
     // A job for a board that is not started would run by itself once the
-    // board comes back.
-    if (!thread || !isConnected())
+    // board comes back; one for a board that executes would replace the
+    // rest of the running list.
+    if (!thread || thread->linkState != JczThread::kIdle)
         return false;
     JczThread &t = *thread;
     // A request the idle thread carries out goes first: the start must not

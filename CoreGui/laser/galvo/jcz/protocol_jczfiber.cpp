@@ -311,16 +311,7 @@ void Protocol_JCZFiber::RestoreStatusOutputs()
 
 void Protocol_JCZFiber::ResetFieldCorrection()
 {
-    GalvoSettings &s = settings;
-    s.correctionFile.clear();
-    s.fieldSize = 100.0f;
-    s.fieldOffsetX = s.fieldOffsetY = s.fieldAngle = 0.0f;
-    s.galvo1IsX = true;
-    s.galvo1Sign = s.galvo2Sign = 1.0f;
-    s.galvo1Scale = s.galvo2Scale = 1.0f;
-    s.galvo1Bulge = s.galvo2Bulge = 1.0f;
-    s.galvo1Skew = s.galvo2Skew = 1.0f;
-    s.galvo1Trapezoid = s.galvo2Trapezoid = 1.0f;
+    settings.resetToNeutralField();
     m_configuredScale1 = m_configuredScale2 = 1.0f;
     copyFieldToThread();
     buildCorrectionTables();

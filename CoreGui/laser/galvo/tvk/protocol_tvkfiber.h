@@ -151,6 +151,9 @@ public:
 private:
     bool readCardStateImpl(bool &ready, bool &paused);
     bool isBusyImpl();
+    // The first word of "get_status" of a card that reports itself present;
+    // false, with the card stepped back, otherwise.
+    bool presentCardWord(uint32_t &a);
     // Waits in steps while the card is busy, at most busyWaitLimitMs.
     void waitWhileBusy(int stepMs, const char *what);
     bool externalInput(int bit, bool high);

@@ -40,8 +40,13 @@ void Protocol_TVKFiber_Thread::turn()
 {
     switch (state) {
     case kIdle:
-        if (startRequested.exchange(false)) {
+        if (startRequested) {
+            // Active from here on; a stop may still take the start back.
             state = kRunning;
+            if (!startRequested.exchange(false)) {
+                state = kIdle;
+                break;
+            }
             progress = 0.0f;
             startedAtMs = clock();
             QMutexLocker lock(&owner->sdkMutex);

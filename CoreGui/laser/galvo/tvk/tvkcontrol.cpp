@@ -52,20 +52,29 @@ bool Protocol_TVKFiber::readCardStateImpl(bool &ready, bool &paused)
         return false;
     }
     paused = (s & kPausedBit) != 0;
-    uint32_t a = 0, b = 0;
-    rc = kmx.get_status(&a, &b);
-    if (rc != 0) {
-        if (isCardErrorCode(rc))
-            sdkInitialised = cardReady = false;
-        paused = false;
-        return false;
-    }
-    if (!(a & kCardPresent)) {
-        releaseCards();
+    uint32_t a = 0;
+    if (!presentCardWord(a)) {
         paused = false;
         return false;
     }
     ready = !(s & kListOpen) && (a & kCardIdle) && !jobThreadActive();
+    return true;
+}
+
+bool Protocol_TVKFiber::presentCardWord(uint32_t &a)
+{
+    uint32_t executed = 0;
+    const uint32_t rc = kmx.get_status(&a, &executed);
+    if (rc != 0) {
+        // A lost card steps back to the library: the SDK starts afresh.
+        if (isCardErrorCode(rc))
+            sdkInitialised = cardReady = false;
+        return false;
+    }
+    if (!(a & kCardPresent)) {
+        releaseCards();
+        return false;
+    }
     return true;
 }
 
@@ -89,18 +98,8 @@ bool Protocol_TVKFiber::isBusyImpl()
     }
     if (s & (kListOpen | kList1Running | kList2Running))
         return true;
-    uint32_t a = 0, b = 0;
-    rc = kmx.get_status(&a, &b);
-    if (rc != 0) {
-        if (isCardErrorCode(rc))
-            sdkInitialised = cardReady = false;
-        return false;
-    }
-    if (!(a & kCardPresent)) {
-        releaseCards();
-        return false;
-    }
-    return !(a & kCardIdle);
+    uint32_t a = 0;
+    return presentCardWord(a) && !(a & kCardIdle);
 }
 
 bool Protocol_TVKFiber::isBusy() const
@@ -158,13 +157,14 @@ bool Protocol_TVKFiber::stop()
     if (!checkCardStatus() || !jobThreadActive())
         return false;
     thread->stopRequested = true;
-    if (thread->state == Protocol_TVKFiber_Thread::kIdle && thread->startRequested.exchange(false)) {
-        // The list never started: the outputs say the machine is free again.
+    if (thread->startRequested.exchange(false)) {
+        // A list that never started: the outputs say the machine is free again.
         kmx.set_laser_control(false);
         setOutputBit(false, settings.busyPortBit, settings.busyBitHigh);
         setOutputBit(true, settings.readyPortBit, settings.readyBitHigh);
-        return true;
     }
+    if (thread->state == Protocol_TVKFiber_Thread::kIdle)
+        return true;
     bool ready = false, paused = false;
     readCardStateImpl(ready, paused);
     // A paused list is restarted first, or the stop would leave it paused.
@@ -447,16 +447,7 @@ bool Protocol_TVKFiber::galvoQuery()
 
 void Protocol_TVKFiber::ResetFieldCorrection()
 {
-    GalvoSettings &s = settings;
-    s.correctionFile.clear();
-    s.fieldSize = 100.0f;
-    s.fieldOffsetX = s.fieldOffsetY = s.fieldAngle = 0.0f;
-    s.galvo1IsX = true;
-    s.galvo1Sign = s.galvo2Sign = 1.0f;
-    s.galvo1Scale = s.galvo2Scale = 1.0f;
-    s.galvo1Bulge = s.galvo2Bulge = 1.0f;
-    s.galvo1Skew = s.galvo2Skew = 1.0f;
-    s.galvo1Trapezoid = s.galvo2Trapezoid = 1.0f;
+    settings.resetToNeutralField();
     // A correction file loaded before must give way to the neutral manual one.
     correctionLoaded = false;
 }

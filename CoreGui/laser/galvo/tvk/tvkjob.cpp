@@ -22,23 +22,6 @@
 
 namespace {
 
-struct TvkTiming
-{
-    float jumpSpeed;
-    int32_t minJumpDelay, maxJumpDelay;
-    float jumpDistLimit; // mm
-    int32_t endTC, polygonTC, laserOnTC, laserOffTC;
-};
-
-TvkTiming timingOf(const CutSubLayer &sub, const GalvoSettings &s)
-{
-    if (sub.OverrideGalvoTimings)
-        return {sub.JumpSpeed, sub.MinJumpDelay, sub.MaxJumpDelay, sub.JumpDistLimit,
-                sub.End_TC,    sub.Polygon_TC,   sub.LaserOn_TC,   sub.LaserOff_TC};
-    return {s.jumpSpeed, s.minJumpDelay, s.maxJumpDelay, s.maxJumpDistance,
-            s.endTC,     s.polygonTC,    s.laserOnTC,    s.laserOffTC};
-}
-
 // µs from the layer's integer frequency; a layer without one has no period.
 double periodOf(const CutSubLayer &sub)
 {
@@ -174,7 +157,7 @@ void TvkJobWriter::items(const CutPlan &plan, const JobOptions &options)
 void TvkJobWriter::layerParameters(CutSetting *layer)
 {
     const CutSubLayer &sub = layer->subLayers.first();
-    const TvkTiming t = timingOf(sub, m_s);
+    const GalvoTiming t = galvoTimingOf(sub, m_s);
     call(m_k.set_jump_speed, double(t.jumpSpeed));
     call(m_k.set_delay_mode, uint8_t(1), t.minJumpDelay, t.maxJumpDelay, double(t.jumpDistLimit));
     call(m_k.set_scanner_delays, t.endTC, t.polygonTC);
@@ -365,7 +348,8 @@ bool Protocol_TVKFiber::setListPower(float power, const CutSubLayer &sub)
 
 bool Protocol_TVKFiber::runGalvoJob(CutPlan &plan, JobOptions &options, QByteArray &, bool, const Point2 &offset)
 {
-    if (!thread || !checkCardStatus())
+    // A running list is never written over.
+    if (!thread || jobThreadActive() || !checkCardStatus())
         return false;
     const int64_t total = primitivesToWrite(plan, options);
     ProgressDialogRequest request;

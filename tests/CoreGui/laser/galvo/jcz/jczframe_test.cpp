@@ -173,6 +173,12 @@ TEST(JczFrame, FramesNeedAThreadAndAStartedBoard)
     EXPECT_FALSE(p.frameRunning);
     EXPECT_EQ(p.thread->request, 0);
     EXPECT_TRUE(p.thread->pendingList.isEmpty());
+    // Nor over a running list.
+    p.thread->linkState = JT::kExecuting;
+    EXPECT_FALSE(p.frame({Point2(1, 1)}, FrameOptions(), 0, 0, false, false));
+    p.galvoStartFrameLoop();
+    EXPECT_FALSE(p.frameRunning);
+    EXPECT_TRUE(p.thread->pendingList.isEmpty());
 }
 
 TEST(JczFrame, OneShotFrameTracesItsTimeWithinTheQueueLimitThenStops)

@@ -460,6 +460,11 @@ TEST(JczJob, NoJobWithoutAStartedBoard)
     EXPECT_EQ(p.sendJobData(out, false, false), 2);
     p.thread = std::make_unique<JT>(&p);
     EXPECT_FALSE(p.runGalvoJob(plan.plan, options, out, false, Point2(50, 50))); // disconnected
+    // A running list is not replaced.
+    p.thread->linkState = JT::kExecuting;
+    p.thread->queueListCommand(0x8004, 7);
+    EXPECT_FALSE(p.runGalvoJob(plan.plan, options, out, false, Point2(50, 50)));
+    EXPECT_EQ(p.thread->pendingList.size(), 12);
     p.thread->linkState = JT::kIdle;
     EXPECT_TRUE(p.GenerateCuts(plan.plan, options, out, false));
     EXPECT_EQ(p.sendJobData(out, false, false), 0);

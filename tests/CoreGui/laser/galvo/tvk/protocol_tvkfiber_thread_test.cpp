@@ -161,6 +161,25 @@ TEST(TvkThread, AStopBeforeTheStartIsTakenCancelsIt)
     EXPECT_EQ(rig.sdk.count("execute_list"), 0);
 }
 
+TEST(TvkThread, AStopWhileAnotherJobWaitsStopsBoth)
+{
+    TvkRig rig;
+    rig.p.settings.readyPortBit = 0;
+    T &t = *rig.p.thread;
+    int64_t now = 0;
+    handOver(rig, 1000, now);
+    t.startRequested = true; // the next job, queued behind the running one
+    rig.sdk.clear();
+    ASSERT_TRUE(rig.p.stop());
+    EXPECT_FALSE(t.startRequested);
+    EXPECT_EQ(rig.names(), (Names{"set_laser_control", "write_io_port_mask", "stop_execution"}));
+    t.turn(); // the card reports the end
+    EXPECT_EQ(t.state, T::kIdle);
+    EXPECT_TRUE(rig.posted().isEmpty());
+    t.turn();
+    EXPECT_EQ(rig.sdk.count("execute_list"), 0);
+}
+
 TEST(TvkThread, TheLoopRunsAndQuits)
 {
     TvkRig rig;

@@ -349,6 +349,11 @@ TEST(TvkJob, NoJobWithoutACard)
     plan.path(plan.layer(), {{40, 50}, {41, 50}});
     EXPECT_FALSE(run(rig, plan));
     EXPECT_EQ(rig.sdk.count("set_start_list"), 0);
+    // Nor over a running list.
+    TvkRig running;
+    running.p.thread->state = Protocol_TVKFiber_Thread::kRunning;
+    EXPECT_FALSE(run(running, plan));
+    EXPECT_EQ(running.sdk.count("set_start_list"), 0);
     // A skipped entry: not a path, or empty.
     TvkRig ok;
     Plan odd;
