@@ -4,8 +4,13 @@
 
 #include "CoreGui/laser/rotarykeys.h"
 #include "job/sim/simsettings.h"
+#include "model/layers/cutsetting.h"
+#include "model/shapes/pathshape.h"
 
 #include <QCoreApplication>
+#include <QDebug>
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -98,4 +103,22 @@ QString Protocol_Galvo::jobCompletedText(qint64 elapsedMs)
         .arg(h)
         .arg(m - 60 * h, 2, 10, zero)
         .arg(s - 60 * m, 2, 10, zero);
+}
+
+PathShape *galvoItemPath(Shape *item)
+{
+    if (!item || item->type() != ShapeType::Path) {
+        qDebug().noquote() << QStringLiteral("hit a non-path shape during output");
+        return nullptr;
+    }
+    PathShape *path = item->toPath();
+    if (!path || path->prims.isEmpty() || path->verts.isEmpty() || !item->layer || item->layer->subLayers.isEmpty())
+        return nullptr;
+    return path;
+}
+
+bool galvoPowerVaries(const PathShape &path)
+{
+    const float p0 = path.verts.first().c0x;
+    return std::any_of(path.verts.cbegin(), path.verts.cend(), [p0](const Vert &v) { return v.c0x != p0; });
 }

@@ -11,6 +11,16 @@
 inline constexpr int kGalvoImageModeGrayscale = 9;
 inline constexpr int kGalvoImageModeDots = 11; // one timed dot per vertex
 
+class PathShape;
+class Shape;
+
+// The path a galvo job writes for a plan item: null, with the debug line,
+// for an item that is not a path, and null for an empty path or one without
+// a layer, which are skipped without a word.
+PathShape *galvoItemPath(Shape *item);
+// Some vertex's power fraction differs from the first vertex's.
+bool galvoPowerVaries(const PathShape &path);
+
 class Protocol_Galvo : public Protocol
 {
     Q_OBJECT

@@ -12,7 +12,6 @@
 #include "model/shapes/pathshape.h"
 #include "model/shapes/pathwalker.h"
 
-#include <QDebug>
 #include <QElapsedTimer>
 #include <QMutexLocker>
 #include <QThread>
@@ -96,19 +95,12 @@ void JczJobWriter::write(CutPlan &plan, const JobOptions &options)
     for (int i = 0; i < int(plan.items.size()); ++i) {
         if (resume && i < options.resumeItem)
             continue;
-        Shape *shape = plan.items.at(i);
-        if (!shape || shape->type() != ShapeType::Path) {
-            qDebug().noquote() << QStringLiteral("hit a non-path shape during output");
+        PathShape *path = galvoItemPath(plan.items.at(i));
+        if (!path)
             continue;
-        }
-        PathShape *path = shape->toPath();
-        CutSetting *layer = shape->layer;
-        if (!path || path->prims.isEmpty() || path->verts.isEmpty() || !layer || layer->subLayers.isEmpty())
-            continue;
-
+        CutSetting *layer = path->layer;
         const float p0 = path->verts.first().c0x;
-        m_varying = std::any_of(path->verts.cbegin(), path->verts.cend(),
-                                [p0](const Vert &v) { return v.c0x != p0; });
+        m_varying = galvoPowerVaries(*path);
         m_grayscale = m_varying && layer->isImage() && layer->ditherMode == kGalvoImageModeGrayscale;
         m_lastPower = -1.0f;
         if (layer != m_lastLayer) {

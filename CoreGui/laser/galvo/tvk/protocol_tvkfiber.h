@@ -151,6 +151,8 @@ public:
 private:
     bool readCardStateImpl(bool &ready, bool &paused);
     bool isBusyImpl();
+    // "read_status"; false, a lost card reset, when it fails.
+    bool listStatusWord(uint32_t &s);
     // The first word of "get_status" of a card that reports itself present;
     // false, with the card stepped back, otherwise.
     bool presentCardWord(uint32_t &a);

@@ -43,14 +43,9 @@ bool Protocol_TVKFiber::readCardStateImpl(bool &ready, bool &paused)
     ready = paused = false;
     if (!checkCardStatus())
         return false;
-    // Out-words start at 0 and count only after a call that succeeded.
     uint32_t s = 0;
-    uint32_t rc = kmx.read_status(&s);
-    if (rc != 0) {
-        if (isCardErrorCode(rc))
-            releaseCards();
+    if (!listStatusWord(s))
         return false;
-    }
     paused = (s & kPausedBit) != 0;
     uint32_t a = 0;
     if (!presentCardWord(a)) {
@@ -58,6 +53,18 @@ bool Protocol_TVKFiber::readCardStateImpl(bool &ready, bool &paused)
         return false;
     }
     ready = !(s & kListOpen) && (a & kCardIdle) && !jobThreadActive();
+    return true;
+}
+
+bool Protocol_TVKFiber::listStatusWord(uint32_t &s)
+{
+    // Out-words start at 0 and count only after a call that succeeded.
+    const uint32_t rc = kmx.read_status(&s);
+    if (rc != 0) {
+        if (isCardErrorCode(rc))
+            releaseCards();
+        return false;
+    }
     return true;
 }
 
@@ -90,12 +97,8 @@ bool Protocol_TVKFiber::isBusyImpl()
     if (!connectCard())
         return false;
     uint32_t s = 0;
-    uint32_t rc = kmx.read_status(&s);
-    if (rc != 0) {
-        if (isCardErrorCode(rc))
-            releaseCards();
+    if (!listStatusWord(s))
         return false;
-    }
     if (s & (kListOpen | kList1Running | kList2Running))
         return true;
     uint32_t a = 0;

@@ -13,7 +13,6 @@
 #include "model/shapes/pathshape.h"
 #include "model/shapes/pathwalker.h"
 
-#include <QDebug>
 #include <QElapsedTimer>
 
 #include <algorithm>
@@ -111,19 +110,12 @@ void TvkJobWriter::items(const CutPlan &plan, const JobOptions &options)
     const bool resume = options.startFromHere;
     CutSetting *lastLayer = nullptr;
     for (int i = resume ? std::max(0, options.resumeItem) : 0; i < int(plan.items.size()) && m_ok; ++i) {
-        Shape *shape = plan.items.at(i);
-        if (!shape || shape->type() != ShapeType::Path) {
-            qDebug().noquote() << QStringLiteral("hit a non-path shape during output");
+        PathShape *path = galvoItemPath(plan.items.at(i));
+        if (!path)
             continue;
-        }
-        PathShape *path = shape->toPath();
-        CutSetting *layer = shape->layer;
-        if (!path || path->prims.isEmpty() || path->verts.isEmpty() || !layer || layer->subLayers.isEmpty())
-            continue;
+        CutSetting *layer = path->layer;
         const CutSubLayer &sub = layer->subLayers.first();
-        const float p0 = path->verts.first().c0x;
-        m_varying = std::any_of(path->verts.cbegin(), path->verts.cend(),
-                                [p0](const Vert &v) { return v.c0x != p0; });
+        m_varying = galvoPowerVaries(*path);
         m_grayscale = m_varying && layer->isImage() && layer->ditherMode == kGalvoImageModeGrayscale;
         const bool dotImage = layer->isImage() && layer->ditherMode == kGalvoImageModeDots;
         const bool dots = (sub.dotMode && layer->hasLine()) || dotImage;
