@@ -22,7 +22,7 @@ class Core_Theme;
 class CutLibrary;
 class CutSetting;
 class LaserDevice;
-class LayerPaletteEntry;
+struct LayerPaletteEntry;
 class ProjectDocument;
 class Protocol;
 class StyleSheets;

@@ -11,7 +11,7 @@
 #include <QMap>
 #include <QSet>
 
-class Matrix2;
+struct Matrix2;
 class PathShape;
 class Shape;
 

@@ -31,7 +31,7 @@ class QXmlStreamAttributes;
 class TextShape;
 class QXmlStreamReader;
 class QXmlStreamWriter;
-class LayerPaletteEntry;
+struct LayerPaletteEntry;
 class PathShape;
 class Shape;
 

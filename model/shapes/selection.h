@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-class Matrix2;
+struct Matrix2;
 class Shape;
 
 // The canvas selection (kind 0) marks its members selected and never deletes

@@ -16,7 +16,7 @@
 class ArrayShape;
 class CutSetting;
 class GroupShape;
-class LayerPaletteEntry;
+struct LayerPaletteEntry;
 class PathShape;
 class Shape;
 struct HitRecord;

@@ -9,7 +9,7 @@
 #include <QString>
 
 class ImageCache;
-class LayerPaletteEntry;
+struct LayerPaletteEntry;
 class PathShape;
 class Shape;
 
