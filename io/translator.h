@@ -2,6 +2,26 @@
 
 // The base every file-format reader and writer derives from; the format
 // registry's factories make one for each import or export.
+//
+// How the folder is laid out:
+// The registry, the translator base, the exporters' atomic file write
+// (exportToFile, over QSaveFile) and one source pair per translator sit at the
+// top; a translator whose reading spreads over many concerns keeps its readers
+// in a sub-folder. io/svg/ holds the SVG import's readers, members of
+// SVGTranslator by concern (the document and dispatch, colours and style
+// sheets, path data and arcs, basic shapes and groups, use references,
+// embedded images with their clip masks, text), and the export's writers
+// (svgexport.cpp). io/dxf/ holds DXFTranslator: its header and life cycle, the
+// line and group-code reader with the sections and tables, and the entity
+// readers by concern (arcs and polylines, line types, lines and ellipses,
+// blocks and inserts, splines, text), with the export beside them.
+// io/jobfiles/ holds the importers of job and cutter files that set their
+// layers themselves: G-code, HPGL, Ruida job files (with the command-stream
+// reader, over the Ruida unscrambler of CoreGui/laser/dsp/) and SignCut Pro.
+// io/ai/ holds the Illustrator, PDF and PostScript importer whole:
+// AITranslator, the PDF object tree and reader, the stream filters, the
+// content interpreter shared by PDF pages and PostScript-era Illustrator
+// lines, images and rasters.
 
 #include "io/importcolormap.h"
 

@@ -4,6 +4,57 @@
 // whatever its controller: capability questions, command texts, positions,
 // progress, connecting, framing, jogging, homing and job output. Every
 // operation has a neutral base answer; the controller families override them.
+//
+// How the folder is laid out:
+// CoreGui/laser/connection/ holds the transports between a protocol and its
+// machine (the connection base and ring buffer, TCP, the bridge relay, UDP,
+// raw USB and FTDI packet USB, the connection-type registry) and port
+// discovery; the protocol base and the device-type table sit beside it in
+// CoreGui/laser/. So does ControllerSetting (controllersetting.h), the
+// machine-settings row with its builders: every family's settings table fills
+// it, so it depends on no protocol. CoreGui/laser/dsp/ holds the DSP protocol
+// family (Ruida, TopWisdom, Trocen): the device types with their state,
+// settings, connection set-up and capability answers, the Ruida model table,
+// each family's scramble table, and the machine-settings rows of the three
+// families (dspsettings_table.cpp). CoreGui/laser/gcode/ holds the G-code
+// protocol family: the shared base with its settings and number writer, the
+// fixed flavours and the custom flavour, the stream thread, the output
+// primitives, cluster batching and the job text, the custom flavour's
+// variables and block engine, and the GRBL and Marlin firmware settings with
+// their rows (gcodefirmwaresettings_table.cpp). The position queries and the
+// user origin at the head, which act on whatever protocol is active, are plain
+// functions in CoreGui/laser/protocolpositions.h; the rotary keys of the
+// device profile that the G-code and galvo families share are plain functions
+// in CoreGui/laser/rotarykeys.h. CoreGui/laser/galvo/ holds what both galvo
+// protocols share: the galvo protocol base, the galvo device settings with
+// their key table, the external axis and axis-move records, the input latches
+// of the board's external inputs and the program-wide flags of framing dialogs
+// and job series. Each family has a sub-folder: galvo/jcz/ the JCZ protocol
+// and its board thread, one file per concern (the protocol object, the field
+// transform, the frames, the job output, the opcode table and reply decoders,
+// the link and main loop, list batching, start-up, execution end and stop,
+// card-driver loading, correction files and their upload); galvo/tvk/ the TVK
+// protocol over the controller SDK, which it loads at run time by absolute
+// path from the program folder (libkmx2dllx64.so): the table of bound entry
+// points with their types (kmxbinding.h; no SDK header is included), the card
+// stages and board set-up, the job output, the job thread and the machine
+// control. CoreGui/laser/identify/ holds the device-discovery probes: the
+// found record (DiscoveredDevice), the G-code port probe with its banner and
+// reply identification, the Smoothieware probe, and the DSP and galvo probes,
+// which make their protocols through a replaceable factory
+// (ProbeProtocolFactory); the discovery wizard in ui/ owns the found list and
+// calls them. CoreGui/laser/faelite/ holds the Faelite machines: the Faelite 1
+// on GRBL, and the Faelite 2 / Core and Faelite Pro with their card console
+// (job files, pause and resume of the Pro); the FabKit and Orvix variants sit
+// in CoreGui/laser/gcode/ beside the flavours they extend. The Pro's network
+// camera is started and stopped through startUdpCameraStream and
+// stopUdpCameraStream (CoreGui/laser/udpcamerastream.h, hooks listed under
+// Reaching up). CoreGui/laser/tessaly/ holds the Tessaly head: its protocol,
+// which uploads the family's G-code text over the HTTP connection, and the
+// HTTP worker that polls the head on a thread of its own. CoreGui/laser/xtool/
+// holds the xTool engravers: a member of the G-code family with its own
+// dialect, line writers, direct moves, frame and job text, on the family's
+// stream thread.
 
 #include "CoreGui/laser/protocoloption.h"
 #include "app/core/point2.h"
