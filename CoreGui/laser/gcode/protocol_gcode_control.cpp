@@ -145,6 +145,9 @@ int Protocol_GCode_Base::sendJobData(const QByteArray &data, bool, bool override
         QMutexLocker lock(&jobLock);
         jobSegments = {data};
     }
+    // Overrides given from here on are for this job.
+    if (streamThread)
+        streamThread->openRealtimeQueue(true);
     connectedReady = false;
     handOverCommand(QByteArray(), true);
     return 0;

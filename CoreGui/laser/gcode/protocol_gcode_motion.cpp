@@ -186,9 +186,7 @@ bool queueOverride(Protocol_GCode_Base &p, int step, const char bytes[5])
     case -2: index = 4; break;
     default: return false;
     }
-    QMutexLocker lock(&p.streamThread->realtimeMutex);
-    p.streamThread->realtimeQueue += bytes[index];
-    return true;
+    return p.streamThread->queueRealtime(bytes[index]);
 }
 
 } // namespace

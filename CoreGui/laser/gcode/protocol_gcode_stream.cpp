@@ -304,6 +304,7 @@ void Protocol_GCode_Thread::beginStream(StreamCounters &c)
     c.airOff = owner->airCommand(false).trimmed();
     c.targetBufferSize = int(targetBufferSize.load());
     pauseApplied = false;
+    openRealtimeQueue(false);
 }
 
 void Protocol_GCode_Thread::publishOutcome(bool lineByLine, const StreamCounters &c)
@@ -313,6 +314,9 @@ void Protocol_GCode_Thread::publishOutcome(bool lineByLine, const StreamCounters
 
 void Protocol_GCode_Thread::endStream()
 {
+    // Before the owner is idle again, so a new job's hand-over cannot
+    // interleave with it.
+    closeRealtimeQueue(true);
     holdSystemAwake(true);
     pauseRequested = false;
     pauseApplied = false;
@@ -440,13 +444,7 @@ void Protocol_GCode_Thread::streamBuffered(const QByteArray &segment)
                 remainingSeconds = estimatedSeconds - elapsedSeconds;
         }
         echoToConsole = owner->echoCommands.load();
-        {
-            QMutexLocker lock(&realtimeMutex);
-            if (!realtimeQueue.isEmpty()) {
-                writeAll(realtimeQueue.constData(), int(realtimeQueue.size()));
-                realtimeQueue.clear();
-            }
-        }
+        writeRealtimeQueue();
 
         bool took = false;
         // No job line until the resume is on the wire: the power it
@@ -510,6 +508,7 @@ void Protocol_GCode_Thread::streamBuffered(const QByteArray &segment)
     logStatistics(size, c.linesSent, seconds, !halted && !abortRequested);
 
     while ((onlineState || c.bytesInFlight >= 1) && !linkGone() && !streamMustEnd()) {
+        writeRealtimeQueue();
         readReplies();
         QThread::msleep(1);
     }
@@ -521,6 +520,7 @@ void Protocol_GCode_Thread::streamBuffered(const QByteArray &segment)
         quiet.start();
         while (!c.pending.isEmpty() && !linkGone() && quiet.elapsed() < kHaltDrainQuietMs) {
             const qsizetype owed = c.pending.size();
+            writeRealtimeQueue();
             readReplies();
             if (c.pending.size() != owed)
                 quiet.restart();
@@ -561,6 +561,7 @@ void Protocol_GCode_Thread::streamLineByLine(const QByteArray &segment)
     sendBuffer.reserve(kSendBufferReserve);
 
     while (!streamMustEnd() && pos < size && !linkGone()) {
+        writeRealtimeQueue();
         if (!paused && !pauseRequested) {
             echoToConsole = owner->echoCommands.load();
             elapsedSeconds = float(timer.elapsed()) / 1000.0f + carried + base;
@@ -615,6 +616,8 @@ void Protocol_GCode_Thread::waitForLineReply(int lineNumber)
         while (!(got = connection->readLine(line)) && window.elapsed() < kMissWindowMs) {
             if (linkGone() || streamMustEnd())
                 return;
+            // A long move is where an override matters most.
+            writeRealtimeQueue();
             QThread::msleep(1);
         }
         if (!got) {

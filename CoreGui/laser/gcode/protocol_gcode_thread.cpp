@@ -215,10 +215,8 @@ void Protocol_GCode_Thread::runStream()
     // A command sequence streams line by line whatever the device says.
     const bool lineByLine = lineByLineRequested.exchange(false);
     syncMode = lineByLine ? 1u : uint32_t(owner->transferModeSetting);
-    {
-        QMutexLocker lock(&realtimeMutex);
-        realtimeQueue.clear();
-    }
+    // The real-time queue is not emptied here: an override the user gave
+    // right after the hand-over is for this job.
     errorSeen = false;
     streamJob();
     if (abortRequested) {
@@ -237,6 +235,41 @@ void Protocol_GCode_Thread::runStream()
         sendCommandBuffer();
         state = Ready;
     }
+}
+
+void Protocol_GCode_Thread::openRealtimeQueue(bool fresh)
+{
+    QMutexLocker lock(&realtimeMutex);
+    if (fresh)
+        realtimeQueue.clear();
+    m_realtimeOpen = true;
+}
+
+bool Protocol_GCode_Thread::queueRealtime(char byte)
+{
+    QMutexLocker lock(&realtimeMutex);
+    if (!m_realtimeOpen)
+        return false;
+    realtimeQueue += byte;
+    return true;
+}
+
+void Protocol_GCode_Thread::writeRealtimeQueue()
+{
+    QMutexLocker lock(&realtimeMutex);
+    if (realtimeQueue.isEmpty())
+        return;
+    writeAll(realtimeQueue.constData(), int(realtimeQueue.size()));
+    realtimeQueue.clear();
+}
+
+void Protocol_GCode_Thread::closeRealtimeQueue(bool send)
+{
+    if (send)
+        writeRealtimeQueue();
+    QMutexLocker lock(&realtimeMutex);
+    realtimeQueue.clear();
+    m_realtimeOpen = false;
 }
 
 void Protocol_GCode_Thread::reportPortFailure()
@@ -265,6 +298,7 @@ void Protocol_GCode_Thread::dropConnection()
         QMutexLocker lock(&owner->jobLock);
         owner->jobSegments.clear();
     }
+    closeRealtimeQueue(false);
     state = Disconnected;
     connected = false;
     busy = false;

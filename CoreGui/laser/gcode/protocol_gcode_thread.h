@@ -120,6 +120,12 @@ public:
     QByteArray collectedText; // guarded by replyLock
     QByteArray realtimeQueue; // guarded by realtimeMutex
     QMutex realtimeMutex;
+    // Real-time bytes are taken from the job's hand-over to the end of its
+    // stream: a byte taken outside that would reach no job, or the next one.
+    // Opening at the hand-over drops what an earlier job left.
+    void openRealtimeQueue(bool fresh);
+    // False, and nothing queued, while no job is handed over or streaming.
+    bool queueRealtime(char byte);
     std::atomic<uint32_t> state{Disconnected};
     std::atomic<uint32_t> targetBufferSize{0};
     std::atomic<uint32_t> clusterSize{8};
@@ -216,7 +222,14 @@ private:
     // "Port failed to open" once per failure of the configured serial port.
     void reportPortFailure();
 
+    // Writes and empties the real-time bytes queued so far.
+    void writeRealtimeQueue();
+    // At a stream's end: what is still queued goes out, then the queue
+    // takes nothing more until the next job.
+    void closeRealtimeQueue(bool send);
+
     QByteArray m_wakeUp;
+    bool m_realtimeOpen = false; // guarded by realtimeMutex
 };
 
 class Protocol_GCode_Thread_Grbl : public Protocol_GCode_Thread

@@ -378,6 +378,8 @@ TEST(GCodeOverrides, StepCodesBecomeRealtimeBytes)
     Protocol_GRBL grbl;
     EXPECT_FALSE(grbl.setSpeedOverride(0)); // no thread
     grbl.streamThread = grbl.createStreamThread();
+    EXPECT_FALSE(grbl.setSpeedOverride(0)); // no job handed over
+    grbl.streamThread->openRealtimeQueue(true);
     struct Case
     {
         int step;

@@ -12,6 +12,7 @@
 #include "job/plan/cutplan.h"
 #include "model/document/laserdevice.h"
 #include "support/gcodejobplan.h"
+#include "support/gcodestreamready.h"
 #include "support/protocolmessages.h"
 #include "support/waitfor.h"
 #include "platform/keepawake.h"
@@ -462,6 +463,81 @@ TEST(GCodeStream, FeedHoldGoesOutAtOnceAndAToolOffWaitsForRoom)
         ASSERT_TRUE(waitFor([&] { return rig.messages.completed(); }));
         EXPECT_TRUE(rig.written().contains("G1X123456Y1234\nM106 S0\nM106 S204\nG1X"));
         EXPECT_TRUE(rig.protocol.lastReplyOk); // the two extra lines answered too
+    }
+}
+
+// An override the user gives right after handing over a job, before the
+// stream thread has picked it up, is for that job: it reaches the controller
+// ahead of the job's lines, in both modes. Once the job has ended an override
+// is refused, and nothing of it reaches the next job. The thread is held in
+// its status poll, so the override always lands before the stream starts.
+TEST(GCodeStream, OverrideGivenRightAfterTheHandOverReachesTheJob)
+{
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        ScriptedRig<> rig;
+        rig.device.settings[QStringLiteral("TransferMode")] = mode;
+        rig.protocol.loadDeviceSettings();
+        std::atomic<bool> holdPoll{false}, held{false}, release{false};
+        const auto peer = rig.connection.onWrite;
+        rig.connection.onWrite = [&, peer](const QByteArray &bytes) {
+            if (bytes.startsWith('?') && holdPoll.exchange(false)) {
+                held = true;
+                pollUntil([&] { return release.load(); }, 10000);
+            }
+            peer(bytes);
+        };
+        ASSERT_TRUE(rig.start());
+        rig.answerAll = true;
+        const auto idle = [&] { return waitFor([&] { return gcodetest::streamIdle(rig.protocol); }); };
+
+        holdPoll = true;
+        const bool pollHeld = waitFor([&] { return held.load(); });
+        const int handOver = pollHeld ? rig.protocol.sendJobData("G1X1\nG1X2\n", false, false) : -1;
+        const bool taken = pollHeld && rig.protocol.setSpeedOverride(2);
+        release = true;
+        ASSERT_TRUE(pollHeld);
+        ASSERT_EQ(handOver, 0);
+        EXPECT_TRUE(taken);
+        ASSERT_TRUE(idle());
+        const QByteArray first = rig.grbl.received();
+        EXPECT_EQ(first.count(char(0x91)), 1);
+        EXPECT_GE(first.indexOf(char(0x91)), 0);
+        EXPECT_LT(first.indexOf(char(0x91)), first.indexOf("G1X1"));
+        EXPECT_EQ(rig.grbl.lines().mid(rig.grbl.lines().indexOf("G1X1")),
+                  (QList<QByteArray>{"G1X1", "G1X2"}));
+
+        EXPECT_FALSE(rig.protocol.setSpeedOverride(-2)); // no job runs
+        ASSERT_EQ(rig.protocol.sendJobData("G1X3\n", false, false), 0);
+        ASSERT_TRUE(waitFor([&] { return rig.grbl.lines().contains("G1X3"); }));
+        ASSERT_TRUE(idle());
+        EXPECT_FALSE(rig.grbl.received().contains(char(0x92)));
+        EXPECT_EQ(rig.grbl.overrideBytes.load(), 1);
+    }
+}
+
+// While the controller works on a line and has not answered it, an override
+// goes out at once, in both modes (line by line, the thread is waiting for
+// that answer).
+TEST(GCodeStream, OverrideDuringAnUnansweredLineGoesOutAtOnce)
+{
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        ScriptedRig<> rig;
+        rig.device.settings[QStringLiteral("TransferMode")] = mode;
+        rig.protocol.loadDeviceSettings();
+        ASSERT_TRUE(rig.start());
+        ASSERT_EQ(rig.protocol.sendJobData("G1X1F100\nG1X2\n", false, false), 0);
+        ASSERT_TRUE(waitFor([&] { return rig.written().contains("G1X1F100\n"); }));
+        EXPECT_TRUE(rig.protocol.setPowerOverride(-2));
+        EXPECT_TRUE(waitFor([&] { return rig.grbl.received().contains(char(0x9B)); }));
+        EXPECT_EQ(rig.grbl.received().count(char(0x9B)), 1);
+        rig.answerAll = true;
+        // Buffered, both lines are out; line by line, the second follows
+        // the first answer.
+        rig.connection.serve(mode == 0 ? "ok\r\nok\r\n" : "ok\r\n");
+        ASSERT_TRUE(waitFor([&] { return gcodetest::streamIdle(rig.protocol); }));
+        EXPECT_TRUE(rig.protocol.lastReplyOk);
     }
 }
 
