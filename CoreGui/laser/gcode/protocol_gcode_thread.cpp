@@ -265,9 +265,10 @@ void Protocol_GCode_Thread::writeRealtimeQueue()
 
 void Protocol_GCode_Thread::closeRealtimeQueue(bool send)
 {
-    if (send)
-        writeRealtimeQueue();
+    // Under one lock: a byte taken is a byte written.
     QMutexLocker lock(&realtimeMutex);
+    if (send && !realtimeQueue.isEmpty())
+        writeAll(realtimeQueue.constData(), int(realtimeQueue.size()));
     realtimeQueue.clear();
     m_realtimeOpen = false;
 }
