@@ -11,6 +11,8 @@ packages=(
   # Qt 6 (the image-formats plug-ins read TIFF, which carries PDF fax images)
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-qpa-plugins
   qt6-image-formats-plugins
+  # lrelease, which compiles the form's test translation
+  qt6-l10n-tools
   qt6-serialport-dev qt6-multimedia-dev qt6-svg-dev libqt6opengl6-dev libgl-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev

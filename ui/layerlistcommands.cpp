@@ -20,15 +20,15 @@
 #include "ui/canvas/editwindow.h"
 #include "ui/cutsettingedit.h"
 #include "ui/cutsettingtreeitem.h"
+#include "ui/formobject.h"
 #include "ui/layerlistpanel.h"
 #include "ui/machine/keyboardmodifiers.h"
-#include "ui/qdragtreewidget.h"
+#include "ui/widgets/qdragtreewidget.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDebug>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
@@ -123,12 +123,12 @@ QList<Shape *> shapesOfLayerRecord(const CutSetting *layer)
     return shapes;
 }
 
-LayerListCommands::LayerListCommands(LayerListPanel *panel, QWidget *window, QWidget *parent)
-    : QWidget(parent), m_panel(panel), m_window(window)
+LayerListCommands::LayerListCommands(LayerListPanel *panel, QWidget *window, QObject *parent)
+    : QObject(parent), m_panel(panel), m_window(window)
 {
     keyboardModifiers = heldKeyboardModifiers;
-    createActions();
-    createButtons();
+    bindForm();
+    connectForm();
     connectPalette();
 
     QDragTreeWidget *tv = m_panel->tvCutSettings;
@@ -142,28 +142,34 @@ LayerListCommands::LayerListCommands(LayerListPanel *panel, QWidget *window, QWi
 
 LayerListCommands::~LayerListCommands() = default;
 
-void LayerListCommands::createActions()
+void LayerListCommands::bindForm()
 {
-    auto make = [this](const char *text, const char *name) {
-        auto *a = new QAction(mwText(text), this);
-        a->setObjectName(QLatin1String(name));
-        return a;
-    };
-    actionEnable_all_cut_layers = make("Enable All Layers", "actionEnable_all_cut_layers");
-    actionDisable_all_cut_layers = make("Disable all layers", "actionDisable_all_cut_layers");
-    actionInvert_enabled_cut_layers = make("Invert enabled layers", "actionInvert_enabled_cut_layers");
-    actionShow_all_cut_layers = make("Show all layers", "actionShow_all_cut_layers");
-    actionHide_all_cut_layers = make("Hide all layers", "actionHide_all_cut_layers");
-    actionInvert_visible_cut_layers = make("Invert visible layers", "actionInvert_visible_cut_layers");
-    actionEnable_all_air = make("Enable All Air Assist", "actionEnable_all_air");
-    actionDisable_all_air = make("Disable all air assist", "actionDisable_all_air");
-    actionInvert_all_air = make("Invert all air assist", "actionInvert_all_air");
-    actionSort_Cuts_Last = make("Sort Cuts Last", "actionSort_Cuts_Last");
-    actionMove_Selected_Layer_Down = make("Move Selected Layer Down", "actionMove_Selected_Layer_Down");
-    actionMove_Selected_Layer_Up = make("Move Selected Layer Up", "actionMove_Selected_Layer_Up");
-    actionSelect_layer_shapes = make("Select All Shapes in Current Layer", "actionSelect_layer_shapes");
-    actionFlash_layer_shapes = make("Flash Shapes in Current Layer", "actionFlash_layer_shapes");
+    const QObject *form = m_window;
+    auto action = [form](const char *name) { return formObject<QAction>(form, name); };
+    auto button = [form](const char *name) { return formObject<QPushButton>(form, name); };
+    actionEnable_all_cut_layers = action("actionEnable_all_cut_layers");
+    actionDisable_all_cut_layers = action("actionDisable_all_cut_layers");
+    actionInvert_enabled_cut_layers = action("actionInvert_enabled_cut_layers");
+    actionShow_all_cut_layers = action("actionShow_all_cut_layers");
+    actionHide_all_cut_layers = action("actionHide_all_cut_layers");
+    actionInvert_visible_cut_layers = action("actionInvert_visible_cut_layers");
+    actionEnable_all_air = action("actionEnable_all_air");
+    actionDisable_all_air = action("actionDisable_all_air");
+    actionInvert_all_air = action("actionInvert_all_air");
+    actionSort_Cuts_Last = action("actionSort_Cuts_Last");
+    actionMove_Selected_Layer_Down = action("actionMove_Selected_Layer_Down");
+    actionMove_Selected_Layer_Up = action("actionMove_Selected_Layer_Up");
+    actionSelect_layer_vectors = action("actionSelect_layer_vectors");
+    actionFlash_layer_shapes = action("actionFlash_layer_shapes");
+    pbDecPriority = button("pbDecPriority");
+    pbIncPriority = button("pbIncPriority");
+    pbDeleteLayer = button("pbDeleteLayer");
+    pbCopyCut = button("pbCopyCut");
+    pbPasteCut = button("pbPasteCut");
+}
 
+void LayerListCommands::connectForm()
+{
     connect(actionShow_all_cut_layers, &QAction::triggered, this, [this] { setAllLayersHidden(false, -1); });
     connect(actionHide_all_cut_layers, &QAction::triggered, this, [this] { setAllLayersHidden(true, -1); });
     connect(actionEnable_all_cut_layers, &QAction::triggered, this, [this] { setAllLayersOutput(true, -1); });
@@ -181,27 +187,10 @@ void LayerListCommands::createActions()
             [this] { QTimer::singleShot(10, this, &LayerListCommands::IncLayerPriority); });
     connect(actionMove_Selected_Layer_Up, &QAction::triggered, this,
             [this] { QTimer::singleShot(10, this, &LayerListCommands::DecLayerPriority); });
-    connect(actionSelect_layer_shapes, &QAction::triggered, this, [] { LaserEvent::send(SelectLayerShapes); });
+    connect(actionSelect_layer_vectors, &QAction::triggered, this, [] { LaserEvent::send(SelectLayerShapes); });
     connect(actionFlash_layer_shapes, &QAction::triggered, this,
             &LayerListCommands::on_actionFlash_layer_shapes_triggered);
-}
 
-void LayerListCommands::createButtons()
-{
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    auto make = [this, row](const char *name, const QString &text, const char *tip) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(QLatin1String(name));
-        b->setToolTip(mwText(tip));
-        row->addWidget(b);
-        return b;
-    };
-    pbDecPriority = make("pbDecPriority", QStringLiteral("\u25B2"), "Move selected layer up");
-    pbIncPriority = make("pbIncPriority", QStringLiteral("\u25BC"), "Move selected layer down");
-    pbDeleteLayer = make("pbDeleteLayer", mwText("Delete"), "Delete selected layer and all content");
-    pbCopyCut = make("pbCopyCut", mwText("Copy"), "Copy the selected cut setting into the cache");
-    pbPasteCut = make("pbPasteCut", mwText("Paste"), "Apply the cached cut setting to the selected layer");
     connect(pbIncPriority, &QPushButton::clicked, this,
             [this] { QTimer::singleShot(10, this, &LayerListCommands::IncLayerPriority); });
     connect(pbDecPriority, &QPushButton::clicked, this,
@@ -550,7 +539,7 @@ QMenu *LayerListCommands::buildRowContextMenu(int row)
     QAction *hideOthers = menu->addAction(mwText("Hide all layers but this one"));
     connect(hideOthers, &QAction::triggered, this, [this, row] { setAllLayersHidden(true, row); });
     menu->addSeparator();
-    menu->addAction(actionSelect_layer_shapes);
+    menu->addAction(actionSelect_layer_vectors);
     menu->addAction(actionFlash_layer_shapes);
     return menu;
 }

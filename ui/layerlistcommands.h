@@ -6,7 +6,7 @@
 
 #include <QList>
 #include <QModelIndex>
-#include <QWidget>
+#include <QObject>
 
 #include <functional>
 
@@ -15,16 +15,18 @@ class LayerListPanel;
 class QAction;
 class QMenu;
 class QPushButton;
+class QWidget;
 class Shape;
 
-// The widget is the button row under the list; the actions are the main
-// window's. Every change is an undo command.
-class LayerListCommands : public QWidget
+// The buttons beside the list and the actions are the main window's form's,
+// found by their names on window. Every change is an undo command.
+class LayerListCommands : public QObject
 {
     Q_OBJECT
 public:
-    // The panel and the window (the editor's parent) must outlive this.
-    LayerListCommands(LayerListPanel *panel, QWidget *window, QWidget *parent = nullptr);
+    // The panel and the window (the form, and the editor's parent) must
+    // outlive this.
+    LayerListCommands(LayerListPanel *panel, QWidget *window, QObject *parent = nullptr);
     ~LayerListCommands() override;
 
     void applyLayerToSelection(int index);
@@ -61,7 +63,7 @@ public:
     QAction *actionSort_Cuts_Last = nullptr;
     QAction *actionMove_Selected_Layer_Down = nullptr;
     QAction *actionMove_Selected_Layer_Up = nullptr;
-    QAction *actionSelect_layer_shapes = nullptr;
+    QAction *actionSelect_layer_vectors = nullptr;
     QAction *actionFlash_layer_shapes = nullptr;
 
 public slots:
@@ -82,8 +84,8 @@ public slots:
     void on_actionInvert_all_air_triggered();
 
 private:
-    void createActions();
-    void createButtons();
+    void bindForm();
+    void connectForm();
     void connectPalette();
     QList<CutSetting *> rowLayers() const;
     void restorePaletteChecks(int index);

@@ -15,7 +15,7 @@
 #include "ui/cutcheckbox.h"
 #include "ui/cutcombobox.h"
 #include "ui/cutsettingtreeitem.h"
-#include "ui/qdragtreewidget.h"
+#include "ui/widgets/qdragtreewidget.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -25,7 +25,6 @@
 #include <QHeaderView>
 #include <QLocale>
 #include <QToolBar>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -98,13 +97,8 @@ int speedPowerDecimals(float value)
     return std::lround(10.0 * double(value)) % 10 != 0 ? 1 : 0;
 }
 
-LayerListPanel::LayerListPanel(QWidget *parent) : QWidget(parent)
+LayerListPanel::LayerListPanel(QDragTreeWidget *table, QObject *parent) : QObject(parent), tvCutSettings(table)
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    tvCutSettings = new QDragTreeWidget(this);
-    tvCutSettings->setObjectName(QStringLiteral("tvCutSettings"));
-    layout->addWidget(tvCutSettings);
     connect(tvCutSettings, &QTreeWidget::itemSelectionChanged, this,
             &LayerListPanel::on_tvCutSettings_itemSelectionChanged);
     connect(tvCutSettings, &QTreeWidget::itemClicked, this, &LayerListPanel::on_tvCutSettings_itemClicked);
@@ -151,7 +145,7 @@ void LayerListPanel::setupLayerList(QToolBar *paletteBar, const QString &setting
         applyPaletteFile(settingsFolder);
         paletteActions = buildDefaultLayers(state, barActions);
         // No preference for the swatch labels exists yet: drawn without.
-        buildPaletteIcons(state, barActions, font(), false);
+        buildPaletteIcons(state, barActions, tvCutSettings->font(), false);
     } else {
         // The layers outlive a window; only the actions are new.
         paletteActions.clear();

@@ -6,7 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <QWidget>
+#include <QObject>
 
 #include <functional>
 
@@ -31,12 +31,13 @@ qint32 firstType(const CutSetting *layer);
 // The layer list beside the canvas: one row per layer in use, in output
 // order, with the mode, speed/power, output, show and air cells. The rows
 // follow the layers only through the change events the commands send; every
-// user edit in a cell is one undo command.
-class LayerListPanel : public QWidget
+// user edit in a cell is one undo command. It works on the main window's
+// form table tvCutSettings, which must outlive it.
+class LayerListPanel : public QObject
 {
     Q_OBJECT
 public:
-    explicit LayerListPanel(QWidget *parent = nullptr);
+    LayerListPanel(QDragTreeWidget *table, QObject *parent = nullptr);
     ~LayerListPanel() override;
 
     // One-time set-up: the table, the palette file of settingsFolder and the
@@ -74,7 +75,7 @@ public:
     // Column 6 (air) is hidden while the active device is a galvo device.
     void setAirColumnVisible(bool visible);
 
-    QDragTreeWidget *tvCutSettings = nullptr; // child widget
+    QDragTreeWidget *const tvCutSettings; // the form's
     QToolBar *tbCutPalette = nullptr;         // the main window's
     QList<QAction *> paletteActions;          // palette order, 0-31
 

@@ -3,7 +3,7 @@
 
 #include "ui/protocolsettingsui.h"
 
-#include "ui/qnumentry.h"
+#include "ui/widgets/qnumentry.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

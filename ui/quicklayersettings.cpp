@@ -12,13 +12,12 @@
 #include "model/undo/undochangecutsetting.h"
 #include "model/undo/undolayercommands.h"
 #include "ui/layerlistpanel.h"
-#include "ui/qnumentry.h"
+#include "ui/formobject.h"
+#include "ui/widgets/qnumentry.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
-#include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -26,7 +25,6 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabBar>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -67,9 +65,10 @@ float lengthFactor()
 
 } // namespace
 
-QuickLayerSettings::QuickLayerSettings(LayerListPanel *panel, QWidget *parent) : QWidget(parent), panel(panel)
+QuickLayerSettings::QuickLayerSettings(LayerListPanel *panel, QWidget *form, QObject *parent)
+    : QObject(parent), panel(panel)
 {
-    buildWidgets();
+    bindForm(form);
     connectWidgets();
     updateDeviceLayerControls();
 }
@@ -96,108 +95,36 @@ bool &QuickLayerSettings::updatingQuickSettings()
     return panel->updatingQuickSettings;
 }
 
-void QuickLayerSettings::buildWidgets()
+void QuickLayerSettings::bindForm(const QWidget *form)
 {
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    gbCutInfoBox = formObject<QGroupBox>(form, "gbCutInfoBox");
+    stackCutInfo = formObject<QStackedWidget>(form, "stackCutInfo");
+    pgLinkedLayerDetails = formObject<QWidget>(form, "pgLinkedLayerDetails");
+    lblLinkPath = formObject<QLabel>(form, "lblLinkPath");
+    pbUnlinkLayer = formObject<QPushButton>(form, "pbUnlinkLayer");
+    tabCuts = formObject<QTabBar>(form, "tabCuts");
+    lblCutColor = formObject<QLabel>(form, "lblCutColor");
+    sbMinPower = formObject<QDoubleSpinBox>(form, "sbMinPower");
+    lblMinPower = formObject<QLabel>(form, "lblMinPower");
+    sbMaxPower = formObject<QDoubleSpinBox>(form, "sbMaxPower");
+    sbSpeed = formObject<QDoubleSpinBox>(form, "sbSpeed");
+    sbNumberOfPasses = formObject<QSpinBox>(form, "sbNumberOfPasses");
+    sbInterval = formObject<QNumEntry>(form, "sbInterval");
+    lblInterval = formObject<QLabel>(form, "lblInterval");
+    sbFrequency = formObject<QDoubleSpinBox>(form, "sbFrequency");
+    sbQPulseWidth = formObject<QDoubleSpinBox>(form, "sbQPulseWidth");
+    cbLaserEnabled = formObject<QCheckBox>(form, "cbLaserEnabled");
+    rbLaser1 = formObject<QRadioButton>(form, "rbLaser1");
+    rbLaser2 = formObject<QRadioButton>(form, "rbLaser2");
+    sbMaterialHeight = formObject<QDoubleSpinBox>(form, "sbMaterialHeight");
+    sbSupportHeight = formObject<QDoubleSpinBox>(form, "sbSupportHeight");
 
-    tabCuts = new QTabBar(this);
-    tabCuts->setObjectName(QStringLiteral("tabCuts"));
+    // The tabs show only for a layer with several sub-layers.
     tabCuts->hide();
-    outer->addWidget(tabCuts);
-
-    gbCutInfoBox = new QGroupBox(this);
-    gbCutInfoBox->setObjectName(QStringLiteral("gbCutInfoBox"));
-    outer->addWidget(gbCutInfoBox);
-    auto *boxLayout = new QVBoxLayout(gbCutInfoBox);
-    stackCutInfo = new QStackedWidget(gbCutInfoBox);
-    stackCutInfo->setObjectName(QStringLiteral("stackCutInfo"));
-    boxLayout->addWidget(stackCutInfo);
-
-    auto doubleSpin = [](QWidget *parent, const QString &name, double min, double max, int decimals) {
-        auto *box = new QDoubleSpinBox(parent);
-        box->setObjectName(name);
-        box->setRange(min, max);
-        box->setDecimals(decimals);
-        return box;
-    };
-
-    auto *settingsPage = new QWidget(stackCutInfo);
-    auto *grid = new QGridLayout(settingsPage);
-    lblCutColor = new QLabel(settingsPage);
-    lblCutColor->setObjectName(QStringLiteral("lblCutColor"));
-    lblCutColor->setMinimumSize(16, 16);
-    grid->addWidget(lblCutColor, 0, 0);
-
-    auto addEntry = [&](int row, QLabel *label, QWidget *entry) {
-        grid->addWidget(label, row, 1);
-        grid->addWidget(entry, row, 2);
-    };
-    lblMinPower = new QLabel(tr("Min Power (%)"), settingsPage);
-    lblMinPower->setObjectName(QStringLiteral("lblMinPower"));
-    sbMinPower = doubleSpin(settingsPage, QStringLiteral("sbMinPower"), 0.0, 100.0, 2);
-    addEntry(0, lblMinPower, sbMinPower);
-
-    sbMaxPower = doubleSpin(settingsPage, QStringLiteral("sbMaxPower"), 0.0, 100.0, 2);
-    addEntry(1, new QLabel(tr("Max Power (%)"), settingsPage), sbMaxPower);
-
-    sbSpeed = doubleSpin(settingsPage, QStringLiteral("sbSpeed"), 0.0, 100000.0, 3);
-    addEntry(2, new QLabel(tr("Speed"), settingsPage), sbSpeed);
-
-    sbNumberOfPasses = new QSpinBox(settingsPage);
-    sbNumberOfPasses->setObjectName(QStringLiteral("sbNumberOfPasses"));
-    sbNumberOfPasses->setRange(1, 10000);
-    addEntry(3, new QLabel(tr("Passes"), settingsPage), sbNumberOfPasses);
-
-    lblInterval = new QLabel(tr("Interval"), settingsPage);
-    lblInterval->setObjectName(QStringLiteral("lblInterval"));
-    sbInterval = new QNumEntry(settingsPage);
-    sbInterval->setObjectName(QStringLiteral("sbInterval"));
-    sbInterval->setRange(0.0001, 4.0, 0.001, 5, 1);
-    addEntry(4, lblInterval, sbInterval);
-
-    sbFrequency = doubleSpin(settingsPage, QStringLiteral("sbFrequency"), 0.001, 10000.0, 3);
-    addEntry(5, new QLabel(tr("Frequency (kHz)"), settingsPage), sbFrequency);
-
-    sbQPulseWidth = doubleSpin(settingsPage, QStringLiteral("sbQPulseWidth"), 0.0, 100000.0, 1);
-    addEntry(6, new QLabel(tr("Q-Pulse Width (ns)"), settingsPage), sbQPulseWidth);
-
-    auto *lasers = new QHBoxLayout;
-    rbLaser1 = new QRadioButton(tr("Laser 1"), settingsPage);
-    rbLaser1->setObjectName(QStringLiteral("rbLaser1"));
-    rbLaser1->setChecked(true);
-    rbLaser2 = new QRadioButton(tr("Laser 2"), settingsPage);
-    rbLaser2->setObjectName(QStringLiteral("rbLaser2"));
-    cbLaserEnabled = new QCheckBox(tr("Enabled"), settingsPage);
-    cbLaserEnabled->setObjectName(QStringLiteral("cbLaserEnabled"));
-    lasers->addWidget(rbLaser1);
-    lasers->addWidget(rbLaser2);
-    lasers->addWidget(cbLaserEnabled);
-    grid->addLayout(lasers, 7, 1, 1, 2);
-    stackCutInfo->addWidget(settingsPage);
-
-    pgLinkedLayerDetails = new QWidget(stackCutInfo);
-    pgLinkedLayerDetails->setObjectName(QStringLiteral("pgLinkedLayerDetails"));
-    auto *linkLayout = new QVBoxLayout(pgLinkedLayerDetails);
-    lblLinkPath = new QLabel(pgLinkedLayerDetails);
-    lblLinkPath->setObjectName(QStringLiteral("lblLinkPath"));
     lblLinkPath->setWordWrap(true);
     // Library names are other people's text: shown escaped, never as markup.
     lblLinkPath->setTextFormat(Qt::RichText);
-    pbUnlinkLayer = new QPushButton(tr("Unlink"), pgLinkedLayerDetails);
-    pbUnlinkLayer->setObjectName(QStringLiteral("pbUnlinkLayer"));
-    linkLayout->addWidget(lblLinkPath);
-    linkLayout->addWidget(pbUnlinkLayer);
-    stackCutInfo->addWidget(pgLinkedLayerDetails);
-
-    auto *heights = new QGridLayout;
-    sbMaterialHeight = doubleSpin(this, QStringLiteral("sbMaterialHeight"), 0.0, 1000.0, 3);
-    sbSupportHeight = doubleSpin(this, QStringLiteral("sbSupportHeight"), 0.0, 1000.0, 3);
-    heights->addWidget(new QLabel(tr("Material Height"), this), 0, 0);
-    heights->addWidget(sbMaterialHeight, 0, 1);
-    heights->addWidget(new QLabel(tr("Support Height"), this), 1, 0);
-    heights->addWidget(sbSupportHeight, 1, 1);
-    outer->addLayout(heights);
+    rbLaser1->setChecked(true);
 }
 
 void QuickLayerSettings::connectWidgets()

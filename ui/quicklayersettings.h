@@ -4,7 +4,7 @@
 // one sub-layer of the selected layer without opening the settings editor.
 
 #include <QIcon>
-#include <QWidget>
+#include <QObject>
 
 class CutSetting;
 class LayerListPanel;
@@ -18,19 +18,20 @@ class QRadioButton;
 class QSpinBox;
 class QStackedWidget;
 class QTabBar;
+class QWidget;
 
 // Besides the values it holds the sub-layer tabs, and the material and support
 // height entries beside them. Every edit becomes one undo command on the
 // sub-layer shown; the commands' change events make the main window redraw
-// the box. The widgets carry the object names of the main window's form.
+// the box. The widgets are the main window's form's, found by their names.
 // The shown sub-layer tab, the tab-move flag and the filling guard are the
 // layer list's (it resets and reads them); the box works on them there.
-class QuickLayerSettings : public QWidget
+class QuickLayerSettings : public QObject
 {
     Q_OBJECT
 public:
-    // The panel must outlive the box.
-    explicit QuickLayerSettings(LayerListPanel *panel, QWidget *parent = nullptr);
+    // The panel and the form must outlive the box.
+    QuickLayerSettings(LayerListPanel *panel, QWidget *form, QObject *parent = nullptr);
     ~QuickLayerSettings() override;
 
     void RedrawQuickCutSettings();
@@ -92,7 +93,7 @@ public slots:
     void on_sbSupportHeight_editingFinished();
 
 private:
-    void buildWidgets();
+    void bindForm(const QWidget *form);
     void connectWidgets();
     // The layer an entry edits, or null while the program fills the entries
     // or no layer is selected.

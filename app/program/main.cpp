@@ -25,7 +25,7 @@
 #include "ui/alerts/alerthooks.h"
 #include "ui/gettargetfilenamedialog.h"
 #include "ui/envsettings.h"
-#include "ui/mainwindow.h"
+#include "ui/mainwindow/mainwindow.h"
 #include "ui/nestwindowservices.h"
 #include "ui/profiles.h"
 #include "ui/progressdialogs.h"

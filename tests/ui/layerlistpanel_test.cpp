@@ -16,8 +16,10 @@
 #include "ui/cutcheckbox.h"
 #include "ui/cutcombobox.h"
 #include "ui/cutsettingtreeitem.h"
-#include "ui/mainwindow.h"
-#include "ui/qdragtreewidget.h"
+#include "ui/mainwindow/mainwindow.h"
+#include "ui/widgets/qdragtreewidget.h"
+
+#include "ui_mainwindow.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -126,8 +128,10 @@ TEST_F(LayerListTest, SetUpGivesTheTableItsColumnsAndStyle)
 {
     EXPECT_EQ(tv->columnCount(), 7);
     const QList<int> widths = {30, 50, 56, 66, 50, 50, 50};
-    for (int i = 0; i < 7; ++i)
+    // The last column stretches over the rest of the dock's width.
+    for (int i = 0; i < 6; ++i)
         EXPECT_EQ(tv->columnWidth(i), widths.at(i)) << i;
+    EXPECT_GE(tv->columnWidth(6), widths.at(6));
     EXPECT_EQ(LayerListPanel::buildLayerHeaderLabels(),
               (QStringList{" # ", "Layer", "Mode", "Spd/Pwr", "Output", "Show", "Air"}));
     EXPECT_EQ(tv->headerItem()->text(3), "Spd/Pwr");
@@ -497,7 +501,7 @@ TEST_F(LayerListTest, PaletteToolTipsShowEscapedLayerNames)
 {
     vec(3)->name = "<b>Cut</b> & mark";
     panel->updatePaletteToolTips();
-    QWidget *button = window->tbCutPalette->widgetForAction(panel->paletteActions.at(3));
+    QWidget *button = window->ui->tbCutPalette->widgetForAction(panel->paletteActions.at(3));
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->toolTip(), "&lt;b&gt;Cut&lt;/b&gt; &amp; mark");
     panel->setPaletteButtonToolTip(32); // outside the palette: nothing

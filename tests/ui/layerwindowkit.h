@@ -15,8 +15,8 @@
 #include "ui/cutsettingtreeitem.h"
 #include "ui/layerlistcommands.h"
 #include "ui/layerlistpanel.h"
-#include "ui/mainwindow.h"
-#include "ui/qdragtreewidget.h"
+#include "ui/mainwindow/mainwindow.h"
+#include "ui/widgets/qdragtreewidget.h"
 #include "ui/quicklayersettings.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "ui/protocolsettingsui.h"
 
-#include "ui/qnumentry.h"
+#include "ui/widgets/qnumentry.h"
 
 #include <QCheckBox>
 #include <QComboBox>

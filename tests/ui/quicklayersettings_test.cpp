@@ -3,7 +3,7 @@
 #include "model/document/appprefs.h"
 #include "model/undo/undochangecutsetting.h"
 #include "model/undo/undolayercommands.h"
-#include "ui/qnumentry.h"
+#include "ui/widgets/qnumentry.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,0 +1,128 @@
+// The status line's text: the state word, the times and the mode mark.
+
+#include "CoreGui/laserstatus.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+QString statusText(const char *text, const char *disambiguation)
+{
+    return QCoreApplication::translate("CoreGui/laserstatus", text, disambiguation);
+}
+
+QString stateWord(int state)
+{
+    switch (state) {
+    case 0:
+        return statusText("Disconnected", "laser is not connected");
+    case 1:
+        return statusText("Ready", "laser is connected and idle");
+    case 2:
+        return statusText("Busy", "laser is busy or working");
+    case 3:
+        return statusText("Framing", "laser is moving in a frame around the job");
+    default:
+        return statusText("Unknown", "laser status is unknown");
+    }
+}
+
+// m:ss below an hour, else h:mm:ss.
+QString clock(int seconds)
+{
+    const int h = seconds / 3600;
+    const int m = seconds / 60 % 60;
+    const int s = seconds % 60;
+    if (h == 0)
+        return QStringLiteral("%1:%2").arg(m).arg(s, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2:%3").arg(h).arg(m, 2, 10, QLatin1Char('0')).arg(s, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+LaserStatus::LaserStatus(QWidget *parent) : QFrame(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setFrameShadow(QFrame::Raised);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *row = new QHBoxLayout;
+    outer->addLayout(row);
+    lblStatus = new QLabel(statusText("Ready", "laser is connected and idle"), this);
+    lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    lblStatus->setMinimumHeight(20);
+    progressBar = new QProgressBar(this);
+    progressBar->setObjectName(QStringLiteral("progressBar"));
+    progressBar->setMaximumHeight(20);
+    progressBar->setRange(0, 1000);
+    progressBar->setValue(0);
+    progressBar->setInvertedAppearance(false);
+    row->addWidget(lblStatus);
+    row->addWidget(progressBar);
+}
+
+LaserStatus::~LaserStatus() = default;
+
+void LaserStatus::setState(int state)
+{
+    if (state == m_shownState)
+        return;
+    m_state = state;
+    updateText();
+}
+
+void LaserStatus::setTimes(float elapsed, float remaining)
+{
+    const int e = int(std::lround(elapsed));
+    if (e == m_shownElapsed)
+        return;
+    m_elapsed = e;
+    m_remaining = int(std::lround(remaining));
+    updateText();
+}
+
+void LaserStatus::setProgress(float fraction)
+{
+    const int value = int(fraction * 1000.0f);
+    if (value == m_lastProgress)
+        return;
+    progressBar->setValue(value);
+    m_lastProgress = value;
+}
+
+void LaserStatus::setPrintAndCutMode(bool enabled, bool scaled)
+{
+    if (enabled == m_printAndCut && scaled == m_printAndCutScaled)
+        return;
+    m_printAndCut = enabled;
+    m_printAndCutScaled = scaled;
+    updateText();
+}
+
+void LaserStatus::updateText()
+{
+    const bool busy = m_state == 2;
+    if (progressBar->isVisibleTo(this) != busy)
+        progressBar->setVisible(busy);
+    QString text = stateWord(m_state);
+    if (m_elapsed != -1) {
+        text += QStringLiteral(" : ") + clock(std::abs(m_elapsed));
+        if (m_remaining != -1)
+            text += QStringLiteral(" (%1%2)")
+                        .arg(m_remaining < 0 ? QStringLiteral("-") : QString(), clock(std::abs(m_remaining)));
+    } else if (m_printAndCut) {
+        text += QStringLiteral("    ") + statusText("(Print & Cut)", "print and cut mode is enabled");
+        if (!m_printAndCutScaled)
+            text += QLatin1Char(' ') + statusText("(Unscaled)", "print and cut scaling is disabled");
+    }
+    lblStatus->setText(text);
+    m_shownState = m_state;
+    m_shownElapsed = m_elapsed;
+}

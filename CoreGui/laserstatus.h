@@ -1,0 +1,43 @@
+#pragma once
+
+// The laser state line of the laser dock: the machine's state, the job's
+// elapsed and remaining time, a progress bar while a job runs, and the
+// print-and-cut mark. Least form of the status line: the mirrored-output
+// and automatic-feed marks and its look come with the status line's own work.
+
+#include <QFrame>
+
+class QLabel;
+class QProgressBar;
+
+class LaserStatus : public QFrame
+{
+    Q_OBJECT
+public:
+    explicit LaserStatus(QWidget *parent = nullptr);
+    ~LaserStatus() override;
+
+    // 0 disconnected, 1 ready, 2 busy, 3 framing, any other value unknown.
+    void setState(int state);
+    // Seconds, rounded to whole ones; -1 means none. A new remaining time
+    // within the same elapsed second changes nothing.
+    void setTimes(float elapsed, float remaining);
+    // The bar shows fraction x 1000 of 1000.
+    void setProgress(float fraction);
+    void setPrintAndCutMode(bool enabled, bool scaled);
+
+    QLabel *lblStatus = nullptr;
+    QProgressBar *progressBar = nullptr;
+
+private:
+    void updateText();
+
+    int m_state = -1;
+    int m_shownState = -1;
+    int m_shownElapsed = 0;
+    int m_elapsed = 0;
+    int m_remaining = 0;
+    int m_lastProgress = 0;
+    bool m_printAndCut = false;
+    bool m_printAndCutScaled = false;
+};

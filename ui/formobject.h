@@ -1,0 +1,18 @@
+#pragma once
+
+// The widget or action of a built form by its object name. The layer list
+// classes work on the main window's form this way, so that each name stands
+// for one object; a missing one is a fault of the form, found at start.
+
+#include <QLatin1String>
+#include <QObject>
+#include <QtGlobal>
+
+template <class T>
+T *formObject(const QObject *form, const char *name)
+{
+    T *object = form->findChild<T *>(QLatin1String(name));
+    if (!object)
+        qFatal("The form holds no %s named %s", T::staticMetaObject.className(), name);
+    return object;
+}
