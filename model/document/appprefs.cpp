@@ -185,5 +185,11 @@ QJsonObject AppPrefs::toJson() const
     o.insert(QStringLiteral("CameraPreviewFps"), double(cameraPreviewFps));
     o.insert(QStringLiteral("CameraModeFps"), double(cameraModeFps));
     o.insert(QStringLiteral("UseDefaultCameraCapture"), useDefaultCameraCapture);
+    o.insert(QStringLiteral("WindowState"), QString::fromLatin1(windowState.toHex()));
+    o.insert(QStringLiteral("WindowPosX"), double(windowPosX));
+    o.insert(QStringLiteral("WindowPosY"), double(windowPosY));
+    o.insert(QStringLiteral("WindowSizeX"), double(windowSizeX));
+    o.insert(QStringLiteral("WindowSizeY"), double(windowSizeY));
+    o.insert(QStringLiteral("WindowIsMaximized"), windowIsMaximized);
     return o;
 }

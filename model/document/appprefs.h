@@ -9,6 +9,7 @@
 #include "model/document/laserdevice.h"
 #include "model/document/projectsettings.h"
 
+#include <QByteArray>
 #include <QJsonObject>
 #include <QStringList>
 
@@ -170,6 +171,14 @@ public:
     int32_t toolButtonSize = 2;        // "ToolButtonSize": step 0 to 6
     int32_t toolButtonSizeHDPI = 0;    // "ToolButtonSizeHDPI": step -5 to 5
     bool highDpi = false;              // high-DPI scaling is on; set at start, not stored
+
+    // ---- the main window's place, restored on its first show ----
+    QByteArray windowState;            // "WindowState": docks and tool bars, stored as lower-case hex
+    float windowPosX = -1.0f;          // "WindowPosX": top-left corner
+    float windowPosY = -1.0f;          // "WindowPosY"
+    float windowSizeX = -1.0f;         // "WindowSizeX"
+    float windowSizeY = -1.0f;         // "WindowSizeY"
+    bool windowIsMaximized = false;    // "WindowIsMaximized"
 
 private:
     // Getters keep the device's answer here, so they are const to callers.

@@ -28,6 +28,7 @@
 #include "ui/layerlistcommands.h"
 #include "ui/layerlistpanel.h"
 #include "ui/machine/core_machinecontrol.h"
+#include "ui/mainwindow/windowgeometry.h"
 #include "ui/quicklayersettings.h"
 
 #include "ui_mainwindow.h"
@@ -345,6 +346,11 @@ MainWindow::~MainWindow()
         LaserEvent::setReceiver(nullptr);
     // The form's objects go with the window; only the record is ours.
     delete ui;
+}
+
+void MainWindow::restoreWindowGeometry()
+{
+    ::restoreWindowGeometry(*this, m_firstShow);
 }
 
 void MainWindow::loadProjectFile(const QString &path, bool addToRecent, bool showErrors, bool keepDevice)

@@ -123,6 +123,9 @@ public:
     void JogYNeg_released() override;
     void JogXY(float dx, float dy) override;
 
+    // The layout and dock visibility the user left, on the first show only.
+    void restoreWindowGeometry();
+
 protected:
     bool event(QEvent *event) override;
 
@@ -146,4 +149,5 @@ private:
     int m_toolButtonStep = 0;
     QLabel *m_positionLabel = nullptr;
     QLabel *m_highlitLabel = nullptr;
+    bool m_firstShow = true;
 };
