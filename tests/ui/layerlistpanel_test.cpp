@@ -11,6 +11,7 @@
 #include "model/shapes/bitmapshape.h"
 #include "model/shapes/groupshape.h"
 #include "model/shapes/rectshape.h"
+#include "model/undo/undochangecutsetting.h"
 #include "model/undo/undolayercommands.h"
 #include "tests/model/shapes/shapetestsupport.h"
 #include "ui/cutcheckbox.h"
@@ -23,7 +24,9 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QToolBar>
+#include <QTest>
 #include <QToolButton>
 #include <QWheelEvent>
 
@@ -524,4 +527,44 @@ TEST_F(LayerListTest, DraggingARowReportsBothRows)
     EXPECT_FALSE(tv->moveTopLevelRow(0, 3));
     EXPECT_EQ(moves, (QList<QPair<int, int>>{{0, 2}}));
     EXPECT_EQ(row(2)->cutSetting, vec(1));
+}
+
+// The cells on the form's table: the wheel scrolls the list, a cleared mode
+// box changes nothing, and the Show box stores the hide flag inverted.
+TEST_F(LayerListTest, FormCellsScrollAndStoreTheirFields)
+{
+    for (int i = 0; i < 30; ++i)
+        addRect(vec(i));
+    panel->rebuildLayerTree();
+    window->show();
+    QApplication::processEvents();
+    QScrollBar *scroll = tv->verticalScrollBar();
+    ASSERT_GT(scroll->maximum(), 0);
+    const int before = undoCount();
+    CutComboBox *combo = panel->modeCombo(row(0));
+    QWheelEvent wheel(QPointF(5, 5), combo->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    // As the wheel sends it, so that the application passes it on to the
+    // list when the box refuses it.
+    QSpontaneKeyEvent::setSpontaneous(&wheel);
+    qApp->notify(combo, &wheel);
+    EXPECT_GT(scroll->value(), 0);
+    EXPECT_EQ(combo->currentIndex(), 0);
+
+    const QString modeText = row(0)->text(2);
+    combo->clear();
+    EXPECT_EQ(undoCount(), before);
+    EXPECT_EQ(row(0)->text(2), modeText);
+
+    CutCheckBox *show = panel->layerCheckBox(row(1), 5);
+    ASSERT_TRUE(show->isChecked());
+    for (const bool hide : {true, false}) {
+        show->click();
+        auto *change = dynamic_cast<UndoChangeCutSetting *>(
+            static_cast<UndoNode *>(appState().undoManager->undoList.head));
+        ASSERT_NE(change, nullptr);
+        EXPECT_EQ(change->property, CutProp_Hide);
+        EXPECT_EQ(vec(1)->hide, hide);
+        show = panel->layerCheckBox(row(1), 5);
+    }
 }
