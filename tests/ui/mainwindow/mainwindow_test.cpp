@@ -24,6 +24,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDockWidget>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolBar>
 #include <QKeyEvent>
 #include <QLabel>
 
@@ -208,4 +212,38 @@ TEST(MainWindowStandIn, KeypadJogsReachTheMachineControlService)
     jog.setJogDistance(distanceBefore, nullptr);
     state.protocol = protocolBefore;
     state.device = deviceBefore;
+}
+
+// The program's window is the form: its docks and bars under the form's
+// names, and every widget and action the layer classes use built once.
+TEST(MainWindowStandIn, ShowsTheFormWithOneObjectPerName)
+{
+    MainWindow window;
+    window.show();
+    QApplication::processEvents();
+    EXPECT_EQ(window.findChild<QObject *>(QStringLiteral("dockCuts")), nullptr);
+    auto *cuts = window.findChild<QDockWidget *>(QStringLiteral("dwCuts"));
+    ASSERT_NE(cuts, nullptr);
+    EXPECT_TRUE(cuts->isVisible());
+    EXPECT_EQ(window.dockWidgetArea(cuts), Qt::RightDockWidgetArea);
+    EXPECT_EQ(window.toolBarArea(window.ui->tbCutPalette), Qt::BottomToolBarArea);
+    for (const char *name :
+         {"tvCutSettings", "pbDecPriority", "pbIncPriority", "pbDeleteLayer", "pbCopyCut", "pbPasteCut",
+          "stackCutInfo", "sbSpeed", "sbInterval", "cbLaserEnabled", "tbCutPalette", "actionCut_0", "actionCut_29",
+          "actionToolCut_2", "actionSelect_layer_vectors", "actionFlash_layer_shapes",
+          "actionSet_First_Target_Position", "actionSet_Second_Target_Position", "dwCuts", "dwLaser"})
+        EXPECT_EQ(window.findChildren<QObject *>(QLatin1String(name)).size(), 1) << name;
+    EXPECT_EQ(window.layerCommands()->actionSelect_layer_vectors, window.ui->actionSelect_layer_vectors);
+
+    // A click on a palette button triggers the form's action, once.
+    QAction *layer3 = window.ui->actionCut_3;
+    QSignalSpy triggered(layer3, &QAction::triggered);
+    QWidget *button = window.ui->tbCutPalette->widgetForAction(layer3);
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(triggered.size(), 1);
+    // The click makes C03 the current layer, as an undoable step of the
+    // program-wide history.
+    EXPECT_EQ(appState().currentLayerIndex, 3);
+    appState().undoManager->clear();
 }
