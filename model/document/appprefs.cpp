@@ -4,6 +4,10 @@
 
 #include "model/document/appprefs.h"
 
+#include <QJsonValue>
+
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <type_traits>
 
@@ -126,6 +130,31 @@ void AppPrefs::snapToGrid(Point2 &p) const
         return;
     p.x = std::round(p.x / step) * step;
     p.y = std::round(p.y / step) * step;
+}
+
+void AppPrefs::readWindowKeys(const QJsonObject &json)
+{
+    // A state text with anything but hex digit pairs would restore as
+    // noise; it reads as no state, which keeps the form's arrangement.
+    const QJsonValue state = json.value(QLatin1String("WindowState"));
+    if (state.isString()) {
+        const QByteArray hex = state.toString().toLatin1();
+        const bool valid = hex.size() % 2 == 0 && std::all_of(hex.cbegin(), hex.cend(), [](char c) {
+                               return std::isxdigit(static_cast<unsigned char>(c));
+                           });
+        windowState = valid ? QByteArray::fromHex(hex) : QByteArray();
+    }
+    const std::pair<const char *, float *> numbers[] = {
+        {"WindowPosX", &windowPosX}, {"WindowPosY", &windowPosY},
+        {"WindowSizeX", &windowSizeX}, {"WindowSizeY", &windowSizeY}};
+    for (const auto &[key, field] : numbers) {
+        const QJsonValue v = json.value(QLatin1String(key));
+        if (v.isDouble())
+            *field = float(v.toDouble());
+    }
+    const QJsonValue maximised = json.value(QLatin1String("WindowIsMaximized"));
+    if (maximised.isBool())
+        windowIsMaximized = maximised.toBool();
 }
 
 QJsonObject AppPrefs::toJson() const

@@ -21,6 +21,9 @@ public:
 
     // Every preference under its key (members in key order once serialised).
     QJsonObject toJson() const;
+    // The main window's place from a preferences object: each key that
+    // holds a value of its type replaces the field, the others are kept.
+    void readWindowKeys(const QJsonObject &json);
 
     float outputTolerance = 0.05f; // "OutputTolerance": cubic flattening, mm
     float curveTolerance = 1.0f;   // "DisplayTolerance": display and mask flattening, pixels

@@ -176,3 +176,47 @@ TEST(AppPrefs, CameraPreferencesAreWrittenUnderTheirKeysWithTheirDefaults)
     EXPECT_EQ(o.value("CameraModeFps"), QJsonValue(0.0));
     EXPECT_EQ(o.value("UseDefaultCameraCapture"), QJsonValue(true));
 }
+
+// The window's place: hex text and floats as the file holds them, written
+// and read back; values of another type keep the field, and a state text that
+// is not hex reads as no state.
+TEST(AppPrefs, WindowKeysRoundTripAndBadValuesAreKept)
+{
+    const AppPrefs fresh;
+    EXPECT_TRUE(fresh.windowState.isEmpty());
+    EXPECT_EQ(fresh.windowPosX, -1.0f);
+    EXPECT_EQ(fresh.windowSizeY, -1.0f);
+    EXPECT_FALSE(fresh.windowIsMaximized);
+
+    AppPrefs saved;
+    saved.windowState = QByteArray("\x00\xff\x1a", 3);
+    saved.windowPosX = 12.5f;
+    saved.windowPosY = -4.0f;
+    saved.windowSizeX = 800.0f;
+    saved.windowSizeY = 600.25f;
+    saved.windowIsMaximized = true;
+    const QJsonObject json = saved.toJson();
+    EXPECT_EQ(json.value("WindowState").toString(), "00ff1a");
+    EXPECT_EQ(json.value("WindowIsMaximized").toBool(), true);
+
+    AppPrefs read;
+    read.readWindowKeys(json);
+    EXPECT_EQ(read.windowState, saved.windowState);
+    EXPECT_EQ(read.windowPosX, 12.5f);
+    EXPECT_EQ(read.windowPosY, -4.0f);
+    EXPECT_EQ(read.windowSizeX, 800.0f);
+    EXPECT_EQ(read.windowSizeY, 600.25f);
+    EXPECT_TRUE(read.windowIsMaximized);
+
+    read.readWindowKeys(QJsonObject{{"WindowPosX", "12"}, {"WindowSizeX", true}, {"WindowIsMaximized", 1}});
+    EXPECT_EQ(read.windowPosX, 12.5f);
+    EXPECT_EQ(read.windowSizeX, 800.0f);
+    EXPECT_TRUE(read.windowIsMaximized);
+    EXPECT_EQ(read.windowState, saved.windowState);
+
+    for (const char *bad : {"00f", "zz11", "00 ff", "\u00e900"}) {
+        read.windowState = saved.windowState;
+        read.readWindowKeys(QJsonObject{{"WindowState", QString::fromUtf8(bad)}});
+        EXPECT_TRUE(read.windowState.isEmpty()) << bad;
+    }
+}
