@@ -98,13 +98,17 @@ TEST_F(GalvoConfigImportTest, ReadsOnlyTheLinesAfterTheSectionLine)
                                     "NAME=abc\r\n"
                                     "MINPWMFREQ=1=2\r\n"
                                     "junk line\r\n"
+                                    "LEN_BUCKETX=nan\r\n"
+                                    "LEN_BUCKETY=inf\r\n"
+                                    "LEN_PRRLX=1e40\r\n"
                                     "[later]\r\n"
                                     "LEN_WORKSIZE=110\r\n"
                                     "LEN_ROTATEANGLE=1.5\r\n"
                                     "LEN_ROTATEANGLE=2.5\r\n");
     ASSERT_TRUE(imp.read());
     QMap<QString, QVariant> expected;
-    expected.insert("LEN_SCALEX ", 98.0f); // the key keeps its blank
+    // The key keeps its blank; no infinity or NaN reaches a setting.
+    expected.insert("LEN_SCALEX ", 98.0f);
     expected.insert("LEN_SCALEY", 102.0f);
     expected.insert("CORFILE", QStringLiteral("C:\\lens\\a.cor"));
     expected.insert("LEN_WORKSIZE", 110.0f);
@@ -244,6 +248,84 @@ TEST_F(GalvoConfigImportTest, FieldSizeIsTheDeviceAndTheSwitchIsNeverWritten)
     EXPECT_FALSE(device.settings.contains("EnableCorFile"));
     EXPECT_FALSE(device.settings.contains("CorrectionFile"));
     EXPECT_EQ(device.settings.keys(), QStringList{"Laser_Type"});
+}
+
+// The add-a-device wizard's order on a whole EZCad configuration with its
+// pen library: construct, read, the correction file, the page, then (the
+// laser type accepted) empty the settings and apply.
+TEST_F(GalvoConfigImportTest, WholeEzcadImportGivesTheseSettings)
+{
+    GalvoConfigImport imp = ezcad("[LMC_CFG]\n"
+                                  "LASERTYPE=3\nm_nIPGSerialNo=7\nFIELDSIZE=110\nFIELDANGLE=0.5\nGALVOX=1\n"
+                                  "GALVODISTOR0=1.02\nGALVODISTOR1=0.99\nGALVOHORVER0=1\nGALVOHORVER1=1\n"
+                                  "GALVOTRAPEDISTOR0=1\nGALVOTRAPEDISTOR1=1.01\nGALVOASPECT0=99.5\n"
+                                  "GALVOASPECT1=100\nGALVONEGATE0=1\nGALVONEGATE1=0\nENPWMOUT=1\n"
+                                  "MAXPWMFREQ=80000\nMINPWMFREQ=20000\nENPWMTICK=0\nPWMTICKPERIOD=5000\n"
+                                  "PWMTICKPULSEWIDTH=2\nm_bEnableIPGSetPulseWidth=1\nm_nIPGOpenMoDelayTimeMs=8\n"
+                                  "STARTMARKPORT=-1\nREDLIGHTINPORT=3\nm_nMarkStartPortLowValid=1\nDOORINPORT=4\n"
+                                  "m_nDoorInportLowValid=0\nMARKFINISHOUTPORT=2\nm_nMarkFinishPulseTimeMs=50\n"
+                                  "MARKOUTPORT=-1\nREDLIGHTSPEED=3000\nREDLIGHTSCALE=1\nAFTERPOSX=-10\n"
+                                  "ENABLECORFILE=0\nCORFILE=C:\\lens.cor\nVERSION=abc\n"
+                                  "[OTHER]\nREDLIGHTOFFSETY=0.25\n",
+                                  "[Default]\nSTARTTC=150\nENDTC=300.7\nJUMPSPEED=5000.5\nm_dJumpLengthLimit=12.25\n");
+    ASSERT_TRUE(imp.read());
+    imp.prepareCorrectionFile();
+    imp.summaryHtml(QString());
+    ASSERT_TRUE(imp.laserTypeError.isEmpty());
+    NewDeviceInfo device;
+    device.settings.insert("Stale", 1);
+    device.settings = QJsonObject();
+    imp.applyTo(device);
+
+    const QJsonObject expected{
+        {"Laser_Type", 1},
+        {"Laser_FiberType", 1},
+        {"FieldAngle", 0.5},
+        {"Galvo_1_is_X", false},
+        {"Galvo_1_Bulge", double(1.02f)},
+        {"Galvo_2_Bulge", double(0.99f)},
+        {"Galvo_1_Skew", 1.0},
+        {"Galvo_2_Skew", 1.0},
+        {"Galvo_1_Trapezoid", 1.0},
+        {"Galvo_2_Trapezoid", double(1.01f)},
+        {"Galvo_1_Scale", double(0.995f)},
+        {"Galvo_2_Scale", 1.0},
+        {"Galvo_1_Sign", -1.0},
+        {"Galvo_2_Sign", 1.0},
+        {"Laser_PWMEnabled", true},
+        {"Laser_MaxFreq", 80.0},
+        {"Laser_MinFreq", 20.0},
+        {"Laser_TickleEnable", false},
+        {"Laser_TickleFreq", 5.0},
+        {"Laser_TicklePulse", 2.0},
+        {"Laser_QPulseWidthEnabled", true},
+        {"Laser_OpenMODelay", 8000.0},
+        {"StartMarkPortBit", -1},
+        {"StartFramePortBit", 3},
+        {"StartMarkBitHigh", false},
+        {"DoorProtectPortBit", 4},
+        {"DoorProtectBitHigh", true},
+        {"DoneMarkPortBit", 2},
+        {"DoneMarkDuration", 50},
+        {"BusyPortBit", -1.0},
+        {"FrameSpeed", 3000.0},
+        {"RedDotScaleX", 1.0},
+        {"RedDotRestX", -10.0},
+        {"RedDotOffsetY", 0.25},
+        {"Default_LaserOn_TC", 150},
+        {"Default_LaserOff_TC", 100},
+        {"Default_End_TC", 300},
+        {"Default_Polygon_TC", 100},
+        {"Default_JumpSpeed", 5000.5},
+        {"Default_MinJumpDelay", 100},
+        {"Default_MaxJumpDelay", 200},
+        {"Default_MaxJumpDistance", 12.25},
+    };
+    EXPECT_EQ(device.settings, expected);
+    for (const QString &key : expected.keys())
+        EXPECT_EQ(device.settings.value(key), expected.value(key)) << key.toStdString();
+    EXPECT_EQ(device.width, 110.0f);
+    EXPECT_EQ(device.height, 110.0f);
 }
 
 } // namespace
