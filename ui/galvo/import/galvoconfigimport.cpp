@@ -69,16 +69,6 @@ const PenDefault kPenDefaults[] = {
     {"m_dJumpLengthLimit", true, 10, "Default_MaxJumpDistance"},
 };
 
-bool keyIs(const ConfigFieldDef &def, const char *key)
-{
-    return qstrcmp(def.settingKey, key) == 0;
-}
-
-bool keyEndsWith(const ConfigFieldDef &def, const char *suffix)
-{
-    return QByteArray(def.settingKey).endsWith(suffix);
-}
-
 } // namespace
 
 GalvoConfigImport::GalvoConfigImport(GalvoConfigFormat format, const QString &path)
@@ -200,11 +190,11 @@ bool GalvoConfigImport::readPenDefaults()
 QVariant GalvoConfigImport::convertValue(const QVariant &value, const ConfigFieldDef &def)
 {
     const bool velmora = m_format == GalvoConfigFormat::Velmora;
-    if (keyIs(def, "Laser_FiberType"))
+    if (def.keyIs("Laser_FiberType"))
         return velmora ? value.toInt() : ezcadFiberType(value.toInt());
-    if (keyIs(def, kSizeKey))
+    if (def.keyIs(kSizeKey))
         return corAccepted && corFieldSize > 0.0f ? corFieldSize : value.toFloat();
-    if (keyIs(def, "Laser_Type")) {
+    if (def.keyIs("Laser_Type")) {
         if (!velmora)
             return ezcadLaserType(value.toInt());
         switch (value.toInt()) {
@@ -229,19 +219,19 @@ QVariant GalvoConfigImport::convertValue(const QVariant &value, const ConfigFiel
             return 1;
         }
     }
-    if (keyIs(def, "Galvo_1_Scale") || keyIs(def, "Galvo_2_Scale"))
+    if (def.keyIs("Galvo_1_Scale") || def.keyIs("Galvo_2_Scale"))
         return value.toFloat() / 100.0f;
-    if (keyIs(def, "Galvo_1_Sign") || keyIs(def, "Galvo_2_Sign"))
+    if (def.keyIs("Galvo_1_Sign") || def.keyIs("Galvo_2_Sign"))
         return value.toFloat() != 0.0f ? -1.0f : 1.0f;
-    if (keyIs(def, "Laser_OpenMODelay"))
+    if (def.keyIs("Laser_OpenMODelay"))
         return value.toFloat() * 1000.0f;
-    if (keyIs(def, "Laser_MinFreq") || keyIs(def, "Laser_MaxFreq") || keyIs(def, "Laser_TickleFreq"))
+    if (def.keyIs("Laser_MinFreq") || def.keyIs("Laser_MaxFreq") || def.keyIs("Laser_TickleFreq"))
         return value.toFloat() / 1000.0f;
-    if (keyIs(def, "Galvo_1_is_X"))
+    if (def.keyIs("Galvo_1_is_X"))
         return value.toInt() == 0;
-    if (keyEndsWith(def, "BitHigh"))
+    if (def.keyEndsWith("BitHigh"))
         return !value.toBool();
-    if (keyIs(def, "Laser_CO2FPKStart") || keyIs(def, "Laser_CO2FPKIncrement"))
+    if (def.keyIs("Laser_CO2FPKStart") || def.keyIs("Laser_CO2FPKIncrement"))
         return value.toFloat();
     return value;
 }
@@ -249,20 +239,20 @@ QVariant GalvoConfigImport::convertValue(const QVariant &value, const ConfigFiel
 void GalvoConfigImport::applyField(const QVariant &value, const ConfigFieldDef &def, NewDeviceInfo &device)
 {
     const QString key = QLatin1String(def.settingKey);
-    if (keyIs(def, "Laser_FiberType")) {
+    if (def.keyIs("Laser_FiberType")) {
         device.settings.insert(key, convertValue(value, def).toInt());
         return;
     }
-    if (keyIs(def, kSizeKey)) {
+    if (def.keyIs(kSizeKey)) {
         device.width = device.height = convertValue(value, def).toFloat();
         return;
     }
-    if (keyIs(def, "CorrectionFile")) {
+    if (def.keyIs("CorrectionFile")) {
         if (corAccepted)
             device.settings.insert(key, corCopyPath);
         return;
     }
-    if (keyIs(def, "EnableCorFile"))
+    if (def.keyIs("EnableCorFile"))
         return; // the switch only steers the copy of the file
     const QVariant v = convertValue(value, def);
     switch (def.kind) {

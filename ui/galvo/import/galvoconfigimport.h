@@ -35,6 +35,9 @@ struct ConfigFieldDef
     ConfigFieldKind kind = ConfigFieldKind::Float;
     const char *unit = "";  // UTF-8
     const char *label = ""; // translated in GalvoConfigImport's context
+
+    bool keyIs(const char *key) const { return qstrcmp(settingKey, key) == 0; }
+    bool keyEndsWith(const char *suffix) const { return QByteArray(settingKey).endsWith(suffix); }
 };
 
 // A field table row with the configuration key it reads.

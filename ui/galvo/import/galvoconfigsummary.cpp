@@ -13,28 +13,18 @@ const char kAcceptedSpan[] = "<span style='color:green;'><b>%1</b></span>";
 const char kSupportedSpan[] = "<span style='color:blue;'><b>%1</b></span>";
 const char kMessageParagraph[] = "<p style='color:red; font-size:1.5em'><b>%1</b></p>";
 
-bool keyIs(const ConfigFieldDef &def, const char *key)
-{
-    return qstrcmp(def.settingKey, key) == 0;
-}
-
-bool keyEndsWith(const ConfigFieldDef &def, const char *suffix)
-{
-    return QByteArray(def.settingKey).endsWith(suffix);
-}
-
 bool isCO2OnlyKey(const ConfigFieldDef &def)
 {
     static const char *const kKeys[] = {"Laser_CO2FPKStart", "Laser_CO2FPKIncrement", "Laser_CO2FPKEnable",
                                         "Laser_TickleEnable", "Laser_TickleFreq", "Laser_TicklePulse"};
-    return std::any_of(std::begin(kKeys), std::end(kKeys), [&](const char *k) { return keyIs(def, k); });
+    return std::any_of(std::begin(kKeys), std::end(kKeys), [&](const char *k) { return def.keyIs(k); });
 }
 
 // The rows shown as the configuration states them: the table's units ("%",
 // "ms") name the configuration's unit, not the converted one.
 bool isShownUnconverted(const ConfigFieldDef &def)
 {
-    return keyIs(def, "Galvo_1_Scale") || keyIs(def, "Galvo_2_Scale") || keyIs(def, "Laser_OpenMODelay");
+    return def.keyIs("Galvo_1_Scale") || def.keyIs("Galvo_2_Scale") || def.keyIs("Laser_OpenMODelay");
 }
 
 QString floatText(float v)
@@ -111,21 +101,21 @@ QString GalvoConfigImport::correctionFileText()
 QString GalvoConfigImport::fieldText(const QVariant &value, const ConfigFieldDef &def)
 {
     const QVariant v = convertValue(value, def);
-    if (keyIs(def, "Laser_Type"))
+    if (def.keyIs("Laser_Type"))
         return laserTypeText(v);
-    if (keyIs(def, "Laser_FiberType"))
+    if (def.keyIs("Laser_FiberType"))
         return fiberSourceText(v);
-    if (keyIs(def, "CorrectionFile"))
+    if (def.keyIs("CorrectionFile"))
         return correctionFileText();
-    if (keyIs(def, "EnableCorFile"))
+    if (def.keyIs("EnableCorFile"))
         return QString();
-    if (keyIs(def, "Galvo_1_Sign") || keyIs(def, "Galvo_2_Sign"))
+    if (def.keyIs("Galvo_1_Sign") || def.keyIs("Galvo_2_Sign"))
         return v.toFloat() < 0.0f ? tr("Yes") : tr("No");
-    if (keyEndsWith(def, "BitHigh"))
+    if (def.keyEndsWith("BitHigh"))
         return v.toBool() ? tr("High") : tr("Low");
     if (!isCO2 && isCO2OnlyKey(def))
         return QString();
-    if (keyEndsWith(def, "PortBit"))
+    if (def.keyEndsWith("PortBit"))
         return v.toFloat() == -1.0f ? tr("None") : QString::number(v.toInt());
     if (isShownUnconverted(def))
         return floatText(value.toFloat());

@@ -6,6 +6,7 @@
 #include "CoreGui/laser/galvo/jcz/corfile.h"
 #include "app/core/settingsfolders.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -53,7 +54,9 @@ void GalvoConfigImport::prepareCorrectionFile()
     corFileName = corSourcePath.section(QRegularExpression(QStringLiteral("[\\\\/]")), -1);
 
     const QString tag = tagSource ? tagSource() : makeCorrectionTag();
-    corCopyPath = QFileInfo(settingsFolder() + QLatin1Char('/') + tag + QLatin1Char('_') + corFileName)
+    const QString folder = settingsFolder();
+    QDir().mkpath(folder); // a first run may not have made it yet
+    corCopyPath = QFileInfo(folder + QLatin1Char('/') + tag + QLatin1Char('_') + corFileName)
                       .absoluteFilePath();
 
     const QString source = QString(corSourcePath).replace(QLatin1Char('\\'), QLatin1Char('/'));

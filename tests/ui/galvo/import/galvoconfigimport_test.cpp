@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 using F = GalvoConfigFormat;
@@ -142,12 +144,12 @@ TEST_F(GalvoConfigImportTest, AFileWithoutItsSectionLineFailsAndKeepsValues)
 TEST_F(GalvoConfigImportTest, PenLibraryGivesAllEightDefaults)
 {
     GalvoConfigImport imp = ezcad("[LMC_CFG]\nFIELDSIZE=110\n",
-                                  "LOOSE=1\n[Pen0]\nSTARTTC=5\n[Default]\nSTARTTC=150\nLASEROFFTC=12.9\n"
+                                  "LOOSE=1\n[Pen0]\nSTARTTC=5\n[Default]\nSTARTTC=150\nLASEROFFTC=12.9\nENDTC=-1e30\n"
                                   "JUMPSPEED=fast\nm_dJumpLengthLimit=10.5\n[Empty]\n");
     ASSERT_TRUE(imp.read());
     EXPECT_EQ(imp.values.value("Default_LaserOn_TC"), QVariant(150));
     EXPECT_EQ(imp.values.value("Default_LaserOff_TC"), QVariant(12)); // truncated
-    EXPECT_EQ(imp.values.value("Default_End_TC"), QVariant(100));
+    EXPECT_EQ(imp.values.value("Default_End_TC"), QVariant(std::numeric_limits<int>::min())); // kept in range
     EXPECT_EQ(imp.values.value("Default_Polygon_TC"), QVariant(100));
     EXPECT_EQ(imp.values.value("Default_JumpSpeed"), QVariant(4000.0f)); // not a number
     EXPECT_EQ(imp.values.value("Default_MinJumpDelay"), QVariant(100));
