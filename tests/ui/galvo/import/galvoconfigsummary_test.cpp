@@ -110,7 +110,8 @@ TEST_F(GalvoImportPageTest, AcceptedCorrectionFileIsCopiedUnderATagAndSetsTheFie
     EXPECT_EQ(imp.corFileName, "lens 1.cor");
     const QStringList files = settingsFiles();
     ASSERT_EQ(files.size(), 1);
-    EXPECT_TRUE(QRegularExpression("^[A-Za-z0-9]{6}_lens 1\\.cor$").match(files[0]).hasMatch()) << files[0].toStdString();
+    EXPECT_TRUE(QRegularExpression("^[A-Za-z0-9]{6}_lens 1\\.cor$").match(files[0]).hasMatch())
+        << files[0].toStdString();
     EXPECT_EQ(imp.corCopyPath, QDir(settings()).absoluteFilePath(files[0]));
 
     const QString page = imp.summaryHtml(QString());
