@@ -1,35 +1,30 @@
 // The score step of the cut order optimiser: greedy placement of a section's
 // paths under the order graph and the containment tree, with the choice of
-// entry vertex and direction. Where the score is travel alone, a grid over
-// the ready paths' entry points finds the same choice as the full scan.
+// entry vertex and direction. The placement loop and the scorer live here;
+// the search that finds the full scan's choice without scoring every
+// candidate is in cutoptimizer_search.cpp.
 
-#include "job/order/cutoptimizer.h"
+#include "job/order/cutoptimizer_scorerun.h"
 
 #include "app/core/progress.h"
-#include "app/core/rect2.h"
 #include "geometry/order/cutordergraph.h"
 #include "model/shapes/pathshape.h"
 #include "model/shapes/pathtree.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
-#include <QHash>
-#include <QSet>
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
-#include <vector>
+#include <functional>
+
+using namespace scoreterms;
 
 namespace {
 
-constexpr float kBacklashPenalty = 1500.0f;
-constexpr float kBacklashNearAxis = 2.0f;
-constexpr float kBacklashNearPenalty = 50.0f;
 constexpr float kCornerCosine = 0.9f;
 constexpr float kStraightPenalty = 500.0f;
 constexpr float kBendPenalty = 250.0f;
-constexpr float kNoCornerBonus = 500.0f;
 constexpr float kLocalStart = 1e26f;
 constexpr float kBendWeightStart = 0.1f;
 constexpr float kBendWeightMax = 200.0f;
@@ -38,11 +33,6 @@ constexpr int kOptimalEntryBoundVertices = 10;
 
 constexpr uint8_t kFillItemMark = PathShape::RasterOutlineFlag;
 constexpr uint8_t kOffsetFillMark = PathShape::OffsetFillFlag;
-
-float signOf(float v)
-{
-    return v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f);
-}
 
 float dot(const Point2 &a, const Point2 &b)
 {
@@ -71,101 +61,37 @@ Point2 nearestInRect(const Rect2 &r, const Point2 &p)
             std::clamp(p.y, r.y, std::max(r.y, r.y + r.height))};
 }
 
-// 1500 for each axis on which the approach signs differ from want.
-float backlashPenalty(float sx, float sy, const Point2 &want)
-{
-    return (sx != want.x ? kBacklashPenalty : 0.0f) + (sy != want.y ? kBacklashPenalty : 0.0f);
-}
-
-// Flags under which the score is the weighted travel to the entry point
-// alone, so that the nearest entry points decide.
-constexpr uint32_t kTravelOnlyFlags = OptimizeFlags::InnerToOuter | OptimizeFlags::ReduceTravel
-                                      | OptimizeFlags::AllowReverse;
-
 } // namespace
 
-// One call of the score step: the candidates of the run, the ready marks
-// and, when the flags allow it, the entry-point grid.
-class CutOptimizer::ScoreRun
+bool CutOptimizer::ScoreRun::cornerAt(const Point2 &prev, const Point2 &v, const Point2 &next, float &penalty)
 {
-public:
-    ScoreRun(CutOptimizer &o, int first, int last) : m_o(o), m_first(first), m_last(last) {}
-    ~ScoreRun()
-    {
-        if (m_o.pathTree && !m_treeRemovals.isEmpty())
-            m_o.pathTree->removeShapes(m_treeRemovals);
-    }
-    void run();
+    const Point2 a = normalised(v - prev);
+    const Point2 b = normalised(next - v);
+    if (dot(a, b) < kCornerCosine)
+        return true;
+    penalty = signOf(b.x) == signOf(a.x) && signOf(b.y) == signOf(a.y) ? kStraightPenalty : kBendPenalty;
+    return false;
+}
 
-private:
-    struct Choice
-    {
-        int pos = -1;
-        int k = 0;
-        bool reversed = false;
-        float score = kNoScore;
-    };
+CutOptimizer::ScoreRun::ScoreRun(CutOptimizer &o, int first, int last)
+    : m_o(o), m_first(first), m_last(last), m_plain(o.forcePlainScan), m_bendWeight(kBendWeightStart)
+{
+}
 
-    // The candidate's score for the current position; false when it is
-    // skipped. best is the score so far, which only the plain scan's own
-    // bounding-box bounds read.
-    bool evaluate(int pos, float best, Choice &out);
-    bool isReady(const void *key) const;
-    void markReady(const void *key);
-    bool plainScan(Choice &choice);
-    bool gridSearch(Choice &choice);
-    void place(const Choice &choice);
-    void release();
-
-    // ---- entry-point grid ----
-    void buildGrid();
-    void fileEntries(int pos);
-    void unfileEntries(int pos);
-    int column(float x) const;
-    int row(float y) const;
-    void tryCandidate(int pos, Choice &choice, bool &have);
-
-    CutOptimizer &m_o;
-    const int m_first;
-    const int m_last;
-    std::vector<Shape *> m_cands;
-    std::vector<char> m_alive;
-    std::vector<char> m_ready;
-    // Tree nodes of the candidates, looked up once: only placed paths lose
-    // theirs.
-    std::vector<const PathTreeNode *> m_node;
-    QHash<const void *, int> m_posOf;
-    QSet<const void *> m_readyOutside;
-    float m_bendWeight = kBendWeightStart;
-    std::vector<const void *> m_pending;
-    QList<Shape *> m_treeRemovals;
-
-    bool m_useGrid = false;
-    int m_columns = 0;
-    int m_rows = 0;
-    float m_originX = 0.0f;
-    float m_originY = 0.0f;
-    float m_cellW = 1.0f;
-    float m_cellH = 1.0f;
-    struct Cell
-    {
-        // Each entry point with its candidate: its distance is read here,
-        // without touching the path, and it equals the score's own.
-        struct Entry
-        {
-            int pos;
-            Point2 point;
-        };
-        std::vector<Entry> entries;
-        Rect2 extent;
-        bool hasExtent = false;
-    };
-    std::vector<Cell> m_cells;
-    std::vector<int> m_rowEntries;
-    std::vector<int> m_noPrims; // ready candidates without primitives score 0
-    std::vector<uint32_t> m_seen;
-    uint32_t m_stamp = 0;
-};
+CutOptimizer::ScoreRun::~ScoreRun()
+{
+    if (!m_o.pathTree)
+        return;
+    if (!m_treeRemovals.isEmpty())
+        m_o.pathTree->removeShapes(m_treeRemovals);
+    if (m_placedInTree.isEmpty())
+        return;
+    // A section placed whole leaves its tree empty.
+    if (std::all_of(m_treeGone.begin(), m_treeGone.end(), [](char gone) { return gone != 0; }))
+        m_o.pathTree->clear();
+    else
+        m_o.pathTree->removeShapes(m_placedInTree);
+}
 
 void CutOptimizer::pathEntryExitSigns(const PathShape *path, int k, Point2 &out, Point2 &in)
 {
@@ -190,10 +116,49 @@ void CutOptimizer::pathEntryExitSigns(const PathShape *path, int k, Point2 &out,
     in = Point2(signOf(d.x), signOf(d.y));
 }
 
+void CutOptimizer::ScoreRun::entryExitSignsOfAll(const PathShape *path,
+                                                  std::vector<std::pair<Point2, Point2>> &signs)
+{
+    const int n = int(path->prims.size());
+    signs.assign(size_t(n), {});
+    if (n == 0)
+        return;
+    float x0 = std::numeric_limits<float>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
+    for (const Prim &p : path->prims)
+        for (const int v : {p.start, p.end}) {
+            const Point2 q = path->vertexPoint(v);
+            x0 = std::min(x0, q.x);
+            x1 = std::max(x1, q.x);
+            y0 = std::min(y0, q.y);
+            y1 = std::max(y1, q.y);
+        }
+    // Each difference of two vertices is at most the box's side, rounding
+    // included; not-a-number sides take the long way.
+    if (!(x1 - x0 >= kBacklashNearAxis) || !(y1 - y0 >= kBacklashNearAxis)) {
+        if (std::isnan(x1 - x0) || std::isnan(y1 - y0)) {
+            for (int k = 0; k < n; ++k)
+                pathEntryExitSigns(path, k, signs[size_t(k)].first, signs[size_t(k)].second);
+            return;
+        }
+        // The walk out ends at the end of the primitive before, the walk in
+        // back at the start itself.
+        for (int k = 0; k < n; ++k) {
+            const Point2 d = path->vertexPoint(path->prims.at((k - 1 + n) % n).end)
+                             - path->vertexPoint(path->prims.at(k).start);
+            signs[size_t(k)] = {Point2(signOf(d.x), signOf(d.y)), Point2()};
+        }
+        return;
+    }
+    for (int k = 0; k < n; ++k)
+        pathEntryExitSigns(path, k, signs[size_t(k)].first, signs[size_t(k)].second);
+}
+
 void CutOptimizer::orderByScore(int first, int last)
 {
     ScoreRun(*this, first, last).run();
 }
+
+// ---- ready marks ----
 
 bool CutOptimizer::ScoreRun::isReady(const void *key) const
 {
@@ -207,15 +172,148 @@ void CutOptimizer::ScoreRun::markReady(const void *key)
 {
     const auto it = m_posOf.constFind(key);
     if (it == m_posOf.constEnd()) {
+        if (m_readyOutside.contains(key))
+            return;
         m_readyOutside.insert(key);
+        if (m_countInner) {
+            // A path of another section may sit inside one of ours.
+            const PathTreeNode *node = m_o.pathTree->nodeByShape.value(static_cast<Shape *>(const_cast<void *>(key)));
+            if (node)
+                countReadyInner(m_treeIndex.value(node, -1));
+        }
         return;
     }
     const int pos = it.value();
     if (m_ready[size_t(pos)] || !m_alive[size_t(pos)])
         return;
     m_ready[size_t(pos)] = 1;
-    if (m_useGrid)
-        fileEntries(pos);
+    if (m_countInner)
+        countReadyInner(m_treeOfPos[size_t(pos)]);
+    if (m_o.flags == 0) {
+        m_readyHeap.push_back(pos);
+        std::push_heap(m_readyHeap.begin(), m_readyHeap.end(), std::greater<int>());
+    } else if (m_search) {
+        setActive(pos, true);
+    }
+}
+
+// ---- inner paths waiting under a candidate ----
+
+void CutOptimizer::ScoreRun::setUpInnerCounts()
+{
+    const PathTree &tree = *m_o.pathTree;
+    const int n = int(tree.nodes.size());
+    m_treeIndex.reserve(n);
+    for (int i = 0; i < n; ++i)
+        m_treeIndex.insert(tree.nodes.at(i), i);
+    m_treeUp.assign(size_t(n), -1);
+    for (int i = 0; i < n; ++i)
+        m_treeUp[size_t(i)] = m_treeIndex.value(tree.nodes.at(i)->parent, -1);
+    m_treeGone.assign(size_t(n), 0);
+    m_readyInner.assign(size_t(n), 0);
+    m_treeOfPos.assign(m_cands.size(), -1);
+    for (size_t pos = 0; pos < m_cands.size(); ++pos)
+        if (m_node[pos])
+            m_treeOfPos[pos] = m_treeIndex.value(m_node[pos], -1);
+    m_countInner = true;
+}
+
+int CutOptimizer::ScoreRun::remainingParent(int treeNode)
+{
+    int up = m_treeUp[size_t(treeNode)];
+    while (up >= 0 && m_treeGone[size_t(up)])
+        up = m_treeUp[size_t(up)];
+    // Placed nodes are passed over once: later walks go straight on.
+    for (int at = m_treeUp[size_t(treeNode)]; at >= 0 && at != up;) {
+        const int next = m_treeUp[size_t(at)];
+        m_treeUp[size_t(at)] = up;
+        at = next;
+    }
+    m_treeUp[size_t(treeNode)] = up;
+    return up;
+}
+
+void CutOptimizer::ScoreRun::countReadyInner(int treeNode)
+{
+    if (treeNode < 0)
+        return;
+    const int up = remainingParent(treeNode);
+    if (up >= 0)
+        ++m_readyInner[size_t(up)];
+}
+
+void CutOptimizer::ScoreRun::takeOutOfTree(int pos)
+{
+    // As the tree does when a node goes: its children move up to its
+    // parent, and with them their ready counts.
+    const int t = m_treeOfPos[size_t(pos)];
+    m_placedInTree.append(m_cands[size_t(pos)]);
+    if (t < 0)
+        return;
+    const int up = remainingParent(t);
+    if (up >= 0)
+        m_readyInner[size_t(up)] += m_readyInner[size_t(t)] - 1;
+    m_treeGone[size_t(t)] = 1;
+}
+
+bool CutOptimizer::ScoreRun::holdsReadyInner(int pos, const PathTreeNode *node) const
+{
+    if (m_countInner) {
+        const int t = m_treeOfPos[size_t(pos)];
+        return t >= 0 && m_readyInner[size_t(t)] > 0;
+    }
+    for (const PathTreeNode *child : node->children)
+        if (child->shape && isReady(child->shape))
+            return true;
+    return false;
+}
+
+// ---- the scorer ----
+
+const CutOptimizer::ScoreRun::VertexFacts *CutOptimizer::ScoreRun::vertexFacts(int pos)
+{
+    if (m_plain)
+        return nullptr;
+    if (m_factsAt[size_t(pos)] >= 0)
+        return &m_facts[size_t(m_factsAt[size_t(pos)])];
+    const auto *c = static_cast<const PathShape *>(m_cands[size_t(pos)]);
+    const int n = int(c->prims.size());
+    if (m_facts.empty())
+        m_facts.reserve(m_cands.size() * 4);
+    m_factsAt[size_t(pos)] = int(m_facts.size());
+    entryExitSignsOfAll(c, m_signScratch);
+    Point2 prev = c->vertexPoint(c->prims.at(n - 1).start);
+    for (int j = 0; j < n; ++j) {
+        VertexFacts f;
+        f.v = c->vertexPoint(c->prims.at(j).start);
+        f.next = c->vertexPoint(c->prims.at(j).end);
+        f.corner = cornerAt(prev, f.v, f.next, f.penalty);
+        const Point2 along = f.next - f.v;
+        f.alongLong = squared(along) > kSmallSquared;
+        f.alongUnit = normalised(along);
+        f.exitSigns = m_signScratch[size_t(j)].first;
+        f.entrySigns = m_signScratch[size_t(j)].second;
+        m_facts.push_back(f);
+        prev = f.v;
+    }
+    return &m_facts[size_t(m_factsAt[size_t(pos)])];
+}
+
+void CutOptimizer::ScoreRun::entrySignsAt(int pos, int k, Point2 &exitSigns, Point2 &entrySigns)
+{
+    const auto *c = static_cast<const PathShape *>(m_cands[size_t(pos)]);
+    if (m_plain) {
+        pathEntryExitSigns(c, k, exitSigns, entrySigns);
+        return;
+    }
+    // Every call for one path asks for the same primitive.
+    SignsAt &s = m_signs[size_t(pos)];
+    if (s.k != k) {
+        s.k = k;
+        pathEntryExitSigns(c, k, s.exitSigns, s.entrySigns);
+    }
+    exitSigns = s.exitSigns;
+    entrySigns = s.entrySigns;
 }
 
 bool CutOptimizer::ScoreRun::evaluate(int pos, float best, Choice &out)
@@ -228,14 +326,12 @@ bool CutOptimizer::ScoreRun::evaluate(int pos, float best, Choice &out)
     auto *c = static_cast<PathShape *>(shape);
     const PathTreeNode *node = m_node[size_t(pos)];
     const bool fill = isFillPath(c);
-    if ((f & OptimizeFlags::InnerToOuter) && !fill && node) {
-        for (const PathTreeNode *child : node->children)
-            if (child->shape && isReady(child->shape))
-                return false;
-    }
+    if ((f & OptimizeFlags::InnerToOuter) && !fill && node && holdsReadyInner(pos, node))
+        return false;
     out.pos = pos;
     out.k = 0;
     out.reversed = false;
+    out.gate = -std::numeric_limits<float>::infinity();
     const qsizetype n = c->prims.size();
     if (n == 0) {
         out.score = 0.0f;
@@ -245,8 +341,11 @@ bool CutOptimizer::ScoreRun::evaluate(int pos, float best, Choice &out)
     const Point2 &T = o.travelDir;
     if (f & OptimizeFlags::ByDirection) {
         const Point2 q = nearestInRect(c->bounds(), P);
-        if (dot(o.referencePoint - q, o.deviceDirection) - 1.5f * o.gridSize > best)
+        const float gate = dot(o.referencePoint - q, o.deviceDirection) - 1.5f * o.gridSize;
+        if (gate > best)
             return false;
+        if (gate > out.gate)
+            out.gate = gate;
     }
     Point2 E = c->vertexPoint(c->prims.at(0).start);
     int k = 0;
@@ -280,7 +379,7 @@ bool CutOptimizer::ScoreRun::evaluate(int pos, float best, Choice &out)
         score = o.weightedDistance(E);
     if (backlash) {
         Point2 exitSigns, entrySigns;
-        pathEntryExitSigns(c, k, exitSigns, entrySigns);
+        entrySignsAt(pos, k, exitSigns, entrySigns);
         const float sx = signOf(E.x - P.x), sy = signOf(E.y - P.y);
         score += reversed ? backlashPenalty(sx, sy, -exitSigns) : backlashPenalty(sx, sy, entrySigns);
     }
@@ -290,7 +389,7 @@ bool CutOptimizer::ScoreRun::evaluate(int pos, float best, Choice &out)
             score = o.weightedDistance(E);
             Point2 exitSigns, entrySigns;
             if (backlash) {
-                pathEntryExitSigns(c, k, exitSigns, entrySigns);
+                entrySignsAt(pos, k, exitSigns, entrySigns);
                 score += backlashPenalty(signOf(E.x - P.x), signOf(E.y - P.y), entrySigns);
             }
             if ((f & (OptimizeFlags::AllowReverse | OptimizeFlags::HideBacklash)) && !fill) {
@@ -312,24 +411,27 @@ bool CutOptimizer::ScoreRun::evaluate(int pos, float best, Choice &out)
                     bound += o.directionTerm(q);
                 if (best < bound)
                     return false;
+                if (bound > out.gate)
+                    out.gate = bound;
             }
+            const VertexFacts *facts = vertexFacts(pos);
             float local = kLocalStart;
             bool cornerSeen = false;
             Point2 prev = c->vertexPoint(c->prims.at(n - 1).start);
             for (qsizetype j = 0; j < n; ++j) {
-                const Point2 v = c->vertexPoint(c->prims.at(j).start);
-                const Point2 nx = c->vertexPoint(c->prims.at(j).end);
+                const Point2 v = facts ? facts[j].v : c->vertexPoint(c->prims.at(j).start);
+                const Point2 nx = facts ? facts[j].next : c->vertexPoint(c->prims.at(j).end);
                 float d = o.weightedDistance(v);
                 bool reverseHere = false;
                 if ((f & OptimizeFlags::ChooseCorners) && d < local) {
-                    const Point2 a = normalised(v - prev);
-                    const Point2 b = normalised(nx - v);
-                    if (dot(a, b) < kCornerCosine)
+                    float penalty = 0.0f;
+                    const bool corner = facts ? facts[j].corner : cornerAt(prev, v, nx, penalty);
+                    if (facts)
+                        penalty = facts[j].penalty;
+                    if (corner)
                         cornerSeen = true;
-                    else if (signOf(b.x) == signOf(a.x) && signOf(b.y) == signOf(a.y))
-                        d += kStraightPenalty;
                     else
-                        d += kBendPenalty;
+                        d += penalty;
                 }
                 if (f & OptimizeFlags::ReduceDirChanges) {
                     Point2 t = v - P;
@@ -341,9 +443,9 @@ bool CutOptimizer::ScoreRun::evaluate(int pos, float best, Choice &out)
                     } else {
                         t = T;
                     }
-                    const Point2 along = nx - v;
-                    if (squared(t) > kSmallSquared && squared(along) > kSmallSquared)
-                        bonus -= dot(t, normalised(along)) * m_bendWeight;
+                    const bool alongLong = facts ? facts[j].alongLong : squared(nx - v) > kSmallSquared;
+                    if (squared(t) > kSmallSquared && alongLong)
+                        bonus -= dot(t, facts ? facts[j].alongUnit : normalised(nx - v)) * m_bendWeight;
                     d += bonus;
                 }
                 if ((f & OptimizeFlags::HideBacklash) && d < local) {
@@ -351,7 +453,12 @@ bool CutOptimizer::ScoreRun::evaluate(int pos, float best, Choice &out)
                     if (std::fabs(v.x - P.x) < kBacklashNearAxis || std::fabs(v.y - P.y) < kBacklashNearAxis)
                         d += kBacklashNearPenalty;
                     Point2 exitSigns, entrySigns;
-                    pathEntryExitSigns(c, int(j), exitSigns, entrySigns);
+                    if (facts) {
+                        exitSigns = facts[j].exitSigns;
+                        entrySigns = facts[j].entrySigns;
+                    } else {
+                        pathEntryExitSigns(c, int(j), exitSigns, entrySigns);
+                    }
                     const float dF = d + backlashPenalty(sx, sy, entrySigns);
                     const float dR = d + backlashPenalty(sx, sy, -exitSigns);
                     if (dR < dF) {
@@ -410,6 +517,21 @@ bool CutOptimizer::ScoreRun::evaluate(int pos, float best, Choice &out)
     return true;
 }
 
+bool CutOptimizer::ScoreRun::evaluateOnce(int pos, Choice &out)
+{
+    if (m_memoStamp[size_t(pos)] == m_stamp) {
+        out = m_memo[size_t(pos)];
+        return m_memoEligible[size_t(pos)] != 0;
+    }
+    const bool eligible = evaluate(pos, std::numeric_limits<float>::infinity(), out);
+    m_memoStamp[size_t(pos)] = m_stamp;
+    m_memoEligible[size_t(pos)] = eligible ? 1 : 0;
+    m_memo[size_t(pos)] = out;
+    return eligible;
+}
+
+// The Part's scan of every candidate, kept as the reference the search is
+// held to.
 bool CutOptimizer::ScoreRun::plainScan(Choice &choice)
 {
     float best = kNoScore;
@@ -433,217 +555,25 @@ bool CutOptimizer::ScoreRun::plainScan(Choice &choice)
     return have;
 }
 
-void CutOptimizer::ScoreRun::tryCandidate(int pos, Choice &choice, bool &have)
+// Without flags the earliest ready path in list order is taken.
+bool CutOptimizer::ScoreRun::firstReady(Choice &choice)
 {
-    if (m_seen[size_t(pos)] == m_stamp)
-        return;
-    m_seen[size_t(pos)] = m_stamp;
-    Choice c;
-    if (!m_alive[size_t(pos)] || !evaluate(pos, kNoScore, c))
-        return;
-    // The full scan keeps the first strictly smaller score in list order:
-    // the least score, the earliest of equals, and nothing at kNoScore.
-    const bool wins = have ? (c.score < choice.score || (c.score == choice.score && pos < choice.pos))
-                           : c.score < kNoScore;
-    if (wins) {
-        choice = c;
-        have = true;
+    while (!m_readyHeap.empty()) {
+        const int pos = m_readyHeap.front();
+        if (m_alive[size_t(pos)] && m_ready[size_t(pos)] && evaluate(pos, kNoScore, choice))
+            return true;
+        std::pop_heap(m_readyHeap.begin(), m_readyHeap.end(), std::greater<int>());
+        m_readyHeap.pop_back();
     }
-}
-
-int CutOptimizer::ScoreRun::column(float x) const
-{
-    const float v = (x - m_originX) / m_cellW;
-    if (!(v >= 0.0f))
-        return 0;
-    return v >= float(m_columns - 1) ? m_columns - 1 : int(v);
-}
-
-int CutOptimizer::ScoreRun::row(float y) const
-{
-    const float v = (y - m_originY) / m_cellH;
-    if (!(v >= 0.0f))
-        return 0;
-    return v >= float(m_rows - 1) ? m_rows - 1 : int(v);
-}
-
-void CutOptimizer::ScoreRun::buildGrid()
-{
-    // Only the travel term may decide, with a weighting that keeps the
-    // distance monotone on both axes.
-    const uint32_t f = m_o.flags;
-    m_useGrid = !m_o.forcePlainScan && (f & OptimizeFlags::ReduceTravel) && (f & ~kTravelOnlyFlags) == 0
-                && m_o.weightX > 0.0f && m_o.weightY > 0.0f && std::isfinite(m_o.weightX)
-                && std::isfinite(m_o.weightY);
-    if (!m_useGrid)
-        return;
-    Rect2 extent;
-    bool any = false;
-    int paths = 0;
-    for (Shape *s : m_cands) {
-        if (s->type() != ShapeType::Path)
-            continue;
-        const auto *p = static_cast<PathShape *>(s);
-        for (const Vert &v : p->verts) {
-            if (!std::isfinite(v.x) || !std::isfinite(v.y))
-                continue;
-            if (!any) {
-                extent = Rect2(Point2(v.x, v.y));
-                any = true;
-            } else {
-                extent.include(Point2(v.x, v.y));
-            }
-        }
-        ++paths;
-    }
-    // About one entry point in two cells.
-    const double w = std::max(double(extent.width), 1e-3);
-    const double h = std::max(double(extent.height), 1e-3);
-    const double cell = std::sqrt(w * h * 0.5 / std::max(paths, 1));
-    m_columns = int(std::clamp(std::ceil(w / cell), 1.0, 1024.0));
-    m_rows = int(std::clamp(std::ceil(h / cell), 1.0, 1024.0));
-    m_originX = extent.x;
-    m_originY = extent.y;
-    m_cellW = float(w / m_columns);
-    m_cellH = float(h / m_rows);
-    // Float cells must stay far coarser than the coordinates' rounding;
-    // otherwise the full scan is the safe road.
-    const float scale = std::max({std::fabs(extent.x), std::fabs(extent.y),
-                                  std::fabs(extent.x + extent.width), std::fabs(extent.y + extent.height), 1.0f});
-    if (!any || !(m_cellW > scale * 1e-4f) || !(m_cellH > scale * 1e-4f)) {
-        m_useGrid = false;
-        return;
-    }
-    m_cells.assign(size_t(m_columns) * size_t(m_rows), Cell());
-    m_rowEntries.assign(size_t(m_rows), 0);
-    m_seen.assign(m_cands.size(), 0);
-}
-
-void CutOptimizer::ScoreRun::fileEntries(int pos)
-{
-    Shape *s = m_cands[size_t(pos)];
-    if (s->type() != ShapeType::Path)
-        return;
-    const auto *p = static_cast<PathShape *>(s);
-    if (p->prims.isEmpty()) {
-        m_noPrims.push_back(pos);
-        return;
-    }
-    // Every point the score may be measured to: the first start, the last
-    // end, and a fixed start vertex.
-    Point2 pts[3] = {p->vertexPoint(p->prims.first().start), p->vertexPoint(p->prims.last().end), {}};
-    int count = 2;
-    if (p->startVertex >= 0 && p->startVertex < p->verts.size())
-        pts[count++] = p->vertexPoint(p->startVertex);
-    for (int i = 0; i < count; ++i) {
-        const int cellIndex = row(pts[i].y) * m_columns + column(pts[i].x);
-        Cell &cell = m_cells[size_t(cellIndex)];
-        const bool filed = std::any_of(cell.entries.begin(), cell.entries.end(), [&](const Cell::Entry &e) {
-            return e.pos == pos && e.point == pts[i];
-        });
-        if (!filed) {
-            cell.entries.push_back({pos, pts[i]});
-            ++m_rowEntries[size_t(cellIndex / m_columns)];
-        }
-        // The extent holds the real points, so its nearest point bounds
-        // their distance exactly, rounding included.
-        if (!cell.hasExtent) {
-            cell.extent = Rect2(pts[i]);
-            cell.hasExtent = true;
-        } else {
-            cell.extent.include(pts[i]);
-        }
-    }
-}
-
-void CutOptimizer::ScoreRun::unfileEntries(int pos)
-{
-    const auto *p = static_cast<PathShape *>(m_cands[size_t(pos)]);
-    if (p->prims.isEmpty()) {
-        m_noPrims.erase(std::remove(m_noPrims.begin(), m_noPrims.end(), pos), m_noPrims.end());
-        return;
-    }
-    Point2 pts[3] = {p->vertexPoint(p->prims.first().start), p->vertexPoint(p->prims.last().end), {}};
-    int count = 2;
-    if (p->startVertex >= 0 && p->startVertex < p->verts.size())
-        pts[count++] = p->vertexPoint(p->startVertex);
-    for (int i = 0; i < count; ++i) {
-        const int y = row(pts[i].y);
-        auto &entries = m_cells[size_t(y * m_columns + column(pts[i].x))].entries;
-        for (size_t e = 0; e < entries.size();) {
-            if (entries[e].pos == pos) {
-                entries[e] = entries.back();
-                entries.pop_back();
-                --m_rowEntries[size_t(y)];
-            } else {
-                ++e;
-            }
-        }
-    }
-}
-
-bool CutOptimizer::ScoreRun::gridSearch(Choice &choice)
-{
-    bool have = false;
-    ++m_stamp;
-    for (int pos : m_noPrims)
-        tryCandidate(pos, choice, have);
-    const Point2 P = m_o.position;
-    const int pc = column(P.x);
-    const int pr = row(P.y);
-    const double wx = m_o.weightX, wy = m_o.weightY;
-    // Slack for the rounding of the cell look-up, far above it: the cells
-    // are at least 1e-4 of the coordinates.
-    const double slack = 0.01 * std::min(double(m_cellW), double(m_cellH)) * std::max(wx, wy);
-    const int maxRing = std::max({pc, m_columns - 1 - pc, pr, m_rows - 1 - pr});
-    for (int r = 0; r <= maxRing; ++r) {
-        if (have && r >= 1) {
-            // Entry points in ring r and beyond lie outside the block of
-            // cells within r - 1 of P's cell, so at least this far off.
-            const double left = double(P.x) - (double(m_originX) + double(pc - r + 1) * m_cellW);
-            const double right = double(m_originX) + double(pc + r) * m_cellW - double(P.x);
-            const double below = double(P.y) - (double(m_originY) + double(pr - r + 1) * m_cellH);
-            const double above = double(m_originY) + double(pr + r) * m_cellH - double(P.y);
-            const double bound = std::min(wx * std::min(left, right), wy * std::min(below, above)) - slack;
-            if (bound > double(choice.score))
-                break;
-        }
-        const int c0 = pc - r, c1 = pc + r, r0 = pr - r, r1 = pr + r;
-        for (int y = std::max(r0, 0); y <= std::min(r1, m_rows - 1); ++y) {
-            // Late in a section most rows are empty; they cost one look.
-            if (m_rowEntries[size_t(y)] == 0)
-                continue;
-            const bool edgeRow = y == r0 || y == r1;
-            for (int x = std::max(c0, 0); x <= std::min(c1, m_columns - 1); ++x) {
-                if (!edgeRow && x != c0 && x != c1) {
-                    x = c1 - 1; // skip the inside of the ring
-                    continue;
-                }
-                const Cell &cell = m_cells[size_t(y * m_columns + x)];
-                if (cell.entries.empty())
-                    continue;
-                if (have && m_o.weightedDistance(nearestInRect(cell.extent, P)) > choice.score)
-                    continue;
-                for (const Cell::Entry &e : cell.entries) {
-                    // The score is the distance to one of its filed points;
-                    // a point farther than the best cannot be that one.
-                    if (have && m_o.weightedDistance(e.point) > choice.score)
-                        continue;
-                    tryCandidate(e.pos, choice, have);
-                }
-            }
-        }
-    }
-    return have;
+    return false;
 }
 
 void CutOptimizer::ScoreRun::place(const Choice &choice)
 {
     CutOptimizer &o = m_o;
     auto *p = static_cast<PathShape *>(m_cands[size_t(choice.pos)]);
-    // Filed under the entry points it had when it became ready.
-    if (m_useGrid && m_ready[size_t(choice.pos)])
-        unfileEntries(choice.pos);
+    if (m_search)
+        setActive(choice.pos, false);
     if (choice.k > 0)
         p->rotateStartTo(choice.k);
     if (choice.reversed)
@@ -655,12 +585,15 @@ void CutOptimizer::ScoreRun::place(const Choice &choice)
             m_bendWeight = std::min(kBendWeightMax, 2.0f * std::max(b.width, b.height));
         }
         if (o.flags & OptimizeFlags::InnerToOuter) {
-            // A node with neither parent nor children changes nobody's
-            // links: its removal waits for one compaction at the end.
-            if (node && !node->parent && node->children.isEmpty())
+            if (m_countInner) {
+                takeOutOfTree(choice.pos);
+            } else if (node && !node->parent && node->children.isEmpty()) {
+                // A node with neither parent nor children changes nobody's
+                // links: its removal waits for one compaction at the end.
                 m_treeRemovals.append(p);
-            else
+            } else {
                 o.pathTree->removeShape(p);
+            }
         }
         m_node[size_t(choice.pos)] = nullptr;
     }
@@ -702,28 +635,51 @@ void CutOptimizer::ScoreRun::run()
     CutOptimizer &o = m_o;
     const int count = m_last - m_first;
     m_cands.reserve(size_t(std::max(count, 0)));
+    m_posOf.reserve(std::max(count, 0));
     for (int i = m_first; i < m_last; ++i) {
         m_posOf.insert(o.items.at(i), int(m_cands.size()));
         m_cands.push_back(o.items.at(i));
     }
-    m_alive.assign(m_cands.size(), 1);
-    m_ready.assign(m_cands.size(), 0);
-    m_node.assign(m_cands.size(), nullptr);
-    if (o.pathTree)
-        for (size_t pos = 0; pos < m_cands.size(); ++pos)
+    const size_t n = m_cands.size();
+    m_alive.assign(n, 1);
+    m_ready.assign(n, 0);
+    m_node.assign(n, nullptr);
+    if (o.pathTree && m_plain) {
+        for (size_t pos = 0; pos < n; ++pos)
             m_node[pos] = o.pathTree->nodeByShape.value(m_cands[pos]);
-    buildGrid();
-    for (size_t pos = 0; pos < m_cands.size(); ++pos) {
-        const CutOrderNode *node = o.orderGraph ? o.orderGraph->find(m_cands[pos]) : nullptr;
-        if (node && node->kind == CutOrderGraph::ItemNode && o.orderGraph->ready.contains(m_cands[pos]))
-            markReady(m_cands[pos]);
+    } else if (o.pathTree) {
+        // Walking the nodes spares a map look-up per candidate.
+        for (const PathTreeNode *node : std::as_const(o.pathTree->nodes)) {
+            const auto it = node->shape ? m_posOf.constFind(node->shape) : m_posOf.constEnd();
+            if (it != m_posOf.constEnd() && o.pathTree->nodeByShape.value(node->shape) == node)
+                m_node[size_t(it.value())] = node;
+        }
     }
-    // A pass left without items (its fills went to the raster stage) is
-    // ready from the start; unless it is completed here, the passes after
-    // it would never become ready.
+    if (!m_plain) {
+        m_factsAt.assign(n, -1);
+        m_signs.assign(n, SignsAt());
+        m_memoStamp.assign(n, 0);
+        m_memoEligible.assign(n, 0);
+        m_memo.assign(n, Choice());
+        if (o.pathTree && (o.flags & OptimizeFlags::InnerToOuter))
+            setUpInnerCounts();
+        if (o.flags != 0)
+            buildSearch();
+    }
     if (o.orderGraph) {
+        for (size_t pos = 0; pos < n; ++pos) {
+            if (!o.orderGraph->ready.contains(m_cands[pos]))
+                continue;
+            const CutOrderNode *node = o.orderGraph->find(m_cands[pos]);
+            if (node && node->kind == CutOrderGraph::ItemNode)
+                markReady(m_cands[pos]);
+        }
+        // A pass left without items (its fills went to the raster stage) is
+        // ready from the start; unless it is completed here, the passes
+        // after it would never become ready.
         m_pending.clear();
-        for (const void *key : std::as_const(o.orderGraph->ready)) {
+        const QSet<const void *> readyAtStart = o.orderGraph->ready;
+        for (const void *key : readyAtStart) {
             const CutOrderNode *node = o.orderGraph->find(key);
             if (node && node->kind == CutOrderGraph::LayerPassNode)
                 m_pending.push_back(key);
@@ -748,7 +704,7 @@ void CutOptimizer::ScoreRun::run()
             lastUpdate = timer.elapsed();
         }
         Choice choice;
-        const bool found = m_useGrid ? gridSearch(choice) : plainScan(choice);
+        const bool found = m_plain ? plainScan(choice) : o.flags == 0 ? firstReady(choice) : fastSearch(choice);
         if (!found) {
             qDebug() << "Nothing removed - this is bad (broken dependency graph)";
             logTime();

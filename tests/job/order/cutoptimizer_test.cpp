@@ -12,6 +12,7 @@
 #include "model/shapes/pathfixtures.h"
 #include "model/shapes/shapetestsupport.h"
 
+#include <cmath>
 #include <random>
 
 namespace {
@@ -318,46 +319,105 @@ TEST_F(CutOptimizerTest, CircleWithoutCornersCarriesTheCornerBonus)
     }
 }
 
-// The entry-point grid must reproduce the full scan's every choice: order,
-// entry primitive and direction.
-TEST_F(CutOptimizerTest, GridSearchMatchesThePlainScan)
+// A random section for the search to order: open and closed paths of a
+// few sizes on a coarse lattice (so that ties occur), fixed starts in both
+// directions, fills, many-sided rings without corners, paths nested two and
+// three deep, paths without primitives and a group item (never placed).
+struct RandomSection
+{
+    std::vector<std::unique_ptr<Shape>> shapes;
+
+    RandomSection(std::mt19937 &rng, int count, CutSetting *layer)
+    {
+        std::uniform_int_distribution<int> coord(0, 40);
+        for (int i = 0; i < count; ++i) {
+            const float x = float(coord(rng)), y = float(coord(rng));
+            const int kind = int(rng() % 9);
+            PathPtr p;
+            if (kind == 0) {
+                p = polyPath({{x, y}, {x + float(rng() % 5), y + 1}, {x + 2, y + float(rng() % 4)}}, false);
+            } else if (kind == 1) {
+                p = squarePath(x, y, 1.0f + float(rng() % 3), rng() % 2);
+            } else if (kind == 2) {
+                p = squarePath(x, y, 0.5f);
+                p->startVertex = int(rng() % 4);
+                p->direction = int(rng() % 2);
+            } else if (kind == 3) {
+                p = squarePath(x, y, 2.0f);
+                p->pathFlags |= rng() % 2 ? PathShape::RasterOutlineFlag : PathShape::OffsetFillFlag;
+            } else if (kind == 4) {
+                // A ring of 12 to 23 sides: no corner, and more than ten
+                // vertices, so the entry scan's own bound applies.
+                const int sides = 12 + int(rng() % 12);
+                const float r = 1.0f + float(rng() % 6);
+                p = std::make_unique<PathShape>();
+                for (int k = 0; k < sides; ++k) {
+                    const float a = float(k) * 6.2831853f / float(sides);
+                    p->verts.append(Vert(x + r * std::cos(a), y + r * std::sin(a)));
+                    p->prims.append(Prim(Prim::Line, k, (k + 1) % sides));
+                }
+            } else if (kind == 5) {
+                // Nested squares sharing their lower left corner's lattice.
+                const int depth = 2 + int(rng() % 2);
+                for (int d = 0; d < depth; ++d) {
+                    const float inset = float(d) * 1.5f;
+                    PathPtr q = squarePath(x + inset, y + inset, 8.0f - 2.0f * inset, (rng() % 2) != 0);
+                    q->layer = layer;
+                    shapes.push_back(std::move(q));
+                }
+                continue;
+            } else if (kind == 6) {
+                p = std::make_unique<PathShape>(); // no primitives
+            } else if (kind == 7 && rng() % 4 == 0) {
+                auto g = std::make_unique<GroupShape>();
+                g->addChild(squarePath(x, y, 1.0f).release(), true);
+                g->layer = layer;
+                shapes.push_back(std::move(g));
+                continue;
+            } else {
+                // A long open path whose ends lie far apart.
+                p = polyPath({{x, y}, {x + 10, y + 3}, {40 - x, 40 - y}}, false);
+                if (rng() % 3 == 0)
+                    p->startVertex = 2;
+            }
+            p->layer = layer;
+            shapes.push_back(std::move(p));
+        }
+    }
+};
+
+// The search must reproduce the full scan's every choice (order, entry
+// primitive and direction) under every option, with the graph and the
+// containment tree left alike.
+TEST_F(CutOptimizerTest, BoundedSearchMatchesThePlainScan)
 {
     CutSetting *layer = makeLayer({CutType_Line});
     layer->needsInnerOuter = true;
-    const uint32_t flagSets[] = {
-        OptimizeFlags::ReduceTravel,
-        OptimizeFlags::ReduceTravel | OptimizeFlags::AllowReverse,
-        OptimizeFlags::ReduceTravel | OptimizeFlags::AllowReverse | OptimizeFlags::InnerToOuter,
-        OptimizeFlags::ReduceTravel | OptimizeFlags::InnerToOuter,
-    };
+    appState().workspace.bedSize = Point2(60, 45);
+    const Point2 directions[] = {{0, 1}, {0, -1}, {-1, 0}, {1, 0}, {0.6f, -0.8f}};
+    const uint32_t every = 0x1FD; // all eight flags
     std::mt19937 rng(7);
-    for (int round = 0; round < 12; ++round) {
-        // Points on a coarse lattice so that equal distances (ties) occur.
-        std::uniform_int_distribution<int> coord(0, 40);
-        const int count = 20 + round * 15;
-        std::vector<PathPtr> source;
-        for (int i = 0; i < count; ++i) {
-            const float x = float(coord(rng)), y = float(coord(rng));
-            const int kind = int(rng() % 4);
-            PathPtr p = kind == 0   ? polyPath({{x, y}, {x + float(rng() % 5), y + 1}}, false)
-                        : kind == 1 ? squarePath(x, y, 1.0f + float(rng() % 3))
-                                    : squarePath(x, y, 0.5f);
-            if (kind == 2)
-                p->startVertex = int(rng() % 4);
-            if (kind == 3 && rng() % 2)
-                p->pathFlags |= PathShape::RasterOutlineFlag;
-            p->layer = layer;
-            source.push_back(std::move(p));
-        }
+    for (int round = 0; round < 24; ++round) {
+        const RandomSection source(rng, 15 + round * 6, layer);
+        std::vector<uint32_t> flagSets = {every, OptimizeFlags::ReduceTravel | OptimizeFlags::AllowReverse
+                                                     | OptimizeFlags::InnerToOuter};
+        for (int k = 0; k < 10; ++k)
+            flagSets.push_back(uint32_t(rng()) & every);
+        const Point2 start(float(rng() % 50), float(rng() % 40));
+        const Point2 direction = directions[round % 5];
+        const bool galvo = round % 3 == 0;
         for (uint32_t flags : flagSets) {
-            QList<QList<Point2>> results[2];
             QList<int> orders[2];
-            Point2 ends[2];
+            QList<QList<Point2>> walks[2];
+            Point2 ends[2], headings[2];
+            QList<int> treeLeft[2];
+            size_t graphLeft[2] = {0, 0};
+            QList<int> readyLeft[2];
             for (int plain = 0; plain < 2; ++plain) {
-                std::vector<PathPtr> copies;
+                std::vector<std::unique_ptr<Shape>> copies;
                 QList<Shape *> items;
-                for (const PathPtr &p : source) {
-                    copies.emplace_back(p->clone());
+                for (const auto &s : source.shapes) {
+                    copies.emplace_back(s->clone());
                     copies.back()->creationIndex = int(copies.size() - 1);
                     items.append(copies.back().get());
                 }
@@ -372,28 +432,49 @@ TEST_F(CutOptimizerTest, GridSearchMatchesThePlainScan)
                 tree.build(items, true, true, false, nullptr, 0, 0);
                 CutOptimizer o;
                 o.forcePlainScan = plain == 1;
-                o.setItems(items);
+                // The last few belong to a later section: released by ours,
+                // they still hold back the paths around them.
+                o.setItems(items.mid(0, items.size() - items.size() / 8));
                 o.addStep(StepScore);
                 o.orderGraph = &g;
                 o.pathTree = &tree;
-                o.position = Point2(float(round), 3.0f);
+                o.position = start;
+                o.travelDir = Point2(0.6f, 0.8f);
+                o.direction = direction;
+                o.setAxisWeights(galvo);
                 o.flags = flags;
                 o.run();
                 for (Shape *s : std::as_const(o.items)) {
                     orders[plain].append(s->creationIndex);
-                    auto *p = static_cast<PathShape *>(s);
                     QList<Point2> walk;
-                    for (const Prim &pr : p->prims)
-                        walk.append(p->vertexPoint(pr.start));
-                    results[plain].append(walk);
+                    if (auto *p = s->toPath())
+                        for (const Prim &pr : p->prims)
+                            walk.append(p->vertexPoint(pr.start));
+                    walks[plain].append(walk);
                 }
                 ends[plain] = o.position;
+                headings[plain] = o.travelDir;
+                for (const PathTreeNode *n : std::as_const(tree.nodes))
+                    treeLeft[plain].append(n->shape ? n->shape->creationIndex * 1000
+                                                          + (n->parent && n->parent->shape
+                                                                 ? n->parent->shape->creationIndex
+                                                                 : -1)
+                                                    : -2);
+                graphLeft[plain] = g.nodes.size();
+                for (const void *key : std::as_const(g.ready))
+                    readyLeft[plain].append(items.indexOf(static_cast<Shape *>(const_cast<void *>(key))));
+                std::sort(readyLeft[plain].begin(), readyLeft[plain].end());
             }
             ASSERT_EQ(orders[0], orders[1]) << "round " << round << " flags " << flags;
-            EXPECT_EQ(results[0], results[1]) << "round " << round << " flags " << flags;
+            ASSERT_EQ(walks[0], walks[1]) << "round " << round << " flags " << flags;
             EXPECT_EQ(ends[0], ends[1]);
+            EXPECT_EQ(headings[0], headings[1]);
+            EXPECT_EQ(treeLeft[0], treeLeft[1]);
+            EXPECT_EQ(graphLeft[0], graphLeft[1]);
+            EXPECT_EQ(readyLeft[0], readyLeft[1]);
         }
     }
+    appState().workspace.bedSize = Point2();
 }
 
 TEST_F(CutOptimizerTest, EntryExitSignsSkipShortMoves)

@@ -1,0 +1,236 @@
+#pragma once
+
+// One call of the score step, shared by its two source files: the placement
+// loop with the scorer (cutoptimizer_score.cpp) and the bounded search over
+// the ready candidates (cutoptimizer_search.cpp).
+
+#include "job/order/cutoptimizer.h"
+
+#include "app/core/rect2.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+
+#include <limits>
+#include <vector>
+
+struct PathTreeNode;
+
+// Terms of the score that the search bounds as well.
+namespace scoreterms {
+constexpr float kBacklashPenalty = 1500.0f;
+constexpr float kBacklashNearAxis = 2.0f;
+constexpr float kBacklashNearPenalty = 50.0f;
+
+inline float signOf(float v)
+{
+    return v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f);
+}
+
+// 1500 for each axis on which the approach signs differ from want.
+inline float backlashPenalty(float sx, float sy, const Point2 &want)
+{
+    return (sx != want.x ? kBacklashPenalty : 0.0f) + (sy != want.y ? kBacklashPenalty : 0.0f);
+}
+} // namespace scoreterms
+
+class CutOptimizer::ScoreRun
+{
+public:
+    ScoreRun(CutOptimizer &o, int first, int last);
+    ~ScoreRun();
+    void run();
+
+    // Taken off a path in whose entry scan no corner was met.
+    static constexpr float kNoCornerBonus = 500.0f;
+    // The corner test of the entry scan at v, reached from prev and left
+    // towards next: true for a corner, else the penalty for entering there.
+    static bool cornerAt(const Point2 &prev, const Point2 &v, const Point2 &next, float &penalty);
+    // pathEntryExitSigns at every primitive, (exit, entry) each. A path
+    // narrower than the 2 mm step on an axis never finds one, and its signs
+    // follow at once.
+    static void entryExitSignsOfAll(const PathShape *path, std::vector<std::pair<Point2, Point2>> &signs);
+
+    struct Choice
+    {
+        int pos = -1;
+        int k = 0;
+        bool reversed = false;
+        float score = kNoScore;
+        // The largest bounding-box bound the full scan holds against its
+        // best so far; -inf where none applies (a NaN bound never skips).
+        float gate = -std::numeric_limits<float>::infinity();
+    };
+
+private:
+    // ---- the scorer (cutoptimizer_score.cpp) ----
+
+    // The candidate's score for the current position; false when it is
+    // skipped. best is the score so far, which only the full scan's own
+    // bounding-box bounds read: the search passes +inf and compares
+    // Choice::gate itself.
+    bool evaluate(int pos, float best, Choice &out);
+    // evaluate with no bound, remembered until the next placement.
+    bool evaluateOnce(int pos, Choice &out);
+    bool isReady(const void *key) const;
+    void markReady(const void *key);
+    bool plainScan(Choice &choice);
+    bool firstReady(Choice &choice);
+    void place(const Choice &choice);
+    void release();
+
+    // What the scorer reads of a path that never changes before the path is
+    // placed: per primitive j its start and end points, the corner test and
+    // penalty of the entry scan, the unit direction along it and its entry
+    // and exit signs. Worked out at the first call, and only by the search:
+    // the full scan reads the path itself, so the two stay comparable.
+    struct VertexFacts
+    {
+        Point2 v, next;
+        Point2 exitSigns, entrySigns;
+        Point2 alongUnit;
+        float penalty = 0.0f;
+        bool corner = false;
+        bool alongLong = false;
+    };
+    const VertexFacts *vertexFacts(int pos);
+    void entrySignsAt(int pos, int k, Point2 &exitSigns, Point2 &entrySigns);
+
+    // Inner paths still waiting under a candidate. The full scan asks the
+    // path tree, which it edits at every placement; the search keeps counts
+    // over the tree as it was at the start and edits the tree once at the
+    // end, in the same order.
+    bool holdsReadyInner(int pos, const PathTreeNode *node) const;
+    void setUpInnerCounts();
+    void countReadyInner(int treeNode);
+    void takeOutOfTree(int pos);
+    int remainingParent(int treeNode);
+
+    // ---- the bounded search (cutoptimizer_search.cpp) ----
+
+    // An axis-aligned box in floats; the bounds it gives are computed with
+    // the scorer's own float formulas.
+    struct Box
+    {
+        float x0, y0, x1, y1;
+    };
+    // The least a candidate's score can hold beyond its travel and direction
+    // terms; for a node, the least over the candidates below it.
+    struct Floor
+    {
+        // What the corner choice may add: offset in general (-500 where the
+        // entry scan may meet no corner), tightOffset while the bend bonus
+        // stays below threshold (see floorOf).
+        float offset = 0.0f;
+        float tightOffset = 0.0f;
+        float threshold = std::numeric_limits<float>::infinity();
+        int bendTerms = 0; // direction-change bonuses it may take (0 to 2)
+        bool nearAxis = false; // the entry scan's near-axis 50 at every vertex
+        // The least backlash penalty for each pair of approach signs,
+        // (sx + 1) * 3 + (sy + 1).
+        uint16_t backlash[9] = {};
+        void merge(const Floor &o);
+    };
+    struct Item
+    {
+        int pos;
+        Box box; // every point the score may measure to
+        Floor floor;
+    };
+    struct Node
+    {
+        Box box;
+        Floor floor;
+        int minPos;
+        int active;
+        int parent;
+        int left, right;  // children; -1 for a leaf
+        int first, count; // a leaf's items in m_items
+    };
+
+    void buildSearch();
+    int buildNodes(int lo, int hi, int parent);
+    void setActive(int pos, bool on);
+    bool boundsUsable() const;
+    double lowerBound(const Box &box, const Floor &floor) const;
+    Floor floorOf(int pos, const Box &box, bool scansEntries, bool backlash, bool closed, bool fill);
+    bool fastSearch(Choice &choice);
+    bool nearestFirst(Choice &best);
+    // 1: found; 0: the window was too narrow; -1: no choice.
+    int replay(float window, bool everything, Choice &choice, float &wider);
+
+    CutOptimizer &m_o;
+    const int m_first;
+    const int m_last;
+    const bool m_plain;
+    std::vector<Shape *> m_cands;
+    std::vector<char> m_alive;
+    std::vector<char> m_ready;
+    // Tree nodes of the candidates, looked up once: only placed paths lose
+    // theirs.
+    std::vector<const PathTreeNode *> m_node;
+    QHash<const void *, int> m_posOf;
+    QSet<const void *> m_readyOutside;
+    float m_bendWeight;
+    std::vector<const void *> m_pending; // released keys still to hand on
+    QList<Shape *> m_treeRemovals;
+    // Positions by which the list order is searched when the flags are 0.
+    std::vector<int> m_readyHeap;
+
+    std::vector<int> m_factsAt; // per candidate: first fact, -1 not worked out
+    std::vector<VertexFacts> m_facts;
+    std::vector<std::pair<Point2, Point2>> m_signScratch;
+    struct SignsAt
+    {
+        int k = -1;
+        Point2 exitSigns, entrySigns;
+    };
+    std::vector<SignsAt> m_signs;
+
+    bool m_countInner = false;
+    std::vector<int> m_treeOfPos;
+    std::vector<int> m_treeUp;
+    std::vector<char> m_treeGone;
+    std::vector<int> m_readyInner;
+    QHash<const PathTreeNode *, int> m_treeIndex;
+    QList<Shape *> m_placedInTree;
+
+    std::vector<uint32_t> m_memoStamp;
+    std::vector<char> m_memoEligible;
+    std::vector<Choice> m_memo;
+    uint32_t m_stamp = 0;
+
+    bool m_search = false;
+    std::vector<Item> m_items;
+    std::vector<Node> m_nodes;
+    std::vector<int> m_leafOf;   // per candidate: its leaf, -1 when not filed
+    std::vector<int> m_itemAt;   // per candidate: its item, -1 when not filed
+    std::vector<char> m_active;  // per candidate: filed, alive and ready
+    std::vector<int> m_loose;    // ready candidates checked at every search
+    // Entry points of the candidates that pay backlash penalties, by x and
+    // by y: one the head is level with approaches it without a sign on that
+    // axis, which the tree's bounds leave out; such candidates are checked
+    // by themselves.
+    struct LevelIndex
+    {
+        // Filled with (coordinate, candidate), then put into buckets by
+        // the coordinate's bits.
+        std::vector<std::pair<float, int>> entries;
+        std::vector<int> bucketAt;
+        std::vector<int> filed;
+        uint32_t mask = 0;
+        void clear() { entries.clear(); }
+        void build();
+        static uint32_t bucketOf(float v, uint32_t mask);
+    };
+    LevelIndex m_onX, m_onY;
+    void collectLevelWithHead(std::vector<std::pair<int, double>> &out) const;
+    // The bend bonus a term may take at most, for the current search.
+    double m_bonusReach = 0.0;
+    // The most the scorer's float travels can be off by, for this search.
+    double m_travelRounding = 0.0;
+    double m_coordScale = 0.0; // largest coordinate of an entry point
+    std::vector<std::pair<int, double>> m_stack;
+    std::vector<std::pair<int, double>> m_window;
+};

@@ -1,0 +1,622 @@
+// The bounded search of the score step. It finds, for every placement, the
+// choice the full scan of the candidates in list order would make, without
+// scoring each of them:
+//
+// - A tree of boxes over the candidates (each box holds every point its
+//   score may be measured to) is searched nearest first. A box's bound adds
+//   up the least travel to it, the least direction term over it and the most
+//   every bonus could take off, so no candidate scores below it. The search
+//   ends with the least score and the earliest candidate among equals.
+// - The full scan also passes over candidates by two bounding-box bounds it
+//   holds against its best so far, and those bounds are not always below the
+//   score. When the winner's own bound lies at or below its score, the scan
+//   takes it too. Otherwise every candidate that could score within the
+//   winner's bound is collected and the scan is replayed over them in list
+//   order; the replay is exact as long as no collected candidate's bound
+//   lies beyond the window while its score lies inside, and it widens the
+//   window when one does.
+
+#include "job/order/cutoptimizer_scorerun.h"
+
+#include "model/shapes/pathshape.h"
+#include "model/shapes/pathtree.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+using namespace scoreterms;
+
+namespace {
+
+constexpr int kLeafItems = 4;
+// Replays that may widen their window before the whole list is replayed.
+constexpr int kReplayWidenings = 3;
+// Rounding of the float sums the scorer makes, relative to their terms.
+constexpr double kRoundingShare = 1e-5;
+
+constexpr uint8_t kFillMarks = PathShape::RasterOutlineFlag | PathShape::OffsetFillFlag;
+// Entry scans up to this many vertices get their backlash floor vertex by
+// vertex: each vertex's signs may walk the whole path.
+constexpr int kSignedEntryScan = 64;
+
+bool finite(const Point2 &p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
+
+} // namespace
+
+void CutOptimizer::ScoreRun::Floor::merge(const Floor &o)
+{
+    offset = std::min(offset, o.offset);
+    tightOffset = std::min(tightOffset, o.tightOffset);
+    threshold = std::min(threshold, o.threshold);
+    bendTerms = std::max(bendTerms, o.bendTerms);
+    nearAxis = nearAxis && o.nearAxis;
+    for (int i = 0; i < 9; ++i)
+        backlash[i] = std::min(backlash[i], o.backlash[i]);
+}
+
+CutOptimizer::ScoreRun::Floor CutOptimizer::ScoreRun::floorOf(int pos, const Box &box, bool scansEntries,
+                                                             bool backlash, bool closed, bool fill)
+{
+    const uint32_t f = m_o.flags;
+    const auto *c = static_cast<const PathShape *>(m_cands[size_t(pos)]);
+    const int n = int(c->prims.size());
+    Floor floor;
+    // The entry scan takes 500 off a path in which it meets no corner. It
+    // tests the corners of the vertices it enters nearer than its best so
+    // far, paying 250 or 500 at those that are no corner. The first vertex
+    // is always tested, so a corner there rules the 500 out. Otherwise, as
+    // long as the vertices' travels differ by less than the least of those
+    // penalties less the bend bonus, every vertex up to the first corner is
+    // tested: there is then a corner to be met, or, with none, every entry
+    // pays its penalty.
+    if (scansEntries && (f & OptimizeFlags::ChooseCorners)) {
+        Point2 prev = c->vertexPoint(c->prims.at(n - 1).start);
+        float least = std::numeric_limits<float>::infinity();
+        int firstCorner = -1;
+        for (int j = 0; j < n && firstCorner < 0; ++j) {
+            const Point2 v = c->vertexPoint(c->prims.at(j).start);
+            float penalty = 0.0f;
+            if (cornerAt(prev, v, c->vertexPoint(c->prims.at(j).end), penalty))
+                firstCorner = j;
+            else
+                least = std::min(least, penalty);
+            prev = v;
+        }
+        if (firstCorner != 0) {
+            floor.offset = -kNoCornerBonus;
+            floor.tightOffset = firstCorner > 0 ? 0.0f : least - kNoCornerBonus;
+            // The most two entry vertices' travels can differ by.
+            const Box &b = box;
+            const double spread = std::hypot(std::fabs(double(m_o.weightX)) * (double(b.x1) - b.x0),
+                                             std::fabs(double(m_o.weightY)) * (double(b.y1) - b.y0));
+            floor.threshold = float(double(least) - spread * (1.0 + 1e-4) - 1e-2);
+        }
+    }
+    const bool bends = f & OptimizeFlags::ReduceDirChanges;
+    if (bends && scansEntries)
+        ++floor.bendTerms; // at every entry vertex
+    if (bends && !(f & OptimizeFlags::HideBacklash) && !fill && closed)
+        ++floor.bendTerms; // at the chosen entry
+    if (!backlash)
+        return floor;
+    // The score pays the lesser of the two directions' penalties or more:
+    // at the chosen entry vertex of the scan (and 50 there near an axis), at
+    // the first or fixed entry otherwise. Long entry scans are left at 0
+    // rather than signed vertex by vertex here.
+    floor.nearAxis = scansEntries;
+    std::fill(std::begin(floor.backlash), std::end(floor.backlash), uint16_t(0xFFFF));
+    auto take = [&floor](const Point2 &exitSigns, const Point2 &entrySigns) {
+        for (int sx = -1; sx <= 1; ++sx)
+            for (int sy = -1; sy <= 1; ++sy) {
+                const float fwd = backlashPenalty(float(sx), float(sy), entrySigns);
+                const float rev = backlashPenalty(float(sx), float(sy), -exitSigns);
+                uint16_t &slot = floor.backlash[(sx + 1) * 3 + (sy + 1)];
+                slot = std::min(slot, uint16_t(std::min(fwd, rev)));
+            }
+    };
+    Point2 exitSigns, entrySigns;
+    if (!scansEntries) {
+        int k = 0;
+        const int32_t s = c->startVertex;
+        if (s != -1 && s >= 0 && s < c->verts.size())
+            for (int j = 0; j < n; ++j)
+                if (c->prims.at(j).start == s) {
+                    k = j;
+                    break;
+                }
+        pathEntryExitSigns(c, k, exitSigns, entrySigns);
+        take(exitSigns, entrySigns);
+    } else if (n <= kSignedEntryScan) {
+        entryExitSignsOfAll(c, m_signScratch);
+        for (const auto &[exitAt, entryAt] : m_signScratch)
+            take(exitAt, entryAt);
+    } else {
+        std::fill(std::begin(floor.backlash), std::end(floor.backlash), uint16_t(0));
+    }
+    return floor;
+}
+
+void CutOptimizer::ScoreRun::buildSearch()
+{
+    const CutOptimizer &o = m_o;
+    const uint32_t f = o.flags;
+    const bool travel = f & OptimizeFlags::ReduceTravel;
+    const bool optimal = f & OptimizeFlags::OptimalEntryPoint;
+    const size_t n = m_cands.size();
+    m_leafOf.assign(n, -1);
+    m_active.assign(n, 0);
+    m_items.clear();
+    m_loose.clear();
+    m_onX.clear();
+    m_onY.clear();
+    for (size_t pos = 0; pos < n; ++pos) {
+        Shape *shape = m_cands[pos];
+        if (shape->type() != ShapeType::Path)
+            continue; // never a candidate
+        auto *c = static_cast<PathShape *>(shape);
+        const int prims = int(c->prims.size());
+        if (prims == 0) {
+            m_loose.push_back(int(pos));
+            continue;
+        }
+        const PathTreeNode *node = m_node[pos];
+        const bool fill = (c->pathFlags & kFillMarks) != 0;
+        const bool closed = node && node->closed && c->isClosed();
+        const int32_t s = c->startVertex;
+        const bool scansEntries = travel && s == -1 && optimal && closed && !fill;
+        // Every point the score may measure to: each entry vertex of the
+        // entry scan, or the first start, the last end and a fixed start.
+        Point2 lo = c->vertexPoint(c->prims.at(0).start);
+        Point2 hi = lo;
+        bool usable = finite(lo);
+        auto take = [&](const Point2 &p) {
+            usable = usable && finite(p);
+            lo.x = std::min(lo.x, p.x);
+            lo.y = std::min(lo.y, p.y);
+            hi.x = std::max(hi.x, p.x);
+            hi.y = std::max(hi.y, p.y);
+        };
+        if (scansEntries) {
+            for (int j = 1; j < prims; ++j)
+                take(c->vertexPoint(c->prims.at(j).start));
+        } else {
+            take(c->vertexPoint(c->prims.at(prims - 1).end));
+            if (s >= 0 && s < c->verts.size())
+                take(c->vertexPoint(s));
+        }
+        if (!usable) {
+            m_loose.push_back(int(pos));
+            continue;
+        }
+        const bool backlash = (f & OptimizeFlags::HideBacklash) && !fill && closed;
+        if (backlash) {
+            auto level = [&](const Point2 &p) {
+                m_onX.entries.push_back({p.x, int(pos)});
+                m_onY.entries.push_back({p.y, int(pos)});
+            };
+            if (scansEntries) {
+                for (int j = 0; j < prims; ++j)
+                    level(c->vertexPoint(c->prims.at(j).start));
+            } else {
+                level(c->vertexPoint(c->prims.at(0).start));
+                level(c->vertexPoint(c->prims.at(prims - 1).end));
+                if (s >= 0 && s < c->verts.size())
+                    level(c->vertexPoint(s));
+            }
+        }
+        const Box box{lo.x, lo.y, hi.x, hi.y};
+        m_items.push_back({int(pos), box, floorOf(int(pos), box, scansEntries, backlash, closed, fill)});
+    }
+    m_onX.build();
+    m_onY.build();
+    m_coordScale = 0.0;
+    for (const Item &it : m_items)
+        m_coordScale = std::max({m_coordScale, std::fabs(double(it.box.x0)), std::fabs(double(it.box.x1)),
+                                 std::fabs(double(it.box.y0)), std::fabs(double(it.box.y1))});
+    m_nodes.clear();
+    m_nodes.reserve(m_items.size() / 2 + 2);
+    if (!m_items.empty())
+        buildNodes(0, int(m_items.size()), -1);
+    m_itemAt.assign(n, -1);
+    for (size_t at = 0; at < m_nodes.size(); ++at) {
+        const Node &node = m_nodes[at];
+        if (node.left < 0)
+            for (int i = node.first; i < node.first + node.count; ++i) {
+                m_leafOf[size_t(m_items[size_t(i)].pos)] = int(at);
+                m_itemAt[size_t(m_items[size_t(i)].pos)] = i;
+            }
+    }
+    m_search = true;
+}
+
+int CutOptimizer::ScoreRun::buildNodes(int lo, int hi, int parent)
+{
+    // Boxes, floors and first places follow the active candidates (see
+    // setActive); the build only splits.
+    const int index = int(m_nodes.size());
+    m_nodes.push_back(Node());
+    Node node{};
+    node.parent = parent;
+    node.left = node.right = -1;
+    node.first = lo;
+    node.count = hi - lo;
+    if (hi - lo > kLeafItems) {
+        // At the median centre along the longer side of the centres.
+        float cx0 = std::numeric_limits<float>::infinity(), cy0 = cx0, cx1 = -cx0, cy1 = -cx0;
+        for (int i = lo; i < hi; ++i) {
+            const Box &b = m_items[size_t(i)].box;
+            cx0 = std::min(cx0, b.x0 + b.x1);
+            cx1 = std::max(cx1, b.x0 + b.x1);
+            cy0 = std::min(cy0, b.y0 + b.y1);
+            cy1 = std::max(cy1, b.y0 + b.y1);
+        }
+        const bool alongX = double(cx1) - cx0 >= double(cy1) - cy0;
+        const int mid = lo + (hi - lo) / 2;
+        std::nth_element(m_items.begin() + lo, m_items.begin() + mid, m_items.begin() + hi,
+                         [alongX](const Item &a, const Item &b) {
+                             return alongX ? a.box.x0 + a.box.x1 < b.box.x0 + b.box.x1
+                                           : a.box.y0 + a.box.y1 < b.box.y0 + b.box.y1;
+                         });
+        node.count = 0;
+        node.left = buildNodes(lo, mid, index);
+        node.right = buildNodes(mid, hi, index);
+    }
+    m_nodes[size_t(index)] = node;
+    return index;
+}
+
+void CutOptimizer::ScoreRun::setActive(int pos, bool on)
+{
+    if (m_active[size_t(pos)] == char(on))
+        return;
+    m_active[size_t(pos)] = char(on);
+    // A node's box, floor and first place cover its active candidates only,
+    // so that placed ones stop widening the bounds.
+    const int leaf = m_leafOf[size_t(pos)];
+    if (on) {
+        const Item &it = m_items[size_t(m_itemAt[size_t(pos)])];
+        for (int at = leaf; at >= 0; at = m_nodes[size_t(at)].parent) {
+            Node &node = m_nodes[size_t(at)];
+            if (node.active++ == 0) {
+                node.box = it.box;
+                node.floor = it.floor;
+                node.minPos = it.pos;
+                continue;
+            }
+            node.box.x0 = std::min(node.box.x0, it.box.x0);
+            node.box.y0 = std::min(node.box.y0, it.box.y0);
+            node.box.x1 = std::max(node.box.x1, it.box.x1);
+            node.box.y1 = std::max(node.box.y1, it.box.y1);
+            node.floor.merge(it.floor);
+            node.minPos = std::min(node.minPos, it.pos);
+        }
+        return;
+    }
+    for (int at = leaf; at >= 0; at = m_nodes[size_t(at)].parent) {
+        Node &node = m_nodes[size_t(at)];
+        if (--node.active == 0)
+            continue;
+        bool first = true;
+        auto cover = [&](const Box &box, const Floor &floor, int minPos) {
+            if (first) {
+                node.box = box;
+                node.floor = floor;
+                node.minPos = minPos;
+                first = false;
+                return;
+            }
+            node.box.x0 = std::min(node.box.x0, box.x0);
+            node.box.y0 = std::min(node.box.y0, box.y0);
+            node.box.x1 = std::max(node.box.x1, box.x1);
+            node.box.y1 = std::max(node.box.y1, box.y1);
+            node.floor.merge(floor);
+            node.minPos = std::min(node.minPos, minPos);
+        };
+        if (node.left < 0) {
+            for (int i = node.first; i < node.first + node.count; ++i) {
+                const Item &it = m_items[size_t(i)];
+                if (m_active[size_t(it.pos)])
+                    cover(it.box, it.floor, it.pos);
+            }
+        } else {
+            for (int child : {node.left, node.right}) {
+                const Node &c = m_nodes[size_t(child)];
+                if (c.active)
+                    cover(c.box, c.floor, c.minPos);
+            }
+        }
+    }
+}
+
+bool CutOptimizer::ScoreRun::boundsUsable() const
+{
+    const CutOptimizer &o = m_o;
+    return finite(o.position) && finite(o.travelDir) && std::isfinite(m_bendWeight)
+           && std::isfinite(o.weightX) && std::isfinite(o.weightY) && finite(o.referencePoint)
+           && finite(o.deviceDirection) && std::isfinite(o.gridSize);
+}
+
+double CutOptimizer::ScoreRun::lowerBound(const Box &box, const Floor &floor) const
+{
+    const CutOptimizer &o = m_o;
+    const uint32_t f = o.flags;
+    const Point2 &P = o.position;
+    const double bonus = double(floor.bendTerms) * m_bonusReach;
+    double bound = -bonus;
+    double size = bonus;
+    float d = 0.0f;
+    if (f & OptimizeFlags::ReduceTravel) {
+        // Per axis no point of the box is nearer than the clamped one, and
+        // the float formula grows with each offset: the scorer's own travel
+        // to it is a bound, rounding included.
+        const Point2 q(std::clamp(P.x, box.x0, box.x1), std::clamp(P.y, box.y0, box.y1));
+        d = o.weightedDistance(q);
+        bound += d;
+        size += d;
+    }
+    const bool tight = m_bonusReach + m_travelRounding < double(floor.threshold);
+    const float offset = tight ? floor.tightOffset : floor.offset;
+    bound += offset;
+    size += std::fabs(double(offset));
+    if (f & OptimizeFlags::ByDirection) {
+        // The snapped direction term only falls towards the preferred
+        // direction: its corner of the box gives the least, in the same
+        // floats.
+        const Point2 &dd = o.deviceDirection;
+        const Point2 corner(dd.x >= 0.0f ? box.x1 : box.x0, dd.y >= 0.0f ? box.y1 : box.y0);
+        const float t = o.directionTerm(corner);
+        bound += t;
+        size += std::fabs(t);
+    }
+    if (f & OptimizeFlags::HideBacklash) {
+        // The approach signs the box allows: the float difference grows
+        // with the coordinate, so its two ends give the range. A sign of 0
+        // needs an entry point level with the head, and candidates with one
+        // are checked by themselves; it stays only where nothing else is
+        // left.
+        int sx0 = int(signOf(box.x0 - P.x)), sx1 = int(signOf(box.x1 - P.x));
+        int sy0 = int(signOf(box.y0 - P.y)), sy1 = int(signOf(box.y1 - P.y));
+        const bool zeroX = sx0 == 0 && sx1 == 0;
+        const bool zeroY = sy0 == 0 && sy1 == 0;
+        int least = 0xFFFF;
+        for (int sx = sx0; sx <= sx1; ++sx) {
+            if (sx == 0 && !zeroX)
+                continue;
+            for (int sy = sy0; sy <= sy1; ++sy)
+                if (sy != 0 || zeroY)
+                    least = std::min(least, int(floor.backlash[(sx + 1) * 3 + (sy + 1)]));
+        }
+        if (floor.nearAxis
+            && ((std::fabs(box.x0 - P.x) < kBacklashNearAxis && std::fabs(box.x1 - P.x) < kBacklashNearAxis)
+                || (std::fabs(box.y0 - P.y) < kBacklashNearAxis && std::fabs(box.y1 - P.y) < kBacklashNearAxis)))
+            least += int(kBacklashNearPenalty);
+        bound += least;
+        size += least;
+    }
+    return bound - (kRoundingShare * (size + 1.0) + 1e-6);
+}
+
+bool CutOptimizer::ScoreRun::nearestFirst(Choice &best)
+{
+    bool have = false;
+    auto better = [&](const Choice &c) {
+        if (!(c.score < kNoScore))
+            return false;
+        return !have || c.score < best.score || (c.score == best.score && c.pos < best.pos);
+    };
+    // Nothing below the bound can win: its scores are higher, or equal
+    // with a later place in the list.
+    auto beaten = [&](double bound, int minPos) {
+        if (!(bound < double(kNoScore)))
+            return true;
+        return have && (bound > double(best.score) || (bound >= double(best.score) && minPos > best.pos));
+    };
+    m_window.clear();
+    for (int pos : m_loose)
+        if (m_alive[size_t(pos)] && m_ready[size_t(pos)])
+            m_window.push_back({pos, 0.0});
+    collectLevelWithHead(m_window);
+    for (const auto &[pos, unused] : m_window) {
+        Choice c;
+        if (evaluateOnce(pos, c) && better(c)) {
+            best = c;
+            have = true;
+        }
+    }
+    if (m_nodes.empty() || m_nodes[0].active == 0)
+        return have;
+    // Depth first, the nearer child first; a node's bound is checked again
+    // when it comes off the stack, against the best found meanwhile.
+    m_stack.clear();
+    m_stack.push_back({0, lowerBound(m_nodes[0].box, m_nodes[0].floor)});
+    while (!m_stack.empty()) {
+        const auto [at, bound] = m_stack.back();
+        m_stack.pop_back();
+        const Node &node = m_nodes[size_t(at)];
+        if (beaten(bound, node.minPos))
+            continue;
+        if (node.left >= 0) {
+            const Node &l = m_nodes[size_t(node.left)];
+            const Node &r = m_nodes[size_t(node.right)];
+            const double bl = l.active ? lowerBound(l.box, l.floor) : 0.0;
+            const double br = r.active ? lowerBound(r.box, r.floor) : 0.0;
+            const bool leftFirst = bl < br || (bl == br && l.minPos < r.minPos);
+            const std::pair<int, double> near{leftFirst ? node.left : node.right, leftFirst ? bl : br};
+            const std::pair<int, double> far{leftFirst ? node.right : node.left, leftFirst ? br : bl};
+            if (m_nodes[size_t(far.first)].active && !beaten(far.second, m_nodes[size_t(far.first)].minPos))
+                m_stack.push_back(far);
+            if (m_nodes[size_t(near.first)].active && !beaten(near.second, m_nodes[size_t(near.first)].minPos))
+                m_stack.push_back(near);
+            continue;
+        }
+        for (int i = node.first; i < node.first + node.count; ++i) {
+            const Item &it = m_items[size_t(i)];
+            if (!m_active[size_t(it.pos)] || beaten(lowerBound(it.box, it.floor), it.pos))
+                continue;
+            Choice c;
+            if (evaluateOnce(it.pos, c) && better(c)) {
+                best = c;
+                have = true;
+            }
+        }
+    }
+    return have;
+}
+
+uint32_t CutOptimizer::ScoreRun::LevelIndex::bucketOf(float v, uint32_t mask)
+{
+    // -0 and 0 are level with each other.
+    uint32_t bits = 0;
+    const float w = v == 0.0f ? 0.0f : v;
+    std::memcpy(&bits, &w, sizeof bits);
+    return (bits * 2654435761u >> 7) & mask;
+}
+
+void CutOptimizer::ScoreRun::LevelIndex::build()
+{
+    uint32_t buckets = 1;
+    while (buckets < entries.size())
+        buckets <<= 1;
+    mask = buckets - 1;
+    bucketAt.assign(size_t(buckets) + 1, 0);
+    for (const auto &e : entries)
+        ++bucketAt[bucketOf(e.first, mask) + 1];
+    for (uint32_t b = 0; b < buckets; ++b)
+        bucketAt[b + 1] += bucketAt[b];
+    filed.resize(entries.size());
+    std::vector<int> next(bucketAt.begin(), bucketAt.end() - 1);
+    for (size_t i = 0; i < entries.size(); ++i)
+        filed[size_t(next[bucketOf(entries[i].first, mask)]++)] = int(i);
+}
+
+void CutOptimizer::ScoreRun::collectLevelWithHead(std::vector<std::pair<int, double>> &out) const
+{
+    const Point2 &P = m_o.position;
+    auto collect = [&](const LevelIndex &on, float at) {
+        if (on.entries.empty())
+            return;
+        const uint32_t b = LevelIndex::bucketOf(at, on.mask);
+        for (int i = on.bucketAt[b]; i < on.bucketAt[b + 1]; ++i) {
+            const auto &[v, pos] = on.entries[size_t(on.filed[size_t(i)])];
+            if (v == at && m_active[size_t(pos)])
+                out.push_back({pos, -std::numeric_limits<double>::infinity()});
+        }
+    };
+    collect(m_onX, P.x);
+    collect(m_onY, P.y);
+}
+
+int CutOptimizer::ScoreRun::replay(float window, bool everything, Choice &choice, float &wider)
+{
+    // The candidates that could score within the window, in list order.
+    m_window.clear();
+    for (int pos : m_loose)
+        if (m_alive[size_t(pos)] && m_ready[size_t(pos)])
+            m_window.push_back({pos, -std::numeric_limits<double>::infinity()});
+    collectLevelWithHead(m_window);
+    m_stack.clear();
+    if (!m_nodes.empty() && m_nodes[0].active > 0)
+        m_stack.push_back({0, 0.0});
+    while (!m_stack.empty()) {
+        const Node &node = m_nodes[size_t(m_stack.back().first)];
+        m_stack.pop_back();
+        if (!everything && lowerBound(node.box, node.floor) > double(window))
+            continue;
+        if (node.left >= 0) {
+            for (int child : {node.left, node.right})
+                if (m_nodes[size_t(child)].active > 0)
+                    m_stack.push_back({child, 0.0});
+            continue;
+        }
+        for (int i = node.first; i < node.first + node.count; ++i) {
+            const Item &it = m_items[size_t(i)];
+            if (!m_active[size_t(it.pos)])
+                continue;
+            const double b = lowerBound(it.box, it.floor);
+            if (everything || b <= double(window))
+                m_window.push_back({it.pos, b});
+        }
+    }
+    // A candidate may have come in twice: the looser bound stands.
+    std::sort(m_window.begin(), m_window.end());
+    m_window.erase(std::unique(m_window.begin(), m_window.end(),
+                               [](const auto &a, const auto &b) { return a.first == b.first; }),
+                   m_window.end());
+
+    // The scan's best so far is known exactly once it has come down to the
+    // window; before that it is only known to lie above it.
+    bool above = !everything;
+    float best = kNoScore;
+    bool have = false;
+    for (const auto &[pos, bound] : m_window) {
+        if (!above && bound > double(best))
+            continue; // it cannot score below the best
+        Choice c;
+        if (!evaluateOnce(pos, c))
+            continue;
+        if (!above) {
+            if (c.gate > best || !(c.score < best))
+                continue;
+            best = c.score;
+            choice = c;
+            have = true;
+            continue;
+        }
+        if (!(c.score <= window))
+            continue; // a score beyond the window leaves the best beyond it
+        if (c.gate > window) {
+            // Whether the scan passes over it depends on how far above the
+            // window its best lies.
+            wider = c.gate;
+            return 0;
+        }
+        best = c.score;
+        choice = c;
+        have = true;
+        above = false;
+    }
+    if (above)
+        return 0;
+    return have ? 1 : -1;
+}
+
+bool CutOptimizer::ScoreRun::fastSearch(Choice &choice)
+{
+    ++m_stamp;
+    m_bonusReach = (m_o.flags & OptimizeFlags::ReduceDirChanges)
+                       ? 2.0 * std::max(1.0, double(m_o.travelDir.length())) * std::fabs(double(m_bendWeight))
+                       : 0.0;
+    // A travel is at most the two points' coordinates apart, weighted; its
+    // float rounding stays far below a millionth of that.
+    const Point2 &P = m_o.position;
+    m_travelRounding = 1e-6 * (2.0 * (m_coordScale + std::fabs(double(P.x)) + std::fabs(double(P.y))) + 1.0)
+                       * std::max({1.0, std::fabs(double(m_o.weightX)), std::fabs(double(m_o.weightY))});
+    if (!boundsUsable())
+        return plainScan(choice);
+    Choice best;
+    if (!nearestFirst(best))
+        return false; // no candidate scores below the scan's start
+    // No candidate scores below the winner, and every one before it in the
+    // list scores above: the scan holds its bound against a best above the
+    // winner's score, so a bound at or below that score lets it through.
+    if (!(best.gate > best.score)) {
+        choice = best;
+        return true;
+    }
+    float window = best.gate;
+    for (int round = 0; round <= kReplayWidenings; ++round) {
+        if (!(window < kNoScore))
+            break;
+        float wider = window;
+        const int found = replay(window, false, choice, wider);
+        if (found != 0)
+            return found > 0;
+        window = std::max({wider, window + (window - best.score), std::nextafter(window, kNoScore)});
+    }
+    float unused = 0.0f;
+    return replay(kNoScore, true, choice, unused) > 0;
+}
