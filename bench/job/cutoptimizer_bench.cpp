@@ -1,7 +1,10 @@
 // The cut order optimiser over an A4 design of 10 000 closed paths (a
 // jittered grid of rectangles, circles and stars, none nested) on three Cut
 // layers: the whole build, and the fine orderings of the builder's sections
-// against a plain greedy nearest-neighbour order over the same items.
+// against a plain greedy nearest-neighbour order over the same items, with
+// the default options and with every option on. The same grid ten times
+// larger (100 000 paths at the same pitch on a bed grown to fit) shows how
+// the orderings grow.
 
 #include "app/core/appstate.h"
 #include "geometry/order/cutordergraph.h"
@@ -28,6 +31,9 @@ constexpr int kColumns = 100;
 constexpr int kRows = 100;
 constexpr float kPitchX = 210.0f / kColumns;
 constexpr float kPitchY = 297.0f / kRows;
+// 100 015 paths.
+constexpr int kLargeColumns = 317;
+constexpr int kLargeRows = 315;
 constexpr float kSize = 1.4f;
 constexpr float kJitter = 0.3f;
 constexpr float kKappa = 0.5523f;
@@ -99,7 +105,7 @@ struct Design
     std::vector<std::unique_ptr<PathShape>> owned;
     QList<Shape *> shapes;
 
-    explicit Design(int layerCount)
+    Design(int layerCount, int columns, int rows)
     {
         for (int i = 0; i < layerCount; ++i) {
             auto layer = std::make_unique<CutSetting>();
@@ -111,8 +117,8 @@ struct Design
             layers.push_back(std::move(layer));
         }
         uint32_t seed = 12345;
-        for (int y = 0; y < kRows; ++y)
-            for (int x = 0; x < kColumns; ++x) {
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < columns; ++x) {
                 const float cx = (float(x) + 0.5f) * kPitchX + jitter(seed);
                 const float cy = (float(y) + 0.5f) * kPitchY + jitter(seed);
                 const int kind = (x + 2 * y) % 3;
@@ -123,11 +129,20 @@ struct Design
     }
 };
 
-const Design &design(int layerCount)
+const Design &design(int layerCount, bool large = false)
 {
-    static const Design three(3);
-    static const Design one(1);
+    static const Design three(3, kColumns, kRows);
+    static const Design one(1, kColumns, kRows);
+    if (large) {
+        static const Design big(3, kLargeColumns, kLargeRows);
+        return big;
+    }
     return layerCount == 1 ? one : three;
+}
+
+Point2 bedOf(bool large)
+{
+    return large ? Point2(kLargeColumns * kPitchX, kLargeRows * kPitchY) : Point2(210.0f, 297.0f);
 }
 
 void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
@@ -144,7 +159,7 @@ double threadSeconds()
 // The document, the device and a quiet log for one benchmark.
 struct Scene
 {
-    explicit Scene(bool allFlags)
+    explicit Scene(bool allFlags, bool large = false)
     {
         previous = qInstallMessageHandler(quiet);
         document.optimizeSettings = AppPrefs().optimize;
@@ -154,7 +169,7 @@ struct Scene
             o.reduceDirChanges = o.optimalEntryPoint = o.chooseCorners = o.allowReverse = true;
         }
         appState().document = &document;
-        appState().workspace.bedSize = Point2(210.0f, 297.0f);
+        appState().workspace.bedSize = bedOf(large);
     }
     ~Scene()
     {
@@ -337,10 +352,10 @@ double greedy(const Sections &sections, Travel *travel)
     return seconds;
 }
 
-void runOrderings(benchmark::State &state, int layers, bool allFlags)
+void runOrderings(benchmark::State &state, int layers, bool allFlags, bool large = false)
 {
-    Scene scene(allFlags);
-    const Sections sections(design(layers), scene.document.optimizeSettings);
+    Scene scene(allFlags, large);
+    const Sections sections(design(layers, large), scene.document.optimizeSettings);
     Travel optimised, baseline;
     double optimiserSeconds = 0.0, greedySeconds = 0.0;
     int64_t n = 0;
@@ -376,6 +391,19 @@ void BM_FineOrderings_EveryFlag(benchmark::State &state)
 {
     runOrderings(state, 3, true);
 }
-BENCHMARK(BM_FineOrderings_EveryFlag)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FineOrderings_EveryFlag)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The greedy baseline takes seconds here: one iteration each.
+void BM_FineOrderings_3Layers_100k(benchmark::State &state)
+{
+    runOrderings(state, 3, false, true);
+}
+BENCHMARK(BM_FineOrderings_3Layers_100k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_FineOrderings_EveryFlag_100k(benchmark::State &state)
+{
+    runOrderings(state, 3, true, true);
+}
+BENCHMARK(BM_FineOrderings_EveryFlag_100k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

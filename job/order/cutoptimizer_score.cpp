@@ -278,8 +278,13 @@ const CutOptimizer::ScoreRun::VertexFacts *CutOptimizer::ScoreRun::vertexFacts(i
         return &m_facts[size_t(m_factsAt[size_t(pos)])];
     const auto *c = static_cast<const PathShape *>(m_cands[size_t(pos)]);
     const int n = int(c->prims.size());
-    if (m_facts.empty())
-        m_facts.reserve(m_cands.size() * 4);
+    if (m_facts.capacity() == 0) {
+        size_t total = 0;
+        for (const Shape *s : m_cands)
+            if (s->type() == ShapeType::Path)
+                total += size_t(static_cast<const PathShape *>(s)->prims.size());
+        m_facts.reserve(total);
+    }
     m_factsAt[size_t(pos)] = int(m_facts.size());
     entryExitSignsOfAll(c, m_signScratch);
     Point2 prev = c->vertexPoint(c->prims.at(n - 1).start);

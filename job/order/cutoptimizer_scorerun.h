@@ -126,6 +126,7 @@ private:
         float tightOffset = 0.0f;
         float threshold = std::numeric_limits<float>::infinity();
         int bendTerms = 0; // direction-change bonuses it may take (0 to 2)
+        float direction = 0.0f; // the least direction term over the box
         bool nearAxis = false; // the entry scan's near-axis 50 at every vertex
         // The least backlash penalty for each pair of approach signs,
         // (sx + 1) * 3 + (sy + 1).

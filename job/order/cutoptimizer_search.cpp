@@ -53,6 +53,7 @@ void CutOptimizer::ScoreRun::Floor::merge(const Floor &o)
     tightOffset = std::min(tightOffset, o.tightOffset);
     threshold = std::min(threshold, o.threshold);
     bendTerms = std::max(bendTerms, o.bendTerms);
+    direction = std::min(direction, o.direction);
     nearAxis = nearAxis && o.nearAxis;
     for (int i = 0; i < 9; ++i)
         backlash[i] = std::min(backlash[i], o.backlash[i]);
@@ -95,6 +96,13 @@ CutOptimizer::ScoreRun::Floor CutOptimizer::ScoreRun::floorOf(int pos, const Box
                                              std::fabs(double(m_o.weightY)) * (double(b.y1) - b.y0));
             floor.threshold = float(double(least) - spread * (1.0 + 1e-4) - 1e-2);
         }
+    }
+    if (f & OptimizeFlags::ByDirection) {
+        // The snapped direction term only falls towards the preferred
+        // direction: the box's corner that way gives the least, in the same
+        // floats.
+        const Point2 &dd = m_o.deviceDirection;
+        floor.direction = m_o.directionTerm(Point2(dd.x >= 0.0f ? box.x1 : box.x0, dd.y >= 0.0f ? box.y1 : box.y0));
     }
     const bool bends = f & OptimizeFlags::ReduceDirChanges;
     if (bends && scansEntries)
@@ -363,14 +371,8 @@ double CutOptimizer::ScoreRun::lowerBound(const Box &box, const Floor &floor) co
     bound += offset;
     size += std::fabs(double(offset));
     if (f & OptimizeFlags::ByDirection) {
-        // The snapped direction term only falls towards the preferred
-        // direction: its corner of the box gives the least, in the same
-        // floats.
-        const Point2 &dd = o.deviceDirection;
-        const Point2 corner(dd.x >= 0.0f ? box.x1 : box.x0, dd.y >= 0.0f ? box.y1 : box.y0);
-        const float t = o.directionTerm(corner);
-        bound += t;
-        size += std::fabs(t);
+        bound += floor.direction;
+        size += std::fabs(floor.direction);
     }
     if (f & OptimizeFlags::HideBacklash) {
         // The approach signs the box allows: the float difference grows
