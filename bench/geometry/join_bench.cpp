@@ -77,14 +77,15 @@ void BM_JoinLooseSegments(benchmark::State &state)
 BENCHMARK(BM_JoinLooseSegments)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // Half the shapes are copies of the other half, all spread over a bed that
-// grows with their number.
+// grows with their number (second argument 1) or over the bed of 5 000
+// shapes whatever their number (0), where they crowd ten times as dense.
 void BM_FindDuplicates(benchmark::State &state)
 {
     const int count = int(state.range(0));
     const int originals = count / 2;
     std::mt19937 random(11);
     std::uniform_real_distribution<float> size(2.0f, 8.0f);
-    const float side = 10.0f * std::sqrt(float(originals));
+    const float side = 10.0f * std::sqrt(float(state.range(1) ? originals : 2500));
     std::uniform_real_distribution<float> place(0.0f, side);
     std::vector<std::unique_ptr<PathShape>> owned;
     QList<Shape *> shapes;
@@ -107,6 +108,11 @@ void BM_FindDuplicates(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(BM_FindDuplicates)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindDuplicates)
+    ->Args({5000, 1})
+    ->Args({50000, 1})
+    ->Args({5000, 0})
+    ->Args({50000, 0})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -13,12 +13,54 @@
 
 namespace {
 
+// One input shape with the keys the scan compares before any geometry:
+// its bounds and its path's primitive count, read together while the shape
+// is at hand.
 struct Entry
 {
     Rect2 box;
     Shape *shape = nullptr;
+    PathShape *path = nullptr;
+    int prims = 0;
+    bool read = false;       // path and count looked up
+    bool comparable = false; // primitives and vertices: isDuplicateOf's first test
     bool removed = false;
 };
+
+// The path and its count, looked up at the shape's first comparison.
+void read(Entry &e)
+{
+    if (e.read)
+        return;
+    e.read = true;
+    e.path = e.shape->toPath();
+    if (e.path) {
+        e.prims = int(e.path->prims.size());
+        e.comparable = e.prims > 0 && !e.path->verts.isEmpty();
+    }
+}
+
+// The shapes are read in an order unrelated to where they lie in memory: a
+// shape some places ahead is fetched early so that its turn finds it at
+// hand.
+constexpr size_t kFetchAhead = 16;
+
+void fetchAhead(const Shape *s, size_t bytes)
+{
+    const char *p = reinterpret_cast<const char *>(s);
+    for (size_t at = 0; at < bytes; at += 64)
+        __builtin_prefetch(p + at);
+}
+
+// Half as far ahead the shape itself is at hand: a path's lists follow.
+void fetchListsAhead(Shape *s)
+{
+    if (s->type() != ShapeType::Path)
+        return;
+    const auto *p = static_cast<const PathShape *>(s);
+    __builtin_prefetch(p->verts.constData());
+    __builtin_prefetch(p->prims.constData());
+}
 
 bool isFinite(const Rect2 &r)
 {
@@ -26,8 +68,15 @@ bool isFinite(const Rect2 &r)
            && std::isfinite(r.height);
 }
 
+// What the sort moves: the bounds and the place in the input.
+struct SortKey
+{
+    Rect2 box;
+    int input;
+};
+
 // Larger x first, then larger y, width, height.
-bool before(const Entry &a, const Entry &b)
+bool before(const SortKey &a, const SortKey &b)
 {
     if (a.box.x != b.box.x)
         return a.box.x > b.box.x;
@@ -38,12 +87,27 @@ bool before(const Entry &a, const Entry &b)
     return a.box.height > b.box.height;
 }
 
-bool sameGeometry(Shape *a, Shape *b, float tolerance)
+// PathShape::isDuplicateOf of a's path and b's, in the same steps; the two
+// world copies go into lists kept from one comparison to the next.
+class Comparer
 {
-    PathShape *pa = a->toPath();
-    PathShape *pb = b->toPath();
-    return pa && pb && pa->isDuplicateOf(pb, tolerance);
-}
+public:
+    bool same(Entry &a, Entry &b, float tolerance)
+    {
+        read(a);
+        read(b);
+        if (!a.path || !b.path || a.prims != b.prims || !a.comparable)
+            return false;
+        worldA.clear();
+        worldB.clear();
+        a.path->appendWorldPrims(worldA);
+        b.path->appendWorldPrims(worldB);
+        return PathShape::sameWorldPrims(worldA.data(), worldB.data(), a.prims, tolerance);
+    }
+
+private:
+    std::vector<PathShape::WorldPrim> worldA, worldB;
+};
 
 } // namespace
 
@@ -55,17 +119,26 @@ void DuplicateFinder::find(float tolerance, QList<Shape *> *matches)
     if (!(tolerance >= 0.0f) || !std::isfinite(tolerance))
         return;
 
-    std::vector<Entry> entries;
-    entries.reserve(size_t(inputShapes.size()));
-    for (Shape *s : std::as_const(inputShapes)) {
+    std::vector<SortKey> keys;
+    keys.reserve(size_t(inputShapes.size()));
+    for (qsizetype k = 0; k < inputShapes.size(); ++k) {
+        Shape *s = inputShapes.at(k);
+        if (k + qsizetype(kFetchAhead) < inputShapes.size() && inputShapes.at(k + qsizetype(kFetchAhead)))
+            fetchAhead(inputShapes.at(k + qsizetype(kFetchAhead)), sizeof(Shape));
         if (!s)
             continue;
         // Non-finite bounds have no place in the sort order (and no copies).
-        const Rect2 b = s->bounds();
-        if (isFinite(b))
-            entries.push_back({b, s});
+        const Rect2 box = s->bounds();
+        if (isFinite(box))
+            keys.push_back({box, int(k)});
     }
-    std::sort(entries.begin(), entries.end(), before);
+    // Equal bounds keep the places the same sort gives any list of them.
+    std::sort(keys.begin(), keys.end(), [](const SortKey &a, const SortKey &b) { return before(a, b); });
+    std::vector<Entry> entries(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) {
+        entries[i].box = keys[i].box;
+        entries[i].shape = inputShapes.at(keys[i].input);
+    }
 
     // Removed entries are marked, not erased: erasing would make the search
     // quadratic in the number of copies. live is the count still listed,
@@ -83,10 +156,15 @@ void DuplicateFinder::find(float tolerance, QList<Shape *> *matches)
     if (dialog)
         dialog->setValue(0);
 
+    Comparer comparer;
     const float span = 2.0f * tolerance;
     const size_t n = entries.size();
     int rank = 0;
     for (size_t i = 0; i < n; ++i) {
+        if (i + kFetchAhead < n)
+            fetchAhead(entries[i + kFetchAhead].shape, sizeof(PathShape));
+        if (i + kFetchAhead / 2 < n)
+            fetchListsAhead(entries[i + kFetchAhead / 2].shape);
         Entry &a = entries[i];
         if (a.removed)
             continue;
@@ -102,7 +180,7 @@ void DuplicateFinder::find(float tolerance, QList<Shape *> *matches)
                 continue;
             if (Point2(a.box.width - b.box.width, a.box.height - b.box.height).length() >= span)
                 continue;
-            if (!sameGeometry(a.shape, b.shape, tolerance))
+            if (!comparer.same(a, b, tolerance))
                 continue;
             duplicates.append(b.shape);
             if (matches)

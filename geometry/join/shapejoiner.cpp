@@ -81,24 +81,40 @@ float gapFor(double d)
 }
 
 // The end points of a batch's paths, filed as SpatialGrid files them in its
-// end-point mode: the same extent, 64 x 64 cells, end rule and clamping (its
-// own rules, shared), so that a search sees exactly the candidates the grid
-// would give. Cells hold plain entry numbers in place of a set each; a
-// merged path is not taken out, the caller marks its entry dead.
+// end-point mode: the same extent, end rule and clamping (its own rules,
+// shared). SpatialGrid's 64 x 64 cells are the least; a batch of more paths
+// gets about one cell per path, so a search reads a few candidates however
+// large the design. A search only takes partners within the tolerance, and
+// every cell a partner's end can lie in is read, so the cell count changes
+// nothing found. Each cell is a chain of filings of plain entry numbers in
+// place of a set; a merged path is not taken out, the caller marks its
+// entry dead.
 class EndPointCells
 {
 public:
-    static constexpr int kCells = SpatialGrid::kCells;
+    static constexpr int kLeastCells = SpatialGrid::kCells;
+    // A side of more cells would only spread the ends thinner.
+    static constexpr int kMostCells = 4096;
 
     // box: the union of the batch's finite world bounds. Without one nothing
-    // is filed and nothing found.
-    void setExtent(const Rect2 &box)
+    // is filed and nothing found. paths: the batch's size, 0 for the least
+    // grid.
+    void setExtent(const Rect2 &box, int paths)
     {
         originX = box.x;
         originY = box.y;
-        cellWidth = (box.width + 1.0f) / kCells;
-        cellHeight = (box.height + 1.0f) / kCells;
-        cells.assign(size_t(kCells) * kCells, {});
+        const double w = double(box.width) + 1.0, h = double(box.height) + 1.0;
+        columns = rows = kLeastCells;
+        if (paths > kLeastCells * kLeastCells) {
+            const double side = std::sqrt(w * h / double(paths));
+            columns = int(std::clamp(std::ceil(w / side), double(kLeastCells), double(kMostCells)));
+            rows = int(std::clamp(std::ceil(h / side), double(kLeastCells), double(kMostCells)));
+        }
+        cellWidth = (box.width + 1.0f) / float(columns);
+        cellHeight = (box.height + 1.0f) / float(rows);
+        head.assign(size_t(columns) * size_t(rows), -1);
+        filings.clear();
+        filings.reserve(size_t(paths) * 2);
     }
 
     // The points where the grid files a path, in world coordinates. None
@@ -116,11 +132,13 @@ public:
 
     void file(int entry, const Point2 &p)
     {
-        if (cells.empty() || !spatialgrid::isFinite(p))
+        if (head.empty() || !spatialgrid::isFinite(p))
             return;
-        const int c = std::clamp(column(p.x), 0, kCells - 1);
-        const int r = std::clamp(row(p.y), 0, kCells - 1);
-        cells[size_t(r) * kCells + size_t(c)].push_back(entry);
+        const int c = std::clamp(column(p.x), 0, columns - 1);
+        const int r = std::clamp(row(p.y), 0, rows - 1);
+        int &first = head[size_t(r) * size_t(columns) + size_t(c)];
+        filings.push_back({entry, first});
+        first = int(filings.size()) - 1;
     }
 
     // Calls take(entry) for every filing in the cells that overlap the
@@ -128,27 +146,35 @@ public:
     template <typename Take>
     void collect(const Point2 &point, float radius, Take take) const
     {
-        if (cells.empty() || !spatialgrid::isFinite(point) || !std::isfinite(radius))
+        if (head.empty() || !spatialgrid::isFinite(point) || !std::isfinite(radius))
             return;
         const int c0 = std::max(column(point.x - radius), 0);
-        const int c1 = std::min(column(point.x + radius), kCells - 1);
+        const int c1 = std::min(column(point.x + radius), columns - 1);
         const int r0 = std::max(row(point.y - radius), 0);
-        const int r1 = std::min(row(point.y + radius), kCells - 1);
+        const int r1 = std::min(row(point.y + radius), rows - 1);
         for (int r = r0; r <= r1; ++r)
             for (int c = c0; c <= c1; ++c)
-                for (const int entry : cells[size_t(r) * kCells + size_t(c)])
-                    take(entry);
+                for (int at = head[size_t(r) * size_t(columns) + size_t(c)]; at >= 0; at = filings[size_t(at)].next)
+                    take(filings[size_t(at)].entry);
     }
 
 private:
-    int column(float x) const { return spatialgrid::cellIndex(x - originX, cellWidth, kCells); }
-    int row(float y) const { return spatialgrid::cellIndex(y - originY, cellHeight, kCells); }
+    int column(float x) const { return spatialgrid::cellIndex(x - originX, cellWidth, columns); }
+    int row(float y) const { return spatialgrid::cellIndex(y - originY, cellHeight, rows); }
 
     float originX = 0.0f;
     float originY = 0.0f;
     float cellWidth = 0.0f;
     float cellHeight = 0.0f;
-    std::vector<std::vector<int>> cells; // row * 64 + column; empty: no extent
+    int columns = kLeastCells;
+    int rows = kLeastCells;
+    struct Filing
+    {
+        int entry;
+        int next; // the cell's filing before this one, -1 for none
+    };
+    std::vector<int> head; // row * columns + column: the last filing; empty: no extent
+    std::vector<Filing> filings;
 };
 
 void appendPresent(QList<Shape *> &to, const QList<Shape *> &from)
@@ -238,7 +264,7 @@ bool ShapeJoiner::joinBatch(const QList<Shape *> &batch, int progressBase, QList
     EndPointCells cells;
     Rect2 extent;
     if (spatialgrid::unionBounds(output, extent))
-        cells.setExtent(extent);
+        cells.setExtent(extent, fixedEndGrid ? 0 : n);
     for (int e = 0; e < int(entries.size()); ++e)
         file(cells, e);
 

@@ -45,6 +45,9 @@ public:
     float tolerance = kDefaultTolerance;
     // Between progress updates; 0 updates at every path.
     int progressIntervalMs = kProgressIntervalMs;
+    // Searches free ends in 64 x 64 cells whatever the count, as the grid
+    // of the plain search does; tests compare the two.
+    bool fixedEndGrid = false;
     QList<Shape *> inputShapes;
     // Filled only with recordUndo cleared: every path after joining.
     QList<Shape *> resultList;

@@ -9,6 +9,7 @@
 #include <QList>
 
 #include <cstdint>
+#include <vector>
 
 // Primitives refer to vertices by index; their order wraps (the first follows
 // the last). A part is a maximal run of primitives each starting at the vertex
@@ -120,6 +121,19 @@ public:
 
     // The same primitives in world coordinates, in cyclic order either way round.
     bool isDuplicateOf(const PathShape *other, float tolerance) const;
+    // One primitive in world coordinates with both vertices' control points
+    // (left at zero for a line), as the duplicate test compares them.
+    struct WorldPrim
+    {
+        int type = 0;
+        Point2 s, s0, s1; // start vertex: position, c0, c1
+        Point2 e, e0, e1; // end vertex: position, c0, c1
+    };
+    // Appends every primitive in world coordinates, for callers that test
+    // one path against many.
+    void appendWorldPrims(std::vector<WorldPrim> &out) const;
+    // isDuplicateOf over two paths' world primitives, n of each (n > 0).
+    static bool sameWorldPrims(const WorldPrim *a, const WorldPrim *b, qsizetype n, float tolerance);
     bool orderPrimitivesAsChains();
     // Index of the primitive whose world start is nearest to point.
     int nearestStartPrimitive(const Point2 &point) const;

@@ -7,26 +7,7 @@
 
 namespace {
 
-struct WorldPrim
-{
-    int type = 0;
-    Point2 s, s0, s1; // start vertex: position, c0, c1
-    Point2 e, e0, e1; // end vertex: position, c0, c1
-};
-
-std::vector<WorldPrim> worldPrims(const PathShape &path)
-{
-    const Matrix2 m = path.globalTransform();
-    std::vector<WorldPrim> out;
-    out.reserve(size_t(path.prims.size()));
-    for (const Prim &p : std::as_const(path.prims)) {
-        const Vert &s = path.verts.at(p.start);
-        const Vert &e = path.verts.at(p.end);
-        out.push_back({p.type, m.map({s.x, s.y}), m.map({s.c0x, s.c0y}), m.map({s.c1x, s.c1y}),
-                       m.map({e.x, e.y}), m.map({e.c0x, e.c0y}), m.map({e.c1x, e.c1y})});
-    }
-    return out;
-}
+using WorldPrim = PathShape::WorldPrim;
 
 struct Near
 {
@@ -60,14 +41,37 @@ bool matchReversed(const WorldPrim &a, const WorldPrim &b, const Near &near)
 
 } // namespace
 
+void PathShape::appendWorldPrims(std::vector<WorldPrim> &out) const
+{
+    const Matrix2 m = globalTransform();
+    for (const Prim &p : std::as_const(prims)) {
+        const Vert &s = verts.at(p.start);
+        const Vert &e = verts.at(p.end);
+        // Only a cubic's control points are ever compared.
+        if (p.type != Prim::Cubic) {
+            out.push_back({p.type, m.map({s.x, s.y}), {}, {}, m.map({e.x, e.y}), {}, {}});
+            continue;
+        }
+        out.push_back({p.type, m.map({s.x, s.y}), m.map({s.c0x, s.c0y}), m.map({s.c1x, s.c1y}),
+                       m.map({e.x, e.y}), m.map({e.c0x, e.c0y}), m.map({e.c1x, e.c1y})});
+    }
+}
+
 bool PathShape::isDuplicateOf(const PathShape *other, float tolerance) const
 {
     if (!other || prims.size() != other->prims.size() || prims.isEmpty() || verts.isEmpty())
         return false;
-    const std::vector<WorldPrim> a = worldPrims(*this);
-    const std::vector<WorldPrim> b = worldPrims(*other);
+    std::vector<WorldPrim> a, b;
+    a.reserve(size_t(prims.size()));
+    b.reserve(size_t(prims.size()));
+    appendWorldPrims(a);
+    other->appendWorldPrims(b);
+    return sameWorldPrims(a.data(), b.data(), qsizetype(a.size()), tolerance);
+}
+
+bool PathShape::sameWorldPrims(const WorldPrim *a, const WorldPrim *b, qsizetype n, float tolerance)
+{
     const Near near{tolerance * tolerance};
-    const qsizetype n = qsizetype(a.size());
 
     qsizetype anchor = -1;
     int dir = 1;

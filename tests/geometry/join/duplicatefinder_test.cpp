@@ -4,8 +4,11 @@
 #include "tests/model/shapes/shapetestsupport.h"
 #include "tests/support/fakeprogressdialogs.h"
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace {
@@ -146,4 +149,124 @@ TEST_F(DuplicateFinderTest, DialogFollowsTheShrinkingList)
     // A value every 16 shapes (the 48th is compared while 49 are left),
     // then the end.
     EXPECT_EQ(d.values, (std::vector<int>{0, 2, 4, 6, 6}));
+}
+
+// The search as the Part writes it: sorted entries, the inner loop ended by
+// x, each candidate compared through PathShape::isDuplicateOf.
+void plainFind(const QList<Shape *> &input, float tolerance, QList<Shape *> &dups, QList<Shape *> &matches)
+{
+    struct E
+    {
+        Rect2 box;
+        Shape *shape;
+    };
+    std::vector<E> entries;
+    for (Shape *s : input) {
+        const Rect2 b = s->bounds();
+        if (std::isfinite(b.x) && std::isfinite(b.y) && std::isfinite(b.width) && std::isfinite(b.height))
+            entries.push_back({b, s});
+    }
+    std::sort(entries.begin(), entries.end(), [](const E &a, const E &b) {
+        if (a.box.x != b.box.x)
+            return a.box.x > b.box.x;
+        if (a.box.y != b.box.y)
+            return a.box.y > b.box.y;
+        if (a.box.width != b.box.width)
+            return a.box.width > b.box.width;
+        return a.box.height > b.box.height;
+    });
+    const float span = 2.0f * tolerance;
+    for (size_t i = 0; i + 1 < entries.size(); ++i)
+        for (size_t j = i + 1; j < entries.size(); ++j) {
+            const E &a = entries[i], &b = entries[j];
+            if (std::abs(a.box.x - b.box.x) >= span)
+                break;
+            if (std::abs(a.box.y - b.box.y) >= span
+                || Point2(a.box.width - b.box.width, a.box.height - b.box.height).length() >= span)
+                continue;
+            PathShape *pa = a.shape->toPath(), *pb = b.shape->toPath();
+            if (!pa || !pb || !pa->isDuplicateOf(pb, tolerance))
+                continue;
+            dups.append(b.shape);
+            matches.append(a.shape);
+            entries.erase(entries.begin() + std::ptrdiff_t(j--));
+        }
+}
+
+// Copies exact, within and beyond the tolerance, run backwards, started
+// elsewhere, moved by a transform instead of their vertices, curved, and
+// look-alikes with the same bounds: the search pairs them exactly as the
+// plain one does.
+TEST_F(DuplicateFinderTest, MatchesThePlainSearchOnRandomShapes)
+{
+    std::mt19937 rng(3);
+    for (int round = 0; round < 6; ++round) {
+        std::vector<std::unique_ptr<Shape>> owned;
+        std::uniform_int_distribution<int> lattice(0, 12);
+        for (int i = 0; i < 150 + 50 * round; ++i) {
+            const float x = float(lattice(rng)), y = float(lattice(rng)), size = float(1 + rng() % 3);
+            PathPtr p;
+            switch (rng() % 4) {
+            case 0:
+                p = squarePath(x, y, size, rng() % 2 == 0);
+                break;
+            case 1:
+                p = polyPath({{x, y}, {x + size, y + size}, {x, y + size}, {x + size, y}}, true); // a cross
+                break;
+            case 2:
+                p = polyPath({{x, y}, {x + size, y}, {x, y + size}}, rng() % 2 == 0);
+                break;
+            default:
+                p = std::make_unique<PathShape>();
+                appendCubic(*p, {x, y}, {x + 1, y + size}, {x + size, y + 1}, {x + size, y + size});
+                break;
+            }
+            const int copies = int(rng() % 3);
+            for (int c = 0; c < copies; ++c) {
+                PathPtr q(p->clone());
+                const float nudge = (rng() % 3) * 0.01f; // 0, 0.01 or 0.02 against 0.025
+                switch (rng() % 4) {
+                case 0:
+                    for (Vert &v : q->verts) {
+                        v.x += nudge;
+                        v.c0x += nudge;
+                        v.c1x += nudge;
+                    }
+                    break;
+                case 1:
+                    q->reverse();
+                    break;
+                case 2:
+                    if (q->prims.size() > 1)
+                        q->rotateStartTo(1);
+                    break;
+                default:
+                    for (Vert &v : q->verts) {
+                        v.x -= 1.0f;
+                        v.c0x -= 1.0f;
+                        v.c1x -= 1.0f;
+                    }
+                    q->setTransform(Matrix2::fromTranslation(Point2(1.0f + nudge, 0.0f)));
+                    break;
+                }
+                owned.push_back(std::move(q));
+            }
+            owned.push_back(std::move(p));
+        }
+        owned.push_back(std::make_unique<PathShape>()); // nothing to compare
+        std::shuffle(owned.begin(), owned.end(), rng);
+        QList<Shape *> input;
+        for (const auto &s : owned)
+            input.append(s.get());
+        for (float tolerance : {0.025f, 0.005f}) {
+            QList<Shape *> plainDups, plainMatches, matches;
+            plainFind(input, tolerance, plainDups, plainMatches);
+            DuplicateFinder finder;
+            finder.inputShapes = input;
+            finder.find(tolerance, &matches);
+            EXPECT_FALSE(plainDups.isEmpty());
+            EXPECT_EQ(finder.duplicates, plainDups) << "round " << round << " tolerance " << tolerance;
+            EXPECT_EQ(matches, plainMatches) << "round " << round;
+        }
+    }
 }

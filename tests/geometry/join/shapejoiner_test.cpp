@@ -7,6 +7,7 @@
 #include "tests/support/fakeprogressdialogs.h"
 
 #include <functional>
+#include <random>
 #include <limits>
 
 namespace {
@@ -333,4 +334,55 @@ TEST_F(JoinTest, JoinedSourcesStayInTheirArray)
     const QList<Shape *> restored = array->sourceShapes();
     EXPECT_EQ(QSet<Shape *>(restored.begin(), restored.end()), (QSet<Shape *>{a, b}));
     EXPECT_EQ(restored.size(), 2);
+}
+
+// Cells sized to a large batch find exactly the partners of the 64 x 64
+// grid: the same random lines (on a lattice, so that ends meet, tie, sit
+// at the tolerance and lie on top of each other, in two layers) join into
+// the same paths, in the same order, either way.
+TEST_F(JoinTest, CellsSizedToTheBatchJoinAsTheFixedGrid)
+{
+    std::mt19937 rng(5);
+    for (int round = 0; round < 3; ++round) {
+        const int count = 4500 + round * 1500; // more paths than 64 x 64 cells
+        std::uniform_int_distribution<int> lattice(0, 120 + 60 * round);
+        QList<Point2> ends;
+        QList<int> layers;
+        for (int i = 0; i < count; ++i) {
+            const Point2 a(float(lattice(rng)) * 0.5f, float(lattice(rng)) * 0.5f);
+            const float step = rng() % 4 == 0 ? 0.25f : 0.5f; // some gaps right at the tolerance
+            const Point2 b(a.x + step * float(int(rng() % 5) - 2), a.y + step * float(int(rng() % 5) - 2));
+            ends << a << b;
+            layers << int(rng() % 2);
+            if (rng() % 10 == 0) { // a copy on top
+                ends << a << b;
+                layers << layers.last();
+            }
+        }
+        QList<QList<Point2>> joined[2];
+        for (int fixed = 0; fixed < 2; ++fixed) {
+            QList<Shape *> lines;
+            for (qsizetype i = 0; i < layers.size(); ++i) {
+                auto *p = makePath({{ends[2 * i].x, ends[2 * i].y}, {ends[2 * i + 1].x, ends[2 * i + 1].y}},
+                                   {line(0, 1)});
+                p->layer = layers[i] ? &red : &blue;
+                lines.append(p);
+            }
+            ShapeJoiner joiner;
+            joiner.recordUndo = false;
+            joiner.showProgress = false;
+            joiner.fixedEndGrid = fixed == 1;
+            joiner.setShapes(lines);
+            ASSERT_TRUE(joiner.joinShapes());
+            for (Shape *s : std::as_const(joiner.resultList)) {
+                QList<Point2> walk;
+                for (const Prim &p : s->toPath()->prims)
+                    walk << s->toPath()->vertexPoint(p.start) << s->toPath()->vertexPoint(p.end);
+                joined[fixed].append(walk);
+            }
+            qDeleteAll(joiner.resultList);
+        }
+        EXPECT_LT(joined[0].size(), layers.size()); // lines were joined
+        EXPECT_EQ(joined[0], joined[1]) << "round " << round;
+    }
 }
