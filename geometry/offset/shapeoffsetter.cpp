@@ -128,7 +128,9 @@ void ShapeOffsetter::feedShape(Shape *shape)
 
     const bool closed = path->isClosed();
     const QList<Vert> &v = path->verts;
-    ClipperLib::Path polygon;
+    // The engine copies what it is given: one list serves every polygon.
+    ClipperLib::Path &polygon = m_polygon;
+    polygon.clear();
     bool valid = true;
     auto append = [&](const Vert &p) {
         ClipperLib::IntPoint q;

@@ -95,4 +95,5 @@ private:
     void addPolygon(const ClipperLib::Path &polygon, bool valid, bool closed);
 
     bool m_preparedAnew = false;
+    ClipperLib::Path m_polygon;
 };

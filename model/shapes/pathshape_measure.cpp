@@ -7,6 +7,8 @@
 #include "app/core/linemath.h"
 #include "model/shapes/pathcrossing.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -43,6 +45,9 @@ struct VertHash
         return h;
     }
 };
+
+// Up to this many vertices a search through the new list beats the table.
+constexpr qsizetype kFewVerts = 16;
 
 bool hasNaN(const Vert &v)
 {
@@ -190,25 +195,37 @@ void PathShape::compactVertices()
     QList<Vert> newVerts;
     QList<Prim> newPrims;
     newPrims.reserve(n);
+    newVerts.reserve(oldVerts.size());
+    // Equal vertices become one. A few are compared one by one; the table
+    // only pays off for more. Either way the new list holds each vertex
+    // once, so the same one is found.
+    const bool fewVerts = oldVerts.size() <= kFewVerts;
     std::unordered_map<Vert, int, VertHash> table;
-    std::vector<int> oldToNew(size_t(oldVerts.size()), -1);
-    auto mapIndex = [&](int oldIndex) {
-        if (oldToNew[size_t(oldIndex)] >= 0)
-            return oldToNew[size_t(oldIndex)];
-        const Vert &v = oldVerts.at(oldIndex);
-        int idx = -1;
-        if (!hasNaN(v)) {
-            const auto it = table.find(v);
-            if (it != table.end())
-                idx = it->second;
+    QVarLengthArray<int, kFewVerts> oldToNew(oldVerts.size(), -1);
+    auto findEqual = [&](const Vert &v) {
+        if (hasNaN(v))
+            return -1;
+        if (fewVerts) {
+            for (qsizetype i = 0; i < newVerts.size(); ++i)
+                if (newVerts.at(i) == v)
+                    return int(i);
+            return -1;
         }
+        const auto it = table.find(v);
+        return it != table.end() ? it->second : -1;
+    };
+    auto mapIndex = [&](int oldIndex) {
+        if (oldToNew[oldIndex] >= 0)
+            return oldToNew[oldIndex];
+        const Vert &v = oldVerts.at(oldIndex);
+        int idx = findEqual(v);
         if (idx < 0) {
             idx = int(newVerts.size());
             newVerts.append(v);
-            if (!hasNaN(v))
+            if (!fewVerts && !hasNaN(v))
                 table.emplace(v, idx);
         }
-        oldToNew[size_t(oldIndex)] = idx;
+        oldToNew[oldIndex] = idx;
         return idx;
     };
     for (qsizetype k = 0; k < n; ++k) {
@@ -220,12 +237,9 @@ void PathShape::compactVertices()
 
     int newStart = -1;
     if (startVertex >= 0 && startVertex < oldVerts.size()) {
-        newStart = oldToNew[size_t(startVertex)];
-        if (newStart < 0 && !hasNaN(oldVerts.at(startVertex))) {
-            const auto it = table.find(oldVerts.at(startVertex));
-            if (it != table.end())
-                newStart = it->second;
-        }
+        newStart = oldToNew[startVertex];
+        if (newStart < 0)
+            newStart = findEqual(oldVerts.at(startVertex));
     }
     startVertex = newStart;
 

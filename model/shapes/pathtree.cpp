@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -43,6 +44,109 @@ void sortByArea(QList<PathTreeNode *> &list)
         return std::fabs(a->area) < std::fabs(b->area);
     });
 }
+
+// The cells and floaters of SpatialGrid's bounds mode over the containers,
+// as lists of node numbers. A query gives each filed node once, as the
+// grid's set does, and a removed node is left out everywhere, as the grid's
+// removal over the node's own bounds takes it out of every cell it is in.
+class ContainerCells
+{
+public:
+    template <typename IndexOf>
+    void build(const QList<Shape *> &containers, qsizetype nodeCount, IndexOf indexOf)
+    {
+        m_removed.assign(size_t(nodeCount), 0);
+        m_seen.assign(size_t(nodeCount), 0);
+        Rect2 box;
+        if (containers.isEmpty() || !spatialgrid::unionBounds(containers, box))
+            return;
+        m_originX = box.x;
+        m_originY = box.y;
+        m_cellWidth = (box.width + 1.0f) / kCells;
+        m_cellHeight = (box.height + 1.0f) / kCells;
+        m_used = true;
+        struct Block
+        {
+            int index, c0, c1, r0, r1;
+        };
+        std::vector<Block> blocks;
+        blocks.reserve(size_t(containers.size()));
+        m_at.assign(size_t(kCells) * kCells + 1, 0);
+        for (Shape *s : containers) {
+            if (!s)
+                continue;
+            PathShape *path = s->toPath();
+            if (!path || path->prims.isEmpty())
+                continue;
+            const Rect2 b = s->bounds();
+            if (!spatialgrid::isFinite(b))
+                continue;
+            Block k{indexOf(s), clampCell(column(b.x)), clampCell(column(b.right())), clampCell(row(b.y)),
+                    clampCell(row(b.top()))};
+            if ((k.c1 - k.c0) * (k.r1 - k.r0) > 256) {
+                m_floaters.push_back({k.index, s});
+                continue;
+            }
+            blocks.push_back(k);
+            for (int r = k.r0; r <= k.r1; ++r)
+                for (int c = k.c0; c <= k.c1; ++c)
+                    ++m_at[size_t(r) * kCells + size_t(c) + 1];
+        }
+        for (size_t i = 1; i < m_at.size(); ++i)
+            m_at[i] += m_at[i - 1];
+        m_filed.resize(size_t(m_at.back()));
+        std::vector<int> next(m_at.begin(), m_at.end() - 1);
+        for (const Block &k : blocks)
+            for (int r = k.r0; r <= k.r1; ++r)
+                for (int c = k.c0; c <= k.c1; ++c)
+                    m_filed[size_t(next[size_t(r) * kCells + size_t(c)]++)] = k.index;
+    }
+
+    // take(index) for each node filed in the cells the rectangle covers and
+    // each floater whose bounds contain it, but for removed ones.
+    template <typename Take>
+    void query(const Rect2 &rect, Take take)
+    {
+        if (!m_used || !spatialgrid::isFinite(rect))
+            return;
+        ++m_stamp;
+        const int c0 = std::max(column(rect.x), 0), c1 = std::min(column(rect.right()), kCells - 1);
+        const int r0 = std::max(row(rect.y), 0), r1 = std::min(row(rect.top()), kCells - 1);
+        auto offer = [&](int index) {
+            if (m_removed[size_t(index)] || m_seen[size_t(index)] == m_stamp)
+                return;
+            m_seen[size_t(index)] = m_stamp;
+            take(index);
+        };
+        for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c) {
+                const size_t cell = size_t(r) * kCells + size_t(c);
+                for (int at = m_at[cell]; at < m_at[cell + 1]; ++at)
+                    offer(m_filed[size_t(at)]);
+            }
+        for (const auto &[index, shape] : m_floaters)
+            if (shape->bounds().contains(rect))
+                offer(index);
+    }
+
+    void remove(int index) { m_removed[size_t(index)] = 1; }
+    int floaterCount() const { return int(m_floaters.size()); }
+
+private:
+    static constexpr int kCells = SpatialGrid::kCells;
+    static int clampCell(int v) { return std::clamp(v, 0, kCells - 1); }
+    int column(float x) const { return spatialgrid::cellIndex(x - m_originX, m_cellWidth, kCells); }
+    int row(float y) const { return spatialgrid::cellIndex(y - m_originY, m_cellHeight, kCells); }
+
+    bool m_used = false;
+    float m_originX = 0.0f, m_originY = 0.0f, m_cellWidth = 0.0f, m_cellHeight = 0.0f;
+    std::vector<int> m_at; // per cell (row * 64 + column) its first filing, and the end
+    std::vector<int> m_filed;
+    std::vector<std::pair<int, Shape *>> m_floaters;
+    std::vector<char> m_removed;
+    std::vector<uint32_t> m_seen;
+    uint32_t m_stamp = 0;
+};
 
 void markSubtree(PathTreeNode *node, bool markShapes)
 {
@@ -93,9 +197,15 @@ void PathTree::build(const QList<Shape *> &shapes, bool sameLayerOnly, bool skip
         if (p && p->verts.size() >= 3 && (includeOpen || p->isClosed()))
             containers.append(s);
     }
+    // Candidates come from the grid of 6.111 (cells and floaters as it
+    // files them), here as flat lists of node numbers with a mark for the
+    // paths that found their parent in place of a set per cell.
+    ContainerCells cells;
     SpatialGrid grid;
-    grid.logCounts = logTiming;
-    grid.build(containers, Bounds);
+    if (plainCandidateSearch) {
+        grid.logCounts = logTiming;
+        grid.build(containers, Bounds);
+    }
 
     QList<PathTreeNode *> order;
     for (int i = 0; i < shapes.size(); ++i) {
@@ -117,15 +227,23 @@ void PathTree::build(const QList<Shape *> &shapes, bool sameLayerOnly, bool skip
         nodeByShape.insert(s, node);
         order.append(node);
     }
+    if (!plainCandidateSearch) {
+        cells.build(containers, shapes.size(), [this](Shape *s) { return nodeByShape.value(s)->index; });
+        if (logTiming && !containers.isEmpty())
+            qDebug().noquote() << QString::number(cells.floaterCount()) + QStringLiteral(" floaters");
+    }
     // The candidate look-up below runs once per neighbour of every node: a
     // hash keeps it off the ordered map.
     QHash<Shape *, PathTreeNode *> nodeOf;
-    nodeOf.reserve(order.size());
-    for (PathTreeNode *node : std::as_const(order))
-        nodeOf.insert(node->shape, node);
+    if (plainCandidateSearch) {
+        nodeOf.reserve(order.size());
+        for (PathTreeNode *node : std::as_const(order))
+            nodeOf.insert(node->shape, node);
+    }
     sortByArea(order);
     qint64 lastUpdate = timer.elapsed();
 
+    QList<PathTreeNode *> candidates;
     for (int j = 0; j < order.size(); ++j) {
         PathTreeNode *k = order.at(j);
         if (progress && timer.elapsed() - lastUpdate > 250) {
@@ -136,13 +254,22 @@ void PathTree::build(const QList<Shape *> &shapes, bool sameLayerOnly, bool skip
             lastUpdate = timer.elapsed();
         }
         const Rect2 kb = k->shape->bounds();
-        QSet<Shape *> found;
-        grid.queryContaining(kb, found);
-        found.remove(k->shape);
-        QList<PathTreeNode *> candidates;
-        for (Shape *s : std::as_const(found))
-            if (PathTreeNode *c = nodeOf.value(s))
-                candidates.append(c);
+        candidates.clear();
+        if (plainCandidateSearch) {
+            QSet<Shape *> found;
+            grid.queryContaining(kb, found);
+            found.remove(k->shape);
+            for (Shape *s : std::as_const(found))
+                if (PathTreeNode *c = nodeOf.value(s))
+                    candidates.append(c);
+        } else {
+            // A shape listed twice is filed under its last node, as the
+            // grid's sets hold it once.
+            cells.query(kb, [&](int index) {
+                if (nodes.at(index)->shape != k->shape)
+                    candidates.append(nodes.at(index));
+            });
+        }
         // Ties in area go by input position so the result does not depend
         // on the set's order.
         std::sort(candidates.begin(), candidates.end(), [](const PathTreeNode *a, const PathTreeNode *b) {
@@ -178,10 +305,13 @@ void PathTree::build(const QList<Shape *> &shapes, bool sameLayerOnly, bool skip
             }
         }
         if (bestIndex >= 0) {
-            PathTreeNode *parent = nodeOf.value(shapes.at(bestIndex));
+            PathTreeNode *parent = nodes.at(bestIndex);
             parent->children.append(k);
             k->parent = parent;
-            grid.removeCovering(k->shape, kb);
+            if (plainCandidateSearch)
+                grid.removeCovering(k->shape, kb);
+            else
+                cells.remove(nodeByShape.value(k->shape)->index);
         }
     }
 

@@ -53,6 +53,9 @@ public:
     bool markShapes = true;
     bool includeOpen = true;
     bool fastContainment = false;
+    // Finds the candidate parents through SpatialGrid itself, as the plain
+    // build does; tests compare the two.
+    bool plainCandidateSearch = false;
     QList<PathTreeNode *> nodes;
     QMap<Shape *, PathTreeNode *> nodeByShape;
 };

@@ -12,6 +12,7 @@
 #include "app/core/linemath.h"
 
 #include <QDebug>
+#include <QVarLengthArray>
 
 #include <cmath>
 #include <vector>
@@ -67,11 +68,12 @@ PathShape *Shape::makeWorldPath(Shape *shape, float tolerance, const Matrix2 &ex
 
     const QList<Vert> &sv = src->verts;
     const QList<Prim> &sp = src->prims;
-    std::vector<Point2> worldPoints;
-    worldPoints.reserve(size_t(sv.size()));
+    // Most paths are short: their working lists stay off the heap.
+    QVarLengthArray<Point2, 32> worldPoints;
+    worldPoints.reserve(sv.size());
     for (const Vert &v : sv)
-        worldPoints.push_back(world.map(Point2(v.x, v.y)));
-    std::vector<int> newIndex(size_t(sv.size()), -1);
+        worldPoints.append(world.map(Point2(v.x, v.y)));
+    QVarLengthArray<int, 32> newIndex(sv.size(), -1);
 
     // The power scale rides in the control points: lines need none of them.
     const float ps = shape->powerScale;
@@ -90,12 +92,12 @@ PathShape *Shape::makeWorldPath(Shape *shape, float tolerance, const Matrix2 &ex
         return int(verts.size()) - 1;
     };
     auto indexOf = [&](int old) {
-        if (newIndex[size_t(old)] < 0) {
-            newIndex[size_t(old)] = appendVert(worldPoints[size_t(old)]);
+        if (newIndex[old] < 0) {
+            newIndex[old] = appendVert(worldPoints[old]);
             if (old == src->startVertex)
-                out->startVertex = newIndex[size_t(old)];
+                out->startVertex = newIndex[old];
         }
-        return newIndex[size_t(old)];
+        return newIndex[old];
     };
 
     QList<Point2> flat;
@@ -109,7 +111,7 @@ PathShape *Shape::makeWorldPath(Shape *shape, float tolerance, const Matrix2 &ex
             const Point2 c1 = world.map(Point2(a.c0x, a.c0y));
             const Point2 c2 = world.map(Point2(b.c1x, b.c1y));
             flat.clear();
-            flattenBezier(worldPoints[size_t(p.start)], c1, c2, worldPoints[size_t(p.end)],
+            flattenBezier(worldPoints[p.start], c1, c2, worldPoints[p.end],
                           tolerance, flat);
             int prev = s;
             for (qsizetype k = 1; k + 1 < flat.size(); ++k) {
@@ -201,16 +203,17 @@ PathShape *Shape::makeDockingPath(Shape *shape, float tolerance)
 
 bool PathShape::simplifyLines(float tolerance)
 {
+    // The lists are only copied once something is to change in them.
     QList<Prim> list = prims;
     const QList<Vert> &v = verts;
     bool removedTiny = false;
 
     // Tiny segments, from the back so that "next" is always the surviving one.
     {
-        std::vector<bool> gone(size_t(list.size()), false);
+        std::vector<bool> gone;
         qsizetype next = -1;
         for (qsizetype i = list.size() - 1; i >= 1; --i) {
-            Prim &p = list[i];
+            const Prim p = list.at(i);
             if (!p.isLine() || vertDistance(v.at(p.start), v.at(p.end)) > tolerance) {
                 next = i;
                 continue;
@@ -219,6 +222,8 @@ bool PathShape::simplifyLines(float tolerance)
                 list[i - 1].end = p.end;
             else if (next >= 0 && list.at(next).start == p.end)
                 list[next].start = p.start;
+            if (gone.empty())
+                gone.assign(size_t(list.size()), false);
             gone[size_t(i)] = true;
             removedTiny = true;
         }
@@ -244,10 +249,10 @@ bool PathShape::simplifyLines(float tolerance)
         for (bool again = true; again;) {
             again = false;
             const QList<Vert> &w = verts;
-            std::vector<bool> gone(size_t(list.size()), false);
+            std::vector<bool> gone;
             for (qsizetype j = list.size() - 2; j >= 0; --j) {
-                Prim &a = list[j];
-                const Prim &b = list.at(j + 1);
+                const Prim a = list.at(j);
+                const Prim b = list.at(j + 1);
                 if (!a.isLine() || !b.isLine() || a.end != b.start || a.end == startVertex)
                     continue;
                 const Point2 pa(w.at(a.start).x, w.at(a.start).y);
@@ -259,7 +264,9 @@ bool PathShape::simplifyLines(float tolerance)
                 const float d = distanceToLineParam(pb, pa, pc, t);
                 if (!(d < kCollinear) || t < 0.0f || t > 1.0f)
                     continue;
-                a.end = b.end;
+                list[j].end = b.end;
+                if (gone.empty())
+                    gone.assign(size_t(list.size()), false);
                 gone[size_t(j + 1)] = true;
                 ++merged;
                 again = true;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <random>
 
 using PathMeasure = LiveShapes;
 
@@ -131,6 +133,75 @@ TEST_F(PathMeasure, CompactVerticesMergesAndDrops)
     EXPECT_EQ(q.prims.at(0), Prim(Prim::Line, 0, 1));
     EXPECT_EQ(q.prims.at(1), Prim(Prim::Line, 1, 2));
     EXPECT_EQ(q.verts.at(0).x, 0.0f);
+}
+
+// Below and above the size where the merge stops comparing one by one and
+// takes a table, equal vertices (0 and -0 alike, never a NaN, the flag byte
+// counting) merge as a plain search through the kept ones merges them.
+TEST_F(PathMeasure, CompactVerticesMergesAsAPlainSearchAtEverySize)
+{
+    std::mt19937 rng(4);
+    const float values[] = {0.0f, -0.0f, 1.0f, 2.5f, std::nanf("")};
+    for (int round = 0; round < 200; ++round) {
+        PathShape p;
+        const int nv = 2 + int(rng() % 40);
+        for (int i = 0; i < nv; ++i) {
+            Vert v(values[rng() % 5], values[rng() % 4]);
+            v.c0x = values[rng() % 3];
+            v.flag = rng() % 5 == 0 ? 1u : 0u;
+            p.verts.append(v);
+        }
+        const int np = 1 + int(rng() % 30);
+        for (int i = 0; i < np; ++i)
+            p.prims.append(Prim(Prim::Line, int(rng() % nv), int(rng() % nv)));
+        p.startVertex = int(rng() % (nv + 2)) - 1;
+
+        // The plain merge: the walk from the same first primitive, each
+        // vertex looked for among those kept so far.
+        const QList<Prim> old = p.prims;
+        const QList<Vert> oldVerts = p.verts;
+        int boundaries = 0, last = 0;
+        for (int i = 0; i < np; ++i)
+            if (old.at(i).start != old.at((i - 1 + np) % np).end) {
+                ++boundaries;
+                last = i;
+            }
+        const int first = boundaries < 2 ? last : 0;
+        QList<Vert> verts;
+        QList<Prim> prims;
+        std::vector<int> mapped(size_t(nv), -1);
+        auto find = [&](const Vert &v) {
+            for (qsizetype i = 0; i < verts.size(); ++i)
+                if (verts.at(i) == v)
+                    return int(i);
+            return -1;
+        };
+        auto map = [&](int i) {
+            if (mapped[size_t(i)] < 0) {
+                mapped[size_t(i)] = find(oldVerts.at(i));
+                if (mapped[size_t(i)] < 0) {
+                    mapped[size_t(i)] = int(verts.size());
+                    verts.append(oldVerts.at(i));
+                }
+            }
+            return mapped[size_t(i)];
+        };
+        for (int k = 0; k < np; ++k) {
+            const Prim &q = old.at((first + k) % np);
+            const int a = map(q.start);
+            prims.append(Prim(q.type, a, map(q.end)));
+        }
+        int start = -1;
+        if (p.startVertex >= 0 && p.startVertex < nv)
+            start = mapped[size_t(p.startVertex)] >= 0 ? mapped[size_t(p.startVertex)] : find(oldVerts.at(p.startVertex));
+
+        p.compactVertices();
+        ASSERT_EQ(p.verts.size(), verts.size()) << round;
+        for (qsizetype i = 0; i < verts.size(); ++i)
+            EXPECT_EQ(std::memcmp(&p.verts.at(i), &verts.at(i), sizeof(Vert)), 0) << round << " " << i;
+        EXPECT_EQ(QList<Prim>(p.prims), prims) << round;
+        EXPECT_EQ(p.startVertex, start) << round;
+    }
 }
 
 TEST_F(PathMeasure, CloseGapsTable)

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using PathTreeTest = ShapeTest;
 
 namespace {
@@ -142,4 +144,71 @@ TEST_F(PathTreeTest, CopyIsNodeForNodeAndLeavesTheSourceAlone)
     copy.removeShapes({outer.get(), inner.get()});
     EXPECT_TRUE(copy.nodes.isEmpty());
     EXPECT_TRUE(copy.nodeByShape.isEmpty());
+}
+
+// The flat cells give every node the parent the grid's sets give it: random
+// nests of squares and curves, overlaps, open paths, frames large enough to
+// float, two layers and sub-layers, fills and a path listed twice, under
+// each set of options, built both ways.
+TEST_F(PathTreeTest, FlatCellsNestAsTheGrid)
+{
+    std::mt19937 rng(9);
+    CutSetting layers[3];
+    layers[1].sourceSubLayer = 1;
+    layers[2].needsInnerOuter = true;
+    int nested = 0;
+    for (int round = 0; round < 6; ++round) {
+        std::vector<PathPtr> owned;
+        std::uniform_int_distribution<int> at(0, 60);
+        for (int i = 0; i < 60 + 30 * round; ++i) {
+            const float x = float(at(rng)), y = float(at(rng));
+            const float size = float(1 + rng() % (i % 9 == 0 ? 60 : 12));
+            PathPtr p;
+            switch (rng() % 4) {
+            case 0:
+                p = polyPath({{x, y}, {x + size, y}, {x + size / 2, y + size}}, rng() % 4 != 0);
+                break;
+            case 1: {
+                p = std::make_unique<PathShape>();
+                appendCubic(*p, {x, y}, {x + size, y}, {x + size, y + size}, {x, y + size});
+                appendCubic(*p, {x, y + size}, {x - 1, y + size / 2}, {x - 1, y}, {x, y});
+                p->prims[1].start = p->prims[0].end; // one closed part
+                p->prims[1].end = p->prims[0].start;
+                break;
+            }
+            default:
+                p = squarePath(x, y, size, rng() % 2 == 0);
+                break;
+            }
+            p->layer = &layers[rng() % 3];
+            if (rng() % 7 == 0)
+                p->pathFlags |= PathShape::RasterOutlineFlag;
+            owned.push_back(std::move(p));
+        }
+        QList<Shape *> input;
+        for (const PathPtr &p : owned)
+            input.append(p.get());
+        input.insert(int(rng() % input.size()), nullptr);
+        input.append(input.at(3)); // listed twice
+        for (int options = 0; options < 16; ++options) {
+            QList<int> shape[2];
+            for (int plain = 0; plain < 2; ++plain) {
+                PathTree tree;
+                tree.logTiming = false;
+                tree.plainCandidateSearch = plain == 1;
+                tree.includeOpen = options & 8;
+                tree.build(input, options & 1, options & 2, options & 4, nullptr, 0, 0);
+                for (const PathTreeNode *n : std::as_const(tree.nodes)) {
+                    nested += n->parent ? 1 : 0;
+                    shape[plain] << (n->parent ? n->parent->index : -1) << n->depth
+                                 << (n->path ? int(n->path->pathFlags) : -1);
+                    for (const PathTreeNode *c : n->children)
+                        shape[plain] << c->index;
+                    shape[plain] << -9;
+                }
+            }
+            EXPECT_EQ(shape[0], shape[1]) << "round " << round << " options " << options;
+        }
+    }
+    EXPECT_GT(nested, 1000);
 }
