@@ -101,17 +101,14 @@ public:
     // grid.
     void setExtent(const Rect2 &box, int paths)
     {
-        originX = box.x;
-        originY = box.y;
         const double w = double(box.width) + 1.0, h = double(box.height) + 1.0;
-        columns = rows = kLeastCells;
+        int columns = kLeastCells, rows = kLeastCells;
         if (paths > kLeastCells * kLeastCells) {
             const double side = std::sqrt(w * h / double(paths));
             columns = int(std::clamp(std::ceil(w / side), double(kLeastCells), double(kMostCells)));
             rows = int(std::clamp(std::ceil(h / side), double(kLeastCells), double(kMostCells)));
         }
-        cellWidth = (box.width + 1.0f) / float(columns);
-        cellHeight = (box.height + 1.0f) / float(rows);
+        frame = spatialgrid::Frame(box, columns, rows);
         head.assign(size_t(columns) * size_t(rows), -1);
         filings.clear();
         filings.reserve(size_t(paths) * 2);
@@ -134,9 +131,9 @@ public:
     {
         if (head.empty() || !spatialgrid::isFinite(p))
             return;
-        const int c = std::clamp(column(p.x), 0, columns - 1);
-        const int r = std::clamp(row(p.y), 0, rows - 1);
-        int &first = head[size_t(r) * size_t(columns) + size_t(c)];
+        const int c = std::clamp(frame.column(p.x), 0, frame.columns - 1);
+        const int r = std::clamp(frame.row(p.y), 0, frame.rows - 1);
+        int &first = head[size_t(r) * size_t(frame.columns) + size_t(c)];
         filings.push_back({entry, first});
         first = int(filings.size()) - 1;
     }
@@ -148,26 +145,19 @@ public:
     {
         if (head.empty() || !spatialgrid::isFinite(point) || !std::isfinite(radius))
             return;
-        const int c0 = std::max(column(point.x - radius), 0);
-        const int c1 = std::min(column(point.x + radius), columns - 1);
-        const int r0 = std::max(row(point.y - radius), 0);
-        const int r1 = std::min(row(point.y + radius), rows - 1);
+        const int c0 = std::max(frame.column(point.x - radius), 0);
+        const int c1 = std::min(frame.column(point.x + radius), frame.columns - 1);
+        const int r0 = std::max(frame.row(point.y - radius), 0);
+        const int r1 = std::min(frame.row(point.y + radius), frame.rows - 1);
         for (int r = r0; r <= r1; ++r)
             for (int c = c0; c <= c1; ++c)
-                for (int at = head[size_t(r) * size_t(columns) + size_t(c)]; at >= 0; at = filings[size_t(at)].next)
+                for (int at = head[size_t(r) * size_t(frame.columns) + size_t(c)]; at >= 0;
+                     at = filings[size_t(at)].next)
                     take(filings[size_t(at)].entry);
     }
 
 private:
-    int column(float x) const { return spatialgrid::cellIndex(x - originX, cellWidth, columns); }
-    int row(float y) const { return spatialgrid::cellIndex(y - originY, cellHeight, rows); }
-
-    float originX = 0.0f;
-    float originY = 0.0f;
-    float cellWidth = 0.0f;
-    float cellHeight = 0.0f;
-    int columns = kLeastCells;
-    int rows = kLeastCells;
+    spatialgrid::Frame frame;
     struct Filing
     {
         int entry;

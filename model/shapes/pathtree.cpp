@@ -60,10 +60,7 @@ public:
         Rect2 box;
         if (containers.isEmpty() || !spatialgrid::unionBounds(containers, box))
             return;
-        m_originX = box.x;
-        m_originY = box.y;
-        m_cellWidth = (box.width + 1.0f) / kCells;
-        m_cellHeight = (box.height + 1.0f) / kCells;
+        m_frame = spatialgrid::Frame(box, kCells, kCells);
         m_used = true;
         struct Block
         {
@@ -81,9 +78,8 @@ public:
             const Rect2 b = s->bounds();
             if (!spatialgrid::isFinite(b))
                 continue;
-            Block k{indexOf(s), clampCell(column(b.x)), clampCell(column(b.right())), clampCell(row(b.y)),
-                    clampCell(row(b.top()))};
-            if ((k.c1 - k.c0) * (k.r1 - k.r0) > 256) {
+            Block k{indexOf(s), 0, 0, 0, 0};
+            if (!m_frame.boundsBlock(b, k.c0, k.c1, k.r0, k.r1)) {
                 m_floaters.push_back({k.index, s});
                 continue;
             }
@@ -110,8 +106,8 @@ public:
         if (!m_used || !spatialgrid::isFinite(rect))
             return;
         ++m_stamp;
-        const int c0 = std::max(column(rect.x), 0), c1 = std::min(column(rect.right()), kCells - 1);
-        const int r0 = std::max(row(rect.y), 0), r1 = std::min(row(rect.top()), kCells - 1);
+        const int c0 = std::max(m_frame.column(rect.x), 0), c1 = std::min(m_frame.column(rect.right()), kCells - 1);
+        const int r0 = std::max(m_frame.row(rect.y), 0), r1 = std::min(m_frame.row(rect.top()), kCells - 1);
         auto offer = [&](int index) {
             if (m_removed[size_t(index)] || m_seen[size_t(index)] == m_stamp)
                 return;
@@ -134,12 +130,9 @@ public:
 
 private:
     static constexpr int kCells = SpatialGrid::kCells;
-    static int clampCell(int v) { return std::clamp(v, 0, kCells - 1); }
-    int column(float x) const { return spatialgrid::cellIndex(x - m_originX, m_cellWidth, kCells); }
-    int row(float y) const { return spatialgrid::cellIndex(y - m_originY, m_cellHeight, kCells); }
 
     bool m_used = false;
-    float m_originX = 0.0f, m_originY = 0.0f, m_cellWidth = 0.0f, m_cellHeight = 0.0f;
+    spatialgrid::Frame m_frame;
     std::vector<int> m_at; // per cell (row * 64 + column) its first filing, and the end
     std::vector<int> m_filed;
     std::vector<std::pair<int, Shape *>> m_floaters;

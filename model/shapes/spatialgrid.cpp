@@ -57,11 +57,38 @@ bool unionBounds(const QList<Shape *> &shapes, Rect2 &box)
     return any;
 }
 
+Frame::Frame(const Rect2 &box, int columnCount, int rowCount)
+    : originX(box.x), originY(box.y), cellWidth((box.width + 1.0f) / float(columnCount)),
+      cellHeight((box.height + 1.0f) / float(rowCount)), columns(columnCount), rows(rowCount)
+{
+}
+
+bool Frame::boundsBlock(const Rect2 &b, int &c0, int &c1, int &r0, int &r1) const
+{
+    c0 = std::clamp(column(b.x), 0, columns - 1);
+    c1 = std::clamp(column(b.right()), 0, columns - 1);
+    r0 = std::clamp(row(b.y), 0, rows - 1);
+    r1 = std::clamp(row(b.top()), 0, rows - 1);
+    return (c1 - c0) * (r1 - r0) <= 256;
+}
+
 } // namespace spatialgrid
 
 using namespace spatialgrid;
 
 // ---- SpatialGrid ----
+
+Frame SpatialGrid::frame() const
+{
+    Frame f;
+    f.originX = originX;
+    f.originY = originY;
+    f.cellWidth = cellWidth;
+    f.cellHeight = cellHeight;
+    f.columns = columns;
+    f.rows = rows;
+    return f;
+}
 
 int SpatialGrid::cellColumn(float x) const
 {
@@ -83,10 +110,11 @@ void SpatialGrid::rebuild(const QList<Shape *> &shapes, int buildMode)
     Rect2 box;
     if (shapes.isEmpty() || !unionBounds(shapes, box))
         return;
-    originX = box.x;
-    originY = box.y;
-    cellWidth = (box.width + 1.0f) / kCells;
-    cellHeight = (box.height + 1.0f) / kCells;
+    const Frame frame(box, kCells, kCells);
+    originX = frame.originX;
+    originY = frame.originY;
+    cellWidth = frame.cellWidth;
+    cellHeight = frame.cellHeight;
     columns = kCells;
     rows = kCells;
     cells.resize(kCells * kCells);
@@ -138,11 +166,8 @@ void SpatialGrid::insert(Shape *shape)
         const Rect2 b = shape->bounds();
         if (!isFinite(b))
             return;
-        const int c0 = clampCell(cellColumn(b.x), columns);
-        const int c1 = clampCell(cellColumn(b.right()), columns);
-        const int r0 = clampCell(cellRow(b.y), rows);
-        const int r1 = clampCell(cellRow(b.top()), rows);
-        if ((c1 - c0) * (r1 - r0) > 256) {
+        int c0 = 0, c1 = 0, r0 = 0, r1 = 0;
+        if (!frame().boundsBlock(b, c0, c1, r0, r1)) {
             floaters.insert(shape);
             return;
         }

@@ -50,6 +50,27 @@ bool findEnds(const PathShape *path, int &startVertex, int &endVertex);
 // Union of the world bounds, or false for a list without a shape. Shapes
 // with non-finite bounds would spoil the extent and are left out.
 bool unionBounds(const QList<Shape *> &shapes, Rect2 &box);
+
+// Where a grid of columns x rows cells lies over box, the union of its
+// shapes' bounds: the extra unit keeps the largest coordinates inside the
+// last cell.
+struct Frame
+{
+    Frame() = default;
+    Frame(const Rect2 &box, int columnCount, int rowCount);
+    int column(float x) const { return cellIndex(x - originX, cellWidth, columns); }
+    int row(float y) const { return cellIndex(y - originY, cellHeight, rows); }
+    // The cells of bounds b clamped to the grid, as the bounds mode files a
+    // shape; false for one spanning more than 256, which floats instead.
+    bool boundsBlock(const Rect2 &b, int &c0, int &c1, int &r0, int &r1) const;
+
+    float originX = 0.0f;
+    float originY = 0.0f;
+    float cellWidth = 0.0f;
+    float cellHeight = 0.0f;
+    int columns = 0;
+    int rows = 0;
+};
 } // namespace spatialgrid
 
 // A fixed 64 x 64 grid over the shapes' union bounds. Borrows the shapes,
@@ -97,6 +118,7 @@ public:
     QSet<Shape *> floaters;
 
 private:
+    spatialgrid::Frame frame() const;
     void rebuild(const QList<Shape *> &shapes, int mode);
     void file(Shape *shape, int column, int row);
     template <typename Test>
