@@ -5,6 +5,54 @@
 
 int CutOrderGraph::liveNodeCount = 0;
 
+bool CutOrderNodeSet::contains(const CutOrderNode *node) const
+{
+    if (m_big)
+        return m_big->contains(const_cast<CutOrderNode *>(node));
+    for (int i = 0; i < m_count; ++i)
+        if (m_small[i] == node)
+            return true;
+    return false;
+}
+
+void CutOrderNodeSet::insert(CutOrderNode *node)
+{
+    if (m_big) {
+        m_big->insert(node);
+        return;
+    }
+    if (contains(node))
+        return;
+    if (m_count < kInPlace) {
+        m_small[m_count++] = node;
+        return;
+    }
+    m_big = std::make_unique<QSet<CutOrderNode *>>();
+    m_big->reserve(kInPlace * 2);
+    for (int i = 0; i < m_count; ++i)
+        m_big->insert(m_small[i]);
+    m_big->insert(node);
+    m_count = 0;
+}
+
+bool CutOrderNodeSet::remove(const CutOrderNode *node)
+{
+    if (m_big)
+        return m_big->remove(const_cast<CutOrderNode *>(node));
+    for (int i = 0; i < m_count; ++i)
+        if (m_small[i] == node) {
+            m_small[i] = m_small[--m_count];
+            return true;
+        }
+    return false;
+}
+
+void CutOrderNodeSet::clear()
+{
+    m_big.reset();
+    m_count = 0;
+}
+
 CutOrderGraph::~CutOrderGraph()
 {
     clear();
@@ -12,16 +60,20 @@ CutOrderGraph::~CutOrderGraph()
 
 void CutOrderGraph::clear()
 {
-    for (const auto &[key, node] : nodes)
-        freeNode(node);
+    liveNodeCount -= int(nodes.size());
     nodes.clear();
     ready.clear();
     ends.clear();
+    m_spare.clear();
+    m_store.clear();
 }
 
 void CutOrderGraph::freeNode(CutOrderNode *node)
 {
-    delete node;
+    node->key = nullptr;
+    node->prerequisites.clear();
+    node->dependents.clear();
+    m_spare.push_back(node);
     --liveNodeCount;
 }
 
@@ -36,7 +88,13 @@ CutOrderNode *CutOrderGraph::addNode(const void *key, uint32_t kind)
     // A second node under one key would be lost from the map with its edges.
     if (CutOrderNode *existing = find(key))
         return existing;
-    auto *node = new CutOrderNode;
+    CutOrderNode *node = nullptr;
+    if (!m_spare.empty()) {
+        node = m_spare.back();
+        m_spare.pop_back();
+    } else {
+        node = &m_store.emplace_back();
+    }
     node->key = key;
     node->kind = kind;
     nodes.emplace(key, node);
@@ -62,20 +120,20 @@ void CutOrderGraph::mergeNode(const void *from, const void *into)
     CutOrderNode *kept = find(into);
     if (!gone || !kept || gone == kept)
         return;
-    for (CutOrderNode *n : std::as_const(gone->dependents)) {
+    gone->dependents.forEach([&](CutOrderNode *n) {
         n->prerequisites.remove(gone);
         if (n == kept)
-            continue; // the two are one item now
+            return; // the two are one item now
         kept->dependents.insert(n);
         n->prerequisites.insert(kept);
-    }
-    for (CutOrderNode *n : std::as_const(gone->prerequisites)) {
+    });
+    gone->prerequisites.forEach([&](CutOrderNode *n) {
         n->dependents.remove(gone);
         if (n == kept)
-            continue;
+            return;
         kept->prerequisites.insert(n);
         n->dependents.insert(kept);
-    }
+    });
     // Nothing may keep pointing at a freed node.
     ends.remove(gone);
     ready.remove(from);
@@ -123,20 +181,18 @@ void CutOrderGraph::copyPrerequisites(const void *sourceKey, const void *targetK
     CutOrderNode *target = find(targetKey);
     if (!source || !target || source == target)
         return;
-    for (CutOrderNode *p : std::as_const(source->prerequisites)) {
+    source->prerequisites.forEach([&](CutOrderNode *p) {
         if (p == target)
-            continue; // a node waiting for itself would never be ready
+            return; // a node waiting for itself would never be ready
         target->prerequisites.insert(p);
         p->dependents.insert(target);
-    }
+    });
 }
 
 void CutOrderGraph::unlink(CutOrderNode *node)
 {
-    for (CutOrderNode *p : std::as_const(node->prerequisites))
-        p->dependents.remove(node);
-    for (CutOrderNode *d : std::as_const(node->dependents))
-        d->prerequisites.remove(node);
+    node->prerequisites.forEach([node](CutOrderNode *p) { p->dependents.remove(node); });
+    node->dependents.forEach([node](CutOrderNode *d) { d->prerequisites.remove(node); });
     ends.remove(node);
     ready.remove(node->key);
     nodes.erase(node->key);
@@ -164,13 +220,13 @@ void CutOrderGraph::complete(const void *key, std::vector<const void *> &release
     CutOrderNode *node = find(key);
     if (!node)
         return;
-    const QSet<CutOrderNode *> waiting = node->dependents;
+    // Unlinking changes the neighbours' sets, not the node's own.
     unlink(node);
-    for (CutOrderNode *d : waiting) {
+    node->dependents.forEach([&](CutOrderNode *d) {
         if (d->prerequisites.isEmpty()) {
             ready.insert(d->key);
             released.push_back(d->key);
         }
-    }
+    });
     freeNode(node);
 }

@@ -7,8 +7,44 @@
 #include <QSet>
 
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <unordered_map>
 #include <vector>
+
+struct CutOrderNode;
+
+// The nodes one node waits for, or that wait for it. Most items have one or
+// two: those are kept in place, and only a set that grows past them (a layer
+// pass waiting for all its items) takes a hash.
+class CutOrderNodeSet
+{
+public:
+    bool contains(const CutOrderNode *node) const;
+    qsizetype size() const { return m_big ? m_big->size() : m_count; }
+    bool isEmpty() const { return size() == 0; }
+    void insert(CutOrderNode *node);
+    bool remove(const CutOrderNode *node);
+    void clear();
+    // Calls f(node) for each member; f may change other sets, not this one.
+    template <typename F>
+    void forEach(F f) const
+    {
+        if (m_big) {
+            for (CutOrderNode *n : std::as_const(*m_big))
+                f(n);
+            return;
+        }
+        for (int i = 0; i < m_count; ++i)
+            f(m_small[i]);
+    }
+
+private:
+    static constexpr int kInPlace = 4;
+    CutOrderNode *m_small[kInPlace] = {};
+    int m_count = 0;
+    std::unique_ptr<QSet<CutOrderNode *>> m_big;
+};
 
 // One item (kind 0) or layer pass (kind 1) of the graph. It waits for its
 // prerequisites; its dependents wait for it.
@@ -16,8 +52,8 @@ struct CutOrderNode
 {
     const void *key = nullptr; // the item or layer copy, not owned
     uint32_t kind = 0;
-    QSet<CutOrderNode *> prerequisites;
-    QSet<CutOrderNode *> dependents;
+    CutOrderNodeSet prerequisites;
+    CutOrderNodeSet dependents;
 };
 
 // Owns its nodes; borrows the keys. GUI thread only.
@@ -69,7 +105,7 @@ public:
     // Keys whose prerequisites are all done; filled while the order is walked.
     QSet<const void *> ready;
     // Hashed: completing nodes one by one is the ordering's inner loop.
-    std::unordered_map<const void *, CutOrderNode *> nodes; // owned
+    std::unordered_map<const void *, CutOrderNode *> nodes; // owned, in m_store
     QSet<CutOrderNode *> ends;
 
     // Nodes alive in the whole program.
@@ -79,4 +115,9 @@ private:
     // Takes the node out of the containers and every neighbour's sets.
     void unlink(CutOrderNode *node);
     void freeNode(CutOrderNode *node);
+
+    // Nodes live side by side here; a freed one waits in m_spare for the
+    // next node, so completing a job's items frees nothing one by one.
+    std::deque<CutOrderNode> m_store;
+    std::vector<CutOrderNode *> m_spare;
 };

@@ -177,8 +177,8 @@ void CutOptimizer::ScoreRun::markReady(const void *key)
         m_readyOutside.insert(key);
         if (m_countInner) {
             // A path of another section may sit inside one of ours.
-            const PathTreeNode *node = m_o.pathTree->nodeByShape.value(static_cast<Shape *>(const_cast<void *>(key)));
-            if (node)
+            auto *shape = static_cast<Shape *>(const_cast<void *>(key));
+            if (const PathTreeNode *node = m_o.pathTree->nodeByShape.value(shape))
                 countReadyInner(m_treeIndex.value(node, -1));
         }
         return;

@@ -102,7 +102,8 @@ CutOptimizer::ScoreRun::Floor CutOptimizer::ScoreRun::floorOf(int pos, const Box
         // direction: the box's corner that way gives the least, in the same
         // floats.
         const Point2 &dd = m_o.deviceDirection;
-        floor.direction = m_o.directionTerm(Point2(dd.x >= 0.0f ? box.x1 : box.x0, dd.y >= 0.0f ? box.y1 : box.y0));
+        const Point2 corner(dd.x >= 0.0f ? box.x1 : box.x0, dd.y >= 0.0f ? box.y1 : box.y0);
+        floor.direction = m_o.directionTerm(corner);
     }
     const bool bends = f & OptimizeFlags::ReduceDirChanges;
     if (bends && scansEntries)

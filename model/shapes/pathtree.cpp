@@ -106,8 +106,10 @@ public:
         if (!m_used || !spatialgrid::isFinite(rect))
             return;
         ++m_stamp;
-        const int c0 = std::max(m_frame.column(rect.x), 0), c1 = std::min(m_frame.column(rect.right()), kCells - 1);
-        const int r0 = std::max(m_frame.row(rect.y), 0), r1 = std::min(m_frame.row(rect.top()), kCells - 1);
+        const int c0 = std::max(m_frame.column(rect.x), 0);
+        const int c1 = std::min(m_frame.column(rect.right()), kCells - 1);
+        const int r0 = std::max(m_frame.row(rect.y), 0);
+        const int r1 = std::min(m_frame.row(rect.top()), kCells - 1);
         auto offer = [&](int index) {
             if (m_removed[size_t(index)] || m_seen[size_t(index)] == m_stamp)
                 return;

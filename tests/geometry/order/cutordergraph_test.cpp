@@ -189,3 +189,37 @@ TEST_F(CutOrderGraphTest, RemoveRekeyCopyAndClear)
     g.addNode(&a, 0);
     EXPECT_EQ(live(), 1); // the destructor frees the rest
 }
+
+// A pass waiting for more items than its set keeps in place: each item
+// leaves it, and only the last one releases it; a merge carries the large
+// set over.
+TEST_F(CutOrderGraphTest, APassOfManyItemsIsReleasedByTheLast)
+{
+    int pass = 0, next = 0, items[12] = {};
+    CutOrderGraph g;
+    for (int &item : items)
+        g.addEdge(&pass, 1, &item, 0);
+    g.addEdge(&next, 1, &pass, 1);
+    EXPECT_EQ(g.find(&pass)->prerequisites.size(), 12);
+    g.addEdge(&pass, 1, &items[3], 0); // a repeat changes nothing
+    EXPECT_EQ(g.find(&pass)->prerequisites.size(), 12);
+    g.computeReady();
+    EXPECT_EQ(g.ready.size(), 12);
+    std::vector<const void *> released;
+    for (int i = 0; i < 11; ++i) {
+        g.complete(&items[i], released);
+        EXPECT_TRUE(released.empty()) << i;
+        EXPECT_FALSE(g.find(&pass)->prerequisites.contains(nullptr));
+    }
+    EXPECT_EQ(g.find(&pass)->prerequisites.size(), 1);
+    EXPECT_TRUE(waitsFor(g, &pass, &items[11]));
+
+    int other = 0;
+    g.addEdge(&other, 1, &items[11], 0);
+    g.mergeNode(&pass, &other);
+    EXPECT_TRUE(waitsFor(g, &other, &items[11]));
+    EXPECT_TRUE(waitsFor(g, &next, &other));
+    g.complete(&items[11], released);
+    EXPECT_EQ(released, (std::vector<const void *>{&other}));
+    EXPECT_EQ(live(), 2);
+}

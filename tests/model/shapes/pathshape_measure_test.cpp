@@ -192,8 +192,11 @@ TEST_F(PathMeasure, CompactVerticesMergesAsAPlainSearchAtEverySize)
             prims.append(Prim(q.type, a, map(q.end)));
         }
         int start = -1;
-        if (p.startVertex >= 0 && p.startVertex < nv)
-            start = mapped[size_t(p.startVertex)] >= 0 ? mapped[size_t(p.startVertex)] : find(oldVerts.at(p.startVertex));
+        if (p.startVertex >= 0 && p.startVertex < nv) {
+            start = mapped[size_t(p.startVertex)];
+            if (start < 0)
+                start = find(oldVerts.at(p.startVertex));
+        }
 
         p.compactVertices();
         ASSERT_EQ(p.verts.size(), verts.size()) << round;
