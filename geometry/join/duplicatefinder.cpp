@@ -5,6 +5,7 @@
 
 #include "app/core/progress.h"
 #include "app/core/rect2.h"
+#include "geometry/join/fetchahead.h"
 #include "model/shapes/pathshape.h"
 
 #include <algorithm>
@@ -38,28 +39,6 @@ void read(Entry &e)
         e.prims = int(e.path->prims.size());
         e.comparable = e.prims > 0 && !e.path->verts.isEmpty();
     }
-}
-
-// The shapes are read in an order unrelated to where they lie in memory: a
-// shape some places ahead is fetched early so that its turn finds it at
-// hand.
-constexpr size_t kFetchAhead = 16;
-
-void fetchAhead(const Shape *s, size_t bytes)
-{
-    const char *p = reinterpret_cast<const char *>(s);
-    for (size_t at = 0; at < bytes; at += 64)
-        __builtin_prefetch(p + at);
-}
-
-// Half as far ahead the shape itself is at hand: a path's lists follow.
-void fetchListsAhead(Shape *s)
-{
-    if (s->type() != ShapeType::Path)
-        return;
-    const auto *p = static_cast<const PathShape *>(s);
-    __builtin_prefetch(p->verts.constData());
-    __builtin_prefetch(p->prims.constData());
 }
 
 bool isFinite(const Rect2 &r)
@@ -123,8 +102,9 @@ void DuplicateFinder::find(float tolerance, QList<Shape *> *matches)
     keys.reserve(size_t(inputShapes.size()));
     for (qsizetype k = 0; k < inputShapes.size(); ++k) {
         Shape *s = inputShapes.at(k);
-        if (k + qsizetype(kFetchAhead) < inputShapes.size() && inputShapes.at(k + qsizetype(kFetchAhead)))
-            fetchAhead(inputShapes.at(k + qsizetype(kFetchAhead)), sizeof(Shape));
+        // Only the bounds are read here.
+        if (k + fetchahead::kPlaces < inputShapes.size() && inputShapes.at(k + fetchahead::kPlaces))
+            fetchahead::shape(inputShapes.at(k + fetchahead::kPlaces), sizeof(Shape));
         if (!s)
             continue;
         // Non-finite bounds have no place in the sort order (and no copies).
@@ -161,10 +141,7 @@ void DuplicateFinder::find(float tolerance, QList<Shape *> *matches)
     const size_t n = entries.size();
     int rank = 0;
     for (size_t i = 0; i < n; ++i) {
-        if (i + kFetchAhead < n)
-            fetchAhead(entries[i + kFetchAhead].shape, sizeof(PathShape));
-        if (i + kFetchAhead / 2 < n)
-            fetchListsAhead(entries[i + kFetchAhead / 2].shape);
+        fetchahead::walk(qsizetype(i), qsizetype(n), [&](qsizetype k) { return entries[size_t(k)].shape; });
         Entry &a = entries[i];
         if (a.removed)
             continue;

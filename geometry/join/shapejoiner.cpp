@@ -7,6 +7,7 @@
 #include "app/core/appstate.h"
 #include "app/core/progress.h"
 #include "geometry/join/duplicatefinder.h"
+#include "geometry/join/fetchahead.h"
 #include "geometry/join/undoclosegaps.h"
 #include "model/shapes/arrayshape.h"
 #include "model/shapes/groupshape.h"
@@ -248,9 +249,12 @@ bool ShapeJoiner::joinBatch(const QList<Shape *> &batch, int progressBase, QList
         cells.file(entry, e.filedAt[0]);
         cells.file(entry, e.filedAt[1]);
     };
-    for (int i = 0; i < n; ++i)
+    auto shapeAt = [&output](qsizetype k) { return output.at(k); };
+    for (int i = 0; i < n; ++i) {
+        fetchahead::walk(i, n, shapeAt);
         if (Shape *s = output.at(i))
             entryAt[size_t(i)] = describe(s, i);
+    }
     EndPointCells cells;
     Rect2 extent;
     if (spatialgrid::unionBounds(output, extent))
@@ -264,6 +268,7 @@ bool ShapeJoiner::joinBatch(const QList<Shape *> &batch, int progressBase, QList
     std::vector<int> seenAt(entries.size(), -1);
     int query = 0;
     for (int i = 0; i < n;) {
+        fetchahead::walk(i, n, shapeAt);
         Shape *a = output.at(i);
         if (!a) {
             ++i;
@@ -481,7 +486,9 @@ bool ShapeJoiner::joinShapes()
 
     QList<Shape *> selection;
     QList<UndoCloseGaps *> gapSteps;
-    for (Shape *s : std::as_const(finalOutput)) {
+    for (qsizetype i = 0; i < finalOutput.size(); ++i) {
+        fetchahead::walk(i, finalOutput.size(), [&finalOutput](qsizetype k) { return finalOutput.at(k); });
+        Shape *s = finalOutput.at(i);
         if (!s)
             continue;
         selection.append(s);

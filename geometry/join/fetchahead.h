@@ -1,0 +1,46 @@
+#pragma once
+
+// Fetching shapes early where a list of them is walked in an order unrelated
+// to where they lie in memory (a shuffled import, entries sorted by bounds):
+// past a few thousand shapes each one read is otherwise a wait on memory.
+
+#include "model/shapes/pathshape.h"
+
+#include <cstddef>
+
+namespace fetchahead {
+
+// How many places ahead a shape is fetched; a path's lists follow at half
+// the distance, once the shape itself is at hand.
+constexpr qsizetype kPlaces = 16;
+
+inline void shape(const Shape *s, size_t bytes)
+{
+    const char *p = reinterpret_cast<const char *>(s);
+    for (size_t at = 0; at < bytes; at += 64)
+        __builtin_prefetch(p + at);
+}
+
+inline void lists(Shape *s)
+{
+    if (s->type() != ShapeType::Path)
+        return;
+    const auto *p = static_cast<const PathShape *>(s);
+    __builtin_prefetch(p->verts.constData());
+    __builtin_prefetch(p->prims.constData());
+}
+
+// At place i of a walk over n shapes, at(k) giving the shape at place k (or
+// null): the shape ahead and the lists of the one half as far.
+template <typename At>
+void walk(qsizetype i, qsizetype n, At at)
+{
+    if (i + kPlaces < n)
+        if (const Shape *s = at(i + kPlaces))
+            shape(s, sizeof(PathShape));
+    if (i + kPlaces / 2 < n)
+        if (Shape *s = at(i + kPlaces / 2))
+            lists(s);
+}
+
+} // namespace fetchahead
