@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -136,9 +137,17 @@ void DuplicateFinder::find(float tolerance, QList<Shape *> *matches)
     if (dialog)
         dialog->setValue(0);
 
+    // Entries of equal x lie side by side, sorted by y: where shapes share
+    // a column (a parts sheet, a lattice) the y window is looked up in each
+    // such run instead of walked, which would grow with the column.
+    // runEnd[i] is the place after the last entry of i's run.
+    const size_t n = entries.size();
+    std::vector<uint32_t> runEnd(n);
+    for (size_t i = n; i-- > 0;)
+        runEnd[i] = i + 1 < n && entries[i + 1].box.x == entries[i].box.x ? runEnd[i + 1] : uint32_t(i + 1);
+
     Comparer comparer;
     const float span = 2.0f * tolerance;
-    const size_t n = entries.size();
     int rank = 0;
     for (size_t i = 0; i < n; ++i) {
         fetchahead::walk(qsizetype(i), qsizetype(n), [&](qsizetype k) { return entries[size_t(k)].shape; });
@@ -148,12 +157,27 @@ void DuplicateFinder::find(float tolerance, QList<Shape *> *matches)
         if (rank >= live - 1)
             break;
         for (size_t j = i + 1; j < n; ++j) {
-            Entry &b = entries[j];
-            if (b.removed)
-                continue;
-            if (std::abs(a.box.x - b.box.x) >= span)
+            if (std::abs(a.box.x - entries[j].box.x) >= span)
                 break; // sorted by x: no later entry comes closer
-            if (std::abs(a.box.y - b.box.y) >= span)
+            // y falls along the run, so a.y - y rises: those above the
+            // window come first, those below it last.
+            const size_t end = runEnd[j];
+            if (a.box.y - entries[j].box.y <= -span) {
+                const auto first = std::partition_point(
+                    entries.begin() + std::ptrdiff_t(j), entries.begin() + std::ptrdiff_t(end),
+                    [&](const Entry &e) { return a.box.y - e.box.y <= -span; });
+                j = size_t(first - entries.begin());
+                if (j == end) {
+                    --j;
+                    continue;
+                }
+            }
+            Entry &b = entries[j];
+            if (a.box.y - b.box.y >= span) {
+                j = end - 1; // the rest of the run lies further below
+                continue;
+            }
+            if (b.removed)
                 continue;
             if (Point2(a.box.width - b.box.width, a.box.height - b.box.height).length() >= span)
                 continue;
