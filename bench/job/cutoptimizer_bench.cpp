@@ -298,6 +298,9 @@ double fineOrderings(const Sections &sections, const OptimizeSettings &settings,
         plan.items = keep;
         fine.orderGraph = &st->graph;
         fine.pathTree = &st->tree;
+        // VT_PLAIN=1 times the full scan instead (tens of seconds): its
+        // travel shows the search's orders are the scan's at this size.
+        fine.forcePlainScan = qEnvironmentVariableIsSet("VT_PLAIN");
         const double t0 = threadSeconds();
         fine.run();
         seconds += threadSeconds() - t0;
