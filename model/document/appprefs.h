@@ -8,6 +8,7 @@
 #include "app/core/rect2.h"
 #include "model/document/laserdevice.h"
 #include "model/document/projectsettings.h"
+#include "model/shapes/barcodeshape.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -182,6 +183,15 @@ public:
     float windowSizeX = -1.0f;         // "WindowSizeX"
     float windowSizeY = -1.0f;         // "WindowSizeY"
     bool windowIsMaximized = false;    // "WindowIsMaximized"
+
+    // What the barcode tool gives a new barcode: the last settings accepted
+    // in the barcode dialog.
+    int32_t lastBarCodeEvalType = 0;  // "LastBarCode_EvalType"
+    int32_t lastBarCodeVarOffset = 0; // "LastBarCode_VarOffset"
+    // "LastBarCode_CodeType", "LastBarCode_ShowText", "LastBarCode_Opt1" to
+    // "LastBarCode_Opt3", "LastBarCode_ProcessControlChars",
+    // "LastBarCode_InputMode".
+    BarCodeSettings lastBarCode;
 
 private:
     // Getters keep the device's answer here, so they are const to callers.

@@ -318,6 +318,12 @@ CutSetting *defaultCutSettingForCurrentLayer(bool image)
     return defaultCutSettingForLayer(appState().currentLayerIndex, image);
 }
 
+LayerPaletteEntry *currentLayerPaletteEntry()
+{
+    const AppState &state = appState();
+    return state.palette.value(state.currentLayerIndex, nullptr);
+}
+
 QString paletteLayerLabel(int index)
 {
     if (index < 0 || index >= paletteSize())

@@ -11,6 +11,7 @@
 
 class AppState;
 class CutSetting;
+struct LayerPaletteEntry;
 class QAction;
 class QFont;
 
@@ -61,6 +62,10 @@ CutSetting *defaultCutSettingForLayer(int index, bool image);
 // (AppState::currentLayerIndex).
 CutSetting *defaultCutSettingForCurrentLayer(bool image);
 
+// The palette entry of the palette index selected in the main window
+// (AppState::currentLayerIndex), the layer new shapes are drawn on; null
+// while the palette is not built or no index is selected.
+LayerPaletteEntry *currentLayerPaletteEntry();
 // Label of a palette layer: "C05" for colour layers, "T1"/"T2" for the tool
 // layers; empty outside 0-31.
 QString paletteLayerLabel(int index);

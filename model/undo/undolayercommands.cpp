@@ -472,6 +472,16 @@ void UndoChangeControlPoints::redo()
     applyPoints(tool, newPoints);
 }
 
+void detachControlPointTool(MinList &list, const ControlPointTool *tool)
+{
+    for (MinNode *n = list.head; n; n = n->next) {
+        if (auto *group = dynamic_cast<UndoGroup *>(n))
+            detachControlPointTool(group->children, tool);
+        else if (auto *command = dynamic_cast<UndoChangeControlPoints *>(n); command && command->tool == tool)
+            command->tool = nullptr;
+    }
+}
+
 UndoChangeDeformPoints::UndoChangeDeformPoints(ControlPointTool *tool, const QList<Point2> &oldPoints,
                                                const QList<Point2> &newPoints)
     : UndoChangeControlPoints(tool, oldPoints, newPoints)

@@ -197,6 +197,11 @@ protected:
     UndoChangeControlPoints(ControlPointTool *tool, const QList<Point2> &oldPoints, const QList<Point2> &newPoints);
 };
 
+// Clears the tool pointer of every control-point command in the list,
+// groups searched member by member, so that an entry that outlives its tool
+// only sends its repaint.
+void detachControlPointTool(MinList &list, const ControlPointTool *tool);
+
 // One move of the deform tool's control points.
 class UndoChangeDeformPoints : public UndoChangeControlPoints
 {

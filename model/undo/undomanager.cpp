@@ -209,6 +209,22 @@ bool UndoManager::dropById(int mergeId)
     return false;
 }
 
+int UndoManager::dropAllById(int mergeId)
+{
+    int dropped = 0;
+    for (MinList *list : {&undoList, &redoList}) {
+        for (MinNode *n = list->head; n;) {
+            MinNode *next = n->next;
+            if (node(n)->mergeId() == mergeId) {
+                delete list->remove(n);
+                ++dropped;
+            }
+            n = next;
+        }
+    }
+    return dropped;
+}
+
 void UndoManager::undo()
 {
     if (!undoList.head)

@@ -83,6 +83,10 @@ public:
     // Deletes (without reversing) the newest undo entry, else the newest
     // redo entry, when it carries mergeId.
     bool dropById(int mergeId);
+    // Deletes (without reversing) every top-level entry of both lists that
+    // carries mergeId, wherever it lies; answers how many went. For a tool
+    // whose entries refer to it and must not outlive it.
+    int dropAllById(int mergeId);
     void undo();
     void redo();
     bool canUndo() const;

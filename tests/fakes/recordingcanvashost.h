@@ -6,16 +6,22 @@
 // does. Jog calls are only recorded: no machine is ever reached.
 
 #include "app/core/laserevent.h"
+#include "app/core/point2.h"
 #include "app/core/rect2.h"
 #include "model/shapes/selection.h"
+#include "model/shapes/textshape.h"
 #include "model/undo/undohooks.h"
 #include "ui/canvas/canvashost.h"
 #include "ui/canvas/editwindow.h"
 
+#include <QDialog>
 #include <QEvent>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 class RecordingCanvasHost : public QObject, public CanvasHost
 {
@@ -29,6 +35,7 @@ public:
     }
     ~RecordingCanvasHost() override
     {
+        delete modelessDialog.data();
         if (canvas)
             canvas->setHost(nullptr);
         if (LaserEvent::receiver() == this)
@@ -56,6 +63,16 @@ public:
     bool saveCaptureEnabled = false;
     EditWindow *canvas;
     Selection selectionList{Selection::CanvasSelection};
+    // The drawing tools' side: the text-editing flag, the text options bar
+    // (new texts from textFactory, else plain ones), the one modeless
+    // dialog (owned here until closeModeless) and the head positions asked.
+    bool textToolFlag = false;
+    std::function<TextShape *()> textFactory;
+    TextShape *barText = nullptr;
+    bool barTextExisting = false;
+    QPointer<QDialog> modelessDialog;
+    std::function<void(int)> modelessClosed;
+    QList<Point2> laserPositions;
 
     int count(const QString &call) const { return int(calls.count(call)); }
 
@@ -106,6 +123,48 @@ public:
     void JogYPos_released() override { calls << QStringLiteral("JogYPos_released"); }
     void JogYNeg_released() override { calls << QStringLiteral("JogYNeg_released"); }
     void JogXY(float dx, float dy) override { calls << QStringLiteral("JogXY %1 %2").arg(dx).arg(dy); }
+    void setTextToolFlag(bool on) override
+    {
+        textToolFlag = on;
+        if (canvas)
+            canvas->setTextEditing(on);
+    }
+    TextShape *createTextShape() override
+    {
+        calls << QStringLiteral("createTextShape");
+        return textFactory ? textFactory() : new TextShape;
+    }
+    void setTextShape(TextShape *text, bool existing) override
+    {
+        barText = text;
+        barTextExisting = text && existing;
+    }
+    bool modelessDialogOpen() const override { return !modelessDialog.isNull(); }
+    bool showModelessDialog(QDialog *dialog, std::function<void(int)> closed) override
+    {
+        if (!dialog || modelessDialogOpen())
+            return false;
+        calls << QStringLiteral("showModelessDialog %1").arg(dialog->objectName());
+        modelessDialog = dialog;
+        modelessClosed = std::move(closed);
+        return true;
+    }
+    // The dialog finishes with the result: the callback runs while it is
+    // still registered, then it goes.
+    void closeModeless(int result)
+    {
+        QDialog *dialog = modelessDialog.data();
+        if (!dialog)
+            return;
+        dialog->done(result);
+        if (modelessClosed)
+            modelessClosed(result);
+        modelessClosed = nullptr;
+        modelessDialog = nullptr;
+        delete dialog;
+    }
+    void CreateBarCode_CallBack(int result) override { calls << QStringLiteral("CreateBarCode_CallBack %1").arg(result); }
+    void SetLaserPosition(const Point2 &position) override { laserPositions << position; }
 
 protected:
     bool event(QEvent *event) override

@@ -6,7 +6,12 @@
 
 #include <QString>
 
+#include <functional>
+
+class QDialog;
 class Selection;
+class TextShape;
+struct Point2;
 struct Rect2;
 
 class CanvasHost
@@ -30,6 +35,25 @@ public:
     virtual void ClearHighlitMessage_Slot() = 0;
     // Rotates the selection about the centre of its bounds, one undo step.
     virtual void rotateSelection(float radians) = 0;
+
+    // ---- what the drawing tools ask of the window ----
+    // The canvas's text-editing flag, set while the text tool edits.
+    virtual void setTextToolFlag(bool on) = 0;
+    // The text options bar: a new text with the bar's font, height, spacing
+    // and flags (the caller owns it), and the text the bar shows (existing:
+    // it is already in the document; null clears the bar's text).
+    virtual TextShape *createTextShape() = 0;
+    virtual void setTextShape(TextShape *text, bool existing) = 0;
+    // The one modeless tool dialog: whether one is open, and handing one to
+    // the window (the canvas stays enabled); false when the window refuses
+    // it (one is open already), and the dialog is then the caller's again.
+    // The callback runs with the dialog's result when it closes.
+    virtual bool modelessDialogOpen() const = 0;
+    virtual bool showModelessDialog(QDialog *dialog, std::function<void(int)> closed) = 0;
+    // Called when the properties dialog of a barcode the tool drew closes.
+    virtual void CreateBarCode_CallBack(int result) = 0;
+    // Moves the machine's head to a design point.
+    virtual void SetLaserPosition(const Point2 &position) = 0;
 
     // ---- the selection tool's letter commands ----
     virtual void on_actionAlign_Bottom_triggered() = 0;

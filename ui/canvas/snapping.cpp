@@ -11,6 +11,7 @@
 #include "model/shapes/groupshape.h"
 #include "model/shapes/hittest.h"
 #include "model/shapes/pathshape.h"
+#include "model/shapes/shapeiterator.h"
 #include "ui/canvas/canvasprefs.h"
 #include "ui/canvas/viewscale.h"
 #include "ui/machine/keyboardmodifiers.h"
@@ -295,6 +296,27 @@ bool nearestSegment(const Point2 &p, Shape *shape, SegmentHit &hit, float &toler
         hit.shape = shape;
         found = true;
     }
+    return found;
+}
+
+bool nearestSegmentInDocument(const Point2 &p, SegmentHit &hit, float &tolerance)
+{
+    bool found = false;
+    if (ProjectDocument *document = appState().document) {
+        for (ShapeIterator it(document->firstShape()); it.current(); it.next(true)) {
+            Shape *s = it.current();
+            if (s->type() == ShapeType::Group || s->isLayerHidden() || s->isLocked())
+                continue;
+            PathShape *path = s->toPath();
+            if (!path || path->prims.isEmpty())
+                continue;
+            // Each hit lowers the tolerance, so the nearest outline wins.
+            if (nearestSegment(p, s, hit, tolerance))
+                found = true;
+        }
+    }
+    if (!found)
+        tolerance = 1e26f;
     return found;
 }
 

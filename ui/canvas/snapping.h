@@ -77,6 +77,11 @@ struct SegmentHit
 // The segment of shape nearest to p; tolerance is the search radius on
 // entry and the distance found on exit.
 bool nearestSegment(const Point2 &p, Shape *shape, SegmentHit &hit, float &tolerance);
+// The segment nearest to p over the whole open document: groups are walked
+// member by member, group shapes themselves, shapes on hidden layers and
+// locked shapes are left out. tolerance is the search radius on entry and
+// the distance found on exit (1e26 when nothing lay within it).
+bool nearestSegmentInDocument(const Point2 &p, SegmentHit &hit, float &tolerance);
 // Among the segments that start or end at vertex, the one nearest to p
 // within tolerance.
 bool segmentAtVertex(Shape *shape, int vertex, const Point2 &p, float tolerance, int &segment);

@@ -24,10 +24,23 @@ enum CanvasToolId : int {
     ToolSelection = 1,
     ToolLine = 2,
     ToolRect = 3,       // 3 to 10: the basic shapes
+    ToolEllipse = 4,
+    ToolTriangle = 5,   // 5 to 8: polygons of 3, 5, 6 and 8 sides
+    ToolPentagon = 6,
+    ToolHexagon = 7,
+    ToolOctagon = 8,
+    ToolStar = 9,
     ToolDualStar = 10,
     ToolText = 11,
+    ToolPositionLaser = 12,
     ToolBarCode = 14,
     ToolViewDrag = 15,
+    ToolStartPoints = 18,
+    ToolTwoPointRotate = 19,
+    ToolWarp = 20,
+    ToolDeform = 21,
+    ToolMeasure = 25,
+    ToolSlotResizer = 26,
     ToolPathTree = 27,
 };
 
@@ -37,8 +50,12 @@ enum ToolCursorId : int {
     CursorIntersection = 1,
     CursorLine = 2,
     CursorLineCenter = 3,
+    CursorPointFillet = 4,
+    CursorPointCorner = 7,
     CursorBend = 8,
+    CursorTwoPointRotate = 9,
     CursorTextBeam = 14,
+    CursorBarCode = 15,
     CursorArrow = 16,
 };
 

@@ -25,6 +25,7 @@
 #include "platform/displaystate.h"
 #include "ui/canvas/editwindow.h"
 #include "ui/canvas/uitool.h"
+#include "ui/dialogs/properties/qtextoptions.h"
 #include "ui/layerlistcommands.h"
 #include "ui/layerlistpanel.h"
 #include "ui/machine/core_machinecontrol.h"
@@ -35,6 +36,7 @@
 
 #include <QAction>
 #include <QDebug>
+#include <QDialog>
 #include <QLabel>
 #include <QStatusBar>
 
@@ -72,6 +74,7 @@ void notYetBuilt(const char *what)
 void MainWindow::createCanvas()
 {
     setUndoSelection(&m_selection);
+    m_textOptions = std::make_unique<QTextOptions>();
     // Enabled while the canvas holds a background capture.
     ui->actionSave_Background_Capture->setEnabled(false);
 
@@ -93,6 +96,68 @@ void MainWindow::selectTool(int id)
 {
     m_toolId = id;
     m_canvas->setTool(id);
+}
+
+void MainWindow::setTextToolFlag(bool on)
+{
+    m_canvas->setTextEditing(on);
+}
+
+TextShape *MainWindow::createTextShape()
+{
+    return m_textOptions->createTextShape();
+}
+
+void MainWindow::setTextShape(TextShape *text, bool existing)
+{
+    m_textOptions->setTextShape(text, existing);
+}
+
+bool MainWindow::showModelessDialog(QDialog *dialog, std::function<void(int)> closed)
+{
+    if (!dialog || m_modelessDialog)
+        return false;
+    m_modelessDialog = dialog;
+    m_modelessClosed = std::move(closed);
+    connect(dialog, &QDialog::finished, this, &MainWindow::modeless_closed);
+    // Only the direct children: the canvas in the central widget stays usable.
+    for (QObject *child : children()) {
+        auto *widget = qobject_cast<QWidget *>(child);
+        if (widget && widget != centralWidget() && widget != dialog)
+            widget->setEnabled(false);
+    }
+    dialog->show();
+    return true;
+}
+
+void MainWindow::modeless_closed(int result)
+{
+    if (!m_modelessDialog)
+        return;
+    if (debugLogFlag)
+        qDebug() << "Modeless Closed " << result;
+    for (QObject *child : children()) {
+        if (auto *widget = qobject_cast<QWidget *>(child))
+            widget->setEnabled(true);
+    }
+    if (m_modelessClosed)
+        m_modelessClosed(result);
+    m_modelessDialog->deleteLater();
+    m_modelessDialog = nullptr;
+    m_modelessClosed = nullptr;
+}
+
+void MainWindow::CreateBarCode_CallBack(int result)
+{
+    // Arrange and selection commands: the barcode stays as the tool made it.
+    if (debugLogFlag)
+        qDebug() << "CreateBarCode_CallBack" << result;
+}
+
+void MainWindow::SetLaserPosition(const Point2 &position)
+{
+    if (appState().machineControl)
+        appState().machineControl->SetLaserPosition(position);
 }
 
 void MainWindow::deleteSelection(bool cut)

@@ -11,14 +11,20 @@
 #include "model/shapes/selection.h"
 #include "ui/canvas/canvashost.h"
 
+#include <QDialog>
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
+
+#include <functional>
+#include <memory>
 
 class EditWindow;
 class LayerListCommands;
 class QLabel;
 class PrintCutRegistration;
 class LayerListPanel;
+class QTextOptions;
 class QuickLayerSettings;
 
 namespace Ui {
@@ -122,6 +128,23 @@ public:
     void JogYPos_released() override;
     void JogYNeg_released() override;
     void JogXY(float dx, float dy) override;
+    void setTextToolFlag(bool on) override;
+    TextShape *createTextShape() override;
+    void setTextShape(TextShape *text, bool existing) override;
+    bool modelessDialogOpen() const override { return !m_modelessDialog.isNull(); }
+    bool showModelessDialog(QDialog *dialog, std::function<void(int)> closed) override;
+    void CreateBarCode_CallBack(int result) override;
+    void SetLaserPosition(const Point2 &position) override;
+
+    // The text options bar (a stand-in without controls until the window's
+    // form lands) and the open modeless tool dialog.
+    QTextOptions *textOptions() const { return m_textOptions.get(); }
+    QDialog *modelessDialog() const { return m_modelessDialog.data(); }
+
+public slots:
+    // The modeless tool dialog finished: the window is enabled again, the
+    // closing callback runs, the dialog goes later.
+    void modeless_closed(int result);
 
     // The layout and dock visibility the user left, on the first show only.
     void restoreWindowGeometry();
@@ -150,4 +173,7 @@ private:
     QLabel *m_positionLabel = nullptr;
     QLabel *m_highlitLabel = nullptr;
     bool m_firstShow = true;
+    std::unique_ptr<QTextOptions> m_textOptions;
+    QPointer<QDialog> m_modelessDialog;
+    std::function<void(int)> m_modelessClosed;
 };

@@ -3,6 +3,9 @@
 #include "ui/tools/toolfactory.h"
 
 #include "ui/tools/baretools.h"
+#include "ui/tools/draw/barcodetool.h"
+#include "ui/tools/draw/basicshapetool.h"
+#include "ui/tools/draw/texttool.h"
 #include "ui/tools/selectiontool.h"
 
 namespace {
@@ -19,8 +22,24 @@ UITool *make(EditWindow *canvas)
     return new T(canvas);
 }
 
+template <int Sides>
+UITool *makePolygon(EditWindow *canvas)
+{
+    return new PolygonTool(canvas, Sides);
+}
+
 constexpr ToolRow kTools[] = {
     {ToolSelection, make<SelectionTool>},
+    {ToolRect, make<RectTool>},
+    {ToolEllipse, make<EllipseTool>},
+    {ToolTriangle, makePolygon<3>},
+    {ToolPentagon, makePolygon<5>},
+    {ToolHexagon, makePolygon<6>},
+    {ToolOctagon, makePolygon<8>},
+    {ToolStar, make<StarTool>},
+    {ToolDualStar, make<DualStarTool>},
+    {ToolText, make<TextTool>},
+    {ToolBarCode, make<BarCodeTool>},
     {ToolViewDrag, make<ViewDragTool>},
     {ToolPathTree, make<PathTreeTool>},
 };

@@ -220,3 +220,17 @@ TEST(AppPrefs, WindowKeysRoundTripAndBadValuesAreKept)
         EXPECT_TRUE(read.windowState.isEmpty()) << bad;
     }
 }
+
+TEST(AppPrefs, LastBarcodeSettingsAreWrittenUnderTheirKeysWithTheirDefaults)
+{
+    const QJsonObject o = AppPrefs().toJson();
+    EXPECT_EQ(o.value("LastBarCode_EvalType"), QJsonValue(0));
+    EXPECT_EQ(o.value("LastBarCode_VarOffset"), QJsonValue(0));
+    EXPECT_EQ(o.value("LastBarCode_CodeType"), QJsonValue(58));
+    EXPECT_EQ(o.value("LastBarCode_ShowText"), QJsonValue(true));
+    EXPECT_EQ(o.value("LastBarCode_Opt1"), QJsonValue(-1));
+    EXPECT_EQ(o.value("LastBarCode_Opt2"), QJsonValue(0));
+    EXPECT_EQ(o.value("LastBarCode_Opt3"), QJsonValue(0));
+    EXPECT_EQ(o.value("LastBarCode_ProcessControlChars"), QJsonValue(false));
+    EXPECT_EQ(o.value("LastBarCode_InputMode"), QJsonValue(0));
+}
