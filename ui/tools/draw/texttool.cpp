@@ -260,7 +260,9 @@ void TextTool::finishText()
             pushing = true;
             document->removeShape(text, true);
             undo->beginGroup();
-            undo->push(new UndoImportShape(text, QCoreApplication::translate("TextTool", "Create Text"), nullptr));
+            auto *create = new UndoImportShape(text, QCoreApplication::translate("TextTool", "Create Text"), nullptr);
+            undo->push(create);
+            undo->setGroupName(create->name());
             undo->push(new UndoChangeSelection(text));
             undo->endGroup();
             recordRecentFont(text->font);
