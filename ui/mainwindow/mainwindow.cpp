@@ -25,12 +25,14 @@
 #include "platform/displaystate.h"
 #include "ui/canvas/editwindow.h"
 #include "ui/canvas/uitool.h"
+#include "ui/dialogs/properties/measuretooldialog.h"
 #include "ui/dialogs/properties/qtextoptions.h"
 #include "ui/layerlistcommands.h"
 #include "ui/layerlistpanel.h"
 #include "ui/machine/core_machinecontrol.h"
 #include "ui/mainwindow/windowgeometry.h"
 #include "ui/quicklayersettings.h"
+#include "ui/tools/measure/measuretool.h"
 
 #include "ui_mainwindow.h"
 
@@ -94,8 +96,26 @@ void MainWindow::createCanvas()
 
 void MainWindow::selectTool(int id)
 {
+    if (m_toolId == ToolMeasure && m_measureDialog)
+        m_measureDialog->reject();
     m_toolId = id;
     m_canvas->setTool(id);
+    if (id == ToolMeasure) {
+        auto *dialog = new MeasureToolDialog(this);
+        // The tool gets the dialog only once the window took it.
+        if (showModelessDialog(dialog, [](int) {})) {
+            m_measureDialog = dialog;
+            if (auto *tool = dynamic_cast<MeasureTool *>(m_canvas->tool.get()))
+                tool->setDialog(dialog);
+        } else {
+            delete dialog;
+        }
+    }
+}
+
+MeasureToolDialog *MainWindow::measureDialog() const
+{
+    return m_measureDialog.data();
 }
 
 void MainWindow::setTextToolFlag(bool on)

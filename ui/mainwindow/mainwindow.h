@@ -24,6 +24,7 @@ class LayerListCommands;
 class QLabel;
 class PrintCutRegistration;
 class LayerListPanel;
+class MeasureToolDialog;
 class QTextOptions;
 class QuickLayerSettings;
 
@@ -140,6 +141,7 @@ public:
     // form lands) and the open modeless tool dialog.
     QTextOptions *textOptions() const { return m_textOptions.get(); }
     QDialog *modelessDialog() const { return m_modelessDialog.data(); }
+    MeasureToolDialog *measureDialog() const;
 
 public slots:
     // The modeless tool dialog finished: the window is enabled again, the
@@ -176,4 +178,5 @@ private:
     std::unique_ptr<QTextOptions> m_textOptions;
     QPointer<QDialog> m_modelessDialog;
     std::function<void(int)> m_modelessClosed;
+    QPointer<MeasureToolDialog> m_measureDialog;
 };

@@ -6,6 +6,9 @@
 #include "ui/tools/draw/barcodetool.h"
 #include "ui/tools/draw/basicshapetool.h"
 #include "ui/tools/draw/texttool.h"
+#include "ui/tools/measure/measuretool.h"
+#include "ui/tools/measure/positionlasertool.h"
+#include "ui/tools/transform/twopointrotatetool.h"
 #include "ui/tools/selectiontool.h"
 
 namespace {
@@ -39,7 +42,10 @@ constexpr ToolRow kTools[] = {
     {ToolStar, make<StarTool>},
     {ToolDualStar, make<DualStarTool>},
     {ToolText, make<TextTool>},
+    {ToolPositionLaser, make<PositionLaserTool>},
     {ToolBarCode, make<BarCodeTool>},
+    {ToolTwoPointRotate, make<TwoPointRotateTool>},
+    {ToolMeasure, make<MeasureTool>},
     {ToolViewDrag, make<ViewDragTool>},
     {ToolPathTree, make<PathTreeTool>},
 };

@@ -247,3 +247,34 @@ TEST(MainWindowStandIn, ShowsTheFormWithOneObjectPerName)
     EXPECT_EQ(appState().currentLayerIndex, 3);
     appState().undoManager->clear();
 }
+
+#include "ui/dialogs/properties/measuretooldialog.h"
+#include "ui/tools/measure/measuretool.h"
+
+TEST(MainWindowStandIn, TheMeasureToolGetsTheDialogTheWindowShowsAndLosesItWithTheTool)
+{
+    MainWindow window;
+    window.selectTool(ToolMeasure);
+    MeasureToolDialog *dialog = window.measureDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(window.modelessDialog(), dialog);
+    EXPECT_TRUE(window.modelessDialogOpen());
+    auto *tool = dynamic_cast<MeasureTool *>(window.canvas()->tool.get());
+    ASSERT_NE(tool, nullptr);
+    EXPECT_EQ(tool->dialog, dialog);
+
+    window.selectTool(ToolSelection);
+    EXPECT_FALSE(window.modelessDialogOpen());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window.measureDialog(), nullptr);
+
+    // With another tool dialog open the window refuses the measure dialog,
+    // and the tool is left without one.
+    auto *other = new QDialog(&window);
+    ASSERT_TRUE(window.showModelessDialog(other, {}));
+    window.selectTool(ToolMeasure);
+    tool = dynamic_cast<MeasureTool *>(window.canvas()->tool.get());
+    ASSERT_NE(tool, nullptr);
+    EXPECT_EQ(tool->dialog, nullptr);
+    EXPECT_EQ(window.modelessDialog(), other);
+}
