@@ -8,6 +8,7 @@
 #include "ui/tools/draw/texttool.h"
 #include "ui/tools/measure/measuretool.h"
 #include "ui/tools/measure/positionlasertool.h"
+#include "ui/tools/paths/startpointstool.h"
 #include "ui/tools/transform/twopointrotatetool.h"
 #include "ui/tools/selectiontool.h"
 
@@ -44,6 +45,7 @@ constexpr ToolRow kTools[] = {
     {ToolText, make<TextTool>},
     {ToolPositionLaser, make<PositionLaserTool>},
     {ToolBarCode, make<BarCodeTool>},
+    {ToolStartPoints, make<StartPointsTool>},
     {ToolTwoPointRotate, make<TwoPointRotateTool>},
     {ToolMeasure, make<MeasureTool>},
     {ToolViewDrag, make<ViewDragTool>},
