@@ -9,6 +9,7 @@
 #include "ui/tools/measure/measuretool.h"
 #include "ui/tools/measure/positionlasertool.h"
 #include "ui/tools/paths/startpointstool.h"
+#include "ui/tools/transform/controlgridtool.h"
 #include "ui/tools/transform/twopointrotatetool.h"
 #include "ui/tools/selectiontool.h"
 
@@ -47,6 +48,8 @@ constexpr ToolRow kTools[] = {
     {ToolBarCode, make<BarCodeTool>},
     {ToolStartPoints, make<StartPointsTool>},
     {ToolTwoPointRotate, make<TwoPointRotateTool>},
+    {ToolWarp, make<WarpTool>},
+    {ToolDeform, make<DeformTool>},
     {ToolMeasure, make<MeasureTool>},
     {ToolViewDrag, make<ViewDragTool>},
     {ToolPathTree, make<PathTreeTool>},
