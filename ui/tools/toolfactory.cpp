@@ -8,6 +8,7 @@
 #include "ui/tools/draw/texttool.h"
 #include "ui/tools/measure/measuretool.h"
 #include "ui/tools/measure/positionlasertool.h"
+#include "ui/tools/paths/slotresizertool.h"
 #include "ui/tools/paths/startpointstool.h"
 #include "ui/tools/transform/controlgridtool.h"
 #include "ui/tools/transform/twopointrotatetool.h"
@@ -51,6 +52,7 @@ constexpr ToolRow kTools[] = {
     {ToolWarp, make<WarpTool>},
     {ToolDeform, make<DeformTool>},
     {ToolMeasure, make<MeasureTool>},
+    {ToolSlotResizer, make<SlotResizerTool>},
     {ToolViewDrag, make<ViewDragTool>},
     {ToolPathTree, make<PathTreeTool>},
 };
