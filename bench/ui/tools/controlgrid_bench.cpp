@@ -1,0 +1,180 @@
+// Dragging a warp corner and a deform point over 1 000 curved paths: the
+// time per pointer move through the tool's refresh (undo of the last
+// preview, the mapping, the new preview group) against the mapping alone.
+
+#include "app/core/appstate.h"
+#include "app/program/startup.h"
+#include "geometry/deform/deformmap.h"
+#include "geometry/deform/warppathset.h"
+#include "model/document/appprefs.h"
+#include "model/document/projectdocument.h"
+#include "model/layers/cutsetting.h"
+#include "model/shapes/pathshape.h"
+#include "model/shapes/selection.h"
+#include "model/undo/undohooks.h"
+#include "model/undo/undomanager.h"
+#include "ui/canvas/editwindow.h"
+#include "ui/tools/transform/controlgridtool.h"
+
+#include <QApplication>
+#include <QRandomGenerator>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int kPaths = 1000;
+
+bool widgetsReady(benchmark::State &state)
+{
+    static const bool services = (installLayerServices(), true);
+    (void)services;
+    if (!QCoreApplication::instance()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "vt_bench";
+        static char *argv[] = {name, nullptr};
+        new QApplication(argc, argv); // never destroyed, as the other GUI benchmarks' one
+    }
+    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return true;
+    state.SkipWithError("a GUI application without widgets already exists");
+    return false;
+}
+
+// 1 000 paths of two lines and two curves over a 400 x 300 mm bed, all
+// selected, on a canvas fitted to the bed.
+struct Scene
+{
+    Scene()
+    {
+        AppState &state = appState();
+        state.prefs = &prefs;
+        state.document = &document;
+        state.workspace.activeSize = Point2(400, 300);
+        setUndoSelection(&selection);
+        layer.subLayers.clear();
+        CutSubLayer sub;
+        sub.type = CutType_Line;
+        layer.subLayers.append(sub);
+        QRandomGenerator random(141);
+        for (int i = 0; i < kPaths; ++i) {
+            auto *path = new PathShape;
+            const float size = 2.0f + float(random.bounded(10.0));
+            Vert a(0, 0), b(size, 0), c(size, size), d(0, size);
+            b.c0x = size * 1.3f;
+            b.c0y = size * 0.3f;
+            c.c1x = size * 1.3f;
+            c.c1y = size * 0.7f;
+            d.c0x = size * 0.6f;
+            d.c0y = size * 1.4f;
+            a.c1x = -size * 0.3f;
+            a.c1y = size * 0.5f;
+            path->verts = QList<Vert>{a, b, c, d};
+            path->prims = QList<Prim>{Prim(Prim::Line, 0, 1), Prim(Prim::Cubic, 1, 2), Prim(Prim::Line, 2, 3),
+                                      Prim(Prim::Cubic, 3, 0)};
+            path->layer = &layer;
+            path->transform = Matrix2::fromTranslation(
+                Point2(20.0f + float(random.bounded(360.0)), 20.0f + float(random.bounded(260.0))));
+            path->invalidate();
+            document.addShape(path, false);
+            shapes.append(path);
+        }
+        selection.setShapes(shapes);
+        canvas.resize(1200, 900);
+        canvas.zoomToPage(Point2(0, 0), Point2(400, 300));
+        canvas.updateTransform();
+    }
+
+    AppPrefs prefs;
+    ProjectDocument document;
+    Selection selection;
+    CutSetting layer;
+    QList<Shape *> shapes;
+    EditWindow canvas;
+};
+
+// One corner (or point) dragged back and forth while the button is held.
+template <class Tool>
+void dragThroughTool(benchmark::State &state, int grabbedPick)
+{
+    if (!widgetsReady(state))
+        return;
+    Scene scene;
+    {
+        Tool tool(&scene.canvas);
+        tool.grabbed = grabbedPick;
+        tool.pressed = true;
+        tool.dragStarted = true;
+        const Point2 home = tool.points.at(tool.storageIndex(grabbedPick));
+        int step = 0;
+        for (auto _ : state) {
+            tool.currentPoint = home + Point2(float(step % 7), float(step % 5));
+            tool.refresh();
+            ++step;
+        }
+        tool.pressed = false;
+    }
+    appState().undoManager->clear();
+    setUndoSelection(nullptr);
+}
+
+void BM_WarpToolDrag(benchmark::State &state)
+{
+    dragThroughTool<WarpTool>(state, 0);
+}
+BENCHMARK(BM_WarpToolDrag)->Unit(benchmark::kMillisecond);
+
+void BM_DeformToolDrag(benchmark::State &state)
+{
+    dragThroughTool<DeformTool>(state, 5);
+}
+BENCHMARK(BM_DeformToolDrag)->Unit(benchmark::kMillisecond);
+
+// The baselines: one mapping of the same selection, copies freed.
+void BM_WarpRebuildAlone(benchmark::State &state)
+{
+    if (!widgetsReady(state))
+        return;
+    Scene scene;
+    const Rect2 area = boundsOfShapes(scene.shapes);
+    WarpPathSet warp;
+    warp.area = area;
+    warp.corners = {Point2(area.x + 3, area.y + 2), Point2(area.x, area.top()), Point2(area.right(), area.y),
+                    Point2(area.right(), area.top())};
+    warp.sources = scene.shapes;
+    for (auto _ : state) {
+        warp.rebuild(false);
+        qDeleteAll(warp.results);
+        warp.results.clear();
+    }
+    setUndoSelection(nullptr);
+}
+BENCHMARK(BM_WarpRebuildAlone)->Unit(benchmark::kMillisecond);
+
+void BM_DeformBuildAlone(benchmark::State &state)
+{
+    if (!widgetsReady(state))
+        return;
+    Scene scene;
+    const Rect2 area = boundsOfShapes(scene.shapes);
+    DeformMap deform;
+    deform.area = area;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            deform.points[size_t(4 * i + j)] =
+                Point2(area.x + area.width * float(i) / 3.0f, area.y + area.height * float(j) / 3.0f);
+    deform.points[5] += Point2(3, 2);
+    deform.sources = scene.shapes;
+    for (auto _ : state) {
+        deform.build(false);
+        qDeleteAll(deform.results);
+        deform.results.clear();
+    }
+    setUndoSelection(nullptr);
+}
+BENCHMARK(BM_DeformBuildAlone)->Unit(benchmark::kMillisecond);
+
+} // namespace
