@@ -342,7 +342,13 @@ bool segmentAtVertex(Shape *shape, int vertex, const Point2 &p, float tolerance,
     return found;
 }
 
-Point2 constrainAngle(const Point2 &v)
+namespace {
+
+enum class DragAxis { Free, Horizontal, Vertical, Diagonal };
+
+// The comparisons of the Shift constraint: which of horizontal, vertical and
+// 45 degrees the vector lies nearest; a tie leaves it free.
+DragAxis nearestDragAxis(const Point2 &v)
 {
     const float a = std::fabs(v.y) - std::fabs(v.x);
     const float length = std::hypot(v.x, v.y);
@@ -350,12 +356,33 @@ Point2 constrainAngle(const Point2 &v)
     const float ev = std::fabs(-a - length);
     const float ed = std::fabs(a);
     if (eh > ev && ed > ev)
-        return {v.x, 0.0f};
+        return DragAxis::Horizontal;
     if (ev > eh && ed > eh)
-        return {0.0f, v.y};
-    if (ev > ed && eh > ed) {
-        const float k = length * 0.707107f;
-        return {v.x < 0.0f ? -k : k, v.y < 0.0f ? -k : k};
+        return DragAxis::Vertical;
+    if (ev > ed && eh > ed)
+        return DragAxis::Diagonal;
+    return DragAxis::Free;
+}
+
+Point2 constrained(const Point2 &v, float diagonal)
+{
+    switch (nearestDragAxis(v)) {
+    case DragAxis::Horizontal: return {v.x, 0.0f};
+    case DragAxis::Vertical: return {0.0f, v.y};
+    case DragAxis::Diagonal: return {v.x < 0.0f ? -diagonal : diagonal, v.y < 0.0f ? -diagonal : diagonal};
+    case DragAxis::Free: break;
     }
     return v;
+}
+
+} // namespace
+
+Point2 constrainAngle(const Point2 &v)
+{
+    return constrained(v, std::hypot(v.x, v.y) * 0.707107f);
+}
+
+Point2 constrainAngleKeepingExtent(const Point2 &v)
+{
+    return constrained(v, std::max(std::fabs(v.x), std::fabs(v.y)));
 }

@@ -88,3 +88,6 @@ bool segmentAtVertex(Shape *shape, int vertex, const Point2 &p, float tolerance,
 // The drag vector turned to the nearest of horizontal, vertical or 45
 // degrees; a zero coordinate counts as positive.
 Point2 constrainAngle(const Point2 &v);
+// The same, the diagonal keeping the larger coordinate instead of the
+// length (the measure tool's reading).
+Point2 constrainAngleKeepingExtent(const Point2 &v);

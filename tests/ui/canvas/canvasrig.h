@@ -19,8 +19,23 @@
 #include <QApplication>
 #include <QTest>
 
+#include <gtest/gtest.h>
+
+#include <cmath>
+
 #include <memory>
 #include <vector>
+
+// Rectangles equal within tol on every field, with both shown on failure.
+inline ::testing::AssertionResult nearRect(const Rect2 &a, const Rect2 &b, float tol = 0.05f)
+{
+    if (std::fabs(a.x - b.x) <= tol && std::fabs(a.y - b.y) <= tol && std::fabs(a.width - b.width) <= tol
+        && std::fabs(a.height - b.height) <= tol)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.width << ", " << a.height
+                                         << ") is not (" << b.x << ", " << b.y << ", " << b.width << ", "
+                                         << b.height << ")";
+}
 
 class CanvasRig
 {

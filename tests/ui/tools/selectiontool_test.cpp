@@ -69,15 +69,6 @@ Rect2 box(Shape *s)
     return s->bounds();
 }
 
-::testing::AssertionResult nearRect(const Rect2 &a, const Rect2 &b, float tol = 0.05f)
-{
-    if (std::fabs(a.x - b.x) <= tol && std::fabs(a.y - b.y) <= tol && std::fabs(a.width - b.width) <= tol
-        && std::fabs(a.height - b.height) <= tol)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.width << ", " << a.height
-                                         << ") is not (" << b.x << ", " << b.y << ", " << b.width << ", "
-                                         << b.height << ")";
-}
 
 } // namespace
 

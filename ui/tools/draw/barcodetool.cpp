@@ -62,13 +62,7 @@ void BarCodeTool::mousePress(Point2 &point)
     SelectionTool::mousePress(point);
     if (dragMode != DragNone)
         return;
-    snapPointDefault(point, nullptr, -1, -1, nullptr, 0x8, false);
-    SnapResult fresh;
-    alignPoint(heldKeyboardModifiers() & Qt::AltModifier, false, fresh, point);
-    pressPoint = currentPoint = point;
-    pressed = true;
-    dragStarted = false;
-    size = Point2(0.0f, 0.0f);
+    beginBoxDraw(*this, point, size);
     refresh();
 }
 
@@ -80,10 +74,7 @@ void BarCodeTool::mouseMove(Point2 &point)
         SelectionTool::mouseMove(point);
         return;
     }
-    snap.reset();
-    snapPointDefault(point, nullptr, -1, -1, &snap, 0x8, false);
-    setCursorId(snapKindCursor(snap.kind, CursorBarCode, MidpointAsLine));
-    currentPoint = point;
+    moveBoxDraw(*this, point, CursorBarCode, MidpointAsLine);
     refresh();
 }
 

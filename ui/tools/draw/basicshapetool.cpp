@@ -88,6 +88,25 @@ QPen layerPreviewPen(const LayerPaletteEntry *entry)
     return pen;
 }
 
+void beginBoxDraw(SelectionTool &tool, Point2 &point, Point2 &size)
+{
+    snapPointDefault(point, nullptr, -1, -1, nullptr, 0x8, false);
+    SnapResult fresh;
+    tool.alignPoint(heldKeyboardModifiers() & Qt::AltModifier, false, fresh, point);
+    tool.pressPoint = tool.currentPoint = point;
+    tool.pressed = true;
+    tool.dragStarted = false;
+    size = Point2(0.0f, 0.0f);
+}
+
+void moveBoxDraw(SelectionTool &tool, Point2 &point, int fallbackCursor, int cursorRules)
+{
+    tool.snap.reset();
+    snapPointDefault(point, nullptr, -1, -1, &tool.snap, 0x8, false);
+    tool.setCursorId(snapKindCursor(tool.snap.kind, fallbackCursor, cursorRules));
+    tool.currentPoint = point;
+}
+
 BasicShapeTool::BasicShapeTool(EditWindow *canvasWindow) : SelectionTool(canvasWindow)
 {
     pressed = false;
@@ -105,14 +124,8 @@ void BasicShapeTool::mousePress(Point2 &point)
     SelectionTool::mousePress(point);
     if (dragMode != DragNone)
         return;
-    snapPointDefault(point, nullptr, -1, -1, nullptr, 0x8, false);
-    SnapResult fresh;
-    alignPoint(heldKeyboardModifiers() & Qt::AltModifier, false, fresh, point);
-    pressPoint = currentPoint = point;
+    beginBoxDraw(*this, point, size);
     square = false;
-    pressed = true;
-    dragStarted = false;
-    size = Point2(0.0f, 0.0f);
     refresh();
 }
 
@@ -122,10 +135,7 @@ void BasicShapeTool::mouseMove(Point2 &point)
         SelectionTool::mouseMove(point);
         return;
     }
-    snap.reset();
-    snapPointDefault(point, nullptr, -1, -1, &snap, 0x8, false);
-    setCursorId(snapKindCursor(snap.kind, CursorArrow));
-    currentPoint = point;
+    moveBoxDraw(*this, point, CursorArrow, SnapCursorPlain);
     refresh();
 }
 

@@ -24,6 +24,13 @@ QString boxSizeText(const Point2 &size, bool square);
 // The colour of a palette entry as a cosmetic pen (black without one).
 QPen layerPreviewPen(const LayerPaletteEntry *entry);
 
+// The start of a box draw on a selection tool: the press point snapped and
+// aligned, the button held, nothing drawn yet (size (0, 0)).
+void beginBoxDraw(SelectionTool &tool, Point2 &point, Point2 &size);
+// A pointer move during a box draw: snapped into the tool's snap result,
+// the cursor by its kind (fallback and rules as snapKindCursor takes them).
+void moveBoxDraw(SelectionTool &tool, Point2 &point, int fallbackCursor, int cursorRules);
+
 class BasicShapeTool : public SelectionTool
 {
 public:

@@ -18,24 +18,6 @@
 
 #include <cmath>
 
-Point2 constrainMeasure(const Point2 &d)
-{
-    const float a = std::fabs(d.y) - std::fabs(d.x);
-    const float length = std::hypot(d.x, d.y);
-    const float eh = std::fabs(a - length);
-    const float ev = std::fabs(-a - length);
-    const float ed = std::fabs(a);
-    if (eh > ev && ed > ev)
-        return {d.x, 0.0f};
-    if (ev > eh && ed > eh)
-        return {0.0f, d.y};
-    if (ev > ed && eh > ed) {
-        const float k = std::max(std::fabs(d.x), std::fabs(d.y));
-        return {d.x < 0.0f ? -k : k, d.y < 0.0f ? -k : k};
-    }
-    return d;
-}
-
 void MeasureTool::snapUnlessControl(Point2 &p)
 {
     if (heldKeyboardModifiers() & Qt::ControlModifier)
@@ -60,7 +42,7 @@ void MeasureTool::mouseMove(Point2 &point)
     if (!(mods & Qt::ControlModifier))
         snapPointDefault(point, nullptr, -1, -1, &snap, 0x8, false);
     if (mods & Qt::ShiftModifier)
-        point = start + constrainMeasure(point - start);
+        point = start + constrainAngleKeepingExtent(point - start);
     setCursorId(snapKindCursor(snap.kind, CursorArrow));
     if (measuring) {
         end = point;

@@ -9,11 +9,6 @@
 class MeasureToolDialog;
 class Shape;
 
-// A measured vector held to horizontal, vertical or 45 degrees; the
-// diagonal keeps the larger coordinate (a zero coordinate counts as
-// positive).
-Point2 constrainMeasure(const Point2 &d);
-
 class MeasureTool : public UITool
 {
 public:

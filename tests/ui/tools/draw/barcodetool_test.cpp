@@ -10,14 +10,6 @@
 
 namespace {
 
-bool showsCursor(const QWidget &w, int id)
-{
-    const QCursor want = UITool::cursorFor(id);
-    const QCursor have = w.cursor();
-    return have.shape() == want.shape() && have.hotSpot() == want.hotSpot()
-           && have.pixmap().toImage() == want.pixmap().toImage();
-}
-
 class BarCodeRig : public DrawRig
 {
 public:

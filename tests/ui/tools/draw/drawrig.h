@@ -11,6 +11,15 @@
 #include "model/undo/undoselectioncommands.h"
 #include "ui/machine/keyboardmodifiers.h"
 
+// Whether the widget shows the cursor of a tool cursor id.
+inline bool showsCursor(const QWidget &w, int id)
+{
+    const QCursor want = UITool::cursorFor(id);
+    const QCursor have = w.cursor();
+    return have.shape() == want.shape() && have.hotSpot() == want.hotSpot()
+           && have.pixmap().toImage() == want.pixmap().toImage();
+}
+
 class DrawRig : public CanvasRig
 {
 public:

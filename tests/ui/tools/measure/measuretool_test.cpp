@@ -1,5 +1,6 @@
 #include "ui/tools/draw/drawrig.h"
 
+#include "ui/canvas/snapping.h"
 #include "ui/dialogs/properties/measuretooldialog.h"
 #include "ui/tools/measure/measuretool.h"
 #include "ui/tools/measure/positionlasertool.h"
@@ -7,14 +8,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-bool showsCursor(const QWidget &w, int id)
-{
-    const QCursor want = UITool::cursorFor(id);
-    const QCursor have = w.cursor();
-    return have.shape() == want.shape() && have.hotSpot() == want.hotSpot()
-           && have.pixmap().toImage() == want.pixmap().toImage();
-}
 
 // The measure tool with its dialog handed over, snapping to a 10 mm grid
 // and to nothing else.
@@ -47,7 +40,7 @@ TEST(MeasureTool, ShiftHoldsTheDragToAnAxisOrTheDiagonal)
         {Point2(-7, -8), Point2(-8, -8)},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(constrainMeasure(c.drag), c.measured) << c.drag.x << ", " << c.drag.y;
+        EXPECT_EQ(constrainAngleKeepingExtent(c.drag), c.measured) << c.drag.x << ", " << c.drag.y;
         MeasureRig rig;
         rig.prefs.setGridSnapEnabled(false);
         rig.drawHeld(Point2(200, 150), Point2(200, 150) + c.drag, Qt::ShiftModifier);

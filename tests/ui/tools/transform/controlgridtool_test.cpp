@@ -8,15 +8,6 @@
 
 namespace {
 
-::testing::AssertionResult nearRect(const Rect2 &a, const Rect2 &b, float tol = 0.05f)
-{
-    if (std::fabs(a.x - b.x) <= tol && std::fabs(a.y - b.y) <= tol && std::fabs(a.width - b.width) <= tol
-        && std::fabs(a.height - b.height) <= tol)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.width << ", " << a.height
-                                         << ") is not (" << b.x << ", " << b.y << ", " << b.width << ", "
-                                         << b.height << ")";
-}
 
 // A 100 x 50 rectangle at (100, 100) selected, then the warp or deform tool;
 // no snapping.
