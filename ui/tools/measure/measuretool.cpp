@@ -2,10 +2,12 @@
 
 #include "ui/tools/measure/measuretool.h"
 
+#include "app/core/appstate.h"
 #include "app/core/laserevent.h"
 #include "model/document/appprefs.h"
-#include "model/shapes/groupshape.h"
+#include "model/document/projectdocument.h"
 #include "model/shapes/pathshape.h"
+#include "model/shapes/shapeiterator.h"
 #include "ui/canvas/canvasprefs.h"
 #include "ui/canvas/snapping.h"
 #include "ui/canvas/viewscale.h"
@@ -17,6 +19,23 @@
 #include <QPainterPath>
 
 #include <cmath>
+
+bool MeasureTool::hoveredStillThere()
+{
+    // An undo or a delete may have freed the hovered shape: the pointer is
+    // only compared, never followed, until it is found in the document.
+    if (!hoveredShape)
+        return false;
+    if (ProjectDocument *document = appState().document) {
+        for (ShapeIterator it(document->firstShape()); it.current(); it.next(true)) {
+            if (it.current() == hoveredShape)
+                return true;
+        }
+    }
+    hoveredShape = nullptr;
+    hoveredSegment = -1;
+    return false;
+}
 
 void MeasureTool::snapUnlessControl(Point2 &p)
 {
@@ -69,7 +88,7 @@ void MeasureTool::mouseRelease(Point2 &point)
     snapUnlessControl(point);
     end = point;
     if (dialog)
-        dialog->setShape(hoveredShape);
+        dialog->setShape(hoveredStillThere() ? hoveredShape : nullptr);
 }
 
 void MeasureTool::drawOverlay(QPainter *painter, const QTransform &view)
@@ -80,7 +99,7 @@ void MeasureTool::drawOverlay(QPainter *painter, const QTransform &view)
         painter->drawLine(map(start), map(end));
         return;
     }
-    if (!hoveredShape || hoveredShape->isLayerHidden())
+    if (!hoveredStillThere() || hoveredShape->isLayerHidden())
         return;
     PathShape *path = hoveredShape->toPath();
     if (!path || path->prims.isEmpty())

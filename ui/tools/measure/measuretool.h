@@ -32,4 +32,5 @@ public:
 
 private:
     void snapUnlessControl(Point2 &p);
+    bool hoveredStillThere();
 };

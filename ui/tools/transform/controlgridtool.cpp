@@ -45,6 +45,10 @@ ControlGridTool::ControlGridTool(EditWindow *canvasWindow, int side, int mergeId
 ControlGridTool::~ControlGridTool()
 {
     UndoManager *undo = appState().undoManager;
+    if (!undo) {
+        delete preview;
+        return;
+    }
     // Every point move goes, wherever it lies: none may outlive the tool.
     undo->dropAllById(m_mergeId);
     detachControlPointTool(undo->undoList, this);

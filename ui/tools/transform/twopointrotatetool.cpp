@@ -68,6 +68,9 @@ void TwoPointRotateTool::mousePress(Point2 &point)
     if (stage == 0) {
         centre = point;
     } else {
+        // The selection as it is now: an undo since the tool started may
+        // have freed shapes of the copy taken then.
+        shapes = currentSelection();
         grabPoint = currentPoint = point;
         hasGrab = true;
         showMessage(QT_TRANSLATE_NOOP("TwoPointRotate", "Drag the 2nd point to rotate, hold [Shift] to also scale"),

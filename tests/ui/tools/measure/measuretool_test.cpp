@@ -5,6 +5,9 @@
 #include "ui/tools/measure/measuretool.h"
 #include "ui/tools/measure/positionlasertool.h"
 
+#include <QImage>
+#include <QPainter>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -161,6 +164,30 @@ TEST(PositionLaserTool, HoveringNeverMovesTheHeadButTheCursorFollowsTheSnap)
     rig.moveTo(Point2(300, 250));
     EXPECT_TRUE(showsCursor(rig.canvas, CursorArrow));
     EXPECT_TRUE(rig.host->laserPositions.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// A hovered shape that an undo takes away is forgotten, not drawn or
+// handed to the dialog.
+TEST(MeasureTool, AHoveredShapeThatGoesIsForgotten)
+{
+    MeasureRig rig;
+    rig.prefs.setGridSnapEnabled(false);
+    PathShape *a = rig.rect(100, 100, 100, 50);
+    rig.moveTo(Point2(201, 125));
+    ASSERT_EQ(rig.tool()->hoveredShape, a);
+    appState().document->removeShape(a, false);
+    delete a;
+    QImage image(rig.canvas.size(), QImage::Format_ARGB32);
+    QPainter painter(&image);
+    rig.tool()->drawOverlay(&painter, rig.canvas.viewTransform);
+    painter.end();
+    EXPECT_EQ(rig.tool()->hoveredShape, nullptr);
+    rig.click(Point2(300, 250));
+    EXPECT_EQ(rig.dialog.shape, nullptr);
 }
 
 } // namespace

@@ -158,3 +158,40 @@ TEST(TwoPointRotateTool, AnEmptySelectionStillPushesTheStep)
 }
 
 } // namespace
+
+#include "model/undo/undoaddshapes.h"
+
+namespace {
+
+// The turn acts on the selection at the press: a shape an undo took out of
+// the drawing after the tool started is not turned behind the user's back.
+TEST(TwoPointRotateTool, TheTurnTakesTheSelectionAsItIsAtThePress)
+{
+    RotateRig rig(false);
+    auto *made = new PathShape;
+    for (const Point2 &q : {Point2(250, 100), Point2(300, 100), Point2(300, 120)})
+        made->verts.append(Vert(q.x, q.y));
+    made->prims.append(Prim(Prim::Line, 0, 1));
+    made->prims.append(Prim(Prim::Line, 1, 2));
+    made->layer = rig.defaultLayer();
+    made->invalidate();
+    UndoManager *undo = appState().undoManager;
+    undo->beginGroup();
+    undo->push(new UndoImportShape(made, QStringLiteral("Create"), nullptr));
+    undo->push(new UndoChangeSelection(made));
+    undo->endGroup();
+    rig.host->selectTool(ToolTwoPointRotate); // the tool starts with it selected
+    undo->undo();
+    ASSERT_TRUE(rig.selected().isEmpty());
+    rig.pickCentre();
+    rig.press(Point2(200, 125));
+    rig.moveTo(Point2(150, 175));
+    EXPECT_TRUE(nearRect(made->bounds(), Rect2(250, 100, 50, 20)));
+    // The step is still pushed, which drops the creation's redo entry and
+    // the shape with it.
+    rig.release(Point2(150, 175));
+    EXPECT_EQ(rig.undoCount(), 1);
+    EXPECT_EQ(undo->redoList.count, 0);
+}
+
+} // namespace
