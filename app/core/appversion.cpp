@@ -2,6 +2,7 @@
 // only these lines, and the parser that makes version texts comparable.
 
 #include "app/core/appversion.h"
+#include "app/core/onlineaddresses.h"
 #include "app/core/statictables.h"
 
 #include <QDateTime>
@@ -18,8 +19,6 @@ const char kVersionSuffix[] = "";
 const char kBuildHash[] = "c0bf210";
 const char kChannelName[] = "Release";
 constexpr qint64 kBuildTime = 1752850650;
-// The release server is configuration of the build; the path under it is fixed.
-const char kReleaseServer[] = "https://releases.vantor.invalid";
 
 constexpr int kReleaseChannel = 5;
 
@@ -84,7 +83,8 @@ QUrl updateInfoUrl()
 {
     const QString path = QStringLiteral("/%1/cv_private/%2.json")
                              .arg(productName(), appChannelName());
-    return QUrl(QString::fromLatin1(kReleaseServer) + path);
+    // The server is configuration (onlineaddresses.h); the path under it is fixed.
+    return QUrl(onlineAddresses().releaseServer + path);
 }
 
 AppVersion::AppVersion(const QString &versionText) : text(versionText)

@@ -23,7 +23,8 @@ QString appBuildDateText(); // local time, "ddd yyyy-MM-dd @ hh:mm"
 // Release channel name to number; a higher number is a more final channel.
 const QMap<QString, int> &releaseChannels();
 
-// Where the update check downloads this product's release information.
+// Where the update check downloads this product's release information, on
+// the release server of onlineAddresses().
 QUrl updateInfoUrl();
 
 // A parsed, comparable version text such as "1.9.05-Beta-3".

@@ -1,0 +1,25 @@
+#pragma once
+
+// The program's online addresses in one table: where the documentation and
+// its per-version index live, and the hosts the update check reads from.
+// They are configuration of the build; tests point them at a loopback
+// server.
+
+#include <QString>
+
+struct OnlineAddresses
+{
+    // The release information: updateInfoUrl puts its path under this.
+    QString releaseServer = QStringLiteral("https://releases.vantor.invalid");
+    // The host of an update's download address, and the host its change log
+    // is fetched from instead.
+    QString updateHost = QStringLiteral("releases.vantor.invalid");
+    QString releaseFilesHost = QStringLiteral("files.vantor.invalid");
+    // The documentation's home page, and the location the index files
+    // ("AppDocs/<product>/v<major>.<minor>.json") lie under.
+    QString docsHome = QStringLiteral("https://docs.vantor.invalid/");
+    QString docsIndexLocation = QStringLiteral("https://docs.vantor.invalid/");
+};
+
+// The one table, for the whole run (GUI thread).
+OnlineAddresses &onlineAddresses();
