@@ -7,6 +7,7 @@
 #include "app/core/point2.h"
 #include "app/core/rect2.h"
 #include "model/document/laserdevice.h"
+#include "model/document/devicelist.h"
 #include "model/document/projectsettings.h"
 #include "model/shapes/barcodeshape.h"
 
@@ -25,6 +26,31 @@ public:
     // The main window's place from a preferences object: each key that
     // holds a value of its type replaces the field, the others are kept.
     void readWindowKeys(const QJsonObject &json);
+
+    // ---- the preferences file ----
+    // Least form until the preferences store lands: the plain keys of this
+    // record, "LoadDefaultCutLayers", "SerialPortExcludes" and "DeviceList".
+    //
+    // Reads the keys the object holds, each only from a value of its own
+    // JSON type, on top of the current values; a file of one key is an
+    // overlay. Always true.
+    bool fromJson(const QJsonObject &json);
+    // 0 read, 1 no such file, 2 not opened after OpenAttempts tries
+    // openRetryDelayMs apart, not JSON, or not a JSON object. Logs why.
+    int loadFile(const QString &path);
+    // Writes path + ".new", keeps an existing file as path + ".old" and
+    // renames the new one into place. false, with the old file untouched,
+    // when the new one cannot be written whole.
+    bool save(const QString &path) const;
+    // What save writes: toJson and the keys and lists the file keeps beside it.
+    QJsonObject storedJson() const;
+    static constexpr int OpenAttempts = 10;
+    static int openRetryDelayMs; // 500; tests shorten it
+
+    bool loadDefaultCutLayers = true; // "LoadDefaultCutLayers"
+    // "DeviceList": every configured machine; the record owns them and,
+    // through them, their four layer lists. Copies of the record copy both.
+    DeviceList devices;
 
     float outputTolerance = 0.05f; // "OutputTolerance": cubic flattening, mm
     float curveTolerance = 1.0f;   // "DisplayTolerance": display and mask flattening, pixels

@@ -1,0 +1,200 @@
+// Reading and writing prefs.ini: the typed key reader that lets a partial
+// file act as an overlay, the patient open, and the save that never leaves
+// the user without a whole file.
+
+#include "model/document/appprefs.h"
+
+#include "model/document/appprefs_keys.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QThread>
+
+#include <cmath>
+#include <limits>
+
+int AppPrefs::openRetryDelayMs = 500;
+
+namespace {
+
+// A JSON number cut toward zero; values beyond an int32 are unusable and
+// leave the field alone.
+bool readInt(const QJsonValue &v, int32_t &target)
+{
+    if (!v.isDouble())
+        return false;
+    const double d = std::trunc(v.toDouble());
+    if (!std::isfinite(d) || d < double(std::numeric_limits<int32_t>::min())
+        || d > double(std::numeric_limits<int32_t>::max()))
+        return false;
+    target = int32_t(d);
+    return true;
+}
+
+QStringList stringElements(const QJsonArray &array)
+{
+    QStringList list;
+    for (const QJsonValue &e : array) {
+        if (e.isString())
+            list.append(e.toString());
+    }
+    return list;
+}
+
+// Devices whose type the registry does not know are left out, as the
+// profile reader refuses them.
+QList<LaserDevice *> readDeviceList(const QJsonArray &array)
+{
+    QList<LaserDevice *> devices;
+    for (const QJsonValue &e : array) {
+        if (!e.isObject())
+            continue;
+        auto *device = new LaserDevice;
+        if (device->readJson(e.toObject()))
+            devices.append(device);
+        else
+            deleteDevice(device);
+    }
+    return devices;
+}
+
+} // namespace
+
+bool AppPrefs::fromJson(const QJsonObject &json)
+{
+    for (const auto &k : appPrefsBoolKeys()) {
+        const QJsonValue v = json.value(QLatin1String(k.key));
+        if (v.isBool())
+            k.field(*this) = v.toBool();
+    }
+    for (const auto &k : appPrefsIntKeys())
+        readInt(json.value(QLatin1String(k.key)), k.field(*this));
+    for (const auto &k : appPrefsFloatKeys()) {
+        const QJsonValue v = json.value(QLatin1String(k.key));
+        if (v.isDouble())
+            k.field(*this) = float(v.toDouble());
+    }
+    for (const auto &k : appPrefsStringKeys()) {
+        const QJsonValue v = json.value(QLatin1String(k.key));
+        if (v.isString())
+            k.field(*this) = v.toString();
+    }
+
+    // Files of older versions said "LoadDefaultLayers"; any value of it
+    // means the layers were not loaded from the device.
+    const QJsonValue legacy = json.value(QLatin1String("LoadDefaultLayers"));
+    if (!legacy.isUndefined() && !legacy.isNull()) {
+        loadDefaultCutLayers = false;
+    } else {
+        const QJsonValue v = json.value(QLatin1String("LoadDefaultCutLayers"));
+        if (v.isBool())
+            loadDefaultCutLayers = v.toBool();
+    }
+
+    // Emptied whatever the file holds.
+    const QJsonValue excludes = json.value(QLatin1String("SerialPortExcludes"));
+    serialPortExcludes = excludes.isArray() ? stringElements(excludes.toArray()) : QStringList();
+
+    const QJsonValue list = json.value(QLatin1String("DeviceList"));
+    if (list.isArray())
+        devices.reset(readDeviceList(list.toArray()));
+    return true;
+}
+
+QJsonObject AppPrefs::storedJson() const
+{
+    QJsonObject o = toJson();
+    auto &self = const_cast<AppPrefs &>(*this); // the rows hand out fields; nothing is changed
+    for (const auto &k : appPrefsBoolKeys())
+        o.insert(QLatin1String(k.key), k.field(self));
+    for (const auto &k : appPrefsIntKeys())
+        o.insert(QLatin1String(k.key), k.field(self));
+    for (const auto &k : appPrefsFloatKeys())
+        o.insert(QLatin1String(k.key), double(k.field(self)));
+    for (const auto &k : appPrefsStringKeys())
+        o.insert(QLatin1String(k.key), k.field(self));
+    o.insert(QStringLiteral("LoadDefaultCutLayers"), loadDefaultCutLayers);
+    if (!serialPortExcludes.isEmpty())
+        o.insert(QStringLiteral("SerialPortExcludes"), QJsonArray::fromStringList(serialPortExcludes));
+    QJsonArray list;
+    for (LaserDevice *device : devices.items()) {
+        QJsonObject profile;
+        device->writeJson(profile, false);
+        list.append(profile);
+    }
+    o.insert(QStringLiteral("DeviceList"), list);
+    return o;
+}
+
+int AppPrefs::loadFile(const QString &path)
+{
+    if (!QFileInfo::exists(path)) {
+        qWarning("No preferences file found");
+        return 1;
+    }
+    // Another program (a sync client, a virus scanner) may hold the file
+    // for a moment.
+    QFile file(path);
+    bool opened = false;
+    for (int attempt = 0; attempt < OpenAttempts && !opened; ++attempt) {
+        opened = file.open(QIODevice::ReadOnly);
+        if (!opened)
+            QThread::msleep(static_cast<unsigned long>(openRetryDelayMs));
+    }
+    if (!opened) {
+        qWarning("Couldn't open preferences file for reading");
+        return 2;
+    }
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError) {
+        qDebug().noquote() << error.errorString();
+        return 2;
+    }
+    if (!doc.isObject()) {
+        qDebug("Preferences file is not a JSON object");
+        return 2;
+    }
+    fromJson(doc.object());
+    return 0;
+}
+
+bool AppPrefs::save(const QString &path) const
+{
+    const QFileInfo target(path);
+    QDir().mkpath(target.absolutePath());
+    const QByteArray bytes = QJsonDocument(storedJson()).toJson(QJsonDocument::Indented);
+
+    const QString newPath = path + QStringLiteral(".new");
+    QFile fresh(newPath);
+    if (!fresh.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        qWarning("Couldn't open preferences file for writing");
+        return false;
+    }
+    // A short write (a full disk) must not become prefs.ini.
+    const bool written = fresh.write(bytes) == bytes.size() && fresh.flush();
+    fresh.close();
+    if (!written || fresh.error() != QFileDevice::NoError) {
+        QFile::remove(newPath);
+        qWarning("Couldn't write preferences file");
+        return false;
+    }
+
+    const QString oldPath = path + QStringLiteral(".old");
+    const bool hadFile = QFile::exists(path);
+    if (hadFile) {
+        QFile::remove(oldPath);
+        QFile::rename(path, oldPath);
+    }
+    if (!QFile::rename(newPath, path)) {
+        if (hadFile && !QFile::exists(path))
+            QFile::rename(oldPath, path);
+        qWarning("Couldn't replace preferences file");
+        return false;
+    }
+    return true;
+}

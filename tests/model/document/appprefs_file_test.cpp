@@ -1,0 +1,239 @@
+#include "model/document/appprefs.h"
+
+#include "model/document/laserdevice.h"
+#include "model/layers/cutsetting.h"
+#include "tests/model/shapes/shapetestsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Open retries waited out in a millisecond each.
+class AppPrefsFile : public ::testing::Test
+{
+protected:
+    void SetUp() override { AppPrefs::openRetryDelayMs = 1; }
+    void TearDown() override { AppPrefs::openRetryDelayMs = 500; }
+    QString path(const char *name) const { return dir.filePath(QLatin1String(name)); }
+    QTemporaryDir dir;
+};
+
+const char kTwoDevices[] = R"({"DeviceList": [
+    {"Name": "GRBL", "Type": "Serial", "DisplayName": "Shop",
+     "DefaultCutList": [{"type": "Cut", "index": 5, "name": "Five", "speed": 42}]},
+    {"Name": "JCZFiber", "Type": "TCP", "DisplayName": "Fiber",
+     "CutList": [{"type": "Cut", "index": 2, "name": "Two"}]},
+    {"Name": "Lost", "Type": "NoSuchConnection"},
+    7]})";
+
+} // namespace
+
+TEST_F(AppPrefsFile, LoadResultsAndWhatTheyLog)
+{
+    writeFile(path("bad.ini"), "{ \"SimpleMode\": tru");
+    writeFile(path("empty.ini"), "");
+    writeFile(path("array.ini"), "[1, 2]");
+    writeFile(path("good.ini"), R"({"SimpleMode": true})");
+    QDir(dir.path()).mkdir("folder.ini"); // exists, but never opens for reading
+    const struct
+    {
+        const char *file;
+        int result;
+        const char *logged; // a line that starts so
+    } rows[] = {
+        {"missing.ini", 1, "No preferences file found"},
+        {"folder.ini", 2, "Couldn't open preferences file for reading"},
+        {"bad.ini", 2, "illegal value"},
+        {"empty.ini", 2, ""},
+        {"array.ini", 2, ""},
+        {"good.ini", 0, ""},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.file);
+        AppPrefs prefs;
+        DebugCapture log;
+        EXPECT_EQ(prefs.loadFile(path(r.file)), r.result);
+        EXPECT_EQ(prefs.simpleMode, r.result == 0);
+        if (*r.logged) {
+            const QStringList lines = log.lines();
+            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const QString &l) {
+                return l.startsWith(QLatin1String(r.logged));
+            })) << lines.join('|').toStdString();
+        }
+    }
+}
+
+TEST_F(AppPrefsFile, KeysAreReadOnlyFromValuesOfTheirOwnType)
+{
+    AppPrefs prefs;
+    prefs.simpleMode = true;
+    prefs.serialPortExcludes = {QStringLiteral("ttyS0")};
+    const QJsonObject json = QJsonDocument::fromJson(R"({
+        "Svg96dpi": false,
+        "SimpleMode": "false",
+        "DXFUnits": 2.9,
+        "Optimize_ByGroup": -2.9,
+        "Optimize_ByLayer": 1e12,
+        "DXFAutoClose": 0.5,
+        "OutputTolerance": "0.2",
+        "DefaultFontName": 12,
+        "SHXPath": "/fonts",
+        "DisplayTolerance": 2,
+        "RadialArray_Start": 10})").object();
+    EXPECT_TRUE(prefs.fromJson(json));
+    EXPECT_FALSE(prefs.svg96dpi);
+    EXPECT_TRUE(prefs.simpleMode); // a string is no boolean
+    EXPECT_EQ(prefs.dxfUnits, 2);  // cut toward zero
+    EXPECT_EQ(prefs.optimize.byGroup, -2);
+    EXPECT_EQ(prefs.optimize.byLayer, 0); // beyond an int32: unusable
+    EXPECT_FLOAT_EQ(prefs.dxfAutoClose, 0.5f);
+    EXPECT_FLOAT_EQ(prefs.outputTolerance, 0.05f);
+    EXPECT_EQ(prefs.defaultFontName, QStringLiteral("Arial"));
+    EXPECT_EQ(prefs.shxFontFolder, QStringLiteral("/fonts"));
+    EXPECT_FLOAT_EQ(prefs.curveTolerance, 2.0f);
+    // Emptied whenever the file has no list of its own.
+    EXPECT_TRUE(prefs.serialPortExcludes.isEmpty());
+}
+
+TEST_F(AppPrefsFile, TheOlderLayerKeyTurnsDeviceLayersOff)
+{
+    const struct
+    {
+        const char *json;
+        bool loads;
+    } rows[] = {
+        {R"({"LoadDefaultLayers": false, "LoadDefaultCutLayers": true})", false},
+        {R"({"LoadDefaultLayers": true})", false}, // any value of it
+        {R"({"LoadDefaultLayers": null, "LoadDefaultCutLayers": true})", true},
+        {R"({"LoadDefaultCutLayers": false})", false},
+        {R"({})", true},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.json);
+        AppPrefs prefs;
+        prefs.fromJson(QJsonDocument::fromJson(r.json).object());
+        EXPECT_EQ(prefs.loadDefaultCutLayers, r.loads);
+    }
+}
+
+TEST_F(AppPrefsFile, SavedFileReadsBackAndKeepsThePreviousOne)
+{
+    AppPrefs prefs;
+    prefs.simpleMode = true;
+    prefs.dxfUnits = 4;
+    prefs.optimize.overlapDist = 0.125f;
+    prefs.shxFontFolder = QStringLiteral("/usr/share/shx");
+    prefs.loadDefaultCutLayers = false;
+    prefs.serialPortExcludes = {QStringLiteral("ttyUSB1"), QStringLiteral("ttyACM0")};
+    const QString file = path("sub/prefs.ini"); // the folder is made
+    ASSERT_TRUE(prefs.save(file));
+    writeFile(file + ".old", "stale");
+    const QByteArray first = readFile(file);
+    prefs.dxfUnits = 5;
+    ASSERT_TRUE(prefs.save(file));
+    EXPECT_EQ(readFile(file + ".old"), first);
+    EXPECT_FALSE(QFile::exists(file + ".new"));
+
+    AppPrefs back;
+    ASSERT_EQ(back.loadFile(file), 0);
+    EXPECT_EQ(back.storedJson(), prefs.storedJson());
+    EXPECT_EQ(back.dxfUnits, 5);
+    EXPECT_FALSE(back.loadDefaultCutLayers);
+    EXPECT_EQ(back.serialPortExcludes, prefs.serialPortExcludes);
+
+    // A fresh record's file holds the defaults, and an empty list is left out.
+    const QJsonObject defaults = AppPrefs().storedJson();
+    EXPECT_EQ(defaults.value("LoadDefaultCutLayers"), QJsonValue(true));
+    EXPECT_EQ(defaults.value("Optimize_ByGroup"), QJsonValue(-1));
+    EXPECT_EQ(defaults.value("DisplayTolerance"), QJsonValue(1.0));
+    EXPECT_FALSE(defaults.contains("SerialPortExcludes"));
+    EXPECT_EQ(defaults.value("DeviceList"), QJsonValue(QJsonArray()));
+}
+
+TEST_F(AppPrefsFile, AFailedSaveLeavesTheFileAsItWas)
+{
+    const QString file = path("prefs.ini");
+    writeFile(file, "{\"SimpleMode\": true}");
+    AppPrefs prefs;
+
+    // The new file cannot be opened at all.
+    QDir(dir.path()).mkdir("prefs.ini.new");
+    {
+        DebugCapture log;
+        EXPECT_FALSE(prefs.save(file));
+        EXPECT_TRUE(log.lines().contains(QStringLiteral("Couldn't open preferences file for writing")));
+    }
+    EXPECT_EQ(readFile(file), "{\"SimpleMode\": true}");
+    QDir(dir.path()).rmdir("prefs.ini.new");
+
+    // It opens, but the disk is full: nothing half written takes its place.
+    ASSERT_TRUE(QFile::link("/dev/full", file + ".new"));
+    EXPECT_FALSE(prefs.save(file));
+    EXPECT_EQ(readFile(file), "{\"SimpleMode\": true}");
+    EXPECT_FALSE(QFileInfo(file + ".new").isSymLink());
+    EXPECT_FALSE(QFile::exists(file + ".old"));
+}
+
+TEST_F(AppPrefsFile, TheRecordOwnsItsDevicesAndCopiesThemDeeply)
+{
+    AppPrefs prefs;
+    prefs.fromJson(QJsonDocument::fromJson(kTwoDevices).object());
+    ASSERT_EQ(prefs.devices.size(), 2); // the unknown type and the number are left out
+    const LaserDevice *grbl = prefs.devices.at(0);
+    const LaserDevice *fiber = prefs.devices.at(1);
+    EXPECT_EQ(grbl->displayName, QStringLiteral("Shop"));
+    ASSERT_EQ(grbl->defaultVectorCuts.size(), 1);
+    EXPECT_EQ(grbl->defaultVectorCuts.at(0)->name, QStringLiteral("Five"));
+    ASSERT_EQ(fiber->jczVectorCuts.size(), 1);
+
+    AppPrefs copy;
+    copy = prefs;
+    AppPrefs constructed(prefs);
+    for (const AppPrefs *other : {&copy, &constructed}) {
+        ASSERT_EQ(other->devices.size(), 2);
+        EXPECT_NE(other->devices.at(0), grbl);
+        EXPECT_NE(other->devices.at(0)->defaultVectorCuts.at(0), grbl->defaultVectorCuts.at(0));
+        EXPECT_NE(other->devices.at(1)->jczVectorCuts.at(0), fiber->jczVectorCuts.at(0));
+        EXPECT_EQ(other->devices.at(0)->defaultVectorCuts.at(0)->name, QStringLiteral("Five"));
+    }
+    // The original goes; the copies keep their own (the sanitizer build
+    // sees any shared layer).
+    prefs = AppPrefs();
+    EXPECT_TRUE(prefs.devices.isEmpty());
+    EXPECT_FLOAT_EQ(copy.devices.at(0)->defaultVectorCuts.at(0)->subLayer(0).speed, 42.0f);
+
+    // A list that is not an array keeps the devices; an empty one empties it.
+    copy.fromJson(QJsonDocument::fromJson(R"({"DeviceList": {}})").object());
+    EXPECT_EQ(copy.devices.size(), 2);
+    copy.fromJson(QJsonDocument::fromJson(R"({"DeviceList": []})").object());
+    EXPECT_TRUE(copy.devices.isEmpty());
+
+    // Saved and read back, the devices come again.
+    const QString file = path("prefs.ini");
+    ASSERT_TRUE(constructed.save(file));
+    AppPrefs back;
+    ASSERT_EQ(back.loadFile(file), 0);
+    ASSERT_EQ(back.devices.size(), 2);
+    EXPECT_EQ(back.devices.at(1)->name, QStringLiteral("JCZFiber"));
+    ASSERT_EQ(back.devices.at(1)->jczVectorCuts.size(), 1);
+    EXPECT_EQ(back.devices.at(1)->jczVectorCuts.at(0)->name, QStringLiteral("Two"));
+}
