@@ -42,7 +42,7 @@ struct DeviceMacro
 // One configured machine: an entry of the devices list and, for the machine
 // in use, the record the active protocol reads. A plain value record; copies
 // share the CutSetting objects of the four layer lists, which the record
-// never deletes (the owner of the devices list does).
+// never deletes (the owner of the devices list does: DeviceList).
 class LaserDevice
 {
 public:
@@ -53,6 +53,12 @@ public:
     bool readJson(const QJsonObject &json);
     // With nameOnly only the identity is written. Always true.
     bool writeJson(QJsonObject &json, bool nameOnly);
+
+    // Replaces the vector (image false) or image "CutList" by copies of the
+    // layers given, each keeping its name, palette entry and library link,
+    // and frees the copies it held before. Only for a device whose lists
+    // this record alone holds: the owner of the devices list.
+    void setCutList(const QList<CutSetting *> &layers, bool image);
 
     // The settings' "DeviceIcon" image, else the device type's icon.
     QIcon deviceIcon() const;

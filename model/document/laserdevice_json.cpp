@@ -348,3 +348,18 @@ bool LaserDevice::writeJson(QJsonObject &json, bool nameOnly)
     writeMacros(macros, json);
     return true;
 }
+
+void LaserDevice::setCutList(const QList<CutSetting *> &layers, bool image)
+{
+    QList<CutSetting *> &list = image ? jczImageCuts : jczVectorCuts;
+    QList<CutSetting *> copies;
+    copies.reserve(layers.size());
+    for (const CutSetting *layer : layers) {
+        if (layer)
+            copies.append(new CutSetting(*layer));
+    }
+    // Copied first: the list given may be this very list.
+    const QList<CutSetting *> old = list;
+    list = copies;
+    qDeleteAll(old);
+}

@@ -318,10 +318,25 @@ CutSetting *defaultCutSettingForCurrentLayer(bool image)
     return defaultCutSettingForLayer(appState().currentLayerIndex, image);
 }
 
+QList<CutSetting *> defaultCutSettingList(bool image)
+{
+    return image ? appState().defaultImageCuts : appState().defaultVectorCuts;
+}
+
+LayerPaletteEntry *layerPaletteEntry(unsigned index)
+{
+    const QList<LayerPaletteEntry *> &palette = appState().palette;
+    if (palette.isEmpty())
+        return nullptr;
+    if (index > 31 || index >= unsigned(palette.size()))
+        index = 0;
+    return palette.at(qsizetype(index));
+}
+
 LayerPaletteEntry *currentLayerPaletteEntry()
 {
-    const AppState &state = appState();
-    return state.palette.value(state.currentLayerIndex, nullptr);
+    // -1 becomes a large unsigned value, so an unset index gives entry 0.
+    return layerPaletteEntry(unsigned(appState().currentLayerIndex));
 }
 
 QString paletteLayerLabel(int index)

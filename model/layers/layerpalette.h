@@ -61,10 +61,13 @@ CutSetting *defaultCutSettingForLayer(int index, bool image);
 // The same for the palette index selected in the main window
 // (AppState::currentLayerIndex).
 CutSetting *defaultCutSettingForCurrentLayer(bool image);
-
-// The palette entry of the palette index selected in the main window
-// (AppState::currentLayerIndex), the layer new shapes are drawn on; null
-// while the palette is not built or no index is selected.
+// A copy of the image or vector layer list sharing its records; for use at
+// once: the device layer operations replace the records it holds.
+QList<CutSetting *> defaultCutSettingList(bool image);
+// The palette entry of an index; above 31 (or past the palette) entry 0,
+// null without a palette.
+LayerPaletteEntry *layerPaletteEntry(unsigned index);
+// The entry of AppState::currentLayerIndex (-1 until set up: entry 0).
 LayerPaletteEntry *currentLayerPaletteEntry();
 // Label of a palette layer: "C05" for colour layers, "T1"/"T2" for the tool
 // layers; empty outside 0-31.
