@@ -28,37 +28,42 @@ class Protocol;
 class StyleSheets;
 class UndoManager;
 
-// Facts about the current selection, recomputed by the command service and
-// read to enable or disable actions.
-struct SelectionSummary
+// Facts about the current selection that enable and disable the editing
+// commands. Only computeSelectionState (model/shapes/selectionstate.h)
+// writes it, from the selection list, right before the main window
+// refreshes its actions; between refreshes it may be stale. Booleans are
+// one byte and counts int32, in this order.
+struct SelectionState
 {
-    bool anySelected = false;
-    bool multipleSelected = false;
-    bool twoSelected = false;
-    bool moreThanTwoSelected = false;
-    bool straightLast = false;
-    const void *arrayMet = nullptr; // the virtual array met while walking the selection
-    bool oneArray = true;
-    bool noneMovable = false;
-    bool someLocked = false;
-    bool someUnlocked = false;
-    bool someImage = false;
-    bool unlockedGroup = false;
-    bool convertible = false;
-    bool someNonImage = false;
-    bool breakable = false;
-    bool allImages = false;
-    bool imagesOnly = false;
-    bool openPath = false;
-    bool twoOpenPaths = false;
-    bool textAndPath = false;
-    bool pathLast = false;
-    bool twoClosed = false;
-    bool allFillable = false;
-    bool closedLast = false;
-    bool singleClosed = false;
-    qint32 arrayCount = 0;
-    qint32 movableCount = 0;
+    bool hasSelection = false;
+    bool hasSeveral = false;
+    bool hasExactlyTwo = false;
+    bool hasMoreThanTwo = false;
+    bool lastIsStraightLine = false;  // a two-vertex path of one line
+    bool lastIsStraightCurve = false; // a two-vertex path of one cubic within 0.25 of its chord
+    bool allInOneArray = true;        // every shape a source of one and the same array
+    bool allImmovable = true;         // every shape locked or a text on a path
+    bool anyLocked = false;
+    bool anyUnlocked = false;
+    bool anyBitmap = false;
+    qint32 movableCount = 0; // neither locked nor a text on a path
+    qint32 arrayCount = 0;   // different arrays the shapes are sources of
+    bool anyMovableGroup = false;
+    bool anyConvertibleToPath = false;
+    bool anyNonBitmap = false;
+    bool noGroupOrBitmap = false;
+    bool allBitmaps = true; // also for an empty selection
+    bool refreshImageAllowed = false;
+    bool replaceImageAllowed = false;
+    bool replaceImageToFitAllowed = false;
+    bool severalOpenPaths = false; // two or more unlocked open paths
+    bool anyOpenPath = false;
+    bool textAndPathPair = false; // a text and a shape that can carry it
+    bool twoWithPathLast = false;
+    bool allFillable = true;
+    bool twoClosedNonBitmaps = false;
+    bool closedLastOfSeveral = false;
+    bool singleClosedShape = false;
 };
 
 // An insertion-ordered set of pointers: a list with a hash index.
@@ -107,7 +112,7 @@ public:
     AppState(const AppState &) = delete;
     AppState &operator=(const AppState &) = delete;
 
-    SelectionSummary selection;
+    SelectionState selectionState;
     qint32 currentLayerIndex = -1;
     ProjectDocument *document = nullptr;
     AppPrefs *prefs = nullptr;

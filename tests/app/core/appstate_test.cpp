@@ -17,9 +17,8 @@ TEST(AppState, StartsEmptyWithItsDefaults)
     EXPECT_TRUE(s.defaultImageCuts.isEmpty());
     EXPECT_FALSE(s.firstJobCheckDone);
     EXPECT_FALSE(s.closing);
-    EXPECT_FALSE(s.selection.anySelected);
-    EXPECT_TRUE(s.selection.oneArray);
-    EXPECT_EQ(s.selection.arrayMet, nullptr);
+    EXPECT_FALSE(s.selectionState.hasSelection);
+    EXPECT_TRUE(s.selectionState.allInOneArray);
     EXPECT_EQ(s.uiUnits.mode, 0);
     EXPECT_EQ(s.deviceUnits.mode, 0);
     // The model objects are handed in by start-up.
