@@ -19,3 +19,7 @@ public:
     QList<Shape *> inputShapes;
     QList<Shape *> duplicates;
 };
+
+// The clean-up command's search: find over the finder's inputShapes with
+// the tolerance 0.025 mm, and a copy of the duplicates found.
+QList<Shape *> findDuplicateShapes(DuplicateFinder &finder);

@@ -6,8 +6,9 @@
 struct OverlapRecord;
 
 // Deletes the record's primitives (ascending indices) from its shape when the
-// shape is a path; indices outside the list are passed over. What remains
-// starts with the primitive that followed the first deleted one, vertices no
-// primitive uses are dropped and the shape is invalidated. Other shapes are
-// left alone.
+// shape is a path; indices outside the list are passed over. Unless the
+// deleted ones ended the list, what remains starts with the primitive that
+// followed the highest deleted one; vertices no primitive uses and repeated
+// ones are dropped and the shape is invalidated (its dependants hear of it).
+// Other shapes are left alone.
 void removePathPrimitives(const OverlapRecord &record);

@@ -139,6 +139,10 @@ struct GCodeProfileConfig
     int32_t targetBufferSize = 0;
 };
 
+// The values a flavour starts from when the set holds no record at all (it
+// always holds one per flavour number today): communication on, the rest off.
+inline constexpr GCodeProfileConfig kBuiltInFlavourDefaults{.allowComms = true};
+
 // Flavour numbers 0 "base" to 10 "masso".
 int gcodeFlavorCount();
 // The key stored under "GCodeFlavor" for ids 1 to 10; empty otherwise.

@@ -223,3 +223,28 @@ TEST_F(CutOrderGraphTest, APassOfManyItemsIsReleasedByTheLast)
     EXPECT_EQ(released, (std::vector<const void *>{&other}));
     EXPECT_EQ(live(), 2);
 }
+
+// Removing is not completing: a dependent freed of its last prerequisite by
+// a removal does not become ready, and a removed node that was ready leaves
+// the ready set, so nothing keeps its key.
+TEST_F(CutOrderGraphTest, RemovingANodeReleasesNothingAndLeavesNoReadyKey)
+{
+    CutOrderGraph g;
+    g.addEdge(&b, 0, &a, 0); // a before b
+    g.addEdge(&y, 0, &x, 0); // x before y
+    g.addEdge(&y, 0, &a, 0); // and a before y
+    g.computeReady();
+    EXPECT_EQ(g.ready, (QSet<const void *>{&a, &x}));
+
+    g.removeNode(&a);
+    EXPECT_EQ(g.ready, QSet<const void *>{&x});
+    EXPECT_TRUE(g.find(&b)->prerequisites.isEmpty());
+    EXPECT_FALSE(g.ready.contains(&b));
+
+    // y still waits for x: completing a dependent's other prerequisite
+    // releases it only when none is left.
+    QSet<const void *> released;
+    g.complete(&x, released);
+    EXPECT_EQ(released, QSet<const void *>{&y});
+    EXPECT_EQ(g.ready, QSet<const void *>{&y});
+}

@@ -187,3 +187,20 @@ TEST(GCodeCustomLoader, ConnectTextAndEditedBlocks)
 }
 
 } // namespace
+
+// A flavour number the set has no record for gives record 0's values, and a
+// block name no block has answers false, leaving the output alone.
+TEST(GCodeProfiles, UnknownFlavourAndBlockLookUps)
+{
+    GCodeSettings s;
+    GCodeProfileSet set(&s);
+    const GCodeProfileConfig &base = set.config(0);
+    for (int n : {-1, 11, 99}) {
+        const GCodeProfileConfig &c = set.config(n);
+        EXPECT_EQ(&c, &base) << n;
+    }
+    GCodeBlockList out;
+    out.sourceText = QStringLiteral("kept");
+    EXPECT_FALSE(s.compiledBlock(QStringLiteral("no such block"), out));
+    EXPECT_EQ(out.sourceText, QStringLiteral("kept"));
+}
