@@ -5,10 +5,10 @@
 
 #include "app/core/mainwindowobject.h"
 #include "geometry/nest/nestservices.h"
-#include "ui/filedialogs.h"
+#include "ui/dialogs/filedialogs.h"
+#include "ui/help/desktopurl.h"
 
 #include <QDebug>
-#include <QDesktopServices>
 #include <QUrl>
 #include <QWidget>
 
@@ -16,10 +16,11 @@ void installNestWindowServices()
 {
     NestWindowHooks hooks;
     hooks.getFileNameExt = [](const QString &title, const QString &folder, const QString &filter) {
-        return getFileNameExt(qobject_cast<QWidget *>(mainWindowObject()), title, folder, filter);
+        return getFileNameExt(qobject_cast<QWidget *>(mainWindowObject()), title, filter, folder,
+                              FileDialogOpenFile, QString(), QString());
     };
     hooks.openUrl = [](const QUrl &url) {
-        if (!QDesktopServices::openUrl(url))
+        if (!openDesktopUrl(url))
             qDebug().noquote() << "Could not open" << url.toString();
     };
     setNestWindowHooks(std::move(hooks));

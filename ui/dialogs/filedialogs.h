@@ -1,14 +1,55 @@
 #pragma once
 
-// The program's file-open dialog.
-//
-// Least form: the Qt file dialog asking for one existing file; the save
-// mode, the default suffix and the remembered folders come with the full
-// dialog helper.
+// The program's file dialog: every open and save of a file asks through
+// openExternalFileDialog or its one-filter wrapper. On Linux there is no
+// separate dialog program, so the Qt file dialog answers; a saved name
+// without a suitable suffix is completed either way.
 
+#include <QString>
 #include <QStringList>
+
+#include <functional>
 
 class QWidget;
 
-// The chosen paths (at most one here), empty when cancelled.
-QStringList getFileNameExt(QWidget *parent, const QString &title, const QString &folder, const QString &filter);
+enum FileDialogMode : int {
+    FileDialogOpenFile = 0,  // one existing file
+    FileDialogOpenFiles = 1, // several existing files
+    FileDialogSaveFile = 2,
+};
+
+// The chosen paths with "/" separators, empty when cancelled. filterIndex
+// preselects a filter when it is in range and holds the chosen one after.
+// In save mode the first path is completed: with defaultExtension, a name
+// whose suffix is neither it nor one of the filters' gets it (a bare name
+// in place of nothing, "a.foo" becoming "a.foo.ext"); without one, the
+// chosen filter's first extension is used the same way.
+QStringList openExternalFileDialog(QWidget *parent, const QString &caption,
+                                   const QStringList &filters, int &filterIndex,
+                                   const QString &startFolder, int mode,
+                                   const QString &suggestedName,
+                                   const QString &defaultExtension);
+// The same with one filter (index 0); callers take the first path.
+QStringList getFileNameExt(QWidget *parent, const QString &caption, const QString &filter,
+                           const QString &startFolder, int mode, const QString &suggestedName,
+                           const QString &defaultExtension);
+
+// What a dialog would be asked, for the answering handler.
+struct FileDialogRequest
+{
+    QWidget *parent = nullptr;
+    QString caption;
+    QStringList filters;
+    int filterIndex = 0;
+    QString startFolder;
+    int mode = FileDialogOpenFile;
+    QString suggestedName;
+    QString defaultExtension;
+};
+
+// Answers the dialogs in place of the user (tests, scripted runs): the
+// paths chosen (empty: cancelled), and the filter chosen through the index.
+// The saved-name completion still runs on the answer. An empty handler
+// brings the dialog back.
+using FileDialogHandler = std::function<QStringList(const FileDialogRequest &request, int &filterIndex)>;
+void setFileDialogHandler(FileDialogHandler handler);
