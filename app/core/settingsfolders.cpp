@@ -16,15 +16,6 @@ namespace {
 
 const QString kPrefsdir = QStringLiteral("--prefsdir");
 
-// The value after the first "--prefsdir" that is not the last argument.
-QString prefsdirArgument(const QStringList &arguments)
-{
-    for (qsizetype i = 0; i + 1 < arguments.size(); ++i)
-        if (arguments.at(i) == kPrefsdir)
-            return arguments.at(i + 1);
-    return {};
-}
-
 // A release build shares its folder with the release location; every other
 // channel keeps its own, so trying a pre-release never touches it.
 QString channelSuffix()
@@ -58,6 +49,14 @@ QString normalisedFolder(const QString &base, const QString &name)
 }
 
 } // namespace
+
+QString prefsdirArgument(const QStringList &arguments)
+{
+    for (qsizetype i = 0; i + 1 < arguments.size(); ++i)
+        if (arguments.at(i) == kPrefsdir)
+            return arguments.at(i + 1);
+    return {};
+}
 
 QString customSettingsFolder(const QStringList &arguments)
 {

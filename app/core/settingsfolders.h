@@ -22,6 +22,10 @@ QString resolveSettingsFolder(const QStringList &arguments, bool releaseLocation
 // start-up) and cached in AppState for the rest of the run.
 QString settingsFolder();
 
+// The value after the first "--prefsdir" that is not the last argument;
+// empty when there is none.
+QString prefsdirArgument(const QStringList &arguments);
+
 // The folder given by "--prefsdir" or VT_SETTINGSFOLDER as given; empty when
 // neither gives one.
 QString customSettingsFolder();

@@ -1,0 +1,353 @@
+#include "ui/prefs/preferencefiles.h"
+
+#include "app/core/appstate.h"
+#include "app/core/settingsfolders.h"
+#include "model/document/appprefs.h"
+#include "model/document/laserdevice.h"
+#include "model/document/projectdocument.h"
+#include "tests/model/shapes/shapetestsupport.h"
+#include "tests/support/envguard.h"
+#include "tests/support/readonlyfolder.h"
+#include "tests/support/settingsfolderguard.h"
+#include "ui/alerts/alertbox.h"
+#include "ui/dialogs/filedialogs.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(bytes);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+QStringList backupNames(const QString &settings)
+{
+    return QDir(settings + "/backup/prefs").entryList({"*.vtprefs"}, QDir::Files, QDir::Name);
+}
+
+// A settings folder of its own, a live preferences record, and the boxes
+// and the file dialog answered and recorded.
+class PreferenceFiles : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        AppPrefs::openRetryDelayMs = 1;
+        folder = std::make_unique<ScopedSettingsFolder>(settings.path());
+        savedPrefs = appState().prefs;
+        savedDevice = appState().device;
+        savedDocument = appState().document;
+        appState().prefs = &live;
+        appState().document = nullptr;
+        setAlertHandler([this](const AlertBoxRequest &r) {
+            boxes << r;
+            return boxAnswer;
+        });
+        setFileDialogHandler([this](const FileDialogRequest &r, int &) {
+            dialogs << r;
+            return dialogAnswer;
+        });
+    }
+    void TearDown() override
+    {
+        setFileDialogHandler({});
+        setAlertHandler({});
+        appState().prefs = savedPrefs;
+        appState().device = savedDevice;
+        appState().document = savedDocument;
+        folder.reset();
+        AppPrefs::openRetryDelayMs = 500;
+    }
+    QString s(const QString &name) const { return settings.path() + "/" + name; }
+
+    QTemporaryDir settings;
+    AppPrefs live;
+    QList<AlertBoxRequest> boxes;
+    int boxAnswer = 0;
+    QList<FileDialogRequest> dialogs;
+    QStringList dialogAnswer;
+
+private:
+    std::unique_ptr<ScopedSettingsFolder> folder;
+    AppPrefs *savedPrefs = nullptr;
+    LaserDevice *savedDevice = nullptr;
+    ProjectDocument *savedDocument = nullptr;
+};
+
+} // namespace
+
+TEST_F(PreferenceFiles, AFirstRunChangesNothing)
+{
+    live.simpleMode = true;
+    EXPECT_FALSE(loadPreferencesOrNewestBackup());
+    EXPECT_TRUE(live.simpleMode);
+    EXPECT_TRUE(QDir(settings.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
+TEST_F(PreferenceFiles, AnUnreadableFileGivesWayToTheNewestBackup)
+{
+    writeFile(s("prefs.ini"), "{ not json");
+    writeFile(s("backup/prefs/20240101_090000.vtprefs"), R"({"DXFUnits": 1})");
+    writeFile(s("backup/prefs/20240315_181500.vtprefs"), R"({"DXFUnits": 3})");
+    writeFile(s("backup/prefs/notes.txt"), R"({"DXFUnits": 5})");
+    LaserDevice current;
+    appState().device = &current;
+    DebugCapture log;
+    EXPECT_TRUE(loadPreferencesOrNewestBackup());
+    EXPECT_EQ(live.dxfUnits, 3);
+    EXPECT_EQ(readFile(s("prefs.ini")), R"({"DXFUnits": 3})");
+    EXPECT_EQ(appState().device, nullptr); // chosen again from the loaded list
+    const QStringList lines = log.lines();
+    const qsizetype failed = lines.indexOf("Failed to load prefs.ini");
+    ASSERT_GE(failed, 0);
+    EXPECT_EQ(lines.value(failed + 1),
+              "Attempting to load most recent backup: " + s("backup/prefs/20240315_181500.vtprefs"));
+}
+
+TEST_F(PreferenceFiles, OverlaysChangeOnlyTheKeysTheyHold)
+{
+    writeFile(s("prefs.ini"), R"({"DXFUnits": 1, "SimpleMode": true})");
+    writeFile(s("defaultprefs.ini"), R"({"DXFUnits": 4})");
+    ASSERT_TRUE(loadPreferences());
+    EXPECT_EQ(live.dxfUnits, 4);
+    EXPECT_TRUE(live.simpleMode);
+
+    writeFile(s("defaultprefs.ini"), R"({"DXFUnits": )");
+    ASSERT_TRUE(loadPreferences());
+    EXPECT_EQ(live.dxfUnits, 1);
+    EXPECT_TRUE(live.simpleMode);
+}
+
+TEST_F(PreferenceFiles, SavingKeepsAtMost250Backups)
+{
+    // No prefs.ini yet: it is written, and there is nothing to back up.
+    live.dxfUnits = 2;
+    ASSERT_TRUE(backupAndSavePreferences());
+    EXPECT_TRUE(backupNames(settings.path()).isEmpty());
+    const QByteArray saved = readFile(s("prefs.ini"));
+    EXPECT_TRUE(saved.contains("\"DXFUnits\": 2"));
+
+    for (int i = 0; i < 260; ++i)
+        writeFile(s(QStringLiteral("backup/prefs/20200101_%1.vtprefs").arg(i, 6, 10, QLatin1Char('0'))), "{}");
+    const QDateTime before = QDateTime::currentDateTime();
+    live.dxfUnits = 3;
+    ASSERT_TRUE(backupAndSavePreferences());
+    const QStringList names = backupNames(settings.path());
+    ASSERT_EQ(names.size(), 250);
+    EXPECT_EQ(names.first(), "20200101_000011.vtprefs"); // the 11 oldest went
+    EXPECT_EQ(names.at(248), "20200101_000259.vtprefs");
+    const QDateTime stamped = QDateTime::fromString(names.last().left(15), "yyyyMMdd_hhmmss");
+    EXPECT_GE(stamped.secsTo(before), -1);
+    EXPECT_LE(stamped.secsTo(before), 1);
+    EXPECT_EQ(readFile(s("backup/prefs/" + names.last())), saved); // the file as it was
+    EXPECT_TRUE(readFile(s("prefs.ini")).contains("\"DXFUnits\": 3"));
+}
+
+TEST_F(PreferenceFiles, LegacyBackupsMoveIntoTheirFolder)
+{
+    writeFile(s("backup/old1.vtprefs"), "a");
+    writeFile(s("backup/old2.ini"), "b");
+    writeFile(s("backup/legacy/old2.ini"), "kept");
+    DebugCapture log;
+    moveLegacyBackups();
+    EXPECT_EQ(readFile(s("backup/legacy/old1.vtprefs")), "a");
+    EXPECT_EQ(readFile(s("backup/legacy/old2.ini")), "kept");
+    EXPECT_EQ(readFile(s("backup/old2.ini")), "b");
+    EXPECT_TRUE(log.lines().contains("Unable to move: " + s("backup/old2.ini")));
+    EXPECT_TRUE(QDir(s("backup/prefs")).exists());
+    EXPECT_TRUE(QDir(s("backup/machine_settings")).exists());
+}
+
+TEST_F(PreferenceFiles, ChoosingAFileToImport)
+{
+    ProjectDocument doc;
+    doc.modified = true;
+    appState().document = &doc;
+    EXPECT_EQ(choosePrefsImportFile(true), QString());
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].icon, AlertBoxIcon::Critical);
+    EXPECT_FALSE(boxes[0].yesNo);
+    EXPECT_EQ(boxes[0].title, "Import Preferences");
+    EXPECT_EQ(boxes[0].text, "You may not import preferences with an active project. Please select "
+                             "File > New from the menu and try again.");
+    EXPECT_TRUE(dialogs.isEmpty());
+    appState().document = nullptr;
+    boxes.clear();
+
+    const struct
+    {
+        const char *chosen;
+        bool ask;
+        int answer; // 0 Yes, 1 No
+        bool asked;
+        bool returned;
+    } rows[] = {
+        {"/tmp/bundle.vtzip", true, 1, false, true},
+        {"/tmp/old.VTPREFS", true, 1, true, false},
+        {"/tmp/old.vtprefs", true, 0, true, true},
+        {"/tmp/old.vtprefs", false, 1, false, true},
+        {"", true, 0, false, false}, // cancelled
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.chosen);
+        boxes.clear();
+        dialogs.clear();
+        dialogAnswer = *r.chosen ? QStringList{QString::fromLatin1(r.chosen)} : QStringList();
+        boxAnswer = r.answer;
+        EXPECT_EQ(choosePrefsImportFile(r.ask), r.returned ? QString::fromLatin1(r.chosen) : QString());
+        ASSERT_EQ(dialogs.size(), 1);
+        EXPECT_EQ(dialogs[0].caption, "Import Prefences");
+        EXPECT_EQ(dialogs[0].filters, QStringList{"Vantor Preferences (*.vtprefs *.vtzip *.vtvendor)"});
+        EXPECT_EQ(dialogs[0].startFolder, defaultDocumentsFolder());
+        EXPECT_EQ(dialogs[0].mode, FileDialogOpenFile);
+        ASSERT_EQ(boxes.size(), r.asked ? 1 : 0);
+        if (r.asked) {
+            EXPECT_EQ(boxes[0].icon, AlertBoxIcon::Warning);
+            EXPECT_TRUE(boxes[0].yesNo);
+            EXPECT_EQ(boxes[0].defaultIndex, 0);
+            EXPECT_EQ(boxes[0].title, "Import Preferences");
+            EXPECT_EQ(boxes[0].text, "Current preferences will be overwritten. Continue?");
+        }
+    }
+}
+
+TEST_F(PreferenceFiles, ReplacingAndExportingCopyWholeOrNotAtAll)
+{
+    QTemporaryDir other;
+    writeFile(s("prefs.ini"), "current");
+    writeFile(other.filePath("import.vtprefs"), "imported");
+    replacePrefsFile(QString());
+    replacePrefsFile(other.filePath("missing.vtprefs"));
+    EXPECT_EQ(readFile(s("prefs.ini")), "current");
+    replacePrefsFile(other.filePath("import.vtprefs"));
+    EXPECT_EQ(readFile(s("prefs.ini")), "imported");
+
+    writeFile(other.filePath("export.vtprefs"), "old export");
+    exportPrefsFile(other.filePath("export.vtprefs")); // an existing file is replaced
+    EXPECT_EQ(readFile(other.filePath("export.vtprefs")), "imported");
+    EXPECT_TRUE(boxes.isEmpty());
+}
+
+TEST_F(PreferenceFiles, ACopyIntoAReadOnlyFolderKeepsTheOldFile)
+{
+    QTemporaryDir other;
+    writeFile(s("prefs.ini"), "{ broken");
+    writeFile(s("backup/prefs/20240101_090000.vtprefs"), R"({"DXFUnits": 3})");
+    writeFile(other.filePath("import.vtprefs"), "imported");
+    writeFile(other.filePath("export.vtprefs"), "old export");
+    {
+        ReadOnlyFolder locked(settings.path());
+        if (!locked.available())
+            GTEST_SKIP() << "no way to make a folder read-only here";
+        EXPECT_FALSE(loadPreferencesOrNewestBackup());
+        EXPECT_EQ(readFile(s("prefs.ini")), "{ broken");
+        replacePrefsFile(other.filePath("import.vtprefs"));
+        EXPECT_EQ(readFile(s("prefs.ini")), "{ broken");
+    }
+    writeFile(s("prefs.ini"), "current");
+    {
+        ReadOnlyFolder locked(other.path());
+        ASSERT_TRUE(locked.available());
+        exportPrefsFile(other.filePath("export.vtprefs"));
+    }
+    EXPECT_EQ(readFile(other.filePath("export.vtprefs")), "old export");
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].icon, AlertBoxIcon::Critical);
+    EXPECT_TRUE(boxes[0].text.contains(other.filePath("export.vtprefs")));
+}
+
+TEST_F(PreferenceFiles, CopyingAFolderKeepsWhatIsThere)
+{
+    QTemporaryDir from, to;
+    writeFile(from.filePath("prefs.ini"), "release");
+    writeFile(from.filePath("hotkeys.json"), "release keys");
+    writeFile(from.filePath(".hidden"), "h");
+    writeFile(from.filePath("themes/dark.json"), "theme");
+    writeFile(from.filePath("themes/deeper/x.txt"), "x");
+    writeFile(to.filePath("hotkeys.json"), "mine");
+    ASSERT_TRUE(QFile::link(from.path(), from.filePath("themes/loop"))); // back up the tree
+    copyFolderContents(QDir(from.path()), QDir(to.path()));
+    EXPECT_EQ(readFile(to.filePath("prefs.ini")), "release");
+    EXPECT_EQ(readFile(to.filePath("hotkeys.json")), "mine");
+    EXPECT_FALSE(QFile::exists(to.filePath(".hidden")));
+    EXPECT_EQ(readFile(to.filePath("themes/dark.json")), "theme");
+    EXPECT_EQ(readFile(to.filePath("themes/deeper/x.txt")), "x");
+    EXPECT_FALSE(QFileInfo::exists(to.filePath("themes/loop")));
+
+    copyFolderContents(QDir(from.filePath("missing")), QDir(to.path())); // nothing
+    copyFolderContents(QDir(from.path()), QDir(to.filePath("missing")));
+    EXPECT_FALSE(QFileInfo::exists(to.filePath("missing")));
+}
+
+TEST_F(PreferenceFiles, APreReleaseOffersTheReleaseSettings)
+{
+    QTemporaryDir config;
+    EnvGuard xdg("XDG_CONFIG_HOME", config.path().toUtf8());
+    EnvGuard env("VT_SETTINGSFOLDER", QByteArray());
+    const QStringList args{"Vantor"};
+    const QString release = resolveSettingsFolder(args, true);
+    ASSERT_NE(release, settings.path());
+    writeFile(release + "/hotkeys.json", "release keys");
+    writeFile(s("hotkeys.json"), "mine");
+
+    // Each stop, in its order; nothing is asked.
+    offerPreferencesTransfer("Release", args);
+    offerPreferencesTransfer("Beta", args); // no prefs.ini in the release folder
+    writeFile(release + "/prefs.ini", "{}");
+    offerPreferencesTransfer("Beta", {"Vantor", "--prefsdir", settings.path()});
+    writeFile(s("prefs.ini"), "{}");
+    offerPreferencesTransfer("Beta", args);
+    QFile::remove(s("prefs.ini"));
+    writeFile(s("backup/prefs/20240101_090000.vtprefs"), "{}");
+    offerPreferencesTransfer("Beta", args);
+    QFile::remove(s("backup/prefs/20240101_090000.vtprefs"));
+    {
+        ScopedSettingsFolder same(release);
+        offerPreferencesTransfer("Beta", args);
+    }
+    EXPECT_TRUE(boxes.isEmpty());
+
+    boxAnswer = 1; // No
+    offerPreferencesTransfer("Beta", args);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].icon, AlertBoxIcon::Information);
+    EXPECT_TRUE(boxes[0].yesNo);
+    EXPECT_EQ(boxes[0].defaultIndex, 1);
+    EXPECT_EQ(boxes[0].title, "Preferences Transfer");
+    EXPECT_EQ(boxes[0].text,
+              "You appear to be running a pre-release version of Vantor without existing "
+              "preferences.\n\nHowever we have detected preferences from a release version.\n\n"
+              "Would you like those release preferences transfered to this pre-release version?");
+    EXPECT_FALSE(QFile::exists(s("prefs.ini")));
+
+    boxes.clear();
+    boxAnswer = 0;
+    offerPreferencesTransfer("Beta", args);
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_EQ(readFile(s("prefs.ini")), "{}");
+    EXPECT_EQ(readFile(s("hotkeys.json")), "mine");
+    EXPECT_EQ(boxes[1].icon, AlertBoxIcon::Information);
+    EXPECT_FALSE(boxes[1].yesNo);
+    EXPECT_EQ(boxes[1].title, "Preferences Transfer");
+    EXPECT_EQ(boxes[1].text, QStringLiteral("Preferences have been transfered from: \n\n%1 \nto \n%2 "
+                                            "\n\nVantor will now continue to launch with these "
+                                            "preferences.")
+                                 .arg(release, settings.path()));
+}

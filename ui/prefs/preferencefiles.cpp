@@ -1,0 +1,249 @@
+// prefs.ini and its backups. Every file replaced here is written beside its
+// target and renamed over it, so a failed copy never leaves the user with
+// neither the old file nor the new one.
+
+#include "ui/prefs/preferencefiles.h"
+
+#include "app/core/appstate.h"
+#include "app/core/appversion.h"
+#include "app/core/atomicfile.h"
+#include "app/core/settingsfolders.h"
+#include "app/core/statictables.h"
+#include "model/document/appprefs.h"
+#include "model/document/prefsbackuphandler.h"
+#include "model/document/projectdocument.h"
+#include "ui/alerts/alertbox.h"
+#include "ui/dialogs/filedialogs.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("Preferences", text);
+}
+
+QString prefsPath()
+{
+    return settingsFolder() + QStringLiteral("/prefs.ini");
+}
+
+// Lists the backups without making the folder: a first run must leave the
+// settings folder as it found it.
+QFileInfoList existingBackups()
+{
+    if (!QDir(settingsFolder() + QStringLiteral("/backup/prefs")).exists())
+        return {};
+    return PrefsBackupHandler().backups();
+}
+
+QString backupName(const QDateTime &when)
+{
+    return QStringLiteral("%1.%2").arg(when.toString(QStringLiteral("yyyyMMdd_hhmmss")),
+                                       PrefsBackupHandler::extension());
+}
+
+// A fresh record loaded from path, tried again while it cannot be read.
+bool loadFresh(const QString &path, AppPrefs &out)
+{
+    for (int attempt = 0; attempt < kPrefsLoadAttempts; ++attempt) {
+        AppPrefs fresh;
+        const int result = fresh.loadFile(path);
+        if (result == 0) {
+            out = fresh;
+            return true;
+        }
+        if (result == 1)
+            return false;
+    }
+    return false;
+}
+
+void applyOverlay(const QString &path, AppPrefs &loaded, AppPrefs &live)
+{
+    if (QFileInfo::exists(path) && loaded.loadFile(path) == 0)
+        live = loaded;
+}
+
+} // namespace
+
+bool loadPreferences()
+{
+    AppState &state = appState();
+    AppPrefs loaded;
+    if (!state.prefs || !loadFresh(prefsPath(), loaded))
+        return false;
+    // The live record's devices go with the assignment; none stays current.
+    state.device = nullptr;
+    AppPrefs &live = *state.prefs;
+    live = loaded;
+    applyOverlay(settingsFolder() + QStringLiteral("/defaultprefs.ini"), loaded, live);
+    applyOverlay(applicationFolder() + QStringLiteral("/defaultprefs.ini"), loaded, live);
+    state.device = nullptr;
+    return true;
+}
+
+bool loadPreferencesOrNewestBackup()
+{
+    if (loadPreferences())
+        return true;
+    const QFileInfoList backups = existingBackups();
+    if (backups.isEmpty())
+        return false;
+    const QString newest = backups.last().absoluteFilePath();
+    qDebug("Failed to load prefs.ini");
+    qDebug().noquote() << QStringLiteral("Attempting to load most recent backup: ") + newest;
+    if (!newest.isEmpty() && QFileInfo::exists(newest))
+        copyFileAtomically(newest, prefsPath());
+    return loadPreferences();
+}
+
+bool backupAndSavePreferences()
+{
+    const QString path = prefsPath();
+    if (QFileInfo::exists(path)) {
+        const QFileInfoList backups = PrefsBackupHandler().backups();
+        if (backups.size() >= kMaxPrefsBackups) {
+            QStringList names;
+            for (const QFileInfo &f : backups)
+                names.append(f.absoluteFilePath());
+            names.sort();
+            for (qsizetype i = 0; i < names.size() - (kMaxPrefsBackups - 1); ++i)
+                QFile::remove(names.at(i));
+        }
+        // A second backup in the same second finds its name taken and is
+        // not made.
+        QFile::copy(path, QStringLiteral("%1/%2").arg(prefsFolder(),
+                                                      backupName(QDateTime::currentDateTime())));
+    }
+    const AppPrefs *prefs = appState().prefs;
+    return prefs && prefs->save(path);
+}
+
+void moveLegacyBackups()
+{
+    const QDir backup(backupFolder());
+    const QDir legacy(backupSubfolder(QStringLiteral("legacy")));
+    const QFileInfoList files =
+        backup.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+    for (const QFileInfo &file : files) {
+        if (!moveFileIntoFolder(file, legacy))
+            qDebug().noquote() << QStringLiteral("Unable to move: ") + file.absoluteFilePath();
+    }
+    prefsFolder();
+    machineSettingsFolder();
+}
+
+QString choosePrefsImportFile(bool askToOverwrite)
+{
+    const QString title = tr("Import Preferences");
+    const ProjectDocument *doc = appState().document;
+    if (doc && !doc->isEmpty()) {
+        showAlertCritical(title,
+                          tr("You may not import preferences with an active project. Please "
+                             "select File > New from the menu and try again."),
+                          false, false, nullptr);
+        return {};
+    }
+    const QString filter = tr("%1 Preferences (*.%2 *.%3 *.%4)")
+                               .arg(productName(), PrefsBackupHandler::extension(),
+                                    QStringLiteral("vtzip"), QStringLiteral("vtvendor"));
+    const QStringList chosen = getFileNameExt(nullptr, tr("Import Prefences"), filter,
+                                              defaultDocumentsFolder(), FileDialogOpenFile,
+                                              QString(), QString());
+    if (chosen.isEmpty() || chosen.first().isEmpty())
+        return {};
+    const QString path = chosen.first();
+    if (askToOverwrite && path.endsWith(PrefsBackupHandler::extension(), Qt::CaseInsensitive)
+        && !showAlertWarning(title, tr("Current preferences will be overwritten. Continue?"), true,
+                             true, nullptr))
+        return {};
+    return path;
+}
+
+void replacePrefsFile(const QString &source)
+{
+    if (source.isEmpty() || !QFileInfo::exists(source))
+        return;
+    copyFileAtomically(source, prefsPath());
+}
+
+void exportPrefsFile(const QString &target)
+{
+    if (copyFileAtomically(prefsPath(), target))
+        return;
+    showAlertCritical(tr("Export Preferences"),
+                      tr("The preferences could not be written to:\n%1").arg(target), false, false,
+                      nullptr);
+}
+
+void offerPreferencesTransfer()
+{
+    offerPreferencesTransfer(appChannelName(), QCoreApplication::arguments());
+}
+
+void offerPreferencesTransfer(const QString &channel, const QStringList &arguments)
+{
+    if (channel == QLatin1String("Release"))
+        return;
+    if (!existingBackups().isEmpty())
+        return;
+    if (!prefsdirArgument(arguments).isEmpty())
+        return;
+    const QString current = settingsFolder();
+    const QString release = resolveSettingsFolder(arguments, true);
+    if (current == release)
+        return;
+    const QFileInfo currentPrefs(current + QStringLiteral("/prefs.ini"));
+    const QFileInfo releasePrefs(release + QStringLiteral("/prefs.ini"));
+    if (currentPrefs.exists() || !releasePrefs.exists())
+        return;
+
+    const QString title = tr("Preferences Transfer");
+    const QString question =
+        tr("You appear to be running a pre-release version of %1 without existing preferences.\n\n"
+           "However we have detected preferences from a release version.\n\n"
+           "Would you like those release preferences transfered to this pre-release version?")
+            .arg(productName());
+    if (!showAlertInformation(title, question, true, false, nullptr))
+        return;
+    copyFolderContents(releasePrefs.absoluteDir(), currentPrefs.absoluteDir());
+    showAlertInformation(title,
+                         tr("Preferences have been transfered from: \n\n%1 \nto \n%2 \n\n%3 will "
+                            "now continue to launch with these preferences.")
+                             .arg(QDir(release).absolutePath(), QDir(current).absolutePath(),
+                                  productName()),
+                         false, false, nullptr);
+}
+
+void copyFolderContents(const QDir &source, const QDir &destination)
+{
+    if (!source.exists() || !destination.exists())
+        return;
+    qDebug().noquote() << QStringLiteral("Copying ") + source.absolutePath() + QStringLiteral(" to ")
+            + destination.absolutePath();
+    const QFileInfoList entries =
+        source.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted);
+    for (const QFileInfo &entry : entries) {
+        if (entry.isDir()) {
+            // A link to a folder may lead back up the tree without end.
+            if (entry.isSymLink())
+                continue;
+            const QString sub = destination.absoluteFilePath(entry.fileName());
+            if (!QFileInfo::exists(sub))
+                QDir().mkdir(sub);
+            copyFolderContents(QDir(entry.absoluteFilePath()), QDir(sub));
+            continue;
+        }
+        const QString target = destination.absolutePath() + QDir::separator() + entry.fileName();
+        qDebug().noquote() << QStringLiteral("Copying ") + entry.absoluteFilePath()
+                + QStringLiteral(" to ") + target;
+        // An existing target keeps its content: QFile::copy never overwrites.
+        QFile::copy(entry.absoluteFilePath(), target);
+    }
+}
