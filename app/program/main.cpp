@@ -17,6 +17,8 @@
 #include "model/document/appprefs.h"
 #include "model/document/projectfile_shapes_read.h"
 #include "model/document/shapefilewriter.h"
+#include "model/shapes/bitmapshape.h"
+#include "model/shapes/imagecache.h"
 #include "model/shapes/textshape.h"
 #include "model/undo/undomanager.h"
 #include "platform/fileassociations.h"
@@ -27,7 +29,8 @@
 #include "ui/envsettings.h"
 #include "ui/mainwindow/mainwindow.h"
 #include "ui/nestwindowservices.h"
-#include "ui/profiles.h"
+#include "ui/prefs/preferencefiles.h"
+#include "ui/profiles/profiles.h"
 #include "ui/progressdialogs.h"
 #include "ui/theme/core_theme.h"
 #include "ui/theme/stylesheets.h"
@@ -126,6 +129,18 @@ int main(int argc, char **argv)
         const AppPrefs *prefs = appState().prefs;
         return prefs ? TextMirrorFlags{prefs->mirrorX, prefs->mirrorY} : TextMirrorFlags();
     });
+    // Images read the cache switch, the mask tolerance and the origin corner.
+    BitmapShape::setPrefsReader([] {
+        const AppPrefs *prefs = appState().prefs;
+        if (!prefs)
+            return BitmapPrefs();
+        return BitmapPrefs{true, prefs->useImageCache, prefs->mirrorX, prefs->mirrorY,
+                           prefs->curveTolerance};
+    });
+    ImageCache::setPreferenceReader([] {
+        const AppPrefs *prefs = appState().prefs;
+        return !prefs || prefs->useImageCache;
+    });
 
     const StartOptions options = parseStartArguments(argc, argv);
     if (options.debugLog)
@@ -190,18 +205,8 @@ int main(int argc, char **argv)
     registerFileAssociations();
     progress("File associations set");
 
-    bool stopAfterStart = false;
-    if (resolveActiveProfile(activeProfile())) {
-        QVariantMap config;
-        QString error;
-        if (!loadProfilesConfig(config, error)) {
-            qDebug() << "Profile load error:";
-            qDebug() << error;
-        } else if (activeProfile().isDefault && config.value(QStringLiteral("**ShowAtStart**")).toBool()) {
-            stopAfterStart = execProfileManager(true);
-        }
-    }
-    checkPreferencesTransfer();
+    const bool stopAfterStart = resolveStartupProfile();
+    offerPreferencesTransfer();
 
     auto splash = std::make_unique<QSplashScreen>(splashShown);
     QElapsedTimer splashClock;
