@@ -5,6 +5,11 @@
 
 #include <QElapsedTimer>
 #include <QHostAddress>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -19,9 +24,20 @@ class FakeHttpServerCore : public QObject
 public:
     explicit FakeHttpServerCore(FakeHttpServer *owner) : m_owner(owner) {}
 
-    quint16 listen(const QHostAddress &address, quint16 port)
+    quint16 listen(const QHostAddress &address, quint16 port, const FakeHttpTls *tls)
     {
-        m_server = new QTcpServer(this);
+        if (tls) {
+            if (!QSslSocket::supportsSsl())
+                return 0;
+            QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
+            conf.setLocalCertificate(QSslCertificate(tls->certificatePem, QSsl::Pem));
+            conf.setPrivateKey(QSslKey(tls->keyPem, QSsl::Rsa, QSsl::Pem));
+            auto *server = new QSslServer(this);
+            server->setSslConfiguration(conf);
+            m_server = server;
+        } else {
+            m_server = new QTcpServer(this);
+        }
         if (!m_server->listen(address, port))
             return 0;
         connect(m_server, &QTcpServer::newConnection, this, [this] {
@@ -141,14 +157,19 @@ FakeHttpServer::FakeHttpServer(const QHostAddress &address, quint16 port) : m_th
     begin(address, port);
 }
 
-void FakeHttpServer::begin(const QHostAddress &address, quint16 port)
+FakeHttpServer::FakeHttpServer(const FakeHttpTls &tls) : m_thread(new QThread)
+{
+    begin(QHostAddress(QHostAddress::LocalHost), 0, &tls);
+}
+
+void FakeHttpServer::begin(const QHostAddress &address, quint16 port, const FakeHttpTls *tls)
 {
     m_address = address;
     m_core = new FakeHttpServerCore(this);
     m_core->moveToThread(m_thread);
     m_thread->start();
     QMetaObject::invokeMethod(
-        m_core, [this, address, port] { m_port = m_core->listen(address, port); },
+        m_core, [this, address, port, tls] { m_port = m_core->listen(address, port, tls); },
         Qt::BlockingQueuedConnection);
 }
 

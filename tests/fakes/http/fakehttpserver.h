@@ -45,6 +45,13 @@ struct FakeHttpResponse
     bool endless = false;
 };
 
+// A certificate and its key (PEM) for a server that speaks TLS.
+struct FakeHttpTls
+{
+    QByteArray certificatePem;
+    QByteArray keyPem;
+};
+
 class FakeHttpServer
 {
 public:
@@ -52,6 +59,9 @@ public:
 
     // On 127.0.0.1 and a free port.
     FakeHttpServer();
+    // The same over TLS with this certificate (QSslServer); not listening
+    // when Qt has no TLS backend.
+    explicit FakeHttpServer(const FakeHttpTls &tls);
     // On the address and port the test chooses; see isListening.
     FakeHttpServer(const QHostAddress &address, quint16 port);
     ~FakeHttpServer();
@@ -77,7 +87,7 @@ public:
     FakeHttpResponse answer(const FakeHttpRequest &request);
 
 private:
-    void begin(const QHostAddress &address, quint16 port);
+    void begin(const QHostAddress &address, quint16 port, const FakeHttpTls *tls = nullptr);
 
     QThread *m_thread = nullptr;
     FakeHttpServerCore *m_core = nullptr;
