@@ -42,6 +42,17 @@ QVariantMap defaultEntry()
             {QStringLiteral("icon"), defaultProfileIcon()}};
 }
 
+// profiles.json for start-up; a failure is logged after its heading.
+bool loadProfilesLogged(QVariantMap &map, const char *heading)
+{
+    QString error;
+    if (loadProfilesConfig(map, error))
+        return true;
+    qDebug("%s", heading);
+    qDebug().noquote() << error;
+    return false;
+}
+
 } // namespace
 
 ActiveProfile &activeProfile()
@@ -101,12 +112,8 @@ bool resolveActiveProfile(QString &key, QString &name, QString &icon, bool &uses
     usesCoreFolder = true;
     const QString core = profileFolder(QString());
     QVariantMap map;
-    QString error;
-    if (!loadProfilesConfig(map, error)) {
-        qDebug("Error loading profiles:");
-        qDebug().noquote() << error;
+    if (!loadProfilesLogged(map, "Error loading profiles:"))
         return false;
-    }
     const QString folder = settingsFolder();
     if (folder == core) {
         qDebug("Using the core prefs dir");
@@ -132,12 +139,8 @@ bool resolveStartupProfile()
     if (!resolveActiveProfile(profile.key, profile.name, profile.icon, profile.usesCoreFolder))
         return false;
     QVariantMap map;
-    QString error;
-    if (!loadProfilesConfig(map, error)) {
-        qDebug("Profile load error:");
-        qDebug().noquote() << error;
+    if (!loadProfilesLogged(map, "Profile load error:"))
         return false;
-    }
     if (profile.usesCoreFolder && map.value(showAtStartKey()).toBool())
         return execProfileManager(true);
     return false;

@@ -10,9 +10,9 @@
 #include "model/shapes/selectionstate.h"
 #include "model/shapes/textshape.h"
 
-#include <benchmark/benchmark.h>
+#include "bench/support/benchapp.h"
 
-#include <QGuiApplication>
+#include <benchmark/benchmark.h>
 
 #include <memory>
 #include <vector>
@@ -20,18 +20,6 @@
 namespace {
 
 constexpr int kShapes = 10000;
-
-void ensureApplication()
-{
-    if (QGuiApplication::instance())
-        return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "vt_bench";
-    static char *argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
-}
 
 PathShape *square(float x)
 {
@@ -104,7 +92,7 @@ struct Selection10k
 
 void BM_SelectionState(benchmark::State &state)
 {
-    ensureApplication();
+    benchApplication();
     Selection10k selection(state.range(0) != 0);
     for (auto _ : state) {
         computeSelectionState(selection.list);
@@ -117,7 +105,7 @@ BENCHMARK(BM_SelectionState)->Arg(0)->Arg(1)->ArgName("groupLast");
 // The baseline: the least walk any answer about the selection needs.
 void BM_SelectionTypeAndLockPass(benchmark::State &state)
 {
-    ensureApplication();
+    benchApplication();
     Selection10k selection(state.range(0) != 0);
     for (auto _ : state) {
         int locked = 0;

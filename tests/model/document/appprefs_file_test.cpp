@@ -3,6 +3,7 @@
 #include "model/document/laserdevice.h"
 #include "model/layers/cutsetting.h"
 #include "tests/model/shapes/shapetestsupport.h"
+#include "tests/support/testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,19 +14,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // Open retries waited out in a millisecond each.
 class AppPrefsFile : public ::testing::Test
@@ -49,10 +37,10 @@ const char kTwoDevices[] = R"({"DeviceList": [
 
 TEST_F(AppPrefsFile, LoadResultsAndWhatTheyLog)
 {
-    writeFile(path("bad.ini"), "{ \"SimpleMode\": tru");
-    writeFile(path("empty.ini"), "");
-    writeFile(path("array.ini"), "[1, 2]");
-    writeFile(path("good.ini"), R"({"SimpleMode": true})");
+    writeTestFile(path("bad.ini"), "{ \"SimpleMode\": tru");
+    writeTestFile(path("empty.ini"), "");
+    writeTestFile(path("array.ini"), "[1, 2]");
+    writeTestFile(path("good.ini"), R"({"SimpleMode": true})");
     QDir(dir.path()).mkdir("folder.ini"); // exists, but never opens for reading
     const struct
     {
@@ -146,11 +134,11 @@ TEST_F(AppPrefsFile, SavedFileReadsBackAndKeepsThePreviousOne)
     prefs.serialPortExcludes = {QStringLiteral("ttyUSB1"), QStringLiteral("ttyACM0")};
     const QString file = path("sub/prefs.ini"); // the folder is made
     ASSERT_TRUE(prefs.save(file));
-    writeFile(file + ".old", "stale");
-    const QByteArray first = readFile(file);
+    writeTestFile(file + ".old", "stale");
+    const QByteArray first = readTestFile(file);
     prefs.dxfUnits = 5;
     ASSERT_TRUE(prefs.save(file));
-    EXPECT_EQ(readFile(file + ".old"), first);
+    EXPECT_EQ(readTestFile(file + ".old"), first);
     EXPECT_FALSE(QFile::exists(file + ".new"));
 
     AppPrefs back;
@@ -172,7 +160,7 @@ TEST_F(AppPrefsFile, SavedFileReadsBackAndKeepsThePreviousOne)
 TEST_F(AppPrefsFile, AFailedSaveLeavesTheFileAsItWas)
 {
     const QString file = path("prefs.ini");
-    writeFile(file, "{\"SimpleMode\": true}");
+    writeTestFile(file, "{\"SimpleMode\": true}");
     AppPrefs prefs;
 
     // The new file cannot be opened at all.
@@ -182,13 +170,13 @@ TEST_F(AppPrefsFile, AFailedSaveLeavesTheFileAsItWas)
         EXPECT_FALSE(prefs.save(file));
         EXPECT_TRUE(log.lines().contains(QStringLiteral("Couldn't open preferences file for writing")));
     }
-    EXPECT_EQ(readFile(file), "{\"SimpleMode\": true}");
+    EXPECT_EQ(readTestFile(file), "{\"SimpleMode\": true}");
     QDir(dir.path()).rmdir("prefs.ini.new");
 
     // It opens, but the disk is full: nothing half written takes its place.
     ASSERT_TRUE(QFile::link("/dev/full", file + ".new"));
     EXPECT_FALSE(prefs.save(file));
-    EXPECT_EQ(readFile(file), "{\"SimpleMode\": true}");
+    EXPECT_EQ(readTestFile(file), "{\"SimpleMode\": true}");
     EXPECT_FALSE(QFileInfo(file + ".new").isSymLink());
     EXPECT_FALSE(QFile::exists(file + ".old"));
 }

@@ -6,6 +6,7 @@
 #include "tests/model/shapes/shapetestsupport.h"
 #include "tests/support/settingsfolderguard.h"
 #include "tests/support/waitfor.h"
+#include "tests/support/testfiles.h"
 #include "ui/help/core_downloader.h"
 #include "ui/help/desktopurl.h"
 
@@ -17,19 +18,6 @@
 #include <memory>
 
 namespace {
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 // A settings folder of its own, the documentation on the loopback server,
 // and the addresses the desktop would have opened.
@@ -97,7 +85,7 @@ TEST_F(CoreDocs, TopicsOpenTheirPagesOrTheHomePage)
     }
     EXPECT_EQ(opened, QStringList{home});
 
-    writeFile(docsJson(), R"json({"AddDevice": "https://docs.example/add", "Trace": "file:///etc/passwd",
+    writeTestFile(docsJson(), R"json({"AddDevice": "https://docs.example/add", "Trace": "file:///etc/passwd",
                                   "Forum": "javascript:alert(1)", "Count": 3})json");
     docs.loadIndex();
     ASSERT_TRUE(docs.loaded);
@@ -112,7 +100,7 @@ TEST_F(CoreDocs, TopicsOpenTheirPagesOrTheHomePage)
     EXPECT_TRUE(log.lines().contains("Docs key not found: Optimization"));
 
     // An index that does not parse: logged, and every key opens the home page.
-    writeFile(docsJson(), R"({"AddDevice": )");
+    writeTestFile(docsJson(), R"({"AddDevice": )");
     docs.loadIndex();
     EXPECT_FALSE(docs.loaded);
     EXPECT_TRUE(docs.topics.isEmpty());
@@ -130,7 +118,7 @@ TEST_F(CoreDocs, ADownloadedIndexIsStoredAsItCameAndRead)
     });
     Core_Docs docs;
     download(docs);
-    EXPECT_EQ(readFile(docsJson()), index);
+    EXPECT_EQ(readTestFile(docsJson()), index);
     EXPECT_TRUE(docs.loaded);
     EXPECT_EQ(docs.topics.value("AddDevice"), "https://docs.example/add");
     const QString expected = "AppDocs/Vantor/v" + QString::number(AppVersion::current().major) + "."
@@ -142,7 +130,7 @@ TEST_F(CoreDocs, ADownloadedIndexIsStoredAsItCameAndRead)
 TEST_F(CoreDocs, AFailedDownloadKeepsTheOldIndex)
 {
     const QByteArray old = R"({"AddDevice": "https://docs.example/old"})";
-    writeFile(docsJson(), old);
+    writeTestFile(docsJson(), old);
     server.setHandler([](const FakeHttpRequest &) {
         FakeHttpResponse r;
         r.status = 500;
@@ -153,7 +141,7 @@ TEST_F(CoreDocs, AFailedDownloadKeepsTheOldIndex)
     docs.loadIndex();
     DebugCapture log;
     download(docs);
-    EXPECT_EQ(readFile(docsJson()), old);
+    EXPECT_EQ(readTestFile(docsJson()), old);
     EXPECT_EQ(docs.topics.value("AddDevice"), "https://docs.example/old");
     EXPECT_TRUE(std::any_of(log.lines().begin(), log.lines().end(),
                             [](const QString &l) { return l.startsWith("Docs download error: "); }));

@@ -9,6 +9,7 @@
 #include "tests/support/envguard.h"
 #include "tests/support/readonlyfolder.h"
 #include "tests/support/settingsfolderguard.h"
+#include "tests/support/testfiles.h"
 #include "ui/alerts/alertbox.h"
 #include "ui/dialogs/filedialogs.h"
 
@@ -22,20 +23,6 @@
 #include <memory>
 
 namespace {
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    f.write(bytes);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 QStringList backupNames(const QString &settings)
 {
@@ -103,16 +90,16 @@ TEST_F(PreferenceFiles, AFirstRunChangesNothing)
 
 TEST_F(PreferenceFiles, AnUnreadableFileGivesWayToTheNewestBackup)
 {
-    writeFile(s("prefs.ini"), "{ not json");
-    writeFile(s("backup/prefs/20240101_090000.vtprefs"), R"({"DXFUnits": 1})");
-    writeFile(s("backup/prefs/20240315_181500.vtprefs"), R"({"DXFUnits": 3})");
-    writeFile(s("backup/prefs/notes.txt"), R"({"DXFUnits": 5})");
+    writeTestFile(s("prefs.ini"), "{ not json");
+    writeTestFile(s("backup/prefs/20240101_090000.vtprefs"), R"({"DXFUnits": 1})");
+    writeTestFile(s("backup/prefs/20240315_181500.vtprefs"), R"({"DXFUnits": 3})");
+    writeTestFile(s("backup/prefs/notes.txt"), R"({"DXFUnits": 5})");
     LaserDevice current;
     appState().device = &current;
     DebugCapture log;
     EXPECT_TRUE(loadPreferencesOrNewestBackup());
     EXPECT_EQ(live.dxfUnits, 3);
-    EXPECT_EQ(readFile(s("prefs.ini")), R"({"DXFUnits": 3})");
+    EXPECT_EQ(readTestFile(s("prefs.ini")), R"({"DXFUnits": 3})");
     EXPECT_EQ(appState().device, nullptr); // chosen again from the loaded list
     const QStringList lines = log.lines();
     const qsizetype failed = lines.indexOf("Failed to load prefs.ini");
@@ -123,13 +110,13 @@ TEST_F(PreferenceFiles, AnUnreadableFileGivesWayToTheNewestBackup)
 
 TEST_F(PreferenceFiles, OverlaysChangeOnlyTheKeysTheyHold)
 {
-    writeFile(s("prefs.ini"), R"({"DXFUnits": 1, "SimpleMode": true})");
-    writeFile(s("defaultprefs.ini"), R"({"DXFUnits": 4})");
+    writeTestFile(s("prefs.ini"), R"({"DXFUnits": 1, "SimpleMode": true})");
+    writeTestFile(s("defaultprefs.ini"), R"({"DXFUnits": 4})");
     ASSERT_TRUE(loadPreferences());
     EXPECT_EQ(live.dxfUnits, 4);
     EXPECT_TRUE(live.simpleMode);
 
-    writeFile(s("defaultprefs.ini"), R"({"DXFUnits": )");
+    writeTestFile(s("defaultprefs.ini"), R"({"DXFUnits": )");
     ASSERT_TRUE(loadPreferences());
     EXPECT_EQ(live.dxfUnits, 1);
     EXPECT_TRUE(live.simpleMode);
@@ -141,11 +128,11 @@ TEST_F(PreferenceFiles, SavingKeepsAtMost250Backups)
     live.dxfUnits = 2;
     ASSERT_TRUE(backupAndSavePreferences());
     EXPECT_TRUE(backupNames(settings.path()).isEmpty());
-    const QByteArray saved = readFile(s("prefs.ini"));
+    const QByteArray saved = readTestFile(s("prefs.ini"));
     EXPECT_TRUE(saved.contains("\"DXFUnits\": 2"));
 
     for (int i = 0; i < 260; ++i)
-        writeFile(s(QStringLiteral("backup/prefs/20200101_%1.vtprefs").arg(i, 6, 10, QLatin1Char('0'))), "{}");
+        writeTestFile(s(QStringLiteral("backup/prefs/20200101_%1.vtprefs").arg(i, 6, 10, QLatin1Char('0'))), "{}");
     const QDateTime before = QDateTime::currentDateTime();
     live.dxfUnits = 3;
     ASSERT_TRUE(backupAndSavePreferences());
@@ -156,20 +143,20 @@ TEST_F(PreferenceFiles, SavingKeepsAtMost250Backups)
     const QDateTime stamped = QDateTime::fromString(names.last().left(15), "yyyyMMdd_hhmmss");
     EXPECT_GE(stamped.secsTo(before), -1);
     EXPECT_LE(stamped.secsTo(before), 1);
-    EXPECT_EQ(readFile(s("backup/prefs/" + names.last())), saved); // the file as it was
-    EXPECT_TRUE(readFile(s("prefs.ini")).contains("\"DXFUnits\": 3"));
+    EXPECT_EQ(readTestFile(s("backup/prefs/" + names.last())), saved); // the file as it was
+    EXPECT_TRUE(readTestFile(s("prefs.ini")).contains("\"DXFUnits\": 3"));
 }
 
 TEST_F(PreferenceFiles, LegacyBackupsMoveIntoTheirFolder)
 {
-    writeFile(s("backup/old1.vtprefs"), "a");
-    writeFile(s("backup/old2.ini"), "b");
-    writeFile(s("backup/legacy/old2.ini"), "kept");
+    writeTestFile(s("backup/old1.vtprefs"), "a");
+    writeTestFile(s("backup/old2.ini"), "b");
+    writeTestFile(s("backup/legacy/old2.ini"), "kept");
     DebugCapture log;
     moveLegacyBackups();
-    EXPECT_EQ(readFile(s("backup/legacy/old1.vtprefs")), "a");
-    EXPECT_EQ(readFile(s("backup/legacy/old2.ini")), "kept");
-    EXPECT_EQ(readFile(s("backup/old2.ini")), "b");
+    EXPECT_EQ(readTestFile(s("backup/legacy/old1.vtprefs")), "a");
+    EXPECT_EQ(readTestFile(s("backup/legacy/old2.ini")), "kept");
+    EXPECT_EQ(readTestFile(s("backup/old2.ini")), "b");
     EXPECT_TRUE(log.lines().contains("Unable to move: " + s("backup/old2.ini")));
     EXPECT_TRUE(QDir(s("backup/prefs")).exists());
     EXPECT_TRUE(QDir(s("backup/machine_settings")).exists());
@@ -231,43 +218,43 @@ TEST_F(PreferenceFiles, ChoosingAFileToImport)
 TEST_F(PreferenceFiles, ReplacingAndExportingCopyWholeOrNotAtAll)
 {
     QTemporaryDir other;
-    writeFile(s("prefs.ini"), "current");
-    writeFile(other.filePath("import.vtprefs"), "imported");
+    writeTestFile(s("prefs.ini"), "current");
+    writeTestFile(other.filePath("import.vtprefs"), "imported");
     replacePrefsFile(QString());
     replacePrefsFile(other.filePath("missing.vtprefs"));
-    EXPECT_EQ(readFile(s("prefs.ini")), "current");
+    EXPECT_EQ(readTestFile(s("prefs.ini")), "current");
     replacePrefsFile(other.filePath("import.vtprefs"));
-    EXPECT_EQ(readFile(s("prefs.ini")), "imported");
+    EXPECT_EQ(readTestFile(s("prefs.ini")), "imported");
 
-    writeFile(other.filePath("export.vtprefs"), "old export");
+    writeTestFile(other.filePath("export.vtprefs"), "old export");
     exportPrefsFile(other.filePath("export.vtprefs")); // an existing file is replaced
-    EXPECT_EQ(readFile(other.filePath("export.vtprefs")), "imported");
+    EXPECT_EQ(readTestFile(other.filePath("export.vtprefs")), "imported");
     EXPECT_TRUE(boxes.isEmpty());
 }
 
 TEST_F(PreferenceFiles, ACopyIntoAReadOnlyFolderKeepsTheOldFile)
 {
     QTemporaryDir other;
-    writeFile(s("prefs.ini"), "{ broken");
-    writeFile(s("backup/prefs/20240101_090000.vtprefs"), R"({"DXFUnits": 3})");
-    writeFile(other.filePath("import.vtprefs"), "imported");
-    writeFile(other.filePath("export.vtprefs"), "old export");
+    writeTestFile(s("prefs.ini"), "{ broken");
+    writeTestFile(s("backup/prefs/20240101_090000.vtprefs"), R"({"DXFUnits": 3})");
+    writeTestFile(other.filePath("import.vtprefs"), "imported");
+    writeTestFile(other.filePath("export.vtprefs"), "old export");
     {
         ReadOnlyFolder locked(settings.path());
         if (!locked.available())
             GTEST_SKIP() << "no way to make a folder read-only here";
         EXPECT_FALSE(loadPreferencesOrNewestBackup());
-        EXPECT_EQ(readFile(s("prefs.ini")), "{ broken");
+        EXPECT_EQ(readTestFile(s("prefs.ini")), "{ broken");
         replacePrefsFile(other.filePath("import.vtprefs"));
-        EXPECT_EQ(readFile(s("prefs.ini")), "{ broken");
+        EXPECT_EQ(readTestFile(s("prefs.ini")), "{ broken");
     }
-    writeFile(s("prefs.ini"), "current");
+    writeTestFile(s("prefs.ini"), "current");
     {
         ReadOnlyFolder locked(other.path());
         ASSERT_TRUE(locked.available());
         exportPrefsFile(other.filePath("export.vtprefs"));
     }
-    EXPECT_EQ(readFile(other.filePath("export.vtprefs")), "old export");
+    EXPECT_EQ(readTestFile(other.filePath("export.vtprefs")), "old export");
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_EQ(boxes[0].icon, AlertBoxIcon::Critical);
     EXPECT_TRUE(boxes[0].text.contains(other.filePath("export.vtprefs")));
@@ -276,19 +263,19 @@ TEST_F(PreferenceFiles, ACopyIntoAReadOnlyFolderKeepsTheOldFile)
 TEST_F(PreferenceFiles, CopyingAFolderKeepsWhatIsThere)
 {
     QTemporaryDir from, to;
-    writeFile(from.filePath("prefs.ini"), "release");
-    writeFile(from.filePath("hotkeys.json"), "release keys");
-    writeFile(from.filePath(".hidden"), "h");
-    writeFile(from.filePath("themes/dark.json"), "theme");
-    writeFile(from.filePath("themes/deeper/x.txt"), "x");
-    writeFile(to.filePath("hotkeys.json"), "mine");
+    writeTestFile(from.filePath("prefs.ini"), "release");
+    writeTestFile(from.filePath("hotkeys.json"), "release keys");
+    writeTestFile(from.filePath(".hidden"), "h");
+    writeTestFile(from.filePath("themes/dark.json"), "theme");
+    writeTestFile(from.filePath("themes/deeper/x.txt"), "x");
+    writeTestFile(to.filePath("hotkeys.json"), "mine");
     ASSERT_TRUE(QFile::link(from.path(), from.filePath("themes/loop"))); // back up the tree
     copyFolderContents(QDir(from.path()), QDir(to.path()));
-    EXPECT_EQ(readFile(to.filePath("prefs.ini")), "release");
-    EXPECT_EQ(readFile(to.filePath("hotkeys.json")), "mine");
+    EXPECT_EQ(readTestFile(to.filePath("prefs.ini")), "release");
+    EXPECT_EQ(readTestFile(to.filePath("hotkeys.json")), "mine");
     EXPECT_FALSE(QFile::exists(to.filePath(".hidden")));
-    EXPECT_EQ(readFile(to.filePath("themes/dark.json")), "theme");
-    EXPECT_EQ(readFile(to.filePath("themes/deeper/x.txt")), "x");
+    EXPECT_EQ(readTestFile(to.filePath("themes/dark.json")), "theme");
+    EXPECT_EQ(readTestFile(to.filePath("themes/deeper/x.txt")), "x");
     EXPECT_FALSE(QFileInfo::exists(to.filePath("themes/loop")));
 
     copyFolderContents(QDir(from.filePath("missing")), QDir(to.path())); // nothing
@@ -304,18 +291,18 @@ TEST_F(PreferenceFiles, APreReleaseOffersTheReleaseSettings)
     const QStringList args{"Vantor"};
     const QString release = resolveSettingsFolder(args, true);
     ASSERT_NE(release, settings.path());
-    writeFile(release + "/hotkeys.json", "release keys");
-    writeFile(s("hotkeys.json"), "mine");
+    writeTestFile(release + "/hotkeys.json", "release keys");
+    writeTestFile(s("hotkeys.json"), "mine");
 
     // Each stop, in its order; nothing is asked.
     offerPreferencesTransfer("Release", args);
     offerPreferencesTransfer("Beta", args); // no prefs.ini in the release folder
-    writeFile(release + "/prefs.ini", "{}");
+    writeTestFile(release + "/prefs.ini", "{}");
     offerPreferencesTransfer("Beta", {"Vantor", "--prefsdir", settings.path()});
-    writeFile(s("prefs.ini"), "{}");
+    writeTestFile(s("prefs.ini"), "{}");
     offerPreferencesTransfer("Beta", args);
     QFile::remove(s("prefs.ini"));
-    writeFile(s("backup/prefs/20240101_090000.vtprefs"), "{}");
+    writeTestFile(s("backup/prefs/20240101_090000.vtprefs"), "{}");
     offerPreferencesTransfer("Beta", args);
     QFile::remove(s("backup/prefs/20240101_090000.vtprefs"));
     {
@@ -341,8 +328,8 @@ TEST_F(PreferenceFiles, APreReleaseOffersTheReleaseSettings)
     boxAnswer = 0;
     offerPreferencesTransfer("Beta", args);
     ASSERT_EQ(boxes.size(), 2);
-    EXPECT_EQ(readFile(s("prefs.ini")), "{}");
-    EXPECT_EQ(readFile(s("hotkeys.json")), "mine");
+    EXPECT_EQ(readTestFile(s("prefs.ini")), "{}");
+    EXPECT_EQ(readTestFile(s("hotkeys.json")), "mine");
     EXPECT_EQ(boxes[1].icon, AlertBoxIcon::Information);
     EXPECT_FALSE(boxes[1].yesNo);
     EXPECT_EQ(boxes[1].title, "Preferences Transfer");

@@ -5,6 +5,7 @@
 #include "tests/model/shapes/shapetestsupport.h"
 #include "tests/support/envguard.h"
 #include "tests/support/settingsfolderguard.h"
+#include "tests/support/testfiles.h"
 #include "ui/dialogs/profilemanager.h"
 
 #include <QApplication>
@@ -23,14 +24,6 @@
 #include <memory>
 
 namespace {
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 QJsonObject readJson(const QString &path)
 {
@@ -85,7 +78,7 @@ protected:
         setInstanceStarter({});
         folder.reset();
     }
-    void writeProfiles(const QByteArray &json) { writeFile(profilesJsonPath(), json); }
+    void writeProfiles(const QByteArray &json) { writeTestFile(profilesJsonPath(), json); }
 
     QTemporaryDir config;
     EnvGuard xdg{"XDG_CONFIG_HOME", config.path().toUtf8()};
@@ -246,7 +239,7 @@ TEST_F(Profiles, FoldersOfProfiles)
     EXPECT_EQ(map.value(copy).toMap().value("name"), defaultProfileName());
     EXPECT_EQ(map.value(copy).toMap().value("icon"), "profile_logo");
 
-    writeFile(profileFolder(copy) + "//prefs.ini", "{\"SimpleMode\": true}");
+    writeTestFile(profileFolder(copy) + "//prefs.ini", "{\"SimpleMode\": true}");
     map[copy] = QVariantMap{{"name", "Work"}};
     QString second;
     ASSERT_TRUE(duplicateProfile(copy, map, second, error));
@@ -264,8 +257,8 @@ TEST_F(Profiles, FoldersOfProfiles)
 // Keys come from a file; only letters and digits may name a folder.
 TEST_F(Profiles, KeysThatAreNotLettersAndDigitsAreRefused)
 {
-    writeFile(core + "/prefs.ini", "core");
-    writeFile(config.path() + "/other/keep.txt", "keep");
+    writeTestFile(core + "/prefs.ini", "core");
+    writeTestFile(config.path() + "/other/keep.txt", "keep");
     QVariantMap map{{"..", QVariantMap{}}, {"a/b", QVariantMap{}}};
     for (const QString &key : {QStringLiteral(".."), QStringLiteral("a/b"), QStringLiteral("../..")}) {
         SCOPED_TRACE(key.toStdString());
