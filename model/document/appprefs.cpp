@@ -160,60 +160,15 @@ void AppPrefs::readWindowKeys(const QJsonObject &json)
 QJsonObject AppPrefs::toJson() const
 {
     QJsonObject o;
-    o.insert(QStringLiteral("OutputTolerance"), double(outputTolerance));
-    o.insert(QStringLiteral("DisplayTolerance"), double(curveTolerance));
-    o.insert(QStringLiteral("UseImageCache"), useImageCache);
-    o.insert(QStringLiteral("DockMoveAsGroup"), dockMoveAsGroup);
-    o.insert(QStringLiteral("DockLockInner"), dockLockInner);
-    o.insert(QStringLiteral("DockPadding"), double(dockPadding));
-    o.insert(QStringLiteral("SHXPath"), shxFontFolder);
-    o.insert(QStringLiteral("DefaultFontName"), defaultFontName);
-    o.insert(QStringLiteral("MatchToolLayerColors"), matchToolLayerColors);
-    o.insert(QStringLiteral("GroupImportedShapes"), groupImportedShapes);
-    o.insert(QStringLiteral("DXFUnits"), dxfUnits);
-    o.insert(QStringLiteral("DXFAutoDetectUnits"), dxfAutoDetectUnits);
-    o.insert(QStringLiteral("DXFAutoClose"), double(dxfAutoClose));
-    o.insert(QStringLiteral("DxfIgnoreText"), dxfIgnoreText);
-    o.insert(QStringLiteral("DXFExportArcs"), dxfExportArcs);
-    o.insert(QStringLiteral("Hpgl_1000"), hpgl1000);
-    o.insert(QStringLiteral("Svg96dpi"), svg96dpi);
-    o.insert(QStringLiteral("SvgAutoDpi"), svgAutoDpi);
-    o.insert(QStringLiteral("ImportHiddenAILayers"), importHiddenAILayers);
-    o.insert(QStringLiteral("AlignH"), m_alignH);
-    o.insert(QStringLiteral("AlignV"), m_alignV);
-    o.insert(QStringLiteral("CutOrigin"), m_cutOrigin);
-    o.insert(QStringLiteral("SupportHeight"), double(m_supportHeight));
-    o.insert(QStringLiteral("GridShade"), m_gridShade);
-    o.insert(QStringLiteral("GridSpacing"), double(m_gridSpacing));
-    o.insert(QStringLiteral("GridSnap"), double(m_gridSnap));
-    o.insert(QStringLiteral("GridSnapEnabled"), m_gridSnapEnabled);
-    o.insert(QStringLiteral("ObjSnap"), double(m_objSnap));
-    o.insert(QStringLiteral("ObjSnapEnabled"), m_objSnapEnabled);
-    o.insert(QStringLiteral("ClickSelTolerance"), double(m_clickSelTolerance));
-    o.insert(QStringLiteral("units"), m_defaultUnits);
-    o.insert(QStringLiteral("DragSelThreshold"), double(dragSelThreshold));
-    o.insert(QStringLiteral("ShowCenterCross"), showCenterCross);
-    o.insert(QStringLiteral("Antialiasing"), antialiasing);
-    o.insert(QStringLiteral("FilledView"), filledView);
-    o.insert(QStringLiteral("ShowFullSpanCursor"), showFullSpanCursor);
-    o.insert(QStringLiteral("DarkBackground"), darkBackground);
-    o.insert(QStringLiteral("InvertMouseZoom"), invertMouseZoom);
-    o.insert(QStringLiteral("NodeCursorSize"), nodeCursorSize);
-    o.insert(QStringLiteral("RevertToSelectModeAfterShape"), revertToSelectModeAfterShape);
-    o.insert(QStringLiteral("ControlMoveIncrement"), double(controlMoveIncrement));
-    o.insert(QStringLiteral("NormalMoveIncrement"), double(normalMoveIncrement));
-    o.insert(QStringLiteral("ShiftMoveIncrement"), double(shiftMoveIncrement));
-    o.insert(QStringLiteral("ShowMoveHandles"), showMoveHandles);
-    o.insert(QStringLiteral("ShowScaleHandles"), showScaleHandles);
-    o.insert(QStringLiteral("ShowRotateHandles"), showRotateHandles);
-    o.insert(QStringLiteral("ShowShearHandles"), showShearHandles);
-    o.insert(QStringLiteral("AlwaysTextDlg"), alwaysTextDlg);
-    o.insert(QStringLiteral("UseGestures"), useGestures);
-    o.insert(QStringLiteral("ToolButtonSize"), toolButtonSize);
-    o.insert(QStringLiteral("ToolButtonSizeHDPI"), toolButtonSizeHDPI);
-    o.insert(QStringLiteral("CameraPreviewFps"), double(cameraPreviewFps));
-    o.insert(QStringLiteral("CameraModeFps"), double(cameraModeFps));
-    o.insert(QStringLiteral("UseDefaultCameraCapture"), useDefaultCameraCapture);
+    auto &self = const_cast<AppPrefs &>(*this); // the rows hand out fields; nothing is changed
+    for (const auto &k : boolKeys())
+        o.insert(QLatin1String(k.key), k.field(self));
+    for (const auto &k : intKeys())
+        o.insert(QLatin1String(k.key), k.field(self));
+    for (const auto &k : floatKeys())
+        o.insert(QLatin1String(k.key), double(k.field(self)));
+    for (const auto &k : stringKeys())
+        o.insert(QLatin1String(k.key), k.field(self));
     o.insert(QStringLiteral("WindowState"), QString::fromLatin1(windowState.toHex()));
     o.insert(QStringLiteral("WindowPosX"), double(windowPosX));
     o.insert(QStringLiteral("WindowPosY"), double(windowPosY));

@@ -8,6 +8,7 @@
 #include "app/core/rect2.h"
 #include "model/document/laserdevice.h"
 #include "model/document/devicelist.h"
+#include "model/document/appprefs_keys.h"
 #include "model/document/projectsettings.h"
 #include "model/shapes/barcodeshape.h"
 
@@ -15,14 +16,22 @@
 #include <QJsonObject>
 #include <QStringList>
 
+#include <span>
+
 // It needs no widgets, so it sits below the widget layer.
 class AppPrefs
 {
 public:
     AppPrefs() = default;
 
-    // Every preference under its key (members in key order once serialised).
+    // Every plain preference under its key (members in key order once
+    // serialised): the rows of the tables below and the window's place.
     QJsonObject toJson() const;
+    // The plain keys by JSON type (appprefs_keys_table.cpp).
+    static std::span<const AppPrefsKey<bool>> boolKeys();
+    static std::span<const AppPrefsKey<int32_t>> intKeys();
+    static std::span<const AppPrefsKey<float>> floatKeys();
+    static std::span<const AppPrefsKey<QString>> stringKeys();
     // The main window's place from a preferences object: each key that
     // holds a value of its type replaces the field, the others are kept.
     void readWindowKeys(const QJsonObject &json);

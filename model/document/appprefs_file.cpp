@@ -4,8 +4,6 @@
 
 #include "model/document/appprefs.h"
 
-#include "model/document/appprefs_keys.h"
-
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -66,34 +64,32 @@ QList<LaserDevice *> readDeviceList(const QJsonArray &array)
 
 bool AppPrefs::fromJson(const QJsonObject &json)
 {
-    for (const auto &k : appPrefsBoolKeys()) {
+    for (const auto &k : boolKeys()) {
         const QJsonValue v = json.value(QLatin1String(k.key));
         if (v.isBool())
             k.field(*this) = v.toBool();
     }
-    for (const auto &k : appPrefsIntKeys())
+    for (const auto &k : intKeys())
         readInt(json.value(QLatin1String(k.key)), k.field(*this));
-    for (const auto &k : appPrefsFloatKeys()) {
+    for (const auto &k : floatKeys()) {
         const QJsonValue v = json.value(QLatin1String(k.key));
         if (v.isDouble())
             k.field(*this) = float(v.toDouble());
     }
-    for (const auto &k : appPrefsStringKeys()) {
+    for (const auto &k : stringKeys()) {
         const QJsonValue v = json.value(QLatin1String(k.key));
         if (v.isString())
             k.field(*this) = v.toString();
     }
 
+    readWindowKeys(json);
+
     // Files of older versions said "LoadDefaultLayers"; any value of it
-    // means the layers were not loaded from the device.
+    // means the layers were not loaded from the device, whatever
+    // "LoadDefaultCutLayers" (read with the booleans above) says.
     const QJsonValue legacy = json.value(QLatin1String("LoadDefaultLayers"));
-    if (!legacy.isUndefined() && !legacy.isNull()) {
+    if (!legacy.isUndefined() && !legacy.isNull())
         loadDefaultCutLayers = false;
-    } else {
-        const QJsonValue v = json.value(QLatin1String("LoadDefaultCutLayers"));
-        if (v.isBool())
-            loadDefaultCutLayers = v.toBool();
-    }
 
     // Emptied whatever the file holds.
     const QJsonValue excludes = json.value(QLatin1String("SerialPortExcludes"));
@@ -108,16 +104,6 @@ bool AppPrefs::fromJson(const QJsonObject &json)
 QJsonObject AppPrefs::storedJson() const
 {
     QJsonObject o = toJson();
-    auto &self = const_cast<AppPrefs &>(*this); // the rows hand out fields; nothing is changed
-    for (const auto &k : appPrefsBoolKeys())
-        o.insert(QLatin1String(k.key), k.field(self));
-    for (const auto &k : appPrefsIntKeys())
-        o.insert(QLatin1String(k.key), k.field(self));
-    for (const auto &k : appPrefsFloatKeys())
-        o.insert(QLatin1String(k.key), double(k.field(self)));
-    for (const auto &k : appPrefsStringKeys())
-        o.insert(QLatin1String(k.key), k.field(self));
-    o.insert(QStringLiteral("LoadDefaultCutLayers"), loadDefaultCutLayers);
     if (!serialPortExcludes.isEmpty())
         o.insert(QStringLiteral("SerialPortExcludes"), QJsonArray::fromStringList(serialPortExcludes));
     QJsonArray list;

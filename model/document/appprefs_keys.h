@@ -1,13 +1,10 @@
 #pragma once
 
-// The plain keys of the preferences file and the record's field each one
-// is read into and written from, by JSON type. One row per key; the reader
-// and the writer walk the same rows.
-
-#include <QString>
+// One row per plain key of the preferences file: the key as the file spells
+// it and the record's field it is read into and written from. The writer
+// and the reader walk the same rows (AppPrefs::boolKeys and the others).
 
 #include <cstdint>
-#include <span>
 
 class AppPrefs;
 
@@ -17,8 +14,3 @@ struct AppPrefsKey
     const char *key;
     T &(*field)(AppPrefs &prefs);
 };
-
-std::span<const AppPrefsKey<bool>> appPrefsBoolKeys();
-std::span<const AppPrefsKey<int32_t>> appPrefsIntKeys();
-std::span<const AppPrefsKey<float>> appPrefsFloatKeys();
-std::span<const AppPrefsKey<QString>> appPrefsStringKeys();

@@ -1,83 +1,109 @@
 // The plain keys of prefs.ini that the record keeps, spelled as the file
-// spells them.
-
-#include "model/document/appprefs_keys.h"
+// spells them. Members of AppPrefs, so the rows reach its private fields.
 
 #include "model/document/appprefs.h"
 
-namespace {
-
-const AppPrefsKey<bool> kBoolKeys[] = {
-    {"UseImageCache", [](AppPrefs &p) -> bool & { return p.useImageCache; }},
-    {"MatchToolLayerColors", [](AppPrefs &p) -> bool & { return p.matchToolLayerColors; }},
-    {"GroupImportedShapes", [](AppPrefs &p) -> bool & { return p.groupImportedShapes; }},
-    {"DXFAutoDetectUnits", [](AppPrefs &p) -> bool & { return p.dxfAutoDetectUnits; }},
-    {"DxfIgnoreText", [](AppPrefs &p) -> bool & { return p.dxfIgnoreText; }},
-    {"DXFExportArcs", [](AppPrefs &p) -> bool & { return p.dxfExportArcs; }},
-    {"Hpgl_1000", [](AppPrefs &p) -> bool & { return p.hpgl1000; }},
-    {"Svg96dpi", [](AppPrefs &p) -> bool & { return p.svg96dpi; }},
-    {"SvgAutoDpi", [](AppPrefs &p) -> bool & { return p.svgAutoDpi; }},
-    {"ImportHiddenAILayers", [](AppPrefs &p) -> bool & { return p.importHiddenAILayers; }},
-    {"SaveSelectionPrefsToProject", [](AppPrefs &p) -> bool & { return p.saveSelectionPrefsToProject; }},
-    {"SaveJobOriginPrefsToProject", [](AppPrefs &p) -> bool & { return p.saveJobOriginPrefsToProject; }},
-    {"Optimize_OptimizeCuts", [](AppPrefs &p) -> bool & { return p.optimizeCuts; }},
-    {"Optimize_CutPriority", [](AppPrefs &p) -> bool & { return p.cutPriority; }},
-    {"Optimize_InnerToOuter", [](AppPrefs &p) -> bool & { return p.optimize.innerToOuter; }},
-    {"Optimize_ByDirection", [](AppPrefs &p) -> bool & { return p.optimize.byDirection; }},
-    {"Optimize_ReduceTravel", [](AppPrefs &p) -> bool & { return p.optimize.reduceTravel; }},
-    {"Optimize_HideBacklash", [](AppPrefs &p) -> bool & { return p.optimize.hideBacklash; }},
-    {"Optimize_ReduceDirChanges", [](AppPrefs &p) -> bool & { return p.optimize.reduceDirChanges; }},
-    {"Optimize_OptimalEntryPoint", [](AppPrefs &p) -> bool & { return p.optimize.optimalEntryPoint; }},
-    {"Optimize_ChooseCorners", [](AppPrefs &p) -> bool & { return p.optimize.chooseCorners; }},
-    {"Optimize_AllowReverse", [](AppPrefs &p) -> bool & { return p.optimize.allowReverse; }},
-    {"Optimize_RemoveOverlaps", [](AppPrefs &p) -> bool & { return p.optimize.removeOverlaps; }},
-    {"Optimize_CutSelected", [](AppPrefs &p) -> bool & { return p.optimize.cutSelected; }},
-    {"Optimize_UseSelectedOrigin", [](AppPrefs &p) -> bool & { return p.optimize.useSelectedOrigin; }},
-    {"SimpleMode", [](AppPrefs &p) -> bool & { return p.simpleMode; }},
-    {"PlayFailedTransferSound", [](AppPrefs &p) -> bool & { return p.playFailedTransferSound; }},
-    {"DockMoveAsGroup", [](AppPrefs &p) -> bool & { return p.dockMoveAsGroup; }},
-    {"DockLockInner", [](AppPrefs &p) -> bool & { return p.dockLockInner; }},
-};
-
-const AppPrefsKey<int32_t> kIntKeys[] = {
-    {"DXFUnits", [](AppPrefs &p) -> int32_t & { return p.dxfUnits; }},
-    {"Optimize_ByLayer", [](AppPrefs &p) -> int32_t & { return p.optimize.byLayer; }},
-    {"Optimize_ByGroup", [](AppPrefs &p) -> int32_t & { return p.optimize.byGroup; }},
-    {"Optimize_ByPriority", [](AppPrefs &p) -> int32_t & { return p.optimize.byPriority; }},
-    {"Optimize_WhichDirection", [](AppPrefs &p) -> int32_t & { return p.optimize.whichDirection; }},
-};
-
-const AppPrefsKey<float> kFloatKeys[] = {
-    {"OutputTolerance", [](AppPrefs &p) -> float & { return p.outputTolerance; }},
-    {"DisplayTolerance", [](AppPrefs &p) -> float & { return p.curveTolerance; }},
-    {"DXFAutoClose", [](AppPrefs &p) -> float & { return p.dxfAutoClose; }},
-    {"Optimize_OverlapDist", [](AppPrefs &p) -> float & { return p.optimize.overlapDist; }},
-    {"DockPadding", [](AppPrefs &p) -> float & { return p.dockPadding; }},
-};
-
-const AppPrefsKey<QString> kStringKeys[] = {
-    {"DefaultFontName", [](AppPrefs &p) -> QString & { return p.defaultFontName; }},
-    {"SHXPath", [](AppPrefs &p) -> QString & { return p.shxFontFolder; }},
-};
-
-} // namespace
-
-std::span<const AppPrefsKey<bool>> appPrefsBoolKeys()
+std::span<const AppPrefsKey<bool>> AppPrefs::boolKeys()
 {
-    return kBoolKeys;
+    static const AppPrefsKey<bool> keys[] = {
+        {"UseImageCache", [](AppPrefs &p) -> bool & { return p.useImageCache; }},
+        {"LoadDefaultCutLayers", [](AppPrefs &p) -> bool & { return p.loadDefaultCutLayers; }},
+        {"MatchToolLayerColors", [](AppPrefs &p) -> bool & { return p.matchToolLayerColors; }},
+        {"GroupImportedShapes", [](AppPrefs &p) -> bool & { return p.groupImportedShapes; }},
+        {"DXFAutoDetectUnits", [](AppPrefs &p) -> bool & { return p.dxfAutoDetectUnits; }},
+        {"DxfIgnoreText", [](AppPrefs &p) -> bool & { return p.dxfIgnoreText; }},
+        {"DXFExportArcs", [](AppPrefs &p) -> bool & { return p.dxfExportArcs; }},
+        {"Hpgl_1000", [](AppPrefs &p) -> bool & { return p.hpgl1000; }},
+        {"Svg96dpi", [](AppPrefs &p) -> bool & { return p.svg96dpi; }},
+        {"SvgAutoDpi", [](AppPrefs &p) -> bool & { return p.svgAutoDpi; }},
+        {"ImportHiddenAILayers", [](AppPrefs &p) -> bool & { return p.importHiddenAILayers; }},
+        {"SaveSelectionPrefsToProject", [](AppPrefs &p) -> bool & { return p.saveSelectionPrefsToProject; }},
+        {"SaveJobOriginPrefsToProject", [](AppPrefs &p) -> bool & { return p.saveJobOriginPrefsToProject; }},
+        {"Optimize_OptimizeCuts", [](AppPrefs &p) -> bool & { return p.optimizeCuts; }},
+        {"Optimize_CutPriority", [](AppPrefs &p) -> bool & { return p.cutPriority; }},
+        {"Optimize_InnerToOuter", [](AppPrefs &p) -> bool & { return p.optimize.innerToOuter; }},
+        {"Optimize_ByDirection", [](AppPrefs &p) -> bool & { return p.optimize.byDirection; }},
+        {"Optimize_ReduceTravel", [](AppPrefs &p) -> bool & { return p.optimize.reduceTravel; }},
+        {"Optimize_HideBacklash", [](AppPrefs &p) -> bool & { return p.optimize.hideBacklash; }},
+        {"Optimize_ReduceDirChanges", [](AppPrefs &p) -> bool & { return p.optimize.reduceDirChanges; }},
+        {"Optimize_OptimalEntryPoint", [](AppPrefs &p) -> bool & { return p.optimize.optimalEntryPoint; }},
+        {"Optimize_ChooseCorners", [](AppPrefs &p) -> bool & { return p.optimize.chooseCorners; }},
+        {"Optimize_AllowReverse", [](AppPrefs &p) -> bool & { return p.optimize.allowReverse; }},
+        {"Optimize_RemoveOverlaps", [](AppPrefs &p) -> bool & { return p.optimize.removeOverlaps; }},
+        {"Optimize_CutSelected", [](AppPrefs &p) -> bool & { return p.optimize.cutSelected; }},
+        {"Optimize_UseSelectedOrigin", [](AppPrefs &p) -> bool & { return p.optimize.useSelectedOrigin; }},
+        {"SimpleMode", [](AppPrefs &p) -> bool & { return p.simpleMode; }},
+        {"PlayFailedTransferSound", [](AppPrefs &p) -> bool & { return p.playFailedTransferSound; }},
+        {"DockMoveAsGroup", [](AppPrefs &p) -> bool & { return p.dockMoveAsGroup; }},
+        {"DockLockInner", [](AppPrefs &p) -> bool & { return p.dockLockInner; }},
+        {"UseDefaultCameraCapture", [](AppPrefs &p) -> bool & { return p.useDefaultCameraCapture; }},
+        {"GridSnapEnabled", [](AppPrefs &p) -> bool & { return p.m_gridSnapEnabled; }},
+        {"ObjSnapEnabled", [](AppPrefs &p) -> bool & { return p.m_objSnapEnabled; }},
+        {"ShowCenterCross", [](AppPrefs &p) -> bool & { return p.showCenterCross; }},
+        {"Antialiasing", [](AppPrefs &p) -> bool & { return p.antialiasing; }},
+        {"FilledView", [](AppPrefs &p) -> bool & { return p.filledView; }},
+        {"ShowFullSpanCursor", [](AppPrefs &p) -> bool & { return p.showFullSpanCursor; }},
+        {"DarkBackground", [](AppPrefs &p) -> bool & { return p.darkBackground; }},
+        {"InvertMouseZoom", [](AppPrefs &p) -> bool & { return p.invertMouseZoom; }},
+        {"RevertToSelectModeAfterShape", [](AppPrefs &p) -> bool & { return p.revertToSelectModeAfterShape; }},
+        {"ShowMoveHandles", [](AppPrefs &p) -> bool & { return p.showMoveHandles; }},
+        {"ShowScaleHandles", [](AppPrefs &p) -> bool & { return p.showScaleHandles; }},
+        {"ShowRotateHandles", [](AppPrefs &p) -> bool & { return p.showRotateHandles; }},
+        {"ShowShearHandles", [](AppPrefs &p) -> bool & { return p.showShearHandles; }},
+        {"AlwaysTextDlg", [](AppPrefs &p) -> bool & { return p.alwaysTextDlg; }},
+        {"UseGestures", [](AppPrefs &p) -> bool & { return p.useGestures; }},
+    };
+    return keys;
 }
 
-std::span<const AppPrefsKey<int32_t>> appPrefsIntKeys()
+std::span<const AppPrefsKey<int32_t>> AppPrefs::intKeys()
 {
-    return kIntKeys;
+    static const AppPrefsKey<int32_t> keys[] = {
+        {"DXFUnits", [](AppPrefs &p) -> int32_t & { return p.dxfUnits; }},
+        {"Optimize_ByLayer", [](AppPrefs &p) -> int32_t & { return p.optimize.byLayer; }},
+        {"Optimize_ByGroup", [](AppPrefs &p) -> int32_t & { return p.optimize.byGroup; }},
+        {"Optimize_ByPriority", [](AppPrefs &p) -> int32_t & { return p.optimize.byPriority; }},
+        {"Optimize_WhichDirection", [](AppPrefs &p) -> int32_t & { return p.optimize.whichDirection; }},
+        {"AlignH", [](AppPrefs &p) -> int32_t & { return p.m_alignH; }},
+        {"AlignV", [](AppPrefs &p) -> int32_t & { return p.m_alignV; }},
+        {"CutOrigin", [](AppPrefs &p) -> int32_t & { return p.m_cutOrigin; }},
+        {"GridShade", [](AppPrefs &p) -> int32_t & { return p.m_gridShade; }},
+        {"units", [](AppPrefs &p) -> int32_t & { return p.m_defaultUnits; }},
+        {"NodeCursorSize", [](AppPrefs &p) -> int32_t & { return p.nodeCursorSize; }},
+        {"ToolButtonSize", [](AppPrefs &p) -> int32_t & { return p.toolButtonSize; }},
+        {"ToolButtonSizeHDPI", [](AppPrefs &p) -> int32_t & { return p.toolButtonSizeHDPI; }},
+    };
+    return keys;
 }
 
-std::span<const AppPrefsKey<float>> appPrefsFloatKeys()
+std::span<const AppPrefsKey<float>> AppPrefs::floatKeys()
 {
-    return kFloatKeys;
+    static const AppPrefsKey<float> keys[] = {
+        {"OutputTolerance", [](AppPrefs &p) -> float & { return p.outputTolerance; }},
+        {"DisplayTolerance", [](AppPrefs &p) -> float & { return p.curveTolerance; }},
+        {"DXFAutoClose", [](AppPrefs &p) -> float & { return p.dxfAutoClose; }},
+        {"Optimize_OverlapDist", [](AppPrefs &p) -> float & { return p.optimize.overlapDist; }},
+        {"DockPadding", [](AppPrefs &p) -> float & { return p.dockPadding; }},
+        {"CameraPreviewFps", [](AppPrefs &p) -> float & { return p.cameraPreviewFps; }},
+        {"CameraModeFps", [](AppPrefs &p) -> float & { return p.cameraModeFps; }},
+        {"SupportHeight", [](AppPrefs &p) -> float & { return p.m_supportHeight; }},
+        {"GridSpacing", [](AppPrefs &p) -> float & { return p.m_gridSpacing; }},
+        {"GridSnap", [](AppPrefs &p) -> float & { return p.m_gridSnap; }},
+        {"ObjSnap", [](AppPrefs &p) -> float & { return p.m_objSnap; }},
+        {"ClickSelTolerance", [](AppPrefs &p) -> float & { return p.m_clickSelTolerance; }},
+        {"DragSelThreshold", [](AppPrefs &p) -> float & { return p.dragSelThreshold; }},
+        {"ControlMoveIncrement", [](AppPrefs &p) -> float & { return p.controlMoveIncrement; }},
+        {"NormalMoveIncrement", [](AppPrefs &p) -> float & { return p.normalMoveIncrement; }},
+        {"ShiftMoveIncrement", [](AppPrefs &p) -> float & { return p.shiftMoveIncrement; }},
+    };
+    return keys;
 }
 
-std::span<const AppPrefsKey<QString>> appPrefsStringKeys()
+std::span<const AppPrefsKey<QString>> AppPrefs::stringKeys()
 {
-    return kStringKeys;
+    static const AppPrefsKey<QString> keys[] = {
+        {"DefaultFontName", [](AppPrefs &p) -> QString & { return p.defaultFontName; }},
+        {"SHXPath", [](AppPrefs &p) -> QString & { return p.shxFontFolder; }},
+    };
+    return keys;
 }

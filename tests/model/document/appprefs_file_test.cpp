@@ -86,6 +86,8 @@ TEST_F(AppPrefsFile, KeysAreReadOnlyFromValuesOfTheirOwnType)
         "DefaultFontName": 12,
         "SHXPath": "/fonts",
         "DisplayTolerance": 2,
+        "AlignH": 1,
+        "GridSnapEnabled": false,
         "RadialArray_Start": 10})").object();
     EXPECT_TRUE(prefs.fromJson(json));
     EXPECT_FALSE(prefs.svg96dpi);
@@ -98,6 +100,8 @@ TEST_F(AppPrefsFile, KeysAreReadOnlyFromValuesOfTheirOwnType)
     EXPECT_EQ(prefs.defaultFontName, QStringLiteral("Arial"));
     EXPECT_EQ(prefs.shxFontFolder, QStringLiteral("/fonts"));
     EXPECT_FLOAT_EQ(prefs.curveTolerance, 2.0f);
+    EXPECT_EQ(prefs.alignH(), 1); // the device keeps none here
+    EXPECT_FALSE(prefs.gridSnapEnabled());
     // Emptied whenever the file has no list of its own.
     EXPECT_TRUE(prefs.serialPortExcludes.isEmpty());
 }
@@ -131,6 +135,10 @@ TEST_F(AppPrefsFile, SavedFileReadsBackAndKeepsThePreviousOne)
     prefs.optimize.overlapDist = 0.125f;
     prefs.shxFontFolder = QStringLiteral("/usr/share/shx");
     prefs.loadDefaultCutLayers = false;
+    prefs.setGridSpacing(2.5f); // no current device: the preference alone
+    prefs.nodeCursorSize = 3;
+    prefs.windowPosX = 40.0f;
+    prefs.windowState = QByteArray("\x01\xff", 2);
     prefs.serialPortExcludes = {QStringLiteral("ttyUSB1"), QStringLiteral("ttyACM0")};
     const QString file = path("sub/prefs.ini"); // the folder is made
     ASSERT_TRUE(prefs.save(file));
@@ -146,6 +154,10 @@ TEST_F(AppPrefsFile, SavedFileReadsBackAndKeepsThePreviousOne)
     EXPECT_EQ(back.storedJson(), prefs.storedJson());
     EXPECT_EQ(back.dxfUnits, 5);
     EXPECT_FALSE(back.loadDefaultCutLayers);
+    EXPECT_FLOAT_EQ(back.gridSpacing(), 2.5f);
+    EXPECT_EQ(back.nodeCursorSize, 3);
+    EXPECT_FLOAT_EQ(back.windowPosX, 40.0f);
+    EXPECT_EQ(back.windowState, QByteArray("\x01\xff", 2));
     EXPECT_EQ(back.serialPortExcludes, prefs.serialPortExcludes);
 
     // A fresh record's file holds the defaults, and an empty list is left out.
