@@ -32,6 +32,23 @@ QJsonObject readJson(const QString &path)
     return QJsonDocument::fromJson(f.readAll()).object();
 }
 
+// What resolveActiveProfile answers and sets; usesCore starts at before, so
+// a test sees whether it was set.
+struct Resolved
+{
+    bool ok = false;
+    QString key, name, icon;
+    bool usesCore = false;
+};
+
+Resolved resolve(bool before)
+{
+    Resolved r;
+    r.usesCore = before;
+    r.ok = resolveActiveProfile(r.key, r.name, r.icon, r.usesCore);
+    return r;
+}
+
 // The manager as a test plays it: it tells what it was made with and
 // answers at once.
 class ScriptedManager : public ProfileManager
@@ -101,15 +118,14 @@ TEST_F(Profiles, NoFileIsAnEmptyMapOnTheCoreFolder)
     EXPECT_TRUE(loadProfilesConfig(map, error));
     EXPECT_TRUE(map.isEmpty());
 
-    QString key, name, icon;
-    bool usesCore = false;
     DebugCapture log;
-    EXPECT_TRUE(resolveActiveProfile(key, name, icon, usesCore));
+    const Resolved r = resolve(false);
+    EXPECT_TRUE(r.ok);
     EXPECT_TRUE(log.lines().contains("Using the core prefs dir"));
-    EXPECT_EQ(key, defaultProfileKey());
-    EXPECT_EQ(name, defaultProfileName());
-    EXPECT_EQ(icon, "profile_logo");
-    EXPECT_TRUE(usesCore);
+    EXPECT_EQ(r.key, defaultProfileKey());
+    EXPECT_EQ(r.name, defaultProfileName());
+    EXPECT_EQ(r.icon, "profile_logo");
+    EXPECT_TRUE(r.usesCore);
     EXPECT_FALSE(resolveStartupProfile());
     EXPECT_TRUE(managerAtStartup.isEmpty()); // no "**ShowAtStart**"
 }
@@ -156,28 +172,26 @@ TEST_F(Profiles, FilesThatDoNotRead)
     EXPECT_FALSE(loadProfilesConfig(map, error));
     EXPECT_FALSE(error.isEmpty());
 
-    QString key, name, icon;
-    bool usesCore = false;
     DebugCapture log;
-    EXPECT_FALSE(resolveActiveProfile(key, name, icon, usesCore));
+    const Resolved r = resolve(false);
+    EXPECT_FALSE(r.ok);
     EXPECT_TRUE(log.lines().contains("Error loading profiles:"));
-    EXPECT_EQ(key, defaultProfileKey());
-    EXPECT_TRUE(usesCore);
+    EXPECT_EQ(r.key, defaultProfileKey());
+    EXPECT_TRUE(r.usesCore);
 }
 
 TEST_F(Profiles, TheRunningProfileFromTheSettingsFolder)
 {
     writeProfiles(R"({"Ab12Cd34": {"name": "Work", "icon": "profile_work"}, "Zz": {},
                       "**ShowAtStart**": true})");
-    QString key, name, icon;
-    bool usesCore = true;
     {
         ScopedSettingsFolder on(QDir::cleanPath(profileFolder("Ab12Cd34")));
-        EXPECT_TRUE(resolveActiveProfile(key, name, icon, usesCore));
-        EXPECT_EQ(key, "Ab12Cd34");
-        EXPECT_EQ(name, "Work");
-        EXPECT_EQ(icon, "profile_work");
-        EXPECT_FALSE(usesCore);
+        const Resolved r = resolve(true);
+        EXPECT_TRUE(r.ok);
+        EXPECT_EQ(r.key, "Ab12Cd34");
+        EXPECT_EQ(r.name, "Work");
+        EXPECT_EQ(r.icon, "profile_work");
+        EXPECT_FALSE(r.usesCore);
         // Shown at start only on the core folder.
         EXPECT_FALSE(resolveStartupProfile());
         EXPECT_TRUE(managerAtStartup.isEmpty());
@@ -186,19 +200,21 @@ TEST_F(Profiles, TheRunningProfileFromTheSettingsFolder)
     }
     {
         ScopedSettingsFolder on(QDir::cleanPath(profileFolder("Zz")));
-        EXPECT_TRUE(resolveActiveProfile(key, name, icon, usesCore));
-        EXPECT_EQ(name, QString());
-        EXPECT_EQ(icon, QString());
+        const Resolved r = resolve(true);
+        EXPECT_TRUE(r.ok);
+        EXPECT_EQ(r.name, QString());
+        EXPECT_EQ(r.icon, QString());
     }
     {
         ScopedSettingsFolder elsewhere("/tmp/vt-elsewhere");
         DebugCapture log;
-        EXPECT_FALSE(resolveActiveProfile(key, name, icon, usesCore));
+        const Resolved r = resolve(false);
+        EXPECT_FALSE(r.ok);
         const qsizetype at = log.lines().indexOf("Not using a managed prefs dir:");
         ASSERT_GE(at, 0);
         EXPECT_EQ(log.lines().value(at + 1), "/tmp/vt-elsewhere");
-        EXPECT_EQ(key, defaultProfileKey());
-        EXPECT_TRUE(usesCore);
+        EXPECT_EQ(r.key, defaultProfileKey());
+        EXPECT_TRUE(r.usesCore);
     }
     // On the core folder the manager comes up, and its launch ends this run.
     managerLaunches = true;
