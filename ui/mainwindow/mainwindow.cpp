@@ -421,10 +421,14 @@ MainWindow::~MainWindow()
         state.machineControl = nullptr;
     delete state.document;
     state.document = nullptr;
-    if (m_builtLayers)
-        freeDefaultLayers(state);
+    // The devices' stored layers point at the palette's entries, so the
+    // preferences that own them go before the palette does.
+    if (state.prefs && state.prefs->devices.items().contains(state.device))
+        state.device = nullptr;
     delete state.prefs;
     state.prefs = nullptr;
+    if (m_builtLayers)
+        freeDefaultLayers(state);
     if (mainWindowObject() == this)
         setMainWindowObject(nullptr);
     if (LaserEvent::receiver() == this)

@@ -53,6 +53,8 @@ protected:
         s.device = savedDevice;
         s.prefs = savedPrefs;
         s.currentLayerIndex = savedIndex;
+        // The devices' layers point at palette entries: they go first.
+        prefs.devices.clear();
         freeDefaultLayers(s);
         qDeleteAll(actions);
     }
