@@ -175,14 +175,5 @@ QJsonObject AppPrefs::toJson() const
     o.insert(QStringLiteral("WindowSizeX"), double(windowSizeX));
     o.insert(QStringLiteral("WindowSizeY"), double(windowSizeY));
     o.insert(QStringLiteral("WindowIsMaximized"), windowIsMaximized);
-    o.insert(QStringLiteral("LastBarCode_EvalType"), lastBarCodeEvalType);
-    o.insert(QStringLiteral("LastBarCode_VarOffset"), lastBarCodeVarOffset);
-    o.insert(QStringLiteral("LastBarCode_CodeType"), lastBarCode.barCodeType);
-    o.insert(QStringLiteral("LastBarCode_ShowText"), lastBarCode.showText);
-    o.insert(QStringLiteral("LastBarCode_Opt1"), lastBarCode.option1);
-    o.insert(QStringLiteral("LastBarCode_Opt2"), lastBarCode.option2);
-    o.insert(QStringLiteral("LastBarCode_Opt3"), lastBarCode.option3);
-    o.insert(QStringLiteral("LastBarCode_ProcessControlChars"), lastBarCode.processControlChars);
-    o.insert(QStringLiteral("LastBarCode_InputMode"), lastBarCode.inputMode);
     return o;
 }

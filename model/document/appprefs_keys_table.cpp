@@ -52,6 +52,8 @@ std::span<const AppPrefsKey<bool>> AppPrefs::boolKeys()
         {"ShowShearHandles", [](AppPrefs &p) -> bool & { return p.showShearHandles; }},
         {"AlwaysTextDlg", [](AppPrefs &p) -> bool & { return p.alwaysTextDlg; }},
         {"UseGestures", [](AppPrefs &p) -> bool & { return p.useGestures; }},
+        {"LastBarCode_ShowText", [](AppPrefs &p) -> bool & { return p.lastBarCode.showText; }},
+        {"LastBarCode_ProcessControlChars", [](AppPrefs &p) -> bool & { return p.lastBarCode.processControlChars; }},
     };
     return keys;
 }
@@ -72,6 +74,13 @@ std::span<const AppPrefsKey<int32_t>> AppPrefs::intKeys()
         {"NodeCursorSize", [](AppPrefs &p) -> int32_t & { return p.nodeCursorSize; }},
         {"ToolButtonSize", [](AppPrefs &p) -> int32_t & { return p.toolButtonSize; }},
         {"ToolButtonSizeHDPI", [](AppPrefs &p) -> int32_t & { return p.toolButtonSizeHDPI; }},
+        {"LastBarCode_EvalType", [](AppPrefs &p) -> int32_t & { return p.lastBarCodeEvalType; }},
+        {"LastBarCode_VarOffset", [](AppPrefs &p) -> int32_t & { return p.lastBarCodeVarOffset; }},
+        {"LastBarCode_CodeType", [](AppPrefs &p) -> int32_t & { return p.lastBarCode.barCodeType; }},
+        {"LastBarCode_Opt1", [](AppPrefs &p) -> int32_t & { return p.lastBarCode.option1; }},
+        {"LastBarCode_Opt2", [](AppPrefs &p) -> int32_t & { return p.lastBarCode.option2; }},
+        {"LastBarCode_Opt3", [](AppPrefs &p) -> int32_t & { return p.lastBarCode.option3; }},
+        {"LastBarCode_InputMode", [](AppPrefs &p) -> int32_t & { return p.lastBarCode.inputMode; }},
     };
     return keys;
 }

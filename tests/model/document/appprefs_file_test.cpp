@@ -88,8 +88,12 @@ TEST_F(AppPrefsFile, KeysAreReadOnlyFromValuesOfTheirOwnType)
         "DisplayTolerance": 2,
         "AlignH": 1,
         "GridSnapEnabled": false,
+        "LastBarCode_CodeType": 20,
+        "LastBarCode_ShowText": false,
         "RadialArray_Start": 10})").object();
     EXPECT_TRUE(prefs.fromJson(json));
+    EXPECT_EQ(prefs.lastBarCode.barCodeType, 20);
+    EXPECT_FALSE(prefs.lastBarCode.showText);
     EXPECT_FALSE(prefs.svg96dpi);
     EXPECT_TRUE(prefs.simpleMode); // a string is no boolean
     EXPECT_EQ(prefs.dxfUnits, 2);  // cut toward zero
