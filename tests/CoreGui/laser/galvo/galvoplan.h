@@ -7,6 +7,7 @@
 #include "job/plan/cutplan.h"
 #include "model/layers/cutsetting.h"
 #include "model/shapes/pathshape.h"
+#include "tests/support/linepath.h"
 
 #include <vector>
 
@@ -40,18 +41,7 @@ struct Plan
     PathShape *path(CutSetting *l, const std::vector<Point2> &pts, const std::vector<float> &fractions,
                     bool closed = false)
     {
-        auto *p = new PathShape;
-        for (size_t i = 0; i < pts.size(); ++i) {
-            Vert v(pts[i].x, pts[i].y);
-            v.c0x = fractions.at(i);
-            p->verts.append(v);
-        }
-        const int n = int(pts.size());
-        for (int i = 0; i + 1 < n; ++i)
-            p->prims.append(Prim(Prim::Line, i, i + 1));
-        if (closed)
-            p->prims.append(Prim(Prim::Line, n - 1, 0));
-        p->layer = l;
+        PathShape *p = linePath(l, pts, closed, fractions);
         plan.items.append(p);
         return p;
     }
