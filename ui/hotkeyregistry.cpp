@@ -126,8 +126,10 @@ void HotkeyRegistry::registerAction(QAction *action)
     }
     if (!m_watched.contains(action)) {
         m_watched.insert(action);
+        // The pointer is kept from here: by the signal the object is only a
+        // QObject, and casting it back would be undefined.
         QObject::connect(action, &QObject::destroyed, &m_watcher,
-                         [this](QObject *gone) { forget(static_cast<QAction *>(gone)); });
+                         [this, action] { forget(action); });
     }
     m_actionsByName.insert(action->objectName(), action);
     if (!action->shortcut().isEmpty())

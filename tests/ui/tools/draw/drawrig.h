@@ -49,7 +49,9 @@ public:
         appState().undoManager->clear();
         setKeyboardModifiersReader({});
         AppState &s = appState();
-        // The document's shapes go before the layers they point at.
+        // The selection lets go of the shapes before they are freed, and the
+        // document's shapes go before the layers they point at.
+        host->selectionList.clear();
         delete s.document;
         s.document = new ProjectDocument;
         qDeleteAll(s.defaultVectorCuts);

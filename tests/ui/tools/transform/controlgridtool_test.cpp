@@ -2,6 +2,8 @@
 
 #include "ui/tools/transform/controlgridtool.h"
 
+#include "tests/model/undo/undotestkit.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -117,9 +119,12 @@ TEST(WarpTool, UndoReachesOnlyPointMovesAndLeavingLeavesOneStep)
 // afterwards reaches no freed tool or shape (run under the sanitizer).
 TEST(WarpTool, NoPointMoveOutlivesTheTool)
 {
+    UndoJournal journal; // outlives the rig, which clears the history
     GridRig rig(ToolWarp);
     rig.drawHeld(Point2(100, 100), Point2(90, 90));
-    appState().undoManager->push(new UndoChangeSelection(rig.selected()));
+    // An entry of no shapes: one naming the preview copies would outlive
+    // them by design, as they are remade at every drag.
+    appState().undoManager->push(new DummyCommand(journal, QStringLiteral("Other")));
     rig.drawHeld(Point2(200, 150), Point2(210, 160));
     appState().undoManager->undo(); // a redo entry of the tool's
     rig.canvas.setTool(ToolSelection);
