@@ -5,6 +5,7 @@
 
 #include "app/core/appstate.h"
 #include "app/program/startup.h"
+#include "bench/support/curvedsquare.h"
 #include "model/document/appprefs.h"
 #include "model/document/projectdocument.h"
 #include "model/layers/cutsetting.h"
@@ -95,20 +96,7 @@ public:
                 ellipse->radiusY = size / 3;
                 shape = ellipse;
             } else {
-                auto *path = new PathShape;
-                Vert a(0, 0), b(size, 0), c(size, size), d(0, size);
-                b.c0x = size * 1.3f;
-                b.c0y = size * 0.3f;
-                c.c1x = size * 1.3f;
-                c.c1y = size * 0.7f;
-                d.c0x = size * 0.6f;
-                d.c0y = size * 1.4f;
-                a.c1x = -size * 0.3f;
-                a.c1y = size * 0.5f;
-                path->verts = QList<Vert>{a, b, c, d};
-                path->prims = QList<Prim>{Prim(Prim::Line, 0, 1), Prim(Prim::Cubic, 1, 2),
-                                          Prim(Prim::Line, 2, 3), Prim(Prim::Cubic, 3, 0)};
-                shape = path;
+                shape = newCurvedSquare(size);
             }
             if (shape->type() == ShapeType::Bitmap)
                 shape->layer = images.get();

@@ -4,6 +4,7 @@
 
 #include "app/core/appstate.h"
 #include "app/program/startup.h"
+#include "bench/support/curvedsquare.h"
 #include "geometry/deform/deformmap.h"
 #include "geometry/deform/warppathset.h"
 #include "model/document/appprefs.h"
@@ -61,20 +62,8 @@ struct Scene
         layer.subLayers.append(sub);
         QRandomGenerator random(141);
         for (int i = 0; i < kPaths; ++i) {
-            auto *path = new PathShape;
             const float size = 2.0f + float(random.bounded(10.0));
-            Vert a(0, 0), b(size, 0), c(size, size), d(0, size);
-            b.c0x = size * 1.3f;
-            b.c0y = size * 0.3f;
-            c.c1x = size * 1.3f;
-            c.c1y = size * 0.7f;
-            d.c0x = size * 0.6f;
-            d.c0y = size * 1.4f;
-            a.c1x = -size * 0.3f;
-            a.c1y = size * 0.5f;
-            path->verts = QList<Vert>{a, b, c, d};
-            path->prims = QList<Prim>{Prim(Prim::Line, 0, 1), Prim(Prim::Cubic, 1, 2), Prim(Prim::Line, 2, 3),
-                                      Prim(Prim::Cubic, 3, 0)};
+            auto *path = newCurvedSquare(size);
             path->layer = &layer;
             path->transform = Matrix2::fromTranslation(
                 Point2(20.0f + float(random.bounded(360.0)), 20.0f + float(random.bounded(260.0))));

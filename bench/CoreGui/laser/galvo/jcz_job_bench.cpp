@@ -89,10 +89,9 @@ void report(benchmark::State &state, JobRig &rig)
     state.counters["queue_MB"] = double(rig.queuedBytes()) / (1024.0 * 1024.0);
 }
 
-void BM_JczJobSegments(benchmark::State &state)
+// Writes the plan's job once per iteration; the list is emptied untimed.
+void runJobs(benchmark::State &state, CutPlan &plan)
 {
-    CutPlan plan;
-    segments(plan, 1000000);
     JobRig rig;
     for (auto _ : state) {
         rig.run(plan);
@@ -102,20 +101,20 @@ void BM_JczJobSegments(benchmark::State &state)
         state.ResumeTiming();
     }
 }
+
+void BM_JczJobSegments(benchmark::State &state)
+{
+    CutPlan plan;
+    segments(plan, 1000000);
+    runJobs(state, plan);
+}
 BENCHMARK(BM_JczJobSegments)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_JczJobDotImage(benchmark::State &state)
 {
     CutPlan plan;
     dotImage(plan, 1000);
-    JobRig rig;
-    for (auto _ : state) {
-        rig.run(plan);
-        state.PauseTiming();
-        report(state, rig);
-        rig.p.thread->resetList();
-        state.ResumeTiming();
-    }
+    runJobs(state, plan);
 }
 BENCHMARK(BM_JczJobDotImage)->Unit(benchmark::kMillisecond)->Iterations(5);
 
