@@ -381,7 +381,8 @@ bool GCodeTranslator::applyArc(const Words &w, double nx, double ny)
 void GCodeTranslator::addArcSegment(double fx, double fy, double tx, double ty, double cx,
                                     double cy, double radius, double a0, double sweep)
 {
-    if (!inReach(fx, fy, tx, ty) || !inReach(cx, cy, radius, 0.0))
+    // The circle is within reach already (applyArc); its ends may not be.
+    if (!inReach(fx, fy, tx, ty))
         return;
     PathShape *path = ensurePath();
     const qsizetype before = path->verts.size();
