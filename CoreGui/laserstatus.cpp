@@ -106,6 +106,19 @@ void LaserStatus::setPrintAndCutMode(bool enabled, bool scaled)
     updateText();
 }
 
+void LaserStatus::setAutoFeed(bool on)
+{
+    if (on == m_autoFeed)
+        return;
+    m_autoFeed = on;
+    updateText();
+}
+
+void LaserStatus::retranslate()
+{
+    updateText();
+}
+
 void LaserStatus::updateText()
 {
     const bool busy = m_state == 2;
@@ -122,6 +135,8 @@ void LaserStatus::updateText()
         if (!m_printAndCutScaled)
             text += QLatin1Char(' ') + statusText("(Unscaled)", "print and cut scaling is disabled");
     }
+    if (m_autoFeed)
+        text += QStringLiteral("    ") + statusText("(Auto Feed)", "automatic feed mode is enabled");
     lblStatus->setText(text);
     m_shownState = m_state;
     m_shownElapsed = m_elapsed;

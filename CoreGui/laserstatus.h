@@ -2,8 +2,8 @@
 
 // The laser state line of the laser dock: the machine's state, the job's
 // elapsed and remaining time, a progress bar while a job runs, and the
-// print-and-cut mark. Least form of the status line: the mirrored-output
-// and automatic-feed marks and its look come with the status line's own work.
+// print-and-cut and automatic-feed marks. Least form of the status line: the
+// mirrored-output mark and its look come with the status line's own work.
 
 #include <QFrame>
 
@@ -25,6 +25,11 @@ public:
     // The bar shows fraction x 1000 of 1000.
     void setProgress(float fraction);
     void setPrintAndCutMode(bool enabled, bool scaled);
+    // The feeder indicator; redraws only when it changes.
+    void setAutoFeed(bool on);
+    bool autoFeed() const { return m_autoFeed; }
+    // The texts again after a language change.
+    void retranslate();
 
     QLabel *lblStatus = nullptr;
     QProgressBar *progressBar = nullptr;
@@ -40,4 +45,5 @@ private:
     int m_lastProgress = 0;
     bool m_printAndCut = false;
     bool m_printAndCutScaled = false;
+    bool m_autoFeed = false;
 };

@@ -63,6 +63,9 @@ public:
     // opens for writing, for an index outside the entries or a name another
     // entry has. The file changes at the next save.
     bool renameEntry(int index, const QString &newName, int *newIndex = nullptr);
+    // Reloads the program's libraries whose files changed on disk; true when
+    // one was. Least form: nothing is read from a file yet, so nothing is.
+    static bool reloadChanged();
 
     bool dirty = false; // a change not yet written
     QString path;

@@ -63,3 +63,16 @@ TEST(LaserStatus, PrintAndCutMarkWhileNoJobRuns)
     status.setTimes(-1.0f, -1.0f);
     EXPECT_EQ(status.lblStatus->text(), "Ready");
 }
+
+TEST(LaserStatus, TheAutoFeedMarkShowsWhateverTheTime)
+{
+    LaserStatus status;
+    status.setState(1);
+    status.setTimes(-1.0f, -1.0f);
+    status.setAutoFeed(true);
+    EXPECT_EQ(status.lblStatus->text(), "Ready    (Auto Feed)");
+    status.setTimes(12.0f, -1.0f);
+    EXPECT_EQ(status.lblStatus->text(), "Ready : 0:12    (Auto Feed)");
+    status.setAutoFeed(false);
+    EXPECT_EQ(status.lblStatus->text(), "Ready : 0:12");
+}

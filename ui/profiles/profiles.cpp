@@ -280,7 +280,7 @@ void setInstanceStarter(InstanceStarter s)
 bool execProfileManager(bool atStartup)
 {
     auto *parent = qobject_cast<QWidget *>(mainWindowObject());
-    std::unique_ptr<ProfileManager> dialog = makeProfileManager(parent, atStartup);
-    dialog->exec();
+    std::unique_ptr<ProfileManager> dialog = makeDialog<ProfileManager>(parent, atStartup);
+    execDialog(*dialog);
     return dialog->instanceLaunched();
 }

@@ -57,6 +57,23 @@ OriginWidget::OriginWidget(QWidget *parent) : QFrame(parent)
 
 OriginWidget::~OriginWidget() = default;
 
+void OriginWidget::setCompact()
+{
+    m_compact = true;
+    grpOrigin->setTitle(QString());
+    setFrameShape(QFrame::NoFrame);
+}
+
+void OriginWidget::retranslate()
+{
+    setWindowTitle(QCoreApplication::translate("OriginWidget", "Frame"));
+    grpOrigin->setTitle(QCoreApplication::translate("OriginWidget", "Origin"));
+    if (m_compact) {
+        grpOrigin->setTitle(QString());
+        setFrameShape(QFrame::NoFrame);
+    }
+}
+
 QRadioButton *OriginWidget::button(int horizontal, int vertical) const
 {
     if (horizontal < 0 || horizontal > 2 || vertical < 0 || vertical > 2)

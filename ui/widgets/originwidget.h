@@ -2,8 +2,8 @@
 
 // The nine-point origin chooser: a corner, the middle of an edge or the
 // centre of a rectangle, as a horizontal and a vertical alignment value.
-// Least form of the chooser: the compact look and its re-translation are
-// added by the object property widgets' own work.
+// The main window sets its two choosers to the centre, makes them compact
+// and re-translates them on a language change.
 
 #include <QFrame>
 
@@ -26,6 +26,15 @@ public:
     // are kept and check no button.
     void setOrigin(int horizontal, int vertical);
     void origin(int &horizontal, int &vertical) const;
+    // The chosen point as column (0 left, 1 centre, 2 right) and row (0
+    // upper, 1 middle, 2 lower).
+    int column() const { return m_horizontal; }
+    int row() const { return m_vertical; }
+    // Only the nine buttons remain: no group box title, no frame.
+    void setCompact();
+    bool isCompact() const { return m_compact; }
+    // The form's texts again; a compact chooser stays compact.
+    void retranslate();
 
     QGroupBox *grpOrigin = nullptr;
     QRadioButton *rb_UL = nullptr;
@@ -59,4 +68,5 @@ private:
 
     ALIGN_H m_horizontal = 0;
     ALIGN_V m_vertical = 2;
+    bool m_compact = false;
 };

@@ -8,16 +8,13 @@
 #include "tests/support/testfiles.h"
 #include "ui/dialogs/profilemanager.h"
 
-#include <QApplication>
-#include <QDialogButtonBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -49,25 +46,6 @@ Resolved resolve(bool before)
     return r;
 }
 
-// The manager as a test plays it: it tells what it was made with and
-// answers at once.
-class ScriptedManager : public ProfileManager
-{
-public:
-    ScriptedManager(QWidget *parent, bool atStartup, bool launch)
-        : ProfileManager(parent, atStartup), m_launch(launch)
-    {
-    }
-    int exec() override
-    {
-        setInstanceLaunched(m_launch);
-        return QDialog::Accepted;
-    }
-
-private:
-    bool m_launch;
-};
-
 // The configuration folder in a temporary home, the settings folder set,
 // and new instances recorded instead of started.
 class Profiles : public ::testing::Test
@@ -83,15 +61,20 @@ protected:
             launches << args;
             return true;
         });
-        setProfileManagerFactory([this](QWidget *parent, bool atStartup) {
-            managerParents << parent;
-            managerAtStartup << atStartup;
-            return std::make_unique<ScriptedManager>(parent, atStartup, managerLaunches);
+        // The manager as a test plays it: it tells what it was made with
+        // and answers at once.
+        dialogs = std::make_unique<ScriptedDialogs>();
+        dialogs->answer("ProfileManager", [this](QDialog &d) {
+            auto &manager = static_cast<ProfileManager &>(d);
+            managerParents << manager.parentWidget();
+            managerAtStartup << manager.atStartup();
+            manager.setInstanceLaunched(managerLaunches);
+            return int(QDialog::Accepted);
         });
     }
     void TearDown() override
     {
-        setProfileManagerFactory({});
+        dialogs.reset();
         setInstanceStarter({});
         folder.reset();
     }
@@ -102,6 +85,7 @@ protected:
     EnvGuard env{"VT_SETTINGSFOLDER", QByteArray()};
     QString core;
     std::unique_ptr<ScopedSettingsFolder> folder;
+    std::unique_ptr<ScriptedDialogs> dialogs;
     QStringList programs;
     QList<QStringList> launches;
     QList<QWidget *> managerParents;
@@ -323,15 +307,12 @@ TEST_F(Profiles, TheManagerRunsModallyAndTellsOfALaunch)
     EXPECT_TRUE(execProfileManager(false));
     EXPECT_EQ(managerAtStartup, QList<bool>{false});
 
-    // The dialog itself, closed through its button.
-    setProfileManagerFactory({});
-    QTimer::singleShot(0, [] {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (auto *m = qobject_cast<ProfileManager *>(w); m && m->isVisible()) {
-                EXPECT_TRUE(m->atStartup());
-                m->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Close)->click();
-            }
-        }
-    });
+    // Unscripted, the least manager closes at once and launches nothing.
+    dialogs->answer("ProfileManager", DialogScript());
+    EXPECT_FALSE(execProfileManager(true));
+    EXPECT_EQ(dialogs->run(), (QList<QByteArray>{"ProfileManager", "ProfileManager"}));
+
+    // In the program too, without being shown.
+    dialogs.reset();
     EXPECT_FALSE(execProfileManager(true));
 }

@@ -1,0 +1,89 @@
+// The dialog factory: making, running, and the scripted mode of tests.
+
+#include "ui/dialogs/dialogfactory.h"
+
+LeastDialog::LeastDialog(QWidget *parent, const QString &title, int leastAnswer)
+    : QDialog(parent), m_leastAnswer(leastAnswer)
+{
+    setWindowTitle(title);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+}
+
+int LeastDialog::exec()
+{
+    return dialogFactory().exec(*this);
+}
+
+int DialogFactory::exec(QDialog &dialog)
+{
+    auto *least = qobject_cast<LeastDialog *>(&dialog);
+    const QByteArray name = dialog.metaObject()->className();
+    int result = least ? least->leastAnswer() : int(QDialog::Rejected);
+    if (m_scripted) {
+        run << name;
+        for (const auto &[className, script] : m_scripts) {
+            if (className == name) {
+                result = script(dialog);
+                break;
+            }
+        }
+    } else if (!least) {
+        return dialog.exec();
+    }
+    // done() rather than setResult: the dialog's own closing work runs, as
+    // after a click on its buttons.
+    dialog.done(result);
+    return result;
+}
+
+void DialogFactory::setScripted(bool scripted)
+{
+    m_scripted = scripted;
+    m_scripts.clear();
+    made.clear();
+    run.clear();
+}
+
+void DialogFactory::setScript(const QByteArray &className, DialogScript script)
+{
+    for (auto it = m_scripts.begin(); it != m_scripts.end(); ++it) {
+        if (it->first == className) {
+            m_scripts.erase(it);
+            break;
+        }
+    }
+    if (script)
+        m_scripts.append({className, std::move(script)});
+}
+
+void DialogFactory::noteMade(const QDialog &dialog)
+{
+    if (m_scripted)
+        made << dialog.metaObject()->className();
+}
+
+DialogFactory &dialogFactory()
+{
+    static DialogFactory factory;
+    return factory;
+}
+
+ScriptedDialogs::ScriptedDialogs()
+{
+    dialogFactory().setScripted(true);
+}
+
+ScriptedDialogs::~ScriptedDialogs()
+{
+    dialogFactory().setScripted(false);
+}
+
+void ScriptedDialogs::answer(const QByteArray &className, DialogScript script)
+{
+    dialogFactory().setScript(className, std::move(script));
+}
+
+void ScriptedDialogs::answer(const QByteArray &className, int result)
+{
+    dialogFactory().setScript(className, [result](QDialog &) { return result; });
+}

@@ -1,0 +1,42 @@
+// The least Camera Control dock.
+
+#include "ui/docks/cameracontrolwidget.h"
+
+CameraControlWidget::CameraControlWidget(QWidget *parent) : QDockWidget(parent)
+{
+    setObjectName(QStringLiteral("CameraControlWidget"));
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    setWidget(new QWidget(this));
+    retranslate();
+}
+
+CameraControlWidget::~CameraControlWidget() = default;
+
+void CameraControlWidget::applyDeviceCameraDefaults()
+{
+}
+
+void CameraControlWidget::CameraPreferencesChanged()
+{
+}
+
+void CameraControlWidget::captureImage()
+{
+}
+
+void CameraControlWidget::fillCameraList()
+{
+}
+
+void CameraControlWidget::selectCameraById(const QString &)
+{
+}
+
+void CameraControlWidget::closeCamera()
+{
+}
+
+void CameraControlWidget::retranslate()
+{
+    setWindowTitle(tr("Camera Control"));
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+// The Move dock and its panel in their least form: the controls the main
+// window shows, hides and sets (origin, finish position, focus, the three
+// fire controls, the continuous-jog box), the fire power, the jog-button
+// size and the attachment to the machine-control service. Stand-in: the jog
+// pad, the go-to and saved positions, the override page and the unit
+// refresh of the fields come with the Move panel's own work, under these
+// names.
+
+#include "ui/controlwidgetbase.h"
+
+#include <QDockWidget>
+#include <QPointer>
+
+class Core_MachineControl;
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+
+class MoveLaserWidget : public ControlWidgetBase
+{
+    Q_OBJECT
+public:
+    explicit MoveLaserWidget(QWidget *parent = nullptr);
+    ~MoveLaserWidget() override;
+
+    void onToolSettingsChanged(QObject *sender) override;
+    // Wires the panel's buttons to the service (origin, finish position,
+    // focus, fire, continuous jog); the service outlives no panel it serves.
+    void initControls(Core_MachineControl *control);
+    Core_MachineControl *machineControl() const { return m_control; }
+
+    // Re-ranges and re-labels the fields for the UI unit set.
+    void refreshUnits();
+    // Into sbFirePower, its signals blocked.
+    void setFirePower(float power);
+    float firePower() const;
+    // The jog buttons' icon size; each button gets (w + 8) x (h + 6).
+    void setJogButtonSize(const QSize &iconSize);
+    QSize jogButtonSize() const { return m_jogIconSize; }
+    // The panel takes the box's checked state as its continuous-jog mode.
+    bool jogContinuous() const;
+    void retranslate();
+
+    QPushButton *pbSetOrigin = nullptr;
+    QPushButton *pbClearOrigin = nullptr;
+    QPushButton *pbSetFinishPos = nullptr;
+    QPushButton *pbFocusZ = nullptr;
+    QLabel *lblPower = nullptr;
+    QSpinBox *sbFirePower = nullptr;
+    QPushButton *pbFire = nullptr;
+    QCheckBox *cbJogContinuous = nullptr;
+
+private:
+    QPointer<Core_MachineControl> m_control;
+    QSize m_jogIconSize;
+};
+
+class MoveLaserDock : public QDockWidget
+{
+    Q_OBJECT
+public:
+    explicit MoveLaserDock(QWidget *parent = nullptr);
+    ~MoveLaserDock() override;
+
+    MoveLaserWidget *moveWidget() const { return m_widget; }
+    void retranslate();
+
+private:
+    MoveLaserWidget *m_widget = nullptr; // child of the dock
+};

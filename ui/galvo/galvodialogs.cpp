@@ -1,0 +1,32 @@
+// The least galvo dialogs.
+
+#include "ui/galvo/galvodialogs.h"
+
+GalvoCorrectionWizard::GalvoCorrectionWizard(QWidget *parent)
+    : LeastDialog(parent, tr("Galvo Correction"))
+{
+    setObjectName(QStringLiteral("GalvoCorrectionWizard"));
+}
+
+RepeatMarking_Galvo::RepeatMarking_Galvo(QWidget *parent, Protocol *protocol, LaserDevice *device)
+    : LeastDialog(parent, tr("Repeat Marking")), m_protocol(protocol), m_device(device)
+{
+    setObjectName(QStringLiteral("RepeatMarking_Galvo"));
+}
+
+TaperWarpDialog::TaperWarpDialog(QWidget *parent) : LeastDialog(parent, tr("Taper Warp"))
+{
+    setObjectName(QStringLiteral("TaperWarpDialog"));
+}
+
+void TaperWarpDialog::setShapes(const QList<Shape *> &shapes)
+{
+    m_shapes = shapes;
+}
+
+UndoNode *TaperWarpDialog::takePendingStep()
+{
+    UndoNode *step = m_pendingStep;
+    m_pendingStep = nullptr;
+    return step;
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+// Least forms of the galvo dialogs that main-window commands run by class,
+// made and run through the dialog factory. The galvo devices' own work
+// replaces each by its real class under the same name.
+
+#include "ui/dialogs/dialogfactory.h"
+
+#include <QList>
+
+class LaserDevice;
+class Protocol;
+class Shape;
+class UndoNode;
+
+// Calibrates the field of the active galvo device.
+class GalvoCorrectionWizard : public LeastDialog
+{
+    Q_OBJECT
+public:
+    explicit GalvoCorrectionWizard(QWidget *parent = nullptr);
+};
+
+// Runs the job a set number of times, advancing an external axis between
+// runs; given the active protocol and device.
+class RepeatMarking_Galvo : public LeastDialog
+{
+    Q_OBJECT
+public:
+    RepeatMarking_Galvo(QWidget *parent, Protocol *protocol, LaserDevice *device);
+
+    Protocol *protocol() const { return m_protocol; }
+    LaserDevice *device() const { return m_device; }
+
+private:
+    Protocol *m_protocol = nullptr;  // not owned
+    LaserDevice *m_device = nullptr; // not owned
+};
+
+// Warps the selection for marking on a tapered object. Its pending step is
+// the warp shown in the design while it is open: the caller pushes it on
+// OK, undoes and deletes it on Cancel. It may be null (the least dialog
+// makes none, nor does the real one for a selection without width or
+// height); the dialog never deletes it.
+class TaperWarpDialog : public LeastDialog
+{
+    Q_OBJECT
+public:
+    explicit TaperWarpDialog(QWidget *parent = nullptr);
+
+    void setShapes(const QList<Shape *> &shapes);
+    const QList<Shape *> &shapes() const { return m_shapes; }
+    UndoNode *pendingStep() const { return m_pendingStep; }
+    // Hands the step to the caller, leaving none.
+    UndoNode *takePendingStep();
+    // The warp's own updates (and tests' scripts) set it.
+    void setPendingStep(UndoNode *step) { m_pendingStep = step; }
+
+private:
+    QList<Shape *> m_shapes; // not owned
+    UndoNode *m_pendingStep = nullptr;
+};
