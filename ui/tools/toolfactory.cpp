@@ -5,6 +5,7 @@
 #include "ui/tools/baretools.h"
 #include "ui/tools/draw/barcodetool.h"
 #include "ui/tools/draw/basicshapetool.h"
+#include "ui/tools/draw/linetool.h"
 #include "ui/tools/draw/texttool.h"
 #include "ui/tools/measure/measuretool.h"
 #include "ui/tools/measure/positionlasertool.h"
@@ -36,6 +37,7 @@ UITool *makePolygon(EditWindow *canvas)
 
 constexpr ToolRow kTools[] = {
     {ToolSelection, make<SelectionTool>},
+    {ToolLine, make<LineTool>},
     {ToolRect, make<RectTool>},
     {ToolEllipse, make<EllipseTool>},
     {ToolTriangle, makePolygon<3>},
