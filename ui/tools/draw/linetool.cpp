@@ -248,7 +248,7 @@ void LineTool::pressAt(Point2 &point, bool snapIt)
         PathShape *end = objectSnap ? openPathEndHit(hit, drawnPath) : nullptr;
         if (end && pointCount == 0) {
             continueFromStart = hit.index != end->prims.last().end;
-            pointCount = int(end->verts.size());
+            pointCount = continuedCount = int(end->verts.size());
             lastAnchor = hit.point;
             drawnPath = end;
             pressOnPathEnd = true;
@@ -650,9 +650,11 @@ bool LineTool::cancel()
 
 void LineTool::finish()
 {
-    if (!joinTarget && pointCount >= 2 && inDocument(drawnPath))
+    // A continued path that got no point of its own is left as it was.
+    if (!joinTarget && pointCount >= 2 && pointCount > continuedCount && inDocument(drawnPath))
         tidy(drawnPath);
     pointCount = 0;
+    continuedCount = 0;
     buttonHeld = false;
     pointSmooth = false;
     pressOnPathEnd = false;

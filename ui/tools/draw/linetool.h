@@ -88,6 +88,8 @@ private:
     // The state an ordinary press gives, before an open path's end was
     // found under it: a failed join goes on from there.
     int pressState = Idle;
+    // The vertex count of a path being continued when it was taken up.
+    int continuedCount = 0;
 
     // The press without input of its own: C places it on the first vertex
     // exactly, so neither snapping nor Shift may move it.
