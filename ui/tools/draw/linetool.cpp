@@ -169,7 +169,10 @@ LineTool::LineTool(EditWindow *canvasWindow) : UITool(canvasWindow)
 
 LineTool::~LineTool()
 {
-    discardProvisional();
+    // Only while its path is in the open document: a replaced document took
+    // the entry's shapes with it.
+    if (inDocument(drawnPath))
+        discardProvisional();
     clearHint();
     setArrowCursor();
 }
@@ -217,6 +220,12 @@ void LineTool::constrainAbout(Point2 &p, const Point2 &origin)
 
 void LineTool::mousePress(Point2 &point)
 {
+    // A press where the pointer has not been yet (a tap) first moves the
+    // live segment there, so the click commits the point it was made on.
+    if (point != lastRawPosition) {
+        Point2 there = point;
+        mouseMove(there);
+    }
     pressAt(point, true);
 }
 
@@ -246,6 +255,9 @@ void LineTool::pressAt(Point2 &point, bool snapIt)
         SnapResult hit;
         const bool objectSnap = snapPosition(point, &hit);
         PathShape *end = objectSnap ? openPathEndHit(hit, drawnPath) : nullptr;
+        // A locked path is not continued (the joiner refuses one too).
+        if (end && pointCount == 0 && end->isLocked())
+            end = nullptr;
         if (end && pointCount == 0) {
             continueFromStart = hit.index != end->prims.last().end;
             pointCount = continuedCount = int(end->verts.size());

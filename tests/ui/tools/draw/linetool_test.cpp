@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -111,6 +113,15 @@ std::vector<Point2> points(const PathShape *p)
     for (const Point2 &q : have)
         failure << " (" << q.x << ", " << q.y << ")";
     return failure;
+}
+
+// The joiner may run the joined path either way.
+::testing::AssertionResult eitherWay(const PathShape *p, std::vector<Point2> want)
+{
+    if (pathPoints(p, want))
+        return ::testing::AssertionSuccess();
+    std::reverse(want.begin(), want.end());
+    return pathPoints(p, want);
 }
 
 // Every coordinate of every path in the document is a number.
@@ -273,22 +284,25 @@ TEST(LineTool, AnOpenPathOfTheCurrentLayerIsContinuedFromTheEndClicked)
         const char *what;
         bool currentLayer;
         bool closedPath;
+        Qt::KeyboardModifiers mods;
         Point2 pressed;
         int pathsAfter;
         std::vector<Point2> continued; // the old path afterwards, when continued
     };
     const Case cases[] = {
-        {"at its end", true, false, Point2(200, 100), 1, {Point2(100, 100), Point2(200, 100), Point2(200, 200)}},
-        {"at its start", true, false, Point2(100, 100), 1, {Point2(200, 100), Point2(100, 100), Point2(200, 200)}},
-        {"on another layer", false, false, Point2(200, 100), 2, {}},
-        {"closed", true, true, Point2(200, 100), 2, {}},
+        {"at its end", true, false, {}, Point2(200, 100), 1, {Point2(100, 100), Point2(200, 100), Point2(200, 200)}},
+        {"at its start", true, false, {}, Point2(100, 100), 1, {Point2(200, 100), Point2(100, 100), Point2(200, 200)}},
+        {"on another layer", false, false, {}, Point2(200, 100), 2, {}},
+        {"closed", true, true, {}, Point2(200, 100), 2, {}},
+        // Ctrl turns object snapping off for the press: no end is found.
+        {"with Ctrl", true, false, Qt::ControlModifier, Point2(200, 100), 2, {}},
     };
     for (const Case &c : cases) {
         LineRig rig;
         CutSetting *layer = c.currentLayer ? rig.currentLayer() : rig.defaultLayer();
         PathShape *old = c.closedPath ? rig.rect(100, 50, 100, 50, layer) : rig.line(Point2(100, 100), Point2(200, 100), layer);
         const std::vector<Point2> before = points(old);
-        rig.clickAt(c.pressed);
+        rig.clickAt(c.pressed, c.mods);
         rig.clickAt(Point2(200, 200));
         rig.hover(Point2(300, 250));
         rig.key(Qt::Key_Escape);
@@ -318,7 +332,7 @@ TEST(LineTool, ClickingAnotherOpenPathsEndJoinsTheTwoAndAFailedJoinGoesOnDrawing
         ASSERT_EQ(rig.paths().size(), 1);
         PathShape *joined = rig.paths().first();
         EXPECT_NE(joined, other);
-        EXPECT_EQ(joined->verts.size(), 4);
+        EXPECT_TRUE(eitherWay(joined, {Point2(100, 100), Point2(200, 100), Point2(300, 100), Point2(300, 200)}));
         EXPECT_FALSE(joined->isClosed());
         EXPECT_EQ(rig.tool()->state, LineTool::Idle);
         EXPECT_EQ(rig.undoNames(), (QStringList{QStringLiteral("New Line"), QStringLiteral("Add line")}));
@@ -328,6 +342,38 @@ TEST(LineTool, ClickingAnotherOpenPathsEndJoinsTheTwoAndAFailedJoinGoesOnDrawing
         ASSERT_EQ(rig.paths().size(), 2);
         EXPECT_TRUE(pathPoints(rig.paths().first(), {Point2(300, 100), Point2(300, 200)}));
         EXPECT_TRUE(pathPoints(rig.paths().last(), {Point2(100, 100), Point2(200, 100)}));
+    }
+    {
+        // Dragged from the other path's end, the join comes with the drag;
+        // the release then belongs to no line.
+        LineRig rig;
+        rig.line(Point2(300, 100), Point2(300, 200), rig.currentLayer());
+        rig.clickAt(Point2(100, 100));
+        rig.clickAt(Point2(200, 100));
+        rig.hover(Point2(300, 100));
+        rig.drag(Point2(300, 100), Point2(330, 100));
+        ASSERT_EQ(rig.paths().size(), 1);
+        EXPECT_EQ(rig.paths().first()->verts.size(), 4);
+        EXPECT_EQ(rig.tool()->state, LineTool::Idle);
+        EXPECT_EQ(rig.tool()->pointCount, 0);
+        rig.clickAt(Point2(100, 250));
+        rig.clickAt(Point2(150, 250));
+        rig.key(Qt::Key_Escape);
+        ASSERT_EQ(rig.paths().size(), 2);
+        EXPECT_TRUE(pathPoints(rig.paths().last(), {Point2(100, 250), Point2(150, 250)}));
+    }
+    {
+        // A press that comes without the pointer moving there first (a tap)
+        // still reaches the other path's end.
+        LineRig rig;
+        rig.line(Point2(300, 100), Point2(300, 200), rig.currentLayer());
+        rig.clickAt(Point2(100, 100));
+        rig.clickAt(Point2(200, 100));
+        rig.hover(Point2(250, 180));
+        rig.press(Point2(300, 100));
+        rig.release(Point2(300, 100));
+        ASSERT_EQ(rig.paths().size(), 1);
+        EXPECT_TRUE(eitherWay(rig.paths().first(), {Point2(100, 100), Point2(200, 100), Point2(300, 100), Point2(300, 200)}));
     }
     {
         // A locked path is not joined: its end becomes an ordinary point.
@@ -348,7 +394,67 @@ TEST(LineTool, ClickingAnotherOpenPathsEndJoinsTheTwoAndAFailedJoinGoesOnDrawing
                                {Point2(100, 100), Point2(200, 100), Point2(300, 100), Point2(250, 250)}));
         EXPECT_EQ(rig.undoNames(),
                   (QStringList{QStringLiteral("New Line"), QStringLiteral("Add line"), QStringLiteral("Add line")}));
+
+        // Dragged from there, the point pulls handles as anywhere else.
+        rig.clickAt(Point2(100, 50));
+        rig.clickAt(Point2(200, 50));
+        rig.hover(Point2(300, 100));
+        rig.drag(Point2(300, 100), Point2(300, 130));
+        EXPECT_EQ(rig.tool()->state, LineTool::Appending);
+        EXPECT_EQ(rig.tool()->pointCount, 3);
+        rig.key(Qt::Key_Escape);
+        ASSERT_EQ(rig.paths().size(), 3);
+        PathShape *dragged = rig.paths().last();
+        EXPECT_TRUE(pathPoints(dragged, {Point2(100, 50), Point2(200, 50), Point2(300, 100)}));
+        EXPECT_TRUE(near(incomingOf(dragged->verts[2]), Point2(300, 70)));
+        EXPECT_TRUE(pathPoints(other, {Point2(300, 100), Point2(300, 200)}));
+
+        // Nor is one continued.
+        rig.clickAt(Point2(300, 200));
+        rig.clickAt(Point2(350, 200));
+        rig.key(Qt::Key_Escape);
+        EXPECT_TRUE(pathPoints(other, {Point2(300, 100), Point2(300, 200)}));
+        EXPECT_EQ(rig.paths().size(), 4);
     }
+}
+
+TEST(LineTool, ADragOnTheEndOfAContinuedPathPullsHandlesOnThatEnd)
+{
+    LineRig rig;
+    PathShape *old = rig.line(Point2(100, 100), Point2(200, 100), rig.currentLayer());
+    rig.hover(Point2(200, 100));
+    rig.drag(Point2(200, 100), Point2(200, 130));
+    rig.clickAt(Point2(300, 100));
+    rig.hover(Point2(350, 200));
+    rig.key(Qt::Key_Escape);
+    ASSERT_EQ(rig.paths().size(), 1);
+    EXPECT_TRUE(pathPoints(old, {Point2(100, 100), Point2(200, 100), Point2(300, 100)}));
+    ASSERT_EQ(old->prims.size(), 2);
+    EXPECT_TRUE(old->prims[0].isLine());
+    EXPECT_TRUE(old->prims[1].isCubic());
+    EXPECT_TRUE(near(outgoingOf(old->verts[1]), Point2(200, 130)));
+    EXPECT_EQ(rig.undoNames(), QStringList{QStringLiteral("Add line")});
+}
+
+TEST(LineTool, ClosingOntoASmoothFirstPointTurnsItTowardsItsNeighbours)
+{
+    LineRig rig;
+    rig.key(Qt::Key_S);
+    rig.clickAt(Point2(100, 100));
+    rig.clickAt(Point2(200, 100));
+    rig.clickAt(Point2(200, 200));
+    rig.clickAt(Point2(100, 100));
+    ASSERT_EQ(rig.paths().size(), 1);
+    PathShape *p = rig.paths().first();
+    ASSERT_TRUE(p->isClosed());
+    // Towards (200, 100) - A = (100, 0) and A - (200, 200) = (-100, -100):
+    // the sum points straight down; 0.35 of 100 out, 0.35 of 141.42 in.
+    const Vert &a = p->verts[0];
+    EXPECT_TRUE(a.flag & Vert::Smooth);
+    EXPECT_TRUE(near(outgoingOf(a), Point2(100, 65)));
+    EXPECT_TRUE(near(incomingOf(a), Point2(100, 149.50f)));
+    for (const Prim &prim : p->prims)
+        EXPECT_TRUE(prim.isCubic());
 }
 
 TEST(LineTool, UndoWhileDrawingTakesTheLiveSegmentAndTheCancelThatFollowsTidies)
