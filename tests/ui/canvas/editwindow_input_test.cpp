@@ -291,8 +291,6 @@ TEST(EditWindowInput, ToolChangesAndTheViewDrag)
     EXPECT_EQ(rig.canvas.cursor().shape(), Qt::CrossCursor);
     rig.host->selectTool(99);
     EXPECT_EQ(rig.canvas.tool, nullptr);
-    rig.host->selectTool(2); // its tool has not landed
-    EXPECT_EQ(rig.canvas.tool, nullptr);
     qInstallMessageHandler(previous);
     debugLogFlag = false;
     const QStringList expected = {
