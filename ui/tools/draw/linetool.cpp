@@ -743,7 +743,9 @@ bool LineTool::keyPress(QKeyEvent *event)
             const int first = drawnPath->prims.first().start;
             if (validVertex(drawnPath, first)) {
                 const Point2 start = drawnPath->globalTransform().map(drawnPath->vertexPoint(first));
-                currentPoint = start;
+                // The live segment goes there first, as the pointer's would.
+                currentPoint = lastRawPosition = start;
+                update();
                 Point2 p = start;
                 pressAt(p, false);
                 Point2 q = start;

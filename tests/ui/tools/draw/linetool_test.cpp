@@ -268,6 +268,19 @@ TEST(LineTool, ClickingTheFirstVertexOrPressingCClosesThePath)
         EXPECT_EQ(p->prims.size(), 2) << byKey;
     }
 
+    {
+        // An open path just taken up closes onto its own start.
+        LineRig rig;
+        PathShape *old = rig.line(Point2(100, 100), Point2(200, 100), rig.currentLayer());
+        rig.clickAt(Point2(200, 100));
+        rig.hover(Point2(300, 250));
+        rig.key(Qt::Key_C);
+        EXPECT_EQ(rig.paths(), QList<PathShape *>{old});
+        EXPECT_TRUE(old->isClosed());
+        EXPECT_EQ(old->prims.size(), 2);
+        EXPECT_EQ(rig.tool()->state, LineTool::Idle);
+    }
+
     // C needs two placed points and no held button.
     LineRig rig;
     rig.clickAt(Point2(100, 100));
