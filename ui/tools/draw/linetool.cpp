@@ -344,18 +344,15 @@ void LineTool::mouseRelease(Point2 &point)
         provisionalEntry = nullptr; // committed: it stays in the history
     if (state == ContinuePress)
         continueFromStart = false;
-    const bool hadHandles = firstPointHasHandles;
     if (closed) {
         finish();
     } else {
-        if (pressOnPathEnd)
-            firstPointHasHandles = true;
-        else
+        // A press on another path's end counts as a point only when the
+        // join (at the move below) fails.
+        if (!pressOnPathEnd)
             ++pointCount;
-        // A press on another path's end places its point only when the
-        // join fails; the join decides at the next move.
-        if (state == Joining)
-            firstPointHasHandles = hadHandles;
+        else if (state != Joining)
+            firstPointHasHandles = true;
         pressOnPathEnd = false;
     }
     if (state == FirstSegment && pointCount > 1) {
