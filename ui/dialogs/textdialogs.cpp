@@ -3,6 +3,7 @@
 #include "ui/dialogs/textdialogs.h"
 
 #include "model/shapes/textshape.h"
+#include "ui/dialogs/properties/qtextoptions.h"
 
 #include <QDialogButtonBox>
 #include <QKeyEvent>
@@ -21,6 +22,10 @@ EditTextDialog::EditTextDialog(QWidget *parent) : QDialog(parent)
     textEdit->setAcceptRichText(false);
     textEdit->installEventFilter(this);
     layout->addWidget(textEdit);
+    txtOptions = new QTextOptions(this);
+    txtOptions->setObjectName(QStringLiteral("txtOptions"));
+    txtOptions->setFrameShape(QFrame::StyledPanel);
+    layout->addWidget(txtOptions);
     buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttonBox->setObjectName(QStringLiteral("buttonBox"));
     // Closed first, then the named slot runs, as the form connects them.
@@ -38,7 +43,10 @@ void EditTextDialog::setTextShape(TextShape *shape)
     m_backup = shape ? shape->clone() : nullptr;
     m_openingText = shape ? shape->text : QString();
     textEdit->setPlainText(m_openingText);
-    txtOptions.setTextShape(shape, true);
+    txtOptions->refreshUnits();
+    txtOptions->setEnabled(true);
+    txtOptions->setTextShape(shape, true);
+    txtOptions->updateControls();
 }
 
 void EditTextDialog::on_buttonBox_accepted()

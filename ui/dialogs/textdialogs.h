@@ -7,12 +7,11 @@
 // Stand-in: the live layout while typing, the options bar's controls and
 // the render timer come with the text dialogs' own work.
 
-#include "ui/dialogs/properties/qtextoptions.h"
-
 #include <QDialog>
 
 class QDialogButtonBox;
 class QTextEdit;
+class QTextOptions;
 class TextShape;
 
 class EditTextDialog : public QDialog
@@ -31,7 +30,7 @@ public:
     QString openingText() const { return m_openingText; }
 
     QTextEdit *textEdit = nullptr;
-    QTextOptions txtOptions;
+    QTextOptions *txtOptions = nullptr;
     QDialogButtonBox *buttonBox = nullptr;
 
 private slots:

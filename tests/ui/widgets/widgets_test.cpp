@@ -2,6 +2,7 @@
 #include "ui/widgets/qdynamiccombobox.h"
 
 #include <QAbstractItemView>
+#include <QGroupBox>
 #include <QMetaType>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -76,4 +77,22 @@ TEST(OriginWidget, SetOriginChecksQuietly)
     chooser.setOrigin(0, 0);
     EXPECT_TRUE(chooser.rb_UL->isChecked());
     EXPECT_TRUE(spy.isEmpty());
+}
+
+TEST(OriginWidget, ACompactChooserStaysCompactAfterALanguageChange)
+{
+    OriginWidget compact;
+    compact.setCompact();
+    OriginWidget plain;
+    for (OriginWidget *w : {&compact, &plain})
+        w->retranslate();
+    EXPECT_TRUE(compact.grpOrigin->title().isEmpty());
+    EXPECT_EQ(compact.frameShape(), QFrame::NoFrame);
+    EXPECT_EQ(plain.grpOrigin->title(), QStringLiteral("Origin"));
+    EXPECT_EQ(plain.frameShape(), QFrame::StyledPanel);
+
+    compact.setOrigin(1, 1);
+    EXPECT_EQ(compact.column(), 1);
+    EXPECT_EQ(compact.row(), 1);
+    EXPECT_TRUE(compact.rb_MM->isChecked());
 }
