@@ -4,20 +4,12 @@
 // box that tell one listener when editing ends on a text other than the one
 // the program last set.
 
+#include "ui/widgets/qnumeditchange.h"
+
 #include <QFrame>
 
 class QDoubleSpinBox;
 class QLabel;
-class QNumEdit;
-
-class QNumEditChange
-{
-public:
-    virtual void numEditChanged(QNumEdit *edit, float value) = 0;
-
-protected:
-    ~QNumEditChange() = default;
-};
 
 class QNumEdit : public QFrame
 {

@@ -4,21 +4,12 @@
 // their labels and unit labels. It reports each real change of a field, in
 // millimetres (or plain numbers), to one listener.
 
+#include "ui/widgets/qxycontrolchange.h"
+
 #include <QWidget>
 
 class QLabel;
 class QNumEntry;
-class QXYControl;
-
-class QXYControlChange
-{
-public:
-    // isX: the X field changed, else Y; value in millimetres (or plain).
-    virtual void xyControlChanged(QXYControl *control, bool isX, float value) = 0;
-
-protected:
-    ~QXYControlChange() = default;
-};
 
 class QXYControl : public QWidget
 {
