@@ -24,9 +24,9 @@ void TaperWarpDialog::setShapes(const QList<Shape *> &shapes)
     m_shapes = shapes;
 }
 
-UndoNode *TaperWarpDialog::takePendingStep()
+UndoGroup *TaperWarpDialog::takePendingStep()
 {
-    UndoNode *step = m_pendingStep;
+    UndoGroup *step = m_pendingStep;
     m_pendingStep = nullptr;
     return step;
 }

@@ -11,7 +11,7 @@
 class LaserDevice;
 class Protocol;
 class Shape;
-class UndoNode;
+class UndoGroup;
 
 // Calibrates the field of the active galvo device.
 class GalvoCorrectionWizard : public LeastDialog
@@ -50,13 +50,13 @@ public:
 
     void setShapes(const QList<Shape *> &shapes);
     const QList<Shape *> &shapes() const { return m_shapes; }
-    UndoNode *pendingStep() const { return m_pendingStep; }
+    UndoGroup *pendingStep() const { return m_pendingStep; }
     // Hands the step to the caller, leaving none.
-    UndoNode *takePendingStep();
+    UndoGroup *takePendingStep();
     // The warp's own updates (and tests' scripts) set it.
-    void setPendingStep(UndoNode *step) { m_pendingStep = step; }
+    void setPendingStep(UndoGroup *step) { m_pendingStep = step; }
 
 private:
     QList<Shape *> m_shapes; // not owned
-    UndoNode *m_pendingStep = nullptr;
+    UndoGroup *m_pendingStep = nullptr;
 };
