@@ -67,7 +67,8 @@ void MoveLaserWidget::initControls(Core_MachineControl *control)
     connect(pbSetFinishPos, &QPushButton::clicked, control, &Core_MachineControl::SetFinishPos_clicked);
     connect(pbFocusZ, &QPushButton::clicked, control, &Core_MachineControl::Focus_clicked);
     connect(pbFire, &QPushButton::clicked, control, &Core_MachineControl::Fire_clicked);
-    connect(cbJogContinuous, &QCheckBox::toggled, control, &Core_MachineControl::ContinuousJog_clicked);
+    // The user's click only: the window itself checks the box from the device.
+    connect(cbJogContinuous, &QCheckBox::clicked, control, &Core_MachineControl::ContinuousJog_clicked);
 }
 
 void MoveLaserWidget::refreshUnits()
