@@ -2,6 +2,10 @@
 
 #include "ui/docks/consolewidget.h"
 
+#include <QTextBlockFormat>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -24,11 +28,19 @@ ConsoleWidget::~ConsoleWidget() = default;
 
 void ConsoleWidget::appendText(const QString &text, bool error)
 {
-    if (error)
+    if (error) {
         teConsole->append(QStringLiteral("<p style=\"color:darkred\">") + text.toHtmlEscaped()
                           + QStringLiteral("</p>"));
-    else
-        teConsole->append(text.toHtmlEscaped());
+        return;
+    }
+    // As plain text, whatever it looks like: a controller's reply is no
+    // markup, and its spacing stays.
+    QTextCursor cursor(teConsole->document());
+    cursor.movePosition(QTextCursor::End);
+    if (!teConsole->document()->isEmpty())
+        cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+    cursor.insertText(text, QTextCharFormat());
+    teConsole->ensureCursorVisible();
 }
 
 void ConsoleWidget::setInputEnabled(bool enabled)
