@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QToolBar>
 
 #include <functional>
 
@@ -104,6 +105,10 @@ public:
     void on_actionFrame_Selection_triggered() override { calls << QStringLiteral("FrameSelection"); }
     void setSaveBackgroundCaptureEnabled(bool enabled) override { saveCaptureEnabled = enabled; }
     void setToolButtonSize(int step) override { toolButtonStep = step; }
+    void placeToolBarLeft(QToolBar *bar) override
+    {
+        calls << QStringLiteral("placeToolBarLeft %1").arg(bar ? bar->objectName() : QString());
+    }
     int startFromMode() override { return startFrom; }
     bool outputBounds(Rect2 &bounds) override
     {

@@ -2,4 +2,16 @@
 
 #include "ui/canvas/canvashost.h"
 
+#include <QMainWindow>
+#include <QToolBar>
+
 CanvasHost::~CanvasHost() = default;
+
+void CanvasHost::placeToolBarLeft(QToolBar *bar)
+{
+    auto *window = bar ? qobject_cast<QMainWindow *>(bar->parentWidget()) : nullptr;
+    if (!window)
+        return;
+    window->addToolBarBreak(Qt::LeftToolBarArea);
+    window->addToolBar(Qt::LeftToolBarArea, bar);
+}

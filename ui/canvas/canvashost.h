@@ -9,6 +9,7 @@
 #include <functional>
 
 class QDialog;
+class QToolBar;
 class Selection;
 class TextShape;
 struct Point2;
@@ -77,6 +78,10 @@ public:
     virtual void setSaveBackgroundCaptureEnabled(bool enabled) = 0;
     // Applies a tool-button size step to the tool bars (and the tool's bar).
     virtual void setToolButtonSize(int step) = 0;
+    // Puts a tool's own bar on a new row of the left tool-bar area (a break,
+    // then the bar). The default does so on the bar's parent when that is
+    // a main window; the window may size the bar's buttons too.
+    virtual void placeToolBarLeft(QToolBar *bar);
     // The job's start-from mode (2 absolute coordinates).
     virtual int startFromMode() = 0;
     // The job's output bounds; false when nothing would be output.

@@ -35,6 +35,8 @@ enum CanvasToolId : int {
     ToolPositionLaser = 12,
     ToolBarCode = 14,
     ToolViewDrag = 15,
+    ToolNodeEdit = 16,
+    ToolNodeHighlight = 17,
     ToolStartPoints = 18,
     ToolTwoPointRotate = 19,
     ToolWarp = 20,

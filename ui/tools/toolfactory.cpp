@@ -9,6 +9,8 @@
 #include "ui/tools/draw/texttool.h"
 #include "ui/tools/measure/measuretool.h"
 #include "ui/tools/measure/positionlasertool.h"
+#include "ui/tools/node/nodeedittool.h"
+#include "ui/tools/node/nodehighlighttool.h"
 #include "ui/tools/paths/slotresizertool.h"
 #include "ui/tools/paths/startpointstool.h"
 #include "ui/tools/transform/controlgridtool.h"
@@ -56,6 +58,8 @@ constexpr ToolRow kTools[] = {
     {ToolMeasure, make<MeasureTool>},
     {ToolSlotResizer, make<SlotResizerTool>},
     {ToolViewDrag, make<ViewDragTool>},
+    {ToolNodeEdit, make<NodeEditTool>},
+    {ToolNodeHighlight, make<NodeHighlightTool>},
     {ToolPathTree, make<PathTreeTool>},
 };
 
