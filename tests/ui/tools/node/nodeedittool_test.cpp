@@ -4,8 +4,13 @@
 #include "ui/tools/node/nodehighlighttool.h"
 
 #include <QAction>
+#include <QFile>
 #include <QIcon>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMetaMethod>
+#include <QProcess>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -213,6 +218,59 @@ TEST(NodeEditTool, BendsMoveTheGrabbedPointByTheDragWithTheWeights)
         appState().undoManager->undo();
         EXPECT_TRUE(p->prims[0].isLine());
     }
+}
+
+TEST(NodeEditTool, TheBendPropertyHoldsAgainstNumpy)
+{
+    // The system's Python, where the Debian packages install numpy.
+    const QString python = QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                                             : QStringLiteral("python3");
+    QProcess probe;
+    probe.start(python, {QStringLiteral("-c"), QStringLiteral("import numpy")});
+    if (!probe.waitForFinished(30000) || probe.exitCode() != 0)
+        GTEST_SKIP() << "numpy (python3-numpy) is not installed";
+
+    QByteArray cases;
+    auto points = [](const PathShape *p) {
+        Point2 b[4];
+        p->getBezierPoints(0, b);
+        QJsonArray out;
+        for (const Point2 &q : b)
+            out.append(QJsonArray{q.x, q.y});
+        return out;
+    };
+    // A curved segment, grabbed at several places and dragged different ways.
+    const struct
+    {
+        float t;
+        Point2 d;
+    } grabs[] = {{0.1f, {7, 30}}, {0.3f, {-20, 15}}, {0.5f, {0, -40}}, {0.7f, {25, 25}}, {0.9f, {-9, -33}}};
+    for (const auto &g : grabs) {
+        NodeRig rig;
+        PathShape *p = rig.path({curveVert(50, 150, 110, 190, 50, 150), curveVert(250, 150, 250, 150, 190, 110)},
+                                {Prim(Prim::Cubic, 0, 1)});
+        NodeEditTool *tool = rig.edit({p});
+        const QJsonArray before = points(p);
+        const Point2 at = cubicAt(p, 0, g.t);
+        rig.press(at);
+        ASSERT_EQ(tool->dragState, NodeDragBending);
+        const float t = tool->bendHit.t;
+        const Point2 from = tool->anchor;
+        for (int i = 1; i <= 4; ++i)
+            rig.moveTo(at + g.d * (i / 4.0f));
+        const Point2 d = tool->current - from;
+        rig.release(at + g.d);
+        const QJsonObject c{{"before", before}, {"after", points(p)}, {"t", t}, {"d", QJsonArray{d.x, d.y}},
+                            {"tol", 0.01}};
+        cases += QJsonDocument(c).toJson(QJsonDocument::Compact) + '\n';
+    }
+    QProcess check;
+    check.start(python, {QStringLiteral(VT_TEST_DATA_DIR "/node/bend_check.py")});
+    ASSERT_TRUE(check.waitForStarted(30000));
+    check.write(cases);
+    check.closeWriteChannel();
+    ASSERT_TRUE(check.waitForFinished(60000));
+    EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardOutput().toStdString();
 }
 
 TEST(NodeEditTool, BendFactorsStayFiniteAtTheSegmentEnds)
