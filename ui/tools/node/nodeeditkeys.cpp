@@ -41,6 +41,7 @@ bool NodeEditTool::keyPress(QKeyEvent *event)
     const float s = designUnitsPerPixel();
     const float h = pickSize();
     const Qt::KeyboardModifiers mods = event->modifiers();
+    pruneNodeSelection();
     switch (event->key()) {
     case Qt::Key_A: {
         SegmentHit hit;

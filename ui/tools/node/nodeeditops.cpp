@@ -21,6 +21,7 @@
 #include "model/undo/undotransformcommands.h"
 
 #include <QDebug>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -91,6 +92,22 @@ void replaceByPieces(Shape *shape, PathShape *a, PathShape *b, const QString &na
 
 } // namespace
 
+void NodeEditTool::pruneNodeSelection()
+{
+    if (nodeSelection.isEmpty())
+        return;
+    // Pointers are compared before any is followed: a shape out of the
+    // selection may already be freed.
+    const QList<Shape *> selected = currentSelection();
+    QSet<Shape *> live(selected.begin(), selected.end());
+    for (qsizetype i = nodeSelection.size() - 1; i >= 0; --i) {
+        const NodeRef &e = nodeSelection[i];
+        PathShape *path = live.contains(e.shape) ? e.shape->toPath() : nullptr;
+        if (!path || e.vertex < 0 || e.vertex >= path->verts.size())
+            nodeSelection.removeAt(i);
+    }
+}
+
 void NodeEditTool::refreshSelectedNodes()
 {
     for (NodeRef &e : nodeSelection) {
@@ -113,6 +130,7 @@ void NodeEditTool::deselectNodesOf(Shape *shape, int vertex)
 
 void NodeEditTool::deleteSelectedNodes()
 {
+    pruneNodeSelection();
     // Shapes in their first-seen order, higher vertices first within one, so
     // each deletion leaves the lower indices valid.
     QList<Shape *> order;

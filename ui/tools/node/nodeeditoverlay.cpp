@@ -28,6 +28,8 @@ void drawSquare(QPainter *painter, const QPointF &c, qreal r)
 
 void NodeEditTool::drawOverlay(QPainter *painter, const QTransform &view)
 {
+    if (!buttonDown)
+        pruneNodeSelection();
     const AppPrefs &prefs = canvasPrefs();
     markerSize = nodeMarkerSize(prefs.nodeCursorSize);
     const int n = markerSize;

@@ -314,6 +314,7 @@ void NodeEditTool::actionInsertNode_triggered(bool) { setMode(InsertNode); }
 void NodeEditTool::actionDeleteNode_triggered(bool)
 {
     setMode(DeleteNode);
+    pruneNodeSelection();
     if (nodeSelection.size() > 1)
         deleteSelectedNodes();
 }
@@ -349,6 +350,7 @@ void NodeEditTool::pressAt(Point2 &point)
     // A press while a drag's command is still open (a lost release) ends it
     // as it was.
     discardPending();
+    pruneNodeSelection();
     dragState = NodeDragIdle;
     pressPoint = anchor = current = point;
     buttonDown = true;

@@ -137,6 +137,9 @@ public:
     void trimSegment(const SegmentHit &hit);
     void refreshSelectedNodes();
     void deselectNodesOf(Shape *shape, int vertex);
+    // Drops entries whose shape has left the shape selection (an undo took
+    // it out of the drawing) or whose vertex no longer exists.
+    void pruneNodeSelection();
     void collectNodesInRect(const Point2 &a, const Point2 &b, QList<NodeRef> &out) const;
 
     void setMode(NodeEditMode m);

@@ -9,7 +9,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QImage>
 #include <QMetaMethod>
+#include <QPainter>
 #include <QProcess>
 #include <QToolBar>
 
@@ -398,6 +400,27 @@ TEST(NodeEditTool, ADragCutShortByAToolChangeLeavesTheDesignAsItWas)
     EXPECT_FALSE(textQuickPreview);
     EXPECT_EQ(rig.undoCount(), 0);
     rig.release(Point2(240, 160));
+}
+
+TEST(NodeEditTool, NodesOfShapesAnUndoTookAwayAreDropped)
+{
+    NodeRig rig;
+    PathShape *p = rig.polyline({{100, 100}, {150, 100}, {200, 100}, {250, 100}});
+    NodeEditTool *tool = rig.edit({p});
+    tool->breakAtNode(NodeRef{2, NodePartNode, p});
+    ASSERT_EQ(rig.selected().size(), 2);
+    rig.click(Point2(250, 100));
+    ASSERT_EQ(tool->nodeSelection.size(), 1);
+    appState().undoManager->undo();
+    // A new step drops the redo list and with it the pieces.
+    tool->makeCurveAt(SegmentHit{0, 0.5f, p});
+    QImage image(rig.canvas.size(), QImage::Format_ARGB32);
+    QPainter painter(&image);
+    tool->visibleRect = Rect2(0, 0, 400, 300);
+    tool->drawOverlay(&painter, rig.canvas.viewTransform);
+    EXPECT_TRUE(tool->nodeSelection.isEmpty());
+    rig.key(Qt::Key_Right);
+    EXPECT_TRUE(rig.newestName() != QStringLiteral("Edit Vertices"));
 }
 
 TEST(NodeHighlightTool, ConsumesEveryKey)
