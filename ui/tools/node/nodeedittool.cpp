@@ -537,7 +537,7 @@ void NodeEditTool::mouseMove(Point2 &point)
         Point2 snapped = point;
         snapPointDefault(snapped, edited, node, -1, &snap, flags, false);
         Shape *target = snap.subShape ? snap.subShape : snap.shape;
-        if (target && (target->isLayerHidden() || target->isLocked() || snap.shape->isLocked()))
+        if (target && (target->isLayerHidden() || target->isLocked() || (snap.shape && snap.shape->isLocked())))
             snap.kind = 0;
         if (snap.kind != 0) {
             (buttonDown ? current : anchor) = snapped;
