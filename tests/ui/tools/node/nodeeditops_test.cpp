@@ -167,6 +167,19 @@ TEST(NodeEditOps, ExtendingALineEnd)
     ASSERT_EQ(out.size(), 1);
     EXPECT_TRUE(near(p->vertexPoint(1), Point2(250, 100), 0.05f));
     qDeleteAll(out);
+    out.clear();
+
+    // A curve end whose handle lies on its node has no direction: no ray,
+    // nothing changes, no event.
+    PathShape *curve = rig.path({curveVert(100, 200, 130, 230, 100, 200), curveVert(200, 200, 200, 200, 200, 200)},
+                                {Prim(Prim::Cubic, 0, 1)});
+    rig.select({curve});
+    QCoreApplication::sendPostedEvents(rig.host.get());
+    rig.host->laserEvents.clear();
+    tool->extendPathEnd(1, curve, out);
+    QCoreApplication::sendPostedEvents(rig.host.get());
+    EXPECT_TRUE(out.isEmpty());
+    EXPECT_TRUE(rig.host->laserEvents.isEmpty());
 }
 
 TEST(NodeEditOps, LinesAndCurvesConvert)
