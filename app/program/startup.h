@@ -3,6 +3,8 @@
 // The entry's start-up steps, apart from main so test programs can run them:
 // layer hooks, start arguments, startup.ini and the single-instance hand-over.
 
+#include "app/core/instanceport.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -14,8 +16,6 @@ class VantorMutex;
 // document). The entry calls it first; test programs too.
 void installLayerServices();
 
-// Loopback port of the running instance's command channel.
-constexpr quint16 kInstancePort = 19840;
 // The name of the single-instance lock.
 QString instanceMutexName();
 

@@ -1,40 +1,90 @@
 #pragma once
 
-// Stand-in for the main window until it lands: the roles start-up relies on
-// (preferences, open document, event receiver), the window's form with its
-// menus, tool bars and docks, the layer list on the form's Cuts / Layers
-// dock, and the canvas in the middle with the window's selection and the
-// operations the canvas and its tools ask of the window.
+// The program's one top-level window: the form with its menus, tool bars and
+// docks, the canvas in the middle, the extra docks, the numeric edit bar, the
+// status bar, the local command socket and the timers. Protocols post their
+// messages to it from any thread; the canvas and its tools reach it through
+// CanvasHost, everything else through mainWindowObject() and the lower
+// floors' hooks.
+//
+// The class is split by concern into mainwindow_*.cpp files.
 
 #include "CoreGui/laser/protocolmessages.h"
+#include "app/core/matrix2.h"
 #include "geometry/dock/dockshapes.h"
+#include "model/layers/cutsetting.h"
+#include "model/shapes/fontentry.h"
 #include "model/shapes/selection.h"
 #include "ui/canvas/canvashost.h"
+#include "ui/widgets/originwidget.h"
+#include "ui/widgets/qnumeditchange.h"
+#include "ui/widgets/qxycontrolchange.h"
 
+#include <QAction>
+#include <QByteArray>
+#include <QCloseEvent>
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QIcon>
+#include <QList>
 #include <QMainWindow>
+#include <QModelIndex>
+#include <QPoint>
 #include <QPointer>
+#include <QSet>
+#include <QShowEvent>
 #include <QString>
+#include <QTranslator>
+#include <QTreeWidgetItem>
 
+#include <array>
 #include <functional>
 #include <memory>
 
+class ArtBrowser;
+class CameraControlWidget;
+class ConsoleWidget;
+class CutLibraryWidget;
 class EditWindow;
+class LaserFilesWidget;
 class LayerListCommands;
-class QLabel;
-class PrintCutRegistration;
 class LayerListPanel;
+class MacroDock;
 class MeasureToolDialog;
+class MoveLaserDock;
+class MultiActionButton;
+class PrintCutRegistration;
+class QCheckBox;
+class QDragEnterEvent;
+class QDropEvent;
+class QLabel;
+class QMenu;
+class QNumEdit;
+class QNumEntry;
+class QPushButton;
+class QShortcut;
+class QSoundEffect;
 class QTextOptions;
+class QTimer;
+class QTimerEvent;
+class QToolBar;
+class QUdpSocket;
+class QXYControl;
 class QuickLayerSettings;
+class Shape;
+class ShapePropertiesWidget;
+class VariableTextWidget;
+struct Rect2;
 
 namespace Ui {
 class MainWindow;
 }
 
-// A plain window titled with the program title. Protocols post their
-// messages to it from any thread.
-class MainWindow : public QMainWindow, public ProtocolMsgCallback, public CanvasHost
+class MainWindow : public QMainWindow,
+                   public QNumEditChange,
+                   public QXYControlChange,
+                   public ProtocolMsgCallback,
+                   public CanvasHost
 {
     Q_OBJECT
 public:
@@ -44,23 +94,54 @@ public:
     // The form: one pointer per object of it, for the window's whole life.
     Ui::MainWindow *const ui;
 
-    // Opens a project or imports another format; the stand-in only records
+    // The UDP port the command socket binds on 127.0.0.1: the instance port
+    // unless a test chose another (0 picks a free one).
+    static quint16 commandPort();
+    static void setCommandPort(quint16 port);
+    QUdpSocket *commandSocketForTest() const { return commandSocket; }
+
+    // ---- messages (the protocols' receiver, any thread) and the edit bar ----
+    void postMessage(const QString &text, int kind) override;
+    QList<QPair<QString, int>> takeProtocolMessages() { return m_protocolMessages.takeAll(); }
+    void numEditChanged(QNumEdit *edit, float value) override;
+    void xyControlChanged(QXYControl *control, bool isX, float value) override;
+
+    // ---- projects and devices (least forms until their issues land) ----
+    // Opens a project or imports another format; for now it only records
     // the request.
     void loadProjectFile(const QString &path, bool addToRecent, bool showErrors, bool keepDevice);
     QString lastRequestedFile() const { return m_lastRequested; }
-
-    // The layer list in the form's "Cuts / Layers" dock, whose palette tool
-    // bar's actions pick the layers (actionCut_0-29, actionToolCut_1/2).
-    LayerListPanel *layerList() const { return m_layerList; }
-    void rebuildLayerTree();
-    // The layer commands' button row and actions, and the quick settings
-    // under the list (whose interval entry holds back row refreshes while
-    // it commits).
-    LayerListCommands *layerCommands() const { return m_layerCommands; }
-    QuickLayerSettings *quickSettings() const { return m_quickSettings; }
+    // Answers whether the open project may go; asks nothing yet.
+    bool closeProject();
+    // Releases the active protocol and its connection.
+    void disconnectProtocol();
     // The active protocol's kind decides the galvo-only and non-galvo
     // controls of the layer list and quick settings.
     void applyDeviceCapabilities();
+    void enumeratePorts();
+    void setRotaryOutputMirror(bool mirror);
+    void applyPreferences();
+    bool importPrefsFile(const QString &path);
+    void finishPreferencesSetup();
+    void buildLanguageMenu();
+    void rebuildProfileMenu();
+    void updateRecentFilesMenu();
+    void updatePrintAndCutAlignment();
+    void applyRotaryState(bool applyMirror);
+    void focusCanvasAndCommitEdits();
+    void frameGalvo();
+
+    // ---- job control (least forms until their issue lands) ----
+    void setFirstTargetPosition();
+    void alignOutputToTargets(bool checked);
+    void alignOutputToTargetsUnscaled(bool checked);
+    void toggleSidePanels();
+
+    // ---- the layer list of the form's Cuts dock ----
+    LayerListPanel *layerList() const { return m_layerList; }
+    void rebuildLayerTree();
+    LayerListCommands *layerCommands() const { return m_layerCommands; }
+    QuickLayerSettings *quickSettings() const { return m_quickSettings; }
 
     // Loads the preferences' SHX folder into the font library and registry;
     // called at start-up and whenever the folder preference changes.
@@ -73,50 +154,79 @@ public:
     // Nest Selected: the selection, or every top-level shape when nothing
     // is selected, through the outside nesting service.
     void nestSelection();
-
-    // Print and cut: the form's "Set First Target Position" and "Set Second
-    // Target Position" are checked while their pair of the registration is
-    // valid. Resets the registration, unchecks both and refreshes.
+    // Print and cut: resets the registration, unchecks both target actions
+    // and refreshes.
     void resetPrintCut(PrintCutRegistration &registration);
 
-    // Trimmed and queued under a mutex; the status timer takes them on the
-    // GUI thread (showing them comes with the full window).
-    void postMessage(const QString &text, int kind) override { m_protocolMessages.postMessage(text, kind); }
-    QList<QPair<QString, int>> takeProtocolMessages() { return m_protocolMessages.takeAll(); }
+    // ---- title, texts and sizes ----
+    void updateWindowTitle(bool force);
+    void syncToolActions();
+    void updateUndoRedoActions();
+    void applyFontSize(float size);
+    void setToolButtonSize(int step) override;
+    void setToolBarButtonSize(QToolBar *bar, int iconSize);
+    void fixToolButtonSizes(QToolBar *bar, int iconSize);
+    void buildDockOptions();
+    void retranslateDockOptions();
+    void markLabsAction(QAction *action);
 
-    // ---- the canvas ----
+    // ---- services ----
+    void startAutoSaveTimer();
+    void stopAutoSaveTimer();
+    bool showCylinderCorrectionOnMain();
+    bool showRotaryOnMain();
+    void recordRecentFont(const FontEntry &font);
+    bool advanceVariableText();
+    void collectGalvoFrameShapes(Shape *shape, const Rect2 &area, QList<Shape *> &out, QSet<Shape *> &arrays,
+                                 QList<Shape *> &temporaries, bool &outside);
+
+    // ---- edit commands, tools and action states ----
+    bool booleanShapes(int operation);
+    void selectOpenShapes(bool onlyScanLayers);
+    void unlockShapes(const QList<Shape *> &shapes, bool asUndoGroup);
+    void setSelectionAndNotify(const QList<Shape *> &shapes);
+    void updateActionStates();
+    void setDrawingActionsEnabled(bool enabled);
+    // Millimetres, whatever unit the entry shows.
+    float filletRadius() const;
+
+    // ---- output shapes and buttons ----
+    bool collectOutputShapes(QList<Shape *> &shapes);
+    void updateOutputButtons();
+
+    // ---- units, selection fields and stored settings ----
+    void applyUnitsToUi();
+    void updateSelectionFields();
+    void syncHeightFields();
+    void storeUiSettings();
+    void showFilletRadius(bool show);
+
+    // ---- modeless tool dialogs ----
+    // Refused (false) while one is open; the caller then still owns it.
+    bool showModelessDialog(QDialog *dialog, const QList<QWidget *> &keepEnabled, std::function<void(int)> closed);
+    bool showModelessDialog(QDialog *dialog, QWidget *keepEnabled, std::function<void(int)> closed);
+    bool showModelessDialog(QDialog *dialog, std::function<void(int)> closed) override;
+    bool modelessDialogOpen() const override { return !modelessDialog.isNull(); }
+    QDialog *openModelessDialog() const { return modelessDialog.data(); }
+    MeasureToolDialog *measureDialog() const;
+
+    // ---- CanvasHost ----
     EditWindow *canvas() const { return m_canvas; }
     int currentToolId() const { return m_toolId; }
-    QLabel *positionLabel() const { return m_positionLabel; }
-    QLabel *highlitLabel() const { return m_highlitLabel; }
-
+    QLabel *positionLabel() const { return m_statusLabel1; }
+    QLabel *highlitLabel() const { return m_statusLabel3; }
+    QTextOptions *textOptions() const { return m_textOptions; }
     void selectTool(int id) override;
     void deleteSelection(bool cut) override;
     Selection &selection() override { return m_selection; }
     void setPositionText(const QString &text) override;
-    void refreshSelectionPanels() override {}
+    void refreshSelectionPanels() override;
     void showHighlitMessage(const QString &text, bool info) override;
-    void ClearHighlitMessage_Slot() override;
     void rotateSelection(float radians) override;
-    void on_actionAlign_Bottom_triggered() override;
-    void on_actionAlign_Vertical_Centers_triggered() override;
-    void on_actionAlign_Horizontal_Centers_triggered() override;
-    void on_actionFlip_Horizontal_triggered() override;
-    void on_actionAlign_Left_triggered() override;
-    void on_actionMove_to_Page_Center_triggered() override;
-    void on_actionAlign_Right_triggered() override;
-    void on_actionAlign_Top_triggered() override;
-    void on_actionFlip_Vertical_triggered() override;
-    void ShowEditTextDialog() override;
-    void on_actionEditText_triggered() override;
-    void on_actionEdit_BarCode_triggered() override;
-    void on_actionFrame_Selection_triggered() override;
     void setSaveBackgroundCaptureEnabled(bool enabled) override;
-    void setToolButtonSize(int step) override { m_toolButtonStep = step; }
-    // No valid item of the Start-from combo yet: absolute coordinates.
-    int startFromMode() override { return 2; }
-    bool outputBounds(Rect2 &) override { return false; }
-    bool isGenerating() const override { return false; }
+    int startFromMode() override;
+    bool outputBounds(Rect2 &bounds) override;
+    bool isGenerating() const override;
     bool isWindowActive() const override { return isActiveWindow(); }
     bool debugDrawing() const override;
     bool continuousJogAvailable() override;
@@ -132,51 +242,547 @@ public:
     void setTextToolFlag(bool on) override;
     TextShape *createTextShape() override;
     void setTextShape(TextShape *text, bool existing) override;
-    bool modelessDialogOpen() const override { return !m_modelessDialog.isNull(); }
-    bool showModelessDialog(QDialog *dialog, std::function<void(int)> closed) override;
-    void CreateBarCode_CallBack(int result) override;
     void SetLaserPosition(const Point2 &position) override;
-
-    // The text options bar (a stand-in without controls until the window's
-    // form lands) and the open modeless tool dialog.
-    QTextOptions *textOptions() const { return m_textOptions.get(); }
-    QDialog *modelessDialog() const { return m_modelessDialog.data(); }
-    MeasureToolDialog *measureDialog() const;
-
-public slots:
-    // The modeless tool dialog finished: the window is enabled again, the
-    // closing callback runs, the dialog goes later.
-    void modeless_closed(int result);
 
     // The layout and dock visibility the user left, on the first show only.
     void restoreWindowGeometry();
 
-protected:
+    // ---- the slot table ----
+public slots:
+    void main_first_shown();
+    void on_actionAlign_Vertically_triggered();
+    void on_actionAlign_Left_triggered() override;
+    void on_actionAlign_Right_triggered() override;
+    void on_actionAlign_Vertical_Centers_triggered() override;
+    void on_actionMove_to_Page_Center_triggered() override;
+    void on_actionAlign_Horizontally_triggered();
+    void on_actionAlign_Top_triggered() override;
+    void on_actionAlign_Bottom_triggered() override;
+    void on_actionAlign_Horizontal_Centers_triggered() override;
+    void on_actionAlign_Centers_triggered();
+    void on_actionBreak_apart_triggered();
+    void on_actionDistribute_Horizontally_triggered();
+    void on_actionDistribute_Horizontal_Centered_triggered();
+    void on_actionDistribute_Horizontal_Spaced_triggered();
+    void on_actionDistribute_Vertically_triggered();
+    void on_actionDistribute_Vertical_Centered_triggered();
+    void on_actionDistribute_Vertical_Spaced_triggered();
+    void on_actionMove_H_Together_triggered();
+    void on_actionMove_V_Together_triggered();
+    void on_actionFlip_Vertical_triggered() override;
+    void on_actionFlip_Horizontal_triggered() override;
+    void on_actionMirror_Across_Line_triggered();
+    void on_actionRotate_90_Clockwise_triggered();
+    void on_actionRotate_90_Counter_Clockwise_triggered();
+    void on_doWindowSizeCheck();
+    void on_actionCylinderProject_triggered();
+    void on_actionPrint_and_Cut_triggered();
+
+private slots:
+    void CheckLinuxArch();
+    void ClearHighlitMessage_Slot() override;
+    void on_action_New_triggered();
+    void on_action_Open_triggered();
+    void on_action_Save_triggered();
+    void on_actionSave_As_triggered();
+    void on_actionExit_triggered();
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
     bool event(QEvent *event) override;
+    bool nativeEvent(const QByteArray &eventType, void *message, qintptr *result) override;
+    void OpenRecentProject();
+    void on_actionUndo_triggered();
+    void on_actionRedo_triggered();
+    void on_actionSelect_triggered();
+    void on_actionDraw_Lines_triggered();
+    void on_actionRectangle_triggered();
+    void on_actionEllipse_triggered();
+    void on_actionTriangle_triggered();
+    void on_actionPentagon_triggered();
+    void on_actionPolygon_triggered();
+    void on_actionOctagon_triggered();
+    void on_actionStar_triggered();
+    void on_actionDualStar_triggered();
+    void on_actionEditNodes_triggered();
+    void on_actionScissors_triggered();
+    void on_actionAddTabs_triggered();
+    void on_actionPan_Drag_View_triggered();
+    void on_actionEditText_triggered() override;
+    void on_actionCreate_BarCode_triggered();
+    void on_actionPosition_Laser_triggered();
+    void on_actionImport_triggered();
+    void on_actionExport_triggered();
+    void on_actionGroup_triggered();
+    void on_actionUngroup_triggered();
+    void on_actionDelete_triggered();
+    void on_actionCut_triggered();
+    void on_actionCopy_triggered();
+    void on_actionDuplicate_triggered();
+    void on_actionPaste_triggered();
+    void on_actionPaste_in_place_triggered();
+    void on_actionCut_0_triggered();
+    void on_actionCut_1_triggered();
+    void on_actionCut_2_triggered();
+    void on_actionCut_3_triggered();
+    void on_actionCut_4_triggered();
+    void on_actionCut_5_triggered();
+    void on_actionCut_6_triggered();
+    void on_actionCut_7_triggered();
+    void on_actionCut_8_triggered();
+    void on_actionCut_9_triggered();
+    void on_actionCut_10_triggered();
+    void on_actionCut_11_triggered();
+    void on_actionCut_12_triggered();
+    void on_actionCut_13_triggered();
+    void on_actionCut_14_triggered();
+    void on_actionCut_15_triggered();
+    void on_actionCut_16_triggered();
+    void on_actionCut_17_triggered();
+    void on_actionCut_18_triggered();
+    void on_actionCut_19_triggered();
+    void on_actionCut_20_triggered();
+    void on_actionCut_21_triggered();
+    void on_actionCut_22_triggered();
+    void on_actionCut_23_triggered();
+    void on_actionCut_24_triggered();
+    void on_actionCut_25_triggered();
+    void on_actionCut_26_triggered();
+    void on_actionCut_27_triggered();
+    void on_actionCut_28_triggered();
+    void on_actionCut_29_triggered();
+    void on_actionToolCut_1_triggered();
+    void on_actionToolCut_2_triggered();
+    void on_actionMove_Selected_Layer_Up_triggered();
+    void on_actionMove_Selected_Layer_Down_triggered();
+    void on_tvCutSettings_itemSelectionChanged();
+    void RedrawQuickCutSettings();
+    void ReloadQuickCutTabs(CutSetting *pSel);
+    void on_sbMinPower_editingFinished();
+    void on_sbMinPower_valueChanged(double arg1);
+    void on_sbMaxPower_editingFinished();
+    void on_sbMaxPower_valueChanged(double arg1);
+    void on_sbNumberOfPasses_editingFinished();
+    void on_sbNumberOfPasses_valueChanged(int);
+    void on_pbDecPriority_clicked();
+    void DecLayerPriority();
+    void on_pbIncPriority_clicked();
+    void IncLayerPriority();
+    void on_pbDeleteLayer_clicked();
+    void on_sbSpeed_editingFinished();
+    void on_sbSpeed_valueChanged(double arg1);
+    void on_tvCutSettings_doubleClicked(const QModelIndex &index);
+    void on_sbFrequency_editingFinished();
+    void on_sbFrequency_valueChanged(double);
+    void on_sbQPulseWidth_editingFinished();
+    void on_sbQPulseWidth_valueChanged(double);
+    void on_actionOffset_triggered();
+    void actionOffset_closed(int result);
+    void FinalizeOffset();
+    void on_actionWeld_Shapes_triggered();
+    void on_actionGrid_Array_triggered();
+    void actionGrid_Array_closed(int result);
+    void on_actionDebug_Drawing_triggered(bool checked);
+    void on_actionDebug_BezierPoints_triggered(bool checked);
+    void on_actionDebug_BoundingBox_triggered(bool checked);
+    void on_actionDebug_ClosingPrim_triggered(bool checked);
+    void on_actionZoom_to_Page_triggered();
+    void on_actionZoom_In_triggered();
+    void on_actionZoom_Out_triggered();
+    void on_actionFrame_Selection_triggered() override;
+    void on_actionSettingsMenu_triggered();
+    void on_actionSettingsTool_triggered();
+    void ShowSettingsDialog();
+    void on_actionConvert_to_cut_triggered();
+    void on_cbCutSelected_clicked(bool checked);
+    void on_cbSelectionOrigin_clicked(bool checked);
+    void on_pbStart_clicked();
+    void on_pbSaveToUFile_clicked();
+    void on_pbRunFile_clicked();
+    void on_pbSendFile_clicked();
+    void on_pbDevices_clicked();
+    void on_pbDevices_customContextMenuRequested(const QPoint &pos);
+    void runStartupChecks();
+    void runUpdateCheck();
+    void ShowAlarm2Help();
+    void ShowConnectionLostHelp();
+    void ShowMachineStatusMsg();
+    void on_pbStop_clicked();
+    void on_pbPause_clicked();
+    void on_pbFrame_clicked();
+    void on_pbHome_clicked();
+    void on_pbHomeAlternate_clicked();
+    void on_pbGotoUserOrigin_clicked();
+    void on_sbInterval_editingFinished();
+    void on_actionConvert_to_Path_triggered();
+    void on_actionConvert_to_Bitmap_triggered();
+    void on_actionMake_same_width_triggered();
+    void on_actionMake_same_height_triggered();
+    void ShowMachineSizeMismatch();
+    void on_actionClose_Path_triggered();
+    void on_cbSerialPort_popupShown();
+    void on_cbSerialPort_currentIndexChanged(int);
+    void on_cbDeviceList_currentIndexChanged(int index);
+    void on_pbOptimizationSettings_clicked();
+    void on_actionPreview_triggered();
+    void f1_action_triggered();
+    void f2_action_triggered();
+    void f3_action_triggered();
+    void f4_action_triggered();
+    void on_pbFocus_clicked(bool);
+    void help_action_triggered();
+    void on_actionHelp_and_Notes_triggered();
+    void on_actionAbout_Vantor_triggered();
+    void on_actionGenerate_Support_Data_triggered();
+    void on_cbCutOrigin_currentIndexChanged(int index);
+    void on_JobOriginChanged(ALIGN_H hAlign, ALIGN_V vAlign);
+    void on_actionSelect_All_triggered();
+    void on_actionInvert_Selection_triggered();
+    void on_actionAuto_Join_selected_shapes_triggered();
+    void on_actionOptimize_selected_shapes_triggered();
+    void on_actionEnable_Debug_Log_toggled(bool arg1);
+    void on_actionCalibrate_Your_Faelite2_triggered();
+    void on_actionClean_Your_Faelite2_Lens_triggered();
+    void on_actionClean_Your_Faelite2_Lens_2_triggered();
+    void cutSettingsHeader_customContextMenuRequested(const QPoint &pos);
+    void on_tvCutSettings_customContextMenuRequested(const QPoint &pos);
+    void on_pbOFrame_clicked();
+    void on_actionTest_Fire_Faelite_triggered();
+    void on_actionCircularArray_triggered();
+    void actionCircularArray_closed(int result);
+    void on_actionCheck_for_Updates_triggered();
+    void on_actionReset_to_Default_Layout_triggered();
+    void on_actionOnline_Documentation_triggered();
+    void on_actionPDF_Documentation_Link_triggered();
+    void on_actionOnline_Video_Tutorials_triggered();
+    void on_actionVisit_the_Ombrel_Labs_Community_triggered();
+    void on_actionVisit_the_Ombrel_Labs_Help_Center_triggered();
+    void on_actionOmbrel_Labs_Help_Center_triggered();
+    void on_actionOmbrelCommunity_triggered();
+    void on_actionDelete_Duplicate_Shapes_triggered();
+    void on_actionMove_Selection_triggered();
+    void on_actionMove_to_Upper_Left_triggered();
+    void on_actionMove_to_Upper_Right_triggered();
+    void on_actionMove_to_Lower_Left_triggered();
+    void on_actionMove_to_Lower_Right_triggered();
+    void on_actionMove_Laser_to_Selection_Center_triggered();
+    void on_actionMove_Laser_to_Upper_Left_of_Selection_triggered();
+    void on_actionMove_Laser_to_Upper_Right_of_Selection_triggered();
+    void on_actionMove_Laser_to_Lower_Left_of_Selection_triggered();
+    void on_actionMove_Laser_to_Lower_Right_of_Selection_triggered();
+    void on_actionMove_to_Left_triggered();
+    void on_actionMove_to_Right_triggered();
+    void on_actionMove_to_Top_triggered();
+    void on_actionMove_to_Bottom_triggered();
+    void on_actionMove_Laser_to_Top_of_Selection_triggered();
+    void on_actionMove_Laser_to_Bottom_of_Selection_triggered();
+    void on_actionMove_Laser_to_Left_of_Selection_triggered();
+    void on_actionMove_Laser_to_Right_of_Selection_triggered();
+    void on_actionDevice_Settings_triggered();
+    void on_actionUpload_new_Firmware_triggered();
+    void on_actionMove_to_Laser_Position_triggered();
+    void on_actionTrace_Image_triggered();
+    void on_sbMaterialHeight_editingFinished();
+    void on_sbMaterialHeight_valueChanged(double);
+    void on_sbSupportHeight_editingFinished();
+    void on_sbSupportHeight_valueChanged(double);
+    void on_actionEdit_Calibration_Value_triggered();
+    void on_actionRotary_Setup_triggered();
+    void on_actionFeeder_Setup_triggered();
+    void on_pbShowLaserPos_clicked(bool checked);
+    void on_actionSelect_open_vectors_triggered();
+    void on_actionSelect_open_shapes_set_to_scan_triggered();
+    void on_actionSelect_layer_vectors_triggered();
+    void on_EditOriginChanged(ALIGN_H hAlign, ALIGN_V vAlign);
+    void slotLanguageChanged(QAction *action);
+    void on_actionMachine_Settings_triggered();
+    void on_actionPush_forward_in_draw_order_triggered();
+    void on_actionPush_backward_in_draw_order_triggered();
+    void on_actionPush_to_front_triggered();
+    void on_actionPush_to_back_triggered();
+    void on_tvCutSettings_itemClicked(QTreeWidgetItem *item, int column);
+    void on_tvCutSettings_itemMoved(int from, int to);
+    void on_pbCopyCut_clicked();
+    void on_pbPasteCut_clicked();
+    void on_actionCamera_Calibrate_triggered();
+    void on_actionCamera_Calibrate_Lens_triggered();
+    void on_actionCamera_Calibrate_Alignment_triggered();
+    void on_actionScan_for_WIFI_Faelite_2_devices_triggered();
+    void on_actionFind_Wifi_Device_triggered();
+    void on_actionOpen_prefs_folder_triggered();
+    void on_actionExport_Prefs_triggered();
+    void on_actionImport_Prefs_triggered();
+    void on_actionLoad_Prefs_Backup_triggered();
+    void on_actionStart_Points_triggered();
+    void on_actionSubtract_triggered();
+    void on_actionIntersection_triggered();
+    void on_actionUnion_triggered();
+    void on_action_ShowNotes_triggered();
+    void on_actionRefresh_Image_triggered();
+    void on_actionReplace_Image_triggered();
+    void on_actionReplace_Image_To_Fit_triggered();
+    void on_actionView_Wireframe_Coarse_triggered();
+    void on_actionView_Wireframe_Smooth_triggered();
+    void on_actionView_Filled_Coarse_triggered();
+    void on_actionView_Filled_Smooth_triggered();
+    void readCommandData();
+    void on_cbRotaryEnabled_stateChanged(int arg1);
+    void on_actionDelete_Overlapping_Lines_triggered();
+    void action_selectNext();
+    void action_selectPrev();
+    void on_actionTest_QNumEntry_triggered();
+    void on_actionSelect_Contained_Shapes_triggered();
+    void on_actionApply_Path_to_Text_triggered();
+    void on_actionEdit_Text_triggered();
+    void ShowEditTextDialog() override;
+    void Edit_Text_closed_callback(int result);
+    void on_actionApply_Crop_Path_to_Image_triggered();
+    void on_actionRemove_Crop_from_Image_triggered();
+    void on_actionFlatten_Image_Crop_triggered();
+    void on_actionCrop_Image_triggered();
+    void on_actionCopy_Along_Path_triggered();
+    void on_actionCapture_Camera_Image_triggered();
+    void on_actionEdit_Array_triggered();
+    void on_actionAdd_To_Array_triggered();
+    void on_actionRemove_From_Array_triggered();
+    void on_actionDuplicate_Array_triggered();
+    void on_actionFlatten_Array_triggered();
+    void on_actionExit_Array_triggered();
+    void on_actionGet_Controller_Info_triggered();
+    void on_cbLaserEnabled_stateChanged(int arg1);
+    void on_rbLaser1_clicked(bool checked);
+    void on_rbLaser2_clicked(bool checked);
+    void on_actionRound_Corners_triggered();
+    void on_actionOrvix_Help_Center_triggered();
+    void on_actionOrvix_Device_Information_triggered();
+    void on_actionEnable_all_cut_layers_triggered();
+    void on_actionDisable_all_cut_layers_triggered();
+    void on_actionInvert_enabled_cut_layers_triggered();
+    void on_actionShow_all_cut_layers_triggered();
+    void on_actionHide_all_cut_layers_triggered();
+    void on_actionInvert_visible_cut_layers_triggered();
+    void on_actionCorelDraw_macro_setup_help_triggered();
+    void on_actionSupport_Forum_triggered();
+    void on_actionClose_selected_shapes_with_tolerance_triggered();
+    void on_actionFocus_Test_triggered();
+    void pbUnits_clicked(bool checked);
+    void SwitchUnits();
+    void on_ewEdit_customContextMenuRequested(const QPoint &pos);
+    void on_actionSave_Processed_Bitmap_triggered();
+    void on_actionShow_Properties_triggered();
+    void on_actionSave_Background_Capture_triggered();
+    void on_actionCenter_Finder_triggered();
+    void actionCenter_Finder_closed(int result);
+    void on_actionSet_First_Target_Position_triggered();
+    void on_actionSet_Second_Target_Position_triggered();
+    void on_actionReset_Print_Cut_triggered();
+    void on_actionAlign_Output_to_Targets_triggered(bool checked);
+    void on_actionAlign_Output_to_Targets_no_scaling_triggered(bool checked);
+    void on_actionPnCWizard_triggered();
+    void actionPnCWizard_closed(int result);
+    void on_actionContact_Marrowind_Support_triggered();
+    void on_actionContact_Peonix_Support_triggered();
+    void on_actionBoolean_Tools_triggered();
+    void on_actionAlignment_Tools_triggered();
+    void on_actionCamera_Chooser_triggered();
+    void on_actionLock_Selected_Shapes_triggered();
+    void on_actionUnlock_Selected_Shapes_triggered();
+    void on_actionToggle_Wireframe_Filled_triggered();
+    void on_cbDeviceList_customContextMenuRequested(const QPoint &pos);
+    void on_actionCut_Shapes_triggered();
+    void on_actionPathTree_Debug_triggered();
+    void on_actionEdit_BarCode_triggered() override;
+    void CreateBarCode_CallBack(int result) override;
+    void EditBarCode_CallBack(int result);
+    void on_actionMeasure_triggered();
+    void action_measureToolClosed(int result);
+    void on_actionRubber_band_outline_from_selection_triggered();
+    void recent_font_timer();
+    void modeless_closed(int result);
+    void update_dialog_closed(int result);
+    void start_auto_update_check();
+    void on_actionInspect_Project_Shapes_triggered();
+    void on_actionSave_cut_file_triggered();
+    void on_actionPrint_triggered();
+    void on_actionPrint_Color_triggered();
+    void on_actionInterval_Test_triggered();
+    void on_actionAdjust_Image_triggered();
+    void on_actionNest_Selected_triggered();
+    void on_actionEnable_all_air_triggered();
+    void on_actionDisable_all_air_triggered();
+    void on_actionInvert_all_air_triggered();
+    void on_actionTwo_Point_Rotate_Scale_triggered();
+    void on_actionWarp_Selection_triggered();
+    void on_actionDeform_Selection_triggered();
+    void on_actionShape_Maker_triggered();
+    void on_actionSort_Cuts_Last_triggered();
+    void ShowMove_Clicked(bool checked);
+    void ShowScale_Clicked(bool checked);
+    void ShowRotate_Clicked(bool checked);
+    void ShowShear_Clicked(bool checked);
+    void DockMoveAsGroup_Clicked(bool checked);
+    void DockLockInner_Clicked(bool checked);
+    void DockPadding_Clicked(const QString &value);
+    void on_pbRescan_clicked();
+    void on_actionRemove_Backup_Path_triggered();
+    void on_actionAuto_Group_triggered();
+    void on_actionDock_Left_triggered();
+    void on_actionDock_Right_triggered();
+    void on_actionDock_Up_triggered();
+    void on_actionDock_Down_triggered();
+    void EnableRedLight_StateChanged(int newState);
+    void on_cbCylCorEnabled_stateChanged(int arg1);
+    void on_actionMaterial_Test_triggered();
+    void on_pbUnlinkLayer_clicked();
+    void on_actionJog_Laser_Left_triggered();
+    void on_actionJog_Laser_Right_triggered();
+    void on_actionJog_Laser_Down_triggered();
+    void on_actionJog_Laser_Up_triggered();
+    void on_tabCuts_currentChanged(int index);
+    void on_quickCutTabMoved(int from, int to);
+    void on_actionLens_Correction_Test_triggered();
+    void on_actionResize_Slots_triggered();
+    void actionResize_Slots_closed(int);
+    void on_actionEdit_Hotkeys_triggered();
+    void on_actionStartLaser_triggered();
+    void on_actionSend_to_Laser_triggered();
+    void on_actionPause_Laser_triggered();
+    void on_actionStop_Laser_triggered();
+    void on_actionHome_Laser_triggered();
+    void on_actionGo_to_User_Origin_triggered();
+    void on_actionFrame_Laser_triggered();
+    void on_actionRubber_Band_Frame_Laser_triggered();
+    void on_actionNew_Window_triggered();
+    void on_actionProfile_Manager_triggered();
+    void ProfileSelect_Triggered();
+    void on_actionSelect_shapes_smaller_than_selected_triggered();
+    void on_actionRepeat_Marking_triggered();
+    void on_actionTaper_Warp_triggered();
+    void on_action9_Point_Correction_triggered();
+    void on_actionExport_Vendor_Bundle_triggered();
+    void on_actionExport_Bundle_triggered();
+    void on_actionImport_Bundle_triggered();
+    void on_cbSerialPort_customContextMenuRequested(const QPoint &pos);
+    void on_SerialExcludePort();
+    void on_SerialIncludePort();
+    void on_SerialShowExcluded();
+    void on_SerialHideExcluded();
+    void on_actionToggle_Side_Panels_triggered();
+    void on_actionOmbrel_Labs_triggered();
+    void on_actionConnect_to_WIFI_triggered();
+    void on_actionDevice_Management_triggered();
+    void on_actionEnd_User_License_Agreement_triggered();
+    void on_actionMaintenance_Guides_triggered();
+    void on_actionShow_Installed_Firmware_triggered();
+    void on_actionMulti_Trace_triggered();
+    void on_actionFlash_layer_shapes_triggered();
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    // ---- construction and teardown ----
+    void createCanvas();
     void createLayerList();
     void createPrintCutActions();
-    void createCanvas();
+    void installHooks();
+    void clearHooks();
+    // (Re)binds the command socket; false while the port is taken.
+    bool bindCommandSocket();
     // What the canvas does on a change event.
     void canvasEvent(int type);
 
+    // The members of the window, in the order they are made.
+    int m_toolId = 1;
+    QElapsedTimer m_activityClock;
+    int m_tickTimerId = 0;
+    int m_autoSaveTimerId = 0;
+    qint64 m_autoSaveStart = 0; // whole seconds
+    int m_galvoTimerId = 0;
+    QString m_windowTitle;
+    bool m_modifiedMirror = false;
+    QTranslator m_appTranslator;
+    QTranslator m_qtTranslator;
+    Selection m_selection{Selection::CanvasSelection};
+    Selection m_clipboard{Selection::OwningList};
+    QList<QWidget *> m_sidePanels;
+    ProtocolMessageQueue m_protocolMessages;
+    Matrix2 m_outputTransform = Matrix2::identity;
+    FontEntry m_recentFont;
+    QTimer *m_recentFontTimer = nullptr;
+
+    MoveLaserDock *m_moveDock = nullptr;
+    ConsoleWidget *m_consoleDock = nullptr;
+    MacroDock *m_macroDock = nullptr;
+    LaserFilesWidget *m_laserFilesDock = nullptr;
+    VariableTextWidget *m_variableTextDock = nullptr;
+    ShapePropertiesWidget *m_shapePropertiesDock = nullptr;
+    CameraControlWidget *m_cameraDock = nullptr;
+    ArtBrowser *m_artBrowser = nullptr;
+    CutLibraryWidget *m_cutLibraryDock = nullptr;
+
+    QXYControl *m_positionControl = nullptr;
+    QXYControl *m_sizeControl = nullptr;
+    QXYControl *m_scaleControl = nullptr;
+    OriginWidget *m_editOrigin = nullptr;
+    QNumEdit *m_rotateEdit = nullptr;
+    QPushButton *m_unitsButton = nullptr;
+    QTextOptions *m_textOptions = nullptr;
+
+    QLabel *m_radiusLabel = nullptr;
+    QNumEntry *m_radiusEntry = nullptr;
+
+    QCheckBox *m_showMove = nullptr;
+    QCheckBox *m_showScale = nullptr;
+    QCheckBox *m_showRotate = nullptr;
+    QCheckBox *m_showShear = nullptr;
+    QLabel *m_statusLabel1 = nullptr; // the cursor position
+    QLabel *m_statusLabel2 = nullptr; // the status text of long operations
+    QLabel *m_statusLabel3 = nullptr; // the highlighted message
+
+    QCheckBox *m_dockMoveAsGroup = nullptr;
+    QCheckBox *m_dockLockInner = nullptr;
+    QLabel *m_dockPaddingLabel = nullptr;
+    QNumEntry *m_dockPadding = nullptr;
+
+    MultiActionButton *m_shapeButton = nullptr;
+    MultiActionButton *m_booleanButton = nullptr;
+    std::array<QShortcut *, 4> m_fKeys{};
+    QMenu *m_recentMenu = nullptr;
+    std::array<QAction *, 24> m_recentActions{};
+    QSoundEffect *m_jobCompletedSound = nullptr;
+    QSoundEffect *m_transferErrorSound = nullptr;
+    QUdpSocket *commandSocket = nullptr;
+    std::array<QIcon, 3> m_layerTypeIcons;
+    float m_baseFontPixelSize = 0.0f;
+    bool m_updateGuard = false;
+    bool m_closing = false;
+    QPointer<QDialog> modelessDialog;
+    std::function<void(int)> modelessCallback;
+    int toolToRestore = 0;
+    // The tool time-out of the Position Laser tool.
+    int toolTimeoutMs = 0;
+    QElapsedTimer toolTimer;
+
+    // Carried over from the stand-in until their owners land.
+    EditWindow *m_canvas = nullptr;
     QString m_lastRequested;
     LayerListPanel *m_layerList = nullptr;
     LayerListCommands *m_layerCommands = nullptr;
     QuickLayerSettings *m_quickSettings = nullptr;
     bool m_builtLayers = false; // this window made the program's layers
     bool m_shxFolderMissing = false;
-    ProtocolMessageQueue m_protocolMessages;
-    Selection m_selection{Selection::CanvasSelection};
-    EditWindow *m_canvas = nullptr;
-    int m_toolId = 0;
-    int m_toolButtonStep = 0;
-    QLabel *m_positionLabel = nullptr;
-    QLabel *m_highlitLabel = nullptr;
     bool m_firstShow = true;
-    std::unique_ptr<QTextOptions> m_textOptions;
-    QPointer<QDialog> m_modelessDialog;
-    std::function<void(int)> m_modelessClosed;
     QPointer<MeasureToolDialog> m_measureDialog;
+
+    // ---- events, texts, services (13.103, 13.104, 13.106) ----
+
+    // ---- small commands (13.107) ----
+
+    // ---- messages and fields (13.105, 13.127) ----
+
+    // ---- edit commands, action states, output, modeless (13.115, 13.121, 13.128) ----
 };
+

@@ -122,7 +122,7 @@ TEST(MainWindowStandIn, CarriesTheCanvasAndItsSelection)
         EXPECT_FALSE(window.outputBounds(bounds));
         window.showHighlitMessage(QStringLiteral("hint"), true);
         EXPECT_EQ(window.highlitLabel()->text(), QStringLiteral("hint"));
-        window.ClearHighlitMessage_Slot();
+        static_cast<CanvasHost &>(window).ClearHighlitMessage_Slot();
         EXPECT_TRUE(window.highlitLabel()->text().isEmpty());
         canvas->positionText(Point2(1, 2));
         EXPECT_EQ(window.positionLabel()->text(), QStringLiteral("x: 1.00, y: 2.00 mm  "));
@@ -257,7 +257,7 @@ TEST(MainWindowStandIn, TheMeasureToolGetsTheDialogTheWindowShowsAndLosesItWithT
     window.selectTool(ToolMeasure);
     MeasureToolDialog *dialog = window.measureDialog();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(window.modelessDialog(), dialog);
+    EXPECT_EQ(window.openModelessDialog(), dialog);
     EXPECT_TRUE(window.modelessDialogOpen());
     auto *tool = dynamic_cast<MeasureTool *>(window.canvas()->tool.get());
     ASSERT_NE(tool, nullptr);
@@ -276,5 +276,5 @@ TEST(MainWindowStandIn, TheMeasureToolGetsTheDialogTheWindowShowsAndLosesItWithT
     tool = dynamic_cast<MeasureTool *>(window.canvas()->tool.get());
     ASSERT_NE(tool, nullptr);
     EXPECT_EQ(tool->dialog, nullptr);
-    EXPECT_EQ(window.modelessDialog(), other);
+    EXPECT_EQ(window.openModelessDialog(), other);
 }

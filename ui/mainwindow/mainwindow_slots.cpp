@@ -1,0 +1,1811 @@
+// The slot table's forwarding bodies, the canvas host's operations, and the
+// least forms of routines whose owners land later.
+
+#include "ui/mainwindow/mainwindow.h"
+
+#include "CoreGui/laser/protocol.h"
+#include "app/core/appstate.h"
+#include "app/core/laserevent.h"
+#include "geometry/nest/nestjob.h"
+#include "model/document/appprefs.h"
+#include "model/document/projectdocument.h"
+#include "model/shapes/groupshape.h"
+#include "model/shapes/shxfontfolder.h"
+#include "model/undo/undohooks.h"
+#include "model/undo/undomanager.h"
+#include "model/undo/undotransformcommands.h"
+#include "ui/canvas/editwindow.h"
+#include "ui/canvas/uitool.h"
+#include "ui/dialogs/properties/qtextoptions.h"
+#include "ui/layerlistcommands.h"
+#include "ui/layerlistpanel.h"
+#include "ui/machine/core_machinecontrol.h"
+#include "ui/mainwindow/leastform.h"
+#include "ui/mainwindow/windowgeometry.h"
+#include "ui/quicklayersettings.h"
+
+#include "ui_mainwindow.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QShowEvent>
+
+// ---- first show and the modeless dialog's end ----
+
+void MainWindow::main_first_shown()
+{
+    rebuildProfileMenu();
+    leastForm("main_first_shown: font size");
+}
+
+void MainWindow::modeless_closed(int result)
+{
+    if (!modelessDialog)
+        return;
+    if (debugLogFlag)
+        qDebug() << "Modeless Closed " << result;
+    for (QObject *child : children()) {
+        if (auto *widget = qobject_cast<QWidget *>(child))
+            widget->setEnabled(true);
+    }
+    if (modelessCallback)
+        modelessCallback(result);
+    modelessDialog->deleteLater();
+    modelessDialog = nullptr;
+    modelessCallback = nullptr;
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+}
+
+// There are no native messages on Linux.
+bool MainWindow::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)
+{
+    (void)eventType;
+    (void)message;
+    (void)result;
+    return false;
+}
+
+void MainWindow::restoreWindowGeometry()
+{
+    ::restoreWindowGeometry(*this, m_firstShow);
+}
+
+// ---- tools ----
+
+void MainWindow::on_actionSelect_triggered()
+{
+    selectTool(ToolSelection);
+}
+
+void MainWindow::on_actionDraw_Lines_triggered()
+{
+    selectTool(2);
+}
+
+void MainWindow::on_actionRectangle_triggered()
+{
+    // TODO(i50-thin): make ui->actionRectangle the shape button's current action.
+    selectTool(3);
+}
+
+void MainWindow::on_actionEllipse_triggered()
+{
+    // TODO(i50-thin): make ui->actionEllipse the shape button's current action.
+    selectTool(4);
+}
+
+void MainWindow::on_actionTriangle_triggered()
+{
+    // TODO(i50-thin): make ui->actionTriangle the shape button's current action.
+    selectTool(5);
+}
+
+void MainWindow::on_actionPentagon_triggered()
+{
+    // TODO(i50-thin): make ui->actionPentagon the shape button's current action.
+    selectTool(6);
+}
+
+void MainWindow::on_actionPolygon_triggered()
+{
+    // TODO(i50-thin): make ui->actionPolygon the shape button's current action.
+    selectTool(7);
+}
+
+void MainWindow::on_actionOctagon_triggered()
+{
+    // TODO(i50-thin): make ui->actionOctagon the shape button's current action.
+    selectTool(8);
+}
+
+void MainWindow::on_actionStar_triggered()
+{
+    // TODO(i50-thin): make ui->actionStar the shape button's current action.
+    selectTool(9);
+}
+
+void MainWindow::on_actionDualStar_triggered()
+{
+    // TODO(i50-thin): make ui->actionDualStar the shape button's current action.
+    selectTool(10);
+}
+
+void MainWindow::on_actionEditText_triggered()
+{
+    selectTool(11);
+}
+
+void MainWindow::on_actionPosition_Laser_triggered()
+{
+    selectTool(12);
+}
+
+void MainWindow::on_actionRound_Corners_triggered()
+{
+    selectTool(13);
+}
+
+void MainWindow::on_actionCreate_BarCode_triggered()
+{
+    selectTool(14);
+}
+
+void MainWindow::on_actionPan_Drag_View_triggered()
+{
+    selectTool(15);
+}
+
+void MainWindow::on_actionEditNodes_triggered()
+{
+    selectTool(16);
+}
+
+void MainWindow::on_actionStart_Points_triggered()
+{
+    selectTool(18);
+}
+
+void MainWindow::on_actionTwo_Point_Rotate_Scale_triggered()
+{
+    selectTool(19);
+}
+
+void MainWindow::on_actionWarp_Selection_triggered()
+{
+    selectTool(20);
+}
+
+void MainWindow::on_actionDeform_Selection_triggered()
+{
+    selectTool(21);
+}
+
+void MainWindow::on_actionShape_Maker_triggered()
+{
+    selectTool(22);
+}
+
+void MainWindow::on_actionScissors_triggered()
+{
+    selectTool(23);
+}
+
+void MainWindow::on_actionAddTabs_triggered()
+{
+    selectTool(24);
+}
+
+void MainWindow::on_actionMeasure_triggered()
+{
+    selectTool(25);
+}
+
+void MainWindow::on_actionPathTree_Debug_triggered()
+{
+    selectTool(27);
+}
+
+// ---- the canvas host ----
+
+void MainWindow::setPositionText(const QString &text)
+{
+    m_statusLabel1->setText(text);
+}
+
+void MainWindow::refreshSelectionPanels() {}
+
+void MainWindow::showHighlitMessage(const QString &text, bool info)
+{
+    (void)info; // one style until the themes give the two their colours
+    m_statusLabel3->setText(text);
+}
+
+void MainWindow::ClearHighlitMessage_Slot()
+{
+    m_statusLabel3->clear();
+}
+
+void MainWindow::rotateSelection(float radians)
+{
+    if (m_selection.shapes.isEmpty())
+        return;
+    const AppPrefs &prefs = *appState().prefs;
+    if (prefs.mirrorX != prefs.mirrorY)
+        radians = -radians;
+    const Rect2 box = boundsOfShapes(m_selection.shapes);
+    appState().undoManager->push(new UndoRotateShapes(
+        m_selection.shapes, radians, Point2(box.x + box.width / 2.0f, box.y + box.height / 2.0f)));
+}
+
+void MainWindow::setSaveBackgroundCaptureEnabled(bool enabled)
+{
+    ui->actionSave_Background_Capture->setEnabled(enabled);
+}
+
+// No valid item of the Start-from combo yet: absolute coordinates.
+int MainWindow::startFromMode()
+{
+    return 2;
+}
+
+bool MainWindow::outputBounds(Rect2 &)
+{
+    return false;
+}
+
+bool MainWindow::isGenerating() const
+{
+    return false;
+}
+
+bool MainWindow::debugDrawing() const
+{
+    return ui->actionDebug_Drawing->isChecked();
+}
+
+// The keypad jogs through the machine-control service, which looks up the
+// active protocol itself on every call.
+bool MainWindow::continuousJogAvailable() { return ::continuousJogAvailable(); }
+void MainWindow::JogXPos_pressed() { appState().machineControl->JogXPos_pressed(); }
+void MainWindow::JogXNeg_pressed() { appState().machineControl->JogXNeg_pressed(); }
+void MainWindow::JogYPos_pressed() { appState().machineControl->JogYPos_pressed(); }
+void MainWindow::JogYNeg_pressed() { appState().machineControl->JogYNeg_pressed(); }
+void MainWindow::JogXPos_released() { appState().machineControl->JogXPos_released(); }
+void MainWindow::JogXNeg_released() { appState().machineControl->JogXNeg_released(); }
+void MainWindow::JogYPos_released() { appState().machineControl->JogYPos_released(); }
+void MainWindow::JogYNeg_released() { appState().machineControl->JogYNeg_released(); }
+void MainWindow::JogXY(float dx, float dy) { appState().machineControl->JogXY(dx, dy, true); }
+
+TextShape *MainWindow::createTextShape()
+{
+    return m_textOptions->createTextShape();
+}
+
+void MainWindow::setTextShape(TextShape *text, bool existing)
+{
+    m_textOptions->setTextShape(text, existing);
+}
+
+void MainWindow::SetLaserPosition(const Point2 &position)
+{
+    if (appState().machineControl)
+        appState().machineControl->SetLaserPosition(position);
+}
+
+void MainWindow::CreateBarCode_CallBack(int result)
+{
+    // Arrange and selection commands: the barcode stays as the tool made it.
+    if (debugLogFlag)
+        qDebug() << "CreateBarCode_CallBack" << result;
+}
+
+// ---- the stand-in's services, kept until their owners land ----
+
+void MainWindow::nestSelection()
+{
+    QList<Shape *> shapes = currentSelection();
+    if (shapes.isEmpty())
+        for (Shape *s = appState().document->firstShape(); s; s = GroupShape::nextSibling(s))
+            shapes.append(s);
+    NestJob job;
+    nestShapes(job, shapes);
+}
+
+void MainWindow::on_actionNest_Selected_triggered()
+{
+    nestSelection();
+}
+
+void MainWindow::reloadShxFonts()
+{
+    m_shxFolderMissing =
+        reloadShxFontFolder(appState().prefs->shxFontFolder) == ShxFolderResult::Missing;
+}
+
+void MainWindow::loadProjectFile(const QString &path, bool addToRecent, bool showErrors, bool keepDevice)
+{
+    (void)addToRecent;
+    (void)showErrors;
+    (void)keepDevice;
+    m_lastRequested = path;
+}
+
+void MainWindow::applyDeviceCapabilities()
+{
+    const Protocol *protocol = appState().protocol;
+    const bool nonGalvo = !(protocol && protocol->isGalvo());
+    m_layerCommands->nonGalvoDevice = nonGalvo;
+    m_quickSettings->nonGalvoDevice = nonGalvo;
+    // Also shows or hides the list's Air column.
+    m_quickSettings->updateDeviceLayerControls();
+}
+
+void MainWindow::rebuildLayerTree()
+{
+    m_layerList->rebuildLayerTree();
+}
+
+// ---- routines of later issues (least forms) ----
+
+bool MainWindow::closeProject()
+{
+    return true;
+}
+
+void MainWindow::disconnectProtocol()
+{
+    leastForm("disconnectProtocol");
+}
+
+void MainWindow::setRotaryOutputMirror(bool mirror)
+{
+    (void)mirror;
+    leastForm("setRotaryOutputMirror");
+}
+
+bool MainWindow::importPrefsFile(const QString &path)
+{
+    (void)path;
+    leastForm("importPrefsFile");
+    return false;
+}
+
+void MainWindow::applyRotaryState(bool applyMirror)
+{
+    (void)applyMirror;
+    leastForm("applyRotaryState");
+}
+
+void MainWindow::alignOutputToTargets(bool checked)
+{
+    (void)checked;
+    leastForm("alignOutputToTargets");
+}
+
+void MainWindow::alignOutputToTargetsUnscaled(bool checked)
+{
+    (void)checked;
+    leastForm("alignOutputToTargetsUnscaled");
+}
+
+void MainWindow::on_actionToggle_Side_Panels_triggered()
+{
+    toggleSidePanels();
+}
+
+void MainWindow::enumeratePorts()
+{
+    leastForm("enumeratePorts");
+}
+
+void MainWindow::applyPreferences()
+{
+    leastForm("applyPreferences");
+}
+
+void MainWindow::finishPreferencesSetup()
+{
+    leastForm("finishPreferencesSetup");
+}
+
+void MainWindow::buildLanguageMenu()
+{
+    leastForm("buildLanguageMenu");
+}
+
+void MainWindow::rebuildProfileMenu()
+{
+    leastForm("rebuildProfileMenu");
+}
+
+void MainWindow::updateRecentFilesMenu()
+{
+    leastForm("updateRecentFilesMenu");
+}
+
+void MainWindow::updatePrintAndCutAlignment()
+{
+    leastForm("updatePrintAndCutAlignment");
+}
+
+void MainWindow::focusCanvasAndCommitEdits()
+{
+    leastForm("focusCanvasAndCommitEdits");
+}
+
+void MainWindow::frameGalvo()
+{
+    leastForm("frameGalvo");
+}
+
+void MainWindow::setFirstTargetPosition()
+{
+    leastForm("setFirstTargetPosition");
+}
+
+void MainWindow::toggleSidePanels()
+{
+    leastForm("toggleSidePanels");
+}
+
+// ---- the slot table ----
+
+void MainWindow::on_actionAlign_Vertically_triggered()
+{
+    leastForm("on_actionAlign_Vertically_triggered");
+}
+
+void MainWindow::on_actionAlign_Left_triggered()
+{
+    leastForm("on_actionAlign_Left_triggered");
+}
+
+void MainWindow::on_actionAlign_Right_triggered()
+{
+    leastForm("on_actionAlign_Right_triggered");
+}
+
+void MainWindow::on_actionAlign_Vertical_Centers_triggered()
+{
+    leastForm("on_actionAlign_Vertical_Centers_triggered");
+}
+
+void MainWindow::on_actionMove_to_Page_Center_triggered()
+{
+    leastForm("on_actionMove_to_Page_Center_triggered");
+}
+
+void MainWindow::on_actionAlign_Horizontally_triggered()
+{
+    leastForm("on_actionAlign_Horizontally_triggered");
+}
+
+void MainWindow::on_actionAlign_Top_triggered()
+{
+    leastForm("on_actionAlign_Top_triggered");
+}
+
+void MainWindow::on_actionAlign_Bottom_triggered()
+{
+    leastForm("on_actionAlign_Bottom_triggered");
+}
+
+void MainWindow::on_actionAlign_Horizontal_Centers_triggered()
+{
+    leastForm("on_actionAlign_Horizontal_Centers_triggered");
+}
+
+void MainWindow::on_actionAlign_Centers_triggered()
+{
+    leastForm("on_actionAlign_Centers_triggered");
+}
+
+void MainWindow::on_actionBreak_apart_triggered()
+{
+    leastForm("on_actionBreak_apart_triggered");
+}
+
+void MainWindow::on_actionDistribute_Horizontally_triggered()
+{
+    leastForm("on_actionDistribute_Horizontally_triggered");
+}
+
+void MainWindow::on_actionDistribute_Horizontal_Centered_triggered()
+{
+    leastForm("on_actionDistribute_Horizontal_Centered_triggered");
+}
+
+void MainWindow::on_actionDistribute_Horizontal_Spaced_triggered()
+{
+    leastForm("on_actionDistribute_Horizontal_Spaced_triggered");
+}
+
+void MainWindow::on_actionDistribute_Vertically_triggered()
+{
+    leastForm("on_actionDistribute_Vertically_triggered");
+}
+
+void MainWindow::on_actionDistribute_Vertical_Centered_triggered()
+{
+    leastForm("on_actionDistribute_Vertical_Centered_triggered");
+}
+
+void MainWindow::on_actionDistribute_Vertical_Spaced_triggered()
+{
+    leastForm("on_actionDistribute_Vertical_Spaced_triggered");
+}
+
+void MainWindow::on_actionMove_H_Together_triggered()
+{
+    leastForm("on_actionMove_H_Together_triggered");
+}
+
+void MainWindow::on_actionMove_V_Together_triggered()
+{
+    leastForm("on_actionMove_V_Together_triggered");
+}
+
+void MainWindow::on_actionFlip_Vertical_triggered()
+{
+    leastForm("on_actionFlip_Vertical_triggered");
+}
+
+void MainWindow::on_actionFlip_Horizontal_triggered()
+{
+    leastForm("on_actionFlip_Horizontal_triggered");
+}
+
+void MainWindow::on_actionMirror_Across_Line_triggered()
+{
+    leastForm("on_actionMirror_Across_Line_triggered");
+}
+
+void MainWindow::on_actionRotate_90_Clockwise_triggered()
+{
+    leastForm("on_actionRotate_90_Clockwise_triggered");
+}
+
+void MainWindow::on_actionRotate_90_Counter_Clockwise_triggered()
+{
+    leastForm("on_actionRotate_90_Counter_Clockwise_triggered");
+}
+
+void MainWindow::on_actionCylinderProject_triggered()
+{
+    leastForm("on_actionCylinderProject_triggered");
+}
+
+void MainWindow::on_actionPrint_and_Cut_triggered()
+{
+    leastForm("on_actionPrint_and_Cut_triggered");
+}
+
+void MainWindow::on_action_New_triggered()
+{
+    leastForm("on_action_New_triggered");
+}
+
+void MainWindow::on_action_Open_triggered()
+{
+    leastForm("on_action_Open_triggered");
+}
+
+void MainWindow::on_action_Save_triggered()
+{
+    leastForm("on_action_Save_triggered");
+}
+
+void MainWindow::on_actionSave_As_triggered()
+{
+    leastForm("on_actionSave_As_triggered");
+}
+
+void MainWindow::OpenRecentProject()
+{
+    leastForm("OpenRecentProject");
+}
+
+void MainWindow::on_actionImport_triggered()
+{
+    leastForm("on_actionImport_triggered");
+}
+
+void MainWindow::on_actionExport_triggered()
+{
+    leastForm("on_actionExport_triggered");
+}
+
+void MainWindow::on_actionGroup_triggered()
+{
+    leastForm("on_actionGroup_triggered");
+}
+
+void MainWindow::on_actionUngroup_triggered()
+{
+    leastForm("on_actionUngroup_triggered");
+}
+
+void MainWindow::on_actionCut_0_triggered()
+{
+    leastForm("on_actionCut_0_triggered");
+}
+
+void MainWindow::on_actionCut_1_triggered()
+{
+    leastForm("on_actionCut_1_triggered");
+}
+
+void MainWindow::on_actionCut_2_triggered()
+{
+    leastForm("on_actionCut_2_triggered");
+}
+
+void MainWindow::on_actionCut_3_triggered()
+{
+    leastForm("on_actionCut_3_triggered");
+}
+
+void MainWindow::on_actionCut_4_triggered()
+{
+    leastForm("on_actionCut_4_triggered");
+}
+
+void MainWindow::on_actionCut_5_triggered()
+{
+    leastForm("on_actionCut_5_triggered");
+}
+
+void MainWindow::on_actionCut_6_triggered()
+{
+    leastForm("on_actionCut_6_triggered");
+}
+
+void MainWindow::on_actionCut_7_triggered()
+{
+    leastForm("on_actionCut_7_triggered");
+}
+
+void MainWindow::on_actionCut_8_triggered()
+{
+    leastForm("on_actionCut_8_triggered");
+}
+
+void MainWindow::on_actionCut_9_triggered()
+{
+    leastForm("on_actionCut_9_triggered");
+}
+
+void MainWindow::on_actionCut_10_triggered()
+{
+    leastForm("on_actionCut_10_triggered");
+}
+
+void MainWindow::on_actionCut_11_triggered()
+{
+    leastForm("on_actionCut_11_triggered");
+}
+
+void MainWindow::on_actionCut_12_triggered()
+{
+    leastForm("on_actionCut_12_triggered");
+}
+
+void MainWindow::on_actionCut_13_triggered()
+{
+    leastForm("on_actionCut_13_triggered");
+}
+
+void MainWindow::on_actionCut_14_triggered()
+{
+    leastForm("on_actionCut_14_triggered");
+}
+
+void MainWindow::on_actionCut_15_triggered()
+{
+    leastForm("on_actionCut_15_triggered");
+}
+
+void MainWindow::on_actionCut_16_triggered()
+{
+    leastForm("on_actionCut_16_triggered");
+}
+
+void MainWindow::on_actionCut_17_triggered()
+{
+    leastForm("on_actionCut_17_triggered");
+}
+
+void MainWindow::on_actionCut_18_triggered()
+{
+    leastForm("on_actionCut_18_triggered");
+}
+
+void MainWindow::on_actionCut_19_triggered()
+{
+    leastForm("on_actionCut_19_triggered");
+}
+
+void MainWindow::on_actionCut_20_triggered()
+{
+    leastForm("on_actionCut_20_triggered");
+}
+
+void MainWindow::on_actionCut_21_triggered()
+{
+    leastForm("on_actionCut_21_triggered");
+}
+
+void MainWindow::on_actionCut_22_triggered()
+{
+    leastForm("on_actionCut_22_triggered");
+}
+
+void MainWindow::on_actionCut_23_triggered()
+{
+    leastForm("on_actionCut_23_triggered");
+}
+
+void MainWindow::on_actionCut_24_triggered()
+{
+    leastForm("on_actionCut_24_triggered");
+}
+
+void MainWindow::on_actionCut_25_triggered()
+{
+    leastForm("on_actionCut_25_triggered");
+}
+
+void MainWindow::on_actionCut_26_triggered()
+{
+    leastForm("on_actionCut_26_triggered");
+}
+
+void MainWindow::on_actionCut_27_triggered()
+{
+    leastForm("on_actionCut_27_triggered");
+}
+
+void MainWindow::on_actionCut_28_triggered()
+{
+    leastForm("on_actionCut_28_triggered");
+}
+
+void MainWindow::on_actionCut_29_triggered()
+{
+    leastForm("on_actionCut_29_triggered");
+}
+
+void MainWindow::on_actionToolCut_1_triggered()
+{
+    leastForm("on_actionToolCut_1_triggered");
+}
+
+void MainWindow::on_actionToolCut_2_triggered()
+{
+    leastForm("on_actionToolCut_2_triggered");
+}
+
+void MainWindow::on_actionMove_Selected_Layer_Up_triggered()
+{
+    leastForm("on_actionMove_Selected_Layer_Up_triggered");
+}
+
+void MainWindow::on_actionMove_Selected_Layer_Down_triggered()
+{
+    leastForm("on_actionMove_Selected_Layer_Down_triggered");
+}
+
+void MainWindow::on_tvCutSettings_itemSelectionChanged()
+{
+    leastForm("on_tvCutSettings_itemSelectionChanged");
+}
+
+void MainWindow::RedrawQuickCutSettings()
+{
+    leastForm("RedrawQuickCutSettings");
+}
+
+void MainWindow::ReloadQuickCutTabs(CutSetting *)
+{
+    leastForm("ReloadQuickCutTabs");
+}
+
+void MainWindow::on_sbMinPower_editingFinished()
+{
+    leastForm("on_sbMinPower_editingFinished");
+}
+
+void MainWindow::on_sbMinPower_valueChanged(double)
+{
+    leastForm("on_sbMinPower_valueChanged");
+}
+
+void MainWindow::on_sbMaxPower_editingFinished()
+{
+    leastForm("on_sbMaxPower_editingFinished");
+}
+
+void MainWindow::on_sbMaxPower_valueChanged(double)
+{
+    leastForm("on_sbMaxPower_valueChanged");
+}
+
+void MainWindow::on_sbNumberOfPasses_editingFinished()
+{
+    leastForm("on_sbNumberOfPasses_editingFinished");
+}
+
+void MainWindow::on_sbNumberOfPasses_valueChanged(int)
+{
+    leastForm("on_sbNumberOfPasses_valueChanged");
+}
+
+void MainWindow::on_pbDecPriority_clicked()
+{
+    leastForm("on_pbDecPriority_clicked");
+}
+
+void MainWindow::DecLayerPriority()
+{
+    leastForm("DecLayerPriority");
+}
+
+void MainWindow::on_pbIncPriority_clicked()
+{
+    leastForm("on_pbIncPriority_clicked");
+}
+
+void MainWindow::IncLayerPriority()
+{
+    leastForm("IncLayerPriority");
+}
+
+void MainWindow::on_pbDeleteLayer_clicked()
+{
+    leastForm("on_pbDeleteLayer_clicked");
+}
+
+void MainWindow::on_sbSpeed_editingFinished()
+{
+    leastForm("on_sbSpeed_editingFinished");
+}
+
+void MainWindow::on_sbSpeed_valueChanged(double)
+{
+    leastForm("on_sbSpeed_valueChanged");
+}
+
+void MainWindow::on_tvCutSettings_doubleClicked(const QModelIndex &)
+{
+    leastForm("on_tvCutSettings_doubleClicked");
+}
+
+void MainWindow::on_sbFrequency_editingFinished()
+{
+    leastForm("on_sbFrequency_editingFinished");
+}
+
+void MainWindow::on_sbFrequency_valueChanged(double)
+{
+    leastForm("on_sbFrequency_valueChanged");
+}
+
+void MainWindow::on_sbQPulseWidth_editingFinished()
+{
+    leastForm("on_sbQPulseWidth_editingFinished");
+}
+
+void MainWindow::on_sbQPulseWidth_valueChanged(double)
+{
+    leastForm("on_sbQPulseWidth_valueChanged");
+}
+
+void MainWindow::on_actionOffset_triggered()
+{
+    leastForm("on_actionOffset_triggered");
+}
+
+void MainWindow::actionOffset_closed(int)
+{
+    leastForm("actionOffset_closed");
+}
+
+void MainWindow::FinalizeOffset()
+{
+    leastForm("FinalizeOffset");
+}
+
+void MainWindow::on_actionWeld_Shapes_triggered()
+{
+    leastForm("on_actionWeld_Shapes_triggered");
+}
+
+void MainWindow::on_actionGrid_Array_triggered()
+{
+    leastForm("on_actionGrid_Array_triggered");
+}
+
+void MainWindow::actionGrid_Array_closed(int)
+{
+    leastForm("actionGrid_Array_closed");
+}
+
+void MainWindow::on_actionSettingsMenu_triggered()
+{
+    leastForm("on_actionSettingsMenu_triggered");
+}
+
+void MainWindow::on_actionSettingsTool_triggered()
+{
+    leastForm("on_actionSettingsTool_triggered");
+}
+
+void MainWindow::ShowSettingsDialog()
+{
+    leastForm("ShowSettingsDialog");
+}
+
+void MainWindow::on_actionConvert_to_cut_triggered()
+{
+    leastForm("on_actionConvert_to_cut_triggered");
+}
+
+void MainWindow::on_pbStart_clicked()
+{
+    leastForm("on_pbStart_clicked");
+}
+
+void MainWindow::on_pbSaveToUFile_clicked()
+{
+    leastForm("on_pbSaveToUFile_clicked");
+}
+
+void MainWindow::on_pbRunFile_clicked()
+{
+    leastForm("on_pbRunFile_clicked");
+}
+
+void MainWindow::on_pbSendFile_clicked()
+{
+    leastForm("on_pbSendFile_clicked");
+}
+
+void MainWindow::on_pbDevices_clicked()
+{
+    leastForm("on_pbDevices_clicked");
+}
+
+void MainWindow::on_pbDevices_customContextMenuRequested(const QPoint &)
+{
+    leastForm("on_pbDevices_customContextMenuRequested");
+}
+
+void MainWindow::runStartupChecks()
+{
+    leastForm("runStartupChecks");
+}
+
+void MainWindow::runUpdateCheck()
+{
+    leastForm("runUpdateCheck");
+}
+
+void MainWindow::ShowAlarm2Help()
+{
+    leastForm("ShowAlarm2Help");
+}
+
+void MainWindow::ShowConnectionLostHelp()
+{
+    leastForm("ShowConnectionLostHelp");
+}
+
+void MainWindow::on_pbStop_clicked()
+{
+    leastForm("on_pbStop_clicked");
+}
+
+void MainWindow::on_pbPause_clicked()
+{
+    leastForm("on_pbPause_clicked");
+}
+
+void MainWindow::on_pbFrame_clicked()
+{
+    leastForm("on_pbFrame_clicked");
+}
+
+void MainWindow::on_sbInterval_editingFinished()
+{
+    leastForm("on_sbInterval_editingFinished");
+}
+
+void MainWindow::on_actionConvert_to_Path_triggered()
+{
+    leastForm("on_actionConvert_to_Path_triggered");
+}
+
+void MainWindow::on_actionConvert_to_Bitmap_triggered()
+{
+    leastForm("on_actionConvert_to_Bitmap_triggered");
+}
+
+void MainWindow::on_actionMake_same_width_triggered()
+{
+    leastForm("on_actionMake_same_width_triggered");
+}
+
+void MainWindow::on_actionMake_same_height_triggered()
+{
+    leastForm("on_actionMake_same_height_triggered");
+}
+
+void MainWindow::ShowMachineSizeMismatch()
+{
+    leastForm("ShowMachineSizeMismatch");
+}
+
+void MainWindow::on_actionClose_Path_triggered()
+{
+    leastForm("on_actionClose_Path_triggered");
+}
+
+void MainWindow::on_cbSerialPort_currentIndexChanged(int)
+{
+    leastForm("on_cbSerialPort_currentIndexChanged");
+}
+
+void MainWindow::on_cbDeviceList_currentIndexChanged(int)
+{
+    leastForm("on_cbDeviceList_currentIndexChanged");
+}
+
+void MainWindow::on_pbOptimizationSettings_clicked()
+{
+    leastForm("on_pbOptimizationSettings_clicked");
+}
+
+void MainWindow::on_actionPreview_triggered()
+{
+    leastForm("on_actionPreview_triggered");
+}
+
+void MainWindow::help_action_triggered()
+{
+    leastForm("help_action_triggered");
+}
+
+void MainWindow::on_actionHelp_and_Notes_triggered()
+{
+    leastForm("on_actionHelp_and_Notes_triggered");
+}
+
+void MainWindow::on_actionAbout_Vantor_triggered()
+{
+    leastForm("on_actionAbout_Vantor_triggered");
+}
+
+void MainWindow::on_actionGenerate_Support_Data_triggered()
+{
+    leastForm("on_actionGenerate_Support_Data_triggered");
+}
+
+void MainWindow::on_cbCutOrigin_currentIndexChanged(int)
+{
+    leastForm("on_cbCutOrigin_currentIndexChanged");
+}
+
+void MainWindow::on_actionSelect_All_triggered()
+{
+    leastForm("on_actionSelect_All_triggered");
+}
+
+void MainWindow::on_actionInvert_Selection_triggered()
+{
+    leastForm("on_actionInvert_Selection_triggered");
+}
+
+void MainWindow::on_actionAuto_Join_selected_shapes_triggered()
+{
+    leastForm("on_actionAuto_Join_selected_shapes_triggered");
+}
+
+void MainWindow::on_actionOptimize_selected_shapes_triggered()
+{
+    leastForm("on_actionOptimize_selected_shapes_triggered");
+}
+
+void MainWindow::on_actionCalibrate_Your_Faelite2_triggered()
+{
+    leastForm("on_actionCalibrate_Your_Faelite2_triggered");
+}
+
+void MainWindow::on_actionClean_Your_Faelite2_Lens_triggered()
+{
+    leastForm("on_actionClean_Your_Faelite2_Lens_triggered");
+}
+
+void MainWindow::on_actionClean_Your_Faelite2_Lens_2_triggered()
+{
+    leastForm("on_actionClean_Your_Faelite2_Lens_2_triggered");
+}
+
+void MainWindow::cutSettingsHeader_customContextMenuRequested(const QPoint &)
+{
+    leastForm("cutSettingsHeader_customContextMenuRequested");
+}
+
+void MainWindow::on_tvCutSettings_customContextMenuRequested(const QPoint &)
+{
+    leastForm("on_tvCutSettings_customContextMenuRequested");
+}
+
+void MainWindow::on_pbOFrame_clicked()
+{
+    leastForm("on_pbOFrame_clicked");
+}
+
+void MainWindow::on_actionTest_Fire_Faelite_triggered()
+{
+    leastForm("on_actionTest_Fire_Faelite_triggered");
+}
+
+void MainWindow::on_actionCircularArray_triggered()
+{
+    leastForm("on_actionCircularArray_triggered");
+}
+
+void MainWindow::actionCircularArray_closed(int)
+{
+    leastForm("actionCircularArray_closed");
+}
+
+void MainWindow::on_actionCheck_for_Updates_triggered()
+{
+    leastForm("on_actionCheck_for_Updates_triggered");
+}
+
+void MainWindow::on_actionReset_to_Default_Layout_triggered()
+{
+    leastForm("on_actionReset_to_Default_Layout_triggered");
+}
+
+void MainWindow::on_actionOnline_Documentation_triggered()
+{
+    leastForm("on_actionOnline_Documentation_triggered");
+}
+
+void MainWindow::on_actionPDF_Documentation_Link_triggered()
+{
+    leastForm("on_actionPDF_Documentation_Link_triggered");
+}
+
+void MainWindow::on_actionOnline_Video_Tutorials_triggered()
+{
+    leastForm("on_actionOnline_Video_Tutorials_triggered");
+}
+
+void MainWindow::on_actionVisit_the_Ombrel_Labs_Community_triggered()
+{
+    leastForm("on_actionVisit_the_Ombrel_Labs_Community_triggered");
+}
+
+void MainWindow::on_actionVisit_the_Ombrel_Labs_Help_Center_triggered()
+{
+    leastForm("on_actionVisit_the_Ombrel_Labs_Help_Center_triggered");
+}
+
+void MainWindow::on_actionOmbrel_Labs_Help_Center_triggered()
+{
+    leastForm("on_actionOmbrel_Labs_Help_Center_triggered");
+}
+
+void MainWindow::on_actionOmbrelCommunity_triggered()
+{
+    leastForm("on_actionOmbrelCommunity_triggered");
+}
+
+void MainWindow::on_actionDelete_Duplicate_Shapes_triggered()
+{
+    leastForm("on_actionDelete_Duplicate_Shapes_triggered");
+}
+
+void MainWindow::on_actionMove_Selection_triggered()
+{
+    leastForm("on_actionMove_Selection_triggered");
+}
+
+void MainWindow::on_actionMove_to_Upper_Left_triggered()
+{
+    leastForm("on_actionMove_to_Upper_Left_triggered");
+}
+
+void MainWindow::on_actionMove_to_Upper_Right_triggered()
+{
+    leastForm("on_actionMove_to_Upper_Right_triggered");
+}
+
+void MainWindow::on_actionMove_to_Lower_Left_triggered()
+{
+    leastForm("on_actionMove_to_Lower_Left_triggered");
+}
+
+void MainWindow::on_actionMove_to_Lower_Right_triggered()
+{
+    leastForm("on_actionMove_to_Lower_Right_triggered");
+}
+
+void MainWindow::on_actionMove_Laser_to_Selection_Center_triggered()
+{
+    leastForm("on_actionMove_Laser_to_Selection_Center_triggered");
+}
+
+void MainWindow::on_actionMove_Laser_to_Upper_Left_of_Selection_triggered()
+{
+    leastForm("on_actionMove_Laser_to_Upper_Left_of_Selection_triggered");
+}
+
+void MainWindow::on_actionMove_Laser_to_Upper_Right_of_Selection_triggered()
+{
+    leastForm("on_actionMove_Laser_to_Upper_Right_of_Selection_triggered");
+}
+
+void MainWindow::on_actionMove_Laser_to_Lower_Left_of_Selection_triggered()
+{
+    leastForm("on_actionMove_Laser_to_Lower_Left_of_Selection_triggered");
+}
+
+void MainWindow::on_actionMove_Laser_to_Lower_Right_of_Selection_triggered()
+{
+    leastForm("on_actionMove_Laser_to_Lower_Right_of_Selection_triggered");
+}
+
+void MainWindow::on_actionMove_to_Left_triggered()
+{
+    leastForm("on_actionMove_to_Left_triggered");
+}
+
+void MainWindow::on_actionMove_to_Right_triggered()
+{
+    leastForm("on_actionMove_to_Right_triggered");
+}
+
+void MainWindow::on_actionMove_to_Top_triggered()
+{
+    leastForm("on_actionMove_to_Top_triggered");
+}
+
+void MainWindow::on_actionMove_to_Bottom_triggered()
+{
+    leastForm("on_actionMove_to_Bottom_triggered");
+}
+
+void MainWindow::on_actionMove_Laser_to_Top_of_Selection_triggered()
+{
+    leastForm("on_actionMove_Laser_to_Top_of_Selection_triggered");
+}
+
+void MainWindow::on_actionMove_Laser_to_Bottom_of_Selection_triggered()
+{
+    leastForm("on_actionMove_Laser_to_Bottom_of_Selection_triggered");
+}
+
+void MainWindow::on_actionMove_Laser_to_Left_of_Selection_triggered()
+{
+    leastForm("on_actionMove_Laser_to_Left_of_Selection_triggered");
+}
+
+void MainWindow::on_actionMove_Laser_to_Right_of_Selection_triggered()
+{
+    leastForm("on_actionMove_Laser_to_Right_of_Selection_triggered");
+}
+
+void MainWindow::on_actionDevice_Settings_triggered()
+{
+    leastForm("on_actionDevice_Settings_triggered");
+}
+
+void MainWindow::on_actionUpload_new_Firmware_triggered()
+{
+    leastForm("on_actionUpload_new_Firmware_triggered");
+}
+
+void MainWindow::on_actionMove_to_Laser_Position_triggered()
+{
+    leastForm("on_actionMove_to_Laser_Position_triggered");
+}
+
+void MainWindow::on_actionTrace_Image_triggered()
+{
+    leastForm("on_actionTrace_Image_triggered");
+}
+
+void MainWindow::on_sbMaterialHeight_editingFinished()
+{
+    leastForm("on_sbMaterialHeight_editingFinished");
+}
+
+void MainWindow::on_sbMaterialHeight_valueChanged(double)
+{
+    leastForm("on_sbMaterialHeight_valueChanged");
+}
+
+void MainWindow::on_sbSupportHeight_editingFinished()
+{
+    leastForm("on_sbSupportHeight_editingFinished");
+}
+
+void MainWindow::on_sbSupportHeight_valueChanged(double)
+{
+    leastForm("on_sbSupportHeight_valueChanged");
+}
+
+void MainWindow::on_actionEdit_Calibration_Value_triggered()
+{
+    leastForm("on_actionEdit_Calibration_Value_triggered");
+}
+
+void MainWindow::on_actionRotary_Setup_triggered()
+{
+    leastForm("on_actionRotary_Setup_triggered");
+}
+
+void MainWindow::on_actionFeeder_Setup_triggered()
+{
+    leastForm("on_actionFeeder_Setup_triggered");
+}
+
+void MainWindow::on_actionSelect_layer_vectors_triggered()
+{
+    leastForm("on_actionSelect_layer_vectors_triggered");
+}
+
+void MainWindow::on_actionMachine_Settings_triggered()
+{
+    leastForm("on_actionMachine_Settings_triggered");
+}
+
+void MainWindow::on_actionPush_forward_in_draw_order_triggered()
+{
+    leastForm("on_actionPush_forward_in_draw_order_triggered");
+}
+
+void MainWindow::on_actionPush_backward_in_draw_order_triggered()
+{
+    leastForm("on_actionPush_backward_in_draw_order_triggered");
+}
+
+void MainWindow::on_actionPush_to_front_triggered()
+{
+    leastForm("on_actionPush_to_front_triggered");
+}
+
+void MainWindow::on_actionPush_to_back_triggered()
+{
+    leastForm("on_actionPush_to_back_triggered");
+}
+
+void MainWindow::on_tvCutSettings_itemClicked(QTreeWidgetItem *, int)
+{
+    leastForm("on_tvCutSettings_itemClicked");
+}
+
+void MainWindow::on_tvCutSettings_itemMoved(int, int)
+{
+    leastForm("on_tvCutSettings_itemMoved");
+}
+
+void MainWindow::on_pbCopyCut_clicked()
+{
+    leastForm("on_pbCopyCut_clicked");
+}
+
+void MainWindow::on_pbPasteCut_clicked()
+{
+    leastForm("on_pbPasteCut_clicked");
+}
+
+void MainWindow::on_actionCamera_Calibrate_triggered()
+{
+    leastForm("on_actionCamera_Calibrate_triggered");
+}
+
+void MainWindow::on_actionCamera_Calibrate_Lens_triggered()
+{
+    leastForm("on_actionCamera_Calibrate_Lens_triggered");
+}
+
+void MainWindow::on_actionCamera_Calibrate_Alignment_triggered()
+{
+    leastForm("on_actionCamera_Calibrate_Alignment_triggered");
+}
+
+void MainWindow::on_actionScan_for_WIFI_Faelite_2_devices_triggered()
+{
+    leastForm("on_actionScan_for_WIFI_Faelite_2_devices_triggered");
+}
+
+void MainWindow::on_actionFind_Wifi_Device_triggered()
+{
+    leastForm("on_actionFind_Wifi_Device_triggered");
+}
+
+void MainWindow::on_actionExport_Prefs_triggered()
+{
+    leastForm("on_actionExport_Prefs_triggered");
+}
+
+void MainWindow::on_action_ShowNotes_triggered()
+{
+    leastForm("on_action_ShowNotes_triggered");
+}
+
+void MainWindow::on_actionDelete_Overlapping_Lines_triggered()
+{
+    leastForm("on_actionDelete_Overlapping_Lines_triggered");
+}
+
+void MainWindow::on_actionTest_QNumEntry_triggered()
+{
+    leastForm("on_actionTest_QNumEntry_triggered");
+}
+
+void MainWindow::on_actionSelect_Contained_Shapes_triggered()
+{
+    leastForm("on_actionSelect_Contained_Shapes_triggered");
+}
+
+void MainWindow::on_actionApply_Path_to_Text_triggered()
+{
+    leastForm("on_actionApply_Path_to_Text_triggered");
+}
+
+void MainWindow::on_actionApply_Crop_Path_to_Image_triggered()
+{
+    leastForm("on_actionApply_Crop_Path_to_Image_triggered");
+}
+
+void MainWindow::on_actionRemove_Crop_from_Image_triggered()
+{
+    leastForm("on_actionRemove_Crop_from_Image_triggered");
+}
+
+void MainWindow::on_actionFlatten_Image_Crop_triggered()
+{
+    leastForm("on_actionFlatten_Image_Crop_triggered");
+}
+
+void MainWindow::on_actionCopy_Along_Path_triggered()
+{
+    leastForm("on_actionCopy_Along_Path_triggered");
+}
+
+void MainWindow::on_actionFlatten_Array_triggered()
+{
+    leastForm("on_actionFlatten_Array_triggered");
+}
+
+void MainWindow::on_cbLaserEnabled_stateChanged(int)
+{
+    leastForm("on_cbLaserEnabled_stateChanged");
+}
+
+void MainWindow::on_rbLaser1_clicked(bool)
+{
+    leastForm("on_rbLaser1_clicked");
+}
+
+void MainWindow::on_rbLaser2_clicked(bool)
+{
+    leastForm("on_rbLaser2_clicked");
+}
+
+void MainWindow::on_actionOrvix_Help_Center_triggered()
+{
+    leastForm("on_actionOrvix_Help_Center_triggered");
+}
+
+void MainWindow::on_actionEnable_all_cut_layers_triggered()
+{
+    leastForm("on_actionEnable_all_cut_layers_triggered");
+}
+
+void MainWindow::on_actionDisable_all_cut_layers_triggered()
+{
+    leastForm("on_actionDisable_all_cut_layers_triggered");
+}
+
+void MainWindow::on_actionInvert_enabled_cut_layers_triggered()
+{
+    leastForm("on_actionInvert_enabled_cut_layers_triggered");
+}
+
+void MainWindow::on_actionShow_all_cut_layers_triggered()
+{
+    leastForm("on_actionShow_all_cut_layers_triggered");
+}
+
+void MainWindow::on_actionHide_all_cut_layers_triggered()
+{
+    leastForm("on_actionHide_all_cut_layers_triggered");
+}
+
+void MainWindow::on_actionInvert_visible_cut_layers_triggered()
+{
+    leastForm("on_actionInvert_visible_cut_layers_triggered");
+}
+
+void MainWindow::on_actionCorelDraw_macro_setup_help_triggered()
+{
+    leastForm("on_actionCorelDraw_macro_setup_help_triggered");
+}
+
+void MainWindow::on_actionSupport_Forum_triggered()
+{
+    leastForm("on_actionSupport_Forum_triggered");
+}
+
+void MainWindow::on_actionClose_selected_shapes_with_tolerance_triggered()
+{
+    leastForm("on_actionClose_selected_shapes_with_tolerance_triggered");
+}
+
+void MainWindow::on_actionFocus_Test_triggered()
+{
+    leastForm("on_actionFocus_Test_triggered");
+}
+
+void MainWindow::on_ewEdit_customContextMenuRequested(const QPoint &)
+{
+    leastForm("on_ewEdit_customContextMenuRequested");
+}
+
+void MainWindow::on_actionSave_Processed_Bitmap_triggered()
+{
+    leastForm("on_actionSave_Processed_Bitmap_triggered");
+}
+
+void MainWindow::on_actionSave_Background_Capture_triggered()
+{
+    leastForm("on_actionSave_Background_Capture_triggered");
+}
+
+void MainWindow::on_actionCenter_Finder_triggered()
+{
+    leastForm("on_actionCenter_Finder_triggered");
+}
+
+void MainWindow::on_actionSet_Second_Target_Position_triggered()
+{
+    leastForm("on_actionSet_Second_Target_Position_triggered");
+}
+
+void MainWindow::on_actionReset_Print_Cut_triggered()
+{
+    leastForm("on_actionReset_Print_Cut_triggered");
+}
+
+void MainWindow::on_actionPnCWizard_triggered()
+{
+    leastForm("on_actionPnCWizard_triggered");
+}
+
+void MainWindow::on_actionContact_Marrowind_Support_triggered()
+{
+    leastForm("on_actionContact_Marrowind_Support_triggered");
+}
+
+void MainWindow::on_actionContact_Peonix_Support_triggered()
+{
+    leastForm("on_actionContact_Peonix_Support_triggered");
+}
+
+void MainWindow::on_actionBoolean_Tools_triggered()
+{
+    leastForm("on_actionBoolean_Tools_triggered");
+}
+
+void MainWindow::on_actionAlignment_Tools_triggered()
+{
+    leastForm("on_actionAlignment_Tools_triggered");
+}
+
+void MainWindow::on_actionCamera_Chooser_triggered()
+{
+    leastForm("on_actionCamera_Chooser_triggered");
+}
+
+void MainWindow::on_actionLock_Selected_Shapes_triggered()
+{
+    leastForm("on_actionLock_Selected_Shapes_triggered");
+}
+
+void MainWindow::on_actionUnlock_Selected_Shapes_triggered()
+{
+    leastForm("on_actionUnlock_Selected_Shapes_triggered");
+}
+
+void MainWindow::on_actionCut_Shapes_triggered()
+{
+    leastForm("on_actionCut_Shapes_triggered");
+}
+
+void MainWindow::on_actionRubber_band_outline_from_selection_triggered()
+{
+    leastForm("on_actionRubber_band_outline_from_selection_triggered");
+}
+
+void MainWindow::update_dialog_closed(int)
+{
+    leastForm("update_dialog_closed");
+}
+
+void MainWindow::start_auto_update_check()
+{
+    leastForm("start_auto_update_check");
+}
+
+void MainWindow::on_actionSave_cut_file_triggered()
+{
+    leastForm("on_actionSave_cut_file_triggered");
+}
+
+void MainWindow::on_actionInterval_Test_triggered()
+{
+    leastForm("on_actionInterval_Test_triggered");
+}
+
+void MainWindow::on_actionAdjust_Image_triggered()
+{
+    leastForm("on_actionAdjust_Image_triggered");
+}
+
+void MainWindow::on_actionEnable_all_air_triggered()
+{
+    leastForm("on_actionEnable_all_air_triggered");
+}
+
+void MainWindow::on_actionDisable_all_air_triggered()
+{
+    leastForm("on_actionDisable_all_air_triggered");
+}
+
+void MainWindow::on_actionInvert_all_air_triggered()
+{
+    leastForm("on_actionInvert_all_air_triggered");
+}
+
+void MainWindow::on_actionSort_Cuts_Last_triggered()
+{
+    leastForm("on_actionSort_Cuts_Last_triggered");
+}
+
+void MainWindow::on_actionAuto_Group_triggered()
+{
+    leastForm("on_actionAuto_Group_triggered");
+}
+
+void MainWindow::on_actionMaterial_Test_triggered()
+{
+    leastForm("on_actionMaterial_Test_triggered");
+}
+
+void MainWindow::on_pbUnlinkLayer_clicked()
+{
+    leastForm("on_pbUnlinkLayer_clicked");
+}
+
+void MainWindow::on_tabCuts_currentChanged(int)
+{
+    leastForm("on_tabCuts_currentChanged");
+}
+
+void MainWindow::on_quickCutTabMoved(int, int)
+{
+    leastForm("on_quickCutTabMoved");
+}
+
+void MainWindow::on_actionLens_Correction_Test_triggered()
+{
+    leastForm("on_actionLens_Correction_Test_triggered");
+}
+
+void MainWindow::on_actionResize_Slots_triggered()
+{
+    leastForm("on_actionResize_Slots_triggered");
+}
+
+void MainWindow::actionResize_Slots_closed(int)
+{
+    leastForm("actionResize_Slots_closed");
+}
+
+void MainWindow::on_actionEdit_Hotkeys_triggered()
+{
+    leastForm("on_actionEdit_Hotkeys_triggered");
+}
+
+void MainWindow::on_actionPause_Laser_triggered()
+{
+    leastForm("on_actionPause_Laser_triggered");
+}
+
+void MainWindow::on_actionStop_Laser_triggered()
+{
+    leastForm("on_actionStop_Laser_triggered");
+}
+
+void MainWindow::ProfileSelect_Triggered()
+{
+    leastForm("ProfileSelect_Triggered");
+}
+
+void MainWindow::on_actionSelect_shapes_smaller_than_selected_triggered()
+{
+    leastForm("on_actionSelect_shapes_smaller_than_selected_triggered");
+}
+
+void MainWindow::on_actionExport_Vendor_Bundle_triggered()
+{
+    leastForm("on_actionExport_Vendor_Bundle_triggered");
+}
+
+void MainWindow::on_actionExport_Bundle_triggered()
+{
+    leastForm("on_actionExport_Bundle_triggered");
+}
+
+void MainWindow::on_actionImport_Bundle_triggered()
+{
+    leastForm("on_actionImport_Bundle_triggered");
+}
+
+void MainWindow::on_cbSerialPort_customContextMenuRequested(const QPoint &)
+{
+    leastForm("on_cbSerialPort_customContextMenuRequested");
+}
+
+void MainWindow::on_SerialExcludePort()
+{
+    leastForm("on_SerialExcludePort");
+}
+
+void MainWindow::on_SerialIncludePort()
+{
+    leastForm("on_SerialIncludePort");
+}
+
+void MainWindow::on_SerialShowExcluded()
+{
+    leastForm("on_SerialShowExcluded");
+}
+
+void MainWindow::on_SerialHideExcluded()
+{
+    leastForm("on_SerialHideExcluded");
+}
+
+void MainWindow::on_actionDevice_Management_triggered()
+{
+    leastForm("on_actionDevice_Management_triggered");
+}
+
+void MainWindow::on_actionEnd_User_License_Agreement_triggered()
+{
+    leastForm("on_actionEnd_User_License_Agreement_triggered");
+}
+
+void MainWindow::on_actionMulti_Trace_triggered()
+{
+    leastForm("on_actionMulti_Trace_triggered");
+}
+
+void MainWindow::on_actionFlash_layer_shapes_triggered()
+{
+    leastForm("on_actionFlash_layer_shapes_triggered");
+}
+
