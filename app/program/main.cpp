@@ -129,19 +129,6 @@ int main(int argc, char **argv)
         const AppPrefs *prefs = appState().prefs;
         return prefs ? TextMirrorFlags{prefs->mirrorX, prefs->mirrorY} : TextMirrorFlags();
     });
-    // Images read the cache switch, the mask tolerance and the origin corner.
-    BitmapShape::setPrefsReader([] {
-        const AppPrefs *prefs = appState().prefs;
-        if (!prefs)
-            return BitmapPrefs();
-        return BitmapPrefs{true, prefs->useImageCache, prefs->mirrorX, prefs->mirrorY,
-                           prefs->curveTolerance};
-    });
-    ImageCache::setPreferenceReader([] {
-        const AppPrefs *prefs = appState().prefs;
-        return !prefs || prefs->useImageCache;
-    });
-
     const StartOptions options = parseStartArguments(argc, argv);
     if (options.debugLog)
         enableDebugLog(true);

@@ -16,6 +16,7 @@
 #include "ui/layerlistcommands.h"
 #include "ui/layerlistpanel.h"
 #include "ui/mainwindow/mainwindow.h"
+#include "app/core/instanceport.h"
 #include "ui/widgets/qdragtreewidget.h"
 #include "ui/quicklayersettings.h"
 
@@ -86,8 +87,6 @@ protected:
     {
         savedLists.saveAndClear();
         AppState &s = appState();
-        s.protocol = &protocol;
-        s.device = &device;
         // answer non-zero presses Yes (or OK), 0 No.
         setAlertHandler([this](const AlertBoxRequest &box) {
             EXPECT_EQ(box.icon, AlertBoxIcon::Warning);
@@ -97,7 +96,12 @@ protected:
             questions.append({box.title, box.text, box.yesNo});
             return answer ? 0 : 1;
         });
+        // The window starts with no active protocol; the test's comes after.
+        MainWindow::setCommandPort(0);
         window = std::make_unique<MainWindow>();
+        s.protocol = &protocol;
+        s.device = &device;
+        window->applyDeviceCapabilities();
         // The commands under test work on this list rather than the window's.
         setUndoSelection(&selection);
         panel = window->layerList();
@@ -116,6 +120,7 @@ protected:
         setCutLibraryFinder(nullptr);
         s.undoManager->clear();
         window.reset();
+        MainWindow::setCommandPort(kInstancePort);
         s.protocol = nullptr;
         s.device = nullptr;
         savedLists.restore();

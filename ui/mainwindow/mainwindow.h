@@ -44,7 +44,9 @@
 class ArtBrowser;
 class CameraControlWidget;
 class ConsoleWidget;
+class Core_Docs;
 class CutLibraryWidget;
+class HotkeyRegistry;
 class EditWindow;
 class LaserFilesWidget;
 class LayerListCommands;
@@ -98,7 +100,20 @@ public:
     // unless a test chose another (0 picks a free one).
     static quint16 commandPort();
     static void setCommandPort(quint16 port);
+    // Where the channel's replies go on the sender's host (the second
+    // start listens there).
+    static quint16 commandReplyPort();
+    static void setCommandReplyPort(quint16 port);
     QUdpSocket *commandSocketForTest() const { return commandSocket; }
+    // The hand-over's path when the datagram is "LOADFILE:" and a non-empty
+    // absolute path in valid UTF-8 without NUL within the path limit;
+    // otherwise empty.
+    static QString commandFilePath(const QByteArray &datagram);
+    // An existing regular file of a type the program opens or imports.
+    static bool commandFileReadable(const QString &path);
+    // Tool buttons get fixed sizes for 24-pixel icons on a screen of more
+    // than 100 dpi.
+    static bool fixesToolButtonSizes(qreal physicalDpiX);
 
     // ---- messages (the protocols' receiver, any thread) and the edit bar ----
     void postMessage(const QString &text, int kind) override;
@@ -130,6 +145,8 @@ public:
     void applyRotaryState(bool applyMirror);
     void focusCanvasAndCommitEdits();
     void frameGalvo();
+    // The auto-save timer's tick: saves a modified project's restore copy.
+    void autoSave();
 
     // ---- job control (least forms until their issue lands) ----
     void setFirstTargetPosition();
@@ -685,12 +702,16 @@ protected:
 private:
     // ---- construction and teardown ----
     void createCanvas();
+    void createStatusBar();
     void createLayerList();
     void createPrintCutActions();
     void installHooks();
     void clearHooks();
     // (Re)binds the command socket; false while the port is taken.
     bool bindCommandSocket();
+    // One 250 ms tick, and the message part of it.
+    void tick();
+    void drainProtocolMessages();
     // What the canvas does on a change event.
     void canvasEvent(int type);
 
@@ -731,6 +752,7 @@ private:
     QPushButton *m_unitsButton = nullptr;
     QTextOptions *m_textOptions = nullptr;
 
+    QCheckBox *m_redLight = nullptr;
     QLabel *m_radiusLabel = nullptr;
     QNumEntry *m_radiusEntry = nullptr;
 
@@ -762,6 +784,9 @@ private:
     QPointer<QDialog> modelessDialog;
     std::function<void(int)> modelessCallback;
     int toolToRestore = 0;
+    QString m_connectionLostText;
+    std::unique_ptr<HotkeyRegistry> m_hotkeys;
+    Core_Docs *m_docs = nullptr;
     // The tool time-out of the Position Laser tool.
     int toolTimeoutMs = 0;
     QElapsedTimer toolTimer;

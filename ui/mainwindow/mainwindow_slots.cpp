@@ -351,6 +351,11 @@ void MainWindow::rebuildLayerTree()
 
 // ---- routines of later issues (least forms) ----
 
+void MainWindow::autoSave()
+{
+    leastForm("autoSave");
+}
+
 bool MainWindow::closeProject()
 {
     return true;

@@ -30,7 +30,7 @@ TEST_F(MainWindowSlots, ToolActionsSelectTheirTools)
         {"actionEditText", 11},  {"actionPosition_Laser", 12}, {"actionRound_Corners", 13},
         {"actionCreate_BarCode", 14}, {"actionPan_Drag_View", 15}, {"actionEditNodes", 16},
         {"actionStart_Points", 18}, {"actionTwo_Point_Rotate_Scale", 19}, {"actionWarp_Selection", 20},
-        {"actionDeform_Selection", 21}, {"actionShape_Maker", 22}, {"actionScissors", 23},
+        {"actionDeform_Selection", 21}, {"actionScissors", 23},
         {"actionAddTabs", 24},   {"actionPathTree_Debug", 27}, {"actionSelect", 1},
     };
     for (const ToolRow &row : rows) {
@@ -39,4 +39,7 @@ TEST_F(MainWindowSlots, ToolActionsSelectTheirTools)
         action->trigger();
         EXPECT_EQ(window().currentToolId(), row.tool) << row.action;
     }
+    // The shape maker's action stays disabled; its slot still selects it.
+    ASSERT_TRUE(QMetaObject::invokeMethod(&window(), "on_actionShape_Maker_triggered"));
+    EXPECT_EQ(window().currentToolId(), 22);
 }

@@ -189,8 +189,6 @@ TEST(MainWindowStandIn, KeypadJogsReachTheMachineControlService)
     AppState &state = appState();
     Protocol *protocolBefore = state.protocol;
     LaserDevice *deviceBefore = state.device;
-    state.protocol = &protocol;
-    state.device = &device;
     ToolSettings &jog = state.toolModel.settings();
     const float distanceBefore = jog.jogDistance();
     jog.setJogDistance(10, nullptr);
@@ -201,6 +199,9 @@ TEST(MainWindowStandIn, KeypadJogsReachTheMachineControlService)
     });
     {
         MainWindow window;
+        // The window starts without an active protocol.
+        state.protocol = &protocol;
+        state.device = &device;
         QKeyEvent press(QEvent::KeyPress, Qt::Key_6, Qt::KeypadModifier);
         QApplication::sendEvent(window.canvas(), &press);
         EXPECT_TRUE(press.isAccepted());
