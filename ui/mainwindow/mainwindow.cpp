@@ -27,7 +27,17 @@
 #include "platform/displaystate.h"
 #include "ui/canvas/editwindow.h"
 #include "ui/canvas/uitool.h"
+#include "ui/dialogs/properties/numericentrydialog.h"
 #include "ui/dialogs/properties/qtextoptions.h"
+#include "ui/docks/artbrowser.h"
+#include "ui/docks/cameracontrolwidget.h"
+#include "ui/docks/consolewidget.h"
+#include "ui/docks/cutlibrarywidget.h"
+#include "ui/docks/laserfileswidget.h"
+#include "ui/docks/macrodock.h"
+#include "ui/docks/movelaserdock.h"
+#include "ui/docks/shapepropertieswidget.h"
+#include "ui/docks/variabletextwidget.h"
 #include "ui/envsettings.h"
 #include "ui/help/core_docs.h"
 #include "ui/hotkeyregistry.h"
@@ -37,6 +47,7 @@
 #include "ui/mainwindow/dockstateregistry.h"
 #include "ui/prefs/preferencefiles.h"
 #include "ui/profiles/profiles.h"
+#include "ui/widgets/multiactionbutton.h"
 #include "ui/widgets/qnumentry.h"
 #include "vision/cameracap.h"
 #include "ui/quicklayersettings.h"
@@ -46,6 +57,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDockWidget>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
@@ -133,8 +145,24 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     ui->tbTools->show();
     ui->tbBoolTools->show();
 
-    // 7, 8. TODO(i50-thin): the shape button and the boolean button
-    // (MultiActionButton) go into tbTools and tbBoolTools here.
+    // 7.
+    m_shapeButton = new MultiActionButton(this);
+    m_shapeButton->setObjectName(QStringLiteral("mbShapes"));
+    for (QAction *action : {ui->actionRectangle, ui->actionEllipse, ui->actionTriangle, ui->actionPentagon,
+                            ui->actionPolygon, ui->actionOctagon, ui->actionStar, ui->actionDualStar})
+        m_shapeButton->addAction(action);
+    m_shapeButton->setCurrentAction(ui->actionRectangle);
+    ui->tbTools->insertWidget(ui->actionEditNodes, m_shapeButton);
+
+    // 8.
+    m_booleanButton = new MultiActionButton(this);
+    m_booleanButton->setObjectName(QStringLiteral("mbBooleans"));
+    for (QAction *action : {ui->actionUnion, ui->actionSubtract, ui->actionIntersection, ui->actionBoolean_Tools})
+        m_booleanButton->addAction(action);
+    m_booleanButton->setCurrentAction(ui->actionBoolean_Tools);
+    QAction *booleanButtonAction = ui->tbBoolTools->insertWidget(ui->actionWeld_Shapes, m_booleanButton);
+    ui->tbBoolTools->removeAction(ui->actionWeld_Shapes);
+    ui->tbBoolTools->insertAction(booleanButtonAction, ui->actionWeld_Shapes);
 
     // 9.
     createCanvas();
@@ -199,13 +227,42 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     }
     ui->tbArrangeLong->hide();
 
-    // 18, 19, 21. TODO(i50-thin): the nine docks, registered in
-    // dockStateRegistry() in the table's order, tabbed with dwCuts and
-    // dwLaser.
-    dockStateRegistry().clear();
+    // 18.
+    DockStateRegistry &docks = dockStateRegistry();
+    docks.clear();
+    m_moveDock = new MoveLaserDock(this);
+    docks.add("DockState_Move", m_moveDock);
+    m_consoleDock = new ConsoleWidget(this);
+    docks.add("DockState_Console", m_consoleDock);
+    m_macroDock = new MacroDock(this);
+    docks.add("DockState_Macros", m_macroDock);
+    m_laserFilesDock = new LaserFilesWidget(this);
+    docks.add("DockState_LaserFiles", m_laserFilesDock);
+    m_variableTextDock = new VariableTextWidget(this);
+    docks.add("DockState_VariableText", m_variableTextDock);
+    m_shapePropertiesDock = new ShapePropertiesWidget(this);
+    docks.add("DockState_ShapeProperties", m_shapePropertiesDock);
+    m_cameraDock = new CameraControlWidget(this);
+    docks.add("DockState_Camera", m_cameraDock);
+    for (QDockWidget *dock : std::initializer_list<QDockWidget *>{m_moveDock, m_consoleDock, m_macroDock,
+                                                                  m_laserFilesDock, m_cameraDock, m_variableTextDock,
+                                                                  m_shapePropertiesDock})
+        tabifyDockWidget(ui->dwCuts, dock);
+    m_shapePropertiesDock->hide();
+
+    // 19. Without a parent: the window's dock area takes it.
+    m_artBrowser = new ArtBrowser;
+    docks.add("DockState_ArtBrowser", m_artBrowser);
+    addDockWidget(Qt::LeftDockWidgetArea, m_artBrowser);
+    m_artBrowser->hide();
 
     // 20.
     connect(ui->owJobOrigin, &OriginWidget::originChanged, this, &MainWindow::on_JobOriginChanged);
+
+    // 21.
+    m_cutLibraryDock = new CutLibraryWidget(this);
+    docks.add("DockState_CutLibrary", m_cutLibraryDock);
+    tabifyDockWidget(ui->dwLaser, m_cutLibraryDock);
     ui->dwCuts->raise();
     ui->dwLaser->raise();
 
@@ -214,11 +271,10 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
                           ui->tbArrangement, ui->tbArrangeLong, ui->tbCutPalette, ui->tbDocking, ui->tbModes})
         ui->menuWindow->addAction(bar->toggleViewAction());
     ui->menuWindow->addSeparator();
-    // TODO(i50-thin): the Art Browser, Camera and Console docks' actions here.
-    ui->menuWindow->addAction(ui->dwCuts->toggleViewAction());
-    ui->menuWindow->addAction(ui->dwLaser->toggleViewAction());
-    // TODO(i50-thin): Laser Files, Macros, Cut Library, Move, Shape
-    // Properties, Variable Text.
+    for (QDockWidget *dock : std::initializer_list<QDockWidget *>{
+             m_artBrowser, m_cameraDock, m_consoleDock, ui->dwCuts, ui->dwLaser, m_laserFilesDock, m_macroDock,
+             m_cutLibraryDock, m_moveDock, m_shapePropertiesDock, m_variableTextDock})
+        ui->menuWindow->addAction(dock->toggleViewAction());
 
     // 23. The canvas has no separate debug flags yet: they start off.
     for (QAction *action : {ui->actionDebug_BezierPoints, ui->actionDebug_BoundingBox, ui->actionDebug_ClosingPrim}) {
@@ -228,7 +284,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
 
     // 24.
     state.machineControl = new Core_MachineControl(this);
-    // TODO(i50-thin): MoveLaserWidget::initControls on the Move dock's panel.
+    m_moveDock->moveWidget()->initControls(state.machineControl);
 
     // 25.
     ui->actionInvert_Selection->setShortcutContext(Qt::WidgetShortcut);
@@ -261,13 +317,54 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     // 27. The registry builds itself; this only makes sure it is there.
     (void)connectionTypes();
 
-    // 28. TODO(i50-thin): the X/Y, width/height and scale controls and the
-    // rotate entry. The edit-origin chooser and the unit button:
+    // 28.
+    const QString lengthSuffix = state.deviceUnits.lengthAbbrev;
+    m_positionControl = new QXYControl(this, this);
+    m_positionControl->setObjectName(QStringLiteral("xyPosition"));
+    m_positionControl->setRange(-9000.0f, 9000.0f, 1.0f, 3, QXYControl::Millimetres);
+    m_positionControl->setRange(-354.0f, 354.0f, 0.0625f, 4, QXYControl::Inches);
+    m_positionControl->setValues(0.0f, 0.0f);
+    m_positionControl->setLabels(QStringLiteral("XPos"), QStringLiteral("YPos"));
+    m_positionControl->setPostfix(lengthSuffix);
+    m_positionControl->setEnabled(false);
+    ui->tbNumericEdits->insertWidget(ui->actionLock_Aspect, m_positionControl);
+
+    m_sizeControl = new QXYControl(this, this);
+    m_sizeControl->setObjectName(QStringLiteral("xySize"));
+    m_sizeControl->setRange(0.0f, 20000.0f, 1.0f, 3, QXYControl::Millimetres);
+    m_sizeControl->setRange(0.0f, 780.0f, 0.0625f, 4, QXYControl::Inches);
+    m_sizeControl->setValues(0.0f, 0.0f);
+    m_sizeControl->setLabels(QStringLiteral("Width"), QStringLiteral("Height"));
+    m_sizeControl->setPostfix(lengthSuffix);
+    m_sizeControl->setEnabled(false);
+    ui->tbNumericEdits->addWidget(m_sizeControl);
+    m_sizeControl->linkTo(m_positionControl);
+
+    m_scaleControl = new QXYControl(this, this);
+    m_scaleControl->setObjectName(QStringLiteral("xyScale"));
+    m_scaleControl->setUnitMode(QXYControl::Plain);
+    m_scaleControl->setRange(0.0f, 9000.0f, 1.0f, 3, QXYControl::Plain);
+    m_scaleControl->setValues(100.0f, 100.0f, QXYControl::Plain);
+    m_scaleControl->setLabels(QStringLiteral(" "), QStringLiteral(" "));
+    m_scaleControl->setPostfix(QStringLiteral("%"));
+    m_scaleControl->setEnabled(false);
+    ui->tbNumericEdits->addWidget(m_scaleControl);
+    m_scaleControl->linkTo(m_sizeControl);
+
     m_editOrigin = new OriginWidget(this);
     m_editOrigin->setObjectName(QStringLiteral("owEditOrigin"));
+    m_editOrigin->setCompact();
     m_editOrigin->setOrigin(1, 1);
     ui->tbNumericEdits->addWidget(m_editOrigin);
     connect(m_editOrigin, &OriginWidget::originChanged, this, &MainWindow::on_EditOriginChanged);
+
+    m_rotateEdit = new QNumEdit(this, this);
+    m_rotateEdit->setObjectName(QStringLiteral("neRotate"));
+    m_rotateEdit->setDecimals(2);
+    m_rotateEdit->setRange(-360.0f, 360.0f);
+    m_rotateEdit->setName(QStringLiteral("Rotate"));
+    m_rotateEdit->setEnabled(false);
+    ui->tbNumericEdits->addWidget(m_rotateEdit);
     ui->tbNumericEdits->addSeparator();
     m_unitsButton = new QPushButton(QStringLiteral("mm"), this);
     m_unitsButton->setObjectName(QStringLiteral("pbUnits"));
@@ -443,7 +540,10 @@ void MainWindow::installHooks()
             return BitmapPrefs();
         return BitmapPrefs{true, prefs->useImageCache, prefs->mirrorX, prefs->mirrorY, prefs->curveTolerance};
     });
-    // TODO(i50-thin): the page question through NumericEntryDialog.
+    setTranslatorPageQuestionHook(
+        [this](const QString &title, const QString &label, int minimum, int maximum, int &value) {
+            return askPageWithNumericEntryDialog(this, title, label, minimum, maximum, value);
+        });
 }
 
 void MainWindow::clearHooks()

@@ -22,6 +22,7 @@
 #include "ui/machine/core_machinecontrol.h"
 #include "ui/mainwindow/leastform.h"
 #include "ui/mainwindow/windowgeometry.h"
+#include "ui/widgets/multiactionbutton.h"
 #include "ui/quicklayersettings.h"
 
 #include "ui_mainwindow.h"
@@ -88,49 +89,49 @@ void MainWindow::on_actionDraw_Lines_triggered()
 
 void MainWindow::on_actionRectangle_triggered()
 {
-    // TODO(i50-thin): make ui->actionRectangle the shape button's current action.
+    m_shapeButton->setCurrentAction(ui->actionRectangle);
     selectTool(3);
 }
 
 void MainWindow::on_actionEllipse_triggered()
 {
-    // TODO(i50-thin): make ui->actionEllipse the shape button's current action.
+    m_shapeButton->setCurrentAction(ui->actionEllipse);
     selectTool(4);
 }
 
 void MainWindow::on_actionTriangle_triggered()
 {
-    // TODO(i50-thin): make ui->actionTriangle the shape button's current action.
+    m_shapeButton->setCurrentAction(ui->actionTriangle);
     selectTool(5);
 }
 
 void MainWindow::on_actionPentagon_triggered()
 {
-    // TODO(i50-thin): make ui->actionPentagon the shape button's current action.
+    m_shapeButton->setCurrentAction(ui->actionPentagon);
     selectTool(6);
 }
 
 void MainWindow::on_actionPolygon_triggered()
 {
-    // TODO(i50-thin): make ui->actionPolygon the shape button's current action.
+    m_shapeButton->setCurrentAction(ui->actionPolygon);
     selectTool(7);
 }
 
 void MainWindow::on_actionOctagon_triggered()
 {
-    // TODO(i50-thin): make ui->actionOctagon the shape button's current action.
+    m_shapeButton->setCurrentAction(ui->actionOctagon);
     selectTool(8);
 }
 
 void MainWindow::on_actionStar_triggered()
 {
-    // TODO(i50-thin): make ui->actionStar the shape button's current action.
+    m_shapeButton->setCurrentAction(ui->actionStar);
     selectTool(9);
 }
 
 void MainWindow::on_actionDualStar_triggered()
 {
-    // TODO(i50-thin): make ui->actionDualStar the shape button's current action.
+    m_shapeButton->setCurrentAction(ui->actionDualStar);
     selectTool(10);
 }
 

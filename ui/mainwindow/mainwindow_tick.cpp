@@ -5,7 +5,7 @@
 
 #include "CoreGui/laser/protocol.h"
 #include "app/core/appstate.h"
-#include "ui/mainwindow/leastform.h"
+#include "ui/docks/consolewidget.h"
 
 #include <QLabel>
 #include <QTimer>
@@ -56,10 +56,10 @@ void MainWindow::drainProtocolMessages()
             QTimer::singleShot(50, this, &MainWindow::ShowMachineSizeMismatch);
             continue;
         }
-        // TODO(i50-thin): the line goes to the Console dock, which is raised
-        // for kind 1 and above unless the reply is a soft-limit error.
-        if (kind >= 1 && !protocol->isSoftLimitError(text))
-            leastForm("drainProtocolMessages: raise the Console dock");
-        leastForm("drainProtocolMessages: console line");
+        m_consoleDock->appendText(text, kind >= 1);
+        if (kind >= 1 && !protocol->isSoftLimitError(text)) {
+            m_consoleDock->show();
+            m_consoleDock->raise();
+        }
     }
 }
