@@ -1,4 +1,4 @@
-#include "ui/mainwindow/mainwindow.h"
+#include "tests/ui/mainwindow/windowfixture.h"
 
 #include "app/core/appstate.h"
 #include "app/core/laserevent.h"
@@ -39,7 +39,8 @@ PathShape *addSquare(float x)
 
 TEST(MainWindowPrintCut, TargetActionsFollowTheRegistration)
 {
-    MainWindow window;
+    WindowFixture fixture;
+    MainWindow &window = *fixture.window;
     PrintCutRegistration registration;
     setPrintCutRegistration(&registration);
     QAction *first = window.ui->actionSet_First_Target_Position;
@@ -100,7 +101,9 @@ TEST(MainWindowNest, NothingSelectedNestsEveryTopLevelShape)
     };
     setNestWindowHooks(hooks);
 
-    MainWindow window;
+    WindowFixture fixture;
+
+    MainWindow &window = *fixture.window;
     Selection selection;
     setUndoSelection(&selection);
     PathShape *a = addSquare(0);

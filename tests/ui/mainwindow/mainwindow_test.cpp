@@ -1,4 +1,4 @@
-#include "ui/mainwindow/mainwindow.h"
+#include "tests/ui/mainwindow/windowfixture.h"
 
 #include "app/core/appstate.h"
 #include "fakes/recordingprotocol.h"
@@ -35,10 +35,11 @@
 
 #include <gtest/gtest.h>
 
-TEST(MainWindowStandIn, TakesAndGivesBackItsStartUpRoles)
+TEST(MainWindow, TakesAndGivesBackItsStartUpRoles)
 {
     {
-        MainWindow window;
+        WindowFixture fixture;
+        MainWindow &window = *fixture.window;
         EXPECT_EQ(window.windowTitle(), "Vantor 2.0.02");
         EXPECT_NE(appState().prefs, nullptr);
         EXPECT_NE(appState().document, nullptr);
@@ -55,12 +56,13 @@ TEST(MainWindowStandIn, TakesAndGivesBackItsStartUpRoles)
     EXPECT_FALSE(displayStateNotificationRegistered());
 }
 
-TEST(MainWindowStandIn, DocksTheSelectionAndReportsOnItsMessageLine)
+TEST(MainWindow, DocksTheSelectionAndReportsOnItsMessageLine)
 {
     const Point2 savedBed = appState().workspace.bedSize;
     appState().workspace.bedSize = {100, 100};
     {
-        MainWindow window;
+        WindowFixture fixture;
+        MainWindow &window = *fixture.window;
         Selection &selection = window.selection();
         auto *square = new PathShape;
         for (const Point2 &p : {Point2(50, 0), Point2(51, 0), Point2(51, 1), Point2(50, 1)})
@@ -82,10 +84,11 @@ TEST(MainWindowStandIn, DocksTheSelectionAndReportsOnItsMessageLine)
     appState().workspace.bedSize = savedBed;
 }
 
-TEST(MainWindowStandIn, MarksAMissingShxFolder)
+TEST(MainWindow, MarksAMissingShxFolder)
 {
     QTemporaryDir dir;
-    MainWindow window;
+    WindowFixture fixture;
+    MainWindow &window = *fixture.window;
     EXPECT_FALSE(window.shxFolderMissing());
     appState().prefs->shxFontFolder = dir.filePath("gone");
     window.reloadShxFonts();
@@ -95,10 +98,11 @@ TEST(MainWindowStandIn, MarksAMissingShxFolder)
     EXPECT_FALSE(window.shxFolderMissing());
 }
 
-TEST(MainWindowStandIn, CarriesTheCanvasAndItsSelection)
+TEST(MainWindow, CarriesTheCanvasAndItsSelection)
 {
     {
-        MainWindow window;
+        WindowFixture fixture;
+        MainWindow &window = *fixture.window;
         EditWindow *canvas = window.canvas();
         ASSERT_NE(canvas, nullptr);
         EXPECT_EQ(canvas, window.ui->ewEdit);
@@ -131,9 +135,10 @@ TEST(MainWindowStandIn, CarriesTheCanvasAndItsSelection)
     EXPECT_EQ(undoSelection(), nullptr);
 }
 
-TEST(MainWindowStandIn, RotatesTheSelectionAboutItsCentre)
+TEST(MainWindow, RotatesTheSelectionAboutItsCentre)
 {
-    MainWindow window;
+    WindowFixture fixture;
+    MainWindow &window = *fixture.window;
     window.rotateSelection(0.5f); // nothing selected: nothing pushed
     EXPECT_EQ(appState().undoManager->undoList.count, 0);
     auto *square = new PathShape;
@@ -155,9 +160,10 @@ TEST(MainWindowStandIn, RotatesTheSelectionAboutItsCentre)
     appState().undoManager->clear();
 }
 
-TEST(MainWindowStandIn, FlashShapesInCurrentLayerBlinksOnTheCanvas)
+TEST(MainWindow, FlashShapesInCurrentLayerBlinksOnTheCanvas)
 {
-    MainWindow window;
+    WindowFixture fixture;
+    MainWindow &window = *fixture.window;
     CutSetting *layer = appState().defaultVectorCuts.at(2);
     auto *square = new PathShape;
     square->verts.append(Vert(10, 10));
@@ -180,7 +186,7 @@ TEST(MainWindowStandIn, FlashShapesInCurrentLayerBlinksOnTheCanvas)
     EXPECT_EQ(canvas->flashLayer, nullptr);
 }
 
-TEST(MainWindowStandIn, KeypadJogsReachTheMachineControlService)
+TEST(MainWindow, KeypadJogsReachTheMachineControlService)
 {
     RecordingProtocol protocol;
     LaserDevice device;
@@ -198,7 +204,8 @@ TEST(MainWindowStandIn, KeypadJogsReachTheMachineControlService)
         return 0;
     });
     {
-        MainWindow window;
+        WindowFixture fixture;
+        MainWindow &window = *fixture.window;
         // The window starts without an active protocol.
         state.protocol = &protocol;
         state.device = &device;
@@ -217,9 +224,10 @@ TEST(MainWindowStandIn, KeypadJogsReachTheMachineControlService)
 
 // The program's window is the form: its docks and bars under the form's
 // names, and every widget and action the layer classes use built once.
-TEST(MainWindowStandIn, ShowsTheFormWithOneObjectPerName)
+TEST(MainWindow, ShowsTheFormWithOneObjectPerName)
 {
-    MainWindow window;
+    WindowFixture fixture;
+    MainWindow &window = *fixture.window;
     window.show();
     QApplication::processEvents();
     EXPECT_EQ(window.findChild<QObject *>(QStringLiteral("dockCuts")), nullptr);
@@ -252,9 +260,10 @@ TEST(MainWindowStandIn, ShowsTheFormWithOneObjectPerName)
 #include "ui/dialogs/properties/measuretooldialog.h"
 #include "ui/tools/measure/measuretool.h"
 
-TEST(MainWindowStandIn, TheMeasureToolGetsTheDialogTheWindowShowsAndLosesItWithTheTool)
+TEST(MainWindow, TheMeasureToolGetsTheDialogTheWindowShowsAndLosesItWithTheTool)
 {
-    MainWindow window;
+    WindowFixture fixture;
+    MainWindow &window = *fixture.window;
     window.selectTool(ToolMeasure);
     MeasureToolDialog *dialog = window.measureDialog();
     ASSERT_NE(dialog, nullptr);
@@ -278,4 +287,205 @@ TEST(MainWindowStandIn, TheMeasureToolGetsTheDialogTheWindowShowsAndLosesItWithT
     ASSERT_NE(tool, nullptr);
     EXPECT_EQ(tool->dialog, nullptr);
     EXPECT_EQ(window.openModelessDialog(), other);
+}
+
+// ---- construction, teardown and hooks ----
+
+#include "app/core/debuglog.h"
+#include "geometry/boolean/statustext.h"
+#include "geometry/dock/dockmessages.h"
+#include "io/translatoralert.h"
+#include "model/shapes/arrayshape.h"
+#include "model/shapes/bitmapshape.h"
+#include "ui/dialogs/dialogfactory.h"
+#include "ui/docks/cutlibrarywidget.h"
+#include "ui/docks/shapepropertieswidget.h"
+#include "ui/mainwindow/dockstateregistry.h"
+#include "ui/widgets/qnumentry.h"
+#include "ui/widgets/qxycontrol.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QMenu>
+#include <QShortcut>
+#include <QSizeGrip>
+#include <QStatusBar>
+
+using MainWindowConstruction = WindowTest;
+
+TEST_F(MainWindowConstruction, MakesTheNineDocksWithTheirKeysAndTabGroups)
+{
+    const DockStateRegistry &docks = dockStateRegistry();
+    const QList<std::pair<QByteArray, bool>> expected = {
+        {"DockState_Move", true},          {"DockState_Console", false},  {"DockState_Macros", false},
+        {"DockState_LaserFiles", false},   {"DockState_VariableText", true},
+        {"DockState_ShapeProperties", false}, {"DockState_Camera", true}, {"DockState_ArtBrowser", false},
+        {"DockState_CutLibrary", true}};
+    ASSERT_EQ(docks.docks.size(), 9);
+    for (const auto &[key, visible] : expected) {
+        ASSERT_TRUE(docks.docks.value(key)) << key.constData();
+        EXPECT_EQ(docks.defaults.value(key), visible) << key.constData();
+    }
+    EXPECT_TRUE(docks.docks.value("DockState_ShapeProperties")->isHidden());
+    EXPECT_TRUE(docks.docks.value("DockState_ArtBrowser")->isHidden());
+
+    const QList<QDockWidget *> cutsGroup = window().tabifiedDockWidgets(window().ui->dwCuts);
+    for (const char *key : {"DockState_Move", "DockState_Console", "DockState_Macros", "DockState_LaserFiles",
+                            "DockState_Camera", "DockState_VariableText", "DockState_ShapeProperties"})
+        EXPECT_TRUE(cutsGroup.contains(docks.docks.value(key).data())) << key;
+    EXPECT_TRUE(window().tabifiedDockWidgets(window().ui->dwLaser).contains(docks.docks.value("DockState_CutLibrary").data()));
+    EXPECT_EQ(window().dockWidgetArea(docks.docks.value("DockState_ArtBrowser")), Qt::LeftDockWidgetArea);
+}
+
+TEST_F(MainWindowConstruction, StatusBarReadsLeftToRightWithItsStretches)
+{
+    QStatusBar *bar = window().statusBar();
+    auto *box = bar->findChild<QBoxLayout *>();
+    ASSERT_NE(box, nullptr);
+    QStringList order;
+    QList<int> stretches;
+    std::function<void(QLayout *)> walk = [&](QLayout *layout) {
+        for (int i = 0; i < layout->count(); ++i) {
+            QLayoutItem *item = layout->itemAt(i);
+            if (item->layout()) {
+                walk(item->layout());
+            } else if (QWidget *w = item->widget(); w && !qobject_cast<QSizeGrip *>(w)) {
+                order << (qobject_cast<QCheckBox *>(w) ? static_cast<QCheckBox *>(w)->text() : w->objectName());
+                if (auto *b = qobject_cast<QBoxLayout *>(layout))
+                    stretches << b->stretch(i);
+            }
+        }
+    };
+    walk(box);
+    EXPECT_EQ(order, (QStringList{"Move  ", "Size  ", "Rotate  ", "Shear     ", "statusLabel1", "statusLabel2",
+                                  "statusLabel3"}));
+    EXPECT_EQ(stretches, (QList<int>{1, 2, 3, 4, 5, 6, 2}));
+    EXPECT_GE(window().positionLabel()->minimumWidth(), 300);
+    auto *move = bar->findChildren<QCheckBox *>().value(0);
+    ASSERT_NE(move, nullptr);
+    EXPECT_TRUE(move->isChecked());
+    EXPECT_EQ(move->toolTip(), "Allow drag-movement of selected objects");
+}
+
+TEST_F(MainWindowConstruction, SetsUpTheFormsControlsAsDocumented)
+{
+    Ui::MainWindow *ui = window().ui;
+    QNumEntry *interval = ui->sbInterval;
+    EXPECT_DOUBLE_EQ(interval->value(), 0.1);
+    EXPECT_EQ(interval->decimals(), 3);
+    EXPECT_DOUBLE_EQ(interval->minimum(), 0.01);
+    EXPECT_DOUBLE_EQ(interval->singleStep(), 0.01);
+    EXPECT_TRUE(interval->alignment() & Qt::AlignRight);
+    interval->setInchUnits(true);
+    EXPECT_DOUBLE_EQ(interval->maximum(), 4.0);
+    EXPECT_DOUBLE_EQ(interval->singleStep(), 0.004);
+    EXPECT_EQ(interval->decimals(), 4);
+    interval->setInchUnits(false);
+
+    // "Enable Red Light" at row 4, column 2 of the Laser dock's grid.
+    auto *red = window().findChild<QCheckBox *>(QStringLiteral("cbEnableRedLight"));
+    ASSERT_NE(red, nullptr);
+    int row = -1, column = -1, rows = 0, columns = 0;
+    ui->gridLayout->getItemPosition(ui->gridLayout->indexOf(red), &row, &column, &rows, &columns);
+    EXPECT_EQ(std::tuple(row, column, rows, columns), std::tuple(4, 2, 1, 2));
+
+    auto *radius = window().findChild<QNumEntry *>(QStringLiteral("sbRadius"));
+    ASSERT_NE(radius, nullptr);
+    EXPECT_DOUBLE_EQ(radius->valueInUnits(), 5.0);
+    EXPECT_DOUBLE_EQ(radius->minimum(), -990.0);
+    EXPECT_EQ(radius->decimals(), 1);
+
+    // The edit bar: both unit sets of the position and size controls.
+    auto *position = window().findChild<QXYControl *>(QStringLiteral("xyPosition"));
+    auto *size = window().findChild<QXYControl *>(QStringLiteral("xySize"));
+    auto *scale = window().findChild<QXYControl *>(QStringLiteral("xyScale"));
+    ASSERT_TRUE(position && size && scale);
+    EXPECT_FALSE(position->isEnabled());
+    EXPECT_DOUBLE_EQ(position->xEntry()->maximum(), 9000.0);
+    EXPECT_DOUBLE_EQ(size->xEntry()->minimum(), 0.0);
+    EXPECT_DOUBLE_EQ(size->xEntry()->maximum(), 20000.0);
+    position->setUnitMode(QXYControl::Inches);
+    EXPECT_DOUBLE_EQ(position->xEntry()->maximum(), 354.0);
+    EXPECT_DOUBLE_EQ(position->xEntry()->singleStep(), 0.0625);
+    EXPECT_EQ(scale->unitMode(), int(QXYControl::Plain));
+    EXPECT_DOUBLE_EQ(scale->xEntry()->value(), 100.0);
+    EXPECT_DOUBLE_EQ(scale->xEntry()->maximum(), 9000.0);
+
+    // "&Recent Projects" before Open, with 24 hidden actions.
+    auto *recent = window().findChild<QMenu *>(QStringLiteral("menuRecentProjects"));
+    ASSERT_NE(recent, nullptr);
+    const QList<QAction *> fileActions = ui->menu_File->actions();
+    const qsizetype at = fileActions.indexOf(recent->menuAction());
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(fileActions.value(at + 1), ui->action_Open);
+    EXPECT_EQ(recent->actions().size(), 24);
+    for (QAction *action : recent->actions())
+        EXPECT_FALSE(action->isVisible());
+
+    EXPECT_TRUE(ui->actionHelp_and_Notes->text().endsWith(QStringLiteral("\tF1")));
+    QStringList keys;
+    for (QShortcut *shortcut : window().findChildren<QShortcut *>())
+        keys << shortcut->key().toString();
+    for (const char *key : {"F1", "F2", "F3", "F4", "Tab", "Shift+Tab", "Ctrl+Shift+I", "Alt+Shift+Z", "PgUp", "PgDown"})
+        EXPECT_TRUE(keys.contains(QLatin1String(key))) << key;
+    EXPECT_EQ(ui->actionRotate_90_Clockwise->shortcut(), QKeySequence(Qt::Key_Period));
+    EXPECT_EQ(ui->actionRotate_90_Counter_Clockwise->shortcut(), QKeySequence(Qt::Key_Comma));
+    EXPECT_EQ(ui->actionRotate_90_Clockwise->parent(), ui->ewEdit);
+    EXPECT_FALSE(ui->actionShape_Maker->isVisible());
+    EXPECT_FALSE(ui->tbArrangeLong->isVisibleTo(&window()));
+    EXPECT_EQ(window().currentToolId(), 1);
+}
+
+TEST(MainWindowToolButtons, FixedSizesOnlyAboveOneHundredDpi)
+{
+    EXPECT_FALSE(MainWindow::fixesToolButtonSizes(96.0));
+    EXPECT_FALSE(MainWindow::fixesToolButtonSizes(100.0));
+    EXPECT_TRUE(MainWindow::fixesToolButtonSizes(100.5));
+    EXPECT_TRUE(MainWindow::fixesToolButtonSizes(144.0));
+}
+
+TEST(MainWindowTeardown, ClearsEveryHookItInstalled)
+{
+    ScriptedDialogs dialogs;
+    dialogs.answer("NumericEntryDialog", QDialog::Rejected);
+    {
+        WindowFixture fixture;
+        EXPECT_TRUE(BitmapShape::prefs().present);
+        appState().prefs->mirrorX = true;
+        EXPECT_TRUE(ArrayShape::mirrorState().mirrorX);
+        int page = 3;
+        translatorAskPage(QStringLiteral("t"), QStringLiteral("l"), 1, 5, page);
+        EXPECT_EQ(dialogFactory().made.count("NumericEntryDialog"), 1);
+        showStatusText(QStringLiteral("Welding"));
+        EXPECT_EQ(fixture.window->findChild<QLabel *>(QStringLiteral("statusLabel2"))->text(), "Welding");
+    }
+    // The hooks point nowhere now: calling them reaches no freed window.
+    EXPECT_FALSE(BitmapShape::prefs().present);
+    EXPECT_FALSE(ArrayShape::mirrorState().mirrorX);
+    int page = 3;
+    translatorAskPage(QStringLiteral("t"), QStringLiteral("l"), 1, 5, page);
+    EXPECT_EQ(dialogFactory().made.count("NumericEntryDialog"), 1);
+    showStatusText(QStringLiteral("after"));
+    postDockMessage(QStringLiteral("after"));
+    recordRecentFont(FontEntry());
+    setSelectionAndNotify({});
+    selectPaletteIndex(1);
+    EXPECT_EQ(undoSelection(), nullptr);
+    EXPECT_EQ(programCanvas(), nullptr);
+    EXPECT_EQ(mainWindowObject(), nullptr);
+}
+
+// A protocol thread posting while the window goes: the window withdraws as
+// its receiver before the queue is freed.
+TEST(MainWindowTeardown, WithdrawsAsTheActiveProtocolsReceiver)
+{
+    RecordingProtocol protocol;
+    {
+        WindowFixture fixture;
+        appState().protocol = &protocol;
+        protocol.msgCallback = fixture.window.get();
+    }
+    EXPECT_EQ(protocol.msgCallback, nullptr);
+    appState().protocol = nullptr;
 }

@@ -264,11 +264,13 @@ TEST(MainWindowStandIn, RestoresItsGeometryOnTheFirstShowOnly)
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     prefs.windowPosX = float(screen.x() + 20);
     prefs.windowPosY = float(screen.y() + 20);
-    prefs.windowSizeX = 500;
-    prefs.windowSizeY = 400;
+    // Above the window's least size, which its docks and bars set.
+    const QSize first = window.minimumSizeHint().expandedTo(QSize(500, 400)) + QSize(10, 10);
+    prefs.windowSizeX = float(first.width());
+    prefs.windowSizeY = float(first.height());
     window.restoreWindowGeometry();
-    EXPECT_EQ(window.size(), QSize(500, 400));
-    prefs.windowSizeX = 700;
+    EXPECT_EQ(window.size(), first);
+    prefs.windowSizeX = float(first.width() + 200);
     window.restoreWindowGeometry();
-    EXPECT_EQ(window.size(), QSize(500, 400));
+    EXPECT_EQ(window.size(), first);
 }
