@@ -5,6 +5,8 @@
 #include "ui_mainwindow.h"
 
 #include <QAction>
+#include <QMetaMethod>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -42,4 +44,95 @@ TEST_F(MainWindowSlots, ToolActionsSelectTheirTools)
     // The shape maker's action stays disabled; its slot still selects it.
     ASSERT_TRUE(QMetaObject::invokeMethod(&window(), "on_actionShape_Maker_triggered"));
     EXPECT_EQ(window().currentToolId(), 22);
+}
+
+namespace {
+
+QStringList *capturedWarnings = nullptr;
+QtMessageHandler previousHandler = nullptr;
+
+void captureWarning(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (capturedWarnings && text.contains(QLatin1String("No matching signal")))
+        capturedWarnings->append(text);
+    else if (previousHandler)
+        previousHandler(type, context, text);
+}
+
+} // namespace
+
+// A misspelt object name or signal in the form shows up here: every slot
+// named on_<child>_<signal> finds its child and signal.
+TEST(MainWindowSlotTable, EverySlotMeantToConnectByNameFindsItsSignal)
+{
+    QStringList warnings;
+    capturedWarnings = &warnings;
+    previousHandler = qInstallMessageHandler(captureWarning);
+    {
+        WindowFixture fixture;
+    }
+    qInstallMessageHandler(previousHandler);
+    capturedWarnings = nullptr;
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(MainWindowSlotTable, DeclaresTheSlotsInOrderTheFirstTwentyEightPublic)
+{
+    const QMetaObject &meta = MainWindow::staticMetaObject;
+    EXPECT_STREQ(meta.className(), "MainWindow");
+    int slotCount = 0;
+    int publicSlots = 0;
+    QList<QByteArray> names;
+    for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
+        const QMetaMethod method = meta.method(i);
+        EXPECT_EQ(method.methodType(), QMetaMethod::Slot) << method.methodSignature().constData();
+        ++slotCount;
+        if (method.access() == QMetaMethod::Public)
+            ++publicSlots;
+        names << method.name();
+    }
+    EXPECT_EQ(slotCount, 424);
+    EXPECT_EQ(publicSlots, 28);
+    EXPECT_EQ(names.value(0), "main_first_shown");
+    EXPECT_EQ(names.value(27), "on_actionPrint_and_Cut_triggered");
+    EXPECT_EQ(names.value(28), "CheckLinuxArch");
+    EXPECT_EQ(names.value(423), "on_actionFlash_layer_shapes_triggered");
+    EXPECT_EQ(meta.propertyCount(), meta.propertyOffset());
+    EXPECT_GE(meta.indexOfSlot("nativeEvent(QByteArray,void*,qintptr*)"), 0);
+    EXPECT_GE(meta.indexOfSlot("on_JobOriginChanged(ALIGN_H,ALIGN_V)"), 0);
+}
+
+// And every such slot has its child: a misspelt object name leaves the slot
+// silently unconnected, which no warning shows.
+TEST(MainWindowSlotTable, EverySlotMeantToConnectByNameHasItsChild)
+{
+    WindowFixture fixture;
+    MainWindow &window = *fixture.window;
+    // Connected explicitly or by timers, not by name.
+    const QSet<QByteArray> notByName = {"on_JobOriginChanged", "on_EditOriginChanged", "on_quickCutTabMoved",
+                                        "on_SerialExcludePort", "on_SerialIncludePort", "on_SerialShowExcluded",
+                                        "on_SerialHideExcluded", "on_doWindowSizeCheck"};
+    QStringList unmatched;
+    const QMetaObject &meta = MainWindow::staticMetaObject;
+    const QList<QObject *> children = window.findChildren<QObject *>();
+    for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
+        const QByteArray name = meta.method(i).name();
+        if (!name.startsWith("on_") || notByName.contains(name))
+            continue;
+        bool found = false;
+        for (QObject *child : children) {
+            const QByteArray object = child->objectName().toLatin1();
+            if (object.isEmpty() || !name.startsWith("on_" + object + "_"))
+                continue;
+            const QByteArray signal = name.mid(3 + object.size() + 1);
+            const QMetaObject *childMeta = child->metaObject();
+            for (int m = 0; m < childMeta->methodCount() && !found; ++m)
+                found = childMeta->method(m).methodType() == QMetaMethod::Signal && childMeta->method(m).name() == signal;
+            if (found)
+                break;
+        }
+        if (!found)
+            unmatched << QString::fromLatin1(name);
+    }
+    EXPECT_TRUE(unmatched.isEmpty()) << unmatched.join(QLatin1Char(' ')).toStdString();
 }
