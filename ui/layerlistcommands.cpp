@@ -128,14 +128,8 @@ LayerListCommands::LayerListCommands(LayerListPanel *panel, QWidget *window, QOb
 {
     keyboardModifiers = heldKeyboardModifiers;
     bindForm();
-    connectForm();
-    connectPalette();
-
-    QDragTreeWidget *tv = m_panel->tvCutSettings;
-    connect(tv, &QDragTreeWidget::itemMoved, this, &LayerListCommands::on_tvCutSettings_itemMoved);
-    connect(tv, &QWidget::customContextMenuRequested, this,
-            &LayerListCommands::on_tvCutSettings_customContextMenuRequested);
-    connect(tv, &QAbstractItemView::doubleClicked, this, &LayerListCommands::on_tvCutSettings_doubleClicked);
+    // The form's widgets and the palette reach these commands through the
+    // main window's slots; only the header's menu has no slot of its own.
     connect(m_panel, &LayerListPanel::headerContextMenuRequested, this,
             &LayerListCommands::cutSettingsHeader_customContextMenuRequested);
 }
@@ -166,45 +160,6 @@ void LayerListCommands::bindForm()
     pbDeleteLayer = button("pbDeleteLayer");
     pbCopyCut = button("pbCopyCut");
     pbPasteCut = button("pbPasteCut");
-}
-
-void LayerListCommands::connectForm()
-{
-    connect(actionShow_all_cut_layers, &QAction::triggered, this, [this] { setAllLayersHidden(false, -1); });
-    connect(actionHide_all_cut_layers, &QAction::triggered, this, [this] { setAllLayersHidden(true, -1); });
-    connect(actionEnable_all_cut_layers, &QAction::triggered, this, [this] { setAllLayersOutput(true, -1); });
-    connect(actionDisable_all_cut_layers, &QAction::triggered, this, [this] { setAllLayersOutput(false, -1); });
-    connect(actionInvert_enabled_cut_layers, &QAction::triggered, this,
-            &LayerListCommands::on_actionInvert_enabled_cut_layers_triggered);
-    connect(actionInvert_visible_cut_layers, &QAction::triggered, this,
-            &LayerListCommands::on_actionInvert_visible_cut_layers_triggered);
-    connect(actionEnable_all_air, &QAction::triggered, this, &LayerListCommands::on_actionEnable_all_air_triggered);
-    connect(actionDisable_all_air, &QAction::triggered, this,
-            &LayerListCommands::on_actionDisable_all_air_triggered);
-    connect(actionInvert_all_air, &QAction::triggered, this, &LayerListCommands::on_actionInvert_all_air_triggered);
-    connect(actionSort_Cuts_Last, &QAction::triggered, this, &LayerListCommands::sortCutsLast);
-    connect(actionMove_Selected_Layer_Down, &QAction::triggered, this,
-            [this] { QTimer::singleShot(10, this, &LayerListCommands::IncLayerPriority); });
-    connect(actionMove_Selected_Layer_Up, &QAction::triggered, this,
-            [this] { QTimer::singleShot(10, this, &LayerListCommands::DecLayerPriority); });
-    connect(actionSelect_layer_vectors, &QAction::triggered, this, [] { LaserEvent::send(SelectLayerShapes); });
-    connect(actionFlash_layer_shapes, &QAction::triggered, this,
-            &LayerListCommands::on_actionFlash_layer_shapes_triggered);
-
-    connect(pbIncPriority, &QPushButton::clicked, this,
-            [this] { QTimer::singleShot(10, this, &LayerListCommands::IncLayerPriority); });
-    connect(pbDecPriority, &QPushButton::clicked, this,
-            [this] { QTimer::singleShot(10, this, &LayerListCommands::DecLayerPriority); });
-    connect(pbDeleteLayer, &QPushButton::clicked, this, &LayerListCommands::on_pbDeleteLayer_clicked);
-    connect(pbCopyCut, &QPushButton::clicked, this, &LayerListCommands::on_pbCopyCut_clicked);
-    connect(pbPasteCut, &QPushButton::clicked, this, &LayerListCommands::on_pbPasteCut_clicked);
-}
-
-void LayerListCommands::connectPalette()
-{
-    const QList<QAction *> &actions = m_panel->paletteActions;
-    for (int i = 0; i < actions.size(); ++i)
-        connect(actions.at(i), &QAction::triggered, this, [this, i] { applyLayerToSelection(i); });
 }
 
 QList<CutSetting *> LayerListCommands::rowLayers() const

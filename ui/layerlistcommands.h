@@ -85,8 +85,6 @@ public slots:
 
 private:
     void bindForm();
-    void connectForm();
-    void connectPalette();
     QList<CutSetting *> rowLayers() const;
     void restorePaletteChecks(int index);
     // Pushes one command per layer for which value answers a new value.

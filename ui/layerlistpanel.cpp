@@ -97,12 +97,9 @@ int speedPowerDecimals(float value)
     return std::lround(10.0 * double(value)) % 10 != 0 ? 1 : 0;
 }
 
-LayerListPanel::LayerListPanel(QDragTreeWidget *table, QObject *parent) : QObject(parent), tvCutSettings(table)
-{
-    connect(tvCutSettings, &QTreeWidget::itemSelectionChanged, this,
-            &LayerListPanel::on_tvCutSettings_itemSelectionChanged);
-    connect(tvCutSettings, &QTreeWidget::itemClicked, this, &LayerListPanel::on_tvCutSettings_itemClicked);
-}
+// The table's selection and clicks reach the panel through the main
+// window's slots.
+LayerListPanel::LayerListPanel(QDragTreeWidget *table, QObject *parent) : QObject(parent), tvCutSettings(table) {}
 
 LayerListPanel::~LayerListPanel() = default;
 

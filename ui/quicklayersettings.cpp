@@ -69,7 +69,6 @@ QuickLayerSettings::QuickLayerSettings(LayerListPanel *panel, QWidget *form, QOb
     : QObject(parent), panel(panel)
 {
     bindForm(form);
-    connectWidgets();
     updateDeviceLayerControls();
 }
 
@@ -125,40 +124,6 @@ void QuickLayerSettings::bindForm(const QWidget *form)
     // Library names are other people's text: shown escaped, never as markup.
     lblLinkPath->setTextFormat(Qt::RichText);
     rbLaser1->setChecked(true);
-}
-
-void QuickLayerSettings::connectWidgets()
-{
-    using DSpin = QDoubleSpinBox;
-    connect(pbUnlinkLayer, &QPushButton::clicked, this, &QuickLayerSettings::on_pbUnlinkLayer_clicked);
-    connect(tabCuts, &QTabBar::currentChanged, this, &QuickLayerSettings::on_tabCuts_currentChanged);
-    connect(tabCuts, &QTabBar::tabMoved, this, &QuickLayerSettings::on_quickCutTabMoved);
-    connect(sbMinPower, &DSpin::valueChanged, this, &QuickLayerSettings::on_sbMinPower_valueChanged);
-    connect(sbMinPower, &DSpin::editingFinished, this, &QuickLayerSettings::on_sbMinPower_editingFinished);
-    connect(sbMaxPower, &DSpin::valueChanged, this, &QuickLayerSettings::on_sbMaxPower_valueChanged);
-    connect(sbMaxPower, &DSpin::editingFinished, this, &QuickLayerSettings::on_sbMaxPower_editingFinished);
-    connect(sbSpeed, &DSpin::valueChanged, this, &QuickLayerSettings::on_sbSpeed_valueChanged);
-    connect(sbSpeed, &DSpin::editingFinished, this, &QuickLayerSettings::on_sbSpeed_editingFinished);
-    connect(sbNumberOfPasses, &QSpinBox::valueChanged, this,
-            &QuickLayerSettings::on_sbNumberOfPasses_editingFinished);
-    connect(sbNumberOfPasses, &QSpinBox::editingFinished, this,
-            &QuickLayerSettings::on_sbNumberOfPasses_editingFinished);
-    connect(sbFrequency, &DSpin::valueChanged, this, &QuickLayerSettings::on_sbFrequency_editingFinished);
-    connect(sbFrequency, &DSpin::editingFinished, this, &QuickLayerSettings::on_sbFrequency_editingFinished);
-    connect(sbQPulseWidth, &DSpin::valueChanged, this, &QuickLayerSettings::on_sbQPulseWidth_editingFinished);
-    connect(sbQPulseWidth, &DSpin::editingFinished, this,
-            &QuickLayerSettings::on_sbQPulseWidth_editingFinished);
-    connect(sbInterval, &DSpin::editingFinished, this, &QuickLayerSettings::on_sbInterval_editingFinished);
-    connect(cbLaserEnabled, &QCheckBox::stateChanged, this, &QuickLayerSettings::on_cbLaserEnabled_stateChanged);
-    connect(rbLaser1, &QRadioButton::clicked, this, &QuickLayerSettings::on_rbLaser1_clicked);
-    connect(rbLaser2, &QRadioButton::clicked, this, &QuickLayerSettings::on_rbLaser2_clicked);
-    connect(sbMaterialHeight, &DSpin::valueChanged, this,
-            &QuickLayerSettings::on_sbMaterialHeight_editingFinished);
-    connect(sbMaterialHeight, &DSpin::editingFinished, this,
-            &QuickLayerSettings::on_sbMaterialHeight_editingFinished);
-    connect(sbSupportHeight, &DSpin::valueChanged, this, &QuickLayerSettings::on_sbSupportHeight_editingFinished);
-    connect(sbSupportHeight, &DSpin::editingFinished, this,
-            &QuickLayerSettings::on_sbSupportHeight_editingFinished);
 }
 
 int QuickLayerSettings::editedSubLayer(const CutSetting *layer)

@@ -94,7 +94,6 @@ public slots:
 
 private:
     void bindForm(const QWidget *form);
-    void connectWidgets();
     // The layer an entry edits, or null while the program fills the entries
     // or no layer is selected.
     CutSetting *editableLayer();

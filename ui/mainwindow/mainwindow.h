@@ -712,6 +712,8 @@ private:
     // One 250 ms tick, and the message part of it.
     void tick();
     void drainProtocolMessages();
+    // A palette button's layer goes to the selection.
+    void applyPaletteAction(QAction *action);
     // What the canvas does on a change event.
     void canvasEvent(int type);
 

@@ -28,6 +28,7 @@
 #include "ui_mainwindow.h"
 
 #include <QDialog>
+#include <QTimer>
 #include <QLabel>
 #include <QShowEvent>
 
@@ -347,7 +348,20 @@ void MainWindow::applyDeviceCapabilities()
 
 void MainWindow::rebuildLayerTree()
 {
-    m_layerList->rebuildLayerTree();
+    // Signals of the form may come before the layer list exists or after it went.
+    if (m_layerList)
+        m_layerList->rebuildLayerTree();
+}
+
+// ---- the layer list: one path per signal, through these slots ----
+
+void MainWindow::applyPaletteAction(QAction *action)
+{
+    if (!m_layerList || !m_layerCommands)
+        return;
+    const qsizetype index = m_layerList->paletteActions.indexOf(action);
+    if (index >= 0)
+        m_layerCommands->applyLayerToSelection(int(index));
 }
 
 // ---- routines of later issues (least forms) ----
@@ -637,277 +651,300 @@ void MainWindow::on_actionUngroup_triggered()
 
 void MainWindow::on_actionCut_0_triggered()
 {
-    leastForm("on_actionCut_0_triggered");
+    applyPaletteAction(ui->actionCut_0);
 }
 
 void MainWindow::on_actionCut_1_triggered()
 {
-    leastForm("on_actionCut_1_triggered");
+    applyPaletteAction(ui->actionCut_1);
 }
 
 void MainWindow::on_actionCut_2_triggered()
 {
-    leastForm("on_actionCut_2_triggered");
+    applyPaletteAction(ui->actionCut_2);
 }
 
 void MainWindow::on_actionCut_3_triggered()
 {
-    leastForm("on_actionCut_3_triggered");
+    applyPaletteAction(ui->actionCut_3);
 }
 
 void MainWindow::on_actionCut_4_triggered()
 {
-    leastForm("on_actionCut_4_triggered");
+    applyPaletteAction(ui->actionCut_4);
 }
 
 void MainWindow::on_actionCut_5_triggered()
 {
-    leastForm("on_actionCut_5_triggered");
+    applyPaletteAction(ui->actionCut_5);
 }
 
 void MainWindow::on_actionCut_6_triggered()
 {
-    leastForm("on_actionCut_6_triggered");
+    applyPaletteAction(ui->actionCut_6);
 }
 
 void MainWindow::on_actionCut_7_triggered()
 {
-    leastForm("on_actionCut_7_triggered");
+    applyPaletteAction(ui->actionCut_7);
 }
 
 void MainWindow::on_actionCut_8_triggered()
 {
-    leastForm("on_actionCut_8_triggered");
+    applyPaletteAction(ui->actionCut_8);
 }
 
 void MainWindow::on_actionCut_9_triggered()
 {
-    leastForm("on_actionCut_9_triggered");
+    applyPaletteAction(ui->actionCut_9);
 }
 
 void MainWindow::on_actionCut_10_triggered()
 {
-    leastForm("on_actionCut_10_triggered");
+    applyPaletteAction(ui->actionCut_10);
 }
 
 void MainWindow::on_actionCut_11_triggered()
 {
-    leastForm("on_actionCut_11_triggered");
+    applyPaletteAction(ui->actionCut_11);
 }
 
 void MainWindow::on_actionCut_12_triggered()
 {
-    leastForm("on_actionCut_12_triggered");
+    applyPaletteAction(ui->actionCut_12);
 }
 
 void MainWindow::on_actionCut_13_triggered()
 {
-    leastForm("on_actionCut_13_triggered");
+    applyPaletteAction(ui->actionCut_13);
 }
 
 void MainWindow::on_actionCut_14_triggered()
 {
-    leastForm("on_actionCut_14_triggered");
+    applyPaletteAction(ui->actionCut_14);
 }
 
 void MainWindow::on_actionCut_15_triggered()
 {
-    leastForm("on_actionCut_15_triggered");
+    applyPaletteAction(ui->actionCut_15);
 }
 
 void MainWindow::on_actionCut_16_triggered()
 {
-    leastForm("on_actionCut_16_triggered");
+    applyPaletteAction(ui->actionCut_16);
 }
 
 void MainWindow::on_actionCut_17_triggered()
 {
-    leastForm("on_actionCut_17_triggered");
+    applyPaletteAction(ui->actionCut_17);
 }
 
 void MainWindow::on_actionCut_18_triggered()
 {
-    leastForm("on_actionCut_18_triggered");
+    applyPaletteAction(ui->actionCut_18);
 }
 
 void MainWindow::on_actionCut_19_triggered()
 {
-    leastForm("on_actionCut_19_triggered");
+    applyPaletteAction(ui->actionCut_19);
 }
 
 void MainWindow::on_actionCut_20_triggered()
 {
-    leastForm("on_actionCut_20_triggered");
+    applyPaletteAction(ui->actionCut_20);
 }
 
 void MainWindow::on_actionCut_21_triggered()
 {
-    leastForm("on_actionCut_21_triggered");
+    applyPaletteAction(ui->actionCut_21);
 }
 
 void MainWindow::on_actionCut_22_triggered()
 {
-    leastForm("on_actionCut_22_triggered");
+    applyPaletteAction(ui->actionCut_22);
 }
 
 void MainWindow::on_actionCut_23_triggered()
 {
-    leastForm("on_actionCut_23_triggered");
+    applyPaletteAction(ui->actionCut_23);
 }
 
 void MainWindow::on_actionCut_24_triggered()
 {
-    leastForm("on_actionCut_24_triggered");
+    applyPaletteAction(ui->actionCut_24);
 }
 
 void MainWindow::on_actionCut_25_triggered()
 {
-    leastForm("on_actionCut_25_triggered");
+    applyPaletteAction(ui->actionCut_25);
 }
 
 void MainWindow::on_actionCut_26_triggered()
 {
-    leastForm("on_actionCut_26_triggered");
+    applyPaletteAction(ui->actionCut_26);
 }
 
 void MainWindow::on_actionCut_27_triggered()
 {
-    leastForm("on_actionCut_27_triggered");
+    applyPaletteAction(ui->actionCut_27);
 }
 
 void MainWindow::on_actionCut_28_triggered()
 {
-    leastForm("on_actionCut_28_triggered");
+    applyPaletteAction(ui->actionCut_28);
 }
 
 void MainWindow::on_actionCut_29_triggered()
 {
-    leastForm("on_actionCut_29_triggered");
+    applyPaletteAction(ui->actionCut_29);
 }
 
 void MainWindow::on_actionToolCut_1_triggered()
 {
-    leastForm("on_actionToolCut_1_triggered");
+    applyPaletteAction(ui->actionToolCut_1);
 }
 
 void MainWindow::on_actionToolCut_2_triggered()
 {
-    leastForm("on_actionToolCut_2_triggered");
+    applyPaletteAction(ui->actionToolCut_2);
 }
 
 void MainWindow::on_actionMove_Selected_Layer_Up_triggered()
 {
-    leastForm("on_actionMove_Selected_Layer_Up_triggered");
+    if (m_layerCommands)
+        QTimer::singleShot(10, m_layerCommands, &LayerListCommands::DecLayerPriority);
 }
 
 void MainWindow::on_actionMove_Selected_Layer_Down_triggered()
 {
-    leastForm("on_actionMove_Selected_Layer_Down_triggered");
+    if (m_layerCommands)
+        QTimer::singleShot(10, m_layerCommands, &LayerListCommands::IncLayerPriority);
 }
 
 void MainWindow::on_tvCutSettings_itemSelectionChanged()
 {
-    leastForm("on_tvCutSettings_itemSelectionChanged");
+    if (m_layerList)
+        m_layerList->on_tvCutSettings_itemSelectionChanged();
 }
 
 void MainWindow::RedrawQuickCutSettings()
 {
-    leastForm("RedrawQuickCutSettings");
+    if (m_quickSettings)
+        m_quickSettings->RedrawQuickCutSettings();
 }
 
-void MainWindow::ReloadQuickCutTabs(CutSetting *)
+void MainWindow::ReloadQuickCutTabs(CutSetting *pSel)
 {
-    leastForm("ReloadQuickCutTabs");
+    if (m_quickSettings)
+        m_quickSettings->ReloadQuickCutTabs(pSel);
 }
 
 void MainWindow::on_sbMinPower_editingFinished()
 {
-    leastForm("on_sbMinPower_editingFinished");
+    if (m_quickSettings)
+        m_quickSettings->on_sbMinPower_editingFinished();
 }
 
-void MainWindow::on_sbMinPower_valueChanged(double)
+void MainWindow::on_sbMinPower_valueChanged(double arg1)
 {
-    leastForm("on_sbMinPower_valueChanged");
+    if (m_quickSettings)
+        m_quickSettings->on_sbMinPower_valueChanged(arg1);
 }
 
 void MainWindow::on_sbMaxPower_editingFinished()
 {
-    leastForm("on_sbMaxPower_editingFinished");
+    if (m_quickSettings)
+        m_quickSettings->on_sbMaxPower_editingFinished();
 }
 
-void MainWindow::on_sbMaxPower_valueChanged(double)
+void MainWindow::on_sbMaxPower_valueChanged(double arg1)
 {
-    leastForm("on_sbMaxPower_valueChanged");
+    if (m_quickSettings)
+        m_quickSettings->on_sbMaxPower_valueChanged(arg1);
 }
 
 void MainWindow::on_sbNumberOfPasses_editingFinished()
 {
-    leastForm("on_sbNumberOfPasses_editingFinished");
+    if (m_quickSettings)
+        m_quickSettings->on_sbNumberOfPasses_editingFinished();
 }
 
 void MainWindow::on_sbNumberOfPasses_valueChanged(int)
 {
-    leastForm("on_sbNumberOfPasses_valueChanged");
+    if (m_quickSettings)
+        m_quickSettings->on_sbNumberOfPasses_editingFinished();
 }
 
 void MainWindow::on_pbDecPriority_clicked()
 {
-    leastForm("on_pbDecPriority_clicked");
+    if (m_layerCommands)
+        QTimer::singleShot(10, m_layerCommands, &LayerListCommands::DecLayerPriority);
 }
 
 void MainWindow::DecLayerPriority()
 {
-    leastForm("DecLayerPriority");
+    if (m_layerCommands)
+        m_layerCommands->DecLayerPriority();
 }
 
 void MainWindow::on_pbIncPriority_clicked()
 {
-    leastForm("on_pbIncPriority_clicked");
+    if (m_layerCommands)
+        QTimer::singleShot(10, m_layerCommands, &LayerListCommands::IncLayerPriority);
 }
 
 void MainWindow::IncLayerPriority()
 {
-    leastForm("IncLayerPriority");
+    if (m_layerCommands)
+        m_layerCommands->IncLayerPriority();
 }
 
 void MainWindow::on_pbDeleteLayer_clicked()
 {
-    leastForm("on_pbDeleteLayer_clicked");
+    if (m_layerCommands)
+        m_layerCommands->on_pbDeleteLayer_clicked();
 }
 
 void MainWindow::on_sbSpeed_editingFinished()
 {
-    leastForm("on_sbSpeed_editingFinished");
+    if (m_quickSettings)
+        m_quickSettings->on_sbSpeed_editingFinished();
 }
 
-void MainWindow::on_sbSpeed_valueChanged(double)
+void MainWindow::on_sbSpeed_valueChanged(double arg1)
 {
-    leastForm("on_sbSpeed_valueChanged");
+    if (m_quickSettings)
+        m_quickSettings->on_sbSpeed_valueChanged(arg1);
 }
 
-void MainWindow::on_tvCutSettings_doubleClicked(const QModelIndex &)
+void MainWindow::on_tvCutSettings_doubleClicked(const QModelIndex &index)
 {
-    leastForm("on_tvCutSettings_doubleClicked");
+    if (m_layerCommands)
+        m_layerCommands->on_tvCutSettings_doubleClicked(index);
 }
 
 void MainWindow::on_sbFrequency_editingFinished()
 {
-    leastForm("on_sbFrequency_editingFinished");
+    if (m_quickSettings)
+        m_quickSettings->on_sbFrequency_editingFinished();
 }
 
 void MainWindow::on_sbFrequency_valueChanged(double)
 {
-    leastForm("on_sbFrequency_valueChanged");
+    if (m_quickSettings)
+        m_quickSettings->on_sbFrequency_editingFinished();
 }
 
 void MainWindow::on_sbQPulseWidth_editingFinished()
 {
-    leastForm("on_sbQPulseWidth_editingFinished");
+    if (m_quickSettings)
+        m_quickSettings->on_sbQPulseWidth_editingFinished();
 }
 
 void MainWindow::on_sbQPulseWidth_valueChanged(double)
 {
-    leastForm("on_sbQPulseWidth_valueChanged");
+    if (m_quickSettings)
+        m_quickSettings->on_sbQPulseWidth_editingFinished();
 }
 
 void MainWindow::on_actionOffset_triggered()
@@ -1027,7 +1064,8 @@ void MainWindow::on_pbFrame_clicked()
 
 void MainWindow::on_sbInterval_editingFinished()
 {
-    leastForm("on_sbInterval_editingFinished");
+    if (m_quickSettings)
+        m_quickSettings->on_sbInterval_editingFinished();
 }
 
 void MainWindow::on_actionConvert_to_Path_triggered()
@@ -1140,14 +1178,16 @@ void MainWindow::on_actionClean_Your_Faelite2_Lens_2_triggered()
     leastForm("on_actionClean_Your_Faelite2_Lens_2_triggered");
 }
 
-void MainWindow::cutSettingsHeader_customContextMenuRequested(const QPoint &)
+void MainWindow::cutSettingsHeader_customContextMenuRequested(const QPoint &pos)
 {
-    leastForm("cutSettingsHeader_customContextMenuRequested");
+    if (m_layerCommands)
+        m_layerCommands->cutSettingsHeader_customContextMenuRequested(pos);
 }
 
-void MainWindow::on_tvCutSettings_customContextMenuRequested(const QPoint &)
+void MainWindow::on_tvCutSettings_customContextMenuRequested(const QPoint &pos)
 {
-    leastForm("on_tvCutSettings_customContextMenuRequested");
+    if (m_layerCommands)
+        m_layerCommands->on_tvCutSettings_customContextMenuRequested(pos);
 }
 
 void MainWindow::on_pbOFrame_clicked()
@@ -1332,22 +1372,26 @@ void MainWindow::on_actionTrace_Image_triggered()
 
 void MainWindow::on_sbMaterialHeight_editingFinished()
 {
-    leastForm("on_sbMaterialHeight_editingFinished");
+    if (m_quickSettings)
+        m_quickSettings->on_sbMaterialHeight_editingFinished();
 }
 
 void MainWindow::on_sbMaterialHeight_valueChanged(double)
 {
-    leastForm("on_sbMaterialHeight_valueChanged");
+    if (m_quickSettings)
+        m_quickSettings->on_sbMaterialHeight_editingFinished();
 }
 
 void MainWindow::on_sbSupportHeight_editingFinished()
 {
-    leastForm("on_sbSupportHeight_editingFinished");
+    if (m_quickSettings)
+        m_quickSettings->on_sbSupportHeight_editingFinished();
 }
 
 void MainWindow::on_sbSupportHeight_valueChanged(double)
 {
-    leastForm("on_sbSupportHeight_valueChanged");
+    if (m_quickSettings)
+        m_quickSettings->on_sbSupportHeight_editingFinished();
 }
 
 void MainWindow::on_actionEdit_Calibration_Value_triggered()
@@ -1367,7 +1411,7 @@ void MainWindow::on_actionFeeder_Setup_triggered()
 
 void MainWindow::on_actionSelect_layer_vectors_triggered()
 {
-    leastForm("on_actionSelect_layer_vectors_triggered");
+    LaserEvent::send(SelectLayerShapes);
 }
 
 void MainWindow::on_actionMachine_Settings_triggered()
@@ -1395,24 +1439,28 @@ void MainWindow::on_actionPush_to_back_triggered()
     leastForm("on_actionPush_to_back_triggered");
 }
 
-void MainWindow::on_tvCutSettings_itemClicked(QTreeWidgetItem *, int)
+void MainWindow::on_tvCutSettings_itemClicked(QTreeWidgetItem *item, int column)
 {
-    leastForm("on_tvCutSettings_itemClicked");
+    if (m_layerList)
+        m_layerList->on_tvCutSettings_itemClicked(item, column);
 }
 
-void MainWindow::on_tvCutSettings_itemMoved(int, int)
+void MainWindow::on_tvCutSettings_itemMoved(int from, int to)
 {
-    leastForm("on_tvCutSettings_itemMoved");
+    if (m_layerCommands)
+        m_layerCommands->on_tvCutSettings_itemMoved(from, to);
 }
 
 void MainWindow::on_pbCopyCut_clicked()
 {
-    leastForm("on_pbCopyCut_clicked");
+    if (m_layerCommands)
+        m_layerCommands->on_pbCopyCut_clicked();
 }
 
 void MainWindow::on_pbPasteCut_clicked()
 {
-    leastForm("on_pbPasteCut_clicked");
+    if (m_layerCommands)
+        m_layerCommands->on_pbPasteCut_clicked();
 }
 
 void MainWindow::on_actionCamera_Calibrate_triggered()
@@ -1495,19 +1543,22 @@ void MainWindow::on_actionFlatten_Array_triggered()
     leastForm("on_actionFlatten_Array_triggered");
 }
 
-void MainWindow::on_cbLaserEnabled_stateChanged(int)
+void MainWindow::on_cbLaserEnabled_stateChanged(int arg1)
 {
-    leastForm("on_cbLaserEnabled_stateChanged");
+    if (m_quickSettings)
+        m_quickSettings->on_cbLaserEnabled_stateChanged(arg1);
 }
 
-void MainWindow::on_rbLaser1_clicked(bool)
+void MainWindow::on_rbLaser1_clicked(bool checked)
 {
-    leastForm("on_rbLaser1_clicked");
+    if (m_quickSettings)
+        m_quickSettings->on_rbLaser1_clicked(checked);
 }
 
-void MainWindow::on_rbLaser2_clicked(bool)
+void MainWindow::on_rbLaser2_clicked(bool checked)
 {
-    leastForm("on_rbLaser2_clicked");
+    if (m_quickSettings)
+        m_quickSettings->on_rbLaser2_clicked(checked);
 }
 
 void MainWindow::on_actionOrvix_Help_Center_triggered()
@@ -1517,32 +1568,38 @@ void MainWindow::on_actionOrvix_Help_Center_triggered()
 
 void MainWindow::on_actionEnable_all_cut_layers_triggered()
 {
-    leastForm("on_actionEnable_all_cut_layers_triggered");
+    if (m_layerCommands)
+        m_layerCommands->setAllLayersOutput(true, -1);
 }
 
 void MainWindow::on_actionDisable_all_cut_layers_triggered()
 {
-    leastForm("on_actionDisable_all_cut_layers_triggered");
+    if (m_layerCommands)
+        m_layerCommands->setAllLayersOutput(false, -1);
 }
 
 void MainWindow::on_actionInvert_enabled_cut_layers_triggered()
 {
-    leastForm("on_actionInvert_enabled_cut_layers_triggered");
+    if (m_layerCommands)
+        m_layerCommands->on_actionInvert_enabled_cut_layers_triggered();
 }
 
 void MainWindow::on_actionShow_all_cut_layers_triggered()
 {
-    leastForm("on_actionShow_all_cut_layers_triggered");
+    if (m_layerCommands)
+        m_layerCommands->setAllLayersHidden(false, -1);
 }
 
 void MainWindow::on_actionHide_all_cut_layers_triggered()
 {
-    leastForm("on_actionHide_all_cut_layers_triggered");
+    if (m_layerCommands)
+        m_layerCommands->setAllLayersHidden(true, -1);
 }
 
 void MainWindow::on_actionInvert_visible_cut_layers_triggered()
 {
-    leastForm("on_actionInvert_visible_cut_layers_triggered");
+    if (m_layerCommands)
+        m_layerCommands->on_actionInvert_visible_cut_layers_triggered();
 }
 
 void MainWindow::on_actionCorelDraw_macro_setup_help_triggered()
@@ -1672,22 +1729,26 @@ void MainWindow::on_actionAdjust_Image_triggered()
 
 void MainWindow::on_actionEnable_all_air_triggered()
 {
-    leastForm("on_actionEnable_all_air_triggered");
+    if (m_layerCommands)
+        m_layerCommands->on_actionEnable_all_air_triggered();
 }
 
 void MainWindow::on_actionDisable_all_air_triggered()
 {
-    leastForm("on_actionDisable_all_air_triggered");
+    if (m_layerCommands)
+        m_layerCommands->on_actionDisable_all_air_triggered();
 }
 
 void MainWindow::on_actionInvert_all_air_triggered()
 {
-    leastForm("on_actionInvert_all_air_triggered");
+    if (m_layerCommands)
+        m_layerCommands->on_actionInvert_all_air_triggered();
 }
 
 void MainWindow::on_actionSort_Cuts_Last_triggered()
 {
-    leastForm("on_actionSort_Cuts_Last_triggered");
+    if (m_layerCommands)
+        m_layerCommands->sortCutsLast();
 }
 
 void MainWindow::on_actionAuto_Group_triggered()
@@ -1702,17 +1763,20 @@ void MainWindow::on_actionMaterial_Test_triggered()
 
 void MainWindow::on_pbUnlinkLayer_clicked()
 {
-    leastForm("on_pbUnlinkLayer_clicked");
+    if (m_quickSettings)
+        m_quickSettings->on_pbUnlinkLayer_clicked();
 }
 
-void MainWindow::on_tabCuts_currentChanged(int)
+void MainWindow::on_tabCuts_currentChanged(int index)
 {
-    leastForm("on_tabCuts_currentChanged");
+    if (m_quickSettings)
+        m_quickSettings->on_tabCuts_currentChanged(index);
 }
 
-void MainWindow::on_quickCutTabMoved(int, int)
+void MainWindow::on_quickCutTabMoved(int from, int to)
 {
-    leastForm("on_quickCutTabMoved");
+    if (m_quickSettings)
+        m_quickSettings->on_quickCutTabMoved(from, to);
 }
 
 void MainWindow::on_actionLens_Correction_Test_triggered()
@@ -1812,6 +1876,7 @@ void MainWindow::on_actionMulti_Trace_triggered()
 
 void MainWindow::on_actionFlash_layer_shapes_triggered()
 {
-    leastForm("on_actionFlash_layer_shapes_triggered");
+    if (m_layerCommands)
+        m_layerCommands->on_actionFlash_layer_shapes_triggered();
 }
 

@@ -1,5 +1,7 @@
 #include "tests/ui/mainwindow/windowfixture.h"
 
+#include "app/core/appstate.h"
+#include "model/undo/undomanager.h"
 #include "ui/canvas/editwindow.h"
 
 #include "ui_mainwindow.h"
@@ -135,4 +137,18 @@ TEST(MainWindowSlotTable, EverySlotMeantToConnectByNameHasItsChild)
             unmatched << QString::fromLatin1(name);
     }
     EXPECT_TRUE(unmatched.isEmpty()) << unmatched.join(QLatin1Char(' ')).toStdString();
+}
+
+// The form's widgets reach the layer classes through the window's slots
+// only: a signal carried twice would make two undo steps.
+TEST_F(MainWindowSlots, EachLayerListSignalRunsItsBodyOnce)
+{
+    UndoManager &undo = *appState().undoManager;
+    undo.clear();
+    window().ui->actionCut_3->trigger();
+    EXPECT_EQ(appState().currentLayerIndex, 3);
+    EXPECT_EQ(undo.undoList.count, 1);
+    window().ui->actionToolCut_1->trigger();
+    EXPECT_EQ(undo.undoList.count, 2);
+    undo.clear();
 }
