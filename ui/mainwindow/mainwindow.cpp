@@ -283,7 +283,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     }
 
     // 24.
-    state.machineControl = new Core_MachineControl(this);
+    createMachineControl();
     m_moveDock->moveWidget()->initControls(state.machineControl);
 
     // 25.

@@ -153,6 +153,10 @@ public:
     void alignOutputToTargets(bool checked);
     void alignOutputToTargetsUnscaled(bool checked);
     void toggleSidePanels();
+    void updateModeIndicator();
+    void disableConflictingModes();
+    // The machine-control service, owned by the window.
+    void createMachineControl();
 
     // ---- the layer list of the form's Cuts dock ----
     LayerListPanel *layerList() const { return m_layerList; }

@@ -37,7 +37,9 @@
 void MainWindow::main_first_shown()
 {
     rebuildProfileMenu();
-    leastForm("main_first_shown: font size");
+    // The display-font preference comes with the preference application;
+    // until then the base size.
+    applyFontSize(0.0f);
 }
 
 void MainWindow::modeless_closed(int result)
@@ -365,6 +367,21 @@ void MainWindow::applyPaletteAction(QAction *action)
 }
 
 // ---- routines of later issues (least forms) ----
+
+void MainWindow::updateModeIndicator()
+{
+    leastForm("updateModeIndicator");
+}
+
+void MainWindow::disableConflictingModes()
+{
+    leastForm("disableConflictingModes");
+}
+
+void MainWindow::createMachineControl()
+{
+    appState().machineControl = new Core_MachineControl(this);
+}
 
 void MainWindow::autoSave()
 {
