@@ -48,6 +48,8 @@
 #include "ui/prefs/preferencefiles.h"
 #include "ui/profiles/profiles.h"
 #include "ui/widgets/multiactionbutton.h"
+#include "ui/widgets/qnumedit.h"
+#include "ui/widgets/qxycontrol.h"
 #include "ui/widgets/qnumentry.h"
 #include "vision/cameracap.h"
 #include "ui/quicklayersettings.h"
@@ -370,6 +372,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     m_unitsButton->setObjectName(QStringLiteral("pbUnits"));
     ui->tbNumericEdits->addWidget(m_unitsButton);
     connect(m_unitsButton, &QPushButton::clicked, this, &MainWindow::pbUnits_clicked);
+    m_textOptions->setEnabled(false);
+    ui->tbText->addWidget(m_textOptions);
 
     // 29.
     createStatusBar();
@@ -565,7 +569,7 @@ void MainWindow::clearHooks()
 void MainWindow::createCanvas()
 {
     setUndoSelection(&m_selection);
-    m_textOptions = new QTextOptions;
+    m_textOptions = new QTextOptions(this);
     // Enabled while the canvas holds a background capture.
     ui->actionSave_Background_Capture->setEnabled(false);
 

@@ -17,8 +17,8 @@
 #include "model/shapes/selection.h"
 #include "ui/canvas/canvashost.h"
 #include "ui/widgets/originwidget.h"
-#include "ui/widgets/qnumedit.h"
-#include "ui/widgets/qxycontrol.h"
+#include "ui/widgets/qnumeditchange.h"
+#include "ui/widgets/qxycontrolchange.h"
 
 #include <QAction>
 #include <QByteArray>
