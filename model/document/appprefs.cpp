@@ -4,6 +4,7 @@
 
 #include "model/document/appprefs.h"
 
+#include <QGuiApplication>
 #include <QJsonValue>
 
 #include <algorithm>
@@ -176,4 +177,22 @@ QJsonObject AppPrefs::toJson() const
     o.insert(QStringLiteral("WindowSizeY"), double(windowSizeY));
     o.insert(QStringLiteral("WindowIsMaximized"), windowIsMaximized);
     return o;
+}
+
+void AppPrefs::addRecentFont(const FontEntry &font)
+{
+    const auto known = std::find_if(fontRecents.cbegin(), fontRecents.cend(), [&](const FontEntry &f) {
+        return f.family == font.family && f.isShx() == font.isShx();
+    });
+    if (known == fontRecents.cend()) {
+        FontEntry entry;
+        entry.family = font.family;
+        entry.displayName = font.family;
+        entry.flags = font.flags;
+        fontRecents.prepend(entry);
+        if (fontRecents.size() > MaxRecentFonts)
+            fontRecents.removeAt(MaxRecentFonts);
+    }
+    if (qGuiApp)
+        emit qGuiApp->fontDatabaseChanged();
 }

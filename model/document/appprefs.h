@@ -11,6 +11,7 @@
 #include "model/document/appprefs_keys.h"
 #include "model/document/projectsettings.h"
 #include "model/shapes/barcodeshape.h"
+#include "model/shapes/fontentry.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -38,7 +39,8 @@ public:
 
     // ---- the preferences file ----
     // Least form until the preferences store lands: the plain keys of this
-    // record, "LoadDefaultCutLayers", "SerialPortExcludes" and "DeviceList".
+    // record, "LoadDefaultCutLayers", "SerialPortExcludes", "ArtLibraries",
+    // "FontRecents" and "DeviceList".
     //
     // Reads the keys the object holds, each only from a value of its own
     // JSON type, on top of the current values; a file of one key is an
@@ -210,6 +212,31 @@ public:
     int32_t toolButtonSize = 2;        // "ToolButtonSize": step 0 to 6
     int32_t toolButtonSizeHDPI = 0;    // "ToolButtonSizeHDPI": step -5 to 5
     bool highDpi = false;              // high-DPI scaling is on; set at start, not stored
+
+    // ---- the main window ----
+    bool useSystemClipboard = true;            // "UseSystemClipboard": paste follows the system clipboard
+    int32_t autoSaveSeconds = 120;             // "AutoSaveSeconds": 0 switches auto-save off
+    bool showRotaryOnMain = false;             // "ShowRotaryOnMain"
+    bool showCylinderCorrectionOnMain = false; // "ShowCylinderCorrectionOnMain"
+    bool showLockedShapesWarning = true;       // "ShowLockedShapesWarning"
+    bool lockAspect = true;                    // "LockAspect", copied from the window before a save
+    int32_t anchorH = 1;                       // "AnchorH": the edit bar's corner, column
+    int32_t anchorV = 1;                       // "AnchorV": its row
+    // The bounds of the two high-DPI steps (tool buttons, display font);
+    // not stored.
+    int32_t toolButtonStepMinHDPI = -5;
+    int32_t toolButtonStepMaxHDPI = 5;
+    int32_t fontStepMinHDPI = -4;
+    int32_t fontStepMaxHDPI = 4;
+    // "ArtLibraries": the art-library files the user opened.
+    QStringList artLibraries;
+    // "FontRecents": newest first, at most three; only each entry's family
+    // and flags are kept.
+    QList<FontEntry> fontRecents;
+    static constexpr int MaxRecentFonts = 3;
+    // A font already listed keeps its place; a new one goes first and the
+    // oldest beyond three drops out. Font choosers are told either way.
+    void addRecentFont(const FontEntry &font);
 
     // ---- the main window's place, restored on its first show ----
     QByteArray windowState;            // "WindowState": docks and tool bars, stored as lower-case hex

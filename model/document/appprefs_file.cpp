@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QThread>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -60,6 +61,37 @@ QList<LaserDevice *> readDeviceList(const QJsonArray &array)
     return devices;
 }
 
+// Entries the list already holds (equal flags, exactly equal name) are not
+// added twice; the list is not emptied first.
+void appendFontEntries(const QJsonArray &array, QList<FontEntry> &list)
+{
+    for (const QJsonValue &e : array) {
+        if (!e.isObject())
+            continue;
+        const QJsonObject o = e.toObject();
+        FontEntry font;
+        int32_t flags = 0;
+        readInt(o.value(QLatin1String("flags")), flags);
+        font.flags = uint32_t(flags);
+        font.family = o.value(QLatin1String("name")).toString();
+        font.displayName = font.family;
+        const bool known = std::any_of(list.cbegin(), list.cend(), [&](const FontEntry &f) {
+            return f.flags == font.flags && f.family == font.family;
+        });
+        if (!known)
+            list.append(font);
+    }
+}
+
+QJsonArray fontEntriesJson(const QList<FontEntry> &list)
+{
+    QJsonArray array;
+    for (const FontEntry &font : list)
+        array.append(QJsonObject{{QStringLiteral("flags"), qint64(font.flags)},
+                                 {QStringLiteral("name"), font.family}});
+    return array;
+}
+
 } // namespace
 
 bool AppPrefs::fromJson(const QJsonObject &json)
@@ -95,6 +127,14 @@ bool AppPrefs::fromJson(const QJsonObject &json)
     const QJsonValue excludes = json.value(QLatin1String("SerialPortExcludes"));
     serialPortExcludes = excludes.isArray() ? stringElements(excludes.toArray()) : QStringList();
 
+    // Replaced only by an array; anything else keeps the list.
+    const QJsonValue art = json.value(QLatin1String("ArtLibraries"));
+    if (art.isArray())
+        artLibraries = stringElements(art.toArray());
+    const QJsonValue recents = json.value(QLatin1String("FontRecents"));
+    if (recents.isArray())
+        appendFontEntries(recents.toArray(), fontRecents);
+
     const QJsonValue list = json.value(QLatin1String("DeviceList"));
     if (list.isArray())
         devices.reset(readDeviceList(list.toArray()));
@@ -106,6 +146,9 @@ QJsonObject AppPrefs::storedJson() const
     QJsonObject o = toJson();
     if (!serialPortExcludes.isEmpty())
         o.insert(QStringLiteral("SerialPortExcludes"), QJsonArray::fromStringList(serialPortExcludes));
+    if (!artLibraries.isEmpty())
+        o.insert(QStringLiteral("ArtLibraries"), QJsonArray::fromStringList(artLibraries));
+    o.insert(QStringLiteral("FontRecents"), fontEntriesJson(fontRecents));
     QJsonArray list;
     for (LaserDevice *device : devices.items()) {
         QJsonObject profile;

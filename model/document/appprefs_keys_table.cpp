@@ -54,6 +54,11 @@ std::span<const AppPrefsKey<bool>> AppPrefs::boolKeys()
         {"UseGestures", [](AppPrefs &p) -> bool & { return p.useGestures; }},
         {"LastBarCode_ShowText", [](AppPrefs &p) -> bool & { return p.lastBarCode.showText; }},
         {"LastBarCode_ProcessControlChars", [](AppPrefs &p) -> bool & { return p.lastBarCode.processControlChars; }},
+        {"UseSystemClipboard", [](AppPrefs &p) -> bool & { return p.useSystemClipboard; }},
+        {"ShowRotaryOnMain", [](AppPrefs &p) -> bool & { return p.showRotaryOnMain; }},
+        {"ShowCylinderCorrectionOnMain", [](AppPrefs &p) -> bool & { return p.showCylinderCorrectionOnMain; }},
+        {"ShowLockedShapesWarning", [](AppPrefs &p) -> bool & { return p.showLockedShapesWarning; }},
+        {"LockAspect", [](AppPrefs &p) -> bool & { return p.lockAspect; }},
     };
     return keys;
 }
@@ -81,6 +86,9 @@ std::span<const AppPrefsKey<int32_t>> AppPrefs::intKeys()
         {"LastBarCode_Opt2", [](AppPrefs &p) -> int32_t & { return p.lastBarCode.option2; }},
         {"LastBarCode_Opt3", [](AppPrefs &p) -> int32_t & { return p.lastBarCode.option3; }},
         {"LastBarCode_InputMode", [](AppPrefs &p) -> int32_t & { return p.lastBarCode.inputMode; }},
+        {"AutoSaveSeconds", [](AppPrefs &p) -> int32_t & { return p.autoSaveSeconds; }},
+        {"AnchorH", [](AppPrefs &p) -> int32_t & { return p.anchorH; }},
+        {"AnchorV", [](AppPrefs &p) -> int32_t & { return p.anchorV; }},
     };
     return keys;
 }

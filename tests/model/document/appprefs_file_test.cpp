@@ -241,3 +241,94 @@ TEST_F(AppPrefsFile, TheRecordOwnsItsDevicesAndCopiesThemDeeply)
     ASSERT_EQ(back.devices.at(1)->jczVectorCuts.size(), 1);
     EXPECT_EQ(back.devices.at(1)->jczVectorCuts.at(0)->name, QStringLiteral("Two"));
 }
+
+TEST_F(AppPrefsFile, MainWindowKeysKeepTheirDefaultsAndSurviveTheFile)
+{
+    const QJsonObject defaults = AppPrefs().storedJson();
+    EXPECT_EQ(defaults.value("UseSystemClipboard"), QJsonValue(true));
+    EXPECT_EQ(defaults.value("AutoSaveSeconds"), QJsonValue(120));
+    EXPECT_EQ(defaults.value("ShowRotaryOnMain"), QJsonValue(false));
+    EXPECT_EQ(defaults.value("ShowCylinderCorrectionOnMain"), QJsonValue(false));
+    EXPECT_EQ(defaults.value("ShowLockedShapesWarning"), QJsonValue(true));
+    EXPECT_EQ(defaults.value("LockAspect"), QJsonValue(true));
+    EXPECT_EQ(defaults.value("AnchorH"), QJsonValue(1));
+    EXPECT_EQ(defaults.value("AnchorV"), QJsonValue(1));
+    EXPECT_EQ(defaults.value("ToolButtonSize"), QJsonValue(2));
+    EXPECT_EQ(defaults.value("ToolButtonSizeHDPI"), QJsonValue(0));
+    EXPECT_FALSE(defaults.contains("ArtLibraries")); // only a list with entries
+    EXPECT_EQ(defaults.value("FontRecents"), QJsonValue(QJsonArray()));
+    const AppPrefs fresh;
+    EXPECT_EQ(fresh.toolButtonStepMinHDPI, -5);
+    EXPECT_EQ(fresh.toolButtonStepMaxHDPI, 5);
+    EXPECT_EQ(fresh.fontStepMinHDPI, -4);
+    EXPECT_EQ(fresh.fontStepMaxHDPI, 4);
+
+    AppPrefs prefs;
+    prefs.useSystemClipboard = false;
+    prefs.autoSaveSeconds = 0;
+    prefs.showRotaryOnMain = true;
+    prefs.showCylinderCorrectionOnMain = true;
+    prefs.showLockedShapesWarning = false;
+    prefs.lockAspect = false;
+    prefs.anchorH = 2;
+    prefs.anchorV = 0;
+    prefs.artLibraries = {QStringLiteral("/art/a.vtart"), QStringLiteral("/art/b.vtart")};
+    FontEntry shx;
+    shx.family = QStringLiteral("romans");
+    shx.flags = FontEntry::Shx;
+    prefs.addRecentFont(shx);
+    const QString file = path("prefs.ini");
+    ASSERT_TRUE(prefs.save(file));
+    const QJsonObject stored = QJsonDocument::fromJson(readTestFile(file)).object();
+    EXPECT_EQ(stored.value("FontRecents"),
+              QJsonValue(QJsonArray{QJsonObject{{"flags", 2}, {"name", "romans"}}}));
+
+    AppPrefs back;
+    ASSERT_EQ(back.loadFile(file), 0);
+    EXPECT_EQ(back.storedJson(), prefs.storedJson());
+    EXPECT_FALSE(back.useSystemClipboard);
+    EXPECT_EQ(back.autoSaveSeconds, 0);
+    EXPECT_EQ(back.anchorH, 2);
+    EXPECT_EQ(back.anchorV, 0);
+    EXPECT_EQ(back.artLibraries, prefs.artLibraries);
+    ASSERT_EQ(back.fontRecents.size(), 1);
+    EXPECT_EQ(back.fontRecents[0].family, QStringLiteral("romans"));
+    EXPECT_TRUE(back.fontRecents[0].isShx());
+
+    // A file without the art list keeps it; its recent fonts are added to
+    // the list, an entry already there (same flags, same name) once.
+    writeTestFile(path("overlay.ini"), R"({"ArtLibraries": 5, "FontRecents": [
+        {"flags": 2, "name": "romans"}, {"name": "Arial"}, 7]})");
+    ASSERT_EQ(back.loadFile(path("overlay.ini")), 0);
+    EXPECT_EQ(back.artLibraries, prefs.artLibraries);
+    ASSERT_EQ(back.fontRecents.size(), 2);
+    EXPECT_EQ(back.fontRecents[1].family, QStringLiteral("Arial"));
+    EXPECT_EQ(back.fontRecents[1].flags, 0u);
+}
+
+TEST(AppPrefs, RecentFontsHoldTheThreeNewestAndKeepTheirPlace)
+{
+    auto font = [](const char *family, uint32_t flags = 0) {
+        FontEntry f;
+        f.family = QLatin1String(family);
+        f.flags = flags;
+        return f;
+    };
+    auto families = [](const AppPrefs &p) {
+        QStringList names;
+        for (const FontEntry &f : p.fontRecents)
+            names.append(f.family + (f.isShx() ? QStringLiteral("/shx") : QString()));
+        return names;
+    };
+    AppPrefs prefs;
+    prefs.addRecentFont(font("A"));
+    prefs.addRecentFont(font("B"));
+    prefs.addRecentFont(font("C"));
+    EXPECT_EQ(families(prefs), (QStringList{"C", "B", "A"}));
+    prefs.addRecentFont(font("A")); // already listed: stays where it is
+    EXPECT_EQ(families(prefs), (QStringList{"C", "B", "A"}));
+    prefs.addRecentFont(font("a")); // names compare with their case
+    EXPECT_EQ(families(prefs), (QStringList{"a", "C", "B"}));
+    prefs.addRecentFont(font("C", FontEntry::Shx)); // an SHX font of the same name is another font
+    EXPECT_EQ(families(prefs), (QStringList{"C/shx", "a", "C"}));
+}
