@@ -30,6 +30,9 @@ public:
     bool canFire = false, canFocus = true, overrides = false;
     bool userOriginAllowed = false, userOriginKnown = false, finishAllowed = false;
     bool machineCoordinates = false;
+    // The job road's kind and the features the window's controls follow.
+    bool streamed = false, galvo = false, feeder = false, rotary = true, cylinderCorrection = false;
+    QString fileType;
     // Command texts.
     QByteArray fireOn = "FIRE ON", fireOff = "FIRE OFF", toolOn = "TOOL ON", toolOff = "TOOL OFF";
     QByteArray coolantOn, coolantOff, vacuumOn, vacuumOff;
@@ -58,6 +61,12 @@ public:
     bool supportsUserOriginQuery() const override { return userOriginKnown; }
     bool supportsUserFinish() const override { return finishAllowed; }
     bool usesMachineCoordinates() const override { return machineCoordinates; }
+    bool isStreamed() const override { return streamed; }
+    bool isGalvo() const override { return galvo; }
+    bool supportsFeeder() const override { return feeder; }
+    bool supportsRotary() const override { return rotary; }
+    bool supportsCylinderCorrection() const override { return cylinderCorrection; }
+    QString machineFileType() const override { return fileType; }
     QByteArray fireOnCommand(float power) const override { return withPower(fireOn, power); }
     QByteArray fireOffCommand() const override { return fireOff; }
     QByteArray toolOnCommand(float power) const override { return withPower(toolOn, power); }
