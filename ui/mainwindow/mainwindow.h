@@ -67,6 +67,8 @@ class QPushButton;
 class QShortcut;
 class QSoundEffect;
 class QTextOptions;
+class QMimeData;
+class QRect;
 class QTimer;
 class QTimerEvent;
 class QToolBar;
@@ -718,8 +720,6 @@ private:
     void drainProtocolMessages();
     // A palette button's layer goes to the selection.
     void applyPaletteAction(QAction *action);
-    // What the canvas does on a change event.
-    void canvasEvent(int type);
 
     // The members of the window, in the order they are made.
     int m_toolId = 1;
@@ -809,6 +809,62 @@ private:
     QPointer<MeasureToolDialog> m_measureDialog;
 
     // ---- events, texts, services (13.103, 13.104, 13.106) ----
+public:
+    // What closing stores of the window's place: a maximised window keeps
+    // its normal geometry, moved by the frame's offsets; the size is the
+    // client's.
+    struct StoredPlacement
+    {
+        int x = 0, y = 0, width = 0, height = 0;
+        bool maximised = false;
+    };
+    static StoredPlacement storedPlacement(const QRect &frame, const QRect &client, const QRect &normal,
+                                           bool maximised);
+    // A locale name cut at its last underscore ("de_DE" gives "de"); empty
+    // without one.
+    static QString languageCodeOfLocale(const QString &localeName);
+    // The font-size part of the window's style sheet.
+    static QString fontSizeStyleSheet(float widgetSize, float menuSize);
+    // Tool buttons get fixed sizes only on screens above 100 dots per inch.
+    static bool aboveHundredDpi(qreal physicalDpiX) { return physicalDpiX > 100.0; }
+    // Icon sides by tool-button step: the tool bars and the shape button,
+    // and the Move dock's jog buttons.
+    static constexpr std::array<int, 7> kToolBarIconSides{12, 18, 24, 32, 40, 52, 64};
+    static constexpr std::array<int, 7> kMoveDockIconSides{12, 14, 18, 24, 28, 32, 40};
+    static constexpr int kAutoSaveTickMs = 10000;
+    static constexpr int kRecentFontDelayMs = 3000;
+    // The clock auto-save takes its start time from; tests set their own.
+    static qint64 (*wallClockMs)();
+    int autoSaveTimerId() const { return m_autoSaveTimerId; }
+    qint64 autoSaveStartTime() const { return m_autoSaveStart; }
+    QTimer *recentFontTimer() const { return m_recentFontTimer; }
+    const FontEntry &recentFont() const { return m_recentFont; }
+    // "Save %1" and "Run %1" with the active protocol's machine-file type,
+    // and the SnapMaker's focus label; nothing without a protocol.
+    void setMachineFileTexts();
+    // The edit bar's labels and suffixes and the status bar's drag boxes.
+    void retranslateEditBar();
+
+private:
+    // The table's work for one LaserEvent type; false for a type the
+    // window leaves to the base class.
+    bool handleLaserEvent(QEvent *event);
+    void markDocumentModified();
+    void modificationTail(bool updateJobButtons);
+    void showMaterialHeight(bool tolerant);
+    static bool canPaste(const QMimeData *data);
+    void checkClipboardAndArt();
+    void refuseClose(QCloseEvent *event);
+    void retranslateWindow();
+    bool cutLibraryModified() const;
+    bool saveCutLibrary();
+    static int iconSide(const std::array<int, 7> &table, int step, bool highDpi, int minStep, int maxStep);
+    // Least forms until their owners land.
+    void reloadDeviceList(const QString &preferredName);
+    void refillStartFromCombo();
+    void loadTranslations(const QString &languageCode);
+    void updateModeIndicator();
+    void reloadHotkeys();
 
     // ---- small commands (13.107) ----
 

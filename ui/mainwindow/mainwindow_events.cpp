@@ -1,98 +1,478 @@
-// What the window does with the program's change events, closing, and
-// locale changes.
+// What the window does with the program's change events, with its own
+// activation, with closing, and with locale and language changes.
 
 #include "ui/mainwindow/mainwindow.h"
 
-#include "ui/mainwindow/leastform.h"
-
+#include "CoreGui/laser/protocol.h"
+#include "CoreGui/laserstatus.h"
+#include "app/core/appstate.h"
+#include "app/core/debuglog.h"
 #include "app/core/laserevent.h"
+#include "app/core/numberseparators.h"
 #include "geometry/printcut/printcutregistration.h"
+#include "model/document/appprefs.h"
+#include "model/document/artlibrary.h"
+#include "model/document/laserdevice.h"
+#include "model/document/projectdocument.h"
 #include "model/undo/undohooks.h"
+#include "ui/alerts/alertbox.h"
 #include "ui/canvas/editwindow.h"
 #include "ui/canvas/uitool.h"
+// TODO(i50-thin): the docks' headers (ui/docks/).
 #include "ui/layerlistcommands.h"
 #include "ui/layerlistpanel.h"
+#include "ui/mainwindow/leastform.h"
+#include "ui/mainwindow/windowgeometry.h"
 #include "ui/quicklayersettings.h"
+// TODO(i50-thin): ui/soundplayer.h
+#include "vision/cameracap.h"
+
+#include "ui_mainwindow.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QDebug>
+#include <QDialog>
+#include <QLocale>
+#include <QMimeData>
+#include <QSoundEffect>
+#include <QStatusBar>
 
-void MainWindow::canvasEvent(int type)
+#include <cmath>
+
+namespace {
+
+// The tolerant form leaves the box alone for differences a user cannot see.
+constexpr float kMaterialHeightTolerance = 0.00001f;
+// A type nothing names any more; the cut library dock still hears of it.
+constexpr int kForwardOnlyEvent = QEvent::User + 21;
+
+bool deviceSettingOn(const char *key)
 {
-    m_canvas->laserEvent(type);
-    if (type == SelectDefaultTool)
-        selectTool(ToolSelection);
+    bool on = false;
+    const LaserDevice *device = appState().device;
+    return device && device->getSettingBool(key, on) && on;
 }
 
-bool MainWindow::event(QEvent *event)
+} // namespace
+
+void MainWindow::markDocumentModified()
 {
-    if (m_canvas && event->type() > QEvent::User && event->type() < QEvent::MaxUser)
-        canvasEvent(int(event->type()));
-    // A moved or deleted print-and-cut target invalidates its registration.
+    if (ProjectDocument *document = appState().document)
+        document->modified = true;
+}
+
+void MainWindow::modificationTail(bool updateJobButtons)
+{
+    updateWindowTitle(false);
+    startAutoSaveTimer();
+    if (updateJobButtons)
+        updateOutputButtons();
+    updateSelectionFields();
+    // A target whose shape went or moved invalidates the registration.
+    if (PrintCutRegistration *registration = printCutRegistration())
+        registration->validate();
+}
+
+void MainWindow::showMaterialHeight(bool tolerant)
+{
+    const ProjectDocument *document = appState().document;
+    const double shown = document ? double(document->materialHeight) * appState().uiUnits.lengthFactor : 0.0;
+    const double now = ui->sbMaterialHeight->value();
+    const bool differs = tolerant ? std::fabs(now - shown) > kMaterialHeightTolerance : now != shown;
+    if (differs)
+        ui->sbMaterialHeight->setValue(shown);
+}
+
+bool MainWindow::handleLaserEvent(QEvent *event)
+{
+    AppState &state = appState();
     switch (int(event->type())) {
+    case RepaintCanvas:
+    case ToolInputChanged:
     case ShapesTransformed:
-    case ShapesAddedOrRemoved:
-    case ShapesEdited:
-    case UndoPerformed:
-    case ProjectReplaced:
-        if (PrintCutRegistration *registration = printCutRegistration())
-            registration->validate();
+        if (m_canvas)
+            m_canvas->laserEvent(int(event->type()));
         break;
-    default:
+    case ViewChanged: {
+        const Point2 &area = state.workspace.activeSize;
+        if (m_canvas)
+            m_canvas->zoomAt(Point2(area.x / 2.0f, area.y / 2.0f), 1.0f);
+        const bool smooth = state.prefs && state.prefs->antialiasing;
+        const bool filled = state.prefs && state.prefs->filledView;
+        ui->actionView_Wireframe_Coarse->setChecked(!filled && !smooth);
+        ui->actionView_Wireframe_Smooth->setChecked(!filled && smooth);
+        ui->actionView_Filled_Coarse->setChecked(filled && !smooth);
+        ui->actionView_Filled_Smooth->setChecked(filled && smooth);
         break;
     }
-    // Before the layer list exists and while the window closes, the list
-    // has nothing to show.
-    if (!m_layerList)
-        return QMainWindow::event(event);
-    switch (int(event->type())) {
+    case DeviceChanged:
+        applyUnitsToUi();
+        storeUiSettings();
+        updateWindowTitle(true);
+        break;
+    case UndoStackChanged:
+        updateUndoRedoActions();
+        break;
+    case UndoPerformed:
+        if (m_canvas)
+            m_canvas->laserEvent(UndoPerformed);
+        updateUndoRedoActions();
+        break;
     case ProjectReplaced:
-        m_layerList->rebuildLayerTree();
-        m_layerList->selectFirstLayerRow();
-        return true;
-    case LayersChanged:
-        m_layerList->rebuildLayerTree();
-        return true;
-    case LayerSettingsChanged:
-        if (!m_quickSettings || !m_quickSettings->intervalCommitting) {
-            if (auto *e = dynamic_cast<LaserEvent_Arg *>(event))
-                m_layerList->refreshLayerRow(static_cast<CutSetting *>(e->arg));
+        if (m_canvas)
+            m_canvas->update();
+        updateWindowTitle(true);
+        setDrawingActionsEnabled(state.document != nullptr);
+        if (m_layerList)
+            m_layerList->rebuildLayerTree();
+        updateOutputButtons();
+        // TODO(i50-thin): if (m_variableTextDock) m_variableTextDock->refresh();
+        showMaterialHeight(true);
+        if (m_layerList)
+            m_layerList->selectFirstLayerRow();
+        updateModeIndicator();
+        break;
+    case ShapesAddedOrRemoved:
+        markDocumentModified();
+        modificationTail(true);
+        break;
+    case MaterialHeightChanged:
+        m_updateGuard = true;
+        if (!state.document) {
+            ui->sbMaterialHeight->setValue(0.0);
+        } else {
+            markDocumentModified();
+            showMaterialHeight(false);
+            updateWindowTitle(false);
+            startAutoSaveTimer();
         }
-        return true;
+        m_updateGuard = false;
+        break;
+    case ShapesEdited:
+        markDocumentModified();
+        modificationTail(false);
+        break;
+    case TextOrLayerEdited:
+        if (m_canvas)
+            m_canvas->shapesChanged();
+        updateActionStates();
+        if (m_layerList)
+            m_layerList->selectLayerOfSelection(currentSelection());
+        updateSelectionFields();
+        // TODO(i50-thin): if (m_shapePropertiesDock) m_shapePropertiesDock->event(event);
+        break;
+    case ShapePropertiesChanged:
+        markDocumentModified();
+        updateWindowTitle(false);
+        startAutoSaveTimer();
+        updateSelectionFields();
+        updateActionStates();
+        if (m_canvas)
+            m_canvas->shapesChanged();
+        // TODO(i50-thin): if (m_shapePropertiesDock) m_shapePropertiesDock->event(event);
+        break;
+    case LayersChanged:
+        if (m_layerList)
+            m_layerList->rebuildLayerTree();
+        break;
     case LayerSelectionChanged: {
-        CutSetting *selected = m_layerList->selectedCutSetting();
-        m_layerList->refreshLayerRow(selected);
+        CutSetting *selected = m_layerList ? m_layerList->selectedCutSetting() : nullptr;
+        if (m_layerList)
+            m_layerList->refreshLayerRow(selected);
         if (m_layerCommands) {
             m_layerCommands->actionSelect_layer_vectors->setEnabled(selected);
             m_layerCommands->actionFlash_layer_shapes->setEnabled(selected);
         }
-        return true;
+        break;
     }
-    case TextOrLayerEdited:
-    case ShapePropertiesChanged:
-        m_layerList->selectLayerOfSelection(currentSelection());
-        return true;
+    case LayerSettingsChanged:
+        // Not while the quick settings fill the layer editor themselves.
+        if (m_layerList && !(m_quickSettings && m_quickSettings->intervalCommitting)) {
+            if (auto *e = dynamic_cast<LaserEvent_Arg *>(event))
+                m_layerList->refreshLayerRow(static_cast<CutSetting *>(e->arg));
+        }
+        break;
+    case LayerListSelectionChanged:
+    case kForwardOnlyEvent:
+        break; // the cut library dock alone reacts
+    case DeviceListChanged:
+        reloadDeviceList(QString());
+        break;
+    case FocusCanvas:
+        if (m_canvas)
+            m_canvas->setFocus(Qt::OtherFocusReason);
+        break;
+    case TabsChanged:
+        markDocumentModified();
+        updateWindowTitle(true);
+        startAutoSaveTimer();
+        break;
+    case SelectDefaultTool:
+        selectTool(ToolSelection);
+        break;
+    case JobFinished:
+        // TODO(i50-thin): playSound(*m_jobCompletedSound)
+        if (deviceSettingOn("PlayCompletionSound") && m_jobCompletedSound)
+            m_jobCompletedSound->play();
+        break;
+    case ViewSettingsChanged:
+        storeUiSettings();
+        break;
+    case LaserPositioned:
+        m_activityClock.restart();
+        break;
+    case PreferencesReloaded:
+        applyPreferences();
+        finishPreferencesSetup();
+        break;
+    case TransferFailed:
+        // TODO(i50-thin): playSound(*m_transferErrorSound)
+        if (m_transferErrorSound)
+            m_transferErrorSound->play();
+        break;
+    case FeederChanged: {
+        const bool feeder = state.protocol && state.protocol->supportsFeeder() && deviceSettingOn("Feeder_Enable");
+        // TODO(i50-thin): ui->lsLaserStatus->setAutoFeed(feeder);
+        (void)feeder;
+        break;
+    }
+    case CameraDefaultsChanged:
+        // TODO(i50-thin): if (m_cameraDock) m_cameraDock->applyDeviceCameraDefaults();
+        break;
+    case CameraSettingsChanged:
+        // TODO(i50-thin): if (m_cameraDock) m_cameraDock->CameraPreferencesChanged();
+        break;
+    case SelectLayerShapes:
+        on_actionSelect_layer_vectors_triggered();
+        break;
+    case ReselectDevice:
+        on_cbDeviceList_currentIndexChanged(ui->cbDeviceList->currentIndex());
+        break;
+    case ToolSettingsChanged:
+        // The panel that changed its jog settings is the source: the others
+        // follow it, and the device keeps the new values.
+        if (auto *e = dynamic_cast<LaserEvent_Arg *>(event)) {
+            state.toolModel.refreshControlWidgets(e->arg);
+            if (state.device)
+                storeToDevice(state.toolModel.settings(), state.device);
+        }
+        break;
     default:
+        return false;
+    }
+    return true;
+}
+
+bool MainWindow::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate) {
+        const AppPrefs *prefs = appState().prefs;
+        if (prefs && prefs->useSystemClipboard)
+            checkClipboardAndArt();
         return QMainWindow::event(event);
     }
+    if (!handleLaserEvent(event))
+        return QMainWindow::event(event);
+    // TODO(i50-thin): if (m_cutLibraryDock) m_cutLibraryDock->event(event);
+    return true;
+}
+
+bool MainWindow::canPaste(const QMimeData *data)
+{
+    if (!data)
+        return false;
+    return data->hasImage() || data->hasFormat(QStringLiteral("Vantor/shapeList")) || data->hasText()
+           || data->hasFormat(QStringLiteral("image/svg+xml")) || data->hasFormat(QStringLiteral("ADOBE AI3"));
+}
+
+void MainWindow::checkClipboardAndArt()
+{
+    const QMimeData *data = QApplication::clipboard()->mimeData();
+    if (debugLogFlag && data)
+        qDebug() << "Clipboard data present:" << data->formats();
+    const bool paste = canPaste(data);
+    ui->actionPaste->setEnabled(paste);
+    ui->actionPaste_in_place->setEnabled(paste);
+
+    statusBar()->showMessage(tr("Checking for modified art libraries..."));
+    // TODO(i50-thin): if (m_artBrowser && ArtLibrary::reloadChanged()) m_artBrowser->refreshContent();
+    statusBar()->clearMessage();
+}
+
+MainWindow::StoredPlacement MainWindow::storedPlacement(const QRect &frame, const QRect &client,
+                                                        const QRect &normal, bool maximised)
+{
+    const int offsetX = frame.x() - client.x();
+    const int offsetY = frame.y() - client.y();
+    const int extraWidth = frame.width() - client.width();
+    const int extraHeight = frame.height() - client.height();
+    StoredPlacement p;
+    p.maximised = maximised;
+    const QRect &from = maximised ? normal : frame;
+    p.x = maximised ? normal.left() + offsetX : frame.left();
+    p.y = maximised ? normal.top() + offsetY : frame.top();
+    p.width = from.width() - extraWidth;
+    p.height = from.height() - extraHeight;
+    return p;
+}
+
+void MainWindow::refuseClose(QCloseEvent *event)
+{
+    event->ignore();
+    appState().closing = false;
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    QMainWindow::closeEvent(event);
+    AppState &state = appState();
+    const Protocol *protocol = state.protocol;
+    if (protocol && protocol->isStreamed() && protocol->isBusy()
+        && !showAlertWarning(tr("Confirm Close"),
+                             tr("You are currently streaming to your device. Are you sure you want to close?"),
+                             true, false, this)) {
+        event->ignore();
+        return;
+    }
+    if (modelessDialog) {
+        modelessDialog->close();
+        QCoreApplication::processEvents();
+    }
+    // The side-panel toggle's hidden panels come back, so the stored state
+    // has them.
+    for (QWidget *panel : std::as_const(m_sidePanels))
+        panel->show();
+    m_sidePanels.clear();
+
+    AppPrefs *prefs = state.prefs;
+    if (prefs)
+        prefs->windowState = saveState(0);
+    state.closing = true;
+    if (prefs) {
+        const StoredPlacement p = storedPlacement(frameGeometry(), geometry(), normalGeometry(), isMaximized());
+        prefs->windowPosX = float(p.x);
+        prefs->windowPosY = float(p.y);
+        prefs->windowSizeX = float(p.width);
+        prefs->windowSizeY = float(p.height);
+        prefs->windowIsMaximized = p.maximised;
+    }
+
+    if (!closeProject()) {
+        refuseClose(event);
+        return;
+    }
+    if (cutLibraryModified()) {
+        const int choice = showAlertChoiceWarning(
+            tr("Save Library?"),
+            tr("Your cut settings library has been modified\n\nWould you like to save before closing?"),
+            tr("&Save"), tr("&Discard"), tr("&Cancel"), 0, this);
+        if (choice == 2 || (choice == 0 && !saveCutLibrary())) {
+            refuseClose(event);
+            return;
+        }
+    }
+
+    m_closing = true;
+    event->accept();
+    if (isVisible())
+        storeDockVisibility();
+    cameraCap().closeCamera();
+}
+
+QString MainWindow::languageCodeOfLocale(const QString &localeName)
+{
+    const qsizetype cut = localeName.lastIndexOf(QLatin1Char('_'));
+    return cut < 0 ? QString() : localeName.left(cut);
+}
+
+void MainWindow::retranslateWindow()
+{
+    ui->retranslateUi(this);
+    ui->tvCutSettings->setHeaderLabels(LayerListPanel::buildLayerHeaderLabels());
+    refillStartFromCombo();
+    if (m_recentMenu)
+        m_recentMenu->setTitle(tr("&Recent Projects", "recent project files menu item name"));
+
+    // TODO(i50-thin): the extra docks' and the laser status line's retranslate().
+    retranslateDockOptions();
+
+    retranslateEditBar();
+    setMachineFileTexts();
+
+    // TODO(i50-thin): m_editOrigin->retranslate(); the text options' re-translation.
+    applyUnitsToUi();
+    updateWindowTitle(true);
+    reloadHotkeys();
 }
 
 void MainWindow::changeEvent(QEvent *event)
 {
+    // A language or locale change can arrive before the form stands.
+    if (!m_canvas) {
+        QMainWindow::changeEvent(event);
+        return;
+    }
+    if (event->type() == QEvent::LocaleChange) {
+        const QLocale system = QLocale::system();
+        if (!system.groupSeparator().isEmpty())
+            programGroupSeparator() = system.groupSeparator().at(0);
+        if (!system.decimalPoint().isEmpty())
+            programDecimalPoint() = system.decimalPoint().at(0);
+        loadTranslations(languageCodeOfLocale(system.name()));
+    } else if (event->type() == QEvent::LanguageChange) {
+        retranslateWindow();
+    }
     QMainWindow::changeEvent(event);
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent *event)
 {
+    // Dropped files come with the clipboard and drop handling.
     QMainWindow::dragEnterEvent(event);
 }
 
 void MainWindow::dropEvent(QDropEvent *event)
 {
     QMainWindow::dropEvent(event);
+}
+
+bool MainWindow::cutLibraryModified() const
+{
+    // TODO(i50-thin): m_cutLibraryDock && m_cutLibraryDock->isModified()
+    return false;
+}
+
+bool MainWindow::saveCutLibrary()
+{
+    // TODO(i50-thin): m_cutLibraryDock->saveLibrary(false)
+    return true;
+}
+
+void MainWindow::reloadDeviceList(const QString &preferredName)
+{
+    (void)preferredName;
+    leastForm("reloadDeviceList");
+}
+
+void MainWindow::refillStartFromCombo()
+{
+    leastForm("refillStartFromCombo");
+}
+
+void MainWindow::loadTranslations(const QString &languageCode)
+{
+    (void)languageCode;
+    leastForm("loadTranslations");
+}
+
+void MainWindow::updateModeIndicator()
+{
+    leastForm("updateModeIndicator");
+}
+
+void MainWindow::reloadHotkeys()
+{
+    leastForm("reload the hot keys");
 }
