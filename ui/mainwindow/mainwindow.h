@@ -851,6 +851,7 @@ private:
     bool handleLaserEvent(QEvent *event);
     void markDocumentModified();
     void modificationTail(bool updateJobButtons);
+    void revalidatePrintCut();
     void showMaterialHeight(bool tolerant);
     static bool canPaste(const QMimeData *data);
     void checkClipboardAndArt();

@@ -71,6 +71,11 @@ void MainWindow::modificationTail(bool updateJobButtons)
     if (updateJobButtons)
         updateOutputButtons();
     updateSelectionFields();
+    revalidatePrintCut();
+}
+
+void MainWindow::revalidatePrintCut()
+{
     // A target whose shape went or moved invalidates the registration.
     if (PrintCutRegistration *registration = printCutRegistration())
         registration->validate();
@@ -92,9 +97,15 @@ bool MainWindow::handleLaserEvent(QEvent *event)
     switch (int(event->type())) {
     case RepaintCanvas:
     case ToolInputChanged:
-    case ShapesTransformed:
         if (m_canvas)
             m_canvas->laserEvent(int(event->type()));
+        break;
+    case ShapesTransformed:
+        if (m_canvas)
+            m_canvas->laserEvent(ShapesTransformed);
+        // Also here, not only after the edit that follows: a moved target
+        // must not be framed against for a moment.
+        revalidatePrintCut();
         break;
     case ViewChanged: {
         const Point2 &area = state.workspace.activeSize;
@@ -120,8 +131,11 @@ bool MainWindow::handleLaserEvent(QEvent *event)
         if (m_canvas)
             m_canvas->laserEvent(UndoPerformed);
         updateUndoRedoActions();
+        revalidatePrintCut();
         break;
     case ProjectReplaced:
+        // The targets' shapes may have gone with the old document.
+        revalidatePrintCut();
         if (m_canvas)
             m_canvas->update();
         updateWindowTitle(true);
