@@ -825,8 +825,6 @@ public:
     static QString languageCodeOfLocale(const QString &localeName);
     // The font-size part of the window's style sheet.
     static QString fontSizeStyleSheet(float widgetSize, float menuSize);
-    // Tool buttons get fixed sizes only on screens above 100 dots per inch.
-    static bool aboveHundredDpi(qreal physicalDpiX) { return physicalDpiX > 100.0; }
     // Icon sides by tool-button step: the tool bars and the shape button,
     // and the Move dock's jog buttons.
     static constexpr std::array<int, 7> kToolBarIconSides{12, 18, 24, 32, 40, 52, 64};
@@ -857,8 +855,6 @@ private:
     void checkClipboardAndArt();
     void refuseClose(QCloseEvent *event);
     void retranslateWindow();
-    bool cutLibraryModified() const;
-    bool saveCutLibrary();
     static int iconSide(const std::array<int, 7> &table, int step, bool highDpi, int minStep, int maxStep);
     // Least forms until their owners land.
     void reloadDeviceList(const QString &preferredName);

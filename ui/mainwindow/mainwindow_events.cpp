@@ -18,13 +18,21 @@
 #include "ui/alerts/alertbox.h"
 #include "ui/canvas/editwindow.h"
 #include "ui/canvas/uitool.h"
-// TODO(i50-thin): the docks' headers (ui/docks/).
+#include "ui/docks/artbrowser.h"
+#include "ui/docks/cameracontrolwidget.h"
+#include "ui/docks/consolewidget.h"
+#include "ui/docks/cutlibrarywidget.h"
+#include "ui/docks/laserfileswidget.h"
+#include "ui/docks/movelaserdock.h"
+#include "ui/machine/core_machinecontrol.h"
+#include "ui/docks/shapepropertieswidget.h"
+#include "ui/docks/variabletextwidget.h"
 #include "ui/layerlistcommands.h"
 #include "ui/layerlistpanel.h"
 #include "ui/mainwindow/leastform.h"
 #include "ui/mainwindow/windowgeometry.h"
 #include "ui/quicklayersettings.h"
-// TODO(i50-thin): ui/soundplayer.h
+#include "ui/soundplayer.h"
 #include "vision/cameracap.h"
 
 #include "ui_mainwindow.h"
@@ -143,7 +151,8 @@ bool MainWindow::handleLaserEvent(QEvent *event)
         if (m_layerList)
             m_layerList->rebuildLayerTree();
         updateOutputButtons();
-        // TODO(i50-thin): if (m_variableTextDock) m_variableTextDock->refresh();
+        if (m_variableTextDock)
+            m_variableTextDock->refresh();
         showMaterialHeight(true);
         if (m_layerList)
             m_layerList->selectFirstLayerRow();
@@ -176,7 +185,8 @@ bool MainWindow::handleLaserEvent(QEvent *event)
         if (m_layerList)
             m_layerList->selectLayerOfSelection(currentSelection());
         updateSelectionFields();
-        // TODO(i50-thin): if (m_shapePropertiesDock) m_shapePropertiesDock->event(event);
+        if (m_shapePropertiesDock)
+            m_shapePropertiesDock->event(event);
         break;
     case ShapePropertiesChanged:
         markDocumentModified();
@@ -186,7 +196,8 @@ bool MainWindow::handleLaserEvent(QEvent *event)
         updateActionStates();
         if (m_canvas)
             m_canvas->shapesChanged();
-        // TODO(i50-thin): if (m_shapePropertiesDock) m_shapePropertiesDock->event(event);
+        if (m_shapePropertiesDock)
+            m_shapePropertiesDock->event(event);
         break;
     case LayersChanged:
         if (m_layerList)
@@ -228,9 +239,8 @@ bool MainWindow::handleLaserEvent(QEvent *event)
         selectTool(ToolSelection);
         break;
     case JobFinished:
-        // TODO(i50-thin): playSound(*m_jobCompletedSound)
         if (deviceSettingOn("PlayCompletionSound") && m_jobCompletedSound)
-            m_jobCompletedSound->play();
+            playSound(*m_jobCompletedSound);
         break;
     case ViewSettingsChanged:
         storeUiSettings();
@@ -243,21 +253,21 @@ bool MainWindow::handleLaserEvent(QEvent *event)
         finishPreferencesSetup();
         break;
     case TransferFailed:
-        // TODO(i50-thin): playSound(*m_transferErrorSound)
         if (m_transferErrorSound)
-            m_transferErrorSound->play();
+            playSound(*m_transferErrorSound);
         break;
     case FeederChanged: {
         const bool feeder = state.protocol && state.protocol->supportsFeeder() && deviceSettingOn("Feeder_Enable");
-        // TODO(i50-thin): ui->lsLaserStatus->setAutoFeed(feeder);
-        (void)feeder;
+        ui->lsLaserStatus->setAutoFeed(feeder);
         break;
     }
     case CameraDefaultsChanged:
-        // TODO(i50-thin): if (m_cameraDock) m_cameraDock->applyDeviceCameraDefaults();
+        if (m_cameraDock)
+            m_cameraDock->applyDeviceCameraDefaults();
         break;
     case CameraSettingsChanged:
-        // TODO(i50-thin): if (m_cameraDock) m_cameraDock->CameraPreferencesChanged();
+        if (m_cameraDock)
+            m_cameraDock->CameraPreferencesChanged();
         break;
     case SelectLayerShapes:
         on_actionSelect_layer_vectors_triggered();
@@ -290,7 +300,8 @@ bool MainWindow::event(QEvent *event)
     }
     if (!handleLaserEvent(event))
         return QMainWindow::event(event);
-    // TODO(i50-thin): if (m_cutLibraryDock) m_cutLibraryDock->event(event);
+    if (m_cutLibraryDock)
+        m_cutLibraryDock->event(event);
     return true;
 }
 
@@ -312,7 +323,8 @@ void MainWindow::checkClipboardAndArt()
     ui->actionPaste_in_place->setEnabled(paste);
 
     statusBar()->showMessage(tr("Checking for modified art libraries..."));
-    // TODO(i50-thin): if (m_artBrowser && ArtLibrary::reloadChanged()) m_artBrowser->refreshContent();
+    if (m_artBrowser && ArtLibrary::reloadChanged())
+        m_artBrowser->refreshContent();
     statusBar()->clearMessage();
 }
 
@@ -377,12 +389,12 @@ void MainWindow::closeEvent(QCloseEvent *event)
         refuseClose(event);
         return;
     }
-    if (cutLibraryModified()) {
+    if (m_cutLibraryDock && m_cutLibraryDock->isModified()) {
         const int choice = showAlertChoiceWarning(
             tr("Save Library?"),
             tr("Your cut settings library has been modified\n\nWould you like to save before closing?"),
             tr("&Save"), tr("&Discard"), tr("&Cancel"), 0, this);
-        if (choice == 2 || (choice == 0 && !saveCutLibrary())) {
+        if (choice == 2 || (choice == 0 && !m_cutLibraryDock->saveLibrary(false))) {
             refuseClose(event);
             return;
         }
@@ -409,13 +421,27 @@ void MainWindow::retranslateWindow()
     if (m_recentMenu)
         m_recentMenu->setTitle(tr("&Recent Projects", "recent project files menu item name"));
 
-    // TODO(i50-thin): the extra docks' and the laser status line's retranslate().
+    auto retranslate = [](auto *dock) {
+        if (dock)
+            dock->retranslate();
+    };
+    retranslate(m_moveDock);
+    retranslate(m_laserFilesDock);
+    retranslate(m_consoleDock);
+    retranslate(m_cameraDock);
+    retranslate(m_variableTextDock);
+    retranslate(m_shapePropertiesDock);
+    retranslate(m_cutLibraryDock);
+    retranslate(m_artBrowser);
+    ui->lsLaserStatus->retranslate();
     retranslateDockOptions();
 
     retranslateEditBar();
     setMachineFileTexts();
 
-    // TODO(i50-thin): m_editOrigin->retranslate(); the text options' re-translation.
+    if (m_editOrigin)
+        m_editOrigin->retranslate();
+    // TODO(i50-thin): the text options' re-translation, with the text options widget.
     applyUnitsToUi();
     updateWindowTitle(true);
     reloadHotkeys();
@@ -450,18 +476,6 @@ void MainWindow::dragEnterEvent(QDragEnterEvent *event)
 void MainWindow::dropEvent(QDropEvent *event)
 {
     QMainWindow::dropEvent(event);
-}
-
-bool MainWindow::cutLibraryModified() const
-{
-    // TODO(i50-thin): m_cutLibraryDock && m_cutLibraryDock->isModified()
-    return false;
-}
-
-bool MainWindow::saveCutLibrary()
-{
-    // TODO(i50-thin): m_cutLibraryDock->saveLibrary(false)
-    return true;
 }
 
 void MainWindow::reloadDeviceList(const QString &preferredName)

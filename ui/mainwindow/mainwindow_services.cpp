@@ -11,7 +11,7 @@
 #include "model/shapes/arrayshape.h"
 #include "model/shapes/groupshape.h"
 #include "model/shapes/variabletext.h"
-// TODO(i50-thin): ui/docks/variabletextwidget.h
+#include "ui/docks/variabletextwidget.h"
 #include "ui/layerlistpanel.h"
 
 #include <QDateTime>
@@ -65,7 +65,8 @@ bool MainWindow::advanceVariableText()
     VariableText &text = variableText();
     if (uses && text.autoAdvance) {
         text.advanceSerial();
-        // TODO(i50-thin): if (m_variableTextDock) m_variableTextDock->refresh();
+        if (m_variableTextDock)
+            m_variableTextDock->refresh();
     }
     return uses;
 }

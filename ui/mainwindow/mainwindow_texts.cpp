@@ -13,10 +13,13 @@
 #include "ui/canvas/editwindow.h"
 #include "ui/canvas/uitool.h"
 #include "ui/dialogs/properties/qtextoptions.h"
-// TODO(i50-thin): ui/docks/movelaserdock.h
+#include "ui/docks/movelaserdock.h"
+#include "ui/machine/core_machinecontrol.h"
 #include "ui/profiles/profiles.h"
 #include "ui/theme/stylesheets.h"
-// TODO(i50-thin): ui/widgets/multiactionbutton.h, ui/widgets/qnumedit.h, ui/widgets/qxycontrol.h
+#include "ui/widgets/multiactionbutton.h"
+#include "ui/widgets/qnumedit.h"
+#include "ui/widgets/qxycontrol.h"
 #include "ui/widgets/qnumentry.h"
 
 #include "ui_mainwindow.h"
@@ -172,20 +175,22 @@ void MainWindow::setToolButtonSize(int step)
     for (QToolBar *bar : {ui->tbArrangement, ui->tbMain, ui->tbNumericEdits, ui->tbText, ui->tbTools,
                           ui->tbBoolTools, ui->tbArrangeLong, ui->tbCutPalette, ui->tbModes, ui->tbDocking})
         setToolBarButtonSize(bar, side);
-    // TODO(i50-thin): if (m_shapeButton) m_shapeButton->setIconSize(QSize(side, side));
+    if (m_shapeButton)
+        m_shapeButton->setIconSize(QSize(side, side));
     if (m_canvas && m_canvas->tool) {
         if (QToolBar *own = m_canvas->tool->toolBar())
             own->setIconSize(QSize(side, side));
     }
-    const int jog = iconSide(kMoveDockIconSides, step, highDpi, minStep, maxStep);
-    // TODO(i50-thin): if (m_moveDock) m_moveDock->moveWidget()->setJogButtonSize(QSize(jog, jog));
-    (void)jog;
+    if (m_moveDock) {
+        const int jog = iconSide(kMoveDockIconSides, step, highDpi, minStep, maxStep);
+        m_moveDock->moveWidget()->setJogButtonSize(QSize(jog, jog));
+    }
 }
 
 void MainWindow::setToolBarButtonSize(QToolBar *bar, int iconSize)
 {
     bar->setIconSize(QSize(iconSize, iconSize));
-    if (QScreen *screen = this->screen(); screen && aboveHundredDpi(screen->physicalDotsPerInchX()))
+    if (QScreen *screen = this->screen(); screen && fixesToolButtonSizes(screen->physicalDotsPerInchX()))
         fixToolButtonSizes(bar, iconSize);
 }
 
@@ -195,8 +200,7 @@ void MainWindow::fixToolButtonSizes(QToolBar *bar, int iconSize)
     for (QAction *action : bar->actions()) {
         auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(action));
         // The multi-action buttons size themselves by their menus' arrow.
-        // TODO(i50-thin): || qobject_cast<MultiActionButton *>(button)
-        if (!button)
+        if (!button || qobject_cast<MultiActionButton *>(button))
             continue;
         button->setFixedSize(iconSize + 2, iconSize + extraHeight);
     }
@@ -276,12 +280,20 @@ void MainWindow::setMachineFileTexts()
 void MainWindow::retranslateEditBar()
 {
     const QString length = appState().deviceUnits.lengthAbbrev;
-    // TODO(i50-thin): the edit bar's controls.
-    // m_positionControl->setLabels(tr("XPos"), tr("YPos")); setPostfix(length)
-    // m_sizeControl->setLabels(tr("Width"), tr("Height")); setPostfix(length)
-    // m_scaleControl->setLabels(" ", " "); setPostfix("%")
-    // m_rotateEdit label tr("Rotate")
-    (void)length;
+    if (m_positionControl) {
+        m_positionControl->setLabels(tr("XPos"), tr("YPos"));
+        m_positionControl->setPostfix(length);
+    }
+    if (m_sizeControl) {
+        m_sizeControl->setLabels(tr("Width"), tr("Height"));
+        m_sizeControl->setPostfix(length);
+    }
+    if (m_scaleControl) {
+        m_scaleControl->setLabels(QStringLiteral(" "), QStringLiteral(" "));
+        m_scaleControl->setPostfix(QStringLiteral("%"));
+    }
+    if (m_rotateEdit)
+        m_rotateEdit->setName(tr("Rotate"));
     const struct
     {
         QCheckBox *box;

@@ -2,6 +2,7 @@
 
 #include "tests/ui/mainwindow/windowfixture.h"
 
+#include "CoreGui/laserstatus.h"
 #include "app/core/appstate.h"
 #include "app/core/laserevent.h"
 #include "app/core/toolmodel.h"
@@ -11,6 +12,7 @@
 #include "model/document/projectdocument.h"
 #include "ui/alerts/alertbox.h"
 #include "ui/controlwidgetbase.h"
+#include "ui/soundplayer.h"
 
 #include "ui_mainwindow.h"
 
@@ -19,6 +21,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QMimeData>
+#include <QSoundEffect>
 #include <QSpinBox>
 
 #include <gtest/gtest.h>
@@ -33,6 +36,7 @@ protected:
     void TearDown() override
     {
         setAlertHandler({});
+        setSoundPlayer({});
         appState().protocol = nullptr;
         WindowTest::TearDown();
     }
@@ -124,6 +128,54 @@ TEST_F(MainWindowEvents, ViewChangeChecksTheViewStyleOfThePreferences)
                            w.ui->actionView_Filled_Coarse, w.ui->actionView_Filled_Smooth})
             EXPECT_EQ(a->isChecked(), a == c.checked) << a->objectName().toStdString();
     }
+}
+
+TEST_F(MainWindowEvents, SoundsAreAskedForAsTheDeviceAndEventSay)
+{
+    QStringList played;
+    setSoundPlayer([&](QSoundEffect &sound) { played << sound.source().toString(); });
+    AppState &state = appState();
+    auto *device = new LaserDevice;
+    state.prefs->devices.append(device);
+
+    send(JobFinished); // no device selected
+    state.device = device;
+    send(JobFinished); // the setting is missing
+    device->setSettingBool("PlayCompletionSound", true);
+    send(JobFinished);
+    send(TransferFailed);
+    EXPECT_EQ(played, (QStringList{QString::fromLatin1(kJobCompletedSoundUrl),
+                                   QString::fromLatin1(kTransferErrorSoundUrl)}));
+    state.device = nullptr;
+}
+
+TEST_F(MainWindowEvents, TheFeederMarkNeedsProtocolSupportAndTheDeviceSwitch)
+{
+    MainWindow &w = window();
+    AppState &state = appState();
+    auto *device = new LaserDevice;
+    state.prefs->devices.append(device);
+    RecordingProtocol protocol;
+    struct Case
+    {
+        bool protocol, supports, selected, enabled, on;
+    };
+    const Case cases[] = {
+        {true, true, true, true, true},
+        {false, true, true, true, false},
+        {true, false, true, true, false},
+        {true, true, false, true, false},
+        {true, true, true, false, false},
+    };
+    for (const Case &c : cases) {
+        state.protocol = c.protocol ? &protocol : nullptr;
+        protocol.feeder = c.supports;
+        state.device = c.selected ? device : nullptr;
+        device->setSettingBool("Feeder_Enable", c.enabled);
+        send(FeederChanged);
+        EXPECT_EQ(w.ui->lsLaserStatus->autoFeed(), c.on);
+    }
+    state.device = nullptr;
 }
 
 TEST_F(MainWindowEvents, APanelsJogChangeSurvivesAndReachesTheDevice)

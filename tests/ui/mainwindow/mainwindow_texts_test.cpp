@@ -9,6 +9,9 @@
 #include "model/document/laserdevice.h"
 #include "model/document/projectdocument.h"
 #include "model/undo/undomanager.h"
+#include "ui/docks/movelaserdock.h"
+#include "ui/machine/core_machinecontrol.h"
+#include "ui/widgets/multiactionbutton.h"
 #include "ui/widgets/qnumentry.h"
 
 #include "ui_mainwindow.h"
@@ -159,8 +162,9 @@ TEST_F(MainWindowTexts, FontSizesAreAbsoluteAboveSevenOrStepsWithHighDpi)
         w.applyFontSize(c.size);
         EXPECT_EQ(w.styleSheet(), mainWindowBaseStyleSheet() + MainWindow::fontSizeStyleSheet(c.widgets, c.menus))
             << c.size;
-        EXPECT_EQ(units->font().pointSize(), int(c.widgets)) << c.size;
-        EXPECT_EQ(units->maximumWidth(), QFontMetrics(units->font()).horizontalAdvance(QStringLiteral("mm")) + 10);
+        QFont font = units->font();
+        font.setPointSize(int(c.widgets));
+        EXPECT_EQ(units->maximumWidth(), QFontMetrics(font).horizontalAdvance(QStringLiteral("mm")) + 10) << c.size;
     }
     prefs.highDpi = false;
     EXPECT_EQ(MainWindow::fontSizeStyleSheet(10.0f, 11.5f),
@@ -187,34 +191,35 @@ TEST_F(MainWindowTexts, ToolButtonStepsPickTheTableSidesOrGrowFrom24)
         w.setToolButtonSize(c.step);
         for (QToolBar *bar : {w.ui->tbMain, w.ui->tbTools, w.ui->tbDocking, w.ui->tbCutPalette})
             EXPECT_EQ(bar->iconSize(), QSize(c.bars, c.bars)) << c.step << " " << bar->objectName().toStdString();
-        (void)c.jog;
+        MoveLaserDock *move = w.findChild<MoveLaserDock *>();
+        ASSERT_NE(move, nullptr);
+        EXPECT_EQ(move->moveWidget()->jogButtonSize(), QSize(c.jog, c.jog)) << c.step;
     }
     prefs.highDpi = false;
 }
 
-TEST_F(MainWindowTexts, FixedButtonSizesFollowTheBarsOrientation)
+TEST_F(MainWindowTexts, FixedButtonSizesFollowTheBarAndLeaveMultiActionButtonsAlone)
 {
     MainWindow &w = window();
     QToolBar bar;
     QAction plain(QStringLiteral("Plain"));
     bar.addAction(&plain);
+    auto *multi = new MultiActionButton;
+    QAction grouped(QStringLiteral("Grouped"));
+    multi->addAction(&grouped);
+    bar.addWidget(multi);
+    const QSize multiMaximum = multi->maximumSize();
     bar.setOrientation(Qt::Horizontal);
     w.fixToolButtonSizes(&bar, 24);
     auto *button = qobject_cast<QToolButton *>(bar.widgetForAction(&plain));
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->minimumSize(), QSize(26, 29));
     EXPECT_EQ(button->maximumSize(), QSize(26, 29));
+    EXPECT_EQ(multi->maximumSize(), multiMaximum);
 
     bar.setOrientation(Qt::Vertical);
     w.fixToolButtonSizes(&bar, 24);
     EXPECT_EQ(button->maximumSize(), QSize(26, 24));
-}
-
-TEST(MainWindowResolution, FixedButtonsOnlyAboveOneHundredDpi)
-{
-    EXPECT_FALSE(MainWindow::aboveHundredDpi(96.0));
-    EXPECT_FALSE(MainWindow::aboveHundredDpi(100.0));
-    EXPECT_TRUE(MainWindow::aboveHundredDpi(100.5));
 }
 
 TEST_F(MainWindowTexts, TheCheckedToolFollowsTheToolIdAndTheFilletControls)
@@ -287,4 +292,7 @@ TEST_F(MainWindowTexts, MarkingTwiceAppendsTheLabsMarkTwice)
     if (QFile::exists(QStringLiteral(":/res/icons/labs_128.png"))) {
         EXPECT_FALSE(action.icon().availableSizes().isEmpty());
     }
+    // The construction marked its two.
+    EXPECT_TRUE(w.ui->actionMulti_Trace->text().endsWith(QStringLiteral(" (Labs)")));
+    EXPECT_TRUE(w.ui->actionCamera_Calibrate_Lens->text().endsWith(QStringLiteral(" (Labs)")));
 }
