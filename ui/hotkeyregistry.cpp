@@ -58,7 +58,12 @@ void HotkeyRegistry::initialize(QWidget *mainWindow)
         if (!it.value()->shortcut().isEmpty())
             m_defaults.insert(it.value(), it.value()->shortcut());
     }
-    loadFile(settingsFolder() + QStringLiteral("/hotkeys.json"));
+    loadUserFile();
+}
+
+bool HotkeyRegistry::loadUserFile()
+{
+    return loadFile(settingsFolder() + QStringLiteral("/hotkeys.json"));
 }
 
 void HotkeyRegistry::clear()

@@ -50,6 +50,8 @@ public:
     // Applies a hot-key file; true when it was read and parsed. A key that
     // another registered action holds is taken from it.
     bool loadFile(const QString &path);
+    // The user's file, "hotkeys.json" of the settings folder.
+    bool loadUserFile();
     // Writes the differences from the defaults through a temporary file;
     // true only when the file was written.
     bool saveFile(const QString &path) const;

@@ -861,7 +861,6 @@ private:
     void refillStartFromCombo();
     void loadTranslations(const QString &languageCode);
     void updateModeIndicator();
-    void reloadHotkeys();
 
     // ---- small commands (13.107) ----
 

@@ -27,6 +27,7 @@
 #include "ui/machine/core_machinecontrol.h"
 #include "ui/docks/shapepropertieswidget.h"
 #include "ui/docks/variabletextwidget.h"
+#include "ui/hotkeyregistry.h"
 #include "ui/layerlistcommands.h"
 #include "ui/layerlistpanel.h"
 #include "ui/mainwindow/leastform.h"
@@ -444,7 +445,9 @@ void MainWindow::retranslateWindow()
     // TODO(i50-thin): the text options' re-translation, with the text options widget.
     applyUnitsToUi();
     updateWindowTitle(true);
-    reloadHotkeys();
+    // The form's texts came back with their default shortcuts.
+    if (m_hotkeys)
+        m_hotkeys->loadUserFile();
 }
 
 void MainWindow::changeEvent(QEvent *event)
@@ -500,7 +503,3 @@ void MainWindow::updateModeIndicator()
     leastForm("updateModeIndicator");
 }
 
-void MainWindow::reloadHotkeys()
-{
-    leastForm("reload the hot keys");
-}

@@ -11,7 +11,9 @@
 #include "model/document/laserdevice.h"
 #include "model/document/projectdocument.h"
 #include "ui/alerts/alertbox.h"
+#include "ui/canvas/uitool.h"
 #include "ui/controlwidgetbase.h"
+#include "ui/layerlistcommands.h"
 #include "ui/soundplayer.h"
 
 #include "ui_mainwindow.h"
@@ -20,6 +22,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QFile>
 #include <QMimeData>
 #include <QSoundEffect>
 #include <QSpinBox>
@@ -340,4 +343,60 @@ TEST_F(MainWindowEvents, ALanguageChangeNamesTheMachineFileOnlyWithAProtocol)
     EXPECT_EQ(w.ui->lblSupportHeight->text(), QStringLiteral("Focus Height"));
 
     appState().protocol = nullptr;
+}
+
+TEST_F(MainWindowEvents, ALanguageChangeKeepsTheUsersHotKeys)
+{
+    MainWindow &w = window();
+    const QString file = fixture->settingsPath(QStringLiteral("hotkeys.json"));
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(R"({"actionSelect": "Ctrl+Alt+F9"})");
+    out.close();
+    QEvent event(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(&w, &event);
+    EXPECT_EQ(w.ui->actionSelect->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+F9")));
+}
+
+TEST_F(MainWindowEvents, ClosingStoresThePlaceAndMarksTheProgramClosing)
+{
+    MainWindow &w = window();
+    w.resize(w.minimumSize() + QSize(40, 30));
+    AppPrefs &prefs = *appState().prefs;
+    prefs.windowIsMaximized = true;
+    QCloseEvent event;
+    QCoreApplication::sendEvent(&w, &event);
+    EXPECT_TRUE(event.isAccepted());
+    EXPECT_TRUE(appState().closing);
+    // Not maximised: the frame's corner and the client's size.
+    EXPECT_EQ(prefs.windowPosX, float(w.frameGeometry().x()));
+    EXPECT_EQ(prefs.windowPosY, float(w.frameGeometry().y()));
+    EXPECT_EQ(prefs.windowSizeX, float(w.width()));
+    EXPECT_EQ(prefs.windowSizeY, float(w.height()));
+    EXPECT_FALSE(prefs.windowIsMaximized);
+    EXPECT_FALSE(prefs.windowState.isEmpty());
+    appState().closing = false;
+}
+
+TEST_F(MainWindowEvents, LayerAndToolEventsReachTheirControls)
+{
+    MainWindow &w = window();
+    // Nothing selected in the layer list: both layer actions off.
+    QAction *selectVectors = w.layerCommands()->actionSelect_layer_vectors;
+    QAction *flash = w.layerCommands()->actionFlash_layer_shapes;
+    selectVectors->setEnabled(true);
+    flash->setEnabled(true);
+    w.ui->tvCutSettings->clearSelection();
+    EXPECT_TRUE(send(LayerSelectionChanged));
+    EXPECT_FALSE(selectVectors->isEnabled());
+    EXPECT_FALSE(flash->isEnabled());
+
+    w.selectTool(ToolRect);
+    EXPECT_TRUE(send(SelectDefaultTool));
+    EXPECT_EQ(w.currentToolId(), int(ToolSelection));
+
+    // A new document: the title is rebuilt whatever the mirror says.
+    w.setWindowTitle(QStringLiteral("stale"));
+    EXPECT_TRUE(send(ProjectReplaced));
+    EXPECT_NE(w.windowTitle(), QStringLiteral("stale"));
 }
