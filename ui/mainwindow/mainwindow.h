@@ -860,7 +860,6 @@ private:
     void reloadDeviceList(const QString &preferredName);
     void refillStartFromCombo();
     void loadTranslations(const QString &languageCode);
-    void updateModeIndicator();
 
     // ---- small commands (13.107) ----
 

@@ -497,9 +497,3 @@ void MainWindow::loadTranslations(const QString &languageCode)
     (void)languageCode;
     leastForm("loadTranslations");
 }
-
-void MainWindow::updateModeIndicator()
-{
-    leastForm("updateModeIndicator");
-}
-
