@@ -5,6 +5,7 @@
 #include "CoreGui/laserstatus.h"
 #include "app/core/appstate.h"
 #include "app/core/laserevent.h"
+#include "app/core/numberseparators.h"
 #include "app/core/toolmodel.h"
 #include "fakes/recordingprotocol.h"
 #include "model/document/appprefs.h"
@@ -23,6 +24,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QFile>
+#include <QLocale>
 #include <QMimeData>
 #include <QSoundEffect>
 #include <QSpinBox>
@@ -399,4 +401,19 @@ TEST_F(MainWindowEvents, LayerAndToolEventsReachTheirControls)
     w.setWindowTitle(QStringLiteral("stale"));
     EXPECT_TRUE(send(ProjectReplaced));
     EXPECT_NE(w.windowTitle(), QStringLiteral("stale"));
+}
+
+TEST_F(MainWindowEvents, ALocaleChangeTakesTheSystemsNumberSeparators)
+{
+    MainWindow &w = window();
+    programDecimalPoint() = QLatin1Char('x');
+    programGroupSeparator() = QLatin1Char('y');
+    QEvent event(QEvent::LocaleChange);
+    QCoreApplication::sendEvent(&w, &event);
+    const QLocale system = QLocale::system();
+    ASSERT_FALSE(system.decimalPoint().isEmpty() || system.groupSeparator().isEmpty());
+    EXPECT_EQ(programDecimalPoint(), system.decimalPoint().at(0));
+    EXPECT_EQ(programGroupSeparator(), system.groupSeparator().at(0));
+    programDecimalPoint() = QLatin1Char('.');
+    programGroupSeparator() = QLatin1Char(',');
 }
