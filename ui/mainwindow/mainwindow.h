@@ -864,6 +864,29 @@ private:
     // ---- small commands (13.107) ----
 
     // ---- messages and fields (13.105, 13.127) ----
+public:
+    // The edit bar's controls and the round-corner controls.
+    QXYControl *positionControl() const { return m_positionControl; }
+    QXYControl *sizeControl() const { return m_sizeControl; }
+    QXYControl *scaleControl() const { return m_scaleControl; }
+    QNumEdit *rotateEdit() const { return m_rotateEdit; }
+    OriginWidget *editOrigin() const { return m_editOrigin; }
+    QPushButton *unitsButton() const { return m_unitsButton; }
+    QLabel *radiusLabel() const { return m_radiusLabel; }
+    QNumEntry *radiusEntry() const { return m_radiusEntry; }
+
+private:
+    // Whether a typed value may become an undo step on the selection: an
+    // open document, a selection, and a tool that allows edit commands.
+    bool editBarMayPush() const;
+    // The point of bounds the edit-origin chooser names, mirrored on the
+    // axes the device's origin mirrors.
+    Point2 editBarPivot(const Rect2 &bounds) const;
+    // Sets the layer-field guard when it is clear; true when this call set
+    // it, and only then does the release clear it.
+    bool holdLayerFieldGuard();
+    void releaseLayerFieldGuard(bool held);
+    void refreshMovePanelUnits();
 
     // ---- edit commands, action states, output, modeless (13.115, 13.121, 13.128) ----
 };

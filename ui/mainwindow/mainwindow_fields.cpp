@@ -1,32 +1,234 @@
-// The unit labels and ranges, the selection fields and the settings the
-// window stores.
+// The window's number fields kept in step with the two unit sets, the
+// selection and the preferences, and the window's own settings stored on
+// the way out.
 
 #include "ui/mainwindow/mainwindow.h"
 
-#include "ui/mainwindow/leastform.h"
+#include "app/core/appstate.h"
+#include "model/document/appprefs.h"
+#include "model/document/artlibrary.h"
+#include "model/document/devicelayers.h"
+#include "model/document/projectdocument.h"
+#include "model/shapes/shape.h"
+#include "ui/canvas/editwindow.h"
+#include "ui/canvas/uitool.h"
+#include "ui/dialogs/properties/qtextoptions.h"
+#include "ui/docks/artbrowser.h"
+#include "ui/docks/cutlibrarywidget.h"
+#include "ui/docks/movelaserdock.h"
+#include "ui/docks/shapepropertieswidget.h"
+#include "ui/layerlistpanel.h"
+#include "ui/prefs/preferencefiles.h"
+#include "ui/quicklayersettings.h"
+#include "ui/widgets/qnumedit.h"
+#include "ui/widgets/qnumentry.h"
+#include "ui/widgets/qxycontrol.h"
 
-void MainWindow::applyUnitsToUi()
+#include "ui_mainwindow.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolBar>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace {
+
+// Part of the height fields: a shown value this close counts as equal.
+constexpr double kHeightTolerance = 0.0001;
+
+// Sets a box only when it differs by more than the tolerance, so that a
+// refresh of an unchanged value emits no change signal.
+void setIfApart(QDoubleSpinBox *box, double value)
 {
-    leastForm("applyUnitsToUi");
+    if (box && std::fabs(box->value() - value) > kHeightTolerance)
+        box->setValue(value);
 }
 
-void MainWindow::updateSelectionFields()
+// A widget added to a tool bar is shown and hidden through its action.
+void setToolBarWidgetVisible(QToolBar *bar, QWidget *widget, bool visible)
 {
-    leastForm("updateSelectionFields");
+    if (!widget)
+        return;
+    for (QAction *action : bar ? bar->actions() : QList<QAction *>()) {
+        if (bar->widgetForAction(action) == widget) {
+            action->setVisible(visible);
+            return;
+        }
+    }
+    widget->setVisible(visible);
+}
+
+} // namespace
+
+void MainWindow::refreshMovePanelUnits()
+{
+    if (m_moveDock && m_moveDock->moveWidget())
+        m_moveDock->moveWidget()->refreshUnits();
+}
+
+bool MainWindow::holdLayerFieldGuard()
+{
+    if (!m_quickSettings || m_quickSettings->updatingMainControls)
+        return false;
+    m_quickSettings->updatingMainControls = true;
+    return true;
+}
+
+void MainWindow::releaseLayerFieldGuard(bool held)
+{
+    if (held && m_quickSettings)
+        m_quickSettings->updatingMainControls = false;
 }
 
 void MainWindow::syncHeightFields()
 {
-    leastForm("syncHeightFields");
+    const AppState &state = appState();
+    if (!state.prefs)
+        return;
+    // The box handlers would write the refreshed (rounded) values back into
+    // the preferences and the document's undo history.
+    const bool held = holdLayerFieldGuard();
+    const double factor = state.uiUnits.lengthFactor;
+    setIfApart(ui->sbSupportHeight, state.prefs->supportHeight() * factor);
+    setIfApart(ui->sbMaterialHeight, state.document ? state.document->materialHeight * factor : 0.0);
+    releaseLayerFieldGuard(held);
+}
+
+void MainWindow::applyUnitsToUi()
+{
+    AppState &state = appState();
+    const Units &uiUnits = state.uiUnits;
+    const Units &deviceUnits = state.deviceUnits;
+    const bool updateGuard = std::exchange(m_updateGuard, true);
+    refreshMovePanelUnits();
+    if (m_unitsButton)
+        m_unitsButton->setText(deviceUnits.lengthAbbrev);
+    const bool held = holdLayerFieldGuard();
+
+    uiUnits.setupSpeedSpinBox(ui->sbSpeed, 0.02, 15000.0, 5.0, 2);
+    if (uiUnits.mode == 4 || uiUnits.mode == 5) {
+        // Inch lengths with metric speeds: the interval stays metric.
+        ui->sbInterval->setInchUnits(false);
+        ui->lblInterval->setText(tr("Interval (mm)"));
+    } else {
+        ui->sbInterval->setInchUnits(uiUnits.mode >= 2);
+        ui->lblInterval->setText(tr("Interval (%1)").arg(uiUnits.lengthAbbrev));
+    }
+    uiUnits.setupLengthSpinBox(ui->sbSupportHeight, 0.0, 50.0, 0.1, 1);
+    uiUnits.setupLengthSpinBox(ui->sbMaterialHeight, 0.0, 300.0, 0.1, 1);
+
+    const bool inch = deviceUnits.mode > 1;
+    if (m_radiusEntry)
+        m_radiusEntry->setInchUnits(inch);
+    if (m_dockPadding)
+        m_dockPadding->setInchUnits(inch);
+    if (m_positionControl)
+        m_positionControl->setUnitMode(inch ? 1 : 0);
+    if (m_sizeControl)
+        m_sizeControl->setUnitMode(inch ? 1 : 0);
+    if (m_textOptions)
+        m_textOptions->refreshUnits();
+
+    ui->lblSpeed->setText(tr("Speed (%1)").arg(uiUnits.speedShortAbbrev));
+    ui->lblSupportHeight->setText(tr("Support (%1)").arg(uiUnits.lengthAbbrev));
+    ui->lblMaterialHeight->setText(tr("Material (%1)").arg(uiUnits.lengthAbbrev));
+    syncHeightFields();
+
+    releaseLayerFieldGuard(held);
+    m_updateGuard = updateGuard;
+
+    if (m_quickSettings)
+        m_quickSettings->RedrawQuickCutSettings();
+    if (m_cutLibraryDock)
+        m_cutLibraryDock->refreshUnits();
+    refreshMovePanelUnits();
+    if (m_shapePropertiesDock)
+        m_shapePropertiesDock->refresh();
+}
+
+void MainWindow::updateSelectionFields()
+{
+    const QList<Shape *> &shapes = m_selection.shapes;
+    UITool *tool = m_canvas ? m_canvas->tool.get() : nullptr;
+    const bool editsAllowed = !tool || tool->allowsEditCommands();
+
+    if (m_textOptions) {
+        if (!m_canvas || m_canvas->toolId == ToolText) {
+            m_textOptions->setEnabled(true);
+        } else {
+            const bool allTexts = !shapes.isEmpty() && std::all_of(shapes.cbegin(), shapes.cend(), [](Shape *s) {
+                return s->type() == ShapeType::Text;
+            });
+            if (allTexts && editsAllowed) {
+                m_textOptions->setTextShapes(shapes);
+                m_textOptions->setEnabled(true);
+            } else {
+                m_textOptions->setTextShapes({});
+                m_textOptions->setEnabled(false);
+            }
+        }
+    }
+
+    if (m_artBrowser)
+        m_artBrowser->setSelectionAvailable(!shapes.isEmpty());
+
+    if (!shapes.isEmpty() && appState().prefs) {
+        const Rect2 bounds = boundsOfShapes(shapes);
+        if (m_sizeControl)
+            m_sizeControl->setValues(bounds.width, bounds.height, 0);
+        if (m_scaleControl) {
+            m_scaleControl->setValue(100.0f, 0);
+            m_scaleControl->setValue(100.0f, 1);
+        }
+        if (m_positionControl) {
+            const Point2 anchor = editBarPivot(bounds);
+            m_positionControl->setValues(anchor.x, anchor.y, 0);
+        }
+        if (m_rotateEdit)
+            m_rotateEdit->setValue(0.0f);
+    }
+
+    const bool enable = !shapes.isEmpty() && editsAllowed;
+    ui->actionLock_Aspect->setEnabled(enable);
+    if (m_editOrigin)
+        m_editOrigin->setEnabled(enable);
+    ui->actionOptimize_selected_shapes->setEnabled(enable);
 }
 
 void MainWindow::storeUiSettings()
 {
-    leastForm("storeUiSettings");
+    AppState &state = appState();
+    if (!state.prefs)
+        return;
+    AppPrefs &prefs = *state.prefs;
+    storeLayersInDevice(false);
+    prefs.setSupportHeight(float(ui->sbSupportHeight->value() / state.uiUnits.lengthFactor));
+    if (m_positionControl)
+        m_positionControl->setPostfix(state.deviceUnits.lengthAbbrev);
+    if (m_sizeControl)
+        m_sizeControl->setPostfix(state.deviceUnits.lengthAbbrev);
+    prefs.lockAspect = ui->actionLock_Aspect->isChecked();
+    if (m_editOrigin) {
+        int h = 1;
+        int v = 1;
+        m_editOrigin->origin(h, v);
+        prefs.anchorH = h;
+        prefs.anchorV = v;
+    }
+    if (m_artBrowser) {
+        prefs.artLibraries.clear();
+        for (const ArtLibrary *library : std::as_const(state.artLibraries))
+            prefs.artLibraries.append(library->path);
+    }
+    backupAndSavePreferences();
 }
 
 void MainWindow::showFilletRadius(bool show)
 {
-    (void)show;
-    leastForm("showFilletRadius");
+    setToolBarWidgetVisible(ui->tbBoolTools, m_radiusLabel, show);
+    setToolBarWidgetVisible(ui->tbBoolTools, m_radiusEntry, show);
 }

@@ -1,0 +1,283 @@
+#include "ui/mainwindow/mainwindow.h"
+
+#include "tests/ui/mainwindow/windowfixture.h"
+#include "tests/support/linepath.h"
+
+#include "app/core/appstate.h"
+#include "model/document/appprefs.h"
+#include "model/document/artlibrary.h"
+#include "model/document/projectdocument.h"
+#include "model/shapes/textshape.h"
+#include "model/undo/undomanager.h"
+#include "ui/canvas/editwindow.h"
+#include "ui/canvas/uitool.h"
+#include "ui/dialogs/properties/qtextoptions.h"
+#include "ui/widgets/originwidget.h"
+#include "ui/widgets/qnumentry.h"
+#include "ui/widgets/qxycontrol.h"
+
+#include "ui_mainwindow.h"
+
+#include <QAction>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class RefusingTool : public UITool
+{
+public:
+    using UITool::UITool;
+    void mousePress(Point2 &) override {}
+    void refresh() override {}
+    void mouseMove(Point2 &) override {}
+    void mouseRelease(Point2 &) override {}
+    bool allowsEditCommands() override { return false; }
+    void drawOverlay(QPainter *, const QTransform &) override {}
+    const char *name() const override { return "RefusingTool"; }
+};
+
+} // namespace
+
+class MainWindowUnitFields : public WindowTest
+{
+protected:
+    void setUnits(int uiMode, int deviceMode)
+    {
+        appState().uiUnits.setMode(uiMode);
+        appState().deviceUnits.setMode(deviceMode);
+        window().applyUnitsToUi();
+    }
+    void TearDown() override
+    {
+        appState().uiUnits.setMode(0);
+        appState().deviceUnits.setMode(0);
+        WindowTest::TearDown();
+    }
+};
+
+TEST_F(MainWindowUnitFields, LabelsAndRangesFollowTheUnitSets)
+{
+    MainWindow &w = window();
+    struct Case
+    {
+        int uiMode;
+        bool intervalInches;
+        const char *interval, *speed, *support, *material;
+    } cases[] = {
+        {0, false, "Interval (mm)", "Speed (mm/s)", "Support (mm)", "Material (mm)"},
+        {1, false, "Interval (mm)", "Speed (mm/m)", "Support (mm)", "Material (mm)"},
+        {2, true, "Interval (in)", "Speed (in/s)", "Support (in)", "Material (in)"},
+        {3, true, "Interval (in)", "Speed (in/m)", "Support (in)", "Material (in)"},
+        // Inch lengths with metric speeds: the interval stays metric.
+        {4, false, "Interval (mm)", "Speed (mm/s)", "Support (in)", "Material (in)"},
+        {5, false, "Interval (mm)", "Speed (mm/m)", "Support (in)", "Material (in)"},
+    };
+    for (const Case &c : cases) {
+        setUnits(c.uiMode, 0);
+        EXPECT_EQ(w.ui->sbInterval->inchUnits(), c.intervalInches) << c.uiMode;
+        EXPECT_EQ(w.ui->lblInterval->text(), c.interval) << c.uiMode;
+        EXPECT_EQ(w.ui->lblSpeed->text(), c.speed) << c.uiMode;
+        EXPECT_EQ(w.ui->lblSupportHeight->text(), c.support) << c.uiMode;
+        EXPECT_EQ(w.ui->lblMaterialHeight->text(), c.material) << c.uiMode;
+    }
+
+    setUnits(0, 0);
+    EXPECT_DOUBLE_EQ(w.ui->sbSpeed->minimum(), 0.02);
+    EXPECT_DOUBLE_EQ(w.ui->sbSpeed->maximum(), 15000.0);
+    EXPECT_DOUBLE_EQ(w.ui->sbSpeed->singleStep(), 5.0);
+    EXPECT_EQ(w.ui->sbSpeed->decimals(), 2);
+    EXPECT_DOUBLE_EQ(w.ui->sbSupportHeight->maximum(), 50.0);
+    EXPECT_DOUBLE_EQ(w.ui->sbSupportHeight->singleStep(), 0.1);
+    EXPECT_EQ(w.ui->sbSupportHeight->decimals(), 1);
+    EXPECT_DOUBLE_EQ(w.ui->sbMaterialHeight->maximum(), 300.0);
+    // The UI set in inches: 50 mm shown as inches.
+    setUnits(2, 0);
+    EXPECT_NEAR(w.ui->sbSupportHeight->maximum(), 50.0 / 25.4, 1e-3);
+}
+
+TEST_F(MainWindowUnitFields, TheDeviceSetSwitchesTheEditBarAndTheUnitButton)
+{
+    MainWindow &w = window();
+    setUnits(0, 2);
+    EXPECT_EQ(w.unitsButton()->text(), "in");
+    EXPECT_TRUE(w.radiusEntry()->inchUnits());
+    // The UI set stays metric: speeds and heights are not the edit bar's.
+    EXPECT_EQ(w.ui->lblSupportHeight->text(), "Support (mm)");
+    setUnits(2, 1);
+    EXPECT_EQ(w.unitsButton()->text(), "mm");
+    EXPECT_FALSE(w.radiusEntry()->inchUnits());
+}
+
+TEST_F(MainWindowUnitFields, HeightFieldsChangeOnlyBeyondTheTolerance)
+{
+    MainWindow &w = window();
+    AppPrefs &prefs = *appState().prefs;
+    setUnits(0, 0);
+    prefs.setSupportHeight(10.0f);
+    w.syncHeightFields();
+    ASSERT_DOUBLE_EQ(w.ui->sbSupportHeight->value(), 10.0);
+    QSignalSpy changes(w.ui->sbSupportHeight, &QDoubleSpinBox::valueChanged);
+    prefs.setSupportHeight(10.00005f);
+    w.syncHeightFields();
+    EXPECT_EQ(changes.count(), 0);
+    prefs.setSupportHeight(12.0f);
+    w.syncHeightFields();
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_DOUBLE_EQ(w.ui->sbSupportHeight->value(), 12.0);
+
+    // Without a document the material box goes to 0.
+    w.ui->sbMaterialHeight->setValue(4.0);
+    ProjectDocument *document = std::exchange(appState().document, nullptr);
+    w.syncHeightFields();
+    appState().document = document;
+    EXPECT_DOUBLE_EQ(w.ui->sbMaterialHeight->value(), 0.0);
+}
+
+TEST_F(MainWindowUnitFields, RefreshingTheHeightsWritesNothingBack)
+{
+    MainWindow &w = window();
+    AppPrefs &prefs = *appState().prefs;
+    prefs.setSupportHeight(10.0f);
+    appState().document->materialHeight = 3.0f;
+    appState().undoManager->clear();
+    // In inches the boxes round to 0.4 and 0.1: neither rounded value may
+    // reach the preferences or the document's history.
+    setUnits(2, 0);
+    w.syncHeightFields();
+    EXPECT_DOUBLE_EQ(w.ui->sbSupportHeight->value(), 0.4);
+    EXPECT_DOUBLE_EQ(w.ui->sbMaterialHeight->value(), 0.1);
+    EXPECT_FLOAT_EQ(prefs.supportHeight(), 10.0f);
+    EXPECT_FLOAT_EQ(appState().document->materialHeight, 3.0f);
+    EXPECT_FALSE(appState().undoManager->canUndo());
+}
+
+class MainWindowSelectionFields : public WindowTest
+{
+protected:
+    void TearDown() override
+    {
+        window().selection().clear();
+        appState().prefs->mirrorX = false;
+        WindowTest::TearDown();
+    }
+    TextShape *addText()
+    {
+        auto *text = new TextShape;
+        text->text = QStringLiteral("A");
+        appState().document->addShape(text, false);
+        return text;
+    }
+};
+
+TEST_F(MainWindowSelectionFields, TextOptionsTakeOnlyAllTextSelections)
+{
+    MainWindow &w = window();
+    TextShape *a = addText();
+    TextShape *b = addText();
+    w.selection().add(a);
+    w.selection().add(b);
+    w.updateSelectionFields();
+    EXPECT_EQ(w.textOptions()->textShapes(), (QList<TextShape *>{a, b}));
+    EXPECT_TRUE(w.textOptions()->isEnabled());
+
+    PathShape *rect = linePath(nullptr, {{0, 0}, {10, 0}, {10, 20}, {0, 20}}, true);
+    appState().document->addShape(rect, false);
+    w.selection().add(rect);
+    w.updateSelectionFields();
+    EXPECT_TRUE(w.textOptions()->textShapes().isEmpty());
+    EXPECT_FALSE(w.textOptions()->isEnabled());
+
+    // The Text tool keeps the bar as it is, enabled.
+    w.selectTool(ToolText);
+    w.updateSelectionFields();
+    EXPECT_TRUE(w.textOptions()->isEnabled());
+    w.selectTool(ToolSelection);
+
+    // Texts under a tool that refuses edits are not handed over.
+    w.selection().remove(rect);
+    w.canvas()->tool = std::make_unique<RefusingTool>(w.canvas());
+    w.updateSelectionFields();
+    EXPECT_TRUE(w.textOptions()->textShapes().isEmpty());
+}
+
+TEST_F(MainWindowSelectionFields, EditBarShowsTheMirroredAnchorAndTheSize)
+{
+    MainWindow &w = window();
+    PathShape *rect = linePath(nullptr, {{2, 3}, {12, 3}, {12, 23}, {2, 23}}, true);
+    appState().document->addShape(rect, false);
+    w.selection().add(rect);
+    appState().prefs->mirrorX = true;
+    w.editOrigin()->setOrigin(0, 0); // upper left, shown as upper right
+    w.updateSelectionFields();
+    EXPECT_FLOAT_EQ(w.positionControl()->xEntry()->valueInUnits(), 12.0f);
+    EXPECT_FLOAT_EQ(w.positionControl()->yEntry()->valueInUnits(), 23.0f);
+    EXPECT_FLOAT_EQ(w.sizeControl()->xEntry()->valueInUnits(), 10.0f);
+    EXPECT_FLOAT_EQ(w.sizeControl()->yEntry()->valueInUnits(), 20.0f);
+    EXPECT_DOUBLE_EQ(w.scaleControl()->xEntry()->value(), 100.0);
+    EXPECT_DOUBLE_EQ(w.scaleControl()->yEntry()->value(), 100.0);
+    EXPECT_TRUE(w.ui->actionLock_Aspect->isEnabled());
+    EXPECT_TRUE(w.editOrigin()->isEnabled());
+    EXPECT_TRUE(w.ui->actionOptimize_selected_shapes->isEnabled());
+
+    // An empty selection disables the three and keeps the last values.
+    w.selection().clear();
+    w.updateSelectionFields();
+    EXPECT_FALSE(w.ui->actionLock_Aspect->isEnabled());
+    EXPECT_FALSE(w.editOrigin()->isEnabled());
+    EXPECT_FALSE(w.ui->actionOptimize_selected_shapes->isEnabled());
+    EXPECT_FLOAT_EQ(w.sizeControl()->xEntry()->valueInUnits(), 10.0f);
+}
+
+TEST_F(MainWindowSelectionFields, FilletRadiusControlsShowAndHide)
+{
+    MainWindow &w = window();
+    w.showFilletRadius(true);
+    EXPECT_FALSE(w.radiusLabel()->isHidden());
+    EXPECT_FALSE(w.radiusEntry()->isHidden());
+    w.showFilletRadius(false);
+    EXPECT_TRUE(w.radiusLabel()->isHidden());
+    EXPECT_TRUE(w.radiusEntry()->isHidden());
+}
+
+TEST_F(MainWindowUnitFields, StoresItsSettingsAndSavesThem)
+{
+    MainWindow &w = window();
+    ArtLibrary first;
+    first.path = QStringLiteral("/art/first.vtart");
+    ArtLibrary second;
+    second.path = QStringLiteral("/art/second.vtart");
+    const QList<ArtLibrary *> savedLibraries = std::exchange(appState().artLibraries, {&first, &second});
+
+    // The UI set in inches and 0.5 in the support box: 12.7 mm is stored.
+    setUnits(2, 2);
+    {
+        const QSignalBlocker quiet(w.ui->sbSupportHeight); // the box's own handler stores too
+        w.ui->sbSupportHeight->setValue(0.5);
+    }
+    w.ui->actionLock_Aspect->setChecked(false);
+    w.editOrigin()->setOrigin(2, 0);
+    w.storeUiSettings();
+    appState().artLibraries = savedLibraries;
+
+    const AppPrefs &prefs = *appState().prefs;
+    EXPECT_NEAR(prefs.supportHeight(), 12.7f, 1e-4);
+    EXPECT_FALSE(prefs.lockAspect);
+    EXPECT_EQ(prefs.anchorH, 2);
+    EXPECT_EQ(prefs.anchorV, 0);
+    EXPECT_EQ(prefs.artLibraries, (QStringList{"/art/first.vtart", "/art/second.vtart"}));
+
+    QFile file(fixture->settingsPath(QStringLiteral("prefs.ini")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonObject saved = QJsonDocument::fromJson(file.readAll()).object();
+    EXPECT_NEAR(saved.value("SupportHeight").toDouble(), 12.7, 1e-4);
+    EXPECT_EQ(saved.value("LockAspect").toBool(true), false);
+    EXPECT_EQ(saved.value("AnchorH").toInt(), 2);
+    EXPECT_EQ(saved.value("AnchorV").toInt(), 0);
+}
