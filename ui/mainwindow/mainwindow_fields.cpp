@@ -18,6 +18,7 @@
 #include "ui/docks/movelaserdock.h"
 #include "ui/docks/shapepropertieswidget.h"
 #include "ui/layerlistpanel.h"
+#include "ui/machine/core_machinecontrol.h"
 #include "ui/prefs/preferencefiles.h"
 #include "ui/quicklayersettings.h"
 #include "ui/widgets/qnumedit.h"
@@ -48,16 +49,15 @@ void setIfApart(QDoubleSpinBox *box, double value)
         box->setValue(value);
 }
 
-// A widget added to a tool bar is shown and hidden through its action.
+// A tool bar shows a widget by its action (at its next layout, which would
+// undo a change of the widget alone); the widget follows at once.
 void setToolBarWidgetVisible(QToolBar *bar, QWidget *widget, bool visible)
 {
     if (!widget)
         return;
     for (QAction *action : bar ? bar->actions() : QList<QAction *>()) {
-        if (bar->widgetForAction(action) == widget) {
+        if (bar->widgetForAction(action) == widget)
             action->setVisible(visible);
-            return;
-        }
     }
     widget->setVisible(visible);
 }

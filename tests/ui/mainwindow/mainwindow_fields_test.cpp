@@ -147,12 +147,12 @@ TEST_F(MainWindowUnitFields, RefreshingTheHeightsWritesNothingBack)
     prefs.setSupportHeight(10.0f);
     appState().document->materialHeight = 3.0f;
     appState().undoManager->clear();
-    // In inches the boxes round to 0.4 and 0.1: neither rounded value may
-    // reach the preferences or the document's history.
+    // In inches the boxes round to 0.394 and 0.118: neither rounded value
+    // may reach the preferences or the document's history.
     setUnits(2, 0);
     w.syncHeightFields();
-    EXPECT_DOUBLE_EQ(w.ui->sbSupportHeight->value(), 0.4);
-    EXPECT_DOUBLE_EQ(w.ui->sbMaterialHeight->value(), 0.1);
+    EXPECT_NEAR(w.ui->sbSupportHeight->value(), 10.0 / 25.4, 0.0005);
+    EXPECT_NEAR(w.ui->sbMaterialHeight->value(), 3.0 / 25.4, 0.0005);
     EXPECT_FLOAT_EQ(prefs.supportHeight(), 10.0f);
     EXPECT_FLOAT_EQ(appState().document->materialHeight, 3.0f);
     EXPECT_FALSE(appState().undoManager->canUndo());
@@ -238,12 +238,16 @@ TEST_F(MainWindowSelectionFields, EditBarShowsTheMirroredAnchorAndTheSize)
 TEST_F(MainWindowSelectionFields, FilletRadiusControlsShowAndHide)
 {
     MainWindow &w = window();
+    // A tool bar lays its widgets out only once it is shown.
+    w.show();
     w.showFilletRadius(true);
-    EXPECT_FALSE(w.radiusLabel()->isHidden());
-    EXPECT_FALSE(w.radiusEntry()->isHidden());
+    EXPECT_TRUE(w.radiusLabel()->isVisible());
+    EXPECT_TRUE(w.radiusEntry()->isVisible());
     w.showFilletRadius(false);
-    EXPECT_TRUE(w.radiusLabel()->isHidden());
-    EXPECT_TRUE(w.radiusEntry()->isHidden());
+    EXPECT_FALSE(w.radiusLabel()->isVisible());
+    EXPECT_FALSE(w.radiusEntry()->isVisible());
+    w.showFilletRadius(true);
+    EXPECT_TRUE(w.radiusLabel()->isVisible());
 }
 
 TEST_F(MainWindowUnitFields, StoresItsSettingsAndSavesThem)

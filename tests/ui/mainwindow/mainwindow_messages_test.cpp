@@ -11,10 +11,13 @@
 #include "ui/canvas/editwindow.h"
 #include "ui/canvas/uitool.h"
 #include "ui/widgets/originwidget.h"
+#include "ui/widgets/qnumentry.h"
+#include "ui/widgets/qxycontrol.h"
 
 #include "ui_mainwindow.h"
 
 #include <QAction>
+#include <QTest>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -285,4 +288,16 @@ TEST_F(MainWindowEditBar, PushesNothingWhileTheToolRefusesEditCommands)
     w.selectTool(ToolSelection);
     w.numEditChanged(w.rotateEdit(), 45.0f);
     EXPECT_EQ(steps(), 1);
+}
+
+TEST_F(MainWindowEditBar, TypingAWidthIntoTheBarScalesTheSelection)
+{
+    MainWindow &w = window();
+    QNumEntry *width = w.sizeControl()->xEntry();
+    width->selectAll();
+    QTest::keyClicks(width, QStringLiteral("25"));
+    QTest::keyClick(width, Qt::Key_Return);
+    ASSERT_EQ(steps(), 1);
+    // Locked aspect about the lower left corner: 10 x 20 becomes 25 x 50.
+    EXPECT_EQ(box(), Rect2(0, 0, 25, 50));
 }
