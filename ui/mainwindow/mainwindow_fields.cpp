@@ -141,6 +141,8 @@ void MainWindow::applyUnitsToUi()
     releaseLayerFieldGuard(held);
     m_updateGuard = updateGuard;
 
+    if (m_layerList)
+        m_layerList->rebuildLayerTree();
     if (m_quickSettings)
         m_quickSettings->RedrawQuickCutSettings();
     if (m_cutLibraryDock)
