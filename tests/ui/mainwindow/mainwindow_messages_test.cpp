@@ -293,6 +293,8 @@ TEST_F(MainWindowEditBar, PushesNothingWhileTheToolRefusesEditCommands)
 TEST_F(MainWindowEditBar, TypingAWidthIntoTheBarScalesTheSelection)
 {
     MainWindow &w = window();
+    // The action states enable the bar for a selection.
+    w.sizeControl()->setEnabled(true);
     QNumEntry *width = w.sizeControl()->xEntry();
     width->selectAll();
     QTest::keyClicks(width, QStringLiteral("25"));
