@@ -2,6 +2,7 @@
 
 #include "tests/ui/mainwindow/windowfixture.h"
 #include "tests/support/linepath.h"
+#include "tests/ui/mainwindow/refusingtool.h"
 
 #include "app/core/appstate.h"
 #include "model/document/appprefs.h"
@@ -9,7 +10,6 @@
 #include "model/shapes/textshape.h"
 #include "model/undo/undomanager.h"
 #include "ui/canvas/editwindow.h"
-#include "ui/canvas/uitool.h"
 #include "ui/dialogs/properties/qtextoptions.h"
 #include "ui/widgets/originwidget.h"
 #include "ui/widgets/qnumentry.h"
@@ -26,23 +26,6 @@
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
-
-namespace {
-
-class RefusingTool : public UITool
-{
-public:
-    using UITool::UITool;
-    void mousePress(Point2 &) override {}
-    void refresh() override {}
-    void mouseMove(Point2 &) override {}
-    void mouseRelease(Point2 &) override {}
-    bool allowsEditCommands() override { return false; }
-    void drawOverlay(QPainter *, const QTransform &) override {}
-    const char *name() const override { return "RefusingTool"; }
-};
-
-} // namespace
 
 class MainWindowUnitFields : public WindowTest
 {

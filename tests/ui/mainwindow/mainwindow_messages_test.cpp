@@ -2,6 +2,7 @@
 
 #include "tests/ui/mainwindow/windowfixture.h"
 #include "tests/support/linepath.h"
+#include "tests/ui/mainwindow/refusingtool.h"
 
 #include "app/core/appstate.h"
 #include "model/document/appprefs.h"
@@ -9,7 +10,6 @@
 #include "model/undo/undomanager.h"
 #include "model/undo/undotransformcommands.h"
 #include "ui/canvas/editwindow.h"
-#include "ui/canvas/uitool.h"
 #include "ui/widgets/originwidget.h"
 #include "ui/widgets/qnumentry.h"
 #include "ui/widgets/qxycontrol.h"
@@ -22,27 +22,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace {
 
-// A tool that, like warp and deform, holds the selection as its own
-// preview and refuses commands on it.
-class RefusingTool : public UITool
-{
-public:
-    using UITool::UITool;
-    void mousePress(Point2 &) override {}
-    void refresh() override {}
-    void mouseMove(Point2 &) override {}
-    void mouseRelease(Point2 &) override {}
-    bool allowsEditCommands() override { return false; }
-    void drawOverlay(QPainter *, const QTransform &) override {}
-    const char *name() const override { return "RefusingTool"; }
-};
-
+// Posts count numbered messages with its id as the kind, as a protocol
+// thread does.
 class MessageSender : public QThread
 {
 public:
@@ -83,8 +72,10 @@ TEST_F(MainWindowMessages, ArriveTrimmedAndInEachSendersOrder)
         s->start();
     // The GUI thread drains while the senders still post, as the tick does.
     QList<QPair<QString, int>> all;
-    while (std::any_of(senders.begin(), senders.end(), [](auto &s) { return s->isRunning(); }))
+    while (std::any_of(senders.begin(), senders.end(), [](auto &s) { return s->isRunning(); })) {
         all += w.takeProtocolMessages();
+        QThread::yieldCurrentThread();
+    }
     for (auto &s : senders)
         ASSERT_TRUE(s->wait(10000));
     all += w.takeProtocolMessages();
