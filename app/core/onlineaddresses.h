@@ -19,6 +19,9 @@ struct OnlineAddresses
     // ("AppDocs/<product>/v<major>.<minor>.json") lie under.
     QString docsHome = QStringLiteral("https://docs.vantor.invalid/");
     QString docsIndexLocation = QStringLiteral("https://docs.vantor.invalid/");
+    // The partner vendor's home page and its maintenance guides (Help menu).
+    QString partnerHome = QStringLiteral("https://labs.ombrel.invalid/");
+    QString partnerMaintenanceGuides = QStringLiteral("https://labs.ombrel.invalid/maintenance");
 };
 
 // The one table, for the whole run (GUI thread).

@@ -62,6 +62,7 @@ public:
     // "DeviceList": every configured machine; the record owns them and,
     // through them, their four layer lists. Copies of the record copy both.
     DeviceList devices;
+    int32_t defaultDevice = -1; // "DefaultDevice": the row of the device chosen at start, -1 none
 
     float outputTolerance = 0.05f; // "OutputTolerance": cubic flattening, mm
     float curveTolerance = 1.0f;   // "DisplayTolerance": display and mask flattening, pixels
@@ -207,6 +208,7 @@ public:
     bool showScaleHandles = true;      // "ShowScaleHandles"
     bool showRotateHandles = true;     // "ShowRotateHandles"
     bool showShearHandles = true;      // "ShowShearHandles"
+    bool showLaserPosition = false;    // "ShowLaserPosition": the head marker on the canvas
     bool alwaysTextDlg = false;        // "AlwaysTextDlg"
     bool useGestures = false;          // "UseGestures"
     int32_t toolButtonSize = 2;        // "ToolButtonSize": step 0 to 6

@@ -43,6 +43,14 @@ public:
     std::optional<ToolPosition> head;
     Point2 storedUserOrigin;
 
+    // The galvo head's switches, the rotary and cylinder switches and the
+    // controller's report (none: the switches' reads fail).
+    bool galvo = false, focusMode = false;
+    bool rotaryAnswer = true, cylinderAnswer = true;
+    std::optional<bool> rotaryOn;
+    bool controllerInfoOffered = false, controllerInfoAnswer = true;
+    QString controllerInfoText;
+
     QStringList calls;
 
     bool isReady() const override { return ready; }
@@ -75,6 +83,36 @@ public:
     QByteArray coolantOffCommand() const override { return coolantOff; }
     QByteArray vacuumOnCommand() const override { return vacuumOn; }
     QByteArray vacuumOffCommand() const override { return vacuumOff; }
+
+    bool isGalvo() const override { return galvo; }
+    bool hasFocusMode() const override { return focusMode; }
+    void setFocusMode(bool on) override { record("setFocusMode", {onOff(on)}); }
+    void setRedLight(bool on) override { record("setRedLight", {onOff(on)}); }
+    bool setRotaryEnabled(bool on) override
+    {
+        record("setRotaryEnabled", {onOff(on)});
+        return rotaryAnswer;
+    }
+    bool rotaryEnabled(bool &on) override
+    {
+        record("rotaryEnabled", {});
+        if (!rotaryOn)
+            return false;
+        on = *rotaryOn;
+        return true;
+    }
+    bool setCylinderCorrectionEnabled(bool on) override
+    {
+        record("setCylinderCorrectionEnabled", {onOff(on)});
+        return cylinderAnswer;
+    }
+    bool supportsControllerInfo() const override { return controllerInfoOffered; }
+    bool controllerInfo(QString &text) override
+    {
+        record("controllerInfo", {});
+        text = controllerInfoText;
+        return controllerInfoAnswer;
+    }
 
     bool position(float &x, float &y, std::optional<float> &z, std::optional<float> &u) override
     {
@@ -189,6 +227,7 @@ public:
 
 private:
     static QString num(double v) { return QString::number(v); }
+    static QString onOff(bool on) { return on ? QStringLiteral("on") : QStringLiteral("off"); }
     // "TEXT power", or nothing for an empty text.
     static QByteArray withPower(const QByteArray &text, float power)
     {

@@ -186,6 +186,10 @@ public:
     QMap<int, QList<CutSetting *>> layerOrder;
     bool viewLocked = false;
     bool paintingSuppressed = false;
+    // The extra debug drawing behind the window's debug actions.
+    bool debugBezierPoints = false;
+    bool debugBoundingBox = false;
+    bool debugClosingPrim = false;
 
     // Program-wide: the last plain pen colour (-1 none), the paint counters.
     static qint64 lastPenColour;

@@ -41,6 +41,8 @@ TEST(AppPrefs, DefaultsOfTheCanvasKeys)
     EXPECT_EQ(json.value("NodeCursorSize").toInt(-1), 0);
     EXPECT_TRUE(json.value("ShowShearHandles").toBool());
     EXPECT_EQ(json.value("units").toInt(-1), 0);
+    EXPECT_EQ(json.value("ShowLaserPosition"), QJsonValue(false));
+    EXPECT_EQ(json.value("DefaultDevice").toInt(0), -1); // written as -1: no default device
 }
 
 TEST(AppPrefs, WithoutADeviceOnlyThePreferenceChanges)
