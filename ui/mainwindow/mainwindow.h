@@ -862,6 +862,47 @@ private:
     void loadTranslations(const QString &languageCode);
 
     // ---- small commands (13.107) ----
+public:
+    // The menus' zoom steps about the view centre.
+    static constexpr float kZoomInFactor = 1.25f;
+    static constexpr float kZoomOutFactor = 0.8f;
+    // A padding change smaller than this (mm) is not stored.
+    static constexpr float kDockPaddingStep = 0.001f;
+    static constexpr int kSwitchUnitsDelayMs = 10;
+    // The unit mode the unit button switches the default units to.
+    static int switchedUnitMode(int mode);
+
+private:
+    // The current tool lets commands change the selection: none is current,
+    // or it is idle and allows edit commands (the warp and deform tools'
+    // preview copies must never enter the history).
+    bool editCommandsAllowed() const;
+    // The first selected shape, when it is an image, takes the file's
+    // picture (replace and fit as replaceFromFile); a failure says why.
+    void reloadSelectedImage(const QString &path, bool replace, bool fit);
+    void replaceSelectedImage(bool fit);
+    // The clipboard's routines; least forms until the clipboard commands
+    // land.
+    void copySelection();
+    void pasteShapes(bool offsetPaste, bool atMenuPoint);
+    // Taller than its screen can show (the default layout's test).
+    bool isWindowTooTall() const;
+    static constexpr int kTallWindowMargin = 50; // pixels of the screen kept free
+    // The modes disableConflictingModes keeps.
+    static constexpr int kKeepRotary = 0;
+    static constexpr int kKeepCylinderCorrection = 2;
+
+    // Set while the window itself sets cbRotaryEnabled from the rotary
+    // state, so the box's handler leaves the machine alone.
+    bool m_settingRotaryBox = false;
+    // Set while the canvas context menu is open: Paste goes to its point.
+    bool m_pasteAtMenuPoint = false;
+    // Least forms of the job controls' mode switches and of the language
+    // loading, until their owners declare them: 0 keeps the rotary, 1
+    // print-and-cut, 2 cylinder correction.
+    void disableConflictingModes(int keep);
+    void updateModeIndicator();
+    void loadTranslations(const QString &languageCode);
 
     // ---- messages and fields (13.105, 13.127) ----
 public:

@@ -1,17 +1,126 @@
-// The small commands of the menus, tool bars and docks.
+// The document and job-origin commands: the cut-selected and selection-
+// origin switches, the job and edit origin choosers, the dock options and
+// the four Dock commands, the unit button and the recent-font timer.
 
 #include "ui/mainwindow/mainwindow.h"
 
-#include "ui/mainwindow/leastform.h"
 #include "app/core/appstate.h"
+#include "app/core/laserevent.h"
+#include "app/core/units.h"
 #include "model/document/appprefs.h"
-#include "model/shapes/selection.h"
-#include "model/undo/undohooks.h"
+#include "model/document/projectdocument.h"
+#include "ui/mainwindow/leastform.h"
+#include "ui/widgets/qnumentry.h"
+#include "ui/widgets/qxycontrol.h"
+
+#include "ui_mainwindow.h"
+
+#include <QTimer>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kAbsoluteCoords = 2; // the Start-from mode that ignores the selection's origin
+
+void markModifiedWhen(bool preference)
+{
+    if (ProjectDocument *doc = appState().document; doc && preference)
+        doc->modified = true;
+}
+
+} // namespace
+
+void MainWindow::on_cbCutSelected_clicked(bool checked)
+{
+    ProjectDocument *doc = appState().document;
+    if (doc)
+        doc->optimizeSettings.cutSelected = checked;
+    if (!checked || startFromMode() == kAbsoluteCoords) {
+        ui->cbSelectionOrigin->setEnabled(false);
+        ui->cbSelectionOrigin->setChecked(false);
+        if (doc)
+            doc->optimizeSettings.useSelectedOrigin = false;
+    } else {
+        ui->cbSelectionOrigin->setEnabled(true);
+    }
+    if (const AppPrefs *prefs = appState().prefs)
+        markModifiedWhen(prefs->saveSelectionPrefsToProject);
+    LaserEvent::send(RepaintCanvas);
+}
+
+void MainWindow::on_cbSelectionOrigin_clicked(bool checked)
+{
+    if (ProjectDocument *doc = appState().document)
+        doc->optimizeSettings.useSelectedOrigin = checked;
+    if (const AppPrefs *prefs = appState().prefs)
+        markModifiedWhen(prefs->saveSelectionPrefsToProject);
+    LaserEvent::send(RepaintCanvas);
+}
+
+void MainWindow::on_JobOriginChanged(ALIGN_H hAlign, ALIGN_V vAlign)
+{
+    ProjectDocument *doc = appState().document;
+    if (m_updateGuard || !doc)
+        return;
+    doc->optimizeSettings.alignH = hAlign;
+    doc->optimizeSettings.alignV = vAlign;
+    if (const AppPrefs *prefs = appState().prefs)
+        markModifiedWhen(prefs->saveJobOriginPrefsToProject);
+    LaserEvent::send(RepaintCanvas);
+    updateWindowTitle(false);
+}
+
+void MainWindow::on_EditOriginChanged(ALIGN_H hAlign, ALIGN_V vAlign)
+{
+    const AppPrefs *prefs = appState().prefs;
+    if (m_selection.shapes.isEmpty() || !prefs || !m_positionControl)
+        return;
+    const Rect2 box = boundsOfShapes(m_selection.shapes);
+    int32_t h = hAlign;
+    int32_t v = vAlign;
+    prefs->mirrorAnchors(h, v);
+    const Point2 p = box.anchorPoint(h, v);
+    const float factor = appState().deviceUnits.lengthFactor;
+    m_positionControl->setValue(p.x * factor, 0);
+    m_positionControl->setValue(p.y * factor, 1);
+}
+
+void MainWindow::DockMoveAsGroup_Clicked(bool checked)
+{
+    if (AppPrefs *prefs = appState().prefs)
+        prefs->dockMoveAsGroup = checked;
+}
+
+void MainWindow::DockLockInner_Clicked(bool checked)
+{
+    if (AppPrefs *prefs = appState().prefs)
+        prefs->dockLockInner = checked;
+}
+
+void MainWindow::DockPadding_Clicked(const QString &value)
+{
+    Q_UNUSED(value) // the entry's own value is read, in millimetres
+    AppPrefs *prefs = appState().prefs;
+    if (m_updateGuard || !prefs || !m_dockPadding)
+        return;
+    const float padding = float(m_dockPadding->valueInUnits());
+    if (std::fabs(padding - prefs->dockPadding) >= kDockPaddingStep)
+        prefs->dockPadding = padding;
+}
 
 void MainWindow::dockSelection(DockCommand command)
 {
+    if (!editCommandsAllowed())
+        return;
     const AppPrefs &prefs = *appState().prefs;
-    dockShapes(currentSelection(), dockCommandDirection(command, prefs), prefs);
+    // The view shows a mirrored axis reversed, so the sides the user means
+    // swap with it.
+    if (prefs.mirrorX && (command == DockCommand::Left || command == DockCommand::Right))
+        command = command == DockCommand::Left ? DockCommand::Right : DockCommand::Left;
+    if (prefs.mirrorY && (command == DockCommand::Up || command == DockCommand::Down))
+        command = command == DockCommand::Up ? DockCommand::Down : DockCommand::Up;
+    dockShapes(m_selection.shapes, dockCommandDirection(command, prefs), prefs);
 }
 
 void MainWindow::on_actionDock_Left_triggered()
@@ -34,539 +143,49 @@ void MainWindow::on_actionDock_Down_triggered()
     dockSelection(DockCommand::Down);
 }
 
-// Routed to the print-and-cut pair of the job controls.
-void MainWindow::on_actionSet_First_Target_Position_triggered()
-{
-    setFirstTargetPosition();
-}
-
-void MainWindow::on_actionAlign_Output_to_Targets_triggered(bool checked)
-{
-    alignOutputToTargets(checked);
-}
-
-void MainWindow::on_actionAlign_Output_to_Targets_no_scaling_triggered(bool checked)
-{
-    alignOutputToTargetsUnscaled(checked);
-}
-
-void MainWindow::on_actionFrame_Selection_triggered()
-{
-    leastForm("on_actionFrame_Selection_triggered");
-}
-
-void MainWindow::on_actionEdit_BarCode_triggered()
-{
-    leastForm("on_actionEdit_BarCode_triggered");
-}
-
-void MainWindow::on_doWindowSizeCheck()
-{
-    leastForm("on_doWindowSizeCheck");
-}
-
-void MainWindow::CheckLinuxArch()
-{
-    leastForm("CheckLinuxArch");
-}
-
-void MainWindow::on_actionExit_triggered()
-{
-    leastForm("on_actionExit_triggered");
-}
-
-void MainWindow::on_actionUndo_triggered()
-{
-    leastForm("on_actionUndo_triggered");
-}
-
-void MainWindow::on_actionRedo_triggered()
-{
-    leastForm("on_actionRedo_triggered");
-}
-
-void MainWindow::on_actionDelete_triggered()
-{
-    leastForm("on_actionDelete_triggered");
-}
-
-void MainWindow::on_actionCut_triggered()
-{
-    leastForm("on_actionCut_triggered");
-}
-
-void MainWindow::on_actionCopy_triggered()
-{
-    leastForm("on_actionCopy_triggered");
-}
-
-void MainWindow::on_actionDuplicate_triggered()
-{
-    leastForm("on_actionDuplicate_triggered");
-}
-
-void MainWindow::on_actionPaste_triggered()
-{
-    leastForm("on_actionPaste_triggered");
-}
-
-void MainWindow::on_actionPaste_in_place_triggered()
-{
-    leastForm("on_actionPaste_in_place_triggered");
-}
-
-void MainWindow::on_actionDebug_Drawing_triggered(bool)
-{
-    leastForm("on_actionDebug_Drawing_triggered");
-}
-
-void MainWindow::on_actionDebug_BezierPoints_triggered(bool)
-{
-    leastForm("on_actionDebug_BezierPoints_triggered");
-}
-
-void MainWindow::on_actionDebug_BoundingBox_triggered(bool)
-{
-    leastForm("on_actionDebug_BoundingBox_triggered");
-}
-
-void MainWindow::on_actionDebug_ClosingPrim_triggered(bool)
-{
-    leastForm("on_actionDebug_ClosingPrim_triggered");
-}
-
-void MainWindow::on_actionZoom_to_Page_triggered()
-{
-    leastForm("on_actionZoom_to_Page_triggered");
-}
-
-void MainWindow::on_actionZoom_In_triggered()
-{
-    leastForm("on_actionZoom_In_triggered");
-}
-
-void MainWindow::on_actionZoom_Out_triggered()
-{
-    leastForm("on_actionZoom_Out_triggered");
-}
-
-void MainWindow::on_cbCutSelected_clicked(bool)
-{
-    leastForm("on_cbCutSelected_clicked");
-}
-
-void MainWindow::on_cbSelectionOrigin_clicked(bool)
-{
-    leastForm("on_cbSelectionOrigin_clicked");
-}
-
-void MainWindow::ShowMachineStatusMsg()
-{
-    leastForm("ShowMachineStatusMsg");
-}
-
-void MainWindow::on_pbHome_clicked()
-{
-    leastForm("on_pbHome_clicked");
-}
-
-void MainWindow::on_pbHomeAlternate_clicked()
-{
-    leastForm("on_pbHomeAlternate_clicked");
-}
-
-void MainWindow::on_pbGotoUserOrigin_clicked()
-{
-    leastForm("on_pbGotoUserOrigin_clicked");
-}
-
-void MainWindow::on_cbSerialPort_popupShown()
-{
-    leastForm("on_cbSerialPort_popupShown");
-}
-
-void MainWindow::f1_action_triggered()
-{
-    leastForm("f1_action_triggered");
-}
-
-void MainWindow::f2_action_triggered()
-{
-    leastForm("f2_action_triggered");
-}
-
-void MainWindow::f3_action_triggered()
-{
-    leastForm("f3_action_triggered");
-}
-
-void MainWindow::f4_action_triggered()
-{
-    leastForm("f4_action_triggered");
-}
-
-void MainWindow::on_pbFocus_clicked(bool)
-{
-    leastForm("on_pbFocus_clicked");
-}
-
-void MainWindow::on_JobOriginChanged(ALIGN_H, ALIGN_V)
-{
-    leastForm("on_JobOriginChanged");
-}
-
-void MainWindow::on_actionEnable_Debug_Log_toggled(bool)
-{
-    leastForm("on_actionEnable_Debug_Log_toggled");
-}
-
-void MainWindow::on_pbShowLaserPos_clicked(bool)
-{
-    leastForm("on_pbShowLaserPos_clicked");
-}
-
-void MainWindow::on_actionSelect_open_vectors_triggered()
-{
-    leastForm("on_actionSelect_open_vectors_triggered");
-}
-
-void MainWindow::on_actionSelect_open_shapes_set_to_scan_triggered()
-{
-    leastForm("on_actionSelect_open_shapes_set_to_scan_triggered");
-}
-
-void MainWindow::on_EditOriginChanged(ALIGN_H, ALIGN_V)
-{
-    leastForm("on_EditOriginChanged");
-}
-
-void MainWindow::slotLanguageChanged(QAction *)
-{
-    leastForm("slotLanguageChanged");
-}
-
-void MainWindow::on_actionOpen_prefs_folder_triggered()
-{
-    leastForm("on_actionOpen_prefs_folder_triggered");
-}
-
-void MainWindow::on_actionImport_Prefs_triggered()
-{
-    leastForm("on_actionImport_Prefs_triggered");
-}
-
-void MainWindow::on_actionLoad_Prefs_Backup_triggered()
-{
-    leastForm("on_actionLoad_Prefs_Backup_triggered");
-}
-
-void MainWindow::on_actionSubtract_triggered()
-{
-    leastForm("on_actionSubtract_triggered");
-}
-
-void MainWindow::on_actionIntersection_triggered()
-{
-    leastForm("on_actionIntersection_triggered");
-}
-
-void MainWindow::on_actionUnion_triggered()
-{
-    leastForm("on_actionUnion_triggered");
-}
-
-void MainWindow::on_actionRefresh_Image_triggered()
-{
-    leastForm("on_actionRefresh_Image_triggered");
-}
-
-void MainWindow::on_actionReplace_Image_triggered()
-{
-    leastForm("on_actionReplace_Image_triggered");
-}
-
-void MainWindow::on_actionReplace_Image_To_Fit_triggered()
-{
-    leastForm("on_actionReplace_Image_To_Fit_triggered");
-}
-
-void MainWindow::on_actionView_Wireframe_Coarse_triggered()
-{
-    leastForm("on_actionView_Wireframe_Coarse_triggered");
-}
-
-void MainWindow::on_actionView_Wireframe_Smooth_triggered()
-{
-    leastForm("on_actionView_Wireframe_Smooth_triggered");
-}
-
-void MainWindow::on_actionView_Filled_Coarse_triggered()
-{
-    leastForm("on_actionView_Filled_Coarse_triggered");
-}
-
-void MainWindow::on_actionView_Filled_Smooth_triggered()
-{
-    leastForm("on_actionView_Filled_Smooth_triggered");
-}
-
-void MainWindow::on_cbRotaryEnabled_stateChanged(int)
-{
-    leastForm("on_cbRotaryEnabled_stateChanged");
-}
-
-void MainWindow::action_selectNext()
-{
-    leastForm("action_selectNext");
-}
-
-void MainWindow::action_selectPrev()
-{
-    leastForm("action_selectPrev");
-}
-
-void MainWindow::on_actionCrop_Image_triggered()
-{
-    leastForm("on_actionCrop_Image_triggered");
-}
-
-void MainWindow::on_actionCapture_Camera_Image_triggered()
-{
-    leastForm("on_actionCapture_Camera_Image_triggered");
-}
-
-void MainWindow::on_actionEdit_Array_triggered()
-{
-    leastForm("on_actionEdit_Array_triggered");
-}
-
-void MainWindow::on_actionAdd_To_Array_triggered()
-{
-    leastForm("on_actionAdd_To_Array_triggered");
-}
-
-void MainWindow::on_actionRemove_From_Array_triggered()
-{
-    leastForm("on_actionRemove_From_Array_triggered");
-}
-
-void MainWindow::on_actionDuplicate_Array_triggered()
-{
-    leastForm("on_actionDuplicate_Array_triggered");
-}
-
-void MainWindow::on_actionExit_Array_triggered()
-{
-    leastForm("on_actionExit_Array_triggered");
-}
-
-void MainWindow::on_actionGet_Controller_Info_triggered()
-{
-    leastForm("on_actionGet_Controller_Info_triggered");
-}
-
-void MainWindow::on_actionOrvix_Device_Information_triggered()
-{
-    leastForm("on_actionOrvix_Device_Information_triggered");
-}
-
-void MainWindow::pbUnits_clicked(bool)
-{
-    leastForm("pbUnits_clicked");
+void MainWindow::pbUnits_clicked(bool checked)
+{
+    Q_UNUSED(checked)
+    QTimer::singleShot(kSwitchUnitsDelayMs, this, &MainWindow::SwitchUnits);
+}
+
+int MainWindow::switchedUnitMode(int mode)
+{
+    switch (mode) {
+    case 0:
+        return 4; // mm/s speeds kept, lengths in inches
+    case 1:
+        return 5;
+    case 3:
+    case 5:
+        return 1; // per-minute speeds go back to millimetres per minute
+    default:
+        return 0;
+    }
 }
 
 void MainWindow::SwitchUnits()
 {
-    leastForm("SwitchUnits");
-}
-
-void MainWindow::on_actionShow_Properties_triggered()
-{
-    leastForm("on_actionShow_Properties_triggered");
-}
-
-void MainWindow::on_actionToggle_Wireframe_Filled_triggered()
-{
-    leastForm("on_actionToggle_Wireframe_Filled_triggered");
-}
-
-void MainWindow::on_cbDeviceList_customContextMenuRequested(const QPoint &)
-{
-    leastForm("on_cbDeviceList_customContextMenuRequested");
-}
-
-void MainWindow::action_measureToolClosed(int)
-{
-    leastForm("action_measureToolClosed");
+    AppState &state = appState();
+    AppPrefs *prefs = state.prefs;
+    if (!prefs)
+        return;
+    // The support height is kept in millimetres before its box changes unit.
+    if (state.uiUnits.lengthFactor > 0.0f)
+        prefs->setSupportHeight(float(ui->sbSupportHeight->value()) / state.uiUnits.lengthFactor);
+    const int mode = switchedUnitMode(prefs->defaultUnits());
+    state.deviceUnits.setMode(mode);
+    prefs->setDefaultUnits(mode);
+    applyUnitsToUi();
+    LaserEvent::send(RepaintCanvas);
 }
 
 void MainWindow::recent_font_timer()
 {
-    leastForm("recent_font_timer");
+    if (m_recentFontTimer)
+        m_recentFontTimer->stop();
+    // TODO(i50-events): the recent fonts of the preferences take the entry
+    // (AppPrefs::addRecentFont) once they land.
+    if (!m_recentFont.family.isEmpty())
+        leastForm("AppPrefs::addRecentFont");
 }
-
-void MainWindow::on_actionInspect_Project_Shapes_triggered()
-{
-    leastForm("on_actionInspect_Project_Shapes_triggered");
-}
-
-void MainWindow::on_actionPrint_triggered()
-{
-    leastForm("on_actionPrint_triggered");
-}
-
-void MainWindow::on_actionPrint_Color_triggered()
-{
-    leastForm("on_actionPrint_Color_triggered");
-}
-
-void MainWindow::ShowMove_Clicked(bool)
-{
-    leastForm("ShowMove_Clicked");
-}
-
-void MainWindow::ShowScale_Clicked(bool)
-{
-    leastForm("ShowScale_Clicked");
-}
-
-void MainWindow::ShowRotate_Clicked(bool)
-{
-    leastForm("ShowRotate_Clicked");
-}
-
-void MainWindow::ShowShear_Clicked(bool)
-{
-    leastForm("ShowShear_Clicked");
-}
-
-void MainWindow::DockMoveAsGroup_Clicked(bool)
-{
-    leastForm("DockMoveAsGroup_Clicked");
-}
-
-void MainWindow::DockLockInner_Clicked(bool)
-{
-    leastForm("DockLockInner_Clicked");
-}
-
-void MainWindow::DockPadding_Clicked(const QString &)
-{
-    leastForm("DockPadding_Clicked");
-}
-
-void MainWindow::on_pbRescan_clicked()
-{
-    leastForm("on_pbRescan_clicked");
-}
-
-void MainWindow::on_actionRemove_Backup_Path_triggered()
-{
-    leastForm("on_actionRemove_Backup_Path_triggered");
-}
-
-void MainWindow::EnableRedLight_StateChanged(int)
-{
-    leastForm("EnableRedLight_StateChanged");
-}
-
-void MainWindow::on_cbCylCorEnabled_stateChanged(int)
-{
-    leastForm("on_cbCylCorEnabled_stateChanged");
-}
-
-void MainWindow::on_actionJog_Laser_Left_triggered()
-{
-    leastForm("on_actionJog_Laser_Left_triggered");
-}
-
-void MainWindow::on_actionJog_Laser_Right_triggered()
-{
-    leastForm("on_actionJog_Laser_Right_triggered");
-}
-
-void MainWindow::on_actionJog_Laser_Down_triggered()
-{
-    leastForm("on_actionJog_Laser_Down_triggered");
-}
-
-void MainWindow::on_actionJog_Laser_Up_triggered()
-{
-    leastForm("on_actionJog_Laser_Up_triggered");
-}
-
-void MainWindow::on_actionStartLaser_triggered()
-{
-    leastForm("on_actionStartLaser_triggered");
-}
-
-void MainWindow::on_actionSend_to_Laser_triggered()
-{
-    leastForm("on_actionSend_to_Laser_triggered");
-}
-
-void MainWindow::on_actionHome_Laser_triggered()
-{
-    leastForm("on_actionHome_Laser_triggered");
-}
-
-void MainWindow::on_actionGo_to_User_Origin_triggered()
-{
-    leastForm("on_actionGo_to_User_Origin_triggered");
-}
-
-void MainWindow::on_actionFrame_Laser_triggered()
-{
-    leastForm("on_actionFrame_Laser_triggered");
-}
-
-void MainWindow::on_actionRubber_Band_Frame_Laser_triggered()
-{
-    leastForm("on_actionRubber_Band_Frame_Laser_triggered");
-}
-
-void MainWindow::on_actionNew_Window_triggered()
-{
-    leastForm("on_actionNew_Window_triggered");
-}
-
-void MainWindow::on_actionProfile_Manager_triggered()
-{
-    leastForm("on_actionProfile_Manager_triggered");
-}
-
-void MainWindow::on_actionRepeat_Marking_triggered()
-{
-    leastForm("on_actionRepeat_Marking_triggered");
-}
-
-void MainWindow::on_actionTaper_Warp_triggered()
-{
-    leastForm("on_actionTaper_Warp_triggered");
-}
-
-void MainWindow::on_action9_Point_Correction_triggered()
-{
-    leastForm("on_action9_Point_Correction_triggered");
-}
-
-void MainWindow::on_actionOmbrel_Labs_triggered()
-{
-    leastForm("on_actionOmbrel_Labs_triggered");
-}
-
-void MainWindow::on_actionConnect_to_WIFI_triggered()
-{
-    leastForm("on_actionConnect_to_WIFI_triggered");
-}
-
-void MainWindow::on_actionMaintenance_Guides_triggered()
-{
-    leastForm("on_actionMaintenance_Guides_triggered");
-}
-
-void MainWindow::on_actionShow_Installed_Firmware_triggered()
-{
-    leastForm("on_actionShow_Installed_Firmware_triggered");
-}
-

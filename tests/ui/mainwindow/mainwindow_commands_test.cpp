@@ -1,0 +1,612 @@
+// The window's small commands, run from their actions, buttons and keys as
+// the user runs them.
+
+#include "ui/mainwindow/mainwindow.h"
+
+#include "app/core/appstate.h"
+#include "app/core/debuglog.h"
+#include "app/core/laserevent.h"
+#include "app/core/onlineaddresses.h"
+#include "fakes/recordingprotocol.h"
+#include "model/document/appprefs.h"
+#include "model/document/laserdevice.h"
+#include "model/document/projectdocument.h"
+#include "model/shapes/arrayshape.h"
+#include "model/shapes/bitmapshape.h"
+#include "model/shapes/pathshape.h"
+#include "model/undo/undomanager.h"
+#include "model/undo/undoselectioncommands.h"
+#include "ui/alerts/alertbox.h"
+#include "ui/canvas/editwindow.h"
+#include "ui/canvas/uitool.h"
+#include "ui/dialogs/dialogfactory.h"
+#include "ui/dialogs/filedialogs.h"
+#include "ui/help/desktopurl.h"
+#include "ui/profiles/profiles.h"
+#include "tests/ui/mainwindow/windowfixture.h"
+
+#include "ui_mainwindow.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// A canvas tool whose answers the test sets: busy in a drag, or refusing
+// edit commands like the warp and deform tools.
+class StubTool : public UITool
+{
+public:
+    explicit StubTool(EditWindow *canvas) : UITool(canvas) {}
+    void mousePress(Point2 &) override {}
+    void refresh() override {}
+    void mouseMove(Point2 &) override {}
+    void mouseRelease(Point2 &) override {}
+    void drawOverlay(QPainter *, const QTransform &) override {}
+    const char *name() const override { return "Stub"; }
+    bool isBusy() override { return busy; }
+    bool allowsEditCommands() override { return edits; }
+
+    bool busy = false;
+    bool edits = true;
+};
+
+// The debug lines written while it lives (the routines whose owners have
+// not landed say that they were asked).
+class DebugLines
+{
+public:
+    DebugLines()
+    {
+        sink = &lines;
+        m_wasOn = debugLogFlag.exchange(true);
+        m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) {
+            sink->append(m);
+        });
+    }
+    ~DebugLines()
+    {
+        qInstallMessageHandler(m_previous);
+        debugLogFlag = m_wasOn;
+        sink = nullptr;
+    }
+    bool has(const char *name) const
+    {
+        for (const QString &line : lines)
+            if (line.contains(QLatin1String(name)))
+                return true;
+        return false;
+    }
+    QStringList lines;
+
+private:
+    static inline QStringList *sink = nullptr;
+    bool m_wasOn = false;
+    QtMessageHandler m_previous = nullptr;
+};
+
+// Counts the events of one type the target receives while it lives.
+class EventCounter : public QObject
+{
+public:
+    EventCounter(QObject *target, int type) : m_type(type) { target->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (int(event->type()) == m_type)
+            ++count;
+        return false;
+    }
+    int count = 0;
+
+private:
+    int m_type;
+};
+
+// Runs an action as its menu entry does. The action states are not what
+// these tests look at, so the action is enabled first.
+void run(QAction *action)
+{
+    action->setEnabled(true);
+    action->trigger();
+}
+
+PathShape *square(float x, float y, float side = 10.0f)
+{
+    auto *path = new PathShape;
+    for (const Point2 &p : {Point2(x, y), Point2(x + side, y), Point2(x + side, y + side), Point2(x, y + side)})
+        path->verts.append(Vert(p.x, p.y));
+    for (int i = 0; i < 4; ++i)
+        path->prims.append(Prim(Prim::Line, i, (i + 1) % 4));
+    return path;
+}
+
+int undoDepth()
+{
+    int n = 0;
+    for (MinNode *node = appState().undoManager->undoList.head; node; node = node->next)
+        ++n;
+    return n;
+}
+
+class MainWindowCommands : public WindowTest
+{
+protected:
+    void TearDown() override
+    {
+        // The protocol and the shapes the test made go before the window.
+        appState().protocol = nullptr;
+        if (fixture && fixture->window)
+            window().selection().clear();
+        appState().undoManager->clear();
+        WindowTest::TearDown();
+    }
+
+    PathShape *addSquare(float x, float y)
+    {
+        PathShape *s = square(x, y);
+        appState().document->addShape(s, true);
+        return s;
+    }
+
+    void select(const QList<Shape *> &shapes)
+    {
+        window().selection().clear();
+        for (Shape *s : shapes)
+            window().selection().add(s);
+    }
+
+    void showAndActivate()
+    {
+        window().show();
+        window().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    }
+
+    StubTool *installStubTool()
+    {
+        EditWindow *canvas = window().canvas();
+        canvas->tool = std::make_unique<StubTool>(canvas);
+        return static_cast<StubTool *>(canvas->tool.get());
+    }
+
+    void useProtocol(RecordingProtocol &protocol)
+    {
+        appState().protocol = &protocol;
+        protocol.take();
+    }
+
+    // The boxes shown, answered with their first button.
+    QList<AlertBoxRequest> boxes;
+    void recordBoxes()
+    {
+        setAlertHandler([this](const AlertBoxRequest &r) {
+            boxes.append(r);
+            return 0;
+        });
+    }
+};
+
+TEST_F(MainWindowCommands, UndoWaitsForTheToolAndEditCommandsAskIt)
+{
+    PathShape *a = addSquare(0, 0);
+    PathShape *b = addSquare(20, 0);
+    appState().undoManager->push(new UndoChangeSelection(a));
+    ASSERT_EQ(window().selection().shapes, QList<Shape *>{a});
+    const int entries = undoDepth();
+    const int shapes = appState().document->shapeCount();
+    StubTool *tool = installStubTool();
+
+    // In the middle of a drag Undo and Redo do nothing.
+    tool->busy = true;
+    run(window().ui->actionUndo);
+    EXPECT_EQ(window().selection().shapes, QList<Shape *>{a});
+    EXPECT_EQ(undoDepth(), entries);
+
+    // A tool that refuses edit commands (the warp tool's preview copies are
+    // the selection then) lets no command take the selection into the
+    // history.
+    tool->busy = false;
+    tool->edits = false;
+    const QList<QAction *> commands = {
+        window().ui->actionUndo,         window().ui->actionDuplicate,   window().ui->actionDock_Left,
+        window().ui->actionAdd_To_Array, window().ui->actionExit_Array, window().ui->actionRemove_Backup_Path,
+        window().ui->actionCrop_Image,   window().ui->actionCut,         window().ui->actionDelete,
+    };
+    for (QAction *action : commands) {
+        SCOPED_TRACE(action->objectName().toStdString());
+        run(action);
+        EXPECT_EQ(undoDepth(), entries);
+        EXPECT_EQ(appState().document->shapeCount(), shapes);
+    }
+    QMetaObject::invokeMethod(&window(), "action_selectNext");
+    EXPECT_EQ(window().selection().shapes, QList<Shape *>{a});
+    EXPECT_EQ(undoDepth(), entries);
+
+    // Idle and willing: Undo undoes, Duplicate copies.
+    tool->edits = true;
+    run(window().ui->actionUndo);
+    EXPECT_TRUE(window().selection().shapes.isEmpty());
+    select({b});
+    run(window().ui->actionDuplicate);
+    EXPECT_EQ(appState().document->shapeCount(), shapes + 1);
+    EXPECT_EQ(appState().undoManager->undoName(), QStringLiteral("Duplicate selection"));
+}
+
+TEST_F(MainWindowCommands, CutInANumberBoxCutsItsTextAndLeavesTheShapes)
+{
+    PathShape *a = addSquare(0, 0);
+    select({a});
+    showAndActivate();
+    // A number box of the form, made editable as a device with layers makes it.
+    QDoubleSpinBox *box = window().ui->sbSpeed;
+    for (QWidget *w = box; w && w != &window(); w = w->parentWidget())
+        w->setEnabled(true);
+    box->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), box);
+    QLineEdit *edit = box->findChild<QLineEdit *>();
+    edit->selectAll();
+    const QString text = edit->text();
+    ASSERT_FALSE(text.isEmpty());
+    QApplication::clipboard()->clear();
+
+    run(window().ui->actionCut);
+    EXPECT_EQ(QApplication::clipboard()->text(), text);
+    EXPECT_TRUE(edit->text().isEmpty());
+    EXPECT_EQ(window().selection().shapes, QList<Shape *>{a});
+    EXPECT_TRUE(appState().document->containsShape(a));
+    EXPECT_EQ(undoDepth(), 0);
+}
+
+TEST_F(MainWindowCommands, SelectNextAndPreviousStepRoundTheDocumentInOneStep)
+{
+    PathShape *a = addSquare(0, 0);
+    PathShape *b = addSquare(20, 0);
+    PathShape *c = addSquare(40, 0);
+    struct Case
+    {
+        QList<Shape *> selected;
+        const char *slot;
+        Shape *expected;
+    };
+    const Case cases[] = {
+        {{}, "action_selectNext", a},     {{}, "action_selectPrev", c},
+        {{a}, "action_selectNext", b},    {{c}, "action_selectNext", a}, // after the last comes the first
+        {{a}, "action_selectPrev", c},    {{b}, "action_selectPrev", a},
+        {{a, b}, "action_selectNext", c}, {{b, c}, "action_selectPrev", a}, // from the last, the first selected
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.slot);
+        select(k.selected);
+        const int before = undoDepth();
+        QMetaObject::invokeMethod(&window(), k.slot);
+        EXPECT_EQ(window().selection().shapes, QList<Shape *>{k.expected});
+        EXPECT_EQ(undoDepth(), before + 1);
+        appState().undoManager->undo();
+        EXPECT_EQ(window().selection().shapes, k.selected);
+    }
+}
+
+TEST_F(MainWindowCommands, ArrayCommandsWorkOnTheArrayOfTheSelection)
+{
+    PathShape *member = addSquare(0, 0);
+    PathShape *loose = addSquare(50, 0);
+    auto *array = new ArrayShape;
+    array->settings.numCols = 2;
+    array->addSourceShapes({member});
+    appState().document->addShape(array, true);
+
+    select({member, loose});
+    run(window().ui->actionAdd_To_Array);
+    EXPECT_EQ(loose->owningArray, array);
+
+    select({loose});
+    run(window().ui->actionRemove_From_Array);
+    EXPECT_EQ(loose->owningArray, nullptr);
+    EXPECT_EQ(member->owningArray, array);
+
+    // Shapes of two arrays are no array selection: nothing happens.
+    PathShape *other = addSquare(100, 0);
+    auto *second = new ArrayShape;
+    second->addSourceShapes({other});
+    appState().document->addShape(second, true);
+    select({member, other});
+    const int entries = undoDepth();
+    for (QAction *action : {window().ui->actionAdd_To_Array, window().ui->actionDuplicate_Array,
+                            window().ui->actionExit_Array})
+        run(action);
+    EXPECT_EQ(undoDepth(), entries);
+
+    select({member});
+    run(window().ui->actionDuplicate_Array);
+    EXPECT_EQ(appState().undoManager->undoName(), QStringLiteral("Duplicate Array"));
+    appState().undoManager->undo();
+    run(window().ui->actionExit_Array);
+    EXPECT_EQ(member->owningArray, nullptr);
+    EXPECT_TRUE(appState().document->containsShape(member));
+}
+
+TEST_F(MainWindowCommands, ReplaceImageLoadsTheChosenFileOrSaysWhyNot)
+{
+    QTemporaryDir dir;
+    QImage picture(20, 10, QImage::Format_Grayscale8);
+    picture.fill(100);
+    const QString path = dir.filePath("new.png");
+    ASSERT_TRUE(picture.save(path));
+    auto *bitmap = new BitmapShape;
+    QImage old(40, 40, QImage::Format_Grayscale8);
+    old.fill(10);
+    ASSERT_TRUE(bitmap->setImage(old, true, false, false));
+    appState().document->addShape(bitmap, false);
+    select({bitmap});
+    recordBoxes();
+    QString answer = path;
+    QList<FileDialogRequest> asked;
+    setFileDialogHandler([&](const FileDialogRequest &r, int &) {
+        asked.append(r);
+        return answer.isEmpty() ? QStringList() : QStringList{answer};
+    });
+
+    run(window().ui->actionReplace_Image);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].filters.join(' ').contains("*.png"));
+    EXPECT_EQ(bitmap->sourceFile, path);
+    EXPECT_EQ(appState().undoManager->undoName(), QStringLiteral("Replace Image"));
+
+    // Cancelled: nothing; a file gone missing: a box, the picture stays.
+    const int entries = undoDepth();
+    answer.clear();
+    run(window().ui->actionReplace_Image_To_Fit);
+    answer = dir.filePath("gone.png");
+    run(window().ui->actionReplace_Image_To_Fit);
+    EXPECT_EQ(undoDepth(), entries);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].title, "Image not found");
+    EXPECT_EQ(bitmap->sourceFile, path);
+
+    setFileDialogHandler({});
+    setAlertHandler({});
+}
+
+TEST_F(MainWindowCommands, ViewStylesSetBothSwitchesAndAlwaysTellTheCanvas)
+{
+    AppPrefs &prefs = *appState().prefs;
+    struct Case
+    {
+        QAction *action;
+        bool antialiasing;
+        bool filled;
+    };
+    const Case cases[] = {
+        {window().ui->actionView_Wireframe_Coarse, false, false},
+        {window().ui->actionView_Wireframe_Smooth, true, false},
+        {window().ui->actionView_Filled_Coarse, false, true},
+        {window().ui->actionView_Filled_Smooth, true, true},
+        {window().ui->actionView_Filled_Smooth, true, true}, // unchanged, told again
+    };
+    EventCounter views(&window(), ViewChanged);
+    int told = 0;
+    for (const Case &c : cases) {
+        run(c.action);
+        EXPECT_EQ(prefs.antialiasing, c.antialiasing);
+        EXPECT_EQ(prefs.filledView, c.filled);
+        EXPECT_EQ(views.count, ++told);
+    }
+    run(window().ui->actionToggle_Wireframe_Filled);
+    EXPECT_FALSE(prefs.filledView);
+    EXPECT_TRUE(prefs.antialiasing);
+}
+
+TEST_F(MainWindowCommands, ZoomStepsAboutTheCentre)
+{
+    EditWindow *canvas = window().canvas();
+    const Point2 centre = canvas->viewCenter;
+    const float zoom = canvas->zoom;
+    run(window().ui->actionZoom_In);
+    EXPECT_FLOAT_EQ(canvas->zoom, zoom * 1.25f);
+    run(window().ui->actionZoom_Out);
+    EXPECT_FLOAT_EQ(canvas->zoom, zoom * 1.25f * 0.8f);
+    EXPECT_EQ(canvas->viewCenter, centre);
+}
+
+TEST_F(MainWindowCommands, UnitButtonSwitchesTheDefaultUnitsByTheModeMap)
+{
+    AppPrefs &prefs = *appState().prefs;
+    const int cases[][2] = {{0, 4}, {1, 5}, {2, 0}, {3, 1}, {4, 0}, {5, 1}, {7, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c[0]);
+        prefs.setDefaultUnits(c[0]);
+        QMetaObject::invokeMethod(&window(), "SwitchUnits");
+        EXPECT_EQ(prefs.defaultUnits(), c[1]);
+        EXPECT_EQ(appState().deviceUnits.mode, c[1]);
+    }
+
+    // The button itself waits 10 ms; the support height goes into the
+    // preferences in millimetres first.
+    appState().uiUnits.setMode(2);
+    window().ui->sbSupportHeight->setValue(0.5);
+    prefs.setDefaultUnits(1);
+    QMetaObject::invokeMethod(&window(), "pbUnits_clicked", Q_ARG(bool, true));
+    EXPECT_EQ(prefs.defaultUnits(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return prefs.defaultUnits() == 5; }, 2000));
+    EXPECT_NEAR(prefs.supportHeight(), 12.7f, 1e-4f);
+    appState().uiUnits.setMode(0);
+}
+
+TEST_F(MainWindowCommands, JobOriginGoesToTheDocumentAndMarksItWhenAsked)
+{
+    ProjectDocument &doc = *appState().document;
+    struct Case
+    {
+        bool savePref;
+        int h, v;
+    };
+    for (const Case &c : {Case{false, 0, 2}, Case{true, 2, 1}}) {
+        appState().prefs->saveJobOriginPrefsToProject = c.savePref;
+        doc.modified = false;
+        QMetaObject::invokeMethod(&window(), "on_JobOriginChanged", Q_ARG(ALIGN_H, c.h), Q_ARG(ALIGN_V, c.v));
+        EXPECT_EQ(doc.optimizeSettings.alignH, c.h);
+        EXPECT_EQ(doc.optimizeSettings.alignV, c.v);
+        EXPECT_EQ(doc.modified, c.savePref);
+    }
+}
+
+TEST_F(MainWindowCommands, LaserDockMenuFormsRunOnlyWhatTheButtonOffers)
+{
+    struct Case
+    {
+        bool hidden;
+        bool enabled;
+        bool runs;
+    };
+    for (const Case &c : {Case{true, true, false}, Case{false, false, false}, Case{false, true, true}}) {
+        window().ui->pbOFrame->setHidden(c.hidden);
+        window().ui->pbOFrame->setEnabled(c.enabled);
+        DebugLines log;
+        run(window().ui->actionRubber_Band_Frame_Laser);
+        EXPECT_EQ(log.has("on_pbOFrame_clicked"), c.runs);
+    }
+}
+
+TEST_F(MainWindowCommands, FunctionKeysFollowTheDeviceFamily)
+{
+    RecordingProtocol gcode(QStringLiteral("GRBL"));
+    RecordingProtocol galvo(QStringLiteral("JCZ Fiber"));
+    galvo.galvo = true;
+    struct Case
+    {
+        RecordingProtocol *protocol;
+        const char *slot;
+        const char *runs;   // the routine reached, or none
+        const char *skips;
+    };
+    const Case cases[] = {
+        {&gcode, "f1_action_triggered", "help_action_triggered", "frameGalvo"},
+        {&gcode, "f2_action_triggered", nullptr, "on_pbStart_clicked"},
+        {&gcode, "f4_action_triggered", nullptr, "help_action_triggered"},
+        {&galvo, "f1_action_triggered", "frameGalvo", "help_action_triggered"},
+        {&galvo, "f2_action_triggered", "on_pbStart_clicked", "help_action_triggered"},
+        {&galvo, "f4_action_triggered", "help_action_triggered", "on_pbStart_clicked"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.slot) + " " + c.protocol->name().toStdString());
+        useProtocol(*c.protocol);
+        DebugLines log;
+        QMetaObject::invokeMethod(&window(), c.slot);
+        if (c.runs) {
+            EXPECT_TRUE(log.has(c.runs)) << log.lines.join(" | ").toStdString();
+        }
+        EXPECT_FALSE(log.has(c.skips));
+    }
+}
+
+TEST_F(MainWindowCommands, MachineSwitchesReachTheProtocol)
+{
+    RecordingProtocol protocol;
+    useProtocol(protocol);
+    window().takeProtocolMessages();
+
+    // The rotary box: a refusal is undone on the box and reported.
+    protocol.rotaryAnswer = false;
+    window().ui->cbRotaryEnabled->setChecked(true);
+    EXPECT_FALSE(window().ui->cbRotaryEnabled->isChecked());
+    protocol.rotaryAnswer = true;
+    window().ui->cbRotaryEnabled->setChecked(true);
+    EXPECT_TRUE(window().ui->cbRotaryEnabled->isChecked());
+    EXPECT_EQ(window().takeProtocolMessages(),
+              (QList<QPair<QString, int>>{{"Rotary setting update failed", 0},
+                                         {"Rotary setting update successful", 0}}));
+
+    window().ui->cbCylCorEnabled->setChecked(true);
+    QMetaObject::invokeMethod(&window(), "EnableRedLight_StateChanged", Q_ARG(int, 2));
+    QMetaObject::invokeMethod(&window(), "EnableRedLight_StateChanged", Q_ARG(int, 0));
+    // Focus mode is the galvo head's only.
+    protocol.focusMode = true;
+    QMetaObject::invokeMethod(&window(), "on_pbFocus_clicked", Q_ARG(bool, true));
+    protocol.galvo = true;
+    QMetaObject::invokeMethod(&window(), "on_pbFocus_clicked", Q_ARG(bool, true));
+    run(window().ui->actionShow_Installed_Firmware);
+    EXPECT_EQ(protocol.take(), (QStringList{"setRotaryEnabled(on)", "setRotaryEnabled(on)",
+                                            "setCylinderCorrectionEnabled(on)", "setRedLight(on)",
+                                            "setRedLight(off)", "setFocusMode(on)",
+                                            "sendCommand(version, no wait)"}));
+}
+
+TEST_F(MainWindowCommands, ControllerInfoAndRepeatMarkingBoxes)
+{
+    RecordingProtocol protocol;
+    useProtocol(protocol);
+    recordBoxes();
+    ScriptedDialogs dialogs;
+
+    run(window().ui->actionGet_Controller_Info); // not offered: nothing
+    protocol.controllerInfoOffered = true;
+    protocol.controllerInfoText = "Model X, firmware 2";
+    run(window().ui->actionGet_Controller_Info);
+    protocol.controllerInfoAnswer = false;
+    run(window().ui->actionGet_Controller_Info);
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_EQ(boxes[0].title, "Controller Status Info");
+    EXPECT_EQ(boxes[0].icon, AlertBoxIcon::Critical);
+    EXPECT_EQ(boxes[0].text, "Model X, firmware 2");
+    EXPECT_EQ(boxes[1].text, "There was an error reading the status information from the controller.");
+
+    boxes.clear();
+    protocol.rotaryOn = true;
+    run(window().ui->actionRepeat_Marking);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].title, "Rotary mode enabled");
+    EXPECT_EQ(boxes[0].text, "You currently have rotary mode enabled.\nPlease disable rotary mode to use Repeat Marking.");
+    EXPECT_TRUE(dialogs.made().isEmpty());
+    protocol.rotaryOn = false;
+    run(window().ui->actionRepeat_Marking);
+    EXPECT_EQ(dialogs.run(), QList<QByteArray>{"RepeatMarking_Galvo"});
+    setAlertHandler({});
+}
+
+TEST_F(MainWindowCommands, ProgramCommandsStartNothingThemselves)
+{
+    QList<QStringList> started;
+    setInstanceStarter([&](const QString &, const QStringList &arguments) {
+        started.append(arguments);
+        return true;
+    });
+    QList<QUrl> opened;
+    setDesktopUrlOpener([&](const QUrl &url) {
+        opened.append(url);
+        return true;
+    });
+
+    run(window().ui->actionNew_Window);
+    run(window().ui->actionOpen_prefs_folder);
+    run(window().ui->actionOmbrel_Labs);
+    run(window().ui->actionMaintenance_Guides);
+    const QString folder = appState().settingsFolder;
+    EXPECT_EQ(started, (QList<QStringList>{{"--forcenew", "--prefsdir", folder}}));
+    EXPECT_EQ(opened, (QList<QUrl>{QUrl::fromLocalFile(folder), QUrl(onlineAddresses().partnerHome),
+                                   QUrl(onlineAddresses().partnerMaintenanceGuides)}));
+
+    // A preferences backup is refused over an open project.
+    recordBoxes();
+    ScriptedDialogs dialogs;
+    addSquare(0, 0);
+    run(window().ui->actionLoad_Prefs_Backup);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].title, "Load Preferences Backup");
+    EXPECT_EQ(boxes[0].text, "You may not import preferences with an active project. Please select File > "
+                             "New from the menu and try again.");
+    EXPECT_TRUE(dialogs.made().isEmpty());
+
+    setInstanceStarter({});
+    setDesktopUrlOpener({});
+    setAlertHandler({});
+}
+
+} // namespace
