@@ -12,15 +12,20 @@
 #include "model/document/laserdevice.h"
 #include "model/document/projectdocument.h"
 #include "model/shapes/arrayshape.h"
+#include "model/shapes/barcodeshape.h"
 #include "model/shapes/bitmapshape.h"
 #include "model/shapes/pathshape.h"
+#include "model/undo/undohooks.h"
 #include "model/undo/undomanager.h"
 #include "model/undo/undoselectioncommands.h"
+#include "model/undo/undotransformcommands.h"
 #include "ui/alerts/alertbox.h"
 #include "ui/canvas/editwindow.h"
 #include "ui/canvas/uitool.h"
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/dialogs/filedialogs.h"
+#include "ui/dialogs/properties/barcodewidget.h"
+#include "ui/galvo/galvodialogs.h"
 #include "ui/help/desktopurl.h"
 #include "ui/profiles/profiles.h"
 #include "tests/ui/mainwindow/windowfixture.h"
@@ -170,6 +175,13 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
     }
 
+    // The selection steps of the history reach the window's selection (the
+    // window's own notifier does more: the panels and the action states).
+    void followSelectionSteps()
+    {
+        setSelectionNotifier([this](const QList<Shape *> &shapes) { window().selection().setShapes(shapes); });
+    }
+
     StubTool *installStubTool()
     {
         EditWindow *canvas = window().canvas();
@@ -196,6 +208,7 @@ protected:
 
 TEST_F(MainWindowCommands, UndoWaitsForTheToolAndEditCommandsAskIt)
 {
+    followSelectionSteps();
     PathShape *a = addSquare(0, 0);
     PathShape *b = addSquare(20, 0);
     appState().undoManager->push(new UndoChangeSelection(a));
@@ -270,6 +283,7 @@ TEST_F(MainWindowCommands, SelectNextAndPreviousStepRoundTheDocumentInOneStep)
     PathShape *a = addSquare(0, 0);
     PathShape *b = addSquare(20, 0);
     PathShape *c = addSquare(40, 0);
+    followSelectionSteps();
     struct Case
     {
         QList<Shape *> selected;
@@ -373,6 +387,65 @@ TEST_F(MainWindowCommands, ReplaceImageLoadsTheChosenFileOrSaysWhyNot)
 
     setFileDialogHandler({});
     setAlertHandler({});
+}
+
+TEST_F(MainWindowCommands, TaperWarpKeepsItsStepOnOkAndTakesItBackOnCancel)
+{
+    PathShape *a = addSquare(0, 0);
+    select({a});
+    ScriptedDialogs dialogs;
+    int answer = QDialog::Accepted;
+    dialogs.answer("TaperWarpDialog", [&](QDialog &dialog) {
+        // The warp the dialog shows while it is open: already performed.
+        auto *step = new UndoGroup;
+        step->children.insertAfter(nullptr, new UndoMoveShapes(a, Point2(5, 0)));
+        static_cast<TaperWarpDialog &>(dialog).setPendingStep(step);
+        return answer;
+    });
+
+    run(window().ui->actionTaper_Warp);
+    EXPECT_FLOAT_EQ(a->bounds().x, 5.0f);
+    EXPECT_EQ(undoDepth(), 1);
+
+    answer = QDialog::Rejected;
+    run(window().ui->actionTaper_Warp);
+    EXPECT_FLOAT_EQ(a->bounds().x, 5.0f); // the preview went back
+    EXPECT_EQ(undoDepth(), 1);
+
+    // A dialog that made no step: OK pushes nothing.
+    dialogs.answer("TaperWarpDialog", QDialog::Accepted);
+    run(window().ui->actionTaper_Warp);
+    EXPECT_EQ(undoDepth(), 1);
+    EXPECT_EQ(dialogs.run().size(), 3);
+}
+
+TEST_F(MainWindowCommands, EditBarCodeOpensOneEditorForOneBarcode)
+{
+    auto *code = new BarCodeShape;
+    appState().document->addShape(code, true);
+    PathShape *a = addSquare(0, 0);
+
+    select({code, a});
+    run(window().ui->actionEdit_BarCode);
+    EXPECT_EQ(window().openModelessDialog(), nullptr);
+
+    select({code});
+    StubTool *tool = installStubTool();
+    tool->edits = false; // the warp tool's copies are no barcode to edit
+    run(window().ui->actionEdit_BarCode);
+    EXPECT_EQ(window().openModelessDialog(), nullptr);
+
+    tool->edits = true;
+    run(window().ui->actionEdit_BarCode);
+    auto *editor = qobject_cast<BarCodeWidget *>(window().openModelessDialog());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->shape(), code);
+    EXPECT_TRUE(window().centralWidget()->isEnabled());
+    // A second one is refused and goes; the first stays.
+    run(window().ui->actionEdit_BarCode);
+    EXPECT_EQ(window().openModelessDialog(), editor);
+    editor->reject();
+    EXPECT_EQ(window().openModelessDialog(), nullptr);
 }
 
 TEST_F(MainWindowCommands, ViewStylesSetBothSwitchesAndAlwaysTellTheCanvas)
