@@ -28,14 +28,19 @@
 #include "ui/galvo/galvodialogs.h"
 #include "ui/help/desktopurl.h"
 #include "ui/profiles/profiles.h"
+#include "ui/widgets/originwidget.h"
+#include "ui/widgets/qnumentry.h"
+#include "ui/widgets/qxycontrol.h"
 #include "tests/ui/mainwindow/windowfixture.h"
 
 #include "ui_mainwindow.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -506,11 +511,14 @@ TEST_F(MainWindowCommands, UnitButtonSwitchesTheDefaultUnitsByTheModeMap)
     appState().uiUnits.setMode(2);
     window().ui->sbSupportHeight->setValue(0.5);
     prefs.setDefaultUnits(1);
-    QMetaObject::invokeMethod(&window(), "pbUnits_clicked", Q_ARG(bool, true));
+    auto *unitButton = window().findChild<QPushButton *>("pbUnits");
+    ASSERT_NE(unitButton, nullptr);
+    unitButton->click();
     EXPECT_EQ(prefs.defaultUnits(), 1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return prefs.defaultUnits() == 5; }, 2000));
     EXPECT_NEAR(prefs.supportHeight(), 12.7f, 1e-4f);
     appState().uiUnits.setMode(0);
+    appState().deviceUnits.setMode(0);
 }
 
 TEST_F(MainWindowCommands, JobOriginGoesToTheDocumentAndMarksItWhenAsked)
@@ -529,6 +537,37 @@ TEST_F(MainWindowCommands, JobOriginGoesToTheDocumentAndMarksItWhenAsked)
         EXPECT_EQ(doc.optimizeSettings.alignV, c.v);
         EXPECT_EQ(doc.modified, c.savePref);
     }
+}
+
+TEST_F(MainWindowCommands, EditOriginShowsTheChosenCornerOfTheSelection)
+{
+    select({addSquare(10, 20)});
+    auto *origin = window().findChild<OriginWidget *>("owEditOrigin");
+    auto *position = window().findChild<QXYControl *>("xyPosition");
+    ASSERT_NE(origin, nullptr);
+    ASSERT_NE(position, nullptr);
+    struct Case
+    {
+        bool mirrorX;
+        int units;
+        int h, v;
+        double x, y;
+    };
+    // h 0 left, 2 right; v 0 top, 2 bottom; the design's Y grows upward.
+    // Inches: the millimetres times the device units' factor, 3 decimals.
+    const Case cases[] = {
+        {false, 0, 2, 0, 20, 30}, {false, 0, 0, 2, 10, 20}, {true, 0, 0, 0, 20, 30},
+        {false, 2, 2, 0, 0.787, 1.181},
+    };
+    for (const Case &c : cases) {
+        appState().prefs->mirrorX = c.mirrorX;
+        appState().deviceUnits.setMode(c.units);
+        emit origin->originChanged(c.h, c.v);
+        EXPECT_NEAR(position->xEntry()->value(), c.x, 1e-6);
+        EXPECT_NEAR(position->yEntry()->value(), c.y, 1e-6);
+    }
+    appState().prefs->mirrorX = false;
+    appState().deviceUnits.setMode(0);
 }
 
 TEST_F(MainWindowCommands, LaserDockMenuFormsRunOnlyWhatTheButtonOffers)
@@ -556,23 +595,24 @@ TEST_F(MainWindowCommands, FunctionKeysFollowTheDeviceFamily)
     struct Case
     {
         RecordingProtocol *protocol;
-        const char *slot;
+        Qt::Key key;
         const char *runs;   // the routine reached, or none
         const char *skips;
     };
     const Case cases[] = {
-        {&gcode, "f1_action_triggered", "help_action_triggered", "frameGalvo"},
-        {&gcode, "f2_action_triggered", nullptr, "on_pbStart_clicked"},
-        {&gcode, "f4_action_triggered", nullptr, "help_action_triggered"},
-        {&galvo, "f1_action_triggered", "frameGalvo", "help_action_triggered"},
-        {&galvo, "f2_action_triggered", "on_pbStart_clicked", "help_action_triggered"},
-        {&galvo, "f4_action_triggered", "help_action_triggered", "on_pbStart_clicked"},
+        {&gcode, Qt::Key_F1, "help_action_triggered", "frameGalvo"},
+        {&gcode, Qt::Key_F2, nullptr, "on_pbStart_clicked"},
+        {&gcode, Qt::Key_F4, nullptr, "help_action_triggered"},
+        {&galvo, Qt::Key_F1, "frameGalvo", "help_action_triggered"},
+        {&galvo, Qt::Key_F2, "on_pbStart_clicked", "help_action_triggered"},
+        {&galvo, Qt::Key_F4, "help_action_triggered", "on_pbStart_clicked"},
     };
+    showAndActivate();
     for (const Case &c : cases) {
-        SCOPED_TRACE(std::string(c.slot) + " " + c.protocol->name().toStdString());
+        SCOPED_TRACE(QKeySequence(c.key).toString().toStdString() + " " + c.protocol->name().toStdString());
         useProtocol(*c.protocol);
         DebugLines log;
-        QMetaObject::invokeMethod(&window(), c.slot);
+        QTest::keyClick(&window(), c.key);
         if (c.runs) {
             EXPECT_TRUE(log.has(c.runs)) << log.lines.join(" | ").toStdString();
         }
@@ -598,8 +638,10 @@ TEST_F(MainWindowCommands, MachineSwitchesReachTheProtocol)
                                          {"Rotary setting update successful", 0}}));
 
     window().ui->cbCylCorEnabled->setChecked(true);
-    QMetaObject::invokeMethod(&window(), "EnableRedLight_StateChanged", Q_ARG(int, 2));
-    QMetaObject::invokeMethod(&window(), "EnableRedLight_StateChanged", Q_ARG(int, 0));
+    auto *redLight = window().findChild<QCheckBox *>("cbEnableRedLight");
+    ASSERT_NE(redLight, nullptr);
+    redLight->click();
+    redLight->click();
     // Focus mode is the galvo head's only.
     protocol.focusMode = true;
     QMetaObject::invokeMethod(&window(), "on_pbFocus_clicked", Q_ARG(bool, true));
