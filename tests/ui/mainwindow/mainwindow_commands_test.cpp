@@ -15,6 +15,7 @@
 #include "model/shapes/barcodeshape.h"
 #include "model/shapes/bitmapshape.h"
 #include "model/shapes/pathshape.h"
+#include "model/shapes/textshape.h"
 #include "model/undo/undohooks.h"
 #include "model/undo/undomanager.h"
 #include "model/undo/undoselectioncommands.h"
@@ -38,6 +39,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -451,6 +454,44 @@ TEST_F(MainWindowCommands, EditBarCodeOpensOneEditorForOneBarcode)
     EXPECT_EQ(window().openModelessDialog(), editor);
     editor->reject();
     EXPECT_EQ(window().openModelessDialog(), nullptr);
+}
+
+TEST_F(MainWindowCommands, ConvertToTextDropsEveryBackupOutlineInOneStep)
+{
+    QList<TextShape *> texts;
+    for (int i = 0; i < 3; ++i) {
+        auto *text = new TextShape;
+        if (i < 2)
+            text->backupPath = std::unique_ptr<PathShape>(square(0, 0));
+        appState().document->addShape(text, true);
+        texts.append(text);
+    }
+    select({texts[0], texts[1], texts[2]});
+    run(window().ui->actionRemove_Backup_Path);
+    EXPECT_EQ(undoDepth(), 1);
+    EXPECT_EQ(appState().undoManager->undoName(), QStringLiteral("Convert to Text"));
+    EXPECT_EQ(texts[0]->backupPath, nullptr);
+    EXPECT_EQ(texts[1]->backupPath, nullptr);
+    appState().undoManager->undo();
+    EXPECT_NE(texts[0]->backupPath, nullptr);
+    EXPECT_NE(texts[1]->backupPath, nullptr);
+}
+
+TEST_F(MainWindowCommands, DeviceListContextMenuMakesTheDefaultDevice)
+{
+    QComboBox *devices = window().ui->cbDeviceList;
+    devices->addItem(QStringLiteral("Shop"));
+    devices->addItem(QStringLiteral("Garage"));
+    devices->setCurrentIndex(1);
+    auto *status = window().findChild<QLabel *>("statusLabel2");
+    ASSERT_NE(status, nullptr);
+    appState().prefs->defaultDevice = 1;
+    emit devices->customContextMenuRequested(QPoint(1, 1));
+    EXPECT_TRUE(status->text().isEmpty()); // already the default
+    devices->setCurrentIndex(0);
+    emit devices->customContextMenuRequested(QPoint(1, 1));
+    EXPECT_EQ(appState().prefs->defaultDevice, 0);
+    EXPECT_EQ(status->text(), "Default device changed");
 }
 
 TEST_F(MainWindowCommands, ViewStylesSetBothSwitchesAndAlwaysTellTheCanvas)
