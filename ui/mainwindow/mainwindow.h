@@ -156,7 +156,9 @@ public:
     void alignOutputToTargetsUnscaled(bool checked);
     void toggleSidePanels();
     void updateModeIndicator();
-    void disableConflictingModes();
+    // Switches off the modes that exclude the one kept: 0 the rotary, 1
+    // print-and-cut, 2 cylinder correction.
+    void disableConflictingModes(int keep);
     // The machine-control service, owned by the window.
     void createMachineControl();
 
@@ -888,7 +890,7 @@ private:
     // Taller than its screen can show (the default layout's test).
     bool isWindowTooTall() const;
     static constexpr int kTallWindowMargin = 50; // pixels of the screen kept free
-    // The modes disableConflictingModes keeps.
+    // The modes disableConflictingModes keeps here.
     static constexpr int kKeepRotary = 0;
     static constexpr int kKeepCylinderCorrection = 2;
 
@@ -897,11 +899,7 @@ private:
     bool m_settingRotaryBox = false;
     // Set while the canvas context menu is open: Paste goes to its point.
     bool m_pasteAtMenuPoint = false;
-    // Least forms of the job controls' mode switches and of the language
-    // loading, until their owners declare them: 0 keeps the rotary, 1
-    // print-and-cut, 2 cylinder correction.
-    void disableConflictingModes(int keep);
-    void updateModeIndicator();
+    // The language loading's least form, until its owner declares it.
     void loadTranslations(const QString &languageCode);
 
     // ---- messages and fields (13.105, 13.127) ----

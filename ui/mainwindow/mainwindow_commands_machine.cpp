@@ -19,7 +19,6 @@
 #include "ui/docks/consolewidget.h"
 #include "ui/galvo/galvodialogs.h"
 #include "ui/machine/core_machinecontrol.h"
-#include "ui/mainwindow/leastform.h"
 
 #include "ui_mainwindow.h"
 
@@ -326,15 +325,4 @@ void MainWindow::on_actionAlign_Output_to_Targets_triggered(bool checked)
 void MainWindow::on_actionAlign_Output_to_Targets_no_scaling_triggered(bool checked)
 {
     alignOutputToTargetsUnscaled(checked);
-}
-
-void MainWindow::disableConflictingModes(int keep)
-{
-    Q_UNUSED(keep)
-    leastForm("disableConflictingModes");
-}
-
-void MainWindow::updateModeIndicator()
-{
-    leastForm("updateModeIndicator");
 }

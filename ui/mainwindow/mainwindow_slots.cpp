@@ -373,8 +373,9 @@ void MainWindow::updateModeIndicator()
     leastForm("updateModeIndicator");
 }
 
-void MainWindow::disableConflictingModes()
+void MainWindow::disableConflictingModes(int keep)
 {
+    Q_UNUSED(keep)
     leastForm("disableConflictingModes");
 }
 
