@@ -147,8 +147,13 @@ public:
     bool modelessDialogOpen() const override { return !modelessDialog.isNull(); }
     bool showModelessDialog(QDialog *dialog, std::function<void(int)> closed) override
     {
-        if (!dialog || modelessDialogOpen())
+        if (!dialog || dialog == modelessDialog)
             return false;
+        // As the window does: a refused dialog goes later.
+        if (modelessDialogOpen()) {
+            dialog->deleteLater();
+            return false;
+        }
         calls << QStringLiteral("showModelessDialog %1").arg(dialog->objectName());
         modelessDialog = dialog;
         modelessClosed = std::move(closed);

@@ -47,8 +47,9 @@ public:
     virtual void setTextShape(TextShape *text, bool existing) = 0;
     // The one modeless tool dialog: whether one is open, and handing one to
     // the window (the canvas stays enabled); false when the window refuses
-    // it (one is open already), and the dialog is then the caller's again.
-    // The callback runs with the dialog's result when it closes.
+    // it (one is open already), and the window then deletes it later, so a
+    // caller keeps no pointer to it. The callback runs with the dialog's
+    // result when it closes.
     virtual bool modelessDialogOpen() const = 0;
     virtual bool showModelessDialog(QDialog *dialog, std::function<void(int)> closed) = 0;
     // Called when the properties dialog of a barcode the tool drew closes.

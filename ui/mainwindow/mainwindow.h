@@ -227,7 +227,8 @@ public:
     void showFilletRadius(bool show);
 
     // ---- modeless tool dialogs ----
-    // Refused (false) while one is open; the caller then still owns it.
+    // Refused (false) while one is open: the window then deletes the dialog
+    // later, so an opener hands it on only after it was accepted.
     bool showModelessDialog(QDialog *dialog, const QList<QWidget *> &keepEnabled, std::function<void(int)> closed);
     bool showModelessDialog(QDialog *dialog, QWidget *keepEnabled, std::function<void(int)> closed);
     bool showModelessDialog(QDialog *dialog, std::function<void(int)> closed) override;
@@ -928,5 +929,28 @@ private:
     void refreshMovePanelUnits();
 
     // ---- edit commands, action states, output, modeless (13.115, 13.121, 13.128) ----
+public:
+    // The Position Laser tool falls back to Select after this long unused;
+    // tests shorten it.
+    static constexpr int kPositionLaserTimeoutMs = 15000;
+    static void setPositionLaserTimeoutMs(int ms) { s_positionLaserTimeoutMs = ms; }
+    // The current tool's time-out in ms, 0 for none.
+    int toolTimeout() const { return toolTimeoutMs; }
+    // Whether the current tool lets commands change the selection (true
+    // without a tool): the warp and deform tools' preview copies must never
+    // reach the undo history.
+    bool editCommandsAllowed() const;
+    // Until the output-mode commands land.
+    void updateModeIndicator();
+    void disableConflictingModes(int mode);
+
+private:
+    static constexpr int kToolRoundCorner = 13;
+    static constexpr int kToolNodeEdit = 16;
+    static inline int s_positionLaserTimeoutMs = kPositionLaserTimeoutMs;
+    // Paste has something to take: the system clipboard's formats, or the
+    // internal clipboard when the system one is off.
+    bool pasteAvailable() const;
+    bool m_booleanBusy = false; // a boolean operation runs
 };
 

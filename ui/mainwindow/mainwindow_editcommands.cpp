@@ -1,22 +1,105 @@
-// The edit commands and the tools.
+// The window's own edit commands on the selection, the closing callbacks of
+// the text and barcode editors, and the choice of the canvas tool.
 
 #include "ui/mainwindow/mainwindow.h"
 
-#include "ui/mainwindow/leastform.h"
 #include "app/core/appstate.h"
+#include "app/core/laserevent.h"
+#include "geometry/boolean/shapeclipper.h"
+#include "model/document/appprefs.h"
+#include "model/document/projectdocument.h"
+#include "model/layers/cutsetting.h"
+#include "model/shapes/arrayshape.h"
+#include "model/shapes/groupshape.h"
+#include "model/shapes/shapeiterator.h"
+#include "model/shapes/textshape.h"
+#include "model/undo/undoaddshapes.h"
 #include "model/undo/undodeleteshapes.h"
+#include "model/undo/undogroupshapes.h"
 #include "model/undo/undomanager.h"
+#include "model/undo/undoselectioncommands.h"
+#include "model/undo/undoshapepropertycommands.h"
+#include "model/undo/undotextcommands.h"
+#include "ui/alerts/alertbox.h"
 #include "ui/canvas/editwindow.h"
 #include "ui/canvas/uitool.h"
+// TODO(i50-thin): a plain include once the text editor is in.
+#if __has_include("ui/dialogs/textdialogs.h")
+#include "ui/dialogs/textdialogs.h"
+#define VT_HAVE_TEXT_EDITOR 1
+#endif
+#include "ui/dialogs/properties/barcodewidget.h"
 #include "ui/dialogs/properties/measuretooldialog.h"
 #include "ui/dialogs/properties/qtextoptions.h"
 #include "ui/tools/measure/measuretool.h"
+#include "ui/widgets/qnumentry.h"
+
+#include <QDialog>
+
+namespace {
+
+constexpr int kLockedProperty = 2; // the shape's "Locked" integer property
+
+// The array the result of a boolean joins: a shared array (or none) is kept;
+// one shape in an array lends it that array; two different arrays give the
+// first shape's for a subtraction and none otherwise.
+ArrayShape *booleanResultArray(ArrayShape *first, ArrayShape *second, int operation)
+{
+    if (first == second)
+        return first;
+    if (!first)
+        return second;
+    if (!second)
+        return first;
+    return operation == ClipDifference ? first : nullptr;
+}
+
+void unlockShape(Shape *shape, UndoManager &undo)
+{
+    if (shape->type() == ShapeType::Group) {
+        undo.push(new UndoChangeShapeProperties(shape, kLockedProperty, ShapePropertyValue::ofInt(1, 0), true));
+        auto *group = static_cast<GroupShape *>(shape);
+        for (Shape *child = group->firstChild(); child; child = GroupShape::nextSibling(child))
+            unlockShape(child, undo);
+    } else if (shape->isLocked()) {
+        undo.push(new UndoChangeShapeProperties(shape, kLockedProperty, ShapePropertyValue::ofInt(1, 0), true));
+    }
+}
+
+} // namespace
+
+bool MainWindow::editCommandsAllowed() const
+{
+    const UITool *tool = m_canvas ? m_canvas->tool.get() : nullptr;
+    return !tool || const_cast<UITool *>(tool)->allowsEditCommands();
+}
 
 bool MainWindow::booleanShapes(int operation)
 {
-    (void)operation;
-    leastForm("booleanShapes");
-    return false;
+    // The three actions need exactly two shapes; the dialog may ask anyway.
+    if (m_selection.shapes.size() != 2 || !editCommandsAllowed())
+        return false;
+    const QList<Shape *> inputs = m_selection.shapes;
+    ArrayShape *array = booleanResultArray(inputs.at(0)->owningArray, inputs.at(1)->owningArray, operation);
+
+    ShapeClipper clipper;
+    clipper.subject = inputs.at(0);
+    clipper.clip = inputs.at(1);
+    m_booleanBusy = true;
+    clipper.execute(operation);
+    m_booleanBusy = false;
+    Shape *result = clipper.result;
+    if (!result)
+        return false;
+
+    UndoManager &undo = *appState().undoManager;
+    undo.beginGroup();
+    undo.setGroupName(tr("Weld shapes"));
+    undo.push(new UndoImportShape(result, tr("Weld"), array));
+    undo.push(new UndoDeleteShapes(inputs, false, true));
+    undo.push(new UndoChangeSelection(result));
+    undo.endGroup();
+    return true;
 }
 
 void MainWindow::deleteSelection(bool cut)
@@ -24,20 +107,65 @@ void MainWindow::deleteSelection(bool cut)
     UITool *tool = m_canvas->tool.get();
     if (m_selection.shapes.isEmpty() || (tool && (tool->isBusy() || !tool->allowsEditCommands())))
         return;
-    appState().undoManager->push(new UndoDeleteShapes(m_selection.shapes, cut, true));
+    // Read before the command: the deleted shapes leave the selection.
+    bool anyLocked = false;
+    for (const Shape *s : std::as_const(m_selection.shapes))
+        anyLocked = anyLocked || s->isLocked();
+    const QList<Shape *> shapes = m_selection.shapes;
+    appState().undoManager->push(new UndoDeleteShapes(shapes, cut, true));
+
+    AppPrefs *prefs = appState().prefs;
+    if (anyLocked && prefs && prefs->showLockedShapesWarning) {
+        showAlertInformation(tr("Locked shapes"),
+                             tr("Some shapes in your selection are locked.\nTo delete, select the shapes, "
+                                "right-click, choose 'Unlock Selected Shapes'\nThen you can delete them as usual."),
+                             false, false, this);
+        prefs->showLockedShapesWarning = false;
+    }
 }
 
 void MainWindow::selectOpenShapes(bool onlyScanLayers)
 {
-    (void)onlyScanLayers;
-    leastForm("selectOpenShapes");
+    ProjectDocument *document = appState().document;
+    if (!document || !editCommandsAllowed())
+        return;
+    QList<Shape *> found;
+    QList<Shape *> inGroups;
+    ShapeIterator it(document->firstShape());
+    for (Shape *s = it.current(); s; s = it.next(true) ? it.current() : nullptr) {
+        if (onlyScanLayers && s->layer && (s->layer->hasLine() || s->layer->isImage()))
+            continue;
+        PathShape *path = s->toPath();
+        if (!path || path->isClosed())
+            continue;
+        found.append(s);
+        if (s->parent)
+            inGroups.append(s);
+    }
+    if (found.isEmpty())
+        return;
+    UndoManager &undo = *appState().undoManager;
+    undo.beginGroup();
+    undo.setGroupName(tr("Select open shapes"));
+    if (!inGroups.isEmpty())
+        undo.push(new UndoUngroupSingleShapes(inGroups));
+    undo.push(new UndoChangeSelection(found));
+    undo.endGroup();
 }
 
 void MainWindow::unlockShapes(const QList<Shape *> &shapes, bool asUndoGroup)
 {
-    (void)shapes;
-    (void)asUndoGroup;
-    leastForm("unlockShapes");
+    if (!editCommandsAllowed())
+        return;
+    UndoManager &undo = *appState().undoManager;
+    if (asUndoGroup) {
+        undo.beginGroup();
+        undo.setGroupName(tr("Unlock Shapes"));
+    }
+    for (Shape *s : shapes)
+        unlockShape(s, undo);
+    if (asUndoGroup)
+        undo.endGroup();
 }
 
 void MainWindow::selectTool(int id)
@@ -45,16 +173,26 @@ void MainWindow::selectTool(int id)
     if (m_toolId == ToolMeasure && m_measureDialog)
         m_measureDialog->reject();
     m_toolId = id;
+    toolTimeoutMs = id == ToolPositionLaser ? s_positionLaserTimeoutMs : 0;
+    toolTimer.start();
     m_canvas->setTool(id);
+    syncToolActions();
+    updateActionStates();
+    if (id == kToolNodeEdit || id == ToolLine)
+        m_canvas->setFocus();
     if (id == ToolMeasure) {
         auto *dialog = new MeasureToolDialog(this);
-        // The tool gets the dialog only once the window took it.
-        if (showModelessDialog(dialog, [](int) {})) {
+        // The tool gets the dialog only once the window took it (a refused
+        // one is the window's to delete), and lets go of it when it closes,
+        // also when the user closes it while the tool stays current.
+        const bool shown = showModelessDialog(dialog, centralWidget(), [this](int) {
+            if (auto *tool = dynamic_cast<MeasureTool *>(m_canvas->tool.get()))
+                tool->setDialog(nullptr);
+        });
+        if (shown) {
             m_measureDialog = dialog;
             if (auto *tool = dynamic_cast<MeasureTool *>(m_canvas->tool.get()))
                 tool->setDialog(dialog);
-        } else {
-            delete dialog;
         }
     }
 }
@@ -66,14 +204,13 @@ MeasureToolDialog *MainWindow::measureDialog() const
 
 void MainWindow::setSelectionAndNotify(const QList<Shape *> &shapes)
 {
-    (void)shapes;
-    leastForm("setSelectionAndNotify");
+    m_selection.setShapes(shapes);
+    LaserEvent::send(TextOrLayerEdited);
 }
 
 float MainWindow::filletRadius() const
 {
-    leastForm("filletRadius");
-    return 0.0f;
+    return m_radiusEntry ? float(m_radiusEntry->valueInUnits()) : 0.0f;
 }
 
 void MainWindow::setTextToolFlag(bool on)
@@ -81,13 +218,43 @@ void MainWindow::setTextToolFlag(bool on)
     m_canvas->setTextEditing(on);
 }
 
-void MainWindow::Edit_Text_closed_callback(int)
+void MainWindow::Edit_Text_closed_callback(int result)
 {
-    leastForm("Edit_Text_closed_callback");
+    selectTool(toolToRestore);
+    m_canvas->viewLocked = false;
+#ifdef VT_HAVE_TEXT_EDITOR
+    // The callback runs while the editor is still the registered dialog.
+    auto *dialog = qobject_cast<EditTextDialog *>(modelessDialog.data());
+    if (!dialog)
+        return;
+    TextShape *text = dialog->textShape();
+    TextShape *backup = dialog->shapeBackup(); // the window's to free
+    if (text && backup) {
+        if (result != QDialog::Accepted) {
+            text->copyFrom(*backup);
+            LaserEvent::send(TextOrLayerEdited);
+            LaserEvent::send(RepaintCanvas);
+        } else {
+            // The editor changed the shape in place: the step takes the edited
+            // state from a copy and starts from the state before.
+            TextShape edited;
+            edited.copyFrom(*text);
+            text->copyFrom(*backup);
+            appState().undoManager->push(new UndoEditTextShape(text, edited));
+        }
+    }
+    delete backup;
+#else
+    (void)result;
+#endif
 }
 
-void MainWindow::EditBarCode_CallBack(int)
+void MainWindow::EditBarCode_CallBack(int result)
 {
-    leastForm("EditBarCode_CallBack");
+    auto *widget = qobject_cast<BarCodeWidget *>(modelessDialog.data());
+    if (result != QDialog::Accepted || !widget || !widget->shape() || !widget->isModified())
+        return;
+    appState().undoManager->push(new UndoChangeBarCodeSettings(widget->shape(), widget->content, widget->variableMode,
+                                                               widget->variableOffset, widget->settings));
+    LaserEvent::send(ShapesTransformed);
 }
-

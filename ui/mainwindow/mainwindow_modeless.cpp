@@ -1,8 +1,21 @@
-// The one modeless tool dialog and the text editor.
+// The one modeless tool dialog at a time, the text editor and the closing
+// callbacks of the centre finder and the print-and-cut wizard.
 
 #include "ui/mainwindow/mainwindow.h"
 
+#include "model/shapes/shape.h"
+#include "model/shapes/textshape.h"
+#include "ui/canvas/editwindow.h"
+#include "ui/canvas/uitool.h"
+#include "ui/dialogs/properties/measuretooldialog.h"
+// TODO(i50-thin): a plain include once the text editor is in.
+#if __has_include("ui/dialogs/textdialogs.h")
+#include "ui/dialogs/textdialogs.h"
+#define VT_HAVE_TEXT_EDITOR 1
+#endif
 #include "ui/mainwindow/leastform.h"
+
+#include "ui_mainwindow.h"
 
 #include <QDialog>
 
@@ -11,8 +24,14 @@
 bool MainWindow::showModelessDialog(QDialog *dialog, const QList<QWidget *> &keepEnabled,
                                     std::function<void(int)> closed)
 {
-    if (!dialog || modelessDialog)
+    if (!dialog || dialog == modelessDialog)
         return false;
+    // Refused while another is open: neither shown nor kept, and gone later,
+    // so no opener is left holding it.
+    if (modelessDialog) {
+        dialog->deleteLater();
+        return false;
+    }
     modelessDialog = dialog;
     modelessCallback = std::move(closed);
     connect(dialog, &QDialog::finished, this, &MainWindow::modeless_closed);
@@ -38,7 +57,22 @@ bool MainWindow::showModelessDialog(QDialog *dialog, std::function<void(int)> cl
 
 void MainWindow::on_actionEdit_Text_triggered()
 {
-    leastForm("on_actionEdit_Text_triggered");
+    if (m_selection.shapes.isEmpty() || m_selection.shapes.first()->type() != ShapeType::Text)
+        return;
+    // The editor's undo step must not reach a tool's preview copy, and with
+    // another tool dialog open the window stays as it is. The measure
+    // dialog closes with its tool below.
+    if (!editCommandsAllowed() || (modelessDialog && modelessDialog != m_measureDialog))
+        return;
+#ifdef VT_HAVE_TEXT_EDITOR
+    auto *text = static_cast<TextShape *>(m_selection.shapes.first());
+    toolToRestore = m_toolId;
+    selectTool(ToolViewDrag);
+    m_canvas->viewLocked = true;
+    auto *dialog = new EditTextDialog(this);
+    dialog->setTextShape(text);
+    showModelessDialog(dialog, centralWidget(), [this](int result) { Edit_Text_closed_callback(result); });
+#endif
 }
 
 void MainWindow::ShowEditTextDialog()
@@ -48,11 +82,26 @@ void MainWindow::ShowEditTextDialog()
 
 void MainWindow::actionCenter_Finder_closed(int)
 {
-    leastForm("actionCenter_Finder_closed");
+    startAutoSaveTimer();
+    selectTool(toolToRestore);
+    m_canvas->viewLocked = false;
 }
 
-void MainWindow::actionPnCWizard_closed(int)
+void MainWindow::actionPnCWizard_closed(int result)
 {
-    leastForm("actionPnCWizard_closed");
+    actionCenter_Finder_closed(result);
+    updateModeIndicator();
+    if (ui->actionAlign_Output_to_Targets->isChecked() || ui->actionAlign_Output_to_Targets_no_scaling->isChecked())
+        disableConflictingModes(1);
 }
 
+void MainWindow::updateModeIndicator()
+{
+    leastForm("updateModeIndicator");
+}
+
+void MainWindow::disableConflictingModes(int mode)
+{
+    (void)mode;
+    leastForm("disableConflictingModes");
+}

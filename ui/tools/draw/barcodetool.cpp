@@ -152,8 +152,8 @@ void BarCodeTool::createBarCode()
         return;
     auto *dialog = new BarCodeWidget(canvas->window());
     dialog->loadShape(barcode);
-    if (!host->showModelessDialog(dialog, [host](int result) { host->CreateBarCode_CallBack(result); }))
-        delete dialog;
+    // A refused dialog is the window's to delete.
+    host->showModelessDialog(dialog, [host](int result) { host->CreateBarCode_CallBack(result); });
 }
 
 void BarCodeTool::drawOverlay(QPainter *painter, const QTransform &view)

@@ -1,0 +1,271 @@
+#include "ui/mainwindow/mainwindow.h"
+
+#include "actionskit.h"
+
+#include "model/shapes/bitmapshape.h"
+
+#include "ui_mainwindow.h"
+
+#include <QImage>
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+BitmapShape *imageAt(float x, float y)
+{
+    auto *image = new BitmapShape;
+    QImage pixels(8, 8, QImage::Format_ARGB32);
+    pixels.fill(Qt::gray);
+    image->setImage(pixels, false, true, false);
+    Matrix2 m = image->transform;
+    m.setTranslation(Point2(x, y));
+    image->setTransform(m);
+    appState().document->addShape(image, false);
+    return image;
+}
+
+// Every action of the action-state table, by object name.
+QList<QAction *> tableActions(MainWindow &window)
+{
+    static const char *const names[] = {
+        "actionCopy", "actionDuplicate", "actionCut", "actionDelete", "actionPaste", "actionPaste_in_place",
+        "actionPush_backward_in_draw_order", "actionPush_forward_in_draw_order", "actionPush_to_front",
+        "actionPush_to_back", "actionGroup", "actionClose_Path", "actionClose_selected_shapes_with_tolerance",
+        "actionAuto_Join_selected_shapes", "actionUngroup", "actionConvert_to_Path", "actionConvert_to_Bitmap",
+        "actionBreak_apart", "actionApply_Path_to_Text", "actionApply_Crop_Path_to_Image", "actionCrop_Image",
+        "actionCopy_Along_Path", "actionRefresh_Image", "actionReplace_Image", "actionReplace_Image_To_Fit",
+        "actionFlip_Horizontal", "actionFlip_Vertical", "actionRotate_90_Clockwise",
+        "actionRotate_90_Counter_Clockwise", "actionFrame_Selection", "actionMirror_Across_Line",
+        "actionTwo_Point_Rotate_Scale", "actionAlignment_Tools", "actionAlign_Centers", "actionAlign_Bottom",
+        "actionAlign_Top", "actionAlign_Left", "actionAlign_Right", "actionAlign_Horizontal_Centers",
+        "actionAlign_Vertical_Centers", "actionAlign_Vertically", "actionAlign_Horizontally",
+        "actionDistribute_Vertically", "actionDistribute_Horizontally", "actionDistribute_Horizontal_Centered",
+        "actionDistribute_Horizontal_Spaced", "actionDistribute_Vertical_Centered",
+        "actionDistribute_Vertical_Spaced", "actionMove_H_Together", "actionMove_V_Together",
+        "actionMake_same_width", "actionMake_same_height", "actionMove_Selection", "actionMove_to_Lower_Left",
+        "actionMove_to_Lower_Right", "actionMove_to_Upper_Left", "actionMove_to_Upper_Right", "actionMove_to_Left",
+        "actionMove_to_Right", "actionMove_to_Top", "actionMove_to_Bottom", "actionMove_to_Page_Center",
+        "actionMove_to_Laser_Position", "actionMove_Laser_to_Selection_Center",
+        "actionMove_Laser_to_Top_of_Selection", "actionMove_Laser_to_Bottom_of_Selection",
+        "actionMove_Laser_to_Left_of_Selection", "actionMove_Laser_to_Right_of_Selection",
+        "actionMove_Laser_to_Lower_Left_of_Selection", "actionMove_Laser_to_Upper_Left_of_Selection",
+        "actionMove_Laser_to_Lower_Right_of_Selection", "actionMove_Laser_to_Upper_Right_of_Selection",
+        "actionDock_Left", "actionDock_Right", "actionDock_Up", "actionDock_Down", "actionGrid_Array",
+        "actionCircularArray", "actionOffset", "actionSet_First_Target_Position",
+        "actionSet_Second_Target_Position", "actionResize_Slots", "actionWeld_Shapes", "actionCut_Shapes",
+        "actionLock_Selected_Shapes", "actionUnlock_Selected_Shapes", "actionBoolean_Tools", "actionUnion",
+        "actionSubtract", "actionIntersection", "actionWarp_Selection", "actionDeform_Selection",
+        "actionTaper_Warp", "actionTrace_Image", "actionSave_Processed_Bitmap",
+        "actionRubber_band_outline_from_selection", "actionSelect_layer_vectors", "actionFlash_layer_shapes",
+        "actionSelect_Contained_Shapes", "actionAdjust_Image", "actionSelect_shapes_smaller_than_selected",
+    };
+    QList<QAction *> actions;
+    for (const char *name : names) {
+        auto *action = window.findChild<QAction *>(QLatin1String(name));
+        EXPECT_NE(action, nullptr) << name;
+        if (action)
+            actions << action;
+    }
+    return actions;
+}
+
+bool enabled(MainWindow &window, const char *name)
+{
+    auto *action = window.findChild<QAction *>(QLatin1String(name));
+    return action && action->isEnabled();
+}
+
+struct Case
+{
+    const char *name;
+    // Builds the design and answers the selection, in selection order.
+    std::function<QList<Shape *>()> build;
+    QStringList on;
+    QStringList off;
+};
+
+} // namespace
+
+// The edge cases of the table, each a small design selected in order.
+TEST(MainWindowActionStates, TheTableHoldsForItsEdgeCases)
+{
+    const QStringList moves{"actionFlip_Horizontal", "actionRotate_90_Clockwise", "actionMove_to_Left",
+                            "actionDock_Left", "actionMove_Selection"};
+    const Case cases[] = {
+        {"only locked shapes",
+         [] {
+             PathShape *a = squareAt(0, 0);
+             PathShape *b = squareAt(20, 0);
+             a->setLocked(true);
+             b->setLocked(true);
+             addToDocument({a, b});
+             return QList<Shape *>{a, b};
+         },
+         {"actionCopy", "actionDelete", "actionUnlock_Selected_Shapes"},
+         moves + QStringList{"actionLock_Selected_Shapes"}},
+        {"two shapes, the last a straight line",
+         [] {
+             PathShape *a = squareAt(0, 0);
+             PathShape *line = lineFrom(0, 20, 30, 20);
+             addToDocument({a, line});
+             return QList<Shape *>{a, line};
+         },
+         {"actionMirror_Across_Line"},
+         {}},
+        {"one straight line alone",
+         [] {
+             PathShape *line = lineFrom(0, 20, 30, 20);
+             addToDocument({line});
+             return QList<Shape *>{line};
+         },
+         {},
+         {"actionMirror_Across_Line"}},
+        {"two closed shapes",
+         [] {
+             PathShape *a = squareAt(0, 0);
+             PathShape *b = squareAt(5, 5);
+             addToDocument({a, b});
+             return QList<Shape *>{a, b};
+         },
+         {"actionUnion", "actionSubtract", "actionIntersection", "actionBoolean_Tools", "actionWeld_Shapes"},
+         {}},
+        {"three closed shapes",
+         [] {
+             PathShape *a = squareAt(0, 0);
+             PathShape *b = squareAt(5, 5);
+             PathShape *c = squareAt(10, 10);
+             addToDocument({a, b, c});
+             return QList<Shape *>{a, b, c};
+         },
+         {"actionWeld_Shapes", "actionDistribute_Vertically"},
+         {"actionUnion", "actionSubtract", "actionIntersection", "actionBoolean_Tools"}},
+        {"a group and a loose shape",
+         [] {
+             GroupShape *g = groupOf({squareAt(0, 0), squareAt(20, 0)});
+             PathShape *loose = squareAt(40, 0);
+             addToDocument({loose});
+             return QList<Shape *>{g, loose};
+         },
+         {"actionGroup", "actionUngroup"},
+         {}},
+        {"two members of one array, then a shape outside it",
+         [] {
+             PathShape *a = squareAt(0, 0);
+             PathShape *b = squareAt(20, 0);
+             PathShape *outside = squareAt(40, 0);
+             addToDocument({a, b, outside});
+             arrayOver({a, b});
+             return QList<Shape *>{a, b, outside};
+         },
+         {},
+         {"actionGroup"}},
+        {"one image",
+         [] { return QList<Shape *>{imageAt(0, 0)}; },
+         {"actionAdjust_Image", "actionTrace_Image", "actionSave_Processed_Bitmap", "actionRefresh_Image"},
+         {"actionOffset", "actionResize_Slots", "actionConvert_to_Bitmap"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ActionsFixture fixture;
+        MainWindow &window = fixture.window;
+        window.setSelectionAndNotify(c.build());
+        window.updateActionStates();
+        for (const QString &name : c.on)
+            EXPECT_TRUE(enabled(window, name.toLatin1().constData())) << name.toStdString();
+        for (const QString &name : c.off)
+            EXPECT_FALSE(enabled(window, name.toLatin1().constData())) << name.toStdString();
+    }
+}
+
+// TODO(i50-thin): unguarded once the edit bar's controls are in.
+#if __has_include("ui/widgets/qxycontrol.h")
+#include "ui/widgets/qnumedit.h"
+#include "ui/widgets/qxycontrol.h"
+
+// The edit bar's position, size and scale controls and its rotate entry.
+TEST(MainWindowActionStates, LockedShapesAlsoDisableTheTransformEntries)
+{
+    ActionsFixture fixture;
+    MainWindow &window = fixture.window;
+    QList<QWidget *> entries;
+    for (QXYControl *c : window.findChildren<QXYControl *>())
+        entries << c;
+    for (QNumEdit *e : window.findChildren<QNumEdit *>())
+        entries << e;
+    ASSERT_EQ(entries.size(), 4);
+    PathShape *a = squareAt(0, 0);
+    a->setLocked(true);
+    addToDocument({a});
+    window.setSelectionAndNotify({a});
+    window.updateActionStates();
+    for (QWidget *entry : entries)
+        EXPECT_FALSE(entry->isEnabled()) << entry->objectName().toStdString();
+    a->setLocked(false);
+    window.updateActionStates();
+    for (QWidget *entry : entries)
+        EXPECT_TRUE(entry->isEnabled()) << entry->objectName().toStdString();
+}
+#endif
+
+// While the tool refuses edit commands only these of the table can be on.
+TEST(MainWindowActionStates, ARefusingToolLeavesOnlyTheCommandsThatDoNotEdit)
+{
+    ActionsFixture fixture;
+    MainWindow &window = fixture.window;
+    PathShape *a = squareAt(0, 0);
+    PathShape *b = squareAt(5, 5);
+    PathShape *line = lineFrom(0, 30, 20, 30);
+    a->setLocked(true);
+    addToDocument({a, b, line});
+    window.setSelectionAndNotify({a, b, line});
+    installRefusingTool(window.canvas());
+    window.updateActionStates();
+
+    QStringList allowed{"actionCopy", "actionLock_Selected_Shapes", "actionUnlock_Selected_Shapes",
+                        "actionFrame_Selection"};
+    for (QAction *action : tableActions(window)) {
+        const QString name = action->objectName();
+        if (allowed.contains(name) || name.startsWith("actionMove_Laser_to_"))
+            EXPECT_TRUE(action->isEnabled()) << name.toStdString();
+        else
+            EXPECT_FALSE(action->isEnabled()) << name.toStdString();
+    }
+}
+
+TEST(MainWindowActionStates, TheDrawingActionsFollowTheDocumentAndTheRadiusEntryTheFilletTool)
+{
+    const char *const drawing[] = {
+        "action_Save", "actionExport", "actionSelect", "actionDraw_Lines", "actionRectangle", "actionEllipse",
+        "actionTriangle", "actionPentagon", "actionPolygon", "actionOctagon", "actionStar", "actionDualStar",
+        "actionEditNodes", "actionScissors", "actionAddTabs", "actionStart_Points", "actionPan_Drag_View",
+        "actionPosition_Laser", "actionEditText", "actionRound_Corners", "actionImport",
+    };
+    ActionsFixture fixture;
+    MainWindow &window = fixture.window;
+    QLabel *label = nullptr;
+    for (QLabel *l : window.findChildren<QLabel *>())
+        label = l->text() == "Radius:" ? l : label;
+    auto *entry = window.findChild<QWidget *>(QStringLiteral("sbRadius"));
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(entry, nullptr);
+    for (const bool on : {false, true}) {
+        window.setDrawingActionsEnabled(on);
+        for (const char *name : drawing)
+            EXPECT_EQ(enabled(window, name), on) << name;
+        EXPECT_EQ(label->isEnabled(), on);
+        EXPECT_FALSE(entry->isEnabled());
+    }
+    window.selectTool(13);
+    window.setDrawingActionsEnabled(false);
+    EXPECT_TRUE(entry->isEnabled());
+    // Import is left as it was while the tool refuses edit commands.
+    window.selectTool(ToolSelection);
+    window.setDrawingActionsEnabled(true);
+    installRefusingTool(window.canvas());
+    window.setDrawingActionsEnabled(false);
+    EXPECT_TRUE(enabled(window, "actionImport"));
+}
