@@ -89,8 +89,9 @@ TEST(MainWindowEditCommands, DeletingALockedShapeExplainsItOnce)
         window.deleteSelection(round == 1);
         // The locked shape stays, the other goes.
         EXPECT_EQ(appState().document->shapeCount(), round + 1);
-        if (round == 1)
+        if (round == 1) {
             EXPECT_EQ(appState().undoManager->undoName(), "Cut selection");
+        }
     }
     ASSERT_EQ(boxes.titles, QStringList{"Locked shapes"});
     EXPECT_EQ(boxes.texts.first(),
