@@ -12,13 +12,9 @@
 #include "model/shapes/selectionstate.h"
 #include "ui/canvas/editwindow.h"
 #include "ui/layerlistpanel.h"
-#include "ui/widgets/qnumentry.h"
-// TODO(i50-thin): plain includes once the edit bar's controls are in.
-#if __has_include("ui/widgets/qxycontrol.h")
 #include "ui/widgets/qnumedit.h"
+#include "ui/widgets/qnumentry.h"
 #include "ui/widgets/qxycontrol.h"
-#define VT_HAVE_EDIT_BAR 1
-#endif
 
 #include "ui_mainwindow.h"
 
@@ -133,13 +129,11 @@ void MainWindow::updateActionStates()
     enable({f.actionApply_Crop_Path_to_Image, f.actionCrop_Image}, cropPair && edits);
     enable({f.actionCopy_Along_Path}, st.twoWithPathLast && edits);
     enable({f.actionRefresh_Image, f.actionReplace_Image, f.actionReplace_Image_To_Fit}, imagesOnly && edits);
-#ifdef VT_HAVE_EDIT_BAR
     for (QWidget *entry : {static_cast<QWidget *>(m_sizeControl), static_cast<QWidget *>(m_scaleControl),
                            static_cast<QWidget *>(m_positionControl), static_cast<QWidget *>(m_rotateEdit)}) {
         if (entry)
             entry->setEnabled(anyMovableEdits);
     }
-#endif
     enable({f.actionFlip_Horizontal, f.actionFlip_Vertical, f.actionRotate_90_Clockwise,
             f.actionRotate_90_Counter_Clockwise},
            anyMovableEdits);

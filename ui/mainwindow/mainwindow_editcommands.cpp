@@ -23,11 +23,7 @@
 #include "ui/alerts/alertbox.h"
 #include "ui/canvas/editwindow.h"
 #include "ui/canvas/uitool.h"
-// TODO(i50-thin): a plain include once the text editor is in.
-#if __has_include("ui/dialogs/textdialogs.h")
 #include "ui/dialogs/textdialogs.h"
-#define VT_HAVE_TEXT_EDITOR 1
-#endif
 #include "ui/dialogs/properties/barcodewidget.h"
 #include "ui/dialogs/properties/measuretooldialog.h"
 #include "ui/dialogs/properties/qtextoptions.h"
@@ -222,7 +218,6 @@ void MainWindow::Edit_Text_closed_callback(int result)
 {
     selectTool(toolToRestore);
     m_canvas->viewLocked = false;
-#ifdef VT_HAVE_TEXT_EDITOR
     // The callback runs while the editor is still the registered dialog.
     auto *dialog = qobject_cast<EditTextDialog *>(modelessDialog.data());
     if (!dialog)
@@ -244,9 +239,6 @@ void MainWindow::Edit_Text_closed_callback(int result)
         }
     }
     delete backup;
-#else
-    (void)result;
-#endif
 }
 
 void MainWindow::EditBarCode_CallBack(int result)

@@ -8,11 +8,7 @@
 #include "ui/canvas/editwindow.h"
 #include "ui/canvas/uitool.h"
 #include "ui/dialogs/properties/measuretooldialog.h"
-// TODO(i50-thin): a plain include once the text editor is in.
-#if __has_include("ui/dialogs/textdialogs.h")
 #include "ui/dialogs/textdialogs.h"
-#define VT_HAVE_TEXT_EDITOR 1
-#endif
 #include "ui/mainwindow/leastform.h"
 
 #include "ui_mainwindow.h"
@@ -64,7 +60,6 @@ void MainWindow::on_actionEdit_Text_triggered()
     // dialog closes with its tool below.
     if (!editCommandsAllowed() || (modelessDialog && modelessDialog != m_measureDialog))
         return;
-#ifdef VT_HAVE_TEXT_EDITOR
     auto *text = static_cast<TextShape *>(m_selection.shapes.first());
     toolToRestore = m_toolId;
     selectTool(ToolViewDrag);
@@ -72,7 +67,6 @@ void MainWindow::on_actionEdit_Text_triggered()
     auto *dialog = new EditTextDialog(this);
     dialog->setTextShape(text);
     showModelessDialog(dialog, centralWidget(), [this](int result) { Edit_Text_closed_callback(result); });
-#endif
 }
 
 void MainWindow::ShowEditTextDialog()

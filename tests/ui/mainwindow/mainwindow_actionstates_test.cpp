@@ -3,6 +3,8 @@
 #include "actionskit.h"
 
 #include "model/shapes/bitmapshape.h"
+#include "ui/widgets/qnumedit.h"
+#include "ui/widgets/qxycontrol.h"
 
 #include "ui_mainwindow.h"
 
@@ -181,11 +183,6 @@ TEST(MainWindowActionStates, TheTableHoldsForItsEdgeCases)
     }
 }
 
-// TODO(i50-thin): unguarded once the edit bar's controls are in.
-#if __has_include("ui/widgets/qxycontrol.h")
-#include "ui/widgets/qnumedit.h"
-#include "ui/widgets/qxycontrol.h"
-
 // The edit bar's position, size and scale controls and its rotate entry.
 TEST(MainWindowActionStates, LockedShapesAlsoDisableTheTransformEntries)
 {
@@ -209,7 +206,6 @@ TEST(MainWindowActionStates, LockedShapesAlsoDisableTheTransformEntries)
     for (QWidget *entry : entries)
         EXPECT_TRUE(entry->isEnabled()) << entry->objectName().toStdString();
 }
-#endif
 
 // While the tool refuses edit commands only these of the table can be on.
 TEST(MainWindowActionStates, ARefusingToolLeavesOnlyTheCommandsThatDoNotEdit)

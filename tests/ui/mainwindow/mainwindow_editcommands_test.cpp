@@ -6,6 +6,7 @@
 #include "model/shapes/textshape.h"
 #include "model/undo/undomanager.h"
 #include "ui/canvas/editwindow.h"
+#include "ui/dialogs/textdialogs.h"
 #include "ui/widgets/qnumentry.h"
 
 #include "ui_mainwindow.h"
@@ -219,10 +220,6 @@ TEST(MainWindowEditCommands, TheFilletRadiusIsMillimetresWhateverTheEntryShows)
     EXPECT_NEAR(window.filletRadius(), 12.7f, 1e-4f);
 }
 
-// TODO(i50-thin): unguarded once the text editor is in.
-#if __has_include("ui/dialogs/textdialogs.h")
-#include "ui/dialogs/textdialogs.h"
-
 namespace {
 
 TextShape *documentText(const QString &string)
@@ -264,4 +261,3 @@ TEST(MainWindowEditCommands, TheTextEditorAddsOneStepOnOkAndNoneOnCancel)
         }
     }
 }
-#endif

@@ -5,6 +5,7 @@
 #include "model/shapes/textshape.h"
 #include "ui/canvas/editwindow.h"
 #include "ui/dialogs/properties/measuretooldialog.h"
+#include "ui/dialogs/textdialogs.h"
 #include "ui/tools/measure/measuretool.h"
 
 #include "ui_mainwindow.h"
@@ -103,10 +104,6 @@ TEST(MainWindowModeless, EditTextNeedsATextFirstInTheSelection)
     EXPECT_FALSE(window.canvas()->viewLocked);
 }
 
-// TODO(i50-thin): unguarded once the text editor is in.
-#if __has_include("ui/dialogs/textdialogs.h")
-#include "ui/dialogs/textdialogs.h"
-
 TEST(MainWindowModeless, WhileTheEditorIsOpenTheCanvasOnlyDragsAndZooms)
 {
     ActionsFixture fixture;
@@ -132,8 +129,6 @@ TEST(MainWindowModeless, WhileTheEditorIsOpenTheCanvasOnlyDragsAndZooms)
     EXPECT_FALSE(window.canvas()->viewLocked);
     EXPECT_EQ(window.currentToolId(), int(ToolSelection));
 }
-
-#endif
 
 // Closing enables every direct child, also one that was disabled before.
 TEST(MainWindowModeless, ADockDisabledBeforeTheDialogComesBackEnabled)
