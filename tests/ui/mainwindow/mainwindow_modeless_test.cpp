@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QDockWidget>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTest>
 
@@ -124,6 +125,17 @@ TEST(MainWindowModeless, WhileTheEditorIsOpenTheCanvasOnlyDragsAndZooms)
     const float zoom = window.canvas()->zoom;
     QTest::keyClick(window.canvas(), Qt::Key_Plus);
     EXPECT_NE(window.canvas()->zoom, zoom);
+
+    // The mouse still drags the view.
+    EditWindow *canvas = window.canvas();
+    canvas->resize(400, 300);
+    const Point2 centre = canvas->viewCenter;
+    QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+    QMouseEvent drag(QEvent::MouseMove, QPointF(160, 130), canvas->mapToGlobal(QPointF(160, 130)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(canvas, &drag);
+    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(160, 130));
+    EXPECT_FALSE(canvas->viewCenter == centre);
 
     window.openModelessDialog()->reject();
     EXPECT_FALSE(window.canvas()->viewLocked);
