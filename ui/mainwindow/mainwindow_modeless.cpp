@@ -9,7 +9,6 @@
 #include "ui/canvas/uitool.h"
 #include "ui/dialogs/properties/measuretooldialog.h"
 #include "ui/dialogs/textdialogs.h"
-#include "ui/mainwindow/leastform.h"
 
 #include "ui_mainwindow.h"
 
@@ -87,15 +86,4 @@ void MainWindow::actionPnCWizard_closed(int result)
     updateModeIndicator();
     if (ui->actionAlign_Output_to_Targets->isChecked() || ui->actionAlign_Output_to_Targets_no_scaling->isChecked())
         disableConflictingModes(1);
-}
-
-void MainWindow::updateModeIndicator()
-{
-    leastForm("updateModeIndicator");
-}
-
-void MainWindow::disableConflictingModes(int mode)
-{
-    (void)mode;
-    leastForm("disableConflictingModes");
 }
