@@ -6,10 +6,10 @@
 
 #include "app/core/appstate.h"
 #include "model/document/appprefs.h"
+#include "model/document/artlibrary.h"
 #include "model/document/devicelayers.h"
 #include "model/document/projectdocument.h"
 #include "model/shapes/shape.h"
-#include "model/shapes/textshape.h"
 #include "ui/canvas/editwindow.h"
 #include "ui/canvas/uitool.h"
 #include "ui/dialogs/properties/qtextoptions.h"
@@ -130,8 +130,8 @@ void MainWindow::applyUnitsToUi()
         m_positionControl->setUnitMode(inch ? 1 : 0);
     if (m_sizeControl)
         m_sizeControl->setUnitMode(inch ? 1 : 0);
-    // TODO(i50-thin): the text options bar refreshes its unit
-    // (refreshUnits) once it has its widget form.
+    if (m_textOptions)
+        m_textOptions->refreshUnits();
 
     ui->lblSpeed->setText(tr("Speed (%1)").arg(uiUnits.speedShortAbbrev));
     ui->lblSupportHeight->setText(tr("Support (%1)").arg(uiUnits.lengthAbbrev));
@@ -158,16 +158,21 @@ void MainWindow::updateSelectionFields()
     UITool *tool = m_canvas ? m_canvas->tool.get() : nullptr;
     const bool editsAllowed = !tool || tool->allowsEditCommands();
 
-    // The Text tool keeps the bar as it is.
-    if (m_textOptions && m_canvas && m_canvas->toolId != ToolText) {
-        const bool allTexts = !shapes.isEmpty() && std::all_of(shapes.cbegin(), shapes.cend(), [](Shape *s) {
-            return s->type() == ShapeType::Text;
-        });
-        // TODO(i50-thin): the bar's widget form takes every text of the
-        // selection (setTextShapes) and is enabled only then, and with the
-        // Text tool; the stand-in bar holds one text.
-        m_textOptions->setTextShape(allTexts && editsAllowed ? static_cast<TextShape *>(shapes.first()) : nullptr,
-                                    true);
+    if (m_textOptions) {
+        if (!m_canvas || m_canvas->toolId == ToolText) {
+            m_textOptions->setEnabled(true);
+        } else {
+            const bool allTexts = !shapes.isEmpty() && std::all_of(shapes.cbegin(), shapes.cend(), [](Shape *s) {
+                return s->type() == ShapeType::Text;
+            });
+            if (allTexts && editsAllowed) {
+                m_textOptions->setTextShapes(shapes);
+                m_textOptions->setEnabled(true);
+            } else {
+                m_textOptions->setTextShapes({});
+                m_textOptions->setEnabled(false);
+            }
+        }
     }
 
     if (m_artBrowser)
@@ -208,12 +213,19 @@ void MainWindow::storeUiSettings()
         m_positionControl->setPostfix(state.deviceUnits.lengthAbbrev);
     if (m_sizeControl)
         m_sizeControl->setPostfix(state.deviceUnits.lengthAbbrev);
-    // TODO(i50-events): the preferences gain "LockAspect", "AnchorH",
-    // "AnchorV" and "ArtLibraries" (lockAspect, anchorH, anchorV,
-    // artLibraries); then: lockAspect := actionLock_Aspect checked, the two
-    // anchors := the edit-origin chooser's column and row, and, when the art
-    // browser exists, artLibraries := the paths of appState().artLibraries
-    // in their order.
+    prefs.lockAspect = ui->actionLock_Aspect->isChecked();
+    if (m_editOrigin) {
+        int h = 1;
+        int v = 1;
+        m_editOrigin->origin(h, v);
+        prefs.anchorH = h;
+        prefs.anchorV = v;
+    }
+    if (m_artBrowser) {
+        prefs.artLibraries.clear();
+        for (const ArtLibrary *library : std::as_const(state.artLibraries))
+            prefs.artLibraries.append(library->path);
+    }
     backupAndSavePreferences();
 }
 

@@ -6,6 +6,7 @@
 
 #include "app/core/appstate.h"
 #include "model/document/appprefs.h"
+#include "model/document/artlibrary.h"
 #include "model/document/projectdocument.h"
 #include "model/shapes/textshape.h"
 #include "model/undo/undomanager.h"
@@ -166,26 +167,27 @@ TEST_F(MainWindowSelectionFields, TextOptionsTakeOnlyAllTextSelections)
     w.selection().add(a);
     w.selection().add(b);
     w.updateSelectionFields();
-    EXPECT_EQ(w.textOptions()->textShape(), a);
+    EXPECT_EQ(w.textOptions()->textShapes(), (QList<TextShape *>{a, b}));
+    EXPECT_TRUE(w.textOptions()->isEnabled());
 
     PathShape *rect = linePath(nullptr, {{0, 0}, {10, 0}, {10, 20}, {0, 20}}, true);
     appState().document->addShape(rect, false);
     w.selection().add(rect);
     w.updateSelectionFields();
-    EXPECT_EQ(w.textOptions()->textShape(), nullptr);
+    EXPECT_TRUE(w.textOptions()->textShapes().isEmpty());
+    EXPECT_FALSE(w.textOptions()->isEnabled());
 
-    // The Text tool keeps the bar as it is.
-    w.selection().remove(rect);
+    // The Text tool keeps the bar as it is, enabled.
     w.selectTool(ToolText);
-    w.textOptions()->setTextShape(b, true);
     w.updateSelectionFields();
-    EXPECT_EQ(w.textOptions()->textShape(), b);
+    EXPECT_TRUE(w.textOptions()->isEnabled());
     w.selectTool(ToolSelection);
 
     // Texts under a tool that refuses edits are not handed over.
+    w.selection().remove(rect);
     w.canvas()->tool = std::make_unique<RefusingTool>(w.canvas());
     w.updateSelectionFields();
-    EXPECT_EQ(w.textOptions()->textShape(), nullptr);
+    EXPECT_TRUE(w.textOptions()->textShapes().isEmpty());
 }
 
 TEST_F(MainWindowSelectionFields, EditBarShowsTheMirroredAnchorAndTheSize)
@@ -234,21 +236,35 @@ TEST_F(MainWindowSelectionFields, FilletRadiusControlsShowAndHide)
 TEST_F(MainWindowUnitFields, StoresItsSettingsAndSavesThem)
 {
     MainWindow &w = window();
+    ArtLibrary first;
+    first.path = QStringLiteral("/art/first.vtart");
+    ArtLibrary second;
+    second.path = QStringLiteral("/art/second.vtart");
+    const QList<ArtLibrary *> savedLibraries = std::exchange(appState().artLibraries, {&first, &second});
+
     // The UI set in inches and 0.5 in the support box: 12.7 mm is stored.
     setUnits(2, 2);
     {
         const QSignalBlocker quiet(w.ui->sbSupportHeight); // the box's own handler stores too
         w.ui->sbSupportHeight->setValue(0.5);
     }
-    w.positionControl()->setPostfix(QStringLiteral("?"));
+    w.ui->actionLock_Aspect->setChecked(false);
+    w.editOrigin()->setOrigin(2, 0);
     w.storeUiSettings();
+    appState().artLibraries = savedLibraries;
 
-    EXPECT_NEAR(appState().prefs->supportHeight(), 12.7f, 1e-4);
-    EXPECT_EQ(w.positionControl()->lblXPostfix->text(), "in");
-    EXPECT_EQ(w.sizeControl()->lblYPostfix->text(), "in");
+    const AppPrefs &prefs = *appState().prefs;
+    EXPECT_NEAR(prefs.supportHeight(), 12.7f, 1e-4);
+    EXPECT_FALSE(prefs.lockAspect);
+    EXPECT_EQ(prefs.anchorH, 2);
+    EXPECT_EQ(prefs.anchorV, 0);
+    EXPECT_EQ(prefs.artLibraries, (QStringList{"/art/first.vtart", "/art/second.vtart"}));
 
     QFile file(fixture->settingsPath(QStringLiteral("prefs.ini")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QJsonObject saved = QJsonDocument::fromJson(file.readAll()).object();
     EXPECT_NEAR(saved.value("SupportHeight").toDouble(), 12.7, 1e-4);
+    EXPECT_EQ(saved.value("LockAspect").toBool(true), false);
+    EXPECT_EQ(saved.value("AnchorH").toInt(), 2);
+    EXPECT_EQ(saved.value("AnchorV").toInt(), 0);
 }
