@@ -45,7 +45,7 @@ public:
 
     // The galvo head's switches, the rotary and cylinder switches and the
     // controller's report (none: the switches' reads fail).
-    bool galvo = false, focusMode = false;
+    bool focusMode = false;
     bool rotaryAnswer = true, cylinderAnswer = true;
     std::optional<bool> rotaryOn;
     bool controllerInfoOffered = false, controllerInfoAnswer = true;
@@ -84,7 +84,6 @@ public:
     QByteArray vacuumOnCommand() const override { return vacuumOn; }
     QByteArray vacuumOffCommand() const override { return vacuumOff; }
 
-    bool isGalvo() const override { return galvo; }
     bool hasFocusMode() const override { return focusMode; }
     void setFocusMode(bool on) override { record("setFocusMode", {onOff(on)}); }
     void setRedLight(bool on) override { record("setRedLight", {onOff(on)}); }

@@ -9,11 +9,11 @@
 // names.
 
 #include "ui/controlwidgetbase.h"
+#include "ui/machine/core_machinecontrol.h"
 
 #include <QDockWidget>
 #include <QPointer>
 
-class Core_MachineControl;
 class QCheckBox;
 class QLabel;
 class QPushButton;

@@ -811,7 +811,7 @@ private:
     bool m_firstShow = true;
     QPointer<MeasureToolDialog> m_measureDialog;
 
-    // ---- events, texts, services (13.103, 13.104, 13.106) ----
+    // ---- events, texts, sizes and services ----
 public:
     // What closing stores of the window's place: a maximised window keeps
     // its normal geometry, moved by the frame's offsets; the size is the
@@ -858,13 +858,18 @@ private:
     void checkClipboardAndArt();
     void refuseClose(QCloseEvent *event);
     void retranslateWindow();
+    // "Support (unit)", or "Focus Height" for a SnapMaker; the unit set and
+    // the machine texts both set it.
+    QString supportHeightLabel() const;
+    // Select Layer Vectors and Flash Layer Shapes follow the chosen layer row.
+    void enableLayerActions(const CutSetting *selected);
     static int iconSide(const std::array<int, 7> &table, int step, bool highDpi, int minStep, int maxStep);
     // Least forms until their owners land.
     void reloadDeviceList(const QString &preferredName);
     void refillStartFromCombo();
     void loadTranslations(const QString &languageCode);
 
-    // ---- small commands (13.107) ----
+    // ---- small commands ----
 public:
     // The menus' zoom steps about the view centre.
     static constexpr float kZoomInFactor = 1.25f;
@@ -876,17 +881,14 @@ public:
     static int switchedUnitMode(int mode);
 
 private:
-    // The current tool lets commands change the selection: none is current,
-    // or it is idle and allows edit commands (the warp and deform tools'
-    // preview copies must never enter the history).
-    bool editCommandsAllowed() const;
     // The first selected shape, when it is an image, takes the file's
     // picture (replace and fit as replaceFromFile); a failure says why.
     void reloadSelectedImage(const QString &path, bool replace, bool fit);
     void replaceSelectedImage(bool fit);
     // The clipboard's routines; least forms until the clipboard commands
-    // land.
-    void copySelection();
+    // land. True once the selection is on the clipboard: Cut deletes only
+    // then, so shapes never vanish without a copy.
+    bool copySelection();
     void pasteShapes(bool offsetPaste, bool atMenuPoint);
     // Taller than its screen can show (the default layout's test).
     bool isWindowTooTall() const;
@@ -900,10 +902,8 @@ private:
     bool m_settingRotaryBox = false;
     // Set while the canvas context menu is open: Paste goes to its point.
     bool m_pasteAtMenuPoint = false;
-    // The language loading's least form, until its owner declares it.
-    void loadTranslations(const QString &languageCode);
 
-    // ---- messages and fields (13.105, 13.127) ----
+    // ---- messages, edit bar and fields ----
 public:
     // The edit bar's controls and the round-corner controls.
     QXYControl *positionControl() const { return m_positionControl; }
@@ -928,7 +928,7 @@ private:
     void releaseLayerFieldGuard(bool held);
     void refreshMovePanelUnits();
 
-    // ---- edit commands, action states, output, modeless (13.115, 13.121, 13.128) ----
+    // ---- edit commands, action states, output shapes, modeless dialogs ----
 public:
     // The Position Laser tool falls back to Select after this long unused;
     // tests shorten it.
@@ -936,13 +936,10 @@ public:
     static void setPositionLaserTimeoutMs(int ms) { s_positionLaserTimeoutMs = ms; }
     // The current tool's time-out in ms, 0 for none.
     int toolTimeout() const { return toolTimeoutMs; }
-    // Whether the current tool lets commands change the selection (true
-    // without a tool): the warp and deform tools' preview copies must never
-    // reach the undo history.
+    // Whether commands may change the selection now: no tool is current, or
+    // it is idle and allows edit commands (the warp and deform tools'
+    // preview copies must never reach the undo history).
     bool editCommandsAllowed() const;
-    // Until the output-mode commands land.
-    void updateModeIndicator();
-    void disableConflictingModes(int mode);
 
 private:
     static constexpr int kToolRoundCorner = 13;

@@ -132,9 +132,10 @@ void MainWindow::on_actionRedo_triggered()
         undo->redo();
 }
 
-void MainWindow::copySelection()
+bool MainWindow::copySelection()
 {
     leastForm("copySelection");
+    return false;
 }
 
 void MainWindow::pasteShapes(bool offsetPaste, bool atMenuPoint)
@@ -152,8 +153,8 @@ void MainWindow::on_actionCut_triggered()
     }
     if (!editCommandsAllowed())
         return;
-    copySelection();
-    deleteSelection(true);
+    if (copySelection())
+        deleteSelection(true);
 }
 
 void MainWindow::on_actionCopy_triggered()

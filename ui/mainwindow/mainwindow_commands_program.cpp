@@ -121,8 +121,3 @@ void MainWindow::action_measureToolClosed(int result)
 
 void MainWindow::ShowMachineStatusMsg() {}
 
-void MainWindow::loadTranslations(const QString &languageCode)
-{
-    Q_UNUSED(languageCode)
-    leastForm("loadTranslations");
-}

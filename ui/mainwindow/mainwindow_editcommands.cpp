@@ -64,12 +64,6 @@ void unlockShape(Shape *shape, UndoManager &undo)
 
 } // namespace
 
-bool MainWindow::editCommandsAllowed() const
-{
-    const UITool *tool = m_canvas ? m_canvas->tool.get() : nullptr;
-    return !tool || const_cast<UITool *>(tool)->allowsEditCommands();
-}
-
 bool MainWindow::booleanShapes(int operation)
 {
     // The three actions need exactly two shapes; the dialog may ask anyway.

@@ -208,10 +208,7 @@ bool MainWindow::handleLaserEvent(QEvent *event)
         CutSetting *selected = m_layerList ? m_layerList->selectedCutSetting() : nullptr;
         if (m_layerList)
             m_layerList->refreshLayerRow(selected);
-        if (m_layerCommands) {
-            m_layerCommands->actionSelect_layer_vectors->setEnabled(selected);
-            m_layerCommands->actionFlash_layer_shapes->setEnabled(selected);
-        }
+        enableLayerActions(selected);
         break;
     }
     case LayerSettingsChanged:
@@ -222,6 +219,10 @@ bool MainWindow::handleLaserEvent(QEvent *event)
         }
         break;
     case LayerListSelectionChanged:
+        // Choosing a row is the only way the two layer commands come back
+        // once the action states switched them off.
+        enableLayerActions(m_layerList ? m_layerList->selectedCutSetting() : nullptr);
+        break;
     case kForwardOnlyEvent:
         break; // the cut library dock alone reacts
     case DeviceListChanged:
@@ -496,4 +497,12 @@ void MainWindow::loadTranslations(const QString &languageCode)
 {
     (void)languageCode;
     leastForm("loadTranslations");
+}
+
+void MainWindow::enableLayerActions(const CutSetting *selected)
+{
+    if (!m_layerCommands)
+        return;
+    m_layerCommands->actionSelect_layer_vectors->setEnabled(selected);
+    m_layerCommands->actionFlash_layer_shapes->setEnabled(selected);
 }

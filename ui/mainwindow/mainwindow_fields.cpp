@@ -134,7 +134,7 @@ void MainWindow::applyUnitsToUi()
         m_textOptions->refreshUnits();
 
     ui->lblSpeed->setText(tr("Speed (%1)").arg(uiUnits.speedShortAbbrev));
-    ui->lblSupportHeight->setText(tr("Support (%1)").arg(uiUnits.lengthAbbrev));
+    ui->lblSupportHeight->setText(supportHeightLabel());
     ui->lblMaterialHeight->setText(tr("Material (%1)").arg(uiUnits.lengthAbbrev));
     syncHeightFields();
 

@@ -273,8 +273,16 @@ void MainWindow::setMachineFileTexts()
     ui->pbSaveToUFile->setShortcut(shortcut);
     ui->actionSave_cut_file->setText(save);
     ui->pbRunFile->setText(tr("Run %1", "Run / execute <laser file format name>").arg(type));
-    if (protocol->name() == QLatin1String("SnapMaker"))
-        ui->lblSupportHeight->setText(tr("Focus Height", "Height used for laser focusing"));
+    ui->lblSupportHeight->setText(supportHeightLabel());
+}
+
+QString MainWindow::supportHeightLabel() const
+{
+    // A SnapMaker's head focuses on the support height it is given.
+    const Protocol *protocol = appState().protocol;
+    if (protocol && protocol->name() == QLatin1String("SnapMaker"))
+        return tr("Focus Height", "Height used for laser focusing");
+    return tr("Support (%1)").arg(appState().uiUnits.lengthAbbrev);
 }
 
 void MainWindow::retranslateEditBar()

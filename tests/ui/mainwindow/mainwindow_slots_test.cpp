@@ -1,3 +1,4 @@
+#include "tests/ui/mainwindow/actionskit.h"
 #include "tests/ui/mainwindow/windowfixture.h"
 
 #include "app/core/appstate.h"
@@ -33,11 +34,17 @@ TEST_F(MainWindowSlots, ToolActionsSelectTheirTools)
         {"actionOctagon", 8},    {"actionStar", 9},        {"actionDualStar", 10},
         {"actionEditText", 11},  {"actionPosition_Laser", 12}, {"actionRound_Corners", 13},
         {"actionCreate_BarCode", 14}, {"actionPan_Drag_View", 15}, {"actionEditNodes", 16},
-        {"actionStart_Points", 18}, {"actionTwo_Point_Rotate_Scale", 19}, {"actionWarp_Selection", 20},
+        {"actionStart_Points", 18}, {"actionTwo_Point_Rotate_Scale", 19}, {"actionWarp_Selection", 20}, {"actionSelect", 1},
         {"actionDeform_Selection", 21}, {"actionScissors", 23},
         {"actionAddTabs", 24},   {"actionPathTree_Debug", 27}, {"actionSelect", 1},
     };
+    // The transform tools are offered only for a selection and only while
+    // the current tool allows edits (warp does not: back to Select first).
+    PathShape *square = squareAt(10.0f, 10.0f);
+    addToDocument({square});
+    window().setSelectionAndNotify({square});
     for (const ToolRow &row : rows) {
+        window().setSelectionAndNotify({square});
         auto *action = window().findChild<QAction *>(QString::fromLatin1(row.action));
         ASSERT_NE(action, nullptr) << row.action;
         action->trigger();
