@@ -61,6 +61,7 @@ public:
     bool hasOutputBounds = false;
     Rect2 output;
     int toolButtonStep = -100;
+    float filletRadiusMm = 5.0f;
     bool saveCaptureEnabled = false;
     EditWindow *canvas;
     Selection selectionList{Selection::CanvasSelection};
@@ -109,6 +110,8 @@ public:
     {
         calls << QStringLiteral("placeToolBarLeft %1").arg(bar ? bar->objectName() : QString());
     }
+    float filletRadius() override { return filletRadiusMm; }
+    void showFilletRadius(bool show) override { calls << QStringLiteral("showFilletRadius %1").arg(show); }
     int startFromMode() override { return startFrom; }
     bool outputBounds(Rect2 &bounds) override
     {

@@ -83,6 +83,12 @@ public:
     // then the bar). The default does so on the bar's parent when that is
     // a main window; the window may size the bar's buttons too.
     virtual void placeToolBarLeft(QToolBar *bar);
+    // The fillet radius entry's value, always in millimetres (an entry
+    // showing inches is converted); the default is the entry's built value.
+    virtual float filletRadius();
+    // Shows or hides the fillet radius label and entry (the fillet tool's
+    // lifetime); the default has no entry to show.
+    virtual void showFilletRadius(bool show);
     // The job's start-from mode (2 absolute coordinates).
     virtual int startFromMode() = 0;
     // The job's output bounds; false when nothing would be output.

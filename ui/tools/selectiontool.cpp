@@ -144,7 +144,7 @@ bool SelectionTool::dragSnapsToObjects(Qt::KeyboardModifiers mods)
 
 // ---- picking ----
 
-Shape *SelectionTool::pickShapeAt(const Point2 &point, float tolerance) const
+Shape *SelectionTool::pickShapeAt(const Point2 &point, float tolerance)
 {
     ProjectDocument *document = appState().document;
     if (!document)
@@ -160,7 +160,7 @@ Shape *SelectionTool::pickShapeAt(const Point2 &point, float tolerance) const
     return hit;
 }
 
-QList<Shape *> SelectionTool::pickShapes(const Point2 &from, const Point2 &to, float pixelDistance) const
+QList<Shape *> SelectionTool::pickShapes(const Point2 &from, const Point2 &to, float pixelDistance)
 {
     QList<Shape *> result;
     ProjectDocument *document = appState().document;
@@ -384,35 +384,40 @@ void SelectionTool::selectByPicking(const Point2 &releasePoint, float pixelDista
     const bool click = pixelDistance < canvasPrefs().dragSelThreshold;
     const QList<Shape *> picked = pickShapes(pressPoint, click ? releasePoint : currentPoint, pixelDistance);
     const QList<Shape *> current = canvas->selectedShapes();
-    const Qt::KeyboardModifiers mods = heldKeyboardModifiers();
-    const bool shift = mods & Qt::ShiftModifier;
-    const bool ctrl = mods & Qt::ControlModifier;
     QList<Shape *> next;
-    if (!shift && !ctrl) {
-        if ((current.isEmpty() && picked.isEmpty())
-            || (current.size() == 1 && picked.size() == 1 && current[0] == picked[0])) {
-            endedEarly = true;
-            return;
-        }
-        next = picked;
-    } else {
-        if (picked.isEmpty()) {
-            endedEarly = true;
-            return;
-        }
-        next = current;
-        for (Shape *s : picked) {
-            if (shift && ctrl)
-                next.removeAll(s);
-            else if (shift && !next.contains(s))
-                next.append(s);
-            else if (ctrl && !next.removeAll(s))
-                next.append(s);
-        }
+    if (!combinePicked(current, picked, heldKeyboardModifiers(), next)) {
+        endedEarly = true;
+        return;
     }
     if (next != current)
         push(new UndoChangeSelection(next));
     updateShapeHint();
+}
+
+bool combinePicked(const QList<Shape *> &current, const QList<Shape *> &picked,
+                   Qt::KeyboardModifiers mods, QList<Shape *> &next)
+{
+    const bool shift = mods & Qt::ShiftModifier;
+    const bool ctrl = mods & Qt::ControlModifier;
+    if (!shift && !ctrl) {
+        if ((current.isEmpty() && picked.isEmpty())
+            || (current.size() == 1 && picked.size() == 1 && current[0] == picked[0]))
+            return false;
+        next = picked;
+        return true;
+    }
+    if (picked.isEmpty())
+        return false;
+    next = current;
+    for (Shape *s : picked) {
+        if (shift && ctrl)
+            next.removeAll(s);
+        else if (shift && !next.contains(s))
+            next.append(s);
+        else if (ctrl && !next.removeAll(s))
+            next.append(s);
+    }
+    return true;
 }
 
 void SelectionTool::finishGuide()

@@ -98,10 +98,10 @@ public:
     // The shapes a click (pixelDistance below "DragSelThreshold") or a band
     // from `from` to `to` selects: crossing when dragged left on screen,
     // window otherwise.
-    QList<Shape *> pickShapes(const Point2 &from, const Point2 &to, float pixelDistance) const;
+    static QList<Shape *> pickShapes(const Point2 &from, const Point2 &to, float pixelDistance);
     // The shape under a press or click: the topmost outline within
     // tolerance, replaced by the filled shape there in the filled view.
-    Shape *pickShapeAt(const Point2 &point, float tolerance) const;
+    static Shape *pickShapeAt(const Point2 &point, float tolerance);
     // The rubber band between two design points (the tab tool draws it too).
     static void drawRubberBand(QPainter *painter, const QTransform &view, const Point2 &from,
                                const Point2 &to);
@@ -155,6 +155,13 @@ private:
     // Ctrl inverts the object-snapping preference during drags.
     static bool dragSnapsToObjects(Qt::KeyboardModifiers mods);
 };
+
+// The selection a pick makes of the current one by the held keys: none
+// replaces it (the picks as they are), Shift adds, Ctrl toggles and both
+// remove. False when the pick changes nothing: no picks with a key held or
+// none at all, or the one selected shape picked again.
+bool combinePicked(const QList<Shape *> &current, const QList<Shape *> &picked,
+                   Qt::KeyboardModifiers mods, QList<Shape *> &next);
 
 // The selection's status texts, shared with the tools built on this one.
 QString selectionExtentText(const Rect2 &box, int count);

@@ -11,6 +11,9 @@
 #include "ui/tools/measure/positionlasertool.h"
 #include "ui/tools/node/nodeedittool.h"
 #include "ui/tools/node/nodehighlighttool.h"
+#include "ui/tools/outline/addtabstool.h"
+#include "ui/tools/outline/fillettool.h"
+#include "ui/tools/outline/scissortool.h"
 #include "ui/tools/paths/slotresizertool.h"
 #include "ui/tools/paths/startpointstool.h"
 #include "ui/tools/transform/controlgridtool.h"
@@ -50,11 +53,14 @@ constexpr ToolRow kTools[] = {
     {ToolDualStar, make<DualStarTool>},
     {ToolText, make<TextTool>},
     {ToolPositionLaser, make<PositionLaserTool>},
+    {ToolFillet, make<FilletTool>},
     {ToolBarCode, make<BarCodeTool>},
     {ToolStartPoints, make<StartPointsTool>},
     {ToolTwoPointRotate, make<TwoPointRotateTool>},
     {ToolWarp, make<WarpTool>},
     {ToolDeform, make<DeformTool>},
+    {ToolScissor, make<ScissorTool>},
+    {ToolAddTabs, make<AddTabsTool>},
     {ToolMeasure, make<MeasureTool>},
     {ToolSlotResizer, make<SlotResizerTool>},
     {ToolViewDrag, make<ViewDragTool>},

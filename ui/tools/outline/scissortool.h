@@ -1,0 +1,38 @@
+#pragma once
+
+// The scissor tool (tool 23): hovering an outline shows in red the stretch
+// between the nearest crossings on either side of the pointer, a click cuts
+// it out; an outline that crosses nothing is shown whole and a click deletes
+// the shape. Shapes inside groups are refused with a message.
+
+#include "geometry/trim/trimtarget.h"
+#include "ui/canvas/uitool.h"
+
+class Shape;
+
+class ScissorTool : public UITool
+{
+public:
+    static constexpr float kPreviewFlatness = 1.5f; // pixels
+    static constexpr float kWholeOutlineEnd = 0.999999f;
+
+    explicit ScissorTool(EditWindow *canvas);
+    ~ScissorTool() override;
+
+    void mousePress(Point2 &point) override;
+    void refresh() override {}
+    void mouseMove(Point2 &point) override;
+    void mouseRelease(Point2 &point) override;
+    void drawOverlay(QPainter *painter, const QTransform &view) override;
+    const char *name() const override { return "Scissor"; }
+
+    bool buttonHeld = false;
+    Point2 pressPoint;
+    Point2 dragPoint;
+    Shape *target = nullptr; // not owned
+    bool pieceFound = false;
+    TrimTarget trimmer;
+
+private:
+    void dropTarget();
+};
