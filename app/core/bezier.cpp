@@ -284,7 +284,8 @@ bool bezierIsFlat(const Point2 &p0, const Point2 &c1, const Point2 &c2, const Po
 }
 
 void bezierSubdivide(const Point2 &p0, const Point2 &c1, const Point2 &c2, const Point2 &p3,
-                     float tolSq, bool checkEnds, QList<Point2> &list, int depth)
+                     float tolSq, bool checkEnds, QList<Point2> &list, int depth,
+                     QList<float> *params, float t0, float t1)
 {
     if (depth == 0)
         t_depthWarned = false;
@@ -302,6 +303,12 @@ void bezierSubdivide(const Point2 &p0, const Point2 &c1, const Point2 &c2, const
     const Point2 a2 = mid(a1, m);
     const Point2 b1 = mid(m, b2);
     const Point2 M = mid(a2, b1);
+    const float tm = 0.5f * (t0 + t1);
+    auto emitMid = [&] {
+        list.append(M);
+        if (params)
+            params->append(tm);
+    };
     const float e = squaredLength(M - mid(p0, p3));
     if (e <= tolSq) {
         bool accepted = true;
@@ -313,13 +320,13 @@ void bezierSubdivide(const Point2 &p0, const Point2 &c1, const Point2 &c2, const
             accepted = d1 * d1 <= tolSq && d2 * d2 <= tolSq;
         }
         if (accepted) {
-            list.append(M);
+            emitMid();
             return;
         }
     }
-    bezierSubdivide(p0, a1, a2, M, tolSq, false, list, depth + 1);
-    list.append(M);
-    bezierSubdivide(M, b1, b2, p3, tolSq, false, list, depth + 1);
+    bezierSubdivide(p0, a1, a2, M, tolSq, false, list, depth + 1, params, t0, tm);
+    emitMid();
+    bezierSubdivide(M, b1, b2, p3, tolSq, false, list, depth + 1, params, tm, t1);
 }
 
 void flattenBezier(const Point2 &p0, const Point2 &c1, const Point2 &c2, const Point2 &p3, float tol,

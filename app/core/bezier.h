@@ -26,9 +26,11 @@ void bezierSegment(const Point2 curve[4], float t0, float t1, Point2 out[4]);
 
 bool bezierIsFlat(const Point2 &p0, const Point2 &c1, const Point2 &c2, const Point2 &p3,
                   float tolSq);
-// Appends the inner points only; stops at depth 10.
+// Appends the inner points only; stops at depth 10. With params, the
+// curve's parameter of each point (the piece spanning t0 to t1) goes there.
 void bezierSubdivide(const Point2 &p0, const Point2 &c1, const Point2 &c2, const Point2 &p3,
-                     float tolSq, bool checkEnds, QList<Point2> &list, int depth);
+                     float tolSq, bool checkEnds, QList<Point2> &list, int depth,
+                     QList<float> *params = nullptr, float t0 = 0.0f, float t1 = 1.0f);
 // Appends p0, the subdivision points and p3.
 void flattenBezier(const Point2 &p0, const Point2 &c1, const Point2 &c2, const Point2 &p3, float tol,
                    QList<Point2> &list);

@@ -12,6 +12,7 @@
 #include "model/undo/undoconverttopath.h"
 #include "model/undo/undofillet.h"
 #include "model/undo/undomanager.h"
+#include "model/undo/undoreplaceshapes.h"
 #include "model/undo/undoselectioncommands.h"
 #include "ui/canvas/canvashost.h"
 #include "ui/canvas/canvasprefs.h"
@@ -21,6 +22,7 @@
 #include "ui/tools/node/nodeedittool.h"
 #include "ui/tools/selectiontool.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPainter>
 
@@ -243,13 +245,12 @@ float FilletTool::radius() const
 int FilletTool::classify(Shape *shape, int vertex)
 {
     StraightCorner corner;
-    const int result = straightCornerCheck(shape, vertex, radius(), corner);
+    const float r = radius();
+    const int result = straightCornerCheck(shape, vertex, r, corner);
     straightCorner = result == FilletPossible;
-    if (result == FilletPossible || result == FilletNotPossible)
+    if (straightCorner)
         return result;
-    // A curved side or a side too short needs the offset method, which
-    // this tool does not have yet: the corner has no room.
-    return FilletNoRoom;
+    return generalCornerCheck(shape, vertex, r, general);
 }
 
 void FilletTool::refresh()
@@ -324,9 +325,18 @@ void FilletTool::mouseRelease(Point2 &point)
 
 bool FilletTool::roundPath(PathShape *path, int vertex)
 {
-    if (!straightCorner)
-        return false;
     const float r = radius();
+    if (!straightCorner) {
+        // Checked again on the path itself: the radius or the path may have
+        // changed since the hover, and a stale result would cut elsewhere.
+        if (!(r > 0.0f) || generalCornerCheck(path, vertex, r, general) != FilletPossible)
+            return false;
+        PathShape *copy = roundedCopy(path, general, r);
+        if (!copy)
+            return false;
+        appState().undoManager->push(new UndoReplaceShapes({path}, {copy}, QCoreApplication::translate("FilletTool", "Round Corner")));
+        return true;
+    }
     StraightCorner corner;
     if (r == 0.0f || straightCornerCheck(path, vertex, r, corner) != FilletPossible)
         return false;

@@ -36,6 +36,42 @@ int straightCornerCheck(Shape *shape, int vertex, float radius, StraightCorner &
 // The arc (four points a piece, world coordinates) from P1 to P2 of a
 // straight corner.
 QList<Point2> straightCornerArc(const StraightCorner &corner, float radius);
+// A piece of a source segment and the same piece moved sideways by the
+// radius (world coordinates), with its parameters on segment k.
+struct OffsetPiece
+{
+    Point2 start, end;
+    Point2 offsetStart, offsetEnd;
+    float t0 = 0.0f, t1 = 0.0f;
+    int segment = -1;
+};
+
+// What the general check found: the arc's centre where the offsets of the
+// two sides cross, and the tangent parameters on the segments there.
+struct GeneralCorner
+{
+    Point2 centre;
+    int outgoing = -1;
+    float outgoingT = 0.0f;
+    int incoming = -1;
+    float incomingT = 0.0f;
+    bool side = false;
+    QList<OffsetPiece> outgoingPieces;
+    QList<OffsetPiece> incomingPieces;
+};
+
+// The corner at vertex v rounded by offsetting the segments beside it
+// (curves or sides too short for the straight rule) and intersecting the
+// offsets: FilletPossible, FilletNotPossible or FilletNoRoom.
+int generalCornerCheck(Shape *shape, int vertex, float radius, GeneralCorner &out);
+// Segment k of the shape's path offset by radius to the corner's inner
+// side, appended as pieces; reverse samples it from its end.
+void offsetSegment(Shape *shape, int segment, float radius, bool side, bool reverse,
+                   QList<OffsetPiece> &out);
+// A world-coordinate copy of path with the general corner's arc in place
+// of the corner (the caller owns it); null when it cannot be built.
+PathShape *roundedCopy(PathShape *path, const GeneralCorner &corner, float radius);
+
 // Whether segment k of a path lies on a rounding: a run of arcs of one
 // centre and radius between two lines that meet beyond them. first and
 // last are the run's segments.
@@ -74,6 +110,7 @@ public:
     int arcFirst = -1;
     int arcLast = -1;
     bool straightCorner = false;
+    GeneralCorner general;
 
 private:
     int classify(Shape *shape, int vertex);
