@@ -256,7 +256,7 @@ void AddTabsTool::moveTab(const Point2 &p)
     if (!outlinePoint(pressedShape->globalTransform().map(dragPoint), reach, hit, q, t))
         return;
     Point2 existing;
-    if (hit.shape == pressedShape
+    if (hit.shape == pressedShape && !Point2::fuzzyEqual(q, tabBeforeMove)
         && !nearestTab(q, pressedShape, kTabSearchFactor * std::min(t, kMoveReachCap), existing))
         pushMove(pressedShape, q);
 }

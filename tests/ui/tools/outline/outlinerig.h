@@ -5,9 +5,11 @@
 
 #include "ui/tools/node/noderig.h"
 
-#include <QPainter>
-
 #include "model/shapes/groupshape.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
 
 class OutlineRig : public NodeRig
 {
@@ -23,6 +25,18 @@ public:
         return static_cast<T *>(tool());
     }
     UITool *tool() const { return DrawRig::tool(); }
+    // As the window system delivers one: the second press comes as the
+    // double-click event.
+    void doubleClickAt(const Point2 &p)
+    {
+        press(p);
+        release(p);
+        const QPointF at(px(p));
+        QMouseEvent second(QEvent::MouseButtonDblClick, at, canvas.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                           Qt::NoModifier);
+        QApplication::sendEvent(&canvas, &second);
+        release(p);
+    }
     // The pixel's colour in the overlay alone, drawn over white.
     QImage overlay()
     {
