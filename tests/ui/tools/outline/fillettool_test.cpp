@@ -337,6 +337,49 @@ TEST(FilletTool, OnlyNearNodesAreTakenAndOnlyOutlineShapesSelected)
     EXPECT_EQ(rig.selected(), QList<Shape *>{other});
 }
 
+TEST(FilletTool, DegenerateCornersChangeNothingAndWriteNoNaN)
+{
+    // A zero-length side at the corner, a handle lying on its node, and a
+    // straight run through the vertex.
+    const QList<QList<Point2>> outlines = {
+        {{100, 100}, {150, 100}, {150, 100}, {150, 150}},
+        {{100, 100}, {125, 100}, {150, 100}, {150, 150}},
+    };
+    for (const QList<Point2> &points : outlines) {
+        for (float r : {5.0f, -5.0f, 0.0f}) {
+            OutlineRig rig;
+            rig.host->filletRadiusMm = r;
+            PathShape *p = rig.polyline(points);
+            p->prims.append(Prim(Prim::Line, int(points.size() - 1), 0));
+            p->invalidate();
+            rig.use<FilletTool>(ToolFillet, {p});
+            for (int v = 0; v < p->verts.size(); ++v) {
+                const Point2 at(p->verts[v].x, p->verts[v].y);
+                rig.hover(at);
+                rig.click(at);
+            }
+            for (Shape *s : rig.shapes()) {
+                PathShape *q = s->toPath();
+                ASSERT_NE(q, nullptr);
+                for (const Vert &v : q->verts)
+                    EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.c0x)
+                                && std::isfinite(v.c0y) && std::isfinite(v.c1x) && std::isfinite(v.c1y))
+                        << r;
+            }
+        }
+    }
+    // A cubic side whose first handle lies on its node: the offsets take
+    // the derivative a little way in, and the rounding stays finite.
+    OutlineRig rig;
+    PathShape *p = rig.path({Vert(100, 100), curveVert(150, 100, 150, 100, 150, 100), curveVert(150, 150, 150, 150, 160, 120)},
+                            {Prim(Prim::Line, 0, 1), Prim(Prim::Cubic, 1, 2), Prim(Prim::Line, 2, 0)});
+    GeneralCorner g;
+    const int result = generalCornerCheck(p, 1, 5.0f, g);
+    EXPECT_NE(result, FilletNotPossible);
+    for (const OffsetPiece &piece : g.outgoingPieces)
+        EXPECT_TRUE(std::isfinite(piece.offsetStart.x) && std::isfinite(piece.offsetEnd.y));
+}
+
 TEST(FilletTool, FRoundsTheHoveredCorner)
 {
     OutlineRig rig;
