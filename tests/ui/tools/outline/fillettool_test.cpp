@@ -1,8 +1,10 @@
 #include "ui/tools/outline/outlinerig.h"
 
+#include "model/shapes/ellipseshape.h"
 #include "model/shapes/rectshape.h"
 #include "model/undo/undomanager.h"
 #include "ui/tools/outline/fillettool.h"
+#include "ui/tools/selectiontool.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -332,8 +334,20 @@ TEST(FilletTool, OnlyNearNodesAreTakenAndOnlyOutlineShapesSelected)
     rig.click({150, 105});
     EXPECT_EQ(rig.undoCount(), before);
     EXPECT_EQ(p->prims.size(), 4);
-    // A click elsewhere selects what it hits.
+    // A click elsewhere selects what it hits, but never an ellipse.
     rig.click({250, 125});
+    EXPECT_EQ(rig.selected(), QList<Shape *>{other});
+    auto *ellipse = new EllipseShape;
+    ellipse->radiusX = ellipse->radiusY = 20;
+    ellipse->transform = Matrix2::fromTranslation({320, 150});
+    ellipse->layer = rig.defaultLayer();
+    ellipse->invalidate();
+    appState().document->addShape(ellipse, false);
+    ASSERT_EQ(SelectionTool::pickShapes({340, 150}, {340, 150}, 0.0f), QList<Shape *>{ellipse});
+    rig.click({340, 150});
+    EXPECT_EQ(rig.selected(), QList<Shape *>{other});
+    // A band round both keeps only the rectangle.
+    rig.drawHeld({190, 80}, {360, 190});
     EXPECT_EQ(rig.selected(), QList<Shape *>{other});
 }
 
