@@ -1,5 +1,6 @@
 #include "ui/tools/outline/outlinerig.h"
 
+#include "app/core/bezier.h"
 #include "model/shapes/ellipseshape.h"
 #include "model/shapes/rectshape.h"
 #include "model/undo/undomanager.h"
@@ -176,6 +177,26 @@ TEST(FilletTool, TheRoundingKeepsToItsCircleAgainstNumpy)
     check.closeWriteChannel();
     ASSERT_TRUE(check.waitForFinished(60000));
     EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardOutput().toStdString();
+}
+
+TEST(FilletTool, TheSubdivisionGivesTheParameterOfEachPoint)
+{
+    const Point2 c[4] = {{0, 0}, {10, 40}, {60, -30}, {80, 20}};
+    QList<Point2> points;
+    QList<float> params;
+    bezierSubdivide(c[0], c[1], c[2], c[3], 0.0004f, true, points, 0, &params, 0.0f, 1.0f);
+    ASSERT_EQ(points.size(), params.size());
+    ASSERT_GT(points.size(), 8);
+    for (qsizetype i = 0; i < points.size(); ++i) {
+        EXPECT_TRUE(near(points[i], bezierPoint(c[0], c[1], c[2], c[3], params[i]), 1e-3f)) << i;
+        if (i > 0) {
+            EXPECT_GT(params[i], params[i - 1]);
+        }
+    }
+    // Without a list the points are the same.
+    QList<Point2> plain;
+    bezierSubdivide(c[0], c[1], c[2], c[3], 0.0004f, true, plain, 0);
+    EXPECT_EQ(plain, points);
 }
 
 TEST(FilletTool, ShortSideGoesToTheGeneralMethod)
