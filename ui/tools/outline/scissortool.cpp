@@ -6,6 +6,7 @@
 #include "app/core/bezier.h"
 #include "app/core/laserevent.h"
 #include "model/document/appprefs.h"
+#include "model/document/projectdocument.h"
 #include "model/shapes/pathshape.h"
 #include "model/undo/undodeleteshapes.h"
 #include "model/undo/undomanager.h"
@@ -135,8 +136,24 @@ void ScissorTool::mouseMove(Point2 &point)
     LaserEvent::send(RepaintCanvas);
 }
 
+bool ScissorTool::targetInDocument() const
+{
+    ProjectDocument *document = appState().document;
+    return target && document && document->containsShape(target);
+}
+
+bool ScissorTool::cancel()
+{
+    dropTarget();
+    return false;
+}
+
 void ScissorTool::mouseRelease(Point2 &point)
 {
+    // A target that left the drawing since the hover (an undo, a delete)
+    // is neither trimmed nor deleted a second time.
+    if (target && !targetInDocument())
+        dropTarget();
     if (target) {
         if (pieceFound) {
             trimmer.apply(!(heldKeyboardModifiers() & Qt::ControlModifier));
@@ -154,7 +171,7 @@ void ScissorTool::mouseRelease(Point2 &point)
 
 void ScissorTool::drawOverlay(QPainter *painter, const QTransform &view)
 {
-    if (!target || target->isLayerHidden())
+    if (!targetInDocument() || target->isLayerHidden())
         return;
     PathShape *path = pieceFound && trimmer.path ? trimmer.path : target->toPath();
     if (!path || path->prims.isEmpty())

@@ -24,6 +24,9 @@ public:
     void mouseMove(Point2 &point) override;
     void mouseRelease(Point2 &point) override;
     void drawOverlay(QPainter *painter, const QTransform &view) override;
+    // After an undo the target may have left the drawing: it is dropped.
+    // Nothing was in progress, so the answer stays false.
+    bool cancel() override;
     const char *name() const override { return "Scissor"; }
 
     bool buttonHeld = false;
@@ -35,4 +38,6 @@ public:
 
 private:
     void dropTarget();
+    // The target is still a shape of the open document.
+    bool targetInDocument() const;
 };

@@ -1,5 +1,6 @@
 #include "ui/tools/outline/outlinerig.h"
 
+#include "model/undo/undodeleteshapes.h"
 #include "model/undo/undomanager.h"
 #include "ui/tools/outline/scissortool.h"
 
@@ -113,6 +114,30 @@ TEST(ScissorTool, ALoneOutlineIsShownWholeAndDeleted)
     rig.click({125, 100});
     EXPECT_EQ(rig.newestName(), QStringLiteral("Delete selection"));
     EXPECT_TRUE(rig.shapes().isEmpty());
+}
+
+TEST(ScissorTool, ATargetThatLeftTheDrawingIsNotDeletedAgain)
+{
+    OutlineRig rig;
+    PathShape *p = rig.rect(100, 100, 50, 50);
+    auto *tool = rig.use<ScissorTool>(ToolScissor);
+    rig.hover({125, 100});
+    ASSERT_EQ(tool->target, p);
+    // Deleted by another way while the pointer rests on it.
+    appState().undoManager->push(new UndoDeleteShapes(p, true));
+    const int before = rig.undoCount();
+    EXPECT_TRUE(isWhite(rig.at(rig.overlay(), {125, 100})));
+    rig.press({125, 100});
+    rig.release({125, 100});
+    EXPECT_EQ(rig.undoCount(), before);
+    EXPECT_EQ(tool->target, nullptr);
+    appState().undoManager->undo();
+    EXPECT_EQ(rig.shapes(), QList<Shape *>{p});
+    // An undo drops the target through the canvas's cancel.
+    rig.hover({125, 100});
+    ASSERT_EQ(tool->target, p);
+    EXPECT_FALSE(tool->cancel());
+    EXPECT_EQ(tool->target, nullptr);
 }
 
 TEST(ScissorTool, AGroupedShapeIsRefusedWithAMessage)
