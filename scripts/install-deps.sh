@@ -32,8 +32,10 @@ packages=(
   # tools the tests call: xz (LZMA container check), python3 (JSON read-back),
   # potrace (the reference for bitmap tracing), rsvg-convert (renders the
   # SVG export), ezdxf (the DXF reference), poppler (pdfinfo and pdftoppm
-  # measure the canvas's printed pages), numpy (the node bend reference)
+  # measure the canvas's printed pages), numpy (the node bend reference),
+  # shapely (the shape maker's region areas)
   xz-utils python3 potrace librsvg2-bin python3-ezdxf poppler-utils python3-numpy
+  python3-shapely
 )
 
 if [[ "${1:-}" == "--fixture-tools" ]]; then

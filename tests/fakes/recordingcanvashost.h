@@ -112,6 +112,7 @@ public:
     }
     float filletRadius() override { return filletRadiusMm; }
     void showFilletRadius(bool show) override { calls << QStringLiteral("showFilletRadius %1").arg(show); }
+    void recountLayerUse() override { calls << QStringLiteral("recountLayerUse"); }
     int startFromMode() override { return startFrom; }
     bool outputBounds(Rect2 &bounds) override
     {

@@ -24,3 +24,7 @@ float CanvasHost::filletRadius()
 void CanvasHost::showFilletRadius(bool)
 {
 }
+
+void CanvasHost::recountLayerUse()
+{
+}

@@ -89,6 +89,10 @@ public:
     // Shows or hides the fillet radius label and entry (the fillet tool's
     // lifetime); the default has no entry to show.
     virtual void showFilletRadius(bool show);
+    // Recounts how many shapes use each layer (after a tool changed the
+    // drawing without counting). The default does nothing; the window
+    // recounts through its layer list.
+    virtual void recountLayerUse();
     // The job's start-from mode (2 absolute coordinates).
     virtual int startFromMode() = 0;
     // The job's output bounds; false when nothing would be output.

@@ -42,6 +42,7 @@ enum CanvasToolId : int {
     ToolTwoPointRotate = 19,
     ToolWarp = 20,
     ToolDeform = 21,
+    ToolShapeMaker = 22,
     ToolScissor = 23,
     ToolAddTabs = 24,
     ToolMeasure = 25,

@@ -16,6 +16,7 @@
 #include "ui/tools/outline/scissortool.h"
 #include "ui/tools/paths/slotresizertool.h"
 #include "ui/tools/paths/startpointstool.h"
+#include "ui/tools/shapemaker/shapemakertool.h"
 #include "ui/tools/transform/controlgridtool.h"
 #include "ui/tools/transform/twopointrotatetool.h"
 #include "ui/tools/selectiontool.h"
@@ -59,6 +60,7 @@ constexpr ToolRow kTools[] = {
     {ToolTwoPointRotate, make<TwoPointRotateTool>},
     {ToolWarp, make<WarpTool>},
     {ToolDeform, make<DeformTool>},
+    {ToolShapeMaker, make<ShapeMakerTool>},
     {ToolScissor, make<ScissorTool>},
     {ToolAddTabs, make<AddTabsTool>},
     {ToolMeasure, make<MeasureTool>},
