@@ -114,16 +114,34 @@ TEST(ShapeMakerRegions, WalksThroughSharedOrTangentPointsEnd)
     ShapeMakerRig rig;
     // Three circles through one common point, and two that touch: the
     // coincident crossings there must not send a trace round for ever.
-    const QList<QList<Shape *>> figures{
+    QList<QList<Shape *>> figures{
         {makeCircle(10, 0, 10), makeCircle(-5, 8.660254f, 10), makeCircle(-5, -8.660254f, 10)},
         {makeCircle(0, 0, 10), makeCircle(20, 0, 10)},
         {makeCircle(0, 0, 10), makeCircle(5, 0, 5)},
     };
+    auto line = [](const Point2 &a, const Point2 &b) {
+        auto *p = new PathShape;
+        p->addLine(a, b);
+        return p;
+    };
+    // Three lines through the origin cross there at distance 0 from each
+    // other: a walk arriving from the fourth line would hop among them.
+    figures.append({line({-10, 0}, {10, 0}), line({0, -10}, {0, 10}), line({-10, -10}, {10, 10}),
+                    line({5, -10}, {5, 10})});
     for (const QList<Shape *> &f : figures) {
         Computed r(f);
         EXPECT_LE(r.regions.regions.size(), 4 * r.regions.crossings.size() + 4);
         for (const ShapeMakerRegion &region : r.regions.regions)
             EXPECT_LE(region.segments.size(), 4 * r.regions.crossings.size());
+        // Every start alone, with no earlier trace to stop it.
+        for (int c = 0; c < r.regions.crossings.size(); ++c) {
+            for (int m = 0; m < 4; ++m) {
+                r.regions.tracedEdges.clear();
+                QList<ShapeMakerSegment> segs;
+                r.regions.traceRegion(c, m, segs);
+                EXPECT_LE(segs.size(), 4 * r.regions.crossings.size());
+            }
+        }
     }
 }
 
