@@ -151,8 +151,16 @@ void ShapeMakerTool::mouseRelease(Point2 &)
             }
         }
     }
-    for (ShapeMakerRegion &r : fresh) {
+    for (qsizetype k = fresh.size() - 1; k >= 0; --k) {
+        ShapeMakerRegion &r = fresh[k];
         r.path = buildRegionPath(r);
+        // Nothing left of a border (two regions made of the same stretches).
+        if (r.path->prims.isEmpty()) {
+            delete r.path;
+            fresh.removeAt(k);
+        }
+    }
+    for (const ShapeMakerRegion &r : std::as_const(fresh)) {
         if (document)
             document->addShape(r.path, false);
     }
