@@ -107,6 +107,18 @@ TEST(ShapeMakerTool, EndingWithNothingKeptPutsTheShapesBackAndRecordsNothing)
         EXPECT_EQ(f.layerUse(), use);
     }
     {
+        // A drag still held when the tool goes: its picks are not kept.
+        TwoCircles f;
+        f.rig.make({f.a, f.b});
+        f.rig.moveTo(kCrescentA);
+        f.rig.press(kCrescentA);
+        f.rig.moveTo(kLens);
+        f.rig.host->selectTool(ToolSelection);
+        EXPECT_EQ(f.rig.shapes(), (QList<Shape *>{f.a, f.between, f.b}));
+        EXPECT_FALSE(appState().undoManager->canUndo());
+        f.rig.release(kLens);
+    }
+    {
         // Shapes that do not cross: nothing to pick, nothing lost.
         ShapeMakerRig rig;
         PathShape *lone = rig.circle(100, 100, 20);
