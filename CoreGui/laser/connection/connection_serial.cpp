@@ -512,9 +512,8 @@ void SerialThread::releasePort(bool keepRunning)
             m_port->clear(QSerialPort::Output);
         }
         clearTimeout(*m_port);
-        // Bounded as a whole, so that with the leaving drain it ends well
-        // inside close's wait: a worker terminated mid-call leaves the port
-        // and its thread's resources half torn down.
+        // Bounded as a whole: close waits for the worker's leaving, this
+        // drain included, however long a stuck port holds its bytes.
         QElapsedTimer waited;
         waited.start();
         while (m_port->isOpen() && m_port->error() == QSerialPort::NoError && m_port->bytesToWrite() > 0 &&
@@ -709,8 +708,12 @@ void Connection_Serial_Async::stopWorker(bool drained)
             m_thread->finishWhenDrained = true;
         else
             m_thread->quit = true;
-        if (!m_thread->wait(kCloseWaitMs)) {
-            m_thread->terminate();
+        // The worker is never terminated: cancelled inside a call such as the
+        // port's close it aborts the whole program. Past the wait a drain is
+        // given up instead, and every wait of the worker's leaving is bounded.
+        if (!m_thread->wait(closeWaitMs)) {
+            qWarning() << "Serial worker still busy after" << closeWaitMs << "ms: giving up its drain";
+            m_thread->quit = true;
             m_thread->wait();
         }
         m_thread.reset();

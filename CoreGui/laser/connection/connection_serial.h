@@ -187,6 +187,9 @@ public:
     static constexpr int kReceivedRing = 2048;
     static constexpr int kOutgoingRing = 8192;
     static constexpr int kWriteSpaceWaitMs = 1000;
+    // How long close waits for the worker before it gives up a drain
+    // (kCloseWaitMs); tests shorten it.
+    static inline int closeWaitMs = kCloseWaitMs;
 
 private:
     friend class SerialThread;

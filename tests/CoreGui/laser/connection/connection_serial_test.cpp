@@ -74,6 +74,15 @@ QByteArray readMaster(int fd, const std::function<bool(const QByteArray &)> &pre
     return got;
 }
 
+// Queues bytes until the terminal's own buffer and the outgoing ring are
+// full. Nobody reads the master: the bytes stay, and no drain ever ends.
+void fillUnread(Connection_Serial_Async &c)
+{
+    const QByteArray lots(8192, 'y');
+    for (int i = 0; i < 100 && c.write(lots.constData(), int(lots.size())) > 0; ++i)
+        QThread::msleep(20);
+}
+
 } // namespace
 
 TEST(SerialConnection, AllowedIdText)
@@ -296,17 +305,43 @@ TEST(SerialConnection, DrainWaitTakesTheTimeOutsMagnitude)
     Connection_Serial_Async c;
     c.enableDtr = true;
     ASSERT_TRUE(c.open(5000));
-    // Nobody reads the master: once the terminal's own buffer is full the
-    // bytes stay, and the drain never ends.
-    const QByteArray lots(8192, 'y');
-    for (int i = 0; i < 100 && c.write(lots.constData(), int(lots.size())) > 0; ++i)
-        QThread::msleep(20);
+    fillUnread(c);
     for (int timeout : {300, -300}) {
         QElapsedTimer t;
         t.start();
         c.waitForBytesWritten(timeout);
         EXPECT_GE(t.elapsed(), 290) << timeout;
         EXPECT_LT(t.elapsed(), 3000) << timeout;
+    }
+}
+
+// A close that outlasts its wait gives up the drain and lets the worker let
+// go of the port by itself: a worker terminated inside the port's close
+// aborts the whole program.
+TEST(SerialConnection, ClosingOnAStuckPortLetsTheWorkerFinish)
+{
+    ListerReset reset;
+    struct WaitReset
+    {
+        ~WaitReset() { Connection_Serial_Async::closeWaitMs = Connection_Serial::kCloseWaitMs; }
+    } waitReset;
+    Connection_Serial_Async::closeWaitMs = 50;
+    for (bool flushed : {false, true}) {
+        PtyPair pty;
+        ASSERT_TRUE(pty.isOpen());
+        listOnly(pty.record());
+        Connection_Serial_Async c;
+        c.enableDtr = true;
+        ASSERT_TRUE(c.open(5000)) << flushed;
+        fillUnread(c);
+        LogCapture log;
+        if (flushed)
+            c.closeWhenFlushed();
+        else
+            c.close();
+        EXPECT_FALSE(c.isOpen()) << flushed;
+        EXPECT_TRUE(log.has(QStringLiteral("Serial worker still busy after 50 ms"))) << flushed;
+        EXPECT_TRUE(log.has(QStringLiteral("Finishing serial port disconnect"))) << flushed;
     }
 }
 
