@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -133,16 +134,23 @@ TEST_F(PreferenceFiles, SavingKeepsAtMost250Backups)
 
     for (int i = 0; i < 260; ++i)
         writeTestFile(s(QStringLiteral("backup/prefs/20200101_%1.vtprefs").arg(i, 6, 10, QLatin1Char('0'))), "{}");
-    const QDateTime before = QDateTime::currentDateTime();
     live.dxfUnits = 3;
+    // The new backup is named for a second within the call, however long
+    // the call takes: stamps of this form sort as the times do.
+    const auto stampNow = [] {
+        return QDateTime::currentDateTime().toString("yyyyMMdd_hhmmss").toStdString();
+    };
+    const std::string before = stampNow();
     ASSERT_TRUE(backupAndSavePreferences());
+    const std::string after = stampNow();
     const QStringList names = backupNames(settings.path());
     ASSERT_EQ(names.size(), 250);
     EXPECT_EQ(names.first(), "20200101_000011.vtprefs"); // the 11 oldest went
     EXPECT_EQ(names.at(248), "20200101_000259.vtprefs");
-    const QDateTime stamped = QDateTime::fromString(names.last().left(15), "yyyyMMdd_hhmmss");
-    EXPECT_GE(stamped.secsTo(before), -1);
-    EXPECT_LE(stamped.secsTo(before), 1);
+    const QString stamp = names.last().chopped(QStringLiteral(".vtprefs").size());
+    EXPECT_TRUE(QDateTime::fromString(stamp, "yyyyMMdd_hhmmss").isValid()) << stamp.toStdString();
+    EXPECT_GE(stamp.toStdString(), before);
+    EXPECT_LE(stamp.toStdString(), after);
     EXPECT_EQ(readTestFile(s("backup/prefs/" + names.last())), saved); // the file as it was
     EXPECT_TRUE(readTestFile(s("prefs.ini")).contains("\"DXFUnits\": 3"));
 }
