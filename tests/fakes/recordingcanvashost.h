@@ -110,7 +110,7 @@ public:
     {
         calls << QStringLiteral("placeToolBarLeft %1").arg(bar ? bar->objectName() : QString());
     }
-    float filletRadius() override { return filletRadiusMm; }
+    float filletRadius() const override { return filletRadiusMm; }
     void showFilletRadius(bool show) override { calls << QStringLiteral("showFilletRadius %1").arg(show); }
     void recountLayerUse() override { calls << QStringLiteral("recountLayerUse"); }
     int startFromMode() override { return startFrom; }

@@ -15,16 +15,3 @@ void CanvasHost::placeToolBarLeft(QToolBar *bar)
     window->addToolBarBreak(Qt::LeftToolBarArea);
     window->addToolBar(Qt::LeftToolBarArea, bar);
 }
-
-float CanvasHost::filletRadius()
-{
-    return 5.0f;
-}
-
-void CanvasHost::showFilletRadius(bool)
-{
-}
-
-void CanvasHost::recountLayerUse()
-{
-}

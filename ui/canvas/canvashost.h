@@ -84,15 +84,14 @@ public:
     // a main window; the window may size the bar's buttons too.
     virtual void placeToolBarLeft(QToolBar *bar);
     // The fillet radius entry's value, always in millimetres (an entry
-    // showing inches is converted); the default is the entry's built value.
-    virtual float filletRadius();
+    // showing inches is converted).
+    virtual float filletRadius() const = 0;
     // Shows or hides the fillet radius label and entry (the fillet tool's
-    // lifetime); the default has no entry to show.
-    virtual void showFilletRadius(bool show);
+    // lifetime).
+    virtual void showFilletRadius(bool show) = 0;
     // Recounts how many shapes use each layer (after a tool changed the
-    // drawing without counting). The default does nothing; the window
-    // recounts through its layer list.
-    virtual void recountLayerUse();
+    // drawing without counting), through the window's layer list.
+    virtual void recountLayerUse() = 0;
     // The job's start-from mode (2 absolute coordinates).
     virtual int startFromMode() = 0;
     // The job's output bounds; false when nothing would be output.

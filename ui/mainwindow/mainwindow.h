@@ -213,7 +213,8 @@ public:
     void updateActionStates();
     void setDrawingActionsEnabled(bool enabled);
     // Millimetres, whatever unit the entry shows.
-    float filletRadius() const;
+    float filletRadius() const override;
+    void recountLayerUse() override;
 
     // ---- output shapes and buttons ----
     bool collectOutputShapes(QList<Shape *> &shapes);
@@ -224,7 +225,7 @@ public:
     void updateSelectionFields();
     void syncHeightFields();
     void storeUiSettings();
-    void showFilletRadius(bool show);
+    void showFilletRadius(bool show) override;
 
     // ---- modeless tool dialogs ----
     // Refused (false) while one is open: the window then deletes the dialog

@@ -24,6 +24,7 @@
 #include "ui/canvas/editwindow.h"
 #include "ui/canvas/uitool.h"
 #include "ui/dialogs/textdialogs.h"
+#include "ui/layerlistpanel.h"
 #include "ui/dialogs/properties/barcodewidget.h"
 #include "ui/dialogs/properties/measuretooldialog.h"
 #include "ui/dialogs/properties/qtextoptions.h"
@@ -201,6 +202,12 @@ void MainWindow::setSelectionAndNotify(const QList<Shape *> &shapes)
 float MainWindow::filletRadius() const
 {
     return m_radiusEntry ? float(m_radiusEntry->valueInUnits()) : 0.0f;
+}
+
+void MainWindow::recountLayerUse()
+{
+    if (m_layerList)
+        m_layerList->recountLayerUse();
 }
 
 void MainWindow::setTextToolFlag(bool on)
