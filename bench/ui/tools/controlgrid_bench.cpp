@@ -2,22 +2,13 @@
 // time per pointer move through the tool's refresh (undo of the last
 // preview, the mapping, the new preview group) against the mapping alone.
 
-#include "app/core/appstate.h"
-#include "app/program/startup.h"
+#include "bench/support/bedscene.h"
 #include "bench/support/curvedsquare.h"
 #include "geometry/deform/deformmap.h"
 #include "geometry/deform/warppathset.h"
-#include "model/document/appprefs.h"
-#include "model/document/projectdocument.h"
-#include "model/layers/cutsetting.h"
 #include "model/shapes/pathshape.h"
-#include "model/shapes/selection.h"
-#include "model/undo/undohooks.h"
-#include "model/undo/undomanager.h"
-#include "ui/canvas/editwindow.h"
 #include "ui/tools/transform/controlgridtool.h"
 
-#include <QApplication>
 #include <QRandomGenerator>
 
 #include <benchmark/benchmark.h>
@@ -28,38 +19,12 @@ namespace {
 
 constexpr int kPaths = 1000;
 
-bool widgetsReady(benchmark::State &state)
-{
-    static const bool services = (installLayerServices(), true);
-    (void)services;
-    if (!QCoreApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "vt_bench";
-        static char *argv[] = {name, nullptr};
-        new QApplication(argc, argv); // never destroyed, as the other GUI benchmarks' one
-    }
-    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
-        return true;
-    state.SkipWithError("a GUI application without widgets already exists");
-    return false;
-}
-
 // 1 000 paths of two lines and two curves over a 400 x 300 mm bed, all
 // selected, on a canvas fitted to the bed.
-struct Scene
+struct Scene : BedScene
 {
     Scene()
     {
-        AppState &state = appState();
-        state.prefs = &prefs;
-        state.document = &document;
-        state.workspace.activeSize = Point2(400, 300);
-        setUndoSelection(&selection);
-        layer.subLayers.clear();
-        CutSubLayer sub;
-        sub.type = CutType_Line;
-        layer.subLayers.append(sub);
         QRandomGenerator random(141);
         for (int i = 0; i < kPaths; ++i) {
             const float size = 2.0f + float(random.bounded(10.0));
@@ -72,25 +37,16 @@ struct Scene
             shapes.append(path);
         }
         selection.setShapes(shapes);
-        canvas.resize(1200, 900);
-        canvas.zoomToPage(Point2(0, 0), Point2(400, 300));
-        canvas.updateTransform();
+        fitCanvas();
     }
 
-    AppPrefs prefs;
-    ProjectDocument document;
-    Selection selection;
-    CutSetting layer;
     QList<Shape *> shapes;
-    EditWindow canvas;
 };
 
 // One corner (or point) dragged back and forth while the button is held.
 template <class Tool>
 void dragThroughTool(benchmark::State &state, int grabbedPick)
 {
-    if (!widgetsReady(state))
-        return;
     Scene scene;
     {
         Tool tool(&scene.canvas);
@@ -106,8 +62,6 @@ void dragThroughTool(benchmark::State &state, int grabbedPick)
         }
         tool.pressed = false;
     }
-    appState().undoManager->clear();
-    setUndoSelection(nullptr);
 }
 
 void BM_WarpToolDrag(benchmark::State &state)
@@ -125,8 +79,6 @@ BENCHMARK(BM_DeformToolDrag)->Unit(benchmark::kMillisecond);
 // The baselines: one mapping of the same selection, copies freed.
 void BM_WarpRebuildAlone(benchmark::State &state)
 {
-    if (!widgetsReady(state))
-        return;
     Scene scene;
     const Rect2 area = boundsOfShapes(scene.shapes);
     WarpPathSet warp;
@@ -139,14 +91,11 @@ void BM_WarpRebuildAlone(benchmark::State &state)
         qDeleteAll(warp.results);
         warp.results.clear();
     }
-    setUndoSelection(nullptr);
 }
 BENCHMARK(BM_WarpRebuildAlone)->Unit(benchmark::kMillisecond);
 
 void BM_DeformBuildAlone(benchmark::State &state)
 {
-    if (!widgetsReady(state))
-        return;
     Scene scene;
     const Rect2 area = boundsOfShapes(scene.shapes);
     DeformMap deform;
@@ -162,7 +111,6 @@ void BM_DeformBuildAlone(benchmark::State &state)
         qDeleteAll(deform.results);
         deform.results.clear();
     }
-    setUndoSelection(nullptr);
 }
 BENCHMARK(BM_DeformBuildAlone)->Unit(benchmark::kMillisecond);
 

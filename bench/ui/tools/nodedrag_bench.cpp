@@ -4,20 +4,11 @@
 // vertex edit) against building and undoing one vertex edit of the same
 // nodes alone.
 
-#include "app/core/appstate.h"
-#include "bench/support/benchapp.h"
-#include "model/document/appprefs.h"
-#include "model/document/projectdocument.h"
-#include "model/layers/cutsetting.h"
+#include "bench/support/bedscene.h"
 #include "model/shapes/pathshape.h"
-#include "model/shapes/selection.h"
-#include "model/undo/undohooks.h"
 #include "model/undo/undomanager.h"
 #include "model/undo/undopathedit.h"
-#include "ui/canvas/editwindow.h"
 #include "ui/tools/node/nodeedittool.h"
-
-#include <QApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -28,19 +19,10 @@ namespace {
 constexpr int kVertices = 100000;
 
 // One zig-zag polyline over the bed, selected, on a canvas fitted to it.
-struct Scene
+struct Scene : BedScene
 {
     Scene()
     {
-        AppState &state = appState();
-        state.prefs = &prefs;
-        state.document = &document;
-        state.workspace.activeSize = Point2(400, 300);
-        setUndoSelection(&selection);
-        layer.subLayers.clear();
-        CutSubLayer sub;
-        sub.type = CutType_Line;
-        layer.subLayers.append(sub);
         path = new PathShape;
         QList<Vert> verts;
         QList<Prim> prims;
@@ -58,17 +40,7 @@ struct Scene
         path->invalidate();
         document.addShape(path, false);
         selection.setShapes({path});
-        canvas.resize(1200, 900);
-        canvas.zoomToPage(Point2(0, 0), Point2(400, 300));
-        canvas.updateTransform();
-    }
-    ~Scene()
-    {
-        appState().undoManager->clear();
-        selection.clear();
-        setUndoSelection(nullptr);
-        appState().document = nullptr;
-        appState().prefs = nullptr;
+        fitCanvas();
     }
 
     // Every 100th vertex from the start, count of them.
@@ -85,13 +57,7 @@ struct Scene
         return out;
     }
 
-    QApplication *app = benchApplication(); // before the canvas
-    AppPrefs prefs;
-    ProjectDocument document;
-    Selection selection;
-    CutSetting layer;
     PathShape *path = nullptr;
-    EditWindow canvas;
 };
 
 void BM_NodeDragRefresh(benchmark::State &state)
