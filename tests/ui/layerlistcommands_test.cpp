@@ -1,4 +1,5 @@
 #include "layerwindowkit.h"
+#include "tests/support/waitfor.h"
 
 #include "model/document/appprefs.h"
 #include "model/shapes/groupshape.h"
@@ -8,7 +9,6 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QMenu>
 #include <QPushButton>
 
@@ -29,14 +29,6 @@ QAction *menuAction(QMenu *menu, const QString &text)
             return a;
     }
     return nullptr;
-}
-
-void waitForTimers(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
 } // namespace
@@ -275,8 +267,8 @@ TEST_F(LayerCommandsTest, PriorityMovesStopAtTheEndsAndRunThroughTheTimer)
 
     commands->pbIncPriority->click();
     EXPECT_EQ(undoCount(), 0); // queued, not yet run
-    waitForTimers(60);
-    EXPECT_EQ(undoCount(), 1);
+    // The move runs from a short timer; a loaded machine may take longer.
+    ASSERT_TRUE(processUntil([&] { return undoCount() == 1; }, 5000));
     EXPECT_EQ(vec(0)->priority, 1);
     EXPECT_EQ(row(1)->cutSetting, vec(0));
 

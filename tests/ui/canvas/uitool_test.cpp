@@ -1,4 +1,5 @@
 #include "canvasrig.h"
+#include "tests/ui/canvas/refusingtool.h"
 
 #include "ui/canvas/viewscale.h"
 #include "ui/tools/baretools.h"
@@ -6,17 +7,6 @@
 #include <QBitmap>
 
 #include <gtest/gtest.h>
-
-namespace {
-
-class RefusingTool : public BareTool
-{
-public:
-    explicit RefusingTool(EditWindow *canvas) : BareTool(canvas, "Refusing") {}
-    bool allowsEditCommands() override { return false; }
-};
-
-} // namespace
 
 TEST(UITool, NodeCursorSizeSetsPickSizeAndCursorScaleAtTheNextTool)
 {

@@ -79,23 +79,8 @@ struct AlertRecorder
     QStringList captions;
 };
 
+#include "tests/ui/canvas/refusingtool.h"
 #include "ui/canvas/editwindow.h"
-#include "ui/canvas/uitool.h"
-
-// A tool that refuses the commands on the selection, as the warp and deform
-// tools do while the selection holds their preview copies.
-class RefusingTool : public UITool
-{
-public:
-    using UITool::UITool;
-    void mousePress(Point2 &) override {}
-    void refresh() override {}
-    void mouseMove(Point2 &) override {}
-    void mouseRelease(Point2 &) override {}
-    bool allowsEditCommands() override { return false; }
-    void drawOverlay(QPainter *, const QTransform &) override {}
-    const char *name() const override { return "RefusingTool"; }
-};
 
 inline void installRefusingTool(EditWindow *canvas)
 {

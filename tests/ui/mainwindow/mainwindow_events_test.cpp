@@ -190,14 +190,10 @@ TEST_F(MainWindowEvents, APanelsJogChangeSurvivesAndReachesTheDevice)
     device->jogDistance = 10.0f;
     state.prefs->devices.append(device);
     state.device = device;
+    // Panels register with the head model themselves, as the window's Move
+    // panel does.
     CountingPanel panel;
     CountingPanel other;
-    ToolModel::setControlWidgetNotifier(
-        [](ControlWidgetBase *widget, void *source) {
-            static_cast<CountingPanel *>(widget)->onToolSettingsChanged(static_cast<QObject *>(source));
-        });
-    state.toolModel.registerControlWidget(&panel);
-    state.toolModel.registerControlWidget(&other);
 
     // What the head model does on a panel's change: the value, then 1039
     // with the panel as sender.
@@ -209,9 +205,6 @@ TEST_F(MainWindowEvents, APanelsJogChangeSurvivesAndReachesTheDevice)
     EXPECT_EQ(other.lastSender, &panel);
     EXPECT_EQ(panel.calls, 1);
 
-    state.toolModel.unregisterControlWidget(&panel);
-    state.toolModel.unregisterControlWidget(&other);
-    ToolModel::setControlWidgetNotifier(nullptr);
     state.device = nullptr;
 }
 

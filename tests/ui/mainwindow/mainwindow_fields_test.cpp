@@ -2,7 +2,7 @@
 
 #include "tests/ui/mainwindow/windowfixture.h"
 #include "tests/support/linepath.h"
-#include "tests/ui/mainwindow/refusingtool.h"
+#include "tests/ui/canvas/refusingtool.h"
 
 #include "app/core/appstate.h"
 #include "model/document/appprefs.h"
