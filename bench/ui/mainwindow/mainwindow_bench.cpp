@@ -4,8 +4,8 @@
 
 #include "bench/support/benchapp.h"
 
-#include "app/core/appstate.h"
 #include "app/core/instanceport.h"
+#include "tests/support/settingsfolderguard.h"
 #include "ui/mainwindow/mainwindow.h"
 
 #include "ui_mainwindow.h"
@@ -17,12 +17,11 @@
 
 namespace {
 
+// A fresh settings folder for one benchmark, put back afterwards.
 struct SettingsFolder
 {
-    SettingsFolder() : before(appState().settingsFolder) { appState().settingsFolder = dir.path(); }
-    ~SettingsFolder() { appState().settingsFolder = before; }
     QTemporaryDir dir;
-    QString before;
+    ScopedSettingsFolder scope{dir.path()};
 };
 
 void BM_MainWindowFormOnly(benchmark::State &state)

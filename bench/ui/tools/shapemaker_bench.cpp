@@ -5,6 +5,7 @@
 #include "app/core/bezier.h"
 #include "bench/support/benchapp.h"
 #include "bench/support/benchfont.h"
+#include "support/circlepath.h"
 #include "model/shapes/pathshape.h"
 #include "model/shapes/textshape.h"
 #include "ui/tools/shapemaker/shapemakerregions.h"
@@ -23,27 +24,6 @@ namespace {
 constexpr double kClipScale = 1e5;
 constexpr float kFlatten = 0.01f;
 
-PathShape *circle(float cx, float cy, float r)
-{
-    constexpr float kappa = 0.5522847f;
-    auto *p = new PathShape;
-    for (int i = 0; i < 4; ++i) {
-        const float a = float(i) * 1.5707963f;
-        const float c = std::cos(a);
-        const float s = std::sin(a);
-        Vert v(cx + r * c, cy + r * s);
-        v.c0x = v.x - kappa * r * s;
-        v.c0y = v.y + kappa * r * c;
-        v.c1x = v.x + kappa * r * s;
-        v.c1y = v.y - kappa * r * c;
-        p->verts.append(v);
-    }
-    for (int i = 0; i < 4; ++i)
-        p->prims.append(Prim(Prim::Cubic, i, (i + 1) % 4));
-    p->invalidate();
-    return p;
-}
-
 struct Figure
 {
     std::vector<std::unique_ptr<Shape>> owned;
@@ -57,7 +37,7 @@ Figure circles()
     for (int i = 0; i < 50; ++i) {
         const float a = float(i) * 0.7f;
         const float d = 4.0f * float(i);
-        Shape *s = circle(200.0f + d * std::cos(a), 200.0f + d * std::sin(a), 20.0f);
+        Shape *s = makeCircle(200.0f + d * std::cos(a), 200.0f + d * std::sin(a), 20.0f);
         f.owned.emplace_back(s);
         f.shapes.append(s);
     }
