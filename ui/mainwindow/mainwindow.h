@@ -732,7 +732,6 @@ private:
     int m_autoSaveTimerId = 0;
     qint64 m_autoSaveStart = 0; // whole seconds
     int m_galvoTimerId = 0;
-    QString m_windowTitle;
     bool m_modifiedMirror = false;
     QTranslator m_appTranslator;
     QTranslator m_qtTranslator;
@@ -943,8 +942,6 @@ public:
     bool editCommandsAllowed() const;
 
 private:
-    static constexpr int kToolRoundCorner = 13;
-    static constexpr int kToolNodeEdit = 16;
     static inline int s_positionLaserTimeoutMs = kPositionLaserTimeoutMs;
     // Paste has something to take: the system clipboard's formats, or the
     // internal clipboard when the system one is off.

@@ -11,6 +11,7 @@
 #include "model/shapes/pathshape.h"
 #include "model/shapes/selectionstate.h"
 #include "ui/canvas/editwindow.h"
+#include "ui/canvas/uitool.h"
 #include "ui/layerlistpanel.h"
 #include "ui/widgets/qnumedit.h"
 #include "ui/widgets/qnumentry.h"
@@ -200,5 +201,5 @@ void MainWindow::setDrawingActionsEnabled(bool enabled)
     if (editCommandsAllowed())
         f.actionImport->setEnabled(enabled);
     if (m_radiusEntry)
-        m_radiusEntry->setEnabled(m_toolId == kToolRoundCorner);
+        m_radiusEntry->setEnabled(m_toolId == ToolFillet);
 }

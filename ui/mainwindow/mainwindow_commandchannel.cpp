@@ -87,9 +87,8 @@ bool MainWindow::commandFileReadable(const QString &path)
     const QFileInfo info(path);
     if (!info.exists() || !info.isFile())
         return false;
-    const QString suffix = info.suffix().toLower();
-    return suffix == QLatin1String("vtrn") || suffix == QLatin1String("vtrn2") ||
-        TranslatorDescriptor::canImport(suffix);
+    // Projects (vtrn, vtrn2) are among the importable formats.
+    return TranslatorDescriptor::canImport(info.suffix());
 }
 
 void MainWindow::readCommandData()

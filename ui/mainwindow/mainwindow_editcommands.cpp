@@ -95,8 +95,7 @@ bool MainWindow::booleanShapes(int operation)
 
 void MainWindow::deleteSelection(bool cut)
 {
-    UITool *tool = m_canvas->tool.get();
-    if (m_selection.shapes.isEmpty() || (tool && (tool->isBusy() || !tool->allowsEditCommands())))
+    if (m_selection.shapes.isEmpty() || !editCommandsAllowed())
         return;
     // Read before the command: the deleted shapes leave the selection.
     bool anyLocked = false;
@@ -169,7 +168,7 @@ void MainWindow::selectTool(int id)
     m_canvas->setTool(id);
     syncToolActions();
     updateActionStates();
-    if (id == kToolNodeEdit || id == ToolLine)
+    if (id == ToolNodeEdit || id == ToolLine)
         m_canvas->setFocus();
     if (id == ToolMeasure) {
         auto *dialog = new MeasureToolDialog(this);

@@ -41,9 +41,6 @@ namespace {
 
 // The title names a settings profile only when one of the listed profiles
 // runs, not the configuration folder itself.
-// The fillet tool's id; the canvas's list has no name for it yet.
-constexpr int kFilletTool = 13;
-
 bool managedProfileInUse()
 {
     const ActiveProfile &profile = activeProfile();
@@ -74,14 +71,11 @@ void MainWindow::updateWindowTitle(bool force)
         title += QStringLiteral(" - ") + activeProfile().name;
     if (state.prefs && state.prefs->simpleMode)
         title += QStringLiteral(" (%1)").arg(tr("Beginner Mode"));
-    m_windowTitle = title;
     setWindowTitle(title);
 }
 
 void MainWindow::syncToolActions()
 {
-    // The node, scissors and tabs tools have no names in the canvas's list
-    // yet either.
     const std::pair<int, QAction *> tools[] = {
         {ToolSelection, ui->actionSelect},
         {ToolLine, ui->actionDraw_Lines},
@@ -93,19 +87,19 @@ void MainWindow::syncToolActions()
         {ToolOctagon, ui->actionOctagon},
         {ToolStar, ui->actionStar},
         {ToolDualStar, ui->actionDualStar},
-        {16, ui->actionEditNodes},
-        {23, ui->actionScissors},
-        {24, ui->actionAddTabs},
+        {ToolNodeEdit, ui->actionEditNodes},
+        {ToolScissor, ui->actionScissors},
+        {ToolAddTabs, ui->actionAddTabs},
         {ToolStartPoints, ui->actionStart_Points},
         {ToolPositionLaser, ui->actionPosition_Laser},
         {ToolViewDrag, ui->actionPan_Drag_View},
         {ToolMeasure, ui->actionMeasure},
-        {kFilletTool, ui->actionRound_Corners},
+        {ToolFillet, ui->actionRound_Corners},
         {ToolText, ui->actionEditText},
     };
     for (const auto &[id, action] : tools)
         action->setChecked(m_toolId == id);
-    const bool fillet = m_toolId == kFilletTool;
+    const bool fillet = m_toolId == ToolFillet;
     if (m_radiusLabel)
         m_radiusLabel->setEnabled(fillet);
     if (m_radiusEntry)

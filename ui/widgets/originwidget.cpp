@@ -68,10 +68,8 @@ void OriginWidget::retranslate()
 {
     setWindowTitle(QCoreApplication::translate("OriginWidget", "Frame"));
     grpOrigin->setTitle(QCoreApplication::translate("OriginWidget", "Origin"));
-    if (m_compact) {
-        grpOrigin->setTitle(QString());
-        setFrameShape(QFrame::NoFrame);
-    }
+    if (m_compact)
+        setCompact();
 }
 
 QRadioButton *OriginWidget::button(int horizontal, int vertical) const
