@@ -947,5 +947,35 @@ private:
     // internal clipboard when the system one is off.
     bool pasteAvailable() const;
     bool m_booleanBusy = false; // a boolean operation runs
-};
 
+    // ---- projects, open, save and auto-save ----
+public:
+
+private:
+
+    // ---- clipboard, paste and drag-and-drop ----
+public:
+
+private:
+
+    // ---- devices, ports, Start-from, activation, capabilities and simple mode ----
+public:
+
+private:
+
+    // ---- preferences, SHX fonts, default layout and run-time menus ----
+public:
+
+private:
+
+    // ---- output bounds, job utilities and the job road ----
+public:
+
+private:
+
+    // ---- framing, print-and-cut alignment, rotary state, job log and machine files ----
+public:
+
+private:
+
+};
