@@ -866,7 +866,7 @@ private:
     static int iconSide(const std::array<int, 7> &table, int step, bool highDpi, int minStep, int maxStep);
     // Least forms until their owners land.
     void reloadDeviceList(const QString &preferredName);
-    void refillStartFromCombo();
+    void fillStartFromCombo();
     void loadTranslations(const QString &languageCode);
 
     // ---- small commands ----

@@ -419,7 +419,7 @@ void MainWindow::retranslateWindow()
 {
     ui->retranslateUi(this);
     ui->tvCutSettings->setHeaderLabels(LayerListPanel::buildLayerHeaderLabels());
-    refillStartFromCombo();
+    fillStartFromCombo();
     if (m_recentMenu)
         m_recentMenu->setTitle(tr("&Recent Projects", "recent project files menu item name"));
 
@@ -488,9 +488,9 @@ void MainWindow::reloadDeviceList(const QString &preferredName)
     leastForm("reloadDeviceList");
 }
 
-void MainWindow::refillStartFromCombo()
+void MainWindow::fillStartFromCombo()
 {
-    leastForm("refillStartFromCombo");
+    leastForm("fillStartFromCombo");
 }
 
 void MainWindow::loadTranslations(const QString &languageCode)
