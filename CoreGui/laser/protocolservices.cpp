@@ -72,6 +72,11 @@ QString deviceTypeIcon(const QString &typeName)
     return type ? type->iconPath : QString();
 }
 
+bool deviceTypeKnown(const QString &typeName)
+{
+    return ProtocolDescriptor::findByName(typeName) != nullptr;
+}
+
 bool connectionTypeId(const QString &key, int &id)
 {
     const ConnectionType *type = findConnectionType(key);
@@ -97,6 +102,7 @@ void installProtocolServices()
     setMachineLinkProvider(&activeProtocolLink);
     DeviceRegistryLookups lookups;
     lookups.deviceTypeIcon = &deviceTypeIcon;
+    lookups.deviceTypeKnown = &deviceTypeKnown;
     lookups.connectionTypeId = &connectionTypeId;
     lookups.connectionTypeKey = &connectionTypeKey;
     setDeviceRegistryLookups(lookups);

@@ -170,6 +170,10 @@ QJsonObject AppPrefs::toJson() const
         o.insert(QLatin1String(k.key), double(k.field(self)));
     for (const auto &k : stringKeys())
         o.insert(QLatin1String(k.key), k.field(self));
+    if (saveDragHandleStates) {
+        for (const auto &k : handleKeys())
+            o.insert(QLatin1String(k.key), k.field(self));
+    }
     o.insert(QStringLiteral("WindowState"), QString::fromLatin1(windowState.toHex()));
     o.insert(QStringLiteral("WindowPosX"), double(windowPosX));
     o.insert(QStringLiteral("WindowPosY"), double(windowPosY));

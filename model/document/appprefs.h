@@ -33,6 +33,7 @@ public:
     static std::span<const AppPrefsKey<int32_t>> intKeys();
     static std::span<const AppPrefsKey<float>> floatKeys();
     static std::span<const AppPrefsKey<QString>> stringKeys();
+    static std::span<const AppPrefsKey<bool>> handleKeys();
     // The main window's place from a preferences object: each key that
     // holds a value of its type replaces the field, the others are kept.
     void readWindowKeys(const QJsonObject &json);
@@ -239,6 +240,34 @@ public:
     // A font already listed keeps its place; a new one goes first and the
     // oldest beyond three drops out. Font choosers are told either way.
     void addRecentFont(const FontEntry &font);
+    QList<FontEntry> fontFavorites; // "FontFavorites": only flags and family are stored
+
+    // Projects and imports.
+    QString lastProjectPath;        // "LastProjectPath": folder of the last opened or saved project
+    QString lastImportPath;         // "LastImportPath": folder of the last design file opened
+    int32_t projectSaveVersion = 1; // "ProjectSaveVersion": 1 ".vtrn2", 0 the legacy ".vtrn"
+    QStringList recentFiles;        // "RecentFiles": newest first
+    static constexpr int MaxRecentFiles = 24;
+    // Slashes for backslashes, a case-insensitively equal entry removed, the
+    // path at the front, at most MaxRecentFiles kept.
+    void addRecentFile(const QString &path);
+    // Drops device-list entries whose device type is not registered; the
+    // current index falls back to 0 when its entry goes.
+    void removeUnregisteredDevices();
+    // Reads a device profile file into the device list. A display name that
+    // is taken gets " (n)" appended; importedName then holds the file's.
+    // Null when nothing was added (a parse error is logged).
+    LaserDevice *importDevicesFromFile(const QString &path, QString *importedName = nullptr);
+
+    // Text and display fonts.
+    float defaultFontHeight = 25.0f;    // "DefaultFontHeight", mm: the text tool's first height
+    float displayFontHeight = 7.0f;     // "DisplayFontHeight"
+    float displayFontOffsetHDPI = 0.0f; // "DisplayFontOffsetHDPI": -4 to 4 in high-DPI mode
+    // "SaveDragHandleStates": the four handle keys are written and read
+    // only when it is on.
+    bool saveDragHandleStates = false;
+    bool noStartKeyboardFocus = true; // "NoStartKeyboardFocus"
+    QString language;                 // "Language": the interface language code, empty the system's
 
     // ---- the main window's place, restored on its first show ----
     QByteArray windowState;            // "WindowState": docks and tool bars, stored as lower-case hex
@@ -273,3 +302,7 @@ private:
     int32_t m_defaultUnits = 0;
     mutable int32_t m_currentUnits = 0; // the display units now in force
 };
+
+// A path without a suffix gets the first extension that follows "(*." in
+// the filter, and suffix becomes it; otherwise nothing changes.
+void applyFilterSuffix(QString &path, QString &suffix, const QString &filter);

@@ -113,6 +113,14 @@ bool AppPrefs::fromJson(const QJsonObject &json)
         if (v.isString())
             k.field(*this) = v.toString();
     }
+    // "SaveDragHandleStates" came with the booleans above.
+    if (saveDragHandleStates) {
+        for (const auto &k : handleKeys()) {
+            const QJsonValue v = json.value(QLatin1String(k.key));
+            if (v.isBool())
+                k.field(*this) = v.toBool();
+        }
+    }
 
     readWindowKeys(json);
 
@@ -134,6 +142,19 @@ bool AppPrefs::fromJson(const QJsonObject &json)
     const QJsonValue recents = json.value(QLatin1String("FontRecents"));
     if (recents.isArray())
         appendFontEntries(recents.toArray(), fontRecents);
+    const QJsonValue favourites = json.value(QLatin1String("FontFavorites"));
+    if (favourites.isArray())
+        appendFontEntries(favourites.toArray(), fontFavorites);
+    // Appended to, never emptied first; strings only, up to the limit.
+    const QJsonValue files = json.value(QLatin1String("RecentFiles"));
+    if (files.isArray()) {
+        for (const QJsonValue &e : files.toArray()) {
+            if (recentFiles.size() >= MaxRecentFiles)
+                break;
+            if (e.isString())
+                recentFiles.append(e.toString());
+        }
+    }
 
     const QJsonValue list = json.value(QLatin1String("DeviceList"));
     if (list.isArray())
@@ -149,6 +170,8 @@ QJsonObject AppPrefs::storedJson() const
     if (!artLibraries.isEmpty())
         o.insert(QStringLiteral("ArtLibraries"), QJsonArray::fromStringList(artLibraries));
     o.insert(QStringLiteral("FontRecents"), fontEntriesJson(fontRecents));
+    o.insert(QStringLiteral("FontFavorites"), fontEntriesJson(fontFavorites));
+    o.insert(QStringLiteral("RecentFiles"), QJsonArray::fromStringList(recentFiles));
     QJsonArray list;
     for (LaserDevice *device : devices.items()) {
         QJsonObject profile;

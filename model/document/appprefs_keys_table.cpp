@@ -46,10 +46,6 @@ std::span<const AppPrefsKey<bool>> AppPrefs::boolKeys()
         {"DarkBackground", [](AppPrefs &p) -> bool & { return p.darkBackground; }},
         {"InvertMouseZoom", [](AppPrefs &p) -> bool & { return p.invertMouseZoom; }},
         {"RevertToSelectModeAfterShape", [](AppPrefs &p) -> bool & { return p.revertToSelectModeAfterShape; }},
-        {"ShowMoveHandles", [](AppPrefs &p) -> bool & { return p.showMoveHandles; }},
-        {"ShowScaleHandles", [](AppPrefs &p) -> bool & { return p.showScaleHandles; }},
-        {"ShowRotateHandles", [](AppPrefs &p) -> bool & { return p.showRotateHandles; }},
-        {"ShowShearHandles", [](AppPrefs &p) -> bool & { return p.showShearHandles; }},
         {"ShowLaserPosition", [](AppPrefs &p) -> bool & { return p.showLaserPosition; }},
         {"AlwaysTextDlg", [](AppPrefs &p) -> bool & { return p.alwaysTextDlg; }},
         {"UseGestures", [](AppPrefs &p) -> bool & { return p.useGestures; }},
@@ -60,6 +56,8 @@ std::span<const AppPrefsKey<bool>> AppPrefs::boolKeys()
         {"ShowCylinderCorrectionOnMain", [](AppPrefs &p) -> bool & { return p.showCylinderCorrectionOnMain; }},
         {"ShowLockedShapesWarning", [](AppPrefs &p) -> bool & { return p.showLockedShapesWarning; }},
         {"LockAspect", [](AppPrefs &p) -> bool & { return p.lockAspect; }},
+        {"SaveDragHandleStates", [](AppPrefs &p) -> bool & { return p.saveDragHandleStates; }},
+        {"NoStartKeyboardFocus", [](AppPrefs &p) -> bool & { return p.noStartKeyboardFocus; }},
     };
     return keys;
 }
@@ -91,6 +89,7 @@ std::span<const AppPrefsKey<int32_t>> AppPrefs::intKeys()
         {"AutoSaveSeconds", [](AppPrefs &p) -> int32_t & { return p.autoSaveSeconds; }},
         {"AnchorH", [](AppPrefs &p) -> int32_t & { return p.anchorH; }},
         {"AnchorV", [](AppPrefs &p) -> int32_t & { return p.anchorV; }},
+        {"ProjectSaveVersion", [](AppPrefs &p) -> int32_t & { return p.projectSaveVersion; }},
     };
     return keys;
 }
@@ -114,6 +113,9 @@ std::span<const AppPrefsKey<float>> AppPrefs::floatKeys()
         {"ControlMoveIncrement", [](AppPrefs &p) -> float & { return p.controlMoveIncrement; }},
         {"NormalMoveIncrement", [](AppPrefs &p) -> float & { return p.normalMoveIncrement; }},
         {"ShiftMoveIncrement", [](AppPrefs &p) -> float & { return p.shiftMoveIncrement; }},
+        {"DefaultFontHeight", [](AppPrefs &p) -> float & { return p.defaultFontHeight; }},
+        {"DisplayFontHeight", [](AppPrefs &p) -> float & { return p.displayFontHeight; }},
+        {"DisplayFontOffsetHDPI", [](AppPrefs &p) -> float & { return p.displayFontOffsetHDPI; }},
     };
     return keys;
 }
@@ -123,6 +125,21 @@ std::span<const AppPrefsKey<QString>> AppPrefs::stringKeys()
     static const AppPrefsKey<QString> keys[] = {
         {"DefaultFontName", [](AppPrefs &p) -> QString & { return p.defaultFontName; }},
         {"SHXPath", [](AppPrefs &p) -> QString & { return p.shxFontFolder; }},
+        {"LastProjectPath", [](AppPrefs &p) -> QString & { return p.lastProjectPath; }},
+        {"LastImportPath", [](AppPrefs &p) -> QString & { return p.lastImportPath; }},
+        {"Language", [](AppPrefs &p) -> QString & { return p.language; }},
+    };
+    return keys;
+}
+
+// Written and read only while "SaveDragHandleStates" is on.
+std::span<const AppPrefsKey<bool>> AppPrefs::handleKeys()
+{
+    static const AppPrefsKey<bool> keys[] = {
+        {"ShowScaleHandles", [](AppPrefs &p) -> bool & { return p.showScaleHandles; }},
+        {"ShowMoveHandles", [](AppPrefs &p) -> bool & { return p.showMoveHandles; }},
+        {"ShowRotateHandles", [](AppPrefs &p) -> bool & { return p.showRotateHandles; }},
+        {"ShowShearHandles", [](AppPrefs &p) -> bool & { return p.showShearHandles; }},
     };
     return keys;
 }

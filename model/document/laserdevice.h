@@ -164,6 +164,8 @@ struct DeviceRegistryLookups
 {
     // The icon of the registered device type of that name; empty when none.
     QString (*deviceTypeIcon)(const QString &typeName) = nullptr;
+    // Whether a device type of exactly that name is registered.
+    bool (*deviceTypeKnown)(const QString &typeName) = nullptr;
     // The id of a connection type by its key, and back; false when unknown.
     bool (*connectionTypeId)(const QString &key, int &id) = nullptr;
     bool (*connectionTypeKey)(int id, QString &key) = nullptr;

@@ -437,16 +437,26 @@ bool ProjectDocument::writeProject(QIODevice *device)
     return !w.hasError();
 }
 
-bool ProjectDocument::saveToFile(const QString &path, uint32_t format, const QString &name)
+bool ProjectDocument::saveToFile(const QString &path, uint32_t format, const QString &name,
+                                 SaveFailure *failure)
 {
+    auto fail = [failure](SaveFailure why) {
+        if (failure)
+            *failure = why;
+        return false;
+    };
+    if (failure)
+        *failure = SaveFailure::None;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return false;
+        return fail(SaveFailure::Create);
     if (!save(&file, format, name)) {
         file.cancelWriting();
-        return false;
+        return fail(SaveFailure::Write);
     }
-    return file.commit();
+    if (!file.commit())
+        return fail(SaveFailure::Write);
+    return true;
 }
 
 ProjectDocument *ProjectDocument::loadFromFile(const QString &path, QString *error)

@@ -1,8 +1,20 @@
-// The least backup browser.
+// The least backup browser and bundle import dialog.
 
 #include "ui/dialogs/backupdialogs.h"
 
 BackupBrowser::BackupBrowser(QWidget *parent) : LeastDialog(parent, tr("Preferences Backups"))
 {
     setObjectName(QStringLiteral("BackupBrowser"));
+}
+
+BundleImportDialog::BundleImportDialog(QWidget *parent, AppPrefs *prefs, const QString &bundlePath)
+    : LeastDialog(parent, tr("Import Bundle")), m_prefs(prefs), m_bundlePath(bundlePath)
+{
+    setObjectName(QStringLiteral("BundleImportDialog"));
+}
+
+int openBundleImportDialog(AppPrefs *prefs, const QString &bundlePath, QWidget *parent)
+{
+    std::unique_ptr<BundleImportDialog> dialog = makeDialog<BundleImportDialog>(parent, prefs, bundlePath);
+    return execDialog(*dialog);
 }

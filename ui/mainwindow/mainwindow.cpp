@@ -418,9 +418,9 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     // 35. The layer list was drawn at step 30 and has no document to count
     // uses in yet; it is rebuilt when the layers or the project change, so
     // its set-up column widths stand until then.
-    applyPreferences();
+    applyPreferences(false);
     moveLegacyBackups();
-    applyDeviceCapabilities();
+    applyDeviceCapabilities(state.device, QString(), false);
     setDrawingActionsEnabled(true);
 
     // 36.
@@ -489,7 +489,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     markLabsAction(ui->actionMulti_Trace);
 
     installHooks();
-    reloadShxFonts();
+    loadShxFonts();
 }
 
 void MainWindow::createStatusBar()
@@ -597,7 +597,7 @@ void MainWindow::createLayerList()
         if (m_quickSettings)
             m_quickSettings->RedrawQuickCutSettings();
     };
-    applyDeviceCapabilities();
+    applyDeviceCapabilities(state.device, QString(), false);
     m_quickSettings->RedrawQuickCutSettings();
 }
 

@@ -42,6 +42,7 @@
 #include <memory>
 
 class ArtBrowser;
+class LaserDevice;
 class CameraControlWidget;
 class ConsoleWidget;
 class Core_Docs;
@@ -124,20 +125,23 @@ public:
     void xyControlChanged(QXYControl *control, bool isX, float value) override;
 
     // ---- projects and devices (least forms until their issues land) ----
-    // Opens a project or imports another format; for now it only records
-    // the request.
-    void loadProjectFile(const QString &path, bool addToRecent, bool showErrors, bool keepDevice);
+    // Opens a project, or imports another design file as a new project.
+    // remember: the folder and the recent-files entry; showNotes: the notes
+    // dialog may open; noSwitchPrompt: switch to the project's device
+    // without asking.
+    void loadProjectFile(const QString &path, bool remember, bool showNotes, bool noSwitchPrompt);
     QString lastRequestedFile() const { return m_lastRequested; }
-    // Answers whether the open project may go; asks nothing yet.
+    // Asks to save a modified project, then deletes it; false: cancelled
+    // (or the save failed) and nothing was closed.
     bool closeProject();
     // Releases the active protocol and its connection.
     void disconnectProtocol();
-    // The active protocol's kind decides the galvo-only and non-galvo
-    // controls of the layer list and quick settings.
-    void applyDeviceCapabilities();
+    // Activates the device (may be null) on the port and offers what its
+    // controller can do.
+    void applyDeviceCapabilities(LaserDevice *device, const QString &port, bool connectNow);
     void enumeratePorts();
     void setRotaryOutputMirror(bool mirror);
-    void applyPreferences();
+    void applyPreferences(bool force);
     bool importPrefsFile(const QString &path);
     void finishPreferencesSetup();
     void buildLanguageMenu();
@@ -170,7 +174,7 @@ public:
 
     // Loads the preferences' SHX folder into the font library and registry;
     // called at start-up and whenever the folder preference changes.
-    void reloadShxFonts();
+    void loadShxFonts();
     // Set while the SHX folder of the preferences does not exist.
     bool shxFolderMissing() const { return m_shxFolderMissing; }
 
@@ -950,21 +954,78 @@ private:
 
     // ---- projects, open, save and auto-save ----
 public:
+    // Replaces the document with a new empty one.
+    void newProject();
+    // Save (false) or Save As (true); true when the file was written.
+    bool saveProject(bool askForName);
+    // Opens or imports every local file the URLs name, in order; the first
+    // project, device profile or bundle ends the walk.
+    void openFileBySuffix(const QMimeData *data, const Point2 &dropPoint);
+    // Switches print-and-cut alignment off before a new document comes.
+    void clearPrintAndCutState();
+    // Imports a design file (an image as a bitmap) at position into the
+    // open project; project files go to loadProjectFile. False only when no
+    // shape was produced.
+    bool importFile(const QString &path, const Point2 &position, bool withUndo, bool quiet);
+    // Deletes the restore marker and the current auto-save file.
+    void removeRestoreFiles();
+    // Deletes only the marker.
+    void removeRestoreMarker();
+    // The start-up offer of an auto-saved copy left by a crash.
+    void offerRestore();
+    QString autoSaveFilePath() const { return m_autoSaveFilePath; }
+    // "/restore.vt" in the settings folder.
+    static QString restoreMarkerPath();
+    // The untitled project's auto-save name for this process.
+    static QString untitledAutoSavePath();
+    // "<base>_backup.vtrn2" beside a named project.
+    static QString namedAutoSavePath(const QString &projectPath);
+    // The name a restored untitled project keeps.
+    static constexpr const char *kUntitledName = "<untitled>";
+    // The device of a ".vtdev" file just imported, for the device list's
+    // report, and the name its file gave it.
+    LaserDevice *importedDevice() const { return m_importedDevice; }
+    QString importedDeviceName() const { return m_importedDeviceName; }
 
 private:
+    // The auto-save timer's tick: postponed under a modal widget, runs
+    // autoSave once the interval has passed.
+    void autoSaveTick();
+    // Whether the project's suffix is "vtrn" or "vtrn2", in any case.
+    static bool isProjectSuffix(const QString &suffix);
+    QString m_autoSaveFilePath;
+    LaserDevice *m_importedDevice = nullptr;
+    QString m_importedDeviceName;
 
     // ---- clipboard, paste and drag-and-drop ----
 public:
+    // Decides by format and pastes; offset is in and out.
+    void pasteFromMimeData(const QMimeData *data, const Point2 &target, bool useTarget, bool centre,
+                           Point2 &offset);
+    // Reads a shape list and pushes the paste.
+    void pasteShapeList(const QByteArray &bytes, bool centre, bool useTarget, Point2 &offset,
+                        const Point2 &target);
 
 private:
 
     // ---- devices, ports, Start-from, activation, capabilities and simple mode ----
 public:
+    void setStartFromMode(int mode, bool warn);
+    void applySimpleMode(bool simple);
+    void setCameraCaptureEnabled(bool enabled);
+    void setConsoleFlag(bool on);
 
 private:
 
     // ---- preferences, SHX fonts, default layout and run-time menus ----
 public:
+    void importPrefsFromDialog(bool flag);
+    void checkLanguageAction(const QString &languageCode);
+    void restoreDefaultLayout();
+    void arrangeDefaultDocks(bool tall);
+    // Where the language menu finds the "Vantor_*.qm" files besides the
+    // program's folder.
+    QString translationsFolder;
 
 private:
 

@@ -132,19 +132,6 @@ void MainWindow::on_actionRedo_triggered()
         undo->redo();
 }
 
-bool MainWindow::copySelection()
-{
-    leastForm("copySelection");
-    return false;
-}
-
-void MainWindow::pasteShapes(bool offsetPaste, bool atMenuPoint)
-{
-    Q_UNUSED(offsetPaste)
-    Q_UNUSED(atMenuPoint)
-    leastForm("pasteShapes");
-}
-
 void MainWindow::on_actionCut_triggered()
 {
     if (QLineEdit *field = focusedTextField()) {

@@ -92,21 +92,12 @@ void MainWindow::on_actionMaintenance_Guides_triggered()
     openDesktopUrl(QUrl(onlineAddresses().partnerMaintenanceGuides));
 }
 
-bool MainWindow::isWindowTooTall() const
-{
-    const QWindow *window = windowHandle();
-    const QScreen *screen = window ? window->screen() : nullptr;
-    if (!screen)
-        return false;
-    return qMax(minimumHeight(), minimumSizeHint().height()) > screen->geometry().height() - kTallWindowMargin;
-}
-
 void MainWindow::on_doWindowSizeCheck()
 {
     if (tabifiedDockWidgets(ui->dwCuts).size() == tabifiedDockWidgets(ui->dwLaser).size())
         return;
     if (isWindowTooTall())
-        leastForm("arrangeDefaultDocks"); // the default layout comes with the preferences' set-up
+        arrangeDefaultDocks(true);
 }
 
 // A debugging aid; its action stays hidden and disabled.

@@ -251,7 +251,7 @@ bool MainWindow::handleLaserEvent(QEvent *event)
         m_activityClock.restart();
         break;
     case PreferencesReloaded:
-        applyPreferences();
+        applyPreferences(false);
         finishPreferencesSetup();
         break;
     case TransferFailed:
@@ -469,34 +469,6 @@ void MainWindow::changeEvent(QEvent *event)
         retranslateWindow();
     }
     QMainWindow::changeEvent(event);
-}
-
-void MainWindow::dragEnterEvent(QDragEnterEvent *event)
-{
-    // Dropped files come with the clipboard and drop handling.
-    QMainWindow::dragEnterEvent(event);
-}
-
-void MainWindow::dropEvent(QDropEvent *event)
-{
-    QMainWindow::dropEvent(event);
-}
-
-void MainWindow::reloadDeviceList(const QString &preferredName)
-{
-    (void)preferredName;
-    leastForm("reloadDeviceList");
-}
-
-void MainWindow::fillStartFromCombo()
-{
-    leastForm("fillStartFromCombo");
-}
-
-void MainWindow::loadTranslations(const QString &languageCode)
-{
-    (void)languageCode;
-    leastForm("loadTranslations");
 }
 
 void MainWindow::enableLayerActions(const CutSetting *selected)

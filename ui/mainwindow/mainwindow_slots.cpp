@@ -40,6 +40,7 @@ void MainWindow::main_first_shown()
     // The display-font preference comes with the preference application;
     // until then the base size.
     applyFontSize(0.0f);
+    runStartupChecks();
 }
 
 void MainWindow::modeless_closed(int result)
@@ -250,12 +251,6 @@ void MainWindow::setSaveBackgroundCaptureEnabled(bool enabled)
     ui->actionSave_Background_Capture->setEnabled(enabled);
 }
 
-// No valid item of the Start-from combo yet: absolute coordinates.
-int MainWindow::startFromMode()
-{
-    return 2;
-}
-
 bool MainWindow::outputBounds(Rect2 &)
 {
     return false;
@@ -324,30 +319,6 @@ void MainWindow::on_actionNest_Selected_triggered()
     nestSelection();
 }
 
-void MainWindow::reloadShxFonts()
-{
-    m_shxFolderMissing =
-        reloadShxFontFolder(appState().prefs->shxFontFolder) == ShxFolderResult::Missing;
-}
-
-void MainWindow::loadProjectFile(const QString &path, bool addToRecent, bool showErrors, bool keepDevice)
-{
-    (void)addToRecent;
-    (void)showErrors;
-    (void)keepDevice;
-    m_lastRequested = path;
-}
-
-void MainWindow::applyDeviceCapabilities()
-{
-    const Protocol *protocol = appState().protocol;
-    const bool nonGalvo = !(protocol && protocol->isGalvo());
-    m_layerCommands->nonGalvoDevice = nonGalvo;
-    m_quickSettings->nonGalvoDevice = nonGalvo;
-    // Also shows or hides the list's Air column.
-    m_quickSettings->updateDeviceLayerControls();
-}
-
 void MainWindow::rebuildLayerTree()
 {
     // Signals of the form may come before the layer list exists or after it went.
@@ -384,34 +355,6 @@ void MainWindow::createMachineControl()
     appState().machineControl = new Core_MachineControl(this);
 }
 
-void MainWindow::autoSave()
-{
-    leastForm("autoSave");
-}
-
-bool MainWindow::closeProject()
-{
-    return true;
-}
-
-void MainWindow::disconnectProtocol()
-{
-    leastForm("disconnectProtocol");
-}
-
-void MainWindow::setRotaryOutputMirror(bool mirror)
-{
-    (void)mirror;
-    leastForm("setRotaryOutputMirror");
-}
-
-bool MainWindow::importPrefsFile(const QString &path)
-{
-    (void)path;
-    leastForm("importPrefsFile");
-    return false;
-}
-
 void MainWindow::applyRotaryState(bool applyMirror)
 {
     (void)applyMirror;
@@ -433,36 +376,6 @@ void MainWindow::alignOutputToTargetsUnscaled(bool checked)
 void MainWindow::on_actionToggle_Side_Panels_triggered()
 {
     toggleSidePanels();
-}
-
-void MainWindow::enumeratePorts()
-{
-    leastForm("enumeratePorts");
-}
-
-void MainWindow::applyPreferences()
-{
-    leastForm("applyPreferences");
-}
-
-void MainWindow::finishPreferencesSetup()
-{
-    leastForm("finishPreferencesSetup");
-}
-
-void MainWindow::buildLanguageMenu()
-{
-    leastForm("buildLanguageMenu");
-}
-
-void MainWindow::rebuildProfileMenu()
-{
-    leastForm("rebuildProfileMenu");
-}
-
-void MainWindow::updateRecentFilesMenu()
-{
-    leastForm("updateRecentFilesMenu");
 }
 
 void MainWindow::updatePrintAndCutAlignment()
@@ -620,31 +533,6 @@ void MainWindow::on_actionCylinderProject_triggered()
 void MainWindow::on_actionPrint_and_Cut_triggered()
 {
     leastForm("on_actionPrint_and_Cut_triggered");
-}
-
-void MainWindow::on_action_New_triggered()
-{
-    leastForm("on_action_New_triggered");
-}
-
-void MainWindow::on_action_Open_triggered()
-{
-    leastForm("on_action_Open_triggered");
-}
-
-void MainWindow::on_action_Save_triggered()
-{
-    leastForm("on_action_Save_triggered");
-}
-
-void MainWindow::on_actionSave_As_triggered()
-{
-    leastForm("on_actionSave_As_triggered");
-}
-
-void MainWindow::OpenRecentProject()
-{
-    leastForm("OpenRecentProject");
 }
 
 void MainWindow::on_actionImport_triggered()
@@ -1045,11 +933,6 @@ void MainWindow::on_pbDevices_customContextMenuRequested(const QPoint &)
     leastForm("on_pbDevices_customContextMenuRequested");
 }
 
-void MainWindow::runStartupChecks()
-{
-    leastForm("runStartupChecks");
-}
-
 void MainWindow::runUpdateCheck()
 {
     leastForm("runUpdateCheck");
@@ -1116,16 +999,6 @@ void MainWindow::on_actionClose_Path_triggered()
     leastForm("on_actionClose_Path_triggered");
 }
 
-void MainWindow::on_cbSerialPort_currentIndexChanged(int)
-{
-    leastForm("on_cbSerialPort_currentIndexChanged");
-}
-
-void MainWindow::on_cbDeviceList_currentIndexChanged(int)
-{
-    leastForm("on_cbDeviceList_currentIndexChanged");
-}
-
 void MainWindow::on_pbOptimizationSettings_clicked()
 {
     leastForm("on_pbOptimizationSettings_clicked");
@@ -1154,11 +1027,6 @@ void MainWindow::on_actionAbout_Vantor_triggered()
 void MainWindow::on_actionGenerate_Support_Data_triggered()
 {
     leastForm("on_actionGenerate_Support_Data_triggered");
-}
-
-void MainWindow::on_cbCutOrigin_currentIndexChanged(int)
-{
-    leastForm("on_cbCutOrigin_currentIndexChanged");
 }
 
 void MainWindow::on_actionSelect_All_triggered()
@@ -1231,11 +1099,6 @@ void MainWindow::actionCircularArray_closed(int)
 void MainWindow::on_actionCheck_for_Updates_triggered()
 {
     leastForm("on_actionCheck_for_Updates_triggered");
-}
-
-void MainWindow::on_actionReset_to_Default_Layout_triggered()
-{
-    leastForm("on_actionReset_to_Default_Layout_triggered");
 }
 
 void MainWindow::on_actionOnline_Documentation_triggered()
@@ -1825,11 +1688,6 @@ void MainWindow::on_actionPause_Laser_triggered()
 void MainWindow::on_actionStop_Laser_triggered()
 {
     leastForm("on_actionStop_Laser_triggered");
-}
-
-void MainWindow::ProfileSelect_Triggered()
-{
-    leastForm("ProfileSelect_Triggered");
 }
 
 void MainWindow::on_actionSelect_shapes_smaller_than_selected_triggered()

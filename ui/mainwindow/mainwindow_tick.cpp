@@ -19,7 +19,7 @@ void MainWindow::timerEvent(QTimerEvent *event)
         return;
     }
     if (id != 0 && id == m_autoSaveTimerId) {
-        autoSave();
+        autoSaveTick();
         return;
     }
     if (id != 0 && id == m_galvoTimerId)

@@ -39,7 +39,7 @@ TEST(AppPrefs, DefaultsOfTheCanvasKeys)
     EXPECT_EQ(json.value("DragSelThreshold").toDouble(), 2.0);
     EXPECT_EQ(json.value("ShiftMoveIncrement").toDouble(), 20.0);
     EXPECT_EQ(json.value("NodeCursorSize").toInt(-1), 0);
-    EXPECT_TRUE(json.value("ShowShearHandles").toBool());
+    EXPECT_FALSE(json.contains("ShowShearHandles")); // only with "SaveDragHandleStates"
     EXPECT_EQ(json.value("units").toInt(-1), 0);
     EXPECT_EQ(json.value("ShowLaserPosition"), QJsonValue(false));
     EXPECT_EQ(json.value("DefaultDevice").toInt(0), -1); // written as -1: no default device

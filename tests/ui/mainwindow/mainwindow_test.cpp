@@ -91,10 +91,10 @@ TEST(MainWindow, MarksAMissingShxFolder)
     MainWindow &window = *fixture.window;
     EXPECT_FALSE(window.shxFolderMissing());
     appState().prefs->shxFontFolder = dir.filePath("gone");
-    window.reloadShxFonts();
+    window.loadShxFonts();
     EXPECT_TRUE(window.shxFolderMissing());
     appState().prefs->shxFontFolder = dir.path();
-    window.reloadShxFonts();
+    window.loadShxFonts();
     EXPECT_FALSE(window.shxFolderMissing());
 }
 
