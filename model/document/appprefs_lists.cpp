@@ -99,9 +99,13 @@ void applyFilterSuffix(QString &path, QString &suffix, const QString &filter)
     if (start < 0)
         return;
     const qsizetype from = start + 3;
-    const qsizetype end = filter.indexOf(QLatin1Char(')'), from);
+    qsizetype end = filter.indexOf(QLatin1Char(')'), from);
     if (end < 0)
         return;
+    // A filter of several patterns names its first extension only.
+    const qsizetype blank = filter.indexOf(QLatin1Char(' '), from);
+    if (blank >= 0 && blank < end)
+        end = blank;
     const QString extension = filter.mid(from, end - from);
     if (!path.endsWith(QLatin1Char('.')))
         path += QLatin1Char('.');

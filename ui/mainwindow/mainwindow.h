@@ -994,6 +994,7 @@ private:
     // Whether the project's suffix is "vtrn" or "vtrn2", in any case.
     static bool isProjectSuffix(const QString &suffix);
     QString m_autoSaveFilePath;
+    bool m_startupChecksDone = false; // they run once, at the first show
     LaserDevice *m_importedDevice = nullptr;
     QString m_importedDeviceName;
 

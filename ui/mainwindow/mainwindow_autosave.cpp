@@ -3,50 +3,184 @@
 
 #include "ui/mainwindow/mainwindow.h"
 
+#include "app/core/appstate.h"
+#include "app/core/debuglog.h"
+#include "app/core/laserevent.h"
+#include "app/core/settingsfolders.h"
+#include "model/document/appprefs.h"
+#include "model/document/projectdocument.h"
+#include "ui/alerts/alertbox.h"
 #include "ui/mainwindow/leastform.h"
 
-void MainWindow::autoSaveTick()
+#include <QApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <utility>
+
+namespace {
+
+bool isUnnamed(const QString &filePath)
 {
-    autoSave();
+    return filePath.isEmpty() || filePath == QLatin1String(MainWindow::kUntitledName);
 }
 
-void MainWindow::autoSave()
+// The marker's two lines, each ended by "\n", in UTF-8; through a temporary
+// file, so a marker is either whole or absent.
+bool writeRestoreMarker(const QString &projectName, const QString &copyPath)
 {
-    leastForm("autoSave");
+    QSaveFile marker(MainWindow::restoreMarkerPath());
+    if (!marker.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray bytes = (projectName + QLatin1Char('\n') + copyPath + QLatin1Char('\n')).toUtf8();
+    if (marker.write(bytes) != bytes.size()) {
+        marker.cancelWriting();
+        return false;
+    }
+    return marker.commit();
 }
 
-void MainWindow::removeRestoreFiles()
-{
-    leastForm("removeRestoreFiles");
-}
-
-void MainWindow::removeRestoreMarker()
-{
-    leastForm("removeRestoreMarker");
-}
-
-void MainWindow::offerRestore()
-{
-    leastForm("offerRestore");
-}
+} // namespace
 
 QString MainWindow::restoreMarkerPath()
 {
-    return QString();
+    return appState().settingsFolder + QStringLiteral("/restore.vt");
 }
 
 QString MainWindow::untitledAutoSavePath()
 {
-    return QString();
+    const quint32 pid = quint32(QCoreApplication::applicationPid());
+    return QDir(defaultDocumentsFolder())
+        .filePath(QStringLiteral("AutoSave_%1.vtrn2").arg(pid, 0, 16));
 }
 
 QString MainWindow::namedAutoSavePath(const QString &projectPath)
 {
-    Q_UNUSED(projectPath)
-    return QString();
+    const QFileInfo info(projectPath);
+    return info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral("_backup.vtrn2");
+}
+
+void MainWindow::autoSaveTick()
+{
+    const AppState &state = appState();
+    if (!state.prefs || !state.document)
+        return;
+    const qint64 now = wallClockMs() / 1000;
+    if (!state.document->modified) {
+        m_autoSaveStart = now;
+        return;
+    }
+    // Never under a modal dialog: the interval counts again after it.
+    if (QApplication::activeModalWidget()) {
+        m_autoSaveStart += kAutoSaveTickMs / 1000;
+        return;
+    }
+    if (state.prefs->autoSaveSeconds != 0 && now - m_autoSaveStart >= state.prefs->autoSaveSeconds)
+        autoSave();
+}
+
+void MainWindow::autoSave()
+{
+    ProjectDocument *document = appState().document;
+    if (!document)
+        return;
+    if (!document->modified) {
+        m_autoSaveStart = wallClockMs() / 1000;
+        return;
+    }
+    stopAutoSaveTimer();
+
+    // A restored untitled project keeps "<untitled>" as its name: it is
+    // saved like one without a name, never beside a file of that name.
+    const bool unnamed = isUnnamed(document->filePath);
+    QString path;
+    if (unnamed)
+        path = m_autoSaveFilePath.isEmpty() ? untitledAutoSavePath() : m_autoSaveFilePath;
+    else
+        path = namedAutoSavePath(document->filePath);
+
+    if (debugLogFlag)
+        qDebug() << "DoAutoSave:" << path;
+    showHighlitMessage(tr("Auto-save in progress..."), true);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+
+    // The copy goes through a temporary file; the marker is written only
+    // once the copy is whole, so the start-up offer never loads a broken
+    // file. A failure is silent.
+    const int32_t format = document->formatVersion;
+    const bool written = document->saveToFile(path, 1, QString());
+    document->formatVersion = format;
+    if (written) {
+        m_autoSaveFilePath = path;
+        m_autoSaveStart = wallClockMs() / 1000;
+        writeRestoreMarker(unnamed ? QString::fromLatin1(kUntitledName) : document->filePath, path);
+    }
+
+    ClearHighlitMessage_Slot();
+    startAutoSaveTimer();
+}
+
+void MainWindow::removeRestoreMarker()
+{
+    QFile marker(restoreMarkerPath());
+    if (marker.exists() && !marker.remove() && debugLogFlag)
+        qDebug() << "Failed to remove restore file!" << marker.errorString();
+}
+
+void MainWindow::removeRestoreFiles()
+{
+    removeRestoreMarker();
+    if (!m_autoSaveFilePath.isEmpty()) {
+        QFile::remove(m_autoSaveFilePath);
+        m_autoSaveFilePath.clear();
+    }
+}
+
+void MainWindow::offerRestore()
+{
+    QFile marker(restoreMarkerPath());
+    if (!marker.open(QIODevice::ReadOnly | QIODevice::Text))
+        return;
+    auto line = [&marker] {
+        QString text = QString::fromUtf8(marker.readLine());
+        while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
+            text.chop(1);
+        return text;
+    };
+    const QString projectName = line();
+    const QString copyPath = line();
+    marker.close();
+    if (!projectName.isEmpty() && !copyPath.isEmpty() && QFileInfo::exists(copyPath)) {
+        const bool yes = showAlertQuestion(
+            tr("Restore File Found"),
+            tr("It appears your last project wasn't closed properly, but we have a backup.\nWould you like to "
+               "load it?\nProject: %1")
+                .arg(projectName),
+            true, false, this);
+        if (yes) {
+            loadProjectFile(copyPath, false, false, false);
+            if (ProjectDocument *document = appState().document) {
+                document->filePath = projectName;
+                document->modified = true;
+            }
+            // The copy is now this run's auto-save file, so the next clean
+            // save or close removes it.
+            m_autoSaveFilePath = copyPath;
+            LaserEvent::send(ProjectReplaced);
+            LaserEvent::send(RepaintCanvas);
+        }
+    }
+    removeRestoreMarker();
 }
 
 void MainWindow::runStartupChecks()
 {
-    leastForm("runStartupChecks");
+    // Least form of the start-up checks, marked for their owner: only the
+    // restore offer.
+    if (std::exchange(m_startupChecksDone, true))
+        return;
+    offerRestore();
 }

@@ -3,84 +3,514 @@
 
 #include "ui/mainwindow/mainwindow.h"
 
+#include "app/core/appstate.h"
+#include "app/core/debuglog.h"
+#include "app/core/laserevent.h"
+#include "app/core/settingsfolders.h"
+#include "app/core/appversion.h"
+#include "app/core/statictables.h"
+#include "io/translator.h"
+#include "io/translatordescriptor.h"
+#include "model/document/appprefs.h"
+#include "model/document/devicelayers.h"
+#include "model/document/laserdevice.h"
+#include "model/document/projectdocument.h"
+#include "model/shapes/bitmapshape.h"
+#include "model/shapes/groupshape.h"
+#include "model/shapes/selection.h"
+#include "model/shapes/shape.h"
+#include "model/shapes/variabletext.h"
+#include "model/undo/undoaddshapes.h"
+#include "model/undo/undogroupshapes.h"
+#include "model/undo/undomanager.h"
+#include "model/undo/undoselectioncommands.h"
+#include "ui/alerts/alertbox.h"
+#include "ui/canvas/editwindow.h"
+#include "ui/dialogs/backupdialogs.h"
+#include "ui/dialogs/filedialogs.h"
+#include "ui/dialogs/notesdialog.h"
 #include "ui/mainwindow/leastform.h"
+#include "ui/widgets/qdevicecombobox.h"
 
+#include "ui_mainwindow.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QMimeData>
+#include <QUrl>
+
+namespace {
+
+const QString kLegacySuffix = QStringLiteral("vtrn");
+const QString kProjectSuffix = QStringLiteral("vtrn2");
+
+// The Save As filters, in the order their indices name.
+QStringList projectSaveFilters()
+{
+    return {MainWindow::tr("%1 Legacy Project (*.%2)").arg(productName(), kLegacySuffix),
+            MainWindow::tr("%1 Project (*.%2)").arg(productName(), kProjectSuffix)};
+}
+
+QString currentDeviceName()
+{
+    const LaserDevice *device = appState().device;
+    return device ? device->displayName : QString();
+}
+
+} // namespace
+
+bool MainWindow::isProjectSuffix(const QString &suffix)
+{
+    return suffix.compare(kLegacySuffix, Qt::CaseInsensitive) == 0
+        || suffix.compare(kProjectSuffix, Qt::CaseInsensitive) == 0;
+}
+
+// ---- New and Close ----
 
 void MainWindow::newProject()
 {
-    leastForm("newProject");
-}
+    AppState &state = appState();
+    delete state.document;
+    auto *document = new ProjectDocument;
+    document->setListSharing(true);
+    document->filePath.clear();
+    document->modified = false;
+    document->mirrorStateKnown = true;
+    if (state.prefs) {
+        document->mirrorX = state.prefs->mirrorX;
+        document->mirrorY = state.prefs->mirrorY;
+    }
+    document->imageCache.clear();
+    state.document = document;
 
-bool MainWindow::closeProject()
-{
-    return true;
-}
+    clearPrintAndCutState();
+    variableText().reset();
+    applyDeviceDefaultLayers();
 
-void MainWindow::loadProjectFile(const QString &path, bool remember, bool showNotes, bool noSwitchPrompt)
-{
-    Q_UNUSED(remember)
-    Q_UNUSED(showNotes)
-    Q_UNUSED(noSwitchPrompt)
-    m_lastRequested = path;
-}
-
-bool MainWindow::saveProject(bool askForName)
-{
-    Q_UNUSED(askForName)
-    leastForm("saveProject");
-    return false;
-}
-
-void MainWindow::openFileBySuffix(const QMimeData *data, const Point2 &dropPoint)
-{
-    Q_UNUSED(data)
-    Q_UNUSED(dropPoint)
-    leastForm("openFileBySuffix");
+    applySimpleMode(state.prefs && state.prefs->simpleMode);
+    fillStartFromCombo();
+    LaserEvent::send(ProjectReplaced);
 }
 
 void MainWindow::clearPrintAndCutState()
 {
-    leastForm("clearPrintAndCutState");
+    QAction *scaled = ui->actionAlign_Output_to_Targets;
+    QAction *unscaled = ui->actionAlign_Output_to_Targets_no_scaling;
+    if (scaled->isChecked() || unscaled->isChecked()) {
+        scaled->setChecked(false);
+        unscaled->setChecked(false);
+        // The laser status line's print-and-cut mode follows the two
+        // actions (updateModeIndicator reads them).
+        updatePrintAndCutAlignment();
+    }
+    updateModeIndicator();
+}
+
+bool MainWindow::closeProject()
+{
+    AppState &state = appState();
+    if (m_canvas)
+        m_canvas->cancelTool();
+    selectTool(1);
+
+    ProjectDocument *document = state.document;
+    if (document && document->modified && document->shapeCount() > 0) {
+        const int choice = showAlertChoiceWarning(
+            tr("Save Project?"), tr("Your project has been modified\n\nWould you like to save before closing?"),
+            tr("&Save"), tr("&Discard"), tr("&Cancel"), 0, this);
+        if (choice == 2)
+            return false;
+        if (choice == 0 && !saveProject(false))
+            return false;
+    }
+
+    if (state.document) {
+        m_selection.clear();
+        if (state.undoManager)
+            state.undoManager->clear();
+        if (m_canvas)
+            m_canvas->clearBackgroundCapture();
+        ui->actionSave_Background_Capture->setEnabled(false);
+        delete state.document;
+        state.document = nullptr;
+        removeRestoreFiles();
+    }
+
+    if (state.undoManager)
+        state.undoManager->clear();
+    recountLayerUse();
+    LaserEvent::send(TextOrLayerEdited);
+    LaserEvent::send(ProjectReplaced);
+
+    if (Shape::liveShapeCount != 0 && debugLogFlag)
+        qDebug() << "Shape count after close (should be zero):" << Shape::liveShapeCount;
+    return true;
+}
+
+// ---- Open ----
+
+void MainWindow::loadProjectFile(const QString &path, bool remember, bool showNotes, bool noSwitchPrompt)
+{
+    m_lastRequested = path;
+    if (!closeProject())
+        return;
+
+    AppState &state = appState();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        newProject();
+        showAlertCritical(tr("Project not found"), tr("The file '%1' could not be found").arg(path), false, false,
+                          this);
+        return;
+    }
+
+    clearPrintAndCutState();
+    variableText().reset();
+    applyDeviceDefaultLayers();
+    auto *document = new ProjectDocument;
+    document->setListSharing(true);
+    state.document = document;
+    const Point2 centre(state.workspace.activeSize.x / 2.0f, state.workspace.activeSize.y / 2.0f);
+
+    const QFileInfo info(path);
+    bool loaded = false;
+    if (!isProjectSuffix(info.suffix())) {
+        file.close();
+        if (importFile(path, centre, false, true)) {
+            loaded = true;
+            if (remember) {
+                document->filePath = info.absolutePath() + QLatin1Char('/') + info.completeBaseName()
+                    + QLatin1Char('.') + kProjectSuffix;
+                if (state.prefs)
+                    state.prefs->lastImportPath = info.absolutePath();
+            } else {
+                document->filePath.clear();
+            }
+        }
+    } else {
+        document->filePath = path;
+        QString fileVersion = QStringLiteral("0.8.06");
+        QString fileDevice;
+        document->readFileHeader(&file, fileVersion, fileDevice);
+        if (fileVersion.isEmpty())
+            fileVersion = QStringLiteral("0.8.06");
+        bool proceed = true;
+        if (!ProjectDocument::compareVersions(appVersionText(), fileVersion)) {
+            proceed = showAlertWarning(
+                tr("Project created with newer version"),
+                tr("This file was saved with a newer version of %1 (%2).\nIt may not load correctly and resaving "
+                   "it could cause data loss.\nContinue?")
+                    .arg(productName(), fileVersion),
+                true, false, this);
+        }
+        file.seek(0);
+
+        // Nothing is loaded after a declined version prompt, so the device
+        // stays as well.
+        if (proceed && fileDevice != currentDeviceName()) {
+            const int row = ui->cbDeviceList->findText(fileDevice, Qt::MatchExactly | Qt::MatchCaseSensitive);
+            if (row >= 0 && !fileDevice.isEmpty()) {
+                const bool yes = noSwitchPrompt
+                    || showAlertQuestion(tr("Switch devices?"),
+                                         tr("This file was created for the device called %1\nWould you like "
+                                            "to switch to that device?")
+                                             .arg(fileDevice),
+                                         true, true, this);
+                if (yes)
+                    ui->cbDeviceList->setCurrentIndex(row);
+            }
+        }
+
+        // The device switch may have replaced the layers; the document
+        // stays the one made above.
+        document = state.document;
+        if (proceed) {
+            QElapsedTimer timer;
+            timer.start();
+            if (document->load(&file)) {
+                loaded = true;
+                const qint64 elapsed = timer.elapsed();
+                if (debugLogFlag)
+                    qDebug() << "Import: " << elapsed << " msecs";
+                document->modified = false;
+                if (remember && state.prefs)
+                    state.prefs->lastProjectPath = info.absolutePath();
+                if (!document->loadWarnings.isEmpty()) {
+                    showAlertWarning(tr("Project file warnings:"),
+                                     document->loadWarnings.join(QLatin1Char('\n')).trimmed(), false, false,
+                                     this);
+                    document->loadWarnings.clear();
+                } else {
+                    postMessage(tr("Project loaded in %1 milliseconds").arg(elapsed), 0);
+                }
+                document->applyDeviceMirroring();
+                if (document->rotaryStateChanged && state.device
+                    && state.device->name == QLatin1String("Ruida")) {
+                    showAlertWarning(tr("Controller Reset Required"),
+                                     tr("The loaded project changed the state of your rotary.\nSince you are "
+                                        "using a Ruida controller, you will have to reset the controller for "
+                                        "this configuration to take effect."),
+                                     false, false, this);
+                }
+            }
+        }
+    }
+
+    if (!loaded)
+        newProject();
+
+    file.close();
+    if (remember && state.prefs) {
+        state.prefs->addRecentFile(path);
+        updateRecentFilesMenu();
+    }
+
+    recountLayerUse();
+    rebuildLayerTree();
+    fillStartFromCombo();
+    LaserEvent::send(ProjectReplaced);
+    LaserEvent::send(RepaintCanvas);
+    applySimpleMode(state.prefs && state.prefs->simpleMode);
+
+    if (showNotes && state.document && state.document->notesShowOnLoad == 1) {
+        std::unique_ptr<NotesDialog> notes = makeDialog<NotesDialog>(this, state.document);
+        execDialog(*notes);
+    }
+}
+
+// ---- Save ----
+
+bool MainWindow::saveProject(bool askForName)
+{
+    AppState &state = appState();
+    ProjectDocument *document = state.document;
+    if (!document)
+        return false;
+    if (m_canvas)
+        m_canvas->setFocus();
+
+    // A restored untitled project keeps "<untitled>" as its name; it must
+    // never become a file of that name.
+    const bool unnamed = document->filePath.isEmpty() || document->filePath == QLatin1String(kUntitledName);
+    if (askForName || unnamed) {
+        QString folder;
+        QString suggested;
+        if (!unnamed) {
+            const QFileInfo info(document->filePath);
+            folder = info.absolutePath();
+            suggested = info.completeBaseName();
+        } else {
+            folder = defaultDocumentsFolder();
+            if (state.prefs && !state.prefs->lastProjectPath.isEmpty())
+                folder = state.prefs->lastProjectPath;
+        }
+        int filter = 1;
+        if (state.prefs && state.prefs->projectSaveVersion != 0 && !unnamed) {
+            if (document->filePath.endsWith(kProjectSuffix, Qt::CaseInsensitive))
+                filter = 1;
+            else if (document->filePath.endsWith(kLegacySuffix, Qt::CaseInsensitive))
+                filter = 0;
+        }
+        const QStringList chosen = openExternalFileDialog(this, tr("Save Project"), projectSaveFilters(), filter,
+                                                          folder, FileDialogSaveFile, suggested, QString());
+        if (chosen.isEmpty() || chosen.first().isEmpty())
+            return false;
+        document->filePath = chosen.first();
+    }
+
+    const QString path = document->filePath;
+    const QFileInfo info(path);
+    stopAutoSaveTimer();
+    if (state.prefs)
+        state.prefs->lastProjectPath = info.absolutePath();
+    const uint32_t format = info.suffix().compare(kProjectSuffix, Qt::CaseInsensitive) == 0 ? 1 : 0;
+
+    // The save goes through a temporary file renamed over the target only
+    // when it is whole, so the old file survives every failure and needs no
+    // backup copy.
+    document->updateThumbnail();
+    ProjectDocument::SaveFailure failure = ProjectDocument::SaveFailure::None;
+    if (!document->saveToFile(path, format, currentDeviceName(), &failure)) {
+        const QString text = failure == ProjectDocument::SaveFailure::Create
+            ? tr("%1 was unable to create '%2'")
+            : tr("%1 encountered an error when saving '%2'");
+        showAlertCritical(tr("Save failed"), text.arg(productName(), path), false, false, this);
+        startAutoSaveTimer();
+        return false;
+    }
+
+    if (state.prefs)
+        state.prefs->projectSaveVersion = path.endsWith(kLegacySuffix, Qt::CaseInsensitive) ? 0 : 1;
+    removeRestoreFiles();
+    m_autoSaveStart = wallClockMs() / 1000;
+    postMessage(tr("Project file saved as %1.").arg(info.completeBaseName()), -1);
+    if (state.prefs) {
+        state.prefs->addRecentFile(path);
+        updateRecentFilesMenu();
+    }
+    document->modified = false;
+    LaserEvent::send(ProjectReplaced);
+    return true;
+}
+
+// ---- files by suffix and the design import ----
+
+void MainWindow::openFileBySuffix(const QMimeData *data, const Point2 &dropPoint)
+{
+    if (!data)
+        return;
+    AppState &state = appState();
+    for (const QUrl &url : data->urls()) {
+        const QString path = url.toLocalFile();
+        if (path.isEmpty())
+            continue;
+        const QString suffix = QFileInfo(path.toLower()).suffix().toLower();
+        if (isProjectSuffix(suffix)) {
+            loadProjectFile(path, true, true, false);
+            return;
+        }
+        if (suffix == QLatin1String("vtdev")) {
+            QString fileName;
+            LaserDevice *device = state.prefs ? state.prefs->importDevicesFromFile(path, &fileName) : nullptr;
+            if (device) {
+                m_importedDevice = device;
+                m_importedDeviceName = fileName;
+                LaserEvent::send(DeviceChanged);
+                LaserEvent::send(DeviceListChanged);
+            }
+            return;
+        }
+        if (suffix == QLatin1String("vtzip") || suffix == QLatin1String("vtvendor")) {
+            openBundleImportDialog(state.prefs, path, this);
+            return;
+        }
+        if (TranslatorDescriptor::canImport(suffix))
+            importFile(path, dropPoint, true, false);
+    }
 }
 
 bool MainWindow::importFile(const QString &path, const Point2 &position, bool withUndo, bool quiet)
 {
-    Q_UNUSED(path)
-    Q_UNUSED(position)
-    Q_UNUSED(withUndo)
-    Q_UNUSED(quiet)
-    leastForm("importFile");
-    return false;
+    // Least form of the preferences' design import, marked for its owner:
+    // projects go to the project loader, images become bitmaps, anything
+    // else goes through the translator registry.
+    AppState &state = appState();
+    const QFileInfo info(path);
+    const QString suffix = info.suffix().toLower();
+    if (isProjectSuffix(suffix)) {
+        loadProjectFile(path, true, true, false);
+        return true;
+    }
+    ProjectDocument *document = state.document;
+    if (!document)
+        return false;
+
+    Shape *shape = nullptr;
+    if (isImageFileName(path)) {
+        auto *bitmap = new BitmapShape;
+        if (bitmap->loadFromFile(path, document))
+            shape = bitmap;
+        else
+            delete bitmap;
+    } else {
+        std::unique_ptr<Translator> translator(TranslatorDescriptor::createFor(suffix, TranslatorDescriptor::Import));
+        if (!translator) {
+            showAlertCritical(tr("Open failed"),
+                              tr("%1 doesn't recognize the extension %2\nin filename: %3")
+                                  .arg(productName(), suffix, path),
+                              false, false, this);
+            return false;
+        }
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            showAlertCritical(tr("Open failed"), tr("There was an error opening %1").arg(path), false, false, this);
+            return false;
+        }
+        QElapsedTimer timer;
+        timer.start();
+        const QByteArray bytes = file.readAll();
+        try {
+            shape = translator->importFile(bytes.constData(), bytes.size());
+        } catch (...) {
+            shape = nullptr;
+            showAlertCritical(tr("Import Crash"),
+                              tr("The import failed spectacularly.\nThe crash has been averted, but we recommend "
+                                 "that you save and restart %1.")
+                                  .arg(productName()),
+                              false, false, this);
+        }
+        if (shape) {
+            if (debugLogFlag)
+                qDebug() << "Import: " << timer.elapsed() << " msecs";
+            postMessage(tr("File imported in %1 milliseconds").arg(timer.elapsed()), 0);
+        } else {
+            postMessage(tr("Nothing imported"), 0);
+        }
+    }
+    if (!shape)
+        return false;
+
+    // Placed with its centre on the position unless quiet.
+    if (!quiet) {
+        const Rect2 box = shape->bounds();
+        shape->translate(Point2(position.x - (box.x + box.width / 2.0f), position.y - (box.y + box.height / 2.0f)));
+    }
+    if (withUndo && state.undoManager) {
+        state.undoManager->push(new UndoImportShape(shape, tr("Import ") + info.completeBaseName(), nullptr));
+    } else {
+        document->addShape(shape, true);
+    }
+    document->reattachShapeStorage();
+    document->modified = true;
+    LaserEvent::send(ShapesAddedOrRemoved);
+    return true;
 }
 
-bool MainWindow::isProjectSuffix(const QString &suffix)
-{
-    return suffix.compare(QLatin1String("vtrn"), Qt::CaseInsensitive) == 0
-        || suffix.compare(QLatin1String("vtrn2"), Qt::CaseInsensitive) == 0;
-}
+// ---- the slots that end here ----
 
 void MainWindow::on_action_New_triggered()
 {
-    leastForm("on_action_New_triggered");
+    if (closeProject())
+        newProject();
 }
 
 void MainWindow::on_action_Open_triggered()
 {
-    leastForm("on_action_Open_triggered");
+    // Least form of the Open command, marked for its owner: the project
+    // filter and the importable formats, from the last project folder.
+    QStringList patterns{QStringLiteral("*.") + kLegacySuffix, QStringLiteral("*.") + kProjectSuffix};
+    patterns += TranslatorDescriptor::importWildcards();
+    const QStringList filters{tr("%1 Files (%2)").arg(productName(), patterns.join(QLatin1Char(' ')))};
+    int filter = 0;
+    const AppPrefs *prefs = appState().prefs;
+    const QStringList chosen = openExternalFileDialog(this, tr("Open Project"), filters, filter,
+                                                      prefs ? prefs->lastProjectPath : QString(),
+                                                      FileDialogOpenFile, QString(), QString());
+    if (chosen.isEmpty() || chosen.first().isEmpty())
+        return;
+    if (closeProject())
+        loadProjectFile(chosen.first(), true, true, false);
 }
 
 void MainWindow::on_action_Save_triggered()
 {
-    leastForm("on_action_Save_triggered");
+    saveProject(false);
 }
 
 void MainWindow::on_actionSave_As_triggered()
 {
-    leastForm("on_actionSave_As_triggered");
+    saveProject(true);
 }
 
 void MainWindow::OpenRecentProject()
 {
-    leastForm("OpenRecentProject");
+    auto *action = qobject_cast<QAction *>(sender());
+    if (!action)
+        return;
+    const QString path = action->data().toString();
+    if (!path.isEmpty())
+        loadProjectFile(path, true, true, false);
 }

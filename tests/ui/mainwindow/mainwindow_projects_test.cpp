@@ -1,0 +1,449 @@
+// New, Close, Open, Save and Save As, and the walk over dropped files, driven
+// through the window's own routines with every box and dialog answered as a
+// user would.
+
+#include "projectskit.h"
+
+#include "app/core/laserevent.h"
+#include "model/document/appprefs.h"
+#include "model/document/laserdevice.h"
+#include "support/readonlyfolder.h"
+#include "ui/dialogs/dialogfactory.h"
+
+#include "ui_mainwindow.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QXmlStreamWriter>
+
+namespace {
+
+const QByteArray kSvg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"100mm\" "
+                        "viewBox=\"0 0 100 100\"><rect x=\"10\" y=\"10\" width=\"30\" height=\"20\"/></svg>";
+
+class Projects : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        runFirstShowChecks(window);
+        appState().undoManager->clear();
+    }
+    void TearDown() override
+    {
+        window.setSelectionAndNotify({});
+        appState().undoManager->clear();
+    }
+
+    // The open document, as the window keeps it.
+    ProjectDocument *doc() const { return appState().document; }
+    // A fresh project holding `squares` closed squares, modified or not.
+    void freshProject(int squares, bool modified)
+    {
+        window.newProject();
+        for (int i = 0; i < squares; ++i)
+            addToDocument({squareAt(float(i) * 20.0f, 0.0f)});
+        doc()->modified = modified;
+    }
+    // A project file of `squares` squares saved for the named device.
+    QString writeProject(const QString &name, int squares, const QString &device = QString())
+    {
+        freshProject(squares, false);
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(doc()->saveToFile(path, 1, device));
+        window.newProject();
+        return path;
+    }
+
+    ProjectDocumentsFolder documents;
+    WindowFixture fixture;
+    MainWindow &window = *fixture.window;
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(Projects, CloseAsksOnlyForAModifiedProjectWithShapesAndNewStartsClean)
+{
+    struct Case
+    {
+        int squares;
+        bool modified;
+        bool asks;
+    };
+    const Case cases[] = {{2, false, false}, {0, true, false}, {2, true, true}};
+    for (const Case &c : cases) {
+        freshProject(c.squares, c.modified);
+        ProjectBoxes boxes;
+        boxes.answers["Save Project?"] = 1; // Discard
+        window.ui->action_New->trigger();
+        ASSERT_EQ(boxes.asked.size(), c.asks ? 1 : 0) << c.squares << c.modified;
+        if (c.asks) {
+            const AlertBoxRequest &box = boxes.asked[0];
+            EXPECT_EQ(box.title, "Save Project?");
+            EXPECT_EQ(box.text, "Your project has been modified\n\nWould you like to save before closing?");
+            EXPECT_EQ(box.captions, QStringList({"&Save", "&Discard", "&Cancel"}));
+            EXPECT_EQ(box.defaultIndex, 0);
+        }
+        ASSERT_NE(doc(), nullptr);
+        EXPECT_EQ(doc()->shapeCount(), 0);
+        EXPECT_FALSE(doc()->modified);
+        EXPECT_TRUE(doc()->filePath.isEmpty());
+    }
+
+    // New takes the device's mirror state into the document.
+    appState().prefs->mirrorX = true;
+    window.newProject();
+    EXPECT_TRUE(doc()->mirrorStateKnown);
+    EXPECT_TRUE(doc()->mirrorX);
+    EXPECT_FALSE(doc()->mirrorY);
+    appState().prefs->mirrorX = false;
+
+    // Cancel keeps the project as it is.
+    freshProject(1, true);
+    ProjectDocument *kept = doc();
+    ProjectBoxes boxes;
+    boxes.answers["Save Project?"] = 2;
+    EXPECT_FALSE(window.closeProject());
+    EXPECT_EQ(doc(), kept);
+}
+
+TEST_F(Projects, SaveOfAnUntitledProjectAsksForANameAndCancellingKeepsItOpen)
+{
+    freshProject(1, true);
+    ProjectDocument *kept = doc();
+    ProjectBoxes boxes;
+    boxes.answers["Save Project?"] = 0; // Save
+    ProjectFileDialogs dialogs;         // cancelled
+
+    EXPECT_FALSE(window.closeProject());
+    EXPECT_EQ(doc(), kept);
+    EXPECT_TRUE(doc()->modified);
+    ASSERT_EQ(dialogs.asked.size(), 1);
+    const FileDialogRequest &asked = dialogs.asked[0];
+    EXPECT_EQ(asked.caption, "Save Project");
+    EXPECT_EQ(asked.mode, FileDialogSaveFile);
+    EXPECT_EQ(asked.filters, QStringList({"Vantor Legacy Project (*.vtrn)", "Vantor Project (*.vtrn2)"}));
+    EXPECT_EQ(asked.filterIndex, 1);
+    EXPECT_EQ(asked.startFolder, documents.path());
+    EXPECT_TRUE(asked.suggestedName.isEmpty());
+
+    // Named now: the save goes through, and the close with it.
+    dialogs.answer = dir.filePath("named");
+    EXPECT_TRUE(window.closeProject());
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("named.vtrn2")));
+    EXPECT_EQ(appState().prefs->lastProjectPath, dir.path());
+}
+
+TEST_F(Projects, SaveAsPreselectsTheFilterOfTheLastFormatAndTheName)
+{
+    struct Case
+    {
+        int saveVersion;
+        const char *name;
+        int filter;
+    };
+    const Case cases[] = {
+        {0, "box.vtrn", 1}, {1, "box.vtrn", 0}, {1, "box.VTRN", 0},
+        {1, "box.vtrn2", 1}, {1, "box.svg", 1}, {1, "", 1},
+    };
+    for (const Case &c : cases) {
+        freshProject(1, true);
+        appState().prefs->projectSaveVersion = c.saveVersion;
+        doc()->filePath = QString::fromLatin1(c.name).isEmpty() ? QString() : dir.filePath(c.name);
+        ProjectFileDialogs dialogs;
+        window.ui->actionSave_As->trigger();
+        ASSERT_EQ(dialogs.asked.size(), 1);
+        EXPECT_EQ(dialogs.asked[0].filterIndex, c.filter) << c.saveVersion << c.name;
+        if (*c.name) {
+            EXPECT_EQ(dialogs.asked[0].startFolder, dir.path());
+            EXPECT_EQ(dialogs.asked[0].suggestedName, "box");
+        }
+    }
+}
+
+TEST_F(Projects, SaveWritesTheFormatItsSuffixNames)
+{
+    struct Case
+    {
+        const char *name;
+        int format;
+        int saveVersion;
+    };
+    const Case cases[] = {{"a.vtrn2", 1, 1}, {"b.VTRN2", 1, 1}, {"c.vtrn", 0, 0}, {"d.VTRN", 0, 0}, {"e.xyz", 0, 1}};
+    for (const Case &c : cases) {
+        freshProject(2, true);
+        const QString path = dir.filePath(c.name);
+        doc()->filePath = path;
+        window.takeProtocolMessages();
+        ASSERT_TRUE(window.saveProject(false)) << c.name;
+        EXPECT_FALSE(doc()->modified);
+        EXPECT_EQ(appState().prefs->projectSaveVersion, c.saveVersion) << c.name;
+        EXPECT_EQ(appState().prefs->recentFiles.value(0), path);
+        const auto messages = window.takeProtocolMessages();
+        EXPECT_TRUE(messages.contains(qMakePair(QString("Project file saved as %1.").arg(QFileInfo(path).completeBaseName()), -1)));
+        std::unique_ptr<ProjectDocument> back(ProjectDocument::loadFromFile(path));
+        ASSERT_TRUE(back) << c.name;
+        EXPECT_EQ(back->formatVersion, c.format) << c.name;
+    }
+    // Nothing but the projects themselves: no backup copies.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 5);
+}
+
+TEST_F(Projects, AFailedSaveLeavesTheOldFileWholeAndSaysWhichStepFailed)
+{
+    appState().prefs->autoSaveSeconds = 120;
+    const QString old = writeProject("old.vtrn2", 1);
+    const QByteArray oldBytes = readTestFile(old);
+
+    // Writing fails part-way: the project's bytes never reach the file.
+    freshProject(3, true);
+    doc()->filePath = old;
+    const auto savedHook = ProjectDocument::shapeFileHooks.writeShapes;
+    ProjectDocument::shapeFileHooks.writeShapes = [](ProjectDocument &, QXmlStreamWriter &w, int32_t) {
+        w.writeStartElement(QStringLiteral("Shape"));
+        return false;
+    };
+    window.stopAutoSaveTimer();
+    {
+        ProjectBoxes boxes;
+        EXPECT_FALSE(window.saveProject(false));
+        ASSERT_EQ(boxes.asked.size(), 1);
+        EXPECT_EQ(boxes.asked[0].title, "Save failed");
+        EXPECT_EQ(boxes.asked[0].text, QString("Vantor encountered an error when saving '%1'").arg(old));
+    }
+    ProjectDocument::shapeFileHooks.writeShapes = savedHook;
+    EXPECT_EQ(readTestFile(old), oldBytes);
+    EXPECT_TRUE(doc()->modified);
+    EXPECT_EQ(doc()->filePath, old);
+    EXPECT_NE(window.autoSaveTimerId(), 0); // restarted
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"old.vtrn2"}));
+
+    // No temporary file can be made in the folder.
+    const QString lockedDir = dir.filePath("locked");
+    QDir().mkpath(lockedDir);
+    const QString locked = lockedDir + "/kept.vtrn2";
+    writeTestFile(locked, oldBytes);
+    const QString missing = dir.filePath("gone/new.vtrn2");
+    for (const QString &target : {missing, locked}) {
+        std::unique_ptr<ReadOnlyFolder> readOnly;
+        if (target == locked) {
+            readOnly = std::make_unique<ReadOnlyFolder>(lockedDir);
+            if (!readOnly->available())
+                continue; // the file system allows no read-only folder here
+        }
+        doc()->filePath = target;
+        ProjectBoxes boxes;
+        EXPECT_FALSE(window.saveProject(false));
+        ASSERT_EQ(boxes.asked.size(), 1) << target.toStdString();
+        EXPECT_EQ(boxes.asked[0].text, QString("Vantor was unable to create '%1'").arg(target));
+    }
+    EXPECT_EQ(readTestFile(locked), oldBytes);
+    EXPECT_FALSE(QFileInfo::exists(missing));
+}
+
+TEST_F(Projects, OpenTakesProjectSuffixesInAnyCaseAndImportsOtherFilesAsNewProjects)
+{
+    const QString project = writeProject("CAPS.VTRN2", 3);
+    window.takeProtocolMessages();
+    window.loadProjectFile(project, true, true, false);
+    EXPECT_EQ(doc()->shapeCount(), 3);
+    EXPECT_EQ(doc()->filePath, project);
+    EXPECT_FALSE(doc()->modified);
+    EXPECT_EQ(appState().prefs->lastProjectPath, dir.path());
+    EXPECT_EQ(appState().prefs->recentFiles.value(0), project);
+    bool loadedMessage = false;
+    for (const auto &m : window.takeProtocolMessages())
+        loadedMessage |= m.first.startsWith("Project loaded in ") && m.first.endsWith(" milliseconds") && m.second == 0;
+    EXPECT_TRUE(loadedMessage);
+
+    const QString svg = dir.filePath("drawing.svg");
+    writeTestFile(svg, kSvg);
+    window.loadProjectFile(svg, true, true, false);
+    EXPECT_GE(doc()->shapeCount(), 1);
+    EXPECT_EQ(doc()->filePath, dir.filePath("drawing.vtrn2"));
+    EXPECT_EQ(appState().prefs->lastImportPath, dir.path());
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("drawing.vtrn2")));
+    EXPECT_TRUE(doc()->modified); // unsaved
+
+    // Not remembered: no name.
+    ProjectBoxes boxes;
+    boxes.answers["Save Project?"] = 1;
+    window.loadProjectFile(svg, false, false, false);
+    EXPECT_TRUE(doc()->filePath.isEmpty());
+    EXPECT_EQ(boxes.titles(), QStringList({"Save Project?"}));
+
+    boxes.asked.clear();
+    const QString absent = dir.filePath("absent.vtrn2");
+    window.loadProjectFile(absent, true, true, false);
+    ASSERT_EQ(boxes.titles(), QStringList({"Save Project?", "Project not found"}));
+    EXPECT_EQ(boxes.asked[1].text, QString("The file '%1' could not be found").arg(absent));
+    ASSERT_NE(doc(), nullptr);
+    EXPECT_EQ(doc()->shapeCount(), 0);
+}
+
+TEST_F(Projects, TheProjectsDeviceSwitchesBeforeTheShapesAreReadUnlessDeclined)
+{
+    const QString project = writeProject("dev.vtrn2", 2, "Beta");
+    window.ui->cbDeviceList->blockSignals(true);
+    window.ui->cbDeviceList->clear();
+    window.ui->cbDeviceList->addItems({"Alpha", "Beta", "beta"});
+    window.ui->cbDeviceList->setCurrentIndex(0);
+    window.ui->cbDeviceList->blockSignals(false);
+    int shapesAtSwitch = -1;
+    QObject::connect(window.ui->cbDeviceList, &QComboBox::currentIndexChanged, &window,
+                     [&] { shapesAtSwitch = doc() ? doc()->shapeCount() : -2; });
+
+    struct Case
+    {
+        int answer; // to "Switch devices?": 0 Yes, 1 No
+        bool noPrompt;
+        bool asks;
+        int row;
+    };
+    const Case cases[] = {{1, false, true, 0}, {0, false, true, 1}, {1, true, false, 1}};
+    for (const Case &c : cases) {
+        window.ui->cbDeviceList->blockSignals(true);
+        window.ui->cbDeviceList->setCurrentIndex(0);
+        window.ui->cbDeviceList->blockSignals(false);
+        shapesAtSwitch = -1;
+        ProjectBoxes boxes;
+        boxes.answers["Switch devices?"] = c.answer;
+        window.loadProjectFile(project, false, false, c.noPrompt);
+        EXPECT_EQ(boxes.titles().contains("Switch devices?"), c.asks);
+        if (c.asks) {
+            EXPECT_EQ(boxes.asked[0].text,
+                      "This file was created for the device called Beta\nWould you like to switch to that device?");
+            EXPECT_EQ(boxes.asked[0].defaultIndex, 0);
+        }
+        EXPECT_EQ(window.ui->cbDeviceList->currentIndex(), c.row);
+        EXPECT_EQ(shapesAtSwitch, c.row == 1 ? 0 : -1);
+        EXPECT_EQ(doc()->shapeCount(), 2);
+    }
+}
+
+TEST_F(Projects, ANewerFileAsksFirstAndDecliningLoadsNothingAndKeepsTheDevice)
+{
+    const QString written = writeProject("newer.vtrn2", 2, "Beta");
+    QByteArray bytes = readTestFile(written);
+    const qsizetype at = bytes.indexOf("AppVersion=\"");
+    ASSERT_GE(at, 0);
+    const qsizetype end = bytes.indexOf('"', at + 12);
+    bytes.replace(at + 12, end - at - 12, "99.1.01");
+    writeTestFile(written, bytes);
+    window.ui->cbDeviceList->blockSignals(true);
+    window.ui->cbDeviceList->clear();
+    window.ui->cbDeviceList->addItems({"Alpha", "Beta"});
+    window.ui->cbDeviceList->setCurrentIndex(0);
+    window.ui->cbDeviceList->blockSignals(false);
+
+    {
+        ProjectBoxes boxes;
+        boxes.answers["Project created with newer version"] = 1; // No
+        window.loadProjectFile(written, true, true, true);
+        ASSERT_EQ(boxes.titles(), QStringList({"Project created with newer version"}));
+        EXPECT_EQ(boxes.asked[0].text,
+                  "This file was saved with a newer version of Vantor (99.1.01).\nIt may not load correctly and "
+                  "resaving it could cause data loss.\nContinue?");
+        EXPECT_EQ(boxes.asked[0].defaultIndex, 1);
+        EXPECT_EQ(doc()->shapeCount(), 0);
+        EXPECT_EQ(window.ui->cbDeviceList->currentIndex(), 0);
+        // Remembered all the same.
+        EXPECT_EQ(appState().prefs->recentFiles.value(0), written);
+    }
+    ProjectBoxes boxes; // Yes
+    window.loadProjectFile(written, true, true, true);
+    EXPECT_EQ(doc()->shapeCount(), 2);
+    EXPECT_EQ(window.ui->cbDeviceList->currentIndex(), 1);
+}
+
+TEST_F(Projects, NotesOpenAfterLoadingOnlyWhenAskedForAndTheProjectWantsThem)
+{
+    freshProject(1, false);
+    doc()->notesShowOnLoad = 1;
+    const QString path = dir.filePath("notes.vtrn2");
+    ASSERT_TRUE(doc()->saveToFile(path, 1, QString()));
+    for (bool show : {false, true}) {
+        ScriptedDialogs dialogs;
+        dialogs.answer("NotesDialog", QDialog::Accepted);
+        window.loadProjectFile(path, false, show, true);
+        EXPECT_EQ(dialogs.run().contains("NotesDialog"), show);
+    }
+}
+
+TEST_F(Projects, DroppedFilesImportUntilTheFirstProjectWhichOpensAndEndsTheWalk)
+{
+    const QString project = writeProject("third.vtrn2", 3);
+    const QString a = dir.filePath("a.svg");
+    const QString b = dir.filePath("b.SVG");
+    const QString c = dir.filePath("c.svg");
+    for (const QString &svg : {a, b, c})
+        writeTestFile(svg, kSvg);
+    // What one of them adds (its group and the group's members).
+    ASSERT_TRUE(window.importFile(a, Point2(), false, true));
+    const int perSvg = doc()->shapeCount();
+    ASSERT_GT(perSvg, 0);
+    window.newProject();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(a), QUrl::fromLocalFile(dir.filePath("notes.txt")), QUrl::fromLocalFile(b),
+                  QUrl::fromLocalFile(project), QUrl::fromLocalFile(c)});
+
+    // Discard: the two imports before the project made the drawing worth
+    // asking about.
+    QStringList titles;
+    int importsBeforeClose = -1;
+    setAlertHandler([&](const AlertBoxRequest &box) {
+        titles << box.title;
+        if (box.title == "Save Project?")
+            importsBeforeClose = doc()->shapeCount();
+        return 1;
+    });
+    window.openFileBySuffix(&data, Point2(50.0f, 50.0f));
+    setAlertHandler(nullptr);
+    EXPECT_EQ(titles, QStringList({"Save Project?"}));
+    EXPECT_EQ(importsBeforeClose, 2 * perSvg);
+    EXPECT_EQ(doc()->filePath, project);
+    EXPECT_EQ(doc()->shapeCount(), 3);
+}
+
+TEST_F(Projects, ADeviceProfileOrABundleEndsTheWalkToo)
+{
+    AppPrefs &prefs = *appState().prefs;
+    auto *shop = new LaserDevice;
+    shop->name = "GRBL";
+    shop->displayName = "Shop";
+    prefs.devices.append(shop);
+    QJsonObject profile;
+    ASSERT_TRUE(shop->writeJson(profile, false));
+    const QString vtdev = dir.filePath("shop.vtdev");
+    writeTestFile(vtdev, QJsonDocument(QJsonObject{{"DeviceList", QJsonArray{profile}}}).toJson());
+    const QString svg = dir.filePath("after.svg");
+    writeTestFile(svg, kSvg);
+
+    const qsizetype devices = prefs.devices.size();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(vtdev), QUrl::fromLocalFile(svg)});
+    window.openFileBySuffix(&data, Point2());
+    ASSERT_EQ(prefs.devices.size(), devices + 1);
+    ASSERT_NE(window.importedDevice(), nullptr);
+    EXPECT_EQ(window.importedDevice()->displayName, "Shop (1)");
+    EXPECT_EQ(window.importedDeviceName(), "Shop");
+    EXPECT_EQ(doc()->shapeCount(), 0);
+
+    // A broken profile adds nothing and ends the walk as well.
+    writeTestFile(vtdev, "{\"DeviceList\": [");
+    window.openFileBySuffix(&data, Point2());
+    EXPECT_EQ(prefs.devices.size(), devices + 1);
+    EXPECT_EQ(doc()->shapeCount(), 0);
+
+    ScriptedDialogs dialogs;
+    dialogs.answer("BundleImportDialog", QDialog::Accepted);
+    data.setUrls({QUrl::fromLocalFile(dir.filePath("set.vtzip")), QUrl::fromLocalFile(svg)});
+    window.openFileBySuffix(&data, Point2());
+    EXPECT_EQ(dialogs.run(), QList<QByteArray>({"BundleImportDialog"}));
+    EXPECT_EQ(doc()->shapeCount(), 0);
+}
