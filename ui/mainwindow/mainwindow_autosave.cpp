@@ -97,10 +97,13 @@ void MainWindow::autoSave()
     // saved like one without a name, never beside a file of that name.
     const bool unnamed = isUnnamed(document->filePath);
     QString path;
-    if (unnamed)
+    if (unnamed) {
         path = m_autoSaveFilePath.isEmpty() ? untitledAutoSavePath() : m_autoSaveFilePath;
-    else
+        // A fresh account may have no documents folder yet.
+        QDir().mkpath(QFileInfo(path).absolutePath());
+    } else {
         path = namedAutoSavePath(document->filePath);
+    }
 
     if (debugLogFlag)
         qDebug() << "DoAutoSave:" << path;

@@ -1,6 +1,7 @@
 #include "tests/ui/mainwindow/windowfixture.h"
 
 #include "support/waitfor.h"
+#include "ui/alerts/alertbox.h"
 
 #include <QDialog>
 #include <QFile>
@@ -18,6 +19,9 @@ class ChannelTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // Opening a file that is not there says so; the box is answered
+        // (and a "Save Project?" discarded) rather than shown.
+        setAlertHandler([](const AlertBoxRequest &) { return 1; });
         ASSERT_TRUE(replies.bind(QHostAddress::LocalHost, 0, QUdpSocket::DontShareAddress));
         MainWindow::setCommandReplyPort(replies.localPort());
         window = &fixture.build();
@@ -26,7 +30,11 @@ protected:
         svg = fixture.settingsPath("drawing.svg");
         writeFile(svg);
     }
-    void TearDown() override { MainWindow::setCommandReplyPort(kInstanceReplyPort); }
+    void TearDown() override
+    {
+        MainWindow::setCommandReplyPort(kInstanceReplyPort);
+        setAlertHandler(nullptr);
+    }
 
     static void writeFile(const QString &path)
     {

@@ -46,8 +46,19 @@ TEST(MainWindow, TakesAndGivesBackItsStartUpRoles)
         EXPECT_EQ(LaserEvent::receiver(), &window);
         EXPECT_EQ(mainWindowObject(), &window);
         EXPECT_TRUE(displayStateNotificationRegistered());
-        window.loadProjectFile("/tmp/a.vtrn", true, true, false);
-        EXPECT_EQ(window.lastRequestedFile(), "/tmp/a.vtrn");
+        // A project that is not there is said to be missing, and a new
+        // one takes its place.
+        QStringList boxes;
+        setAlertHandler([&](const AlertBoxRequest &box) {
+            boxes << box.title;
+            return 0;
+        });
+        const QString missing = fixture.settingsPath("a.vtrn");
+        window.loadProjectFile(missing, true, true, false);
+        setAlertHandler(nullptr);
+        EXPECT_EQ(window.lastRequestedFile(), missing);
+        EXPECT_EQ(boxes, QStringList({"Project not found"}));
+        EXPECT_NE(appState().document, nullptr);
     }
     EXPECT_EQ(appState().prefs, nullptr);
     EXPECT_EQ(appState().document, nullptr);
