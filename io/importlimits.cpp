@@ -11,6 +11,7 @@
 #include "model/shapes/shape.h"
 
 #include <QCoreApplication>
+#include <QList>
 #include <QXmlStreamReader>
 
 #include <utility>
@@ -160,6 +161,25 @@ bool shapeNumbersFinite(const Shape *shape)
                     || !std::isfinite(v.c0y) || !std::isfinite(v.c1x) || !std::isfinite(v.c1y))
                     return false;
             }
+        }
+    }
+    return true;
+}
+
+bool shapeTreeBoundsFinite(const MinList &list)
+{
+    QList<Shape *> pending;
+    for (MinNode *n = list.head; n; n = n->next)
+        pending.append(static_cast<Shape *>(n));
+    while (!pending.isEmpty()) {
+        Shape *s = pending.takeLast();
+        const Rect2 b = s->bounds();
+        if (!std::isfinite(b.x) || !std::isfinite(b.y) || !std::isfinite(b.width) || !std::isfinite(b.height))
+            return false;
+        if (s->type() == ShapeType::Group) {
+            auto *g = static_cast<GroupShape *>(s);
+            for (Shape *c = g->firstChild(); c; c = GroupShape::nextSibling(c))
+                pending.append(c);
         }
     }
     return true;

@@ -11,6 +11,7 @@
 
 #include <cmath>
 
+class MinList;
 class Shape;
 struct Matrix2;
 struct Point2;
@@ -115,3 +116,6 @@ bool isFiniteMatrix(const Matrix2 &m);
 // The shape's transform and, for paths, every vertex and control point;
 // members of groups too.
 bool shapeNumbersFinite(const Shape *shape);
+// The bounds of every shape of the list, at every depth, are finite: finite
+// numbers can still multiply past the float range through the transforms.
+bool shapeTreeBoundsFinite(const MinList &list);

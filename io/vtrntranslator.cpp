@@ -12,31 +12,6 @@
 #include <QCoreApplication>
 #include <QList>
 
-#include <cmath>
-
-namespace {
-
-bool finiteTree(const MinList &list)
-{
-    QList<Shape *> pending;
-    for (MinNode *n = list.head; n; n = n->next)
-        pending.append(static_cast<Shape *>(n));
-    while (!pending.isEmpty()) {
-        Shape *s = pending.takeLast();
-        const Rect2 b = s->bounds();
-        if (!std::isfinite(b.x) || !std::isfinite(b.y) || !std::isfinite(b.width) || !std::isfinite(b.height))
-            return false;
-        if (s->type() == ShapeType::Group) {
-            auto *g = static_cast<GroupShape *>(s);
-            for (Shape *c = g->firstChild(); c; c = GroupShape::nextSibling(c))
-                pending.append(c);
-        }
-    }
-    return true;
-}
-
-} // namespace
-
 QString VTRNTranslator::name() const
 {
     return QStringLiteral("VTRN");
@@ -75,7 +50,7 @@ Shape *VTRNTranslator::importFile(const char *data, qint64 length)
     // Every number read is finite, but a transform can still multiply a shape
     // past the float range. Such a shape would poison every view and job it
     // reaches, and links and arrays tie shapes together, so the import stops.
-    if (!finiteTree(doc.shapes)) {
+    if (!shapeTreeBoundsFinite(doc.shapes)) {
         translatorAlert(QCoreApplication::translate("VTRNTranslator", "Error reading shapes"),
                         QCoreApplication::translate("VTRNTranslator",
                                                     "The file holds shapes with coordinates out of range."));

@@ -397,6 +397,17 @@ bool BitmapShape::setImage(const QImage &image, bool mirror, bool asIs, bool fas
     return true;
 }
 
+void BitmapShape::makeImagePrivate()
+{
+    if (!sourceImage || privateImage)
+        return;
+    auto *own = new QImage(*sourceImage);
+    releaseSourceImage();
+    sourceImage = own;
+    privateImage = 1;
+    sourceHash.clear();
+}
+
 bool BitmapShape::setImageFromCache(const QString &hash)
 {
     ImageCache *cache = currentImageCache();

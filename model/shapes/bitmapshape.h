@@ -75,6 +75,9 @@ public:
                       bool applyScale, bool skipFit);
     void updateSize(bool fastDisplay);
     void shareSourceImage();
+    // Holds a picture of its own in place of the document cache's: for a
+    // copy that outlives its document (the private clipboard's).
+    void makeImagePrivate();
     void setEmbedFlag(bool value, bool force);
     void clearMask();
     void buildOutline();

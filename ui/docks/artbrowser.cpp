@@ -40,6 +40,12 @@ bool ArtBrowser::isDragSource(const QObject *) const
     return false;
 }
 
+bool ArtBrowser::shapeListFromMimeData(const QMimeData *, QByteArray &) const
+{
+    // No entries to drag yet.
+    return false;
+}
+
 void ArtBrowser::retranslate()
 {
     setWindowTitle(tr("Art Library"));

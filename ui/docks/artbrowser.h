@@ -7,6 +7,7 @@
 
 #include <QDockWidget>
 
+class QMimeData;
 class QPushButton;
 
 class ArtBrowser : public QDockWidget
@@ -26,6 +27,9 @@ public:
     void setSelectionAvailable(bool available);
     // Whether a drop came from the browser's own view.
     bool isDragSource(const QObject *source) const;
+    // The dragged entries as one shape list (the clipboard's XML); false when
+    // they cannot be turned into one.
+    bool shapeListFromMimeData(const QMimeData *data, QByteArray &shapeList) const;
     void retranslate();
 
     QPushButton *pbAddSelection = nullptr;

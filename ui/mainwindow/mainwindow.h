@@ -889,9 +889,8 @@ private:
     // picture (replace and fit as replaceFromFile); a failure says why.
     void reloadSelectedImage(const QString &path, bool replace, bool fit);
     void replaceSelectedImage(bool fit);
-    // The clipboard's routines; least forms until the clipboard commands
-    // land. True once the selection is on the clipboard: Cut deletes only
-    // then, so shapes never vanish without a copy.
+    // True once the selection is on the clipboard: Cut deletes only then,
+    // so shapes never vanish without a copy.
     bool copySelection();
     void pasteShapes(bool offsetPaste, bool atMenuPoint);
     // Taller than its screen can show (the default layout's test).
@@ -1000,14 +999,27 @@ private:
 
     // ---- clipboard, paste and drag-and-drop ----
 public:
-    // Decides by format and pastes; offset is in and out.
+    // Pastes what the data holds by the first of its formats the window
+    // takes: art-library items, a shape list, SVG, Illustrator data, an
+    // image, file URLs, text. With centre the shapes are centred on the
+    // target (or, when it is not valid, the canvas's last pointer position);
+    // offset comes back as the move the pasted shapes got.
     void pasteFromMimeData(const QMimeData *data, const Point2 &target, bool useTarget, bool centre,
                            Point2 &offset);
-    // Reads a shape list and pushes the paste.
+    // Reads shape-list bytes (the clipboard's XML) and pastes them as one
+    // step, mirrored first when they were copied for the other mirror state.
     void pasteShapeList(const QByteArray &bytes, bool centre, bool useTarget, Point2 &offset,
                         const Point2 &target);
+    // The canvas context menu opened here (global pixels): Paste from the
+    // menu goes to this point.
+    void setPasteMenuPoint(const QPoint &global);
+    // The copies Copy keeps while the system clipboard is off.
+    const Selection &privateClipboard() const { return m_clipboard; }
 
 private:
+    // Art-library items dragged out of the art browser's own view.
+    bool isArtLibraryDrag(const QMimeData *data, const QObject *source) const;
+    QPoint m_pasteMenuPoint;
 
     // ---- devices, ports, Start-from, activation, capabilities and simple mode ----
 public:

@@ -286,19 +286,6 @@ TEST_F(MainWindowCommands, CutInANumberBoxCutsItsTextAndLeavesTheShapes)
     EXPECT_EQ(undoDepth(), 0);
 }
 
-// Until the shapes can go on the clipboard, Cut must not delete them: a cut
-// that only deletes loses the user's shapes.
-TEST_F(MainWindowCommands, CutOfShapesDeletesNothingItCouldNotCopy)
-{
-    PathShape *a = addSquare(0, 0);
-    select({a});
-    showAndActivate();
-    window().canvas()->setFocus();
-    run(window().ui->actionCut);
-    EXPECT_TRUE(appState().document->containsShape(a));
-    EXPECT_EQ(undoDepth(), 0);
-}
-
 TEST_F(MainWindowCommands, SelectNextAndPreviousStepRoundTheDocumentInOneStep)
 {
     PathShape *a = addSquare(0, 0);
