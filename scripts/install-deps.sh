@@ -44,6 +44,9 @@ if [[ "${1:-}" == "--fixture-tools" ]]; then
     # SVG fixtures (tests/data/svg), and pdftocairo, the reference of its
     # benchmark
     python3-cairo ghostscript inkscape qpdf zstd
+    # an X display and another program's clipboard (SVG, "ADOBE AI3", PNG)
+    # for the paste check under xcb (MainWindowClipboardX11)
+    xvfb xauth xclip
   )
 fi
 

@@ -23,7 +23,9 @@
 #include <QDropEvent>
 #include <QImage>
 #include <QMimeData>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTest>
 #include <QUrl>
 
@@ -79,6 +81,8 @@ protected:
     }
     void TearDown() override
     {
+        if (!fixture)
+            return; // skipped before the window was made
         window().setSelectionAndNotify({});
         appState().undoManager->clear();
         QApplication::clipboard()->clear();
@@ -459,8 +463,9 @@ TEST_F(MainWindowClipboard, HostileShapeListsPasteNothing)
     }
 }
 
-// Drags the window takes: files, and art from the art browser's own view.
-TEST_F(MainWindowClipboard, DragEnterTakesFilesOnly)
+// Drags the window takes: files, and art from the art browser's own view
+// (which has no entries to drag yet).
+TEST_F(MainWindowClipboard, DragAndDropTakeFilesOnly)
 {
     struct Case
     {
@@ -469,7 +474,7 @@ TEST_F(MainWindowClipboard, DragEnterTakesFilesOnly)
         bool accepted;
     };
     const Case cases[] = {
-        {"a file", [](QMimeData &d) { d.setUrls({QUrl::fromLocalFile("/tmp/a.svg")}); }, true},
+        {"a file", [](QMimeData &d) { d.setUrls({QUrl::fromLocalFile("/nonexistent/a.svg")}); }, true},
         {"text", [](QMimeData &d) { d.setText("hello"); }, false},
         {"item-view data from another view",
          [](QMimeData &d) { d.setData("application/x-qabstractitemmodeldatalist", "x"); }, false},
@@ -483,6 +488,91 @@ TEST_F(MainWindowClipboard, DragEnterTakesFilesOnly)
         enter.setAccepted(false);
         QApplication::sendEvent(&window(), &enter);
         EXPECT_EQ(enter.isAccepted(), c.accepted);
+        // A drop that is not taken changes nothing; a file that is not
+        // there is the file opener's to report.
+        AlertRecorder alerts;
+        QDropEvent drop(QPointF(300, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        drop.setAccepted(false);
+        QApplication::sendEvent(&window(), &drop);
+        EXPECT_EQ(drop.isAccepted(), c.accepted);
+        EXPECT_EQ(undoDepth(), 0);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Another program's clipboard on a real X display: xclip offers the data
+// under the X target named, as a drawing or office program does. Runs only
+// under xcb with xclip at hand, by hand:
+//   xvfb-run -a env QT_QPA_PLATFORM=xcb build/tests/vt_ui_tests --gtest_filter='MainWindowClipboardX11.*'
+class MainWindowClipboardX11 : public MainWindowClipboard
+{
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X display (QT_QPA_PLATFORM=xcb)";
+        xclip = QStandardPaths::findExecutable(QStringLiteral("xclip"));
+        if (xclip.isEmpty())
+            GTEST_SKIP() << "needs xclip";
+        MainWindowClipboard::SetUp();
+    }
+    // xclip keeps serving the selection in the background until another
+    // owner takes it.
+    bool offer(const QString &target, const QByteArray &bytes)
+    {
+        QProcess process;
+        process.start(xclip, {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"), target,
+                              QStringLiteral("-i")});
+        if (!process.waitForStarted(5000))
+            return false;
+        process.write(bytes);
+        process.closeWriteChannel();
+        if (!process.waitForFinished(5000) || process.exitCode() != 0)
+            return false;
+        return QTest::qWaitFor(
+            [&] {
+                const QMimeData *data = QApplication::clipboard()->mimeData();
+                return data && data->formats().contains(target);
+            },
+            5000);
+    }
+    QString xclip;
+};
+
+TEST_F(MainWindowClipboardX11, ForeignProgramsFormatsArriveUnderTheirNames)
+{
+    QImage picture(12, 6, QImage::Format_RGB32);
+    picture.fill(Qt::darkGray);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&buffer, "PNG"));
+    struct Case
+    {
+        const char *target;
+        QByteArray bytes;
+        const char *label;
+    };
+    const Case cases[] = {
+        {"image/svg+xml", kSvg, "Paste SVG"},
+        {"ADOBE AI3", kIllustrator, "Paste AI"},
+        {"image/png", png, "Paste Bitmap"},
+        {"Vantor/shapeList", QByteArray(), "Paste selection"},
+    };
+    PathShape *source = triangleAt(0, 0);
+    addToDocument({source});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.target);
+        const QByteArray bytes = c.bytes.isEmpty() ? shapeListOf({source}) : c.bytes;
+        ASSERT_TRUE(offer(QString::fromLatin1(c.target), bytes));
+        window().setSelectionAndNotify({});
+        trigger(window().ui->actionPaste_in_place);
+        ASSERT_EQ(undoDepth(), 1);
+        EXPECT_EQ(appState().undoManager->undoName(), QString::fromLatin1(c.label));
+        appState().undoManager->clear();
     }
 }
 
