@@ -1015,6 +1015,10 @@ public:
     void setPasteMenuPoint(const QPoint &global);
     // The copies Copy keeps while the system clipboard is off.
     const Selection &privateClipboard() const { return m_clipboard; }
+    // The clipboard formats the window asks for by name.
+    static constexpr const char *kShapeListMimeType = "Vantor/shapeList";
+    static constexpr const char *kSvgMimeType = "image/svg+xml";
+    static constexpr const char *kIllustratorMimeType = "ADOBE AI3";
 
 private:
     // Art-library items dragged out of the art browser's own view.

@@ -28,8 +28,6 @@
 
 namespace {
 
-const QString kShapeListMime = QStringLiteral("Vantor/shapeList");
-
 void enable(std::initializer_list<QAction *> actions, bool on)
 {
     for (QAction *a : actions)
@@ -94,8 +92,8 @@ bool MainWindow::pasteAvailable() const
         return !m_clipboard.shapes.isEmpty();
     const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
     return mime
-        && (mime->hasImage() || mime->hasText() || mime->hasFormat(kShapeListMime)
-            || mime->hasFormat(QStringLiteral("image/svg+xml")));
+        && (mime->hasImage() || mime->hasText() || mime->hasFormat(QLatin1String(kShapeListMimeType))
+            || mime->hasFormat(QLatin1String(kSvgMimeType)));
 }
 
 void MainWindow::updateActionStates()

@@ -43,9 +43,9 @@
 
 namespace {
 
-const QString kShapeListFormat = QStringLiteral("Vantor/shapeList");
-const QString kSvgFormat = QStringLiteral("image/svg+xml");
-const QString kIllustratorFormat = QStringLiteral("ADOBE AI3");
+const QString kShapeListFormat = QString::fromLatin1(MainWindow::kShapeListMimeType);
+const QString kSvgFormat = QString::fromLatin1(MainWindow::kSvgMimeType);
+const QString kIllustratorFormat = QString::fromLatin1(MainWindow::kIllustratorMimeType);
 const QString kQtImageFormat = QStringLiteral("application/x-qt-image");
 // What a drag out of an item view carries: the art library's entries.
 const QString kItemViewFormat = QStringLiteral("application/x-qabstractitemmodeldatalist");

@@ -311,8 +311,9 @@ bool MainWindow::canPaste(const QMimeData *data)
 {
     if (!data)
         return false;
-    return data->hasImage() || data->hasFormat(QStringLiteral("Vantor/shapeList")) || data->hasText()
-           || data->hasFormat(QStringLiteral("image/svg+xml")) || data->hasFormat(QStringLiteral("ADOBE AI3"));
+    return data->hasImage() || data->hasFormat(QLatin1String(kShapeListMimeType)) || data->hasText()
+           || data->hasFormat(QLatin1String(kSvgMimeType))
+           || data->hasFormat(QLatin1String(kIllustratorMimeType));
 }
 
 void MainWindow::checkClipboardAndArt()
