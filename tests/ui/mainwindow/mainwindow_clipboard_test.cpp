@@ -21,11 +21,13 @@
 #include <QCursor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QImage>
 #include <QMimeData>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
@@ -574,6 +576,46 @@ TEST_F(MainWindowClipboardX11, ForeignProgramsFormatsArriveUnderTheirNames)
         EXPECT_EQ(appState().undoManager->undoName(), QString::fromLatin1(c.label));
         appState().undoManager->clear();
     }
+}
+
+} // namespace
+
+namespace {
+
+// Dropped files are opened by their suffixes at the drop point, mapped from
+// the window into the canvas.
+TEST_F(MainWindowClipboard, DroppedDesignFilesAreAllImportedAtTheDropPoint)
+{
+    QTemporaryDir folder;
+    QList<QUrl> urls;
+    for (const char *name : {"a.svg", "b.SVG"}) {
+        QFile file(folder.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(kSvg);
+        urls.append(QUrl::fromLocalFile(file.fileName()));
+    }
+    QMimeData data;
+    data.setUrls(urls);
+    const QPoint onCanvas(300, 200);
+    const Point2 expected = canvas()->toScenePoint(onCanvas);
+    const int shapes = appState().document->shapeCount();
+
+    AlertRecorder alerts;
+    const QPoint onWindow = canvas()->mapTo(&window(), onCanvas);
+    QDragEnterEvent enter(onWindow, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window(), &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(onWindow), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_TRUE(alerts.titles.isEmpty());
+    QList<Shape *> added;
+    for (Shape *s = appState().document->firstShape(); s; s = GroupShape::nextSibling(s))
+        added.append(s);
+    ASSERT_EQ(added.size(), 2);
+    EXPECT_GT(appState().document->shapeCount(), shapes);
+    for (Shape *s : added)
+        expectNear(centreOf(s), expected);
 }
 
 } // namespace
