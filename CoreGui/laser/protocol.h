@@ -337,6 +337,19 @@ public:
     {
         return supportsDiagonalJog() || supportsJogStepA() || supportsJogStepB();
     }
+    // Continuous jogs by GRBL's "$J=" jog command (the device's
+    // "EnableGrblJCommand" decides whether they are used).
+    virtual bool jogsByJCommand() const { return false; }
+    // The machine console: whether there is one, its kind (1 the G-code line
+    // console, whose connection the stream thread drives) and its echo
+    // switch, which answers false when the protocol does not take it.
+    virtual bool supportsConsole() const { return false; }
+    virtual int consoleMode() const { return 0; }
+    virtual bool setConsoleEcho(bool on)
+    {
+        Q_UNUSED(on)
+        return false;
+    }
     // Jogs one axis ('X', 'Y' or 'Z') until jogCancel.
     virtual bool jog(char axis, float direction, float speed);
     virtual bool jogCancel() { return false; }

@@ -216,6 +216,57 @@ public:
         return overrideAnswer;
     }
 
+    // Capabilities the window's device activation and Start-from combo read.
+    bool startFromModes = true, controllerOrigin = false, autoPort = true;
+    QList<quint32> usbIdList;
+    bool machineSettingsPage = false, minPower = false, zAxis = false, materialHeight = false;
+    bool focusHeight = false, qPulse = false, finePulse = false, powerField = true;
+    bool console = false, jCommand = false, controllerFiles = false, machineFiles = true;
+    bool rubberBand = false, hideRubberBand = false, communicates = true, initAnswer = false;
+    int initCalls = 0, connectionsHanded = 0;
+    int consoleKind = 0, lasers = 1, laserMask = 1;
+    bool supportsStartFromModes() const override { return startFromModes; }
+    bool supportsStartFromControllerSetting() const override { return controllerOrigin; }
+    bool supportsAutoPort() const override { return autoPort; }
+    bool usbIds(QList<quint32> &ids) const override
+    {
+        ids = usbIdList;
+        return !ids.isEmpty();
+    }
+    bool supportsMachineSettings() const override { return machineSettingsPage; }
+    bool supportsMinPower() const override { return minPower; }
+    bool hasZAxis() const override { return zAxis; }
+    bool supportsMaterialHeight() const override { return materialHeight; }
+    bool supportsFocusHeight() const override { return focusHeight; }
+    bool supportsQPulseWidth() const override { return qPulse; }
+    bool hasFinePulseWidth() const override { return finePulse; }
+    bool supportsPowerField() const override { return powerField; }
+    bool supportsConsole() const override { return console; }
+    int consoleMode() const override { return consoleKind; }
+    bool setConsoleEcho(bool on) override
+    {
+        record("setConsoleEcho", {onOff(on)});
+        return console;
+    }
+    bool jogsByJCommand() const override { return jCommand; }
+    bool supportsControllerFiles() const override { return controllerFiles; }
+    bool supportsMachineFiles() const override { return machineFiles; }
+    bool supportsRubberBandFrame() const override { return rubberBand; }
+    bool hidesRubberBandFrame() const override { return hideRubberBand; }
+    bool allowsCommunication() const override { return communicates; }
+    int laserCount() const override { return lasers; }
+    int laserOutputMode() const override { return laserMask; }
+    void setConnection(Connection *c) override
+    {
+        ++connectionsHanded;
+        PlaceholderProtocol::setConnection(c);
+    }
+    bool init() override
+    {
+        ++initCalls;
+        return initAnswer;
+    }
+
     // The calls logged since the last take, and the log cleared.
     QStringList take()
     {

@@ -101,7 +101,7 @@ protected:
         window = std::make_unique<MainWindow>();
         s.protocol = &protocol;
         s.device = &device;
-        window->applyDeviceCapabilities(&device, QString(), false);
+        window->refreshDeviceLayerColumns();
         // The commands under test work on this list rather than the window's.
         setUndoSelection(&selection);
         panel = window->layerList();

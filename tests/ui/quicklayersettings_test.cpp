@@ -222,7 +222,7 @@ TEST_F(QuickSettingsTest, SubLayerIndexOutsideTheLayerEditsTheFirstSubLayer)
 TEST_F(QuickSettingsTest, GalvoSpeedAboveTheDeviceLimitIsShownAsTheLimitUntilEdited)
 {
     protocol.galvo = true;
-    window->applyDeviceCapabilities(&device, QString(), false);
+    window->refreshDeviceLayerColumns();
     EXPECT_DOUBLE_EQ(quick->sbInterval->minimum(), 0.001);
     EXPECT_DOUBLE_EQ(quick->sbInterval->maximum(), 100.0);
     EXPECT_EQ(quick->sbInterval->decimals(), 4);
@@ -239,7 +239,7 @@ TEST_F(QuickSettingsTest, GalvoSpeedAboveTheDeviceLimitIsShownAsTheLimitUntilEdi
     EXPECT_FLOAT_EQ(layer->subLayer(0).speed, 450.0f);
 
     protocol.galvo = false;
-    window->applyDeviceCapabilities(&device, QString(), false);
+    window->refreshDeviceLayerColumns();
     EXPECT_DOUBLE_EQ(quick->sbInterval->minimum(), 0.01);
     EXPECT_EQ(quick->sbInterval->decimals(), 3);
 }
@@ -248,7 +248,7 @@ TEST_F(QuickSettingsTest, GalvoFrequencyAndPulseWidthEntries)
 {
     protocol.galvo = true;
     protocol.pulseWidth = true;
-    window->applyDeviceCapabilities(&device, QString(), false);
+    window->refreshDeviceLayerColumns();
     CutSetting *layer = vec(0);
     layer->subLayer(0).frequency = 30000;
     layer->subLayer(0).QPulseWidth = 120.0f;

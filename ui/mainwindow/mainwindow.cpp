@@ -420,7 +420,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     // its set-up column widths stand until then.
     applyPreferences(false);
     moveLegacyBackups();
-    applyDeviceCapabilities(state.device, QString(), false);
+    applyDeviceCapabilities(nullptr, QString(), false);
     setDrawingActionsEnabled(true);
 
     // 36.
@@ -597,7 +597,7 @@ void MainWindow::createLayerList()
         if (m_quickSettings)
             m_quickSettings->RedrawQuickCutSettings();
     };
-    applyDeviceCapabilities(state.device, QString(), false);
+    refreshDeviceLayerColumns();
     m_quickSettings->RedrawQuickCutSettings();
 }
 

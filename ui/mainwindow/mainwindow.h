@@ -44,6 +44,7 @@
 class ArtBrowser;
 class LaserDevice;
 class CameraControlWidget;
+class Connection;
 class ConsoleWidget;
 class Core_Docs;
 class CutLibraryWidget;
@@ -57,6 +58,7 @@ class MeasureToolDialog;
 class MoveLaserDock;
 class MultiActionButton;
 class PrintCutRegistration;
+class Protocol;
 class QCheckBox;
 class QDragEnterEvent;
 class QDropEvent;
@@ -80,6 +82,7 @@ class Shape;
 class ShapePropertiesWidget;
 class VariableTextWidget;
 struct Rect2;
+struct SerialPortRecord;
 
 namespace Ui {
 class MainWindow;
@@ -136,8 +139,9 @@ public:
     bool closeProject();
     // Releases the active protocol and its connection.
     void disconnectProtocol();
-    // Activates the device (may be null) on the port and offers what its
-    // controller can do.
+    // Makes the device's protocol and connection the active pair (the old
+    // pair goes first), sets the connection up for the port text, connects
+    // when asked, and shows the controls the controller offers.
     void applyDeviceCapabilities(LaserDevice *device, const QString &port, bool connectNow);
     void enumeratePorts();
     void setRotaryOutputMirror(bool mirror);
@@ -1027,12 +1031,45 @@ private:
 
     // ---- devices, ports, Start-from, activation, capabilities and simple mode ----
 public:
+    // The first port item's data: its caption is translated, the marker not.
+    static constexpr const char *kAutoPort = "(Auto)";
+    static constexpr const char *kChoosePort = "(Choose)";
+    // The port settles this long before the protocol starts.
+    static constexpr int kConnectSettleMs = 50;
+    static constexpr int kGalvoPollMs = 50;
+    static constexpr int kLaserDockHeight = 270;
+    static constexpr int kSimpleLaserDockHeight = 120;
+    // Ports with a USB vendor or product id first, then the others, each in
+    // list order; candidates flags which pass the protocol's USB ids (or the
+    // wildcard id when it gives none).
+    static QList<SerialPortRecord> orderedPortCandidates(const QList<SerialPortRecord> &ports,
+                                                         const QList<quint32> &usbIds, QList<bool> *candidates);
+    // "PORT #:<first field>" for a "<a|b>" device string, else the string.
+    static QString libUsbPortCaption(const QString &deviceString);
+    // A mode the controller cannot take is ignored; Absolute Coords on a
+    // Trocen with warn asks for soft origin unless the controller has it.
     void setStartFromMode(int mode, bool warn);
     void applySimpleMode(bool simple);
     void setCameraCaptureEnabled(bool enabled);
     void setConsoleFlag(bool on);
+    // The layer list's galvo and non-galvo columns by the active protocol.
+    void refreshDeviceLayerColumns();
+    bool machineConnected() const { return m_machineConnected; }
+    bool nonGalvoDevice() const { return m_nonGalvo; }
+    bool frameWithLaser() const { return m_frameWithLaser; }
+    const Matrix2 &outputTransform() const { return m_outputTransform; }
 
 private:
+    void hideMachineControls();
+    bool m_deviceComboBusy = false; // the port or device list is being rebuilt
+    bool m_startFromBusy = false;   // the Start-from combo is being refilled
+    // The pair this window made; a pair installed by someone else is only
+    // let go, never deleted here.
+    QPointer<Protocol> m_ownProtocol;
+    QPointer<Connection> m_ownConnection;
+    bool m_machineConnected = false;
+    bool m_nonGalvo = true;
+    bool m_frameWithLaser = false;
 
     // ---- preferences, SHX fonts, default layout and run-time menus ----
 public:

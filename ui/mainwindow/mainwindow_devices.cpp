@@ -1,55 +1,381 @@
-// The device list, the port list and the Start-from modes, and the combo
-// slots that switch them.
+// The Laser dock's three combos: the port list for the active device's
+// connection type, the device list after device changes (with the report of
+// an imported profile), the release of the active protocol, and the
+// Start-from combo kept to what the controller can do.
 
 #include "ui/mainwindow/mainwindow.h"
 
-#include "ui/mainwindow/leastform.h"
+#include "CoreGui/laser/connection/connection.h"
+#include "CoreGui/laser/connection/connection_cdm.h"
+#include "CoreGui/laser/connection/connection_libusb.h"
+#include "CoreGui/laser/connection/connection_serial.h"
+#include "CoreGui/laser/dsp/protocol_trocen.h"
+#include "CoreGui/laser/protocol.h"
+#include "app/core/appstate.h"
+#include "app/core/debuglog.h"
+#include "app/core/laserevent.h"
+#include "model/document/appprefs.h"
+#include "model/document/jobsettingssnapshot.h"
+#include "model/document/laserdevice.h"
+#include "model/document/projectdocument.h"
+#include "ui/alerts/alertbox.h"
+
+#include "ui_mainwindow.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QSignalBlocker>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+constexpr int kSerial = 0, kCdm = 1, kLibUsb = 5;
+
+// The first port item: its caption is translated, its data stays the marker
+// the job road and the port slot compare with.
+void addPortMarker(QComboBox *combo, bool automatic)
+{
+    if (automatic)
+        combo->addItem(QCoreApplication::translate("MainWindow", "(Auto)",
+                                                   "software can make an automatic selection"),
+                       MainWindow::kAutoPort);
+    else
+        combo->addItem(QCoreApplication::translate("MainWindow", "(Choose)", "user needs to choose an option"),
+                       MainWindow::kChoosePort);
+}
+
+// Adds a port whose data is data, selecting it (signals blocked) when its
+// caption is the one the list showed before.
+void addPort(QComboBox *combo, const QString &text, const QString &data, const QString &remembered)
+{
+    combo->addItem(text, data);
+    if (text == remembered) {
+        const QSignalBlocker blocker(combo);
+        combo->setCurrentIndex(combo->count() - 1);
+    }
+}
+
+void logPort(const SerialPortRecord &port, bool candidate)
+{
+    qDebug() << "Port:" << port.name;
+    qDebug() << "      Valid Candidate: " << candidate;
+    qDebug() << "      PID:" << port.productId << "VID:" << port.vendorId;
+    qDebug() << "      Manufacturer:" << port.manufacturer;
+    qDebug() << "      Description:" << port.description;
+    qDebug() << "      System Loc:" << port.systemLocation;
+    qDebug() << "      Serial:" << port.serialNumber;
+    qDebug() << "";
+}
+
+} // namespace
+
+QList<SerialPortRecord> MainWindow::orderedPortCandidates(const QList<SerialPortRecord> &ports,
+                                                          const QList<quint32> &usbIds,
+                                                          QList<bool> *candidates)
+{
+    QList<SerialPortRecord> ordered;
+    for (const SerialPortRecord &p : ports)
+        if (p.hasVendorId || p.hasProductId)
+            ordered.append(p);
+    for (const SerialPortRecord &p : ports)
+        if (!p.hasVendorId && !p.hasProductId)
+            ordered.append(p);
+    QList<SerialPortRecord> out;
+    for (const SerialPortRecord &p : ordered) {
+        bool candidate = false;
+        if (usbIds.isEmpty())
+            candidate = serialPortInfoMatches(p, 0);
+        else
+            candidate = std::any_of(usbIds.cbegin(), usbIds.cend(),
+                                    [&](quint32 id) { return serialPortInfoMatches(p, id); });
+        if (candidates)
+            candidates->append(candidate);
+        out.append(p);
+    }
+    return out;
+}
+
+QString MainWindow::libUsbPortCaption(const QString &deviceString)
+{
+    if (deviceString.size() >= 2 && deviceString.startsWith(QLatin1Char('<')) &&
+        deviceString.endsWith(QLatin1Char('>')) && deviceString.contains(QLatin1Char('|'))) {
+        const QString first = deviceString.mid(1, deviceString.size() - 2).section(QLatin1Char('|'), 0, 0);
+        return tr("PORT #:%1").arg(first);
+    }
+    return deviceString;
+}
 
 void MainWindow::enumeratePorts()
 {
-    leastForm("enumeratePorts");
+    AppState &state = appState();
+    QComboBox *combo = ui->cbSerialPort;
+    const QString remembered = combo->currentText();
+    const int type = state.device ? state.device->connectionTypeId : -1;
+    Protocol *protocol = state.protocol;
+    const bool automatic = !protocol || protocol->supportsAutoPort();
+
+    if (type == kSerial) {
+        m_deviceComboBusy = true;
+        if (debugLogFlag)
+            qDebug() << "Enumerating ports:";
+        QList<quint32> ids;
+        if (protocol)
+            protocol->usbIds(ids);
+        combo->clear();
+        addPortMarker(combo, automatic);
+        QList<bool> candidate;
+        const QList<SerialPortRecord> ports =
+            orderedPortCandidates(Connection_Serial::availablePorts(), ids, &candidate);
+        for (qsizetype i = 0; i < ports.size(); ++i) {
+            if (candidate.at(i))
+                addPort(combo, ports.at(i).name, ports.at(i).name, remembered);
+            if (debugLogFlag)
+                logPort(ports.at(i), candidate.at(i));
+        }
+        m_deviceComboBusy = false;
+        combo->show();
+        return;
+    }
+    if (type == kCdm) {
+        m_deviceComboBusy = true;
+        if (debugLogFlag)
+            qDebug() << "Enumerating ports:";
+        combo->clear();
+        addPortMarker(combo, automatic);
+        Connection_CDM lister;
+        for (const QString &name : lister.listDevices())
+            addPort(combo, name, name, remembered);
+        m_deviceComboBusy = false;
+        combo->show();
+        return;
+    }
+    if (type == kLibUsb) {
+        m_deviceComboBusy = true;
+        if (debugLogFlag)
+            qDebug() << "Enumerating LibUSB devices:";
+        combo->clear();
+        addPortMarker(combo, true);
+        if (protocol) {
+            QList<quint32> ids;
+            protocol->usbIds(ids);
+            Connection_LibUSB lister;
+            lister.allowedIds = QList<uint32_t>(ids.cbegin(), ids.cend());
+            QStringList found;
+            lister.listDevices(found);
+            for (const QString &s : std::as_const(found))
+                addPort(combo, libUsbPortCaption(s), s, remembered);
+        }
+        m_deviceComboBusy = false;
+        combo->show();
+        return;
+    }
+    combo->hide();
 }
 
 void MainWindow::disconnectProtocol()
 {
-    leastForm("disconnectProtocol");
+    AppState &state = appState();
+    ui->lsLaserStatus->setState(0);
+    if (m_galvoTimerId)
+        killTimer(std::exchange(m_galvoTimerId, 0));
+    // Only what this window made is its to delete; a pair someone else
+    // installed is only let go. The protocol goes first: its destructor
+    // stops the threads that still use the connection.
+    Protocol *protocol = std::exchange(state.protocol, nullptr);
+    Connection *connection = std::exchange(state.connection, nullptr);
+    bool deleted = false;
+    if (connection && connection == m_ownConnection)
+        connection->close();
+    if (protocol && protocol == m_ownProtocol) {
+        if (protocol->msgCallback == this)
+            protocol->msgCallback = nullptr;
+        protocol->deleteLater();
+        deleted = true;
+    }
+    if (connection && connection == m_ownConnection) {
+        connection->deleteLater();
+        deleted = true;
+    }
+    m_ownConnection = nullptr;
+    m_ownProtocol = nullptr;
+    m_machineConnected = false;
+    on_actionReset_Print_Cut_triggered();
+    if (deleted)
+        QCoreApplication::processEvents();
 }
 
 void MainWindow::reloadDeviceList(const QString &preferredName)
 {
-    Q_UNUSED(preferredName)
-    leastForm("reloadDeviceList");
+    AppState &state = appState();
+    m_deviceComboBusy = true;
+    if (state.prefs)
+        state.prefs->removeUnregisteredDevices();
+    ui->cbDeviceList->refreshDevices(m_importedDevice);
+    if (!preferredName.isEmpty()) {
+        const int item = ui->cbDeviceList->findText(preferredName);
+        if (item >= 0)
+            ui->cbDeviceList->setCurrentIndex(item);
+    }
+    m_deviceComboBusy = false;
+    on_cbDeviceList_currentIndexChanged(ui->cbDeviceList->currentIndex());
+
+    LaserDevice *imported = std::exchange(m_importedDevice, nullptr);
+    if (!imported)
+        return;
+    // The import keeps the file's name; a different one means a counter.
+    const QString fileName = std::exchange(m_importedDeviceName, QString());
+    QString text = tr("<p>The provided device profile has been imported as \"%1\" and is now activated.</p>")
+                       .arg(imported->displayName);
+    const QString title = tr("Device Profile Imported");
+    if (!fileName.isEmpty() && fileName != imported->displayName) {
+        text += tr("<p>Note: A counter has been appended to your device name because \"%1\" already exists. </p>")
+                    .arg(fileName);
+        showAlertInformation(title, text, false, false, this);
+    } else {
+        showAlertSuccess(title, text, false, false, this);
+    }
 }
 
-// No valid item of the Start-from combo yet: absolute coordinates.
 int MainWindow::startFromMode()
 {
-    return 2;
+    if (ui->cbCutOrigin->currentIndex() < 0)
+        return 2;
+    bool ok = false;
+    const int mode = ui->cbCutOrigin->currentData().toInt(&ok);
+    return ok ? mode : 2;
 }
 
 void MainWindow::setStartFromMode(int mode, bool warn)
 {
-    Q_UNUSED(mode)
-    Q_UNUSED(warn)
-    leastForm("setStartFromMode");
+    if (mode == startFromMode())
+        return;
+    Protocol *protocol = appState().protocol;
+    if (protocol && !protocol->supportsStartFromModes()) {
+        if (mode != 2)
+            return;
+        if (warn && protocol->name() == QLatin1String("Trocen-AWC")) {
+            // A controller that does not answer keeps the preset, which is
+            // not soft origin, and so gets the advice.
+            StartFromMode reported = StartFromMode::CurrentPosition;
+            auto *trocen = dynamic_cast<Protocol_Trocen *>(protocol);
+            const bool answered = trocen && trocen->readOriginMode(reported);
+            if (answered && reported == StartFromMode::AbsoluteCoords)
+                return;
+            showAlertInformation(tr("Set Controller Origin Mode"),
+                                 tr("Using the menu on your controller, set the origin mode to 'Soft Origin' "
+                                    "before continuing"),
+                                 false, false, this);
+        }
+        return;
+    }
+    const int item = ui->cbCutOrigin->findData(mode);
+    if (item >= 0)
+        ui->cbCutOrigin->setCurrentIndex(item);
+    ui->owJobOrigin->setEnabled(mode != 2);
 }
 
 void MainWindow::fillStartFromCombo()
 {
-    leastForm("fillStartFromCombo");
+    AppState &state = appState();
+    ProjectDocument *document = state.document;
+    if (!document)
+        return;
+    const bool setBusy = !m_startFromBusy;
+    m_startFromBusy = true;
+    QComboBox *combo = ui->cbCutOrigin;
+    OptimizeSettings &settings = document->optimizeSettings;
+    {
+        const QSignalBlocker blocker(combo);
+        combo->setEnabled(true);
+        combo->clear();
+        const Protocol *protocol = state.protocol;
+        bool onlyController = false;
+        if (protocol && protocol->supportsStartFromControllerSetting()) {
+            ::setStartFromMode(settings, 3, state.prefs);
+            combo->addItem(tr("Controller Setting"), 3);
+            if (::startFromMode(settings) == 3)
+                combo->setCurrentIndex(0);
+            combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+            onlyController = !protocol->supportsStartFromModes();
+        }
+        if (!onlyController) {
+            if (protocol && !protocol->supportsStartFromModes()) {
+                combo->addItem(tr("Absolute Coords"), 2);
+                combo->setCurrentIndex(0);
+                combo->setEnabled(false);
+                ::setStartFromMode(settings, 2, state.prefs);
+            } else {
+                combo->addItem(tr("Current Position"), 0);
+                combo->addItem(tr("User Origin"), 1);
+                combo->addItem(tr("Absolute Coords"), 2);
+                const int item = combo->findData(::startFromMode(settings));
+                if (item >= 0)
+                    combo->setCurrentIndex(item);
+            }
+        }
+    }
+    ui->owJobOrigin->setEnabled(::startFromMode(settings) != 2);
+    ui->owJobOrigin->setOrigin(anchorH(settings), anchorV(settings));
+    on_cbCutOrigin_currentIndexChanged(combo->currentIndex());
+    if (setBusy)
+        m_startFromBusy = false;
+    LaserEvent::send(RepaintCanvas);
+}
+
+// ---- the combo slots (least forms of their owner's work) ----
+
+void MainWindow::on_cbDeviceList_currentIndexChanged(int)
+{
+    if (m_deviceComboBusy)
+        return;
+    AppState &state = appState();
+    LaserDevice *device = nullptr;
+    bool ok = false;
+    const int index = ui->cbDeviceList->currentData().toInt(&ok);
+    if (ok && state.prefs && index >= 0 && index < state.prefs->devices.size())
+        device = state.prefs->devices.at(index);
+    state.device = device;
+    applyDeviceCapabilities(device, QString(), false);
+    updateWindowTitle(true);
 }
 
 void MainWindow::on_cbSerialPort_currentIndexChanged(int)
 {
-    leastForm("on_cbSerialPort_currentIndexChanged");
+    if (m_deviceComboBusy)
+        return;
+    AppState &state = appState();
+    if (state.connection) {
+        const int type = state.connection->connectionType();
+        if (type != kSerial && type != kCdm && type != kLibUsb)
+            return;
+    }
+    if (!state.device)
+        return;
+    const QString port = ui->cbSerialPort->currentData().toString();
+    applyDeviceCapabilities(state.device, port == QLatin1String(kAutoPort) ? QString() : port, true);
 }
 
-void MainWindow::on_cbDeviceList_currentIndexChanged(int)
+void MainWindow::on_cbCutOrigin_currentIndexChanged(int index)
 {
-    leastForm("on_cbDeviceList_currentIndexChanged");
-}
-
-void MainWindow::on_cbCutOrigin_currentIndexChanged(int)
-{
-    leastForm("on_cbCutOrigin_currentIndexChanged");
+    AppState &state = appState();
+    const int mode = startFromMode();
+    if (state.document && index >= 0 && !m_startFromBusy) {
+        ::setStartFromMode(state.document->optimizeSettings, mode, state.prefs);
+        if (state.prefs && state.prefs->saveJobOriginPrefsToProject)
+            markDocumentModified();
+        LaserEvent::send(RepaintCanvas);
+        ui->owJobOrigin->setEnabled(::startFromMode(state.document->optimizeSettings) != 2);
+    }
+    // The mode at a glance: reddish unless the design's own coordinates are used.
+    QColor colour = palette().color(QPalette::Text);
+    if (mode != 2)
+        colour.setRed(std::min(255, colour.red() + 64));
+    else
+        colour.setGreen(std::min(255, colour.green() + 64));
+    QPalette tinted = ui->cbCutOrigin->palette();
+    tinted.setBrush(QPalette::All, QPalette::Text, QBrush(colour, Qt::SolidPattern));
+    tinted.setBrush(QPalette::All, QPalette::ButtonText, QBrush(colour, Qt::SolidPattern));
+    ui->cbCutOrigin->setPalette(tinted);
 }

@@ -3,10 +3,12 @@
 // The list of configured machines in the laser dock. The main window picks
 // an entry by the base class's exact, case-sensitive text search (findText
 // with its default flags answers -1 when no entry names the device).
-// Least form: filling itself from the preferences' device list
-// (refreshDevices) comes with the devices work of the main window.
+// Least form of the device-list combo, for the property widgets' own work
+// to replace: refreshDevices only.
 
 #include <QComboBox>
+
+class LaserDevice;
 
 class QDeviceComboBox : public QComboBox
 {
@@ -14,4 +16,10 @@ class QDeviceComboBox : public QComboBox
 public:
     explicit QDeviceComboBox(QWidget *parent = nullptr);
     ~QDeviceComboBox() override;
+
+    // Refills the combo from the preferences' device list: one item per
+    // device of a registered type, its user data the device's index in the
+    // whole list. Selects the imported device, else the active one, else the
+    // preferences' current one, else the last item.
+    void refreshDevices(const LaserDevice *imported = nullptr);
 };

@@ -36,6 +36,7 @@ QList<SerialPortRecord> systemPorts()
         r.systemLocation = p.systemLocation();
         r.manufacturer = p.manufacturer();
         r.description = p.description();
+        r.serialNumber = p.serialNumber();
         r.hasVendorId = p.hasVendorIdentifier();
         r.hasProductId = p.hasProductIdentifier();
         r.vendorId = p.vendorIdentifier();

@@ -25,6 +25,8 @@ struct SerialPortRecord
     // Named by the user as a path (a pseudo-terminal bridge, a link to one),
     // not found by the listing.
     bool entered = false;
+    // The adapter's USB serial number; empty when it has none.
+    QString serialNumber;
 
     bool operator==(const SerialPortRecord &) const = default;
 };

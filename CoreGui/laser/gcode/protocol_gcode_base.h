@@ -160,6 +160,14 @@ public:
     // Return to the finish or start position at the end of a job.
     virtual QByteArray finishMoveCommand(int startFromMode);
     virtual bool offersJogCommandOption() const { return false; }
+    bool jogsByJCommand() const override { return offersJogCommandOption(); }
+    bool supportsConsole() const override { return true; }
+    int consoleMode() const override { return 1; }
+    bool setConsoleEcho(bool on) override
+    {
+        echoCommands = on;
+        return true;
+    }
     virtual bool isGrblFlavour() const { return false; }
     // The custom flavour's number (1 "grbl" ... 10 "masso"); 0 for the others.
     virtual int customFlavour() const { return 0; }

@@ -38,6 +38,9 @@ public:
     bool JogXY(float x, float y, float speed, float power, int originType) override;
     bool home(float speed) override;
     bool supportsUserFinish() const override { return true; }
+    // The head places every job itself and has no rotary axis.
+    bool supportsStartFromModes() const override { return false; }
+    bool supportsRotary() const override { return false; }
     bool setUserFinishHere() override;
     bool clearUserOrigin() override;
 

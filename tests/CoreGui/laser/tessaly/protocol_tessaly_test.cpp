@@ -440,3 +440,14 @@ TEST(TessalyProtocol, SettingsAndAnswersWithoutADevice)
     p.setConnection(&none);
     EXPECT_EQ(p.httpConnection(), nullptr);
 }
+
+// The head places every job itself and has no rotary axis, so the window
+// offers neither a Start-from choice nor rotary controls; its finish
+// position stays.
+TEST(TessalyCapabilities, NoStartFromModesNoRotary)
+{
+    Protocol_Tessaly p;
+    EXPECT_FALSE(p.supportsStartFromModes());
+    EXPECT_FALSE(p.supportsRotary());
+    EXPECT_TRUE(p.supportsUserFinish());
+}

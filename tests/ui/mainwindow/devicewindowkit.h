@@ -1,0 +1,121 @@
+#pragma once
+
+// A window with devices of the program's own types (or of a recording type
+// whose answers the test sets) in the preferences' device list, made current
+// the way the device combo does it. The test's devices go again afterwards,
+// and so does every protocol and connection the window made.
+
+#include "tests/ui/mainwindow/windowfixture.h"
+
+#include "CoreGui/laser/protocoldescriptor.h"
+#include "app/core/appstate.h"
+#include "fakes/recordingprotocol.h"
+#include "model/document/appprefs.h"
+#include "model/document/laserdevice.h"
+#include "ui/alerts/alertbox.h"
+
+#include "ui_mainwindow.h"
+
+#include <QCoreApplication>
+#include <QList>
+
+#include <functional>
+
+// A device type whose protocol is a RecordingProtocol set up by configure;
+// registered only while the object lives.
+class CapabilityDeviceType
+{
+public:
+    static inline const QString kName = QStringLiteral("Capability Test");
+    explicit CapabilityDeviceType(int connectionType = 10)
+        : m_descriptor(kName, QString(), connectionType, &make)
+    {
+        s_protocolName = kName;
+    }
+    ~CapabilityDeviceType()
+    {
+        // The registry never unlinks a node itself.
+        ProtocolDescriptor::registry().remove(&m_descriptor);
+        s_configure = {};
+        s_last = nullptr;
+    }
+    // Runs on every protocol the type makes; name is the protocol's display name.
+    void setUp(std::function<void(RecordingProtocol &)> configure, const QString &name = kName)
+    {
+        s_configure = std::move(configure);
+        s_protocolName = name;
+    }
+    // The protocol made last (the window owns it).
+    static RecordingProtocol *last() { return s_last; }
+
+private:
+    static Protocol *make()
+    {
+        auto *p = new RecordingProtocol(s_protocolName);
+        if (s_configure)
+            s_configure(*p);
+        s_last = p;
+        return p;
+    }
+    static inline std::function<void(RecordingProtocol &)> s_configure;
+    static inline QString s_protocolName;
+    static inline RecordingProtocol *s_last = nullptr;
+    ProtocolDescriptor m_descriptor;
+};
+
+class DeviceWindowTest : public WindowTest
+{
+protected:
+    // The window makes the preferences (and so the device list) and frees
+    // them with itself.
+    void SetUp() override
+    {
+        setAlertHandler([this](const AlertBoxRequest &box) {
+            boxes.append(box);
+            return 0;
+        });
+        WindowTest::SetUp();
+        appState().prefs->devices.clear();
+    }
+    void TearDown() override
+    {
+        WindowTest::TearDown();
+        // The window's own pair was handed to deferred deletion.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        setAlertHandler({});
+        AppState &state = appState();
+        state.protocol = nullptr;
+        state.connection = nullptr;
+        state.device = nullptr;
+    }
+
+    // A device of the type, bed 400 x 300 mm, in the device list.
+    LaserDevice *addDevice(const QString &type, int connectionType, const QString &displayName = QString())
+    {
+        auto *d = new LaserDevice;
+        d->name = type;
+        d->connectionTypeId = connectionType;
+        d->displayName = displayName.isEmpty() ? type : displayName;
+        d->info = QStringLiteral("127.0.0.1");
+        d->width = 400.0f;
+        d->height = 300.0f;
+        appState().prefs->devices.append(d);
+        return d;
+    }
+    // What the device combo does with a chosen row.
+    void activate(LaserDevice *device, const QString &port = QString(), bool connectNow = false)
+    {
+        appState().device = device;
+        window().applyDeviceCapabilities(device, port, connectNow);
+    }
+    Ui::MainWindow &form() { return *window().ui; }
+    QList<int> startFromItems()
+    {
+        QList<int> modes;
+        for (int i = 0; i < form().cbCutOrigin->count(); ++i)
+            modes << form().cbCutOrigin->itemData(i).toInt();
+        return modes;
+    }
+
+    QList<AlertBoxRequest> boxes;
+};
