@@ -648,6 +648,9 @@ MainWindow::~MainWindow()
     if (state.protocol && state.protocol->msgCallback == this)
         state.protocol->msgCallback = nullptr;
     disconnectProtocol();
+    // No event loop runs for the window again: the pair (and the protocol's
+    // threads) go now.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     // 4.
     cameraCap().ClearSources();

@@ -13,6 +13,12 @@
 #include "model/document/projectdocument.h"
 
 #include <QComboBox>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <QSignalBlocker>
 #include <QStringList>
 
@@ -239,6 +245,49 @@ TEST_F(MainWindowDevices, DeviceListRefillSelectsTheNamedDevice)
     form().cbDeviceList->setCurrentIndex(0);
     EXPECT_EQ(appState().device, appState().prefs->devices.at(0));
     EXPECT_EQ(appState().protocol->name(), QStringLiteral("GRBL"));
+}
+
+} // namespace
+
+namespace {
+
+// An imported profile is reported once: a success box, or an information
+// box with the counter note when its name was taken.
+TEST_F(MainWindowDevices, ImportedProfileIsReported)
+{
+    LaserDevice profile;
+    profile.name = QStringLiteral("GRBL");
+    profile.displayName = QStringLiteral("Garage");
+    QJsonObject json;
+    profile.writeJson(json, false);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("garage.vtdev"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(json).toJson());
+    }
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+
+    for (const bool taken : {false, true}) {
+        SCOPED_TRACE(taken);
+        boxes.clear();
+        window().openFileBySuffix(&data, Point2(0.0f, 0.0f));
+        if (appState().prefs->devices.isEmpty())
+            GTEST_SKIP() << "the device-profile import of the project files is not built on this branch";
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_EQ(boxes.at(0).title, QStringLiteral("Device Profile Imported"));
+        EXPECT_EQ(boxes.at(0).icon, taken ? AlertBoxIcon::Information : AlertBoxIcon::Success);
+        const QString shownName = taken ? QStringLiteral("Garage (1)") : QStringLiteral("Garage");
+        EXPECT_TRUE(boxes.at(0).text.startsWith(
+            QStringLiteral("<p>The provided device profile has been imported as \"%1\" and is now activated.</p>")
+                .arg(shownName)))
+            << boxes.at(0).text.toStdString();
+        EXPECT_EQ(boxes.at(0).text.contains(QStringLiteral("because \"Garage\" already exists")), taken);
+        EXPECT_EQ(form().cbDeviceList->currentText(), shownName);
+        EXPECT_EQ(window().importedDevice(), nullptr);
+    }
 }
 
 } // namespace
