@@ -116,15 +116,23 @@ void MainWindow::enumeratePorts()
     Protocol *protocol = state.protocol;
     const bool automatic = !protocol || protocol->supportsAutoPort();
 
-    if (type == kSerial) {
+    // Each listed type: busy while rebuilt, the marker first, shown after.
+    const auto begin = [&](const char *what, bool offerAuto) {
         m_deviceComboBusy = true;
         if (debugLogFlag)
-            qDebug() << "Enumerating ports:";
+            qDebug() << what;
+        combo->clear();
+        addPortMarker(combo, offerAuto);
+    };
+    const auto finish = [&] {
+        m_deviceComboBusy = false;
+        combo->show();
+    };
+    if (type == kSerial) {
+        begin("Enumerating ports:", automatic);
         QList<quint32> ids;
         if (protocol)
             protocol->usbIds(ids);
-        combo->clear();
-        addPortMarker(combo, automatic);
         QList<bool> candidate;
         const QList<SerialPortRecord> ports =
             orderedPortCandidates(Connection_Serial::availablePorts(), ids, &candidate);
@@ -134,29 +142,19 @@ void MainWindow::enumeratePorts()
             if (debugLogFlag)
                 logPort(ports.at(i), candidate.at(i));
         }
-        m_deviceComboBusy = false;
-        combo->show();
+        finish();
         return;
     }
     if (type == kCdm) {
-        m_deviceComboBusy = true;
-        if (debugLogFlag)
-            qDebug() << "Enumerating ports:";
-        combo->clear();
-        addPortMarker(combo, automatic);
+        begin("Enumerating ports:", automatic);
         Connection_CDM lister;
         for (const QString &name : lister.listDevices())
             addPort(combo, name, name, remembered);
-        m_deviceComboBusy = false;
-        combo->show();
+        finish();
         return;
     }
     if (type == kLibUsb) {
-        m_deviceComboBusy = true;
-        if (debugLogFlag)
-            qDebug() << "Enumerating LibUSB devices:";
-        combo->clear();
-        addPortMarker(combo, true);
+        begin("Enumerating LibUSB devices:", true);
         if (protocol) {
             QList<quint32> ids;
             protocol->usbIds(ids);
@@ -167,8 +165,7 @@ void MainWindow::enumeratePorts()
             for (const QString &s : std::as_const(found))
                 addPort(combo, libUsbPortCaption(s), s, remembered);
         }
-        m_deviceComboBusy = false;
-        combo->show();
+        finish();
         return;
     }
     combo->hide();

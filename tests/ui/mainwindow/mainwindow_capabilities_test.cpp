@@ -6,7 +6,10 @@
 #include "CoreGui/laser/connection/connection_serial.h"
 #include "CoreGui/laser/gcode/protocol_gcode_flavours.h"
 #include "CoreGui/laser/protocol.h"
+#include "fakes/fakegrbl.h"
 #include "model/document/projectdocument.h"
+#include "support/gcodestreamready.h"
+#include "support/waitfor.h"
 #include "ui/docks/consolewidget.h"
 #include "ui/docks/macrodock.h"
 #include "ui/docks/movelaserdock.h"
@@ -317,6 +320,29 @@ TEST_F(MainWindowCapabilities, ConnectNowHandsTheConnectionAndStarts)
     activate(device, QString(), false);
     EXPECT_EQ(CapabilityDeviceType::last()->connectionsHanded, 0);
     EXPECT_EQ(CapabilityDeviceType::last()->initCalls, 0);
+}
+
+// A GRBL machine behind a pseudo-terminal: connect-now starts the stream,
+// which reaches the firmware; the next activation stops it again.
+TEST_F(MainWindowCapabilities, ConnectNowReachesAGrblController)
+{
+    FakeGrblPty fake;
+    fake.injectAsOnlyPort();
+    LaserDevice *device = addDevice(QStringLiteral("GRBL"), 0);
+    device->homeOnStartup = false;
+    device->positionTimerEnable = false;
+    device->setSettingBool("EnableDTR", true); // no settle second
+    activate(device, QString(), true);
+    auto *grbl = dynamic_cast<Protocol_GRBL *>(appState().protocol);
+    ASSERT_NE(grbl, nullptr);
+    EXPECT_TRUE(window().machineConnected());
+    EXPECT_TRUE(pollUntil([&] { return gcodetest::streamIdle(*grbl); }, 10000));
+    EXPECT_TRUE(pollUntil([&] { return fake.grbl.statusQueries.load() > 0 || !fake.grbl.lines().isEmpty(); }, 10000));
+
+    activate(nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(window().machineConnected());
+    setSerialPortLister({});
 }
 
 TEST_F(MainWindowCapabilities, SimpleModeOnThenOffRestoresTheInterface)
