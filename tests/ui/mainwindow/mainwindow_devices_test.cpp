@@ -274,8 +274,7 @@ TEST_F(MainWindowDevices, ImportedProfileIsReported)
         SCOPED_TRACE(taken);
         boxes.clear();
         window().openFileBySuffix(&data, Point2(0.0f, 0.0f));
-        if (appState().prefs->devices.isEmpty())
-            GTEST_SKIP() << "the device-profile import of the project files is not built on this branch";
+        ASSERT_FALSE(appState().prefs->devices.isEmpty());
         ASSERT_EQ(boxes.size(), 1);
         EXPECT_EQ(boxes.at(0).title, QStringLiteral("Device Profile Imported"));
         EXPECT_EQ(boxes.at(0).icon, taken ? AlertBoxIcon::Information : AlertBoxIcon::Success);
