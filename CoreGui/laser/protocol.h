@@ -181,6 +181,9 @@ public:
     virtual bool supportsNegativeZ() const { return true; }
     virtual bool supportsFocusZ() const { return hasZAxis(); }
     virtual bool supportsZJog() const { return false; }
+    // The Z axis moves relative to where the head stands, so a job's starting
+    // height is read back from the machine ("RelativeZOnly" defaults to it).
+    virtual bool supportsRelativeZ() const { return false; }
     virtual bool supportsUAxis() const { return false; }
     // The U-axis controls of the jog panels.
     virtual bool supportsUAxisControls() const { return false; }

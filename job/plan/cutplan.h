@@ -67,7 +67,7 @@ struct CutPlan
     CutPlan &operator=(const CutPlan &) = delete;
 
     // Frees everything the plan owns and empties its records; options,
-    // position, lastDirection and the graph stay.
+    // position, lastDirection, the graph and the job placement stay.
     void clear();
     // Frees the temporaries, first unlinking whatever still points into them.
     void deleteItems();
@@ -102,4 +102,9 @@ struct CutPlan
     QList<Shape *> temporaries;
     Point2 position;
     Point2 lastDirection;
+    // Where the job sits, set by its caller before encoding: the job origin's
+    // anchor point, the starting Z height (mm) and the output bounds.
+    Point2 anchor;
+    float zStart = 0.0f;
+    Rect2 jobBounds;
 };

@@ -118,6 +118,10 @@ public:
     };
     bool optimizeCuts = true; // "Optimize_OptimizeCuts": order jobs at all
     bool cutPriority = true;  // "Optimize_CutPriority": order by layer by default
+    // The job road: shapes outside the bed left out of Absolute Coords jobs,
+    // and one job-log row per started or sent job.
+    bool discardOutOfBoundsShapes = true; // "DiscardOutOfBoundsShapes"
+    bool saveJobLog = false;              // "SaveJobLog"
 
     // "SerialPortExcludes": port names the port lists leave out.
     QStringList serialPortExcludes;

@@ -21,6 +21,8 @@ std::span<const AppPrefsKey<bool>> AppPrefs::boolKeys()
         {"SaveJobOriginPrefsToProject", [](AppPrefs &p) -> bool & { return p.saveJobOriginPrefsToProject; }},
         {"Optimize_OptimizeCuts", [](AppPrefs &p) -> bool & { return p.optimizeCuts; }},
         {"Optimize_CutPriority", [](AppPrefs &p) -> bool & { return p.cutPriority; }},
+        {"DiscardOutOfBoundsShapes", [](AppPrefs &p) -> bool & { return p.discardOutOfBoundsShapes; }},
+        {"SaveJobLog", [](AppPrefs &p) -> bool & { return p.saveJobLog; }},
         {"Optimize_InnerToOuter", [](AppPrefs &p) -> bool & { return p.optimize.innerToOuter; }},
         {"Optimize_ByDirection", [](AppPrefs &p) -> bool & { return p.optimize.byDirection; }},
         {"Optimize_ReduceTravel", [](AppPrefs &p) -> bool & { return p.optimize.reduceTravel; }},

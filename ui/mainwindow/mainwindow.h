@@ -46,6 +46,7 @@ class LaserDevice;
 class CameraControlWidget;
 class Connection;
 class ConsoleWidget;
+class LaserDevice;
 class Core_Docs;
 class CutLibraryWidget;
 class HotkeyRegistry;
@@ -81,6 +82,8 @@ class QuickLayerSettings;
 class Shape;
 class ShapePropertiesWidget;
 class VariableTextWidget;
+struct CutPlan;
+struct JobOptions;
 struct Rect2;
 struct SerialPortRecord;
 
@@ -154,7 +157,10 @@ public:
     void updatePrintAndCutAlignment();
     void applyRotaryState(bool applyMirror);
     void focusCanvasAndCommitEdits();
-    void frameGalvo();
+    // Galvo framing: three framing switches, the editable switch, and where
+    // the dialog's completed flag goes (may be null).
+    void frameGalvo(bool outline = true, bool rotaryAware = true, bool liveOffset = true, bool editable = true,
+                    bool *completed = nullptr);
     // The auto-save timer's tick: saves a modified project's restore copy.
     void autoSave();
 
@@ -1085,11 +1091,87 @@ private:
 
     // ---- output bounds, job utilities and the job road ----
 public:
+    // What outputJob and sendJob do with the design.
+    enum JobOutputMode : int {
+        JobBuildOnly = 0, // the caller takes the built plan
+        JobStart = 1,
+        JobSend = 2,      // into the controller's memory
+        JobSave = 3,      // a machine file
+        JobPreview = 4,
+    };
+    // The codes of cylinderCorrectionCheck.
+    enum CylinderCheck : int {
+        CylinderFits = 0,
+        CylinderUnfitNotAsked = 1,
+        CylinderUnfitContinue = 2,
+        CylinderUnfitDeclined = 3,
+        CylinderUnfitShowArea = 4,
+    };
+    // Extends bounds (design units) by the shapes a job would output, through
+    // the output transform; with checkWorkArea a shape not inside the bed
+    // sets outOfArea and is left out. True when any shape contributed.
+    bool checkOutputBounds(Rect2 &bounds, bool includeEverything, bool checkWorkArea, bool &outOfArea);
+    int cylinderCorrectionCheck(const QList<Shape *> &shapes, Rect2 &validArea, bool askUser, bool force);
+    // The valid area as a rectangle on T1, one undo step, selected.
+    void showCorrectionArea(const Rect2 &area);
+    static QByteArray incrementTrailingNumber(const QByteArray &name);
+    void sendGCodeToController(const QByteArray &gcode, bool fromFile, bool upload, bool last);
+    // The advanced framing dialog over the shapes; its start request and its
+    // live offset come back through the out values.
+    void runAdvancedFraming(QWidget *parent, const QList<Shape *> &shapes, bool &startRequested, Point2 &offset);
+    // A group's children inside rect go to out (groups not inside are
+    // entered); every other child crossing it counts.
+    void collectShapesInRect(Shape *group, const Rect2 &rect, QList<Shape *> &out, int &crossing);
+    void frameCheckFocused();
+    // Each answers the previous state.
+    bool setCutSelected(bool on);
+    bool swapOptimizeCuts(bool on);
+    void setFirstTargetChecked(bool checked);
+
+    // The Start button's road after its own checks: checklist, presence,
+    // port, test fire off, the rotary mirror once per activation, output.
+    void startJob();
+    // The one entry of Start, Send, Save, Preview and the build-only callers
+    // (who pass their plan).
+    void outputJob(int mode, CutPlan *plan);
+    // Outputs shapes of the caller's own (tests and wizards).
+    void runJob(QList<Shape *> &shapes, const Rect2 &bounds, int mode, CutPlan *plan, QWidget *previewParent);
+    // The road proper; shapes outside the bed may leave the list.
+    void sendJob(QList<Shape *> &shapes, const Rect2 &bounds, int mode, int startFrom, CutPlan *plan,
+                 QWidget *previewParent);
+    void jobOptionsFromDevice(JobOptions &options, const Point2 &origin, float zStart, const Rect2 &bounds);
+    // Encodes a built plan inside the protocol and drops the bytes.
+    void generateMachineJob(CutPlan &plan);
+    // After a successful galvo job: the cut layers' per-run increments.
+    bool applyLayerRunIncrements();
+    // Set by the first Start after a device activation; activation clears it.
+    bool rotaryOutputApplied() const { return m_rotaryOutputApplied; }
+    void clearRotaryOutputApplied() { m_rotaryOutputApplied = false; }
+    bool modalJobDialogOpen() const { return m_modalJobDialog; }
+    bool framingInProgress() const { return m_framingInProgress; }
 
 private:
+    // Mode 3's ending: asks for the file and writes the bytes.
+    void saveMachineFile(const QByteArray &data);
+    // The preview's "from here" choice, consumed by the next output.
+    bool m_previewOverride = false;
+    std::array<int32_t, 3> m_resumePoint{};
+    int m_generating = 0; // nested scopes of the road that set the flag
+    bool m_modalJobDialog = false;
+    bool m_framingInProgress = false;
+    bool m_rotaryOutputApplied = false;
 
     // ---- framing, print-and-cut alignment, rotary state, job log and machine files ----
 public:
+    // Traces rect; the origin follows the Start-from mode and jobBounds. A
+    // power of 0 lets the device's laser-fire settings decide.
+    void frameRectangle(const Rect2 &jobBounds, const Rect2 &rect, float power, bool refire);
+    void frameJob(QList<Point2> outline, const JobOptions &options, float power, bool refire);
+    void applyLaserFireSettings(LaserDevice *device);
+    // One row of the job log; sentFile is empty for a started job.
+    void appendJobLog(const QString &sentFile);
+    // Runs (or with upload stores and starts) a machine file the user picks.
+    void sendMachineFile(bool upload);
 
 private:
 

@@ -251,16 +251,6 @@ void MainWindow::setSaveBackgroundCaptureEnabled(bool enabled)
     ui->actionSave_Background_Capture->setEnabled(enabled);
 }
 
-bool MainWindow::outputBounds(Rect2 &)
-{
-    return false;
-}
-
-bool MainWindow::isGenerating() const
-{
-    return false;
-}
-
 bool MainWindow::debugDrawing() const
 {
     return ui->actionDebug_Drawing->isChecked();
@@ -355,12 +345,6 @@ void MainWindow::createMachineControl()
     appState().machineControl = new Core_MachineControl(this);
 }
 
-void MainWindow::applyRotaryState(bool applyMirror)
-{
-    (void)applyMirror;
-    leastForm("applyRotaryState");
-}
-
 void MainWindow::alignOutputToTargets(bool checked)
 {
     (void)checked;
@@ -376,21 +360,6 @@ void MainWindow::alignOutputToTargetsUnscaled(bool checked)
 void MainWindow::on_actionToggle_Side_Panels_triggered()
 {
     toggleSidePanels();
-}
-
-void MainWindow::updatePrintAndCutAlignment()
-{
-    leastForm("updatePrintAndCutAlignment");
-}
-
-void MainWindow::focusCanvasAndCommitEdits()
-{
-    leastForm("focusCanvasAndCommitEdits");
-}
-
-void MainWindow::frameGalvo()
-{
-    leastForm("frameGalvo");
 }
 
 void MainWindow::setFirstTargetPosition()
@@ -903,26 +872,6 @@ void MainWindow::on_actionConvert_to_cut_triggered()
     leastForm("on_actionConvert_to_cut_triggered");
 }
 
-void MainWindow::on_pbStart_clicked()
-{
-    leastForm("on_pbStart_clicked");
-}
-
-void MainWindow::on_pbSaveToUFile_clicked()
-{
-    leastForm("on_pbSaveToUFile_clicked");
-}
-
-void MainWindow::on_pbRunFile_clicked()
-{
-    leastForm("on_pbRunFile_clicked");
-}
-
-void MainWindow::on_pbSendFile_clicked()
-{
-    leastForm("on_pbSendFile_clicked");
-}
-
 void MainWindow::on_pbDevices_clicked()
 {
     leastForm("on_pbDevices_clicked");
@@ -956,11 +905,6 @@ void MainWindow::on_pbStop_clicked()
 void MainWindow::on_pbPause_clicked()
 {
     leastForm("on_pbPause_clicked");
-}
-
-void MainWindow::on_pbFrame_clicked()
-{
-    leastForm("on_pbFrame_clicked");
 }
 
 void MainWindow::on_sbInterval_editingFinished()
@@ -1002,11 +946,6 @@ void MainWindow::on_actionClose_Path_triggered()
 void MainWindow::on_pbOptimizationSettings_clicked()
 {
     leastForm("on_pbOptimizationSettings_clicked");
-}
-
-void MainWindow::on_actionPreview_triggered()
-{
-    leastForm("on_actionPreview_triggered");
 }
 
 void MainWindow::help_action_triggered()
@@ -1074,11 +1013,6 @@ void MainWindow::on_tvCutSettings_customContextMenuRequested(const QPoint &pos)
 {
     if (m_layerCommands)
         m_layerCommands->on_tvCutSettings_customContextMenuRequested(pos);
-}
-
-void MainWindow::on_pbOFrame_clicked()
-{
-    leastForm("on_pbOFrame_clicked");
 }
 
 void MainWindow::on_actionTest_Fire_Faelite_triggered()
@@ -1591,11 +1525,6 @@ void MainWindow::update_dialog_closed(int)
 void MainWindow::start_auto_update_check()
 {
     leastForm("start_auto_update_check");
-}
-
-void MainWindow::on_actionSave_cut_file_triggered()
-{
-    leastForm("on_actionSave_cut_file_triggered");
 }
 
 void MainWindow::on_actionInterval_Test_triggered()
