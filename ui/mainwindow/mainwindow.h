@@ -16,6 +16,7 @@
 #include "model/shapes/fontentry.h"
 #include "model/shapes/selection.h"
 #include "ui/canvas/canvashost.h"
+#include "ui/mainwindow/job/jobroadrules.h"
 #include "ui/widgets/originwidget.h"
 #include "ui/widgets/qnumeditchange.h"
 #include "ui/widgets/qxycontrolchange.h"
@@ -1150,9 +1151,21 @@ public:
     bool modalJobDialogOpen() const { return m_modalJobDialog; }
     bool framingInProgress() const { return m_framingInProgress; }
 
+    // How machine files are written, chunk by chunk; tests put a failing
+    // writer here (empty: the plain one).
+    static void setMachineFileWriter(jobroad::ChunkWriter writer) { s_machineFileWriter = std::move(writer); }
+
 private:
     // Mode 3's ending: asks for the file and writes the bytes.
     void saveMachineFile(const QByteArray &data);
+    // sendJob's steps: the discarding rule (false: nothing to output), the
+    // starting Z height (false: the user stopped), the built job's bounds
+    // check (false: the user stopped), and the galvo rotary runner.
+    bool dropShapesOutsideArea(QList<Shape *> &shapes);
+    bool startingZ(int mode, int startFrom, float &zStart);
+    bool builtJobInBounds(CutPlan &plan, const Point2 &anchor, int startFrom);
+    void runGalvoRotary(CutPlan &plan, const QList<Shape *> &shapes);
+    static jobroad::ChunkWriter s_machineFileWriter;
     // The preview's "from here" choice, consumed by the next output.
     bool m_previewOverride = false;
     std::array<int32_t, 3> m_resumePoint{};

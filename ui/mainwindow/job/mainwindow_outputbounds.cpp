@@ -3,18 +3,98 @@
 
 #include "ui/mainwindow/mainwindow.h"
 
+#include "CoreGui/laser/protocol.h"
+#include "app/core/appstate.h"
 #include "app/core/rect2.h"
+#include "geometry/deform/cylindercorrection.h"
+#include "model/document/appprefs.h"
+#include "model/document/projectdocument.h"
+#include "model/document/selectionoptions.h"
+#include "model/layers/cutsetting.h"
+#include "model/shapes/arrayshape.h"
+#include "model/shapes/groupshape.h"
+#include "model/undo/undomanager.h"
+#include "model/undo/undoselectioncommands.h"
+#include "model/undo/undoshapepropertycommands.h"
+#include "ui/alerts/alertbox.h"
+#include "ui/canvas/editwindow.h"
+#include "ui/canvas/uitool.h"
 #include "ui/mainwindow/job/jobroadrules.h"
 #include "ui/mainwindow/leastform.h"
 
+#include "ui_mainwindow.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QSet>
+
+namespace {
+
+// The layer's first sub-layer is a Tool layer that frames.
+bool framesAsTool(const CutSetting *layer)
+{
+    return layer && layer->frame && !layer->subLayers.isEmpty() && layer->subLayers.first().type == CutType_Tool;
+}
+
+// Step 4's filter: no layer, an output layer, or a framing Tool layer.
+bool contributesToJob(const Shape *shape)
+{
+    const CutSetting *layer = shape->layer;
+    return !layer || layer->doOutput || framesAsTool(layer);
+}
+
+// Top-level shapes and the members of groups, depth first; a group itself
+// contributes only through its members.
+template <class Visit>
+void walkLeaves(Shape *first, Visit &&visit)
+{
+    for (Shape *s = first; s; s = GroupShape::nextSibling(s)) {
+        if (s->type() == ShapeType::Group)
+            walkLeaves(static_cast<GroupShape *>(s)->firstChild(), visit);
+        else
+            visit(s);
+    }
+}
+
+} // namespace
+
 bool MainWindow::checkOutputBounds(Rect2 &bounds, bool includeEverything, bool checkWorkArea, bool &outOfArea)
 {
-    (void)bounds;
-    (void)includeEverything;
-    (void)checkWorkArea;
+    ProjectDocument *document = appState().document;
+    if (!document)
+        return false;
     outOfArea = false;
-    leastForm("checkOutputBounds");
-    return false;
+    bool valid = false;
+    const bool cutSelected = ui->cbCutSelected->isChecked();
+    const bool selectionOrigin = ui->cbSelectionOrigin->isChecked();
+    if (cutSelected && (selectionOrigin || !includeEverything)) {
+        // The selection, then every array a selected shape is a source of,
+        // limited to its selected sources' copies for this call.
+        addOutputBoundsOfShapes(m_selection.shapes, m_outputTransform, bounds, valid, false);
+        QList<ArrayShape *> arrays;
+        for (Shape *s : std::as_const(m_selection.shapes))
+            if (s->owningArray && !arrays.contains(s->owningArray))
+                arrays.append(s->owningArray);
+        for (ArrayShape *array : std::as_const(arrays)) {
+            const bool was = array->selectedOnly;
+            array->selectedOnly = true;
+            array->addToOutputBounds(m_outputTransform, bounds, valid, false, false);
+            array->selectedOnly = was;
+        }
+        return valid;
+    }
+    const Point2 area = appState().workspace.activeSize;
+    const Rect2 workArea(0.0f, 0.0f, area.x, area.y);
+    walkLeaves(document->firstShape(), [&](Shape *s) {
+        if (!includeEverything && !contributesToJob(s))
+            return;
+        if (checkWorkArea && !workArea.contains(s->bounds())) {
+            outOfArea = true;
+            return;
+        }
+        s->addToOutputBounds(m_outputTransform, bounds, valid, true, true);
+    });
+    return valid;
 }
 
 bool MainWindow::outputBounds(Rect2 &bounds)
@@ -25,18 +105,63 @@ bool MainWindow::outputBounds(Rect2 &bounds)
 
 int MainWindow::cylinderCorrectionCheck(const QList<Shape *> &shapes, Rect2 &validArea, bool askUser, bool force)
 {
-    (void)shapes;
-    (void)validArea;
-    (void)askUser;
-    (void)force;
-    leastForm("cylinderCorrectionCheck");
-    return CylinderFits;
+    Protocol *protocol = appState().protocol;
+    if (!protocol || !protocol->supportsCylinderCorrection())
+        return CylinderFits;
+    bool enabled = false;
+    bool convex = true;
+    int32_t axis = 0;
+    float diameter = 50.0f;
+    float focus = 100.0f;
+    if (!protocol->cylinderCorrection(enabled, axis, diameter, focus, convex) || !enabled)
+        return CylinderFits;
+    const Point2 bed = appState().workspace.activeSize;
+    const bool galvo = protocol->isGalvo();
+    const float fieldSize = galvo ? std::max(bed.x, bed.y) : 0.0f;
+    CylinderCorrection correction(galvo, axis, diameter, convex, focus, fieldSize);
+    bool fits = true;
+    if (!shapes.isEmpty()) {
+        float min = 0.0f, max = 0.0f;
+        fits = correction.rangeForShapes(shapes, min, max);
+    }
+    if (fits && !force)
+        return CylinderFits;
+    validArea = correction.validBoundary(int(bed.x), int(bed.y));
+    if (!askUser)
+        return CylinderUnfitNotAsked;
+    const Units &units = appState().uiUnits;
+    auto length = [&](float mm) {
+        return QString::number(double(mm) * units.lengthFactor, 'g', 6) + units.lengthAbbrev;
+    };
+    const QString text =
+        tr("With the given cylinder correction parameters (%1 %2, mirror dist %3, %4)\nand the current design size "
+           "and placement, it is impossible to output the entire design.\nWould you like to continue anyway?\n\nYou "
+           "may also click Show Valid Boundary to be shown the valid boundaries")
+            .arg(QChar(0x2300))
+            .arg(length(diameter), length(focus), axis == 0 ? tr("X axis") : tr("Y axis"));
+    const int answer = showAlertChoiceCritical(tr("Impossible Cylinder Correction"), text, tr("&Yes"), tr("&No"),
+                                               tr("&Show Valid Boundary"), 1, this);
+    return answer == 0 ? CylinderUnfitContinue : answer == 1 ? CylinderUnfitDeclined : CylinderUnfitShowArea;
 }
 
 void MainWindow::showCorrectionArea(const Rect2 &area)
 {
-    (void)area;
-    leastForm("showCorrectionArea");
+    ProjectDocument *document = appState().document;
+    UndoManager *undo = appState().undoManager;
+    if (!document || !undo)
+        return;
+    const QList<LayerPaletteEntry *> &palette = appState().palette;
+    const LayerPaletteEntry *t1 = palette.size() > 30 ? palette.at(30) : nullptr;
+    undo->beginGroup();
+    undo->setGroupName(tr("Show Valid Correction Area"));
+    auto *create = new UndoCreateRect(Point2(area.x + area.width * 0.5f, area.y + area.height * 0.5f),
+                                      Point2(area.width, area.height), t1, 0.0f);
+    create->redo();
+    undo->push(create);
+    auto *select = new UndoChangeSelection(document->lastShape());
+    select->redo();
+    undo->push(select);
+    undo->endGroup();
 }
 
 QByteArray MainWindow::incrementTrailingNumber(const QByteArray &name)
@@ -46,11 +171,13 @@ QByteArray MainWindow::incrementTrailingNumber(const QByteArray &name)
 
 void MainWindow::sendGCodeToController(const QByteArray &gcode, bool fromFile, bool upload, bool last)
 {
-    (void)gcode;
-    (void)fromFile;
-    (void)upload;
-    (void)last;
-    leastForm("sendGCodeToController");
+    Protocol *protocol = appState().protocol;
+    if (gcode.isEmpty() || !protocol)
+        return;
+    if (upload)
+        protocol->uploadFile(gcode, fromFile, last);
+    else
+        protocol->sendJobData(gcode, fromFile, false);
 }
 
 void MainWindow::runAdvancedFraming(QWidget *parent, const QList<Shape *> &shapes, bool &startRequested,
@@ -65,16 +192,31 @@ void MainWindow::runAdvancedFraming(QWidget *parent, const QList<Shape *> &shape
 
 void MainWindow::collectShapesInRect(Shape *group, const Rect2 &rect, QList<Shape *> &out, int &crossing)
 {
-    (void)group;
-    (void)rect;
-    (void)out;
-    (void)crossing;
-    leastForm("collectShapesInRect");
+    if (!group || group->type() != ShapeType::Group)
+        return;
+    for (Shape *child = static_cast<GroupShape *>(group)->firstChild(); child; child = GroupShape::nextSibling(child)) {
+        const Rect2 b = child->bounds();
+        if (rect.contains(b, jobroad::kInsideTolerance))
+            out.append(child);
+        else if (child->type() == ShapeType::Group)
+            collectShapesInRect(child, rect, out, crossing);
+        else if (rect.intersects(b))
+            ++crossing;
+    }
 }
 
 void MainWindow::focusCanvasAndCommitEdits()
 {
-    leastForm("focusCanvasAndCommitEdits");
+    if (!m_canvas)
+        return;
+    if (m_canvas->tool)
+        m_canvas->tool->cancel();
+    // A number entry being typed in commits its value when it loses focus.
+    QWidget *focused = QApplication::focusWidget();
+    if (focused && focused != m_canvas) {
+        m_canvas->setFocus(Qt::OtherFocusReason);
+        focused->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void MainWindow::frameCheckFocused()
@@ -85,20 +227,23 @@ void MainWindow::frameCheckFocused()
 
 bool MainWindow::setCutSelected(bool on)
 {
-    (void)on;
-    leastForm("setCutSelected");
-    return false;
+    const bool was = ui->cbCutSelected->isChecked();
+    ui->cbCutSelected->setChecked(on);
+    setCutSelectedOption(on);
+    return was;
 }
 
 bool MainWindow::swapOptimizeCuts(bool on)
 {
-    (void)on;
-    leastForm("swapOptimizeCuts");
-    return false;
+    AppPrefs *prefs = appState().prefs;
+    if (!prefs)
+        return false;
+    const bool was = prefs->optimizeCuts;
+    prefs->optimizeCuts = on;
+    return was;
 }
 
 void MainWindow::setFirstTargetChecked(bool checked)
 {
-    (void)checked;
-    leastForm("setFirstTargetChecked");
+    ui->actionSet_First_Target_Position->setChecked(checked);
 }
