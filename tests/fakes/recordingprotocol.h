@@ -9,6 +9,7 @@
 
 #include "CoreGui/laser/placeholderprotocol.h"
 #include "app/core/appstate.h"
+#include "job/joboptions.h"
 
 #include <QStringList>
 
@@ -287,4 +288,47 @@ private:
     {
         calls << QString::fromLatin1(name) + QLatin1Char('(') + args.join(QStringLiteral(", ")) + QLatin1Char(')');
     }
+
+    // The job road: what the encoder and the hand-overs got, and their answers.
+public:
+    struct JobHandover
+    {
+        QByteArray data;
+        bool flag = false; // from-file, or the family's own second flag
+        bool last = false; // run afterwards (uploads), the last flag (runs)
+    };
+    bool controllerChecksBounds = false, relativeZ = false, pausesAtOnce = true;
+    int modelNumber = 0;
+    QStringList fileExtensions;
+    QByteArray encoded = "G0 X0 Y0\n";
+    bool encodeAnswer = true;
+    int sendResult = 2, uploadResult = 2; // the placeholder's refusal until a test accepts
+    QList<JobOptions> encodedOptions;
+    QList<bool> encodedToFile;
+    QList<JobHandover> sent, uploaded;
+    QList<float> timeEstimates;
+
+    bool supportsBoundsCheck() const override { return controllerChecksBounds; }
+    bool supportsRelativeZ() const override { return relativeZ; }
+    bool supportsFastPausing() const override { return pausesAtOnce; }
+    int controllerModelNumber() const override { return modelNumber; }
+    QStringList machineFileFilter() const override { return fileExtensions; }
+    bool GenerateCuts(CutPlan &, JobOptions &options, QByteArray &out, bool toFile) override
+    {
+        encodedOptions.append(options);
+        encodedToFile.append(toFile);
+        out = encoded;
+        return encodeAnswer;
+    }
+    int sendJobData(const QByteArray &data, bool flag, bool last) override
+    {
+        sent.append({data, flag, last});
+        return sendResult;
+    }
+    int uploadFile(const QByteArray &data, bool flag, bool runAfter) override
+    {
+        uploaded.append({data, flag, runAfter});
+        return uploadResult;
+    }
+    void setJobTimeEstimate(float seconds) override { timeEstimates.append(seconds); }
 };
