@@ -107,6 +107,14 @@ Rect2 workAreaFor(Protocol *protocol)
     return area;
 }
 
+// Where the writers put the design's (0, 0): the bed's own origin for
+// Absolute Coords, so the job lands where it was drawn; the job's anchor for
+// the modes that start from the head or a user origin.
+Point2 jobOrigin(const Point2 &anchor, int startFrom)
+{
+    return startFrom == kAbsoluteCoords ? Point2(0.0f, 0.0f) : anchor;
+}
+
 bool outsideArea(const Rect2 &r, const Rect2 &area)
 {
     return r.x < area.x || r.right() > area.right() || r.y < area.y || r.top() > area.top();
@@ -451,7 +459,7 @@ void MainWindow::sendJob(QList<Shape *> &shapes, const Rect2 &bounds, int mode, 
         return;
     }
     JobOptions options = jobroad::freshJobOptions();
-    jobOptionsFromDevice(options, anchor, zStart, bounds);
+    jobOptionsFromDevice(options, jobOrigin(anchor, startFrom), zStart, bounds);
     if (m_previewOverride) {
         options.startFromHere = true;
         options.resumeItem = m_resumePoint[0];
@@ -621,7 +629,7 @@ void MainWindow::generateMachineJob(CutPlan &plan)
         return;
     GeneratingScope generating(m_generating);
     JobOptions options = jobroad::freshJobOptions();
-    jobOptionsFromDevice(options, plan.anchor, plan.zStart, plan.jobBounds);
+    jobOptionsFromDevice(options, jobOrigin(plan.anchor, startFromMode()), plan.zStart, plan.jobBounds);
     QByteArray bytes;
     QElapsedTimer timer;
     timer.start();

@@ -126,6 +126,25 @@ TEST_F(JobRoadTest, StartEncodesOnceAndRunsExactlyTheEncodedBytesWithTheFilledOp
     EXPECT_FALSE(window().isGenerating());
 }
 
+// Absolute Coords places the job at the bed's origin; the other modes start
+// the job's anchor at the head or the user origin.
+TEST_F(JobRoadTest, TheJobOriginIsTheBedsInAbsoluteCoordsAndTheAnchorOtherwise)
+{
+    protocol.uploadResult = 0;
+    protocol.head = ToolPosition(50.0f, 50.0f, 0.0f);
+    addToDocument({squareAt(10, 20, 20, &layer)});
+    QList<Shape *> shapes = documentShapes();
+    const Rect2 bounds = allBounds();
+    const Point2 anchor = prefs().anchorPoint(bounds);
+    window().sendJob(shapes, bounds, MainWindow::JobSend, kAbsoluteCoords, nullptr, nullptr);
+    window().sendJob(shapes, bounds, MainWindow::JobSend, kCurrentPosition, nullptr, nullptr);
+    ASSERT_EQ(protocol.encodedOptions.size(), 2);
+    EXPECT_EQ(protocol.encodedOptions[0].originX, 0.0f);
+    EXPECT_EQ(protocol.encodedOptions[0].originY, 0.0f);
+    EXPECT_EQ(protocol.encodedOptions[1].originX, anchor.x);
+    EXPECT_EQ(protocol.encodedOptions[1].originY, anchor.y);
+}
+
 TEST_F(JobRoadTest, NoProtocolOrNoChecklistConfirmationOutputsNothing)
 {
     addToDocument({squareAt(10, 10, 20, &layer)});

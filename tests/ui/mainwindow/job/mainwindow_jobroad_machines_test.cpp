@@ -1,0 +1,149 @@
+// The job road end to end on the fake controllers: Start on GRBL streams the
+// encoded job, Send on Ruida stores it under the advanced job name.
+
+#include "ui/mainwindow/mainwindow.h"
+
+#include "CoreGui/laser/dsp/protocol_ruida.h"
+#include "CoreGui/laser/gcode/protocol_gcode_flavours.h"
+#include "CoreGui/laser/protocolsupport.h"
+#include "fakes/dsp/fakedsp.h"
+#include "fakes/fakegrbl.h"
+#include "fakes/recordingconnection.h"
+#include "job/plan/cutplan.h"
+#include "model/document/appprefs.h"
+#include "model/document/laserdevice.h"
+#include "support/gcodestreamready.h"
+#include "support/waitfor.h"
+#include "tests/CoreGui/laser/dsp/dspcontrolrig.h"
+#include "tests/ui/mainwindow/actionskit.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QList<Shape *> topLevel()
+{
+    QList<Shape *> out;
+    for (Shape *s = appState().document->firstShape(); s; s = GroupShape::nextSibling(s))
+        out << s;
+    return out;
+}
+
+// The bytes the protocol writes for the window's plan of the document.
+QByteArray encodedJob(MainWindow &window, Protocol &protocol)
+{
+    QList<Shape *> shapes = topLevel();
+    Rect2 bounds;
+    bool out = false;
+    window.checkOutputBounds(bounds, true, false, out);
+    CutPlan plan;
+    window.sendJob(shapes, bounds, MainWindow::JobBuildOnly, 2, &plan, nullptr);
+    JobOptions options = jobroad::freshJobOptions();
+    window.jobOptionsFromDevice(options, Point2(0.0f, 0.0f), plan.zStart, plan.jobBounds); // Absolute Coords
+    QByteArray bytes;
+    EXPECT_TRUE(protocol.GenerateCuts(plan, options, bytes, false));
+    return bytes;
+}
+
+struct RoadAlerts
+{
+    RoadAlerts()
+    {
+        setAlertHandler([this](const AlertBoxRequest &b) {
+            titles << b.title;
+            return b.defaultIndex < 0 ? 0 : b.defaultIndex;
+        });
+    }
+    ~RoadAlerts() { setAlertHandler(nullptr); }
+    QStringList titles;
+};
+
+} // namespace
+
+TEST(JobRoadMachines, StartOnGrblStreamsExactlyTheEncodedJobWithItsTimeEstimate)
+{
+    ActionsFixture fixture;
+    MainWindow &window = fixture.window;
+    RoadAlerts alerts;
+    LaserDevice device;
+    device.homeOnStartup = false;
+    device.positionTimerEnable = false;
+    device.width = 100.0f;
+    device.height = 100.0f;
+    RecordingConnection connection;
+    FakeGrbl grbl;
+    connection.onWrite = [&](const QByteArray &bytes) { connection.serve(grbl.feed(bytes)); };
+    gcodetest::Owner<Protocol_GRBL> protocol;
+    protocol.setDevice(&device);
+    ASSERT_TRUE(gcodetest::connectAndWaitIdle(protocol, connection));
+    appState().protocol = &protocol;
+    appState().device = &device;
+    appState().workspace.setBedSize(Point2(100.0f, 100.0f));
+    CutSetting layer;
+    addToDocument({lineFrom(10, 10, 20, 10, &layer)});
+
+    const QByteArray expected = encodedJob(window, protocol);
+    ASSERT_FALSE(expected.isEmpty());
+    QList<QByteArray> expectedLines;
+    // The streamer keeps comments off the wire.
+    for (const QByteArray &line : expected.split('\n'))
+        if (!line.trimmed().isEmpty() && !line.startsWith(';'))
+            expectedLines << line.trimmed();
+    const qsizetype before = grbl.lines().size();
+    window.startJob();
+    ASSERT_TRUE(pollUntil([&] { return grbl.lines().size() >= before + expectedLines.size(); }, 20000))
+        << alerts.titles.join(", ").toStdString() << " got " << grbl.lines().mid(before).join("|").toStdString()
+        << " expected " << expected.toStdString();
+    EXPECT_EQ(grbl.lines().mid(before), expectedLines);
+    // Absolute Coords: the line is cut where it was drawn.
+    EXPECT_TRUE(expectedLines.contains("G1 X10S200F6000") || expectedLines.contains("G1 X20S200F6000"))
+        << expected.toStdString();
+    EXPECT_GT(protocol.jobTimeEstimate, 0.0f);
+    EXPECT_TRUE(alerts.titles.isEmpty()) << alerts.titles.join(", ").toStdString();
+
+    protocol.stop();
+    protocol.stopThread();
+    appState().protocol = nullptr;
+    appState().device = nullptr;
+}
+
+TEST(JobRoadMachines, SendOnRuidaStoresTheJobUnderTheAutoIncrementedName)
+{
+    ActionsFixture fixture;
+    MainWindow &window = fixture.window;
+    RoadAlerts alerts;
+    LaserDevice device;
+    device.width = 100.0f;
+    device.height = 100.0f;
+    device.setSettingBool("AutoIncrementFilename", true);
+    dsptest::RuidaRig rig;
+    rig.link.open(0);
+    rig.protocol.controllerFound = true;
+    rig.protocol.setDevice(&device);
+    appState().protocol = &rig.protocol;
+    appState().device = &device;
+    appState().workspace.setBedSize(Point2(100.0f, 100.0f));
+    const QByteArray savedName = appState().lastControllerFileName;
+    appState().lastControllerFileName = "JOB07";
+    QList<TargetFilenameRequest> prompts;
+    setTargetFilenameHook([&](TargetFilenameRequest &r) {
+        prompts << r;
+        return true; // the offered name as it stands
+    });
+    CutSetting layer;
+    addToDocument({squareAt(10, 10, 20, &layer)});
+
+    window.outputJob(MainWindow::JobSend, nullptr);
+
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_EQ(prompts[0].name, QByteArray("JOB08"));
+    ASSERT_FALSE(rig.core.files.isEmpty()) << alerts.titles.join(", ").toStdString();
+    EXPECT_EQ(rig.core.files.last().name, QByteArray("JOB08"));
+    EXPECT_EQ(appState().lastControllerFileName, QByteArray("JOB08"));
+    EXPECT_TRUE(rig.core.ranFiles.isEmpty()); // Send stores only
+
+    setTargetFilenameHook({});
+    appState().lastControllerFileName = savedName;
+    appState().protocol = nullptr;
+    appState().device = nullptr;
+}
