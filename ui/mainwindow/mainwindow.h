@@ -1156,8 +1156,9 @@ public:
     static void setMachineFileWriter(jobroad::ChunkWriter writer) { s_machineFileWriter = std::move(writer); }
 
 private:
-    // Mode 3's ending: asks for the file and writes the bytes.
-    void saveMachineFile(const QByteArray &data);
+    // Mode 3's ending: asks for the file and writes the bytes; false when
+    // nothing was saved.
+    bool saveMachineFile(const QByteArray &data);
     // sendJob's steps: the discarding rule (false: nothing to output), the
     // starting Z height (false: the user stopped), the built job's bounds
     // check (false: the user stopped), and the galvo rotary runner.

@@ -619,6 +619,7 @@ TEST_F(MainWindowCommands, LaserDockMenuFormsRunOnlyWhatTheButtonOffers)
         bool enabled;
         bool runs;
     };
+    recordBoxes(); // the frame's own boxes, with nothing to output
     for (const Case &c : {Case{true, true, false}, Case{false, false, false}, Case{false, true, true}}) {
         window().ui->pbOFrame->setHidden(c.hidden);
         window().ui->pbOFrame->setEnabled(c.enabled);
@@ -626,6 +627,7 @@ TEST_F(MainWindowCommands, LaserDockMenuFormsRunOnlyWhatTheButtonOffers)
         run(window().ui->actionRubber_Band_Frame_Laser);
         EXPECT_EQ(log.has("on_pbOFrame_clicked"), c.runs);
     }
+    setAlertHandler({});
 }
 
 TEST_F(MainWindowCommands, FunctionKeysFollowTheDeviceFamily)
@@ -649,6 +651,7 @@ TEST_F(MainWindowCommands, FunctionKeysFollowTheDeviceFamily)
         {&galvo, Qt::Key_F4, "help_action_triggered", "on_pbStart_clicked"},
     };
     showAndActivate();
+    recordBoxes(); // Start's own boxes, with nothing to output
     for (const Case &c : cases) {
         SCOPED_TRACE(QKeySequence(c.key).toString().toStdString() + " " + c.protocol->name().toStdString());
         useProtocol(*c.protocol);
@@ -659,6 +662,7 @@ TEST_F(MainWindowCommands, FunctionKeysFollowTheDeviceFamily)
         }
         EXPECT_FALSE(log.has(c.skips));
     }
+    setAlertHandler({});
 }
 
 TEST_F(MainWindowCommands, MachineSwitchesReachTheProtocol)

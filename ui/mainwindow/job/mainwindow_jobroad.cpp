@@ -488,9 +488,7 @@ void MainWindow::sendJob(QList<Shape *> &shapes, const Rect2 &bounds, int mode, 
     }
     switch (mode) {
     case JobSave:
-        if (success)
-            saveMachineFile(bytes);
-        success = false; // a saved file is not a job run
+        success = success && saveMachineFile(bytes);
         break;
     case JobStart: {
         if (!success)
@@ -551,8 +549,7 @@ void MainWindow::sendJob(QList<Shape *> &shapes, const Rect2 &bounds, int mode, 
         break;
     }
     default:
-        success = false; // build only: the caller owns the plan
-        break;
+        break; // build only: the caller owns the plan and runs it
     }
     if (success && !m_previewOverride) {
         advanceVariableText();
@@ -652,7 +649,7 @@ void MainWindow::runGalvoRotary(CutPlan &plan, const QList<Shape *> &shapes)
     leastForm("RotaryRunner_Galvo");
 }
 
-void MainWindow::saveMachineFile(const QByteArray &data)
+bool MainWindow::saveMachineFile(const QByteArray &data)
 {
     Protocol *protocol = appState().protocol;
     LaserDevice *device = appState().device;
@@ -669,7 +666,7 @@ void MainWindow::saveMachineFile(const QByteArray &data)
                                               filter.extensions.value(0));
     QString path = chosen.value(0);
     if (path.isEmpty())
-        return;
+        return false;
     path = jobroad::completeMachineFileName(path, filter.extensions);
     const QFileInfo info(path);
     device->setSettingString("LastMachineFilePath", info.absolutePath());
@@ -703,12 +700,14 @@ void MainWindow::saveMachineFile(const QByteArray &data)
     if (!written)
         showAlertCritical(tr("Save failed"), tr("%1 was unable to write to '%2'").arg(QStringLiteral("Vantor"), path),
                           false, false, this);
+    return written;
 }
 
 // ---- the job buttons (least forms until the job control buttons land) ----
 
 void MainWindow::on_pbStart_clicked()
 {
+    leastForm("on_pbStart_clicked");
     if (ui->cbSerialPort->currentData().toString() == QLatin1String("(Choose)")
         && !(appState().protocol && appState().protocol->supportsAutoPort())) {
         showAlertCritical(tr("No communication port chosen"),
@@ -722,33 +721,39 @@ void MainWindow::on_pbStart_clicked()
 
 void MainWindow::on_pbSendFile_clicked()
 {
+    leastForm("on_pbSendFile_clicked");
     applyRotaryState(false);
     outputJob(JobSend, nullptr);
 }
 
 void MainWindow::on_pbSaveToUFile_clicked()
 {
+    leastForm("on_pbSaveToUFile_clicked");
     outputJob(JobSave, nullptr);
 }
 
 void MainWindow::on_actionSave_cut_file_triggered()
 {
+    leastForm("on_actionSave_cut_file_triggered");
     outputJob(JobSave, nullptr);
 }
 
 void MainWindow::on_actionPreview_triggered()
 {
+    leastForm("on_actionPreview_triggered");
     outputJob(JobPreview, nullptr);
 }
 
 void MainWindow::on_pbRunFile_clicked()
 {
+    leastForm("on_pbRunFile_clicked");
     const Protocol *protocol = appState().protocol;
     sendMachineFile(protocol && protocol->name() == QLatin1String("Faelite Pro"));
 }
 
 void MainWindow::on_pbFrame_clicked()
 {
+    leastForm("on_pbFrame_clicked");
     if (appState().protocol && appState().protocol->isGalvo()) {
         frameCheckFocused();
         return;
@@ -763,6 +768,7 @@ void MainWindow::on_pbFrame_clicked()
 
 void MainWindow::on_pbOFrame_clicked()
 {
+    leastForm("on_pbOFrame_clicked");
     if (appState().protocol && appState().protocol->isGalvo()) {
         frameCheckFocused();
         return;

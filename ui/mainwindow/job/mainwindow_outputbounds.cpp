@@ -30,6 +30,8 @@
 
 namespace {
 
+constexpr int kToolLayerT1 = 30;
+
 // The layer's first sub-layer is a Tool layer that frames.
 bool framesAsTool(const CutSetting *layer)
 {
@@ -150,8 +152,11 @@ void MainWindow::showCorrectionArea(const Rect2 &area)
     UndoManager *undo = appState().undoManager;
     if (!document || !undo)
         return;
-    const QList<LayerPaletteEntry *> &palette = appState().palette;
-    const LayerPaletteEntry *t1 = palette.size() > 30 ? palette.at(30) : nullptr;
+    // Palette entry 30 is the tool layer T1.
+    const LayerPaletteEntry *t1 = nullptr;
+    for (const LayerPaletteEntry *entry : std::as_const(appState().palette))
+        if (entry && entry->index == kToolLayerT1)
+            t1 = entry;
     undo->beginGroup();
     undo->setGroupName(tr("Show Valid Correction Area"));
     auto *create = new UndoCreateRect(Point2(area.x + area.width * 0.5f, area.y + area.height * 0.5f),

@@ -4,6 +4,7 @@
 
 #include "model/document/appprefs.h"
 #include "model/document/laserdevice.h"
+#include "model/layers/layerpalette.h"
 #include "tests/fakes/recordingprotocol.h"
 #include "tests/ui/mainwindow/actionskit.h"
 
@@ -109,4 +110,22 @@ TEST(MainWindowOutputBounds, SwitchesAnswerTheirPreviousState)
     EXPECT_TRUE(window.swapOptimizeCuts(false));
     EXPECT_FALSE(appState().prefs->optimizeCuts);
     EXPECT_FALSE(window.swapOptimizeCuts(true));
+}
+
+TEST(MainWindowOutputBounds, ValidCorrectionAreaIsOneUndoStepOnT1AndSelected)
+{
+    ActionsFixture fixture;
+    MainWindow &window = fixture.window;
+    const int depth = undoDepth();
+    window.showCorrectionArea(Rect2(10, 20, 30, 40));
+    EXPECT_EQ(undoDepth(), depth + 1);
+    EXPECT_EQ(appState().undoManager->undoName(), QString("Show Valid Correction Area"));
+    Shape *rect = appState().document->lastShape();
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->type(), ShapeType::Rect);
+    EXPECT_EQ(rect->layer, defaultCutSettingForLayer(30, false));
+    EXPECT_EQ(rect->bounds(), Rect2(10, 20, 30, 40));
+    EXPECT_EQ(window.selection().shapes, QList<Shape *>{rect});
+    appState().undoManager->undo();
+    EXPECT_NE(appState().document->lastShape(), rect);
 }
