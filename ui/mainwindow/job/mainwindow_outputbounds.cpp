@@ -161,11 +161,9 @@ void MainWindow::showCorrectionArea(const Rect2 &area)
     undo->setGroupName(tr("Show Valid Correction Area"));
     auto *create = new UndoCreateRect(Point2(area.x + area.width * 0.5f, area.y + area.height * 0.5f),
                                       Point2(area.width, area.height), t1, 0.0f);
-    create->redo();
+    // Both steps act as they are made.
     undo->push(create);
-    auto *select = new UndoChangeSelection(document->lastShape());
-    select->redo();
-    undo->push(select);
+    undo->push(new UndoChangeSelection(QList<Shape *>{document->lastShape()}));
     undo->endGroup();
 }
 
