@@ -1,53 +1,84 @@
-// Reads the Vm figures of a /proc status text, scaling kB and MB to bytes;
-// unknown lines and unreadable values are skipped.
+// Reads the figures of the /proc status and meminfo texts, scaling kB and
+// MB to bytes; unknown lines and unreadable values are skipped.
 
 #include "platform/memorystatus.h"
 
 #include <QFile>
 #include <QList>
 
+namespace {
+
+// "VmRSS:	   12345 kB" gives the key and the figure in bytes.
+bool readFigure(const QByteArray &line, QByteArray &key, uint64_t &bytes)
+{
+    const int colon = line.indexOf(':');
+    if (colon <= 0)
+        return false;
+    key = line.left(colon);
+    const QList<QByteArray> parts = line.mid(colon + 1).simplified().split(' ');
+    bool ok = false;
+    const uint64_t value = parts.value(0).toULongLong(&ok);
+    if (!ok)
+        return false;
+    const QByteArray unit = parts.value(1).toLower();
+    uint64_t factor = 1;
+    if (unit == "kb")
+        factor = 1024;
+    else if (unit == "mb")
+        factor = 1024 * 1024;
+    bytes = value * factor;
+    return true;
+}
+
+QByteArray readProcFile(const char *path)
+{
+    QFile f(QString::fromLatin1(path));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+} // namespace
+
 MemoryStatus parseMemoryStatus(const QByteArray &statusText)
 {
     MemoryStatus s;
     for (const QByteArray &line : statusText.split('\n')) {
-        const int colon = line.indexOf(':');
-        if (colon <= 0)
+        QByteArray key;
+        uint64_t bytes = 0;
+        if (!readFigure(line, key, bytes))
             continue;
-        const QByteArray key = line.left(colon);
-        uint64_t *field = nullptr;
         if (key == "VmSize")
-            field = &s.virtualSize;
+            s.virtualSize = bytes;
         else if (key == "VmPeak")
-            field = &s.peakVirtualSize;
+            s.peakVirtualSize = bytes;
         else if (key == "VmRSS")
-            field = &s.residentSize;
+            s.residentSize = bytes;
         else if (key == "VmHWM")
-            field = &s.peakResidentSize;
+            s.peakResidentSize = bytes;
         else if (key == "VmSwap")
-            field = &s.swapSize;
-        if (!field)
-            continue;
-        // "VmRSS:	   12345 kB"
-        const QList<QByteArray> parts = line.mid(colon + 1).simplified().split(' ');
-        bool ok = false;
-        const uint64_t value = parts.value(0).toULongLong(&ok);
-        if (!ok)
-            continue;
-        const QByteArray unit = parts.value(1).toLower();
-        uint64_t factor = 1;
-        if (unit == "kb")
-            factor = 1024;
-        else if (unit == "mb")
-            factor = 1024 * 1024;
-        *field = value * factor;
+            s.swapSize = bytes;
     }
     return s;
 }
 
 MemoryStatus readMemoryStatus()
 {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return parseMemoryStatus(f.readAll());
+    return parseMemoryStatus(readProcFile("/proc/self/status"));
+}
+
+uint64_t parseAvailableMemory(const QByteArray &meminfoText)
+{
+    for (const QByteArray &line : meminfoText.split('\n')) {
+        QByteArray key;
+        uint64_t bytes = 0;
+        if (readFigure(line, key, bytes) && key == "MemAvailable")
+            return bytes;
+    }
+    return 0;
+}
+
+uint64_t readAvailableMemory()
+{
+    return parseAvailableMemory(readProcFile("/proc/meminfo"));
 }

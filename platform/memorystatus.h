@@ -1,7 +1,8 @@
 #pragma once
 
 // This process's memory use from /proc/self/status, which the benchmarks
-// read before and after a load.
+// read before and after a load, and the memory the system can still give
+// from /proc/meminfo.
 
 #include <QByteArray>
 
@@ -20,3 +21,8 @@ struct MemoryStatus {
 MemoryStatus readMemoryStatus();
 // Parses the text of a /proc/<pid>/status file.
 MemoryStatus parseMemoryStatus(const QByteArray &statusText);
+
+// MemAvailable of /proc/meminfo in bytes: what the system can hand out
+// without swapping; 0 when not reported.
+uint64_t readAvailableMemory();
+uint64_t parseAvailableMemory(const QByteArray &meminfoText);

@@ -10,6 +10,19 @@
 
 #include <QThread>
 
+FrameOptions frameOptionsFromJob(const JobOptions &job)
+{
+    FrameOptions frame;
+    frame.startX = job.originX;
+    frame.startY = job.originY;
+    frame.mode = int32_t(job.startFromMode);
+    frame.rotaryOn = job.rotaryMode != 0;
+    frame.rotaryAxis = job.rotaryAxis;
+    frame.rotaryTravel = job.rotarySteps;
+    frame.rotaryDiameter = job.rotaryDiameter;
+    return frame;
+}
+
 bool Protocol::networkPorts(quint16 &, quint16 &) const { return false; }
 bool Protocol::GetTCPPort(quint16 &) const { return false; }
 bool Protocol::usbIds(QList<quint32> &) const { return false; }

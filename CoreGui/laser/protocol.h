@@ -96,15 +96,20 @@ public:
 // How the framing dialogs ask for a job's outline to be traced.
 struct FrameOptions
 {
-    float startX = 0.0f, startY = 0.0f; // mm
-    // 0 the start is absolute, 1 relative to the head, 2 the frame starts
-    // where the head stands and uses absolute coordinates.
+    float startX = 0.0f, startY = 0.0f; // mm: the job's origin
+    // The Start-from mode of the job (StartFromMode): 0 the outline is
+    // placed relative to the head's present position, 1 relative to the
+    // user origin, 2 in absolute coordinates, 3 by the controller's setting.
     int32_t mode = 0;
     bool rotaryOn = false;
     int32_t rotaryAxis = 1; // index into the axis letters "XYZAB"
     float rotaryTravel = 360.0f; // per turn
     float rotaryDiameter = 50.0f;
 };
+
+// The frame's form of a job's options: its origin, Start-from mode and
+// rotary set-up. Every caller that frames a job converts through this.
+FrameOptions frameOptionsFromJob(const JobOptions &job);
 
 // A position with each axis present or not.
 struct ProtocolPosition

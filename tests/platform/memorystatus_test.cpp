@@ -20,3 +20,12 @@ TEST(MemoryStatus, ReadsThisProcess)
     EXPECT_GT(s.residentSize, 0u);
     EXPECT_GE(s.virtualSize, s.residentSize);
 }
+
+TEST(MemoryStatus, AvailableMemoryIsMemAvailableNotMemFree)
+{
+    const QByteArray meminfo = "MemTotal:       16000000 kB\nMemFree:          100000 kB\n"
+                               "MemAvailable:    8000000 kB\nBuffers:          200000 kB\n";
+    EXPECT_EQ(parseAvailableMemory(meminfo), 8000000ull * 1024);
+    EXPECT_EQ(parseAvailableMemory("MemTotal: 10 kB\n"), 0u);
+    EXPECT_GT(readAvailableMemory(), 0u);
+}
