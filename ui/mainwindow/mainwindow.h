@@ -39,6 +39,7 @@
 #include <QTreeWidgetItem>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -158,10 +159,12 @@ public:
     void updatePrintAndCutAlignment();
     void applyRotaryState(bool applyMirror);
     void focusCanvasAndCommitEdits();
-    // Galvo framing: three framing switches, the editable switch, and where
-    // the dialog's completed flag goes (may be null).
-    void frameGalvo(bool outline = true, bool rotaryAware = true, bool liveOffset = true, bool editable = true,
-                    bool *completed = nullptr);
+    // Galvo framing through the live-framing dialog: what the user may do
+    // to the design there (move; scale and rotate; apply the moves to the
+    // shapes), whether jobs run inside the dialog, and where its start
+    // request goes (may be null).
+    void frameGalvo(bool allowMove = true, bool allowScaleRotate = true, bool applyToShapes = true,
+                    bool runInDialog = true, bool *completed = nullptr);
     // The auto-save timer's tick: saves a modified project's restore copy.
     void autoSave();
 
@@ -1186,7 +1189,29 @@ public:
     void appendJobLog(const QString &sentFile);
     // Runs (or with upload stores and starts) a machine file the user picks.
     void sendMachineFile(bool upload);
+    // The device's "LaserFrame_Enable" as activation and the laser-fire
+    // settings last read it: frames run with the laser on.
+    bool frameWithLaser() const { return m_frameWithLaser; }
+    void setFrameWithLaser(bool on) { m_frameWithLaser = on; }
+    // Through which every shape is output: print-and-cut alignment or the
+    // rotary mirror, whichever was applied last.
+    const Matrix2 &outputTransform() const { return m_outputTransform; }
+    // Frames at this speed when the jog speed gives none (continuous jog).
+    static constexpr float kFrameSpeedFallback = 50.0f;
+    // The start a live-framing dialog asks for waits this long, so that it
+    // runs after the framing call has returned.
+    static constexpr int kStartAfterFrameMs = 1;
+    // The memory the system can still give (bytes, 0 unknown), for reading
+    // a machine file whole; tests set their own.
+    static uint64_t (*availableMemory)();
 
 private:
+    // Why nothing goes out: "Nothing Selected" under Cut Selected Graphics
+    // (its second button unchecks the switch), else no output layers.
+    void reportNothingToOutput();
+    // A fresh record filled from the device, with the origin a frame of
+    // these job bounds starts from.
+    JobOptions frameOptionsFor(const Rect2 &jobBounds);
+    bool m_frameWithLaser = false;
 
 };

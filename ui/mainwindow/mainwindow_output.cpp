@@ -41,8 +41,13 @@ bool MainWindow::collectOutputShapes(QList<Shape *> &shapes)
     }
     if (!shapes.isEmpty())
         return true;
+    reportNothingToOutput();
+    return false;
+}
 
-    if (onlySelected && m_selection.shapes.isEmpty()) {
+void MainWindow::reportNothingToOutput()
+{
+    if (ui->cbCutSelected->isChecked() && m_selection.shapes.isEmpty()) {
         // OK is also the Escape answer; either way the user starts again.
         if (!showAlertOkCancelWarning(tr("Nothing Selected"),
                                       tr("You have 'Cut Selected Graphics' enabled, but have not selected anything."),
@@ -52,7 +57,6 @@ bool MainWindow::collectOutputShapes(QList<Shape *> &shapes)
         showAlertWarning(tr("No Layers set to Output"), tr("You have no layers in your project set to output."), false,
                          false, this);
     }
-    return false;
 }
 
 void MainWindow::updateOutputButtons()
