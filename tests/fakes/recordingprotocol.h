@@ -331,4 +331,34 @@ public:
         return uploadResult;
     }
     void setJobTimeEstimate(float seconds) override { timeEstimates.append(seconds); }
+
+    // Framing: every frame asked for with what it got, the continuous-frame
+    // offer, the GRBL family and the galvo rotary record (none: the read fails).
+public:
+    struct FrameCall
+    {
+        QList<Point2> points;
+        FrameOptions options;
+        float speed = 0.0f, power = 0.0f;
+        bool laserOn = false, wait = false;
+    };
+    QList<FrameCall> frames;
+    bool continuousFrame = false, grbl = false;
+    std::optional<GalvoRotaryConfig> galvoRotary;
+
+    bool supportsContinuousFrame() const override { return continuousFrame; }
+    bool isGrblController() const override { return grbl; }
+    bool frame(const QList<Point2> &points, const FrameOptions &options, float speed, float power, bool laserOn,
+               bool wait) override
+    {
+        frames.append({points, options, speed, power, laserOn, wait});
+        return true;
+    }
+    bool galvoRotarySettings(GalvoRotaryConfig &config) override
+    {
+        if (!galvoRotary)
+            return false;
+        config = *galvoRotary;
+        return true;
+    }
 };
