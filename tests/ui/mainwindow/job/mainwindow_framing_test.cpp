@@ -9,9 +9,8 @@
 #include "model/document/appprefs.h"
 #include "model/document/laserdevice.h"
 #include "model/shapes/textshape.h"
-#include "tests/fakes/recordingprotocol.h"
 #include "tests/support/waitfor.h"
-#include "tests/ui/mainwindow/actionskit.h"
+#include "tests/ui/mainwindow/job/jobwindowkit.h"
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/dialogs/framing/frameadvanced.h"
 #include "ui/dialogs/framing/framecontinuous.h"
@@ -30,51 +29,27 @@
 
 namespace {
 
-// A window on a 100 x 100 bed with the recording protocol and a device the
-// test configures; every box recorded and answered with its first button.
-class FramingTest : public ::testing::Test
+// The jog speed is the test's, the test fire off until a test turns it on.
+class FramingTest : public JobWindowTest<>
 {
 protected:
+    FramingTest() : JobWindowTest(QStringLiteral("GRBL")) {}
     void SetUp() override
     {
-        fixture = std::make_unique<ActionsFixture>();
-        appState().workspace.setBedSize(Point2(100.0f, 100.0f));
-        appState().protocol = &protocol;
-        appState().device = &device;
+        JobWindowTest::SetUp();
         appState().toolModel.settings().setJogSpeed(30.0f, nullptr);
         appState().toolModel.state().setLaserOn(false, nullptr);
-        setAlertHandler([this](const AlertBoxRequest &box) {
-            boxes.append(box);
-            return 0;
-        });
     }
     void TearDown() override
     {
-        setAlertHandler(nullptr);
         setKeyboardModifiersReader({});
         appState().toolModel.state().setLaserOn(false, nullptr);
-        appState().protocol = nullptr;
-        appState().device = nullptr;
-        fixture.reset();
-    }
-    MainWindow &window() { return fixture->window; }
-    QStringList titles() const
-    {
-        QStringList out;
-        for (const AlertBoxRequest &b : boxes)
-            out << b.title;
-        return out;
+        JobWindowTest::TearDown();
     }
     void holdShift(bool held)
     {
         setKeyboardModifiersReader([held] { return held ? Qt::ShiftModifier : Qt::NoModifier; });
     }
-
-    CutSetting layer;
-    RecordingProtocol protocol{QStringLiteral("GRBL")};
-    LaserDevice device;
-    std::unique_ptr<ActionsFixture> fixture;
-    QList<AlertBoxRequest> boxes;
 };
 
 } // namespace

@@ -6,9 +6,8 @@
 #include "model/document/appprefs.h"
 #include "model/document/laserdevice.h"
 #include "tests/fakes/recordingconnection.h"
-#include "tests/fakes/recordingprotocol.h"
 #include "tests/support/envguard.h"
-#include "tests/ui/mainwindow/actionskit.h"
+#include "tests/ui/mainwindow/job/jobwindowkit.h"
 #include "ui/dialogs/filedialogs.h"
 
 #include "ui_mainwindow.h"
@@ -41,27 +40,20 @@ public:
     QList<QByteArray> names;
 };
 
-// A window on a 100 x 100 bed with the protocol, a named device, a home
-// folder of its own (so the documents folder is the test's), the boxes
-// recorded and the file dialog answered with the test's path.
-class MachineFileTest : public ::testing::Test
+// A named device, a home folder of its own (so the documents folder is the
+// test's) and the file dialog answered with the test's path.
+class MachineFileTest : public JobWindowTest<NamingProtocol>
 {
 protected:
+    MachineFileTest() : JobWindowTest(QStringLiteral("Ruida")) {}
     void SetUp() override
     {
-        fixture = std::make_unique<ActionsFixture>();
-        appState().workspace.setBedSize(Point2(100.0f, 100.0f));
-        appState().protocol = &protocol;
+        JobWindowTest::SetUp();
         device.name = QStringLiteral("Shop laser");
-        appState().device = &device;
         savedName = appState().lastControllerFileName;
         appState().lastControllerFileName = "MY JOB";
         protocol.fileType = QStringLiteral("Ruida");
         protocol.fileExtensions = {QStringLiteral("rd"), QStringLiteral("out")};
-        setAlertHandler([this](const AlertBoxRequest &box) {
-            boxes.append(box);
-            return 0;
-        });
         setFileDialogHandler([this](const FileDialogRequest &request, int &) {
             requests.append(request);
             return chosen.isEmpty() ? QStringList() : QStringList{chosen};
@@ -69,21 +61,10 @@ protected:
     }
     void TearDown() override
     {
-        setAlertHandler(nullptr);
         setFileDialogHandler(nullptr);
         MainWindow::availableMemory = savedMemoryReader;
         appState().lastControllerFileName = savedName;
-        appState().protocol = nullptr;
-        appState().device = nullptr;
-        fixture.reset();
-    }
-    MainWindow &window() { return fixture->window; }
-    QStringList titles() const
-    {
-        QStringList out;
-        for (const AlertBoxRequest &b : boxes)
-            out << b.title;
-        return out;
+        JobWindowTest::TearDown();
     }
     QString writeFile(const QString &name, const QByteArray &bytes)
     {
@@ -104,11 +85,6 @@ protected:
     QTemporaryDir home, files;
     EnvGuard homeGuard{"HOME", home.path().toUtf8()};
     EnvGuard xdgGuard{"XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8()};
-    CutSetting layer;
-    NamingProtocol protocol{QStringLiteral("Ruida")};
-    LaserDevice device;
-    std::unique_ptr<ActionsFixture> fixture;
-    QList<AlertBoxRequest> boxes;
     QList<FileDialogRequest> requests;
     QString chosen;
     QByteArray savedName;
