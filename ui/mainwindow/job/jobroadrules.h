@@ -14,7 +14,15 @@
 
 class QIODevice;
 
+class Protocol;
+struct Rect2;
+
 namespace jobroad {
+
+// The work area from (0, 0) with the bed's size, the rotary's axis endless
+// while the protocol reports a rotary on (for a galvo, the axis of its
+// rotary record).
+Rect2 workAreaFor(Protocol *protocol);
 
 // A shape on the work area's edge counts as inside by this much (mm).
 inline constexpr float kInsideTolerance = 0.0002f;

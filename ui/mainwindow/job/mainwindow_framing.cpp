@@ -45,9 +45,6 @@ void appendLeaves(Shape *shape, QList<Shape *> &out)
         appendLeaves(child, out);
 }
 
-// A rotary along an axis turns that axis endless.
-constexpr float kUnboundedExtent = 2e10f;
-
 // The variable-text shapes show their output values while a frame or job
 // is prepared.
 void setOutputInProgress(bool on)
@@ -169,19 +166,7 @@ void MainWindow::frameGalvo(bool allowMove, bool allowScaleRotate, bool applyToS
     auto dialog = makeDialog<FrameAdvanced>(this);
     setOutputInProgress(true);
 
-    const Point2 bed = state.workspace.activeSize;
-    Rect2 area(0.0f, 0.0f, bed.x, bed.y);
-    bool rotaryOn = false;
-    GalvoRotaryConfig rotary;
-    if (protocol && protocol->rotaryEnabled(rotaryOn) && rotaryOn && protocol->galvoRotarySettings(rotary)) {
-        if (rotary.axis == 0) {
-            area.x = -kUnboundedExtent / 2.0f;
-            area.width = kUnboundedExtent;
-        } else if (rotary.axis == 1) {
-            area.y = -kUnboundedExtent / 2.0f;
-            area.height = kUnboundedExtent;
-        }
-    }
+    const Rect2 area = jobroad::workAreaFor(protocol);
 
     QList<Shape *> candidates;
     const bool onlySelected = ui->cbCutSelected->isChecked();

@@ -81,8 +81,10 @@ QString deviceString(const LaserDevice *device, const char *key)
     return value;
 }
 
+} // namespace
+
 // The bed from (0, 0), with the rotary axis unbounded while a rotary runs.
-Rect2 workAreaFor(Protocol *protocol)
+Rect2 jobroad::workAreaFor(Protocol *protocol)
 {
     const Point2 size = appState().workspace.activeSize;
     Rect2 area(0.0f, 0.0f, size.x, size.y);
@@ -106,6 +108,8 @@ Rect2 workAreaFor(Protocol *protocol)
     }
     return area;
 }
+
+namespace {
 
 // Where the writers put the design's (0, 0): the bed's own origin for
 // Absolute Coords, so the job lands where it was drawn; the job's anchor for
@@ -238,7 +242,7 @@ void MainWindow::runJob(QList<Shape *> &shapes, const Rect2 &bounds, int mode, C
 
 bool MainWindow::dropShapesOutsideArea(QList<Shape *> &shapes)
 {
-    Rect2 area = workAreaFor(appState().protocol);
+    Rect2 area = jobroad::workAreaFor(appState().protocol);
     int crossing = 0;
     QList<Shape *> groups;
     for (qsizetype i = shapes.size() - 1; i >= 0; --i) {
@@ -381,7 +385,7 @@ bool MainWindow::builtJobInBounds(CutPlan &plan, const Point2 &anchor, int start
         b.y += shift.y;
     }
     (void)anchor;
-    const Rect2 area = workAreaFor(protocol);
+    const Rect2 area = jobroad::workAreaFor(protocol);
     if (outsideArea(a, area))
         return showAlertWarning(tr("Cut out of bounds"), tr("Cut might be out of bounds - Continue anyway?"), true,
                                 false, this);
