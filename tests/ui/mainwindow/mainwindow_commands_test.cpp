@@ -619,13 +619,14 @@ TEST_F(MainWindowCommands, LaserDockMenuFormsRunOnlyWhatTheButtonOffers)
         bool enabled;
         bool runs;
     };
-    recordBoxes(); // the frame's own boxes, with nothing to output
+    // The button's slot on an empty design says there is nothing to frame.
+    recordBoxes();
     for (const Case &c : {Case{true, true, false}, Case{false, false, false}, Case{false, true, true}}) {
         window().ui->pbOFrame->setHidden(c.hidden);
         window().ui->pbOFrame->setEnabled(c.enabled);
-        DebugLines log;
+        boxes.clear();
         run(window().ui->actionRubber_Band_Frame_Laser);
-        EXPECT_EQ(log.has("on_pbOFrame_clicked"), c.runs);
+        EXPECT_EQ(!boxes.isEmpty(), c.runs);
     }
     setAlertHandler({});
 }
@@ -639,28 +640,25 @@ TEST_F(MainWindowCommands, FunctionKeysFollowTheDeviceFamily)
     {
         RecordingProtocol *protocol;
         Qt::Key key;
-        const char *runs;   // the routine reached, or none
-        const char *skips;
+        bool help;
+        // Galvo framing or Start ran: on an empty design they say there is
+        // nothing to output.
+        bool outputs;
     };
     const Case cases[] = {
-        {&gcode, Qt::Key_F1, "help_action_triggered", "frameGalvo"},
-        {&gcode, Qt::Key_F2, nullptr, "on_pbStart_clicked"},
-        {&gcode, Qt::Key_F4, nullptr, "help_action_triggered"},
-        {&galvo, Qt::Key_F1, "frameGalvo", "help_action_triggered"},
-        {&galvo, Qt::Key_F2, "on_pbStart_clicked", "help_action_triggered"},
-        {&galvo, Qt::Key_F4, "help_action_triggered", "on_pbStart_clicked"},
+        {&gcode, Qt::Key_F1, true, false},  {&gcode, Qt::Key_F2, false, false}, {&gcode, Qt::Key_F4, false, false},
+        {&galvo, Qt::Key_F1, false, true},  {&galvo, Qt::Key_F2, false, true},  {&galvo, Qt::Key_F4, true, false},
     };
     showAndActivate();
-    recordBoxes(); // Start's own boxes, with nothing to output
+    recordBoxes();
     for (const Case &c : cases) {
         SCOPED_TRACE(QKeySequence(c.key).toString().toStdString() + " " + c.protocol->name().toStdString());
         useProtocol(*c.protocol);
+        boxes.clear();
         DebugLines log;
         QTest::keyClick(&window(), c.key);
-        if (c.runs) {
-            EXPECT_TRUE(log.has(c.runs)) << log.lines.join(" | ").toStdString();
-        }
-        EXPECT_FALSE(log.has(c.skips));
+        EXPECT_EQ(log.has("help_action_triggered"), c.help) << log.lines.join(" | ").toStdString();
+        EXPECT_EQ(!boxes.isEmpty(), c.outputs);
     }
     setAlertHandler({});
 }
