@@ -1,61 +1,325 @@
-// Applying the preferences, the SHX fonts, preference imports and the
-// default layout.
+// How the window takes over the preferences (at construction, when they
+// change, after an import), the SHX fonts, the default dock and tool-bar
+// layout, and starting another instance on a settings profile.
 
 #include "ui/mainwindow/mainwindow.h"
 
+#include "CoreGui/laser/protocol.h"
 #include "app/core/appstate.h"
+#include "app/core/debuglog.h"
 #include "model/document/appprefs.h"
+#include "model/shapes/fontregistry.h"
 #include "model/shapes/shxfontfolder.h"
-#include "ui/mainwindow/leastform.h"
+#include "ui/alerts/alertbox.h"
+#include "ui/canvas/editwindow.h"
+#include "ui/dialogs/backupdialogs.h"
+#include "ui/dialogs/properties/qtextoptions.h"
+#include "ui/docks/artbrowser.h"
+#include "ui/docks/cameracontrolwidget.h"
+#include "ui/docks/consolewidget.h"
+#include "ui/docks/cutlibrarywidget.h"
+#include "ui/docks/laserfileswidget.h"
+#include "ui/docks/macrodock.h"
+#include "ui/docks/movelaserdock.h"
+#include "ui/docks/shapepropertieswidget.h"
+#include "ui/docks/variabletextwidget.h"
+#include "ui/prefs/preferencefiles.h"
+#include "ui/profiles/profiles.h"
+#include "ui/widgets/qnumentry.h"
+#include "vision/cameracap.h"
 
+#include "ui_mainwindow.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
 
+namespace {
+
+// A dock taken out of the layout comes back at (10, 10) at its smallest.
+void placeAtMinimum(QWidget *widget)
+{
+    widget->setGeometry(10, 10, widget->minimumWidth(), widget->minimumHeight());
+}
+
+} // namespace
+
 void MainWindow::applyPreferences(bool force)
 {
-    Q_UNUSED(force)
-    leastForm("applyPreferences");
+    AppState &state = appState();
+    // 1. A file that does not load leaves the settings in force.
+    if (!force && !loadPreferencesOrNewestBackup()) {
+        m_prefsLoadFailed = true;
+        return;
+    }
+    AppPrefs *prefs = state.prefs;
+    if (!prefs)
+        return;
+
+    // 2.
+    on_actionZoom_to_Page_triggered();
+    if (m_canvas)
+        m_canvas->setShowLaserPosition(prefs->showLaserPosition);
+    ui->pbShowLaserPos->setChecked(prefs->showLaserPosition);
+
+    // 3.
+    syncHeightFields();
+
+    // 4.
+    setStartFromMode(prefs->cutOrigin(), false);
+
+    // 5.
+    if (prefs->highDpi) {
+        setToolButtonSize(prefs->toolButtonSizeHDPI);
+        applyFontSize(prefs->displayFontOffsetHDPI);
+    } else {
+        setToolButtonSize(prefs->toolButtonSize);
+        applyFontSize(prefs->displayFontHeight);
+    }
+
+    // 6.
+    const bool inch = state.deviceUnits.mode > 1;
+    if (m_positionControl)
+        m_positionControl->setUnitMode(inch ? 1 : 0);
+    if (m_sizeControl)
+        m_sizeControl->setUnitMode(inch ? 1 : 0);
+    ui->actionLock_Aspect->setChecked(prefs->lockAspect);
+    if (m_editOrigin)
+        m_editOrigin->setOrigin(prefs->anchorH, prefs->anchorV);
+
+    // 7.
+    const QString language =
+        prefs->language.isEmpty() ? languageCodeOfLocale(systemLocaleName()) : prefs->language;
+    loadTranslations(language);
+    checkLanguageAction(language);
+
+    // 8.
+    if (prefs->saveDragHandleStates) {
+        m_showMove->setChecked(prefs->showMoveHandles);
+        m_showScale->setChecked(prefs->showScaleHandles);
+        m_showRotate->setChecked(prefs->showRotateHandles);
+        m_showShear->setChecked(prefs->showShearHandles);
+    }
+
+    // 9.
+    if (m_macroDock)
+        m_macroDock->refresh();
+    if (debugLogFlag)
+        qDebug("Preferences loaded");
+}
+
+QString MainWindow::deviceNameArgument(const QStringList &arguments)
+{
+    const qsizetype at = arguments.indexOf(QStringLiteral("--devname"));
+    return at >= 0 && at + 1 < arguments.size() ? arguments.at(at + 1) : QString();
 }
 
 void MainWindow::finishPreferencesSetup()
 {
-    leastForm("finishPreferencesSetup");
+    AppPrefs *prefs = appState().prefs;
+    if (!prefs)
+        return;
+
+    // 1.
+    loadShxFonts();
+    if (debugLogFlag)
+        qDebug("SHX fonts loaded");
+
+    // 2.
+    CameraCap &camera = cameraCap();
+    camera.SetUseWinRT(!prefs->useDefaultCameraCapture);
+    camera.ClearSources();
+    camera.CreateSources();
+    if (m_cameraDock)
+        m_cameraDock->fillCameraList();
+    if (debugLogFlag)
+        qDebug("Camera library initialized");
+
+    // 3.
+    updateWindowTitle(true);
+    if (m_textOptions) {
+        m_textOptions->font = fontRegistry().findFont(prefs->defaultFontName);
+        m_textOptions->height = prefs->defaultFontHeight;
+        m_textOptions->updateControls();
+    }
+    {
+        const bool guard = std::exchange(m_updateGuard, true);
+        if (m_dockMoveAsGroup)
+            m_dockMoveAsGroup->setChecked(prefs->dockMoveAsGroup);
+        if (m_dockLockInner)
+            m_dockLockInner->setChecked(prefs->dockLockInner);
+        if (m_dockPadding) {
+            m_dockPadding->setInchUnits(appState().deviceUnits.mode > 1);
+            m_dockPadding->setValueInUnits(prefs->dockPadding, 0);
+        }
+        m_updateGuard = guard;
+    }
+    applyUnitsToUi();
+    updateRecentFilesMenu();
+
+    // 4.
+    reloadDeviceList(deviceNameArgument(QCoreApplication::arguments()));
+
+    // 5.
+    fillStartFromCombo();
+    rebuildLayerTree();
+    applySimpleMode(prefs->simpleMode);
+    if (m_moveDock)
+        m_moveDock->moveWidget()->refreshUnits();
+
+    // 6.
+    ui->pbStart->setFocusPolicy(prefs->noStartKeyboardFocus ? Qt::NoFocus : Qt::StrongFocus);
 }
 
 void MainWindow::loadShxFonts()
 {
-    m_shxFolderMissing =
-        reloadShxFontFolder(appState().prefs->shxFontFolder) == ShxFolderResult::Missing;
+    const AppPrefs *prefs = appState().prefs;
+    const ShxFolderResult result = reloadShxFontFolder(prefs ? prefs->shxFontFolder : QString());
+    m_shxFolderMissing = result == ShxFolderResult::Missing;
+    if (result == ShxFolderResult::Loaded && prefs) {
+        FontRegistry &registry = fontRegistry();
+        // The preferences name a favourite by its exact family and kind.
+        for (const FontEntry &favourite : prefs->fontFavorites) {
+            if (!favourite.isShx())
+                continue;
+            const auto it = registry.shxFonts.constFind(favourite.family.toLower());
+            if (it != registry.shxFonts.cend() && it->family == favourite.family)
+                registry.addFavorite(favourite.family, true);
+        }
+    }
+    if (qGuiApp)
+        emit qGuiApp->fontDatabaseChanged();
 }
 
 bool MainWindow::importPrefsFile(const QString &path)
 {
-    Q_UNUSED(path)
-    leastForm("importPrefsFile");
-    return false;
+    AppPrefs *prefs = appState().prefs;
+    if (path.endsWith(QLatin1String("vtzip")) || path.endsWith(QLatin1String("vtvendor"))) {
+        openBundleImportDialog(prefs, path, this);
+        return true;
+    }
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return false;
+    storeUiSettings();
+    // The old file stays whole when the copy fails, and the settings in
+    // force stay with it.
+    if (!replacePrefsFile(path)) {
+        showAlertCritical(tr("Import Preferences"),
+                          tr("The preferences could not be read from:\n%1").arg(path), false, false, this);
+        return false;
+    }
+    applyPreferences(false);
+    finishPreferencesSetup();
+    return true;
 }
 
 void MainWindow::importPrefsFromDialog(bool flag)
 {
-    Q_UNUSED(flag)
-    leastForm("importPrefsFromDialog");
+    const QString path = choosePrefsImportFile(flag);
+    if (!path.isEmpty())
+        importPrefsFile(path);
 }
 
 void MainWindow::checkLanguageAction(const QString &languageCode)
 {
-    Q_UNUSED(languageCode)
-    leastForm("checkLanguageAction");
+    if (QAction *action = m_languageActions.value(languageCode))
+        action->setChecked(true);
+}
+
+void MainWindow::on_actionReset_to_Default_Layout_triggered()
+{
+    restoreDefaultLayout();
 }
 
 void MainWindow::restoreDefaultLayout()
 {
-    leastForm("restoreDefaultLayout");
+    // 1.
+    const std::initializer_list<QToolBar *> bars = {ui->tbMain,      ui->tbTools,     ui->tbBoolTools,
+                                                    ui->tbArrangement, ui->tbArrangeLong, ui->tbNumericEdits,
+                                                    ui->tbText,      ui->tbCutPalette, ui->tbModes,
+                                                    ui->tbDocking};
+    for (QToolBar *bar : bars)
+        removeToolBar(bar);
+    removeDockWidget(m_artBrowser);
+
+    // 2.
+    addToolBar(Qt::TopToolBarArea, ui->tbMain);
+    addToolBar(Qt::TopToolBarArea, ui->tbArrangement);
+    addToolBar(Qt::TopToolBarArea, ui->tbArrangeLong);
+    addToolBarBreak(Qt::TopToolBarArea);
+    addToolBar(Qt::TopToolBarArea, ui->tbNumericEdits);
+    addToolBar(Qt::TopToolBarArea, ui->tbText);
+    addToolBar(Qt::BottomToolBarArea, ui->tbCutPalette);
+    addToolBar(Qt::LeftToolBarArea, ui->tbTools);
+    addToolBar(Qt::LeftToolBarArea, ui->tbBoolTools);
+    addToolBar(Qt::TopToolBarArea, ui->tbModes);
+    addToolBar(Qt::TopToolBarArea, ui->tbDocking);
+
+    // 3.
+    m_artBrowser->hide();
+    placeAtMinimum(m_artBrowser);
+    arrangeDefaultDocks(isWindowTooTall());
+    addDockWidget(Qt::LeftDockWidgetArea, m_artBrowser);
+    m_artBrowser->setFloating(false);
+    m_artBrowser->hide();
+
+    // 4.
+    for (QToolBar *bar : bars)
+        bar->setVisible(bar != ui->tbArrangeLong);
+
+    // 5.
+    const Protocol *protocol = appState().protocol;
+    const bool console = protocol && protocol->supportsConsole();
+    m_consoleDock->setEnabled(console);
+    m_consoleDock->setVisible(console);
+    m_macroDock->setEnabled(false);
+    m_macroDock->setVisible(console);
+    const bool files = protocol && protocol->supportsControllerFiles();
+    m_laserFilesDock->setEnabled(files);
+    m_laserFilesDock->setVisible(files);
+    const bool jog = protocol && !protocol->isGalvo();
+    m_moveDock->setEnabled(jog);
+    m_moveDock->setVisible(jog);
 }
 
 void MainWindow::arrangeDefaultDocks(bool tall)
 {
-    Q_UNUSED(tall)
-    leastForm("arrangeDefaultDocks");
+    // 1. and 2.
+    const std::initializer_list<QDockWidget *> docks = {
+        ui->dwCuts,         ui->dwLaser,           m_moveDock,          m_consoleDock,   m_macroDock,
+        m_laserFilesDock,   m_variableTextDock,    m_shapePropertiesDock, m_cutLibraryDock};
+    for (QDockWidget *dock : docks) {
+        removeDockWidget(dock);
+        placeAtMinimum(dock);
+    }
+
+    // 3.
+    addDockWidget(Qt::RightDockWidgetArea, ui->dwCuts);
+    for (QDockWidget *dock : std::initializer_list<QDockWidget *>{m_moveDock, m_consoleDock, m_macroDock,
+                                                                  m_laserFilesDock, m_variableTextDock,
+                                                                  m_shapePropertiesDock})
+        tabifyDockWidget(ui->dwCuts, dock);
+
+    // 4.
+    if (tall) {
+        tabifyDockWidget(ui->dwCuts, ui->dwLaser);
+        tabifyDockWidget(ui->dwCuts, m_cutLibraryDock);
+    } else {
+        addDockWidget(Qt::RightDockWidgetArea, ui->dwLaser, Qt::Vertical);
+        tabifyDockWidget(ui->dwLaser, m_cutLibraryDock);
+    }
+    for (QDockWidget *dock : docks) {
+        dock->setFloating(false);
+        dock->setVisible(dock != m_variableTextDock);
+    }
+    m_cameraDock->hide();
+    ui->dwCuts->raise();
+    if (!tall)
+        ui->dwLaser->raise();
 }
 
 bool MainWindow::isWindowTooTall() const
@@ -69,10 +333,12 @@ bool MainWindow::isWindowTooTall() const
 
 void MainWindow::ProfileSelect_Triggered()
 {
-    leastForm("ProfileSelect_Triggered");
-}
-
-void MainWindow::on_actionReset_to_Default_Layout_triggered()
-{
-    restoreDefaultLayout();
+    const auto *action = qobject_cast<const QAction *>(sender());
+    if (!action)
+        return;
+    QString key = action->data().toString();
+    // The default profile's entry stands for the configuration folder.
+    if (key == defaultProfileKey() || key == activeProfile().key)
+        key.clear();
+    launchProfileInstance(key, false);
 }

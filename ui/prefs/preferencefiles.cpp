@@ -166,11 +166,11 @@ QString choosePrefsImportFile(bool askToOverwrite)
     return path;
 }
 
-void replacePrefsFile(const QString &source)
+bool replacePrefsFile(const QString &source)
 {
     if (source.isEmpty() || !QFileInfo::exists(source))
-        return;
-    copyFileAtomically(source, prefsPath());
+        return false;
+    return copyFileAtomically(source, prefsPath());
 }
 
 void exportPrefsFile(const QString &target)

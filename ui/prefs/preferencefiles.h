@@ -34,8 +34,8 @@ void moveLegacyBackups();
 // confirmed.
 QString choosePrefsImportFile(bool askToOverwrite);
 // prefs.ini becomes a copy of source; nothing changes when source is empty,
-// missing or the copy fails.
-void replacePrefsFile(const QString &source);
+// missing or the copy fails. true only when the copy is in place.
+bool replacePrefsFile(const QString &source);
 // target becomes a copy of prefs.ini; a failure keeps target as it was and
 // says so.
 void exportPrefsFile(const QString &target);

@@ -228,10 +228,10 @@ TEST_F(PreferenceFiles, ReplacingAndExportingCopyWholeOrNotAtAll)
     QTemporaryDir other;
     writeTestFile(s("prefs.ini"), "current");
     writeTestFile(other.filePath("import.vtprefs"), "imported");
-    replacePrefsFile(QString());
-    replacePrefsFile(other.filePath("missing.vtprefs"));
+    EXPECT_FALSE(replacePrefsFile(QString()));
+    EXPECT_FALSE(replacePrefsFile(other.filePath("missing.vtprefs")));
     EXPECT_EQ(readTestFile(s("prefs.ini")), "current");
-    replacePrefsFile(other.filePath("import.vtprefs"));
+    EXPECT_TRUE(replacePrefsFile(other.filePath("import.vtprefs")));
     EXPECT_EQ(readTestFile(s("prefs.ini")), "imported");
 
     writeTestFile(other.filePath("export.vtprefs"), "old export");
@@ -253,7 +253,7 @@ TEST_F(PreferenceFiles, ACopyIntoAReadOnlyFolderKeepsTheOldFile)
             GTEST_SKIP() << "no way to make a folder read-only here";
         EXPECT_FALSE(loadPreferencesOrNewestBackup());
         EXPECT_EQ(readTestFile(s("prefs.ini")), "{ broken");
-        replacePrefsFile(other.filePath("import.vtprefs"));
+        EXPECT_FALSE(replacePrefsFile(other.filePath("import.vtprefs")));
         EXPECT_EQ(readTestFile(s("prefs.ini")), "{ broken");
     }
     writeTestFile(s("prefs.ini"), "current");

@@ -1,0 +1,393 @@
+#include "ui/mainwindow/mainwindow.h"
+
+#include "tests/fakes/recordingprotocol.h"
+#include "tests/model/shapes/shxfixtures.h"
+#include "tests/support/readonlyfolder.h"
+#include "tests/support/testfiles.h"
+#include "tests/ui/mainwindow/windowfixture.h"
+
+#include "app/core/appstate.h"
+#include "model/document/appprefs.h"
+#include "model/shapes/fontregistry.h"
+#include "ui/alerts/alertbox.h"
+#include "ui/dialogs/dialogfactory.h"
+#include "ui/dialogs/filedialogs.h"
+#include "ui/dialogs/properties/qtextoptions.h"
+#include "ui/docks/artbrowser.h"
+#include "ui/docks/consolewidget.h"
+#include "ui/docks/cutlibrarywidget.h"
+#include "ui/docks/laserfileswidget.h"
+#include "ui/docks/macrodock.h"
+#include "ui/docks/movelaserdock.h"
+#include "ui/docks/variabletextwidget.h"
+
+#include "ui_mainwindow.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+template <typename T>
+T *dock(MainWindow &w)
+{
+    return w.findChild<T *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+class MainWindowPreferences : public WindowTest
+{
+protected:
+    void TearDown() override
+    {
+        setAlertHandler({});
+        setFileDialogHandler({});
+        appState().protocol = nullptr;
+        WindowTest::TearDown();
+    }
+    AppPrefs &prefs() { return *appState().prefs; }
+    QString prefsPath() const { return fixture->settingsPath(QStringLiteral("prefs.ini")); }
+    void recordBoxes()
+    {
+        setAlertHandler([this](const AlertBoxRequest &r) {
+            boxes << r.title + QStringLiteral(": ") + r.text;
+            return 0;
+        });
+    }
+    QStringList boxes;
+};
+
+} // namespace
+
+TEST_F(MainWindowPreferences, ToolButtonSizeStepsBeyondTheTableTakeItsEnds)
+{
+    struct Case
+    {
+        int step, side;
+    } cases[] = {{9, 64}, {6, 64}, {3, 32}, {0, 12}, {-1, 12}};
+    for (const Case &c : cases) {
+        prefs().toolButtonSize = c.step;
+        window().applyPreferences(true);
+        EXPECT_EQ(window().ui->tbMain->iconSize(), QSize(c.side, c.side)) << c.step;
+        EXPECT_EQ(window().ui->tbCutPalette->iconSize(), QSize(c.side, c.side)) << c.step;
+    }
+}
+
+TEST_F(MainWindowPreferences, ALoadedFileReachesTheWindowAndAFailedLoadKeepsTheSettings)
+{
+    // No prefs.ini and no backup: the settings in force stay and the
+    // failure waits for the first show.
+    QFile::remove(prefsPath());
+    prefs().showLaserPosition = true;
+    window().applyPreferences(false);
+    EXPECT_TRUE(window().prefsLoadFailed());
+    EXPECT_TRUE(prefs().showLaserPosition);
+
+    writeTestFile(prefsPath(), R"({"ShowLaserPosition": true, "LockAspect": false, "AnchorH": 2, "AnchorV": 0,
+                                   "SaveDragHandleStates": true, "ShowMoveHandles": false,
+                                   "ShowRotateHandles": false})");
+    window().applyPreferences(false);
+    EXPECT_TRUE(window().ui->pbShowLaserPos->isChecked());
+    EXPECT_TRUE(window().canvas()->showLaserPosition);
+    EXPECT_FALSE(window().ui->actionLock_Aspect->isChecked());
+    EXPECT_EQ(window().editOrigin()->column(), 2);
+    EXPECT_EQ(window().editOrigin()->row(), 0);
+    const QStringList boxes = {"Move", "Size", "Rotate", "Shear"};
+    QList<bool> checked;
+    for (const QString &text : boxes)
+        for (const QCheckBox *box : window().statusBar()->findChildren<QCheckBox *>())
+            if (box->text().trimmed() == text)
+                checked << box->isChecked();
+    EXPECT_EQ(checked, (QList<bool>{false, true, false, true}));
+}
+
+TEST_F(MainWindowPreferences, SavedHandleStatesStayAsTheyAreWhenNotKept)
+{
+    for (QCheckBox *box : window().statusBar()->findChildren<QCheckBox *>())
+        box->setChecked(true);
+    prefs().saveDragHandleStates = false;
+    prefs().showMoveHandles = false;
+    window().applyPreferences(true);
+    for (const QCheckBox *box : window().statusBar()->findChildren<QCheckBox *>())
+        EXPECT_TRUE(box->isChecked()) << box->text().toStdString();
+}
+
+TEST_F(MainWindowPreferences, FinishingTheSetUpFillsTheTextOptionsDockOptionsAndStartFocus)
+{
+    prefs().defaultFontHeight = 12.5f;
+    prefs().dockMoveAsGroup = false;
+    prefs().dockLockInner = false;
+    prefs().noStartKeyboardFocus = false;
+    window().finishPreferencesSetup();
+    EXPECT_FLOAT_EQ(window().textOptions()->height, 12.5f);
+    EXPECT_EQ(window().ui->pbStart->focusPolicy(), Qt::StrongFocus);
+
+    prefs().noStartKeyboardFocus = true;
+    window().finishPreferencesSetup();
+    EXPECT_EQ(window().ui->pbStart->focusPolicy(), Qt::NoFocus);
+}
+
+TEST(MainWindowPreferencesArguments, DeviceNameFollowsDevname)
+{
+    struct Case
+    {
+        QStringList args;
+        QString name;
+    } cases[] = {
+        {{"vantor", "--devname", "Shop Laser", "job.vtrn2"}, "Shop Laser"},
+        {{"vantor", "job.vtrn2", "--devname"}, ""}, // nothing follows
+        {{"vantor", "job.vtrn2"}, ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(MainWindow::deviceNameArgument(c.args), c.name) << c.args.join(' ').toStdString();
+}
+
+// ---- SHX fonts ----
+
+namespace {
+
+class MainWindowShxFonts : public MainWindowPreferences
+{
+protected:
+    void TearDown() override
+    {
+        prefs().shxFontFolder.clear();
+        window().loadShxFonts();
+        MainWindowPreferences::TearDown();
+    }
+    void writeFont(const QString &name)
+    {
+        writeTestFile(fonts.filePath(name), shapesFile(basicGlyphs()));
+    }
+    static FontEntry favourite(uint32_t flags, const QString &family)
+    {
+        FontEntry e;
+        e.flags = flags;
+        e.family = family;
+        return e;
+    }
+    QTemporaryDir fonts;
+};
+
+} // namespace
+
+TEST_F(MainWindowShxFonts, LoadsTheFolderMarksExactFavouritesAndTellsTheFontChoosers)
+{
+    writeFont("simplex.shx");
+    writeFont("romans.shx");
+    prefs().shxFontFolder = fonts.path();
+    // Only an SHX entry of the exact family is a favourite of this kind.
+    prefs().fontFavorites = {favourite(FontEntry::Shx, "simplex"), favourite(FontEntry::Shx, "ROMANS"),
+                             favourite(0, "romans")};
+    QSignalSpy changed(qGuiApp, &QGuiApplication::fontDatabaseChanged);
+    window().loadShxFonts();
+
+    EXPECT_FALSE(window().shxFolderMissing());
+    EXPECT_EQ(changed.count(), 1);
+    const FontRegistry &registry = fontRegistry();
+    ASSERT_TRUE(registry.hasShxFont("simplex"));
+    ASSERT_TRUE(registry.hasShxFont("romans"));
+    EXPECT_EQ(registry.shxFont("simplex").flags, FontEntry::Shx | FontEntry::Favourite);
+    EXPECT_EQ(registry.shxFont("romans").flags, FontEntry::Shx);
+    for (const FontEntry &e : registry.fonts)
+        if (e.isShx())
+            EXPECT_EQ(e.flags & FontEntry::Favourite, e.family == "simplex" ? FontEntry::Favourite : 0u)
+                << e.family.toStdString();
+}
+
+TEST_F(MainWindowShxFonts, AMissingFolderIsFlaggedAndAnEmptySettingClears)
+{
+    writeFont("simplex.shx");
+    prefs().shxFontFolder = fonts.path();
+    window().loadShxFonts();
+    ASSERT_TRUE(fontRegistry().hasShxFont("simplex"));
+
+    QSignalSpy changed(qGuiApp, &QGuiApplication::fontDatabaseChanged);
+    prefs().shxFontFolder = fonts.filePath("gone");
+    window().loadShxFonts();
+    EXPECT_TRUE(window().shxFolderMissing());
+    EXPECT_TRUE(fontRegistry().hasShxFont("simplex")); // the last scan's fonts stay
+    EXPECT_EQ(changed.count(), 1);
+
+    prefs().shxFontFolder.clear();
+    window().loadShxFonts();
+    EXPECT_FALSE(window().shxFolderMissing());
+    EXPECT_TRUE(fontRegistry().shxFonts.isEmpty());
+    EXPECT_EQ(changed.count(), 2);
+}
+
+// ---- importing preferences ----
+
+TEST_F(MainWindowPreferences, AnImportedFileReplacesPrefsIniAndIsApplied)
+{
+    QTemporaryDir elsewhere;
+    const QString source = elsewhere.filePath("shop.vtprefs");
+    const QByteArray bytes = R"({"ShowLaserPosition": true, "ToolButtonSize": 4})";
+    writeTestFile(source, bytes);
+    ASSERT_FALSE(prefs().showLaserPosition);
+
+    EXPECT_TRUE(window().importPrefsFile(source));
+    EXPECT_EQ(readAll(prefsPath()), bytes);
+    EXPECT_TRUE(prefs().showLaserPosition);
+    EXPECT_TRUE(window().ui->pbShowLaserPos->isChecked());
+    EXPECT_EQ(window().ui->tbMain->iconSize(), QSize(40, 40));
+}
+
+TEST_F(MainWindowPreferences, AFailedCopyKeepsTheOldFileAndSaysSo)
+{
+    recordBoxes();
+    writeTestFile(prefsPath(), R"({"ToolButtonSize": 2})");
+    const QByteArray old = readAll(prefsPath());
+    QTemporaryDir elsewhere;
+    const QString source = elsewhere.filePath("shop.vtprefs");
+    writeTestFile(source, R"({"ShowLaserPosition": true})");
+    {
+        ReadOnlyFolder locked(fixture->folder.path());
+        if (!locked.available())
+            GTEST_SKIP() << "no way to make a folder refuse new files here";
+        EXPECT_FALSE(window().importPrefsFile(source));
+    }
+    EXPECT_EQ(readAll(prefsPath()), old);
+    EXPECT_FALSE(prefs().showLaserPosition);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes.at(0).startsWith("Import Preferences: ")) << boxes.at(0).toStdString();
+    EXPECT_TRUE(boxes.at(0).contains(source));
+}
+
+TEST_F(MainWindowPreferences, NothingHappensForAnEmptyPathOrAMissingFile)
+{
+    writeTestFile(prefsPath(), R"({"ToolButtonSize": 2})");
+    const QByteArray old = readAll(prefsPath());
+    EXPECT_FALSE(window().importPrefsFile(QString()));
+    EXPECT_FALSE(window().importPrefsFile(fixture->settingsPath("missing.vtprefs")));
+    EXPECT_EQ(readAll(prefsPath()), old);
+}
+
+TEST_F(MainWindowPreferences, ABundleChosenForImportOpensTheBundleDialog)
+{
+    writeTestFile(prefsPath(), R"({"ToolButtonSize": 2})");
+    const QByteArray old = readAll(prefsPath());
+    QTemporaryDir elsewhere;
+    const QString bundle = elsewhere.filePath("shop.vtzip");
+    writeTestFile(bundle, "PK");
+    setFileDialogHandler([&](const FileDialogRequest &, int &) { return QStringList{bundle}; });
+    ScriptedDialogs dialogs;
+    dialogs.answer("BundleImportDialog", [&](QDialog &d) {
+        EXPECT_EQ(static_cast<BundleImportDialog &>(d).bundlePath(), bundle);
+        return int(QDialog::Accepted);
+    });
+
+    window().importPrefsFromDialog(true);
+    EXPECT_EQ(dialogs.run(), QList<QByteArray>{"BundleImportDialog"});
+    EXPECT_EQ(readAll(prefsPath()), old);
+}
+
+// ---- the default layout ----
+
+namespace {
+
+// A controller that keeps files, and a galvo one.
+class LayoutProtocol : public RecordingProtocol
+{
+public:
+    bool controllerFiles = false;
+    bool supportsControllerFiles() const override { return controllerFiles; }
+};
+
+class MainWindowLayout : public MainWindowPreferences
+{
+protected:
+    bool shown(QWidget *w) { return w->isVisibleTo(&window()); }
+    int screenHeight() { return window().windowHandle()->screen()->geometry().height(); }
+};
+
+} // namespace
+
+TEST_F(MainWindowLayout, ATallWindowTabsTheLaserDockWithTheCuts)
+{
+    MainWindow &w = window();
+    ASSERT_NE(w.windowHandle(), nullptr);
+    w.setMinimumHeight(screenHeight());
+    w.restoreDefaultLayout();
+
+    auto *cutLibrary = dock<CutLibraryWidget>(w);
+    const QList<QDockWidget *> withCuts = w.tabifiedDockWidgets(w.ui->dwCuts);
+    EXPECT_TRUE(withCuts.contains(w.ui->dwLaser));
+    EXPECT_TRUE(withCuts.contains(cutLibrary));
+    EXPECT_TRUE(withCuts.contains(dock<MoveLaserDock>(w)));
+    EXPECT_EQ(w.dockWidgetArea(w.ui->dwCuts), Qt::RightDockWidgetArea);
+}
+
+TEST_F(MainWindowLayout, AWindowThatFitsPutsTheLaserDockBelowTheCutsWithTheLibrary)
+{
+    MainWindow &w = window();
+    w.setMinimumHeight(0);
+    if (w.minimumSizeHint().height() > screenHeight() - 50)
+        GTEST_SKIP() << "the offscreen screen is smaller than the window's smallest size";
+    w.restoreDefaultLayout();
+
+    auto *cutLibrary = dock<CutLibraryWidget>(w);
+    EXPECT_FALSE(w.tabifiedDockWidgets(w.ui->dwCuts).contains(w.ui->dwLaser));
+    EXPECT_EQ(w.dockWidgetArea(w.ui->dwLaser), Qt::RightDockWidgetArea);
+    EXPECT_EQ(w.tabifiedDockWidgets(w.ui->dwLaser), QList<QDockWidget *>{cutLibrary});
+}
+
+TEST_F(MainWindowLayout, ToolBarsReturnToTheirAreasAndDocksFollowTheController)
+{
+    MainWindow &w = window();
+    w.ui->tbArrangeLong->show();
+    w.ui->tbMain->hide();
+    w.addToolBar(Qt::LeftToolBarArea, w.ui->tbText);
+    w.restoreDefaultLayout();
+
+    Ui::MainWindow &ui = *w.ui;
+    for (QToolBar *bar : {ui.tbMain, ui.tbArrangement, ui.tbArrangeLong, ui.tbNumericEdits, ui.tbText, ui.tbModes,
+                          ui.tbDocking})
+        EXPECT_EQ(w.toolBarArea(bar), Qt::TopToolBarArea) << bar->objectName().toStdString();
+    EXPECT_EQ(w.toolBarArea(ui.tbCutPalette), Qt::BottomToolBarArea);
+    EXPECT_EQ(w.toolBarArea(ui.tbTools), Qt::LeftToolBarArea);
+    EXPECT_EQ(w.toolBarArea(ui.tbBoolTools), Qt::LeftToolBarArea);
+    EXPECT_TRUE(w.toolBarBreak(ui.tbNumericEdits));
+    EXPECT_FALSE(shown(ui.tbArrangeLong));
+    EXPECT_TRUE(shown(ui.tbMain));
+    auto *art = dock<ArtBrowser>(w);
+    EXPECT_EQ(w.dockWidgetArea(art), Qt::LeftDockWidgetArea);
+    EXPECT_FALSE(shown(art));
+    EXPECT_FALSE(shown(dock<VariableTextWidget>(w)));
+
+    // No controller: none of its docks.
+    for (QDockWidget *d : std::initializer_list<QDockWidget *>{dock<ConsoleWidget>(w), dock<MacroDock>(w),
+                                                               dock<LaserFilesWidget>(w), dock<MoveLaserDock>(w)})
+        EXPECT_FALSE(shown(d)) << d->objectName().toStdString();
+
+    LayoutProtocol protocol;
+    protocol.controllerFiles = true;
+    appState().protocol = &protocol;
+    w.restoreDefaultLayout();
+    EXPECT_TRUE(shown(dock<LaserFilesWidget>(w)));
+    EXPECT_TRUE(dock<LaserFilesWidget>(w)->isEnabled());
+    EXPECT_TRUE(shown(dock<MoveLaserDock>(w)));
+    EXPECT_TRUE(dock<MoveLaserDock>(w)->isEnabled());
+
+    protocol.controllerFiles = false;
+    protocol.galvo = true;
+    w.restoreDefaultLayout();
+    EXPECT_FALSE(shown(dock<LaserFilesWidget>(w)));
+    EXPECT_FALSE(shown(dock<MoveLaserDock>(w)));
+    EXPECT_FALSE(dock<MoveLaserDock>(w)->isEnabled());
+}
