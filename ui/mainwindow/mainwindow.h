@@ -29,6 +29,7 @@
 #include <QIcon>
 #include <QList>
 #include <QMainWindow>
+#include <QMap>
 #include <QModelIndex>
 #include <QPoint>
 #include <QPointer>
@@ -62,6 +63,7 @@ class MoveLaserDock;
 class MultiActionButton;
 class PrintCutRegistration;
 class Protocol;
+class QActionGroup;
 class QCheckBox;
 class QDragEnterEvent;
 class QDropEvent;
@@ -1090,8 +1092,21 @@ public:
     // Where the language menu finds the "Vantor_*.qm" files besides the
     // program's folder.
     QString translationsFolder;
+    // Set when the preferences file did not load; the first show reports it.
+    bool prefsLoadFailed() const { return m_prefsLoadFailed; }
+    // The argument that follows "--devname"; empty without one.
+    static QString deviceNameArgument(const QStringList &arguments);
+    // The program's folder, whose "languages" folder the language menu
+    // lists, and the system locale's name ("de_DE"); tests set their own.
+    static QString (*programFolder)();
+    static QString (*systemLocaleName)();
 
 private:
+    // The language menu's entries by language code, in their exclusive group.
+    QActionGroup *m_languageGroup = nullptr;
+    QMap<QString, QAction *> m_languageActions;
+    QString m_currentLanguage; // the code last applied
+    bool m_prefsLoadFailed = false;
 
     // ---- output bounds, job utilities and the job road ----
 public:

@@ -7,6 +7,7 @@
 #include "CoreGui/laser/protocol.h"
 #include "app/core/appstate.h"
 #include "app/core/debuglog.h"
+#include "app/core/statictables.h"
 #include "model/document/appprefs.h"
 #include "model/shapes/fontregistry.h"
 #include "model/shapes/shxfontfolder.h"
@@ -26,6 +27,7 @@
 #include "ui/prefs/preferencefiles.h"
 #include "ui/profiles/profiles.h"
 #include "ui/widgets/qnumentry.h"
+#include "ui/widgets/qxycontrol.h"
 #include "vision/cameracap.h"
 
 #include "ui_mainwindow.h"

@@ -10,6 +10,7 @@
 #include "model/document/appprefs.h"
 #include "model/shapes/fontregistry.h"
 #include "ui/alerts/alertbox.h"
+#include "ui/dialogs/backupdialogs.h"
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/dialogs/filedialogs.h"
 #include "ui/dialogs/properties/qtextoptions.h"
@@ -204,10 +205,12 @@ TEST_F(MainWindowShxFonts, LoadsTheFolderMarksExactFavouritesAndTellsTheFontChoo
     ASSERT_TRUE(registry.hasShxFont("romans"));
     EXPECT_EQ(registry.shxFont("simplex").flags, FontEntry::Shx | FontEntry::Favourite);
     EXPECT_EQ(registry.shxFont("romans").flags, FontEntry::Shx);
-    for (const FontEntry &e : registry.fonts)
-        if (e.isShx())
-            EXPECT_EQ(e.flags & FontEntry::Favourite, e.family == "simplex" ? FontEntry::Favourite : 0u)
-                << e.family.toStdString();
+    for (const FontEntry &e : registry.fonts) {
+        if (!e.isShx())
+            continue;
+        EXPECT_EQ(e.flags & FontEntry::Favourite, e.family == "simplex" ? FontEntry::Favourite : 0u)
+            << e.family.toStdString();
+    }
 }
 
 TEST_F(MainWindowShxFonts, AMissingFolderIsFlaggedAndAnEmptySettingClears)
@@ -333,13 +336,12 @@ TEST_F(MainWindowLayout, ATallWindowTabsTheLaserDockWithTheCuts)
     EXPECT_EQ(w.dockWidgetArea(w.ui->dwCuts), Qt::RightDockWidgetArea);
 }
 
+// The offscreen screen is smaller than the window's smallest size, so the
+// arrangement for a window that fits is asked for directly.
 TEST_F(MainWindowLayout, AWindowThatFitsPutsTheLaserDockBelowTheCutsWithTheLibrary)
 {
     MainWindow &w = window();
-    w.setMinimumHeight(0);
-    if (w.minimumSizeHint().height() > screenHeight() - 50)
-        GTEST_SKIP() << "the offscreen screen is smaller than the window's smallest size";
-    w.restoreDefaultLayout();
+    w.arrangeDefaultDocks(false);
 
     auto *cutLibrary = dock<CutLibraryWidget>(w);
     EXPECT_FALSE(w.tabifiedDockWidgets(w.ui->dwCuts).contains(w.ui->dwLaser));

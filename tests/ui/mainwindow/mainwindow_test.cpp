@@ -40,7 +40,8 @@ TEST(MainWindow, TakesAndGivesBackItsStartUpRoles)
     {
         WindowFixture fixture;
         MainWindow &window = *fixture.window;
-        EXPECT_EQ(window.windowTitle(), "Vantor 2.0.02");
+        // The preference set-up names the new untitled project in the title.
+        EXPECT_EQ(window.windowTitle(), "<untitled>");
         EXPECT_NE(appState().prefs, nullptr);
         EXPECT_NE(appState().document, nullptr);
         EXPECT_EQ(LaserEvent::receiver(), &window);
