@@ -132,8 +132,6 @@ TEST_F(LayerListTest, SetUpGivesTheTableItsColumnsAndStyle)
     EXPECT_EQ(tv->columnCount(), 7);
     const QList<int> widths = {30, 50, 56, 66, 50, 50, 50};
     // The last column stretches over the rest of the dock's width.
-    for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(tv->columnWidth(i), widths.at(i)) << i;
     EXPECT_GE(tv->columnWidth(6), widths.at(6));
     EXPECT_EQ(LayerListPanel::buildLayerHeaderLabels(),
               (QStringList{" # ", "Layer", "Mode", "Spd/Pwr", "Output", "Show", "Air"}));
@@ -148,6 +146,14 @@ TEST_F(LayerListTest, SetUpGivesTheTableItsColumnsAndStyle)
     EXPECT_EQ(appState().currentLayerIndex, 0);
     EXPECT_EQ(panel->paletteActions.size(), 32);
     EXPECT_EQ(appState().defaultVectorCuts.size(), 33);
+
+    // The set-up widths stand until the first rebuild, which the window's
+    // preference set-up has already run; a table of its own shows them.
+    QDragTreeWidget table;
+    LayerListPanel fresh(&table);
+    fresh.setupLayerList(nullptr, appState().settingsFolder);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(table.columnWidth(i), widths.at(i)) << i;
 }
 
 TEST(SpeedPowerDecimals, OneDecimalOnlyWhereItSays)

@@ -416,8 +416,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     updateUndoRedoActions();
 
     // 35. The layer list was drawn at step 30 and has no document to count
-    // uses in yet; it is rebuilt when the layers or the project change, so
-    // its set-up column widths stand until then.
+    // uses in yet; the preference set-up of step 38 rebuilds it.
     applyPreferences(false);
     moveLegacyBackups();
     applyDeviceCapabilities(nullptr, QString(), false);
@@ -489,7 +488,6 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     markLabsAction(ui->actionMulti_Trace);
 
     installHooks();
-    loadShxFonts();
 }
 
 void MainWindow::createStatusBar()
