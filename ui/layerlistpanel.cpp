@@ -6,6 +6,7 @@
 #include "CoreGui/laser/protocol.h"
 #include "app/core/appstate.h"
 #include "app/core/laserevent.h"
+#include "model/document/appprefs.h"
 #include "model/document/layeruse.h"
 #include "model/document/projectdocument.h"
 #include "model/layers/cutsetting.h"
@@ -141,8 +142,7 @@ void LayerListPanel::setupLayerList(QToolBar *paletteBar, const QString &setting
     if (state.palette.isEmpty()) {
         applyPaletteFile(settingsFolder);
         paletteActions = buildDefaultLayers(state, barActions);
-        // No preference for the swatch labels exists yet: drawn without.
-        buildPaletteIcons(state, barActions, tvCutSettings->font(), false);
+        buildPaletteIcons(state, barActions, tvCutSettings->font(), state.prefs && state.prefs->showPaletteLabels);
     } else {
         // The layers outlive a window; only the actions are new.
         paletteActions.clear();

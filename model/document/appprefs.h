@@ -219,6 +219,10 @@ public:
     int32_t toolButtonSize = 2;        // "ToolButtonSize": step 0 to 6
     int32_t toolButtonSizeHDPI = 0;    // "ToolButtonSizeHDPI": step -5 to 5
     bool highDpi = false;              // high-DPI scaling is on; set at start, not stored
+    bool showPaletteLabels = true;     // "ShowPaletteLabels": the layer swatches carry their numbers
+    // "LastAcceptedEULA": the digest of the licence text the user last
+    // accepted; empty before the first acceptance.
+    QString lastAcceptedEULA;
 
     // ---- the main window ----
     bool useSystemClipboard = true;            // "UseSystemClipboard": paste follows the system clipboard

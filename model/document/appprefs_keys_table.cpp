@@ -60,6 +60,7 @@ std::span<const AppPrefsKey<bool>> AppPrefs::boolKeys()
         {"LockAspect", [](AppPrefs &p) -> bool & { return p.lockAspect; }},
         {"SaveDragHandleStates", [](AppPrefs &p) -> bool & { return p.saveDragHandleStates; }},
         {"NoStartKeyboardFocus", [](AppPrefs &p) -> bool & { return p.noStartKeyboardFocus; }},
+        {"ShowPaletteLabels", [](AppPrefs &p) -> bool & { return p.showPaletteLabels; }},
     };
     return keys;
 }
@@ -130,6 +131,7 @@ std::span<const AppPrefsKey<QString>> AppPrefs::stringKeys()
         {"LastProjectPath", [](AppPrefs &p) -> QString & { return p.lastProjectPath; }},
         {"LastImportPath", [](AppPrefs &p) -> QString & { return p.lastImportPath; }},
         {"Language", [](AppPrefs &p) -> QString & { return p.language; }},
+        {"LastAcceptedEULA", [](AppPrefs &p) -> QString & { return p.lastAcceptedEULA; }},
     };
     return keys;
 }

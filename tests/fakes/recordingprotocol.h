@@ -361,4 +361,10 @@ public:
         config = *galvoRotary;
         return true;
     }
+public:
+    // Dialog launchers: the Z-offset question of the device settings (the Z
+    // axis and material height are the capabilities' above) and the reload.
+    bool zOffsets = false;
+    bool supportsZOffsets() const override { return zOffsets; }
+    void loadDeviceSettings() override { record("loadDeviceSettings", {}); }
 };

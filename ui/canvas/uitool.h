@@ -122,4 +122,8 @@ public:
     float viewRect[4] = {0.0f, 0.0f, 0.0f, 0.0f}; // x, y in the parent, width, height
     SnapResult snap;
     bool changed = false; // the last pointer move changed the design
+    // On when a tool is made. The window clears it on the Select tool while
+    // a target dialog is open: no handles are drawn or dragged and no
+    // marquee starts, so the targets being registered cannot be moved.
+    bool interactive = true;
 };

@@ -6,3 +6,20 @@ OrvixDeviceInfo::OrvixDeviceInfo(QWidget *parent) : LeastDialog(parent, tr("Orvi
 {
     setObjectName(QStringLiteral("OrvixDeviceInfo"));
 }
+
+DeviceSettingsDialog::DeviceSettingsDialog(QWidget *parent) : LeastDialog(parent, tr("Device Settings"))
+{
+    setObjectName(QStringLiteral("DeviceSettingsDialog"));
+}
+
+DeviceSettingsDialog_Galvo::DeviceSettingsDialog_Galvo(QWidget *parent)
+    : LeastDialog(parent, tr("Device Settings"))
+{
+    setObjectName(QStringLiteral("DeviceSettingsDialog_Galvo"));
+}
+
+FeederOptions::FeederOptions(QWidget *parent, Protocol *protocol, LaserDevice *device)
+    : LeastDialog(parent, tr("Feeder Setup")), m_protocol(protocol), m_device(device)
+{
+    setObjectName(QStringLiteral("FeederOptions"));
+}

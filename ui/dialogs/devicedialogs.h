@@ -7,6 +7,7 @@
 
 #include "ui/dialogs/dialogfactory.h"
 
+class LaserDevice;
 class Protocol;
 
 // What an Orvix machine reports about itself; the opener sets protocol to
@@ -18,4 +19,38 @@ public:
     explicit OrvixDeviceInfo(QWidget *parent = nullptr);
 
     Protocol *protocol = nullptr; // not owned
+};
+
+// Edit the device profile; the opener sets device and protocol before
+// running it, and accepted changes are in the device when it returns.
+class DeviceSettingsDialog : public LeastDialog
+{
+    Q_OBJECT
+public:
+    explicit DeviceSettingsDialog(QWidget *parent = nullptr);
+    LaserDevice *device = nullptr; // not owned
+    Protocol *protocol = nullptr;  // not owned
+};
+
+class DeviceSettingsDialog_Galvo : public LeastDialog
+{
+    Q_OBJECT
+public:
+    explicit DeviceSettingsDialog_Galvo(QWidget *parent = nullptr);
+    LaserDevice *device = nullptr; // not owned
+    Protocol *protocol = nullptr;  // not owned
+};
+
+// The feeder's options of the active device.
+class FeederOptions : public LeastDialog
+{
+    Q_OBJECT
+public:
+    FeederOptions(QWidget *parent, Protocol *protocol, LaserDevice *device);
+    Protocol *protocol() const { return m_protocol; }
+    LaserDevice *device() const { return m_device; }
+
+private:
+    Protocol *m_protocol = nullptr;  // not owned
+    LaserDevice *m_device = nullptr; // not owned
 };

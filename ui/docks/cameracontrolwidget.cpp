@@ -40,3 +40,16 @@ void CameraControlWidget::retranslate()
 {
     setWindowTitle(tr("Camera Control"));
 }
+
+void CameraControlWidget::selectCameraByName(const QString &name)
+{
+    // The camera library maps stored names to ids; until it lands the
+    // stored name is the id.
+    m_selectedId = name;
+}
+
+void CameraControlWidget::reloadCamera()
+{
+    if (cameraSelected())
+        emit cameraReloaded();
+}

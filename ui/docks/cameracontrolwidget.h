@@ -26,4 +26,21 @@ public:
     void selectCameraById(const QString &id);
     void closeCamera();
     void retranslate();
+
+    // The camera chosen in the dock; the wizards need one.
+    bool cameraSelected() const { return !m_selectedId.isEmpty(); }
+    // Empty when none is chosen.
+    QString selectedCameraId() const { return m_selectedId; }
+    // Chooses the camera stored under that name (the device's "LastCamera");
+    // an empty name chooses none.
+    void selectCameraByName(const QString &name);
+    // Opens the chosen camera again with the calibration a head-camera
+    // alignment just stored.
+    void reloadCamera();
+
+signals:
+    void cameraReloaded();
+
+private:
+    QString m_selectedId;
 };

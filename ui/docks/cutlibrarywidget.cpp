@@ -45,3 +45,10 @@ void CutLibraryWidget::retranslate()
 {
     setWindowTitle(tr("Material Library"));
 }
+
+void CutLibraryWidget::setDeviceSwitching(bool switching)
+{
+    m_switching = switching;
+    if (!switching)
+        m_changePending = false;
+}

@@ -28,7 +28,17 @@ public:
     void refreshUnits();
     void retranslate();
 
+    // The device switch: the window sets the flag before a switch and clears
+    // it after, also when no device was chosen; a change noted meanwhile is
+    // pending until then, and clearing the flag forgets it.
+    void setDeviceSwitching(bool switching);
+    bool deviceSwitching() const { return m_switching; }
+    bool changePending() const { return m_changePending; }
+    void setChangePending(bool pending) { m_changePending = pending; }
+
 private:
     QString m_path;
     bool m_modified = false;
+    bool m_switching = false;
+    bool m_changePending = false;
 };

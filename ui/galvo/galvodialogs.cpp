@@ -30,3 +30,24 @@ UndoGroup *TaperWarpDialog::takePendingStep()
     m_pendingStep = nullptr;
     return step;
 }
+
+GalvoCorrectionTest::GalvoCorrectionTest(QWidget *parent) : LeastDialog(parent, tr("Lens Correction Test"))
+{
+    setObjectName(QStringLiteral("GalvoCorrectionTest"));
+}
+
+ProjectionSetupDialog::ProjectionSetupDialog(QWidget *parent, Protocol *protocol)
+    : LeastDialog(parent, tr("Cylinder Projection")), m_protocol(protocol)
+{
+    setObjectName(QStringLiteral("ProjectionSetupDialog"));
+}
+
+RotarySetupDialog::RotarySetupDialog(QWidget *parent) : LeastDialog(parent, tr("Rotary Setup"))
+{
+    setObjectName(QStringLiteral("RotarySetupDialog"));
+}
+
+RotarySetupDialog_Galvo::RotarySetupDialog_Galvo(QWidget *parent) : LeastDialog(parent, tr("Rotary Setup"))
+{
+    setObjectName(QStringLiteral("RotarySetupDialog_Galvo"));
+}

@@ -8,6 +8,8 @@
 
 #include <QList>
 
+#include <cstdint>
+
 class LaserDevice;
 class Protocol;
 class Shape;
@@ -59,4 +61,52 @@ public:
 private:
     QList<Shape *> m_shapes; // not owned
     UndoGroup *m_pendingStep = nullptr;
+};
+
+// The lens-correction test of a galvo device.
+class GalvoCorrectionTest : public LeastDialog
+{
+    Q_OBJECT
+public:
+    explicit GalvoCorrectionTest(QWidget *parent = nullptr);
+};
+
+// The cylinder projection: the opener fills the five values from the
+// protocol and reads them back after acceptance.
+class ProjectionSetupDialog : public LeastDialog
+{
+    Q_OBJECT
+public:
+    ProjectionSetupDialog(QWidget *parent, Protocol *protocol);
+    Protocol *protocol() const { return m_protocol; }
+
+    bool enabled = false;
+    int32_t axis = 0;
+    float diameter = 0.0f;
+    float focus = 0.0f;
+    bool convex = false;
+
+private:
+    Protocol *m_protocol = nullptr; // not owned
+};
+
+// The rotary set-up of other devices (RotarySetupDialog) and of galvo
+// devices (RotarySetupDialog_Galvo); the opener sets device and protocol
+// before running it.
+class RotarySetupDialog : public LeastDialog
+{
+    Q_OBJECT
+public:
+    explicit RotarySetupDialog(QWidget *parent = nullptr);
+    LaserDevice *device = nullptr; // not owned
+    Protocol *protocol = nullptr;  // not owned
+};
+
+class RotarySetupDialog_Galvo : public LeastDialog
+{
+    Q_OBJECT
+public:
+    explicit RotarySetupDialog_Galvo(QWidget *parent = nullptr);
+    LaserDevice *device = nullptr; // not owned
+    Protocol *protocol = nullptr;  // not owned
 };

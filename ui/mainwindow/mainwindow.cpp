@@ -606,16 +606,12 @@ void MainWindow::createPrintCutActions()
         ui->actionSet_First_Target_Position->setChecked(firstValid);
         ui->actionSet_Second_Target_Position->setChecked(secondValid);
     };
-    hooks.resetPrintCut = [this](PrintCutRegistration &registration) { resetPrintCut(registration); };
+    hooks.resetPrintCut = [this](PrintCutRegistration &registration) {
+        if (&registration != printCutRegistration())
+            registration.reset();
+        on_actionReset_Print_Cut_triggered();
+    };
     setPrintCutWindowHooks(std::move(hooks));
-}
-
-void MainWindow::resetPrintCut(PrintCutRegistration &registration)
-{
-    registration.reset();
-    ui->actionSet_First_Target_Position->setChecked(false);
-    ui->actionSet_Second_Target_Position->setChecked(false);
-    LaserEvent::send(RepaintCanvas);
 }
 
 MainWindow::~MainWindow()

@@ -174,7 +174,8 @@ public:
     void setFirstTargetPosition();
     void alignOutputToTargets(bool checked);
     void alignOutputToTargetsUnscaled(bool checked);
-    void toggleSidePanels();
+    // Shows the panels it hid when panelsHidden, else hides the visible ones.
+    void toggleSidePanels(bool panelsHidden);
     void updateModeIndicator();
     // Switches off the modes that exclude the one kept: 0 the rotary, 1
     // print-and-cut, 2 cylinder correction.
@@ -182,6 +183,33 @@ public:
     // The machine-control service, owned by the window.
     void createMachineControl();
 
+    // ---- print-and-cut targets, dialog launchers and Faelite commands ----
+    // The Move panel's dock, which the target dialogs keep usable.
+    MoveLaserDock *moveDock() const { return m_moveDock; }
+    CameraControlWidget *cameraDock() const { return m_cameraDock; }
+    CutLibraryWidget *cutLibraryDock() const { return m_cutLibraryDock; }
+    // The side panels in the order Toggle Side Panels visits them.
+    QList<QWidget *> sidePanels() const;
+    bool sidePanelsHidden() const { return m_panelsHidden; }
+    // The test-run dialog's three layers, made on the first Material Test and
+    // kept for the run; empty before.
+    static QList<CutSetting *> materialTestLayers();
+    // The lens wizard's move out of the way on the Faelite card machines.
+    static constexpr const char *kFaeliteLensClearMove = "G0 X500 Y100 Z50 F3000";
+    static constexpr float kFaeliteOffsetMin = -10.0f;
+    static constexpr float kFaeliteOffsetMax = 15.0f;
+
+private:
+    // What the wizard and the centre finder do on opening; their slots
+    // refuse first while another modeless dialog is open.
+    bool openTargetDialog(QDialog *dialog, void (MainWindow::*closed)(int));
+    // A wizard needs the Camera Control dock's camera; false after the
+    // warning (or without the dock).
+    bool cameraChosen();
+    QList<QWidget *> m_hiddenPanels; // hidden by Toggle Side Panels, shown in this order
+    bool m_panelsHidden = false;
+
+public:
     // ---- the layer list of the form's Cuts dock ----
     LayerListPanel *layerList() const { return m_layerList; }
     void rebuildLayerTree();
@@ -199,9 +227,6 @@ public:
     // Nest Selected: the selection, or every top-level shape when nothing
     // is selected, through the outside nesting service.
     void nestSelection();
-    // Print and cut: resets the registration, unchecks both target actions
-    // and refreshes.
-    void resetPrintCut(PrintCutRegistration &registration);
 
     // ---- title, texts and sizes ----
     void updateWindowTitle(bool force);
@@ -757,7 +782,6 @@ private:
     QTranslator m_qtTranslator;
     Selection m_selection{Selection::CanvasSelection};
     Selection m_clipboard{Selection::OwningList};
-    QList<QWidget *> m_sidePanels;
     ProtocolMessageQueue m_protocolMessages;
     Matrix2 m_outputTransform = Matrix2::identity;
     FontEntry m_recentFont;

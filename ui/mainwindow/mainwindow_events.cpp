@@ -371,9 +371,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
     }
     // The side-panel toggle's hidden panels come back, so the stored state
     // has them.
-    for (QWidget *panel : std::as_const(m_sidePanels))
-        panel->show();
-    m_sidePanels.clear();
+    if (m_panelsHidden)
+        toggleSidePanels(true);
 
     AppPrefs *prefs = state.prefs;
     if (prefs)

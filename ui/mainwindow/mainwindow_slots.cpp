@@ -345,33 +345,6 @@ void MainWindow::createMachineControl()
     appState().machineControl = new Core_MachineControl(this);
 }
 
-void MainWindow::alignOutputToTargets(bool checked)
-{
-    (void)checked;
-    leastForm("alignOutputToTargets");
-}
-
-void MainWindow::alignOutputToTargetsUnscaled(bool checked)
-{
-    (void)checked;
-    leastForm("alignOutputToTargetsUnscaled");
-}
-
-void MainWindow::on_actionToggle_Side_Panels_triggered()
-{
-    toggleSidePanels();
-}
-
-void MainWindow::setFirstTargetPosition()
-{
-    leastForm("setFirstTargetPosition");
-}
-
-void MainWindow::toggleSidePanels()
-{
-    leastForm("toggleSidePanels");
-}
-
 // ---- the slot table ----
 
 void MainWindow::on_actionAlign_Vertically_triggered()
@@ -492,16 +465,6 @@ void MainWindow::on_actionRotate_90_Clockwise_triggered()
 void MainWindow::on_actionRotate_90_Counter_Clockwise_triggered()
 {
     leastForm("on_actionRotate_90_Counter_Clockwise_triggered");
-}
-
-void MainWindow::on_actionCylinderProject_triggered()
-{
-    leastForm("on_actionCylinderProject_triggered");
-}
-
-void MainWindow::on_actionPrint_and_Cut_triggered()
-{
-    leastForm("on_actionPrint_and_Cut_triggered");
 }
 
 void MainWindow::on_actionImport_triggered()
@@ -852,29 +815,9 @@ void MainWindow::actionGrid_Array_closed(int)
     leastForm("actionGrid_Array_closed");
 }
 
-void MainWindow::on_actionSettingsMenu_triggered()
-{
-    leastForm("on_actionSettingsMenu_triggered");
-}
-
-void MainWindow::on_actionSettingsTool_triggered()
-{
-    leastForm("on_actionSettingsTool_triggered");
-}
-
-void MainWindow::ShowSettingsDialog()
-{
-    leastForm("ShowSettingsDialog");
-}
-
 void MainWindow::on_actionConvert_to_cut_triggered()
 {
     leastForm("on_actionConvert_to_cut_triggered");
-}
-
-void MainWindow::on_pbDevices_clicked()
-{
-    leastForm("on_pbDevices_clicked");
 }
 
 void MainWindow::on_pbDevices_customContextMenuRequested(const QPoint &)
@@ -943,11 +886,6 @@ void MainWindow::on_actionClose_Path_triggered()
     leastForm("on_actionClose_Path_triggered");
 }
 
-void MainWindow::on_pbOptimizationSettings_clicked()
-{
-    leastForm("on_pbOptimizationSettings_clicked");
-}
-
 void MainWindow::help_action_triggered()
 {
     leastForm("help_action_triggered");
@@ -983,26 +921,6 @@ void MainWindow::on_actionAuto_Join_selected_shapes_triggered()
     leastForm("on_actionAuto_Join_selected_shapes_triggered");
 }
 
-void MainWindow::on_actionOptimize_selected_shapes_triggered()
-{
-    leastForm("on_actionOptimize_selected_shapes_triggered");
-}
-
-void MainWindow::on_actionCalibrate_Your_Faelite2_triggered()
-{
-    leastForm("on_actionCalibrate_Your_Faelite2_triggered");
-}
-
-void MainWindow::on_actionClean_Your_Faelite2_Lens_triggered()
-{
-    leastForm("on_actionClean_Your_Faelite2_Lens_triggered");
-}
-
-void MainWindow::on_actionClean_Your_Faelite2_Lens_2_triggered()
-{
-    leastForm("on_actionClean_Your_Faelite2_Lens_2_triggered");
-}
-
 void MainWindow::cutSettingsHeader_customContextMenuRequested(const QPoint &pos)
 {
     if (m_layerCommands)
@@ -1013,11 +931,6 @@ void MainWindow::on_tvCutSettings_customContextMenuRequested(const QPoint &pos)
 {
     if (m_layerCommands)
         m_layerCommands->on_tvCutSettings_customContextMenuRequested(pos);
-}
-
-void MainWindow::on_actionTest_Fire_Faelite_triggered()
-{
-    leastForm("on_actionTest_Fire_Faelite_triggered");
 }
 
 void MainWindow::on_actionCircularArray_triggered()
@@ -1165,16 +1078,6 @@ void MainWindow::on_actionMove_Laser_to_Right_of_Selection_triggered()
     leastForm("on_actionMove_Laser_to_Right_of_Selection_triggered");
 }
 
-void MainWindow::on_actionDevice_Settings_triggered()
-{
-    leastForm("on_actionDevice_Settings_triggered");
-}
-
-void MainWindow::on_actionUpload_new_Firmware_triggered()
-{
-    leastForm("on_actionUpload_new_Firmware_triggered");
-}
-
 void MainWindow::on_actionMove_to_Laser_Position_triggered()
 {
     leastForm("on_actionMove_to_Laser_Position_triggered");
@@ -1209,29 +1112,9 @@ void MainWindow::on_sbSupportHeight_valueChanged(double)
         m_quickSettings->on_sbSupportHeight_editingFinished();
 }
 
-void MainWindow::on_actionEdit_Calibration_Value_triggered()
-{
-    leastForm("on_actionEdit_Calibration_Value_triggered");
-}
-
-void MainWindow::on_actionRotary_Setup_triggered()
-{
-    leastForm("on_actionRotary_Setup_triggered");
-}
-
-void MainWindow::on_actionFeeder_Setup_triggered()
-{
-    leastForm("on_actionFeeder_Setup_triggered");
-}
-
 void MainWindow::on_actionSelect_layer_vectors_triggered()
 {
     LaserEvent::send(SelectLayerShapes);
-}
-
-void MainWindow::on_actionMachine_Settings_triggered()
-{
-    leastForm("on_actionMachine_Settings_triggered");
 }
 
 void MainWindow::on_actionPush_forward_in_draw_order_triggered()
@@ -1278,49 +1161,14 @@ void MainWindow::on_pbPasteCut_clicked()
         m_layerCommands->on_pbPasteCut_clicked();
 }
 
-void MainWindow::on_actionCamera_Calibrate_triggered()
-{
-    leastForm("on_actionCamera_Calibrate_triggered");
-}
-
-void MainWindow::on_actionCamera_Calibrate_Lens_triggered()
-{
-    leastForm("on_actionCamera_Calibrate_Lens_triggered");
-}
-
-void MainWindow::on_actionCamera_Calibrate_Alignment_triggered()
-{
-    leastForm("on_actionCamera_Calibrate_Alignment_triggered");
-}
-
-void MainWindow::on_actionScan_for_WIFI_Faelite_2_devices_triggered()
-{
-    leastForm("on_actionScan_for_WIFI_Faelite_2_devices_triggered");
-}
-
-void MainWindow::on_actionFind_Wifi_Device_triggered()
-{
-    leastForm("on_actionFind_Wifi_Device_triggered");
-}
-
 void MainWindow::on_actionExport_Prefs_triggered()
 {
     leastForm("on_actionExport_Prefs_triggered");
 }
 
-void MainWindow::on_action_ShowNotes_triggered()
-{
-    leastForm("on_action_ShowNotes_triggered");
-}
-
 void MainWindow::on_actionDelete_Overlapping_Lines_triggered()
 {
     leastForm("on_actionDelete_Overlapping_Lines_triggered");
-}
-
-void MainWindow::on_actionTest_QNumEntry_triggered()
-{
-    leastForm("on_actionTest_QNumEntry_triggered");
 }
 
 void MainWindow::on_actionSelect_Contained_Shapes_triggered()
@@ -1427,16 +1275,6 @@ void MainWindow::on_actionSupport_Forum_triggered()
     leastForm("on_actionSupport_Forum_triggered");
 }
 
-void MainWindow::on_actionClose_selected_shapes_with_tolerance_triggered()
-{
-    leastForm("on_actionClose_selected_shapes_with_tolerance_triggered");
-}
-
-void MainWindow::on_actionFocus_Test_triggered()
-{
-    leastForm("on_actionFocus_Test_triggered");
-}
-
 void MainWindow::on_ewEdit_customContextMenuRequested(const QPoint &)
 {
     leastForm("on_ewEdit_customContextMenuRequested");
@@ -1452,26 +1290,6 @@ void MainWindow::on_actionSave_Background_Capture_triggered()
     leastForm("on_actionSave_Background_Capture_triggered");
 }
 
-void MainWindow::on_actionCenter_Finder_triggered()
-{
-    leastForm("on_actionCenter_Finder_triggered");
-}
-
-void MainWindow::on_actionSet_Second_Target_Position_triggered()
-{
-    leastForm("on_actionSet_Second_Target_Position_triggered");
-}
-
-void MainWindow::on_actionReset_Print_Cut_triggered()
-{
-    leastForm("on_actionReset_Print_Cut_triggered");
-}
-
-void MainWindow::on_actionPnCWizard_triggered()
-{
-    leastForm("on_actionPnCWizard_triggered");
-}
-
 void MainWindow::on_actionContact_Marrowind_Support_triggered()
 {
     leastForm("on_actionContact_Marrowind_Support_triggered");
@@ -1480,21 +1298,6 @@ void MainWindow::on_actionContact_Marrowind_Support_triggered()
 void MainWindow::on_actionContact_Peonix_Support_triggered()
 {
     leastForm("on_actionContact_Peonix_Support_triggered");
-}
-
-void MainWindow::on_actionBoolean_Tools_triggered()
-{
-    leastForm("on_actionBoolean_Tools_triggered");
-}
-
-void MainWindow::on_actionAlignment_Tools_triggered()
-{
-    leastForm("on_actionAlignment_Tools_triggered");
-}
-
-void MainWindow::on_actionCamera_Chooser_triggered()
-{
-    leastForm("on_actionCamera_Chooser_triggered");
 }
 
 void MainWindow::on_actionLock_Selected_Shapes_triggered()
@@ -1525,11 +1328,6 @@ void MainWindow::update_dialog_closed(int)
 void MainWindow::start_auto_update_check()
 {
     leastForm("start_auto_update_check");
-}
-
-void MainWindow::on_actionInterval_Test_triggered()
-{
-    leastForm("on_actionInterval_Test_triggered");
 }
 
 void MainWindow::on_actionAdjust_Image_triggered()
@@ -1566,11 +1364,6 @@ void MainWindow::on_actionAuto_Group_triggered()
     leastForm("on_actionAuto_Group_triggered");
 }
 
-void MainWindow::on_actionMaterial_Test_triggered()
-{
-    leastForm("on_actionMaterial_Test_triggered");
-}
-
 void MainWindow::on_pbUnlinkLayer_clicked()
 {
     if (m_quickSettings)
@@ -1589,11 +1382,6 @@ void MainWindow::on_quickCutTabMoved(int from, int to)
         m_quickSettings->on_quickCutTabMoved(from, to);
 }
 
-void MainWindow::on_actionLens_Correction_Test_triggered()
-{
-    leastForm("on_actionLens_Correction_Test_triggered");
-}
-
 void MainWindow::on_actionResize_Slots_triggered()
 {
     leastForm("on_actionResize_Slots_triggered");
@@ -1602,11 +1390,6 @@ void MainWindow::on_actionResize_Slots_triggered()
 void MainWindow::actionResize_Slots_closed(int)
 {
     leastForm("actionResize_Slots_closed");
-}
-
-void MainWindow::on_actionEdit_Hotkeys_triggered()
-{
-    leastForm("on_actionEdit_Hotkeys_triggered");
 }
 
 void MainWindow::on_actionPause_Laser_triggered()
@@ -1622,21 +1405,6 @@ void MainWindow::on_actionStop_Laser_triggered()
 void MainWindow::on_actionSelect_shapes_smaller_than_selected_triggered()
 {
     leastForm("on_actionSelect_shapes_smaller_than_selected_triggered");
-}
-
-void MainWindow::on_actionExport_Vendor_Bundle_triggered()
-{
-    leastForm("on_actionExport_Vendor_Bundle_triggered");
-}
-
-void MainWindow::on_actionExport_Bundle_triggered()
-{
-    leastForm("on_actionExport_Bundle_triggered");
-}
-
-void MainWindow::on_actionImport_Bundle_triggered()
-{
-    leastForm("on_actionImport_Bundle_triggered");
 }
 
 void MainWindow::on_cbSerialPort_customContextMenuRequested(const QPoint &)
@@ -1662,16 +1430,6 @@ void MainWindow::on_SerialShowExcluded()
 void MainWindow::on_SerialHideExcluded()
 {
     leastForm("on_SerialHideExcluded");
-}
-
-void MainWindow::on_actionDevice_Management_triggered()
-{
-    leastForm("on_actionDevice_Management_triggered");
-}
-
-void MainWindow::on_actionEnd_User_License_Agreement_triggered()
-{
-    leastForm("on_actionEnd_User_License_Agreement_triggered");
 }
 
 void MainWindow::on_actionMulti_Trace_triggered()

@@ -213,7 +213,7 @@ void SelectionTool::mousePress(Point2 &point)
     textQuickPreview = true;
     pickedShape = nullptr;
 
-    int h = handleAt(point);
+    int h = interactive ? handleAt(point) : -1;
     pressBox = selectionBox;
     const Qt::KeyboardModifiers mods = heldKeyboardModifiers();
     const AppPrefs &prefs = canvasPrefs();
@@ -244,7 +244,7 @@ void SelectionTool::mousePress(Point2 &point)
             snapPointDefault(copy, nullptr, -1, -1, &pressSnap, 0x8, false);
             if (pressSnap.shape && pressSnap.shape->isLayerHidden())
                 pressSnap.kind = 0;
-            if (moveOnPress) {
+            if (moveOnPress && interactive) {
                 for (int i = 0; i < handles.size(); ++i) {
                     if (handles[i].kind == HandleMove) {
                         h = i;
@@ -281,7 +281,7 @@ void SelectionTool::mouseMove(Point2 &point)
         if (widgetDistance(pressPoint, point) < canvasPrefs().dragSelThreshold)
             return;
         dragStarted = true;
-        if (pickedShape && moveOnPress) {
+        if (pickedShape && moveOnPress && interactive) {
             push(new UndoChangeSelection(pickedShape));
             rebuildHandles(false);
             dragMode = DragMove;
@@ -351,7 +351,9 @@ void SelectionTool::mouseRelease(Point2 &point)
     pressed = false;
     stopAutoScroll();
     const float d = widgetDistance(pressPoint, currentPoint);
-    if (appState().document && (dragMode == DragNone || dragMode == DragIdle)) {
+    // Without interaction only a click picks: a drag selects nothing.
+    const bool marquee = d >= canvasPrefs().dragSelThreshold;
+    if (appState().document && (dragMode == DragNone || dragMode == DragIdle) && (interactive || !marquee)) {
         bool endedEarly = false;
         selectByPicking(point, d, endedEarly);
         if (endedEarly)

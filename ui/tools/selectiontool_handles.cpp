@@ -525,6 +525,8 @@ void SelectionTool::guideStep(Qt::KeyboardModifiers mods)
 
 void SelectionTool::drawOverlay(QPainter *painter, const QTransform &view)
 {
+    if (!interactive)
+        return;
     if (!pressed && (dragMode == DragNone || dragMode == DragIdle)) {
         const QBrush base(QColor(50, 50, 50, 128));
         const QBrush savedBrush = painter->brush();

@@ -10,6 +10,8 @@
 #include "ui/canvas/viewscale.h"
 #include "ui/tools/selectiontool.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QTimerEvent>
 
 #include <gtest/gtest.h>
@@ -467,4 +469,41 @@ TEST(SelectionTool, DoubleClickOnTextOpensItsEditor)
     QTest::qWait(20);
     EXPECT_EQ(rig.host->count("ShowEditTextDialog"), 1);
     EXPECT_EQ(rig.undoCount(), 0);
+}
+
+// With its interaction flag off (a target dialog is open) the tool shows no
+// handles and moves nothing; a click still picks the target.
+TEST(SelectionTool, WithoutInteractionOnlyAClickPicks)
+{
+    SelectionRig rig;
+    PathShape *a = rig.rect(50, 50, 40, 40);
+    rig.select({a});
+    const auto overlay = [&rig] {
+        QImage image(rig.canvas.size(), QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        rig.tool()->drawOverlay(&painter, rig.canvas.viewTransform);
+        painter.end();
+        return image;
+    };
+    QImage blank(rig.canvas.size(), QImage::Format_ARGB32);
+    blank.fill(Qt::transparent);
+    EXPECT_NE(overlay(), blank); // the handles
+    EXPECT_TRUE(rig.tool()->interactive);
+
+    rig.tool()->interactive = false;
+    EXPECT_EQ(overlay(), blank);
+    for (bool selected : {true, false}) {
+        rig.select(selected ? QList<Shape *>{a} : QList<Shape *>{});
+        rig.drag(Point2(50, 70), Point2(120, 110), {}, 6); // from the outline: no move
+        EXPECT_TRUE(nearRect(box(a), Rect2(50, 50, 40, 40))) << selected;
+        rig.drag(Point2(30, 30), Point2(150, 150), {}, 6); // round it: no band
+        EXPECT_EQ(rig.selected().size(), selected ? 1 : 0);
+        EXPECT_EQ(rig.undoCount(), 0);
+    }
+    rig.click(Point2(50, 70));
+    EXPECT_EQ(rig.selected(), QList<Shape *>{a});
+    rig.click(Point2(300, 250)); // a click on empty space still clears
+    EXPECT_TRUE(rig.selected().isEmpty());
+    EXPECT_EQ(rig.undoCount(), 2);
 }

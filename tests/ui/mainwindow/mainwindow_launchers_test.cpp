@@ -1,0 +1,572 @@
+// The window's dialog launchers, driven through their actions with the
+// dialog factory scripted: what each dialog is given, the refusals without a
+// device or a camera, the after-work of the settings, the device settings,
+// the camera wizards, the material test and the cylinder projection, and
+// the side-panel toggle.
+
+#include "ui/mainwindow/mainwindow.h"
+
+#include "actionskit.h"
+
+#include "app/core/laserevent.h"
+#include "app/core/settingsfolders.h"
+#include "model/document/laserdevice.h"
+#include "model/layers/layerpalette.h"
+#include "tests/fakes/recordingprotocol.h"
+#include "ui/canvas/editwindow.h"
+#include "ui/dialogs/bundledialogs.h"
+#include "ui/dialogs/camerawizards.h"
+#include "ui/dialogs/devicedialogs.h"
+#include "ui/dialogs/devicelistdialogs.h"
+#include "ui/dialogs/devicewizards.h"
+#include "ui/dialogs/dialogfactory.h"
+#include "ui/dialogs/filedialogs.h"
+#include "ui/dialogs/framing/testdialogs.h"
+#include "ui/dialogs/helperdialogs.h"
+#include "ui/dialogs/properties/jobdialogs.h"
+#include "ui/dialogs/settingsdialogs.h"
+#include "ui/docks/cameracontrolwidget.h"
+#include "ui/galvo/galvodialogs.h"
+
+#include "ui_mainwindow.h"
+
+#include <QDockWidget>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+// The LaserEvent types reaching the window, in order.
+struct LauncherEventLog : QObject
+{
+    explicit LauncherEventLog(QObject *target) { target->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        const int type = int(event->type());
+        if (type > QEvent::User && type < QEvent::User + 100)
+            types << type - QEvent::User + 1000;
+        return false;
+    }
+    // Only the types named, in order.
+    QList<int> only(std::initializer_list<int> wanted) const
+    {
+        QList<int> out;
+        for (int t : types)
+            if (std::find(wanted.begin(), wanted.end(), t) != wanted.end())
+                out << t;
+        return out;
+    }
+    QList<int> types;
+};
+
+class MainWindowLaunchers : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        device.width = 300;
+        device.height = 200;
+        protocol.device = &device;
+    }
+    void TearDown() override
+    {
+        appState().protocol = nullptr;
+        appState().device = nullptr;
+        appState().uiUnits.setMode(0);
+        setFileDialogHandler({});
+    }
+    void connectDevice()
+    {
+        appState().protocol = &protocol;
+        appState().device = &device;
+    }
+    // Scripts a dialog class to run check on it and answer result.
+    template <class T>
+    void answer(const char *name, int result, std::function<void(T &)> check = {})
+    {
+        dialogs.answer(name, [result, check](QDialog &d) {
+            auto *dialog = qobject_cast<T *>(&d);
+            EXPECT_NE(dialog, nullptr);
+            if (dialog && check)
+                check(*dialog);
+            return result;
+        });
+    }
+
+    RecordingProtocol protocol;
+    LaserDevice device;
+    ActionsFixture fixture;
+    MainWindow &window = fixture.window;
+    Ui::MainWindow &ui = *window.ui;
+    ScriptedDialogs dialogs;
+    AlertRecorder boxes;
+};
+
+} // namespace
+
+TEST_F(MainWindowLaunchers, WithoutADeviceTheDeviceCommandsWarnAndOpenNothing)
+{
+    ui.actionDevice_Settings->trigger();
+    ui.actionRotary_Setup->trigger();
+    ui.actionCylinderProject->trigger();
+    EXPECT_EQ(boxes.titles, (QStringList{"No device selected", "No device configured", "No device configured"}));
+    EXPECT_EQ(boxes.texts, (QStringList{"You cannot change device settings without a device selected",
+                                        "You have not selected a device from the devices list",
+                                        "You have not selected a device from the devices list"}));
+    EXPECT_TRUE(dialogs.made().isEmpty());
+
+    // Cylinder projection on a controller without the correction: nothing.
+    connectDevice();
+    protocol.cylinderCorrection = false;
+    ui.actionCylinderProject->trigger();
+    EXPECT_TRUE(dialogs.made().isEmpty());
+    EXPECT_EQ(boxes.titles.size(), 3);
+}
+
+TEST_F(MainWindowLaunchers, EachCommandOpensItsDialogWithWhatItIsGiven)
+{
+    connectDevice();
+    Protocol *const p = &protocol;
+    LaserDevice *const d = &device;
+    answer<MachineSettings>("MachineSettings", 0, [p](MachineSettings &m) { EXPECT_EQ(m.protocol(), p); });
+    answer<FeederOptions>("FeederOptions", 0, [p, d](FeederOptions &f) {
+        EXPECT_EQ(f.protocol(), p);
+        EXPECT_EQ(f.device(), d);
+    });
+    answer<FocusTest>("FocusTest", 0, [p, d](FocusTest &f) {
+        EXPECT_EQ(f.protocol(), p);
+        EXPECT_EQ(f.device(), d);
+    });
+    answer<CameraChooser>("CameraChooser", 0, [d](CameraChooser &c) { EXPECT_EQ(c.device(), d); });
+    QList<bool> vendor;
+    answer<BundleExportDialog>("BundleExportDialog", 0, [&vendor](BundleExportDialog &b) { vendor << b.vendor(); });
+    answer<DevicesDialog>("DevicesDialog", 0, [](DevicesDialog &dd) { EXPECT_FALSE(dd.atStartup()); });
+    QWidget *numericParent = &window;
+    dialogs.answer("NumericEntryDialog", [&numericParent](QDialog &dd) {
+        numericParent = dd.parentWidget();
+        return 0;
+    });
+
+    const struct
+    {
+        QAction *action;
+        QByteArray opens;
+    } rows[] = {
+        {ui.actionMachine_Settings, "MachineSettings"},
+        {ui.actionFeeder_Setup, "FeederOptions"},
+        {ui.actionFocus_Test, "FocusTest"},
+        {ui.actionCamera_Chooser, "CameraChooser"},
+        {ui.actionExport_Bundle, "BundleExportDialog"},
+        {ui.actionExport_Vendor_Bundle, "BundleExportDialog"},
+        {ui.actionDevice_Management, "DevicesDialog"},
+        {ui.actionLens_Correction_Test, "GalvoCorrectionTest"},
+        {ui.actionEdit_Hotkeys, "HotKeyEditor"},
+        {ui.actionEnd_User_License_Agreement, "EULAViewer"},
+        {ui.actionTest_QNumEntry, "NumericEntryDialog"},
+        {ui.actionClose_selected_shapes_with_tolerance, "CloseShapesWidget"},
+        {ui.actionRotary_Setup, "RotarySetupDialog"},
+    };
+    for (const auto &row : rows) {
+        dialogFactory().run.clear();
+        row.action->trigger();
+        EXPECT_EQ(dialogs.run(), QList<QByteArray>{row.opens}) << row.opens.constData();
+    }
+    EXPECT_EQ(vendor, (QList<bool>{false, true}));
+    EXPECT_EQ(numericParent, nullptr);
+
+    dialogFactory().run.clear();
+    QTest::mouseClick(ui.pbDevices, Qt::LeftButton);
+    QTest::mouseClick(ui.pbOptimizationSettings, Qt::LeftButton);
+    EXPECT_EQ(dialogs.run(), (QList<QByteArray>{"DevicesDialog", "OptimizationSettingsDialog2"}));
+
+    // A galvo controller gets its own rotary set-up, with device and protocol.
+    protocol.galvo = true;
+    answer<RotarySetupDialog_Galvo>("RotarySetupDialog_Galvo", 0, [p, d](RotarySetupDialog_Galvo &r) {
+        EXPECT_EQ(r.device, d);
+        EXPECT_EQ(r.protocol, p);
+    });
+    dialogFactory().run.clear();
+    ui.actionRotary_Setup->trigger();
+    EXPECT_EQ(dialogs.run(), QList<QByteArray>{"RotarySetupDialog_Galvo"});
+    // The rotary state is read back afterwards.
+    EXPECT_TRUE(boxes.titles.isEmpty());
+}
+
+TEST_F(MainWindowLaunchers, AcceptedGalvoSettingsTakeTheBedAndNarrowTheFrequency)
+{
+    connectDevice();
+    protocol.galvo = true;
+    device.mirrorX = true;
+    struct Case
+    {
+        const char *minKey, *maxKey; // the device's range, or none
+        double min, max;
+    };
+    for (const Case c : {Case{nullptr, nullptr, 20, 80}, Case{"30", "60", 30, 60}}) {
+        if (c.minKey) {
+            device.setSettingFloat("Laser_MinFreq", QByteArray(c.minKey).toFloat());
+            device.setSettingFloat("Laser_MaxFreq", QByteArray(c.maxKey).toFloat());
+        }
+        ui.sbFrequency->setRange(0, 1000);
+        protocol.take();
+        answer<DeviceSettingsDialog_Galvo>("DeviceSettingsDialog_Galvo", QDialog::Rejected);
+        ui.actionDevice_Settings->trigger();
+        EXPECT_EQ(ui.sbFrequency->maximum(), 1000); // rejected: nothing
+        EXPECT_FALSE(protocol.take().contains("loadDeviceSettings()"));
+
+        LauncherEventLog events(&window);
+        answer<DeviceSettingsDialog_Galvo>("DeviceSettingsDialog_Galvo", QDialog::Accepted,
+                                           [this](DeviceSettingsDialog_Galvo &g) {
+                                               EXPECT_EQ(g.device, &device);
+                                               EXPECT_EQ(g.protocol, &protocol);
+                                           });
+        ui.actionDevice_Settings->trigger();
+        EXPECT_EQ(ui.sbFrequency->minimum(), c.min);
+        EXPECT_EQ(ui.sbFrequency->maximum(), c.max);
+        EXPECT_TRUE(protocol.take().contains("loadDeviceSettings()"));
+        EXPECT_EQ(appState().workspace.bedSize.x, 300.0f);
+        EXPECT_EQ(appState().workspace.bedSize.y, 200.0f);
+        EXPECT_TRUE(appState().prefs->mirrorX);
+        EXPECT_FALSE(appState().prefs->mirrorY);
+        EXPECT_EQ(events.only({1003, 1001, 1039}), (QList<int>{1003, 1001}));
+    }
+    appState().prefs->mirrorX = false;
+}
+
+TEST_F(MainWindowLaunchers, OtherDeviceSettingsShowTheMaterialHeightOnlyWithAUsableZ)
+{
+    connectDevice();
+    struct Case
+    {
+        bool materialHeight, enableZ, zAxis, zOffsets, relativeOnly;
+        bool shown;
+    };
+    const Case cases[] = {
+        {true, true, true, false, false, true},   {false, true, true, false, false, false},
+        {true, false, true, false, false, false}, {true, true, false, false, false, false},
+        {true, true, true, true, true, false},    {true, true, true, true, false, true},
+        {true, true, true, false, true, true},
+    };
+    answer<DeviceSettingsDialog>("DeviceSettingsDialog", QDialog::Accepted);
+    for (const Case &c : cases) {
+        protocol.materialHeight = c.materialHeight;
+        protocol.zAxis = c.zAxis;
+        protocol.zOffsets = c.zOffsets;
+        device.setSettingBool("EnableZ", c.enableZ);
+        device.setSettingBool("RelativeZOnly", c.relativeOnly);
+        ui.actionDevice_Settings->trigger();
+        EXPECT_EQ(!ui.sbMaterialHeight->isHidden(), c.shown) << &c - cases;
+        EXPECT_EQ(!ui.lblMaterialHeight->isHidden(), c.shown) << &c - cases;
+    }
+
+    // Accepted or not, the device, the canvas and the tool settings hear of it.
+    for (int result : {int(QDialog::Accepted), int(QDialog::Rejected)}) {
+        protocol.take();
+        answer<DeviceSettingsDialog>("DeviceSettingsDialog", result);
+        LauncherEventLog events(&window);
+        ui.actionDevice_Settings->trigger();
+        EXPECT_EQ(events.only({1003, 1001, 1039}), (QList<int>{1003, 1001, 1039})) << result;
+        EXPECT_EQ(protocol.take().contains("loadDeviceSettings()"), result == QDialog::Accepted);
+    }
+}
+
+TEST_F(MainWindowLaunchers, CameraWizardsNeedACameraAndFollowTheChoice)
+{
+    connectDevice();
+    CameraControlWidget *dock = window.cameraDock();
+    ASSERT_NE(dock, nullptr);
+    dock->hide();
+    ui.actionCamera_Calibrate_Alignment->trigger();
+    EXPECT_EQ(boxes.titles, QStringList{"Choose Camera First"});
+    EXPECT_EQ(boxes.texts, QStringList{"Select a camera in the Camera Control window before running any wizards"});
+    EXPECT_FALSE(dock->isHidden());
+    EXPECT_TRUE(dialogs.made().isEmpty());
+
+    dock->selectCameraByName("Bed cam");
+    QSignalSpy reloads(dock, &CameraControlWidget::cameraReloaded);
+    // A cancelled chooser ends it; choice 2 runs the head-camera wizard and reloads.
+    answer<CameraTypeChooser>("CameraTypeChooser", QDialog::Rejected);
+    ui.actionCamera_Calibrate_Alignment->trigger();
+    EXPECT_EQ(dialogs.run(), QList<QByteArray>{"CameraTypeChooser"});
+    answer<CameraTypeChooser>("CameraTypeChooser", QDialog::Accepted,
+                              [](CameraTypeChooser &c) { c.setChoice(CameraTypeChooser::HeadCamera); });
+    answer<HeadCameraAlignmentWizard>("HeadCameraAlignmentWizard", 0, [this](HeadCameraAlignmentWizard &w) {
+        EXPECT_EQ(w.cameraId(), "Bed cam");
+        EXPECT_EQ(w.device(), &device);
+    });
+    dialogFactory().run.clear();
+    ui.actionCamera_Calibrate_Alignment->trigger();
+    EXPECT_EQ(dialogs.run(), (QList<QByteArray>{"CameraTypeChooser", "HeadCameraAlignmentWizard"}));
+    EXPECT_EQ(reloads.count(), 1);
+
+    // A galvo machine goes straight to the alignment of the bed camera.
+    protocol.galvo = true;
+    answer<CameraAlignmentWizard>("CameraAlignmentWizard", 0, [this](CameraAlignmentWizard &w) {
+        EXPECT_EQ(w.protocol(), &protocol);
+        EXPECT_EQ(w.cameraId(), "Bed cam");
+    });
+    dialogFactory().run.clear();
+    ui.actionCamera_Calibrate_Alignment->trigger();
+    EXPECT_EQ(dialogs.run(), QList<QByteArray>{"CameraAlignmentWizard"});
+    EXPECT_EQ(reloads.count(), 1);
+    EXPECT_EQ(boxes.titles.size(), 1);
+}
+
+TEST_F(MainWindowLaunchers, TheLensWizardClearsTheHeadOnFaeliteAndMayGoOnToAlignment)
+{
+    window.cameraDock()->selectCameraByName("cam0");
+    for (const char *name : {"Faelite 2 / Core", "Faelite Pro", "Recording"}) {
+        RecordingProtocol machine{QString::fromLatin1(name)};
+        appState().protocol = &machine;
+        appState().device = &device;
+        answer<LensCalibrationWizard>("LensCalibrationWizard", 0, [&machine](LensCalibrationWizard &w) {
+            EXPECT_EQ(w.cameraId(), "cam0");
+            EXPECT_EQ(w.protocol(), &machine);
+            w.setContinueToAlignment(true, "cam7");
+        });
+        QString alignedId;
+        answer<CameraAlignmentWizard>("CameraAlignmentWizard", 0,
+                                      [&alignedId](CameraAlignmentWizard &w) { alignedId = w.cameraId(); });
+        ui.actionCamera_Calibrate->trigger();
+        const QStringList sent = machine.take().filter("sendCommand");
+        if (QByteArray(name) == "Recording")
+            EXPECT_TRUE(sent.isEmpty());
+        else
+            EXPECT_EQ(sent, QStringList{"sendCommand(G0 X500 Y100 Z50 F3000, no wait)"}) << name;
+        EXPECT_EQ(alignedId, "cam7");
+        appState().protocol = nullptr;
+    }
+    // Without the continue flag the lens wizard is the last.
+    appState().protocol = &protocol;
+    dialogs.answer("LensCalibrationWizard", 0);
+    dialogFactory().run.clear();
+    ui.actionCamera_Calibrate->trigger();
+    EXPECT_EQ(dialogs.run(), QList<QByteArray>{"LensCalibrationWizard"});
+}
+
+TEST_F(MainWindowLaunchers, ImportBundleAsksInTheDocumentsFolderForOneBundleFilter)
+{
+    QList<FileDialogRequest> asked;
+    setFileDialogHandler([&asked](const FileDialogRequest &r, int &) {
+        asked << r;
+        return QStringList();
+    });
+    ui.actionImport_Bundle->trigger();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].caption, "Import Bundle");
+    EXPECT_EQ(asked[0].filters, QStringList{"Vantor Bundle (*.vtzip *.vtvendor)"});
+    EXPECT_EQ(asked[0].startFolder, defaultDocumentsFolder());
+    EXPECT_EQ(asked[0].mode, int(FileDialogOpenFile));
+    EXPECT_TRUE(dialogs.made().isEmpty());
+}
+
+TEST_F(MainWindowLaunchers, MaterialTestLayersKeepEditsButNeverALink)
+{
+    connectDevice();
+    QList<CutSetting *> first;
+    answer<MaterialTest>("MaterialTest", 0, [&first, this](MaterialTest &m) {
+        EXPECT_EQ(m.protocol(), &protocol);
+        first = m.layers();
+        ASSERT_EQ(first.size(), 3);
+        first[0]->subLayer(0).speed = 123.0f;
+        first[2]->subLayer(0).type = CutType_Fill;
+        first[1]->linkPath = "library.clb";
+        first[1]->linkDirty = false;
+    });
+    ui.actionMaterial_Test->trigger();
+    ASSERT_EQ(first.size(), 3);
+    // Copies of the vector palette's first three layers, not the layers.
+    for (int i = 0; i < 3; ++i) {
+        const CutSetting *palette = defaultCutSettingForLayer(i, false);
+        ASSERT_NE(palette, nullptr);
+        EXPECT_NE(first[i], palette);
+        EXPECT_EQ(first[i]->paletteEntry, palette->paletteEntry);
+    }
+
+    answer<MaterialTest>("MaterialTest", 0, [&first](MaterialTest &m) {
+        EXPECT_EQ(m.layers(), first);
+        EXPECT_EQ(first[0]->subLayer(0).speed, 123.0f);
+        EXPECT_EQ(first[2]->subLayer(0).type, int(CutType_Fill)); // set to line only once
+        EXPECT_TRUE(first[1]->linkPath.isEmpty());
+        EXPECT_TRUE(first[1]->linkDirty);
+    });
+    ui.actionMaterial_Test->trigger();
+    EXPECT_EQ(dialogs.run().size(), 2);
+}
+
+TEST_F(MainWindowLaunchers, AutoSavePausesAroundTheHelpersAndRunsAgain)
+{
+    appState().prefs->autoSaveSeconds = 60;
+    window.startAutoSaveTimer();
+    int timerWhileOpen = -1;
+    for (const char *name : {"IntervalTest", "AlignToolsHelper", "BooleanHelper", "CloseShapesWidget"})
+        dialogs.answer(name, [&](QDialog &) {
+            timerWhileOpen = window.autoSaveTimerId();
+            return 0;
+        });
+    for (QAction *action : {ui.actionInterval_Test, ui.actionAlignment_Tools, ui.actionBoolean_Tools,
+                            ui.actionClose_selected_shapes_with_tolerance}) {
+        action->setEnabled(true);
+        timerWhileOpen = -1;
+        action->trigger();
+        EXPECT_EQ(timerWhileOpen, 0) << action->objectName().toStdString();
+        EXPECT_NE(window.autoSaveTimerId(), 0);
+    }
+    // The two helpers only while their action is enabled.
+    dialogFactory().run.clear();
+    for (QAction *action : {ui.actionAlignment_Tools, ui.actionBoolean_Tools}) {
+        action->setEnabled(false);
+        QMetaObject::invokeMethod(&window, action == ui.actionAlignment_Tools ? "on_actionAlignment_Tools_triggered"
+                                                                              : "on_actionBoolean_Tools_triggered");
+    }
+    EXPECT_TRUE(dialogs.run().isEmpty());
+
+    // Optimize Selected Shapes runs with canvas tool 17 and puts the tool back.
+    window.selectTool(ToolRect);
+    int toolWhileOpen = -1;
+    dialogs.answer("OptimizeShapesDialog", [&](QDialog &) {
+        toolWhileOpen = window.canvas()->toolId;
+        timerWhileOpen = window.autoSaveTimerId();
+        return 0;
+    });
+    ui.actionOptimize_selected_shapes->trigger();
+    EXPECT_EQ(toolWhileOpen, 17);
+    EXPECT_EQ(timerWhileOpen, 0);
+    EXPECT_EQ(window.canvas()->toolId, int(ToolRect));
+    EXPECT_NE(window.autoSaveTimerId(), 0);
+}
+
+TEST_F(MainWindowLaunchers, CylinderProjectionIsFilledFromAndWrittenToTheController)
+{
+    connectDevice();
+    protocol.cylinderCorrection = true;
+    Protocol &controller = protocol; // the fake's switch field hides the base's reader
+    controller.setCylinderCorrection(false, 1, 80.0f, 120.0f, false);
+    answer<ProjectionSetupDialog>("ProjectionSetupDialog", QDialog::Rejected, [](ProjectionSetupDialog &d) {
+        EXPECT_FALSE(d.enabled);
+        EXPECT_EQ(d.axis, 1);
+        EXPECT_EQ(d.diameter, 80.0f);
+        EXPECT_EQ(d.focus, 120.0f);
+        EXPECT_FALSE(d.convex);
+        d.diameter = 5.0f;
+    });
+    ui.actionCylinderProject->trigger();
+    float diameter = 0.0f;
+    device.getSettingFloat("ccDiameter", diameter);
+    EXPECT_EQ(diameter, 80.0f); // rejected: nothing written
+
+    answer<ProjectionSetupDialog>("ProjectionSetupDialog", QDialog::Accepted, [](ProjectionSetupDialog &d) {
+        d.enabled = true;
+        d.axis = 2;
+        d.diameter = 60.0f;
+        d.focus = 90.0f;
+        d.convex = true;
+    });
+    ui.actionCylinderProject->trigger();
+    bool on = false;
+    int32_t axis = 0;
+    float focus = 0.0f;
+    bool convex = false;
+    ASSERT_TRUE(controller.cylinderCorrection(on, axis, diameter, focus, convex));
+    EXPECT_TRUE(on);
+    EXPECT_EQ(axis, 2);
+    EXPECT_EQ(diameter, 60.0f);
+    EXPECT_EQ(focus, 90.0f);
+    EXPECT_TRUE(convex);
+}
+
+TEST_F(MainWindowLaunchers, SettingsKeepTheSupportHeightInMillimetresAndApplyWhatChanged)
+{
+    AppPrefs &prefs = *appState().prefs;
+    prefs.useDefaultCameraCapture = false;
+    prefs.simpleMode = false;
+    prefs.noStartKeyboardFocus = false;
+    window.setStyleSheet("QWidget { color: black; }");
+    ui.sbSupportHeight->setValue(12.7);
+    dialogs.answer("SettingsDialog", [&prefs, this](QDialog &d) {
+        EXPECT_EQ(d.parentWidget(), nullptr);
+        EXPECT_EQ(d.styleSheet(), window.styleSheet());
+        appState().uiUnits.setMode(2); // inches
+        prefs.useDefaultCameraCapture = true;
+        prefs.simpleMode = true;
+        prefs.noStartKeyboardFocus = true;
+        return int(QDialog::Accepted);
+    });
+    LauncherEventLog events(&window);
+    ui.actionSettingsMenu->trigger();
+    EXPECT_NEAR(ui.sbSupportHeight->value(), 0.5, 1e-6);
+    EXPECT_EQ(boxes.titles, QStringList{"Camera system change"});
+    EXPECT_EQ(boxes.texts, QStringList{"The camera system change will not take effect until you restart Vantor"});
+    EXPECT_TRUE(events.types.contains(1002));
+    EXPECT_TRUE(events.types.contains(1003));
+    EXPECT_TRUE(ui.tbArrangeLong->isHidden());
+    EXPECT_FALSE(ui.tbArrangement->isHidden());
+    EXPECT_EQ(ui.pbStart->focusPolicy(), Qt::NoFocus);
+
+    // Nothing changed the second time: no box, the bars as they are.
+    dialogs.answer("SettingsDialog", 0);
+    ui.actionSettingsTool->trigger();
+    EXPECT_NEAR(ui.sbSupportHeight->value(), 0.5, 1e-6);
+    EXPECT_EQ(boxes.titles.size(), 1);
+    prefs.useDefaultCameraCapture = false;
+    prefs.simpleMode = false;
+}
+
+TEST_F(MainWindowLaunchers, ToggleSidePanelsRestoresTheVisibleOnesFrontFirst)
+{
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.cameraDock()->hide(); // a panel the user closed stays closed
+    const QList<QWidget *> panels = window.sidePanels();
+    ASSERT_EQ(panels.size(), 11);
+    QList<QWidget *> visible, front;
+    for (QWidget *panel : panels) {
+        if (!panel->isHidden())
+            visible << panel;
+        if (!panel->isHidden() && !panel->visibleRegion().isEmpty())
+            front << panel;
+    }
+    ASSERT_FALSE(front.isEmpty());
+    ASSERT_GT(visible.size(), front.size()); // some are tabs behind others
+
+    ui.actionToggle_Side_Panels->trigger();
+    EXPECT_TRUE(window.sidePanelsHidden());
+    for (QWidget *panel : panels)
+        EXPECT_TRUE(panel->isHidden()) << panel->objectName().toStdString();
+
+    // The order the panels come back in.
+    struct ShowOrder : QObject
+    {
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Show)
+                shown << static_cast<QWidget *>(watched);
+            return false;
+        }
+        QList<QWidget *> shown;
+    } order;
+    for (QWidget *panel : panels)
+        panel->installEventFilter(&order);
+    ui.actionToggle_Side_Panels->trigger();
+    EXPECT_FALSE(window.sidePanelsHidden());
+    QList<QWidget *> back;
+    for (QWidget *panel : panels) {
+        if (!panel->isHidden())
+            back << panel;
+        panel->removeEventFilter(&order);
+    }
+    EXPECT_EQ(back, visible);
+    ASSERT_GE(order.shown.size(), front.size());
+    for (QWidget *panel : front)
+        EXPECT_LT(order.shown.indexOf(panel), front.size()) << panel->objectName().toStdString();
+    EXPECT_TRUE(window.cameraDock()->isHidden());
+}

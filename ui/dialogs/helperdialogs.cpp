@@ -1,0 +1,29 @@
+// The least helper dialogs.
+
+#include "ui/dialogs/helperdialogs.h"
+
+HotKeyEditor::HotKeyEditor(QWidget *parent) : LeastDialog(parent, tr("Hot Keys"))
+{
+    setObjectName(QStringLiteral("HotKeyEditor"));
+}
+
+AlignToolsHelper::AlignToolsHelper(QWidget *parent) : LeastDialog(parent, tr("Alignment Tools"))
+{
+    setObjectName(QStringLiteral("AlignToolsHelper"));
+}
+
+BooleanHelper::BooleanHelper(QWidget *parent) : LeastDialog(parent, tr("Boolean Tools"))
+{
+    setObjectName(QStringLiteral("BooleanHelper"));
+}
+
+CloseShapesWidget::CloseShapesWidget(QWidget *parent) : LeastDialog(parent, tr("Close Shapes"))
+{
+    setObjectName(QStringLiteral("CloseShapesWidget"));
+}
+
+CenterFinderDialog::CenterFinderDialog(QWidget *parent, Protocol *protocol)
+    : LeastDialog(parent, tr("Center Finder")), m_protocol(protocol)
+{
+    setObjectName(QStringLiteral("CenterFinderDialog"));
+}

@@ -1,0 +1,172 @@
+// Print and cut: recording and clearing the two registration targets, the
+// two ways of applying the alignment, and opening the print-and-cut wizard
+// and the centre finder, which stay open while the user jogs.
+
+#include "ui/mainwindow/mainwindow.h"
+
+#include "app/core/appstate.h"
+#include "app/core/laserevent.h"
+#include "app/core/mainwindowobject.h"
+#include "geometry/printcut/printcutregistration.h"
+#include "ui/alerts/alertbox.h"
+#include "ui/canvas/editwindow.h"
+#include "ui/canvas/uitool.h"
+#include "ui/dialogs/helperdialogs.h"
+#include "ui/dialogs/properties/jobdialogs.h"
+#include "ui/docks/movelaserdock.h"
+
+#include "ui_mainwindow.h"
+
+// ---- the targets ----
+
+void MainWindow::setFirstTargetPosition()
+{
+    PrintCutRegistration *registration = printCutRegistration();
+    const QList<Shape *> &selected = m_selection.shapes;
+    if (!registration || selected.isEmpty())
+        return;
+    if (selected.size() > 1) {
+        showAlertWarning(tr("Print and Cut"),
+                         tr("Must only have one shape selected. Please group multiple shapes to use as a target"),
+                         false, false, this);
+        return;
+    }
+    registration->setFirstTarget(selected.first(), appState().protocol);
+    ui->actionSet_First_Target_Position->setChecked(registration->firstValid);
+    if (!registration->firstValid)
+        showAlertCritical(tr("Communication failed"), tr("Unable to query the current position of the laser"),
+                          false, false, this);
+    updatePrintAndCutAlignment();
+}
+
+void MainWindow::on_actionSet_Second_Target_Position_triggered()
+{
+    PrintCutRegistration *registration = printCutRegistration();
+    const QList<Shape *> &selected = m_selection.shapes;
+    if (!registration || selected.isEmpty())
+        return;
+    if (selected.size() > 1) {
+        showAlertWarning(tr("Print and Cut"),
+                         tr("Must only have one shape selected. Please group multiple shapes to use as a target"),
+                         false, false, this);
+        return;
+    }
+    Shape *shape = selected.first();
+    registration->setSecondTarget(shape, appState().protocol);
+    if (!registration->secondValid) {
+        QString text;
+        if (shape == registration->firstShape)
+            text = tr("You need to select a different target for the second position");
+        else if (registration->firstActual.x == registration->secondActual.x
+                 && registration->firstActual.y == registration->secondActual.y)
+            text = tr("You must move the laser to the location of the second target");
+        else
+            text = tr("Insufficient separation between targets");
+        showAlertCritical(tr("Target Set Failed"), text, false, false, this);
+    }
+    ui->actionSet_Second_Target_Position->setChecked(registration->secondValid);
+    updatePrintAndCutAlignment();
+}
+
+void MainWindow::on_actionReset_Print_Cut_triggered()
+{
+    if (mainWindowObject() != this)
+        return;
+    if (PrintCutRegistration *registration = printCutRegistration())
+        registration->reset();
+    ui->actionSet_First_Target_Position->setChecked(false);
+    ui->actionSet_Second_Target_Position->setChecked(false);
+    updatePrintAndCutAlignment();
+    updateModeIndicator();
+    LaserEvent::send(RepaintCanvas);
+}
+
+// ---- the alignment ----
+
+namespace {
+
+bool bothTargetsValid()
+{
+    const PrintCutRegistration *registration = printCutRegistration();
+    return registration && registration->firstValid && registration->secondValid;
+}
+
+} // namespace
+
+// The menu's check mark was toggled by Qt before the slot runs; the
+// operation sets both marks itself, so the argument is not needed.
+void MainWindow::alignOutputToTargets(bool)
+{
+    if (!bothTargetsValid()) {
+        // Without both targets no alignment is in force, so both stay off.
+        ui->actionAlign_Output_to_Targets->setChecked(false);
+        ui->actionAlign_Output_to_Targets_no_scaling->setChecked(false);
+        return;
+    }
+    ui->actionAlign_Output_to_Targets->setChecked(true);
+    ui->actionAlign_Output_to_Targets_no_scaling->setChecked(false);
+    printCutRegistration()->alignScaled = true;
+    updatePrintAndCutAlignment();
+    updateModeIndicator();
+}
+
+void MainWindow::alignOutputToTargetsUnscaled(bool)
+{
+    if (!bothTargetsValid()) {
+        ui->actionAlign_Output_to_Targets->setChecked(false);
+        ui->actionAlign_Output_to_Targets_no_scaling->setChecked(false);
+        return;
+    }
+    ui->actionAlign_Output_to_Targets_no_scaling->setChecked(true);
+    ui->actionAlign_Output_to_Targets->setChecked(false);
+    printCutRegistration()->alignUnscaled = true;
+    updatePrintAndCutAlignment();
+    updateModeIndicator();
+}
+
+// ---- the wizard and the centre finder ----
+
+bool MainWindow::openTargetDialog(QDialog *dialog, void (MainWindow::*closed)(int))
+{
+    stopAutoSaveTimer();
+    toolToRestore = m_toolId;
+    selectTool(ToolSelection);
+    if (m_canvas && m_canvas->tool)
+        m_canvas->tool->interactive = false;
+    if (m_canvas)
+        m_canvas->viewLocked = true;
+    if (m_moveDock) {
+        m_moveDock->show();
+        m_moveDock->raise();
+    }
+    QList<QWidget *> keep{centralWidget()};
+    if (m_moveDock)
+        keep << m_moveDock;
+    return showModelessDialog(dialog, keep, [this, closed](int result) { (this->*closed)(result); });
+}
+
+// Both openers refuse before anything changes while another modeless
+// dialog is open: its close must find the tool, the timer and the flags as
+// it left them.
+void MainWindow::on_actionPnCWizard_triggered()
+{
+    if (modelessDialog)
+        return;
+    auto dialog = makeDialog<PnCDialog>(this);
+    PnCDialogCallbacks callbacks;
+    callbacks.setFirstTarget = [this] { setFirstTargetPosition(); };
+    callbacks.setSecondTarget = [this] { on_actionSet_Second_Target_Position_triggered(); };
+    callbacks.reset = [this] { on_actionReset_Print_Cut_triggered(); };
+    callbacks.alignScaled = [this] { alignOutputToTargets(true); };
+    callbacks.alignUnscaled = [this] { alignOutputToTargetsUnscaled(true); };
+    dialog->setCallbacks(std::move(callbacks));
+    openTargetDialog(dialog.release(), &MainWindow::actionPnCWizard_closed);
+}
+
+void MainWindow::on_actionCenter_Finder_triggered()
+{
+    if (modelessDialog)
+        return;
+    auto dialog = makeDialog<CenterFinderDialog>(this, appState().protocol);
+    openTargetDialog(dialog.release(), &MainWindow::actionCenter_Finder_closed);
+}
