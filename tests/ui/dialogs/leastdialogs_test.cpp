@@ -1,0 +1,183 @@
+// The launchers' least dialogs: each closes rejected when nothing answers it,
+// in the program and under an unscripted factory; the few that hold more
+// than their arguments (the licence viewer, the number entry, the Faelite
+// calibration, the print-and-cut wizard's buttons) do what their callers
+// read.
+
+#include "ui/dialogs/dialogfactory.h"
+
+#include "app/core/appstate.h"
+#include "geometry/printcut/printcutregistration.h"
+#include "model/document/appprefs.h"
+#include "model/document/laserdevice.h"
+#include "ui/dialogs/bundledialogs.h"
+#include "ui/dialogs/camerawizards.h"
+#include "ui/dialogs/devicedialogs.h"
+#include "ui/dialogs/devicelistdialogs.h"
+#include "ui/dialogs/devicewizards.h"
+#include "ui/dialogs/framing/testdialogs.h"
+#include "ui/dialogs/helperdialogs.h"
+#include "ui/dialogs/properties/jobdialogs.h"
+#include "ui/dialogs/settingsdialogs.h"
+#include "ui/galvo/galvodialogs.h"
+
+#include <QCryptographicHash>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBrowser>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+std::vector<std::function<std::unique_ptr<QDialog>()>> leastDialogMakers()
+{
+    return {
+        [] { return makeDialog<SettingsDialog>(nullptr); },
+        [] { return makeDialog<DeviceSettingsDialog>(nullptr); },
+        [] { return makeDialog<DeviceSettingsDialog_Galvo>(nullptr); },
+        [] { return makeDialog<FeederOptions>(nullptr, nullptr, nullptr); },
+        [] { return makeDialog<DevicesDialog>(nullptr, true); },
+        [] { return makeDialog<EditGenericNumberDialog>(nullptr); },
+        [] { return makeDialog<OptimizationSettingsDialog2>(nullptr); },
+        [] { return makeDialog<OptimizeShapesDialog>(nullptr); },
+        [] { return makeDialog<PnCDialog>(nullptr); },
+        [] { return makeDialog<MachineSettings>(nullptr, nullptr); },
+        [] { return makeDialog<BundleExportDialog>(nullptr, true); },
+        [] { return makeDialog<FocusTest>(nullptr, nullptr, nullptr); },
+        [] { return makeDialog<IntervalTest>(nullptr, nullptr); },
+        [] { return makeDialog<MaterialTest>(nullptr, nullptr, QList<CutSetting *>()); },
+        [] { return makeDialog<HotKeyEditor>(nullptr); },
+        [] { return makeDialog<AlignToolsHelper>(nullptr); },
+        [] { return makeDialog<BooleanHelper>(nullptr); },
+        [] { return makeDialog<CloseShapesWidget>(nullptr); },
+        [] { return makeDialog<CenterFinderDialog>(nullptr, nullptr); },
+        [] { return makeDialog<CameraChooser>(nullptr, nullptr); },
+        [] { return makeDialog<CameraTypeChooser>(nullptr); },
+        [] { return makeDialog<CameraAlignmentWizard>(nullptr, nullptr, nullptr, QString()); },
+        [] { return makeDialog<HeadCameraAlignmentWizard>(nullptr, nullptr, QString()); },
+        [] { return makeDialog<CameraCalibrationWizard>(nullptr, nullptr, QString()); },
+        [] { return makeDialog<LensCalibrationWizard>(nullptr, QString(), nullptr, nullptr); },
+        [] { return makeDialog<Faelite2CalibrateWizard>(nullptr, nullptr); },
+        [] { return makeDialog<Faelite3CalibrateWizard>(nullptr, nullptr); },
+        [] { return makeDialog<Faelite2TestFire>(nullptr, nullptr, nullptr); },
+        [] { return makeDialog<FaeliteLensCleanWizard>(nullptr); },
+        [] { return makeDialog<FaeliteLensCleanWizard2>(nullptr); },
+        [] { return makeDialog<FaeliteWirelessWizard>(nullptr); },
+        [] { return makeDialog<GalvoCorrectionTest>(nullptr); },
+        [] { return makeDialog<ProjectionSetupDialog>(nullptr, nullptr); },
+        [] { return makeDialog<RotarySetupDialog>(nullptr); },
+        [] { return makeDialog<RotarySetupDialog_Galvo>(nullptr); },
+    };
+}
+
+} // namespace
+
+TEST(LeastDialogs, NothingAnsweredIsARejectionUnderTheClassName)
+{
+    for (bool scripted : {false, true}) {
+        std::unique_ptr<ScriptedDialogs> dialogs;
+        if (scripted)
+            dialogs = std::make_unique<ScriptedDialogs>();
+        for (const auto &make : leastDialogMakers()) {
+            std::unique_ptr<QDialog> dialog = make();
+            const QByteArray name = dialog->metaObject()->className();
+            EXPECT_NE(qobject_cast<LeastDialog *>(dialog.get()), nullptr) << name.constData();
+            EXPECT_EQ(dialog->objectName().toLatin1(), name);
+            EXPECT_EQ(execDialog(*dialog), int(QDialog::Rejected)) << name.constData();
+            EXPECT_FALSE(dialog->isVisible());
+        }
+        if (scripted)
+            EXPECT_EQ(dialogs->run().size(), int(leastDialogMakers().size()));
+    }
+}
+
+TEST(LeastDialogs, TheLicenceIsAcceptedOnceForTheTextShown)
+{
+    AppPrefs &prefs = *appState().prefs;
+    prefs.lastAcceptedEULA.clear();
+    const QByteArray text = EULAViewer::licenceText();
+    ASSERT_FALSE(text.isEmpty());
+    EXPECT_EQ(EULAViewer::licenceDigest(),
+              QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex()));
+    EXPECT_FALSE(EULAViewer::alreadyAccepted());
+
+    EULAViewer declined(nullptr);
+    EXPECT_FALSE(declined.tbLicence->toPlainText().isEmpty());
+    declined.buttonBox->buttons().at(1)->click(); // Decline
+    EXPECT_EQ(declined.result(), int(QDialog::Rejected));
+    EXPECT_TRUE(prefs.lastAcceptedEULA.isEmpty());
+
+    EULAViewer viewer(nullptr);
+    QPushButton *accept = nullptr;
+    for (QAbstractButton *b : viewer.buttonBox->buttons())
+        if (viewer.buttonBox->buttonRole(b) == QDialogButtonBox::AcceptRole)
+            accept = static_cast<QPushButton *>(b);
+    ASSERT_NE(accept, nullptr);
+    EXPECT_EQ(accept->text(), "Accept");
+    accept->click();
+    EXPECT_EQ(prefs.lastAcceptedEULA, EULAViewer::licenceDigest());
+    EXPECT_TRUE(EULAViewer::alreadyAccepted());
+    // Another text (an older acceptance) is asked for again.
+    prefs.lastAcceptedEULA = QStringLiteral("0badc0de");
+    EXPECT_FALSE(EULAViewer::alreadyAccepted());
+    prefs.lastAcceptedEULA.clear();
+}
+
+TEST(LeastDialogs, TheNumberEntryHoldsItsRangeAndTheCalibrationStoresItsOffset)
+{
+    EditGenericNumberDialog entry(nullptr);
+    entry.setRange(-10, 15);
+    const std::pair<double, double> typedAndHeld[] = {{20.0, 15.0}, {-12.5, -10.0}, {3.25, 3.25}};
+    for (const auto &[typed, held] : typedAndHeld) {
+        entry.setValue(typed);
+        EXPECT_EQ(entry.value(), held);
+    }
+
+    LaserDevice device;
+    ScriptedDialogs dialogs;
+    for (int result : {int(QDialog::Rejected), int(QDialog::Accepted)}) {
+        dialogs.answer("Faelite2CalibrateWizard", [](QDialog &d) {
+            static_cast<Faelite2CalibrateWizard &>(d).setOffset(1.25f);
+            return int(d.property("answer").toInt());
+        });
+        auto wizard = makeDialog<Faelite2CalibrateWizard>(nullptr, &device);
+        wizard->setProperty("answer", result);
+        execDialog(*wizard);
+        float stored = 0.0f;
+        EXPECT_EQ(device.getSettingFloat("CalibrationZOffset", stored), result == QDialog::Accepted);
+        if (result == QDialog::Accepted)
+            EXPECT_EQ(stored, 1.25f);
+    }
+}
+
+TEST(LeastDialogs, TheWizardButtonsCallBackAndTheAlignButtonsClose)
+{
+    PrintCutRegistration registration;
+    setPrintCutRegistration(&registration);
+    QStringList called;
+    PnCDialog wizard(nullptr);
+    wizard.setCallbacks({[&] { called << "first"; }, [&] { called << "second"; }, [&] { called << "reset"; },
+                         [&] { called << "scaled"; }, [&] { called << "unscaled"; }});
+    wizard.show();
+    QTest::mouseClick(wizard.pbSetFirst, Qt::LeftButton);
+    registration.firstValid = true;
+    QTest::mouseClick(wizard.pbSetSecond, Qt::LeftButton); // refreshes from the registration
+    EXPECT_EQ(wizard.lblFirst->text(), "Set");
+    EXPECT_EQ(wizard.lblSecond->text(), "Not set");
+    QTest::mouseClick(wizard.pbReset, Qt::LeftButton);
+    EXPECT_TRUE(wizard.isVisible());
+    QTest::mouseClick(wizard.pbAlignOutput, Qt::LeftButton);
+    EXPECT_FALSE(wizard.isVisible());
+    wizard.show();
+    QTest::mouseClick(wizard.pbAlignOutputNoSC, Qt::LeftButton);
+    EXPECT_FALSE(wizard.isVisible());
+    EXPECT_EQ(called, (QStringList{"first", "second", "reset", "scaled", "unscaled"}));
+    setPrintCutRegistration(nullptr);
+}
