@@ -459,7 +459,15 @@ void MainWindow::on_actionMaterial_Test_triggered()
     if (!layers[0]) {
         for (int i = 0; i < 3; ++i) {
             const CutSetting *palette = defaultCutSettingForLayer(i, false);
-            layers[size_t(i)] = palette ? std::make_unique<CutSetting>(*palette) : std::make_unique<CutSetting>();
+            auto layer = palette ? std::make_unique<CutSetting>(*palette) : std::make_unique<CutSetting>();
+            // The palette's entries go with the window that made them; these
+            // layers outlive it, so each keeps a copy of its own.
+            if (layer->paletteEntry && !layer->paletteEntry->owned) {
+                auto *entry = new LayerPaletteEntry(*layer->paletteEntry);
+                entry->owned = true;
+                layer->setPaletteEntry(entry);
+            }
+            layers[size_t(i)] = std::move(layer);
         }
         if (layers[2]->subLayerCount() > 0)
             layers[2]->subLayer(0).type = CutType_Line;

@@ -100,8 +100,9 @@ TEST(LeastDialogs, NothingAnsweredIsARejectionUnderTheClassName)
 
 TEST(LeastDialogs, TheLicenceIsAcceptedOnceForTheTextShown)
 {
-    AppPrefs &prefs = *appState().prefs;
-    prefs.lastAcceptedEULA.clear();
+    AppPrefs prefs;
+    AppPrefs *const before = appState().prefs;
+    appState().prefs = &prefs;
     const QByteArray text = EULAViewer::licenceText();
     ASSERT_FALSE(text.isEmpty());
     EXPECT_EQ(EULAViewer::licenceDigest(),
@@ -127,7 +128,7 @@ TEST(LeastDialogs, TheLicenceIsAcceptedOnceForTheTextShown)
     // Another text (an older acceptance) is asked for again.
     prefs.lastAcceptedEULA = QStringLiteral("0badc0de");
     EXPECT_FALSE(EULAViewer::alreadyAccepted());
-    prefs.lastAcceptedEULA.clear();
+    appState().prefs = before;
 }
 
 TEST(LeastDialogs, TheNumberEntryHoldsItsRangeAndTheCalibrationStoresItsOffset)

@@ -199,33 +199,34 @@ TEST(MainWindowFaelite, TestFireGetsTheCardMachine)
 
 TEST(MainWindowFaelite, Model2FirmwareTakesTheFilesBesideItWhenThere)
 {
-    FaeliteWindow<Protocol_Faelite2> w;
-    ASSERT_TRUE(w.started);
-    QTemporaryDir folder;
-    const QString firmware = folder.filePath("firmware.bin");
-    writeFile(firmware, "FW1");
-    w.chooseFile(firmware);
-
-    qsizetype before = w.rig.card.commands().size();
-    w.ui.actionUpload_new_Firmware->trigger();
-    ASSERT_EQ(w.asked.size(), 1);
-    EXPECT_EQ(w.asked[0].caption, "Select a firmware file");
-    EXPECT_EQ(w.asked[0].filters, QStringList{"Firmware files (*.bin)"});
-    // Neither file beside it: empty texts, which leave no upload of them.
-    EXPECT_EQ(faeliteCommands(w.rig.card, before),
-              QStringList({"upbin /sd/firmware.drk", "mv /sd/firmware.drk /sd/firmware.bin", "reset"}));
-    EXPECT_EQ(w.rig.card.file("/sd/firmware.bin"), QByteArray("FW1"));
-
-    writeFile(folder.filePath("on_boot.gcode"), "G28\n");
-    writeFile(folder.filePath("config"), "cfg 1\n");
-    writeFile(firmware, "FW2");
-    before = w.rig.card.commands().size();
-    w.ui.actionUpload_new_Firmware->trigger();
-    EXPECT_EQ(w.rig.card.file("/sd/firmware.bin"), QByteArray("FW2"));
-    EXPECT_EQ(w.rig.card.file("/sd/on_boot.gcode"), QByteArray("G28\n"));
-    EXPECT_EQ(w.rig.card.file("/sd/config"), QByteArray("cfg 1\n"));
-    EXPECT_TRUE(faeliteCommands(w.rig.card, before).contains("reset"));
-    EXPECT_TRUE(w.boxes.titles.isEmpty()); // the protocol reports the outcome itself
+    for (bool beside : {false, true}) {
+        FaeliteWindow<Protocol_Faelite2> w;
+        ASSERT_TRUE(w.started);
+        QTemporaryDir folder;
+        const QString firmware = folder.filePath("firmware.bin");
+        writeFile(firmware, "FW1");
+        if (beside) {
+            writeFile(folder.filePath("on_boot.gcode"), "G28\n");
+            writeFile(folder.filePath("config"), "cfg 1\n");
+        }
+        w.chooseFile(firmware);
+        const qsizetype before = w.rig.card.commands().size();
+        w.ui.actionUpload_new_Firmware->trigger();
+        ASSERT_EQ(w.asked.size(), 1);
+        EXPECT_EQ(w.asked[0].caption, "Select a firmware file");
+        EXPECT_EQ(w.asked[0].filters, QStringList{"Firmware files (*.bin)"});
+        EXPECT_EQ(w.rig.card.file("/sd/firmware.bin"), QByteArray("FW1"));
+        const QStringList sent = faeliteCommands(w.rig.card, before);
+        if (beside) {
+            EXPECT_EQ(w.rig.card.file("/sd/on_boot.gcode"), QByteArray("G28\n"));
+            EXPECT_EQ(w.rig.card.file("/sd/config"), QByteArray("cfg 1\n"));
+            EXPECT_TRUE(sent.contains("reset"));
+        } else {
+            // Neither file beside it: empty texts, which leave no upload of them.
+            EXPECT_EQ(sent, QStringList({"upbin /sd/firmware.drk", "mv /sd/firmware.drk /sd/firmware.bin", "reset"}));
+        }
+        EXPECT_TRUE(w.boxes.titles.isEmpty()); // the protocol reports the outcome itself
+    }
 }
 
 TEST(MainWindowFaelite, ProFirmwareIsNamedByItsFileAndAnUnsafeNameSendsNothing)

@@ -10,6 +10,7 @@
 
 #include "app/core/laserevent.h"
 #include "app/core/settingsfolders.h"
+#include "model/document/appprefs.h"
 #include "model/document/laserdevice.h"
 #include "model/layers/layerpalette.h"
 #include "tests/fakes/recordingprotocol.h"
@@ -177,6 +178,7 @@ TEST_F(MainWindowLaunchers, EachCommandOpensItsDialogWithWhatItIsGiven)
     };
     for (const auto &row : rows) {
         dialogFactory().run.clear();
+        row.action->setEnabled(true); // as the device's capabilities leave them
         row.action->trigger();
         EXPECT_EQ(dialogs.run(), QList<QByteArray>{row.opens}) << row.opens.constData();
     }
@@ -389,7 +391,9 @@ TEST_F(MainWindowLaunchers, MaterialTestLayersKeepEditsButNeverALink)
         const CutSetting *palette = defaultCutSettingForLayer(i, false);
         ASSERT_NE(palette, nullptr);
         EXPECT_NE(first[i], palette);
-        EXPECT_EQ(first[i]->paletteEntry, palette->paletteEntry);
+        ASSERT_TRUE(first[i]->paletteEntry && palette->paletteEntry);
+        EXPECT_EQ(first[i]->paletteEntry->index, palette->paletteEntry->index);
+        EXPECT_EQ(first[i]->paletteEntry->color, palette->paletteEntry->color);
     }
 
     answer<MaterialTest>("MaterialTest", 0, [&first](MaterialTest &m) {
@@ -438,6 +442,7 @@ TEST_F(MainWindowLaunchers, AutoSavePausesAroundTheHelpersAndRunsAgain)
         timerWhileOpen = window.autoSaveTimerId();
         return 0;
     });
+    ui.actionOptimize_selected_shapes->setEnabled(true); // as a selection leaves it
     ui.actionOptimize_selected_shapes->trigger();
     EXPECT_EQ(toolWhileOpen, 17);
     EXPECT_EQ(timerWhileOpen, 0);

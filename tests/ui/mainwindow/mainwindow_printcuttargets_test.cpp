@@ -8,6 +8,7 @@
 
 #include "app/core/laserevent.h"
 #include "geometry/printcut/printcutregistration.h"
+#include "model/document/appprefs.h"
 #include "tests/fakes/recordingprotocol.h"
 #include "ui/canvas/editwindow.h"
 #include "ui/canvas/uitool.h"
@@ -50,6 +51,7 @@ protected:
         a = squareAt(0, 0);
         b = squareAt(40, 0);
         addToDocument({a, b});
+        select({});
     }
     void TearDown() override
     {
@@ -85,13 +87,15 @@ protected:
 
 TEST_F(MainWindowPrintCutTargets, FirstTargetRefusesAndItsMarkFollowsTheValidFlag)
 {
+    // What the action and the wizard's Set First button both run; the action
+    // itself is enabled only for one selected shape.
     AlertRecorder boxes;
-    first()->trigger(); // nothing selected
+    window.setFirstTargetPosition(); // nothing selected
     EXPECT_TRUE(boxes.titles.isEmpty());
     EXPECT_EQ(registration.firstShape, nullptr);
 
     select({a, b});
-    first()->trigger();
+    window.setFirstTargetPosition();
     EXPECT_EQ(boxes.titles, QStringList{"Print and Cut"});
     EXPECT_EQ(boxes.texts,
               QStringList{"Must only have one shape selected. Please group multiple shapes to use as a target"});
@@ -99,14 +103,14 @@ TEST_F(MainWindowPrintCutTargets, FirstTargetRefusesAndItsMarkFollowsTheValidFla
 
     select({a});
     headAt(10, 10);
-    first()->trigger();
+    window.setFirstTargetPosition();
     EXPECT_TRUE(registration.firstValid);
     EXPECT_TRUE(first()->isChecked());
     EXPECT_EQ(boxes.titles.size(), 1);
 
     // The head no longer answers: the target goes invalid and so does its mark.
     protocol.head.reset();
-    first()->trigger();
+    window.setFirstTargetPosition();
     EXPECT_FALSE(registration.firstValid);
     EXPECT_FALSE(first()->isChecked());
     EXPECT_EQ(boxes.titles.last(), "Communication failed");
