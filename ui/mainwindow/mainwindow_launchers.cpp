@@ -17,6 +17,7 @@
 #include "ui/alerts/alertbox.h"
 #include "ui/canvas/editwindow.h"
 #include "ui/canvas/uitool.h"
+#include "ui/dialogs/backupdialogs.h"
 #include "ui/dialogs/bundledialogs.h"
 #include "ui/dialogs/camerawizards.h"
 #include "ui/dialogs/devicedialogs.h"
@@ -24,6 +25,7 @@
 #include "ui/dialogs/filedialogs.h"
 #include "ui/dialogs/framing/testdialogs.h"
 #include "ui/dialogs/helperdialogs.h"
+#include "ui/dialogs/notesdialog.h"
 #include "ui/dialogs/properties/jobdialogs.h"
 #include "ui/dialogs/properties/numericentrydialog.h"
 #include "ui/dialogs/settingsdialogs.h"
@@ -389,13 +391,12 @@ void MainWindow::on_actionImport_Bundle_triggered()
                                                      QString());
     if (paths.isEmpty() || paths.first().isEmpty())
         return;
-    if (AppPrefs *prefs = appState().prefs)
-        openBundleImportDialog(*prefs, paths.first(), this);
+    openBundleImportDialog(appState().prefs, paths.first(), this);
 }
 
 void MainWindow::on_action_ShowNotes_triggered()
 {
-    auto dialog = makeDialog<NotesDialog>(this);
+    auto dialog = makeDialog<NotesDialog>(this, appState().document);
     execDialog(*dialog);
 }
 
