@@ -203,6 +203,8 @@ private:
     // What the wizard and the centre finder do on opening; their slots
     // refuse first while another modeless dialog is open.
     bool openTargetDialog(QDialog *dialog, void (MainWindow::*closed)(int));
+    // Align Output to Targets with (scaled) or without scaling.
+    void applyAlignmentChoice(bool scaled);
     // A wizard needs the Camera Control dock's camera; false after the
     // warning (or without the dock).
     bool cameraChosen();

@@ -19,19 +19,29 @@
 
 // ---- the targets ----
 
+namespace {
+
+// The one selected shape a target is set on; null, after the warning for
+// several, when there is none.
+Shape *targetShape(const QList<Shape *> &selected, QWidget *parent)
+{
+    if (selected.size() > 1)
+        showAlertWarning(MainWindow::tr("Print and Cut"),
+                         MainWindow::tr("Must only have one shape selected. Please group multiple shapes to use "
+                                        "as a target"),
+                         false, false, parent);
+    return selected.size() == 1 ? selected.first() : nullptr;
+}
+
+} // namespace
+
 void MainWindow::setFirstTargetPosition()
 {
     PrintCutRegistration *registration = printCutRegistration();
-    const QList<Shape *> &selected = m_selection.shapes;
-    if (!registration || selected.isEmpty())
+    Shape *shape = registration ? targetShape(m_selection.shapes, this) : nullptr;
+    if (!shape)
         return;
-    if (selected.size() > 1) {
-        showAlertWarning(tr("Print and Cut"),
-                         tr("Must only have one shape selected. Please group multiple shapes to use as a target"),
-                         false, false, this);
-        return;
-    }
-    registration->setFirstTarget(selected.first(), appState().protocol);
+    registration->setFirstTarget(shape, appState().protocol);
     ui->actionSet_First_Target_Position->setChecked(registration->firstValid);
     if (!registration->firstValid)
         showAlertCritical(tr("Communication failed"), tr("Unable to query the current position of the laser"),
@@ -42,16 +52,9 @@ void MainWindow::setFirstTargetPosition()
 void MainWindow::on_actionSet_Second_Target_Position_triggered()
 {
     PrintCutRegistration *registration = printCutRegistration();
-    const QList<Shape *> &selected = m_selection.shapes;
-    if (!registration || selected.isEmpty())
+    Shape *shape = registration ? targetShape(m_selection.shapes, this) : nullptr;
+    if (!shape)
         return;
-    if (selected.size() > 1) {
-        showAlertWarning(tr("Print and Cut"),
-                         tr("Must only have one shape selected. Please group multiple shapes to use as a target"),
-                         false, false, this);
-        return;
-    }
-    Shape *shape = selected.first();
     registration->setSecondTarget(shape, appState().protocol);
     if (!registration->secondValid) {
         QString text;
@@ -93,35 +96,34 @@ bool bothTargetsValid()
 
 } // namespace
 
-// The menu's check mark was toggled by Qt before the slot runs; the
-// operation sets both marks itself, so the argument is not needed.
-void MainWindow::alignOutputToTargets(bool)
+void MainWindow::applyAlignmentChoice(bool scaled)
 {
+    QAction *chosen = scaled ? ui->actionAlign_Output_to_Targets : ui->actionAlign_Output_to_Targets_no_scaling;
+    QAction *other = scaled ? ui->actionAlign_Output_to_Targets_no_scaling : ui->actionAlign_Output_to_Targets;
     if (!bothTargetsValid()) {
-        // Without both targets no alignment is in force, so both stay off.
-        ui->actionAlign_Output_to_Targets->setChecked(false);
-        ui->actionAlign_Output_to_Targets_no_scaling->setChecked(false);
+        // The menu toggled the mark before the slot ran; without both targets
+        // no alignment is in force, so both stay off.
+        chosen->setChecked(false);
+        other->setChecked(false);
         return;
     }
-    ui->actionAlign_Output_to_Targets->setChecked(true);
-    ui->actionAlign_Output_to_Targets_no_scaling->setChecked(false);
-    printCutRegistration()->alignScaled = true;
+    chosen->setChecked(true);
+    other->setChecked(false);
+    (scaled ? printCutRegistration()->alignScaled : printCutRegistration()->alignUnscaled) = true;
     updatePrintAndCutAlignment();
     updateModeIndicator();
 }
 
+// The operations set both marks themselves, so the menu's new check state is
+// not needed.
+void MainWindow::alignOutputToTargets(bool)
+{
+    applyAlignmentChoice(true);
+}
+
 void MainWindow::alignOutputToTargetsUnscaled(bool)
 {
-    if (!bothTargetsValid()) {
-        ui->actionAlign_Output_to_Targets->setChecked(false);
-        ui->actionAlign_Output_to_Targets_no_scaling->setChecked(false);
-        return;
-    }
-    ui->actionAlign_Output_to_Targets_no_scaling->setChecked(true);
-    ui->actionAlign_Output_to_Targets->setChecked(false);
-    printCutRegistration()->alignUnscaled = true;
-    updatePrintAndCutAlignment();
-    updateModeIndicator();
+    applyAlignmentChoice(false);
 }
 
 // ---- the wizard and the centre finder ----
