@@ -93,8 +93,9 @@ TEST(LeastDialogs, NothingAnsweredIsARejectionUnderTheClassName)
             EXPECT_EQ(execDialog(*dialog), int(QDialog::Rejected)) << name.constData();
             EXPECT_FALSE(dialog->isVisible());
         }
-        if (scripted)
+        if (scripted) {
             EXPECT_EQ(dialogs->run().size(), int(leastDialogMakers().size()));
+        }
     }
 }
 
@@ -153,8 +154,9 @@ TEST(LeastDialogs, TheNumberEntryHoldsItsRangeAndTheCalibrationStoresItsOffset)
         execDialog(*wizard);
         float stored = 0.0f;
         EXPECT_EQ(device.getSettingFloat("CalibrationZOffset", stored), result == QDialog::Accepted);
-        if (result == QDialog::Accepted)
+        if (result == QDialog::Accepted) {
             EXPECT_EQ(stored, 1.25f);
+        }
     }
 }
 
