@@ -131,6 +131,8 @@ public:
 
     bool simpleMode = false; // "SimpleMode": the layer editor leaves the tab preview alone
     bool playFailedTransferSound = true; // "PlayFailedTransferSound"
+    // Start, Pause and Stop are ignored while the display is off.
+    bool ignoreStartIfMonitorOff = false; // "IgnoreStartIfMonitorOff"
     // Docking, the run-time axis reversal the dock commands follow, SHX
     // fonts and the nesting service.
     bool dockMoveAsGroup = true; // "DockMoveAsGroup": the selection docks as one block

@@ -36,6 +36,7 @@ std::span<const AppPrefsKey<bool>> AppPrefs::boolKeys()
         {"Optimize_UseSelectedOrigin", [](AppPrefs &p) -> bool & { return p.optimize.useSelectedOrigin; }},
         {"SimpleMode", [](AppPrefs &p) -> bool & { return p.simpleMode; }},
         {"PlayFailedTransferSound", [](AppPrefs &p) -> bool & { return p.playFailedTransferSound; }},
+        {"IgnoreStartIfMonitorOff", [](AppPrefs &p) -> bool & { return p.ignoreStartIfMonitorOff; }},
         {"DockMoveAsGroup", [](AppPrefs &p) -> bool & { return p.dockMoveAsGroup; }},
         {"DockLockInner", [](AppPrefs &p) -> bool & { return p.dockLockInner; }},
         {"UseDefaultCameraCapture", [](AppPrefs &p) -> bool & { return p.useDefaultCameraCapture; }},

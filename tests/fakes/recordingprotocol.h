@@ -367,4 +367,42 @@ public:
     bool zOffsets = false;
     bool supportsZOffsets() const override { return zOffsets; }
     void loadDeviceSettings() override { record("loadDeviceSettings", {}); }
+    // Job control and output modes: the pause state and what the requests do
+    // to it, the door, the controller's connection, the G-code dialect and
+    // the cylinder-correction switch as the controller reports it.
+public:
+    bool paused = false;
+    bool pauseTakes = true, resumeTakes = true; // false: the request is ignored
+    bool doorOpen = false;
+    bool connected = true;
+    bool gcodeDialect = false;
+    bool cylinderOn = false;
+
+    bool isPaused() const override { return paused; }
+    bool pause() override
+    {
+        record("pause", {});
+        paused = paused || pauseTakes;
+        return true;
+    }
+    bool resume() override
+    {
+        record("resume", {});
+        paused = paused && !resumeTakes;
+        return true;
+    }
+    bool stop() override
+    {
+        record("stop", {});
+        return true;
+    }
+    bool isDoorOpen() override { return doorOpen; }
+    bool isConnected() const override { return connected; }
+    bool isGCodeDialect() const override { return gcodeDialect; }
+    bool cylinderCorrectionEnabled(bool &on) override
+    {
+        record("cylinderCorrectionEnabled", {});
+        on = cylinderOn;
+        return true;
+    }
 };

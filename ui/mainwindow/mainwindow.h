@@ -171,6 +171,47 @@ public:
     void autoSave();
 
     // ---- job control (least forms until their issue lands) ----
+    // The display is off or dimmed (set by nativeEvent, which Linux never
+    // reaches; tests set it): Start, Pause and Stop may then be ignored.
+    bool monitorOff = false;
+    // pbPause reads "Pause" (true) or "Resume" (false).
+    bool pauseShowsPause() const { return m_pauseShowsPause; }
+    // How long Pause and Resume wait before reading the pause state back.
+    static constexpr int kPauseReadBackMs = 100;
+    // The rubber-band frame's outline points: the shapes that take part, or
+    // the selection with every array it touches once; false (after its
+    // warning) when nothing takes part. The caller frees temporaries.
+    bool collectRubberBandHull(class ConvexHull &hull, bool clip, QList<Shape *> &temporaries);
+    // The mode label of the status bar.
+    QLabel *modeLabel() const { return m_statusLabel3; }
+    // The port combo's context menu for its current port (the caller owns
+    // it); null when the current device is not serial or nothing is offered.
+    QMenu *buildSerialPortMenu();
+
+private:
+    // The job buttons' shared checks: true when the slot may go on.
+    bool monitorAllowsStart();
+    bool deviceAnswers(bool criticalBox);
+    // Reads the rotary state from the controller once per protocol.
+    void syncRotaryState();
+    void setPauseCaption(bool showsPause);
+    // Set and cleared around the frame bounds, with variable text
+    // regenerated each time.
+    void beginOutputPass();
+    void endOutputPass();
+    // The device switch and the port choice over the combos' current data.
+    class LaserDevice *deviceOfCombo() const;
+    void storePortChoice(const QString &chosen);
+    void setStartFromColour(int mode);
+    static constexpr int kKeepPrintAndCut = 1;
+    bool m_pauseShowsPause = true;
+    bool m_highlightShown = false;
+    // Set while the window changes the port combo itself.
+    bool comboGuard = false;
+    // Set while cbCutOrigin is filled.
+    bool fillingStartFromCombo = false;
+
+public:
     void setFirstTargetPosition();
     void alignOutputToTargets(bool checked);
     void alignOutputToTargetsUnscaled(bool checked);
@@ -288,7 +329,7 @@ public:
     EditWindow *canvas() const { return m_canvas; }
     int currentToolId() const { return m_toolId; }
     QLabel *positionLabel() const { return m_statusLabel1; }
-    QLabel *highlitLabel() const { return m_statusLabel3; }
+    QLabel *highlitLabel() const { return m_statusLabel2; }
     QTextOptions *textOptions() const { return m_textOptions; }
     void selectTool(int id) override;
     void deleteSelection(bool cut) override;
@@ -816,8 +857,8 @@ private:
     QCheckBox *m_showRotate = nullptr;
     QCheckBox *m_showShear = nullptr;
     QLabel *m_statusLabel1 = nullptr; // the cursor position
-    QLabel *m_statusLabel2 = nullptr; // the status text of long operations
-    QLabel *m_statusLabel3 = nullptr; // the highlighted message
+    QLabel *m_statusLabel2 = nullptr; // the message label: status texts and highlighted notices
+    QLabel *m_statusLabel3 = nullptr; // the enabled output modes
 
     QCheckBox *m_dockMoveAsGroup = nullptr;
     QCheckBox *m_dockLockInner = nullptr;

@@ -223,17 +223,6 @@ void MainWindow::setPositionText(const QString &text)
 
 void MainWindow::refreshSelectionPanels() {}
 
-void MainWindow::showHighlitMessage(const QString &text, bool info)
-{
-    (void)info; // one style until the themes give the two their colours
-    m_statusLabel3->setText(text);
-}
-
-void MainWindow::ClearHighlitMessage_Slot()
-{
-    m_statusLabel3->clear();
-}
-
 void MainWindow::rotateSelection(float radians)
 {
     if (m_selection.shapes.isEmpty())
@@ -328,17 +317,6 @@ void MainWindow::applyPaletteAction(QAction *action)
 }
 
 // ---- routines of later issues (least forms) ----
-
-void MainWindow::updateModeIndicator()
-{
-    leastForm("updateModeIndicator");
-}
-
-void MainWindow::disableConflictingModes(int keep)
-{
-    Q_UNUSED(keep)
-    leastForm("disableConflictingModes");
-}
 
 void MainWindow::createMachineControl()
 {
@@ -820,11 +798,6 @@ void MainWindow::on_actionConvert_to_cut_triggered()
     leastForm("on_actionConvert_to_cut_triggered");
 }
 
-void MainWindow::on_pbDevices_customContextMenuRequested(const QPoint &)
-{
-    leastForm("on_pbDevices_customContextMenuRequested");
-}
-
 void MainWindow::runUpdateCheck()
 {
     leastForm("runUpdateCheck");
@@ -838,16 +811,6 @@ void MainWindow::ShowAlarm2Help()
 void MainWindow::ShowConnectionLostHelp()
 {
     leastForm("ShowConnectionLostHelp");
-}
-
-void MainWindow::on_pbStop_clicked()
-{
-    leastForm("on_pbStop_clicked");
-}
-
-void MainWindow::on_pbPause_clicked()
-{
-    leastForm("on_pbPause_clicked");
 }
 
 void MainWindow::on_sbInterval_editingFinished()
@@ -1392,44 +1355,9 @@ void MainWindow::actionResize_Slots_closed(int)
     leastForm("actionResize_Slots_closed");
 }
 
-void MainWindow::on_actionPause_Laser_triggered()
-{
-    leastForm("on_actionPause_Laser_triggered");
-}
-
-void MainWindow::on_actionStop_Laser_triggered()
-{
-    leastForm("on_actionStop_Laser_triggered");
-}
-
 void MainWindow::on_actionSelect_shapes_smaller_than_selected_triggered()
 {
     leastForm("on_actionSelect_shapes_smaller_than_selected_triggered");
-}
-
-void MainWindow::on_cbSerialPort_customContextMenuRequested(const QPoint &)
-{
-    leastForm("on_cbSerialPort_customContextMenuRequested");
-}
-
-void MainWindow::on_SerialExcludePort()
-{
-    leastForm("on_SerialExcludePort");
-}
-
-void MainWindow::on_SerialIncludePort()
-{
-    leastForm("on_SerialIncludePort");
-}
-
-void MainWindow::on_SerialShowExcluded()
-{
-    leastForm("on_SerialShowExcluded");
-}
-
-void MainWindow::on_SerialHideExcluded()
-{
-    leastForm("on_SerialHideExcluded");
 }
 
 void MainWindow::on_actionMulti_Trace_triggered()

@@ -1,0 +1,264 @@
+// Choosing the device and its port in the Laser dock: the device switch
+// that tears the old protocol down before the next device is prepared, the
+// port choice remembered per device, the port menu that hides and shows
+// ports, the Devices button's reset and the Start-from mode.
+
+#include "ui/mainwindow/mainwindow.h"
+
+#include "CoreGui/laser/connection/connection.h"
+#include "CoreGui/laser/connection/portdiscovery.h"
+#include "CoreGui/laser/protocol.h"
+#include "app/core/appstate.h"
+#include "app/core/laserevent.h"
+#include "model/document/appprefs.h"
+#include "model/document/devicelayers.h"
+#include "model/document/laserdevice.h"
+#include "model/document/projectdocument.h"
+#include "ui/docks/cameracontrolwidget.h"
+#include "ui/docks/cutlibrarywidget.h"
+#include "ui/mainwindow/windowgeometry.h"
+
+#include "ui_mainwindow.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QMenu>
+#include <QPalette>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+// Connection type ids of the ports this dock chooses.
+constexpr int kSerialConnection = 0;
+constexpr int kCdmConnection = 1;
+constexpr int kLibUsbConnection = 5;
+
+// The port combo's first item carries one of these as its data; its caption
+// is translated.
+const QLatin1String kAutoPort("(Auto)");
+const QLatin1String kChoosePort("(Choose)");
+
+constexpr int kAbsoluteCoordsMode = 2;
+constexpr int kColourCueStep = 64;
+
+} // namespace
+
+LaserDevice *MainWindow::deviceOfCombo() const
+{
+    const AppPrefs *prefs = appState().prefs;
+    const QVariant data = ui->cbDeviceList->currentData();
+    if (!prefs || !data.isValid() || data.isNull())
+        return nullptr;
+    bool ok = false;
+    const int index = data.toInt(&ok);
+    if (!ok || index < 0 || index >= prefs->devices.size())
+        return nullptr;
+    return prefs->devices.at(index);
+}
+
+void MainWindow::on_cbDeviceList_currentIndexChanged(int)
+{
+    if (comboGuard)
+        return;
+    AppState &state = appState();
+    toggleSidePanels(true);
+    if (m_cutLibraryDock)
+        m_cutLibraryDock->beginDeviceSwitch();
+
+    // The old protocol and connection go before the next device is prepared.
+    disconnectProtocol();
+    storeLayersInDevice(false);
+    storeDockVisibility();
+    LaserEvent::send(DeviceChanged);
+    state.device = nullptr;
+
+    if (LaserDevice *device = deviceOfCombo()) {
+        state.device = device;
+        applyDeviceCapabilities(device, QString(), false);
+        updateWindowTitle(true);
+        enumeratePorts();
+
+        const int type = device->connectionTypeId;
+        QString stored;
+        device->getSettingString("CommPort", stored);
+        if (type == kSerialConnection || type == kCdmConnection) {
+            int k = 0;
+            if (!stored.isEmpty()) {
+                // The displayed text, exactly: port names are case-sensitive here.
+                for (int i = 0; i < ui->cbSerialPort->count(); ++i) {
+                    if (ui->cbSerialPort->itemText(i) == stored) {
+                        k = i;
+                        break;
+                    }
+                }
+            }
+            if (type == kSerialConnection) {
+                // Without an automatic choice the first real port stands in
+                // for "(Choose)".
+                const Protocol *protocol = state.protocol;
+                if (protocol && !protocol->supportsAutoPort() && k == 0 && ui->cbSerialPort->count() > 1)
+                    k = 1;
+            }
+            {
+                const bool held = std::exchange(comboGuard, true);
+                ui->cbSerialPort->setCurrentIndex(k);
+                comboGuard = held;
+            }
+            if (type == kSerialConnection || k != 0)
+                on_cbSerialPort_currentIndexChanged(k);
+            ui->cbSerialPort->show();
+        }
+        if (!device->lastCamera.isEmpty() && m_cameraDock)
+            m_cameraDock->selectCameraById(device->lastCamera);
+
+        // A device with no remembered port connects on a second pass, unless
+        // the port choice above has just connected it and stored its port.
+        QString nowStored;
+        device->getSettingString("CommPort", nowStored);
+        const bool choosesPort = type == kSerialConnection || type == kCdmConnection;
+        if (!choosesPort || (stored.isEmpty() && nowStored.isEmpty()))
+            applyDeviceCapabilities(device, QString(), true);
+    }
+
+    if (m_cutLibraryDock)
+        m_cutLibraryDock->endDeviceSwitch();
+}
+
+void MainWindow::storePortChoice(const QString &chosen)
+{
+    LaserDevice *device = appState().device;
+    if (!device)
+        return;
+    if (chosen.isEmpty())
+        device->removeSetting("CommPort");
+    else
+        device->setSettingString("CommPort", chosen);
+}
+
+void MainWindow::on_cbSerialPort_currentIndexChanged(int)
+{
+    if (comboGuard)
+        return;
+    AppState &state = appState();
+    if (const Connection *connection = state.connection) {
+        const int type = connection->connectionType();
+        if (type != kSerialConnection && type != kCdmConnection && type != kLibUsbConnection)
+            return;
+    }
+    const QString port = ui->cbSerialPort->currentData().toString();
+    LaserDevice *device = deviceOfCombo();
+    if (!device)
+        return;
+    disconnectProtocol();
+    const QString chosen = port == kAutoPort ? QString() : port;
+    applyDeviceCapabilities(device, chosen, true);
+    // Only a port that connected is remembered ("(Choose)" like a port).
+    if (state.protocol)
+        storePortChoice(chosen);
+}
+
+QMenu *MainWindow::buildSerialPortMenu()
+{
+    const AppState &state = appState();
+    if (!state.device || state.device->connectionTypeId != kSerialConnection || !state.prefs)
+        return nullptr;
+    const QStringList &excludes = state.prefs->serialPortExcludes;
+    const QString port = ui->cbSerialPort->currentData().toString();
+
+    auto menu = std::make_unique<QMenu>(this);
+    if (!port.isEmpty() && port != kChoosePort) {
+        if (showExcludedPorts() && excludes.contains(port))
+            menu->addAction(tr("Include %1").arg(port), this, &MainWindow::on_SerialIncludePort);
+        else if (!excludes.contains(port))
+            menu->addAction(tr("Exclude %1").arg(port), this, &MainWindow::on_SerialExcludePort);
+    }
+    if (!excludes.isEmpty()) {
+        if (showExcludedPorts())
+            menu->addAction(tr("Hide Excluded"), this, &MainWindow::on_SerialHideExcluded);
+        else
+            menu->addAction(tr("Show Excluded"), this, &MainWindow::on_SerialShowExcluded);
+    }
+    if (menu->isEmpty())
+        return nullptr;
+    return menu.release();
+}
+
+void MainWindow::on_cbSerialPort_customContextMenuRequested(const QPoint &pos)
+{
+    const std::unique_ptr<QMenu> menu(buildSerialPortMenu());
+    if (menu)
+        menu->exec(ui->cbSerialPort->mapToGlobal(pos));
+}
+
+void MainWindow::on_SerialExcludePort()
+{
+    AppPrefs *prefs = appState().prefs;
+    const QString port = ui->cbSerialPort->currentData().toString();
+    if (!prefs || prefs->serialPortExcludes.contains(port))
+        return;
+    prefs->serialPortExcludes.append(port);
+    on_SerialHideExcluded();
+}
+
+void MainWindow::on_SerialIncludePort()
+{
+    AppPrefs *prefs = appState().prefs;
+    const QString port = ui->cbSerialPort->currentData().toString();
+    if (!prefs || !prefs->serialPortExcludes.contains(port))
+        return;
+    prefs->serialPortExcludes.removeAll(port);
+    on_SerialHideExcluded();
+}
+
+void MainWindow::on_SerialShowExcluded()
+{
+    setShowExcludedPorts(true);
+    forgetPortExcludeFileRead();
+    on_cbDeviceList_currentIndexChanged(ui->cbDeviceList->currentIndex());
+}
+
+void MainWindow::on_SerialHideExcluded()
+{
+    setShowExcludedPorts(false);
+    forgetPortExcludeFileRead();
+    on_cbDeviceList_currentIndexChanged(ui->cbDeviceList->currentIndex());
+}
+
+void MainWindow::on_pbDevices_customContextMenuRequested(const QPoint &)
+{
+    // Switching to the same device again resets its connection.
+    on_cbDeviceList_currentIndexChanged(ui->cbDeviceList->currentIndex());
+}
+
+void MainWindow::setStartFromColour(int mode)
+{
+    QColor colour = palette().color(QPalette::WindowText);
+    if (mode != kAbsoluteCoordsMode)
+        colour.setRed(std::min(255, colour.red() + kColourCueStep));
+    else
+        colour.setGreen(std::min(255, colour.green() + kColourCueStep));
+    QPalette cue = ui->cbCutOrigin->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        cue.setBrush(group, QPalette::Text, QBrush(colour, Qt::SolidPattern));
+    ui->cbCutOrigin->setPalette(cue);
+}
+
+void MainWindow::on_cbCutOrigin_currentIndexChanged(int index)
+{
+    const int mode = startFromMode();
+    ProjectDocument *document = appState().document;
+    if (document && index >= 0 && !fillingStartFromCombo) {
+        document->optimizeSettings.cutOrigin = mode;
+        if (const AppPrefs *prefs = appState().prefs; prefs && prefs->saveJobOriginPrefsToProject)
+            document->modified = true;
+        LaserEvent::send(RepaintCanvas);
+        ui->owJobOrigin->setEnabled(document->optimizeSettings.cutOrigin != kAbsoluteCoordsMode);
+    }
+    setStartFromColour(mode);
+    if (mode == kAbsoluteCoordsMode)
+        ui->cbSelectionOrigin->setEnabled(false);
+    else if (ui->cbCutSelected->isChecked())
+        ui->cbSelectionOrigin->setEnabled(true);
+}
