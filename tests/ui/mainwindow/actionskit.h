@@ -70,6 +70,7 @@ struct AlertRecorder
             titles << box.title;
             texts << box.text;
             captions << box.captions;
+            icons << box.icon;
             return answer;
         });
     }
@@ -77,6 +78,7 @@ struct AlertRecorder
     QStringList titles;
     QStringList texts;
     QStringList captions;
+    QList<AlertBoxIcon> icons;
 };
 
 #include "tests/ui/canvas/refusingtool.h"
