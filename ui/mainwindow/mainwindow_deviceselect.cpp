@@ -64,8 +64,12 @@ void MainWindow::on_cbDeviceList_currentIndexChanged(int)
         return;
     AppState &state = appState();
     toggleSidePanels(true);
-    if (m_cutLibraryDock)
-        m_cutLibraryDock->beginDeviceSwitch();
+    if (m_cutLibraryDock) {
+        // A change noted before this switch began is not the new device's.
+        if (!m_cutLibraryDock->deviceSwitching())
+            m_cutLibraryDock->setChangePending(false);
+        m_cutLibraryDock->setDeviceSwitching(true);
+    }
 
     // The old protocol and connection go before the next device is prepared.
     disconnectProtocol();
@@ -111,7 +115,7 @@ void MainWindow::on_cbDeviceList_currentIndexChanged(int)
             ui->cbSerialPort->show();
         }
         if (!device->lastCamera.isEmpty() && m_cameraDock)
-            m_cameraDock->selectCameraById(device->lastCamera);
+            m_cameraDock->selectCameraByName(device->lastCamera);
 
         // A device with no remembered port connects on a second pass, unless
         // the port choice above has just connected it and stored its port.
@@ -123,7 +127,7 @@ void MainWindow::on_cbDeviceList_currentIndexChanged(int)
     }
 
     if (m_cutLibraryDock)
-        m_cutLibraryDock->endDeviceSwitch();
+        m_cutLibraryDock->setDeviceSwitching(false);
 }
 
 void MainWindow::storePortChoice(const QString &chosen)

@@ -32,6 +32,7 @@
 #include "ui/widgets/originwidget.h"
 #include "ui/widgets/qnumentry.h"
 #include "ui/widgets/qxycontrol.h"
+#include "tests/ui/mainwindow/actionskit.h"
 #include "tests/ui/mainwindow/windowfixture.h"
 #include "tests/ui/mainwindow/windowprobes.h"
 
@@ -569,14 +570,18 @@ TEST_F(MainWindowCommands, LaserDockMenuFormsRunOnlyWhatTheButtonOffers)
         bool enabled;
         bool runs;
     };
-    // The button's slot on an empty design says there is nothing to frame.
-    recordBoxes();
+    // A machine that neither answers nor is present: the frame that runs
+    // says so.
+    RecordingProtocol protocol;
+    protocol.ready = false;
+    useProtocol(protocol);
+    appState().document->addShape(square(0, 0), false);
     for (const Case &c : {Case{true, true, false}, Case{false, false, false}, Case{false, true, true}}) {
         window().ui->pbOFrame->setHidden(c.hidden);
         window().ui->pbOFrame->setEnabled(c.enabled);
-        boxes.clear();
+        AlertRecorder boxes;
         run(window().ui->actionRubber_Band_Frame_Laser);
-        EXPECT_EQ(!boxes.isEmpty(), c.runs);
+        EXPECT_EQ(boxes.titles == QStringList{"No device found"}, c.runs);
     }
     setAlertHandler({});
 }
@@ -641,8 +646,12 @@ TEST_F(MainWindowCommands, MachineSwitchesReachTheProtocol)
     protocol.galvo = true;
     QMetaObject::invokeMethod(&window(), "on_pbFocus_clicked", Q_ARG(bool, true));
     run(window().ui->actionShow_Installed_Firmware);
-    EXPECT_EQ(protocol.take(), (QStringList{"setRotaryEnabled(on)", "setRotaryEnabled(on)",
-                                            "setCylinderCorrectionEnabled(on)", "setRedLight(on)",
+    // Each box also switches off the mode it excludes and refreshes the
+    // mode label, which reads the rotary state back.
+    EXPECT_EQ(protocol.take(), (QStringList{"setRotaryEnabled(on)", "rotaryEnabled()", "setRotaryEnabled(on)",
+                                            "setCylinderCorrectionEnabled(off)", "rotaryEnabled()",
+                                            "setCylinderCorrectionEnabled(on)", "setRotaryEnabled(off)",
+                                            "rotaryEnabled()", "setRedLight(on)",
                                             "setRedLight(off)", "setFocusMode(on)",
                                             "sendCommand(version, no wait)"}));
 }

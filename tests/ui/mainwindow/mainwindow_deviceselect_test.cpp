@@ -56,8 +56,12 @@ const PortTestTypes portTestTypes;
 QList<SerialPortRecord> ports(const QStringList &names)
 {
     QList<SerialPortRecord> out;
-    for (const QString &name : names)
-        out.append({name, QStringLiteral("/dev/") + name});
+    for (const QString &name : names) {
+        SerialPortRecord port;
+        port.name = name;
+        port.systemLocation = QStringLiteral("/dev/") + name;
+        out.append(port);
+    }
     return out;
 }
 

@@ -9,6 +9,7 @@
 #include "geometry/hull/convexhull.h"
 #include "model/document/appprefs.h"
 #include "model/document/laserdevice.h"
+#include "model/shapes/textshape.h"
 #include "tests/support/waitfor.h"
 #include "tests/ui/mainwindow/windowprobes.h"
 
@@ -461,8 +462,9 @@ TEST(MainWindowJobButtons, TheRubberBandTakesShapesByTheirLayersSwitches)
         EXPECT_EQ(rig.window.collectRubberBandHull(hull, false, temporaries), c.takesPart);
         EXPECT_EQ(hull.points.isEmpty(), !c.takesPart);
         EXPECT_EQ(boxes.titles, c.takesPart ? QStringList() : QStringList{"No Layers set to Output"});
-        if (!c.takesPart)
+        if (!c.takesPart) {
             EXPECT_EQ(boxes.texts.first(), "You have no layers in your project set to output.");
+        }
         qDeleteAll(temporaries);
     }
 }

@@ -162,8 +162,9 @@ TEST(MainWindowModes, TheLabelNamesTheModesInForceInTheirOrder)
         EXPECT_TRUE(showsIcon(f.actionCylinderProject, c.protocol && asked && c.cylinder
                                                            ? ":/res/icons/cylinder-project-on.png"
                                                            : ":/res/icons/cylinder-project.png"));
-        if (!asked)
+        if (!asked) {
             EXPECT_TRUE(protocol.take().isEmpty());
+        }
         appState().protocol = nullptr;
     }
     // The three "-on" forms are drawn, not missing.

@@ -709,33 +709,6 @@ bool MainWindow::saveMachineFile(const QByteArray &data)
 
 // ---- the job buttons (least forms until the job control buttons land) ----
 
-void MainWindow::on_pbStart_clicked()
-{
-    leastForm("on_pbStart_clicked");
-    if (ui->cbSerialPort->currentData().toString() == QLatin1String("(Choose)")
-        && !(appState().protocol && appState().protocol->supportsAutoPort())) {
-        showAlertCritical(tr("No communication port chosen"),
-                          tr("Please choose a communication port to connect to\nin the drop down that says "
-                             "'(Choose)' in the Laser window."),
-                          false, false, this);
-        return;
-    }
-    startJob();
-}
-
-void MainWindow::on_pbSendFile_clicked()
-{
-    leastForm("on_pbSendFile_clicked");
-    applyRotaryState(false);
-    outputJob(JobSend, nullptr);
-}
-
-void MainWindow::on_pbSaveToUFile_clicked()
-{
-    leastForm("on_pbSaveToUFile_clicked");
-    outputJob(JobSave, nullptr);
-}
-
 void MainWindow::on_actionSave_cut_file_triggered()
 {
     leastForm("on_actionSave_cut_file_triggered");
@@ -748,51 +721,3 @@ void MainWindow::on_actionPreview_triggered()
     outputJob(JobPreview, nullptr);
 }
 
-void MainWindow::on_pbRunFile_clicked()
-{
-    leastForm("on_pbRunFile_clicked");
-    const Protocol *protocol = appState().protocol;
-    sendMachineFile(protocol && protocol->name() == QLatin1String("Faelite Pro"));
-}
-
-void MainWindow::on_pbFrame_clicked()
-{
-    leastForm("on_pbFrame_clicked");
-    if (appState().protocol && appState().protocol->isGalvo()) {
-        frameCheckFocused();
-        return;
-    }
-    focusCanvasAndCommitEdits();
-    applyRotaryState(false);
-    Rect2 bounds;
-    bool outOfArea = false;
-    if (checkOutputBounds(bounds, false, false, outOfArea))
-        frameRectangle(bounds, bounds, 0.0f, false);
-}
-
-void MainWindow::on_pbOFrame_clicked()
-{
-    leastForm("on_pbOFrame_clicked");
-    if (appState().protocol && appState().protocol->isGalvo()) {
-        frameCheckFocused();
-        return;
-    }
-    focusCanvasAndCommitEdits();
-    applyRotaryState(false);
-    QList<Shape *> shapes;
-    if (!collectOutputShapes(shapes))
-        return;
-    ConvexHull hull;
-    for (Shape *s : std::as_const(shapes))
-        hull.addShape(s, 0.025f);
-    hull.transform = m_outputTransform;
-    hull.compute();
-    if (hull.hull.isEmpty())
-        return;
-    Rect2 bounds;
-    bool outOfArea = false;
-    checkOutputBounds(bounds, false, false, outOfArea);
-    JobOptions options = jobroad::freshJobOptions();
-    jobOptionsFromDevice(options, appState().prefs ? appState().prefs->anchorPoint(bounds) : Point2(), 0.0f, bounds);
-    frameJob(hull.hull, options, 0.0f, false);
-}
