@@ -200,7 +200,7 @@ private:
     void beginOutputPass();
     void endOutputPass();
     // The device switch and the port choice over the combos' current data.
-    class LaserDevice *deviceOfCombo() const;
+    LaserDevice *deviceOfCombo() const;
     void storePortChoice(const QString &chosen);
     void setStartFromColour(int mode);
     static constexpr int kKeepPrintAndCut = 1;

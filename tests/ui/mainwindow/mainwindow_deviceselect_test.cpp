@@ -15,6 +15,7 @@
 #include "model/document/appprefs.h"
 #include "model/document/laserdevice.h"
 #include "tests/ui/mainwindow/windowprobes.h"
+#include "ui/docks/cutlibrarywidget.h"
 
 #include "ui_mainwindow.h"
 
@@ -230,11 +231,17 @@ TEST(MainWindowDeviceSelect, AComboItemThatIsNoDeviceLeavesNone)
         PortRig rig;
         LaserDevice kept;
         appState().device = &kept;
+        auto *library = rig.window.findChild<CutLibraryWidget *>();
+        ASSERT_NE(library, nullptr);
+        library->setChangePending(true);
         EventCounter changes(&rig.window, DeviceChanged);
         rig.form.cbDeviceList->addItem(QStringLiteral("broken"), data);
         EXPECT_EQ(changes.count, 1);
         EXPECT_EQ(appState().device, nullptr);
         EXPECT_EQ(appState().protocol, nullptr);
+        // The cut library leaves its switching state all the same.
+        EXPECT_FALSE(library->deviceSwitching());
+        EXPECT_FALSE(library->changePending());
     }
 }
 
