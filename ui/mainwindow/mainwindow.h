@@ -195,10 +195,14 @@ private:
     // Reads the rotary state from the controller once per protocol.
     void syncRotaryState();
     void setPauseCaption(bool showsPause);
-    // Set and cleared around the frame bounds, with variable text
-    // regenerated each time.
-    void beginOutputPass();
+    // Framing's shared road: an idle protocol that answers, the data file
+    // reopened, a galvo marker sent to its own framing (false then); true
+    // once the output pass has begun, which endOutputPass ends, each with
+    // variable text regenerated.
+    bool beginFraming(bool criticalBox);
     void endOutputPass();
+    // Absolute coordinates with out-of-bounds shapes discarded.
+    bool clipsToBed();
     // The device switch and the port choice over the combos' current data.
     LaserDevice *deviceOfCombo() const;
     void storePortChoice(const QString &chosen);

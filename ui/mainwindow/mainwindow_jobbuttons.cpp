@@ -20,6 +20,7 @@
 #include "model/shapes/variabletext.h"
 #include "ui/alerts/alertbox.h"
 #include "ui/machine/core_machinecontrol.h"
+#include "ui/mainwindow/job/jobroadrules.h"
 
 #include "ui_mainwindow.h"
 
@@ -34,6 +35,7 @@ namespace {
 
 // The hull's sampling step without Cut Selected Graphics, mm.
 constexpr float kRubberBandTolerance = 0.5f;
+constexpr int kAbsoluteCoordsMode = 2;
 
 // Framing asks nothing of a layer's output switch for tool layers: their
 // own frame switch decides. A shape without a layer always takes part.
@@ -50,15 +52,8 @@ bool takesPartInRubberBand(const Shape *shape)
 // The record framing starts from; jobOptionsFromDevice fills the rest.
 JobOptions rubberBandJobOptions()
 {
-    JobOptions options;
-    options.startFromMode = StartFromMode::AbsoluteCoords;
-    options.alignH = 0;
-    options.alignV = 2;
-    options.rotaryMode = 0;
-    options.rotaryAxis = 1;
-    options.rotarySteps = 360.0f;
+    JobOptions options = jobroad::freshJobOptions();
     options.rotaryDiameter = 50.0f;
-    options.feederEnabled = false;
     return options;
 }
 
@@ -122,11 +117,27 @@ void MainWindow::setPauseCaption(bool showsPause)
     m_pauseShowsPause = showsPause;
 }
 
-void MainWindow::beginOutputPass()
+bool MainWindow::beginFraming(bool criticalBox)
 {
+    Protocol *protocol = appState().protocol;
+    if (!protocol || protocol->isBusy() || !deviceAnswers(criticalBox))
+        return false;
+    variableText().openCsvFile(false);
+    if (protocol->isGalvo()) {
+        frameGalvo();
+        return false;
+    }
     variableTextEnabled = true;
     if (ProjectDocument *document = appState().document)
         document->refreshVariableText();
+    syncRotaryState();
+    return true;
+}
+
+bool MainWindow::clipsToBed()
+{
+    const AppPrefs *prefs = appState().prefs;
+    return startFromMode() == kAbsoluteCoordsMode && prefs && prefs->discardOutOfBoundsShapes;
 }
 
 void MainWindow::endOutputPass()
@@ -179,21 +190,9 @@ void MainWindow::on_pbStart_clicked()
 void MainWindow::on_pbFrame_clicked()
 {
     focusCanvasAndCommitEdits();
-    Protocol *protocol = appState().protocol;
-    if (!protocol || protocol->isBusy())
+    if (!beginFraming(true))
         return;
-    if (!deviceAnswers(true))
-        return;
-    variableText().openCsvFile(false);
-    if (protocol->isGalvo()) {
-        frameGalvo();
-        return;
-    }
-
-    beginOutputPass();
-    syncRotaryState();
-    const AppPrefs *prefs = appState().prefs;
-    const bool clip = startFromMode() == 2 && prefs && prefs->discardOutOfBoundsShapes;
+    const bool clip = clipsToBed();
     bool outOfBounds = false;
     Rect2 all;
     Rect2 job;
@@ -298,27 +297,16 @@ void MainWindow::on_pbOFrame_clicked()
     const ProjectDocument *document = state.document;
     if (!document || !document->firstShape())
         return;
-    Protocol *protocol = state.protocol;
-    if (!protocol || protocol->isBusy())
+    if (!beginFraming(false))
         return;
-    if (!deviceAnswers(false))
-        return;
-    variableText().openCsvFile(false);
-    if (protocol->isGalvo()) {
-        frameGalvo();
-        return;
-    }
-
-    beginOutputPass();
-    syncRotaryState();
     JobOptions options = rubberBandJobOptions();
     ConvexHull hull;
-    const bool clip = startFromMode() == 2 && state.prefs && state.prefs->discardOutOfBoundsShapes;
+    const bool clip = clipsToBed();
     Rect2 bounds;
     bool outOfBounds = false;
     QList<Shape *> temporaries;
     if (checkOutputBounds(bounds, true, clip, outOfBounds)) {
-        const Point2 anchor = startFromMode() == 2 || !state.prefs ? Point2(0.0f, 0.0f) : state.prefs->anchorPoint(bounds);
+        const Point2 anchor = startFromMode() == kAbsoluteCoordsMode || !state.prefs ? Point2(0.0f, 0.0f) : state.prefs->anchorPoint(bounds);
         jobOptionsFromDevice(options, anchor, 0.0f, bounds);
         if (collectRubberBandHull(hull, clip, temporaries)) {
             hull.transform = m_outputTransform;
