@@ -210,10 +210,6 @@ private:
     static constexpr int kKeepPrintAndCut = 1;
     bool m_pauseShowsPause = true;
     bool m_highlightShown = false;
-    // Set while the window changes the port combo itself.
-    bool comboGuard = false;
-    // Set while cbCutOrigin is filled.
-    bool fillingStartFromCombo = false;
 
 public:
     void setFirstTargetPosition();

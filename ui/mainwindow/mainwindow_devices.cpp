@@ -320,20 +320,3 @@ void MainWindow::fillStartFromCombo()
         m_startFromBusy = false;
     LaserEvent::send(RepaintCanvas);
 }
-
-// ---- the combo slots (least forms of their owner's work) ----
-
-void MainWindow::on_cbDeviceList_currentIndexChanged(int)
-{
-    if (m_deviceComboBusy)
-        return;
-    AppState &state = appState();
-    LaserDevice *device = nullptr;
-    bool ok = false;
-    const int index = ui->cbDeviceList->currentData().toInt(&ok);
-    if (ok && state.prefs && index >= 0 && index < state.prefs->devices.size())
-        device = state.prefs->devices.at(index);
-    state.device = device;
-    applyDeviceCapabilities(device, QString(), false);
-    updateWindowTitle(true);
-}

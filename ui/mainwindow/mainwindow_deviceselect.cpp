@@ -60,7 +60,7 @@ LaserDevice *MainWindow::deviceOfCombo() const
 
 void MainWindow::on_cbDeviceList_currentIndexChanged(int)
 {
-    if (comboGuard)
+    if (m_deviceComboBusy)
         return;
     AppState &state = appState();
     toggleSidePanels(true);
@@ -106,9 +106,9 @@ void MainWindow::on_cbDeviceList_currentIndexChanged(int)
                     k = 1;
             }
             {
-                const bool held = std::exchange(comboGuard, true);
+                const bool held = std::exchange(m_deviceComboBusy, true);
                 ui->cbSerialPort->setCurrentIndex(k);
-                comboGuard = held;
+                m_deviceComboBusy = held;
             }
             if (type == kSerialConnection || k != 0)
                 on_cbSerialPort_currentIndexChanged(k);
@@ -143,7 +143,7 @@ void MainWindow::storePortChoice(const QString &chosen)
 
 void MainWindow::on_cbSerialPort_currentIndexChanged(int)
 {
-    if (comboGuard)
+    if (m_deviceComboBusy)
         return;
     AppState &state = appState();
     if (const Connection *connection = state.connection) {
@@ -253,7 +253,7 @@ void MainWindow::on_cbCutOrigin_currentIndexChanged(int index)
 {
     const int mode = startFromMode();
     ProjectDocument *document = appState().document;
-    if (document && index >= 0 && !fillingStartFromCombo) {
+    if (document && index >= 0 && !m_startFromBusy) {
         document->optimizeSettings.cutOrigin = mode;
         if (const AppPrefs *prefs = appState().prefs; prefs && prefs->saveJobOriginPrefsToProject)
             document->modified = true;

@@ -275,9 +275,7 @@ void MainWindow::restoreDefaultLayout()
 
     // 5.
     const Protocol *protocol = appState().protocol;
-    // TODO(i51-devices): the protocol's console query once it lands; until
-    // then the activation's answer, which enabled the console dock.
-    const bool console = protocol && m_consoleDock->isEnabled();
+    const bool console = protocol && protocol->supportsConsole();
     m_consoleDock->setEnabled(console);
     m_consoleDock->setVisible(console);
     m_macroDock->setEnabled(false);
