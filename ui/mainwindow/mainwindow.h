@@ -1135,8 +1135,6 @@ public:
     void refreshDeviceLayerColumns();
     bool machineConnected() const { return m_machineConnected; }
     bool nonGalvoDevice() const { return m_nonGalvo; }
-    bool frameWithLaser() const { return m_frameWithLaser; }
-    const Matrix2 &outputTransform() const { return m_outputTransform; }
 
 private:
     void hideMachineControls();
@@ -1148,7 +1146,6 @@ private:
     QPointer<Connection> m_ownConnection;
     bool m_machineConnected = false;
     bool m_nonGalvo = true;
-    bool m_frameWithLaser = false;
 
     // ---- preferences, SHX fonts, default layout and run-time menus ----
 public:
