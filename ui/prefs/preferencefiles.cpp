@@ -81,9 +81,12 @@ bool loadPreferences()
     // The live record's devices go with the assignment; none stays current.
     state.device = nullptr;
     AppPrefs &live = *state.prefs;
+    // Set from the environment at start and never stored: no file may reset it.
+    const bool highDpi = live.highDpi;
     live = loaded;
     applyOverlay(settingsFolder() + QStringLiteral("/defaultprefs.ini"), loaded, live);
     applyOverlay(applicationFolder() + QStringLiteral("/defaultprefs.ini"), loaded, live);
+    live.highDpi = highDpi;
     state.device = nullptr;
     return true;
 }

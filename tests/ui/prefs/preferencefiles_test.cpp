@@ -123,6 +123,17 @@ TEST_F(PreferenceFiles, OverlaysChangeOnlyTheKeysTheyHold)
     EXPECT_TRUE(live.simpleMode);
 }
 
+TEST_F(PreferenceFiles, LoadingKeepsTheStartUpHighDpiFlag)
+{
+    // The flag comes from the environment at start and is never stored, so
+    // a file (even one naming the key) must not switch the sizes back.
+    writeTestFile(s("prefs.ini"), R"({"DXFUnits": 2, "highDpi": false})");
+    live.highDpi = true;
+    ASSERT_TRUE(loadPreferences());
+    EXPECT_EQ(live.dxfUnits, 2);
+    EXPECT_TRUE(live.highDpi);
+}
+
 TEST_F(PreferenceFiles, SavingKeepsAtMost250Backups)
 {
     // No prefs.ini yet: it is written, and there is nothing to back up.
