@@ -1,6 +1,8 @@
+#include "app/core/appstate.h"
 #include "app/program/startup.h"
 
 #include <QGuiApplication>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -15,6 +17,10 @@ int main(int argc, char **argv)
     // behaves as it does in the program.
     installLayerServices();
     QGuiApplication app(argc, argv);
+    // No test reads or writes the user's own settings: a folder of the run
+    // stands in unless a test chooses its own.
+    QTemporaryDir settings;
+    appState().settingsFolder = settings.path();
     std::setlocale(LC_NUMERIC, "C");
     return RUN_ALL_TESTS();
 }

@@ -1,7 +1,9 @@
+#include "app/core/appstate.h"
 #include "app/program/startup.h"
 #include "vision/network/httpvisiondevicesource.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -18,6 +20,10 @@ int main(int argc, char **argv)
     // the namespace tests name their own.
     HTTPVisionDeviceSource::setListenInterfaceNames(QStringList());
     QApplication app(argc, argv);
+    // No test reads or writes the user's own settings: a folder of the run
+    // stands in unless a test chooses its own.
+    QTemporaryDir settings;
+    appState().settingsFolder = settings.path();
     std::setlocale(LC_NUMERIC, "C");
     return RUN_ALL_TESTS();
 }
