@@ -12,6 +12,7 @@
 #include "model/shapes/textshape.h"
 #include "tests/support/waitfor.h"
 #include "tests/ui/mainwindow/windowprobes.h"
+#include "ui/dialogs/filedialogs.h"
 
 #include "ui_mainwindow.h"
 
@@ -137,7 +138,8 @@ TEST(MainWindowJobButtons, StartChecksPortFrameFirstAndDoorBeforeStarting)
         {"no protocol, serial on a port", false, 0, "ttyUSB0", false, false, false, -1, nullptr},
         {"busy", true, 0, "ttyUSB0", true, false, false, -1, nullptr},
         // The door is open in the rest: its box shows Start went past framing.
-        {"galvo frames first", true, 0, "ttyUSB0", false, true, false, -1, nullptr},
+        // Framing a galvo's empty design says so; the others frame it silently.
+        {"galvo frames first", true, 0, "ttyUSB0", false, true, false, -1, "No Layers set to Output"},
         {"galvo told not to frame", true, 0, "ttyUSB0", false, true, false, 0, "Cannot start with door open"},
         {"galvo in rotary mode", true, 0, "ttyUSB0", false, true, true, -1, "Cannot start with door open"},
         {"another device told to frame", true, 0, "ttyUSB0", false, false, false, 1, nullptr},
@@ -168,6 +170,9 @@ TEST(MainWindowJobButtons, StartChecksPortFrameFirstAndDoorBeforeStarting)
         if (QString(c.box) == "No communication port chosen") {
             EXPECT_EQ(boxes.texts.first(), "Please choose a communication port to connect to\nin the drop down that "
                                            "says '(Choose)' in the Laser window.");
+            EXPECT_EQ(boxes.icons.first(), AlertBoxIcon::Warning);
+        } else if (QString(c.box) == "No Layers set to Output") {
+            EXPECT_EQ(boxes.texts.first(), "You have no layers in your project set to output.");
             EXPECT_EQ(boxes.icons.first(), AlertBoxIcon::Warning);
         } else {
             EXPECT_EQ(boxes.texts.first(), "Please close door / check the door switch and try again");
@@ -404,7 +409,7 @@ TEST(MainWindowJobButtons, FrameWarnsWhyNothingCanBeFramed)
         layer.doOutput = !c.layerOff;
         JobRig rig;
         appState().prefs->discardOutOfBoundsShapes = true;
-        appState().workspace.bedSize = Point2(100, 100);
+        appState().workspace.setBedSize(Point2(100, 100));
         PathShape *shape = c.selectOutside ? squareAt(500, 500, 10, &layer) : squareAt(10, 10, 10, &layer);
         addToDocument({shape});
         if (c.selectOutside && c.cutSelected)
@@ -518,13 +523,14 @@ TEST(MainWindowJobButtons, TheRubberBandCountsAnArrayOnceHoweverManyOfItsSources
     EXPECT_EQ(boxes.titles, QStringList{"Nothing Selected"});
 }
 
-// Needs the job road's checkOutputBounds and frameJob reaching the
-// protocol's frame.
+// Through the job road's output bounds and frameJob to the protocol's frame.
 TEST(MainWindowJobButtons, TheRubberBandFramesTheHullOfTheDesign)
 {
+    // A shape without a layer has no output bounds, so the design has one.
+    CutSetting layer;
     JobRig rig;
-    appState().workspace.bedSize = Point2(300, 300);
-    addToDocument({squareAt(10, 10, 10), squareAt(40, 30, 10)});
+    appState().workspace.setBedSize(Point2(300, 300));
+    addToDocument({squareAt(10, 10, 10, &layer), squareAt(40, 30, 10, &layer)});
     rig.form.pbOFrame->click();
     ASSERT_EQ(rig.protocol.framed.size(), 1);
     // The hull's corners: two corners of each square are inside it.
@@ -537,14 +543,21 @@ TEST(MainWindowJobButtons, TheRubberBandFramesTheHullOfTheDesign)
     EXPECT_FALSE(variableTextEnabled);
 }
 
-// Needs the machine-file road: sendMachineFile's file question is how the
-// run shows; here only what Run does before it.
+// The machine-file road's file question is how the run shows; it is
+// answered Cancel, and the tool must be off by the time it is asked.
 TEST(MainWindowJobButtons, RunStoredFileTurnsTheToolOffFirst)
 {
     JobRig rig;
     rig.protocol.canFire = true;
     appState().toolModel.settings().setToolOn(true, nullptr);
+    QList<bool> toolOnWhenAsked;
+    setFileDialogHandler([&](const FileDialogRequest &, int &) {
+        toolOnWhenAsked << appState().toolModel.settings().toolOn();
+        return QStringList();
+    });
     rig.form.pbRunFile->click();
+    setFileDialogHandler(nullptr);
+    EXPECT_EQ(toolOnWhenAsked, QList<bool>{false});
     EXPECT_FALSE(appState().toolModel.settings().toolOn());
     EXPECT_TRUE(rig.protocol.take().contains("sendCommand(FIRE OFF, wait)"));
 }
