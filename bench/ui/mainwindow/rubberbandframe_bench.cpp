@@ -11,6 +11,7 @@
 #include "fakes/recordingprotocol.h"
 #include "geometry/hull/convexhull.h"
 #include "model/document/projectdocument.h"
+#include "model/layers/cutsetting.h"
 #include "model/shapes/arrayshape.h"
 #include "support/circlepath.h"
 #include "tests/support/settingsfolderguard.h"
@@ -51,8 +52,10 @@ struct ArrayScene
     {
         MainWindow::setCommandPort(0);
         window = std::make_unique<MainWindow>();
-        appState().workspace.bedSize = Point2(2000, 2000);
+        appState().workspace.setBedSize(Point2(2000, 2000));
         PathShape *circle = makeCircle(kRadius, kRadius, kRadius);
+        // Without a layer the design has no output bounds and is not framed.
+        circle->layer = &layer;
         appState().document->addShape(circle, false);
         auto *array = new ArrayShape;
         array->settings.numCols = kSide;
@@ -73,6 +76,7 @@ struct ArrayScene
     }
     QTemporaryDir dir;
     ScopedSettingsFolder scope{dir.path()};
+    CutSetting layer;
     FramingProtocol protocol;
     std::unique_ptr<MainWindow> window;
 };
