@@ -364,8 +364,9 @@ public:
 public:
     // Dialog launchers: the Z-offset question of the device settings (the Z
     // axis and material height are the capabilities' above) and the reload.
-    bool zOffsets = false;
-    bool supportsZOffsets() const override { return zOffsets; }
+    // Unset: as the base, the Z axis's answer.
+    std::optional<bool> zOffsets;
+    bool supportsZOffsets() const override { return zOffsets.value_or(hasZAxis()); }
     void loadDeviceSettings() override { record("loadDeviceSettings", {}); }
     // Job control and output modes: the pause state and what the requests do
     // to it, the door, the controller's connection, the G-code dialect and

@@ -219,11 +219,19 @@ TEST(MainWindowActionStates, ARefusingToolLeavesOnlyTheCommandsThatDoNotEdit)
     addToDocument({a, b, line});
     window.setSelectionAndNotify({a, b, line});
     installRefusingTool(window.canvas());
+    // The "Move Laser to" actions are offered (shown) only for a communicating
+    // gantry machine, and a hidden action reads disabled: offer them as that
+    // machine's activation does.
+    const QList<QAction *> actions = tableActions(window);
+    for (QAction *action : actions) {
+        if (action->objectName().startsWith("actionMove_Laser_to_"))
+            action->setVisible(true);
+    }
     window.updateActionStates();
 
     QStringList allowed{"actionCopy", "actionLock_Selected_Shapes", "actionUnlock_Selected_Shapes",
                         "actionFrame_Selection"};
-    for (QAction *action : tableActions(window)) {
+    for (QAction *action : actions) {
         const QString name = action->objectName();
         if (allowed.contains(name) || name.startsWith("actionMove_Laser_to_"))
             EXPECT_TRUE(action->isEnabled()) << name.toStdString();
@@ -248,6 +256,11 @@ TEST(MainWindowActionStates, TheDrawingActionsFollowTheDocumentAndTheRadiusEntry
     auto *entry = window.findChild<QWidget *>(QStringLiteral("sbRadius"));
     ASSERT_NE(label, nullptr);
     ASSERT_NE(entry, nullptr);
+    // Position Laser is offered (shown) only for a communicating gantry
+    // machine, and a hidden action reads disabled: offer it as that machine's
+    // activation does.
+    EXPECT_FALSE(enabled(window, "actionPosition_Laser"));
+    window.ui->actionPosition_Laser->setVisible(true);
     for (const bool on : {false, true}) {
         window.setDrawingActionsEnabled(on);
         for (const char *name : drawing)

@@ -177,6 +177,8 @@ TEST_F(MainWindowCapabilities, GalvoRowsRedLightAndFocusButton)
         p.canFocus = false;
     });
     activate(device);
+    // Only what the click asks (activation reads the output modes too).
+    CapabilityDeviceType::last()->take();
     form().pbFocus->click();
     EXPECT_EQ(CapabilityDeviceType::last()->take(), QStringList{QStringLiteral("setFocusMode(on)")});
 }

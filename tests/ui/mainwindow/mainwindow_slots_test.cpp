@@ -43,6 +43,16 @@ TEST_F(MainWindowSlots, ToolActionsSelectTheirTools)
     PathShape *square = squareAt(10.0f, 10.0f);
     addToDocument({square});
     window().setSelectionAndNotify({square});
+    // Position Laser is offered only for a communicating gantry machine:
+    // without one its action is hidden and off, and triggering it keeps the
+    // tool. Offer it as that machine's activation does.
+    auto *positionLaser = window().findChild<QAction *>(QStringLiteral("actionPosition_Laser"));
+    ASSERT_NE(positionLaser, nullptr);
+    EXPECT_FALSE(positionLaser->isEnabled());
+    positionLaser->trigger();
+    EXPECT_EQ(window().currentToolId(), 1);
+    positionLaser->setVisible(true);
+    positionLaser->setEnabled(true);
     for (const ToolRow &row : rows) {
         window().setSelectionAndNotify({square});
         auto *action = window().findChild<QAction *>(QString::fromLatin1(row.action));
