@@ -311,6 +311,8 @@ TEST_F(FramingTest, AStartAskedForByTheDialogRunsAfterTheFramingCallReturned)
     ScriptedDialogs dialogs;
     protocol.galvo = true;
     protocol.sendResult = 0;
+    // Otherwise Start on a galvo frames first and the dialog opens again.
+    device.setSettingBool("RequireFrameBeforeStart", false);
     addToDocument({squareAt(10, 10, 10, &layer)});
     window().updateOutputButtons();
     dialogs.answer("FrameAdvanced", [](QDialog &d) {

@@ -182,6 +182,10 @@ TEST_F(MachineFileTest, AMachineThatIsThereGetsTheFileEvenWhenNotReady)
 TEST_F(MachineFileTest, TheRunFileButtonStoresOnAFaelitePro)
 {
     chosen = writeFile("badge.fl", "XYZ");
+    // The window was built before the protocol came: the button follows the
+    // protocol's machine files once the interface is refreshed.
+    window().applySimpleMode(false);
+    ASSERT_TRUE(window().ui->pbRunFile->isEnabled());
     window().ui->pbRunFile->click();
     EXPECT_EQ(protocol.sent.size(), 1);
     EXPECT_TRUE(protocol.uploaded.isEmpty());

@@ -156,10 +156,13 @@ TEST_F(PrintCutAlignTest, TheRotaryStateIsReadBackWithoutSwitchingTheMachineAgai
     prefs.simpleMode = false;
     protocol.rotaryOn = true;
     protocol.take();
+    window().ui->actionAlign_Output_to_Targets->setChecked(true);
     window().applyRotaryState(true);
     EXPECT_TRUE(window().ui->cbRotaryEnabled->isChecked());
-    // Read, never written back through the box's handler.
-    EXPECT_EQ(protocol.take(), QStringList{"rotaryEnabled()"});
+    EXPECT_FALSE(window().ui->actionAlign_Output_to_Targets->isChecked());
+    // Read, never written back through the box's handler; a rotary that is
+    // on switches cylinder correction off, as it excludes the rotary.
+    EXPECT_EQ(protocol.take(), (QStringList{"rotaryEnabled()", "setCylinderCorrectionEnabled(off)"}));
 
     protocol.rotaryOn = false;
     window().applyRotaryState(false);
