@@ -1291,6 +1291,8 @@ private:
     // A fresh record filled from the device, with the origin a frame of
     // these job bounds starts from.
     JobOptions frameOptionsFor(const Rect2 &jobBounds);
+    // Set while the start a framing dialog asked for runs.
+    bool m_startHasFramed = false;
     bool m_frameWithLaser = false;
 
 };

@@ -174,7 +174,7 @@ void MainWindow::on_pbStart_clicked()
     bool rotary = false;
     if (protocol->isGalvo())
         protocol->rotaryEnabled(rotary);
-    if (requireFrame && !rotary) {
+    if (requireFrame && !rotary && !m_startHasFramed) {
         // A galvo device frames first; its framing dialog starts the job.
         on_pbFrame_clicked();
         return;

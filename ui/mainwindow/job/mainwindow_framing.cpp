@@ -212,7 +212,11 @@ void MainWindow::frameGalvo(bool allowMove, bool allowScaleRotate, bool applyToS
 
     // Started once this call has returned.
     if (startAfter)
-        QTimer::singleShot(kStartAfterFrameMs, this, [this] { on_pbStart_clicked(); });
+        QTimer::singleShot(kStartAfterFrameMs, this, [this] {
+            // This start has framed: Start must not frame (and ask) again.
+            const QScopedValueRollback<bool> framed(m_startHasFramed, true);
+            on_pbStart_clicked();
+        });
     if (completed)
         *completed = startRequested;
 }

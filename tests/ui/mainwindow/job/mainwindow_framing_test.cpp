@@ -308,14 +308,16 @@ TEST_F(FramingTest, GalvoFramingHandsTheDialogTheShapesInTheWorkArea)
 
 TEST_F(FramingTest, AStartAskedForByTheDialogRunsAfterTheFramingCallReturned)
 {
+    // A galvo device frames before it starts; the start its framing dialog
+    // asks for has framed, so it must not open the dialog again.
     ScriptedDialogs dialogs;
     protocol.galvo = true;
     protocol.sendResult = 0;
-    // Otherwise Start on a galvo frames first and the dialog opens again.
-    device.setSettingBool("RequireFrameBeforeStart", false);
     addToDocument({squareAt(10, 10, 10, &layer)});
     window().updateOutputButtons();
-    dialogs.answer("FrameAdvanced", [](QDialog &d) {
+    int opened = 0;
+    dialogs.answer("FrameAdvanced", [&](QDialog &d) {
+        ++opened;
         static_cast<FrameAdvanced &>(d).startViaMainWindow = true;
         return int(QDialog::Accepted);
     });
@@ -324,4 +326,6 @@ TEST_F(FramingTest, AStartAskedForByTheDialogRunsAfterTheFramingCallReturned)
     EXPECT_FALSE(completed);
     EXPECT_TRUE(protocol.encodedOptions.isEmpty());
     EXPECT_TRUE(processUntil([&] { return !protocol.encodedOptions.isEmpty(); }, 5000));
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(protocol.encodedOptions.size(), 1);
 }
