@@ -90,6 +90,9 @@ protected:
         appState().protocol = &protocol;
         appState().device = &device;
     }
+    // What the device activation leaves enabled for the protocol in force
+    // (the camera dock and the camera wizards need one that communicates).
+    void applyCapabilities() { window.applySimpleMode(false); }
     // Scripts a dialog class to run check on it and answer result.
     template <class T>
     void answer(const char *name, int result, std::function<void(T &)> check = {})
@@ -284,6 +287,7 @@ TEST_F(MainWindowLaunchers, OtherDeviceSettingsShowTheMaterialHeightOnlyWithAUsa
 TEST_F(MainWindowLaunchers, CameraWizardsNeedACameraAndFollowTheChoice)
 {
     connectDevice();
+    applyCapabilities();
     CameraControlWidget *dock = window.cameraDock();
     ASSERT_NE(dock, nullptr);
     dock->hide();
@@ -330,6 +334,7 @@ TEST_F(MainWindowLaunchers, TheLensWizardClearsTheHeadOnFaeliteAndMayGoOnToAlign
         RecordingProtocol machine{QString::fromLatin1(name)};
         appState().protocol = &machine;
         appState().device = &device;
+        applyCapabilities();
         answer<LensCalibrationWizard>("LensCalibrationWizard", 0, [&machine](LensCalibrationWizard &w) {
             EXPECT_EQ(w.cameraId(), "cam0");
             EXPECT_EQ(w.protocol(), &machine);

@@ -28,6 +28,8 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -245,7 +247,12 @@ TEST_F(MainWindowPreferences, AnImportedFileReplacesPrefsIniAndIsApplied)
     ASSERT_FALSE(prefs().showLaserPosition);
 
     EXPECT_TRUE(window().importPrefsFile(source));
-    EXPECT_EQ(readAll(prefsPath()), bytes);
+    // The set-up that follows reselects the device, which stores the window's
+    // settings again: prefs.ini holds the imported values, now written out
+    // in full.
+    const QJsonObject saved = QJsonDocument::fromJson(readAll(prefsPath())).object();
+    EXPECT_EQ(saved.value("ShowLaserPosition"), QJsonValue(true));
+    EXPECT_EQ(saved.value("ToolButtonSize"), QJsonValue(4));
     EXPECT_TRUE(prefs().showLaserPosition);
     EXPECT_TRUE(window().ui->pbShowLaserPos->isChecked());
     EXPECT_EQ(window().ui->tbMain->iconSize(), QSize(40, 40));

@@ -48,6 +48,9 @@ protected:
     {
         setPrintCutRegistration(&registration);
         appState().protocol = &protocol;
+        // As the device activation leaves them for a communicating
+        // controller: the Move dock and the centre finder enabled.
+        window.applySimpleMode(false);
         a = squareAt(0, 0);
         b = squareAt(40, 0);
         addToDocument({a, b});

@@ -427,17 +427,22 @@ TEST_F(Projects, ADeviceProfileOrABundleEndsTheWalkToo)
     const qsizetype devices = prefs.devices.size();
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(vtdev), QUrl::fromLocalFile(svg)});
+    ProjectBoxes boxes;
     window.openFileBySuffix(&data, Point2());
     ASSERT_EQ(prefs.devices.size(), devices + 1);
-    ASSERT_NE(window.importedDevice(), nullptr);
-    EXPECT_EQ(window.importedDevice()->displayName, "Shop (1)");
-    EXPECT_EQ(window.importedDeviceName(), "Shop");
+    // The device list reload activates the renamed copy and says so.
+    ASSERT_NE(appState().device, nullptr);
+    EXPECT_EQ(appState().device->displayName, "Shop (1)");
+    ASSERT_EQ(boxes.titles(), QStringList{"Device Profile Imported"});
+    EXPECT_TRUE(boxes.asked[0].text.contains("because \"Shop\" already exists"));
+    EXPECT_EQ(window.importedDevice(), nullptr);
     EXPECT_EQ(doc()->shapeCount(), 0);
 
-    // A broken profile adds nothing and ends the walk as well.
+    // A broken profile adds nothing, says nothing and ends the walk as well.
     writeTestFile(vtdev, "{\"DeviceList\": [");
     window.openFileBySuffix(&data, Point2());
     EXPECT_EQ(prefs.devices.size(), devices + 1);
+    EXPECT_EQ(boxes.asked.size(), 1);
     EXPECT_EQ(doc()->shapeCount(), 0);
 
     ScriptedDialogs dialogs;
