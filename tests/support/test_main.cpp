@@ -1,3 +1,4 @@
+#include "CoreGui/laser/connection/portdiscovery.h"
 #include "app/core/appstate.h"
 #include "app/program/startup.h"
 
@@ -21,6 +22,8 @@ int main(int argc, char **argv)
     // stands in unless a test chooses its own.
     QTemporaryDir settings;
     appState().settingsFolder = settings.path();
+    // Nor does any open a serial port of this machine: tests list their own.
+    setSystemSerialPortSource([] { return QList<SerialPortRecord>(); });
     std::setlocale(LC_NUMERIC, "C");
     return RUN_ALL_TESTS();
 }

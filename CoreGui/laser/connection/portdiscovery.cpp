@@ -53,9 +53,17 @@ QList<SerialPortRecord> systemPorts()
     return list;
 }
 
-std::function<QList<SerialPortRecord>()> &portLister()
+// What an uninstalled lister falls back to: the system's ports, unless the
+// process chose otherwise (test programs list none).
+std::function<QList<SerialPortRecord>()> &baseLister()
 {
     static std::function<QList<SerialPortRecord>()> lister = systemPorts;
+    return lister;
+}
+
+std::function<QList<SerialPortRecord>()> &portLister()
+{
+    static std::function<QList<SerialPortRecord>()> lister = baseLister();
     return lister;
 }
 
@@ -170,7 +178,14 @@ std::optional<SerialPortRecord> enteredSerialPort(const QString &path)
 void setSerialPortLister(std::function<QList<SerialPortRecord>()> lister)
 {
     g_listerInjected = bool(lister);
-    portLister() = lister ? std::move(lister) : systemPorts;
+    portLister() = lister ? std::move(lister) : baseLister();
+}
+
+void setSystemSerialPortSource(std::function<QList<SerialPortRecord>()> source)
+{
+    baseLister() = source ? std::move(source) : systemPorts;
+    if (!g_listerInjected)
+        portLister() = baseLister();
 }
 
 bool serialPortListerInjected()

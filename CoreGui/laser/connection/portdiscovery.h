@@ -44,6 +44,9 @@ std::optional<SerialPortRecord> enteredSerialPort(const QString &path);
 void setSerialPortLister(std::function<QList<SerialPortRecord>()> lister);
 // A lister is installed: its pseudo-terminals count as serial ports.
 bool serialPortListerInjected();
+// What stands for the system's ports while no lister is installed, for the
+// whole process (a test program lists none, so no test opens a real port).
+void setSystemSerialPortSource(std::function<QList<SerialPortRecord>()> source);
 
 // The port menu's switch to list excluded ports anyway.
 void setShowExcludedPorts(bool show);
