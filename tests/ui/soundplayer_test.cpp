@@ -1,5 +1,7 @@
 #include "ui/soundplayer.h"
 
+#include "support/waitfor.h"
+
 #include <QFile>
 #include <QImage>
 #include <QSoundEffect>
@@ -21,6 +23,12 @@ TEST(SoundPlayer, TestsHearWhichSoundWasAskedFor)
     playSound(done);
     EXPECT_EQ(played, (QStringList{"qrc:/res/audio/TransferError.wav", "qrc:/res/audio/JobCompleted.wav"}));
     setSoundPlayer({});
+    // Qt loads the samples on a thread of its own and loses a load that its
+    // effect outlived; let both end (bounded) before the effects go.
+    const auto loading = [](const QSoundEffect &e) {
+        return e.status() == QSoundEffect::Loading || e.status() == QSoundEffect::Null;
+    };
+    pollUntil([&] { return !loading(done) && !loading(failed); }, 5000);
 }
 
 // The window's own images and sounds are compiled in and read.
