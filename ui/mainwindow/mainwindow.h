@@ -1295,4 +1295,20 @@ private:
     bool m_startHasFramed = false;
     bool m_frameWithLaser = false;
 
+    // ---- offset and array tool dialogs, array editing, nesting and preference export ----
+
+    // ---- status poll, galvo inputs and the local command channel ----
+
+    // ---- help prompts and context help ----
+
+    // ---- start-up checks, first show and translations ----
+
+    // ---- align, distribute, move to page and laser positions, flip, rotate, mirror, group and order ----
+
+    // ---- selection and lock, Auto Group, path editing, Cut Shapes and Convert to cut, clean-up ----
+
+    // ---- image commands, image and shape dialogs, the Open dialog and the canvas context menu ----
+
+    // ---- the galvo window host ----
+
 };

@@ -1,0 +1,34 @@
+#include "ui/commands/arrayselection.h"
+
+#include "model/shapes/arrayshape.h"
+
+QList<Shape *> classifyArraySelection(const QList<Shape *> &selection, ArraySelectionInfo &info)
+{
+    info = ArraySelectionInfo{};
+    QList<Shape *> members;
+    QList<Shape *> freeShapes;
+    for (Shape *shape : selection) {
+        if (!shape)
+            continue;
+        if (ArrayShape *owner = shape->owningArray) {
+            if (info.array && owner != info.array) {
+                info = ArraySelectionInfo{};
+                return {};
+            }
+            info.array = owner;
+            members.append(shape);
+        } else {
+            freeShapes.append(shape);
+        }
+    }
+    info.inArray = info.array != nullptr;
+    info.mixed = info.inArray && !freeShapes.isEmpty();
+    info.onlyMembers = freeShapes.isEmpty() && !members.isEmpty();
+    if (!info.inArray)
+        info.array = nullptr;
+    if (info.mixed)
+        return freeShapes;
+    if (info.onlyMembers)
+        return members;
+    return {};
+}
