@@ -16,6 +16,7 @@
 #include "model/shapes/fontentry.h"
 #include "model/shapes/selection.h"
 #include "ui/canvas/canvashost.h"
+#include "ui/commands/commandhost.h"
 #include "ui/mainwindow/job/jobroadrules.h"
 #include "ui/widgets/originwidget.h"
 #include "ui/widgets/qnumeditchange.h"
@@ -99,6 +100,7 @@ class MainWindow : public QMainWindow,
                    public QNumEditChange,
                    public QXYControlChange,
                    public ProtocolMsgCallback,
+                   public CommandHost,
                    public CanvasHost
 {
     Q_OBJECT
