@@ -34,34 +34,12 @@ float distanceFromChord(const Point2 &p, const Point2 &a, const Point2 &b)
     return distanceToLine(p, a, b);
 }
 
-// A path of two vertices and one primitive: a line, or a cubic whose world
-// curve stays near the line through its ends at three inner points.
 void straightness(Shape *last, SelectionState &st)
 {
-    if (!isType(last, ShapeType::Path))
-        return;
-    auto *path = static_cast<PathShape *>(last);
-    if (path->verts.size() != 2 || path->prims.size() != 1)
-        return;
-    const Prim &prim = path->prims.at(0);
-    if (prim.isLine()) {
-        st.lastIsStraightLine = true;
-        return;
-    }
-    if (!prim.isCubic() || prim.start < 0 || prim.start > 1 || prim.end < 0 || prim.end > 1)
-        return;
-    const Vert &s = path->verts.at(prim.start);
-    const Vert &e = path->verts.at(prim.end);
-    const Matrix2 m = path->globalTransform();
-    const Point2 p0 = m.map(Point2(s.x, s.y));
-    const Point2 c1 = m.map(Point2(s.c0x, s.c0y));
-    const Point2 c2 = m.map(Point2(e.c1x, e.c1y));
-    const Point2 p3 = m.map(Point2(e.x, e.y));
-    for (const float t : {0.25f, 0.5f, 0.75f}) {
-        if (distanceFromChord(bezierPoint(p0, c1, c2, p3, t), p0, p3) > kStraightTolerance)
-            return;
-    }
-    st.lastIsStraightCurve = true;
+    Point2 start, end;
+    const PathStraightness kind = straightPathChord(last, start, end);
+    st.lastIsStraightLine = kind == PathStraightness::Line;
+    st.lastIsStraightCurve = kind == PathStraightness::Curve;
 }
 
 bool textCarriedBy(const Shape *text, Shape *carrier)
@@ -172,4 +150,32 @@ void computeSelectionState(const QList<Shape *> &selection)
             && isClosedShape(only);
     }
     appState().selectionState = st;
+}
+
+PathStraightness straightPathChord(Shape *shape, Point2 &start, Point2 &end)
+{
+    if (!isType(shape, ShapeType::Path))
+        return PathStraightness::None;
+    auto *path = static_cast<PathShape *>(shape);
+    if (path->verts.size() != 2 || path->prims.size() != 1)
+        return PathStraightness::None;
+    const Prim &prim = path->prims.at(0);
+    if ((!prim.isLine() && !prim.isCubic()) || prim.start < 0 || prim.start > 1 || prim.end < 0 || prim.end > 1)
+        return PathStraightness::None;
+    const Vert &s = path->verts.at(prim.start);
+    const Vert &e = path->verts.at(prim.end);
+    const Matrix2 m = path->globalTransform();
+    const Point2 p0 = m.map(Point2(s.x, s.y));
+    const Point2 p3 = m.map(Point2(e.x, e.y));
+    if (prim.isCubic()) {
+        const Point2 c1 = m.map(Point2(s.c0x, s.c0y));
+        const Point2 c2 = m.map(Point2(e.c1x, e.c1y));
+        for (const float t : {0.25f, 0.5f, 0.75f}) {
+            if (distanceFromChord(bezierPoint(p0, c1, c2, p3, t), p0, p3) > kStraightTolerance)
+                return PathStraightness::None;
+        }
+    }
+    start = p0;
+    end = p3;
+    return prim.isLine() ? PathStraightness::Line : PathStraightness::Curve;
 }

@@ -1306,6 +1306,15 @@ private:
     // ---- start-up checks, first show and translations ----
 
     // ---- align, distribute, move to page and laser positions, flip, rotate, mirror, group and order ----
+public:
+    // The pop-up a tool-bar action opens (the align and distribute menus,
+    // Move Selection): a new child menu of the window, which the caller
+    // deletes; null for any other action.
+    QMenu *arrangePopupMenu(QAction *opener);
+
+private:
+    // Runs the pop-up at the mouse cursor and deletes it when it closes.
+    void runArrangePopup(QAction *opener);
 
     // ---- selection and lock, Auto Group, path editing, Cut Shapes and Convert to cut, clean-up ----
 

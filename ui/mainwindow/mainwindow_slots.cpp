@@ -223,18 +223,6 @@ void MainWindow::setPositionText(const QString &text)
 
 void MainWindow::refreshSelectionPanels() {}
 
-void MainWindow::rotateSelection(float radians)
-{
-    if (m_selection.shapes.isEmpty())
-        return;
-    const AppPrefs &prefs = *appState().prefs;
-    if (prefs.mirrorX != prefs.mirrorY)
-        radians = -radians;
-    const Rect2 box = boundsOfShapes(m_selection.shapes);
-    appState().undoManager->push(new UndoRotateShapes(
-        m_selection.shapes, radians, Point2(box.x + box.width / 2.0f, box.y + box.height / 2.0f)));
-}
-
 void MainWindow::setSaveBackgroundCaptureEnabled(bool enabled)
 {
     ui->actionSave_Background_Capture->setEnabled(enabled);
@@ -325,126 +313,6 @@ void MainWindow::createMachineControl()
 
 // ---- the slot table ----
 
-void MainWindow::on_actionAlign_Vertically_triggered()
-{
-    leastForm("on_actionAlign_Vertically_triggered");
-}
-
-void MainWindow::on_actionAlign_Left_triggered()
-{
-    leastForm("on_actionAlign_Left_triggered");
-}
-
-void MainWindow::on_actionAlign_Right_triggered()
-{
-    leastForm("on_actionAlign_Right_triggered");
-}
-
-void MainWindow::on_actionAlign_Vertical_Centers_triggered()
-{
-    leastForm("on_actionAlign_Vertical_Centers_triggered");
-}
-
-void MainWindow::on_actionMove_to_Page_Center_triggered()
-{
-    leastForm("on_actionMove_to_Page_Center_triggered");
-}
-
-void MainWindow::on_actionAlign_Horizontally_triggered()
-{
-    leastForm("on_actionAlign_Horizontally_triggered");
-}
-
-void MainWindow::on_actionAlign_Top_triggered()
-{
-    leastForm("on_actionAlign_Top_triggered");
-}
-
-void MainWindow::on_actionAlign_Bottom_triggered()
-{
-    leastForm("on_actionAlign_Bottom_triggered");
-}
-
-void MainWindow::on_actionAlign_Horizontal_Centers_triggered()
-{
-    leastForm("on_actionAlign_Horizontal_Centers_triggered");
-}
-
-void MainWindow::on_actionAlign_Centers_triggered()
-{
-    leastForm("on_actionAlign_Centers_triggered");
-}
-
-void MainWindow::on_actionBreak_apart_triggered()
-{
-    leastForm("on_actionBreak_apart_triggered");
-}
-
-void MainWindow::on_actionDistribute_Horizontally_triggered()
-{
-    leastForm("on_actionDistribute_Horizontally_triggered");
-}
-
-void MainWindow::on_actionDistribute_Horizontal_Centered_triggered()
-{
-    leastForm("on_actionDistribute_Horizontal_Centered_triggered");
-}
-
-void MainWindow::on_actionDistribute_Horizontal_Spaced_triggered()
-{
-    leastForm("on_actionDistribute_Horizontal_Spaced_triggered");
-}
-
-void MainWindow::on_actionDistribute_Vertically_triggered()
-{
-    leastForm("on_actionDistribute_Vertically_triggered");
-}
-
-void MainWindow::on_actionDistribute_Vertical_Centered_triggered()
-{
-    leastForm("on_actionDistribute_Vertical_Centered_triggered");
-}
-
-void MainWindow::on_actionDistribute_Vertical_Spaced_triggered()
-{
-    leastForm("on_actionDistribute_Vertical_Spaced_triggered");
-}
-
-void MainWindow::on_actionMove_H_Together_triggered()
-{
-    leastForm("on_actionMove_H_Together_triggered");
-}
-
-void MainWindow::on_actionMove_V_Together_triggered()
-{
-    leastForm("on_actionMove_V_Together_triggered");
-}
-
-void MainWindow::on_actionFlip_Vertical_triggered()
-{
-    leastForm("on_actionFlip_Vertical_triggered");
-}
-
-void MainWindow::on_actionFlip_Horizontal_triggered()
-{
-    leastForm("on_actionFlip_Horizontal_triggered");
-}
-
-void MainWindow::on_actionMirror_Across_Line_triggered()
-{
-    leastForm("on_actionMirror_Across_Line_triggered");
-}
-
-void MainWindow::on_actionRotate_90_Clockwise_triggered()
-{
-    leastForm("on_actionRotate_90_Clockwise_triggered");
-}
-
-void MainWindow::on_actionRotate_90_Counter_Clockwise_triggered()
-{
-    leastForm("on_actionRotate_90_Counter_Clockwise_triggered");
-}
-
 void MainWindow::on_actionImport_triggered()
 {
     leastForm("on_actionImport_triggered");
@@ -453,16 +321,6 @@ void MainWindow::on_actionImport_triggered()
 void MainWindow::on_actionExport_triggered()
 {
     leastForm("on_actionExport_triggered");
-}
-
-void MainWindow::on_actionGroup_triggered()
-{
-    leastForm("on_actionGroup_triggered");
-}
-
-void MainWindow::on_actionUngroup_triggered()
-{
-    leastForm("on_actionUngroup_triggered");
 }
 
 void MainWindow::on_actionCut_0_triggered()
@@ -829,16 +687,6 @@ void MainWindow::on_actionConvert_to_Bitmap_triggered()
     leastForm("on_actionConvert_to_Bitmap_triggered");
 }
 
-void MainWindow::on_actionMake_same_width_triggered()
-{
-    leastForm("on_actionMake_same_width_triggered");
-}
-
-void MainWindow::on_actionMake_same_height_triggered()
-{
-    leastForm("on_actionMake_same_height_triggered");
-}
-
 void MainWindow::ShowMachineSizeMismatch()
 {
     leastForm("ShowMachineSizeMismatch");
@@ -951,101 +799,6 @@ void MainWindow::on_actionDelete_Duplicate_Shapes_triggered()
     leastForm("on_actionDelete_Duplicate_Shapes_triggered");
 }
 
-void MainWindow::on_actionMove_Selection_triggered()
-{
-    leastForm("on_actionMove_Selection_triggered");
-}
-
-void MainWindow::on_actionMove_to_Upper_Left_triggered()
-{
-    leastForm("on_actionMove_to_Upper_Left_triggered");
-}
-
-void MainWindow::on_actionMove_to_Upper_Right_triggered()
-{
-    leastForm("on_actionMove_to_Upper_Right_triggered");
-}
-
-void MainWindow::on_actionMove_to_Lower_Left_triggered()
-{
-    leastForm("on_actionMove_to_Lower_Left_triggered");
-}
-
-void MainWindow::on_actionMove_to_Lower_Right_triggered()
-{
-    leastForm("on_actionMove_to_Lower_Right_triggered");
-}
-
-void MainWindow::on_actionMove_Laser_to_Selection_Center_triggered()
-{
-    leastForm("on_actionMove_Laser_to_Selection_Center_triggered");
-}
-
-void MainWindow::on_actionMove_Laser_to_Upper_Left_of_Selection_triggered()
-{
-    leastForm("on_actionMove_Laser_to_Upper_Left_of_Selection_triggered");
-}
-
-void MainWindow::on_actionMove_Laser_to_Upper_Right_of_Selection_triggered()
-{
-    leastForm("on_actionMove_Laser_to_Upper_Right_of_Selection_triggered");
-}
-
-void MainWindow::on_actionMove_Laser_to_Lower_Left_of_Selection_triggered()
-{
-    leastForm("on_actionMove_Laser_to_Lower_Left_of_Selection_triggered");
-}
-
-void MainWindow::on_actionMove_Laser_to_Lower_Right_of_Selection_triggered()
-{
-    leastForm("on_actionMove_Laser_to_Lower_Right_of_Selection_triggered");
-}
-
-void MainWindow::on_actionMove_to_Left_triggered()
-{
-    leastForm("on_actionMove_to_Left_triggered");
-}
-
-void MainWindow::on_actionMove_to_Right_triggered()
-{
-    leastForm("on_actionMove_to_Right_triggered");
-}
-
-void MainWindow::on_actionMove_to_Top_triggered()
-{
-    leastForm("on_actionMove_to_Top_triggered");
-}
-
-void MainWindow::on_actionMove_to_Bottom_triggered()
-{
-    leastForm("on_actionMove_to_Bottom_triggered");
-}
-
-void MainWindow::on_actionMove_Laser_to_Top_of_Selection_triggered()
-{
-    leastForm("on_actionMove_Laser_to_Top_of_Selection_triggered");
-}
-
-void MainWindow::on_actionMove_Laser_to_Bottom_of_Selection_triggered()
-{
-    leastForm("on_actionMove_Laser_to_Bottom_of_Selection_triggered");
-}
-
-void MainWindow::on_actionMove_Laser_to_Left_of_Selection_triggered()
-{
-    leastForm("on_actionMove_Laser_to_Left_of_Selection_triggered");
-}
-
-void MainWindow::on_actionMove_Laser_to_Right_of_Selection_triggered()
-{
-    leastForm("on_actionMove_Laser_to_Right_of_Selection_triggered");
-}
-
-void MainWindow::on_actionMove_to_Laser_Position_triggered()
-{
-    leastForm("on_actionMove_to_Laser_Position_triggered");
-}
-
 void MainWindow::on_actionTrace_Image_triggered()
 {
     leastForm("on_actionTrace_Image_triggered");
@@ -1078,26 +831,6 @@ void MainWindow::on_sbSupportHeight_valueChanged(double)
 void MainWindow::on_actionSelect_layer_vectors_triggered()
 {
     LaserEvent::send(SelectLayerShapes);
-}
-
-void MainWindow::on_actionPush_forward_in_draw_order_triggered()
-{
-    leastForm("on_actionPush_forward_in_draw_order_triggered");
-}
-
-void MainWindow::on_actionPush_backward_in_draw_order_triggered()
-{
-    leastForm("on_actionPush_backward_in_draw_order_triggered");
-}
-
-void MainWindow::on_actionPush_to_front_triggered()
-{
-    leastForm("on_actionPush_to_front_triggered");
-}
-
-void MainWindow::on_actionPush_to_back_triggered()
-{
-    leastForm("on_actionPush_to_back_triggered");
 }
 
 void MainWindow::on_tvCutSettings_itemClicked(QTreeWidgetItem *item, int column)
