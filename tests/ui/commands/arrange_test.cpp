@@ -7,6 +7,7 @@
 #include "model/document/appprefs.h"
 #include "model/document/projectdocument.h"
 #include "model/layers/cutsetting.h"
+#include "model/shapes/arrayshape.h"
 #include "model/shapes/groupshape.h"
 #include "model/shapes/pathshape.h"
 #include "model/shapes/selection.h"
@@ -631,6 +632,25 @@ TEST_F(ArrangeTest, BreakApartMakesOnePathPerPrimitiveInOneStep)
     EXPECT_EQ(lastName(), "Break apart");
     EXPECT_FALSE(inDocument(empty));
     EXPECT_TRUE(selected.shapes.isEmpty());
+}
+
+// The pieces of an array's source stay sources of that array.
+TEST_F(ArrangeTest, BreakApartKeepsThePiecesInTheSourcesArray)
+{
+    PathShape *r = add(rect(0, 0, 10, 10));
+    auto *array = new ArrayShape;
+    array->settings.numCols = 2;
+    array->addSourceShapes({r});
+    array->claimSources();
+    add(array);
+    breakApartSelection({r});
+    ASSERT_EQ(selected.shapes.size(), 4);
+    for (Shape *piece : selected.shapes)
+        EXPECT_EQ(piece->owningArray, array);
+    EXPECT_EQ(array->sourceShapes().size(), 4);
+    EXPECT_FALSE(array->sourceShapes().contains(r));
+    appState().undoManager->undo();
+    EXPECT_EQ(array->sourceShapes(), (QList<Shape *>{r}));
 }
 
 } // namespace
