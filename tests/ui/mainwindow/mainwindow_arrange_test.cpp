@@ -275,3 +275,45 @@ TEST(MainWindowArrange, MoveToLaserPositionUsesTheEditOrigin)
     EXPECT_NEAR(a->bounds().right(), 30, 0.001);
     EXPECT_NEAR(a->bounds().top(), 40, 0.001);
 }
+
+// Each slot passes its own mode, axis and label: the spaced and centred
+// distributions land differently, and the grouped steps carry their names.
+TEST(MainWindowArrange, EachActionRunsItsOwnCommand)
+{
+    struct Case
+    {
+        const char *name;
+        QAction *Ui::MainWindow::*action;
+        Point2 middle; // the middle square's corner afterwards, or (-1, -1)
+        const char *undoName;
+    };
+    // Centres 5, 17 and 50 on both axes; extent 60, sizes 40.
+    const Case cases[] = {
+        {"centred along X", &Ui::MainWindow::actionDistribute_Horizontal_Centered, {22.5f, 12}, nullptr},
+        {"spaced along X", &Ui::MainWindow::actionDistribute_Horizontal_Spaced, {20, 12}, nullptr},
+        {"centred along Y", &Ui::MainWindow::actionDistribute_Vertical_Centered, {12, 22.5f}, nullptr},
+        {"spaced along Y", &Ui::MainWindow::actionDistribute_Vertical_Spaced, {12, 20}, nullptr},
+        {"same width", &Ui::MainWindow::actionMake_same_width, {-1, -1}, "Make same width"},
+        {"same height", &Ui::MainWindow::actionMake_same_height, {-1, -1}, "Make same height"},
+        {"together horizontally", &Ui::MainWindow::actionMove_H_Together, {-1, -1}, "Move together horizontally"},
+        {"together vertically", &Ui::MainWindow::actionMove_V_Together, {-1, -1}, "Move together vertically"},
+        {"group", &Ui::MainWindow::actionGroup, {-1, -1}, "Group shapes"},
+        {"break apart", &Ui::MainWindow::actionBreak_apart, {-1, -1}, "Break apart"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ArrangeWindow f;
+        PathShape *middle = squareAt(12, 12, 10);
+        f.select({squareAt(0, 0, 10), middle, squareAt(40, 40, 20)});
+        QAction *action = f.window.ui->*c.action;
+        ASSERT_TRUE(action->isEnabled());
+        action->trigger();
+        if (c.undoName) {
+            EXPECT_EQ(appState().undoManager->undoName(), c.undoName);
+            continue;
+        }
+        EXPECT_NEAR(middle->bounds().x, c.middle.x, 0.001);
+        EXPECT_NEAR(middle->bounds().y, c.middle.y, 0.001);
+        EXPECT_EQ(appState().undoManager->undoName(), "Set selection positions");
+    }
+}
