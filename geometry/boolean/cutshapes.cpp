@@ -50,7 +50,9 @@ bool cutShapes(const QList<Shape *> &selection)
     }
     Shape *cutter = selection.last();
     const ShapeType type = cutter->type();
-    if (type == ShapeType::Group || type == ShapeType::Bitmap || type == ShapeType::Text) {
+    // A text is judged by its outline below: one closed part cuts, a text of
+    // several parts (two letters, a letter with a hole) does not.
+    if (type == ShapeType::Group || type == ShapeType::Bitmap) {
         showStatusText(text(kCutShapesBadCutter));
         return false;
     }

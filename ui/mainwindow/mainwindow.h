@@ -1317,6 +1317,11 @@ private:
     void runArrangePopup(QAction *opener);
 
     // ---- selection and lock, Auto Group, path editing, Cut Shapes and Convert to cut, clean-up ----
+public:
+    void finishToolAction() override;
+    void setCommandBusy(bool busy) override;
+    CutSetting *selectedCutSetting() const override;
+    QWidget *commandParent() override { return this; }
 
     // ---- image commands, image and shape dialogs, the Open dialog and the canvas context menu ----
 

@@ -636,11 +636,6 @@ void MainWindow::FinalizeOffset()
     leastForm("FinalizeOffset");
 }
 
-void MainWindow::on_actionWeld_Shapes_triggered()
-{
-    leastForm("on_actionWeld_Shapes_triggered");
-}
-
 void MainWindow::on_actionGrid_Array_triggered()
 {
     leastForm("on_actionGrid_Array_triggered");
@@ -649,11 +644,6 @@ void MainWindow::on_actionGrid_Array_triggered()
 void MainWindow::actionGrid_Array_closed(int)
 {
     leastForm("actionGrid_Array_closed");
-}
-
-void MainWindow::on_actionConvert_to_cut_triggered()
-{
-    leastForm("on_actionConvert_to_cut_triggered");
 }
 
 void MainWindow::runUpdateCheck()
@@ -677,11 +667,6 @@ void MainWindow::on_sbInterval_editingFinished()
         m_quickSettings->on_sbInterval_editingFinished();
 }
 
-void MainWindow::on_actionConvert_to_Path_triggered()
-{
-    leastForm("on_actionConvert_to_Path_triggered");
-}
-
 void MainWindow::on_actionConvert_to_Bitmap_triggered()
 {
     leastForm("on_actionConvert_to_Bitmap_triggered");
@@ -690,11 +675,6 @@ void MainWindow::on_actionConvert_to_Bitmap_triggered()
 void MainWindow::ShowMachineSizeMismatch()
 {
     leastForm("ShowMachineSizeMismatch");
-}
-
-void MainWindow::on_actionClose_Path_triggered()
-{
-    leastForm("on_actionClose_Path_triggered");
 }
 
 void MainWindow::help_action_triggered()
@@ -715,21 +695,6 @@ void MainWindow::on_actionAbout_Vantor_triggered()
 void MainWindow::on_actionGenerate_Support_Data_triggered()
 {
     leastForm("on_actionGenerate_Support_Data_triggered");
-}
-
-void MainWindow::on_actionSelect_All_triggered()
-{
-    leastForm("on_actionSelect_All_triggered");
-}
-
-void MainWindow::on_actionInvert_Selection_triggered()
-{
-    leastForm("on_actionInvert_Selection_triggered");
-}
-
-void MainWindow::on_actionAuto_Join_selected_shapes_triggered()
-{
-    leastForm("on_actionAuto_Join_selected_shapes_triggered");
 }
 
 void MainWindow::cutSettingsHeader_customContextMenuRequested(const QPoint &pos)
@@ -794,11 +759,6 @@ void MainWindow::on_actionOmbrelCommunity_triggered()
     leastForm("on_actionOmbrelCommunity_triggered");
 }
 
-void MainWindow::on_actionDelete_Duplicate_Shapes_triggered()
-{
-    leastForm("on_actionDelete_Duplicate_Shapes_triggered");
-}
-
 void MainWindow::on_actionTrace_Image_triggered()
 {
     leastForm("on_actionTrace_Image_triggered");
@@ -828,11 +788,6 @@ void MainWindow::on_sbSupportHeight_valueChanged(double)
         m_quickSettings->on_sbSupportHeight_editingFinished();
 }
 
-void MainWindow::on_actionSelect_layer_vectors_triggered()
-{
-    LaserEvent::send(SelectLayerShapes);
-}
-
 void MainWindow::on_tvCutSettings_itemClicked(QTreeWidgetItem *item, int column)
 {
     if (m_layerList)
@@ -860,21 +815,6 @@ void MainWindow::on_pbPasteCut_clicked()
 void MainWindow::on_actionExport_Prefs_triggered()
 {
     leastForm("on_actionExport_Prefs_triggered");
-}
-
-void MainWindow::on_actionDelete_Overlapping_Lines_triggered()
-{
-    leastForm("on_actionDelete_Overlapping_Lines_triggered");
-}
-
-void MainWindow::on_actionSelect_Contained_Shapes_triggered()
-{
-    leastForm("on_actionSelect_Contained_Shapes_triggered");
-}
-
-void MainWindow::on_actionApply_Path_to_Text_triggered()
-{
-    leastForm("on_actionApply_Path_to_Text_triggered");
 }
 
 void MainWindow::on_actionApply_Crop_Path_to_Image_triggered()
@@ -996,26 +936,6 @@ void MainWindow::on_actionContact_Peonix_Support_triggered()
     leastForm("on_actionContact_Peonix_Support_triggered");
 }
 
-void MainWindow::on_actionLock_Selected_Shapes_triggered()
-{
-    leastForm("on_actionLock_Selected_Shapes_triggered");
-}
-
-void MainWindow::on_actionUnlock_Selected_Shapes_triggered()
-{
-    leastForm("on_actionUnlock_Selected_Shapes_triggered");
-}
-
-void MainWindow::on_actionCut_Shapes_triggered()
-{
-    leastForm("on_actionCut_Shapes_triggered");
-}
-
-void MainWindow::on_actionRubber_band_outline_from_selection_triggered()
-{
-    leastForm("on_actionRubber_band_outline_from_selection_triggered");
-}
-
 void MainWindow::update_dialog_closed(int)
 {
     leastForm("update_dialog_closed");
@@ -1055,11 +975,6 @@ void MainWindow::on_actionSort_Cuts_Last_triggered()
         m_layerCommands->sortCutsLast();
 }
 
-void MainWindow::on_actionAuto_Group_triggered()
-{
-    leastForm("on_actionAuto_Group_triggered");
-}
-
 void MainWindow::on_pbUnlinkLayer_clicked()
 {
     if (m_quickSettings)
@@ -1086,11 +1001,6 @@ void MainWindow::on_actionResize_Slots_triggered()
 void MainWindow::actionResize_Slots_closed(int)
 {
     leastForm("actionResize_Slots_closed");
-}
-
-void MainWindow::on_actionSelect_shapes_smaller_than_selected_triggered()
-{
-    leastForm("on_actionSelect_shapes_smaller_than_selected_triggered");
 }
 
 void MainWindow::on_actionMulti_Trace_triggered()
