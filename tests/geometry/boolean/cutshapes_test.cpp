@@ -15,6 +15,7 @@
 #include "tests/model/shapes/pathfixtures.h"
 #include "tests/model/undo/undocommandfixture.h"
 
+#include <QFontDatabase>
 #include <QImage>
 
 #include <cmath>
@@ -43,6 +44,26 @@ QList<Shape *> children(const GroupShape *group)
     for (Shape *c = group ? group->firstChild() : nullptr; c; c = GroupShape::nextSibling(c))
         out.append(c);
     return out;
+}
+
+// A text in DejaVu Sans, or null when the font is not installed.
+TextShape *textOf(const QString &letters)
+{
+    static const QString family = [] {
+        const int id = QFontDatabase::addApplicationFont(
+            QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+        return id >= 0 ? QFontDatabase::applicationFontFamilies(id).value(0) : QString();
+    }();
+    if (family.isEmpty())
+        return nullptr;
+    auto *t = new TextShape;
+    t->font.family = family;
+    t->font.displayName = family;
+    t->font.font = QFont(family);
+    t->height = 10.0f;
+    t->weld = 0;
+    t->setText(letters);
+    return t;
 }
 
 class CutShapesTest : public UndoCommandTest
@@ -353,7 +374,10 @@ TEST_F(CutShapesTest, RefusedSelectionsSayWhyAndChangeNothing)
     auto *group = static_cast<GroupShape *>(add(new GroupShape));
     group->addChild(squarePath(0, 0, 10).release(), true);
     BitmapShape *image = addImage(5, 5);
-    auto *text = static_cast<TextShape *>(add(new TextShape));
+    TextShape *twoLetters = textOf(QStringLiteral("II"));
+    if (!twoLetters)
+        GTEST_SKIP() << "DejaVu Sans is not installed (fonts-dejavu-core)";
+    add(twoLetters);
     PathShape *open = add(polyPath({{0, 0}, {10, 0}, {10, 10}}, false));
     PathShape *twoParts = add(squarePath(0, 0, 10));
     {
@@ -371,7 +395,7 @@ TEST_F(CutShapesTest, RefusedSelectionsSayWhyAndChangeNothing)
         {"only a cutter", {shape}, needTwo},
         {"group cutter", {shape, group}, badCutter},
         {"bitmap cutter", {shape, image}, badCutter},
-        {"text cutter", {shape, text}, badCutter},
+        {"text of two letters as the cutter", {shape, twoLetters}, badCutter},
         {"open cutter", {shape, open}, badCutter},
         {"cutter of two parts", {shape, twoParts}, badCutter},
     };
@@ -390,6 +414,32 @@ TEST_F(CutShapesTest, RefusedSelectionsSayWhyAndChangeNothing)
     DebugCapture capture;
     cutShapes({});
     EXPECT_TRUE(capture.lines().contains(needTwo));
+}
+
+// A text is a cutter like any outline: one closed part cuts.
+TEST_F(CutShapesTest, ATextOfOneClosedPartCuts)
+{
+    TextShape *letter = textOf(QStringLiteral("I"));
+    if (!letter)
+        GTEST_SKIP() << "DejaVu Sans is not installed (fonts-dejavu-core)";
+    add(letter);
+    ASSERT_TRUE(letter->toPath());
+    ASSERT_FALSE(letter->toPath()->isMultiPart());
+    const Rect2 box = letter->bounds();
+    PathShape *bar = add(polyPath({{box.x - 5, box.y + 1}, {box.right() + 5, box.y + 1},
+                                   {box.right() + 5, box.y + 2}, {box.x - 5, box.y + 2}},
+                                  true));
+    EXPECT_TRUE(cutShapes({bar, letter}));
+    EXPECT_TRUE(messages.isEmpty());
+    // The bar's middle lies within the letter's bounds, its two ends outside.
+    const QList<Shape *> inside = children(added(QStringLiteral("Inside")));
+    ASSERT_FALSE(inside.isEmpty());
+    for (Shape *piece : inside) {
+        const Rect2 b = piece->bounds();
+        EXPECT_GE(b.x, box.x - 0.01f);
+        EXPECT_LE(b.right(), box.right() + 0.01f);
+    }
+    EXPECT_EQ(children(added(QStringLiteral("Outside"))).size(), 2);
 }
 
 TEST_F(CutShapesTest, ShapeWithoutAFinitePlaceStaysWhole)

@@ -210,11 +210,11 @@ TEST_F(SelectionCommandsTest, LayerShapesLiftGroupMembersAndSelectAlone)
     EXPECT_EQ(history().undoName(), "Select layer shapes");
     EXPECT_EQ(member->parent, nullptr);
 
-    history().undo();
-    PathShape *second = square(40, 0, 10, layer);
+    PathShape *alone = square(40, 0, 10, vectorLayer(6));
+    host.chosenLayer = vectorLayer(6);
     selectLayerShapes(host);
-    EXPECT_EQ(history().undoName(), "Select objects") << "without group members the change stands alone";
-    EXPECT_TRUE(host.shapes.shapes.contains(second));
+    EXPECT_EQ(history().undoName(), "Select object") << "without group members the change stands alone";
+    EXPECT_EQ(host.shapes.shapes, QList<Shape *>{alone});
 }
 
 TEST_F(SelectionCommandsTest, LockPushesOnlyWhenAShapeChanges)
