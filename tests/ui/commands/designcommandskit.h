@@ -1,8 +1,8 @@
 #pragma once
 
-// A recording host for the design commands over a document of the test's
-// own, with the program's layer lists; each test ends with an empty history
-// and no shape alive.
+// A recording host for the design commands over the undo tests' document,
+// with the program's layer lists; each test ends with an empty history and
+// no shape alive.
 
 #include "app/core/appstate.h"
 #include "app/core/matrix2.h"
@@ -10,11 +10,10 @@
 #include "model/shapes/bitmapshape.h"
 #include "model/shapes/groupshape.h"
 #include "model/shapes/selection.h"
-#include "model/undo/undohooks.h"
 #include "model/undo/undomanager.h"
 #include "support/linepath.h"
 #include "tests/model/layers/cutsettingtestkit.h"
-#include "tests/model/shapes/shapetestsupport.h"
+#include "tests/model/undo/undocommandfixture.h"
 #include "ui/alerts/alertbox.h"
 #include "ui/commands/commandhost.h"
 
@@ -26,6 +25,7 @@
 class DesignCommandsHost : public CommandHost
 {
 public:
+    explicit DesignCommandsHost(Selection &chosen) : shapes(chosen) {}
     Selection &selection() override { return shapes; }
     void selectTool(int id) override { tools.append(id); }
     void finishToolAction() override { ++finishedTools; }
@@ -50,7 +50,7 @@ public:
     CutSetting *selectedCutSetting() const override { return chosenLayer; }
     QWidget *commandParent() override { return nullptr; }
 
-    Selection shapes;
+    Selection &shapes;
     QList<int> tools;
     int finishedTools = 0;
     bool autoSaveRunning = true;
@@ -75,28 +75,17 @@ struct DesignCommandsAlerts
     QStringList texts;
 };
 
-class DesignCommandTest : public ShapeTest
+// The command tests' document, history and selection are the undo tests'
+// own; the host hands that selection to the commands.
+class DesignCommandTest : public UndoCommandTest
 {
 protected:
     void SetUp() override
     {
-        document = std::make_unique<ProjectDocument>();
-        appState().document = document.get();
-        setUndoSelection(&host.shapes);
+        UndoCommandTest::SetUp();
         history().clear();
-    }
-    void TearDown() override
-    {
-        history().clear();
-        history().clearRedo();
-        host.shapes.clear();
-        setUndoSelection(nullptr);
-        appState().document = nullptr;
-        document.reset();
-        ShapeTest::TearDown();
     }
 
-    static UndoManager &history() { return *appState().undoManager; }
     static CutSetting *vectorLayer(int i) { return appState().defaultVectorCuts.at(i); }
     static int depth() { return appState().undoManager->undoList.count; }
 
@@ -123,16 +112,8 @@ protected:
         b->setTransform(Matrix2::fromTranslation({cx, cy}));
         return add(b);
     }
-    void select(const QList<Shape *> &list) { host.shapes.setShapes(list); }
-    QList<Shape *> order() const
-    {
-        QList<Shape *> out;
-        for (Shape *s = document->firstShape(); s; s = GroupShape::nextSibling(s))
-            out.append(s);
-        return out;
-    }
+    void select(const QList<Shape *> &list) { selection.setShapes(list); }
 
     ScopedLayerLists layers;
-    DesignCommandsHost host;
-    std::unique_ptr<ProjectDocument> document;
+    DesignCommandsHost host{selection};
 };
