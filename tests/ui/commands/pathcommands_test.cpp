@@ -166,6 +166,16 @@ TEST_F(PathCommandsTest, RubberBandIsOneClosedStraightOutlineWithoutAZeroSide)
         const Vert &b = hull->verts.at(q.end);
         EXPECT_GT(std::hypot(a.x - b.x, a.y - b.y), 0.001f) << "a side of zero length";
     }
+    // The two straight sides touch both circles at their tops and bottoms.
+    int tangents = 0;
+    for (const Prim &q : hull->prims) {
+        const Vert &a = hull->verts.at(q.start);
+        const Vert &b = hull->verts.at(q.end);
+        if (q.type == Prim::Line && std::abs(std::abs(a.y) - 5) < 0.01f && std::abs(b.y - a.y) < 0.01f
+            && std::abs(std::abs(b.x - a.x) - 20) < 0.01f)
+            ++tangents;
+    }
+    EXPECT_EQ(tangents, 2);
     // The stadium around both circles, flattened within the output tolerance.
     const Rect2 box = hull->bounds();
     EXPECT_NEAR(box.x, -5, 0.06);
