@@ -14,7 +14,7 @@
 #include "model/undo/undohooks.h"
 #include "model/undo/undomanager.h"
 #include "model/undo/undotransformcommands.h"
-#include "ui/commands/commandhost.h"
+#include "tests/ui/commands/stubcommandhost.h"
 #include "ui/machine/keyboardmodifiers.h"
 #include "ui/widgets/originwidget.h"
 
@@ -26,7 +26,7 @@
 namespace {
 
 // Records the head moves; the origin chooser is the test's.
-class ArrangeHost : public CommandHost
+class ArrangeHost : public StubCommandHost
 {
 public:
     void SetLaserPosition(const Point2 &position) override { laserMoves.append(position); }

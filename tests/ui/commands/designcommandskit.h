@@ -15,14 +15,14 @@
 #include "tests/model/layers/cutsettingtestkit.h"
 #include "tests/model/undo/undocommandfixture.h"
 #include "ui/alerts/alertbox.h"
-#include "ui/commands/commandhost.h"
+#include "tests/ui/commands/stubcommandhost.h"
 
 #include <QImage>
 #include <QStringList>
 
 #include <memory>
 
-class DesignCommandsHost : public CommandHost
+class DesignCommandsHost : public StubCommandHost
 {
 public:
     explicit DesignCommandsHost(Selection &chosen) : shapes(chosen) {}
