@@ -287,6 +287,21 @@ public:
     float windowSizeY = -1.0f;         // "WindowSizeY"
     bool windowIsMaximized = false;    // "WindowIsMaximized"
 
+    // The offset and array tool dialogs: what Offset Shapes repeats, and
+    // what the two array commands select and group afterwards.
+    int32_t offsetDirection = 0;       // "OffsetDirection": 0 outward, 1 inward, 2 both
+    int32_t offsetCorners = 0;         // "OffsetCorners": 0 round, 1 square, 2 mitred
+    float offsetDistance = 5.0f;       // "OffsetDistance", mm
+    bool offsetOuterOnly = false;      // "OffsetOuterOnly"
+    bool offsetSelectOutput = false;   // "OffsetSelectOutput"
+    bool offsetDeleteOriginals = false; // "OffsetDeleteOriginals"
+    bool offsetOptimizeOutput = false; // "OffsetOptimizeOutput": arcs fitted to the result
+    bool gridArraySelectResults = true;    // "GridArray_SelectResults"
+    bool gridArrayGroupResults = true;     // "GridArray_GroupResults"
+    bool radialArrayUseLastAsCenter = true; // "RadialArray_UseLastAsCenter"
+    bool radialArraySelectResults = true;  // "RadialArray_SelectResults"
+    bool radialArrayGroupResults = false;  // "RadialArray_GroupResults"
+
     // What the barcode tool gives a new barcode: the last settings accepted
     // in the barcode dialog.
     int32_t lastBarCodeEvalType = 0;  // "LastBarCode_EvalType"

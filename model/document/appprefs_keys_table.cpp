@@ -62,6 +62,16 @@ std::span<const AppPrefsKey<bool>> AppPrefs::boolKeys()
         {"SaveDragHandleStates", [](AppPrefs &p) -> bool & { return p.saveDragHandleStates; }},
         {"NoStartKeyboardFocus", [](AppPrefs &p) -> bool & { return p.noStartKeyboardFocus; }},
         {"ShowPaletteLabels", [](AppPrefs &p) -> bool & { return p.showPaletteLabels; }},
+        // the offset and array tool dialogs
+        {"OffsetOuterOnly", [](AppPrefs &p) -> bool & { return p.offsetOuterOnly; }},
+        {"OffsetSelectOutput", [](AppPrefs &p) -> bool & { return p.offsetSelectOutput; }},
+        {"OffsetDeleteOriginals", [](AppPrefs &p) -> bool & { return p.offsetDeleteOriginals; }},
+        {"OffsetOptimizeOutput", [](AppPrefs &p) -> bool & { return p.offsetOptimizeOutput; }},
+        {"GridArray_SelectResults", [](AppPrefs &p) -> bool & { return p.gridArraySelectResults; }},
+        {"GridArray_GroupResults", [](AppPrefs &p) -> bool & { return p.gridArrayGroupResults; }},
+        {"RadialArray_UseLastAsCenter", [](AppPrefs &p) -> bool & { return p.radialArrayUseLastAsCenter; }},
+        {"RadialArray_SelectResults", [](AppPrefs &p) -> bool & { return p.radialArraySelectResults; }},
+        {"RadialArray_GroupResults", [](AppPrefs &p) -> bool & { return p.radialArrayGroupResults; }},
     };
     return keys;
 }
@@ -94,6 +104,9 @@ std::span<const AppPrefsKey<int32_t>> AppPrefs::intKeys()
         {"AnchorH", [](AppPrefs &p) -> int32_t & { return p.anchorH; }},
         {"AnchorV", [](AppPrefs &p) -> int32_t & { return p.anchorV; }},
         {"ProjectSaveVersion", [](AppPrefs &p) -> int32_t & { return p.projectSaveVersion; }},
+        // the offset tool dialog
+        {"OffsetDirection", [](AppPrefs &p) -> int32_t & { return p.offsetDirection; }},
+        {"OffsetCorners", [](AppPrefs &p) -> int32_t & { return p.offsetCorners; }},
     };
     return keys;
 }
@@ -120,6 +133,8 @@ std::span<const AppPrefsKey<float>> AppPrefs::floatKeys()
         {"DefaultFontHeight", [](AppPrefs &p) -> float & { return p.defaultFontHeight; }},
         {"DisplayFontHeight", [](AppPrefs &p) -> float & { return p.displayFontHeight; }},
         {"DisplayFontOffsetHDPI", [](AppPrefs &p) -> float & { return p.displayFontOffsetHDPI; }},
+        // the offset tool dialog
+        {"OffsetDistance", [](AppPrefs &p) -> float & { return p.offsetDistance; }},
     };
     return keys;
 }

@@ -2,9 +2,12 @@
 
 #include "model/shapes/arrayshape.h"
 
-QList<Shape *> classifyArraySelection(const QList<Shape *> &selection, ArraySelectionInfo &info)
+QList<Shape *> classifyArraySelection(const QList<Shape *> &selection, ArraySelectionInfo &info,
+                                      QList<Shape *> *memberList)
 {
     info = ArraySelectionInfo{};
+    if (memberList)
+        memberList->clear();
     QList<Shape *> members;
     QList<Shape *> freeShapes;
     for (Shape *shape : selection) {
@@ -26,6 +29,8 @@ QList<Shape *> classifyArraySelection(const QList<Shape *> &selection, ArraySele
     info.onlyMembers = freeShapes.isEmpty() && !members.isEmpty();
     if (!info.inArray)
         info.array = nullptr;
+    if (memberList)
+        *memberList = members;
     if (info.mixed)
         return freeShapes;
     if (info.onlyMembers)

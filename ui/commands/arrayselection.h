@@ -18,4 +18,7 @@ struct ArraySelectionInfo
 
 // The free shapes when mixed, the members when only members, else empty.
 // Members of two different arrays give all flags false and an empty list.
-QList<Shape *> classifyArraySelection(const QList<Shape *> &selection, ArraySelectionInfo &info);
+// members, when given, receives every selected member of the array, mixed
+// or not (empty across two arrays): what leaving the array takes.
+QList<Shape *> classifyArraySelection(const QList<Shape *> &selection, ArraySelectionInfo &info,
+                                      QList<Shape *> *members = nullptr);

@@ -53,6 +53,7 @@ class ConsoleWidget;
 class LaserDevice;
 class Core_Docs;
 class CutLibraryWidget;
+class GridArrayDialog;
 class HotkeyRegistry;
 class EditWindow;
 class LaserFilesWidget;
@@ -269,9 +270,6 @@ public:
 
     // Dock Left, Right, Up or Down on the current selection.
     void dockSelection(DockCommand command);
-    // Nest Selected: the selection, or every top-level shape when nothing
-    // is selected, through the outside nesting service.
-    void nestSelection();
 
     // ---- title, texts and sizes ----
     void updateWindowTitle(bool force);
@@ -1298,6 +1296,14 @@ private:
     bool m_frameWithLaser = false;
 
     // ---- offset and array tool dialogs, array editing, nesting and preference export ----
+private:
+    // The opening steps every modeless tool dialog shares: auto-save
+    // paused, the tool remembered and tool switched, the canvas locked.
+    void prepareToolDialog(int tool);
+    // The closing steps they share: tool restored, canvas unlocked; false
+    // (auto-save resumed) when no dialog is registered.
+    bool beginToolDialogClose();
+    void finishGridArray(GridArrayDialog &dialog, bool accepted);
 
     // ---- status poll, galvo inputs and the local command channel ----
 

@@ -22,11 +22,11 @@
 #include "ui/alerts/alertbox.h"
 #include "ui/canvas/editwindow.h"
 #include "ui/canvas/uitool.h"
+#include "ui/commands/arrayselection.h"
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/dialogs/filedialogs.h"
 #include "ui/dialogs/properties/barcodewidget.h"
 #include "ui/galvo/galvodialogs.h"
-#include "ui/mainwindow/leastform.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -60,32 +60,6 @@ QList<Shape *> topLevelShapes()
         for (Shape *s = doc->firstShape(); s; s = GroupShape::nextSibling(s))
             shapes.append(s);
     return shapes;
-}
-
-// The selection's relation to the virtual arrays: the one array its members
-// belong to (none when they belong to two), and the selected shapes of no
-// array. Until the array commands' own classification lands, this is it.
-struct ArraySelection
-{
-    ArrayShape *array = nullptr;
-    QList<Shape *> members;
-    QList<Shape *> loose;
-};
-
-ArraySelection classifyArrays(const QList<Shape *> &selection)
-{
-    ArraySelection out;
-    for (Shape *shape : selection) {
-        if (!shape->owningArray) {
-            out.loose.append(shape);
-            continue;
-        }
-        if (out.array && shape->owningArray != out.array)
-            return {};
-        out.array = shape->owningArray;
-        out.members.append(shape);
-    }
-    return out;
 }
 
 BitmapShape *firstSelectedBitmap(const QList<Shape *> &selection)
@@ -293,19 +267,14 @@ void MainWindow::on_actionReplace_Image_To_Fit_triggered()
     replaceSelectedImage(true);
 }
 
-void MainWindow::on_actionEdit_Array_triggered()
-{
-    // The array editor comes with the modeless array dialogs.
-    leastForm("on_actionEdit_Array_triggered");
-}
-
 void MainWindow::on_actionAdd_To_Array_triggered()
 {
     if (!editCommandsAllowed())
         return;
-    const ArraySelection arrays = classifyArrays(m_selection.shapes);
-    if (arrays.array && !arrays.loose.isEmpty())
-        appState().undoManager->push(new UndoEditArray(arrays.array, arrays.loose, false));
+    ArraySelectionInfo arrays;
+    const QList<Shape *> loose = classifyArraySelection(m_selection.shapes, arrays);
+    if (arrays.mixed)
+        appState().undoManager->push(new UndoEditArray(arrays.array, loose, false));
 }
 
 void MainWindow::on_actionRemove_From_Array_triggered()
@@ -314,17 +283,20 @@ void MainWindow::on_actionRemove_From_Array_triggered()
         return;
     // The selected members leave their array; shapes of no array have
     // nothing to leave.
-    const ArraySelection arrays = classifyArrays(m_selection.shapes);
-    if (arrays.array && !arrays.members.isEmpty())
-        appState().undoManager->push(new UndoEditArray(arrays.array, arrays.members, true));
+    ArraySelectionInfo arrays;
+    QList<Shape *> members;
+    classifyArraySelection(m_selection.shapes, arrays, &members);
+    if (arrays.inArray)
+        appState().undoManager->push(new UndoEditArray(arrays.array, members, true));
 }
 
 void MainWindow::on_actionDuplicate_Array_triggered()
 {
     if (!editCommandsAllowed())
         return;
-    const ArraySelection arrays = classifyArrays(m_selection.shapes);
-    if (arrays.array && !arrays.array->sourceShapes().isEmpty())
+    ArraySelectionInfo arrays;
+    classifyArraySelection(m_selection.shapes, arrays);
+    if (arrays.inArray && !arrays.array->sourceShapes().isEmpty())
         appState().undoManager->push(new UndoDuplicateArray(arrays.array));
 }
 
@@ -332,8 +304,9 @@ void MainWindow::on_actionExit_Array_triggered()
 {
     if (!editCommandsAllowed())
         return;
-    const ArraySelection arrays = classifyArrays(m_selection.shapes);
-    if (arrays.array)
+    ArraySelectionInfo arrays;
+    classifyArraySelection(m_selection.shapes, arrays);
+    if (arrays.inArray)
         appState().undoManager->push(
             new UndoEditArray(arrays.array, arrays.array->sourceShapes(), true));
 }

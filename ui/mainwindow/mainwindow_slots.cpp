@@ -271,21 +271,6 @@ void MainWindow::CreateBarCode_CallBack(int result)
 
 // ---- the stand-in's services, kept until their owners land ----
 
-void MainWindow::nestSelection()
-{
-    QList<Shape *> shapes = currentSelection();
-    if (shapes.isEmpty())
-        for (Shape *s = appState().document->firstShape(); s; s = GroupShape::nextSibling(s))
-            shapes.append(s);
-    NestJob job;
-    nestShapes(job, shapes);
-}
-
-void MainWindow::on_actionNest_Selected_triggered()
-{
-    nestSelection();
-}
-
 void MainWindow::rebuildLayerTree()
 {
     // Signals of the form may come before the layer list exists or after it went.
@@ -621,31 +606,6 @@ void MainWindow::on_sbQPulseWidth_valueChanged(double)
         m_quickSettings->on_sbQPulseWidth_editingFinished();
 }
 
-void MainWindow::on_actionOffset_triggered()
-{
-    leastForm("on_actionOffset_triggered");
-}
-
-void MainWindow::actionOffset_closed(int)
-{
-    leastForm("actionOffset_closed");
-}
-
-void MainWindow::FinalizeOffset()
-{
-    leastForm("FinalizeOffset");
-}
-
-void MainWindow::on_actionGrid_Array_triggered()
-{
-    leastForm("on_actionGrid_Array_triggered");
-}
-
-void MainWindow::actionGrid_Array_closed(int)
-{
-    leastForm("actionGrid_Array_closed");
-}
-
 void MainWindow::runUpdateCheck()
 {
     leastForm("runUpdateCheck");
@@ -707,16 +667,6 @@ void MainWindow::on_tvCutSettings_customContextMenuRequested(const QPoint &pos)
 {
     if (m_layerCommands)
         m_layerCommands->on_tvCutSettings_customContextMenuRequested(pos);
-}
-
-void MainWindow::on_actionCircularArray_triggered()
-{
-    leastForm("on_actionCircularArray_triggered");
-}
-
-void MainWindow::actionCircularArray_closed(int)
-{
-    leastForm("actionCircularArray_closed");
 }
 
 void MainWindow::on_actionCheck_for_Updates_triggered()
@@ -812,11 +762,6 @@ void MainWindow::on_pbPasteCut_clicked()
         m_layerCommands->on_pbPasteCut_clicked();
 }
 
-void MainWindow::on_actionExport_Prefs_triggered()
-{
-    leastForm("on_actionExport_Prefs_triggered");
-}
-
 void MainWindow::on_actionApply_Crop_Path_to_Image_triggered()
 {
     leastForm("on_actionApply_Crop_Path_to_Image_triggered");
@@ -835,11 +780,6 @@ void MainWindow::on_actionFlatten_Image_Crop_triggered()
 void MainWindow::on_actionCopy_Along_Path_triggered()
 {
     leastForm("on_actionCopy_Along_Path_triggered");
-}
-
-void MainWindow::on_actionFlatten_Array_triggered()
-{
-    leastForm("on_actionFlatten_Array_triggered");
 }
 
 void MainWindow::on_cbLaserEnabled_stateChanged(int arg1)
@@ -991,16 +931,6 @@ void MainWindow::on_quickCutTabMoved(int from, int to)
 {
     if (m_quickSettings)
         m_quickSettings->on_quickCutTabMoved(from, to);
-}
-
-void MainWindow::on_actionResize_Slots_triggered()
-{
-    leastForm("on_actionResize_Slots_triggered");
-}
-
-void MainWindow::actionResize_Slots_closed(int)
-{
-    leastForm("actionResize_Slots_closed");
 }
 
 void MainWindow::on_actionMulti_Trace_triggered()

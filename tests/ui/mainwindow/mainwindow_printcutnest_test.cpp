@@ -104,18 +104,16 @@ TEST(MainWindowNest, NothingSelectedNestsEveryTopLevelShape)
     WindowFixture fixture;
 
     MainWindow &window = *fixture.window;
-    Selection selection;
-    setUndoSelection(&selection);
     PathShape *a = addSquare(0);
     addSquare(10);
     addSquare(20);
-    window.nestSelection();
+    window.ui->actionNest_Selected->trigger();
     EXPECT_EQ(exportedPaths, 3);
 
-    selection.add(a);
-    window.nestSelection();
+    window.setSelectionAndNotify({a});
+    window.ui->actionNest_Selected->trigger();
     EXPECT_EQ(exportedPaths, 1);
     EXPECT_FALSE(QFile::exists(nestFilePath()));
-    setUndoSelection(nullptr);
+    window.setSelectionAndNotify({});
     setNestWindowHooks({});
 }

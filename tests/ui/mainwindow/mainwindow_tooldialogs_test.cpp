@@ -1,0 +1,454 @@
+#include "ui/mainwindow/mainwindow.h"
+
+#include "actionskit.h"
+
+#include "app/core/settingsfolders.h"
+#include "model/document/appprefs.h"
+#include "model/shapes/groupshape.h"
+#include "ui/canvas/editwindow.h"
+#include "ui/canvas/uitool.h"
+#include "ui/dialogs/arraydialogs.h"
+#include "ui/dialogs/dialogfactory.h"
+#include "ui/dialogs/filedialogs.h"
+#include "ui/dialogs/properties/jobdialogs.h"
+#include "ui/dialogs/properties/shapetooldialogs.h"
+#include "ui/machine/keyboardmodifiers.h"
+#include "ui/tools/paths/slotresizertool.h"
+
+#include "ui_mainwindow.h"
+
+#include <QDockWidget>
+#include <QFile>
+#include <QMenuBar>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QList<Shape *> topLevel()
+{
+    QList<Shape *> out;
+    for (Shape *s = appState().document->firstShape(); s; s = GroupShape::nextSibling(s))
+        out.append(s);
+    return out;
+}
+
+int arraysInDocument()
+{
+    int n = 0;
+    for (Shape *s : topLevel())
+        n += s->type() == ShapeType::VirtualArray ? 1 : 0;
+    return n;
+}
+
+// The window with auto-save on and a tool other than the dialogs' own, so
+// a close that restores or resumes the wrong thing shows.
+struct ToolDialogsFixture : ActionsFixture
+{
+    ToolDialogsFixture()
+    {
+        appState().prefs->autoSaveSeconds = 60;
+        window.startAutoSaveTimer();
+        window.selectTool(ToolSelection);
+    }
+    ~ToolDialogsFixture() { setKeyboardModifiersReader(nullptr); }
+
+    QDialog *open() const { return window.openModelessDialog(); }
+    void expectClosedAndRestored(const char *what)
+    {
+        EXPECT_FALSE(window.modelessDialogOpen()) << what;
+        EXPECT_EQ(window.currentToolId(), int(ToolSelection)) << what;
+        EXPECT_FALSE(window.canvas()->viewLocked) << what;
+        EXPECT_NE(window.autoSaveTimerId(), 0) << what;
+        EXPECT_TRUE(window.menuBar()->isEnabled()) << what;
+    }
+    ScriptedDialogs dialogs;
+};
+
+} // namespace
+
+// Each of the four opens modeless over a locked canvas with the widgets its
+// command keeps, and a cancel leaves the design and the tool as they were.
+TEST(MainWindowToolDialogs, EachOpensOverTheCanvasAndACancelChangesNothing)
+{
+    struct Case
+    {
+        const char *action;
+        QByteArray dialogClass;
+        int tool;
+        bool laserDockKept;
+        std::function<void(QDialog &)> preview; // what the user saw before cancelling
+    };
+    const Case cases[] = {
+        {"actionOffset", "OffsetDialog", ToolViewDrag, false, {}},
+        {"actionGrid_Array", "GridArrayDialog", ToolViewDrag, true,
+         [](QDialog &d) { static_cast<GridArrayDialog &>(d).preview(3, 2); }},
+        {"actionCircularArray", "RadialArrayDialog", ToolViewDrag, true,
+         [](QDialog &d) { static_cast<RadialArrayDialog &>(d).preview(4); }},
+        {"actionResize_Slots", "SlotResizerDialog", ToolSlotResizer, false, {}},
+    };
+    for (const Case &c : cases) {
+        ToolDialogsFixture f;
+        MainWindow &window = f.window;
+        PathShape *a = squareAt(0, 0);
+        PathShape *b = squareAt(20, 0);
+        addToDocument({a, b});
+        window.setSelectionAndNotify({a, b});
+        window.findChild<QAction *>(QString::fromLatin1(c.action))->trigger();
+
+        QDialog *dialog = f.open();
+        ASSERT_NE(dialog, nullptr) << c.action;
+        EXPECT_EQ(QByteArray(dialog->metaObject()->className()), c.dialogClass) << c.action;
+        EXPECT_EQ(f.dialogs.made(), QList<QByteArray>{c.dialogClass}) << c.action;
+        EXPECT_EQ(dialog->parent(), &window) << c.action;
+        EXPECT_EQ(window.currentToolId(), c.tool) << c.action;
+        EXPECT_TRUE(window.canvas()->viewLocked) << c.action;
+        EXPECT_EQ(window.autoSaveTimerId(), 0) << c.action;
+        EXPECT_FALSE(window.menuBar()->isEnabled()) << c.action;
+        EXPECT_TRUE(window.centralWidget()->isEnabled()) << c.action;
+        EXPECT_EQ(window.ui->dwLaser->isEnabled(), c.laserDockKept) << c.action;
+        if (c.preview) {
+            c.preview(*dialog);
+            EXPECT_GT(appState().document->shapeCount(), 2) << c.action;
+        }
+
+        dialog->reject();
+        f.expectClosedAndRestored(c.action);
+        EXPECT_EQ(topLevel(), (QList<Shape *>{a, b})) << c.action;
+        EXPECT_EQ(a->owningArray, nullptr) << c.action;
+        EXPECT_FALSE(appState().undoManager->canUndo()) << c.action;
+    }
+}
+
+// The one fault all openers share: a refused dialog must not overwrite the
+// tool the open one restores, nor touch the timer or the canvas.
+TEST(MainWindowToolDialogs, NoOpenerChangesAnythingWhileAnotherDialogIsOpen)
+{
+    ToolDialogsFixture f;
+    MainWindow &window = f.window;
+    PathShape *a = squareAt(0, 0);
+    PathShape *member = squareAt(20, 0);
+    addToDocument({a, member});
+    arrayOver({member});
+    window.setSelectionAndNotify({a});
+    window.on_actionPnCWizard_triggered();
+    QDialog *wizard = f.open();
+    ASSERT_NE(qobject_cast<PnCDialog *>(wizard), nullptr);
+    const int toolWhileOpen = window.currentToolId();
+
+    // The canvas stays usable under the wizard: its context menu offers
+    // Edit Array for the member.
+    window.setSelectionAndNotify({member});
+    window.on_actionEdit_Array_triggered();
+    window.setSelectionAndNotify({a});
+    for (const char *action : {"actionOffset", "actionGrid_Array", "actionCircularArray", "actionResize_Slots",
+                               "actionCenter_Finder"})
+        QMetaObject::invokeMethod(&window, (QByteArray("on_") + action + "_triggered").constData());
+    window.on_actionPnCWizard_triggered();
+    EXPECT_EQ(f.open(), wizard);
+    EXPECT_EQ(f.dialogs.made(), QList<QByteArray>{"PnCDialog"});
+    EXPECT_EQ(window.currentToolId(), toolWhileOpen);
+    EXPECT_EQ(window.autoSaveTimerId(), 0);
+
+    wizard->reject();
+    f.expectClosedAndRestored("wizard");
+}
+
+TEST(MainWindowToolDialogs, OffsetWritesTheDialogsChoiceInMillimetresAndOffsetsOnAccept)
+{
+    ToolDialogsFixture f;
+    MainWindow &window = f.window;
+    PathShape *square = squareAt(0, 0);
+    addToDocument({square});
+    window.setSelectionAndNotify({square});
+    window.ui->actionOffset->trigger();
+    auto *dialog = qobject_cast<OffsetDialog *>(f.open());
+    ASSERT_NE(dialog, nullptr);
+    dialog->distanceInInches = true;
+    dialog->distance = 0.1f; // 2.54 mm
+    dialog->direction = 0;
+    dialog->corners = 2;
+    dialog->selectOutput = true;
+    dialog->accept();
+
+    f.expectClosedAndRestored("offset");
+    const AppPrefs &prefs = *appState().prefs;
+    EXPECT_NEAR(prefs.offsetDistance, 2.54f, 1e-4f);
+    EXPECT_EQ(prefs.offsetCorners, 2);
+    EXPECT_TRUE(prefs.offsetSelectOutput);
+    EXPECT_EQ(undoDepth(), 1);
+    EXPECT_EQ(appState().undoManager->undoName(), QStringLiteral("Offset shapes"));
+    ASSERT_EQ(window.selection().shapes.size(), 1);
+    EXPECT_NEAR(window.selection().shapes.first()->bounds().width, 10.0f + 2 * 2.54f, 0.01f);
+}
+
+TEST(MainWindowToolDialogs, CtrlOffsetRepeatsTheStoredOffsetWithoutADialog)
+{
+    ToolDialogsFixture f;
+    MainWindow &window = f.window;
+    PathShape *square = squareAt(0, 0);
+    addToDocument({square});
+    window.setSelectionAndNotify({square});
+    AppPrefs &prefs = *appState().prefs;
+    prefs.offsetDirection = 0;
+    prefs.offsetDistance = 1.0f;
+    prefs.offsetCorners = 2;
+    setKeyboardModifiersReader([] { return Qt::KeyboardModifiers(Qt::ControlModifier); });
+    window.ui->actionOffset->trigger();
+    EXPECT_TRUE(f.dialogs.made().isEmpty());
+    EXPECT_FALSE(window.modelessDialogOpen());
+    EXPECT_EQ(window.currentToolId(), int(ToolSelection));
+    EXPECT_EQ(undoDepth(), 1);
+    EXPECT_EQ(appState().undoManager->undoName(), QStringLiteral("Offset"));
+    ASSERT_EQ(topLevel().size(), 2);
+    EXPECT_NEAR(topLevel().last()->bounds().width, 12.0f, 0.01f);
+}
+
+// Every closing case of the grid dialog, creating and editing, virtual and
+// plain, down to the one-by-one grids.
+TEST(MainWindowToolDialogs, GridArrayRecordsEachCaseUnderItsName)
+{
+    struct Case
+    {
+        const char *name;
+        bool editExisting; // a virtual array over the square, two columns
+        bool virtualMode;
+        int cols, rows;
+        bool group;             // "GridArray_GroupResults"
+        QString undoName;       // empty: nothing recorded
+        int arraysAfter;
+        int topLevelAfter;      // shapes at the top of the document
+        int arraysAfterUndo;
+    };
+    const Case cases[] = {
+        {"virtual create", false, true, 3, 1, true, "Create Grid Array", 1, 2, 0},
+        {"virtual create 1 x 1", false, true, 1, 1, true, "", 0, 1, 0},
+        {"plain create, grouped", false, false, 3, 1, true, "Create Grid Array", 0, 1, 0},
+        {"plain create", false, false, 3, 1, false, "Create Grid Array", 0, 3, 0},
+        {"virtual edit", true, true, 4, 1, true, "Edit Grid Array", 1, 2, 1},
+        {"virtual edit to 1 x 1", true, true, 1, 1, true, "Remove Array Shapes", 0, 1, 1},
+        {"plain edit", true, false, 3, 1, false, "Edit and Flatten Grid Array", 0, 3, 1},
+    };
+    for (const Case &c : cases) {
+        ToolDialogsFixture f;
+        MainWindow &window = f.window;
+        appState().prefs->gridArrayGroupResults = c.group;
+        appState().prefs->gridArraySelectResults = true;
+        appState().prefs->mirrorX = true;
+        PathShape *square = squareAt(0, 0);
+        addToDocument({square});
+        ArrayShape *existing = c.editExisting ? arrayOver({square}) : nullptr;
+        window.setSelectionAndNotify({square});
+        window.ui->actionGrid_Array->trigger();
+        auto *dialog = qobject_cast<GridArrayDialog *>(f.open());
+        ASSERT_NE(dialog, nullptr) << c.name;
+        EXPECT_EQ(dialog->editing(), c.editExisting) << c.name;
+        EXPECT_EQ(dialog->editedArray(), existing) << c.name;
+        dialog->setVirtualMode(c.virtualMode);
+        dialog->preview(c.cols, c.rows);
+        dialog->accept();
+
+        f.expectClosedAndRestored(c.name);
+        UndoManager &undo = *appState().undoManager;
+        EXPECT_EQ(undo.canUndo(), !c.undoName.isEmpty()) << c.name;
+        if (undo.canUndo()) {
+            EXPECT_EQ(undoDepth(), 1) << c.name;
+            EXPECT_EQ(undo.undoName(), c.undoName) << c.name;
+        }
+        EXPECT_EQ(arraysInDocument(), c.arraysAfter) << c.name;
+        EXPECT_EQ(topLevel().size(), c.topLevelAfter) << c.name;
+        if (c.virtualMode && c.arraysAfter == 1) {
+            auto *array = static_cast<ArrayShape *>(topLevel().last());
+            EXPECT_EQ(array->settings.numCols, c.cols) << c.name;
+            EXPECT_EQ(square->owningArray, array) << c.name;
+            if (!c.editExisting)
+                EXPECT_EQ(array->mirrorXMemory, 1) << c.name;
+        }
+        if (c.name == std::string("virtual edit to 1 x 1"))
+            EXPECT_EQ(square->owningArray, nullptr) << c.name;
+        if (c.group && !c.virtualMode) {
+            ASSERT_EQ(topLevel().first()->type(), ShapeType::Group) << c.name;
+            EXPECT_EQ(static_cast<GroupShape *>(topLevel().first())->childCount(), 3) << c.name;
+        }
+
+        if (undo.canUndo()) {
+            undo.undo();
+            EXPECT_EQ(arraysInDocument(), c.arraysAfterUndo) << c.name;
+            EXPECT_EQ(topLevel().size(), 1 + c.arraysAfterUndo) << c.name;
+            if (existing) {
+                EXPECT_EQ(square->owningArray, existing) << c.name;
+                EXPECT_EQ(existing->settings.numCols, 2) << c.name;
+            }
+        }
+    }
+}
+
+TEST(MainWindowToolDialogs, GridAndCircularOnAnArrayMemberOpenTheArrayEditor)
+{
+    for (const char *action : {"actionGrid_Array", "actionCircularArray", "actionEdit_Array"}) {
+        ToolDialogsFixture f;
+        MainWindow &window = f.window;
+        PathShape *member = squareAt(0, 0);
+        PathShape *loose = squareAt(30, 0);
+        addToDocument({member, loose});
+        ArrayShape *array = arrayOver({member});
+        window.setSelectionAndNotify({loose, member});
+        window.findChild<QAction *>(QString::fromLatin1(action))->trigger();
+        auto *dialog = qobject_cast<GridArrayDialog *>(f.open());
+        ASSERT_NE(dialog, nullptr) << action;
+        EXPECT_TRUE(dialog->editing()) << action;
+        EXPECT_EQ(dialog->editedArray(), array) << action;
+        EXPECT_EQ(dialog->previewArray(), array) << action;
+        EXPECT_FALSE(window.ui->dwLaser->isEnabled()) << action;
+        EXPECT_EQ(window.currentToolId(), int(ToolViewDrag)) << action;
+        // A cancelled edit puts the settings back.
+        array->settings.numCols = 5;
+        dialog->reject();
+        EXPECT_EQ(array->settings.numCols, 2) << action;
+        EXPECT_EQ(arraysInDocument(), 1) << action;
+        f.expectClosedAndRestored(action);
+    }
+    // Nothing of an array selected: the editor does not open.
+    ToolDialogsFixture f;
+    PathShape *loose = squareAt(0, 0);
+    addToDocument({loose});
+    f.window.setSelectionAndNotify({loose});
+    f.window.ui->actionEdit_Array->trigger();
+    EXPECT_FALSE(f.window.modelessDialogOpen());
+    EXPECT_EQ(f.window.currentToolId(), int(ToolSelection));
+}
+
+TEST(MainWindowToolDialogs, CircularArraySelectsTheOriginalsButTheCentreAndTheCopies)
+{
+    struct Case
+    {
+        bool useLastAsCenter, group;
+        int selected; // shapes selected after
+        int topLevel;
+    };
+    for (const Case &c : {Case{true, false, 4, 5}, Case{false, false, 6, 6}, Case{true, true, 1, 2}}) {
+        ToolDialogsFixture f;
+        MainWindow &window = f.window;
+        AppPrefs &prefs = *appState().prefs;
+        prefs.radialArrayUseLastAsCenter = c.useLastAsCenter;
+        prefs.radialArraySelectResults = true;
+        prefs.radialArrayGroupResults = c.group;
+        PathShape *a = squareAt(0, 0);
+        PathShape *b = squareAt(20, 0);
+        PathShape *centre = squareAt(40, 0);
+        addToDocument({a, b, centre});
+        window.setSelectionAndNotify({a, b, centre});
+        window.ui->actionCircularArray->trigger();
+        auto *dialog = qobject_cast<RadialArrayDialog *>(f.open());
+        ASSERT_NE(dialog, nullptr);
+        dialog->preview(1);
+        const QList<Shape *> copies = dialog->results();
+        dialog->accept();
+
+        f.expectClosedAndRestored("circular");
+        EXPECT_EQ(undoDepth(), 1);
+        EXPECT_EQ(appState().undoManager->undoName(), QStringLiteral("Create Circular Array"));
+        EXPECT_EQ(topLevel().size(), c.topLevel);
+        const QList<Shape *> &selected = window.selection().shapes;
+        if (!c.group) {
+            ASSERT_EQ(selected.size(), c.selected);
+            EXPECT_EQ(selected.contains(centre), !c.useLastAsCenter);
+            for (Shape *copy : copies)
+                EXPECT_TRUE(selected.contains(copy));
+        }
+        appState().undoManager->undo();
+        EXPECT_EQ(topLevel(), (QList<Shape *>{a, b, centre}));
+    }
+}
+
+TEST(MainWindowToolDialogs, ResizeSlotsHandsTheToolTheDialogsRecordBeforeShowing)
+{
+    ToolDialogsFixture f;
+    MainWindow &window = f.window;
+    PathShape *a = squareAt(0, 0);
+    addToDocument({a});
+    window.setSelectionAndNotify({a});
+    window.ui->actionResize_Slots->trigger();
+    auto *dialog = qobject_cast<SlotResizerDialog *>(f.open());
+    ASSERT_NE(dialog, nullptr);
+    auto *tool = dynamic_cast<SlotResizerTool *>(window.canvas()->tool.get());
+    ASSERT_NE(tool, nullptr);
+    EXPECT_EQ(tool->settings, dialog->parameters());
+    EXPECT_EQ(dialog->parameters()->shapes, (QList<Shape *>{a}));
+    dialog->accept();
+    f.expectClosedAndRestored("resize slots");
+    EXPECT_EQ(topLevel(), (QList<Shape *>{a}));
+}
+
+TEST(MainWindowToolDialogs, FlattenTurnsOneArrayIntoShapesAsOneStep)
+{
+    ToolDialogsFixture f;
+    MainWindow &window = f.window;
+    PathShape *member = squareAt(0, 0);
+    PathShape *other = squareAt(0, 30);
+    addToDocument({member, other});
+    ArrayShape *array = arrayOver({member});
+    ArrayShape *second = arrayOver({other});
+
+    // Members of two arrays: nothing.
+    window.setSelectionAndNotify({member, other});
+    window.ui->actionFlatten_Array->trigger();
+    EXPECT_FALSE(appState().undoManager->canUndo());
+
+    window.setSelectionAndNotify({member});
+    window.ui->actionFlatten_Array->trigger();
+    EXPECT_EQ(undoDepth(), 1);
+    EXPECT_EQ(appState().undoManager->undoName(), QStringLiteral("Flatten Virtual Grid Array"));
+    EXPECT_EQ(arraysInDocument(), 1); // the other array stays
+    EXPECT_FALSE(topLevel().contains(array));
+    EXPECT_EQ(member->owningArray, nullptr);
+    EXPECT_EQ(topLevel().size(), 4); // member, other, its array, one copy
+
+    appState().undoManager->undo();
+    EXPECT_TRUE(topLevel().contains(array));
+    EXPECT_TRUE(topLevel().contains(second));
+    EXPECT_EQ(topLevel().size(), 4);
+    EXPECT_TRUE(array->sourceShapes().contains(member));
+}
+
+TEST(MainWindowToolDialogs, ExportPrefsCopiesThePreferencesOverAnExistingFile)
+{
+    ToolDialogsFixture f;
+    MainWindow &window = f.window;
+    QTemporaryDir target;
+    ASSERT_TRUE(target.isValid());
+    const QString path = target.filePath(QStringLiteral("mine.vtprefs"));
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old content");
+    }
+    FileDialogRequest asked;
+    QString answer;
+    setFileDialogHandler([&](const FileDialogRequest &request, int &) {
+        asked = request;
+        return answer.isEmpty() ? QStringList() : QStringList{answer};
+    });
+
+    window.ui->actionExport_Prefs->trigger(); // cancelled
+    EXPECT_EQ(asked.caption, QStringLiteral("Export Prefences"));
+    EXPECT_EQ(asked.filters, QStringList{QStringLiteral("Vantor Preferences (*.vtprefs)")});
+    EXPECT_EQ(asked.mode, int(FileDialogSaveFile));
+    EXPECT_EQ(asked.startFolder, defaultDocumentsFolder());
+    QFile kept(path);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("old content"));
+    kept.close();
+
+    appState().prefs->offsetDistance = 7.5f; // stored by the save before the copy
+    answer = path;
+    window.ui->actionExport_Prefs->trigger();
+    setFileDialogHandler(nullptr);
+    QFile exported(path);
+    QFile prefsFile(settingsFolder() + QStringLiteral("/prefs.ini"));
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly) && prefsFile.open(QIODevice::ReadOnly));
+    const QByteArray copy = exported.readAll();
+    EXPECT_EQ(copy, prefsFile.readAll());
+    EXPECT_TRUE(copy.contains("\"OffsetDistance\": 7.5"));
+}

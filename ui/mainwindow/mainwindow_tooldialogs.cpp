@@ -1,0 +1,347 @@
+// The modeless tool dialogs of the shape commands (Offset Shapes, Grid Array,
+// Circular Array, Resize Slots) with their closing work, and the array
+// editor, Flatten Array, Nest Selected and Export Prefs.
+//
+// Every opener tests for an open modeless dialog before it changes
+// anything: the open dialog's close must find the tool, the auto-save timer
+// and the canvas flag as it left them.
+
+#include "ui/mainwindow/mainwindow.h"
+
+#include "app/core/appstate.h"
+#include "app/core/settingsfolders.h"
+#include "app/core/statictables.h"
+#include "geometry/nest/nestjob.h"
+#include "model/document/appprefs.h"
+#include "model/document/projectdocument.h"
+#include "model/shapes/arrayshape.h"
+#include "model/shapes/groupshape.h"
+#include "model/undo/undoaddshapes.h"
+#include "model/undo/undoarraycommands.h"
+#include "model/undo/undodeleteshapes.h"
+#include "model/undo/undogroupshapes.h"
+#include "model/undo/undomanager.h"
+#include "model/undo/undoselectioncommands.h"
+#include "ui/canvas/editwindow.h"
+#include "ui/canvas/uitool.h"
+#include "ui/commands/arrayselection.h"
+#include "ui/commands/offset.h"
+#include "ui/dialogs/arraydialogs.h"
+#include "ui/dialogs/dialogfactory.h"
+#include "ui/dialogs/filedialogs.h"
+#include "ui/dialogs/properties/shapetooldialogs.h"
+#include "ui/machine/keyboardmodifiers.h"
+#include "ui/prefs/preferencefiles.h"
+#include "ui/tools/paths/slotresizertool.h"
+
+#include "ui_mainwindow.h"
+
+// ---- opening and closing ----
+
+void MainWindow::prepareToolDialog(int tool)
+{
+    stopAutoSaveTimer();
+    toolToRestore = m_toolId;
+    selectTool(tool);
+    m_canvas->viewLocked = true;
+}
+
+bool MainWindow::beginToolDialogClose()
+{
+    selectTool(toolToRestore);
+    m_canvas->viewLocked = false;
+    if (!modelessDialog) {
+        startAutoSaveTimer();
+        return false;
+    }
+    return true;
+}
+
+// ---- Offset Shapes ----
+
+void MainWindow::on_actionOffset_triggered()
+{
+    if (modelessDialog)
+        return;
+    // Ctrl repeats the stored offset without asking.
+    if (heldKeyboardModifiers() & Qt::ControlModifier) {
+        FinalizeOffset();
+        return;
+    }
+    prepareToolDialog(ToolViewDrag);
+    std::unique_ptr<OffsetDialog> dialog = makeDialog<OffsetDialog>(this);
+    showModelessDialog(dialog.release(), centralWidget(), [this](int result) { actionOffset_closed(result); });
+}
+
+void MainWindow::actionOffset_closed(int result)
+{
+    if (!beginToolDialogClose())
+        return;
+    auto *dialog = qobject_cast<OffsetDialog *>(modelessDialog.data());
+    if (result && dialog && appState().prefs) {
+        dialog->writePreferences(*appState().prefs);
+        FinalizeOffset();
+    }
+    startAutoSaveTimer();
+}
+
+void MainWindow::FinalizeOffset()
+{
+    const AppState &state = appState();
+    if (state.prefs && state.undoManager)
+        offsetSelection(m_selection.shapes, *state.prefs, *state.undoManager);
+}
+
+// ---- Grid Array and the array editor ----
+
+void MainWindow::on_actionGrid_Array_triggered()
+{
+    if (modelessDialog)
+        return;
+    ArraySelectionInfo arrays;
+    classifyArraySelection(m_selection.shapes, arrays);
+    if (arrays.inArray) {
+        on_actionEdit_Array_triggered();
+        return;
+    }
+    prepareToolDialog(ToolViewDrag);
+    std::unique_ptr<GridArrayDialog> dialog = makeDialog<GridArrayDialog>(this, int(GridArrayDialog::Create), nullptr);
+    showModelessDialog(dialog.release(), {centralWidget(), ui->dwLaser},
+                       [this](int result) { actionGrid_Array_closed(result); });
+}
+
+void MainWindow::on_actionEdit_Array_triggered()
+{
+    if (modelessDialog)
+        return;
+    ArraySelectionInfo arrays;
+    classifyArraySelection(m_selection.shapes, arrays);
+    if (!arrays.inArray)
+        return;
+    prepareToolDialog(ToolViewDrag);
+    std::unique_ptr<GridArrayDialog> dialog =
+        makeDialog<GridArrayDialog>(this, int(GridArrayDialog::Edit), arrays.array);
+    showModelessDialog(dialog.release(), centralWidget(), [this](int result) { actionGrid_Array_closed(result); });
+}
+
+void MainWindow::actionGrid_Array_closed(int result)
+{
+    if (!beginToolDialogClose())
+        return;
+    auto *dialog = qobject_cast<GridArrayDialog *>(modelessDialog.data());
+    if (dialog)
+        finishGridArray(*dialog, result != 0);
+    startAutoSaveTimer();
+}
+
+void MainWindow::finishGridArray(GridArrayDialog &dialog, bool accepted)
+{
+    UndoManager &undo = *appState().undoManager;
+    const AppPrefs *prefs = appState().prefs;
+    ArrayShape *preview = dialog.previewArray();
+    const bool editing = dialog.editing();
+    const bool trivial = dialog.virtualMode() && preview && dialog.currentSettings().numCols == 1
+                         && dialog.currentSettings().numRows == 1;
+
+    if (accepted && trivial && editing) {
+        // One by one gives the sources back as free shapes.
+        ArrayShape *array = dialog.editedArray();
+        array->settings = dialog.savedSettings();
+        array->regenerate(true);
+        undo.push(new UndoEditArray(array, array->sourceShapes(), true));
+        return;
+    }
+    if (!accepted || trivial) {
+        dialog.clearPreview();
+        if (editing) {
+            ArrayShape *array = dialog.editedArray();
+            array->settings = dialog.savedSettings();
+            array->regenerate(true);
+        }
+        dialog.removeAndDeletePreview();
+        return;
+    }
+
+    undo.beginGroup();
+    bool copiesStep = false;
+    if (dialog.virtualMode()) {
+        if (editing) {
+            ArrayShape *array = dialog.editedArray();
+            const GridArraySettings newSettings = array->settings;
+            array->settings = dialog.savedSettings();
+            dialog.forgetPreview(false);
+            undo.setGroupName(tr("Edit Grid Array"));
+            undo.push(new UndoEditArray(array, newSettings));
+        } else if (preview) {
+            dialog.forgetPreview(true);
+            if (prefs) {
+                preview->mirrorXMemory = prefs->mirrorX ? 1 : 0;
+                preview->mirrorYMemory = prefs->mirrorY ? 1 : 0;
+            }
+            const QString name = tr("Create Grid Array", "undo name for 'Create grid array'");
+            undo.setGroupName(name);
+            auto *create = new UndoEditArray(preview);
+            create->label = name;
+            undo.push(create);
+        }
+    } else {
+        if (editing) {
+            ArrayShape *array = dialog.editedArray();
+            array->settings = dialog.savedSettings();
+            array->regenerate(true);
+            dialog.forgetPreview(false);
+            undo.setGroupName(tr("Edit and Flatten Grid Array"));
+            undo.push(new UndoDeleteShapes(array, true));
+        } else if (preview) {
+            undo.setGroupName(tr("Create Grid Array", "undo name for 'Create grid array'"));
+            dialog.removeAndDeletePreview();
+        }
+        copiesStep = true;
+    }
+
+    if (copiesStep) {
+        QList<Shape *> &copies = dialog.copies();
+        // They come back through the step, which then owns them.
+        if (ProjectDocument *doc = appState().document)
+            for (Shape *s : std::as_const(copies))
+                doc->removeShape(s, true);
+        const QList<Shape *> made = copies;
+        copies.clear();
+        if (!made.isEmpty()) {
+            undo.push(new UndoImportShape(made, tr("Create Grid Array", "undo name for 'Create grid array'"), nullptr));
+            const bool select = prefs && prefs->gridArraySelectResults;
+            const bool group = prefs && prefs->gridArrayGroupResults;
+            if (select || group) {
+                const QList<Shape *> all = dialog.originalSelection() + made;
+                undo.push(new UndoChangeSelection(all));
+                if (group)
+                    undo.push(new UndoGroupShapes(all));
+            }
+        }
+    }
+    dialog.copies().clear();
+    dialog.clearPreview();
+    undo.endGroup();
+}
+
+// ---- Circular Array ----
+
+void MainWindow::on_actionCircularArray_triggered()
+{
+    if (modelessDialog)
+        return;
+    ArraySelectionInfo arrays;
+    classifyArraySelection(m_selection.shapes, arrays);
+    if (arrays.inArray) {
+        on_actionEdit_Array_triggered();
+        return;
+    }
+    prepareToolDialog(ToolViewDrag);
+    std::unique_ptr<RadialArrayDialog> dialog = makeDialog<RadialArrayDialog>(this);
+    showModelessDialog(dialog.release(), {centralWidget(), ui->dwLaser},
+                       [this](int result) { actionCircularArray_closed(result); });
+}
+
+void MainWindow::actionCircularArray_closed(int result)
+{
+    if (!beginToolDialogClose())
+        return;
+    auto *dialog = qobject_cast<RadialArrayDialog *>(modelessDialog.data());
+    if (result && dialog && !dialog->results().isEmpty()) {
+        UndoManager &undo = *appState().undoManager;
+        const AppPrefs *prefs = appState().prefs;
+        const QList<Shape *> copies = dialog->results();
+        dialog->results().clear();
+        if (ProjectDocument *doc = appState().document)
+            for (Shape *s : copies)
+                doc->removeShape(s, true);
+        const QString name = tr("Create Circular Array", "undo name for 'Create circular array'");
+        undo.beginGroup();
+        undo.setGroupName(name);
+        undo.push(new UndoImportShape(copies, name, nullptr));
+        const bool select = prefs && prefs->radialArraySelectResults;
+        const bool group = prefs && prefs->radialArrayGroupResults;
+        if (select || group) {
+            QList<Shape *> all = dialog->originalSelection();
+            // The centre shape stays out of the result.
+            if (prefs->radialArrayUseLastAsCenter && !all.isEmpty())
+                all.removeLast();
+            all += copies;
+            undo.push(new UndoChangeSelection(all));
+            if (group)
+                undo.push(new UndoGroupShapes(all));
+        }
+        undo.endGroup();
+    }
+    startAutoSaveTimer();
+}
+
+// ---- Resize Slots ----
+
+void MainWindow::on_actionResize_Slots_triggered()
+{
+    if (modelessDialog)
+        return;
+    prepareToolDialog(ToolSlotResizer);
+    std::unique_ptr<SlotResizerDialog> dialog = makeDialog<SlotResizerDialog>(this);
+    // The tool draws from the dialog's record from its first paint on.
+    dialog->setSelection(m_selection.shapes);
+    if (auto *tool = dynamic_cast<SlotResizerTool *>(m_canvas->tool.get()))
+        tool->setSettings(dialog->parameters());
+    showModelessDialog(dialog.release(), centralWidget(), [this](int result) { actionResize_Slots_closed(result); });
+}
+
+void MainWindow::actionResize_Slots_closed(int result)
+{
+    // The record goes with the dialog; a tool that stays must not keep it.
+    if (auto *tool = dynamic_cast<SlotResizerTool *>(m_canvas->tool.get()))
+        tool->setSettings(nullptr);
+    if (!beginToolDialogClose())
+        return;
+    auto *dialog = qobject_cast<SlotResizerDialog *>(modelessDialog.data());
+    if (result && dialog)
+        dialog->applyResult();
+    startAutoSaveTimer();
+}
+
+// ---- Flatten Array, Nest Selected, Export Prefs ----
+
+void MainWindow::on_actionFlatten_Array_triggered()
+{
+    ArraySelectionInfo arrays;
+    classifyArraySelection(m_selection.shapes, arrays);
+    if (!arrays.inArray)
+        return;
+    const QList<Shape *> copies = arrays.array->generatedShapes();
+    UndoManager &undo = *appState().undoManager;
+    undo.beginGroup();
+    undo.setGroupName(tr("Flatten Virtual Grid Array"));
+    undo.push(new UndoImportShape(copies, tr("Flatten Grid Array"), nullptr));
+    undo.push(new UndoDeleteShapes(arrays.array, true));
+    undo.endGroup();
+}
+
+void MainWindow::on_actionNest_Selected_triggered()
+{
+    QList<Shape *> shapes = m_selection.shapes;
+    if (shapes.isEmpty()) {
+        if (const ProjectDocument *doc = appState().document)
+            for (Shape *s = doc->firstShape(); s; s = GroupShape::nextSibling(s))
+                shapes.append(s);
+    }
+    NestJob job;
+    nestShapes(job, shapes);
+}
+
+void MainWindow::on_actionExport_Prefs_triggered()
+{
+    const QString filter = tr("%1 Preferences (*.%2)").arg(productName(), QStringLiteral("vtprefs"));
+    int filterIndex = 0;
+    const QStringList paths = openExternalFileDialog(this, tr("Export Prefences"), {filter}, filterIndex,
+                                                     defaultDocumentsFolder(), FileDialogSaveFile, QString(),
+                                                     QStringLiteral("vtprefs"));
+    if (paths.isEmpty() || paths.first().isEmpty())
+        return;
+    storeUiSettings();
+    exportPrefsFile(paths.first());
+}
