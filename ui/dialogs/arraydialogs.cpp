@@ -73,11 +73,11 @@ void GridArrayDialog::preview(int cols, int rows)
     // A helper array over the same sources lays the copies out; it claims
     // nothing, so the sources keep their own array.
     ArrayShape layout;
-    layout.addSourceShapes(m_editing ? m_edited->sourceShapes() : m_originalSelection);
+    for (Shape *s : m_editing ? m_edited->sourceShapes() : m_originalSelection)
+        layout.addSourceShape(s, true, false);
     layout.settings.numCols = cols;
     layout.settings.numRows = rows;
     m_copies = layout.generatedShapes();
-    layout.sources.clear();
     if (ProjectDocument *doc = document())
         for (Shape *s : std::as_const(m_copies))
             doc->addShape(s, true);

@@ -192,7 +192,9 @@ void MainWindow::finishGridArray(GridArrayDialog &dialog, bool accepted)
             dialog.forgetPreview(false);
             undo.setGroupName(tr("Edit and Flatten Grid Array"));
             undo.push(new UndoDeleteShapes(array, true));
-        } else if (preview) {
+        } else {
+            // Named also without a preview array: the history would name
+            // the group after its newest step (the grouping or selection).
             undo.setGroupName(tr("Create Grid Array", "undo name for 'Create grid array'"));
             dialog.removeAndDeletePreview();
         }

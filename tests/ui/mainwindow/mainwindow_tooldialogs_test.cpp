@@ -132,7 +132,7 @@ TEST(MainWindowToolDialogs, NoOpenerChangesAnythingWhileAnotherDialogIsOpen)
     addToDocument({a, member});
     arrayOver({member});
     window.setSelectionAndNotify({a});
-    window.on_actionPnCWizard_triggered();
+    QMetaObject::invokeMethod(&window, "on_actionPnCWizard_triggered");
     QDialog *wizard = f.open();
     ASSERT_NE(qobject_cast<PnCDialog *>(wizard), nullptr);
     const int toolWhileOpen = window.currentToolId();
@@ -140,12 +140,12 @@ TEST(MainWindowToolDialogs, NoOpenerChangesAnythingWhileAnotherDialogIsOpen)
     // The canvas stays usable under the wizard: its context menu offers
     // Edit Array for the member.
     window.setSelectionAndNotify({member});
-    window.on_actionEdit_Array_triggered();
+    QMetaObject::invokeMethod(&window, "on_actionEdit_Array_triggered");
     window.setSelectionAndNotify({a});
     for (const char *action : {"actionOffset", "actionGrid_Array", "actionCircularArray", "actionResize_Slots",
                                "actionCenter_Finder"})
         QMetaObject::invokeMethod(&window, (QByteArray("on_") + action + "_triggered").constData());
-    window.on_actionPnCWizard_triggered();
+    QMetaObject::invokeMethod(&window, "on_actionPnCWizard_triggered");
     EXPECT_EQ(f.open(), wizard);
     EXPECT_EQ(f.dialogs.made(), QList<QByteArray>{"PnCDialog"});
     EXPECT_EQ(window.currentToolId(), toolWhileOpen);
@@ -262,11 +262,13 @@ TEST(MainWindowToolDialogs, GridArrayRecordsEachCaseUnderItsName)
             auto *array = static_cast<ArrayShape *>(topLevel().last());
             EXPECT_EQ(array->settings.numCols, c.cols) << c.name;
             EXPECT_EQ(square->owningArray, array) << c.name;
-            if (!c.editExisting)
+            if (!c.editExisting) {
                 EXPECT_EQ(array->mirrorXMemory, 1) << c.name;
+            }
         }
-        if (c.name == std::string("virtual edit to 1 x 1"))
+        if (c.name == std::string("virtual edit to 1 x 1")) {
             EXPECT_EQ(square->owningArray, nullptr) << c.name;
+        }
         if (c.group && !c.virtualMode) {
             ASSERT_EQ(topLevel().first()->type(), ShapeType::Group) << c.name;
             EXPECT_EQ(static_cast<GroupShape *>(topLevel().first())->childCount(), 3) << c.name;
