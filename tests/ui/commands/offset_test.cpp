@@ -2,6 +2,8 @@
 
 #include "commandsrig.h"
 
+#include "model/shapes/groupshape.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -115,4 +117,44 @@ TEST(OffsetCommand, TheResultJoinsTheArrayOnlyWhenAllSelectedShapesShareIt)
         EXPECT_EQ(result->owningArray, c.target == 0 ? a : nullptr) << c.name;
         EXPECT_EQ(a->sourceShapes().contains(result), c.target == 0) << c.name;
     }
+}
+
+namespace {
+
+// The vertices of a result, over a group's members.
+int vertexCount(Shape *shape)
+{
+    if (shape->type() == ShapeType::Group) {
+        int n = 0;
+        auto *group = static_cast<GroupShape *>(shape);
+        for (Shape *c = group->firstChild(); c; c = GroupShape::nextSibling(c))
+            n += vertexCount(c);
+        return n;
+    }
+    if (shape->type() == ShapeType::Path)
+        return int(static_cast<PathShape *>(shape)->verts.size());
+    return 0;
+}
+
+} // namespace
+
+// Only the first engine leaves the inner shapes out: the outward half of
+// "both" offsets them all.
+TEST(OffsetCommand, OuterOnlyHoldsForTheFirstEngineAlone)
+{
+    CommandsRig rig;
+    PathShape *outer = rig.square(0, 0, 20);
+    PathShape *inner = rig.square(5, 5, 10);
+    rig.prefs.offsetDirection = 2;
+    rig.prefs.offsetDistance = 1.0f;
+    rig.prefs.offsetCorners = 2;
+    rig.prefs.offsetOuterOnly = true;
+    rig.prefs.offsetSelectOutput = true;
+    ASSERT_TRUE(offsetSelection({outer, inner}, rig.prefs, rig.undo));
+    ASSERT_EQ(rig.selection.shapes.size(), 2);
+    const int inward = vertexCount(rig.selection.shapes.at(0));
+    const int outward = vertexCount(rig.selection.shapes.at(1));
+    expectSquareBounds(rig.selection.shapes.at(0), 1, 1, 18, "inward");
+    EXPECT_GT(inward, 0);
+    EXPECT_EQ(outward, 2 * inward);
 }
