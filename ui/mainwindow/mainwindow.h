@@ -1303,6 +1303,9 @@ private:
     // The closing steps they share: tool restored, canvas unlocked; false
     // (auto-save resumed) when no dialog is registered.
     bool beginToolDialogClose();
+    // Grid Array and Circular Array on a selection that touches a virtual
+    // array open the array editor instead; true when they did.
+    bool editsSelectedArray();
     void finishGridArray(GridArrayDialog &dialog, bool accepted);
 
     // ---- status poll, galvo inputs and the local command channel ----

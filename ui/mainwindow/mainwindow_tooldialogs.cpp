@@ -94,16 +94,20 @@ void MainWindow::FinalizeOffset()
 
 // ---- Grid Array and the array editor ----
 
-void MainWindow::on_actionGrid_Array_triggered()
+bool MainWindow::editsSelectedArray()
 {
-    if (modelessDialog)
-        return;
     ArraySelectionInfo arrays;
     classifyArraySelection(m_selection.shapes, arrays);
-    if (arrays.inArray) {
-        on_actionEdit_Array_triggered();
+    if (!arrays.inArray)
+        return false;
+    on_actionEdit_Array_triggered();
+    return true;
+}
+
+void MainWindow::on_actionGrid_Array_triggered()
+{
+    if (modelessDialog || editsSelectedArray())
         return;
-    }
     prepareToolDialog(ToolViewDrag);
     std::unique_ptr<GridArrayDialog> dialog = makeDialog<GridArrayDialog>(this, int(GridArrayDialog::Create), nullptr);
     showModelessDialog(dialog.release(), {centralWidget(), ui->dwLaser},
@@ -230,14 +234,8 @@ void MainWindow::finishGridArray(GridArrayDialog &dialog, bool accepted)
 
 void MainWindow::on_actionCircularArray_triggered()
 {
-    if (modelessDialog)
+    if (modelessDialog || editsSelectedArray())
         return;
-    ArraySelectionInfo arrays;
-    classifyArraySelection(m_selection.shapes, arrays);
-    if (arrays.inArray) {
-        on_actionEdit_Array_triggered();
-        return;
-    }
     prepareToolDialog(ToolViewDrag);
     std::unique_ptr<RadialArrayDialog> dialog = makeDialog<RadialArrayDialog>(this);
     showModelessDialog(dialog.release(), {centralWidget(), ui->dwLaser},

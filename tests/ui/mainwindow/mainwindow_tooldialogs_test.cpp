@@ -55,6 +55,14 @@ struct ToolDialogsFixture : ActionsFixture
     ~ToolDialogsFixture() { setKeyboardModifiersReader(nullptr); }
 
     QDialog *open() const { return window.openModelessDialog(); }
+    // A 10 mm square at the origin, in the document and selected.
+    PathShape *selectNewSquare()
+    {
+        PathShape *square = squareAt(0, 0);
+        addToDocument({square});
+        window.setSelectionAndNotify({square});
+        return square;
+    }
     void expectClosedAndRestored(const char *what)
     {
         EXPECT_FALSE(window.modelessDialogOpen()) << what;
@@ -159,9 +167,7 @@ TEST(MainWindowToolDialogs, OffsetWritesTheDialogsChoiceInMillimetresAndOffsetsO
 {
     ToolDialogsFixture f;
     MainWindow &window = f.window;
-    PathShape *square = squareAt(0, 0);
-    addToDocument({square});
-    window.setSelectionAndNotify({square});
+    f.selectNewSquare();
     window.ui->actionOffset->trigger();
     auto *dialog = qobject_cast<OffsetDialog *>(f.open());
     ASSERT_NE(dialog, nullptr);
@@ -187,9 +193,7 @@ TEST(MainWindowToolDialogs, CtrlOffsetRepeatsTheStoredOffsetWithoutADialog)
 {
     ToolDialogsFixture f;
     MainWindow &window = f.window;
-    PathShape *square = squareAt(0, 0);
-    addToDocument({square});
-    window.setSelectionAndNotify({square});
+    f.selectNewSquare();
     AppPrefs &prefs = *appState().prefs;
     prefs.offsetDirection = 0;
     prefs.offsetDistance = 1.0f;
@@ -368,9 +372,7 @@ TEST(MainWindowToolDialogs, ResizeSlotsHandsTheToolTheDialogsRecordBeforeShowing
 {
     ToolDialogsFixture f;
     MainWindow &window = f.window;
-    PathShape *a = squareAt(0, 0);
-    addToDocument({a});
-    window.setSelectionAndNotify({a});
+    PathShape *a = f.selectNewSquare();
     window.ui->actionResize_Slots->trigger();
     auto *dialog = qobject_cast<SlotResizerDialog *>(f.open());
     ASSERT_NE(dialog, nullptr);
