@@ -301,6 +301,12 @@ public:
     bool radialArrayUseLastAsCenter = true; // "RadialArray_UseLastAsCenter"
     bool radialArraySelectResults = true;  // "RadialArray_SelectResults"
     bool radialArrayGroupResults = false;  // "RadialArray_GroupResults"
+    // ---- the live framing dialog's choices (galvo calibration's least form) ----
+    bool frameIndividually = true; // "Frame_Individually"
+    bool frameOutsideOnly = true;  // "Frame_OutsideOnly"
+    bool frameImageBounds = false; // "Frame_ImageBounds"
+    bool frameToolsOnly = false;   // "Frame_ToolsOnly"
+    int32_t frameMode = 1;         // "Frame_Mode": 1 bounds, 2 hull, 3 contour
 
     // What the barcode tool gives a new barcode: the last settings accepted
     // in the barcode dialog.

@@ -72,6 +72,11 @@ std::span<const AppPrefsKey<bool>> AppPrefs::boolKeys()
         {"RadialArray_UseLastAsCenter", [](AppPrefs &p) -> bool & { return p.radialArrayUseLastAsCenter; }},
         {"RadialArray_SelectResults", [](AppPrefs &p) -> bool & { return p.radialArraySelectResults; }},
         {"RadialArray_GroupResults", [](AppPrefs &p) -> bool & { return p.radialArrayGroupResults; }},
+        // The live framing dialog's choices.
+        {"Frame_Individually", [](AppPrefs &p) -> bool & { return p.frameIndividually; }},
+        {"Frame_OutsideOnly", [](AppPrefs &p) -> bool & { return p.frameOutsideOnly; }},
+        {"Frame_ImageBounds", [](AppPrefs &p) -> bool & { return p.frameImageBounds; }},
+        {"Frame_ToolsOnly", [](AppPrefs &p) -> bool & { return p.frameToolsOnly; }},
     };
     return keys;
 }
@@ -80,6 +85,7 @@ std::span<const AppPrefsKey<int32_t>> AppPrefs::intKeys()
 {
     static const AppPrefsKey<int32_t> keys[] = {
         {"DXFUnits", [](AppPrefs &p) -> int32_t & { return p.dxfUnits; }},
+        {"Frame_Mode", [](AppPrefs &p) -> int32_t & { return p.frameMode; }}, // the live framing dialog's
         {"Optimize_ByLayer", [](AppPrefs &p) -> int32_t & { return p.optimize.byLayer; }},
         {"Optimize_ByGroup", [](AppPrefs &p) -> int32_t & { return p.optimize.byGroup; }},
         {"Optimize_ByPriority", [](AppPrefs &p) -> int32_t & { return p.optimize.byPriority; }},

@@ -2,12 +2,6 @@
 
 #include "ui/galvo/galvodialogs.h"
 
-GalvoCorrectionWizard::GalvoCorrectionWizard(QWidget *parent)
-    : LeastDialog(parent, tr("Galvo Correction"))
-{
-    setObjectName(QStringLiteral("GalvoCorrectionWizard"));
-}
-
 RepeatMarking_Galvo::RepeatMarking_Galvo(QWidget *parent, Protocol *protocol, LaserDevice *device)
     : LeastDialog(parent, tr("Repeat Marking")), m_protocol(protocol), m_device(device)
 {
@@ -29,11 +23,6 @@ UndoGroup *TaperWarpDialog::takePendingStep()
     UndoGroup *step = m_pendingStep;
     m_pendingStep = nullptr;
     return step;
-}
-
-GalvoCorrectionTest::GalvoCorrectionTest(QWidget *parent) : LeastDialog(parent, tr("Lens Correction Test"))
-{
-    setObjectName(QStringLiteral("GalvoCorrectionTest"));
 }
 
 ProjectionSetupDialog::ProjectionSetupDialog(QWidget *parent, Protocol *protocol)

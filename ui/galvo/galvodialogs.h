@@ -2,9 +2,12 @@
 
 // Least forms of the galvo dialogs that main-window commands run by class,
 // made and run through the dialog factory. The galvo devices' own work
-// replaces each by its real class under the same name.
+// replaces each by its real class under the same name; the correction
+// wizard and the correction test are real already.
 
 #include "ui/dialogs/dialogfactory.h"
+#include "ui/galvo/calibration/galvocorrectiontest.h"
+#include "ui/galvo/calibration/galvocorrectionwizard.h"
 
 #include <QList>
 
@@ -14,14 +17,6 @@ class LaserDevice;
 class Protocol;
 class Shape;
 class UndoGroup;
-
-// Calibrates the field of the active galvo device.
-class GalvoCorrectionWizard : public LeastDialog
-{
-    Q_OBJECT
-public:
-    explicit GalvoCorrectionWizard(QWidget *parent = nullptr);
-};
 
 // Runs the job a set number of times, advancing an external axis between
 // runs; given the active protocol and device.
@@ -61,14 +56,6 @@ public:
 private:
     QList<Shape *> m_shapes; // not owned
     UndoGroup *m_pendingStep = nullptr;
-};
-
-// The lens-correction test of a galvo device.
-class GalvoCorrectionTest : public LeastDialog
-{
-    Q_OBJECT
-public:
-    explicit GalvoCorrectionTest(QWidget *parent = nullptr);
 };
 
 // The cylinder projection: the opener fills the five values from the

@@ -114,6 +114,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     state.connection = nullptr;
     setMainWindowObject(this);
     LaserEvent::setReceiver(this);
+    setGalvoWindowHost(this);
     m_updateGuard = true;
     qRegisterMetaType<CutSetting *>();
     qRegisterMetaType<QAction *>();
@@ -625,6 +626,8 @@ MainWindow::~MainWindow()
         setProgramCanvas(nullptr);
     if (LaserEvent::receiver() == this)
         LaserEvent::setReceiver(nullptr);
+    if (galvoWindowHost() == this)
+        setGalvoWindowHost(nullptr);
     clearHooks();
 
     // 1.

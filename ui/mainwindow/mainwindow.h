@@ -17,6 +17,7 @@
 #include "model/shapes/selection.h"
 #include "ui/canvas/canvashost.h"
 #include "ui/commands/commandhost.h"
+#include "ui/galvo/galvowindowhost.h"
 #include "ui/mainwindow/job/jobroadrules.h"
 #include "ui/widgets/originwidget.h"
 #include "ui/widgets/qnumeditchange.h"
@@ -102,7 +103,8 @@ class MainWindow : public QMainWindow,
                    public QXYControlChange,
                    public ProtocolMsgCallback,
                    public CommandHost,
-                   public CanvasHost
+                   public CanvasHost,
+                   public GalvoWindowHost
 {
     Q_OBJECT
 public:
@@ -1335,5 +1337,7 @@ public:
     // ---- image commands, image and shape dialogs, the Open dialog and the canvas context menu ----
 
     // ---- the galvo window host ----
+    // runJob, setCutSelected and swapOptimizeCuts of the job road are its
+    // overrides; the window installs itself as the program's host while it lives.
 
 };

@@ -1,0 +1,17 @@
+// The program's galvo window host.
+
+#include "ui/galvo/galvowindowhost.h"
+
+namespace {
+GalvoWindowHost *g_host = nullptr; // not owned: the window clears it as it goes
+}
+
+GalvoWindowHost *galvoWindowHost()
+{
+    return g_host;
+}
+
+void setGalvoWindowHost(GalvoWindowHost *host)
+{
+    g_host = host;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+// What the galvo dialogs need of the main window, so that they include
+// nothing of it and are tested with a recording host. The window installs
+// itself at construction; without a host the dialogs run no job.
+
+#include <QList>
+
+struct CutPlan;
+class QWidget;
+class Shape;
+struct Rect2;
+
+class GalvoWindowHost
+{
+public:
+    virtual ~GalvoWindowHost() = default;
+
+    // Outputs the caller's shapes instead of the document's, as the window's
+    // own job output does (mode 1 starts the job on the device).
+    virtual void runJob(QList<Shape *> &shapes, const Rect2 &bounds, int mode, CutPlan *plan,
+                        QWidget *previewParent) = 0;
+    // Each sets the window's option and answers its previous state.
+    virtual bool setCutSelected(bool on) = 0;
+    virtual bool swapOptimizeCuts(bool on) = 0;
+};
+
+// The program's host; null when none is installed.
+GalvoWindowHost *galvoWindowHost();
+void setGalvoWindowHost(GalvoWindowHost *host);
