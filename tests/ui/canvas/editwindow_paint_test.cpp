@@ -2,6 +2,7 @@
 
 #include "CoreGui/laser/placeholderprotocol.h"
 #include "model/shapes/bitmapshape.h"
+#include "support/goldenimage.h"
 #include "ui/tools/selectiontool.h"
 
 #include <QDir>
@@ -59,31 +60,9 @@ struct GalvoProtocol : PlaceholderProtocol
     bool isGalvo() const override { return true; }
 };
 
-// The golden picture, or a failure naming how far it is from it: at most
-// one pixel in a hundred may differ by more than 8 in a channel (text).
 ::testing::AssertionResult matchesGolden(const QImage &image, const QString &name)
 {
-    const QString path = QStringLiteral(VT_TEST_DATA_DIR "/canvas/") + name;
-    if (qEnvironmentVariableIsSet("VT_WRITE_GOLDEN")) {
-        QDir().mkpath(QStringLiteral(VT_TEST_DATA_DIR "/canvas"));
-        image.save(path);
-    }
-    const QImage golden = QImage(path).convertToFormat(QImage::Format_ARGB32);
-    if (golden.size() != image.size())
-        return ::testing::AssertionFailure() << "no golden picture of that size at " << path.toStdString();
-    int off = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor a = at(image, x, y);
-            const QColor b = at(golden, x, y);
-            if (std::abs(a.red() - b.red()) > 8 || std::abs(a.green() - b.green()) > 8
-                || std::abs(a.blue() - b.blue()) > 8)
-                ++off;
-        }
-    }
-    if (off * 100 > image.width() * image.height())
-        return ::testing::AssertionFailure() << off << " pixels differ from " << path.toStdString();
-    return ::testing::AssertionSuccess();
+    return matchesGoldenImage(image, QStringLiteral("canvas"), name);
 }
 
 } // namespace

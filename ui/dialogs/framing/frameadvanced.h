@@ -12,6 +12,7 @@
 // (mode 3 traces nothing) or cylinder correction here.
 
 #include "app/core/point2.h"
+#include "ui/dialogs/dialogfactory.h"
 
 #include <QDialog>
 #include <QList>

@@ -1,0 +1,81 @@
+#pragma once
+
+// A galvo protocol with no board behind it, for the galvo dialogs: it logs
+// each galvo operation as one line, as RecordingProtocol logs its commands
+// ("galvoSetParams(4 points, 0, 0)"), keeps every frame path it was handed
+// and answers connection, busy and door as the test sets. Busy can also
+// clear after a number of queries, as a job that ends.
+
+#include "CoreGui/laser/galvo/protocol_galvo.h"
+
+#include <QStringList>
+
+class RecordingGalvoProtocol : public Protocol_Galvo
+{
+public:
+    RecordingGalvoProtocol() : Protocol_Galvo(GalvoKind::JCZ) {}
+
+    bool connected = true, doorOpen = false, busy = false;
+    int busyQueries = 0; // > 0: answers busy this many more times
+    mutable int busyAsked = 0;
+    QList<QList<Point2>> framePaths;
+    QList<Point2> frameOffsets;
+    QStringList calls;
+
+    QString name() const override { return QStringLiteral("RecordingGalvo"); }
+    bool init() override { return true; }
+    bool isConnected() const override { return connected; }
+    bool isBusy() const override
+    {
+        ++busyAsked;
+        if (busyQueries > 0) {
+            --const_cast<RecordingGalvoProtocol *>(this)->busyQueries;
+            return true;
+        }
+        return busy;
+    }
+    bool isDoorOpen() override { return doorOpen; }
+    bool JogXY(float, float, float, float, int) override { return false; }
+    QStringList machineFileFilter() const override { return {}; }
+    bool runGalvoJob(CutPlan &, JobOptions &, QByteArray &, bool, const Point2 &) override
+    {
+        record("runGalvoJob");
+        return true;
+    }
+
+    void ResetFieldCorrection() override { record("ResetFieldCorrection"); }
+    void RestoreStatusOutputs() override { record("RestoreStatusOutputs"); }
+    bool HasFocusLight() const override { return false; }
+    void SetFocusLight(bool) override {}
+    bool SupportsAutoLaserSelect() const override { return false; }
+    void loadDeviceSettings() override { record("loadDeviceSettings"); }
+    bool stop() override
+    {
+        record("stop");
+        return true;
+    }
+    void galvoPrepare() override { record("galvoPrepare"); }
+    void galvoSetParams(const QList<Point2> &path, const Point2 &offset) override
+    {
+        framePaths << path;
+        frameOffsets << offset;
+        record(QStringLiteral("galvoSetParams(%1 points, %2, %3)")
+                   .arg(path.size())
+                   .arg(double(offset.x))
+                   .arg(double(offset.y)));
+    }
+    void galvoStartFrameLoop() override { record("galvoStartFrameLoop"); }
+    void galvoStopFrameLoop() override { record("galvoStopFrameLoop"); }
+
+    // The calls logged since the last take, and the log cleared.
+    QStringList take()
+    {
+        QStringList out;
+        out.swap(calls);
+        return out;
+    }
+
+private:
+    void record(const char *name) { calls << QString::fromLatin1(name) + QStringLiteral("()"); }
+    void record(const QString &line) { calls << line; }
+};
