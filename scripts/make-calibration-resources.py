@@ -86,34 +86,13 @@ def blurred_background(width, height):
         row = bytearray()
         for px in range(width):
             x, y = (px + 0.5) / width, (py + 0.5) / width
-            r = g = b = a = 0.0
-            for cx, cy, radius, (cr, cg, cb) in blobs:
+            coverages = []
+            for cx, cy, radius, colour in blobs:
                 d2 = ((x - cx) ** 2 + (y - cy * height / width) ** 2) / (radius * radius)
-                alpha = 0.55 * math.exp(-2.5 * d2)
-                r = cr / 255.0 * alpha + r * (1 - alpha)
-                g = cg / 255.0 * alpha + g * (1 - alpha)
-                b = cb / 255.0 * alpha + b * (1 - alpha)
-                a = alpha + a * (1 - alpha)
-            if a > 0:
-                row += bytes((round(r / a * 255), round(g / a * 255), round(b / a * 255), round(a * 255)))
-            else:
-                row += bytes(4)
+                coverages.append((0.55 * math.exp(-2.5 * d2), colour))
+            row += windowres.over(coverages)
         rows.append(bytes(row))
     return rows
-
-
-def write_png_rect(path, width, height, rows):
-    import struct
-    import zlib
-    raw = b"".join(b"\x00" + row for row in rows)
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
-    with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9))
-                + chunk(b"IEND", b""))
 
 
 def fmt(v):
@@ -158,7 +137,7 @@ def main():
     windowres.SUPERSAMPLE = 4
     windowres.write_png(os.path.join(res, "graphics", "OrientationDragon.png"), 180,
                         windowres.render(180, orientation_picture()))
-    write_png_rect(os.path.join(res, "icons", "logo-blur.png"), 160, 320, blurred_background(160, 320))
+    windowres.write_png(os.path.join(res, "icons", "logo-blur.png"), 160, blurred_background(160, 320), 320)
     with open(os.path.join(res, "misc", "GalvoCalibration.vtrn2"), "w", newline="\n") as f:
         f.write(test_project())
 

@@ -69,6 +69,20 @@ def clipped(shape, clip):
     return lambda x, y: shape(x, y) and clip(x, y)
 
 
+def over(coverages):
+    """One RGBA pixel from (alpha, (r, g, b)) layers, each premultiplied
+    "over" the ones before it."""
+    r = g = b = a = 0.0
+    for alpha, (lr, lg, lb) in coverages:
+        r = lr / 255.0 * alpha + r * (1 - alpha)
+        g = lg / 255.0 * alpha + g * (1 - alpha)
+        b = lb / 255.0 * alpha + b * (1 - alpha)
+        a = alpha + a * (1 - alpha)
+    if a > 0:
+        return bytes((round(r / a * 255), round(g / a * 255), round(b / a * 255), round(a * 255)))
+    return bytes(4)
+
+
 def render(size, layers):
     """Layers in unit coordinates (0..1 across the image); over-compositing
     of each layer's coverage, sampled SUPERSAMPLE x SUPERSAMPLE per pixel."""
@@ -77,7 +91,7 @@ def render(size, layers):
     for py in range(size):
         row = bytearray()
         for px in range(size):
-            r = g = b = a = 0.0
+            coverages = []
             for inside, (lr, lg, lb, la) in layers:
                 hits = 0
                 for sy in range(SUPERSAMPLE):
@@ -86,29 +100,21 @@ def render(size, layers):
                         x = (px * SUPERSAMPLE + sx + 0.5) * step
                         if inside(x, y):
                             hits += 1
-                if not hits:
-                    continue
-                alpha = la / 255.0 * hits / SUPERSAMPLE ** 2
-                # Premultiplied "over".
-                r = lr / 255.0 * alpha + r * (1 - alpha)
-                g = lg / 255.0 * alpha + g * (1 - alpha)
-                b = lb / 255.0 * alpha + b * (1 - alpha)
-                a = alpha + a * (1 - alpha)
-            if a > 0:
-                row += bytes((round(r / a * 255), round(g / a * 255), round(b / a * 255), round(a * 255)))
-            else:
-                row += bytes(4)
+                if hits:
+                    coverages.append((la / 255.0 * hits / SUPERSAMPLE ** 2, (lr, lg, lb)))
+            row += over(coverages)
         rows.append(bytes(row))
     return rows
 
 
-def write_png(path, size, rows):
+def write_png(path, size, rows, height=None):
+    """A size x size picture, or size wide and height high."""
     raw = b"".join(b"\x00" + row for row in rows)
 
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
 
-    header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)
+    header = struct.pack(">IIBBBBB", size, size if height is None else height, 8, 6, 0, 0, 0)
     with open(path, "wb") as f:
         f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9))
                 + chunk(b"IEND", b""))

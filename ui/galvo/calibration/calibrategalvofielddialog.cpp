@@ -3,6 +3,7 @@
 #include "ui/galvo/calibration/calibrategalvofielddialog.h"
 
 #include "app/core/units.h"
+#include "ui/galvo/calibration/calibrationboxes.h"
 #include "ui/dialogs/dialogfactory.h"
 
 #include <QDialogButtonBox>
@@ -18,12 +19,7 @@ namespace {
 QDoubleSpinBox *box(const char *name, int decimals, double min, double max, double value, const QString &suffix,
                     bool readOnly, QWidget *parent)
 {
-    auto *b = new QDoubleSpinBox(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setDecimals(decimals);
-    b->setRange(min, max);
-    b->setValue(value);
-    b->setSuffix(suffix);
+    QDoubleSpinBox *b = calibrationBox(name, decimals, min, max, 1.0, value, suffix, parent);
     if (readOnly) {
         b->setEnabled(false);
         b->setReadOnly(true);

@@ -3,6 +3,7 @@
 
 #include "ui/galvo/calibration/galvocorrectiontest.h"
 
+#include "ui/galvo/calibration/calibrationboxes.h"
 #include "ui/galvo/calibration/fieldcorrectionsolver.h"
 
 #include <QDebug>
@@ -68,19 +69,6 @@ int pixel(float v)
     return int(std::clamp(v, -1.0e6f, 1.0e6f));
 }
 
-QDoubleSpinBox *factorBox(const char *name, double min, double max, double step, int decimals, double value,
-                          const QString &suffix, QWidget *parent)
-{
-    auto *box = new QDoubleSpinBox(parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setRange(min, max);
-    box->setSingleStep(step);
-    box->setDecimals(decimals);
-    box->setValue(value);
-    box->setSuffix(suffix);
-    return box;
-}
-
 } // namespace
 
 GalvoCorrectionTest::GalvoCorrectionTest(QWidget *parent) : QDialog(parent)
@@ -94,16 +82,16 @@ GalvoCorrectionTest::GalvoCorrectionTest(QWidget *parent) : QDialog(parent)
     lblImage->setObjectName(QStringLiteral("lblImage"));
     lblImage->setScaledContents(true);
     auto *controls = new QGridLayout;
-    sbField = factorBox("sbField", 0, 500, 5, 2, 110, tr("mm"), this);
-    sbSize = factorBox("sbSize", 0, 500, 5, 2, 80, tr("mm"), this);
-    sbXScale = factorBox("sbXScale", 0, 200, 1, 2, 100, QString(), this);
-    sbXBulge = factorBox("sbXBulge", 0.875, 1.125, 0.005, 3, 1.0, QString(), this);
-    sbXTrap = factorBox("sbXTrap", 0.875, 1.125, 0.005, 3, 1.0, QString(), this);
-    sbXSkew = factorBox("sbXSkew", 0.875, 1.125, 0.005, 3, 1.0, QString(), this);
-    sbYScale = factorBox("sbYScale", 0, 200, 1, 2, 100, QString(), this);
-    sbYBulge = factorBox("sbYBulge", 0.875, 1.125, 0.005, 3, 1.0, QString(), this);
-    sbYTrap = factorBox("sbYTrap", 0.875, 1.125, 0.005, 3, 1.0, QString(), this);
-    sbYSkew = factorBox("sbYSkew", 0.875, 1.125, 0.005, 3, 1.0, QString(), this);
+    sbField = calibrationBox("sbField", 2, 0, 500, 5, 110, tr("mm"), this);
+    sbSize = calibrationBox("sbSize", 2, 0, 500, 5, 80, tr("mm"), this);
+    sbXScale = calibrationBox("sbXScale", 2, 0, 200, 1, 100, QString(), this);
+    sbXBulge = calibrationBox("sbXBulge", 3, 0.875, 1.125, 0.005, 1.0, QString(), this);
+    sbXTrap = calibrationBox("sbXTrap", 3, 0.875, 1.125, 0.005, 1.0, QString(), this);
+    sbXSkew = calibrationBox("sbXSkew", 3, 0.875, 1.125, 0.005, 1.0, QString(), this);
+    sbYScale = calibrationBox("sbYScale", 2, 0, 200, 1, 100, QString(), this);
+    sbYBulge = calibrationBox("sbYBulge", 3, 0.875, 1.125, 0.005, 1.0, QString(), this);
+    sbYTrap = calibrationBox("sbYTrap", 3, 0.875, 1.125, 0.005, 1.0, QString(), this);
+    sbYSkew = calibrationBox("sbYSkew", 3, 0.875, 1.125, 0.005, 1.0, QString(), this);
     const std::pair<QString, QDoubleSpinBox *> rows[] = {
         {tr("Field"), sbField},       {tr("Size"), sbSize},         {tr("X Scale"), sbXScale},
         {tr("X Bulge"), sbXBulge},    {tr("X Trapezoid"), sbXTrap}, {tr("X Skew"), sbXSkew},

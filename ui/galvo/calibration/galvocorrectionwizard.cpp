@@ -15,6 +15,7 @@
 #include "model/shapes/shape.h"
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/dialogs/framing/frameadvanced.h"
+#include "ui/galvo/calibration/calibrationboxes.h"
 #include "ui/galvo/galvowindowhost.h"
 
 #include <QButtonGroup>
@@ -90,19 +91,6 @@ QSpinBox *intBox(const char *name, int min, int max, int step, int value, const 
 {
     auto *box = new QSpinBox(parent);
     box->setObjectName(QString::fromLatin1(name));
-    box->setRange(min, max);
-    box->setSingleStep(step);
-    box->setValue(value);
-    box->setSuffix(suffix);
-    return box;
-}
-
-QDoubleSpinBox *doubleBox(const char *name, int decimals, double min, double max, double step, double value,
-                          const QString &suffix, QWidget *parent)
-{
-    auto *box = new QDoubleSpinBox(parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setDecimals(decimals);
     box->setRange(min, max);
     box->setSingleStep(step);
     box->setValue(value);
@@ -211,8 +199,8 @@ void GalvoCorrectionWizard::buildForm()
     auto *outputGroup = new QGroupBox(tr("Step 1 - Set output parameters"), page);
     auto *outputForm = new QFormLayout(outputGroup);
     sbSpeed = intBox("sbSpeed", 10, 5000, 1, 300, tr("mm/sec"), outputGroup);
-    sbPower = doubleBox("sbPower", 2, 0.5, 100, 1, 20, tr("%"), outputGroup);
-    sbFreq = doubleBox("sbFreq", 2, 0.5, 2000, 10, 30, tr("kHz"), outputGroup);
+    sbPower = calibrationBox("sbPower", 2, 0.5, 100, 1, 20, tr("%"), outputGroup);
+    sbFreq = calibrationBox("sbFreq", 2, 0.5, 2000, 10, 30, tr("kHz"), outputGroup);
     sbQPulse = intBox("sbQPulse", 1, 1000, 1, 200, tr("ns"), outputGroup);
     outputForm->addRow(tr("Speed"), sbSpeed);
     outputForm->addRow(tr("Power"), sbPower);
@@ -273,7 +261,7 @@ void GalvoCorrectionWizard::buildForm()
         auto *group = new QGroupBox(tr("Measurements"), p);
         auto *form = new QFormLayout(group);
         for (int i = 0; i < 6; ++i) {
-            boxes[i] = doubleBox(QByteArray(prefix).append(QByteArray::number(i + 1)).constData(), 3, 10, 2000, 1,
+            boxes[i] = calibrationBox(QByteArray(prefix).append(QByteArray::number(i + 1)).constData(), 3, 10, 2000, 1,
                                  10, tr("mm"), group);
             form->addRow(tr("Distance %1:").arg(i + 1), boxes[i]);
             if (linesAfter.contains(i + 1))
