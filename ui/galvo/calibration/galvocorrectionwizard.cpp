@@ -39,6 +39,8 @@
 #include <algorithm>
 #include <cmath>
 
+QString GalvoCorrectionWizard::testPatternPath = QString::fromLatin1(GalvoCorrectionWizard::kTestPatternPath);
+
 namespace {
 
 struct Arrow
@@ -448,7 +450,7 @@ void GalvoCorrectionWizard::releaseTestPattern()
 bool GalvoCorrectionWizard::loadTestPattern()
 {
     releaseTestPattern();
-    QFile file(QString::fromLatin1(kTestPatternPath));
+    QFile file(testPatternPath);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return false;
     auto document = std::make_unique<ProjectDocument>();

@@ -89,6 +89,7 @@ public:
     QLabel *lblRecommended = nullptr;
 
     static constexpr const char *kTestPatternPath = ":/res/misc/GalvoCalibration.vtrn2";
+    static QString testPatternPath; // kTestPatternPath; tests point it elsewhere
     static constexpr const char *kGuidePicturePath = ":/res/graphics/CalibrationGuide.png";
     static constexpr const char *kOrientationPicturePath = ":/res/graphics/OrientationDragon.png";
 

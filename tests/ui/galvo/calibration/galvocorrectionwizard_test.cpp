@@ -10,7 +10,9 @@
 #include "model/document/laserdevice.h"
 #include "model/layers/cutsetting.h"
 #include "model/shapes/groupshape.h"
+#include "model/shapes/shapetestsupport.h" // DebugCapture
 #include "support/goldenimage.h"
+#include "support/testfiles.h"
 #include "support/waitfor.h"
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/dialogs/framing/frameadvanced.h"
@@ -22,6 +24,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -453,6 +456,32 @@ TEST_F(GalvoWizardTest, WithoutAGalvoProtocolItRunsNothingAndWritesNothing)
     finish(w);
     EXPECT_TRUE(device.settings.isEmpty());
     EXPECT_TRUE(protocol.take().isEmpty());
+}
+
+// Start and Frame need the pattern's six shapes: a missing or short
+// pattern runs and frames nothing.
+TEST_F(GalvoWizardTest, WithoutItsSixShapesThePatternRunsNothing)
+{
+    QTemporaryDir dir;
+    const QString shortPattern = dir.filePath(QStringLiteral("short.vtrn2"));
+    writeTestFile(shortPattern, "<?xml version=\"1.0\"?>\n<VantorProject FormatVersion=\"1\">\n"
+                                "<Shape Type=\"Rect\" CutIndex=\"0\" W=\"20\" H=\"10\"><XForm>1 0 0 1 10 5"
+                                "</XForm></Shape>\n</VantorProject>\n");
+    ScriptedDialogs dialogs;
+    for (const QString &path : {dir.filePath(QStringLiteral("missing.vtrn2")), shortPattern}) {
+        SCOPED_TRACE(path.toStdString());
+        GalvoCorrectionWizard::testPatternPath = path;
+        GalvoCorrectionWizard w;
+        protocol.take();
+        DebugCapture log;
+        w.pbStart->click();
+        w.pbFrame->click();
+        EXPECT_TRUE(host.calls.isEmpty());
+        EXPECT_TRUE(dialogs.made().isEmpty());
+        EXPECT_TRUE(protocol.take().isEmpty());
+        EXPECT_TRUE(log.lines().contains(QStringLiteral("Galvo calibration: the built-in test pattern did not load")));
+    }
+    GalvoCorrectionWizard::testPatternPath = QString::fromLatin1(GalvoCorrectionWizard::kTestPatternPath);
 }
 
 // The guide pictures as the measurement pages show them.
