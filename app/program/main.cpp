@@ -207,6 +207,7 @@ int main(int argc, char **argv)
     setPrintCutRegistration(printCut.get());
 
     auto window = std::make_unique<MainWindow>();
+    window->setFirstInstance(isFirstInstance());
     progress("Main window created");
 
     int exitCode = 0;

@@ -3,6 +3,7 @@
 #include "bench/support/benchapp.h"
 
 #include "app/program/startup.h"
+#include "ui/mainwindow/mainwindow.h"
 
 #include <QApplication>
 
@@ -22,6 +23,9 @@ QApplication *benchApplication()
         static char *argv[] = {name, nullptr};
         auto *made = new QApplication(argc, argv);
         std::setlocale(LC_NUMERIC, "C");
+        // No benchmark answers the licence and device questions of a
+        // window's first show.
+        MainWindow::queueStartupChecks = false;
         return made;
     }();
     return app;

@@ -279,6 +279,11 @@ public:
     bool noStartKeyboardFocus = true; // "NoStartKeyboardFocus"
     QString language;                 // "Language": the interface language code, empty the system's
 
+    // The start-up checks and the first show.
+    bool autoCheckForUpdates = true; // "AutoCheckForUpdates"
+    int32_t lastUpdateCheck = 0;     // "LastUpdateCheck": the day of the year of the last automatic check
+    QString lastLibraryPath;         // "LastLibraryPath": the cut library opened without a device's own
+
     // ---- the main window's place, restored on its first show ----
     QByteArray windowState;            // "WindowState": docks and tool bars, stored as lower-case hex
     float windowPosX = -1.0f;          // "WindowPosX": top-left corner

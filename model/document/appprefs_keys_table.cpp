@@ -77,6 +77,8 @@ std::span<const AppPrefsKey<bool>> AppPrefs::boolKeys()
         {"Frame_OutsideOnly", [](AppPrefs &p) -> bool & { return p.frameOutsideOnly; }},
         {"Frame_ImageBounds", [](AppPrefs &p) -> bool & { return p.frameImageBounds; }},
         {"Frame_ToolsOnly", [](AppPrefs &p) -> bool & { return p.frameToolsOnly; }},
+        // The start-up checks and the first show.
+        {"AutoCheckForUpdates", [](AppPrefs &p) -> bool & { return p.autoCheckForUpdates; }},
     };
     return keys;
 }
@@ -113,6 +115,8 @@ std::span<const AppPrefsKey<int32_t>> AppPrefs::intKeys()
         // the offset tool dialog
         {"OffsetDirection", [](AppPrefs &p) -> int32_t & { return p.offsetDirection; }},
         {"OffsetCorners", [](AppPrefs &p) -> int32_t & { return p.offsetCorners; }},
+        // The start-up checks.
+        {"LastUpdateCheck", [](AppPrefs &p) -> int32_t & { return p.lastUpdateCheck; }},
     };
     return keys;
 }
@@ -154,6 +158,8 @@ std::span<const AppPrefsKey<QString>> AppPrefs::stringKeys()
         {"LastImportPath", [](AppPrefs &p) -> QString & { return p.lastImportPath; }},
         {"Language", [](AppPrefs &p) -> QString & { return p.language; }},
         {"LastAcceptedEULA", [](AppPrefs &p) -> QString & { return p.lastAcceptedEULA; }},
+        // The first show.
+        {"LastLibraryPath", [](AppPrefs &p) -> QString & { return p.lastLibraryPath; }},
     };
     return keys;
 }

@@ -287,7 +287,6 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
 
     // 24.
     createMachineControl();
-    m_moveDock->moveWidget()->initControls(state.machineControl);
 
     // 25.
     ui->actionInvert_Selection->setShortcutContext(Qt::WidgetShortcut);

@@ -956,7 +956,6 @@ private:
     // Least forms until their owners land.
     void reloadDeviceList(const QString &preferredName);
     void fillStartFromCombo();
-    void loadTranslations(const QString &languageCode);
 
     // ---- small commands ----
 public:
@@ -1078,7 +1077,6 @@ private:
     // Whether the project's suffix is "vtrn" or "vtrn2", in any case.
     static bool isProjectSuffix(const QString &suffix);
     QString m_autoSaveFilePath;
-    bool m_startupChecksDone = false; // they run once, at the first show
     LaserDevice *m_importedDevice = nullptr;
     QString m_importedDeviceName;
 
@@ -1315,6 +1313,46 @@ private:
     // ---- help prompts and context help ----
 
     // ---- start-up checks, first show and translations ----
+public:
+    // Number of device-list entries whose device type is registered.
+    static int countUsableDevices();
+    // How the start-up checks end the program (a declined licence, the
+    // first-device dialog cancelled): leaves the event loop with the code.
+    // Tests put their own.
+    static void (*exitProgram)(int code);
+    // Today's day of the year for the update check; tests set their own.
+    static int (*dayOfYear)();
+    // Whether the first show queues the start-up checks; the test programs
+    // switch it off, so only a test that asks meets the licence and device
+    // questions.
+    static bool queueStartupChecks;
+    // The program's own command line as the first show scans it; tests set
+    // their own.
+    static QStringList (*commandLineArguments)();
+    // The file the first show opens: the last argument that is neither the
+    // program path, an option word nor an option's value; empty without one.
+    static QString commandLineFile(const QStringList &arguments);
+    // The system's long form of a short path (identity on Linux); tests set
+    // their own.
+    static QString (*longPathOf)(const QString &path);
+    // The entry says whether another instance was running at start-up; only
+    // the first instance offers the restore of a crash copy.
+    void setFirstInstance(bool first) { m_firstInstance = first; }
+    bool firstInstance() const { return m_firstInstance; }
+    // The Help and Notes window was asked for before the window could show
+    // it; the first show opens it and the update check waits for it.
+    bool notesPending = false;
+    // Switches the interface language: the program's and Qt's translation
+    // files for the code; the same code again does nothing.
+    void loadTranslations(const QString &languageCode);
+    QString currentLanguage() const { return m_currentLanguage; }
+    const QTranslator &appTranslator() const { return m_appTranslator; }
+
+private:
+    // "Work without a machine": the "No Machine" device in millimetres per
+    // minute, simple mode off.
+    void addNoMachineDevice();
+    bool m_firstInstance = true;
 
     // ---- align, distribute, move to page and laser positions, flip, rotate, mirror, group and order ----
 public:

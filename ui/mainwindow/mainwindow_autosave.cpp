@@ -10,7 +10,6 @@
 #include "model/document/appprefs.h"
 #include "model/document/projectdocument.h"
 #include "ui/alerts/alertbox.h"
-#include "ui/mainwindow/leastform.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -18,8 +17,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-
-#include <utility>
 
 namespace {
 
@@ -177,13 +174,4 @@ void MainWindow::offerRestore()
         }
     }
     removeRestoreMarker();
-}
-
-void MainWindow::runStartupChecks()
-{
-    // Least form of the start-up checks, marked for their owner: only the
-    // restore offer.
-    if (std::exchange(m_startupChecksDone, true))
-        return;
-    offerRestore();
 }

@@ -460,10 +460,7 @@ void MainWindow::changeEvent(QEvent *event)
     }
     if (event->type() == QEvent::LocaleChange) {
         const QLocale system = QLocale::system();
-        if (!system.groupSeparator().isEmpty())
-            programGroupSeparator() = system.groupSeparator().at(0);
-        if (!system.decimalPoint().isEmpty())
-            programDecimalPoint() = system.decimalPoint().at(0);
+        adoptNumberSeparators(system);
         loadTranslations(languageCodeOfLocale(system.name()));
     } else if (event->type() == QEvent::LanguageChange) {
         retranslateWindow();

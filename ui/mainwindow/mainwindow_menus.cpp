@@ -1,13 +1,11 @@
 // The menus built from what is found at run time: the Language menu from
 // the translation files beside the program, the Profiles menu from the
-// settings profiles, and the recent projects. The language switch itself,
-// which installs the translation files, lives here too.
+// settings profiles, and the recent projects.
 
 #include "ui/mainwindow/mainwindow.h"
 
 #include "app/core/appstate.h"
 #include "app/core/debuglog.h"
-#include "app/core/numberseparators.h"
 #include "app/core/settingsfolders.h"
 #include "model/document/appprefs.h"
 #include "ui/profiles/profiles.h"
@@ -26,17 +24,6 @@ namespace {
 QString systemLocale()
 {
     return QLocale::system().name();
-}
-
-// Takes the translator out, loads the file (no folder, suffix or search
-// delimiters of its own) and puts it back only when that worked.
-bool reloadTranslator(QTranslator *translator, const QString &file)
-{
-    QCoreApplication::removeTranslator(translator);
-    if (!translator->load(file, QString(), QString(), QString()))
-        return false;
-    QCoreApplication::installTranslator(translator);
-    return true;
 }
 
 // Display name and code, in menu-table order.
@@ -124,32 +111,6 @@ void MainWindow::buildLanguageMenu()
         if (code == systemLanguage)
             action->setChecked(true);
     }
-}
-
-void MainWindow::loadTranslations(const QString &languageCode)
-{
-    if (languageCode == m_currentLanguage)
-        return;
-    m_currentLanguage = languageCode;
-
-    const QLocale system = QLocale::system();
-    if (!system.groupSeparator().isEmpty())
-        programGroupSeparator() = system.groupSeparator().at(0);
-    if (!system.decimalPoint().isEmpty())
-        programDecimalPoint() = system.decimalPoint().at(0);
-
-    const bool loaded = reloadTranslator(
-        &m_appTranslator, QStringLiteral("%2/Vantor_%1.qm").arg(languageCode, translationsFolder));
-    // A bare name: looked up in the working folder; a missing one is normal.
-    reloadTranslator(&m_qtTranslator, QStringLiteral("qt_%1.qm").arg(languageCode));
-    if (AppPrefs *prefs = appState().prefs; prefs && (loaded || languageCode == QLatin1String("en")))
-        prefs->language = languageCode;
-
-    // Numbers keep the system's formatting whatever the language.
-    for (QWidget *field : std::initializer_list<QWidget *>{ui->sbSpeed, ui->sbMinPower, ui->sbMaxPower,
-                                                          ui->sbFrequency, ui->sbQPulseWidth,
-                                                          ui->sbMaterialHeight, ui->sbSupportHeight})
-        field->setLocale(system);
 }
 
 void MainWindow::rebuildProfileMenu()

@@ -32,16 +32,7 @@
 #include <QLabel>
 #include <QShowEvent>
 
-// ---- first show and the modeless dialog's end ----
-
-void MainWindow::main_first_shown()
-{
-    rebuildProfileMenu();
-    // The display-font preference comes with the preference application;
-    // until then the base size.
-    applyFontSize(0.0f);
-    runStartupChecks();
-}
+// ---- the modeless dialog's end ----
 
 void MainWindow::modeless_closed(int result)
 {
@@ -287,13 +278,6 @@ void MainWindow::applyPaletteAction(QAction *action)
     const qsizetype index = m_layerList->paletteActions.indexOf(action);
     if (index >= 0)
         m_layerCommands->applyLayerToSelection(int(index));
-}
-
-// ---- routines of later issues (least forms) ----
-
-void MainWindow::createMachineControl()
-{
-    appState().machineControl = new Core_MachineControl(this);
 }
 
 // ---- the slot table ----
@@ -606,11 +590,6 @@ void MainWindow::on_sbQPulseWidth_valueChanged(double)
         m_quickSettings->on_sbQPulseWidth_editingFinished();
 }
 
-void MainWindow::runUpdateCheck()
-{
-    leastForm("runUpdateCheck");
-}
-
 void MainWindow::ShowAlarm2Help()
 {
     leastForm("ShowAlarm2Help");
@@ -879,11 +858,6 @@ void MainWindow::on_actionContact_Peonix_Support_triggered()
 void MainWindow::update_dialog_closed(int)
 {
     leastForm("update_dialog_closed");
-}
-
-void MainWindow::start_auto_update_check()
-{
-    leastForm("start_auto_update_check");
 }
 
 void MainWindow::on_actionAdjust_Image_triggered()

@@ -399,14 +399,14 @@ TEST_F(MainWindowEvents, LayerAndToolEventsReachTheirControls)
 TEST_F(MainWindowEvents, ALocaleChangeTakesTheSystemsNumberSeparators)
 {
     MainWindow &w = window();
-    programDecimalPoint() = QLatin1Char('x');
-    programGroupSeparator() = QLatin1Char('y');
+    decimalPointChar() = QLatin1Char('x');
+    groupSeparatorChar() = QLatin1Char('y');
     QEvent event(QEvent::LocaleChange);
     QCoreApplication::sendEvent(&w, &event);
     const QLocale system = QLocale::system();
     ASSERT_FALSE(system.decimalPoint().isEmpty() || system.groupSeparator().isEmpty());
-    EXPECT_EQ(programDecimalPoint(), system.decimalPoint().at(0));
-    EXPECT_EQ(programGroupSeparator(), system.groupSeparator().at(0));
-    programDecimalPoint() = QLatin1Char('.');
-    programGroupSeparator() = QLatin1Char(',');
+    EXPECT_EQ(decimalPointChar(), system.decimalPoint().at(0));
+    EXPECT_EQ(groupSeparatorChar(), system.groupSeparator().at(0));
+    decimalPointChar() = QLatin1Char('.');
+    groupSeparatorChar() = QLatin1Char(',');
 }

@@ -83,11 +83,11 @@ struct ProjectClock
     qint64 (*saved)();
 };
 
-// The start-up checks a new window queues for its first show run now (and
-// only once), so no event loop a routine under test spins meets them later.
+// The restore offer of the start-up checks, now (the test programs' first
+// shows queue no checks; the rest of them is the start-up tests' own).
 inline void runFirstShowChecks(MainWindow &window)
 {
-    QMetaObject::invokeMethod(&window, "runStartupChecks", Qt::DirectConnection);
+    window.offerRestore();
 }
 
 // HOME and the XDG configuration point into a temporary folder, so the

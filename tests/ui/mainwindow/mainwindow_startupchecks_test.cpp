@@ -1,0 +1,310 @@
+// The start-up checks on a temporary settings folder: the licence, the
+// first device (or none), the restore offer of the first instance only, the
+// daily update check, and the machine-control service the window makes.
+// Dialogs answer through the scripted factory, boxes through their seam,
+// and the program's exit through the window's replaceable function.
+
+#include "tests/ui/mainwindow/devicewindowkit.h"
+
+#include "app/core/debuglog.h"
+#include "model/document/projectdocument.h"
+#include "support/testfiles.h"
+#include "support/waitfor.h"
+#include "ui/dialogs/devicelistdialogs.h"
+#include "ui/dialogs/dialogfactory.h"
+#include "ui/dialogs/settingsdialogs.h"
+#include "ui/docks/movelaserdock.h"
+#include "ui/machine/core_machinecontrol.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace {
+
+QList<int> s_exits;
+QStringList s_debugLines;
+
+void recordExit(int code)
+{
+    s_exits << code;
+}
+
+void recordDebug(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    if (type == QtDebugMsg)
+        s_debugLines << text;
+}
+
+class StartupChecks : public DeviceWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        DeviceWindowTest::SetUp();
+        s_exits.clear();
+        exitBefore = std::exchange(MainWindow::exitProgram, recordExit);
+        dayBefore = std::exchange(MainWindow::dayOfYear, [] { return 200; });
+        // Nothing of these tests waits for the update check unless it asks.
+        appState().prefs->autoCheckForUpdates = false;
+    }
+    void TearDown() override
+    {
+        MainWindow::exitProgram = exitBefore;
+        MainWindow::dayOfYear = dayBefore;
+        DeviceWindowTest::TearDown();
+    }
+    void acceptLicence() { appState().prefs->lastAcceptedEULA = EULAViewer::licenceDigest(); }
+    void run() { window().runStartupChecks(); }
+    QString marker() const { return MainWindow::restoreMarkerPath(); }
+    QStringList titles() const
+    {
+        QStringList out;
+        for (const AlertBoxRequest &box : boxes)
+            out << box.title;
+        return out;
+    }
+    // A saved project of one shape and a marker naming it as the copy of
+    // project.
+    QString leaveCrashCopy(const QString &project)
+    {
+        ProjectDocument copy;
+        copy.setListSharing(true);
+        const QString path = dir.filePath("copy_backup.vtrn2");
+        EXPECT_TRUE(copy.saveToFile(path, 1, QString()));
+        writeTestFile(marker(), (project + "\n" + path + "\n").toUtf8());
+        return path;
+    }
+
+    ScriptedDialogs dialogs;
+    QTemporaryDir dir;
+    void (*exitBefore)(int) = nullptr;
+    int (*dayBefore)() = nullptr;
+};
+
+TEST_F(StartupChecks, ADeclinedLicenceEndsTheProgramWithZeroAndAskedNothingElse)
+{
+    dialogs.answer("EULAViewer", QDialog::Rejected);
+    run();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].title, "Vantor EULA");
+    EXPECT_EQ(boxes[0].text, "In order to continue using Vantor, you must accept the End User License Agreement. "
+                             "Vantor will now close.");
+    EXPECT_EQ(boxes[0].icon, AlertBoxIcon::Warning);
+    EXPECT_EQ(s_exits, QList<int>{0});
+    EXPECT_EQ(dialogs.made(), QList<QByteArray>{"EULAViewer"});
+}
+
+TEST_F(StartupChecks, AnAcceptedLicenceAndARegisteredDeviceLeaveOnlyTheRestoreOffer)
+{
+    // Accepted in the viewer: recorded, and not asked again on the next run.
+    addDevice("GRBL", 0);
+    dialogs.answer("EULAViewer", QDialog::Accepted);
+    dialogs.answer("InitialDeviceDialog", 2);
+    run();
+    EXPECT_EQ(appState().prefs->lastAcceptedEULA, EULAViewer::licenceDigest());
+    EXPECT_EQ(dialogs.made(), QList<QByteArray>{"EULAViewer"});
+    EXPECT_TRUE(boxes.isEmpty());
+
+    // A crash copy: offered, and restored under the project's own path.
+    const QString project = dir.filePath("plan.vtrn2");
+    leaveCrashCopy(project);
+    setAlertHandler([this](const AlertBoxRequest &box) {
+        boxes.append(box);
+        return box.title == "Restore File Found" ? 0 : 1;
+    });
+    run();
+    EXPECT_EQ(dialogs.made(), QList<QByteArray>{"EULAViewer"});
+    ASSERT_EQ(titles(), QStringList{"Restore File Found"});
+    EXPECT_EQ(boxes[0].text, "It appears your last project wasn't closed properly, but we have a backup.\n"
+                             "Would you like to load it?\nProject: " + project);
+    EXPECT_EQ(boxes[0].defaultIndex, 1); // No
+    EXPECT_EQ(appState().document->filePath, project);
+    EXPECT_TRUE(appState().document->modified);
+    EXPECT_FALSE(QFileInfo::exists(marker()));
+    EXPECT_TRUE(s_exits.isEmpty());
+}
+
+TEST_F(StartupChecks, OnlyTheFirstInstanceReadsAReadableMarkerAndRemovesIt)
+{
+    acceptLicence();
+    addDevice("GRBL", 0);
+    const QString project = dir.filePath("plan.vtrn2");
+    struct Case
+    {
+        const char *name;
+        bool firstInstance;
+        QString marker; // %1 the project, %2 the saved copy
+        bool offered;
+        bool markerStays;
+    };
+    const Case cases[] = {
+        {"second instance", false, "%1\n%2\n", false, true},
+        {"first instance", true, "%1\n%2\n", true, false},
+        {"empty lines", true, "\n\n", false, false},
+        {"copy gone", true, "%1\n/nonexistent/copy.vtrn2\n", false, false},
+    };
+    setAlertHandler([this](const AlertBoxRequest &box) {
+        boxes.append(box);
+        return 1; // No
+    });
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        const QString copy = leaveCrashCopy(project);
+        QString text = c.marker;
+        text.replace("%1", project).replace("%2", copy);
+        writeTestFile(marker(), text.toUtf8());
+        window().setFirstInstance(c.firstInstance);
+        run();
+        EXPECT_EQ(titles().contains("Restore File Found"), c.offered);
+        EXPECT_EQ(QFileInfo::exists(marker()), c.markerStays);
+        QFile::remove(marker());
+    }
+
+    // A marker that cannot be read (a folder, since root reads every file)
+    // is ignored and left.
+    boxes.clear();
+    ASSERT_TRUE(QDir().mkpath(marker()));
+    window().setFirstInstance(true);
+    run();
+    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_TRUE(QFileInfo(marker()).isDir());
+    QDir(marker()).removeRecursively();
+}
+
+TEST_F(StartupChecks, WithoutAUsableDeviceTheDeviceListAndThenTheFirstDeviceDialogAsk)
+{
+    acceptLicence();
+    // A profile of a type this build does not know is not usable.
+    addDevice("Unknown Laser 9000", 0);
+    ASSERT_EQ(MainWindow::countUsableDevices(), 0);
+    bool startupFlag = false;
+    dialogs.answer("DevicesDialog", [&](QDialog &d) {
+        startupFlag = static_cast<DevicesDialog &>(d).atStartup();
+        return int(QDialog::Accepted);
+    });
+
+    // Any answer but 0 and 1 ends the program, adding nothing.
+    dialogs.answer("InitialDeviceDialog", 2);
+    run();
+    EXPECT_TRUE(startupFlag);
+    EXPECT_EQ(dialogs.run(), (QList<QByteArray>{"DevicesDialog", "InitialDeviceDialog"}));
+    EXPECT_EQ(s_exits, QList<int>{0});
+    EXPECT_EQ(appState().prefs->devices.size(), 1);
+
+    // 0 asks again at the next turn of the event loop, from the start.
+    s_exits.clear();
+    dialogFactory().run.clear();
+    int asked = 0;
+    dialogs.answer("InitialDeviceDialog", [&](QDialog &) { return ++asked == 1 ? 0 : 2; });
+    run();
+    EXPECT_EQ(asked, 1);
+    ASSERT_TRUE(processUntil([&] { return asked == 2; }, 5000));
+    EXPECT_EQ(dialogs.run(), (QList<QByteArray>{"DevicesDialog", "InitialDeviceDialog", "DevicesDialog",
+                                                 "InitialDeviceDialog"}));
+    EXPECT_EQ(s_exits, QList<int>{0});
+
+    // A device added in the device list asks no more.
+    dialogFactory().run.clear();
+    dialogs.answer("DevicesDialog", [&](QDialog &) {
+        addDevice("GRBL", 0);
+        return int(QDialog::Accepted);
+    });
+    run();
+    EXPECT_EQ(dialogs.run(), QList<QByteArray>{"DevicesDialog"});
+}
+
+TEST_F(StartupChecks, WorkingWithoutAMachineLeavesOneNoMachineDeviceInMillimetresPerMinute)
+{
+    acceptLicence();
+    AppPrefs &prefs = *appState().prefs;
+    prefs.simpleMode = true;
+    prefs.setDefaultUnits(0);
+    // The least dialog's own answer in the program is 1.
+    const QString project = dir.filePath("plan.vtrn2");
+    leaveCrashCopy(project);
+    run();
+    ASSERT_EQ(prefs.devices.size(), 1);
+    const LaserDevice &device = *prefs.devices.at(0);
+    EXPECT_EQ(device.name, "No Machine");
+    EXPECT_EQ(device.displayName, "No Machine");
+    EXPECT_EQ(device.connectionTypeId, 10);
+    const ProtocolDescriptor *type = ProtocolDescriptor::findByName("No Machine");
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(device.width, type->defaultWidth);
+    EXPECT_EQ(device.height, type->defaultHeight);
+    EXPECT_FALSE(prefs.simpleMode);
+    EXPECT_EQ(prefs.defaultUnits(), 1);
+    // Selected through the device list's change.
+    EXPECT_EQ(appState().device, &device);
+    EXPECT_EQ(window().ui->cbDeviceList->currentText(), "No Machine");
+    EXPECT_EQ(prefs.units(), 1);
+    EXPECT_EQ(appState().uiUnits.mode, 1);
+    // The restore offer is not made on this road.
+    EXPECT_FALSE(titles().contains("Restore File Found"));
+    EXPECT_TRUE(s_exits.isEmpty());
+}
+
+TEST_F(StartupChecks, TheUpdateCheckRunsOncePerDayNumberOnlyWithDevicesAndNoNotesPending)
+{
+    acceptLicence();
+    AppPrefs &prefs = *appState().prefs;
+    struct Case
+    {
+        const char *name;
+        bool autoCheck;
+        bool notes;
+        bool devices;
+        int lastDay;
+        bool queued;
+    };
+    // Day 200 stands for today; last year's day 200 counts as today too.
+    const Case cases[] = {
+        {"off", false, false, true, 0, false},
+        {"notes pending", true, true, true, 0, false},
+        {"no device", true, false, false, 0, false},
+        {"same day number", true, false, true, 200, false},
+        {"another day", true, false, true, 199, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        prefs.devices.clear();
+        appState().device = nullptr;
+        if (c.devices)
+            addDevice("GRBL", 0);
+        prefs.autoCheckForUpdates = c.autoCheck;
+        prefs.lastUpdateCheck = c.lastDay;
+        window().notesPending = c.notes;
+        window().runUpdateCheck();
+        EXPECT_EQ(prefs.lastUpdateCheck, c.queued ? 200 : c.lastDay);
+    }
+    window().notesPending = false;
+
+    // The queued shot reaches the slot 2 s later, and nothing runs twice.
+    s_debugLines.clear();
+    const bool debugBefore = std::exchange(debugLogFlag, true);
+    const QtMessageHandler before = qInstallMessageHandler(recordDebug);
+    const auto requested = [] {
+        return s_debugLines.filter("Automatic update check requested").size();
+    };
+    const bool reached = processUntil([&] { return requested() == 1; }, 10000);
+    window().runUpdateCheck();
+    processUntil([] { return false; }, 50);
+    qInstallMessageHandler(before);
+    debugLogFlag = debugBefore;
+    EXPECT_TRUE(reached);
+    EXPECT_EQ(requested(), 1);
+}
+
+TEST_F(StartupChecks, TheMachineControlServiceBelongsToTheWindowAndServesTheMovePanel)
+{
+    Core_MachineControl *control = appState().machineControl;
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->parent(), &window());
+    auto *move = window().findChild<MoveLaserWidget *>();
+    ASSERT_NE(move, nullptr);
+    EXPECT_EQ(move->machineControl(), control);
+}
+
+} // namespace
