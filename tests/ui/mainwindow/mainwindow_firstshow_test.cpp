@@ -80,6 +80,7 @@ TEST_F(FirstShow, TheCommandLineFileOpensAsARememberedProjectAShortFormExpandedF
 {
     AppPrefs &prefs = *appState().prefs;
     const QString plan = savedProject("plan.vtrn2");
+    const QString other = savedProject("other.vtrn2");
     s_longForm = plan;
     s_arguments = {"/opt/vantor/Vantor", "--devname", "Shop Laser", "/tmp/PLAN~1.VTR"};
     show();
@@ -88,7 +89,6 @@ TEST_F(FirstShow, TheCommandLineFileOpensAsARememberedProjectAShortFormExpandedF
     EXPECT_EQ(prefs.recentFiles.value(0), plan);
 
     // Without a "~" the path goes as it is.
-    const QString other = savedProject("other.vtrn2");
     s_arguments = {"/opt/vantor/Vantor", other};
     show();
     EXPECT_EQ(s_expanded.size(), 1);
@@ -96,17 +96,19 @@ TEST_F(FirstShow, TheCommandLineFileOpensAsARememberedProjectAShortFormExpandedF
 
     // A conversion that fails leaves the short form, which the loader reports.
     s_longForm.clear();
-    s_arguments = {"/opt/vantor/Vantor", dir.filePath("GONE~1.VTR")};
+    const QString shortForm = dir.filePath("GONE~1.VTR");
+    s_arguments = {"/opt/vantor/Vantor", shortForm};
     show();
     EXPECT_EQ(s_expanded.size(), 2);
-    EXPECT_EQ(appState().document->filePath, other);
-    EXPECT_FALSE(boxes.isEmpty());
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].text.contains(shortForm)) << boxes[0].text.toStdString();
 
     // The options and their values open nothing.
     boxes.clear();
+    const ProjectDocument *open = appState().document;
     s_arguments = {"/opt/vantor/Vantor", "--prefsdir", dir.path()};
     show();
-    EXPECT_EQ(appState().document->filePath, other);
+    EXPECT_EQ(appState().document, open);
     EXPECT_TRUE(boxes.isEmpty());
 }
 

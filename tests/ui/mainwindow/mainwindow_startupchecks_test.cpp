@@ -18,6 +18,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 namespace {
@@ -41,6 +42,8 @@ class StartupChecks : public DeviceWindowTest
 protected:
     void SetUp() override
     {
+        uiUnitsBefore = appState().uiUnits.mode;
+        deviceUnitsBefore = appState().deviceUnits.mode;
         DeviceWindowTest::SetUp();
         s_exits.clear();
         exitBefore = std::exchange(MainWindow::exitProgram, recordExit);
@@ -53,9 +56,14 @@ protected:
         MainWindow::exitProgram = exitBefore;
         MainWindow::dayOfYear = dayBefore;
         DeviceWindowTest::TearDown();
+        // The unit sets are the program's; "No Machine" switches them.
+        appState().uiUnits.setMode(uiUnitsBefore);
+        appState().deviceUnits.setMode(deviceUnitsBefore);
     }
     void acceptLicence() { appState().prefs->lastAcceptedEULA = EULAViewer::licenceDigest(); }
-    void run() { window().runStartupChecks(); }
+    // Both are slots the window queues itself.
+    void run() { QMetaObject::invokeMethod(&window(), "runStartupChecks", Qt::DirectConnection); }
+    void runUpdateCheck() { QMetaObject::invokeMethod(&window(), "runUpdateCheck", Qt::DirectConnection); }
     QString marker() const { return MainWindow::restoreMarkerPath(); }
     QStringList titles() const
     {
@@ -80,6 +88,8 @@ protected:
     QTemporaryDir dir;
     void (*exitBefore)(int) = nullptr;
     int (*dayBefore)() = nullptr;
+    int uiUnitsBefore = 0;
+    int deviceUnitsBefore = 0;
 };
 
 TEST_F(StartupChecks, ADeclinedLicenceEndsTheProgramWithZeroAndAskedNothingElse)
@@ -276,23 +286,23 @@ TEST_F(StartupChecks, TheUpdateCheckRunsOncePerDayNumberOnlyWithDevicesAndNoNote
         prefs.autoCheckForUpdates = c.autoCheck;
         prefs.lastUpdateCheck = c.lastDay;
         window().notesPending = c.notes;
-        window().runUpdateCheck();
+        runUpdateCheck();
         EXPECT_EQ(prefs.lastUpdateCheck, c.queued ? 200 : c.lastDay);
     }
     window().notesPending = false;
 
     // The queued shot reaches the slot 2 s later, and nothing runs twice.
     s_debugLines.clear();
-    const bool debugBefore = std::exchange(debugLogFlag, true);
+    const bool debugBefore = debugLogFlag.exchange(true);
     const QtMessageHandler before = qInstallMessageHandler(recordDebug);
     const auto requested = [] {
         return s_debugLines.filter("Automatic update check requested").size();
     };
     const bool reached = processUntil([&] { return requested() == 1; }, 10000);
-    window().runUpdateCheck();
+    runUpdateCheck();
     processUntil([] { return false; }, 50);
     qInstallMessageHandler(before);
-    debugLogFlag = debugBefore;
+    debugLogFlag.store(debugBefore);
     EXPECT_TRUE(reached);
     EXPECT_EQ(requested(), 1);
 }
@@ -308,3 +318,17 @@ TEST_F(StartupChecks, TheMachineControlServiceBelongsToTheWindowAndServesTheMove
 }
 
 } // namespace
+
+TEST(StartupCheckKeys, ReadAndWrittenUnderTheirNamesWithTheirDefaults)
+{
+    AppPrefs prefs;
+    EXPECT_TRUE(prefs.autoCheckForUpdates);
+    EXPECT_EQ(prefs.lastUpdateCheck, 0);
+    EXPECT_TRUE(prefs.lastLibraryPath.isEmpty());
+    prefs.fromJson(QJsonObject{{"AutoCheckForUpdates", false}, {"LastUpdateCheck", 17},
+                               {"LastLibraryPath", "/libs/plywood.clb"}});
+    const QJsonObject json = prefs.toJson();
+    EXPECT_EQ(json.value("AutoCheckForUpdates"), QJsonValue(false));
+    EXPECT_EQ(json.value("LastUpdateCheck"), QJsonValue(17));
+    EXPECT_EQ(json.value("LastLibraryPath"), QJsonValue("/libs/plywood.clb"));
+}
