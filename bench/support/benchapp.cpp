@@ -4,6 +4,7 @@
 
 #include "app/program/startup.h"
 #include "ui/mainwindow/mainwindow.h"
+#include "vision/network/httpvisiondevicesource.h"
 
 #include <QApplication>
 
@@ -26,6 +27,9 @@ QApplication *benchApplication()
         // No benchmark answers the licence and device questions of a
         // window's first show.
         MainWindow::queueStartupChecks = false;
+        // Nor does a window's camera listener join a group on this host's
+        // interfaces.
+        HTTPVisionDeviceSource::setListenInterfaceNames(QStringList());
         return made;
     }();
     return app;

@@ -70,7 +70,7 @@ void fillSettingsFolder(const QString &root)
                       QStringLiteral(".vtprefs"),
                   prefs);
     writeFile(root + QStringLiteral("/hotkeys.json"),
-              R"({"actionSelect": "Ctrl+Alt+F9", "actionStartLaser": "Alt+S", "actionFrame": "Alt+F"})");
+              R"({"actionSelect": "Ctrl+Alt+F9", "actionStartLaser": "Alt+S", "actionFrame_Selection": "Alt+F"})");
     QJsonObject docs;
     for (int i = 0; i < 120; ++i)
         docs.insert(QStringLiteral("Topic%1").arg(i), QStringLiteral("https://docs.example/topic/%1").arg(i));
