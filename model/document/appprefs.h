@@ -322,6 +322,9 @@ public:
     // "LastBarCode_InputMode".
     BarCodeSettings lastBarCode;
 
+    // ---- image commands ----
+    bool deleteAfterTrace = false; // "DeleteAfterTrace": the trace dialog's delete-image choice starts here
+
 private:
     // Getters keep the device's answer here, so they are const to callers.
     mutable int32_t m_alignH = 2;

@@ -79,6 +79,8 @@ std::span<const AppPrefsKey<bool>> AppPrefs::boolKeys()
         {"Frame_ToolsOnly", [](AppPrefs &p) -> bool & { return p.frameToolsOnly; }},
         // The start-up checks and the first show.
         {"AutoCheckForUpdates", [](AppPrefs &p) -> bool & { return p.autoCheckForUpdates; }},
+        // image commands
+        {"DeleteAfterTrace", [](AppPrefs &p) -> bool & { return p.deleteAfterTrace; }},
     };
     return keys;
 }

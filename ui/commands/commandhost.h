@@ -3,12 +3,16 @@
 // What the design commands need of the window that runs them, so that they
 // are tested with a fake host and include nothing of the window.
 
-class OriginWidget;
-struct Point2;
+#include <QList>
+
 class CutSetting;
+class EditWindow;
+class OriginWidget;
 class QWidget;
 class Selection;
+class Shape;
 struct Matrix2;
+struct Point2;
 struct Rect2;
 
 class CommandHost
@@ -45,4 +49,10 @@ public:
     virtual QWidget *commandParent() = 0;
 
     // ---- image commands and the dialogs they open ----
+    virtual EditWindow *canvas() const = 0;
+    // Each locked shape, and every group with its children, gets an unlock
+    // step; asUndoGroup wraps them in an "Unlock Shapes" group of their own.
+    virtual void unlockShapes(const QList<Shape *> &shapes, bool asUndoGroup) = 0;
+    // The layer list and quick settings shown again after a layer changed.
+    virtual void RedrawQuickCutSettings() = 0;
 };

@@ -1373,6 +1373,14 @@ public:
     QWidget *commandParent() override { return this; }
 
     // ---- image commands, image and shape dialogs, the Open dialog and the canvas context menu ----
+public:
+    // Traces a bitmap into outlines laid over it; also the camera overlay's.
+    void traceBitmap(class BitmapShape *bitmap);
+    // The canvas's right-click menu for the current selection, with the
+    // main window as parent, not yet run (the caller runs and deletes it).
+    QMenu *buildCanvasContextMenu();
+    // Set while the canvas context menu runs.
+    bool contextMenuOpen = false;
 
     // ---- the galvo window host ----
     // runJob, setCutSelected and swapOptimizeCuts of the job road are its

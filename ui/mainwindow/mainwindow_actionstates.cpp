@@ -12,6 +12,7 @@
 #include "model/shapes/selectionstate.h"
 #include "ui/canvas/editwindow.h"
 #include "ui/canvas/uitool.h"
+#include "ui/commands/imagedialogcommands.h"
 #include "ui/layerlistpanel.h"
 #include "ui/widgets/qnumedit.h"
 #include "ui/widgets/qnumentry.h"
@@ -32,55 +33,6 @@ void enable(std::initializer_list<QAction *> actions, bool on)
 {
     for (QAction *a : actions)
         a->setEnabled(on);
-}
-
-// A crop outline lies on no layer, on a layer that cuts lines or on a tool
-// layer. Least form of the image commands' crop test until they land.
-bool cropLayerQualifies(const CutSetting *layer)
-{
-    return !layer || layer->hasLine() || layer->isToolLayerEntry() || layer->isTool();
-}
-
-bool groupHasClosedShape(GroupShape *group)
-{
-    for (Shape *c = group->firstChild(); c; c = GroupShape::nextSibling(c)) {
-        if (c->type() == ShapeType::Group ? groupHasClosedShape(static_cast<GroupShape *>(c)) : c->isClosed())
-            return true;
-    }
-    return false;
-}
-
-// The layers the members of a group lie on, recursively (null for none).
-void memberLayers(GroupShape *group, QList<const CutSetting *> &layers)
-{
-    for (Shape *c = group->firstChild(); c; c = GroupShape::nextSibling(c)) {
-        if (c->type() == ShapeType::Group)
-            memberLayers(static_cast<GroupShape *>(c), layers);
-        else if (!layers.contains(c->layer))
-            layers.append(c->layer);
-    }
-}
-
-bool canApplyCropPath(const QList<Shape *> &selection)
-{
-    if (selection.size() != 2)
-        return false;
-    Shape *a = selection.at(0);
-    Shape *b = selection.at(1);
-    const bool aImage = a->type() == ShapeType::Bitmap;
-    const bool bImage = b->type() == ShapeType::Bitmap;
-    if (aImage == bImage)
-        return false;
-    auto *image = static_cast<BitmapShape *>(aImage ? a : b);
-    Shape *outline = aImage ? b : a;
-    if (image->maskShape)
-        return false;
-    if (outline->type() != ShapeType::Group)
-        return outline->isClosed() && cropLayerQualifies(outline->layer);
-    auto *group = static_cast<GroupShape *>(outline);
-    QList<const CutSetting *> layers;
-    memberLayers(group, layers);
-    return layers.size() == 1 && cropLayerQualifies(layers.first()) && groupHasClosedShape(group);
 }
 
 } // namespace
@@ -126,6 +78,8 @@ void MainWindow::updateActionStates()
     enable({f.actionApply_Path_to_Text}, st.textAndPathPair && edits);
     const bool cropPair = canApplyCropPath(m_selection.shapes);
     enable({f.actionApply_Crop_Path_to_Image, f.actionCrop_Image}, cropPair && edits);
+    enable({f.actionRemove_Crop_from_Image, f.actionFlatten_Image_Crop},
+           isCroppedImageSelection(m_selection.shapes) && edits);
     enable({f.actionCopy_Along_Path}, st.twoWithPathLast && edits);
     enable({f.actionRefresh_Image, f.actionReplace_Image, f.actionReplace_Image_To_Fit}, imagesOnly && edits);
     for (QWidget *entry : {static_cast<QWidget *>(m_sizeControl), static_cast<QWidget *>(m_scaleControl),

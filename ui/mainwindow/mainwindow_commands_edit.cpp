@@ -7,6 +7,7 @@
 #include "ui/mainwindow/mainwindow.h"
 
 #include "app/core/appstate.h"
+#include "io/importfilters.h"
 #include "model/document/projectdocument.h"
 #include "model/shapes/arrayshape.h"
 #include "model/shapes/barcodeshape.h"
@@ -31,7 +32,6 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QLineEdit>
 #include <QPointer>
 #include <QSpinBox>
@@ -67,15 +67,6 @@ BitmapShape *firstSelectedBitmap(const QList<Shape *> &selection)
     if (selection.isEmpty() || selection.first()->type() != ShapeType::Bitmap)
         return nullptr;
     return static_cast<BitmapShape *>(selection.first());
-}
-
-// The formats Qt can read, as one filter.
-QString imageFileFilter()
-{
-    QStringList patterns;
-    for (const QByteArray &format : QImageReader::supportedImageFormats())
-        patterns.append(QStringLiteral("*.") + QString::fromLatin1(format));
-    return MainWindow::tr("Image files (%1)").arg(patterns.join(QLatin1Char(' ')));
 }
 
 } // namespace

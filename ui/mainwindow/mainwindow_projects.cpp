@@ -477,24 +477,6 @@ void MainWindow::on_action_New_triggered()
         newProject();
 }
 
-void MainWindow::on_action_Open_triggered()
-{
-    // Least form of the Open command, marked for its owner: the project
-    // filter and the importable formats, from the last project folder.
-    QStringList patterns{QStringLiteral("*.") + kLegacySuffix, QStringLiteral("*.") + kProjectSuffix};
-    patterns += TranslatorDescriptor::importWildcards();
-    const QStringList filters{tr("%1 Files (%2)").arg(productName(), patterns.join(QLatin1Char(' ')))};
-    int filter = 0;
-    const AppPrefs *prefs = appState().prefs;
-    const QStringList chosen = openExternalFileDialog(this, tr("Open Project"), filters, filter,
-                                                      prefs ? prefs->lastProjectPath : QString(),
-                                                      FileDialogOpenFile, QString(), QString());
-    if (chosen.isEmpty() || chosen.first().isEmpty())
-        return;
-    if (closeProject())
-        loadProjectFile(chosen.first(), true, true, false);
-}
-
 void MainWindow::on_action_Save_triggered()
 {
     saveProject(false);

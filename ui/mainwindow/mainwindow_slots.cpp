@@ -253,13 +253,6 @@ void MainWindow::SetLaserPosition(const Point2 &position)
         appState().machineControl->SetLaserPosition(position);
 }
 
-void MainWindow::CreateBarCode_CallBack(int result)
-{
-    // Arrange and selection commands: the barcode stays as the tool made it.
-    if (debugLogFlag)
-        qDebug() << "CreateBarCode_CallBack" << result;
-}
-
 // ---- the stand-in's services, kept until their owners land ----
 
 void MainWindow::rebuildLayerTree()
@@ -606,11 +599,6 @@ void MainWindow::on_sbInterval_editingFinished()
         m_quickSettings->on_sbInterval_editingFinished();
 }
 
-void MainWindow::on_actionConvert_to_Bitmap_triggered()
-{
-    leastForm("on_actionConvert_to_Bitmap_triggered");
-}
-
 void MainWindow::ShowMachineSizeMismatch()
 {
     leastForm("ShowMachineSizeMismatch");
@@ -688,11 +676,6 @@ void MainWindow::on_actionOmbrelCommunity_triggered()
     leastForm("on_actionOmbrelCommunity_triggered");
 }
 
-void MainWindow::on_actionTrace_Image_triggered()
-{
-    leastForm("on_actionTrace_Image_triggered");
-}
-
 void MainWindow::on_sbMaterialHeight_editingFinished()
 {
     if (m_quickSettings)
@@ -739,26 +722,6 @@ void MainWindow::on_pbPasteCut_clicked()
 {
     if (m_layerCommands)
         m_layerCommands->on_pbPasteCut_clicked();
-}
-
-void MainWindow::on_actionApply_Crop_Path_to_Image_triggered()
-{
-    leastForm("on_actionApply_Crop_Path_to_Image_triggered");
-}
-
-void MainWindow::on_actionRemove_Crop_from_Image_triggered()
-{
-    leastForm("on_actionRemove_Crop_from_Image_triggered");
-}
-
-void MainWindow::on_actionFlatten_Image_Crop_triggered()
-{
-    leastForm("on_actionFlatten_Image_Crop_triggered");
-}
-
-void MainWindow::on_actionCopy_Along_Path_triggered()
-{
-    leastForm("on_actionCopy_Along_Path_triggered");
 }
 
 void MainWindow::on_cbLaserEnabled_stateChanged(int arg1)
@@ -830,11 +793,6 @@ void MainWindow::on_actionSupport_Forum_triggered()
     leastForm("on_actionSupport_Forum_triggered");
 }
 
-void MainWindow::on_ewEdit_customContextMenuRequested(const QPoint &)
-{
-    leastForm("on_ewEdit_customContextMenuRequested");
-}
-
 void MainWindow::on_actionSave_Processed_Bitmap_triggered()
 {
     leastForm("on_actionSave_Processed_Bitmap_triggered");
@@ -858,11 +816,6 @@ void MainWindow::on_actionContact_Peonix_Support_triggered()
 void MainWindow::update_dialog_closed(int)
 {
     leastForm("update_dialog_closed");
-}
-
-void MainWindow::on_actionAdjust_Image_triggered()
-{
-    leastForm("on_actionAdjust_Image_triggered");
 }
 
 void MainWindow::on_actionEnable_all_air_triggered()
@@ -905,11 +858,6 @@ void MainWindow::on_quickCutTabMoved(int from, int to)
 {
     if (m_quickSettings)
         m_quickSettings->on_quickCutTabMoved(from, to);
-}
-
-void MainWindow::on_actionMulti_Trace_triggered()
-{
-    leastForm("on_actionMulti_Trace_triggered");
 }
 
 void MainWindow::on_actionFlash_layer_shapes_triggered()
