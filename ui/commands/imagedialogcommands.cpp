@@ -199,16 +199,18 @@ void adjustImage(CommandHost &host)
                 host.RedrawQuickCutSettings();
             }
         }
-        auto changeFloat = [&](int32_t index, float now, float wanted) {
-            if (wanted != now)
+        auto changeFloat = [&](int32_t index, float wanted) {
+            float now = 0.0f;
+            if (bitmap->getFloatProperty(index, now) && wanted != now)
                 record(new UndoChangeShapeProperties(bitmap, index, ShapePropertyValue::ofFloat(wanted), true));
         };
-        changeFloat(3, bitmap->gamma, d.gamma);
-        changeFloat(4, bitmap->contrast, d.contrast);
-        changeFloat(5, bitmap->brightness, d.brightness);
-        if (d.enhanceRadius != bitmap->enhanceRadius)
+        changeFloat(3, d.gamma);
+        changeFloat(4, d.contrast);
+        changeFloat(5, d.brightness);
+        int radius = 0;
+        if (bitmap->getIntProperty(6, radius) && d.enhanceRadius != radius)
             record(new UndoChangeShapeProperties(bitmap, 6, ShapePropertyValue::ofInt(1, d.enhanceRadius), true));
-        changeFloat(7, bitmap->enhanceAmount, d.enhanceAmount);
+        changeFloat(7, d.enhanceAmount);
         if (step->children.head)
             appState().undoManager->push(step.release());
     }

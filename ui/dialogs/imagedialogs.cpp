@@ -21,11 +21,11 @@ AdjustImageDialog::AdjustImageDialog(QWidget *parent, Protocol *protocol, Bitmap
         halftoneAngle = layer->halftoneAngle;
         linkPath = layer->linkPath;
     }
-    gamma = bitmap->gamma;
-    contrast = bitmap->contrast;
-    brightness = bitmap->brightness;
-    enhanceRadius = bitmap->enhanceRadius;
-    enhanceAmount = bitmap->enhanceAmount;
+    bitmap->getFloatProperty(3, gamma);
+    bitmap->getFloatProperty(4, contrast);
+    bitmap->getFloatProperty(5, brightness);
+    bitmap->getIntProperty(6, enhanceRadius);
+    bitmap->getFloatProperty(7, enhanceAmount);
 }
 
 CopyAlongPathDialog::CopyAlongPathDialog(QWidget *parent) : LeastDialog(parent, tr("Copy Along Path"))

@@ -37,7 +37,8 @@ public:
     float cellsPerInch = 0.0f;
     float halftoneAngle = 0.0f;
     QString linkPath;
-    // The bitmap's own.
+    // The bitmap's own, as its indexed properties give them (contrast,
+    // brightness and amount in percent).
     float gamma = 1.0f;
     float contrast = 0.0f;
     float brightness = 0.0f;

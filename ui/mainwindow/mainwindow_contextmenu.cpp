@@ -31,6 +31,12 @@
 
 namespace {
 
+// A bitmap's outline is only its frame: no path a text could follow.
+bool givesPath(Shape *shape)
+{
+    return shape->type() != ShapeType::Bitmap && shape->toPath();
+}
+
 bool holdsBackupPath(const Shape *shape)
 {
     return shape->type() == ShapeType::Text && static_cast<const TextShape *>(shape)->backupPath;
@@ -104,7 +110,7 @@ QMenu *MainWindow::buildCanvasContextMenu()
         Shape *b = selection.at(1);
         const bool aText = a->type() == ShapeType::Text;
         const bool bText = b->type() == ShapeType::Text;
-        if (aText != bText && a->toPath() && b->toPath()) {
+        if (aText != bText && givesPath(a) && givesPath(b)) {
             f.actionApply_Path_to_Text->setEnabled(!holdsBackupPath(aText ? a : b));
             menu->addAction(f.actionApply_Path_to_Text);
         }
