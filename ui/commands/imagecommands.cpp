@@ -180,6 +180,8 @@ void multiTrace(CommandHost &host)
             progress->setValue(2 * i + 1);
         auto image = std::make_unique<BitmapShape>();
         image->layer = defaultCutSettingForCurrentLayer(true);
+        // Its picture stays out of the document's image store.
+        image->privateImage = 1;
         if (!image->loadFromFile(files.at(i)))
             continue;
         const Rect2 box = image->bounds();

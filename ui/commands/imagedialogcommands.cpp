@@ -30,9 +30,9 @@
 
 namespace {
 
-QString tr(const char *text, const char *comment = nullptr)
+QString tr(const char *text)
 {
-    return QCoreApplication::translate("MainWindow", text, comment);
+    return QCoreApplication::translate("MainWindow", text);
 }
 
 BitmapShape *firstSelectedBitmap(CommandHost &host)
@@ -140,7 +140,8 @@ void traceBitmap(CommandHost &host, BitmapShape *bitmap)
         const EditWindow *canvas = host.canvas();
         const bool overlay = canvas && canvas->backgroundCapture == bitmap;
         UndoManager &undo = *appState().undoManager;
-        const QString name = tr("Trace Bitmap", "undo name for 'Trace Bitmap'");
+        //: undo name for 'Trace Bitmap'
+        const QString name = QCoreApplication::translate("MainWindow", "Trace Bitmap");
         undo.beginGroup();
         undo.setGroupName(name);
         if (dialog->deleteImage && !overlay)
@@ -236,7 +237,9 @@ void copyAlongPath(CommandHost &host)
         dialog->copies.clear();
         if (select)
             undo.beginGroup();
-        auto *command = new UndoImportShape(copies, tr("Copy along path", "undo name for 'Copy along path'"), nullptr);
+        //: undo name for 'Copy along path'
+        const QString name = QCoreApplication::translate("MainWindow", "Copy along path");
+        auto *command = new UndoImportShape(copies, name, nullptr);
         undo.push(command);
         if (select) {
             undo.setGroupName(command->name());

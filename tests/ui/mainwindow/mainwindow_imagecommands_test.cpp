@@ -605,3 +605,42 @@ TEST_F(BarCodeCallbackTest, AcceptCopiesTheDialogsValuesIntoTheBarcode)
     EXPECT_TRUE(inDocument(barcode));
     select({});
 }
+
+// Every dialog command pauses auto-save while its dialog is open and
+// resumes it afterwards, accepted or not.
+TEST_F(ImageCommandsTest, AutoSaveRestsWhileADialogIsOpen)
+{
+    struct Case
+    {
+        const char *dialog;
+        QAction *Ui::MainWindow::*action;
+    };
+    const Case cases[] = {
+        {"ConvertToBitmapDialog", &Ui::MainWindow::actionConvert_to_Bitmap},
+        {"TraceImageDialog", &Ui::MainWindow::actionTrace_Image},
+        {"AdjustImageDialog", &Ui::MainWindow::actionAdjust_Image},
+        {"CopyAlongPathDialog", &Ui::MainWindow::actionCopy_Along_Path},
+    };
+    BitmapShape *bitmap = imageShape(drawnPicture(20, 20, [](QPainter &p) { p.drawRect(2, 2, 5, 5); }));
+    PathShape *square = squareAt(40, 0, 10, defaultCutSettingForLayer(0, false));
+    PathShape *line = lineFrom(0, 40, 100, 40);
+    addToDocument({bitmap, square, line});
+    window().startAutoSaveTimer();
+    ASSERT_NE(window().autoSaveTimerId(), 0);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.dialog);
+        const QByteArray name(c.dialog);
+        select(name == "ConvertToBitmapDialog"  ? QList<Shape *>{square}
+               : name == "CopyAlongPathDialog" ? QList<Shape *>{square, line}
+                                               : QList<Shape *>{bitmap});
+        int runningInside = -1;
+        dialogs.answer(c.dialog, [&](QDialog &) {
+            runningInside = window().autoSaveTimerId();
+            return int(QDialog::Rejected);
+        });
+        (window().ui->*c.action)->trigger();
+        EXPECT_EQ(runningInside, 0);
+        EXPECT_NE(window().autoSaveTimerId(), 0);
+    }
+    select({});
+}
