@@ -33,6 +33,9 @@ public:
     QWidget *commandParent() override { return nullptr; }
 
     // ---- image commands and the dialogs they open ----
+    EditWindow *canvas() const override { return nullptr; }
+    void unlockShapes(const QList<Shape *> &, bool) override {}
+    void RedrawQuickCutSettings() override {}
 
     Selection stubSelection;
     Matrix2 stubTransform = Matrix2::identity;
