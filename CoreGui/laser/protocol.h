@@ -134,6 +134,10 @@ public:
     virtual void setDevice(LaserDevice *d) { device = d; }
 
     virtual bool isGCodeDialect() const { return false; }
+    // The bed size the controller reported when it differs from the device's
+    // (whole millimetres, in the device's axis order, "SwapXYOutput"
+    // applied); false when none was reported or it matched.
+    virtual bool reportedMachineSize(float & /*width*/, float & /*height*/) const { return false; }
     virtual void setOutputAxes(int secondAxisFirst, bool negateSecond);
     virtual bool allowsCommunication() const { return true; }
     virtual bool capabilityFlagA() const { return false; }

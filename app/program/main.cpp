@@ -26,6 +26,7 @@
 #include "platform/vantormutex.h"
 #include "ui/alerts/alerthooks.h"
 #include "ui/gettargetfilenamedialog.h"
+#include "ui/help/supportdataprovider.h"
 #include "ui/envsettings.h"
 #include "ui/mainwindow/mainwindow.h"
 #include "ui/nestwindowservices.h"
@@ -219,6 +220,11 @@ int main(int argc, char **argv)
 
         const QJsonObject prefs = state.prefs ? state.prefs->toJson() : QJsonObject();
         setSupportDataText(buildSupportData(appVersionText(), prefs));
+        // The Help menu builds a fresh report from the preferences as they are then.
+        setSupportDataProvider([] {
+            const AppPrefs *now = appState().prefs;
+            return buildSupportData(appVersionText(), now ? now->toJson() : QJsonObject());
+        });
 
         window->show();
         progress("Main window shown");

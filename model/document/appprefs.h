@@ -283,6 +283,10 @@ public:
     bool autoCheckForUpdates = true; // "AutoCheckForUpdates"
     int32_t lastUpdateCheck = 0;     // "LastUpdateCheck": the day of the year of the last automatic check
     QString lastLibraryPath;         // "LastLibraryPath": the cut library opened without a device's own
+    // The automatic help prompts on ALARM:2 and a lost connection;
+    // "Don't ask again" switches them off.
+    bool showAlarm2Helper = true;         // "ShowAlarm2Helper"
+    bool showConnectionLostHelper = true; // "ShowConnectionLostHelper"
 
     // ---- the main window's place, restored on its first show ----
     QByteArray windowState;            // "WindowState": docks and tool bars, stored as lower-case hex

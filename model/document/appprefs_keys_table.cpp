@@ -81,6 +81,9 @@ std::span<const AppPrefsKey<bool>> AppPrefs::boolKeys()
         {"AutoCheckForUpdates", [](AppPrefs &p) -> bool & { return p.autoCheckForUpdates; }},
         // image commands
         {"DeleteAfterTrace", [](AppPrefs &p) -> bool & { return p.deleteAfterTrace; }},
+        // The automatic help prompts of the status poll.
+        {"ShowAlarm2Helper", [](AppPrefs &p) -> bool & { return p.showAlarm2Helper; }},
+        {"ShowConnectionLostHelper", [](AppPrefs &p) -> bool & { return p.showConnectionLostHelper; }},
     };
     return keys;
 }

@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 
 class RecordingProtocol : public PlaceholderProtocol
 {
@@ -404,6 +405,17 @@ public:
     {
         record("cylinderCorrectionEnabled", {});
         on = cylinderOn;
+        return true;
+    }
+
+    // Help prompts: the bed size the controller reported (none: it matched).
+    std::optional<std::pair<float, float>> reportedSize;
+    bool reportedMachineSize(float &width, float &height) const override
+    {
+        if (!reportedSize)
+            return false;
+        width = reportedSize->first;
+        height = reportedSize->second;
         return true;
     }
 };

@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QMessageBox>
 #include <QPushButton>
@@ -165,6 +166,22 @@ bool okPlusButton(AlertBoxIcon kind, const QPixmap &icon, const QString &title, 
     return box.clickedButton() == ok;
 }
 
+// Escape reaches the box itself (its buttons leave the key alone); the
+// box then clicks its escape button, so the click alone cannot tell.
+class EscapeWatch : public QObject
+{
+public:
+    bool escaped = false;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress
+            && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Cancel))
+            escaped = true;
+        return false;
+    }
+};
+
+// 0, 1 or 2 for the button clicked, kAlertEscaped for Escape or closing.
 int threeButtons(AlertBoxIcon kind, const QPixmap &icon, const QString &title, const QString &text,
                  const QString &first, const QString &second, const QString &third,
                  int defaultIndex, QWidget *parent)
@@ -179,7 +196,7 @@ int threeButtons(AlertBoxIcon kind, const QPixmap &icon, const QString &title, c
         request.defaultIndex = defaultIndex >= 0 && defaultIndex <= 2 ? defaultIndex : -1;
         request.parent = parent;
         const int chosen = handler()(request);
-        return chosen == 0 || chosen == 1 ? chosen : 2;
+        return chosen >= 0 && chosen <= 2 ? chosen : kAlertEscaped;
     }
     QMessageBox box(boxParent(parent));
     prepare(box, title, text, icon);
@@ -192,13 +209,25 @@ int threeButtons(AlertBoxIcon kind, const QPixmap &icon, const QString &title, c
         box.setDefaultButton(buttons[defaultIndex]);
     box.setEscapeButton(buttons[2]);
     holdOpen(box, kAlertChoiceMinimumWidth);
+    // Closing the box names the escape button as clicked without a click.
+    bool thirdClicked = false;
+    QObject::connect(buttons[2], &QAbstractButton::clicked, &box, [&thirdClicked] { thirdClicked = true; });
+    EscapeWatch watch;
+    box.installEventFilter(&watch);
     box.exec();
+    box.removeEventFilter(&watch);
     const QAbstractButton *clicked = box.clickedButton();
     if (clicked == buttons[0])
         return 0;
     if (clicked == buttons[1])
         return 1;
-    return 2;
+    return thirdClicked && !watch.escaped ? 2 : kAlertEscaped;
+}
+
+// The answer of the boxes' first contract: Escape and closing are the third.
+int thirdOnEscape(int answer)
+{
+    return answer == kAlertEscaped ? 2 : answer;
 }
 
 } // namespace
@@ -291,19 +320,27 @@ int showAlertChoice(const QString &title, const QString &text, const QString &fi
                     const QString &second, const QString &third, int defaultIndex,
                     const QPixmap &icon, QWidget *parent)
 {
-    return threeButtons(AlertBoxIcon::Custom, icon, title, text, first, second, third, defaultIndex,
-                        parent);
+    return thirdOnEscape(threeButtons(AlertBoxIcon::Custom, icon, title, text, first, second, third,
+                                      defaultIndex, parent));
 }
 
 #define VT_STOCK_CHOICE(function, kind)                                                             \
     int function(const QString &title, const QString &text, const QString &first,                  \
                  const QString &second, const QString &third, int defaultIndex, QWidget *parent)   \
     {                                                                                              \
-        return threeButtons(kind, stockIcon(kind), title, text, first, second, third,              \
-                            defaultIndex, parent);                                                 \
+        return thirdOnEscape(threeButtons(kind, stockIcon(kind), title, text, first, second, third, \
+                                          defaultIndex, parent));                                  \
     }
 
 VT_STOCK_CHOICE(showAlertChoiceCritical, AlertBoxIcon::Critical)
 VT_STOCK_CHOICE(showAlertChoiceQuestion, AlertBoxIcon::Question)
 VT_STOCK_CHOICE(showAlertChoiceWarning, AlertBoxIcon::Warning)
 #undef VT_STOCK_CHOICE
+
+int showAlertChoiceClicked(AlertBoxIcon kind, const QString &title, const QString &text,
+                           const QString &first, const QString &second, const QString &third,
+                           int defaultIndex, QWidget *parent)
+{
+    const QPixmap icon = stockIndex(kind) < 0 ? QPixmap() : stockIcon(kind);
+    return threeButtons(kind, icon, title, text, first, second, third, defaultIndex, parent);
+}

@@ -99,9 +99,21 @@ struct AlertBoxRequest
     QWidget *parent = nullptr; // as the caller gave it
 };
 
+// What showAlertChoiceClicked answers for Escape or closing the box, and
+// what the answering handler returns to escape a box; showAlertChoice and
+// its wrappers read it, as Escape, as the third button.
+inline constexpr int kAlertEscaped = -1;
+
+// The three-button box for a caller to whom the third button and Escape
+// mean different things: 0, 1 or 2 for the button clicked, kAlertEscaped
+// for Escape or closing. The stock kinds take their icon, the others none.
+int showAlertChoiceClicked(AlertBoxIcon kind, const QString &title, const QString &text,
+                           const QString &first, const QString &second, const QString &third,
+                           int defaultIndex, QWidget *parent);
+
 // Answers the boxes in place of the user (tests, scripted runs): it gets
 // the request and returns the index of the button it chose, 0 for the
-// first (Yes, OK), 1 for the second, 2 for the third. An empty handler
-// brings the real boxes back.
+// first (Yes, OK), 1 for the second, 2 for the third, or kAlertEscaped
+// for Escape. An empty handler brings the real boxes back.
 using AlertHandler = std::function<int(const AlertBoxRequest &request)>;
 void setAlertHandler(AlertHandler handler);

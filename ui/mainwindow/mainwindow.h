@@ -1311,6 +1311,17 @@ private:
     // ---- status poll, galvo inputs and the local command channel ----
 
     // ---- help prompts and context help ----
+public:
+    // Set when the help window was asked for before the window could show
+    // it; the help window then opens on its notes tab.
+    bool notesPending = false;
+    // The documentation index the window opens its topics through.
+    Core_Docs *docs() const { return m_docs; }
+
+private:
+    // F1 over the canvas with a tool that has a topic of its own.
+    bool openCanvasToolTopic();
+    void runHelpDialog(bool aboutTab);
 
     // ---- start-up checks, first show and translations ----
 public:

@@ -583,45 +583,10 @@ void MainWindow::on_sbQPulseWidth_valueChanged(double)
         m_quickSettings->on_sbQPulseWidth_editingFinished();
 }
 
-void MainWindow::ShowAlarm2Help()
-{
-    leastForm("ShowAlarm2Help");
-}
-
-void MainWindow::ShowConnectionLostHelp()
-{
-    leastForm("ShowConnectionLostHelp");
-}
-
 void MainWindow::on_sbInterval_editingFinished()
 {
     if (m_quickSettings)
         m_quickSettings->on_sbInterval_editingFinished();
-}
-
-void MainWindow::ShowMachineSizeMismatch()
-{
-    leastForm("ShowMachineSizeMismatch");
-}
-
-void MainWindow::help_action_triggered()
-{
-    leastForm("help_action_triggered");
-}
-
-void MainWindow::on_actionHelp_and_Notes_triggered()
-{
-    leastForm("on_actionHelp_and_Notes_triggered");
-}
-
-void MainWindow::on_actionAbout_Vantor_triggered()
-{
-    leastForm("on_actionAbout_Vantor_triggered");
-}
-
-void MainWindow::on_actionGenerate_Support_Data_triggered()
-{
-    leastForm("on_actionGenerate_Support_Data_triggered");
 }
 
 void MainWindow::cutSettingsHeader_customContextMenuRequested(const QPoint &pos)

@@ -59,6 +59,15 @@ public:
     void loadDeviceSettings() override;
     void setDevice(LaserDevice *d) override;
     bool isGCodeDialect() const override { return true; }
+    // The travels checkMachineSize kept, while they differ from the bed.
+    bool reportedMachineSize(float &width, float &height) const override
+    {
+        if (!machineSizeMismatch)
+            return false;
+        width = machineTravelX;
+        height = machineTravelY;
+        return true;
+    }
     // negative flips both written X and Y.
     void setOutputAxes(int swap, bool negative) override;
     bool init() override;

@@ -273,6 +273,45 @@ TEST(AlertBox, ThreeButtonsDefaultsAndAnswers)
     }
 }
 
+TEST(AlertBox, ClickedChoiceTellsTheThirdButtonFromEscape)
+{
+    const QStringList captions = {"Update", "Read More", "Ignore"};
+    struct Case
+    {
+        int defaultIndex;
+        Act act;
+        int answer;
+    };
+    // Enter on a default third button is a click on it, not an escape.
+    const Case cases[] = {
+        {-1, Act::ClickThird, 2}, {-1, Act::Escape, kAlertEscaped}, {2, Act::Close, kAlertEscaped},
+        {2, Act::Enter, 2},       {-1, Act::ClickFirst, 0},         {-1, Act::ClickSecond, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.defaultIndex << " " << int(c.act));
+        Seen seen;
+        const int answer = runBox(
+            [&] {
+                return showAlertChoiceClicked(AlertBoxIcon::Warning, "Title", "Text", captions[0], captions[1],
+                                              captions[2], c.defaultIndex, nullptr);
+            },
+            c.act, seen, captions);
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_EQ(seen.escapeText, "Ignore");
+        EXPECT_EQ(seen.pixmap, alertIcon(AlertBoxIcon::Warning).toImage());
+    }
+
+    // Through the handler: an escape is the third button for the boxes'
+    // first contract, and stays an escape here.
+    int press = kAlertEscaped;
+    setAlertHandler([&press](const AlertBoxRequest &) { return press; });
+    EXPECT_EQ(showAlertChoiceWarning("T", "X", "A", "B", "C", 0, nullptr), 2);
+    EXPECT_EQ(showAlertChoiceClicked(AlertBoxIcon::Warning, "T", "X", "A", "B", "C", 0, nullptr), kAlertEscaped);
+    press = 2;
+    EXPECT_EQ(showAlertChoiceClicked(AlertBoxIcon::Critical, "T", "X", "A", "B", "C", 0, nullptr), 2);
+    setAlertHandler({});
+}
+
 TEST(AlertBox, NullParentIsTheMainWindowOrNoneBeforeIt)
 {
     QObject *before = mainWindowObject();

@@ -27,6 +27,7 @@
 #include "ui/dialogs/filedialogs.h"
 #include "ui/dialogs/properties/barcodewidget.h"
 #include "ui/galvo/galvodialogs.h"
+#include "ui/help/contexthelp.h"
 #include "ui/help/desktopurl.h"
 #include "ui/profiles/profiles.h"
 #include "ui/widgets/originwidget.h"
@@ -606,15 +607,18 @@ TEST_F(MainWindowCommands, FunctionKeysFollowTheDeviceFamily)
     };
     showAndActivate();
     recordBoxes();
+    // Context help with the cursor over nothing opens the help window.
+    setCursorPositionReader([] { return QPoint(-10000, -10000); });
     for (const Case &c : cases) {
         SCOPED_TRACE(QKeySequence(c.key).toString().toStdString() + " " + c.protocol->name().toStdString());
         useProtocol(*c.protocol);
         boxes.clear();
-        DebugLines log;
+        ScriptedDialogs dialogs;
         QTest::keyClick(&window(), c.key);
-        EXPECT_EQ(log.has("help_action_triggered"), c.help) << log.lines.join(" | ").toStdString();
+        EXPECT_EQ(dialogs.run().contains("HelpDialog"), c.help);
         EXPECT_EQ(!boxes.isEmpty(), c.outputs);
     }
+    setCursorPositionReader({});
     setAlertHandler({});
 }
 

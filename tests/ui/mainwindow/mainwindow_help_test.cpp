@@ -1,0 +1,398 @@
+// The window's help as the user meets it: the prompts the status poll
+// schedules, answered through the boxes' seam; F1 over the form's widgets
+// with the cursor placed by the test; the Help menu's dialogs through the
+// scripted factory; the support data on the clipboard.
+
+#include "tests/ui/mainwindow/devicewindowkit.h"
+
+#include "CoreGui/laser/gcode/protocol_gcode_flavours.h"
+#include "ui/canvas/editwindow.h"
+#include "ui/dialogs/dialogfactory.h"
+#include "ui/dialogs/helpdialogs.h"
+#include "ui/help/contexthelp.h"
+#include "ui/help/core_docs.h"
+#include "ui/help/desktopurl.h"
+#include "ui/help/supportdataprovider.h"
+#include "ui/machine/keyboardmodifiers.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QDockWidget>
+#include <QGuiApplication>
+#include <QToolBar>
+#include <QScopeGuard>
+#include <QSignalBlocker>
+#include <QTest>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr const char *kDocsHost = "https://docs.test/";
+
+// The window with its documentation index answering every topic with a
+// page of its own name, the pages opened recorded, and every box answered
+// with `answer` and recorded.
+class HelpWindowTest : public DeviceWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        DeviceWindowTest::SetUp();
+        setAlertHandler([this](const AlertBoxRequest &box) {
+            boxes.append(box);
+            return answer;
+        });
+        Core_Docs *docs = window().docs();
+        ASSERT_TRUE(docs);
+        docs->loaded = true;
+        docs->topics.clear();
+        QStringList keys{"CoordinatesOrigin", "ConnLost", "MachineSizeMismatch"};
+        for (const ContextHelpRow &row : kContextHelpTable)
+            keys << QLatin1String(row.topic);
+        for (int tool = 0; tool < 40; ++tool)
+            keys << canvasToolTopic(tool);
+        for (const QString &key : keys)
+            if (!key.isEmpty())
+                docs->topics.insert(key, QLatin1String(kDocsHost) + key);
+        setDesktopUrlOpener([this](const QUrl &url) {
+            topics << url.toString().mid(int(qstrlen(kDocsHost)));
+            return true;
+        });
+        // Nowhere on the form unless a test says so.
+        setCursorPositionReader([this] { return cursor; });
+    }
+    void TearDown() override
+    {
+        setCursorPositionReader({});
+        setDesktopUrlOpener({});
+        setKeyboardModifiersReader({});
+        setSupportDataProvider({});
+        DeviceWindowTest::TearDown();
+    }
+    void setStartFrom(int mode)
+    {
+        QComboBox *combo = form().cbCutOrigin;
+        const QSignalBlocker quiet(combo);
+        combo->clear();
+        for (int m : {0, 1, 2})
+            combo->addItem(QString::number(m), m);
+        combo->setCurrentIndex(combo->findData(mode));
+    }
+    void showWindow()
+    {
+        window().resize(1900, 1200);
+        window().show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+    }
+    void pointAt(QWidget *widget, QPoint inside)
+    {
+        cursor = widget->mapToGlobal(inside);
+    }
+
+    int answer = 0;
+    QPoint cursor{-10000, -10000};
+    QStringList topics;
+};
+
+TEST_F(HelpWindowTest, Alarm2AndConnectionLostPromptsOpenTheirTopicOrStop)
+{
+    const QString alarmText =
+        "ALARM:2 is a GRBL error that means you have tried to send your laser\n"
+        "out of its usable work area, and the laser has prevented this.\n"
+        "You are currently not using 'Absolute Coords' as your 'Start From'\n"
+        "setting, which could be the cause. Would you like to see help for\n"
+        "this setting, to understand why?";
+    const QString lostText =
+        "Connection lost means that your USB connection was dropped, either\n"
+        "by your controller, or your computer. This is relatively common and\n"
+        "there are a number of things that can cause it.  Would you like to\n"
+        "see help on troubleshooting this issue?";
+    struct Case
+    {
+        const char *slot;
+        int startFrom;
+        int answer;
+        bool boxShown;
+        const char *topic; // "" none
+        bool promptOff;
+    };
+    const Case cases[] = {
+        {"ShowAlarm2Help", 0, 0, true, "CoordinatesOrigin", false},
+        {"ShowAlarm2Help", 1, 1, true, "", false},
+        {"ShowAlarm2Help", 0, 2, true, "", true},
+        {"ShowAlarm2Help", 0, kAlertEscaped, true, "", true},
+        // Absolute coordinates cannot be the cause: nothing is asked.
+        {"ShowAlarm2Help", 2, 0, false, "", false},
+        {"ShowConnectionLostHelp", 0, 0, true, "ConnLost", false},
+        {"ShowConnectionLostHelp", 2, 1, true, "", false},
+        {"ShowConnectionLostHelp", 0, 2, true, "", true},
+        {"ShowConnectionLostHelp", 0, kAlertEscaped, true, "", true},
+    };
+    AppPrefs &prefs = *appState().prefs;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.slot << " mode " << c.startFrom << " answer " << c.answer);
+        prefs.showAlarm2Helper = true;
+        prefs.showConnectionLostHelper = true;
+        setStartFrom(c.startFrom);
+        boxes.clear();
+        topics.clear();
+        answer = c.answer;
+        QMetaObject::invokeMethod(&window(), c.slot);
+
+        const bool alarm = QByteArray(c.slot) == "ShowAlarm2Help";
+        ASSERT_EQ(boxes.size(), c.boxShown ? 1 : 0);
+        EXPECT_EQ(topics, c.topic[0] ? QStringList{c.topic} : QStringList{});
+        EXPECT_EQ(alarm ? prefs.showAlarm2Helper : prefs.showConnectionLostHelper, !c.promptOff);
+        // The other prompt is never touched.
+        EXPECT_TRUE(alarm ? prefs.showConnectionLostHelper : prefs.showAlarm2Helper);
+        if (!c.boxShown)
+            continue;
+        const AlertBoxRequest &box = boxes.first();
+        EXPECT_EQ(box.shape, AlertBoxShape::ThreeButtons);
+        EXPECT_EQ(box.icon, AlertBoxIcon::Critical);
+        EXPECT_EQ(box.title, alarm ? "ALARM:2 - Common user error" : "Connection Lost - Common hardware issue");
+        EXPECT_EQ(box.text, alarm ? alarmText : lostText);
+        EXPECT_EQ(box.captions, (QStringList{"Yes", "No", "Don't ask again"}));
+    }
+}
+
+// A device of the recording type, made current without a connection.
+class SizeMismatchTest : public HelpWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        HelpWindowTest::SetUp();
+        device = addDevice(CapabilityDeviceType::kName, 10);
+        activate(device);
+        ASSERT_TRUE(CapabilityDeviceType::last());
+        ASSERT_EQ(appState().protocol, CapabilityDeviceType::last());
+    }
+    void TearDown() override
+    {
+        appState().uiUnits.setMode(0);
+        HelpWindowTest::TearDown();
+    }
+    CapabilityDeviceType type;
+    LaserDevice *device = nullptr;
+};
+
+QString mismatchText(const QString &w, const QString &h, const QString &rw, const QString &rh, const QString &unit)
+{
+    return QString("Your device is configured as %1%3 x %2%3 \nbut the controller reported %4%3 x %5%3.\n\n"
+                   "You may have connected to the wrong machine.\n\n"
+                   "It must be configured correctly for jogging to work safely.\n\n"
+                   "If you ignore this check, you won't be prompted again.\n"
+                   "However the software then cannot be held responsible \n"
+                   "for any machine crashes that may happen.")
+        .arg(w, h, unit, rw, rh);
+}
+
+TEST_F(SizeMismatchTest, SwappedReportIsShownAndStoredAsTheControllerSeesIt)
+{
+    // The real G-code family's check: a 500 x 350 travel on a device that
+    // swaps its axes is a 350 x 500 bed in the device's order.
+    device->setSettingBool("SwapXYOutput", true);
+    device->setSettingBool("AllowSettingsFetch", true);
+    window().disconnectProtocol();
+    Protocol_GRBL grbl;
+    grbl.setDevice(device);
+    grbl.checkMachineSize(device->width, device->height, 500.0f, 350.0f);
+    appState().protocol = &grbl;
+    // The window must never be left holding the test's own protocol.
+    const auto letGo = qScopeGuard([&grbl] {
+        if (appState().protocol == &grbl)
+            appState().protocol = nullptr;
+    });
+
+    answer = 0;
+    window().ShowMachineSizeMismatch();
+    ASSERT_EQ(boxes.size(), 1);
+    const AlertBoxRequest &box = boxes.first();
+    EXPECT_EQ(box.title, "Machine Size Mismatch");
+    EXPECT_EQ(box.icon, AlertBoxIcon::Warning);
+    EXPECT_EQ(box.parent, &window());
+    EXPECT_EQ(box.text, mismatchText("400.000", "300.000", "350.000", "500.000", "mm"));
+    EXPECT_EQ(box.captions, (QStringList{"Update Device Settings", "Read More", "Ignore"}));
+    EXPECT_EQ(device->width, 350.0f);
+    EXPECT_EQ(device->height, 500.0f);
+    // Made current again: a fresh protocol of the device's type.
+    EXPECT_NE(appState().protocol, &grbl);
+    EXPECT_EQ(appState().protocol, CapabilityDeviceType::last());
+    bool fetch = false;
+    EXPECT_TRUE(device->getSettingBool("AllowSettingsFetch", fetch) && fetch);
+    EXPECT_TRUE(topics.isEmpty());
+}
+
+TEST_F(SizeMismatchTest, AnswersAndTheInchDisplay)
+{
+    struct Case
+    {
+        int answer;
+        const char *topic;
+        bool fetchAfter;
+    };
+    // Escape or closing leaves the check on: only Ignore switches it off.
+    const Case cases[] = {{1, "MachineSizeMismatch", true}, {2, "", false}, {kAlertEscaped, "", true}};
+    appState().uiUnits.setMode(2); // inches
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.answer);
+        device->setSettingBool("AllowSettingsFetch", true);
+        CapabilityDeviceType::last()->reportedSize = std::pair(350.0f, 500.0f);
+        boxes.clear();
+        topics.clear();
+        answer = c.answer;
+        window().ShowMachineSizeMismatch();
+        ASSERT_EQ(boxes.size(), 1);
+        // 400 / 25.4 = 15.748, 300 / 25.4 = 11.811, 350 / 25.4 = 13.780, 500 / 25.4 = 19.685.
+        EXPECT_EQ(boxes.first().text, mismatchText("15.748", "11.811", "13.780", "19.685", "in"));
+        EXPECT_EQ(topics, c.topic[0] ? QStringList{c.topic} : QStringList{});
+        bool fetch = false;
+        EXPECT_TRUE(device->getSettingBool("AllowSettingsFetch", fetch));
+        EXPECT_EQ(fetch, c.fetchAfter);
+        EXPECT_EQ(device->width, 400.0f);
+        EXPECT_EQ(device->height, 300.0f);
+    }
+}
+
+TEST_F(SizeMismatchTest, NothingWithoutAReportAndNoBedFromAZeroReport)
+{
+    window().ShowMachineSizeMismatch(); // the size matched: no report
+    appState().protocol = nullptr;
+    window().ShowMachineSizeMismatch();
+    EXPECT_TRUE(boxes.isEmpty());
+
+    // A controller that reports no travel: reconnecting is all an update does.
+    activate(device);
+    CapabilityDeviceType::last()->reportedSize = std::pair(0.0f, 500.0f);
+    answer = 0;
+    window().ShowMachineSizeMismatch();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(device->width, 400.0f);
+    EXPECT_EQ(device->height, 300.0f);
+}
+
+// F1: the first row of the table whose widget is under the cursor.
+TEST_F(HelpWindowTest, EveryRowOfTheTableOpensItsTopic)
+{
+    showWindow();
+    ScriptedDialogs dialogs;
+    for (const ContextHelpRow &row : kContextHelpTable) {
+        for (const ContextHelpPlace &place : row.places) {
+            if (!place.container)
+                continue;
+            SCOPED_TRACE(std::string(place.container) + " " + (place.action ? place.action : ""));
+            auto *container = window().findChild<QWidget *>(QLatin1String(place.container));
+            ASSERT_TRUE(container);
+            container->show();
+            if (auto *dock = qobject_cast<QDockWidget *>(container)) {
+                dock->setFloating(true); // over whatever shares its area
+                dock->raise();
+            }
+            QWidget *widget = contextHelpWidget(&window(), place);
+            ASSERT_TRUE(widget);
+            QTest::qWait(0);
+            ASSERT_TRUE(widget->isVisible());
+            // A button at its centre; a bar or dock at a corner no earlier
+            // row's button takes.
+            pointAt(widget, place.action ? widget->rect().center() : widget->rect().bottomRight() - QPoint(1, 1));
+            topics.clear();
+            window().help_action_triggered();
+            EXPECT_EQ(topics, QStringList{QLatin1String(row.topic)});
+            if (auto *dock = qobject_cast<QDockWidget *>(container))
+                dock->setFloating(false);
+        }
+    }
+    EXPECT_TRUE(dialogs.run().isEmpty());
+}
+
+TEST_F(HelpWindowTest, CanvasToolsFirstThenTheTableThenTheHelpWindow)
+{
+    showWindow();
+    ScriptedDialogs dialogs;
+    int tab = -1;
+    dialogs.answer("HelpDialog", [&tab](QDialog &d) {
+        tab = static_cast<HelpDialog &>(d).currentTab();
+        return int(QDialog::Accepted);
+    });
+    EditWindow *canvas = form().ewEdit;
+    pointAt(canvas, canvas->rect().center());
+
+    window().selectTool(3);
+    window().help_action_triggered();
+    EXPECT_EQ(topics, QStringList{"RectTool"});
+    EXPECT_TRUE(dialogs.run().isEmpty());
+
+    // The Select tool has no canvas topic, and the canvas is in no row.
+    window().selectTool(1);
+    topics.clear();
+    window().help_action_triggered();
+    EXPECT_TRUE(topics.isEmpty());
+    EXPECT_EQ(dialogs.run(), QList<QByteArray>{"HelpDialog"});
+    EXPECT_EQ(tab, HelpDialog::kNotesTab);
+
+    // A tool topic belongs to the canvas: over a tool bar the table answers.
+    window().selectTool(3);
+    QToolBar *bar = form().tbTools;
+    pointAt(bar->widgetForAction(form().actionMeasure), QPoint(2, 2));
+    topics.clear();
+    window().help_action_triggered();
+    EXPECT_EQ(topics, QStringList{"MeasureTool"});
+    window().selectTool(1);
+}
+
+TEST_F(HelpWindowTest, HelpMenuOpensTheHelpWindowOnItsTab)
+{
+    ScriptedDialogs dialogs;
+    QList<int> tabs;
+    dialogs.answer("HelpDialog", [&tabs](QDialog &d) {
+        tabs << static_cast<HelpDialog &>(d).currentTab();
+        return int(QDialog::Accepted);
+    });
+    form().actionAbout_Vantor->trigger();
+    form().actionHelp_and_Notes->trigger();
+    window().notesPending = true;
+    form().actionHelp_and_Notes->trigger();
+    window().help_action_triggered(); // nothing under the cursor
+    EXPECT_EQ(tabs, (QList<int>{2, 1, 1, 1}));
+    EXPECT_EQ(dialogs.made(), QList<QByteArray>(4, "HelpDialog"));
+}
+
+TEST_F(HelpWindowTest, SupportDataGoesToTheClipboardOrTheViewer)
+{
+    ScriptedDialogs dialogs;
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->setText("before");
+    // No report to give: no claim that one was copied.
+    form().actionGenerate_Support_Data->trigger();
+    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_EQ(clipboard->text(), "before");
+
+    int built = 0;
+    setSupportDataProvider([&built] { return QString("report-%1").arg(++built); });
+    for (Qt::KeyboardModifiers held : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ControlModifier),
+                                       Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
+        setKeyboardModifiersReader([held] { return held; });
+        boxes.clear();
+        form().actionGenerate_Support_Data->trigger();
+        EXPECT_EQ(clipboard->text(), QString("report-%1").arg(built));
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_EQ(boxes.first().icon, AlertBoxIcon::Information);
+        EXPECT_EQ(boxes.first().title, "Support Data");
+        EXPECT_EQ(boxes.first().text,
+                  "Support Data has been copied to the clipboard. Please paste into support ticket.");
+    }
+    EXPECT_EQ(built, 3); // a fresh report each time
+    EXPECT_TRUE(dialogs.run().isEmpty());
+
+    setKeyboardModifiersReader([] { return Qt::ControlModifier | Qt::ShiftModifier; });
+    boxes.clear();
+    form().actionGenerate_Support_Data->trigger();
+    EXPECT_EQ(dialogs.run(), QList<QByteArray>{"HelpData"});
+    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_EQ(built, 3);
+}
+
+} // namespace

@@ -1,0 +1,181 @@
+// Help the window offers by itself and on request: the prompts on a GRBL
+// ALARM:2, a lost connection and a controller whose bed differs from the
+// profile; F1's context help; the help, about and support-data commands.
+
+#include "ui/mainwindow/mainwindow.h"
+
+#include "CoreGui/laser/protocol.h"
+#include "app/core/appstate.h"
+#include "model/document/appprefs.h"
+#include "model/document/laserdevice.h"
+#include "ui/alerts/alertbox.h"
+#include "ui/canvas/editwindow.h"
+#include "ui/dialogs/helpdialogs.h"
+#include "ui/help/contexthelp.h"
+#include "ui/help/core_docs.h"
+#include "ui/help/supportdataprovider.h"
+#include "ui/machine/keyboardmodifiers.h"
+
+#include "ui_mainwindow.h"
+
+#include <QClipboard>
+#include <QDebug>
+#include <QGuiApplication>
+
+namespace {
+
+constexpr int kAbsoluteCoordsMode = 2;
+
+// The two automatic help prompts answer alike: 0 opens the topic, 2 (and
+// Escape, which only switches a help prompt off) stops the prompt.
+void offerHelpTopic(Core_Docs *docs, const QString &title, const QString &text, const QString &topic,
+                    bool AppPrefs::*prompt)
+{
+    const int answer = showAlertChoiceCritical(title, text, MainWindow::tr("Yes"), MainWindow::tr("No"),
+                                               MainWindow::tr("Don't ask again"), 0, nullptr);
+    if (answer == 0) {
+        if (docs)
+            docs->openTopic(topic);
+    } else if (answer == 2) {
+        if (AppPrefs *prefs = appState().prefs)
+            prefs->*prompt = false;
+    }
+}
+
+QString millimetresShown(float mm, const Units &units)
+{
+    return QString::number(double(mm) * double(units.lengthFactor), 'f', 3);
+}
+
+} // namespace
+
+void MainWindow::ShowAlarm2Help()
+{
+    if (startFromMode() == kAbsoluteCoordsMode)
+        return;
+    offerHelpTopic(m_docs, tr("ALARM:2 - Common user error"),
+                   tr("ALARM:2 is a GRBL error that means you have tried to send your laser\n"
+                      "out of its usable work area, and the laser has prevented this.\n"
+                      "You are currently not using 'Absolute Coords' as your 'Start From'\n"
+                      "setting, which could be the cause. Would you like to see help for\n"
+                      "this setting, to understand why?"),
+                   QStringLiteral("CoordinatesOrigin"), &AppPrefs::showAlarm2Helper);
+}
+
+void MainWindow::ShowConnectionLostHelp()
+{
+    offerHelpTopic(m_docs, tr("Connection Lost - Common hardware issue"),
+                   tr("Connection lost means that your USB connection was dropped, either\n"
+                      "by your controller, or your computer. This is relatively common and\n"
+                      "there are a number of things that can cause it.  Would you like to\n"
+                      "see help on troubleshooting this issue?"),
+                   QStringLiteral("ConnLost"), &AppPrefs::showConnectionLostHelper);
+}
+
+void MainWindow::ShowMachineSizeMismatch()
+{
+    AppState &state = appState();
+    Protocol *protocol = state.protocol;
+    LaserDevice *device = state.device;
+    float reportedWidth = 0.0f, reportedHeight = 0.0f;
+    if (!protocol || !device || !protocol->reportedMachineSize(reportedWidth, reportedHeight))
+        return;
+    // The protocol keeps the travels in the device's axis order already
+    // ("SwapXYOutput" applied), so they are shown and stored as they are.
+    const Units &units = state.uiUnits;
+    const QString text =
+        tr("Your device is configured as %1%3 x %2%3 \n"
+           "but the controller reported %4%3 x %5%3.\n\n"
+           "You may have connected to the wrong machine.\n\n"
+           "It must be configured correctly for jogging to work safely.\n\n"
+           "If you ignore this check, you won't be prompted again.\n"
+           "However the software then cannot be held responsible \n"
+           "for any machine crashes that may happen.")
+            .arg(millimetresShown(device->width, units), millimetresShown(device->height, units),
+                 units.lengthAbbrev, millimetresShown(reportedWidth, units),
+                 millimetresShown(reportedHeight, units));
+    //: Update the in-software definition of the connected device
+    const QString update = tr("Update Device Settings");
+    //: Open documentation page about the warning
+    const QString readMore = tr("Read More");
+    //: Disable this dialog for this device in the future
+    const QString ignore = tr("Ignore");
+    // Only a click on Ignore switches the check off: Escape or closing the
+    // box leaves it on, so a wrong machine is named again at the next
+    // connection.
+    const int answer = showAlertChoiceClicked(AlertBoxIcon::Warning, tr("Machine Size Mismatch"), text, update,
+                                              readMore, ignore, -1, this);
+    if (answer == 0) {
+        // A controller that reports no travel gives no bed to take.
+        if (reportedWidth > 0.0f && reportedHeight > 0.0f) {
+            device->width = reportedWidth;
+            device->height = reportedHeight;
+        } else {
+            qDebug() << "Machine size mismatch: reported size" << reportedWidth << reportedHeight
+                     << "is not a bed, the profile keeps its own";
+        }
+        const QString port = ui->cbSerialPort->currentData().toString();
+        disconnectProtocol();
+        applyDeviceCapabilities(device, port == QLatin1String(kAutoPort) ? QString() : port, true);
+    } else if (answer == 1) {
+        if (m_docs)
+            m_docs->openTopic(QStringLiteral("MachineSizeMismatch"));
+    } else if (answer == 2) {
+        device->setSettingBool("AllowSettingsFetch", false);
+    }
+}
+
+bool MainWindow::openCanvasToolTopic()
+{
+    const QString topic = canvasToolTopic(m_toolId);
+    return !topic.isEmpty() && m_docs && openTopicIfUnderCursor(*m_docs, ui->ewEdit, topic);
+}
+
+void MainWindow::help_action_triggered()
+{
+    if (openCanvasToolTopic())
+        return;
+    if (m_docs && openContextHelpUnderCursor(*m_docs, this))
+        return;
+    runHelpDialog(false);
+}
+
+void MainWindow::runHelpDialog(bool aboutTab)
+{
+    auto dialog = makeDialog<HelpDialog>(this);
+    if (aboutTab)
+        dialog->showAboutTab();
+    else if (notesPending)
+        dialog->showNotesTab();
+    execDialog(*dialog);
+}
+
+void MainWindow::on_actionHelp_and_Notes_triggered()
+{
+    runHelpDialog(false);
+}
+
+void MainWindow::on_actionAbout_Vantor_triggered()
+{
+    runHelpDialog(true);
+}
+
+void MainWindow::on_actionGenerate_Support_Data_triggered()
+{
+    const Qt::KeyboardModifiers held = heldKeyboardModifiers();
+    if ((held & Qt::ControlModifier) && (held & Qt::ShiftModifier)) {
+        auto viewer = makeDialog<HelpData>(this);
+        execDialog(*viewer);
+        return;
+    }
+    const QString report = currentSupportData();
+    if (report.isEmpty()) {
+        // Never claim a copy that did not happen.
+        qDebug() << "Support Data: no report to copy";
+        return;
+    }
+    QGuiApplication::clipboard()->setText(report);
+    showAlertInformation(tr("Support Data"),
+                         tr("Support Data has been copied to the clipboard. Please paste into support ticket."),
+                         false, false, nullptr);
+}
