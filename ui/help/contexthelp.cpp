@@ -3,6 +3,7 @@
 #include "ui/help/contexthelp.h"
 
 #include "ui/help/core_docs.h"
+#include "ui/widgets/multiactionbutton.h"
 
 #include <QAction>
 #include <QCursor>
@@ -109,7 +110,16 @@ QWidget *contextHelpWidget(const QWidget *window, const ContextHelpPlace &place)
         return container;
     auto *bar = qobject_cast<QToolBar *>(container);
     auto *action = window->findChild<QAction *>(QLatin1String(place.action));
-    return bar && action ? bar->widgetForAction(action) : nullptr;
+    if (!bar || !action)
+        return nullptr;
+    if (QWidget *button = bar->widgetForAction(action))
+        return button;
+    // An action of a button that stands for a group is that button while
+    // it is the group's current one, which the button shows.
+    for (auto *group : bar->findChildren<MultiActionButton *>())
+        if (group->currentAction() == action)
+            return group;
+    return nullptr;
 }
 
 bool openContextHelpUnderCursor(Core_Docs &docs, const QWidget *window)

@@ -29,7 +29,8 @@ bool isUnderCursor(const QWidget *widget);
 bool openTopicIfUnderCursor(Core_Docs &docs, QWidget *widget, const QString &topic);
 
 // Where a row's widget sits: a tool bar or dock by object name, and, when
-// an action is named, that action's button on the tool bar.
+// an action is named, that action's button on the tool bar (or the group
+// button that shows it as its current action).
 struct ContextHelpPlace
 {
     const char *container = nullptr; // null: an unused place of the row

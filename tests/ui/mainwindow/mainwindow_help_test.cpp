@@ -14,6 +14,7 @@
 #include "ui/help/desktopurl.h"
 #include "ui/help/supportdataprovider.h"
 #include "ui/machine/keyboardmodifiers.h"
+#include "ui/widgets/multiactionbutton.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -208,7 +209,7 @@ TEST_F(SizeMismatchTest, SwappedReportIsShownAndStoredAsTheControllerSeesIt)
     });
 
     answer = 0;
-    window().ShowMachineSizeMismatch();
+    QMetaObject::invokeMethod(&window(), "ShowMachineSizeMismatch");
     ASSERT_EQ(boxes.size(), 1);
     const AlertBoxRequest &box = boxes.first();
     EXPECT_EQ(box.title, "Machine Size Mismatch");
@@ -244,7 +245,7 @@ TEST_F(SizeMismatchTest, AnswersAndTheInchDisplay)
         boxes.clear();
         topics.clear();
         answer = c.answer;
-        window().ShowMachineSizeMismatch();
+        QMetaObject::invokeMethod(&window(), "ShowMachineSizeMismatch");
         ASSERT_EQ(boxes.size(), 1);
         // 400 / 25.4 = 15.748, 300 / 25.4 = 11.811, 350 / 25.4 = 13.780, 500 / 25.4 = 19.685.
         EXPECT_EQ(boxes.first().text, mismatchText("15.748", "11.811", "13.780", "19.685", "in"));
@@ -259,16 +260,16 @@ TEST_F(SizeMismatchTest, AnswersAndTheInchDisplay)
 
 TEST_F(SizeMismatchTest, NothingWithoutAReportAndNoBedFromAZeroReport)
 {
-    window().ShowMachineSizeMismatch(); // the size matched: no report
+    QMetaObject::invokeMethod(&window(), "ShowMachineSizeMismatch"); // the size matched: no report
     appState().protocol = nullptr;
-    window().ShowMachineSizeMismatch();
+    QMetaObject::invokeMethod(&window(), "ShowMachineSizeMismatch");
     EXPECT_TRUE(boxes.isEmpty());
 
     // A controller that reports no travel: reconnecting is all an update does.
     activate(device);
     CapabilityDeviceType::last()->reportedSize = std::pair(0.0f, 500.0f);
     answer = 0;
-    window().ShowMachineSizeMismatch();
+    QMetaObject::invokeMethod(&window(), "ShowMachineSizeMismatch");
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_EQ(device->width, 400.0f);
     EXPECT_EQ(device->height, 300.0f);
@@ -288,9 +289,14 @@ TEST_F(HelpWindowTest, EveryRowOfTheTableOpensItsTopic)
             ASSERT_TRUE(container);
             container->show();
             if (auto *dock = qobject_cast<QDockWidget *>(container)) {
-                dock->setFloating(true); // over whatever shares its area
-                dock->raise();
+                // Beside the window, clear of whatever shares its area.
+                dock->setFloating(true);
+                dock->move(window().frameGeometry().right() + 50, 0);
             }
+            // The shape and boolean buttons show one action of their group.
+            if (place.action)
+                for (auto *group : container->findChildren<MultiActionButton *>())
+                    group->setCurrentAction(window().findChild<QAction *>(QLatin1String(place.action)));
             QWidget *widget = contextHelpWidget(&window(), place);
             ASSERT_TRUE(widget);
             QTest::qWait(0);
@@ -299,8 +305,8 @@ TEST_F(HelpWindowTest, EveryRowOfTheTableOpensItsTopic)
             // row's button takes.
             pointAt(widget, place.action ? widget->rect().center() : widget->rect().bottomRight() - QPoint(1, 1));
             topics.clear();
-            window().help_action_triggered();
-            EXPECT_EQ(topics, QStringList{QLatin1String(row.topic)});
+            QMetaObject::invokeMethod(&window(), "help_action_triggered");
+            EXPECT_EQ(topics.join(","), QLatin1String(row.topic));
             if (auto *dock = qobject_cast<QDockWidget *>(container))
                 dock->setFloating(false);
         }
@@ -321,14 +327,14 @@ TEST_F(HelpWindowTest, CanvasToolsFirstThenTheTableThenTheHelpWindow)
     pointAt(canvas, canvas->rect().center());
 
     window().selectTool(3);
-    window().help_action_triggered();
+    QMetaObject::invokeMethod(&window(), "help_action_triggered");
     EXPECT_EQ(topics, QStringList{"RectTool"});
     EXPECT_TRUE(dialogs.run().isEmpty());
 
     // The Select tool has no canvas topic, and the canvas is in no row.
     window().selectTool(1);
     topics.clear();
-    window().help_action_triggered();
+    QMetaObject::invokeMethod(&window(), "help_action_triggered");
     EXPECT_TRUE(topics.isEmpty());
     EXPECT_EQ(dialogs.run(), QList<QByteArray>{"HelpDialog"});
     EXPECT_EQ(tab, HelpDialog::kNotesTab);
@@ -338,7 +344,7 @@ TEST_F(HelpWindowTest, CanvasToolsFirstThenTheTableThenTheHelpWindow)
     QToolBar *bar = form().tbTools;
     pointAt(bar->widgetForAction(form().actionMeasure), QPoint(2, 2));
     topics.clear();
-    window().help_action_triggered();
+    QMetaObject::invokeMethod(&window(), "help_action_triggered");
     EXPECT_EQ(topics, QStringList{"MeasureTool"});
     window().selectTool(1);
 }
@@ -355,7 +361,7 @@ TEST_F(HelpWindowTest, HelpMenuOpensTheHelpWindowOnItsTab)
     form().actionHelp_and_Notes->trigger();
     window().notesPending = true;
     form().actionHelp_and_Notes->trigger();
-    window().help_action_triggered(); // nothing under the cursor
+    QMetaObject::invokeMethod(&window(), "help_action_triggered"); // nothing under the cursor
     EXPECT_EQ(tabs, (QList<int>{2, 1, 1, 1}));
     EXPECT_EQ(dialogs.made(), QList<QByteArray>(4, "HelpDialog"));
 }
