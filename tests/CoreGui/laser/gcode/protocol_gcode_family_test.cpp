@@ -323,11 +323,17 @@ TEST(GCodeFamily, DeviceWritesAndSizeCheck)
 
     RecordingMessages messages;
     grbl.msgCallback = &messages;
+    float reportedW = -1.0f, reportedH = -1.0f;
     grbl.checkMachineSize(400.2f, 300.0f, 400.0f, 300.4f);
     EXPECT_FALSE(grbl.machineSizeMismatch);
+    EXPECT_FALSE(grbl.reportedMachineSize(reportedW, reportedH));
     device.settings[QStringLiteral("SwapXYOutput")] = true;
     grbl.checkMachineSize(400.0f, 300.0f, 400.0f, 300.0f);
     EXPECT_TRUE(grbl.machineSizeMismatch);
+    // The window's question gets the travels in the device's axis order.
+    ASSERT_TRUE(grbl.reportedMachineSize(reportedW, reportedH));
+    EXPECT_EQ(reportedW, 300.0f);
+    EXPECT_EQ(reportedH, 400.0f);
     ASSERT_EQ(messages.posted.size(), 1);
     EXPECT_EQ(messages.posted[0].first, QStringLiteral("Machine size mismatch"));
     EXPECT_EQ(messages.posted[0].second, -3);
