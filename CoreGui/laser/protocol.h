@@ -134,10 +134,6 @@ public:
     virtual void setDevice(LaserDevice *d) { device = d; }
 
     virtual bool isGCodeDialect() const { return false; }
-    // The bed size the controller reported when it differs from the device's
-    // (whole millimetres, in the device's axis order, "SwapXYOutput"
-    // applied); false when none was reported or it matched.
-    virtual bool reportedMachineSize(float & /*width*/, float & /*height*/) const { return false; }
     virtual void setOutputAxes(int secondAxisFirst, bool negateSecond);
     virtual bool allowsCommunication() const { return true; }
     virtual bool capabilityFlagA() const { return false; }
@@ -431,6 +427,15 @@ public:
     // Galvo: the board's 16 input bits.
     virtual int readInputPorts() { return 0; }
     virtual bool isDoorOpen() { return false; }
+    // The bed size the controller reported where it differs from the
+    // device's (mm, in the device's output axes); false when none was
+    // reported or it matches.
+    virtual bool reportedMachineSize(float &width, float &height) const
+    {
+        Q_UNUSED(width)
+        Q_UNUSED(height)
+        return false;
+    }
     virtual bool hasWorkOffset() const { return false; }
     // Leaves report zeroed in the base.
     virtual void lastStatusReport(PositionReport &report) const;

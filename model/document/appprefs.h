@@ -232,6 +232,9 @@ public:
     bool showRotaryOnMain = false;             // "ShowRotaryOnMain"
     bool showCylinderCorrectionOnMain = false; // "ShowCylinderCorrectionOnMain"
     bool showLockedShapesWarning = true;       // "ShowLockedShapesWarning"
+    // The status poll's help prompts on "ALARM:2" and a lost connection.
+    bool showAlarm2Helper = true;          // "ShowAlarm2Helper"
+    bool showConnectionLostHelper = true;  // "ShowConnectionLostHelper"
     bool lockAspect = true;                    // "LockAspect", copied from the window before a save
     int32_t anchorH = 1;                       // "AnchorH": the edit bar's corner, column
     int32_t anchorV = 1;                       // "AnchorV": its row
@@ -283,10 +286,6 @@ public:
     bool autoCheckForUpdates = true; // "AutoCheckForUpdates"
     int32_t lastUpdateCheck = 0;     // "LastUpdateCheck": the day of the year of the last automatic check
     QString lastLibraryPath;         // "LastLibraryPath": the cut library opened without a device's own
-    // The automatic help prompts on ALARM:2 and a lost connection;
-    // "Don't ask again" switches them off.
-    bool showAlarm2Helper = true;         // "ShowAlarm2Helper"
-    bool showConnectionLostHelper = true; // "ShowConnectionLostHelper"
 
     // ---- the main window's place, restored on its first show ----
     QByteArray windowState;            // "WindowState": docks and tool bars, stored as lower-case hex

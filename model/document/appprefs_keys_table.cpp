@@ -58,6 +58,9 @@ std::span<const AppPrefsKey<bool>> AppPrefs::boolKeys()
         {"ShowRotaryOnMain", [](AppPrefs &p) -> bool & { return p.showRotaryOnMain; }},
         {"ShowCylinderCorrectionOnMain", [](AppPrefs &p) -> bool & { return p.showCylinderCorrectionOnMain; }},
         {"ShowLockedShapesWarning", [](AppPrefs &p) -> bool & { return p.showLockedShapesWarning; }},
+        // The status poll's help prompts.
+        {"ShowAlarm2Helper", [](AppPrefs &p) -> bool & { return p.showAlarm2Helper; }},
+        {"ShowConnectionLostHelper", [](AppPrefs &p) -> bool & { return p.showConnectionLostHelper; }},
         {"LockAspect", [](AppPrefs &p) -> bool & { return p.lockAspect; }},
         {"SaveDragHandleStates", [](AppPrefs &p) -> bool & { return p.saveDragHandleStates; }},
         {"NoStartKeyboardFocus", [](AppPrefs &p) -> bool & { return p.noStartKeyboardFocus; }},
@@ -81,9 +84,6 @@ std::span<const AppPrefsKey<bool>> AppPrefs::boolKeys()
         {"AutoCheckForUpdates", [](AppPrefs &p) -> bool & { return p.autoCheckForUpdates; }},
         // image commands
         {"DeleteAfterTrace", [](AppPrefs &p) -> bool & { return p.deleteAfterTrace; }},
-        // The automatic help prompts of the status poll.
-        {"ShowAlarm2Helper", [](AppPrefs &p) -> bool & { return p.showAlarm2Helper; }},
-        {"ShowConnectionLostHelper", [](AppPrefs &p) -> bool & { return p.showConnectionLostHelper; }},
     };
     return keys;
 }

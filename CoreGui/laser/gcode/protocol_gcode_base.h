@@ -59,7 +59,7 @@ public:
     void loadDeviceSettings() override;
     void setDevice(LaserDevice *d) override;
     bool isGCodeDialect() const override { return true; }
-    // The travels checkMachineSize kept, while they differ from the bed.
+    // The travels of the last size check that found a mismatch.
     bool reportedMachineSize(float &width, float &height) const override
     {
         if (!machineSizeMismatch)
