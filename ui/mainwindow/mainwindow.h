@@ -1312,8 +1312,9 @@ private:
 
     // ---- help prompts and context help ----
 public:
-    // Set when the help window was asked for before the window could show
-    // it; the help window then opens on its notes tab.
+    // The Help and Notes window was asked for before the window could show
+    // it: the first show opens it on its notes tab, and the update check
+    // waits for it.
     bool notesPending = false;
     // The documentation index the window opens its topics through.
     Core_Docs *docs() const { return m_docs; }
@@ -1350,9 +1351,6 @@ public:
     // the first instance offers the restore of a crash copy.
     void setFirstInstance(bool first) { m_firstInstance = first; }
     bool firstInstance() const { return m_firstInstance; }
-    // The Help and Notes window was asked for before the window could show
-    // it; the first show opens it and the update check waits for it.
-    bool notesPending = false;
     // Switches the interface language: the program's and Qt's translation
     // files for the code; the same code again does nothing.
     void loadTranslations(const QString &languageCode);
