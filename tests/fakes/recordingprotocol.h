@@ -418,4 +418,36 @@ public:
         height = reportedSize->second;
         return true;
     }
+
+    // Status poll: the job's progress and times, the soft-limit replies
+    // (those starting with the prefix; empty: none), a rotary kept on the
+    // controller, and the external start and frame inputs, held (answered
+    // on every read) or latched (answered once per press).
+public:
+    float progress = -1.0f, elapsed = -1.0f, remaining = -1.0f;
+    QString softLimitPrefix;
+    bool rotaryReadBack = false;
+    bool startInput = false, frameInput = false, inputsLatch = false;
+    int inputReads = 0;
+
+    float jobProgress() const override { return progress; }
+    float elapsedJobTime() const override { return elapsed; }
+    float remainingJobTime() const override { return remaining; }
+    bool isSoftLimitError(const QString &reply) const override
+    {
+        return !softLimitPrefix.isEmpty() && reply.startsWith(softLimitPrefix);
+    }
+    bool supportsRotaryReadBack() const override { return rotaryReadBack; }
+    bool externalStartTriggered() override { return readInput(startInput); }
+    bool externalFrameTriggered() override { return readInput(frameInput); }
+
+private:
+    bool readInput(bool &input)
+    {
+        ++inputReads;
+        const bool active = input;
+        if (inputsLatch)
+            input = false;
+        return active;
+    }
 };

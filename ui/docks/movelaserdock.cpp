@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QStackedWidget>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -20,23 +22,41 @@ QPushButton *makeButton(QWidget *parent, const char *name)
     return button;
 }
 
+// An override in percent of the job's own value.
+QSpinBox *makeOverrideBox(QWidget *parent, const char *name)
+{
+    auto *box = new QSpinBox(parent);
+    box->setObjectName(QLatin1String(name));
+    box->setRange(10, 200);
+    box->setSuffix(QStringLiteral(" %"));
+    box->setValue(100);
+    return box;
+}
+
 } // namespace
 
 MoveLaserWidget::MoveLaserWidget(QWidget *parent) : ControlWidgetBase(parent)
 {
     setObjectName(QStringLiteral("MoveLaserWidget"));
-    auto *grid = new QGridLayout(this);
-    pbSetOrigin = makeButton(this, "pbSetOrigin");
-    pbClearOrigin = makeButton(this, "pbClearOrigin");
-    pbSetFinishPos = makeButton(this, "pbSetFinishPos");
-    pbFocusZ = makeButton(this, "pbFocusZ");
-    lblPower = new QLabel(this);
+    auto *outer = new QVBoxLayout(this);
+    stackPages = new QStackedWidget(this);
+    stackPages->setObjectName(QStringLiteral("stackPages"));
+    outer->addWidget(stackPages);
+
+    auto *jogPage = new QWidget(stackPages);
+    jogPage->setObjectName(QStringLiteral("pgJog"));
+    auto *grid = new QGridLayout(jogPage);
+    pbSetOrigin = makeButton(jogPage, "pbSetOrigin");
+    pbClearOrigin = makeButton(jogPage, "pbClearOrigin");
+    pbSetFinishPos = makeButton(jogPage, "pbSetFinishPos");
+    pbFocusZ = makeButton(jogPage, "pbFocusZ");
+    lblPower = new QLabel(jogPage);
     lblPower->setObjectName(QStringLiteral("lblPower"));
-    sbFirePower = new QSpinBox(this);
+    sbFirePower = new QSpinBox(jogPage);
     sbFirePower->setObjectName(QStringLiteral("sbFirePower"));
     sbFirePower->setRange(0, 100);
-    pbFire = makeButton(this, "pbFire");
-    cbJogContinuous = new QCheckBox(this);
+    pbFire = makeButton(jogPage, "pbFire");
+    cbJogContinuous = new QCheckBox(jogPage);
     cbJogContinuous->setObjectName(QStringLiteral("cbJogContinuous"));
     grid->addWidget(pbSetOrigin, 0, 0);
     grid->addWidget(pbClearOrigin, 0, 1);
@@ -46,6 +66,21 @@ MoveLaserWidget::MoveLaserWidget(QWidget *parent) : ControlWidgetBase(parent)
     grid->addWidget(sbFirePower, 2, 1);
     grid->addWidget(pbFire, 2, 2);
     grid->addWidget(cbJogContinuous, 3, 0, 1, 3);
+    stackPages->addWidget(jogPage);
+
+    auto *overridePage = new QWidget(stackPages);
+    overridePage->setObjectName(QStringLiteral("pgOverride"));
+    auto *overrides = new QGridLayout(overridePage);
+    lblSpeedOverride = new QLabel(overridePage);
+    lblPowerOverride = new QLabel(overridePage);
+    sbSpeedOverride = makeOverrideBox(overridePage, "sbSpeedOverride");
+    sbPowerOverride = makeOverrideBox(overridePage, "sbPowerOverride");
+    overrides->addWidget(lblSpeedOverride, 0, 0);
+    overrides->addWidget(sbSpeedOverride, 0, 1);
+    overrides->addWidget(lblPowerOverride, 1, 0);
+    overrides->addWidget(sbPowerOverride, 1, 1);
+    stackPages->addWidget(overridePage);
+    stackPages->setCurrentIndex(JogPage);
     retranslate();
 }
 
@@ -96,8 +131,34 @@ bool MoveLaserWidget::jogContinuous() const
     return cbJogContinuous->isChecked();
 }
 
+void MoveLaserWidget::showPage(Page page)
+{
+    if (stackPages->currentIndex() == page)
+        return;
+    sbSpeedOverride->setValue(100);
+    sbPowerOverride->setValue(100);
+    stackPages->setCurrentIndex(page);
+}
+
+MoveLaserWidget::Page MoveLaserWidget::page() const
+{
+    return stackPages->currentIndex() == OverridePage ? OverridePage : JogPage;
+}
+
+int MoveLaserWidget::speedOverride() const
+{
+    return sbSpeedOverride->value();
+}
+
+int MoveLaserWidget::powerOverride() const
+{
+    return sbPowerOverride->value();
+}
+
 void MoveLaserWidget::retranslate()
 {
+    lblSpeedOverride->setText(tr("Speed"));
+    lblPowerOverride->setText(tr("Power"));
     pbSetOrigin->setText(tr("Set Origin"));
     pbClearOrigin->setText(tr("Clear Origin"));
     pbSetFinishPos->setText(tr("Set Finish Position"));

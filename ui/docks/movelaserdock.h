@@ -3,10 +3,11 @@
 // The Move dock and its panel in their least form: the controls the main
 // window shows, hides and sets (origin, finish position, focus, the three
 // fire controls, the continuous-jog box), the fire power, the jog-button
-// size and the attachment to the machine-control service. Stand-in: the jog
-// pad, the go-to and saved positions, the override page and the unit
-// refresh of the fields come with the Move panel's own work, under these
-// names.
+// size, the attachment to the machine-control service, and the two pages it
+// shows: jogging, or the speed and power overrides while a job runs.
+// Stand-in: the jog pad, the go-to and saved positions, the override
+// sliders' commands and the unit refresh of the fields come with the Move
+// panel's own work, under these names.
 
 #include "ui/controlwidgetbase.h"
 #include "ui/machine/core_machinecontrol.h"
@@ -18,6 +19,7 @@ class QCheckBox;
 class QLabel;
 class QPushButton;
 class QSpinBox;
+class QStackedWidget;
 
 class MoveLaserWidget : public ControlWidgetBase
 {
@@ -44,6 +46,19 @@ public:
     bool jogContinuous() const;
     void retranslate();
 
+    // The page shown: jog (0) or overrides (1). Switching resets both
+    // overrides to 100 %; asking for the page already shown changes nothing.
+    enum Page { JogPage = 0, OverridePage = 1 };
+    void showPage(Page page);
+    Page page() const;
+    int speedOverride() const;
+    int powerOverride() const;
+
+    QStackedWidget *stackPages = nullptr;
+    QSpinBox *sbSpeedOverride = nullptr;
+    QSpinBox *sbPowerOverride = nullptr;
+    QLabel *lblSpeedOverride = nullptr;
+    QLabel *lblPowerOverride = nullptr;
     QPushButton *pbSetOrigin = nullptr;
     QPushButton *pbClearOrigin = nullptr;
     QPushButton *pbSetFinishPos = nullptr;

@@ -70,6 +70,7 @@ class QActionGroup;
 class QCheckBox;
 class QDragEnterEvent;
 class QDropEvent;
+class QHostAddress;
 class QLabel;
 class QMenu;
 class QNumEdit;
@@ -123,12 +124,6 @@ public:
     static quint16 commandReplyPort();
     static void setCommandReplyPort(quint16 port);
     QUdpSocket *commandSocketForTest() const { return commandSocket; }
-    // The hand-over's path when the datagram is "LOADFILE:" and a non-empty
-    // absolute path in valid UTF-8 without NUL within the path limit;
-    // otherwise empty.
-    static QString commandFilePath(const QByteArray &datagram);
-    // An existing regular file of a type the program opens or imports.
-    static bool commandFileReadable(const QString &path);
     // Tool buttons get fixed sizes for 24-pixel icons on a screen of more
     // than 100 dpi.
     static bool fixesToolButtonSizes(qreal physicalDpiX);
@@ -1309,6 +1304,30 @@ private:
     void finishGridArray(GridArrayDialog &dialog, bool accepted);
 
     // ---- status poll, galvo inputs and the local command channel ----
+public:
+    // The galvo framing dialog is open: the galvo poll leaves the inputs to it.
+    bool galvoFramingOpen = false;
+    int statusTimerId() const { return m_tickTimerId; }
+    int galvoTimerId() const { return m_galvoTimerId; }
+    // The automatic help prompts follow the message that asks for them.
+    static constexpr int kHelpPromptDelayMs = 50;
+    // A refused external start's notice stays this long.
+    static constexpr int kNoticeClearMs = 2000;
+    // Told the prompt's slot name just before a scheduled help prompt runs
+    // (tests).
+    static std::function<void(const char *)> promptRunHook;
+
+private:
+    void showProtocolMessage(const Protocol &protocol, const QString &text, int code);
+    void schedulePrompt(const char *name, void (MainWindow::*prompt)());
+    // The galvo timer's tick: the external start and frame inputs, and the
+    // caption of a pause the machine made itself.
+    void pollGalvoInputs();
+    // Some default vector or image layer is set to output and is no tool layer.
+    static bool anyLayerSetToOutput();
+    // One channel datagram from a loopback sender, answered; false when
+    // the datagrams after it wait for the next tick.
+    bool runCommandDatagram(const QByteArray &data, const QHostAddress &sender);
 
     // ---- help prompts and context help ----
 public:

@@ -1,36 +1,37 @@
-// The local command channel: a UDP socket on 127.0.0.1 that takes the hand-over
-// of the program's own second start ("LOADFILE:" and an absolute path).
-// Binding to loopback keeps other hosts out; the sender, the datagram's form
-// and the file are still checked, since any local user can send.
+// The local command channel: one command per UDP datagram on 127.0.0.1,
+// one reply ("OK", "!" or "?") to the sender's host on the reply port. The
+// second start hands its file over through it; other local programs load,
+// import, pick a device, start a job or close the program. Binding to
+// loopback keeps other hosts out, and a sender that is not a loopback
+// address is dropped all the same.
 
 #include "ui/mainwindow/mainwindow.h"
 
+#include "CoreGui/laser/protocol.h"
+#include "app/core/appstate.h"
 #include "app/core/debuglog.h"
 #include "app/core/instanceport.h"
-#include "io/translatordescriptor.h"
+#include "model/document/projectdocument.h"
+#include "ui/mainwindow/commanddatagram.h"
+#include "ui_mainwindow.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDebug>
-#include <QDir>
-#include <QFileInfo>
 #include <QNetworkDatagram>
-#include <QStringDecoder>
 #include <QUdpSocket>
-
-#include <climits>
 
 namespace {
 
 quint16 s_commandPort = kInstancePort;
 quint16 s_replyPort = kInstanceReplyPort;
 
-const QByteArray kLoadFile = QByteArrayLiteral("LOADFILE:");
+// Datagrams read per call; the rest wait for the next tick.
+constexpr int kDatagramsPerCall = 64;
 
-void dropped(const char *why)
-{
-    if (debugLogFlag)
-        qDebug() << "Command channel: datagram dropped:" << why;
-}
+const QByteArray kOk = QByteArrayLiteral("OK");
+const QByteArray kRefused = QByteArrayLiteral("!");
+const QByteArray kUnknown = QByteArrayLiteral("?");
 
 } // namespace
 
@@ -68,67 +69,122 @@ bool MainWindow::bindCommandSocket()
     return true;
 }
 
-QString MainWindow::commandFilePath(const QByteArray &datagram)
-{
-    if (!datagram.startsWith(kLoadFile))
-        return {};
-    const QByteArray bytes = datagram.mid(kLoadFile.size());
-    if (bytes.isEmpty() || bytes.size() > PATH_MAX || bytes.contains('\0'))
-        return {};
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString path = decoder.decode(bytes);
-    if (decoder.hasError() || !QDir::isAbsolutePath(path))
-        return {};
-    return path;
-}
-
-bool MainWindow::commandFileReadable(const QString &path)
-{
-    const QFileInfo info(path);
-    if (!info.exists() || !info.isFile())
-        return false;
-    // Projects (vtrn, vtrn2) are among the importable formats.
-    return TranslatorDescriptor::canImport(info.suffix());
-}
-
 void MainWindow::readCommandData()
 {
     if (!commandSocket)
         return;
-    // Bounded by what is queued now; later datagrams wait for the next tick.
-    for (int left = 64; left > 0 && commandSocket->hasPendingDatagrams(); --left) {
+    for (int left = kDatagramsPerCall; left > 0 && commandSocket && commandSocket->hasPendingDatagrams(); --left) {
         const QNetworkDatagram datagram = commandSocket->receiveDatagram();
         if (!datagram.isValid())
             break;
         const QHostAddress sender = datagram.senderAddress();
         if (!sender.isLoopback()) {
-            dropped("not from this host");
+            if (debugLogFlag)
+                qDebug() << "Command channel: datagram from another host dropped";
             continue;
         }
         const QByteArray data = datagram.data();
         if (data.isEmpty())
             continue;
-        auto reply = [&](const QByteArray &text) {
-            commandSocket->writeDatagram(text, sender, commandReplyPort());
-        };
-        if (QApplication::activeModalWidget() || modelessDialog) {
-            reply(QByteArrayLiteral("!"));
-            continue;
-        }
-        const QString path = commandFilePath(data);
+        qDebug() << "DGRec:" << data;
+        if (!runCommandDatagram(data, sender))
+            return;
+    }
+}
+
+bool MainWindow::runCommandDatagram(const QByteArray &data, const QHostAddress &sender)
+{
+    QUdpSocket *socket = commandSocket;
+    auto reply = [&](const QByteArray &text) { socket->writeDatagram(text, sender, commandReplyPort()); };
+    const CommandDatagram command = parseCommandDatagram(data);
+    // A box or a tool dialog is waiting for the user: only PING is answered.
+    if (command.command != CommandDatagram::Ping && (QApplication::activeModalWidget() || modelessDialog)) {
+        reply(kRefused);
+        return true;
+    }
+    QString path;
+    if (command.takesPath()) {
+        path = command.path();
         if (path.isEmpty()) {
-            dropped("not a well-formed hand-over");
-            continue;
+            reply(kRefused);
+            return true;
         }
-        if (!commandFileReadable(path)) {
-            dropped("no file of a type the program reads");
-            continue;
-        }
+    }
+
+    AppState &state = appState();
+    switch (command.command) {
+    case CommandDatagram::LoadFile: {
         activateWindow();
         raise();
-        const QString suffix = QFileInfo(path).suffix().toLower();
-        const bool project = suffix == QLatin1String("vtrn") || suffix == QLatin1String("vtrn2");
-        loadProjectFile(path, project, true, false);
-        reply(QByteArrayLiteral("OK"));
+        const QString lower = path.toLower();
+        const bool isProject = lower.endsWith(QLatin1String("vtrn")) || lower.endsWith(QLatin1String("vtrn2"));
+        loadProjectFile(path, isProject, true, false);
+        reply(kOk);
+        return true;
     }
+    case CommandDatagram::ForceLoad:
+        // Automation asks for no save question.
+        if (state.document)
+            state.document->modified = false;
+        activateWindow();
+        raise();
+        loadProjectFile(path, false, false, false);
+        reply(kOk);
+        return true;
+    case CommandDatagram::Close:
+        // The answer goes first: the close may ask questions, then end the program.
+        reply(kOk);
+        QApplication::closeAllWindows();
+        return false;
+    case CommandDatagram::ForceClose:
+        reply(kOk);
+        QCoreApplication::quit();
+        return false;
+    case CommandDatagram::Import: {
+        activateWindow();
+        raise();
+        const Point2 centre(state.workspace.bedSize.x / 2.0f, state.workspace.bedSize.y / 2.0f);
+        importFile(path, centre, true, true);
+        reply(kOk);
+        return true;
+    }
+    case CommandDatagram::Laser: {
+        // Exact text: a name differing in case is another device.
+        const QString name = command.text();
+        for (int i = 0; i < ui->cbDeviceList->count(); ++i) {
+            if (ui->cbDeviceList->itemText(i) == name) {
+                ui->cbDeviceList->setCurrentIndex(i);
+                reply(kOk);
+                return true;
+            }
+        }
+        reply(kRefused);
+        return true;
+    }
+    case CommandDatagram::Start: {
+        // Straight to the output, past the Start button's questions; but
+        // never with the door open.
+        Protocol *protocol = state.protocol;
+        if (!protocol || protocol->isBusy() || protocol->isDoorOpen()) {
+            reply(kRefused);
+            return false;
+        }
+        outputJob(JobStart, nullptr);
+        reply(kOk);
+        return true;
+    }
+    case CommandDatagram::Status: {
+        const Protocol *protocol = state.protocol;
+        const bool idle = protocol && !protocol->isBusy();
+        reply(idle ? kOk : kRefused);
+        return idle;
+    }
+    case CommandDatagram::Ping:
+        reply(kOk);
+        return true;
+    case CommandDatagram::Unknown:
+        break;
+    }
+    reply(kUnknown);
+    return false;
 }

@@ -51,11 +51,6 @@ void MainWindow::modeless_closed(int result)
     modelessCallback = nullptr;
 }
 
-void MainWindow::showEvent(QShowEvent *event)
-{
-    QMainWindow::showEvent(event);
-}
-
 // There are no native messages on Linux.
 bool MainWindow::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)
 {

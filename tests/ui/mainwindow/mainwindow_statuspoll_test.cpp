@@ -1,0 +1,480 @@
+// The window's timers driven by delivered timer events: the status tick with
+// the recording protocol behind the window, the message drain fed from test
+// threads, the galvo input poll and the auto-save check.
+
+#include "tests/ui/mainwindow/devicewindowkit.h"
+
+#include "CoreGui/laserstatus.h"
+#include "model/document/projectdocument.h"
+#include "model/layers/cutsetting.h"
+#include "model/layers/layerpalette.h"
+#include "support/waitfor.h"
+#include "ui/dialogs/dialogfactory.h"
+#include "ui/docks/consolewidget.h"
+#include "ui/docks/movelaserdock.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTextEdit>
+#include <QThread>
+#include <QTimerEvent>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+class StatusPoll : public DeviceWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        DeviceWindowTest::SetUp();
+        MainWindow::promptRunHook = [this](const char *name) { prompts << QString::fromLatin1(name); };
+        console = window().findChild<ConsoleWidget *>();
+        ASSERT_NE(console, nullptr);
+    }
+    void TearDown() override
+    {
+        MainWindow::promptRunHook = {};
+        DeviceWindowTest::TearDown();
+    }
+
+    void deliver(int timerId)
+    {
+        ASSERT_NE(timerId, 0);
+        QTimerEvent event(timerId);
+        QCoreApplication::sendEvent(&window(), &event);
+    }
+    void statusTick() { deliver(window().statusTimerId()); }
+    void galvoTick() { deliver(window().galvoTimerId()); }
+    // The recording protocol behind the window, without a device.
+    void useProtocol(RecordingProtocol &p) { appState().protocol = &p; }
+    // A galvo device made current, so its 50 ms poll runs; its protocol.
+    RecordingProtocol &activateGalvo()
+    {
+        type.setUp([](RecordingProtocol &p) { p.galvo = true; });
+        activate(addDevice(CapabilityDeviceType::kName, 10));
+        EXPECT_NE(window().galvoTimerId(), 0);
+        return *CapabilityDeviceType::last();
+    }
+
+    QString stateText() { return form().lsLaserStatus->lblStatus->text(); }
+    QString statusLabel() { return window().highlitLabel()->text(); }
+    QString consoleText() const { return console->teConsole->toPlainText(); }
+    QString consoleHtml() const { return console->teConsole->toHtml(); }
+    MoveLaserWidget &movePanel() { return *window().moveDock()->moveWidget(); }
+    
+
+    CapabilityDeviceType type;
+    ConsoleWidget *console = nullptr;
+    QStringList prompts;
+};
+
+} // namespace
+
+// The state line, the caption and the panels follow what the protocol
+// reports, tick by tick.
+TEST_F(StatusPoll, TheStateLineFollowsTheProtocol)
+{
+    struct Case
+    {
+        const char *name;
+        bool connected, busy, galvo, paused;
+        float elapsed;
+        const char *state;
+    };
+    const Case cases[] = {
+        {"offline", false, true, false, false, 3.0f, "Disconnected"},
+        {"idle", true, false, false, false, -1.0f, "Ready"},
+        {"running", true, true, false, false, 5.0f, "Busy"},
+        {"galvo framing", true, true, true, false, -1.0f, "Framing"},
+        {"galvo framing done", true, false, true, false, -1.0f, "Ready"},
+        {"galvo framing paused", true, true, true, true, -1.0f, "Busy"},
+        {"framing time on another kind", true, true, false, false, -1.0f, "Busy"},
+    };
+    RecordingProtocol protocol;
+    useProtocol(protocol);
+    for (const Case &c : cases) {
+        protocol.connected = c.connected;
+        protocol.busy = c.busy;
+        protocol.galvo = c.galvo;
+        protocol.paused = c.paused;
+        protocol.elapsed = c.elapsed;
+        statusTick();
+        EXPECT_TRUE(stateText().startsWith(QLatin1String(c.state))) << c.name << ": " << stateText().toStdString();
+    }
+
+    // Without a protocol: disconnected.
+    appState().protocol = nullptr;
+    statusTick();
+    EXPECT_TRUE(stateText().startsWith(QLatin1String("Disconnected")));
+}
+
+// Outside galvo markers the caption is left alone while the job runs, and
+// reads "Pause" again once it ends or the connection drops.
+TEST_F(StatusPoll, TheResumeCaptionLastsAsLongAsTheJob)
+{
+    RecordingProtocol protocol;
+    useProtocol(protocol);
+    for (const bool dropConnection : {false, true}) {
+        protocol.connected = true;
+        protocol.busy = true;
+        protocol.paused = false;
+        form().pbPause->setEnabled(true);
+        form().pbPause->click(); // the user pauses the job: Resume is offered
+        ASSERT_FALSE(window().pauseShowsPause());
+        statusTick();
+        EXPECT_EQ(form().pbPause->text(), QStringLiteral("Resume"));
+        EXPECT_FALSE(window().pauseShowsPause());
+        if (dropConnection)
+            protocol.connected = false;
+        else
+            protocol.busy = false;
+        statusTick();
+        EXPECT_EQ(form().pbPause->text(), QStringLiteral("Pause")) << dropConnection;
+        EXPECT_TRUE(window().pauseShowsPause());
+        protocol.paused = false;
+    }
+}
+
+TEST_F(StatusPoll, ProgressTimesRotaryBoxAndMovePage)
+{
+    RecordingProtocol protocol;
+    protocol.busy = true;
+    protocol.overrides = true;
+    protocol.progress = 0.4567f;
+    protocol.elapsed = 64.6f;
+    protocol.remaining = 119.5f;
+    useProtocol(protocol);
+
+    movePanel().sbSpeedOverride->setValue(150);
+    statusTick();
+    // The bar holds 1000ths, truncated; the times are whole seconds.
+    EXPECT_EQ(form().lsLaserStatus->progressBar->value(), 456);
+    EXPECT_TRUE(stateText().startsWith(QLatin1String("Busy : 1:05 (2:00)"))) << stateText().toStdString();
+    // The override page, fresh at 100 %.
+    EXPECT_EQ(movePanel().page(), MoveLaserWidget::OverridePage);
+    EXPECT_EQ(movePanel().speedOverride(), 100);
+    EXPECT_EQ(movePanel().powerOverride(), 100);
+    // The page already shown keeps what the user set.
+    movePanel().sbPowerOverride->setValue(80);
+    statusTick();
+    EXPECT_EQ(movePanel().powerOverride(), 80);
+    // No progress (or no overrides): the jog page, again at 100 %.
+    protocol.progress = -1.0f;
+    statusTick();
+    EXPECT_EQ(movePanel().page(), MoveLaserWidget::JogPage);
+    EXPECT_EQ(movePanel().powerOverride(), 100);
+    protocol.progress = 0.5f;
+    protocol.overrides = false;
+    statusTick();
+    EXPECT_EQ(movePanel().page(), MoveLaserWidget::JogPage);
+
+    // The rotary box: a rotary on the controller needs the connection.
+    struct Case
+    {
+        bool rotary, readBack, connected, enabled;
+    };
+    const Case cases[] = {
+        {true, true, true, true},
+        {true, true, false, false},
+        {true, false, false, true},
+    };
+    for (const Case &c : cases) {
+        protocol.rotary = c.rotary;
+        protocol.rotaryReadBack = c.readBack;
+        protocol.connected = c.connected;
+        statusTick();
+        EXPECT_EQ(form().cbRotaryEnabled->isEnabled(), c.enabled) << c.readBack << c.connected;
+    }
+    // Without a rotary the box is left as it is.
+    protocol.rotary = false;
+    protocol.connected = true;
+    statusTick();
+    EXPECT_TRUE(form().cbRotaryEnabled->isEnabled());
+    protocol.connected = false;
+    statusTick();
+    EXPECT_TRUE(form().cbRotaryEnabled->isEnabled());
+}
+
+// Posted from several threads at once, every record is shown, in the order
+// each thread posted it; outside the G-code family only on the status line.
+TEST_F(StatusPoll, DrainsMessagesFromSeveralThreadsInOrder)
+{
+    RecordingProtocol protocol;
+    protocol.gcodeDialect = true;
+    useProtocol(protocol);
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back(QThread::create([this, t] {
+            for (int i = 0; i < 50; ++i)
+                window().postMessage(QStringLiteral("thread %1 line %2").arg(t).arg(i), 0);
+        }));
+        threads.back()->start();
+    }
+    for (auto &thread : threads)
+        ASSERT_TRUE(thread->wait(10000));
+    statusTick();
+    const QStringList lines = consoleText().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 200);
+    for (int t = 0; t < 4; ++t) {
+        qsizetype at = -1;
+        for (int i = 0; i < 50; ++i) {
+            const qsizetype next = lines.indexOf(QStringLiteral("thread %1 line %2").arg(t).arg(i));
+            ASSERT_GT(next, at) << t << " " << i;
+            at = next;
+        }
+    }
+    EXPECT_TRUE(window().takeProtocolMessages().isEmpty());
+
+    console->teConsole->clear();
+    protocol.gcodeDialect = false;
+    window().postMessage(QStringLiteral("Job sent"), 0);
+    window().postMessage(QStringLiteral("error:9"), 2);
+    statusTick();
+    EXPECT_EQ(statusLabel(), QStringLiteral("error:9"));
+    EXPECT_TRUE(consoleText().isEmpty());
+}
+
+// The G-code family's messages by code, and the prompts they schedule.
+TEST_F(StatusPoll, GCodeMessagesGoToTheConsoleByCode)
+{
+    RecordingProtocol protocol;
+    protocol.gcodeDialect = true;
+    protocol.softLimitPrefix = QStringLiteral("error:15");
+    useProtocol(protocol);
+    const QString lost = QCoreApplication::translate("gcode_thread", "Connection lost");
+    struct Case
+    {
+        const char *name;
+        QString text;
+        int code;
+        bool alarmHelper, lostHelper;
+        bool raised, error, onStatusLine;
+        const char *prompt; // or null
+    };
+    const Case cases[] = {
+        {"console line", "ok", 0, true, true, false, false, false, nullptr},
+        {"status text", "Homing", -1, true, true, false, false, true, nullptr},
+        {"error", "error:9", 2, true, true, true, true, false, nullptr},
+        {"soft limit", "error:15 (soft limit)", 2, true, true, false, true, false, nullptr},
+        {"size mismatch", "Machine size mismatch", -3, true, true, false, false, false, "ShowMachineSizeMismatch"},
+        {"alarm 2", "ALARM:2", 0, true, true, false, false, false, "ShowAlarm2Help"},
+        {"alarm 2, helper off", "ALARM:2", 0, false, true, false, false, false, nullptr},
+        {"other alarm", "ALARM:3", 0, true, true, false, false, false, nullptr},
+        {"connection lost", lost, 2, true, true, true, true, false, "ShowConnectionLostHelp"},
+        {"connection lost, helper off", lost, 2, true, false, true, true, false, nullptr},
+    };
+    for (const Case &c : cases) {
+        console->teConsole->clear();
+        console->hide();
+        window().highlitLabel()->clear();
+        prompts.clear();
+        appState().prefs->showAlarm2Helper = c.alarmHelper;
+        appState().prefs->showConnectionLostHelper = c.lostHelper;
+        // Trailing line ends are the queue's to trim.
+        window().postMessage(c.text + QStringLiteral("\r\n"), c.code);
+        statusTick();
+        EXPECT_EQ(consoleText(), c.text) << c.name;
+        EXPECT_EQ(consoleHtml().contains(QLatin1String("#8b0000")), c.error) << c.name; // darkred
+        EXPECT_EQ(!console->isHidden(), c.raised) << c.name;
+        EXPECT_EQ(statusLabel() == c.text, c.onStatusLine) << c.name;
+        // The prompt comes later, out of the tick.
+        EXPECT_TRUE(prompts.isEmpty()) << c.name;
+        if (c.prompt)
+            EXPECT_TRUE(processUntil([&] { return !prompts.isEmpty(); }, 5000)) << c.name;
+        else
+            processUntil([] { return false; }, 120);
+        EXPECT_EQ(prompts, c.prompt ? QStringList{QString::fromLatin1(c.prompt)} : QStringList()) << c.name;
+    }
+}
+
+// Without a protocol the tick shows Disconnected and leaves the messages
+// and the command socket for a later tick.
+TEST_F(StatusPoll, AMissingProtocolLeavesTheQueueForLater)
+{
+    RecordingProtocol protocol;
+    protocol.gcodeDialect = true;
+    window().postMessage(QStringLiteral("Grbl 1.1f"), 0);
+    statusTick();
+    EXPECT_TRUE(stateText().startsWith(QLatin1String("Disconnected")));
+    EXPECT_TRUE(consoleText().isEmpty());
+    useProtocol(protocol);
+    statusTick();
+    EXPECT_EQ(consoleText(), QStringLiteral("Grbl 1.1f"));
+}
+
+// A modal dialog postpones the auto-save by the check's 10 s each time.
+TEST_F(StatusPoll, AModalDialogPostponesTheAutoSave)
+{
+    appState().prefs->autoSaveSeconds = 60;
+    appState().document->modified = true;
+    window().startAutoSaveTimer();
+    ASSERT_NE(window().autoSaveTimerId(), 0);
+    const qint64 start = window().autoSaveStartTime();
+    QDialog modal(&window());
+    modal.setModal(true);
+    modal.show();
+    ASSERT_NE(QApplication::activeModalWidget(), nullptr);
+    deliver(window().autoSaveTimerId());
+    deliver(window().autoSaveTimerId());
+    EXPECT_EQ(window().autoSaveStartTime(), start + 20);
+    modal.hide();
+    appState().document->modified = false;
+}
+
+// The galvo poll: the start and frame inputs lead to the Start and Frame
+// buttons' roads, unless the poll refuses first.
+TEST_F(StatusPoll, GalvoInputsStartOrFrameUnlessRefused)
+{
+    ScriptedDialogs dialogs;
+    RecordingProtocol &protocol = activateGalvo();
+    LaserDevice *device = appState().device;
+    // Start asks the checklist question (answered No): the start road was taken.
+    device->setSettingBool("Checklist", true);
+    device->checklist = QStringLiteral("Lid closed");
+    // Start goes straight on rather than through the framing dialog.
+    device->setSettingBool("RequireFrameBeforeStart", false);
+    // One vector layer set to output, or none (the tool layers never count).
+    struct Saved
+    {
+        CutSetting *layer;
+        qint32 priority;
+        bool output;
+        qint32 type;
+    };
+    QList<Saved> saved;
+    for (const bool image : {false, true})
+        for (CutSetting *layer : defaultCutSettingList(image))
+            saved.append({layer, layer->priority, layer->doOutput, layer->subLayer(0).type});
+    ASSERT_GE(saved.size(), 2);
+    auto layersOutput = [&](bool on) {
+        for (const Saved &l : saved)
+            l.layer->doOutput = false;
+        saved[0].layer->priority = 0;
+        saved[0].layer->doOutput = on;
+        saved[0].layer->subLayer(0).type = CutType_Line;
+        // Output, but a tool layer.
+        saved[1].layer->priority = 0;
+        saved[1].layer->doOutput = true;
+        saved[1].layer->subLayer(0).type = CutType_Tool;
+    };
+    auto confirmations = [&] {
+        return std::count_if(boxes.begin(), boxes.end(),
+                             [](const AlertBoxRequest &b) { return b.title == QLatin1String("Confirm Start"); });
+    };
+
+    struct Case
+    {
+        const char *name;
+        bool start, frame, cutSelected, layers, modal, framingOpen, monitorOff;
+        qsizetype starts;
+        bool framed;
+        const char *notice;
+    };
+    const Case cases[] = {
+        {"start", true, false, false, true, false, false, false, 1, false, ""},
+        {"frame", false, true, false, true, false, false, false, 0, true, ""},
+        {"start and frame", true, true, false, true, false, false, false, 0, true, ""},
+        {"cut selected, nothing selected", true, false, true, true, false, false, false, 0, false,
+         "Start Marking triggered, but nothing selected."},
+        {"no layer set to output", true, false, false, false, false, false, false, 0, false,
+         "Start Marking triggered, but no layers set to output."},
+        {"modal dialog", true, true, false, true, true, false, false, 0, false, ""},
+        {"framing dialog", true, true, false, true, false, true, false, 0, false, ""},
+        {"monitor off", true, false, false, true, false, false, true, 0, false, ""},
+    };
+    appState().prefs->ignoreStartIfMonitorOff = true;
+    for (const Case &c : cases) {
+        boxes.clear();
+        dialogFactory().made.clear();
+        window().highlitLabel()->clear();
+        protocol.startInput = c.start;
+        protocol.frameInput = c.frame;
+        protocol.inputReads = 0;
+        form().cbCutSelected->setChecked(c.cutSelected);
+        layersOutput(c.layers);
+        window().galvoFramingOpen = c.framingOpen;
+        window().monitorOff = c.monitorOff;
+        QDialog modal(&window());
+        if (c.modal) {
+            modal.setModal(true);
+            modal.show();
+        }
+        galvoTick();
+        modal.hide();
+        EXPECT_EQ(confirmations(), c.starts) << c.name;
+        EXPECT_EQ(dialogFactory().made.contains("FrameAdvanced"), c.framed) << c.name;
+        EXPECT_EQ(statusLabel(), QString::fromLatin1(c.notice)) << c.name;
+        // The framing dialog reads the inputs itself.
+        EXPECT_EQ(protocol.inputReads, c.framingOpen ? 0 : 2) << c.name;
+    }
+    window().galvoFramingOpen = false;
+    window().monitorOff = false;
+    form().cbCutSelected->setChecked(false);
+    layersOutput(true);
+
+    // A held input triggers on every tick, a latched one once per press.
+    for (const bool latch : {false, true}) {
+        boxes.clear();
+        protocol.inputsLatch = latch;
+        protocol.startInput = true;
+        protocol.frameInput = false;
+        galvoTick();
+        galvoTick();
+        EXPECT_EQ(confirmations(), latch ? 1 : 2) << latch;
+    }
+    protocol.startInput = false;
+    for (const Saved &l : saved) {
+        l.layer->priority = l.priority;
+        l.layer->doOutput = l.output;
+        l.layer->subLayer(0).type = l.type;
+    }
+}
+
+// The refusal's notice goes after 2 s.
+TEST_F(StatusPoll, TheRefusedStartNoticeIsCleared)
+{
+    RecordingProtocol &protocol = activateGalvo();
+    protocol.inputsLatch = true;
+    protocol.startInput = true;
+    form().cbCutSelected->setChecked(true);
+    galvoTick();
+    EXPECT_EQ(statusLabel(), QStringLiteral("Start Marking triggered, but nothing selected."));
+    EXPECT_TRUE(processUntil([&] { return statusLabel().isEmpty(); }, 5000));
+    form().cbCutSelected->setChecked(false);
+}
+
+// A pause the marker makes itself turns the caption to Resume on the next
+// 50 ms tick, with the door's notice when the door caused it.
+TEST_F(StatusPoll, AGalvoSelfPauseOffersResume)
+{
+    RecordingProtocol &protocol = activateGalvo();
+    protocol.busy = true;
+    galvoTick();
+    EXPECT_EQ(form().pbPause->text(), QStringLiteral("Pause"));
+    for (const bool door : {false, true}) {
+        window().highlitLabel()->clear();
+        protocol.paused = true;
+        protocol.doorOpen = door;
+        galvoTick();
+        EXPECT_EQ(form().pbPause->text(), QStringLiteral("Resume")) << door;
+        EXPECT_FALSE(window().pauseShowsPause());
+        EXPECT_EQ(statusLabel(), door ? QStringLiteral("Door opened - automatically paused.") : QString()) << door;
+        // The job ends: the status tick gives Pause back.
+        protocol.paused = false;
+        protocol.busy = false;
+        statusTick();
+        EXPECT_EQ(form().pbPause->text(), QStringLiteral("Pause")) << door;
+        protocol.busy = true;
+    }
+    protocol.busy = false;
+    protocol.doorOpen = false;
+}
