@@ -4,10 +4,13 @@
 
 #include "tests/ui/mainwindow/devicewindowkit.h"
 
+#include "CoreGui/laser/gcode/protocol_gcode_flavours.h"
 #include "CoreGui/laserstatus.h"
+#include "fakes/fakegrbl.h"
 #include "model/document/projectdocument.h"
 #include "model/layers/cutsetting.h"
 #include "model/layers/layerpalette.h"
+#include "support/gcodestreamready.h"
 #include "support/waitfor.h"
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/docks/consolewidget.h"
@@ -18,6 +21,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTextEdit>
 #include <QThread>
@@ -477,4 +481,53 @@ TEST_F(StatusPoll, AGalvoSelfPauseOffersResume)
     }
     protocol.busy = false;
     protocol.doorOpen = false;
+}
+
+// The real GRBL stream over a pseudo-terminal: the terminal hangs up in the
+// middle of a job, the stream's "Connection lost" reaches the console as an
+// error and the connection-lost prompt follows.
+TEST_F(StatusPoll, ALostGrblLinkReachesTheConsoleAndThePrompt)
+{
+    FakeGrblPty machine;
+    machine.injectAsOnlyPort();
+    machine.grbl.blockTimeMs = 1;
+    LaserDevice *device = addDevice(QStringLiteral("GRBL"), 0);
+    device->homeOnStartup = false;
+    device->positionTimerEnable = false;
+    device->setSettingBool("EnableDTR", true); // no settle second
+    appState().prefs->showConnectionLostHelper = true;
+    window().show();
+    {
+        const QSignalBlocker quiet(form().cbDeviceList);
+        form().cbDeviceList->refreshDevices();
+        form().cbDeviceList->setCurrentIndex(-1);
+    }
+    const int row = form().cbDeviceList->findText(device->displayName);
+    ASSERT_GE(row, 0);
+    form().cbDeviceList->setCurrentIndex(row);
+    auto *grbl = dynamic_cast<Protocol_GRBL *>(appState().protocol);
+    ASSERT_NE(grbl, nullptr);
+    ASSERT_TRUE(pollUntil([&] { return gcodetest::streamIdle(*grbl); }, 20000));
+
+    QByteArray job = "G90\nM4\n";
+    for (int i = 0; i < 3000; ++i)
+        job += "G1X" + QByteArray::number(i % 400 * 0.1, 'f', 1) + "S" + QByteArray::number(i % 1000) + "\n";
+    job += "M5\n";
+    machine.closeAfterLines = machine.grbl.lineCount + 200;
+    {
+        QMutexLocker lock(&grbl->jobLock);
+        grbl->jobSegments = {job};
+    }
+    grbl->handOverCommand({}, true);
+
+    const QString lost = QCoreApplication::translate("gcode_thread", "Connection lost");
+    ASSERT_TRUE(processUntil([&] { return prompts.contains(QStringLiteral("ShowConnectionLostHelp")); }, 30000))
+        << consoleText().right(400).toStdString();
+    EXPECT_TRUE(consoleText().split(QLatin1Char('\n')).contains(lost));
+    EXPECT_TRUE(consoleHtml().contains(QLatin1String("#8b0000")));
+    EXPECT_FALSE(console->isHidden());
+
+    activate(nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    setSerialPortLister({});
 }
