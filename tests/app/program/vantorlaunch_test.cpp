@@ -188,3 +188,44 @@ TEST_F(LaunchTest, SecondStartHandsItsFileToTheRunningInstance)
     EXPECT_TRUE(nextDatagram(2500).isEmpty());
     EXPECT_EQ(own->state(), QProcess::Running);
 }
+
+// Two instances: the first holds the hand-over port and works without a
+// machine; a second start hands its file over and exits, and the first loads
+// it on a later tick.
+TEST_F(LaunchTest, TheFirstInstanceTakesTheSecondStartsFile)
+{
+    // Another program may hold the port for a while.
+    QUdpSocket probe;
+    ASSERT_TRUE(waitFor([&] {
+        if (!probe.bind(QHostAddress::LocalHost, kInstancePort, QUdpSocket::DontShareAddress))
+            return false;
+        probe.close();
+        return true;
+    }, 30000)) << "port 19840 is busy";
+
+    QFile prefs(root + "/settings/prefs.ini");
+    ASSERT_TRUE(prefs.open(QIODevice::WriteOnly));
+    prefs.write(R"({"DeviceList": [{"Name": "No Machine", "DisplayName": "No Machine", "Type": "None",
+                    "Width": 400, "Height": 300}]})");
+    prefs.close();
+    const QString drawing = root + "/work/hand over.svg";
+    QFile svg(drawing);
+    ASSERT_TRUE(svg.open(QIODevice::WriteOnly));
+    svg.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40mm\" height=\"20mm\" viewBox=\"0 0 40 20\">"
+              "<rect width=\"40\" height=\"20\" fill=\"none\" stroke=\"#000\"/></svg>");
+    svg.close();
+
+    QProcess *first = launch({"-d"});
+    ASSERT_TRUE(waitFor([&] { return logText().contains("Main window shown"); }, 15000)) << logText().toStdString();
+    QProcess *second = launch({drawing});
+    ASSERT_TRUE(second->waitForFinished(15000));
+    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second->exitCode(), 0);
+
+    const QString received = "DGRec: \"LOADFILE:" + drawing + "\"";
+    EXPECT_TRUE(waitFor([&] { return logText().contains(received); }, 10000)) << logText().toStdString();
+    // The loader imported it as a new project.
+    EXPECT_TRUE(waitFor([&] { return logText().contains("Import: "); }, 5000))
+        << logText().toStdString();
+    EXPECT_EQ(first->state(), QProcess::Running);
+}
