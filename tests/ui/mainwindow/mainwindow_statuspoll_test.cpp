@@ -542,7 +542,7 @@ TEST_F(StatusPoll, TheFirstShowRestoresTheStoredPlace)
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     prefs.windowPosX = float(screen.x() + 20);
     prefs.windowPosY = float(screen.y() + 20);
-    const QSize stored = window().minimumSizeHint().expandedTo(QSize(500, 400)) + QSize(10, 10);
+    const QSize stored = window().minimumSizeHint().expandedTo(QSize(700, 500)) + QSize(10, 10);
     prefs.windowSizeX = float(stored.width());
     prefs.windowSizeY = float(stored.height());
     window().show();
