@@ -109,6 +109,11 @@ protected:
     }
     void TearDown() override
     {
+        // A test's own protocol and device are gone before the window goes.
+        if (appState().protocol == &protocol)
+            appState().protocol = nullptr;
+        if (appState().device == &device)
+            appState().device = nullptr;
         DeviceWindowTest::TearDown();
         setFileDialogHandler({});
         MainWindow::setCommandReplyPort(kInstanceReplyPort);
@@ -166,7 +171,11 @@ protected:
         return list;
     }
 
-    CutSetting layer; // outlives the window's document
+    // Outlive the window: its document's layer, and the protocol and device
+    // a test puts behind it.
+    CutSetting layer;
+    RecordingProtocol protocol;
+    LaserDevice device;
     QUdpSocket sender;
     QUdpSocket replies;
     quint16 port = 0;
@@ -186,7 +195,6 @@ TEST_F(Channel, ListensOnLoopbackOnly)
 // box or a tool dialog waits for the user.
 TEST_F(Channel, ADialogLetsOnlyPingThrough)
 {
-    RecordingProtocol protocol;
     appState().protocol = &protocol;
     QDialog modal(&window());
     modal.setModal(true);
@@ -206,7 +214,6 @@ TEST_F(Channel, ADialogLetsOnlyPingThrough)
 // After "?" and the "!" of STATUS or START the rest waits for the next read.
 TEST_F(Channel, StopRulesLeaveLaterDatagramsQueued)
 {
-    RecordingProtocol protocol;
     protocol.busy = true;
     appState().protocol = &protocol;
     const struct
@@ -336,8 +343,6 @@ TEST_F(Channel, LaserPicksTheDeviceByExactName)
 // START goes to the job output unless the door is open.
 TEST_F(Channel, StartRunsTheJobOutputButNeverWithTheDoorOpen)
 {
-    RecordingProtocol protocol;
-    LaserDevice device;
     appState().protocol = &protocol;
     appState().device = &device;
     addToDocument({squareAt(10, 10, 20, &layer)});

@@ -49,6 +49,9 @@ protected:
     void TearDown() override
     {
         MainWindow::promptRunHook = {};
+        // A test's own protocol is gone before the window goes.
+        if (appState().protocol == borrowed)
+            appState().protocol = nullptr;
         DeviceWindowTest::TearDown();
     }
 
@@ -61,7 +64,7 @@ protected:
     void statusTick() { deliver(window().statusTimerId()); }
     void galvoTick() { deliver(window().galvoTimerId()); }
     // The recording protocol behind the window, without a device.
-    void useProtocol(RecordingProtocol &p) { appState().protocol = &p; }
+    void useProtocol(RecordingProtocol &p) { appState().protocol = borrowed = &p; }
     // A galvo device made current, so its 50 ms poll runs; its protocol.
     RecordingProtocol &activateGalvo()
     {
@@ -79,6 +82,7 @@ protected:
     
 
     CapabilityDeviceType type;
+    Protocol *borrowed = nullptr;
     ConsoleWidget *console = nullptr;
     QStringList prompts;
 };
