@@ -10,7 +10,7 @@
 #include "model/shapes/textshape.h"
 #include "model/undo/undoselectioncommands.h"
 #include "ui/commands/autogroup.h"
-#include "ui/commands/commandhost.h"
+#include "tests/ui/commands/stubcommandhost.h"
 #include "ui/commands/selectioncommands.h"
 
 #include <benchmark/benchmark.h>
@@ -19,20 +19,11 @@ namespace {
 
 constexpr int kShapes = 10000;
 
-class BenchCommandHost : public CommandHost
+class BenchCommandHost : public StubCommandHost
 {
 public:
     explicit BenchCommandHost(Selection &s) : shapes(s) {}
     Selection &selection() override { return shapes; }
-    void selectTool(int) override {}
-    void finishToolAction() override {}
-    void startAutoSaveTimer() override {}
-    void stopAutoSaveTimer() override {}
-    void setCommandBusy(bool) override {}
-    const Matrix2 &outputTransform() const override { return Matrix2::identity; }
-    bool checkOutputBounds(Rect2 &, bool, bool, bool &) override { return false; }
-    CutSetting *selectedCutSetting() const override { return nullptr; }
-    QWidget *commandParent() override { return nullptr; }
     Selection &shapes;
 };
 
