@@ -2,6 +2,7 @@
 // home, runtime and settings folder of its own.
 #include "app/program/startup.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -24,6 +25,10 @@ class LaunchTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The started program looks for network cameras on every adapter,
+        // so it runs only where it can see nothing but loopback.
+        if (qgetenv("VT_NETNS") != "1")
+            GTEST_SKIP() << "runs in a network namespace of its own (vt_app_launch_tests)";
         ASSERT_TRUE(home.isValid());
         root = QDir(home.path()).canonicalPath();
         QDir(root).mkpath("rt");
@@ -203,10 +208,15 @@ TEST_F(LaunchTest, TheFirstInstanceTakesTheSecondStartsFile)
         return true;
     }, 30000)) << "port 19840 is busy";
 
+    // The licence is already accepted: its viewer would hold the window
+    // modal, and the channel refuses files while a modal dialog is open.
+    QFile licence(QStringLiteral(":/res/EULA.html"));
+    ASSERT_TRUE(licence.open(QIODevice::ReadOnly));
+    const QByteArray accepted = QCryptographicHash::hash(licence.readAll(), QCryptographicHash::Sha256).toHex();
     QFile prefs(root + "/settings/prefs.ini");
     ASSERT_TRUE(prefs.open(QIODevice::WriteOnly));
     prefs.write(R"({"DeviceList": [{"Name": "No Machine", "DisplayName": "No Machine", "Type": "None",
-                    "Width": 400, "Height": 300}]})");
+                    "Width": 400, "Height": 300}], "LastAcceptedEULA": ")" + accepted + "\"}");
     prefs.close();
     const QString drawing = root + "/work/hand over.svg";
     QFile svg(drawing);
