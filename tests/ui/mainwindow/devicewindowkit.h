@@ -18,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QList>
+#include <QSignalBlocker>
 
 #include <functional>
 
@@ -109,6 +110,21 @@ protected:
         window().applyDeviceCapabilities(device, port, connectNow);
     }
     Ui::MainWindow &form() { return *window().ui; }
+    // The user picks the device in the device list as after start-up; the
+    // device switch runs. False when the list does not show it.
+    bool chooseInDeviceList(LaserDevice *device)
+    {
+        {
+            const QSignalBlocker quiet(form().cbDeviceList);
+            form().cbDeviceList->refreshDevices();
+            form().cbDeviceList->setCurrentIndex(-1);
+        }
+        const int row = form().cbDeviceList->findText(device->displayName);
+        if (row < 0)
+            return false;
+        form().cbDeviceList->setCurrentIndex(row);
+        return true;
+    }
     QList<int> startFromItems()
     {
         QList<int> modes;

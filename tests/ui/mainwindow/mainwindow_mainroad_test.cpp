@@ -50,14 +50,7 @@ TEST_F(MainRoad, ADroppedDrawingIsCutOnAGrblMachine)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
 
     // The user picks the machine in the device list; its port is the only one.
-    {
-        const QSignalBlocker quiet(form().cbDeviceList);
-        form().cbDeviceList->refreshDevices();
-        form().cbDeviceList->setCurrentIndex(-1);
-    }
-    const int row = form().cbDeviceList->findText(device->displayName);
-    ASSERT_GE(row, 0);
-    form().cbDeviceList->setCurrentIndex(row);
+    ASSERT_TRUE(chooseInDeviceList(device));
     auto *grbl = dynamic_cast<Protocol_GRBL *>(appState().protocol);
     ASSERT_NE(grbl, nullptr);
     ASSERT_TRUE(pollUntil([&] { return gcodetest::streamIdle(*grbl); }, 20000));

@@ -503,14 +503,7 @@ TEST_F(StatusPoll, ALostGrblLinkReachesTheConsoleAndThePrompt)
     device->setSettingBool("EnableDTR", true); // no settle second
     appState().prefs->showConnectionLostHelper = true;
     window().show();
-    {
-        const QSignalBlocker quiet(form().cbDeviceList);
-        form().cbDeviceList->refreshDevices();
-        form().cbDeviceList->setCurrentIndex(-1);
-    }
-    const int row = form().cbDeviceList->findText(device->displayName);
-    ASSERT_GE(row, 0);
-    form().cbDeviceList->setCurrentIndex(row);
+    ASSERT_TRUE(chooseInDeviceList(device));
     auto *grbl = dynamic_cast<Protocol_GRBL *>(appState().protocol);
     ASSERT_NE(grbl, nullptr);
     ASSERT_TRUE(pollUntil([&] { return gcodetest::streamIdle(*grbl); }, 20000));
