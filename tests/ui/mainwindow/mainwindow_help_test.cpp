@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
 constexpr const char *kDocsHost = "https://docs.test/";
@@ -261,8 +263,9 @@ TEST_F(SizeMismatchTest, AnswersAndTheInchDisplay)
 TEST_F(SizeMismatchTest, NothingWithoutAReportAndNoBedFromAZeroReport)
 {
     QMetaObject::invokeMethod(&window(), "ShowMachineSizeMismatch"); // the size matched: no report
-    appState().protocol = nullptr;
+    Protocol *connected = std::exchange(appState().protocol, nullptr);
     QMetaObject::invokeMethod(&window(), "ShowMachineSizeMismatch");
+    appState().protocol = connected; // the window releases it again
     EXPECT_TRUE(boxes.isEmpty());
 
     // A controller that reports no travel: reconnecting is all an update does.
