@@ -137,6 +137,14 @@ QList<Shape *> ProjectDocument::allShapes(bool includeGroups) const
     return out;
 }
 
+QList<Shape *> ProjectDocument::topLevelShapes() const
+{
+    QList<Shape *> out;
+    for (Shape *s = firstShape(); s; s = GroupShape::nextSibling(s))
+        out.append(s);
+    return out;
+}
+
 QList<Shape *> ProjectDocument::shapesOnLayer(const LayerPaletteEntry *layer) const
 {
     QList<Shape *> out;

@@ -60,6 +60,8 @@ public:
     bool isEmpty() const;
     // Depth-first pre-order; groups listed before their members on request.
     QList<Shape *> allShapes(bool includeGroups) const;
+    // The shapes directly in the document, in drawing order (groups whole).
+    QList<Shape *> topLevelShapes() const;
     QList<Shape *> shapesOnLayer(const LayerPaletteEntry *layer) const override;
     void markLayerShapesChanged(const LayerPaletteEntry *layer);
     bool shapesInsideRect(const Rect2 &rect, QList<Shape *> &out, bool includeHidden) const;

@@ -64,14 +64,6 @@ QPen cosmeticPen(const QColor &colour)
     return pen;
 }
 
-QList<Shape *> topLevelShapes(const ProjectDocument &document)
-{
-    QList<Shape *> shapes;
-    for (Shape *s = document.firstShape(); s; s = GroupShape::nextSibling(s))
-        shapes.append(s);
-    return shapes;
-}
-
 QList<Shape *> childrenOf(Shape *group)
 {
     QList<Shape *> children;
@@ -151,7 +143,7 @@ void EditWindow::paintEvent(QPaintEvent *)
     drawEdgeLabels(&painter);
 
     if (ProjectDocument *document = appState().document) {
-        const QList<Shape *> shapes = topLevelShapes(*document);
+        const QList<Shape *> shapes = document->topLevelShapes();
         if (prefs.filledView)
             drawShapesFilled(&painter, shapes, Matrix2::identity);
         else

@@ -81,11 +81,8 @@ void selectLiftingGroupMembers(const QList<Shape *> &shapes, const QList<Shape *
 
 QList<Shape *> topLevelShapes()
 {
-    QList<Shape *> shapes;
-    if (const ProjectDocument *doc = appState().document)
-        for (Shape *s = doc->firstShape(); s; s = GroupShape::nextSibling(s))
-            shapes.append(s);
-    return shapes;
+    const ProjectDocument *doc = appState().document;
+    return doc ? doc->topLevelShapes() : QList<Shape *>();
 }
 
 void selectAllShapes(CommandHost &host)

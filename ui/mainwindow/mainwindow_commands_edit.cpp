@@ -24,6 +24,7 @@
 #include "ui/canvas/editwindow.h"
 #include "ui/canvas/uitool.h"
 #include "ui/commands/arrayselection.h"
+#include "ui/commands/selectioncommands.h"
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/dialogs/filedialogs.h"
 #include "ui/dialogs/properties/barcodewidget.h"
@@ -50,16 +51,6 @@ QLineEdit *focusedTextField()
     if (qobject_cast<QDoubleSpinBox *>(focus) || qobject_cast<QSpinBox *>(focus))
         return focus->findChild<QLineEdit *>(QString(), Qt::FindDirectChildrenOnly);
     return qobject_cast<QLineEdit *>(focus);
-}
-
-// The document's top-level shapes in drawing order.
-QList<Shape *> topLevelShapes()
-{
-    QList<Shape *> shapes;
-    if (const ProjectDocument *doc = appState().document)
-        for (Shape *s = doc->firstShape(); s; s = GroupShape::nextSibling(s))
-            shapes.append(s);
-    return shapes;
 }
 
 BitmapShape *firstSelectedBitmap(const QList<Shape *> &selection)

@@ -6,6 +6,7 @@
 
 #include "CoreGui/laser/protocol.h"
 #include "app/core/appstate.h"
+#include "job/joboptions.h"
 #include "model/document/appprefs.h"
 #include "model/document/laserdevice.h"
 #include "ui/alerts/alertbox.h"
@@ -23,8 +24,6 @@
 #include <QGuiApplication>
 
 namespace {
-
-constexpr int kAbsoluteCoordsMode = 2;
 
 // The two automatic help prompts answer alike: 0 opens the topic, 2 (and
 // Escape, which only switches a help prompt off) stops the prompt.
@@ -51,7 +50,7 @@ QString millimetresShown(float mm, const Units &units)
 
 void MainWindow::ShowAlarm2Help()
 {
-    if (startFromMode() == kAbsoluteCoordsMode)
+    if (startFromMode() == int(StartFromMode::AbsoluteCoords))
         return;
     offerHelpTopic(m_docs, tr("ALARM:2 - Common user error"),
                    tr("ALARM:2 is a GRBL error that means you have tried to send your laser\n"

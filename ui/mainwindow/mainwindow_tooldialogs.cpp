@@ -26,6 +26,7 @@
 #include "ui/canvas/uitool.h"
 #include "ui/commands/arrayselection.h"
 #include "ui/commands/offset.h"
+#include "ui/commands/selectioncommands.h"
 #include "ui/dialogs/arraydialogs.h"
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/dialogs/filedialogs.h"
@@ -324,11 +325,8 @@ void MainWindow::on_actionFlatten_Array_triggered()
 void MainWindow::on_actionNest_Selected_triggered()
 {
     QList<Shape *> shapes = m_selection.shapes;
-    if (shapes.isEmpty()) {
-        if (const ProjectDocument *doc = appState().document)
-            for (Shape *s = doc->firstShape(); s; s = GroupShape::nextSibling(s))
-                shapes.append(s);
-    }
+    if (shapes.isEmpty())
+        shapes = topLevelShapes();
     NestJob job;
     nestShapes(job, shapes);
 }
