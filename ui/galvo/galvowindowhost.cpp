@@ -15,3 +15,15 @@ void setGalvoWindowHost(GalvoWindowHost *host)
 {
     g_host = host;
 }
+
+bool GalvoWindowHost::collectOutputShapes(QList<Shape *> &)
+{
+    return false;
+}
+
+int GalvoWindowHost::cylinderCorrectionCheck(const QList<Shape *> &, Rect2 &, bool, bool)
+{
+    return 0;
+}
+
+void GalvoWindowHost::showCorrectionArea(const Rect2 &) {}

@@ -23,6 +23,14 @@ public:
     // Each sets the window's option and answers its previous state.
     virtual bool setCutSelected(bool on) = 0;
     virtual bool swapOptimizeCuts(bool on) = 0;
+
+    // Cylinder projection: the shapes a job would output now (false, after
+    // telling the user, when there are none), the valid area of the current
+    // correction (0 when it is off) and that area drawn as one undo step.
+    // Without a window there is nothing to output and nothing is drawn.
+    virtual bool collectOutputShapes(QList<Shape *> &shapes);
+    virtual int cylinderCorrectionCheck(const QList<Shape *> &shapes, Rect2 &validArea, bool askUser, bool force);
+    virtual void showCorrectionArea(const Rect2 &area);
 };
 
 // The program's host; null when none is installed.
