@@ -8,6 +8,7 @@
 #include "fakes/recordinggalvoprotocol.h"
 #include "model/document/laserdevice.h"
 #include "model/undo/undoaddshapes.h"
+#include "model/undo/undoselectioncommands.h"
 #include "ui/galvo/galvowindowhost.h"
 
 #include <QCheckBox>
@@ -61,6 +62,7 @@ struct CylinderHost : GalvoWindowHost
         undo.beginGroup();
         undo.setGroupName(QStringLiteral("Show Valid Correction Area"));
         undo.push(new UndoAddNewShapes(rect, nullptr, false));
+        undo.push(new UndoChangeSelection(rect));
         undo.endGroup();
     }
 
@@ -177,6 +179,7 @@ TEST_F(ProjectionSetupTest, TheSwitchGreysTheFormAndOkKeepsTheOtherValues)
 TEST_F(ProjectionSetupTest, PictureButtonsCheckTheirRadioWithoutItsHandlers)
 {
     auto dialog = open();
+    dialog->cbEnable->click();
     QSignalSpy x(dialog->rbUseX, &QRadioButton::toggled), y(dialog->rbUseY, &QRadioButton::toggled);
     QTest::mouseClick(dialog->pbUseY, Qt::LeftButton);
     EXPECT_TRUE(dialog->rbUseY->isChecked());
@@ -184,7 +187,7 @@ TEST_F(ProjectionSetupTest, PictureButtonsCheckTheirRadioWithoutItsHandlers)
     EXPECT_EQ(x.count() + y.count(), 0);
     EXPECT_EQ(dialog->axis, 1);
 
-    QTest::mouseClick(dialog->pbConcave, Qt::LeftButton);
+    dialog->pbConcave->click();
     EXPECT_TRUE(dialog->rbConcave->isChecked());
     EXPECT_FALSE(dialog->convex);
     dialog->rbUseX->click();
