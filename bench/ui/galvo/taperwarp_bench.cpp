@@ -94,7 +94,6 @@ void BM_TaperWarpUpdate(benchmark::State &state)
     std::unique_ptr<UndoNode> step(dialog->takePendingStep());
     if (step)
         step->undo();
-    state.counters["copies"] = double(scene.document.shapes.count);
 }
 BENCHMARK(BM_TaperWarpUpdate)->Unit(benchmark::kMillisecond);
 
