@@ -3,21 +3,12 @@
 // the repaint event) over 5 000 paths and one 2000 x 2000 image, against
 // the warp's own rebuild of the same shapes with its copies freed.
 
-#include "app/core/appstate.h"
-#include "bench/support/benchapp.h"
+#include "bench/support/bedscene.h"
 #include "geometry/deform/warppathset.h"
-#include "model/document/appprefs.h"
-#include "model/document/projectdocument.h"
-#include "model/layers/cutsetting.h"
 #include "model/shapes/bitmapshape.h"
 #include "model/shapes/pathshape.h"
-#include "model/shapes/selection.h"
-#include "model/undo/undohooks.h"
-#include "model/undo/undomanager.h"
 #include "ui/galvo/cylinder/taperwarpdialog.h"
 
-#include <QApplication>
-#include <QDoubleSpinBox>
 #include <QImage>
 
 #include <benchmark/benchmark.h>
@@ -29,15 +20,12 @@ namespace {
 constexpr int kPaths = 5000;
 constexpr int kImageSide = 2000;
 
+// The bed scene with 5 000 squares of 2 mm on a 100 x 50 grid, 3 mm apart,
+// and the picture.
 struct WarpScene
 {
     WarpScene()
     {
-        AppState &state = appState();
-        state.prefs = &prefs;
-        state.document = &document;
-        setUndoSelection(&selection);
-        // 5 000 squares of 2 mm on a 100 x 50 grid, 3 mm apart.
         for (int i = 0; i < kPaths; ++i) {
             const float x = float(i % 100) * 3.0f, y = float(i / 100) * 3.0f;
             auto *p = new PathShape;
@@ -45,10 +33,7 @@ struct WarpScene
                 p->verts.append(Vert(c.x, c.y));
             for (int k = 0; k < 4; ++k)
                 p->prims.append(Prim(Prim::Line, k, (k + 1) % 4));
-            p->layer = &layer;
-            p->invalidate();
-            document.addShape(p, false);
-            shapes.append(p);
+            add(p);
         }
         QImage picture(kImageSide, kImageSide, QImage::Format_ARGB32);
         for (int y = 0; y < kImageSide; ++y) {
@@ -58,28 +43,18 @@ struct WarpScene
         }
         auto *bitmap = new BitmapShape;
         bitmap->setImage(picture, false, true, false);
-        bitmap->layer = &layer;
         bitmap->transform = Matrix2::fromTranslation(Point2(100, 60));
-        bitmap->invalidate();
-        document.addShape(bitmap, false);
-        shapes.append(bitmap);
+        add(bitmap);
     }
-    ~WarpScene()
+    void add(Shape *s)
     {
-        appState().undoManager->clear();
-        selection.clear();
-        setUndoSelection(nullptr);
-        appState().document = nullptr;
-        appState().prefs = nullptr;
+        s->layer = &bed.layer;
+        s->invalidate();
+        bed.document.addShape(s, false);
+        shapes.append(s);
     }
-    WarpScene(const WarpScene &) = delete;
-    WarpScene &operator=(const WarpScene &) = delete;
 
-    QApplication *app = benchApplication();
-    AppPrefs prefs;
-    ProjectDocument document;
-    Selection selection;
-    CutSetting layer;
+    BedScene bed;
     QList<Shape *> shapes;
 };
 

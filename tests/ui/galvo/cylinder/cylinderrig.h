@@ -1,48 +1,32 @@
 #pragma once
 
-// The design the cylinder tools work on, installed where they look for it:
-// a document, the window's selection, the history and the preferences, with
+// The design the cylinder tools work on: the commands' document, selection
+// and preferences, with the program's history emptied around each test and
 // the two unit sets put back afterwards.
 
-#include "app/core/appstate.h"
+#include "tests/ui/commands/commandsrig.h"
+
 #include "app/core/units.h"
-#include "model/document/appprefs.h"
-#include "model/document/projectdocument.h"
-#include "model/shapes/pathshape.h"
-#include "model/shapes/selection.h"
-#include "model/undo/undohooks.h"
-#include "model/undo/undomanager.h"
 
 #include <QList>
 
-struct CylinderRig
+struct CylinderRig : CommandsRig
 {
     CylinderRig()
     {
-        AppState &state = appState();
-        previousDocument = state.document;
-        previousPrefs = state.prefs;
+        const AppState &state = appState();
         previousUi = state.uiUnits.mode;
         previousDevice = state.deviceUnits.mode;
-        state.document = &document;
-        state.prefs = &prefs;
-        setUndoSelection(&selection);
         history().clear();
     }
     ~CylinderRig()
     {
         // The steps refer to shapes of the document: they go first.
         history().clear();
-        selection.clear();
-        setUndoSelection(nullptr);
         AppState &state = appState();
-        state.document = previousDocument;
-        state.prefs = previousPrefs;
         state.uiUnits.setMode(previousUi);
         state.deviceUnits.setMode(previousDevice);
     }
-    CylinderRig(const CylinderRig &) = delete;
-    CylinderRig &operator=(const CylinderRig &) = delete;
 
     static UndoManager &history() { return *appState().undoManager; }
 
@@ -68,10 +52,5 @@ struct CylinderRig
         return out;
     }
 
-    ProjectDocument document;
-    Selection selection;
-    AppPrefs prefs;
-    ProjectDocument *previousDocument = nullptr;
-    AppPrefs *previousPrefs = nullptr;
     int previousUi = 0, previousDevice = 0;
 };
