@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -131,6 +132,11 @@ ProjectionSetupDialog::ProjectionSetupDialog(QWidget *parent, Protocol *protocol
 
 void ProjectionSetupDialog::showEvent(QShowEvent *event)
 {
+    // A window restored by the desktop keeps what the user typed.
+    if (event->spontaneous()) {
+        QDialog::showEvent(event);
+        return;
+    }
     m_saved = values();
     m_shown = true;
     const struct
