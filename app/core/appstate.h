@@ -13,6 +13,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 class AppPrefs;
 class ArtLibrary;
@@ -147,6 +148,10 @@ public:
     // The name the last job was stored under in a controller's memory;
     // offered again by the next name prompt.
     QByteArray lastControllerFileName;
+    // Partner vendors whose own pictures the program shows (the rotary
+    // set-up asks for "Marrowind"); the start-up fills it from its
+    // "VendorKey" setting.
+    QStringList vendorKeys;
 };
 
 // The one instance; built during static initialisation.

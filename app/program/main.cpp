@@ -163,6 +163,8 @@ int main(int argc, char **argv)
     QGuiApplication::setApplicationDisplayName(programTitle());
 
     const StartupSettings settings = readStartupSettings(state.settingsFolder);
+    if (!settings.vendorKey.isEmpty())
+        state.vendorKeys = QStringList{settings.vendorKey};
     VantorMutex mutex(instanceMutexName());
     if (!options.forceNew) {
         setFirstInstance(!mutex.exists());
