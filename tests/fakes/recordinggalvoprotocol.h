@@ -6,6 +6,7 @@
 // and answers connection, busy and door as the test sets. Busy can also
 // clear after a number of queries, as a job that ends.
 
+#include "CoreGui/laser/galvo/galvosettings.h"
 #include "CoreGui/laser/galvo/protocol_galvo.h"
 
 #include <QStringList>
@@ -78,4 +79,32 @@ public:
 private:
     void record(const char *name) { calls << QString::fromLatin1(name) + QStringLiteral("()"); }
     void record(const QString &line) { calls << line; }
+
+    // Rotary motor: every axis move as asked, the move's answer, and the
+    // motor's moving answer (true for movingQueries more queries, then moving).
+public:
+    QList<GalvoAxisMove> axisMoves;
+    bool axisMoveAnswer = true;
+    bool moving = false;
+    int movingQueries = 0;
+    bool moveGalvoAxis(GalvoAxisMove &move) override
+    {
+        axisMoves << move;
+        record(QStringLiteral("moveGalvoAxis(%1, %2, %3, %4, %5, %6)")
+                   .arg(move.axis)
+                   .arg(move.minSpeed)
+                   .arg(move.maxSpeed)
+                   .arg(move.accelTimeMs)
+                   .arg(move.target)
+                   .arg(move.relative ? QStringLiteral("relative") : QStringLiteral("absolute")));
+        return axisMoveAnswer;
+    }
+    bool galvoQuery() override
+    {
+        if (movingQueries > 0) {
+            --movingQueries;
+            return true;
+        }
+        return moving;
+    }
 };

@@ -11,6 +11,7 @@
 #include "app/core/appstate.h"
 #include "job/joboptions.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <optional>
@@ -450,4 +451,46 @@ private:
             input = false;
         return active;
     }
+
+    // Rotary set-up: the four rotary values the profile or controller holds
+    // (none: the read fails), every write with the write's answer, the
+    // axes offered, their step units (unset: the base's) and custom G-code.
+public:
+    struct RotaryValues
+    {
+        bool enabled = false;
+        int32_t axis = 1;
+        float steps = 360.0f, diameter = 50.0f;
+        bool operator==(const RotaryValues &) const = default;
+    };
+    std::optional<RotaryValues> rotaryValues;
+    QList<RotaryValues> rotaryWrites;
+    bool rotaryWriteAnswer = true;
+    QList<int> rotaryAxes{1, 2, 3};
+    QHash<int, int> rotaryStepUnits;
+    bool customGCode = false;
+
+    bool rotarySettings(bool &enabled, int32_t &axis, float &steps, float &diameter) override
+    {
+        if (!rotaryValues)
+            return false;
+        enabled = rotaryValues->enabled;
+        axis = rotaryValues->axis;
+        steps = rotaryValues->steps;
+        diameter = rotaryValues->diameter;
+        return true;
+    }
+    bool setRotarySettings(bool enabled, int32_t axis, float steps, float diameter) override
+    {
+        rotaryWrites.append({enabled, axis, steps, diameter});
+        if (rotaryWriteAnswer)
+            rotaryValues = rotaryWrites.last();
+        return rotaryWriteAnswer;
+    }
+    bool supportsRotaryAxis(int axis) const override { return rotaryAxes.contains(axis); }
+    int rotaryAxisUnits(int axis) const override
+    {
+        return rotaryStepUnits.value(axis, PlaceholderProtocol::rotaryAxisUnits(axis));
+    }
+    bool isCustomGCode() const override { return customGCode; }
 };

@@ -7,13 +7,3 @@ RepeatMarking_Galvo::RepeatMarking_Galvo(QWidget *parent, Protocol *protocol, La
 {
     setObjectName(QStringLiteral("RepeatMarking_Galvo"));
 }
-
-RotarySetupDialog::RotarySetupDialog(QWidget *parent) : LeastDialog(parent, tr("Rotary Setup"))
-{
-    setObjectName(QStringLiteral("RotarySetupDialog"));
-}
-
-RotarySetupDialog_Galvo::RotarySetupDialog_Galvo(QWidget *parent) : LeastDialog(parent, tr("Rotary Setup"))
-{
-    setObjectName(QStringLiteral("RotarySetupDialog_Galvo"));
-}

@@ -3,14 +3,16 @@
 // Least forms of the galvo dialogs that main-window commands run by class,
 // made and run through the dialog factory. The galvo devices' own work
 // replaces each by its real class under the same name; the correction
-// wizard, the correction test, the cylinder projection and the taper warp
-// are real already.
+// wizard, the correction test, the rotary set-ups, the cylinder projection
+// and the taper warp are real already.
 
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/galvo/calibration/galvocorrectiontest.h"
 #include "ui/galvo/calibration/galvocorrectionwizard.h"
 #include "ui/galvo/cylinder/projectionsetupdialog.h"
 #include "ui/galvo/cylinder/taperwarpdialog.h"
+#include "ui/galvo/rotary/rotarysetupdialog.h"
+#include "ui/galvo/rotary/rotarysetupdialog_galvo.h"
 
 #include <QList>
 
@@ -35,25 +37,4 @@ public:
 private:
     Protocol *m_protocol = nullptr;  // not owned
     LaserDevice *m_device = nullptr; // not owned
-};
-
-// The rotary set-up of other devices (RotarySetupDialog) and of galvo
-// devices (RotarySetupDialog_Galvo); the opener sets device and protocol
-// before running it.
-class RotarySetupDialog : public LeastDialog
-{
-    Q_OBJECT
-public:
-    explicit RotarySetupDialog(QWidget *parent = nullptr);
-    LaserDevice *device = nullptr; // not owned
-    Protocol *protocol = nullptr;  // not owned
-};
-
-class RotarySetupDialog_Galvo : public LeastDialog
-{
-    Q_OBJECT
-public:
-    explicit RotarySetupDialog_Galvo(QWidget *parent = nullptr);
-    LaserDevice *device = nullptr; // not owned
-    Protocol *protocol = nullptr;  // not owned
 };

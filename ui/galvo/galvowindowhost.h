@@ -31,6 +31,9 @@ public:
     virtual bool collectOutputShapes(QList<Shape *> &shapes);
     virtual int cylinderCorrectionCheck(const QList<Shape *> &shapes, Rect2 &validArea, bool askUser, bool force);
     virtual void showCorrectionArea(const Rect2 &area);
+
+    // Rotary set-up: mirrors the output vertically about the bed, or not.
+    virtual void setRotaryOutputMirror(bool mirror) = 0;
 };
 
 // The program's host; null when none is installed.

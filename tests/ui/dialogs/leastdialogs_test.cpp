@@ -70,8 +70,6 @@ std::vector<std::function<std::unique_ptr<QDialog>()>> leastDialogMakers()
         [] { return makeDialog<FaeliteLensCleanWizard>(nullptr); },
         [] { return makeDialog<FaeliteLensCleanWizard2>(nullptr); },
         [] { return makeDialog<FaeliteWirelessWizard>(nullptr); },
-        [] { return makeDialog<RotarySetupDialog>(nullptr); },
-        [] { return makeDialog<RotarySetupDialog_Galvo>(nullptr); },
     };
 }
 
