@@ -23,6 +23,13 @@
 
 namespace {
 
+// A click on the radio's indicator, where a user clicks it (the middle of
+// a wide radio is outside its hit area).
+void clickRadio(QRadioButton *radio)
+{
+    QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(6, radio->height() / 2));
+}
+
 // The galvo fake with its rotary record kept in memory (none: the read
 // fails), so that fields no device key holds can be stored too.
 struct StoredRotaryGalvo : RecordingGalvoProtocol
@@ -85,6 +92,7 @@ protected:
 
 TEST_F(GalvoRotarySetup, WithoutADeviceItShowsItsOwnDefaultsAndOkStaysOpen)
 {
+    protocol.setDevice(nullptr);
     RotarySetupDialog_Galvo &d = open(&protocol, nullptr);
     EXPECT_TRUE(d.rb_AxisX->isChecked());
     EXPECT_DOUBLE_EQ(d.sbStepsPerRotation->value(), 5000.0);
@@ -160,8 +168,8 @@ TEST_F(GalvoRotarySetup, TheStoredRecordFillsTheFormAndOkKeepsWhatItDoesNotShow)
     EXPECT_LE(d.lblAxisIcon->pixmap().height(), 96);
 
     // Edits of the shown fields; the hidden ones stay as stored.
-    QTest::mouseClick(d.rbChuckRotary, Qt::LeftButton);
-    QTest::mouseClick(d.rb_AxisX, Qt::LeftButton);
+    clickRadio(d.rbChuckRotary);
+    clickRadio(d.rb_AxisX);
     d.sbMinSpeed->setValue(300.0);
     d.sbSplitSize->setValue(7.5);
     d.sbDiameter->setValue(60.0);
@@ -248,7 +256,7 @@ TEST_F(GalvoRotarySetup, TheMotorTestTurnsMotorZeroRoundAndBackWithinItsLimit)
         sleeps.clear();
         protocol.moving = true; // never reports the turn done
         RotarySetupDialog_Galvo &d = open(&protocol, &device);
-        QTest::mouseClick(d.rb_AxisY, Qt::LeftButton); // the test ignores the axis
+        clickRadio(d.rb_AxisY); // the test ignores the axis
         d.sbStepsPerRotation->setValue(5000.0);
         d.sbMinSpeed->setValue(200.0);
         d.sbMaxSpeed->setValue(3000.0);

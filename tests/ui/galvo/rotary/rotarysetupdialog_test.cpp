@@ -25,6 +25,13 @@
 
 namespace {
 
+// A click on the radio's indicator, where a user clicks it (the middle of
+// a wide radio is outside its hit area).
+void clickRadio(QRadioButton *radio)
+{
+    QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(6, radio->height() / 2));
+}
+
 struct MirrorHost : GalvoWindowHost
 {
     void runJob(QList<Shape *> &, const Rect2 &, int, CutPlan *, QWidget *) override {}
@@ -180,7 +187,7 @@ TEST_F(RotarySetup, TheStepUnitOfTheAxisSetsTheStepsLabel)
     protocol.rotaryStepUnits.clear();
     protocol.rotaryValues = RecordingProtocol::RotaryValues{true, 1, 200.0f, 50.0f};
     RotarySetupDialog &d = open(&protocol, &device);
-    QTest::mouseClick(d.rb_AxisAU, Qt::LeftButton);
+    clickRadio(d.rb_AxisAU);
     EXPECT_EQ(d.lblStepsPerRot->text(), "degrees per rotation");
     EXPECT_FALSE(d.sbStepsPerRotation->isEnabled());
     d.sbStepsPerRotation->setValue(999.0);
@@ -226,7 +233,7 @@ TEST_F(RotarySetup, TheCalculatorDrivesTheDiameterTheRotaryTypeNames)
     EXPECT_DOUBLE_EQ(d.sbCircumference->maximum(), 3150.0);
 
     // Roller: the circumference follows the object, never the roller.
-    QTest::mouseClick(d.rbRollerRotary, Qt::LeftButton);
+    clickRadio(d.rbRollerRotary);
     d.sbDiameter->setValue(40.0);
     d.sbDiameter_2->setValue(10.0);
     EXPECT_NEAR(d.sbCircumference->value(), 31.416, 0.0005);
@@ -266,7 +273,7 @@ TEST_F(RotarySetup, OkWritesTheKeysTheRotaryAndTheOutputMirror)
         host.mirrors.clear();
         RotarySetupDialog &d = open(&protocol, &device);
         if (c.roller)
-            QTest::mouseClick(d.rbRollerRotary, Qt::LeftButton);
+            clickRadio(d.rbRollerRotary);
         d.cbEnableRotary->setChecked(c.enabled);
         d.cbMirrorOutput->setChecked(c.mirror);
         d.sbDiameter_2->setValue(44.0);
@@ -292,7 +299,7 @@ TEST_F(RotarySetup, AFailedControllerWriteKeepsTheDialogOpenWithTheKeysWritten)
     protocol.rotaryValues = RecordingProtocol::RotaryValues{};
     protocol.rotaryWriteAnswer = false;
     RotarySetupDialog &d = open(&protocol, &device);
-    QTest::mouseClick(d.rbRollerRotary, Qt::LeftButton);
+    clickRadio(d.rbRollerRotary);
     d.cbMirrorOutput->setChecked(true);
     clickOk();
     EXPECT_TRUE(d.isVisible());
@@ -310,7 +317,7 @@ TEST_F(RotarySetup, TheTestFrameRunsWithTheRotaryOnAndPutsTheSettingsBack)
     const RecordingProtocol::RotaryValues stored{false, 1, 360.0f, 50.0f};
     protocol.rotaryValues = stored;
     RotarySetupDialog &d = open(&protocol, &device);
-    QTest::mouseClick(d.rb_AxisZ, Qt::LeftButton);
+    clickRadio(d.rb_AxisZ);
     QTest::mouseClick(d.pbTest, Qt::LeftButton);
 
     ASSERT_EQ(protocol.frames.size(), 1);
@@ -368,15 +375,13 @@ TEST_F(RotarySetup, ThePictureFollowsTheTypeAndThePartnerKey)
     for (const auto &c : cases) {
         appState().vendorKeys = c.partner ? QStringList{QStringLiteral("Marrowind")} : QStringList{};
         EXPECT_EQ(rotaryTypePicture(!c.roller), QLatin1String(c.picture));
-        const QImage expected(QLatin1String(c.picture));
+        const QImage expected = QPixmap(QLatin1String(c.picture)).toImage();
         ASSERT_FALSE(expected.isNull()) << c.picture;
         protocol.rotaryValues = RecordingProtocol::RotaryValues{};
         RotarySetupDialog &d = open(&protocol, &device);
         if (c.roller)
-            QTest::mouseClick(d.rbRollerRotary, Qt::LeftButton);
-        EXPECT_EQ(d.lblRotaryImage->pixmap().toImage().convertToFormat(QImage::Format_ARGB32),
-                  expected.convertToFormat(QImage::Format_ARGB32))
-            << c.picture;
+            clickRadio(d.rbRollerRotary);
+        EXPECT_EQ(d.lblRotaryImage->pixmap().toImage(), expected) << c.picture;
     }
 }
 
