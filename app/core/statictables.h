@@ -137,3 +137,6 @@ const QStringList &bundleNumberKeys();
 const QString &invalidAddressText();
 
 const QString &mainWindowBaseStyleSheet();
+// Check boxes drawn as on/off switches (16 x 16 pictures); the window's base
+// sheet holds it, and dialogs of their own switches set it.
+const QString &switchCheckBoxStyleSheet();

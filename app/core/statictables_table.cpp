@@ -347,10 +347,9 @@ const QString &invalidAddressText()
     return text;
 }
 
-const QString &mainWindowBaseStyleSheet()
+const QString &switchCheckBoxStyleSheet()
 {
     static const QString sheet = QStringLiteral(
-        "QCheckBox { min-height: 1.25em; }\n"
         "QCheckBox::indicator { width: 16px; height: 16px; }\n"
         "QCheckBox::indicator:checked,\n"
         "QCheckBox::indicator:checked:hover,\n"
@@ -359,7 +358,14 @@ const QString &mainWindowBaseStyleSheet()
         "QCheckBox::indicator:unchecked:hover,\n"
         "QCheckBox::indicator:unchecked:pressed { image: url(:/res/icons/switch-off-128-r.png); }\n"
         "QCheckBox::indicator:checked:disabled { image: url(:/res/icons/switch-on-128-disabled.png); }\n"
-        "QCheckBox::indicator:unchecked:disabled { image: url(:/res/icons/switch-off-128-disabled.png); }\n"
+        "QCheckBox::indicator:unchecked:disabled { image: url(:/res/icons/switch-off-128-disabled.png); }\n");
+    return sheet;
+}
+
+const QString &mainWindowBaseStyleSheet()
+{
+    static const QString sheet = QStringLiteral("QCheckBox { min-height: 1.25em; }\n") + switchCheckBoxStyleSheet()
+                                 + QStringLiteral(
         "QGroupBox::indicator { width: 16px; height: 16px; }\n"
         "QGroupBox::indicator:checked { image: url(:/res/icons/switch-on-128-g.png); }\n"
         "QGroupBox::indicator:unchecked { image: url(:/res/icons/switch-off-128-r.png); }\n"

@@ -4,6 +4,7 @@
 
 #include "CoreGui/laser/protocol.h"
 #include "app/core/appstate.h"
+#include "app/core/statictables.h"
 #include "app/core/point2.h"
 #include "job/joboptions.h"
 #include "model/document/laserdevice.h"
@@ -42,7 +43,7 @@ RotarySetupDialog::RotarySetupDialog(QWidget *parent) : QDialog(parent)
     setWindowTitle(tr("Rotary Setup"));
     setWindowIcon(QIcon(QStringLiteral(":/res/icons/rotate-rotary.png")));
     resize(464, 464);
-    setStyleSheet(rotarySwitchStyleSheet());
+    setStyleSheet(switchCheckBoxStyleSheet());
 
     gbRotaryType = named(new QGroupBox(tr("Rotary Type"), this), "gbRotaryType");
     rbChuckRotary = named(new QRadioButton(tr("Chuck"), gbRotaryType), "rbChuckRotary");

@@ -5,6 +5,7 @@
 #include "CoreGui/laser/galvo/galvosettings.h"
 #include "CoreGui/laser/protocol.h"
 #include "app/core/appstate.h"
+#include "app/core/statictables.h"
 #include "ui/galvo/rotary/rotarysetupdialog_shared.h"
 
 #include <QCheckBox>
@@ -55,7 +56,7 @@ RotarySetupDialog_Galvo::RotarySetupDialog_Galvo(QWidget *parent) : QDialog(pare
     setWindowTitle(tr("Rotary Setup"));
     setWindowIcon(QIcon(QStringLiteral(":/res/icons/rotate-rotary.png")));
     resize(550, 569);
-    setStyleSheet(rotarySwitchStyleSheet());
+    setStyleSheet(switchCheckBoxStyleSheet());
 
     static QElapsedTimer clock;
     if (!clock.isValid())

@@ -17,21 +17,6 @@ QString trRotary(const char *text)
 }
 } // namespace
 
-const QString &rotarySwitchStyleSheet()
-{
-    static const QString sheet = QStringLiteral(
-        "QCheckBox::indicator { width: 16px; height: 16px; }\n"
-        "QCheckBox::indicator:checked,\n"
-        "QCheckBox::indicator:checked:hover,\n"
-        "QCheckBox::indicator:checked:pressed { image: url(:/res/icons/switch-on-128-g.png); }\n"
-        "QCheckBox::indicator:unchecked,\n"
-        "QCheckBox::indicator:unchecked:hover,\n"
-        "QCheckBox::indicator:unchecked:pressed { image: url(:/res/icons/switch-off-128-r.png); }\n"
-        "QCheckBox::indicator:checked:disabled { image: url(:/res/icons/switch-on-128-disabled.png); }\n"
-        "QCheckBox::indicator:unchecked:disabled { image: url(:/res/icons/switch-off-128-disabled.png); }\n");
-    return sheet;
-}
-
 QString rotaryTypePicture(bool chuck)
 {
     const bool partner = appState().vendorKeys.contains(QStringLiteral("Marrowind"));

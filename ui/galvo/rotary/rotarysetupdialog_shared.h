@@ -1,7 +1,7 @@
 #pragma once
 
 // What the two rotary set-up dialogs (other machines and galvo markers)
-// share: the on/off switch look, the chuck and roller rows with their
+// share: the chuck and roller rows with their
 // pictures, the circumference calculator and the step-unit label. Both work
 // in millimetres inside and show lengths in the interface units.
 
@@ -13,9 +13,6 @@ class QWidget;
 
 // The calculator's π, in the single precision it computes in.
 inline constexpr float kRotaryPi = 3.1415927f;
-
-// Check boxes drawn as on/off switches.
-const QString &rotarySwitchStyleSheet();
 
 // ":/res/graphics/ChuckRotary.png" or ":/res/graphics/RollerRotary.png",
 // or the partner's own "-Marrowind" picture when the program has its key.

@@ -4,6 +4,8 @@
 
 #include "ui/galvo/rotary/rotarysetupdialog.h"
 
+#include "CoreGui/laser/gcode/protocol_gcode_flavours.h"
+#include "CoreGui/laser/gcode/protocol_gcode_custom.h"
 #include "app/core/appstate.h"
 #include "fakes/recordingprotocol.h"
 #include "model/document/laserdevice.h"
@@ -399,4 +401,41 @@ TEST_F(RotarySetup, TheFormCarriesItsTitleSizeAndSwitchLook)
     EXPECT_DOUBLE_EQ(d.sbStepsPerRotation->singleStep(), 20.0);
     EXPECT_EQ(d.sbDiameter->decimals(), 3);
     EXPECT_DOUBLE_EQ(d.sbDiameter->maximum(), 1000.0);
+}
+
+// The G-code family keeps the four rotary values in the device profile.
+TEST_F(RotarySetup, AGCodeMachineReadsAndWritesItsProfileKeys)
+{
+    Protocol_GRBL gcode;
+    gcode.setDevice(&device);
+    device.setSettingBool("rotaryMode", true);
+    device.setSettingInt("rotaryAxis", 2);
+    device.settings.insert(QStringLiteral("rotarySteps"), QStringLiteral("many")); // wrong type: default kept
+    device.setSettingFloat("rotaryDiameter", 75.0f);
+    RotarySetupDialog &d = open(&gcode, &device);
+    EXPECT_TRUE(d.cbEnableRotary->isChecked());
+    EXPECT_TRUE(d.rb_AxisZ->isChecked());
+    EXPECT_DOUBLE_EQ(d.sbStepsPerRotation->value(), 360.0);
+    EXPECT_DOUBLE_EQ(d.sbDiameter->value(), 75.0);
+    EXPECT_FALSE(d.lblStatus->isVisible());
+
+    d.sbStepsPerRotation->setValue(3200.0);
+    d.sbDiameter->setValue(60.0);
+    clickRadio(d.rb_AxisY);
+    clickOk();
+    EXPECT_FALSE(d.isVisible());
+    int32_t axis = 0;
+    float steps = 0.0f, diameter = 0.0f;
+    EXPECT_TRUE(device.getSettingInt("rotaryAxis", axis));
+    EXPECT_TRUE(device.getSettingFloat("rotarySteps", steps));
+    EXPECT_TRUE(device.getSettingFloat("rotaryDiameter", diameter));
+    EXPECT_EQ(axis, 1);
+    EXPECT_FLOAT_EQ(steps, 3200.0f);
+    EXPECT_FLOAT_EQ(diameter, 60.0f);
+
+    Protocol_GCode_Custom custom;
+    custom.setDevice(&device);
+    RotarySetupDialog &c = open(&custom, &device);
+    EXPECT_TRUE(c.lblCustomAxis->isVisible());
+    EXPECT_FALSE(c.rb_AxisY->isVisible());
 }
