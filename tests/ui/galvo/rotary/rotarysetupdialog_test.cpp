@@ -269,7 +269,6 @@ TEST_F(RotarySetup, OkWritesTheKeysTheRotaryAndTheOutputMirror)
     } cases[] = {{false, true, true, true}, {true, false, true, false}, {true, true, false, false}};
     for (const auto &c : cases) {
         device.settings = {};
-        device.setSettingFloat("rotaryObjDiameter", 33.0f);
         protocol.rotaryValues = RecordingProtocol::RotaryValues{};
         protocol.rotaryWrites.clear();
         host.mirrors.clear();
@@ -287,8 +286,10 @@ TEST_F(RotarySetup, OkWritesTheKeysTheRotaryAndTheOutputMirror)
         EXPECT_TRUE(device.getSettingBool("rotaryIsChuck", b));
         EXPECT_EQ(b, !c.roller);
         float objectDiameter = 0.0f;
-        device.getSettingFloat("rotaryObjDiameter", objectDiameter);
-        EXPECT_FLOAT_EQ(objectDiameter, c.roller ? 44.0f : 33.0f); // a chuck leaves it alone
+        EXPECT_EQ(device.getSettingFloat("rotaryObjDiameter", objectDiameter), c.roller); // a chuck leaves it alone
+        if (c.roller) {
+            EXPECT_FLOAT_EQ(objectDiameter, 44.0f);
+        }
         ASSERT_EQ(protocol.rotaryWrites.size(), 1);
         EXPECT_EQ(protocol.rotaryWrites[0].enabled, c.enabled);
         EXPECT_EQ(host.mirrors, QList<bool>{c.mirrored});
