@@ -34,6 +34,16 @@ public:
 
     // Rotary set-up: mirrors the output vertically about the bed, or not.
     virtual void setRotaryOutputMirror(bool mirror) = 0;
+    // Repeat marking: the window's own job start and galvo framing (its
+    // start request comes back through completed). Without a window, none.
+    virtual void outputJob(int /*mode*/, CutPlan * /*plan*/) {}
+    virtual void frameGalvo(bool allowMove = true, bool allowScaleRotate = true, bool applyToShapes = true,
+                            bool runInDialog = true, bool *completed = nullptr)
+    {
+        (void)allowMove, (void)allowScaleRotate, (void)applyToShapes, (void)runInDialog;
+        if (completed)
+            *completed = false;
+    }
 };
 
 // The program's host; null when none is installed.
