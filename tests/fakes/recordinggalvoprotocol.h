@@ -11,6 +11,8 @@
 
 #include <QStringList>
 
+#include <utility>
+
 class RecordingGalvoProtocol : public Protocol_Galvo
 {
 public:
@@ -74,6 +76,69 @@ public:
         QStringList out;
         out.swap(calls);
         return out;
+    }
+
+    // External motors, pause and the external inputs (repeat marking).
+    QList<GalvoAxisMove> moves;
+    bool moveAnswer = true;      // false: every move refused
+    int refuseMoves = 0;         // > 0: refuses this many more moves first
+    int axisMovingQueries = 0;   // > 0: the axis answers moving this many more times
+    bool axisValueAnswer = true; // false: the position cannot be read
+    int axisValue = 0;
+    QList<int> axisValueAxes;
+    bool machinePaused = false, pauseAnswer = true, resumeAnswer = true;
+    bool resumeClearsPause = true; // false: stays paused after a resume
+    bool stopInput = false, frameInput = false, startInput = false;
+    QList<std::pair<ExternalAxisConfig, int>> writtenAxes;
+
+    bool moveGalvoAxis(GalvoAxisMove &move) override
+    {
+        if (!moveAnswer || refuseMoves > 0) {
+            refuseMoves = qMax(0, refuseMoves - 1);
+            record(QStringLiteral("moveGalvoAxis refused"));
+            return false;
+        }
+        moves << move;
+        record(QStringLiteral("moveGalvoAxis(%1, %2)").arg(move.axis).arg(move.target));
+        return true;
+    }
+    bool galvoAxisValue(int axis, int, int &out) override
+    {
+        axisValueAxes << axis;
+        if (axisValueAnswer)
+            out = axisValue;
+        return axisValueAnswer;
+    }
+    bool galvoQuery() override
+    {
+        if (axisMovingQueries > 0) {
+            --axisMovingQueries;
+            return true;
+        }
+        return false;
+    }
+    bool isPaused() const override { return machinePaused; }
+    bool pause() override
+    {
+        record("pause");
+        if (pauseAnswer)
+            machinePaused = true;
+        return pauseAnswer;
+    }
+    bool resume() override
+    {
+        record("resume");
+        if (resumeAnswer && resumeClearsPause)
+            machinePaused = false;
+        return resumeAnswer;
+    }
+    bool externalStopTriggered() override { return std::exchange(stopInput, false); }
+    bool externalFrameTriggered() override { return std::exchange(frameInput, false); }
+    bool externalStartTriggered() override { return std::exchange(startInput, false); }
+    bool setExternalAxisSettings(const ExternalAxisConfig &config, int axis) override
+    {
+        writtenAxes << std::pair(config, axis);
+        return Protocol_Galvo::setExternalAxisSettings(config, axis);
     }
 
 private:
