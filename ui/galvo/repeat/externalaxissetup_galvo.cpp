@@ -86,10 +86,8 @@ ExternalAxisSetup_Galvo::ExternalAxisSetup_Galvo(QWidget *parent) : QDialog(pare
     btnGrpMotors->addButton(rbMotor2);
     motorRow->addWidget(rbMotor1);
     motorRow->addWidget(rbMotor2);
-    motorRow->addStretch();
-    outer->addLayout(motorRow);
-
-    auto *typeRow = new QHBoxLayout;
+    motorRow->addSpacing(24);
+    auto *typeRow = motorRow; // one row keeps the form at its size
     typeRow->addWidget(new QLabel(tr("Axis type:"), this));
     rbRotating = new QRadioButton(tr("Rotating"), this);
     rbRotating->setObjectName(QStringLiteral("rbRotating"));
@@ -103,7 +101,7 @@ ExternalAxisSetup_Galvo::ExternalAxisSetup_Galvo(QWidget *parent) : QDialog(pare
     typeRow->addWidget(rbRotating);
     typeRow->addWidget(rbLinear);
     typeRow->addStretch();
-    outer->addLayout(typeRow);
+    outer->addLayout(motorRow);
 
     auto *groups = new QHBoxLayout;
     auto *axisGroup = new QGroupBox(tr("Axis Settings"), this);
