@@ -229,6 +229,9 @@ void RepeatMarking_Galvo::showEvent(QShowEvent *event)
 
 void RepeatMarking_Galvo::loadAxisSettings()
 {
+    // From the defaults: keys the chosen motor lacks must not keep the
+    // other motor's values.
+    m_axis = ExternalAxisSetup_Galvo::defaultConfig();
     if (protocol)
         protocol->externalAxisSettings(m_axis, repeatMarkMotor());
     sbRepCount->setValue(m_repeatCount);

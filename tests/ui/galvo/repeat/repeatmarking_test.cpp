@@ -125,6 +125,22 @@ struct RepeatMarking : ::testing::Test
         return spinUntil([&] { return !d.running(); });
     }
 
+    // A run whose first job keeps the machine busy, paused during that job;
+    // null when it never got there.
+    std::unique_ptr<RepeatMarking_Galvo> pausedDuringAJob()
+    {
+        setAxis(5000.0f, true);
+        host.jobStaysBusy = true;
+        auto d = open();
+        d->pbStart->click();
+        if (!spinUntil([&] { return d->step() == RepeatMarkStep::WaitJob; }))
+            return nullptr;
+        d->pbPause->click();
+        if (!spinUntil([&] { return d->paused(); }))
+            return nullptr;
+        return d;
+    }
+
     QList<int> targets() const
     {
         QList<int> out;
@@ -314,13 +330,8 @@ TEST_F(RepeatMarking, APauseDuringTheMoveHoldsTheNextJobUntilResume)
 
 TEST_F(RepeatMarking, PauseAndStopDuringAJobGoThroughTheMachine)
 {
-    setAxis(5000.0f, true);
-    host.jobStaysBusy = true;
-    auto d = open();
-    d->pbStart->click();
-    ASSERT_TRUE(spinUntil([&] { return d->step() == RepeatMarkStep::WaitJob; }));
-    d->pbPause->click();
-    ASSERT_TRUE(spinUntil([&] { return d->paused(); }));
+    auto d = pausedDuringAJob();
+    ASSERT_TRUE(d);
     EXPECT_TRUE(protocol.calls.contains(QStringLiteral("pause()")));
     EXPECT_EQ(d->pbPause->text(), QStringLiteral("Resume"));
 
@@ -347,13 +358,8 @@ TEST_F(RepeatMarking, PauseAndStopDuringAJobGoThroughTheMachine)
 
 TEST_F(RepeatMarking, StopWhilePausedEndsTheRunAtOnce)
 {
-    setAxis(5000.0f, true);
-    host.jobStaysBusy = true;
-    auto d = open();
-    d->pbStart->click();
-    ASSERT_TRUE(spinUntil([&] { return d->step() == RepeatMarkStep::WaitJob; }));
-    d->pbPause->click();
-    ASSERT_TRUE(spinUntil([&] { return d->paused(); }));
+    auto d = pausedDuringAJob();
+    ASSERT_TRUE(d);
     d->pbStop->click();
     EXPECT_EQ(d->step(), RepeatMarkStep::Idle);
     EXPECT_EQ(d->pbPause->text(), QStringLiteral("Pause"));
