@@ -147,19 +147,21 @@ void CutOptimizer::run()
     }
 }
 
+Shape *CutOptimizer::outermostGroup(const Shape *item)
+{
+    Shape *root = item->ownerGroup;
+    while (root && root->parent)
+        root = root->parent;
+    return root;
+}
+
 void CutOptimizer::orderByGroup(int first, int last)
 {
     // Roots in the order they are first met, so ties go to the earliest.
     QList<Shape *> roots;
     QHash<Shape *, int32_t> number;
-    auto rootOf = [](Shape *item) {
-        Shape *root = item->ownerGroup;
-        while (root && root->parent)
-            root = root->parent;
-        return root;
-    };
     for (int i = first; i < last; ++i) {
-        Shape *root = rootOf(items.at(i));
+        Shape *root = outermostGroup(items.at(i));
         if (!roots.contains(root))
             roots.append(root);
     }
@@ -195,7 +197,7 @@ void CutOptimizer::orderByGroup(int first, int last)
     }
     for (int i = first; i < last; ++i) {
         Shape *item = items.at(i);
-        const auto it = number.constFind(rootOf(item));
+        const auto it = number.constFind(outermostGroup(item));
         if (it == number.constEnd()) {
             qDebug() << "Couldn't assign shape order in group - this shouldn't be possible";
             continue;

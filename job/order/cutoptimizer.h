@@ -61,6 +61,9 @@ public:
     void orderByScore(int first, int last);
 
     static bool sortKeyLess(const Shape *a, const Shape *b);
+    // The item's design group followed up its parents to the top; null for
+    // an item outside any group. The group ordering keeps such runs together.
+    static Shape *outermostGroup(const Shape *item);
     // Signs of the directions in which the path leaves and reaches the start
     // vertex of primitive k, skipping moves under 2 mm on either axis.
     static void pathEntryExitSigns(const PathShape *path, int k, Point2 &out, Point2 &in);
