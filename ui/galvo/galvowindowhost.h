@@ -44,6 +44,9 @@ public:
         if (completed)
             *completed = false;
     }
+    // Rotary marking: after a run, true when the design has output variable
+    // text (its serial number then advances as Auto-Advance says).
+    virtual bool advanceVariableText() { return false; }
 };
 
 // The program's host; null when none is installed.

@@ -23,8 +23,10 @@
 #include "model/shapes/textshape.h"
 #include "model/shapes/variabletext.h"
 #include "ui/alerts/alertbox.h"
+#include "ui/dialogs/dialogfactory.h"
 #include "ui/dialogs/filedialogs.h"
 #include "ui/dialogs/framing/previewdialog.h"
+#include "ui/galvo/rotary/rotaryrunner_galvo.h"
 #include "ui/machine/core_machinecontrol.h"
 #include "ui/mainwindow/job/jobroadrules.h"
 #include "ui/mainwindow/leastform.h"
@@ -648,9 +650,13 @@ bool MainWindow::applyLayerRunIncrements()
 
 void MainWindow::runGalvoRotary(CutPlan &plan, const QList<Shape *> &shapes)
 {
-    (void)plan;
-    (void)shapes;
-    leastForm("RotaryRunner_Galvo");
+    auto runner = makeDialog<RotaryRunner_Galvo>(this);
+    runner->protocol = appState().protocol;
+    runner->device = appState().device;
+    runner->plan = &plan;
+    runner->shapes = shapes;
+    runner->printCutTransform = m_outputTransform;
+    execDialog(*runner);
 }
 
 bool MainWindow::saveMachineFile(const QByteArray &data)
