@@ -1,0 +1,449 @@
+#include "ui/galvo/rotary/rotaryrunner_galvo.h"
+
+#include "CoreGui/laser/galvo/galvoflags.h"
+#include "CoreGui/laser/galvo/galvosettings.h"
+#include "app/core/appstate.h"
+#include "job/joboptions.h"
+#include "job/plan/cutplan.h"
+#include "model/document/laserdevice.h"
+#include "model/layers/cutsetting.h"
+#include "model/shapes/groupshape.h"
+#include "ui/alerts/alertbox.h"
+#include "ui/galvo/galvowindowhost.h"
+
+#include "fakes/recordinggalvoprotocol.h"
+#include "model/shapes/pathfixtures.h"
+
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+// The galvo fake with the rotary's answers: a stored record, the motor
+// position, moves and jobs logged with what the runner passed, and busy,
+// moving and paused as the test scripts them.
+class RotaryProtocol : public RecordingGalvoProtocol
+{
+public:
+    std::optional<GalvoRotaryConfig> rotary;
+    int axisPosition = 0;
+    int refuseMoves = 0;  // the next moves refused
+    int movingQueries = 0; // galvoQuery answers moving this many times
+    int jobBusyQueries = 0; // each job keeps the machine busy this long
+    bool paused = false, pauseAnswer = true, stopAnswer = true;
+    bool extStop = false, extFrame = false, extStart = false;
+    struct Job
+    {
+        qsizetype items;
+        int rotaryMode;
+        Point2 offset;
+        bool series;
+    };
+    QList<Job> jobs;
+
+    bool galvoRotarySettings(GalvoRotaryConfig &config) override
+    {
+        if (!rotary)
+            return false;
+        config = *rotary;
+        return true;
+    }
+    bool setGalvoRotarySettings(const GalvoRotaryConfig &config) override
+    {
+        rotary = config;
+        return true;
+    }
+    bool moveGalvoAxis(GalvoAxisMove &m) override
+    {
+        if (refuseMoves > 0) {
+            --refuseMoves;
+            calls << QStringLiteral("refused move");
+            return false;
+        }
+        calls << QStringLiteral("move(%1, %2, %3%4)")
+                     .arg(m.axis)
+                     .arg(m.maxSpeed)
+                     .arg(m.target)
+                     .arg(m.relative ? QStringLiteral(", relative") : QString());
+        return true;
+    }
+    bool galvoAxisValue(int axis, int, int &out) override
+    {
+        if (axis == 0)
+            out = axisPosition;
+        return true;
+    }
+    bool galvoQuery() override { return movingQueries > 0 && movingQueries-- > 0; }
+    bool runGalvoJob(CutPlan &plan, JobOptions &options, QByteArray &, bool,
+                     const Point2 &offset) override
+    {
+        jobs.append({plan.items.size(), options.rotaryMode, offset, jobSeriesActive()});
+        calls << QStringLiteral("job(%1)").arg(plan.items.size());
+        busyQueries = jobBusyQueries;
+        return true;
+    }
+    bool isPaused() const override { return paused; }
+    bool pause() override
+    {
+        calls << QStringLiteral("pause");
+        if (pauseAnswer)
+            paused = true;
+        return pauseAnswer;
+    }
+    bool resume() override
+    {
+        calls << QStringLiteral("resume");
+        paused = false;
+        return true;
+    }
+    bool stop() override
+    {
+        calls << QStringLiteral("stop");
+        if (stopAnswer)
+            busyQueries = 0;
+        return stopAnswer;
+    }
+    bool externalStopTriggered() override { return std::exchange(extStop, false); }
+    bool externalFrameTriggered() override { return std::exchange(extFrame, false); }
+    bool externalStartTriggered() override { return std::exchange(extStart, false); }
+};
+
+struct RecordingRotaryHost : GalvoWindowHost
+{
+    bool variableText = false;
+    int advanced = 0;
+    void runJob(QList<Shape *> &, const Rect2 &, int, CutPlan *, QWidget *) override {}
+    bool setCutSelected(bool) override { return false; }
+    bool swapOptimizeCuts(bool) override { return false; }
+    bool advanceVariableText() override
+    {
+        ++advanced;
+        return variableText;
+    }
+};
+
+class RotaryRunnerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        RotaryRunner_Galvo::idleSleepMs = 0;
+        RotaryRunner_Galvo::resumeWaitMs = 20;
+        device.width = 100.0f;
+        device.height = 100.0f;
+        protocol.device = &device;
+        GalvoRotaryConfig config;
+        config.outputCenter = -1.0f; // the field's middle: 50
+        protocol.rotary = config;
+        savedProtocol = appState().protocol;
+        appState().protocol = &protocol;
+        setGalvoWindowHost(&host);
+        setAlertHandler([this](const AlertBoxRequest &request) {
+            alerts << request.title + QStringLiteral(" | ") + request.text;
+            return 0;
+        });
+        setJobSeriesActive(false);
+    }
+    void TearDown() override
+    {
+        runner.reset();
+        setAlertHandler({});
+        setGalvoWindowHost(nullptr);
+        appState().protocol = savedProtocol;
+        setJobSeriesActive(false);
+        RotaryRunner_Galvo::idleSleepMs = 1;
+        RotaryRunner_Galvo::resumeWaitMs = 250;
+    }
+
+    void addSquare(float x, float size = 2.0f)
+    {
+        plan.items.append(squarePath(x, 0.0f, size).release());
+    }
+
+    // The runner as the job road hands it over, shown (which loads the
+    // record and the motor position).
+    RotaryRunner_Galvo &open()
+    {
+        runner = std::make_unique<RotaryRunner_Galvo>();
+        runner->protocol = &protocol;
+        runner->device = &device;
+        runner->plan = &plan;
+        runner->show();
+        protocol.take();
+        return *runner;
+    }
+
+    // Spins the run timer until the run is over, a bounded number of turns.
+    bool runToIdle(int turns = 2000)
+    {
+        for (int i = 0; i < turns && runner->runTimer; ++i)
+            QCoreApplication::processEvents();
+        return runner->runTimer == 0;
+    }
+    // Spins until pred holds, a bounded number of turns.
+    template <class Pred>
+    bool spinUntil(Pred pred, int turns = 2000)
+    {
+        for (int i = 0; i < turns && !pred(); ++i)
+            QCoreApplication::processEvents();
+        return pred();
+    }
+
+    LaserDevice device;
+    RotaryProtocol protocol;
+    RecordingRotaryHost host;
+    CutPlan plan;
+    std::unique_ptr<RotaryRunner_Galvo> runner;
+    Protocol *savedProtocol = nullptr;
+    QStringList alerts;
+};
+
+TEST_F(RotaryRunnerTest, RunsEachSliceAtItsTargetThenClosesAndReturns)
+{
+    addSquare(60.0f); // band 0: 398 steps
+    addSquare(71.0f); // band 2: 716 steps; band 1 holds nothing
+    RotaryRunner_Galvo &r = open();
+    r.pbStart->click();
+    EXPECT_TRUE(jobSeriesActive());
+    EXPECT_FALSE(r.buttonBox->button(QDialogButtonBox::Close)->isEnabled());
+    ASSERT_TRUE(runToIdle());
+
+    EXPECT_EQ(protocol.take(), (QStringList{"move(0, 3000, 398)", "job(1)", "move(0, 3000, 716)",
+                                            "job(1)", "job(0)", "move(0, 3000, 0)",
+                                            "RestoreStatusOutputs()"}));
+    ASSERT_EQ(protocol.jobs.size(), 3);
+    // The slice's rotated position (centre + error) goes to the output
+    // centre 50: offset = position + 50 - (50 - 50).
+    EXPECT_NEAR(protocol.jobs[0].offset.x, 62.50354f, 1e-4f);
+    EXPECT_FLOAT_EQ(protocol.jobs[0].offset.y, 50.0f);
+    EXPECT_NEAR(protocol.jobs[1].offset.x, 72.49380f, 1e-4f);
+    EXPECT_EQ(protocol.jobs[0].rotaryMode, 1);
+    // The series flag holds until the last slice, whose job end finishes it.
+    EXPECT_TRUE(protocol.jobs[0].series);
+    EXPECT_FALSE(protocol.jobs[1].series);
+    // The closing job: nothing, rotary off, at the field's middle.
+    EXPECT_EQ(protocol.jobs[2].items, 0);
+    EXPECT_EQ(protocol.jobs[2].rotaryMode, 0);
+    EXPECT_EQ(protocol.jobs[2].offset, Point2(50.0f, 50.0f));
+
+    EXPECT_FALSE(jobSeriesActive());
+    EXPECT_TRUE(r.lblStatus->text().isEmpty());
+    EXPECT_TRUE(r.pbStart->isEnabled());
+    EXPECT_TRUE(r.buttonBox->button(QDialogButtonBox::Close)->isEnabled());
+    EXPECT_TRUE(r.planner.slices.isEmpty());
+    EXPECT_EQ(host.advanced, 1);
+    EXPECT_TRUE(r.planReady);
+    EXPECT_EQ(r.lblPosition->text(), QStringLiteral("Pos: 0.000mm"));
+}
+
+TEST_F(RotaryRunnerTest, SliceAtTheStartPositionIsSentWithoutAMoveAndNoReturnWhenOff)
+{
+    addSquare(47.475f, 1.0f); // one band centred on the field: 0 steps
+    protocol.axisPosition = 1000;
+    protocol.rotary->doReturn = false;
+    RotaryRunner_Galvo &r = open();
+    EXPECT_EQ(r.planner.originSteps, 1000);
+    r.pbStart->click();
+    ASSERT_TRUE(runToIdle());
+    EXPECT_EQ(protocol.take(), (QStringList{"job(1)", "job(0)", "RestoreStatusOutputs()"}));
+    EXPECT_EQ(r.planner.originSteps, 1000); // still the next run's start
+}
+
+TEST_F(RotaryRunnerTest, RefusedMoveIsRetriedAndTheStatusShowsTheSlice)
+{
+    addSquare(60.0f);
+    protocol.refuseMoves = 2;
+    RotaryRunner_Galvo &r = open();
+    r.pbStart->click();
+    ASSERT_TRUE(spinUntil([&] { return r.step == SendSlice || r.step == WaitSlice; }));
+    EXPECT_EQ(r.lblStatus->text(), QStringLiteral("Processing slice 1 of 1"));
+    ASSERT_TRUE(runToIdle());
+    const QStringList calls = protocol.take();
+    EXPECT_EQ(calls.mid(0, 3), (QStringList{"refused move", "refused move", "move(0, 3000, 398)"}));
+}
+
+TEST_F(RotaryRunnerTest, StopDuringASliceStopsItWithoutClosingJobOrReturn)
+{
+    addSquare(60.0f);
+    addSquare(71.0f);
+    protocol.jobBusyQueries = 1000000; // the job runs until stopped
+    host.variableText = true;
+    RotaryRunner_Galvo &r = open();
+    r.pbStart->click();
+    ASSERT_TRUE(spinUntil([&] { return r.step == WaitSlice; }));
+    r.pbStop->click();
+    ASSERT_TRUE(runToIdle());
+    EXPECT_EQ(protocol.take(), (QStringList{"move(0, 3000, 398)", "job(1)", "stop",
+                                            "RestoreStatusOutputs()"}));
+    // A stopped run advances no serial number and keeps the plan.
+    EXPECT_EQ(host.advanced, 0);
+    EXPECT_TRUE(r.planReady);
+    EXPECT_FALSE(jobSeriesActive());
+}
+
+TEST_F(RotaryRunnerTest, PauseWhileTurningWaitsForTheSliceJob)
+{
+    addSquare(60.0f);
+    protocol.movingQueries = 50;
+    protocol.jobBusyQueries = 1000000;
+    RotaryRunner_Galvo &r = open();
+    r.pbStart->click();
+    ASSERT_TRUE(spinUntil([&] { return r.step == WaitMove; }));
+    r.pbPause->click();
+    EXPECT_TRUE(protocol.take().filter("pause").isEmpty()); // not while turning
+    ASSERT_TRUE(spinUntil([&] { return r.paused; }));
+    EXPECT_EQ(protocol.take(), (QStringList{"job(1)", "pause"}));
+    EXPECT_EQ(r.pbPause->text(), QStringLiteral("Resume"));
+
+    r.pbPause->click(); // resume
+    EXPECT_FALSE(r.paused);
+    EXPECT_EQ(r.pbPause->text(), QStringLiteral("Pause"));
+    protocol.busyQueries = protocol.jobBusyQueries = 0; // the job ends
+    ASSERT_TRUE(runToIdle());
+    EXPECT_EQ(protocol.take(), (QStringList{"resume", "job(0)", "move(0, 3000, 0)",
+                                            "RestoreStatusOutputs()"}));
+}
+
+TEST_F(RotaryRunnerTest, MachinePausingByItselfShowsResume)
+{
+    addSquare(60.0f);
+    protocol.jobBusyQueries = 1000000;
+    RotaryRunner_Galvo &r = open();
+    r.pbStart->click();
+    ASSERT_TRUE(spinUntil([&] { return r.step == WaitSlice; }));
+    protocol.paused = true;
+    ASSERT_TRUE(spinUntil([&] { return r.paused; }));
+    EXPECT_EQ(r.pbPause->text(), QStringLiteral("Resume"));
+    EXPECT_TRUE(protocol.take().filter("pause").isEmpty());
+    // Stop while paused stops at once.
+    r.pbStop->click();
+    ASSERT_TRUE(runToIdle());
+    EXPECT_EQ(protocol.take(), (QStringList{"stop", "RestoreStatusOutputs()"}));
+}
+
+TEST_F(RotaryRunnerTest, RunWithoutSlicesEndsAtOnceAndSendsNothing)
+{
+    plan.items.append(new GroupShape); // no path: no design extent
+    RotaryRunner_Galvo &r = open();
+    r.pbStart->click();
+    ASSERT_TRUE(runToIdle());
+    EXPECT_EQ(protocol.take(), (QStringList{"RestoreStatusOutputs()"}));
+    EXPECT_TRUE(r.lblStatus->text().isEmpty());
+    EXPECT_FALSE(jobSeriesActive());
+    EXPECT_EQ(host.advanced, 0);
+}
+
+TEST_F(RotaryRunnerTest, DoorOpenAtStartShowsTheAlertAndRunsNothing)
+{
+    addSquare(60.0f);
+    protocol.doorOpen = true;
+    RotaryRunner_Galvo &r = open();
+    r.pbStart->click();
+    EXPECT_EQ(alerts, QStringList{"Cannot start with door open | Please close door / check the door "
+                                  "switch and try again"});
+    EXPECT_EQ(r.runTimer, 0);
+    EXPECT_TRUE(r.pbStart->isEnabled());
+    EXPECT_FALSE(jobSeriesActive());
+    EXPECT_TRUE(protocol.take().isEmpty());
+}
+
+TEST_F(RotaryRunnerTest, CloseIsRefusedWhileARunIsUnderWay)
+{
+    addSquare(60.0f);
+    addSquare(71.0f);
+    protocol.jobBusyQueries = 1000000;
+    RotaryRunner_Galvo &r = open();
+    r.pbStart->click();
+    ASSERT_TRUE(spinUntil([&] { return r.step == WaitSlice; }));
+    QTest::keyClick(&r, Qt::Key_Escape);
+    r.close();
+    EXPECT_TRUE(r.isVisible());
+    EXPECT_TRUE(jobSeriesActive());
+    protocol.busyQueries = protocol.jobBusyQueries = 0; // the job ends
+    ASSERT_TRUE(runToIdle());
+    EXPECT_FALSE(jobSeriesActive());
+    r.close();
+    EXPECT_FALSE(r.isVisible());
+}
+
+TEST_F(RotaryRunnerTest, SplitBelowOneMotorStepShowsTheSmallestSplit)
+{
+    protocol.rotary->stepsPerUnit = 200.0f; // 0.7854 mm per step
+    RotaryRunner_Galvo &r = open();
+    EXPECT_TRUE(r.lblStatus->text().isEmpty());
+    r.sbSplitSize->setValue(0.5);
+    EXPECT_EQ(r.lblStatus->text(), QStringLiteral("Smallest possible split size is 0.785 mm"));
+}
+
+TEST_F(RotaryRunnerTest, JogsMoveToAbsoluteTargetsAndZeroSetsTheStart)
+{
+    device.setSettingFloat("rotaryJogIncrement", 5.0f);
+    RotaryRunner_Galvo &r = open();
+    r.pbJogPos->click(); // 5 mm: round(159.15) steps
+    EXPECT_EQ(r.lblPosition->text(), QStringLiteral("Pos: 5.000mm"));
+    r.pbJogPos->click();
+    r.pbJogNeg->click();
+    r.pbSetZero->click();
+    r.pbJogZero->click();
+    EXPECT_EQ(protocol.take(), (QStringList{"move(0, 3000, 159)", "move(0, 3000, 318)",
+                                            "move(0, 3000, 159)", "move(0, 3000, 0, relative)",
+                                            "move(0, 3000, 0)"}));
+    EXPECT_EQ(r.planner.originSteps, 0);
+}
+
+TEST_F(RotaryRunnerTest, MaxShapeSizeTypedTakesEffectAtTheNextStart)
+{
+    addSquare(60.0f, 8.0f); // 8 mm whole shape
+    protocol.rotary->splitByShape = true;
+    RotaryRunner_Galvo &r = open();
+    r.sbMaxShapeSize->setValue(10.0);
+    r.pbStart->click();
+    EXPECT_EQ(r.sliceCount, 1); // run whole
+    ASSERT_TRUE(runToIdle());
+    r.sbMaxShapeSize->setValue(5.0);
+    r.pbStart->click();
+    EXPECT_EQ(r.sliceCount, 2); // split into ceil(8 / 5) pieces
+    ASSERT_TRUE(runToIdle());
+    EXPECT_FLOAT_EQ(protocol.rotary->maxShapeSize, 5.0f); // stored at Start
+}
+
+TEST_F(RotaryRunnerTest, ExternalStopWinsOverStartInOnePoll)
+{
+    addSquare(60.0f);
+    RotaryRunner_Galvo &r = open();
+    protocol.extStop = true;
+    protocol.extStart = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return r.stopPressed; }, 5000));
+    EXPECT_EQ(r.runTimer, 0); // the stop took the poll
+    // The start input, still latched, starts a run at a later poll.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !protocol.jobs.isEmpty(); }, 5000));
+    EXPECT_TRUE(runToIdle());
+}
+
+TEST_F(RotaryRunnerTest, SanityCheckWarnsOfScansAlongTheRotation)
+{
+    auto *layer = new CutSetting;
+    layer->name = QStringLiteral("C00");
+    layer->subLayer(0).type = CutType_Fill;
+    layer->subLayer(0).angle = 0.0f;
+    layer->subLayer(0).scanOpt = 1;
+    plan.layers.append(layer);
+    protocol.rotary->splitByShape = true;
+    open();
+    ASSERT_EQ(alerts.size(), 1); // at the first show
+    EXPECT_EQ(alerts.first(),
+              QStringLiteral("Possible issues found | Layer C00 sub 0 is not set to fill shapes "
+                             "individually,\n    but your rotary is set to run whole shapes.\n\n"
+                             "Layer C00 sub 0 is scanning horizontally, along the direction\n   of "
+                             "rotation - it would work better to use a scan angle of 90 or 270\n\n"));
+}
+
+} // namespace
