@@ -635,14 +635,8 @@ void RotaryRunner_Galvo::runStep()
         step = sliceCount > 0 ? MoveToSlice : Idle;
         return;
     case MoveToSlice: {
-        updateElapsedTime();
-        if (protocol->isBusy())
+        if (waitOrStop())
             return;
-        if (stopRequested) {
-            stopRequested = false;
-            step = Idle;
-            return;
-        }
         const RotarySlice &slice = planner.slices.at(sliceIndex);
         if (lastSteps == slice.targetSteps) {
             step = SendSlice;
@@ -664,14 +658,8 @@ void RotaryRunner_Galvo::runStep()
         step = SendSlice;
         return;
     case SendSlice: {
-        updateElapsedTime();
-        if (protocol->isBusy())
+        if (waitOrStop())
             return;
-        if (stopRequested) {
-            stopRequested = false;
-            step = Idle;
-            return;
-        }
         RotarySlice &slice = planner.slices[sliceIndex];
         if (!slice.shapes.isEmpty())
             sendSlice(slice);
@@ -712,6 +700,19 @@ void RotaryRunner_Galvo::runStep()
         step = Idle;
         return;
     }
+}
+
+bool RotaryRunner_Galvo::waitOrStop()
+{
+    updateElapsedTime();
+    if (protocol->isBusy())
+        return true;
+    if (stopRequested) {
+        stopRequested = false;
+        step = Idle;
+        return true;
+    }
+    return false;
 }
 
 void RotaryRunner_Galvo::handleSliceWait()

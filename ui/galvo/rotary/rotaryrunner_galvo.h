@@ -138,6 +138,9 @@ private:
     bool rebuildPlan();
     void sendSlice(RotarySlice &slice);
     void sendClosingJob();
+    // The head of the two slice states: true while busy, or when a stop
+    // ended the run.
+    bool waitOrStop();
     void handleSliceWait();
     void finishRun();
     void showDoorAlert();

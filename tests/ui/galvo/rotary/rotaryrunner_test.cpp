@@ -428,6 +428,32 @@ TEST_F(RotaryRunnerTest, ExternalStopWinsOverStartInOnePoll)
     EXPECT_TRUE(runToIdle());
 }
 
+TEST_F(RotaryRunnerTest, VariableTextMakesTheNextStartRebuildThePlan)
+{
+    // The design the plan is built from; the first plan is the job road's.
+    CutSetting layer;
+    PathPtr source = squarePath(60.0f, 0.0f, 2.0f);
+    source->layer = &layer;
+    addSquare(60.0f);
+    host.variableText = true;
+    RotaryRunner_Galvo &r = open();
+    r.shapes = {source.get()};
+    r.pbStart->click();
+    ASSERT_TRUE(runToIdle());
+    EXPECT_EQ(host.advanced, 1);
+    EXPECT_FALSE(r.planReady);
+    Shape *first = plan.items.value(0);
+
+    r.pbStart->click(); // rebuilds from the shapes
+    EXPECT_TRUE(r.planReady);
+    ASSERT_EQ(plan.items.size(), 1);
+    EXPECT_NE(plan.items.first(), first);
+    ASSERT_TRUE(runToIdle());
+    EXPECT_EQ(protocol.jobs.size(), 4); // a slice and the closing job, twice
+    EXPECT_EQ(host.advanced, 2);
+    plan.clear(); // before the layer goes
+}
+
 TEST_F(RotaryRunnerTest, SanityCheckWarnsOfScansAlongTheRotation)
 {
     auto *layer = new CutSetting;
