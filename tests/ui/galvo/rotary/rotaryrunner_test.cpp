@@ -8,6 +8,7 @@
 #include "model/document/laserdevice.h"
 #include "model/layers/cutsetting.h"
 #include "model/shapes/groupshape.h"
+#include "model/shapes/textshape.h"
 #include "ui/alerts/alertbox.h"
 #include "ui/galvo/galvowindowhost.h"
 
@@ -159,6 +160,7 @@ protected:
         setGalvoWindowHost(nullptr);
         appState().protocol = savedProtocol;
         setJobSeriesActive(false);
+        variableTextEnabled = false; // the job road clears it after the dialog
         RotaryRunner_Galvo::idleSleepMs = 1;
         RotaryRunner_Galvo::resumeWaitMs = 250;
     }
@@ -442,12 +444,11 @@ TEST_F(RotaryRunnerTest, VariableTextMakesTheNextStartRebuildThePlan)
     ASSERT_TRUE(runToIdle());
     EXPECT_EQ(host.advanced, 1);
     EXPECT_FALSE(r.planReady);
-    Shape *first = plan.items.value(0);
 
     r.pbStart->click(); // rebuilds from the shapes
     EXPECT_TRUE(r.planReady);
     ASSERT_EQ(plan.items.size(), 1);
-    EXPECT_NE(plan.items.first(), first);
+    EXPECT_EQ(plan.itemSource.value(plan.items.first()), source.get());
     ASSERT_TRUE(runToIdle());
     EXPECT_EQ(protocol.jobs.size(), 4); // a slice and the closing job, twice
     EXPECT_EQ(host.advanced, 2);
