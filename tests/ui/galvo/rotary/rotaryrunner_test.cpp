@@ -20,6 +20,7 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -453,6 +454,49 @@ TEST_F(RotaryRunnerTest, VariableTextMakesTheNextStartRebuildThePlan)
     EXPECT_EQ(protocol.jobs.size(), 4); // a slice and the closing job, twice
     EXPECT_EQ(host.advanced, 2);
     plan.clear(); // before the layer goes
+}
+
+TEST_F(RotaryRunnerTest, FormShowsTheRecordInDisplayLengths)
+{
+    protocol.rotary->splitSize = 2.5f;
+    protocol.rotary->isChuck = false; // a roller: no object diameter here
+    RotaryRunner_Galvo &r = open();
+    EXPECT_EQ(r.windowTitle(), QStringLiteral("Rotary Marking"));
+    EXPECT_EQ(r.pbStart->shortcut(), QKeySequence(QStringLiteral("F2")));
+    const struct
+    {
+        QDoubleSpinBox *box;
+        double min, max, step, value;
+    } boxes[] = {
+        {r.sbSplitSize, 0.01, 100.0, 1.0, 2.5},   {r.sbOverlap, 0.0, 5.0, 0.1, 0.1},
+        {r.sbMaxShapeSize, 0.01, 100.0, 1.0, 20.0}, {r.sbOutputCenter, 0.0, 600.0, 1.0, 50.0},
+        {r.sbJogDist, 0.0, 1000.0, 2.5, 5.0},
+    };
+    for (const auto &b : boxes) {
+        EXPECT_DOUBLE_EQ(b.box->minimum(), b.min) << b.box->objectName().toStdString();
+        EXPECT_DOUBLE_EQ(b.box->maximum(), b.max);
+        EXPECT_DOUBLE_EQ(b.box->singleStep(), b.step);
+        EXPECT_EQ(b.box->decimals(), 3);
+        EXPECT_NEAR(b.box->value(), b.value, 1e-6);
+        EXPECT_EQ(b.box->suffix(), QStringLiteral(" mm"));
+    }
+    EXPECT_FALSE(r.sbObjDiameter->isVisible());
+    EXPECT_FALSE(r.sbMaxShapeSize->isEnabled());
+    EXPECT_TRUE(r.rbRunByShapes->isChecked());
+}
+
+TEST_F(RotaryRunnerTest, UnreadRecordIsNotStoredButTheJogIncrementIs)
+{
+    protocol.rotary.reset(); // the protocol cannot read the record
+    RotaryRunner_Galvo &r = open();
+    EXPECT_FALSE(r.configLoaded);
+    r.sbJogDist->setValue(7.5);
+    r.sbSplitSize->setValue(3.0);
+    r.reject();
+    EXPECT_FALSE(protocol.rotary.has_value());
+    float jog = 0.0f;
+    ASSERT_TRUE(device.getSettingFloat("rotaryJogIncrement", jog));
+    EXPECT_FLOAT_EQ(jog, 7.5f);
 }
 
 TEST_F(RotaryRunnerTest, SanityCheckWarnsOfScansAlongTheRotation)
