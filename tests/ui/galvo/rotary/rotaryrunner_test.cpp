@@ -315,6 +315,34 @@ TEST_F(RotaryRunnerTest, PauseWhileTurningWaitsForTheSliceJob)
                                             "RestoreStatusOutputs()"}));
 }
 
+TEST_F(RotaryRunnerTest, RefusedPauseIsRetriedAndResumeWaitsForAClosedDoor)
+{
+    addSquare(60.0f);
+    protocol.jobBusyQueries = 1000000;
+    protocol.pauseAnswer = false;
+    RotaryRunner_Galvo &r = open();
+    r.pbStart->click();
+    ASSERT_TRUE(spinUntil([&] { return r.step == WaitSlice; }));
+    r.pbPause->click();
+    ASSERT_TRUE(spinUntil([&] { return protocol.calls.count("pause") >= 3; }));
+    EXPECT_FALSE(r.paused);
+    EXPECT_TRUE(r.pauseRequested);
+    protocol.pauseAnswer = true;
+    ASSERT_TRUE(spinUntil([&] { return r.paused; }));
+
+    // The door opened while paused: no resume until it is closed.
+    protocol.doorOpen = true;
+    r.pbPause->click();
+    EXPECT_TRUE(r.paused);
+    EXPECT_EQ(alerts.size(), 1);
+    EXPECT_TRUE(protocol.calls.filter("resume").isEmpty());
+    protocol.doorOpen = false;
+    r.pbPause->click();
+    EXPECT_FALSE(r.paused);
+    protocol.busyQueries = protocol.jobBusyQueries = 0;
+    ASSERT_TRUE(runToIdle());
+}
+
 TEST_F(RotaryRunnerTest, MachinePausingByItselfShowsResume)
 {
     addSquare(60.0f);
