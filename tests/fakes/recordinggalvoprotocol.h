@@ -78,7 +78,8 @@ public:
         return out;
     }
 
-    // External motors, pause and the external inputs (repeat marking).
+    // External and rotary motors, pause and the external inputs: the moves
+    // accepted, refusals logged as "moveGalvoAxis refused".
     QList<GalvoAxisMove> moves;
     bool moveAnswer = true;      // false: every move refused
     int refuseMoves = 0;         // > 0: refuses this many more moves first
@@ -144,32 +145,4 @@ public:
 private:
     void record(const char *name) { calls << QString::fromLatin1(name) + QStringLiteral("()"); }
     void record(const QString &line) { calls << line; }
-
-    // Rotary motor: every axis move as asked, the move's answer, and the
-    // motor's moving answer (true for movingQueries more queries, then moving).
-public:
-    QList<GalvoAxisMove> axisMoves;
-    bool axisMoveAnswer = true;
-    bool moving = false;
-    int movingQueries = 0;
-    bool moveGalvoAxis(GalvoAxisMove &move) override
-    {
-        axisMoves << move;
-        record(QStringLiteral("moveGalvoAxis(%1, %2, %3, %4, %5, %6)")
-                   .arg(move.axis)
-                   .arg(move.minSpeed)
-                   .arg(move.maxSpeed)
-                   .arg(move.accelTimeMs)
-                   .arg(move.target)
-                   .arg(move.relative ? QStringLiteral("relative") : QStringLiteral("absolute")));
-        return axisMoveAnswer;
-    }
-    bool galvoQuery() override
-    {
-        if (movingQueries > 0) {
-            --movingQueries;
-            return true;
-        }
-        return moving;
-    }
 };

@@ -27,3 +27,18 @@ int GalvoWindowHost::cylinderCorrectionCheck(const QList<Shape *> &, Rect2 &, bo
 }
 
 void GalvoWindowHost::showCorrectionArea(const Rect2 &) {}
+
+void GalvoWindowHost::setRotaryOutputMirror(bool) {}
+
+void GalvoWindowHost::outputJob(int, CutPlan *) {}
+
+void GalvoWindowHost::frameGalvo(bool, bool, bool, bool, bool *completed)
+{
+    if (completed)
+        *completed = false;
+}
+
+bool GalvoWindowHost::advanceVariableText()
+{
+    return false;
+}

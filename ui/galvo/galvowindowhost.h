@@ -24,29 +24,28 @@ public:
     virtual bool setCutSelected(bool on) = 0;
     virtual bool swapOptimizeCuts(bool on) = 0;
 
+    // What the galvo dialogs use of the window's job road and design. Without
+    // a window each does nothing: no shapes, no job, no framing, nothing drawn.
+
     // Cylinder projection: the shapes a job would output now (false, after
     // telling the user, when there are none), the valid area of the current
     // correction (0 when it is off) and that area drawn as one undo step.
-    // Without a window there is nothing to output and nothing is drawn.
     virtual bool collectOutputShapes(QList<Shape *> &shapes);
     virtual int cylinderCorrectionCheck(const QList<Shape *> &shapes, Rect2 &validArea, bool askUser, bool force);
     virtual void showCorrectionArea(const Rect2 &area);
 
     // Rotary set-up: mirrors the output vertically about the bed, or not.
-    virtual void setRotaryOutputMirror(bool mirror) = 0;
+    virtual void setRotaryOutputMirror(bool mirror);
+
     // Repeat marking: the window's own job start and galvo framing (its
-    // start request comes back through completed). Without a window, none.
-    virtual void outputJob(int /*mode*/, CutPlan * /*plan*/) {}
+    // start request comes back through completed).
+    virtual void outputJob(int mode, CutPlan *plan);
     virtual void frameGalvo(bool allowMove = true, bool allowScaleRotate = true, bool applyToShapes = true,
-                            bool runInDialog = true, bool *completed = nullptr)
-    {
-        (void)allowMove, (void)allowScaleRotate, (void)applyToShapes, (void)runInDialog;
-        if (completed)
-            *completed = false;
-    }
+                            bool runInDialog = true, bool *completed = nullptr);
+
     // Rotary marking: after a run, true when the design has output variable
     // text (its serial number then advances as Auto-Advance says).
-    virtual bool advanceVariableText() { return false; }
+    virtual bool advanceVariableText();
 };
 
 // The program's host; null when none is installed.

@@ -62,7 +62,6 @@ struct CalibrationWindowHost : GalvoWindowHost
         calls << QStringLiteral("swapOptimizeCuts(%1)").arg(on);
         return std::exchange(optimizeCuts, on);
     }
-    void setRotaryOutputMirror(bool) override {}
     QList<Run> runs;
     QStringList calls;
     bool cutSelected = true, optimizeCuts = true;

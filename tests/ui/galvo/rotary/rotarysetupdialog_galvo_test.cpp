@@ -113,7 +113,7 @@ TEST_F(GalvoRotarySetup, WithoutADeviceItShowsItsOwnDefaultsAndOkStaysOpen)
     clickOk();
     EXPECT_TRUE(d.isVisible());
     QTest::mouseClick(d.pbTest, Qt::LeftButton);
-    EXPECT_TRUE(protocol.axisMoves.isEmpty());
+    EXPECT_TRUE(protocol.moves.isEmpty());
     QTest::mouseClick(d.buttonBox->button(QDialogButtonBox::Cancel), Qt::LeftButton);
     EXPECT_FALSE(d.isVisible());
 
@@ -252,9 +252,9 @@ TEST_F(GalvoRotarySetup, TheMotorTestLimitIsOneTurnWithBothRampsAndAQuarterSecon
 TEST_F(GalvoRotarySetup, TheMotorTestTurnsMotorZeroRoundAndBackWithinItsLimit)
 {
     for (bool reverse : {false, true}) {
-        protocol.axisMoves.clear();
+        protocol.moves.clear();
         sleeps.clear();
-        protocol.moving = true; // never reports the turn done
+        protocol.axisMovingQueries = 1 << 30; // never reports the turn done
         RotarySetupDialog_Galvo &d = open(&protocol, &device);
         clickRadio(d.rb_AxisY); // the test ignores the axis
         d.sbStepsPerRotation->setValue(5000.0);
@@ -265,10 +265,10 @@ TEST_F(GalvoRotarySetup, TheMotorTestTurnsMotorZeroRoundAndBackWithinItsLimit)
         d.cbReverseDirection->setChecked(reverse);
         QTest::mouseClick(d.pbTest, Qt::LeftButton);
 
-        ASSERT_EQ(protocol.axisMoves.size(), 2);
+        ASSERT_EQ(protocol.moves.size(), 2);
         const int first = reverse ? -5000 : 5000;
         for (int i = 0; i < 2; ++i) {
-            const GalvoAxisMove &m = protocol.axisMoves[i];
+            const GalvoAxisMove &m = protocol.moves[i];
             EXPECT_EQ(m.axis, 0);
             EXPECT_EQ(m.minSpeed, 200);
             EXPECT_EQ(m.maxSpeed, 3000);
@@ -289,20 +289,22 @@ TEST_F(GalvoRotarySetup, TheMotorTestTurnsMotorZeroRoundAndBackWithinItsLimit)
 
 TEST_F(GalvoRotarySetup, TheMotorTestWaitsOnlyWhileTheMotorMovesAndStopsOnARefusedMove)
 {
-    protocol.movingQueries = 3;
+    protocol.axisMovingQueries = 3;
     protocol.busyQueries = 2; // then the board is idle too
     RotarySetupDialog_Galvo &d = open(&protocol, &device);
     d.sbStepsPerRotation->setValue(6400.7);
     QTest::mouseClick(d.pbTest, Qt::LeftButton);
-    ASSERT_EQ(protocol.axisMoves.size(), 2);
-    EXPECT_EQ(protocol.axisMoves[0].target, 6400);
+    ASSERT_EQ(protocol.moves.size(), 2);
+    EXPECT_EQ(protocol.moves[0].target, 6400);
     EXPECT_EQ(sleeps, (QList<int>{10, 10, 10, 10, 10, 500}));
 
-    protocol.axisMoves.clear();
+    protocol.moves.clear();
     sleeps.clear();
-    protocol.axisMoveAnswer = false;
+    protocol.moveAnswer = false;
+    protocol.take();
     QTest::mouseClick(d.pbTest, Qt::LeftButton);
-    EXPECT_EQ(protocol.axisMoves.size(), 1);
+    EXPECT_TRUE(protocol.moves.isEmpty());
+    EXPECT_EQ(protocol.take().count(QStringLiteral("moveGalvoAxis refused")), 1);
     EXPECT_TRUE(sleeps.isEmpty());
 }
 
