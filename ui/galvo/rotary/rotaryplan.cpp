@@ -55,6 +55,16 @@ int32_t rotaryWrapSteps(float stepsPerUnit)
     return int32_t(std::min<int64_t>(n * s, std::numeric_limits<int32_t>::max()));
 }
 
+int32_t rotaryPieceCount(float length, float piece)
+{
+    if (!(piece > 0.0f) || !std::isfinite(piece))
+        return 0;
+    const float count = std::ceil(length / piece);
+    if (!(count >= 1.0f) || count > kMostPieces)
+        return 0;
+    return int32_t(count);
+}
+
 RotaryPlanner::~RotaryPlanner()
 {
     discardSlices();
@@ -111,15 +121,6 @@ void RotaryPlanner::setSliceTarget(RotarySlice &slice) const
     slice.targetSteps = int32_t(steps);
 }
 
-int32_t RotaryPlanner::pieceCount(float length) const
-{
-    if (!(effectiveSplit > 0.0f) || !std::isfinite(effectiveSplit))
-        return 0;
-    const float count = std::ceil(length / effectiveSplit);
-    if (!(count >= 1.0f) || count > kMostPieces)
-        return 0;
-    return int32_t(count);
-}
 
 void RotaryPlanner::planBands(const QList<Shape *> &group, QList<RotarySlice> &out) const
 {

@@ -42,6 +42,10 @@ constexpr float kRotaryPi = 3.1415927f;
 // 131072 steps.
 int32_t rotaryWrapSteps(float stepsPerUnit);
 
+// How many pieces of piece length cover length; 0 when none can (a piece
+// without length, or a count no real design gives).
+int32_t rotaryPieceCount(float length, float piece);
+
 // The planning values and the slice list of one run. Owns the slices'
 // clipped copies; GUI thread only.
 class RotaryPlanner
@@ -86,8 +90,7 @@ public:
 
 private:
     bool alongX() const { return config.axis == 0; }
-    // How many pieces of effectiveSplit cover length; 0 when none can.
-    int32_t pieceCount(float length) const;
+    int32_t pieceCount(float length) const { return rotaryPieceCount(length, effectiveSplit); }
     void planBands(const QList<Shape *> &group, QList<RotarySlice> &out) const;
     void planWholeShapes(const QList<Shape *> &group, QList<RotarySlice> &out) const;
     void mergeEqualPositions();

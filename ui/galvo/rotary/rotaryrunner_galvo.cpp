@@ -21,6 +21,7 @@
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/galvo/galvodialogs.h"
 #include "ui/galvo/galvowindowhost.h"
+#include "ui/galvo/rotary/rotaryrunner_frame.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -35,6 +36,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
 #include <QTimerEvent>
@@ -434,6 +436,8 @@ void RotaryRunner_Galvo::on_pbSetup_clicked()
     auto dialog = makeDialog<RotarySetupDialog_Galvo>(this);
     dialog->protocol = protocol;
     dialog->device = device;
+    // The rotary flag is the runner's opener's business, not the set-up's.
+    dialog->hideEnableSwitch = true;
     execDialog(*dialog);
     dialog.reset();
     loadSettings();
@@ -478,11 +482,90 @@ void RotaryRunner_Galvo::on_pbSetZero_clicked()
     showPosition();
 }
 
-// Framing is the frame runner's; the runner only keeps its buttons.
+// Framing: segments of the design, or the output centre line, traced by
+// the frame runner.
 
-void RotaryRunner_Galvo::on_pbFrame_clicked() {}
+void RotaryRunner_Galvo::runFrameDialog(RotaryRunner_Frame &dialog)
+{
+    const bool startOn = pbStart->isEnabled();
+    const bool frameOn = pbFrame->isEnabled();
+    pbStart->setEnabled(false);
+    pbFrame->setEnabled(false);
+    execDialog(dialog);
+    pbStart->setEnabled(startOn);
+    pbFrame->setEnabled(frameOn);
+}
 
-void RotaryRunner_Galvo::on_pbShowCenter_clicked() {}
+void RotaryRunner_Galvo::on_pbFrame_clicked()
+{
+    // The red light must not run under a slice job.
+    if (!plan || runTimer)
+        return;
+    if (!planReady) {
+        if (!rebuildPlan()) {
+            pbStart->setEnabled(true);
+            return;
+        }
+        planReady = true;
+    }
+    QList<Shape *> framePaths; // owned here
+    const auto freePaths = qScopeGuard([&framePaths] { qDeleteAll(framePaths); });
+    collectFramePaths(*plan, framePaths);
+    // Without geometry there is no extent to frame.
+    if (framePaths.isEmpty())
+        return;
+    readForm(false, true);
+    if (protocol)
+        protocol->setGalvoRotarySettings(config);
+    planner.halfField = fieldSize(config.axis) * 0.5f;
+    frameSegments.clear();
+    if (!planFrameSegments(planner, framePaths, frameSegments))
+        return;
+
+    auto dialog = makeDialog<RotaryRunner_Frame>(this);
+    dialog->protocol = protocol;
+    dialog->config = config;
+    dialog->segments = frameSegments;
+    dropEmptySegments(dialog->segments);
+    // Counted after the empty ones went, so every index shows a segment.
+    dialog->segmentCount = int(dialog->segments.size());
+    runFrameDialog(*dialog);
+    frameSegments.clear();
+    dialog.reset(); // stops the red light
+}
+
+void RotaryRunner_Galvo::on_pbShowCenter_clicked()
+{
+    if (runTimer)
+        return;
+    const float f = lengthFactor();
+    config.outputCenter = float(sbOutputCenter->value()) / f;
+    const float c = config.outputCenter;
+    const float w = appState().workspace.bedSize.x;
+    // Across the field and back, so the traced line has no jump.
+    RotaryFrameSegment line;
+    if (config.axis == 0)
+        line.outline = {Point2(c, 10.0f), Point2(c, w - 10.0f), Point2(c, 10.0f)};
+    else
+        line.outline = {Point2(10.0f, c), Point2(w - 10.0f, c), Point2(10.0f, c)};
+
+    auto dialog = makeDialog<RotaryRunner_Frame>(this);
+    dialog->protocol = protocol;
+    dialog->config = config;
+    dialog->segments = {line};
+    dialog->segmentCount = 1;
+    dialog->centerBase = c;
+    dialog->centerOffset = 0.0f;
+    dialog->centerAxis = config.axis;
+    dialog->centerMode = true;
+    dialog->pbPrevSlice->setText(QStringLiteral("<<"));
+    dialog->pbPrevSlice->setToolTip(tr("Click to decrease  (hold Shift or Ctrl to adjust amount)"));
+    dialog->pbNextSlice->setText(QStringLiteral(">>"));
+    dialog->pbNextSlice->setToolTip(tr("Click to increase  (hold Shift or Ctrl to adjust amount)"));
+    runFrameDialog(*dialog);
+    // However it was closed, the shifted line is the new centre.
+    sbOutputCenter->setValue(double((dialog->centerBase + dialog->centerOffset) * f));
+}
 
 // The sanity check
 

@@ -7,6 +7,7 @@
 // (the run) and a 50 ms one (the machine's external inputs).
 
 #include "app/core/matrix2.h"
+#include "ui/galvo/rotary/rotaryframeplan.h"
 #include "ui/galvo/rotary/rotaryplan.h"
 
 #include <QDialog>
@@ -23,6 +24,7 @@ class QDoubleSpinBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
+class RotaryRunner_Frame;
 class Shape;
 struct CutPlan;
 
@@ -49,6 +51,8 @@ public:
     LaserDevice *device = nullptr;
     CutPlan *plan = nullptr;
     QList<Shape *> shapes; // the shapes the plan was built from
+    // The segments of one Frame press, emptied when its dialog is done.
+    QList<RotaryFrameSegment> frameSegments;
     Matrix2 printCutTransform = Matrix2::identity; // the window's output transform
 
     // The waits, shortened by tests: the sleep of the waiting run states,
@@ -144,6 +148,9 @@ private:
     void handleSliceWait();
     void finishRun();
     void showDoorAlert();
+    // Runs the frame dialog with Start and Frame held off, so the machine's
+    // start and frame inputs cannot run a job or a second frame under it.
+    void runFrameDialog(RotaryRunner_Frame &dialog);
     void jog(float distance);
     void sleepIdle() const;
     void pollInputs();
