@@ -287,6 +287,25 @@ TEST_F(RotaryFrameTest, MachineInputsStartNothingWhileFraming)
     EXPECT_EQ(r.runTimer, 0);
 }
 
+TEST_F(RotaryFrameTest, NoFramingWhileARunIsUnderWay)
+{
+    addSquare(60.0f);
+    RotaryRunner_Galvo &r = open();
+    RotaryRunner_Galvo::idleSleepMs = 0;
+    protocol.busy = true; // the run waits before its first slice
+    r.pbStart->click();
+    ASSERT_NE(r.runTimer, 0);
+    EXPECT_FALSE(r.pbFrame->isEnabled());
+    // A frame input queued just before Start, and a press of Show.
+    r.on_pbFrame_clicked();
+    r.pbShowCenter->click();
+    EXPECT_TRUE(dialogs.made().isEmpty());
+    protocol.busy = false;
+    EXPECT_TRUE(spinUntil([&] { return r.runTimer == 0; }));
+    RotaryRunner_Galvo::idleSleepMs = 1;
+    EXPECT_TRUE(r.pbFrame->isEnabled());
+}
+
 TEST_F(RotaryFrameTest, FrameWithoutDesignGeometryDoesNothing)
 {
     plan.items.append(squarePath(60.0f, 0.0f, 2.0f).release()); // no source shape
