@@ -131,8 +131,16 @@ void RotaryPlanner::planBands(const QList<Shape *> &group, QList<RotarySlice> &o
         slice.end = slice.start + effectiveSplit + config.splitOverlap;
         setSliceTarget(slice);
         // The band follows where the whole-step rotation actually lands.
-        clipShapesToBand(group, slice.start + halfField + slice.error,
-                         slice.end + halfField + slice.error, alongX(), slice.shapes);
+        float from = slice.start + halfField + slice.error;
+        float to = slice.end + halfField + slice.error;
+        // That shift can reach a whole motor step, more than the design's
+        // margin: the outer bands still take the design's ends, or an edge
+        // lying there would never be marked.
+        if (k == 0)
+            from = std::min(from, designStart);
+        if (k == count - 1)
+            to = std::max(to, designStart + designLength);
+        clipShapesToBand(group, from, to, alongX(), slice.shapes);
         if (slice.shapes.isEmpty())
             continue;
         slice.ownedShapes = slice.shapes;

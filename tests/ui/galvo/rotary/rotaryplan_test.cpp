@@ -149,6 +149,24 @@ TEST_F(RotaryPlanTest, BandsAreShiftedByTheRotationErrorAndEmptyOnesDropped)
     EXPECT_NEAR(planner.slices.at(1).start, 16.975f, 1e-4f);
 }
 
+TEST_F(RotaryPlanTest, OuterBandsKeepTheDesignEndsWhenTheShiftPassesTheMargin)
+{
+    // A square from 40 to 42: one band from -10.025 to -4.925, centre
+    // -7.475 = -237.94 steps, truncated to -237, which lands 0.0294 mm
+    // further on. Shifted by that, the band would begin at 40.0044 and the
+    // square's left edge at 40 would be marked nowhere.
+    addSquare(40.0f, 0.0f, 2.0f);
+    planner.planSlices(plan);
+    ASSERT_EQ(planner.slices.size(), 1);
+    const RotarySlice &s = planner.slices.first();
+    EXPECT_NEAR(s.error, 0.029426f, 1e-5f);
+    ASSERT_EQ(s.shapes.size(), 1);
+    const Rect2 b = s.shapes.first()->bounds();
+    EXPECT_FLOAT_EQ(b.x, 40.0f);
+    EXPECT_FLOAT_EQ(b.width, 2.0f);
+    EXPECT_EQ(static_cast<PathShape *>(s.shapes.first())->prims.size(), 4); // the left edge too
+}
+
 TEST_F(RotaryPlanTest, BandsFollowTheYAxisWhenYIsWrapped)
 {
     planner.config.axis = 1;
