@@ -179,6 +179,10 @@ protected:
             return b.defaultIndex < 0 ? 0 : b.defaultIndex;
         });
         setJobSeriesActive(false);
+    }
+    // The three vertical lines of the header.
+    void addLines()
+    {
         CutSetting *layer = design.layer();
         for (float x : {40.0f, 47.0f, 58.0f})
             design.path(layer, {{x, 45.0f}, {x, 55.0f}});
@@ -275,6 +279,7 @@ TEST_F(RotaryRunnerJcz, SlicesGoToTheBoardBetweenTheirRotaryMoves)
          52.0f,
          {move(137), line(0x7E95), move(129978), line(0x83B7), move(129661), line(0x8661), closing()}},
     };
+    addLines();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         GalvoRotaryConfig config;
@@ -353,6 +358,35 @@ TEST_F(RotaryRunnerJcz, SlicesGoToTheBoardBetweenTheirRotaryMoves)
         EXPECT_TRUE(rig->stop());
         rig.reset();
     }
+}
+
+TEST_F(RotaryRunnerJcz, SplitWholeShapeTurnsThroughItsEmptyPiecesWithoutLists)
+{
+    // One path of two strokes at y 50, 60 .. 62 and 79 .. 81: 21 mm, longer
+    // than the 20 mm maximum, so it is cut into ceil(21 / 5) = 5 pieces of
+    // 4.2 mm (± 0.05 overlap), run by centre; the middle three hold nothing.
+    //   k  span (field)     centre  centre/C×5000  steps  position
+    //   0   9.95 .. 14.25   12.1    385.155        385    12.095132
+    //   1  14.15 .. 18.45   16.3    518.845        518
+    //   2  18.35 .. 22.65   20.5    652.535        652
+    //   3  22.55 .. 26.85   24.7    786.225        786
+    //   4  26.75 .. 31.05   28.9    919.916        919    28.871237
+    // Piece 0 offset 62.095131: 60 → −1373.04 → 0x7AA3, 62 → −62.34 → 0x7FC2;
+    // piece 4 offset 78.871239: 79 → 84.38 → 0x8054, 81 → 1395.08 → 0x8573.
+    PathShape *strokes = design.path(design.layer(), {{60, 50}, {62, 50}, {79, 50}, {81, 50}});
+    strokes->prims.removeAt(1); // no line across the gap
+    GalvoRotaryConfig config;
+    config.splitByShape = true;
+    RotaryRunner_Galvo &dialog = open(config, 0);
+    QTest::mouseClick(dialog.pbStart, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.runTimer == 0; }, 30000)) << "stuck in step " << int(dialog.step);
+    EXPECT_TRUE(settled());
+    Event first, last;
+    first.strokes = {{0x8001, 0x7AA3, 0x8000}, {0x8005, 0x7FC2, 0x8000}};
+    last.strokes = {{0x8001, 0x8054, 0x8000}, {0x8005, 0x8573, 0x8000}};
+    EXPECT_EQ(fold(rig->board.records()), (std::vector<Event>{move(385), first, move(518), move(652), move(786),
+                                                              move(919), last, closing(), move(0)}));
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.join(", ").toStdString();
 }
 
 TEST_F(RotaryRunnerJcz, JogsAndGoToZeroAreAbsoluteMovesSetZeroOnlyPrepares)
