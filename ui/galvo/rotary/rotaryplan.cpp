@@ -177,12 +177,23 @@ void RotaryPlanner::planWholeShapes(const QList<Shape *> &group, QList<RotarySli
             continue;
         const RotarySlice whole = out.takeAt(i); // holds no copies yet
         const float p = length / float(n);
+        // Without overlap the outer pieces end on the shape's own edges: a
+        // band open at its end (or a rounding above the start) would leave
+        // such an edge out.
+        const Rect2 b = whole.shapes.first()->bounds();
+        const float shapeStart = alongX() ? b.x : b.y;
+        const float shapeEnd = alongX() ? b.right() : b.top();
         for (int32_t k = 0; k < n; ++k) {
             RotarySlice piece;
             piece.start = whole.start + float(k) * p - halfOverlap;
             piece.end = whole.start + float(k + 1) * p + halfOverlap;
-            clipShapesToBand(whole.shapes, piece.start + halfField, piece.end + halfField,
-                             alongX(), piece.shapes);
+            float from = piece.start + halfField;
+            float to = piece.end + halfField;
+            if (k == 0)
+                from = std::min(from, shapeStart);
+            if (k == n - 1)
+                to = std::max(to, shapeEnd + kSamePosition);
+            clipShapesToBand(whole.shapes, from, to, alongX(), piece.shapes);
             piece.ownedShapes = piece.shapes;
             setSliceTarget(piece);
             out.insert(i, piece);

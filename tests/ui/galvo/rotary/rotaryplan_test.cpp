@@ -241,6 +241,23 @@ TEST_F(RotaryPlanTest, WholeShapeLongerThanTheMaximumIsSplitIntoPieces)
         EXPECT_LT(planner.slices.at(i).center, planner.slices.at(i + 1).center);
 }
 
+TEST_F(RotaryPlanTest, LastPieceWithoutOverlapKeepsTheShapesFarEdge)
+{
+    // A 21 mm square cut into five pieces with no overlap: the last piece
+    // ends exactly on the square's right edge at 81, which a band open at
+    // its end would leave out.
+    planner.config.splitByShape = true;
+    planner.config.splitOverlap = 0.0f;
+    addSquare(60.0f, 0.0f, 21.0f);
+    planner.planSlices(plan);
+    ASSERT_EQ(planner.slices.size(), 5);
+    const RotarySlice &last = planner.slices.last();
+    EXPECT_FLOAT_EQ(last.end, 31.0f);
+    ASSERT_EQ(last.shapes.size(), 1);
+    EXPECT_FLOAT_EQ(last.shapes.first()->bounds().right(), 81.0f);
+    EXPECT_EQ(static_cast<PathShape *>(last.shapes.first())->prims.size(), 3); // bottom, right, top
+}
+
 TEST_F(RotaryPlanTest, ShapesInsideALongShapesPieceRunWithIt)
 {
     planner.config.splitByShape = true;
