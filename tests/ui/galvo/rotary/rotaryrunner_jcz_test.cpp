@@ -17,6 +17,9 @@
 //   1   −5.025  −2.475    −78.782        −78   −2.450442
 //   2   −0.025   2.525     80.373         80    2.513274  (no line: dropped)
 //   3    4.975   7.525    239.528        239    7.508406
+//   Each band is clipped shifted by its error (position − centre). Band 0's
+//   +0.0294 is more than the 0.025 margin: it still begins at the design
+//   start, or the line at 40 would be marked in no slice.
 //   A slice's offset along X is (centre + 50 + error) − (outputCenter − 50)
 //   = position + 50 − (outputCenter − 50); along Y it is 50. A mark at
 //   design (x, y) goes to the board at 0x8000 + round((x − P) × 655.35)
