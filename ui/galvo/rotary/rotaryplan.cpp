@@ -125,6 +125,7 @@ void RotaryPlanner::setSliceTarget(RotarySlice &slice) const
 void RotaryPlanner::planBands(const QList<Shape *> &group, QList<RotarySlice> &out) const
 {
     const int32_t count = pieceCount(designLength);
+    float lastTo = designStart;
     for (int32_t k = 0; k < count; ++k) {
         RotarySlice slice;
         slice.start = designStart - halfField + float(k) * effectiveSplit;
@@ -134,12 +135,13 @@ void RotaryPlanner::planBands(const QList<Shape *> &group, QList<RotarySlice> &o
         float from = slice.start + halfField + slice.error;
         float to = slice.end + halfField + slice.error;
         // That shift can reach a whole motor step, more than the design's
-        // margin: the outer bands still take the design's ends, or an edge
-        // lying there would never be marked.
-        if (k == 0)
-            from = std::min(from, designStart);
+        // margin or the overlap: each band still begins where the one before
+        // ended (the first at the design's start) and the last takes the
+        // design's end, or an edge lying in between would never be marked.
+        from = std::min(from, lastTo);
         if (k == count - 1)
             to = std::max(to, designStart + designLength);
+        lastTo = to;
         clipShapesToBand(group, from, to, alongX(), slice.shapes);
         if (slice.shapes.isEmpty())
             continue;

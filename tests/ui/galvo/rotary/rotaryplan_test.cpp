@@ -167,6 +167,25 @@ TEST_F(RotaryPlanTest, OuterBandsKeepTheDesignEndsWhenTheShiftPassesTheMargin)
     EXPECT_EQ(static_cast<PathShape *>(s.shapes.first())->prims.size(), 4); // the left edge too
 }
 
+TEST_F(RotaryPlanTest, BandsWithoutOverlapLeaveNoGapWhereTheirShiftsDiffer)
+{
+    // No overlap, design 39.975 to 64.025: five bands from -10.025 by 5.
+    // Band 3 (centre 7.475, 237 steps, error -0.029423) ends at 59.945576;
+    // band 4 (centre 12.475, 397 steps, error -0.002875) would begin at
+    // 59.972122. The small square's left edge at 59.96 lies between them.
+    planner.config.splitOverlap = 0.0f;
+    addSquare(40.0f, 0.0f, 24.0f);
+    PathShape *small = addSquare(59.96f, 30.0f, 1.0f);
+    planner.planSlices(plan);
+    ASSERT_EQ(planner.slices.size(), 5);
+    float left = 1000.0f;
+    for (const RotarySlice &s : std::as_const(planner.slices))
+        for (Shape *piece : s.shapes)
+            if (piece->bounds().y >= 29.0f)
+                left = std::min(left, piece->bounds().x);
+    EXPECT_FLOAT_EQ(left, small->bounds().x); // its left edge is marked
+}
+
 TEST_F(RotaryPlanTest, BandsFollowTheYAxisWhenYIsWrapped)
 {
     planner.config.axis = 1;
