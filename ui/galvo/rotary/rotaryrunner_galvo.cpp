@@ -744,9 +744,20 @@ void RotaryRunner_Galvo::runStep()
         if (waitOrStop())
             return;
         RotarySlice &slice = planner.slices[sliceIndex];
-        if (!slice.shapes.isEmpty())
-            sendSlice(slice);
+        const bool sent = slice.shapes.isEmpty() || sendSlice(slice);
         releaseSlice(slice);
+        if (!sent) {
+            // The laser took no job (a lost link, a refused list): the run
+            // ends here as a stop does, rather than turn on and finish as
+            // if the slice had been marked.
+            const int failed = sliceIndex + 1;
+            stopPressed = true;
+            finishRun();
+            showAlertCritical(tr("Rotary marking stopped"),
+                              tr("Slice %0 of %1 could not be sent to the laser.").arg(failed).arg(sliceCount),
+                              false, false, this);
+            return;
+        }
         step = WaitSlice;
         position = float(lastSteps) / config.stepsPerUnit * planner.circumference;
         showPosition();
@@ -850,7 +861,7 @@ JobOptions sliceOptions()
 
 } // namespace
 
-void RotaryRunner_Galvo::sendSlice(RotarySlice &slice)
+bool RotaryRunner_Galvo::sendSlice(RotarySlice &slice)
 {
     // Borrowed lists: emptied before the plan goes, which would free them.
     CutPlan slicePlan;
@@ -865,10 +876,11 @@ void RotaryRunner_Galvo::sendSlice(RotarySlice &slice)
     if (sliceIndex == sliceCount - 1)
         setJobSeriesActive(false);
     QByteArray bytes;
-    protocol->runGalvoJob(slicePlan, options, bytes, false, offset);
+    const bool sent = protocol->runGalvoJob(slicePlan, options, bytes, false, offset);
     m_sliceRun = true;
     slicePlan.items.clear();
     slicePlan.layers.clear();
+    return sent;
 }
 
 void RotaryRunner_Galvo::sendClosingJob()

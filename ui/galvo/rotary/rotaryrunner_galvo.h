@@ -140,7 +140,8 @@ private:
     float fieldSize(int axis) const;
     bool moveRotary(int32_t minSpeed, int32_t maxSpeed, int32_t target, bool relative);
     bool rebuildPlan();
-    void sendSlice(RotarySlice &slice);
+    // False when the protocol refused the slice's job.
+    bool sendSlice(RotarySlice &slice);
     void sendClosingJob();
     // The head of the two slice states: true while busy, or when a stop
     // ended the run.

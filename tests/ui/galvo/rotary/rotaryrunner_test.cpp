@@ -40,6 +40,7 @@ public:
     int refuseMoves = 0;  // the next moves refused
     int movingQueries = 0; // galvoQuery answers moving this many times
     int jobBusyQueries = 0; // each job keeps the machine busy this long
+    bool jobAnswer = true;  // false: every job refused
     bool paused = false, pauseAnswer = true, stopAnswer = true;
     bool extStop = false, extFrame = false, extStart = false;
     struct Job
@@ -89,6 +90,8 @@ public:
     {
         jobs.append({plan.items.size(), options.rotaryMode, offset, jobSeriesActive()});
         calls << QStringLiteral("job(%1)").arg(plan.items.size());
+        if (!jobAnswer)
+            return false;
         busyQueries = jobBusyQueries;
         return true;
     }
@@ -290,6 +293,25 @@ TEST_F(RotaryRunnerTest, StopDuringASliceStopsItWithoutClosingJobOrReturn)
     EXPECT_EQ(host.advanced, 0);
     EXPECT_TRUE(r.planReady);
     EXPECT_FALSE(jobSeriesActive());
+}
+
+TEST_F(RotaryRunnerTest, RefusedSliceJobEndsTheRunAndSaysSo)
+{
+    addSquare(60.0f);
+    addSquare(71.0f);
+    protocol.jobAnswer = false; // the link went: no job is taken
+    host.variableText = true;
+    RotaryRunner_Galvo &r = open();
+    r.pbStart->click();
+    ASSERT_TRUE(runToIdle());
+    // No further turn, no closing job, no return.
+    EXPECT_EQ(protocol.take(), (QStringList{"move(0, 3000, 398)", "job(1)", "RestoreStatusOutputs()"}));
+    EXPECT_EQ(alerts, QStringList{"Rotary marking stopped | Slice 1 of 2 could not be sent to the laser."});
+    EXPECT_EQ(host.advanced, 0); // nothing marked: the serial number stays
+    EXPECT_TRUE(r.planReady);
+    EXPECT_FALSE(jobSeriesActive());
+    EXPECT_TRUE(r.pbStart->isEnabled());
+    EXPECT_TRUE(r.planner.slices.isEmpty());
 }
 
 TEST_F(RotaryRunnerTest, PauseWhileTurningWaitsForTheSliceJob)
