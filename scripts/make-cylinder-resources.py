@@ -11,7 +11,6 @@ Usage: make-cylinder-resources.py [--root DIR]
 
 import argparse
 import importlib.util
-import math
 import os
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -38,13 +37,7 @@ def ellipse_ring(cx, cy, rx, ry, w):
 
 
 def arrow(ax, ay, bx, by, w, head):
-    dx, dy = bx - ax, by - ay
-    n = math.hypot(dx, dy)
-    ux, uy = dx / n, dy / n
-    base = (bx - ux * head, by - uy * head)
-    tip = windowres.polygon([(bx, by), (base[0] - uy * head * 0.6, base[1] + ux * head * 0.6),
-                             (base[0] + uy * head * 0.6, base[1] - ux * head * 0.6)])
-    shaft = windowres.segment(ax, ay, base[0], base[1], w)
+    shaft, tip = windowres.arrow(ax, ay, bx, by, w, head)
     return lambda x, y: shaft(x, y) or tip(x, y)
 
 

@@ -13,7 +13,6 @@ Usage: make-rotary-resources.py [--root DIR]
 
 import argparse
 import importlib.util
-import math
 import os
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -68,14 +67,8 @@ def roller_picture(body, accent):
 
 
 def arrow(ax, ay, bx, by, colour, half_width=0.025, head=0.08):
-    dx, dy = bx - ax, by - ay
-    length = math.hypot(dx, dy)
-    ux, uy = dx / length, dy / length
-    px, py = -uy, ux
-    tip = [(bx, by), (bx - ux * head + px * head * 0.6, by - uy * head + py * head * 0.6),
-           (bx - ux * head - px * head * 0.6, by - uy * head - py * head * 0.6)]
-    return [(windowres.segment(ax, ay, bx - ux * head * 0.5, by - uy * head * 0.5, half_width), colour),
-            (windowres.polygon(tip), colour)]
+    shaft, tip = windowres.arrow(ax, ay, bx, by, half_width, head, shaft_back=0.5)
+    return [(shaft, colour), (tip, colour)]
 
 
 def axis_picture(wrapped_x):

@@ -47,6 +47,20 @@ def segment(ax, ay, bx, by, half_width):
     return inside
 
 
+
+def arrow(ax, ay, bx, by, half_width, head, shaft_back=1.0):
+    """An arrow from a to b as its shaft and its head, for one layer each or
+    joined: the head is head long and 1.2 head wide, and the shaft stops
+    shaft_back head lengths short of the tip."""
+    dx, dy = bx - ax, by - ay
+    length = math.hypot(dx, dy)
+    ux, uy = dx / length, dy / length
+    px, py = -uy * head * 0.6, ux * head * 0.6
+    base = (bx - ux * head, by - uy * head)
+    tip = polygon([(bx, by), (base[0] + px, base[1] + py), (base[0] - px, base[1] - py)])
+    shaft = segment(ax, ay, bx - ux * head * shaft_back, by - uy * head * shaft_back, half_width)
+    return shaft, tip
+
 def polygon(points):
     def inside(x, y):
         hit = False
