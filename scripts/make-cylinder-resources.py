@@ -92,6 +92,7 @@ def main():
                 (os.path.join(res, "icons", "convex.png"), surface(True)),
                 (os.path.join(res, "icons", "concave.png"), surface(False))]
     for path, layers in pictures:
+        os.makedirs(os.path.dirname(path), exist_ok=True)
         windowres.write_png(path, SIZE, windowres.render(SIZE, layers))
 
 
