@@ -35,8 +35,9 @@ struct RotarySlice
 // Deletes the slice's clipped copies and empties both its lists.
 void releaseSlice(RotarySlice &slice);
 
-// pi as the rotary work has always used it, in single precision.
-constexpr float kRotaryPi = 3.1415927f;
+// pi as the rotary work (planning and the set-ups' calculator) uses it, in
+// single precision.
+inline constexpr float kRotaryPi = 3.1415927f;
 
 // Motor steps after which a target folds back: whole rotations of about
 // 131072 steps.

@@ -5,14 +5,13 @@
 // pictures, the circumference calculator and the step-unit label. Both work
 // in millimetres inside and show lengths in the interface units.
 
+#include "ui/galvo/rotary/rotaryplan.h"
+
 #include <QString>
 
 class QDoubleSpinBox;
 class QLabel;
 class QWidget;
-
-// The calculator's π, in the single precision it computes in.
-inline constexpr float kRotaryPi = 3.1415927f;
 
 // ":/res/graphics/ChuckRotary.png" or ":/res/graphics/RollerRotary.png",
 // or the partner's own "-Marrowind" picture when the program has its key.
