@@ -296,6 +296,14 @@ VT_STOCK_BOX(showAlertCritical, AlertBoxIcon::Critical)
 VT_STOCK_BOX(showAlertSuccess, AlertBoxIcon::Success)
 #undef VT_STOCK_BOX
 
+void showDoorOpenAlert(QWidget *parent)
+{
+    showAlertCritical(QCoreApplication::translate("DoorAlert", "Cannot start with door open"),
+                      QCoreApplication::translate("DoorAlert",
+                                                  "Please close door / check the door switch and try again"),
+                      false, false, parent);
+}
+
 bool showAlertOkCancel(const QString &title, const QString &text, const QString &secondCaption,
                        const QPixmap &icon, bool defaultOk, QWidget *parent)
 {

@@ -40,6 +40,10 @@ bool showAlertCritical(const QString &title, const QString &text, bool yesNo, bo
 bool showAlertSuccess(const QString &title, const QString &text, bool yesNo, bool defaultYes,
                       QWidget *parent);
 
+// The critical alert that refuses a job start or a resume while the
+// machine's door is open.
+void showDoorOpenAlert(QWidget *parent);
+
 // OK and a second button carrying the caller's caption (an alternative
 // action, not a cancel: Escape and closing choose OK). True for OK.
 bool showAlertOkCancel(const QString &title, const QString &text, const QString &secondCaption,

@@ -180,8 +180,7 @@ void MainWindow::on_pbStart_clicked()
         return;
     }
     if (protocol->isDoorOpen()) {
-        showAlertCritical(tr("Cannot start with door open"),
-                          tr("Please close door / check the door switch and try again"), false, false, this);
+        showDoorOpenAlert(this);
         return;
     }
     startJob();

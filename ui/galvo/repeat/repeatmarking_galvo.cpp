@@ -297,8 +297,7 @@ void RepeatMarking_Galvo::on_pbStart_clicked()
     if (!protocol || !protocol->isConnected() || m_runTimer)
         return;
     if (protocol->isDoorOpen()) {
-        showAlertCritical(tr("Cannot start with door open"),
-                          tr("Please close door / check the door switch and try again"), false, false, this);
+        showDoorOpenAlert(this);
         return;
     }
     readValues();
@@ -321,9 +320,7 @@ void RepeatMarking_Galvo::on_pbPause_clicked()
     }
     if (protocol) {
         if (protocol->isDoorOpen()) {
-            showAlertCritical(tr("Cannot start with door open"),
-                              tr("Please close door / check the door switch and try again"), false, false,
-                              this);
+            showDoorOpenAlert(this);
             return;
         }
         if (protocol->isPaused()) {

@@ -611,12 +611,6 @@ void RotaryRunner_Galvo::on_pbSanityCheck_clicked()
 
 // Start and the run
 
-void RotaryRunner_Galvo::showDoorAlert()
-{
-    showAlertCritical(tr("Cannot start with door open"),
-                      tr("Please close door / check the door switch and try again"), false, false, this);
-}
-
 bool RotaryRunner_Galvo::rebuildPlan()
 {
     variableTextEnabled = true;
@@ -640,7 +634,7 @@ void RotaryRunner_Galvo::on_pbStart_clicked()
     if (!protocol || !plan)
         return;
     if (protocol->isDoorOpen()) {
-        showDoorAlert();
+        showDoorOpenAlert(this);
         return;
     }
     pbStart->setEnabled(false);
@@ -931,7 +925,7 @@ void RotaryRunner_Galvo::on_pbPause_clicked()
         return;
     }
     if (protocol->isDoorOpen()) {
-        showDoorAlert();
+        showDoorOpenAlert(this);
         return;
     }
     if (protocol->isPaused()) {

@@ -148,7 +148,6 @@ private:
     bool waitOrStop();
     void handleSliceWait();
     void finishRun();
-    void showDoorAlert();
     // Runs the frame dialog with Start and Frame held off, so the machine's
     // start and frame inputs cannot run a job or a second frame under it.
     void runFrameDialog(RotaryRunner_Frame &dialog);
