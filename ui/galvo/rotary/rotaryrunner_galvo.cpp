@@ -346,21 +346,14 @@ void RotaryRunner_Galvo::readForm(bool forStart, bool forFrame)
 
 void RotaryRunner_Galvo::saveSettings()
 {
-    const float f = lengthFactor();
     if (configLoaded) {
-        if (config.isChuck)
-            config.diameter = float(sbObjDiameter->value()) / f;
-        config.splitSize = float(sbSplitSize->value()) / f;
-        config.splitOverlap = float(sbOverlap->value()) / f;
-        config.splitByShape = cbRunWholeShapes->isChecked();
-        config.runWholeSlice = rbRunBySlices->isChecked();
-        config.maxShapeSize = float(sbMaxShapeSize->value()) / f;
-        config.outputCenter = float(sbOutputCenter->value()) / f;
+        // The same fields as Start takes.
+        readForm(true, false);
         if (protocol)
             protocol->setGalvoRotarySettings(config);
     }
     if (device)
-        device->setSettingFloat("rotaryJogIncrement", float(sbJogDist->value()) / f);
+        device->setSettingFloat("rotaryJogIncrement", float(sbJogDist->value()) / lengthFactor());
 }
 
 void RotaryRunner_Galvo::updateSplitInfo()
