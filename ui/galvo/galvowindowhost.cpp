@@ -16,6 +16,18 @@ void setGalvoWindowHost(GalvoWindowHost *host)
     g_host = host;
 }
 
+void GalvoWindowHost::runJob(QList<Shape *> &, const Rect2 &, int, CutPlan *, QWidget *) {}
+
+bool GalvoWindowHost::setCutSelected(bool)
+{
+    return false;
+}
+
+bool GalvoWindowHost::swapOptimizeCuts(bool)
+{
+    return false;
+}
+
 bool GalvoWindowHost::collectOutputShapes(QList<Shape *> &)
 {
     return false;

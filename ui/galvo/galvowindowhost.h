@@ -16,16 +16,17 @@ class GalvoWindowHost
 public:
     virtual ~GalvoWindowHost() = default;
 
+    // What the galvo dialogs use of the window's job road and design. Without
+    // a window each does nothing: no shapes, no job, no framing, nothing
+    // drawn, every option off.
+
     // Outputs the caller's shapes instead of the document's, as the window's
     // own job output does (mode 1 starts the job on the device).
     virtual void runJob(QList<Shape *> &shapes, const Rect2 &bounds, int mode, CutPlan *plan,
-                        QWidget *previewParent) = 0;
+                        QWidget *previewParent);
     // Each sets the window's option and answers its previous state.
-    virtual bool setCutSelected(bool on) = 0;
-    virtual bool swapOptimizeCuts(bool on) = 0;
-
-    // What the galvo dialogs use of the window's job road and design. Without
-    // a window each does nothing: no shapes, no job, no framing, nothing drawn.
+    virtual bool setCutSelected(bool on);
+    virtual bool swapOptimizeCuts(bool on);
 
     // Cylinder projection: the shapes a job would output now (false, after
     // telling the user, when there are none), the valid area of the current

@@ -31,7 +31,6 @@ namespace {
 // area while the protocol's correction is on, the area drawn as one step.
 struct CylinderHost : GalvoWindowHost
 {
-    void runJob(QList<Shape *> &, const Rect2 &, int, CutPlan *, QWidget *) override {}
     bool setCutSelected(bool on) override { return on; }
     bool swapOptimizeCuts(bool on) override { return on; }
     bool collectOutputShapes(QList<Shape *> &shapes) override

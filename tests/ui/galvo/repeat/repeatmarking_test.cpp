@@ -41,9 +41,6 @@ struct RecordingRepeatHost : GalvoWindowHost
     QList<QList<bool>> frames;
     bool frameStarts = false;
 
-    void runJob(QList<Shape *> &, const Rect2 &, int, CutPlan *, QWidget *) override {}
-    bool setCutSelected(bool) override { return false; }
-    bool swapOptimizeCuts(bool) override { return false; }
     void outputJob(int mode, CutPlan *plan) override
     {
         EXPECT_EQ(plan, nullptr);

@@ -125,9 +125,6 @@ struct RecordingRotaryHost : GalvoWindowHost
 {
     bool variableText = false;
     int advanced = 0;
-    void runJob(QList<Shape *> &, const Rect2 &, int, CutPlan *, QWidget *) override {}
-    bool setCutSelected(bool) override { return false; }
-    bool swapOptimizeCuts(bool) override { return false; }
     bool advanceVariableText() override
     {
         ++advanced;

@@ -36,9 +36,6 @@ void clickRadio(QRadioButton *radio)
 
 struct MirrorHost : GalvoWindowHost
 {
-    void runJob(QList<Shape *> &, const Rect2 &, int, CutPlan *, QWidget *) override {}
-    bool setCutSelected(bool) override { return false; }
-    bool swapOptimizeCuts(bool) override { return false; }
     void setRotaryOutputMirror(bool mirror) override { mirrors << mirror; }
     QList<bool> mirrors;
 };
