@@ -79,13 +79,6 @@
 
 namespace {
 
-// The set of active partner keys is empty until the partner tables land.
-bool partnerKeyActive(const char *key)
-{
-    (void)key;
-    return false;
-}
-
 void milestone(const char *text)
 {
     if (debugLogFlag)
@@ -437,8 +430,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     finishPreferencesSetup();
 
     // 39.
-    ui->actionContact_Marrowind_Support->setVisible(partnerKeyActive("Marrowind"));
-    ui->actionContact_Peonix_Support->setVisible(partnerKeyActive("Peonix"));
+    ui->actionContact_Marrowind_Support->setVisible(state.vendorKeys.contains(QStringLiteral("Marrowind")));
+    ui->actionContact_Peonix_Support->setVisible(state.vendorKeys.contains(QStringLiteral("Peonix")));
 
     // 40.
     m_tickTimerId = startTimer(250, Qt::CoarseTimer);

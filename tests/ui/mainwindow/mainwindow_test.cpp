@@ -110,6 +110,20 @@ TEST(MainWindow, MarksAMissingShxFolder)
     EXPECT_FALSE(window.shxFolderMissing());
 }
 
+TEST(MainWindow, ShowsAPartnersSupportEntryOnlyForItsVendorKey)
+{
+    for (const QStringList &keys : {QStringList{}, QStringList{"Peonix"}}) {
+        appState().vendorKeys = keys;
+        WindowFixture fixture;
+        auto *marrowind = fixture.window->findChild<QAction *>("actionContact_Marrowind_Support");
+        auto *peonix = fixture.window->findChild<QAction *>("actionContact_Peonix_Support");
+        ASSERT_TRUE(marrowind && peonix);
+        EXPECT_FALSE(marrowind->isVisible());
+        EXPECT_EQ(peonix->isVisible(), !keys.isEmpty());
+    }
+    appState().vendorKeys.clear();
+}
+
 TEST(MainWindow, CarriesTheCanvasAndItsSelection)
 {
     {
