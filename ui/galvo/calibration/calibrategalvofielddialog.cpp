@@ -105,11 +105,8 @@ bool calibrateGalvoField(QWidget *parent, float fieldWidth, float galvo1ScalePer
     {
         const QSignalBlocker blocker(dialog->sbNewField);
         dialog->sbNewField->setMaximum(dialog->maximumField);
-        dialog->sbNewField->setValue(dialog->newField);
     }
-    dialog->sbCurrentField->setValue(dialog->currentField);
-    dialog->sbG1Scale->setValue(dialog->newGalvo1Scale * 100.0f);
-    dialog->sbG2Scale->setValue(dialog->newGalvo2Scale * 100.0f);
+    dialog->updateDisplay();
     if (execDialog(*dialog) != QDialog::Accepted)
         return false;
     out.width = out.height = dialog->newField;
