@@ -9,6 +9,7 @@
 #include "geometry/deform/resample.h"
 #include "geometry/deform/warppathset.h"
 #include "model/document/appprefs.h"
+#include "model/shapes/selection.h"
 #include "model/shapes/shape.h"
 #include "model/undo/undoaddshapes.h"
 #include "model/undo/undodeleteshapes.h"
@@ -144,9 +145,7 @@ void TaperWarpDialog::setShapes(const QList<Shape *> &shapes)
     m_shapes = shapes;
     if (shapes.isEmpty())
         return;
-    m_bounds = shapes.first()->bounds();
-    for (qsizetype i = 1; i < shapes.size(); ++i)
-        m_bounds.unite(shapes.at(i)->bounds());
+    m_bounds = boundsOfShapes(shapes);
     m_width = m_bounds.width;
     m_height = m_bounds.height;
 }
