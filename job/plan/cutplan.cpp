@@ -85,6 +85,25 @@ void CutPlan::deleteItems()
     deleteList(temporaries);
 }
 
+QList<Shape *> CutPlan::takeItems()
+{
+    const QList<Shape *> taken = items;
+    const QSet<Shape *> set(taken.begin(), taken.end());
+    auto drop = [&set](QList<Shape *> &list) { list.removeIf([&set](Shape *s) { return set.contains(s); }); };
+    drop(temporaries);
+    deleteItems();
+    drop(items);
+    drop(sectionOutput);
+    drop(orderedItems);
+    for (RepeatVariants *r : std::as_const(repeatVariants))
+        drop(r->variants);
+    for (LayerPass *pass : std::as_const(passRecords))
+        drop(pass->shapes);
+    for (Shape *s : taken)
+        itemSource.remove(s);
+    return taken;
+}
+
 void CutPlan::clear()
 {
     deleteItems();

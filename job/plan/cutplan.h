@@ -71,6 +71,10 @@ struct CutPlan
     void clear();
     // Frees the temporaries, first unlinking whatever still points into them.
     void deleteItems();
+    // Takes the output items out of every list through which the plan owns
+    // or frees them, so that they outlive it; the temporaries they might
+    // still point into are freed first, with those links cut.
+    QList<Shape *> takeItems();
     void setOption(uint32_t bits, bool on);
     bool hasOption(uint32_t bits) const { return (options & bits) != 0; }
     void addRepeatVariant(Shape *item, CutSetting *layer, Shape *variant);

@@ -18,35 +18,11 @@
 #include "model/undo/undomanager.h"
 #include "ui/commands/commandhost.h"
 
-#include <QSet>
-
 #include <memory>
 
 namespace {
 
 constexpr float kFastPauseStep = 0.1f; // seconds
-
-// Takes the output items out of every list through which the plan owns or
-// frees them, so that they outlive it; the temporaries they might still
-// point into are freed first, with those links cut.
-QList<Shape *> takePlanItems(CutPlan &plan)
-{
-    const QList<Shape *> items = plan.items;
-    const QSet<Shape *> taken(items.begin(), items.end());
-    auto drop = [&taken](QList<Shape *> &list) { list.removeIf([&taken](Shape *s) { return taken.contains(s); }); };
-    drop(plan.temporaries);
-    plan.deleteItems();
-    drop(plan.items);
-    drop(plan.sectionOutput);
-    drop(plan.orderedItems);
-    for (RepeatVariants *r : std::as_const(plan.repeatVariants))
-        drop(r->variants);
-    for (LayerPass *pass : std::as_const(plan.passRecords))
-        drop(pass->shapes);
-    for (Shape *s : items)
-        plan.itemSource.remove(s);
-    return items;
-}
 
 } // namespace
 
@@ -92,7 +68,7 @@ void convertSelectionToCut(CommandHost &host)
     if (plan.aborted)
         return;
 
-    const QList<Shape *> items = takePlanItems(plan);
+    const QList<Shape *> items = plan.takeItems();
     if (items.isEmpty())
         return;
     auto group = std::make_unique<GroupShape>();
