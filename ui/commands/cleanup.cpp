@@ -6,7 +6,6 @@
 #include "geometry/join/duplicatefinder.h"
 #include "geometry/overlap/overlapremover.h"
 #include "geometry/overlap/removepathprimitives.h"
-#include "model/document/projectdocument.h"
 #include "model/shapes/groupshape.h"
 #include "model/shapes/pathshape.h"
 #include "model/shapes/selection.h"
@@ -26,12 +25,6 @@ constexpr float kOverlapTolerance = 0.025f;
 QString tr(const char *text)
 {
     return QCoreApplication::translate("CleanupCommands", text);
-}
-
-bool documentHasShapes()
-{
-    const ProjectDocument *doc = appState().document;
-    return doc && doc->firstShape();
 }
 
 } // namespace

@@ -29,12 +29,6 @@ QString tr(const char *text)
     return QCoreApplication::translate("SelectionCommands", text);
 }
 
-bool documentHasShapes()
-{
-    const ProjectDocument *doc = appState().document;
-    return doc && doc->firstShape();
-}
-
 // Exactly these classes: a subclass of a spin box (the unit-aware entry is
 // one of QDoubleSpinBox) is not taken for a plain number field.
 QLineEdit *focusedNumberField()
@@ -83,6 +77,12 @@ QList<Shape *> topLevelShapes()
 {
     const ProjectDocument *doc = appState().document;
     return doc ? doc->topLevelShapes() : QList<Shape *>();
+}
+
+bool documentHasShapes()
+{
+    const ProjectDocument *doc = appState().document;
+    return doc && doc->firstShape();
 }
 
 void selectAllShapes(CommandHost &host)

@@ -11,6 +11,8 @@ class Shape;
 
 // The open document's top-level shapes in document order (empty without one).
 QList<Shape *> topLevelShapes();
+// Whether a document is open and holds at least one shape.
+bool documentHasShapes();
 
 // With the focus exactly in a number entry or spin box, its text is selected
 // instead; otherwise every top-level shape of a visible layer.
