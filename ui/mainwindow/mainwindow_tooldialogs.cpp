@@ -15,7 +15,6 @@
 #include "model/document/appprefs.h"
 #include "model/document/projectdocument.h"
 #include "model/shapes/arrayshape.h"
-#include "model/shapes/groupshape.h"
 #include "model/undo/undoaddshapes.h"
 #include "model/undo/undoarraycommands.h"
 #include "model/undo/undodeleteshapes.h"
@@ -36,6 +35,30 @@
 #include "ui/tools/paths/slotresizertool.h"
 
 #include "ui_mainwindow.h"
+
+namespace {
+
+// An array's copies, taken out of the design, come back as one import step;
+// with the results to be selected or grouped, the base shapes and the copies
+// are selected (and grouped) as further steps of the open group.
+void recordArrayCopies(UndoManager &undo, const QList<Shape *> &copies, const QString &name,
+                       QList<Shape *> all, bool select, bool group)
+{
+    if (ProjectDocument *doc = appState().document)
+        for (Shape *s : copies)
+            doc->removeShape(s, true);
+    if (copies.isEmpty())
+        return;
+    undo.push(new UndoImportShape(copies, name, nullptr));
+    if (!select && !group)
+        return;
+    all += copies;
+    undo.push(new UndoChangeSelection(all));
+    if (group)
+        undo.push(new UndoGroupShapes(all));
+}
+
+} // namespace
 
 // ---- opening and closing ----
 
@@ -207,24 +230,12 @@ void MainWindow::finishGridArray(GridArrayDialog &dialog, bool accepted)
     }
 
     if (copiesStep) {
-        QList<Shape *> &copies = dialog.copies();
         // They come back through the step, which then owns them.
-        if (ProjectDocument *doc = appState().document)
-            for (Shape *s : std::as_const(copies))
-                doc->removeShape(s, true);
-        const QList<Shape *> made = copies;
-        copies.clear();
-        if (!made.isEmpty()) {
-            undo.push(new UndoImportShape(made, tr("Create Grid Array", "undo name for 'Create grid array'"), nullptr));
-            const bool select = prefs && prefs->gridArraySelectResults;
-            const bool group = prefs && prefs->gridArrayGroupResults;
-            if (select || group) {
-                const QList<Shape *> all = dialog.originalSelection() + made;
-                undo.push(new UndoChangeSelection(all));
-                if (group)
-                    undo.push(new UndoGroupShapes(all));
-            }
-        }
+        const QList<Shape *> made = dialog.copies();
+        dialog.copies().clear();
+        recordArrayCopies(undo, made, tr("Create Grid Array", "undo name for 'Create grid array'"),
+                          dialog.originalSelection(), prefs && prefs->gridArraySelectResults,
+                          prefs && prefs->gridArrayGroupResults);
     }
     dialog.copies().clear();
     dialog.clearPreview();
@@ -253,25 +264,15 @@ void MainWindow::actionCircularArray_closed(int result)
         const AppPrefs *prefs = appState().prefs;
         const QList<Shape *> copies = dialog->results();
         dialog->results().clear();
-        if (ProjectDocument *doc = appState().document)
-            for (Shape *s : copies)
-                doc->removeShape(s, true);
         const QString name = tr("Create Circular Array", "undo name for 'Create circular array'");
+        QList<Shape *> base = dialog->originalSelection();
+        // The centre shape stays out of the result.
+        if (prefs && prefs->radialArrayUseLastAsCenter && !base.isEmpty())
+            base.removeLast();
         undo.beginGroup();
         undo.setGroupName(name);
-        undo.push(new UndoImportShape(copies, name, nullptr));
-        const bool select = prefs && prefs->radialArraySelectResults;
-        const bool group = prefs && prefs->radialArrayGroupResults;
-        if (select || group) {
-            QList<Shape *> all = dialog->originalSelection();
-            // The centre shape stays out of the result.
-            if (prefs->radialArrayUseLastAsCenter && !all.isEmpty())
-                all.removeLast();
-            all += copies;
-            undo.push(new UndoChangeSelection(all));
-            if (group)
-                undo.push(new UndoGroupShapes(all));
-        }
+        recordArrayCopies(undo, copies, name, base, prefs && prefs->radialArraySelectResults,
+                          prefs && prefs->radialArrayGroupResults);
         undo.endGroup();
     }
     startAutoSaveTimer();
