@@ -1369,7 +1369,6 @@ public:
     // The entry says whether another instance was running at start-up; only
     // the first instance offers the restore of a crash copy.
     void setFirstInstance(bool first) { m_firstInstance = first; }
-    bool firstInstance() const { return m_firstInstance; }
     // Switches the interface language: the program's and Qt's translation
     // files for the code; the same code again does nothing.
     void loadTranslations(const QString &languageCode);

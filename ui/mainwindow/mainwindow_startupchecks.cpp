@@ -7,6 +7,7 @@
 
 #include "CoreGui/laser/protocoldescriptor.h"
 #include "app/core/appstate.h"
+#include "app/core/statictables.h"
 #include "app/core/debuglog.h"
 #include "app/core/laserevent.h"
 #include "model/document/appprefs.h"
@@ -81,10 +82,10 @@ void MainWindow::runStartupChecks()
     if (!EULAViewer::alreadyAccepted()) {
         auto viewer = makeDialog<EULAViewer>(this);
         if (execDialog(*viewer) != QDialog::Accepted) {
-            showAlertWarning(tr("%1 EULA").arg(QStringLiteral("Vantor")),
+            showAlertWarning(tr("%1 EULA").arg(productName()),
                              tr("In order to continue using %1, you must accept the End User License Agreement. "
                                 "%1 will now close.")
-                                 .arg(QStringLiteral("Vantor")),
+                                 .arg(productName()),
                              false, false, this);
             exitProgram(0);
             return;
