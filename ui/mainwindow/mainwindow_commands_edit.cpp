@@ -8,11 +8,9 @@
 
 #include "app/core/appstate.h"
 #include "io/importfilters.h"
-#include "model/document/projectdocument.h"
 #include "model/shapes/arrayshape.h"
 #include "model/shapes/barcodeshape.h"
 #include "model/shapes/bitmapshape.h"
-#include "model/shapes/groupshape.h"
 #include "model/shapes/textshape.h"
 #include "model/undo/undoaddshapes.h"
 #include "model/undo/undoarraycommands.h"

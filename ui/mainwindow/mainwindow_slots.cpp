@@ -5,15 +5,8 @@
 
 #include "CoreGui/laser/protocol.h"
 #include "app/core/appstate.h"
-#include "app/core/laserevent.h"
-#include "geometry/nest/nestjob.h"
-#include "model/document/appprefs.h"
-#include "model/document/projectdocument.h"
-#include "model/shapes/groupshape.h"
 #include "model/shapes/shxfontfolder.h"
 #include "model/undo/undohooks.h"
-#include "model/undo/undomanager.h"
-#include "model/undo/undotransformcommands.h"
 #include "ui/canvas/editwindow.h"
 #include "ui/canvas/uitool.h"
 #include "ui/dialogs/properties/qtextoptions.h"
@@ -30,7 +23,6 @@
 #include <QDialog>
 #include <QTimer>
 #include <QLabel>
-#include <QShowEvent>
 
 // ---- the modeless dialog's end ----
 
