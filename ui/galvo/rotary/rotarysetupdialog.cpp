@@ -25,17 +25,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace {
-
-template <class W>
-W *named(W *widget, const char *name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-} // namespace
-
 RotarySetupDialog::RotarySetupDialog(QWidget *parent) : QDialog(parent)
 {
     updating = true;

@@ -30,13 +30,6 @@
 
 namespace {
 
-template <class W>
-W *named(W *widget, const char *name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
 QDoubleSpinBox *plainBox(QWidget *parent, const char *name, double max, double step, int decimals, double value)
 {
     auto *box = named(new QDoubleSpinBox(parent), name);

@@ -13,6 +13,14 @@ class QDoubleSpinBox;
 class QLabel;
 class QWidget;
 
+// The widget with its object name, as the forms build their controls.
+template <class W>
+W *named(W *widget, const char *name)
+{
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
 // ":/res/graphics/ChuckRotary.png" or ":/res/graphics/RollerRotary.png",
 // or the partner's own "-Marrowind" picture when the program has its key.
 QString rotaryTypePicture(bool chuck);
