@@ -44,13 +44,7 @@ struct CylinderRig : CommandsRig
     }
 
     // The document's top-level shapes in list order.
-    QList<Shape *> shapes() const
-    {
-        QList<Shape *> out;
-        for (MinNode *n = document.shapes.head; n; n = n->next)
-            out.append(static_cast<Shape *>(n));
-        return out;
-    }
+    QList<Shape *> shapes() const { return document.topLevelShapes(); }
 
     int previousUi = 0, previousDevice = 0;
 };
