@@ -17,11 +17,6 @@
 
 namespace {
 
-Point2 centreOf(const Rect2 &r)
-{
-    return Point2(r.x + r.width / 2.0f, r.y + r.height / 2.0f);
-}
-
 struct AnchorPoints
 {
     Point2 selection; // the named point of the selection's bounds
@@ -35,8 +30,8 @@ AnchorPoints anchorPoints(const QList<Shape *> &selection, float ax, float ay)
     const Rect2 b = boundsOfShapes(selection);
     const Point2 bed = appState().workspace.bedSize;
     const Rect2 page(0.0f, 0.0f, bed.x, bed.y);
-    return {centreOf(b) + prefs.toDeviceCoords(Point2(b.width / 2.0f * ax, b.height / 2.0f * ay)),
-            centreOf(page) + prefs.toDeviceCoords(Point2(page.width / 2.0f * ax, page.height / 2.0f * ay))};
+    return {b.anchorPoint(1, 1) + prefs.toDeviceCoords(Point2(b.width / 2.0f * ax, b.height / 2.0f * ay)),
+            page.anchorPoint(1, 1) + prefs.toDeviceCoords(Point2(page.width / 2.0f * ax, page.height / 2.0f * ay))};
 }
 
 // Ctrl turns every shape move into the matching laser move.
@@ -110,7 +105,7 @@ void moveToLaserPosition(CommandHost &host, const QList<Shape *> &selection)
     prefs.mirrorAnchors(h, v);
     const Point2 anchor = boundsOfShapes(selection).anchorPoint(h, v);
     const Point2 active = appState().workspace.activeSize;
-    Point2 target = centreOf(Rect2(0.0f, 0.0f, active.x, active.y));
+    Point2 target = Rect2(0.0f, 0.0f, active.x, active.y).anchorPoint(1, 1);
     knownHeadPosition(target);
     moveUnlocked(selection, target - anchor);
 }

@@ -26,8 +26,7 @@ UndoManager &history()
 
 Point2 selectionCentre(const QList<Shape *> &selection)
 {
-    const Rect2 b = boundsOfShapes(selection);
-    return Point2(b.x + b.width / 2.0f, b.y + b.height / 2.0f);
+    return boundsOfShapes(selection).anchorPoint(1, 1);
 }
 
 // One path of the primitive's two vertices (control points kept), placed
