@@ -982,8 +982,6 @@ private:
     // Set while the window itself sets cbRotaryEnabled from the rotary
     // state, so the box's handler leaves the machine alone.
     bool m_settingRotaryBox = false;
-    // Set while the canvas context menu is open: Paste goes to its point.
-    bool m_pasteAtMenuPoint = false;
 
     // ---- messages, edit bar and fields ----
 public:
@@ -1406,7 +1404,7 @@ public:
     // The canvas's right-click menu for the current selection, with the
     // main window as parent, not yet run (the caller runs and deletes it).
     QMenu *buildCanvasContextMenu();
-    // Set while the canvas context menu runs.
+    // Set while the canvas context menu runs: Paste then goes to its point.
     bool contextMenuOpen = false;
 
     // ---- the galvo window host ----

@@ -115,7 +115,7 @@ void MainWindow::on_actionPaste_triggered()
     }
     if (!editCommandsAllowed())
         return;
-    pasteShapes(true, m_pasteAtMenuPoint);
+    pasteShapes(true, contextMenuOpen);
 }
 
 void MainWindow::on_actionPaste_in_place_triggered()

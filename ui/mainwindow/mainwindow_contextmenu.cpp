@@ -174,9 +174,7 @@ void MainWindow::on_ewEdit_customContextMenuRequested(const QPoint &pos)
     const QPoint at = QCursor::pos();
     // Paste from the menu lands where the menu opened.
     setPasteMenuPoint(at);
-    m_pasteAtMenuPoint = true;
     contextMenuOpen = true;
     menu->exec(at);
     contextMenuOpen = false;
-    m_pasteAtMenuPoint = false;
 }
