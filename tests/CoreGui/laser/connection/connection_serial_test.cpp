@@ -132,9 +132,11 @@ TEST(SerialConnection, MatchingNeedsASerialDeviceNode)
     EXPECT_FALSE(serialPortInfoMatches(usb, 0x6002u | 0x0403u << 16));
     EXPECT_FALSE(serialPortInfoMatches(usb, 0x6001u | 0x0404u << 16));
 
-    SerialPortRecord pts = usb;
-    pts.name = QStringLiteral("pts/7");
-    pts.systemLocation = QStringLiteral("/dev/pts/7");
+    // A pseudo-terminal of the test's own, never a fixed node another
+    // program may hold.
+    PtyPair pty;
+    ASSERT_TRUE(pty.isOpen());
+    const SerialPortRecord pts = pty.record(0x0403, 0x6001);
     EXPECT_FALSE(serialPortInfoMatches(pts, 0)); // only from an injected list
 
     // A file that is no device node is never opened, even when listed.
@@ -148,8 +150,11 @@ TEST(SerialConnection, MatchingNeedsASerialDeviceNode)
     EXPECT_FALSE(serialPortInfoMatches(plain, 0));
     LogCapture log;
     Connection_Serial_Sync s;
-    EXPECT_FALSE(s.open(0));
+    s.enableDtr = true; // no settle wait
+    EXPECT_TRUE(s.open(0));
+    EXPECT_EQ(s.lastPort(), pts.name);
     EXPECT_FALSE(log.withPrefix(QStringLiteral("    name: ")).contains(QStringLiteral("ttyUSB0")));
+    s.close();
 }
 
 TEST(SerialConnection, SearchOrderPerIdAndLastPortFirst)

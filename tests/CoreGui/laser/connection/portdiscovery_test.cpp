@@ -125,7 +125,7 @@ TEST_F(PortList, EnteredDevicePathsAndRfcommLinksAreListed)
         EXPECT_TRUE(listed.last().entered);
         EXPECT_TRUE(serialPortInfoMatches(listed.last(), 0));
     }
-    for (const QString &refused : {plain, QStringLiteral("/dev/pts/999999"), pts.mid(5), QString()})
+    for (const QString &refused : {plain, dir.filePath("pts/999999"), pts.mid(5), QString()})
         EXPECT_EQ(Connection_Serial::availablePorts(refused).size(), 3) << refused.toStdString();
     prefs.serialPortExcludes = {link};
     EXPECT_EQ(Connection_Serial::availablePorts(link).size(), 3);
