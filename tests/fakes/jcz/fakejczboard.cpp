@@ -135,6 +135,9 @@ uint8_t FakeJczBoard::statusByte() const
 void FakeJczBoard::runCommand(const Command &c)
 {
     switch (c.opcode) {
+    case 0x03:
+        axisPosition = 0;
+        break;
     case 0x05:
         executing = !stored.empty();
         break;
@@ -161,7 +164,9 @@ void FakeJczBoard::runCommand(const Command &c)
         break;
     case 0x29: {
         const int32_t magnitude = int32_t(c.p[0]) | int32_t(c.p[1] & 0x7FFF) << 16;
-        axisPosition = (c.p[1] & 0x8000) ? -magnitude : magnitude;
+        const int32_t target = (c.p[1] & 0x8000) ? -magnitude : magnitude;
+        axisStands += target - axisPosition;
+        axisPosition = target;
         m_axisBusyLeft = axisBusyReplies;
         break;
     }
@@ -242,13 +247,13 @@ int FakeJczBoard::bulkTransfer(usb::UsbHandle handle, uint8_t endpoint, unsigned
         return rc;
     const QByteArray bytes(reinterpret_cast<const char *>(data), length);
     if (length != 12) {
-        Record r{true, {}, decodePacket(bytes), bytes};
+        Record r{true, {}, decodePacket(bytes), bytes, axisStands};
         log.push_back(r);
         stored.push_back(r.commands);
         return rc;
     }
     const Command c = decode(bytes);
-    log.push_back({false, c, {}, bytes});
+    log.push_back({false, c, {}, bytes, axisStands});
     runCommand(c);
     if (silent || c.opcode == 0x10)
         return rc;

@@ -37,6 +37,7 @@ public:
         Command command;               // single commands
         std::vector<Command> commands; // a packet's 256 commands
         QByteArray bytes;              // everything written
+        int32_t axisStands;            // where the axis stood when it came
     };
 
     // ---- knobs ----
@@ -44,7 +45,14 @@ public:
     uint8_t identifyByte4 = 0;                    // byte 4 of the reply to 0x09
     uint16_t inputWire = 0xFFFF;                  // active low: nothing pressed
     uint16_t galvoX = 0x8000, galvoY = 0x8000;
+    // The axis counter: 0x29 moves the axis to a target on it, 0x2A reads
+    // it, and 0x03 (the prepare step of a move with its prepare flag, and of
+    // start-up) sets it to zero where the axis stands, so a prepared move
+    // travels its target as a distance. axisStands is where the axis really
+    // is, in steps from where the board began; setting axisPosition alone
+    // stands for moves before the log began.
     int32_t axisPosition = 0;
+    int32_t axisStands = 0;
     int axisBusyReplies = 3;  // replies that show axis busy after 0x29; 0 never
     int capacity = 8;         // packets stored before it stops being ready
     bool holdList = false;    // a long job: its packets stay until 0x1F drops them

@@ -66,16 +66,25 @@ TEST(RepeatMarkingJcz, ThreeRunsGoThroughTheWindowsJobOutputToTheBoard)
     // In the order the board saw them: a job, a quarter turn, a job, a
     // quarter turn, a job, and from half a turn on, the way back: forwards by
     // half a turn, as an exact half goes from a backward remainder.
+    // Each move is prepared (0x03 zeroes the board's counter where the axis
+    // stands) and carries its distance, so every run starts a quarter turn
+    // (1250 steps) on from the one before, and the series ends a whole turn
+    // on, where it began.
     QStringList folded;
+    QList<int32_t> runStarts;
     for (const FakeJczBoard::Record &r : rig.board.records()) {
         if (r.packet) {
-            if (folded.isEmpty() || folded.last() != QLatin1String("job")) // a job may take several packets
+            if (folded.isEmpty() || folded.last() != QLatin1String("job")) { // a job may take several packets
                 folded << QStringLiteral("job");
+                runStarts << r.axisStands;
+            }
         } else if (r.command.opcode == 0x29) {
             folded << QString::number(int32_t(uint32_t(r.command.p[0]) | uint32_t(r.command.p[1]) << 16));
         }
     }
     EXPECT_EQ(folded, (QStringList{"job", "1250", "job", "1250", "job", "2500"}));
+    EXPECT_EQ(runStarts, (QList<int32_t>{0, 1250, 2500}));
+    EXPECT_EQ(rig.board.locked([&] { return rig.board.axisStands; }), 5000);
 
     rig.stop();
     setAlertHandler(nullptr);

@@ -80,6 +80,7 @@ struct Event
     uint16_t minSpeed = 0, maxSpeed = 0, accel = 0;
     std::vector<Stroke> strokes;
     int packets = 0;
+    int32_t stoodAt = 0; // a list: where the board's axis stood at its first packet
     bool operator==(const Event &o) const
     {
         return move == o.move && (move ? target == o.target : strokes == o.strokes);
@@ -133,7 +134,8 @@ std::vector<Event> fold(const std::vector<FakeJczBoard::Record> &records)
     for (const FakeJczBoard::Record &r : records) {
         if (r.packet) {
             EXPECT_TRUE(inList) << "a list packet outside 0x12 .. 0x16";
-            ++list.packets;
+            if (list.packets++ == 0)
+                list.stoodAt = r.axisStands;
             for (const JczCmd &c : r.commands)
                 if (c.opcode == 0x8001 || c.opcode == 0x8005)
                     list.strokes.push_back({c.opcode, c.p[0], c.p[1]});
@@ -210,7 +212,6 @@ protected:
     {
         EXPECT_TRUE(writeGalvoRotary(&device, config));
         rig = std::make_unique<JczRig>();
-        rig->board.axisPosition = origin;
         rig->owner.setDevice(&device);
         rig->owner.loadDeviceSettings();
         // A loaded correction table, so that any resent start-up parameters
@@ -220,6 +221,8 @@ protected:
         rig->start();
         EXPECT_TRUE(rig->waitState(JT::kIdle));
         EXPECT_TRUE(pollUntil([&] { return !rig->owner.isBusy(); }, 5000));
+        // Earlier moves left the motor there (start-up's 0x03 zeroed the counter).
+        rig->board.locked([&] { rig->board.axisPosition = rig->board.axisStands = origin; });
         appState().protocol = &rig->owner;
         runner = std::make_unique<RotaryRunner_Galvo>();
         runner->protocol = &rig->owner;
@@ -307,6 +310,14 @@ TEST_F(RotaryRunnerJcz, SlicesGoToTheBoardBetweenTheirRotaryMoves)
         const std::vector<FakeJczBoard::Record> records = rig->board.records();
         const std::vector<Event> events = fold(records);
         EXPECT_EQ(events, c.expected);
+        // Each slice is marked with the axis standing at its own target.
+        int32_t stands = c.origin;
+        for (const Event &e : events) {
+            if (e.move)
+                stands = e.target;
+            else
+                EXPECT_EQ(e.stoodAt, stands);
+        }
         for (const Event &e : events) {
             if (!e.move) {
                 // A slice of one short line and the closing list each fit
@@ -323,6 +334,7 @@ TEST_F(RotaryRunnerJcz, SlicesGoToTheBoardBetweenTheirRotaryMoves)
         const auto lastMove = std::find_if(c.expected.rbegin(), c.expected.rend(),
                                            [](const Event &e) { return e.move; });
         EXPECT_EQ(rig->board.axisPosition, lastMove->target);
+        EXPECT_EQ(rig->board.axisStands, lastMove->target);
 
         // The moves are absolute targets without the prepare flag: no move
         // resends the start-up parameters or the correction table.
@@ -410,7 +422,10 @@ TEST_F(RotaryRunnerJcz, JogsAndGoToZeroAreAbsoluteMovesSetZeroOnlyPrepares)
 
     // Set Zero is a relative move by nothing: on this board the prepare
     // flag, so 0x03 and the shared start-up parameters with the whole
-    // correction table, and no 0x29.
+    // correction table, and no 0x29. It is taken where a jog left the axis.
+    QTest::mouseClick(dialog.pbJogPos, Qt::LeftButton);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(rig->board.locked([&] { return rig->board.axisStands; }), 159);
     rig->board.clearLog();
     QTest::mouseClick(dialog.pbSetZero, Qt::LeftButton);
     ASSERT_TRUE(settled());
@@ -424,4 +439,14 @@ TEST_F(RotaryRunnerJcz, JogsAndGoToZeroAreAbsoluteMovesSetZeroOnlyPrepares)
         bytes += r.bytes.size();
     std::cout << "[ cost     ] Set Zero: " << singles.size() << " single commands, " << countOpcode(singles, 0x10)
               << " correction entries, " << bytes << " bytes written" << std::endl;
+
+    // The axis did not move, and its zero is now where it stands: a jog
+    // goes on from there and Go to Zero comes back to it, not to the old zero.
+    EXPECT_EQ(rig->board.locked([&] { return rig->board.axisStands; }), 159);
+    QTest::mouseClick(dialog.pbJogPos, Qt::LeftButton);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(rig->board.locked([&] { return rig->board.axisStands; }), 159 + 159);
+    QTest::mouseClick(dialog.pbJogZero, Qt::LeftButton);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(rig->board.locked([&] { return rig->board.axisStands; }), 159);
 }

@@ -360,10 +360,10 @@ TEST(JczExecution, AStopWhileIdleCentresTheGalvoAndAQuitShutsTheBoardDown)
 TEST(JczExecution, AxisRequests)
 {
     JczRig rig;
-    rig.board.axisPosition = -0x1234;
     rig.start();
     ASSERT_TRUE(rig.waitState(T::kIdle));
     ASSERT_TRUE(pollUntil([&] { return rig.thread->boardKind == 3; }, 2000));
+    rig.board.locked([&] { rig.board.axisPosition = -0x1234; }); // start-up's 0x03 zeroed it
     T &t = *rig.thread;
 
     // Request 8: the position, then the request cleared and done.
