@@ -60,9 +60,28 @@ struct GalvoProtocol : PlaceholderProtocol
     bool isGalvo() const override { return true; }
 };
 
+// The canvas paints aliased: a tighter colour tolerance than the default
+// makes the grid's grey (224 on 248) content too.
+const GoldenTolerance kCanvasTolerance{16, 0.02};
+
 ::testing::AssertionResult matchesGolden(const QImage &image, const QString &name)
 {
-    return matchesGoldenImage(image, QStringLiteral("canvas"), name);
+    return matchesGoldenImage(image, QStringLiteral("canvas"), name, kCanvasTolerance);
+}
+
+::testing::AssertionResult catchesBreaks(const QImage &image, const QString &name, const QRect &feature)
+{
+    return goldenCatchesBreaks(image, QStringLiteral("canvas"), name, feature, kCanvasTolerance);
+}
+
+// How many pixels of the rectangle show the colour.
+int pixelsOf(const QImage &image, const QRect &r, const QColor &c, int tolerance = 8)
+{
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            n += near(at(image, x, y), c, tolerance) ? 1 : 0;
+    return n;
 }
 
 } // namespace
@@ -253,7 +272,25 @@ TEST(EditWindowPaint, GoldenGridWithLabels)
     CanvasRig rig(240, 180);
     rig.useWorkspaceOfWidgetSize();
     rig.prefs.setGridSpacing(10.0f);
-    EXPECT_TRUE(matchesGolden(paint(rig), "grid_labels.png"));
+    const QImage image = paint(rig);
+    EXPECT_TRUE(matchesGolden(image, "grid_labels.png"));
+    // One pixel per mm, Y up: design (x, y) at pixel (x, 180 - y). Cells of
+    // 10 px (no minor lines below 80 px) in the shade 224 on the 248
+    // background; labels every 80 (10 doubled until 50 px or more) in grey
+    // 130, centred over x 80 at the top; at design (0, 0) the origin
+    // marker's 6 px square in (192, 0, 0) under the job-origin marker's
+    // (0, 192, 0) at alpha 128 (the workspace's anchor, with no design):
+    // (96, 96, 0) where they overlap.
+    EXPECT_TRUE(goldenProbesHold(image, {{{55, 95}, grey(248), 2, "inside a cell"},
+                                         {{155, 135}, grey(248), 2, "inside a cell"},
+                                         {{155, 130}, grey(224), 2, "the line y = 50"},
+                                         {{3, 177}, QColor(96, 96, 0), 4, "origin markers"},
+                                         {{125, 95}, grey(248), 2, "no centre cross"}}));
+    EXPECT_TRUE(columnShows(image, 50, 95, grey(224))) << "the line x = 50";
+    EXPECT_TRUE(columnShows(image, 150, 25, grey(224))) << "the line x = 150";
+    EXPECT_GT(pixelsOf(image, QRect(66, 4, 28, 14), grey(130), 40), 8) << "the label 80 at the top";
+    EXPECT_EQ(pixelsOf(image, QRect(30, 4, 28, 14), grey(130), 40), 0) << "no label at 40";
+    EXPECT_TRUE(catchesBreaks(image, "grid_labels.png", QRect(0, 0, 240, 22))); // the top labels
 }
 
 TEST(EditWindowPaint, GoldenSelectionHandles)
@@ -264,7 +301,18 @@ TEST(EditWindowPaint, GoldenSelectionHandles)
     PathShape *a = rig.rect(80, 60, 80, 60);
     rig.host->selectionList.add(a);
     rig.host->selectTool(1);
-    EXPECT_TRUE(matchesGolden(paint(rig), "selection_handles.png"));
+    const QImage image = paint(rig);
+    EXPECT_TRUE(matchesGolden(image, "selection_handles.png"));
+    // The square spans pixels x 80 .. 160, y 60 .. 120: its top edge is
+    // dashed (some pixels drawn, some not), and handles stand off its
+    // corners and middles, the centre one at (120, 90).
+    const int dashes = pixelsOf(image, QRect(84, 60, 72, 1), grey(248), 2);
+    EXPECT_GT(dashes, 10) << "gaps in the dashed edge";
+    EXPECT_LT(dashes, 62) << "dashes on the edge";
+    EXPECT_FALSE(near(at(image, 120, 90), grey(248), 8)) << "the centre handle";
+    EXPECT_FALSE(near(at(image, 70, 90), grey(248), 8)) << "the left middle handle";
+    EXPECT_TRUE(near(at(image, 100, 75), grey(248), 2)) << "inside the square";
+    EXPECT_TRUE(catchesBreaks(image, "selection_handles.png", QRect(56, 36, 30, 30))); // the top left corner
 }
 
 TEST(EditWindowPaint, GoldenFilledLayer)
@@ -283,5 +331,16 @@ TEST(EditWindowPaint, GoldenFilledLayer)
     for (int i = 0; i < 4; ++i)
         outer->prims.append(Prim(Prim::Line, 4 + i, 4 + (i + 1) % 4));
     outer->invalidate();
-    EXPECT_TRUE(matchesGolden(paint(rig), "filled_layer.png"));
+    const QImage image = paint(rig);
+    EXPECT_TRUE(matchesGolden(image, "filled_layer.png"));
+    // The fill in the layer colour over pixels x 40 .. 200, y 40 .. 140,
+    // the hole (x 80 .. 160, y 70 .. 110) and the outside in the background.
+    const QColor blue(0, 128, 255);
+    EXPECT_TRUE(goldenProbesHold(image, {{{60, 90}, blue, 2, "left of the hole"},
+                                         {{120, 50}, blue, 2, "above the hole"},
+                                         {{198, 138}, blue, 2, "lower right corner"},
+                                         {{120, 90}, grey(248), 2, "the hole"},
+                                         {{20, 90}, grey(248), 2, "left of the fill"},
+                                         {{204, 90}, grey(248), 2, "right of the fill"}}));
+    EXPECT_TRUE(catchesBreaks(image, "filled_layer.png", QRect(160, 40, 42, 102))); // the fill's right part
 }

@@ -157,17 +157,46 @@ TEST(GalvoCorrectionTest, TheLogGivesTheCorrectedGridsLengths)
         EXPECT_NEAR(logged(log.lines(), QLatin1String(v)), 80.0f, 1e-3) << v;
 }
 
-// The 3 x 3 grid as drawn: straight when neutral, the middle column pushed
-// out with X bulge.
+// The 3 x 3 grid as drawn: straight when neutral, the outer columns pushed
+// out with X bulge. Field 110 and Size 80 put the outer points at
+// ±40 × 65535 / 110 = ±23830.9 galvo units, drawn at x / 128 + 256: the
+// rows and columns at pixels 69, 256 and 442 (truncated). X bulge 1.125
+// moves X by u × 4096 on the middle row (table nodes 55 and 56: 2944 and
+// 3072, at 0.2725 between: 2978.9 units, 23.3 px), so its ends stand at 465
+// and 46; on the top row the profile gives about 1403 units: 453 and 58.
+// The middle column (u = 0) stays.
 TEST(GalvoCorrectionTest, ThePictureMatchesItsReference)
 {
     GalvoCorrectionTest dialog;
     dialog.UpdateBoth();
-    EXPECT_TRUE(matchesGoldenImage(dialog.lblImage->pixmap().toImage(), QStringLiteral("galvo"),
-                                   QStringLiteral("correctiontest_neutral.png")));
+    const QColor window = dialog.palette().color(QPalette::Window);
+    const QColor ink(Qt::black);
+    const QImage neutral = dialog.lblImage->pixmap().toImage();
+    const QString galvo = QStringLiteral("galvo");
+    EXPECT_TRUE(matchesGoldenImage(neutral, galvo, QStringLiteral("correctiontest_neutral.png")));
+    EXPECT_TRUE(goldenProbesHold(neutral, {{{69, 160}, ink, 24, "left column"},
+                                           {{256, 160}, ink, 24, "middle column"},
+                                           {{442, 160}, ink, 24, "right column"},
+                                           {{160, 69}, ink, 24, "top row"},
+                                           {{160, 256}, ink, 24, "middle row"},
+                                           {{160, 442}, ink, 24, "bottom row"},
+                                           {{160, 160}, window, 4, "inside a cell"},
+                                           {{480, 256}, window, 4, "outside the grid"}}));
+    EXPECT_TRUE(goldenCatchesBreaks(neutral, galvo, QStringLiteral("correctiontest_neutral.png"),
+                                    QRect(437, 75, 11, 360))); // the right column
+
     dialog.sbXBulge->setValue(1.125);
-    EXPECT_TRUE(matchesGoldenImage(dialog.lblImage->pixmap().toImage(), QStringLiteral("galvo"),
-                                   QStringLiteral("correctiontest_xbulge.png")));
+    const QImage bulge = dialog.lblImage->pixmap().toImage();
+    EXPECT_TRUE(matchesGoldenImage(bulge, galvo, QStringLiteral("correctiontest_xbulge.png")));
+    EXPECT_TRUE(goldenProbesHold(bulge, {{{465, 256}, ink, 24, "right column, middle row"},
+                                         {{46, 256}, ink, 24, "left column, middle row"},
+                                         {{453, 69}, ink, 24, "top row's right end"},
+                                         {{58, 69}, ink, 24, "top row's left end"},
+                                         {{256, 160}, ink, 24, "middle column"},
+                                         {{442, 160}, window, 4, "where the neutral column stood"},
+                                         {{470, 256}, window, 4, "beyond the bulge"}}));
+    EXPECT_TRUE(goldenCatchesBreaks(bulge, galvo, QStringLiteral("correctiontest_xbulge.png"),
+                                    QRect(251, 75, 11, 175))); // the middle column's upper half
 }
 
 TEST(GalvoCorrectionTest, PointsOutsideTheFieldReadTheClampedEdge)

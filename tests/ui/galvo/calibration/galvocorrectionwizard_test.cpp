@@ -500,8 +500,28 @@ TEST(GalvoWizardPictures, TheGuideIsOrientedAndCarriesItsSixArrows)
             EXPECT_NE(image, other) << code;
         seen << image;
     }
-    EXPECT_TRUE(matchesGoldenImage(GalvoCorrectionWizard::guidePicture(0, true).toImage(), QStringLiteral("galvo"),
-                                   QStringLiteral("guide_code0_horizontal.png")));
-    EXPECT_TRUE(matchesGoldenImage(GalvoCorrectionWizard::guidePicture(5, false).toImage(), QStringLiteral("galvo"),
-                                   QStringLiteral("guide_code5_vertical.png")));
+    // The arrows stand where the arrow table puts them, in RGB (128, 0, 0)
+    // 2 px wide: horizontal arrow 1 from (39, 35) to (234, 35), with its
+    // start's heads to (47, 27) and (47, 43), arrow 6 along y 444; vertical
+    // arrow 1 along x 34 from y 44 to 234, arrow 5 along x 239 from 244 to
+    // 434. Inside the box the guide is white.
+    const QColor arrow(128, 0, 0);
+    const QString galvo = QStringLiteral("galvo");
+    const QImage horizontal = GalvoCorrectionWizard::guidePicture(0, true).toImage();
+    EXPECT_TRUE(matchesGoldenImage(horizontal, galvo, QStringLiteral("guide_code0_horizontal.png")));
+    EXPECT_TRUE(goldenProbesHold(horizontal, {{{136, 35}, arrow, 40, "arrow 1"},
+                                              {{43, 31}, arrow, 60, "arrow 1's upper head"},
+                                              {{344, 444}, arrow, 40, "arrow 6"},
+                                              {{136, 136}, Qt::white, 8, "inside the box"},
+                                              {{136, 239 + 20}, Qt::white, 8, "below arrow 3"}}));
+    EXPECT_TRUE(goldenCatchesBreaks(horizontal, galvo, QStringLiteral("guide_code0_horizontal.png"),
+                                    QRect(45, 18, 185, 26))); // arrow 1 and its number
+
+    const QImage vertical = GalvoCorrectionWizard::guidePicture(5, false).toImage();
+    EXPECT_TRUE(matchesGoldenImage(vertical, galvo, QStringLiteral("guide_code5_vertical.png")));
+    EXPECT_TRUE(goldenProbesHold(vertical, {{{34, 139}, arrow, 40, "arrow 1"},
+                                            {{239, 339}, arrow, 40, "arrow 5"},
+                                            {{136, 136}, Qt::white, 8, "inside the box"}}));
+    EXPECT_TRUE(goldenCatchesBreaks(vertical, galvo, QStringLiteral("guide_code5_vertical.png"),
+                                    QRect(20, 50, 34, 180))); // arrow 1 and its number
 }
