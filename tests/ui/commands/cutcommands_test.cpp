@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 class CutCommandsTest : public DesignCommandTest
@@ -30,6 +32,31 @@ protected:
     }
     QStringList messages;
 };
+
+// What a group's pieces measure: the area their closed paths cover (mm²)
+// and the length of their outlines (mm).
+struct Measure
+{
+    double area = 0.0, length = 0.0;
+    int open = 0;
+};
+
+Measure measure(const GroupShape *group)
+{
+    Measure m;
+    for (Shape *leaf : group->leafShapes()) {
+        auto *path = dynamic_cast<PathShape *>(leaf);
+        EXPECT_TRUE(path);
+        if (!path)
+            continue;
+        m.length += path->length(nullptr);
+        if (path->isClosed())
+            m.area += std::abs(double(path->signedArea(nullptr)));
+        else
+            ++m.open;
+    }
+    return m;
+}
 
 } // namespace
 
@@ -50,8 +77,63 @@ TEST_F(CutCommandsTest, ACircleCutsARectangleAndOutsideIsSelected)
     EXPECT_EQ(shapes.size(), 2) << "Outside and Inside";
     EXPECT_TRUE(shapes.contains(selected));
 
+    // A line layer's square is cut along its outline: the circle's centre
+    // sits on the square's right edge, so the inside piece is that edge from
+    // y 5 to 15 (10 mm), and the rest of the 80 mm outline lies outside.
+    ASSERT_EQ(shapes.size(), 2);
+    auto *inside = static_cast<GroupShape *>(shapes.at(0) == selected ? shapes.at(1) : shapes.at(0));
+    ASSERT_EQ(inside->type(), ShapeType::Group);
+    const Measure in = measure(inside), out = measure(selected);
+    EXPECT_NEAR(in.length, 10.0, 0.01);
+    EXPECT_NEAR(out.length, 70.0, 0.01);
+    EXPECT_EQ(in.area + out.area, 0.0) << "outline pieces are open";
+    const Rect2 inBounds = inside->bounds();
+    EXPECT_NEAR(inBounds.x, 20.0f, 0.01f);
+    EXPECT_NEAR(inBounds.width, 0.0f, 0.01f);
+    EXPECT_NEAR(inBounds.y, 5.0f, 0.01f);
+    EXPECT_NEAR(inBounds.y + inBounds.height, 15.0f, 0.01f);
+    const Rect2 outBounds = selected->bounds();
+    EXPECT_NEAR(outBounds.x, 0.0f, 0.01f);
+    EXPECT_NEAR(outBounds.width, 20.0f, 0.01f);
+    EXPECT_NEAR(outBounds.height, 20.0f, 0.01f);
+
     history().undo();
     EXPECT_EQ(order(), (QList<Shape *>{rect, circle}));
+}
+
+// A closed square on a fill layer is cut as an area. The circle of radius
+// 100 is centred on the right edge of the 400 x 400 square: half the disc,
+// pi x 100² / 2 = 15707.963 mm², lies inside, 160000 - 15707.963 =
+// 144292.037 mm² outside, and the two make the square again. (The cutter is
+// flattened within 0.05 mm: at radius 100 that loses under 0.07 % of the
+// half disc.)
+TEST_F(CutCommandsTest, AFillLayersSquareIsCutIntoAreas)
+{
+    CutSetting fill;
+    fill.subLayers[0].type = CutType_Fill;
+    PathShape *rect = square(0, 0, 400, &fill);
+    PathShape *circle = add(makeCircle(400, 200, 100));
+    select({rect, circle});
+    cutSelectedShapes(host);
+    const QList<Shape *> shapes = order();
+    ASSERT_EQ(shapes.size(), 2) << "Outside and Inside";
+    auto *outside = static_cast<GroupShape *>(host.shapes.shapes.first());
+    auto *inside = static_cast<GroupShape *>(shapes.at(0) == outside ? shapes.at(1) : shapes.at(0));
+    ASSERT_EQ(outside->type(), ShapeType::Group);
+    ASSERT_EQ(inside->type(), ShapeType::Group);
+    const Measure in = measure(inside), out = measure(outside);
+    EXPECT_EQ(in.open + out.open, 0);
+    const double half = 3.14159265358979 * 100.0 * 100.0 / 2.0;
+    EXPECT_NEAR(in.area, half, half * 0.001);
+    EXPECT_NEAR(out.area, 160000.0 - half, (160000.0 - half) * 0.001);
+    EXPECT_NEAR(in.area + out.area, 160000.0, 160000.0 * 0.001);
+    const Rect2 b = inside->bounds();
+    EXPECT_NEAR(b.x, 300.0f, 0.1f);
+    EXPECT_NEAR(b.x + b.width, 400.0f, 0.01f);
+    EXPECT_NEAR(b.y, 100.0f, 0.1f);
+    EXPECT_NEAR(b.y + b.height, 300.0f, 0.1f);
+    for (Shape *piece : inside->leafShapes())
+        EXPECT_EQ(piece->layer, &fill);
 }
 
 TEST_F(CutCommandsTest, TooFewShapesOrABadCutterSayWhyOnTheStatusText)
