@@ -146,6 +146,9 @@ ScanParams scanParams(const Context &ctx, const CutSetting *layer, bool imageIte
     else
         p.runUp = sub->speed * kRunUpPerSpeed;
     p.angle = sub->angle;
+    // The turn the auto-rotate step gave this layer after earlier runs.
+    if (sub->autoRotate)
+        p.angle += sub->angleOffset;
     const LaserDevice *device = appState().device;
     if (device && device->mirrorY) {
         p.angle += 180.0f;

@@ -17,6 +17,7 @@
 #include "job/sim/jobsimulator.h"
 #include "model/document/appprefs.h"
 #include "model/document/laserdevice.h"
+#include "model/document/layeruse.h"
 #include "model/document/projectdocument.h"
 #include "model/shapes/groupshape.h"
 #include "model/shapes/pathshape.h"
@@ -640,12 +641,12 @@ void MainWindow::generateMachineJob(CutPlan &plan)
     qDebug() << "Protocol::GenerateCuts time:" << timer.elapsed();
 }
 
-// The landed cut-setting record has no per-run increments yet: nothing to
-// apply until the layer settings carry them.
+// A galvo series marks the same design run after run: the one per-run
+// increment a layer carries is its fill's auto-rotate step, so the next run
+// fills at the turned angle.
 bool MainWindow::applyLayerRunIncrements()
 {
-    leastForm("applyLayerRunIncrements");
-    return false;
+    return advanceAutoRotateLayers();
 }
 
 void MainWindow::runGalvoRotary(CutPlan &plan, const QList<Shape *> &shapes)
