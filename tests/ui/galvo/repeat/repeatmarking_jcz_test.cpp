@@ -20,8 +20,6 @@
 
 #include <gtest/gtest.h>
 
-using JT = Protocol_JCZFiber_Thread;
-
 TEST(RepeatMarkingJcz, ThreeRunsGoThroughTheWindowsJobOutputToTheBoard)
 {
     ActionsFixture fixture;
@@ -38,9 +36,7 @@ TEST(RepeatMarkingJcz, ThreeRunsGoThroughTheWindowsJobOutputToTheBoard)
     ASSERT_TRUE(writeExternalAxis(&device, ExternalAxisSetup_Galvo::defaultConfig(), 0));
     rig.owner.setDevice(&device);
     rig.owner.loadDeviceSettings();
-    rig.start();
-    ASSERT_TRUE(rig.waitState(JT::kIdle));
-    ASSERT_TRUE(pollUntil([&] { return !rig.owner.isBusy(); }, 5000));
+    ASSERT_TRUE(rig.startIdle());
     appState().protocol = &rig.owner;
     appState().device = &device;
     appState().workspace.setBedSize(Point2(300.0f, 300.0f));

@@ -46,8 +46,6 @@
 #include <algorithm>
 #include <iostream>
 
-using JT = Protocol_JCZFiber_Thread;
-
 namespace {
 
 // 0x29's two words: the low 16 bits of |target|, then bits 16 to 30 with
@@ -218,9 +216,7 @@ protected:
         // show as its 4225 entries.
         rig->owner.correctionTableX.assign(Protocol_JCZFiber::kCorrectionWords, 0x8000);
         rig->owner.correctionTableY.assign(Protocol_JCZFiber::kCorrectionWords, 0x8000);
-        rig->start();
-        EXPECT_TRUE(rig->waitState(JT::kIdle));
-        EXPECT_TRUE(pollUntil([&] { return !rig->owner.isBusy(); }, 5000));
+        EXPECT_TRUE(rig->startIdle());
         // Earlier moves left the motor there (start-up's 0x03 zeroed the counter).
         rig->board.locked([&] { rig->board.axisPosition = rig->board.axisStands = origin; });
         appState().protocol = &rig->owner;

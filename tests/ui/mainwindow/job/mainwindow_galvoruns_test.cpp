@@ -11,8 +11,6 @@
 
 #include <gtest/gtest.h>
 
-using JT = Protocol_JCZFiber_Thread;
-
 namespace {
 
 // Each mark of the run's packets with the jump or mark before it: whether
@@ -60,9 +58,7 @@ TEST(MainWindowGalvoRuns, EachRunTurnsTheFillOfARotatingLayer)
     device.width = device.height = 100.0f;
     rig.owner.setDevice(&device);
     rig.owner.loadDeviceSettings();
-    rig.start();
-    ASSERT_TRUE(rig.waitState(JT::kIdle));
-    ASSERT_TRUE(pollUntil([&] { return !rig.owner.isBusy(); }, 5000));
+    ASSERT_TRUE(rig.startIdle());
     appState().protocol = &rig.owner;
     appState().device = &device;
     appState().workspace.setBedSize(Point2(100.0f, 100.0f));

@@ -69,6 +69,12 @@ struct JczRig
         thread->sleepBetweenPolls = false;
     }
     void start() { thread->start(); }
+    // The real loop started and come to rest: idle and not busy.
+    bool startIdle(int ms = 5000)
+    {
+        start();
+        return waitState(Protocol_JCZFiber_Thread::kIdle, ms) && pollUntil([&] { return !owner.isBusy(); }, ms);
+    }
     // True when the loop returned within the bound.
     bool stop(int ms = 5000)
     {

@@ -444,9 +444,7 @@ TEST(JczProtocol, AxisMovesStoreTheirValuesAndRefuseABusyThread)
 TEST(JczProtocol, AxisPositionAndMoveThroughTheBoard)
 {
     JczRig rig;
-    rig.start();
-    ASSERT_TRUE(rig.waitState(JT::kIdle));
-    ASSERT_TRUE(pollUntil([&] { return !rig.owner.isBusy(); }, 5000));
+    ASSERT_TRUE(rig.startIdle());
     rig.board.locked([&] { rig.board.axisPosition = -123456; }); // start-up's 0x03 zeroed it
     int out = 0;
     ASSERT_TRUE(rig.owner.galvoAxisValue(0, 3000, out));
