@@ -101,8 +101,8 @@ struct ObjectRelation
 // device switch code. The record belongs to the GUI thread; other threads
 // reach only the tool model, through its own lock.
 //
-// The model objects of the record (the layer-settings clipboard, the undo
-// history) are classes of floors above this one: the program's start-up
+// The model objects of the record (the layer-settings clipboard, the cut
+// library, the undo history) are classes of floors above this one: the program's start-up
 // builds them before the entry and hands them in (AppStateObjects,
 // app/program), and takes them back at static destruction. Another record
 // has none (null) until it is handed a set the same way.

@@ -3,6 +3,7 @@
 #include "app/program/appstate_build.h"
 
 #include "app/core/appstate.h"
+#include "model/layers/cutlibrary.h"
 #include "model/layers/cutsetting.h"
 #include "model/undo/undomanager.h"
 
@@ -10,19 +11,23 @@ AppStateObjects::AppStateObjects(AppState &state)
     : m_state(state),
       m_copiedVectorCut(std::make_unique<CutSetting>()),
       m_copiedImageCut(std::make_unique<CutSetting>()),
+      m_cutLibrary(std::make_unique<CutLibrary>()),
       m_undoManager(std::make_unique<UndoManager>())
 {
     state.copiedVectorCut = m_copiedVectorCut.get();
     state.copiedImageCut = m_copiedImageCut.get();
+    state.cutLibrary = m_cutLibrary.get();
     state.undoManager = m_undoManager.get();
 }
 
-// The undo history (and the commands it holds) goes before the clipboard
-// settings.
+// The undo history (and the commands it holds) goes before the library and
+// the clipboard settings; layers may point into the library.
 AppStateObjects::~AppStateObjects()
 {
     m_undoManager.reset();
     m_state.undoManager = nullptr;
+    m_state.cutLibrary = nullptr;
+    m_cutLibrary.reset();
     m_copiedImageCut.reset();
     m_state.copiedImageCut = nullptr;
     m_copiedVectorCut.reset();

@@ -2,11 +2,12 @@
 
 // The model objects of the program-wide state record, which the record's own
 // floor cannot build: the layer-settings clipboard (a vector and an image
-// layer) and the undo history.
+// layer), the current cut library and the undo history.
 
 #include <memory>
 
 class AppState;
+class CutLibrary;
 class CutSetting;
 class UndoManager;
 
@@ -25,6 +26,7 @@ private:
     AppState &m_state;
     std::unique_ptr<CutSetting> m_copiedVectorCut;
     std::unique_ptr<CutSetting> m_copiedImageCut;
+    std::unique_ptr<CutLibrary> m_cutLibrary;
     std::unique_ptr<UndoManager> m_undoManager;
 };
 

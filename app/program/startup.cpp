@@ -11,6 +11,7 @@
 #include "io/translatorservices.h"
 #include "job/preview/previewservices.h"
 #include "model/document/documentservices.h"
+#include "model/layers/cutlibrary.h"
 #include "platform/longpathname.h"
 #include "platform/vantormutex.h"
 
@@ -33,6 +34,7 @@ bool g_firstInstance = true;
 void installLayerServices()
 {
     installAppStateObjects();
+    installCutLibraryFinder();
     installDocumentServices();
     installGeometryServices();
     installPreviewServices();
