@@ -1,47 +1,52 @@
-// The Ruida command-stream reader.
+// The Ruida command-stream reader. Both byte operations sit in the import's
+// inner loop: one bound test and one load each.
 
 #include "io/jobfiles/rdbytereader.h"
 
-void RDByteReader::setData(const uint8_t *data, uint32_t size)
+#include <limits>
+
+void RDByteReader::setData(const uint8_t *data, int32_t size)
 {
     m_data = data;
-    m_size = data ? size : 0;
-    m_pos = 0;
-}
-
-uint8_t RDByteReader::byteAt(uint32_t offset) const
-{
-    const uint64_t at = uint64_t(m_pos) + offset;
-    return at < m_size ? m_data[at] : 0;
+    m_size = data && size > 0 ? size : 0;
+    m_position = 0;
 }
 
 uint8_t RDByteReader::readByte()
 {
-    if (m_pos >= m_size)
+    if (m_position >= m_size)
         return 0;
-    return m_data[m_pos++];
+    return m_data[m_position++];
 }
 
-uint8_t RDByteReader::peekByte(uint32_t offset) const
+uint8_t RDByteReader::peekByte(int32_t offset) const
 {
-    return byteAt(offset);
+    // In 64 bits, so a large offset can never wrap to a byte before the data.
+    const int64_t at = int64_t(m_position) + offset;
+    return at >= 0 && at < m_size ? m_data[at] : 0;
+}
+
+void RDByteReader::advance(int32_t count)
+{
+    // Repeated reads past the end move on but never wrap.
+    const int64_t next = int64_t(m_position) + count;
+    m_position = next > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max() : int32_t(next);
 }
 
 int32_t RDByteReader::readInt35()
 {
     uint32_t v = 0;
-    for (uint32_t i = 0; i < 5; ++i)
-        v = (v << 7) | uint32_t(byteAt(i) & 0x7F);
-    // Past the end the position still moves on, but never wraps.
-    m_pos = m_pos > UINT32_MAX - 5 ? UINT32_MAX : m_pos + 5;
+    for (int32_t i = 0; i < 5; ++i)
+        v = (v << 7) | uint32_t(peekByte(i));
+    advance(5);
     return int32_t(v);
 }
 
-uint16_t RDByteReader::readInt14()
+int16_t RDByteReader::readInt14()
 {
-    uint16_t v = uint16_t((uint16_t(byteAt(0) & 0x7F) << 7) | (byteAt(1) & 0x7F));
+    auto v = uint16_t((uint32_t(peekByte(0)) << 7) | peekByte(1));
     if (v & 0x2000)
         v |= 0xE000;
-    m_pos = m_pos > UINT32_MAX - 2 ? UINT32_MAX : m_pos + 2;
-    return v;
+    advance(2);
+    return int16_t(v);
 }

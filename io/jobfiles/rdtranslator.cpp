@@ -95,7 +95,7 @@ Shape *RDTranslator::importFile(const char *data, qint64 length)
     for (qint64 i = 0; i < length; ++i)
         plain[i] = char(dsp::ruidaUnscrambleByte(value, bytes[i]));
     RDByteReader reader;
-    reader.setData(reinterpret_cast<const uint8_t *>(plain.constData()), uint32_t(length));
+    reader.setData(reinterpret_cast<const uint8_t *>(plain.constData()), int32_t(length));
 
     m_group = new GroupShape;
     m_path = new PathShape;

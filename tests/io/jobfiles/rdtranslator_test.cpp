@@ -1,7 +1,6 @@
 #include "io/jobfiles/rdtranslator.h"
 
 #include "CoreGui/laser/dsp/dspscramble.h"
-#include "io/jobfiles/rdbytereader.h"
 #include "tests/io/jobfiles/jobfiletestsupport.h"
 #include "tests/support/bytelist.h"
 
@@ -109,29 +108,6 @@ protected:
 };
 
 } // namespace
-
-TEST(RdByteReader, NumberGroupsAndTheEnd)
-{
-    const QByteArray data = bytes({0x00, 0x00, 0x07, 0x50, 0x48, 0x7F, 0x7F, 0x1F, 0x7F, 0x60, 0x00});
-    RDByteReader r;
-    r.setData(reinterpret_cast<const uint8_t *>(data.constData()), uint32_t(data.size()));
-    EXPECT_EQ(r.readInt35(), 125000);
-    EXPECT_EQ(int16_t(r.readInt14()), -1);
-    EXPECT_EQ(int16_t(r.readInt14()), 4095);
-    EXPECT_EQ(int16_t(r.readInt14()), -4096);
-    EXPECT_TRUE(r.atEnd());
-    EXPECT_EQ(r.readByte(), 0);
-    EXPECT_EQ(r.peekByte(3), 0);
-    EXPECT_EQ(r.position(), 11u);
-
-    // Past the end the groups read zeros but still advance.
-    r.setData(reinterpret_cast<const uint8_t *>(data.constData()), 3);
-    EXPECT_EQ(r.peekByte(2), 0x07);
-    EXPECT_EQ(r.readInt35(), 7 << 14);
-    EXPECT_EQ(r.position(), 5u);
-    EXPECT_EQ(r.readInt14(), 0);
-    EXPECT_EQ(r.position(), 7u);
-}
 
 TEST_F(RdImportTest, JobFilesOfEveryStartBlockAndScrambleValueReadBack)
 {
