@@ -16,6 +16,7 @@
 #include "geometry/dock/dockmessages.h"
 #include "io/translatoralert.h"
 #include "model/document/devicelayers.h"
+#include "model/document/envsettings.h"
 #include "model/shapes/arrayshape.h"
 #include "model/shapes/bitmapshape.h"
 #include "model/shapes/imagecache.h"
@@ -38,7 +39,6 @@
 #include "ui/docks/movelaserdock.h"
 #include "ui/docks/shapepropertieswidget.h"
 #include "ui/docks/variabletextwidget.h"
-#include "ui/envsettings.h"
 #include "ui/help/core_docs.h"
 #include "ui/hotkeyregistry.h"
 #include "ui/layerlistcommands.h"
@@ -125,7 +125,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
 
     // 4.
     state.prefs = new AppPrefs;
-    state.prefs->highDpi = EnvSettings().values().value(QStringLiteral("QT_ENABLE_HIGHDPI_SCALING")) == QLatin1String("1");
+    state.prefs->highDpi = EnvSettings().highDpiScaling();
 
     // 5.
     ui->setupUi(this);
