@@ -1,22 +1,37 @@
 // The main road as a user takes it: the window comes up, a GRBL machine on a
-// serial port is chosen, a drawing is dropped on the canvas, its shapes go to
-// a cut layer, Start builds the job and streams it to the machine, and the
-// machine ends the job idle with every line taken.
+// serial port is chosen (homing and the position timer on, as a new device
+// has them), a drawing is dropped on the canvas, Start builds the job and
+// streams it to a fake GRBL that takes bytes at the baud rate and runs each
+// planner block for a while. What arrives is read as the machine reads it:
+// every cut's end points against the drawing's own coordinates converted by
+// hand, and the power, feed, tool and air words against the layers. Pause,
+// Resume and Stop are clicked while a job runs.
+//
+// The drawing (SVG, mm, y down) is asymmetric, on two layers by colour:
+//   an L in black (layer C00): (10, 10) down to (10, 60), then to (40, 60);
+//   a circle in blue (layer C01): centre (120, 40), radius 15.
+// Its bounds are x 10 .. 135, y 10 .. 60. In the design (y up), with p the
+// lower-left corner where the drop placed the bounds, an SVG point (sx, sy)
+// stands at (p.x + sx - 10, p.y + 60 - sy): the L at (p.x, p.y + 50),
+// (p.x, p.y), (p.x + 30, p.y); the circle's centre at (p.x + 110, p.y + 20).
+// A mirrored or swapped axis, a flipped Y or a wrong origin moves them.
 
 #include "tests/ui/mainwindow/devicewindowkit.h"
 
 #include "CoreGui/laser/gcode/protocol_gcode_flavours.h"
 #include "fakes/fakegrbl.h"
 #include "model/document/projectdocument.h"
+#include "model/layers/cutsetting.h"
 #include "model/shapes/groupshape.h"
 #include "support/gcodestreamready.h"
 #include "support/waitfor.h"
 #include "ui/canvas/editwindow.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFile>
-#include <QSignalBlocker>
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -24,105 +39,369 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
-// A 40 x 20 mm rectangle.
-const char kDrawing[] = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40mm\" height=\"20mm\" "
-                        "viewBox=\"0 0 40 20\"><rect x=\"0\" y=\"0\" width=\"40\" height=\"20\" "
-                        "fill=\"none\" stroke=\"#000000\"/></svg>";
+const char kDrawing[] = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"160mm\" height=\"100mm\" "
+                        "viewBox=\"0 0 160 100\">"
+                        "<polyline points=\"10,10 10,60 40,60\" fill=\"none\" stroke=\"#000000\"/>"
+                        "<circle cx=\"120\" cy=\"40\" r=\"15\" fill=\"none\" stroke=\"#0000FF\"/></svg>";
+
+// The layers' settings, and the words GRBL gets for them: S is power / 100
+// x 1000 (GRBL's S maximum), F the speed in mm/min. The circle's layer
+// forces constant power, so it cuts under M3; the L's under M4 (dynamic).
+struct LayerWords
+{
+    float speed, power;
+    bool air, constantPower;
+    float s() const { return power * 10.0f; }
+    float f() const { return speed * 60.0f; }
+    int tool() const { return constantPower ? 3 : 4; }
+    int airWord() const { return air ? 8 : 9; }
+};
+const LayerWords kL{20.0f, 60.0f, true, false};
+const LayerWords kCircle{50.0f, 30.0f, false, true};
+
+struct Point
+{
+    double x = 0, y = 0;
+};
+
+double distance(const Point &a, const Point &b)
+{
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+// One G1 move that went somewhere, in machine coordinates, with the modal
+// words in force.
+struct Cut
+{
+    Point from, to;
+    double s = -1, f = -1;
+    int tool = 0, air = 0;
+};
+
+// Reads the lines as GRBL does: G90/G91, G0/G1, X Y S F words kept modal,
+// M3/M4/M5 and M8/M9 remembered.
+std::vector<Cut> cutsOf(const QList<QByteArray> &lines, Point at = {})
+{
+    std::vector<Cut> cuts;
+    bool relative = false;
+    int motion = 0, tool = 5, air = 9;
+    double s = 0, f = 0;
+    const QRegularExpression word(QStringLiteral("([GMXYSF])(-?[0-9.]+)"));
+    for (const QByteArray &line : lines) {
+        bool hasXY = false;
+        Point target = at;
+        for (auto m = word.globalMatch(QString::fromLatin1(line)); m.hasNext();) {
+            const auto w = m.next();
+            const QChar letter = w.captured(1).at(0);
+            const double v = w.captured(2).toDouble();
+            if (letter == QLatin1Char('G')) {
+                if (v == 90)
+                    relative = false;
+                else if (v == 91)
+                    relative = true;
+                else if (v == 0 || v == 1)
+                    motion = int(v);
+            } else if (letter == QLatin1Char('M')) {
+                if (v == 3 || v == 4 || v == 5)
+                    tool = int(v);
+                else if (v == 8 || v == 9)
+                    air = int(v);
+            } else if (letter == QLatin1Char('X')) {
+                target.x = relative ? target.x + v : v;
+                hasXY = true;
+            } else if (letter == QLatin1Char('Y')) {
+                target.y = relative ? target.y + v : v;
+                hasXY = true;
+            } else if (letter == QLatin1Char('S')) {
+                s = v;
+            } else if (letter == QLatin1Char('F')) {
+                f = v;
+            }
+        }
+        if (hasXY && motion == 1)
+            cuts.push_back({at, target, s, f, tool, air});
+        if (hasXY)
+            at = target;
+    }
+    return cuts;
+}
 
 class MainRoad : public DeviceWindowTest
 {
+protected:
+    // The machine chosen in the device list, connected, homed and idle.
+    Protocol_GRBL *connect(FakeGrblPty &machine)
+    {
+        machine.injectAsOnlyPort();
+        LaserDevice *device = addDevice(QStringLiteral("GRBL"), 0);
+        EXPECT_TRUE(device->homeOnStartup);
+        EXPECT_TRUE(device->positionTimerEnable);
+        device->setSettingBool("EnableDTR", true); // no settle second
+        window().show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window()));
+        EXPECT_TRUE(chooseInDeviceList(device));
+        auto *grbl = dynamic_cast<Protocol_GRBL *>(appState().protocol);
+        if (grbl) {
+            EXPECT_TRUE(processUntil([&] { return gcodetest::streamIdle(*grbl); }, 20000));
+        }
+        return grbl;
+    }
+
+    // Drops the drawing on the canvas's middle; the design's lower-left
+    // corner where it landed.
+    bool dropDrawing(const QByteArray &svg, Point &corner)
+    {
+        QFile file(folder.filePath(QStringLiteral("panel.svg")));
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        file.write(svg);
+        file.close();
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(file.fileName())});
+        EditWindow *canvas = window().canvas();
+        form().actionZoom_to_Page->trigger(); // the bed fills the view, its centre in the middle
+        const QPoint onWindow = canvas->mapTo(&window(), canvas->rect().center());
+        QDragEnterEvent enter(onWindow, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window(), &enter);
+        QDropEvent drop(QPointF(onWindow), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window(), &drop);
+        const QList<Shape *> shapes = appState().document->topLevelShapes();
+        if (!enter.isAccepted() || shapes.isEmpty())
+            return false;
+        Rect2 bounds = shapes.first()->bounds();
+        for (Shape *s : shapes)
+            bounds.unite(s->bounds());
+        corner = {bounds.x, bounds.y};
+        // Dropped on the bed's centre (400 x 300), within a pixel or so.
+        EXPECT_NEAR(bounds.x + bounds.width / 2.0f, 200.0f, 1.0f);
+        EXPECT_NEAR(bounds.y + bounds.height / 2.0f, 150.0f, 1.0f);
+        EXPECT_NEAR(bounds.width, 125.0f, 0.01f);
+        EXPECT_NEAR(bounds.height, 50.0f, 0.01f);
+        return true;
+    }
+
+    // The layers the import gave the two colours, set up as the table says.
+    void setLayers()
+    {
+        int found = 0;
+        for (Shape *s : appState().document->allShapes(false)) {
+            CutSetting *layer = s->layer;
+            ASSERT_NE(layer, nullptr);
+            const QColor colour = layer->paletteEntry ? layer->paletteEntry->color : QColor();
+            const LayerWords *w = colour == QColor(0, 0, 0) ? &kL : colour == QColor(0, 0, 255) ? &kCircle : nullptr;
+            ASSERT_NE(w, nullptr) << colour.name().toStdString();
+            ++found;
+            CutSubLayer &sub = layer->subLayers[0];
+            sub.type = CutType_Line;
+            sub.speed = w->speed;
+            sub.maxPower = w->power;
+            sub.minPower = 0.0f;
+            sub.runBlower = w->air;
+            sub.forceConstantPower = w->constantPower;
+            sub.numPasses = 1;
+        }
+        EXPECT_EQ(found, 2);
+    }
+
+    QTemporaryDir folder;
 };
 
 } // namespace
 
-TEST_F(MainRoad, ADroppedDrawingIsCutOnAGrblMachine)
+// Each Start-from choice the device offers that places the job by its own
+// rule: Absolute Coords (the default) cuts at the design's coordinates;
+// Current Position cuts relative to where the head stands (the fake reports
+// it at 300, 250 by then), with the job's anchor at the head: by the
+// preferences' default anchor ("AlignH" 2 right, "AlignV" 0 top) the
+// bounds' upper-right corner, (p.x + 125, p.y + 50).
+TEST_F(MainRoad, ADroppedDrawingIsCutWhereItWasDrawnWithItsLayersWords)
 {
-    FakeGrblPty machine;
-    machine.injectAsOnlyPort();
-    LaserDevice *device = addDevice(QStringLiteral("GRBL"), 0);
-    device->homeOnStartup = false;
-    device->positionTimerEnable = false;
-    device->setSettingBool("EnableDTR", true); // no settle second
-    window().show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
-
-    // The user picks the machine in the device list; its port is the only one.
-    ASSERT_TRUE(chooseInDeviceList(device));
-    auto *grbl = dynamic_cast<Protocol_GRBL *>(appState().protocol);
+    FakeGrblPty machine(11520); // 115 200 baud
+    machine.grbl.blockTimeMs = 4;
+    Protocol_GRBL *grbl = connect(machine);
     ASSERT_NE(grbl, nullptr);
-    ASSERT_TRUE(pollUntil([&] { return gcodetest::streamIdle(*grbl); }, 20000));
+    EXPECT_TRUE(machine.grbl.received().contains("$H")) << "homed on connecting";
+    Point p;
+    ASSERT_TRUE(dropDrawing(kDrawing, p));
+    setLayers();
 
-    // The drawing is dropped on the canvas.
-    QTemporaryDir folder;
-    QFile file(folder.filePath(QStringLiteral("panel.svg")));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(kDrawing);
-    file.close();
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(file.fileName())});
-    EditWindow *canvas = window().canvas();
-    form().actionZoom_to_Page->trigger(); // the bed fills the view, its centre in the middle
-    const QPoint onWindow = canvas->mapTo(&window(), canvas->rect().center());
-    QDragEnterEvent enter(onWindow, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&window(), &enter);
-    ASSERT_TRUE(enter.isAccepted());
-    QDropEvent drop(QPointF(onWindow), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&window(), &drop);
-    ASSERT_NE(appState().document->firstShape(), nullptr) << "nothing imported";
-    const Rect2 placed = appState().document->firstShape()->bounds();
-    EXPECT_NEAR(placed.x + placed.width / 2.0f, 200.0f, 1.0f); // dropped on the bed's centre
-    EXPECT_NEAR(placed.y + placed.height / 2.0f, 150.0f, 1.0f);
+    struct Mode
+    {
+        const char *name;
+        int startFrom;
+        Point shift; // machine = design - shift + head
+        Point head;
+    } modes[] = {{"absolute coords", 2, {0, 0}, {0, 0}},
+                 {"current position", 0, {p.x + 125, p.y + 50}, {300, 250}}};
+    for (const Mode &mode : modes) {
+        SCOPED_TRACE(mode.name);
+        QComboBox *origin = form().cbCutOrigin;
+        ASSERT_GE(origin->findData(mode.startFrom), 0);
+        origin->setCurrentIndex(origin->findData(mode.startFrom));
+        ASSERT_EQ(window().startFromMode(), mode.startFrom);
+        // The head where the mode wants it, as the position timer reads it.
+        machine.grbl.setStatusFields(QStringLiteral("MPos:%1,%2,0.000|FS:0,0")
+                                         .arg(mode.head.x, 0, 'f', 3)
+                                         .arg(mode.head.y, 0, 'f', 3)
+                                         .toLatin1());
+        ASSERT_TRUE(processUntil(
+            [&] {
+                const ToolPosition at = appState().toolModel.state().position(Machine);
+                return std::abs(at.x() - mode.head.x) < 0.001 && std::abs(at.y() - mode.head.y) < 0.001;
+            },
+            5000))
+            << "the position timer never read the head";
 
-    // A marquee over the whole canvas selects the drawing; the second
-    // button of the palette puts it on that layer.
-    window().selectTool(1);
-    // Inside the rulers' edge, where a press would draw a guide.
-    const QPoint from(40, 40), to(canvas->width() - 20, canvas->height() - 20);
-    QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, from);
-    for (int step = 1; step <= 8; ++step)
-        QTest::mouseEvent(QTest::MouseMove, canvas, Qt::NoButton, Qt::NoModifier, from + (to - from) * step / 8);
-    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, to);
-    ASSERT_FALSE(window().selection().shapes.isEmpty());
-    form().actionCut_1->trigger();
+        const qsizetype before = machine.grbl.lines().size();
+        const int overflowBefore = machine.grbl.overflowed;
+        QElapsedTimer clock;
+        clock.start();
+        ASSERT_TRUE(form().pbStart->isEnabled());
+        QTest::mouseClick(form().pbStart, Qt::LeftButton);
+        ASSERT_TRUE(processUntil([&] { return machine.grbl.lines().size() > before + 4; }, 20000))
+            << (boxes.isEmpty() ? std::string() : boxes.first().title.toStdString());
+        ASSERT_TRUE(processUntil(
+            [&] { return gcodetest::streamIdle(*grbl) && !grbl->isBusy() && machine.grbl.lines().last() == "M2"; },
+            30000));
+        const QList<QByteArray> job = machine.grbl.lines().mid(before);
+        const std::string text = job.join(" | ").toStdString();
+        const std::vector<Cut> cuts = cutsOf(job, mode.startFrom == 2 ? Point{} : mode.head);
 
-    // Start: the job is built and streamed; the machine ends idle.
-    const qsizetype before = machine.grbl.lines().size();
-    ASSERT_TRUE(form().pbStart->isVisible() && form().pbStart->isEnabled());
-    QTest::mouseClick(form().pbStart, Qt::LeftButton);
-    ASSERT_TRUE(pollUntil([&] { return machine.grbl.lines().size() > before + 4; }, 20000))
-        << (boxes.isEmpty() ? std::string() : boxes.first().title.toStdString());
-    ASSERT_TRUE(pollUntil([&] { return gcodetest::streamIdle(*grbl) && !grbl->isBusy(); }, 30000));
-    const QList<QByteArray> job = machine.grbl.lines().mid(before);
-    // The rectangle's four sides are cut with the laser on, 40 x 20 mm where
-    // it lies on the bed (G-code keeps the last X and Y of each move); then
-    // the laser goes off and the program ends.
-    float x = 0, y = 0, minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
-    int cuts = 0;
-    const QRegularExpression word(QStringLiteral("([XY])(-?[0-9.]+)"));
-    for (const QByteArray &line : job) {
-        const bool cut = line.startsWith("G1");
-        if (!cut && !line.startsWith("G0"))
-            continue;
-        for (auto m = word.globalMatch(QString::fromLatin1(line)); m.hasNext();) {
-            const auto w = m.next();
-            (w.captured(1) == QLatin1String("X") ? x : y) = w.captured(2).toFloat();
+        const auto machineAt = [&](double dx, double dy) {
+            return Point{p.x + dx - mode.shift.x + mode.head.x, p.y + dy - mode.shift.y + mode.head.y};
+        };
+        const Point lTop = machineAt(0, 50), lCorner = machineAt(0, 0), lFoot = machineAt(30, 0);
+        const Point centre = machineAt(110, 20);
+        int lCuts = 0, circleCuts = 0;
+        bool top = false, foot = false;
+        double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9;
+        for (const Cut &c : cuts) {
+            const bool onCircle = std::abs(distance(c.to, centre) - 15.0) <= 0.01;
+            const bool onL = distance(c.to, lTop) <= 0.01 || distance(c.to, lCorner) <= 0.01
+                || distance(c.to, lFoot) <= 0.01;
+            ASSERT_TRUE(onCircle || onL) << "a cut ends at " << c.to.x << ", " << c.to.y << ": " << text;
+            const LayerWords &w = onCircle ? kCircle : kL;
+            EXPECT_NEAR(c.s, w.s(), 0.01) << text;
+            EXPECT_NEAR(c.f, w.f(), 0.01) << text;
+            EXPECT_EQ(c.tool, w.tool()) << text;
+            EXPECT_EQ(c.air, w.airWord()) << text;
+            if (onCircle) {
+                ++circleCuts;
+                EXPECT_NEAR(distance(c.from, centre), 15.0, 0.01) << "the circle is cut in one run";
+                minX = std::min(minX, c.to.x), maxX = std::max(maxX, c.to.x);
+                minY = std::min(minY, c.to.y), maxY = std::max(maxY, c.to.y);
+            } else {
+                ++lCuts;
+                // Each of the L's two sides, in either direction.
+                const bool side1 = (distance(c.from, lTop) <= 0.01 && distance(c.to, lCorner) <= 0.01)
+                    || (distance(c.from, lCorner) <= 0.01 && distance(c.to, lTop) <= 0.01);
+                const bool side2 = (distance(c.from, lCorner) <= 0.01 && distance(c.to, lFoot) <= 0.01)
+                    || (distance(c.from, lFoot) <= 0.01 && distance(c.to, lCorner) <= 0.01);
+                EXPECT_TRUE(side1 || side2) << c.from.x << "," << c.from.y << " to " << c.to.x << "," << c.to.y;
+                top = top || side1;
+                foot = foot || side2;
+            }
         }
-        if (cut && (line.contains('X') || line.contains('Y'))) {
-            ++cuts;
-            minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
-        }
+        EXPECT_EQ(lCuts, 2) << text;
+        EXPECT_TRUE(top && foot) << text;
+        EXPECT_GT(circleCuts, 8) << text;
+        // The whole circle, round its four extremes.
+        EXPECT_NEAR(minX, centre.x - 15, 0.05);
+        EXPECT_NEAR(maxX, centre.x + 15, 0.05);
+        EXPECT_NEAR(minY, centre.y - 15, 0.05);
+        EXPECT_NEAR(maxY, centre.y + 15, 0.05);
+        // The job ends with the tool and the air off.
+        EXPECT_TRUE(job.contains("M5")) << text;
+        EXPECT_EQ(job.last(), QByteArray("M2")) << text;
+        const qsizetype m9 = job.lastIndexOf("M9");
+        EXPECT_GT(m9, job.lastIndexOf("M8")) << text;
+        // The stream waited on the machine: nothing overflowed its buffer,
+        // and the planner's blocks set the pace.
+        EXPECT_EQ(machine.grbl.overflowed, overflowBefore);
+        EXPECT_GE(clock.elapsed(), qint64(cuts.size() - FakeGrbl::kPlannerBlocks) * machine.grbl.blockTimeMs);
     }
-    const std::string text = job.join(" | ").toStdString();
-    EXPECT_EQ(cuts, 4) << text;
-    EXPECT_NEAR(maxX - minX, 40.0f, 0.01f) << text;
-    EXPECT_NEAR(maxY - minY, 20.0f, 0.01f) << text;
-    EXPECT_NEAR((minX + maxX) / 2.0f, placed.x + placed.width / 2.0f, 0.01f) << text;
-    ASSERT_FALSE(job.isEmpty());
-    EXPECT_EQ(job.last(), QByteArray("M2")) << text;
-    EXPECT_TRUE(job.contains("M5")) << text;
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.first().title.toStdString();
+
+    activate(nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    setSerialPortLister({});
+}
+
+// A job long enough to be caught running (planner blocks of 40 ms): Pause
+// holds the feed and nothing more reaches the machine while it is held;
+// Resume lets the rest arrive, in order, the same lines a run without a
+// pause gets; Stop ends it with the tool off and sends nothing more.
+TEST_F(MainRoad, PauseResumeAndStopClickedWhileTheJobRuns)
+{
+    FakeGrblPty machine(11520);
+    Protocol_GRBL *grbl = connect(machine);
+    ASSERT_NE(grbl, nullptr);
+    Point p;
+    ASSERT_TRUE(dropDrawing(kDrawing, p));
+    setLayers();
+    const auto run = [&](qsizetype before) {
+        return processUntil([&] {
+            return gcodetest::streamIdle(*grbl) && !grbl->isBusy() && machine.grbl.lines().size() > before
+                && machine.grbl.lines().last() == "M2";
+        }, 60000);
+    };
+
+    // The reference: the same job, uninterrupted.
+    qsizetype before = machine.grbl.lines().size();
+    QTest::mouseClick(form().pbStart, Qt::LeftButton);
+    ASSERT_TRUE(run(before));
+    const QList<QByteArray> reference = machine.grbl.lines().mid(before);
+    ASSERT_GT(reference.size(), 20);
+
+    machine.grbl.blockTimeMs = 40;
+    before = machine.grbl.lines().size();
+    const int holds = machine.grbl.feedHolds, starts = machine.grbl.cycleStarts;
+    QTest::mouseClick(form().pbStart, Qt::LeftButton);
+    ASSERT_TRUE(processUntil([&] { return machine.grbl.lines().size() > before + 10; }, 20000));
+    ASSERT_TRUE(form().pbPause->isEnabled());
+    QTest::mouseClick(form().pbPause, Qt::LeftButton);
+    ASSERT_TRUE(processUntil([&] { return machine.grbl.feedHolds > holds; }, 5000)) << "no feed hold";
+    EXPECT_TRUE(grbl->isPaused());
+    // Held: what the stream had in flight settles, then nothing more comes.
+    QTest::qWait(200);
+    const qsizetype held = machine.grbl.lines().size();
+    QTest::qWait(400);
+    EXPECT_EQ(machine.grbl.lines().size(), held) << "lines reached the machine while it was held";
+    EXPECT_LT(held - before, reference.size()) << "the pause came after the job";
+
+    QTest::mouseClick(form().pbPause, Qt::LeftButton); // the same button resumes
+    ASSERT_TRUE(processUntil([&] { return machine.grbl.cycleStarts > starts; }, 5000)) << "no cycle start";
+    machine.grbl.blockTimeMs = 4;
+    ASSERT_TRUE(run(before));
+    EXPECT_EQ(machine.grbl.lines().mid(before), reference);
+
+    // Stop: caught running again; afterwards the tool is off and nothing
+    // more is sent.
+    machine.grbl.blockTimeMs = 40;
+    before = machine.grbl.lines().size();
+    const int resets = machine.grbl.resets;
+    QTest::mouseClick(form().pbStart, Qt::LeftButton);
+    ASSERT_TRUE(processUntil([&] { return machine.grbl.lines().size() > before + 10; }, 20000));
+    ASSERT_TRUE(form().pbStop->isEnabled());
+    QTest::mouseClick(form().pbStop, Qt::LeftButton);
+    ASSERT_TRUE(processUntil([&] { return !grbl->isBusy(); }, 10000));
+    machine.grbl.blockTimeMs = 0;
+    // The stop's own end: GRBL reset (which stops the spindle and the
+    // laser), then the tool-off line.
+    ASSERT_TRUE(processUntil([&] { return machine.grbl.lines().last() == "M5"; }, 5000));
+    const QList<QByteArray> stopped = machine.grbl.lines().mid(before);
+    EXPECT_LT(stopped.size(), reference.size()) << "the stop came after the job";
+    const qsizetype lastOn = std::max(stopped.lastIndexOf("M4"), stopped.lastIndexOf("M3"));
+    EXPECT_GT(machine.grbl.resets, resets) << "no reset";
+    EXPECT_GT(stopped.lastIndexOf("M5"), lastOn) << "the tool was left on";
+    const qsizetype after = machine.grbl.lines().size();
+    QTest::qWait(400);
+    EXPECT_EQ(machine.grbl.lines().size(), after)
+        << "lines went on after Stop: " << machine.grbl.lines().mid(before).join(" | ").toStdString();
     EXPECT_TRUE(boxes.isEmpty()) << boxes.first().title.toStdString();
 
     activate(nullptr);
