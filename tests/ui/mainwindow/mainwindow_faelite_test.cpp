@@ -9,6 +9,7 @@
 
 #include "CoreGui/laser/faelite/faelitecardrig.h"
 #include "app/core/laserevent.h"
+#include "job/plan/cutplan.h"
 #include "tests/fakes/recordingprotocol.h"
 #include "ui/dialogs/devicelistdialogs.h"
 #include "ui/dialogs/devicewizards.h"
@@ -146,6 +147,54 @@ TEST(MainWindowFaelite, CalibrationShowsTheCardOffsetAndWritesTheDeviceValueBack
     EXPECT_EQ(w.rig.card.file("/system/focusdata.txt"), QByteArray("{\n    \"CalibrationZOffset\": 3.5\n}\n"));
     EXPECT_EQ(events.count, 1);
     EXPECT_EQ(w.dialogs.run(), QList<QByteArray>{"Faelite3CalibrateWizard"});
+}
+
+// A job's starting Z on the Faelite Pro takes the focus offset stored on the
+// machine's card, not the device's own "CalibrationZOffset"; a card without
+// the focus file gives 0. The heights the protocol takes come first, as for
+// every type.
+TEST(MainWindowFaelite, ProJobStartsAtTheCardsFocusOffset)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray focusFile;
+        float offset;
+    } cases[] = {
+        {"the card's offset", "{\n    \"CalibrationZOffset\": 2.75\n}\n", 2.75f},
+        {"no focus file", QByteArray(), 0.0f},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FaeliteWindow<Protocol_Faelite3> w;
+        ASSERT_TRUE(w.started);
+        ASSERT_EQ(w.rig.protocol.name(), QStringLiteral("Faelite Pro"));
+        if (!c.focusFile.isEmpty())
+            w.rig.card.put("/system/focusdata.txt", c.focusFile);
+        w.rig.device.setSettingFloat("CalibrationZOffset", 7.0f); // what the card's value replaces
+        w.ui.sbMaterialHeight->setValue(3.0);
+        appState().workspace.setBedSize(Point2(300.0f, 300.0f));
+        CutSetting layer;
+        addToDocument({squareAt(10, 10, 20, &layer)});
+        QList<Shape *> shapes{appState().document->firstShape()};
+        const Rect2 bounds = shapes.first()->bounds();
+        CutPlan plan;
+        w.window.sendJob(shapes, bounds, MainWindow::JobBuildOnly, 2, &plan, nullptr);
+
+        // Heights in mm (the display unit here), added unless the device
+        // moves Z only relatively.
+        bool relativeOnly = w.rig.protocol.supportsRelativeZ();
+        w.rig.device.getSettingBool("RelativeZOnly", relativeOnly); // kept when the key is missing
+        float heights = 0.0f;
+        if (!relativeOnly) {
+            if (w.rig.protocol.supportsFocusHeight())
+                heights += float(w.ui.sbSupportHeight->value());
+            if (w.rig.protocol.supportsMaterialHeight())
+                heights += float(w.ui.sbMaterialHeight->value());
+        }
+        EXPECT_FLOAT_EQ(plan.zStart, heights + c.offset);
+        EXPECT_TRUE(w.boxes.titles.isEmpty()) << w.boxes.titles.join(", ").toStdString();
+    }
 }
 
 TEST(MainWindowFaelite, OtherDeviceTypesGetNoWizardNoFileDialogAndStillTheRefresh)

@@ -1,8 +1,10 @@
 // The job road end to end on the fake controllers: Start on GRBL streams the
-// encoded job, Send on Ruida stores it under the advanced job name.
+// encoded job, Send on Ruida (over loopback UDP) stores it under the
+// advanced job name.
 
 #include "ui/mainwindow/mainwindow.h"
 
+#include "CoreGui/laser/connection/connection_udp.h"
 #include "CoreGui/laser/dsp/protocol_ruida.h"
 #include "CoreGui/laser/gcode/protocol_gcode_flavours.h"
 #include "CoreGui/laser/protocolsupport.h"
@@ -14,7 +16,6 @@
 #include "model/document/laserdevice.h"
 #include "support/gcodestreamready.h"
 #include "support/waitfor.h"
-#include "tests/CoreGui/laser/dsp/dspcontrolrig.h"
 #include "tests/ui/mainwindow/actionskit.h"
 
 #include <gtest/gtest.h>
@@ -116,11 +117,23 @@ TEST(JobRoadMachines, SendOnRuidaStoresTheJobUnderTheAutoIncrementedName)
     device.width = 100.0f;
     device.height = 100.0f;
     device.setSettingBool("AutoIncrementFilename", true);
-    dsptest::RuidaRig rig;
-    rig.link.open(0);
-    rig.protocol.controllerFound = true;
-    rig.protocol.setDevice(&device);
-    appState().protocol = &rig.protocol;
+    // The controller on loopback UDP, reached through the real UDP
+    // connection: every packet scrambled, checksummed and acknowledged.
+    FakeDspCore core(DspFamily::Ruida);
+    core.registers[0x057E] = int32_t(0x65000000);
+    core.textRegisters[0x057F] = "FW";
+    FakeDspUdpPeer peer(core);
+    ASSERT_NE(peer.port(), 0);
+    Connection_UDP udp;
+    udp.setPorts(0, peer.port()); // an ephemeral local port
+    udp.setHost(QStringLiteral("127.0.0.1"));
+    ASSERT_TRUE(udp.open(1000));
+    Protocol_Ruida protocol;
+    protocol.setConnection(&udp);
+    protocol.detectionNeeded = false;
+    protocol.controllerFound = true;
+    protocol.setDevice(&device);
+    appState().protocol = &protocol;
     appState().device = &device;
     appState().workspace.setBedSize(Point2(100.0f, 100.0f));
     const QByteArray savedName = appState().lastControllerFileName;
@@ -137,10 +150,13 @@ TEST(JobRoadMachines, SendOnRuidaStoresTheJobUnderTheAutoIncrementedName)
 
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_EQ(prompts[0].name, QByteArray("JOB08"));
-    ASSERT_FALSE(rig.core.files.isEmpty()) << alerts.titles.join(", ").toStdString();
-    EXPECT_EQ(rig.core.files.last().name, QByteArray("JOB08"));
+    ASSERT_FALSE(core.files.isEmpty()) << alerts.titles.join(", ").toStdString();
+    EXPECT_EQ(core.files.last().name, QByteArray("JOB08"));
     EXPECT_EQ(appState().lastControllerFileName, QByteArray("JOB08"));
-    EXPECT_TRUE(rig.core.ranFiles.isEmpty()); // Send stores only
+    EXPECT_TRUE(core.ranFiles.isEmpty()); // Send stores only
+    EXPECT_EQ(core.checksumErrors, 0);
+    // The stored job is the one the window encodes for the square.
+    EXPECT_EQ(core.files.last().content, encodedJob(window, protocol));
 
     setTargetFilenameHook({});
     appState().lastControllerFileName = savedName;
