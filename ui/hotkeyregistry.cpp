@@ -28,6 +28,16 @@ bool isMenuGroup(const QWidget *w)
     return isExactly(w, QMenu::staticMetaObject) && w->objectName() != QLatin1String("menuBar");
 }
 
+// Qt parses a text it does not know ("F99") into a key it calls unknown.
+bool isReadableSequence(const QKeySequence &sequence)
+{
+    for (int i = 0; i < sequence.count(); ++i) {
+        if (sequence[i].key() == Qt::Key_unknown)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 HotkeyRegistry::HotkeyRegistry()
@@ -182,6 +192,13 @@ bool HotkeyRegistry::loadFile(const QString &path)
         }
         const QString text = it.value().isString() ? it.value().toString() : QString();
         const QKeySequence sequence = QKeySequence::fromString(text, QKeySequence::PortableText);
+        // A text Qt cannot read would take the default away and be saved
+        // as "": the action keeps what it has.
+        if (!isReadableSequence(sequence)) {
+            qWarning().noquote() << QStringLiteral("\"%1\": the key sequence \"%2\" is not readable and was ignored")
+                                        .arg(it.key(), text);
+            continue;
+        }
         // Two actions on one key fire neither: the file's assignment wins.
         if (!sequence.isEmpty()) {
             for (QAction *other : std::as_const(m_registered)) {

@@ -4,6 +4,8 @@
 
 #include "model/document/appprefs.h"
 
+#include "app/core/jsonnumber.h"
+
 #include <QGuiApplication>
 #include <QJsonValue>
 
@@ -148,11 +150,8 @@ void AppPrefs::readWindowKeys(const QJsonObject &json)
     const std::pair<const char *, float *> numbers[] = {
         {"WindowPosX", &windowPosX}, {"WindowPosY", &windowPosY},
         {"WindowSizeX", &windowSizeX}, {"WindowSizeY", &windowSizeY}};
-    for (const auto &[key, field] : numbers) {
-        const QJsonValue v = json.value(QLatin1String(key));
-        if (v.isDouble())
-            *field = float(v.toDouble());
-    }
+    for (const auto &[key, field] : numbers)
+        readJsonNumber(json.value(QLatin1String(key)), QLatin1String(key), *field);
     const QJsonValue maximised = json.value(QLatin1String("WindowIsMaximized"));
     if (maximised.isBool())
         windowIsMaximized = maximised.toBool();

@@ -4,6 +4,8 @@
 
 #include "model/document/appprefs.h"
 
+#include "app/core/jsonnumber.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -13,26 +15,10 @@
 #include <QThread>
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
 int AppPrefs::openRetryDelayMs = 500;
 
 namespace {
-
-// A JSON number cut toward zero; values beyond an int32 are unusable and
-// leave the field alone.
-bool readInt(const QJsonValue &v, int32_t &target)
-{
-    if (!v.isDouble())
-        return false;
-    const double d = std::trunc(v.toDouble());
-    if (!std::isfinite(d) || d < double(std::numeric_limits<int32_t>::min())
-        || d > double(std::numeric_limits<int32_t>::max()))
-        return false;
-    target = int32_t(d);
-    return true;
-}
 
 QStringList stringElements(const QJsonArray &array)
 {
@@ -63,16 +49,15 @@ QList<LaserDevice *> readDeviceList(const QJsonArray &array)
 
 // Entries the list already holds (equal flags, exactly equal name) are not
 // added twice; the list is not emptied first.
-void appendFontEntries(const QJsonArray &array, QList<FontEntry> &list)
+void appendFontEntries(const QJsonArray &array, const QString &key, QList<FontEntry> &list)
 {
+    const QString flagsKey = key + QStringLiteral(".flags");
     for (const QJsonValue &e : array) {
         if (!e.isObject())
             continue;
         const QJsonObject o = e.toObject();
         FontEntry font;
-        int32_t flags = 0;
-        readInt(o.value(QLatin1String("flags")), flags);
-        font.flags = uint32_t(flags);
+        readJsonNumber(o.value(QLatin1String("flags")), flagsKey, font.flags);
         font.family = o.value(QLatin1String("name")).toString();
         font.displayName = font.family;
         const bool known = std::any_of(list.cbegin(), list.cend(), [&](const FontEntry &f) {
@@ -102,12 +87,9 @@ bool AppPrefs::fromJson(const QJsonObject &json)
             k.field(*this) = v.toBool();
     }
     for (const auto &k : intKeys())
-        readInt(json.value(QLatin1String(k.key)), k.field(*this));
-    for (const auto &k : floatKeys()) {
-        const QJsonValue v = json.value(QLatin1String(k.key));
-        if (v.isDouble())
-            k.field(*this) = float(v.toDouble());
-    }
+        readJsonNumber(json.value(QLatin1String(k.key)), QLatin1String(k.key), k.field(*this));
+    for (const auto &k : floatKeys())
+        readJsonNumber(json.value(QLatin1String(k.key)), QLatin1String(k.key), k.field(*this));
     for (const auto &k : stringKeys()) {
         const QJsonValue v = json.value(QLatin1String(k.key));
         if (v.isString())
@@ -141,10 +123,10 @@ bool AppPrefs::fromJson(const QJsonObject &json)
         artLibraries = stringElements(art.toArray());
     const QJsonValue recents = json.value(QLatin1String("FontRecents"));
     if (recents.isArray())
-        appendFontEntries(recents.toArray(), fontRecents);
+        appendFontEntries(recents.toArray(), QStringLiteral("FontRecents"), fontRecents);
     const QJsonValue favourites = json.value(QLatin1String("FontFavorites"));
     if (favourites.isArray())
-        appendFontEntries(favourites.toArray(), fontFavorites);
+        appendFontEntries(favourites.toArray(), QStringLiteral("FontFavorites"), fontFavorites);
     // Appended to, never emptied first; strings only, up to the limit.
     const QJsonValue files = json.value(QLatin1String("RecentFiles"));
     if (files.isArray()) {

@@ -4,6 +4,7 @@
 #include "model/document/laserdevice.h"
 
 #include "app/core/appstate.h"
+#include "app/core/jsonnumber.h"
 #include "app/core/toolmodel.h"
 
 #include <QImage>
@@ -13,7 +14,6 @@
 #include <QSignalBlocker>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -74,24 +74,14 @@ ReverseInterval LaserDevice::reverseIntervalAt(float speed, int laser) const
 
 bool LaserDevice::getSettingInt(const char *key, int32_t &value) const
 {
-    const QJsonValue v = settings.value(keyText(key));
-    if (!v.isDouble())
-        return false;
-    const double d = std::trunc(v.toDouble());
-    // Out-of-range numbers would make the cast undefined.
-    if (!(d >= double(INT32_MIN) && d <= double(INT32_MAX)))
-        return false;
-    value = int32_t(d);
-    return true;
+    // Out-of-range numbers count as missing: the cast would be undefined.
+    return jsonNumberFit(settings.value(keyText(key)), value) == JsonNumberFit::Fits;
 }
 
 bool LaserDevice::getSettingFloat(const char *key, float &value) const
 {
-    const QJsonValue v = settings.value(keyText(key));
-    if (!v.isDouble())
-        return false;
-    value = float(v.toDouble());
-    return true;
+    // A number beyond the float range counts as missing, never as infinity.
+    return jsonNumberFit(settings.value(keyText(key)), value) == JsonNumberFit::Fits;
 }
 
 bool LaserDevice::getSettingBool(const char *key, bool &value) const

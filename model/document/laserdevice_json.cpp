@@ -3,6 +3,7 @@
 
 #include "model/document/laserdevice.h"
 
+#include "app/core/jsonnumber.h"
 #include "model/layers/cutsetting.h"
 
 #include <QDebug>
@@ -27,11 +28,11 @@ void readBool(const QJsonObject &json, const char *key, bool &target)
         target = v.toBool();
 }
 
+// A number beyond the float range counts as absent too, with a warning: as
+// infinity it would be written back as null.
 void readFloat(const QJsonObject &json, const char *key, float &target)
 {
-    const QJsonValue v = json.value(QLatin1String(key));
-    if (v.isDouble())
-        target = float(v.toDouble());
+    readJsonNumber(json.value(QLatin1String(key)), QLatin1String(key), target);
 }
 
 float floatOr(const QJsonObject &json, const char *key, float fallback)

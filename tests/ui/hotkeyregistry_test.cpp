@@ -239,6 +239,40 @@ TEST_F(HotkeyTest, BadFilesChangeNothingAndUnknownNamesAreSkipped)
     EXPECT_FALSE(registry.saveFile(folder.filePath("no/such/folder/hotkeys.json")));
 }
 
+// A key text Qt cannot read is refused with one warning naming the action:
+// the action keeps its key, and the file saved next reads back the same.
+TEST_F(HotkeyTest, AnUnreadableKeyTextKeepsTheActionsKey)
+{
+    SmallWindow w;
+    HotkeyRegistry registry;
+    registry.initialize(&w.window);
+    const char *texts[] = {"F99", "Ctrl+K, Foo", "Ctrl+"};
+    for (const char *text : texts) {
+        SCOPED_TRACE(text);
+        write(userFile(), QStringLiteral(R"({"action_Save": "%1", "actionSave_As": "Ctrl+Alt+A"})")
+                              .arg(QLatin1String(text))
+                              .toUtf8());
+        {
+            DebugCapture capture;
+            EXPECT_TRUE(registry.loadFile(userFile()));
+            ASSERT_EQ(capture.lines().size(), 1) << capture.lines().join('|').toStdString();
+            EXPECT_TRUE(capture.lines().first().startsWith("\"action_Save\"")) << capture.lines().first().toStdString();
+        }
+        EXPECT_EQ(w.save->shortcut(), QKeySequence("Ctrl+S"));
+        EXPECT_EQ(registry.actionByShortcut(QKeySequence("Ctrl+S")), w.save);
+        EXPECT_EQ(w.saveAs->shortcut(), QKeySequence("Ctrl+Alt+A"));
+
+        ASSERT_TRUE(registry.saveFile(userFile()));
+        const QJsonObject saved = read(userFile());
+        EXPECT_EQ(saved, (QJsonObject{{"actionSave_As", "Ctrl+Alt+A"}}));
+        EXPECT_TRUE(registry.loadFile(userFile()));
+        EXPECT_EQ(w.save->shortcut(), QKeySequence("Ctrl+S"));
+        ASSERT_TRUE(registry.saveFile(userFile()));
+        EXPECT_EQ(read(userFile()), saved);
+        registry.restoreDefaults();
+    }
+}
+
 // A key moved from one action to another: saving and loading it again must
 // leave exactly one action on it, found by the shortcut index.
 TEST_F(HotkeyTest, AMovedKeyStaysWithTheActionThatTookIt)

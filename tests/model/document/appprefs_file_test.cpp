@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 // Open retries waited out in a millisecond each.
@@ -304,6 +306,100 @@ TEST_F(AppPrefsFile, MainWindowKeysKeepTheirDefaultsAndSurviveTheFile)
     ASSERT_EQ(back.fontRecents.size(), 2);
     EXPECT_EQ(back.fontRecents[1].family, QStringLiteral("Arial"));
     EXPECT_EQ(back.fontRecents[1].flags, 0u);
+}
+
+// A number its field cannot hold is refused with one warning naming its key;
+// the record is then what a file without the value gives, and it saves and
+// reads back whole (an infinity would have gone to the file as null).
+TEST_F(AppPrefsFile, NumbersThatDoNotFitTheirFieldAreRefusedAndTheRecordReadsBack)
+{
+    const struct
+    {
+        const char *input;
+        const char *sameAs; // the file the record must equal once read
+        const char *key;    // named by the one warning
+    } rows[] = {
+        {R"({"GridSnap": 8.9e38})", "{}", "GridSnap"},
+        {R"({"DisplayTolerance": -1e39, "SimpleMode": true})", R"({"SimpleMode": true})", "DisplayTolerance"},
+        {R"({"WindowSizeX": 6.7e38})", "{}", "WindowSizeX"},
+        {R"({"DXFUnits": 3e9})", "{}", "DXFUnits"},
+        {R"({"FontRecents": [{"flags": -1, "name": "Arial"}]})", R"({"FontRecents": [{"name": "Arial"}]})",
+         "FontRecents.flags"},
+        {R"({"DeviceList": [{"Name": "GRBL", "Type": "Serial", "Width": 6.7e38, "Height": 400}]})",
+         R"({"DeviceList": [{"Name": "GRBL", "Type": "Serial", "Height": 400}]})", "Width"},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.input);
+        AppPrefs prefs;
+        {
+            DebugCapture log;
+            prefs.fromJson(QJsonDocument::fromJson(r.input).object());
+            const QStringList lines = log.lines();
+            EXPECT_EQ(lines.size(), 1) << lines.join('|').toStdString();
+            EXPECT_TRUE(lines.value(0).startsWith(QStringLiteral("\"%1\"").arg(QLatin1String(r.key))))
+                << lines.join('|').toStdString();
+        }
+        AppPrefs expected;
+        expected.fromJson(QJsonDocument::fromJson(r.sameAs).object());
+        EXPECT_EQ(prefs.storedJson(), expected.storedJson());
+
+        const QString file = path("prefs.ini");
+        ASSERT_TRUE(prefs.save(file));
+        EXPECT_FALSE(readTestFile(file).contains("null"));
+        AppPrefs back;
+        {
+            DebugCapture quiet;
+            ASSERT_EQ(back.loadFile(file), 0);
+            EXPECT_TRUE(quiet.lines().isEmpty()) << quiet.lines().join('|').toStdString();
+        }
+        EXPECT_EQ(back.storedJson(), prefs.storedJson());
+    }
+
+    // The field's own range is taken in full: the largest float, and flags
+    // with the top bit set, come back as they went.
+    AppPrefs edge;
+    edge.setGridSnap(std::numeric_limits<float>::max());
+    FontEntry font;
+    font.family = QStringLiteral("Arial");
+    font.flags = 0x80000002u;
+    edge.fontFavorites = {font};
+    ASSERT_TRUE(edge.save(path("edge.ini")));
+    AppPrefs back;
+    ASSERT_EQ(back.loadFile(path("edge.ini")), 0);
+    EXPECT_EQ(back.gridSnap(), std::numeric_limits<float>::max());
+    ASSERT_EQ(back.fontFavorites.size(), 1);
+    EXPECT_EQ(back.fontFavorites[0].flags, 0x80000002u);
+    EXPECT_EQ(back.storedJson(), edge.storedJson());
+}
+
+// An imported profile with a bed beyond the float range keeps the default
+// bed, now and after the preferences are saved and read again.
+TEST_F(AppPrefsFile, AnImportedProfileWithAnEndlessBedKeepsTheDefaultBed)
+{
+    const QString profile = path("big.vtdev");
+    writeTestFile(profile, R"({"Name": "GRBL", "Type": "Serial", "DisplayName": "Big",
+                               "Width": 6.7e38, "Settings": {"GridSnap": 8.9e38}})");
+    AppPrefs prefs;
+    LaserDevice *added = nullptr;
+    {
+        DebugCapture log;
+        added = prefs.importDevicesFromFile(profile);
+        EXPECT_EQ(log.lines().size(), 1) << log.lines().join('|').toStdString();
+    }
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->width, 300.0f);
+    // The open settings object keeps what the file said; the typed getter
+    // never hands out infinity, so the preference's own value stays.
+    float snap = 1.0f;
+    EXPECT_FALSE(added->getSettingFloat("GridSnap", snap));
+    EXPECT_EQ(snap, 1.0f);
+
+    ASSERT_TRUE(prefs.save(path("prefs.ini")));
+    AppPrefs back;
+    ASSERT_EQ(back.loadFile(path("prefs.ini")), 0);
+    ASSERT_EQ(back.devices.size(), 1);
+    EXPECT_EQ(back.devices.at(0)->width, 300.0f);
+    EXPECT_EQ(back.storedJson(), prefs.storedJson());
 }
 
 TEST(AppPrefs, RecentFontsHoldTheThreeNewestAndKeepTheirPlace)
