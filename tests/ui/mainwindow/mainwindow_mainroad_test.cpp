@@ -4,8 +4,9 @@
 // streams it to a fake GRBL that takes bytes at the baud rate and runs each
 // planner block for a while. What arrives is read as the machine reads it:
 // every cut's end points against the drawing's own coordinates converted by
-// hand, and the power, feed, tool and air words against the layers. Pause,
-// Resume and Stop are clicked while a job runs.
+// hand, and the power, feed, tool and air words against the layers, on a
+// GRBL with dynamic power and on one without. Pause, Resume and Stop are
+// clicked while a job runs.
 //
 // The drawing (SVG, mm, y down) is asymmetric, on two layers by colour:
 //   an L in black (layer C00): (10, 10) down to (10, 60), then to (40, 60);
@@ -55,7 +56,6 @@ struct LayerWords
 {
     float speed, power;
     bool air, constantPower;
-    float s() const { return power * 10.0f; }
     float f() const { return speed * 60.0f; }
     int tool() const { return constantPower ? 3 : 4; }
     int airWord() const { return air ? 8 : 9; }
@@ -84,7 +84,8 @@ struct Cut
 
 // Reads the lines as GRBL does: G90/G91, G0/G1, X Y S F words kept modal,
 // M3/M4/M5 and M8/M9 remembered.
-std::vector<Cut> cutsOf(const QList<QByteArray> &lines, Point at = {})
+// rapidTools, when given, gets the tool word in force at every rapid.
+std::vector<Cut> cutsOf(const QList<QByteArray> &lines, Point at = {}, std::vector<int> *rapidTools = nullptr)
 {
     std::vector<Cut> cuts;
     bool relative = false;
@@ -124,6 +125,8 @@ std::vector<Cut> cutsOf(const QList<QByteArray> &lines, Point at = {})
         }
         if (hasXY && motion == 1)
             cuts.push_back({at, target, s, f, tool, air});
+        if (hasXY && motion == 0 && rapidTools)
+            rapidTools->push_back(tool);
         if (hasXY)
             at = target;
     }
@@ -134,10 +137,10 @@ class MainRoad : public DeviceWindowTest
 {
 protected:
     // The machine chosen in the device list, connected, homed and idle.
-    Protocol_GRBL *connect(FakeGrblPty &machine)
+    Protocol_GRBL *connect(FakeGrblPty &machine, const QString &type = QStringLiteral("GRBL"))
     {
         machine.injectAsOnlyPort();
-        LaserDevice *device = addDevice(QStringLiteral("GRBL"), 0);
+        LaserDevice *device = addDevice(type, 0);
         EXPECT_TRUE(device->homeOnStartup);
         EXPECT_TRUE(device->positionTimerEnable);
         device->setSettingBool("EnableDTR", true); // no settle second
@@ -207,6 +210,57 @@ protected:
         EXPECT_EQ(found, 2);
     }
 
+    // Every cut of the job against the drawing, the L's lower-left corner
+    // standing at corner in machine coordinates: the L's two sides and the
+    // whole circle, each with its layer's S (power / 100 x the flavour's S
+    // maximum), F, tool and air words. switchedTool: a flavour that switches
+    // the laser with M3 and M5 round every cut, whatever the layer.
+    void expectDrawingCut(const std::vector<Cut> &cuts, const Point &corner, float sMaximum, bool switchedTool,
+                          const std::string &text)
+    {
+        const auto machineAt = [&](double dx, double dy) { return Point{corner.x + dx, corner.y + dy}; };
+        const Point lTop = machineAt(0, 50), lCorner = machineAt(0, 0), lFoot = machineAt(30, 0);
+        const Point centre = machineAt(110, 20);
+        int lCuts = 0, circleCuts = 0;
+        bool top = false, foot = false;
+        double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9;
+        for (const Cut &c : cuts) {
+            const bool onCircle = std::abs(distance(c.to, centre) - 15.0) <= 0.01;
+            const bool onL = distance(c.to, lTop) <= 0.01 || distance(c.to, lCorner) <= 0.01
+                || distance(c.to, lFoot) <= 0.01;
+            EXPECT_TRUE(onCircle || onL) << "a cut ends at " << c.to.x << ", " << c.to.y << ": " << text;
+            const LayerWords &w = onCircle ? kCircle : kL;
+            EXPECT_NEAR(c.s, w.power / 100.0f * sMaximum, 0.01) << text;
+            EXPECT_NEAR(c.f, w.f(), 0.01) << text;
+            EXPECT_EQ(c.tool, switchedTool ? 3 : w.tool()) << text;
+            EXPECT_EQ(c.air, w.airWord()) << text;
+            if (onCircle) {
+                ++circleCuts;
+                EXPECT_NEAR(distance(c.from, centre), 15.0, 0.01) << "the circle is cut in one run";
+                minX = std::min(minX, c.to.x), maxX = std::max(maxX, c.to.x);
+                minY = std::min(minY, c.to.y), maxY = std::max(maxY, c.to.y);
+            } else {
+                ++lCuts;
+                // Each of the L's two sides, in either direction.
+                const bool side1 = (distance(c.from, lTop) <= 0.01 && distance(c.to, lCorner) <= 0.01)
+                    || (distance(c.from, lCorner) <= 0.01 && distance(c.to, lTop) <= 0.01);
+                const bool side2 = (distance(c.from, lCorner) <= 0.01 && distance(c.to, lFoot) <= 0.01)
+                    || (distance(c.from, lFoot) <= 0.01 && distance(c.to, lCorner) <= 0.01);
+                EXPECT_TRUE(side1 || side2) << c.from.x << "," << c.from.y << " to " << c.to.x << "," << c.to.y;
+                top = top || side1;
+                foot = foot || side2;
+            }
+        }
+        EXPECT_EQ(lCuts, 2) << text;
+        EXPECT_TRUE(top && foot) << text;
+        EXPECT_GT(circleCuts, 8) << text;
+        // The whole circle, round its four extremes.
+        EXPECT_NEAR(minX, centre.x - 15, 0.05);
+        EXPECT_NEAR(maxX, centre.x + 15, 0.05);
+        EXPECT_NEAR(minY, centre.y - 15, 0.05);
+        EXPECT_NEAR(maxY, centre.y + 15, 0.05);
+    }
+
     QTemporaryDir folder;
 };
 
@@ -271,49 +325,8 @@ TEST_F(MainRoad, ADroppedDrawingIsCutWhereItWasDrawnWithItsLayersWords)
         const std::string text = job.join(" | ").toStdString();
         const std::vector<Cut> cuts = cutsOf(job, mode.startFrom == 2 ? Point{} : mode.head);
 
-        const auto machineAt = [&](double dx, double dy) {
-            return Point{p.x + dx - mode.shift.x + mode.head.x, p.y + dy - mode.shift.y + mode.head.y};
-        };
-        const Point lTop = machineAt(0, 50), lCorner = machineAt(0, 0), lFoot = machineAt(30, 0);
-        const Point centre = machineAt(110, 20);
-        int lCuts = 0, circleCuts = 0;
-        bool top = false, foot = false;
-        double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9;
-        for (const Cut &c : cuts) {
-            const bool onCircle = std::abs(distance(c.to, centre) - 15.0) <= 0.01;
-            const bool onL = distance(c.to, lTop) <= 0.01 || distance(c.to, lCorner) <= 0.01
-                || distance(c.to, lFoot) <= 0.01;
-            ASSERT_TRUE(onCircle || onL) << "a cut ends at " << c.to.x << ", " << c.to.y << ": " << text;
-            const LayerWords &w = onCircle ? kCircle : kL;
-            EXPECT_NEAR(c.s, w.s(), 0.01) << text;
-            EXPECT_NEAR(c.f, w.f(), 0.01) << text;
-            EXPECT_EQ(c.tool, w.tool()) << text;
-            EXPECT_EQ(c.air, w.airWord()) << text;
-            if (onCircle) {
-                ++circleCuts;
-                EXPECT_NEAR(distance(c.from, centre), 15.0, 0.01) << "the circle is cut in one run";
-                minX = std::min(minX, c.to.x), maxX = std::max(maxX, c.to.x);
-                minY = std::min(minY, c.to.y), maxY = std::max(maxY, c.to.y);
-            } else {
-                ++lCuts;
-                // Each of the L's two sides, in either direction.
-                const bool side1 = (distance(c.from, lTop) <= 0.01 && distance(c.to, lCorner) <= 0.01)
-                    || (distance(c.from, lCorner) <= 0.01 && distance(c.to, lTop) <= 0.01);
-                const bool side2 = (distance(c.from, lCorner) <= 0.01 && distance(c.to, lFoot) <= 0.01)
-                    || (distance(c.from, lFoot) <= 0.01 && distance(c.to, lCorner) <= 0.01);
-                EXPECT_TRUE(side1 || side2) << c.from.x << "," << c.from.y << " to " << c.to.x << "," << c.to.y;
-                top = top || side1;
-                foot = foot || side2;
-            }
-        }
-        EXPECT_EQ(lCuts, 2) << text;
-        EXPECT_TRUE(top && foot) << text;
-        EXPECT_GT(circleCuts, 8) << text;
-        // The whole circle, round its four extremes.
-        EXPECT_NEAR(minX, centre.x - 15, 0.05);
-        EXPECT_NEAR(maxX, centre.x + 15, 0.05);
-        EXPECT_NEAR(minY, centre.y - 15, 0.05);
-        EXPECT_NEAR(maxY, centre.y + 15, 0.05);
+        expectDrawingCut(cuts, Point{p.x - mode.shift.x + mode.head.x, p.y - mode.shift.y + mode.head.y}, 1000.0f,
+                         false, text);
         // The job ends with the tool and the air off.
         EXPECT_TRUE(job.contains("M5")) << text;
         EXPECT_EQ(job.last(), QByteArray("M2")) << text;
@@ -324,6 +337,42 @@ TEST_F(MainRoad, ADroppedDrawingIsCutWhereItWasDrawnWithItsLayersWords)
         EXPECT_EQ(machine.grbl.overflowed, overflowBefore);
         EXPECT_GE(clock.elapsed(), qint64(cuts.size() - FakeGrbl::kPlannerBlocks) * machine.grbl.blockTimeMs);
     }
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.first().title.toStdString();
+
+    activate(nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    setSerialPortLister({});
+}
+
+// A GRBL of 1.1e or earlier has no dynamic power: the flavour switches the
+// laser on with M3 before the cuts and off with M5 before every rapid,
+// whatever the layer asks, and scales S to 255.
+TEST_F(MainRoad, AnM3MachineSwitchesTheLaserRoundEveryRapid)
+{
+    FakeGrblPty machine(11520);
+    Protocol_GRBL *grbl = connect(machine, QStringLiteral("GRBL-M3 (1.1e or earlier)"));
+    ASSERT_NE(grbl, nullptr);
+    Point p;
+    ASSERT_TRUE(dropDrawing(kDrawing, p));
+    setLayers();
+    ASSERT_EQ(window().startFromMode(), 2);
+    const qsizetype before = machine.grbl.lines().size();
+    QTest::mouseClick(form().pbStart, Qt::LeftButton);
+    ASSERT_TRUE(processUntil(
+        [&] {
+            return gcodetest::streamIdle(*grbl) && !grbl->isBusy() && machine.grbl.lines().size() > before
+                && machine.grbl.lines().last() == "M2";
+        },
+        30000))
+        << (boxes.isEmpty() ? std::string() : boxes.first().title.toStdString());
+    const QList<QByteArray> job = machine.grbl.lines().mid(before);
+    const std::string text = job.join(" | ").toStdString();
+    std::vector<int> rapidTools;
+    const std::vector<Cut> cuts = cutsOf(job, {}, &rapidTools);
+    expectDrawingCut(cuts, p, 255.0f, true, text);
+    ASSERT_GE(rapidTools.size(), 2u) << "to the L and to the circle: " << text;
+    for (int tool : rapidTools)
+        EXPECT_EQ(tool, 5) << text;
     EXPECT_TRUE(boxes.isEmpty()) << boxes.first().title.toStdString();
 
     activate(nullptr);
