@@ -77,14 +77,19 @@ bool Connection_LibUSB::libusbReady() { return g_libusbInitialised; }
 
 void Connection_LibUSB::close()
 {
-    if (m_handle) {
+    QMutexLocker lock(&m_io);
+    closeLocked();
+}
+
+void Connection_LibUSB::closeLocked()
+{
+    if (void *handle = m_handle.exchange(nullptr)) {
         usb::UsbBackend &b = usb::usbBackend();
-        b.releaseInterface(m_handle, kInterface);
+        b.releaseInterface(handle, kInterface);
         if (m_detachedKernelDriver)
-            b.attachKernelDriver(m_handle, kInterface);
-        b.close(m_handle);
+            b.attachKernelDriver(handle, kInterface);
+        b.close(handle);
     }
-    m_handle = nullptr;
     m_detachedKernelDriver = false;
     foundVendorId = 0;
     foundProductId = 0;
@@ -100,7 +105,13 @@ bool Connection_LibUSB::open(int timeoutMs)
 
 void Connection_LibUSB::start()
 {
-    close();
+    QMutexLocker lock(&m_io);
+    startLocked();
+}
+
+void Connection_LibUSB::startLocked()
+{
+    closeLocked();
     if (!g_libusbInitialised)
         return;
     usb::UsbBackend &b = usb::usbBackend();
@@ -170,37 +181,39 @@ void Connection_LibUSB::start()
     usb::UsbHandle handle = nullptr;
     const int openRc = b.open(chosen, handle);
     if (openRc != 0 || !handle) {
-        m_handle = nullptr;
+        handle = nullptr;
         logLibusbError("Port open returned failure:", openRc);
     } else {
-        m_handle = handle;
         debugLine(QStringLiteral("Port open succeeded"));
     }
 
-    if (m_handle) {
-        if (b.kernelDriverActive(m_handle, kInterface) == 1) {
-            const int rc = b.detachKernelDriver(m_handle, kInterface);
+    if (handle) {
+        if (b.kernelDriverActive(handle, kInterface) == 1) {
+            const int rc = b.detachKernelDriver(handle, kInterface);
             if (rc != 0)
                 logLibusbError("Kernel detach returned failure:", rc);
             else
                 m_detachedKernelDriver = true;
         }
-        const int claimRc = b.claimInterface(m_handle, kInterface);
+        const int claimRc = b.claimInterface(handle, kInterface);
         if (claimRc != 0) {
             logLibusbError("Claim interface returned failure:", claimRc);
             if (m_detachedKernelDriver)
-                b.attachKernelDriver(m_handle, kInterface);
-            b.close(m_handle);
-            m_handle = nullptr;
+                b.attachKernelDriver(handle, kInterface);
+            b.close(handle);
+            handle = nullptr;
             m_detachedKernelDriver = false;
         }
     }
+    m_handle = handle;
     b.freeDeviceList(devices);
 }
 
 int Connection_LibUSB::write(const char *data, int len)
 {
-    if (!m_handle)
+    QMutexLocker lock(&m_io);
+    void *const handle = m_handle;
+    if (!handle)
         return 0;
     logTraffic("O:", data, len);
     usb::UsbBackend &b = usb::usbBackend();
@@ -211,7 +224,7 @@ int Connection_LibUSB::write(const char *data, int len)
         const int n = std::min(kWritePiece, len - sent);
         piece.assign(data + sent, data + sent + n);
         int transferred = 0;
-        const int rc = b.bulkTransfer(m_handle, outEndpoint, piece.data(), n, transferred,
+        const int rc = b.bulkTransfer(handle, outEndpoint, piece.data(), n, transferred,
                                       unsigned(writeTimeoutMs));
         if (rc != 0 || transferred != n) {
             qDebug().noquote() << QString::fromStdString(b.errorText(rc != 0 ? rc : -1));
@@ -224,12 +237,14 @@ int Connection_LibUSB::write(const char *data, int len)
 
 bool Connection_LibUSB::read(QByteArray &buf)
 {
-    if (!m_handle)
+    QMutexLocker lock(&m_io);
+    void *const handle = m_handle;
+    if (!handle)
         return false;
     usb::UsbBackend &b = usb::usbBackend();
     unsigned char bytes[kReadBuffer];
     int transferred = 0;
-    const int rc = b.bulkTransfer(m_handle, inEndpoint, bytes, kReadBuffer, transferred,
+    const int rc = b.bulkTransfer(handle, inEndpoint, bytes, kReadBuffer, transferred,
                                   unsigned(readTimeoutMs));
     if (rc == 0 && transferred > 0) {
         buf.append(reinterpret_cast<const char *>(bytes), std::min(transferred, kReadBuffer));
@@ -270,10 +285,12 @@ bool Connection_LibUSB::listDevices(QStringList &out)
 bool Connection_LibUSB::controlTransfer(uint8_t requestType, uint8_t request, uint16_t value,
                                         uint16_t index, unsigned char *data, uint16_t length)
 {
-    if (!m_handle)
+    QMutexLocker lock(&m_io);
+    void *const handle = m_handle;
+    if (!handle)
         return false;
     usb::UsbBackend &b = usb::usbBackend();
-    const int rc = b.controlTransfer(m_handle, requestType, request, value, index, data, length,
+    const int rc = b.controlTransfer(handle, requestType, request, value, index, data, length,
                                      unsigned(writeTimeoutMs));
     if (rc < 0) {
         debugLine(QString::fromStdString(b.errorText(rc)));

@@ -1,14 +1,18 @@
 #pragma once
 
 // The raw USB connection: bulk transfers on interface 0 of a device chosen
-// by its allowed ids and an optional selector, in the caller's thread.
+// by its allowed ids and an optional selector, in the caller's thread. Any
+// thread may close or reopen it: the handle is opened, used and closed under
+// one lock, so no transfer ever runs on a closed handle.
 
 #include "CoreGui/laser/connection/connection.h"
 
 #include <QList>
+#include <QMutex>
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <cstdint>
 
 // The allowed-device text of the USB connections: "pid:vid" items separated
@@ -29,7 +33,7 @@ public:
     int connectionType() const override { return 5; }
     void start() override;
     bool open(int timeoutMs) override;
-    bool isOpen() override { return m_handle != nullptr; }
+    bool isOpen() override { return m_handle.load() != nullptr; }
     void close() override;
     void closeAndDiscard() override { close(); }
     int write(const char *data, int len) override;
@@ -62,7 +66,15 @@ public:
     static constexpr int kSerialMax = 256;
 
 private:
-    void *m_handle = nullptr;
+    void closeLocked();
+    void startLocked();
+
+    // Held for every use of the handle: a transfer, which may take its whole
+    // time-out, and the open and close that replace it.
+    QMutex m_io;
+    // Set only once the interface is claimed, so a handle that is not yet
+    // usable is never seen open.
+    std::atomic<void *> m_handle{nullptr};
     // Given back to the kernel on close, so a device that also has a serial
     // driver gets its port back.
     bool m_detachedKernelDriver = false;

@@ -235,6 +235,7 @@ int FakeJczBoard::bulkTransfer(usb::UsbHandle handle, uint8_t endpoint, unsigned
 {
     Lock lock(m_mutex);
     if (m_unplugged) {
+        noteTransfer(handle);
         transferred = 0;
         return -4; // LIBUSB_ERROR_NO_DEVICE
     }

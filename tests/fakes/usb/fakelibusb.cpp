@@ -69,13 +69,22 @@ int FakeLibusb::open(usb::UsbDevice device, usb::UsbHandle &handle)
     }
     handle = device;
     ++openHandles;
+    ++m_openCount[handle];
     return 0;
 }
 
-void FakeLibusb::close(usb::UsbHandle)
+void FakeLibusb::close(usb::UsbHandle handle)
 {
     ++closes;
     --openHandles;
+    --m_openCount[handle];
+}
+
+void FakeLibusb::noteTransfer(usb::UsbHandle handle)
+{
+    const auto it = m_openCount.find(handle);
+    if (it == m_openCount.end() || it->second <= 0)
+        ++transfersOnClosedHandles;
 }
 
 int FakeLibusb::stringDescriptorAscii(usb::UsbHandle handle, uint8_t, unsigned char *data, int length)
@@ -116,9 +125,12 @@ int FakeLibusb::releaseInterface(usb::UsbHandle handle, int)
     return 0;
 }
 
-int FakeLibusb::bulkTransfer(usb::UsbHandle, uint8_t endpoint, unsigned char *data, int length,
+int FakeLibusb::bulkTransfer(usb::UsbHandle handle, uint8_t endpoint, unsigned char *data, int length,
                              int &transferred, unsigned timeoutMs)
 {
+    if (beforeBulkTransfer)
+        beforeBulkTransfer();
+    noteTransfer(handle);
     transferred = 0;
     if (endpoint & 0x80) {
         readTimeouts.push_back(timeoutMs);
@@ -145,9 +157,10 @@ int FakeLibusb::bulkTransfer(usb::UsbHandle, uint8_t endpoint, unsigned char *da
     return 0;
 }
 
-int FakeLibusb::controlTransfer(usb::UsbHandle, uint8_t requestType, uint8_t request, uint16_t value,
+int FakeLibusb::controlTransfer(usb::UsbHandle handle, uint8_t requestType, uint8_t request, uint16_t value,
                                 uint16_t index, unsigned char *, uint16_t length, unsigned timeoutMs)
 {
+    noteTransfer(handle);
     controls.push_back({requestType, request, value, index, length, timeoutMs});
     return controlResult < 0 ? controlResult : int(length);
 }

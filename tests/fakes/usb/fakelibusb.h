@@ -6,7 +6,10 @@
 
 #include "platform/usb/usbbackend.h"
 
+#include <atomic>
 #include <deque>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -73,6 +76,14 @@ public:
     std::vector<Control> controls;
     int openHandles = 0;
     int listedDevices = 0; // held by lists not yet freed
+    // Transfers on a handle that was not open when they began: with the
+    // real library, a use of freed memory.
+    std::atomic<int> transfersOnClosedHandles{0};
+    // Runs first in every bulk transfer, outside any state of the fake (a
+    // test holds a transfer in flight with it).
+    std::function<void()> beforeBulkTransfer;
+    // Counts a transfer on a handle that is not open.
+    void noteTransfer(usb::UsbHandle handle);
 
     int init() override;
     void exit() override;
@@ -105,6 +116,7 @@ private:
     usb::UsbBackend *m_previous = nullptr;
     // Stable addresses that stand for devices and handles.
     std::vector<char> m_tokens = std::vector<char>(64);
+    std::map<void *, int> m_openCount; // opens not yet closed, per handle
 };
 
 } // namespace fakes

@@ -4,6 +4,7 @@
 // modes (constant power, varying power with grayscale splitting, dot image,
 // wobble), then the return to the field centre and the padded last packet.
 
+#include "CoreGui/laser/connection/connection.h"
 #include "CoreGui/laser/galvo/jcz/jczopcodes.h"
 #include "CoreGui/laser/galvo/jcz/protocol_jczfiber.h"
 
@@ -444,7 +445,11 @@ bool Protocol_JCZFiber::runGalvoJob(CutPlan &plan, JobOptions &options, QByteArr
 
     t.resetList();
     uint16_t x = 0x8000, y = 0x8000;
-    t.readPosition(x, y);
+    if (!t.readPosition(x, y) && (t.linkError || (t.connection && !t.connection->isOpen()))) {
+        // The link failed under the read: the board thread reconnects and
+        // starts the board afresh, which no list may outrun.
+        return false;
+    }
     t.lastX = int32_t(x) - 0x8000;
     t.lastY = int32_t(y) - 0x8000;
     t.queueListCommand(JczOp::kListBegin);

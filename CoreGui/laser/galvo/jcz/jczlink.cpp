@@ -281,11 +281,21 @@ void Protocol_JCZFiber_Thread::run()
         }
         if (linkError) {
             post(threadText("Error encountered - Disconnected"));
-            if (connection)
-                connection->close();
+            QMutexLocker lock(&m_exchange);
+            closeLink();
             linkError = false;
         }
         if ((!connection || !connection->isOpen()) && linkState != kDisconnected) {
+            // A job the loss cut off is over: the board comes back started
+            // afresh, no list may run on it by itself, and the protocol must
+            // not report it busy for good.
+            const int32_t r = request;
+            if (linkState == kExecuting || r == kStartList || r == kPause || r == kResume) {
+                resetList();
+                executionStarted = false;
+                clearRequest(r);
+                requestDone = true;
+            }
             linkState = kDisconnected;
             boardFound = false;
             boardBusy = false;
@@ -294,11 +304,21 @@ void Protocol_JCZFiber_Thread::run()
     }
 }
 
+void Protocol_JCZFiber_Thread::closeLink()
+{
+    QMutexLocker lock(&m_exchange);
+    if (connection)
+        connection->close();
+}
+
 void Protocol_JCZFiber_Thread::connectPass()
 {
     debugLine(QStringLiteral("Attemping connection..."));
-    if (connection)
-        connection->open(0);
+    {
+        QMutexLocker lock(&m_exchange);
+        if (connection)
+            connection->open(0);
+    }
     if (!connection || !connection->isOpen()) {
         nap(timing.reconnectMs);
         return;
@@ -309,20 +329,23 @@ void Protocol_JCZFiber_Thread::connectPass()
         if (cardDriverImage.empty()) {
             // Nothing to load: treated as a device that does not open.
             debugLine(QStringLiteral("No card driver image to load; the board needs its driver loaded by other means"));
-            connection->close();
+            closeLink();
             nap(timing.reconnectMs);
             return;
         }
         flashCardDriver();
         nap(timing.openSettleMs);
-        connection->close();
+        closeLink();
         return;
     }
     // Whatever the board still had to say belongs to an earlier conversation.
     QByteArray stale;
-    while (!quitRequested && connection->read(stale)) {
-        debugLine(QStringLiteral("-- read buffered data"));
-        stale.clear();
+    {
+        QMutexLocker lock(&m_exchange);
+        while (!quitRequested && connection->read(stale)) {
+            debugLine(QStringLiteral("-- read buffered data"));
+            stale.clear();
+        }
     }
     boardKind = 0;
     linkState = kConnected;

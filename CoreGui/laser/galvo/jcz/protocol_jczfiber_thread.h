@@ -292,6 +292,10 @@ protected:
 
 private:
     void connectPass();
+    // The link is opened and closed under the exchange lock: an exchange of
+    // the GUI thread (the job's position read) never runs on a link being
+    // replaced.
+    void closeLink();
     void idlePass();
     void executingPass();
     // Writes a whole packet, or sets linkError.
@@ -311,6 +315,7 @@ private:
     void queueSpeed(uint16_t opcode, double mmPerSecond, int32_t &last);
     void clearRequest(int32_t which);
 
+    // One command and its reply, and the link's open and close.
     QRecursiveMutex m_exchange;
     int m_pass = 0;
     // A move whose axis-busy bit has not risen yet.

@@ -13,7 +13,12 @@
 
 #include <QStringList>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -223,6 +228,63 @@ TEST(ConnectionLibUSB, ReadAppendsOneTransferOfAtMost1024Bytes)
     EXPECT_EQ(bus.readTimeouts[0], 500u);
     QByteArray line;
     EXPECT_FALSE(c.readLine(line));
+}
+
+// Another thread's close or reopen waits for a transfer in flight: the
+// handle is never closed under it, and no transfer starts on a closed one.
+TEST(ConnectionLibUSB, CloseAndReopenWaitForTheTransferInFlight)
+{
+    for (const bool reopen : {false, true}) {
+        SCOPED_TRACE(reopen ? "reopen" : "close");
+        fakes::FakeLibusb bus;
+        bus.devices = {device(0x0403, 0x6001, 3)};
+        Connection_LibUSB c;
+        c.allowedIds = {kFtdi};
+        ASSERT_TRUE(c.open(0));
+        std::mutex m;
+        std::condition_variable cv;
+        bool inFlight = false, release = false;
+        bus.beforeBulkTransfer = [&] {
+            std::unique_lock<std::mutex> lock(m);
+            inFlight = true;
+            cv.notify_all();
+            cv.wait(lock, [&] { return release; });
+        };
+        bus.reads = {{0, "ok"}};
+        std::thread reader([&] {
+            QByteArray buf;
+            EXPECT_TRUE(c.read(buf));
+            EXPECT_EQ(buf, QByteArray("ok"));
+        });
+        {
+            std::unique_lock<std::mutex> lock(m);
+            ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(5), [&] { return inFlight; }));
+        }
+        std::atomic<bool> closed{false};
+        std::thread closer([&] {
+            if (reopen)
+                c.start();
+            else
+                c.close();
+            closed = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        EXPECT_FALSE(closed);
+        EXPECT_EQ(bus.closes, 0);
+        {
+            std::lock_guard<std::mutex> lock(m);
+            release = true;
+        }
+        cv.notify_all();
+        reader.join();
+        closer.join();
+        bus.beforeBulkTransfer = nullptr;
+        EXPECT_EQ(bus.closes, 1);
+        EXPECT_EQ(c.isOpen(), reopen);
+        QByteArray after;
+        c.read(after);
+        EXPECT_EQ(bus.transfersOnClosedHandles, 0);
+    }
 }
 
 TEST(ConnectionLibUSB, ListDevicesNamesEachAllowedMatch)

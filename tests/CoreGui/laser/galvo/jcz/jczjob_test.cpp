@@ -12,7 +12,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 using JT = Protocol_JCZFiber_Thread;
 using galvotest::Plan;
@@ -580,4 +582,61 @@ TEST(JczJob, APauseOverAPendingStopStillStopsTheJob)
     EXPECT_FALSE(rig.board.locked([&] { return rig.board.paused; }));
     for (const QString &m : rig.posted())
         EXPECT_FALSE(m.startsWith(QStringLiteral("Job completed"))) << m.toStdString();
+}
+
+// The position read that opens a job fails with the link: no job is handed
+// over, the start reports its failure, and nothing is left queued that a
+// board coming back would run by itself.
+TEST(JczJob, ALinkThatFailsUnderThePositionReadFailsTheStart)
+{
+    JobRig rig;
+    rig.board.unplug();
+    Plan plan;
+    plan.path(plan.layer(), {{40, 50}, {60, 50}});
+    QByteArray out;
+    JobOptions options;
+    EXPECT_FALSE(rig.owner.GenerateCuts(plan.plan, options, out, false));
+    EXPECT_EQ(rig.owner.sendJobData(out, false, false), 2);
+    EXPECT_TRUE(rig.thread->linkError);
+    QMutexLocker lock(&rig.thread->listMutex);
+    EXPECT_TRUE(rig.thread->packetQueue.empty());
+    EXPECT_NE(rig.thread->request, JT::kStartList);
+}
+
+// The board falls off the bus while a job starts, again and again: the
+// board thread closes and reopens the link while the GUI thread reads the
+// position, and no transfer ever runs on a closed handle (the sanitizer
+// build sees any freed memory). Each start either hands the job over or
+// fails with the transfer failure; the board thread reports the loss and
+// starts the board again.
+TEST(JczJob, AJobStartRacingALinkFailureNeverUsesAClosedLink)
+{
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        JczRig rig;
+        waitReady(rig);
+        Plan plan;
+        plan.path(plan.layer(), {{40, 50}, {60, 50}});
+        std::thread failer([&] {
+            std::this_thread::sleep_for(std::chrono::microseconds(200 * (round % 8)));
+            rig.board.unplug();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            rig.board.plugIn();
+        });
+        QByteArray out;
+        JobOptions options;
+        const bool handedOver = rig.owner.GenerateCuts(plan.plan, options, out, false);
+        const int sent = rig.owner.sendJobData(out, false, false);
+        if (!handedOver) {
+            EXPECT_EQ(sent, 2);
+        }
+        failer.join();
+        EXPECT_TRUE(rig.waitPosted(QStringLiteral("Error encountered - Disconnected")));
+        // Back on the bus, the board is started afresh.
+        EXPECT_TRUE(pollUntil([&] { return rig.thread->linkState == JT::kIdle && !rig.owner.isBusy(); }, 5000))
+            << "state " << rig.thread->linkState << " busy " << rig.owner.isBusy() << " request "
+            << rig.thread->request << " handed over " << handedOver << " board busy " << rig.thread->boardBusy;
+        rig.stop();
+        EXPECT_EQ(rig.board.transfersOnClosedHandles, 0);
+    }
 }
