@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QMutexLocker>
 #include <QThread>
+#include <QThread>
 
 #include <libusb.h>
 
@@ -80,6 +81,15 @@ bool waitForFlag(const MutexFlag &flag, int timeoutMs)
             return true;
     }
     return flag.isSet();
+}
+
+void stopWorker(QThread *worker, std::atomic<bool> &quit, int noticeMs)
+{
+    quit = true;
+    if (worker->wait(unsigned(noticeMs)))
+        return;
+    qWarning("Worker thread still busy after %d ms; waiting for it to end", noticeMs);
+    worker->wait();
 }
 
 void playFailedTransferSound()

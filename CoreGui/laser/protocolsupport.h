@@ -1,7 +1,7 @@
 #pragma once
 
 // Small services the protocols share: the network test on connection types,
-// a mutex-guarded done flag with its wait, the failed-transfer sound, the
+// a mutex-guarded done flag with its wait, the workers' stop, the failed-transfer sound, the
 // libusb error log line, and the dialogs protocols ask for (a plain
 // alert box, a yes/no question, the file-name prompt), which the widget layer installs.
 
@@ -9,9 +9,11 @@
 #include <QMutex>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 
 class Connection;
+class QThread;
 
 // UDP (2), TCP (3), the bridge relay (4) and HTTP (7).
 bool isNetworkConnectionType(int typeId);
@@ -34,6 +36,13 @@ private:
 // the time-out has passed.
 bool waitForFlag(const MutexFlag &flag, int timeoutMs);
 inline constexpr int kFlagPollMs = 20;
+
+// Stops a worker thread: quit, then waits for it to leave. It is never
+// terminated: killed inside a transfer it would leave a lock held or a
+// buffer half written for good. Every blocking step of the workers is
+// bounded and gives up once quit is set, so the wait ends; one past
+// noticeMs is logged.
+void stopWorker(QThread *worker, std::atomic<bool> &quit, int noticeMs = 2000);
 
 // Posts the failed-transfer event when the preference asks for the sound.
 void playFailedTransferSound();

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QThread>
 
 #include <atomic>
 #include <functional>
@@ -35,6 +36,16 @@ public:
 
     int write(const char *data, int len) override
     {
+        // A link that takes its time over each write (a peer that does not
+        // read): the write is in flight until it returns.
+        ++writesBegun;
+        if (const int ms = writeDelayMs)
+            QThread::msleep(unsigned(ms));
+        struct Ended
+        {
+            std::atomic<int> &n;
+            ~Ended() { ++n; }
+        } ended{writesEnded};
         std::function<void(const QByteArray &)> peer;
         QByteArray taken;
         {
@@ -114,6 +125,9 @@ public:
     std::atomic<int> acceptLimit{-1};
     // This many next writes take nothing.
     std::atomic<int> zeroWritesLeft{0};
+    std::atomic<int> writeDelayMs{0};
+    std::atomic<int> writesBegun{0};
+    std::atomic<int> writesEnded{0};
 
 private:
     mutable QMutex m_mutex;

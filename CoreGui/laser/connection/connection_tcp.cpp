@@ -3,9 +3,22 @@
 
 #include "CoreGui/laser/connection/connection_tcp.h"
 
+#include "CoreGui/laser/protocolsupport.h"
+
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QTcpSocket>
+
+#include <QHostAddress>
+#include <QHostInfo>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -15,6 +28,7 @@ constexpr int kReceivedCapacity = 16384;
 constexpr int kOutgoingCapacity = 32768;
 constexpr int kSendBlock = 256;
 constexpr int kReadPiece = 1024;
+constexpr int kConnectSliceMs = 20;
 
 void dropSocket(QTcpSocket *&socket)
 {
@@ -51,14 +65,118 @@ bool readRingLine(RingBuffer &ring, QByteArray &line)
     return !line.isEmpty();
 }
 
-bool stopWorker(QThread *worker, std::atomic<bool> &quit)
+namespace {
+
+QAbstractSocket::SocketError socketErrorOf(int err)
 {
-    quit = true;
-    if (worker->wait(2000))
-        return true;
-    worker->terminate();
-    worker->wait();
-    return false;
+    switch (err) {
+    case ECONNREFUSED:
+        return QAbstractSocket::ConnectionRefusedError;
+    case ETIMEDOUT:
+        return QAbstractSocket::SocketTimeoutError;
+    case ENETUNREACH:
+    case EHOSTUNREACH:
+    case ENETDOWN:
+        return QAbstractSocket::NetworkError;
+    default:
+        return QAbstractSocket::UnknownSocketError;
+    }
+}
+
+// One non-blocking connect to one address, watched in short slices; the
+// connected descriptor, or -1 with errno's code in err.
+int connectAddress(const QHostAddress &address, quint16 port, const QElapsedTimer &timer, int ms,
+                   const std::atomic<bool> &quit, int &err)
+{
+    sockaddr_storage ss{};
+    socklen_t len = 0;
+    if (address.protocol() == QAbstractSocket::IPv6Protocol) {
+        auto *a = reinterpret_cast<sockaddr_in6 *>(&ss);
+        a->sin6_family = AF_INET6;
+        a->sin6_port = htons(port);
+        const Q_IPV6ADDR bytes = address.toIPv6Address();
+        std::memcpy(&a->sin6_addr, &bytes, sizeof bytes);
+        len = sizeof *a;
+    } else {
+        auto *a = reinterpret_cast<sockaddr_in *>(&ss);
+        a->sin_family = AF_INET;
+        a->sin_port = htons(port);
+        a->sin_addr.s_addr = htonl(address.toIPv4Address());
+        len = sizeof *a;
+    }
+    const int fd = ::socket(ss.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        err = errno;
+        return -1;
+    }
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&ss), len) == 0)
+        return fd;
+    err = errno;
+    if (err == EINPROGRESS) {
+        err = ETIMEDOUT;
+        pollfd p{fd, POLLOUT, 0};
+        while (!quit && timer.elapsed() < ms) {
+            p.revents = 0;
+            const int left = int(ms - timer.elapsed());
+            const int r = ::poll(&p, 1, std::min(left, kConnectSliceMs));
+            if (r < 0 && errno != EINTR) {
+                err = errno;
+                break;
+            }
+            if (r > 0) {
+                int soError = 0;
+                socklen_t soLen = sizeof soError;
+                ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &soLen);
+                if (soError == 0)
+                    return fd;
+                err = soError;
+                break;
+            }
+        }
+    }
+    ::close(fd);
+    return -1;
+}
+
+} // namespace
+
+bool connectSocket(QTcpSocket &socket, const QString &host, quint16 port, int ms, const std::atomic<bool> &quit,
+                   QString *errorText, QAbstractSocket::SocketError *error)
+{
+    QElapsedTimer timer;
+    timer.start();
+    auto fail = [&](QAbstractSocket::SocketError code, const QString &text) {
+        if (error)
+            *error = code;
+        if (errorText)
+            *errorText = text;
+        return false;
+    };
+    QList<QHostAddress> addresses;
+    QHostAddress literal;
+    if (literal.setAddress(host)) {
+        addresses.append(literal);
+    } else {
+        const QHostInfo info = QHostInfo::fromName(host);
+        if (info.error() != QHostInfo::NoError || info.addresses().isEmpty())
+            return fail(QAbstractSocket::HostNotFoundError, info.errorString());
+        addresses = info.addresses();
+    }
+    // The descriptor is made and watched here, outside Qt's own wait, so a
+    // close gives a pending connect up within one slice.
+    int err = ETIMEDOUT;
+    for (const QHostAddress &address : std::as_const(addresses)) {
+        if (quit || timer.elapsed() >= ms)
+            break;
+        const int fd = connectAddress(address, port, timer, ms, quit, err);
+        if (fd < 0)
+            continue;
+        if (socket.setSocketDescriptor(fd, QAbstractSocket::ConnectedState, QIODevice::ReadWrite))
+            return true;
+        ::close(fd);
+        return fail(socket.error(), socket.errorString());
+    }
+    return fail(socketErrorOf(err), QString::fromLocal8Bit(std::strerror(err)));
 }
 
 NetworkThread::NetworkThread(Connection_TCP *owner, const QString &host, quint16 port,
@@ -78,12 +196,14 @@ void NetworkThread::run()
             if (!socket)
                 socket = new QTcpSocket;
             socket->abort();
-            socket->connectToHost(m_host, m_port, QIODevice::ReadWrite);
-            const bool up = socket->waitForConnected(1500);
+            QString why;
+            const bool up = connectSocket(*socket, m_host, m_port, Connection_TCP::connectWaitMs, quit, &why);
+            if (quit)
+                break;
             if (!up) {
                 // One line for a run of failed attempts, not one every 100 ms.
                 if (!failing)
-                    qDebug().noquote() << "Connection failed:" << m_host << socket->errorString();
+                    qDebug().noquote() << "Connection failed:" << m_host << why;
                 failing = true;
                 socket->abort();
                 QThread::msleep(100);
@@ -174,11 +294,7 @@ void Connection_TCP::close()
 {
     if (!m_worker)
         return;
-    if (!stopWorker(m_worker, m_worker->quit)) {
-        // A terminated worker may have died holding a ring's mutex.
-        m_received = std::make_unique<RingBuffer>(kReceivedCapacity);
-        m_outgoing = std::make_unique<RingBuffer>(kOutgoingCapacity);
-    }
+    stopWorker(m_worker, m_worker->quit);
     delete m_worker;
     m_worker = nullptr;
 }

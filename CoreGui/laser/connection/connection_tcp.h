@@ -5,6 +5,7 @@
 
 #include "CoreGui/laser/connection/connection.h"
 
+#include <QAbstractSocket>
 #include <QString>
 #include <QThread>
 
@@ -58,6 +59,10 @@ public:
     bool readLine(QByteArray &line) override;
     int linkLossCount() const override { return m_linkLosses.load(); }
 
+    // How long one connect attempt may take; tests lengthen it to show that
+    // a close gives the attempt up.
+    static inline int connectWaitMs = 1500;
+
 private:
     friend class NetworkThread;
 
@@ -72,6 +77,10 @@ private:
 bool readRing(RingBuffer &ring, QByteArray &buf);
 bool readRingLine(RingBuffer &ring, QByteArray &line);
 
-// Stops a worker: quit, 2000 ms to end, else terminated. Returns false when it
-// had to be terminated (its queues' mutexes may then be held for ever).
-bool stopWorker(QThread *worker, std::atomic<bool> &quit);
+class QTcpSocket;
+// The workers' connect: each address of host in turn, up to ms in all, given
+// up within a few milliseconds once quit is set (a host name's look-up
+// itself is not). True with socket connected; false with why in the two
+// outputs.
+bool connectSocket(QTcpSocket &socket, const QString &host, quint16 port, int ms, const std::atomic<bool> &quit,
+                   QString *errorText = nullptr, QAbstractSocket::SocketError *error = nullptr);

@@ -4,6 +4,7 @@
 #include "CoreGui/laser/connection/connection_tcprelay.h"
 
 #include "CoreGui/laser/connection/connection_tcp.h"
+#include "CoreGui/laser/protocolsupport.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -39,12 +40,13 @@ bool NetworkThread_R::connectBridge()
     if (!m_socket)
         m_socket = new QTcpSocket;
     m_socket->abort();
-    m_socket->connectToHost(m_host, m_port);
-    if (!quit)
-        m_socket->waitForConnected(1500);
-    if (m_socket->state() != QAbstractSocket::ConnectedState) {
-        const QAbstractSocket::SocketError e = m_socket->error();
-        qWarning().noquote() << "Bridge connection failed:" << m_socket->errorString();
+    QString why;
+    QAbstractSocket::SocketError e = QAbstractSocket::UnknownSocketError;
+    const bool up = connectSocket(*m_socket, m_host, m_port, Connection_TCP::connectWaitMs, quit, &why, &e);
+    if (quit)
+        return true; // closing: the caller leaves
+    if (!up) {
+        qWarning().noquote() << "Bridge connection failed:" << why;
         if (e == QAbstractSocket::ConnectionRefusedError || e == QAbstractSocket::HostNotFoundError
             || e == QAbstractSocket::SocketTimeoutError || e == QAbstractSocket::NetworkError)
             unreachable = true;
@@ -182,10 +184,7 @@ void Connection_TCP_Relay::setHost(const QString &address)
 void Connection_TCP_Relay::close()
 {
     if (m_worker) {
-        if (!stopWorker(m_worker, m_worker->quit)) {
-            m_receivedQueue = std::make_unique<RelayQueue>();
-            m_outgoingQueue = std::make_unique<RelayQueue>();
-        }
+        stopWorker(m_worker, m_worker->quit);
         delete m_worker;
         m_worker = nullptr;
     }

@@ -6,6 +6,7 @@
 #include "CoreGui/laser/connection/connection.h"
 #include "CoreGui/laser/connection/connection_serial.h"
 #include "CoreGui/laser/gcode/protocol_gcode_thread.h"
+#include "CoreGui/laser/protocolsupport.h"
 #include "CoreGui/laser/rotarykeys.h"
 #include "app/core/appstate.h"
 #include "app/core/debuglog.h"
@@ -36,13 +37,8 @@ void Protocol_GCode_Base::stopStreamThread()
 {
     if (!streamThread)
         return;
-    streamThread->quitRequested = true;
-    // Every wait of the run loop is short, so this last resort never fires
-    // in practice.
-    if (!streamThread->wait(kGCodeThreadStopWaitMs)) {
-        streamThread->terminate();
-        streamThread->wait();
-    }
+    // Every wait of the run loop is short and ends on the quit request.
+    stopWorker(streamThread, streamThread->quitRequested, streamStopNoticeMs);
     delete streamThread;
     streamThread = nullptr;
 }

@@ -46,6 +46,10 @@ struct GCodeSerialSetup
     bool keepPortLines = false; // leave baud, DTR and flow as the connection has them
 };
 
+// How long the owner waits for its thread before it logs that the thread is
+// still in a step; it then waits on, the thread is never killed.
+inline constexpr int kGCodeThreadStopWaitMs = 1000;
+
 class Protocol_GCode_Base : public Protocol
 {
     Q_OBJECT
@@ -312,6 +316,9 @@ public:
     // Reported X and Y are multiplied by this before they are published.
     std::atomic<float> positionScale{1.0f};
 
+    // kGCodeThreadStopWaitMs; tests shorten it.
+    static inline int streamStopNoticeMs = kGCodeThreadStopWaitMs;
+
 protected:
     // Ends the thread; the most derived class with state calls it first so the
     // thread never sees a half-destroyed owner.
@@ -328,5 +335,3 @@ protected:
     void readOutputSettings();
 };
 
-// Longest time the owner waits for its thread before the last resort.
-inline constexpr int kGCodeThreadStopWaitMs = 1000;

@@ -5,6 +5,7 @@
 #include "CoreGui/laser/galvo/tvk/protocol_tvkfiber.h"
 
 #include "CoreGui/laser/galvo/tvk/protocol_tvkfiber_thread.h"
+#include "CoreGui/laser/protocolsupport.h"
 #include "app/core/debuglog.h"
 #include "app/core/progress.h"
 #include "model/document/laserdevice.h"
@@ -41,13 +42,9 @@ Protocol *createTVKFiberProtocol()
 Protocol_TVKFiber::~Protocol_TVKFiber()
 {
     if (thread) {
-        thread->quit = true;
-        // The loop checks quit every 20-50 ms and each SDK call has its own
-        // time-outs; the terminate is a last resort that is never reached.
-        if (!thread->wait(1000)) {
-            thread->terminate();
-            thread->wait();
-        }
+        // The loop checks quit every 20-50 ms and each SDK call ends within
+        // its own time-outs: a call in flight is waited out, never cut.
+        stopWorker(thread.get(), thread->quit, stopNoticeMs);
         thread.reset();
     }
     {

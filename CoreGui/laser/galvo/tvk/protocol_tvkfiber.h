@@ -31,6 +31,9 @@ public:
     Protocol_TVKFiber();
     // The thread first, then the card, the SDK and the library.
     ~Protocol_TVKFiber() override;
+    // A thread still in an SDK call this long after the quit is logged, and
+    // waited for; tests shorten it.
+    static inline int stopNoticeMs = 1000;
 
     bool init() override;
     QString name() const override { return QStringLiteral("TVKFiber"); }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 std::unique_ptr<Connection_TCP> tcpTo(unsigned short port, const QString &host = "127.0.0.1")
@@ -179,4 +181,103 @@ TEST(ConnectionRelay, LostLinkIsCounted)
     // Generous: loss detection and the reconnect run on timers.
     ASSERT_TRUE(TcpPeer::waitFor([&] { return c->linkLossCount() == 1; }, 15000));
     EXPECT_TRUE(TcpPeer::waitFor([&] { return c->isOpen(); }, 15000));
+}
+
+namespace {
+
+// A loopback peer that never reads: it takes each connection and leaves its
+// bytes unread. Silent: its accept queue is held full by a client of its
+// own, so connects get no answer at all.
+class DeafPeer
+{
+public:
+    explicit DeafPeer(bool silent)
+    {
+        m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_listen, reinterpret_cast<sockaddr *>(&a), sizeof a);
+        ::listen(m_listen, silent ? 0 : 8);
+        socklen_t len = sizeof a;
+        ::getsockname(m_listen, reinterpret_cast<sockaddr *>(&a), &len);
+        m_port = ntohs(a.sin_port);
+        if (silent) {
+            m_filler = ::socket(AF_INET, SOCK_STREAM, 0);
+            ::connect(m_filler, reinterpret_cast<sockaddr *>(&a), sizeof a);
+            return;
+        }
+        m_thread = std::thread([this] {
+            while (!m_stop) {
+                pollfd p{m_listen, POLLIN, 0};
+                if (::poll(&p, 1, 10) > 0) {
+                    const int fd = ::accept(m_listen, nullptr, nullptr);
+                    if (fd >= 0)
+                        m_taken.push_back(fd);
+                }
+            }
+        });
+    }
+    ~DeafPeer()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        for (int fd : m_taken)
+            ::close(fd);
+        if (m_filler >= 0)
+            ::close(m_filler);
+        ::close(m_listen);
+    }
+    unsigned short port() const { return m_port; }
+
+private:
+    int m_listen = -1;
+    int m_filler = -1;
+    unsigned short m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::vector<int> m_taken; // the accepting thread's own
+    std::thread m_thread;
+};
+
+} // namespace
+
+// Closing never waits out a peer: not one that takes the bytes into its
+// queue and never reads them, nor one that never answers the connect
+// (whose wait is made far longer than the bound here). The worker is not
+// killed: it gives its step up and leaves.
+TEST(ConnectionTcp, CloseGivesUpOnAPeerThatNeverReadsOrAnswers)
+{
+    const int savedWait = Connection_TCP::connectWaitMs;
+    Connection_TCP::connectWaitMs = 60000;
+    for (const bool relay : {false, true}) {
+        for (const bool silent : {false, true}) {
+            SCOPED_TRACE(std::string(relay ? "relay" : "tcp") + (silent ? ", unanswered" : ", unread"));
+            DeafPeer peer(silent);
+            for (int round = 0; round < 20; ++round) {
+                std::unique_ptr<Connection> c;
+                if (relay)
+                    c = relayTo(peer.port());
+                else
+                    c = tcpTo(peer.port());
+                c->start();
+                if (!silent) {
+                    ASSERT_TRUE(TcpPeer::waitFor([&] { return c->isOpen(); }));
+                    // Bytes the peer leaves in its queue, and more behind them.
+                    const std::string block(2000, 'x');
+                    for (int i = 0; i < 150; ++i)
+                        c->write(block.data(), int(block.size()));
+                } else {
+                    QThread::msleep(30);
+                    EXPECT_FALSE(c->isOpen());
+                }
+                QElapsedTimer t;
+                t.start();
+                c->close();
+                EXPECT_LT(t.elapsed(), 2000);
+                EXPECT_FALSE(c->isOpen());
+            }
+        }
+    }
+    Connection_TCP::connectWaitMs = savedWait;
 }

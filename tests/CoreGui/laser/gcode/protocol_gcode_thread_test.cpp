@@ -302,6 +302,29 @@ TEST(GCodeThread, DestroyingTheProtocolEndsTheThreadInEveryState)
     }
 }
 
+// A controller that never answers, on a link whose every write takes its
+// time: the protocol goes while a write is in flight, past the wait after
+// which the thread used to be killed. The write runs to its end, the
+// thread leaves, and nothing aborts.
+TEST(GCodeThread, DestroyingTheProtocolWaitsOutAWriteInFlight)
+{
+    const int saved = Protocol_GCode_Base::streamStopNoticeMs;
+    Protocol_GCode_Base::streamStopNoticeMs = 5;
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        Rig<> rig;
+        rig.grbl.silent = true;
+        rig.connection.writeDelayMs = 60;
+        ASSERT_TRUE(rig.start());
+        ASSERT_TRUE(waitFor([&] { return rig.connection.writesBegun > rig.connection.writesEnded; }));
+        QPointer<QThread> thread(rig.thread());
+        rig.protocol.reset();
+        EXPECT_TRUE(thread.isNull());
+        EXPECT_EQ(rig.connection.writesBegun.load(), rig.connection.writesEnded.load());
+    }
+    Protocol_GCode_Base::streamStopNoticeMs = saved;
+}
+
 // The fake GRBL behind a loopback TCP listener, through the TCP connection.
 class TcpGrbl
 {

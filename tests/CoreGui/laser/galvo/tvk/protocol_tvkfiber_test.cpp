@@ -3,11 +3,13 @@
 
 #include "CoreGui/laser/galvo/tvk/tvkrig.h"
 #include "CoreGui/laser/protocoldescriptor.h"
+#include "support/waitfor.h"
 
 #include <QPointer>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 
 using Names = std::vector<std::string>;
@@ -162,6 +164,41 @@ TEST(TvkFiber, TeardownStopsTheThreadThenReleasesTheCardAndTheSdk)
     EXPECT_TRUE(threadGone);
     EXPECT_EQ(sdk.names(), (Names{"release_card", "free_dll"}));
     EXPECT_EQ(sdk.calls()[0].args, Args{0});
+}
+
+// A card that takes its time over every status read, with a job running:
+// the protocol goes while a read is in flight, past the wait after which the
+// thread used to be killed. The SDK call runs to its end before the card
+// is released, twenty times over, and nothing aborts.
+TEST(TvkFiber, TeardownWaitsOutAnSdkCallInFlight)
+{
+    const int saved = Protocol_TVKFiber::stopNoticeMs;
+    Protocol_TVKFiber::stopNoticeMs = 5;
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        FakeTvkSdk sdk;
+        sdk.healthyCard();
+        auto p = std::make_unique<RecordedTvk>();
+        ASSERT_TRUE(p->init());
+        std::atomic<int> begun{0}, ended{0};
+        std::atomic<bool> releasedInFlight{false};
+        sdk.onCall = [&](const FakeTvkSdk::Call &c) {
+            if (c.name == "read_status") {
+                ++begun;
+                QThread::msleep(40);
+                ++ended;
+            } else if (c.name == "release_card") {
+                releasedInFlight = begun != ended;
+            }
+        };
+        p->thread->listLength = 1000;
+        p->thread->startRequested = true;
+        ASSERT_TRUE(pollUntil([&] { return begun > ended; }, 3000));
+        p.reset();
+        EXPECT_EQ(begun.load(), ended.load());
+        EXPECT_FALSE(releasedInFlight);
+    }
+    Protocol_TVKFiber::stopNoticeMs = saved;
 }
 
 TEST(TvkFiber, BoardSetupSendsGeometryCorrectionAndLaserMode)
