@@ -64,7 +64,9 @@ void HTTPVisionWorker::sendRequest(const HTTPRequest &r)
     m_buffer.clear();
     m_request.setUrl(QUrl(r.url, QUrl::TolerantMode));
     m_request.setTransferTimeout(transferTimeoutMs);
+    m_request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     m_reply = m_network->get(m_request);
+    connect(m_reply, &QNetworkReply::redirected, this, &HTTPVisionWorker::requestRedirected);
     connect(m_reply, &QNetworkReply::downloadProgress, this, &HTTPVisionWorker::requestProgress);
     connect(m_reply, &QNetworkReply::readyRead, this, &HTTPVisionWorker::requestReadyRead);
     connect(m_reply, &QNetworkReply::errorOccurred, this, &HTTPVisionWorker::requestError);
@@ -72,6 +74,23 @@ void HTTPVisionWorker::sendRequest(const HTTPRequest &r)
 }
 
 void HTTPVisionWorker::requestProgress(qint64, qint64) {}
+
+void HTTPVisionWorker::requestRedirected(const QUrl &target)
+{
+    if (!m_reply || sender() != m_reply)
+        return;
+    const QUrl from = m_request.url();
+    // Same host, and never from https down to http.
+    const bool sameHost = target.host().compare(from.host(), Qt::CaseInsensitive) == 0;
+    const bool downgrade = from.scheme() == QLatin1String("https") && target.scheme() != QLatin1String("https");
+    if (sameHost && !downgrade) {
+        emit m_reply->redirectAllowed();
+        return;
+    }
+    qDebug().noquote() << "VISION: HTTP Camera redirect to another host refused:" << target.host();
+    m_buffer.clear();
+    m_reply->abort(); // finishes the request as failed
+}
 
 void HTTPVisionWorker::requestReadyRead()
 {

@@ -8,7 +8,8 @@
 //
 // Every GET has a transfer time-out and a body cap: a camera that goes silent
 // mid-reply, or a host that sends without end, must not stop the chain for
-// good or exhaust memory.
+// good or exhaust memory. A redirect is followed only on the camera's own
+// host: the program fetches from no host it was not told of.
 
 #include "vision/device/modelist.h"
 #include "vision/device/visionworker.h"
@@ -72,6 +73,7 @@ public slots:
     void requestReadyRead();
     void requestError(QNetworkReply::NetworkError code);
     void requestFinished();
+    void requestRedirected(const QUrl &target);
     void startMode(int device_mode) override;
     void stopMode(int device_mode) override;
     void requestSettings() override;

@@ -97,6 +97,8 @@ private:
                               + a.contentType + "\r\n";
             if (!a.endless)
                 head += "Content-Length: " + QByteArray::number(a.body.size()) + "\r\n";
+            if (!a.location.isEmpty())
+                head += "Location: " + a.location + "\r\n";
             head += "Connection: close\r\n\r\n";
             if (a.trickleBytes <= 0) {
                 s->write(head + a.body);

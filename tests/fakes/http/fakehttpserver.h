@@ -36,6 +36,7 @@ struct FakeHttpResponse
     int status = 200;
     QByteArray contentType = "application/json";
     QByteArray body;
+    QByteArray location; // sent as "Location" when not empty (a redirect)
     bool silent = false; // keep the connection open and send nothing
     bool closeWithoutAnswer = false;
     // The body in chunks of this many bytes, one every trickleIntervalMs;

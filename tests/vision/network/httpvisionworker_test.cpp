@@ -254,3 +254,45 @@ TEST(HTTPVisionWorker, StopThenStartSendsTheFirstRequestAgain)
     EXPECT_EQ(worker.modes.modes.size(), 1u);
     EXPECT_EQ(worker.generators.size(), 1);
 }
+
+// A camera's redirect is followed on its own host only: one to another host
+// (127.0.0.78 on loopback) is refused and logged, the other host is never
+// asked, and the chain goes on as after a failed request.
+TEST(HTTPVisionWorker, ARedirectToAnotherHostIsRefused)
+{
+    FakeHttpServer elsewhere(QHostAddress(QStringLiteral("127.0.0.78")), 0);
+    if (!elsewhere.isListening())
+        GTEST_SKIP() << "127.0.0.78 cannot be bound here";
+    elsewhere.setHandler([](const FakeHttpRequest &) { return jpegAnswer(); });
+    FakeHttpServer camera;
+    camera.setHandler([&](const FakeHttpRequest &r) {
+        if (r.path == "still")
+            return jpegAnswer();
+        FakeHttpResponse a;
+        a.status = 302;
+        a.contentType = "text/plain";
+        a.location = r.path == "here" ? QByteArray("/still")
+                                      : "http://" + elsewhere.hostText().toLatin1() + "/still";
+        return a;
+    });
+
+    LogCapture log;
+    ChainRig away("http://" + camera.hostText() + "/away", 20);
+    away.worker->start();
+    away.worker->startMode(0);
+    ASSERT_TRUE(processUntil([&] { return away.bodies.size() >= 2; }, 10000));
+    away.worker->stopMode(0);
+    EXPECT_TRUE(elsewhere.requests().isEmpty());
+    for (const QByteArray &body : away.bodies)
+        EXPECT_TRUE(body.isEmpty());
+    EXPECT_TRUE(log.has("VISION: HTTP Camera redirect to another host refused: 127.0.0.78"));
+
+    // On the camera's own host the redirect is taken.
+    ChainRig here("http://" + camera.hostText() + "/here", 0);
+    here.worker->start();
+    here.worker->startMode(0);
+    ASSERT_TRUE(processUntil([&] { return !here.bodies.isEmpty(); }, 10000));
+    here.worker->stopMode(0);
+    EXPECT_EQ(here.bodies.first(), fakeCameraJpeg(QSize(8, 8)));
+    EXPECT_TRUE(elsewhere.requests().isEmpty());
+}
