@@ -303,15 +303,22 @@ TEST(EditWindowPaint, GoldenSelectionHandles)
     rig.host->selectTool(1);
     const QImage image = paint(rig);
     EXPECT_TRUE(matchesGolden(image, "selection_handles.png"));
-    // The square spans pixels x 80 .. 160, y 60 .. 120: its top edge is
-    // dashed (some pixels drawn, some not), and handles stand off its
-    // corners and middles, the centre one at (120, 90).
+    // The square spans pixels x 80 .. 160, y 60 .. 120 (box centre c at
+    // 120, 90; one pixel per mm): its top edge is dashed (some pixels drawn,
+    // some not). Scale handles stand 10 px off the box at c + k (w/2 + 10),
+    // r (h/2 + 10): x 70, 120, 170 and y 50, 90, 130 in pixels; the move
+    // handle at c; the shear handles at (x + w + 10, y + 0.75 h + 5) and
+    // (x + 0.75 w + 5, y + h + 10): pixels (170, 70) and (145, 50). Between
+    // them the background shows.
     const int dashes = pixelsOf(image, QRect(84, 60, 72, 1), grey(248), 2);
     EXPECT_GT(dashes, 10) << "gaps in the dashed edge";
     EXPECT_LT(dashes, 62) << "dashes on the edge";
-    EXPECT_FALSE(near(at(image, 120, 90), grey(248), 8)) << "the centre handle";
-    EXPECT_FALSE(near(at(image, 70, 90), grey(248), 8)) << "the left middle handle";
-    EXPECT_TRUE(near(at(image, 100, 75), grey(248), 2)) << "inside the square";
+    for (const QPoint h : {QPoint(70, 50), QPoint(120, 50), QPoint(170, 50), QPoint(70, 90), QPoint(170, 90),
+                           QPoint(70, 130), QPoint(120, 130), QPoint(170, 130), QPoint(120, 90), QPoint(170, 70),
+                           QPoint(145, 50)})
+        EXPECT_FALSE(near(at(image, h.x(), h.y()), grey(248), 8)) << "a handle at " << h.x() << ", " << h.y();
+    for (const QPoint gap : {QPoint(95, 50), QPoint(70, 110), QPoint(100, 75), QPoint(145, 130)})
+        EXPECT_TRUE(near(at(image, gap.x(), gap.y()), grey(248), 2)) << "background at " << gap.x() << ", " << gap.y();
     EXPECT_TRUE(catchesBreaks(image, "selection_handles.png", QRect(56, 36, 30, 30))); // the top left corner
 }
 
