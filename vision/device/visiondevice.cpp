@@ -72,6 +72,8 @@ void VisionDevice::Start(std::function<void(ModeList *)> onStarted)
                 Qt::UniqueConnection);
         connect(m_worker, &VisionWorker::cameraSettings, this,
                 &VisionDevice::workerCameraSettings, Qt::UniqueConnection);
+        connect(m_worker, &VisionWorker::captureFailed, this, &VisionDevice::workerCaptureFailed,
+                Qt::UniqueConnection);
         queue("start");
         break;
     case Stopping:
@@ -297,6 +299,20 @@ void VisionDevice::workerFrameReady(int format, VisionFrame frame)
         else if (streamer->count > 0 && --streamer->count == 0)
             streamer->stop();
     }
+}
+
+void VisionDevice::workerCaptureFailed(int format, QString message)
+{
+    StreamList *list = m_streams.value(format);
+    qWarning().noquote() << "VISION: capture of" << m_name << "failed:" << message;
+    if (!list)
+        return;
+    // Each stream ends now, its done handler told, so a still or a preview
+    // waits for no frame of a capture that is over; the next stream of the
+    // format starts the capture again.
+    const StreamList attached = *list;
+    for (const auto &streamer : attached)
+        streamer->stop();
 }
 
 void VisionDevice::workerFinished()

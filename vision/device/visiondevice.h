@@ -79,6 +79,7 @@ public slots:
     void workerStarted(ModeList *modes);
     void workerCameraSettings(VisionCameraSettings settings);
     void workerFrameReady(int format, VisionFrame frame);
+    void workerCaptureFailed(int format, QString message);
     void workerFinished();
 
 private:

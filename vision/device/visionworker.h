@@ -8,6 +8,7 @@
 #include "vision/device/visionframe.h"
 
 #include <QObject>
+#include <QString>
 
 #include <atomic>
 #include <cstdint>
@@ -44,5 +45,8 @@ signals:
     void started(ModeList *modes);
     void cameraSettings(VisionCameraSettings settings);
     void frameReady(int format, VisionFrame frame);
+    // The capture of format ended or never began (the camera went, or
+    // could not be opened): the worker no longer streams it.
+    void captureFailed(int format, QString message);
     void finished();
 };

@@ -99,16 +99,22 @@ void RT_setStream(const QString &id, int format, RTStreamEntry *entry)
     }
 }
 
-void RT_startCapture(const QString &id, int format, RTFrameCallback frameCallback, std::function<void()> started)
+void RT_startCapture(const QString &id, int format, RTFrameCallback frameCallback,
+                     std::function<void(QString why)> onFailure,
+                     std::function<void(bool running, QString why)> started)
 {
+    auto why = std::make_shared<QString>();
     programTaskQueue.runNow(
-        [id, format, frameCallback]() -> void * {
-            if (RT_findFrameSource(id).isEmpty())
+        [id, format, frameCallback, onFailure, why]() -> void * {
+            if (RT_findFrameSource(id).isEmpty()) {
+                *why = QStringLiteral("camera not found: ") + id;
                 return nullptr;
+            }
             std::unique_ptr<capture::CaptureStream> stream;
             const capture::Status s = capture::captureBackend().openStream(id.toStdString(), format, stream);
             if (!s.ok()) {
                 qDebug().noquote() << "VISION_WINRT: stream start failed:" << QString::fromStdString(s.text);
+                *why = QString::fromStdString(s.text);
                 throw RTPlatformError(s);
             }
             qDebug().noquote() << "VISION_WINRT: selected frame source:" << id;
@@ -120,16 +126,18 @@ void RT_startCapture(const QString &id, int format, RTFrameCallback frameCallbac
             // The start's status is not examined: a stream that does not run
             // delivers nothing and is still stopped and freed.
             entry->stream->start([entry](capture::CaptureFrame frame) { frameArrived(entry, std::move(frame)); },
-                                 [](const capture::Status &failure) {
-                                     qDebug().noquote() << "VISION_WINRT: mediaCapture.Failed:"
-                                                        << QString::fromStdString(failure.text);
+                                 [onFailure](const capture::Status &failure) {
+                                     const QString text = QString::fromStdString(failure.text);
+                                     qDebug().noquote() << "VISION_WINRT: mediaCapture.Failed:" << text;
+                                     if (onFailure)
+                                         onFailure(text);
                                  });
             return nullptr;
         },
-        [started](void *, bool, uint32_t elapsedMs) {
+        [started, id, format, why](void *, bool, uint32_t elapsedMs) {
             qDebug().noquote() << QStringLiteral("VISION_WINRT: stream start took %1ms").arg(elapsedMs);
             if (started)
-                started();
+                started(RT_getStream(id, format) != nullptr, *why);
         });
 }
 
@@ -226,7 +234,21 @@ void RTVisionWorker::startMode(int format)
                                           Q_ARG(uint, number), Q_ARG(QString, subtype), Q_ARG(QSize, size),
                                           Q_ARG(VisionPlaneList, planes), Q_ARG(void *, handle));
             },
-            [this] { state = Streaming; });
+            [this, format](QString why) {
+                QMetaObject::invokeMethod(this, "captureEnded", Qt::QueuedConnection, Q_ARG(int, format),
+                                          Q_ARG(QString, why));
+            },
+            [this, format](bool running, QString why) {
+                if (running) {
+                    state = Streaming;
+                    return;
+                }
+                // Nothing to wait for: a still or a preview on this format
+                // must fail now, not wait for frames that never come.
+                state = Idle;
+                activeFormat = -1;
+                emit captureFailed(format, why);
+            });
         break;
     case Stopping:
         qDebug().noquote() << line + QStringLiteral(" - already stopping");
@@ -283,6 +305,24 @@ void RTVisionWorker::stopMode(int format)
 {
     if (activeFormat == format && (state == Starting || state == Streaming))
         stopStream(false);
+}
+
+void RTVisionWorker::captureEnded(int format, QString why)
+{
+    if (activeFormat != format || (state != Starting && state != Streaming))
+        return;
+    qDebug().noquote() << "VISION_WINRT: camera stream ended:" << format << why;
+    // The stream is closed, so the camera can be opened again when it
+    // comes back.
+    activeFormat = -1;
+    state = Stopping;
+    RT_stopCapture(deviceId, format, [this, format, why] {
+        const bool finishing = state == Finishing;
+        state = Idle;
+        emit captureFailed(format, why);
+        if (finishing)
+            emit finished();
+    });
 }
 
 void RTVisionWorker::accepted(void *handle)

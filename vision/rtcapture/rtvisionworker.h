@@ -51,8 +51,12 @@ struct RTStreamEntry
 namespace RTVisionAPI {
 
 // In place, on the calling thread, through the program-wide queue's runNow:
-// started runs whether the start worked, found nothing or failed.
-void RT_startCapture(const QString &id, int format, RTFrameCallback frameCallback, std::function<void()> started);
+// started runs whether the start worked, found nothing or failed, and says
+// which (with the reason when no stream runs). onFailure runs on the
+// capture thread when a running capture ends by itself (the camera went).
+void RT_startCapture(const QString &id, int format, RTFrameCallback frameCallback,
+                     std::function<void(QString why)> onFailure,
+                     std::function<void(bool running, QString why)> started);
 // A stop without a stream completes at once, so the worker never waits.
 void RT_stopCapture(const QString &id, int format, std::function<void()> done);
 RTStreamEntry *RT_getStream(const QString &id, int format);
@@ -98,6 +102,8 @@ public slots:
     void start() override;
     void stop() override;
     void accepted(void *handle) override;
+    // Queued from the capture thread: the capture of format ended by itself.
+    void captureEnded(int format, QString why);
 
 private:
     void track(void *handle);

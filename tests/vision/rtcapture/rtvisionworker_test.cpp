@@ -4,6 +4,7 @@
 #include "fakes/vision/fakecapturebackend.h"
 #include "support/qtprinters.h"
 #include "support/waitfor.h"
+#include "vision/device/visiondevice.h"
 #include "vision/rtcapture/rtvisiondevices.h"
 
 #include <gtest/gtest.h>
@@ -159,7 +160,9 @@ TEST(RTVisionWorker, AFrameAndItsViewOutliveTheirStream)
     EXPECT_EQ(rig.fake.counters()->liveMemory.load(), 0);
 }
 
-TEST(RTVisionWorker, AFailedStartStillStreamsAndItsStopCompletes)
+// A start that gives no stream is reported as the capture's failure and
+// leaves the worker idle: nothing waits for frames that cannot come.
+TEST(RTVisionWorker, AFailedStartIsReportedAndLeavesTheWorkerIdle)
 {
     const struct
     {
@@ -174,17 +177,67 @@ TEST(RTVisionWorker, AFailedStartStillStreamsAndItsStopCompletes)
         refused.refuseOpen = c.refuse;
         rig.fake.removeCamera("cam");
         rig.fake.addCamera(refused);
+        QList<QPair<int, QString>> failures;
+        QObject::connect(rig.worker.get(), &VisionWorker::captureFailed,
+                         [&](int format, QString message) { failures << qMakePair(format, message); });
         LogCapture log;
         rig.worker->start();
         rig.worker->startMode(c.format);
-        EXPECT_EQ(rig.worker->state, RTVisionWorker::Streaming);
+        EXPECT_EQ(rig.worker->state, RTVisionWorker::Idle);
+        EXPECT_EQ(rig.worker->activeFormat, -1);
         EXPECT_TRUE(log.has("VISION_WINRT: stream start failed:"));
+        ASSERT_EQ(failures.size(), 1);
+        EXPECT_EQ(failures[0].first, c.format);
+        EXPECT_FALSE(failures[0].second.isEmpty());
         EXPECT_EQ(RT_getStream("cam", c.format), nullptr);
         rig.worker->stop();
         EXPECT_EQ(rig.finished, 1);
-        EXPECT_TRUE(log.has(QString("VISION_WINRT: could not find stop stream cam %1").arg(c.format)));
         EXPECT_EQ(rig.worker->state, RTVisionWorker::Idle);
     }
+}
+
+// A camera unplugged mid-capture: the worker leaves streaming and closes the
+// stream, the preview ends, a still taken then fails at once instead of
+// waiting for a frame, and once the camera is back a new stream opens it
+// again and frames arrive.
+TEST(RTVisionWorker, AnUnpluggedCameraFailsItsStillAndStreamsAgainWhenBack)
+{
+    WorkerRig rig({FakeCaptureBackend::format("YUYV", 8, 4)});
+    VisionDevice device(rig.worker.get(), nullptr);
+    device.setName("Cam");
+    device.Start(nullptr);
+    ASSERT_TRUE(processUntil([&] { return device.state() == VisionDevice::Running; }, 1000));
+    int previewFrames = 0, previewDone = 0;
+    auto preview = device.Stream(0, 0, 0, 0, [&](VisionFrame) { ++previewFrames; }, [&] { ++previewDone; });
+    ASSERT_TRUE(processUntil([&] { return rig.worker->state == RTVisionWorker::Streaming; }, 1000));
+    ASSERT_TRUE(rig.push());
+    EXPECT_EQ(previewFrames, 1);
+
+    LogCapture log;
+    const FakeCamera camera = FakeCaptureBackend::camera("cam", "Cam", {FakeCaptureBackend::format("YUYV", 8, 4)});
+    rig.stream()->vanish();
+    rig.fake.unplug("cam");
+    ASSERT_TRUE(processUntil([&] { return previewDone == 1; }, 1000));
+    EXPECT_EQ(rig.worker->state, RTVisionWorker::Idle);
+    EXPECT_EQ(RT_getStream("cam", 0), nullptr);
+    EXPECT_TRUE(log.has("VISION: capture of Cam failed: VIDIOC_DQBUF: No such device"));
+
+    int stills = 0, stillDone = 0;
+    device.Stream(0, 0, 1, 0, [&](VisionFrame) { ++stills; }, [&] { ++stillDone; });
+    EXPECT_TRUE(processUntil([&] { return stillDone == 1; }, 1000));
+    EXPECT_EQ(stills, 0);
+    EXPECT_EQ(rig.worker->state, RTVisionWorker::Idle);
+    EXPECT_EQ(device.streamCount(0), 0);
+
+    rig.fake.plug(camera);
+    device.Stream(0, 0, 1, 0, [&](VisionFrame) { ++stills; }, [&] { ++stillDone; });
+    ASSERT_TRUE(processUntil([&] { return rig.worker->state == RTVisionWorker::Streaming; }, 1000));
+    ASSERT_TRUE(rig.push());
+    EXPECT_TRUE(processUntil([&] { return stillDone == 2; }, 1000));
+    EXPECT_EQ(stills, 1);
+    rig.frames.clear();
+    device.Stop(nullptr);
+    processUntil([&] { return device.state() == VisionDevice::Idle; }, 1000);
 }
 
 TEST(RTVisionWorker, AVanishedCameraStillStops)
@@ -208,7 +261,7 @@ TEST(RTVisionWorker, AReplacedStreamEntryIsClosed)
     rig.worker->startMode(0);
     FakeCaptureStream *first = rig.stream();
     ASSERT_TRUE(first);
-    RT_startCapture("cam", 0, nullptr, nullptr); // a second registration of the same stream
+    RT_startCapture("cam", 0, nullptr, nullptr, nullptr); // a second registration of the same stream
     EXPECT_TRUE(log.has("VISION: RT_setStream entry already existed STREAM LOST"));
     EXPECT_EQ(rig.fake.streamsOpened(), 2);
     EXPECT_NE(rig.stream(), first); // the first one is gone
