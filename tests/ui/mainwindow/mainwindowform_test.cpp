@@ -6,6 +6,7 @@
 
 #include "ui_mainwindow.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDockWidget>
@@ -75,6 +76,59 @@ TEST(MainWindowForm, MatchesTheReviewedDump)
         const QString a = actual.value(i);
         ASSERT_EQ(a.toStdString(), e.toStdString()) << "line " << i + 1;
     }
+}
+
+// Every icon of the form is a picture. A stand-in is a few flat colours (a
+// rim, a fill and a dot code; blank.png, wanted where the form keeps
+// captions aligned, is nothing at all), where a drawing's smoothed edges
+// give it many shades.
+TEST(MainWindowForm, EveryIconIsDrawn)
+{
+    const auto standIn = [](const QImage &image) {
+        const QImage i = image.convertToFormat(QImage::Format_ARGB32);
+        QSet<QRgb> colours;
+        for (int y = 0; y < i.height(); ++y)
+            for (int x = 0; x < i.width(); ++x)
+                if (qAlpha(i.pixel(x, y)) != 0)
+                    colours.insert(i.pixel(x, y));
+        return colours.size() < 8;
+    };
+    // The yardstick, on a stand-in's make-up and on the same with a smoothed edge.
+    QImage square(32, 32, QImage::Format_ARGB32);
+    square.fill(Qt::transparent);
+    for (int y = 3; y < 29; ++y)
+        for (int x = 3; x < 29; ++x)
+            square.setPixel(x, y, x == 3 || y == 3 || x == 28 || y == 28 ? qRgb(93, 42, 74) : qRgb(216, 97, 173));
+    square.setPixel(8, 8, qRgb(255, 255, 255));
+    EXPECT_TRUE(standIn(square));
+    for (int x = 3; x < 29; ++x)
+        square.setPixel(x, 29, qRgba(93, 42, 74, 10 * x));
+    EXPECT_FALSE(standIn(square));
+
+    IconFiles icons;
+    BuiltForm form;
+    QList<QPair<QString, QIcon>> named;
+    for (QAction *a : formActions(form.window))
+        named.append({a->objectName(), a->icon()});
+    for (QAbstractButton *b : form.window.findChildren<QAbstractButton *>())
+        if (!b->objectName().isEmpty() && !b->objectName().startsWith(QLatin1String("qt_")))
+            named.append({b->objectName(), b->icon()});
+    int checked = 0;
+    for (const auto &[name, icon] : named) {
+        for (QIcon::State state : {QIcon::Off, QIcon::On}) {
+            const QString file = icons.fileOf(icon, state);
+            if (file.isEmpty() || file == QLatin1String("blank.png"))
+                continue;
+            ++checked;
+            EXPECT_NE(file, QStringLiteral("?")) << name.toStdString();
+            const QSize size = icon.availableSizes(QIcon::Normal, state).first();
+            EXPECT_GE(size.width(), 24) << name.toStdString() << " " << file.toStdString();
+            EXPECT_FALSE(standIn(icon.pixmap(size, QIcon::Normal, state).toImage()))
+                << name.toStdString() << " shows the stand-in square " << file.toStdString();
+        }
+    }
+    // The form sets well over a hundred icons besides blank.png.
+    EXPECT_GT(checked, 150);
 }
 
 TEST(MainWindowForm, HoldsItsActionsAndMenusOncePerName)
