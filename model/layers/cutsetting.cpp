@@ -3,6 +3,7 @@
 
 #include "model/layers/cutsetting.h"
 
+#include "app/core/jsonnumber.h"
 #include "app/core/statictables.h"
 #include "model/layers/cutsetting_table.h"
 
@@ -540,15 +541,9 @@ void readJsonInt(const QJsonObject &object, const QString &key, qint32 &target)
 
 void readJsonFloat(const QJsonObject &object, const QString &key, float &target)
 {
-    const QJsonValue v = object.value(key);
-    if (!v.isDouble())
-        return;
     // Narrowing a double beyond the float range is undefined; such a value
     // does not convert, as in the XML form.
-    const double d = v.toDouble();
-    if (std::isfinite(d) && std::fabs(d) > double(std::numeric_limits<float>::max()))
-        return;
-    target = float(d);
+    jsonNumberFit(object.value(key), target);
 }
 
 void readJsonString(const QJsonObject &object, const QString &key, QString &target)
