@@ -318,7 +318,11 @@ TEST(GCodeThread, DestroyingTheProtocolWaitsOutAWriteInFlight)
         ASSERT_TRUE(rig.start());
         ASSERT_TRUE(waitFor([&] { return rig.connection.writesBegun > rig.connection.writesEnded; }));
         QPointer<QThread> thread(rig.thread());
+        QElapsedTimer t;
+        t.start();
         rig.protocol.reset();
+        // Bounded by the write in flight and one step after it.
+        EXPECT_LT(t.elapsed(), kGCodeThreadStopWaitMs);
         EXPECT_TRUE(thread.isNull());
         EXPECT_EQ(rig.connection.writesBegun.load(), rig.connection.writesEnded.load());
     }

@@ -5,6 +5,7 @@
 #include "CoreGui/laser/protocoldescriptor.h"
 #include "support/waitfor.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 
 #include <gtest/gtest.h>
@@ -194,7 +195,11 @@ TEST(TvkFiber, TeardownWaitsOutAnSdkCallInFlight)
         p->thread->listLength = 1000;
         p->thread->startRequested = true;
         ASSERT_TRUE(pollUntil([&] { return begun > ended; }, 3000));
+        QElapsedTimer t;
+        t.start();
         p.reset();
+        // Bounded by the call in flight and one turn of the loop.
+        EXPECT_LT(t.elapsed(), 1000);
         EXPECT_EQ(begun.load(), ended.load());
         EXPECT_FALSE(releasedInFlight);
     }
