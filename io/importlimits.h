@@ -17,6 +17,9 @@ struct Matrix2;
 struct Point2;
 
 namespace ImportLimits {
+// Bytes of one file named from outside (a project, a drawing, an image):
+// checked before the file is read, and never read past.
+constexpr qint64 MaxFileBytes = qint64(1) << 30;
 // Element nesting of an XML file. The readers and Qt's DOM recurse once per
 // level, so this is checked before a tree is built or walked.
 constexpr int MaxElementDepth = 512;

@@ -40,10 +40,27 @@ StartupSettings readStartupSettings(const QString &settingsFolder);
 // the running instance's differs.
 QByteArray handOverDatagram(const QString &path);
 
-// Hands the file named by the last argument to the running instance. False
-// without an argument, when argument 1 is "-d", when no instance holds the
-// mutex, or when sending fails (then this start goes on as an instance).
-bool sendToRunningInstance(int argc, char **argv, const VantorMutex &mutex);
+// How long the second start waits for the running window's "OK".
+constexpr int kHandOverReplyTimeoutMs = 2000;
+
+// Where the hand-over goes and how long it waits; tests use ports of their
+// own and a shorter wait.
+struct HandOverChannel {
+    quint16 instancePort = kInstancePort;
+    quint16 replyPort = kInstanceReplyPort;
+    int replyTimeoutMs = kHandOverReplyTimeoutMs;
+};
+
+// Hands the file named by the last argument to the running instance: sends
+// from a socket bound to the reply port on 127.0.0.1 and keeps it open until
+// the window answers (the window obeys only senders of its own user, which
+// it finds by that open socket). True only after an "OK" from a window of
+// this user. False without an argument, when argument 1 is "-d", when no
+// instance holds the mutex, when the reply port cannot be bound, when the
+// port is held by another user, or when no "OK" comes in time: then this
+// start goes on as an instance of its own.
+bool sendToRunningInstance(int argc, char **argv, const VantorMutex &mutex,
+                           const HandOverChannel &channel = HandOverChannel());
 
 // True when no other instance held the mutex at start-up (and always after
 // "--forcenew"). The main window's start-up checks read it.

@@ -343,6 +343,12 @@ bool BitmapShape::loadFromFile(const QString &path, ShapeHost *document)
     }
     const QByteArray bytes = file.readAll();
     file.close();
+    return loadFromFileBytes(sourceFile, bytes);
+}
+
+bool BitmapShape::loadFromFileBytes(const QString &path, const QByteArray &bytes)
+{
+    sourceFile = path;
     const QImage image = decodeImageBytes(bytes, &loadError);
     if (image.isNull())
         return false;

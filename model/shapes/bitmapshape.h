@@ -69,6 +69,8 @@ public:
     // Finds the file (in the document's folder when it moved there), reads,
     // decodes and installs it mirrored. document may be null (the current one).
     bool loadFromFile(const QString &path, ShapeHost *document = nullptr);
+    // The end of loadFromFile for bytes the caller read from path.
+    bool loadFromFileBytes(const QString &path, const QByteArray &bytes);
     bool setImage(const QImage &image, bool mirror, bool asIs, bool fastDisplay);
     bool setImageFromCache(const QString &hash);
     bool replaceImage(const QImage &image, const Point2 &scale, bool fit, bool mirror,

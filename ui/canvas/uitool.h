@@ -98,6 +98,10 @@ public:
     virtual bool keyRelease(QKeyEvent *event);
     virtual bool insertText(const QString &text);
     virtual const char *name() const = 0;
+    // True while the tool's own pieces stand in the drawing in place of the
+    // user's shapes: whatever writes, cuts, frames, previews or copies the
+    // design ends the tool first, as a tool change does.
+    virtual bool showsTemporaryShapes() const { return false; }
 
     // ---- cursors ----
     // The cursor of an id, inverted while "DarkBackground" is on.

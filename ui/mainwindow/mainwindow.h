@@ -161,6 +161,10 @@ public:
     void updatePrintAndCutAlignment();
     void applyRotaryState(bool applyMirror);
     void focusCanvasAndCommitEdits();
+    // Ends a tool whose pieces stand in the drawing in place of the user's
+    // shapes (the shape maker), the way a tool change does, so that what is
+    // saved, cut, framed, previewed or copied is the user's design.
+    void endTemporaryTool();
     // Galvo framing through the live-framing dialog: what the user may do
     // to the design there (move; scale and rotate; apply the moves to the
     // shapes), whether jobs run inside the dialog, and where its start
@@ -1043,6 +1047,12 @@ public:
     // open project; project files go to loadProjectFile. False only when no
     // shape was produced.
     bool importFile(const QString &path, const Point2 &position, bool withUndo, bool quiet);
+    // A path named from outside that is no regular file once links are
+    // followed (a FIFO, device, socket or folder), or is larger than the
+    // import limit, gets the loader's message and true: the caller reads
+    // nothing and leaves the open project as it is. A missing file is left
+    // to the caller's own message.
+    bool refusesNonRegularFile(const QString &path, bool asProject);
     // Deletes the restore marker and the current auto-save file.
     void removeRestoreFiles();
     // Deletes only the marker.

@@ -88,6 +88,7 @@ void MainWindow::autoSave()
         m_autoSaveStart = wallClockMs() / 1000;
         return;
     }
+    endTemporaryTool();
     stopAutoSaveTimer();
 
     // A restored untitled project keeps "<untitled>" as its name: it is

@@ -3,7 +3,10 @@
 // second start hands its file over through it; other local programs load,
 // import, pick a device, start a job or close the program. Binding to
 // loopback keeps other hosts out, and a sender that is not a loopback
-// address is dropped all the same.
+// address is dropped all the same. Other users of this machine reach
+// loopback too: a datagram is obeyed only when the socket it was sent from
+// belongs to this window's user, so a sender must keep its socket open
+// until the reply.
 
 #include "ui/mainwindow/mainwindow.h"
 
@@ -12,6 +15,7 @@
 #include "app/core/debuglog.h"
 #include "app/core/instanceport.h"
 #include "model/document/projectdocument.h"
+#include "platform/udpsocketowner.h"
 #include "ui/mainwindow/commanddatagram.h"
 #include "ui_mainwindow.h"
 
@@ -21,6 +25,8 @@
 #include <QNetworkDatagram>
 #include <QUdpSocket>
 
+#include <unistd.h>
+
 namespace {
 
 quint16 s_commandPort = kInstancePort;
@@ -28,6 +34,8 @@ quint16 s_replyPort = kInstanceReplyPort;
 
 // Datagrams read per call; the rest wait for the next tick.
 constexpr int kDatagramsPerCall = 64;
+// How much of a datagram the log shows.
+constexpr int kLoggedDatagramBytes = 200;
 
 const QByteArray kOk = QByteArrayLiteral("OK");
 const QByteArray kRefused = QByteArrayLiteral("!");
@@ -83,10 +91,16 @@ void MainWindow::readCommandData()
                 qDebug() << "Command channel: datagram from another host dropped";
             continue;
         }
+        // The path or text of another user's datagram stays out of the log.
+        const std::optional<uid_t> owner = udpSocketOwner(sender, quint16(datagram.senderPort()));
+        if (!owner || *owner != ::getuid()) {
+            qDebug() << "Command channel: datagram from another user or an unknown sender dropped";
+            continue;
+        }
         const QByteArray data = datagram.data();
         if (data.isEmpty())
             continue;
-        qDebug() << "DGRec:" << data;
+        qDebug() << "DGRec:" << data.left(kLoggedDatagramBytes);
         if (!runCommandDatagram(data, sender))
             return;
     }
@@ -123,12 +137,16 @@ bool MainWindow::runCommandDatagram(const QByteArray &data, const QHostAddress &
         return true;
     }
     case CommandDatagram::ForceLoad:
-        // Automation asks for no save question.
-        if (state.document)
-            state.document->modified = false;
         activateWindow();
         raise();
-        loadProjectFile(path, false, false, false);
+        // A path the loader refuses leaves the project, and its unsaved
+        // changes, as they are.
+        if (!refusesNonRegularFile(path, true)) {
+            // Automation asks for no save question.
+            if (state.document)
+                state.document->modified = false;
+            loadProjectFile(path, false, false, false);
+        }
         reply(kOk);
         return true;
     case CommandDatagram::Close:

@@ -104,6 +104,7 @@ void MainWindow::on_actionCopy_triggered()
         field->copy();
         return;
     }
+    endTemporaryTool();
     copySelection();
 }
 

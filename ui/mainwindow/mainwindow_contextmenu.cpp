@@ -58,6 +58,9 @@ void MainWindow::on_action_Open_triggered()
                                                       FileDialogOpenFile, QString(), QString());
     if (chosen.isEmpty() || chosen.first().isEmpty())
         return;
+    // Before the close: a refused path leaves the open project as it is.
+    if (refusesNonRegularFile(chosen.first(), true))
+        return;
     if (closeProject())
         loadProjectFile(chosen.first(), true, true, false);
 }

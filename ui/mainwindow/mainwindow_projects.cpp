@@ -9,6 +9,7 @@
 #include "app/core/settingsfolders.h"
 #include "app/core/appversion.h"
 #include "app/core/statictables.h"
+#include "io/importlimits.h"
 #include "io/translator.h"
 #include "io/translatordescriptor.h"
 #include "model/document/appprefs.h"
@@ -24,6 +25,7 @@
 #include "model/undo/undogroupshapes.h"
 #include "model/undo/undomanager.h"
 #include "model/undo/undoselectioncommands.h"
+#include "platform/regularfile.h"
 #include "ui/alerts/alertbox.h"
 #include "ui/canvas/editwindow.h"
 #include "ui/dialogs/backupdialogs.h"
@@ -34,6 +36,7 @@
 
 #include "ui_mainwindow.h"
 
+#include <QBuffer>
 #include <QDebug>
 #include <QDir>
 #include <QElapsedTimer>
@@ -155,17 +158,25 @@ bool MainWindow::closeProject()
 void MainWindow::loadProjectFile(const QString &path, bool remember, bool showNotes, bool noSwitchPrompt)
 {
     m_lastRequested = path;
+    // Before the close: a refused path leaves the open project as it is.
+    if (refusesNonRegularFile(path, true))
+        return;
     if (!closeProject())
         return;
 
     AppState &state = appState();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    const QFileInfo info(path);
+    const bool project = isProjectSuffix(info.suffix());
+    // A project is read whole here; any other file by its importer.
+    QByteArray bytes;
+    if (readRegularFile(path, ImportLimits::MaxFileBytes, project ? &bytes : nullptr) != RegularFileStatus::Ok) {
         newProject();
         showAlertCritical(tr("Project not found"), tr("The file '%1' could not be found").arg(path), false, false,
                           this);
         return;
     }
+    QBuffer file(&bytes);
+    file.open(QIODevice::ReadOnly | QIODevice::Text);
 
     clearPrintAndCutState();
     variableText().reset();
@@ -175,10 +186,8 @@ void MainWindow::loadProjectFile(const QString &path, bool remember, bool showNo
     state.document = document;
     const Point2 centre(state.workspace.activeSize.x / 2.0f, state.workspace.activeSize.y / 2.0f);
 
-    const QFileInfo info(path);
     bool loaded = false;
-    if (!isProjectSuffix(info.suffix())) {
-        file.close();
+    if (!project) {
         if (importFile(path, centre, false, true)) {
             loaded = true;
             if (remember) {
@@ -289,12 +298,16 @@ bool MainWindow::saveProject(bool askForName)
     ProjectDocument *document = state.document;
     if (!document)
         return false;
+    endTemporaryTool();
     if (m_canvas)
         m_canvas->setFocus();
 
     // A restored untitled project keeps "<untitled>" as its name; it must
     // never become a file of that name.
     const bool unnamed = document->filePath.isEmpty() || document->filePath == QLatin1String(kUntitledName);
+    // A Save As that fails keeps the name the project had: the title and the
+    // next auto-save must never name a file that was not written.
+    const QString previousPath = document->filePath;
     if (askForName || unnamed) {
         QString folder;
         QString suggested;
@@ -338,6 +351,7 @@ bool MainWindow::saveProject(bool askForName)
             ? tr("%1 was unable to create '%2'")
             : tr("%1 encountered an error when saving '%2'");
         showAlertCritical(tr("Save failed"), text.arg(productName(), path), false, false, this);
+        document->filePath = previousPath;
         startAutoSaveTimer();
         return false;
     }
@@ -372,6 +386,10 @@ void MainWindow::openFileBySuffix(const QMimeData *data, const Point2 &dropPoint
             loadProjectFile(path, true, true, false);
             return;
         }
+        const bool endsWalk = suffix == QLatin1String("vtdev") || suffix == QLatin1String("vtzip")
+            || suffix == QLatin1String("vtvendor");
+        if (endsWalk && refusesNonRegularFile(path, false))
+            return;
         if (suffix == QLatin1String("vtdev")) {
             QString fileName;
             LaserDevice *device = state.prefs ? state.prefs->importDevicesFromFile(path, &fileName) : nullptr;
@@ -392,6 +410,19 @@ void MainWindow::openFileBySuffix(const QMimeData *data, const Point2 &dropPoint
     }
 }
 
+bool MainWindow::refusesNonRegularFile(const QString &path, bool asProject)
+{
+    const RegularFileStatus status = readRegularFile(path, ImportLimits::MaxFileBytes);
+    if (status != RegularFileStatus::NotRegular && status != RegularFileStatus::TooLarge)
+        return false;
+    if (asProject)
+        showAlertCritical(tr("Project not found"), tr("The file '%1' could not be found").arg(path), false, false,
+                          this);
+    else
+        showAlertCritical(tr("Open failed"), tr("There was an error opening %1").arg(path), false, false, this);
+    return true;
+}
+
 bool MainWindow::importFile(const QString &path, const Point2 &position, bool withUndo, bool quiet)
 {
     // Least form of the preferences' design import, marked for its owner:
@@ -410,8 +441,14 @@ bool MainWindow::importFile(const QString &path, const Point2 &position, bool wi
 
     Shape *shape = nullptr;
     if (isImageFileName(path)) {
+        if (refusesNonRegularFile(path, false))
+            return false;
+        // A missing image is looked for beside the project and reported by
+        // the bitmap's own loader.
+        QByteArray bytes;
         auto *bitmap = new BitmapShape;
-        if (bitmap->loadFromFile(path, document))
+        const bool read = readRegularFile(path, ImportLimits::MaxFileBytes, &bytes) == RegularFileStatus::Ok;
+        if (read ? bitmap->loadFromFileBytes(path, bytes) : bitmap->loadFromFile(path, document))
             shape = bitmap;
         else
             delete bitmap;
@@ -424,14 +461,13 @@ bool MainWindow::importFile(const QString &path, const Point2 &position, bool wi
                               false, false, this);
             return false;
         }
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
+        QByteArray bytes;
+        if (readRegularFile(path, ImportLimits::MaxFileBytes, &bytes) != RegularFileStatus::Ok) {
             showAlertCritical(tr("Open failed"), tr("There was an error opening %1").arg(path), false, false, this);
             return false;
         }
         QElapsedTimer timer;
         timer.start();
-        const QByteArray bytes = file.readAll();
         try {
             shape = translator->importFile(bytes.constData(), bytes.size());
         } catch (...) {

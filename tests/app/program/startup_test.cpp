@@ -11,10 +11,21 @@
 #include "platform/vantormutex.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QNetworkDatagram>
 #include <QTemporaryDir>
+#include <QUdpSocket>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -94,6 +105,120 @@ TEST(HandOver, NothingIsSentWithoutFileDebugFirstOrRunningInstance)
     held.release();
     Args file({"Vantor", "file.lbrn"});
     EXPECT_FALSE(sendToRunningInstance(file.argc(), file.data(), other));
+}
+
+namespace {
+
+// A free loopback UDP port: bound, noted and given back.
+quint16 freePort()
+{
+    QUdpSocket s;
+    EXPECT_TRUE(s.bind(QHostAddress::LocalHost, 0, QUdpSocket::DontShareAddress));
+    return s.localPort();
+}
+
+// The running window's side on a port of the test's own: takes one datagram
+// and answers it from the same socket to the reply port, as the window does.
+struct FakeInstance {
+    explicit FakeInstance(QByteArray answer) : answer(std::move(answer))
+    {
+        fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bound = ::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof(a)) == 0;
+        socklen_t size = sizeof(a);
+        ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &size);
+        port = ntohs(a.sin_port);
+    }
+    ~FakeInstance()
+    {
+        if (worker.joinable())
+            worker.join();
+        ::close(fd);
+    }
+    void serve(quint16 replyPort)
+    {
+        worker = std::thread([this, replyPort] {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 5000) <= 0)
+                return;
+            char buffer[4096];
+            const ssize_t n = ::recv(fd, buffer, sizeof(buffer), 0);
+            if (n < 0)
+                return;
+            received = QByteArray(buffer, int(n));
+            if (answer.isEmpty())
+                return;
+            sockaddr_in to{};
+            to.sin_family = AF_INET;
+            to.sin_port = htons(replyPort);
+            to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            ::sendto(fd, answer.constData(), size_t(answer.size()), 0, reinterpret_cast<sockaddr *>(&to), sizeof(to));
+        });
+    }
+    QByteArray answer; // empty: never answers
+    int fd = -1;
+    bool bound = false;
+    quint16 port = 0;
+    std::thread worker;
+    QByteArray received;
+};
+
+} // namespace
+
+// The second start hands its file over only when a window of its user
+// answers "OK" on the reply port; silence, another answer or a reply port it
+// cannot bind leave it to start a window of its own.
+TEST(HandOver, OnlyAnOkOnTheReplyPortEndsTheSecondStart)
+{
+    QTemporaryDir dir;
+    VantorMutex held(instanceMutexName(), dir.path());
+    VantorMutex other(instanceMutexName(), dir.path());
+    ASSERT_TRUE(held.create());
+    Args file({"Vantor", "/abs/plan.lbrn"});
+
+    const struct {
+        QByteArray answer;
+        bool handedOver;
+    } cases[] = {{"OK", true}, {"", false}, {"!", false}, {"?", false}, {"OKAY", false}};
+    for (const auto &c : cases) {
+        FakeInstance instance(c.answer);
+        ASSERT_TRUE(instance.bound);
+        HandOverChannel channel;
+        channel.instancePort = instance.port;
+        channel.replyPort = freePort();
+        channel.replyTimeoutMs = 300;
+        instance.serve(channel.replyPort);
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(sendToRunningInstance(file.argc(), file.data(), other, channel), c.handedOver)
+            << c.answer.constData();
+        EXPECT_LT(clock.elapsed(), 3000);
+        instance.worker.join();
+        EXPECT_EQ(instance.received, QByteArray("LOADFILE:/abs/plan.lbrn"));
+    }
+
+    // The reply port is taken: nothing is sent, the start goes on.
+    FakeInstance instance("OK");
+    QUdpSocket taken;
+    ASSERT_TRUE(taken.bind(QHostAddress::LocalHost, 0, QUdpSocket::DontShareAddress));
+    HandOverChannel channel;
+    channel.instancePort = instance.port;
+    channel.replyPort = taken.localPort();
+    channel.replyTimeoutMs = 300;
+    EXPECT_FALSE(sendToRunningInstance(file.argc(), file.data(), other, channel));
+    pollfd p{instance.fd, POLLIN, 0};
+    EXPECT_EQ(::poll(&p, 1, 100), 0);
+
+    // Nobody on the instance port: nothing to wait for.
+    channel.instancePort = freePort();
+    channel.replyPort = freePort();
+    channel.replyTimeoutMs = 5000;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(sendToRunningInstance(file.argc(), file.data(), other, channel));
+    EXPECT_LT(clock.elapsed(), 2000);
 }
 
 TEST(ProgramTitle, ProductAndVersion)

@@ -167,12 +167,23 @@ TEST_F(LaunchTest, SecondStartHandsItsFileToTheRunningInstance)
     };
     for (const auto &h : handOvers) {
         QProcess *second = launch(h.args);
+        EXPECT_EQ(nextDatagram(15000), h.expected);
+        // Answered as the window answers: from its port to the reply port.
+        listener.writeDatagram("OK", QHostAddress::LocalHost, kInstanceReplyPort);
         ASSERT_TRUE(second->waitForFinished(15000)) << h.args.join(' ').toStdString();
         EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(second->exitCode(), 0);
-        EXPECT_EQ(nextDatagram(2000), h.expected);
         EXPECT_TRUE(nextDatagram(200).isEmpty()); // exactly one datagram
     }
+
+    // Nobody answers: after its wait the second start opens a window of its
+    // own instead of dropping the file.
+    QProcess *unanswered = launch({"f.lbrn"});
+    EXPECT_EQ(nextDatagram(15000), "LOADFILE:" + (root + "/work/f.lbrn").toUtf8());
+    EXPECT_FALSE(unanswered->waitForFinished(kHandOverReplyTimeoutMs + 2500));
+    EXPECT_EQ(unanswered->state(), QProcess::Running);
+    unanswered->kill();
+    unanswered->waitForFinished(5000);
 
     // These start a further instance and send nothing.
     const QStringList further[] = {{"--forcenew", "c.lbrn"}, {"-d", "d.lbrn"}, {}};

@@ -5,6 +5,8 @@
 #include "tests/ui/mainwindow/devicewindowkit.h"
 
 #include "actionskit.h"
+#include "notafilekit.h"
+#include "windowprobes.h"
 
 #include "model/document/projectdocument.h"
 #include "model/shapes/shape.h"
@@ -21,6 +23,13 @@
 #include <QUdpSocket>
 
 #include <climits>
+
+#include <grp.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -185,6 +194,138 @@ protected:
 using Replies = QList<QByteArray>;
 
 } // namespace
+
+namespace {
+
+// A child process that becomes the user "nobody" (65534), sends the
+// datagrams from a socket of its own and keeps that socket open until it is
+// let go, so the window can look its owner up. Only root can change its
+// uid: elsewhere started() is false.
+class OtherUserSender
+{
+public:
+    OtherUserSender(quint16 port, const QList<QByteArray> &datagrams)
+    {
+        if (::pipe(m_go) != 0 || ::pipe(m_ready) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0)
+            runChild(port, datagrams); // never returns
+        ::close(m_go[0]);
+        ::close(m_ready[1]);
+        pollfd p{m_ready[0], POLLIN, 0};
+        char state = 0;
+        if (::poll(&p, 1, 5000) == 1 && ::read(m_ready[0], &state, 1) == 1)
+            m_started = state == 's';
+    }
+    ~OtherUserSender()
+    {
+        ::close(m_go[1]); // lets the child go
+        ::close(m_ready[0]);
+        if (m_pid > 0)
+            ::waitpid(m_pid, nullptr, 0);
+    }
+    bool started() const { return m_started; }
+
+private:
+    // Only calls that are safe after a fork of a threaded process.
+    [[noreturn]] void runChild(quint16 port, const QList<QByteArray> &datagrams)
+    {
+        ::close(m_go[1]);
+        ::close(m_ready[0]);
+        const gid_t nobody = 65534;
+        char state = 'n';
+        if (::setgroups(0, nullptr) == 0 && ::setgid(nobody) == 0 && ::setuid(nobody) == 0 && ::getuid() == nobody) {
+            const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+            sockaddr_in to{};
+            to.sin_family = AF_INET;
+            to.sin_port = htons(port);
+            to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            state = 's';
+            for (const QByteArray &d : datagrams) {
+                if (::sendto(fd, d.constData(), size_t(d.size()), 0, reinterpret_cast<sockaddr *>(&to), sizeof(to))
+                    != d.size())
+                    state = 'n';
+            }
+        }
+        (void)!::write(m_ready[1], &state, 1);
+        char c;
+        (void)!::read(m_go[0], &c, 1); // until the parent lets go
+        ::_exit(0);
+    }
+
+    int m_go[2] = {-1, -1};
+    int m_ready[2] = {-1, -1};
+    pid_t m_pid = -1;
+    bool m_started = false;
+};
+
+} // namespace
+
+// Another user's datagrams are dropped unread and unanswered; the same texts
+// from a socket of this user are obeyed.
+TEST_F(Channel, OnlyThisUsersSocketsAreObeyed)
+{
+    appState().protocol = &protocol;
+    appState().device = &device;
+    addToDocument({squareAt(10, 10, 20, &layer)});
+    Shape *design = appState().document->firstShape();
+    const QList<QByteArray> commands = {"PING", "START", "IMPORT:" + svg.toUtf8(), "LOADFILE:" + svg.toUtf8(),
+                                        "FORCELOAD:" + svg.toUtf8(), "LASER:nobody", "STATUS", "CLOSE"};
+    {
+        OtherUserSender other(port, commands);
+        if (!other.started())
+            GTEST_SKIP() << "cannot change to another uid here (needs root)";
+        ASSERT_TRUE(pollUntil([&] { return queued(); }, 2000));
+        // All of them arrived before the read.
+        QThread::msleep(20);
+        DebugLines log;
+        readChannel();
+        EXPECT_FALSE(queued());
+        // One line each, naming neither the command nor the path.
+        EXPECT_EQ(log.lines.size(), commands.size()) << log.lines.join('\n').toStdString();
+        for (const QString &line : log.lines) {
+            EXPECT_FALSE(line.contains(svg) || line.contains("DGRec") || line.contains("LOADFILE"))
+                << line.toStdString();
+        }
+        EXPECT_EQ(takeReplies(), Replies());
+        EXPECT_TRUE(protocol.encodedOptions.isEmpty());
+        EXPECT_TRUE(window().lastRequestedFile().isEmpty());
+        EXPECT_EQ(appState().document->firstShape(), design);
+        EXPECT_EQ(appState().document->shapeCount(), 1);
+        EXPECT_TRUE(boxes.isEmpty());
+    }
+
+    EXPECT_EQ(exchange({"PING", "START"}), Replies({"OK", "OK"}));
+    EXPECT_EQ(protocol.encodedOptions.size(), 1);
+    // A long datagram is logged cut.
+    {
+        DebugLines log;
+        const QByteArray longPath = "LOADFILE:/" + QByteArray(5000, 'a');
+        EXPECT_EQ(exchange({longPath}), Replies({"!"}));
+        const QStringList received = log.lines.filter("DGRec:");
+        ASSERT_EQ(received.size(), 1);
+        EXPECT_TRUE(received[0].contains("LOADFILE:/" + QByteArray(190, 'a'))) << received[0].toStdString();
+        EXPECT_FALSE(received[0].contains(QByteArray(191, 'a')));
+    }
+    EXPECT_EQ(exchange({"IMPORT:" + svg.toUtf8()}), Replies({"OK"}));
+    EXPECT_GT(appState().document->shapeCount(), 1);
+}
+
+// A sender that closed its socket before the window read its datagram can
+// no longer be told apart from another user's: dropped.
+TEST_F(Channel, ASenderThatIsGoneIsDropped)
+{
+    {
+        QUdpSocket gone;
+        ASSERT_EQ(gone.writeDatagram("LOADFILE:" + svg.toUtf8(), QHostAddress::LocalHost, port), svg.toUtf8().size() + 9);
+        ASSERT_TRUE(pollUntil([&] { return queued(); }, 2000));
+    }
+    readChannel();
+    EXPECT_FALSE(queued());
+    EXPECT_EQ(takeReplies(), Replies());
+    EXPECT_TRUE(window().lastRequestedFile().isEmpty());
+}
 
 TEST_F(Channel, ListensOnLoopbackOnly)
 {
@@ -372,4 +513,34 @@ TEST(MainWindowCommandChannel, ATakenPortLeavesNoSocketUntilTheTickBindsIt)
     QCoreApplication::sendEvent(&window, &tick);
     ASSERT_NE(window.commandSocketForTest(), nullptr);
     EXPECT_EQ(window.commandSocketForTest()->localPort(), taken);
+}
+
+// Paths that name no regular file, through the channel's three path
+// commands: each is answered, gets the loader's message, and the open
+// project with its unsaved changes stays; nothing waits on the FIFO.
+TEST_F(Channel, PathsThatAreNoRegularFileLeaveTheOpenProject)
+{
+    addToDocument({squareAt(10, 10, 20, &layer)});
+    appState().document->modified = true;
+    ProjectDocument *kept = appState().document;
+    const struct {
+        QByteArray word;
+        const char *suffix;
+        const char *title;
+    } commands[] = {{"LOADFILE:", "vtrn2", "Project not found"}, {"LOADFILE:", "svg", "Project not found"},
+                    {"FORCELOAD:", "vtrn2", "Project not found"}, {"IMPORT:", "svg", "Open failed"},
+                    {"IMPORT:", "png", "Open failed"}};
+    for (const auto &c : commands) {
+        NotAFile paths(QString::fromLatin1(c.suffix));
+        for (const auto &[kind, path] : paths.kinds) {
+            SCOPED_TRACE(c.word.toStdString() + " " + kind + " ." + c.suffix);
+            boxes.clear();
+            EXPECT_EQ(exchange({c.word + path.toUtf8()}), Replies({"OK"}));
+            EXPECT_EQ(titles(), QStringList{c.title});
+            EXPECT_EQ(appState().document, kept);
+            EXPECT_EQ(appState().document->shapeCount(), 1);
+            EXPECT_TRUE(appState().document->modified);
+        }
+        EXPECT_FALSE(paths.fifoWasOpened());
+    }
 }

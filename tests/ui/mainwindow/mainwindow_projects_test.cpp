@@ -2,6 +2,7 @@
 // through the window's own routines with every box and dialog answered as a
 // user would.
 
+#include "notafilekit.h"
 #include "projectskit.h"
 
 #include "app/core/laserevent.h"
@@ -19,6 +20,9 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QXmlStreamWriter>
+
+#include <functional>
+#include <string>
 
 namespace {
 
@@ -246,6 +250,39 @@ TEST_F(Projects, AFailedSaveLeavesTheOldFileWholeAndSaysWhichStepFailed)
     EXPECT_FALSE(QFileInfo::exists(missing));
 }
 
+// A Save As that cannot write keeps the project's old name (and so the title
+// and the next auto-save's name); the project stays modified. Root writes
+// into read-only folders, so the targets are paths no one can create: a
+// folder standing at the file's path, and a path under a regular file.
+TEST_F(Projects, AFailedSaveAsKeepsTheOldName)
+{
+    const QString old = writeProject("old.vtrn2", 1);
+    const QString plainFile = dir.filePath("plain.txt");
+    writeTestFile(plainFile, "x");
+    QDir().mkpath(dir.filePath("folder.vtrn2"));
+    const QString targets[] = {dir.filePath("folder.vtrn2"), plainFile + "/new.vtrn2"};
+    for (const QString &target : targets) {
+        for (const QString &before : {old, QString()}) {
+            freshProject(2, true);
+            doc()->filePath = before;
+            window.updateWindowTitle(true);
+            const QString title = window.windowTitle();
+            ProjectBoxes boxes;
+            ProjectFileDialogs dialogs;
+            dialogs.answer = target;
+            window.ui->actionSave_As->trigger();
+            ASSERT_EQ(dialogs.asked.size(), 1);
+            EXPECT_EQ(boxes.titles(), QStringList{"Save failed"}) << target.toStdString();
+            EXPECT_EQ(doc()->filePath, before) << target.toStdString();
+            EXPECT_TRUE(doc()->modified);
+            window.updateWindowTitle(true);
+            EXPECT_EQ(window.windowTitle(), title);
+        }
+    }
+    EXPECT_TRUE(QFileInfo(dir.filePath("folder.vtrn2")).isDir());
+    EXPECT_TRUE(QFileInfo(plainFile).isFile());
+}
+
 TEST_F(Projects, OpenTakesProjectSuffixesInAnyCaseAndImportsOtherFilesAsNewProjects)
 {
     const QString project = writeProject("CAPS.VTRN2", 3);
@@ -451,4 +488,63 @@ TEST_F(Projects, ADeviceProfileOrABundleEndsTheWalkToo)
     window.openFileBySuffix(&data, Point2());
     EXPECT_EQ(dialogs.run(), QList<QByteArray>({"BundleImportDialog"}));
     EXPECT_EQ(doc()->shapeCount(), 0);
+}
+
+// A path that names no regular file, through every road a user opens files
+// by: File > Open, the recent files, a drop. Each gets the loader's message
+// before anything is closed or read; the open project stays as it was.
+TEST_F(Projects, PathsThatAreNoRegularFileLeaveTheOpenProject)
+{
+    freshProject(2, true);
+    ProjectDocument *kept = doc();
+    const struct {
+        const char *suffix;
+        const char *title;
+    } suffixes[] = {{"vtrn2", "Project not found"}, {"svg", "Open failed"}, {"png", "Open failed"},
+                    {"vtdev", "Open failed"}};
+    for (const auto &sx : suffixes) {
+        NotAFile paths(QString::fromLatin1(sx.suffix));
+        for (const auto &[kind, path] : paths.kinds) {
+            SCOPED_TRACE(std::string(kind) + " ." + sx.suffix);
+            const QString opened = path;
+            const std::pair<const char *, std::function<void()>> roads[] = {
+                {"File > Open",
+                 [&] {
+                     ProjectFileDialogs dialogs;
+                     dialogs.answer = opened;
+                     window.ui->action_Open->trigger();
+                 }},
+                {"recent files",
+                 [&] {
+                     appState().prefs->recentFiles = {opened};
+                     window.updateRecentFilesMenu();
+                     for (QAction *action : window.findChildren<QAction *>()) {
+                         if (action->data().toString() == opened) {
+                             action->trigger();
+                             break;
+                         }
+                     }
+                 }},
+                {"drop",
+                 [&] {
+                     QMimeData data;
+                     data.setUrls({QUrl::fromLocalFile(opened)});
+                     window.openFileBySuffix(&data, Point2(50.0f, 50.0f));
+                 }},
+            };
+            for (const auto &[road, open] : roads) {
+                SCOPED_TRACE(road);
+                // File > Open and the recent files open every file as a
+                // project; a drop imports what is no project.
+                const bool asProject = std::string(road) != "drop" || std::string(sx.suffix) == "vtrn2";
+                ProjectBoxes boxes;
+                open();
+                EXPECT_EQ(boxes.titles(), QStringList{asProject ? "Project not found" : sx.title});
+                EXPECT_EQ(doc(), kept);
+                EXPECT_EQ(doc()->shapeCount(), 2);
+                EXPECT_TRUE(doc()->modified);
+            }
+        }
+        EXPECT_FALSE(paths.fifoWasOpened());
+    }
 }

@@ -214,12 +214,19 @@ void MainWindow::focusCanvasAndCommitEdits()
         return;
     if (m_canvas->tool)
         m_canvas->tool->cancel();
+    endTemporaryTool();
     // A number entry being typed in commits its value when it loses focus.
     QWidget *focused = QApplication::focusWidget();
     if (focused && focused != m_canvas) {
         m_canvas->setFocus(Qt::OtherFocusReason);
         focused->setFocus(Qt::OtherFocusReason);
     }
+}
+
+void MainWindow::endTemporaryTool()
+{
+    if (m_canvas && m_canvas->tool && m_canvas->tool->showsTemporaryShapes())
+        selectTool(ToolSelection);
 }
 
 void MainWindow::frameCheckFocused()

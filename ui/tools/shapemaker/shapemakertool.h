@@ -28,6 +28,7 @@ public:
     bool allowsEditCommands() override { return false; }
     void drawOverlay(QPainter *painter, const QTransform &view) override;
     const char *name() const override { return "ShapeMaker"; }
+    bool showsTemporaryShapes() const override { return true; }
 
     // Midpoint subdivision in screen space, at most six levels deep.
     void flattenCurve(const QPointF pts[4], int depth);
