@@ -10,8 +10,7 @@
 #include "model/document/laserdevice.h"
 #include "support/circlepath.h"
 #include "tests/fakes/recordingprotocol.h"
-#include "tests/support/fakeprogressdialogs.h"
-#include "tests/ui/mainwindow/actionskit.h"
+#include "tests/ui/mainwindow/job/jobwindowkit.h"
 #include "ui/canvas/uitool.h"
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/dialogs/filedialogs.h"
@@ -34,7 +33,7 @@ namespace {
 class PlanCountingProtocol : public RecordingProtocol
 {
 public:
-    PlanCountingProtocol() : RecordingProtocol(QStringLiteral("GRBL")) {}
+    explicit PlanCountingProtocol(const QString &name) : RecordingProtocol(name) {}
     bool GenerateCuts(CutPlan &plan, JobOptions &options, QByteArray &out, bool toFile) override
     {
         planItems.append(int(plan.items.size()));
@@ -63,32 +62,22 @@ QList<Shape *> topLevel(const ProjectDocument &document)
     return out;
 }
 
-class ShapeMakerOutput : public ::testing::Test
+class ShapeMakerOutput : public JobWindowTest<PlanCountingProtocol>
 {
 protected:
+    ShapeMakerOutput() : JobWindowTest(QStringLiteral("GRBL")) {}
     void SetUp() override
     {
-        fixture = std::make_unique<ActionsFixture>();
-        appState().workspace.setBedSize(Point2(100.0f, 100.0f));
-        appState().protocol = &protocol;
-        appState().device = &device;
+        JobWindowTest::SetUp();
         protocol.sendResult = 0;
         protocol.uploadResult = 0;
         protocol.streamed = true;
-        setAlertHandler([this](const AlertBoxRequest &box) {
-            titles << box.title;
-            return box.defaultIndex < 0 ? 0 : box.defaultIndex;
-        });
     }
     void TearDown() override
     {
-        setAlertHandler(nullptr);
         setFileDialogHandler(nullptr);
-        appState().protocol = nullptr;
-        appState().device = nullptr;
-        fixture.reset();
+        JobWindowTest::TearDown();
     }
-    MainWindow &window() { return fixture->window; }
 
     // Two overlapping circles, both selected, then the shape maker: its
     // three pieces stand in the drawing in the circles' place.
@@ -114,11 +103,6 @@ protected:
     }
 
     QList<Shape *> circlesMade;
-    CutSetting layer;
-    PlanCountingProtocol protocol;
-    LaserDevice device;
-    std::unique_ptr<ActionsFixture> fixture;
-    QStringList titles;
     QTemporaryDir dir;
 };
 
@@ -207,5 +191,5 @@ TEST_F(ShapeMakerOutput, EveryCommandEndsTheToolFirst)
         EXPECT_EQ(topLevel(*appState().document), circlesMade);
         c.check(window(), protocol);
     }
-    EXPECT_TRUE(titles.isEmpty()) << titles.join(", ").toStdString();
+    EXPECT_TRUE(boxes.isEmpty()) << titles().join(", ").toStdString();
 }
