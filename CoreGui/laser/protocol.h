@@ -307,6 +307,9 @@ public:
     virtual bool pause() { return false; }
     virtual bool resume() { return false; }
     virtual bool stop() { return false; }
+    // A stop was asked for and the controller has not yet been sent all of
+    // it (the worker sends the abort and tool-off after the stream ends).
+    virtual bool isStopping() const { return false; }
     virtual bool frame(const QList<Point2> &points, const FrameOptions &options, float speed,
                        float power, bool keepLaserOn, bool wait);
     virtual bool supportsContinuousFrame() const { return false; }

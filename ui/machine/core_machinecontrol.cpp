@@ -107,6 +107,8 @@ void Core_MachineControl::JogXY(float dx, float dy, bool useModifiers)
         logRefusal("Core_MachineControl::JogXY Aborted: no protocol or protocol not ready");
         return;
     }
+    if (!testFireOffFor("JogXY aborted - the test fire did not go off."))
+        return;
     const float power = movePower();
     float d = settings().jogDistance();
     if (useModifiers)
@@ -150,7 +152,7 @@ void Core_MachineControl::JogXY(float dx, float dy, bool useModifiers)
 void Core_MachineControl::JogZ(float direction, bool useModifiers)
 {
     Protocol *protocol = appState().protocol;
-    if (!protocol)
+    if (!protocol || !testFireOffFor("JogZ aborted - the test fire did not go off."))
         return;
     const float power = movePower();
     float d = settings().jogZDistance() * direction;
@@ -174,7 +176,7 @@ void Core_MachineControl::JogA(float direction)
 {
     // A public operation: without a protocol there is nothing to ask.
     Protocol *protocol = appState().protocol;
-    if (!protocol)
+    if (!protocol || !testFireOffFor("JogA aborted - the test fire did not go off."))
         return;
     const float d = jogModifierScale(settings().jogDistance() * direction);
     if (std::fabs(d) < kZeroDistance) {
@@ -220,7 +222,8 @@ bool Core_MachineControl::jogZByDistance(float dz)
 void Core_MachineControl::pressXY(char axis, float direction)
 {
     Protocol *protocol = appState().protocol;
-    if (!isReady(protocol) || !continuousOn(protocol, axis))
+    if (!isReady(protocol) || !continuousOn(protocol, axis)
+        || !testFireOffFor("Jog aborted - the test fire did not go off."))
         return;
     if ((axis == 'X' && mirroredX()) || (axis == 'Y' && mirroredY()))
         direction = -direction;
@@ -268,7 +271,8 @@ void Core_MachineControl::clickDiagonal(float dx, float dy)
 void Core_MachineControl::pressZ(float direction)
 {
     Protocol *protocol = appState().protocol;
-    if (!isReady(protocol) || !continuousOn(protocol, 'Z'))
+    if (!isReady(protocol) || !continuousOn(protocol, 'Z')
+        || !testFireOffFor("Jog aborted - the test fire did not go off."))
         return;
     m_jogProtocol = protocol;
     m_jogAxis = 'Z';
@@ -286,7 +290,8 @@ void Core_MachineControl::clickZ(float direction)
 void Core_MachineControl::pressA(float direction)
 {
     Protocol *protocol = appState().protocol;
-    if (!isReady(protocol) || !continuousOn(protocol, 'A'))
+    if (!isReady(protocol) || !continuousOn(protocol, 'A')
+        || !testFireOffFor("Jog aborted - the test fire did not go off."))
         return;
     m_jogProtocol = protocol;
     m_jogAxis = 'A';

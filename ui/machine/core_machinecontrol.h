@@ -46,6 +46,15 @@ public:
     // Clears the tool-on request and fires the laser off, when the protocol
     // can fire and the tool was on (before homing, zeroing and jobs).
     void turnToolOff();
+    // A test fire that is on goes off before anything else moves or starts
+    // the machine: the laser is marked off and the fire-off is sent, after
+    // waiting up to the fire-off wait for a busy controller to take it.
+    // True when no test fire was on or the off went out; false leaves it
+    // shown on, and the caller's move does not run. Without a protocol that
+    // can fire there is nothing to send and only the mark goes.
+    bool switchTestFireOff();
+    static constexpr int kFireOffWaitMs = 2000;
+    static void setFireOffWaitMs(int ms) { s_fireOffWaitMs = ms; }
     // The program's absolute move, in the kind moveCoordinateMode gives;
     // neither checked for readiness nor kept on the bed.
     void SetLaserPosition(const Point2 &position);
@@ -129,6 +138,12 @@ private:
     void zeroAxis(int axis);
     void toggleAccessory(bool vacuum);
     bool overrideStep(int step, bool speed);
+    // Marks the laser off and sends the fire-off, also to a busy controller.
+    bool sendFireOff();
+    // The test fire went off, or the move is refused with this log line.
+    bool testFireOffFor(const char *refusal);
+
+    static inline int s_fireOffWaitMs = kFireOffWaitMs;
 
     int m_speedOverridePercent = 100;
     int m_powerOverridePercent = 100;

@@ -25,15 +25,16 @@ void Core_MachineControl::turnToolOff()
         return;
     settings().setToolOn(false, this);
     const QByteArray off = protocol->fireOffCommand();
-    if (!off.isEmpty())
-        protocol->sendCommand(off.constData(), true);
+    // The laser the tool kept on is off once the controller took the off.
+    if (!off.isEmpty() && protocol->sendCommand(off.constData(), true))
+        toolState().setLaserOn(false, this);
 }
 
 // Homing and zeroing leave idleness and the answers to the controller.
 void Core_MachineControl::homeAxis(int axis)
 {
     Protocol *protocol = appState().protocol;
-    if (!isReady(protocol))
+    if (!isReady(protocol) || !testFireOffFor("Home canceled: the test fire did not go off."))
         return;
     turnToolOff();
     protocol->homeAxis(axis, axis == 2 ? settings().effectiveJogZSpeed() : settings().effectiveJogSpeed());
@@ -42,7 +43,7 @@ void Core_MachineControl::homeAxis(int axis)
 void Core_MachineControl::zeroAxis(int axis)
 {
     Protocol *protocol = appState().protocol;
-    if (!isReady(protocol))
+    if (!isReady(protocol) || !testFireOffFor("Zero canceled: the test fire did not go off."))
         return;
     turnToolOff();
     protocol->zeroAxis(axis);
@@ -57,7 +58,7 @@ void Core_MachineControl::HomeZ_clicked() { homeAxis(2); }
 void Core_MachineControl::HomeXY_clicked()
 {
     Protocol *protocol = appState().protocol;
-    if (!isReady(protocol))
+    if (!isReady(protocol) || !testFireOffFor("Home canceled: the test fire did not go off."))
         return;
     turnToolOff();
     protocol->home(settings().effectiveJogSpeed());
@@ -70,7 +71,7 @@ void Core_MachineControl::ZeroZ_clicked() { zeroAxis(2); }
 void Core_MachineControl::ZeroAll_clicked()
 {
     Protocol *protocol = appState().protocol;
-    if (!isReady(protocol))
+    if (!isReady(protocol) || !testFireOffFor("Zero canceled: the test fire did not go off."))
         return;
     turnToolOff();
     protocol->zeroAll();
@@ -124,6 +125,8 @@ void Core_MachineControl::SetLaserPosition(const Point2 &position)
         logRefusal("Cannot SetLaserPosition: No Device Definition");
         return;
     }
+    if (!testFireOffFor("Cannot SetLaserPosition: the test fire did not go off."))
+        return;
     if (!protocol->JogXY(position.x, position.y, settings().effectiveJogSpeed(), movePower(),
                          moveCoordinateMode()))
         logRefusal("Cannot SetLaserPosition: Protocol::JogXY failed.");
@@ -159,6 +162,8 @@ void Core_MachineControl::GoToPos_clicked(ToolPosition &target, int kind)
         logRefusal("GoToPos canceled: No x or y position provided.");
         return;
     }
+    if (!testFireOffFor("GoToPos canceled: the test fire did not go off."))
+        return;
     if (!protocol->JogXY(target.x(), target.y(), settings().effectiveJogSpeed(), movePower(), kind))
         logRefusal("GoToPos failed: Protocol::JogXY failed");
 }

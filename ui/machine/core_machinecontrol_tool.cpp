@@ -9,6 +9,9 @@
 #include "ui/alerts/alertbox.h"
 #include "ui/machine/machinecontrolsupport.h"
 
+#include <QElapsedTimer>
+#include <QThread>
+
 using namespace machinecontrol;
 
 namespace {
@@ -25,33 +28,67 @@ bool canCommand(const Protocol *protocol)
     return protocol && !protocol->isBusy() && protocol->isReady();
 }
 
+// How often a busy controller is asked again whether it takes the fire-off.
+constexpr int kFireOffPollMs = 10;
+
 } // namespace
+
+bool Core_MachineControl::sendFireOff()
+{
+    Protocol *protocol = appState().protocol;
+    if (protocol && protocol->supportsFire()) {
+        // The off is never refused for a busy controller: it waits, bounded,
+        // for the answer the controller still owes.
+        QElapsedTimer waited;
+        waited.start();
+        while (protocol->isBusy() && protocol->isConnected() && waited.elapsed() < s_fireOffWaitMs)
+            QThread::msleep(kFireOffPollMs);
+        // The laser is shown as the controller was told: a fire-off that did
+        // not go out leaves it shown on, so the next try sends it again.
+        const QByteArray off = protocol->fireOffCommand();
+        if (!off.isEmpty() && !protocol->sendCommand(off.constData(), true)) {
+            logRefusal("Fire failed: the fire-off command was not sent.");
+            return false;
+        }
+    }
+    toolState().setLaserOn(false, this);
+    toolState().setLaserPower(0.0f, this);
+    return true;
+}
+
+bool Core_MachineControl::switchTestFireOff()
+{
+    // While the tool is on the laser is the tool's, and moves carry it.
+    if (!toolState().isLaserOn() || settings().toolOn())
+        return true;
+    return sendFireOff();
+}
+
+bool Core_MachineControl::testFireOffFor(const char *refusal)
+{
+    if (switchTestFireOff())
+        return true;
+    logRefusal(refusal);
+    return false;
+}
 
 void Core_MachineControl::Fire_clicked()
 {
-    Protocol *protocol = appState().protocol;
-    if (!canCommand(protocol))
-        return;
-    bool on = false;
-    float power = 0.0f;
-    QByteArray command;
     if (toolState().isLaserOn()) {
-        command = protocol->fireOffCommand();
-    } else if (protocol->supportsFire() && appState().device) {
-        appState().device->getSettingFloat("LaserFire_Power", power);
-        on = true;
-        command = protocol->fireOnCommand(power);
-    } else {
+        sendFireOff();
         return;
     }
-    // The laser is shown as the controller was told: a fire-off that did
-    // not go out leaves it shown on, so the next click tries again.
+    Protocol *protocol = appState().protocol;
+    if (!canCommand(protocol) || !protocol->supportsFire() || !appState().device)
+        return;
+    float power = 0.0f;
+    appState().device->getSettingFloat("LaserFire_Power", power);
+    const QByteArray command = protocol->fireOnCommand(power);
     if (!command.isEmpty() && !protocol->sendCommand(command.constData(), false)) {
-        logRefusal(on ? "Fire failed: the fire-on command was not sent."
-                      : "Fire failed: the fire-off command was not sent.");
+        logRefusal("Fire failed: the fire-on command was not sent.");
         return;
     }
-    toolState().setLaserOn(on, this);
+    toolState().setLaserOn(true, this);
     toolState().setLaserPower(power, this);
 }
 
@@ -141,6 +178,8 @@ void Core_MachineControl::Focus_clicked()
         logRefusal("Focus Z canceled: unsupported by protocol.");
         return;
     }
+    if (!testFireOffFor("Focus Z canceled: the test fire did not go off."))
+        return;
     // The Orvix focuses by what its board reported of itself.
     if (protocol->name() == QLatin1String("Orvix")) {
         if (auto *orvix = qobject_cast<Protocol_GRBL_Orvix *>(protocol);

@@ -154,6 +154,9 @@ public:
     void setRotaryOutputMirror(bool mirror);
     void applyPreferences(bool force);
     bool importPrefsFile(const QString &path);
+    // Before the preferences are loaded over the live record: refused with
+    // a message while a job runs, else the active device is released.
+    bool releaseDeviceForPreferences();
     void finishPreferencesSetup();
     void buildLanguageMenu();
     void rebuildProfileMenu();
@@ -209,6 +212,22 @@ private:
     bool clipsToBed();
     // The device switch and the port choice over the combos' current data.
     LaserDevice *deviceOfCombo() const;
+    // What the device switch does before the next device is prepared: the
+    // old pair goes, the old device keeps its layers and docks, none stays
+    // current.
+    void releaseActiveDevice();
+    // The combo shows the device in force again, its signal held.
+    void showActiveDeviceInCombo();
+    // The active protocol runs or holds a job; nothing may take the machine
+    // from under it then.
+    bool jobRunning() const;
+    // Before a road moves or starts the machine: the test fire and the tool
+    // go off. false when the test fire is on and its off did not go out.
+    bool laserOffBeforeRun();
+    // A running or paused job is stopped as Stop does, and given the stop
+    // wait to take the stop and its tool-off before the pair is torn down;
+    // the laser goes off too. For closing the program.
+    void stopMachineBeforeTeardown();
     void storePortChoice(const QString &chosen);
     void setStartFromColour(int mode);
     static constexpr int kKeepPrintAndCut = 1;
@@ -1014,6 +1033,10 @@ private:
 
     // ---- edit commands, action states, output shapes, modeless dialogs ----
 public:
+    // A job stopped for a close has this long to take the stop; tests
+    // shorten it.
+    static constexpr int kJobStopWaitMs = 5000;
+    static void setJobStopWaitMs(int ms) { s_jobStopWaitMs = ms; }
     // The Position Laser tool falls back to Select after this long unused;
     // tests shorten it.
     static constexpr int kPositionLaserTimeoutMs = 15000;
@@ -1027,6 +1050,7 @@ public:
 
 private:
     static inline int s_positionLaserTimeoutMs = kPositionLaserTimeoutMs;
+    static inline int s_jobStopWaitMs = kJobStopWaitMs;
     // Paste has something to take: the system clipboard's formats, or the
     // internal clipboard when the system one is off.
     bool pasteAvailable() const;

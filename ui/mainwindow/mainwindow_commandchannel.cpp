@@ -156,6 +156,8 @@ bool MainWindow::runCommandDatagram(const QByteArray &data, const QHostAddress &
         return false;
     case CommandDatagram::ForceClose:
         reply(kOk);
+        // A running job ends as Stop ends it, not cut off by the teardown.
+        stopMachineBeforeTeardown();
         QCoreApplication::quit();
         return false;
     case CommandDatagram::Import: {
@@ -167,6 +169,11 @@ bool MainWindow::runCommandDatagram(const QByteArray &data, const QHostAddress &
         return true;
     }
     case CommandDatagram::Laser: {
+        // A running job keeps its device.
+        if (jobRunning()) {
+            reply(kRefused);
+            return true;
+        }
         // Exact text: a name differing in case is another device.
         const QString name = command.text();
         for (int i = 0; i < ui->cbDeviceList->count(); ++i) {

@@ -174,6 +174,9 @@ void MainWindow::enumeratePorts()
 void MainWindow::disconnectProtocol()
 {
     AppState &state = appState();
+    // No laser stays on behind a released controller.
+    if (state.protocol)
+        laserOffBeforeRun();
     ui->lsLaserStatus->setState(0);
     if (m_galvoTimerId)
         killTimer(std::exchange(m_galvoTimerId, 0));
@@ -198,6 +201,9 @@ void MainWindow::disconnectProtocol()
     m_ownConnection = nullptr;
     m_ownProtocol = nullptr;
     m_machineConnected = false;
+    // Whatever the old controller was told, the next one starts with the
+    // laser shown off.
+    state.toolModel.state().setLaserOn(false, this);
     on_actionReset_Print_Cut_triggered();
     if (deleted)
         QCoreApplication::processEvents();

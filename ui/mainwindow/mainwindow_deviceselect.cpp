@@ -58,10 +58,40 @@ LaserDevice *MainWindow::deviceOfCombo() const
     return prefs->devices.at(index);
 }
 
+bool MainWindow::jobRunning() const
+{
+    const Protocol *protocol = appState().protocol;
+    return protocol && (protocol->isBusy() || protocol->isPaused());
+}
+
+void MainWindow::showActiveDeviceInCombo()
+{
+    const AppPrefs *prefs = appState().prefs;
+    const int index = prefs ? int(prefs->devices.items().indexOf(appState().device)) : -1;
+    const bool held = std::exchange(m_deviceComboBusy, true);
+    ui->cbDeviceList->setCurrentIndex(index < 0 ? -1 : ui->cbDeviceList->findData(index));
+    m_deviceComboBusy = held;
+}
+
+void MainWindow::releaseActiveDevice()
+{
+    disconnectProtocol();
+    storeLayersInDevice(false);
+    storeDockVisibility();
+    LaserEvent::send(DeviceChanged);
+    appState().device = nullptr;
+}
+
 void MainWindow::on_cbDeviceList_currentIndexChanged(int)
 {
     if (m_deviceComboBusy)
         return;
+    // A job is never cut off by a switch: the combo keeps the device in
+    // force until the job has ended or been stopped.
+    if (jobRunning()) {
+        showActiveDeviceInCombo();
+        return;
+    }
     AppState &state = appState();
     toggleSidePanels(true);
     if (m_cutLibraryDock) {
@@ -72,11 +102,7 @@ void MainWindow::on_cbDeviceList_currentIndexChanged(int)
     }
 
     // The old protocol and connection go before the next device is prepared.
-    disconnectProtocol();
-    storeLayersInDevice(false);
-    storeDockVisibility();
-    LaserEvent::send(DeviceChanged);
-    state.device = nullptr;
+    releaseActiveDevice();
 
     if (LaserDevice *device = deviceOfCombo()) {
         state.device = device;

@@ -251,6 +251,8 @@ bool MainWindow::handleLaserEvent(QEvent *event)
         m_activityClock.restart();
         break;
     case PreferencesReloaded:
+        if (!releaseDeviceForPreferences())
+            break;
         applyPreferences(false);
         finishPreferencesSetup();
         break;
@@ -402,6 +404,9 @@ void MainWindow::closeEvent(QCloseEvent *event)
         }
     }
 
+    // The close is certain now: a running job is stopped, not cut off, and
+    // no laser stays on.
+    stopMachineBeforeTeardown();
     m_closing = true;
     event->accept();
     if (isVisible())

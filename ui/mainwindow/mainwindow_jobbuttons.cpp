@@ -27,6 +27,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QThread>
@@ -36,6 +37,8 @@ namespace {
 // The hull's sampling step without Cut Selected Graphics, mm.
 constexpr float kRubberBandTolerance = 0.5f;
 constexpr int kAbsoluteCoordsMode = 2;
+// How often a stopped job is asked whether it has taken the stop, ms.
+constexpr int kJobStopPollMs = 10;
 
 // Framing asks nothing of a layer's output switch for tool layers: their
 // own frame switch decides. A shape without a layer always takes part.
@@ -360,6 +363,37 @@ void MainWindow::on_pbStop_clicked()
     protocol->stop();
 }
 
+bool MainWindow::laserOffBeforeRun()
+{
+    Core_MachineControl *control = appState().machineControl;
+    if (!control)
+        return true;
+    const bool off = control->switchTestFireOff();
+    control->turnToolOff();
+    return off;
+}
+
+void MainWindow::stopMachineBeforeTeardown()
+{
+    Protocol *protocol = appState().protocol;
+    if (jobRunning()) {
+        if (debugLogFlag)
+            qDebug() << "Stopping the running job before the connection closes";
+        if (!m_pauseShowsPause)
+            setPauseCaption(true);
+        protocol->stop();
+        // The stop is taken once the controller is idle again, its tool-off
+        // answered; a controller that never answers has the stop wait.
+        QElapsedTimer waited;
+        waited.start();
+        while ((jobRunning() || protocol->isStopping()) && protocol->isConnected()
+               && waited.elapsed() < s_jobStopWaitMs)
+            QThread::msleep(kJobStopPollMs);
+    }
+    if (protocol)
+        laserOffBeforeRun();
+}
+
 void MainWindow::on_actionPause_Laser_triggered()
 {
     on_pbPause_clicked();
@@ -400,8 +434,8 @@ void MainWindow::on_pbRunFile_clicked()
         return;
     if (!deviceAnswers(true))
         return;
-    if (state.machineControl)
-        state.machineControl->turnToolOff();
+    if (!laserOffBeforeRun())
+        return;
     // The Pro keeps job files in its card storage, not its job memory.
     sendMachineFile(protocol->name() == QLatin1String("Faelite Pro"));
 }

@@ -207,15 +207,34 @@ bool MainWindow::importPrefsFile(const QString &path)
     if (path.isEmpty() || !QFileInfo::exists(path))
         return false;
     storeUiSettings();
+    if (!releaseDeviceForPreferences())
+        return false;
     // The old file stays whole when the copy fails, and the settings in
-    // force stay with it.
+    // force stay with it, their device connected again.
     if (!replacePrefsFile(path)) {
         showAlertCritical(tr("Import Preferences"),
                           tr("The preferences could not be read from:\n%1").arg(path), false, false, this);
+        on_cbDeviceList_currentIndexChanged(ui->cbDeviceList->currentIndex());
         return false;
     }
     applyPreferences(false);
     finishPreferencesSetup();
+    return true;
+}
+
+bool MainWindow::releaseDeviceForPreferences()
+{
+    // Loading replaces the device records the active protocol works on:
+    // never under a running job, and the protocol goes first, as on a
+    // device switch.
+    if (jobRunning()) {
+        showAlertWarning(tr("Import Preferences"),
+                         tr("Preferences cannot be imported while a job is running.\nStop the job or wait "
+                            "until it has finished, then try again."),
+                         false, false, this);
+        return false;
+    }
+    releaseActiveDevice();
     return true;
 }
 

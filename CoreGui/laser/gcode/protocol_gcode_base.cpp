@@ -210,6 +210,11 @@ bool Protocol_GCode_Base::isPaused() const
     return streamThread && streamThread->pauseApplied.load();
 }
 
+bool Protocol_GCode_Base::isStopping() const
+{
+    return streamThread && streamThread->stopping.load();
+}
+
 float Protocol_GCode_Base::jobProgress() const
 {
     return streamThread ? streamThread->progress.load() : -1.0f;

@@ -103,6 +103,7 @@ public:
     bool isConnected() const override;
     bool isBusy() const override;
     bool isPaused() const override;
+    bool isStopping() const override;
     float jobProgress() const override;
     float elapsedJobTime() const override;
     float remainingJobTime() const override;

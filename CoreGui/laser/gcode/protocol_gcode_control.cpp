@@ -185,6 +185,7 @@ bool Protocol_GCode_Base::stop()
     if (streamThread->busy) {
         // The thread sends the abort and tool-off commands once the stream
         // loop has ended.
+        streamThread->stopping = true;
         streamThread->abortRequested = true;
         return true;
     }

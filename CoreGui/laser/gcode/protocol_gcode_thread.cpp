@@ -235,6 +235,9 @@ void Protocol_GCode_Thread::runStream()
         sendCommandBuffer();
         state = Ready;
     }
+    // Busy again until the tool-off is answered: whoever waits for the stop
+    // sees no gap between the two.
+    stopping = false;
 }
 
 void Protocol_GCode_Thread::openRealtimeQueue(bool fresh)
@@ -307,6 +310,7 @@ void Protocol_GCode_Thread::dropConnection()
     homingAtConnect = false;
     homingUnavailable = false;
     stopReset = false;
+    stopping = false;
     QThread::msleep(20);
     logState("Disconnecting...");
     bannerSeen = false;

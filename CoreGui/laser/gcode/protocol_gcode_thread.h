@@ -142,6 +142,9 @@ public:
     std::atomic<bool> busy{false};
     std::atomic<bool> connected{false};
     std::atomic<bool> abortRequested{false};
+    // Set with abortRequested; cleared once the abort and the tool-off have
+    // been handed to the controller (or the link is gone).
+    std::atomic<bool> stopping{false};
     std::atomic<bool> errorSeen{false};
     std::atomic<bool> resetRequired{false};
     std::atomic<bool> pauseRequested{false};

@@ -5,6 +5,7 @@
 
 #include "app/core/laserevent.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -107,6 +108,61 @@ TEST_F(MachineControlTest, HomingAndZeroing)
         EXPECT_EQ(protocol->take(), QStringList{z.call});
         EXPECT_EQ(toolState().isWorkOriginZeroed(), z.zeroed) << z.call.toStdString();
     }
+}
+
+// A test fire that is on goes off, waited for, before every road that
+// moves the machine; one whose off the controller refuses stops the road.
+TEST_F(MachineControlTest, TheTestFireGoesOffBeforeEveryMove)
+{
+    const struct
+    {
+        const char *what;
+        std::function<void(Core_MachineControl &)> act;
+        const char *call;
+    } roads[] = {
+        {"home", [](auto &s) { s.HomeXY_clicked(); }, "home("},
+        {"home an axis", [](auto &s) { s.HomeZ_clicked(); }, "homeAxis("},
+        {"zero", [](auto &s) { s.ZeroAll_clicked(); }, "zeroAll("},
+        {"zero an axis", [](auto &s) { s.ZeroX_clicked(); }, "zeroAxis("},
+        {"jog", [](auto &s) { s.JogXPos_clicked(); }, "JogXY("},
+        {"jog Z", [](auto &s) { s.JogZ(1.0f, false); }, "JogZ("},
+        {"go to", [](auto &s) { s.SetLaserPosition(Point2(10.0f, 10.0f)); }, "JogXY("},
+        {"go to a position",
+         [](auto &s) {
+             ToolPosition target(10.0f, 20.0f);
+             s.GoToPos_clicked(target, 2);
+         },
+         "JogXY("},
+    };
+    for (const auto &r : roads) {
+        for (const bool taken : {true, false}) {
+            SCOPED_TRACE(std::string(r.what) + (taken ? "" : ", off refused"));
+            reset();
+            protocol->canFire = true;
+            toolState().setLaserOn(true, nullptr);
+            protocol->sendAnswer = taken;
+            r.act(*service);
+            const QStringList calls = protocol->take();
+            ASSERT_FALSE(calls.isEmpty());
+            EXPECT_EQ(calls.first(), QStringLiteral("sendCommand(FIRE OFF, wait)"));
+            const bool moved = std::any_of(calls.cbegin() + 1, calls.cend(),
+                                           [&](const QString &c) { return c.startsWith(QLatin1String(r.call)); });
+            EXPECT_EQ(moved, taken) << calls.join(QStringLiteral(" | ")).toStdString();
+            EXPECT_EQ(toolState().isLaserOn(), !taken);
+        }
+    }
+
+    // With the tool on, the laser is the tool's: a jog carries its power and
+    // sends no fire-off.
+    reset();
+    protocol->canFire = true;
+    settings().setToolOn(true, nullptr);
+    toolState().setLaserOn(true, nullptr);
+    service->JogXPos_clicked();
+    const QStringList calls = protocol->take();
+    ASSERT_FALSE(calls.isEmpty());
+    EXPECT_TRUE(calls.first().startsWith(QLatin1String("JogXY("))) << calls.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(toolState().isLaserOn());
 }
 
 TEST_F(MachineControlTest, OriginsAndFinishPosition)

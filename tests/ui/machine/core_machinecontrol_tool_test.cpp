@@ -15,7 +15,8 @@ TEST_F(MachineControlTest, TestFire)
     EXPECT_EQ(protocol->take(), QStringList{"sendCommand(FIRE ON 0, no wait)"});
     EXPECT_TRUE(toolState().isLaserOn());
     service->Fire_clicked();
-    EXPECT_EQ(protocol->take(), QStringList{"sendCommand(FIRE OFF, no wait)"});
+    // The off is waited for: whatever runs next finds the laser off.
+    EXPECT_EQ(protocol->take(), QStringList{"sendCommand(FIRE OFF, wait)"});
     EXPECT_FALSE(toolState().isLaserOn());
     EXPECT_FLOAT_EQ(toolState().laserPower(), 0);
 
@@ -24,14 +25,23 @@ TEST_F(MachineControlTest, TestFire)
     EXPECT_EQ(protocol->take(), QStringList{"sendCommand(FIRE ON 12.5, no wait)"});
     EXPECT_FLOAT_EQ(toolState().laserPower(), 12.5f);
 
-    // While a job runs, or when not ready, nothing happens.
-    protocol->busy = true;
-    service->Fire_clicked();
-    protocol->busy = false;
-    protocol->ready = false;
-    service->Fire_clicked();
-    EXPECT_TRUE(protocol->take().isEmpty());
-    EXPECT_TRUE(toolState().isLaserOn());
+    // The off is always taken: a controller that stays busy gets it after
+    // the fire-off wait, one that is not ready is sent it all the same.
+    Core_MachineControl::setFireOffWaitMs(20);
+    for (const bool busy : {true, false}) {
+        protocol->busy = busy;
+        protocol->ready = busy;
+        ASSERT_TRUE(toolState().isLaserOn());
+        service->Fire_clicked();
+        EXPECT_EQ(protocol->take(), QStringList{"sendCommand(FIRE OFF, wait)"}) << busy;
+        EXPECT_FALSE(toolState().isLaserOn()) << busy;
+        // The fire-on is not: nothing happens.
+        service->Fire_clicked();
+        EXPECT_TRUE(protocol->take().isEmpty()) << busy;
+        EXPECT_FALSE(toolState().isLaserOn()) << busy;
+        toolState().setLaserOn(true, nullptr);
+    }
+    Core_MachineControl::setFireOffWaitMs(Core_MachineControl::kFireOffWaitMs);
 }
 
 // A command the controller did not take leaves the laser shown as it was:
@@ -46,12 +56,12 @@ TEST_F(MachineControlTest, AFailedFireCommandChangesNothing)
 
     protocol->sendAnswer = false;
     service->Fire_clicked();
-    EXPECT_EQ(protocol->take(), QStringList{"sendCommand(FIRE OFF, no wait)"});
+    EXPECT_EQ(protocol->take(), QStringList{"sendCommand(FIRE OFF, wait)"});
     EXPECT_TRUE(toolState().isLaserOn());
     EXPECT_FLOAT_EQ(toolState().laserPower(), 40);
     EXPECT_TRUE(log->has("Fire failed"));
     service->Fire_clicked();
-    EXPECT_EQ(protocol->take(), QStringList{"sendCommand(FIRE OFF, no wait)"});
+    EXPECT_EQ(protocol->take(), QStringList{"sendCommand(FIRE OFF, wait)"});
 
     // A refused fire-on leaves it off.
     reset();

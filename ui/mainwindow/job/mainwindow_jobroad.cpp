@@ -28,7 +28,6 @@
 #include "ui/dialogs/filedialogs.h"
 #include "ui/dialogs/framing/previewdialog.h"
 #include "ui/galvo/rotary/rotaryrunner_galvo.h"
-#include "ui/machine/core_machinecontrol.h"
 #include "ui/mainwindow/job/jobroadrules.h"
 #include "ui/mainwindow/leastform.h"
 
@@ -182,8 +181,8 @@ void MainWindow::startJob()
             return;
         }
     }
-    if (Core_MachineControl *control = appState().machineControl)
-        control->turnToolOff();
+    if (!laserOffBeforeRun())
+        return;
     if (!m_rotaryOutputApplied) {
         applyRotaryState(true);
         m_rotaryOutputApplied = true;
@@ -407,6 +406,10 @@ void MainWindow::sendJob(QList<Shape *> &shapes, const Rect2 &bounds, int mode, 
     AppPrefs *prefs = appState().prefs;
     ProjectDocument *document = appState().document;
     if (!protocol || !device || !prefs)
+        return;
+    // Every road that runs or sends a job, the channel's and the test
+    // patterns' too, finds the test fire off.
+    if ((mode == JobStart || mode == JobSend) && !laserOffBeforeRun())
         return;
     // The override belongs to this call and the re-run it asks for only.
     struct ClearOverride

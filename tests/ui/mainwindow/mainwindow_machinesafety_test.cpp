@@ -1,0 +1,364 @@
+// The window never leaves a laser on or a job half-sent, shown on the fake
+// GRBL over a pseudo-terminal: a test fire goes off before Home, Start, a
+// device switch and a close; a running job keeps its device against the
+// device combo and "LASER:", and is stopped, tool off, before "FORCECLOSE"
+// or a close tears the connection down.
+
+#include "tests/ui/mainwindow/devicewindowkit.h"
+
+#include "CoreGui/laser/gcode/protocol_gcode_base.h"
+#include "app/core/instanceport.h"
+#include "fakes/fakegrbl.h"
+#include "model/document/projectdocument.h"
+#include "support/gcodestreamready.h"
+#include "support/waitfor.h"
+#include "model/document/devicelist.h"
+#include "ui/dialogs/filedialogs.h"
+#include "ui/docks/movelaserdock.h"
+#include "ui/machine/core_machinecontrol.h"
+
+#include <QFile>
+#include <QMutexLocker>
+#include <QNetworkDatagram>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimerEvent>
+#include <QUdpSocket>
+
+namespace {
+
+// The custom G-code flavour's GRBL blocks: its test fire.
+const QByteArray kFireOn = "M3\nG1 F100 S";
+const QByteArray kFireOff = "S0\nG0\nM5\n";
+
+// A 40 x 20 mm rectangle.
+const char kDrawing[] = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40mm\" height=\"20mm\" "
+                        "viewBox=\"0 0 40 20\"><rect x=\"0\" y=\"0\" width=\"40\" height=\"20\" "
+                        "fill=\"none\" stroke=\"#000000\"/></svg>";
+
+class MachineSafety : public DeviceWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(replies.bind(QHostAddress::LocalHost, 0, QUdpSocket::DontShareAddress));
+        MainWindow::setCommandReplyPort(replies.localPort());
+        MainWindow::setJobStopWaitMs(3000);
+        DeviceWindowTest::SetUp();
+    }
+    void TearDown() override
+    {
+        if (fixture && fixture->window) {
+            activate(nullptr);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        DeviceWindowTest::TearDown();
+        setSerialPortLister({});
+        MainWindow::setCommandReplyPort(kInstanceReplyPort);
+        MainWindow::setJobStopWaitMs(MainWindow::kJobStopWaitMs);
+    }
+
+    // A custom G-code machine of the GRBL kind (the family with a test fire)
+    // on the fake's terminal, chosen in the device list, connected and idle;
+    // test fire enabled at 5 %.
+    Protocol_GCode_Base *connectGrbl(FakeGrblPty &machine)
+    {
+        machine.injectAsOnlyPort();
+        LaserDevice *device = addDevice(QStringLiteral("Custom GCode"), 0);
+        device->setSettingString("GCodeFlavor", QStringLiteral("grbl"));
+        device->homeOnStartup = false;
+        device->positionTimerEnable = false;
+        device->setSettingBool("EnableDTR", true); // no settle second
+        device->setSettingBool("LaserFire_Enable", true);
+        device->setSettingFloat("LaserFire_Power", 5.0f);
+        // A device of no port, to switch to.
+        addDevice(CapabilityDeviceType::kName, 10, QStringLiteral("Other Laser"));
+        window().show();
+        if (!chooseInDeviceList(device))
+            return nullptr;
+        auto *grbl = dynamic_cast<Protocol_GCode_Base *>(appState().protocol);
+        if (!grbl || !pollUntil([&] { return gcodetest::streamIdle(*grbl); }, 20000))
+            return nullptr;
+        return grbl;
+    }
+    QPushButton *fireButton() { return window().moveDock()->moveWidget()->pbFire; }
+    // Fire pressed; true once the controller has taken the fire-on.
+    bool fireOn(FakeGrblPty &machine, Protocol_GCode_Base &grbl)
+    {
+        QTest::mouseClick(fireButton(), Qt::LeftButton);
+        return appState().toolModel.state().isLaserOn()
+               && pollUntil([&] { return machine.grbl.received().contains(kFireOn); }, 5000)
+               && pollUntil([&] { return gcodetest::streamIdle(grbl); }, 5000);
+    }
+    // The drawing imported and put on the first cut layer, ready for Start.
+    void addDrawing()
+    {
+        const QString path = fixture->settingsPath(QStringLiteral("panel.svg"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(kDrawing);
+        file.close();
+        ASSERT_TRUE(window().importFile(path, Point2(200.0f, 150.0f), true, true));
+        form().actionSelect_All->trigger();
+        form().actionCut_1->trigger();
+        // Where the bed lies is not what these tests are about.
+        appState().prefs->discardOutOfBoundsShapes = false;
+    }
+    // A long job handed to the stream, running once this returns.
+    static bool streamLongJob(FakeGrblPty &machine, Protocol_GCode_Base &grbl)
+    {
+        machine.grbl.blockTimeMs = 2;
+        QByteArray job = "G90\nM4\nM8\n";
+        for (int i = 0; i < 4000; ++i)
+            job += "G1X" + QByteArray::number(i % 400 * 0.1, 'f', 1) + "S" + QByteArray::number(i % 1000) + "\n";
+        job += "M9\nM5\nM2\n";
+        {
+            QMutexLocker lock(&grbl.jobLock);
+            grbl.jobSegments = {job};
+        }
+        grbl.handOverCommand({}, true);
+        const int start = machine.grbl.lineCount;
+        return pollUntil([&] { return grbl.isBusy() && machine.grbl.lineCount > start + 20; }, 10000);
+    }
+    void statusTick() { deliver(window().statusTimerId()); }
+    // One call of the command channel's reader: a timer of none of the
+    // window's three.
+    void readChannel()
+    {
+        int id = 1;
+        while (id == window().statusTimerId() || id == window().galvoTimerId() || id == window().autoSaveTimerId())
+            ++id;
+        deliver(id);
+    }
+    void deliver(int id)
+    {
+        QTimerEvent event(id);
+        QCoreApplication::sendEvent(&window(), &event);
+    }
+    QByteArray command(const QByteArray &datagram)
+    {
+        const quint16 port = window().commandSocketForTest()->localPort();
+        if (sender.writeDatagram(datagram, QHostAddress::LocalHost, port) != datagram.size())
+            return "not sent";
+        if (!pollUntil([&] { return window().commandSocketForTest()->hasPendingDatagrams(); }, 2000))
+            return "not queued";
+        readChannel();
+        if (!pollUntil([&] { return replies.hasPendingDatagrams(); }, 2000))
+            return "no reply";
+        return replies.receiveDatagram().data();
+    }
+
+    // The "Other Laser" devices' type, registered while the test runs.
+    CapabilityDeviceType otherType;
+    QUdpSocket sender;
+    QUdpSocket replies;
+};
+
+// The bytes the controller took after the first from bytes.
+QByteArray since(const FakeGrblPty &machine, qsizetype from)
+{
+    return machine.grbl.received().mid(from);
+}
+
+} // namespace
+
+// Fire, then each road: the fire-off is the first thing the controller gets,
+// before the road's own first byte.
+TEST_F(MachineSafety, TheTestFireGoesOffBeforeHomeStartAndADeviceSwitch)
+{
+    enum Road { Home, Start, DeviceSwitch };
+    const struct
+    {
+        Road road;
+        const char *name;
+        QByteArray next; // what the road itself sends
+    } roads[] = {
+        {Home, "Home", "$H\n"},
+        {Start, "Start", "\nM2\n"},
+        {DeviceSwitch, "device switch", ""},
+    };
+    for (const auto &c : roads) {
+        SCOPED_TRACE(c.name);
+        FakeGrblPty machine;
+        Protocol_GCode_Base *grbl = connectGrbl(machine);
+        ASSERT_NE(grbl, nullptr);
+        if (c.road == Start)
+            addDrawing();
+        ASSERT_TRUE(fireOn(machine, *grbl));
+        const qsizetype before = machine.grbl.received().size();
+        switch (c.road) {
+        case Home:
+            QTest::mouseClick(form().pbHome, Qt::LeftButton);
+            ASSERT_TRUE(pollUntil([&] { return since(machine, before).contains("$H"); }, 5000))
+                << since(machine, before).constData();
+            break;
+        case Start:
+            QTest::mouseClick(form().pbStart, Qt::LeftButton);
+            ASSERT_TRUE(pollUntil([&] { return machine.grbl.lines().contains("M2"); }, 20000))
+                << since(machine, before).constData() << (boxes.isEmpty() ? "" : boxes.last().text.toStdString());
+            break;
+        case DeviceSwitch: {
+            const QPointer<Protocol> old = grbl;
+            form().cbDeviceList->setCurrentIndex(form().cbDeviceList->findText(QStringLiteral("Other Laser")));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_TRUE(old.isNull()); // the port closed with its protocol
+            break;
+        }
+        }
+        const QByteArray tail = since(machine, before);
+        EXPECT_TRUE(tail.startsWith(kFireOff)) << tail.left(200).constData();
+        EXPECT_GE(tail.indexOf(c.next, kFireOff.size()), kFireOff.size()) << tail.left(200).constData();
+        EXPECT_FALSE(appState().toolModel.state().isLaserOn());
+        activate(nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        appState().prefs->devices.clear();
+    }
+}
+
+// Closing the window with the test fire on: the fire-off reaches the
+// controller before the port closes (nothing can arrive after).
+TEST_F(MachineSafety, ClosingTheWindowSwitchesTheTestFireOff)
+{
+    FakeGrblPty machine;
+    Protocol_GCode_Base *grbl = connectGrbl(machine);
+    ASSERT_NE(grbl, nullptr);
+    ASSERT_TRUE(fireOn(machine, *grbl));
+    const qsizetype before = machine.grbl.received().size();
+    EXPECT_TRUE(window().close());
+    fixture->destroy();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(since(machine, before), kFireOff);
+}
+
+// The Fire button's off is taken while the controller still owes the
+// fire-on's answer: it waits for it, then goes out.
+TEST_F(MachineSafety, TheFireOffIsTakenWhileTheControllerIsBusy)
+{
+    FakeGrblPty machine;
+    Protocol_GCode_Base *grbl = connectGrbl(machine);
+    ASSERT_NE(grbl, nullptr);
+    machine.replyDelayMs = 300;
+    QTest::mouseClick(fireButton(), Qt::LeftButton);
+    ASSERT_TRUE(pollUntil([&] { return grbl->isBusy(); }, 2000));
+    QTest::mouseClick(fireButton(), Qt::LeftButton);
+    EXPECT_FALSE(appState().toolModel.state().isLaserOn());
+    ASSERT_TRUE(pollUntil([&] { return machine.grbl.received().endsWith(kFireOff); }, 5000))
+        << machine.grbl.received().right(80).constData();
+}
+
+// A running job keeps its device: the combo is disabled and a change made
+// to it anyway, or "LASER:", changes nothing; the job streams on to its end.
+TEST_F(MachineSafety, ARunningJobKeepsItsDevice)
+{
+    FakeGrblPty machine;
+    Protocol_GCode_Base *grbl = connectGrbl(machine);
+    ASSERT_NE(grbl, nullptr);
+    ASSERT_TRUE(streamLongJob(machine, *grbl));
+    statusTick();
+    EXPECT_FALSE(form().cbDeviceList->isEnabled());
+    const int row = form().cbDeviceList->currentIndex();
+    form().cbDeviceList->setCurrentIndex(form().cbDeviceList->findText(QStringLiteral("Other Laser")));
+    EXPECT_EQ(form().cbDeviceList->currentIndex(), row);
+    EXPECT_EQ(appState().protocol, grbl);
+    EXPECT_EQ(command("LASER:Other Laser"), QByteArray("!"));
+    EXPECT_EQ(appState().protocol, grbl);
+    EXPECT_EQ(form().cbDeviceList->currentIndex(), row);
+
+    // Paused is running too.
+    ASSERT_TRUE(grbl->pause());
+    ASSERT_TRUE(pollUntil([&] { return grbl->isPaused(); }, 5000));
+    EXPECT_EQ(command("LASER:Other Laser"), QByteArray("!"));
+    grbl->resume();
+
+    ASSERT_TRUE(pollUntil([&] { return !grbl->isBusy(); }, 60000));
+    EXPECT_EQ(machine.grbl.lines().last(), QByteArray("M2"));
+    EXPECT_FALSE(machine.grbl.received().contains('\x18'));
+    statusTick();
+    EXPECT_TRUE(form().cbDeviceList->isEnabled());
+    EXPECT_EQ(command("LASER:Other Laser"), QByteArray("OK"));
+    EXPECT_NE(appState().protocol, grbl);
+}
+
+// "FORCECLOSE" and a close stop a running job as Stop does: the reset and
+// the tool-off reach the controller before the port closes, and the rest
+// of the job never goes.
+TEST_F(MachineSafety, ForceCloseAndCloseStopTheJobBeforeThePortCloses)
+{
+    for (const bool forceClose : {true, false}) {
+        SCOPED_TRACE(forceClose ? "FORCECLOSE" : "close");
+        if (!fixture->window)
+            fixture->build();
+        appState().prefs->devices.clear();
+        FakeGrblPty machine;
+        Protocol_GCode_Base *grbl = connectGrbl(machine);
+        ASSERT_NE(grbl, nullptr);
+        ASSERT_TRUE(streamLongJob(machine, *grbl));
+        const qsizetype before = machine.grbl.received().size();
+        // Streaming asks before closing; the user goes on.
+        boxes.clear();
+        if (forceClose)
+            EXPECT_EQ(command("FORCECLOSE"), QByteArray("OK"));
+        else
+            EXPECT_TRUE(window().close());
+        // Stopped before the window goes.
+        EXPECT_FALSE(grbl->isBusy());
+        fixture->destroy();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QByteArray tail = since(machine, before);
+        const qsizetype reset = tail.indexOf('\x18');
+        ASSERT_GE(reset, 0) << tail.right(120).constData();
+        EXPECT_TRUE(tail.mid(reset).contains("M5\n")) << tail.mid(reset).constData();
+        EXPECT_FALSE(machine.grbl.lines().contains("M2"));
+    }
+}
+
+// Importing preferences with the machine connected: the protocol goes, as
+// on a device switch, before the device records it works on are replaced,
+// and the imported device connects. Under a running job the import is
+// refused with a message and nothing changes.
+TEST_F(MachineSafety, ImportingPreferencesReleasesTheDeviceFirst)
+{
+    FakeGrblPty machine;
+    Protocol_GCode_Base *grbl = connectGrbl(machine);
+    ASSERT_NE(grbl, nullptr);
+    LaserDevice *old = appState().device;
+    ASSERT_NE(old, nullptr);
+
+    // The file to import: the same machine under another name.
+    AppPrefs record = *appState().prefs;
+    LaserDevice *imported = copyDevice(*old);
+    imported->displayName = QStringLiteral("Imported GRBL");
+    record.devices.reset({imported});
+    const QString path = fixture->settingsPath(QStringLiteral("shop.vtprefs"));
+    ASSERT_TRUE(record.save(path));
+    setFileDialogHandler([&](const FileDialogRequest &, int &) { return QStringList{path}; });
+
+    // Refused while a job runs: the job, its device and the file stay.
+    ASSERT_TRUE(streamLongJob(machine, *grbl));
+    boxes.clear();
+    form().actionImport_Prefs->trigger();
+    ASSERT_FALSE(boxes.isEmpty());
+    EXPECT_EQ(boxes.last().title, QStringLiteral("Import Preferences"));
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("job is running"))) << boxes.last().text.toStdString();
+    EXPECT_EQ(appState().protocol, grbl);
+    EXPECT_EQ(appState().device, old);
+    EXPECT_TRUE(grbl->isBusy());
+    ASSERT_TRUE(grbl->stop());
+    ASSERT_TRUE(pollUntil([&] { return gcodetest::streamIdle(*grbl); }, 20000));
+
+    // Accepted when idle: the old pair is gone before the records are.
+    const QPointer<Protocol> before = grbl;
+    boxes.clear();
+    form().actionImport_Prefs->trigger();
+    setFileDialogHandler({});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(before.isNull());
+    ASSERT_NE(appState().device, nullptr);
+    EXPECT_EQ(appState().device->displayName, QStringLiteral("Imported GRBL"));
+    auto *now = dynamic_cast<Protocol_GCode_Base *>(appState().protocol);
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(now->device, appState().device);
+    EXPECT_TRUE(appState().prefs->devices.items().contains(now->device));
+    EXPECT_TRUE(pollUntil([&] { return gcodetest::streamIdle(*now); }, 20000));
+}
