@@ -10,8 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
+#include <vector>
 
 using ShapeOffsetterTest = ShapeTest;
 
@@ -376,4 +379,133 @@ TEST_F(ShapeOffsetterTest, SortStartsEachContourWhereTheLastOneLeftOff)
     // The first contour keeps its start.
     EXPECT_EQ(inner->vertexPoint(inner->prims.first().start).x, 4.0f);
     EXPECT_EQ(inner->vertexPoint(inner->prims.first().start).y, 4.0f);
+}
+
+namespace {
+
+// Closed outlines of straight lines only, so flattening hands them on as they
+// are: a grid of squares like the offset bench's, a ring with a hole, a
+// 48-gon and a concave L.
+struct EngineComparisonDesign
+{
+    std::vector<PathPtr> owned;
+    QList<Shape *> shapes;
+    ClipperLib::Paths polygons; // the same outlines in engine units
+
+    void addPolygon(const QList<Point2> &pts, bool hole, PathShape *into = nullptr)
+    {
+        ClipperLib::Path poly;
+        for (const Point2 &q : pts)
+            poly.emplace_back(ClipperLib::cInt(std::llround(double(q.x) * ShapeOffsetter::kScale)),
+                              ClipperLib::cInt(std::llround(double(q.y) * ShapeOffsetter::kScale)));
+        // Material anticlockwise, holes clockwise, as the engine reads them.
+        if (ClipperLib::Orientation(poly) == hole)
+            std::reverse(poly.begin(), poly.end());
+        polygons.push_back(poly);
+
+        auto p = std::make_unique<PathShape>();
+        for (const Point2 &q : pts)
+            p->verts.append(Vert(q.x, q.y));
+        const int n = int(pts.size());
+        for (int i = 0; i < n; ++i)
+            p->prims.append(Prim(Prim::Line, i, (i + 1) % n));
+        if (into) {
+            into->appendPath(*p);
+            return;
+        }
+        shapes.append(p.get());
+        owned.push_back(std::move(p));
+    }
+
+    EngineComparisonDesign()
+    {
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 10; ++x) {
+                const float x0 = x * 6.0f, y0 = y * 6.0f;
+                addPolygon({{x0, y0}, {x0 + 4, y0}, {x0 + 4, y0 + 4}, {x0, y0 + 4}}, false);
+            }
+        addPolygon({{100, 0}, {120, 0}, {120, 20}, {100, 20}}, false);
+        addPolygon({{105, 5}, {105, 15}, {115, 15}, {115, 5}}, true, owned.back().get());
+        QList<Point2> gon;
+        for (int i = 0; i < 48; ++i) {
+            const double a = 2.0 * std::numbers::pi * i / 48.0;
+            gon.append(Point2(float(150.0 + 10.0 * std::cos(a)), float(30.0 + 10.0 * std::sin(a))));
+        }
+        addPolygon(gon, false);
+        addPolygon({{0, 80}, {30, 80}, {30, 86}, {8, 86}, {8, 110}, {0, 110}}, false);
+    }
+};
+
+struct Outlines
+{
+    double area = 0.0; // mm², holes counted against
+    std::vector<int> vertexCounts;
+};
+
+void collectOutlines(Shape *s, Outlines &out)
+{
+    if (!s)
+        return;
+    if (s->type() == ShapeType::Group) {
+        for (Shape *c : children(s))
+            collectOutlines(c, out);
+        return;
+    }
+    auto *p = s->toPath();
+    ASSERT_TRUE(p);
+    out.area += p->signedArea(nullptr);
+    out.vertexCounts.push_back(int(p->verts.size()));
+}
+
+} // namespace
+
+// The offsetter's whole road (flattening, tree, orientation, feeding,
+// building the result) against one Execute of the engine on the same
+// polygons: the same contours with the same vertex counts, and the area
+// within 0.01 % (what remains is the float millimetres of the result).
+TEST_F(ShapeOffsetterTest, MatchesOneEngineExecuteOnTheSamePolygons)
+{
+    const EngineComparisonDesign design;
+    struct Case
+    {
+        float distance;
+        int cornerStyle;
+        ClipperLib::JoinType join;
+        double arcTolerance; // engine units: finer below 0.2 mm
+    };
+    const Case cases[] = {
+        {-0.5f, OffsetCorner_Round, ClipperLib::jtRound, 0.8},
+        {0.1f, OffsetCorner_Round, ClipperLib::jtRound, 0.8},
+        {1.0f, OffsetCorner_Round, ClipperLib::jtRound, 2.0},
+        {0.7f, OffsetCorner_Square, ClipperLib::jtSquare, 2.0},
+        {-0.3f, OffsetCorner_Mitre, ClipperLib::jtMiter, 0.8},
+        {1.5f, OffsetCorner_Mitre, ClipperLib::jtMiter, 2.0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "distance " << c.distance << " style " << c.cornerStyle);
+        ShapeOffsetter o;
+        o.shapes = design.shapes;
+        o.distance = c.distance;
+        o.cornerStyle = c.cornerStyle;
+        o.compute(false, 0);
+        ASSERT_TRUE(o.result);
+        Outlines got;
+        collectOutlines(o.result.get(), got);
+
+        ClipperLib::ClipperOffset engine(10.0, c.arcTolerance);
+        engine.AddPaths(design.polygons, c.join, ClipperLib::etClosedPolygon);
+        ClipperLib::Paths out;
+        engine.Execute(out, double(c.distance) * ShapeOffsetter::kScale);
+        Outlines want;
+        for (const ClipperLib::Path &p : out) {
+            want.area += ClipperLib::Area(p) / (ShapeOffsetter::kScale * ShapeOffsetter::kScale);
+            want.vertexCounts.push_back(int(p.size()));
+        }
+
+        ASSERT_FALSE(want.vertexCounts.empty());
+        std::sort(got.vertexCounts.begin(), got.vertexCounts.end());
+        std::sort(want.vertexCounts.begin(), want.vertexCounts.end());
+        EXPECT_EQ(got.vertexCounts, want.vertexCounts);
+        EXPECT_NEAR(std::fabs(got.area), std::fabs(want.area), std::fabs(want.area) * 1e-4);
+    }
 }
