@@ -8,64 +8,23 @@
 #include "CoreGui/laser/dsp/protocol_trocen.h"
 #include "CoreGui/laser/gcode/protocol_gcode_flavours.h"
 #include "job/plan/cutplan.h"
-#include "model/layers/cutsetting.h"
-#include "model/shapes/pathshape.h"
+#include "tests/support/syntheticcutplan.h"
 
 #include <benchmark/benchmark.h>
-
-#include <QColor>
 
 namespace {
 
 constexpr int kPaths = 5000;
-constexpr int kPerPath = 20;
-constexpr int kMoves = kPaths * kPerPath;
-constexpr int kLayers = 4;
+constexpr int kMoves = kPaths * synthetic::kPerPath;
 
 struct SyntheticPlan
 {
-    SyntheticPlan()
-    {
-        const QColor colours[kLayers] = {Qt::black, Qt::red, Qt::blue, Qt::green};
-        for (int l = 0; l < kLayers; ++l) {
-            auto *layer = new CutSetting;
-            layer->priority = l;
-            layer->paletteEntry->color = colours[l];
-            CutSubLayer &s = layer->subLayers[0];
-            s.type = CutType_Line;
-            s.speed = 50.0f + 25.0f * float(l);
-            s.minPower = 10.0f;
-            s.maxPower = 40.0f + 10.0f * float(l);
-            layer->sourceLayer = layer;
-            plan.layers.append(layer);
-        }
-        for (int i = 0; i < kPaths; ++i) {
-            auto *path = new PathShape;
-            path->layer = plan.layers[(i / 250) % kLayers];
-            // Paths 12 mm apart: the jump to each start is absolute.
-            float x = float(i % 70) * 12.0f, y = float(i / 70) * 12.0f;
-            const bool powered = i % 3 == 0;
-            if (i % 6 == 0)
-                path->pathFlags |= PathShape::RasterOutlineFlag;
-            for (int k = 0; k <= kPerPath; ++k) {
-                Vert v(x, y);
-                v.c0x = powered ? float((k * 7 + i) % 10) / 10.0f + 0.05f : 1.0f;
-                path->verts.append(v);
-                // Mostly short zigzag steps, every tenth one long.
-                const float step = k % 10 == 9 ? 9.0f : 0.3f + 0.1f * float(k % 5);
-                x += (k % 2) ? step : 0.2f;
-                y += (k % 2) ? 0.15f : step * 0.5f;
-            }
-            for (int k = 0; k < kPerPath; ++k)
-                path->prims.append(Prim(Prim::Line, k, k + 1));
-            plan.items.append(path);
-        }
-    }
+    SyntheticPlan() { synthetic::buildCutPlan(plan, kPaths, 250); }
 
     CutPlan plan;
 };
 
-SyntheticPlan &synthetic()
+SyntheticPlan &sharedPlan()
 {
     static SyntheticPlan p;
     return p;
@@ -73,7 +32,7 @@ SyntheticPlan &synthetic()
 
 void run(benchmark::State &state, Protocol &encoder)
 {
-    SyntheticPlan &p = synthetic();
+    SyntheticPlan &p = sharedPlan();
     JobOptions options;
     options.startFromMode = StartFromMode::AbsoluteCoords;
     qsizetype size = 0;

@@ -5,8 +5,13 @@
 #include "CoreGui/laser/dsp/protocol_trocen.h"
 #include "dspplanfixture.h"
 #include "model/document/laserdevice.h"
+#include "tests/support/syntheticcutplan.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -217,4 +222,63 @@ TEST(TrocenEncoder, AFileIsXoredWhole)
     ASSERT_EQ(file.size(), plain.size());
     for (qsizetype i = 0; i < plain.size(); ++i)
         ASSERT_EQ(uint8_t(file[i]), uint8_t(plain[i]) ^ 0x33) << i;
+}
+
+namespace {
+
+// One record a line (every opcode has its top bit set, every value byte
+// not), the preview's index rows a line each, so that the file reads
+// against the format record by record.
+QByteArray recordLines(const QByteArray &bytes)
+{
+    QByteArray text;
+    int rowLength = 0; // the index rows of the D2 and D3 previews
+    int inRow = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const uint8_t b = uint8_t(bytes[i]);
+        const bool opcode = b >= 0x80;
+        const bool rowEnds = !opcode && rowLength > 0 && inRow == rowLength;
+        if (i > 0)
+            text += opcode || rowEnds ? '\n' : ' ';
+        if (opcode) {
+            rowLength = b == 0xD2 ? 208 : b == 0xD3 ? 136 : 0;
+            inRow = 0;
+        } else {
+            inRow = rowEnds ? 1 : inRow + 1;
+        }
+        text += QByteArray::number(b, 16).rightJustified(2, '0').toUpper();
+    }
+    return text + '\n';
+}
+
+} // namespace
+
+// The benchmark's kind of plan, a few paths of it: relative and absolute
+// cuts, absolute jumps, four layers and back to the first, per-vertex power
+// with and without the outline flag. The file pins every byte.
+TEST(TrocenEncoder, GoldenFileOfTheSyntheticPlan)
+{
+    CutPlan plan;
+    synthetic::buildCutPlan(plan, 30, 6);
+    JobOptions options;
+    options.startFromMode = StartFromMode::AbsoluteCoords;
+    Protocol_Trocen trocen;
+    QByteArray out;
+    ASSERT_TRUE(trocen.GenerateCuts(plan, options, out, false));
+    const QByteArray text = recordLines(out);
+
+    const QString path = QStringLiteral(VT_TEST_DATA_DIR "/dsp/trocen_synthetic.txt");
+    if (qEnvironmentVariableIsSet("VT_UPDATE_GOLDEN")) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        return;
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    const QList<QByteArray> want = file.readAll().split('\n');
+    const QList<QByteArray> got = text.split('\n');
+    for (qsizetype i = 0; i < std::min(want.size(), got.size()); ++i)
+        ASSERT_EQ(got.at(i).toStdString(), want.at(i).toStdString()) << "line " << i + 1;
+    EXPECT_EQ(got.size(), want.size());
 }
