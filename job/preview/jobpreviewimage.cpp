@@ -212,6 +212,9 @@ void JobPreviewImage::drawOutline(QPainter &painter, Shape *shape)
     };
     // Runs join only within this shape's own lines.
     const qsizetype ownFrom = m_lines.size();
+    // Joined lines share their vertex: the end just mapped is the next start.
+    int mappedEnd = -1;
+    QPointF mapped;
     for (const Prim &p : std::as_const(path->prims)) {
         if (p.start < 0 || p.start >= n || p.end < 0 || p.end >= n)
             continue;
@@ -224,7 +227,10 @@ void JobPreviewImage::drawOutline(QPainter &painter, Shape *shape)
                            points);
             painter.drawPolyline(points.constData(), int(points.size()));
         } else {
-            const QPointF from = map(a.x, a.y), to = map(b.x, b.y);
+            const QPointF from = p.start == mappedEnd ? mapped : map(a.x, a.y);
+            const QPointF to = map(b.x, b.y);
+            mappedEnd = p.end;
+            mapped = to;
             if (m_lines.size() > ownFrom) {
                 QLineF &last = m_lines.last();
                 if (last.p2() == from && std::fabs(to.x() - last.x1()) < 1.0

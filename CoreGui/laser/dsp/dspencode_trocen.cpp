@@ -261,12 +261,9 @@ void TrocenEncoder::trocenWritePowers(const CutSubLayer &s)
 void TrocenEncoder::trocenWriteImmediatePower(float f)
 {
     const int32_t v = dspFactorWord(f);
-    if (v != lastPower) {
-        op({0xC6});
-        word(v);
-    }
-    op({0xC7});
-    word(v);
+    if (v != lastPower)
+        opWord(0xC6, v);
+    opWord(0xC7, v);
     lastPower = v;
 }
 

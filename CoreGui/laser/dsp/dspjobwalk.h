@@ -269,6 +269,20 @@ public:
     void value(int32_t v) { dsp::append35(out, v, mask); }
     void word(int32_t v) { dsp::append14(out, v); }
     void zeros(int n) { out.append(n, '\0'); }
+    // An opcode and one word, grown once: the per-vertex power records.
+    void opWord(uint8_t code, int32_t v)
+    {
+        char *d = grow(3);
+        d[0] = char(code);
+        dsp::put14(d + 1, v);
+    }
+    // Room for n more bytes at the end; the caller fills them.
+    char *grow(qsizetype n)
+    {
+        const qsizetype at = out.size();
+        out.resize(at + n);
+        return out.data() + at;
+    }
 
     // Writes the step from (lastX, lastY) to (x, y) and makes it the last
     // position; nothing when they are the same.
@@ -281,21 +295,20 @@ public:
         Step kind = Step::Absolute;
         if (relativeAllowed && std::llabs(dx) < kRelativeLimit && std::llabs(dy) < kRelativeLimit) {
             kind = Step::Relative;
+            // One record grown once: plans run to millions of steps.
             if (dx == 0) {
-                op({codes.yOnly});
-                word(int32_t(dy));
+                opWord(codes.yOnly, int32_t(dy));
             } else if (dy == 0) {
-                op({codes.xOnly});
-                word(int32_t(dx));
+                opWord(codes.xOnly, int32_t(dx));
             } else {
-                op({codes.both});
-                word(int32_t(dx));
-                word(int32_t(dy));
+                char *d = grow(5);
+                d[0] = char(codes.both);
+                dsp::put14(dsp::put14(d + 1, int32_t(dx)), int32_t(dy));
             }
         } else {
-            op({codes.absolute});
-            value(x);
-            value(y);
+            char *d = grow(11);
+            d[0] = char(codes.absolute);
+            dsp::put35(dsp::put35(d + 1, x, mask), y, mask);
         }
         lastStepX = std::llabs(dx);
         lastStepY = std::llabs(dy);

@@ -73,21 +73,14 @@ void append35(QByteArray &out, int32_t value, uint8_t firstMask)
     // Written in place: job encoders write millions of these.
     const qsizetype at = out.size();
     out.resize(at + 5);
-    char *d = out.data() + at;
-    d[0] = char((value >> 28) & firstMask);
-    d[1] = char((value >> 21) & 0x7F);
-    d[2] = char((value >> 14) & 0x7F);
-    d[3] = char((value >> 7) & 0x7F);
-    d[4] = char(value & 0x7F);
+    put35(out.data() + at, value, firstMask);
 }
 
 void append14(QByteArray &out, int32_t value)
 {
     const qsizetype at = out.size();
     out.resize(at + 2);
-    char *d = out.data() + at;
-    d[0] = char((value >> 7) & 0x7F);
-    d[1] = char(value & 0x7F);
+    put14(out.data() + at, value);
 }
 
 void appendU16(QByteArray &out, uint16_t value)

@@ -33,6 +33,22 @@ inline constexpr uint8_t kMask35Ruida = 0x0F;
 inline constexpr uint8_t kMask35Topwisdom = 0x7F;
 void append35(QByteArray &out, int32_t value, uint8_t firstMask);
 void append14(QByteArray &out, int32_t value);
+// The same groups written at d; both return the byte after them.
+inline char *put35(char *d, int32_t value, uint8_t firstMask)
+{
+    d[0] = char((value >> 28) & firstMask);
+    d[1] = char((value >> 21) & 0x7F);
+    d[2] = char((value >> 14) & 0x7F);
+    d[3] = char((value >> 7) & 0x7F);
+    d[4] = char(value & 0x7F);
+    return d + 5;
+}
+inline char *put14(char *d, int32_t value)
+{
+    d[0] = char((value >> 7) & 0x7F);
+    d[1] = char(value & 0x7F);
+    return d + 2;
+}
 void appendU16(QByteArray &out, uint16_t value);
 // Five bytes from `at` as b0<<28 | b1<<21 | b2<<14 | b3<<7 | b4, read signed;
 // 0 when the bytes are not there.
