@@ -1,11 +1,6 @@
-// The least backup browser and bundle import dialog.
+// The least bundle import dialog.
 
 #include "ui/dialogs/backupdialogs.h"
-
-BackupBrowser::BackupBrowser(QWidget *parent) : LeastDialog(parent, tr("Preferences Backups"))
-{
-    setObjectName(QStringLiteral("BackupBrowser"));
-}
 
 BundleImportDialog::BundleImportDialog(QWidget *parent, AppPrefs *prefs, const QString &bundlePath)
     : LeastDialog(parent, tr("Import Bundle")), m_prefs(prefs), m_bundlePath(bundlePath)

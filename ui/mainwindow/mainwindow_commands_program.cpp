@@ -9,9 +9,10 @@
 #include "app/core/debuglog.h"
 #include "app/core/laserevent.h"
 #include "app/core/onlineaddresses.h"
+#include "model/document/backuphandler.h"
 #include "model/document/projectdocument.h"
 #include "ui/alerts/alertbox.h"
-#include "ui/dialogs/backupdialogs.h"
+#include "ui/dialogs/backups/backupbrowser.h"
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/help/desktopurl.h"
 #include "ui/mainwindow/leastform.h"
@@ -64,7 +65,8 @@ void MainWindow::on_actionLoad_Prefs_Backup_triggered()
                          false, false, this);
         return;
     }
-    std::unique_ptr<BackupBrowser> browser = makeDialog<BackupBrowser>(this);
+    const PrefsBackupHandler handler;
+    std::unique_ptr<BackupBrowser> browser = makeDialog<BackupBrowser>(this, &handler);
     if (execDialog(*browser) == QDialog::Accepted && !browser->selectedPath().isEmpty())
         importPrefsFile(browser->selectedPath());
 }

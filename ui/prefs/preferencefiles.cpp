@@ -10,7 +10,7 @@
 #include "app/core/settingsfolders.h"
 #include "app/core/statictables.h"
 #include "model/document/appprefs.h"
-#include "model/document/prefsbackuphandler.h"
+#include "model/document/backuphandler.h"
 #include "model/document/projectdocument.h"
 #include "ui/alerts/alertbox.h"
 #include "ui/dialogs/filedialogs.h"
@@ -44,8 +44,7 @@ QFileInfoList existingBackups()
 
 QString backupName(const QDateTime &when)
 {
-    return QStringLiteral("%1.%2").arg(when.toString(QStringLiteral("yyyyMMdd_hhmmss")),
-                                       PrefsBackupHandler::extension());
+    return QStringLiteral("%1.%2").arg(BackupHandler::stamp(when), PrefsBackupHandler::extension());
 }
 
 // A fresh record loaded from path, tried again while it cannot be read.
@@ -110,15 +109,7 @@ bool backupAndSavePreferences()
 {
     const QString path = prefsPath();
     if (QFileInfo::exists(path)) {
-        const QFileInfoList backups = PrefsBackupHandler().backups();
-        if (backups.size() >= kMaxPrefsBackups) {
-            QStringList names;
-            for (const QFileInfo &f : backups)
-                names.append(f.absoluteFilePath());
-            names.sort();
-            for (qsizetype i = 0; i < names.size() - (kMaxPrefsBackups - 1); ++i)
-                QFile::remove(names.at(i));
-        }
+        PrefsBackupHandler().prune(kMaxPrefsBackups);
         // A second backup in the same second finds its name taken and is
         // not made.
         QFile::copy(path, QStringLiteral("%1/%2").arg(prefsFolder(),

@@ -1,7 +1,8 @@
 #include "ui/dialogs/dialogfactory.h"
 
 #include "io/translatoralert.h"
-#include "ui/dialogs/backupdialogs.h"
+#include "model/document/backuphandler.h"
+#include "ui/dialogs/backups/backupbrowser.h"
 #include "ui/dialogs/devicewizards.h"
 #include "ui/dialogs/properties/numericentrydialog.h"
 #include "ui/dialogs/smalldevicedialogs.h"
@@ -47,13 +48,14 @@ TEST(DialogFactory, AScriptedDialogAnswersAndFillsItsResults)
 TEST(DialogFactory, UnscriptedDialogsAreRejectedWithNothingChosen)
 {
     ScriptedDialogs dialogs;
+    const PrefsBackupHandler backups;
     struct Case
     {
         std::unique_ptr<QDialog> dialog;
         int expected;
     };
     Case cases[] = {
-        {makeDialog<BackupBrowser>(nullptr), QDialog::Rejected},
+        {makeDialog<BackupBrowser>(nullptr, &backups), QDialog::Rejected},
         {makeDialog<TaperWarpDialog>(nullptr), QDialog::Rejected},
         // A real dialog (here a plain one) is never shown in a test either.
         {makeDialog<QDialog>(nullptr), QDialog::Rejected},

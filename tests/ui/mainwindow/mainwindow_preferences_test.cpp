@@ -11,6 +11,7 @@
 #include "model/shapes/fontregistry.h"
 #include "ui/alerts/alertbox.h"
 #include "ui/dialogs/backupdialogs.h"
+#include "ui/dialogs/backups/backupbrowser.h"
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/dialogs/filedialogs.h"
 #include "ui/dialogs/properties/qtextoptions.h"
@@ -25,15 +26,18 @@
 #include "ui_mainwindow.h"
 
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolBar>
 #include <QWindow>
 
@@ -286,6 +290,55 @@ TEST_F(MainWindowPreferences, NothingHappensForAnEmptyPathOrAMissingFile)
     EXPECT_FALSE(window().importPrefsFile(QString()));
     EXPECT_FALSE(window().importPrefsFile(fixture->settingsPath("missing.vtprefs")));
     EXPECT_EQ(readAll(prefsPath()), old);
+}
+
+// The menu's Load Prefs Backup: the browser over the preference backups,
+// answered with the keys on its list and its Load button.
+TEST_F(MainWindowPreferences, ABackupChosenInTheBrowserBecomesThePreferences)
+{
+    writeTestFile(prefsPath(), R"({"ToolButtonSize": 2})");
+    const QString backups = fixture->settingsPath("backup/prefs");
+    writeTestFile(backups + "/20240101_100000.vtprefs", R"({"ShowLaserPosition": true, "ToolButtonSize": 4})");
+    writeTestFile(backups + "/20240102_100000.vtprefs", R"({"ToolButtonSize": 3})");
+    writeTestFile(backups + "/copy.vtprefs", R"({"ToolButtonSize": 1})");
+    ScriptedDialogs dialogs;
+    QString shownFirst;
+    int rows = 0;
+    dialogs.answer("BackupBrowser", [&](QDialog &d) {
+        auto &browser = static_cast<BackupBrowser &>(d);
+        EXPECT_EQ(browser.windowTitle(), "Load Preferences Backup");
+        EXPECT_EQ(browser.parentWidget(), &window());
+        browser.show();
+        shownFirst = browser.selectedPath();
+        rows = browser.lstBackups->count();
+        QTest::keyClick(browser.lstBackups, Qt::Key_Up);
+        for (QAbstractButton *b : browser.buttonBox->buttons())
+            if (b->text() == "Load")
+                b->click();
+        return browser.result();
+    });
+
+    window().ui->actionLoad_Prefs_Backup->setEnabled(true);
+    window().ui->actionLoad_Prefs_Backup->trigger();
+    EXPECT_EQ(dialogs.run(), QList<QByteArray>{"BackupBrowser"});
+    EXPECT_EQ(rows, 2);
+    EXPECT_EQ(shownFirst, backups + "/20240102_100000.vtprefs");
+    const QJsonObject saved = QJsonDocument::fromJson(readAll(prefsPath())).object();
+    EXPECT_EQ(saved.value("ToolButtonSize"), QJsonValue(4));
+    EXPECT_EQ(saved.value("ShowLaserPosition"), QJsonValue(true));
+    EXPECT_TRUE(prefs().showLaserPosition);
+
+    // Cancelled with a row chosen: prefs.ini stays as it is.
+    const QByteArray before = readAll(prefsPath());
+    dialogs.answer("BackupBrowser", [&](QDialog &d) {
+        auto &browser = static_cast<BackupBrowser &>(d);
+        browser.show();
+        QTest::keyClick(browser.lstBackups, Qt::Key_Down);
+        browser.buttonBox->button(QDialogButtonBox::Cancel)->click();
+        return browser.result();
+    });
+    window().ui->actionLoad_Prefs_Backup->trigger();
+    EXPECT_EQ(readAll(prefsPath()), before);
 }
 
 TEST_F(MainWindowPreferences, ABundleChosenForImportOpensTheBundleDialog)
