@@ -121,6 +121,7 @@ protected:
         const int start = machine.grbl.lineCount;
         return pollUntil([&] { return grbl.isBusy() && machine.grbl.lineCount > start + 20; }, 10000);
     }
+    void stopsTheJobBeforeThePortCloses(bool forceClose);
     void statusTick() { deliver(window().statusTimerId()); }
     // One call of the command channel's reader: a timer of none of the
     // window's three.
@@ -283,34 +284,37 @@ TEST_F(MachineSafety, ARunningJobKeepsItsDevice)
 // "FORCECLOSE" and a close stop a running job as Stop does: the reset and
 // the tool-off reach the controller before the port closes, and the rest
 // of the job never goes.
-TEST_F(MachineSafety, ForceCloseAndCloseStopTheJobBeforeThePortCloses)
+void MachineSafety::stopsTheJobBeforeThePortCloses(bool forceClose)
 {
-    for (const bool forceClose : {true, false}) {
-        SCOPED_TRACE(forceClose ? "FORCECLOSE" : "close");
-        if (!fixture->window)
-            fixture->build();
-        appState().prefs->devices.clear();
-        FakeGrblPty machine;
-        Protocol_GCode_Base *grbl = connectGrbl(machine);
-        ASSERT_NE(grbl, nullptr);
-        ASSERT_TRUE(streamLongJob(machine, *grbl));
-        const qsizetype before = machine.grbl.received().size();
-        // Streaming asks before closing; the user goes on.
-        boxes.clear();
-        if (forceClose)
-            EXPECT_EQ(command("FORCECLOSE"), QByteArray("OK"));
-        else
-            EXPECT_TRUE(window().close());
-        // Stopped before the window goes.
-        EXPECT_FALSE(grbl->isBusy());
-        fixture->destroy();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        const QByteArray tail = since(machine, before);
-        const qsizetype reset = tail.indexOf('\x18');
-        ASSERT_GE(reset, 0) << tail.right(120).constData();
-        EXPECT_TRUE(tail.mid(reset).contains("M5\n")) << tail.mid(reset).constData();
-        EXPECT_FALSE(machine.grbl.lines().contains("M2"));
-    }
+    FakeGrblPty machine;
+    Protocol_GCode_Base *grbl = connectGrbl(machine);
+    ASSERT_NE(grbl, nullptr);
+    ASSERT_TRUE(streamLongJob(machine, *grbl));
+    const qsizetype before = machine.grbl.received().size();
+    // Streaming asks before closing; the user goes on.
+    if (forceClose)
+        EXPECT_EQ(command("FORCECLOSE"), QByteArray("OK"));
+    else
+        EXPECT_TRUE(window().close());
+    // Stopped before the window goes.
+    EXPECT_FALSE(grbl->isBusy());
+    fixture->destroy();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QByteArray tail = since(machine, before);
+    const qsizetype reset = tail.indexOf('\x18');
+    ASSERT_GE(reset, 0) << tail.right(120).constData();
+    EXPECT_TRUE(tail.mid(reset).contains("M5\n")) << tail.mid(reset).constData();
+    EXPECT_FALSE(machine.grbl.lines().contains("M2"));
+}
+
+TEST_F(MachineSafety, ForceCloseStopsTheJobBeforeThePortCloses)
+{
+    stopsTheJobBeforeThePortCloses(true);
+}
+
+TEST_F(MachineSafety, CloseStopsTheJobBeforeThePortCloses)
+{
+    stopsTheJobBeforeThePortCloses(false);
 }
 
 // Importing preferences with the machine connected: the protocol goes, as
