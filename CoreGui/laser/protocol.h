@@ -297,6 +297,9 @@ public:
     // State.
     virtual bool isConnected() const { return true; }
     virtual bool isReady() const { return isConnected(); }
+    // The controller has replied on the open link: a port that opened on a
+    // silent device is connected but has not answered.
+    virtual bool hasAnswered() const { return isReady(); }
     virtual bool isBusy() const { return false; }
     virtual bool canSend() const { return isConnected(); }
     // −1 when the protocol cannot tell.

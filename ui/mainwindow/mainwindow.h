@@ -139,6 +139,9 @@ public:
     // remember: the folder and the recent-files entry; showNotes: the notes
     // dialog may open; noSwitchPrompt: switch to the project's device
     // without asking.
+    // False, after saying why, for a project-named file that is no project;
+    // nothing is closed then.
+    bool opensAsProject(const QString &path);
     void loadProjectFile(const QString &path, bool remember, bool showNotes, bool noSwitchPrompt);
     QString lastRequestedFile() const { return m_lastRequested; }
     // Asks to save a modified project, then deletes it; false: cancelled
@@ -151,6 +154,8 @@ public:
     // when asked, and shows the controls the controller offers.
     void applyDeviceCapabilities(LaserDevice *device, const QString &port, bool connectNow);
     void enumeratePorts();
+    // Appends the current device's remembered port when it is not listed.
+    void addMissingPort(const QString &remembered, const QString &rememberedPort);
     void setRotaryOutputMirror(bool mirror);
     void applyPreferences(bool force);
     bool importPrefsFile(const QString &path);
@@ -199,6 +204,9 @@ private:
     // The job buttons' shared checks: true when the slot may go on.
     bool monitorAllowsStart();
     bool deviceAnswers(bool criticalBox);
+    // "Not connected", naming the port, while the machine has not answered
+    // on a known serial port; true when it refused.
+    bool refuseUnansweredMachine(bool criticalBox);
     // Reads the rotary state from the controller once per protocol.
     void syncRotaryState();
     void setPauseCaption(bool showsPause);
@@ -284,6 +292,8 @@ public:
 
     // Loads the preferences' SHX folder into the font library and registry;
     // called at start-up and whenever the folder preference changes.
+    // Marks the loaded fonts of one kind that the preferences list as favourites.
+    void applyFontFavourites(bool shx);
     void loadShxFonts();
     // Set while the SHX folder of the preferences does not exist.
     bool shxFolderMissing() const { return m_shxFolderMissing; }
@@ -331,6 +341,8 @@ public:
     // ---- units, selection fields and stored settings ----
     void applyUnitsToUi();
     void updateSelectionFields();
+    // The edit bar's values as a fresh document shows them.
+    void resetSelectionFields();
     void syncHeightFields();
     void storeUiSettings();
     void showFilletRadius(bool show) override;
@@ -940,6 +952,9 @@ public:
     static constexpr std::array<int, 7> kToolBarIconSides{12, 18, 24, 32, 40, 52, 64};
     static constexpr std::array<int, 7> kMoveDockIconSides{12, 14, 18, 24, 28, 32, 40};
     static constexpr int kAutoSaveTickMs = 10000;
+    // The most a dock may insist on, in pixels: two docks stacked, the tool
+    // bars and the bars above and below fit a 720-pixel screen.
+    static constexpr int kDockMinimumHeight = 150;
     static constexpr int kRecentFontDelayMs = 3000;
     // The clock auto-save takes its start time from; tests set their own.
     static qint64 (*wallClockMs)();

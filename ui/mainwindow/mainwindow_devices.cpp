@@ -47,11 +47,13 @@ void addPortMarker(QComboBox *combo, bool automatic)
 }
 
 // Adds a port whose data is data, selecting it (signals blocked) when its
-// caption is the one the list showed before.
-void addPort(QComboBox *combo, const QString &text, const QString &data, const QString &remembered)
+// caption is the one the list showed before, or its port is (a port shown
+// as missing before may be back).
+void addPort(QComboBox *combo, const QString &text, const QString &data, const QString &remembered,
+             const QString &rememberedPort)
 {
     combo->addItem(text, data);
-    if (text == remembered) {
+    if (text == remembered || data == rememberedPort) {
         const QSignalBlocker blocker(combo);
         combo->setCurrentIndex(combo->count() - 1);
     }
@@ -112,6 +114,7 @@ void MainWindow::enumeratePorts()
     AppState &state = appState();
     QComboBox *combo = ui->cbSerialPort;
     const QString remembered = combo->currentText();
+    const QString rememberedPort = combo->currentData().toString();
     const int type = state.device ? state.device->connectionTypeId : -1;
     Protocol *protocol = state.protocol;
     const bool automatic = !protocol || protocol->supportsAutoPort();
@@ -125,6 +128,7 @@ void MainWindow::enumeratePorts()
         addPortMarker(combo, offerAuto);
     };
     const auto finish = [&] {
+        addMissingPort(remembered, rememberedPort);
         m_deviceComboBusy = false;
         combo->show();
     };
@@ -138,7 +142,7 @@ void MainWindow::enumeratePorts()
             orderedPortCandidates(Connection_Serial::availablePorts(), ids, &candidate);
         for (qsizetype i = 0; i < ports.size(); ++i) {
             if (candidate.at(i))
-                addPort(combo, ports.at(i).name, ports.at(i).name, remembered);
+                addPort(combo, ports.at(i).name, ports.at(i).name, remembered, rememberedPort);
             if (debugLogFlag)
                 logPort(ports.at(i), candidate.at(i));
         }
@@ -149,7 +153,7 @@ void MainWindow::enumeratePorts()
         begin("Enumerating ports:", automatic);
         Connection_CDM lister;
         for (const QString &name : lister.listDevices())
-            addPort(combo, name, name, remembered);
+            addPort(combo, name, name, remembered, rememberedPort);
         finish();
         return;
     }
@@ -163,12 +167,33 @@ void MainWindow::enumeratePorts()
             QStringList found;
             lister.listDevices(found);
             for (const QString &s : std::as_const(found))
-                addPort(combo, libUsbPortCaption(s), s, remembered);
+                addPort(combo, libUsbPortCaption(s), s, remembered, rememberedPort);
         }
         finish();
         return;
     }
     combo->hide();
+}
+
+void MainWindow::addMissingPort(const QString &remembered, const QString &rememberedPort)
+{
+    // The device's own port stays in the list while it is unplugged: taking
+    // another port in its place would open a stranger as if it were the
+    // machine.
+    const LaserDevice *device = appState().device;
+    QString stored;
+    if (!device || (device->connectionTypeId != kSerial && device->connectionTypeId != kCdm)
+        || !device->getSettingString("CommPort", stored) || stored.isEmpty() || stored == QLatin1String(kAutoPort)
+        || stored == QLatin1String(kChoosePort))
+        return;
+    // A port the user excluded is not wanted back: it is not missing.
+    if (const AppPrefs *prefs = appState().prefs; prefs && prefs->serialPortExcludes.contains(stored))
+        return;
+    QComboBox *combo = ui->cbSerialPort;
+    if (combo->findData(stored) >= 0)
+        return;
+    addPort(combo, tr("%1 (missing)", "a remembered port that is not plugged in").arg(stored), stored, remembered,
+            rememberedPort);
 }
 
 void MainWindow::disconnectProtocol()

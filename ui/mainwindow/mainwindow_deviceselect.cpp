@@ -116,17 +116,13 @@ void MainWindow::on_cbDeviceList_currentIndexChanged(int)
         if (type == kSerialConnection || type == kCdmConnection) {
             int k = 0;
             if (!stored.isEmpty()) {
-                // The displayed text, exactly: port names are case-sensitive here.
-                for (int i = 0; i < ui->cbSerialPort->count(); ++i) {
-                    if (ui->cbSerialPort->itemText(i) == stored) {
-                        k = i;
-                        break;
-                    }
-                }
+                // The port name, exactly (case-sensitive); a port that is gone
+                // is listed as missing under its name and stays the choice.
+                k = std::max(ui->cbSerialPort->findData(stored), 0);
             }
             if (type == kSerialConnection) {
-                // Without an automatic choice the first real port stands in
-                // for "(Choose)".
+                // Without an automatic choice and with no port remembered, the
+                // first real port stands in for "(Choose)".
                 const Protocol *protocol = state.protocol;
                 if (protocol && !protocol->supportsAutoPort() && k == 0 && ui->cbSerialPort->count() > 1)
                     k = 1;

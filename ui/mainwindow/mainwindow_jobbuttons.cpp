@@ -4,6 +4,7 @@
 
 #include "ui/mainwindow/mainwindow.h"
 
+#include "CoreGui/laser/connection/connection_serial.h"
 #include "CoreGui/laser/protocol.h"
 #include "app/core/appstate.h"
 #include "app/core/debuglog.h"
@@ -31,6 +32,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QThread>
+
+#include <algorithm>
 
 namespace {
 
@@ -106,6 +109,34 @@ bool MainWindow::deviceAnswers(bool criticalBox)
     return false;
 }
 
+bool MainWindow::refuseUnansweredMachine(bool criticalBox)
+{
+    const AppState &state = appState();
+    const Protocol *protocol = state.protocol;
+    if (!protocol || protocol->hasAnswered())
+        return false;
+    // Only where the port is known; elsewhere the presence check speaks.
+    const auto *serial = qobject_cast<const Connection_Serial *>(state.connection);
+    const QString port = !serial ? QString() : serial->portName.isEmpty() ? serial->lastPort() : serial->portName;
+    if (port.isEmpty())
+        return false;
+    const QList<SerialPortRecord> ports = Connection_Serial::availablePorts();
+    const bool listed = std::any_of(ports.cbegin(), ports.cend(), [&](const SerialPortRecord &p) { return p.name == port; });
+    const QString title = tr("Not connected");
+    const QString text =
+        listed
+            ? tr("The laser on %1 has not answered.\nCheck that it is switched on, or choose its port in the "
+                 "Laser window.")
+                  .arg(port)
+            : tr("The laser's port %1 is missing.\nPlug the laser in, or choose its port in the Laser window.")
+                  .arg(port);
+    if (criticalBox)
+        showAlertCritical(title, text, false, false, this);
+    else
+        showAlertWarning(title, text, false, false, this);
+    return true;
+}
+
 void MainWindow::syncRotaryState()
 {
     if (m_rotaryOutputApplied)
@@ -123,7 +154,7 @@ void MainWindow::setPauseCaption(bool showsPause)
 bool MainWindow::beginFraming(bool criticalBox)
 {
     Protocol *protocol = appState().protocol;
-    if (!protocol || protocol->isBusy() || !deviceAnswers(criticalBox))
+    if (!protocol || protocol->isBusy() || refuseUnansweredMachine(criticalBox) || !deviceAnswers(criticalBox))
         return false;
     variableText().openCsvFile(false);
     if (protocol->isGalvo()) {
@@ -168,7 +199,7 @@ void MainWindow::on_pbStart_clicked()
                              false, false, this);
         return;
     }
-    if (protocol->isBusy())
+    if (protocol->isBusy() || refuseUnansweredMachine(true))
         return;
 
     bool requireFrame = protocol->isGalvo();

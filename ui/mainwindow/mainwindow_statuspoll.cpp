@@ -71,8 +71,11 @@ void MainWindow::tick()
     } else {
         if (!busy && !m_pauseShowsPause)
             setPauseCaption(true);
+        // An open port is not a machine: Ready waits for its first reply.
+        if (!busy && !protocol->hasAnswered())
+            status->setState(0);
         // A galvo marker reports -1 as its elapsed time while it frames.
-        if (elapsed == -1.0f && protocol->isGalvo() && !protocol->isPaused())
+        else if (elapsed == -1.0f && protocol->isGalvo() && !protocol->isPaused())
             status->setState(busy ? 3 : 1);
         else
             status->setState(busy ? 2 : 1);

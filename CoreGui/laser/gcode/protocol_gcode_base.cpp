@@ -198,6 +198,11 @@ bool Protocol_GCode_Base::isConnected() const
     return streamThread && streamThread->connected.load();
 }
 
+bool Protocol_GCode_Base::hasAnswered() const
+{
+    return isConnected() && streamThread->replySeen.load();
+}
+
 bool Protocol_GCode_Base::isBusy() const
 {
     return streamThread && (streamThread->busy.load() || streamThread->resetRequired.load());

@@ -101,6 +101,7 @@ public:
     void lastStatusReport(PositionReport &report) const override;
     bool hasWorkOffset() const override { return workOffsetKnown.load(); }
     bool isConnected() const override;
+    bool hasAnswered() const override;
     bool isBusy() const override;
     bool isPaused() const override;
     bool isStopping() const override;

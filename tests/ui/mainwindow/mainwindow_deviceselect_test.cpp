@@ -137,31 +137,47 @@ void fillPorts(QComboBox *combo, const QString &marker, const QStringList &names
 } // namespace
 
 // Needs the device activation and the port listing of the device work.
-TEST(MainWindowDeviceSelect, AStoredPortThatIsGoneFallsBackByTheProtocolsPortChoice)
+TEST(MainWindowDeviceSelect, AStoredPortThatIsGoneIsKeptAsMissing)
 {
-    {
-        SCOPED_TRACE("without automatic choice: the first real port");
+    // Another port in its place would be opened as if it were the machine.
+    for (const QString &type : {kManualType, kAutoType}) {
+        SCOPED_TRACE(type.toStdString());
         PortRig rig;
-        LaserDevice &device = rig.choose(kManualType, 0, QStringLiteral("ttyGONE"));
-        EXPECT_EQ(rig.form.cbSerialPort->currentIndex(), 1);
-        EXPECT_EQ(rig.form.cbSerialPort->currentData().toString(), "ttyUSB0");
-        EXPECT_EQ(rig.connectedPort(), "ttyUSB0");
-        EXPECT_EQ(rig.storedPort(device), "ttyUSB0");
+        LaserDevice &device = rig.choose(type, 0, QStringLiteral("ttyGONE"));
+        EXPECT_EQ(rig.form.cbSerialPort->count(), 4);
+        EXPECT_EQ(rig.form.cbSerialPort->currentIndex(), 3);
+        EXPECT_EQ(rig.form.cbSerialPort->currentText(), "ttyGONE (missing)");
+        EXPECT_EQ(rig.form.cbSerialPort->currentData().toString(), "ttyGONE");
+        EXPECT_EQ(rig.connectedPort(), "ttyGONE");
+        EXPECT_EQ(rig.storedPort(device), "ttyGONE");
         EXPECT_FALSE(rig.form.cbSerialPort->isHidden());
+
+        // Listed again while it is still gone: still there, still chosen.
+        rig.window.enumeratePorts();
+        EXPECT_EQ(rig.form.cbSerialPort->currentText(), "ttyGONE (missing)");
     }
     {
-        SCOPED_TRACE("with it: (Auto) and no port");
+        SCOPED_TRACE("plugged in again: listed under its own name and chosen");
         PortRig rig;
-        LaserDevice &device = rig.choose(kAutoType, 0, QStringLiteral("ttyGONE"));
-        EXPECT_EQ(rig.form.cbSerialPort->currentIndex(), 0);
-        EXPECT_EQ(rig.form.cbSerialPort->currentData().toString(), "(Auto)");
-        EXPECT_TRUE(rig.connectedPort().isEmpty());
-        EXPECT_FALSE(rig.hasStoredPort(device));
+        rig.choose(kManualType, 0, QStringLiteral("ttyUSB2"));
+        setSerialPortLister([] { return ports({QStringLiteral("ttyUSB0"), QStringLiteral("ttyUSB2")}); });
+        rig.window.enumeratePorts();
+        EXPECT_EQ(rig.form.cbSerialPort->count(), 3);
+        EXPECT_EQ(rig.form.cbSerialPort->currentText(), "ttyUSB2");
+    }
+    {
+        SCOPED_TRACE("no port remembered, without automatic choice: the first real port");
+        PortRig rig;
+        LaserDevice &device = rig.choose(kManualType, 0, QString());
+        EXPECT_EQ(rig.form.cbSerialPort->currentIndex(), 1);
+        EXPECT_EQ(rig.connectedPort(), "ttyUSB0");
+        EXPECT_EQ(rig.storedPort(device), "ttyUSB0");
     }
     {
         SCOPED_TRACE("a stored port found by its exact name");
         PortRig rig;
         rig.choose(kManualType, 0, QStringLiteral("ttyUSB1"));
+        EXPECT_EQ(rig.form.cbSerialPort->count(), 3);
         EXPECT_EQ(rig.form.cbSerialPort->currentData().toString(), "ttyUSB1");
         EXPECT_EQ(rig.connectedPort(), "ttyUSB1");
     }
@@ -171,10 +187,10 @@ TEST(MainWindowDeviceSelect, AStoredPortThatIsGoneFallsBackByTheProtocolsPortCho
 TEST(MainWindowDeviceSelect, ACdmDeviceConnectsOnlyOnItsStoredPortOrOnTheSecondPass)
 {
     {
-        SCOPED_TRACE("its port is gone: nothing connects");
+        SCOPED_TRACE("its port is gone: kept as missing, nothing connects");
         PortRig rig;
         LaserDevice &device = rig.choose(kManualType, 1, QStringLiteral("ttyGONE"));
-        EXPECT_EQ(rig.form.cbSerialPort->currentIndex(), 0);
+        EXPECT_EQ(rig.form.cbSerialPort->currentText(), "ttyGONE (missing)");
         EXPECT_EQ(rig.storedPort(device), "ttyGONE");
         EXPECT_TRUE(appState().connection == nullptr || !appState().connection->isOpen());
     }

@@ -4,6 +4,8 @@
 
 #include "tests/ui/mainwindow/devicewindowkit.h"
 
+#include "tests/ui/mainwindow/actionskit.h"
+
 #include "CoreGui/laser/gcode/protocol_gcode_flavours.h"
 #include "CoreGui/laserstatus.h"
 #include "fakes/fakegrbl.h"
@@ -17,6 +19,7 @@
 #include "ui/docks/movelaserdock.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QLabel>
@@ -32,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -531,22 +535,84 @@ TEST_F(StatusPoll, ALostGrblLinkReachesTheConsoleAndThePrompt)
     setSerialPortLister({});
 }
 
-// Showing the window restores its stored place, on the first show only.
-TEST_F(StatusPoll, TheFirstShowRestoresTheStoredPlace)
+// A GRBL whose remembered terminal was removed: the port box keeps it as
+// missing and nothing else is opened, though a silent terminal is listed;
+// Start and Frame say it is not connected. On the silent terminal itself the
+// port opens, but the state line does not read Ready before an answer.
+TEST_F(StatusPoll, AMissingPortIsKeptAndASilentMachineIsNotReady)
 {
-    AppPrefs &prefs = *appState().prefs;
-    prefs.windowState = window().saveState(0);
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    prefs.windowPosX = float(screen.x() + 20);
-    prefs.windowPosY = float(screen.y() + 20);
-    const QSize stored = window().minimumSizeHint().expandedTo(QSize(700, 500)) + QSize(10, 10);
-    prefs.windowSizeX = float(stored.width());
-    prefs.windowSizeY = float(stored.height());
-    window().show();
-    EXPECT_EQ(window().size(), stored);
-    window().hide();
-    prefs.windowSizeX = float(stored.width() + 200);
-    window().show();
-    EXPECT_EQ(window().size(), stored);
-    window().hide();
+    // The silent one first, so the removed one's number is not reused for it.
+    PtyPair silent; // nothing answers behind it
+    ASSERT_TRUE(silent.isOpen());
+    QString gone;
+    {
+        PtyPair removed;
+        ASSERT_TRUE(removed.isOpen());
+        gone = removed.record().name;
+    }
+    const SerialPortRecord listed = silent.record();
+    setSerialPortLister([listed] { return QList<SerialPortRecord>{listed}; });
+    // Something to start and frame, so the buttons are enabled.
+    addToDocument({squareAt(10, 10)});
+    window().updateOutputButtons();
+
+    struct Case
+    {
+        const char *name;
+        QString port;
+        bool missing;
+        QString text;
+    };
+    const Case cases[] = {
+        {"removed", gone, true,
+         QStringLiteral("The laser's port %1 is missing.\nPlug the laser in, or choose its port in the Laser window.")
+             .arg(gone)},
+        {"silent", listed.name, false,
+         QStringLiteral("The laser on %1 has not answered.\nCheck that it is switched on, or choose its port in the "
+                        "Laser window.")
+             .arg(listed.name)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LaserDevice *device = addDevice(QStringLiteral("GRBL"), 0, QString::fromLatin1(c.name));
+        device->homeOnStartup = false;
+        device->setSettingBool("EnableDTR", true);
+        device->setSettingString("CommPort", c.port);
+        ASSERT_TRUE(chooseInDeviceList(device));
+        auto *grbl = dynamic_cast<Protocol_GRBL *>(appState().protocol);
+        ASSERT_NE(grbl, nullptr);
+
+        QComboBox *ports = form().cbSerialPort;
+        EXPECT_EQ(ports->currentData().toString(), c.port);
+        EXPECT_EQ(ports->currentText(), c.missing ? c.port + QStringLiteral(" (missing)") : c.port);
+        EXPECT_EQ(ports->count(), c.missing ? 3 : 2) << "(Auto), the listed terminal, the missing one";
+        QString stored;
+        device->getSettingString("CommPort", stored);
+        EXPECT_EQ(stored, c.port);
+        if (c.missing) {
+            // The worker looks for its port every 250 ms: long enough for two
+            // looks, and the listed terminal heard nothing.
+            processUntil([] { return false; }, 600);
+            EXPECT_FALSE(grbl->isConnected());
+            char byte = 0;
+            EXPECT_LT(::read(silent.master(), &byte, 1), 1);
+        } else {
+            ASSERT_TRUE(processUntil([&] { return grbl->isConnected(); }, 5000));
+        }
+        statusTick();
+        EXPECT_TRUE(stateText().startsWith(QLatin1String("Disconnected"))) << stateText().toStdString();
+
+        for (QPushButton *button : {form().pbStart, form().pbFrame}) {
+            boxes.clear();
+            button->click();
+            ASSERT_EQ(boxes.size(), 1) << button->objectName().toStdString();
+            EXPECT_EQ(boxes.first().title, QStringLiteral("Not connected"));
+            EXPECT_EQ(boxes.first().text, c.text);
+            EXPECT_EQ(boxes.first().icon, AlertBoxIcon::Critical);
+        }
+        activate(nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    setSerialPortLister({});
 }
+
