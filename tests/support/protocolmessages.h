@@ -46,12 +46,14 @@ struct Messages : ProtocolMsgCallback
                 return texts.mid(i);
         return {};
     }
-    // A stream has reported its time.
+    // A stream has reported its end: its time when it ran to its end, else
+    // what ended it.
     bool completed()
     {
         QMutexLocker lock(&mutex);
         for (const QString &t : texts)
-            if (t.startsWith(QLatin1String("Stream completed in")))
+            if (t.startsWith(QLatin1String("Stream completed in")) || t.startsWith(QLatin1String("Job halted after"))
+                || t.startsWith(QLatin1String("Connection lost after")))
                 return true;
         return false;
     }

@@ -140,6 +140,32 @@ QByteArray withoutMotion(const QByteArray &line)
 
 } // namespace
 
+QString Protocol_GCode_Thread::streamEndedText(bool linkLost, float seconds, int linesSent, int linesTotal)
+{
+    const int s = std::max(0, int(seconds));
+    const int m = s / 60;
+    const QChar zero(QLatin1Char('0'));
+    const QString clock = m < 60 ? QStringLiteral("%1:%2").arg(m).arg(s % 60, 2, 10, zero)
+                                 : QStringLiteral("%1:%2:%3")
+                                       .arg(m / 60)
+                                       .arg(m % 60, 2, 10, zero)
+                                       .arg(s % 60, 2, 10, zero);
+    const QString text = linkLost ? threadText("Connection lost after %1, %2 of %3 lines sent")
+                                  : threadText("Job halted after %1, %2 of %3 lines sent");
+    return text.arg(clock).arg(linesSent).arg(linesTotal);
+}
+
+int Protocol_GCode_Thread::jobLineCount(const QByteArray &segment)
+{
+    int lines = 0;
+    for (qsizetype pos = 0; pos < segment.size();) {
+        const QByteArray line = nextLine(segment, pos);
+        if (!line.isEmpty() && !line.startsWith(';'))
+            ++lines;
+    }
+    return lines;
+}
+
 QString Protocol_GCode_Thread::streamCompletedText(float seconds, bool lineByLine)
 {
     if (lineByLine) {
@@ -426,6 +452,7 @@ void Protocol_GCode_Thread::streamBuffered(const QByteArray &segment)
     };
     const qsizetype size = segment.size();
     qsizetype pos = 0;
+    int jobLines = 0; // the segment's own lines written, without pause steps
     bool paused = false;
     bool halted = false;
 
@@ -473,6 +500,7 @@ void Protocol_GCode_Thread::streamBuffered(const QByteArray &segment)
                         c.bytesInFlight += n;
                     }
                     ++c.linesSent;
+                    ++jobLines;
                     if (debugLogFlag)
                         qDebug() << "S:" << n << "TB:" << c.bytesInFlight << "LC:" << c.linesSent
                                  << "OK:" << c.okCount << "RC:" << c.replyCount;
@@ -535,9 +563,23 @@ void Protocol_GCode_Thread::streamBuffered(const QByteArray &segment)
     if (owner->msgCallback) {
         if (pos < size && !quitRequested)
             post(errorSeen || abortRequested ? threadText("Job halted") : threadText("Connection lost"), 2);
-        post(streamCompletedText(elapsedSeconds, false), -1);
+        postStreamEnd(pos >= size && c.bytesInFlight < 1, false, jobLines, segment);
     }
     endStream();
+}
+
+void Protocol_GCode_Thread::postStreamEnd(bool allSent, bool lineByLine, int jobLines, const QByteArray &segment)
+{
+    // Completed only when every line went out and was taken, on a link that
+    // still stands: a stop, a halt or a loss is never reported as success.
+    const bool completed = allSent && !errorSeen && !abortRequested && !quitRequested && !linkGone();
+    const int level = lineByLine ? 0 : -1;
+    if (completed)
+        post(streamCompletedText(elapsedSeconds, lineByLine), level);
+    else
+        post(streamEndedText(!errorSeen && !abortRequested && !quitRequested, elapsedSeconds, jobLines,
+                             jobLineCount(segment)),
+             level);
 }
 
 void Protocol_GCode_Thread::streamLineByLine(const QByteArray &segment)
@@ -554,6 +596,7 @@ void Protocol_GCode_Thread::streamLineByLine(const QByteArray &segment)
     float carried = 0.0f;
     const float base = segmentBaseSeconds;
     int lineNumber = 0;
+    int jobLines = 0; // written, without pause steps
     qsizetype pos = 0;
     const qsizetype size = segment.size();
     bool paused = false;
@@ -577,6 +620,7 @@ void Protocol_GCode_Thread::streamLineByLine(const QByteArray &segment)
                 break;
             trackLaser(line, c);
             ++c.linesSent;
+            ++jobLines;
             updateProgress(pos);
             waitForLineReply(lineNumber);
         } else if (pauseRequested && !paused) {
@@ -597,7 +641,7 @@ void Protocol_GCode_Thread::streamLineByLine(const QByteArray &segment)
     logStatistics(size, lineNumber, double(elapsedSeconds), !errorSeen && !abortRequested);
     publishOutcome(true, c);
     if (owner->msgCallback)
-        post(streamCompletedText(elapsedSeconds, true), 0);
+        postStreamEnd(pos >= size, true, jobLines, segment);
     endStream();
 }
 

@@ -100,6 +100,9 @@ public:
     virtual void streamJob();
     void streamBuffered(const QByteArray &segment);
     void streamLineByLine(const QByteArray &segment);
+    // The segment's closing message: its time when it ran to its end, else
+    // what ended it.
+    void postStreamEnd(bool allSent, bool lineByLine, int jobLines, const QByteArray &segment);
     // Reads replies until the line just sent is answered.
     void waitForLineReply(int lineNumber);
     // More than this many 50 ms windows without a reply halt a line-by-line stream.
@@ -110,6 +113,11 @@ public:
     // "Stream completed in" with the segment's minutes and seconds (and hours,
     // buffered), as each mode reports it.
     static QString streamCompletedText(float seconds, bool lineByLine);
+    // Posted in its place when the segment did not run to its end: stopped
+    // or halted by the controller, or the link lost; the elapsed time, the
+    // job lines sent and the segment's job lines (comments left out).
+    static QString streamEndedText(bool linkLost, float seconds, int linesSent, int linesTotal);
+    static int jobLineCount(const QByteArray &segment);
     void logState(const char *text) const;
 
     std::atomic<uint32_t> syncMode{0};

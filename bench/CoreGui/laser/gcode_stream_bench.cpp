@@ -85,6 +85,11 @@ struct StreamCompleted : ProtocolMsgCallback
             done = true;
         if (text == QLatin1String("Connection lost") || text == QLatin1String("Job halted"))
             failed = true;
+        // A stream that did not run to its end says so in place of its time.
+        if (text.startsWith(QLatin1String("Connection lost after")) || text.startsWith(QLatin1String("Job halted after"))) {
+            failed = true;
+            done = true;
+        }
     }
     std::atomic<bool> done{false};
     std::atomic<bool> failed{false};

@@ -24,6 +24,7 @@
 #include <QJsonObject>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <cctype>
@@ -286,9 +287,9 @@ TEST(GCodeStream, HaltingRepliesEndTheJobWithTheirMessages)
         if (mode == 0) {
             ASSERT_GE(tail.size(), 3);
             EXPECT_EQ(tail[1], QStringLiteral("Job halted"));
-            EXPECT_TRUE(tail[2].startsWith(QLatin1String("Stream completed in 0:")));
+            EXPECT_TRUE(tail[2].startsWith(QLatin1String("Job halted after 0:"))) << tail[2].toStdString();
         } else {
-            EXPECT_TRUE(tail[1].startsWith(QLatin1String("Stream completed in 0:"))) << tail[1].toStdString();
+            EXPECT_TRUE(tail[1].startsWith(QLatin1String("Job halted after 0:"))) << tail[1].toStdString();
             EXPECT_FALSE(rig.messages.has(QStringLiteral("Job halted")));
         }
         EXPECT_FALSE(rig.messages.has(QStringLiteral("Connection lost")));
@@ -323,8 +324,71 @@ TEST(GCodeStream, LostLinkEndsTheJobAndNothingStaleReachesTheNextPort)
     rig.connection.close();
 }
 
+// The end message of a job on the fake GRBL, in both modes: its time only
+// when it ran to its end; after a stop or a dropped terminal what ended it,
+// with the time and the job lines sent of the job's 2003 (comments left out).
+TEST(GCodeStream, TheEndMessageTellsCompletionFromStopAndLoss)
+{
+    enum End { Complete, Stop, Drop };
+    const QRegularExpression clock(QStringLiteral("^(\\d+):(\\d\\d)"));
+    for (const int mode : {0, 1}) {
+        for (const End end : {Complete, Stop, Drop}) {
+            SCOPED_TRACE(testing::Message() << "mode " << mode << ", end " << end);
+            PtyRig<> rig;
+            rig.device.settings[QStringLiteral("TransferMode")] = mode;
+            rig.protocol.loadDeviceSettings();
+            rig.fake->grbl.blockTimeMs = end == Complete ? 0 : 2;
+            ASSERT_TRUE(rig.start());
+            const int before = rig.fake->grbl.lineCount;
+            const QByteArray job = rasterJob(2000);
+            ASSERT_EQ(Protocol_GCode_Thread::jobLineCount(job), 2003); // G90, M4, 2000 moves, M5
+            if (end == Drop)
+                rig.fake->closeAfterLines = before + 300;
+            rig.stream(job);
+            if (end == Stop) {
+                ASSERT_TRUE(waitFor([&] { return rig.fake->grbl.lineCount > before + 300; }));
+                EXPECT_TRUE(rig.protocol.stop());
+            }
+            ASSERT_TRUE(waitFor([&] { return rig.messages.completed(); }, 60000));
+
+            QStringList ends;
+            {
+                QMutexLocker lock(&rig.messages.mutex);
+                for (const QString &t : rig.messages.texts)
+                    if (t.startsWith(QLatin1String("Stream completed in")) || t.contains(QLatin1String(" after ")))
+                        ends << t;
+            }
+            ASSERT_EQ(ends.size(), 1) << ends.join(" | ").toStdString();
+            const QString text = ends.first();
+            if (end == Complete) {
+                EXPECT_TRUE(text.startsWith(QLatin1String("Stream completed in 0:"))) << text.toStdString();
+                continue;
+            }
+            const QString lead = end == Stop ? QStringLiteral("Job halted after ") : QStringLiteral("Connection lost after ");
+            ASSERT_TRUE(text.startsWith(lead)) << text.toStdString();
+            const QString rest = text.mid(lead.size());
+            const QRegularExpressionMatch m = clock.match(rest);
+            ASSERT_TRUE(m.hasMatch()) << text.toStdString();
+            EXPECT_LT(m.captured(2).toInt(), 60);
+            const QStringList parts = rest.mid(m.capturedLength()).split(QLatin1Char(' '));
+            // ", N of 2003 lines sent"
+            ASSERT_EQ(parts.size(), 6) << text.toStdString();
+            EXPECT_EQ(parts[0], QStringLiteral(","));
+            const int sent = parts[1].toInt();
+            EXPECT_GE(sent, 300);
+            EXPECT_LT(sent, 2003);
+            EXPECT_EQ(parts.mid(2).join(QLatin1Char(' ')), QStringLiteral("of 2003 lines sent"));
+            EXPECT_EQ(rig.messages.levelOf(text), mode == 0 ? -1 : 0);
+        }
+    }
+}
+
 TEST(GCodeStream, CompletedTimeTexts)
 {
+    EXPECT_EQ(Protocol_GCode_Thread::streamEndedText(false, 3725.4f, 12, 40),
+              QStringLiteral("Job halted after 1:02:05, 12 of 40 lines sent"));
+    EXPECT_EQ(Protocol_GCode_Thread::streamEndedText(true, 27.9f, 300, 3000),
+              QStringLiteral("Connection lost after 0:27, 300 of 3000 lines sent"));
     EXPECT_EQ(Protocol_GCode_Thread::streamCompletedText(3725.4f, false), QStringLiteral("Stream completed in 1:02:05"));
     EXPECT_EQ(Protocol_GCode_Thread::streamCompletedText(3725.4f, true), QStringLiteral("Stream completed in 62:05"));
     EXPECT_EQ(Protocol_GCode_Thread::streamCompletedText(125.0f, false), QStringLiteral("Stream completed in 2:05"));
