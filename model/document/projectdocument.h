@@ -122,6 +122,10 @@ public:
     // Reads a project into this (fresh) document. False only for a root
     // element other than the project root; bad content becomes loadWarnings.
     bool load(QIODevice *device);
+    // True when the device's first element is the project root; otherwise
+    // message says what was found instead (the XML reader's error, with its
+    // line, or the other root element). Reads no further.
+    static bool checkProjectRoot(QIODevice *device, QString *message);
     // AppVersion and DeviceName of a file, without reading further.
     void readFileHeader(QIODevice *device, QString &appVersion, QString &deviceName);
     void peekHeader(QXmlStreamReader &reader, QString &appVersion, QString &deviceName);
@@ -255,6 +259,9 @@ public:
     bool imageCacheForcedOn = false;
     int32_t loadSequence = 0;
     bool rotaryStateChanged = false;
+    // Set by a load whose XML broke off: what was read is only part of the
+    // file, which must not be overwritten by a plain Save.
+    bool loadIncomplete = false;
     // Decoded pictures the document's image shapes share.
     ImageCache imageCache;
     QSet<QString> writtenKeys;

@@ -184,6 +184,21 @@ void ProjectDocument::peekHeader(QXmlStreamReader &reader, QString &version, QSt
     device = attrs.value(L1("DeviceName")).toString();
 }
 
+bool ProjectDocument::checkProjectRoot(QIODevice *device, QString *message)
+{
+    QXmlStreamReader reader(device);
+    if (reader.readNextStartElement() && reader.name() == rootName())
+        return true;
+    if (message) {
+        if (reader.hasError())
+            *message = QStringLiteral("%1 (line %2)").arg(reader.errorString()).arg(reader.lineNumber());
+        else
+            *message = QStringLiteral("The file holds <%1> where <%2> was expected.")
+                           .arg(reader.name().toString(), rootName());
+    }
+    return false;
+}
+
 void ProjectDocument::readFileHeader(QIODevice *device, QString &version, QString &deviceNameOut)
 {
     loadWarnings.clear();
@@ -201,6 +216,7 @@ void ProjectDocument::readFileHeader(QIODevice *device, QString &version, QStrin
 bool ProjectDocument::load(QIODevice *device)
 {
     loadWarnings.clear();
+    loadIncomplete = false;
     QXmlStreamReader reader(device);
     if (!reader.readNextStartElement())
         return true;
@@ -307,6 +323,7 @@ bool ProjectDocument::ReadProject(QXmlStreamReader &reader)
                                     .arg(reader.errorString(), QString::number(reader.lineNumber())));
     }
 
+    loadIncomplete = reader.hasError();
     if (shapeFileHooks.linkShapesById)
         shapeFileHooks.linkShapesById(*this);
     endShapeLoad(cacheWas);

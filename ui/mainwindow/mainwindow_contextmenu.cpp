@@ -61,7 +61,7 @@ void MainWindow::on_action_Open_triggered()
     // Before the close: a refused path leaves the open project as it is.
     if (refusesNonRegularFile(chosen.first(), true))
         return;
-    if (closeProject())
+    if (opensAsProject(chosen.first()) && closeProject())
         loadProjectFile(chosen.first(), true, true, false);
 }
 

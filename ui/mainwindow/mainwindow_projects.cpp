@@ -155,13 +155,31 @@ bool MainWindow::closeProject()
 
 // ---- Open ----
 
+bool MainWindow::opensAsProject(const QString &path)
+{
+    if (!isProjectSuffix(QFileInfo(path).suffix()))
+        return true;
+    QFile file(path);
+    // A file that cannot be read is reported by the open itself.
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return true;
+    QString why;
+    if (ProjectDocument::checkProjectRoot(&file, &why))
+        return true;
+    // Nothing is closed for a file that is no project: the open one stays.
+    showAlertCritical(tr("Not a project"),
+                      tr("'%1' is not a %2 project and was not opened.\n\n%3").arg(path, productName(), why), false,
+                      false, this);
+    return false;
+}
+
 void MainWindow::loadProjectFile(const QString &path, bool remember, bool showNotes, bool noSwitchPrompt)
 {
     m_lastRequested = path;
     // Before the close: a refused path leaves the open project as it is.
     if (refusesNonRegularFile(path, true))
         return;
-    if (!closeProject())
+    if (!opensAsProject(path) || !closeProject())
         return;
 
     AppState &state = appState();
@@ -247,6 +265,14 @@ void MainWindow::loadProjectFile(const QString &path, bool remember, bool showNo
                 document->modified = false;
                 if (remember && state.prefs)
                     state.prefs->lastProjectPath = info.absolutePath();
+                if (document->loadIncomplete) {
+                    // Only part of the file is here: a plain Save must not
+                    // write that part over the whole.
+                    document->filePath.clear();
+                    document->loadWarnings.append(
+                        tr("\nThe file could not be read to its end. Save will ask for a new name, so that the "
+                           "file is not overwritten with the part that was read."));
+                }
                 if (!document->loadWarnings.isEmpty()) {
                     showAlertWarning(tr("Project file warnings:"),
                                      document->loadWarnings.join(QLatin1Char('\n')).trimmed(), false, false,
