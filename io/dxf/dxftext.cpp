@@ -276,8 +276,7 @@ FontEntry DXFTranslator::findFont(const QString &requested)
         result = registry.findFont(name);
     }
     if (result.family.isEmpty())
-        result = registry.contains(fallback) ? registry.findFont(fallback)
-                                             : registry.findFont(QFont().family());
+        result = registry.fontOrStandIn(fallback);
     return result;
 }
 

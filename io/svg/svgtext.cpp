@@ -188,7 +188,7 @@ void SVGTranslator::readTextNode(const QDomNode &node, Point2 &pen, SvgTextState
     shape->setText(text);
     const FontRegistry &fonts = fontRegistry();
     shape->font = fonts.hasSystemFont(state.family) ? fonts.systemFont(state.family)
-                                                     : fonts.systemFont(prefDefaultFontName());
+                                                     : fonts.renderedSystemFont(prefDefaultFontName());
     shape->height = state.size;
     shape->italic = 0;
     shape->bold = state.bold ? 1 : 0;

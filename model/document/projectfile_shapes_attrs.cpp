@@ -74,15 +74,7 @@ void readTextAttributes(ProjectDocument &doc, TextShape *text, const Attrs &a, E
         }
         const AppPrefs *prefs = appState().prefs;
         const QString fallback = prefs ? prefs->defaultFontName : QString();
-        if (!fallback.isEmpty() && registry.contains(fallback)) {
-            text->font = registry.findFont(fallback);
-        } else {
-            FontEntry entry;
-            entry.font = QGuiApplication::font();
-            entry.family = entry.displayName = entry.font.family();
-            entry.flags = entry.family.startsWith(QLatin1String("SLF-")) ? FontEntry::SingleLineSystem : 0;
-            text->font = entry;
-        }
+        text->font = registry.fontOrStandIn(fallback.isEmpty() ? QGuiApplication::font().family() : fallback);
     }
 
     text->setText(a.text(L1("Str")).toString());

@@ -3,6 +3,10 @@
 
 #include "model/shapes/fontregistry.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QGuiApplication>
+
 #include <algorithm>
 
 void FontRegistry::addFont(const FontEntry &entry)
@@ -47,6 +51,45 @@ bool FontRegistry::hasSystemFont(const QString &name) const
 bool FontRegistry::hasShxFont(const QString &name) const
 {
     return shxFonts.contains(name.toLower());
+}
+
+FontEntry FontRegistry::systemFontEntry(const QString &family)
+{
+    FontEntry entry;
+    entry.family = entry.displayName = family;
+    entry.font = QFont(family);
+    if (family.startsWith(QLatin1String("SLF-")))
+        entry.flags = FontEntry::SingleLineSystem;
+    return entry;
+}
+
+FontEntry FontRegistry::renderedSystemFont(const QString &name) const
+{
+    if (hasSystemFont(name) || !qGuiApp)
+        return systemFont(name);
+    // QFontInfo asks fontconfig which installed family stands in.
+    const QString family = QFontInfo(QFont(name)).family();
+    if (hasSystemFont(family))
+        return systemFont(family);
+    return systemFontEntry(family);
+}
+
+FontEntry FontRegistry::fontOrStandIn(const QString &name) const
+{
+    return contains(name) ? findFont(name) : renderedSystemFont(name);
+}
+
+void FontRegistry::loadSystemFonts()
+{
+    clearSystemFonts();
+    if (!qGuiApp)
+        return;
+    for (const QString &family : QFontDatabase::families()) {
+        if (QFontDatabase::isPrivateFamily(family) || !QFontDatabase::isSmoothlyScalable(family))
+            continue;
+        addFont(systemFontEntry(family));
+    }
+    sortFonts();
 }
 
 void FontRegistry::clearShxFonts()

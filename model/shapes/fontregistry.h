@@ -24,6 +24,18 @@ public:
     bool hasSystemFont(const QString &name) const;
     bool hasShxFont(const QString &name) const;
 
+    // The family the system really draws for a name: the registered system
+    // font of that name, else the family fontconfig substitutes for it (as
+    // registered, or as it stands when the registry does not hold it yet).
+    // A text given this entry names an installed family when it is saved.
+    FontEntry renderedSystemFont(const QString &name) const;
+    // The registered font of that name (either kind), else the stand-in above.
+    FontEntry fontOrStandIn(const QString &name) const;
+    // The system font loader: one entry per family of the font database that
+    // is not private and scales smoothly, then sorted.
+    void loadSystemFonts();
+    static FontEntry systemFontEntry(const QString &family);
+
     // Each leaves fonts holding exactly the other kind, in key order, ready
     // for the loader of its own kind.
     void clearShxFonts();

@@ -128,6 +128,10 @@ void MainWindow::finishPreferencesSetup()
 
     // 1.
     loadShxFonts();
+    // The font combo box reloads these whenever it lists them; until it has,
+    // a project's texts are looked up among the fonts loaded here.
+    fontRegistry().loadSystemFonts();
+    applyFontFavourites(false);
     if (debugLogFlag)
         qDebug("SHX fonts loaded");
 
@@ -144,7 +148,9 @@ void MainWindow::finishPreferencesSetup()
     // 3.
     updateWindowTitle(true);
     if (m_textOptions) {
-        m_textOptions->font = fontRegistry().findFont(prefs->defaultFontName);
+        // A default family that is not installed gives way to the one the
+        // system draws instead, so new texts name a family a load finds.
+        m_textOptions->font = fontRegistry().fontOrStandIn(prefs->defaultFontName);
         m_textOptions->height = prefs->defaultFontHeight;
         m_textOptions->updateControls();
     }
@@ -177,22 +183,30 @@ void MainWindow::finishPreferencesSetup()
     ui->pbStart->setFocusPolicy(prefs->noStartKeyboardFocus ? Qt::NoFocus : Qt::StrongFocus);
 }
 
+void MainWindow::applyFontFavourites(bool shx)
+{
+    const AppPrefs *prefs = appState().prefs;
+    if (!prefs)
+        return;
+    FontRegistry &registry = fontRegistry();
+    const QMap<QString, FontEntry> &loaded = shx ? registry.shxFonts : registry.systemFonts;
+    // The preferences name a favourite by its exact family and kind.
+    for (const FontEntry &favourite : prefs->fontFavorites) {
+        if (favourite.isShx() != shx)
+            continue;
+        const auto it = loaded.constFind(favourite.family.toLower());
+        if (it != loaded.cend() && it->family == favourite.family)
+            registry.addFavorite(favourite.family, shx);
+    }
+}
+
 void MainWindow::loadShxFonts()
 {
     const AppPrefs *prefs = appState().prefs;
     const ShxFolderResult result = reloadShxFontFolder(prefs ? prefs->shxFontFolder : QString());
     m_shxFolderMissing = result == ShxFolderResult::Missing;
-    if (result == ShxFolderResult::Loaded && prefs) {
-        FontRegistry &registry = fontRegistry();
-        // The preferences name a favourite by its exact family and kind.
-        for (const FontEntry &favourite : prefs->fontFavorites) {
-            if (!favourite.isShx())
-                continue;
-            const auto it = registry.shxFonts.constFind(favourite.family.toLower());
-            if (it != registry.shxFonts.cend() && it->family == favourite.family)
-                registry.addFavorite(favourite.family, true);
-        }
-    }
+    if (result == ShxFolderResult::Loaded)
+        applyFontFavourites(true);
     if (qGuiApp)
         emit qGuiApp->fontDatabaseChanged();
 }

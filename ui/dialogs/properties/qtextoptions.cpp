@@ -4,6 +4,7 @@
 
 #include "app/core/appstate.h"
 #include "model/document/appprefs.h"
+#include "model/shapes/fontregistry.h"
 #include "model/shapes/textshape.h"
 
 namespace {
@@ -26,10 +27,9 @@ QTextOptions::QTextOptions(QWidget *parent) : QFrame(parent)
     setFrameShadow(QFrame::Raised);
     setLineWidth(0);
     const AppPrefs *prefs = appState().prefs;
-    const QString family = prefs ? prefs->defaultFontName : QStringLiteral("Arial");
-    font.family = family;
-    font.displayName = family;
-    font.font = QFont(family);
+    // A family that is not installed would be saved under a name no load
+    // finds: the one the system draws in its place stands in.
+    font = fontRegistry().fontOrStandIn(prefs ? prefs->defaultFontName : QStringLiteral("Arial"));
     retranslate();
 }
 
