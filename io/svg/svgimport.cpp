@@ -398,6 +398,10 @@ void SVGTranslator::flipViewport(Matrix2 &matrix) const
     const float signY = matrix.d < 0.0f ? -1.0f : 1.0f;
     matrix.e += signX * m_viewBoxShift.x;
     matrix.f += signY * m_viewBoxShift.y;
+    // The flipped page would hang from y 0 downwards, below a bed whose
+    // origin is at the bottom: its top edge goes to the bed's top edge.
+    if (signY < 0.0f)
+        matrix.f += prefBedHeight();
 }
 
 bool SVGTranslator::parseLength(const QString &text, float &value, LengthUnit &unit) const

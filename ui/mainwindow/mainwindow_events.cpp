@@ -158,6 +158,7 @@ bool MainWindow::handleLaserEvent(QEvent *event)
         if (m_layerList)
             m_layerList->selectFirstLayerRow();
         updateModeIndicator();
+        resetSelectionFields();
         break;
     case ShapesAddedOrRemoved:
         markDocumentModified();

@@ -152,6 +152,22 @@ void MainWindow::applyUnitsToUi()
         m_shapePropertiesDock->refresh();
 }
 
+void MainWindow::resetSelectionFields()
+{
+    // An empty selection keeps what the fields last showed, but not across
+    // documents: the closed one's values describe nothing in the new one.
+    if (m_positionControl)
+        m_positionControl->setValues(0.0f, 0.0f, 0);
+    if (m_sizeControl)
+        m_sizeControl->setValues(0.0f, 0.0f, 0);
+    if (m_scaleControl) {
+        m_scaleControl->setValue(100.0f, 0);
+        m_scaleControl->setValue(100.0f, 1);
+    }
+    if (m_rotateEdit)
+        m_rotateEdit->setValue(0.0f);
+}
+
 void MainWindow::updateSelectionFields()
 {
     const QList<Shape *> &shapes = m_selection.shapes;

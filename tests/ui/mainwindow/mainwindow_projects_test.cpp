@@ -10,14 +10,24 @@
 #include "model/document/laserdevice.h"
 #include "support/readonlyfolder.h"
 #include "ui/dialogs/dialogfactory.h"
+#include "ui/canvas/editwindow.h"
+#include "ui/canvas/uitool.h"
+#include "ui/widgets/qnumentry.h"
+#include "ui/widgets/qxycontrol.h"
+#include "ui/dialogs/properties/qtextoptions.h"
+#include "model/shapes/textshape.h"
+#include "model/shapes/groupshape.h"
 
 #include "ui_mainwindow.h"
 
+#include <QFontDatabase>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMimeData>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUrl>
 #include <QXmlStreamWriter>
 
@@ -321,6 +331,202 @@ TEST_F(Projects, OpenTakesProjectSuffixesInAnyCaseAndImportsOtherFilesAsNewProje
     EXPECT_EQ(boxes.asked[1].text, QString("The file '%1' could not be found").arg(absent));
     ASSERT_NE(doc(), nullptr);
     EXPECT_EQ(doc()->shapeCount(), 0);
+}
+
+// Through the Open action: a file named as a project that is none is
+// reported with what the reader found, and the open project (modified, with
+// shapes) stays as it was, without the save prompt.
+TEST_F(Projects, AFileThatIsNoProjectIsReportedAndTheOpenProjectStays)
+{
+    QByteArray noise(4000, '\0');
+    QRandomGenerator random(72);
+    for (char &byte : noise)
+        byte = char(random.bounded(256));
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        QString why; // the reader's message, or its start
+    };
+    const Case cases[] = {
+        {"noise.vtrn2", noise, QString()},
+        {"empty.vtrn2", QByteArray(), QStringLiteral("Premature end of document. (line 1)")},
+        {"drawing.vtrn", kSvg, QStringLiteral("The file holds <svg> where <VantorProject> was expected.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        freshProject(2, true);
+        ProjectDocument *kept = doc();
+        const QString path = dir.filePath(QString::fromLatin1(c.name));
+        writeTestFile(path, c.bytes);
+        ProjectBoxes boxes;
+        ProjectFileDialogs dialogs;
+        dialogs.answer = path;
+        window.ui->action_Open->trigger();
+
+        ASSERT_EQ(boxes.titles(), QStringList{"Not a project"});
+        const QString lead = QString("'%1' is not a Vantor project and was not opened.\n\n").arg(path);
+        EXPECT_TRUE(boxes.asked[0].text.startsWith(lead)) << boxes.asked[0].text.toStdString();
+        const QString why = boxes.asked[0].text.mid(lead.size());
+        if (c.why.isEmpty())
+            EXPECT_TRUE(why.contains(QLatin1String("(line "))) << why.toStdString();
+        else
+            EXPECT_EQ(why, c.why);
+        EXPECT_EQ(boxes.asked[0].icon, AlertBoxIcon::Critical);
+        EXPECT_EQ(doc(), kept);
+        EXPECT_EQ(doc()->shapeCount(), 2);
+        EXPECT_TRUE(doc()->modified);
+        EXPECT_EQ(readTestFile(path), c.bytes);
+    }
+}
+
+// Through the Open action: a project cut short loads what it can and says
+// so, and Save then asks for a name instead of writing over the file.
+TEST_F(Projects, AProjectCutShortShowsItsWarningsAndIsNotTheSaveTarget)
+{
+    const QString whole = writeProject("whole.vtrn2", 6);
+    const QByteArray bytes = readTestFile(whole);
+    const QString cut = dir.filePath("cut.vtrn2");
+    writeTestFile(cut, bytes.left(bytes.size() * 3 / 5));
+
+    ProjectBoxes boxes;
+    ProjectFileDialogs dialogs;
+    dialogs.answer = cut;
+    window.ui->action_Open->trigger();
+    ASSERT_EQ(boxes.titles(), QStringList{"Project file warnings:"});
+    EXPECT_TRUE(boxes.asked[0].text.contains(QLatin1String("Premature end of document")))
+        << boxes.asked[0].text.toStdString();
+    EXPECT_TRUE(boxes.asked[0].text.endsWith(
+        "The file could not be read to its end. Save will ask for a new name, so that the file is not "
+        "overwritten with the part that was read."));
+    EXPECT_LT(doc()->shapeCount(), 6);
+    EXPECT_TRUE(doc()->filePath.isEmpty());
+    EXPECT_EQ(appState().prefs->recentFiles.value(0), cut);
+
+    // Save (Ctrl+S) asks for a name as for a new project; cancelled, the
+    // file on disk is what it was.
+    dialogs.asked.clear();
+    dialogs.answer.clear();
+    window.ui->action_Save->trigger();
+    ASSERT_EQ(dialogs.asked.size(), 1);
+    EXPECT_EQ(dialogs.asked[0].caption, "Save Project");
+    EXPECT_EQ(readTestFile(cut), bytes.left(bytes.size() * 3 / 5));
+
+    // A whole project is still its own save target.
+    boxes.asked.clear();
+    dialogs.answer = whole;
+    window.ui->action_Open->trigger();
+    EXPECT_TRUE(boxes.titles().isEmpty()) << boxes.titles().join(", ").toStdString();
+    EXPECT_EQ(doc()->filePath, whole);
+}
+
+// A text typed with the text tool where the default font is not installed
+// ("Arial" on a plain Debian) names the family the system draws instead:
+// saved and opened again it brings no warning, and the text tool edits it.
+TEST_F(Projects, ATextInAMissingDefaultFontSurvivesSaveAndReopen)
+{
+    const QStringList installed = QFontDatabase::families();
+    const QString missing = installed.contains(QStringLiteral("Arial"), Qt::CaseInsensitive)
+                                ? QStringLiteral("Vantor Absent Face")
+                                : QStringLiteral("Arial");
+    appState().prefs->defaultFontName = missing;
+    window.finishPreferencesSetup();
+    const QString family = window.textOptions()->font.family;
+    EXPECT_NE(family.toLower(), missing.toLower());
+    EXPECT_TRUE(installed.contains(family)) << family.toStdString();
+
+    freshProject(0, false);
+    window.resize(1200, 800);
+    window.show();
+    EditWindow *canvas = window.ui->ewEdit;
+    const auto pixelOf = [canvas](const Point2 &p) {
+        const QPointF q = canvas->viewTransform.map(QPointF(p.x, p.y));
+        return QPoint(qRound(q.x()), qRound(q.y()));
+    };
+    const auto textShapes = [this] {
+        QList<TextShape *> out;
+        for (Shape *s = doc()->firstShape(); s; s = GroupShape::nextSibling(s))
+            if (s->type() == ShapeType::Text)
+                out << static_cast<TextShape *>(s);
+        return out;
+    };
+    window.selectTool(ToolText);
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, pixelOf(Point2(50, 50)));
+    QTest::keyClicks(canvas, QStringLiteral("Hi"));
+    window.selectTool(ToolSelection);
+    ASSERT_EQ(textShapes().size(), 1);
+    EXPECT_EQ(textShapes().first()->text, QStringLiteral("Hi"));
+
+    ProjectBoxes boxes;
+    ProjectFileDialogs dialogs;
+    dialogs.answer = dir.filePath("text.vtrn2");
+    ASSERT_TRUE(window.saveProject(true));
+    EXPECT_TRUE(readTestFile(dialogs.answer).contains(QString("Font=\"%1,").arg(family).toUtf8()));
+
+    window.ui->action_Open->trigger();
+    EXPECT_TRUE(boxes.titles().isEmpty()) << boxes.titles().join(", ").toStdString();
+    ASSERT_EQ(textShapes().size(), 1);
+    TextShape *text = textShapes().first();
+    EXPECT_EQ(text->font.family, family);
+    EXPECT_TRUE(text->missingFontName.isEmpty());
+    EXPECT_FALSE(text->useBackupPath);
+
+    // The text tool takes it up: a click on it and a key change it.
+    const Rect2 box = text->bounds();
+    window.selectTool(ToolText);
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, pixelOf(Point2(box.x + box.width / 2, box.y + box.height / 2)));
+    QTest::keyClick(canvas, Qt::Key_End);
+    QTest::keyClicks(canvas, QStringLiteral("!"));
+    window.selectTool(ToolSelection);
+    ASSERT_EQ(textShapes().size(), 1);
+    EXPECT_EQ(textShapes().first()->text, QStringLiteral("Hi!"));
+    window.hide();
+}
+
+// An SVG page opened through Open lands on the bed: SVG's y runs down from
+// the page's top edge, which goes to the bed's top edge. Page 100 x 50 mm,
+// one user unit a millimetre, on a 300 x 200 bed: y = 200 - y(svg), so the
+// rect at x 10, y 5, 20 x 10 spans x 10..30, y 185..195. The edit bar drops
+// the closed project's values.
+TEST_F(Projects, AnOpenedSvgPageLandsOnTheBedAndTheFieldsStartAfresh)
+{
+    const Point2 savedBed = appState().workspace.bedSize;
+    appState().workspace.setBedSize(Point2(300.0f, 200.0f));
+    freshProject(0, false);
+    Shape *old = squareAt(77.0f, 33.0f);
+    addToDocument({old});
+    window.setSelectionAndNotify({old});
+    ASSERT_NEAR(window.positionControl()->sbX->valueInUnits(), 82.0, 1e-3);
+
+    const QString svg = dir.filePath("page.svg");
+    writeTestFile(svg, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"50mm\" "
+                       "viewBox=\"0 0 100 50\"><rect x=\"10\" y=\"5\" width=\"20\" height=\"10\"/></svg>");
+    ProjectBoxes boxes;
+    boxes.answers["Save Project?"] = 1;
+    ProjectFileDialogs dialogs;
+    dialogs.answer = svg;
+    window.ui->action_Open->trigger();
+    Shape *page = doc()->firstShape();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(GroupShape::nextSibling(page), nullptr);
+    EXPECT_EQ(window.positionControl()->sbX->valueInUnits(), 0.0);
+    EXPECT_EQ(window.positionControl()->sbY->valueInUnits(), 0.0);
+    EXPECT_EQ(window.sizeControl()->sbX->valueInUnits(), 0.0);
+
+    const Rect2 box = page->bounds();
+    EXPECT_NEAR(box.x, 10.0f, 1e-3f);
+    EXPECT_NEAR(box.right(), 30.0f, 1e-3f);
+    EXPECT_NEAR(box.y, 185.0f, 1e-3f);
+    EXPECT_NEAR(box.top(), 195.0f, 1e-3f);
+
+    // Selected, the fields show it where it lies (the centre is the pivot).
+    window.setSelectionAndNotify({page});
+    EXPECT_NEAR(window.positionControl()->sbX->valueInUnits(), 20.0, 1e-3);
+    EXPECT_NEAR(window.positionControl()->sbY->valueInUnits(), 190.0, 1e-3);
+    EXPECT_NEAR(window.sizeControl()->sbX->valueInUnits(), 20.0, 1e-3);
+    EXPECT_NEAR(window.sizeControl()->sbY->valueInUnits(), 10.0, 1e-3);
+    window.setSelectionAndNotify({});
+    appState().workspace.setBedSize(savedBed);
 }
 
 TEST_F(Projects, TheProjectsDeviceSwitchesBeforeTheShapesAreReadUnlessDeclined)
