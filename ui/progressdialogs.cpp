@@ -39,7 +39,13 @@ public:
     void setMaximum(int maximum) override { m_dialog.setMaximum(maximum); }
     void setLabelText(const QString &text) override { m_dialog.setLabelText(text); }
     void setRange(int minimum, int maximum) override { m_dialog.setRange(minimum, maximum); }
-    void close() override { m_dialog.hide(); }
+    // Reset, not only hide: a dialog not yet shown still has its show timer
+    // running, and would come up over the message box it was closed for.
+    void close() override
+    {
+        m_dialog.reset();
+        m_dialog.hide();
+    }
     // Reset clears the cancel flag and the show timer the hidden dialog
     // kept; the value comes back after it.
     void reopen(int value) override

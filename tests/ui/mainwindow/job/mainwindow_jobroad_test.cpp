@@ -14,11 +14,15 @@
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/dialogs/filedialogs.h"
 #include "ui/dialogs/framing/previewdialog.h"
+#include "ui/progressdialogs.h"
+#include "support/waitfor.h"
 
 #include "ui_mainwindow.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -513,5 +517,41 @@ TEST_F(JobRoadTest, AFailingMachineFileWriteKeepsTheOldFileAndSaysSaveFailed)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("old"));
+    EXPECT_FALSE(window().isGenerating());
+}
+
+// Save on the Laser dock, where a folder stands at the chosen name: the
+// error box is up with the "Writing ..." window closed for good, so the box
+// is the one thing to answer, however long it stays up.
+TEST_F(JobRoadTest, AFailedSaveShowsItsErrorWithTheProgressWindowGone)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("plate.nc");
+    ASSERT_TRUE(QDir().mkpath(path)); // root writes anywhere: a folder refuses the file
+    protocol.fileType = QStringLiteral("GCode");
+    protocol.fileExtensions = {"nc"};
+    protocol.encoded = QByteArray(1024, 'g');
+    addToDocument({squareAt(10, 10, 20, &layer)});
+    setFileDialogHandler([&](const FileDialogRequest &, int &) { return QStringList{path}; });
+    installProgressDialogs();
+    QStringList shownWithTheBox;
+    setAlertHandler([&](const AlertBoxRequest &box) {
+        boxes.append(box);
+        // Longer than the progress window's 200 ms show delay.
+        processUntil([] { return false; }, 400);
+        for (const QProgressDialog *d : window().findChildren<QProgressDialog *>())
+            if (d->isVisible())
+                shownWithTheBox << d->labelText();
+        return 0;
+    });
+    window().updateOutputButtons(); // the design changed behind the window's back
+    ASSERT_TRUE(window().ui->pbSaveToUFile->isEnabled());
+    window().ui->pbSaveToUFile->click();
+    setProgressDialogFactory({});
+
+    EXPECT_EQ(titles(), QStringList{"Save failed"});
+    EXPECT_EQ(boxes.value(0).text, QString("Vantor was unable to write to '%1'").arg(path));
+    EXPECT_TRUE(shownWithTheBox.isEmpty()) << shownWithTheBox.join(", ").toStdString();
+    EXPECT_TRUE(QFileInfo(path).isDir());
     EXPECT_FALSE(window().isGenerating());
 }
