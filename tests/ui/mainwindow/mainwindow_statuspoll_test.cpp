@@ -616,3 +616,22 @@ TEST_F(StatusPoll, AMissingPortIsKeptAndASilentMachineIsNotReady)
     setSerialPortLister({});
 }
 
+// Showing the window restores its stored place, on the first show only.
+TEST_F(StatusPoll, TheFirstShowRestoresTheStoredPlace)
+{
+    AppPrefs &prefs = *appState().prefs;
+    prefs.windowState = window().saveState(0);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    prefs.windowPosX = float(screen.x() + 20);
+    prefs.windowPosY = float(screen.y() + 20);
+    const QSize stored = window().minimumSizeHint().expandedTo(QSize(700, 500)) + QSize(10, 10);
+    prefs.windowSizeX = float(stored.width());
+    prefs.windowSizeY = float(stored.height());
+    window().show();
+    EXPECT_EQ(window().size(), stored);
+    window().hide();
+    prefs.windowSizeX = float(stored.width() + 200);
+    window().show();
+    EXPECT_EQ(window().size(), stored);
+    window().hide();
+}
