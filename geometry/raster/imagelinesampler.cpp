@@ -4,6 +4,7 @@
 
 #include "geometry/raster/imagelinesampler.h"
 
+#include "geometry/raster/pitchcount.h"
 #include "model/shapes/pathshape.h"
 
 #include <QDebug>
@@ -148,8 +149,8 @@ bool ImageLineSampler::initialize()
     }
     width = maxX - minX;
     height = maxY - minY;
-    widthSteps = width / step;
-    heightSteps = height / step;
+    widthSteps = pitchesIn(width, step);
+    heightSteps = pitchesIn(height, step);
     const double c = std::ceil(widthSteps);
     const double l = std::ceil(heightSteps);
     if (!(c * l < double(kMaxSamples)) || !(c < double(kMaxSamples)) || !(l < double(kMaxSamples))) {

@@ -5,6 +5,7 @@
 #include "geometry/raster/rasterscanner.h"
 
 #include "app/core/progress.h"
+#include "geometry/raster/pitchcount.h"
 #include "model/layers/cutsetting.h"
 #include "model/shapes/bitmapshape.h"
 #include "model/shapes/groupshape.h"
@@ -227,8 +228,8 @@ void RasterScanner::scanShapes(const QList<Shape *> &list, float angle, float st
 
 bool RasterScanner::buildRows()
 {
-    const double fr = std::floor(double(minY) / interval);
-    const double lr = std::ceil(double(maxY) / interval);
+    const double fr = std::floor(pitchesIn(minY, interval));
+    const double lr = std::ceil(pitchesIn(maxY, interval));
     if (!std::isfinite(fr) || !std::isfinite(lr) || lr - fr + 1.0 > double(kMaxRows)) {
         qDebug() << "RasterScanner: row table too large:" << (lr - fr + 1.0) << "rows";
         return false;
@@ -574,7 +575,7 @@ void RasterScanner::emitRampSpan(const Point2 &from, const Point2 &to, const Poi
 {
     const Point2 d = to - from;
     const double len = std::sqrt(double(d.x) * d.x + double(d.y) * d.y);
-    const double steps = std::ceil(len / interval);
+    const double steps = std::ceil(pitchesIn(len, interval));
     if (!(steps >= 1.0) || steps > double(kMaxRows))
         return;
     const int n = int(steps);

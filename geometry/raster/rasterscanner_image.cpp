@@ -11,6 +11,7 @@
 #include "geometry/raster/halftone.h"
 #include "geometry/raster/imagelinesampler.h"
 #include "geometry/raster/imagemodes.h"
+#include "geometry/raster/pitchcount.h"
 #include "model/document/appprefs.h"
 #include "model/layers/cutsetting.h"
 #include "model/shapes/bitmapshape.h"
@@ -157,8 +158,8 @@ bool RasterScanner::placeImage(BitmapShape *image, Matrix2 &m, Rect2 &r, int &co
         first = false;
     }
     rowOffset = (r.height - scanBounds.height) * 0.5f;
-    const double c = double(r.width) / interval;
-    const double h = double(r.height) / interval;
+    const double c = pitchesIn(r.width, interval);
+    const double h = pitchesIn(r.height, interval);
     if (!std::isfinite(c) || !std::isfinite(h) || c < 0.0 || h < 0.0 || c * h >= double(kMaxRasterPixels)) {
         columns = c > 2e9 || !std::isfinite(c) ? -1 : int(c);
         pixelRows = h > 2e9 || !std::isfinite(h) ? -1 : int(h);
@@ -262,7 +263,7 @@ void RasterScanner::addBitmapRows(BitmapShape *image)
         if (progressDialog)
             progressDialog->setLabelText(QCoreApplication::translate("CutBuilder", kLabelRamp));
         // No clear pixel lies farther than the raster's larger side.
-        const double rampPixels = double(subLayer.rampLength) / pitch;
+        const double rampPixels = pitchesIn(subLayer.rampLength, pitch);
         const int limit = std::max(mono.width(), mono.height()) + 1;
         addRampImageRows(mono, image, rampPixels < limit ? int(rampPixels) : limit);
         return;

@@ -5,6 +5,7 @@
 
 #include "app/core/appstate.h"
 #include "geometry/paint/shapepainter.h"
+#include "geometry/raster/pitchcount.h"
 #include "model/document/appprefs.h"
 #include "model/layers/layerpalette.h"
 #include "model/shapes/bitmapshape.h"
@@ -39,8 +40,8 @@ void ShapeBitmapRenderer::setupForBounds(const Rect2 &box)
     const float tolerance = prefs ? prefs->curveTolerance : AppPrefs().curveTolerance;
     toleranceSquared = tolerance * tolerance;
 
-    pixelWidth = std::trunc(float(std::ceil(double(box.width) * p)));
-    pixelHeight = std::trunc(float(std::ceil(double(box.height) * p)));
+    pixelWidth = std::trunc(float(std::ceil(pitchesIn(box.width, 1.0 / p))));
+    pixelHeight = std::trunc(float(std::ceil(pitchesIn(box.height, 1.0 / p))));
 
     const double s = std::min(double(pixelWidth) / box.width, double(pixelHeight) / box.height);
     const double sx = prefs && prefs->mirrorX ? -s : s;

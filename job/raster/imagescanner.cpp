@@ -8,6 +8,7 @@
 #include "geometry/raster/dithertables.h"
 #include "geometry/raster/halftone.h"
 #include "geometry/raster/imagemodes.h"
+#include "geometry/raster/pitchcount.h"
 #include "geometry/raster/spanlist.h"
 #include "model/layers/cutsetting.h"
 #include "model/shapes/bitmapshape.h"
@@ -153,8 +154,8 @@ void ImageScanner::GenerateTargetImage(Shape *shape, float mmPerDot)
             first = false;
         }
 
-        const float width = bounds.width / mmPerDot;
-        const float height = bounds.height / mmPerDot;
+        const float width = float(pitchesIn(bounds.width, mmPerDot));
+        const float height = float(pitchesIn(bounds.height, mmPerDot));
         // Written so that a NaN size is refused too.
         if (!(width <= kMaxTargetPixels) || !(height <= kMaxTargetPixels))
             return;
@@ -262,8 +263,8 @@ void ImageScanner::buildRows(const QList<Shape *> &shapes, float angle, bool mir
     for (const TargetImage *t : std::as_const(order))
         u.unite(t->bounds);
 
-    const float firstRow = std::floor(u.y / step);
-    const float lastRow = std::ceil((u.height + u.y + step) / step);
+    const float firstRow = float(std::floor(pitchesIn(u.y, step)));
+    const float lastRow = float(std::ceil(pitchesIn(u.height + u.y + step, step)));
     // Pictures far apart: no row table of that size could be allocated.
     if (!(std::fabs(firstRow) < 1e9f) || !(std::fabs(lastRow) < 1e9f))
         throw std::bad_alloc();
@@ -289,7 +290,7 @@ void ImageScanner::buildRows(const QList<Shape *> &shapes, float angle, bool mir
             const float top = t->bounds.y;
             if (!(top <= y && y < top + t->bounds.height))
                 continue;
-            const int r = int((y - top) / step);
+            const int r = int(pitchesIn(y - top, step));
             if (r < 0 || r >= t->processed.height() || r >= t->mask.height())
                 continue;
             const uchar *maskRow = t->mask.constScanLine(r);
@@ -325,8 +326,8 @@ void ImageScanner::buildRows(const QList<Shape *> &shapes, float angle, bool mir
                 uncovered.clear();
                 subtractSpans(covered, {runStart, runEnd}, uncovered);
                 for (const FloatSpan &part : uncovered) {
-                    const float limit = std::min((part.end - left) / step, pixelEnd);
-                    int s = int((part.start - left) / step);
+                    const float limit = std::min(float(pitchesIn(part.end - left, step)), pixelEnd);
+                    int s = int(pitchesIn(part.start - left, step));
                     while (true) {
                         while (float(s) < limit && bitSet(bits, s))
                             ++s;

@@ -5,6 +5,7 @@
 #include "app/core/debuglog.h"
 #include "model/document/appprefs.h"
 #include "model/layers/cutsetting.h"
+#include "tests/geometry/raster/rastertestsupport.h"
 #include "tests/geometry/raster/scannertestsupport.h"
 #include "tests/model/shapes/bitmaptestsupport.h"
 #include "tests/model/shapes/pathfixtures.h"
@@ -73,6 +74,24 @@ TEST_F(ImageRowsTest, DitheredRowsSitOnThePixelColumns)
     img->powerScale = 0.5f;
     img->invalidate();
     EXPECT_EQ(scan(img).front().power, 0.5f);
+}
+
+TEST_F(ImageRowsTest, PicturesOfWholePitchesKeepTheirLastRowAndColumn)
+{
+    const QImage black = greyImage(40, 10, [](int, int) { return 0; });
+    for (const PitchCountCase &c : kPitchCountCases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " mm at " << c.dpi << " dpi");
+        layer.dpi = c.dpi;
+        const float pitch = 25.4f / c.dpi;
+        BitmapShape *img = image(black, c.width, c.height);
+        const auto s = scan(img, 0.0f, pitch);
+        ASSERT_EQ(s.size(), size_t(c.rows));
+        for (const Span &sp : s) {
+            EXPECT_NEAR(sp.x1 - sp.x0, float(c.columns) * pitch, 1e-3f);
+            EXPECT_LT(std::fabs(sp.x1 - sp.x0 - c.width), pitch);
+        }
+        EXPECT_LT(std::fabs(s.back().y0 - s.front().y0 + pitch - c.height), pitch);
+    }
 }
 
 TEST_F(ImageRowsTest, TransparentPicturesBurnNothing)

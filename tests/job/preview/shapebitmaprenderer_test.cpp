@@ -77,6 +77,11 @@ TEST(ShapeBitmapRenderer, LargePicturesAre16Bit)
     r.setupForBounds(Rect2(0, 0, 10.01f, 0.05f));
     EXPECT_EQ(r.pixelWidth, 101.0f);
     EXPECT_EQ(r.pixelHeight, 1.0f);
+    // A hair over a whole pixel is that pixel, not one more.
+    r.dpi = 127;
+    r.setupForBounds(Rect2(0, 0, 20.00001f, 4.99999f));
+    EXPECT_EQ(r.pixelWidth, 100.0f);
+    EXPECT_EQ(r.pixelHeight, 25.0f);
 }
 
 TEST(ShapeBitmapRenderer, MirrorsLikeTheMachine)

@@ -97,6 +97,30 @@ TEST_F(ImageScannerTest, OutputPathCarriesTheLayerAndRowsSitOnPixelColumns)
     EXPECT_EQ(scanner->output, nullptr);
 }
 
+TEST_F(ImageScannerTest, PicturesOfWholePitchesKeepTheirLastRowAndColumn)
+{
+    for (const PitchCountCase &c : kPitchCountCases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " mm at " << c.dpi << " dpi");
+        layer.dpi = c.dpi;
+        BitmapShape *img = image(solid(40, 10, 0));
+        img->halfWidth = c.width * 0.5f;
+        img->halfHeight = c.height * 0.5f;
+        img->invalidate();
+        const auto s = scan({img});
+        const TargetImage &t = scanner->targets.at(img);
+        EXPECT_EQ(t.processed.width(), c.columns);
+        EXPECT_EQ(t.processed.height(), c.rows);
+        ASSERT_EQ(s.size(), size_t(c.rows));
+        // The engraved extent is the picture's, short of it by less than a pitch.
+        const float pitch = 25.4f / c.dpi;
+        for (const Span &sp : s) {
+            EXPECT_NEAR(sp.x1 - sp.x0, float(c.columns) * pitch, 1e-3f);
+            EXPECT_LT(std::fabs(sp.x1 - sp.x0 - c.width), pitch);
+        }
+        EXPECT_LT(std::fabs(s.back().y0 - s.front().y0 + pitch - c.height), pitch);
+    }
+}
+
 TEST_F(ImageScannerTest, TheLaterPictureWinsInTheOverlapEvenWhereItIsWhite)
 {
     BitmapShape *black = image(solid(10, 4, 0));        // x -5 .. 5
