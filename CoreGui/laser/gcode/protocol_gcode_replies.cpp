@@ -161,8 +161,10 @@ bool Protocol_GCode_Thread::classifyReply(const QByteArray &in, bool echoOk, boo
                 explainGrblReply(line);
             return true;
         }
-        post(QString::fromUtf8(line), 2);
         collectReplies = false;
+        if (quietRefusal)
+            return true;
+        post(QString::fromUtf8(line), 2);
         reportFirmwareError(line);
         return true;
     }
@@ -392,8 +394,16 @@ void Protocol_GCode_Thread::drainReplies(QByteArray &line, QList<int> &inFlight,
         trimTrailing(t);
         if (t.isEmpty())
             continue;
-        bool handled = classifyReply(t, false, true);
-        stripBracePrefix(t);
+        QByteArray bare = t;
+        stripBracePrefix(bare);
+        const bool refusal = bare.startsWith("error") ||
+                             (bare.startsWith("Cannot run") && owner->name() == QLatin1String("Faelite Pro"));
+        // After the halting reply the lines still in the controller's buffer
+        // are refused one by one: told once, the rest is only counted.
+        quietRefusal = haltTold && refusal;
+        bool handled = classifyReply(t, false, !quietRefusal);
+        quietRefusal = false;
+        t = bare;
         bool halting = false;
         if (t == "ok") {
             ++replyCount;
@@ -415,8 +425,13 @@ void Protocol_GCode_Thread::drainReplies(QByteArray &line, QList<int> &inFlight,
         if (halting) {
             errorSeen = true;
             // Once for the line that halts, not for every line after it.
-            if (owner->msgCallback)
-                post(threadText("On or near line %1:").arg(okCount + 1), 1);
+            if (!haltTold) {
+                haltTold = true;
+                if (owner->msgCallback)
+                    post(threadText("On or near line %1:").arg(okCount + 1), 1);
+            } else if (refusal) {
+                ++refusedAfterHalt;
+            }
         }
         if (handled && !inFlight.isEmpty()) {
             const int released = inFlight.takeFirst();

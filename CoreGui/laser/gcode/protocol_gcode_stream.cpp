@@ -561,8 +561,11 @@ void Protocol_GCode_Thread::streamBuffered(const QByteArray &segment)
     // The outcome is in place before the job is announced as ended.
     publishOutcome(false, c);
     if (owner->msgCallback) {
-        if (pos < size && !quitRequested)
+        // A refused job is halted even when its last line was already sent.
+        if ((pos < size || errorSeen) && !quitRequested)
             post(errorSeen || abortRequested ? threadText("Job halted") : threadText("Connection lost"), 2);
+        if (refusedAfterHalt > 0)
+            post(threadText("Further lines refused: %1").arg(refusedAfterHalt), 1);
         postStreamEnd(pos >= size && c.bytesInFlight < 1, false, jobLines, segment);
     }
     endStream();

@@ -218,6 +218,8 @@ void Protocol_GCode_Thread::runStream()
     // The real-time queue is not emptied here: an override the user gave
     // right after the hand-over is for this job.
     errorSeen = false;
+    haltTold = false;
+    refusedAfterHalt = 0;
     streamJob();
     if (abortRequested) {
         abortRequested = false;
@@ -440,7 +442,10 @@ bool Protocol_GCode_Thread::machineHomes() const
 {
     if (homingUnavailable)
         return false;
-    return firmwareSetting(22).value_or(0.0f) > 0.0f || owner->homeOnConnect;
+    // Unread counts as on: unlocking a machine that homes frees a head
+    // whose position the reset lost.
+    const std::optional<float> homing = firmwareSetting(22);
+    return !homing || *homing != 0.0f || owner->homeOnConnect;
 }
 
 Protocol_GCode_Thread_Grbl::Protocol_GCode_Thread_Grbl(Protocol_GCode_Base *o)

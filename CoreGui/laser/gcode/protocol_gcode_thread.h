@@ -154,6 +154,12 @@ public:
     // been handed to the controller (or the link is gone).
     std::atomic<bool> stopping{false};
     std::atomic<bool> errorSeen{false};
+    // The halting reply of this stream has been told; the refusals that
+    // follow it are counted into one line at the end instead.
+    bool haltTold = false;
+    int refusedAfterHalt = 0;
+    // Set around classifying a counted refusal: it posts nothing.
+    bool quietRefusal = false;
     std::atomic<bool> resetRequired{false};
     std::atomic<bool> pauseRequested{false};
     // The pause has been written to the controller and the resume not yet:
@@ -181,7 +187,8 @@ public:
     // A stop reset the controller: its lock message is no cue to unlock on
     // a machine that homes (a reset in motion loses the position).
     std::atomic<bool> stopReset{false};
-    // The machine homes: "$22" is on, or the device homes on connect.
+    // The machine may home: "$22" is on or was never read, or the device
+    // homes on connect.
     bool machineHomes() const;
 
 protected:

@@ -21,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -336,16 +337,25 @@ TEST(GCodeMachine, HomingRefusedAtConnectIsToldOnceAndNotAskedAgain)
 }
 
 // A stop resets GRBL in motion: "ALARM:3", position lost. On a machine
-// that homes the alarm stays for the user's Home; where it cannot home the
-// controller is unlocked as before.
+// that homes the alarm stays for the user's Home; only where "$22=0" was
+// read is the controller unlocked. Without the settings fetch "$22" is
+// unknown and may be on: no unlock either.
 TEST(GCodeMachine, AStopOnAHomingMachineLeavesTheAlarmStanding)
 {
-    for (const bool homes : {true, false}) {
-        SCOPED_TRACE(homes ? "homes" : "cannot home");
+    struct Case { const char *homing; bool fetch; bool unlock; };
+    const Case cases[] = {{"1", true, false}, {"0", true, true}, {"1", false, false}, {"0", false, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "$22=" << c.homing << (c.fetch ? " read" : " not read"));
+        const bool homes = !c.unlock;
         MachineRig<> rig;
-        rig.fake->grbl.settings[22] = homes ? "1" : "0";
-        ASSERT_TRUE(rig.start());
-        ASSERT_TRUE(waitFor([&] { return rig.protocol.firmwareSetting(22).has_value(); }));
+        rig.device.setSettingBool("AllowSettingsFetch", c.fetch);
+        rig.protocol.setDevice(&rig.device);
+        rig.fake->grbl.settings[22] = c.homing;
+        ASSERT_TRUE(rig.start(c.fetch));
+        if (c.fetch)
+            ASSERT_TRUE(waitFor([&] { return rig.protocol.firmwareSetting(22).has_value(); }));
+        else
+            EXPECT_FALSE(rig.fake->grbl.lines().contains("$$"));
         rig.fake->grbl.blockTimeMs = 50;
         QByteArray job;
         for (int i = 0; i < 200; ++i)
@@ -374,7 +384,12 @@ TEST(GCodeMachine, AStopOnAHomingMachineLeavesTheAlarmStanding)
             EXPECT_TRUE(rig.received("$H"));
             ASSERT_TRUE(rig.idle());
             ASSERT_TRUE(rig.protocol.JogXY(1, 2, 0, 0, 0));
-            EXPECT_TRUE(rig.received("$J=G91G21  X1 Y2 F6000"));
+            // The feed comes from "$110", unread without the fetch.
+            EXPECT_TRUE(waitFor([&] {
+                const QList<QByteArray> lines = rig.fake->grbl.lines();
+                return std::any_of(lines.cbegin(), lines.cend(),
+                                   [](const QByteArray &l) { return l.startsWith("$J=G91G21  X1 Y2 F"); });
+            }));
             ASSERT_TRUE(rig.idle());
             EXPECT_EQ(rig.messages.count(QStringLiteral("error:9")), lockedOut);
         }

@@ -298,6 +298,37 @@ TEST(GCodeStream, HaltingRepliesEndTheJobWithTheirMessages)
     }
 }
 
+// A machine in alarm refuses every line of a job with "error:9": the user
+// is told once (the controller's line, its explanation, the line, the
+// halt) and the refusals of the lines still in its buffer are one count.
+TEST(GCodeStream, ARefusedJobIsToldOnce)
+{
+    PtyRig<> rig;
+    ASSERT_TRUE(rig.start());
+    rig.fake->grbl.raiseAlarm(1);
+    ASSERT_TRUE(waitFor([&] { return rig.messages.has(QStringLiteral("ALARM:1")); }));
+    const int before = rig.fake->grbl.lineCount;
+    QByteArray job;
+    for (int i = 0; i < 42; ++i)
+        job += "G1X" + QByteArray::number(i) + "F600\n";
+    rig.stream(job);
+    ASSERT_TRUE(waitFor([&] { return rig.messages.completed(); }));
+    const int refused = rig.fake->grbl.lineCount - before;
+    // The first refusal comes back while the buffer still holds more lines.
+    ASSERT_GT(refused, 1);
+    const QString explanation = QStringLiteral("G-code locked out during alarm or jog state.");
+    EXPECT_EQ(rig.messages.count(QStringLiteral("error:9")), 1);
+    EXPECT_EQ(rig.messages.count(explanation), 1);
+    const QStringList tail = rig.messages.since(QStringLiteral("error:9"));
+    const QStringList expected{QStringLiteral("error:9"), explanation, QStringLiteral("On or near line 1:"),
+                               QStringLiteral("Job halted"),
+                               QStringLiteral("Further lines refused: %1").arg(refused - 1)};
+    ASSERT_GT(tail.size(), expected.size());
+    EXPECT_EQ(tail.mid(0, expected.size()), expected);
+    EXPECT_TRUE(tail.at(expected.size()).startsWith(QLatin1String("Stream completed in 0:")));
+    EXPECT_FALSE(rig.protocol.lastReplyOk);
+}
+
 TEST(GCodeStream, LostLinkEndsTheJobAndNothingStaleReachesTheNextPort)
 {
     PtyRig<> rig;
