@@ -98,7 +98,7 @@ void Protocol_JCZFiber_Thread::queueJumpTo(double x, double y, bool applyDelay)
             queueListCommand(JczOp::kListJumpDelay, uint16_t(delay));
         }
     }
-    queueListCommand(JczOp::kListJump, uint16_t(wx), uint16_t(wy), 0, uint16_t(std::min(std::lround(d), 65535L)), 0);
+    queueListCommand(JczOp::kListJump, uint16_t(wx), uint16_t(wy), 0, uint16_t(std::min(std::trunc(d), 65535.0)), 0);
     hasLastAngle = false;
     lastX = ix;
     lastY = iy;
@@ -110,19 +110,22 @@ void Protocol_JCZFiber_Thread::queueMarkTo(double x, double y)
 {
     const int32_t ix = clampField(x), iy = clampField(y);
     const double dx = ix - lastX, dy = iy - lastY;
-    const long d = std::min(std::lround(std::hypot(dx, dy)), 65535L);
+    const double d = std::min(std::trunc(std::hypot(dx, dy)), 65535.0);
     uint16_t corner = 0;
     if (d >= 1) {
         const double angle = qRadiansToDegrees(std::atan2(dy, dx));
         if (hasLastAngle) {
-            // The smallest angle between the two directions.
+            // The smallest angle between the two directions: a straight run
+            // across the ±180° seam is no sharp corner.
             double turn = std::fabs(std::remainder(angle - lastAngle, 360.0));
             turn = std::min(turn, 90.0);
-            corner = uint16_t(std::min(std::lround(turn * 32768.0 / 90.0), 32768L));
+            corner = uint16_t(std::min(std::trunc(turn * 32768.0 / 90.0), 32768.0));
         }
         lastAngle = angle;
         hasLastAngle = true;
     }
+    // A mark of no length (a repeated point) keeps the direction it came
+    // from: the turn after it is still a turn.
     const uint16_t wx = positionWord(ix), wy = positionWord(iy);
     queueListCommand(JczOp::kListMark, wx, wy, corner, uint16_t(d), 0);
     lastX = ix;

@@ -134,6 +134,21 @@ TEST(JczExecution, OnePacketJobsStartAtOnceLongerOnesAfterTheSecondPacket)
     }
 }
 
+// With no output port configured a job writes no output of its own: the
+// words are 0 in job mode (bit 8 cleared) and 0x100 when stopped or ended,
+// so bit 0 is never switched on for the user.
+TEST(JczExecution, AJobWithoutConfiguredPortsWritesOnlyTheGuideLightBit)
+{
+    JczRig rig;
+    startJob(rig, 10, true);
+    ASSERT_TRUE(waitJobEnd(rig));
+    const std::vector<uint16_t> words = outputWords(rig.board.commands());
+    ASSERT_FALSE(words.empty());
+    EXPECT_EQ(words.front(), 0x0000);
+    for (uint16_t w : words)
+        EXPECT_EQ(w & ~0x100, 0) << std::hex << w;
+}
+
 TEST(JczExecution, AJobsOutputsMessageDonePulseAndEvent)
 {
     EventRecorder recorder;

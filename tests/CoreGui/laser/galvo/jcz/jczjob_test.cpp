@@ -239,6 +239,46 @@ TEST(JczJob, FiberLayerSetupInOrder)
     EXPECT_EQ(Seq(got.begin(), got.begin() + long(expected.size())), expected);
 }
 
+// The words the board reads in its own units, computed by hand for a
+// 100 mm field (655.35 units per mm, scale 1).
+TEST(JczJob, SpeedJumpDelayPulseWidthAndCornerWords)
+{
+    JobRig rig([](GalvoSettings &s) {
+        s.fiberType = 1;
+        s.qPulseWidthEnabled = true;
+    });
+    Plan plan;
+    CutSetting *l = plan.layer(500, 50);
+    plan.sub(l).QPulseWidth = 200.0f;
+    plan.path(l, {{30, 50}, {38, 50}, {38, 58}});
+    ASSERT_TRUE(rig.run(plan));
+    const Seq got = rig.list();
+    // Speeds: mm/s × 655.35 × 1.278 / 1000: 500 → 418.77, 4000 → 3350.16.
+    EXPECT_TRUE(contains(got, jcz(0x800C, 419)));
+    EXPECT_TRUE(contains(got, jcz(0x8006, 3350)));
+    // The MOPA pulse width in the second word.
+    EXPECT_TRUE(contains(got, jcz(0x8026, 0, 200)));
+    // The jump of 13107 units passes the 10 mm limit: the longest delay,
+    // 400 µs, in 10 µs units; then the jump and the two marks of 8 mm
+    // (5242.8 units: 5243), the second turned by 90°.
+    const Seq moves = only(got, {0x800D, 0x8001, 0x8005});
+    const auto jump = std::find_if(moves.begin(), moves.end(), [](const JczCmd &c) { return c.opcode == 0x8001; });
+    ASSERT_NE(jump, moves.begin());
+    ASSERT_GE(moves.end() - jump, 3);
+    EXPECT_EQ(*(jump - 1), jcz(0x800D, 40));
+    EXPECT_EQ(jump->p[0], 0x8000 - 13107);
+    EXPECT_EQ(jump->p[3], 13107);
+    const JczCmd &first = *(jump + 1), &second = *(jump + 2);
+    EXPECT_EQ(first.opcode, 0x8005);
+    EXPECT_EQ(first.p[0], 0x8000 - 7864);
+    EXPECT_EQ(first.p[2], 0);
+    EXPECT_EQ(first.p[3], 5243);
+    EXPECT_EQ(second.opcode, 0x8005);
+    EXPECT_EQ(second.p[0], 0x8000 - 7864);
+    EXPECT_EQ(second.p[2], 32768);
+    EXPECT_EQ(second.p[3], 5243);
+}
+
 TEST(JczJob, ConstantPowerJumpsOnlyAtGapsWithTheEndDelays)
 {
     JobRig rig;

@@ -113,7 +113,7 @@ TEST_F(JczList, JumpsAndSpeedsAreQueuedOnlyWhenTheyChange)
     EXPECT_EQ(got[5].opcode, 0x8001);
     EXPECT_EQ(got[5].p[0], 0xFFFF);
     EXPECT_EQ(got[5].p[1], 0x0001);
-    EXPECT_EQ(got[5].p[3], 46413);
+    EXPECT_EQ(got[5].p[3], 46412); // 46412.88, truncated
     EXPECT_EQ(got[6].opcode, 0x8001);
     EXPECT_EQ(got[6].p[0], 0x0001);
     EXPECT_EQ(got[6].p[3], 65535); // the length is capped
@@ -150,6 +150,23 @@ TEST_F(JczList, MarksCarryTheCornerWordOfTheTurn)
         EXPECT_NEAR(c.p[2], marks[i].corner, 2) << i;
     }
     EXPECT_EQ(got[2].p[3], 1000);
+}
+
+// The corner word and the lengths are truncated, not rounded.
+TEST_F(JczList, CornerAndLengthWordsAreTruncated)
+{
+    thread.queueJumpTo(0, 0, false);
+    thread.queueMarkTo(1000, 0);
+    thread.queueMarkTo(2000, 400); // 21.80° × 32768 / 90 = 7937.65; length 1077.03
+    thread.queueMarkTo(2002, 403); // length 3.61
+    thread.queueJumpTo(2004, 406, false); // length 3.61
+    const std::vector<Cmd> got = buffered();
+    ASSERT_EQ(got.size(), 5u);
+    EXPECT_EQ(got[2].p[2], 7937);
+    EXPECT_EQ(got[2].p[3], 1077);
+    EXPECT_EQ(got[3].p[3], 3);
+    EXPECT_EQ(got[4].opcode, 0x8001);
+    EXPECT_EQ(got[4].p[3], 3);
 }
 
 TEST_F(JczList, LaserPowerByLaserType)
