@@ -209,6 +209,29 @@ TEST(RuidaEncoder, PerVertexPowerRewritesLayerPowersOrWritesImmediatePower)
     EXPECT_GE(out.indexOf(hexBytes("C0 00 0010 C0 10 0010 AA 5878")), 0) << out.toHex(' ').toStdString();
 }
 
+// A raster row's immediate power is the pixel's factor of full power, on
+// a layer set to 10-60 % as on any other: black 100 %, half grey 50 %,
+// quarter grey 25 %. The layer's range reaches only its power records.
+TEST(RuidaEncoder, ImmediatePowerIsThePixelFactorOfFullPower)
+{
+    DspPlan p;
+    CutSetting *layer = p.addLayer(0);
+    layer->subLayers[0].minPower = 10.0f;
+    layer->subLayers[0].maxPower = 60.0f;
+    PathShape *row = p.addPath(layer, {{0, 0}, {1, 0}, {2, 0}, {3, 0}}, false);
+    row->pathFlags |= PathShape::RasterOutlineFlag;
+    row->verts[1].c0x = 1.0f;  // 16383 = 7F 7F
+    row->verts[2].c0x = 0.5f;  // round(8191.5) = 8192 = 40 00
+    row->verts[3].c0x = 0.25f; // round(4095.75) = 4096 = 20 00
+    const QByteArray out = encode(p, RDC644XG);
+    // 10 % = round(1638.3) = 1638 = 0C 66; 60 % = round(9829.8) = 9830 = 4C 66.
+    EXPECT_GE(out.indexOf(hexBytes("C6 31 00 0C 66")), 0) << out.toHex(' ').toStdString();
+    EXPECT_GE(out.indexOf(hexBytes("C6 32 00 4C 66")), 0) << out.toHex(' ').toStdString();
+    EXPECT_GE(out.indexOf(hexBytes("C7 7F7F C2 7F7F AA 0768")), 0) << out.toHex(' ').toStdString();
+    EXPECT_GE(out.indexOf(hexBytes("C7 4000 C2 4000 AA 0768")), 0) << out.toHex(' ').toStdString();
+    EXPECT_GE(out.indexOf(hexBytes("C7 2000 C2 2000 AA 0768")), 0) << out.toHex(' ').toStdString();
+}
+
 TEST(RuidaEncoder, ZReturnsAfterEveryItemUnlessOptimised)
 {
     struct Case
