@@ -325,7 +325,9 @@ TEST(GCodeStream, ARefusedJobIsToldOnce)
                                QStringLiteral("Further lines refused: %1").arg(refused - 1)};
     ASSERT_GT(tail.size(), expected.size());
     EXPECT_EQ(tail.mid(0, expected.size()), expected);
-    EXPECT_TRUE(tail.at(expected.size()).startsWith(QLatin1String("Stream completed in 0:")));
+    const QString end = tail.at(expected.size());
+    EXPECT_TRUE(end.startsWith(QLatin1String("Job halted after 0:"))) << end.toStdString();
+    EXPECT_TRUE(end.endsWith(QStringLiteral(" of 42 lines sent"))) << end.toStdString();
     EXPECT_FALSE(rig.protocol.lastReplyOk);
 }
 
