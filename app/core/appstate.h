@@ -121,6 +121,10 @@ public:
     LaserDevice *device = nullptr;
     QList<CutSetting *> defaultVectorCuts;
     QList<CutSetting *> defaultImageCuts;
+    // What a new vector or image layer starts from ("DefaultCutSetting",
+    // "DefaultImgSetting" in prefs.ini); built with the record's objects.
+    CutSetting *defaultCutSetting = nullptr;
+    CutSetting *defaultImgSetting = nullptr;
     CutSetting *copiedVectorCut = nullptr;
     CutSetting *copiedImageCut = nullptr;
     QList<QIcon> paletteIcons;

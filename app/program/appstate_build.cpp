@@ -11,11 +11,15 @@ AppStateObjects::AppStateObjects(AppState &state)
     : m_state(state),
       m_copiedVectorCut(std::make_unique<CutSetting>()),
       m_copiedImageCut(std::make_unique<CutSetting>()),
+      m_defaultCutSetting(std::make_unique<CutSetting>()),
+      m_defaultImgSetting(std::make_unique<CutSetting>()),
       m_cutLibrary(std::make_unique<CutLibrary>()),
       m_undoManager(std::make_unique<UndoManager>())
 {
     state.copiedVectorCut = m_copiedVectorCut.get();
     state.copiedImageCut = m_copiedImageCut.get();
+    state.defaultCutSetting = m_defaultCutSetting.get();
+    state.defaultImgSetting = m_defaultImgSetting.get();
     state.cutLibrary = m_cutLibrary.get();
     state.undoManager = m_undoManager.get();
 }
@@ -28,6 +32,10 @@ AppStateObjects::~AppStateObjects()
     m_state.undoManager = nullptr;
     m_state.cutLibrary = nullptr;
     m_cutLibrary.reset();
+    m_state.defaultImgSetting = nullptr;
+    m_defaultImgSetting.reset();
+    m_state.defaultCutSetting = nullptr;
+    m_defaultCutSetting.reset();
     m_copiedImageCut.reset();
     m_state.copiedImageCut = nullptr;
     m_copiedVectorCut.reset();

@@ -2,7 +2,8 @@
 
 // The model objects of the program-wide state record, which the record's own
 // floor cannot build: the layer-settings clipboard (a vector and an image
-// layer), the current cut library and the undo history.
+// layer), the two default layer settings, the current cut library and the
+// undo history.
 
 #include <memory>
 
@@ -26,6 +27,8 @@ private:
     AppState &m_state;
     std::unique_ptr<CutSetting> m_copiedVectorCut;
     std::unique_ptr<CutSetting> m_copiedImageCut;
+    std::unique_ptr<CutSetting> m_defaultCutSetting;
+    std::unique_ptr<CutSetting> m_defaultImgSetting;
     std::unique_ptr<CutLibrary> m_cutLibrary;
     std::unique_ptr<UndoManager> m_undoManager;
 };

@@ -5,8 +5,10 @@
 #include "model/document/appprefs.h"
 
 #include "app/core/jsonnumber.h"
+#include "model/layers/layerpalette.h"
 
 #include <QGuiApplication>
+#include <QInputMethod>
 #include <QJsonValue>
 
 #include <algorithm>
@@ -15,6 +17,8 @@
 #include <type_traits>
 
 namespace {
+
+InputDirectionReader g_inputDirectionReader = nullptr;
 
 LaserDevice *currentDevice()
 {
@@ -57,6 +61,59 @@ void storeBoth(const char *key, T &field, T value)
 }
 
 } // namespace
+
+AppPrefs::AppPrefs()
+    : themeName(tr("System Theme", "Match Operating System color theme / palette")),
+      defaultThemeName(themeName)
+{
+}
+
+AppPrefs &AppPrefs::operator=(const AppPrefs &other)
+{
+    if (this == &other)
+        return *this;
+    AppPrefs copy(other);
+    // Run-time state of this record that a file's record must not replace.
+    copy.highDpi = highDpi;
+    copy.toolButtonStepMinHDPI = toolButtonStepMinHDPI;
+    copy.toolButtonStepMaxHDPI = toolButtonStepMaxHDPI;
+    copy.fontStepMinHDPI = fontStepMinHDPI;
+    copy.fontStepMaxHDPI = fontStepMaxHDPI;
+    copy.themeNameList = themeNameList;
+    copy.themePaths = themePaths;
+    copy.defaultThemeName = defaultThemeName;
+    copy.themeChanged = themeChanged;
+    copy.calibrationAxis = calibrationAxis;
+    copy.calibrationValues = calibrationValues;
+    copy.useImageCache = useImageCache;
+    copy.axisReversedX = axisReversedX;
+    copy.axisReversedY = axisReversedY;
+    copy.nestServiceUrl = nestServiceUrl;
+    if (!other.saveDragHandleStates) {
+        copy.showScaleHandles = showScaleHandles;
+        copy.showMoveHandles = showMoveHandles;
+        copy.showRotateHandles = showRotateHandles;
+        copy.showShearHandles = showShearHandles;
+    }
+    // The move hands this record's old devices to copy, which frees them.
+    *this = std::move(copy);
+    setPaletteLooseColorMatch(looseColorMatch);
+    return *this;
+}
+
+void setInputDirectionReader(InputDirectionReader reader)
+{
+    g_inputDirectionReader = reader;
+}
+
+bool inputLocaleIsRightToLeft()
+{
+    if (g_inputDirectionReader)
+        return g_inputDirectionReader();
+    if (!qGuiApp)
+        return false;
+    return QGuiApplication::inputMethod()->locale().textDirection() == Qt::RightToLeft;
+}
 
 int32_t AppPrefs::alignH() const { return deviceFirst("AlignH", m_alignH); }
 int32_t AppPrefs::alignV() const { return deviceFirst("AlignV", m_alignV); }
@@ -146,6 +203,8 @@ void AppPrefs::readWindowKeys(const QJsonObject &json)
                                return std::isxdigit(static_cast<unsigned char>(c));
                            });
         windowState = valid ? QByteArray::fromHex(hex) : QByteArray();
+    } else if (!state.isUndefined() && !state.isNull()) {
+        windowState.clear();
     }
     const std::pair<const char *, float *> numbers[] = {
         {"WindowPosX", &windowPosX}, {"WindowPosY", &windowPosY},
@@ -180,22 +239,4 @@ QJsonObject AppPrefs::toJson() const
     o.insert(QStringLiteral("WindowSizeY"), double(windowSizeY));
     o.insert(QStringLiteral("WindowIsMaximized"), windowIsMaximized);
     return o;
-}
-
-void AppPrefs::addRecentFont(const FontEntry &font)
-{
-    const auto known = std::find_if(fontRecents.cbegin(), fontRecents.cend(), [&](const FontEntry &f) {
-        return f.family == font.family && f.isShx() == font.isShx();
-    });
-    if (known == fontRecents.cend()) {
-        FontEntry entry;
-        entry.family = font.family;
-        entry.displayName = font.family;
-        entry.flags = font.flags;
-        fontRecents.prepend(entry);
-        if (fontRecents.size() > MaxRecentFonts)
-            fontRecents.removeAt(MaxRecentFonts);
-    }
-    if (qGuiApp)
-        emit qGuiApp->fontDatabaseChanged();
 }

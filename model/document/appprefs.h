@@ -1,7 +1,9 @@
 #pragma once
 
-// Stand-in for the preferences record: only the fields the application core
-// and the document read, until the preferences store lands and replaces it.
+// The preferences record: every user choice that outlives a run and is not
+// tied to one project or one machine, the configured machines among them,
+// and its JSON file "prefs.ini". One record lives for the run (AppState);
+// short-lived ones read a file without touching the live one.
 
 #include "app/core/appstate.h"
 #include "app/core/point2.h"
@@ -14,7 +16,9 @@
 #include "model/shapes/fontentry.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QJsonObject>
+#include <QMap>
 #include <QStringList>
 
 #include <span>
@@ -22,11 +26,23 @@
 // It needs no widgets, so it sits below the widget layer.
 class AppPrefs
 {
+    Q_DECLARE_TR_FUNCTIONS(AppPrefs)
+
 public:
-    AppPrefs() = default;
+    AppPrefs();
+    AppPrefs(const AppPrefs &other) = default;
+    AppPrefs(AppPrefs &&other) = default;
+    // Makes a record read from a file live: every stored field and list,
+    // deep copies of the devices, the mirror flags, the display units and
+    // the third font filter. The handle flags come along only when the
+    // source stores them; the other run-time fields stay this record's.
+    AppPrefs &operator=(const AppPrefs &other);
+    AppPrefs &operator=(AppPrefs &&other) = default;
+    ~AppPrefs() = default;
 
     // Every plain preference under its key (members in key order once
     // serialised): the rows of the tables below and the window's place.
+    // The support data shows it; the file holds storedJson.
     QJsonObject toJson() const;
     // The plain keys by JSON type (appprefs_keys_table.cpp).
     static std::span<const AppPrefsKey<bool>> boolKeys();
@@ -39,13 +55,12 @@ public:
     void readWindowKeys(const QJsonObject &json);
 
     // ---- the preferences file ----
-    // Least form until the preferences store lands: the plain keys of this
-    // record, "LoadDefaultCutLayers", "SerialPortExcludes", "ArtLibraries",
-    // "FontRecents" and "DeviceList".
-    //
     // Reads the keys the object holds, each only from a value of its own
     // JSON type, on top of the current values; a file of one key is an
-    // overlay. Always true.
+    // overlay. A few keys have fixed fallbacks ("units", "EnableRTL",
+    // "LastBarCode_EvalType", "SimpleProjectSetting", "SerialPortExcludes").
+    // It also fills the program's default layers and sets the default
+    // display units of AppState, whichever record reads. Always true.
     bool fromJson(const QJsonObject &json);
     // 0 read, 1 no such file, 2 not opened after OpenAttempts tries
     // openRetryDelayMs apart, not JSON, or not a JSON object. Logs why.
@@ -54,7 +69,8 @@ public:
     // renames the new one into place. false, with the old file untouched,
     // when the new one cannot be written whole.
     bool save(const QString &path) const;
-    // What save writes: toJson and the keys and lists the file keeps beside it.
+    // What save writes: toJson and the keys and lists the file keeps beside
+    // it, among them the program's default layers.
     QJsonObject storedJson() const;
     static constexpr int OpenAttempts = 10;
     static int openRetryDelayMs; // 500; tests shorten it
@@ -67,6 +83,7 @@ public:
 
     float outputTolerance = 0.05f; // "OutputTolerance": cubic flattening, mm
     float curveTolerance = 1.0f;   // "DisplayTolerance": display and mask flattening, pixels
+    // Raised by the project reader while it reads; never stored.
     bool useImageCache = true;
     QString defaultFontName = QStringLiteral("Arial"); // "DefaultFontName": the stand-in for a missing font
     bool mirrorX = false; // copies of the current device's origin flags, not stored
@@ -125,9 +142,8 @@ public:
 
     // "SerialPortExcludes": port names the port lists leave out.
     QStringList serialPortExcludes;
-    // Whether the list above outlives the run; until the preferences store
-    // saves it, "/PortExclude.txt" must stay where it is.
-    bool keepsSerialPortExcludes = false;
+    // The list above is saved, so "/PortExclude.txt" may be retired.
+    bool keepsSerialPortExcludes = true;
 
     bool simpleMode = false; // "SimpleMode": the layer editor leaves the tab preview alone
     bool playFailedTransferSound = true; // "PlayFailedTransferSound"
@@ -254,6 +270,18 @@ public:
     // oldest beyond three drops out. Font choosers are told either way.
     void addRecentFont(const FontEntry &font);
     QList<FontEntry> fontFavorites; // "FontFavorites": only flags and family are stored
+    // "FontsHidden": ascending by family without regard to case, which
+    // isFontHidden relies on.
+    QList<FontEntry> fontsHidden;
+    // Appends the font unless an entry has the identical family and the
+    // same SHX bit, then re-sorts; font choosers are told either way.
+    void addFavoriteFont(const FontEntry &font);
+    void addHiddenFont(const FontEntry &font);
+    // An entry of the exact family whose SHX bit equals the font's.
+    bool isFontHidden(const FontEntry &font) const;
+    bool showSystemFonts = true; // "Fonts_ShowTTF"
+    bool showShxFonts = true;    // "Fonts_ShowSHX"
+    bool thirdFontFilter = false; // the font chooser's third filter; not stored
 
     // Projects and imports.
     QString lastProjectPath;        // "LastProjectPath": folder of the last opened or saved project
@@ -261,15 +289,32 @@ public:
     int32_t projectSaveVersion = 1; // "ProjectSaveVersion": 1 ".vtrn2", 0 the legacy ".vtrn"
     QStringList recentFiles;        // "RecentFiles": newest first
     static constexpr int MaxRecentFiles = 24;
+    // The entry at index into path; false, path untouched, out of range.
+    bool recentFile(int index, QString &path) const;
+    // "MaterialLibraries": the cut-library files the user opened.
+    QStringList materialLibraries;
     // Slashes for backslashes, a case-insensitively equal entry removed, the
     // path at the front, at most MaxRecentFiles kept.
     void addRecentFile(const QString &path);
     // Drops device-list entries whose device type is not registered; the
     // current index falls back to 0 when its entry goes.
     void removeUnregisteredDevices();
-    // Reads a device profile file into the device list. A display name that
-    // is taken gets " (n)" appended; importedName then holds the file's.
-    // Null when nothing was added (a parse error is logged).
+    // ---- the device list ----
+    // Frees every device and empties the list.
+    void clearDevices();
+    // New devices from an array of profiles, the caller owning them:
+    // refused profiles left out, older type names brought up to date, an
+    // empty identifier replaced.
+    QList<LaserDevice *> readDeviceList(const QJsonValue &value) const;
+    // Ten letters and digits that no device of the list has.
+    QString newUniqueId() const;
+    // Adds the devices of the object's "DeviceList": an identifier already
+    // in the list is replaced, a display name that is taken becomes
+    // "name (n)" with the first free n (nameBeforeImport keeps the file's).
+    // The list's last device, or null when nothing was added.
+    LaserDevice *importDevices(const QJsonObject &object);
+    // The same from a device profile file; a parse error is logged.
+    // importedName gets the last device's display name as the file had it.
     LaserDevice *importDevicesFromFile(const QString &path, QString *importedName = nullptr);
 
     // Text and display fonts.
@@ -328,7 +373,94 @@ public:
     // ---- image commands ----
     bool deleteAfterTrace = false; // "DeleteAfterTrace": the trace dialog's delete-image choice starts here
 
+    // ---- interface, camera, desktop and import switches ----
+    bool showDockWindowHelp = true;    // "ShowDockWindowHelp"
+    bool reduceMotion = false;         // "ReduceMotion"
+    // "EnableRTL": right-to-left text entry; a file without a boolean
+    // follows the input locale's direction (inputLocaleIsRightToLeft).
+    bool enableRTL = false;
+    bool useHighestCameraRes = true;   // "UseHighestCameraRes"
+    bool colorCameraView = true;       // "ColorCameraView"
+    bool cameraRotate90 = false;       // "CameraRotate90"
+    bool bypassSystemDialogs = false;  // "BypassSystemDialogs"
+    bool useExternalFileDialog = false; // "UseExternalFileDialog"
+    // "LooseColorMatch": handed to the layer palette after every read and
+    // assignment.
+    bool looseColorMatch = true;
+    bool selectImportedShapes = true;  // "SelectImportedShapes"
+    bool centerImportedShapes = false; // "CenterImportedShapes"
+
+    // ---- the array dialogs ----
+    float gridArrayXSpace = 5.0f;          // "GridArray_XSpace"
+    float gridArrayYSpace = 5.0f;          // "GridArray_YSpace"
+    bool gridArrayXReverse = false;        // "GridArray_XReverse"
+    bool gridArrayYReverse = false;        // "GridArray_YReverse"
+    bool gridArrayBetweenCentersX = false; // "GridArray_BetweenCentersX"
+    bool gridArrayBetweenCentersY = false; // "GridArray_BetweenCentersY"
+    bool gridArrayCreateVirtual = false;   // "GridArray_CreateVirtual"
+    bool gridArrayXShiftByHalf = false;    // "GridArray_XShiftByHalf"
+    bool gridArrayYShiftByHalf = false;    // "GridArray_YShiftByHalf"
+    bool gridArrayRandomOrientation = false; // "GridArray_RandomOrientation"
+    int32_t gridArrayRandomSeed = 0;       // "GridArray_RandomSeed"
+    // The two angle keys are spelled "RadialArral_" in every file.
+    float radialArrayStart = 0.0f;         // "RadialArral_Start", degrees
+    float radialArrayEnd = 360.0f;         // "RadialArral_End", degrees
+    int32_t radialArrayNumCopies = 8;      // "RadialArray_NumCopies"
+    bool radialArrayRotateCopies = true;   // "RadialArray_RotateCopies"
+
+    // ---- the job preview ----
+    bool previewShowTraversals = true; // "PreviewShowTraversals"
+    bool previewShadeByPower = false;  // "PreviewShadeByPower"
+    bool previewInverted = false;      // "PreviewInverted"
+    float previewRapidRate = 200.0f;   // "PreviewRapidRate"
+    int32_t previewPlaySpeed = 0;      // "PreviewPlaySpeed"
+
+    // ---- projects, notices and last-used paths ----
+    bool simpleProjectSetting = true; // "SimpleProjectSetting": true unless the file holds false
+    bool showWin32Warning = true;     // "ShowWin32Warning"
+    bool showLinuxEOLWarning = true;  // "ShowLinuxEOLWarning"
+    QString compatWarningHash;        // "CompatWarningHash"
+    QString lastArtLibraryPath;       // "LastArtLibraryPath"
+    QString lastCSVPath;              // "LastCSVPath"
+    QString lastExportPath;           // "LastExportPath"
+    QString lastExportType;           // "LastExportType"
+    QString lastMachineSettingsPath;  // "LastMachineSettingsPath"
+
+    // ---- other windows' places; -1 none stored yet ----
+    float previewPosX = -1.0f, previewPosY = -1.0f, previewSizeX = -1.0f, previewSizeY = -1.0f;
+    float adjustImgPosX = -1.0f, adjustImgPosY = -1.0f, adjustImgSizeX = -1.0f, adjustImgSizeY = -1.0f;
+    float machineSettingsPosX = -1.0f, machineSettingsPosY = -1.0f;
+    float machineSettingsSizeX = -1.0f, machineSettingsSizeY = -1.0f;
+    float boolHelpPosX = -1.0f, boolHelpPosY = -1.0f;
+    float measurePosX = -1.0f, measurePosY = -1.0f;
+
+    // ---- themes ----
+    QString themeName; // "ThemeName": the chosen theme's display name
+    QString themePath = QStringLiteral("SYSTEM"); // "ThemePath": its file, or "SYSTEM"
+    // Not stored: the names the theme chooser offers with their files, the
+    // name of the system colours, and whether the user chose another theme
+    // during this run.
+    QStringList themeNameList;
+    QMap<QString, QString> themePaths;
+    QString defaultThemeName;
+    bool themeChanged = false;
+    // The chooser's names, rebuilt with their files: the system entry first,
+    // then the built-in themes and those of the settings folder, each name
+    // once (the first file wins).
+    QStringList themeNames();
+    // The theme applied now until the user chooses one, then "ThemeName".
+    QString currentThemeName() const;
+
+    // ---- the axis calibration dialog's run-time values ----
+    QString calibrationAxis = QStringLiteral("X");
+    QMap<QString, double> calibrationValues;
+
 private:
+    // Reading steps that read what earlier steps wrote.
+    void makeDeviceIdsUnique();
+    void migrateLibraryPath();
+    void readDefaultLayers(const QJsonObject &json);
+
     // Getters keep the device's answer here, so they are const to callers.
     mutable int32_t m_alignH = 2;
     mutable int32_t m_alignV = 0;
@@ -344,6 +476,23 @@ private:
     int32_t m_defaultUnits = 0;
     mutable int32_t m_currentUnits = 0; // the display units now in force
 };
+
+// Whether the input method's locale writes right to left; "EnableRTL"
+// follows it when a file holds no boolean for it, and the text tools ask it
+// too. Tests install their own answer; null puts the input method back.
+using InputDirectionReader = bool (*)();
+void setInputDirectionReader(InputDirectionReader reader);
+bool inputLocaleIsRightToLeft();
+
+// Theme documents are read by the theme service above this floor: the name
+// of the theme in a file (empty when it does not load), and the name of the
+// theme applied now (empty when none is). Without them the theme list holds
+// the system entry alone.
+struct ThemeListReaders {
+    QString (*themeNameOfFile)(const QString &path) = nullptr;
+    QString (*appliedThemeName)() = nullptr;
+};
+void setThemeListReaders(const ThemeListReaders &readers);
 
 // A path without a suffix gets the first extension that follows "(*." in
 // the filter, and suffix becomes it; otherwise nothing changes.

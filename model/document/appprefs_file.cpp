@@ -5,6 +5,8 @@
 #include "model/document/appprefs.h"
 
 #include "app/core/jsonnumber.h"
+#include "model/layers/cutsetting.h"
+#include "model/layers/layerpalette.h"
 
 #include <QDebug>
 #include <QDir>
@@ -28,23 +30,6 @@ QStringList stringElements(const QJsonArray &array)
             list.append(e.toString());
     }
     return list;
-}
-
-// Devices whose type the registry does not know are left out, as the
-// profile reader refuses them.
-QList<LaserDevice *> readDeviceList(const QJsonArray &array)
-{
-    QList<LaserDevice *> devices;
-    for (const QJsonValue &e : array) {
-        if (!e.isObject())
-            continue;
-        auto *device = new LaserDevice;
-        if (device->readJson(e.toObject()))
-            devices.append(device);
-        else
-            deleteDevice(device);
-    }
-    return devices;
 }
 
 // Entries the list already holds (equal flags, exactly equal name) are not
@@ -104,6 +89,19 @@ bool AppPrefs::fromJson(const QJsonObject &json)
         }
     }
 
+    // Keys whose absence or wrong type gives a fixed value.
+    int32_t units = 0;
+    readJsonNumber(json.value(QLatin1String("units")), QStringLiteral("units"), units);
+    m_defaultUnits = units;
+    appState().deviceUnits.setMode(units);
+    int32_t evalType = 0;
+    readJsonNumber(json.value(QLatin1String("LastBarCode_EvalType")), QStringLiteral("LastBarCode_EvalType"), evalType);
+    lastBarCodeEvalType = evalType;
+    if (!json.value(QLatin1String("EnableRTL")).isBool())
+        enableRTL = inputLocaleIsRightToLeft();
+    if (!json.value(QLatin1String("SimpleProjectSetting")).isBool())
+        simpleProjectSetting = true;
+
     readWindowKeys(json);
 
     // Files of older versions said "LoadDefaultLayers"; any value of it
@@ -118,15 +116,19 @@ bool AppPrefs::fromJson(const QJsonObject &json)
     serialPortExcludes = excludes.isArray() ? stringElements(excludes.toArray()) : QStringList();
 
     // Replaced only by an array; anything else keeps the list.
+    const QJsonValue materials = json.value(QLatin1String("MaterialLibraries"));
+    if (materials.isArray())
+        materialLibraries = stringElements(materials.toArray());
     const QJsonValue art = json.value(QLatin1String("ArtLibraries"));
     if (art.isArray())
         artLibraries = stringElements(art.toArray());
-    const QJsonValue recents = json.value(QLatin1String("FontRecents"));
-    if (recents.isArray())
-        appendFontEntries(recents.toArray(), QStringLiteral("FontRecents"), fontRecents);
-    const QJsonValue favourites = json.value(QLatin1String("FontFavorites"));
-    if (favourites.isArray())
-        appendFontEntries(favourites.toArray(), QStringLiteral("FontFavorites"), fontFavorites);
+    const std::pair<const char *, QList<FontEntry> *> fontLists[] = {
+        {"FontFavorites", &fontFavorites}, {"FontRecents", &fontRecents}, {"FontsHidden", &fontsHidden}};
+    for (const auto &[key, list] : fontLists) {
+        const QJsonValue v = json.value(QLatin1String(key));
+        if (v.isArray())
+            appendFontEntries(v.toArray(), QLatin1String(key), *list);
+    }
     // Appended to, never emptied first; strings only, up to the limit.
     const QJsonValue files = json.value(QLatin1String("RecentFiles"));
     if (files.isArray()) {
@@ -139,9 +141,58 @@ bool AppPrefs::fromJson(const QJsonObject &json)
     }
 
     const QJsonValue list = json.value(QLatin1String("DeviceList"));
-    if (list.isArray())
-        devices.reset(readDeviceList(list.toArray()));
+    if (list.isArray()) {
+        clearDevices();
+        devices.reset(readDeviceList(list));
+        makeDeviceIdsUnique();
+    }
+    migrateLibraryPath();
+    readDefaultLayers(json);
+    setPaletteLooseColorMatch(looseColorMatch);
     return true;
+}
+
+void AppPrefs::migrateLibraryPath()
+{
+    // The one library of older files becomes each device's own.
+    if (!lastLibraryPath.isEmpty() && !materialLibraries.contains(lastLibraryPath))
+        materialLibraries.append(lastLibraryPath);
+    for (LaserDevice *device : devices.items()) {
+        if (device->lastDevLibraryPath.isEmpty())
+            device->lastDevLibraryPath = lastLibraryPath;
+        else if (!materialLibraries.contains(device->lastDevLibraryPath))
+            materialLibraries.append(device->lastDevLibraryPath);
+    }
+    lastLibraryPath.clear();
+}
+
+void AppPrefs::readDefaultLayers(const QJsonObject &json)
+{
+    AppState &state = appState();
+    for (const char *key : {"CutList", "ToolCutList"}) {
+        const QJsonValue v = json.value(QLatin1String(key));
+        if (!v.isArray())
+            continue;
+        for (const QJsonValue &e : v.toArray()) {
+            if (e.isObject())
+                CutSetting::fromJson(e.toObject(), nullptr);
+        }
+    }
+    const QJsonValue vector = json.value(QLatin1String("DefaultCutSetting"));
+    if (vector.isObject() && state.defaultCutSetting)
+        CutSetting::fromJson(vector.toObject(), state.defaultCutSetting);
+    const QJsonValue image = json.value(QLatin1String("DefaultImgSetting"));
+    if (image.isObject() && state.defaultImgSetting) {
+        CutSetting::fromJson(image.toObject(), state.defaultImgSetting);
+        state.defaultImgSetting->subLayers.first().type = CutType_Image;
+    }
+    // Whatever the file held: no shape uses a template layer yet.
+    for (const QList<CutSetting *> *layers : {&state.defaultVectorCuts, &state.defaultImageCuts}) {
+        for (CutSetting *layer : *layers) {
+            if (layer)
+                layer->priority = -1;
+        }
+    }
 }
 
 QJsonObject AppPrefs::storedJson() const
@@ -149,18 +200,44 @@ QJsonObject AppPrefs::storedJson() const
     QJsonObject o = toJson();
     if (!serialPortExcludes.isEmpty())
         o.insert(QStringLiteral("SerialPortExcludes"), QJsonArray::fromStringList(serialPortExcludes));
+    if (!materialLibraries.isEmpty())
+        o.insert(QStringLiteral("MaterialLibraries"), QJsonArray::fromStringList(materialLibraries));
     if (!artLibraries.isEmpty())
         o.insert(QStringLiteral("ArtLibraries"), QJsonArray::fromStringList(artLibraries));
     o.insert(QStringLiteral("FontRecents"), fontEntriesJson(fontRecents));
     o.insert(QStringLiteral("FontFavorites"), fontEntriesJson(fontFavorites));
+    o.insert(QStringLiteral("FontsHidden"), fontEntriesJson(fontsHidden));
     o.insert(QStringLiteral("RecentFiles"), QJsonArray::fromStringList(recentFiles));
-    QJsonArray list;
-    for (LaserDevice *device : devices.items()) {
-        QJsonObject profile;
-        device->writeJson(profile, false);
-        list.append(profile);
+    o.insert(QStringLiteral("DeviceList"), writeDeviceListJson(devices.items()));
+
+    // The program's default layers: every layer but the tool kind in
+    // "CutList", the tool palette layers in "ToolCutList".
+    const AppState &state = appState();
+    QJsonArray cuts;
+    QJsonArray tools;
+    for (const QList<CutSetting *> *layers : {&state.defaultVectorCuts, &state.defaultImageCuts}) {
+        for (const CutSetting *layer : *layers) {
+            if (!layer)
+                continue;
+            QJsonObject layerJson;
+            layer->toJson(layerJson, false);
+            if (layer->subLayers.first().type != CutType_Tool)
+                cuts.append(layerJson);
+            if (layer->paletteEntry && layer->paletteEntry->kind == 2 && layer->paletteEntry->index <= 31)
+                tools.append(layerJson);
+        }
     }
-    o.insert(QStringLiteral("DeviceList"), list);
+    o.insert(QStringLiteral("CutList"), cuts);
+    o.insert(QStringLiteral("ToolCutList"), tools);
+    const std::pair<const char *, const CutSetting *> defaults[] = {
+        {"DefaultCutSetting", state.defaultCutSetting}, {"DefaultImgSetting", state.defaultImgSetting}};
+    for (const auto &[key, setting] : defaults) {
+        if (!setting)
+            continue;
+        QJsonObject settingJson;
+        setting->toJson(settingJson, false);
+        o.insert(QLatin1String(key), settingJson);
+    }
     return o;
 }
 
@@ -222,11 +299,17 @@ bool AppPrefs::save(const QString &path) const
     const bool hadFile = QFile::exists(path);
     if (hadFile) {
         QFile::remove(oldPath);
-        QFile::rename(path, oldPath);
+        // The previous file stays where it is; so must the new one not.
+        if (!QFile::rename(path, oldPath)) {
+            QFile::remove(newPath);
+            qWarning("Couldn't replace preferences file");
+            return false;
+        }
     }
     if (!QFile::rename(newPath, path)) {
         if (hadFile && !QFile::exists(path))
             QFile::rename(oldPath, path);
+        QFile::remove(newPath);
         qWarning("Couldn't replace preferences file");
         return false;
     }

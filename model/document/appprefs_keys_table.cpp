@@ -6,7 +6,6 @@
 std::span<const AppPrefsKey<bool>> AppPrefs::boolKeys()
 {
     static const AppPrefsKey<bool> keys[] = {
-        {"UseImageCache", [](AppPrefs &p) -> bool & { return p.useImageCache; }},
         {"LoadDefaultCutLayers", [](AppPrefs &p) -> bool & { return p.loadDefaultCutLayers; }},
         {"MatchToolLayerColors", [](AppPrefs &p) -> bool & { return p.matchToolLayerColors; }},
         {"GroupImportedShapes", [](AppPrefs &p) -> bool & { return p.groupImportedShapes; }},
@@ -84,6 +83,36 @@ std::span<const AppPrefsKey<bool>> AppPrefs::boolKeys()
         {"AutoCheckForUpdates", [](AppPrefs &p) -> bool & { return p.autoCheckForUpdates; }},
         // image commands
         {"DeleteAfterTrace", [](AppPrefs &p) -> bool & { return p.deleteAfterTrace; }},
+        // Interface, camera, desktop, import, fonts, arrays, preview, notices.
+        // "EnableRTL" and "SimpleProjectSetting" have fallbacks of their own.
+        {"ShowDockWindowHelp", [](AppPrefs &p) -> bool & { return p.showDockWindowHelp; }},
+        {"ReduceMotion", [](AppPrefs &p) -> bool & { return p.reduceMotion; }},
+        {"EnableRTL", [](AppPrefs &p) -> bool & { return p.enableRTL; }},
+        {"UseHighestCameraRes", [](AppPrefs &p) -> bool & { return p.useHighestCameraRes; }},
+        {"ColorCameraView", [](AppPrefs &p) -> bool & { return p.colorCameraView; }},
+        {"CameraRotate90", [](AppPrefs &p) -> bool & { return p.cameraRotate90; }},
+        {"BypassSystemDialogs", [](AppPrefs &p) -> bool & { return p.bypassSystemDialogs; }},
+        {"UseExternalFileDialog", [](AppPrefs &p) -> bool & { return p.useExternalFileDialog; }},
+        {"LooseColorMatch", [](AppPrefs &p) -> bool & { return p.looseColorMatch; }},
+        {"SelectImportedShapes", [](AppPrefs &p) -> bool & { return p.selectImportedShapes; }},
+        {"CenterImportedShapes", [](AppPrefs &p) -> bool & { return p.centerImportedShapes; }},
+        {"Fonts_ShowTTF", [](AppPrefs &p) -> bool & { return p.showSystemFonts; }},
+        {"Fonts_ShowSHX", [](AppPrefs &p) -> bool & { return p.showShxFonts; }},
+        {"GridArray_XReverse", [](AppPrefs &p) -> bool & { return p.gridArrayXReverse; }},
+        {"GridArray_YReverse", [](AppPrefs &p) -> bool & { return p.gridArrayYReverse; }},
+        {"GridArray_BetweenCentersX", [](AppPrefs &p) -> bool & { return p.gridArrayBetweenCentersX; }},
+        {"GridArray_BetweenCentersY", [](AppPrefs &p) -> bool & { return p.gridArrayBetweenCentersY; }},
+        {"GridArray_CreateVirtual", [](AppPrefs &p) -> bool & { return p.gridArrayCreateVirtual; }},
+        {"GridArray_XShiftByHalf", [](AppPrefs &p) -> bool & { return p.gridArrayXShiftByHalf; }},
+        {"GridArray_YShiftByHalf", [](AppPrefs &p) -> bool & { return p.gridArrayYShiftByHalf; }},
+        {"GridArray_RandomOrientation", [](AppPrefs &p) -> bool & { return p.gridArrayRandomOrientation; }},
+        {"RadialArray_RotateCopies", [](AppPrefs &p) -> bool & { return p.radialArrayRotateCopies; }},
+        {"PreviewShowTraversals", [](AppPrefs &p) -> bool & { return p.previewShowTraversals; }},
+        {"PreviewShadeByPower", [](AppPrefs &p) -> bool & { return p.previewShadeByPower; }},
+        {"PreviewInverted", [](AppPrefs &p) -> bool & { return p.previewInverted; }},
+        {"SimpleProjectSetting", [](AppPrefs &p) -> bool & { return p.simpleProjectSetting; }},
+        {"ShowWin32Warning", [](AppPrefs &p) -> bool & { return p.showWin32Warning; }},
+        {"ShowLinuxEOLWarning", [](AppPrefs &p) -> bool & { return p.showLinuxEOLWarning; }},
     };
     return keys;
 }
@@ -122,6 +151,10 @@ std::span<const AppPrefsKey<int32_t>> AppPrefs::intKeys()
         {"OffsetCorners", [](AppPrefs &p) -> int32_t & { return p.offsetCorners; }},
         // The start-up checks.
         {"LastUpdateCheck", [](AppPrefs &p) -> int32_t & { return p.lastUpdateCheck; }},
+        // The array dialogs and the preview.
+        {"GridArray_RandomSeed", [](AppPrefs &p) -> int32_t & { return p.gridArrayRandomSeed; }},
+        {"RadialArray_NumCopies", [](AppPrefs &p) -> int32_t & { return p.radialArrayNumCopies; }},
+        {"PreviewPlaySpeed", [](AppPrefs &p) -> int32_t & { return p.previewPlaySpeed; }},
     };
     return keys;
 }
@@ -150,6 +183,28 @@ std::span<const AppPrefsKey<float>> AppPrefs::floatKeys()
         {"DisplayFontOffsetHDPI", [](AppPrefs &p) -> float & { return p.displayFontOffsetHDPI; }},
         // the offset tool dialog
         {"OffsetDistance", [](AppPrefs &p) -> float & { return p.offsetDistance; }},
+        // The array dialogs, the preview and the places of other windows.
+        {"GridArray_XSpace", [](AppPrefs &p) -> float & { return p.gridArrayXSpace; }},
+        {"GridArray_YSpace", [](AppPrefs &p) -> float & { return p.gridArrayYSpace; }},
+        {"RadialArral_Start", [](AppPrefs &p) -> float & { return p.radialArrayStart; }},
+        {"RadialArral_End", [](AppPrefs &p) -> float & { return p.radialArrayEnd; }},
+        {"PreviewRapidRate", [](AppPrefs &p) -> float & { return p.previewRapidRate; }},
+        {"PreviewPosX", [](AppPrefs &p) -> float & { return p.previewPosX; }},
+        {"PreviewPosY", [](AppPrefs &p) -> float & { return p.previewPosY; }},
+        {"PreviewSizeX", [](AppPrefs &p) -> float & { return p.previewSizeX; }},
+        {"PreviewSizeY", [](AppPrefs &p) -> float & { return p.previewSizeY; }},
+        {"AdjustImgPosX", [](AppPrefs &p) -> float & { return p.adjustImgPosX; }},
+        {"AdjustImgPosY", [](AppPrefs &p) -> float & { return p.adjustImgPosY; }},
+        {"AdjustImgSizeX", [](AppPrefs &p) -> float & { return p.adjustImgSizeX; }},
+        {"AdjustImgSizeY", [](AppPrefs &p) -> float & { return p.adjustImgSizeY; }},
+        {"MachineSettingsPosX", [](AppPrefs &p) -> float & { return p.machineSettingsPosX; }},
+        {"MachineSettingsPosY", [](AppPrefs &p) -> float & { return p.machineSettingsPosY; }},
+        {"MachineSettingsSizeX", [](AppPrefs &p) -> float & { return p.machineSettingsSizeX; }},
+        {"MachineSettingsSizeY", [](AppPrefs &p) -> float & { return p.machineSettingsSizeY; }},
+        {"BoolHelpPosX", [](AppPrefs &p) -> float & { return p.boolHelpPosX; }},
+        {"BoolHelpPosY", [](AppPrefs &p) -> float & { return p.boolHelpPosY; }},
+        {"MeasurePosX", [](AppPrefs &p) -> float & { return p.measurePosX; }},
+        {"MeasurePosY", [](AppPrefs &p) -> float & { return p.measurePosY; }},
     };
     return keys;
 }
@@ -165,6 +220,15 @@ std::span<const AppPrefsKey<QString>> AppPrefs::stringKeys()
         {"LastAcceptedEULA", [](AppPrefs &p) -> QString & { return p.lastAcceptedEULA; }},
         // The first show.
         {"LastLibraryPath", [](AppPrefs &p) -> QString & { return p.lastLibraryPath; }},
+        // Notices, last-used paths and the theme.
+        {"CompatWarningHash", [](AppPrefs &p) -> QString & { return p.compatWarningHash; }},
+        {"LastArtLibraryPath", [](AppPrefs &p) -> QString & { return p.lastArtLibraryPath; }},
+        {"LastCSVPath", [](AppPrefs &p) -> QString & { return p.lastCSVPath; }},
+        {"LastExportPath", [](AppPrefs &p) -> QString & { return p.lastExportPath; }},
+        {"LastExportType", [](AppPrefs &p) -> QString & { return p.lastExportType; }},
+        {"LastMachineSettingsPath", [](AppPrefs &p) -> QString & { return p.lastMachineSettingsPath; }},
+        {"ThemeName", [](AppPrefs &p) -> QString & { return p.themeName; }},
+        {"ThemePath", [](AppPrefs &p) -> QString & { return p.themePath; }},
     };
     return keys;
 }

@@ -1,14 +1,9 @@
 // The preferences' list operations the main window's project and device
 // commands use: the recent-files rule, the device-list clean-up and the
-// device-profile import, and the file-filter suffix rule.
+// file-filter suffix rule.
 
 #include "model/document/appprefs.h"
 
-#include <QDebug>
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QSet>
 
 void AppPrefs::addRecentFile(const QString &path)
 {
@@ -21,6 +16,14 @@ void AppPrefs::addRecentFile(const QString &path)
     recentFiles.prepend(entry);
     while (recentFiles.size() > MaxRecentFiles)
         recentFiles.removeLast();
+}
+
+bool AppPrefs::recentFile(int index, QString &path) const
+{
+    if (index < 0 || index >= recentFiles.size())
+        return false;
+    path = recentFiles.at(index);
+    return true;
 }
 
 void AppPrefs::removeUnregisteredDevices()
@@ -38,57 +41,6 @@ void AppPrefs::removeUnregisteredDevices()
     // reset frees the devices it no longer holds.
     if (kept.size() != items.size())
         devices.reset(kept);
-}
-
-LaserDevice *AppPrefs::importDevicesFromFile(const QString &path, QString *importedName)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return nullptr;
-    const QByteArray bytes = file.readAll();
-    if (bytes.isEmpty())
-        return nullptr;
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError) {
-        qDebug() << "Device profile parse error:" << error.errorString() << error.offset;
-        return nullptr;
-    }
-    if (!doc.isObject())
-        return nullptr;
-    // A profile file holds a "DeviceList" array; a lone profile object is
-    // taken as a list of one.
-    const QJsonObject root = doc.object();
-    QJsonArray list;
-    const QJsonValue listValue = root.value(QLatin1String("DeviceList"));
-    if (listValue.isArray())
-        list = listValue.toArray();
-    else if (root.contains(QLatin1String("Name")))
-        list.append(root);
-    QSet<QString> names;
-    for (const LaserDevice *device : devices.items())
-        names.insert(device->displayName);
-    LaserDevice *last = nullptr;
-    for (const QJsonValue &e : list) {
-        if (!e.isObject())
-            continue;
-        auto *device = new LaserDevice;
-        if (!device->readJson(e.toObject())) {
-            deleteDevice(device);
-            continue;
-        }
-        const QString fromFile = device->displayName;
-        QString name = fromFile;
-        for (int n = 1; names.contains(name); ++n)
-            name = QStringLiteral("%1 (%2)").arg(fromFile).arg(n);
-        device->displayName = name;
-        names.insert(name);
-        if (importedName)
-            *importedName = fromFile;
-        devices.append(device);
-        last = device;
-    }
-    return last;
 }
 
 void applyFilterSuffix(QString &path, QString &suffix, const QString &filter)

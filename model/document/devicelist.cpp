@@ -3,8 +3,18 @@
 
 #include "model/document/devicelist.h"
 
+#include "model/document/appprefs.h"
 #include "model/document/laserdevice.h"
 #include "model/layers/cutsetting.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSet>
+#include <QUuid>
 
 namespace {
 
@@ -59,6 +69,17 @@ DeviceList &DeviceList::operator=(const DeviceList &other)
     return *this;
 }
 
+DeviceList::DeviceList(DeviceList &&other) noexcept
+{
+    m_items.swap(other.m_items);
+}
+
+DeviceList &DeviceList::operator=(DeviceList &&other) noexcept
+{
+    m_items.swap(other.m_items);
+    return *this;
+}
+
 DeviceList::~DeviceList()
 {
     clear();
@@ -87,4 +108,147 @@ void DeviceList::reset(const QList<LaserDevice *> &devices)
         if (!m_items.contains(device))
             deleteDevice(device);
     }
+}
+
+QJsonArray writeDeviceListJson(const QList<LaserDevice *> &devices)
+{
+    QJsonArray list;
+    for (LaserDevice *device : devices) {
+        if (!device)
+            continue;
+        QJsonObject profile;
+        device->writeJson(profile, false);
+        list.append(profile);
+    }
+    return list;
+}
+
+namespace {
+
+// Device type names of older versions and the types that replaced them.
+QString currentTypeName(const QString &stored)
+{
+    static const QHash<QString, QString> renamed = {
+        {QStringLiteral("Smoothie"), QStringLiteral("Smoothieware")},
+        {QStringLiteral("Cohesion3D (Smoothie)"), QStringLiteral("Smoothieware")},
+        {QStringLiteral("Cohesion3D (GRBL)"), QStringLiteral("GRBL-LPC")},
+        {QStringLiteral("Gerbil (GRBL)"), QStringLiteral("GRBL")},
+        {QStringLiteral("Gistroy (GRBL)"), QStringLiteral("GRBL")},
+        {QStringLiteral("Due (GRBL)"), QStringLiteral("GRBL")},
+        {QStringLiteral("LaserLine NX-01"), QStringLiteral("GRBL")},
+        {QStringLiteral("Kent Lasers Solo-SE"), QStringLiteral("Trocen-AWC")},
+        {QStringLiteral("Marrowind - HP"), QStringLiteral("Trocen-AWC")},
+        {QStringLiteral("LaserUp (Ruida)"), QStringLiteral("Ruida")},
+        {QStringLiteral("Marrowind"), QStringLiteral("Ruida")},
+        {QStringLiteral("Faelite 2"), QStringLiteral("Faelite 2 / Core")},
+    };
+    return renamed.value(stored, stored);
+}
+
+} // namespace
+
+void AppPrefs::clearDevices()
+{
+    devices.clear();
+}
+
+QList<LaserDevice *> AppPrefs::readDeviceList(const QJsonValue &value) const
+{
+    QList<LaserDevice *> result;
+    if (!value.isArray())
+        return result;
+    for (const QJsonValue &e : value.toArray()) {
+        if (!e.isObject())
+            continue;
+        auto *device = new LaserDevice;
+        // Profiles of connection types this build does not know are left out.
+        if (!device->readJson(e.toObject())) {
+            deleteDevice(device);
+            continue;
+        }
+        device->name = currentTypeName(device->name);
+        if (device->name == QLatin1String("Faelite 2 / Core"))
+            device->homeOnStartup = false;
+        if (device->guid.isEmpty())
+            device->guid = newUniqueId();
+        result.append(device);
+    }
+    return result;
+}
+
+QString AppPrefs::newUniqueId() const
+{
+    static const QRegularExpression notAlphanumeric(QStringLiteral("[^A-Za-z0-9]+"));
+    QSet<QString> taken;
+    for (const LaserDevice *device : devices.items())
+        taken.insert(device->guid);
+    QString id;
+    do {
+        id = QString::fromLatin1(QUuid::createUuid().toString(QUuid::WithBraces).toUtf8().toBase64());
+        id.remove(notAlphanumeric);
+        if (id.size() > 10)
+            id = id.mid(QRandomGenerator::global()->bounded(int(id.size()) - 10), 10);
+    } while (taken.contains(id));
+    return id;
+}
+
+void AppPrefs::makeDeviceIdsUnique()
+{
+    QSet<QString> seen;
+    for (LaserDevice *device : devices.items()) {
+        if (device->guid.isEmpty() || seen.contains(device->guid))
+            device->guid = newUniqueId();
+        seen.insert(device->guid);
+    }
+}
+
+LaserDevice *AppPrefs::importDevices(const QJsonObject &object)
+{
+    const QJsonValue listValue = object.value(QLatin1String("DeviceList"));
+    if (listValue.isUndefined())
+        return nullptr;
+    const QList<LaserDevice *> imported = readDeviceList(listValue);
+    if (imported.isEmpty())
+        return nullptr;
+    QSet<QString> names;
+    QSet<QString> ids;
+    for (const LaserDevice *device : devices.items()) {
+        names.insert(device->displayName);
+        ids.insert(device->guid);
+    }
+    for (LaserDevice *device : imported) {
+        if (ids.contains(device->guid))
+            device->guid = newUniqueId();
+        ids.insert(device->guid);
+        const QString fromFile = device->displayName;
+        QString name = fromFile;
+        for (int n = 1; names.contains(name); ++n) {
+            name = QStringLiteral("%1 (%2)").arg(fromFile).arg(n);
+            device->nameBeforeImport = fromFile;
+        }
+        device->displayName = name;
+        names.insert(name);
+        devices.append(device);
+    }
+    return devices.items().last();
+}
+
+LaserDevice *AppPrefs::importDevicesFromFile(const QString &path, QString *importedName)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return nullptr;
+    const QByteArray bytes = file.readAll();
+    if (bytes.isEmpty())
+        return nullptr;
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError) {
+        qDebug() << "Device profile parse error:" << error.errorString() << error.offset;
+        return nullptr;
+    }
+    LaserDevice *last = importDevices(doc.object());
+    if (last && importedName)
+        *importedName = last->nameBeforeImport.isEmpty() ? last->displayName : last->nameBeforeImport;
+    return last;
 }

@@ -3,6 +3,7 @@
 // The configured machines as the preferences keep them: the one owner of
 // every device record in it and of the four layer lists of each.
 
+#include <QJsonArray>
 #include <QList>
 
 class LaserDevice;
@@ -16,6 +17,9 @@ public:
     DeviceList() = default;
     DeviceList(const DeviceList &other);
     DeviceList &operator=(const DeviceList &other);
+    // Swaps: the moved-from list frees what this one held.
+    DeviceList(DeviceList &&other) noexcept;
+    DeviceList &operator=(DeviceList &&other) noexcept;
     ~DeviceList();
 
     // Frees every device and empties the list.
@@ -39,3 +43,7 @@ private:
 LaserDevice *copyDevice(const LaserDevice &device);
 // Frees the device and the layers of its four lists.
 void deleteDevice(LaserDevice *device);
+
+// The full profiles of the devices, in order, null entries skipped: the
+// preferences' "DeviceList".
+QJsonArray writeDeviceListJson(const QList<LaserDevice *> &devices);

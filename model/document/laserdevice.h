@@ -125,6 +125,8 @@ public:
     QString lastCamera;
     QString lastCameraName;
     QString lastDevLibraryPath;
+    // The display name an import found taken and replaced; not stored.
+    QString nameBeforeImport;
     bool reverseIntervalCompensation = false;
     QList<ReverseInterval> reverseIntervals;
     QList<ReverseInterval> reverseIntervals2;

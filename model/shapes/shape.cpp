@@ -41,11 +41,18 @@ QString shapeTypeName(const Shape *shape)
     return shape ? shapeTypeName(shape->type()) : QString();
 }
 
+namespace {
+OutputToleranceReader g_outputToleranceReader = nullptr;
+} // namespace
+
+void setOutputToleranceReader(OutputToleranceReader reader)
+{
+    g_outputToleranceReader = reader;
+}
+
 float outputTolerance()
 {
-    // The preferences' "OutputTolerance" default, until the preferences
-    // object is reachable from here.
-    return 0.05f;
+    return g_outputToleranceReader ? g_outputToleranceReader() : 0.05f;
 }
 
 ShapeCloneObserver::~ShapeCloneObserver() = default;

@@ -292,6 +292,9 @@ public:
     static int derivedShapeCount;
 };
 
-// The flattening tolerance for cubic curves in bounds, areas and rectangle
-// tests ("OutputTolerance", mm). Reads the preferences once they exist.
+// The flattening tolerance for cubic curves in bounds, areas, tabs, offsets
+// and exports ("OutputTolerance", mm): the preferences' value through the
+// reader the program installs, 0.05 without one.
+using OutputToleranceReader = float (*)();
+void setOutputToleranceReader(OutputToleranceReader reader);
 float outputTolerance();
