@@ -20,6 +20,7 @@
 #include "model/document/shapefilewriter.h"
 #include "model/shapes/bitmapshape.h"
 #include "model/shapes/imagecache.h"
+#include "model/shapes/shape.h"
 #include "model/shapes/textshape.h"
 #include "model/undo/undomanager.h"
 #include "platform/fileassociations.h"
@@ -130,6 +131,12 @@ int main(int argc, char **argv)
         const AppPrefs *prefs = appState().prefs;
         return prefs ? TextMirrorFlags{prefs->mirrorX, prefs->mirrorY} : TextMirrorFlags();
     });
+    // Every curve flattening of the shapes follows "OutputTolerance".
+    setOutputToleranceReader([] {
+        const AppPrefs *prefs = appState().prefs;
+        return prefs ? prefs->outputTolerance : 0.05f;
+    });
+    installThemeListReaders();
     const StartOptions options = parseStartArguments(argc, argv);
     if (options.debugLog)
         enableDebugLog(true);

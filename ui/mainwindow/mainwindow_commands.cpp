@@ -184,8 +184,6 @@ void MainWindow::recent_font_timer()
 {
     if (m_recentFontTimer)
         m_recentFontTimer->stop();
-    // TODO(i50-events): the recent fonts of the preferences take the entry
-    // (AppPrefs::addRecentFont) once they land.
-    if (!m_recentFont.family.isEmpty())
-        leastForm("AppPrefs::addRecentFont");
+    if (!m_recentFont.family.isEmpty() && appState().prefs)
+        appState().prefs->addRecentFont(m_recentFont);
 }

@@ -3,7 +3,9 @@
 
 #include "ui/theme/core_theme.h"
 
+#include "app/core/appstate.h"
 #include "app/core/settingsfolders.h"
+#include "model/document/appprefs.h"
 #include "model/layers/layerpalette.h"
 #include "ui/theme/stylesheets.h"
 
@@ -395,4 +397,18 @@ void applyStartupTheme(Core_Theme &theme, StyleSheets &styleSheets, bool systemD
         theme.setName(QStringLiteral("System"));
     }
     styleSheets.setTheme(&theme);
+}
+
+void installThemeListReaders()
+{
+    ThemeListReaders readers;
+    readers.themeNameOfFile = [](const QString &path) {
+        Core_Theme theme;
+        return theme.loadFromFile(path) ? theme.name() : QString();
+    };
+    readers.appliedThemeName = [] {
+        const Core_Theme *theme = appState().theme;
+        return theme && theme->isApplied() ? theme->name() : QString();
+    };
+    setThemeListReaders(readers);
 }

@@ -104,3 +104,7 @@ private:
 // theme of the system's scheme (dark unless reported light), named
 // "System". Then the style sheets are bound to it.
 void applyStartupTheme(Core_Theme &theme, StyleSheets &styleSheets, bool systemDark);
+
+// Hands the preferences' theme list its readers: the name of a theme
+// document and that of the program's theme (AppState::theme) while applied.
+void installThemeListReaders();

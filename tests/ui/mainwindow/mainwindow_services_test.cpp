@@ -13,6 +13,9 @@
 #include "model/shapes/pathshape.h"
 #include "model/shapes/variabletext.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -129,6 +132,29 @@ TEST_F(MainWindowServices, OnlyTheLastFontWithinTheDelayIsKept)
     EXPECT_EQ(w.recentFont().family, QStringLiteral("Second"));
     EXPECT_TRUE(appState().prefs->fontRecents.isEmpty()); // nothing before the timer fires
     timer->stop();
+}
+
+TEST_F(MainWindowServices, TheFontChosenLastReachesTheRecentFontsWhenTheWaitEnds)
+{
+    MainWindow &w = window();
+    QTimer *timer = w.recentFontTimer();
+    if (!timer)
+        GTEST_SKIP() << "the window was built without its recent-font timer";
+    AppPrefs &prefs = *appState().prefs;
+    const QList<FontEntry> saved = prefs.fontRecents;
+    prefs.fontRecents.clear();
+    FontEntry chosen;
+    chosen.family = QStringLiteral("Chosen");
+    chosen.flags = FontEntry::Shx;
+    w.recordRecentFont(chosen);
+    timer->start(1); // the 3000 ms wait, shortened
+    for (int i = 0; i < 200 && timer->isActive(); ++i)
+        QTest::qWait(5);
+    ASSERT_EQ(prefs.fontRecents.size(), 1);
+    EXPECT_EQ(prefs.fontRecents.first().family, QStringLiteral("Chosen"));
+    EXPECT_TRUE(prefs.fontRecents.first().isShx());
+    EXPECT_TRUE(prefs.storedJson().value("FontRecents").toArray().first().toObject().value("name") == QStringLiteral("Chosen"));
+    prefs.fontRecents = saved;
 }
 
 TEST_F(MainWindowServices, WithoutVariableTextShapesTheSerialStays)
