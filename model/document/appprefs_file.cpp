@@ -178,12 +178,25 @@ void AppPrefs::readDefaultLayers(const QJsonObject &json)
                 CutSetting::fromJson(e.toObject(), nullptr);
         }
     }
+    // The two settings outlive the palette's entries (they go with the
+    // program-wide record), so each keeps a palette entry of its own.
+    const auto ownEntry = [](CutSetting *setting) {
+        if (setting->paletteEntry && !setting->paletteEntry->owned) {
+            auto *entry = new LayerPaletteEntry(*setting->paletteEntry);
+            entry->owned = true;
+            entry->useCount = 0;
+            setting->setPaletteEntry(entry);
+        }
+    };
     const QJsonValue vector = json.value(QLatin1String("DefaultCutSetting"));
-    if (vector.isObject() && state.defaultCutSetting)
+    if (vector.isObject() && state.defaultCutSetting) {
         CutSetting::fromJson(vector.toObject(), state.defaultCutSetting);
+        ownEntry(state.defaultCutSetting);
+    }
     const QJsonValue image = json.value(QLatin1String("DefaultImgSetting"));
     if (image.isObject() && state.defaultImgSetting) {
         CutSetting::fromJson(image.toObject(), state.defaultImgSetting);
+        ownEntry(state.defaultImgSetting);
         state.defaultImgSetting->subLayers.first().type = CutType_Image;
     }
     // Whatever the file held: no shape uses a template layer yet.

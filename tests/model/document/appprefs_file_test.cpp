@@ -325,8 +325,8 @@ TEST_F(AppPrefsFile, NumbersThatDoNotFitTheirFieldAreRefusedAndTheRecordReadsBac
         {R"({"DXFUnits": 3e9})", "{}", "DXFUnits"},
         {R"({"FontRecents": [{"flags": -1, "name": "Arial"}]})", R"({"FontRecents": [{"name": "Arial"}]})",
          "FontRecents.flags"},
-        {R"({"DeviceList": [{"Name": "GRBL", "Type": "Serial", "Width": 6.7e38, "Height": 400}]})",
-         R"({"DeviceList": [{"Name": "GRBL", "Type": "Serial", "Height": 400}]})", "Width"},
+        {R"({"DeviceList": [{"Name": "GRBL", "Type": "Serial", "GUID": "g1", "Width": 6.7e38, "Height": 400}]})",
+         R"({"DeviceList": [{"Name": "GRBL", "Type": "Serial", "GUID": "g1", "Height": 400}]})", "Width"},
     };
     for (const auto &r : rows) {
         SCOPED_TRACE(r.input);
@@ -377,8 +377,8 @@ TEST_F(AppPrefsFile, NumbersThatDoNotFitTheirFieldAreRefusedAndTheRecordReadsBac
 TEST_F(AppPrefsFile, AnImportedProfileWithAnEndlessBedKeepsTheDefaultBed)
 {
     const QString profile = path("big.vtdev");
-    writeTestFile(profile, R"({"Name": "GRBL", "Type": "Serial", "DisplayName": "Big",
-                               "Width": 6.7e38, "Settings": {"GridSnap": 8.9e38}})");
+    writeTestFile(profile, R"({"DeviceList": [{"Name": "GRBL", "Type": "Serial", "DisplayName": "Big",
+                               "Width": 6.7e38, "Settings": {"GridSnap": 8.9e38}}]})");
     AppPrefs prefs;
     LaserDevice *added = nullptr;
     {

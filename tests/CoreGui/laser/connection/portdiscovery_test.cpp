@@ -146,10 +146,13 @@ TEST_F(PortList, EnteredDevicePathsAndRfcommLinksAreListed)
 
 TEST_F(PortList, ExcludeFileIsReadOnceAndKeptUntilThePreferencesKeepIt)
 {
+    // The preferences save the list, so they keep it.
+    EXPECT_TRUE(AppPrefs().keepsSerialPortExcludes);
+    prefs.keepsSerialPortExcludes = false;
     writeExcludeFile("ttyUSB3\nttyUSB3\n");
     EXPECT_EQ(names(Connection_Serial::availablePorts()), (QStringList{"ttyS1", "pts/4"}));
     EXPECT_EQ(prefs.serialPortExcludes, QStringList{"ttyUSB3"});
-    // The stand-in preferences save nothing: the file stays for the next run.
+    // Preferences that save nothing: the file stays for the next run.
     EXPECT_TRUE(QFile::exists(dir.filePath("PortExclude.txt")));
     prefs.serialPortExcludes.clear();
     EXPECT_EQ(names(Connection_Serial::availablePorts()).size(), 3); // not read again this run
