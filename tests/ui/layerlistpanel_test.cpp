@@ -30,6 +30,10 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
+#include "tests/support/settingsfolderguard.h"
+
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -118,6 +122,11 @@ protected:
 
     int undoCount() const { return appState().undoManager->undoList.count; }
 
+    // A settings folder of the test's own: a window saves its preferences,
+    // the default layers among them, when it goes, and the next window
+    // would read them.
+    QTemporaryDir settingsDir;
+    ScopedSettingsFolder settingsFolder{settingsDir.path()};
     SavedLayerLists savedLists;
     std::unique_ptr<MainWindow> window;
     LayerListPanel *panel = nullptr;

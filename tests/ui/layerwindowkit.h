@@ -20,6 +20,10 @@
 #include "ui/widgets/qdragtreewidget.h"
 #include "ui/quicklayersettings.h"
 
+#include "tests/support/settingsfolderguard.h"
+
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -169,6 +173,11 @@ protected:
 
     void rebuild() { panel->rebuildLayerTree(); }
 
+    // A settings folder of the test's own: a window saves its preferences,
+    // the default layers among them, when it goes, and the next window
+    // would read them.
+    QTemporaryDir settingsDir;
+    ScopedSettingsFolder settingsFolder{settingsDir.path()};
     SavedLayerLists savedLists;
     KitProtocol protocol;
     LaserDevice device;
