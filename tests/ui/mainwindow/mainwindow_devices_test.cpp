@@ -14,6 +14,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMimeData>
@@ -265,7 +266,8 @@ TEST_F(MainWindowDevices, ImportedProfileIsReported)
     {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QJsonDocument(json).toJson());
+        // A device file holds its profiles under "DeviceList".
+        file.write(QJsonDocument(QJsonObject{{QStringLiteral("DeviceList"), QJsonArray{json}}}).toJson());
     }
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(path)});

@@ -330,5 +330,7 @@ TEST(StartupCheckKeys, ReadAndWrittenUnderTheirNamesWithTheirDefaults)
     const QJsonObject json = prefs.toJson();
     EXPECT_EQ(json.value("AutoCheckForUpdates"), QJsonValue(false));
     EXPECT_EQ(json.value("LastUpdateCheck"), QJsonValue(17));
-    EXPECT_EQ(json.value("LastLibraryPath"), QJsonValue("/libs/plywood.clb"));
+    // The old global library moves into the library list when read.
+    EXPECT_EQ(json.value("LastLibraryPath"), QJsonValue(QString()));
+    EXPECT_EQ(prefs.materialLibraries, QStringList{QStringLiteral("/libs/plywood.clb")});
 }
