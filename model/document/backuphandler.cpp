@@ -93,9 +93,15 @@ QString PrefsBackupHandler::nameFilter()
 
 QString PrefsBackupHandler::describeBackup(const QFileInfo &backup) const
 {
-    // A backup that cannot be read leaves the defaults: no devices.
+    // Only the device list is read: reading the whole file would also set
+    // the program's default layers and display units from a backup that is
+    // merely looked at. One that cannot be read lists no devices.
     AppPrefs loaded;
-    loaded.loadFile(backup.absoluteFilePath());
+    QFile file(backup.absoluteFilePath());
+    if (file.open(QIODevice::ReadOnly)) {
+        const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+        loaded.devices.reset(loaded.readDeviceList(root.value(QLatin1String("DeviceList"))));
+    }
 
     QString text = tr("<b>Backup Created:</b> %1\n\n",
                       "format string for showing time & date a backup was created, with %1 being "
