@@ -166,11 +166,10 @@ bool shapeNumbersFinite(const Shape *shape)
     return true;
 }
 
-bool shapeTreeBoundsFinite(const MinList &list)
+namespace {
+
+bool boundsFiniteBelow(QList<Shape *> pending)
 {
-    QList<Shape *> pending;
-    for (MinNode *n = list.head; n; n = n->next)
-        pending.append(static_cast<Shape *>(n));
     while (!pending.isEmpty()) {
         Shape *s = pending.takeLast();
         const Rect2 b = s->bounds();
@@ -183,4 +182,80 @@ bool shapeTreeBoundsFinite(const MinList &list)
         }
     }
     return true;
+}
+
+} // namespace
+
+bool shapeTreeBoundsFinite(const MinList &list)
+{
+    QList<Shape *> pending;
+    for (MinNode *n = list.head; n; n = n->next)
+        pending.append(static_cast<Shape *>(n));
+    return boundsFiniteBelow(std::move(pending));
+}
+
+bool shapeTreeBoundsFinite(Shape *root)
+{
+    return !root || boundsFiniteBelow({root});
+}
+
+void reportCoordinatesOutOfRange(bool quiet)
+{
+    translatorAlert(QCoreApplication::translate("Translator", "Error reading file"),
+                    QCoreApplication::translate("Translator",
+                                                "The file holds coordinates out of range: the shapes "
+                                                "that reach past them were not imported."),
+                    quiet);
+}
+
+namespace {
+
+// Drops below group each child whose bounds are not finite. A child group is
+// pruned first and goes only when nothing is left of it or what is left
+// still is not finite (its own transform overflows). True when something
+// was dropped.
+bool pruneOutOfRange(GroupShape *group)
+{
+    bool dropped = false;
+    for (Shape *c = group->firstChild(); c;) {
+        Shape *next = GroupShape::nextSibling(c);
+        if (!shapeTreeBoundsFinite(c)) {
+            bool keep = false;
+            if (c->type() == ShapeType::Group) {
+                auto *inner = static_cast<GroupShape *>(c);
+                pruneOutOfRange(inner);
+                inner->invalidate();
+                keep = inner->childCount() > 0 && shapeTreeBoundsFinite(inner);
+            }
+            if (!keep) {
+                group->removeChild(c, false);
+                delete c;
+            }
+            dropped = true;
+        }
+        c = next;
+    }
+    return dropped;
+}
+
+} // namespace
+
+Shape *keepShapesInRange(Shape *result, const ImportBudget &budget, bool quiet)
+{
+    if (!result || shapeTreeBoundsFinite(result))
+        return result;
+    if (!budget.outOfRange())
+        reportCoordinatesOutOfRange(quiet);
+    if (result->type() != ShapeType::Group) {
+        delete result;
+        return nullptr;
+    }
+    auto *group = static_cast<GroupShape *>(result);
+    pruneOutOfRange(group);
+    group->invalidate();
+    if (group->childCount() == 0 || !shapeTreeBoundsFinite(group)) {
+        delete group;
+        return nullptr;
+    }
+    return group;
 }

@@ -60,6 +60,9 @@ enum class ImportLimit {
 QString importLimitText(ImportLimit which);
 // Reports a crossed limit through the alert hook (the debug log with quiet).
 void reportImportLimit(ImportLimit which, bool quiet);
+// The alert of shapes left out for coordinates out of range (the debug log
+// with quiet).
+void reportCoordinatesOutOfRange(bool quiet);
 
 // Counts what one import makes. Once a count passes its limit the budget
 // stays exceeded and remembers the first limit crossed.
@@ -72,6 +75,10 @@ public:
     // Marks a limit found elsewhere (depth, image size); the first one stays.
     void exceed(ImportLimit which);
     bool exceeded() const { return m_exceeded != ImportLimit::None; }
+    // A shape or point was left out for numbers past the range a bed can
+    // hold, once converted; the import says so once, at its end.
+    void noteOutOfRange() { m_outOfRange = true; }
+    bool outOfRange() const { return m_outOfRange; }
     ImportLimit limit() const { return m_exceeded; }
     qint64 shapes() const { return m_shapes; }
     qint64 vertices() const { return m_vertices; }
@@ -81,6 +88,7 @@ private:
     qint64 m_vertices = 0;
     qint64 m_imageBytes = 0;
     ImportLimit m_exceeded = ImportLimit::None;
+    bool m_outOfRange = false;
 };
 
 // Hands over what an import built and clears the holder; when the budget
@@ -96,6 +104,8 @@ T *takeWithinBudget(T *&built, const ImportBudget &budget, bool quiet = false)
         reportImportLimit(budget.limit(), quiet);
         return nullptr;
     }
+    if (budget.outOfRange())
+        reportCoordinatesOutOfRange(quiet);
     return shape;
 }
 
@@ -122,3 +132,17 @@ bool shapeNumbersFinite(const Shape *shape);
 // The bounds of every shape of the list, at every depth, are finite: finite
 // numbers can still multiply past the float range through the transforms.
 bool shapeTreeBoundsFinite(const MinList &list);
+bool shapeTreeBoundsFinite(Shape *root);
+
+// The last step of an import, once every scale and transform is in place:
+// each shape of the result (the result itself when it is no group) whose
+// bounds are not finite is left out, a group only when nothing finite is
+// left in it, and the file is reported once (unless the budget noted a shape
+// left out earlier, which the hand-over reported). Returns the result, or
+// null (deleted) when nothing is left.
+Shape *keepShapesInRange(Shape *result, const ImportBudget &budget, bool quiet = false);
+template <class T>
+T *keepInRange(T *result, const ImportBudget &budget, bool quiet = false)
+{
+    return static_cast<T *>(keepShapesInRange(result, budget, quiet));
+}

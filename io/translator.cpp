@@ -3,6 +3,10 @@
 
 #include "io/translator.h"
 
+#include "io/importlimits.h"
+#include "model/shapes/shape.h"
+
+
 Translator::~Translator() = default;
 
 Shape *Translator::importFile(const char *, qint64)
@@ -13,4 +17,14 @@ Shape *Translator::importFile(const char *, qint64)
 bool Translator::exportFile(QList<Shape *> &, QIODevice *)
 {
     return false;
+}
+
+Shape *Translator::importChecked(const char *data, qint64 length, bool quiet)
+{
+    Shape *shape = importFile(data, length);
+    if (!shape || shapeTreeBoundsFinite(shape))
+        return shape;
+    delete shape;
+    reportCoordinatesOutOfRange(quiet);
+    return nullptr;
 }

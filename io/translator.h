@@ -45,6 +45,12 @@ public:
     // The bytes are valid only during the call. Returns a new shape owned by
     // the caller, or null when nothing was imported.
     virtual Shape *importFile(const char *data, qint64 length);
+    // importFile, with the returned tree checked once before anyone takes
+    // its shapes: a shape whose bounds are not finite (numbers that
+    // multiplied past the float range) refuses the whole result with the
+    // file's alert, so no job is ever built from it. Quiet callers get a
+    // debug-log line instead of the alert.
+    Shape *importChecked(const char *data, qint64 length, bool quiet = false);
     // The caller keeps the shapes and opens and closes the device.
     virtual bool exportFile(QList<Shape *> &shapes, QIODevice *device);
 

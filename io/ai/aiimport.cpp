@@ -121,7 +121,11 @@ Shape *AITranslator::importFile(const char *bytes, qint64 length)
             reportImportLimit(budget.limit(), quiet);
         return nullptr;
     }
-    return result;
+    if (nestingDepth > 0)
+        return result; // checked where it lands
+    if (budget.outOfRange())
+        reportCoordinatesOutOfRange(quiet);
+    return keepShapesInRange(result, budget, quiet);
 }
 
 Shape *AITranslator::importContent()
@@ -434,5 +438,7 @@ Shape *AITranslator::importNested(AITranslator &nested, const QByteArray &bytes)
         decodeContext.outputCapHit = true;
     if (nested.budget.exceeded())
         budget.exceed(nested.budget.limit());
+    if (nested.budget.outOfRange())
+        budget.noteOutOfRange();
     return result;
 }

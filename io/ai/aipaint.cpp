@@ -220,6 +220,8 @@ bool AITranslator::placeShape(Shape *shape, const QColor &colour)
     // Numbers that overflowed on the way (a runaway matrix) never reach a
     // shape, and the import stops at the shared limits.
     if (budget.exceeded() || !shapeNumbersFinite(shape)) {
+        if (!budget.exceeded())
+            budget.noteOutOfRange();
         delete shape;
         return false;
     }

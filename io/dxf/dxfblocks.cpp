@@ -237,6 +237,7 @@ void DXFTranslator::resolveBlockInserts()
                         r.group->insertChild(copy, r.placeholder, false);
                         colorMap.restoreShape(copy);
                     } else {
+                        budget.noteOutOfRange();
                         delete copy;
                     }
                 }

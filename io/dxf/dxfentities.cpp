@@ -83,8 +83,10 @@ bool DXFTranslator::placeShape(Shape *shape)
     qint64 vertices = 0;
     if (shape->type() == ShapeType::Path)
         vertices = static_cast<PathShape *>(shape)->verts.size();
-    if (badNumber || !targetGroup || !inDrawingRange(shape) || !budget.addShapes(1)
-        || !budget.addVertices(vertices)) {
+    const bool inRange = badNumber || !targetGroup || inDrawingRange(shape);
+    if (!inRange)
+        budget.noteOutOfRange();
+    if (badNumber || !targetGroup || !inRange || !budget.addShapes(1) || !budget.addVertices(vertices)) {
         discardShape(shape);
         return false;
     }

@@ -640,8 +640,10 @@ void DXFTranslator::readSpline()
     if (!entityVisible || badNumber || !spline.isWellFormed() || budget.exceeded())
         return;
     for (const QPointF &c : std::as_const(spline.controlPoints)) {
-        if (!(std::fabs(c.x()) <= MaxCoordinate && std::fabs(c.y()) <= MaxCoordinate))
+        if (!(std::fabs(c.x()) <= MaxCoordinate && std::fabs(c.y()) <= MaxCoordinate)) {
+            budget.noteOutOfRange();
             return;
+        }
     }
 
     auto *path = new PathShape;

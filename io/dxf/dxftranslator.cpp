@@ -121,5 +121,5 @@ Shape *DXFTranslator::importFile(const char *bytes, qint64 length)
     m.scale(mirror);
     group->setTransform(m);
     group->invalidate();
-    return group;
+    return keepInRange(group, budget, quiet);
 }

@@ -117,7 +117,7 @@ Shape *GCodeTranslator::importFile(const char *data, qint64 length)
         return nullptr;
     }
     path->invalidate();
-    return path;
+    return keepInRange(path, m_budget);
 }
 
 void GCodeTranslator::readLine(const char *text, qint64 length)
@@ -382,8 +382,10 @@ void GCodeTranslator::addArcSegment(double fx, double fy, double tx, double ty, 
                                     double cy, double radius, double a0, double sweep)
 {
     // The circle is within reach already (applyArc); its ends may not be.
-    if (!inReach(fx, fy, tx, ty))
+    if (!inReach(fx, fy, tx, ty)) {
+        m_budget.noteOutOfRange();
         return;
+    }
     PathShape *path = ensurePath();
     const qsizetype before = path->verts.size();
     // Pieces of at most an eighth of a turn keep the cubics within a few
@@ -418,8 +420,10 @@ PathShape *GCodeTranslator::ensurePath()
 void GCodeTranslator::addSegment(float ax, float ay, float bx, float by)
 {
     // Coordinates past any bed burn nothing we can keep.
-    if (!inReach(ax, ay, bx, by))
+    if (!inReach(ax, ay, bx, by)) {
+        m_budget.noteOutOfRange();
         return;
+    }
     ensurePath();
     int start = int(m_path->verts.size()) - 1;
     if (start < 0 || m_path->verts.at(start).x != ax || m_path->verts.at(start).y != ay) {

@@ -113,7 +113,7 @@ Shape *HPGLTranslator::importFile(const char *data, qint64 length)
         orientation.d = -1.0f;
     group->setTransform(orientation);
     group->invalidate();
-    return group;
+    return keepInRange(group, m_budget);
 }
 
 void HPGLTranslator::readCommand(const QByteArray &piece)
@@ -186,11 +186,15 @@ void HPGLTranslator::arcCommand(const QByteArray &piece)
     QList<Point2> points;
     const int pieces = std::isfinite(r) && isFinitePoint(e) ? arcToBeziers(c, r, a0, a1, points) : -1;
     // A radius or end beyond the floats draws nothing.
-    if (pieces < 0)
+    if (pieces < 0) {
+        m_budget.noteOutOfRange();
         return;
+    }
     for (const Point2 &q : std::as_const(points)) {
-        if (!isFinitePoint(q))
+        if (!isFinitePoint(q)) {
+            m_budget.noteOutOfRange();
             return;
+        }
     }
 
     PathShape *path = extendablePath();

@@ -185,7 +185,7 @@ Shape *RDTranslator::importFile(const char *data, qint64 length)
         return nullptr;
     }
     group->invalidate();
-    return group;
+    return keepInRange(group, m_budget);
 }
 
 void RDTranslator::beginPath(uint8_t controllerLayer)

@@ -29,12 +29,6 @@ float readFloat(QStringView text, bool *ok = nullptr)
     return good ? v : 0.0f;
 }
 
-bool finiteBounds(Shape *shape)
-{
-    const Rect2 b = shape->bounds();
-    return std::isfinite(b.x) && std::isfinite(b.y) && std::isfinite(b.width) && std::isfinite(b.height);
-}
-
 // The children of the current element, one at a time; false at its end (or
 // at an error, which ends the whole reading).
 bool nextChild(QXmlStreamReader &xml)
@@ -108,17 +102,10 @@ Shape *SCProTranslator::importFile(const char *data, qint64 length)
     Matrix2 m = group->transform;
     m.scale(scale);
     group->setTransform(m);
-    group->invalidate();
     // Finite points and a finite scale can still multiply past the float
-    // range; such a drawing has no place on any bed.
-    if (!finiteBounds(group)) {
-        delete group;
-        translatorAlert(QCoreApplication::translate("SCProTranslator", "Error reading file"),
-                        QCoreApplication::translate("SCProTranslator",
-                                                    "The file holds coordinates out of range."));
-        return nullptr;
-    }
-    return group;
+    // range, handles included: such a contour has no place on any bed.
+    group->invalidate();
+    return keepInRange(group, m_budget);
 }
 
 void SCProTranslator::readSignCut(QXmlStreamReader &xml)
@@ -192,7 +179,7 @@ void SCProTranslator::readPath(QXmlStreamReader &xml)
     }
     // A path whose points span more than the float range is dropped.
     path->invalidate();
-    if (!finiteBounds(path)) {
+    if (!shapeTreeBoundsFinite(path)) {
         m_group->removeChild(path, false);
         delete path;
         return;

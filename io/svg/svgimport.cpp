@@ -107,7 +107,7 @@ Shape *SVGTranslator::importFile(const char *data, qint64 length)
     }
     colorMap.assignLayers();
     result->invalidate();
-    return result;
+    return keepInRange(result, budget, quiet);
 }
 
 void SVGTranslator::recogniseProducer(const QDomNode &document)
@@ -581,6 +581,7 @@ bool SVGTranslator::placeShape(const QDomElement &element, Shape *shape, GroupSh
                                const Matrix2 &definitionMatrix)
 {
     if (!shapeNumbersFinite(shape)) {
+        budget.noteOutOfRange();
         discardShape(shape);
         return false;
     }

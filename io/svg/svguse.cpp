@@ -221,6 +221,7 @@ void SVGTranslator::importUse(const QDomElement &element, const Matrix2 &parentM
     }
 
     if (!shapeNumbersFinite(clone)) {
+        budget.noteOutOfRange();
         discardShape(clone);
         return;
     }

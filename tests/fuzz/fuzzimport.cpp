@@ -10,14 +10,11 @@
 #include "io/translatordescriptor.h"
 #include "model/document/appprefs.h"
 #include "model/document/projectfile_shapes_read.h"
-#include "model/shapes/groupshape.h"
 #include "model/shapes/shape.h"
 
 #include <QGuiApplication>
-#include <QList>
 
 #include <clocale>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -34,19 +31,8 @@ void checkTree(Shape *root)
 {
     if (shapeTreeDepth(root) > ImportLimits::MaxGroupDepth)
         fail("returned group tree deeper than the limit");
-    QList<Shape *> pending{root};
-    while (!pending.isEmpty()) {
-        Shape *s = pending.takeLast();
-        const Rect2 b = s->bounds();
-        if (!std::isfinite(b.x) || !std::isfinite(b.y) || !std::isfinite(b.width)
-            || !std::isfinite(b.height))
-            fail("a returned shape has bounds that are not finite");
-        if (s->type() == ShapeType::Group) {
-            auto *g = static_cast<GroupShape *>(s);
-            for (Shape *c = g->firstChild(); c; c = GroupShape::nextSibling(c))
-                pending.append(c);
-        }
-    }
+    if (!shapeTreeBoundsFinite(root))
+        fail("a returned shape has bounds that are not finite");
 }
 
 } // namespace

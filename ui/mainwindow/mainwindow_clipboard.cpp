@@ -208,7 +208,8 @@ void MainWindow::pasteFromMimeData(const QMimeData *data, const Point2 &target, 
     if (!svg.isEmpty() || illustrator) {
         const QByteArray bytes = illustrator ? data->data(kIllustratorFormat) : svg;
         std::unique_ptr<Translator> importer = quietImporter(illustrator ? QStringLiteral("ai") : QStringLiteral("svg"));
-        Shape *group = importer && !bytes.isEmpty() ? importer->importFile(bytes.constData(), bytes.size()) : nullptr;
+        Shape *group =
+            importer && !bytes.isEmpty() ? importer->importChecked(bytes.constData(), bytes.size(), true) : nullptr;
         if (group)
             pushImported(group, illustrator ? QStringLiteral("Paste AI") : QStringLiteral("Paste SVG"));
         return;

@@ -495,7 +495,7 @@ bool MainWindow::importFile(const QString &path, const Point2 &position, bool wi
         QElapsedTimer timer;
         timer.start();
         try {
-            shape = translator->importFile(bytes.constData(), bytes.size());
+            shape = translator->importChecked(bytes.constData(), bytes.size());
         } catch (...) {
             shape = nullptr;
             showAlertCritical(tr("Import Crash"),

@@ -1,5 +1,7 @@
 #include "io/jobfiles/scprotranslator.h"
 
+#include "io/importlimits.h"
+#include "io/translatoralert.h"
 #include "tests/io/jobfiles/jobfiletestsupport.h"
 
 #include <cmath>
@@ -175,4 +177,36 @@ TEST_F(SCProImportTest, CoordinatesPastTheFloatRangeAreRefused)
     EXPECT_TRUE(std::isfinite(b.x) && std::isfinite(b.width));
 
     EXPECT_FALSE(import(document({"<Node point='1e38;0'/><Node point='2e38;0'/>"}, "<Scale x='1e30' y='1'/>")));
+}
+
+// A fuzzed file, broken off mid-way, whose y scale (about 1e38) is a finite
+// float but takes its points past the float range. Of its two contours the
+// one at the origin stays finite; the other (points up to y = 15) would be
+// infinite once scaled, so it is left out and the file reported once. A
+// group's bounds alone hide it: the union skips a child's NaN width.
+TEST_F(SCProImportTest, AScaleThatOverflowsThePointsImportsNothingInfinite)
+{
+    QFile file(QStringLiteral(VT_TEST_DATA_DIR "/fuzz/scpro/overflowing-scale.scpro2"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QStringList alerts;
+    setTranslatorAlertHook([&](const QString &title, const QString &text) { alerts.append(title + ": " + text); });
+    for (const bool checked : {false, true}) {
+        SCOPED_TRACE(checked ? "through the framework's check" : "the importer alone");
+        alerts.clear();
+        SCProTranslator t;
+        std::unique_ptr<Shape> g(checked ? t.importChecked(bytes.constData(), bytes.size())
+                                         : t.importFile(bytes.constData(), bytes.size()));
+        ASSERT_TRUE(g);
+        EXPECT_TRUE(shapeTreeBoundsFinite(g.get()));
+        const QList<Shape *> kept = children(g.get());
+        ASSERT_EQ(kept.size(), 1);
+        const Rect2 b = kept.first()->bounds();
+        EXPECT_EQ(b.x, 0.0f);
+        EXPECT_EQ(b.y, 0.0f);
+        EXPECT_EQ(b.width, 0.0f);
+        EXPECT_EQ(b.height, 0.0f);
+        EXPECT_EQ(alerts.size(), 1);
+    }
+    setTranslatorAlertHook({});
 }

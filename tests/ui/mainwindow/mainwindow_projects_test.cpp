@@ -6,6 +6,8 @@
 #include "projectskit.h"
 
 #include "app/core/laserevent.h"
+#include "io/importlimits.h"
+#include "io/translatoralert.h"
 #include "model/document/appprefs.h"
 #include "model/document/laserdevice.h"
 #include "support/readonlyfolder.h"
@@ -753,4 +755,27 @@ TEST_F(Projects, PathsThatAreNoRegularFileLeaveTheOpenProject)
         }
         EXPECT_FALSE(paths.fifoWasOpened());
     }
+}
+
+// A dropped file whose scale takes a contour past the float range: the user
+// is told once, and only the finite contour reaches the drawing.
+TEST_F(Projects, ADroppedFileThatOverflowsAddsOnlyFiniteShapes)
+{
+    window.newProject();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QStringLiteral(VT_TEST_DATA_DIR "/fuzz/scpro/overflowing-scale.scpro2"))});
+    QStringList titles;
+    // The translators' alerts in the program's box, as the program installs it.
+    setTranslatorAlertHook(
+        [](const QString &title, const QString &text) { showAlertCritical(title, text, false, false, nullptr); });
+    setAlertHandler([&](const AlertBoxRequest &box) {
+        titles << box.title;
+        return 0;
+    });
+    window.openFileBySuffix(&data, Point2(50.0f, 50.0f));
+    setAlertHandler(nullptr);
+    setTranslatorAlertHook({});
+    EXPECT_EQ(titles, QStringList({"Error reading file"}));
+    ASSERT_GT(doc()->shapeCount(), 0);
+    EXPECT_TRUE(shapeTreeBoundsFinite(doc()->shapes));
 }
