@@ -98,11 +98,13 @@ void ProtocolSettingsUI::addOption(const ProtocolOption &o, const QJsonObject &s
     }
     case ProtocolOption::Number: {
         auto *entry = new QNumEntry;
-        entry->setRange(o.minimum, o.maximum, o.step, o.decimals, 2);
+        // Stored in millimetres, shown in the option's own units.
+        entry->setRange(o.minimum, o.maximum, o.step, o.decimals, o.unitMode);
+        entry->setValueInUnits(value.isDouble() ? float(value.toDouble()) : o.minimum, 0);
+        entry->setUnitMode(o.unitMode);
         entry->setSuffix(o.unitMode == 0 ? QStringLiteral("mm")
                                          : o.unitMode == 1 ? QStringLiteral("in") : QString());
-        entry->setDisplayValue(value.isDouble() ? value.toDouble() : double(o.minimum));
-        connect(entry, &QNumEntry::valueChanged, this, [this, key] { emit SettingChanged(key); });
+        connect(entry, &QNumEntry::textChanged, this, [this, key] { emit SettingChanged(key); });
         control = entry;
         break;
     }

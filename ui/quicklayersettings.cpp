@@ -231,7 +231,7 @@ void QuickLayerSettings::RedrawQuickCutSettings()
         sbInterval->setEnabled(true);
         lblInterval->setEnabled(true);
         const int mode = appState().uiUnits.mode;
-        sbInterval->setInchUnits(mode == 2 || mode == 3);
+        sbInterval->setUnitMode(mode == 2 || mode == 3 ? 1 : 0);
         if (mode == 4 || mode == 5)
             sbInterval->setDisplayValue(s.interval);
         else
@@ -414,7 +414,7 @@ void QuickLayerSettings::on_sbInterval_editingFinished()
     if (!layer)
         return;
     const int sub = editedSubLayer(layer);
-    const float interval = float(sbInterval->valueInUnits());
+    const float interval = sbInterval->valueInUnits(0, false);
     if (layer->subLayer(sub).interval == interval)
         return;
     UndoManager &undo = *appState().undoManager;

@@ -75,7 +75,7 @@ TEST(ProtocolSettingsForm, OneControlPerKindInListOrder)
     EXPECT_TRUE(radios.at(1)->isChecked());
     auto *entry = qobject_cast<QNumEntry *>(form.control("dwell"));
     ASSERT_TRUE(entry);
-    EXPECT_EQ(entry->value(), 2.5); // missing setting shows the minimum
+    EXPECT_EQ(entry->valueInUnits(entry->unitMode(), false), 2.5f); // missing setting shows the minimum
     EXPECT_EQ(entry->suffix(), QStringLiteral("in"));
 
     QStringList changed;

@@ -96,7 +96,7 @@ TEST_F(QuickSettingsTest, IntervalOnAnImageLayerAlsoSetsTheDpiInOneStep)
     image->subLayer(0).interval = 0.05f;
     image->dpi = 508.0f;
     selectLayer(image);
-    quick->sbInterval->setValue(0.1);
+    quick->sbInterval->setDisplayValue(0.1);
     quick->on_sbInterval_editingFinished();
     ASSERT_EQ(undoCount(), 1);
     EXPECT_EQ(undo().undoName(), "Set scan interval");
@@ -112,7 +112,7 @@ TEST_F(QuickSettingsTest, IntervalOnAnImageLayerAlsoSetsTheDpiInOneStep)
     CutSetting *fill = vec(3);
     fill->subLayer(0).type = CutType_Fill;
     selectLayer(fill);
-    quick->sbInterval->setValue(0.2);
+    quick->sbInterval->setDisplayValue(0.2);
     quick->on_sbInterval_editingFinished();
     EXPECT_EQ(undoCount(), 1);
     EXPECT_FLOAT_EQ(fill->subLayer(0).interval, 0.2f);
@@ -223,7 +223,7 @@ TEST_F(QuickSettingsTest, GalvoSpeedAboveTheDeviceLimitIsShownAsTheLimitUntilEdi
 {
     protocol.galvo = true;
     window->refreshDeviceLayerColumns();
-    EXPECT_DOUBLE_EQ(quick->sbInterval->minimum(), 0.001);
+    EXPECT_FLOAT_EQ(quick->sbInterval->minimum(), 0.001f);
     EXPECT_DOUBLE_EQ(quick->sbInterval->maximum(), 100.0);
     EXPECT_EQ(quick->sbInterval->decimals(), 4);
 
@@ -240,7 +240,7 @@ TEST_F(QuickSettingsTest, GalvoSpeedAboveTheDeviceLimitIsShownAsTheLimitUntilEdi
 
     protocol.galvo = false;
     window->refreshDeviceLayerColumns();
-    EXPECT_DOUBLE_EQ(quick->sbInterval->minimum(), 0.01);
+    EXPECT_FLOAT_EQ(quick->sbInterval->minimum(), 0.01f);
     EXPECT_EQ(quick->sbInterval->decimals(), 3);
 }
 
@@ -294,7 +294,7 @@ TEST_F(QuickSettingsTest, ChangingTabCommitsTheTypedIntervalToTheTabLeft)
     QApplication::processEvents();
     if (!quick->sbInterval->hasFocus())
         GTEST_SKIP() << "no keyboard focus on this platform";
-    quick->sbInterval->setValue(0.3);
+    quick->sbInterval->setDisplayValue(0.3);
     quick->tabCuts->setCurrentIndex(1);
     EXPECT_FLOAT_EQ(layer->subLayer(0).interval, 0.3f);
     EXPECT_FLOAT_EQ(layer->subLayer(1).interval, 0.1f);
@@ -338,13 +338,13 @@ TEST_F(QuickSettingsTest, IntervalFollowsTheInterfaceUnits)
         SCOPED_TRACE(c.mode);
         appState().uiUnits.setMode(c.mode);
         quick->RedrawQuickCutSettings();
-        EXPECT_NEAR(quick->sbInterval->value(), c.shown, 1e-6);
+        EXPECT_NEAR(quick->sbInterval->valueInUnits(quick->sbInterval->unitMode(), false), c.shown, 1e-6);
         quick->on_sbInterval_editingFinished(); // shown as stored: nothing to record
         EXPECT_EQ(undoCount(), 0);
     }
     appState().uiUnits.setMode(2);
     quick->RedrawQuickCutSettings();
-    quick->sbInterval->setValue(0.02);
+    quick->sbInterval->setDisplayValue(0.02);
     quick->on_sbInterval_editingFinished();
     EXPECT_NEAR(layer->subLayer(0).interval, 0.508, 1e-5);
     appState().uiUnits.setMode(0);

@@ -29,8 +29,8 @@ QString tr(const char *text)
     return QCoreApplication::translate("SelectionCommands", text);
 }
 
-// Exactly these classes: a subclass of a spin box (the unit-aware entry is
-// one of QDoubleSpinBox) is not taken for a plain number field.
+// Exactly these classes: a subclass of a spin box is not taken for a plain
+// number field.
 QLineEdit *focusedNumberField()
 {
     QWidget *focus = QApplication::focusWidget();

@@ -194,7 +194,6 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     m_radiusLabel->setAlignment(Qt::AlignCenter);
     m_radiusEntry = new QNumEntry(this);
     m_radiusEntry->setObjectName(QStringLiteral("sbRadius"));
-    m_radiusEntry->setInchUnits(false);
     m_radiusEntry->setAlignment(Qt::AlignCenter);
     m_radiusEntry->setRange(-990.0, 990.0, 1.0, 1, 0);
     m_radiusEntry->setRange(-39.0, 39.0, 0.125, 3, 1);

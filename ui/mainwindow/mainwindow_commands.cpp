@@ -104,7 +104,7 @@ void MainWindow::DockPadding_Clicked(const QString &value)
     AppPrefs *prefs = appState().prefs;
     if (m_updateGuard || !prefs || !m_dockPadding)
         return;
-    const float padding = float(m_dockPadding->valueInUnits());
+    const float padding = m_dockPadding->valueInUnits(0, false);
     if (std::fabs(padding - prefs->dockPadding) >= kDockPaddingStep)
         prefs->dockPadding = padding;
 }

@@ -33,7 +33,6 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
-#include <QSpinBox>
 
 #include <memory>
 
@@ -46,7 +45,7 @@ QLineEdit *focusedTextField()
     QWidget *focus = QApplication::focusWidget();
     if (!focus)
         return nullptr;
-    if (qobject_cast<QDoubleSpinBox *>(focus) || qobject_cast<QSpinBox *>(focus))
+    if (qobject_cast<QAbstractSpinBox *>(focus))
         return focus->findChild<QLineEdit *>(QString(), Qt::FindDirectChildrenOnly);
     return qobject_cast<QLineEdit *>(focus);
 }

@@ -200,7 +200,7 @@ void MainWindow::setSelectionAndNotify(const QList<Shape *> &shapes)
 
 float MainWindow::filletRadius() const
 {
-    return m_radiusEntry ? float(m_radiusEntry->valueInUnits()) : 0.0f;
+    return m_radiusEntry ? m_radiusEntry->valueInUnits(0, false) : 0.0f;
 }
 
 void MainWindow::recountLayerUse()

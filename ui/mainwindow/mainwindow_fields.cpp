@@ -112,10 +112,10 @@ void MainWindow::applyUnitsToUi()
     uiUnits.setupSpeedSpinBox(ui->sbSpeed, 0.02, 15000.0, 5.0, 2);
     if (uiUnits.mode == 4 || uiUnits.mode == 5) {
         // Inch lengths with metric speeds: the interval stays metric.
-        ui->sbInterval->setInchUnits(false);
+        ui->sbInterval->setUnitMode(0);
         ui->lblInterval->setText(tr("Interval (mm)"));
     } else {
-        ui->sbInterval->setInchUnits(uiUnits.mode >= 2);
+        ui->sbInterval->setUnitMode(uiUnits.mode >= 2 ? 1 : 0);
         ui->lblInterval->setText(tr("Interval (%1)").arg(uiUnits.lengthAbbrev));
     }
     uiUnits.setupLengthSpinBox(ui->sbSupportHeight, 0.0, 50.0, 0.1, 1);
@@ -123,9 +123,9 @@ void MainWindow::applyUnitsToUi()
 
     const bool inch = deviceUnits.mode > 1;
     if (m_radiusEntry)
-        m_radiusEntry->setInchUnits(inch);
+        m_radiusEntry->setUnitMode(inch ? 1 : 0);
     if (m_dockPadding)
-        m_dockPadding->setInchUnits(inch);
+        m_dockPadding->setUnitMode(inch ? 1 : 0);
     if (m_positionControl)
         m_positionControl->setUnitMode(inch ? 1 : 0);
     if (m_sizeControl)

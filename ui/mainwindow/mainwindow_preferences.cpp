@@ -161,7 +161,7 @@ void MainWindow::finishPreferencesSetup()
         if (m_dockLockInner)
             m_dockLockInner->setChecked(prefs->dockLockInner);
         if (m_dockPadding) {
-            m_dockPadding->setInchUnits(appState().deviceUnits.mode > 1);
+            m_dockPadding->setUnitMode(appState().deviceUnits.mode > 1 ? 1 : 0);
             m_dockPadding->setValueInUnits(prefs->dockPadding, 0);
         }
         m_updateGuard = guard;

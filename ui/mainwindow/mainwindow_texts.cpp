@@ -222,7 +222,7 @@ void MainWindow::buildDockOptions()
     m_dockPadding->setAlignment(Qt::AlignCenter);
     m_dockPadding->setRange(0.0, 100.0, 1.0, 1, 0);
     m_dockPadding->setRange(0.0, 4.0, 0.125, 3, 1);
-    m_dockPadding->setInchUnits(appState().deviceUnits.mode >= 2);
+    m_dockPadding->setUnitMode(appState().deviceUnits.mode >= 2 ? 1 : 0);
     m_dockPadding->setDisplayValue(0.0);
     paddingLayout->addWidget(m_dockPaddingLabel, 0, Qt::AlignHCenter);
     paddingLayout->addWidget(m_dockPadding, 0, Qt::AlignHCenter);

@@ -69,10 +69,8 @@ QXYControl::~QXYControl() = default;
 void QXYControl::setRange(float minimum, float maximum, float step, int decimals, int unitMode)
 {
     m_updating = true;
-    // The plain mode keeps one range for both unit sets.
-    const int set = unitMode == Millimetres || unitMode == Inches ? unitMode : 2;
-    sbX->setRange(minimum, maximum, step, decimals, set);
-    sbY->setRange(minimum, maximum, step, decimals, set);
+    sbX->setRange(minimum, maximum, step, decimals, unitMode);
+    sbY->setRange(minimum, maximum, step, decimals, unitMode);
     m_updating = false;
 }
 
@@ -80,9 +78,8 @@ void QXYControl::setUnitMode(int unitMode)
 {
     m_updating = true;
     m_unitMode = unitMode;
-    const bool inch = unitMode == Inches;
-    sbX->setInchUnits(inch);
-    sbY->setInchUnits(inch);
+    sbX->setUnitMode(unitMode);
+    sbY->setUnitMode(unitMode);
     const QString unit = unitMode == Millimetres ? QStringLiteral("mm") : QStringLiteral("in");
     lblXPostfix->setText(unit);
     lblYPostfix->setText(unit);
@@ -163,7 +160,7 @@ void QXYControl::editingFinished(bool isX)
         return;
     QNumEntry *entry = isX ? sbX : sbY;
     // The typed text as it stands, not rewritten into the field.
-    float value = float(entry->valueFromText(entry->cleanText()));
+    float value = entry->evaluateText(false);
     if (m_unitMode == Inches)
         value *= 25.4f;
     float &last = isX ? m_lastX : m_lastY;

@@ -21,7 +21,7 @@ public:
     explicit QXYControl(QWidget *parent = nullptr, QXYControlChange *listener = nullptr);
     ~QXYControl() override;
 
-    // The range of both fields for one unit mode (2: both sets).
+    // The range of both fields for one unit mode (0 or 2 metric, 1 inch).
     void setRange(float minimum, float maximum, float step, int decimals, int unitMode);
     // Shows the fields in millimetres (0), inches (1) or plain (2); the unit
     // labels read "mm" for 0 and "in" otherwise, until setPostfix.

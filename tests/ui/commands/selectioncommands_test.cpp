@@ -65,7 +65,7 @@ TEST_F(SelectionCommandsTest, SelectAllInAPlainNumberFieldSelectsItsTextOnly)
     auto *entry = new QNumEntry(&window);
     auto *spin = new QSpinBox(&window);
     auto *derived = new DerivedSpinBox(&window);
-    entry->setValue(12.5);
+    entry->setDisplayValue(12.5f);
     spin->setValue(7);
     derived->setValue(3.0);
     window.show();

@@ -556,8 +556,8 @@ TEST_F(MainWindowCommands, EditOriginShowsTheChosenCornerOfTheSelection)
         appState().prefs->mirrorX = c.mirrorX;
         appState().deviceUnits.setMode(c.units);
         emit origin->originChanged(c.h, c.v);
-        EXPECT_NEAR(position->xEntry()->value(), c.x, 1e-6);
-        EXPECT_NEAR(position->yEntry()->value(), c.y, 1e-6);
+        EXPECT_NEAR(position->xEntry()->valueInUnits(position->xEntry()->unitMode(), false), c.x, 1e-6);
+        EXPECT_NEAR(position->yEntry()->valueInUnits(position->yEntry()->unitMode(), false), c.y, 1e-6);
     }
     appState().prefs->mirrorX = false;
     appState().deviceUnits.setMode(0);

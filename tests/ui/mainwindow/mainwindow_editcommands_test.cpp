@@ -215,8 +215,8 @@ TEST(MainWindowEditCommands, TheFilletRadiusIsMillimetresWhateverTheEntryShows)
     MainWindow &window = fixture.window;
     QNumEntry *entry = window.findChild<QNumEntry *>(QStringLiteral("sbRadius"));
     ASSERT_NE(entry, nullptr);
-    entry->setInchUnits(true);
-    entry->setValue(0.5);
+    entry->setUnitMode(1);
+    entry->setDisplayValue(0.5f);
     EXPECT_NEAR(window.filletRadius(), 12.7f, 1e-4f);
 }
 

@@ -64,7 +64,7 @@ TEST_F(MainWindowUnitFields, LabelsAndRangesFollowTheUnitSets)
     };
     for (const Case &c : cases) {
         setUnits(c.uiMode, 0);
-        EXPECT_EQ(w.ui->sbInterval->inchUnits(), c.intervalInches) << c.uiMode;
+        EXPECT_EQ(w.ui->sbInterval->unitMode() == 1, c.intervalInches) << c.uiMode;
         EXPECT_EQ(w.ui->lblInterval->text(), c.interval) << c.uiMode;
         EXPECT_EQ(w.ui->lblSpeed->text(), c.speed) << c.uiMode;
         EXPECT_EQ(w.ui->lblSupportHeight->text(), c.support) << c.uiMode;
@@ -90,12 +90,12 @@ TEST_F(MainWindowUnitFields, TheDeviceSetSwitchesTheEditBarAndTheUnitButton)
     MainWindow &w = window();
     setUnits(0, 2);
     EXPECT_EQ(w.unitsButton()->text(), "in");
-    EXPECT_TRUE(w.radiusEntry()->inchUnits());
+    EXPECT_EQ(w.radiusEntry()->unitMode(), 1);
     // The UI set stays metric: speeds and heights are not the edit bar's.
     EXPECT_EQ(w.ui->lblSupportHeight->text(), "Support (mm)");
     setUnits(2, 1);
     EXPECT_EQ(w.unitsButton()->text(), "mm");
-    EXPECT_FALSE(w.radiusEntry()->inchUnits());
+    EXPECT_EQ(w.radiusEntry()->unitMode(), 0);
 }
 
 TEST_F(MainWindowUnitFields, HeightFieldsChangeOnlyBeyondTheTolerance)
@@ -199,12 +199,12 @@ TEST_F(MainWindowSelectionFields, EditBarShowsTheMirroredAnchorAndTheSize)
     appState().prefs->mirrorX = true;
     w.editOrigin()->setOrigin(0, 0); // upper left, shown as upper right
     w.updateSelectionFields();
-    EXPECT_FLOAT_EQ(w.positionControl()->xEntry()->valueInUnits(), 12.0f);
-    EXPECT_FLOAT_EQ(w.positionControl()->yEntry()->valueInUnits(), 23.0f);
-    EXPECT_FLOAT_EQ(w.sizeControl()->xEntry()->valueInUnits(), 10.0f);
-    EXPECT_FLOAT_EQ(w.sizeControl()->yEntry()->valueInUnits(), 20.0f);
-    EXPECT_DOUBLE_EQ(w.scaleControl()->xEntry()->value(), 100.0);
-    EXPECT_DOUBLE_EQ(w.scaleControl()->yEntry()->value(), 100.0);
+    EXPECT_FLOAT_EQ(w.positionControl()->xEntry()->valueInUnits(0, false), 12.0f);
+    EXPECT_FLOAT_EQ(w.positionControl()->yEntry()->valueInUnits(0, false), 23.0f);
+    EXPECT_FLOAT_EQ(w.sizeControl()->xEntry()->valueInUnits(0, false), 10.0f);
+    EXPECT_FLOAT_EQ(w.sizeControl()->yEntry()->valueInUnits(0, false), 20.0f);
+    EXPECT_DOUBLE_EQ(w.scaleControl()->xEntry()->valueInUnits(2, false), 100.0);
+    EXPECT_DOUBLE_EQ(w.scaleControl()->yEntry()->valueInUnits(2, false), 100.0);
     EXPECT_TRUE(w.ui->actionLock_Aspect->isEnabled());
     EXPECT_TRUE(w.editOrigin()->isEnabled());
     EXPECT_TRUE(w.ui->actionOptimize_selected_shapes->isEnabled());
@@ -215,7 +215,7 @@ TEST_F(MainWindowSelectionFields, EditBarShowsTheMirroredAnchorAndTheSize)
     EXPECT_FALSE(w.ui->actionLock_Aspect->isEnabled());
     EXPECT_FALSE(w.editOrigin()->isEnabled());
     EXPECT_FALSE(w.ui->actionOptimize_selected_shapes->isEnabled());
-    EXPECT_FLOAT_EQ(w.sizeControl()->xEntry()->valueInUnits(), 10.0f);
+    EXPECT_FLOAT_EQ(w.sizeControl()->xEntry()->valueInUnits(0, false), 10.0f);
 }
 
 TEST_F(MainWindowSelectionFields, FilletRadiusControlsShowAndHide)

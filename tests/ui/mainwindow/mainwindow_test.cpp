@@ -398,16 +398,16 @@ TEST_F(MainWindowConstruction, SetsUpTheFormsControlsAsDocumented)
 {
     Ui::MainWindow *ui = window().ui;
     QNumEntry *interval = ui->sbInterval;
-    EXPECT_DOUBLE_EQ(interval->value(), 0.1);
+    EXPECT_FLOAT_EQ(interval->valueInUnits(0, false), 0.1f);
     EXPECT_EQ(interval->decimals(), 3);
-    EXPECT_DOUBLE_EQ(interval->minimum(), 0.01);
-    EXPECT_DOUBLE_EQ(interval->singleStep(), 0.01);
+    EXPECT_FLOAT_EQ(interval->minimum(), 0.01f);
+    EXPECT_FLOAT_EQ(interval->singleStep(), 0.01f);
     EXPECT_TRUE(interval->alignment() & Qt::AlignRight);
-    interval->setInchUnits(true);
+    interval->setUnitMode(1);
     EXPECT_DOUBLE_EQ(interval->maximum(), 4.0);
-    EXPECT_DOUBLE_EQ(interval->singleStep(), 0.004);
+    EXPECT_FLOAT_EQ(interval->singleStep(), 0.004f);
     EXPECT_EQ(interval->decimals(), 4);
-    interval->setInchUnits(false);
+    interval->setUnitMode(0);
 
     // "Enable Red Light" at row 4, column 2 of the Laser dock's grid.
     auto *red = window().findChild<QCheckBox *>(QStringLiteral("cbEnableRedLight"));
@@ -418,7 +418,7 @@ TEST_F(MainWindowConstruction, SetsUpTheFormsControlsAsDocumented)
 
     auto *radius = window().findChild<QNumEntry *>(QStringLiteral("sbRadius"));
     ASSERT_NE(radius, nullptr);
-    EXPECT_DOUBLE_EQ(radius->valueInUnits(), 5.0);
+    EXPECT_DOUBLE_EQ(radius->valueInUnits(0, false), 5.0);
     EXPECT_DOUBLE_EQ(radius->minimum(), -990.0);
     EXPECT_EQ(radius->decimals(), 1);
 
@@ -435,7 +435,7 @@ TEST_F(MainWindowConstruction, SetsUpTheFormsControlsAsDocumented)
     EXPECT_DOUBLE_EQ(position->xEntry()->maximum(), 354.0);
     EXPECT_DOUBLE_EQ(position->xEntry()->singleStep(), 0.0625);
     EXPECT_EQ(scale->unitMode(), int(QXYControl::Plain));
-    EXPECT_DOUBLE_EQ(scale->xEntry()->value(), 100.0);
+    EXPECT_DOUBLE_EQ(scale->xEntry()->valueInUnits(2, false), 100.0);
     EXPECT_DOUBLE_EQ(scale->xEntry()->maximum(), 9000.0);
 
     // "&Recent Projects" before Open, with 24 hidden actions.

@@ -267,18 +267,18 @@ TEST_F(MainWindowTexts, DockOptionsCarryTheirTextsAndPaddingRanges)
 
     auto *padding = w.ui->tbDocking->findChild<QNumEntry *>();
     ASSERT_NE(padding, nullptr);
-    const bool inch = padding->inchUnits();
-    padding->setInchUnits(false);
+    const int mode = padding->unitMode();
+    padding->setUnitMode(0);
     EXPECT_EQ(padding->minimum(), 0.0);
     EXPECT_EQ(padding->maximum(), 100.0);
     EXPECT_EQ(padding->singleStep(), 1.0);
     EXPECT_EQ(padding->decimals(), 1);
-    EXPECT_EQ(padding->value(), 0.0);
-    padding->setInchUnits(true);
+    EXPECT_EQ(padding->valueInUnits(0, false), 0.0f);
+    padding->setUnitMode(1);
     EXPECT_EQ(padding->maximum(), 4.0);
     EXPECT_EQ(padding->singleStep(), 0.125);
     EXPECT_EQ(padding->decimals(), 3);
-    padding->setInchUnits(inch);
+    padding->setUnitMode(mode);
 }
 
 TEST_F(MainWindowTexts, MarkingTwiceAppendsTheLabsMarkTwice)

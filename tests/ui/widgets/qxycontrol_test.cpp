@@ -87,8 +87,8 @@ TEST_F(XYControlTest, UnitModesConvertAndLabel)
     EXPECT_EQ(control.sbX->decimals(), 4);
     EXPECT_DOUBLE_EQ(control.sbX->maximum(), 354.0);
     control.setValues(25.4f, 50.8f);
-    EXPECT_NEAR(control.sbX->value(), 1.0, 1e-6);
-    EXPECT_NEAR(control.sbY->value(), 2.0, 1e-6);
+    EXPECT_NEAR(control.sbX->valueInUnits(control.sbX->unitMode(), false), 1.0, 1e-6);
+    EXPECT_NEAR(control.sbY->valueInUnits(control.sbY->unitMode(), false), 2.0, 1e-6);
 
     // In inch mode the listener still gets millimetres.
     type(control.sbX, QStringLiteral("2"));
@@ -105,7 +105,7 @@ TEST_F(XYControlTest, UnitModesConvertAndLabel)
     scale.setLabels(QStringLiteral(" "), QStringLiteral(" "));
     scale.setPostfix(QStringLiteral("%"));
     EXPECT_EQ(scale.lblYPostfix->text(), QStringLiteral("%"));
-    EXPECT_DOUBLE_EQ(scale.sbX->value(), 100.0);
+    EXPECT_DOUBLE_EQ(scale.sbX->valueInUnits(scale.sbX->unitMode(), false), 100.0);
     EXPECT_DOUBLE_EQ(scale.sbX->maximum(), 9000.0);
     scale.show();
     scale.sbX->setFocus();
