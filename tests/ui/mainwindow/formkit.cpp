@@ -379,20 +379,18 @@ private:
             if (g->isFlat())
                 p << QStringLiteral("flat");
         }
+        const auto decimalRange = [&p](const auto *s, double value) {
+            p << QStringLiteral("decimals=%1 range=%2..%3 step=%4 value=%5")
+                     .arg(s->decimals())
+                     .arg(s->minimum())
+                     .arg(s->maximum())
+                     .arg(s->singleStep())
+                     .arg(value);
+        };
         if (auto *s = qobject_cast<QDoubleSpinBox *>(w))
-            p << QStringLiteral("decimals=%1 range=%2..%3 step=%4 value=%5")
-                     .arg(s->decimals())
-                     .arg(s->minimum())
-                     .arg(s->maximum())
-                     .arg(s->singleStep())
-                     .arg(s->value());
+            decimalRange(s, s->value());
         if (auto *s = qobject_cast<QNumEntry *>(w))
-            p << QStringLiteral("decimals=%1 range=%2..%3 step=%4 value=%5")
-                     .arg(s->decimals())
-                     .arg(s->minimum())
-                     .arg(s->maximum())
-                     .arg(s->singleStep())
-                     .arg(s->valueInUnits(s->unitMode(), false));
+            decimalRange(s, s->valueInUnits(s->unitMode(), false));
         if (auto *s = qobject_cast<QSpinBox *>(w))
             p << QStringLiteral("range=%1..%2 step=%3 value=%4")
                      .arg(s->minimum())

@@ -218,24 +218,28 @@ TEST_F(MainWindowCommands, CutInANumberBoxCutsItsTextAndLeavesTheShapes)
     PathShape *a = addSquare(0, 0);
     select({a});
     showAndActivate();
-    // A number box of the form, made editable as a device with layers makes it.
-    QDoubleSpinBox *box = window().ui->sbSpeed;
-    for (QWidget *w = box; w && w != &window(); w = w->parentWidget())
-        w->setEnabled(true);
-    box->setFocus();
-    ASSERT_EQ(QApplication::focusWidget(), box);
-    QLineEdit *edit = box->findChild<QLineEdit *>();
-    edit->selectAll();
-    const QString text = edit->text();
-    ASSERT_FALSE(text.isEmpty());
-    QApplication::clipboard()->clear();
+    // Number boxes of the form, made editable as a device with layers makes
+    // them: a plain spin box and the unit-aware entry.
+    for (QAbstractSpinBox *box : {static_cast<QAbstractSpinBox *>(window().ui->sbSpeed),
+                                  static_cast<QAbstractSpinBox *>(window().ui->sbInterval)}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        for (QWidget *w = box; w && w != &window(); w = w->parentWidget())
+            w->setEnabled(true);
+        box->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), box);
+        QLineEdit *edit = box->findChild<QLineEdit *>();
+        edit->selectAll();
+        const QString text = edit->text();
+        ASSERT_FALSE(text.isEmpty());
+        QApplication::clipboard()->clear();
 
-    run(window().ui->actionCut);
-    EXPECT_EQ(QApplication::clipboard()->text(), text);
-    EXPECT_TRUE(edit->text().isEmpty());
-    EXPECT_EQ(window().selection().shapes, QList<Shape *>{a});
-    EXPECT_TRUE(appState().document->containsShape(a));
-    EXPECT_EQ(undoDepth(), 0);
+        run(window().ui->actionCut);
+        EXPECT_EQ(QApplication::clipboard()->text(), text);
+        EXPECT_TRUE(edit->text().isEmpty());
+        EXPECT_EQ(window().selection().shapes, QList<Shape *>{a});
+        EXPECT_TRUE(appState().document->containsShape(a));
+        EXPECT_EQ(undoDepth(), 0);
+    }
 }
 
 TEST_F(MainWindowCommands, SelectNextAndPreviousStepRoundTheDocumentInOneStep)
