@@ -98,12 +98,12 @@ void ProtocolSettingsUI::addOption(const ProtocolOption &o, const QJsonObject &s
     }
     case ProtocolOption::Number: {
         auto *entry = new QNumEntry;
-        // Stored in millimetres, shown in the option's own units.
+        // The setting's number is in the option's own units, like its range.
         entry->setRange(o.minimum, o.maximum, o.step, o.decimals, o.unitMode);
-        entry->setValueInUnits(value.isDouble() ? float(value.toDouble()) : o.minimum, 0);
         entry->setUnitMode(o.unitMode);
         entry->setSuffix(o.unitMode == 0 ? QStringLiteral("mm")
                                          : o.unitMode == 1 ? QStringLiteral("in") : QString());
+        entry->setDisplayValue(value.isDouble() ? float(value.toDouble()) : o.minimum);
         connect(entry, &QNumEntry::textChanged, this, [this, key] { emit SettingChanged(key); });
         control = entry;
         break;

@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -49,8 +50,13 @@ TEST(ProtocolSettingsForm, OneControlPerKindInListOrder)
     number.maximum = 50.0f;
     number.unitMode = 1;
     list << number;
+    ProtocolOption pulse = option("pulse", ProtocolOption::Number);
+    pulse.maximum = 10.0f;
+    pulse.decimals = 3;
+    pulse.unitMode = 1;
+    list << pulse;
 
-    QJsonObject settings{{"flag", true}, {"mode", 4}, {"cmd", "G01"}, {"units", 1}};
+    QJsonObject settings{{"flag", true}, {"mode", 4}, {"cmd", "G01"}, {"units", 1}, {"pulse", 3.5}};
     ProtocolSettingsUI form(list, settings);
     EXPECT_FALSE(form.options().contains("early"));
     EXPECT_EQ(form.control("early"), nullptr);
@@ -77,11 +83,16 @@ TEST(ProtocolSettingsForm, OneControlPerKindInListOrder)
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->valueInUnits(entry->unitMode(), false), 2.5f); // missing setting shows the minimum
     EXPECT_EQ(entry->suffix(), QStringLiteral("in"));
+    // A stored number is shown as it stands, in the option's units.
+    auto *pulseEntry = qobject_cast<QNumEntry *>(form.control("pulse"));
+    ASSERT_TRUE(pulseEntry);
+    EXPECT_EQ(pulseEntry->findChild<QLineEdit *>()->text(), QStringLiteral("3.500in"));
 
     QStringList changed;
     QObject::connect(&form, &ProtocolSettingsUI::SettingChanged,
                      [&](const QString &key) { changed << key; });
     flag->setChecked(false);
     modeBox->setCurrentIndex(0);
-    EXPECT_EQ(changed, (QStringList{"flag", "mode"}));
+    QTest::keyClick(pulseEntry, Qt::Key_4);
+    EXPECT_EQ(changed, (QStringList{"flag", "mode", "pulse"}));
 }

@@ -498,7 +498,7 @@ TEST_F(Projects, AnOpenedSvgPageLandsOnTheBedAndTheFieldsStartAfresh)
     Shape *old = squareAt(77.0f, 33.0f);
     addToDocument({old});
     window.setSelectionAndNotify({old});
-    ASSERT_NEAR(window.positionControl()->sbX->valueInUnits(), 82.0, 1e-3);
+    ASSERT_NEAR(window.positionControl()->sbX->valueInUnits(0, false), 82.0, 1e-3);
 
     const QString svg = dir.filePath("page.svg");
     writeTestFile(svg, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"50mm\" "
@@ -511,9 +511,9 @@ TEST_F(Projects, AnOpenedSvgPageLandsOnTheBedAndTheFieldsStartAfresh)
     Shape *page = doc()->firstShape();
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(GroupShape::nextSibling(page), nullptr);
-    EXPECT_EQ(window.positionControl()->sbX->valueInUnits(), 0.0);
-    EXPECT_EQ(window.positionControl()->sbY->valueInUnits(), 0.0);
-    EXPECT_EQ(window.sizeControl()->sbX->valueInUnits(), 0.0);
+    EXPECT_EQ(window.positionControl()->sbX->valueInUnits(0, false), 0.0);
+    EXPECT_EQ(window.positionControl()->sbY->valueInUnits(0, false), 0.0);
+    EXPECT_EQ(window.sizeControl()->sbX->valueInUnits(0, false), 0.0);
 
     const Rect2 box = page->bounds();
     EXPECT_NEAR(box.x, 10.0f, 1e-3f);
@@ -523,10 +523,10 @@ TEST_F(Projects, AnOpenedSvgPageLandsOnTheBedAndTheFieldsStartAfresh)
 
     // Selected, the fields show it where it lies (the centre is the pivot).
     window.setSelectionAndNotify({page});
-    EXPECT_NEAR(window.positionControl()->sbX->valueInUnits(), 20.0, 1e-3);
-    EXPECT_NEAR(window.positionControl()->sbY->valueInUnits(), 190.0, 1e-3);
-    EXPECT_NEAR(window.sizeControl()->sbX->valueInUnits(), 20.0, 1e-3);
-    EXPECT_NEAR(window.sizeControl()->sbY->valueInUnits(), 10.0, 1e-3);
+    EXPECT_NEAR(window.positionControl()->sbX->valueInUnits(0, false), 20.0, 1e-3);
+    EXPECT_NEAR(window.positionControl()->sbY->valueInUnits(0, false), 190.0, 1e-3);
+    EXPECT_NEAR(window.sizeControl()->sbX->valueInUnits(0, false), 20.0, 1e-3);
+    EXPECT_NEAR(window.sizeControl()->sbY->valueInUnits(0, false), 10.0, 1e-3);
     window.setSelectionAndNotify({});
     appState().workspace.setBedSize(savedBed);
 }
