@@ -103,6 +103,18 @@ void LaserStatus::setPrintAndCutMode(bool enabled, bool scaled)
         return;
     m_printAndCut = enabled;
     m_printAndCutScaled = scaled;
+    if (enabled)
+        m_mirrorOutput = false;
+    updateText();
+}
+
+void LaserStatus::setMirrorOutput(bool enabled)
+{
+    if (enabled == m_mirrorOutput)
+        return;
+    m_mirrorOutput = enabled;
+    if (enabled)
+        m_printAndCut = false;
     updateText();
 }
 
@@ -130,10 +142,14 @@ void LaserStatus::updateText()
         if (m_remaining != -1)
             text += QStringLiteral(" (%1%2)")
                         .arg(m_remaining < 0 ? QStringLiteral("-") : QString(), clock(std::abs(m_remaining)));
-    } else if (m_printAndCut) {
-        text += QStringLiteral("    ") + statusText("(Print & Cut)", "print and cut mode is enabled");
-        if (!m_printAndCutScaled)
-            text += QLatin1Char(' ') + statusText("(Unscaled)", "print and cut scaling is disabled");
+    } else {
+        if (m_printAndCut) {
+            text += QStringLiteral("    ") + statusText("(Print & Cut)", "print and cut mode is enabled");
+            if (!m_printAndCutScaled)
+                text += QLatin1Char(' ') + statusText("(Unscaled)", "print and cut scaling is disabled");
+        }
+        if (m_mirrorOutput)
+            text += QStringLiteral("    ") + statusText("(Mirror output)", "Mirrored output enabled for rotary");
     }
     if (m_autoFeed)
         text += QStringLiteral("    ") + statusText("(Auto Feed)", "automatic feed mode is enabled");

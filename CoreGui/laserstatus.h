@@ -2,8 +2,7 @@
 
 // The laser state line of the laser dock: the machine's state, the job's
 // elapsed and remaining time, a progress bar while a job runs, and the
-// print-and-cut and automatic-feed marks. Least form of the status line: the
-// mirrored-output mark and its look come with the status line's own work.
+// print-and-cut, mirrored-output and automatic-feed marks.
 
 #include <QFrame>
 
@@ -24,7 +23,10 @@ public:
     void setTimes(float elapsed, float remaining);
     // The bar shows fraction x 1000 of 1000.
     void setProgress(float fraction);
+    // Print and cut and mirrored output exclude each other: enabling one
+    // clears the other's mark.
     void setPrintAndCutMode(bool enabled, bool scaled);
+    void setMirrorOutput(bool enabled);
     // The feeder indicator; redraws only when it changes.
     void setAutoFeed(bool on);
     bool autoFeed() const { return m_autoFeed; }
@@ -46,4 +48,5 @@ private:
     bool m_printAndCut = false;
     bool m_printAndCutScaled = false;
     bool m_autoFeed = false;
+    bool m_mirrorOutput = false;
 };

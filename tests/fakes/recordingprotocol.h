@@ -7,6 +7,7 @@
 // position, which a position read also publishes to the tool state, as a
 // controller's reply parser does.
 
+#include "CoreGui/laser/machinesettingvalues.h"
 #include "CoreGui/laser/placeholderprotocol.h"
 #include "app/core/appstate.h"
 #include "job/joboptions.h"
@@ -237,6 +238,20 @@ public:
         return !ids.isEmpty();
     }
     bool supportsMachineSettings() const override { return machineSettingsPage; }
+    // The controller-settings writes, each with its map, and the calibration
+    // kind of the controller (true: it stores a distance per step).
+    QList<MachineSettingValues> settingsWritten;
+    bool writeSettingsAnswer = true, distancePerStep = false;
+    bool writeMachineSettings(MachineSettingValues &values) override
+    {
+        QStringList args;
+        for (auto it = values.values.cbegin(); it != values.values.cend(); ++it)
+            args << QStringLiteral("%1=%2").arg(it.key()).arg(it.value().toString());
+        record("writeMachineSettings", args);
+        settingsWritten << values;
+        return writeSettingsAnswer;
+    }
+    bool axisCalibrationDivides() const override { return distancePerStep; }
     bool supportsMinPower() const override { return minPower; }
     bool hasZAxis() const override { return zAxis; }
     bool supportsMaterialHeight() const override { return materialHeight; }

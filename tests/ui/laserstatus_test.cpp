@@ -76,3 +76,24 @@ TEST(LaserStatus, TheAutoFeedMarkShowsWhateverTheTime)
     status.setAutoFeed(false);
     EXPECT_EQ(status.lblStatus->text(), "Ready : 0:12");
 }
+
+TEST(LaserStatus, MirroredOutputAndPrintAndCutExcludeEachOther)
+{
+    LaserStatus status;
+    status.setState(1);
+    status.setTimes(-1.0f, -1.0f);
+    status.setPrintAndCutMode(true, false);
+    status.setMirrorOutput(true);
+    EXPECT_EQ(status.lblStatus->text(), "Ready    (Mirror output)");
+    status.setAutoFeed(true);
+    EXPECT_EQ(status.lblStatus->text(), "Ready    (Mirror output)    (Auto Feed)");
+    // While a job runs only the feeder mark shows.
+    status.setTimes(5.0f, 60.0f);
+    EXPECT_EQ(status.lblStatus->text(), "Ready : 0:05 (1:00)    (Auto Feed)");
+    status.setTimes(-1.0f, -1.0f);
+    status.setAutoFeed(false);
+    status.setPrintAndCutMode(true, true);
+    EXPECT_EQ(status.lblStatus->text(), "Ready    (Print & Cut)");
+    status.setMirrorOutput(false); // already off: the text stays
+    EXPECT_EQ(status.lblStatus->text(), "Ready    (Print & Cut)");
+}

@@ -499,6 +499,7 @@ void MainWindow::setCameraCaptureEnabled(bool enabled)
 void MainWindow::setRotaryOutputMirror(bool mirror)
 {
     m_outputTransform = Matrix2::identity;
+    ui->lsLaserStatus->setMirrorOutput(mirror);
     if (mirror && ui->actionAlign_Output_to_Targets->isChecked())
         ui->actionAlign_Output_to_Targets->setChecked(false);
     if (mirror) {

@@ -10,7 +10,7 @@
 #include "app/core/laserevent.h"
 #include "model/document/laserdevice.h"
 #include "ui/alerts/alertbox.h"
-#include "ui/dialogs/devicelistdialogs.h"
+#include "ui/dialogs/devices/editgenericnumberdialog.h"
 #include "ui/dialogs/devicewizards.h"
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/dialogs/filedialogs.h"

@@ -1,6 +1,6 @@
 // The launchers' least dialogs: each closes rejected when nothing answers it,
 // in the program and under an unscripted factory; the few that hold more
-// than their arguments (the licence viewer, the number entry, the Faelite
+// than their arguments (the licence viewer, the Faelite
 // calibration, the print-and-cut wizard's buttons) do what their callers
 // read.
 
@@ -44,7 +44,6 @@ std::vector<std::function<std::unique_ptr<QDialog>()>> leastDialogMakers()
         [] { return makeDialog<DeviceSettingsDialog_Galvo>(nullptr); },
         [] { return makeDialog<FeederOptions>(nullptr, nullptr, nullptr); },
         [] { return makeDialog<DevicesDialog>(nullptr, true); },
-        [] { return makeDialog<EditGenericNumberDialog>(nullptr); },
         [] { return makeDialog<OptimizationSettingsDialog2>(nullptr); },
         [] { return makeDialog<OptimizeShapesDialog>(nullptr); },
         [] { return makeDialog<PnCDialog>(nullptr); },
@@ -128,16 +127,8 @@ TEST(LeastDialogs, TheLicenceIsAcceptedOnceForTheTextShown)
     appState().prefs = before;
 }
 
-TEST(LeastDialogs, TheNumberEntryHoldsItsRangeAndTheCalibrationStoresItsOffset)
+TEST(LeastDialogs, TheFaeliteCalibrationStoresItsOffset)
 {
-    EditGenericNumberDialog entry(nullptr);
-    entry.setRange(-10, 15);
-    const std::pair<double, double> typedAndHeld[] = {{20.0, 15.0}, {-12.5, -10.0}, {3.25, 3.25}};
-    for (const auto &[typed, held] : typedAndHeld) {
-        entry.setValue(typed);
-        EXPECT_EQ(entry.value(), held);
-    }
-
     LaserDevice device;
     ScriptedDialogs dialogs;
     for (int result : {int(QDialog::Rejected), int(QDialog::Accepted)}) {

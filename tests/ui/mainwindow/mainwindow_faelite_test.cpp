@@ -11,18 +11,21 @@
 #include "app/core/laserevent.h"
 #include "job/plan/cutplan.h"
 #include "tests/fakes/recordingprotocol.h"
-#include "ui/dialogs/devicelistdialogs.h"
+#include "ui/dialogs/devices/editgenericnumberdialog.h"
 #include "ui/dialogs/devicewizards.h"
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/dialogs/filedialogs.h"
 
 #include "ui_mainwindow.h"
 
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -108,11 +111,12 @@ TEST(MainWindowFaelite, EditingTheOffsetStartsFromTheCardAndStaysInRange)
         auto &entry = static_cast<EditGenericNumberDialog &>(d);
         shown = entry.value();
         EXPECT_EQ(entry.windowTitle(), "Faelite2 Calibration value");
-        EXPECT_EQ(entry.lblValue->text(), "Calibration Z Offset");
+        EXPECT_EQ(entry.lblNumberLabel->text(), "Calibration Z Offset");
         EXPECT_EQ(entry.sbValue->minimum(), -10.0);
         EXPECT_EQ(entry.sbValue->maximum(), 15.0);
         entry.sbValue->setValue(20.0); // more than the range lets in
-        return int(QDialog::Accepted);
+        QTest::mouseClick(entry.buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        return entry.result();
     });
     w.ui.actionEdit_Calibration_Value->trigger();
     EXPECT_EQ(shown, 0.0); // the card has no focus data
@@ -120,8 +124,10 @@ TEST(MainWindowFaelite, EditingTheOffsetStartsFromTheCardAndStaysInRange)
 
     // Cancelled: the card keeps its value.
     w.dialogs.answer("EditGenericNumberDialog", [&shown](QDialog &d) {
-        shown = static_cast<EditGenericNumberDialog &>(d).value();
-        return int(QDialog::Rejected);
+        auto &entry = static_cast<EditGenericNumberDialog &>(d);
+        shown = entry.value();
+        QTest::mouseClick(entry.buttonBox->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+        return entry.result();
     });
     w.ui.actionEdit_Calibration_Value->trigger();
     EXPECT_EQ(shown, 15.0);
