@@ -30,6 +30,7 @@
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/dialogs/filedialogs.h"
 #include "ui/dialogs/properties/shapetooldialogs.h"
+#include "ui/dialogs/shapes/gridarraydialog.h"
 #include "ui/machine/keyboardmodifiers.h"
 #include "ui/prefs/preferencefiles.h"
 #include "ui/tools/paths/slotresizertool.h"
@@ -133,7 +134,7 @@ void MainWindow::on_actionGrid_Array_triggered()
     if (modelessDialog || editsSelectedArray())
         return;
     prepareToolDialog(ToolViewDrag);
-    std::unique_ptr<GridArrayDialog> dialog = makeDialog<GridArrayDialog>(this, int(GridArrayDialog::Create), nullptr);
+    std::unique_ptr<GridArrayDialog> dialog = makeDialog<GridArrayDialog>(this, true, nullptr);
     showModelessDialog(dialog.release(), {centralWidget(), ui->dwLaser},
                        [this](int result) { actionGrid_Array_closed(result); });
 }
@@ -148,7 +149,7 @@ void MainWindow::on_actionEdit_Array_triggered()
         return;
     prepareToolDialog(ToolViewDrag);
     std::unique_ptr<GridArrayDialog> dialog =
-        makeDialog<GridArrayDialog>(this, int(GridArrayDialog::Edit), arrays.array);
+        makeDialog<GridArrayDialog>(this, true, arrays.array);
     showModelessDialog(dialog.release(), centralWidget(), [this](int result) { actionGrid_Array_closed(result); });
 }
 
@@ -166,15 +167,15 @@ void MainWindow::finishGridArray(GridArrayDialog &dialog, bool accepted)
 {
     UndoManager &undo = *appState().undoManager;
     const AppPrefs *prefs = appState().prefs;
-    ArrayShape *preview = dialog.previewArray();
-    const bool editing = dialog.editing();
-    const bool trivial = dialog.virtualMode() && preview && dialog.currentSettings().numCols == 1
-                         && dialog.currentSettings().numRows == 1;
+    ArrayShape *preview = dialog.arrayShape;
+    const bool editing = dialog.isEditing;
+    const bool trivial = dialog.isVirtual && preview && dialog.currentSettings->numCols == 1
+                         && dialog.currentSettings->numRows == 1;
 
     if (accepted && trivial && editing) {
         // One by one gives the sources back as free shapes.
-        ArrayShape *array = dialog.editedArray();
-        array->settings = dialog.savedSettings();
+        ArrayShape *array = dialog.editedArray;
+        array->settings = dialog.savedSettings;
         array->regenerate(true);
         undo.push(new UndoEditArray(array, array->sourceShapes(), true));
         return;
@@ -182,26 +183,26 @@ void MainWindow::finishGridArray(GridArrayDialog &dialog, bool accepted)
     if (!accepted || trivial) {
         dialog.clearPreview();
         if (editing) {
-            ArrayShape *array = dialog.editedArray();
-            array->settings = dialog.savedSettings();
+            ArrayShape *array = dialog.editedArray;
+            array->settings = dialog.savedSettings;
             array->regenerate(true);
         }
-        dialog.removeAndDeletePreview();
+        dialog.deleteTempArray();
         return;
     }
 
     undo.beginGroup();
     bool copiesStep = false;
-    if (dialog.virtualMode()) {
+    if (dialog.isVirtual) {
         if (editing) {
-            ArrayShape *array = dialog.editedArray();
+            ArrayShape *array = dialog.editedArray;
             const GridArraySettings newSettings = array->settings;
-            array->settings = dialog.savedSettings();
-            dialog.forgetPreview(false);
+            array->settings = dialog.savedSettings;
+            dialog.releaseArrayShape(false);
             undo.setGroupName(tr("Edit Grid Array"));
             undo.push(new UndoEditArray(array, newSettings));
         } else if (preview) {
-            dialog.forgetPreview(true);
+            dialog.releaseArrayShape(true);
             if (prefs) {
                 preview->mirrorXMemory = prefs->mirrorX ? 1 : 0;
                 preview->mirrorYMemory = prefs->mirrorY ? 1 : 0;
@@ -214,30 +215,30 @@ void MainWindow::finishGridArray(GridArrayDialog &dialog, bool accepted)
         }
     } else {
         if (editing) {
-            ArrayShape *array = dialog.editedArray();
-            array->settings = dialog.savedSettings();
+            ArrayShape *array = dialog.editedArray;
+            array->settings = dialog.savedSettings;
             array->regenerate(true);
-            dialog.forgetPreview(false);
+            dialog.releaseArrayShape(false);
             undo.setGroupName(tr("Edit and Flatten Grid Array"));
             undo.push(new UndoDeleteShapes(array, true));
         } else {
             // Named also without a preview array: the history would name
             // the group after its newest step (the grouping or selection).
             undo.setGroupName(tr("Create Grid Array", "undo name for 'Create grid array'"));
-            dialog.removeAndDeletePreview();
+            dialog.deleteTempArray();
         }
         copiesStep = true;
     }
 
     if (copiesStep) {
         // They come back through the step, which then owns them.
-        const QList<Shape *> made = dialog.copies();
-        dialog.copies().clear();
+        const QList<Shape *> made = dialog.settings.copies;
+        dialog.settings.copies.clear();
         recordArrayCopies(undo, made, tr("Create Grid Array", "undo name for 'Create grid array'"),
                           dialog.originalSelection(), prefs && prefs->gridArraySelectResults,
                           prefs && prefs->gridArrayGroupResults);
     }
-    dialog.copies().clear();
+    dialog.settings.copies.clear();
     dialog.clearPreview();
     undo.endGroup();
 }

@@ -12,15 +12,22 @@
 #include "ui/dialogs/filedialogs.h"
 #include "ui/dialogs/properties/jobdialogs.h"
 #include "ui/dialogs/properties/shapetooldialogs.h"
+#include "ui/dialogs/shapes/gridarraydialog.h"
 #include "ui/machine/keyboardmodifiers.h"
 #include "ui/tools/paths/slotresizertool.h"
 
 #include "ui_mainwindow.h"
 
+#include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QDockWidget>
 #include <QFile>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
+#include <QToolBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -74,6 +81,16 @@ struct ToolDialogsFixture : ActionsFixture
     ScriptedDialogs dialogs;
 };
 
+// The user types the counts into the grid array's boxes.
+void typeCounts(GridArrayDialog &dialog, int cols, int rows)
+{
+    for (auto [box, value] : {std::pair{dialog.sbCols, cols}, std::pair{dialog.sbRows, rows}}) {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, QString::number(value));
+    }
+}
+
 } // namespace
 
 // Each of the four opens modeless over a locked canvas with the widgets its
@@ -91,7 +108,7 @@ TEST(MainWindowToolDialogs, EachOpensOverTheCanvasAndACancelChangesNothing)
     const Case cases[] = {
         {"actionOffset", "OffsetDialog", ToolViewDrag, false, {}},
         {"actionGrid_Array", "GridArrayDialog", ToolViewDrag, true,
-         [](QDialog &d) { static_cast<GridArrayDialog &>(d).preview(3, 2); }},
+         [](QDialog &d) { typeCounts(static_cast<GridArrayDialog &>(d), 3, 2); }},
         {"actionCircularArray", "RadialArrayDialog", ToolViewDrag, true,
          [](QDialog &d) { static_cast<RadialArrayDialog &>(d).preview(4); }},
         {"actionResize_Slots", "SlotResizerDialog", ToolSlotResizer, false, {}},
@@ -244,14 +261,23 @@ TEST(MainWindowToolDialogs, GridArrayRecordsEachCaseUnderItsName)
         addToDocument({square});
         ArrayShape *existing = c.editExisting ? arrayOver({square}) : nullptr;
         window.setSelectionAndNotify({square});
-        window.ui->actionGrid_Array->trigger();
+        // The Modifiers tool bar's button, as the user reaches it.
+        window.show();
+        auto *button = window.ui->tbBoolTools->widgetForAction(window.ui->actionGrid_Array);
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
         auto *dialog = qobject_cast<GridArrayDialog *>(f.open());
         ASSERT_NE(dialog, nullptr) << c.name;
-        EXPECT_EQ(dialog->editing(), c.editExisting) << c.name;
-        EXPECT_EQ(dialog->editedArray(), existing) << c.name;
-        dialog->setVirtualMode(c.virtualMode);
-        dialog->preview(c.cols, c.rows);
-        dialog->accept();
+        EXPECT_EQ(dialog->isEditing, c.editExisting) << c.name;
+        EXPECT_EQ(dialog->editedArray, existing) << c.name;
+        if (dialog->cbVirtualArray->isChecked() != c.virtualMode) {
+            dialog->cbVirtualArray->setFocus();
+            QTest::keyClick(dialog->cbVirtualArray, Qt::Key_Space);
+        }
+        typeCounts(*dialog, c.cols, c.rows);
+        AlertRecorder boxes; // a 1 x 1 virtual array is asked about: Yes
+        QTest::mouseClick(dialog->buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        EXPECT_EQ(boxes.titles.size(), c.virtualMode && c.cols == 1 && c.rows == 1 ? 1 : 0) << c.name;
 
         f.expectClosedAndRestored(c.name);
         UndoManager &undo = *appState().undoManager;
@@ -303,9 +329,11 @@ TEST(MainWindowToolDialogs, GridAndCircularOnAnArrayMemberOpenTheArrayEditor)
         window.findChild<QAction *>(QString::fromLatin1(action))->trigger();
         auto *dialog = qobject_cast<GridArrayDialog *>(f.open());
         ASSERT_NE(dialog, nullptr) << action;
-        EXPECT_TRUE(dialog->editing()) << action;
-        EXPECT_EQ(dialog->editedArray(), array) << action;
-        EXPECT_EQ(dialog->previewArray(), array) << action;
+        EXPECT_TRUE(dialog->isEditing) << action;
+        EXPECT_EQ(dialog->editedArray, array) << action;
+        EXPECT_EQ(dialog->arrayShape, array) << action;
+        EXPECT_TRUE(dialog->cbVirtualArray->isChecked()) << action;
+        EXPECT_EQ(dialog->sbCols->value(), 2) << action;
         EXPECT_FALSE(window.ui->dwLaser->isEnabled()) << action;
         EXPECT_EQ(window.currentToolId(), int(ToolViewDrag)) << action;
         // A cancelled edit puts the settings back.
