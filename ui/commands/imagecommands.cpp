@@ -23,7 +23,8 @@
 #include "ui/canvas/editwindow.h"
 #include "ui/commands/commandhost.h"
 #include "ui/commands/imagedialogcommands.h"
-#include "ui/dialogs/convertbitmapdialog.h"
+#include "ui/dialogs/dialogfactory.h"
+#include "ui/dialogs/shapes/convertbitmapdialog.h"
 #include "ui/dialogs/filedialogs.h"
 
 #include <QCoreApplication>
@@ -95,7 +96,8 @@ void convertToBitmap(CommandHost &host)
     renderer.drawMode = prefs && prefs->filledView ? 2 : 0;
 
     host.stopAutoSaveTimer();
-    auto dialog = makeDialog<ConvertToBitmapDialog>(host.commandParent(), &renderer, sources);
+    auto dialog = makeDialog<ConvertToBitmapDialog>(host.commandParent());
+    dialog->setup(&renderer, sources);
     if (execDialog(*dialog) == QDialog::Accepted) {
         std::unique_ptr<BitmapShape> image = convertShapesToBitmapShape(renderer, sources, paletteLayer);
         if (!image) {

@@ -14,20 +14,25 @@
 #include "support/fakeprogressdialogs.h"
 #include "ui/canvas/editwindow.h"
 #include "ui/commands/imagedialogcommands.h"
-#include "ui/dialogs/convertbitmapdialog.h"
 #include "ui/dialogs/filedialogs.h"
 #include "ui/dialogs/imagedialogs.h"
 #include "ui/dialogs/properties/barcodewidget.h"
+#include "ui/dialogs/shapes/convertbitmapdialog.h"
 #include "ui/dialogs/tracedialogs.h"
 
 #include "ui_mainwindow.h"
 
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -103,14 +108,18 @@ TEST_F(ImageCommandsTest, ConvertToBitmapReplacesALockedShapeInOneStepAndUndoBri
     for (bool filled : {false, true}) {
         SCOPED_TRACE(filled ? "FilledView on" : "FilledView off");
         appState().prefs->filledView = filled;
-        int presetType = -1;
+        bool presetType = false;
         int presetDpi = -1;
         dialogs.answer("ConvertToBitmapDialog", [&](QDialog &d) {
             auto &dialog = static_cast<ConvertToBitmapDialog &>(d);
-            presetType = dialog.renderType;
-            presetDpi = dialog.dpi;
-            dialog.dpi = 50;
-            return int(QDialog::Accepted);
+            dialog.show();
+            // "Use Cut Settings", else "Outlines"
+            presetType = (filled ? dialog.rbRender_UseCuts : dialog.rbRender_NoFill)->isChecked();
+            presetDpi = dialog.sbDPI->value();
+            dialog.sbDPI->selectAll();
+            QTest::keyClicks(dialog.sbDPI, "50");
+            QTest::mouseClick(dialog.buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+            return dialog.result();
         });
         PathShape *square = squareAt(0, 0, 20, defaultCutSettingForLayer(0, false));
         square->setLocked(true);
@@ -119,9 +128,12 @@ TEST_F(ImageCommandsTest, ConvertToBitmapReplacesALockedShapeInOneStepAndUndoBri
         const int depth = undoDepth();
         const int shapes = appState().document->shapeCount();
 
-        window().ui->actionConvert_to_Bitmap->trigger();
+        window().show();
+        window().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+        QTest::keyClick(&window(), Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier);
 
-        EXPECT_EQ(presetType, filled ? 2 : 0); // "Use Cut Settings", else "Outlines"
+        EXPECT_TRUE(presetType);
         EXPECT_EQ(presetDpi, 254);
         EXPECT_EQ(undoDepth(), depth + 1);
         EXPECT_EQ(appState().undoManager->undoName(), QStringLiteral("Convert shapes to bitmap"));
@@ -130,6 +142,8 @@ TEST_F(ImageCommandsTest, ConvertToBitmapReplacesALockedShapeInOneStepAndUndoBri
         Shape *image = appState().document->lastShape();
         ASSERT_EQ(image->type(), ShapeType::Bitmap);
         EXPECT_NEAR(image->bounds().width, 20.0f, 1.0f);
+        // 20 mm at the 50 DPI typed: about 39 pixels across.
+        EXPECT_NEAR(static_cast<BitmapShape *>(image)->imageToSave().width(), 20.0 / 25.4 * 50.0, 2.0);
 
         appState().undoManager->undo();
         EXPECT_TRUE(inDocument(square));
