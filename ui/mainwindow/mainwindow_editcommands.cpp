@@ -23,7 +23,7 @@
 #include "ui/alerts/alertbox.h"
 #include "ui/canvas/editwindow.h"
 #include "ui/canvas/uitool.h"
-#include "ui/dialogs/textdialogs.h"
+#include "ui/text/edittextdialog.h"
 #include "ui/layerlistpanel.h"
 #include "ui/dialogs/properties/barcodewidget.h"
 #include "ui/dialogs/properties/measuretooldialog.h"

@@ -7,13 +7,15 @@
 #include "model/shapes/textshape.h"
 #include "ui/canvas/editwindow.h"
 #include "ui/canvas/uitool.h"
+#include "ui/dialogs/dialogfactory.h"
 #include "ui/dialogs/properties/measuretooldialog.h"
-#include "ui/dialogs/textdialogs.h"
+#include "ui/text/edittextdialog.h"
 
 #include "ui_mainwindow.h"
 
 #include <QDialog>
 
+#include <memory>
 #include <utility>
 
 bool MainWindow::showModelessDialog(QDialog *dialog, const QList<QWidget *> &keepEnabled,
@@ -63,9 +65,9 @@ void MainWindow::on_actionEdit_Text_triggered()
     toolToRestore = m_toolId;
     selectTool(ToolViewDrag);
     m_canvas->viewLocked = true;
-    auto *dialog = new EditTextDialog(this);
+    std::unique_ptr<EditTextDialog> dialog = makeDialog<EditTextDialog>(this);
     dialog->setTextShape(text);
-    showModelessDialog(dialog, centralWidget(), [this](int result) { Edit_Text_closed_callback(result); });
+    showModelessDialog(dialog.release(), centralWidget(), [this](int result) { Edit_Text_closed_callback(result); });
 }
 
 void MainWindow::ShowEditTextDialog()

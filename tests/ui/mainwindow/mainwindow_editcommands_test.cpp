@@ -6,7 +6,9 @@
 #include "model/shapes/textshape.h"
 #include "model/undo/undomanager.h"
 #include "ui/canvas/editwindow.h"
-#include "ui/dialogs/textdialogs.h"
+#include "ui/dialogs/dialogfactory.h"
+#include "ui/text/edittextdialog.h"
+#include "ui/text/vttextedit.h"
 #include "ui/widgets/qnumentry.h"
 
 #include "ui_mainwindow.h"
@@ -242,15 +244,21 @@ TEST(MainWindowEditCommands, TheTextEditorAddsOneStepOnOkAndNoneOnCancel)
         window.setSelectionAndNotify({text});
         const int depth = undoDepth();
 
+        ScriptedDialogs dialogs;
         window.ui->actionEdit_Text->trigger();
         auto *editor = qobject_cast<EditTextDialog *>(window.openModelessDialog());
         ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(dialogs.made(), QList<QByteArray>{"EditTextDialog"});
         // The editor changes the shape as the user types.
-        editor->textEdit->setPlainText("after");
-        text->setText("after");
-        editor->buttonBox->button(accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+        editor->textEdit->selectAll();
+        QTest::keyClicks(editor->textEdit, "after");
+        EXPECT_EQ(text->text, "after");
+        EXPECT_TRUE(textQuickPreview);
+        QTest::mouseClick(editor->buttonBox->button(accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel),
+                          Qt::LeftButton);
 
         EXPECT_FALSE(window.modelessDialogOpen());
+        EXPECT_FALSE(textQuickPreview); // laid out in full
         EXPECT_EQ(text->text, accept ? "after" : "before");
         EXPECT_EQ(undoDepth(), depth + (accept ? 1 : 0));
         EXPECT_EQ(window.currentToolId(), int(ToolSelection));

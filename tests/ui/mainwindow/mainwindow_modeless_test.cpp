@@ -5,7 +5,8 @@
 #include "model/shapes/textshape.h"
 #include "ui/canvas/editwindow.h"
 #include "ui/dialogs/properties/measuretooldialog.h"
-#include "ui/dialogs/textdialogs.h"
+#include "ui/text/edittextdialog.h"
+#include "ui/text/vttextedit.h"
 #include "ui/tools/measure/measuretool.h"
 
 #include "ui_mainwindow.h"

@@ -3,9 +3,7 @@
 #include "model/shapes/pathshape.h"
 #include "model/shapes/textshape.h"
 #include "tests/model/shapes/shapetestsupport.h"
-#include "ui/dialogs/textdialogs.h"
 
-#include <QDialogButtonBox>
 #include <QPushButton>
 #include <QTextEdit>
 
@@ -52,32 +50,6 @@ TEST(QTextOptions, ASelectionLoadsItsPlainTextsFromTheFirst)
     EXPECT_FLOAT_EQ(made->height, 9.0f);
     EXPECT_FALSE(made->bold);
     EXPECT_TRUE(made->text.isEmpty());
-}
-
-// OK puts the typed text into the shape, an empty editor the opening text;
-// the backup keeps the text as it was for the window's close handling.
-TEST(EditTextDialog, OkTakesTheTypedTextAndTheBackupKeepsTheOld)
-{
-    struct Case
-    {
-        const char *typed;
-        const char *expected;
-    };
-    const Case cases[] = {{"new words", "new words"}, {"", "old"}};
-    for (const Case &c : cases) {
-        auto text = makeText(QStringLiteral("old"), 5.0f);
-        EditTextDialog dialog;
-        dialog.setTextShape(text.get());
-        std::unique_ptr<TextShape> backup(dialog.shapeBackup());
-        ASSERT_NE(backup, nullptr);
-        EXPECT_EQ(dialog.textEdit->toPlainText(), QStringLiteral("old"));
-        EXPECT_EQ(dialog.txtOptions->textShape(), text.get());
-        dialog.textEdit->setPlainText(QString::fromLatin1(c.typed));
-        dialog.buttonBox->button(QDialogButtonBox::Ok)->click();
-        EXPECT_EQ(dialog.result(), QDialog::Accepted);
-        EXPECT_EQ(text->text, QString::fromLatin1(c.expected));
-        EXPECT_EQ(backup->text, QStringLiteral("old"));
-    }
 }
 
 } // namespace
