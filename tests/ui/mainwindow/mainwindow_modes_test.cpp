@@ -9,6 +9,7 @@
 #include "app/core/laserevent.h"
 #include "fakes/recordingconnection.h"
 #include "fakes/recordingprotocol.h"
+#include "model/document/laserdevice.h"
 #include "ui/canvas/canvashost.h"
 #include "ui/theme/core_theme.h"
 #include "ui/theme/stylesheets.h"
@@ -245,4 +246,27 @@ TEST(MainWindowModes, TurningRotaryOnLeavesOnlyRotary)
     f.cbCylCorEnabled->setChecked(true);
     EXPECT_EQ(window.modeLabel()->text(), QStringLiteral("Enabled Mode(s): Cylinder Correction"));
     EXPECT_EQ(active.protocol.rotaryOn, std::optional<bool>(false));
+}
+
+// Rotary on a device that mirrors its rotary output marks the status line,
+// and the mark goes with rotary.
+TEST(MainWindowModes, MirroredRotaryOutputIsMarkedInTheStatusLine)
+{
+    WindowFixture fixture;
+    MainWindow &window = *fixture.window;
+    Ui::MainWindow &f = *window.ui;
+    ActiveModeProtocol active;
+    active.protocol.rotaryOn = false;
+    LaserDevice device;
+    device.setSettingBool("mirrorRotaryOutput", true);
+    LaserDevice *savedDevice = appState().device;
+    appState().device = &device;
+    f.lsLaserStatus->setState(1);
+    f.lsLaserStatus->setTimes(-1.0f, -1.0f);
+
+    f.cbRotaryEnabled->setChecked(true);
+    EXPECT_EQ(f.lsLaserStatus->lblStatus->text(), QStringLiteral("Ready    (Mirror output)"));
+    f.cbRotaryEnabled->setChecked(false);
+    EXPECT_EQ(f.lsLaserStatus->lblStatus->text(), QStringLiteral("Ready"));
+    appState().device = savedDevice;
 }

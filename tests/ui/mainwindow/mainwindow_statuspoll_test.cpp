@@ -635,3 +635,28 @@ TEST_F(StatusPoll, TheFirstShowRestoresTheStoredPlace)
     EXPECT_EQ(window().size(), stored);
     window().hide();
 }
+
+// The job's times as the status line shows them while it runs.
+TEST_F(StatusPoll, TheStatusLineShowsTheJobTimes)
+{
+    struct Case
+    {
+        float elapsed, remaining;
+        const char *text;
+    };
+    const Case cases[] = {
+        {75.0f, 3725.0f, "Busy : 1:15 (1:02:05)"},
+        {3725.0f, -30.0f, "Busy : 1:02:05 (-0:30)"},
+        {9.0f, -1.0f, "Busy : 0:09"},
+    };
+    RecordingProtocol protocol;
+    protocol.busy = true;
+    useProtocol(protocol);
+    for (const Case &c : cases) {
+        protocol.elapsed = c.elapsed;
+        protocol.remaining = c.remaining;
+        statusTick();
+        EXPECT_EQ(stateText(), QString::fromLatin1(c.text));
+        EXPECT_TRUE(form().lsLaserStatus->progressBar->isVisibleTo(form().lsLaserStatus));
+    }
+}
