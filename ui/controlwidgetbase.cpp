@@ -1,5 +1,6 @@
-// Installs the head model's notifier for jog panels, so the core layer can
-// tell a panel of settings changes without knowing the widget class.
+// A panel's registration with the tool model. The constructor also installs
+// the model's notifier, so the core layer can tell a panel of settings
+// changes without knowing the widget class.
 
 #include "ui/controlwidgetbase.h"
 

@@ -2,6 +2,7 @@
 
 #include "ui/docks/movelaserdock.h"
 
+#include "app/core/appstate.h"
 #include "ui/machine/core_machinecontrol.h"
 
 #include <QCheckBox>
@@ -88,6 +89,15 @@ MoveLaserWidget::~MoveLaserWidget() = default;
 
 void MoveLaserWidget::onToolSettingsChanged(QObject *)
 {
+}
+
+void MoveLaserWidget::showToolPosition(const ToolPosition &)
+{
+}
+
+void MoveLaserWidget::connectMachineControl()
+{
+    initControls(appState().machineControl);
 }
 
 void MoveLaserWidget::initControls(Core_MachineControl *control)

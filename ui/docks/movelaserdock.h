@@ -5,9 +5,9 @@
 // fire controls, the continuous-jog box), the fire power, the jog-button
 // size, the attachment to the machine-control service, and the two pages it
 // shows: jogging, or the speed and power overrides while a job runs.
-// Stand-in: the jog pad, the go-to and saved positions, the override
-// sliders' commands and the unit refresh of the fields come with the Move
-// panel's own work, under these names.
+// Stand-in: the jog pad, the go-to and saved positions, the position
+// labels, the override sliders' commands and the unit refresh of the fields
+// come with the Move panel's own work, under these names.
 
 #include "ui/controlwidgetbase.h"
 #include "ui/machine/core_machinecontrol.h"
@@ -29,6 +29,10 @@ public:
     ~MoveLaserWidget() override;
 
     void onToolSettingsChanged(QObject *sender) override;
+    void showToolPosition(const ToolPosition &position) override;
+    // The program's one service (AppState::machineControl), through
+    // initControls.
+    void connectMachineControl() override;
     // Wires the panel's buttons to the service (origin, finish position,
     // focus, fire, continuous jog); the service outlives no panel it serves.
     void initControls(Core_MachineControl *control);

@@ -41,7 +41,7 @@ void MainWindow::createMachineControl()
 {
     auto *control = new Core_MachineControl(this);
     appState().machineControl = control;
-    m_moveDock->moveWidget()->initControls(control);
+    m_moveDock->moveWidget()->connectMachineControl();
 }
 
 int MainWindow::countUsableDevices()

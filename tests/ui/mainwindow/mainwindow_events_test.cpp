@@ -61,6 +61,8 @@ public:
         ++calls;
         lastSender = sender;
     }
+    void showToolPosition(const ToolPosition &) override {}
+    void connectMachineControl() override {}
     int calls = 0;
     QObject *lastSender = nullptr;
 };
