@@ -6,6 +6,7 @@
 
 #include <QLatin1String>
 #include <QObject>
+#include <QWidget>
 #include <QtGlobal>
 
 template <class T>
@@ -15,4 +16,14 @@ T *formObject(const QObject *form, const char *name)
     if (!object)
         qFatal("The form holds no %s named %s", T::staticMetaObject.className(), name);
     return object;
+}
+
+// A new widget of a form built in code, with the object name the form's
+// slots and the tests find it by.
+template <class W>
+W *namedWidget(QWidget *parent, const char *name)
+{
+    auto *widget = new W(parent);
+    widget->setObjectName(QLatin1String(name));
+    return widget;
 }

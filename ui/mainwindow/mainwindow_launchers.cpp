@@ -25,6 +25,7 @@
 #include "ui/dialogs/filedialogs.h"
 #include "ui/dialogs/framing/testdialogs.h"
 #include "ui/dialogs/helperdialogs.h"
+#include "ui/dialogs/job/optimizationsettingsdialog2.h"
 #include "ui/dialogs/notesdialog.h"
 #include "ui/dialogs/properties/jobdialogs.h"
 #include "ui/dialogs/properties/numericentrydialog.h"

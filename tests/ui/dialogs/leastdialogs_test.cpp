@@ -44,7 +44,6 @@ std::vector<std::function<std::unique_ptr<QDialog>()>> leastDialogMakers()
         [] { return makeDialog<DeviceSettingsDialog_Galvo>(nullptr); },
         [] { return makeDialog<FeederOptions>(nullptr, nullptr, nullptr); },
         [] { return makeDialog<DevicesDialog>(nullptr, true); },
-        [] { return makeDialog<OptimizationSettingsDialog2>(nullptr); },
         [] { return makeDialog<OptimizeShapesDialog>(nullptr); },
         [] { return makeDialog<PnCDialog>(nullptr); },
         [] { return makeDialog<MachineSettings>(nullptr, nullptr); },

@@ -12,6 +12,7 @@
 #include "app/core/settingsfolders.h"
 #include "model/document/appprefs.h"
 #include "model/document/laserdevice.h"
+#include "model/document/projectdocument.h"
 #include "model/layers/layerpalette.h"
 #include "tests/fakes/recordingprotocol.h"
 #include "ui/canvas/editwindow.h"
@@ -24,6 +25,7 @@
 #include "ui/dialogs/filedialogs.h"
 #include "ui/dialogs/framing/testdialogs.h"
 #include "ui/dialogs/helperdialogs.h"
+#include "ui/dialogs/job/optimizationsettingsdialog2.h"
 #include "ui/dialogs/properties/jobdialogs.h"
 #include "ui/dialogs/settingsdialogs.h"
 #include "ui/docks/cameracontrolwidget.h"
@@ -31,6 +33,7 @@
 
 #include "ui_mainwindow.h"
 
+#include <QCheckBox>
 #include <QDockWidget>
 #include <QDoubleSpinBox>
 #include <QLabel>
@@ -579,4 +582,36 @@ TEST_F(MainWindowLaunchers, ToggleSidePanelsRestoresTheVisibleOnesFrontFirst)
     for (QWidget *panel : front)
         EXPECT_LT(order.shown.indexOf(panel), front.size()) << panel->objectName().toStdString();
     EXPECT_TRUE(window.cameraDock()->isHidden());
+}
+
+// The Laser dock's button opens the real optimisation settings on the open
+// project: an accepted edit reaches the project and marks it modified, a
+// cancelled one leaves both alone.
+TEST_F(MainWindowLaunchers, TheOptimizationButtonEditsTheOpenProjectsOrdering)
+{
+    ProjectDocument *doc = appState().document;
+    AppPrefs *prefs = appState().prefs;
+    ASSERT_NE(doc, nullptr);
+    ASSERT_NE(prefs, nullptr);
+    doc->optimizeSettings = prefs->optimize;
+    const bool wasInnerToOuter = doc->optimizeSettings.innerToOuter;
+    LauncherEventLog log(&window);
+
+    answer<OptimizationSettingsDialog2>("OptimizationSettingsDialog2", QDialog::Rejected,
+                                        [](OptimizationSettingsDialog2 &d) { d.cbInnerToOuter->click(); });
+    QTest::mouseClick(ui.pbOptimizationSettings, Qt::LeftButton);
+    EXPECT_EQ(doc->optimizeSettings.innerToOuter, wasInnerToOuter);
+    EXPECT_EQ(log.only({1010}), QList<int>{});
+
+    answer<OptimizationSettingsDialog2>("OptimizationSettingsDialog2", QDialog::Accepted,
+                                        [](OptimizationSettingsDialog2 &d) {
+                                            d.cbInnerToOuter->click();
+                                            d.pbOrderByGroup->click();
+                                        });
+    QTest::mouseClick(ui.pbOptimizationSettings, Qt::LeftButton);
+    EXPECT_EQ(doc->optimizeSettings.innerToOuter, !wasInnerToOuter);
+    EXPECT_EQ(doc->optimizeSettings.byGroup, 2);
+    EXPECT_EQ(log.only({1010}), QList<int>{1010});
+    EXPECT_EQ(dialogs.run().count("OptimizationSettingsDialog2"), 2);
+    doc->optimizeSettings = prefs->optimize;
 }

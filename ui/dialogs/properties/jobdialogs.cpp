@@ -9,12 +9,6 @@
 #include <QLabel>
 #include <QPushButton>
 
-OptimizationSettingsDialog2::OptimizationSettingsDialog2(QWidget *parent)
-    : LeastDialog(parent, tr("Optimization Settings"))
-{
-    setObjectName(QStringLiteral("OptimizationSettingsDialog2"));
-}
-
 OptimizeShapesDialog::OptimizeShapesDialog(QWidget *parent) : LeastDialog(parent, tr("Optimize Shapes"))
 {
     setObjectName(QStringLiteral("OptimizeShapesDialog"));

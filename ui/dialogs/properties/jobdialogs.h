@@ -1,9 +1,9 @@
 #pragma once
 
-// Least forms of the job dialogs the main window opens: the optimisation
-// settings, the shape optimiser and the print-and-cut wizard, made through
-// the dialog factory. Each is replaced by its real class, under the same
-// name, by the job dialogs' own work.
+// Least forms of the job dialogs the main window opens: the shape optimiser
+// and the print-and-cut wizard, made through the dialog factory. Each is
+// replaced by its real class, under the same name, by the job dialogs' own
+// work.
 
 #include "ui/dialogs/dialogfactory.h"
 
@@ -11,14 +11,6 @@
 
 class QLabel;
 class QPushButton;
-
-// The cut-order options of the preferences.
-class OptimizationSettingsDialog2 : public LeastDialog
-{
-    Q_OBJECT
-public:
-    explicit OptimizationSettingsDialog2(QWidget *parent = nullptr);
-};
 
 // Simplifies the selected shapes while the canvas shows the result.
 class OptimizeShapesDialog : public LeastDialog
