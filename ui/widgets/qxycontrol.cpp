@@ -6,16 +6,15 @@
 
 #include <QFontMetrics>
 #include <QGridLayout>
-#include <QLabel>
-#include <QMouseEvent>
 
 #include <cmath>
 
 namespace {
 
-QLabel *makeLabel(QWidget *parent, const char *name, const QString &text)
+ClickableLabel *makeLabel(QWidget *parent, const char *name, const QString &text)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = new ClickableLabel(parent);
+    label->setText(text);
     label->setObjectName(QLatin1String(name));
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return label;
@@ -40,7 +39,7 @@ QXYControl::QXYControl(QWidget *parent, QXYControlChange *listener) : QWidget(pa
     lblY = makeLabel(this, "lblY", tr("Y Label"));
     lblXPostfix = makeLabel(this, "lblXPostfix", QString());
     lblYPostfix = makeLabel(this, "lblYPostfix", QString());
-    for (QLabel *postfix : {lblXPostfix, lblYPostfix}) {
+    for (ClickableLabel *postfix : {lblXPostfix, lblYPostfix}) {
         postfix->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         postfix->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     }
@@ -59,8 +58,10 @@ QXYControl::QXYControl(QWidget *parent, QXYControlChange *listener) : QWidget(pa
     grid->addWidget(sbY, 1, 1);
     grid->addWidget(lblYPostfix, 1, 2);
     setTabOrder(sbX, sbY);
-    for (QLabel *label : {lblX, lblXPostfix, lblY, lblYPostfix})
-        label->installEventFilter(this);
+    for (ClickableLabel *label : {lblX, lblXPostfix})
+        connect(label, &ClickableLabel::clicked, this, &QXYControl::XClicked);
+    for (ClickableLabel *label : {lblY, lblYPostfix})
+        connect(label, &ClickableLabel::clicked, this, &QXYControl::YClicked);
     QMetaObject::connectSlotsByName(this);
 }
 
@@ -89,13 +90,8 @@ void QXYControl::setUnitMode(int unitMode)
 void QXYControl::setValues(float x, float y, int unit)
 {
     m_updating = true;
-    if (unit == Plain || m_unitMode == Plain) {
-        sbX->setDisplayValue(x);
-        sbY->setDisplayValue(y);
-    } else {
-        sbX->setValueInUnits(x, unit);
-        sbY->setValueInUnits(y, unit);
-    }
+    sbX->setValueInUnits(x, unit);
+    sbY->setValueInUnits(y, unit);
     m_lastX = x;
     m_lastY = y;
     m_updating = false;
@@ -181,15 +177,4 @@ void QXYControl::showEvent(QShowEvent *event)
                       - lblXPostfix->fontMetrics().horizontalAdvance(lblXPostfix->text());
     lblXPostfix->setMinimumWidth(width);
     lblYPostfix->setMinimumWidth(width);
-}
-
-bool QXYControl::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::MouseButtonRelease) {
-        if (watched == lblX || watched == lblXPostfix)
-            XClicked();
-        else if (watched == lblY || watched == lblYPostfix)
-            YClicked();
-    }
-    return QWidget::eventFilter(watched, event);
 }

@@ -4,11 +4,11 @@
 // their labels and unit labels. It reports each real change of a field, in
 // millimetres (or plain numbers), to one listener.
 
+#include "ui/widgets/clickablewidgets.h"
 #include "ui/widgets/qxycontrolchange.h"
 
 #include <QWidget>
 
-class QLabel;
 class QNumEntry;
 
 class QXYControl : public QWidget
@@ -46,12 +46,12 @@ public:
     float lastX() const { return m_lastX; }
     float lastY() const { return m_lastY; }
 
-    QLabel *lblX = nullptr;
+    ClickableLabel *lblX = nullptr;
     QNumEntry *sbX = nullptr;
-    QLabel *lblXPostfix = nullptr;
-    QLabel *lblY = nullptr;
+    ClickableLabel *lblXPostfix = nullptr;
+    ClickableLabel *lblY = nullptr;
     QNumEntry *sbY = nullptr;
-    QLabel *lblYPostfix = nullptr;
+    ClickableLabel *lblYPostfix = nullptr;
 
 public slots:
     void XClicked();
@@ -63,7 +63,6 @@ private slots:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void editingFinished(bool isX);

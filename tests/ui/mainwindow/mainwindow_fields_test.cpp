@@ -25,6 +25,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
+#include <QLineEdit>
+#include <QApplication>
 
 #include <gtest/gtest.h>
 
@@ -267,4 +270,36 @@ TEST_F(MainWindowUnitFields, StoresItsSettingsAndSavesThem)
     EXPECT_EQ(saved.value("LockAspect").toBool(true), false);
     EXPECT_EQ(saved.value("AnchorH").toInt(), 2);
     EXPECT_EQ(saved.value("AnchorV").toInt(), 0);
+}
+
+// The edit bar as a user works it: a press on a unit label selects the
+// field, and a typed length moves the selection by millimetres whatever the
+// units shown.
+TEST_F(MainWindowUnitFields, TypedPositionsMoveTheSelectionInMillimetres)
+{
+    MainWindow &w = window();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QApplication::setActiveWindow(&w);
+    PathShape *rect = linePath(nullptr, {{2, 3}, {12, 3}, {12, 23}, {2, 23}}, true);
+    appState().document->addShape(rect, false);
+    w.editOrigin()->setOrigin(0, 2);
+    setUnits(2, 2);
+    w.setSelectionAndNotify({rect});
+
+    QXYControl *position = w.positionControl();
+    EXPECT_EQ(position->lblXPostfix->text(), QStringLiteral("in"));
+    QTest::mousePress(position->lblXPostfix, Qt::LeftButton);
+    ASSERT_TRUE(position->xEntry()->hasFocus());
+    QTest::keyClicks(position->xEntry(), QStringLiteral("3 in + 5 mm"));
+    QTest::keyClick(position->xEntry(), Qt::Key_Return);
+    // 81.2 mm, and then the rewritten text's 3.1969 in: the shape lies where
+    // the field says.
+    EXPECT_EQ(position->xEntry()->findChild<QLineEdit *>()->text(), QStringLiteral("3.1969"));
+    EXPECT_NEAR(rect->bounds().x, 3.1969f * 25.4f, 1e-3f);
+    // One undoable move.
+    ASSERT_TRUE(appState().undoManager->canUndo());
+    appState().undoManager->undo();
+    EXPECT_NEAR(rect->bounds().x, 2.0f, 1e-3f);
+    w.setSelectionAndNotify({});
 }

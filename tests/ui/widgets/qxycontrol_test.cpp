@@ -71,12 +71,16 @@ TEST_F(XYControlTest, ReportsRealChangesInMillimetres)
     EXPECT_FALSE(listener.reports[1].isX);
     EXPECT_FLOAT_EQ(listener.reports[1].value, -3.0f);
 
-    // Values and ranges the program sets reach no listener.
+    // Values, ranges and units the program sets reach no listener.
     control.setValues(40, 50);
+    control.setValue(7, 1);
     control.setRange(-100, 100, 1, 3, QXYControl::Millimetres);
+    control.setUnitMode(QXYControl::Inches);
+    control.setUnitMode(QXYControl::Millimetres);
     QTest::keyClick(control.sbY, Qt::Key_Return);
     EXPECT_EQ(listener.reports.size(), 2u);
     EXPECT_FLOAT_EQ(control.lastX(), 40.0f);
+    EXPECT_FLOAT_EQ(control.lastY(), 7.0f);
 }
 
 TEST_F(XYControlTest, UnitModesConvertAndLabel)
@@ -119,10 +123,17 @@ TEST_F(XYControlTest, UnitModesConvertAndLabel)
 TEST_F(XYControlTest, LabelsFocusTheirFieldAndLinksChainTheTabOrder)
 {
     control.sbX->setFocus();
-    QTest::mouseClick(control.lblYPostfix, Qt::LeftButton);
+    // Another button does nothing; the left press itself selects the field.
+    QTest::mouseClick(control.lblYPostfix, Qt::RightButton);
+    EXPECT_TRUE(control.sbX->hasFocus());
+    QTest::mousePress(control.lblYPostfix, Qt::LeftButton);
     EXPECT_TRUE(control.sbY->hasFocus());
     const auto *line = control.sbY->findChild<QLineEdit *>();
+    EXPECT_FALSE(line->text().isEmpty());
     EXPECT_EQ(line->selectedText(), line->text());
+    QTest::mouseRelease(control.lblYPostfix, Qt::LeftButton);
+    QTest::mousePress(control.lblX, Qt::LeftButton);
+    EXPECT_TRUE(control.sbX->hasFocus());
 
     QXYControl size(&control, &listener);
     size.show();
