@@ -3,12 +3,19 @@
 
 #include "geometry/join/duplicatefinder.h"
 #include "geometry/join/shapejoiner.h"
+#include "app/core/appstate.h"
+#include "model/document/appprefs.h"
+#include "model/document/projectdocument.h"
 #include "model/shapes/pathshape.h"
+#include "model/shapes/selection.h"
+#include "model/undo/undohooks.h"
+#include "model/undo/undomanager.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -54,24 +61,44 @@ QList<Shape *> looseSquareSides(int segments)
     return out;
 }
 
+// As the Auto-Join command runs it: the sides in the open document, the
+// join one undo step that keeps the merged sides for undo. Only the join is
+// timed; the document and the undo history are put away between rounds.
 void BM_JoinLooseSegments(benchmark::State &state)
 {
     const int count = int(state.range(0));
+    AppPrefs prefs;
+    Selection selection;
+    UndoManager ownHistory;
+    UndoManager *const history = appState().undoManager;
+    if (!history)
+        appState().undoManager = &ownHistory;
+    appState().prefs = &prefs;
+    setUndoSelection(&selection);
     for (auto _ : state) {
         state.PauseTiming();
+        auto document = std::make_unique<ProjectDocument>();
+        appState().document = document.get();
         const QList<Shape *> shapes = looseSquareSides(count);
+        for (Shape *s : shapes)
+            document->addShape(s, false);
         ShapeJoiner joiner;
         joiner.showProgress = false;
-        joiner.recordUndo = false;
         joiner.setShapes(shapes);
         state.ResumeTiming();
         benchmark::DoNotOptimize(joiner.joinShapes());
         state.PauseTiming();
-        if (joiner.resultList.size() != count / 4)
+        if (document->shapeCount() != count / 4)
             state.SkipWithError("squares not joined");
-        qDeleteAll(joiner.resultList);
+        appState().undoManager->clear();
+        selection.clear();
+        appState().document = nullptr;
+        document.reset();
         state.ResumeTiming();
     }
+    setUndoSelection(nullptr);
+    appState().prefs = nullptr;
+    appState().undoManager = history;
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_JoinLooseSegments)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

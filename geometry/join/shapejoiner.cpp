@@ -87,15 +87,29 @@ float gapFor(double d)
 // gets about one cell per path, so a search reads a few candidates however
 // large the design. A search only takes partners within the tolerance, and
 // every cell a partner's end can lie in is read, so the cell count changes
-// nothing found. Each cell is a chain of filings of plain entry numbers in
-// place of a set; a merged path is not taken out, the caller marks its
-// entry dead.
+// nothing found. A merged path is not taken out, the caller marks its entry
+// dead.
+//
+// The batch's own paths are filed first and then laid out cell by cell,
+// each filing with what a search asks of its path, so that a search reads a
+// cell's candidates side by side in memory instead of following each to its
+// entry. Paths joined later are chained to their cells on top.
 class EndPointCells
 {
 public:
     static constexpr int kLeastCells = SpatialGrid::kCells;
     // A side of more cells would only spread the ends thinner.
     static constexpr int kMostCells = 4096;
+
+    // What a search reads of a filed path before taking it as a partner.
+    struct Filed
+    {
+        int entry;
+        int position; // in the batch's output
+        Shape *shape;
+        const LayerPaletteEntry *layer;
+        FreeEnd ends[2];
+    };
 
     // box: the union of the batch's finite world bounds. Without one nothing
     // is filed and nothing found. paths: the batch's size, 0 for the least
@@ -110,9 +124,11 @@ public:
             rows = int(std::clamp(std::ceil(h / side), double(kLeastCells), double(kMostCells)));
         }
         frame = spatialgrid::Frame(box, columns, rows);
-        head.assign(size_t(columns) * size_t(rows), -1);
-        filings.clear();
-        filings.reserve(size_t(paths) * 2);
+        // One more cell, empty, ends the last one's filings.
+        cells.assign(size_t(columns) * size_t(rows) + 1, Cell());
+        laidOut.clear();
+        later.clear();
+        later.reserve(size_t(paths));
     }
 
     // The points where the grid files a path, in world coordinates. None
@@ -128,44 +144,103 @@ public:
         return true;
     }
 
-    void file(int entry, const Point2 &p)
+    // The batch's own filings are laid out in two walks over the same
+    // points: count() every one, then place() every one in the same order.
+    // Filings after that are chained to their cells.
+    void count(const Point2 &p)
     {
-        if (head.empty() || !spatialgrid::isFinite(p))
+        if (const size_t cell = cellIndex(p); cell != kNoCell)
+            ++cells[cell].start;
+    }
+    void startPlacing()
+    {
+        if (cells.empty())
             return;
-        const int c = std::clamp(frame.column(p.x), 0, frame.columns - 1);
-        const int r = std::clamp(frame.row(p.y), 0, frame.rows - 1);
-        int &first = head[size_t(r) * size_t(frame.columns) + size_t(c)];
-        filings.push_back({entry, first});
-        first = int(filings.size()) - 1;
+        // Each start runs up to the end of its cell; placing counts it back
+        // down to the cell's first filing.
+        for (size_t c = 1; c < cells.size(); ++c)
+            cells[c].start += cells[c - 1].start;
+        laidOut.resize(size_t(cells.back().start));
+    }
+    void place(const Filed &filed, const Point2 &p)
+    {
+        if (const size_t cell = cellIndex(p); cell != kNoCell)
+            laidOut[size_t(--cells[cell].start)] = filed;
+    }
+    void file(const Filed &filed, const Point2 &p)
+    {
+        const size_t cell = cellIndex(p);
+        if (cell == kNoCell)
+            return;
+        later.push_back({filed, cells[cell].later});
+        cells[cell].later = int(later.size()) - 1;
     }
 
-    // Calls take(entry) for every filing in the cells that overlap the
-    // square of half side radius around point; an entry may come twice.
+    // Fetches what a search at point will read: the cell first, a few
+    // searches ahead, then the cell's filings once the cell is at hand.
+    void fetchCell(const Point2 &point) const
+    {
+        if (const Cell *cell = cellAt(point))
+            __builtin_prefetch(cell);
+    }
+    void fetchFilings(const Point2 &point) const
+    {
+        if (const Cell *cell = cellAt(point); cell && cell->start < int(laidOut.size()))
+            __builtin_prefetch(&laidOut[size_t(cell->start)]);
+    }
+
+    // Calls take(filed) for every filing in the cells that overlap the
+    // square of half side radius around point; a path may come twice.
     template <typename Take>
     void collect(const Point2 &point, float radius, Take take) const
     {
-        if (head.empty() || !spatialgrid::isFinite(point) || !std::isfinite(radius))
+        if (cells.empty() || !spatialgrid::isFinite(point) || !std::isfinite(radius))
             return;
         const int c0 = std::max(frame.column(point.x - radius), 0);
         const int c1 = std::min(frame.column(point.x + radius), frame.columns - 1);
         const int r0 = std::max(frame.row(point.y - radius), 0);
         const int r1 = std::min(frame.row(point.y + radius), frame.rows - 1);
         for (int r = r0; r <= r1; ++r)
-            for (int c = c0; c <= c1; ++c)
-                for (int at = head[size_t(r) * size_t(frame.columns) + size_t(c)]; at >= 0;
-                     at = filings[size_t(at)].next)
-                    take(filings[size_t(at)].entry);
+            for (int c = c0; c <= c1; ++c) {
+                const size_t cell = size_t(r) * size_t(frame.columns) + size_t(c);
+                for (int k = cells[cell].start; k < cells[cell + 1].start; ++k)
+                    take(laidOut[size_t(k)]);
+                for (int at = cells[cell].later; at >= 0; at = later[size_t(at)].next)
+                    take(later[size_t(at)].filed);
+            }
     }
 
 private:
-    spatialgrid::Frame frame;
-    struct Filing
+    struct Cell;
+    static constexpr size_t kNoCell = ~size_t(0);
+    size_t cellIndex(const Point2 &p) const
     {
-        int entry;
+        if (cells.empty() || !spatialgrid::isFinite(p))
+            return kNoCell;
+        const int c = std::clamp(frame.column(p.x), 0, frame.columns - 1);
+        const int r = std::clamp(frame.row(p.y), 0, frame.rows - 1);
+        return size_t(r) * size_t(frame.columns) + size_t(c);
+    }
+    const Cell *cellAt(const Point2 &p) const
+    {
+        const size_t cell = cellIndex(p);
+        return cell == kNoCell ? nullptr : &cells[cell];
+    }
+
+    spatialgrid::Frame frame;
+    struct Cell
+    {
+        int start = 0;  // its first laid-out filing; the next cell's start ends them
+        int later = -1; // the last filing chained on top, -1 for none
+    };
+    struct Later
+    {
+        Filed filed;
         int next; // the cell's filing before this one, -1 for none
     };
-    std::vector<int> head; // row * columns + column: the last filing; empty: no extent
-    std::vector<Filing> filings;
+    std::vector<Cell> cells; // row * columns + column, and one more; empty: no extent
+    std::vector<Filed> laidOut;
+    std::vector<Later> later;
 };
 
 void appendPresent(QList<Shape *> &to, const QList<Shape *> &from)
@@ -216,7 +291,6 @@ bool ShapeJoiner::joinBatch(const QList<Shape *> &batch, int progressBase, QList
     {
         Shape *shape = nullptr;
         int position = -1;
-        bool alive = true;
         bool searched = false;
         bool open = false;
         bool filed = false;
@@ -226,8 +300,11 @@ bool ShapeJoiner::joinBatch(const QList<Shape *> &batch, int progressBase, QList
     };
     std::vector<Entry> entries;
     entries.reserve(size_t(n) + size_t(n) / 2);
+    // Apart from the entries: a search reads it for every candidate.
+    std::vector<char> alive;
+    alive.reserve(entries.capacity());
     std::vector<int> entryAt(size_t(n), -1);
-    auto describe = [this, &entries](Shape *s, int position) {
+    auto describe = [this, &entries, &alive](Shape *s, int position) {
         Entry e;
         e.shape = s;
         e.position = position;
@@ -240,14 +317,12 @@ bool ShapeJoiner::joinBatch(const QList<Shape *> &batch, int progressBase, QList
             e.filed = e.open && EndPointCells::filedEnds(s, path, e.filedAt);
         }
         entries.push_back(e);
+        alive.push_back(1);
         return int(entries.size()) - 1;
     };
-    auto file = [&entries](EndPointCells &cells, int entry) {
+    auto filedOf = [&entries](int entry) {
         const Entry &e = entries[size_t(entry)];
-        if (!e.filed)
-            return;
-        cells.file(entry, e.filedAt[0]);
-        cells.file(entry, e.filedAt[1]);
+        return EndPointCells::Filed{entry, e.position, e.shape, e.layer, {e.ends[0], e.ends[1]}};
     };
     auto shapeAt = [&output](qsizetype k) { return output.at(k); };
     for (int i = 0; i < n; ++i) {
@@ -259,16 +334,40 @@ bool ShapeJoiner::joinBatch(const QList<Shape *> &batch, int progressBase, QList
     Rect2 extent;
     if (spatialgrid::unionBounds(output, extent))
         cells.setExtent(extent, fixedEndGrid ? 0 : n);
-    for (int e = 0; e < int(entries.size()); ++e)
-        file(cells, e);
+    for (const Entry &e : entries)
+        if (e.filed) {
+            cells.count(e.filedAt[0]);
+            cells.count(e.filedAt[1]);
+        }
+    cells.startPlacing();
+    for (int k = 0; k < int(entries.size()); ++k)
+        if (const Entry &e = entries[size_t(k)]; e.filed) {
+            cells.place(filedOf(k), e.filedAt[0]);
+            cells.place(filedOf(k), e.filedAt[1]);
+        }
 
     QElapsedTimer sinceUpdate;
     sinceUpdate.start();
-    std::vector<int> near;
-    std::vector<int> seenAt(entries.size(), -1);
-    int query = 0;
+    std::vector<const EndPointCells::Filed *> near;
+    // The searches of the paths ahead, in two steps: their cells, then
+    // what the cells file.
+    auto fetchSearch = [&](int at, bool filings) {
+        if (at >= n || entryAt[size_t(at)] < 0)
+            return;
+        const Entry &e = entries[size_t(entryAt[size_t(at)])];
+        if (!e.open)
+            return;
+        for (const FreeEnd &end : e.ends) {
+            if (filings)
+                cells.fetchFilings(end.point);
+            else
+                cells.fetchCell(end.point);
+        }
+    };
     for (int i = 0; i < n;) {
         fetchahead::walk(i, n, shapeAt);
+        fetchSearch(i + 8, false);
+        fetchSearch(i + 4, true);
         Shape *a = output.at(i);
         if (!a) {
             ++i;
@@ -295,34 +394,41 @@ bool ShapeJoiner::joinBatch(const QList<Shape *> &batch, int progressBase, QList
         double bestDistance = tolerance;
         float bestScore = 1e23f;
         int winner = -1;
+        const EndPointCells::Filed *won = nullptr;
         for (const FreeEnd &end : ea.ends) {
             Point2 along = end.point - end.toward;
             along.normalize();
             // Each live partner once, earlier places in the output first, so
             // that a tie between equal ends always goes the same way.
             near.clear();
-            ++query;
-            seenAt.resize(entries.size(), -1);
-            cells.collect(end.point, tolerance, [&](int entry) {
-                const Entry &e = entries[size_t(entry)];
-                if (!e.alive || entry == entryA || seenAt[size_t(entry)] == query)
-                    return;
-                seenAt[size_t(entry)] = query;
-                if (e.layer == ea.layer)
-                    near.push_back(entry);
+            cells.collect(end.point, tolerance, [&](const EndPointCells::Filed &f) {
+                if (alive[size_t(f.entry)] && f.entry != entryA && f.layer == ea.layer) {
+                    // A partner is joined next: it is fetched while the
+                    // others are measured.
+                    __builtin_prefetch(f.shape);
+                    near.push_back(&f);
+                }
             });
-            std::sort(near.begin(), near.end(), [&](int x, int y) {
-                return entries[size_t(x)].position < entries[size_t(y)].position;
+            // A live path holds its place alone: one filed twice comes
+            // twice in a row.
+            std::sort(near.begin(), near.end(), [](const EndPointCells::Filed *x, const EndPointCells::Filed *y) {
+                return x->position < y->position;
             });
-            for (const int b : near) {
-                const Entry &eb = entries[size_t(b)];
-                for (const FreeEnd &other : eb.ends) {
+            near.erase(std::unique(near.begin(), near.end(),
+                                   [](const EndPointCells::Filed *x, const EndPointCells::Filed *y) {
+                                       return x->entry == y->entry;
+                                   }),
+                       near.end());
+            for (const EndPointCells::Filed *fb : near) {
+                const int b = fb->entry;
+                for (const FreeEnd &other : fb->ends) {
+                    const Point2 &at = other.point;
                     // The distance is at least either offset: a far end is
                     // passed over without the root.
-                    if (std::abs(double(end.point.x) - other.point.x) > bestDistance
-                        || std::abs(double(end.point.y) - other.point.y) > bestDistance)
+                    if (std::abs(double(end.point.x) - at.x) > bestDistance
+                        || std::abs(double(end.point.y) - at.y) > bestDistance)
                         continue;
-                    const double d = distance(end.point, other.point);
+                    const double d = distance(end.point, at);
                     if (!(d <= bestDistance))
                         continue;
                     Point2 into = other.toward - other.point;
@@ -332,6 +438,7 @@ bool ShapeJoiner::joinBatch(const QList<Shape *> &batch, int progressBase, QList
                         bestDistance = d;
                         bestScore = score;
                         winner = b;
+                        won = fb;
                     }
                 }
             }
@@ -340,19 +447,24 @@ bool ShapeJoiner::joinBatch(const QList<Shape *> &batch, int progressBase, QList
             ++i;
             continue;
         }
-        Entry &eb = entries[size_t(winner)];
-        Shape *b = eb.shape;
+        Shape *b = won->shape;
+        const int positionB = won->position;
+        // The joined path is searched from again, from ends among these.
+        for (const FreeEnd &end : won->ends)
+            cells.fetchCell(end.point);
         PathShape *joined = a->toPath()->joinWith(b->toPath(), gapFor(bestDistance), kCloseTolerance);
         if (!joined) {
             ++i;
             continue;
         }
+        for (const FreeEnd &end : won->ends)
+            cells.fetchFilings(end.point);
         newShapes.insert(joined);
         output[i] = joined;
-        output[eb.position] = nullptr;
-        entryAt[size_t(eb.position)] = -1;
-        eb.alive = false;
-        entries[size_t(entryA)].alive = false;
+        output[positionB] = nullptr;
+        entryAt[size_t(positionB)] = -1;
+        alive[size_t(winner)] = 0;
+        alive[size_t(entryA)] = 0;
         for (Shape *merged : {a, b}) {
             if (newShapes.remove(merged))
                 delete merged;
@@ -360,7 +472,10 @@ bool ShapeJoiner::joinBatch(const QList<Shape *> &batch, int progressBase, QList
                 consumedShapes.insert(merged);
         }
         entryAt[size_t(i)] = describe(joined, i);
-        file(cells, entryAt[size_t(i)]);
+        if (const Entry &e = entries[size_t(entryAt[size_t(i)])]; e.filed) {
+            cells.file(filedOf(entryAt[size_t(i)]), e.filedAt[0]);
+            cells.file(filedOf(entryAt[size_t(i)]), e.filedAt[1]);
+        }
         // The same index again: the joined path may reach further.
     }
     return true;
@@ -389,7 +504,9 @@ bool ShapeJoiner::joinShapes()
             leaves.append(m);
         }
     };
-    for (Shape *s : std::as_const(inputShapes)) {
+    for (qsizetype k = 0; k < inputShapes.size(); ++k) {
+        fetchahead::walk(k, inputShapes.size(), [this](qsizetype j) { return inputShapes.at(j); });
+        Shape *s = inputShapes.at(k);
         if (!s || seen.contains(s))
             continue;
         seen.insert(s);

@@ -34,6 +34,18 @@ bool isArray(const Shape *s)
     return s->type() == ShapeType::VirtualArray;
 }
 
+// A long list names shapes scattered over memory: fetching one some places
+// ahead spares a wait at each.
+constexpr qsizetype kFetchAhead = 16;
+
+void fetchShape(const Shape *s)
+{
+    if (!s)
+        return;
+    __builtin_prefetch(s);
+    __builtin_prefetch(reinterpret_cast<const char *>(s) + 64);
+}
+
 } // namespace
 
 // ---- DeletedShapeEntry ----
@@ -125,7 +137,10 @@ UndoDeleteShapes::UndoDeleteShapes(Shape *shape, bool refreshLayers) : cut(false
 
 void UndoDeleteShapes::build(const QList<Shape *> &shapes)
 {
-    for (Shape *s : shapes) {
+    for (qsizetype k = 0; k < shapes.size(); ++k) {
+        if (k + kFetchAhead < shapes.size())
+            fetchShape(shapes.at(k + kFetchAhead));
+        Shape *s = shapes.at(k);
         if (!s || s->isLocked())
             continue;
         DeletedShapeEntry e;
@@ -174,7 +189,10 @@ void UndoDeleteShapes::redo()
     ProjectDocument *doc = document();
     const QSet<Shape *> deleting = deletingSet();
     QList<Shape *> selection = currentSelection();
-    for (DeletedShapeEntry &e : entries) {
+    for (qsizetype k = 0; k < entries.size(); ++k) {
+        if (k + kFetchAhead < entries.size())
+            fetchShape(entries.at(k + kFetchAhead).shape);
+        DeletedShapeEntry &e = entries[k];
         e.detachLinks();
         e.detachArray(deleting);
         e.after = static_cast<Shape *>(e.shape->prev);

@@ -386,3 +386,157 @@ TEST_F(JoinTest, CellsSizedToTheBatchJoinAsTheFixedGrid)
         EXPECT_EQ(joined[0], joined[1]) << "round " << round;
     }
 }
+
+namespace {
+
+// The join of one batch as the Part writes it, without cells: at every
+// index every live partner's ends are measured, the partners in list order.
+// Lines only, no transform: the free ends are the chain's two ends, each
+// facing along its own line.
+QList<Shape *> plainJoin(const QList<Shape *> &input, float tolerance, QList<Shape *> &made)
+{
+    QList<Shape *> out = input;
+    std::vector<char> closed;
+    for (Shape *s : out)
+        closed.push_back(s->isClosed() ? 1 : 0);
+    struct End
+    {
+        Point2 point, toward;
+    };
+    auto endsOf = [](Shape *s, End e[2]) {
+        PathShape *p = s->toPath();
+        int first = 0, previous = 0;
+        if (p->prims.isEmpty() || !p->findPartBreak(first, previous))
+            return false;
+        e[0] = {p->vertexPoint(p->prims.at(previous).end), p->vertexPoint(p->prims.at(previous).start)};
+        e[1] = {p->vertexPoint(p->prims.at(first).start), p->vertexPoint(p->prims.at(first).end)};
+        return true;
+    };
+    for (qsizetype i = 0; i < out.size();) {
+        Shape *a = out.at(i);
+        End ea[2];
+        if (!a || closed[size_t(i)] || !endsOf(a, ea)) {
+            ++i;
+            continue;
+        }
+        double best = tolerance;
+        float bestScore = 1e23f;
+        qsizetype winner = -1;
+        for (const End &end : ea) {
+            Point2 along = end.point - end.toward;
+            along.normalize();
+            for (qsizetype j = 0; j < out.size(); ++j) {
+                Shape *b = out.at(j);
+                End eb[2];
+                if (!b || j == i || b->layer != a->layer || !endsOf(b, eb))
+                    continue;
+                for (const End &other : eb) {
+                    const double dx = double(end.point.x) - other.point.x;
+                    const double dy = double(end.point.y) - other.point.y;
+                    const double d = std::sqrt(dx * dx + dy * dy);
+                    if (!(d <= best))
+                        continue;
+                    Point2 into = other.toward - other.point;
+                    into.normalize();
+                    const float score = 1.0f - (along.x * into.x + along.y * into.y);
+                    if (d < best || score < bestScore) {
+                        best = d;
+                        bestScore = score;
+                        winner = j;
+                    }
+                }
+            }
+        }
+        PathShape *joined = winner < 0 ? nullptr
+                                       : a->toPath()->joinWith(out.at(winner)->toPath(),
+                                                               std::nextafter(float(best), 1e30f),
+                                                               ShapeJoiner::kCloseTolerance);
+        if (!joined) {
+            ++i;
+            continue;
+        }
+        made.append(joined);
+        out[i] = joined;
+        out[winner] = nullptr;
+        closed[size_t(i)] = joined->isClosed() ? 1 : 0;
+    }
+    QList<Shape *> kept;
+    for (Shape *s : std::as_const(out))
+        if (s) {
+            s->toPath()->closeGaps(tolerance, false);
+            kept.append(s);
+        }
+    return kept;
+}
+
+QList<Point2> walkOf(Shape *s)
+{
+    QList<Point2> walk;
+    for (const Prim &p : s->toPath()->prims)
+        walk << s->toPath()->vertexPoint(p.start) << s->toPath()->vertexPoint(p.end);
+    return walk;
+}
+
+} // namespace
+
+// The joiner finds the partners the plain search of every path finds: random
+// lines on a lattice (ends that meet, tie and sit at the tolerance, in two
+// layers, none a copy of another) join into the same paths in the same order.
+TEST_F(JoinTest, CellsJoinAsThePlainSearchOfEveryPath)
+{
+    std::mt19937 rng(9);
+    for (int round = 0; round < 3; ++round) {
+        const int count = 600 + round * 2300; // the last more than 64 x 64 cells
+        std::uniform_int_distribution<int> lattice(0, 40 + 40 * round);
+        std::vector<std::pair<Point2, Point2>> lines;
+        QList<int> layers;
+        QSet<QList<float>> seen;
+        while (int(lines.size()) < count) {
+            const Point2 a(float(lattice(rng)) * 0.5f, float(lattice(rng)) * 0.5f);
+            const float step = rng() % 4 == 0 ? 0.25f : 0.5f;
+            const Point2 b(a.x + step * float(int(rng() % 5) - 2), a.y + step * float(int(rng() % 5) - 2));
+            // Copies would be set apart before joining; the plain search
+            // does not do that.
+            const bool forward = std::make_pair(a.x, a.y) < std::make_pair(b.x, b.y);
+            const QList<float> key = forward ? QList<float>{a.x, a.y, b.x, b.y} : QList<float>{b.x, b.y, a.x, a.y};
+            if (a == b || seen.contains(key))
+                continue;
+            seen.insert(key);
+            lines.push_back({a, b});
+            layers << int(rng() % 2);
+        }
+        QList<QList<Point2>> joined[2];
+        for (int plain = 0; plain < 2; ++plain) {
+            QList<Shape *> input;
+            for (size_t i = 0; i < lines.size(); ++i) {
+                auto *p = makePath({{lines[i].first.x, lines[i].first.y}, {lines[i].second.x, lines[i].second.y}},
+                                   {line(0, 1)});
+                p->layer = layers[qsizetype(i)] ? &red : &blue;
+                input.append(p);
+            }
+            QList<Shape *> result;
+            if (plain) {
+                QList<Shape *> made;
+                result = plainJoin(input, ShapeJoiner::kDefaultTolerance, made);
+                for (Shape *s : std::as_const(input))
+                    if (!result.contains(s))
+                        delete s;
+                for (Shape *s : std::as_const(made))
+                    if (!result.contains(s))
+                        delete s;
+            } else {
+                ShapeJoiner joiner;
+                joiner.recordUndo = false;
+                joiner.showProgress = false;
+                joiner.setShapes(input);
+                ASSERT_TRUE(joiner.joinShapes());
+                result = joiner.resultList;
+            }
+            for (Shape *s : std::as_const(result))
+                joined[plain].append(walkOf(s));
+            qDeleteAll(result);
+        }
+        EXPECT_LT(joined[0].size(), qsizetype(lines.size())); // lines were joined
+        EXPECT_EQ(joined[0], joined[1]) << "round " << round;
+    }
+}
