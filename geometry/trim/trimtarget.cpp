@@ -42,14 +42,10 @@ void TrimTarget::clear()
 bool TrimTarget::prepare(Shape *shape, int primitive, float t)
 {
     clear();
+    collected = TrimCollection();
     pickedPosition = -1;
     cutIndex1 = -1;
     cutIndex2 = -1;
-    auto fail = [this] {
-        clear();
-        pickedPosition = cutIndex1 = cutIndex2 = -1;
-        return false;
-    };
     // The pieces replace a top-level shape: a group member could not be
     // replaced in its group, and a locked shape would not be deleted.
     if (!shape || !shape->isPathType() || shape->parent || shape->isLocked() || !std::isfinite(t))
@@ -118,6 +114,7 @@ bool TrimTarget::prepare(Shape *shape, int primitive, float t)
     }
 
     QMap<double, Point2> cuts;
+    QSet<Shape *> cutters;
     for (auto it = crossings.constBegin(); it != crossings.constEnd(); ++it) {
         const int type = outline->prims.at(it.key()).type;
         if (type != Prim::Line && type != Prim::Cubic)
@@ -129,12 +126,55 @@ bool TrimTarget::prepare(Shape *shape, int primitive, float t)
             // end; rounding below 0 must not move it to the one before.
             const double along = std::clamp(c.t, 0.0, 0.999999);
             cuts.insert(double(c.primitive) + along, c.point);
-            crossingShapes.insert(c.shape);
+            cutters.insert(c.shape);
         }
     }
-    if (cuts.isEmpty())
-        return fail();
+    collected.shape = shape;
+    collected.path = outline;
+    collected.run = run;
+    collected.closedRun = closedRun;
+    collected.cuts = cuts;
+    collected.crossingShapes = cutters;
+    collected.from = primitive;
+    collected.fromZeroLength = zeroLength(primitive);
+    collected.valid = true;
+    return pick(primitive, t);
+}
 
+bool TrimTarget::canRepick(const Shape *shape, int primitive) const
+{
+    // A zero-length primitive is on the run only as the one picked.
+    return collected.valid && shape && shape == collected.shape && collected.run.contains(primitive)
+           && (!collected.fromZeroLength || primitive == collected.from);
+}
+
+bool TrimTarget::repick(int primitive, float t)
+{
+    if (!collected.valid || !collected.run.contains(primitive))
+        return false;
+    return pick(primitive, t);
+}
+
+bool TrimTarget::pick(int primitive, float t)
+{
+    clear();
+    pickedPosition = cutIndex1 = cutIndex2 = -1;
+    auto fail = [this] {
+        clear();
+        pickedPosition = cutIndex1 = cutIndex2 = -1;
+        return false;
+    };
+    const TrimCollection &c = collected;
+    if (c.cuts.isEmpty() || !std::isfinite(t))
+        return fail();
+    target = c.shape;
+    path = c.path;
+    run = c.run;
+    closedRun = c.closedRun;
+    crossingShapes = c.crossingShapes;
+    const PathShape *outline = c.path;
+    const QMap<double, Point2> &cuts = c.cuts;
+    const Matrix2 world = target->globalTransform();
     const double s0 = double(primitive) + double(t);
     double lo = s0, hi = s0;
     const QMap<double, Point2> &sorted = cuts;

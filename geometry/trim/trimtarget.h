@@ -27,6 +27,22 @@ struct TrimCrossing
 // Run primitive index -> its crossings, in the order found.
 using TrimCrossingMap = QMap<int, QList<TrimCrossing>>;
 
+// What prepare found before choosing the stretch: the run through the picked
+// primitive and every cut on it (world points by run position, primitive +
+// t), kept even when there were none.
+struct TrimCollection
+{
+    Shape *shape = nullptr;
+    PathShape *path = nullptr;
+    QList<int> run;
+    bool closedRun = false;
+    QMap<double, Point2> cuts;
+    QSet<Shape *> crossingShapes;
+    int from = -1; // the primitive prepare was given
+    bool fromZeroLength = false;
+    bool valid = false;
+};
+
 // Owned by the trim tool: prepared while the pointer moves, applied on
 // release, then cleared. Borrows every shape it names.
 class TrimTarget
@@ -42,10 +58,17 @@ public:
     // For a point picked on a top-level shape's path at primitive and t;
     // true when a stretch to remove was found.
     bool prepare(Shape *shape, int primitive, float t);
+    // Whether a point on shape at primitive lies on the run the last prepare
+    // collected; the caller vouches that nothing changed since. repick then
+    // answers as prepare would, from the kept cuts.
+    bool canRepick(const Shape *shape, int primitive) const;
+    bool repick(int primitive, float t);
     // Trims the prepared stretch; join re-joins the pieces to the paths
     // that cut them (the tool passes false while Ctrl is held).
     void apply(bool join);
+    // Drops the stretch; the collection stays until forgetCollection.
     void clear();
+    void forgetCollection() { collected = TrimCollection(); }
 
     // Crossings of run primitive prim (world bounds primBounds) with the
     // tested shape (the candidate or one leaf member of it), recorded with
@@ -75,6 +98,11 @@ public:
     float t1 = 0.0f;
     float t2 = 0.0f;
     bool closedRun = false;
+    TrimCollection collected;
+
+private:
+    // The stretch around run position primitive + t among the collected cuts.
+    bool pick(int primitive, float t);
 };
 
 // World bounds of a line (its ends) or a curve (ends and controls); false

@@ -101,7 +101,7 @@ void NodeEditTool::pruneNodeSelection()
     const QList<Shape *> selected = currentSelection();
     QSet<Shape *> live(selected.begin(), selected.end());
     for (qsizetype i = nodeSelection.size() - 1; i >= 0; --i) {
-        const NodeRef &e = nodeSelection[i];
+        const NodeRef &e = nodeSelection.at(i); // at(): a list with nothing to drop stays shared
         PathShape *path = live.contains(e.shape) ? e.shape->toPath() : nullptr;
         if (!path || e.vertex < 0 || e.vertex >= path->verts.size())
             nodeSelection.removeAt(i);

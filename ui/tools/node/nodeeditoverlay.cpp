@@ -26,10 +26,22 @@ void drawSquare(QPainter *painter, const QPointF &c, qreal r)
 
 } // namespace
 
+void NodeEditTool::pruneForPaint()
+{
+    const QList<Shape *> shapes = currentSelection();
+    if (!pruneNeeded && nodeSelection.isSharedWith(prunedNodes) && shapes.isSharedWith(prunedShapes))
+        return;
+    ++paintPrunes;
+    pruneNodeSelection();
+    prunedNodes = nodeSelection;
+    prunedShapes = shapes;
+    pruneNeeded = false;
+}
+
 void NodeEditTool::drawOverlay(QPainter *painter, const QTransform &view)
 {
     if (!buttonDown)
-        pruneNodeSelection();
+        pruneForPaint();
     const AppPrefs &prefs = canvasPrefs();
     markerSize = nodeMarkerSize(prefs.nodeCursorSize);
     const int n = markerSize;
@@ -52,8 +64,8 @@ void NodeEditTool::drawOverlay(QPainter *painter, const QTransform &view)
 
     if (buttonDown && constrained) {
         Point2 centre = anchor;
-        if (nodeSelection.size() == 1 && nodeSelection[0].part != NodePartNode) {
-            const NodeRef &e = nodeSelection[0];
+        if (nodeSelection.size() == 1 && nodeSelection.at(0).part != NodePartNode) {
+            const NodeRef &e = nodeSelection.at(0);
             if (PathShape *path = e.shape->toPath(); path && e.vertex >= 0 && e.vertex < path->verts.size())
                 centre = e.shape->globalTransform().map(path->vertexPoint(e.vertex));
         }
@@ -129,7 +141,7 @@ void NodeEditTool::drawOverlay(QPainter *painter, const QTransform &view)
 
     painter->setPen(Qt::NoPen);
     painter->setBrush(selectedFill);
-    for (const NodeRef &e : nodeSelection) {
+    for (const NodeRef &e : std::as_const(nodeSelection)) {
         PathShape *path = e.shape ? e.shape->toPath() : nullptr;
         if (!path || e.vertex < 0 || e.vertex >= path->verts.size())
             continue;

@@ -328,6 +328,7 @@ void NodeEditTool::actionAlignSelection_triggered(bool) { setMode(AlignSelection
 
 bool NodeEditTool::cancel()
 {
+    pruneNeeded = true;
     if (nodeSelection.isEmpty())
         return false;
     nodeSelection.clear();

@@ -109,7 +109,7 @@ public:
     bool allowsEditCommands() override { return !buttonDown; }
     bool mouseDoubleClick(Point2 &point) override;
     void viewChanged() override {}
-    void shapesChanged() override {}
+    void shapesChanged() override { pruneNeeded = true; }
     bool cancel() override;
     void drawOverlay(QPainter *painter, const QTransform &view) override;
     bool statusText(QString &, bool &) override { return false; }
@@ -140,6 +140,9 @@ public:
     // Drops entries whose shape has left the shape selection (an undo took
     // it out of the drawing) or whose vertex no longer exists.
     void pruneNodeSelection();
+    // pruneNodeSelection for a paint, run only when the node or shape
+    // selection changed (or the drawing did) since it last ran.
+    void pruneForPaint();
     void collectNodesInRect(const Point2 &a, const Point2 &b, QList<NodeRef> &out) const;
 
     void setMode(NodeEditMode m);
@@ -156,6 +159,12 @@ public:
     int mode = SelectNodes;
     UndoNode *pending = nullptr; // performed, not pushed; owned until then
     QList<NodeRef> nodeSelection;
+    // Both selections as the last paint's prune left them, shared with the
+    // live lists: a change to either detaches it.
+    QList<NodeRef> prunedNodes;
+    QList<Shape *> prunedShapes;
+    bool pruneNeeded = true;
+    int paintPrunes = 0; // prunes the paints ran
     SegmentHit bendHit;
     Shape *bendShape = nullptr;
     float bendWeight = 0.0f;

@@ -170,6 +170,11 @@ void AddTabsTool::refresh()
 
 void AddTabsTool::mouseMove(Point2 &point)
 {
+    // The overlay as it stands: a move that leaves it so needs no repaint.
+    const bool shownDrag = pressed && mode == OnShape && shape;
+    const Shape *shownShape = shape;
+    const Point2 shownDragPoint = dragPoint;
+    const Point2 shownCurrent = currentPoint;
     hoverPoint = point;
     if (!pressed || mode == Idle || mode == RemovedAll) {
         snap.reset();
@@ -200,7 +205,10 @@ void AddTabsTool::mouseMove(Point2 &point)
         }
         setCursorId(kCursorMoveTab);
     }
-    refresh();
+    const bool drag = pressed && mode == OnShape && shape;
+    if (drag != shownDrag || (drag && (shape != shownShape || dragPoint != shownDragPoint))
+        || (mode == Band && currentPoint != shownCurrent))
+        refresh();
 }
 
 void AddTabsTool::pushMove(Shape *target, const Point2 &to)

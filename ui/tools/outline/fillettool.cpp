@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -253,6 +254,58 @@ int FilletTool::classify(Shape *shape, int vertex)
     return generalCornerCheck(shape, vertex, r, general);
 }
 
+namespace {
+
+template <typename T>
+bool sameList(const std::vector<T> &kept, const QList<T> &now)
+{
+    return size_t(now.size()) == kept.size()
+           && (kept.empty() || std::memcmp(kept.data(), now.constData(), kept.size() * sizeof(T)) == 0);
+}
+
+} // namespace
+
+int FilletTool::hoverClassify(Shape *shape, int vertex)
+{
+    PathShape *path = shape ? shape->toPath() : nullptr;
+    const float r = radius();
+    const Matrix2 world = shape ? shape->globalTransform() : Matrix2::identity;
+    CheckedCorner &c = checked;
+    if (path && c.shape == shape && c.vertex == vertex && c.radius == r
+        && std::memcmp(&c.world, &world, sizeof world) == 0 && sameList(c.verts, path->verts)
+        && sameList(c.prims, path->prims)) {
+        straightCorner = c.straight;
+        general = c.general;
+        return c.result;
+    }
+    ++cornerChecks;
+    const int result = classify(shape, vertex);
+    c = CheckedCorner();
+    if (path) {
+        c.shape = shape;
+        c.vertex = vertex;
+        c.radius = r;
+        c.world = world;
+        c.verts.assign(path->verts.cbegin(), path->verts.cend());
+        c.prims.assign(path->prims.cbegin(), path->prims.cend());
+        c.result = result;
+        c.straight = straightCorner;
+        c.general = general;
+    }
+    return result;
+}
+
+void FilletTool::shapesChanged()
+{
+    checked = CheckedCorner();
+}
+
+bool FilletTool::cancel()
+{
+    checked = CheckedCorner();
+    return false;
+}
+
 void FilletTool::refresh()
 {
     NodeRef node;
@@ -267,7 +320,7 @@ void FilletTool::refresh()
         return;
     }
     if (dn < pickSize() * s) {
-        classification = classify(node.shape, node.vertex);
+        classification = hoverClassify(node.shape, node.vertex);
         setCursorId(classification == FilletPossible ? kCursorFillet
                     : classification == FilletNotPossible ? CursorArrow
                                                           : kCursorNoSpace);

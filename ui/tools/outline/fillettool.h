@@ -6,7 +6,11 @@
 // clicked, and otherwise selects shapes. The cursor tells whether the
 // hovered corner can be rounded.
 
+#include "app/core/matrix2.h"
+#include "model/shapes/pathlist.h"
 #include "ui/canvas/uitool.h"
+
+#include <vector>
 
 class PathShape;
 class Shape;
@@ -92,6 +96,9 @@ public:
     void mouseMove(Point2 &point) override;
     void mouseRelease(Point2 &point) override;
     bool isBusy() override { return false; }
+    // The hovered corner is checked again on the next move.
+    void shapesChanged() override;
+    bool cancel() override;
     void drawOverlay(QPainter *painter, const QTransform &view) override;
     bool keyPress(QKeyEvent *event) override;
     const char *name() const override { return "Fillet"; }
@@ -112,8 +119,29 @@ public:
     bool straightCorner = false;
     GeneralCorner general;
 
+    // The corner the last classification was made for, with what it read: a
+    // move over the same corner of the same outline at the same radius keeps
+    // its answer instead of offsetting the sides again.
+    struct CheckedCorner
+    {
+        Shape *shape = nullptr; // compared, never followed
+        int vertex = -1;
+        float radius = 0.0f;
+        Matrix2 world;
+        std::vector<Vert> verts;
+        std::vector<Prim> prims;
+        int result = FilletNoRoom;
+        bool straight = false;
+        GeneralCorner general;
+    };
+    CheckedCorner checked;
+    // How many corner checks the hover ran (the cache's tests count them).
+    int cornerChecks = 0;
+
 private:
     int classify(Shape *shape, int vertex);
+    // classify, answered from the last check when nothing it read changed.
+    int hoverClassify(Shape *shape, int vertex);
     bool roundPath(PathShape *path, int vertex);
     void selectAt(const Point2 &q);
     float radius() const;

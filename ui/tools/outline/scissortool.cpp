@@ -94,6 +94,7 @@ void ScissorTool::dropTarget()
     if (!target && !pieceFound)
         return;
     trimmer.clear();
+    trimmer.forgetCollection();
     target = nullptr;
     pieceFound = false;
     LaserEvent::send(RepaintCanvas);
@@ -126,14 +127,38 @@ void ScissorTool::mouseMove(Point2 &point)
         return;
     }
     setCursorId(kTrimCursor);
-    target = hit.shape;
-    trimmer.clear();
-    pieceFound = trimmer.prepare(hit.shape, hit.segment, hit.t);
+    // What the overlay shows now, to repaint only when the move changes it.
+    const Shape *shownTarget = target;
+    const bool shownPiece = pieceFound;
+    const int shown[2] = {trimmer.cutIndex1, trimmer.cutIndex2};
+    const float shownT[2] = {trimmer.t1, trimmer.t2};
+    const Point2 shownCuts[2] = {trimmer.cutPoint1, trimmer.cutPoint2};
+    const DrawingStamp stamp = DrawingStamp::now();
+    if (hit.shape == target && stamp == preparedStamp && trimmer.canRepick(hit.shape, hit.segment)) {
+        pieceFound = trimmer.repick(hit.segment, hit.t);
+    } else {
+        target = hit.shape;
+        trimmer.clear();
+        pieceFound = trimmer.prepare(hit.shape, hit.segment, hit.t);
+        preparedStamp = stamp;
+        ++preparations;
+    }
     // A stretch that is the whole outline deletes the shape instead.
     if (pieceFound && trimmer.path && trimmer.cutIndex1 == 0 && trimmer.t1 == 0.0f
         && trimmer.cutIndex2 == trimmer.path->prims.size() - 1 && trimmer.t2 >= kWholeOutlineEnd)
         pieceFound = false;
-    LaserEvent::send(RepaintCanvas);
+    const bool same = target == shownTarget && pieceFound == shownPiece
+                      && (!pieceFound
+                          || (trimmer.cutIndex1 == shown[0] && trimmer.cutIndex2 == shown[1] && trimmer.t1 == shownT[0]
+                              && trimmer.t2 == shownT[1] && trimmer.cutPoint1 == shownCuts[0]
+                              && trimmer.cutPoint2 == shownCuts[1]));
+    if (!same)
+        LaserEvent::send(RepaintCanvas);
+}
+
+void ScissorTool::shapesChanged()
+{
+    trimmer.forgetCollection();
 }
 
 bool ScissorTool::targetInDocument() const
@@ -158,6 +183,7 @@ void ScissorTool::mouseRelease(Point2 &point)
         if (pieceFound) {
             trimmer.apply(!(heldKeyboardModifiers() & Qt::ControlModifier));
             trimmer.clear();
+            trimmer.forgetCollection();
         } else {
             appState().undoManager->push(new UndoDeleteShapes(target, true));
         }

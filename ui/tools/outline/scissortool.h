@@ -7,6 +7,7 @@
 
 #include "geometry/trim/trimtarget.h"
 #include "ui/canvas/uitool.h"
+#include "ui/tools/drawingstamp.h"
 
 class Shape;
 
@@ -27,6 +28,8 @@ public:
     // After an undo the target may have left the drawing: it is dropped.
     // Nothing was in progress, so the answer stays false.
     bool cancel() override;
+    // The crossings are looked for again on the next move.
+    void shapesChanged() override;
     const char *name() const override { return "Scissor"; }
 
     bool buttonHeld = false;
@@ -35,6 +38,10 @@ public:
     Shape *target = nullptr; // not owned
     bool pieceFound = false;
     TrimTarget trimmer;
+    // The drawing as the trimmer's crossings were collected in: moves along
+    // the same run of the same target only pick the stretch again.
+    DrawingStamp preparedStamp;
+    int preparations = 0; // crossing searches the hover ran
 
 private:
     void dropTarget();

@@ -89,6 +89,7 @@ void ShapeMakerTool::finish()
     }
     sources.clear();
     picked.clear();
+    outlines.clear();
     clearRegions();
     canvasPrefs().filledView = savedFilledView;
     if (canvas && canvas->host())
@@ -103,18 +104,27 @@ void ShapeMakerTool::mousePress(Point2 &)
 void ShapeMakerTool::mouseMove(Point2 &point)
 {
     if (!pressed) {
-        picked.clear();
+        QSet<PathShape *> hovered;
         for (const ShapeMakerRegion &r : std::as_const(regions)) {
             if (r.path->containsPoint(point, nullptr))
-                picked.insert(r.path);
+                hovered.insert(r.path);
         }
-        LaserEvent::send(RepaintCanvas);
+        // The same regions under the pointer show the same overlay.
+        if (hovered != picked) {
+            picked = std::move(hovered);
+            LaserEvent::send(RepaintCanvas);
+        }
         return;
     }
     for (const ShapeMakerRegion &r : std::as_const(regions)) {
         if (!picked.contains(r.path) && r.path->containsPoint(point, nullptr))
             picked.insert(r.path);
     }
+}
+
+void ShapeMakerTool::shapesChanged()
+{
+    outlines.clear();
 }
 
 void ShapeMakerTool::mouseRelease(Point2 &)
@@ -175,6 +185,7 @@ void ShapeMakerTool::mouseRelease(Point2 &)
     }
     regions.append(fresh);
     picked.clear();
+    outlines.clear();
 }
 
 void ShapeMakerTool::flattenCurve(const QPointF pts[4], int depth)
@@ -203,6 +214,44 @@ void ShapeMakerTool::flattenCurve(const QPointF pts[4], int depth)
     flattenCurve(second, depth + 1);
 }
 
+QPainterPath ShapeMakerTool::flattenedRegion(const PathShape *path, const QTransform &view)
+{
+    if (view != outlinesView) {
+        outlines.clear();
+        outlinesView = view;
+    }
+    auto kept = outlines.constFind(path);
+    if (kept != outlines.cend())
+        return *kept;
+    ++flattenings;
+    QPainterPath shape;
+    scratch.clear();
+    auto flush = [&] {
+        for (const QPointF &p : std::as_const(scratch))
+            shape.lineTo(p);
+        scratch.clear();
+    };
+    auto mapped = [&](float x, float y) { return view.map(QPointF(x, y)); };
+    int previousEnd = -1;
+    for (const Prim &prim : path->prims) {
+        const Vert &s = path->verts.at(prim.start);
+        const Vert &e = path->verts.at(prim.end);
+        if (prim.start != previousEnd) {
+            flush();
+            shape.moveTo(mapped(s.x, s.y));
+        }
+        if (prim.isCubic()) {
+            const QPointF pts[4] = {mapped(s.x, s.y), mapped(s.c0x, s.c0y), mapped(e.c1x, e.c1y), mapped(e.x, e.y)};
+            flattenCurve(pts, 0);
+        }
+        scratch.append(mapped(e.x, e.y));
+        previousEnd = prim.end;
+    }
+    flush();
+    outlines.insert(path, shape);
+    return shape;
+}
+
 void ShapeMakerTool::drawOverlay(QPainter *painter, const QTransform &view)
 {
     const QBrush pickedBrush(QColor(255, 0, 0, 96));
@@ -217,31 +266,7 @@ void ShapeMakerTool::drawOverlay(QPainter *painter, const QTransform &view)
             painter->setBrush(keptBrush);
         else
             continue;
-        QPainterPath shape;
-        scratch.clear();
-        auto flush = [&] {
-            for (const QPointF &p : std::as_const(scratch))
-                shape.lineTo(p);
-            scratch.clear();
-        };
-        auto mapped = [&](float x, float y) { return view.map(QPointF(x, y)); };
-        int previousEnd = -1;
-        for (const Prim &prim : path->prims) {
-            const Vert &s = path->verts.at(prim.start);
-            const Vert &e = path->verts.at(prim.end);
-            if (prim.start != previousEnd) {
-                flush();
-                shape.moveTo(mapped(s.x, s.y));
-            }
-            if (prim.isCubic()) {
-                const QPointF pts[4] = {mapped(s.x, s.y), mapped(s.c0x, s.c0y), mapped(e.c1x, e.c1y), mapped(e.x, e.y)};
-                flattenCurve(pts, 0);
-            }
-            scratch.append(mapped(e.x, e.y));
-            previousEnd = prim.end;
-        }
-        flush();
-        painter->drawPath(shape);
+        painter->drawPath(flattenedRegion(path, view));
     }
     painter->setBrush(QBrush());
 }

@@ -9,9 +9,12 @@
 #include "ui/canvas/uitool.h"
 #include "ui/tools/shapemaker/shapemakerregions.h"
 
+#include <QHash>
 #include <QList>
+#include <QPainterPath>
 #include <QPointF>
 #include <QSet>
+#include <QTransform>
 
 class ProjectDocument;
 
@@ -29,6 +32,8 @@ public:
     void drawOverlay(QPainter *painter, const QTransform &view) override;
     const char *name() const override { return "ShapeMaker"; }
     bool showsTemporaryShapes() const override { return true; }
+    // The regions' overlay outlines are flattened again at the next paint.
+    void shapesChanged() override;
 
     // Midpoint subdivision in screen space, at most six levels deep.
     void flattenCurve(const QPointF pts[4], int depth);
@@ -37,9 +42,16 @@ public:
     QSet<PathShape *> picked;
     bool pressed = false;
     QList<QPointF> scratch;
+    // Each shown region's outline in widget pixels, for the view it was
+    // flattened in; the regions only change on a release.
+    QHash<const PathShape *, QPainterPath> outlines;
+    QTransform outlinesView;
+    int flattenings = 0; // region outlines the overlay flattened
     bool savedFilledView = false;
 
 private:
+    QPainterPath flattenedRegion(const PathShape *path, const QTransform &view);
+
     // Where each source was before it left the drawing, in removal order.
     QList<Shape *> sourcePlaces;
     ProjectDocument *document = nullptr;

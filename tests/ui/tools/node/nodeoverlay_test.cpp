@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 // The overlay of the current tool alone, on a transparent image.
@@ -121,3 +123,41 @@ TEST(NodeOverlay, AHandleOnItsNodeShowsOnlyInTheHighlight)
 }
 
 } // namespace
+
+// The node selection is pruned for a paint only when it, the shape selection
+// or the drawing changed since the last prune: repaints of the same state
+// walk nothing, and a node of a shape that left the selection never shows.
+TEST(NodeOverlay, TheNodeSelectionIsPrunedOnlyAfterAChange)
+{
+    NodeRig rig;
+    PathShape *a = rig.polyline({{100, 100}, {150, 100}, {150, 150}});
+    PathShape *b = rig.polyline({{200, 100}, {250, 100}});
+    NodeEditTool *tool = rig.edit({a, b});
+    NodeRef na, nb;
+    na.shape = a;
+    na.vertex = 1;
+    nb.shape = b;
+    nb.vertex = 0;
+    tool->nodeSelection = {na, nb};
+    struct Step
+    {
+        const char *name;
+        std::function<void()> change;
+        int prunes;
+        int nodes;
+    };
+    const Step steps[] = {
+        {"first paint", [] {}, 1, 2},
+        {"same state", [] {}, 1, 2},
+        {"shape selection changed", [&] { rig.select({a}); }, 2, 1},
+        {"same again", [] {}, 2, 1},
+        {"node selection changed", [&] { tool->nodeSelection.append(nb); }, 3, 1},
+        {"drawing changed", [&] { tool->shapesChanged(); }, 4, 1},
+    };
+    for (const Step &step : steps) {
+        step.change();
+        overlay(rig);
+        EXPECT_EQ(tool->paintPrunes, step.prunes) << step.name;
+        EXPECT_EQ(tool->nodeSelection.size(), step.nodes) << step.name;
+    }
+}

@@ -1,5 +1,6 @@
 #include "ui/tools/outline/outlinerig.h"
 
+#include "app/core/laserevent.h"
 #include "model/layers/cutsetting.h"
 #include "model/shapes/bitmapshape.h"
 #include "model/undo/undomanager.h"
@@ -177,3 +178,29 @@ TEST(AddTabsTool, OverlayDrawsTheDragCircleAndTheTabs)
 }
 
 } // namespace
+
+// Hovering changes only the cursor: the overlay (the selected shapes' tabs)
+// stays as it is and nothing is repainted, while a tab dragged along the
+// outline repaints at each new place.
+TEST(AddTabsTool, HoveringRepaintsNothingAndADragRepaintsAsItMoves)
+{
+    TabRig rig;
+    rig.prefs.setObjSnapEnabled(true);
+    auto repaints = [&] { return int(rig.host->laserEvents.count(RepaintCanvas)); };
+    const int idle = repaints();
+    for (const Point2 &p : {Point2(125, 100), Point2(126, 100), Point2(300, 250), Point2(100, 120)})
+        rig.hover(p);
+    EXPECT_EQ(repaints(), idle);
+    EXPECT_TRUE(showsCursor(rig.canvas, kCursorInsertTab));
+
+    rig.prefs.setObjSnapEnabled(false); // the drag follows the pointer exactly
+    rig.press({125, 100});
+    const int pressed = repaints();
+    rig.moveTo({130, 100});
+    EXPECT_EQ(repaints(), pressed + 1);
+    rig.moveTo({135, 100});
+    EXPECT_EQ(repaints(), pressed + 2);
+    rig.release({135, 100});
+    ASSERT_EQ(tabsOf(rig.shape).size(), 1);
+    EXPECT_TRUE(near(tabsOf(rig.shape)[0], {135, 100}));
+}

@@ -4,6 +4,8 @@
 #include "model/shapes/ellipseshape.h"
 #include "model/shapes/rectshape.h"
 #include "model/undo/undomanager.h"
+#include "model/undo/undopathedit.h"
+#include "model/undo/undotransformcommands.h"
 #include "ui/tools/outline/fillettool.h"
 #include "ui/tools/selectiontool.h"
 
@@ -16,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
 
 namespace {
 
@@ -438,3 +442,50 @@ TEST(FilletTool, OverlayMarksTheSelectedPathsVertices)
 }
 
 } // namespace
+
+// Moves over the same corner read the last check back; whatever the check
+// reads (the corner, the radius, the outline, its place) makes it run again,
+// so the cursor never tells of a corner that is no longer there.
+TEST(FilletTool, TheHoveredCornerIsCheckedAgainOnlyWhenWhatItReadChanged)
+{
+    OutlineRig rig;
+    // The corner at (150, 100) between sides of 30 (27 + 3) and 50: the short
+    // piece sends it to the general check.
+    PathShape *p = rig.polyline({{120, 100}, {147, 100}, {150, 100}, {150, 150}, {120, 150}});
+    p->prims.append(Prim(Prim::Line, 4, 0));
+    p->invalidate();
+    PathShape *square = rig.rect(200, 100, 50, 50);
+    auto *tool = rig.use<FilletTool>(ToolFillet, {p, square});
+    UndoManager &undo = *appState().undoManager;
+    struct Step
+    {
+        const char *name;
+        std::function<void()> change;
+        Point2 at;
+        int checks; // corner checks so far
+        int classification;
+    };
+    const Step steps[] = {
+        {"first hover", [] {}, {150, 100}, 1, FilletPossible},
+        {"same corner", [] {}, {150.5f, 100.5f}, 1, FilletPossible},
+        {"another corner", [] {}, {250, 100}, 2, FilletPossible},
+        {"back again", [] {}, {150, 100}, 3, FilletPossible},
+        // A 40 radius needs 40 along each side of a right angle: 30 is short.
+        {"radius", [&] { rig.host->filletRadiusMm = 40.0f; }, {150, 100}, 4, FilletNoRoom},
+        {"same corner at the new radius", [] {}, {150.5f, 100}, 4, FilletNoRoom},
+        {"side lengthened", [&] { undo.push(new UndoEditVerts({VertEdit{Vert(100, 100), 0, p}})); },
+         {150, 100}, 5, FilletPossible},
+        {"undone", [&] { undo.undo(); }, {150, 100}, 6, FilletNoRoom},
+        // Twice the size: 60 and 100 long sides hold the 40 radius.
+        {"scaled", [&] { undo.push(new UndoScaleShapes(p, Point2(2, 2))); }, {}, 7, FilletPossible},
+    };
+    for (const Step &step : steps) {
+        step.change();
+        Point2 at = step.at;
+        if (std::string(step.name) == "scaled")
+            at = p->globalTransform().map(Point2(150, 100));
+        rig.hover(at);
+        EXPECT_EQ(tool->cornerChecks, step.checks) << step.name;
+        EXPECT_EQ(tool->classification, step.classification) << step.name;
+    }
+}

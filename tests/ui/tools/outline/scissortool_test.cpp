@@ -2,11 +2,13 @@
 
 #include "model/undo/undodeleteshapes.h"
 #include "model/undo/undomanager.h"
+#include "model/undo/undotransformcommands.h"
 #include "ui/tools/outline/scissortool.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -177,3 +179,48 @@ TEST(ScissorTool, MovingAwayClearsThePreviewAndLockedShapesArePassedThrough)
 }
 
 } // namespace
+
+// Moves along one run keep its crossings and only pick the stretch again;
+// the overlay is repainted when the stretch changes, and any change of the
+// drawing (a new shape, a move, an undo) makes the crossings be found anew.
+TEST(ScissorTool, TheHoverKeepsItsCrossingsUntilTheDrawingChanges)
+{
+    OutlineRig rig;
+    PathShape *square = rig.rect(100, 100, 50, 50);
+    PathShape *line = rig.line({80, 125}, {170, 125});
+    auto *tool = rig.use<ScissorTool>(ToolScissor);
+    UndoManager &undo = *appState().undoManager;
+    auto repaints = [&] { return int(rig.host->laserEvents.count(RepaintCanvas)); };
+    auto cutsAre = [&](float a, float b) {
+        const float x1 = tool->trimmer.cutPoint1.x, x2 = tool->trimmer.cutPoint2.x;
+        return tool->pieceFound && ((std::fabs(x1 - a) < 0.05f && std::fabs(x2 - b) < 0.05f)
+                                    || (std::fabs(x1 - b) < 0.05f && std::fabs(x2 - a) < 0.05f));
+    };
+    struct Step
+    {
+        const char *name;
+        std::function<void()> change;
+        Point2 at;
+        int preparations;
+        bool repainted;
+        float from, to; // the stretch's ends in x
+    };
+    const Step steps[] = {
+        {"first hover", [] {}, {120, 125}, 1, true, 100, 150},
+        {"same stretch", [] {}, {130, 125}, 1, false, 100, 150},
+        {"next stretch of the run", [] {}, {90, 125}, 1, true, 80, 100},
+        {"a new shape crosses", [&] { rig.line({90, 110}, {90, 140}); }, {85, 125}, 2, true, 80, 90},
+        {"square moved", [&] { undo.push(new UndoMoveShapes(square, Point2(5, 0))); }, {120, 125}, 3, true, 105,
+         155},
+        {"undone", [&] { undo.undo(); }, {120, 125}, 4, true, 100, 150},
+    };
+    for (const Step &step : steps) {
+        step.change();
+        const int before = repaints();
+        rig.hover(step.at);
+        ASSERT_EQ(tool->target, line) << step.name;
+        EXPECT_EQ(tool->preparations, step.preparations) << step.name;
+        EXPECT_EQ(repaints() > before, step.repainted) << step.name;
+        EXPECT_TRUE(cutsAre(step.from, step.to)) << step.name;
+    }
+}

@@ -253,3 +253,35 @@ TEST(ShapeMakerTool, FlatteningStopsAtSixLevelsAndSplitsLongStraightCurvesOnce)
     tool->flattenCurve(hook, 0);
     EXPECT_LE(tool->scratch.size(), 127);
 }
+
+// Hovering inside the same region repaints nothing; the overlay flattens a
+// region's outline once for a view and again only when the view or the
+// regions change (a pick merges them, a zoom moves them on the widget).
+TEST(ShapeMakerTool, TheOverlayIsRepaintedAndFlattenedOnlyWhenItChanges)
+{
+    TwoCircles f;
+    ShapeMakerTool *tool = f.rig.make({f.a, f.b});
+    auto repaints = [&] { return int(f.rig.host->laserEvents.count(RepaintCanvas)); };
+    f.rig.moveTo(kLens);
+    const int shown = repaints();
+    f.rig.moveTo(kLens + Point2(3, 5));
+    EXPECT_EQ(repaints(), shown);
+    overlay(f.rig);
+    overlay(f.rig);
+    EXPECT_EQ(tool->flattenings, 1);
+
+    f.rig.moveTo(kCrescentA);
+    EXPECT_EQ(repaints(), shown + 1);
+    overlay(f.rig);
+    EXPECT_EQ(tool->flattenings, 2);
+    f.rig.click(kCrescentA); // the region is kept: a new path
+    f.rig.moveTo(Point2(350, 50));
+    const QImage kept = overlay(f.rig);
+    EXPECT_EQ(tool->flattenings, 3);
+    EXPECT_TRUE(sameColour(kept.pixel(f.rig.px(kCrescentA)), QColor(128, 128, 255, 48)));
+
+    f.rig.canvas.zoom = 2.0f;
+    f.rig.canvas.updateTransform();
+    overlay(f.rig);
+    EXPECT_EQ(tool->flattenings, 4);
+}
