@@ -31,6 +31,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 QList<Shape *> topLevel()
@@ -483,4 +485,23 @@ TEST(MainWindowToolDialogs, ExportPrefsCopiesThePreferencesOverAnExistingFile)
     const QByteArray copy = exported.readAll();
     EXPECT_EQ(copy, prefsFile.readAll());
     EXPECT_TRUE(copy.contains("\"OffsetDistance\": 7.5"));
+}
+
+// A window torn down with the grid array open (no close event ran): the
+// preview's copies and the new array shape go once, with the document.
+TEST(MainWindowToolDialogs, AWindowGoingWithTheGridArrayOpenFreesThePreviewOnce)
+{
+    for (const bool virtualMode : {false, true}) {
+        auto f = std::make_unique<ToolDialogsFixture>();
+        appState().prefs->gridArrayCreateVirtual = virtualMode;
+        f->selectNewSquare();
+        f->window.ui->actionGrid_Array->trigger();
+        auto *dialog = qobject_cast<GridArrayDialog *>(f->open());
+        ASSERT_NE(dialog, nullptr);
+        typeCounts(*dialog, 3, 2);
+        EXPECT_EQ(dialog->isVirtual, virtualMode);
+        EXPECT_GT(appState().document->shapeCount(), 1);
+        f.reset(); // the window, its document and the dialog go
+        SUCCEED();
+    }
 }

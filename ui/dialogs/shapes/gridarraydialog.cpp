@@ -73,7 +73,7 @@ QRadioButton *radio(QWidget *parent, const char *name, const QString &text, bool
 } // namespace
 
 GridArrayDialog::GridArrayDialog(QWidget *parent, bool virtualStart, ArrayShape *array)
-    : QDialog(parent), m_originalSelection(currentSelection())
+    : QDialog(parent), m_originalSelection(currentSelection()), m_document(document())
 {
     buildForm();
     if (array) {
@@ -97,6 +97,13 @@ GridArrayDialog::GridArrayDialog(QWidget *parent, bool virtualStart, ArrayShape 
 
 GridArrayDialog::~GridArrayDialog()
 {
+    if (document() != m_document) {
+        // A window torn down with the dialog open deletes the document
+        // first; the preview's shapes went with it.
+        settings.copies.clear();
+        arrayShape = nullptr;
+        return;
+    }
     clearPreview();
     if (!isEditing)
         deleteTempArray();

@@ -13,6 +13,7 @@
 #include <QList>
 
 class ArrayShape;
+class ProjectDocument;
 class QCheckBox;
 class QDialogButtonBox;
 class QDoubleSpinBox;
@@ -125,5 +126,6 @@ private:
     bool hasSources() const;
 
     QList<Shape *> m_originalSelection;
+    ProjectDocument *m_document = nullptr; // the one the preview went into
     bool m_shown = false;
 };
