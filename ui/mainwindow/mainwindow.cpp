@@ -45,6 +45,7 @@
 #include "ui/layerlistpanel.h"
 #include "ui/machine/core_machinecontrol.h"
 #include "ui/mainwindow/dockstateregistry.h"
+#include "ui/mainwindow/windowgeometry.h"
 #include "ui/prefs/preferencefiles.h"
 #include "ui/profiles/profiles.h"
 #include "ui/widgets/multiactionbutton.h"
@@ -260,6 +261,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     tabifyDockWidget(ui->dwLaser, m_cutLibraryDock);
     ui->dwCuts->raise();
     ui->dwLaser->raise();
+    // The two dock columns on a 720-pixel laptop screen.
+    letDocksShrink(*this, kDockMinimumHeight);
 
     // 22.
     for (QToolBar *bar : {ui->tbMain, ui->tbNumericEdits, ui->tbTools, ui->tbText, ui->tbBoolTools,
