@@ -952,6 +952,9 @@ public:
     static constexpr std::array<int, 7> kToolBarIconSides{12, 18, 24, 32, 40, 52, 64};
     static constexpr std::array<int, 7> kMoveDockIconSides{12, 14, 18, 24, 28, 32, 40};
     static constexpr int kAutoSaveTickMs = 10000;
+    // The most a dock may insist on, in pixels: two docks stacked, the tool
+    // bars and the bars above and below fit a 720-pixel screen.
+    static constexpr int kDockMinimumHeight = 150;
     static constexpr int kRecentFontDelayMs = 3000;
     // The clock auto-save takes its start time from; tests set their own.
     static qint64 (*wallClockMs)();

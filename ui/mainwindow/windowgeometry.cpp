@@ -71,8 +71,16 @@ void fitWindowToScreen(QMainWindow &window, const QRect &stored)
     const QRect inner = window.geometry();
     const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
                          outer.bottom() - inner.bottom());
-    const QRect wanted = stored.isValid() ? stored : QRect(screen->availableGeometry().topLeft(), inner.size());
-    window.setGeometry(fittedWindowGeometry(wanted, screen->availableGeometry(), frame));
+    const QRect available = screen->availableGeometry();
+    QRect wanted = stored;
+    if (!wanted.isValid()) {
+        // Nothing stored: the window's own place, else its size in the
+        // free area's corner.
+        wanted = inner;
+        if (!available.marginsRemoved(frame).contains(wanted))
+            wanted.moveTopLeft(available.marginsRemoved(frame).topLeft());
+    }
+    window.setGeometry(fittedWindowGeometry(wanted, available, frame));
 }
 
 void restoreWindowGeometry(QMainWindow &window, bool &firstShow)

@@ -13,7 +13,8 @@ class QMainWindow;
 // frame, within the screen's available area; else that area less the frame.
 QRect fittedWindowGeometry(const QRect &wanted, const QRect &available, const QMargins &frame);
 // Moves and sizes the window so: stored (invalid when there is none) on the
-// screen it names, else the window's own size at the free area's corner.
+// screen it names, else the window's own place, else its own size at the
+// free area's corner.
 void fitWindowToScreen(QMainWindow &window, const QRect &stored);
 
 // Runs once, on the first show (firstShow is then cleared). While Shift is

@@ -74,7 +74,6 @@ protected:
         saved = {prefs().useSystemClipboard, prefs().mirrorX, prefs().mirrorY};
         prefs().useSystemClipboard = true;
         prefs().mirrorX = prefs().mirrorY = false;
-        window().resize(1200, 900);
         window().show();
         window().activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
@@ -163,7 +162,7 @@ TEST_F(MainWindowClipboard, PastePlacesTheCopiesByPointerAndClipboard)
 
         Point2 underPointer;
         if (c.pointer == Over)
-            underPointer = pointerOver(QPoint(300, 200));
+            underPointer = pointerOver(canvas()->rect().center());
         else
             pointerOff();
         canvas()->lastPosition = lastPosition;
@@ -349,7 +348,8 @@ TEST_F(MainWindowClipboard, ForeignPastesGoToThePointer)
         auto *data = new QMimeData;
         c.fill(*data);
         putOnClipboard(data);
-        const Point2 target = pointerOver(QPoint(400, 300));
+        // Off the canvas's middle, where no earlier case put the pointer.
+        const Point2 target = pointerOver(canvas()->rect().center() + QPoint(40, 30));
         trigger(window().ui->actionPaste);
         Shape *last = appState().document->lastShape();
         ASSERT_TRUE(last);
@@ -364,7 +364,7 @@ TEST_F(MainWindowClipboard, ForeignPastesGoToThePointer)
 TEST_F(MainWindowClipboard, WithTheTextToolCurrentPasteTypesIntoTheText)
 {
     window().selectTool(ToolText);
-    QTest::mouseClick(canvas(), Qt::LeftButton, Qt::NoModifier, QPoint(300, 300));
+    QTest::mouseClick(canvas(), Qt::LeftButton, Qt::NoModifier, canvas()->rect().center());
     auto *text = dynamic_cast<TextShape *>(appState().document->lastShape());
     ASSERT_TRUE(text);
     QApplication::clipboard()->setText("typed");

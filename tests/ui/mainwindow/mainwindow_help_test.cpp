@@ -85,9 +85,12 @@ protected:
     }
     void showWindow()
     {
-        window().resize(1900, 1200);
         window().show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+        // The first show fits the window to the screen; a size every bar
+        // shows all its buttons at is given afterwards.
+        window().resize(1900, 1200);
+        QCoreApplication::processEvents();
     }
     void pointAt(QWidget *widget, QPoint inside)
     {

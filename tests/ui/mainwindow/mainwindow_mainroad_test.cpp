@@ -167,7 +167,12 @@ protected:
         data.setUrls({QUrl::fromLocalFile(file.fileName())});
         EditWindow *canvas = window().canvas();
         form().actionZoom_to_Page->trigger(); // the bed fills the view, its centre in the middle
-        const QPoint onWindow = canvas->mapTo(&window(), canvas->rect().center());
+        const QPoint middle = canvas->rect().center();
+        const QPoint onWindow = canvas->mapTo(&window(), middle);
+        // The design point under the drop, and how far one pixel reaches.
+        const Point2 target = canvas->toScenePoint(middle);
+        const Point2 nextPixel = canvas->toScenePoint(middle + QPoint(1, 1));
+        const float pixel = std::max(std::abs(nextPixel.x - target.x), std::abs(nextPixel.y - target.y));
         QDragEnterEvent enter(onWindow, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(&window(), &enter);
         QDropEvent drop(QPointF(onWindow), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
@@ -179,9 +184,12 @@ protected:
         for (Shape *s : shapes)
             bounds.unite(s->bounds());
         corner = {bounds.x, bounds.y};
-        // Dropped on the bed's centre (400 x 300), within a pixel or so.
-        EXPECT_NEAR(bounds.x + bounds.width / 2.0f, 200.0f, 1.0f);
-        EXPECT_NEAR(bounds.y + bounds.height / 2.0f, 150.0f, 1.0f);
+        // Centred on the point it was dropped at, which is the bed's centre
+        // (400 x 300) within the pixels a zoom to the page leaves.
+        EXPECT_NEAR(bounds.x + bounds.width / 2.0f, target.x, 1e-3f);
+        EXPECT_NEAR(bounds.y + bounds.height / 2.0f, target.y, 1e-3f);
+        EXPECT_NEAR(target.x, 200.0f, 2.0f * pixel);
+        EXPECT_NEAR(target.y, 150.0f, 2.0f * pixel);
         EXPECT_NEAR(bounds.width, 125.0f, 0.01f);
         EXPECT_NEAR(bounds.height, 50.0f, 0.01f);
         return true;
