@@ -78,13 +78,16 @@ template <typename T>
 void PooledList<T>::release()
 {
     if (pool) {
-        const QByteArray key = listDigest(data());
+        const QByteArray key = pool->digestOf(data());
         // Drops our reference to the shared block without allocating.
         static_cast<QList<T> &>(*this) = QList<T>();
         auto it = pool->listsByDigest.find(key);
         // The pooled copy is referenced by the pool alone once it is detached.
-        if (it != pool->listsByDigest.end() && (it->isEmpty() || it->isDetached()))
+        if (it != pool->listsByDigest.end() && (it->isEmpty() || it->isDetached())) {
+            if (!it->isEmpty())
+                pool->digestsByData.remove(it->constData());
             pool->listsByDigest.erase(it);
+        }
         pool = nullptr;
     }
     static_cast<QList<T> &>(*this) = QList<T>();

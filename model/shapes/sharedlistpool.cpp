@@ -21,9 +21,24 @@ template <typename T>
 void SharedListPool<T>::clear()
 {
     listsByDigest.clear();
+    digestsByData.clear();
     writeNumbers.clear();
     digestsByNumber.clear();
     writtenNumbers.clear();
+}
+
+template <typename T>
+QByteArray SharedListPool<T>::digestOf(const QList<T> &list) const
+{
+    if (!list.isEmpty()) {
+        const auto known = digestsByData.constFind(list.constData());
+        if (known != digestsByData.constEnd()) {
+            const auto held = listsByDigest.constFind(*known);
+            if (held != listsByDigest.constEnd() && held->constData() == list.constData())
+                return *known;
+        }
+    }
+    return listDigest(list);
 }
 
 template <typename T>
@@ -67,7 +82,9 @@ bool shareList(SharedListPool<T> &pool, PooledList<T> &list, int number)
         // Take over the pooled data; the just-read copy is released.
         static_cast<QList<T> &>(list) = *it;
     } else {
-        pool.listsByDigest.insert(key, list.data());
+        const auto held = pool.listsByDigest.insert(key, list.data());
+        if (!held->isEmpty())
+            pool.digestsByData.insert(held->constData(), key);
     }
     // A shared list must remember its pool so that its release can drop the
     // entry again.

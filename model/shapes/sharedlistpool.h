@@ -31,6 +31,13 @@ public:
     bool isSharedKey(const QByteArray &key) const;
 
     QMap<QByteArray, QList<T>> listsByDigest;
+    // The digest of each held list by its data block, so that a release
+    // need not hash the list again; a block the map does not know, or that
+    // its entry no longer holds, is hashed.
+    QHash<const void *, QByteArray> digestsByData;
+    // The digest of list when this pool holds its very data block, else a
+    // fresh one.
+    QByteArray digestOf(const QList<T> &list) const;
     QHash<const void *, int> writeNumbers; // list data -> number, filled on save
     QMap<int, QByteArray> digestsByNumber;  // filled while reading
     QSet<int> writtenNumbers;               // lists whose text this save wrote

@@ -194,3 +194,22 @@ TEST_F(ListPools, AssigningPlainDataLeavesThePool)
     EXPECT_EQ(a->verts.size(), 1);
     EXPECT_TRUE(open.doc.vertPool.listsByDigest.isEmpty());
 }
+
+// A release finds its entry by the data block it shares: an edited list has
+// a block of its own and leaves the entry to the lists still sharing it.
+TEST_F(ListPools, AReleaseTakesOnlyTheEntryOfTheBlockItShared)
+{
+    OpenDocument open(true);
+    std::unique_ptr<PathShape> a(square(10));
+    std::unique_ptr<PathShape> b(square(10));
+    a->attachToDocumentPools();
+    b->attachToDocumentPools();
+    b->verts[0].x = -1;
+    EXPECT_EQ(b->verts.pool, &open.doc.vertPool);
+    b.reset();
+    EXPECT_EQ(open.doc.vertPool.listsByDigest.size(), 1);
+    EXPECT_TRUE(open.doc.vertPool.isSharedKey(listDigest(a->verts.data())));
+    a.reset();
+    EXPECT_TRUE(open.doc.vertPool.listsByDigest.isEmpty());
+    EXPECT_TRUE(open.doc.vertPool.digestsByData.isEmpty());
+}
