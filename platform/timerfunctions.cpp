@@ -1,5 +1,5 @@
 // Bookkeeping only, as Linux timers need no loading or resolution change: the
-// linked flag and the fine-resolution request count, under a mutex.
+// loaded flag and the fine-resolution request count, under a mutex.
 
 #include "platform/timerfunctions.h"
 
@@ -11,17 +11,17 @@ std::mutex g_resolutionMutex;
 int g_requests = 0;
 }
 
-void linkTimerFunctions()
+void loadTimerLibrary()
 {
     g_linked = true;
 }
 
-void unlinkTimerFunctions()
+void unloadTimerLibrary()
 {
     g_linked = false;
 }
 
-bool timerFunctionsLinked()
+bool timerLibraryLoaded()
 {
     return g_linked;
 }

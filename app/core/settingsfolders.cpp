@@ -16,13 +16,6 @@ namespace {
 
 const QString kPrefsdir = QStringLiteral("--prefsdir");
 
-// A release build shares its folder with the release location; every other
-// channel keeps its own, so trying a pre-release never touches it.
-QString channelSuffix()
-{
-    const QString channel = appChannelName();
-    return channel == QLatin1String("Release") ? QString() : QStringLiteral("-") + channel;
-}
 
 // Qt names an application without a name "<untitled>", which must not
 // become a folder of the user's.
@@ -49,6 +42,11 @@ QString normalisedFolder(const QString &base, const QString &name)
 }
 
 } // namespace
+
+QString channelFolderSuffix(const QString &channel)
+{
+    return channel == QLatin1String("Release") ? QString() : QStringLiteral("_PreRelease");
+}
 
 QString prefsdirArgument(const QStringList &arguments)
 {
@@ -77,7 +75,7 @@ QString resolveSettingsFolder(const QStringList &arguments, bool releaseLocation
     if (folder.isEmpty()) {
         folder = configurationLocation();
         if (!releaseLocation)
-            folder += channelSuffix();
+            folder += channelFolderSuffix(appChannelName());
         folder = withoutUntitled(folder);
     }
     return QDir::cleanPath(QDir(folder).absolutePath());
@@ -94,6 +92,16 @@ QString settingsFolder()
     if (cache.isEmpty())
         cache = resolveSettingsFolder(false);
     return cache;
+}
+
+QString presetsFolder()
+{
+    return normalisedFolder(settingsFolder(), QStringLiteral("presets"));
+}
+
+QString imagePresetsPath()
+{
+    return presetsFolder() + QStringLiteral("/image_presets.") + QStringLiteral("vtimg");
 }
 
 QString backupFolder()

@@ -22,6 +22,11 @@ QString resolveSettingsFolder(const QStringList &arguments, bool releaseLocation
 // start-up) and cached in AppState for the rest of the run.
 QString settingsFolder();
 
+// What the default location gets for a build channel: nothing for the
+// release, "_PreRelease" for every other, the variant the icon plug-in
+// reads theme.ini under.
+QString channelFolderSuffix(const QString &channel);
+
 // The value after the first "--prefsdir" that is not the last argument;
 // empty when there is none.
 QString prefsdirArgument(const QStringList &arguments);
@@ -33,6 +38,8 @@ QString customSettingsFolder(const QStringList &arguments);
 
 // Subfolders of the settings folder, created with their parents when missing
 // (a failure to create goes unreported: the files' users find out).
+QString presetsFolder();          // presets: the material-test presets
+QString imagePresetsPath();       // presets/image_presets.vtimg
 QString backupFolder();
 QString backupSubfolder(const QString &name);
 QString prefsFolder();            // backup/prefs: the preference backups

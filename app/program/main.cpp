@@ -27,6 +27,7 @@
 #include "platform/timerfunctions.h"
 #include "platform/vantormutex.h"
 #include "ui/alerts/alerthooks.h"
+#include "ui/alerts/plainmessage.h"
 #include "ui/gettargetfilenamedialog.h"
 #include "ui/help/supportdataprovider.h"
 #include "ui/mainwindow/mainwindow.h"
@@ -39,7 +40,6 @@
 
 #include <QDebug>
 #include <QElapsedTimer>
-#include <QMessageBox>
 #include <QPalette>
 #include <QSplashScreen>
 #include <QStyleHints>
@@ -66,16 +66,9 @@ void collectUndoNames(QStringList &undoNames, QStringList &redoNames)
         redoNames << static_cast<UndoNode *>(n)->name();
 }
 
-void showCrashMessageBox(const QString &title, const QString &text)
+void showCrashMessage(const QString &title, const QString &text)
 {
-    std::fprintf(stderr, "%s\n%s\n", title.toLocal8Bit().constData(), text.toLocal8Bit().constData());
-    // Without a screen to show it on, a modal box would hold the dying
-    // process forever.
-    const QString platform = QGuiApplication::platformName();
-    if (!qApp || platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
-        return;
-    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok);
-    box.exec();
+    showPlainMessage(title.toLocal8Bit().constData(), "%s", text.toLocal8Bit().constData());
 }
 
 void openFileInMainWindow(const QString &path)
@@ -117,7 +110,7 @@ int main(int argc, char **argv)
     installNestWindowServices();
     // Fatal signals write the crash log and end the process with 1.
     setUndoNamesProvider(collectUndoNames);
-    setCrashMessageSink(showCrashMessageBox);
+    setCrashMessageSink(showCrashMessage);
     installCrashHandler();
 
     setPreviousMessageHandler(qInstallMessageHandler(debugMessageHandler));
@@ -188,7 +181,7 @@ int main(int argc, char **argv)
     mutex.create();
     progress("Mutex created");
 
-    linkTimerFunctions();
+    loadTimerLibrary();
     progress("Timer functions linked");
 
     const bool splashDark = theme->isApplied() ? theme->colorScheme() == 1 : scheme == SystemScheme::Dark;
@@ -244,7 +237,7 @@ int main(int argc, char **argv)
     setMainWindowObject(nullptr);
     LaserEvent::setReceiver(nullptr);
     mutex.release();
-    unlinkTimerFunctions();
+    unloadTimerLibrary();
     window.reset();
     setPrintCutRegistration(nullptr);
     printCut.reset();

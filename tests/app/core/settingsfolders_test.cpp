@@ -115,12 +115,21 @@ TEST(SettingsFolders, SubfoldersExistOnceAskedFor)
         {machineSettingsFolder("A"), r + "/backup/machine_settings/A"},
         {backupSubfolder("legacy"), r + "/backup/legacy"},
         {themesFolder(), r + "/themes"},
+        {presetsFolder(), r + "/presets"},
     };
     for (const auto &row : rows) {
         EXPECT_EQ(row.folder, row.expected);
         EXPECT_TRUE(QDir(row.expected).exists()) << row.expected.toStdString();
     }
     EXPECT_EQ(themeIniPath(), r + "/themes/theme.ini");
+    EXPECT_EQ(imagePresetsPath(), r + "/presets/image_presets.vtimg");
+}
+
+TEST(SettingsFolders, APreReleaseKeepsAFolderOfItsOwnUnderThePluginsName)
+{
+    EXPECT_EQ(channelFolderSuffix("Release"), QString());
+    EXPECT_EQ(channelFolderSuffix("Beta"), "_PreRelease");
+    EXPECT_EQ(channelFolderSuffix("Alpha"), "_PreRelease");
 }
 
 TEST(SettingsFolders, ThemeIniNamesTheCurrentThemeOrIsRemoved)

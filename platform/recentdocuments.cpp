@@ -1,0 +1,6 @@
+#include "platform/recentdocuments.h"
+
+void addToRecentDocuments(const QString &path)
+{
+    Q_UNUSED(path);
+}
