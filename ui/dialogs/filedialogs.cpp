@@ -1,11 +1,23 @@
-// The Qt file dialog behind the program's file requests, and the completion
-// of a saved name by the extensions the filters name.
+// The program's file requests: handed to the dialog program beside the
+// executable through a request file when it is allowed and present, else to
+// the Qt file dialog; a saved name is completed by the filters' extensions.
 
 #include "ui/dialogs/filedialogs.h"
 
+#include "app/core/appstate.h"
+#include "app/core/debuglog.h"
+#include "app/core/settingsfolders.h"
+#include "model/document/appprefs.h"
+
+#include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QWidget>
 
 namespace {
 
@@ -13,6 +25,18 @@ FileDialogHandler &handler()
 {
     static FileDialogHandler h;
     return h;
+}
+
+QString &programFolderOverride()
+{
+    static QString folder;
+    return folder;
+}
+
+void logFailure(const QString &text)
+{
+    if (debugLogFlag.load())
+        qDebug().noquote() << text;
 }
 
 // "Name (*.a *.b)" gives "*.a;*.b": the text after the first "(", blanks
@@ -82,9 +106,127 @@ QString completedSaveName(const QString &path, const QStringList &filters, int f
     return QFileInfo(completed).absoluteFilePath();
 }
 
+bool dialogProgramAllowed()
+{
+    const AppPrefs *prefs = appState().prefs;
+    return !prefs || (!prefs->bypassSystemDialogs && prefs->useExternalFileDialog);
+}
+
+QByteArray requestText(const FileDialogRequest &r)
+{
+    QStringList lines;
+    lines << QStringLiteral("VTDLG");
+    qulonglong window = 0;
+    if (r.parent)
+        window = qulonglong(r.parent->window()->effectiveWinId());
+    lines << QStringLiteral("H:%1").arg(window);
+    switch (r.mode) {
+    case FileDialogOpenFile:
+        lines << QStringLiteral("M:O") << QStringLiteral("O:S");
+        break;
+    case FileDialogOpenFiles:
+        lines << QStringLiteral("M:O") << QStringLiteral("O:M");
+        break;
+    case FileDialogSaveFile:
+        lines << QStringLiteral("M:S");
+        break;
+    default:
+        break;
+    }
+    lines << QStringLiteral("T:") + r.caption;
+    if (!r.defaultExtension.isEmpty())
+        lines << QStringLiteral("E:") + r.defaultExtension;
+    QStringList filters;
+    for (const QString &f : r.filters)
+        filters << f + QLatin1Char('|') + patternPart(f);
+    lines << QStringLiteral("F:") + filters.join(QLatin1Char('|'));
+    lines << QStringLiteral("I:%1").arg(r.filterIndex);
+    QString start = r.startFolder;
+    start.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    lines << QStringLiteral("P:") + start;
+    if (!r.suggestedName.isEmpty())
+        lines << QStringLiteral("N:") + r.suggestedName;
+    return (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+}
+
+// The dialog program's road. answered is false whenever the Qt dialog must
+// ask instead (missing program, no request file, no start, a crash, no
+// answer). The request file lies in a folder of its own that only this user
+// can enter, and is made new, so nothing planted in the shared temporary
+// folder is followed, truncated or read back as an answer.
+QStringList runDialogProgram(const FileDialogRequest &r, int &filterIndex, bool &answered)
+{
+    answered = false;
+    const QString folder =
+        programFolderOverride().isEmpty() ? applicationFolder() : programFolderOverride();
+    const QString program = folder + QStringLiteral("/VTFileDialog");
+    if (!QFileInfo::exists(program)) {
+        logFailure(QStringLiteral("VTFileDialog not found at ") + program);
+        return {};
+    }
+    QTemporaryDir privateFolder;
+    const QString path = privateFolder.path()
+        + QStringLiteral("/VantorFileDialog_%1.txt").arg(QCoreApplication::applicationPid(), 0, 16);
+    QFile request(path);
+    if (!privateFolder.isValid() || !request.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        logFailure(QStringLiteral("VTFileDlg temporary file open failed"));
+        return {};
+    }
+    request.write(requestText(r));
+    request.flush();
+    request.close();
+
+    QProcess process;
+    const QStringList arguments{path};
+    process.start(program, arguments);
+    bool ran = process.waitForStarted(kDialogProgramStartMs);
+    if (ran) {
+        while (!process.waitForFinished(kDialogProgramPollMs)) {
+            if (process.state() == QProcess::NotRunning)
+                break;
+            QCoreApplication::processEvents();
+        }
+        ran = process.exitStatus() == QProcess::NormalExit && process.state() == QProcess::NotRunning;
+    }
+    if (!ran) {
+        logFailure(QStringLiteral("VTFileDlg process launch error %1 %2")
+                       .arg(int(process.error()))
+                       .arg(process.errorString()));
+        logFailure(QStringLiteral("Args: ") + arguments.join(QLatin1Char(' ')));
+        return {};
+    }
+    // A POSIX status cannot be below 0: 255 is what exit(-1) leaves.
+    const int code = process.exitCode();
+    if (code == kDialogProgramCancelled) {
+        answered = true;
+        return {};
+    }
+    QStringList paths;
+    QFile answer(path);
+    if (!answer.open(QIODevice::ReadOnly)) {
+        answered = true;
+        return {};
+    }
+    while (!answer.atEnd()) {
+        const QString line = QString::fromUtf8(answer.readLine()).trimmed();
+        if (line.isEmpty())
+            continue;
+        if (line == QLatin1String("VTDLG"))
+            return {}; // no answer: the Qt dialog asks
+        QString chosen = line;
+        chosen.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        paths << chosen;
+    }
+    answered = true;
+    filterIndex = code;
+    return paths;
+}
+
 QStringList runQtDialog(const FileDialogRequest &r, int &filterIndex)
 {
     QFileDialog dialog(r.parent, r.caption);
+    if (const AppPrefs *prefs = appState().prefs)
+        dialog.setOption(QFileDialog::DontUseNativeDialog, prefs->bypassSystemDialogs);
     dialog.setNameFilters(r.filters);
     dialog.setDirectory(r.startFolder);
     if (r.mode == FileDialogSaveFile) {
@@ -111,6 +253,11 @@ void setFileDialogHandler(FileDialogHandler h)
     handler() = std::move(h);
 }
 
+void setFileDialogProgramFolder(const QString &folder)
+{
+    programFolderOverride() = folder;
+}
+
 QStringList openExternalFileDialog(QWidget *parent, const QString &caption,
                                    const QStringList &filters, int &filterIndex,
                                    const QString &startFolder, int mode,
@@ -118,7 +265,12 @@ QStringList openExternalFileDialog(QWidget *parent, const QString &caption,
 {
     const FileDialogRequest request{parent,      caption, filters,       filterIndex,
                                     startFolder, mode,    suggestedName, defaultExtension};
-    QStringList paths = handler() ? handler()(request, filterIndex) : runQtDialog(request, filterIndex);
+    bool answered = false;
+    QStringList paths;
+    if (dialogProgramAllowed())
+        paths = runDialogProgram(request, filterIndex, answered);
+    if (!answered)
+        paths = handler() ? handler()(request, filterIndex) : runQtDialog(request, filterIndex);
     for (QString &p : paths)
         p = QDir::fromNativeSeparators(p);
     if (mode == FileDialogSaveFile && !paths.isEmpty())

@@ -1,9 +1,13 @@
 #pragma once
 
 // The program's file dialog: every open and save of a file asks through
-// openExternalFileDialog or its one-filter wrapper. On Linux there is no
-// separate dialog program, so the Qt file dialog answers; a saved name
-// without a suitable suffix is completed either way.
+// openExternalFileDialog or its one-filter wrapper. A dialog program
+// "VTFileDialog" beside the executable answers when the preferences allow
+// it (none is shipped on Linux, but one can be dropped in); it is given the
+// path of a request file, writes the chosen paths into it and exits with the
+// chosen filter's index, 255 for a cancel. Otherwise, or when it fails, the
+// Qt file dialog asks. A saved name without a suitable suffix is completed
+// either way.
 
 #include <QString>
 #include <QStringList>
@@ -11,6 +15,10 @@
 #include <functional>
 
 class QWidget;
+
+constexpr int kDialogProgramStartMs = 30000;
+constexpr int kDialogProgramPollMs = 20; // events are handled between the waits
+constexpr int kDialogProgramCancelled = 255;
 
 enum FileDialogMode : int {
     FileDialogOpenFile = 0,  // one existing file
@@ -47,9 +55,13 @@ struct FileDialogRequest
     QString defaultExtension;
 };
 
-// Answers the dialogs in place of the user (tests, scripted runs): the
+// Answers the Qt dialog in place of the user (tests, scripted runs): the
 // paths chosen (empty: cancelled), and the filter chosen through the index.
 // The saved-name completion still runs on the answer. An empty handler
 // brings the dialog back.
 using FileDialogHandler = std::function<QStringList(const FileDialogRequest &request, int &filterIndex)>;
 void setFileDialogHandler(FileDialogHandler handler);
+
+// Where the dialog program is looked for in place of the program's folder
+// (tests; empty: the program's folder).
+void setFileDialogProgramFolder(const QString &folder);
