@@ -70,3 +70,11 @@ void DeviceDiscoveryWizard::fillDeviceList()
         tvDevices->setCurrentItem(tvDevices->topLevelItem(0));
     }
 }
+
+DiscoveredDevice DeviceDiscoveryWizard::chosenDevice() const
+{
+    const int row = tvDevices->indexOfTopLevelItem(tvDevices->currentItem());
+    if (row < 0 || row >= m_found.size())
+        return {};
+    return m_found.at(row);
+}

@@ -21,6 +21,9 @@ public:
     void appendDevice(const DiscoveredDevice &device) { m_found.append(device); }
     const QList<DiscoveredDevice> &foundDevices() const { return m_found; }
     void clearFoundDevices() { m_found.clear(); }
+    // The found device of the tree's current row: what Add Device adds. A
+    // default record when nothing is chosen.
+    DiscoveredDevice chosenDevice() const;
 
     // progress may be null.
     bool probeGCodePort(const QString &port, int familyCode, QProgressDialog *progress,

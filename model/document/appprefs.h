@@ -384,6 +384,7 @@ public:
     bool cameraRotate90 = false;       // "CameraRotate90"
     bool bypassSystemDialogs = false;  // "BypassSystemDialogs"
     bool useExternalFileDialog = false; // "UseExternalFileDialog"
+    QString lastFolder; // where the next file dialog starts; kept for the run
     // "LooseColorMatch": handed to the layer palette after every read and
     // assignment.
     bool looseColorMatch = true;

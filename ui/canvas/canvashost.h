@@ -54,6 +54,9 @@ public:
     virtual bool showModelessDialog(QDialog *dialog, std::function<void(int)> closed) = 0;
     // Called when the properties dialog of a barcode the tool drew closes.
     virtual void CreateBarCode_CallBack(int result) = 0;
+    // The preferences import (a preferences or bundle file the user picks);
+    // the device list may change. Nothing without a window.
+    virtual void importPrefsFromDialog(bool flag) { (void)flag; }
     // Moves the machine's head to a design point.
     virtual void SetLaserPosition(const Point2 &position) = 0;
 

@@ -6,6 +6,8 @@
 
 #include "ui/dialogs/dialogfactory.h"
 
+class LaserDevice;
+
 class Protocol;
 
 // The controller's own settings, read and written through the protocol.
@@ -28,7 +30,11 @@ class BundleExportDialog : public LeastDialog
 public:
     BundleExportDialog(QWidget *parent, bool vendor);
     bool vendor() const { return m_vendor; }
+    // The device to export (not owned).
+    void setDevice(LaserDevice *device) { m_device = device; }
+    LaserDevice *device() const { return m_device; }
 
 private:
     bool m_vendor = false;
+    LaserDevice *m_device = nullptr;
 };

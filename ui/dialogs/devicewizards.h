@@ -11,8 +11,52 @@ class LaserDevice;
 class Protocol;
 class QDoubleSpinBox;
 
+// The add-a-device wizard: loaded from a device (setDevice), it hands back
+// a new device built from its fields (device, owned by the caller). The
+// new-device flag is cleared when it edits, duplicates or completes a found
+// device; with the configuration known the galvo types skip page 4.
+// Least form: the new-device wizard's own work replaces it under this name.
+class NewDeviceWizard : public LeastDialog
+{
+    Q_OBJECT
+public:
+    explicit NewDeviceWizard(QWidget *parent = nullptr);
+    ~NewDeviceWizard() override;
+
+    void setNewDevice(bool on) { m_newDevice = on; }
+    bool newDevice() const { return m_newDevice; }
+    void setConfigurationKnown(bool on) { m_configurationKnown = on; }
+    bool configurationKnown() const { return m_configurationKnown; }
+    // Pages 4 and 5 exist: the connection page and the settings page.
+    void setStartPage(int page);
+    int startPage() const { return m_startPage; }
+
+    void setDevice(const LaserDevice &device);
+    // A new device from the wizard's fields; the caller owns it.
+    LaserDevice *device() const;
+    // The fields, for the pages (and the tests' scripts).
+    LaserDevice &fields() { return *m_fields; }
+
+private:
+    bool m_newDevice = true;
+    bool m_configurationKnown = false;
+    int m_startPage = 0;
+    LaserDevice *m_fields = nullptr; // owned, with its own layer copies
+};
+
+// What the bridge discovery wizard found, once accepted.
+struct BridgeDeviceResult
+{
+    QString typeName;
+    QString displayName;
+    int connectionType = 0;
+    QString info; // connection details
+    float width = 0.0f;  // mm
+    float height = 0.0f; // mm
+};
+
 // Finds network bridges; accepted, it hands back the chosen bridge's
-// address.
+// address and the device found behind it.
 class BridgeDiscoveryWizard : public LeastDialog
 {
     Q_OBJECT
@@ -26,10 +70,13 @@ public:
     // scripts) set it.
     QString address() const { return m_address; }
     void setAddress(const QString &address) { m_address = address; }
+    const BridgeDeviceResult &foundDevice() const { return m_found; }
+    void setFoundDevice(const BridgeDeviceResult &found) { m_found = found; }
 
 private:
     bool m_scanOnly = false;
     QString m_address;
+    BridgeDeviceResult m_found;
 };
 
 // The Wi-Fi set-up of a Faelite 3, run modally.

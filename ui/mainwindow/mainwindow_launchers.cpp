@@ -21,7 +21,7 @@
 #include "ui/dialogs/bundledialogs.h"
 #include "ui/dialogs/camerawizards.h"
 #include "ui/dialogs/devicedialogs.h"
-#include "ui/dialogs/devicelistdialogs.h"
+#include "ui/dialogs/devicesdialog.h"
 #include "ui/dialogs/filedialogs.h"
 #include "ui/dialogs/framing/testdialogs.h"
 #include "ui/dialogs/helperdialogs.h"

@@ -12,7 +12,7 @@
 #include "app/core/laserevent.h"
 #include "model/document/appprefs.h"
 #include "ui/alerts/alertbox.h"
-#include "ui/dialogs/devicelistdialogs.h"
+#include "ui/dialogs/devicesdialog.h"
 #include "ui/dialogs/settingsdialogs.h"
 #include "ui/dialogs/smalldevicedialogs.h"
 #include "ui/docks/movelaserdock.h"

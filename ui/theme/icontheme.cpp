@@ -2,6 +2,8 @@
 
 #include "ui/theme/icontheme.h"
 
+#include <QImage>
+
 namespace {
 bool inRange(int role, int mode)
 {
@@ -40,4 +42,20 @@ void IconTheme::setColor(int role, int mode, const QColor &color)
         return;
     m_colors[size_t(role)][size_t(mode)] = color;
     m_changed = true;
+}
+
+QPixmap invertPixmapLightness(QPixmap pixmap)
+{
+    QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(line[x]) <= 5)
+                continue;
+            float h = 0, s = 0, l = 0, a = 0;
+            QColor::fromRgba(line[x]).getHslF(&h, &s, &l, &a);
+            line[x] = QColor::fromHslF(h, s, 1.0f - l, a).rgba();
+        }
+    }
+    return QPixmap::fromImage(image);
 }

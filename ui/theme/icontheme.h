@@ -9,6 +9,7 @@
 #include "ui/theme/themenames.h"
 
 #include <QColor>
+#include <QPixmap>
 
 #include <array>
 
@@ -32,3 +33,8 @@ private:
     std::array<std::array<QColor, kIconModeCount>, kIconRoleCount> m_colors;
     bool m_changed = false;
 };
+
+// The pixmap with every visible pixel (alpha above 5) at the same hue,
+// saturation and alpha and the opposite HSL lightness: direction icons drawn
+// for a light theme, made fit for a dark one.
+QPixmap invertPixmapLightness(QPixmap pixmap);

@@ -13,7 +13,6 @@
 #include "ui/dialogs/bundledialogs.h"
 #include "ui/dialogs/camerawizards.h"
 #include "ui/dialogs/devicedialogs.h"
-#include "ui/dialogs/devicelistdialogs.h"
 #include "ui/dialogs/devicewizards.h"
 #include "ui/dialogs/framing/testdialogs.h"
 #include "ui/dialogs/helperdialogs.h"
@@ -43,7 +42,6 @@ std::vector<std::function<std::unique_ptr<QDialog>()>> leastDialogMakers()
         [] { return makeDialog<DeviceSettingsDialog>(nullptr); },
         [] { return makeDialog<DeviceSettingsDialog_Galvo>(nullptr); },
         [] { return makeDialog<FeederOptions>(nullptr, nullptr, nullptr); },
-        [] { return makeDialog<DevicesDialog>(nullptr, true); },
         [] { return makeDialog<OptimizeShapesDialog>(nullptr); },
         [] { return makeDialog<PnCDialog>(nullptr); },
         [] { return makeDialog<MachineSettings>(nullptr, nullptr); },

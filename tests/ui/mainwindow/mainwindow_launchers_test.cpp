@@ -19,7 +19,7 @@
 #include "ui/dialogs/bundledialogs.h"
 #include "ui/dialogs/camerawizards.h"
 #include "ui/dialogs/devicedialogs.h"
-#include "ui/dialogs/devicelistdialogs.h"
+#include "ui/dialogs/devicesdialog.h"
 #include "ui/dialogs/devicewizards.h"
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/dialogs/filedialogs.h"
@@ -34,9 +34,11 @@
 #include "ui_mainwindow.h"
 
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QDockWidget>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -614,4 +616,70 @@ TEST_F(MainWindowLaunchers, TheOptimizationButtonEditsTheOpenProjectsOrdering)
     EXPECT_EQ(log.only({1010}), QList<int>{1010});
     EXPECT_EQ(dialogs.run().count("OptimizationSettingsDialog2"), 2);
     doc->optimizeSettings = prefs->optimize;
+}
+
+// The Devices button opens the real device list; a machine added there and
+// made default is in the preferences after OK, and the window hears of it.
+TEST_F(MainWindowLaunchers, TheDevicesButtonEditsTheDeviceList)
+{
+    AppPrefs &prefs = *appState().prefs;
+    prefs.clearDevices();
+    // Machines that open no port, so activating one starts no connection.
+    auto *first = new LaserDevice;
+    first->name = "No Machine";
+    first->connectionTypeId = 10;
+    first->displayName = "Shop";
+    first->guid = "shop";
+    prefs.devices.append(first);
+    prefs.defaultDevice = 0;
+    LauncherEventLog log(&window);
+    dialogs.answer("NewDeviceWizard", [](QDialog &d) {
+        auto &w = static_cast<NewDeviceWizard &>(d);
+        w.fields().name = "No Machine";
+        w.fields().connectionTypeId = 10;
+        w.fields().displayName = "Garage";
+        w.fields().guid = "garage";
+        return int(QDialog::Accepted);
+    });
+    dialogs.answer("DevicesDialog", [](QDialog &d) {
+        auto &dd = static_cast<DevicesDialog &>(d);
+        EXPECT_FALSE(dd.atStartup());
+        EXPECT_EQ(dd.lvDevices->count(), 1);
+        QTest::mouseClick(dd.pbAddNew, Qt::LeftButton);
+        EXPECT_EQ(dd.lvDevices->count(), 2);
+        dd.lvDevices->item(1)->setSelected(true);
+        QTest::mouseClick(dd.pbMakeDefault, Qt::LeftButton);
+        QTest::mouseClick(dd.buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        return int(QDialog::Accepted);
+    });
+    QTest::mouseClick(ui.pbDevices, Qt::LeftButton);
+    ASSERT_EQ(prefs.devices.size(), 2);
+    EXPECT_EQ(prefs.devices.at(0)->displayName, "Shop");
+    EXPECT_EQ(prefs.devices.at(1)->displayName, "Garage");
+    EXPECT_EQ(prefs.defaultDevice, 1);
+    EXPECT_EQ(log.only({1003, 1019}).mid(0, 2), (QList<int>{1003, 1019}));
+    EXPECT_EQ(ui.cbDeviceList->count(), 2);
+
+    // Import Preferences asks through the window and drops what was not
+    // saved; Cancel through Manage Devices leaves the list as it is.
+    QStringList asked;
+    setFileDialogHandler([&](const FileDialogRequest &r, int &) {
+        asked << r.caption;
+        return QStringList();
+    });
+    dialogs.answer("DevicesDialog", [](QDialog &d) {
+        auto &dd = static_cast<DevicesDialog &>(d);
+        dd.lvDevices->item(0)->setSelected(true);
+        QTest::mouseClick(dd.pbRemove, Qt::LeftButton);
+        EXPECT_EQ(dd.lvDevices->count(), 1);
+        QTest::mouseClick(dd.pbImportPrefs, Qt::LeftButton);
+        EXPECT_EQ(dd.lvDevices->count(), 2);
+        dd.lvDevices->item(0)->setSelected(true);
+        QTest::mouseClick(dd.pbRemove, Qt::LeftButton);
+        QTest::mouseClick(dd.buttonBox->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+        return int(QDialog::Rejected);
+    });
+    ui.actionDevice_Management->trigger();
+    EXPECT_EQ(asked, QStringList{"Import Prefences"});
+    EXPECT_EQ(prefs.devices.size(), 2);
 }

@@ -10,16 +10,20 @@
 #include "model/document/projectdocument.h"
 #include "support/testfiles.h"
 #include "support/waitfor.h"
-#include "ui/dialogs/devicelistdialogs.h"
+#include "ui/dialogs/devicesdialog.h"
+#include "ui/dialogs/devicewizards.h"
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/dialogs/settingsdialogs.h"
 #include "ui/docks/movelaserdock.h"
 #include "ui/machine/core_machinecontrol.h"
 
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonObject>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 
@@ -192,7 +196,7 @@ TEST_F(StartupChecks, WithoutAUsableDeviceTheDeviceListAndThenTheFirstDeviceDial
     bool startupFlag = false;
     dialogs.answer("DevicesDialog", [&](QDialog &d) {
         startupFlag = static_cast<DevicesDialog &>(d).atStartup();
-        return int(QDialog::Accepted);
+        return int(QDialog::Rejected);
     });
 
     // Any answer but 0 and 1 ends the program, adding nothing.
@@ -217,12 +221,23 @@ TEST_F(StartupChecks, WithoutAUsableDeviceTheDeviceListAndThenTheFirstDeviceDial
 
     // A device added in the device list asks no more.
     dialogFactory().run.clear();
-    dialogs.answer("DevicesDialog", [&](QDialog &) {
-        addDevice("GRBL", 0);
+    dialogs.answer("NewDeviceWizard", [](QDialog &d) {
+        auto &wizard = static_cast<NewDeviceWizard &>(d);
+        wizard.fields().name = "GRBL";
+        wizard.fields().displayName = "Workshop";
+        return int(QDialog::Accepted);
+    });
+    dialogs.answer("DevicesDialog", [&](QDialog &d) {
+        auto &list = static_cast<DevicesDialog &>(d);
+        QTest::mouseClick(list.pbAddNew, Qt::LeftButton);
+        QTest::mouseClick(list.buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
         return int(QDialog::Accepted);
     });
     run();
-    EXPECT_EQ(dialogs.run(), QList<QByteArray>{"DevicesDialog"});
+    EXPECT_EQ(dialogs.run(), (QList<QByteArray>{"DevicesDialog", "NewDeviceWizard"}));
+    ASSERT_FALSE(appState().prefs->devices.isEmpty());
+    EXPECT_EQ(appState().prefs->devices.items().last()->displayName, "Workshop");
+    EXPECT_EQ(MainWindow::countUsableDevices(), 1);
 }
 
 TEST_F(StartupChecks, WorkingWithoutAMachineLeavesOneNoMachineDeviceInMillimetresPerMinute)
