@@ -131,11 +131,16 @@ void ImageScanner::Scan(const QList<Shape *> &shapes, float angle, bool mirrorY,
 
 void ImageScanner::GenerateTargetImage(Shape *shape, float mmPerDot)
 {
+    if (shape && shape->layer)
+        GenerateTargetImage(shape, mmPerDot, *shape->layer);
+}
+
+void ImageScanner::GenerateTargetImage(Shape *shape, float mmPerDot, const CutSetting &layer)
+{
     try {
         if (!shape || shape->type() != ShapeType::Bitmap || !shape->layer)
             return;
         auto *bitmap = static_cast<BitmapShape *>(shape);
-        const CutSetting &layer = *shape->layer;
         if (targetFaultHook)
             targetFaultHook();
 

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 
+class CutSetting;
 class PathShape;
 class Progress;
 class Shape;
@@ -59,6 +60,9 @@ public:
     // ---- steps of a scan ----
     // Prepares one picture into targets; adds nothing when it cannot be made.
     void GenerateTargetImage(Shape *shape, float mmPerDot);
+    // The same with other image settings than the shape's own layer (a
+    // preview of the linked library entry's).
+    void GenerateTargetImage(Shape *shape, float mmPerDot, const CutSetting &settings);
     void buildRows(const QList<Shape *> &shapes, float angle, bool mirrorY, float mmPerDot,
                    bool bidirectional, float overscan);
     void emitRows(int rowCount, float yOffset, bool bidirectional, float overscan);

@@ -19,6 +19,7 @@
 #include "ui/alerts/alertbox.h"
 #include "ui/canvas/editwindow.h"
 #include "ui/commands/commandhost.h"
+#include "ui/dialogs/image/adjustimagedialog.h"
 #include "ui/dialogs/imagedialogs.h"
 #include "ui/dialogs/properties/barcodewidget.h"
 #include "ui/dialogs/tracedialogs.h"
@@ -180,10 +181,10 @@ void adjustImage(CommandHost &host)
         auto step = std::make_unique<UndoGroup>();
         step->groupName = tr("Adjust Image");
         auto record = [&step](UndoNode *command) { step->children.insertAfter(nullptr, command); };
-        const AdjustImageDialog &d = *dialog;
+        const ImageAdjustSettings &d = dialog->values;
         if (layer) {
-            const float interval = layer->subLayerCount() > 0 ? layer->subLayer(0).interval : d.interval;
-            if (d.imageMode != layer->ditherMode || d.dpi != layer->dpi || d.interval != interval
+            const float interval = layer->subLayerCount() > 0 ? layer->subLayer(0).interval : d.lineInterval;
+            if (d.imageMode != layer->ditherMode || d.dpi != layer->dpi || d.lineInterval != interval
                 || d.negative != layer->negative || d.cellsPerInch != layer->cellsPerInch
                 || d.halftoneAngle != layer->halftoneAngle) {
                 CutSetting copy;
@@ -191,7 +192,7 @@ void adjustImage(CommandHost &host)
                 copy.ditherMode = d.imageMode;
                 copy.dpi = d.dpi;
                 if (copy.subLayerCount() > 0)
-                    copy.subLayer(0).interval = d.interval;
+                    copy.subLayer(0).interval = d.lineInterval;
                 copy.negative = d.negative;
                 copy.cellsPerInch = d.cellsPerInch;
                 copy.halftoneAngle = d.halftoneAngle;

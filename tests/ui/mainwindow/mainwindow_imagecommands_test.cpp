@@ -15,6 +15,7 @@
 #include "ui/canvas/editwindow.h"
 #include "ui/commands/imagedialogcommands.h"
 #include "ui/dialogs/filedialogs.h"
+#include "ui/dialogs/image/adjustimagedialog.h"
 #include "ui/dialogs/imagedialogs.h"
 #include "ui/dialogs/properties/barcodewidget.h"
 #include "ui/dialogs/shapes/convertbitmapdialog.h"
@@ -25,10 +26,12 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSlider>
 #include <QSpinBox>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
@@ -473,7 +476,7 @@ TEST_F(ImageCommandsTest, AdjustImageRecordsOneNamedStepAndRefusesPassThrough)
     addToDocument({bitmap});
     select({bitmap});
     dialogs.answer("AdjustImageDialog", [](QDialog &d) {
-        static_cast<AdjustImageDialog &>(d).brightness = 25.0f; // percent
+        static_cast<AdjustImageDialog &>(d).hsBrightness->setValue(25); // percent
         return int(QDialog::Accepted);
     });
     const float dpi = layer->dpi;
@@ -512,18 +515,51 @@ TEST_F(ImageCommandsTest, AdjustImageReplacesTheLayerOnlyWhenAnImageSettingChang
     addToDocument({bitmap});
     select({bitmap});
     const float dpi = layer->dpi;
+    // A link that resolves to nothing is not kept by a changed result.
+    layer->linkPath = QStringLiteral("Wood/3mm/gone");
     dialogs.answer("AdjustImageDialog", [&](QDialog &d) {
-        auto &dialog = static_cast<AdjustImageDialog &>(d);
-        dialog.dpi = dpi + 100.0f;
-        dialog.linkPath = QStringLiteral("/art/linked.png");
+        static_cast<AdjustImageDialog &>(d).sbImgDPI->setValue(dpi + 100.0);
         return int(QDialog::Accepted);
     });
     window().ui->actionAdjust_Image->trigger();
     EXPECT_EQ(appState().undoManager->undoName(), QStringLiteral("Adjust Image"));
     EXPECT_EQ(layer->dpi, dpi + 100.0f);
-    EXPECT_EQ(layer->linkPath, QStringLiteral("/art/linked.png"));
+    EXPECT_FLOAT_EQ(layer->subLayer(0).interval, 25.4f / (dpi + 100.0f));
+    EXPECT_TRUE(layer->linkPath.isEmpty());
     appState().undoManager->undo();
     EXPECT_EQ(layer->dpi, dpi);
+    EXPECT_EQ(layer->linkPath, QStringLiteral("Wood/3mm/gone"));
+    layer->linkPath.clear();
+    select({});
+}
+
+TEST_F(ImageCommandsTest, AdjustImageAcceptedUntouchedRecordsNothingAndCancelKeepsEverything)
+{
+    CutSetting *layer = defaultCutSettingForLayer(2, true);
+    BitmapShape *bitmap = imageShape(drawnPicture(20, 20, [](QPainter &) {}), layer);
+    addToDocument({bitmap});
+    select({bitmap});
+    // Values no box or slider can show exactly.
+    layer->subLayer(0).interval = 0.0798742f;
+    layer->dpi = 25.4f / 0.0798742f;
+    bitmap->gamma = 1.234f;
+    const int depth = undoDepth();
+    dialogs.answer("AdjustImageDialog", int(QDialog::Accepted));
+    window().ui->actionAdjust_Image->trigger();
+    EXPECT_EQ(undoDepth(), depth);
+
+    dialogs.answer("AdjustImageDialog", [](QDialog &d) {
+        auto &dialog = static_cast<AdjustImageDialog &>(d);
+        dialog.hsContrast->setValue(30);
+        dialog.cbImgMode->setCurrentIndex(7);
+        return int(QDialog::Rejected);
+    });
+    window().ui->actionAdjust_Image->trigger();
+    EXPECT_EQ(undoDepth(), depth);
+    EXPECT_EQ(bitmap->contrast, 0.0f);
+    EXPECT_EQ(layer->subLayer(0).interval, 0.0798742f);
+    EXPECT_EQ(bitmap->gamma, 1.234f);
+    EXPECT_NE(layer->ditherMode, 7);
     select({});
 }
 

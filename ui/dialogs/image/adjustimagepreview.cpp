@@ -1,0 +1,140 @@
+// The two views of the image adjustment dialog: the source as it lies on
+// the canvas and the result exactly as the job builder rasterises it.
+
+#include "ui/dialogs/image/adjustimagedialog.h"
+
+#include "job/raster/imagescanner.h"
+#include "model/layers/cutsetting.h"
+#include "model/shapes/bitmapshape.h"
+#include "ui/widgets/bitmapinteractionwidget.h"
+
+#include <QDebug>
+#include <QLabel>
+
+#include <algorithm>
+
+void AdjustImageDialog::SourceTransform(QTransform &transform, float &width, float &height) const
+{
+    transform = QTransform();
+    width = 0.0f;
+    height = 0.0f;
+    if (!image)
+        return;
+    try {
+        const QImage &source = image->imageToSave();
+        if (source.isNull())
+            return;
+        const QTransform t = image->globalTransform().toQTransform();
+        const float w = float(source.width());
+        const float h = float(source.height());
+        const QPointF corners[] = {t.map(QPointF(0, 0)), t.map(QPointF(0, h)), t.map(QPointF(w, 0)),
+                                   t.map(QPointF(w, h))};
+        qreal minX = corners[0].x(), maxX = minX, minY = corners[0].y(), maxY = minY;
+        for (const QPointF &c : corners) {
+            minX = std::min(minX, c.x());
+            maxX = std::max(maxX, c.x());
+            minY = std::min(minY, c.y());
+            maxY = std::max(maxY, c.y());
+        }
+        transform = t * QTransform::fromTranslate(-minX, -minY) * QTransform::fromScale(1, -1);
+        width = float(maxX - minX);
+        height = float(maxY - minY);
+    } catch (...) {
+        qDebug() << "Unhandled exception in AdjustImageDialog::SourceTransform";
+        transform = QTransform();
+        width = 0.0f;
+        height = 0.0f;
+    }
+}
+
+void AdjustImageDialog::updatePreview(bool source, bool result, bool refit)
+{
+    if (!image || !layer)
+        return;
+    if (source) {
+        if (image->sourceImage)
+            lblInputSize->setText(QString::asprintf("%d x %d", image->sourceImage->width(),
+                                                    image->sourceImage->height()));
+        else
+            lblInputSize->clear();
+        const QImage &picture = image->imageToSave();
+        if (refit) {
+            QTransform transform;
+            float w = 0.0f, h = 0.0f;
+            SourceTransform(transform, w, h);
+            bmMapOriginal->setImageTransform(transform);
+            bmMapOriginal->setLogicalSize(w, h, true);
+            bmMapOriginal->setImage(picture);
+        } else {
+            bmMapOriginal->replaceImage(picture);
+        }
+        bmMapOriginal->update();
+    }
+    if (result) {
+        // A fresh scanner each time, with the settings the job would use.
+        ImageScanner scanner;
+        CutSetting *effective = layer->resolved();
+        const float interval = effective->subLayerCount() > 0 ? effective->subLayer(0).interval : 0.0f;
+        scanner.GenerateTargetImage(image, interval, *effective);
+        QImage picture;
+        const auto found = scanner.targets.find(image);
+        if (found != scanner.targets.end())
+            picture = found->second.processed;
+        if (picture.width() != 0 && picture.height() != 0)
+            lblOutputSize->setText(QString::asprintf("%d x %d", picture.width(), picture.height()));
+        else
+            lblOutputSize->setText(tr("Out of memory. Try decreasing the line interval or image size."));
+        bmMapProcessed->setImageTransform(QTransform::fromScale(1, -1));
+        if (refit) {
+            bmMapProcessed->setImage(picture);
+        } else {
+            bmMapProcessed->replaceImage(picture);
+            bmMapProcessed->setLogicalSize(float(picture.width()), float(picture.height()), false);
+            bmMapProcessed->zoom = bmMapOriginal->zoom;
+            bmMapProcessed->updateViewTransform();
+        }
+        bmMapProcessed->update();
+    }
+}
+
+void AdjustImageDialog::followView(BitmapInteractionWidget *to, const Point2 *fraction, const float *zoom)
+{
+    // Fields set directly: the other view emits nothing, so no echo.
+    if (fraction)
+        to->viewCenter = Point2(to->contentOrigin.x + to->contentSize.x * fraction->x,
+                                to->contentOrigin.y + to->contentSize.y * fraction->y);
+    if (zoom)
+        to->zoom = *zoom;
+    to->updateViewTransform();
+    to->update();
+}
+
+void AdjustImageDialog::orig_viewCenterChanged(const Point2 &fraction)
+{
+    followView(bmMapProcessed, &fraction, nullptr);
+}
+
+void AdjustImageDialog::orig_viewScaleChanged(float zoom)
+{
+    followView(bmMapProcessed, nullptr, &zoom);
+}
+
+void AdjustImageDialog::orig_viewCenterAndScaleChanged(const Point2 &fraction, float zoom)
+{
+    followView(bmMapProcessed, &fraction, &zoom);
+}
+
+void AdjustImageDialog::proc_viewCenterChanged(const Point2 &fraction)
+{
+    followView(bmMapOriginal, &fraction, nullptr);
+}
+
+void AdjustImageDialog::proc_viewScaleChanged(float zoom)
+{
+    followView(bmMapOriginal, nullptr, &zoom);
+}
+
+void AdjustImageDialog::proc_viewCenterAndScaleChanged(const Point2 &fraction, float zoom)
+{
+    followView(bmMapOriginal, &fraction, &zoom);
+}
