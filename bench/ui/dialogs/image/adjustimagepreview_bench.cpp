@@ -29,11 +29,16 @@ QImage twentyMegapixels()
     return img;
 }
 
-struct Scene
+// The application before the shape, whose pixmaps need it.
+struct AppFirst
+{
+    AppFirst() { benchApplication(); }
+};
+
+struct Scene : AppFirst
 {
     explicit Scene(const benchmark::State &state)
     {
-        benchApplication();
         layer.ditherMode = int(state.range(0));
         layer.subLayer(0).interval = float(state.range(1)) / 100.0f;
         layer.dpi = 25.4f / layer.subLayer(0).interval;
