@@ -40,7 +40,7 @@
 #include "ui/docks/shapepropertieswidget.h"
 #include "ui/docks/variabletextwidget.h"
 #include "ui/help/core_docs.h"
-#include "ui/hotkeyregistry.h"
+#include "ui/hotkeys/hotkeyregistry.h"
 #include "ui/layerlistcommands.h"
 #include "ui/layerlistpanel.h"
 #include "ui/machine/core_machinecontrol.h"
@@ -470,8 +470,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     connect(ui->tabCuts, &QTabBar::tabMoved, this, &MainWindow::on_quickCutTabMoved);
 
     // 45.
-    m_hotkeys = std::make_unique<HotkeyRegistry>();
-    m_hotkeys->initialize(this);
+    // The program's one registry, which the hot-key editor reads too.
+    hotkeyRegistry().initialize(this);
 
     // 46.
     ui->menuProfiles->menuAction()->setVisible(false);
@@ -649,7 +649,8 @@ MainWindow::~MainWindow()
     // 5. The canvas and its tool go while the document and the window's
     // services still stand; the layer rows point into the layer lists, so
     // they go first, after the classes that work on them.
-    m_hotkeys.reset();
+    if (hotkeyRegistry().actionByName(ui->action_New->objectName()) == ui->action_New)
+        hotkeyRegistry().clear();
     m_canvas->setTool(0);
     delete std::exchange(m_canvas, nullptr);
     m_selection.clear();

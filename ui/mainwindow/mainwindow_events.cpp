@@ -27,7 +27,7 @@
 #include "ui/machine/core_machinecontrol.h"
 #include "ui/docks/shapepropertieswidget.h"
 #include "ui/docks/variabletextwidget.h"
-#include "ui/hotkeyregistry.h"
+#include "ui/hotkeys/hotkeyregistry.h"
 #include "ui/layerlistcommands.h"
 #include "ui/layerlistpanel.h"
 #include "ui/mainwindow/leastform.h"
@@ -453,8 +453,9 @@ void MainWindow::retranslateWindow()
     applyUnitsToUi();
     updateWindowTitle(true);
     // The form's texts came back with their default shortcuts.
-    if (m_hotkeys)
-        m_hotkeys->loadUserFile();
+    // Only once the registry holds this window's actions.
+    if (hotkeyRegistry().actionByName(ui->action_New->objectName()) == ui->action_New)
+        hotkeyRegistry().loadUserFile();
 }
 
 void MainWindow::changeEvent(QEvent *event)

@@ -1,6 +1,6 @@
-#include "ui/hotkeyregistry.h"
+#include "ui/hotkeys/hotkeyregistry.h"
 
-#include "mainwindow/formkit.h"
+#include "tests/ui/mainwindow/formkit.h"
 #include "tests/model/shapes/shapetestsupport.h"
 
 #include "app/core/appstate.h"
@@ -234,6 +234,14 @@ TEST_F(HotkeyTest, BadFilesChangeNothingAndUnknownNamesAreSkipped)
     EXPECT_TRUE(w.save->shortcut().isEmpty());
     EXPECT_EQ(w.saveAs->shortcut(), QKeySequence("Ctrl+Alt+A"));
     EXPECT_TRUE(w.style->shortcut().isEmpty());
+
+    // A top level that is no object reads as an empty one: success, and
+    // nothing changes.
+    write(userFile(), R"(["action_Save", "Ctrl+J"])");
+    EXPECT_TRUE(registry.loadFile(userFile()));
+    EXPECT_TRUE(w.save->shortcut().isEmpty());
+    EXPECT_EQ(w.saveAs->shortcut(), QKeySequence("Ctrl+Alt+A"));
+    EXPECT_EQ(w.group->shortcut(), QKeySequence("Ctrl+G"));
 
     // A file that cannot be written reports it and leaves the old one.
     EXPECT_FALSE(registry.saveFile(folder.filePath("no/such/folder/hotkeys.json")));

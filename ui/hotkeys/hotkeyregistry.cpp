@@ -1,7 +1,7 @@
 // Collecting the window's actions into groups, and reading and writing the
 // user's shortcut changes.
 
-#include "ui/hotkeyregistry.h"
+#include "ui/hotkeys/hotkeyregistry.h"
 
 #include "app/core/settingsfolders.h"
 
@@ -179,10 +179,7 @@ bool HotkeyRegistry::loadFile(const QString &path)
         qDebug() << "Hotkey file" << path << "does not parse:" << error.errorString();
         return false;
     }
-    if (!document.isObject()) {
-        qDebug() << "Hotkey file" << path << "holds no object";
-        return false;
-    }
+    // Any other top level reads as an empty object: nothing changes.
     const QJsonObject object = document.object();
     for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
         QAction *action = actionByName(it.key());
