@@ -2,11 +2,6 @@
 
 #include "ui/dialogs/helperdialogs.h"
 
-HotKeyEditor::HotKeyEditor(QWidget *parent) : LeastDialog(parent, tr("Hot Keys"))
-{
-    setObjectName(QStringLiteral("HotKeyEditor"));
-}
-
 AlignToolsHelper::AlignToolsHelper(QWidget *parent) : LeastDialog(parent, tr("Alignment Tools"))
 {
     setObjectName(QStringLiteral("AlignToolsHelper"));

@@ -1,21 +1,14 @@
 #pragma once
 
 // Least forms of the helper dialogs and panels the main window opens (the
-// hot-key editor, the alignment and boolean helpers, closing shapes with a
-// tolerance, the centre finder), made through the dialog factory. Each is
+// alignment and boolean helpers, closing shapes with a tolerance, the
+// centre finder), made through the dialog factory. Each is
 // replaced by its real class, under the same name, by the helper dialogs'
 // own work.
 
 #include "ui/dialogs/dialogfactory.h"
 
 class Protocol;
-
-class HotKeyEditor : public LeastDialog
-{
-    Q_OBJECT
-public:
-    explicit HotKeyEditor(QWidget *parent = nullptr);
-};
 
 class AlignToolsHelper : public LeastDialog
 {

@@ -40,6 +40,7 @@
 #include "ui/docks/shapepropertieswidget.h"
 #include "ui/docks/variabletextwidget.h"
 #include "ui/galvo/galvodialogs.h"
+#include "ui/hotkeys/hotkeyeditor.h"
 #include "ui/layerlistpanel.h"
 
 #include "ui_mainwindow.h"

@@ -49,7 +49,6 @@ std::vector<std::function<std::unique_ptr<QDialog>()>> leastDialogMakers()
         [] { return makeDialog<FocusTest>(nullptr, nullptr, nullptr); },
         [] { return makeDialog<IntervalTest>(nullptr, nullptr); },
         [] { return makeDialog<MaterialTest>(nullptr, nullptr, QList<CutSetting *>()); },
-        [] { return makeDialog<HotKeyEditor>(nullptr); },
         [] { return makeDialog<AlignToolsHelper>(nullptr); },
         [] { return makeDialog<BooleanHelper>(nullptr); },
         [] { return makeDialog<CloseShapesWidget>(nullptr); },

@@ -30,6 +30,9 @@
 #include "ui/dialogs/settingsdialogs.h"
 #include "ui/docks/cameracontrolwidget.h"
 #include "ui/galvo/galvodialogs.h"
+#include "ui/hotkeys/hotkeyeditor.h"
+#include "ui/hotkeys/hotkeyregistry.h"
+#include "ui/widgets/qkeysequenceeditcustom.h"
 
 #include "ui_mainwindow.h"
 
@@ -37,12 +40,17 @@
 #include <QDialogButtonBox>
 #include <QDockWidget>
 #include <QDoubleSpinBox>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolBar>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -682,4 +690,29 @@ TEST_F(MainWindowLaunchers, TheDevicesButtonEditsTheDeviceList)
     ui.actionDevice_Management->trigger();
     EXPECT_EQ(asked, QStringList{"Import Prefences"});
     EXPECT_EQ(prefs.devices.size(), 2);
+}
+
+// Edit Hotkeys opens the editor on the window's own commands; a key given
+// there works on the window at once and OK stores it in "hotkeys.json".
+TEST_F(MainWindowLaunchers, TheHotkeyEditorChangesTheWindowsCommandsAndStoresThem)
+{
+    answer<HotKeyEditor>("HotKeyEditor", QDialog::Accepted, [this](HotKeyEditor &e) {
+        EXPECT_EQ(e.parentWidget(), &window);
+        EXPECT_FALSE(e.lwCategories->findItems("File Menu", Qt::MatchExactly).isEmpty());
+        e.leSearch->setText("actionSave_As");
+        ASSERT_EQ(e.twCommands->topLevelItemCount(), 1);
+        e.twCommands->setCurrentItem(e.twCommands->topLevelItem(0));
+        ASSERT_EQ(e.currentCommand(), ui.actionSave_As);
+        e.ksEditKey->setKeySequence(QKeySequence("Ctrl+Alt+F9"));
+        emit e.ksEditKey->editingFinished();
+    });
+    ui.actionEdit_Hotkeys->trigger();
+    EXPECT_EQ(dialogs.run(), QList<QByteArray>{"HotKeyEditor"});
+    EXPECT_EQ(ui.actionSave_As->shortcut(), QKeySequence("Ctrl+Alt+F9"));
+    EXPECT_EQ(hotkeyRegistry().actionByShortcut(QKeySequence("Ctrl+Alt+F9")), ui.actionSave_As);
+
+    QFile file(fixture.fixture.settingsPath("hotkeys.json"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QJsonDocument::fromJson(file.readAll()).object(), (QJsonObject{{"actionSave_As", "Ctrl+Alt+F9"}}));
+    EXPECT_TRUE(boxes.titles.isEmpty());
 }
