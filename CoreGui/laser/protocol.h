@@ -310,6 +310,9 @@ public:
     virtual bool pause() { return false; }
     virtual bool resume() { return false; }
     virtual bool stop() { return false; }
+    // Ends the threads that read the connection; the owner calls it before it
+    // closes or deletes the connection, which may go before the protocol.
+    virtual void stopThreads() {}
     // A stop was asked for and the controller has not yet been sent all of
     // it (the worker sends the abort and tool-off after the stream ends).
     virtual bool isStopping() const { return false; }

@@ -206,10 +206,13 @@ void MainWindow::disconnectProtocol()
     if (m_galvoTimerId)
         killTimer(std::exchange(m_galvoTimerId, 0));
     // Only what this window made is its to delete; a pair someone else
-    // installed is only let go. The protocol goes first: its destructor
-    // stops the threads that still use the connection.
+    // installed is only let go. The protocol's threads end first: they read
+    // the connection, which is closed now and may be deleted before the
+    // protocol's own deferred delete runs.
     Protocol *protocol = std::exchange(state.protocol, nullptr);
     Connection *connection = std::exchange(state.connection, nullptr);
+    if (protocol && (protocol == m_ownProtocol || (connection && connection == m_ownConnection)))
+        protocol->stopThreads();
     bool deleted = false;
     if (connection && connection == m_ownConnection)
         connection->close();

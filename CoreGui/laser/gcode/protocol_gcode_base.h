@@ -60,6 +60,7 @@ public:
 
     // ---- Protocol operations answered by the family ----
     void setConnection(Connection *c) override;
+    void stopThreads() override { stopStreamThread(); }
     void loadDeviceSettings() override;
     void setDevice(LaserDevice *d) override;
     bool isGCodeDialect() const override { return true; }

@@ -497,6 +497,49 @@ TEST(SerialConnection, PortFailureIsReportedOncePerFailure)
     c.close();
 }
 
+// The window closes and deletes its connection before the protocol's
+// deferred delete runs: a device with no port keeps the stream thread polling
+// it, so the thread must have ended by then.
+TEST(SerialConnection, ReleasingAPortlessPairStopsTheStreamBeforeTheConnectionGoes)
+{
+    ListerReset reset;
+    setSerialPortLister([] { return QList<SerialPortRecord>{}; });
+    struct Messages : ProtocolMsgCallback
+    {
+        void postMessage(const QString &text, int) override
+        {
+            QMutexLocker lock(&mutex);
+            texts << text;
+        }
+        bool has(const QString &text)
+        {
+            QMutexLocker lock(&mutex);
+            return texts.contains(text);
+        }
+        QMutex mutex;
+        QStringList texts;
+    } messages;
+    LaserDevice device;
+    device.homeOnStartup = false;
+    auto grbl = std::make_unique<Protocol_GRBL>();
+    grbl->msgCallback = &messages;
+    grbl->setDevice(&device);
+    auto *connection = new Connection_Serial_Async;
+    Protocol *protocol = grbl.get();
+    protocol->setConnection(connection);
+    ASSERT_TRUE(protocol->init());
+    ASSERT_TRUE(waitFor([&] { return messages.has(QStringLiteral("Waiting for connection...")); }));
+    QThread::msleep(100); // the thread polls the closed port meanwhile
+    EXPECT_FALSE(connection->isOpen());
+
+    protocol->stopThreads();
+    EXPECT_EQ(grbl->streamThread, nullptr);
+    connection->close();
+    delete connection;
+    QThread::msleep(100); // a thread left running would read the freed connection now
+    grbl.reset();
+}
+
 TEST(SerialConnection, ResetPulsesAndReopensAsALoss)
 {
     ListerReset reset;
