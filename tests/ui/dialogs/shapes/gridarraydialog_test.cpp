@@ -60,6 +60,8 @@ struct GridRig
     ~GridRig()
     {
         dialog.reset();
+        // The selection reads its shapes as it clears; they die with the document.
+        selection.clear();
         delete appState().document;
         appState().document = savedDocument;
         appState().prefs = savedPrefs;
