@@ -156,6 +156,11 @@ public:
     void enumeratePorts();
     // Appends the current device's remembered port when it is not listed.
     void addMissingPort(const QString &remembered, const QString &rememberedPort);
+    // The serial port box takes a typed device path (Return): a listed port
+    // is chosen, a character device under /dev/ joins the list and is
+    // chosen, anything else is refused with a message.
+    void setPortBoxEditable(bool editable);
+    void enterSerialPort();
     void setRotaryOutputMirror(bool mirror);
     void applyPreferences(bool force);
     bool importPrefsFile(const QString &path);
@@ -1181,6 +1186,7 @@ public:
 private:
     void hideMachineControls();
     bool m_deviceComboBusy = false; // the port or device list is being rebuilt
+    QString m_portInForce;          // the port box's item data the connection was made for
     bool m_startFromBusy = false;   // the Start-from combo is being refilled
     // The pair this window made; a pair installed by someone else is only
     // let go, never deleted here.

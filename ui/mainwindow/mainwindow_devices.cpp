@@ -9,6 +9,7 @@
 #include "CoreGui/laser/connection/connection_cdm.h"
 #include "CoreGui/laser/connection/connection_libusb.h"
 #include "CoreGui/laser/connection/connection_serial.h"
+#include "CoreGui/laser/connection/portdiscovery.h"
 #include "CoreGui/laser/dsp/protocol_trocen.h"
 #include "CoreGui/laser/protocol.h"
 #include "app/core/appstate.h"
@@ -24,6 +25,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QLineEdit>
 #include <QSignalBlocker>
 
 #include <algorithm>
@@ -113,7 +115,8 @@ void MainWindow::enumeratePorts()
 {
     AppState &state = appState();
     QComboBox *combo = ui->cbSerialPort;
-    const QString remembered = combo->currentText();
+    // The chosen item's caption, not a half-typed path in the box.
+    const QString remembered = combo->itemText(combo->currentIndex());
     const QString rememberedPort = combo->currentData().toString();
     const int type = state.device ? state.device->connectionTypeId : -1;
     Protocol *protocol = state.protocol;
@@ -134,14 +137,20 @@ void MainWindow::enumeratePorts()
     };
     if (type == kSerial) {
         begin("Enumerating ports:", automatic);
+        setPortBoxEditable(true);
         QList<quint32> ids;
         if (protocol)
             protocol->usbIds(ids);
+        // A path the user typed is listed again while its node exists.
+        QString entered;
+        if (state.device)
+            state.device->getSettingString("CommPort", entered);
         QList<bool> candidate;
         const QList<SerialPortRecord> ports =
-            orderedPortCandidates(Connection_Serial::availablePorts(), ids, &candidate);
+            orderedPortCandidates(Connection_Serial::availablePorts(entered), ids, &candidate);
         for (qsizetype i = 0; i < ports.size(); ++i) {
-            if (candidate.at(i))
+            // The user named it: no USB id filter stands in its way.
+            if (candidate.at(i) || ports.at(i).entered)
                 addPort(combo, ports.at(i).name, ports.at(i).name, remembered, rememberedPort);
             if (debugLogFlag)
                 logPort(ports.at(i), candidate.at(i));
@@ -149,6 +158,7 @@ void MainWindow::enumeratePorts()
         finish();
         return;
     }
+    setPortBoxEditable(false);
     if (type == kCdm) {
         begin("Enumerating ports:", automatic);
         Connection_CDM lister;
@@ -194,6 +204,59 @@ void MainWindow::addMissingPort(const QString &remembered, const QString &rememb
         return;
     addPort(combo, tr("%1 (missing)", "a remembered port that is not plugged in").arg(stored), stored, remembered,
             rememberedPort);
+}
+
+void MainWindow::setPortBoxEditable(bool editable)
+{
+    QComboBox *combo = ui->cbSerialPort;
+    if (combo->isEditable() == editable)
+        return;
+    combo->setEditable(editable);
+    if (!editable)
+        return;
+    // A typed path is taken on Return, never inserted by the combo itself,
+    // and never completed into a longer listed name.
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->setCompleter(nullptr);
+    QLineEdit *edit = combo->lineEdit();
+    connect(edit, &QLineEdit::returnPressed, this, &MainWindow::enterSerialPort);
+    // The port menu stays on the box, over its text too.
+    edit->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(edit, &QWidget::customContextMenuRequested, this, [this, edit](const QPoint &pos) {
+        on_cbSerialPort_customContextMenuRequested(edit->mapTo(ui->cbSerialPort, pos));
+    });
+}
+
+void MainWindow::enterSerialPort()
+{
+    QComboBox *combo = ui->cbSerialPort;
+    const QString typed = combo->currentText().trimmed();
+    const auto showCurrent = [combo] { combo->setEditText(combo->itemText(combo->currentIndex())); };
+    if (typed.isEmpty() || jobRunning()) {
+        showCurrent();
+        return;
+    }
+    // A listed port by its caption or its name (a missing one is captioned).
+    int listed = combo->findText(typed, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (listed < 0)
+        listed = combo->findData(typed, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (listed >= 0) {
+        combo->setCurrentIndex(listed);
+        showCurrent();
+        return;
+    }
+    if (!enteredSerialPort(typed)) {
+        showCurrent();
+        showAlertWarning(tr("Serial port"),
+                         tr("%1 is not a serial port.\nType the full path of a serial device, "
+                            "for example /dev/ttyUSB0.")
+                             .arg(typed),
+                         false, false, this);
+        return;
+    }
+    // Choosing it connects and, once connected, stores it as the port.
+    combo->addItem(typed, typed);
+    combo->setCurrentIndex(combo->count() - 1);
 }
 
 void MainWindow::disconnectProtocol()

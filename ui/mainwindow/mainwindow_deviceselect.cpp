@@ -26,6 +26,7 @@
 #include <QPalette>
 
 #include <algorithm>
+#include <utility>
 #include <memory>
 
 namespace {
@@ -132,6 +133,7 @@ void MainWindow::on_cbDeviceList_currentIndexChanged(int)
                 ui->cbSerialPort->setCurrentIndex(k);
                 m_deviceComboBusy = held;
             }
+            m_portInForce = ui->cbSerialPort->itemData(k).toString();
             if (type == kSerialConnection || k != 0)
                 on_cbSerialPort_currentIndexChanged(k);
             ui->cbSerialPort->show();
@@ -173,10 +175,19 @@ void MainWindow::on_cbSerialPort_currentIndexChanged(int)
         if (type != kSerialConnection && type != kCdmConnection && type != kLibUsbConnection)
             return;
     }
+    // A port change mid-job would tear the connection down under the job:
+    // the box shows the port in force again.
+    if (jobRunning()) {
+        const bool held = std::exchange(m_deviceComboBusy, true);
+        ui->cbSerialPort->setCurrentIndex(std::max(ui->cbSerialPort->findData(m_portInForce), 0));
+        m_deviceComboBusy = held;
+        return;
+    }
     const QString port = ui->cbSerialPort->currentData().toString();
     LaserDevice *device = deviceOfCombo();
     if (!device)
         return;
+    m_portInForce = port;
     disconnectProtocol();
     const QString chosen = port == kAutoPort ? QString() : port;
     applyDeviceCapabilities(device, chosen, true);

@@ -48,9 +48,10 @@ void MainWindow::tick()
 
     LaserStatus *status = ui->lsLaserStatus;
     Protocol *protocol = appState().protocol;
-    // No other device while a job runs or is paused: the switch would cut
-    // it off.
+    // No other device or port while a job runs or is paused: the switch
+    // would cut it off.
     ui->cbDeviceList->setEnabled(!jobRunning());
+    ui->cbSerialPort->setEnabled(!jobRunning());
     if (!protocol) {
         // Messages and commands wait until a protocol is back.
         status->setState(0);

@@ -10,17 +10,26 @@
 #include "CoreGui/laser/protocoldescriptor.h"
 #include "actionskit.h"
 #include "app/core/laserevent.h"
+#include "CoreGui/laser/gcode/protocol_gcode_base.h"
+#include "fakes/fakegrbl.h"
 #include "fakes/recordingconnection.h"
 #include "fakes/recordingprotocol.h"
 #include "model/document/appprefs.h"
 #include "model/document/laserdevice.h"
+#include "support/waitfor.h"
 #include "tests/ui/mainwindow/windowprobes.h"
+#include "ui/alerts/alertbox.h"
 #include "ui/docks/cutlibrarywidget.h"
 
 #include "ui_mainwindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QMutexLocker>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QMenu>
 #include <QPushButton>
 
@@ -396,4 +405,85 @@ TEST(MainWindowDeviceSelect, TheStartFromModeGoesToTheDocumentWithItsColourCue)
     EXPECT_TRUE(f.cbSelectionOrigin->isEnabled());
     EXPECT_EQ(f.cbCutOrigin->palette().color(QPalette::Active, QPalette::Text).red(),
               std::min(255, text.red() + 64));
+}
+
+// The user names a port the system does not list: a pseudo-terminal with a
+// GRBL behind it. Typed into the port box it joins the list, connects (the
+// firmware greets), is stored as the device's port and listed again when the
+// device is chosen anew while the node exists. A relative path or a regular
+// file is refused with a message and leaves the box as it was.
+TEST(MainWindowDeviceSelect, ATypedPortPathConnectsAndIsKeptWhileItsNodeExists)
+{
+    QStringList alerts;
+    setAlertHandler([&](const AlertBoxRequest &r) {
+        alerts.append(r.text);
+        return 0;
+    });
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString regular = dir.filePath(QStringLiteral("ttyFILE"));
+    {
+        QFile f(regular);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    auto fake = std::make_unique<FakeGrblPty>();
+    const QString path = fake->record().systemLocation;
+    ASSERT_TRUE(path.startsWith(QStringLiteral("/dev/pts/")));
+
+    PortRig rig{QStringList{QStringLiteral("ttyUSB0")}};
+    auto *device = new LaserDevice;
+    device->name = QStringLiteral("GRBL");
+    device->connectionTypeId = 0;
+    device->homeOnStartup = false;
+    device->positionTimerEnable = false;
+    device->setSettingBool("EnableDTR", true);
+    appState().prefs->devices.append(device);
+    rig.form.cbDeviceList->addItem(device->name, int(appState().prefs->devices.size() - 1));
+    rig.form.cbDeviceList->setCurrentIndex(rig.form.cbDeviceList->count() - 1);
+    QComboBox *box = rig.form.cbSerialPort;
+    ASSERT_TRUE(box->isEditable());
+    const int listedBefore = box->count();
+    const QString storedBefore = rig.storedPort(*device);
+
+    const auto type = [&](const QString &text) {
+        box->lineEdit()->selectAll();
+        QTest::keyClicks(box->lineEdit(), text);
+        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+    };
+    for (const QString &bad : {QStringLiteral("pts/0"), regular}) {
+        SCOPED_TRACE(bad.toStdString());
+        alerts.clear();
+        type(bad);
+        ASSERT_EQ(alerts.size(), 1);
+        EXPECT_TRUE(alerts.first().startsWith(bad + QStringLiteral(" is not a serial port.")));
+        EXPECT_EQ(box->count(), listedBefore);
+        EXPECT_EQ(box->currentText(), box->itemText(box->currentIndex()));
+        EXPECT_EQ(rig.storedPort(*device), storedBefore);
+    }
+
+    alerts.clear();
+    type(path);
+    EXPECT_TRUE(alerts.isEmpty());
+    EXPECT_EQ(box->count(), listedBefore + 1);
+    EXPECT_EQ(box->currentData().toString(), path);
+    EXPECT_EQ(rig.connectedPort(), path);
+    auto *grbl = dynamic_cast<Protocol_GCode_Base *>(appState().protocol);
+    ASSERT_NE(grbl, nullptr);
+    EXPECT_TRUE(pollUntil(
+        [&] {
+            QMutexLocker lock(&grbl->nameLock);
+            return grbl->controllerName.startsWith(QStringLiteral("Grbl"));
+        },
+        10000));
+    EXPECT_EQ(rig.storedPort(*device), path);
+
+    // Chosen again (as at the next start) it is listed and connects.
+    const int row = rig.form.cbDeviceList->currentIndex();
+    rig.form.cbDeviceList->setCurrentIndex(-1);
+    rig.form.cbDeviceList->setCurrentIndex(row);
+    EXPECT_EQ(box->currentText(), path);
+    EXPECT_EQ(box->currentData().toString(), path);
+    EXPECT_EQ(rig.connectedPort(), path);
+
+    setAlertHandler({});
 }

@@ -258,6 +258,17 @@ TEST_F(MachineSafety, ARunningJobKeepsItsDevice)
     ASSERT_TRUE(streamLongJob(machine, *grbl));
     statusTick();
     EXPECT_FALSE(form().cbDeviceList->isEnabled());
+    // Nor another port: the box is disabled, and a change made to it anyway
+    // leaves the port in force and the connection standing.
+    QComboBox *portBox = form().cbSerialPort;
+    EXPECT_FALSE(portBox->isEnabled());
+    const int portRow = portBox->currentIndex();
+    ASSERT_GT(portRow, 0);
+    const Connection *connection = appState().connection;
+    portBox->setCurrentIndex(0);
+    EXPECT_EQ(portBox->currentIndex(), portRow);
+    EXPECT_EQ(appState().protocol, grbl);
+    EXPECT_EQ(appState().connection, connection);
     const int row = form().cbDeviceList->currentIndex();
     form().cbDeviceList->setCurrentIndex(form().cbDeviceList->findText(QStringLiteral("Other Laser")));
     EXPECT_EQ(form().cbDeviceList->currentIndex(), row);
@@ -270,6 +281,11 @@ TEST_F(MachineSafety, ARunningJobKeepsItsDevice)
     ASSERT_TRUE(grbl->pause());
     ASSERT_TRUE(pollUntil([&] { return grbl->isPaused(); }, 5000));
     EXPECT_EQ(command("LASER:Other Laser"), QByteArray("!"));
+    statusTick();
+    EXPECT_FALSE(portBox->isEnabled());
+    portBox->setCurrentIndex(0);
+    EXPECT_EQ(portBox->currentIndex(), portRow);
+    EXPECT_EQ(appState().connection, connection);
     grbl->resume();
 
     ASSERT_TRUE(pollUntil([&] { return !grbl->isBusy(); }, 60000));
@@ -277,6 +293,7 @@ TEST_F(MachineSafety, ARunningJobKeepsItsDevice)
     EXPECT_FALSE(machine.grbl.received().contains('\x18'));
     statusTick();
     EXPECT_TRUE(form().cbDeviceList->isEnabled());
+    EXPECT_TRUE(portBox->isEnabled());
     EXPECT_EQ(command("LASER:Other Laser"), QByteArray("OK"));
     EXPECT_NE(appState().protocol, grbl);
 }
