@@ -40,6 +40,8 @@
 #include "ui_mainwindow.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QPlainTextEdit>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -410,6 +412,28 @@ TEST_F(MainWindowCommands, EditBarCodeOpensOneEditorForOneBarcode)
     EXPECT_EQ(window().openModelessDialog(), editor);
     editor->reject();
     EXPECT_EQ(window().openModelessDialog(), nullptr);
+}
+
+// Edited live through the dialog's own controls, accepted as one step.
+TEST_F(MainWindowCommands, EditBarCodeAppliesTheAcceptedDialogAsOneStep)
+{
+    auto *code = new BarCodeShape;
+    code->content = "OLD";
+    appState().document->addShape(code, true);
+    select({code});
+    installStubTool()->edits = true;
+    run(window().ui->actionEdit_BarCode);
+    auto *editor = qobject_cast<BarCodeWidget *>(window().openModelessDialog());
+    ASSERT_NE(editor, nullptr);
+    const int before = undoDepth();
+    editor->findChild<QPlainTextEdit *>(QStringLiteral("teContent"))->setPlainText(QStringLiteral("NEW"));
+    EXPECT_EQ(code->content, QByteArray("NEW")); // shown live
+    QTest::mouseClick(editor->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    EXPECT_EQ(code->content, QByteArray("NEW"));
+    EXPECT_EQ(undoDepth(), before + 1);
+    appState().undoManager->undo();
+    EXPECT_EQ(code->content, QByteArray("OLD"));
+    select({});
 }
 
 TEST_F(MainWindowCommands, ConvertToTextDropsEveryBackupOutlineInOneStep)

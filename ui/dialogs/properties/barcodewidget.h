@@ -1,18 +1,26 @@
 #pragma once
 
-// Stand-in for the barcode properties dialog until the object property
-// dialogs land: it loads a barcode, edits its content (applied to the shape
-// at once, so the canvas shows it), puts the shape back to the loaded values
-// when it closes and, when accepted, keeps its settings as the last used
-// ones. The full dialog adds the symbology, option, variable-text and
-// payload controls.
+// The barcode properties dialog: symbology, content (raw, or built from the
+// Wi-Fi and contact forms of a QR Code), variable text, options, input mode
+// and the human-readable text. Every change goes to the shape at once so the
+// canvas shows it; closing puts the shape back to its loaded values and the
+// caller applies the final ones (an edit as one undo step).
 
 #include "model/shapes/barcodeshape.h"
+#include "model/shapes/barcodetype.h"
 
 #include <QByteArray>
 #include <QDialog>
 
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QHBoxLayout;
+class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
+class QSpinBox;
+class QTabWidget;
 
 class BarCodeWidget : public QDialog
 {
@@ -38,9 +46,56 @@ public:
 
     QLineEdit *teLine = nullptr;
 
-private:
-    void contentEdited(const QString &text);
+protected:
+    void showEvent(QShowEvent *event) override;
 
+private:
+    void buildForm();
+    void fillTypeList();
+    void on_cmbBarcodeType_currentIndexChanged(int index);
+    void applyType(int symbology);
+    void setContent(const QString &text, QWidget *source);
+    int updateRemaining(const QString &text);
+    void applySettings();
+    void refreshPreview();
+    void rebuildOptions();
+    void optionChecked(int option, bool checked);
+    void optionSlid(int option, int value);
+    void buildWifiPayloadFromTab();
+    void buildContactPayloadFromTab();
+    void setBuiltContent(const QByteArray &payload);
+    bool readWifiIntoTab();
+    bool readContactIntoTab();
+    void on_twTabs_tabBarClicked(int index);
+    void fillControls();
+
+    QComboBox *cmbBarcodeType = nullptr;
+    QTabWidget *twTabs = nullptr;
+    QPlainTextEdit *teContent = nullptr;
+    QLabel *lCharactersRemaining = nullptr;
+    QLabel *lblError = nullptr;
+    QGroupBox *grpEvaluated = nullptr;
+    QLabel *lblEvaluatedText = nullptr;
+    QComboBox *cbEvalType = nullptr;
+    QSpinBox *sbVariableOffset = nullptr;
+    QComboBox *cbInputMode = nullptr;
+    QCheckBox *cbProcessControlChars = nullptr;
+    QCheckBox *cbShowText = nullptr;
+    QHBoxLayout *layOpt[3] = {};
+    QLabel *optionValueLabel[3] = {};
+    QLineEdit *leSSID = nullptr;
+    QLineEdit *lePassword = nullptr;
+    QCheckBox *cbHidden = nullptr;
+    QComboBox *cbAuthType = nullptr;
+    QLineEdit *leFirstName = nullptr;
+    QLineEdit *leLastName = nullptr;
+    QLineEdit *leAddress = nullptr;
+    QLineEdit *lePhone = nullptr;
+    QLineEdit *leNote = nullptr;
+    QLineEdit *leEmail = nullptr;
+    QLineEdit *leURL = nullptr;
+
+    BarcodeType m_type;
     BarCodeShape *m_shape = nullptr; // not owned
     QByteArray m_loadedContent;
     int m_loadedVariableMode = 0;
@@ -48,3 +103,9 @@ private:
     BarCodeSettings m_loadedSettings;
     bool m_loading = false;
 };
+
+// The evaluated text as rich text: non-printable characters other than line
+// breaks as red "\xNN", angle brackets as entities.
+QString barcodeEvaluatedTextHtml(const QString &text);
+// The longest prefix of at most maxLength bytes that splits no UTF-8 sequence.
+QByteArray cutBarcodeContent(const QByteArray &bytes, int maxLength);
