@@ -35,16 +35,18 @@ void RDByteReader::advance(int32_t count)
 
 int32_t RDByteReader::readInt35()
 {
+    // Added, not ORed: a stray byte with bit 7 set carries into the next
+    // group as the arithmetic says, instead of merging with it.
     uint32_t v = 0;
     for (int32_t i = 0; i < 5; ++i)
-        v = (v << 7) | uint32_t(peekByte(i));
+        v = v * 128u + uint32_t(peekByte(i));
     advance(5);
     return int32_t(v);
 }
 
 int16_t RDByteReader::readInt14()
 {
-    auto v = uint16_t((uint32_t(peekByte(0)) << 7) | peekByte(1));
+    auto v = uint16_t(uint32_t(peekByte(0)) * 128u + peekByte(1));
     if (v & 0x2000)
         v |= 0xE000;
     advance(2);

@@ -22,10 +22,10 @@ public:
     uint8_t readByte();
     // The byte offset places ahead (0: the next readByte); 0 outside the data.
     uint8_t peekByte(int32_t offset = 0) const;
-    // b0<<28 | b1<<21 | b2<<14 | b3<<7 | b4, kept to 32 bits. Advances by
-    // five, also past the end.
+    // ((((b0*128 + b1)*128 + b2)*128 + b3)*128 + b4), kept to 32 bits.
+    // Advances by five, also past the end.
     int32_t readInt35();
-    // b0<<7 | b1 kept to 16 bits; bit 13 set sets bits 13 to 15 too, so the
+    // b0*128 + b1 kept to 16 bits; bit 13 set sets bits 13 to 15 too, so the
     // 14-bit value reads as two's complement. Advances by two.
     int16_t readInt14();
 

@@ -204,6 +204,8 @@ public:
     void setUnits(int32_t mode);
     // "units": the program's default display units; no device involved.
     int32_t defaultUnits() const { return m_defaultUnits; }
+    // The mode the last units() or setUnits gave; never stored.
+    int32_t currentUnits() const { return m_currentUnits; }
     void setDefaultUnits(int32_t mode) { m_defaultUnits = mode; }
 
     // The point of rect the anchor codes name, mirrored as the device is.
@@ -451,6 +453,10 @@ public:
     QStringList themeNames();
     // The theme applied now until the user chooses one, then "ThemeName".
     QString currentThemeName() const;
+    // Records the choice for the next start: "ThemeName", "ThemePath" and
+    // theme.ini, which names the theme file (none for the system colours).
+    // An unknown name (letter case counts) changes only themeChanged.
+    void setTheme(const QString &name);
 
     // ---- the axis calibration dialog's run-time values ----
     QString calibrationAxis = QStringLiteral("X");

@@ -6,8 +6,11 @@
 
 #include "app/core/settingsfolders.h"
 
+#include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 namespace {
 
@@ -59,4 +62,30 @@ QString AppPrefs::currentThemeName() const
         return themeName;
     const QString applied = g_readers.appliedThemeName ? g_readers.appliedThemeName() : QString();
     return applied.isEmpty() ? defaultThemeName : applied;
+}
+
+void AppPrefs::setTheme(const QString &name)
+{
+    // The running theme stays until the next start; from now on the
+    // chooser shows the chosen name.
+    if (name != themeName)
+        themeChanged = true;
+    if (themeNameList.isEmpty() || themePaths.isEmpty())
+        themeNames();
+    if (!themeNameList.contains(name))
+        return;
+    themeName = name;
+    themePath = themePaths.value(name);
+    const QString ini = themeIniPath();
+    if (themePath == QLatin1String("SYSTEM")) {
+        if (QFile::exists(ini) && !QFile::remove(ini))
+            qDebug() << "Couldn't remove theme file" << ini;
+        return;
+    }
+    // The preferences hold the choice either way; a file that cannot be
+    // written only means the next start shows the system colours.
+    QSaveFile file(ini);
+    if (!file.open(QIODevice::WriteOnly) || file.write(themePath.toUtf8()) != themePath.toUtf8().size()
+        || !file.commit())
+        qDebug() << "Couldn't write theme file" << ini;
 }

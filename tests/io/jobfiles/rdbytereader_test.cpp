@@ -65,7 +65,8 @@ TEST(RDByteReader, NumberGroups)
         {{0x00, 0x00, 0x07, 0x50, 0x48}, 125000},
         // Bytes are not masked: bit 7 of the last one reaches bit 7.
         {{0x00, 0x00, 0x00, 0x00, 0x81}, 0x81},
-        {{0x00, 0x00, 0x00, 0x01, 0x80}, 0x80}, // ORed, not added
+        {{0x00, 0x00, 0x00, 0x01, 0x80}, 0x100}, // added, not ORed
+        {{0x18, 0x00, 0x00, 0x00, 0x00}, INT32_MIN}, // b0's bits above four are lost
     };
     for (const auto &c : fives) {
         Reader r(c.bytes);
@@ -82,12 +83,27 @@ TEST(RDByteReader, NumberGroups)
         {{0x00, 0x05}, 5},
         {{0x1F, 0x7F}, 4095},
         {{0x60, 0x00}, -4096},
+        {{0x01, 0x80}, 0x100}, // added, not ORed
     };
     for (const auto &c : twos) {
         Reader r(c.bytes);
         EXPECT_EQ(r.r.readInt14(), c.value) << c.value;
         EXPECT_EQ(r.r.position(), 2);
     }
+}
+
+TEST(RDByteReader, BindingStartsAtZeroAndTheGroupsAdvanceSeven)
+{
+    const std::vector<uint8_t> bytes{0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x05, 0x09};
+    RDByteReader r;
+    r.setData(bytes.data(), 3);
+    r.readByte();
+    r.setData(bytes.data(), int32_t(bytes.size()));
+    EXPECT_EQ(r.position(), 0);
+    EXPECT_EQ(r.readInt35(), 1);
+    EXPECT_EQ(r.readInt14(), 5);
+    EXPECT_EQ(r.position(), 7);
+    EXPECT_EQ(r.readByte(), 0x09);
 }
 
 TEST(RDByteReader, GroupsPastTheEndReadZerosAndStillAdvance)

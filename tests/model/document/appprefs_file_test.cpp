@@ -428,3 +428,20 @@ TEST(AppPrefs, RecentFontsHoldTheThreeNewestAndKeepTheirPlace)
     prefs.addRecentFont(font("C", FontEntry::Shx)); // an SHX font of the same name is another font
     EXPECT_EQ(families(prefs), (QStringList{"C/shx", "a", "C"}));
 }
+
+TEST_F(AppPrefsFile, AFirstSaveMakesNoOldFileAndTheDeviceWriterSkipsNullEntries)
+{
+    const QString file = path("new/deeper/prefs.ini");
+    ASSERT_TRUE(AppPrefs().save(file));
+    EXPECT_TRUE(QFile::exists(file));
+    EXPECT_FALSE(QFile::exists(file + ".old"));
+    EXPECT_FALSE(QFile::exists(file + ".new"));
+
+    LaserDevice a, b;
+    a.displayName = QStringLiteral("A");
+    b.displayName = QStringLiteral("B");
+    const QJsonArray written = writeDeviceListJson({&a, nullptr, &b});
+    ASSERT_EQ(written.size(), 2);
+    EXPECT_EQ(written[0].toObject().value("DisplayName").toString(), "A");
+    EXPECT_EQ(written[1].toObject().value("DisplayName").toString(), "B");
+}

@@ -236,3 +236,47 @@ TEST(AppPrefs, LastBarcodeSettingsAreWrittenUnderTheirKeysWithTheirDefaults)
     EXPECT_EQ(o.value("LastBarCode_ProcessControlChars"), QJsonValue(false));
     EXPECT_EQ(o.value("LastBarCode_InputMode"), QJsonValue(0));
 }
+
+// The device-first accessors against a device, none, and values of the
+// wrong type; each row starts from a fresh record and device.
+TEST(AppPrefs, DeviceLinkedUnitsAndSupportHeight)
+{
+    const struct {
+        const char *name;
+        bool withDevice;
+        QJsonObject settings;   // the device's before the calls
+        int32_t setUnitsTo;     // -1: setUnits is not called
+        int32_t units;          // units() afterwards
+        int32_t current;        // currentUnits() afterwards
+        QJsonValue storedUnits; // the device's "Units" afterwards
+        float supportHeight;
+        QJsonValue storedHeight;
+    } cases[] = {
+        {"device without keys", true, {}, -1, 3, 3, 3, 10.0f, {}},
+        {"device's own units", true, {{"Units", 1}, {"SupportHeight", 25.5}}, -1, 1, 1, 1, 25.5f, 25.5},
+        {"wrong types", true, {{"Units", "2"}, {"SupportHeight", "7"}}, -1, 3, 3, 3, 10.0f, "7"},
+        {"set on a device", true, {}, 5, 5, 5, 5, 10.0f, {}},
+        {"no device", false, {}, 2, 3, 3, {}, 10.0f, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        LaserDevice device;
+        device.settings = c.settings;
+        CurrentDevice current(c.withDevice ? &device : nullptr);
+        AppPrefs p;
+        p.setDefaultUnits(3);
+        if (c.setUnitsTo >= 0) {
+            p.setUnits(c.setUnitsTo);
+            EXPECT_EQ(p.currentUnits(), c.setUnitsTo);
+        }
+        EXPECT_EQ(p.units(), c.units);
+        EXPECT_EQ(p.currentUnits(), c.current);
+        EXPECT_EQ(p.defaultUnits(), 3);
+        EXPECT_EQ(device.settings.value("Units"), c.storedUnits.isNull() ? QJsonValue(QJsonValue::Undefined) : c.storedUnits);
+        EXPECT_FLOAT_EQ(p.supportHeight(), c.supportHeight);
+        appState().device = nullptr;
+        EXPECT_FLOAT_EQ(p.supportHeight(), c.supportHeight); // kept as the preference
+        EXPECT_EQ(device.settings.value("SupportHeight"),
+                  c.storedHeight.isNull() ? QJsonValue(QJsonValue::Undefined) : c.storedHeight);
+    }
+}

@@ -133,3 +133,37 @@ TEST(EnvSettings, AnUnreadableFileSetsNothingAndIsNotReplaced)
     env.save();
     EXPECT_TRUE(QFileInfo(envFile(home) + "/keep").isDir());
 }
+
+TEST(EnvSettings, AFileWithOneVariableIsAppliedWithDefaultsAndLeftAsItIs)
+{
+    QTemporaryDir home;
+    EnvGuard homeVar("HOME", home.path().toUtf8());
+    EnvGuard a("QT_ENABLE_HIGHDPI_SCALING", "0");
+    EnvGuard b("QT_SCALE_FACTOR_ROUNDING_POLICY", "Round");
+    EnvGuard c("QT_AUTO_SCREEN_SCALE_FACTOR", {});
+    EnvGuard d("QT_SCREEN_SCALE_FACTORS", {});
+    EnvGuard other("VT_ENV_TEST_OTHER", {});
+    const QByteArray content = R"({"QT_ENABLE_HIGHDPI_SCALING": "1", "VT_ENV_TEST_OTHER": "x"})";
+    writeTestFile(envFile(home), content);
+    EnvSettings env;
+    env.apply();
+    // The file's value replaces the one the environment had.
+    EXPECT_EQ(qgetenv("QT_ENABLE_HIGHDPI_SCALING"), "1");
+    EXPECT_EQ(qgetenv("QT_SCALE_FACTOR_ROUNDING_POLICY"), "Passthrough");
+    EXPECT_EQ(qgetenv("QT_AUTO_SCREEN_SCALE_FACTOR"), "0");
+    EXPECT_EQ(qgetenv("QT_SCREEN_SCALE_FACTORS"), "1");
+    EXPECT_FALSE(qEnvironmentVariableIsSet("VT_ENV_TEST_OTHER"));
+    EXPECT_EQ(readTestFile(envFile(home)), content);
+
+    // Scaling on keeps the rounding the user chose.
+    env.setScaleFactorRounding(true);
+    env.save();
+    EnvSettings dialog;
+    dialog.setHighDpiScaling(true);
+    dialog.save();
+    const QJsonObject saved = fileObject(envFile(home));
+    EXPECT_EQ(saved.value("QT_ENABLE_HIGHDPI_SCALING").toString(), "1");
+    EXPECT_EQ(saved.value("QT_AUTO_SCREEN_SCALE_FACTOR").toString(), "1");
+    EXPECT_EQ(saved.value("QT_SCREEN_SCALE_FACTORS").toString(), "1");
+    EXPECT_EQ(saved.value("QT_SCALE_FACTOR_ROUNDING_POLICY").toString(), "Round");
+}

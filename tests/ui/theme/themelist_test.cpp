@@ -4,6 +4,7 @@
 #include "model/document/appprefs.h"
 
 #include "app/core/appstate.h"
+#include "app/core/settingsfolders.h"
 #include "tests/support/settingsfolderguard.h"
 #include "tests/support/testfiles.h"
 #include "ui/theme/core_theme.h"
@@ -92,4 +93,49 @@ TEST_F(ThemeList, TheCurrentNameFollowsTheAppliedThemeUntilTheUserChooses)
     QApplication::setPalette(before);
     prefs.themeChanged = true;
     EXPECT_EQ(prefs.currentThemeName(), "Stored");
+}
+
+TEST_F(ThemeList, AThemeChoiceIsKeptInThePreferencesAndInThemeIni)
+{
+    const QString ini = dir.path() + "/themes/theme.ini";
+    AppPrefs prefs;
+    ASSERT_TRUE(prefs.themeNameList.isEmpty());
+
+    // The first choice builds the list, then writes the path alone.
+    prefs.setTheme("Classic Dark");
+    EXPECT_FALSE(prefs.themeNameList.isEmpty());
+    EXPECT_TRUE(prefs.themeChanged);
+    EXPECT_EQ(prefs.themeName, "Classic Dark");
+    EXPECT_EQ(prefs.themePath, ":/res/themes/classic_dark.json");
+    EXPECT_EQ(readTestFile(ini), QByteArray(":/res/themes/classic_dark.json"));
+    EXPECT_EQ(currentThemeFile(), ":/res/themes/classic_dark.json");
+
+    // The stored name again: the flag stays as it was, the file is rewritten.
+    prefs.themeChanged = false;
+    writeTestFile(ini, "garbage\n");
+    prefs.setTheme("Classic Dark");
+    EXPECT_FALSE(prefs.themeChanged);
+    EXPECT_EQ(readTestFile(ini), QByteArray(":/res/themes/classic_dark.json"));
+
+    // Unknown names, letter case included, change only the flag.
+    for (const char *unknown : {"No Such Theme", "classic dark", "CLASSIC LIGHT"}) {
+        SCOPED_TRACE(unknown);
+        prefs.themeChanged = false;
+        prefs.setTheme(unknown);
+        EXPECT_TRUE(prefs.themeChanged);
+        EXPECT_EQ(prefs.themeName, "Classic Dark");
+        EXPECT_EQ(prefs.themePath, ":/res/themes/classic_dark.json");
+        EXPECT_EQ(readTestFile(ini), QByteArray(":/res/themes/classic_dark.json"));
+    }
+
+    // The system colours remove the file; choosing them again does nothing more.
+    prefs.setTheme("System Theme");
+    EXPECT_EQ(prefs.themeName, "System Theme");
+    EXPECT_EQ(prefs.themePath, "SYSTEM");
+    EXPECT_FALSE(QFile::exists(ini));
+    prefs.themeChanged = false;
+    prefs.setTheme("System Theme");
+    EXPECT_FALSE(prefs.themeChanged);
+    EXPECT_FALSE(QFile::exists(ini));
+    EXPECT_TRUE(currentThemeFile().isEmpty());
 }
