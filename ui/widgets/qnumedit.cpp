@@ -2,9 +2,12 @@
 
 #include "ui/widgets/qnumedit.h"
 
-#include <QDoubleSpinBox>
+#include "ui/widgets/vtspinbox.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
+
+QNumEdit::QNumEdit() : QNumEdit(nullptr, nullptr) {}
 
 QNumEdit::QNumEdit(QWidget *parent, QNumEditChange *listener) : QFrame(parent), m_updating(true)
 {
@@ -21,7 +24,7 @@ QNumEdit::QNumEdit(QWidget *parent, QNumEditChange *listener) : QFrame(parent), 
     lblName = new QLabel(tr("Name"), this);
     lblName->setObjectName(QStringLiteral("lblName"));
     lblName->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    sbValue = new QDoubleSpinBox(this);
+    sbValue = new VTSpinBox(this);
     sbValue->setObjectName(QStringLiteral("sbValue"));
     sbValue->setDecimals(3);
     sbValue->setRange(0.0, 99.0);

@@ -5,17 +5,20 @@
 // the program last set.
 
 #include "ui/widgets/qnumeditchange.h"
+#include "ui/widgets/vtspinbox.h"
 
 #include <QFrame>
 
-class QDoubleSpinBox;
 class QLabel;
 
 class QNumEdit : public QFrame
 {
     Q_OBJECT
 public:
-    explicit QNumEdit(QWidget *parent = nullptr, QNumEditChange *listener = nullptr);
+    // For the meta-type system: no parent, no listener.
+    QNumEdit();
+    // The listener is not owned and may be null.
+    QNumEdit(QWidget *parent, QNumEditChange *listener);
     ~QNumEdit() override;
 
     void setDecimals(int decimals);
@@ -26,9 +29,12 @@ public:
     float value() const;
 
     QLabel *lblName = nullptr;
-    QDoubleSpinBox *sbValue = nullptr;
+    VTSpinBox *sbValue = nullptr;
 
 private slots:
+    // Keeps the slot order callers index by: every change is told only
+    // when the edit is finished.
+    void on_sbValue_valueChanged(double) {}
     void on_sbValue_editingFinished();
 
 private:

@@ -11,6 +11,7 @@
 #include "model/undo/undotransformcommands.h"
 #include "ui/canvas/editwindow.h"
 #include "ui/widgets/originwidget.h"
+#include "ui/widgets/qnumedit.h"
 #include "ui/widgets/qnumentry.h"
 #include "ui/widgets/qxycontrol.h"
 
@@ -293,4 +294,19 @@ TEST_F(MainWindowEditBar, TypingAWidthIntoTheBarScalesTheSelection)
     ASSERT_EQ(steps(), 1);
     // Locked aspect about the lower left corner: 10 x 20 becomes 25 x 50.
     EXPECT_EQ(box(), Rect2(0, 0, 25, 50));
+}
+
+TEST_F(MainWindowEditBar, TypingAnAngleIntoTheRotateEntryRotatesTheSelection)
+{
+    MainWindow &w = window();
+    QNumEdit *rotate = w.rotateEdit();
+    ASSERT_NE(qobject_cast<VTSpinBox *>(rotate->sbValue), nullptr);
+    rotate->setEnabled(true);
+    rotate->sbValue->selectAll();
+    QTest::keyClicks(rotate->sbValue, QStringLiteral("30"));
+    QTest::keyClick(rotate->sbValue, Qt::Key_Return);
+    ASSERT_EQ(steps(), 1);
+    auto *command = newest<UndoRotateShapes>();
+    ASSERT_NE(command, nullptr);
+    EXPECT_FLOAT_EQ(command->angle, 30.0f * 0.017453292f);
 }

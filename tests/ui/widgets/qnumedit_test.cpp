@@ -1,6 +1,9 @@
 #include "ui/widgets/qnumedit.h"
 
 #include <QDoubleSpinBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMetaMethod>
 #include <QLineEdit>
 #include <QTest>
 
@@ -44,7 +47,63 @@ TEST(QNumEdit, ReportsFinishedEditsThatDifferFromTheSetText)
     // A second finish on the same new text reports again.
     QTest::keyClick(edit.sbValue, Qt::Key_Return);
     EXPECT_EQ(listener.values.size(), 2u);
+}
 
+TEST(QNumEdit, TheProgramsOwnChangesReportNothing)
+{
+    Listener listener;
+    QNumEdit edit(nullptr, &listener);
+    edit.setDecimals(2);
+    edit.setRange(-10, 100);
+    edit.setValue(50.0f);
+    edit.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&edit));
+    edit.sbValue->setFocus();
+
+    // Limits that exclude the value clamp it; no edit was finished.
+    edit.setRange(-10, 20);
+    EXPECT_FLOAT_EQ(edit.value(), 20.0f);
+    EXPECT_TRUE(listener.values.empty());
+
+    // The value shown already: the text to compare with stays the old one
+    // ("12.50"), so a finish on the wider text is an edit.
+    edit.setValue(12.5f);
+    edit.setDecimals(3);
+    edit.setValue(12.5f);
+    QTest::keyClick(edit.sbValue, Qt::Key_Return);
+    ASSERT_EQ(listener.values.size(), 1u);
+    EXPECT_FLOAT_EQ(listener.values[0], 12.5f);
+
+    // Without a listener nothing is called at all.
+    QNumEdit alone;
+    EXPECT_EQ(alone.parent(), nullptr);
+    alone.sbValue->setValue(3.0);
+    emit alone.sbValue->editingFinished();
+}
+
+TEST(QNumEdit, FormAndMethodTable)
+{
+    QNumEdit edit;
+    EXPECT_EQ(edit.objectName(), "QNumEdit");
+    EXPECT_EQ(edit.windowTitle(), "Frame");
+    EXPECT_EQ(edit.size(), QSize(101, 20));
+    EXPECT_EQ(edit.frameShape(), QFrame::NoFrame);
+    EXPECT_EQ(edit.frameShadow(), QFrame::Raised);
+    EXPECT_EQ(edit.lineWidth(), 0);
+    auto *layout = edit.findChild<QHBoxLayout *>("horizontalLayout");
+    ASSERT_NE(layout, nullptr);
+    EXPECT_EQ(layout->spacing(), 2);
+    EXPECT_EQ(layout->contentsMargins(), QMargins(2, 0, 1, 0));
+    EXPECT_EQ(edit.lblName->text(), "Name");
+    EXPECT_EQ(edit.lblName->alignment(), Qt::AlignRight | Qt::AlignVCenter);
+    ASSERT_NE(qobject_cast<VTSpinBox *>(edit.findChild<QWidget *>("sbValue")), nullptr);
+    EXPECT_TRUE(edit.sbValue->hasFrame());
+    EXPECT_EQ(edit.sbValue->buttonSymbols(), QAbstractSpinBox::UpDownArrows);
+    EXPECT_EQ(edit.sbValue->decimals(), 3);
+    EXPECT_EQ(edit.sbValue->minimum(), 0.0);
+    EXPECT_EQ(edit.sbValue->maximum(), 99.0);
+    const QMetaObject &mo = QNumEdit::staticMetaObject;
+    EXPECT_EQ(mo.method(mo.methodOffset() + 1).methodSignature(), "on_sbValue_editingFinished()");
 }
 
 } // namespace
