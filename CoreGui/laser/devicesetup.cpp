@@ -12,6 +12,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <limits>
+
 namespace {
 
 constexpr int maxHostLength = 253;
@@ -156,6 +158,21 @@ bool isValidNetworkAddress(const QString &text)
             return false;
     }
     return true;
+}
+
+int32_t digitsToInt(const QString &text)
+{
+    int64_t value = 0;
+    bool any = false;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            continue;
+        any = true;
+        value = value * 10 + (c.unicode() - '0');
+        if (value > std::numeric_limits<int32_t>::max())
+            return 0;
+    }
+    return any ? int32_t(value) : 0;
 }
 
 LaserDevice makeDefaultDevice(const ProtocolDescriptor &type)

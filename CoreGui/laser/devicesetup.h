@@ -23,6 +23,10 @@ bool isValidHostNameOrIPv4(const QString &text);
 // The above, or a full IPv6 address of eight groups (no "::" shortening).
 bool isValidNetworkAddress(const QString &text);
 
+// The digits of a list item's text read as one decimal number ("115,200"
+// gives 115200); 0 when the text has no digit or the number does not fit.
+int32_t digitsToInt(const QString &text);
+
 // A device carrying the type's defaults: its first connection type, its
 // name, bed, origin corner, home-on-start-up and "EnableZ".
 LaserDevice makeDefaultDevice(const ProtocolDescriptor &type);

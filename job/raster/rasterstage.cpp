@@ -123,7 +123,7 @@ void reverseShifts(const CutPlan &plan, const CutSetting *layer, float &lineShif
     if (!sub || !device || plan.hasOption(CutPlanOption::ForPreview))
         return;
     const int laser = !sub->enableLaser1 && sub->enableLaser2 ? 1 : 0;
-    const ReverseInterval r = device->reverseIntervalAt(sub->speed, laser);
+    const ScanOffset r = device->reverseIntervalAt(sub->speed, laser);
     lineShift = r.lineShift;
     startAdjust = r.startAdjust;
 }

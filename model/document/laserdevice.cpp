@@ -30,11 +30,11 @@ float LaserDevice::clampX(float x) const { return clampToBed(x, width); }
 
 float LaserDevice::clampY(float y) const { return clampToBed(y, height); }
 
-ReverseInterval LaserDevice::reverseIntervalAt(float speed, int laser) const
+ScanOffset LaserDevice::reverseIntervalAt(float speed, int laser) const
 {
-    ReverseInterval r;
+    ScanOffset r;
     r.speed = speed;
-    const QList<ReverseInterval> &table = laser == 1 ? reverseIntervals2 : reverseIntervals;
+    const QList<ScanOffset> &table = laser == 1 ? reverseIntervals2 : reverseIntervals;
     if (!reverseIntervalCompensation || table.isEmpty())
         return r;
     const qsizetype n = table.size();
@@ -50,8 +50,8 @@ ReverseInterval LaserDevice::reverseIntervalAt(float speed, int laser) const
         while (hi < n - 1 && table.at(hi).speed < speed)
             ++hi;
     }
-    const ReverseInterval &a = table.at(hi - 1);
-    const ReverseInterval &b = table.at(hi);
+    const ScanOffset &a = table.at(hi - 1);
+    const ScanOffset &b = table.at(hi);
     // Two entries of one speed span nothing to interpolate over; dividing by
     // their difference would send NaN shifts to the machine.
     if (a.speed == b.speed) {

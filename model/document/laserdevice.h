@@ -3,6 +3,8 @@
 // The device record and the parts of its profile (macros, user positions,
 // reverse-interval tables), with the registry look-ups the protocols install.
 
+#include "model/document/scanoffset.h"
+
 #include <QIcon>
 #include <QJsonObject>
 #include <QList>
@@ -14,13 +16,6 @@
 class CutSetting;
 class ToolSettings;
 
-// One entry of a reverse-interval compensation table.
-struct ReverseInterval
-{
-    float speed = 0.0f;       // "Speed"
-    float lineShift = 0.0f;   // "LineShift"
-    float startAdjust = 0.0f; // "StartAdjust"
-};
 
 // A named position the user can jump to.
 struct UserCoord
@@ -86,7 +81,7 @@ public:
     // StartAdjust), interpolated between the two entries around speed and
     // extrapolated along the first or last two. (speed, 0, 0) with
     // compensation off or an empty table.
-    ReverseInterval reverseIntervalAt(float speed, int laser) const;
+    ScanOffset reverseIntervalAt(float speed, int laser) const;
 
     // A jog target limited to the bed: 0 ... width (or height).
     float clampX(float x) const;
@@ -95,7 +90,7 @@ public:
     // Helpers of readJson and writeJson.
     static bool readMacros(const QJsonObject &json, QList<DeviceMacro> &list);
     static void writeMacros(const QList<DeviceMacro> &list, QJsonObject &json);
-    static void readReverseIntervals(QList<ReverseInterval> &list, const QString &key,
+    static void readReverseIntervals(QList<ScanOffset> &list, const QString &key,
                                      const QJsonObject &json);
     static bool readLegacyMacros(QJsonObject &settings, QList<DeviceMacro> &list);
 
@@ -128,8 +123,8 @@ public:
     // The display name an import found taken and replaced; not stored.
     QString nameBeforeImport;
     bool reverseIntervalCompensation = false;
-    QList<ReverseInterval> reverseIntervals;
-    QList<ReverseInterval> reverseIntervals2;
+    QList<ScanOffset> reverseIntervals;
+    QList<ScanOffset> reverseIntervals2;
     QList<UserCoord> userCoords;
     QJsonObject settings;
     QList<CutSetting *> defaultVectorCuts; // not owned

@@ -79,10 +79,10 @@ void appendLayers(QJsonArray &array, const QList<CutSetting *> &layers, bool too
     }
 }
 
-QJsonArray intervalsToJson(const QList<ReverseInterval> &list)
+QJsonArray intervalsToJson(const QList<ScanOffset> &list)
 {
     QJsonArray array;
-    for (const ReverseInterval &r : list) {
+    for (const ScanOffset &r : list) {
         QJsonObject o;
         o.insert(QStringLiteral("Speed"), double(r.speed));
         o.insert(QStringLiteral("LineShift"), double(r.lineShift));
@@ -94,14 +94,14 @@ QJsonArray intervalsToJson(const QList<ReverseInterval> &list)
 
 } // namespace
 
-void LaserDevice::readReverseIntervals(QList<ReverseInterval> &list, const QString &key,
+void LaserDevice::readReverseIntervals(QList<ScanOffset> &list, const QString &key,
                                        const QJsonObject &json)
 {
     const QJsonValue v = json.value(key);
     if (!v.isArray())
         return;
-    QList<ReverseInterval> fresh;
-    ReverseInterval entry; // each entry starts from the one before it
+    QList<ScanOffset> fresh;
+    ScanOffset entry; // each entry starts from the one before it
     for (const QJsonValue &e : v.toArray()) {
         if (!e.isObject())
             continue;

@@ -7,7 +7,7 @@
 #include "CoreGui/laser/dsp/dspsettingscodec.h"
 #include "CoreGui/laser/dsp/protocol_ruida.h"
 #include "CoreGui/laser/machinesettingvalues.h"
-#include "CoreGui/laser/scanoffset.h"
+#include "model/document/scanoffset.h"
 #include "app/core/point2.h"
 #include "app/core/debuglog.h"
 
@@ -136,8 +136,8 @@ bool Protocol_Ruida::writeScanOffsets(const QList<ScanOffset> &offsets)
     for (int i = 0; i < n; ++i) {
         const ScanOffset &e = offsets[i];
         const double speed = std::trunc(double(e.speed) * 1000.0);
-        const double a = std::round(double(e.offset1) * 1000.0);
-        const double b = std::round(double(e.offset2) * 1000.0);
+        const double a = std::round(double(e.lineShift) * 1000.0);
+        const double b = std::round(double(e.startAdjust) * 1000.0);
         if (!std::isfinite(speed) || speed < -2147483648.0 || speed > 2147483647.0 || !std::isfinite(a)
             || !std::isfinite(b) || a < -32768.0 || a > 32767.0 || b < -32768.0 || b > 32767.0) {
             if (debugLogFlag)
@@ -201,8 +201,8 @@ bool Protocol_Ruida::readScanOffsets(QList<ScanOffset> &offsets)
             return false;
         ScanOffset e;
         e.speed = float(speed) / 1000.0f;
-        e.offset1 = float(int16_t(uint32_t(pair) >> 16)) / 1000.0f;
-        e.offset2 = float(int16_t(uint32_t(pair) & 0xFFFF)) / 1000.0f;
+        e.lineShift = float(int16_t(uint32_t(pair) >> 16)) / 1000.0f;
+        e.startAdjust = float(int16_t(uint32_t(pair) & 0xFFFF)) / 1000.0f;
         offsets.append(e);
     }
     return true;

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <random>
+#include <string>
 #include <sys/resource.h>
 
 namespace {
@@ -113,6 +115,45 @@ TEST(DeviceSetup, AddressChecks)
         EXPECT_EQ(isValidHostNameOrIPv4(c.text), c.hostOrIPv4) << c.text.toStdString();
         EXPECT_EQ(isValidNetworkAddress(c.text), c.network) << c.text.toStdString();
     }
+}
+
+// Four all-digit labels are an IPv4 address: each label at most 255, with
+// no leading zero in a label of more than one digit.
+TEST(DeviceSetup, RandomDottedQuadsFollowTheOctetRule)
+{
+    auto octetOk = [](const std::string &label) {
+        if (label.size() > 1 && label[0] == '0')
+            return false;
+        return label.size() <= 3 && std::stoi(label) <= 255;
+    };
+    std::mt19937 random(20261229);
+    std::uniform_int_distribution<int> length(1, 4), digit(0, 9);
+    for (int n = 0; n < 5000; ++n) {
+        std::string text;
+        bool expected = true;
+        for (int part = 0; part < 4; ++part) {
+            std::string label;
+            const int len = length(random);
+            for (int i = 0; i < len; ++i)
+                label += char('0' + digit(random));
+            expected = expected && octetOk(label);
+            text += (part ? "." : "") + label;
+        }
+        ASSERT_EQ(isValidHostNameOrIPv4(QString::fromStdString(text)), expected) << text;
+    }
+}
+
+TEST(DeviceSetup, DigitsOfAListItemReadAsOneNumber)
+{
+    const struct {
+        const char *text;
+        int32_t value;
+    } cases[] = {
+        {"115,200", 115200}, {"9,600", 9600}, {"2,000,000", 2000000}, {"250000", 250000},
+        {"", 0}, {"none", 0}, {" 1 2 ", 12}, {"99,999,999,999", 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(digitsToInt(QString::fromUtf8(c.text)), c.value) << c.text;
 }
 
 TEST(DeviceSetup, DefaultDevicesCarryTheirTypesDefaults)

@@ -30,7 +30,7 @@ TEST(ReverseIntervalAt, InterpolatesAndExtrapolatesAlongTheTable)
         {10.0f, 1, 1.0f, 2.0f},   {900.0f, 1, 1.0f, 2.0f},
     };
     for (const Case &c : cases) {
-        const ReverseInterval r = d.reverseIntervalAt(c.speed, c.laser);
+        const ScanOffset r = d.reverseIntervalAt(c.speed, c.laser);
         EXPECT_FLOAT_EQ(r.speed, c.speed);
         EXPECT_NEAR(r.lineShift, c.lineShift, 1e-6f) << c.speed << " laser " << c.laser;
         EXPECT_NEAR(r.startAdjust, c.startAdjust, 1e-6f) << c.speed << " laser " << c.laser;
@@ -67,7 +67,7 @@ TEST(ReverseIntervalAt, RepeatedSpeedsGiveFiniteShifts)
     } cases[] = {{50.0f, 0.1f, 0.2f}, {100.0f, 0.1f, 0.2f}, {150.0f, 0.4f, 0.5f},
                  {200.0f, 0.5f, 0.6f}, {300.0f, 0.5f, 0.6f}};
     for (const Case &c : cases) {
-        const ReverseInterval r = d.reverseIntervalAt(c.speed, 0);
+        const ScanOffset r = d.reverseIntervalAt(c.speed, 0);
         EXPECT_TRUE(std::isfinite(r.lineShift) && std::isfinite(r.startAdjust)) << c.speed;
         EXPECT_NEAR(r.lineShift, c.lineShift, 1e-6f) << c.speed;
         EXPECT_NEAR(r.startAdjust, c.startAdjust, 1e-6f) << c.speed;

@@ -7,7 +7,7 @@
 #include "CoreGui/laser/dsp/protocol_topwisdom.h"
 #include "CoreGui/laser/dsp/protocol_trocen.h"
 #include "CoreGui/laser/protocolsupport.h"
-#include "CoreGui/laser/scanoffset.h"
+#include "model/document/scanoffset.h"
 #include "fakes/dsp/fakedsp.h"
 #include "job/joboptions.h"
 #include "model/document/laserdevice.h"
@@ -194,8 +194,8 @@ TEST(DspRuidaMachine, StatisticsRotaryAndScanningOffsets)
     ASSERT_TRUE(rig.protocol.readScanOffsets(table));
     ASSERT_EQ(table.size(), 2);
     EXPECT_FLOAT_EQ(table[0].speed, 100.0f);
-    EXPECT_FLOAT_EQ(table[0].offset1, 0.25f);
-    EXPECT_FLOAT_EQ(table[0].offset2, -0.25f);
+    EXPECT_FLOAT_EQ(table[0].lineShift, 0.25f);
+    EXPECT_FLOAT_EQ(table[0].startAdjust, -0.25f);
     EXPECT_FLOAT_EQ(table[1].speed, 200.0f);
 
     // Rotary: the LY model keeps it on the fourth axis and clears two more

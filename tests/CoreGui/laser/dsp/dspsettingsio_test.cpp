@@ -11,7 +11,7 @@
 #include "CoreGui/laser/dsp/protocol_topwisdom.h"
 #include "CoreGui/laser/dsp/protocol_trocen.h"
 #include "CoreGui/laser/machinesettingvalues.h"
-#include "CoreGui/laser/scanoffset.h"
+#include "model/document/scanoffset.h"
 #include "app/core/point2.h"
 #include "tests/CoreGui/laser/dsp/dspcontrolrig.h"
 #include "fakes/dsp/fakedsp.h"
