@@ -1,18 +1,200 @@
-// The unsaved size of an art library, and its index: the name search and
-// the rename.
+// The art library file: reading its index, the in-pass save, reading a
+// graphic's bytes, and the in-memory edits of the index.
 
 #include "model/document/artlibrary.h"
 
 #include "app/core/naturalcompare.h"
 
+#include <QDataStream>
+#include <QDebug>
 #include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QtEndian>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
+
+namespace {
+
+// A stored size as a float; anything not finite (also a double beyond the
+// float range) counts as 0.
+float storedSize(double value)
+{
+    const float f = float(value);
+    return std::isfinite(f) ? f : 0.0f;
+}
+
+bool inBodies(int64_t offset, int64_t size, int64_t indexOffset)
+{
+    return size >= 0 && offset >= ArtLibrary::HeaderSize && offset + size <= indexOffset;
+}
+
+} // namespace
+
+void ArtLibrary::setPath(const QString &filePath)
+{
+    path = filePath;
+    name = QFileInfo(filePath).completeBaseName();
+}
+
+bool ArtLibrary::load(const QString &filePath)
+{
+    setPath(filePath);
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const int64_t fileSize = file.size();
+    QDataStream in(&file);
+    int32_t indexOffset = 0;
+    int32_t count = 0;
+    in >> indexOffset >> count;
+    if (in.status() != QDataStream::Ok) {
+        qDebug() << "Art library header is incomplete:" << filePath;
+        return false;
+    }
+    // Every position is checked against the file before anything is
+    // allocated or read, so a damaged file cannot run the reader off its end.
+    if (count < 0 || indexOffset < HeaderSize
+        || int64_t(indexOffset) + int64_t(RecordSize) * count > fileSize) {
+        qDebug() << "Art library index does not fit the file:" << filePath;
+        return false;
+    }
+    if (!file.seek(indexOffset))
+        return false;
+
+    QList<ArtEntry> loaded;
+    for (int32_t i = 0; i < count; ++i) {
+        ArtEntry e;
+        QString entryName;
+        bool ended = false;
+        for (int u = 0; u < NameLength; ++u) {
+            quint16 unit = 0;
+            in >> unit;
+            if (unit == 0)
+                ended = true;
+            if (!ended)
+                entryName.append(QChar(unit));
+        }
+        double width = 0.0;
+        double height = 0.0;
+        in >> e.previewOffset >> e.previewSize >> e.dataOffset >> e.dataSize >> width >> height;
+        if (in.status() != QDataStream::Ok) {
+            qDebug() << "Art library index is incomplete:" << filePath;
+            return false;
+        }
+        if (!inBodies(e.previewOffset, e.previewSize, indexOffset)
+            || !inBodies(e.dataOffset, e.dataSize, indexOffset)) {
+            qDebug() << "Art library graphic lies outside the file:" << filePath;
+            return false;
+        }
+        e.name = entryName;
+        e.width = storedSize(width);
+        e.height = storedSize(height);
+        const int found = findInEntries(e.name, loaded);
+        if (found >= 0) {
+            qDebug().noquote() << QStringLiteral("Duplicate ArtLib entry?  This shouldn't happen - ") + filePath;
+            continue;
+        }
+        loaded.insert(~found, e);
+    }
+    entries = loaded;
+    modified = QFileInfo(filePath).lastModified();
+    return true;
+}
+
+bool ArtLibrary::createEmpty(const QString &filePath)
+{
+    setPath(filePath);
+    int64_t bodies = 0;
+    for (const ArtEntry &e : std::as_const(entries))
+        bodies += int64_t(e.previewSize) + int64_t(e.dataSize);
+    QSaveFile file(filePath);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QDataStream out(&file);
+    out << int32_t(HeaderSize + bodies) << int32_t(entries.size());
+    if (out.status() != QDataStream::Ok || !file.commit())
+        return false;
+    modified = QFileInfo(filePath).lastModified();
+    dirty = false;
+    return true;
+}
+
+bool ArtLibrary::save()
+{
+    // The new file is built beside the old one and only replaces it once
+    // every body and the index are written; the bodies of existing graphics
+    // come from the old file itself.
+    QFile source(path);
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    QSaveFile target(path);
+    if (!target.open(QIODevice::WriteOnly))
+        return false;
+    QDataStream out(&target);
+    out << int32_t(0) << int32_t(0);
+
+    QList<ArtEntry> walked = entries;
+    int cursor = 0;
+    int64_t position = HeaderSize;
+    QByteArray buffer;
+    for (ArtEntry &e : walked) {
+        const int64_t bodyLength = int64_t(e.previewSize) + int64_t(e.dataSize);
+        if (position + bodyLength > std::numeric_limits<int32_t>::max())
+            return false; // the positions would not fit the format
+        if (cursor < pending.size() && pending.at(cursor).name == e.name) {
+            const PendingArtEntry &p = pending.at(cursor++);
+            e.previewOffset = int32_t(position);
+            e.dataOffset = e.previewOffset + e.previewSize;
+            position = int64_t(e.dataOffset) + e.dataSize;
+            if (target.write(p.preview) != p.preview.size() || target.write(p.data) != p.data.size())
+                return false;
+            continue;
+        }
+        const int64_t oldOffset = e.previewOffset;
+        e.previewOffset = int32_t(position);
+        e.dataOffset = e.previewOffset + e.previewSize;
+        position = int64_t(e.dataOffset) + e.dataSize;
+        if (!source.seek(oldOffset))
+            return false;
+        for (int64_t left = bodyLength; left > 0;) {
+            const int64_t chunk = std::min<int64_t>(left, CopyChunk);
+            buffer.resize(chunk);
+            if (source.read(buffer.data(), chunk) != chunk || target.write(buffer.constData(), chunk) != chunk)
+                return false;
+            left -= chunk;
+        }
+    }
+    if (cursor != pending.size())
+        return false; // a pending graphic without its entry would be lost
+
+    if (position + int64_t(RecordSize) * walked.size() > std::numeric_limits<int32_t>::max())
+        return false;
+    for (const ArtEntry &e : std::as_const(walked)) {
+        for (int u = 0; u < NameLength; ++u)
+            out << quint16(u < e.name.size() ? e.name.at(u).unicode() : 0);
+        out << e.previewOffset << e.previewSize << e.dataOffset << e.dataSize << double(e.width)
+            << double(e.height);
+    }
+    if (out.status() != QDataStream::Ok || !target.seek(0))
+        return false;
+    out << int32_t(position) << int32_t(walked.size());
+    source.close();
+    if (out.status() != QDataStream::Ok || !target.commit())
+        return false;
+
+    modified = QFileInfo(path).lastModified();
+    entries = walked;
+    pending.clear();
+    dirty = false;
+    return true;
+}
 
 int32_t ArtLibrary::pendingSize() const
 {
-    int64_t total = int64_t(pending.size()) + int64_t(writeBuffer.capacity());
+    int64_t total = int64_t(pending.size());
     for (const PendingArtEntry &e : pending)
         total += int64_t(e.preview.size()) + int64_t(e.data.size());
     return int32_t(std::min<int64_t>(total, std::numeric_limits<int32_t>::max()));
@@ -40,6 +222,23 @@ int ArtLibrary::findEntry(const QString &entryName) const
     return findInEntries(entryName, entries);
 }
 
+int ArtLibrary::findPending(const QString &entryName) const
+{
+    int low = 0;
+    int high = int(pending.size()) - 1;
+    while (low <= high) {
+        const int mid = low + (high - low) / 2;
+        const int c = naturalCompare(pending.at(mid).name, entryName, false);
+        if (c == 0)
+            return mid;
+        if (c < 0)
+            low = mid + 1;
+        else
+            high = mid - 1;
+    }
+    return ~low;
+}
+
 bool ArtLibrary::canOpenFile() const
 {
     if (path.isEmpty())
@@ -49,6 +248,63 @@ bool ArtLibrary::canOpenFile() const
     if (!file.exists() || !file.open(QIODevice::ReadWrite))
         return false;
     file.close();
+    return true;
+}
+
+bool ArtLibrary::readEntryData(int index, QByteArray &out, bool uncompress) const
+{
+    if (index < 0 || index >= entries.size())
+        return false;
+    const ArtEntry &e = entries.at(index);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(e.dataOffset))
+        return false;
+    const QByteArray stored = file.read(e.dataSize);
+    file.close();
+    if (stored.size() != e.dataSize)
+        return false;
+    if (!uncompress) {
+        out = stored;
+        return true;
+    }
+    if (stored.size() < 4 || qFromBigEndian<quint32>(stored.constData()) > MaxUncompressedData)
+        return false;
+    const QByteArray text = qUncompress(stored);
+    if (text.isEmpty() && qFromBigEndian<quint32>(stored.constData()) != 0)
+        return false;
+    out = text;
+    return true;
+}
+
+bool ArtLibrary::readEntryPreview(int index, QByteArray &out) const
+{
+    if (index < 0 || index >= entries.size())
+        return false;
+    const ArtEntry &e = entries.at(index);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    if (file.seek(e.previewOffset))
+        out = file.read(e.previewSize);
+    else
+        out.clear();
+    return true;
+}
+
+bool ArtLibrary::removeEntry(int index)
+{
+    if (index < 0 || index >= entries.size() || !canOpenFile())
+        return false;
+    const ArtEntry removed = entries.takeAt(index);
+    // The save pairs pending graphics with entries by exact name; one left
+    // without its entry would break that pass.
+    for (int i = 0; i < pending.size(); ++i) {
+        if (pending.at(i).name == removed.name) {
+            pending.removeAt(i);
+            break;
+        }
+    }
+    dirty = true;
     return true;
 }
 

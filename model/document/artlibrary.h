@@ -1,17 +1,23 @@
 #pragma once
 
-// An open art library in its least form: its index in memory (the entries in
-// name order, with the search and the rename the clean-up and the browser
-// use), the graphics added since the last write and the buffer a write goes
-// through, for the import's memory check. Stand-in: reading, writing and
-// the other operations on the file come with the art library and browser,
-// under these names.
+// One art library: a ".vtart" file of named graphics (compressed shape XML
+// with a PNG preview and a size). Only the index lives in memory; previews
+// and data are read from the file on demand, new graphics wait in pending
+// until save writes the whole file in one pass.
+//
+// File layout (big-endian, QDataStream defaults): int32 index offset, int32
+// count, the bodies (preview then data, in index order), then the index of
+// 136-byte records: 52 UTF-16 units of name, int32 previewOffset,
+// previewSize, dataOffset, dataSize, double width, double height.
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
 #include <cstdint>
+
+class Shape;
 
 // One graphic of the library's index: where its preview and its data lie in
 // the file, and its size.
@@ -42,10 +48,31 @@ public:
     // The art browser's import writes the library back once pendingSize
     // passes this (16 MiB), and after its last file when anything is pending.
     static constexpr int32_t PendingWriteThreshold = 0x1000000;
+    // The stored name field is this many UTF-16 units wide.
+    static constexpr int NameLength = 52;
+    static constexpr int HeaderSize = 8;
+    static constexpr int RecordSize = 136;
+    // Bodies of existing graphics are copied through one buffer of this size.
+    static constexpr int CopyChunk = 1 << 20;
+    // A stored uncompressed length above this is taken for a damaged file,
+    // not allocated.
+    static constexpr int64_t MaxUncompressedData = int64_t(256) << 20;
 
-    // The entry count, plus the write buffer's allocated size, plus both
-    // byte arrays of every entry. Saturates at the int32 maximum, so a huge
-    // import still asks to be written rather than wrapping to a small value.
+    // Reads the file's index in place of this object's (path and name are
+    // set first). A file that does not open, or whose header, index or
+    // positions do not fit the file, is refused: false, the index unchanged.
+    bool load(const QString &filePath);
+    // Sets path and name and writes the header for the current entries (a
+    // new object: the empty library, 8 bytes).
+    bool createEmpty(const QString &filePath);
+    // Writes the pending graphics and the index through a temporary file
+    // that replaces the library only when everything was written. false
+    // leaves the file, entries, pending and dirty as they were.
+    bool save();
+
+    // The entry count, plus both byte arrays of every pending graphic.
+    // Saturates at the int32 maximum, so a huge import still asks to be
+    // written rather than wrapping to a small value.
     int32_t pendingSize() const;
 
     // Binary search of entries in natural order (digits by value, letter
@@ -54,9 +81,18 @@ public:
     int findEntry(const QString &entryName) const;
     // The same on any list kept in that order.
     static int findInEntries(const QString &entryName, const QList<ArtEntry> &list);
+    int findPending(const QString &entryName) const;
     // True when path is set and the file opens for reading and writing; the
     // file is closed again at once, untouched.
     bool canOpenFile() const;
+
+    // The graphic's stored data, through qUncompress when asked.
+    bool readEntryData(int index, QByteArray &out, bool uncompress) const;
+    bool readEntryPreview(int index, QByteArray &out) const;
+
+    // Removes entry index from the index (its bytes leave the file at the
+    // next save), with its pending graphic when it has one.
+    bool removeEntry(int index);
     // Renames entry index, moving it to its place in the order and reporting
     // that place through newIndex (when given; not written when only the
     // letter case changes). false, with nothing changed, without a file that
@@ -71,6 +107,9 @@ public:
     QString path;
     QString name;
     QList<ArtEntry> entries; // in natural name order
-    QList<PendingArtEntry> pending;
-    QByteArray writeBuffer;
+    QDateTime modified;      // the file's time after the last load, creation or save
+    QList<PendingArtEntry> pending; // in the same order
+
+private:
+    void setPath(const QString &filePath);
 };

@@ -1,21 +1,133 @@
 #include "model/document/artlibrary.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileDevice>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <limits>
 
-TEST(ArtLibrary, PendingSizeCountsEntriesBufferAndBytes)
+namespace {
+
+// The file layout written byte by byte, big-endian, so the tests never share
+// a stream with the code under test.
+void put32(QByteArray &b, int32_t v)
+{
+    const uint32_t u = uint32_t(v);
+    for (int shift = 24; shift >= 0; shift -= 8)
+        b.append(char((u >> shift) & 0xFF));
+}
+
+void putDouble(QByteArray &b, double d)
+{
+    uint64_t u = 0;
+    std::memcpy(&u, &d, 8);
+    for (int shift = 56; shift >= 0; shift -= 8)
+        b.append(char((u >> shift) & 0xFF));
+}
+
+struct Record
+{
+    QString name;
+    int32_t previewOffset, previewSize, dataOffset, dataSize;
+    double width, height;
+};
+
+void putRecord(QByteArray &b, const Record &r)
+{
+    for (int u = 0; u < 52; ++u) {
+        const ushort unit = u < r.name.size() ? r.name.at(u).unicode() : 0;
+        b.append(char(unit >> 8));
+        b.append(char(unit & 0xFF));
+    }
+    put32(b, r.previewOffset);
+    put32(b, r.previewSize);
+    put32(b, r.dataOffset);
+    put32(b, r.dataSize);
+    putDouble(b, r.width);
+    putDouble(b, r.height);
+}
+
+QByteArray libraryBytes(int32_t indexOffset, int32_t count, const QByteArray &bodies,
+                        const QList<Record> &records)
+{
+    QByteArray b;
+    put32(b, indexOffset);
+    put32(b, count);
+    b += bodies;
+    for (const Record &r : records)
+        putRecord(b, r);
+    return b;
+}
+
+const QByteArray kEmpty("\0\0\0\x08\0\0\0\0", 8);
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+// Two graphics stored out of order: "Old" (preview "pp", data "ddd") at 8,
+// "Keep" (preview "PPP", data "DDDD") at 13, the index at 20 naming Old first.
+QByteArray twoGraphics()
+{
+    return libraryBytes(20, 2, "pp" "ddd" "PPP" "DDDD",
+                        {{"Old", 8, 2, 10, 3, 1.5, 2.5}, {"Keep", 13, 3, 16, 4, 10.0, 20.0}});
+}
+
+QStringList names(const ArtLibrary &lib)
+{
+    QStringList out;
+    for (const ArtEntry &e : lib.entries)
+        out << e.name;
+    return out;
+}
+
+ArtEntry entry(const char *name, int32_t previewOffset = 0)
+{
+    ArtEntry e;
+    e.name = QString::fromLatin1(name);
+    e.previewOffset = previewOffset;
+    return e;
+}
+
+// A library on an existing file, with entries in natural order.
+struct LibraryOnFile
+{
+    LibraryOnFile(std::initializer_list<const char *> list)
+    {
+        lib.path = dir.filePath("Shapes.vtart");
+        writeFile(lib.path, kEmpty);
+        int32_t offset = 8;
+        for (const char *n : list)
+            lib.entries.append(entry(n, offset++));
+    }
+    QTemporaryDir dir;
+    ArtLibrary lib;
+};
+
+} // namespace
+
+TEST(ArtLibrary, PendingSizeCountsGraphicsAndTheirBytes)
 {
     ArtLibrary lib;
     EXPECT_EQ(lib.pendingSize(), 0);
     lib.pending.append({"a", QByteArray(100, 'p'), QByteArray(50, 'd'), 1, 1});
     lib.pending.append({"b", QByteArray(), QByteArray(7, 'd'), 1, 1});
     EXPECT_EQ(lib.pendingSize(), 2 + 150 + 7);
-    lib.writeBuffer.reserve(4096);
-    EXPECT_EQ(lib.pendingSize(), 2 + 150 + 7 + lib.writeBuffer.capacity());
     EXPECT_EQ(ArtLibrary::PendingWriteThreshold, 16 * 1024 * 1024);
 }
 
@@ -30,43 +142,258 @@ TEST(ArtLibrary, PendingSizeSaturatesInsteadOfWrapping)
     EXPECT_EQ(lib.pendingSize(), std::numeric_limits<int32_t>::max());
 }
 
-namespace {
-
-ArtEntry entry(const char *name, int32_t previewOffset = 0)
+TEST(ArtLibrary, NewLibraryIsTheBareHeaderAndSavesTheSame)
 {
-    ArtEntry e;
-    e.name = QString::fromLatin1(name);
-    e.previewOffset = previewOffset;
-    return e;
-}
-
-QStringList names(const ArtLibrary &lib)
-{
-    QStringList out;
-    for (const ArtEntry &e : lib.entries)
-        out << e.name;
-    return out;
-}
-
-// A library on an existing file, with entries in natural order.
-struct LibraryOnFile
-{
-    LibraryOnFile(std::initializer_list<const char *> list)
-    {
-        lib.path = dir.filePath("Shapes.vtart");
-        QFile f(lib.path);
-        f.open(QIODevice::WriteOnly);
-        f.write(QByteArray("\0\0\0\x08\0\0\0\0", 8));
-        f.close();
-        int32_t offset = 8;
-        for (const char *n : list)
-            lib.entries.append(entry(n, offset++));
-    }
     QTemporaryDir dir;
+    const QString path = dir.filePath("My Art.vtart");
     ArtLibrary lib;
-};
+    lib.dirty = true;
+    ASSERT_TRUE(lib.createEmpty(path));
+    EXPECT_EQ(lib.name, "My Art");
+    EXPECT_FALSE(lib.dirty);
+    EXPECT_TRUE(lib.modified.isValid());
+    EXPECT_EQ(readFile(path), kEmpty);
+    ASSERT_TRUE(lib.save());
+    EXPECT_EQ(readFile(path), kEmpty);
 
-} // namespace
+    ArtLibrary back;
+    ASSERT_TRUE(back.load(path));
+    EXPECT_TRUE(back.entries.isEmpty());
+}
+
+TEST(ArtLibrary, LoadReadsTheIndexInNaturalOrderAndTheBodiesOnDemand)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Logos.vtart");
+    const QByteArray xml("<VantorShapes/>");
+    const QByteArray packed = qCompress(xml);
+    const QByteArray bodies = QByteArray("PNG1") + packed + QByteArray("PNG2") + QByteArray("zz");
+    const int32_t second = 8 + 4 + int32_t(packed.size());
+    writeFile(path, libraryBytes(8 + int32_t(bodies.size()), 2, bodies,
+                                 {{"Logo 10", 8, 4, 12, int32_t(packed.size()), 12.25, 7.5},
+                                  {"Logo 2", second, 4, second + 4, 2, 3.0, 4.0}}));
+    ArtLibrary lib;
+    lib.dirty = true; // a load leaves dirty and pending alone
+    ASSERT_TRUE(lib.load(path));
+    EXPECT_TRUE(lib.dirty);
+    EXPECT_EQ(lib.name, "Logos");
+    EXPECT_EQ(names(lib), (QStringList{"Logo 2", "Logo 10"}));
+    const ArtEntry &ten = lib.entries.at(1);
+    EXPECT_EQ(ten.previewOffset, 8);
+    EXPECT_EQ(ten.dataSize, packed.size());
+    EXPECT_FLOAT_EQ(ten.width, 12.25f);
+    EXPECT_FLOAT_EQ(ten.height, 7.5f);
+
+    QByteArray out;
+    ASSERT_TRUE(lib.readEntryPreview(1, out));
+    EXPECT_EQ(out, "PNG1");
+    ASSERT_TRUE(lib.readEntryData(1, out, false));
+    EXPECT_EQ(out, packed); // kept compressed
+    ASSERT_TRUE(lib.readEntryData(1, out, true));
+    EXPECT_EQ(out, xml);
+    ASSERT_TRUE(lib.readEntryData(0, out, false));
+    EXPECT_EQ(out, "zz");
+    EXPECT_FALSE(lib.readEntryData(2, out, false));
+    EXPECT_FALSE(lib.readEntryPreview(-1, out));
+}
+
+TEST(ArtLibrary, LoadDropsASecondRecordOfTheSameNameIgnoringCase)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Stars.vtart");
+    writeFile(path, libraryBytes(10, 2, "ab", {{"Star", 8, 1, 9, 1, 1, 1}, {"star", 8, 1, 9, 1, 2, 2}}));
+    ArtLibrary lib;
+    ASSERT_TRUE(lib.load(path));
+    EXPECT_EQ(names(lib), QStringList{"Star"});
+    EXPECT_FLOAT_EQ(lib.entries.at(0).width, 1.0f);
+}
+
+TEST(ArtLibrary, SaveWritesPendingGraphicsAndDropsRemovedOnes)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Shapes.vtart");
+    writeFile(path, twoGraphics());
+    ArtLibrary lib;
+    ASSERT_TRUE(lib.load(path));
+    ASSERT_EQ(names(lib), (QStringList{"Keep", "Old"}));
+    ASSERT_TRUE(lib.removeEntry(1));
+    // A graphic as an add leaves it: in both lists, positions 0.
+    ArtEntry added;
+    added.name = "New";
+    added.previewSize = 2;
+    added.dataSize = 3;
+    added.width = 3.0f;
+    added.height = 4.0f;
+    lib.entries.insert(1, added);
+    lib.pending.append({"New", "n1", "n22", 3.0f, 4.0f});
+    lib.dirty = true;
+
+    ASSERT_TRUE(lib.save());
+    const QByteArray expected = libraryBytes(20, 2, "PPPDDDD" "n1n22",
+                                             {{"Keep", 8, 3, 11, 4, 10.0, 20.0}, {"New", 15, 2, 17, 3, 3.0, 4.0}});
+    EXPECT_EQ(readFile(path), expected);
+    EXPECT_TRUE(lib.pending.isEmpty());
+    EXPECT_FALSE(lib.dirty);
+    EXPECT_EQ(lib.entries.at(1).previewOffset, 15);
+
+    // Renamed in memory, the body stays and only the index changes.
+    ASSERT_TRUE(lib.renameEntry(0, "Zeta"));
+    ASSERT_TRUE(lib.save());
+    EXPECT_EQ(readFile(path), libraryBytes(20, 2, "n1n22" "PPPDDDD",
+                                           {{"New", 8, 2, 10, 3, 3.0, 4.0}, {"Zeta", 13, 3, 16, 4, 10.0, 20.0}}));
+    ArtLibrary back;
+    ASSERT_TRUE(back.load(path));
+    QByteArray out;
+    ASSERT_TRUE(back.readEntryData(1, out, false));
+    EXPECT_EQ(out, "DDDD");
+}
+
+TEST(ArtLibrary, NamesAreCutToTheStoredWidth)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Long.vtart");
+    writeFile(path, kEmpty);
+    ArtLibrary lib;
+    ASSERT_TRUE(lib.load(path));
+    const QString longName(60, QLatin1Char('x'));
+    ArtEntry e;
+    e.name = longName;
+    e.previewSize = 1;
+    e.dataSize = 1;
+    e.width = 1.0f;
+    e.height = 1.0f;
+    lib.entries.append(e);
+    lib.pending.append({longName, "p", "d", 1, 1});
+    ASSERT_TRUE(lib.save());
+    EXPECT_EQ(readFile(path), libraryBytes(10, 1, "pd", {{QString(52, QLatin1Char('x')), 8, 1, 9, 1, 1, 1}}));
+    ArtLibrary back;
+    ASSERT_TRUE(back.load(path));
+    EXPECT_EQ(back.entries.at(0).name, QString(52, QLatin1Char('x')));
+}
+
+TEST(ArtLibrary, RemovingAGraphicAlsoDropsItsPendingBytes)
+{
+    LibraryOnFile f{};
+    ArtEntry e;
+    e.name = "Star";
+    e.previewSize = 1;
+    e.dataSize = 1;
+    f.lib.entries.append(e);
+    f.lib.pending.append({"Star", "p", "d", 1, 1});
+    ASSERT_TRUE(f.lib.removeEntry(0));
+    EXPECT_TRUE(f.lib.pending.isEmpty());
+    EXPECT_TRUE(f.lib.dirty);
+    ASSERT_TRUE(f.lib.save()); // the pass stays paired
+    EXPECT_EQ(readFile(f.lib.path), kEmpty);
+    EXPECT_FALSE(f.lib.removeEntry(0));
+}
+
+TEST(ArtLibrary, AFailedSaveLeavesFileAndMemoryAsTheyWere)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Shapes.vtart");
+    writeFile(path, twoGraphics());
+    ArtLibrary lib;
+    ASSERT_TRUE(lib.load(path));
+    ArtEntry added;
+    added.name = "New";
+    added.previewSize = 2;
+    added.dataSize = 3;
+    lib.entries.insert(1, added);
+    lib.pending.append({"New", "n1", "n22", 0, 0});
+    lib.dirty = true;
+    const QList<ArtEntry> entriesBefore = lib.entries;
+
+    // Another program cut the file short: the old bodies can no longer be read.
+    const QByteArray cut = twoGraphics().left(15);
+    writeFile(path, cut);
+    EXPECT_FALSE(lib.save());
+    EXPECT_EQ(readFile(path), cut);
+    EXPECT_EQ(lib.pending.size(), 1);
+    EXPECT_TRUE(lib.dirty);
+    EXPECT_EQ(names(lib), (QStringList{"Keep", "New", "Old"}));
+    EXPECT_EQ(lib.entries.at(0).previewOffset, entriesBefore.at(0).previewOffset);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"Shapes.vtart"}); // no temporary left
+
+    // A missing file is not made up from memory.
+    ASSERT_TRUE(QFile::remove(path));
+    EXPECT_FALSE(lib.save());
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(lib.pending.size(), 1);
+}
+
+TEST(ArtLibrary, AStaleTemporaryFileDoesNotBlockTheSave)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Shapes.vtart");
+    writeFile(path, twoGraphics());
+    writeFile(dir.filePath("Shapes__tempvtart"), "stale");
+    ArtLibrary lib;
+    ASSERT_TRUE(lib.load(path));
+    ASSERT_TRUE(lib.removeEntry(1)); // Old
+    ASSERT_TRUE(lib.save());
+    EXPECT_EQ(readFile(path), libraryBytes(15, 1, "PPPDDDD", {{"Keep", 8, 3, 11, 4, 10.0, 20.0}}));
+}
+
+TEST(ArtLibrary, DamagedFilesAreRefused)
+{
+    const QByteArray good = twoGraphics();
+    QByteArray nanSize = libraryBytes(10, 1, "pd", {{"A", 8, 1, 9, 1, std::numeric_limits<double>::quiet_NaN(), 1e300}});
+    struct Case
+    {
+        const char *what;
+        QByteArray bytes;
+    } cases[] = {
+        {"empty file", QByteArray()},
+        {"header cut short", QByteArray("\0\0\0\x08\0\0", 6)},
+        {"negative count", libraryBytes(8, -1, {}, {})},
+        {"huge count", libraryBytes(8, 0x7FFFFFFF, {}, {})},
+        {"index inside the header", libraryBytes(4, 0, {}, {})},
+        {"index past the end", libraryBytes(9, 0, {}, {})},
+        {"negative index offset", libraryBytes(-8, 0, {}, {})},
+        {"index cut short", good.left(good.size() - 1)},
+        {"preview past the bodies", libraryBytes(10, 1, "pd", {{"A", 8, 3, 9, 1, 1, 1}})},
+        {"data inside the header", libraryBytes(10, 1, "pd", {{"A", 8, 1, 2, 1, 1, 1}})},
+        {"negative size", libraryBytes(10, 1, "pd", {{"A", 8, -1, 9, 1, 1, 1}})},
+        {"size that wraps", libraryBytes(10, 1, "pd", {{"A", 8, 1, 9, 0x7FFFFFFF, 1, 1}})},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Bad.vtart");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(path, c.bytes);
+        ArtLibrary lib;
+        lib.entries.append(entry("Earlier"));
+        EXPECT_FALSE(lib.load(path));
+        EXPECT_EQ(names(lib), QStringList{"Earlier"}); // a refused reload keeps the index
+        EXPECT_EQ(readFile(path), c.bytes);
+    }
+
+    // Sizes that are not finite floats read as 0; the file is otherwise sound.
+    writeFile(path, nanSize);
+    ArtLibrary lib;
+    ASSERT_TRUE(lib.load(path));
+    EXPECT_EQ(lib.entries.at(0).width, 0.0f);
+    EXPECT_EQ(lib.entries.at(0).height, 0.0f);
+
+    EXPECT_FALSE(ArtLibrary().load(dir.filePath("missing.vtart")));
+}
+
+TEST(ArtLibrary, DataClaimingAHugeLengthIsNotUncompressed)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Bomb.vtart");
+    QByteArray data;
+    put32(data, 0x7FFFFFFF);
+    data += qCompress(QByteArray("x")).mid(4);
+    writeFile(path, libraryBytes(9 + int32_t(data.size()), 1, "p" + data,
+                                 {{"Bomb", 8, 1, 9, int32_t(data.size()), 1, 1}}));
+    ArtLibrary lib;
+    ASSERT_TRUE(lib.load(path));
+    QByteArray out;
+    EXPECT_FALSE(lib.readEntryData(0, out, true));
+    EXPECT_TRUE(lib.readEntryData(0, out, false));
+}
 
 TEST(ArtLibrary, FindEntryInNaturalOrder)
 {
@@ -79,8 +406,10 @@ TEST(ArtLibrary, FindEntryInNaturalOrder)
     EXPECT_EQ(lib.findEntry("arrow3"), ~1); // between 2 and 10
     EXPECT_EQ(lib.findEntry("zebra"), ~3);
     EXPECT_EQ(lib.findEntry("0"), ~0);
+    lib.pending = {{"Logo 2", {}, {}, 0, 0}, {"Logo 10", {}, {}, 0, 0}};
+    EXPECT_EQ(lib.findPending("logo 10"), 1);
+    EXPECT_EQ(lib.findPending("Logo 3"), ~1);
 }
-
 TEST(ArtLibrary, RenameMovesTheEntryToItsPlace)
 {
     {
