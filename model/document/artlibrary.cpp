@@ -335,8 +335,3 @@ bool ArtLibrary::renameEntry(int index, const QString &newName, int *newIndex)
         *newIndex = place;
     return true;
 }
-
-bool ArtLibrary::reloadChanged()
-{
-    return false;
-}

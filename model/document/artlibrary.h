@@ -99,8 +99,27 @@ public:
     // opens for writing, for an index outside the entries or a name another
     // entry has. The file changes at the next save.
     bool renameEntry(int index, const QString &newName, int *newIndex = nullptr);
-    // Reloads the program's libraries whose files changed on disk; true when
-    // one was. Least form: nothing is read from a file yet, so nothing is.
+
+    // ---- the program's open libraries (AppState::artLibraries) ----
+    // The list is kept in natural order of name, a library of an equal name
+    // going directly before it, never holding one path twice; it owns the
+    // libraries.
+    // Loads the file and inserts it; false when the path is open already or
+    // the file does not load.
+    static bool registerLibrary(const QString &filePath);
+    // Inserts a library the caller made; on true the list owns it, on false
+    // (its path is open already) the caller still does.
+    static bool registerExisting(ArtLibrary *library);
+    // The position of the library of exactly this path (case-sensitive), or -1.
+    static int indexOfLibrary(const QString &filePath);
+    static int libraryIndex(const ArtLibrary *library);
+    // The library of this path, else the first one named like the path's
+    // base name; never opens a file.
+    static ArtLibrary *findOpen(const QString &filePath);
+    static bool unloadLibrary(const QString &filePath);
+    static void unloadAll();
+    // Reloads the libraries whose files are newer than they were at their
+    // last load or save; true when one was.
     static bool reloadChanged();
 
     bool dirty = false; // a change not yet written
@@ -111,5 +130,13 @@ public:
     QList<PendingArtEntry> pending; // in the same order
 
 private:
+    static void insertOpen(ArtLibrary *library);
     void setPath(const QString &filePath);
 };
+
+int artLibraryCount();
+// null outside the list.
+ArtLibrary *artLibraryAt(int position);
+// Writes the open libraries' paths, in list order, into "ArtLibraries"; the
+// main window calls it before every write of the preferences.
+void saveArtLibraryList();

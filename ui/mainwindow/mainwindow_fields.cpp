@@ -237,11 +237,10 @@ void MainWindow::storeUiSettings()
         prefs.anchorH = h;
         prefs.anchorV = v;
     }
-    if (m_artBrowser) {
-        prefs.artLibraries.clear();
-        for (const ArtLibrary *library : std::as_const(state.artLibraries))
-            prefs.artLibraries.append(library->path);
-    }
+    // Only once the browser has opened the stored libraries does the list
+    // stand for them.
+    if (m_artBrowser)
+        saveArtLibraryList();
     backupAndSavePreferences();
 }
 
