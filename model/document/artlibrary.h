@@ -19,6 +19,29 @@
 
 class Shape;
 
+// What the library asks of the user and of the import, installed by the
+// widget layer. Without one an import yields nothing and a name conflict is
+// skipped.
+class ArtLibraryUi
+{
+public:
+    enum ConflictAnswer { Skip = 0, Rename = 1, Replace = 2 };
+    virtual ~ArtLibraryUi() = default;
+    // The design file as one shape (a group for several) at the origin,
+    // centred unless Shift is held; the caller owns it. null when nothing
+    // imports.
+    virtual Shape *loadFileAsShape(const QString &filePath) = 0;
+    // "Name already in use": Skip, Rename or Replace; a box closed without a
+    // choice answers Skip, so nothing is ever replaced by accident.
+    virtual ConflictAnswer askNameConflict() = 0;
+    // The new name for a graphic; false when the user cancels.
+    virtual bool askNewName(QString &name) = 0;
+};
+
+// Not owned; null removes it.
+void setArtLibraryUi(ArtLibraryUi *ui);
+ArtLibraryUi *artLibraryUi();
+
 // One graphic of the library's index: where its preview and its data lie in
 // the file, and its size.
 struct ArtEntry
@@ -90,6 +113,19 @@ public:
     bool readEntryData(int index, QByteArray &out, bool uncompress) const;
     bool readEntryPreview(int index, QByteArray &out) const;
 
+    // Adds a graphic of clones of the shapes (pending until the next save);
+    // false for no shapes, a name in use or a file that does not open.
+    bool addShapes(const QList<Shape *> &shapes, const QString &entryName);
+    // Adds the design file as a graphic named after it (cut to NameLength),
+    // asking on a name conflict; true also when the user skips it. The name
+    // added goes to addedName.
+    bool importFile(const QString &designPath, QString &addedName);
+    // Until the name is free (ok) or the user skips (not ok): rename, or
+    // replace, which removes the graphic of that name and saves.
+    void resolveNameConflict(QString &entryName, bool &ok);
+    // Copies graphic index of source, its bytes kept compressed, and saves.
+    bool copyEntryFrom(const ArtLibrary &source, int index);
+
     // Removes entry index from the index (its bytes leave the file at the
     // next save), with its pending graphic when it has one.
     bool removeEntry(int index);
@@ -131,6 +167,7 @@ public:
 
 private:
     static void insertOpen(ArtLibrary *library);
+    void insertGraphic(const ArtEntry &entry, const PendingArtEntry &graphic);
     void setPath(const QString &filePath);
 };
 
