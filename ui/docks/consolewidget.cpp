@@ -1,46 +1,174 @@
-// The least console: its output box.
+// The machine console dock and its entry line.
 
 #include "ui/docks/consolewidget.h"
 
+#include "CoreGui/laser/protocol.h"
+#include "app/core/appstate.h"
+
+#include <QCheckBox>
+#include <QCursor>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextEdit>
 #include <QVBoxLayout>
+
+namespace {
+
+constexpr int kHistoryLimit = 33;
+
+const char kSwitchSheet[] =
+    "QCheckBox::indicator { width: 16px; height: 16px; }\n"
+    "QCheckBox::indicator:checked, QCheckBox::indicator:checked:hover, QCheckBox::indicator:checked:pressed "
+    "{ image: url(:/res/icons/switch-on-128-g.png); }\n"
+    "QCheckBox::indicator:unchecked, QCheckBox::indicator:unchecked:hover, QCheckBox::indicator:unchecked:pressed "
+    "{ image: url(:/res/icons/switch-off-128-r.png); }\n"
+    "QCheckBox::indicator:checked:disabled { image: url(:/res/icons/switch-on-128-disabled.png); }\n"
+    "QCheckBox::indicator:unchecked:disabled { image: url(:/res/icons/switch-off-128-disabled.png); }";
+
+} // namespace
+
+ConsoleLineEdit::ConsoleLineEdit(QWidget *parent) : QLineEdit(parent) {}
+
+void ConsoleLineEdit::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (m_history.size() > kHistoryLimit - 1)
+            m_history.removeLast();
+        m_history.prepend(text());
+        m_position = -1;
+        break;
+    case Qt::Key_Up:
+        if (m_position < m_history.size() - 1) {
+            ++m_position;
+            setText(m_history.at(m_position));
+            end(false);
+        }
+        return;
+    case Qt::Key_Down:
+        if (m_position >= 0) {
+            --m_position;
+            if (m_position < 0)
+                clear();
+            else {
+                setText(m_history.at(m_position));
+                end(false);
+            }
+        }
+        return;
+    default:
+        break;
+    }
+    QLineEdit::keyPressEvent(event);
+}
 
 ConsoleWidget::ConsoleWidget(QWidget *parent) : QDockWidget(parent)
 {
     setObjectName(QStringLiteral("ConsoleWidget"));
-    container = new QWidget(this);
+    resize(400, 317);
+
+    dockWidgetContents = new QWidget(this);
+    dockWidgetContents->setObjectName(QStringLiteral("dockWidgetContents"));
+    verticalLayout = new QVBoxLayout(dockWidgetContents);
+    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
+    verticalLayout->setContentsMargins(0, 0, 0, 0);
+    container = new QWidget(dockWidgetContents);
     container->setObjectName(QStringLiteral("container"));
-    auto *layout = new QVBoxLayout(container);
-    layout->setContentsMargins(2, 2, 2, 2);
-    teConsole = new QTextEdit(container);
+    gridLayout = new QGridLayout(container);
+    gridLayout->setObjectName(QStringLiteral("gridLayout"));
+    gridLayout->setContentsMargins(2, 2, 2, 2);
+    gridLayout->setColumnStretch(0, 5);
+
+    teConsole = new QPlainTextEdit(container);
     teConsole->setObjectName(QStringLiteral("teConsole"));
     teConsole->setReadOnly(true);
-    layout->addWidget(teConsole);
-    setWidget(container);
+    teConsole->setUndoRedoEnabled(false);
+    teConsole->setMaximumBlockCount(kMaxLines);
+    teConsole->setCenterOnScroll(false);
+    teConsole->setContextMenuPolicy(Qt::CustomContextMenu);
+    gridLayout->addWidget(teConsole, 0, 0, 1, 3);
+
+    leConsoleEntry = new ConsoleLineEdit(container);
+    leConsoleEntry->setObjectName(QStringLiteral("leConsoleEntry"));
+    gridLayout->addWidget(leConsoleEntry, 1, 0, 1, 2);
+
+    cbVerbose = new QCheckBox(container);
+    cbVerbose->setObjectName(QStringLiteral("cbVerbose"));
+    cbVerbose->setLayoutDirection(Qt::RightToLeft);
+    cbVerbose->setStyleSheet(QString::fromLatin1(kSwitchSheet));
+    gridLayout->addWidget(cbVerbose, 1, 2);
+
+    verticalLayout->addWidget(container);
+    setWidget(dockWidgetContents);
+
+    setTabOrder(teConsole, leConsoleEntry);
+    setTabOrder(leConsoleEntry, cbVerbose);
     retranslate();
+
+    QMetaObject::connectSlotsByName(this);
+    connect(leConsoleEntry, &QLineEdit::returnPressed, this, &ConsoleWidget::sendCommand);
 }
 
 ConsoleWidget::~ConsoleWidget() = default;
 
+void ConsoleWidget::on_cbVerbose_stateChanged(int state)
+{
+    if (m_verbose)
+        m_verbose(state != Qt::Unchecked);
+}
+
+void ConsoleWidget::on_teConsole_customContextMenuRequested(const QPoint &)
+{
+    auto *menu = new QMenu(this);
+    QAction *copy = menu->addAction(tr("Copy"), teConsole, &QPlainTextEdit::copy);
+    copy->setEnabled(teConsole->textCursor().hasSelection());
+    menu->addAction(tr("Select All"), teConsole, &QPlainTextEdit::selectAll);
+    menu->addAction(tr("Clear Console"), teConsole, &QPlainTextEdit::clear);
+    menu->exec(QCursor::pos());
+    menu->deleteLater();
+}
+
+void ConsoleWidget::sendCommand()
+{
+    const QString text = leConsoleEntry->text();
+    if (m_messages)
+        m_messages->postMessage(text, 0);
+    Protocol *protocol = appState().protocol;
+    if (!protocol)
+        return;
+    // The protocol adds no second line end (see Protocol::sendCommand).
+    const QByteArray command = text.toLatin1() + '\n';
+    protocol->sendCommand(command.constData(), false);
+    leConsoleEntry->clear();
+}
+
 void ConsoleWidget::appendText(const QString &text, bool error)
 {
     if (error) {
-        teConsole->append(QStringLiteral("<p style=\"color:darkred\">") + text.toHtmlEscaped()
-                          + QStringLiteral("</p>"));
+        teConsole->appendHtml(QStringLiteral("<p style=\"color:darkred\">") + text.toHtmlEscaped()
+                              + QStringLiteral("</p>"));
         return;
     }
     // As plain text, whatever it looks like: a controller's reply is no
     // markup, and its spacing stays.
+    // Fresh formats, so an error line's red never carries over.
+    QScrollBar *bar = teConsole->verticalScrollBar();
+    const bool atEnd = bar->value() == bar->maximum();
     QTextCursor cursor(teConsole->document());
     cursor.movePosition(QTextCursor::End);
     if (!teConsole->document()->isEmpty())
         cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
     cursor.insertText(text, QTextCharFormat());
-    teConsole->ensureCursorVisible();
+    // Follow the output unless the user scrolled back to read.
+    if (atEnd)
+        bar->setValue(bar->maximum());
 }
 
 void ConsoleWidget::setInputEnabled(bool enabled)
@@ -51,4 +179,7 @@ void ConsoleWidget::setInputEnabled(bool enabled)
 void ConsoleWidget::retranslate()
 {
     setWindowTitle(tr("Console"));
+    cbVerbose->setText(tr("Show all"));
+    cbVerbose->setToolTip(tr("Show all commands sent to the controller"));
+    leConsoleEntry->setPlaceholderText(tr("(type commands here)"));
 }

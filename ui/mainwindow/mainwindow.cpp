@@ -229,6 +229,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     m_moveDock = new MoveLaserDock(this);
     docks.add("DockState_Move", m_moveDock);
     m_consoleDock = new ConsoleWidget(this);
+    m_consoleDock->setMessageCallback(this);
+    m_consoleDock->setVerboseHandler([this](bool on) { setConsoleFlag(on); });
     docks.add("DockState_Console", m_consoleDock);
     m_macroDock = new MacroDock(this);
     docks.add("DockState_Macros", m_macroDock);

@@ -129,7 +129,9 @@ bool Protocol_GCode_Base::sendCommand(const char *text, bool wait)
     QByteArray command(text ? text : "");
     if (command.isEmpty())
         return false;
-    if (rawCommandNeedsNewline())
+    // The console sends its lines with their line end already: a second
+    // one would be an empty line whose extra "ok" upsets the reply count.
+    if (rawCommandNeedsNewline() && !command.endsWith('\n'))
         command += '\n';
     return sendCommandWithTimeout(command, wait);
 }

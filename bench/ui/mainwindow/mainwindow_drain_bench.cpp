@@ -14,7 +14,7 @@
 #include <QCoreApplication>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QTimerEvent>
 
 #include <benchmark/benchmark.h>

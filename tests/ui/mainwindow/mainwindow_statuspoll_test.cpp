@@ -28,7 +28,8 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QSpinBox>
-#include <QTextEdit>
+#include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QThread>
 #include <QTimerEvent>
 
@@ -81,7 +82,7 @@ protected:
     QString stateText() { return form().lsLaserStatus->lblStatus->text(); }
     QString statusLabel() { return window().highlitLabel()->text(); }
     QString consoleText() const { return console->teConsole->toPlainText(); }
-    QString consoleHtml() const { return console->teConsole->toHtml(); }
+    QString consoleHtml() const { return console->teConsole->document()->toHtml(); }
     MoveLaserWidget &movePanel() { return *window().moveDock()->moveWidget(); }
     
 
