@@ -200,7 +200,11 @@ int32_t ArtLibrary::pendingSize() const
     return int32_t(std::min<int64_t>(total, std::numeric_limits<int32_t>::max()));
 }
 
-int ArtLibrary::findInEntries(const QString &entryName, const QList<ArtEntry> &list)
+namespace {
+
+// Both lists are kept in natural name order; ~insertion point when absent.
+template <typename Entry>
+int findByName(const QString &entryName, const QList<Entry> &list)
 {
     int low = 0;
     int high = int(list.size()) - 1;
@@ -217,6 +221,13 @@ int ArtLibrary::findInEntries(const QString &entryName, const QList<ArtEntry> &l
     return ~low;
 }
 
+} // namespace
+
+int ArtLibrary::findInEntries(const QString &entryName, const QList<ArtEntry> &list)
+{
+    return findByName(entryName, list);
+}
+
 int ArtLibrary::findEntry(const QString &entryName) const
 {
     return findInEntries(entryName, entries);
@@ -224,19 +235,7 @@ int ArtLibrary::findEntry(const QString &entryName) const
 
 int ArtLibrary::findPending(const QString &entryName) const
 {
-    int low = 0;
-    int high = int(pending.size()) - 1;
-    while (low <= high) {
-        const int mid = low + (high - low) / 2;
-        const int c = naturalCompare(pending.at(mid).name, entryName, false);
-        if (c == 0)
-            return mid;
-        if (c < 0)
-            low = mid + 1;
-        else
-            high = mid - 1;
-    }
-    return ~low;
+    return findByName(entryName, pending);
 }
 
 bool ArtLibrary::canOpenFile() const

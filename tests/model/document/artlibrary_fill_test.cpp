@@ -1,4 +1,5 @@
 #include "model/document/artlibrary.h"
+#include "tests/model/document/artlibrarybytes.h"
 
 #include "app/core/appstate.h"
 #include "model/document/appprefs.h"
@@ -17,63 +18,7 @@
 
 namespace {
 
-void put32(QByteArray &b, int32_t v)
-{
-    const uint32_t u = uint32_t(v);
-    for (int shift = 24; shift >= 0; shift -= 8)
-        b.append(char((u >> shift) & 0xFF));
-}
-
-void putDouble(QByteArray &b, double d)
-{
-    uint64_t u = 0;
-    std::memcpy(&u, &d, 8);
-    for (int shift = 56; shift >= 0; shift -= 8)
-        b.append(char((u >> shift) & 0xFF));
-}
-
-struct Record
-{
-    QString name;
-    int32_t previewOffset, previewSize, dataOffset, dataSize;
-    double width, height;
-};
-
-// The layout written byte by byte, big-endian, apart from the code under test.
-QByteArray libraryBytes(int32_t indexOffset, const QByteArray &bodies, const QList<Record> &records)
-{
-    QByteArray b;
-    put32(b, indexOffset);
-    put32(b, int32_t(records.size()));
-    b += bodies;
-    for (const Record &r : records) {
-        for (int u = 0; u < 52; ++u) {
-            const ushort unit = u < r.name.size() ? r.name.at(u).unicode() : 0;
-            b.append(char(unit >> 8));
-            b.append(char(unit & 0xFF));
-        }
-        put32(b, r.previewOffset);
-        put32(b, r.previewSize);
-        put32(b, r.dataOffset);
-        put32(b, r.dataSize);
-        putDouble(b, r.width);
-        putDouble(b, r.height);
-    }
-    return b;
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using namespace artlibrarybytes;
 
 // Answers the library's questions from a script and counts them.
 struct ScriptedUi : ArtLibraryUi
