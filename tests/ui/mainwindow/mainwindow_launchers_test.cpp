@@ -690,6 +690,11 @@ TEST_F(MainWindowLaunchers, TheDevicesButtonEditsTheDeviceList)
     ui.actionDevice_Management->trigger();
     EXPECT_EQ(asked, QStringList{"Import Prefences"});
     EXPECT_EQ(prefs.devices.size(), 2);
+
+    // The window made the activated machine's protocol: it lets it go here,
+    // before the fixture takes the program's state back from it.
+    window.disconnectProtocol();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // Edit Hotkeys opens the editor on the window's own commands; a key given
