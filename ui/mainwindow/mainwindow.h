@@ -55,7 +55,6 @@ class LaserDevice;
 class Core_Docs;
 class CutLibraryWidget;
 class GridArrayDialog;
-class HotkeyRegistry;
 class EditWindow;
 class LaserFilesWidget;
 class LayerListCommands;
@@ -918,7 +917,6 @@ private:
     std::function<void(int)> modelessCallback;
     int toolToRestore = 0;
     QString m_connectionLostText;
-    std::unique_ptr<HotkeyRegistry> m_hotkeys;
     Core_Docs *m_docs = nullptr;
     // The tool time-out of the Position Laser tool.
     int toolTimeoutMs = 0;

@@ -302,10 +302,10 @@ void MainWindow::disconnectProtocol()
 
 void MainWindow::reloadDeviceList(const QString &preferredName)
 {
-    AppState &state = appState();
     m_deviceComboBusy = true;
-    if (state.prefs)
-        state.prefs->removeUnregisteredDevices();
+    // The combo lists only the types this build knows. The others stay in
+    // the preferences (the list holds no empty entries), so a profile made
+    // by another build is not deleted by merely opening the device list.
     ui->cbDeviceList->refreshDevices(m_importedDevice);
     if (!preferredName.isEmpty()) {
         const int item = ui->cbDeviceList->findText(preferredName);

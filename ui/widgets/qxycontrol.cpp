@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -22,6 +23,18 @@ ClickableLabel *makeLabel(QWidget *parent, const char *name, const QString &text
 
 // Changes smaller than this are the field's own rounding, not an edit.
 constexpr float kReportThreshold = 0.0005f;
+
+// The most the field's rewrite of a typed text moves its value, in the
+// reported unit. Enter reports the typed text and then the text rewritten
+// to the field's decimals; the second must not count as another edit.
+float roundingOf(const QNumEntry *entry, bool inches)
+{
+    float step = 0.5f * float(std::pow(10.0, -entry->decimals()));
+    if (inches)
+        step *= 25.4f;
+    // A little slack for the float arithmetic of the two readings.
+    return std::max(kReportThreshold, step * 1.001f);
+}
 
 } // namespace
 
@@ -160,7 +173,7 @@ void QXYControl::editingFinished(bool isX)
     if (m_unitMode == Inches)
         value *= 25.4f;
     float &last = isX ? m_lastX : m_lastY;
-    if (!(std::fabs(value - last) > kReportThreshold))
+    if (!(std::fabs(value - last) > roundingOf(entry, m_unitMode == Inches)))
         return;
     last = value;
     m_listener->xyControlChanged(this, isX, value);

@@ -697,6 +697,45 @@ TEST_F(MainWindowLaunchers, TheDevicesButtonEditsTheDeviceList)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// A profile of a machine type this build does not have is listed by the
+// device list and kept by it; the window's reload after OK must not delete
+// it from the preferences either.
+TEST_F(MainWindowLaunchers, AMachineOfAnUnknownTypeOutlivesTheDeviceList)
+{
+    AppPrefs &prefs = *appState().prefs;
+    prefs.clearDevices();
+    auto *known = new LaserDevice;
+    known->name = "No Machine";
+    known->connectionTypeId = 10;
+    known->displayName = "Shop";
+    known->guid = "shop";
+    prefs.devices.append(known);
+    auto *unknown = new LaserDevice;
+    unknown->name = "Laser Type Of A Later Build";
+    unknown->displayName = "Spare";
+    unknown->guid = "spare";
+    prefs.devices.append(unknown);
+    prefs.defaultDevice = 0;
+    LauncherEventLog log(&window);
+    dialogs.answer("DevicesDialog", [](QDialog &d) {
+        auto &dd = static_cast<DevicesDialog &>(d);
+        QTest::mouseClick(dd.buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        return int(QDialog::Accepted);
+    });
+    QTest::mouseClick(ui.pbDevices, Qt::LeftButton);
+    EXPECT_TRUE(log.only({1019}).contains(1019));
+    ASSERT_EQ(prefs.devices.size(), 2);
+    EXPECT_EQ(prefs.devices.at(0)->displayName, "Shop");
+    EXPECT_EQ(prefs.devices.at(1)->displayName, "Spare");
+    EXPECT_EQ(prefs.devices.at(1)->name, "Laser Type Of A Later Build");
+    // Only the machine this build can drive is offered in the window.
+    ASSERT_EQ(ui.cbDeviceList->count(), 1);
+    EXPECT_EQ(ui.cbDeviceList->itemText(0), "Shop");
+
+    window.disconnectProtocol();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // Edit Hotkeys opens the editor on the window's own commands; a key given
 // there works on the window at once and OK stores it in "hotkeys.json".
 TEST_F(MainWindowLaunchers, TheHotkeyEditorChangesTheWindowsCommandsAndStoresThem)

@@ -120,6 +120,42 @@ TEST_F(XYControlTest, UnitModesConvertAndLabel)
     EXPECT_FLOAT_EQ(scaleListener.reports[0].value, 200.0f);
 }
 
+// Enter reports the typed text, then the field rewrites it to its decimals
+// and ends the edit again: one typed value is still one report, whatever the
+// rewrite rounds away.
+TEST_F(XYControlTest, ATypedValueIsReportedOnceThoughTheFieldRoundsIt)
+{
+    struct Case
+    {
+        int unitMode;
+        int decimals;
+        const char *typed;
+        float expectedMm;
+    };
+    const Case cases[] = {
+        {QXYControl::Inches, 4, "1/3", 25.4f / 3.0f},       // shown as 0.3333
+        {QXYControl::Inches, 4, "0.123456", 3.1357824f},    // shown as 0.1235
+        {QXYControl::Millimetres, 3, "10.00049", 10.00049f}, // shown as 10.000
+        {QXYControl::Millimetres, 2, "12.503", 12.503f},    // shown as 12.50
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        listener.reports.clear();
+        if (c.unitMode == QXYControl::Inches)
+            control.setRange(-354, 354, 0.0625f, c.decimals, QXYControl::Inches);
+        else
+            control.setRange(-9000, 9000, 1, c.decimals, QXYControl::Millimetres);
+        control.setUnitMode(c.unitMode);
+        control.setValues(0, 0);
+        type(control.sbX, QString::fromLatin1(c.typed));
+        ASSERT_EQ(listener.reports.size(), 1u);
+        EXPECT_NEAR(listener.reports[0].value, c.expectedMm, 1e-4);
+        // Leaving the field ends the edit once more: still nothing new.
+        control.sbY->setFocus();
+        EXPECT_EQ(listener.reports.size(), 1u);
+    }
+}
+
 TEST_F(XYControlTest, LabelsFocusTheirFieldAndLinksChainTheTabOrder)
 {
     control.sbX->setFocus();
