@@ -22,8 +22,3 @@ CenterFinderDialog::CenterFinderDialog(QWidget *parent, Protocol *protocol)
 {
     setObjectName(QStringLiteral("CenterFinderDialog"));
 }
-
-CheckForUpdatesDialog::CheckForUpdatesDialog(QWidget *parent) : LeastDialog(parent, tr("Check for Updates"))
-{
-    setObjectName(QStringLiteral("CheckForUpdatesDialog"));
-}

@@ -43,19 +43,3 @@ public:
 private:
     Protocol *m_protocol = nullptr; // not owned
 };
-
-// The start-up checks: the update check, made through the factory. Least
-// form until the update check lands: it downloads nothing; the automatic
-// check only sets its flag, so a real dialog shows itself only when an
-// update is found.
-class CheckForUpdatesDialog : public LeastDialog
-{
-    Q_OBJECT
-public:
-    explicit CheckForUpdatesDialog(QWidget *parent = nullptr);
-    void setAutomaticCheck(bool automatic) { m_automatic = automatic; }
-    bool automaticCheck() const { return m_automatic; }
-
-private:
-    bool m_automatic = false;
-};

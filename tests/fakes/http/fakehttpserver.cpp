@@ -40,7 +40,9 @@ public:
         }
         if (!m_server->listen(address, port))
             return 0;
-        connect(m_server, &QTcpServer::newConnection, this, [this] {
+        // A TLS server files its socket only once the handshake is done,
+        // after newConnection; the later signal picks those up.
+        auto take = [this] {
             while (QTcpSocket *s = m_server->nextPendingConnection()) {
                 s->setParent(this);
                 // Owned by the connection below, so it goes with the socket or
@@ -52,7 +54,9 @@ public:
                 });
                 connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
             }
-        });
+        };
+        connect(m_server, &QTcpServer::newConnection, this, take);
+        connect(m_server, &QTcpServer::pendingConnectionAvailable, this, take);
         return m_server->serverPort();
     }
 
