@@ -97,19 +97,6 @@ QString buildSupportData(const QString &versionText, const QJsonObject &prefs)
     return QString::fromLatin1(qCompress(json).toBase64());
 }
 
-QByteArray decodeSupportData(const QString &reportText)
-{
-    const QByteArray raw = QByteArray::fromBase64(reportText.toUtf8());
-    if (raw.size() > 2 && raw.startsWith("{\""))
-        return {};
-    return qUncompress(raw);
-}
-
-void logSupportDataLoadFailure()
-{
-    qDebug() << "Unable to load Support Data JSON!";
-}
-
 QString supportDataText()
 {
     return g_supportData;

@@ -1,7 +1,9 @@
 #pragma once
 
 // The support data report the crash log embeds: build, masked preferences and
-// system facts as JSON, packed into one line of text and unpacked for viewing.
+// system facts as JSON, packed into one line of text.
+
+#include "app/core/supportdatadecoder.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -9,26 +11,11 @@
 
 // The support data report: compact JSON with "build", "prefs" and "system",
 // compressed the qCompress way (4-byte big-endian length, then zlib) and
-// Base64-encoded on one line. Needs the application object (it lists screens).
-// Credential-like preference values are masked before they go in.
+// Base64-encoded on one line (supportdatadecoder.h unpacks it). Needs the
+// application object (it lists screens). Credential-like preference values
+// are masked before they go in.
 QString buildSupportData(const QString &versionText, const QJsonObject &prefs);
 
-// The JSON bytes of a report; empty for damaged or foreign text (plain JSON
-// that was only Base64-encoded included).
-QByteArray decodeSupportData(const QString &reportText);
-
-void logSupportDataLoadFailure();
-
-// A new tree model (owned by the caller) loaded with a report's JSON; the
-// model type is the viewer's JSON tree model, which lives above this layer.
-template <class JsonModel>
-JsonModel *loadSupportDataModel(const QString &reportText)
-{
-    auto *model = new JsonModel;
-    if (!model->loadJson(decodeSupportData(reportText)))
-        logSupportDataLoadFailure();
-    return model;
-}
 // A copy of prefs with the values of keys that name a password, secret,
 // token or similar replaced by "********", at any depth.
 QJsonObject maskCredentials(const QJsonObject &prefs);

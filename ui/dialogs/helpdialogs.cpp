@@ -4,4 +4,3 @@
 
 HelpDialog::HelpDialog(QWidget *parent) : LeastDialog(parent, tr("Help and Notes")) {}
 
-HelpData::HelpData(QWidget *parent) : LeastDialog(parent, QStringLiteral("HelpData")) {}

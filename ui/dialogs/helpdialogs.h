@@ -1,10 +1,8 @@
 #pragma once
 
-// Least forms of the help window and the support-data viewer, made and run
-// through the dialog factory. Stand-ins: HelpDialog (hot keys, usage notes,
-// about page) comes with the settings and help dialogs' own work, HelpData
-// (the pasted report as a tree) with the image, art and support dialogs'
-// work, each under this name.
+// Least form of the help window, made and run through the dialog factory:
+// HelpDialog (hot keys, usage notes, about page) comes with the settings and
+// help dialogs' own work, under this name.
 
 #include "ui/dialogs/dialogfactory.h"
 
@@ -25,12 +23,4 @@ public:
 
 private:
     int m_currentTab = kNotesTab; // the form's current tab after construction
-};
-
-// Reads a support data report from the clipboard and shows it.
-class HelpData : public LeastDialog
-{
-    Q_OBJECT
-public:
-    explicit HelpData(QWidget *parent);
 };

@@ -14,6 +14,7 @@
 #include "ui/dialogs/helpdialogs.h"
 #include "ui/help/contexthelp.h"
 #include "ui/help/core_docs.h"
+#include "ui/help/helpdata.h"
 #include "ui/help/supportdataprovider.h"
 #include "ui/machine/keyboardmodifiers.h"
 

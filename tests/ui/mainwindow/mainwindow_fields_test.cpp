@@ -293,10 +293,10 @@ TEST_F(MainWindowUnitFields, TypedPositionsMoveTheSelectionInMillimetres)
     ASSERT_TRUE(position->xEntry()->hasFocus());
     QTest::keyClicks(position->xEntry(), QStringLiteral("3 in + 5 mm"));
     QTest::keyClick(position->xEntry(), Qt::Key_Return);
-    // 81.2 mm, and then the rewritten text's 3.1969 in: the shape lies where
-    // the field says.
+    // The field shows 3.1969 in, but the shape goes to what was typed,
+    // 81.2 mm: the field's rounding is no second move.
     EXPECT_EQ(position->xEntry()->findChild<QLineEdit *>()->text(), QStringLiteral("3.1969"));
-    EXPECT_NEAR(rect->bounds().x, 3.1969f * 25.4f, 1e-3f);
+    EXPECT_NEAR(rect->bounds().x, 81.2f, 1e-4f);
     // One undoable move.
     ASSERT_TRUE(appState().undoManager->canUndo());
     appState().undoManager->undo();
