@@ -3,7 +3,7 @@
 
 #include "ui/galvo/import/galvoconfigimport.h"
 
-#include "ui/dialogs/newdeviceinfo.h"
+#include "CoreGui/laser/devicesetup.h"
 
 #include <QDebug>
 #include <QDir>
@@ -236,7 +236,7 @@ QVariant GalvoConfigImport::convertValue(const QVariant &value, const ConfigFiel
     return value;
 }
 
-void GalvoConfigImport::applyField(const QVariant &value, const ConfigFieldDef &def, NewDeviceInfo &device)
+void GalvoConfigImport::applyField(const QVariant &value, const ConfigFieldDef &def, WizardDeviceSetup &device)
 {
     const QString key = QLatin1String(def.settingKey);
     if (def.keyIs("Laser_FiberType")) {
@@ -271,7 +271,7 @@ void GalvoConfigImport::applyField(const QVariant &value, const ConfigFieldDef &
     }
 }
 
-void GalvoConfigImport::applyTo(NewDeviceInfo &device)
+void GalvoConfigImport::applyTo(WizardDeviceSetup &device)
 {
     for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
         const auto found = values.constFind(it.key());

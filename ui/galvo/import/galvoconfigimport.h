@@ -22,7 +22,7 @@
 
 #include <span>
 
-struct NewDeviceInfo;
+struct WizardDeviceSetup;
 
 enum class GalvoConfigFormat { Velmora, EZCad };
 
@@ -67,8 +67,8 @@ public:
     QString summaryHtml(QString page);
 
     QVariant convertValue(const QVariant &value, const ConfigFieldDef &def);
-    void applyField(const QVariant &value, const ConfigFieldDef &def, NewDeviceInfo &device);
-    void applyTo(NewDeviceInfo &device);
+    void applyField(const QVariant &value, const ConfigFieldDef &def, WizardDeviceSetup &device);
+    void applyTo(WizardDeviceSetup &device);
 
     // The display text of one value; empty for no line.
     QString fieldText(const QVariant &value, const ConfigFieldDef &def);

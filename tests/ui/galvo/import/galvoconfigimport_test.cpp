@@ -4,7 +4,7 @@
 #include "ui/galvo/import/galvoconfigimport.h"
 
 #include "app/core/appstate.h"
-#include "ui/dialogs/newdeviceinfo.h"
+#include "CoreGui/laser/devicesetup.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,11 +27,11 @@ void writeFile(const QString &path, const QByteArray &bytes)
 }
 
 // The summary must run before applyTo (it leaves the laser family).
-NewDeviceInfo importInto(GalvoConfigImport &imp)
+WizardDeviceSetup importInto(GalvoConfigImport &imp)
 {
     imp.prepareCorrectionFile();
     imp.summaryHtml(QString());
-    NewDeviceInfo device;
+    WizardDeviceSetup device;
     imp.applyTo(device);
     return device;
 }
@@ -158,7 +158,7 @@ TEST_F(GalvoConfigImportTest, PenLibraryGivesAllEightDefaults)
     EXPECT_EQ(imp.values.value("FIELDSIZE"), QVariant(110.0f));
 
     // The float kind of the jump distance survives into the settings.
-    NewDeviceInfo device = importInto(imp);
+    WizardDeviceSetup device = importInto(imp);
     EXPECT_EQ(device.settings.value("Default_MaxJumpDistance").toDouble(), 10.5);
     EXPECT_EQ(device.settings.value("Default_LaserOn_TC").toInt(), 150);
 
@@ -233,7 +233,7 @@ TEST_F(GalvoConfigImportTest, ConvertsAndAppliesByFormat)
         const QByteArray head = c.format == F::Velmora ? "[default]\n" : "[LMC_CFG]\n";
         GalvoConfigImport imp = c.format == F::Velmora ? velmora(head + c.body) : ezcad(head + c.body);
         ASSERT_TRUE(imp.read());
-        const NewDeviceInfo device = importInto(imp);
+        const WizardDeviceSetup device = importInto(imp);
         EXPECT_EQ(device.settings.value(QLatin1String(c.key)), c.expected);
     }
 }
@@ -243,7 +243,7 @@ TEST_F(GalvoConfigImportTest, FieldSizeIsTheDeviceAndTheSwitchIsNeverWritten)
     GalvoConfigImport imp =
         ezcad("[LMC_CFG]\nFIELDSIZE=110\nENABLECORFILE=1\nCORFILE=/nowhere/lens.cor\nLASERTYPE=3\n");
     ASSERT_TRUE(imp.read());
-    const NewDeviceInfo device = importInto(imp);
+    const WizardDeviceSetup device = importInto(imp);
     EXPECT_EQ(device.width, 110.0f);
     EXPECT_EQ(device.height, 110.0f);
     EXPECT_FALSE(device.settings.contains(GalvoConfigImport::kSizeKey));
@@ -274,7 +274,7 @@ TEST_F(GalvoConfigImportTest, WholeEzcadImportGivesTheseSettings)
     imp.prepareCorrectionFile();
     imp.summaryHtml(QString());
     ASSERT_TRUE(imp.laserTypeError.isEmpty());
-    NewDeviceInfo device;
+    WizardDeviceSetup device;
     device.settings.insert("Stale", 1);
     device.settings = QJsonObject();
     imp.applyTo(device);

@@ -3,7 +3,7 @@
 #include "ui/galvo/import/galvoconfigimport.h"
 
 #include "app/core/appstate.h"
-#include "ui/dialogs/newdeviceinfo.h"
+#include "CoreGui/laser/devicesetup.h"
 
 #include <QDir>
 #include <QFile>
@@ -116,7 +116,7 @@ TEST_F(GalvoImportPageTest, AcceptedCorrectionFileIsCopiedUnderATagAndSetsTheFie
 
     const QString page = imp.summaryHtml(QString());
     EXPECT_TRUE(page.contains("<li><b>Correction File</b>: lens 1.cor </li>\n")) << page.toStdString();
-    NewDeviceInfo device;
+    WizardDeviceSetup device;
     imp.applyTo(device);
     EXPECT_EQ(device.settings.value("CorrectionFile").toString(), imp.corCopyPath);
     // The file states 65536 / 595.78 mm, which wins over the configuration's 300.
@@ -161,7 +161,7 @@ TEST_F(GalvoImportPageTest, CorrectionFileProblemsAreReportedNotBlocking)
                                   escaped + "</span> </li>\n"));
         EXPECT_FALSE(page.contains("<i>lens"));
         EXPECT_TRUE(imp.laserTypeError.isEmpty());
-        NewDeviceInfo device;
+        WizardDeviceSetup device;
         imp.applyTo(device);
         EXPECT_FALSE(device.settings.contains("CorrectionFile"));
     }
@@ -198,7 +198,7 @@ TEST_F(GalvoImportPageTest, WindowsPathsAndTheVelmoraCopy)
     EXPECT_TRUE(tvk.corAccepted);
     EXPECT_FALSE(tvk.corInvalid);
     tvk.summaryHtml(QString());
-    NewDeviceInfo device;
+    WizardDeviceSetup device;
     tvk.applyTo(device);
     EXPECT_EQ(device.settings.value("CorrectionFile").toString(), tvk.corCopyPath);
     EXPECT_EQ(device.width, 175.0f); // the card's own format states no field here
@@ -309,7 +309,7 @@ TEST_F(GalvoImportPageTest, VelmoraPageAsText)
     GalvoConfigImport uv = load(F::Velmora, "LASERTYPE=4\nFIBERTYPE=3\nOPC_ENCO2FPK=1\n");
     EXPECT_EQ(uv.summaryHtml(QString()),
               kVelmoraHeading + "<li><b>Laser Type</b>: <span style='color:green;'><b>UV</b></span> </li>\n</ul>\n");
-    NewDeviceInfo device;
+    WizardDeviceSetup device;
     uv.applyTo(device);
     EXPECT_EQ(device.settings.value("Laser_FiberType").toInt(), 3); // not a fiber: the file's value stays
     EXPECT_EQ(device.settings.value("Laser_CO2FPKEnable").toBool(), true); // hidden, still applied
