@@ -536,6 +536,8 @@ ICONS += [
     ("arrow-up-6-128.png", path("M3 15 V21 H21 V15", width=1.8) + arrow(12, 17, 12, 2.5, colour=GO, width=2.6, size=5)),
     ("arrow-141-up-128.png", arrow(12, 21.5, 12, 2.5, width=2.6, size=7)),
     ("arrow-203-down-128.png", arrow(12, 2.5, 12, 21.5, width=2.6, size=7)),
+    ("arrow-88-left-128.png", arrow(21.5, 12, 2.5, 12, width=2.6, size=7)),
+    ("arrow-24-right-128.png", arrow(2.5, 12, 21.5, 12, width=2.6, size=7)),
     ("ban-128.png", circle(12, 12, 9, stroke=RED, width=2.4) + line(5.6, 5.6, 18.4, 18.4, stroke=RED, width=2.4)),
     ("settings-5-256.png", gear()),
     ("settings-24-128.png", line(3, 6, 21, 6, width=1.6) + line(3, 12, 21, 12, width=1.6) + line(3, 18, 21, 18, width=1.6)

@@ -94,6 +94,10 @@ int variableTextMode(const Shape *shape)
     if (!shape)
         return 0;
     switch (shape->type()) {
+    case ShapeType::Text:
+        return static_cast<const TextShape *>(shape)->variableMode;
+    case ShapeType::BarCode:
+        return static_cast<const BarCodeShape *>(shape)->variableMode;
     default:
         return 0;
     }

@@ -237,6 +237,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     m_laserFilesDock = new LaserFilesWidget(this);
     docks.add("DockState_LaserFiles", m_laserFilesDock);
     m_variableTextDock = new VariableTextWidget(this);
+    // The record, not the form's defaults, from the first show on.
+    m_variableTextDock->refresh();
     docks.add("DockState_VariableText", m_variableTextDock);
     m_shapePropertiesDock = new ShapePropertiesWidget(this);
     docks.add("DockState_ShapeProperties", m_shapePropertiesDock);

@@ -5,7 +5,9 @@
 #include "model/document/laserdevice.h"
 #include "model/layers/cutsetting.h"
 #include "model/shapes/arrayshape.h"
+#include "model/shapes/barcodeshape.h"
 #include "model/shapes/groupshape.h"
+#include "model/shapes/textshape.h"
 #include "model/undo/undomanager.h"
 #include "tests/model/shapes/shapetestsupport.h"
 
@@ -86,6 +88,44 @@ TEST_F(ProjectDocumentTest, CountsAndListsShapesAtEveryDepth)
     EXPECT_TRUE(doc.containsShape(group));
     EXPECT_FALSE(doc.containsShape(group->firstChild()));
     EXPECT_FALSE(doc.containsShape(nullptr));
+}
+
+TEST_F(ProjectDocumentTest, VariableTextShapesAreFoundAtEveryDepthOnOutputLayers)
+{
+    CutSetting output;
+    CutSetting off;
+    off.doOutput = false;
+    ProjectDocument doc;
+    auto *plain = new TextShape;
+    plain->layer = &output;
+    doc.addShape(plain, false);
+    auto *hidden = new BarCodeShape;
+    hidden->variableMode = 3;
+    hidden->layer = &off;
+    doc.addShape(hidden, false);
+    EXPECT_FALSE(doc.hasVariableTextShapes());
+
+    for (const bool barcode : {false, true}) {
+        SCOPED_TRACE(barcode ? "barcode" : "text");
+        ProjectDocument nested;
+        Shape *serial = nullptr;
+        if (barcode) {
+            auto *b = new BarCodeShape;
+            b->variableMode = 2;
+            serial = b;
+        } else {
+            auto *t = new TextShape;
+            t->variableMode = 3;
+            serial = t;
+        }
+        serial->layer = &output;
+        auto *inner = new GroupShape;
+        inner->addChild(serial, false);
+        auto *group = new GroupShape;
+        group->addChild(inner, false);
+        nested.addShape(group, false);
+        EXPECT_TRUE(nested.hasVariableTextShapes());
+    }
 }
 
 TEST_F(ProjectDocumentTest, InsertRemoveAndEmptiness)
