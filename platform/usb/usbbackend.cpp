@@ -50,6 +50,7 @@ public:
         out.productId = d.idProduct;
         out.bcdDevice = d.bcdDevice;
         out.serialIndex = d.iSerialNumber;
+        out.productIndex = d.iProduct;
         return 0;
     }
 

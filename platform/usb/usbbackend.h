@@ -21,6 +21,7 @@ struct UsbDeviceDescriptor
     uint16_t productId = 0;
     uint16_t bcdDevice = 0;
     uint8_t serialIndex = 0; // iSerialNumber
+    uint8_t productIndex = 0; // iProduct
 };
 
 class UsbBackend

@@ -13,7 +13,7 @@
 #include "model/document/laserdevice.h"
 #include "ui/alerts/alertbox.h"
 #include "ui/canvas/canvashost.h"
-#include "ui/devicediscoverywizard.h"
+#include "ui/wizards/device/devicediscoverywizard.h"
 #include "ui/dialogs/backupdialogs.h"
 #include "ui/dialogs/bundledialogs.h"
 #include "ui/dialogs/devicewizards.h"

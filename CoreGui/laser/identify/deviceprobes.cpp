@@ -200,7 +200,7 @@ bool DeviceProbes::probeGCodePort(const QString &port, int familyCode, int progr
     LineReader in(c.get());
     QElapsedTimer timer;
     timer.start();
-    while (!handled && timer.elapsed() < kBannerMs && in.read(kBannerMs)) {
+    while (!handled && timer.elapsed() < bannerMs && in.read(bannerMs)) {
         const QString &t = in.text;
         if (t.isEmpty())
             continue;
@@ -471,7 +471,7 @@ void DeviceProbes::probeSmoothieware(Connection_Serial_Sync *c, const QString &p
     send(c, "?\n");
     pause(kPauseMs);
     timer.start();
-    while (timer.elapsed() < 1000 && !found && in.read(200)) {
+    while (timer.elapsed() < kStatusWindowMs && !found && in.read(kStatusReadMs)) {
         QString t = in.text;
         if (t.isEmpty())
             continue;
@@ -490,7 +490,7 @@ void DeviceProbes::probeSmoothieware(Connection_Serial_Sync *c, const QString &p
     float width = 10.0f, height = 10.0f;
     pause(kPauseMs);
     timer.start();
-    while (timer.elapsed() < 3000 && !found && in.read(100)) {
+    while (timer.elapsed() < kConfigWindowMs && !found && in.read(kConfigReadMs)) {
         QString t = in.text;
         const int hash = t.indexOf(QLatin1Char('#'));
         if (hash >= 0)

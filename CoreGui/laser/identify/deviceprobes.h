@@ -65,8 +65,16 @@ public:
     static constexpr int kConnectWaitMs = 3000;
     static constexpr int kConnectPollMs = 20;
     static constexpr int kPauseMs = 50;
-    // The galvo probes' wait for the connected state; tests shorten it.
+    // The Smoothieware probe's windows for the status reply and the
+    // configuration listing, each read with its own time-out.
+    static constexpr int kStatusWindowMs = 1000;
+    static constexpr int kStatusReadMs = 200;
+    static constexpr int kConfigWindowMs = 3000;
+    static constexpr int kConfigReadMs = 100;
+    // The galvo probes' wait for the connected state and the G-code probe's
+    // wait for a banner; tests shorten them.
     int connectWaitMs = kConnectWaitMs;
+    int bannerMs = kBannerMs;
 
 private:
     bool waitConnected(Protocol *p);

@@ -5,8 +5,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 namespace fakes {
+
+namespace {
+constexpr uint8_t kProductIndex = 2, kSerialIndex = 3;
+}
 
 FakeLibusb::FakeLibusb() { m_previous = usb::setUsbBackend(this); }
 FakeLibusb::~FakeLibusb() { usb::setUsbBackend(m_previous); }
@@ -27,6 +32,8 @@ void FakeLibusb::exit() { ++exitCalls; }
 int FakeLibusb::getDeviceList(std::vector<usb::UsbDevice> &list)
 {
     list.clear();
+    if (listThrows)
+        throw std::runtime_error("device list");
     if (listResult < 0)
         return listResult;
     for (size_t i = 0; i < devices.size(); ++i)
@@ -48,7 +55,8 @@ int FakeLibusb::deviceDescriptor(usb::UsbDevice device, usb::UsbDeviceDescriptor
         return -1;
     out.vendorId = d.vendor;
     out.productId = d.product;
-    out.serialIndex = 3;
+    out.serialIndex = kSerialIndex;
+    out.productIndex = kProductIndex;
     return 0;
 }
 
@@ -87,10 +95,14 @@ void FakeLibusb::noteTransfer(usb::UsbHandle handle)
         ++transfersOnClosedHandles;
 }
 
-int FakeLibusb::stringDescriptorAscii(usb::UsbHandle handle, uint8_t, unsigned char *data, int length)
+int FakeLibusb::stringDescriptorAscii(usb::UsbHandle handle, uint8_t index, unsigned char *data, int length)
 {
-    ++serialReads;
-    const std::string &s = devices.at(size_t(indexOf(handle))).serial;
+    const FakeLibusbDevice &d = devices.at(size_t(indexOf(handle)));
+    if (index == kProductIndex)
+        ++productReads;
+    else
+        ++serialReads;
+    const std::string &s = index == kProductIndex ? d.productString : d.serial;
     const int n = std::min(int(s.size()), length);
     std::memcpy(data, s.data(), size_t(n));
     return n;

@@ -22,6 +22,7 @@ struct FakeLibusbDevice
     uint8_t bus = 1;
     uint8_t address = 1;
     std::string serial;
+    std::string productString;
     bool descriptorFails = false;
     int openResult = 0;
     bool kernelDriverActive = false;
@@ -45,6 +46,8 @@ public:
     std::vector<FakeLibusbDevice> devices;
     int initResult = 0;
     int listResult = 0;
+    // Thrown by the device list, as a failing library call deep in a scan.
+    bool listThrows = false;
     // Per OUT transfer: a code, or the byte count a short transfer moves
     // (given as a positive number). Empty: every transfer moves everything.
     std::deque<int> writeScript;
@@ -57,6 +60,7 @@ public:
     std::vector<int> opened;        // device indexes, probes included
     int closes = 0;
     int serialReads = 0;
+    int productReads = 0;
     std::vector<int> detached, attached, claimed, released;
     struct Transfer
     {

@@ -8,7 +8,11 @@
 #include "model/document/laserdevice.h"
 #include "support/settingsfolderguard.h"
 #include "ui/alerts/alertbox.h"
-#include "ui/devicediscoverywizard.h"
+#include "ui/wizards/device/devicediscoverywizard.h"
+#include "CoreGui/laser/connection/portdiscovery.h"
+#include "fakes/recordingprotocol.h"
+#include "fakes/usb/fakeftdi.h"
+#include "fakes/usb/fakelibusb.h"
 #include "ui/dialogs/backupdialogs.h"
 #include "ui/dialogs/bundledialogs.h"
 #include "ui/dialogs/devicewizards.h"
@@ -404,7 +408,9 @@ void findsMachine(ScriptedDialogs &dialogs, const DiscoveredDevice &found)
         auto &w = static_cast<DeviceDiscoveryWizard &>(d);
         w.appendDevice(found);
         w.fillDeviceList();
-        return int(QDialog::Accepted);
+        // Finish copies the selected record for the dialog.
+        w.accept();
+        return w.result();
     });
 }
 
@@ -498,6 +504,57 @@ TEST_F(DevicesDialogTest, FindMyLaserAsksAboutCncMachinesOfTheirBedSizes)
             EXPECT_TRUE(added->macros.isEmpty());
         }
     }
+}
+
+// Find My Laser runs the scan itself: the user turns to the list, finds the
+// unsupported board refused, picks the controller and adds it.
+TEST_F(DevicesDialogTest, FindMyLaserScansAndAddsTheControllerThePickedRowNames)
+{
+    // A Ruida board that answers on the one FTDI device; nothing of the host
+    // is listed.
+    struct AnsweringBoard : RecordingProtocol
+    {
+        bool init() override { return true; }
+    };
+    fakes::FakeLibusb usb;
+    usb.devices = {{0x1A86, 0x5512, 1, 6}};
+    fakes::FakeFtdi ftdi;
+    ftdi.devices.resize(1);
+    ftdi.devices[0].detail.serialNumber = "A1";
+    setSerialPortLister([] { return QList<SerialPortRecord>(); });
+
+    ScriptedDialogs dialogs;
+    QStringList rows;
+    bool refused = false;
+    dialogs.answer("DeviceDiscoveryWizard", [&](QDialog &d) {
+        auto &w = static_cast<DeviceDiscoveryWizard &>(d);
+        ProbeProtocolFactory &f = w.probeFactory();
+        f.createRuida = []() -> Protocol * { return new AnsweringBoard; };
+        f.modelName = [](Protocol *) { return QStringLiteral("RDC6445G"); };
+        f.bedSize = [](Protocol *, float &width, float &height) { width = 600.0f, height = 400.0f; };
+        w.show();
+        QTest::mouseClick(w.button(QWizard::NextButton), Qt::LeftButton);
+        for (int i = 0; i < w.tvDevices->topLevelItemCount(); ++i)
+            rows << w.tvDevices->topLevelItem(i)->text(0);
+        w.tvDevices->setCurrentItem(w.tvDevices->topLevelItem(1));
+        refused = !w.button(QWizard::FinishButton)->isEnabled();
+        w.tvDevices->setCurrentItem(w.tvDevices->topLevelItem(0));
+        QTest::mouseClick(w.button(QWizard::FinishButton), Qt::LeftButton);
+        return w.result();
+    });
+    dialogs.answer("NewDeviceWizard", int(QDialog::Accepted));
+    DevicesDialog dialog;
+    dialog.show();
+    click(dialog.pbAuto);
+    setSerialPortLister({});
+    EXPECT_EQ(rows, (QStringList{"Ruida RDC6445G (600mm x 400mm) at A1", "LihuiyuLabs (Not Supported) (0mm x 0mm)"}));
+    EXPECT_TRUE(refused);
+    ASSERT_EQ(dialog.devices.size(), 4);
+    const LaserDevice *added = dialog.devices.last();
+    EXPECT_EQ(added->name, "Ruida");
+    EXPECT_EQ(added->displayName, "Ruida RDC6445G");
+    EXPECT_EQ(added->connectionTypeId, 1);
+    EXPECT_EQ(added->width, 600.0f);
 }
 
 TEST_F(DevicesDialogTest, AFirstMachineCountingPerMinuteSwitchesTheUnits)
