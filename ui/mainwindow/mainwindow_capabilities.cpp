@@ -136,6 +136,10 @@ void MainWindow::applyDeviceCapabilities(LaserDevice *device, const QString &por
         refreshDeviceLayerColumns();
         return;
     }
+    // The buttons are the new device's before anything can click them: a
+    // click runs the current device's macro of the button's index.
+    if (m_macroDock)
+        m_macroDock->refresh();
 
     // 3-4.
     applyDockVisibility();

@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -444,3 +445,35 @@ TEST_F(MainWindowCapabilities, ConsoleFlagReachesAGCodeProtocol)
 }
 
 } // namespace
+
+// The macro buttons are the chosen device's after a switch: a click runs the
+// macro its label names, never the previous device's.
+TEST_F(MainWindowCapabilities, TheMacroButtonsFollowADeviceSwitch)
+{
+    CapabilityDeviceType type;
+    type.setUp([](RecordingProtocol &p) { p.console = true; });
+    LaserDevice *shop = addDevice(CapabilityDeviceType::kName, 10, "Shop");
+    shop->macros = {{"Home", "G28\n"}, {"Air", "M8\n"}, {"Off", "M9\n"}};
+    LaserDevice *garage = addDevice(CapabilityDeviceType::kName, 10, "Garage");
+    garage->macros = {{"Park", "G0 X0 Y0\n"}};
+    MacroDock *dock = window().findChild<MacroDock *>();
+    ASSERT_NE(dock, nullptr);
+    auto labels = [dock] {
+        QStringList out;
+        for (const QPushButton *b : dock->macroWidget()->buttons())
+            out << b->text();
+        return out;
+    };
+
+    ASSERT_TRUE(chooseInDeviceList(shop));
+    EXPECT_EQ(labels(), (QStringList{"Home", "Air", "Off"}));
+    ASSERT_TRUE(chooseInDeviceList(garage));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(labels(), QStringList{"Park"});
+    EXPECT_TRUE(shown(dock));
+    RecordingProtocol *protocol = CapabilityDeviceType::last();
+    ASSERT_EQ(appState().protocol, protocol);
+    QTest::mouseClick(dock->macroWidget()->buttons().at(0), Qt::LeftButton);
+    ASSERT_EQ(protocol->sent.size(), 1);
+    EXPECT_EQ(protocol->sent[0].data, "G0 X0 Y0\n");
+}

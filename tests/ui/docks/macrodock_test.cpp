@@ -1,0 +1,322 @@
+// The Macros dock driven through its buttons: the panel follows the
+// device's macros, the manage and edit dialogs change them only on OK, and
+// a click reaches the machine as plain commands or, with a "$", as a
+// command sequence of a G-code protocol.
+
+#include "ui/docks/macrodock.h"
+
+#include "CoreGui/laser/gcode/protocol_gcode_flavours.h"
+#include "app/core/appstate.h"
+#include "fakes/recordingprotocol.h"
+#include "model/document/laserdevice.h"
+#include "support/gcodecontrollerrig.h"
+#include "tests/CoreGui/laser/dsp/dspcontrolrig.h"
+#include "tests/ui/mainwindow/windowprobes.h"
+#include "ui/docks/macrodialogs.h"
+
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Macros : public ::testing::Test
+{
+protected:
+    void SetUp() override { appState().device = &device; }
+    void TearDown() override
+    {
+        appState().device = nullptr;
+        appState().protocol = nullptr;
+    }
+
+    MacroWidget &panel() { return *dock.macroWidget(); }
+    QStringList labels() const
+    {
+        QStringList out;
+        for (const QPushButton *b : dock.macroWidget()->buttons())
+            out << b->text();
+        return out;
+    }
+    void click(QAbstractButton *b) { QTest::mouseClick(b, Qt::LeftButton); }
+    void ok(QDialog *d) { click(d->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)); }
+    void cancel(QDialog *d) { click(d->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel)); }
+    // The dialog Manage opened, window-modal.
+    MacroManageDialog *manage()
+    {
+        click(panel().pbManage);
+        auto *d = panel().findChild<MacroManageDialog *>();
+        EXPECT_TRUE(d && d->isVisible());
+        if (d)
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(d));
+        return d;
+    }
+    MacroEditDialog *editorOf(MacroManageDialog *d)
+    {
+        auto *e = d->findChild<MacroEditDialog *>();
+        EXPECT_TRUE(e && e->isVisible() && e->windowModality() == Qt::WindowModal);
+        return e;
+    }
+    void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+    static DeviceMacro macro(const QString &label, const QString &content) { return {label, content}; }
+
+    LaserDevice device;
+    MacroDock dock;
+};
+
+// Sends to the real G-code flavour and tells whether a macro went as job
+// data.
+class JobNotingGrbl : public Protocol_GRBL
+{
+public:
+    int sendJobData(const QByteArray &data, bool flag, bool overridesOff) override
+    {
+        jobs.append({data, flag, overridesOff});
+        return Protocol_GRBL::sendJobData(data, flag, overridesOff);
+    }
+    struct Job
+    {
+        QByteArray data;
+        bool flag, overridesOff;
+    };
+    QList<Job> jobs;
+};
+
+} // namespace
+
+TEST_F(Macros, TheDockAndAnEmptyListShowOnlyTheHintAndManage)
+{
+    EXPECT_EQ(dock.objectName(), "Macros");
+    EXPECT_EQ(dock.windowTitle(), "Macros");
+    EXPECT_EQ(dock.sizeHint(), QSize(320, 200));
+    EXPECT_EQ(dock.features(), QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
+                                   QDockWidget::DockWidgetFloatable);
+    dock.refresh();
+    ASSERT_NE(panel().hintLabel(), nullptr);
+    EXPECT_EQ(panel().hintLabel()->text(), "Click \"Manage\" to add custom macros.");
+    EXPECT_EQ(panel().grid()->count(), 1);
+    EXPECT_TRUE(panel().buttons().isEmpty());
+    EXPECT_EQ(panel().pbManage->text(), "Manage");
+
+    // The first macro, added through Manage and its editor.
+    MacroManageDialog *m = manage();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->windowTitle(), "Manage Macros");
+    EXPECT_EQ(m->windowModality(), Qt::WindowModal);
+    EXPECT_FALSE(m->pbEdit->isEnabled());
+    EXPECT_FALSE(m->pbUp->isEnabled());
+    click(m->pbAdd);
+    MacroEditDialog *e = editorOf(m);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->windowTitle(), "New Macro");
+    QPushButton *editorOk = e->buttonBox->button(QDialogButtonBox::Ok);
+    EXPECT_FALSE(editorOk->isEnabled());
+    QTest::keyClicks(e->leLabel, "   ");
+    EXPECT_FALSE(editorOk->isEnabled());
+    QTest::keyClicks(e->leLabel, "Origin ");
+    EXPECT_TRUE(editorOk->isEnabled());
+    QTest::keyClicks(e->teContent, "G0 X0 Y0");
+    click(editorOk);
+    settle();
+    ASSERT_EQ(m->lwMacros->count(), 1);
+    EXPECT_EQ(m->lwMacros->currentRow(), 0);
+    EXPECT_EQ(m->lwMacros->item(0)->text(), "Origin");
+    EXPECT_EQ(m->lwMacros->item(0)->data(Qt::UserRole).toString(), "G0 X0 Y0\n");
+    // Nothing reaches the device before OK.
+    EXPECT_TRUE(device.macros.isEmpty());
+    ok(m);
+    settle();
+    ASSERT_EQ(device.macros.size(), 1);
+    EXPECT_EQ(device.macros[0].label, "Origin");
+    EXPECT_EQ(device.macros[0].content, "G0 X0 Y0\n");
+    EXPECT_EQ(panel().hintLabel(), nullptr);
+    EXPECT_EQ(labels(), QStringList{"Origin"});
+    EXPECT_EQ(panel().grid()->count(), 1);
+}
+
+TEST_F(Macros, ButtonsGoInRowsOfThreeAndFollowTheListOnOkOnly)
+{
+    for (int i = 0; i < 7; ++i)
+        device.macros.append(macro(QStringLiteral("M%1").arg(i), QStringLiteral("G4 P%1\n").arg(i)));
+    dock.refresh();
+    ASSERT_EQ(panel().buttons().size(), 7);
+    for (int i = 0; i < 7; ++i) {
+        int row = -1, column = -1, rs = 0, cs = 0;
+        panel().grid()->getItemPosition(panel().grid()->indexOf(panel().buttons()[i]), &row, &column, &rs, &cs);
+        EXPECT_EQ(row, i / 3) << i;
+        EXPECT_EQ(column, i % 3) << i;
+    }
+
+    // Cancel leaves everything as it was.
+    MacroManageDialog *m = manage();
+    ASSERT_NE(m, nullptr);
+    m->lwMacros->setCurrentRow(0);
+    click(m->pbDelete);
+    EXPECT_EQ(m->lwMacros->count(), 6);
+    cancel(m);
+    settle();
+    EXPECT_EQ(device.macros.size(), 7);
+    EXPECT_EQ(panel().buttons().size(), 7);
+
+    // Two deleted, one edited: the surplus buttons go from the end and the
+    // rest take the new labels.
+    m = manage();
+    ASSERT_NE(m, nullptr);
+    m->lwMacros->setCurrentRow(1);
+    click(m->pbDelete);
+    m->lwMacros->setCurrentRow(4);
+    click(m->pbDelete);
+    m->lwMacros->setCurrentRow(0);
+    QListWidgetItem *first = m->lwMacros->item(0);
+    const QPoint at = m->lwMacros->visualItemRect(first).center();
+    QTest::mouseClick(m->lwMacros->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(m->lwMacros->viewport(), Qt::LeftButton, {}, at);
+    MacroEditDialog *e = editorOf(m);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->windowTitle(), "Edit Macro");
+    EXPECT_EQ(e->teContent->toPlainText(), "G4 P0\n");
+    e->leLabel->clear();
+    QTest::keyClicks(e->leLabel, "Home");
+    e->teContent->setPlainText("$H\n");
+    ok(e);
+    ok(m);
+    settle();
+    EXPECT_EQ(labels(), (QStringList{"Home", "M2", "M3", "M4", "M6"}));
+    EXPECT_EQ(device.macros[0].content, "$H\n");
+    EXPECT_EQ(panel().grid()->count(), 5);
+    EXPECT_EQ(panel().hintLabel(), nullptr);
+}
+
+TEST_F(Macros, MovingStopsAtTheEndsAndKeepsTheMovedMacroSelected)
+{
+    device.macros = {macro("A", "a\n"), macro("B", "b\n"), macro("C", "c\n")};
+    dock.refresh();
+    MacroManageDialog *m = manage();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->lwMacros->dragDropMode(), QAbstractItemView::InternalMove);
+    EXPECT_EQ(m->lwMacros->selectionMode(), QAbstractItemView::SingleSelection);
+    QList<DeviceMacro> order;
+    auto labelsOf = [&] {
+        m->collectMacros(order);
+        QStringList out;
+        for (const DeviceMacro &d : order)
+            out << d.label + ":" + d.content.trimmed();
+        return out;
+    };
+
+    m->lwMacros->setCurrentRow(0);
+    EXPECT_FALSE(m->pbUp->isEnabled());
+    EXPECT_TRUE(m->pbDown->isEnabled());
+    click(m->pbUp);
+    m->swapRows(0, -1);
+    EXPECT_EQ(labelsOf(), (QStringList{"A:a", "B:b", "C:c"}));
+    m->lwMacros->setCurrentRow(2);
+    EXPECT_FALSE(m->pbDown->isEnabled());
+    click(m->pbDown);
+    m->swapRows(2, 3);
+    EXPECT_EQ(labelsOf(), (QStringList{"A:a", "B:b", "C:c"}));
+
+    click(m->pbUp);
+    EXPECT_EQ(labelsOf(), (QStringList{"A:a", "C:c", "B:b"}));
+    EXPECT_EQ(m->lwMacros->currentRow(), 1);
+    click(m->pbUp);
+    EXPECT_EQ(labelsOf(), (QStringList{"C:c", "A:a", "B:b"}));
+    EXPECT_EQ(m->lwMacros->currentRow(), 0);
+    EXPECT_FALSE(m->pbUp->isEnabled());
+    ok(m);
+    settle();
+    EXPECT_EQ(labels(), (QStringList{"C", "A", "B"}));
+}
+
+TEST_F(Macros, AClickSendsPlainCommandsOrLogsWhyNot)
+{
+    RecordingProtocol protocol;
+    appState().protocol = &protocol;
+    device.macros = {macro("Zero", "G92 X0 Y0\n"), macro("Home", "$H\n"), macro("Empty", "")};
+    dock.refresh();
+    DebugLines log;
+
+    click(panel().buttons()[0]);
+    ASSERT_EQ(protocol.sent.size(), 1);
+    EXPECT_EQ(protocol.sent[0].data, "G92 X0 Y0\n");
+    EXPECT_FALSE(protocol.sent[0].flag);
+    EXPECT_TRUE(protocol.sent[0].last);
+
+    // A "$" block outside the G-code family goes nowhere, silently.
+    click(panel().buttons()[1]);
+    EXPECT_EQ(protocol.sent.size(), 1);
+    EXPECT_TRUE(log.lines.isEmpty()) << log.lines.join('\n').toStdString();
+
+    const struct
+    {
+        const char *name;
+        bool connected, busy;
+        int button;
+    } refused[] = {
+        {"not connected", false, false, 0},
+        {"busy", true, true, 0},
+        {"no content", true, false, 2},
+    };
+    for (const auto &r : refused) {
+        SCOPED_TRACE(r.name);
+        log.lines.clear();
+        protocol.connected = r.connected;
+        protocol.busy = r.busy;
+        click(panel().buttons()[r.button]);
+        EXPECT_EQ(protocol.sent.size(), 1);
+        ASSERT_EQ(log.lines.size(), 1);
+        EXPECT_EQ(log.lines[0], QStringLiteral("Cannot send macro \"%1\"").arg(device.macros[r.button].label));
+    }
+    log.lines.clear();
+    panel().runMacro(3);
+    EXPECT_EQ(log.lines, QStringList{"Invalid macro index: 3"});
+    // Without a protocol nothing happens at all.
+    appState().protocol = nullptr;
+    log.lines.clear();
+    panel().runMacro(0);
+    EXPECT_TRUE(log.lines.isEmpty());
+}
+
+TEST_F(Macros, ADollarMacroReachesGrblAsACommandSequenceAndADspControllerGetsNothing)
+{
+    {
+        SCOPED_TRACE("GRBL");
+        gcodetest::ControllerRig<JobNotingGrbl> rig;
+        ASSERT_TRUE(rig.start());
+        appState().protocol = rig.protocol.get();
+        device.macros = {macro("Home", "$H\n"), macro("Zero", "G92 X0 Y0\n")};
+        dock.refresh();
+        click(panel().buttons()[0]);
+        EXPECT_TRUE(rig.protocol->jobs.isEmpty());
+        EXPECT_TRUE(rig.idle());
+        EXPECT_TRUE(rig.controller.lines().contains("$H"));
+        click(panel().buttons()[1]);
+        ASSERT_EQ(rig.protocol->jobs.size(), 1);
+        EXPECT_EQ(rig.protocol->jobs[0].data, "G92 X0 Y0\n");
+        EXPECT_TRUE(rig.protocol->jobs[0].overridesOff);
+        EXPECT_TRUE(TcpPeer::waitFor([&] { return rig.controller.lines().contains("G92 X0 Y0"); }, 4000));
+        appState().protocol = nullptr;
+    }
+    {
+        SCOPED_TRACE("Ruida");
+        dsptest::RuidaRig rig;
+        rig.link.open(0);
+        ASSERT_TRUE(rig.protocol.isConnected());
+        appState().protocol = &rig.protocol;
+        device.macros = {macro("Home", "$H\n")};
+        dock.refresh();
+        DebugLines log;
+        click(panel().buttons()[0]);
+        EXPECT_TRUE(rig.core.packets.isEmpty());
+        EXPECT_FALSE(log.has("Cannot send macro"));
+        appState().protocol = nullptr;
+    }
+}
