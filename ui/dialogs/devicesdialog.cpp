@@ -20,6 +20,7 @@
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/dialogs/filedialogs.h"
 #include "ui/help/core_docs.h"
+#include "ui/wizards/device/newdevicewizard.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -322,7 +323,7 @@ void DevicesDialog::on_pbAddNew_clicked()
 {
     auto wizard = makeDialog<NewDeviceWizard>(this);
     if (execDialog(*wizard) == QDialog::Accepted)
-        addDevice(wizard->device());
+        addDevice(new LaserDevice(wizard->resultDevice()));
 }
 
 void DevicesDialog::on_pbEdit_clicked()
@@ -331,11 +332,11 @@ void DevicesDialog::on_pbEdit_clicked()
     if (!d)
         return;
     auto wizard = makeDialog<NewDeviceWizard>(this);
-    wizard->setDevice(*d);
-    wizard->setNewDevice(false);
+    wizard->loadDevice(*d);
+    wizard->applyTypeDefaults = false;
     if (execDialog(*wizard) == QDialog::Accepted) {
-        LaserDevice *result = wizard->device();
-        // The record takes the wizard's fields and its layer copies; the
+        auto *result = new LaserDevice(wizard->resultDevice());
+        // The record takes the result and the layers read back with it; the
         // layers it held go with the emptied result.
         std::swap(*d, *result);
         deleteDevice(result);
@@ -424,12 +425,12 @@ void DevicesDialog::on_duplicate()
     duplicate->displayName += tr(" (Duplicate)");
     duplicate->guid = prefs->newUniqueId();
     auto wizard = makeDialog<NewDeviceWizard>(this);
-    wizard->setDevice(*duplicate);
-    wizard->setNewDevice(false);
-    wizard->setConfigurationKnown(true);
+    wizard->loadDevice(*duplicate);
+    wizard->applyTypeDefaults = false;
+    wizard->configurationDone = true;
     deleteDevice(duplicate);
     if (execDialog(*wizard) == QDialog::Accepted)
-        addDevice(wizard->device());
+        addDevice(new LaserDevice(wizard->resultDevice()));
 }
 
 void DevicesDialog::on_rename()
@@ -607,11 +608,12 @@ void DevicesDialog::on_pbBridge_clicked()
     device.mirrorY = true;
     device.homeOnStartup = true;
     auto wizard = makeDialog<NewDeviceWizard>(this);
-    wizard->setDevice(device);
-    wizard->setNewDevice(false);
-    wizard->setStartPage(5);
+    wizard->loadDevice(device);
+    wizard->applyTypeDefaults = false;
+    if (wizard->page(NewDeviceWizard::DeviceNamePage))
+        wizard->setStartId(NewDeviceWizard::DeviceNamePage);
     if (execDialog(*wizard) == QDialog::Accepted)
-        addDevice(wizard->device());
+        addDevice(new LaserDevice(wizard->resultDevice()));
 }
 
 void DevicesDialog::switchUnitsForFoundDevice(bool listWasEmpty, bool perMinute, LaserDevice *device)
@@ -684,12 +686,14 @@ void DevicesDialog::on_pbAuto_clicked()
         return;
     }
     auto wizard = makeDialog<NewDeviceWizard>(this);
-    wizard->setDevice(device);
-    wizard->setNewDevice(false);
+    wizard->loadDevice(device);
+    wizard->applyTypeDefaults = false;
     const bool galvo = device.name == QLatin1String("JCZFiber") || device.name == QLatin1String("TVKFiber");
-    wizard->setStartPage(galvo ? 4 : 5);
+    const int start = galvo ? NewDeviceWizard::ConfigImportPage : NewDeviceWizard::DeviceNamePage;
+    if (wizard->page(start))
+        wizard->setStartId(start);
     if (execDialog(*wizard) == QDialog::Accepted) {
-        LaserDevice *result = wizard->device();
+        auto *result = new LaserDevice(wizard->resultDevice());
         switchUnitsForFoundDevice(listWasEmpty, found.perMinuteSpeeds, result);
         addDevice(result);
     }

@@ -2,7 +2,6 @@
 
 #include "ui/dialogs/devicewizards.h"
 
-#include "model/document/devicelist.h"
 #include "model/document/laserdevice.h"
 
 #include <QDoubleSpinBox>
@@ -78,32 +77,4 @@ FaeliteLensCleanWizard2::FaeliteLensCleanWizard2(QWidget *parent) : LeastDialog(
 FaeliteWirelessWizard::FaeliteWirelessWizard(QWidget *parent) : LeastDialog(parent, tr("Wireless Setup"))
 {
     setObjectName(QStringLiteral("FaeliteWirelessWizard"));
-}
-
-NewDeviceWizard::NewDeviceWizard(QWidget *parent)
-    : LeastDialog(parent, tr("New Device Setup")), m_fields(new LaserDevice)
-{
-    setObjectName(QStringLiteral("NewDeviceWizard"));
-}
-
-NewDeviceWizard::~NewDeviceWizard()
-{
-    deleteDevice(m_fields);
-}
-
-void NewDeviceWizard::setStartPage(int page)
-{
-    if (page == 4 || page == 5)
-        m_startPage = page;
-}
-
-void NewDeviceWizard::setDevice(const LaserDevice &device)
-{
-    deleteDevice(m_fields);
-    m_fields = copyDevice(device);
-}
-
-LaserDevice *NewDeviceWizard::device() const
-{
-    return copyDevice(*m_fields);
 }

@@ -1,48 +1,15 @@
 #pragma once
 
-// Least forms of the new-device and device-specific wizards that
-// main-window commands run by class, made and run through the dialog
-// factory. Each is replaced by its real wizard, under the same name, by the
-// wizards' own work.
+// Least forms of the device-specific wizards that main-window commands and
+// the device list run by class, made and run through the dialog factory.
+// Each is replaced by its real wizard, under the same name, by the wizards'
+// own work.
 
 #include "ui/dialogs/dialogfactory.h"
 
 class LaserDevice;
 class Protocol;
 class QDoubleSpinBox;
-
-// The add-a-device wizard: loaded from a device (setDevice), it hands back
-// a new device built from its fields (device, owned by the caller). The
-// new-device flag is cleared when it edits, duplicates or completes a found
-// device; with the configuration known the galvo types skip page 4.
-// Least form: the new-device wizard's own work replaces it under this name.
-class NewDeviceWizard : public LeastDialog
-{
-    Q_OBJECT
-public:
-    explicit NewDeviceWizard(QWidget *parent = nullptr);
-    ~NewDeviceWizard() override;
-
-    void setNewDevice(bool on) { m_newDevice = on; }
-    bool newDevice() const { return m_newDevice; }
-    void setConfigurationKnown(bool on) { m_configurationKnown = on; }
-    bool configurationKnown() const { return m_configurationKnown; }
-    // Pages 4 and 5 exist: the connection page and the settings page.
-    void setStartPage(int page);
-    int startPage() const { return m_startPage; }
-
-    void setDevice(const LaserDevice &device);
-    // A new device from the wizard's fields; the caller owns it.
-    LaserDevice *device() const;
-    // The fields, for the pages (and the tests' scripts).
-    LaserDevice &fields() { return *m_fields; }
-
-private:
-    bool m_newDevice = true;
-    bool m_configurationKnown = false;
-    int m_startPage = 0;
-    LaserDevice *m_fields = nullptr; // owned, with its own layer copies
-};
 
 // What the bridge discovery wizard found, once accepted.
 struct BridgeDeviceResult

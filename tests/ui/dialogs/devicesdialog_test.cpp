@@ -16,6 +16,7 @@
 #include "ui/dialogs/backupdialogs.h"
 #include "ui/dialogs/bundledialogs.h"
 #include "ui/dialogs/devicewizards.h"
+#include "ui/wizards/device/newdevicewizardwalk.h"
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/dialogs/filedialogs.h"
 #include "ui/help/desktopurl.h"
@@ -265,7 +266,7 @@ TEST_F(DevicesDialogTest, DuplicateEditAndAddGoThroughTheWizard)
     bool configured = false;
     dialogs.answer("NewDeviceWizard", [&](QDialog &d) {
         auto &w = static_cast<NewDeviceWizard &>(d);
-        configured = w.configurationKnown() && !w.newDevice();
+        configured = w.configurationDone && !w.applyTypeDefaults;
         return int(QDialog::Accepted);
     });
     selectRow(dialog, 0);
@@ -278,9 +279,8 @@ TEST_F(DevicesDialogTest, DuplicateEditAndAddGoThroughTheWizard)
 
     dialogs.answer("NewDeviceWizard", [&](QDialog &d) {
         auto &w = static_cast<NewDeviceWizard &>(d);
-        EXPECT_FALSE(w.newDevice());
-        w.fields().displayName = "Edited";
-        return int(QDialog::Accepted);
+        EXPECT_FALSE(w.applyTypeDefaults);
+        return walkNewDeviceWizard(w, "GRBL", "Edited");
     });
     selectRow(dialog, 1);
     click(dialog.pbEdit);
@@ -288,10 +288,8 @@ TEST_F(DevicesDialogTest, DuplicateEditAndAddGoThroughTheWizard)
 
     dialogs.answer("NewDeviceWizard", [&](QDialog &d) {
         auto &w = static_cast<NewDeviceWizard &>(d);
-        EXPECT_TRUE(w.newDevice());
-        w.fields().name = "GRBL";
-        w.fields().displayName = "Hand made";
-        return int(QDialog::Accepted);
+        EXPECT_TRUE(w.applyTypeDefaults);
+        return walkNewDeviceWizard(w, "GRBL", "Hand made");
     });
     click(dialog.pbAddNew);
     EXPECT_EQ(dialog.devices.last()->displayName, "Hand made");
@@ -459,8 +457,8 @@ TEST_F(DevicesDialogTest, FindMyLaserAsksAboutCncMachinesOfTheirBedSizes)
         findsMachine(dialogs, found);
         int page = 0;
         dialogs.answer("NewDeviceWizard", [&](QDialog &d) {
-            page = static_cast<NewDeviceWizard &>(d).startPage();
-            EXPECT_FALSE(static_cast<NewDeviceWizard &>(d).newDevice());
+            page = static_cast<NewDeviceWizard &>(d).startId();
+            EXPECT_FALSE(static_cast<NewDeviceWizard &>(d).applyTypeDefaults);
             return int(QDialog::Accepted);
         });
         Alerts alerts(r.answer);
@@ -663,10 +661,10 @@ TEST_F(DevicesDialogTest, TheBridgeFindsADeviceAndExportHandsOverTheSelectedOne)
     });
     dialogs.answer("NewDeviceWizard", [](QDialog &d) {
         auto &w = static_cast<NewDeviceWizard &>(d);
-        EXPECT_EQ(w.startPage(), 5);
-        EXPECT_FALSE(w.newDevice());
-        EXPECT_TRUE(w.fields().mirrorY && w.fields().homeOnStartup);
-        EXPECT_FALSE(w.fields().guid.isEmpty());
+        EXPECT_EQ(w.startId(), 5);
+        EXPECT_FALSE(w.applyTypeDefaults);
+        EXPECT_TRUE(w.setup().originRear && w.setup().homeOnStartup);
+        EXPECT_FALSE(w.setup().deviceText1.isEmpty());
         return int(QDialog::Accepted);
     });
     DevicesDialog dialog;

@@ -32,6 +32,7 @@
 #include "ui/galvo/galvodialogs.h"
 #include "ui/hotkeys/hotkeyeditor.h"
 #include "ui/hotkeys/hotkeyregistry.h"
+#include "ui/wizards/device/newdevicewizardwalk.h"
 #include "ui/widgets/qkeysequenceeditcustom.h"
 
 #include "ui_mainwindow.h"
@@ -641,13 +642,13 @@ TEST_F(MainWindowLaunchers, TheDevicesButtonEditsTheDeviceList)
     prefs.devices.append(first);
     prefs.defaultDevice = 0;
     LauncherEventLog log(&window);
-    dialogs.answer("NewDeviceWizard", [](QDialog &d) {
+    QString garageGuid;
+    dialogs.answer("NewDeviceWizard", [&](QDialog &d) {
         auto &w = static_cast<NewDeviceWizard &>(d);
-        w.fields().name = "No Machine";
-        w.fields().connectionTypeId = 10;
-        w.fields().displayName = "Garage";
-        w.fields().guid = "garage";
-        return int(QDialog::Accepted);
+        EXPECT_EQ(w.parentWidget()->objectName(), "DevicesDialog");
+        const int result = walkNewDeviceWizard(w, "No Machine", "Garage");
+        garageGuid = w.setup().deviceText1;
+        return result;
     });
     dialogs.answer("DevicesDialog", [](QDialog &d) {
         auto &dd = static_cast<DevicesDialog &>(d);
@@ -664,6 +665,10 @@ TEST_F(MainWindowLaunchers, TheDevicesButtonEditsTheDeviceList)
     ASSERT_EQ(prefs.devices.size(), 2);
     EXPECT_EQ(prefs.devices.at(0)->displayName, "Shop");
     EXPECT_EQ(prefs.devices.at(1)->displayName, "Garage");
+    EXPECT_EQ(prefs.devices.at(1)->name, "No Machine");
+    EXPECT_EQ(prefs.devices.at(1)->connectionTypeId, 10);
+    EXPECT_EQ(prefs.devices.at(1)->guid.size(), 10);
+    EXPECT_EQ(prefs.devices.at(1)->guid, garageGuid);
     EXPECT_EQ(prefs.defaultDevice, 1);
     EXPECT_EQ(log.only({1003, 1019}).mid(0, 2), (QList<int>{1003, 1019}));
     EXPECT_EQ(ui.cbDeviceList->count(), 2);
@@ -731,6 +736,59 @@ TEST_F(MainWindowLaunchers, AMachineOfAnUnknownTypeOutlivesTheDeviceList)
     // Only the machine this build can drive is offered in the window.
     ASSERT_EQ(ui.cbDeviceList->count(), 1);
     EXPECT_EQ(ui.cbDeviceList->itemText(0), "Shop");
+
+    window.disconnectProtocol();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Edit in the device list runs the wizard on the machine; what the wizard
+// does not show (unknown settings, jog values, macros) is still there after
+// OK, with the name typed on its name page.
+TEST_F(MainWindowLaunchers, EditingADeviceThroughTheDevicesButtonKeepsWhatTheWizardDoesNotShow)
+{
+    AppPrefs &prefs = *appState().prefs;
+    prefs.clearDevices();
+    auto *shop = new LaserDevice;
+    shop->name = "No Machine";
+    shop->connectionTypeId = 10;
+    shop->displayName = "Shop";
+    shop->guid = "SHOPGUID01";
+    shop->width = 300;
+    shop->height = 200;
+    shop->jogDistance = 2.5f;
+    shop->macros.append(DeviceMacro{"Hi", "M3"});
+    shop->setSettingString("FutureOption", "keep");
+    shop->setSettingNumberList("FutureTable", {1, 2, 3});
+    prefs.devices.append(shop);
+    prefs.defaultDevice = 0;
+
+    dialogs.answer("NewDeviceWizard", [](QDialog &d) {
+        auto &w = static_cast<NewDeviceWizard &>(d);
+        EXPECT_FALSE(w.applyTypeDefaults);
+        return walkNewDeviceWizard(w, "No Machine", "Shop floor");
+    });
+    dialogs.answer("DevicesDialog", [](QDialog &d) {
+        auto &dd = static_cast<DevicesDialog &>(d);
+        dd.lvDevices->item(0)->setSelected(true);
+        QTest::mouseClick(dd.pbEdit, Qt::LeftButton);
+        QTest::mouseClick(dd.buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        return int(QDialog::Accepted);
+    });
+    QTest::mouseClick(ui.pbDevices, Qt::LeftButton);
+    EXPECT_EQ(dialogs.run().mid(0, 2), (QList<QByteArray>{"DevicesDialog", "NewDeviceWizard"}));
+    ASSERT_EQ(prefs.devices.size(), 1);
+    const LaserDevice *edited = prefs.devices.at(0);
+    EXPECT_EQ(edited->displayName, "Shop floor");
+    EXPECT_EQ(edited->guid, "SHOPGUID01");
+    EXPECT_EQ(edited->settings.value("FutureOption").toString(), "keep");
+    QList<double> table;
+    EXPECT_TRUE(edited->getSettingNumberList("FutureTable", table));
+    EXPECT_EQ(table, (QList<double>{1, 2, 3}));
+    EXPECT_FLOAT_EQ(edited->jogDistance, 2.5f);
+    ASSERT_EQ(edited->macros.size(), 1);
+    EXPECT_EQ(edited->macros.first().content, "M3");
+    EXPECT_EQ(ui.cbDeviceList->count(), 1);
+    EXPECT_EQ(ui.cbDeviceList->itemText(0), "Shop floor");
 
     window.disconnectProtocol();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -11,11 +11,12 @@
 #include "support/testfiles.h"
 #include "support/waitfor.h"
 #include "ui/dialogs/devicesdialog.h"
-#include "ui/dialogs/devicewizards.h"
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/dialogs/settingsdialogs.h"
+#include "ui/dialogs/smalldevicedialogs.h"
 #include "ui/docks/movelaserdock.h"
 #include "ui/machine/core_machinecontrol.h"
+#include "ui/wizards/device/newdevicewizardwalk.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -219,22 +220,29 @@ TEST_F(StartupChecks, WithoutAUsableDeviceTheDeviceListAndThenTheFirstDeviceDial
                                                  "InitialDeviceDialog"}));
     EXPECT_EQ(s_exits, QList<int>{0});
 
-    // A device added in the device list asks no more.
+    // "Go back and create a device profile" opens the device list again,
+    // where Create Manually runs the new-device wizard; a device added
+    // there asks no more.
     dialogFactory().run.clear();
+    s_exits.clear();
+    dialogs.answer("InitialDeviceDialog", InitialDeviceDialog::AskAgain);
     dialogs.answer("NewDeviceWizard", [](QDialog &d) {
-        auto &wizard = static_cast<NewDeviceWizard &>(d);
-        wizard.fields().name = "GRBL";
-        wizard.fields().displayName = "Workshop";
-        return int(QDialog::Accepted);
+        return walkNewDeviceWizard(static_cast<NewDeviceWizard &>(d), "GRBL", "Workshop");
     });
+    int lists = 0;
     dialogs.answer("DevicesDialog", [&](QDialog &d) {
+        if (++lists == 1)
+            return int(QDialog::Rejected);
         auto &list = static_cast<DevicesDialog &>(d);
         QTest::mouseClick(list.pbAddNew, Qt::LeftButton);
         QTest::mouseClick(list.buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
         return int(QDialog::Accepted);
     });
     run();
-    EXPECT_EQ(dialogs.run(), (QList<QByteArray>{"DevicesDialog", "NewDeviceWizard"}));
+    ASSERT_TRUE(processUntil([&] { return lists == 2; }, 5000));
+    EXPECT_EQ(dialogs.run(),
+              (QList<QByteArray>{"DevicesDialog", "InitialDeviceDialog", "DevicesDialog", "NewDeviceWizard"}));
+    EXPECT_TRUE(s_exits.isEmpty());
     ASSERT_FALSE(appState().prefs->devices.isEmpty());
     EXPECT_EQ(appState().prefs->devices.items().last()->displayName, "Workshop");
     EXPECT_EQ(MainWindow::countUsableDevices(), 1);
