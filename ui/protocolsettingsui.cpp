@@ -3,6 +3,8 @@
 
 #include "ui/protocolsettingsui.h"
 
+#include "model/document/laserdevice.h"
+#include "ui/theme/stylesheets.h"
 #include "ui/widgets/qnumentry.h"
 
 #include <QButtonGroup>
@@ -28,14 +30,90 @@ ProtocolSettingsUI::ProtocolSettingsUI(const QList<ProtocolOption> &options,
     static_cast<QVBoxLayout *>(layout())->addStretch();
 }
 
+ProtocolSettingsUI::ProtocolSettingsUI(Protocol *protocol, LaserDevice *device, QWidget *parent)
+    : QWidget(parent), m_protocol(protocol), m_device(device)
+{
+    hide();
+}
+
 void ProtocolSettingsUI::addOption(const ProtocolOption &o, const QJsonObject &settings)
 {
+    buildOption(o, settings, layout());
+}
+
+QWidget *ProtocolSettingsUI::createWidget(const ProtocolOption &option, QLayout *layout)
+{
+    if (!layout)
+        return nullptr;
+    return buildOption(option, m_device ? m_device->settings : QJsonObject(), layout);
+}
+
+void ProtocolSettingsUI::finishForm()
+{
+    if (!m_styleSheets)
+        return;
+    const QString sheet = m_styleSheets->get(QStringLiteral("SettingsGrpBox"));
+    for (QGroupBox *group : std::as_const(m_groups))
+        group->setStyleSheet(sheet);
+}
+
+void ProtocolSettingsUI::setStyleSheets(StyleSheets *sheets)
+{
+    if (sheets)
+        m_styleSheets = sheets;
+}
+
+void ProtocolSettingsUI::save()
+{
+    if (!m_device)
+        return;
+    for (auto it = m_controls.cbegin(); it != m_controls.cend(); ++it) {
+        const ProtocolOption o = m_options.value(it.key());
+        QWidget *control = it.value();
+        QJsonValue value;
+        switch (o.kind) {
+        case ProtocolOption::CheckBox:
+            value = static_cast<QCheckBox *>(control)->isChecked();
+            break;
+        case ProtocolOption::DropDown: {
+            const int index = static_cast<QComboBox *>(control)->currentIndex();
+            if (index < 0 || index >= o.values.size())
+                continue;
+            value = QJsonValue::fromVariant(o.values.at(index));
+            break;
+        }
+        case ProtocolOption::Text:
+            value = static_cast<QLineEdit *>(control)->text();
+            break;
+        case ProtocolOption::Radio: {
+            const auto *buttons = control->findChild<QButtonGroup *>();
+            const int index = buttons ? buttons->checkedId() : -1;
+            if (index < 0 || index >= o.values.size())
+                continue;
+            value = QJsonValue::fromVariant(o.values.at(index));
+            break;
+        }
+        case ProtocolOption::Number: {
+            auto *entry = static_cast<QNumEntry *>(control);
+            // In the option's own units, as the form reads it.
+            value = double(entry->valueInUnits(entry->unitMode(), false));
+            break;
+        }
+        default:
+            continue;
+        }
+        m_device->settings.insert(it.key(), value);
+    }
+}
+
+QWidget *ProtocolSettingsUI::buildOption(const ProtocolOption &o, const QJsonObject &settings,
+                                         QLayout *parentLayout)
+{
     const QString key(o.key);
-    QLayout *parentLayout = layout();
     if (!o.groupKey.isEmpty()) {
         QGroupBox *group = m_groups.value(QString(o.groupKey));
         if (!group)
-            return;
+            return nullptr;
         parentLayout = group->layout();
     }
     m_options.insert(key, o);
@@ -118,13 +196,14 @@ void ProtocolSettingsUI::addOption(const ProtocolOption &o, const QJsonObject &s
     default:
         m_options.remove(key);
         delete row;
-        return;
+        return nullptr;
     }
     control->setToolTip(o.toolTip);
     control->setObjectName(key);
     rowLayout->addWidget(control, 1);
     m_controls.insert(key, control);
     parentLayout->addWidget(row);
+    return control;
 }
 
 } // namespace ProtocolSettings

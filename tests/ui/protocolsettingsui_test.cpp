@@ -1,5 +1,6 @@
 #include "ui/protocolsettingsui.h"
 
+#include "model/document/laserdevice.h"
 #include "ui/widgets/qnumentry.h"
 
 #include <QCheckBox>
@@ -8,6 +9,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -95,4 +97,53 @@ TEST(ProtocolSettingsForm, OneControlPerKindInListOrder)
     modeBox->setCurrentIndex(0);
     QTest::keyClick(pulseEntry, Qt::Key_4);
     EXPECT_EQ(changed, (QStringList{"flag", "mode", "pulse"}));
+}
+
+// A form built option by option into the caller's layout shows the device's
+// values and writes what the user set back into them.
+TEST(ProtocolSettingsForm, BuiltIntoALayoutItSavesEveryKindBack)
+{
+    LaserDevice device;
+    device.settings = QJsonObject{{"mode", 3}, {"cmd", "G0"}, {"units", 0}, {"dwell", 4.0}};
+    QWidget page;
+    auto *layout = new QVBoxLayout(&page);
+    ProtocolSettingsUI form(nullptr, &device, &page);
+
+    ProtocolOption combo = option("mode", ProtocolOption::DropDown);
+    combo.choices = {"M3", "M4"};
+    combo.values = {3, 4};
+    ProtocolOption radio = option("units", ProtocolOption::Radio);
+    radio.choices = {"ms", "s"};
+    radio.values = {false, true};
+    ProtocolOption number = option("dwell", ProtocolOption::Number);
+    number.unitMode = 2;
+    for (const ProtocolOption &o :
+         {option("grp", ProtocolOption::Group), option("flag", ProtocolOption::CheckBox, "grp"),
+          combo, option("cmd", ProtocolOption::Text), radio, number})
+        EXPECT_TRUE(form.createWidget(o, layout)) << o.key.data();
+    EXPECT_EQ(form.createWidget(option("lost", ProtocolOption::CheckBox, "nogroup"), layout), nullptr);
+    form.finishForm();
+    page.show();
+    EXPECT_FALSE(form.isVisible()); // the form shows nothing of its own
+
+    auto *flag = qobject_cast<QCheckBox *>(form.control("flag"));
+    ASSERT_TRUE(flag);
+    EXPECT_TRUE(form.control("grp")->isAncestorOf(flag));
+    EXPECT_TRUE(page.isAncestorOf(flag));
+    EXPECT_EQ(qobject_cast<QComboBox *>(form.control("mode"))->currentIndex(), 0);
+
+    QTest::keyClick(flag, Qt::Key_Space);
+    qobject_cast<QComboBox *>(form.control("mode"))->setCurrentIndex(1);
+    auto *edit = qobject_cast<QLineEdit *>(form.control("cmd"));
+    edit->end(false);
+    QTest::keyClicks(edit, "1");
+    form.control("units")->findChildren<QRadioButton *>().at(1)->click();
+    auto *entry = qobject_cast<QNumEntry *>(form.control("dwell"));
+    QLineEdit *entryText = entry->findChild<QLineEdit *>();
+    entryText->selectAll();
+    QTest::keyClicks(entryText, "7.5");
+
+    form.save();
+    EXPECT_EQ(device.settings,
+              (QJsonObject{{"flag", true}, {"mode", 4}, {"cmd", "G01"}, {"units", true}, {"dwell", 7.5}}));
 }

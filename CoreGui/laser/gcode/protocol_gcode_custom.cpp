@@ -275,6 +275,18 @@ void Protocol_GCode_Custom::applyEditedBlocks(const QMap<QString, QString> &fiel
     profiles->applyBlocks(false);
 }
 
+void Protocol_GCode_Custom::setCustomBlocks(const QMap<QString, QString> &blocks)
+{
+    profiles->userBlocks.clear();
+    for (auto it = blocks.cbegin(); it != blocks.cend(); ++it)
+        profiles->userBlocks.insert(it.key(), it.value());
+    if (device)
+        device->settings.insert(QStringLiteral("GCodeBlocks"),
+                                QJsonObject::fromVariantMap(profiles->userBlocks));
+    profiles->readBlockDefaults();
+    profiles->applyBlocks(false);
+}
+
 Protocol_GCode_Thread *Protocol_GCode_Custom::createStreamThread()
 {
     const int f = profiles->selected();

@@ -74,6 +74,10 @@ public:
     // The options form's fields, key to text: a block text equal to the
     // profile's drops the user's override, any other becomes it.
     void applyEditedBlocks(const QMap<QString, QString> &fields);
+    // The user's block texts become exactly these (key to text), kept in
+    // the device's "GCodeBlocks": a block left out goes back to the
+    // flavour's default.
+    void setCustomBlocks(const QMap<QString, QString> &blocks);
     Protocol_GCode_Thread *createStreamThread() override;
 
     // ---- machine commands from the blocks (protocol_gcode_commands.cpp) ----
