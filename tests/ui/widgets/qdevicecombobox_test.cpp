@@ -4,6 +4,8 @@
 #include "model/document/appprefs.h"
 #include "model/document/laserdevice.h"
 
+#include <QFontMetrics>
+
 #include <gtest/gtest.h>
 
 #include <utility>
@@ -80,6 +82,21 @@ TEST_F(DeviceComboRefill, EmptyListSaysWhatToDo)
     EXPECT_EQ(combo.count(), 0);
     EXPECT_EQ(combo.currentIndex(), -1);
     EXPECT_EQ(combo.toolTip(), QStringLiteral("No active devices - click the Devices button to configure"));
+}
+
+// The hint of an empty list goes once a device is there; the icons are a
+// square of one text line.
+TEST_F(DeviceComboRefill, TheEmptyListHintGoesWithTheFirstDevice)
+{
+    combo.refreshDevices();
+    ASSERT_FALSE(combo.toolTip().isEmpty());
+    add("GRBL", "A");
+    combo.refreshDevices();
+    EXPECT_EQ(texts(), QStringList{"A"});
+    EXPECT_EQ(combo.currentIndex(), 0);
+    EXPECT_TRUE(combo.toolTip().isEmpty());
+    const int side = QFontMetrics(combo.font()).lineSpacing();
+    EXPECT_EQ(combo.iconSize(), QSize(side, side));
 }
 
 } // namespace
