@@ -92,7 +92,7 @@ public:
     Page *page = nullptr;
 };
 
-class CustomGCodePage : public ::testing::Test
+class CustomGCodeConfigPage : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -121,7 +121,7 @@ const QJsonObject kGrbl{{"GCodeFlavor", "grbl"}};
 
 } // namespace
 
-TEST_F(CustomGCodePage, ShowsTheFlavourAndOneCheckedRowPerTitledBlock)
+TEST_F(CustomGCodeConfigPage, ShowsTheFlavourAndOneCheckedRowPerTitledBlock)
 {
     PageRig<> rig(kGrbl);
     CustomGCodeConfig &page = *rig.page;
@@ -179,7 +179,7 @@ TEST_F(CustomGCodePage, ShowsTheFlavourAndOneCheckedRowPerTitledBlock)
     EXPECT_EQ(rig.option("ToolManagement"), nullptr);
 }
 
-TEST_F(CustomGCodePage, ABlockIsCheckedOnlyAPauseAfterTheLastKeystroke)
+TEST_F(CustomGCodeConfigPage, ABlockIsCheckedOnlyAPauseAfterTheLastKeystroke)
 {
     PageRig<> rig(kGrbl);
     BlockEdit *home = rig.editor("home");
@@ -213,7 +213,7 @@ TEST_F(CustomGCodePage, ABlockIsCheckedOnlyAPauseAfterTheLastKeystroke)
     EXPECT_EQ(example->text(), "<b>Example:</b><br/> G28.1<br/>");
 }
 
-TEST_F(CustomGCodePage, TheCommentCharactersFollowTheirField)
+TEST_F(CustomGCodeConfigPage, TheCommentCharactersFollowTheirField)
 {
     PageRig<> rig(kGrbl);
     auto *chars = qobject_cast<QLineEdit *>(rig.option("CommentChars"));
@@ -243,7 +243,7 @@ TEST_F(CustomGCodePage, TheCommentCharactersFollowTheirField)
     EXPECT_TRUE(rig.page->checker().suppressComments);
 }
 
-TEST_F(CustomGCodePage, AFlavourChangeWithoutOwnTextsAsksNothing)
+TEST_F(CustomGCodeConfigPage, AFlavourChangeWithoutOwnTextsAsksNothing)
 {
     PageRig<> rig(kGrbl);
     QSignalSpy changes(rig.page->cmbFlavor, &QComboBox::currentIndexChanged);
@@ -255,7 +255,7 @@ TEST_F(CustomGCodePage, AFlavourChangeWithoutOwnTextsAsksNothing)
     EXPECT_EQ(rig.editor("tool_off")->placeholderText(), "M106 S0 ;tool off");
 }
 
-TEST_F(CustomGCodePage, AFlavourChangeOverEditedBlocksDoesWhatTheUserAnswers)
+TEST_F(CustomGCodeConfigPage, AFlavourChangeOverEditedBlocksDoesWhatTheUserAnswers)
 {
     struct Case
     {
@@ -304,7 +304,7 @@ TEST_F(CustomGCodePage, AFlavourChangeOverEditedBlocksDoesWhatTheUserAnswers)
     }
 }
 
-TEST_F(CustomGCodePage, SavingStoresTheEditedBlocksTheFlavourAndTheOptions)
+TEST_F(CustomGCodeConfigPage, SavingStoresTheEditedBlocksTheFlavourAndTheOptions)
 {
     const QJsonObject blocks{{"home", "$H"},       // the flavour's own text
                              {"tool_on", "M3 S{power}"},
@@ -382,7 +382,7 @@ public:
 
 } // namespace
 
-TEST_F(CustomGCodePage, DescribedBlocksOutsideTheOrderFollowItInKeyOrder)
+TEST_F(CustomGCodeConfigPage, DescribedBlocksOutsideTheOrderFollowItInKeyOrder)
 {
     PageRig<WideTablePage> rig(kGrbl);
     const QStringList expected = {"home",        "tool_on",    "abort",    "air_off",  "air_on",
@@ -394,7 +394,7 @@ TEST_F(CustomGCodePage, DescribedBlocksOutsideTheOrderFollowItInKeyOrder)
     EXPECT_EQ(rig.page->rowKeys(), expected);
 }
 
-TEST_F(CustomGCodePage, TheCoolantSwitchDisablesItsBlocksButKeepsTheirText)
+TEST_F(CustomGCodeConfigPage, TheCoolantSwitchDisablesItsBlocksButKeepsTheirText)
 {
     PageRig<WideTablePage, AccessoryProtocol> rig(QJsonObject{
         {"GCodeFlavor", "grbl"}, {"HasCoolant", true}, {"GCodeBlocks", QJsonObject{{"coolant_on", "M7"}}}});
