@@ -242,6 +242,22 @@ TEST_F(ShapePropertiesPanel, AGroupChangeReachesEveryDepthInOneNamedStep)
     EXPECT_DOUBLE_EQ(power->value(), 100.0);
 }
 
+TEST_F(ShapePropertiesPanel, TypingTheGroupsOwnValueStillReachesContentsThatDiffer)
+{
+    RectShape *inside = rect(20.0f, 50.0f);
+    auto *group = new GroupShape;
+    group->addChild(inside, true);
+    add(group);
+    select({group});
+    auto *power = editor<QDoubleSpinBox>("Power Scale");
+    ASSERT_NE(power, nullptr);
+    EXPECT_EQ(power->text(), "multi");
+
+    type(power, QStringLiteral("100"));
+    EXPECT_EQ(depth(), 1);
+    EXPECT_FLOAT_EQ(inside->powerScale, 1.0f);
+}
+
 TEST_F(ShapePropertiesPanel, DifferentValuesShowMultiUntilTheUserSetsOne)
 {
     RectShape *a = add(rect(20.0f, 50.0f));

@@ -10,6 +10,7 @@
 
 #include "ui_mainwindow.h"
 
+#include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QPushButton>
@@ -101,6 +102,9 @@ TEST(MainWindowDocks, TheVariableTextDockShowsTheAdvanceAndItsStepsModifyTheProj
         auto *dock = window.findChild<VariableTextWidget *>();
         ASSERT_NE(dock, nullptr);
         VariableText &record = variableText();
+        // From the start the dock shows the record, not the form's defaults.
+        EXPECT_EQ(dock->cbAutoAdvance->isChecked(), record.autoAdvance);
+        EXPECT_EQ(dock->sbEnd->value(), record.end);
         record.reset();
         record.current = 4;
         record.autoAdvance = true;
