@@ -27,7 +27,7 @@
 #include "ui/dialogs/helperdialogs.h"
 #include "ui/dialogs/job/optimizationsettingsdialog2.h"
 #include "ui/dialogs/notesdialog.h"
-#include "ui/dialogs/properties/jobdialogs.h"
+#include "ui/dialogs/properties/optimizeshapesdialog.h"
 #include "ui/dialogs/properties/numericentrydialog.h"
 #include "ui/dialogs/settingsdialogs.h"
 #include "ui/docks/artbrowser.h"

@@ -29,7 +29,8 @@
 #include "ui/dialogs/arraydialogs.h"
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/dialogs/filedialogs.h"
-#include "ui/dialogs/properties/shapetooldialogs.h"
+#include "ui/dialogs/properties/offsetdialog.h"
+#include "ui/dialogs/properties/slotresizerdialog.h"
 #include "ui/dialogs/shapes/gridarraydialog.h"
 #include "ui/machine/keyboardmodifiers.h"
 #include "ui/prefs/preferencefiles.h"
@@ -104,7 +105,7 @@ void MainWindow::actionOffset_closed(int result)
         return;
     auto *dialog = qobject_cast<OffsetDialog *>(modelessDialog.data());
     if (result && dialog && appState().prefs) {
-        dialog->writePreferences(*appState().prefs);
+        dialog->saveSettings();
         FinalizeOffset();
     }
     startAutoSaveTimer();
@@ -288,9 +289,9 @@ void MainWindow::on_actionResize_Slots_triggered()
     prepareToolDialog(ToolSlotResizer);
     std::unique_ptr<SlotResizerDialog> dialog = makeDialog<SlotResizerDialog>(this);
     // The tool draws from the dialog's record from its first paint on.
-    dialog->setSelection(m_selection.shapes);
+    dialog->setShapes(m_selection.shapes);
     if (auto *tool = dynamic_cast<SlotResizerTool *>(m_canvas->tool.get()))
-        tool->setSettings(dialog->parameters());
+        tool->setSettings(&dialog->slotResizer);
     showModelessDialog(dialog.release(), centralWidget(), [this](int result) { actionResize_Slots_closed(result); });
 }
 
@@ -303,7 +304,7 @@ void MainWindow::actionResize_Slots_closed(int result)
         return;
     auto *dialog = qobject_cast<SlotResizerDialog *>(modelessDialog.data());
     if (result && dialog)
-        dialog->applyResult();
+        dialog->acceptResize();
     startAutoSaveTimer();
 }
 

@@ -11,14 +11,21 @@
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/dialogs/filedialogs.h"
 #include "ui/dialogs/properties/jobdialogs.h"
-#include "ui/dialogs/properties/shapetooldialogs.h"
+#include "ui/dialogs/properties/offsetdialog.h"
+#include "ui/dialogs/properties/optimizeshapesdialog.h"
+#include "ui/dialogs/properties/slotresizerdialog.h"
 #include "ui/dialogs/shapes/gridarraydialog.h"
 #include "ui/machine/keyboardmodifiers.h"
 #include "ui/tools/paths/slotresizertool.h"
+#include "ui/widgets/qnumentry.h"
 
 #include "ui_mainwindow.h"
 
 #include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QSlider>
 #include <QDialogButtonBox>
 #include <QDockWidget>
 #include <QFile>
@@ -182,21 +189,33 @@ TEST(MainWindowToolDialogs, NoOpenerChangesAnythingWhileAnotherDialogIsOpen)
     f.expectClosedAndRestored("wizard");
 }
 
+// The user types an inch distance over the live preview and clicks OK: the
+// preview goes, the preferences hold millimetres and the offset is one step.
 TEST(MainWindowToolDialogs, OffsetWritesTheDialogsChoiceInMillimetresAndOffsetsOnAccept)
 {
     ToolDialogsFixture f;
     MainWindow &window = f.window;
-    f.selectNewSquare();
+    const int savedUnits = appState().deviceUnits.mode;
+    appState().deviceUnits.setMode(2);
+    appState().prefs->offsetCorners = 2;
+    appState().prefs->offsetSelectOutput = true;
+    PathShape *square = f.selectNewSquare();
+    window.show();
     window.ui->actionOffset->trigger();
     auto *dialog = qobject_cast<OffsetDialog *>(f.open());
     ASSERT_NE(dialog, nullptr);
-    dialog->distanceInInches = true;
-    dialog->distance = 0.1f; // 2.54 mm
-    dialog->direction = 0;
-    dialog->corners = 2;
-    dialog->selectOutput = true;
-    dialog->accept();
+    EXPECT_TRUE(dialog->rbMiteredCorner->isChecked());
+    EXPECT_TRUE(dialog->cbSelectResult->isChecked());
+    dialog->sbDistance->setFocus();
+    dialog->sbDistance->selectAll();
+    QTest::keyClicks(dialog->sbDistance, QStringLiteral("0.1")); // 2.54 mm
+    ASSERT_NE(dialog->firstPreview, nullptr);
+    EXPECT_EQ(topLevel(), (QList<Shape *>{square, dialog->firstPreview}));
+    EXPECT_EQ(window.autoSaveTimerId(), 0); // no backup while the preview is in the design
+    EXPECT_FALSE(appState().undoManager->canUndo());
 
+    QTest::mouseClick(dialog->buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    appState().deviceUnits.setMode(savedUnits);
     f.expectClosedAndRestored("offset");
     const AppPrefs &prefs = *appState().prefs;
     EXPECT_NEAR(prefs.offsetDistance, 2.54f, 1e-4f);
@@ -204,8 +223,11 @@ TEST(MainWindowToolDialogs, OffsetWritesTheDialogsChoiceInMillimetresAndOffsetsO
     EXPECT_TRUE(prefs.offsetSelectOutput);
     EXPECT_EQ(undoDepth(), 1);
     EXPECT_EQ(appState().undoManager->undoName(), QStringLiteral("Offset shapes"));
+    ASSERT_EQ(topLevel().size(), 2);
     ASSERT_EQ(window.selection().shapes.size(), 1);
     EXPECT_NEAR(window.selection().shapes.first()->bounds().width, 10.0f + 2 * 2.54f, 0.01f);
+    appState().undoManager->undo();
+    EXPECT_EQ(topLevel(), (QList<Shape *>{square}));
 }
 
 TEST(MainWindowToolDialogs, CtrlOffsetRepeatsTheStoredOffsetWithoutADialog)
@@ -408,11 +430,103 @@ TEST(MainWindowToolDialogs, ResizeSlotsHandsTheToolTheDialogsRecordBeforeShowing
     ASSERT_NE(dialog, nullptr);
     auto *tool = dynamic_cast<SlotResizerTool *>(window.canvas()->tool.get());
     ASSERT_NE(tool, nullptr);
-    EXPECT_EQ(tool->settings, dialog->parameters());
-    EXPECT_EQ(dialog->parameters()->shapes, (QList<Shape *>{a}));
+    EXPECT_EQ(tool->settings, &dialog->slotResizer);
+    EXPECT_EQ(dialog->slotResizer.shapes, (QList<Shape *>{a}));
+    // Nothing of the square is 2 mm: OK adds no step.
     dialog->accept();
     f.expectClosedAndRestored("resize slots");
+    EXPECT_EQ(tool->settings, nullptr);
     EXPECT_EQ(topLevel(), (QList<Shape *>{a}));
+    EXPECT_FALSE(appState().undoManager->canUndo());
+}
+
+// A 3 mm wide slot in a 30 x 20 outline: Apply resizes it to 5 mm as one
+// step and works on from the result; OK then commits what changed since.
+TEST(MainWindowToolDialogs, ResizeSlotsCommitsApplyAndOkAsOneStepEach)
+{
+    ToolDialogsFixture f;
+    MainWindow &window = f.window;
+    SlotResizerDialog::remembered() = {};
+    PathShape *outline = linePath(nullptr,
+                                  {{0, 0}, {30, 0}, {30, 20}, {16.5f, 20}, {16.5f, 10}, {13.5f, 10}, {13.5f, 20},
+                                   {0, 20}},
+                                  true);
+    addToDocument({outline});
+    window.setSelectionAndNotify({outline});
+    window.show();
+    window.ui->actionResize_Slots->trigger();
+    auto *dialog = qobject_cast<SlotResizerDialog *>(f.open());
+    ASSERT_NE(dialog, nullptr);
+    QTest::mouseClick(dialog->rbSlotWidth, Qt::LeftButton);
+    dialog->sbOldSize->setValue(3.0);
+    dialog->sbNewSize->setValue(5.0);
+    EXPECT_EQ(dialog->slotResizer.matches.size(), 1);
+
+    QTest::mouseClick(dialog->pbApply, Qt::LeftButton);
+    EXPECT_EQ(undoDepth(), 1);
+    EXPECT_EQ(appState().undoManager->undoName(), QStringLiteral("Resize Slots"));
+    ASSERT_EQ(topLevel().size(), 1);
+    Shape *applied = topLevel().first();
+    EXPECT_NE(applied, outline);
+    EXPECT_EQ(window.selection().shapes, (QList<Shape *>{applied}));
+    EXPECT_EQ(dialog->slotResizer.shapes, (QList<Shape *>{applied}));
+    ASSERT_EQ(applied->type(), ShapeType::Path);
+    const VertList &verts = static_cast<PathShape *>(applied)->verts;
+    ASSERT_EQ(verts.size(), 8);
+    EXPECT_NEAR(verts[3].x, 17.5f, 1e-3f); // the walls 2.5 mm either side of 15
+    EXPECT_NEAR(verts[6].x, 12.5f, 1e-3f);
+    EXPECT_TRUE(dialog->slotResizer.matches.isEmpty());
+
+    dialog->sbOldSize->setValue(5.0);
+    dialog->sbNewSize->setValue(4.0);
+    QTest::mouseClick(dialog->buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    f.expectClosedAndRestored("resize slots");
+    EXPECT_EQ(undoDepth(), 2);
+    ASSERT_EQ(topLevel().size(), 1);
+    EXPECT_NEAR(topLevel().first()->bounds().width, 30.0f, 1e-3f);
+    // The values are kept for the next opening, once the dialog is gone.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FLOAT_EQ(SlotResizerDialog::remembered().oldSize, 5.0f);
+    EXPECT_FLOAT_EQ(SlotResizerDialog::remembered().newSize, 4.0f);
+    appState().undoManager->undo();
+    appState().undoManager->undo();
+    EXPECT_EQ(topLevel(), (QList<Shape *>{outline}));
+    SlotResizerDialog::remembered() = {};
+}
+
+// Optimize Selected Shapes runs the real dialog over tool 17: OK keeps the
+// run as one step, Cancel leaves the design and the history as they were.
+TEST(MainWindowToolDialogs, OptimizeSelectedShapesKeepsOneStepOnOkAndNoneOnCancel)
+{
+    for (int result : {int(QDialog::Rejected), int(QDialog::Accepted)}) {
+        ToolDialogsFixture f;
+        MainWindow &window = f.window;
+        PathShape *square = f.selectNewSquare();
+        int toolWhileOpen = -1;
+        QString counts;
+        f.dialogs.answer("OptimizeShapesDialog", [&](QDialog &d) {
+            auto &dialog = static_cast<OptimizeShapesDialog &>(d);
+            toolWhileOpen = window.canvas()->toolId;
+            dialog.hsLineFit->setValue(20);
+            dialog.hsArcFit->setValue(30);
+            counts = dialog.lblResults->text();
+            return result;
+        });
+        window.ui->actionOptimize_selected_shapes->setEnabled(true);
+        window.ui->actionOptimize_selected_shapes->trigger();
+        EXPECT_EQ(toolWhileOpen, 17);
+        EXPECT_TRUE(counts.startsWith(QStringLiteral("4 points  -=>  "))) << counts.toStdString();
+        EXPECT_EQ(window.currentToolId(), int(ToolSelection));
+        if (result == QDialog::Accepted) {
+            EXPECT_EQ(undoDepth(), 1);
+            EXPECT_EQ(appState().undoManager->undoName(), QStringLiteral("Smooth / Optimize shapes"));
+            EXPECT_FALSE(topLevel().contains(square));
+            EXPECT_EQ(topLevel().size(), 1);
+        } else {
+            EXPECT_FALSE(appState().undoManager->canUndo());
+            EXPECT_EQ(topLevel(), (QList<Shape *>{square}));
+        }
+    }
 }
 
 TEST(MainWindowToolDialogs, FlattenTurnsOneArrayIntoShapesAsOneStep)

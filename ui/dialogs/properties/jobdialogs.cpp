@@ -1,4 +1,4 @@
-// The least job dialogs and the print-and-cut wizard's buttons.
+// The least print-and-cut wizard and its buttons.
 
 #include "ui/dialogs/properties/jobdialogs.h"
 
@@ -8,11 +8,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
-
-OptimizeShapesDialog::OptimizeShapesDialog(QWidget *parent) : LeastDialog(parent, tr("Optimize Shapes"))
-{
-    setObjectName(QStringLiteral("OptimizeShapesDialog"));
-}
 
 PnCDialog::PnCDialog(QWidget *parent) : LeastDialog(parent, tr("Print and Cut"))
 {

@@ -1,9 +1,8 @@
 #pragma once
 
-// Least forms of the job dialogs the main window opens: the shape optimiser
-// and the print-and-cut wizard, made through the dialog factory. Each is
-// replaced by its real class, under the same name, by the job dialogs' own
-// work.
+// Least form of the print-and-cut wizard the main window opens, made
+// through the dialog factory; the job dialogs' own work replaces it, under
+// the same name.
 
 #include "ui/dialogs/dialogfactory.h"
 
@@ -11,14 +10,6 @@
 
 class QLabel;
 class QPushButton;
-
-// Simplifies the selected shapes while the canvas shows the result.
-class OptimizeShapesDialog : public LeastDialog
-{
-    Q_OBJECT
-public:
-    explicit OptimizeShapesDialog(QWidget *parent = nullptr);
-};
 
 // What the print-and-cut wizard's buttons do: the window's own commands,
 // which the window hands over (this floor includes nothing of it).
