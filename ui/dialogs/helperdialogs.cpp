@@ -16,9 +16,3 @@ CloseShapesWidget::CloseShapesWidget(QWidget *parent) : LeastDialog(parent, tr("
 {
     setObjectName(QStringLiteral("CloseShapesWidget"));
 }
-
-CenterFinderDialog::CenterFinderDialog(QWidget *parent, Protocol *protocol)
-    : LeastDialog(parent, tr("Center Finder")), m_protocol(protocol)
-{
-    setObjectName(QStringLiteral("CenterFinderDialog"));
-}

@@ -11,7 +11,7 @@
 #include "ui/alerts/alertbox.h"
 #include "ui/canvas/editwindow.h"
 #include "ui/canvas/uitool.h"
-#include "ui/dialogs/helperdialogs.h"
+#include "ui/dialogs/helpers/centerfinderdialog.h"
 #include "ui/dialogs/properties/jobdialogs.h"
 #include "ui/docks/movelaserdock.h"
 

@@ -12,13 +12,17 @@
 #include "tests/fakes/recordingprotocol.h"
 #include "ui/canvas/editwindow.h"
 #include "ui/canvas/uitool.h"
+#include "model/document/laserdevice.h"
 #include "ui/dialogs/dialogfactory.h"
-#include "ui/dialogs/helperdialogs.h"
+#include "ui/dialogs/helpers/centerfinderdialog.h"
 #include "ui/dialogs/properties/jobdialogs.h"
 #include "ui/docks/movelaserdock.h"
 
 #include "ui_mainwindow.h"
 
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
@@ -242,7 +246,7 @@ TEST_F(MainWindowPrintCutTargets, AWizardAskedForWhileTheCentreFinderIsOpenChang
     window.ui->actionCenter_Finder->trigger();
     auto *finder = qobject_cast<CenterFinderDialog *>(window.openModelessDialog());
     ASSERT_NE(finder, nullptr);
-    EXPECT_EQ(finder->protocol(), &protocol);
+    EXPECT_EQ(finder->protocol, &protocol);
     EXPECT_EQ(window.currentToolId(), int(ToolSelection));
     UITool *tool = window.canvas()->tool.get();
 
@@ -257,4 +261,49 @@ TEST_F(MainWindowPrintCutTargets, AWizardAskedForWhileTheCentreFinderIsOpenChang
     EXPECT_EQ(window.currentToolId(), int(ToolEllipse));
     EXPECT_FALSE(window.canvas()->viewLocked);
     EXPECT_NE(window.autoSaveTimerId(), 0);
+}
+
+// The window's Center Finder reads the window's protocol, moves the head
+// through the machine-control service and adds its circle to the design.
+TEST_F(MainWindowPrintCutTargets, TheCentreFinderFindsJogsAndAddsItsCircleToTheDesign)
+{
+    ScriptedDialogs dialogs;
+    const Point2 area = appState().workspace.activeSize;
+    appState().workspace.activeSize = Point2(300, 200);
+    LaserDevice device;
+    LaserDevice *savedDevice = appState().device;
+    appState().device = &device;
+    window.ui->actionCenter_Finder->trigger();
+    auto *finder = qobject_cast<CenterFinderDialog *>(window.openModelessDialog());
+    ASSERT_NE(finder, nullptr);
+    const struct
+    {
+        QPushButton *button;
+        float x, y;
+    } points[] = {{finder->pbSetFirst, 100, 110}, {finder->pbSetSecond, 110, 100}, {finder->pbSetThird, 120, 110}};
+    for (const auto &p : points) {
+        headAt(p.x, p.y);
+        QTest::mouseClick(p.button, Qt::LeftButton);
+    }
+    EXPECT_EQ(finder->lb_coord->text(), QStringLiteral("X: 110.0, Y: 110.0"));
+    protocol.take();
+    QTest::mouseClick(finder->pbJogToCenter, Qt::LeftButton);
+    QStringList moves;
+    for (const QString &call : protocol.take())
+        if (call.startsWith(QStringLiteral("JogXY")))
+            moves << call;
+    ASSERT_EQ(moves.size(), 1);
+    EXPECT_TRUE(moves.first().startsWith(QStringLiteral("JogXY(110, 110,"))) << moves.first().toStdString();
+
+    finder->checkBox->setChecked(true);
+    QTest::mouseClick(finder->buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    appState().workspace.activeSize = area;
+    appState().device = savedDevice;
+    EXPECT_FALSE(window.modelessDialogOpen());
+    EXPECT_EQ(undoDepth(), 1);
+    int ellipses = 0;
+    for (Shape *s = appState().document->firstShape(); s; s = GroupShape::nextSibling(s))
+        ellipses += s->type() == ShapeType::Ellipse ? 1 : 0;
+    EXPECT_EQ(ellipses, 1);
+    appState().undoManager->undo();
 }
