@@ -11,8 +11,9 @@
 #include "ui/alerts/alertbox.h"
 #include "ui/canvas/editwindow.h"
 #include "ui/canvas/uitool.h"
+#include "ui/dialogs/dialogfactory.h"
 #include "ui/dialogs/helpers/centerfinderdialog.h"
-#include "ui/dialogs/properties/jobdialogs.h"
+#include "ui/dialogs/job/pncdialog.h"
 #include "ui/docks/movelaserdock.h"
 
 #include "ui_mainwindow.h"

@@ -7,7 +7,6 @@
 #include "ui/dialogs/dialogfactory.h"
 
 #include "app/core/appstate.h"
-#include "geometry/printcut/printcutregistration.h"
 #include "model/document/appprefs.h"
 #include "model/document/laserdevice.h"
 #include "ui/dialogs/bundledialogs.h"
@@ -16,7 +15,6 @@
 #include "ui/dialogs/devicewizards.h"
 #include "ui/dialogs/framing/testdialogs.h"
 #include "ui/dialogs/helperdialogs.h"
-#include "ui/dialogs/properties/jobdialogs.h"
 #include "ui/dialogs/settingsdialogs.h"
 #include "ui/galvo/galvodialogs.h"
 
@@ -42,7 +40,6 @@ std::vector<std::function<std::unique_ptr<QDialog>()>> leastDialogMakers()
         [] { return makeDialog<DeviceSettingsDialog>(nullptr); },
         [] { return makeDialog<DeviceSettingsDialog_Galvo>(nullptr); },
         [] { return makeDialog<FeederOptions>(nullptr, nullptr, nullptr); },
-        [] { return makeDialog<PnCDialog>(nullptr); },
         [] { return makeDialog<MachineSettings>(nullptr, nullptr); },
         [] { return makeDialog<BundleExportDialog>(nullptr, true); },
         [] { return makeDialog<FocusTest>(nullptr, nullptr, nullptr); },
@@ -139,29 +136,4 @@ TEST(LeastDialogs, TheFaeliteCalibrationStoresItsOffset)
             EXPECT_EQ(stored, 1.25f);
         }
     }
-}
-
-TEST(LeastDialogs, TheWizardButtonsCallBackAndTheAlignButtonsClose)
-{
-    PrintCutRegistration registration;
-    setPrintCutRegistration(&registration);
-    QStringList called;
-    PnCDialog wizard(nullptr);
-    wizard.setCallbacks({[&] { called << "first"; }, [&] { called << "second"; }, [&] { called << "reset"; },
-                         [&] { called << "scaled"; }, [&] { called << "unscaled"; }});
-    wizard.show();
-    QTest::mouseClick(wizard.pbSetFirst, Qt::LeftButton);
-    registration.firstValid = true;
-    QTest::mouseClick(wizard.pbSetSecond, Qt::LeftButton); // refreshes from the registration
-    EXPECT_EQ(wizard.lblFirst->text(), "Set");
-    EXPECT_EQ(wizard.lblSecond->text(), "Not set");
-    QTest::mouseClick(wizard.pbReset, Qt::LeftButton);
-    EXPECT_TRUE(wizard.isVisible());
-    QTest::mouseClick(wizard.pbAlignOutput, Qt::LeftButton);
-    EXPECT_FALSE(wizard.isVisible());
-    wizard.show();
-    QTest::mouseClick(wizard.pbAlignOutputNoSC, Qt::LeftButton);
-    EXPECT_FALSE(wizard.isVisible());
-    EXPECT_EQ(called, (QStringList{"first", "second", "reset", "scaled", "unscaled"}));
-    setPrintCutRegistration(nullptr);
 }

@@ -26,7 +26,6 @@
 #include "ui/dialogs/framing/testdialogs.h"
 #include "ui/dialogs/helperdialogs.h"
 #include "ui/dialogs/job/optimizationsettingsdialog2.h"
-#include "ui/dialogs/properties/jobdialogs.h"
 #include "ui/dialogs/settingsdialogs.h"
 #include "ui/docks/cameracontrolwidget.h"
 #include "ui/galvo/galvodialogs.h"

@@ -15,7 +15,7 @@
 #include "model/document/laserdevice.h"
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/dialogs/helpers/centerfinderdialog.h"
-#include "ui/dialogs/properties/jobdialogs.h"
+#include "ui/dialogs/job/pncdialog.h"
 #include "ui/docks/movelaserdock.h"
 
 #include "ui_mainwindow.h"

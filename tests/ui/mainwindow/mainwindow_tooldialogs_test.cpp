@@ -10,7 +10,7 @@
 #include "ui/dialogs/arraydialogs.h"
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/dialogs/filedialogs.h"
-#include "ui/dialogs/properties/jobdialogs.h"
+#include "ui/dialogs/job/pncdialog.h"
 #include "ui/dialogs/properties/offsetdialog.h"
 #include "ui/dialogs/properties/optimizeshapesdialog.h"
 #include "ui/dialogs/properties/slotresizerdialog.h"

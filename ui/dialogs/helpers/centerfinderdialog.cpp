@@ -292,7 +292,7 @@ void CenterFinderDialog::ComputeCenter()
 void CenterFinderDialog::on_pbReset_clicked()
 {
     Reset();
-    LaserEvent::send(1001);
+    LaserEvent::send(RepaintCanvas);
     stackedWidget->setCurrentIndex(0);
 }
 
@@ -305,7 +305,7 @@ void CenterFinderDialog::on_pbJogToCenter_clicked()
         return;
     }
     Reset();
-    LaserEvent::send(1001);
+    LaserEvent::send(RepaintCanvas);
     stackedWidget->setCurrentIndex(0);
     showAlertCritical(tr("Definition Error"), tr("Cannot move to calculated center"), false, false, this);
 }

@@ -222,7 +222,7 @@ void OffsetDialog::Preview()
         }
     }
     busy = false;
-    LaserEvent::send(1001);
+    LaserEvent::send(RepaintCanvas);
 }
 
 void OffsetDialog::on_sbDistance_textChanged(const QString &)

@@ -173,7 +173,7 @@ void SlotResizerDialog::buildForm()
 void SlotResizerDialog::update()
 {
     slotResizer.findSlots();
-    LaserEvent::send(1001);
+    LaserEvent::send(RepaintCanvas);
 }
 
 void SlotResizerDialog::setShapes(const QList<Shape *> &list)
