@@ -186,6 +186,10 @@ public:
     virtual bool supportsNegativeZ() const { return true; }
     virtual bool supportsFocusZ() const { return hasZAxis(); }
     virtual bool supportsZJog() const { return false; }
+    // The default of "RelativeZOnly" in the device settings.
+    virtual bool defaultRelativeZ() const { return hasZAxis(); }
+    // "EnableGrblJCommand" (the $J jog) may be switched on.
+    virtual bool supportsGrblJog() const { return false; }
     // The Z axis moves relative to where the head stands, so a job's starting
     // height is read back from the machine ("RelativeZOnly" defaults to it).
     virtual bool supportsRelativeZ() const { return false; }
@@ -282,9 +286,9 @@ public:
     // Not one of the base operations: only the galvo controllers correct for
     // cylinders, and the project file asks whether to store the settings.
     virtual bool supportsCylinderCorrection() const { return isGalvo(); }
-    // The layer editor's questions: whether the source's power is adjustable,
-    // and whether its pulse width is set in fractions (the galvo sources).
-    virtual bool supportsPowerControl() const { return true; }
+    // The layer editor's question whether the source's pulse width is set in
+    // fractions (the galvo sources); whether its power is adjustable is
+    // supportsPowerField.
     virtual bool hasFinePulseWidth() const { return false; }
     // The focusing light of a galvo head, behind the main window's Focus button.
     virtual bool hasFocusMode() const { return false; }

@@ -58,6 +58,11 @@ public:
     bool hasZAxis() const override { return true; }
     bool supportsNegativeZ() const override { return false; }
     bool supportsJobStartDelay() const override { return true; }
+    bool supportsCutThrough() const override { return true; }
+    bool supportsFrequencyOverride() const override { return true; }
+    bool supportsDefaultSpeed() const override { return true; }
+    bool supportsDefaultPower() const override { return true; }
+    bool supportsDotMode() const override { return true; }
     bool supportsJobEndDelay() const override { return true; }
     bool supportsFrameBoundsCheck() const override { return true; }
     bool supportsNetworkTimeout() const override { return true; }

@@ -54,6 +54,7 @@ public:
     bool supportsJogStepA() const override { return true; }
     bool supportsJogStepB() const override { return true; }
     bool supportsContinuousFrame() const override { return true; }
+    bool supportsAutoAirAssist() const override { return true; }
     bool supportsBoundsCheck() const override { return true; }
     bool supportsControllerFiles() const override { return true; }
     bool filesAddressedByIndex() const override { return true; }

@@ -60,6 +60,9 @@ public:
     bool supportsJogStepA() const override { return true; }
     bool supportsJogStepB() const override { return false; }
     bool supportsNetworkTimeout() const override { return true; }
+    bool supportsCutThrough() const override { return true; }
+    bool supportsStartPause() const override { return false; }
+    bool supportsPPI() const override { return true; }
     bool supportsContinuousFrame() const override { return true; }
     bool supportsBoundsCheck() const override { return true; }
     bool supportsControllerFiles() const override { return true; }

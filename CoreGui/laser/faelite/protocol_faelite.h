@@ -18,6 +18,8 @@ public:
     QString name() const override = 0;
     void setConnection(Connection *c) override;
     bool supportsRotaryAxis(int axis) const override { return axis == 1; }
+    bool supportsGCodeClustering() const override { return false; }
+    bool offersJogCommandOption() const override { return false; }
 };
 
 class Protocol_Faelite1A3 : public Protocol_Faelite
@@ -47,6 +49,10 @@ class Protocol_FaeliteCard : public Protocol_GCode
 public:
     explicit Protocol_FaeliteCard(const faelitecard::CardPaths &paths);
     ~Protocol_FaeliteCard() override;
+
+    bool supportsBaudRate() const override { return false; }
+    bool supportsGCodeClustering() const override { return true; }
+    bool supportsAirAssistPower() const override { return true; }
 
     // A card file's printout; false, and text untouched, when the card has
     // no such file or the command never left.
@@ -110,6 +116,8 @@ public:
     ~Protocol_Faelite2() override;
 
     QString name() const override { return QStringLiteral("Faelite 2 / Core"); }
+    // It finishes the buffered moves before it pauses.
+    bool supportsFastPausing() const override { return false; }
     void setConnection(Connection *c) override;
     // The machine has its Z: the profile cannot switch it off.
     void setDevice(LaserDevice *d) override;

@@ -42,7 +42,6 @@ public:
     bool supportsFrequencyOverride() const override { return true; }
     bool supportsQPulseWidth() const override;
     bool supportsPowerField() const override { return settings.laserType != 2; }
-    bool supportsPowerControl() const override { return supportsPowerField(); }
     bool supportsLaser2Port() const override { return true; }
     bool hasLaser2Port() const override { return settings.chooseLaser2PortBit != -1; }
     bool hasFocusMode() const override { return HasFocusLight(); }

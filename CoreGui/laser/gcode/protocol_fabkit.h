@@ -14,6 +14,9 @@ public:
     QString name() const override { return QStringLiteral("FabKit"); }
     void setConnection(Connection *c) override;
     bool reportsBaudRate() const override { return false; }
+    bool supportsBaudRate() const override { return false; }
+    bool supportsFire() const override { return false; }
+    bool supportsFastPausing() const override { return false; }
     bool rawCommandNeedsNewline() const override { return true; }
     Protocol_GCode_Thread *createStreamThread() override;
 

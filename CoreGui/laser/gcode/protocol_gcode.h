@@ -26,6 +26,12 @@ public:
     Protocol_GCode();
     ~Protocol_GCode() override;
 
+    // The frame repeats until cancelled, the A axis jogs, and the head
+    // test-fires; flavours without a fire command say no.
+    bool supportsContinuousFrame() const override { return true; }
+    bool supportsJogA() const override { return true; }
+    bool supportsFire() const override { return true; }
+
     bool GenerateCuts(CutPlan &plan, JobOptions &options, QByteArray &out, bool flag) override;
     // The whole job for the plan's items, in cutting order; always true.
     bool generateJob(const QList<Shape *> &items, JobOptions &options, QByteArray &out);

@@ -78,6 +78,14 @@ public:
     bool init() override;
     bool supportsAutoPort() const override { return false; }
     bool hasZAxis() const override { return true; }
+    // What every G-code protocol offers; flavours take some back.
+    bool supportsDTR() const override { return true; }
+    bool supportsFastWhitespaceScan() const override { return true; }
+    bool supportsOverscan() const override { return true; }
+    bool supportsRapidOverscan() const override { return true; }
+    bool supportsStartPause() const override { return true; }
+    bool supportsUserFinish() const override { return true; }
+    bool supportsGrblJog() const override { return offersJogCommandOption(); }
     // Every G-code protocol streams; the "TransferMode" setting only chooses
     // line-by-line streaming (transferModeSetting).
     int transferMode() const override { return 1; }

@@ -63,6 +63,8 @@ public:
     bool frame(const QList<Point2> &points, const FrameOptions &options, float speed, float power,
                bool keepLaserOn, bool wait) override;
     bool offersJogCommandOption() const override { return isGrblController(); }
+    bool supportsJogA() const override { return true; }
+    bool supportsCutThrough() const override { return supportsConstantPower(); }
     bool acceptsAxis(int axis) const override { return isGrblFlavour() && axis < 3; }
     bool isSoftLimitError(const QString &reply) const override;
     bool supportsSValueScale() const override { return true; }

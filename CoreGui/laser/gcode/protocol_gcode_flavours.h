@@ -17,6 +17,12 @@ public:
     void setConnection(Connection *c) override;
     bool isGrblController() const override { return true; }
     bool supportsSValueScale() const override { return true; }
+    bool supportsGCodeClustering() const override { return true; }
+    // The family writes M3 for a constant-power layer in place of M4.
+    bool supportsConstantPower() const override { return true; }
+    bool supportsCutThrough() const override { return true; }
+    bool supportsAirAssistChoice() const override { return true; }
+    bool supportsAxisCalibration() const override { return true; }
     bool acceptsAxis(int axis) const override { return axis < 3; }
     bool isSoftLimitError(const QString &reply) const override;
     QMap<char, int> axisSettingNumbers(const QMap<int, double> &settings) const override;
@@ -74,6 +80,7 @@ public:
     ~Protocol_GRBL_M3() override;
     QString name() const override { return QStringLiteral("GRBL-M3 (1.1e or earlier)"); }
     bool offersJogCommandOption() const override { return false; }
+    bool supportsGCodeClustering() const override { return false; }
 };
 
 class Protocol_GRBL_LPC : public Protocol_GRBL
@@ -84,6 +91,8 @@ public:
     ~Protocol_GRBL_LPC() override;
     QString name() const override { return QStringLiteral("GRBL-LPC"); }
     bool reportsBaudRate() const override { return false; }
+    bool supportsBaudRate() const override { return false; }
+    bool supportsGCodeClustering() const override { return false; }
 };
 
 class Protocol_Gerbil_STM : public Protocol_GRBL
@@ -94,6 +103,9 @@ public:
     ~Protocol_Gerbil_STM() override;
     QString name() const override { return QStringLiteral("Gerbil-STM"); }
     bool reportsBaudRate() const override { return false; }
+    bool supportsBaudRate() const override { return false; }
+    bool supportsDTR() const override { return false; }
+    bool supportsGCodeClustering() const override { return false; }
     void setConnection(Connection *c) override;
     bool dwellInMilliseconds() const override { return true; }
 };
@@ -109,6 +121,11 @@ public:
     void setConnection(Connection *c) override;
     void loadDeviceSettings() override;
     bool supportsSValueScale() const override { return true; }
+    bool supportsRapidOverscan() const override { return false; }
+    bool supportsToolIndex() const override { return true; }
+    bool supportsM3Option() const override { return true; }
+    bool supportsInlinePower() const override { return true; }
+    bool supportsAirAssistChoice() const override { return true; }
     bool endsWithM2() const override { return false; }
     Protocol_GCode_Thread *createStreamThread() override;
     // M106 / M03 / M67 lines carry the power.
@@ -159,6 +176,9 @@ public:
     ~Protocol_LinuxCNC() override;
     QString name() const override { return QStringLiteral("LinuxCNC"); }
     bool allowsCommunication() const override { return false; }
+    bool supportsToolIndex() const override { return false; }
+    bool supportsM3Option() const override { return false; }
+    bool supportsInlinePower() const override { return false; }
     QByteArray fireOnCommand(float powerPercent) const override;
     QByteArray toolCommand(bool on, bool dynamic) const override;
     void setLaserState(int state, QByteArray &out, bool force) override;
@@ -174,6 +194,7 @@ public:
     Protocol_SnapMaker();
     ~Protocol_SnapMaker() override;
     QString name() const override { return QStringLiteral("SnapMaker"); }
+    bool supportsToolIndex() const override { return false; }
     bool supportsRotaryAxis(int axis) const override { return axis == 1 || axis == 4; }
     int rotaryAxisUnits(int axis) const override { return axis == 4 ? 1 : 0; }
     QByteArray toolCommand(bool on, bool dynamic) const override;
@@ -190,6 +211,12 @@ public:
     QString name() const override { return QStringLiteral("Smoothieware"); }
     bool rawCommandNeedsNewline() const override { return true; }
     bool reportsBaudRate() const override { return false; }
+    bool supportsBaudRate() const override { return false; }
+    bool supportsDTR() const override { return false; }
+    bool supportsGCodeClustering() const override { return true; }
+    bool supportsCutThrough() const override { return true; }
+    // It finishes the buffered moves before it pauses.
+    bool supportsFastPausing() const override { return false; }
     void setConnection(Connection *c) override;
     void loadDeviceSettings() override;
     bool dwellInMilliseconds() const override { return false; }
@@ -220,6 +247,7 @@ public:
     QString name() const override { return QStringLiteral("CanCam"); }
     void setConnection(Connection *c) override;
     bool supportsSValueScale() const override { return true; }
+    bool supportsFire() const override { return false; }
     Protocol_GCode_Thread *createStreamThread() override;
     QByteArray toolCommand(bool on, bool dynamic) const override;
     QByteArray positionQueryCommand() const override { return QByteArrayLiteral("?\n"); }

@@ -14,6 +14,9 @@ public:
 
     QString name() const override { return QStringLiteral("Orvix"); }
     bool reportsBaudRate() const override { return false; }
+    bool supportsBaudRate() const override { return false; }
+    bool supportsGCodeClustering() const override { return false; }
+    bool offersJogCommandOption() const override { return false; }
 
     bool supportsZFocusOffset() const override { return true; }
     float zFocusOffsetDefault() const override { return kDefaultZFocusOffset; }

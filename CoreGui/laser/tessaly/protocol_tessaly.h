@@ -38,6 +38,12 @@ public:
     bool JogXY(float x, float y, float speed, float power, int originType) override;
     bool home(float speed) override;
     bool supportsUserFinish() const override { return true; }
+    // Jobs are stored on the machine and started from its list.
+    bool supportsControllerFiles() const override { return true; }
+    bool supportsBaudRate() const override { return false; }
+    bool supportsFire() const override { return false; }
+    // Its Z is set by the head itself.
+    bool defaultRelativeZ() const override { return false; }
     // The head places every job itself and has no rotary axis.
     bool supportsStartFromModes() const override { return false; }
     bool supportsRotary() const override { return false; }

@@ -27,6 +27,8 @@ public:
     bool usesXToolDialect() const override { return true; }
     bool hasZAxis() const override { return true; }
     bool supportsCutThrough() const override { return false; }
+    bool supportsConstantPower() const override { return true; }
+    bool supportsBaudRate() const override { return false; }
     bool supportsFire() const override { return true; }
     bool supportsContinuousFrame() const override { return false; }
     bool supportsUAxisControls() const override { return false; }

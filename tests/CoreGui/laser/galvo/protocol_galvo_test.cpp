@@ -88,7 +88,7 @@ TEST(GalvoProtocol, LaserTypeAnswers)
             EXPECT_EQ(p->hasFinePulseWidth(), c.uv) << what;
             EXPECT_EQ(p->supportsQPulseWidth(), c.pulseWidth) << what;
             EXPECT_EQ(p->supportsPowerField(), c.powerField) << what;
-            EXPECT_EQ(p->supportsPowerControl(), c.powerField) << what;
+            EXPECT_EQ(p->supportsPowerField(), c.powerField) << what;
         }
     }
 }
