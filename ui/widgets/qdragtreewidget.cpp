@@ -1,5 +1,5 @@
-// Turns a drag and drop in the layer table into one move of a top-level row
-// and its itemMoved report, never the base class's reparenting or copying.
+// Turns a drag and drop in the tree into one move of a top-level row and its
+// itemMoved report, never the base class's reparenting or copying.
 
 #include "ui/widgets/qdragtreewidget.h"
 
@@ -18,14 +18,20 @@ void QDragTreeWidget::dragEnterEvent(QDragEnterEvent *event)
 
 void QDragTreeWidget::dropEvent(QDropEvent *event)
 {
-    QTreeWidgetItem *target = itemAt(event->position().toPoint());
-    const int from = dragged ? indexOfTopLevelItem(dragged) : -1;
-    const int to = target ? indexOfTopLevelItem(target) : -1;
-    dragged = nullptr;
     // The base class would reparent or copy; rows only ever move here.
     event->setDropAction(Qt::IgnoreAction);
     event->accept();
-    moveTopLevelRow(from, to);
+    const QModelIndex target = indexAt(event->position().toPoint());
+    if (!target.isValid() || !dragged)
+        return;
+    // A child row, or an item the owner has since removed, is not a top-level
+    // row; the look-up compares pointers only, so a stale one is harmless.
+    const int from = indexOfTopLevelItem(dragged);
+    if (from < 0)
+        return;
+    // A drop on a child row aims at that child's row within its parent.
+    if (moveTopLevelRow(from, target.row()))
+        dragged = nullptr;
 }
 
 bool QDragTreeWidget::moveTopLevelRow(int from, int to)

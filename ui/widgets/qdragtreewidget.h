@@ -1,14 +1,18 @@
 #pragma once
 
-// The layer list's table: a flat tree whose top-level rows the user reorders
-// by dragging, leaving the reordering of the layers to its listener.
+// A flat tree whose top-level rows the user reorders by dragging, leaving the
+// reordering of the records behind the rows to its listener (the layer list,
+// the saved positions).
 
 #include <QTreeWidget>
 
 class QTreeWidgetItem;
 
-// A drop on another top-level row moves the dragged row there and reports
-// both row numbers. Drops on the same row, or of child items, change nothing.
+// A drop on another row moves the dragged top-level row to that row's number
+// (a child's row within its parent) and reports both row numbers. Drops on
+// the same row, below the last one, beyond the last top-level row, or of
+// child items, change nothing; the dragged item is then kept until the next
+// drag enter.
 class QDragTreeWidget : public QTreeWidget
 {
     Q_OBJECT
