@@ -4,6 +4,7 @@
 #include "model/document/laserdevice.h"
 
 #include "app/core/jsonnumber.h"
+#include "model/document/scanoffsetfile.h"
 #include "model/layers/cutsetting.h"
 
 #include <QDebug>
@@ -79,39 +80,14 @@ void appendLayers(QJsonArray &array, const QList<CutSetting *> &layers, bool too
     }
 }
 
-QJsonArray intervalsToJson(const QList<ScanOffset> &list)
-{
-    QJsonArray array;
-    for (const ScanOffset &r : list) {
-        QJsonObject o;
-        o.insert(QStringLiteral("Speed"), double(r.speed));
-        o.insert(QStringLiteral("LineShift"), double(r.lineShift));
-        o.insert(QStringLiteral("StartAdjust"), double(r.startAdjust));
-        array.append(o);
-    }
-    return array;
-}
-
 } // namespace
 
 void LaserDevice::readReverseIntervals(QList<ScanOffset> &list, const QString &key,
                                        const QJsonObject &json)
 {
     const QJsonValue v = json.value(key);
-    if (!v.isArray())
-        return;
-    QList<ScanOffset> fresh;
-    ScanOffset entry; // each entry starts from the one before it
-    for (const QJsonValue &e : v.toArray()) {
-        if (!e.isObject())
-            continue;
-        const QJsonObject o = e.toObject();
-        readFloat(o, "Speed", entry.speed);
-        readFloat(o, "LineShift", entry.lineShift);
-        readFloat(o, "StartAdjust", entry.startAdjust);
-        fresh.append(entry);
-    }
-    list = fresh;
+    if (v.isArray())
+        list = scanOffsetsFromJson(v.toArray());
 }
 
 bool LaserDevice::readMacros(const QJsonObject &json, QList<DeviceMacro> &list)
@@ -327,9 +303,9 @@ bool LaserDevice::writeJson(QJsonObject &json, bool nameOnly)
         json.insert(QStringLiteral("ReverseIntervalCompensation"), reverseIntervalCompensation);
         json.insert(QStringLiteral("Checklist"), checklist);
         if (!reverseIntervals.isEmpty())
-            json.insert(QStringLiteral("ReverseIntervals"), intervalsToJson(reverseIntervals));
+            json.insert(QStringLiteral("ReverseIntervals"), scanOffsetsToJson(reverseIntervals));
         if (!reverseIntervals2.isEmpty())
-            json.insert(QStringLiteral("ReverseIntervals2"), intervalsToJson(reverseIntervals2));
+            json.insert(QStringLiteral("ReverseIntervals2"), scanOffsetsToJson(reverseIntervals2));
 
         QJsonArray defaults;
         appendLayers(defaults, defaultVectorCuts, false);
