@@ -18,7 +18,8 @@
 #include "model/undo/undolayercommands.h"
 #include "ui/alerts/alertbox.h"
 #include "ui/canvas/editwindow.h"
-#include "ui/cutsettingedit.h"
+#include "ui/dialogs/cutsettings/cutsettingedit.h"
+#include "ui/dialogs/dialogfactory.h"
 #include "ui/cutsettingtreeitem.h"
 #include "ui/formobject.h"
 #include "ui/layerlistpanel.h"
@@ -37,8 +38,23 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace {
+// Runs the layer editor of the machine's kind on copies of layers; the
+// edited copies come back only when the user accepted.
+template <class Editor>
+bool runLayerEditor(QWidget *parent, const QList<CutSetting *> &layers, int start, Protocol *protocol,
+                    QList<CutSetting> &copies)
+{
+    std::unique_ptr<Editor> editor = makeDialog<Editor>(parent);
+    editor->SetCutSettingList(layers, start, protocol);
+    if (execDialog(*editor) != QDialog::Accepted)
+        return false;
+    copies = editor->layerCopies;
+    return true;
+}
+
 
 // Ids the editor's result turns into commands of their own.
 bool hasFieldCommand(qint32 id)
@@ -583,12 +599,9 @@ void LayerListCommands::on_tvCutSettings_doubleClicked(const QModelIndex &index)
             s->setEditingTabMode(true, true);
     }
 
-    CutSettingEdit *editor = protocol->isGalvo() ? new CutSettingEditGalvo(m_window) : new CutSettingEdit(m_window);
-    editor->setup(layers, start, protocol);
-    editor->exec();
-    const bool accepted = editor->accepted;
-    const QList<CutSetting> copies = editor->editedLayers;
-    delete editor;
+    QList<CutSetting> copies;
+    const bool accepted = protocol->isGalvo() ? runLayerEditor<CutSettingEditGalvo>(m_window, layers, start, protocol, copies)
+                                              : runLayerEditor<CutSettingEdit>(m_window, layers, start, protocol, copies);
 
     for (CutSetting *l : std::as_const(layers))
         l->resetTabSnapshot();

@@ -6,11 +6,15 @@
 #include "model/undo/undochangecutsetting.h"
 #include "model/undo/undolayercommands.h"
 #include "ui/canvas/editwindow.h"
+#include "ui_cutsettingedit.h"
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -384,13 +388,13 @@ protected:
     // Runs the editor on the row of layer with edit applied to the copies.
     void editLayers(const CutSetting *layer, std::function<void(QList<CutSetting> &)> edit, bool accept = true)
     {
-        CutSettingEdit::setRunner([this, edit, accept](CutSettingEdit &dialog) {
-            galvoEditor = dialog.isGalvoEditor();
+        answerLayerEditor([this, edit, accept](QDialog &, QList<CutSetting> &copies, bool galvo) {
+            galvoEditor = galvo;
             editedNames.clear();
-            for (const CutSetting &c : dialog.editedLayers)
+            for (const CutSetting &c : copies)
                 editedNames << c.name;
-            edit(dialog.editedLayers);
-            return accept;
+            edit(copies);
+            return accept ? QDialog::Accepted : QDialog::Rejected;
         });
         commands->on_tvCutSettings_doubleClicked(tv->model()->index(rowOf(layer), 0));
     }
@@ -413,7 +417,7 @@ TEST_F(LayerEditorTest, WithoutDeviceOnlyWarns)
 {
     appState().protocol = nullptr;
     bool ran = false;
-    CutSettingEdit::setRunner([&ran](CutSettingEdit &) { return ran = true; });
+    answerLayerEditor([&ran](QDialog &, QList<CutSetting> &, bool) { ran = true; return int(QDialog::Accepted); });
     commands->on_tvCutSettings_doubleClicked(tv->model()->index(0, 0));
     EXPECT_FALSE(ran);
     ASSERT_EQ(questions.size(), 1);
@@ -433,9 +437,60 @@ TEST_F(LayerEditorTest, ListsEveryNonToolRowAndPicksTheVariant)
     EXPECT_TRUE(galvoEditor);
 
     bool ran = false;
-    CutSettingEdit::setRunner([&ran](CutSettingEdit &) { return ran = true; });
+    answerLayerEditor([&ran](QDialog &, QList<CutSetting> &, bool) { ran = true; return int(QDialog::Accepted); });
     commands->on_tvCutSettings_doubleClicked(tv->model()->index(rowOf(vec(30)), 0));
     EXPECT_FALSE(ran);
+}
+
+// The road a user takes: a double click on the row in the window's layer
+// list opens the editor through the dialog factory; the user moves through
+// the palette and presses OK or Cancel on the editor's button box.
+TEST_F(LayerEditorTest, ADoubleClickOpensTheEditorAndOkAppliesEveryChangeAsOneStep)
+{
+    window->show();
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        QString shownFirst;
+        RectShape *r = static_cast<RectShape *>(doc()->firstShape());
+        bool previewDuring = false;
+        answerLayerEditor([&](QDialog &d, QList<CutSetting> &, bool) {
+            auto &editor = static_cast<CutSettingEdit &>(d);
+            previewDuring = r->flags.hasState(ShapeFlags::EditingTabsActive);
+            shownFirst = editor.workingCopy.name;
+            editor.workingCopy.subLayer(0).speed = 250.0f;
+            editor.form->lwPalette->setCurrentRow(int(editor.layerTargets.indexOf(vec(0))));
+            editor.workingCopy.subLayer(0).numPasses = 3;
+            QDialogButtonBox *box = editor.form->buttonBox;
+            QTest::mouseClick(box->button(ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel), Qt::LeftButton);
+            return d.result();
+        });
+        const float speed = vec(1)->subLayer(0).speed;
+        const int passes = vec(0)->subLayer(0).numPasses;
+        const QModelIndex index = tv->model()->index(rowOf(vec(1)), 0);
+        const QPoint at = tv->visualRect(index).center();
+        // The first click of the two selects the row (and may rebuild the
+        // list); the second arrives as the double click.
+        QTest::mouseClick(tv->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(tv->viewport(), Qt::LeftButton, {}, at);
+        ASSERT_EQ(dialogs->made(), QList<QByteArray>{"CutSettingEdit"});
+        dialogFactory().made.clear();
+        EXPECT_EQ(shownFirst, vec(1)->name);
+        EXPECT_TRUE(previewDuring);
+        EXPECT_FALSE(r->flags.hasState(ShapeFlags::EditingTabsActive));
+        if (!ok) {
+            EXPECT_EQ(undoCount(), 0);
+            EXPECT_FLOAT_EQ(vec(1)->subLayer(0).speed, speed);
+            EXPECT_EQ(vec(0)->subLayer(0).numPasses, passes);
+            continue;
+        }
+        ASSERT_EQ(undoCount(), 1);
+        EXPECT_EQ(undo().undoName(), "Change cut settings");
+        EXPECT_FLOAT_EQ(vec(1)->subLayer(0).speed, 250.0f);
+        EXPECT_EQ(vec(0)->subLayer(0).numPasses, 3);
+        undo().undo();
+        EXPECT_FLOAT_EQ(vec(1)->subLayer(0).speed, speed);
+        EXPECT_EQ(vec(0)->subLayer(0).numPasses, passes);
+    }
 }
 
 TEST_F(LayerEditorTest, SpeedOfTheFirstSubLayerIsOneFieldCommand)
@@ -527,9 +582,9 @@ TEST_F(LayerEditorTest, TabPreviewIsOnWhileEditingUnlessSimpleMode)
 {
     RectShape *r = static_cast<RectShape *>(doc()->firstShape());
     bool during = false;
-    CutSettingEdit::setRunner([&](CutSettingEdit &) {
+    answerLayerEditor([&](QDialog &, QList<CutSetting> &, bool) {
         during = r->flags.hasState(ShapeFlags::EditingTabsActive);
-        return false;
+        return int(QDialog::Rejected);
     });
     commands->on_tvCutSettings_doubleClicked(tv->model()->index(rowOf(vec(0)), 0));
     EXPECT_TRUE(during);

@@ -11,7 +11,8 @@
 #include "model/undo/undohooks.h"
 #include "model/undo/undomanager.h"
 #include "ui/alerts/alertbox.h"
-#include "ui/cutsettingedit.h"
+#include "ui/dialogs/cutsettings/cutsettingedit.h"
+#include "ui/dialogs/dialogfactory.h"
 #include "ui/cutsettingtreeitem.h"
 #include "ui/layerlistcommands.h"
 #include "ui/layerlistpanel.h"
@@ -26,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 // A device with the answers a test asks for.
@@ -120,7 +122,7 @@ protected:
         selection.clear();
         setUndoSelection(nullptr);
         setAlertHandler(nullptr);
-        CutSettingEdit::setRunner(nullptr);
+        dialogs.reset();
         setCutLibraryFinder(nullptr);
         s.undoManager->clear();
         window.reset();
@@ -188,5 +190,22 @@ protected:
     LayerListPanel *panel = nullptr;
     LayerListCommands *commands = nullptr;
     QuickLayerSettings *quick = nullptr;
+
+    // Answers the layer editor, laser or galvo, through the dialog factory:
+    // script gets the dialog, its layer copies and whether it is the galvo
+    // editor, and returns the result code.
+    using LayerEditorScript = std::function<int(QDialog &dialog, QList<CutSetting> &copies, bool galvo)>;
+    void answerLayerEditor(LayerEditorScript script)
+    {
+        if (!dialogs)
+            dialogs = std::make_unique<ScriptedDialogs>();
+        dialogs->answer("CutSettingEdit", [script](QDialog &d) {
+            return script(d, static_cast<CutSettingEdit &>(d).layerCopies, false);
+        });
+        dialogs->answer("CutSettingEditGalvo", [script](QDialog &d) {
+            return script(d, static_cast<CutSettingEditGalvo &>(d).layerCopies, true);
+        });
+    }
+    std::unique_ptr<ScriptedDialogs> dialogs;
     QDragTreeWidget *tv = nullptr;
 };

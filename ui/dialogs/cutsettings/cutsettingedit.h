@@ -1,0 +1,127 @@
+#pragma once
+
+// The layer editor, for laser cutters and engravers (CutSettingEdit) and for
+// galvo markers (CutSettingEditGalvo). Both edit copies of the layers they are
+// given; the opener reads the copies back after an accepted exec and applies
+// the differences itself. Only the tab controls act on the document while the
+// dialog is open.
+
+#include "model/layers/cutsetting.h"
+
+#include <QDialog>
+#include <QIcon>
+#include <QImage>
+#include <QList>
+#include <QPixmap>
+#include <QString>
+
+class Protocol;
+class QKeyEvent;
+
+namespace Ui {
+class CutSettingEdit;
+class CutSettingEditGalvo;
+} // namespace Ui
+
+class CutSettingEdit : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit CutSettingEdit(QWidget *parent = nullptr);
+    ~CutSettingEdit() override;
+
+    // The document's layers in palette order, the row shown first and the
+    // active protocol (or none).
+    void SetCutSettingList(const QList<CutSetting *> &layers, int index, Protocol *protocol);
+    // One record outside the document; the palette is hidden.
+    void SetCutSetting(CutSetting *setting, Protocol *protocol);
+    void SelectLayer(const CutSetting &layer);
+    void FillPalette();
+    void LoadSettings();
+    void SaveSettings();
+    void UpdateTabPreview();
+    void SetLayerControlsEnabled(bool enabled);
+
+    void done(int result) override;
+
+    bool hideLayerButtons = false;
+    Ui::CutSettingEdit *form = nullptr;
+    QList<CutSetting> layerCopies;
+    QList<CutSetting *> layerTargets;
+    int currentLayer = 0;
+    bool updating = false;
+    CutSetting workingCopy;
+    Protocol *protocol = nullptr;
+    QPixmap previewPixmap;
+    QImage previewImage;
+    QList<QWidget *> layerControls;
+    bool singleSetting = false;
+    bool switchingSubLayer = false;
+    int currentSubLayer = 0;
+    bool ignoreTabChange = false;
+    QIcon iconCut;
+    QIcon iconFill;
+    QIcon iconOffsetFill;
+    QString tipIndependent;
+    QString tipMergeGroups;
+    QString tipMergeAll;
+    bool paneSizesMeasured = false;
+    int paneHeightLine = 0;
+    int paneHeightFill = 0;
+    int paneHeightImage = 0;
+    float fontHeightFactor = 6.0f;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private slots:
+    void on_buttonBox_accepted();
+    void on_lwPalette_currentRowChanged(int row);
+    void on_tabMoved(int from, int to);
+};
+
+class CutSettingEditGalvo : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit CutSettingEditGalvo(QWidget *parent = nullptr);
+    ~CutSettingEditGalvo() override;
+
+    void SetCutSettingList(const QList<CutSetting *> &layers, int index, Protocol *protocol);
+    void SetCutSetting(CutSetting *setting, Protocol *protocol);
+    void SelectLayer(const CutSetting &layer);
+    void FillPalette();
+    void LoadSettings();
+    void SaveSettings();
+    void UpdateTabPreview();
+    void SetLayerControlsEnabled(bool enabled);
+
+    bool hideLayerButtons = false;
+    Ui::CutSettingEditGalvo *form = nullptr;
+    QList<CutSetting> layerCopies;
+    QList<CutSetting *> layerTargets;
+    int currentLayer = 0;
+    bool updating = false;
+    CutSetting workingCopy;
+    Protocol *protocol = nullptr;
+    QPixmap previewPixmap;
+    QImage previewImage;
+    QList<QWidget *> layerControls;
+    bool singleSetting = false;
+    bool switchingSubLayer = false;
+    bool storeTimingFirst = false;
+    int currentSubLayer = 0;
+    bool ignoreTabChange = false;
+    QIcon iconCut;
+    QIcon iconFill;
+    QIcon iconOffsetFill;
+    QIcon iconImage;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private slots:
+    void on_buttonBox_accepted();
+    void on_lwPalette_currentRowChanged(int row);
+    void on_tabMoved(int from, int to);
+};
