@@ -27,6 +27,8 @@
 #include "support/gcodestreamready.h"
 #include "support/waitfor.h"
 #include "ui/canvas/editwindow.h"
+#include "ui/dialogs/dialogfactory.h"
+#include "ui/dialogs/framing/framecontinuous.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -464,4 +466,37 @@ TEST_F(MainRoad, PauseResumeAndStopClickedWhileTheJobRuns)
     activate(nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     setSerialPortLister({});
+}
+
+// Frame on a GRBL machine whose device frames continuously opens the
+// continuous-framing window; while it is open and the head rests, its poll
+// has the frame's four edges traced on the machine.
+TEST_F(MainRoad, FrameOnAContinuousFramingDeviceOpensTheFramingWindow)
+{
+    FakeGrblPty machine(11520);
+    Protocol_GRBL *grbl = connect(machine);
+    ASSERT_NE(grbl, nullptr);
+    ASSERT_TRUE(grbl->supportsContinuousFrame());
+    appState().device->setSettingBool("ContinuousFrame", true);
+    Point p;
+    ASSERT_TRUE(dropDrawing(kDrawing, p));
+
+    ScriptedDialogs dialogs;
+    const qsizetype before = machine.grbl.lines().size();
+    bool traced = false;
+    dialogs.answer("FrameContinuous", [&](QDialog &d) {
+        auto &dialog = static_cast<FrameContinuous &>(d);
+        EXPECT_EQ(dialog.protocol, grbl);
+        EXPECT_NE(dialog.options, nullptr);
+        EXPECT_EQ(dialog.path.size(), 4);
+        traced = processUntil([&] {
+            dialog.poll();
+            return cutsOf(machine.grbl.lines().mid(before)).size() >= 4;
+        }, 20000);
+        return int(QDialog::Accepted);
+    });
+    ASSERT_TRUE(form().pbFrame->isEnabled());
+    QTest::mouseClick(form().pbFrame, Qt::LeftButton);
+    EXPECT_EQ(dialogs.run(), QList<QByteArray>{"FrameContinuous"});
+    EXPECT_TRUE(traced) << "no frame reached the machine";
 }

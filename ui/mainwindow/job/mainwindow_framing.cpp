@@ -106,9 +106,10 @@ void MainWindow::frameJob(QList<Point2> outline, const JobOptions &options, floa
     if (protocol->supportsContinuousFrame() && device)
         device->getSettingBool("ContinuousFrame", continuous);
     if (continuous) {
+        const FrameOptions frameOptions = frameOptionsFromJob(options);
         auto dialog = makeDialog<FrameContinuous>(this);
         dialog->protocol = protocol;
-        dialog->options = &options;
+        dialog->options = &frameOptions;
         dialog->speed = speed;
         dialog->power = power;
         dialog->laserOn = laserWasOn;

@@ -161,13 +161,13 @@ TEST_F(FramingTest, ContinuousFramingOnlyWhereTheProtocolOffersIt)
     ScriptedDialogs dialogs;
     QList<Point2> path;
     float speed = 0.0f;
-    StartFromMode mode = StartFromMode::CurrentPosition;
+    int mode = int(StartFromMode::CurrentPosition);
     dialogs.answer("FrameContinuous", [&](QDialog &d) {
         auto &dialog = static_cast<FrameContinuous &>(d);
         EXPECT_EQ(dialog.protocol, &protocol);
         path = dialog.path;
         speed = dialog.speed;
-        mode = dialog.options ? dialog.options->startFromMode : mode;
+        mode = dialog.options ? dialog.options->mode : mode;
         return int(QDialog::Accepted);
     });
     device.setSettingBool("ContinuousFrame", true);
@@ -181,7 +181,7 @@ TEST_F(FramingTest, ContinuousFramingOnlyWhereTheProtocolOffersIt)
     EXPECT_EQ(dialogs.run(), QList<QByteArray>{"FrameContinuous"});
     EXPECT_EQ(path, (QList<Point2>{{0, 10}, {20, 10}, {20, 0}, {0, 0}}));
     EXPECT_EQ(speed, 30.0f);
-    EXPECT_EQ(mode, StartFromMode::AbsoluteCoords);
+    EXPECT_EQ(mode, int(StartFromMode::AbsoluteCoords));
 
     device.setSettingBool("ContinuousFrame", false);
     window().frameRectangle(Rect2(0, 0, 50, 50), Rect2(0, 0, 20, 10), 0.0f, false);
