@@ -435,7 +435,10 @@ TEST(MainWindowToolDialogs, ResizeSlotsHandsTheToolTheDialogsRecordBeforeShowing
     // Nothing of the square is 2 mm: OK adds no step.
     dialog->accept();
     f.expectClosedAndRestored("resize slots");
-    EXPECT_EQ(tool->settings, nullptr);
+    // The tool that read the record went with the dialog (it is not read:
+    // the window deleted it); any resizer left reads no record.
+    const auto *after = dynamic_cast<SlotResizerTool *>(window.canvas()->tool.get());
+    EXPECT_TRUE(after == nullptr || after->settings == nullptr);
     EXPECT_EQ(topLevel(), (QList<Shape *>{a}));
     EXPECT_FALSE(appState().undoManager->canUndo());
 }
