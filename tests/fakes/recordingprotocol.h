@@ -11,6 +11,7 @@
 #include "CoreGui/laser/placeholderprotocol.h"
 #include "app/core/appstate.h"
 #include "job/joboptions.h"
+#include "job/sim/simsettings.h"
 
 #include <QHash>
 #include <QStringList>
@@ -508,4 +509,55 @@ public:
         return rotaryStepUnits.value(axis, PlaceholderProtocol::rotaryAxisUnits(axis));
     }
     bool isCustomGCode() const override { return customGCode; }
+
+    // Device settings: the remaining answers the settings dialog asks, the
+    // S-value maximum it writes and the simulation values a read delivers
+    // (none: the read fails).
+public:
+    bool dtr = false, baud = false, clustering = false, whiteSkip = false, rapidOverscan = false;
+    bool startDelay = false, endDelay = false, networkTimeout = false, sValue = false;
+    bool toolIndex = false, m3Option = false, inlinePower = false, airAssistChoice = false;
+    bool frameBoundsCheck = false, uAxis = false, negativeZ = true, zFocus = false, grblJog = false;
+    bool defaultRelZ = false;
+    int baudAnswer = 115200;
+    float sValueMax = 1000.0f, zFocusDefault = 0.0f;
+    QList<float> sValueWrites;
+    std::optional<SimSettings> simValues;
+
+    bool supportsDTR() const override { return dtr; }
+    bool supportsBaudRate() const override { return baud; }
+    int baudRate() const override { return baudAnswer; }
+    bool supportsGCodeClustering() const override { return clustering; }
+    bool supportsFastWhitespaceScan() const override { return whiteSkip; }
+    bool supportsRapidOverscan() const override { return rapidOverscan; }
+    bool supportsJobStartDelay() const override { return startDelay; }
+    bool supportsJobEndDelay() const override { return endDelay; }
+    bool supportsNetworkTimeout() const override { return networkTimeout; }
+    bool supportsSValueScale() const override { return sValue; }
+    float sValueScale() const override { return sValueMax; }
+    void setSValueScale(float scale) override
+    {
+        sValueWrites.append(scale);
+        sValueMax = scale;
+    }
+    bool supportsToolIndex() const override { return toolIndex; }
+    bool supportsM3Option() const override { return m3Option; }
+    bool supportsInlinePower() const override { return inlinePower; }
+    bool supportsAirAssistChoice() const override { return airAssistChoice; }
+    bool supportsFrameBoundsCheck() const override { return frameBoundsCheck; }
+    bool supportsUAxis() const override { return uAxis; }
+    bool supportsNegativeZ() const override { return negativeZ; }
+    bool supportsZFocusOffset() const override { return zFocus; }
+    float zFocusOffsetDefault() const override { return zFocusDefault; }
+    bool supportsGrblJog() const override { return grblJog; }
+    bool defaultRelativeZ() const override { return defaultRelZ; }
+    bool supportsReadSimParams() const override { return simValues.has_value(); }
+    bool readSimParams(SimSettings &settings) override
+    {
+        record("readSimParams", {});
+        if (!simValues)
+            return false;
+        settings = *simValues;
+        return true;
+    }
 };

@@ -7,11 +7,6 @@ OrvixDeviceInfo::OrvixDeviceInfo(QWidget *parent) : LeastDialog(parent, tr("Orvi
     setObjectName(QStringLiteral("OrvixDeviceInfo"));
 }
 
-DeviceSettingsDialog::DeviceSettingsDialog(QWidget *parent) : LeastDialog(parent, tr("Device Settings"))
-{
-    setObjectName(QStringLiteral("DeviceSettingsDialog"));
-}
-
 DeviceSettingsDialog_Galvo::DeviceSettingsDialog_Galvo(QWidget *parent)
     : LeastDialog(parent, tr("Device Settings"))
 {

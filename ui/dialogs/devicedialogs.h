@@ -21,17 +21,6 @@ public:
     Protocol *protocol = nullptr; // not owned
 };
 
-// Edit the device profile; the opener sets device and protocol before
-// running it, and accepted changes are in the device when it returns.
-class DeviceSettingsDialog : public LeastDialog
-{
-    Q_OBJECT
-public:
-    explicit DeviceSettingsDialog(QWidget *parent = nullptr);
-    LaserDevice *device = nullptr; // not owned
-    Protocol *protocol = nullptr;  // not owned
-};
-
 class DeviceSettingsDialog_Galvo : public LeastDialog
 {
     Q_OBJECT

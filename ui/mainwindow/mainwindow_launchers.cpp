@@ -22,6 +22,7 @@
 #include "ui/dialogs/camerawizards.h"
 #include "ui/dialogs/devicedialogs.h"
 #include "ui/dialogs/devicesdialog.h"
+#include "ui/dialogs/devicesettings/devicesettingsdialog.h"
 #include "ui/dialogs/filedialogs.h"
 #include "ui/dialogs/framing/testdialogs.h"
 #include "ui/dialogs/helperdialogs.h"

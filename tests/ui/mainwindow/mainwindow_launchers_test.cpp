@@ -20,6 +20,7 @@
 #include "ui/dialogs/camerawizards.h"
 #include "ui/dialogs/devicedialogs.h"
 #include "ui/dialogs/devicesdialog.h"
+#include "ui/dialogs/devicesettings/devicesettingsdialog.h"
 #include "ui/dialogs/devicewizards.h"
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/dialogs/filedialogs.h"
