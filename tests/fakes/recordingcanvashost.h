@@ -13,6 +13,8 @@
 #include "model/undo/undohooks.h"
 #include "ui/canvas/canvashost.h"
 #include "ui/canvas/editwindow.h"
+#include "ui/commands/arrange.h"
+#include "ui/commands/pathcommands.h"
 
 #include <QDialog>
 #include <QEvent>
@@ -63,6 +65,9 @@ public:
     int toolButtonStep = -100;
     float filletRadiusMm = 5.0f;
     bool saveCaptureEnabled = false;
+    // The align commands and booleanShapes also change the design as the
+    // window's do (on an unmirrored device), for the helper dialogs' tests.
+    bool runCommands = false;
     EditWindow *canvas;
     Selection selectionList{Selection::CanvasSelection};
     // The drawing tools' side: the text-editing flag, the text options bar
@@ -91,15 +96,56 @@ public:
     void showHighlitMessage(const QString &text, bool) override { highlit = text; }
     void ClearHighlitMessage_Slot() override { highlit.clear(); }
     void rotateSelection(float radians) override { calls << QStringLiteral("rotateSelection %1").arg(radians * 57.29578f, 0, 'f', 2); }
-    void on_actionAlign_Bottom_triggered() override { calls << "B"; }
-    void on_actionAlign_Vertical_Centers_triggered() override { calls << "C"; }
-    void on_actionAlign_Horizontal_Centers_triggered() override { calls << "E"; }
+    void on_actionAlign_Bottom_triggered() override
+    {
+        calls << "B";
+        if (runCommands)
+            alignVertical(selectionList.shapes, 0, QStringLiteral("bottoms"));
+    }
+    void on_actionAlign_Vertical_Centers_triggered() override
+    {
+        calls << "C";
+        if (runCommands)
+            alignHorizontal(selectionList.shapes, 1, QStringLiteral("vertical centers"));
+    }
+    void on_actionAlign_Horizontal_Centers_triggered() override
+    {
+        calls << "E";
+        if (runCommands)
+            alignVertical(selectionList.shapes, 1, QStringLiteral("horizontal centers"));
+    }
     void on_actionFlip_Horizontal_triggered() override { calls << "H"; }
-    void on_actionAlign_Left_triggered() override { calls << "L"; }
+    void on_actionAlign_Left_triggered() override
+    {
+        calls << "L";
+        if (runCommands)
+            alignHorizontal(selectionList.shapes, 0, QStringLiteral("lefts"));
+    }
     void on_actionMove_to_Page_Center_triggered() override { calls << "P"; }
-    void on_actionAlign_Right_triggered() override { calls << "R"; }
-    void on_actionAlign_Top_triggered() override { calls << "T"; }
+    void on_actionAlign_Right_triggered() override
+    {
+        calls << "R";
+        if (runCommands)
+            alignHorizontal(selectionList.shapes, 2, QStringLiteral("rights"));
+    }
+    void on_actionAlign_Top_triggered() override
+    {
+        calls << "T";
+        if (runCommands)
+            alignVertical(selectionList.shapes, 2, QStringLiteral("tops"));
+    }
     void on_actionFlip_Vertical_triggered() override { calls << "V"; }
+    void on_actionAlign_Centers_triggered() override
+    {
+        calls << QStringLiteral("AlignCenters");
+        if (runCommands)
+            alignCentres(selectionList.shapes);
+    }
+    bool booleanShapes(int operation) override
+    {
+        calls << QStringLiteral("booleanShapes %1").arg(operation);
+        return runCommands && combineTwoShapes(selectionList.shapes, operation);
+    }
     void ShowEditTextDialog() override { calls << QStringLiteral("ShowEditTextDialog"); }
     void on_actionEditText_triggered() override { calls << QStringLiteral("EditText"); }
     void on_actionEdit_BarCode_triggered() override { calls << QStringLiteral("EditBarCode"); }

@@ -71,6 +71,15 @@ public:
     virtual void on_actionAlign_Top_triggered() = 0;
     virtual void on_actionFlip_Vertical_triggered() = 0;
 
+    // ---- what the boolean and align helpers ask of the window ----
+    // Both centres onto the last operand's, one "Align" step (or none).
+    virtual void on_actionAlign_Centers_triggered() = 0;
+    // Combines the two selected shapes (0 the second taken from the first,
+    // 1 intersection, 2 union) into one that replaces them, one undo step;
+    // false, with nothing recorded, unless exactly two are selected and a
+    // result was made.
+    virtual bool booleanShapes(int operation) = 0;
+
     // ---- dialogs and commands the canvas opens ----
     virtual void ShowEditTextDialog() = 0;
     virtual void on_actionEditText_triggered() = 0;

@@ -20,7 +20,7 @@
 #include "ui/canvas/editwindow.h"
 #include "ui/commands/commandhost.h"
 #include "ui/dialogs/image/adjustimagedialog.h"
-#include "ui/dialogs/imagedialogs.h"
+#include "ui/dialogs/helpers/copyalongpathdialog.h"
 #include "ui/dialogs/properties/barcodewidget.h"
 #include "ui/dialogs/tracedialogs.h"
 
@@ -233,7 +233,7 @@ void copyAlongPath(CommandHost &host)
     dialog->setShapes(source, path);
     if (execDialog(*dialog) == QDialog::Accepted && !dialog->copies.isEmpty()) {
         UndoManager &undo = *appState().undoManager;
-        const bool select = dialog->cbSelectResults && dialog->cbSelectResults->isChecked();
+        const bool select = dialog->selectResults;
         const QList<Shape *> copies = dialog->copies;
         dialog->copies.clear();
         if (select)

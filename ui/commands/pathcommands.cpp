@@ -3,6 +3,7 @@
 #include "ui/commands/pathcommands.h"
 
 #include "app/core/appstate.h"
+#include "geometry/boolean/shapeclipper.h"
 #include "geometry/hull/convexhull.h"
 #include "geometry/join/shapejoiner.h"
 #include "geometry/offset/shapeoffsetter.h"
@@ -32,6 +33,20 @@ constexpr char kHullName[] = "Commputed Hull";
 bool isType(const Shape *s, ShapeType type)
 {
     return s->type() == type;
+}
+
+// The array the result of a boolean joins: a shared array (or none) is kept;
+// one shape in an array lends it that array; two different arrays give the
+// first shape's for a subtraction and none otherwise.
+ArrayShape *booleanResultArray(ArrayShape *first, ArrayShape *second, int operation)
+{
+    if (first == second)
+        return first;
+    if (!first)
+        return second;
+    if (!second)
+        return first;
+    return operation == ClipDifference ? first : nullptr;
 }
 
 } // namespace
@@ -184,4 +199,28 @@ void rubberBandOutline(CommandHost &host)
     undo.push(new UndoChangeSelection(path));
     undo.setGroupName(QString::fromLatin1(kHullName));
     undo.endGroup();
+}
+
+bool combineTwoShapes(const QList<Shape *> &shapes, int operation)
+{
+    if (shapes.size() != 2)
+        return false;
+    // A copy: the step takes both shapes out of the list it was given.
+    const QList<Shape *> inputs = shapes;
+    ArrayShape *array = booleanResultArray(inputs.at(0)->owningArray, inputs.at(1)->owningArray, operation);
+    ShapeClipper clipper;
+    clipper.subject = inputs.at(0);
+    clipper.clip = inputs.at(1);
+    clipper.execute(operation);
+    Shape *result = clipper.result;
+    if (!result)
+        return false;
+    UndoManager &undo = *appState().undoManager;
+    undo.beginGroup();
+    undo.setGroupName(QCoreApplication::translate("MainWindow", "Weld shapes"));
+    undo.push(new UndoImportShape(result, QCoreApplication::translate("MainWindow", "Weld"), array));
+    undo.push(new UndoDeleteShapes(inputs, false, true));
+    undo.push(new UndoChangeSelection(result));
+    undo.endGroup();
+    return true;
 }

@@ -4,7 +4,10 @@
 // the selection as it stood when it started and records one undo step, or
 // none when nothing was changed.
 
+#include <QList>
+
 class CommandHost;
+class Shape;
 
 // Closes the open, unlocked paths ("Close path" / "Close paths").
 void closeSelectedPaths(CommandHost &host);
@@ -22,3 +25,9 @@ void weldSelectedShapes(CommandHost &host);
 // A straight-sided closed outline around the selection, on the current
 // layer, selected.
 void rubberBandOutline(CommandHost &host);
+// Combines the first two shapes of the list (ClipDifference, the second
+// taken from the first; ClipIntersection; ClipUnion) into one shape that
+// replaces both, as one "Weld shapes" step that also selects it; false, and
+// nothing recorded, unless the list holds exactly two shapes and a result
+// was made.
+bool combineTwoShapes(const QList<Shape *> &shapes, int operation);

@@ -328,7 +328,7 @@ public:
                                  QList<Shape *> &temporaries, bool &outside);
 
     // ---- edit commands, tools and action states ----
-    bool booleanShapes(int operation);
+    bool booleanShapes(int operation) override;
     void selectOpenShapes(bool onlyScanLayers);
     void unlockShapes(const QList<Shape *> &shapes, bool asUndoGroup);
     void setSelectionAndNotify(const QList<Shape *> &shapes);
@@ -410,7 +410,7 @@ public slots:
     void on_actionAlign_Top_triggered() override;
     void on_actionAlign_Bottom_triggered() override;
     void on_actionAlign_Horizontal_Centers_triggered() override;
-    void on_actionAlign_Centers_triggered();
+    void on_actionAlign_Centers_triggered() override;
     void on_actionBreak_apart_triggered();
     void on_actionDistribute_Horizontally_triggered();
     void on_actionDistribute_Horizontal_Centered_triggered();

@@ -5,7 +5,6 @@
 
 #include "app/core/appstate.h"
 #include "app/core/laserevent.h"
-#include "geometry/boolean/shapeclipper.h"
 #include "model/document/appprefs.h"
 #include "model/document/projectdocument.h"
 #include "model/layers/cutsetting.h"
@@ -23,6 +22,7 @@
 #include "ui/alerts/alertbox.h"
 #include "ui/canvas/editwindow.h"
 #include "ui/canvas/uitool.h"
+#include "ui/commands/pathcommands.h"
 #include "ui/text/edittextdialog.h"
 #include "ui/layerlistpanel.h"
 #include "ui/dialogs/properties/barcodewidget.h"
@@ -36,20 +36,6 @@
 namespace {
 
 constexpr int kLockedProperty = 2; // the shape's "Locked" integer property
-
-// The array the result of a boolean joins: a shared array (or none) is kept;
-// one shape in an array lends it that array; two different arrays give the
-// first shape's for a subtraction and none otherwise.
-ArrayShape *booleanResultArray(ArrayShape *first, ArrayShape *second, int operation)
-{
-    if (first == second)
-        return first;
-    if (!first)
-        return second;
-    if (!second)
-        return first;
-    return operation == ClipDifference ? first : nullptr;
-}
 
 void unlockShape(Shape *shape, UndoManager &undo)
 {
@@ -70,27 +56,10 @@ bool MainWindow::booleanShapes(int operation)
     // The three actions need exactly two shapes; the dialog may ask anyway.
     if (m_selection.shapes.size() != 2 || !editCommandsAllowed())
         return false;
-    const QList<Shape *> inputs = m_selection.shapes;
-    ArrayShape *array = booleanResultArray(inputs.at(0)->owningArray, inputs.at(1)->owningArray, operation);
-
-    ShapeClipper clipper;
-    clipper.subject = inputs.at(0);
-    clipper.clip = inputs.at(1);
     m_booleanBusy = true;
-    clipper.execute(operation);
+    const bool made = combineTwoShapes(m_selection.shapes, operation);
     m_booleanBusy = false;
-    Shape *result = clipper.result;
-    if (!result)
-        return false;
-
-    UndoManager &undo = *appState().undoManager;
-    undo.beginGroup();
-    undo.setGroupName(tr("Weld shapes"));
-    undo.push(new UndoImportShape(result, tr("Weld"), array));
-    undo.push(new UndoDeleteShapes(inputs, false, true));
-    undo.push(new UndoChangeSelection(result));
-    undo.endGroup();
-    return true;
+    return made;
 }
 
 void MainWindow::deleteSelection(bool cut)
@@ -160,7 +129,9 @@ void MainWindow::unlockShapes(const QList<Shape *> &shapes, bool asUndoGroup)
 
 void MainWindow::selectTool(int id)
 {
-    if (m_toolId == ToolMeasure && m_measureDialog)
+    // A dialog already closing asks for the Select tool itself: only an open
+    // one is closed here.
+    if (m_toolId == ToolMeasure && m_measureDialog && m_measureDialog->isVisible())
         m_measureDialog->reject();
     m_toolId = id;
     toolTimeoutMs = id == ToolPositionLaser ? s_positionLaserTimeoutMs : 0;
@@ -171,7 +142,7 @@ void MainWindow::selectTool(int id)
     if (id == ToolNodeEdit || id == ToolLine)
         m_canvas->setFocus();
     if (id == ToolMeasure) {
-        auto *dialog = new MeasureToolDialog(this);
+        auto *dialog = new MeasureToolDialog(this, this);
         // The tool gets the dialog only once the window took it (a refused
         // one is the window's to delete), and lets go of it when it closes,
         // also when the user closes it while the tool stays current.

@@ -25,7 +25,8 @@
 #include "ui/dialogs/devicesettings/devicesettingsdialog.h"
 #include "ui/dialogs/filedialogs.h"
 #include "ui/dialogs/framing/testdialogs.h"
-#include "ui/dialogs/helperdialogs.h"
+#include "ui/dialogs/helpers/booleanalignhelpers.h"
+#include "ui/dialogs/helpers/closeshapeswidget.h"
 #include "ui/dialogs/job/optimizationsettingsdialog2.h"
 #include "ui/dialogs/notesdialog.h"
 #include "ui/dialogs/properties/optimizeshapesdialog.h"
@@ -493,7 +494,7 @@ void MainWindow::on_actionAlignment_Tools_triggered()
 {
     if (!ui->actionAlignment_Tools->isEnabled())
         return;
-    auto dialog = makeDialog<AlignToolsHelper>(this);
+    auto dialog = makeDialog<AlignToolsHelper>(this, *this);
     execWithoutAutoSave(*this, *dialog);
 }
 
@@ -501,13 +502,13 @@ void MainWindow::on_actionBoolean_Tools_triggered()
 {
     if (!ui->actionBoolean_Tools->isEnabled())
         return;
-    auto dialog = makeDialog<BooleanHelper>(this);
+    auto dialog = makeDialog<BooleanHelper>(this, *this);
     execWithoutAutoSave(*this, *dialog);
 }
 
 void MainWindow::on_actionClose_selected_shapes_with_tolerance_triggered()
 {
-    auto dialog = makeDialog<CloseShapesWidget>(this);
+    auto dialog = makeDialog<CloseShapesWidget>(this, *this);
     execWithoutAutoSave(*this, *dialog);
 }
 

@@ -15,7 +15,6 @@
 #include "ui/dialogs/devices/checklisteditdialog.h"
 #include "ui/dialogs/devicewizards.h"
 #include "ui/dialogs/framing/testdialogs.h"
-#include "ui/dialogs/helperdialogs.h"
 #include "ui/dialogs/settingsdialogs.h"
 #include "ui/galvo/galvodialogs.h"
 
@@ -46,9 +45,6 @@ std::vector<std::function<std::unique_ptr<QDialog>()>> leastDialogMakers()
         [] { return makeDialog<FocusTest>(nullptr, nullptr, nullptr); },
         [] { return makeDialog<IntervalTest>(nullptr, nullptr); },
         [] { return makeDialog<MaterialTest>(nullptr, nullptr, QList<CutSetting *>()); },
-        [] { return makeDialog<AlignToolsHelper>(nullptr); },
-        [] { return makeDialog<BooleanHelper>(nullptr); },
-        [] { return makeDialog<CloseShapesWidget>(nullptr); },
         [] { return makeDialog<CameraChooser>(nullptr, nullptr); },
         [] { return makeDialog<CameraTypeChooser>(nullptr); },
         [] { return makeDialog<CameraAlignmentWizard>(nullptr, nullptr, nullptr, QString()); },

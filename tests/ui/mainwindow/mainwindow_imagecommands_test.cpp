@@ -16,7 +16,7 @@
 #include "ui/commands/imagedialogcommands.h"
 #include "ui/dialogs/filedialogs.h"
 #include "ui/dialogs/image/adjustimagedialog.h"
-#include "ui/dialogs/imagedialogs.h"
+#include "ui/dialogs/helpers/copyalongpathdialog.h"
 #include "ui/dialogs/properties/barcodewidget.h"
 #include "ui/dialogs/shapes/convertbitmapdialog.h"
 #include "ui/dialogs/tracedialogs.h"
@@ -574,13 +574,22 @@ TEST_F(ImageCommandsTest, CopyAlongPathSelectsSourceAndCopiesInTheCopyStep)
         auto &dialog = static_cast<CopyAlongPathDialog &>(d);
         EXPECT_EQ(dialog.source(), source);
         EXPECT_EQ(dialog.path(), path);
-        dialog.copies = {squareAt(20, 20, 5), squareAt(40, 20, 5)};
+        dialog.show();
+        dialog.sbCopies->selectAll();
+        QTest::keyClicks(dialog.sbCopies, "3");
+        QTest::mouseClick(dialog.cbSelectResults, Qt::LeftButton, {}, QPoint(6, dialog.cbSelectResults->height() / 2));
         made = dialog.copies;
-        dialog.cbSelectResults->setChecked(true);
-        return int(QDialog::Accepted);
+        EXPECT_TRUE(made.isEmpty() || inDocument(made.first()));
+        QTest::mouseClick(dialog.buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        return dialog.result();
     });
     window().ui->actionCopy_Along_Path->trigger();
 
+    // The source's centre sits over x 2.5 of the line: three copies in all,
+    // the last at the line's end.
+    ASSERT_EQ(made.size(), 2);
+    EXPECT_NEAR(made[0]->bounds().x, 48.75f, 0.01f);
+    EXPECT_NEAR(made[1]->bounds().x, 97.5f, 0.01f);
     EXPECT_EQ(undoDepth(), 1);
     EXPECT_EQ(appState().undoManager->undoName(), QStringLiteral("Copy along path"));
     EXPECT_EQ(window().selection().shapes, (QList<Shape *>{source, made[0], made[1]}));

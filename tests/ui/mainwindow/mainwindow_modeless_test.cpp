@@ -83,10 +83,14 @@ TEST(MainWindowModeless, TheMeasureToolLetsGoOfADialogTheUserClosed)
     auto *tool = dynamic_cast<MeasureTool *>(window.canvas()->tool.get());
     ASSERT_NE(tool, nullptr);
     ASSERT_NE(tool->dialog, nullptr);
+    // Closing the read-out returns the canvas to Select: the measure tool
+    // goes, and nothing is left pointing at the dialog.
     window.measureDialog()->reject();
     flushDeletes();
-    EXPECT_EQ(tool->dialog, nullptr);
-    EXPECT_EQ(window.currentToolId(), int(ToolMeasure));
+    EXPECT_EQ(window.currentToolId(), int(ToolSelection));
+    EXPECT_EQ(dynamic_cast<MeasureTool *>(window.canvas()->tool.get()), nullptr);
+    EXPECT_FALSE(window.modelessDialogOpen());
+    EXPECT_EQ(window.measureDialog(), nullptr);
     QTest::mouseMove(window.canvas(), QPoint(40, 40));
     QTest::mouseMove(window.canvas(), QPoint(60, 50));
 }
