@@ -397,7 +397,10 @@ void CopyAlongPathDialog::updatePreview()
     const float endLimit = m_closed ? L - spacing / 2.0f : L + 0.001f;
     float stepFactor = 1.0f;
     const bool onPath = placedOnPath(m_source);
-    for (int k = 1; pos < endLimit && k <= limit; ++k) {
+    // A count is placed by copy number: the summed float steps drift, and a
+    // bound by position would drop the copy at an open path's end.
+    const int last = countMode ? std::min(limit, m_closed ? N - 1 : intervals) : limit;
+    for (int k = 1; k <= last && (countMode || pos < endLimit); ++k) {
         Point2 p;
         Point2 t;
         walker.positionAndTangent(p, t);

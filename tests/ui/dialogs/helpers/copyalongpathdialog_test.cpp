@@ -161,6 +161,22 @@ TEST(CopyAlongPathDialog, ScaledCopiesGrowTowardsTheScaleAndStillEndAtThePathsEn
     EXPECT_FALSE(dialog.sbScale->isEnabled());
 }
 
+// Many copies on an open path: every one is made, the last on the end.
+TEST(CopyAlongPathDialog, ALargeCountOnAnOpenPathMakesEveryCopy)
+{
+    HelperRig rig;
+    PathShape *source = rig.rect(-0.05f, -0.05f, 0.1f, 0.1f);
+    PathShape *path = rig.path({{0, 0}, {33.3f, 0}, {33.3f, 71.9f}, {100.1f, 71.9f}}, false);
+    CopyAlongPathDialog dialog(nullptr);
+    dialog.setShapes(source, path);
+    dialog.show();
+    typeInto(dialog.sbCopies, "1999");
+    ASSERT_EQ(dialog.copies.size(), 1998);
+    EXPECT_NEAR(centreOf(dialog.copies.last()).x, 100.1f, 0.01f);
+    EXPECT_NEAR(centreOf(dialog.copies.last()).y, 71.9f, 0.01f);
+    QTest::mouseClick(dialog.buttonBox->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+}
+
 TEST(CopyAlongPathDialog, SpacingModeCountsTheCopiesAndNeverDividesByZeroOrRunsAway)
 {
     HelperRig rig;
