@@ -28,7 +28,7 @@
 #include "platform/vantormutex.h"
 #include "ui/alerts/alerthooks.h"
 #include "ui/alerts/plainmessage.h"
-#include "ui/gettargetfilenamedialog.h"
+#include "ui/dialogs/devices/gettargetfilenamedialog.h"
 #include "ui/help/supportdataprovider.h"
 #include "ui/mainwindow/mainwindow.h"
 #include "ui/nestwindowservices.h"

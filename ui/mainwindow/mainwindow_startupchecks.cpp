@@ -14,7 +14,7 @@
 #include "ui/alerts/alertbox.h"
 #include "ui/dialogs/devicesdialog.h"
 #include "ui/dialogs/settingsdialogs.h"
-#include "ui/dialogs/smalldevicedialogs.h"
+#include "ui/dialogs/devices/smalldevicedialogs.h"
 #include "ui/docks/movelaserdock.h"
 #include "ui/machine/core_machinecontrol.h"
 

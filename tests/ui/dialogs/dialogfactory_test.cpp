@@ -5,7 +5,7 @@
 #include "ui/dialogs/backups/backupbrowser.h"
 #include "ui/dialogs/devicewizards.h"
 #include "ui/dialogs/properties/numericentrydialog.h"
-#include "ui/dialogs/smalldevicedialogs.h"
+#include "ui/dialogs/devices/smalldevicedialogs.h"
 #include "ui/galvo/galvodialogs.h"
 
 #include <QApplication>
@@ -59,8 +59,10 @@ TEST(DialogFactory, UnscriptedDialogsAreRejectedWithNothingChosen)
         {makeDialog<TaperWarpDialog>(nullptr), QDialog::Rejected},
         // A real dialog (here a plain one) is never shown in a test either.
         {makeDialog<QDialog>(nullptr), QDialog::Rejected},
-        // Its own least answer: a rejection would ask again at once.
-        {makeDialog<InitialDeviceDialog>(nullptr), InitialDeviceDialog::NoMachine},
+        // A least dialog of its own least answer gives that.
+        {makeDialog<LeastDialog>(nullptr, QStringLiteral("Probe"), 1), 1},
+        // The real first-device dialog unanswered counts as closed: go back.
+        {makeDialog<InitialDeviceDialog>(nullptr), InitialDeviceDialog::AskAgain},
     };
     for (Case &c : cases) {
         EXPECT_EQ(execDialog(*c.dialog), c.expected) << c.dialog->metaObject()->className();
@@ -78,8 +80,8 @@ TEST(DialogFactory, TheProgramClosesALeastDialogAtOnceAndShowsARealOne)
     ASSERT_FALSE(dialogFactory().scripted());
     auto wifi = makeDialog<Faelite3WifiWizard>(nullptr);
     EXPECT_EQ(execDialog(*wifi), QDialog::Rejected);
-    auto first = makeDialog<InitialDeviceDialog>(nullptr);
-    EXPECT_EQ(first->exec(), InitialDeviceDialog::NoMachine);
+    auto probe = makeDialog<LeastDialog>(nullptr, QStringLiteral("Probe"), 1);
+    EXPECT_EQ(probe->exec(), 1);
 
     // A real dialog runs as the user answers it.
     auto plain = makeDialog<QDialog>(nullptr);

@@ -12,7 +12,6 @@
 #include "ui/dialogs/bundledialogs.h"
 #include "ui/dialogs/camerawizards.h"
 #include "ui/dialogs/devicedialogs.h"
-#include "ui/dialogs/devices/checklisteditdialog.h"
 #include "ui/dialogs/devicewizards.h"
 #include "ui/dialogs/framing/testdialogs.h"
 #include "ui/dialogs/settingsdialogs.h"
@@ -37,7 +36,6 @@ std::vector<std::function<std::unique_ptr<QDialog>()>> leastDialogMakers()
 {
     return {
         [] { return makeDialog<SettingsDialog>(nullptr); },
-        [] { return makeDialog<ChecklistEditDialog>(nullptr); },
         [] { return makeDialog<DeviceSettingsDialog_Galvo>(nullptr); },
         [] { return makeDialog<FeederOptions>(nullptr, nullptr, nullptr); },
         [] { return makeDialog<MachineSettings>(nullptr, nullptr); },

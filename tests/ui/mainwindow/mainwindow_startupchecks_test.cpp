@@ -11,9 +11,9 @@
 #include "support/testfiles.h"
 #include "support/waitfor.h"
 #include "ui/dialogs/devicesdialog.h"
+#include "ui/dialogs/devices/smalldevicedialogs.h"
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/dialogs/settingsdialogs.h"
-#include "ui/dialogs/smalldevicedialogs.h"
 #include "ui/docks/movelaserdock.h"
 #include "ui/machine/core_machinecontrol.h"
 #include "ui/wizards/device/newdevicewizardwalk.h"
@@ -200,8 +200,12 @@ TEST_F(StartupChecks, WithoutAUsableDeviceTheDeviceListAndThenTheFirstDeviceDial
         return int(QDialog::Rejected);
     });
 
-    // Any answer but 0 and 1 ends the program, adding nothing.
-    dialogs.answer("InitialDeviceDialog", 2);
+    // Any answer but 0 and 1 ends the program, adding nothing: the Quit button.
+    dialogs.answer("InitialDeviceDialog", [](QDialog &d) {
+        auto &initial = static_cast<InitialDeviceDialog &>(d);
+        QTest::mouseClick(initial.pbQuit, Qt::LeftButton);
+        return initial.result();
+    });
     run();
     EXPECT_TRUE(startupFlag);
     EXPECT_EQ(dialogs.run(), (QList<QByteArray>{"DevicesDialog", "InitialDeviceDialog"}));
@@ -254,7 +258,12 @@ TEST_F(StartupChecks, WorkingWithoutAMachineLeavesOneNoMachineDeviceInMillimetre
     AppPrefs &prefs = *appState().prefs;
     prefs.simpleMode = true;
     prefs.setDefaultUnits(0);
-    // The least dialog's own answer in the program is 1.
+    // The user clicks the dialog's dummy-machine button.
+    dialogs.answer("InitialDeviceDialog", [](QDialog &d) {
+        auto &initial = static_cast<InitialDeviceDialog &>(d);
+        QTest::mouseClick(initial.pbNoDevice, Qt::LeftButton);
+        return initial.result();
+    });
     const QString project = dir.filePath("plan.vtrn2");
     leaveCrashCopy(project);
     run();

@@ -15,7 +15,7 @@
 #include "model/document/laserdevice.h"
 #include "ui/alerts/alertbox.h"
 #include "ui/dialogs/dialogfactory.h"
-#include "ui/dialogs/devices/checklisteditdialog.h"
+#include "ui/dialogs/devices/smalldevicedialogs.h"
 #include "ui/dialogs/devicewizards.h"
 #include "ui/help/core_docs.h"
 
@@ -169,7 +169,7 @@ void DeviceSettingsDialog::on_pbChecklist_clicked()
     auto editor = makeDialog<ChecklistEditDialog>(this);
     editor->setDevice(device);
     if (execDialog(*editor) == QDialog::Accepted && editor->isChanged())
-        device->checklist = editor->text();
+        device->checklist = editor->checklist;
 }
 
 void DeviceSettingsDialog::on_pbBridgeScan_clicked()

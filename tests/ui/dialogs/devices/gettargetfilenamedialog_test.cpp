@@ -1,7 +1,7 @@
 // The target file-name prompt through the protocol layer's hook, driven
 // offscreen: what the dialog shows, and what acceptance and cancel hand back.
 
-#include "ui/gettargetfilenamedialog.h"
+#include "ui/dialogs/devices/gettargetfilenamedialog.h"
 
 #include "CoreGui/laser/protocolsupport.h"
 #include "ui/alerts/alertbox.h"
@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QKeyEvent>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -53,9 +55,9 @@ TEST(GetTargetFilenameDialog, ShowsTheRequestAndHandsBackTheEdit)
     bool overwrite = false;
     EXPECT_TRUE(prompt(name, overwrite, false, [](GetTargetFilenameDialog *d) {
         EXPECT_EQ(d->windowTitle(), QStringLiteral("Send job"));
-        EXPECT_EQ(d->label()->text(), QStringLiteral("File name:"));
+        EXPECT_EQ(d->lblLabel->text(), QStringLiteral("File name:"));
         EXPECT_GE(d->minimumWidth(), 400);
-        QLineEdit *edit = d->nameEdit();
+        QLineEdit *edit = d->leEdit;
         EXPECT_EQ(edit->text(), QString::fromUtf8("café"));
         EXPECT_EQ(edit->selectedText(), edit->text());
         EXPECT_EQ(edit->maxLength(), 8);
@@ -72,7 +74,7 @@ TEST(GetTargetFilenameDialog, ShowsTheRequestAndHandsBackTheEdit)
     EXPECT_FALSE(overwrite);
 
     EXPECT_TRUE(prompt(name, overwrite, true, [](GetTargetFilenameDialog *d) {
-        QCheckBox *box = d->overwriteBox();
+        QCheckBox *box = d->defaultOverwrite;
         EXPECT_TRUE(box->isEnabled());
         EXPECT_TRUE(box->toolTip().isEmpty());
         box->setChecked(true);
@@ -81,8 +83,8 @@ TEST(GetTargetFilenameDialog, ShowsTheRequestAndHandsBackTheEdit)
     EXPECT_TRUE(overwrite);
 
     EXPECT_FALSE(prompt(name, overwrite, true, [](GetTargetFilenameDialog *d) {
-        d->nameEdit()->setText(QStringLiteral("other"));
-        d->overwriteBox()->setChecked(false);
+        d->leEdit->setText(QStringLiteral("other"));
+        d->defaultOverwrite->setChecked(false);
         d->reject();
     }));
     EXPECT_EQ(name, "n\xe9");
@@ -108,18 +110,56 @@ TEST(GetTargetFilenameDialog, ANameOutsideLatin1IsRefusedAndThePromptStays)
     bool overwrite = false;
     EXPECT_TRUE(prompt(name, overwrite, true, [&](GetTargetFilenameDialog *d) {
         QPushButton *ok = d->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
-        d->nameEdit()->setText(QString::fromUtf8("price 5\u20ac"));
+        d->leEdit->setText(QString::fromUtf8("price 5\u20ac"));
         ok->click();
         EXPECT_TRUE(d->isVisible());
         ASSERT_EQ(warned.size(), 1);
         EXPECT_EQ(warned[0], QString::fromUtf8("Send job|The name \"price 5\u20ac\" holds characters the machine "
                                                "cannot store. Use letters, digits, blanks and plain punctuation."));
         // Latin-1 letters are fine.
-        d->nameEdit()->setText(QString::fromUtf8("caf\u00e9"));
+        d->leEdit->setText(QString::fromUtf8("caf\u00e9"));
         ok->click();
     }));
     EXPECT_EQ(name, "caf\xe9");
     EXPECT_EQ(warned.size(), 1);
     setAlertHandler({});
     setTargetFilenameHook({});
+}
+
+// The dialog itself, as the art library and the art browser set it up.
+TEST(GetTargetFilenameDialog, SetupSelectsTheTextLimitsItAndKeepsAnyName)
+{
+    GetTargetFilenameDialog d;
+    EXPECT_EQ(d.windowTitle(), "Dialog");
+    EXPECT_EQ(d.lblLabel->text(), "Filename: ");
+    EXPECT_FALSE(d.windowFlags() & Qt::WindowContextHelpButtonHint);
+    d.setup("Enter new name", "Name:", "Star", 8, false, false);
+    EXPECT_EQ(d.windowTitle(), "Enter new name");
+    EXPECT_EQ(d.lblLabel->text(), "Name:");
+    EXPECT_FALSE(d.defaultOverwrite->isEnabled());
+    EXPECT_EQ(d.defaultOverwrite->toolTip(), "Vantor can't check existing files in your machine's memory.");
+    EXPECT_EQ(d.fileName, "Star");
+
+    QTimer::singleShot(0, &d, [&] {
+        // Typing replaces the selected start text, up to the limit.
+        QKeyEvent omega(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromUtf8("Ω"));
+        QApplication::sendEvent(d.leEdit, &omega);
+        QTest::keyClicks(d.leEdit, "-Logo-with-a-long-name");
+        EXPECT_EQ(d.leEdit->text(), QString::fromUtf8("Ω-Logo-w"));
+        d.buttonBox->button(QDialogButtonBox::Ok)->click();
+    });
+    ASSERT_EQ(d.exec(), QDialog::Accepted);
+    EXPECT_EQ(d.fileName, QString::fromUtf8("Ω-Logo-w"));
+    EXPECT_EQ(d.fileNameBytes, "?-Logo-w");
+    EXPECT_FALSE(d.overwrite);
+
+    d.setup("T", "L", "x", 8, true, true);
+    EXPECT_TRUE(d.defaultOverwrite->toolTip().isEmpty());
+    QTimer::singleShot(0, &d, [&] {
+        QTest::keyClicks(d.leEdit, "changed");
+        d.buttonBox->button(QDialogButtonBox::Cancel)->click();
+    });
+    EXPECT_EQ(d.exec(), QDialog::Rejected);
+    EXPECT_EQ(d.fileName, "x");
+    EXPECT_TRUE(d.overwrite);
 }
