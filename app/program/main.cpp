@@ -29,6 +29,7 @@
 #include "ui/alerts/alerthooks.h"
 #include "ui/alerts/plainmessage.h"
 #include "ui/dialogs/devices/gettargetfilenamedialog.h"
+#include "ui/docks/artlibraryui.h"
 #include "ui/help/supportdataprovider.h"
 #include "ui/mainwindow/mainwindow.h"
 #include "ui/nestwindowservices.h"
@@ -107,6 +108,7 @@ int main(int argc, char **argv)
     installProgressDialogs();
     installAlertBoxes();
     installProtocolDialogs();
+    installArtLibraryUi();
     installNestWindowServices();
     // Fatal signals write the crash log and end the process with 1.
     setUndoNamesProvider(collectUndoNames);

@@ -15,3 +15,12 @@ void CanvasHost::placeToolBarLeft(QToolBar *bar)
     window->addToolBarBreak(Qt::LeftToolBarArea);
     window->addToolBar(Qt::LeftToolBarArea, bar);
 }
+
+void CanvasHost::pasteShapeList(const QByteArray &, bool, bool, Point2 &, const Point2 &)
+{
+}
+
+Shape *CanvasHost::loadFileAsShape(const QString &, const Point2 &, bool)
+{
+    return nullptr;
+}

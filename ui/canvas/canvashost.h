@@ -4,6 +4,7 @@
 // below the window, so it reaches the window only through this interface,
 // which the window implements and hands to the canvas.
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -11,6 +12,7 @@
 class QDialog;
 class QToolBar;
 class Selection;
+class Shape;
 class TextShape;
 struct Point2;
 struct Rect2;
@@ -59,6 +61,18 @@ public:
     virtual void importPrefsFromDialog(bool flag) { (void)flag; }
     // Moves the machine's head to a design point.
     virtual void SetLaserPosition(const Point2 &position) = 0;
+
+    // ---- what the docks ask of the window ----
+    // Pastes shape-list bytes (the clipboard's XML) as one undo step; with
+    // centre on the target (useTarget) or the canvas's last pointer place.
+    // offset comes back as the move the shapes got. Nothing without a
+    // window.
+    virtual void pasteShapeList(const QByteArray &bytes, bool centre, bool useTarget, Point2 &offset,
+                                const Point2 &target);
+    // A design or image file read into one new shape (the caller owns it),
+    // centred on position with place unless Shift is held; null, after the
+    // importer's own message, when nothing imports.
+    virtual Shape *loadFileAsShape(const QString &path, const Point2 &position, bool place);
 
     // ---- the selection tool's letter commands ----
     virtual void on_actionAlign_Bottom_triggered() = 0;

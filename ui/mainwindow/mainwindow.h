@@ -1089,6 +1089,9 @@ public:
     // open project; project files go to loadProjectFile. False only when no
     // shape was produced.
     bool importFile(const QString &path, const Point2 &position, bool withUndo, bool quiet);
+    Shape *loadFileAsShape(const QString &path, const Point2 &position, bool place) override;
+    // The file as one new shape, after the importer's message when none.
+    Shape *readFileAsShape(const QString &path);
     // A path named from outside that is no regular file once links are
     // followed (a FIFO, device, socket or folder), or is larger than the
     // import limit, gets the loader's message and true: the caller reads
@@ -1137,7 +1140,7 @@ public:
     // Reads shape-list bytes (the clipboard's XML) and pastes them as one
     // step, mirrored first when they were copied for the other mirror state.
     void pasteShapeList(const QByteArray &bytes, bool centre, bool useTarget, Point2 &offset,
-                        const Point2 &target);
+                        const Point2 &target) override;
     // The canvas context menu opened here (global pixels): Paste from the
     // menu goes to this point.
     void setPasteMenuPoint(const QPoint &global);
