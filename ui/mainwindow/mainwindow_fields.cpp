@@ -192,7 +192,7 @@ void MainWindow::updateSelectionFields()
     }
 
     if (m_artBrowser)
-        m_artBrowser->setSelectionAvailable(!shapes.isEmpty());
+        m_artBrowser->updateImportFromProject(!shapes.isEmpty());
 
     if (!shapes.isEmpty() && appState().prefs) {
         const Rect2 bounds = boundsOfShapes(shapes);

@@ -110,6 +110,8 @@ void MainWindow::applyPreferences(bool force)
     // 9.
     if (m_macroDock)
         m_macroDock->refresh();
+    if (m_artBrowser)
+        m_artBrowser->reloadLibraries();
     if (debugLogFlag)
         qDebug("Preferences loaded");
 }
