@@ -16,6 +16,7 @@
 #include "app/core/laserevent.h"
 #include "model/document/appprefs.h"
 #include "model/document/jobsettingssnapshot.h"
+#include "model/document/devicesettingread.h"
 #include "model/document/laserdevice.h"
 #include "model/document/projectdocument.h"
 #include "ui/docks/cameracontrolwidget.h"
@@ -39,27 +40,6 @@
 #include <QTimer>
 
 namespace {
-
-bool settingBool(const LaserDevice &device, const char *key, bool fallback)
-{
-    bool value = fallback;
-    device.getSettingBool(key, value);
-    return value;
-}
-
-float settingFloat(const LaserDevice &device, const char *key, float fallback)
-{
-    float value = fallback;
-    device.getSettingFloat(key, value);
-    return value;
-}
-
-int settingInt(const LaserDevice &device, const char *key, int fallback)
-{
-    int32_t value = fallback;
-    device.getSettingInt(key, value);
-    return value;
-}
 
 void showEnabled(QWidget *widget, bool on)
 {

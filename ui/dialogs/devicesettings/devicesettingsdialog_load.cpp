@@ -11,32 +11,12 @@
 #include "app/core/appstate.h"
 #include "app/core/units.h"
 #include "job/sim/simsettings.h"
+#include "model/document/devicesettingread.h"
 #include "model/document/laserdevice.h"
 #include "ui/dialogs/devicesettings/scanoffsetgroup.h"
 #include "ui/theme/stylesheets.h"
 
 namespace {
-bool settingBool(const LaserDevice &device, const char *key, bool fallback)
-{
-    bool value = fallback;
-    device.getSettingBool(key, value);
-    return value;
-}
-
-float settingFloat(const LaserDevice &device, const char *key, float fallback)
-{
-    float value = fallback;
-    device.getSettingFloat(key, value);
-    return value;
-}
-
-int settingInt(const LaserDevice &device, const char *key, int fallback)
-{
-    int32_t value = fallback;
-    device.getSettingInt(key, value);
-    return value;
-}
-
 void showAll(std::initializer_list<QWidget *> widgets, bool shown)
 {
     for (QWidget *widget : widgets)
