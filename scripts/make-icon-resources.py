@@ -357,6 +357,13 @@ def boolean(kind):
         return (defs + f'<circle cx="{ax}" cy="{ay}" r="{r}" fill="{HL}" mask="url(#mb)"/>'
                 + path(f"M12 6.4 A{r} {r} 0 1 0 12 17.6 A{r} {r} 0 0 1 12 6.4", width=1.6)
                 + circle(bx, by, r, width=1.2, dash="1.6 1.6"))
+    if kind == "difference2":
+        # B less A: the right circle kept, the left one dashed.
+        mask_a = (f'<mask id="ma"><rect x="0" y="0" width="24" height="24" fill="#fff"/>'
+                  f'<circle cx="{ax}" cy="{ay}" r="{r}" fill="#000"/></mask>')
+        return (f"<defs>{mask_a}</defs>" + f'<circle cx="{bx}" cy="{by}" r="{r}" fill="{HL}" mask="url(#ma)"/>'
+                + path(f"M12 6.4 A{r} {r} 0 1 1 12 17.6 A{r} {r} 0 0 0 12 6.4", width=1.6)
+                + circle(ax, ay, r, width=1.2, dash="1.6 1.6"))
     if kind == "intersection":
         return (defs + f'<circle cx="{bx}" cy="{by}" r="{r}" fill="{HL}" clip-path="url(#ca)"/>'
                 + circle(ax, ay, r, width=1.2, dash="1.6 1.6") + circle(bx, by, r, width=1.2, dash="1.6 1.6")
@@ -467,6 +474,7 @@ ICONS += [
      + path("M12.5 9.5 V20.5", width=1, dash="1.3 1.3")),
     ("bool-union.png", boolean("union")),
     ("bool-difference.png", boolean("difference")),
+    ("bool-difference2.png", boolean("difference2")),
     ("bool-intersection.png", boolean("intersection")),
     ("boolean.png", boolean("assistant")),
     ("startpoint-128.png", path("M6 19 C1 12 5 4 12 4 C19 4 23 12 17.5 19", width=1.8)
