@@ -133,7 +133,8 @@ void MainWindow::runUpdateCheck()
 
 void MainWindow::start_auto_update_check()
 {
-    // Least form until the update dialog lands: it notes the request and
+    // Least form until the window's update-check slots land (the dialog is
+    // built; making and running it is theirs): it notes the request and
     // checks nothing.
     if (debugLogFlag)
         qDebug() << "Automatic update check requested (no update check in this build)";
