@@ -560,4 +560,26 @@ public:
         settings = *simValues;
         return true;
     }
+    // The layer editor's questions: the layer fields a machine offers
+    // (pierce pauses unset: as cut-through, as the base answers).
+public:
+    bool frequencyOverride = false, ppi = false, defaultSpeed = false, defaultPower = false;
+    bool dotMode = false, constantPower = false, airAssistPower = false, autoAirAssist = false;
+    bool cutThrough = false, floodFill = true, overscan = false, laser2Port = false, laser2Fitted = false;
+    std::optional<bool> startPause;
+
+    bool supportsFrequencyOverride() const override { return frequencyOverride; }
+    bool supportsPPI() const override { return ppi; }
+    bool supportsDefaultSpeed() const override { return defaultSpeed; }
+    bool supportsDefaultPower() const override { return defaultPower; }
+    bool supportsDotMode() const override { return dotMode; }
+    bool supportsConstantPower() const override { return constantPower; }
+    bool supportsAirAssistPower() const override { return airAssistPower; }
+    bool supportsAutoAirAssist() const override { return autoAirAssist; }
+    bool supportsCutThrough() const override { return cutThrough; }
+    bool supportsStartPause() const override { return startPause.value_or(cutThrough); }
+    bool supportsFloodFill() const override { return floodFill; }
+    bool supportsOverscan() const override { return overscan; }
+    bool supportsLaser2Port() const override { return laser2Port; }
+    bool hasLaser2Port() const override { return laser2Fitted; }
 };

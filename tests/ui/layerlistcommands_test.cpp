@@ -382,6 +382,16 @@ TEST_F(LayerCommandsTest, FlashSetsTheCanvasFlashLayer)
     EXPECT_EQ(canvas.flashTicks, 10);
 }
 
+namespace {
+// Replaces a spin box's text as a user types it.
+void typeInto(QAbstractSpinBox *box, const QString &text)
+{
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, text);
+}
+} // namespace
+
 class LayerEditorTest : public LayerCommandsTest
 {
 protected:
@@ -457,9 +467,13 @@ TEST_F(LayerEditorTest, ADoubleClickOpensTheEditorAndOkAppliesEveryChangeAsOneSt
             auto &editor = static_cast<CutSettingEdit &>(d);
             previewDuring = r->flags.hasState(ShapeFlags::EditingTabsActive);
             shownFirst = editor.workingCopy.name;
-            editor.workingCopy.subLayer(0).speed = 250.0f;
-            editor.form->lwPalette->setCurrentRow(int(editor.layerTargets.indexOf(vec(0))));
-            editor.workingCopy.subLayer(0).numPasses = 3;
+            editor.show();
+            typeInto(editor.form->sbSpeed, "250");
+            QListWidget *palette = editor.form->lwPalette;
+            const int row = int(editor.layerTargets.indexOf(vec(0)));
+            QTest::mouseClick(palette->viewport(), Qt::LeftButton, {},
+                              palette->visualItemRect(palette->item(row)).center());
+            typeInto(editor.form->sbNumPasses, "3");
             QDialogButtonBox *box = editor.form->buttonBox;
             QTest::mouseClick(box->button(ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel), Qt::LeftButton);
             return d.result();

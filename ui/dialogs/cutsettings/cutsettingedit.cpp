@@ -3,6 +3,7 @@
 
 #include "ui/dialogs/cutsettings/cutsettingedit.h"
 
+#include "ui/dialogs/cutsettings/cutsettingfields.h"
 #include "ui/dialogs/cutsettings/cutsettingshared.h"
 #include "ui_cutsettingedit.h"
 
@@ -12,13 +13,7 @@
 
 #include <QKeyEvent>
 
-namespace {
-bool beginnerMode()
-{
-    const AppPrefs *prefs = appState().prefs;
-    return prefs && prefs->simpleMode;
-}
-} // namespace
+using cutsettings::beginnerMode;
 
 CutSettingEdit::CutSettingEdit(QWidget *parent) : QDialog(parent), form(new Ui::CutSettingEdit)
 {
@@ -116,31 +111,9 @@ void CutSettingEdit::on_buttonBox_accepted()
     SaveSettings();
 }
 
-// Least form (cut settings editor, loading): the widgets are filled by the
-// loading work of this editor.
-void CutSettingEdit::LoadSettings() {}
-
-// Least form (cut settings editor, storing): only the write-back of the
-// working copy into its slot.
-void CutSettingEdit::SaveSettings()
-{
-    if (currentLayer >= 0 && currentLayer < layerCopies.size())
-        layerCopies[currentLayer] = workingCopy;
-}
-
-// Least form (cut settings editor, tabs and bridges): the live preview is
-// switched by the tabs work of this editor.
-void CutSettingEdit::UpdateTabPreview() {}
-
 void CutSettingEdit::SetLayerControlsEnabled(bool enabled)
 {
     for (QWidget *w : std::as_const(layerControls))
         w->setEnabled(enabled);
     form->grp_Tabs->setCheckable(enabled);
-}
-
-// Least form (cut settings editor, sub-layer tabs).
-void CutSettingEdit::on_tabMoved(int, int)
-{
-    ignoreTabChange = true;
 }

@@ -41,6 +41,9 @@ public:
     void SaveSettings();
     void UpdateTabPreview();
     void SetLayerControlsEnabled(bool enabled);
+    void RebuildSubLayerTabs(int select);
+    void UpdateTypePane();
+    void updateOverscanLabel();
 
     void done(int result) override;
 
@@ -74,10 +77,20 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
 
-private slots:
+public slots:
     void on_buttonBox_accepted();
+    void on_pbUnlink_clicked();
     void on_lwPalette_currentRowChanged(int row);
+    void UpdateTabsUI();
+    void TabsUpdateLimits();
     void on_tabMoved(int from, int to);
+    void UpdateScanPattern(bool image, bool offsetFill);
+    void on_cbImgMode_currentIndexChanged(int mode);
+    void on_cbCutThroughStart_clicked(bool checked);
+    void on_cbCutThroughEnd_clicked(bool checked);
+    void on_cbPassThrough_clicked(bool checked);
+    void on_cbPerforationMode_clicked(bool checked);
+    void on_cbFloodFill_stateChanged(int state);
 };
 
 class CutSettingEditGalvo : public QDialog
@@ -95,6 +108,10 @@ public:
     void SaveSettings();
     void UpdateTabPreview();
     void SetLayerControlsEnabled(bool enabled);
+    void RebuildSubLayerTabs(int select);
+    void UpdateTypePane();
+    void updateCleanupPass();
+    void applyTimingOverride();
 
     bool hideLayerButtons = false;
     Ui::CutSettingEditGalvo *form = nullptr;
@@ -120,8 +137,16 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
 
-private slots:
+public slots:
     void on_buttonBox_accepted();
+    void on_pbUnlink_clicked();
     void on_lwPalette_currentRowChanged(int row);
+    void UpdateTabsUI();
+    void TabsUpdateLimits();
     void on_tabMoved(int from, int to);
+    void UpdateScanPattern(bool image, bool offsetFill);
+    void on_cbImgMode_currentIndexChanged(int mode);
+    void on_cbPassThrough_clicked(bool checked);
+    void on_cbPerforationMode_clicked(bool checked);
+    void on_cbFloodFill_stateChanged(int state);
 };

@@ -2,6 +2,7 @@
 
 #include "ui/dialogs/cutsettings/cutsettingedit.h"
 
+#include "ui/dialogs/cutsettings/cutsettingfields.h"
 #include "ui/dialogs/cutsettings/cutsettingshared.h"
 #include "ui_cutsettingeditgalvo.h"
 
@@ -10,13 +11,7 @@
 
 #include <QKeyEvent>
 
-namespace {
-bool beginnerMode()
-{
-    const AppPrefs *prefs = appState().prefs;
-    return prefs && prefs->simpleMode;
-}
-} // namespace
+using cutsettings::beginnerMode;
 
 CutSettingEditGalvo::CutSettingEditGalvo(QWidget *parent) : QDialog(parent), form(new Ui::CutSettingEditGalvo)
 {
@@ -87,31 +82,9 @@ void CutSettingEditGalvo::on_buttonBox_accepted()
     SaveSettings();
 }
 
-// Least form (cut settings editor, loading): the widgets are filled by the
-// loading work of this editor.
-void CutSettingEditGalvo::LoadSettings() {}
-
-// Least form (cut settings editor, storing): only the write-back of the
-// working copy into its slot.
-void CutSettingEditGalvo::SaveSettings()
-{
-    if (currentLayer >= 0 && currentLayer < layerCopies.size())
-        layerCopies[currentLayer] = workingCopy;
-}
-
-// Least form (cut settings editor, tabs and bridges): the live preview is
-// switched by the tabs work of this editor.
-void CutSettingEditGalvo::UpdateTabPreview() {}
-
 void CutSettingEditGalvo::SetLayerControlsEnabled(bool enabled)
 {
     for (QWidget *w : std::as_const(layerControls))
         w->setEnabled(enabled);
     form->grp_Tabs->setCheckable(enabled);
-}
-
-// Least form (cut settings editor, sub-layer tabs).
-void CutSettingEditGalvo::on_tabMoved(int, int)
-{
-    ignoreTabChange = true;
 }

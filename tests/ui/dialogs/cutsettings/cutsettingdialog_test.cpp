@@ -306,7 +306,7 @@ TEST_F(CutSettingDialog, RowChangesEditTheCopiesOnly)
 {
     CutSettingEdit dialog;
     dialog.SetCutSettingList(layerList(), 0, nullptr);
-    dialog.workingCopy.subLayer(0).speed = 77.0f;
+    dialog.form->sbSpeed->setValue(77.0);
     dialog.form->lwPalette->setCurrentRow(4);
     EXPECT_FLOAT_EQ(dialog.layerCopies.at(0).subLayer(0).speed, 77.0f);
     EXPECT_FLOAT_EQ(dialog.workingCopy.subLayer(0).speed, 50.0f);
