@@ -21,7 +21,8 @@
 // io/ai/ holds the Illustrator, PDF and PostScript importer whole:
 // AITranslator, the PDF object tree and reader, the stream filters, the
 // content interpreter shared by PDF pages and PostScript-era Illustrator
-// lines, images and rasters.
+// lines, images and rasters. io/zip/ holds the zip archives of the settings
+// and vendor bundles, written and read over libzip (ZipWriter, ZipReader).
 
 #include "io/importcolormap.h"
 

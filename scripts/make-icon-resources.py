@@ -514,6 +514,19 @@ ICONS += [
      + "".join(rect(4 + 4 * i, 8.5, 2.6, 2.6, 0.4, fill=INK, stroke=None) for i in range(4))
      + "".join(rect(5.8 + 4 * i, 12.3, 2.6, 2.6, 0.4, fill=INK, stroke=None) for i in range(3))
      + rect(7, 16, 10, 1.6, 0.4, fill=INK, stroke=None)),
+    # the bundle dialogs' file kinds: a page with the kind's mark
+    ("filetype-material-library-256.png", page() + rect(7, 10, 10, 3, 0.4, fill=AMBER, width=1.1)
+     + rect(7, 14.5, 10, 3, 0.4, fill=HL, width=1.1) + line(7, 19.5, 14, 19.5, width=1.2)),
+    ("filetype-art-library-256.png", page() + circle(10, 11.5, 2.6, fill=HL, width=1.2)
+     + poly([(7, 19.5), (11.5, 14), (13.5, 16.5), (15, 15), (17, 19.5)], fill=GO, width=1.1)),
+    ("filetype-bit-library-256.png", page() + path("M12 8.5 V18 M9.5 10.5 L14.5 12.5 M9.5 13.5 L14.5 15.5", width=1.4)
+     + path("M10.5 18 L12 20.5 L13.5 18 Z", fill=INK, width=1)),
+    ("filetype-image-presets-256.png", page() + rect(7, 9.5, 10, 8, 0.5, fill=HL, width=1.2)
+     + poly([(7.5, 17), (10.5, 13), (12.5, 15.5), (14, 14), (16.5, 17)], fill=GO, stroke=None)
+     + line(7, 20, 17, 20, width=1.2)),
+    ("filetype-materialtest-presets-256.png", page()
+     + "".join(rect(7 + 3.6 * i, 9.5 + 3.6 * j, 2.6, 2.6, 0.3, fill=[HL, AMBER, INK][(i + j) % 3], width=0.8)
+               for i in range(3) for j in range(3))),
     ("ProfileManager.png", circle(8, 7, 3.5, fill=HL, width=1.5) + path("M1.5 19 C1.5 12.5 14.5 12.5 14.5 19 Z", fill=HL, width=1.5)
      + line(16, 8, 22, 8, width=1.6) + line(16, 12.5, 22, 12.5, width=1.6) + line(17.5, 17, 22, 17, width=1.6)),
 

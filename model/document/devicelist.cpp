@@ -2,6 +2,7 @@
 // copy that outlives the statement making it duplicates them here.
 
 #include "model/document/devicelist.h"
+#include "model/document/randomidentifier.h"
 
 #include "model/document/appprefs.h"
 #include "model/document/laserdevice.h"
@@ -178,16 +179,12 @@ QList<LaserDevice *> AppPrefs::readDeviceList(const QJsonValue &value) const
 
 QString AppPrefs::newUniqueId() const
 {
-    static const QRegularExpression notAlphanumeric(QStringLiteral("[^A-Za-z0-9]+"));
     QSet<QString> taken;
     for (const LaserDevice *device : devices.items())
         taken.insert(device->guid);
     QString id;
     do {
-        id = QString::fromLatin1(QUuid::createUuid().toString(QUuid::WithBraces).toUtf8().toBase64());
-        id.remove(notAlphanumeric);
-        if (id.size() > 10)
-            id = id.mid(QRandomGenerator::global()->bounded(int(id.size()) - 10), 10);
+        id = newRandomIdentifier();
     } while (taken.contains(id));
     return id;
 }
