@@ -188,6 +188,7 @@ void Protocol::saveUserOrigin(float x, float y)
     if (device) {
         device->setSettingFloat("UserOriginX", x);
         device->setSettingFloat("UserOriginY", y);
+        device->userOriginSet = true;
     }
 }
 

@@ -109,6 +109,8 @@ public:
     bool mirrorY = false;
     bool homeOnStartup = true;
     bool controllerHomingEnabled = false; // not in the profile
+    // Set when a user origin was stored during this run; not in the profile.
+    bool userOriginSet = false;
     bool enableProcessOffset = false;
     bool enableLaser2Offset = false;
     float processOffsetX = 0.0f;

@@ -16,10 +16,12 @@
 #include "ui/alerts/alertbox.h"
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/dialogs/devices/smalldevicedialogs.h"
+#include "ui/dialogs/devicesettings/portraittolandscapechooser.h"
 #include "ui/dialogs/devicewizards.h"
 #include "ui/help/core_docs.h"
 
 #include <QKeyEvent>
+#include <QSignalBlocker>
 
 DeviceSettingsDialog::DeviceSettingsDialog(QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::DeviceSettingsDialog>())
@@ -205,4 +207,27 @@ void DeviceSettingsDialog::on_pbReadSimParams_clicked()
     ui->sbCornerSpeed->setValue(sim.minCornerSpeed);
     ui->sbCutSpeedScale->setValue(sim.speedFactor * 100.0);
     ui->sbGlobalSpeedScale->setValue(sim.globalFactor * 100.0);
+}
+
+void DeviceSettingsDialog::on_cbSwapXYOutput_clicked(bool checked)
+{
+    if (!device)
+        return;
+    if (!applyPortraitSwap(this, *device, ui->cwOrigin, checked, [this] { swapXYFields(); }))
+        ui->cbSwapXYOutput->setChecked(false);
+}
+
+void DeviceSettingsDialog::swapXYFields()
+{
+    {
+        // The finish boxes follow the bed size; re-ranging them halfway
+        // through, with width and height briefly equal, would clamp one.
+        const QSignalBlocker blockWidth(ui->sbPageWidth);
+        const QSignalBlocker blockHeight(ui->sbPageHeight);
+        exchangeSpinBoxes(ui->sbPageWidth, ui->sbPageHeight);
+    }
+    exchangeSpinBoxes(ui->sbFinishPosX, ui->sbFinishPosY);
+    updateFinishRanges();
+    exchangeSpinBoxes(ui->sbProcessOffsetX, ui->sbProcessOffsetY);
+    std::swap(m_userOriginX, m_userOriginY);
 }

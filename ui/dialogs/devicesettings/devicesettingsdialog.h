@@ -62,6 +62,7 @@ private slots:
     void on_pbBridgeScan_clicked();
     void on_tbIPAddress_lineEditChanged(bool valid, int reason);
     void on_pbReadSimParams_clicked();
+    void on_cbSwapXYOutput_clicked(bool checked);
 
 private:
     void loadSettings();
@@ -74,6 +75,7 @@ private:
     // The finish boxes reach as far as the bed size shown, so an exchange of
     // X and Y never clamps a finish position.
     void updateFinishRanges();
+    void swapXYFields();
 
     std::unique_ptr<Ui::DeviceSettingsDialog> ui;
     const ProtocolDescriptor *m_descriptor = nullptr;

@@ -136,6 +136,14 @@ void DeviceSettingsDialog::saveSettings()
             dev.setSettingFloat("UserFinishY", float(ui->sbFinishPosY->value() / lengthFactor));
         }
     }
+    // 16: the pair is only what was loaded, exchanged by a swap, so it goes
+    // back only where an origin already stands.
+    if (dev.userOriginSet && proto.supportsUserOrigin()
+        && (dev.settings.contains(QLatin1String("UserOriginX"))
+            || dev.settings.contains(QLatin1String("UserOriginY")))) {
+        dev.setSettingFloat("UserOriginX", m_userOriginX);
+        dev.setSettingFloat("UserOriginY", m_userOriginY);
+    }
     // 17, 18
     if (proto.supportsAirAssistChoice())
         dev.setSettingBool("AirAssistM7", ui->cbAirAssistM7->isChecked());

@@ -3,6 +3,7 @@
 // address check, and the keys OK stores.
 
 #include "ui/dialogs/devicesettings/devicesettingsdialog.h"
+#include "ui/dialogs/devicesettings/portraittolandscapechooser.h"
 
 #include "ui_devicesettingsdialog.h"
 
@@ -432,6 +433,88 @@ TEST_F(DeviceSettingsDialogTest, SavingStoresTheShownOptionsAndLeavesTheOthers)
     press(QDialogButtonBox::Ok);
     EXPECT_EQ(protocol->sValueWrites, QList<float>{255.0f});
     EXPECT_FALSE(device.positionTimerEnable);
+}
+
+// A 300 x 200 bed, origin lower left, turned clockwise through the chooser's
+// own buttons: the origin goes upper left and every X/Y pair is exchanged,
+// a finish X beyond the new width included; OK stores the turned machine.
+TEST_F(DeviceSettingsDialogTest, TurningThePortraitBedExchangesEveryPairAndOkStoresIt)
+{
+    ScriptedDialogs dialogs;
+    QPushButton *PortraitToLandscapeChooser::*choice = &PortraitToLandscapeChooser::pbCW;
+    dialogs.answer("PortraitToLandscapeChooser", [&choice](QDialog &dd) {
+        auto &d = static_cast<PortraitToLandscapeChooser &>(dd);
+        d.show();
+        if (!choice) {
+            QTest::mouseClick(d.buttonBox->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+            return d.result();
+        }
+        QTest::mouseClick(d.*choice, Qt::LeftButton);
+        QTest::mouseClick(d.buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        return d.result();
+    });
+    const auto prepare = [this](bool originSet) {
+        device.settings = QJsonObject();
+        device.mirrorX = device.mirrorY = false;
+        device.width = 300;
+        device.height = 200;
+        device.processOffsetX = 10;
+        device.processOffsetY = 5;
+        device.setSettingFloat("UserFinishX", 250);
+        device.setSettingFloat("UserFinishY", 50);
+        device.setSettingFloat("UserOriginX", 20);
+        device.setSettingFloat("UserOriginY", 30);
+        device.userOriginSet = originSet;
+    };
+    const auto withOrigin = [](RecordingProtocol &p) { p.userOriginAllowed = true; };
+
+    // Cancel, then "Original": the box unticks and nothing moves.
+    for (auto refused : {static_cast<QPushButton *PortraitToLandscapeChooser::*>(nullptr),
+                         &PortraitToLandscapeChooser::pbOrig}) {
+        prepare(true);
+        choice = refused;
+        Ui::DeviceSettingsDialog &form = open(Kind::Grbl, kSerial, withOrigin);
+        QTest::mouseClick(onBasicSettings().cbSwapXYOutput, Qt::LeftButton);
+        EXPECT_FALSE(form.cbSwapXYOutput->isChecked());
+        EXPECT_DOUBLE_EQ(form.sbPageWidth->value(), 300.0);
+        EXPECT_DOUBLE_EQ(form.sbFinishPosX->value(), 250.0);
+        EXPECT_FALSE(device.settings.contains("PortraitDeviceOrigin"));
+    }
+
+    prepare(true);
+    choice = &PortraitToLandscapeChooser::pbCW;
+    Ui::DeviceSettingsDialog &form = open(Kind::Grbl, kSerial, withOrigin);
+    QTest::mouseClick(onBasicSettings().cbSwapXYOutput, Qt::LeftButton);
+    ASSERT_TRUE(form.cbSwapXYOutput->isChecked());
+    EXPECT_EQ(stored("PortraitDeviceOrigin").toInt(-1), 0);
+    int column = -1, row = -1;
+    form.cwOrigin->corner(column, row);
+    EXPECT_EQ(column, 0);
+    EXPECT_EQ(row, 0);
+    EXPECT_DOUBLE_EQ(form.sbPageWidth->value(), 200.0);
+    EXPECT_DOUBLE_EQ(form.sbPageHeight->value(), 300.0);
+    EXPECT_DOUBLE_EQ(form.sbFinishPosX->value(), 50.0);
+    EXPECT_DOUBLE_EQ(form.sbFinishPosY->value(), 250.0);
+    EXPECT_DOUBLE_EQ(form.sbProcessOffsetX->value(), 5.0);
+    EXPECT_DOUBLE_EQ(form.sbProcessOffsetY->value(), 10.0);
+    press(QDialogButtonBox::Ok);
+    EXPECT_FLOAT_EQ(device.width, 200.0f);
+    EXPECT_FLOAT_EQ(device.height, 300.0f);
+    EXPECT_FALSE(device.mirrorX);
+    EXPECT_TRUE(device.mirrorY);
+    EXPECT_TRUE(stored("SwapXYOutput").toBool());
+    EXPECT_DOUBLE_EQ(stored("UserFinishX").toDouble(), 50.0);
+    EXPECT_DOUBLE_EQ(stored("UserFinishY").toDouble(), 250.0);
+    EXPECT_DOUBLE_EQ(stored("UserOriginX").toDouble(), 30.0);
+    EXPECT_DOUBLE_EQ(stored("UserOriginY").toDouble(), 20.0);
+
+    // Without a user origin set in this run the stored one stays as it was.
+    prepare(false);
+    open(Kind::Grbl, kSerial, withOrigin);
+    QTest::mouseClick(onBasicSettings().cbSwapXYOutput, Qt::LeftButton);
+    press(QDialogButtonBox::Ok);
+    EXPECT_DOUBLE_EQ(stored("UserOriginX").toDouble(), 20.0);
+    EXPECT_DOUBLE_EQ(stored("UserOriginY").toDouble(), 30.0);
 }
 
 TEST_F(DeviceSettingsDialogTest, TheWarningsOfM7AndClusteringAskAndAnswer)
