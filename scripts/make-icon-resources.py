@@ -403,6 +403,12 @@ ICONS += pair("dualstar-128.png", "dualstar-C-128.png", shape_tool("dualstar"))
 ICONS += pair("edit-2-128.png", "edit-C-128.png", edit_tool("lines"))
 ICONS += pair("polygon-128.png", "polygon-C-128.png", edit_tool("nodes"))
 ICONS += pair("tabs-128.png", "tabs-C-128.png", edit_tool("tabs"))
+# The material library's entry kinds: a filled outline, a picture.
+ICONS += [("polygon-fill-128.png", poly(regular(6, 9.2), fill=HL, width=1.7)
+           + "".join(line(6 + 3 * i, 6.5, 6 + 3 * i, 18.5, stroke=INK, width=0.9) for i in range(5))),
+          ("ImageMaterial-128.png", rect(2.5, 4, 19, 16, 1, width=1.5)
+           + poly([(4.5, 18), (10, 10), (14, 15), (16.5, 12.5), (19.5, 18)], fill=HL, width=1.2)
+           + circle(16.5, 8, 1.8, fill=AMBER, width=0.9))]
 ICONS += pair("letter-a-128.png", "letter-a-C-128.png", edit_tool("text"))
 ICONS += pair("pin-5-128.png", "pin-C-128.png", edit_tool("pin"))
 ICONS += pair("offset.png", "offset-C.png", edit_tool("offset"))

@@ -33,7 +33,7 @@
 #include "ui/docks/artbrowser.h"
 #include "ui/docks/cameracontrolwidget.h"
 #include "ui/docks/consolewidget.h"
-#include "ui/docks/cutlibrarywidget.h"
+#include "ui/docks/cutlibrary/cutlibrarywidget.h"
 #include "ui/docks/laserfileswidget.h"
 #include "ui/docks/macrodock.h"
 #include "ui/docks/movelaserdock.h"
@@ -261,6 +261,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
 
     // 21.
     m_cutLibraryDock = new CutLibraryWidget(this);
+    m_cutLibraryDock->setHost(this);
     docks.add("DockState_CutLibrary", m_cutLibraryDock);
     tabifyDockWidget(ui->dwLaser, m_cutLibraryDock);
     ui->dwCuts->raise();

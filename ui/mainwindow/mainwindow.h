@@ -17,6 +17,7 @@
 #include "model/shapes/selection.h"
 #include "ui/canvas/canvashost.h"
 #include "ui/commands/commandhost.h"
+#include "ui/docks/cutlibrary/cutlibraryhost.h"
 #include "ui/galvo/galvowindowhost.h"
 #include "ui/mainwindow/job/jobroadrules.h"
 #include "ui/widgets/originwidget.h"
@@ -104,7 +105,8 @@ class MainWindow : public QMainWindow,
                    public ProtocolMsgCallback,
                    public CommandHost,
                    public CanvasHost,
-                   public GalvoWindowHost
+                   public GalvoWindowHost,
+                   public CutLibraryHost
 {
     Q_OBJECT
 public:

@@ -21,7 +21,7 @@
 #include "model/document/projectdocument.h"
 #include "ui/docks/cameracontrolwidget.h"
 #include "ui/docks/consolewidget.h"
-#include "ui/docks/cutlibrarywidget.h"
+#include "ui/docks/cutlibrary/cutlibrarywidget.h"
 #include "ui/docks/laserfileswidget.h"
 #include "ui/docks/macrodock.h"
 #include "ui/docks/movelaserdock.h"
@@ -323,8 +323,9 @@ void MainWindow::applyDeviceCapabilities(LaserDevice *device, const QString &por
     if (m_cameraDock)
         m_cameraDock->applyDeviceCameraDefaults();
     if (m_cutLibraryDock) {
+        m_cutLibraryDock->populateLibraryChoice();
         if (!device->lastDevLibraryPath.isEmpty())
-            m_cutLibraryDock->setDeviceLibrary(device->lastDevLibraryPath);
+            m_cutLibraryDock->openLibrary(device->lastDevLibraryPath);
         else
             m_cutLibraryDock->unloadLibrary(false);
     }

@@ -15,7 +15,7 @@
 #include "model/document/laserdevice.h"
 #include "model/document/projectdocument.h"
 #include "ui/docks/cameracontrolwidget.h"
-#include "ui/docks/cutlibrarywidget.h"
+#include "ui/docks/cutlibrary/cutlibrarywidget.h"
 #include "ui/mainwindow/windowgeometry.h"
 
 #include "ui_mainwindow.h"
@@ -97,9 +97,9 @@ void MainWindow::on_cbDeviceList_currentIndexChanged(int)
     toggleSidePanels(true);
     if (m_cutLibraryDock) {
         // A change noted before this switch began is not the new device's.
-        if (!m_cutLibraryDock->deviceSwitching())
-            m_cutLibraryDock->setChangePending(false);
-        m_cutLibraryDock->setDeviceSwitching(true);
+        if (!m_cutLibraryDock->deviceSwitching)
+            m_cutLibraryDock->loadFailureShown = false;
+        m_cutLibraryDock->deviceSwitching = true;
     }
 
     // The old protocol and connection go before the next device is prepared.
@@ -150,8 +150,10 @@ void MainWindow::on_cbDeviceList_currentIndexChanged(int)
             applyDeviceCapabilities(device, QString(), true);
     }
 
-    if (m_cutLibraryDock)
-        m_cutLibraryDock->setDeviceSwitching(false);
+    if (m_cutLibraryDock) {
+        m_cutLibraryDock->deviceSwitching = false;
+        m_cutLibraryDock->loadFailureShown = false;
+    }
 }
 
 void MainWindow::storePortChoice(const QString &chosen)

@@ -14,7 +14,7 @@
 #include "ui/canvas/uitool.h"
 #include "ui/dialogs/properties/qtextoptions.h"
 #include "ui/docks/artbrowser.h"
-#include "ui/docks/cutlibrarywidget.h"
+#include "ui/docks/cutlibrary/cutlibrarywidget.h"
 #include "ui/docks/movelaserdock.h"
 #include "ui/docks/shapepropertieswidget.h"
 #include "ui/layerlistpanel.h"
@@ -146,7 +146,7 @@ void MainWindow::applyUnitsToUi()
     if (m_quickSettings)
         m_quickSettings->RedrawQuickCutSettings();
     if (m_cutLibraryDock)
-        m_cutLibraryDock->refreshUnits();
+        m_cutLibraryDock->applyUnits();
     refreshMovePanelUnits();
     if (m_shapePropertiesDock)
         m_shapePropertiesDock->refresh();

@@ -11,7 +11,7 @@
 #include "model/document/laserdevice.h"
 #include "platform/longpathname.h"
 #include "ui/alerts/alertbox.h"
-#include "ui/docks/cutlibrarywidget.h"
+#include "ui/docks/cutlibrary/cutlibrarywidget.h"
 
 #include "ui_mainwindow.h"
 
@@ -87,9 +87,9 @@ void MainWindow::main_first_shown()
 
     // 3. The device's own library first.
     if (state.device && !state.device->lastDevLibraryPath.isEmpty())
-        m_cutLibraryDock->setDeviceLibrary(state.device->lastDevLibraryPath);
+        m_cutLibraryDock->openLibrary(state.device->lastDevLibraryPath);
     else if (prefs && !prefs->lastLibraryPath.isEmpty())
-        m_cutLibraryDock->setDeviceLibrary(prefs->lastLibraryPath);
+        m_cutLibraryDock->openLibrary(prefs->lastLibraryPath);
 
     // 4.
     const QString file = commandLineFile(commandLineArguments());

@@ -19,7 +19,7 @@
 #include "support/waitfor.h"
 #include "tests/ui/mainwindow/windowprobes.h"
 #include "ui/alerts/alertbox.h"
-#include "ui/docks/cutlibrarywidget.h"
+#include "ui/docks/cutlibrary/cutlibrarywidget.h"
 
 #include "ui_mainwindow.h"
 
@@ -258,15 +258,15 @@ TEST(MainWindowDeviceSelect, AComboItemThatIsNoDeviceLeavesNone)
         appState().device = &kept;
         auto *library = rig.window.findChild<CutLibraryWidget *>();
         ASSERT_NE(library, nullptr);
-        library->setChangePending(true);
+        library->loadFailureShown = true;
         EventCounter changes(&rig.window, DeviceChanged);
         rig.form.cbDeviceList->addItem(QStringLiteral("broken"), data);
         EXPECT_EQ(changes.count, 1);
         EXPECT_EQ(appState().device, nullptr);
         EXPECT_EQ(appState().protocol, nullptr);
         // The cut library leaves its switching state all the same.
-        EXPECT_FALSE(library->deviceSwitching());
-        EXPECT_FALSE(library->changePending());
+        EXPECT_FALSE(library->deviceSwitching);
+        EXPECT_FALSE(library->loadFailureShown);
     }
 }
 

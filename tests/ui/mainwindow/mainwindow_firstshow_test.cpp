@@ -6,13 +6,15 @@
 
 #include "app/core/numberseparators.h"
 #include "model/document/projectdocument.h"
+#include "model/layers/cutlibrary.h"
 #include "support/testfiles.h"
 #include "support/waitfor.h"
 #include "ui/dialogs/dialogfactory.h"
-#include "ui/docks/cutlibrarywidget.h"
+#include "ui/docks/cutlibrary/cutlibrarywidget.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace {
@@ -116,15 +118,23 @@ TEST_F(FirstShow, TheCutLibraryThenTheNotesAndTheShxReportOnce)
 {
     AppPrefs &prefs = *appState().prefs;
     CutLibraryWidget *library = window().cutLibraryDock();
-    prefs.lastLibraryPath = "/libs/last.clb";
+    const QString last = dir.filePath("last.clb");
+    const QString own = dir.filePath("device.clb");
+    for (const QString &path : {last, own}) {
+        CutLibrary file;
+        file.addEntry(QFileInfo(path).baseName(), 3, "Cut", "", CutSetting(), false);
+        ASSERT_TRUE(file.save(path));
+    }
+    prefs.lastLibraryPath = last;
     show();
-    EXPECT_EQ(library->libraryPath(), "/libs/last.clb");
+    EXPECT_EQ(library->libraryPath(), last);
     // The device's own library wins.
     LaserDevice *device = addDevice("GRBL", 0);
-    device->lastDevLibraryPath = "/libs/device.clb";
+    device->lastDevLibraryPath = own;
     appState().device = device;
     show();
-    EXPECT_EQ(library->libraryPath(), "/libs/device.clb");
+    EXPECT_EQ(library->libraryPath(), own);
+    EXPECT_EQ(appState().cutLibrary->entries().at(0)->material, "device");
 
     window().notesPending = true;
     prefs.shxFontFolder = dir.filePath("no-such-folder");

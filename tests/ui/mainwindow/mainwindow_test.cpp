@@ -324,7 +324,7 @@ TEST(MainWindow, TheMeasureToolGetsTheDialogTheWindowShowsAndLosesItWithTheTool)
 #include "model/shapes/arrayshape.h"
 #include "model/shapes/bitmapshape.h"
 #include "ui/dialogs/dialogfactory.h"
-#include "ui/docks/cutlibrarywidget.h"
+#include "ui/docks/cutlibrary/cutlibrarywidget.h"
 #include "ui/docks/shapepropertieswidget.h"
 #include "ui/mainwindow/dockstateregistry.h"
 #include "ui/widgets/qnumentry.h"

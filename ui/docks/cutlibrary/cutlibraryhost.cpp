@@ -1,0 +1,3 @@
+#include "ui/docks/cutlibrary/cutlibraryhost.h"
+
+CutLibraryHost::~CutLibraryHost() = default;

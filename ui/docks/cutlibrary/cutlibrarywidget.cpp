@@ -1,0 +1,424 @@
+// The Material Library dock: construction and the library as a file. The
+// tree and the entries are in cutlibrarywidget_entries.cpp.
+
+#include "ui/docks/cutlibrary/cutlibrarywidget.h"
+
+#include "ui_cutlibrarywidget.h"
+
+#include "app/core/appstate.h"
+#include "app/core/laserevent.h"
+#include "app/core/settingsfolders.h"
+#include "model/document/appprefs.h"
+#include "model/document/laserdevice.h"
+#include "model/layers/cutlibrary.h"
+#include "ui/alerts/alertbox.h"
+#include "ui/dialogs/filedialogs.h"
+#include "ui/docks/cutlibrary/cutlibraryhost.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPixmap>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+QString libraryFilter()
+{
+    return CutLibraryWidget::tr("Vantor Cut Libraries (*.clb)");
+}
+
+QIcon iconOf(const char *resource)
+{
+    return QIcon(QPixmap(QString::fromLatin1(resource)).scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+CutLibrary &current()
+{
+    return *appState().cutLibrary;
+}
+
+} // namespace
+
+CutLibraryWidget::CutLibraryWidget(QWidget *parent) : QDockWidget(parent), form(new Ui::CutLibraryWidget)
+{
+    form->setupUi(this);
+    form->pbCreate->setEnabled(false);
+    form->swPanes->setCurrentWidget(form->pgButtons);
+    editMode = 0;
+    form->cmbLibraryChoice->setVisible(true);
+    form->txtLibName->setVisible(false);
+    m_iconImage = iconOf(":/res/icons/ImageMaterial-128.png");
+    m_iconFill = iconOf(":/res/icons/polygon-fill-128.png");
+    m_iconLine = iconOf(":/res/icons/polygon-128.png");
+    setThicknessRanges();
+    on_twCuts_itemSelectionChanged();
+}
+
+CutLibraryWidget::~CutLibraryWidget()
+{
+    delete form;
+}
+
+bool CutLibraryWidget::event(QEvent *event)
+{
+    if (int(event->type()) == LayerListSelectionChanged) {
+        on_twCuts_itemSelectionChanged();
+        return true;
+    }
+    return QDockWidget::event(event);
+}
+
+bool CutLibraryWidget::isModified() const
+{
+    return appState().cutLibrary && current().modified;
+}
+
+QString CutLibraryWidget::libraryPath() const
+{
+    return appState().cutLibrary ? current().path : QString();
+}
+
+void CutLibraryWidget::retranslate()
+{
+    form->retranslateUi(this);
+    if (renaming)
+        form->pbRename->setText(tr("Save"));
+    syncLibraryChoice();
+}
+
+// ---- the choice box ----
+
+void CutLibraryWidget::populateLibraryChoice()
+{
+    populating = true;
+    QComboBox *box = form->cmbLibraryChoice;
+    const bool blocked = box->blockSignals(true);
+    box->clear();
+
+    struct Row
+    {
+        QString text;
+        QString path;
+    };
+    QList<Row> rows;
+    const AppPrefs *prefs = appState().prefs;
+    const QStringList paths = prefs ? prefs->materialLibraries : QStringList();
+    for (const QString &path : paths) {
+        CutLibrary library;
+        if (library.load(path))
+            rows.append({library.displayName, path});
+        else
+            rows.append({QStringLiteral("(File Missing) ") + QFileInfo(path).completeBaseName(), path});
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) { return a.text < b.text; });
+    box->addItem(QStringLiteral("<No Library>"), QString());
+    box->setItemData(0, tr("No library selected"), Qt::ToolTipRole);
+    for (const Row &row : std::as_const(rows)) {
+        box->addItem(row.text, row.path);
+        box->setItemData(box->count() - 1, row.path, Qt::ToolTipRole);
+    }
+
+    box->blockSignals(blocked);
+    populating = false;
+    syncLibraryChoice();
+}
+
+void CutLibraryWidget::syncLibraryChoice()
+{
+    QComboBox *box = form->cmbLibraryChoice;
+    const QString path = libraryPath();
+    int row = -1;
+    for (int i = 0; i < box->count(); ++i) {
+        if (box->itemData(i).toString() == path) {
+            row = i;
+            break;
+        }
+    }
+    if (row < 0) {
+        form->pbRename->setEnabled(false);
+        form->pbUnload->setEnabled(false);
+        return;
+    }
+    const bool blocked = box->blockSignals(true);
+    box->setCurrentIndex(row);
+    box->blockSignals(blocked);
+    form->pbRename->setEnabled(!path.isEmpty());
+    form->pbUnload->setEnabled(!path.isEmpty());
+}
+
+void CutLibraryWidget::on_cmbLibraryChoice_currentIndexChanged(int index)
+{
+    QComboBox *box = form->cmbLibraryChoice;
+    if (populating || index < 0 || index >= box->count())
+        return;
+    const QString path = box->itemData(index).toString();
+    if (path.isEmpty()) {
+        unloadLibrary(false);
+        return;
+    }
+    if (isModified() && !saveLibrary(false)) {
+        syncLibraryChoice();
+        return;
+    }
+    populateLibraryChoice();
+    openLibrary(path);
+}
+
+void CutLibraryWidget::on_cmbLibraryChoice_customContextMenuRequested(const QPoint &)
+{
+    populateLibraryChoice();
+}
+
+// ---- opening ----
+
+QString CutLibraryWidget::defaultLibraryFolder() const
+{
+    const AppState &state = appState();
+    QString reference;
+    if (state.device && !state.device->lastDevLibraryPath.isEmpty())
+        reference = state.device->lastDevLibraryPath;
+    else if (state.prefs && !state.prefs->lastLibraryPath.isEmpty())
+        reference = state.prefs->lastLibraryPath;
+    if (reference.isEmpty())
+        return defaultDocumentsFolder();
+    return QFileInfo(reference).absolutePath();
+}
+
+bool CutLibraryWidget::openLibrary(const QString &requested)
+{
+    QString path = requested;
+    if (path.isEmpty()) {
+        const QStringList chosen = getFileNameExt(this, tr("Open Cut Library"), libraryFilter(),
+                                                  defaultLibraryFolder(), FileDialogOpenFile, QString(), QString());
+        if (chosen.isEmpty() || chosen.first().isEmpty())
+            return false;
+        path = chosen.first();
+    }
+    // Edits whose save failed are not dropped by opening another library
+    // (a device switch opens without asking).
+    if (isModified() && !libraryPath().isEmpty() && !saveLibrary(false)) {
+        syncLibraryChoice();
+        return false;
+    }
+
+    CutLibrary loaded;
+    if (loaded.load(path)) {
+        current().assign(loaded);
+        adoptLibrary(path);
+        if (loaded.isDamaged())
+            warnDamaged(path);
+        return true;
+    }
+
+    if (!loadFailureShown) {
+        const bool ok = showAlertOkCancelCritical(tr("Library load failed"), tr("The library failed to load (%1)").arg(path),
+                                                  tr("Unlink Library"), true, this);
+        if (!ok && appState().device) {
+            setDeviceLibrary(QString());
+            offerRemoveFromList(path);
+        }
+        if (deviceSwitching)
+            loadFailureShown = true;
+    }
+    syncLibraryChoice();
+    return false;
+}
+
+void CutLibraryWidget::adoptLibrary(const QString &path)
+{
+    if (appState().device)
+        setDeviceLibrary(path);
+    current().modified = false;
+    syncLibraryChoice();
+    rebuildTree(false);
+}
+
+void CutLibraryWidget::warnDamaged(const QString &path)
+{
+    const CutLibrary &library = current();
+    showAlertWarning(tr("Library partly read"),
+                     tr("The library %1 could be read only up to line %2 (%3).\nThe entries after it are not shown; "
+                        "the next save keeps the original file beside it as \"%4\".")
+                         .arg(path)
+                         .arg(library.loadErrorLine())
+                         .arg(library.loadError(), QFileInfo(path).fileName() + QStringLiteral(".old")),
+                     false, false, this);
+}
+
+void CutLibraryWidget::setDeviceLibrary(const QString &path)
+{
+    AppState &state = appState();
+    if (state.device)
+        state.device->lastDevLibraryPath = path;
+    if (path.isEmpty() || !state.prefs || state.prefs->materialLibraries.contains(path))
+        return;
+    state.prefs->materialLibraries.append(path);
+    populateLibraryChoice();
+}
+
+// ---- saving ----
+
+bool CutLibraryWidget::saveLibrary(bool saveAs)
+{
+    CutLibrary &library = current();
+    QString name = library.path;
+    if (saveAs || name.isEmpty()) {
+        QString folder;
+        QString suggested;
+        if (!library.path.isEmpty()) {
+            const QFileInfo info(library.path);
+            folder = info.absolutePath();
+            suggested = info.completeBaseName();
+        } else {
+            folder = defaultLibraryFolder();
+        }
+        const QStringList chosen = getFileNameExt(this, tr("Save Cut Library"), libraryFilter(), folder,
+                                                  FileDialogSaveFile, suggested, QStringLiteral("clb"));
+        if (chosen.isEmpty() || chosen.first().isEmpty())
+            return false;
+        name = chosen.first();
+    }
+    if (!name.endsWith(QStringLiteral(".clb"), Qt::CaseInsensitive))
+        name += QStringLiteral(".clb");
+
+    if (library.save(name)) {
+        if (m_host)
+            m_host->showHighlitMessage(tr("Material library saved."), false);
+        library.path = name;
+        if (appState().device)
+            setDeviceLibrary(name);
+        library.modified = false;
+        syncLibraryChoice();
+        return true;
+    }
+
+    // A folder that is there but refuses the user's files is this system's
+    // protected folder.
+    const QFileInfo folder(QFileInfo(name).absolutePath());
+    if (folder.exists() && !folder.isWritable())
+        showAlertCritical(tr("Library save failed"),
+                          tr("The library failed to save, because you are trying to save to a protected folder.\nTry "
+                             "saving to your Documents folder instead."),
+                          false, false, this);
+    else
+        showAlertCritical(tr("Library save failed"), tr("The library failed to save"), false, false, this);
+    return false;
+}
+
+void CutLibraryWidget::on_pbSave_clicked()
+{
+    saveLibrary(false);
+}
+
+void CutLibraryWidget::on_pbSaveAs_clicked()
+{
+    saveLibrary(true);
+}
+
+void CutLibraryWidget::on_pbLoad_clicked()
+{
+    if (isModified() && !saveLibrary(false))
+        return;
+    openLibrary(QString());
+}
+
+void CutLibraryWidget::on_pbNew_clicked()
+{
+    if (isModified() && !saveLibrary(false))
+        return;
+    CutLibrary &library = current();
+    library.modified = false;
+    library.clear();
+    library.path.clear();
+    if (appState().device) {
+        setDeviceLibrary(QString());
+        LaserEvent::send(DeviceChanged);
+    }
+    rebuildTree(false);
+    syncLibraryChoice();
+}
+
+// ---- unloading ----
+
+bool CutLibraryWidget::unloadLibrary(bool offerRemoval)
+{
+    CutLibrary &library = current();
+    // Edits whose save fails are kept: the library stays current.
+    if (!library.path.isEmpty() && !saveLibrary(false)) {
+        syncLibraryChoice();
+        return false;
+    }
+    const QString oldPath = library.path;
+    const CutLibrary empty;
+    library.assign(empty);
+    if (appState().device)
+        setDeviceLibrary(QString());
+    library.modified = false;
+    if (offerRemoval)
+        offerRemoveFromList(oldPath);
+    syncLibraryChoice();
+    rebuildTree(false);
+    return true;
+}
+
+void CutLibraryWidget::on_pbUnload_clicked()
+{
+    unloadLibrary(true);
+}
+
+void CutLibraryWidget::offerRemoveFromList(const QString &path)
+{
+    AppPrefs *prefs = appState().prefs;
+    if (prefs) {
+        QStringList used;
+        for (const LaserDevice *device : prefs->devices.items()) {
+            if (device && !device->lastDevLibraryPath.isEmpty())
+                used.append(device->lastDevLibraryPath);
+        }
+        if (!used.contains(path)
+            && showAlertWarning(tr("Unload Material Library"),
+                                tr("The unloaded library is not longer used by any device.\nWould you like to remove "
+                                   "it from the list?"),
+                                true, false, this))
+            prefs->materialLibraries.removeAll(path);
+    }
+    populateLibraryChoice();
+}
+
+// ---- renaming ----
+
+void CutLibraryWidget::setRenaming(bool on)
+{
+    form->swPanes->setEnabled(!on);
+    form->twCuts->setEnabled(!on);
+    form->pbUnload->setEnabled(!on);
+    form->cmbLibraryChoice->setVisible(!on);
+    form->txtLibName->setVisible(on);
+    form->pbRename->setText(on ? tr("Save") : tr("Rename"));
+    renaming = on;
+}
+
+void CutLibraryWidget::on_pbRename_clicked()
+{
+    if (!renaming) {
+        setRenaming(true);
+        form->txtLibName->setText(current().displayName);
+        form->txtLibName->selectAll();
+        form->txtLibName->setFocus();
+        return;
+    }
+    CutLibrary &library = current();
+    library.setDisplayName(form->txtLibName->text());
+    library.modified = true;
+    library.saveToOwnFile();
+    populateLibraryChoice();
+    setRenaming(false);
+}
+
+void CutLibraryWidget::on_txtLibName_returnPressed()
+{
+    if (renaming)
+        on_pbRename_clicked();
+}

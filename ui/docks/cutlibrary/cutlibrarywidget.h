@@ -1,0 +1,129 @@
+#pragma once
+
+// The "Material Library" dock: the current cut library as a tree of
+// materials, thicknesses and entries, the actions on entries (create from
+// the selected layer, edit, duplicate, delete, assign and link to a layer)
+// and on the library as a file (choose from the list, load, save, save as,
+// new, unload, rename, merge). The current library is appState().cutLibrary;
+// every edit is saved to its file when it has one.
+//
+// It reaches the main window only through its CutLibraryHost (the selected
+// layer, the status line) and LaserEvent.
+
+#include "model/layers/cutsetting.h"
+
+#include <QDockWidget>
+#include <QIcon>
+#include <QString>
+
+class CutLibraryEntry;
+class CutLibraryHost;
+class QTreeWidgetItem;
+
+namespace Ui {
+class CutLibraryWidget;
+} // namespace Ui
+
+class CutLibraryWidget : public QDockWidget
+{
+    Q_OBJECT
+public:
+    explicit CutLibraryWidget(QWidget *parent = nullptr);
+    ~CutLibraryWidget() override;
+
+    // Not owned; null answers "no layer" and shows no status message.
+    void setHost(CutLibraryHost *host) { m_host = host; }
+
+    // The 1018 notice refreshes the buttons; everything else goes to the dock.
+    bool event(QEvent *event) override;
+
+    // ---- the library as a file ----
+    // Makes a library file current; an empty path asks for one. False when
+    // nothing changed (cancelled, not loaded, or an unsaved library whose
+    // save failed).
+    bool openLibrary(const QString &path);
+    void populateLibraryChoice();
+    void syncLibraryChoice();
+    // Empties the current library, saving it first when it has a file. A
+    // failed save keeps the library and answers false.
+    bool unloadLibrary(bool offerRemoval);
+    bool saveLibrary(bool saveAs);
+    void offerRemoveFromList(const QString &path);
+    // Ties a library file to the current device and to the preferences' list.
+    void setDeviceLibrary(const QString &path);
+    QString defaultLibraryFolder() const;
+    void retranslate();
+
+    bool isModified() const;
+    QString libraryPath() const;
+
+    // ---- the tree ----
+    void rebuildTree(bool expanded);
+    // Re-ranges the thickness entry and re-labels the thickness items.
+    void applyUnits();
+    void refreshThicknessTexts();
+    QTreeWidgetItem *insertEntryItem(CutLibraryEntry *entry, bool select, bool expand);
+    QTreeWidgetItem *findEntryItem(const CutLibraryEntry *entry) const;
+    void pruneEmptyItems();
+    CutLibraryEntry *selectedEntry() const;
+    // A thickness in millimetres as the tree shows it in the display units.
+    static QString thicknessText(float thickness);
+    // "1/8 in", "2 in"; empty when no fraction up to 64ths is within 1e-6.
+    static QString formatInchFraction(double value);
+    void applyEntryToLayer(bool link);
+
+    Ui::CutLibraryWidget *form = nullptr;
+    int editMode = 0; // 0 browsing, 1 creating, 2 editing names
+    CutSetting pendingSettings;
+    // Set by the main window around a device switch; the load-failure
+    // question is shown at most once per switch.
+    bool deviceSwitching = false;
+    bool loadFailureShown = false;
+    bool populating = false;
+    bool renaming = false;
+
+private slots:
+    void on_pbCreate_clicked();
+    void on_pbAssign_clicked();
+    void on_pbLink_clicked();
+    void on_pbEditMat_clicked();
+    void on_pbEditDesc_clicked();
+    void on_pbDelete_clicked();
+    void on_pbOK_clicked();
+    void on_pbCancel_clicked();
+    void on_twCuts_itemSelectionChanged();
+    void on_pbDuplicate_clicked();
+    void on_pbLoad_clicked();
+    void on_pbSaveAs_clicked();
+    void on_pbSave_clicked();
+    void on_leDescription_returnPressed();
+    void on_cbNoThickness_clicked(bool checked);
+    void on_pbNew_clicked();
+    void on_pbMerge_clicked();
+    void on_twCuts_itemDoubleClicked(QTreeWidgetItem *item, int column);
+    void on_cmbLibraryChoice_currentIndexChanged(int index);
+    void on_pbUnload_clicked();
+    void on_pbRename_clicked();
+    void on_txtLibName_returnPressed();
+    void on_cmbLibraryChoice_customContextMenuRequested(const QPoint &point);
+
+private:
+    QTreeWidgetItem *findOrCreateItem(QTreeWidgetItem *parent, const CutLibraryEntry *entry, int level,
+                                      bool create, bool expand);
+    void setEntryItem(QTreeWidgetItem *item, const CutLibraryEntry *entry);
+    QIcon entryIcon(const CutLibraryEntry *entry) const;
+    void setThicknessRanges();
+    void setRenaming(bool on);
+    void finishCreate();
+    // Ends the edit page: back to the buttons, empty items pruned, saved.
+    void finishEdit();
+    // The shared end of a library that became current from its file.
+    void adoptLibrary(const QString &path);
+    // Tells about a file that was read only in part, once per open.
+    void warnDamaged(const QString &path);
+
+    CutLibraryHost *m_host = nullptr;
+    QIcon m_iconImage;
+    QIcon m_iconFill;
+    QIcon m_iconLine;
+};
