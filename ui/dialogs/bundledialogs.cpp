@@ -1,4 +1,4 @@
-// The least machine settings and bundle export dialogs.
+// The least machine settings dialog.
 
 #include "ui/dialogs/bundledialogs.h"
 
@@ -6,10 +6,4 @@ MachineSettings::MachineSettings(QWidget *parent, Protocol *protocol)
     : LeastDialog(parent, tr("Machine Settings")), m_protocol(protocol)
 {
     setObjectName(QStringLiteral("MachineSettings"));
-}
-
-BundleExportDialog::BundleExportDialog(QWidget *parent, bool vendor)
-    : LeastDialog(parent, vendor ? tr("Export Vendor Bundle") : tr("Export Bundle")), m_vendor(vendor)
-{
-    setObjectName(QStringLiteral("BundleExportDialog"));
 }

@@ -15,7 +15,7 @@
 #include "ui/canvas/canvashost.h"
 #include "ui/wizards/device/devicediscoverywizard.h"
 #include "ui/dialogs/backupdialogs.h"
-#include "ui/dialogs/bundledialogs.h"
+#include "ui/dialogs/bundles/bundleexportdialog.h"
 #include "ui/dialogs/devicewizards.h"
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/dialogs/filedialogs.h"

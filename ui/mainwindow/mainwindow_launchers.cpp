@@ -19,6 +19,7 @@
 #include "ui/canvas/uitool.h"
 #include "ui/dialogs/backupdialogs.h"
 #include "ui/dialogs/bundledialogs.h"
+#include "ui/dialogs/bundles/bundleexportdialog.h"
 #include "ui/dialogs/camerawizards.h"
 #include "ui/dialogs/devicedialogs.h"
 #include "ui/dialogs/devicesdialog.h"

@@ -14,7 +14,7 @@
 #include "fakes/usb/fakeftdi.h"
 #include "fakes/usb/fakelibusb.h"
 #include "ui/dialogs/backupdialogs.h"
-#include "ui/dialogs/bundledialogs.h"
+#include "ui/dialogs/bundles/bundleexportdialog.h"
 #include "ui/dialogs/devicewizards.h"
 #include "ui/wizards/device/newdevicewizardwalk.h"
 #include "ui/dialogs/dialogfactory.h"
@@ -680,7 +680,7 @@ TEST_F(DevicesDialogTest, TheBridgeFindsADeviceAndExportHandsOverTheSelectedOne)
     dialogs.answer("BundleExportDialog", [&](QDialog &d) {
         exported = static_cast<BundleExportDialog &>(d).device();
         vendor = static_cast<BundleExportDialog &>(d).vendor();
-        return int(QDialog::Accepted);
+        return int(QDialog::Rejected); // OK would ask where to write the bundle
     });
     click(dialog.pbExport);
     EXPECT_EQ(exported, dialog.devices.last());

@@ -39,7 +39,6 @@ std::vector<std::function<std::unique_ptr<QDialog>()>> leastDialogMakers()
         [] { return makeDialog<DeviceSettingsDialog_Galvo>(nullptr); },
         [] { return makeDialog<FeederOptions>(nullptr, nullptr, nullptr); },
         [] { return makeDialog<MachineSettings>(nullptr, nullptr); },
-        [] { return makeDialog<BundleExportDialog>(nullptr, true); },
         [] { return makeDialog<FocusTest>(nullptr, nullptr, nullptr); },
         [] { return makeDialog<IntervalTest>(nullptr, nullptr); },
         [] { return makeDialog<MaterialTest>(nullptr, nullptr, QList<CutSetting *>()); },

@@ -17,6 +17,7 @@
 #include "tests/fakes/recordingprotocol.h"
 #include "ui/canvas/editwindow.h"
 #include "ui/dialogs/bundledialogs.h"
+#include "ui/dialogs/bundles/bundleexportdialog.h"
 #include "ui/dialogs/camerawizards.h"
 #include "ui/dialogs/devicedialogs.h"
 #include "ui/dialogs/devicesdialog.h"

@@ -1,0 +1,156 @@
+// Exporting a settings bundle that carries a 200 MB art library and ten
+// material libraries, against copying the same files with QFile::copy: the
+// export reads every file once and deflates it, so the copy is its floor.
+
+#include "ui/dialogs/bundles/bundleexportdialog.h"
+
+#include "app/core/appstate.h"
+#include "model/document/appprefs.h"
+#include "model/document/artlibrary.h"
+#include "model/layers/cutlibrary.h"
+#include "tests/support/settingsfolderguard.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+constexpr int kGraphics = 2000;
+constexpr int kBodyBytes = 100 * 1024; // preview and data together: 200 MB in all
+constexpr int kLibraries = 10;
+constexpr int kEntriesPerLibrary = 500;
+
+void put32(QByteArray &b, int32_t v)
+{
+    const uint32_t u = uint32_t(v);
+    for (int shift = 24; shift >= 0; shift -= 8)
+        b.append(char((u >> shift) & 0xFF));
+}
+
+void putDouble(QByteArray &b, double d)
+{
+    uint64_t u = 0;
+    std::memcpy(&u, &d, 8);
+    for (int shift = 56; shift >= 0; shift -= 8)
+        b.append(char((u >> shift) & 0xFF));
+}
+
+// The files once per run: an art library whose graphics are noise (stored
+// pictures barely compress), and ten cut libraries.
+struct BundleFiles
+{
+    BundleFiles()
+    {
+        artPath = dir.filePath(QStringLiteral("Big.vtart"));
+        QFile art(artPath);
+        if (!art.open(QIODevice::WriteOnly))
+            return;
+        put32(header, ArtLibrary::HeaderSize + kGraphics * kBodyBytes);
+        put32(header, kGraphics);
+        art.write(header);
+        QRandomGenerator noise(1234);
+        QByteArray body(kBodyBytes, Qt::Uninitialized);
+        QByteArray index;
+        const int32_t half = kBodyBytes / 2;
+        for (int i = 0; i < kGraphics; ++i) {
+            noise.fillRange(reinterpret_cast<quint32 *>(body.data()), kBodyBytes / 4);
+            art.write(body);
+            const int32_t at = ArtLibrary::HeaderSize + i * kBodyBytes;
+            const QString name = QStringLiteral("Graphic %1").arg(i, 4, 10, QLatin1Char('0'));
+            for (int u = 0; u < ArtLibrary::NameLength; ++u) {
+                const ushort unit = u < name.size() ? name.at(u).unicode() : 0;
+                index.append(char(unit >> 8));
+                index.append(char(unit & 0xFF));
+            }
+            put32(index, at);
+            put32(index, half);
+            put32(index, at + half);
+            put32(index, half);
+            putDouble(index, 10.0);
+            putDouble(index, 20.0);
+        }
+        art.write(index);
+        art.close();
+        for (int l = 0; l < kLibraries; ++l) {
+            CutLibrary library;
+            for (int e = 0; e < kEntriesPerLibrary; ++e)
+                library.addEntry(QStringLiteral("Material %1").arg(e % 25), 1.0f + float(e % 20),
+                                 QStringLiteral("Entry %1").arg(e), QString(), CutSetting(), false);
+            const QString path = dir.filePath(QStringLiteral("Library%1.clb").arg(l));
+            library.save(path);
+            libraries << path;
+        }
+    }
+    QTemporaryDir dir;
+    QByteArray header;
+    QString artPath;
+    QStringList libraries;
+};
+
+BundleFiles &files()
+{
+    static BundleFiles made;
+    return made;
+}
+
+void BM_BundleExportArtAndLibraries(benchmark::State &state)
+{
+    BundleFiles &source = files();
+    QTemporaryDir settings;
+    ScopedSettingsFolder folder(settings.path());
+    AppPrefs prefs;
+    prefs.materialLibraries = source.libraries;
+    AppPrefs *before = appState().prefs;
+    appState().prefs = &prefs;
+    if (!ArtLibrary::registerLibrary(source.artPath)) {
+        state.SkipWithError("the art library did not load");
+        appState().prefs = before;
+        return;
+    }
+    BundleExportDialog dialog(nullptr, false);
+    dialog.refreshEntries();
+    const QString target = settings.filePath(QStringLiteral("out.vtzip"));
+    for (auto _ : state) {
+        if (!dialog.ExportBundle(target)) {
+            state.SkipWithError("the export failed");
+            break;
+        }
+        state.PauseTiming();
+        QFile::remove(target);
+        state.ResumeTiming();
+    }
+    ArtLibrary::unloadLibrary(source.artPath);
+    appState().prefs = before;
+}
+BENCHMARK(BM_BundleExportArtAndLibraries)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_BundleExportFileCopyBaseline(benchmark::State &state)
+{
+    BundleFiles &source = files();
+    QTemporaryDir target;
+    QStringList all = source.libraries;
+    all << source.artPath;
+    for (auto _ : state) {
+        for (const QString &path : all) {
+            if (!QFile::copy(path, target.filePath(QFileInfo(path).fileName()))) {
+                state.SkipWithError("the copy failed");
+                return;
+            }
+        }
+        state.PauseTiming();
+        for (const QString &path : all)
+            QFile::remove(target.filePath(QFileInfo(path).fileName()));
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_BundleExportFileCopyBaseline)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
