@@ -56,3 +56,23 @@ void CutSettingEditGalvo::applyTimingOverride()
     device->getSettingFloat("Default_MaxJumpDistance", distance);
     f->sbJumpDistLimit->setValue(double(distance));
 }
+
+void CutSettingEditGalvo::on_pbEditTiming_clicked()
+{
+    if (form->swTypePane->currentWidget() == form->pgTiming) {
+        form->pbEditTiming->setText(tr("Show Timings"));
+        UpdateTypePane();
+    } else {
+        form->pbEditTiming->setText(tr("Hide Timings"));
+        form->swTypePane->setCurrentWidget(form->pgTiming);
+    }
+}
+
+// Unchecking keeps the values the user typed in the sub-layer before the
+// fields turn to the machine's.
+void CutSettingEditGalvo::on_cbOverrideTiming_stateChanged(int)
+{
+    storeTimingFirst = true;
+    applyTimingOverride();
+    storeTimingFirst = false;
+}

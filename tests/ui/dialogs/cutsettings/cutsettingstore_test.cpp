@@ -798,4 +798,26 @@ TEST_F(CutSettingStore, ALinkedLayerIsReadOnlyUntilUnlinked)
     EXPECT_TRUE(single.form->sbSpeed->isEnabled());
 }
 
+// The combo boxes show nothing for an image mode their editor does not
+// offer; OK keeps the layer's mode rather than storing "none".
+TEST_F(CutSettingStore, AnImageModeTheEditorDoesNotOfferIsKept)
+{
+    CutSetting image;
+    image.subLayer(0).type = CutType_Image;
+    for (const int mode : {10, 11, 12}) {
+        SCOPED_TRACE(mode);
+        image.ditherMode = mode;
+        CutSettingEdit laser;
+        laser.SetCutSetting(&image, nullptr);
+        EXPECT_EQ(laser.form->cbImgMode->currentIndex(), -1);
+        pressOk(laser, laser.form->buttonBox);
+        EXPECT_EQ(laser.layerCopies.at(0).ditherMode, mode);
+    }
+    image.ditherMode = 12;
+    CutSettingEditGalvo galvo;
+    galvo.SetCutSetting(&image, nullptr);
+    pressOk(galvo, galvo.form->buttonBox);
+    EXPECT_EQ(galvo.layerCopies.at(0).ditherMode, 12);
+}
+
 } // namespace
