@@ -265,9 +265,17 @@ TEST_F(CutSettingRules, TwoLasersTogetherOnlyWhereTheMachineAllowsIt)
     auto dual = machine("Ruida");
     dual->lasers = 2;
     dual->laserMask = 2;
-    for (const bool onlyOne : {false, true}) {
-        SCOPED_TRACE(onlyOne);
-        device.setSettingBool("Laser2_OnlyOneAtOnce", onlyOne);
+    // A profile without the setting lets both run together.
+    struct Case
+    {
+        bool set, onlyOne;
+    } cases[] = {{false, false}, {true, false}, {true, true}};
+    for (const auto [set, onlyOne] : cases) {
+        SCOPED_TRACE(testing::Message() << "set " << set << " only one " << onlyOne);
+        if (set)
+            device.setSettingBool("Laser2_OnlyOneAtOnce", onlyOne);
+        else
+            device.removeSetting("Laser2_OnlyOneAtOnce");
         CutSettingEdit d;
         open(d, dual.get());
         clickBox(d.form->rbLaser2);
@@ -385,6 +393,17 @@ TEST_F(CutSettingRules, TimingOverrideKeepsTheSubLayersOwnValues)
     EXPECT_TRUE(s.OverrideGalvoTimings);
     EXPECT_EQ(s.LaserOn_TC, 70);
     EXPECT_EQ(s.MaxJumpDelay, 95);
+
+    // OK with the override off: the machine's values shown never reach the
+    // sub-layer.
+    layer.subLayer(0).LaserOn_TC = 60;
+    CutSettingEditGalvo off;
+    open(off, galvo.get());
+    clickBox(off.form->cbOverrideTiming);
+    EXPECT_EQ(off.form->sbLaserOnTC->value(), 111);
+    const CutSubLayer &kept = stored(off);
+    EXPECT_FALSE(kept.OverrideGalvoTimings);
+    EXPECT_EQ(kept.LaserOn_TC, 60);
 
     // Show Timings twice: back on the type's page.
     layer.subLayer(0).type = CutType_Fill;
