@@ -54,3 +54,12 @@ void SimSettings::writeToDevice(LaserDevice *device) const
     for (const FloatKey &k : kTrailingKeys)
         device->setSettingFloat(k.key, this->*k.field);
 }
+
+void SimSettings::setGalvoDefaults(SimSettings &sim)
+{
+    sim.maxSpeedX = sim.maxSpeedY = 7000.0f;
+    sim.maxAccelX = sim.maxAccelY = 1500000.0f;
+    sim.scanAccelX = sim.scanAccelY = 1500000.0f;
+    sim.rapidSpeed = 7000.0f;
+    sim.fastWhiteScan = true;
+}

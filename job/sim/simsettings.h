@@ -27,6 +27,11 @@ struct SimSettings
     float speedFactor = 1.0f;      // "Sim_SpeedFactor"
     float globalFactor = 1.0f;     // "Sim_GlobalFactor"
 
+    // Galvo mirrors move far faster than a gantry: speeds 7000 mm/s,
+    // accelerations 1500000 mm/s², the rapid speed 7000 and the fast white
+    // scan on. Every other field keeps its value.
+    static void setGalvoDefaults(SimSettings &sim);
+
     // A missing or mistyped key leaves its field alone; a null device
     // changes nothing.
     void readFromDevice(const LaserDevice *device);

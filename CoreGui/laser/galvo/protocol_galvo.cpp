@@ -21,15 +21,12 @@ void Protocol_Galvo::loadDeviceSettings()
 
 bool Protocol_Galvo::readSimParams(SimSettings &sim)
 {
-    // Galvo mirrors move far faster than a gantry; corner and speed factors
-    // stay the caller's.
-    sim.maxSpeedX = sim.maxSpeedY = 7000.0f;
-    sim.maxSpeedZ = 100.0f;
-    sim.maxAccelX = sim.maxAccelY = 1500000.0f;
-    sim.maxAccelZ = 1000.0f;
-    sim.scanAccelX = sim.scanAccelY = 1500000.0f;
-    sim.scanAccelZ = 1000.0f;
-    sim.fastWhiteScan = true;
+    // Corner and speed factors stay the caller's; the Z axis has no mirror.
+    SimSettings::setGalvoDefaults(sim);
+    const SimSettings plain;
+    sim.maxSpeedZ = plain.maxSpeedZ;
+    sim.maxAccelZ = plain.maxAccelZ;
+    sim.scanAccelZ = plain.scanAccelZ;
     sim.rapidSpeed = settings.jumpSpeed;
     return true;
 }

@@ -85,3 +85,18 @@ TEST(SimSettings, WrittenValuesReadBackAndThirdComponentsStayOut)
 
     s.writeToDevice(nullptr);
 }
+
+TEST(SimSettings, GalvoDefaultsSetTheMirrorFiguresAndLeaveTheRest)
+{
+    SimSettings s;
+    s.maxSpeedZ = 5;
+    s.cornerTolerance = 0.2f;
+    s.minCornerSpeed = 3;
+    s.fastWhiteScanSpeed = 900;
+    s.speedFactor = 0.5f;
+    s.globalFactor = 2;
+    SimSettings::setGalvoDefaults(s);
+    const std::array<float, 16> expected = {7000, 7000, 5, 1500000, 1500000, 1000, 1500000, 1500000,
+                                            1000, 0.2f, 3, 7000, 1, 900, 0.5f, 2};
+    EXPECT_EQ(fields(s), expected);
+}
