@@ -615,6 +615,12 @@ _modes = {
     + circle(17, 7, 4.5, fill=PAPER, stroke=RED, width=1.3) + line(17, 1, 17, 13, stroke=RED, width=1.2)
     + line(11, 7, 23, 7, stroke=RED, width=1.2),
 }
+# The galvo settings' port level buttons: a signal that is active high
+# (a rising edge to the upper level) or active low (falling to the lower).
+ICONS += [
+    ("Signal_High.png", line(2, 19, 9, 19, width=2) + path("M9 19 V5 H22", stroke=GO, width=2.6)),
+    ("Signal_Low.png", line(2, 5, 9, 5, width=2) + path("M9 5 V19 H22", stroke=RED, width=2.6)),
+]
 ICONS = [i for i in ICONS if i[1] is not None]
 for _name, _body in _modes.items():
     ICONS += mode(_name, _body)

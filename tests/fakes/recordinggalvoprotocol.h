@@ -9,8 +9,11 @@
 #include "CoreGui/laser/galvo/galvosettings.h"
 #include "CoreGui/laser/galvo/protocol_galvo.h"
 
+#include "job/sim/simsettings.h"
+
 #include <QStringList>
 
+#include <optional>
 #include <utility>
 
 class RecordingGalvoProtocol : public Protocol_Galvo
@@ -25,7 +28,9 @@ public:
     QList<Point2> frameOffsets;
     QStringList calls;
 
-    QString name() const override { return QStringLiteral("RecordingGalvo"); }
+    // The board type the dialogs tell apart ("JCZFiber", "TVKFiber").
+    QString typeName = QStringLiteral("RecordingGalvo");
+    QString name() const override { return typeName; }
     bool init() override { return true; }
     bool isConnected() const override { return connected; }
     bool isBusy() const override
@@ -50,7 +55,33 @@ public:
     void RestoreStatusOutputs() override { record("RestoreStatusOutputs"); }
     bool HasFocusLight() const override { return false; }
     void SetFocusLight(bool) override {}
-    bool SupportsAutoLaserSelect() const override { return false; }
+    bool autoLaserSelect = false;
+    bool SupportsAutoLaserSelect() const override { return autoLaserSelect; }
+
+    // The board's input word, and how often it was read.
+    int inputBits = 0;
+    int inputReads = 0;
+    int readInputPorts() override
+    {
+        ++inputReads;
+        return inputBits;
+    }
+
+    // The controller's simulation figures: the galvo protocol's own unless
+    // scripted; simAnswer false fails the read.
+    bool simAnswer = true;
+    std::optional<SimSettings> simReply;
+    bool readSimParams(SimSettings &sim) override
+    {
+        record("readSimParams");
+        if (!simAnswer)
+            return false;
+        if (simReply) {
+            sim = *simReply;
+            return true;
+        }
+        return Protocol_Galvo::readSimParams(sim);
+    }
     void loadDeviceSettings() override { record("loadDeviceSettings"); }
     bool stop() override
     {

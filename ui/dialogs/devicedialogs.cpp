@@ -7,12 +7,6 @@ OrvixDeviceInfo::OrvixDeviceInfo(QWidget *parent) : LeastDialog(parent, tr("Orvi
     setObjectName(QStringLiteral("OrvixDeviceInfo"));
 }
 
-DeviceSettingsDialog_Galvo::DeviceSettingsDialog_Galvo(QWidget *parent)
-    : LeastDialog(parent, tr("Device Settings"))
-{
-    setObjectName(QStringLiteral("DeviceSettingsDialog_Galvo"));
-}
-
 FeederOptions::FeederOptions(QWidget *parent, Protocol *protocol, LaserDevice *device)
     : LeastDialog(parent, tr("Feeder Setup")), m_protocol(protocol), m_device(device)
 {

@@ -21,15 +21,6 @@ public:
     Protocol *protocol = nullptr; // not owned
 };
 
-class DeviceSettingsDialog_Galvo : public LeastDialog
-{
-    Q_OBJECT
-public:
-    explicit DeviceSettingsDialog_Galvo(QWidget *parent = nullptr);
-    LaserDevice *device = nullptr; // not owned
-    Protocol *protocol = nullptr;  // not owned
-};
-
 // The feeder's options of the active device.
 class FeederOptions : public LeastDialog
 {

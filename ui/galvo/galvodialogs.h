@@ -11,3 +11,4 @@
 #include "ui/galvo/repeat/repeatmarking_galvo.h"
 #include "ui/galvo/rotary/rotarysetupdialog.h"
 #include "ui/galvo/rotary/rotarysetupdialog_galvo.h"
+#include "ui/galvo/settings/devicesettingsdialog_galvo.h"

@@ -36,7 +36,6 @@ std::vector<std::function<std::unique_ptr<QDialog>()>> leastDialogMakers()
 {
     return {
         [] { return makeDialog<SettingsDialog>(nullptr); },
-        [] { return makeDialog<DeviceSettingsDialog_Galvo>(nullptr); },
         [] { return makeDialog<FeederOptions>(nullptr, nullptr, nullptr); },
         [] { return makeDialog<MachineSettings>(nullptr, nullptr); },
         [] { return makeDialog<FocusTest>(nullptr, nullptr, nullptr); },
