@@ -67,7 +67,8 @@ void DeviceSettingsDialog_Galvo::keyPressEvent(QKeyEvent *event)
 void DeviceSettingsDialog_Galvo::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (device && protocol)
+    // A window restored by the window system keeps what the user typed.
+    if (device && protocol && !event->spontaneous())
         loadSettings();
 }
 

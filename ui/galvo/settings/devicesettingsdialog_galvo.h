@@ -65,6 +65,7 @@ public:
     Ui::DeviceSettingsDialog_Galvo *form() const { return ui.get(); }
     const QPixmap &inputStrip() const { return inputPixmap; }
     bool inputTimerRunning() const { return ioTimerId != 0; }
+    int inputTimerId() const { return ioTimerId; }
 
     // The tab the last dialog showed when it was destroyed; the next opens on it.
     static int lastGalvoSettingsTab;
