@@ -91,9 +91,15 @@ void DeviceSettingsDialog_Galvo::on_pbLoadCorFile_clicked()
         if (!file.isValid())
             return;
         const bool fixesField = file.hasTable();
-        // A field size that is not a length is a damaged file: nothing changes.
+        // A field size that is not a length, or lens values that are not
+        // numbers, make a damaged file: nothing changes.
         if (fixesField && !usableFieldSize(file.fieldSizeMm))
             return;
+        if (!fixesField)
+            for (double v : {file.galvo1Bulge, file.galvo2Bulge, file.galvo1Skew, file.galvo2Skew,
+                             file.galvo1Trapezoid, file.galvo2Trapezoid})
+                if (!std::isfinite(v))
+                    return;
         ui->leCorFilePath->setText(path);
         if (fixesField) {
             correctionFixesField = true;

@@ -244,6 +244,8 @@ TEST_F(GalvoCorrection, AFileThatCannotBeUsedChangesNothing)
         write("tiny2.cor", format2(65536.0 / 2.0)), // units per mm below 5
         write("nan.cor", format1(lens, true, std::numeric_limits<double>::quiet_NaN())),
         write("negative.cor", format1(lens, true, -50.0)),
+        write("lensnan.cor", format1({1.0, std::numeric_limits<double>::quiet_NaN(), 1.0, 1.0, 1.0, 1.0}, false, 0.0)),
+        write("lensinf.cor", format1({1.0, 1.0, 1.0, 1.0, 1.0, std::numeric_limits<double>::infinity()}, false, 0.0)),
     };
     device.settings = QJsonObject{{"Galvo_1_Bulge", 1.1}, {"Galvo_1_Scale", 1.2}};
     Ui::DeviceSettingsDialog_Galvo &form = open("JCZFiber");
