@@ -17,6 +17,7 @@
 
 class Protocol;
 class QKeyEvent;
+class QShowEvent;
 
 namespace Ui {
 class CutSettingEdit;
@@ -43,6 +44,7 @@ public:
     void SetLayerControlsEnabled(bool enabled);
     void RebuildSubLayerTabs(int select);
     void UpdateTypePane();
+    void updateDitherPreview();
     void updateOverscanLabel();
 
     void done(int result) override;
@@ -76,6 +78,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 public slots:
     void on_buttonBox_accepted();
@@ -84,8 +87,21 @@ public slots:
     void UpdateTabsUI();
     void TabsUpdateLimits();
     void on_tabMoved(int from, int to);
+    void on_cbCutMode_currentIndexChanged(int mode);
     void UpdateScanPattern(bool image, bool offsetFill);
+    void on_cbImgBiDir_clicked();
+    void on_sbImgAngle_valueChanged(int angle);
+    void on_sbAngle_valueChanged(int angle);
+    void on_cbBiDirectional_clicked();
+    void on_cbCrossHatch_clicked();
     void on_cbImgMode_currentIndexChanged(int mode);
+    void on_sbHalftoneCells_valueChanged(double cells);
+    void on_sbHalftoneAngle_valueChanged(double angle);
+    void on_cbOverscan_clicked(bool checked);
+    void on_cbOverscan_Image_clicked(bool checked);
+    void on_sbOverscan_valueChanged(double percent);
+    void on_sbOverscan_Image_valueChanged(double percent);
+    void on_sbSpeed_valueChanged(double speed);
     void on_cbCutThroughStart_clicked(bool checked);
     void on_cbCutThroughEnd_clicked(bool checked);
     void on_cbPassThrough_clicked(bool checked);
@@ -139,6 +155,7 @@ public:
     void SetLayerControlsEnabled(bool enabled);
     void RebuildSubLayerTabs(int select);
     void UpdateTypePane();
+    void updateDitherPreview();
     void updateCleanupPass();
     void applyTimingOverride();
 
@@ -165,6 +182,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 public slots:
     void on_buttonBox_accepted();
@@ -173,8 +191,17 @@ public slots:
     void UpdateTabsUI();
     void TabsUpdateLimits();
     void on_tabMoved(int from, int to);
+    void on_cbCutMode_currentIndexChanged(int mode);
     void UpdateScanPattern(bool image, bool offsetFill);
+    void on_cbImgBiDir_clicked();
+    void on_sbImgAngle_valueChanged(int angle);
+    void on_sbAngle_valueChanged(int angle);
+    void on_cbBiDirectional_clicked();
+    void on_cbCrossHatch_clicked();
     void on_cbImgMode_currentIndexChanged(int mode);
+    void on_sbHalftoneCells_valueChanged(double cells);
+    void on_sbHalftoneAngle_valueChanged(double angle);
+    void on_cbEnableCleanUpPass_clicked();
     void on_cbPassThrough_clicked(bool checked);
     void on_cbPerforationMode_clicked(bool checked);
     void on_cbFloodFill_stateChanged(int state);

@@ -594,7 +594,11 @@ TEST_F(CutSettingStore, OkStoresThePaneTheUserSaw)
     typeInto(toFill.form->sbZOffset, "7");
     toFill.form->sbNumPasses_Scan->setValue(9);
     toFill.form->sbZOffset_Scan->setValue(9);
-    toFill.form->cbCutMode->setCurrentIndex(CutType_Fill);
+    {
+        // The combo alone, without its mode change: the Line pane stays.
+        const QSignalBlocker quiet(toFill.form->cbCutMode);
+        toFill.form->cbCutMode->setCurrentIndex(CutType_Fill);
+    }
     pressOk(toFill, toFill.form->buttonBox);
     const CutSubLayer &asFill = toFill.layerCopies.at(0).subLayer(0);
     EXPECT_EQ(asFill.type, CutType_Fill);
