@@ -14,7 +14,7 @@
 #include "ui/alerts/alertbox.h"
 #include "ui/canvas/canvashost.h"
 #include "ui/wizards/device/devicediscoverywizard.h"
-#include "ui/dialogs/backupdialogs.h"
+#include "ui/dialogs/bundles/bundleimportdialog.h"
 #include "ui/dialogs/bundles/bundleexportdialog.h"
 #include "ui/dialogs/devicewizards.h"
 #include "ui/dialogs/dialogfactory.h"
@@ -577,7 +577,7 @@ void DevicesDialog::on_pbImport_clicked()
     const QString path = chosen.first();
     on_DevicesDialog_accepted();
     if (path.endsWith(QLatin1String("vtzip")) || path.endsWith(QLatin1String("vtvendor")))
-        openBundleImportDialog(prefs, path, this);
+        openBundleImportDialog(path, this, true);
     else
         prefs->importDevicesFromFile(path);
     loadDevices();

@@ -45,6 +45,7 @@
 #include "ui/layerlistpanel.h"
 #include "ui/machine/core_machinecontrol.h"
 #include "ui/mainwindow/dockstateregistry.h"
+#include "ui/mainwindow/mainwindow_bundlehost.h"
 #include "ui/mainwindow/windowgeometry.h"
 #include "ui/prefs/preferencefiles.h"
 #include "ui/profiles/profiles.h"
@@ -109,6 +110,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     setMainWindowObject(this);
     LaserEvent::setReceiver(this);
     setGalvoWindowHost(this);
+    new WindowBundleHost(this);
     m_updateGuard = true;
     qRegisterMetaType<CutSetting *>();
     qRegisterMetaType<QAction *>();

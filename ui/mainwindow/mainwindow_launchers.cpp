@@ -17,7 +17,7 @@
 #include "ui/alerts/alertbox.h"
 #include "ui/canvas/editwindow.h"
 #include "ui/canvas/uitool.h"
-#include "ui/dialogs/backupdialogs.h"
+#include "ui/dialogs/bundles/bundleimportdialog.h"
 #include "ui/dialogs/bundledialogs.h"
 #include "ui/dialogs/bundles/bundleexportdialog.h"
 #include "ui/dialogs/camerawizards.h"
@@ -396,7 +396,7 @@ void MainWindow::on_actionImport_Bundle_triggered()
                                                      QString());
     if (paths.isEmpty() || paths.first().isEmpty())
         return;
-    openBundleImportDialog(appState().prefs, paths.first(), this);
+    openBundleImportDialog(paths.first(), this, false);
 }
 
 void MainWindow::on_action_ShowNotes_triggered()

@@ -13,7 +13,7 @@
 #include "model/shapes/shxfontfolder.h"
 #include "ui/alerts/alertbox.h"
 #include "ui/canvas/editwindow.h"
-#include "ui/dialogs/backupdialogs.h"
+#include "ui/dialogs/bundles/bundleimportdialog.h"
 #include "ui/dialogs/properties/qtextoptions.h"
 #include "ui/docks/artbrowser.h"
 #include "ui/docks/cameracontrolwidget.h"
@@ -215,9 +215,8 @@ void MainWindow::loadShxFonts()
 
 bool MainWindow::importPrefsFile(const QString &path)
 {
-    AppPrefs *prefs = appState().prefs;
     if (path.endsWith(QLatin1String("vtzip")) || path.endsWith(QLatin1String("vtvendor"))) {
-        openBundleImportDialog(prefs, path, this);
+        openBundleImportDialog(path, this, false);
         return true;
     }
     if (path.isEmpty() || !QFileInfo::exists(path))

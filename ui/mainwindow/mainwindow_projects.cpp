@@ -29,7 +29,7 @@
 #include "platform/regularfile.h"
 #include "ui/alerts/alertbox.h"
 #include "ui/canvas/editwindow.h"
-#include "ui/dialogs/backupdialogs.h"
+#include "ui/dialogs/bundles/bundleimportdialog.h"
 #include "ui/dialogs/filedialogs.h"
 #include "ui/dialogs/notesdialog.h"
 #include "ui/machine/keyboardmodifiers.h"
@@ -430,7 +430,7 @@ void MainWindow::openFileBySuffix(const QMimeData *data, const Point2 &dropPoint
             return;
         }
         if (suffix == QLatin1String("vtzip") || suffix == QLatin1String("vtvendor")) {
-            openBundleImportDialog(state.prefs, path, this);
+            openBundleImportDialog(path, this, false);
             return;
         }
         if (TranslatorDescriptor::canImport(suffix))

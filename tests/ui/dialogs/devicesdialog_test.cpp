@@ -13,7 +13,7 @@
 #include "fakes/recordingprotocol.h"
 #include "fakes/usb/fakeftdi.h"
 #include "fakes/usb/fakelibusb.h"
-#include "ui/dialogs/backupdialogs.h"
+#include "ui/dialogs/bundles/bundleimportdialog.h"
 #include "ui/dialogs/bundles/bundleexportdialog.h"
 #include "ui/dialogs/devicewizards.h"
 #include "ui/wizards/device/newdevicewizardwalk.h"
@@ -620,13 +620,16 @@ TEST_F(DevicesDialogTest, ImportCommitsFirstThenImportsAndReloads)
     EXPECT_TRUE(dialogs.run().isEmpty());
 
     QString bundle;
+    bool deviceOnly = false;
     dialogs.answer("BundleImportDialog", [&](QDialog &d) {
         bundle = static_cast<BundleImportDialog &>(d).bundlePath();
+        deviceOnly = static_cast<BundleImportDialog &>(d).deviceOnly();
         return int(QDialog::Accepted);
     });
     FilePick pick(files.path() + "/settings.vtzip");
     click(dialog.pbImport);
     EXPECT_EQ(bundle, files.path() + "/settings.vtzip");
+    EXPECT_TRUE(deviceOnly) << "a device profile from a bundle lists its devices only";
     EXPECT_EQ(dialogs.run(), QList<QByteArray>{"BundleImportDialog"});
 }
 

@@ -10,7 +10,7 @@
 #include "model/document/appprefs.h"
 #include "model/shapes/fontregistry.h"
 #include "ui/alerts/alertbox.h"
-#include "ui/dialogs/backupdialogs.h"
+#include "ui/dialogs/bundles/bundleimportdialog.h"
 #include "ui/dialogs/backups/backupbrowser.h"
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/dialogs/filedialogs.h"
@@ -352,6 +352,7 @@ TEST_F(MainWindowPreferences, ABundleChosenForImportOpensTheBundleDialog)
     ScriptedDialogs dialogs;
     dialogs.answer("BundleImportDialog", [&](QDialog &d) {
         EXPECT_EQ(static_cast<BundleImportDialog &>(d).bundlePath(), bundle);
+        EXPECT_FALSE(static_cast<BundleImportDialog &>(d).deviceOnly());
         return int(QDialog::Accepted);
     });
 

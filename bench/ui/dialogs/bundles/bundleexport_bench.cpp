@@ -1,6 +1,8 @@
 // Exporting a settings bundle that carries a 200 MB art library and ten
-// material libraries, against copying the same files with QFile::copy: the
-// export reads every file once and deflates it, so the copy is its floor.
+// material libraries, and importing it into an empty documents folder and
+// again over the files already there, against copying the same files with
+// QFile::copy: export and import read every file once and deflate or
+// inflate it, so the copy is their floor.
 
 #include "ui/dialogs/bundles/bundleexportdialog.h"
 
@@ -8,11 +10,14 @@
 #include "model/document/appprefs.h"
 #include "model/document/artlibrary.h"
 #include "model/layers/cutlibrary.h"
+#include "tests/support/envguard.h"
 #include "tests/support/settingsfolderguard.h"
+#include "ui/dialogs/bundles/bundleimportdialog.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -152,5 +157,86 @@ void BM_BundleExportFileCopyBaseline(benchmark::State &state)
     }
 }
 BENCHMARK(BM_BundleExportFileCopyBaseline)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The bundle itself, written once by the export.
+struct ExportedBundle
+{
+    ExportedBundle()
+    {
+        BundleFiles &source = files();
+        ScopedSettingsFolder folder(dir.path());
+        AppPrefs prefs;
+        prefs.materialLibraries = source.libraries;
+        AppPrefs *before = appState().prefs;
+        appState().prefs = &prefs;
+        if (ArtLibrary::registerLibrary(source.artPath)) {
+            BundleExportDialog dialog(nullptr, false);
+            dialog.refreshEntries();
+            path = dir.filePath(QStringLiteral("in.vtzip"));
+            if (!dialog.ExportBundle(path))
+                path.clear();
+            ArtLibrary::unloadLibrary(source.artPath);
+        }
+        appState().prefs = before;
+    }
+    QTemporaryDir dir;
+    QString path;
+};
+
+ExportedBundle &exported()
+{
+    static ExportedBundle made;
+    return made;
+}
+
+// Opening checks every entry; Import extracts what is new. With the
+// files in place the checks compare each one with its member instead.
+void runImport(benchmark::State &state, bool filesInPlace)
+{
+    const QString bundle = exported().path;
+    if (bundle.isEmpty()) {
+        state.SkipWithError("the export failed");
+        return;
+    }
+    QTemporaryDir settings;
+    ScopedSettingsFolder folder(settings.path());
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir home;
+        EnvGuard homeGuard("HOME", home.path().toUtf8());
+        EnvGuard xdgGuard("XDG_CONFIG_HOME", home.filePath(QStringLiteral(".config")).toUtf8());
+        AppPrefs prefs;
+        AppPrefs *before = appState().prefs;
+        appState().prefs = &prefs;
+        if (filesInPlace) {
+            BundleImportDialog first(nullptr, bundle, false);
+            first.findChild<QPushButton *>(QStringLiteral("pbImport"))->click();
+            ArtLibrary::unloadAll();
+        }
+        state.ResumeTiming();
+        {
+            BundleImportDialog dialog(nullptr, bundle, false);
+            dialog.findChild<QPushButton *>(QStringLiteral("pbImport"))->click();
+            if (!dialog.failures().isEmpty())
+                state.SkipWithError("an entry failed");
+        }
+        state.PauseTiming();
+        ArtLibrary::unloadAll();
+        appState().prefs = before;
+        state.ResumeTiming();
+    }
+}
+
+void BM_BundleImportIntoEmptyDocuments(benchmark::State &state)
+{
+    runImport(state, false);
+}
+BENCHMARK(BM_BundleImportIntoEmptyDocuments)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_BundleImportOverFilesInPlace(benchmark::State &state)
+{
+    runImport(state, true);
+}
+BENCHMARK(BM_BundleImportOverFilesInPlace)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
