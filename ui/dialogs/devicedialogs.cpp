@@ -6,9 +6,3 @@ OrvixDeviceInfo::OrvixDeviceInfo(QWidget *parent) : LeastDialog(parent, tr("Orvi
 {
     setObjectName(QStringLiteral("OrvixDeviceInfo"));
 }
-
-FeederOptions::FeederOptions(QWidget *parent, Protocol *protocol, LaserDevice *device)
-    : LeastDialog(parent, tr("Feeder Setup")), m_protocol(protocol), m_device(device)
-{
-    setObjectName(QStringLiteral("FeederOptions"));
-}

@@ -7,7 +7,6 @@
 
 #include "ui/dialogs/dialogfactory.h"
 
-class LaserDevice;
 class Protocol;
 
 // What an Orvix machine reports about itself; the opener sets protocol to
@@ -19,18 +18,4 @@ public:
     explicit OrvixDeviceInfo(QWidget *parent = nullptr);
 
     Protocol *protocol = nullptr; // not owned
-};
-
-// The feeder's options of the active device.
-class FeederOptions : public LeastDialog
-{
-    Q_OBJECT
-public:
-    FeederOptions(QWidget *parent, Protocol *protocol, LaserDevice *device);
-    Protocol *protocol() const { return m_protocol; }
-    LaserDevice *device() const { return m_device; }
-
-private:
-    Protocol *m_protocol = nullptr;  // not owned
-    LaserDevice *m_device = nullptr; // not owned
 };

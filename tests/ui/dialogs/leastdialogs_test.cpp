@@ -11,7 +11,6 @@
 #include "model/document/laserdevice.h"
 #include "ui/dialogs/bundledialogs.h"
 #include "ui/dialogs/camerawizards.h"
-#include "ui/dialogs/devicedialogs.h"
 #include "ui/dialogs/devicewizards.h"
 #include "ui/dialogs/framing/testdialogs.h"
 #include "ui/dialogs/settingsdialogs.h"
@@ -36,7 +35,6 @@ std::vector<std::function<std::unique_ptr<QDialog>()>> leastDialogMakers()
 {
     return {
         [] { return makeDialog<SettingsDialog>(nullptr); },
-        [] { return makeDialog<FeederOptions>(nullptr, nullptr, nullptr); },
         [] { return makeDialog<MachineSettings>(nullptr, nullptr); },
         [] { return makeDialog<FocusTest>(nullptr, nullptr, nullptr); },
         [] { return makeDialog<IntervalTest>(nullptr, nullptr); },
