@@ -7,6 +7,7 @@
 #include "ui/dialogs/bundles/bundleexportdialog.h"
 
 #include "app/core/appstate.h"
+#include "bench/support/benchapp.h"
 #include "model/document/appprefs.h"
 #include "model/document/artlibrary.h"
 #include "model/layers/cutlibrary.h"
@@ -108,6 +109,7 @@ BundleFiles &files()
 
 void BM_BundleExportArtAndLibraries(benchmark::State &state)
 {
+    benchApplication(); // before the dialog
     BundleFiles &source = files();
     QTemporaryDir settings;
     ScopedSettingsFolder folder(settings.path());
@@ -163,6 +165,7 @@ struct ExportedBundle
 {
     ExportedBundle()
     {
+        benchApplication();
         BundleFiles &source = files();
         ScopedSettingsFolder folder(dir.path());
         AppPrefs prefs;
