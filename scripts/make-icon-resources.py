@@ -621,6 +621,14 @@ ICONS += [
     ("Signal_High.png", line(2, 19, 9, 19, width=2) + path("M9 19 V5 H22", stroke=GO, width=2.6)),
     ("Signal_Low.png", line(2, 5, 9, 5, width=2) + path("M9 5 V19 H22", stroke=RED, width=2.6)),
 ]
+# The controller file list's buttons: read the list again, time a file
+# and take one back from the controller.
+ICONS += [
+    ("refresh-256.png", arc_arrow(12, 12, 8, -60, 230, colour=GO, width=2.4, size=4.2)),
+    ("time-8-128.png", circle(12, 12, 9, fill=PAPER, width=1.8) + line(12, 12, 12, 6.5, width=1.8)
+     + line(12, 12, 16, 14, stroke=RED, width=1.6) + circle(12, 12, 0.9, fill=INK, width=0.5)),
+    ("arrow-down-6-128.png", path("M3 15 V21 H21 V15", width=1.8) + arrow(12, 2.5, 12, 17, colour=GO, width=2.6, size=5)),
+]
 ICONS = [i for i in ICONS if i[1] is not None]
 for _name, _body in _modes.items():
     ICONS += mode(_name, _body)

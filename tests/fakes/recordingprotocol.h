@@ -7,6 +7,7 @@
 // position, which a position read also publishes to the tool state, as a
 // controller's reply parser does.
 
+#include "CoreGui/laser/controllerfile.h"
 #include "CoreGui/laser/machinesettingvalues.h"
 #include "CoreGui/laser/placeholderprotocol.h"
 #include "app/core/appstate.h"
@@ -270,6 +271,57 @@ public:
     bool jogsByJCommand() const override { return jCommand; }
     bool supportsControllerFiles() const override { return controllerFiles; }
     bool supportsMachineFiles() const override { return machineFiles; }
+    // The files kept in the controller's memory: the list a refresh gets
+    // (listed false: the read fails), the addressing, and the deletion,
+    // counted from 0, that the controller refuses (-1 none).
+    QList<ControllerFile> files;
+    bool listed = true, byIndex = true, timeEstimate = false, fileDownload = false;
+    int refusedDeletion = -1, deletions = 0;
+    bool supportsFileTimeEstimate() const override { return timeEstimate; }
+    bool supportsFileDownload() const override { return fileDownload; }
+    bool filesAddressedByIndex() const override { return byIndex; }
+    bool listControllerFiles(QList<ControllerFile> &list, bool withInfo) override
+    {
+        record("listControllerFiles", {onOff(withInfo)});
+        if (listed)
+            list = files;
+        return listed;
+    }
+    bool runControllerFileByIndex(int index) override
+    {
+        record("runControllerFileByIndex", {num(index)});
+        return true;
+    }
+    bool runControllerFileByName(const QByteArray &name) override
+    {
+        record("runControllerFileByName", {QString::fromLatin1(name.toHex())});
+        return true;
+    }
+    bool estimateFileTimeByIndex(int index) override
+    {
+        record("estimateFileTimeByIndex", {num(index)});
+        return true;
+    }
+    bool estimateFileTimeByName(const QByteArray &name) override
+    {
+        record("estimateFileTimeByName", {QString::fromLatin1(name.toHex())});
+        return true;
+    }
+    bool deleteControllerFileByIndex(int index) override
+    {
+        record("deleteControllerFileByIndex", {num(index)});
+        return deletions++ != refusedDeletion;
+    }
+    bool deleteControllerFileByName(const QByteArray &name) override
+    {
+        record("deleteControllerFileByName", {QString::fromLatin1(name.toHex())});
+        return deletions++ != refusedDeletion;
+    }
+    bool deleteAllControllerFiles() override
+    {
+        record("deleteAllControllerFiles", {});
+        return true;
+    }
     bool supportsRubberBandFrame() const override { return rubberBand; }
     bool hidesRubberBandFrame() const override { return hideRubberBand; }
     bool allowsCommunication() const override { return communicates; }

@@ -249,6 +249,7 @@ void MainWindow::applyDeviceCapabilities(LaserDevice *device, const QString &por
         ui->pbSendFile->setText(tr("Send"));
     }
     m_laserFilesDock->setEnabled(sendFiles);
+    m_laserFilesDock->setAvailable(sendFiles);
 
     // 10.
     const bool fire = protocol->supportsFire();
@@ -339,6 +340,7 @@ void MainWindow::applyDeviceCapabilities(LaserDevice *device, const QString &por
     }
     fillStartFromCombo();
     m_laserFilesDock->refreshList();
+    m_laserFilesDock->updateStartCaption();
     updateModeIndicator();
     LaserEvent::send(RepaintCanvas);
     LaserEvent::send(LayersChanged);

@@ -317,6 +317,7 @@ void MainWindow::restoreDefaultLayout()
     const bool files = protocol && protocol->supportsControllerFiles();
     m_laserFilesDock->setEnabled(files);
     m_laserFilesDock->setVisible(files);
+    m_laserFilesDock->setAvailable(files);
     const bool jog = protocol && !protocol->isGalvo();
     m_moveDock->setEnabled(jog);
     m_moveDock->setVisible(jog);

@@ -4,6 +4,7 @@
 #include "CoreGui/laser/tessaly/protocol_tessaly.h"
 
 #include "CoreGui/laser/connection/connection_http.h"
+#include "CoreGui/laser/controllerfile.h"
 #include "app/core/appstate.h"
 #include "app/core/toolmodel.h"
 #include "model/document/laserdevice.h"
@@ -325,4 +326,13 @@ bool Protocol_Tessaly::listControllerFiles(QList<TessalyFileEntry> &files, bool 
     files = std::move(m_worker->fileList);
     m_worker->fileList.clear();
     return m_worker->fileListResult;
+}
+
+bool Protocol_Tessaly::listControllerFiles(QList<ControllerFile> &files, bool flag)
+{
+    QList<TessalyFileEntry> entries;
+    const bool ok = listControllerFiles(entries, flag);
+    for (const TessalyFileEntry &entry : entries)
+        files.append(ControllerFile{entry.first, QByteArray()});
+    return ok;
 }

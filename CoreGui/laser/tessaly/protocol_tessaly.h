@@ -61,8 +61,10 @@ public:
     bool runControllerFileByName(const QByteArray &name) override;
     bool deleteControllerFileByName(const QByteArray &name) override;
     bool deleteAllControllerFiles() override;
-    using Protocol::listControllerFiles;
     bool listControllerFiles(QList<TessalyFileEntry> &files, bool flag);
+    // The same list in the form every file-keeping controller gives, so the
+    // file dock reaches it: names only, the info left empty.
+    bool listControllerFiles(QList<ControllerFile> &files, bool flag) override;
 
     Connection_HTTP_Sync *httpConnection() const { return m_http; }
     ProtocolTessalyWorker *worker() const { return m_worker; }

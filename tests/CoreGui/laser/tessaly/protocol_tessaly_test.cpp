@@ -1,4 +1,5 @@
 #include "CoreGui/laser/connection/connection_http.h"
+#include "CoreGui/laser/controllerfile.h"
 #include "CoreGui/laser/tessaly/protocol_tessaly.h"
 #include "app/core/appstate.h"
 #include "fakes/http/fakehttpserver.h"
@@ -373,6 +374,16 @@ TEST_F(TessalyTest, FileListsFromXmlAndJson)
         for (const auto &f : files) {
             names.append(f.first);
             EXPECT_TRUE(f.second.isEmpty());
+        }
+        EXPECT_EQ(names, c.names) << c.body;
+
+        // The same list through the base form the file dock uses.
+        QList<ControllerFile> listed;
+        EXPECT_EQ(static_cast<Protocol &>(*protocol).listControllerFiles(listed, true), c.result) << c.body;
+        names.clear();
+        for (const ControllerFile &f : listed) {
+            names.append(f.name);
+            EXPECT_TRUE(f.info.isEmpty());
         }
         EXPECT_EQ(names, c.names) << c.body;
     }
