@@ -367,6 +367,12 @@ void Protocol_GCode_Base::beginJob(const JobOptions &options, QByteArray &out)
                     options.rotaryDiameter);
     originShiftX = options.originX;
     originShiftY = options.originY;
+    // Every job says where it starts: a job from the preview's point, or
+    // the whole job again.
+    resumeFromHere = options.startFromHere;
+    resumeEntry = options.resumeItem;
+    resumePass = options.resumePass;
+    resumePrimitive = options.resumePrimitive;
     if (device && device->enableProcessOffset) {
         originShiftX -= device->processOffsetX;
         originShiftY -= device->processOffsetY;

@@ -284,8 +284,8 @@ public:
     bool auxiliaryMode = false;
     // The layer being written, for command texts that read it.
     CutSetting *currentLayer = nullptr; // not owned
-    // Where a job starts in Z, and where a resumed job picks up (the job-start
-    // record does not carry these yet).
+    // Where a job starts in Z (the job-start record does not carry it yet),
+    // and where a resumed job picks up (taken from the job's options).
     float startZ = 0.0f;
     bool resumeFromHere = false;
     int32_t resumeEntry = 0;

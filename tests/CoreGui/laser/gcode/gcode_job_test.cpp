@@ -74,11 +74,10 @@ const std::vector<Flavour> &flavours()
 }
 
 QByteArray job(Protocol_GCode &p, LaserDevice &device, const QList<Shape *> &items,
-               StartFromMode mode = StartFromMode::CurrentPosition)
+               StartFromMode mode = StartFromMode::CurrentPosition, JobOptions options = {})
 {
     p.setDevice(&device);
     p.loadDeviceSettings();
-    JobOptions options;
     // The caller's origin: the head position for mode 0, else the bed's.
     const bool current = mode == StartFromMode::CurrentPosition;
     options.originX = current ? 5.0f : 0.0f;
@@ -231,11 +230,12 @@ TEST(GCodeJob, ResumePointSkipsEverythingBeforeIt)
     plan.path(l, pts, false);
     LaserDevice device;
     Protocol_GRBL p;
-    p.resumeFromHere = true;
-    p.resumeEntry = 5;
-    p.resumePass = 2;
-    p.resumePrimitive = 10;
-    const QByteArray text = job(p, device, plan.items, StartFromMode::AbsoluteCoords);
+    JobOptions resume;
+    resume.startFromHere = true;
+    resume.resumeItem = 5;
+    resume.resumePass = 2;
+    resume.resumePrimitive = 10;
+    const QByteArray text = job(p, device, plan.items, StartFromMode::AbsoluteCoords, resume);
     const QByteArray body = text.mid(text.indexOf("G54\n"));
     EXPECT_FALSE(body.contains("Y50") || body.contains("Y60")) << body.toStdString();
     EXPECT_TRUE(body.contains("G0 X100Y0\n"));
@@ -246,6 +246,9 @@ TEST(GCodeJob, ResumePointSkipsEverythingBeforeIt)
     // primitive starts at x 110.
     EXPECT_TRUE(text.mid(pass).startsWith("; Layer Lines Pass 3 of 3\nG0 X110\nG1 X111Y1S500F600\n"))
         << text.mid(pass, 80).toStdString();
+
+    // The resume point is the job's own: the next job is whole again.
+    EXPECT_TRUE(job(p, device, plan.items, StartFromMode::AbsoluteCoords).contains("Y60"));
 }
 
 TEST(GCodeJob, ZeroPassesZSignsAndRotaryZ)
