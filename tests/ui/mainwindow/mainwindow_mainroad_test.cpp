@@ -29,16 +29,21 @@
 #include "ui/canvas/editwindow.h"
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/dialogs/framing/framecontinuous.h"
+#include "ui/dialogs/preview/previewdialog.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -499,4 +504,83 @@ TEST_F(MainRoad, FrameOnAContinuousFramingDeviceOpensTheFramingWindow)
     QTest::mouseClick(form().pbFrame, Qt::LeftButton);
     EXPECT_EQ(dialogs.run(), QList<QByteArray>{"FrameContinuous"});
     EXPECT_TRUE(traced) << "no frame reached the machine";
+}
+
+// Preview on the drawn design: the preview opens with the whole job, the
+// user sets the time line halfway with its keys and chooses "Start job on
+// laser from here" in the menu of "Start here". The job the machine then
+// gets is the tail of the whole job: every cut before the chosen point is
+// left out, the cuts from it on are the whole job's own.
+TEST_F(MainRoad, StartHereInThePreviewRunsTheRestOfTheJob)
+{
+    FakeGrblPty machine(11520);
+    machine.grbl.blockTimeMs = 2;
+    Protocol_GRBL *grbl = connect(machine);
+    ASSERT_NE(grbl, nullptr);
+    Point p;
+    ASSERT_TRUE(dropDrawing(kDrawing, p));
+    setLayers();
+    const auto run = [&](qsizetype before) {
+        return processUntil([&] {
+            return gcodetest::streamIdle(*grbl) && !grbl->isBusy() && machine.grbl.lines().size() > before
+                && machine.grbl.lines().last() == "M2";
+        }, 30000);
+    };
+    qsizetype before = machine.grbl.lines().size();
+    QTest::mouseClick(form().pbStart, Qt::LeftButton);
+    ASSERT_TRUE(run(before));
+    const std::vector<Cut> whole = cutsOf(machine.grbl.lines().mid(before));
+    ASSERT_GT(whole.size(), 10u);
+
+    // The user's hands while the preview runs modally.
+    bool previewed = false, chosen = false;
+    int total = 0, at = -1;
+    QTimer hands;
+    hands.setInterval(10);
+    QObject::connect(&hands, &QTimer::timeout, [&] {
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            auto *preview = qobject_cast<PreviewDialog *>(menu->parentWidget());
+            if (preview && !chosen) {
+                chosen = true;
+                QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier,
+                                  menu->actionGeometry(preview->actionStartFromHere).center());
+            }
+            return;
+        }
+        auto *preview = qobject_cast<PreviewDialog *>(QApplication::activeModalWidget());
+        if (!preview || previewed)
+            return;
+        previewed = true;
+        total = preview->hsProgress->maximum();
+        EXPECT_EQ(preview->hsProgress->value(), total) << "the whole job shown";
+        QTest::keyClick(preview->hsProgress, Qt::Key_Home);
+        for (int i = 0; i < 50; ++i)
+            QTest::keyClick(preview->hsProgress, Qt::Key_PageUp);
+        at = preview->hsProgress->value();
+        QTest::mouseClick(preview->pbRunFromHere, Qt::LeftButton);
+    });
+    hands.start();
+    before = machine.grbl.lines().size();
+    form().actionPreview->trigger();
+    hands.stop();
+    ASSERT_TRUE(previewed && chosen);
+    EXPECT_EQ(at, 50 * (total / 100)) << "fifty pages of a hundredth";
+    ASSERT_TRUE(run(before)) << (boxes.isEmpty() ? std::string() : boxes.first().title.toStdString());
+    const std::vector<Cut> rest = cutsOf(machine.grbl.lines().mid(before));
+    ASSERT_FALSE(rest.empty());
+    EXPECT_LT(rest.size(), whole.size()) << "the cuts before the point are left out";
+    EXPECT_GT(rest.size(), whole.size() / 10) << "the cuts after it are not";
+    // The tail of the whole job, cut for cut (a resumed first cut may start
+    // where the head was brought in).
+    const size_t offset = whole.size() - rest.size();
+    for (size_t i = 0; i < rest.size(); ++i) {
+        EXPECT_LT(distance(rest[i].to, whole[offset + i].to), 0.01) << i;
+        EXPECT_EQ(rest[i].s, whole[offset + i].s) << i;
+        EXPECT_EQ(rest[i].f, whole[offset + i].f) << i;
+    }
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.first().title.toStdString();
+
+    activate(nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    setSerialPortLister({});
 }

@@ -26,7 +26,7 @@
 #include "ui/alerts/alertbox.h"
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/dialogs/filedialogs.h"
-#include "ui/dialogs/framing/previewdialog.h"
+#include "ui/dialogs/preview/previewdialog.h"
 #include "ui/galvo/rotary/rotaryrunner_galvo.h"
 #include "ui/mainwindow/job/jobroadrules.h"
 #include "ui/mainwindow/leastform.h"
@@ -727,7 +727,6 @@ void MainWindow::on_actionSave_cut_file_triggered()
 
 void MainWindow::on_actionPreview_triggered()
 {
-    leastForm("on_actionPreview_triggered");
     outputJob(JobPreview, nullptr);
 }
 

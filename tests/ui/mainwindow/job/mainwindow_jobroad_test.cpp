@@ -13,7 +13,7 @@
 #include "tests/ui/mainwindow/actionskit.h"
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/dialogs/filedialogs.h"
-#include "ui/dialogs/framing/previewdialog.h"
+#include "ui/dialogs/preview/previewdialog.h"
 #include "ui/progressdialogs.h"
 #include "support/waitfor.h"
 
@@ -355,18 +355,30 @@ TEST_F(JobRoadTest, PreviewFromHereReRunsWithTheResumePointAndLeavesNoOverride)
     protocol.uploadResult = 0;
     addToDocument({squareAt(10, 10, 20, &layer)});
     ScriptedDialogs dialogs;
-    dialogs.answer("PreviewDialog", [](QDialog &d) {
-        static_cast<PreviewDialog &>(d).chooseFromHere(PreviewDialog::Send, {3, 1, 7});
-        return int(QDialog::Accepted);
+    // Chosen while the preview plays: the dialog and its timers are gone
+    // before the road clears the plan and runs the job again.
+    std::array<int32_t, 3> chosen{-1, -1, -1};
+    dialogs.answer("PreviewDialog", [&](QDialog &d) {
+        auto &preview = static_cast<PreviewDialog &>(d);
+        preview.hsProgress->setValue(preview.hsProgress->maximum() / 2);
+        preview.pbPlay->click();
+        EXPECT_TRUE(preview.isPlaying());
+        preview.actionSendFromHere->trigger();
+        EXPECT_EQ(preview.result(), int(QDialog::Accepted));
+        chosen = preview.resumePoint();
+        return preview.result();
     });
     window().outputJob(MainWindow::JobPreview, nullptr);
     ASSERT_EQ(protocol.uploaded.size(), 1);
     ASSERT_EQ(protocol.encodedOptions.size(), 1);
     const JobOptions &o = protocol.encodedOptions[0];
     EXPECT_TRUE(o.startFromHere);
-    EXPECT_EQ(o.resumeItem, 3);
-    EXPECT_EQ(o.resumePass, 1);
-    EXPECT_EQ(o.resumePrimitive, 7);
+    // One square: item 0, its only pass, one of its four sides.
+    EXPECT_EQ(o.resumeItem, 0);
+    EXPECT_EQ(o.resumePass, 0);
+    EXPECT_EQ(o.resumeItem, chosen[0]);
+    EXPECT_EQ(o.resumePass, chosen[1]);
+    EXPECT_EQ(o.resumePrimitive, chosen[2]);
 
     window().outputJob(MainWindow::JobSend, nullptr);
     ASSERT_EQ(protocol.encodedOptions.size(), 2);

@@ -14,7 +14,7 @@
 #include "ui/canvas/uitool.h"
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/dialogs/filedialogs.h"
-#include "ui/dialogs/framing/previewdialog.h"
+#include "ui/dialogs/preview/previewdialog.h"
 
 #include "ui_mainwindow.h"
 
