@@ -28,6 +28,7 @@
 #include "support/waitfor.h"
 #include "ui/canvas/editwindow.h"
 #include "ui/dialogs/dialogfactory.h"
+#include "ui/dialogs/filedialogs.h"
 #include "ui/dialogs/framing/framecontinuous.h"
 #include "ui/dialogs/preview/previewdialog.h"
 
@@ -506,11 +507,74 @@ TEST_F(MainRoad, FrameOnAContinuousFramingDeviceOpensTheFramingWindow)
     EXPECT_TRUE(traced) << "no frame reached the machine";
 }
 
-// Preview on the drawn design: the preview opens with the whole job, the
-// user sets the time line halfway with its keys and chooses "Start job on
-// laser from here" in the menu of "Start here". The job the machine then
-// gets is the tail of the whole job: every cut before the chosen point is
-// left out, the cuts from it on are the whole job's own.
+namespace {
+
+// The user's hands while the preview runs modally from the window's Preview
+// action: the whole job shown, the time line set halfway with its keys
+// (fifty pages of a hundredth) and the action chosen in the menu of "Start
+// here". False when the preview or the menu never came.
+struct PreviewHands
+{
+    QAction *PreviewDialog::*action = nullptr;
+    bool previewed = false, chosen = false;
+    int total = 0, at = -1, shownAtOpening = -1;
+
+    bool run(QAction *preview)
+    {
+        QTimer hands;
+        hands.setInterval(10);
+        QObject::connect(&hands, &QTimer::timeout, [&] {
+            if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+                auto *dialog = qobject_cast<PreviewDialog *>(menu->parentWidget());
+                if (dialog && !chosen && menu->actions().contains(dialog->*action)) {
+                    chosen = true;
+                    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier,
+                                      menu->actionGeometry(dialog->*action).center());
+                } else if (dialog && !chosen) {
+                    menu->close(); // not offered: the preview stays open
+                    dialog->reject();
+                }
+                return;
+            }
+            auto *dialog = qobject_cast<PreviewDialog *>(QApplication::activeModalWidget());
+            if (!dialog || previewed)
+                return;
+            previewed = true;
+            total = dialog->hsProgress->maximum();
+            shownAtOpening = dialog->hsProgress->value();
+            QTest::keyClick(dialog->hsProgress, Qt::Key_Home);
+            for (int i = 0; i < 50; ++i)
+                QTest::keyClick(dialog->hsProgress, Qt::Key_PageUp);
+            at = dialog->hsProgress->value();
+            QTest::mouseClick(dialog->pbRunFromHere, Qt::LeftButton);
+        });
+        hands.start();
+        preview->trigger();
+        hands.stop();
+        return previewed && chosen;
+    }
+};
+
+// The rest of a job against the whole one: the cuts before the chosen point
+// are left out, the cuts from it on are the whole job's own, cut for cut (a
+// resumed first cut may start where the head was brought in).
+void expectTailOf(const std::vector<Cut> &rest, const std::vector<Cut> &whole)
+{
+    ASSERT_FALSE(rest.empty());
+    EXPECT_LT(rest.size(), whole.size()) << "the cuts before the point are left out";
+    EXPECT_GT(rest.size(), whole.size() / 10) << "the cuts after it are not";
+    const size_t offset = whole.size() - std::min(rest.size(), whole.size());
+    for (size_t i = 0; i < rest.size() && offset + i < whole.size(); ++i) {
+        EXPECT_LT(distance(rest[i].to, whole[offset + i].to), 0.01) << i;
+        EXPECT_EQ(rest[i].s, whole[offset + i].s) << i;
+        EXPECT_EQ(rest[i].f, whole[offset + i].f) << i;
+    }
+}
+
+} // namespace
+
+// Preview on the drawn design: "Start job on laser from here" halfway along
+// the time line; the job the machine then gets is the tail of the whole job.
 TEST_F(MainRoad, StartHereInThePreviewRunsTheRestOfTheJob)
 {
     FakeGrblPty machine(11520);
@@ -532,54 +596,83 @@ TEST_F(MainRoad, StartHereInThePreviewRunsTheRestOfTheJob)
     const std::vector<Cut> whole = cutsOf(machine.grbl.lines().mid(before));
     ASSERT_GT(whole.size(), 10u);
 
-    // The user's hands while the preview runs modally.
-    bool previewed = false, chosen = false;
-    int total = 0, at = -1;
-    QTimer hands;
-    hands.setInterval(10);
-    QObject::connect(&hands, &QTimer::timeout, [&] {
-        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
-            auto *preview = qobject_cast<PreviewDialog *>(menu->parentWidget());
-            if (preview && !chosen) {
-                chosen = true;
-                QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier,
-                                  menu->actionGeometry(preview->actionStartFromHere).center());
-            }
-            return;
-        }
-        auto *preview = qobject_cast<PreviewDialog *>(QApplication::activeModalWidget());
-        if (!preview || previewed)
-            return;
-        previewed = true;
-        total = preview->hsProgress->maximum();
-        EXPECT_EQ(preview->hsProgress->value(), total) << "the whole job shown";
-        QTest::keyClick(preview->hsProgress, Qt::Key_Home);
-        for (int i = 0; i < 50; ++i)
-            QTest::keyClick(preview->hsProgress, Qt::Key_PageUp);
-        at = preview->hsProgress->value();
-        QTest::mouseClick(preview->pbRunFromHere, Qt::LeftButton);
-    });
-    hands.start();
+    PreviewHands hands{&PreviewDialog::actionStartFromHere};
     before = machine.grbl.lines().size();
-    form().actionPreview->trigger();
-    hands.stop();
-    ASSERT_TRUE(previewed && chosen);
-    EXPECT_EQ(at, 50 * (total / 100)) << "fifty pages of a hundredth";
+    ASSERT_TRUE(hands.run(form().actionPreview));
+    EXPECT_EQ(hands.shownAtOpening, hands.total) << "the whole job shown";
+    EXPECT_EQ(hands.at, 50 * (hands.total / 100)) << "fifty pages of a hundredth";
     ASSERT_TRUE(run(before)) << (boxes.isEmpty() ? std::string() : boxes.first().title.toStdString());
-    const std::vector<Cut> rest = cutsOf(machine.grbl.lines().mid(before));
-    ASSERT_FALSE(rest.empty());
-    EXPECT_LT(rest.size(), whole.size()) << "the cuts before the point are left out";
-    EXPECT_GT(rest.size(), whole.size() / 10) << "the cuts after it are not";
-    // The tail of the whole job, cut for cut (a resumed first cut may start
-    // where the head was brought in).
-    const size_t offset = whole.size() - rest.size();
-    for (size_t i = 0; i < rest.size(); ++i) {
-        EXPECT_LT(distance(rest[i].to, whole[offset + i].to), 0.01) << i;
-        EXPECT_EQ(rest[i].s, whole[offset + i].s) << i;
-        EXPECT_EQ(rest[i].f, whole[offset + i].f) << i;
-    }
+    expectTailOf(cutsOf(machine.grbl.lines().mid(before)), whole);
     EXPECT_TRUE(boxes.isEmpty()) << boxes.first().title.toStdString();
 
+    activate(nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    setSerialPortLister({});
+}
+
+// "Save job for running later, from here": the machine file written holds
+// the tail of the file the window's Save writes for the whole job, and the
+// machine gets nothing. "Send job to laser from here" is not offered, as
+// GRBL keeps no named files: the menu holds Start and Save only.
+TEST_F(MainRoad, SaveHereInThePreviewWritesTheRestOfTheJob)
+{
+    FakeGrblPty machine(11520);
+    Protocol_GRBL *grbl = connect(machine);
+    ASSERT_NE(grbl, nullptr);
+    Point p;
+    ASSERT_TRUE(dropDrawing(kDrawing, p));
+    setLayers();
+    QString target;
+    setFileDialogHandler([&](const FileDialogRequest &, int &) { return QStringList{target}; });
+    const auto linesOf = [](const QString &path) {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        QList<QByteArray> lines = file.readAll().split('\n');
+        for (QByteArray &l : lines)
+            l = l.trimmed();
+        return lines;
+    };
+    target = folder.filePath(QStringLiteral("whole.gcode"));
+    form().actionSave_cut_file->trigger();
+    const std::vector<Cut> whole = cutsOf(linesOf(target));
+    ASSERT_GT(whole.size(), 10u);
+
+    const qsizetype sent = machine.grbl.lines().size();
+    target = folder.filePath(QStringLiteral("rest.gcode"));
+    PreviewHands hands{&PreviewDialog::actionSaveFromHere};
+    ASSERT_TRUE(hands.run(form().actionPreview));
+    expectTailOf(cutsOf(linesOf(target)), whole);
+    EXPECT_TRUE(machine.grbl.lines().size() == sent || !machine.grbl.lines().mid(sent).contains("M2"))
+        << "nothing but status polls reach the machine";
+
+    // The menu of the same point on this machine.
+    bool looked = false;
+    QStringList offered;
+    QTimer eyes;
+    eyes.setInterval(10);
+    QObject::connect(&eyes, &QTimer::timeout, [&] {
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            for (QAction *a : menu->actions())
+                offered << a->text();
+            menu->close();
+            if (auto *dialog = qobject_cast<PreviewDialog *>(menu->parentWidget()))
+                dialog->reject();
+            return;
+        }
+        auto *dialog = qobject_cast<PreviewDialog *>(QApplication::activeModalWidget());
+        if (!dialog || looked)
+            return;
+        looked = true;
+        dialog->hsProgress->setValue(dialog->hsProgress->maximum() / 2);
+        QTest::mouseClick(dialog->pbRunFromHere, Qt::LeftButton);
+    });
+    eyes.start();
+    form().actionPreview->trigger();
+    eyes.stop();
+    EXPECT_EQ(offered, (QStringList{"Start job on laser from here", "Save job for running later, from here"}));
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.first().title.toStdString();
+
+    setFileDialogHandler({});
     activate(nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     setSerialPortLister({});
