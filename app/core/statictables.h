@@ -57,14 +57,25 @@ const QList<QList<qreal>> &canvasDashPatterns();
 
 // ---- Material test ---------------------------------------------------------
 
-// Parameter numbers of the limit tables.
+// What the values of a limit row are measured in.
+enum MaterialTestUnitKind : int32_t {
+    MaterialTestUnitSpeed = 0,
+    MaterialTestUnitLength = 1,
+    MaterialTestUnitKilohertz = 2,
+    MaterialTestUnitPercent = 3,
+    MaterialTestUnitNanoseconds = 4,
+    MaterialTestUnitNone = 5,
+};
+
+// The parameters a material test varies: the keys of materialTestParamNames
+// and the row positions of both limit tables.
 enum MaterialTestParam : int32_t {
     MaterialTestSpeed = 0,
-    MaterialTestInterval = 1,
-    MaterialTestFrequency = 2,
-    MaterialTestPower = 3,
-    MaterialTestQPulse = 4,
-    MaterialTestPasses = 5,
+    MaterialTestPower = 1,
+    MaterialTestInterval = 2,
+    MaterialTestPasses = 3,
+    MaterialTestFrequency = 4,
+    MaterialTestQPulse = 5,
 };
 
 struct MaterialTestLimit
@@ -75,14 +86,13 @@ struct MaterialTestLimit
     int32_t decimals;
     float rangeStart;
     float rangeEnd;
-    int32_t param;
+    int32_t unitKind; // MaterialTestUnitKind
     const char *name; // stays empty
 };
 
 std::span<const MaterialTestLimit> materialTestLimitsGalvo();
 std::span<const MaterialTestLimit> materialTestLimitsLaser();
 
-// These two keep their own numbering (0 Speed, 1 Power, ...), unlike the limits.
 const QMap<int, QString> &materialTestParamNames();
 const QMap<int, QString> &materialTestFieldNames();
 

@@ -62,20 +62,20 @@ constexpr EditCursorEntry kEditCursors[] = {
 static_assert(std::size(kEditCursors) == 16);
 
 constexpr MaterialTestLimit kLimitsGalvo[] = {
-    {10.0f, 15000.0f, 50.0f, 0, 100.0f, 1000.0f, MaterialTestSpeed, ""},
-    {1.0f, 100.0f, 10.0f, 1, 10.0f, 100.0f, MaterialTestPower, ""},
-    {0.0001f, 1.0f, 0.001f, 4, 0.001f, 0.01f, MaterialTestInterval, ""},
-    {1.0f, 100.0f, 1.0f, 0, 1.0f, 10.0f, MaterialTestPasses, ""},
-    {1.0f, 4000.0f, 5.0f, 1, 10.0f, 100.0f, MaterialTestFrequency, ""},
-    {0.05f, 1000.0f, 5.0f, 2, 50.0f, 400.0f, MaterialTestQPulse, ""},
+    {10.0f, 15000.0f, 50.0f, 0, 100.0f, 1000.0f, MaterialTestUnitSpeed, ""},
+    {1.0f, 100.0f, 10.0f, 1, 10.0f, 100.0f, MaterialTestUnitPercent, ""},
+    {0.0001f, 1.0f, 0.001f, 4, 0.001f, 0.01f, MaterialTestUnitLength, ""},
+    {1.0f, 100.0f, 1.0f, 0, 1.0f, 10.0f, MaterialTestUnitNone, ""},
+    {1.0f, 4000.0f, 5.0f, 1, 10.0f, 100.0f, MaterialTestUnitKilohertz, ""},
+    {0.05f, 1000.0f, 5.0f, 2, 50.0f, 400.0f, MaterialTestUnitNanoseconds, ""},
 };
 
 constexpr MaterialTestLimit kLimitsLaser[] = {
-    {1.0f, 5000.0f, 50.0f, 0, 10.0f, 300.0f, MaterialTestSpeed, ""},
-    {1.0f, 100.0f, 10.0f, 1, 10.0f, 100.0f, MaterialTestPower, ""},
-    {0.01f, 2.0f, 0.01f, 3, 0.05f, 0.15f, MaterialTestInterval, ""},
-    {1.0f, 100.0f, 1.0f, 0, 1.0f, 10.0f, MaterialTestPasses, ""},
-    {0.1f, 250.0f, 5.0f, 1, 1.0f, 20.0f, MaterialTestFrequency, ""},
+    {1.0f, 5000.0f, 50.0f, 0, 10.0f, 300.0f, MaterialTestUnitSpeed, ""},
+    {1.0f, 100.0f, 10.0f, 1, 10.0f, 100.0f, MaterialTestUnitPercent, ""},
+    {0.01f, 2.0f, 0.01f, 3, 0.05f, 0.15f, MaterialTestUnitLength, ""},
+    {1.0f, 100.0f, 1.0f, 0, 1.0f, 10.0f, MaterialTestUnitNone, ""},
+    {0.1f, 250.0f, 5.0f, 1, 1.0f, 20.0f, MaterialTestUnitKilohertz, ""},
 };
 
 // Each prefix whose second or third octet starts with a zero is listed twice:

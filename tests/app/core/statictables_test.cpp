@@ -129,7 +129,8 @@ TEST(CanvasDashPatterns, ShapePensThenCrossHairAndCentreCross)
 
 TEST(MaterialTest, LimitTables)
 {
-    struct Row { float min, max, step; int decimals; float start, end; int param; };
+    // The last number is the unit kind: 0 speed, 1 length, 2 kHz, 3 %, 4 ns, 5 none.
+    struct Row { float min, max, step; int decimals; float start, end; int unitKind; };
     const Row galvo[] = {
         {10, 15000, 50, 0, 100, 1000, 0}, {1, 100, 10, 1, 10, 100, 3},
         {0.0001f, 1, 0.001f, 4, 0.001f, 0.01f, 1}, {1, 100, 1, 0, 1, 10, 5},
@@ -149,7 +150,7 @@ TEST(MaterialTest, LimitTables)
             EXPECT_EQ(t.decimals, r.decimals) << i;
             EXPECT_EQ(t.rangeStart, r.start) << i;
             EXPECT_EQ(t.rangeEnd, r.end) << i;
-            EXPECT_EQ(t.param, r.param) << i;
+            EXPECT_EQ(t.unitKind, r.unitKind) << i;
             EXPECT_STREQ(t.name, "") << i;
             // A default range must fit the spin boxes it sets up.
             EXPECT_LE(t.minimum, t.rangeStart) << i;
