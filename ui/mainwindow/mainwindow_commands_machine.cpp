@@ -6,13 +6,14 @@
 
 #include "ui/mainwindow/mainwindow.h"
 
+#include "CoreGui/laser/gcode/protocol_orvix.h"
 #include "CoreGui/laser/protocol.h"
 #include "CoreGui/laser/protocoldescriptor.h"
 #include "app/core/appstate.h"
 #include "model/document/appprefs.h"
 #include "model/document/laserdevice.h"
 #include "ui/alerts/alertbox.h"
-#include "ui/dialogs/devicedialogs.h"
+#include "ui/dialogs/devicesettings/orvixdeviceinfo.h"
 #include "ui/dialogs/devicewizards.h"
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/docks/cameracontrolwidget.h"
@@ -224,8 +225,9 @@ void MainWindow::on_actionConnect_to_WIFI_triggered()
 
 void MainWindow::on_actionOrvix_Device_Information_triggered()
 {
-    Protocol *protocol = appState().protocol;
-    if (!protocol || protocol->name() != QLatin1String("Orvix"))
+    // Only the Orvix protocol itself can answer the head's queries.
+    auto *protocol = qobject_cast<Protocol_GRBL_Orvix *>(appState().protocol);
+    if (!protocol)
         return;
     std::unique_ptr<OrvixDeviceInfo> dialog = makeDialog<OrvixDeviceInfo>(this);
     dialog->protocol = protocol;

@@ -9,7 +9,24 @@
 #include <QMutexLocker>
 #include <QThread>
 
+#include <atomic>
 #include <optional>
+
+namespace {
+
+std::atomic<int> g_captureWaitMs{kCaptureWaitMs};
+
+} // namespace
+
+int captureWaitMs()
+{
+    return g_captureWaitMs.load();
+}
+
+void setCaptureWaitMs(int ms)
+{
+    g_captureWaitMs = ms;
+}
 
 StatusPollSuppression::StatusPollSuppression(Protocol_GCode_Base &protocol)
 {
@@ -47,9 +64,10 @@ QByteArray captureReply(Protocol_GCode_Base &protocol, const QByteArray &command
     const bool left = protocol.sendCommand(command.constData(), false);
     if (sent)
         *sent = left;
+    const int waitMs = captureWaitMs();
     QElapsedTimer timer;
     timer.start();
-    while (left && thread->collectReplies.load() && timer.elapsed() < kCaptureWaitMs)
+    while (left && thread->collectReplies.load() && timer.elapsed() < waitMs)
         QThread::msleep(kCapturePollMs);
     thread->collectReplies = false;
     QThread::msleep(kCaptureAfterMs);

@@ -29,6 +29,11 @@ inline constexpr int kCaptureWaitMs = 3000;
 inline constexpr int kCapturePollMs = 20;
 inline constexpr int kCaptureAfterMs = 30;
 
+// The reply wait in force: kCaptureWaitMs unless a test shortened it to
+// meet a silent machine without waiting the seconds out.
+int captureWaitMs();
+void setCaptureWaitMs(int ms);
+
 // Sends command as a raw console command and returns the collected reply
 // (empty without a stream thread). suppressPoll keeps the status poll out
 // of the reply while it is collected. sent, when given, says whether the
