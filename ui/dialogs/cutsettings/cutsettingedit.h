@@ -88,6 +88,12 @@ public slots:
     void TabsUpdateLimits();
     void on_tabMoved(int from, int to);
     void on_cbCutMode_currentIndexChanged(int mode);
+    void on_tabCuts_currentChanged(int index);
+    void on_btnAddSubLayer_clicked();
+    void on_btnRemoveSubLayer_clicked();
+    void on_btnCloneSubLayer_clicked();
+    void on_txtSubLayerName_textChanged(const QString &text);
+    void on_cbSubOutput_toggled(bool on);
     void UpdateScanPattern(bool image, bool offsetFill);
     void on_cbImgBiDir_clicked();
     void on_sbImgAngle_valueChanged(int angle);
@@ -192,6 +198,12 @@ public slots:
     void TabsUpdateLimits();
     void on_tabMoved(int from, int to);
     void on_cbCutMode_currentIndexChanged(int mode);
+    void on_tabCuts_currentChanged(int index);
+    void on_btnAddSubLayer_clicked();
+    void on_btnRemoveSubLayer_clicked();
+    void on_btnCloneSubLayer_clicked();
+    void on_txtSubLayerName_textChanged(const QString &text);
+    void on_cbSubOutput_toggled(bool on);
     void UpdateScanPattern(bool image, bool offsetFill);
     void on_cbImgBiDir_clicked();
     void on_sbImgAngle_valueChanged(int angle);
