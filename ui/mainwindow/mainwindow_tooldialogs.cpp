@@ -26,12 +26,12 @@
 #include "ui/commands/arrayselection.h"
 #include "ui/commands/offset.h"
 #include "ui/commands/selectioncommands.h"
-#include "ui/dialogs/arraydialogs.h"
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/dialogs/filedialogs.h"
 #include "ui/dialogs/properties/offsetdialog.h"
 #include "ui/dialogs/properties/slotresizerdialog.h"
 #include "ui/dialogs/shapes/gridarraydialog.h"
+#include "ui/dialogs/shapes/radialarraydialog.h"
 #include "ui/machine/keyboardmodifiers.h"
 #include "ui/prefs/preferencefiles.h"
 #include "ui/tools/paths/slotresizertool.h"
@@ -267,7 +267,7 @@ void MainWindow::actionCircularArray_closed(int result)
         const QList<Shape *> copies = dialog->results();
         dialog->results().clear();
         const QString name = tr("Create Circular Array", "undo name for 'Create circular array'");
-        QList<Shape *> base = dialog->originalSelection();
+        QList<Shape *> base = dialog->sources();
         // The centre shape stays out of the result.
         if (prefs && prefs->radialArrayUseLastAsCenter && !base.isEmpty())
             base.removeLast();

@@ -7,7 +7,6 @@
 #include "model/shapes/groupshape.h"
 #include "ui/canvas/editwindow.h"
 #include "ui/canvas/uitool.h"
-#include "ui/dialogs/arraydialogs.h"
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/dialogs/filedialogs.h"
 #include "ui/dialogs/job/pncdialog.h"
@@ -15,6 +14,7 @@
 #include "ui/dialogs/properties/optimizeshapesdialog.h"
 #include "ui/dialogs/properties/slotresizerdialog.h"
 #include "ui/dialogs/shapes/gridarraydialog.h"
+#include "ui/dialogs/shapes/radialarraydialog.h"
 #include "ui/machine/keyboardmodifiers.h"
 #include "ui/tools/paths/slotresizertool.h"
 #include "ui/widgets/qnumentry.h"
@@ -91,6 +91,13 @@ struct ToolDialogsFixture : ActionsFixture
 };
 
 // The user types the counts into the grid array's boxes.
+void typeInto(QSpinBox *box, int value)
+{
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, QString::number(value));
+}
+
 void typeCounts(GridArrayDialog &dialog, int cols, int rows)
 {
     for (auto [box, value] : {std::pair{dialog.sbCols, cols}, std::pair{dialog.sbRows, rows}}) {
@@ -119,7 +126,7 @@ TEST(MainWindowToolDialogs, EachOpensOverTheCanvasAndACancelChangesNothing)
         {"actionGrid_Array", "GridArrayDialog", ToolViewDrag, true,
          [](QDialog &d) { typeCounts(static_cast<GridArrayDialog &>(d), 3, 2); }},
         {"actionCircularArray", "RadialArrayDialog", ToolViewDrag, true,
-         [](QDialog &d) { static_cast<RadialArrayDialog &>(d).preview(4); }},
+         [](QDialog &d) { typeInto(static_cast<RadialArrayDialog &>(d).sbCopies, 4); }},
         {"actionResize_Slots", "SlotResizerDialog", ToolSlotResizer, false, {}},
     };
     for (const Case &c : cases) {
@@ -148,6 +155,8 @@ TEST(MainWindowToolDialogs, EachOpensOverTheCanvasAndACancelChangesNothing)
         }
 
         dialog->reject();
+        // Escape's preview copies go with the dialog, right after it closed.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         f.expectClosedAndRestored(c.action);
         EXPECT_EQ(topLevel(), (QList<Shape *>{a, b})) << c.action;
         EXPECT_EQ(a->owningArray, nullptr) << c.action;
@@ -400,9 +409,11 @@ TEST(MainWindowToolDialogs, CircularArraySelectsTheOriginalsButTheCentreAndTheCo
         window.ui->actionCircularArray->trigger();
         auto *dialog = qobject_cast<RadialArrayDialog *>(f.open());
         ASSERT_NE(dialog, nullptr);
-        dialog->preview(1);
+        // Two copies round the full circle: one beside each source.
+        typeInto(dialog->sbCopies, 2);
         const QList<Shape *> copies = dialog->results();
-        dialog->accept();
+        ASSERT_EQ(copies.size(), c.useLastAsCenter ? 2 : 3);
+        QTest::mouseClick(dialog->buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
 
         f.expectClosedAndRestored("circular");
         EXPECT_EQ(undoDepth(), 1);
@@ -620,5 +631,54 @@ TEST(MainWindowToolDialogs, AWindowGoingWithTheGridArrayOpenFreesThePreviewOnce)
         EXPECT_GT(appState().document->shapeCount(), 1);
         f.reset(); // the window, its document and the dialog go
         SUCCEED();
+    }
+}
+
+// The user's road: Circular Array on the tool bar over two selected
+// squares shows the first one's copies about the second; Cancel leaves the
+// design, OK leaves one step that undo takes back.
+TEST(MainWindowToolDialogs, CircularArrayFromTheToolBarPreviewsAndCommitsOneStep)
+{
+    ToolDialogsFixture f;
+    MainWindow &window = f.window;
+    AppPrefs &prefs = *appState().prefs;
+    prefs.radialArrayUseLastAsCenter = true;
+    prefs.radialArrayNumCopies = 8;
+    prefs.radialArrayStart = 0;
+    prefs.radialArrayEnd = 360;
+    prefs.radialArraySelectResults = true;
+    prefs.radialArrayGroupResults = false;
+    PathShape *a = squareAt(20, 0);
+    PathShape *centre = squareAt(0, 0);
+    addToDocument({a, centre});
+    QWidget *button = window.ui->tbBoolTools->widgetForAction(window.ui->actionCircularArray);
+    ASSERT_NE(button, nullptr);
+    for (bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        window.setSelectionAndNotify({a, centre});
+        QTest::mouseClick(button, Qt::LeftButton);
+        auto *dialog = qobject_cast<RadialArrayDialog *>(f.open());
+        ASSERT_NE(dialog, nullptr);
+        // Seven copies of the first square round the full turn.
+        EXPECT_EQ(topLevel().size(), 2 + 7);
+        typeInto(dialog->sbCopies, 4);
+        EXPECT_EQ(topLevel().size(), 2 + 3);
+        const QList<Shape *> copies = dialog->results();
+        QTest::mouseClick(dialog->buttonBox->button(ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel),
+                          Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        f.expectClosedAndRestored("circular");
+        if (!ok) {
+            EXPECT_EQ(topLevel(), (QList<Shape *>{a, centre}));
+            EXPECT_FALSE(appState().undoManager->canUndo());
+            continue;
+        }
+        EXPECT_EQ(undoDepth(), 1);
+        EXPECT_EQ(appState().undoManager->undoName(), QStringLiteral("Create Circular Array"));
+        EXPECT_EQ(topLevel().size(), 2 + 3);
+        EXPECT_EQ(window.selection().shapes, (QList<Shape *>{a} + copies));
+        EXPECT_EQ(prefs.radialArrayNumCopies, 4);
+        appState().undoManager->undo();
+        EXPECT_EQ(topLevel(), (QList<Shape *>{a, centre}));
     }
 }
