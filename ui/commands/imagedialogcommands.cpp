@@ -19,10 +19,11 @@
 #include "ui/alerts/alertbox.h"
 #include "ui/canvas/editwindow.h"
 #include "ui/commands/commandhost.h"
+#include "ui/dialogs/dialogfactory.h"
 #include "ui/dialogs/image/adjustimagedialog.h"
 #include "ui/dialogs/helpers/copyalongpathdialog.h"
 #include "ui/dialogs/properties/barcodewidget.h"
-#include "ui/dialogs/tracedialogs.h"
+#include "ui/dialogs/shapes/traceimagedialog.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -128,14 +129,14 @@ void traceBitmap(CommandHost &host, BitmapShape *bitmap)
     host.stopAutoSaveTimer();
     auto dialog = makeDialog<TraceImageDialog>(host.commandParent(), bitmap);
     dialog->setWindowFlag(Qt::Window, true);
-    if (execDialog(*dialog) == QDialog::Accepted && !dialog->tracedPaths.isEmpty()) {
+    if (execDialog(*dialog) == QDialog::Accepted && !dialog->tracedShapes.isEmpty()) {
         auto *group = new GroupShape;
         CutSetting *layer = defaultCutSettingForCurrentLayer(false);
-        for (Shape *path : std::as_const(dialog->tracedPaths)) {
+        for (Shape *path : std::as_const(dialog->tracedShapes)) {
             path->layer = layer;
             group->addChild(path, true);
         }
-        dialog->tracedPaths.clear();
+        dialog->tracedShapes.clear();
         group->setTransform(tracedPlacement(*bitmap, picture.size()));
 
         const EditWindow *canvas = host.canvas();
@@ -145,7 +146,7 @@ void traceBitmap(CommandHost &host, BitmapShape *bitmap)
         const QString name = QCoreApplication::translate("MainWindow", "Trace Bitmap");
         undo.beginGroup();
         undo.setGroupName(name);
-        if (dialog->deleteImage && !overlay)
+        if (dialog->deleteSourceImage && !overlay)
             undo.push(new UndoDeleteShapes(bitmap, true));
         undo.push(new UndoImportShape(group, name, nullptr));
         undo.push(new UndoChangeSelection(group));

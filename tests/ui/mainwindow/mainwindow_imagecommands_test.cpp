@@ -14,15 +14,17 @@
 #include "support/fakeprogressdialogs.h"
 #include "ui/canvas/editwindow.h"
 #include "ui/commands/imagedialogcommands.h"
+#include "ui/dialogs/dialogfactory.h"
 #include "ui/dialogs/filedialogs.h"
 #include "ui/dialogs/image/adjustimagedialog.h"
 #include "ui/dialogs/helpers/copyalongpathdialog.h"
 #include "ui/dialogs/properties/barcodewidget.h"
 #include "ui/dialogs/shapes/convertbitmapdialog.h"
-#include "ui/dialogs/tracedialogs.h"
+#include "ui/dialogs/shapes/traceimagedialog.h"
 
 #include "ui_mainwindow.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -36,11 +38,13 @@
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -385,9 +389,9 @@ TEST_F(ImageCommandsTest, ATraceLandsOverItsPixels)
     dialogs.answer("TraceImageDialog", [](QDialog &d) {
         auto &dialog = static_cast<TraceImageDialog &>(d);
         BitmapTracer tracer;
-        tracer.setImage(tracePicture(*dialog.bitmap()));
+        tracer.setImage(tracePicture(*dialog.sourceImage));
         EXPECT_TRUE(tracer.trace());
-        dialog.tracedPaths = tracer.results;
+        dialog.tracedShapes = tracer.results;
         tracer.results.clear();
         return int(QDialog::Accepted);
     });
@@ -443,8 +447,8 @@ TEST_F(ImageCommandsTest, AnEmptyImageOpensNoTraceAndTheCameraOverlayIsNeverDele
     bool startedOn = false;
     dialogs.answer("TraceImageDialog", [&](QDialog &d) {
         auto &dialog = static_cast<TraceImageDialog &>(d);
-        startedOn = dialog.deleteImage;
-        dialog.tracedPaths << squareAt(0, 0, 5);
+        startedOn = dialog.cbDeleteImageAfterTrace->isChecked();
+        dialog.tracedShapes << squareAt(0, 0, 5);
         return int(QDialog::Accepted);
     });
     BitmapShape *capture = imageShape(drawnPicture(20, 20, [](QPainter &p) { p.drawRect(2, 2, 5, 5); }));
@@ -702,4 +706,69 @@ TEST_F(ImageCommandsTest, AutoSaveRestsWhileADialogIsOpen)
         EXPECT_NE(window().autoSaveTimerId(), 0);
     }
     select({});
+}
+
+// The user's road, no script: Trace Image on the selected picture opens
+// the real dialog, which traces as the user sets the threshold; OK leaves
+// the paths in one "Trace Bitmap" step and the picture where it was.
+TEST_F(ImageCommandsTest, TraceImageThroughTheMenuHandsTheTracedPathsOverAsOneStep)
+{
+    BitmapShape *bitmap = imageShape(drawnPicture(40, 40, [](QPainter &p) {
+        p.drawRect(4, 4, 10, 10);
+        p.drawRect(24, 24, 10, 10);
+    }));
+    addToDocument({bitmap});
+    select({bitmap});
+    const int depth = undoDepth();
+    dialogFactory().setScripted(false);
+    int tracedInside = -1;
+    bool sawDialog = false;
+    int tries = 0; // bounded: five seconds
+    std::function<void()> drive = [&] {
+        auto *dialog = qobject_cast<TraceImageDialog *>(QApplication::activeModalWidget());
+        if (!dialog || dialog->previewShapes.size() < 2) {
+            if (++tries < 500)
+                QTimer::singleShot(10, drive);
+            return;
+        }
+        sawDialog = true;
+        dialog->sbThreshold->setFocus();
+        dialog->sbThreshold->selectAll();
+        QTest::keyClicks(dialog->sbThreshold, QStringLiteral("200"));
+        QCoreApplication::processEvents();
+        tracedInside = int(dialog->tracer.results.size());
+        QTest::mouseClick(dialog->buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    };
+    QTimer::singleShot(0, drive);
+    window().ui->actionTrace_Image->trigger();
+
+    ASSERT_TRUE(sawDialog);
+    EXPECT_EQ(tracedInside, 2);
+    EXPECT_EQ(undoDepth(), depth + 1);
+    EXPECT_EQ(appState().undoManager->undoName(), QStringLiteral("Trace Bitmap"));
+    ASSERT_EQ(window().selection().shapes.size(), 1);
+    auto *group = dynamic_cast<GroupShape *>(window().selection().shapes.first());
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->childCount(), 2);
+    EXPECT_TRUE(inDocument(bitmap));
+
+    // Cancel adds nothing.
+    std::function<void()> cancel = [&] {
+        auto *dialog = qobject_cast<TraceImageDialog *>(QApplication::activeModalWidget());
+        if (!dialog) {
+            if (++tries < 500)
+                QTimer::singleShot(10, cancel);
+            return;
+        }
+        QTest::mouseClick(dialog->buttonBox->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+    };
+    select({bitmap});
+    tries = 0;
+    QTimer::singleShot(0, cancel);
+    window().ui->actionTrace_Image->trigger();
+    EXPECT_EQ(undoDepth(), depth + 1);
+    appState().undoManager->undo();
+    EXPECT_FALSE(inDocument(group));
+    select({});
+    appState().undoManager->clear();
 }
