@@ -16,18 +16,6 @@ void setGalvoWindowHost(GalvoWindowHost *host)
     g_host = host;
 }
 
-void GalvoWindowHost::runJob(QList<Shape *> &, const Rect2 &, int, CutPlan *, QWidget *) {}
-
-bool GalvoWindowHost::setCutSelected(bool)
-{
-    return false;
-}
-
-bool GalvoWindowHost::swapOptimizeCuts(bool)
-{
-    return false;
-}
-
 bool GalvoWindowHost::collectOutputShapes(QList<Shape *> &)
 {
     return false;
@@ -41,8 +29,6 @@ int GalvoWindowHost::cylinderCorrectionCheck(const QList<Shape *> &, Rect2 &, bo
 void GalvoWindowHost::showCorrectionArea(const Rect2 &) {}
 
 void GalvoWindowHost::setRotaryOutputMirror(bool) {}
-
-void GalvoWindowHost::outputJob(int, CutPlan *) {}
 
 void GalvoWindowHost::frameGalvo(bool, bool, bool, bool, bool *completed)
 {

@@ -1,0 +1,80 @@
+#pragma once
+
+// A job-road host with no window behind it: every call is logged with its
+// arguments as one line ("setCutSelected(on)"), and the answers are the
+// test's. Install it with setJobRoadHost and take it out again.
+
+#include "app/core/point2.h"
+#include "app/core/rect2.h"
+#include "ui/dialogs/jobroadhost.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <utility>
+
+class RecordingJobRoadHost : public JobRoadHost
+{
+public:
+    QStringList calls;
+    // Answers.
+    bool cutSelected = false, optimizeCuts = false;
+    bool startRequested = false;
+    Point2 offset;
+    // The shapes of the last runJob and runAdvancedFraming (not owned).
+    QList<Shape *> shapes;
+
+    void outputJob(int mode, CutPlan *plan) override
+    {
+        calls << QStringLiteral("outputJob(%1, %2)").arg(mode).arg(plan ? "plan" : "null");
+    }
+    void generateMachineJob(CutPlan &) override { calls << QStringLiteral("generateMachineJob(plan)"); }
+    void runJob(QList<Shape *> &list, const Rect2 &bounds, int mode, CutPlan *plan, QWidget *previewParent) override
+    {
+        shapes = list;
+        calls << QStringLiteral("runJob(%1 shapes, %2, %3, %4, %5)")
+                     .arg(list.size())
+                     .arg(rect(bounds))
+                     .arg(mode)
+                     .arg(plan ? "plan" : "null")
+                     .arg(previewParent ? "parent" : "null");
+    }
+    void frameRectangle(const Rect2 &jobBounds, const Rect2 &r, float power, bool refire) override
+    {
+        calls << QStringLiteral("frameRectangle(%1, %2, %3, %4)")
+                     .arg(rect(jobBounds), rect(r))
+                     .arg(power)
+                     .arg(refire ? "refire" : "once");
+    }
+    void runAdvancedFraming(QWidget *parent, const QList<Shape *> &list, bool &started, Point2 &moved) override
+    {
+        shapes = list;
+        calls << QStringLiteral("runAdvancedFraming(%1, %2 shapes)").arg(parent ? "parent" : "null").arg(list.size());
+        started = startRequested;
+        moved = offset;
+    }
+    void sendGCodeToController(const QByteArray &gcode, bool fromFile, bool upload, bool last) override
+    {
+        calls << QStringLiteral("sendGCodeToController(%1, %2, %3, %4)")
+                     .arg(QString::fromLatin1(gcode))
+                     .arg(fromFile ? "file" : "text")
+                     .arg(upload ? "upload" : "run")
+                     .arg(last ? "last" : "more");
+    }
+    bool setCutSelected(bool on) override
+    {
+        calls << QStringLiteral("setCutSelected(%1)").arg(on ? "on" : "off");
+        return std::exchange(cutSelected, on);
+    }
+    bool swapOptimizeCuts(bool on) override
+    {
+        calls << QStringLiteral("swapOptimizeCuts(%1)").arg(on ? "on" : "off");
+        return std::exchange(optimizeCuts, on);
+    }
+
+private:
+    static QString rect(const Rect2 &r)
+    {
+        return QStringLiteral("%1 %2 %3 %4").arg(r.x).arg(r.y).arg(r.width).arg(r.height);
+    }
+};

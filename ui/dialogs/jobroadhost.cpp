@@ -1,0 +1,39 @@
+// The program's job-road host and the window-less defaults.
+
+#include "ui/dialogs/jobroadhost.h"
+
+namespace {
+JobRoadHost *g_host = nullptr; // not owned: the window clears it as it goes
+}
+
+JobRoadHost *jobRoadHost()
+{
+    return g_host;
+}
+
+void setJobRoadHost(JobRoadHost *host)
+{
+    g_host = host;
+}
+
+void JobRoadHost::outputJob(int, CutPlan *) {}
+
+void JobRoadHost::generateMachineJob(CutPlan &) {}
+
+void JobRoadHost::runJob(QList<Shape *> &, const Rect2 &, int, CutPlan *, QWidget *) {}
+
+void JobRoadHost::frameRectangle(const Rect2 &, const Rect2 &, float, bool) {}
+
+void JobRoadHost::runAdvancedFraming(QWidget *, const QList<Shape *> &, bool &, Point2 &) {}
+
+void JobRoadHost::sendGCodeToController(const QByteArray &, bool, bool, bool) {}
+
+bool JobRoadHost::setCutSelected(bool)
+{
+    return false;
+}
+
+bool JobRoadHost::swapOptimizeCuts(bool)
+{
+    return false;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+// What the job and framing dialogs need of the main window's job road, so
+// that they include nothing of the window (which sits on the floor above)
+// and are tested with a recording host. The window installs itself at
+// construction and takes itself out before its members go; without a host
+// these calls do nothing: no job, no framing, every option off.
+
+#include <QByteArray>
+#include <QList>
+
+struct CutPlan;
+struct Point2;
+struct Rect2;
+class QWidget;
+class Shape;
+
+class JobRoadHost
+{
+public:
+    virtual ~JobRoadHost() = default;
+
+    // The window's own job output of the design (mode 0 builds into plan
+    // for the caller, 1 starts on the device).
+    virtual void outputJob(int mode, CutPlan *plan);
+    // Encodes a built plan inside the protocol and drops the bytes.
+    virtual void generateMachineJob(CutPlan &plan);
+    // Outputs the caller's shapes instead of the document's.
+    virtual void runJob(QList<Shape *> &shapes, const Rect2 &bounds, int mode, CutPlan *plan,
+                        QWidget *previewParent);
+    // Traces rect on the machine, placed as the job of jobBounds would be.
+    virtual void frameRectangle(const Rect2 &jobBounds, const Rect2 &rect, float power, bool refire);
+    // The live-framing dialog over the shapes; whether a start was asked
+    // for and how far the outline was moved (mm) come back. Without a window
+    // neither is touched.
+    virtual void runAdvancedFraming(QWidget *parent, const QList<Shape *> &shapes, bool &startRequested,
+                                    Point2 &offset);
+    virtual void sendGCodeToController(const QByteArray &gcode, bool fromFile, bool upload, bool last);
+    // Each sets the window's option and answers its previous state.
+    virtual bool setCutSelected(bool on);
+    virtual bool swapOptimizeCuts(bool on);
+};
+
+// The program's host; null when none is installed.
+JobRoadHost *jobRoadHost();
+void setJobRoadHost(JobRoadHost *host);
