@@ -31,7 +31,7 @@ public:
     // State and capabilities.
     bool ready = true, busy = false;
     bool continuousXY = false, continuousZ = false, continuousA = false;
-    bool canJogZ = true, canJogA = false, invertZ = false;
+    bool canJogX = true, canJogZ = true, canJogA = false, invertZ = false;
     int jogKind = 0;
     bool canFire = false, canFocus = true, overrides = false;
     bool userOriginAllowed = false, userOriginKnown = false, finishAllowed = false;
@@ -64,6 +64,7 @@ public:
     bool supportsDiagonalJog() const override { return continuousXY; }
     bool supportsJogStepA() const override { return continuousZ; }
     bool supportsJogStepB() const override { return continuousA; }
+    bool supportsJogX() const override { return canJogX; }
     bool supportsJogZ() const override { return canJogZ; }
     bool supportsJogA() const override { return canJogA; }
     bool zJogInverted() const override { return invertZ; }

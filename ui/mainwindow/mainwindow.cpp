@@ -36,7 +36,8 @@
 #include "ui/docks/cutlibrary/cutlibrarywidget.h"
 #include "ui/docks/laserfileswidget.h"
 #include "ui/docks/macrodock.h"
-#include "ui/docks/movelaserdock.h"
+#include "ui/docks/move/movelaserdock.h"
+#include "ui/docks/move/movelaserwidget.h"
 #include "ui/docks/shapepropertieswidget.h"
 #include "ui/docks/variabletextwidget.h"
 #include "ui/help/core_docs.h"
@@ -111,6 +112,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     LaserEvent::setReceiver(this);
     setGalvoWindowHost(this);
     new WindowBundleHost(this);
+    setJobRoadHost(this);
     m_updateGuard = true;
     qRegisterMetaType<CutSetting *>();
     qRegisterMetaType<QAction *>();
@@ -630,6 +632,8 @@ MainWindow::~MainWindow()
         LaserEvent::setReceiver(nullptr);
     if (galvoWindowHost() == this)
         setGalvoWindowHost(nullptr);
+    if (jobRoadHost() == this)
+        setJobRoadHost(nullptr);
     clearHooks();
 
     // 1.

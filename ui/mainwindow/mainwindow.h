@@ -1249,17 +1249,18 @@ public:
     // The valid area as a rectangle on T1, one undo step, selected.
     void showCorrectionArea(const Rect2 &area);
     static QByteArray incrementTrailingNumber(const QByteArray &name);
-    void sendGCodeToController(const QByteArray &gcode, bool fromFile, bool upload, bool last);
+    void sendGCodeToController(const QByteArray &gcode, bool fromFile, bool upload, bool last) override;
     // The advanced framing dialog over the shapes; its start request and its
     // live offset come back through the out values.
-    void runAdvancedFraming(QWidget *parent, const QList<Shape *> &shapes, bool &startRequested, Point2 &offset);
+    void runAdvancedFraming(QWidget *parent, const QList<Shape *> &shapes, bool &startRequested,
+                            Point2 &offset) override;
     // A group's children inside rect go to out (groups not inside are
     // entered); every other child crossing it counts.
     void collectShapesInRect(Shape *group, const Rect2 &rect, QList<Shape *> &out, int &crossing);
     void frameCheckFocused();
     // Each answers the previous state.
-    bool setCutSelected(bool on);
-    bool swapOptimizeCuts(bool on);
+    bool setCutSelected(bool on) override;
+    bool swapOptimizeCuts(bool on) override;
     void setFirstTargetChecked(bool checked);
 
     // The Start button's road after its own checks: checklist, presence,
@@ -1267,15 +1268,16 @@ public:
     void startJob();
     // The one entry of Start, Send, Save, Preview and the build-only callers
     // (who pass their plan).
-    void outputJob(int mode, CutPlan *plan);
+    void outputJob(int mode, CutPlan *plan) override;
     // Outputs shapes of the caller's own (tests and wizards).
-    void runJob(QList<Shape *> &shapes, const Rect2 &bounds, int mode, CutPlan *plan, QWidget *previewParent);
+    void runJob(QList<Shape *> &shapes, const Rect2 &bounds, int mode, CutPlan *plan,
+                QWidget *previewParent) override;
     // The road proper; shapes outside the bed may leave the list.
     void sendJob(QList<Shape *> &shapes, const Rect2 &bounds, int mode, int startFrom, CutPlan *plan,
                  QWidget *previewParent);
     void jobOptionsFromDevice(JobOptions &options, const Point2 &origin, float zStart, const Rect2 &bounds);
     // Encodes a built plan inside the protocol and drops the bytes.
-    void generateMachineJob(CutPlan &plan);
+    void generateMachineJob(CutPlan &plan) override;
     // After a successful galvo job: the cut layers' per-run increments.
     bool applyLayerRunIncrements();
     // Set by the first Start after a device activation; activation clears it.
@@ -1312,7 +1314,7 @@ private:
 public:
     // Traces rect; the origin follows the Start-from mode and jobBounds. A
     // power of 0 lets the device's laser-fire settings decide.
-    void frameRectangle(const Rect2 &jobBounds, const Rect2 &rect, float power, bool refire);
+    void frameRectangle(const Rect2 &jobBounds, const Rect2 &rect, float power, bool refire) override;
     void frameJob(QList<Point2> outline, const JobOptions &options, float power, bool refire);
     void applyLaserFireSettings(LaserDevice *device);
     // One row of the job log; sentFile is empty for a started job.
@@ -1465,8 +1467,8 @@ public:
     // Set while the canvas context menu runs: Paste then goes to its point.
     bool contextMenuOpen = false;
 
-    // ---- the galvo window host ----
-    // runJob, setCutSelected and swapOptimizeCuts of the job road are its
-    // overrides; the window installs itself as the program's host while it lives.
+    // ---- the job-road and galvo window hosts ----
+    // The job road's operations above are JobRoadHost's overrides; the
+    // window installs itself as the program's host of both while it lives.
 
 };

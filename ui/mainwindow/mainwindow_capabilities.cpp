@@ -24,7 +24,8 @@
 #include "ui/docks/cutlibrary/cutlibrarywidget.h"
 #include "ui/docks/laserfileswidget.h"
 #include "ui/docks/macrodock.h"
-#include "ui/docks/movelaserdock.h"
+#include "ui/docks/move/movelaserdock.h"
+#include "ui/docks/move/movelaserwidget.h"
 #include "ui/layerlistcommands.h"
 #include "ui/mainwindow/windowgeometry.h"
 #include "ui/quicklayersettings.h"
@@ -72,6 +73,7 @@ void MainWindow::hideMachineControls()
         for (QWidget *w : {static_cast<QWidget *>(jog->pbSetOrigin), static_cast<QWidget *>(jog->pbClearOrigin),
                            static_cast<QWidget *>(jog->pbFocusZ), static_cast<QWidget *>(jog->cbJogContinuous)})
             w->hide();
+        jog->reloadSavedPositions();
     }
     ui->pbFocus->hide();
     for (QAction *a : {ui->actionMachine_Settings, ui->actionRotary_Setup, ui->menuFaelite2->menuAction(),
@@ -256,7 +258,7 @@ void MainWindow::applyDeviceCapabilities(LaserDevice *device, const QString &por
     bool fireEnabled = false;
     if (fire) {
         fireEnabled = settingBool(*device, "LaserFire_Enable", false);
-        jog->setFirePower(float(settingInt(*device, "LaserFire_Power", 0)));
+        jog->setFirePower(settingFloat(*device, "LaserFire_Power", 0.0f));
         m_frameWithLaser = settingBool(*device, "LaserFrame_Enable", false);
     }
     jog->lblPower->setVisible(fireEnabled);
@@ -267,7 +269,11 @@ void MainWindow::applyDeviceCapabilities(LaserDevice *device, const QString &por
         continuous = continuous && protocol->jogsByJCommand() && settingBool(*device, "EnableGrblJCommand", false);
     jog->cbJogContinuous->setVisible(continuous);
     jog->cbJogContinuous->setChecked(continuous && device->jogContinuous);
+    jog->updateJogButtons(jog->cbJogContinuous->isChecked());
     loadFromDevice(state.toolModel.settings(), device);
+    // The list of the device now in force: an entry of the one before
+    // would move the head to another device's position.
+    jog->reloadSavedPositions();
     m_moveDock->setEnabled(!galvo);
 
     // 11. The network rows were set when the connection was made.

@@ -15,7 +15,8 @@
 #include "ui/dialogs/properties/qtextoptions.h"
 #include "ui/docks/artbrowser.h"
 #include "ui/docks/cutlibrary/cutlibrarywidget.h"
-#include "ui/docks/movelaserdock.h"
+#include "ui/docks/move/movelaserdock.h"
+#include "ui/docks/move/movelaserwidget.h"
 #include "ui/docks/shapepropertieswidget.h"
 #include "ui/layerlistpanel.h"
 #include "ui/machine/core_machinecontrol.h"
@@ -67,7 +68,7 @@ void setToolBarWidgetVisible(QToolBar *bar, QWidget *widget, bool visible)
 void MainWindow::refreshMovePanelUnits()
 {
     if (m_moveDock && m_moveDock->moveWidget())
-        m_moveDock->moveWidget()->refreshUnits();
+        m_moveDock->moveWidget()->updateUnits();
 }
 
 bool MainWindow::holdLayerFieldGuard()

@@ -21,7 +21,8 @@
 #include "ui/docks/cutlibrary/cutlibrarywidget.h"
 #include "ui/docks/laserfileswidget.h"
 #include "ui/docks/macrodock.h"
-#include "ui/docks/movelaserdock.h"
+#include "ui/docks/move/movelaserdock.h"
+#include "ui/docks/move/movelaserwidget.h"
 #include "ui/docks/shapepropertieswidget.h"
 #include "ui/docks/variabletextwidget.h"
 #include "ui/prefs/preferencefiles.h"
@@ -179,7 +180,7 @@ void MainWindow::finishPreferencesSetup()
     rebuildLayerTree();
     applySimpleMode(prefs->simpleMode);
     if (m_moveDock)
-        m_moveDock->moveWidget()->refreshUnits();
+        m_moveDock->moveWidget()->updateUnits();
 
     // 6.
     ui->pbStart->setFocusPolicy(prefs->noStartKeyboardFocus ? Qt::NoFocus : Qt::StrongFocus);

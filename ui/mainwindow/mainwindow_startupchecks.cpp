@@ -15,7 +15,8 @@
 #include "ui/dialogs/devicesdialog.h"
 #include "ui/dialogs/settingsdialogs.h"
 #include "ui/dialogs/devices/smalldevicedialogs.h"
-#include "ui/docks/movelaserdock.h"
+#include "ui/docks/move/movelaserdock.h"
+#include "ui/docks/move/movelaserwidget.h"
 #include "ui/machine/core_machinecontrol.h"
 
 #include <QCoreApplication>

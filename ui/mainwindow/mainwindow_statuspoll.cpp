@@ -13,7 +13,8 @@
 #include "model/layers/cutsetting.h"
 #include "model/layers/layerpalette.h"
 #include "ui/docks/consolewidget.h"
-#include "ui/docks/movelaserdock.h"
+#include "ui/docks/move/movelaserdock.h"
+#include "ui/docks/move/movelaserwidget.h"
 #include "ui_mainwindow.h"
 
 #include <QApplication>
@@ -86,8 +87,10 @@ void MainWindow::tick()
     if (protocol->supportsRotary())
         ui->cbRotaryEnabled->setEnabled(online || !protocol->supportsRotaryReadBack());
 
-    const bool overrides = busy && progress >= 0.0f && protocol->supportsOverrides();
-    m_moveDock->moveWidget()->showPage(overrides ? MoveLaserWidget::OverridePage : MoveLaserWidget::JogPage);
+    if (busy && progress >= 0.0f && protocol->supportsOverrides())
+        m_moveDock->moveWidget()->showAdjustPage();
+    else
+        m_moveDock->moveWidget()->showMovePage();
 
     status->setProgress(progress);
     status->setTimes(elapsed, remaining);

@@ -12,7 +12,8 @@
 #include "support/waitfor.h"
 #include "ui/docks/consolewidget.h"
 #include "ui/docks/macrodock.h"
-#include "ui/docks/movelaserdock.h"
+#include "ui/docks/move/movelaserdock.h"
+#include "ui/docks/move/movelaserwidget.h"
 #include "ui/layerlistcommands.h"
 
 #include <QCheckBox>

@@ -14,7 +14,8 @@
 #include "support/waitfor.h"
 #include "model/document/devicelist.h"
 #include "ui/dialogs/filedialogs.h"
-#include "ui/docks/movelaserdock.h"
+#include "ui/docks/move/movelaserdock.h"
+#include "ui/docks/move/movelaserwidget.h"
 #include "ui/machine/core_machinecontrol.h"
 
 #include <QFile>

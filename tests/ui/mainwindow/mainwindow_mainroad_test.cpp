@@ -30,10 +30,16 @@
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/dialogs/filedialogs.h"
 #include "ui/dialogs/framing/framecontinuous.h"
+#include "ui/docks/move/movelaserdock.h"
+#include "ui/docks/move/movelaserwidget.h"
 #include "ui/dialogs/preview/previewdialog.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QTimerEvent>
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFile>
@@ -49,6 +55,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -145,10 +152,13 @@ class MainRoad : public DeviceWindowTest
 {
 protected:
     // The machine chosen in the device list, connected, homed and idle.
-    Protocol_GRBL *connect(FakeGrblPty &machine, const QString &type = QStringLiteral("GRBL"))
+    Protocol_GRBL *connect(FakeGrblPty &machine, const QString &type = QStringLiteral("GRBL"),
+                           const std::function<void(LaserDevice &)> &prepare = {})
     {
         machine.injectAsOnlyPort();
         LaserDevice *device = addDevice(type, 0);
+        if (prepare)
+            prepare(*device);
         EXPECT_TRUE(device->homeOnStartup);
         EXPECT_TRUE(device->positionTimerEnable);
         device->setSettingBool("EnableDTR", true); // no settle second
@@ -676,4 +686,130 @@ TEST_F(MainRoad, SaveHereInThePreviewWritesTheRestOfTheJob)
     activate(nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     setSerialPortLister({});
+}
+
+namespace {
+
+// The lines after the first from, blanks taken out, as one text per line.
+QList<QByteArray> compactLines(const FakeGrblPty &machine, qsizetype from)
+{
+    QList<QByteArray> out;
+    for (QByteArray line : machine.grbl.lines().mid(from))
+        out << line.replace(' ', "");
+    return out;
+}
+
+bool anyContains(const QList<QByteArray> &lines, const QByteArray &text)
+{
+    return std::any_of(lines.begin(), lines.end(), [&](const QByteArray &l) { return l.contains(text); });
+}
+
+void statusTick(MainWindow &window)
+{
+    QTimerEvent event(window.statusTimerId());
+    QCoreApplication::sendEvent(&window, &event);
+}
+
+} // namespace
+
+// The Move dock as the user clicks it on a GRBL machine: one X, Z and A
+// step of the jog distances, Go to typed coordinates, the second saved
+// position picked with the keyboard, and Get Position; each reaches the
+// machine as its G-code words.
+TEST_F(MainRoad, TheMoveDockMovesTheMachine)
+{
+    FakeGrblPty machine(11520);
+    Protocol_GRBL *grbl = connect(machine, QStringLiteral("GRBL"), [](LaserDevice &d) {
+        d.jogDistance = 7.0f;
+        d.jogZDistance = 2.0f;
+        d.userCoords = {{QStringLiteral("near"), 5.0f, 5.0f, 0.0f, false},
+                        {QStringLiteral("corner"), 50.0f, 40.0f, 0.0f, false}};
+    });
+    ASSERT_NE(grbl, nullptr);
+    ASSERT_TRUE(window().moveDock()->isEnabled());
+    MoveLaserWidget &panel = *window().moveDock()->moveWidget();
+    ASSERT_EQ(panel.cbSavedPositions->count(), 2) << "the chosen device's positions";
+    EXPECT_EQ(panel.sbJogDistance->value(), 7.0);
+
+    const struct
+    {
+        QPushButton *button;
+        QByteArray word;
+    } steps[] = {{panel.pbJogXPos, "G1X7Y0F"}, {panel.pbJogZPos, "G1Z2F"}, {panel.pbJogAPos, "G1A7F"}};
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.button->objectName().toStdString());
+        ASSERT_TRUE(s.button->isEnabled());
+        const qsizetype before = machine.grbl.lines().size();
+        QTest::mouseClick(s.button, Qt::LeftButton);
+        EXPECT_TRUE(processUntil([&] { return anyContains(compactLines(machine, before), s.word); }, 5000))
+            << compactLines(machine, before).join(" | ").toStdString();
+        ASSERT_TRUE(processUntil([&] { return gcodetest::streamIdle(*grbl); }, 5000));
+    }
+
+    qsizetype before = machine.grbl.lines().size();
+    panel.sbXCoord->selectAll();
+    QTest::keyClicks(panel.sbXCoord, "120");
+    panel.sbYCoord->selectAll();
+    QTest::keyClicks(panel.sbYCoord, "80");
+    QTest::mouseClick(panel.pbGoToPos, Qt::LeftButton);
+    EXPECT_TRUE(processUntil([&] { return anyContains(compactLines(machine, before), "G1X120Y80F"); }, 5000))
+        << compactLines(machine, before).join(" | ").toStdString();
+    ASSERT_TRUE(processUntil([&] { return gcodetest::streamIdle(*grbl); }, 5000));
+
+    before = machine.grbl.lines().size();
+    panel.cbSavedPositions->setFocus();
+    QTest::keyClick(panel.cbSavedPositions, Qt::Key_Down);
+    EXPECT_EQ(panel.cbSavedPositions->currentText(), "corner");
+    // The marker goes there at once (the position timer follows the head).
+    EXPECT_EQ(window().canvas()->laserPosition, Point2(50.0f, 40.0f));
+    EXPECT_TRUE(processUntil([&] { return anyContains(compactLines(machine, before), "G1X50Y40F"); }, 5000))
+        << compactLines(machine, before).join(" | ").toStdString();
+    ASSERT_TRUE(processUntil([&] { return gcodetest::streamIdle(*grbl); }, 5000));
+
+    const int queries = machine.grbl.statusQueries;
+    QTest::mouseClick(panel.pbQueryPos, Qt::LeftButton);
+    EXPECT_GT(machine.grbl.statusQueries, queries);
+    EXPECT_TRUE(panel.lblXPos->text().startsWith("X: ")) << panel.lblXPos->text().toStdString();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.first().title.toStdString();
+}
+
+// While a job streams the dock shows its override page; "+10%" reaches the
+// machine as GRBL's feed override byte 0x91 and the power "-1%" as 0x9D.
+// After the job the move page is back with both counts at 100.
+TEST_F(MainRoad, TheOverrideButtonsReachTheMachineDuringAStream)
+{
+    FakeGrblPty machine(11520);
+    Protocol_GRBL *grbl = connect(machine);
+    ASSERT_NE(grbl, nullptr);
+    Point p;
+    ASSERT_TRUE(dropDrawing(kDrawing, p));
+    setLayers();
+    MoveLaserWidget &panel = *window().moveDock()->moveWidget();
+
+    machine.grbl.blockTimeMs = 40;
+    const qsizetype before = machine.grbl.lines().size();
+    QTest::mouseClick(form().pbStart, Qt::LeftButton);
+    ASSERT_TRUE(processUntil([&] { return machine.grbl.lines().size() > before + 10; }, 20000));
+    statusTick(window());
+    ASSERT_TRUE(panel.adjustPageShown());
+    ASSERT_TRUE(panel.pbSpeedAdd10->isVisible());
+
+    const qsizetype bytes = machine.grbl.received().size();
+    QTest::mouseClick(panel.pbSpeedAdd10, Qt::LeftButton);
+    EXPECT_TRUE(processUntil([&] { return machine.grbl.received().mid(bytes).contains(char(0x91)); }, 5000));
+    QTest::mouseClick(panel.pbPowerSub1, Qt::LeftButton);
+    EXPECT_TRUE(processUntil([&] { return machine.grbl.received().mid(bytes).contains(char(0x9D)); }, 5000));
+    EXPECT_EQ(panel.lblSpeedPercent->text(), "110%");
+    EXPECT_EQ(panel.lblPowerPercent->text(), "108%");
+
+    machine.grbl.blockTimeMs = 0;
+    ASSERT_TRUE(processUntil([&] {
+        return gcodetest::streamIdle(*grbl) && !grbl->isBusy() && machine.grbl.lines().last() == "M2";
+    }, 60000));
+    statusTick(window());
+    EXPECT_FALSE(panel.adjustPageShown());
+    EXPECT_EQ(panel.swPanes->currentWidget(), panel.pg_Move);
+    EXPECT_EQ(panel.speedPercent(), 100);
+    EXPECT_EQ(panel.powerPercent(), 100);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.first().title.toStdString();
 }

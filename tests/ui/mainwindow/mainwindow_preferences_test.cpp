@@ -20,7 +20,8 @@
 #include "ui/docks/cutlibrary/cutlibrarywidget.h"
 #include "ui/docks/laserfileswidget.h"
 #include "ui/docks/macrodock.h"
-#include "ui/docks/movelaserdock.h"
+#include "ui/docks/move/movelaserdock.h"
+#include "ui/docks/move/movelaserwidget.h"
 #include "ui/docks/variabletextwidget.h"
 
 #include "ui_mainwindow.h"

@@ -16,7 +16,8 @@
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/dialogs/helpers/centerfinderdialog.h"
 #include "ui/dialogs/job/pncdialog.h"
-#include "ui/docks/movelaserdock.h"
+#include "ui/docks/move/movelaserdock.h"
+#include "ui/docks/move/movelaserwidget.h"
 
 #include "ui_mainwindow.h"
 

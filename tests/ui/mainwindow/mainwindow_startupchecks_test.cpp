@@ -14,7 +14,8 @@
 #include "ui/dialogs/devices/smalldevicedialogs.h"
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/dialogs/settingsdialogs.h"
-#include "ui/docks/movelaserdock.h"
+#include "ui/docks/move/movelaserdock.h"
+#include "ui/docks/move/movelaserwidget.h"
 #include "ui/machine/core_machinecontrol.h"
 #include "ui/wizards/device/newdevicewizardwalk.h"
 

@@ -16,7 +16,8 @@
 #include "support/waitfor.h"
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/docks/consolewidget.h"
-#include "ui/docks/movelaserdock.h"
+#include "ui/docks/move/movelaserdock.h"
+#include "ui/docks/move/movelaserwidget.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,6 +26,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -32,6 +34,8 @@
 #include <QTextDocument>
 #include <QThread>
 #include <QTimerEvent>
+
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -169,28 +173,43 @@ TEST_F(StatusPoll, ProgressTimesRotaryBoxAndMovePage)
     protocol.remaining = 119.5f;
     useProtocol(protocol);
 
-    movePanel().sbSpeedOverride->setValue(150);
     statusTick();
     // The bar holds 1000ths, truncated; the times are whole seconds.
     EXPECT_EQ(form().lsLaserStatus->progressBar->value(), 456);
     EXPECT_TRUE(stateText().startsWith(QLatin1String("Busy : 1:05 (2:00)"))) << stateText().toStdString();
     // The override page, fresh at 100 %.
-    EXPECT_EQ(movePanel().page(), MoveLaserWidget::OverridePage);
-    EXPECT_EQ(movePanel().speedOverride(), 100);
-    EXPECT_EQ(movePanel().powerOverride(), 100);
+    EXPECT_TRUE(movePanel().adjustPageShown());
+    EXPECT_EQ(movePanel().swPanes->currentWidget(), movePanel().pg_Adjust);
+    EXPECT_EQ(movePanel().speedPercent(), 100);
+    EXPECT_EQ(movePanel().powerPercent(), 100);
+    EXPECT_EQ(movePanel().lblSpeedPercent->text(), "100%");
     // The page already shown keeps what the user set.
-    movePanel().sbPowerOverride->setValue(80);
+    window().moveDock()->setEnabled(true);
+    QTest::mouseClick(movePanel().pbPowerSub10, Qt::LeftButton);
     statusTick();
-    EXPECT_EQ(movePanel().powerOverride(), 80);
-    // No progress (or no overrides): the jog page, again at 100 %.
+    EXPECT_EQ(movePanel().powerPercent(), 90);
+    EXPECT_EQ(protocol.calls.filter("setPowerOverride").size(), 1);
+    // No progress (or no overrides): the jog page, again at 100 %, and
+    // nothing more sent.
     protocol.progress = -1.0f;
     statusTick();
-    EXPECT_EQ(movePanel().page(), MoveLaserWidget::JogPage);
-    EXPECT_EQ(movePanel().powerOverride(), 100);
+    EXPECT_FALSE(movePanel().adjustPageShown());
+    EXPECT_EQ(movePanel().swPanes->currentWidget(), movePanel().pg_Move);
+    EXPECT_EQ(movePanel().powerPercent(), 100);
     protocol.progress = 0.5f;
     protocol.overrides = false;
     statusTick();
-    EXPECT_EQ(movePanel().page(), MoveLaserWidget::JogPage);
+    EXPECT_FALSE(movePanel().adjustPageShown());
+    EXPECT_EQ(protocol.calls.filter("Override").size(), 1);
+
+    // Without a protocol the panel keeps its page.
+    protocol.overrides = true;
+    statusTick();
+    ASSERT_TRUE(movePanel().adjustPageShown());
+    appState().protocol = nullptr;
+    statusTick();
+    EXPECT_TRUE(movePanel().adjustPageShown());
+    appState().protocol = &protocol;
 
     // The rotary box: a rotary on the controller needs the connection.
     struct Case

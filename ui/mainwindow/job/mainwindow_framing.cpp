@@ -17,7 +17,8 @@
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/dialogs/framing/frameadvanced.h"
 #include "ui/dialogs/framing/framecontinuous.h"
-#include "ui/docks/movelaserdock.h"
+#include "ui/docks/move/movelaserdock.h"
+#include "ui/docks/move/movelaserwidget.h"
 #include "ui/machine/keyboardmodifiers.h"
 #include "ui/mainwindow/job/jobroadrules.h"
 

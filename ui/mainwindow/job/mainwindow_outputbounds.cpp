@@ -19,13 +19,15 @@
 #include "ui/alerts/alertbox.h"
 #include "ui/canvas/editwindow.h"
 #include "ui/canvas/uitool.h"
+#include "ui/dialogs/dialogfactory.h"
+#include "ui/dialogs/framing/frameadvanced.h"
 #include "ui/mainwindow/job/jobroadrules.h"
-#include "ui/mainwindow/leastform.h"
 
 #include "ui_mainwindow.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QScopedValueRollback>
 #include <QSet>
 
 namespace {
@@ -186,11 +188,21 @@ void MainWindow::sendGCodeToController(const QByteArray &gcode, bool fromFile, b
 void MainWindow::runAdvancedFraming(QWidget *parent, const QList<Shape *> &shapes, bool &startRequested,
                                     Point2 &offset)
 {
-    (void)parent;
-    (void)shapes;
-    (void)offset;
-    startRequested = false;
-    leastForm("runAdvancedFraming");
+    if (shapes.isEmpty())
+        return;
+    auto dialog = makeDialog<FrameAdvanced>(parent ? parent : this);
+    dialog->protocol = appState().protocol;
+    dialog->setShapes(shapes, {});
+    // Moving only, and the caller's shapes stay where they are: the offset
+    // goes back to the caller, who builds its job from it.
+    dialog->configure(true, false, false, false, false);
+    dialog->beginFraming();
+    {
+        const QScopedValueRollback<bool> framing(m_framingInProgress, true);
+        execDialog(*dialog);
+    }
+    startRequested = dialog->startRequested;
+    offset = dialog->liveOffset;
 }
 
 void MainWindow::collectShapesInRect(Shape *group, const Rect2 &rect, QList<Shape *> &out, int &crossing)

@@ -14,7 +14,10 @@
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/dialogs/framing/frameadvanced.h"
 #include "ui/dialogs/framing/framecontinuous.h"
-#include "ui/docks/movelaserdock.h"
+#include "ui/dialogs/jobroadhost.h"
+#include "ui/galvo/galvowindowhost.h"
+#include "ui/docks/move/movelaserdock.h"
+#include "ui/docks/move/movelaserwidget.h"
 #include "ui/machine/keyboardmodifiers.h"
 
 #include "ui_mainwindow.h"
@@ -195,7 +198,7 @@ TEST_F(FramingTest, LaserFireSettingsSetTheJogPanel)
     protocol.canFire = true;
     protocol.continuousXY = true;
     device.setSettingBool("LaserFire_Enable", true);
-    device.setSettingFloat("LaserFire_Power", 30.0f);
+    device.setSettingFloat("LaserFire_Power", 12.5f);
     device.setSettingBool("LaserFrame_Enable", true);
     device.jogContinuous = true;
     window().applyLaserFireSettings(&device);
@@ -203,7 +206,7 @@ TEST_F(FramingTest, LaserFireSettingsSetTheJogPanel)
     for (QWidget *w : {static_cast<QWidget *>(panel->lblPower), static_cast<QWidget *>(panel->sbFirePower),
                        static_cast<QWidget *>(panel->pbFire)})
         EXPECT_FALSE(w->isHidden()) << w->objectName().toStdString();
-    EXPECT_EQ(panel->sbFirePower->value(), 30);
+    EXPECT_EQ(panel->sbFirePower->value(), 12.5);
     EXPECT_FALSE(panel->cbJogContinuous->isHidden());
     EXPECT_TRUE(panel->cbJogContinuous->isChecked());
 
@@ -328,4 +331,83 @@ TEST_F(FramingTest, AStartAskedForByTheDialogRunsAfterTheFramingCallReturned)
     EXPECT_TRUE(processUntil([&] { return !protocol.encodedOptions.isEmpty(); }, 5000));
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(protocol.encodedOptions.size(), 1);
+}
+
+// The window is the program's job-road host while it lives, the same object
+// the galvo dialogs reach, and goes out before its members do.
+TEST_F(FramingTest, TheWindowIsTheJobRoadHostUntilItGoes)
+{
+    ASSERT_EQ(jobRoadHost(), static_cast<JobRoadHost *>(&window()));
+    EXPECT_EQ(static_cast<JobRoadHost *>(galvoWindowHost()), jobRoadHost());
+    window().ui->cbCutSelected->setChecked(false);
+    EXPECT_FALSE(jobRoadHost()->setCutSelected(true));
+    EXPECT_TRUE(window().ui->cbCutSelected->isChecked());
+    EXPECT_TRUE(jobRoadHost()->setCutSelected(false));
+    fixture.reset();
+    EXPECT_EQ(jobRoadHost(), nullptr);
+    EXPECT_EQ(galvoWindowHost(), nullptr);
+}
+
+// The material test's framing: the live-framing dialog over the caller's
+// shapes, moving only and leaving the shapes where they are, run while the
+// window's framing mark is held; its start request and offset come back.
+// An empty list opens nothing and leaves the caller's values.
+TEST_F(FramingTest, RunAdvancedFramingRunsTheLiveFramingDialogAndHandsBackItsAnswers)
+{
+    ScriptedDialogs dialogs;
+    protocol.galvo = true;
+    Shape *square = squareAt(10, 10, 10, &layer); // the caller's, outside the document
+    QWidget caller;
+    struct Seen
+    {
+        QWidget *parent = nullptr;
+        Protocol *protocol = nullptr;
+        QList<Shape *> shapes;
+        bool skipEmpty = false, move = false, scale = true, rotate = true, apply = true, runInDialog = true;
+        bool begun = false, framing = false;
+    } seen;
+    dialogs.answer("FrameAdvanced", [&](QDialog &d) {
+        auto &dialog = static_cast<FrameAdvanced &>(d);
+        seen = {dialog.parentWidget(),  dialog.protocol,       dialog.shapes(),      dialog.skipSet().isEmpty(),
+                dialog.moveAllowed(),   dialog.scaleAllowed(), dialog.rotateAllowed(), dialog.applyToShapes(),
+                dialog.runInDialog(),   dialog.framingBegun(), window().framingInProgress()};
+        dialog.startRequested = true;
+        dialog.liveOffset = Point2(2.5f, -1.0f);
+        return int(QDialog::Accepted);
+    });
+    bool started = false;
+    Point2 offset;
+    window().runAdvancedFraming(&caller, {square}, started, offset);
+    EXPECT_EQ(dialogs.run(), QList<QByteArray>{"FrameAdvanced"});
+    EXPECT_EQ(seen.parent, &caller);
+    EXPECT_EQ(seen.protocol, &protocol);
+    EXPECT_EQ(seen.shapes, QList<Shape *>{square});
+    EXPECT_TRUE(seen.skipEmpty);
+    EXPECT_TRUE(seen.move);
+    EXPECT_FALSE(seen.scale);
+    EXPECT_FALSE(seen.rotate);
+    EXPECT_FALSE(seen.apply);
+    EXPECT_FALSE(seen.runInDialog);
+    EXPECT_TRUE(seen.begun);
+    EXPECT_TRUE(seen.framing);
+    EXPECT_FALSE(window().framingInProgress());
+    EXPECT_TRUE(started);
+    EXPECT_EQ(offset, Point2(2.5f, -1.0f));
+
+    // No parent: the window is the dialog's.
+    dialogs.answer("FrameAdvanced", [&](QDialog &d) {
+        seen.parent = d.parentWidget();
+        return int(QDialog::Rejected);
+    });
+    window().runAdvancedFraming(nullptr, {square}, started, offset);
+    EXPECT_EQ(seen.parent, &window());
+    EXPECT_FALSE(started);
+
+    started = true;
+    offset = Point2(7.0f, 7.0f);
+    window().runAdvancedFraming(nullptr, {}, started, offset);
+    EXPECT_EQ(dialogs.run().size(), 2);
+    EXPECT_TRUE(started);
+    EXPECT_EQ(offset, Point2(7.0f, 7.0f));
+    delete square;
 }
