@@ -47,9 +47,15 @@ protected:
         MainWindow::setCommandReplyPort(replies.localPort());
         MainWindow::setJobStopWaitMs(3000);
         DeviceWindowTest::SetUp();
+        // As the program wires them at start: the service's tool changes
+        // reach the Move panel, whose Fire button follows them.
+        appState().toolModel.connectParts();
     }
     void TearDown() override
     {
+        ToolModel &model = appState().toolModel;
+        QObject::disconnect(&model.settings(), nullptr, &model, nullptr);
+        QObject::disconnect(&model.state(), nullptr, &model, nullptr);
         if (fixture && fixture->window) {
             activate(nullptr);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

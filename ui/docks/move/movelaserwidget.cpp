@@ -371,6 +371,13 @@ void MoveLaserWidget::onToolSettingsChanged(QObject *sender)
             sbXCoord->setValue(double(goTo.x() * u.lengthFactor));
         if (goTo.isValid(ToolPosition::Y))
             sbYCoord->setValue(double(goTo.y() * u.lengthFactor));
+        // The service switched the test fire off (before homing, a job, a
+        // device switch): the button must not read on over a dark laser.
+        if (pbFire->isChecked() && !s.toolOn()) {
+            const QSignalBlocker blocker(pbFire);
+            pbFire->setChecked(false);
+            colourFireButton(false);
+        }
     }
     updateJogButtons(s.jogContinuous());
     if (LaserDevice *device = appState().device)

@@ -428,6 +428,14 @@ TEST_F(MovePanel, TheFireButtonNeverLightsTheLaserWhenUnchecked)
     QTest::mouseClick(panel->pbFire, Qt::LeftButton);
     EXPECT_TRUE(protocol->take().isEmpty());
     EXPECT_FALSE(toolState().isLaserOn());
+
+    // The service takes the tool off before a move or a job: the button
+    // follows, so the next click fires again.
+    QTest::mouseClick(panel->pbFire, Qt::LeftButton);
+    ASSERT_TRUE(panel->pbFire->isChecked());
+    settings().setToolOn(false, nullptr);
+    panel->onToolSettingsChanged(nullptr);
+    EXPECT_FALSE(panel->pbFire->isChecked());
 }
 
 // Each button reaches its service slot once: a jog step per axis, home,
