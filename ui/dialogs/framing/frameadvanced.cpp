@@ -1,6 +1,6 @@
-// The least live-framing dialog: the bounds and hull outlines, the poll that
-// keeps the machine tracing the current one, Start for callers that run the
-// job themselves, and the framing preferences.
+// The live-framing dialog: its form, the outline choice, the poll that keeps
+// the machine tracing the current outline, and the keys that move, scale and
+// rotate the design while it traces.
 
 #include "ui/dialogs/framing/frameadvanced.h"
 
@@ -8,51 +8,76 @@
 #include "CoreGui/laser/protocol.h"
 #include "app/core/appstate.h"
 #include "app/core/rect2.h"
-#include "geometry/hull/convexhull.h"
+#include "geometry/deform/cylindercorrection.h"
 #include "model/document/appprefs.h"
-#include "model/shapes/pathshape.h"
+#include "model/document/laserdevice.h"
+#include "model/document/projectdocument.h"
 #include "model/shapes/shape.h"
+#include "model/shapes/textshape.h"
+#include "model/undo/undomanager.h"
+#include "model/undo/undotransformcommands.h"
 #include "ui/alerts/alertbox.h"
+#include "ui/dialogs/framing/arrowkeyhandler.h"
+#include "ui/machine/keyboardmodifiers.h"
 
 #include <QCheckBox>
 #include <QDebug>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QSpacerItem>
+#include <QSpinBox>
 #include <QThread>
 #include <QTimerEvent>
 #include <QVBoxLayout>
-
-#include <memory>
 
 int FrameAdvanced::busyWaitLimitMs = FrameAdvanced::kBusyWaitLimitMs;
 
 namespace {
 
-// Curves are flattened this finely (mm) for the outlines.
-constexpr float kOutlineTolerance = 0.05f;
-
-// A jump with the laser off is stored with both coordinates negated.
-Point2 jumpTo(const Point2 &p)
+// Scale and rotation steps of the keys, by the modifiers held.
+struct KeySteps
 {
-    return Point2(-p.x, -p.y);
+    float move;
+    float scale;
+    float rotation; // radians
+};
+
+KeySteps keySteps(const AppPrefs *prefs)
+{
+    const float normal = prefs ? prefs->normalMoveIncrement : 5.0f;
+    const float control = prefs ? prefs->controlMoveIncrement : 1.0f;
+    const float shift = prefs ? prefs->shiftMoveIncrement : 20.0f;
+    const Qt::KeyboardModifiers held = heldKeyboardModifiers();
+    const bool ctrl = held.testFlag(Qt::ControlModifier);
+    const bool shiftHeld = held.testFlag(Qt::ShiftModifier);
+    if (ctrl && shiftHeld)
+        return {control / 10.0f, 0.01f, 0.017453292f};
+    if (ctrl)
+        return {control, 0.025f, 0.08726646f};
+    if (shiftHeld)
+        return {shift, 0.1f, 0.7853982f};
+    return {normal, 0.05f, 0.2617994f};
 }
 
-QPushButton *modeButton(const QString &name, const QString &text, QWidget *parent)
+// Below this a live scale would turn the design inside out.
+constexpr float kLeastLiveScale = 0.1f;
+
+QPushButton *pushButton(const char *name, QWidget *parent)
 {
-    auto *button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setCheckable(true);
+    auto *button = new QPushButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
     button->setFocusPolicy(Qt::StrongFocus);
     return button;
 }
 
-QCheckBox *checkBox(const QString &name, const QString &text, QWidget *parent)
+QCheckBox *checkBox(const char *name, QWidget *parent)
 {
-    auto *box = new QCheckBox(text, parent);
-    box->setObjectName(name);
+    auto *box = new QCheckBox(parent);
+    box->setObjectName(QString::fromLatin1(name));
     box->setFocusPolicy(Qt::StrongFocus);
     return box;
 }
@@ -60,6 +85,40 @@ QCheckBox *checkBox(const QString &name, const QString &text, QWidget *parent)
 } // namespace
 
 FrameAdvanced::FrameAdvanced(QWidget *parent) : QDialog(parent)
+{
+    buildForm();
+    QMetaObject::connectSlotsByName(this);
+
+    const AppPrefs *prefs = appState().prefs;
+    if (!prefs || prefs->noStartKeyboardFocus)
+        pbStart->setFocusPolicy(Qt::NoFocus);
+    if (prefs) {
+        cbIndividually->setChecked(prefs->frameIndividually);
+        cbOutsideOnly->setChecked(prefs->frameOutsideOnly);
+        cbImageBounds->setChecked(prefs->frameImageBounds);
+        cbToolLayersOnly->setChecked(prefs->frameToolsOnly);
+    } else {
+        cbIndividually->setChecked(true);
+        cbOutsideOnly->setChecked(true);
+    }
+    setFrameMode(prefs ? prefs->frameMode : 1);
+
+    sbRepeatCount->setEnabled(false);
+    sbStopAt->setEnabled(false);
+    pbPause->setEnabled(false);
+    pbStop->setEnabled(false);
+
+    m_arrowKeys = new ArrowKeyHandler(this);
+    m_arrowKeys->target = this;
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             pbCFrame, pbFrame, pbOFrame, pbPause, pbStart, pbStop, cbIndividually, cbOutsideOnly, cbImageBounds,
+             cbContinuous, cbRepeat, cbStopAt, pbResetCounter, buttonBox->button(QDialogButtonBox::Close)})
+        w->installEventFilter(m_arrowKeys);
+
+    setAdvancedFrameOpen(true);
+}
+
+void FrameAdvanced::buildForm()
 {
     setObjectName(QStringLiteral("FrameAdvanced"));
     setWindowTitle(tr("Live Framing"));
@@ -70,53 +129,141 @@ FrameAdvanced::FrameAdvanced(QWidget *parent) : QDialog(parent)
     grid->setObjectName(QStringLiteral("gridLayout"));
     auto *modes = new QVBoxLayout;
     modes->setObjectName(QStringLiteral("verticalLayout"));
-    pbFrame = modeButton(QStringLiteral("pbFrame"), tr("Bounds"), this);
-    pbOFrame = modeButton(QStringLiteral("pbOFrame"), tr("Hull"), this);
-    pbCFrame = modeButton(QStringLiteral("pbCFrame"), tr("Contour"), this);
-    for (QPushButton *b : {pbFrame, pbOFrame, pbCFrame})
-        modes->addWidget(b);
+    pbFrame = pushButton("pbFrame", this);
+    pbOFrame = pushButton("pbOFrame", this);
+    pbCFrame = pushButton("pbCFrame", this);
+    const QIcon bounds(QStringLiteral(":/res/icons/frame-all-128.png"));
+    const QIcon dashed(QStringLiteral(":/res/icons/circle-dashed-6-256.png"));
+    const struct
+    {
+        QPushButton *button;
+        QString text, tip;
+        const QIcon &icon;
+        const char *shortcut;
+    } modeButtons[] = {
+        {pbFrame, tr("Bounds"), tr("Trace a rectangle that surrounds the job"), bounds, "Alt+R"},
+        {pbOFrame, tr("Hull"), tr("Trace a rubber-band boundary that surrounds the job"), dashed, "Alt+Shift+R"},
+        {pbCFrame, tr("Contour"), tr("Trace the actual shapes in the job"), dashed, "Alt+Shift+R"},
+    };
+    for (const auto &m : modeButtons) {
+        m.button->setText(m.text);
+        m.button->setToolTip(m.tip);
+        m.button->setShortcut(QKeySequence(QString::fromLatin1(m.shortcut)));
+        m.button->setCheckable(true);
+        m.button->setIcon(m.icon);
+        m.button->setMinimumWidth(50);
+        m.button->setMaximumHeight(60);
+        modes->addWidget(m.button);
+    }
+
     auto *options = new QGridLayout;
     options->setObjectName(QStringLiteral("gridLayout_2"));
-    cbIndividually = checkBox(QStringLiteral("cbIndividually"), tr("Frame Individually"), this);
-    cbOutsideOnly = checkBox(QStringLiteral("cbOutsideOnly"), tr("Outside Shapes Only"), this);
-    cbImageBounds = checkBox(QStringLiteral("cbImageBounds"), tr("Image Bounds"), this);
-    cbToolLayersOnly = checkBox(QStringLiteral("cbToolLayersOnly"), tr("Tool Layers Only"), this);
+    cbIndividually = checkBox("cbIndividually", this);
+    cbIndividually->setText(tr("Frame Individually"));
+    cbIndividually->setToolTip(tr("Frame individual shapes, instead of the job as a whole"));
+    cbImageBounds = checkBox("cbImageBounds", this);
+    cbImageBounds->setText(tr("Image Bounds"));
+    cbImageBounds->setToolTip(tr("Frame bounds of image based on whitespace and transparency"));
+    cbOutsideOnly = checkBox("cbOutsideOnly", this);
+    cbOutsideOnly->setText(tr("Outside Shapes Only"));
+    cbOutsideOnly->setToolTip(tr("When using Contour, only trace the outermost shapes"));
+    cbToolLayersOnly = checkBox("cbToolLayersOnly", this);
+    cbToolLayersOnly->setText(tr("Tool Layers Only"));
+    cbToolLayersOnly->setToolTip(tr("Only frame tool layers"));
     options->addWidget(cbIndividually, 0, 0);
-    options->addWidget(cbOutsideOnly, 1, 0);
-    options->addWidget(cbImageBounds, 2, 0);
-    options->addWidget(cbToolLayersOnly, 3, 0);
-    pbStart = new QPushButton(QIcon(QStringLiteral(":/res/icons/play-128.png")), tr("Start"), this);
-    pbStart->setObjectName(QStringLiteral("pbStart"));
+    options->addWidget(cbImageBounds, 0, 1);
+    options->addWidget(cbOutsideOnly, 2, 0);
+    options->addWidget(cbToolLayersOnly, 2, 1);
+    options->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), 4, 1);
+
+    pbStart = pushButton("pbStart", this);
+    pbStart->setText(tr("Start"));
     pbStart->setToolTip(tr("Start the job currently being framed"));
     pbStart->setShortcut(QKeySequence(QStringLiteral("F2")));
-    pbStart->setMinimumSize(50, 40);
-    pbStart->setMaximumHeight(60);
+    pbStart->setIcon(QIcon(QStringLiteral(":/res/icons/play-128.png")));
+    pbStop = pushButton("pbStop", this);
+    pbStop->setText(tr("Stop"));
+    pbStop->setToolTip(tr("Cancel execution of the job"));
+    pbStop->setShortcut(QKeySequence(QStringLiteral("Alt+Shift+R")));
+    pbStop->setIcon(QIcon(QStringLiteral(":/res/icons/stop-128.png")));
+    pbPause = pushButton("pbPause", this);
+    pbPause->setText(tr("Pause"));
+    pbPause->setToolTip(tr("Pause / Resume the running job"));
+    pbPause->setShortcut(QKeySequence(QStringLiteral("Alt+Shift+R")));
+    pbPause->setIcon(QIcon(QStringLiteral(":/res/icons/pause-128.png")));
+    for (QPushButton *b : {pbStart, pbStop, pbPause}) {
+        b->setMinimumSize(50, 40);
+        b->setMaximumHeight(60);
+    }
     options->addWidget(pbStart, 5, 0, 1, 2);
+    options->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), 6, 0, 1, 2);
+    options->addWidget(pbStop, 7, 0);
+    options->addWidget(pbPause, 7, 1);
+
+    pbResetCounter = pushButton("pbResetCounter", this);
+    pbResetCounter->setText(tr("Reset Count"));
+    pbResetCounter->setToolTip(tr("Reset repeat count"));
+    pbResetCounter->setMinimumSize(50, 40);
+    options->addWidget(pbResetCounter, 8, 1);
+    cbContinuous = checkBox("cbContinuous", this);
+    cbContinuous->setText(tr("Run Continuously"));
+    cbContinuous->setToolTip(tr("Run until stop or pause is pressed"));
+    options->addWidget(cbContinuous, 9, 0);
+    lbCounter = new QLabel(tr("Count:"), this);
+    lbCounter->setObjectName(QStringLiteral("lbCounter"));
+    lbCounter->setToolTip(tr("Current full job cycles that have occurred "));
+    options->addWidget(lbCounter, 9, 1);
+    cbRepeat = checkBox("cbRepeat", this);
+    cbRepeat->setText(tr("Repeat"));
+    cbRepeat->setToolTip(tr("Repeat job the specified number of times"));
+    options->addWidget(cbRepeat, 10, 0);
+    sbRepeatCount = new QSpinBox(this);
+    sbRepeatCount->setObjectName(QStringLiteral("sbRepeatCount"));
+    sbRepeatCount->setToolTip(tr("Job repeat count"));
+    sbRepeatCount->setRange(1, 1000);
+    options->addWidget(sbRepeatCount, 10, 1);
+    cbStopAt = checkBox("cbStopAt", this);
+    cbStopAt->setText(tr("Stop At"));
+    const QString stopAtTip =
+        tr("When the count gets to this number, halt operation - Useful for externally triggered jobs");
+    cbStopAt->setToolTip(stopAtTip);
+    options->addWidget(cbStopAt, 11, 0);
+    sbStopAt = new QSpinBox(this);
+    sbStopAt->setObjectName(QStringLiteral("sbStopAt"));
+    sbStopAt->setToolTip(stopAtTip);
+    sbStopAt->setRange(1, 1000);
+    options->addWidget(sbStopAt, 11, 1);
+
     grid->addLayout(modes, 0, 0);
     grid->addLayout(options, 0, 1);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
-    lblModeStatus = new QLabel(this);
+    lblModeStatus = new QLabel(tr("Mode Status Here"), this);
     lblModeStatus->setObjectName(QStringLiteral("lblModeStatus"));
+    QFont bold = lblModeStatus->font();
+    bold.setWeight(QFont::Bold);
+    lblModeStatus->setFont(bold);
+    lblModeStatus->setAlignment(Qt::AlignCenter);
     grid->addWidget(lblModeStatus, 1, 0, 1, 2);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    buttons->setObjectName(QStringLiteral("buttonBox"));
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    grid->addWidget(buttons, 2, 0, 1, 2);
-    QMetaObject::connectSlotsByName(this);
+    buttonBox = new QDialogButtonBox(QDialogButtonBox::Close, Qt::Horizontal, this);
+    buttonBox->setObjectName(QStringLiteral("buttonBox"));
+    connect(buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    grid->addWidget(buttonBox, 2, 0, 1, 2);
 
-    if (const AppPrefs *prefs = appState().prefs) {
-        if (prefs->noStartKeyboardFocus)
-            pbStart->setFocusPolicy(Qt::NoFocus);
-        cbIndividually->setChecked(prefs->frameIndividually);
-        cbOutsideOnly->setChecked(prefs->frameOutsideOnly);
-        cbImageBounds->setChecked(prefs->frameImageBounds);
-        cbToolLayersOnly->setChecked(prefs->frameToolsOnly);
-        setFrameMode(prefs->frameMode);
-    } else {
-        setFrameMode(1);
-    }
-    setAdvancedFrameOpen(true);
+    setTabOrder(pbFrame, pbOFrame);
+    setTabOrder(pbOFrame, pbCFrame);
+    setTabOrder(pbCFrame, cbIndividually);
+    setTabOrder(cbIndividually, cbOutsideOnly);
+    setTabOrder(cbOutsideOnly, cbImageBounds);
+    setTabOrder(cbImageBounds, cbToolLayersOnly);
+    setTabOrder(cbToolLayersOnly, pbStart);
+    setTabOrder(pbStart, pbStop);
+    setTabOrder(pbStop, pbPause);
+    setTabOrder(pbPause, pbResetCounter);
+    setTabOrder(pbResetCounter, cbContinuous);
+    setTabOrder(cbContinuous, cbRepeat);
+    setTabOrder(cbRepeat, sbRepeatCount);
 }
 
 FrameAdvanced::~FrameAdvanced()
@@ -130,6 +277,23 @@ FrameAdvanced::~FrameAdvanced()
         prefs->frameToolsOnly = cbToolLayersOnly->isChecked();
         prefs->frameMode = m_mode;
     }
+    // The whole live adjustment is one undo step, already performed.
+    if (m_liveRotate || m_liveScaleCommand || m_liveMove) {
+        if (UndoManager *undo = appState().undoManager) {
+            undo->beginGroup();
+            undo->push(m_liveRotate.release());
+            undo->push(m_liveScaleCommand.release());
+            undo->push(m_liveMove.release());
+            undo->endGroup();
+        }
+    }
+    clearOutlines();
+    m_cylinder.reset();
+    if (m_clearVariableText && variableTextEnabled) {
+        variableTextEnabled = false;
+        if (ProjectDocument *document = appState().document)
+            document->refreshVariableText();
+    }
     setAdvancedFrameOpen(false);
 }
 
@@ -137,6 +301,24 @@ void FrameAdvanced::setShapes(const QList<Shape *> &shapes, const QSet<Shape *> 
 {
     m_shapes = shapes;
     m_skip = skip;
+    m_cylinder.reset();
+    m_cylinderEnabled = false;
+    m_cylinderAxis = 0;
+    if (protocol) {
+        int32_t axis = 0;
+        float diameter = 50.0f, mirrorDistance = 100.0f;
+        bool convex = true;
+        protocol->cylinderCorrection(m_cylinderEnabled, axis, diameter, mirrorDistance, convex);
+        m_cylinderAxis = axis;
+        if (m_cylinderEnabled) {
+            float field = 0.0f;
+            if (protocol->isGalvo())
+                if (const LaserDevice *device = appState().device)
+                    field = std::max(device->width, device->height);
+            m_cylinder = std::make_unique<CylinderCorrection>(protocol->isGalvo(), axis, diameter, convex,
+                                                              mirrorDistance, field);
+        }
+    }
     computeOutlines();
 }
 
@@ -148,14 +330,21 @@ void FrameAdvanced::configure(bool moveAllowed, bool scaleAllowed, bool rotateAl
     m_rotateAllowed = rotateAllowed;
     m_applyToShapes = applyToShapes;
     m_runInDialog = runInDialog;
-    // Running jobs inside the dialog is the live-framing work's.
+    if (!runInDialog) {
+        for (QWidget *w : std::initializer_list<QWidget *>{cbContinuous, cbRepeat, lbCounter, sbRepeatCount,
+                                                          pbResetCounter, cbStopAt, sbStopAt}) {
+            w->setEnabled(false);
+            w->hide();
+        }
+    }
+    // Running jobs inside the dialog comes with the live-framing run.
     pbStart->setEnabled(!runInDialog);
 }
 
 void FrameAdvanced::beginFraming()
 {
     if (!m_timerId)
-        m_timerId = startTimer(0);
+        m_timerId = startTimer(0, Qt::CoarseTimer);
     if (protocol)
         protocol->galvoPrepare();
     updateModeStatus();
@@ -178,79 +367,58 @@ void FrameAdvanced::selectFrameList()
 {
     const bool each = cbIndividually->isChecked();
     if (cbToolLayersOnly->isChecked())
-        m_current = NoPath; // the tool-layer outline is not built here
+        m_current = FrameOutlines::ContourTool;
     else if (m_mode == 1)
-        m_current = each ? BoundsEach : BoundsAll;
+        m_current = each ? FrameOutlines::BoundsEach : FrameOutlines::BoundsAll;
     else if (m_mode == 2)
-        m_current = each ? HullEach : HullAll;
+        m_current = each ? FrameOutlines::HullEach : FrameOutlines::HullAll;
+    else if (m_mode == 3)
+        m_current = cbOutsideOnly->isChecked() ? FrameOutlines::ContourOuter : FrameOutlines::ContourAll;
     else
-        m_current = NoPath;
+        m_current = -1;
 }
 
-QList<Point2> FrameAdvanced::currentFramePath() const
+FramePath FrameAdvanced::currentFramePath() const
 {
-    return m_current == NoPath ? QList<Point2>() : m_framePaths[m_current];
+    return m_current < 0 ? FramePath() : m_outlines.framePaths[m_current];
 }
 
 void FrameAdvanced::computeOutlines()
 {
-    for (QList<Point2> &path : m_framePaths)
-        path.clear();
-    m_lastSent = NoPath;
+    if (m_shapes.isEmpty())
+        return;
+    // Variable text is framed with the values it will burn.
+    if (!variableTextEnabled)
+        m_clearVariableText = true;
+    variableTextEnabled = true;
+    if (ProjectDocument *document = appState().document)
+        document->refreshVariableText();
 
-    std::vector<std::unique_ptr<Shape>> collected;
-    for (Shape *shape : std::as_const(m_shapes)) {
-        QList<Shape *> parts;
-        Shape::collectWorldPaths(shape, parts, kOutlineTolerance);
-        for (Shape *part : std::as_const(parts))
-            collected.emplace_back(part);
-    }
+    m_outlines.imageBounds = cbImageBounds->isChecked();
+    m_outlines.cylinder = m_cylinderEnabled ? m_cylinder.get() : nullptr;
+    m_outlines.cylinderAxis = m_cylinderAxis;
+    // The paths are kept as at the dialog's opening: the offset is added
+    // when they are sent. Only shapes the live transform moved stand off
+    // by it.
+    const Point2 moved = m_applyToShapes && m_liveMove ? liveOffset : Point2(0.0f, 0.0f);
+    m_outlines.compute(m_shapes, m_skip, moved);
+    m_computedScale = m_liveScale;
+    m_computedRotation = m_liveRotation;
+}
 
-    Rect2 jobBounds;
-    bool haveBounds = false;
-    ConvexHull jobHull;
-    for (const auto &owned : collected) {
-        if (owned->type() != ShapeType::Path)
-            continue;
-        auto *path = static_cast<PathShape *>(owned.get());
-        if (path->verts.isEmpty())
-            continue;
-        const Rect2 b = path->bounds();
-        if (haveBounds)
-            jobBounds.unite(b);
-        else
-            jobBounds = b;
-        haveBounds = true;
-
-        Point2 c[4];
-        b.corners(c);
-        QList<Point2> &each = m_framePaths[BoundsEach];
-        each << jumpTo(c[0]) << c[1] << c[2] << c[3] << c[0];
-
-        jobHull.addPoints(path->verts.data());
-        ConvexHull own;
-        own.addPoints(path->verts.data());
-        own.compute();
-        if (!own.hull.isEmpty()) {
-            QList<Point2> &hullEach = m_framePaths[HullEach];
-            hullEach << jumpTo(own.hull.first());
-            hullEach << own.hull;
-            hullEach << own.hull.first();
-        }
-    }
-    if (haveBounds) {
-        Point2 c[4];
-        jobBounds.corners(c);
-        m_framePaths[BoundsAll] = {c[0], c[1], c[2], c[3]};
-        jobHull.compute();
-        m_framePaths[HullAll] = jobHull.hull;
-    }
-    selectFrameList();
+void FrameAdvanced::clearOutlines()
+{
+    m_outlines.clear();
 }
 
 void FrameAdvanced::updateModeStatus()
 {
     lblModeStatus->clear();
+}
+
+void FrameAdvanced::sendFramePath(const FramePath &path)
+{
+    protocol->galvoSetParams(path, liveOffset + m_rotaryOffset);
 }
 
 void FrameAdvanced::timerEvent(QTimerEvent *event)
@@ -266,11 +434,107 @@ void FrameAdvanced::poll()
 {
     if (!protocol || !protocol->isConnected())
         return;
-    if (m_current != NoPath && m_current != m_lastSent) {
-        protocol->galvoSetParams(m_framePaths[m_current], Point2(0.0f, 0.0f));
+    if (m_current >= 0 && m_current != m_lastSent) {
+        sendFramePath(m_outlines.framePaths[m_current]);
         m_lastSent = m_current;
     }
     protocol->galvoStartFrameLoop();
+}
+
+void FrameAdvanced::keyPressEvent(QKeyEvent *event)
+{
+    const KeySteps step = keySteps(appState().prefs);
+    const AppPrefs *prefs = appState().prefs;
+    const bool mirrorX = prefs && prefs->mirrorX;
+    const bool mirrorY = prefs && prefs->mirrorY;
+    const Point2 none(0.0f, 0.0f);
+    switch (event->key()) {
+    case Qt::Key_Left:
+        applyLiveTransform(Point2(mirrorX ? step.move : -step.move, 0.0f), m_liveScale, m_liveRotation);
+        return;
+    case Qt::Key_Right:
+        applyLiveTransform(Point2(mirrorX ? -step.move : step.move, 0.0f), m_liveScale, m_liveRotation);
+        return;
+    case Qt::Key_Up:
+        applyLiveTransform(Point2(0.0f, mirrorY ? -step.move : step.move), m_liveScale, m_liveRotation);
+        return;
+    case Qt::Key_Down:
+        applyLiveTransform(Point2(0.0f, mirrorY ? step.move : -step.move), m_liveScale, m_liveRotation);
+        return;
+    case Qt::Key_PageUp:
+        if (m_scaleAllowed)
+            applyLiveTransform(none, m_liveScale + step.scale, m_liveRotation);
+        return;
+    case Qt::Key_PageDown:
+        if (m_scaleAllowed)
+            applyLiveTransform(none, m_liveScale - step.scale, m_liveRotation);
+        return;
+    case Qt::Key_Period:
+    case Qt::Key_Greater:
+        if (m_rotateAllowed)
+            applyLiveTransform(none, m_liveScale, m_liveRotation + step.rotation);
+        return;
+    case Qt::Key_Comma:
+    case Qt::Key_Less:
+        if (m_rotateAllowed)
+            applyLiveTransform(none, m_liveScale, m_liveRotation - step.rotation);
+        return;
+    case Qt::Key_F1:
+        setFrameMode(m_mode >= 1 && m_mode < 3 ? m_mode + 1 : 1);
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}
+
+void FrameAdvanced::applyLiveTransform(const Point2 &delta, float scale, float rotation)
+{
+    if (!m_moveAllowed)
+        return;
+    const Rect2 &job = m_outlines.jobBounds;
+    const Point2 area = appState().workspace.activeSize;
+    const float x = liveOffset.x + delta.x + job.x;
+    const float y = liveOffset.y + delta.y + job.y;
+    if (x < 0.0f || x + job.width > area.x || y < 0.0f || y + job.height > area.y)
+        return;
+
+    m_lastSent = -1;
+    liveOffset = liveOffset + delta;
+    if (m_scaleAllowed)
+        m_liveScale = scale < kLeastLiveScale ? 1.0f : scale;
+    if (m_rotateAllowed)
+        m_liveRotation = rotation;
+
+    // Back to the design as it opened, then rotated, scaled and moved by the
+    // cumulative values: only these three commands ever exist.
+    if (m_liveMove)
+        std::exchange(m_liveMove, nullptr)->undo();
+    if (m_liveScaleCommand)
+        std::exchange(m_liveScaleCommand, nullptr)->undo();
+    if (m_liveRotate)
+        std::exchange(m_liveRotate, nullptr)->undo();
+    if (!m_applyToShapes)
+        return;
+
+    const QList<Shape *> &tops = m_outlines.topLevel;
+    Rect2 united;
+    for (qsizetype i = 0; i < tops.size(); ++i) {
+        const Rect2 b = tops.at(i)->bounds();
+        if (i == 0)
+            united = b;
+        else
+            united.unite(b);
+    }
+    const Point2 pivot(united.x + united.width / 2.0f, united.y + united.height / 2.0f);
+    if (m_liveRotation != 0.0f)
+        m_liveRotate = std::make_unique<UndoRotateShapes>(tops, m_liveRotation, pivot);
+    if (m_liveScale != 1.0f)
+        m_liveScaleCommand = std::make_unique<UndoScaleShapes>(tops, Point2(m_liveScale, m_liveScale), pivot);
+    if (liveOffset != Point2(0.0f, 0.0f))
+        m_liveMove = std::make_unique<UndoMoveShapes>(tops, liveOffset);
+    if (!m_cylinderEnabled && m_liveScale == m_computedScale && m_liveRotation == m_computedRotation)
+        return;
+    computeOutlines();
 }
 
 void FrameAdvanced::on_FrameAdvanced_finished(int)
@@ -311,6 +575,16 @@ void FrameAdvanced::on_cbToolLayersOnly_stateChanged(int)
     selectFrameList();
 }
 
+void FrameAdvanced::on_cbImageBounds_stateChanged(int)
+{
+    if (!protocol)
+        return;
+    // A one-point frame holds the beam still while the images are traced.
+    sendFramePath(FramePath{Point2(0.0f, 0.0f)});
+    m_lastSent = -1;
+    computeOutlines();
+}
+
 void FrameAdvanced::on_pbStart_clicked()
 {
     if (!protocol || !protocol->isConnected() || m_runInDialog)
@@ -327,8 +601,10 @@ void FrameAdvanced::on_pbStart_clicked()
     waited.start();
     while (protocol->isConnected() && protocol->isBusy()) {
         if (waited.elapsed() >= busyWaitLimitMs) {
-            qDebug() << "Live framing: the machine stayed busy, starting anyway";
-            break;
+            // Nothing may start over a job the machine is still running.
+            qDebug() << "Live framing: the machine stayed busy, nothing started";
+            beginFraming();
+            return;
         }
         QThread::msleep(10);
     }

@@ -1,35 +1,45 @@
 #pragma once
 
-// Least form of the "Live Framing" dialog of galvo machines, made and run
-// through the dialog factory. It traces the bounds or the convex hull of the
-// shapes it is handed, for the whole job or path by path, over the
-// protocol's repeating red-light frame, and its Start hands the job back to
-// the caller (jobs are not run inside it; with them asked to run inside,
-// Start stays disabled). The galvo board's end-of-job outputs are left to
-// the dialog for its whole life, as the real dialog needs. The live-framing
-// work replaces it with the real dialog under the same name: no live
-// transform, containment tree, image bounds, tool-layer outline, contours
-// (mode 3 traces nothing) or cylinder correction here.
+// The "Live Framing" dialog of galvo machines, made and run through the
+// dialog factory. While it is open the machine traces one of seven outlines
+// of the job over and over; the arrow, page and rotation keys move, scale
+// and rotate the design (or only the outline) and the trace follows. The
+// galvo board's end-of-job outputs are left to the dialog for its whole
+// life. Until the live-framing run lands (issue #88, job repeat), Start
+// hands the job back to the caller as the earlier dialog did, and jobs are
+// not run inside it.
 
+#include "CoreGui/laser/framepath.h"
 #include "app/core/point2.h"
 #include "ui/dialogs/dialogfactory.h"
+#include "ui/dialogs/framing/frameoutlines.h"
 
 #include <QDialog>
 #include <QList>
 #include <QSet>
 
+#include <memory>
+
+class ArrowKeyHandler;
+class CylinderCorrection;
 class Protocol;
 class QCheckBox;
+class QDialogButtonBox;
 class QLabel;
 class QPushButton;
+class QSpinBox;
 class Shape;
+class UndoMoveShapes;
+class UndoRotateShapes;
+class UndoScaleShapes;
 
 class FrameAdvanced : public QDialog
 {
     Q_OBJECT
 public:
     explicit FrameAdvanced(QWidget *parent = nullptr);
-    // Stores the check boxes and the frame mode as the framing preferences.
+    // Stores the check boxes and the frame mode as the framing preferences
+    // and leaves the live transform as one undo step.
     ~FrameAdvanced() override;
 
     // The shapes to frame and the ones (array copies) that move no
@@ -39,7 +49,7 @@ public:
                    bool runInDialog);
     // Starts the poll and the protocol's live frame.
     void beginFraming();
-    // 1 Bounds, 2 Hull, 3 Contour; any other value becomes 1.
+    // 1 Bounds, 2 Hull, 3 Contour, 0 none; any other value becomes 1.
     void setFrameMode(int mode);
     int frameMode() const { return m_mode; }
     // Makes the outline of the mode and the check boxes current.
@@ -56,7 +66,10 @@ public:
     bool runInDialog() const { return m_runInDialog; }
     bool framingBegun() const { return m_timerId != 0; }
     // The outline the poll sends, empty when none.
-    QList<Point2> currentFramePath() const;
+    FramePath currentFramePath() const;
+    const FrameOutlines &outlines() const { return m_outlines; }
+    float liveScale() const { return m_liveScale; }
+    float liveRotation() const { return m_liveRotation; }
 
     Protocol *protocol = nullptr; // not owned; null: the machine is never touched
     // Results, read after exec: the caller starts the job through the main
@@ -65,7 +78,7 @@ public:
     bool startRequested = false;
     Point2 liveOffset;
 
-    // How long Start waits for a busy machine to finish before it goes on.
+    // How long Start waits for a busy machine to finish before it gives up.
     static constexpr int kBusyWaitLimitMs = 5000;
     static int busyWaitLimitMs; // kBusyWaitLimitMs; tests shorten it
 
@@ -73,11 +86,21 @@ public:
     QPushButton *pbOFrame = nullptr;
     QPushButton *pbCFrame = nullptr;
     QCheckBox *cbIndividually = nullptr;
-    QCheckBox *cbOutsideOnly = nullptr;
     QCheckBox *cbImageBounds = nullptr;
+    QCheckBox *cbOutsideOnly = nullptr;
     QCheckBox *cbToolLayersOnly = nullptr;
     QPushButton *pbStart = nullptr;
+    QPushButton *pbStop = nullptr;
+    QPushButton *pbPause = nullptr;
+    QPushButton *pbResetCounter = nullptr;
+    QCheckBox *cbContinuous = nullptr;
+    QLabel *lbCounter = nullptr;
+    QCheckBox *cbRepeat = nullptr;
+    QSpinBox *sbRepeatCount = nullptr;
+    QCheckBox *cbStopAt = nullptr;
+    QSpinBox *sbStopAt = nullptr;
     QLabel *lblModeStatus = nullptr;
+    QDialogButtonBox *buttonBox = nullptr;
 
 private slots:
     void on_FrameAdvanced_finished(int result);
@@ -88,15 +111,19 @@ private slots:
     void on_cbOutsideOnly_stateChanged(int state);
     void on_cbToolLayersOnly_stateChanged(int state);
     void on_pbStart_clicked();
+    void on_cbImageBounds_stateChanged(int state);
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
 
 private:
-    enum FramePathId { NoPath = -1, BoundsAll, BoundsEach, HullAll, HullEach, PathCount };
-
+    void buildForm();
     void computeOutlines();
+    void clearOutlines();
+    void applyLiveTransform(const Point2 &delta, float scale, float rotation);
     void updateModeStatus();
+    void sendFramePath(const FramePath &path);
 
     QList<Shape *> m_shapes;
     QSet<Shape *> m_skip;
@@ -107,7 +134,23 @@ private:
     bool m_runInDialog = true;
     int m_timerId = 0;
     int m_mode = 0;
-    QList<Point2> m_framePaths[PathCount];
-    int m_current = NoPath;
-    int m_lastSent = NoPath;
+    float m_liveScale = 1.0f;
+    float m_computedScale = 1.0f;
+    float m_liveRotation = 0.0f;
+    float m_computedRotation = 0.0f;
+    Point2 m_rotaryOffset;
+    FrameOutlines m_outlines;
+    int m_current = -1;  // a FrameOutlines::PathId, -1 none
+    int m_lastSent = -1; // -1: nothing sent since the last reset
+    // The live transform, performed on the design and owned until pushed.
+    std::unique_ptr<UndoRotateShapes> m_liveRotate;
+    std::unique_ptr<UndoScaleShapes> m_liveScaleCommand;
+    std::unique_ptr<UndoMoveShapes> m_liveMove;
+    ArrowKeyHandler *m_arrowKeys = nullptr; // child of the dialog
+    std::unique_ptr<CylinderCorrection> m_cylinder;
+    bool m_cylinderEnabled = false;
+    int m_cylinderAxis = 0;
+    // The output-values switch of variable text was off before this dialog
+    // turned it on: it goes off again with the dialog.
+    bool m_clearVariableText = false;
 };

@@ -5,11 +5,17 @@
 #include "fakes/recordinggalvoprotocol.h"
 #include "model/document/appprefs.h"
 #include "support/linepath.h"
+#include "model/shapes/textshape.h"
+#include "model/undo/undomanager.h"
 #include "ui/alerts/alertbox.h"
+#include "ui/machine/keyboardmodifiers.h"
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QDialogButtonBox>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -41,6 +47,43 @@ struct TwoSquares
 Point2 jump(float x, float y)
 {
     return Point2(-x, -y);
+}
+
+// A 100 x 100 bed, an undo history and the modifiers the keys read.
+struct LiveBed
+{
+    LiveBed() : area(appState().workspace.activeSize), undoWas(appState().undoManager)
+    {
+        appState().workspace.activeSize = Point2(100.0f, 100.0f);
+        appState().undoManager = &undo;
+        setKeyboardModifiersReader([this] { return held; });
+    }
+    ~LiveBed()
+    {
+        setKeyboardModifiersReader({});
+        appState().undoManager = undoWas;
+        appState().workspace.activeSize = area;
+    }
+    Point2 area;
+    UndoManager *undoWas;
+    UndoManager undo;
+    Qt::KeyboardModifiers held = Qt::NoModifier;
+};
+
+QList<Point2> shifted(const QList<Point2> &path, const Point2 &by)
+{
+    QList<Point2> out;
+    for (const Point2 &p : path)
+        out << (p.x < 0.0f ? Point2(p.x - by.x, p.y - by.y) : p + by);
+    return out;
+}
+
+void expectNear(const Rect2 &a, const Rect2 &b)
+{
+    EXPECT_NEAR(a.x, b.x, 1e-3);
+    EXPECT_NEAR(a.y, b.y, 1e-3);
+    EXPECT_NEAR(a.width, b.width, 1e-3);
+    EXPECT_NEAR(a.height, b.height, 1e-3);
 }
 
 } // namespace
@@ -122,13 +165,20 @@ TEST(FrameAdvanced, ThePollTracesTheChosenOutline)
     dialog.poll();
     EXPECT_EQ(protocol.framePaths.last(),
               (QList<Point2>{{25, 10}, {15, 15}, {5, 15}, {5, 5}, {25, 5}, {25, 10}}));
-    // Contours are not traced here: nothing new is sent.
-    const qsizetype sent = protocol.framePaths.size();
+    // The contours of the outermost shapes.
     dialog.pbCFrame->click();
     protocol.take();
     dialog.poll();
-    EXPECT_EQ(protocol.framePaths.size(), sent);
-    EXPECT_EQ(protocol.take(), QStringList{"galvoStartFrameLoop()"});
+    EXPECT_EQ(protocol.framePaths.last(),
+              (QList<Point2>{jump(5, 5), {15, 5}, {15, 15}, {5, 15}, {5, 5}, jump(20, 5), {25, 5}, {25, 10},
+                             {20, 10}, {20, 5}}));
+    EXPECT_EQ(protocol.take(), (QStringList{"galvoSetParams(10 points, 0, 0)", "galvoStartFrameLoop()"}));
+    // Mode 0 traces nothing, unless tool layers only is checked.
+    dialog.setFrameMode(0);
+    EXPECT_TRUE(dialog.currentFramePath().isEmpty());
+    dialog.cbToolLayersOnly->setChecked(true);
+    EXPECT_EQ(dialog.currentFramePath(), dialog.outlines().path(FrameOutlines::ContourTool));
+    dialog.cbToolLayersOnly->setChecked(false);
     // Not connected: the poll touches nothing.
     protocol.connected = false;
     dialog.pbFrame->click();
@@ -180,15 +230,20 @@ TEST(FrameAdvanced, StartHandsTheJobBackOnceTheMachineIsFree)
         EXPECT_EQ(calls.first(), QStringLiteral("galvoStopFrameLoop()"));
     }
     {
-        // A machine that stays busy does not hold the dialog for ever.
+        // A machine that stays busy does not hold the dialog for ever, and
+        // nothing starts over it: the dialog goes back to framing.
         const int limit = FrameAdvanced::busyWaitLimitMs;
         FrameAdvanced::busyWaitLimitMs = 30;
         protocol.busy = true;
         FrameAdvanced dialog;
         dialog.protocol = &protocol;
         dialog.configure(false, true, true, true, false);
+        protocol.take();
         dialog.pbStart->click();
-        EXPECT_TRUE(dialog.startRequested);
+        EXPECT_FALSE(dialog.startRequested);
+        EXPECT_NE(dialog.result(), int(QDialog::Accepted));
+        EXPECT_TRUE(dialog.framingBegun());
+        EXPECT_EQ(protocol.take(), (QStringList{"galvoStopFrameLoop()", "galvoPrepare()"}));
         FrameAdvanced::busyWaitLimitMs = limit;
     }
     EXPECT_EQ(FrameAdvanced::kBusyWaitLimitMs, 5000);
@@ -231,4 +286,193 @@ TEST(FrameAdvanced, ClosingStopsTheLiveFrame)
     dialog.reject();
     EXPECT_EQ(protocol.take(), QStringList{"galvoStopFrameLoop()"});
     EXPECT_FALSE(dialog.framingBegun());
+}
+
+// The key table: steps by the modifiers held (read from the application),
+// the arrows swapped on a mirrored device, a move off the bed refused
+// without a trace; closing leaves the moves and the rotation as one undo
+// step that restores the design.
+TEST(FrameAdvanced, TheKeysMoveScaleAndRotateTheDesignAsOneUndoStep)
+{
+    FramePrefs prefs;
+    LiveBed bed;
+    RecordingGalvoProtocol protocol;
+    TwoSquares squares;
+    const Rect2 aWas = squares.a->bounds(), bWas = squares.b->bounds();
+    {
+        FrameAdvanced dialog;
+        dialog.protocol = &protocol;
+        dialog.setShapes(squares.list(), {});
+        dialog.configure(true, true, true, true, true);
+        dialog.setFrameMode(1);
+        dialog.cbIndividually->setChecked(false);
+
+        QTest::keyClick(&dialog, Qt::Key_Right);
+        EXPECT_EQ(dialog.liveOffset, Point2(5, 0));
+        bed.held = Qt::ControlModifier | Qt::ShiftModifier;
+        QTest::keyClick(&dialog, Qt::Key_Left);
+        EXPECT_NEAR(dialog.liveOffset.x, 4.9f, 1e-5);
+        prefs.prefs.mirrorX = true;
+        QTest::keyClick(&dialog, Qt::Key_Left);
+        EXPECT_NEAR(dialog.liveOffset.x, 5.0f, 1e-5);
+        prefs.prefs.mirrorX = false;
+        expectNear(squares.a->bounds(), Rect2(aWas.x + 5, aWas.y, aWas.width, aWas.height));
+        // A pure move keeps the outline and sends it with the new offset.
+        dialog.poll();
+        EXPECT_EQ(protocol.framePaths.last(), (QList<Point2>{{5, 5}, {25, 5}, {25, 15}, {5, 15}}));
+        EXPECT_NEAR(protocol.frameOffsets.last().x, 5.0f, 1e-5);
+
+        // Shift: 20 to the left puts the job at x = -10: nothing changes.
+        bed.held = Qt::ShiftModifier;
+        protocol.take();
+        QTest::keyClick(&dialog, Qt::Key_Left);
+        EXPECT_NEAR(dialog.liveOffset.x, 5.0f, 1e-5);
+        dialog.poll();
+        EXPECT_EQ(protocol.take(), QStringList{"galvoStartFrameLoop()"});
+
+        bed.held = Qt::NoModifier;
+        QTest::keyClick(&dialog, Qt::Key_Period);
+        EXPECT_FLOAT_EQ(dialog.liveRotation(), 0.2617994f);
+        QTest::keyClick(&dialog, Qt::Key_Up);
+        EXPECT_NEAR(dialog.liveOffset.y, 5.0f, 1e-5);
+        // F1 cycles the modes.
+        QTest::keyClick(&dialog, Qt::Key_F1);
+        EXPECT_EQ(dialog.frameMode(), 2);
+        QTest::keyClick(&dialog, Qt::Key_F1);
+        QTest::keyClick(&dialog, Qt::Key_F1);
+        EXPECT_EQ(dialog.frameMode(), 1);
+        EXPECT_FALSE(bed.undo.canUndo()) << "the live transform is pushed on closing";
+    }
+    ASSERT_TRUE(bed.undo.canUndo());
+    bed.undo.undo();
+    EXPECT_FALSE(bed.undo.canUndo()) << "one step";
+    expectNear(squares.a->bounds(), aWas);
+    expectNear(squares.b->bounds(), bWas);
+}
+
+TEST(FrameAdvanced, ALiveScaleBelowATenthGoesBackToFullSize)
+{
+    FramePrefs prefs;
+    LiveBed bed;
+    TwoSquares squares;
+    FrameAdvanced dialog;
+    dialog.setShapes(squares.list(), {});
+    bed.held = Qt::ShiftModifier;
+    for (int i = 0; i < 8; ++i)
+        QTest::keyClick(&dialog, Qt::Key_PageDown);
+    bed.held = Qt::ControlModifier | Qt::ShiftModifier;
+    for (int i = 0; i < 8; ++i)
+        QTest::keyClick(&dialog, Qt::Key_PageDown);
+    EXPECT_NEAR(dialog.liveScale(), 0.12f, 1e-4);
+    bed.held = Qt::NoModifier;
+    QTest::keyClick(&dialog, Qt::Key_PageDown);
+    EXPECT_EQ(dialog.liveScale(), 1.0f);
+    // Not allowed to scale: Page Up changes nothing.
+    dialog.configure(true, false, false, true, true);
+    QTest::keyClick(&dialog, Qt::Key_PageUp);
+    QTest::keyClick(&dialog, Qt::Key_Period);
+    EXPECT_EQ(dialog.liveScale(), 1.0f);
+    EXPECT_EQ(dialog.liveRotation(), 0.0f);
+}
+
+// An arrow key in a filtered control (a check box, a mode button, Close)
+// leaves the control as it was and reaches the dialog's keys with the
+// modifiers held; a control that is not filtered keeps its arrows.
+TEST(FrameAdvanced, ArrowKeysInItsControlsReachTheDialog)
+{
+    FramePrefs prefs;
+    LiveBed bed;
+    TwoSquares squares;
+    FrameAdvanced dialog;
+    dialog.setShapes(squares.list(), {});
+    dialog.show();
+    bed.held = Qt::ControlModifier;
+    const bool repeat = dialog.cbRepeat->isChecked();
+    dialog.cbRepeat->setFocus();
+    QTest::keyClick(dialog.cbRepeat, Qt::Key_Left, Qt::ControlModifier);
+    EXPECT_EQ(dialog.liveOffset, Point2(-1, 0));
+    EXPECT_EQ(dialog.cbRepeat->isChecked(), repeat);
+    QWidget *close = dialog.buttonBox->button(QDialogButtonBox::Close);
+    QTest::keyClick(close, Qt::Key_Up, Qt::ControlModifier);
+    QTest::keyClick(dialog.pbFrame, Qt::Key_Down, Qt::ControlModifier);
+    QTest::keyClick(dialog.pbFrame, Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(dialog.liveOffset, Point2(-1, -1));
+    EXPECT_TRUE(dialog.isVisible());
+
+    dialog.sbRepeatCount->setEnabled(true);
+    QTest::keyClick(dialog.sbRepeatCount, Qt::Key_Up);
+    EXPECT_EQ(dialog.sbRepeatCount->value(), 2);
+    EXPECT_EQ(dialog.liveOffset, Point2(-1, -1));
+}
+
+// Shapes left where they are (the material test): after a move, "Image
+// Bounds" sends its one-point frame, recomputes, and the outline sent plus
+// its offset lies on the moved design.
+TEST(FrameAdvanced, ARecomputedOutlineOfUnmovedShapesLandsWhereTheyWereMoved)
+{
+    FramePrefs prefs;
+    LiveBed bed;
+    RecordingGalvoProtocol protocol;
+    TwoSquares squares;
+    FrameAdvanced dialog;
+    dialog.protocol = &protocol;
+    dialog.setShapes(squares.list(), {});
+    dialog.configure(true, false, false, false, false);
+    dialog.setFrameMode(1);
+    dialog.cbIndividually->setChecked(false);
+    QTest::keyClick(&dialog, Qt::Key_Right);
+    EXPECT_EQ(squares.a->bounds().x, 5.0f) << "the shapes stay";
+    protocol.framePaths.clear();
+    protocol.frameOffsets.clear();
+    dialog.cbImageBounds->click();
+    dialog.poll();
+    ASSERT_EQ(protocol.framePaths.size(), 2);
+    EXPECT_EQ(protocol.framePaths.first(), QList<Point2>{Point2(0, 0)});
+    EXPECT_EQ(shifted(protocol.framePaths.last(), protocol.frameOffsets.last()),
+              (QList<Point2>{{10, 5}, {30, 5}, {30, 15}, {10, 15}}));
+}
+
+// Shapes moved and then rotated: the bounds the move check uses are where
+// the outline is kept, so a move to just inside the bed is taken and one
+// just beyond refused.
+TEST(FrameAdvanced, AfterAMoveAndARotationTheMoveCheckUsesTheBedEdges)
+{
+    FramePrefs prefs;
+    LiveBed bed;
+    std::unique_ptr<Shape> square(linePath(nullptr, {{5, 5}, {15, 5}, {15, 15}, {5, 15}}, true));
+    FrameAdvanced dialog;
+    dialog.setShapes({square.get()}, {});
+    QTest::keyClick(&dialog, Qt::Key_Right); // 5
+    QTest::keyClick(&dialog, Qt::Key_Period); // 15 degrees about (15, 10)
+    // Rotated, the square is 10 (cos 15 + sin 15) = 12.247 wide from
+    // x = 15 - 6.124 = 8.876 on the moved design.
+    expectNear(square->bounds(), Rect2(8.876f, 3.876f, 12.247f, 12.247f));
+    prefs.prefs.controlMoveIncrement = 76.0f;
+    bed.held = Qt::ControlModifier;
+    QTest::keyClick(&dialog, Qt::Key_Right); // right edge at 97.12
+    EXPECT_NEAR(dialog.liveOffset.x, 81.0f, 1e-4);
+    prefs.prefs.controlMoveIncrement = 3.0f;
+    QTest::keyClick(&dialog, Qt::Key_Right); // 100.12: beyond
+    EXPECT_NEAR(dialog.liveOffset.x, 81.0f, 1e-4);
+    prefs.prefs.controlMoveIncrement = 2.5f;
+    QTest::keyClick(&dialog, Qt::Key_Right); // 99.62
+    EXPECT_NEAR(dialog.liveOffset.x, 83.5f, 1e-4);
+}
+
+// The output values of variable text are shown while the dialog frames;
+// it switches them off again only when it was the one to switch them on.
+TEST(FrameAdvanced, TheVariableTextOutputSwitchIsLeftAsItWasFound)
+{
+    FramePrefs prefs;
+    TwoSquares squares;
+    for (bool before : {false, true}) {
+        variableTextEnabled = before;
+        {
+            FrameAdvanced dialog;
+            dialog.setShapes(squares.list(), {});
+            EXPECT_TRUE(variableTextEnabled);
+        }
+        EXPECT_EQ(variableTextEnabled, before);
+    }
+    variableTextEnabled = false;
 }
