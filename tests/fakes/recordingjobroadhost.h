@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <utility>
 
 class RecordingJobRoadHost : public JobRoadHost
@@ -23,12 +24,23 @@ public:
     Point2 offset;
     // The shapes of the last runJob and runAdvancedFraming (not owned).
     QList<Shape *> shapes;
+    // What the window's job road does with a plan: built (an abort set here),
+    // then run on the machine.
+    std::function<void(CutPlan &)> onOutputJob;
+    std::function<void()> onGenerate;
 
     void outputJob(int mode, CutPlan *plan) override
     {
         calls << QStringLiteral("outputJob(%1, %2)").arg(mode).arg(plan ? "plan" : "null");
+        if (plan && onOutputJob)
+            onOutputJob(*plan);
     }
-    void generateMachineJob(CutPlan &) override { calls << QStringLiteral("generateMachineJob(plan)"); }
+    void generateMachineJob(CutPlan &) override
+    {
+        calls << QStringLiteral("generateMachineJob(plan)");
+        if (onGenerate)
+            onGenerate();
+    }
     void runJob(QList<Shape *> &list, const Rect2 &bounds, int mode, CutPlan *plan, QWidget *previewParent) override
     {
         shapes = list;

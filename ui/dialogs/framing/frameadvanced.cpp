@@ -1,24 +1,33 @@
 // The live-framing dialog: its form, the outline choice, the poll that keeps
-// the machine tracing the current outline, and the keys that move, scale and
-// rotate the design while it traces.
+// the machine tracing the current outline or watches the run, the keys that
+// move, scale and rotate the design while it traces, and the runs started
+// from it.
 
 #include "ui/dialogs/framing/frameadvanced.h"
 
 #include "CoreGui/laser/galvo/galvoflags.h"
+#include "CoreGui/laser/galvo/protocol_galvo.h"
 #include "CoreGui/laser/protocol.h"
 #include "app/core/appstate.h"
+#include "app/core/debuglog.h"
+#include "app/core/laserevent.h"
 #include "app/core/rect2.h"
 #include "geometry/deform/cylindercorrection.h"
+#include "job/plan/cutplan.h"
+#include "model/document/layeruse.h"
 #include "model/document/appprefs.h"
 #include "model/document/laserdevice.h"
 #include "model/document/projectdocument.h"
 #include "model/shapes/shape.h"
 #include "model/shapes/textshape.h"
+#include "model/shapes/variabletext.h"
 #include "model/undo/undomanager.h"
 #include "model/undo/undotransformcommands.h"
 #include "ui/alerts/alertbox.h"
 #include "ui/dialogs/framing/arrowkeyhandler.h"
+#include "ui/dialogs/jobroadhost.h"
 #include "ui/machine/keyboardmodifiers.h"
+#include "ui/theme/stylesheets.h"
 
 #include <QCheckBox>
 #include <QDebug>
@@ -35,6 +44,7 @@
 #include <QVBoxLayout>
 
 int FrameAdvanced::busyWaitLimitMs = FrameAdvanced::kBusyWaitLimitMs;
+int frameRepeatCount = 0;
 
 namespace {
 
@@ -107,6 +117,7 @@ FrameAdvanced::FrameAdvanced(QWidget *parent) : QDialog(parent)
     sbStopAt->setEnabled(false);
     pbPause->setEnabled(false);
     pbStop->setEnabled(false);
+    updateRepeatCount();
 
     m_arrowKeys = new ArrowKeyHandler(this);
     m_arrowKeys->target = this;
@@ -287,6 +298,7 @@ FrameAdvanced::~FrameAdvanced()
             undo->endGroup();
         }
     }
+    m_plan.reset();
     clearOutlines();
     m_cylinder.reset();
     if (m_clearVariableText && variableTextEnabled) {
@@ -337,8 +349,6 @@ void FrameAdvanced::configure(bool moveAllowed, bool scaleAllowed, bool rotateAl
             w->hide();
         }
     }
-    // Running jobs inside the dialog comes with the live-framing run.
-    pbStart->setEnabled(!runInDialog);
 }
 
 void FrameAdvanced::beginFraming()
@@ -414,6 +424,54 @@ void FrameAdvanced::clearOutlines()
 void FrameAdvanced::updateModeStatus()
 {
     lblModeStatus->clear();
+    StyleSheets *sheets = appState().styleSheets;
+    if (sheets)
+        lblModeStatus->setStyleSheet(sheets->get(QStringLiteral("LabelStatusNormal")));
+    if (!protocol)
+        return;
+    bool cylinder = false, convex = true;
+    int32_t axis = 0;
+    float diameter = 50.0f, mirrorDistance = 100.0f;
+    protocol->cylinderCorrection(cylinder, axis, diameter, mirrorDistance, convex);
+    m_rotaryOffset = Point2(0.0f, 0.0f);
+    const Units &units = appState().uiUnits;
+    auto length = [&](float mm) { return QString::number(double(mm * units.lengthFactor), 'g', 6) + units.lengthAbbrev; };
+    if (cylinder) {
+        lblModeStatus->setText(tr("Cylinder Correction Enabled: Ø %1, Mirror Dist: %2, %3, %4",
+                                  "Mirror Dist is short for Mirror Distance")
+                                   .arg(length(diameter), length(mirrorDistance),
+                                        axis == 0 ? tr("X axis") : tr("Y axis"), convex ? tr("Convex") : tr("Concave")));
+        if (sheets)
+            lblModeStatus->setStyleSheet(sheets->get(QStringLiteral("LabelStatusSuccess")));
+        return;
+    }
+    bool rotary = false;
+    int32_t rotaryAxis = 1;
+    float steps = 360.0f, rotaryDiameter = 50.0f;
+    protocol->rotarySettings(rotary, rotaryAxis, steps, rotaryDiameter);
+    if (!rotary)
+        return;
+    lblModeStatus->setText(tr("Rotary Enabled: Ø %1, %2 steps/rotation")
+                               .arg(length(rotaryDiameter), QString::number(double(steps), 'g', 6)));
+    if (sheets)
+        lblModeStatus->setStyleSheet(sheets->get(QStringLiteral("LabelStatusSuccess")));
+    GalvoRotaryConfig config;
+    if (protocol->isGalvo() && protocol->galvoRotarySettings(config)) {
+        const LaserDevice *device = appState().device;
+        const float half[2] = {device ? device->width / 2.0f : 0.0f, device ? device->height / 2.0f : 0.0f};
+        const int a = config.axis == 0 ? 0 : 1;
+        const float centre = config.outputCenter == -1.0f ? half[a] : config.outputCenter;
+        if (a == 0)
+            m_rotaryOffset.x = centre - half[0];
+        else
+            m_rotaryOffset.y = centre - half[1];
+    }
+}
+
+void FrameAdvanced::updateRepeatCount()
+{
+    lbCounter->setText(tr("Count: %0", "job repeat count").arg(frameRepeatCount));
+    pbStart->setEnabled(!(cbStopAt->isChecked() && frameRepeatCount >= sbStopAt->value()));
 }
 
 void FrameAdvanced::sendFramePath(const FramePath &path)
@@ -434,11 +492,89 @@ void FrameAdvanced::poll()
 {
     if (!protocol || !protocol->isConnected())
         return;
+    const bool paused = protocol->isPaused();
+    if (paused != m_lastPaused) {
+        pbPause->setText(paused ? tr("Resume") : tr("Pause"));
+        m_lastPaused = paused;
+    }
+    if (m_running) {
+        pollRun();
+        return;
+    }
+    if (protocol->externalStartTriggered()) {
+        if (debugLogFlag)
+            qDebug() << "External start triggered (framing)";
+        startJob();
+        return;
+    }
+    if (protocol->externalStopTriggered()) {
+        if (debugLogFlag)
+            qDebug() << "External stop triggered (framing)";
+        close();
+        return;
+    }
     if (m_current >= 0 && m_current != m_lastSent) {
         sendFramePath(m_outlines.framePaths[m_current]);
         m_lastSent = m_current;
     }
     protocol->galvoStartFrameLoop();
+}
+
+void FrameAdvanced::pollRun()
+{
+    if (protocol->isBusy()) {
+        if (protocol->externalStopTriggered()) {
+            m_stopRequested = true;
+            protocol->stop();
+            if (debugLogFlag)
+                qDebug() << "External stop triggered (framing)";
+        }
+        QThread::msleep(kBusyPollMs);
+        return;
+    }
+    if (!m_stopRequested) {
+        if (auto *galvo = qobject_cast<Protocol_Galvo *>(protocol))
+            galvo->RestoreStatusOutputs();
+        ++frameRepeatCount;
+        updateRepeatCount();
+        LaserEvent::post(JobFinished);
+        const bool repeat = (cbRepeat->isChecked() && frameRepeatCount < sbRepeatCount->value())
+                            || cbContinuous->isChecked();
+        if (repeat && protocol->isDoorOpen()) {
+            // A repeat lights the laser again: never with the door open.
+            showAlertWarning(tr("Cannot start with door open"),
+                             tr("Please close door / check the door switch and try again"), false, false, this);
+        } else if (repeat) {
+            if (advanceAutoRotateLayers()) {
+                deletePlan();
+                if (!buildPlan()) {
+                    accept();
+                    return;
+                }
+            }
+            if (m_plan) {
+                if (JobRoadHost *host = jobRoadHost())
+                    host->generateMachineJob(*m_plan);
+                return;
+            }
+        }
+    }
+    // Back to framing; a job whose text or fills change per run is built again.
+    if (m_plan
+        && ((variableText().autoAdvance && appState().document && appState().document->hasVariableTextShapes())
+            || anyOutputLayerRotatesFill())) {
+        deletePlan();
+        computeOutlines();
+    }
+    qDebug() << "Restarting frame";
+    pbPause->setEnabled(false);
+    pbStop->setEnabled(false);
+    m_running = false;
+    protocol->externalStartTriggered(); // a press during the run starts nothing
+    QThread::msleep(kStartSettleMs);
+    protocol->galvoPrepare();
+    QThread::msleep(kStartSettleMs);
+    m_lastSent = -1;
 }
 
 void FrameAdvanced::keyPressEvent(QKeyEvent *event)
@@ -532,6 +668,7 @@ void FrameAdvanced::applyLiveTransform(const Point2 &delta, float scale, float r
         m_liveScaleCommand = std::make_unique<UndoScaleShapes>(tops, Point2(m_liveScale, m_liveScale), pivot);
     if (liveOffset != Point2(0.0f, 0.0f))
         m_liveMove = std::make_unique<UndoMoveShapes>(tops, liveOffset);
+    deletePlan(); // the job must be built again
     if (!m_cylinderEnabled && m_liveScale == m_computedScale && m_liveRotation == m_computedRotation)
         return;
     computeOutlines();
@@ -539,9 +676,10 @@ void FrameAdvanced::applyLiveTransform(const Point2 &delta, float scale, float r
 
 void FrameAdvanced::on_FrameAdvanced_finished(int)
 {
-    if (m_timerId)
+    // A closed dialog traces nothing more; a run in progress goes on.
+    if (m_timerId && !m_running)
         killTimer(std::exchange(m_timerId, 0));
-    if (protocol)
+    if (protocol && !m_running)
         protocol->galvoStopFrameLoop();
 }
 
@@ -585,13 +723,89 @@ void FrameAdvanced::on_cbImageBounds_stateChanged(int)
     computeOutlines();
 }
 
+void FrameAdvanced::on_cbRepeat_stateChanged(int state)
+{
+    if (state && cbStopAt->isChecked())
+        cbStopAt->setChecked(false);
+    sbRepeatCount->setEnabled(cbRepeat->isChecked());
+    updateRepeatCount();
+}
+
+void FrameAdvanced::on_cbStopAt_stateChanged(int state)
+{
+    if (state && cbRepeat->isChecked())
+        cbRepeat->setChecked(false);
+    sbStopAt->setEnabled(cbStopAt->isChecked());
+    updateRepeatCount();
+}
+
+void FrameAdvanced::on_pbResetCounter_clicked()
+{
+    frameRepeatCount = 0;
+    updateRepeatCount();
+}
+
+void FrameAdvanced::on_pbPause_clicked()
+{
+    if (!m_running || !protocol)
+        return;
+    if (!protocol->isPaused()) {
+        protocol->pause();
+    } else if (protocol->isDoorOpen()) {
+        showAlertWarning(tr("Cannot resume with door open"),
+                         tr("Please close door / check the door switch and try again"), false, false, this);
+    } else {
+        protocol->resume();
+    }
+}
+
+void FrameAdvanced::on_pbStop_clicked()
+{
+    if (!m_running || !protocol)
+        return;
+    m_stopRequested = true;
+    protocol->stop();
+}
+
 void FrameAdvanced::on_pbStart_clicked()
 {
-    if (!protocol || !protocol->isConnected() || m_runInDialog)
+    startJob();
+}
+
+void FrameAdvanced::deletePlan()
+{
+    m_plan.reset();
+}
+
+bool FrameAdvanced::buildPlan()
+{
+    m_plan = std::make_unique<CutPlan>();
+    if (JobRoadHost *host = jobRoadHost())
+        host->outputJob(0, m_plan.get());
+    else
+        m_plan->aborted = true; // no window: no job
+    if (m_plan->aborted) {
+        const bool show = m_plan->problemsSelected;
+        m_plan.reset();
+        return !show;
+    }
+    return true;
+}
+
+void FrameAdvanced::startJob()
+{
+    if (!protocol || !protocol->isConnected())
         return;
     if (protocol->isDoorOpen()) {
         showAlertWarning(tr("Cannot start with door open"),
                          tr("Please close door / check the door switch and try again"), false, false, this);
+        return;
+    }
+    if (m_running)
+        return;
+    if (cbStopAt->isEnabled() && cbStopAt->isChecked() && frameRepeatCount >= sbStopAt->value()) {
+        if (debugLogFlag)
+            qDebug() << "  Job start ignored because reached StopAt count";
         return;
     }
     protocol->galvoStopFrameLoop();
@@ -603,11 +817,52 @@ void FrameAdvanced::on_pbStart_clicked()
         if (waited.elapsed() >= busyWaitLimitMs) {
             // Nothing may start over a job the machine is still running.
             qDebug() << "Live framing: the machine stayed busy, nothing started";
+            m_lastSent = -1;
             beginFraming();
             return;
         }
-        QThread::msleep(10);
+        QThread::msleep(kBusyStepMs);
     }
-    startRequested = true;
-    accept();
+    if (!m_runInDialog) {
+        startRequested = true;
+        accept();
+        return;
+    }
+    bool rotary = false;
+    if (protocol->rotaryEnabled(rotary) && rotary) {
+        startViaMainWindow = true;
+        accept();
+        return;
+    }
+    if (const LaserDevice *device = appState().device) {
+        bool checklist = false;
+        if (device->getSettingBool("Checklist", checklist) && checklist && !device->checklist.isEmpty()
+            && !showAlertInformation(tr("Confirm Start"), device->checklist, true, false, this)) {
+            // Declined: the machine frames again.
+            m_lastSent = -1;
+            beginFraming();
+            return;
+        }
+    }
+    if (!m_plan && !buildPlan()) {
+        accept();
+        return;
+    }
+    if (!m_plan) {
+        m_lastSent = -1;
+        beginFraming();
+        QThread::msleep(kStartSettleMs);
+        return;
+    }
+    qDebug() << "Starting job";
+    m_stopRequested = false;
+    m_running = true;
+    if (JobRoadHost *host = jobRoadHost())
+        host->generateMachineJob(*m_plan);
+    pbPause->setEnabled(true);
+    pbStop->setEnabled(true);
+    qDebug() << "Job start ended";
+    if (!m_timerId)
+        m_timerId = startTimer(0, Qt::CoarseTimer);
+    QThread::msleep(kStartSettleMs);
 }

@@ -3,11 +3,12 @@
 // The "Live Framing" dialog of galvo machines, made and run through the
 // dialog factory. While it is open the machine traces one of seven outlines
 // of the job over and over; the arrow, page and rotation keys move, scale
-// and rotate the design (or only the outline) and the trace follows. The
-// galvo board's end-of-job outputs are left to the dialog for its whole
-// life. Until the live-framing run lands (issue #88, job repeat), Start
-// hands the job back to the caller as the earlier dialog did, and jobs are
-// not run inside it.
+// and rotate the design (or only the outline) and the trace follows. Start
+// runs the job inside the dialog (or hands it back to the caller), again and
+// again with Repeat, Run Continuously and Stop At, and the controller's
+// external inputs start and stop runs; after each run the dialog frames
+// again. The galvo board's end-of-job outputs are left to the dialog for its
+// whole life: it sets them after each run it counts.
 
 #include "CoreGui/laser/framepath.h"
 #include "app/core/point2.h"
@@ -21,6 +22,7 @@
 #include <memory>
 
 class ArrowKeyHandler;
+struct CutPlan;
 class CylinderCorrection;
 class Protocol;
 class QCheckBox;
@@ -32,6 +34,10 @@ class Shape;
 class UndoMoveShapes;
 class UndoRotateShapes;
 class UndoScaleShapes;
+
+// Runs completed from live-framing dialogs since the program started; kept
+// when a dialog closes, reset only by "Reset Count". GUI thread only.
+extern int frameRepeatCount;
 
 class FrameAdvanced : public QDialog
 {
@@ -70,6 +76,7 @@ public:
     const FrameOutlines &outlines() const { return m_outlines; }
     float liveScale() const { return m_liveScale; }
     float liveRotation() const { return m_liveRotation; }
+    bool running() const { return m_running; }
 
     Protocol *protocol = nullptr; // not owned; null: the machine is never touched
     // Results, read after exec: the caller starts the job through the main
@@ -81,6 +88,10 @@ public:
     // How long Start waits for a busy machine to finish before it gives up.
     static constexpr int kBusyWaitLimitMs = 5000;
     static int busyWaitLimitMs; // kBusyWaitLimitMs; tests shorten it
+    // The blocking pauses of a start and a restart of the frame.
+    static constexpr int kStartSettleMs = 50;
+    static constexpr int kBusyStepMs = 10;
+    static constexpr int kBusyPollMs = 1;
 
     QPushButton *pbFrame = nullptr;
     QPushButton *pbOFrame = nullptr;
@@ -110,7 +121,12 @@ private slots:
     void on_cbIndividually_stateChanged(int state);
     void on_cbOutsideOnly_stateChanged(int state);
     void on_cbToolLayersOnly_stateChanged(int state);
+    void on_cbRepeat_stateChanged(int state);
+    void on_cbStopAt_stateChanged(int state);
     void on_pbStart_clicked();
+    void on_pbPause_clicked();
+    void on_pbStop_clicked();
+    void on_pbResetCounter_clicked();
     void on_cbImageBounds_stateChanged(int state);
 
 protected:
@@ -123,7 +139,14 @@ private:
     void clearOutlines();
     void applyLiveTransform(const Point2 &delta, float scale, float rotation);
     void updateModeStatus();
+    void updateRepeatCount();
     void sendFramePath(const FramePath &path);
+    void startJob();
+    // Builds the design's job into a new plan; false when the build asks the
+    // dialog to close (the problem shapes are to be shown).
+    bool buildPlan();
+    void deletePlan();
+    void pollRun();
 
     QList<Shape *> m_shapes;
     QSet<Shape *> m_skip;
@@ -138,7 +161,11 @@ private:
     float m_computedScale = 1.0f;
     float m_liveRotation = 0.0f;
     float m_computedRotation = 0.0f;
+    bool m_running = false;
+    bool m_lastPaused = false;
+    bool m_stopRequested = false;
     Point2 m_rotaryOffset;
+    std::unique_ptr<CutPlan> m_plan;
     FrameOutlines m_outlines;
     int m_current = -1;  // a FrameOutlines::PathId, -1 none
     int m_lastSent = -1; // -1: nothing sent since the last reset

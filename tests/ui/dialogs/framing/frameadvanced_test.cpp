@@ -3,6 +3,9 @@
 #include "CoreGui/laser/galvo/galvoflags.h"
 #include "app/core/appstate.h"
 #include "fakes/recordinggalvoprotocol.h"
+#include "fakes/recordingjobroadhost.h"
+#include "job/plan/cutplan.h"
+#include "model/document/laserdevice.h"
 #include "model/document/appprefs.h"
 #include "support/linepath.h"
 #include "model/shapes/textshape.h"
@@ -186,7 +189,7 @@ TEST(FrameAdvanced, ThePollTracesTheChosenOutline)
     EXPECT_TRUE(protocol.take().isEmpty());
 }
 
-TEST(FrameAdvanced, StartHandsTheJobBackOnceTheMachineIsFree)
+TEST(FrameAdvanced, StartHandsTheJobBackOnceTheMachineIsFreeToCallersThatRunIt)
 {
     FramePrefs prefs;
     QStringList boxes;
@@ -195,13 +198,6 @@ TEST(FrameAdvanced, StartHandsTheJobBackOnceTheMachineIsFree)
         return 0;
     });
     RecordingGalvoProtocol protocol;
-    {
-        // Jobs run inside the dialog are not this dialog's: Start stays off.
-        FrameAdvanced dialog;
-        dialog.protocol = &protocol;
-        dialog.configure(true, true, true, true, true);
-        EXPECT_FALSE(dialog.pbStart->isEnabled());
-    }
     {
         // The door open: the warning and nothing else.
         FrameAdvanced dialog;
@@ -258,6 +254,11 @@ TEST(FrameAdvanced, TheChoicesAreKeptAsTheFramingPreferences)
     EXPECT_TRUE(prefs.prefs.frameOutsideOnly);
     EXPECT_FALSE(prefs.prefs.frameImageBounds);
     EXPECT_FALSE(prefs.prefs.frameToolsOnly);
+    for (int stored : {7, -1}) {
+        prefs.prefs.frameMode = stored;
+        FrameAdvanced dialog;
+        EXPECT_EQ(dialog.frameMode(), 1) << stored;
+    }
     prefs.prefs.frameMode = 3;
     prefs.prefs.frameIndividually = false;
     prefs.prefs.frameImageBounds = true;
@@ -475,4 +476,236 @@ TEST(FrameAdvanced, TheVariableTextOutputSwitchIsLeftAsItWasFound)
         EXPECT_EQ(variableTextEnabled, before);
     }
     variableTextEnabled = false;
+}
+
+namespace {
+
+// A live-framing dialog that runs its jobs inside it, over the recording
+// galvo and a recording job road; each run keeps the machine busy for a
+// few polls.
+struct RunRig
+{
+    RunRig()
+    {
+        frameRepeatCount = 0;
+        setJobRoadHost(&host);
+        host.onGenerate = [this] { protocol.busyQueries = busyPolls; };
+        dialog.protocol = &protocol;
+        dialog.setShapes(squares.list(), {});
+        dialog.configure(true, true, true, true, true);
+        dialog.beginFraming();
+        protocol.take();
+    }
+    ~RunRig()
+    {
+        setJobRoadHost(nullptr);
+        frameRepeatCount = 0;
+    }
+    // Polls until the dialog frames again (bounded).
+    void runOut(int passes = 60)
+    {
+        for (int i = 0; i < passes && dialog.running(); ++i)
+            dialog.poll();
+    }
+    int runs() const { return int(host.calls.count(QStringLiteral("generateMachineJob(plan)"))); }
+
+    FramePrefs prefs;
+    RecordingGalvoProtocol protocol;
+    RecordingJobRoadHost host;
+    TwoSquares squares;
+    int busyPolls = 2;
+    FrameAdvanced dialog;
+};
+
+} // namespace
+
+// Repeat 3 from a count of 0 runs three times; from 5 it runs once. Each
+// counted run sets the board's end-of-job outputs; then the machine frames
+// again.
+TEST(FrameAdvanced, RepeatRunsUntilTheCountIsReached)
+{
+    for (int from : {0, 5}) {
+        SCOPED_TRACE(from);
+        RunRig rig;
+        frameRepeatCount = from;
+        rig.dialog.cbRepeat->setChecked(true);
+        EXPECT_TRUE(rig.dialog.sbRepeatCount->isEnabled());
+        rig.dialog.sbRepeatCount->setValue(3);
+        rig.dialog.pbStart->click();
+        EXPECT_TRUE(rig.dialog.running());
+        EXPECT_TRUE(rig.dialog.pbStop->isEnabled());
+        rig.runOut();
+        EXPECT_FALSE(rig.dialog.running());
+        const int expected = from == 0 ? 3 : 1;
+        EXPECT_EQ(rig.runs(), expected);
+        EXPECT_EQ(frameRepeatCount, from + expected);
+        EXPECT_EQ(rig.host.calls.count(QStringLiteral("outputJob(0, plan)")), 1) << "the plan is kept";
+        EXPECT_EQ(rig.dialog.lbCounter->text(), QStringLiteral("Count: %1").arg(from + expected));
+        const QStringList calls = rig.protocol.take();
+        EXPECT_EQ(calls.count(QStringLiteral("RestoreStatusOutputs()")), expected);
+        EXPECT_EQ(calls.first(), QStringLiteral("galvoStopFrameLoop()"));
+        EXPECT_EQ(calls.last(), QStringLiteral("galvoPrepare()"));
+        EXPECT_FALSE(rig.dialog.pbStop->isEnabled());
+        // Framing again: the outline is sent anew.
+        rig.dialog.poll();
+        EXPECT_EQ(rig.protocol.take().first().left(14), QStringLiteral("galvoSetParams"));
+    }
+}
+
+// Stop At 2 reached: Start is disabled and an external start only writes
+// its debug line. Run Continuously goes on past Stop At; Stop ends the run
+// without counting or repeating it, and so does the external stop input.
+TEST(FrameAdvanced, StopAtRefusesStartsAndStoppedRunsAreNotCounted)
+{
+    RunRig rig;
+    rig.dialog.sbStopAt->setValue(2);
+    frameRepeatCount = 2;
+    rig.dialog.cbStopAt->setChecked(true);
+    EXPECT_FALSE(rig.dialog.pbStart->isEnabled());
+    rig.protocol.startInput = true;
+    rig.dialog.poll();
+    EXPECT_TRUE(rig.host.calls.isEmpty());
+    EXPECT_FALSE(rig.dialog.running());
+
+    rig.dialog.cbContinuous->setChecked(true);
+    rig.dialog.pbResetCounter->click();
+    EXPECT_EQ(frameRepeatCount, 0);
+    EXPECT_TRUE(rig.dialog.pbStart->isEnabled());
+    rig.dialog.pbStart->click();
+    for (int i = 0; i < 40 && frameRepeatCount < 4; ++i)
+        rig.dialog.poll();
+    EXPECT_EQ(frameRepeatCount, 4) << "continuous runs go past Stop At";
+    EXPECT_TRUE(rig.dialog.running());
+    rig.protocol.busyQueries = 1000; // the fifth run is under way
+    const int runs = rig.runs();
+    rig.dialog.pbStop->click();
+    rig.protocol.busyQueries = 0;
+    rig.runOut();
+    EXPECT_FALSE(rig.dialog.running());
+    EXPECT_EQ(rig.runs(), runs) << "not repeated";
+    EXPECT_EQ(frameRepeatCount, 4 + 0) << "not counted";
+
+    // The external stop input while a run is busy.
+    rig.dialog.cbStopAt->setChecked(false);
+    rig.dialog.pbStart->click();
+    ASSERT_TRUE(rig.dialog.running());
+    rig.protocol.busyQueries = 1000;
+    rig.protocol.stopInput = true;
+    rig.dialog.poll();
+    EXPECT_TRUE(rig.protocol.take().contains(QStringLiteral("stop()")));
+    rig.protocol.busyQueries = 0;
+    rig.runOut();
+    EXPECT_EQ(frameRepeatCount, 4);
+    // While framing, the external stop input closes the dialog.
+    rig.dialog.show();
+    rig.protocol.stopInput = true;
+    rig.dialog.poll();
+    EXPECT_FALSE(rig.dialog.isVisible());
+}
+
+// The door opens during the first run of Repeat 3: the second run is not
+// started, the warning says why and the dialog frames again.
+TEST(FrameAdvanced, ARepeatNeverStartsWithTheDoorOpen)
+{
+    QStringList boxes;
+    setAlertHandler([&](const AlertBoxRequest &box) {
+        boxes << box.title;
+        return 0;
+    });
+    RunRig rig;
+    rig.dialog.cbRepeat->setChecked(true);
+    rig.dialog.sbRepeatCount->setValue(3);
+    rig.dialog.pbStart->click();
+    rig.protocol.doorOpen = true;
+    rig.runOut();
+    EXPECT_FALSE(rig.dialog.running());
+    EXPECT_EQ(rig.runs(), 1);
+    EXPECT_EQ(frameRepeatCount, 1);
+    EXPECT_EQ(boxes, QStringList{"Cannot start with door open"});
+    setAlertHandler(nullptr);
+}
+
+// Start's other ends: a declined checklist and an aborted build go back to
+// framing; an aborted build whose problem shapes are to be shown closes the
+// dialog; a rotary device hands the start to the main window; Pause with
+// the door open does not resume.
+TEST(FrameAdvanced, StartsThatDoNotRunGoBackToFramingOrClose)
+{
+    QStringList boxes;
+    const int answer = 1; // No
+    setAlertHandler([&](const AlertBoxRequest &box) {
+        boxes << box.title;
+        return answer;
+    });
+    LaserDevice device;
+    device.setSettingBool("Checklist", true);
+    device.checklist = QStringLiteral("Lid closed?");
+    LaserDevice *deviceWas = appState().device;
+    appState().device = &device;
+    {
+        RunRig rig;
+        rig.dialog.pbStart->click();
+        EXPECT_EQ(boxes, QStringList{"Confirm Start"});
+        EXPECT_FALSE(rig.dialog.running());
+        EXPECT_TRUE(rig.dialog.framingBegun());
+        EXPECT_TRUE(rig.host.calls.isEmpty());
+        EXPECT_EQ(rig.protocol.take(), (QStringList{"galvoStopFrameLoop()", "galvoPrepare()"}));
+    }
+    appState().device = deviceWas;
+    {
+        RunRig rig;
+        rig.host.onOutputJob = [](CutPlan &plan) { plan.aborted = true; };
+        rig.dialog.pbStart->click();
+        EXPECT_FALSE(rig.dialog.running());
+        EXPECT_TRUE(rig.dialog.framingBegun());
+        EXPECT_NE(rig.dialog.result(), int(QDialog::Accepted));
+        rig.host.onOutputJob = [](CutPlan &plan) { plan.aborted = plan.problemsSelected = true; };
+        rig.dialog.pbStart->click();
+        EXPECT_EQ(rig.dialog.result(), int(QDialog::Accepted));
+        EXPECT_EQ(rig.runs(), 0);
+    }
+    {
+        RunRig rig;
+        rig.dialog.pbStart->click();
+        rig.protocol.busyQueries = 1000;
+        rig.protocol.machinePaused = true;
+        rig.protocol.doorOpen = true;
+        rig.dialog.poll();
+        EXPECT_EQ(rig.dialog.pbPause->text(), QStringLiteral("Resume"));
+        rig.protocol.take();
+        boxes.clear();
+        rig.dialog.pbPause->click();
+        EXPECT_EQ(boxes, QStringList{"Cannot resume with door open"});
+        EXPECT_FALSE(rig.protocol.take().contains(QStringLiteral("resume()")));
+        rig.protocol.doorOpen = false;
+        rig.dialog.pbPause->click();
+        EXPECT_TRUE(rig.protocol.take().contains(QStringLiteral("resume()")));
+        rig.protocol.busyQueries = 0;
+        rig.runOut();
+    }
+    setAlertHandler(nullptr);
+}
+
+// The status line names a cylinder correction in the user's units.
+TEST(FrameAdvanced, TheStatusLineNamesTheCylinderCorrection)
+{
+    LaserDevice device;
+    device.setSettingFloat("ccDiameter", 60.0f);
+    device.setSettingInt("ccAxis", 1);
+    device.setSettingBool("ccConvex", false);
+    RunRig rig;
+    rig.protocol.device = &device;
+    rig.protocol.setCylinderCorrectionEnabled(true);
+    Units &units = appState().uiUnits;
+    const Units was = units;
+    units.lengthFactor = 1.0f;
+    units.lengthAbbrev = QStringLiteral("mm");
+    rig.dialog.beginFraming();
+    EXPECT_EQ(rig.dialog.lblModeStatus->text(),
+              QString::fromUtf8("Cylinder Correction Enabled: Ø 60mm, Mirror Dist: 100mm, Y axis, Concave"));
+    rig.protocol.setCylinderCorrectionEnabled(false);
+    rig.dialog.beginFraming();
+    EXPECT_TRUE(rig.dialog.lblModeStatus->text().isEmpty());
+    units = was;
+    rig.protocol.device = nullptr;
 }
