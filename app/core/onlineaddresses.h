@@ -22,6 +22,8 @@ struct OnlineAddresses
     // The partner vendor's home page and its maintenance guides (Help menu).
     QString partnerHome = QStringLiteral("https://labs.ombrel.invalid/");
     QString partnerMaintenanceGuides = QStringLiteral("https://labs.ombrel.invalid/maintenance");
+    // Fetched only to learn whether the internet answers at all.
+    QString internetProbe = QStringLiteral("https://www.vantor.invalid/");
 };
 
 // The one table, for the whole run (GUI thread).

@@ -296,10 +296,12 @@ public:
     // "MaterialLibraries": the cut-library files the user opened.
     QStringList materialLibraries;
     // Slashes for backslashes, a case-insensitively equal entry removed, the
-    // path at the front, at most MaxRecentFiles kept.
+    // path at the front (and handed to the desktop's recent documents), at
+    // most MaxRecentFiles kept.
     void addRecentFile(const QString &path);
-    // Drops device-list entries whose device type is not registered; the
-    // current index falls back to 0 when its entry goes.
+    // Drops device-list entries whose device type is not registered. The
+    // current index follows its device; it falls back to 0 when that entry
+    // goes.
     void removeUnregisteredDevices();
     // ---- the device list ----
     // Frees every device and empties the list.
@@ -500,7 +502,3 @@ struct ThemeListReaders {
     QString (*appliedThemeName)() = nullptr;
 };
 void setThemeListReaders(const ThemeListReaders &readers);
-
-// A path without a suffix gets the first extension that follows "(*." in
-// the filter, and suffix becomes it; otherwise nothing changes.
-void applyFilterSuffix(QString &path, QString &suffix, const QString &filter);

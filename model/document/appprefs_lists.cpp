@@ -1,9 +1,9 @@
 // The preferences' list operations the main window's project and device
-// commands use: the recent-files rule, the device-list clean-up and the
-// file-filter suffix rule.
+// commands use: the recent-files rule and the device-list clean-up.
 
 #include "model/document/appprefs.h"
 
+#include "platform/recentdocuments.h"
 
 void AppPrefs::addRecentFile(const QString &path)
 {
@@ -14,6 +14,7 @@ void AppPrefs::addRecentFile(const QString &path)
             recentFiles.removeAt(i);
     }
     recentFiles.prepend(entry);
+    addToRecentDocuments(entry);
     while (recentFiles.size() > MaxRecentFiles)
         recentFiles.removeLast();
 }
@@ -37,30 +38,10 @@ void AppPrefs::removeUnregisteredDevices()
             kept.prepend(device);
         else if (i == defaultDevice)
             defaultDevice = 0;
+        else if (i < defaultDevice)
+            --defaultDevice; // an entry before the current one: it stays on its device
     }
     // reset frees the devices it no longer holds.
     if (kept.size() != items.size())
         devices.reset(kept);
-}
-
-void applyFilterSuffix(QString &path, QString &suffix, const QString &filter)
-{
-    if (!suffix.isEmpty())
-        return;
-    const qsizetype start = filter.indexOf(QLatin1String("(*."));
-    if (start < 0)
-        return;
-    const qsizetype from = start + 3;
-    qsizetype end = filter.indexOf(QLatin1Char(')'), from);
-    if (end < 0)
-        return;
-    // A filter of several patterns names its first extension only.
-    const qsizetype blank = filter.indexOf(QLatin1Char(' '), from);
-    if (blank >= 0 && blank < end)
-        end = blank;
-    const QString extension = filter.mid(from, end - from);
-    if (!path.endsWith(QLatin1Char('.')))
-        path += QLatin1Char('.');
-    path += extension;
-    suffix = extension;
 }

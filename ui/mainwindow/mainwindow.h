@@ -53,6 +53,7 @@ class CameraControlWidget;
 class Connection;
 class ConsoleWidget;
 class LaserDevice;
+class CheckForUpdatesDialog;
 class Core_Docs;
 class CutLibraryWidget;
 class GridArrayDialog;
@@ -934,6 +935,8 @@ private:
     bool m_shxFolderMissing = false;
     bool m_firstShow = true;
     QPointer<MeasureToolDialog> m_measureDialog;
+    // The running update check's dialog (a child of the window).
+    QPointer<CheckForUpdatesDialog> m_updateDialog;
 
     // ---- events, texts, sizes and services ----
 public:
@@ -1087,13 +1090,29 @@ public:
     void openFileBySuffix(const QMimeData *data, const Point2 &dropPoint);
     // Switches print-and-cut alignment off before a new document comes.
     void clearPrintAndCutState();
-    // Imports a design file (an image as a bitmap) at position into the
-    // open project; project files go to loadProjectFile. False only when no
-    // shape was produced.
+    // ---- file import and export (mainwindow_fileactions.cpp) ----
+    // Imports a design file (an image as a bitmap) into the open project,
+    // centred on position unless quiet ("CenterImportedShapes": on the bed's
+    // centre always); with undo one step. A project file imported into an
+    // empty project first asks whether to open it instead. False only when
+    // no shape was produced.
     bool importFile(const QString &path, const Point2 &position, bool withUndo, bool quiet);
+    // The file as one new shape owned by the caller, or null after the
+    // file's message; placed at position when place is set (images always).
     Shape *loadFileAsShape(const QString &path, const Point2 &position, bool place) override;
-    // The file as one new shape, after the importer's message when none.
-    Shape *readFileAsShape(const QString &path);
+    // Centres the shape's bounds on position, unless Shift is held.
+    static void placeImportedShape(Shape *shape, const Point2 &position);
+    // The Export action's body: the selection, or every top-level shape,
+    // to a file of an exportable format or (one bitmap) an image file.
+    void exportShapes();
+    QStringList importFileFilters() const;
+    QStringList exportFileFilters() const;
+    // The Replace Image picker: one image file, or empty when cancelled.
+    QString askImageFile();
+    // Refreshes the documentation index and starts an update check; a
+    // silent one shows itself only when an update is offered.
+    void checkForUpdates(bool silent);
+    CheckForUpdatesDialog *updateDialog() const;
     // A path named from outside that is no regular file once links are
     // followed (a FIFO, device, socket or folder), or is larger than the
     // import limit, gets the loader's message and true: the caller reads
@@ -1472,3 +1491,10 @@ public:
     // window installs itself as the program's host of both while it lives.
 
 };
+
+// The internet probe of the vendor support entries: one GET of the online
+// table's probe address, true when the reply carried any bytes. It waits at
+// most timeoutMs (the window's events run meanwhile) and then gives false.
+inline constexpr int kInternetProbeTimeoutMs = 5000;
+bool isInternetReachable(int timeoutMs = kInternetProbeTimeoutMs);
+

@@ -7,7 +7,6 @@
 #include "ui/mainwindow/mainwindow.h"
 
 #include "app/core/appstate.h"
-#include "io/importfilters.h"
 #include "model/shapes/arrayshape.h"
 #include "model/shapes/barcodeshape.h"
 #include "model/shapes/bitmapshape.h"
@@ -24,7 +23,6 @@
 #include "ui/commands/arrayselection.h"
 #include "ui/commands/selectioncommands.h"
 #include "ui/dialogs/dialogfactory.h"
-#include "ui/dialogs/filedialogs.h"
 #include "ui/dialogs/properties/barcodewidget.h"
 #include "ui/galvo/galvodialogs.h"
 
@@ -231,10 +229,9 @@ void MainWindow::replaceSelectedImage(bool fit)
 {
     if (!editCommandsAllowed() || !firstSelectedBitmap(m_selection.shapes))
         return;
-    const QStringList chosen = getFileNameExt(this, tr("Replace Image"), imageFileFilter(), QString(),
-                                              FileDialogOpenFile, QString(), QString());
+    const QString chosen = askImageFile();
     if (!chosen.isEmpty())
-        reloadSelectedImage(chosen.first(), true, fit);
+        reloadSelectedImage(chosen, true, fit);
 }
 
 void MainWindow::on_actionReplace_Image_triggered()

@@ -1,5 +1,5 @@
-// New, Open, Save and Save As of projects, the dispatch of dropped and
-// handed-over files by suffix, and the design import.
+// New, Open, Save and Save As of projects, and the dispatch of dropped and
+// handed-over files by suffix.
 
 #include "ui/mainwindow/mainwindow.h"
 
@@ -10,30 +10,22 @@
 #include "app/core/appversion.h"
 #include "app/core/statictables.h"
 #include "io/importlimits.h"
-#include "io/translator.h"
 #include "io/translatordescriptor.h"
 #include "model/document/appprefs.h"
 #include "model/document/devicelayers.h"
 #include "model/document/laserdevice.h"
 #include "model/document/projectdocument.h"
 #include "model/layers/layerpalette.h"
-#include "model/shapes/bitmapshape.h"
-#include "model/shapes/groupshape.h"
 #include "model/shapes/selection.h"
 #include "model/shapes/shape.h"
-#include "model/shapes/variabletext.h"
-#include "model/undo/undoaddshapes.h"
-#include "model/undo/undogroupshapes.h"
 #include "model/undo/undomanager.h"
-#include "model/undo/undoselectioncommands.h"
+#include "model/shapes/variabletext.h"
 #include "platform/regularfile.h"
 #include "ui/alerts/alertbox.h"
 #include "ui/canvas/editwindow.h"
 #include "ui/dialogs/bundles/bundleimportdialog.h"
 #include "ui/dialogs/filedialogs.h"
 #include "ui/dialogs/notesdialog.h"
-#include "ui/machine/keyboardmodifiers.h"
-#include "ui/mainwindow/leastform.h"
 #include "ui/widgets/qdevicecombobox.h"
 
 #include "ui_mainwindow.h"
@@ -208,7 +200,7 @@ void MainWindow::loadProjectFile(const QString &path, bool remember, bool showNo
 
     bool loaded = false;
     if (!project) {
-        if (importFile(path, centre, false, true)) {
+        if (importFile(path, centre, false, false)) {
             loaded = true;
             if (remember) {
                 document->filePath = info.absolutePath() + QLatin1Char('/') + info.completeBaseName()
@@ -398,7 +390,7 @@ bool MainWindow::saveProject(bool askForName)
     return true;
 }
 
-// ---- files by suffix and the design import ----
+// ---- files by suffix ----
 
 void MainWindow::openFileBySuffix(const QMimeData *data, const Point2 &dropPoint)
 {
@@ -448,123 +440,6 @@ bool MainWindow::refusesNonRegularFile(const QString &path, bool asProject)
                           this);
     else
         showAlertCritical(tr("Open failed"), tr("There was an error opening %1").arg(path), false, false, this);
-    return true;
-}
-
-Shape *MainWindow::readFileAsShape(const QString &path)
-{
-    // Least form of the import road, marked for the import and export
-    // subsystem, which builds the real one: images become bitmaps, anything
-    // else goes through the translator registry.
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    ProjectDocument *document = appState().document;
-    Shape *shape = nullptr;
-    if (isImageFileName(path)) {
-        if (refusesNonRegularFile(path, false))
-            return nullptr;
-        // A missing image is looked for beside the project and reported by
-        // the bitmap's own loader.
-        QByteArray bytes;
-        auto *bitmap = new BitmapShape;
-        const bool read = readRegularFile(path, ImportLimits::MaxFileBytes, &bytes) == RegularFileStatus::Ok;
-        if (read ? bitmap->loadFromFileBytes(path, bytes) : bitmap->loadFromFile(path, document))
-            shape = bitmap;
-        else
-            delete bitmap;
-        return shape;
-    }
-    std::unique_ptr<Translator> translator(TranslatorDescriptor::createFor(suffix, TranslatorDescriptor::Import));
-    if (!translator) {
-        showAlertCritical(tr("Open failed"),
-                          tr("%1 doesn't recognize the extension %2\nin filename: %3").arg(productName(), suffix, path),
-                          false, false, this);
-        return nullptr;
-    }
-    QByteArray bytes;
-    if (readRegularFile(path, ImportLimits::MaxFileBytes, &bytes) != RegularFileStatus::Ok) {
-        showAlertCritical(tr("Open failed"), tr("There was an error opening %1").arg(path), false, false, this);
-        return nullptr;
-    }
-    QElapsedTimer timer;
-    timer.start();
-    try {
-        shape = translator->importChecked(bytes.constData(), bytes.size());
-    } catch (...) {
-        shape = nullptr;
-        showAlertCritical(tr("Import Crash"),
-                          tr("The import failed spectacularly.\nThe crash has been averted, but we recommend "
-                             "that you save and restart %1.")
-                              .arg(productName()),
-                          false, false, this);
-    }
-    if (shape) {
-        if (debugLogFlag)
-            qDebug() << "Import: " << timer.elapsed() << " msecs";
-        postMessage(tr("File imported in %1 milliseconds").arg(timer.elapsed()), 0);
-    } else {
-        postMessage(tr("Nothing imported"), 0);
-    }
-    return shape;
-}
-
-Shape *MainWindow::loadFileAsShape(const QString &path, const Point2 &position, bool place)
-{
-    // Least form over the same road as importFile, marked for the import and
-    // export subsystem.
-    Shape *shape = readFileAsShape(path);
-    if (!shape)
-        return nullptr;
-    if (shape->type() == ShapeType::Bitmap && !shape->layer)
-        shape->layer = defaultCutSettingForCurrentLayer(true);
-    if (place && !heldKeyboardModifiers().testFlag(Qt::ShiftModifier))
-        shape->translate(position - shape->bounds().anchorPoint(1, 1));
-    const AppPrefs *prefs = appState().prefs;
-    if (shape->type() == ShapeType::Group && prefs && prefs->groupImportedShapes) {
-        auto *group = static_cast<GroupShape *>(shape);
-        Shape *only = group->firstChild();
-        if (only && !GroupShape::nextSibling(only)) {
-            const Matrix2 groupTransform = group->transform;
-            group->removeChild(only, false);
-            only->setTransform(only->transform * groupTransform);
-            delete group;
-            return only;
-        }
-    }
-    return shape;
-}
-
-bool MainWindow::importFile(const QString &path, const Point2 &position, bool withUndo, bool quiet)
-{
-    // Least form of the preferences' design import, marked for its owner:
-    // projects go to the project loader, the rest through readFileAsShape.
-    AppState &state = appState();
-    const QFileInfo info(path);
-    const QString suffix = info.suffix().toLower();
-    if (isProjectSuffix(suffix)) {
-        loadProjectFile(path, true, true, false);
-        return true;
-    }
-    ProjectDocument *document = state.document;
-    if (!document)
-        return false;
-
-    Shape *shape = readFileAsShape(path);
-    if (!shape)
-        return false;
-
-    // Placed with its centre on the position unless quiet.
-    if (!quiet) {
-        const Rect2 box = shape->bounds();
-        shape->translate(Point2(position.x - (box.x + box.width / 2.0f), position.y - (box.y + box.height / 2.0f)));
-    }
-    if (withUndo && state.undoManager) {
-        state.undoManager->push(new UndoImportShape(shape, tr("Import ") + info.completeBaseName(), nullptr));
-    } else {
-        document->addShape(shape, true);
-    }
-    document->reattachShapeStorage();
-    document->modified = true;
-    LaserEvent::send(ShapesAddedOrRemoved);
     return true;
 }
 

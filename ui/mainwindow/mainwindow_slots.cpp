@@ -262,16 +262,6 @@ void MainWindow::applyPaletteAction(QAction *action)
 
 // ---- the slot table ----
 
-void MainWindow::on_actionImport_triggered()
-{
-    leastForm("on_actionImport_triggered");
-}
-
-void MainWindow::on_actionExport_triggered()
-{
-    leastForm("on_actionExport_triggered");
-}
-
 void MainWindow::on_actionCut_0_triggered()
 {
     applyPaletteAction(ui->actionCut_0);

@@ -1,6 +1,6 @@
 // The preferences' list rules: recent files, the four handle keys that are
 // stored only on request, font favourites, the device-list clean-up and the
-// profile import, and the filter suffix of a saved name.
+// profile import.
 
 #include "model/document/appprefs.h"
 
@@ -136,6 +136,15 @@ TEST(AppPrefsLists, UnregisteredDeviceTypesLeaveTheListAndTheCurrentIndexFallsBa
     p.removeUnregisteredDevices();
     EXPECT_EQ(displayNames(p), QStringList({"a", "d"}));
     EXPECT_EQ(p.defaultDevice, 1);
+
+    // Entries going before the current one leave it on its own device.
+    AppPrefs q;
+    for (const char *type : {"", "GRBL", "Gone", "Gone", "GRBL", "Gone"})
+        q.devices.append(deviceOf(type, QString("at %1").arg(q.devices.size())));
+    q.defaultDevice = 4;
+    q.removeUnregisteredDevices();
+    EXPECT_EQ(displayNames(q), QStringList({"at 1", "at 4"}));
+    EXPECT_EQ(q.defaultDevice, 1);
 }
 
 TEST(AppPrefsLists, AnImportedProfileGetsTheFirstFreeCounterAndBadFilesAddNothing)
@@ -163,26 +172,4 @@ TEST(AppPrefsLists, AnImportedProfileGetsTheFirstFreeCounterAndBadFilesAddNothin
     }
     EXPECT_EQ(p.importDevicesFromFile(dir.filePath("absent.vtdev")), nullptr);
     EXPECT_EQ(p.devices.size(), 3);
-}
-
-TEST(AppPrefsLists, FilterSuffixCompletesOnlyANameWithoutOne)
-{
-    struct Case
-    {
-        const char *path, *suffix, *filter, *wantPath, *wantSuffix;
-    };
-    const Case cases[] = {
-        {"/w/job", "", "G-code (*.gc *.nc)", "/w/job.gc", "gc"},
-        {"/w/job.", "", "Project (*.vtrn2)", "/w/job.vtrn2", "vtrn2"},
-        {"/w/job.nc", "nc", "G-code (*.gc)", "/w/job.nc", "nc"},
-        {"/w/job", "", "All files (*)", "/w/job", ""},
-        {"/w/job", "", "Broken (*.gc", "/w/job", ""},
-    };
-    for (const Case &c : cases) {
-        QString path = c.path;
-        QString suffix = c.suffix;
-        applyFilterSuffix(path, suffix, c.filter);
-        EXPECT_EQ(path, c.wantPath) << c.filter;
-        EXPECT_EQ(suffix, c.wantSuffix) << c.filter;
-    }
 }

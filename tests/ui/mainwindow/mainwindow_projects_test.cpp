@@ -485,11 +485,10 @@ TEST_F(Projects, ATextInAMissingDefaultFontSurvivesSaveAndReopen)
     window.hide();
 }
 
-// An SVG page opened through Open lands on the bed: SVG's y runs down from
-// the page's top edge, which goes to the bed's top edge. Page 100 x 50 mm,
-// one user unit a millimetre, on a 300 x 200 bed: y = 200 - y(svg), so the
-// rect at x 10, y 5, 20 x 10 spans x 10..30, y 185..195. The edit bar drops
-// the closed project's values.
+// A drawing opened through Open is placed as an import is, centred on the
+// work area: the 20 x 10 mm rect of a 100 x 50 mm page on a 300 x 200 bed
+// spans x 140..160, y 95..105. The edit bar drops the closed project's
+// values.
 TEST_F(Projects, AnOpenedSvgPageLandsOnTheBedAndTheFieldsStartAfresh)
 {
     const Point2 savedBed = appState().workspace.bedSize;
@@ -516,15 +515,15 @@ TEST_F(Projects, AnOpenedSvgPageLandsOnTheBedAndTheFieldsStartAfresh)
     EXPECT_EQ(window.sizeControl()->sbX->valueInUnits(0, false), 0.0);
 
     const Rect2 box = page->bounds();
-    EXPECT_NEAR(box.x, 10.0f, 1e-3f);
-    EXPECT_NEAR(box.right(), 30.0f, 1e-3f);
-    EXPECT_NEAR(box.y, 185.0f, 1e-3f);
-    EXPECT_NEAR(box.top(), 195.0f, 1e-3f);
+    EXPECT_NEAR(box.x, 140.0f, 1e-3f);
+    EXPECT_NEAR(box.right(), 160.0f, 1e-3f);
+    EXPECT_NEAR(box.y, 95.0f, 1e-3f);
+    EXPECT_NEAR(box.top(), 105.0f, 1e-3f);
 
     // Selected, the fields show it where it lies (the centre is the pivot).
     window.setSelectionAndNotify({page});
-    EXPECT_NEAR(window.positionControl()->sbX->valueInUnits(0, false), 20.0, 1e-3);
-    EXPECT_NEAR(window.positionControl()->sbY->valueInUnits(0, false), 190.0, 1e-3);
+    EXPECT_NEAR(window.positionControl()->sbX->valueInUnits(0, false), 150.0, 1e-3);
+    EXPECT_NEAR(window.positionControl()->sbY->valueInUnits(0, false), 100.0, 1e-3);
     EXPECT_NEAR(window.sizeControl()->sbX->valueInUnits(0, false), 20.0, 1e-3);
     EXPECT_NEAR(window.sizeControl()->sbY->valueInUnits(0, false), 10.0, 1e-3);
     window.setSelectionAndNotify({});
