@@ -134,9 +134,9 @@ void MainWindow::runUpdateCheck()
 
 void MainWindow::start_auto_update_check()
 {
-    // Least form until the window's update-check slots land (the dialog is
-    // built; making and running it is theirs): it notes the request and
-    // checks nothing.
+    // Least form until the window's update-check slots land (checkForUpdates
+    // makes and runs the dialog; calling it from here is theirs): it notes
+    // the request and checks nothing.
     if (debugLogFlag)
         qDebug() << "Automatic update check requested (no update check in this build)";
 }

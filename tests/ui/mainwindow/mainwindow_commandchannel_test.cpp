@@ -8,6 +8,7 @@
 #include "notafilekit.h"
 #include "windowprobes.h"
 
+#include "model/document/appprefs.h"
 #include "model/document/projectdocument.h"
 #include "model/shapes/shape.h"
 #include "support/waitfor.h"
@@ -458,6 +459,33 @@ TEST_F(Channel, ImportForceLoadAndClose)
     EXPECT_FALSE(titles().contains(QStringLiteral("Save Project?")));
     EXPECT_EQ(window().lastRequestedFile(), svg);
     window().hide();
+}
+
+// IMPORT: is quiet: the drawing stays where the file puts it, unless
+// "CenterImportedShapes" sends every import to the bed's centre.
+TEST_F(Channel, ImportIsCentredOnTheBedOnlyWhenCentringIsOn)
+{
+    AppPrefs &prefs = *appState().prefs;
+    const bool saved = prefs.centerImportedShapes;
+    const auto importedBox = [&] {
+        // What points into the old project goes before it does.
+        window().setSelectionAndNotify({});
+        appState().undoManager->clear();
+        window().newProject();
+        EXPECT_EQ(exchange({"IMPORT:" + svg.toUtf8()}), Replies({"OK"}));
+        Shape *shape = appState().document->firstShape();
+        return shape ? shape->bounds() : Rect2();
+    };
+    prefs.centerImportedShapes = true;
+    const Rect2 centred = importedBox();
+    EXPECT_NEAR(centred.x + centred.width * 0.5f, 200.0f, 0.01f);
+    EXPECT_NEAR(centred.y + centred.height * 0.5f, 150.0f, 0.01f);
+    prefs.centerImportedShapes = false;
+    const Rect2 asFiled = importedBox();
+    EXPECT_NEAR(asFiled.x, 0.0f, 0.01f); // the rectangle's own 0 to 40 mm
+    EXPECT_NEAR(asFiled.width, 40.0f, 0.01f);
+    EXPECT_NEAR(asFiled.height, 20.0f, 0.01f);
+    prefs.centerImportedShapes = saved;
 }
 
 // LASER: picks the device by its exact text; the device switch follows.

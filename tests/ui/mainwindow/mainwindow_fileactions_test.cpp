@@ -227,6 +227,18 @@ TEST_F(FileActions, CentringOnTheBedHoldsForEveryCallerAndGroupingKeepsALoneChil
     const Point2 c = centreOf(unionBounds(window.selection().shapes));
     EXPECT_NEAR(c.x, 200.0f, 0.01f);
     EXPECT_NEAR(c.y, 150.0f, 0.01f);
+    // File > Import too goes to the bed's centre, not the view's.
+    fresh();
+    window.canvas()->viewCenter = Point2(20.0f, 30.0f);
+    {
+        ScriptedFiles files;
+        files.answers = {a};
+        window.ui->actionImport->trigger();
+    }
+    const Point2 viaMenu = centreOf(unionBounds(window.selection().shapes));
+    EXPECT_NEAR(viaMenu.x, 200.0f, 0.01f);
+    EXPECT_NEAR(viaMenu.y, 150.0f, 0.01f);
+    EXPECT_EQ(undoDepth(), 1);
     prefs().centerImportedShapes = false;
 
     // Quiet and not centred: where the file put it; the single-child group
@@ -341,6 +353,21 @@ TEST_F(FileActions, PicturesBecomeBitmapsOnTheImageLayerAndBadFilesSayWhy)
         }
         EXPECT_EQ(messages(), *c.message ? QStringList{c.message} : QStringList());
         EXPECT_EQ(doc()->shapeCount(), 1);
+    }
+
+    // A broken picture above 100,000,000 bytes may be too large (sparse:
+    // the disk holds none of it).
+    {
+        const QString huge = dir.filePath("huge.png");
+        QFile out(huge);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(out.resize(100000001));
+        out.close();
+        ProjectBoxes boxes;
+        EXPECT_FALSE(window.importFile(huge, Point2(), true, false));
+        ASSERT_EQ(boxes.titles(), QStringList{"Open failed"});
+        EXPECT_EQ(boxes.asked[0].text, "Unable to open image 'huge.png', file is possibly too large or corrupt");
+        QFile::remove(huge);
     }
 
     // A good file says how long it took.
