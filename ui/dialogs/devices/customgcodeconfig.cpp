@@ -7,7 +7,7 @@
 #include "app/core/appstate.h"
 #include "model/document/laserdevice.h"
 #include "ui/alerts/alertbox.h"
-#include "ui/protocolsettingsui.h"
+#include "ui/widgets/protocolsettingsui.h"
 #include "ui/theme/stylesheets.h"
 #include "ui/widgets/blockedit.h"
 
@@ -143,7 +143,8 @@ void CustomGCodeConfig::setDevice(LaserDevice *device, Protocol *protocol)
 void CustomGCodeConfig::loadFromProtocol()
 {
     clearOptionWidgets();
-    m_options = new ProtocolSettings::ProtocolSettingsUI(m_protocol, m_device, this);
+    m_options = new ProtocolSettings::ProtocolSettingsUI(m_protocol, m_device);
+    m_options->setParent(this);
     connect(m_options, &ProtocolSettings::ProtocolSettingsUI::SettingChanged, this,
             &CustomGCodeConfig::SettingsCallback);
     m_options->setStyleSheets(appState().styleSheets);
@@ -192,9 +193,10 @@ void CustomGCodeConfig::buildOptionWidgets()
     for (const ProtocolOption &o : options) {
         m_optionDefs.insert(QString(o.key), o);
         if (o.category == 1 || o.category == 255)
-            m_options->createWidget(o, settingLayout);
+            if (QWidget *row = m_options->addOption(o, settingLayout->parentWidget()))
+                settingLayout->addWidget(row);
     }
-    m_options->finishForm();
+    m_options->applyDependencies();
     SettingsCallback(QString());
     scrlOptions->adjustSize();
 }
@@ -438,9 +440,9 @@ void CustomGCodeConfig::on_cmbFlavor_currentIndexChanged(int)
 void CustomGCodeConfig::SettingsCallback(const QString &)
 {
     if (m_options) {
-        auto *chars = qobject_cast<QLineEdit *>(m_options->control(QStringLiteral("CommentChars")));
+        auto *chars = qobject_cast<QLineEdit *>(m_options->widgetForKey(QStringLiteral("CommentChars")));
         auto *suppress =
-            qobject_cast<QCheckBox *>(m_options->control(QStringLiteral("SuppressComments")));
+            qobject_cast<QCheckBox *>(m_options->widgetForKey(QStringLiteral("SuppressComments")));
         if (chars && suppress) {
             const QString text = chars->text();
             const QChar start = text.size() > 0 ? text.at(0) : QChar();
@@ -458,13 +460,13 @@ void CustomGCodeConfig::applyAccessoryStates()
     if (!m_options)
         return;
     for (const AccessoryRow &row : kAccessories) {
-        auto *box = qobject_cast<QCheckBox *>(m_options->control(QString::fromLatin1(row.option)));
+        auto *box = qobject_cast<QCheckBox *>(m_options->widgetForKey(QString::fromLatin1(row.option)));
         if (!box)
             return;
     }
     for (const AccessoryRow &row : kAccessories) {
         const bool on =
-            static_cast<QCheckBox *>(m_options->control(QString::fromLatin1(row.option)))->isChecked();
+            static_cast<QCheckBox *>(m_options->widgetForKey(QString::fromLatin1(row.option)))->isChecked();
         for (const char *key : {row.on, row.off})
             if (BlockEdit *editor = m_editors.value(QString::fromLatin1(key)))
                 editor->setEnabled(on);
@@ -492,5 +494,5 @@ void CustomGCodeConfig::saveToDevice()
     if (m_device && !flavour.isEmpty())
         m_device->setSettingString("GCodeFlavor", flavour);
     if (m_options)
-        m_options->save();
+        m_options->saveToDevice();
 }

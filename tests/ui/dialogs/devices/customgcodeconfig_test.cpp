@@ -4,7 +4,7 @@
 #include "app/core/appstate.h"
 #include "model/document/laserdevice.h"
 #include "ui/alerts/alertbox.h"
-#include "ui/protocolsettingsui.h"
+#include "ui/widgets/protocolsettingsui.h"
 #include "ui/theme/core_theme.h"
 #include "ui/theme/stylesheets.h"
 #include "ui/widgets/blockedit.h"
@@ -57,7 +57,7 @@ public:
     BlockEdit *editor(const char *key) const { return page->blockEditor(QString::fromLatin1(key)); }
     QWidget *option(const char *key) const
     {
-        return page->optionsForm()->control(QString::fromLatin1(key));
+        return page->optionsForm()->widgetForKey(QString::fromLatin1(key));
     }
     void clickInto(QWidget *w) const
     {
