@@ -7,12 +7,15 @@
 
 class QObject;
 
-// What changed, told to the main window. Values are QEvent::User + n; the gaps
-// (1004, 1038) are numbers nobody uses any more.
+// What changed, told to the main window. Values are QEvent::User + n; the gap
+// 1038 is a number nobody uses any more.
 enum LaserEventType : int {
     RepaintCanvas = QEvent::User + 1,
     ViewChanged = QEvent::User + 2,
     DeviceChanged = QEvent::User + 3,
+    // The user changed the start-up record's single-instance flag: sent as a
+    // LaserEvent_Arg with the new flag (a bool), which the window writes.
+    SingleInstanceChanged = QEvent::User + 4,
     ToolInputChanged = QEvent::User + 5,
     ShapesTransformed = QEvent::User + 6,
     UndoStackChanged = QEvent::User + 7,

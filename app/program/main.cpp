@@ -164,6 +164,9 @@ int main(int argc, char **argv)
 
     QGuiApplication::setApplicationDisplayName(programTitle());
 
+    // The record is made with the flag on, so the settings dialog can offer it.
+    if (!startupSettingsExist(state.settingsFolder))
+        writeReuseSingleInstance(state.settingsFolder, true);
     const StartupSettings settings = readStartupSettings(state.settingsFolder);
     if (!settings.vendorKey.isEmpty())
         state.vendorKeys = QStringList{settings.vendorKey};

@@ -19,7 +19,6 @@
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QSettings>
 
 #include <cerrno>
 #include <cstring>
@@ -60,15 +59,6 @@ StartOptions parseStartArguments(int argc, char **argv)
             o.forceNew = true;
     }
     return o;
-}
-
-StartupSettings readStartupSettings(const QString &settingsFolder)
-{
-    StartupSettings s;
-    QSettings ini(settingsFolder + QStringLiteral("/startup.ini"), QSettings::IniFormat);
-    s.reuseSingleInstance = ini.value(QStringLiteral("ReuseSingleInstance"), true).toBool();
-    s.vendorKey = ini.value(QStringLiteral("VendorKey")).toString();
-    return s;
 }
 
 QByteArray handOverDatagram(const QString &path)

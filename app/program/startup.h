@@ -4,6 +4,7 @@
 // layer hooks, start arguments, startup.ini and the single-instance hand-over.
 
 #include "app/core/instanceport.h"
+#include "app/core/startupsettings.h"
 
 #include <QByteArray>
 #include <QString>
@@ -27,13 +28,6 @@ struct StartOptions {
 // argument is tested for "--forcenew" only when it is not "-d".
 StartOptions parseStartArguments(int argc, char **argv);
 
-// Settings the entry needs before the single-instance test.
-struct StartupSettings {
-    bool reuseSingleInstance = true;
-    QString vendorKey; // selects a partner logo on the splash
-};
-// Read from "startup.ini" in the settings folder.
-StartupSettings readStartupSettings(const QString &settingsFolder);
 
 // The hand-over datagram: "LOADFILE:" and the path in UTF-8, no terminator.
 // The path is made absolute against this process's working folder, since

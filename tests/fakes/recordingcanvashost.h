@@ -63,6 +63,8 @@ public:
     bool hasOutputBounds = false;
     Rect2 output;
     int toolButtonStep = -100;
+    QList<float> fontSizes; // every applyFontSize
+    int shxLoads = 0;
     float filletRadiusMm = 5.0f;
     bool saveCaptureEnabled = false;
     // The align commands and booleanShapes also change the design as the
@@ -152,6 +154,8 @@ public:
     void on_actionFrame_Selection_triggered() override { calls << QStringLiteral("FrameSelection"); }
     void setSaveBackgroundCaptureEnabled(bool enabled) override { saveCaptureEnabled = enabled; }
     void setToolButtonSize(int step) override { toolButtonStep = step; }
+    void applyFontSize(float size) override { fontSizes << size; }
+    void loadShxFonts() override { ++shxLoads; }
     void placeToolBarLeft(QToolBar *bar) override
     {
         calls << QStringLiteral("placeToolBarLeft %1").arg(bar ? bar->objectName() : QString());

@@ -105,6 +105,10 @@ public:
     virtual void setSaveBackgroundCaptureEnabled(bool enabled) = 0;
     // Applies a tool-button size step to the tool bars (and the tool's bar).
     virtual void setToolButtonSize(int step) = 0;
+    // The display font at that size (a height, or the high-DPI offset).
+    virtual void applyFontSize(float size) = 0;
+    // Loads the preferences' SHX folder into the font registry again.
+    virtual void loadShxFonts() = 0;
     // Puts a tool's own bar on a new row of the left tool-bar area (a break,
     // then the bar). The default does so on the bar's parent when that is
     // a main window; the window may size the bar's buttons too.

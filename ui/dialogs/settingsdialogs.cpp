@@ -1,4 +1,4 @@
-// The least settings dialog and the licence viewer.
+// The licence viewer.
 
 #include "ui/dialogs/settingsdialogs.h"
 
@@ -11,11 +11,6 @@
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QVBoxLayout>
-
-SettingsDialog::SettingsDialog(QWidget *parent) : LeastDialog(parent, tr("Settings"))
-{
-    setObjectName(QStringLiteral("SettingsDialog"));
-}
 
 EULAViewer::EULAViewer(QWidget *parent) : QDialog(parent)
 {

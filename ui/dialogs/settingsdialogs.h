@@ -1,9 +1,7 @@
 #pragma once
 
-// The application settings dialog and the licence viewer, made and run
-// through the dialog factory. SettingsDialog is a least form, replaced by
-// the settings dialogs' own work under the same name; EULAViewer is whole:
-// the start-up checks show it for real.
+// The licence viewer, made and run through the dialog factory; the start-up
+// checks show it for real.
 
 #include "ui/dialogs/dialogfactory.h"
 
@@ -13,15 +11,6 @@
 
 class QDialogButtonBox;
 class QTextBrowser;
-
-// Edits the preferences; the caller reads them afterwards (its result is
-// not used). Made without a parent.
-class SettingsDialog : public LeastDialog
-{
-    Q_OBJECT
-public:
-    explicit SettingsDialog(QWidget *parent = nullptr);
-};
 
 // Shows the licence text of ":/res/EULA.html" with Accept and Decline.
 // Accepting records the text's digest as "LastAcceptedEULA", so a changed

@@ -301,7 +301,7 @@ public:
     // called at start-up and whenever the folder preference changes.
     // Marks the loaded fonts of one kind that the preferences list as favourites.
     void applyFontFavourites(bool shx);
-    void loadShxFonts();
+    void loadShxFonts() override;
     // Set while the SHX folder of the preferences does not exist.
     bool shxFolderMissing() const { return m_shxFolderMissing; }
 
@@ -312,7 +312,7 @@ public:
     void updateWindowTitle(bool force);
     void syncToolActions();
     void updateUndoRedoActions();
-    void applyFontSize(float size);
+    void applyFontSize(float size) override;
     void setToolButtonSize(int step) override;
     void setToolBarButtonSize(QToolBar *bar, int iconSize);
     void fixToolButtonSizes(QToolBar *bar, int iconSize);

@@ -9,6 +9,7 @@
 #include "app/core/debuglog.h"
 #include "app/core/laserevent.h"
 #include "app/core/numberseparators.h"
+#include "app/core/startupsettings.h"
 #include "geometry/printcut/printcutregistration.h"
 #include "model/document/appprefs.h"
 #include "model/document/artlibrary.h"
@@ -129,6 +130,11 @@ bool MainWindow::handleLaserEvent(QEvent *event)
         ui->actionView_Filled_Smooth->setChecked(filled && smooth);
         break;
     }
+    case SingleInstanceChanged:
+        // The settings dialog hands the new flag (a bool) with the event.
+        if (auto *e = dynamic_cast<LaserEvent_Arg *>(event); e && e->arg)
+            writeReuseSingleInstance(state.settingsFolder, *static_cast<const bool *>(e->arg));
+        break;
     case DeviceChanged:
         applyUnitsToUi();
         storeUiSettings();

@@ -32,6 +32,7 @@
 #include "ui/dialogs/notesdialog.h"
 #include "ui/dialogs/properties/optimizeshapesdialog.h"
 #include "ui/dialogs/properties/numericentrydialog.h"
+#include "ui/dialogs/settings/settingsdialog.h"
 #include "ui/dialogs/settingsdialogs.h"
 #include "ui/docks/artbrowser.h"
 #include "ui/docks/cameracontrolwidget.h"

@@ -21,7 +21,7 @@ struct TypeRow
 // The numbers are the wire between senders and the main window; they must
 // not drift when names are added or reordered.
 const TypeRow kTypes[] = {
-    {RepaintCanvas, 1001}, {ViewChanged, 1002}, {DeviceChanged, 1003},
+    {RepaintCanvas, 1001}, {ViewChanged, 1002}, {DeviceChanged, 1003}, {SingleInstanceChanged, 1004},
     {ToolInputChanged, 1005}, {ShapesTransformed, 1006}, {UndoStackChanged, 1007},
     {UndoPerformed, 1008}, {ProjectReplaced, 1009}, {ShapesAddedOrRemoved, 1010},
     {MaterialHeightChanged, 1011}, {ShapesEdited, 1012}, {TextOrLayerEdited, 1013},
@@ -71,7 +71,7 @@ TEST(LaserEvent, EveryTableTypeReachesTheReceiverWithItsNumber)
         expected.append(row.number);
     }
     EXPECT_EQ(rec.types(), expected);
-    EXPECT_EQ(std::size(kTypes), 35u); // 1001..1040 less 1004, 1021, 1022, 1028, 1038
+    EXPECT_EQ(std::size(kTypes), 36u); // 1001..1040 less 1021, 1022, 1028, 1038
 }
 
 TEST(LaserEvent, SendReturnsWhatTheReceiverAnswers)

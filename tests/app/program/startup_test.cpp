@@ -69,21 +69,6 @@ TEST(StartArguments, DebugAndForceNewFlags)
     }
 }
 
-TEST(StartSettings, DefaultsAndStoredValues)
-{
-    QTemporaryDir dir;
-    StartupSettings s = readStartupSettings(dir.path());
-    EXPECT_TRUE(s.reuseSingleInstance);
-    EXPECT_TRUE(s.vendorKey.isEmpty());
-    QFile ini(dir.path() + "/startup.ini");
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("[General]\nReuseSingleInstance=false\nVendorKey=Peonix\n");
-    ini.close();
-    s = readStartupSettings(dir.path());
-    EXPECT_FALSE(s.reuseSingleInstance);
-    EXPECT_EQ(s.vendorKey, "Peonix");
-}
-
 TEST(HandOver, DatagramCarriesTheAbsolutePathInUtf8)
 {
     EXPECT_EQ(handOverDatagram("/abs/pl\u00e4n.lbrn"), QByteArray("LOADFILE:/abs/pl\xc3\xa4n.lbrn"));

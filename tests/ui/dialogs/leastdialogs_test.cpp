@@ -34,7 +34,6 @@ namespace {
 std::vector<std::function<std::unique_ptr<QDialog>()>> leastDialogMakers()
 {
     return {
-        [] { return makeDialog<SettingsDialog>(nullptr); },
         [] { return makeDialog<MachineSettings>(nullptr, nullptr); },
         [] { return makeDialog<FocusTest>(nullptr, nullptr, nullptr); },
         [] { return makeDialog<IntervalTest>(nullptr, nullptr); },

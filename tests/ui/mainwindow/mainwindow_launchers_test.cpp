@@ -15,6 +15,7 @@
 #include "model/document/projectdocument.h"
 #include "model/layers/layerpalette.h"
 #include "tests/fakes/recordingprotocol.h"
+#include "tests/support/envguard.h"
 #include "ui/canvas/editwindow.h"
 #include "ui/dialogs/bundledialogs.h"
 #include "ui/dialogs/bundles/bundleexportdialog.h"
@@ -49,6 +50,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -120,6 +122,9 @@ protected:
         });
     }
 
+    // The settings dialog reads the environment file under the home folder.
+    QTemporaryDir home;
+    EnvGuard homeVar{"HOME", home.path().toUtf8()};
     RecordingProtocol protocol;
     LaserDevice device;
     ActionsFixture fixture;

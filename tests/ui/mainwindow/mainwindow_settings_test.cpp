@@ -1,0 +1,166 @@
+// The settings dialog reached as the user reaches it: Edit > Settings and
+// the Settings button of the main tool bar open the real dialog, and what the
+// user does in it reaches the preferences and the window.
+
+#include "ui/mainwindow/mainwindow.h"
+
+#include "actionskit.h"
+#include "app/core/appstate.h"
+#include "app/core/startupsettings.h"
+#include "model/document/appprefs.h"
+#include "tests/support/envguard.h"
+#include "ui/dialogs/dialogfactory.h"
+#include "ui/dialogs/settings/settingsdialog.h"
+#include "ui/dialogs/settings/settingsdialogform.h"
+
+#include "ui_mainwindow.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+struct EventTypes : QObject
+{
+    explicit EventTypes(QObject *target) { target->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        const int type = int(event->type());
+        if (type > QEvent::User && type <= QEvent::User + 40)
+            types << type - QEvent::User + 1000;
+        return false;
+    }
+    QList<int> types;
+};
+
+void chooseTab(Ui::SettingsDialog &form, QWidget *page)
+{
+    QTabBar *bar = form.tabWidget->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(form.tabWidget->indexOf(page)).center());
+}
+
+void clickButton(QAbstractButton *button)
+{
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+}
+
+class MainWindowSettings : public ::testing::Test
+{
+protected:
+    QTemporaryDir home;
+    EnvGuard homeVar{"HOME", home.path().toUtf8()};
+    ActionsFixture fixture;
+    MainWindow &window = fixture.window;
+    Ui::MainWindow &ui = *window.ui;
+    AppPrefs &prefs = *appState().prefs;
+    ScriptedDialogs dialogs;
+    AlertRecorder boxes;
+
+    void TearDown() override
+    {
+        prefs.setDefaultUnits(0);
+        appState().uiUnits.setMode(0);
+        appState().deviceUnits.setMode(0);
+    }
+};
+
+} // namespace
+
+TEST_F(MainWindowSettings, EachRoadOpensTheRealDialogAndOkReachesThePreferencesAndTheWindow)
+{
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto *button = qobject_cast<QAbstractButton *>(ui.tbMain->widgetForAction(ui.actionSettingsTool));
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(writeReuseSingleInstance(appState().settingsFolder, true));
+    const std::function<void()> roads[] = {
+        [this] { ui.actionSettingsMenu->trigger(); },
+        [button] { QTest::mouseClick(button, Qt::LeftButton); },
+    };
+    bool reuse = true;
+    int opened = 0;
+    for (const auto &road : roads) {
+        prefs.setDefaultUnits(1);
+        prefs.setGridSpacing(10.0f);
+        prefs.toolButtonSize = 2;
+        prefs.noStartKeyboardFocus = true;
+        appState().uiUnits.setMode(1);
+        window.setToolButtonSize(2);
+        const QSize normalIcons = ui.tbMain->iconSize();
+        int previewSide = 0;
+        dialogs.answer("SettingsDialog", [&previewSide, this](QDialog &d) {
+            d.show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
+            Ui::SettingsDialog &form = *static_cast<SettingsDialog &>(d).form();
+            chooseTab(form, form.tab2_Units);
+            clickButton(form.rbUnitIN);
+            form.sbGridSpacing->setFocus();
+            form.sbGridSpacing->selectAll();
+            QTest::keyClicks(form.sbGridSpacing, "2");
+            chooseTab(form, form.tab3_Display);
+            form.hsIconSize->setValue(5);
+            previewSide = ui.tbMain->iconSize().width();
+            chooseTab(form, form.tab1_EditorAndFonts);
+            clickButton(form.cbNoStartKBFocus);
+            clickButton(form.cbAutoReuseVantor);
+            QPushButton *ok = form.buttonBox->button(QDialogButtonBox::Ok);
+            QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
+            return d.result();
+        });
+        EventTypes events(&window);
+        road();
+        EXPECT_EQ(dialogs.run().count("SettingsDialog"), ++opened);
+        EXPECT_GT(previewSide, normalIcons.width()); // previewed while open
+        EXPECT_EQ(prefs.defaultUnits(), 3);
+        EXPECT_NEAR(prefs.gridSpacing(), 50.8f, 1e-3);
+        EXPECT_EQ(prefs.toolButtonSize, 5);
+        EXPECT_EQ(appState().deviceUnits.mode, 3); // the opener re-applies the units
+        EXPECT_EQ(ui.tbMain->iconSize().width(), previewSide);
+        EXPECT_EQ(ui.pbStart->focusPolicy(), Qt::StrongFocus);
+        EXPECT_TRUE(events.types.contains(1002));
+        EXPECT_TRUE(events.types.contains(1003));
+        reuse = !reuse;
+        EXPECT_EQ(events.types.count(1004), 1);
+        EXPECT_EQ(readStartupSettings(appState().settingsFolder).reuseSingleInstance, reuse);
+    }
+}
+
+// Cancel keeps only what the dialog writes at once; the opener puts the
+// previewed icon size back from the stored one.
+TEST_F(MainWindowSettings, CancelLeavesTheStoredValuesAndUndoesThePreviews)
+{
+    prefs.toolButtonSize = 2;
+    prefs.nodeCursorSize = 0;
+    prefs.normalMoveIncrement = 5.0f;
+    prefs.setGridSpacing(10.0f);
+    window.setToolButtonSize(2);
+    const QSize normalIcons = ui.tbMain->iconSize();
+    dialogs.answer("SettingsDialog", [](QDialog &d) {
+        Ui::SettingsDialog &form = *static_cast<SettingsDialog &>(d).form();
+        form.hsIconSize->setValue(6);
+        form.hsNodeSize->setValue(3);
+        form.sbNormalIncrement->setValue(7.0);
+        form.sbGridSpacing->setValue(42.0);
+        return int(QDialog::Rejected);
+    });
+    ui.actionSettingsMenu->trigger();
+    EXPECT_EQ(prefs.toolButtonSize, 2);
+    EXPECT_EQ(ui.tbMain->iconSize(), normalIcons);
+    EXPECT_EQ(prefs.nodeCursorSize, 0);
+    EXPECT_FLOAT_EQ(prefs.normalMoveIncrement, 7.0f);
+    EXPECT_FLOAT_EQ(prefs.gridSpacing(), 10.0f);
+}
