@@ -68,9 +68,11 @@ inline bool writeRawArchive(const QString &path, const QList<QPair<QString, QByt
             zip_dir_add(archive, utf8.chopped(1).constData(), ZIP_FL_ENC_UTF_8);
             continue;
         }
-        void *copy = malloc(size_t(std::max<qsizetype>(bytes.size(), 1)));
-        memcpy(copy, bytes.constData(), size_t(bytes.size()));
-        zip_source_t *src = zip_source_buffer(archive, copy, zip_uint64_t(bytes.size()), 1);
+        // libzip never frees a buffer of no bytes, so an empty member gets none.
+        void *copy = bytes.isEmpty() ? nullptr : malloc(size_t(bytes.size()));
+        if (copy)
+            memcpy(copy, bytes.constData(), size_t(bytes.size()));
+        zip_source_t *src = zip_source_buffer(archive, copy, zip_uint64_t(bytes.size()), copy ? 1 : 0);
         const zip_int64_t index = zip_file_add(archive, utf8.constData(), src, ZIP_FL_ENC_UTF_8);
         if (index < 0) {
             zip_source_free(src);
