@@ -133,9 +133,15 @@ TEST_F(FrameContinuousTest, ItsOwnTimerPollsWhileItRuns)
 {
     protocol.head = ToolPosition(5, 5);
     bool timedOut = false;
-    // The machine goes away a moment later; the safety net only ends a hang.
-    QTimer::singleShot(20, &dialog, [this] { protocol.ready = false; });
-    QTimer::singleShot(3000, &dialog, [&] {
+    // The machine goes away once the dialog has framed, however slow the
+    // machine running the test; the safety net only ends a hang.
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &dialog, [this] {
+        if (!protocol.frames.isEmpty())
+            protocol.ready = false;
+    });
+    watch.start(1);
+    QTimer::singleShot(10000, &dialog, [&] {
         timedOut = true;
         dialog.done(QDialog::Accepted);
     });
