@@ -228,6 +228,7 @@ public:
     QList<quint32> usbIdList;
     bool machineSettingsPage = false, minPower = false, zAxis = false, materialHeight = false;
     bool focusHeight = false, qPulse = false, finePulse = false, powerField = true;
+    bool pulseWidthSource = false; // the UV question
     bool console = false, jCommand = false, controllerFiles = false, machineFiles = true;
     bool rubberBand = false, hideRubberBand = false, communicates = true, initAnswer = false;
     int initCalls = 0, connectionsHanded = 0;
@@ -260,6 +261,7 @@ public:
     bool supportsMaterialHeight() const override { return materialHeight; }
     bool supportsFocusHeight() const override { return focusHeight; }
     bool supportsQPulseWidth() const override { return qPulse; }
+    bool usesPulseWidthSource() const override { return pulseWidthSource; }
     bool hasFinePulseWidth() const override { return finePulse; }
     bool supportsPowerField() const override { return powerField; }
     bool supportsConsole() const override { return console; }

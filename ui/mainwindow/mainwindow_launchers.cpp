@@ -26,6 +26,7 @@
 #include "ui/dialogs/devicesettings/feederoptions.h"
 #include "ui/dialogs/filedialogs.h"
 #include "ui/dialogs/framing/testdialogs.h"
+#include "ui/dialogs/testpatterns/materialtest.h"
 #include "ui/dialogs/helpers/booleanalignhelpers.h"
 #include "ui/dialogs/helpers/closeshapeswidget.h"
 #include "ui/dialogs/job/optimizationsettingsdialog2.h"
@@ -487,7 +488,8 @@ void MainWindow::on_actionMaterial_Test_triggered()
         layer->linkDirty = true;
         layer->linkedEntry = nullptr;
     }
-    auto dialog = makeDialog<MaterialTest>(this, appState().protocol, materialTestLayers());
+    auto dialog = makeDialog<MaterialTest>(this, appState().protocol, materialTestLayers(),
+                                             static_cast<CanvasHost *>(this));
     execDialog(*dialog);
 }
 

@@ -37,7 +37,6 @@ std::vector<std::function<std::unique_ptr<QDialog>()>> leastDialogMakers()
         [] { return makeDialog<MachineSettings>(nullptr, nullptr); },
         [] { return makeDialog<FocusTest>(nullptr, nullptr, nullptr); },
         [] { return makeDialog<IntervalTest>(nullptr, nullptr); },
-        [] { return makeDialog<MaterialTest>(nullptr, nullptr, QList<CutSetting *>()); },
         [] { return makeDialog<CameraChooser>(nullptr, nullptr); },
         [] { return makeDialog<CameraTypeChooser>(nullptr); },
         [] { return makeDialog<CameraAlignmentWizard>(nullptr, nullptr, nullptr, QString()); },

@@ -27,6 +27,7 @@
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/dialogs/filedialogs.h"
 #include "ui/dialogs/framing/testdialogs.h"
+#include "ui/dialogs/testpatterns/materialtest.h"
 #include "ui/dialogs/job/optimizationsettingsdialog2.h"
 #include "ui/dialogs/settingsdialogs.h"
 #include "ui/docks/cameracontrolwidget.h"

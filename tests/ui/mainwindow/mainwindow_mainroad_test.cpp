@@ -33,8 +33,10 @@
 #include "ui/docks/move/movelaserdock.h"
 #include "ui/docks/move/movelaserwidget.h"
 #include "ui/dialogs/preview/previewdialog.h"
+#include "ui/dialogs/testpatterns/materialtest.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
@@ -48,6 +50,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -812,4 +815,74 @@ TEST_F(MainRoad, TheOverrideButtonsReachTheMachineDuringAStream)
     EXPECT_EQ(panel.speedPercent(), 100);
     EXPECT_EQ(panel.powerPercent(), 100);
     EXPECT_TRUE(boxes.isEmpty()) << boxes.first().title.toStdString();
+// The material test from the window's "Material Test" action: two rows and
+// two columns typed into the counts, texts and border unticked, Start. The
+// grid of 5 mm cells with 1.5 mm gaps is centred on the bed's middle
+// (200, 150): cell (r, c) is the square of side 5 about
+// (196.75 + 6.5 c, 146.75 + 6.5 r). Rows vary the speed, 10 and 300 mm/s
+// (F 600 and 18000), columns the power, 10 and 100 % (S 100 and 1000).
+TEST_F(MainRoad, AMaterialTestFromTheMenuBurnsItsFourCells)
+{
+    FakeGrblPty machine(11520);
+    machine.grbl.blockTimeMs = 2;
+    Protocol_GRBL *grbl = connect(machine);
+    ASSERT_NE(grbl, nullptr);
+    const qsizetype before = machine.grbl.lines().size();
+    bool clicked = false;
+    QTimer hands;
+    hands.setInterval(10);
+    QObject::connect(&hands, &QTimer::timeout, [&] {
+        auto *test = qobject_cast<MaterialTest *>(QApplication::activeModalWidget());
+        if (!test || clicked)
+            return;
+        clicked = true;
+        for (QSpinBox *count : {test->sbYCount, test->sbXCount}) {
+            count->selectAll();
+            QTest::keyClicks(count, QStringLiteral("2"));
+            QTest::keyClick(count, Qt::Key_Tab);
+        }
+        for (QCheckBox *box : {test->cbEnableText, test->cbEnableBorder}) {
+            if (box->isChecked())
+                QTest::mouseClick(box, Qt::LeftButton);
+        }
+        EXPECT_EQ(test->grid().group->childCount(), 4);
+        QTest::mouseClick(test->pbStart, Qt::LeftButton);
+        test->reject();
+    });
+    hands.start();
+    form().actionMaterial_Test->trigger();
+    hands.stop();
+    ASSERT_TRUE(clicked);
+    ASSERT_TRUE(processUntil([&] {
+        return gcodetest::streamIdle(*grbl) && !grbl->isBusy() && machine.grbl.lines().size() > before
+            && machine.grbl.lines().last() == "M2";
+    }, 30000)) << (boxes.isEmpty() ? std::string() : boxes.first().title.toStdString());
+    const std::vector<Cut> cuts = cutsOf(machine.grbl.lines().mid(before));
+    int perCell[2][2] = {};
+    for (const Cut &cut : cuts) {
+        bool placed = false;
+        for (int r = 0; r < 2; ++r) {
+            for (int c = 0; c < 2; ++c) {
+                const Point centre{196.75 + 6.5 * c, 146.75 + 6.5 * r};
+                const double dx = std::abs(cut.to.x - centre.x), dy = std::abs(cut.to.y - centre.y);
+                const bool onSquare = dx <= 2.5 + 0.01 && dy <= 2.5 + 0.01
+                    && (std::abs(dx - 2.5) <= 0.01 || std::abs(dy - 2.5) <= 0.01);
+                if (!onSquare)
+                    continue;
+                placed = true;
+                ++perCell[r][c];
+                EXPECT_NEAR(cut.f, r == 0 ? 600.0 : 18000.0, 0.01) << r << c;
+                EXPECT_NEAR(cut.s, c == 0 ? 100.0 : 1000.0, 0.01) << r << c;
+            }
+        }
+        EXPECT_TRUE(placed) << "a cut ends at " << cut.to.x << ", " << cut.to.y;
+    }
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 2; ++c)
+            EXPECT_GE(perCell[r][c], 4) << "cell " << r << c << " is cut all round";
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.first().title.toStdString();
+
+    activate(nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    setSerialPortLister({});
 }

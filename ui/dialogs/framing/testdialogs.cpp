@@ -13,9 +13,3 @@ IntervalTest::IntervalTest(QWidget *parent, LaserDevice *device)
 {
     setObjectName(QStringLiteral("IntervalTest"));
 }
-
-MaterialTest::MaterialTest(QWidget *parent, Protocol *protocol, const QList<CutSetting *> &layers)
-    : LeastDialog(parent, tr("Material Test")), m_protocol(protocol), m_layers(layers)
-{
-    setObjectName(QStringLiteral("MaterialTest"));
-}

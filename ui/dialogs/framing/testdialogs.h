@@ -1,6 +1,6 @@
 #pragma once
 
-// Least forms of the test-run dialogs (focus, interval and material tests),
+// Least forms of the focus and interval test dialogs,
 // made and run through the dialog factory. Each is replaced by its real
 // class, under the same name, by the test dialogs' own work; they are
 // handed what they need and include nothing of the main window.
@@ -9,7 +9,6 @@
 
 #include <QList>
 
-class CutSetting;
 class LaserDevice;
 class Protocol;
 
@@ -35,19 +34,4 @@ public:
 
 private:
     LaserDevice *m_device = nullptr; // not owned
-};
-
-// Burns a grid of speed and power steps with the three layers the window
-// keeps for it; the user's edits of them stay for the next test.
-class MaterialTest : public LeastDialog
-{
-    Q_OBJECT
-public:
-    MaterialTest(QWidget *parent, Protocol *protocol, const QList<CutSetting *> &layers);
-    Protocol *protocol() const { return m_protocol; }
-    const QList<CutSetting *> &layers() const { return m_layers; }
-
-private:
-    Protocol *m_protocol = nullptr; // not owned
-    QList<CutSetting *> m_layers;   // the window's
 };
