@@ -815,6 +815,8 @@ TEST_F(MainRoad, TheOverrideButtonsReachTheMachineDuringAStream)
     EXPECT_EQ(panel.speedPercent(), 100);
     EXPECT_EQ(panel.powerPercent(), 100);
     EXPECT_TRUE(boxes.isEmpty()) << boxes.first().title.toStdString();
+}
+
 // The material test from the window's "Material Test" action: two rows and
 // two columns typed into the counts, texts and border unticked, Start. The
 // grid of 5 mm cells with 1.5 mm gaps is centred on the bed's middle
