@@ -38,6 +38,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QStackedWidget>
@@ -823,6 +824,8 @@ TEST_F(MainRoad, TheOverrideButtonsReachTheMachineDuringAStream)
 // (200, 150): cell (r, c) is the square of side 5 about
 // (196.75 + 6.5 c, 146.75 + 6.5 r). Rows vary the speed, 10 and 300 mm/s
 // (F 600 and 18000), columns the power, 10 and 100 % (S 100 and 1000).
+// The cells burn lightest first: power / speed gives 10/300, 100/300,
+// 10/10 and 100/10, so (1, 0), (1, 1), (0, 0), (0, 1).
 TEST_F(MainRoad, AMaterialTestFromTheMenuBurnsItsFourCells)
 {
     FakeGrblPty machine(11520);
@@ -849,7 +852,7 @@ TEST_F(MainRoad, AMaterialTestFromTheMenuBurnsItsFourCells)
         }
         EXPECT_EQ(test->grid().group->childCount(), 4);
         QTest::mouseClick(test->pbStart, Qt::LeftButton);
-        test->reject();
+        QTest::mouseClick(test->buttonBox->button(QDialogButtonBox::Close), Qt::LeftButton);
     });
     hands.start();
     form().actionMaterial_Test->trigger();
@@ -861,6 +864,7 @@ TEST_F(MainRoad, AMaterialTestFromTheMenuBurnsItsFourCells)
     }, 30000)) << (boxes.isEmpty() ? std::string() : boxes.first().title.toStdString());
     const std::vector<Cut> cuts = cutsOf(machine.grbl.lines().mid(before));
     int perCell[2][2] = {};
+    QList<int> burnOrder; // r * 2 + c, each cell once
     for (const Cut &cut : cuts) {
         bool placed = false;
         for (int r = 0; r < 2; ++r) {
@@ -873,6 +877,8 @@ TEST_F(MainRoad, AMaterialTestFromTheMenuBurnsItsFourCells)
                     continue;
                 placed = true;
                 ++perCell[r][c];
+                if (!burnOrder.contains(r * 2 + c))
+                    burnOrder.append(r * 2 + c);
                 EXPECT_NEAR(cut.f, r == 0 ? 600.0 : 18000.0, 0.01) << r << c;
                 EXPECT_NEAR(cut.s, c == 0 ? 100.0 : 1000.0, 0.01) << r << c;
             }
@@ -882,6 +888,7 @@ TEST_F(MainRoad, AMaterialTestFromTheMenuBurnsItsFourCells)
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c < 2; ++c)
             EXPECT_GE(perCell[r][c], 4) << "cell " << r << c << " is cut all round";
+    EXPECT_EQ(burnOrder, (QList<int>{2, 3, 0, 1}));
     EXPECT_TRUE(boxes.isEmpty()) << boxes.first().title.toStdString();
 
     activate(nullptr);

@@ -70,7 +70,9 @@ float materialTestBurnKey(const CutSetting &layer)
 namespace {
 
 // Every generated layer has a palette entry of its own numbered k, of the
-// kind a test generator sets.
+// kind a test generator sets, and k as its order number: the job builder
+// keeps one plan layer per order number, so cells sharing one would all
+// burn with the settings of whichever cell came first.
 void numberLayer(CutSetting &layer, int &k)
 {
     auto *entry = new LayerPaletteEntry;
@@ -78,7 +80,7 @@ void numberLayer(CutSetting &layer, int &k)
     entry->index = k;
     entry->kind = 1;
     layer.setPaletteEntry(entry);
-    layer.ordinal = k;
+    layer.priority = k;
     ++k;
 }
 

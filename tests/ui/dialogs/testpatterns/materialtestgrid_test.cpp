@@ -5,6 +5,8 @@
 
 #include "ui/dialogs/testpatterns/materialtestgrid.h"
 
+#include "job/build/cutbuilder.h"
+#include "job/plan/cutplan.h"
 #include "model/layers/cutsetting.h"
 #include "model/shapes/fontregistry.h"
 #include "model/shapes/groupshape.h"
@@ -120,7 +122,7 @@ TEST_F(MaterialTestGridTest, CellsSitOnTheGridWithTheirRowAndColumnValues)
         ASSERT_NE(layer.paletteEntry, nullptr);
         EXPECT_EQ(layer.paletteEntry->index, k);
         EXPECT_EQ(layer.paletteEntry->kind, 1);
-        EXPECT_EQ(layer.ordinal, k);
+        EXPECT_EQ(layer.priority, k);
     }
     EXPECT_FLOAT_EQ(grid.layers[1]->subLayer(0).speed, 10.0f);
     EXPECT_FLOAT_EQ(grid.layers[1]->subLayer(0).maxPower, 40.0f);
@@ -136,6 +138,29 @@ TEST_F(MaterialTestGridTest, CellsSitOnTheGridWithTheirRowAndColumnValues)
 
 // The border: the design grown by 3 mm each way, centred with it, and the
 // whole centred on the centre point; in inches the size has 3 decimals.
+// The job builder keeps one plan layer per layer order number: every cell
+// must reach it with a number of its own, or all six would burn with the
+// settings of the first cell taken.
+TEST_F(MaterialTestGridTest, EveryCellReachesTheJobWithItsOwnSettings)
+{
+    border.doOutput = true;
+    const MaterialTestGrid grid = buildMaterialTestGrid(in);
+    CutPlan plan;
+    CutBuilder::addShape(plan, grid.group.get(), Matrix2());
+    ASSERT_EQ(plan.items.size(), 7); // six cells and the border
+    QSet<const CutSetting *> copies;
+    for (Shape *item : std::as_const(plan.items)) {
+        ASSERT_NE(item->layer, nullptr);
+        copies.insert(item->layer);
+        const CutSetting *source = plan.itemSource.value(item)->layer;
+        ASSERT_NE(source, nullptr);
+        EXPECT_FLOAT_EQ(item->layer->subLayer(0).speed, source->subLayer(0).speed);
+        EXPECT_FLOAT_EQ(item->layer->subLayer(0).maxPower, source->subLayer(0).maxPower);
+        EXPECT_EQ(item->layer->subLayer(0).type, source->subLayer(0).type);
+    }
+    EXPECT_EQ(copies.size(), 7);
+}
+
 TEST_F(MaterialTestGridTest, TheBorderAddsSixMillimetresAndIsCentredWithTheDesign)
 {
     border.doOutput = true;
