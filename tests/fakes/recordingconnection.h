@@ -31,7 +31,11 @@ public:
         if (openOnStart)
             m_open = true;
     }
-    void closeAndDiscard() override { m_open = false; }
+    void closeAndDiscard() override
+    {
+        ++discards;
+        m_open = false;
+    }
     void setOpen(bool on) { m_open = on; }
 
     int write(const char *data, int len) override
@@ -120,7 +124,7 @@ public:
     // Set before the protocol starts the connection.
     std::function<void(const QByteArray &)> onWrite;
     bool openOnStart = true;
-    std::atomic<int> starts{0};
+    std::atomic<int> starts{0}, discards{0};
     // Largest count one write takes; negative takes everything.
     std::atomic<int> acceptLimit{-1};
     // This many next writes take nothing.

@@ -8,6 +8,7 @@
 // controller's reply parser does.
 
 #include "CoreGui/laser/controllerfile.h"
+#include "CoreGui/laser/controllersetting.h"
 #include "CoreGui/laser/machinesettingvalues.h"
 #include "CoreGui/laser/placeholderprotocol.h"
 #include "app/core/appstate.h"
@@ -15,6 +16,7 @@
 #include "job/sim/simsettings.h"
 
 #include <QHash>
+#include <QMap>
 #include <QStringList>
 
 #include <optional>
@@ -242,10 +244,33 @@ public:
         return !ids.isEmpty();
     }
     bool supportsMachineSettings() const override { return machineSettingsPage; }
-    // The controller-settings writes, each with its map, and the calibration
-    // kind of the controller (true: it stores a distance per step).
+    // The controller-settings table, the values a read delivers (none: the
+    // read fails; a good write stores what it wrote), the controller-settings
+    // writes, each with its map, and the calibration kind of the controller
+    // (true: it stores a distance per step) with the axes it calibrates.
+    QList<ControllerSetting> settingsLayout;
+    std::optional<MachineSettingValues> settingsRead;
     QList<MachineSettingValues> settingsWritten;
-    bool writeSettingsAnswer = true, distancePerStep = false;
+    bool writeSettingsAnswer = true, distancePerStep = false, axisCalibration = false;
+    QMap<char, int> calibratedAxes;
+    void machineSettingsLayout(QList<ControllerSetting> &defs) const override { defs += settingsLayout; }
+    bool readMachineSettings(MachineSettingValues &values) override
+    {
+        record("readMachineSettings", {});
+        if (!settingsRead)
+            return false;
+        values = *settingsRead;
+        return true;
+    }
+    bool supportsAxisCalibration() const override { return axisCalibration; }
+    QMap<char, int> axisSettingNumbers(const QMap<int, double> &settings) const override
+    {
+        QMap<char, int> present;
+        for (auto it = calibratedAxes.cbegin(); it != calibratedAxes.cend(); ++it)
+            if (settings.contains(it.value()))
+                present.insert(it.key(), it.value());
+        return present;
+    }
     bool writeMachineSettings(MachineSettingValues &values) override
     {
         QStringList args;
@@ -253,6 +278,9 @@ public:
             args << QStringLiteral("%1=%2").arg(it.key()).arg(it.value().toString());
         record("writeMachineSettings", args);
         settingsWritten << values;
+        if (writeSettingsAnswer && settingsRead)
+            for (auto it = values.values.cbegin(); it != values.values.cend(); ++it)
+                settingsRead->values.insert(it.key(), it.value());
         return writeSettingsAnswer;
     }
     bool axisCalibrationDivides() const override { return distancePerStep; }

@@ -9,7 +9,6 @@
 #include "app/core/appstate.h"
 #include "model/document/appprefs.h"
 #include "model/document/laserdevice.h"
-#include "ui/dialogs/bundledialogs.h"
 #include "ui/dialogs/camerawizards.h"
 #include "ui/dialogs/devicewizards.h"
 #include "ui/dialogs/framing/testdialogs.h"
@@ -34,7 +33,6 @@ namespace {
 std::vector<std::function<std::unique_ptr<QDialog>()>> leastDialogMakers()
 {
     return {
-        [] { return makeDialog<MachineSettings>(nullptr, nullptr); },
         [] { return makeDialog<FocusTest>(nullptr, nullptr, nullptr); },
         [] { return makeDialog<IntervalTest>(nullptr, nullptr); },
         [] { return makeDialog<CameraChooser>(nullptr, nullptr); },

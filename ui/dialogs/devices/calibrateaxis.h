@@ -25,6 +25,12 @@ public:
     // id of its step setting; titles: axis name -> that setting's name.
     CalibrateAxis(const QMap<int, QVariant> &values, const QMap<QString, int> &axes,
                   const QMap<QString, QString> &titles, Protocol *protocol, QWidget *parent = nullptr);
+    // The same, parent first, as the dialog factory makes dialogs.
+    CalibrateAxis(QWidget *parent, const QMap<int, QVariant> &values, const QMap<QString, int> &axes,
+                  const QMap<QString, QString> &titles, Protocol *protocol)
+        : CalibrateAxis(values, axes, titles, protocol, parent)
+    {
+    }
 
     QComboBox *cbAxis = nullptr;
     QDoubleSpinBox *dsReqDist = nullptr;
