@@ -822,3 +822,14 @@ TEST(PropertyGrid, ValuesAreClampedAndEveryChangeIsAnnounced)
     EXPECT_EQ(grid.topLevelItemCount(), 0);
     EXPECT_EQ(grid.editor(), nullptr);
 }
+
+TEST_F(MachineSettingsTest, AChoiceLoadedByANameTwoOptionsShareTakesTheLast)
+{
+    protocol.settingsLayout = {makeChoiceSetting(kMode, "Laser mode", {{5, "Same"}, {7, "Same"}, {9, "Other"}})};
+    protocol.settingsRead->values = {{kMode, 9}};
+    open();
+    chooseFile(writeFile("same.vtset", settingsFile({entry("0x20", "Laser mode", "Same")})));
+    QTest::mouseClick(form().pbLoad, Qt::LeftButton);
+    EXPECT_EQ(dialog->values().values.value(kMode), QVariant(7));
+    EXPECT_TRUE(dialog->isChanged(kMode));
+}
