@@ -54,6 +54,8 @@ public:
     // and frees the copies it held before. Only for a device whose lists
     // this record alone holds: the owner of the devices list.
     void setCutList(const QList<CutSetting *> &layers, bool image);
+    // The same for the vector or image "DefaultCutList".
+    void setDefaultCutList(const QList<CutSetting *> &layers, bool image);
 
     // The settings' "DeviceIcon" image, else the device type's icon.
     QIcon deviceIcon() const;

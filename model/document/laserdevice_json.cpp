@@ -326,17 +326,30 @@ bool LaserDevice::writeJson(QJsonObject &json, bool nameOnly)
     return true;
 }
 
-void LaserDevice::setCutList(const QList<CutSetting *> &layers, bool image)
+namespace {
+
+void replaceLayerList(QList<CutSetting *> &list, const QList<CutSetting *> &layers)
 {
-    QList<CutSetting *> &list = image ? jczImageCuts : jczVectorCuts;
     QList<CutSetting *> copies;
     copies.reserve(layers.size());
     for (const CutSetting *layer : layers) {
         if (layer)
             copies.append(new CutSetting(*layer));
     }
-    // Copied first: the list given may be this very list.
+    // Copied first: the layers given may be records of this very list.
     const QList<CutSetting *> old = list;
     list = copies;
     qDeleteAll(old);
+}
+
+} // namespace
+
+void LaserDevice::setCutList(const QList<CutSetting *> &layers, bool image)
+{
+    replaceLayerList(image ? jczImageCuts : jczVectorCuts, layers);
+}
+
+void LaserDevice::setDefaultCutList(const QList<CutSetting *> &layers, bool image)
+{
+    replaceLayerList(image ? defaultImageCuts : defaultVectorCuts, layers);
 }

@@ -359,12 +359,17 @@ void CutSetting::takeTabSnapshot(bool forceEnabled)
     savedTabCutPower = tabCutPower;
     tabSnapshotTaken = true;
     tabSnapshotValid = true;
+    editingTabSettings = mainTabSettings();
+    editingTabSettings.tabsEnabled = savedTabsEnabled;
+    editingTabs = true;
 }
 
 void CutSetting::resetTabSnapshot()
 {
     resetSavedTabFields();
     tabSnapshotValid = false;
+    editingTabSettings = TabSettings();
+    editingTabs = false;
 }
 
 void setCutLibraryFinder(CutLibraryFinder finder)

@@ -304,6 +304,9 @@ public:
     // The editing record while editingTabs is on, else the main one.
     TabSettings tabSettingsInUse() const;
     void updateTabsFlag();
+    // The snapshot also starts the live preview: the editing record takes
+    // the snapshot's values and tab generation uses it until the reset,
+    // which returns the editing record to a new layer's values.
     void takeTabSnapshot(bool forceEnabled);
     void resetTabSnapshot();
 

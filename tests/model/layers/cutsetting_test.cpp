@@ -220,6 +220,13 @@ TEST(CutSetting, TabsAndTheirSnapshot)
     EXPECT_FALSE(c.savedManualTabs);
     EXPECT_TRUE(c.tabSnapshotValid);
     EXPECT_TRUE(c.tabSnapshotTaken);
+    // The live preview: forced on, the layer's own values.
+    EXPECT_TRUE(c.editingTabs);
+    EXPECT_TRUE(c.editingTabSettings.tabsEnabled);
+    EXPECT_EQ(c.editingTabSettings.tabSize, 2.0f);
+    EXPECT_EQ(c.editingTabSettings.tabCount, 4);
+    EXPECT_FALSE(c.editingTabSettings.manualTabs);
+    EXPECT_TRUE(c.tabSettingsInUse().tabsEnabled);
     c.resetTabSnapshot();
     EXPECT_FALSE(c.savedTabsEnabled);
     EXPECT_EQ(c.savedTabSize, 0.5f);
@@ -227,6 +234,10 @@ TEST(CutSetting, TabsAndTheirSnapshot)
     EXPECT_TRUE(c.savedManualTabs);
     EXPECT_FALSE(c.tabSnapshotValid);
     EXPECT_EQ(c.tabSize, 2.0f);
+    EXPECT_FALSE(c.editingTabs);
+    EXPECT_FALSE(c.editingTabSettings.tabsEnabled);
+    EXPECT_EQ(c.editingTabSettings.tabSize, 0.5f);
+    EXPECT_TRUE(c.editingTabSettings.manualTabs);
 }
 
 namespace {
