@@ -411,3 +411,56 @@ TEST_F(FramingTest, RunAdvancedFramingRunsTheLiveFramingDialogAndHandsBackItsAns
     EXPECT_EQ(offset, Point2(7.0f, 7.0f));
     delete square;
 }
+
+TEST_F(FramingTest, AdvancedFramingShowsSerialNumbersOnlyWhileItRuns)
+{
+    ScriptedDialogs dialogs;
+    protocol.galvo = true;
+    auto *serial = new TextShape;
+    serial->setText(QStringLiteral("ddd"));
+    serial->variableMode = 3;
+    serial->layer = &layer;
+    appState().document->addShape(serial, false);
+    ASSERT_FALSE(variableTextEnabled);
+    ASSERT_EQ(serial->displayText(), "ddd");
+
+    struct Seen
+    {
+        bool flag = false, move = false, scale = true, rotate = true, apply = true;
+        QString shown;
+        QList<Shape *> shapes;
+    } seen;
+    dialogs.answer("FrameAdvanced", [&](QDialog &d) {
+        auto &dialog = static_cast<FrameAdvanced &>(d);
+        seen = {variableTextEnabled,     dialog.moveAllowed(),   dialog.scaleAllowed(), dialog.rotateAllowed(),
+                dialog.applyToShapes(),  serial->displayText(),  dialog.shapes()};
+        dialog.startRequested = true;
+        dialog.liveOffset = Point2(3.0f, -2.0f);
+        return int(QDialog::Accepted);
+    });
+    bool start = false;
+    Point2 offset;
+    window().runAdvancedFraming(nullptr, {serial}, start, offset);
+
+    EXPECT_EQ(dialogs.run(), QList<QByteArray>{"FrameAdvanced"});
+    EXPECT_EQ(seen.shapes, QList<Shape *>{serial});
+    EXPECT_TRUE(seen.flag) << "the frame is of what will be burnt";
+    EXPECT_NE(seen.shown, "ddd");
+    EXPECT_TRUE(seen.move);
+    EXPECT_FALSE(seen.scale);
+    EXPECT_FALSE(seen.rotate);
+    EXPECT_FALSE(seen.apply) << "the caller builds its job from the offset";
+    EXPECT_TRUE(start);
+    EXPECT_EQ(offset, Point2(3.0f, -2.0f));
+    // Afterwards the design shows its pattern again.
+    EXPECT_FALSE(variableTextEnabled);
+    EXPECT_EQ(serial->displayText(), "ddd");
+
+    // An empty list opens nothing and hands nothing back.
+    start = false;
+    offset = Point2();
+    window().runAdvancedFraming(nullptr, {}, start, offset);
+    EXPECT_EQ(dialogs.run().size(), 1);
+    EXPECT_FALSE(start);
+    EXPECT_EQ(offset, Point2());
+}

@@ -1,15 +1,30 @@
-// Two galvo runs through the window's Start on the JCZ protocol and the
-// fake board: after the first, the fill layer's auto-rotate step turns its
-// angle by numPasses x anglePerPass, so the second run hatches the same
-// square at the turned angle; a layer that does not rotate is left alone.
+// Galvo work through the real window on the JCZ protocol and the fake
+// board: two runs through Start, after which the fill layer's auto-rotate
+// step has turned its angle by numPasses x anglePerPass (a layer that does
+// not rotate is left alone); and Frame, which opens live framing, whose
+// outline, live offset and in-dialog run reach the board.
 
 #include "app/core/appstate.h"
+#include "app/core/eventrecorder.h"
+#include "CoreGui/laser/galvo/galvoflags.h"
 #include "model/document/laserdevice.h"
 #include "model/layers/cutsetting.h"
 #include "tests/CoreGui/laser/galvo/jcz/jczrig.h"
 #include "tests/ui/mainwindow/actionskit.h"
+#include "ui/dialogs/dialogfactory.h"
+#include "ui/dialogs/framing/frameadvanced.h"
+
+#include "ui_mainwindow.h"
+
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
 
 namespace {
 
@@ -45,6 +60,35 @@ Hatch hatchOf(const std::vector<FakeJczBoard::Record> &records)
         }
     }
     return h;
+}
+
+// A field position in board units: 0x8000 at the centre of the 100 mm field.
+uint16_t boardWord(double mm)
+{
+    return uint16_t(0x8000 + std::lround(mm * 655.35));
+}
+
+// The distinct x and y of every jump (0x8001) or mark (0x8005) sent, but
+// for the jump to the very centre that opens a list after a stop.
+struct Targets
+{
+    std::set<uint16_t> x, y;
+};
+
+Targets targetsOf(const std::vector<FakeJczBoard::Record> &records, uint16_t opcode)
+{
+    Targets t;
+    for (const FakeJczBoard::Record &r : records) {
+        if (!r.packet)
+            continue;
+        for (const JczCmd &c : r.commands) {
+            if (c.opcode == opcode && !(c.p[0] == 0x8000 && c.p[1] == 0x8000)) {
+                t.x.insert(c.p[0]);
+                t.y.insert(c.p[1]);
+            }
+        }
+    }
+    return t;
 }
 
 } // namespace
@@ -111,6 +155,101 @@ TEST(MainWindowGalvoRuns, EachRunTurnsTheFillOfARotatingLayer)
     fill->subLayers = fillWas;
     cut->subLayers = cutWas;
     fill->doOutput = fillOutput;
+    cut->doOutput = cutOutput;
+    appState().protocol = nullptr;
+    appState().device = nullptr;
+}
+
+TEST(MainWindowGalvoRuns, FrameTracesTheDesignLiveAndRunsItInsideTheDialog)
+{
+    ActionsFixture fixture;
+    AlertRecorder alerts;
+    EventRecorder events;
+    JczRig rig;
+    LaserDevice device;
+    device.width = device.height = 100.0f;
+    rig.owner.setDevice(&device);
+    rig.owner.loadDeviceSettings();
+    // Ready, busy and done outputs, so the end of a job would show on the wire.
+    rig.thread->readyPortBit = 0;
+    rig.thread->busyPortBit = 1;
+    rig.thread->doneMarkPortBit = 3;
+    rig.thread->doneMarkDuration = 5;
+    ASSERT_TRUE(rig.startIdle());
+    appState().protocol = &rig.owner;
+    appState().device = &device;
+    appState().workspace.setBedSize(Point2(100.0f, 100.0f));
+
+    ASSERT_GE(appState().defaultVectorCuts.size(), 2);
+    CutSetting *cut = appState().defaultVectorCuts.at(1);
+    const bool cutOutput = cut->doOutput;
+    cut->doOutput = true;
+    // A 10 mm square about the field's centre: corners 5 mm either side.
+    appState().document->addShape(squareAt(45, 45, 10, cut), true);
+    fixture.window.updateOutputButtons();
+
+    const std::set<uint16_t> corners = {boardWord(-5), boardWord(5)};
+    Targets framed, moved, marked;
+    float dx = 0.0f;
+    bool openWhileFraming = false;
+    qsizetype finishedEvents = -1;
+    int donePulses = -1;
+    ScriptedDialogs dialogs;
+    dialogs.answer("FrameAdvanced", [&](QDialog &d) {
+        auto &dialog = static_cast<FrameAdvanced &>(d);
+        openWhileFraming = advancedFrameOpen();
+        // The dialog's own timer feeds the frame loop.
+        rig.board.clearLog();
+        EXPECT_TRUE(processUntil([&] { return targetsOf(rig.board.records(), 0x8001).x.size() >= 2; }, 10000));
+        framed = targetsOf(rig.board.records(), 0x8001);
+
+        // One step right: the loop restarts on the moved outline.
+        QTest::keyClick(&dialog, Qt::Key_Right);
+        dx = dialog.liveOffset.x;
+        const std::set<uint16_t> movedX = {boardWord(-5 + dx), boardWord(5 + dx)};
+        rig.board.clearLog();
+        EXPECT_TRUE(processUntil([&] { return targetsOf(rig.board.records(), 0x8001).x == movedX; }, 10000));
+        moved = targetsOf(rig.board.records(), 0x8001);
+
+        // Start inside the dialog: the job runs on the board, whose thread
+        // leaves the end-of-job outputs and event to the dialog, so each
+        // comes once.
+        rig.board.clearLog();
+        QTest::mouseClick(dialog.pbStart, Qt::LeftButton);
+        EXPECT_TRUE(processUntil([&] { return !targetsOf(rig.board.records(), 0x8005).x.empty(); }, 20000))
+            << alerts.titles.join(", ").toStdString();
+        EXPECT_TRUE(processUntil([&] { return !dialog.running() && !rig.owner.isBusy(); }, 20000));
+        marked = targetsOf(rig.board.records(), 0x8005);
+        QCoreApplication::processEvents();
+        finishedEvents = events.types().count(int(JobFinished));
+        donePulses = 0;
+        bool doneOn = false;
+        for (const JczCmd &c : rig.board.commands()) {
+            if (c.opcode != 0x21)
+                continue;
+            const bool on = c.p[0] & 0x08;
+            donePulses += on && !doneOn;
+            doneOn = on;
+        }
+        dialog.buttonBox->button(QDialogButtonBox::Close)->click();
+        return dialog.result();
+    });
+    QTest::mouseClick(fixture.window.ui->pbFrame, Qt::LeftButton);
+
+    EXPECT_EQ(dialogs.run(), QList<QByteArray>{"FrameAdvanced"});
+    EXPECT_TRUE(openWhileFraming);
+    EXPECT_EQ(framed.x, corners);
+    EXPECT_EQ(framed.y, corners);
+    EXPECT_GT(dx, 0.0f);
+    EXPECT_EQ(moved.y, corners) << "a step right leaves y alone";
+    EXPECT_EQ(marked.x, (std::set<uint16_t>{boardWord(-5 + dx), boardWord(5 + dx)})) << "the job runs where it was moved";
+    EXPECT_EQ(marked.y, corners);
+    EXPECT_EQ(finishedEvents, 1);
+    EXPECT_EQ(donePulses, 1);
+    EXPECT_FALSE(advancedFrameOpen());
+    EXPECT_TRUE(alerts.titles.isEmpty()) << alerts.titles.join(", ").toStdString();
+
+    EXPECT_TRUE(rig.stop());
     cut->doOutput = cutOutput;
     appState().protocol = nullptr;
     appState().device = nullptr;
