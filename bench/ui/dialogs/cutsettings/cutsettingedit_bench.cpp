@@ -1,5 +1,6 @@
-// The layer editor's steps that a user repeats on a real design: a palette
-// row change and a sub-layer tab change (store, load, tab preview) beside a
+// The layer editor on a real design: opening it over 32 layers of 11
+// sub-layers on 50 000 shapes beside one plain pass over the shapes' layers;
+// the steps a user repeats: a palette row change and a sub-layer tab change (store, load, tab preview) beside a
 // plain load of the form, and one step of the tab size on a layer of
 // 10 000 shapes up to the repaint request beside marking that layer's
 // shapes changed.
@@ -11,6 +12,7 @@
 #include "model/document/appprefs.h"
 #include "model/document/projectdocument.h"
 #include "model/layers/cutsetting.h"
+#include "model/shapes/groupshape.h"
 #include "model/shapes/rectshape.h"
 #include "ui/dialogs/cutsettings/cutsettingedit.h"
 
@@ -27,6 +29,7 @@ namespace {
 constexpr int kLayers = 32;
 constexpr int kSubLayers = 11;
 constexpr int kShapes = 10000;
+constexpr int kDesignShapes = 50000;
 
 // Swallows the repaint requests.
 class Sink : public QObject
@@ -79,6 +82,16 @@ struct EditorScene
         }
     }
 
+    // The design: shapes spread evenly over the layers.
+    void fillDesign()
+    {
+        for (int i = 0; i < kDesignShapes; ++i) {
+            auto *r = new RectShape;
+            r->layer = &layers[i % kLayers];
+            document.addShape(r, false);
+        }
+    }
+
     AppPrefs prefs;
     Sink sink;
     std::array<LayerPaletteEntry, kLayers> entries;
@@ -86,6 +99,32 @@ struct EditorScene
     QList<CutSetting *> pointers;
     ProjectDocument document; // after the layers: its shapes go first
 };
+
+void BM_OpenEditor(benchmark::State &state)
+{
+    EditorScene scene;
+    scene.fillDesign();
+    for (auto _ : state) {
+        CutSettingEdit editor;
+        editor.SetCutSettingList(scene.pointers, 0, nullptr);
+        benchmark::DoNotOptimize(&editor);
+    }
+}
+BENCHMARK(BM_OpenEditor)->Unit(benchmark::kMillisecond);
+
+// Its baseline: one pass over the design reading each shape's layer.
+void BM_PassOverShapeLayers(benchmark::State &state)
+{
+    EditorScene scene;
+    scene.fillDesign();
+    for (auto _ : state) {
+        uintptr_t sum = 0;
+        for (Shape *shape = scene.document.firstShape(); shape; shape = GroupShape::nextSibling(shape))
+            sum += reinterpret_cast<uintptr_t>(shape->layer);
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_PassOverShapeLayers)->Unit(benchmark::kMillisecond);
 
 void BM_PaletteRowChange(benchmark::State &state)
 {
