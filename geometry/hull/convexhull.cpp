@@ -24,7 +24,8 @@ float isLeft(const Point2 &a, const Point2 &b, const Point2 &c)
 
 void ConvexHull::addPoints(const QList<Vert> &verts)
 {
-    points.reserve(points.size() + verts.size());
+    // No reserve: an exact one per call copies the whole list each time
+    // points come path by path, where growing by doubling does not.
     for (const Vert &v : verts)
         points.append(Point2(v.x, v.y));
 }

@@ -25,8 +25,6 @@ constexpr float kWorldTolerance = 0.25f;
 // Grey values from this up are an image's background.
 constexpr int kSilhouetteThreshold = 224;
 constexpr int kTreeProgressMax = 1000;
-// Larger than any squared distance on a bed.
-constexpr float kSearchStart = 1e26f;
 
 Point2 jumpTo(const Point2 &p)
 {
@@ -77,7 +75,9 @@ void FrameOutlines::compute(const QList<Shape *> &shapes, const QSet<Shape *> &s
         return;
     clear();
 
+    // Each outermost shape once, in the order first met.
     QList<Shape *> roots;
+    QSet<Shape *> seen;
     for (Shape *shape : shapes) {
         collectPaths(shape);
         if (skip.contains(shape))
@@ -85,8 +85,10 @@ void FrameOutlines::compute(const QList<Shape *> &shapes, const QSet<Shape *> &s
         Shape *root = shape;
         while (root->parent)
             root = root->parent;
-        if (!roots.contains(root))
+        if (!seen.contains(root)) {
+            seen.insert(root);
             roots.append(root);
+        }
     }
     orderPaths();
 
@@ -246,31 +248,4 @@ void FrameOutlines::collectPaths(Shape *shape)
     for (Shape *part : std::as_const(parts))
         paths.append(static_cast<PathShape *>(part));
     delete path;
-}
-
-void FrameOutlines::orderPaths()
-{
-    Point2 current(0.0f, 0.0f);
-    const qsizetype n = paths.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        float best = kSearchStart;
-        qsizetype chosen = -1;
-        for (qsizetype j = i; j < n; ++j) {
-            const PathShape *p = paths.at(j);
-            if (p->prims.isEmpty() || p->verts.isEmpty())
-                continue;
-            const Point2 first = vertexAt(*p, p->prims.first().start);
-            const float dx = first.x - current.x, dy = first.y - current.y;
-            const float d = dx * dx + dy * dy;
-            if (d < best) {
-                best = d;
-                chosen = j;
-            }
-        }
-        if (chosen < 0)
-            continue;
-        paths.swapItemsAt(i, chosen);
-        const PathShape *p = paths.at(i);
-        current = vertexAt(*p, p->prims.last().end);
-    }
 }

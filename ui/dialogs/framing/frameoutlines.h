@@ -34,7 +34,9 @@ public:
     void compute(const QList<Shape *> &shapes, const QSet<Shape *> &skip, const Point2 &moved);
     // Appends the shape's world-space paths, one per connected part.
     void collectPaths(Shape *shape);
-    // Greedy nearest neighbour from (0, 0) over the paths' first points.
+    // Greedy nearest neighbour from (0, 0): the path whose first point is
+    // nearest (squared, in float) to where the last one ended comes next;
+    // of equals, the one standing earliest after the swaps so far.
     void orderPaths();
     // Deletes the collected paths and empties the seven outlines.
     void clear();

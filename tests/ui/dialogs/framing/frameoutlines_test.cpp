@@ -13,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
+#include <random>
 
 namespace {
 
@@ -147,6 +149,152 @@ TEST(FrameOutlines, OrderPathsIsAGreedyWalkFromTheOrigin)
     // From (0, 0): tieA; from (30, 30): next (2); from (40, 40): far (1700
     // against tieB's 2665); then tieB; the empty path is left at the end.
     EXPECT_EQ(o.paths, (QList<PathShape *>{tieA, next, far, tieB, empty}));
+}
+
+// Of equally near first points the earliest in the list as the swaps leave
+// it wins, not the earliest as collected: the first step swaps c to the
+// front and a behind b, and from (10, 10) a and b are both 200 away.
+TEST(FrameOutlines, OrderPathsBreaksTiesByThePlaceAfterTheSwaps)
+{
+    FrameOutlines o;
+    PathShape *a = linePath(nullptr, {{20, 0}, {20, 1}}, false);
+    PathShape *b = linePath(nullptr, {{0, 20}, {1, 20}}, false);
+    PathShape *c = linePath(nullptr, {{1, 0}, {10, 10}}, false);
+    o.paths << a << b << c;
+    o.orderPaths();
+    EXPECT_EQ(o.paths, (QList<PathShape *>{c, b, a}));
+}
+
+namespace {
+
+// The walk as written plainly, every remaining path at every step.
+void orderPathsPlainly(QList<PathShape *> &paths)
+{
+    Point2 current(0.0f, 0.0f);
+    const qsizetype n = paths.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        float best = 1e26f;
+        qsizetype chosen = -1;
+        for (qsizetype j = i; j < n; ++j) {
+            const PathShape *p = paths.at(j);
+            if (p->prims.isEmpty() || p->verts.isEmpty())
+                continue;
+            const Point2 first = p->vertexPoint(p->prims.first().start);
+            const float dx = first.x - current.x, dy = first.y - current.y;
+            const float d = dx * dx + dy * dy;
+            if (d < best) {
+                best = d;
+                chosen = j;
+            }
+        }
+        if (chosen < 0)
+            continue;
+        paths.swapItemsAt(i, chosen);
+        const PathShape *p = paths.at(i);
+        current = p->vertexPoint(p->prims.last().end);
+    }
+}
+
+// How a random design places the paths' first and last points.
+enum class Layout {
+    Spread,     // anywhere on a bed, a little below zero too
+    Lattice,    // small whole numbers: many equal distances and shared points
+    Stacked,    // a quarter of the points on one spot
+    Clusters,   // tight clusters far apart
+    FarApart,   // up to 1e15 away: squared distances past the search start
+    Tiny,       // below the smallest normal float: squares round to zero
+    Mixed,      // all of the above with empty and non-finite paths among them
+};
+
+float coordinate(Layout layout, std::mt19937 &rng)
+{
+    auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    auto whole = [&](int lo, int hi) { return float(std::uniform_int_distribution<int>(lo, hi)(rng)); };
+    switch (layout) {
+    case Layout::Spread:
+        return uniform(-50.0f, 1000.0f);
+    case Layout::Lattice:
+        return whole(-3, 3);
+    case Layout::Stacked:
+        return whole(0, 1) ? 7.0f : uniform(0.0f, 100.0f);
+    case Layout::Clusters:
+        return whole(0, 3) * 1.0e6f + whole(0, 40) * 0.125f;
+    case Layout::FarApart:
+        return whole(-1, 1) * std::pow(10.0f, whole(0, 15)) + whole(0, 2);
+    case Layout::Tiny:
+        return whole(-4, 4) * 1.0e-41f;
+    case Layout::Mixed:
+        break;
+    }
+    return coordinate(Layout(std::uniform_int_distribution<int>(0, 5)(rng)), rng);
+}
+
+PathShape *randomPath(Layout layout, std::mt19937 &rng)
+{
+    auto *p = new PathShape;
+    const int kind = std::uniform_int_distribution<int>(0, 19)(rng);
+    if (layout == Layout::Mixed && kind == 0)
+        return p; // nothing at all
+    if (layout == Layout::Mixed && kind == 1) {
+        p->verts.append(Vert(1, 1)); // a vertex but no primitive
+        return p;
+    }
+    if (layout == Layout::Mixed && kind == 2) {
+        p->prims.append(Prim(Prim::Line, 0, 1)); // a primitive but no vertex
+        return p;
+    }
+    const float special[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity(), -0.0f};
+    // Now and then infinite, undefined or minus zero: one in oneIn, never
+    // at 0.
+    auto value = [&](int oneIn) {
+        if (oneIn > 0 && std::uniform_int_distribution<int>(1, oneIn)(rng) == 1)
+            return special[std::uniform_int_distribution<int>(0, 3)(rng)];
+        return coordinate(layout, rng);
+    };
+    const int often = layout == Layout::Mixed ? 30 : 0, rarely = layout == Layout::Mixed ? 2000 : 0;
+    const Vert start(value(often), value(often));
+    p->verts.append(start);
+    const int shape = std::uniform_int_distribution<int>(0, 2)(rng);
+    if (shape == 0) {
+        // Closed: ends where it starts.
+        p->verts.append(Vert(value(0), value(0)));
+        p->prims.append(Prim(Prim::Line, 0, 1));
+        p->prims.append(Prim(Prim::Line, 1, 0));
+    } else {
+        // Open, its last primitive not ending on the last vertex every time.
+        p->verts.append(Vert(value(0), value(0)));
+        p->verts.append(Vert(value(rarely), value(rarely)));
+        p->prims.append(Prim(Prim::Line, 0, 1));
+        p->prims.append(Prim(Prim::Line, 1, shape == 1 ? 2 : 0));
+    }
+    return p;
+}
+
+} // namespace
+
+// The ordering search gives the plain walk's order exactly, on designs that
+// make its distances tie, underflow, overflow or stop short.
+TEST(FrameOutlines, OrderPathsMatchesThePlainWalk)
+{
+    const Layout layouts[] = {Layout::Spread,   Layout::Lattice, Layout::Stacked,  Layout::Clusters,
+                              Layout::FarApart, Layout::Tiny,    Layout::Mixed};
+    const int sizes[] = {0, 1, 2, 3, 17, 200, 700};
+    for (Layout layout : layouts) {
+        for (int size : sizes) {
+            for (unsigned seed = 1; seed <= 3; ++seed) {
+                SCOPED_TRACE(testing::Message() << "layout " << int(layout) << ", " << size << " paths, seed " << seed);
+                std::mt19937 rng(seed * 7919u + unsigned(size));
+                FrameOutlines o;
+                for (int k = 0; k < size; ++k)
+                    o.paths << randomPath(layout, rng);
+                QList<PathShape *> expected = o.paths;
+                orderPathsPlainly(expected);
+                o.orderPaths();
+                ASSERT_EQ(o.paths, expected);
+            }
+        }
+    }
 }
 
 // Images: by their rectangle when image bounds is off or nothing can be
