@@ -32,23 +32,13 @@ float squaredGap(float dx, float dy)
     return dx * dx + dy * dy;
 }
 
-// Paths whose first points are the same bits: their distance to anything
-// is the same, so only their places in the list decide between them.
-struct Spot
-{
-    float x = 0.0f, y = 0.0f;
-    int alive = 0;
-    int only = -1;                                // the path, when the spot has one
-    std::vector<std::pair<qsizetype, int>> queue; // (place, path) min-heap, else
-};
-
 struct Node
 {
     float x0, y0, x1, y1; // bounds of the spots below
     int alive = 0;        // spots below with a path left
     int parent = -1;
     int left = -1, right = -1; // children; a leaf has none
-    int lo = 0, hi = 0;        // a leaf's spots in the tree's spot list
+    int lo = 0, hi = 0;        // a leaf's spots
 };
 
 struct Best
@@ -58,21 +48,37 @@ struct Best
     int spot = -1;
 };
 
+// The distinct first points ("spots": paths whose first points are the
+// same bits are as near to anything), numbered in the tree's order so that
+// a leaf's spots lie side by side.
 class FirstPointTree
 {
 public:
-    std::vector<Spot> spots;
+    std::vector<Point2> points; // spot -> its point
+    std::vector<int> alive;     // spot -> paths left on it
+    std::vector<int> only;      // spot -> its one path, -1 when it has more
+    std::vector<int> queueOf;   // spot -> its queue when it has more, else -1
+    // (place, path) min-heaps of the spots with more than one path.
+    std::vector<std::vector<std::pair<qsizetype, int>>> queues;
     std::vector<qsizetype> place; // path -> its place in the list now
     std::vector<char> placed;     // path -> already ordered
 
-    void build()
+    // Puts the spots into tree order; answers, for each spot in the new
+    // order, the index it had in points.
+    std::vector<int> build()
     {
-        leafOf.assign(spots.size(), -1);
-        order.resize(spots.size());
-        for (size_t k = 0; k < spots.size(); ++k)
-            order[k] = int(k);
-        if (!spots.empty())
-            split(0, int(spots.size()), -1);
+        std::vector<std::pair<Point2, int>> entries(points.size());
+        for (size_t k = 0; k < points.size(); ++k)
+            entries[k] = {points[k], int(k)};
+        leafOf.assign(points.size(), -1);
+        if (!entries.empty())
+            split(entries, 0, int(entries.size()), -1);
+        std::vector<int> was(entries.size());
+        for (size_t k = 0; k < entries.size(); ++k) {
+            points[k] = entries[k].first;
+            was[k] = entries[k].second;
+        }
+        return was;
     }
 
     // The spot of the earliest nearest path, or -1 when none is nearer
@@ -87,34 +93,31 @@ public:
 
     int earliest(int s)
     {
-        Spot &spot = spots[size_t(s)];
-        if (spot.only >= 0)
-            return spot.only;
+        if (only[size_t(s)] >= 0)
+            return only[size_t(s)];
         // A path moved on or ordered leaves a stale entry behind; places
         // only grow, so a stale entry never matches again.
-        auto later = [](const auto &a, const auto &b) { return a > b; };
-        while (place[size_t(spot.queue.front().second)] != spot.queue.front().first
-               || placed[size_t(spot.queue.front().second)]) {
-            std::pop_heap(spot.queue.begin(), spot.queue.end(), later);
-            spot.queue.pop_back();
+        auto &queue = queues[size_t(queueOf[size_t(s)])];
+        while (place[size_t(queue.front().second)] != queue.front().first || placed[size_t(queue.front().second)]) {
+            std::pop_heap(queue.begin(), queue.end(), later);
+            queue.pop_back();
         }
-        return spot.queue.front().second;
+        return queue.front().second;
     }
 
     void moved(int s, int path)
     {
-        Spot &spot = spots[size_t(s)];
-        if (spot.only >= 0)
+        if (only[size_t(s)] >= 0)
             return;
-        auto later = [](const auto &a, const auto &b) { return a > b; };
-        spot.queue.emplace_back(place[size_t(path)], path);
-        std::push_heap(spot.queue.begin(), spot.queue.end(), later);
+        auto &queue = queues[size_t(queueOf[size_t(s)])];
+        queue.emplace_back(place[size_t(path)], path);
+        std::push_heap(queue.begin(), queue.end(), later);
     }
 
     void take(int s, int path)
     {
         placed[size_t(path)] = 1;
-        if (--spots[size_t(s)].alive > 0)
+        if (--alive[size_t(s)] > 0)
             return;
         for (int n = leafOf[size_t(s)]; n >= 0; n = nodes[size_t(n)].parent)
             --nodes[size_t(n)].alive;
@@ -122,43 +125,43 @@ public:
 
 private:
     std::vector<Node> nodes;
-    std::vector<int> order;  // spots, grouped by leaf
-    std::vector<int> leafOf; // spot -> its leaf
+    std::vector<int> leafOf; // spot (tree order) -> its leaf
 
-    int split(int lo, int hi, int parent)
+    static bool later(const std::pair<qsizetype, int> &a, const std::pair<qsizetype, int> &b) { return a > b; }
+
+    int split(std::vector<std::pair<Point2, int>> &entries, int lo, int hi, int parent)
     {
         const int index = int(nodes.size());
         nodes.emplace_back();
         Node node;
         node.parent = parent;
         node.alive = hi - lo;
-        const Spot &first = spots[size_t(order[size_t(lo)])];
-        node.x0 = node.x1 = first.x;
-        node.y0 = node.y1 = first.y;
+        node.x0 = node.x1 = entries[size_t(lo)].first.x;
+        node.y0 = node.y1 = entries[size_t(lo)].first.y;
         for (int k = lo + 1; k < hi; ++k) {
-            const Spot &s = spots[size_t(order[size_t(k)])];
-            node.x0 = std::min(node.x0, s.x);
-            node.x1 = std::max(node.x1, s.x);
-            node.y0 = std::min(node.y0, s.y);
-            node.y1 = std::max(node.y1, s.y);
+            const Point2 &p = entries[size_t(k)].first;
+            node.x0 = std::min(node.x0, p.x);
+            node.x1 = std::max(node.x1, p.x);
+            node.y0 = std::min(node.y0, p.y);
+            node.y1 = std::max(node.y1, p.y);
         }
         if (hi - lo <= kLeafSize) {
             node.lo = lo;
             node.hi = hi;
             for (int k = lo; k < hi; ++k)
-                leafOf[size_t(order[size_t(k)])] = index;
+                leafOf[size_t(k)] = index;
             nodes[size_t(index)] = node;
             return index;
         }
         const bool alongX = double(node.x1) - node.x0 >= double(node.y1) - node.y0;
         const int mid = lo + (hi - lo) / 2;
-        std::nth_element(order.begin() + lo, order.begin() + mid, order.begin() + hi, [&](int a, int b) {
-            const Spot &sa = spots[size_t(a)], &sb = spots[size_t(b)];
-            return alongX ? sa.x < sb.x : sa.y < sb.y;
-        });
+        std::nth_element(entries.begin() + lo, entries.begin() + mid, entries.begin() + hi,
+                         [alongX](const auto &a, const auto &b) {
+                             return alongX ? a.first.x < b.first.x : a.first.y < b.first.y;
+                         });
         nodes[size_t(index)] = node;
-        const int left = split(lo, mid, index);
-        const int right = split(mid, hi, index);
+        const int left = split(entries, lo, mid, index);
+        const int right = split(entries, mid, hi, index);
         nodes[size_t(index)].left = left;
         nodes[size_t(index)].right = right;
         return index;
@@ -174,15 +177,12 @@ private:
     void search(int index, const Point2 &q, Best &best)
     {
         const Node &n = nodes[size_t(index)];
-        if (n.alive == 0 || boxGap(n, q) > best.d)
-            return;
         if (n.left < 0) {
-            for (int k = n.lo; k < n.hi; ++k) {
-                const int s = order[size_t(k)];
-                const Spot &spot = spots[size_t(s)];
-                if (spot.alive == 0)
+            for (int s = n.lo; s < n.hi; ++s) {
+                if (alive[size_t(s)] == 0)
                     continue;
-                const float d = squaredGap(spot.x - q.x, spot.y - q.y);
+                const Point2 &p = points[size_t(s)];
+                const float d = squaredGap(p.x - q.x, p.y - q.y);
                 if (d < best.d || (best.spot >= 0 && d == best.d)) {
                     const qsizetype at = place[size_t(earliest(s))];
                     if (d < best.d || at < best.place)
@@ -191,11 +191,16 @@ private:
             }
             return;
         }
-        const float toLeft = boxGap(nodes[size_t(n.left)], q);
-        const float toRight = boxGap(nodes[size_t(n.right)], q);
-        const int nearSide = toLeft <= toRight ? n.left : n.right;
-        search(nearSide, q, best);
-        search(nearSide == n.left ? n.right : n.left, q, best);
+        const Node &left = nodes[size_t(n.left)], &right = nodes[size_t(n.right)];
+        const float toLeft = left.alive ? boxGap(left, q) : kSearchStart;
+        const float toRight = right.alive ? boxGap(right, q) : kSearchStart;
+        const bool leftFirst = toLeft <= toRight;
+        const int near = leftFirst ? n.left : n.right, far = leftFirst ? n.right : n.left;
+        const float toNear = leftFirst ? toLeft : toRight, toFar = leftFirst ? toRight : toLeft;
+        if (nodes[size_t(near)].alive && toNear <= best.d)
+            search(near, q, best);
+        if (nodes[size_t(far)].alive && toFar <= best.d)
+            search(far, q, best);
     }
 };
 
@@ -236,26 +241,35 @@ void FrameOutlines::orderPaths()
     std::sort(keys.begin(), keys.end(), [](const Key &a, const Key &b) {
         return a.x != b.x ? a.x < b.x : a.y != b.y ? a.y < b.y : a.path < b.path;
     });
-    std::vector<int> spotOf(static_cast<size_t>(n), -1);
+    // Spots in key order first, then renumbered in the tree's.
+    std::vector<size_t> spotStart;
     for (size_t k = 0; k < keys.size(); ++k) {
         if (k == 0 || keys[k].x != keys[k - 1].x || keys[k].y != keys[k - 1].y) {
-            Spot spot;
-            spot.x = std::bit_cast<float>(keys[k].x);
-            spot.y = std::bit_cast<float>(keys[k].y);
-            spot.only = keys[k].path;
-            tree.spots.push_back(std::move(spot));
+            spotStart.push_back(k);
+            tree.points.emplace_back(std::bit_cast<float>(keys[k].x), std::bit_cast<float>(keys[k].y));
         }
-        Spot &spot = tree.spots.back();
-        if (spot.alive == 1) {
-            spot.queue.emplace_back(spot.only, spot.only);
-            spot.only = -1;
-        }
-        if (spot.only < 0)
-            spot.queue.emplace_back(keys[k].path, keys[k].path); // ascending: already a heap
-        ++spot.alive;
-        spotOf[size_t(keys[k].path)] = int(tree.spots.size() - 1);
     }
-    tree.build();
+    spotStart.push_back(keys.size());
+    const std::vector<int> was = tree.build();
+    const size_t spots = was.size();
+    tree.alive.resize(spots);
+    tree.only.assign(spots, -1);
+    tree.queueOf.assign(spots, -1);
+    std::vector<int> spotOf(static_cast<size_t>(n), -1);
+    for (size_t s = 0; s < spots; ++s) {
+        const size_t b = spotStart[size_t(was[s])], e = spotStart[size_t(was[s]) + 1];
+        tree.alive[s] = int(e - b);
+        if (e - b == 1) {
+            tree.only[s] = keys[b].path;
+        } else {
+            tree.queueOf[s] = int(tree.queues.size());
+            auto &queue = tree.queues.emplace_back();
+            for (size_t k = b; k < e; ++k)
+                queue.emplace_back(keys[k].path, keys[k].path); // ascending: already a heap
+        }
+        for (size_t k = b; k < e; ++k)
+            spotOf[size_t(keys[k].path)] = int(s);
+    }
 
     // at[i]: which path stands at place i, as the swaps leave them.
     std::vector<int> at(static_cast<size_t>(n));
