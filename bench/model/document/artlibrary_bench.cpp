@@ -4,6 +4,8 @@
 
 #include "model/document/artlibrary.h"
 
+#include "bench/support/artlibraryfile.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -11,8 +13,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdint>
-#include <cstring>
 #include <memory>
 
 namespace {
@@ -21,56 +21,16 @@ constexpr int kGraphics = 2000;
 constexpr int kPreviewBytes = 20 * 1024;
 constexpr int kDataBytes = 80 * 1024;
 
-void put32(QByteArray &b, int32_t v)
-{
-    const uint32_t u = uint32_t(v);
-    for (int shift = 24; shift >= 0; shift -= 8)
-        b.append(char((u >> shift) & 0xFF));
-}
-
-void putDouble(QByteArray &b, double d)
-{
-    uint64_t u = 0;
-    std::memcpy(&u, &d, 8);
-    for (int shift = 56; shift >= 0; shift -= 8)
-        b.append(char((u >> shift) & 0xFF));
-}
-
-// The library file: the header, every graphic's preview and data, then the
-// index of 136-byte records, all big-endian.
+// The library file: every graphic's preview and data of letters.
 struct LibraryFile
 {
     LibraryFile()
     {
         path = dir.filePath(QStringLiteral("Big.vtart"));
-        QByteArray bodies;
-        QByteArray index;
-        const int32_t per = kPreviewBytes + kDataBytes;
-        for (int i = 0; i < kGraphics; ++i) {
-            const int32_t at = ArtLibrary::HeaderSize + i * per;
-            bodies.append(QByteArray(kPreviewBytes, char('a' + i % 26)));
-            bodies.append(QByteArray(kDataBytes, char('A' + i % 26)));
-            const QString name = QStringLiteral("Graphic %1").arg(i, 4, 10, QLatin1Char('0'));
-            for (int u = 0; u < ArtLibrary::NameLength; ++u) {
-                const ushort unit = u < name.size() ? name.at(u).unicode() : 0;
-                index.append(char(unit >> 8));
-                index.append(char(unit & 0xFF));
-            }
-            put32(index, at);
-            put32(index, kPreviewBytes);
-            put32(index, at + kPreviewBytes);
-            put32(index, kDataBytes);
-            putDouble(index, 10.0);
-            putDouble(index, 20.0);
-        }
-        QByteArray file;
-        put32(file, ArtLibrary::HeaderSize + int32_t(bodies.size()));
-        put32(file, kGraphics);
-        file.append(bodies);
-        file.append(index);
-        QFile f(path);
-        if (f.open(QIODevice::WriteOnly))
-            f.write(file);
+        writeArtLibraryFile(path, kGraphics, kPreviewBytes, kDataBytes, [](int i, QByteArray &preview, QByteArray &data) {
+            preview.fill(char('a' + i % 26));
+            data.fill(char('A' + i % 26));
+        });
     }
     QTemporaryDir dir;
     QString path;

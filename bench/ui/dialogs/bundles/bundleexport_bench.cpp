@@ -7,6 +7,7 @@
 #include "ui/dialogs/bundles/bundleexportdialog.h"
 
 #include "app/core/appstate.h"
+#include "bench/support/artlibraryfile.h"
 #include "bench/support/benchapp.h"
 #include "model/document/appprefs.h"
 #include "model/document/artlibrary.h"
@@ -24,8 +25,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdint>
-#include <cstring>
 
 namespace {
 
@@ -34,21 +33,6 @@ constexpr int kBodyBytes = 100 * 1024; // preview and data together: 200 MB in a
 constexpr int kLibraries = 10;
 constexpr int kEntriesPerLibrary = 500;
 
-void put32(QByteArray &b, int32_t v)
-{
-    const uint32_t u = uint32_t(v);
-    for (int shift = 24; shift >= 0; shift -= 8)
-        b.append(char((u >> shift) & 0xFF));
-}
-
-void putDouble(QByteArray &b, double d)
-{
-    uint64_t u = 0;
-    std::memcpy(&u, &d, 8);
-    for (int shift = 56; shift >= 0; shift -= 8)
-        b.append(char((u >> shift) & 0xFF));
-}
-
 // The files once per run: an art library whose graphics are noise (stored
 // pictures barely compress), and ten cut libraries.
 struct BundleFiles
@@ -56,35 +40,13 @@ struct BundleFiles
     BundleFiles()
     {
         artPath = dir.filePath(QStringLiteral("Big.vtart"));
-        QFile art(artPath);
-        if (!art.open(QIODevice::WriteOnly))
-            return;
-        put32(header, ArtLibrary::HeaderSize + kGraphics * kBodyBytes);
-        put32(header, kGraphics);
-        art.write(header);
         QRandomGenerator noise(1234);
-        QByteArray body(kBodyBytes, Qt::Uninitialized);
-        QByteArray index;
-        const int32_t half = kBodyBytes / 2;
-        for (int i = 0; i < kGraphics; ++i) {
-            noise.fillRange(reinterpret_cast<quint32 *>(body.data()), kBodyBytes / 4);
-            art.write(body);
-            const int32_t at = ArtLibrary::HeaderSize + i * kBodyBytes;
-            const QString name = QStringLiteral("Graphic %1").arg(i, 4, 10, QLatin1Char('0'));
-            for (int u = 0; u < ArtLibrary::NameLength; ++u) {
-                const ushort unit = u < name.size() ? name.at(u).unicode() : 0;
-                index.append(char(unit >> 8));
-                index.append(char(unit & 0xFF));
-            }
-            put32(index, at);
-            put32(index, half);
-            put32(index, at + half);
-            put32(index, half);
-            putDouble(index, 10.0);
-            putDouble(index, 20.0);
-        }
-        art.write(index);
-        art.close();
+        const int half = kBodyBytes / 2;
+        if (!writeArtLibraryFile(artPath, kGraphics, half, half, [&](int, QByteArray &preview, QByteArray &data) {
+                noise.fillRange(reinterpret_cast<quint32 *>(preview.data()), half / 4);
+                noise.fillRange(reinterpret_cast<quint32 *>(data.data()), half / 4);
+            }))
+            return;
         for (int l = 0; l < kLibraries; ++l) {
             CutLibrary library;
             for (int e = 0; e < kEntriesPerLibrary; ++e)
@@ -96,7 +58,6 @@ struct BundleFiles
         }
     }
     QTemporaryDir dir;
-    QByteArray header;
     QString artPath;
     QStringList libraries;
 };
