@@ -418,11 +418,12 @@ TEST(FaeliteCard, ProPausesResumesAndReportsItsState)
 {
     CardRig rig;
     ASSERT_TRUE(rig.start());
+    // The card reads the line on its own thread: wait for it to arrive.
     EXPECT_TRUE(rig.protocol.pause());
-    EXPECT_TRUE(rig.card.commands().contains("M600"));
+    EXPECT_TRUE(pollUntil([&] { return rig.card.commands().contains("M600"); }, 5000));
     ASSERT_TRUE(rig.idle());
     EXPECT_TRUE(rig.protocol.resume());
-    EXPECT_TRUE(rig.card.commands().contains("M601"));
+    EXPECT_TRUE(pollUntil([&] { return rig.card.commands().contains("M601"); }, 5000));
     ASSERT_TRUE(rig.idle());
     rig.card.refuse("M600");
     EXPECT_FALSE(rig.protocol.pause());
