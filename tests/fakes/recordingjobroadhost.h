@@ -4,8 +4,10 @@
 // arguments as one line ("setCutSelected(on)"), and the answers are the
 // test's. Install it with setJobRoadHost and take it out again.
 
+#include "app/core/appstate.h"
 #include "app/core/point2.h"
 #include "app/core/rect2.h"
+#include "model/document/appprefs.h"
 #include "ui/dialogs/jobroadhost.h"
 
 #include <QString>
@@ -22,6 +24,9 @@ public:
     bool cutSelected = false, optimizeCuts = false;
     bool startRequested = false;
     Point2 offset;
+    // At each runJob, the preferences SimpleMode, Optimize_OptimizeCuts and
+    // ShowLaserPosition as three digits ("000": all off).
+    QStringList prefsAtRun;
     // The shapes of the last runJob and runAdvancedFraming (not owned).
     QList<Shape *> shapes;
     // What the window's job road does with a plan: built (an abort set here),
@@ -44,6 +49,8 @@ public:
     void runJob(QList<Shape *> &list, const Rect2 &bounds, int mode, CutPlan *plan, QWidget *previewParent) override
     {
         shapes = list;
+        if (const AppPrefs *p = appState().prefs)
+            prefsAtRun << QStringLiteral("%1%2%3").arg(p->simpleMode).arg(p->optimizeCuts).arg(p->showLaserPosition);
         calls << QStringLiteral("runJob(%1 shapes, %2, %3, %4, %5)")
                      .arg(list.size())
                      .arg(rect(bounds))

@@ -11,7 +11,6 @@
 #include "model/document/laserdevice.h"
 #include "ui/dialogs/camerawizards.h"
 #include "ui/dialogs/devicewizards.h"
-#include "ui/dialogs/framing/testdialogs.h"
 #include "ui/dialogs/settingsdialogs.h"
 #include "ui/galvo/galvodialogs.h"
 
@@ -33,8 +32,6 @@ namespace {
 std::vector<std::function<std::unique_ptr<QDialog>()>> leastDialogMakers()
 {
     return {
-        [] { return makeDialog<FocusTest>(nullptr, nullptr, nullptr); },
-        [] { return makeDialog<IntervalTest>(nullptr, nullptr); },
         [] { return makeDialog<CameraChooser>(nullptr, nullptr); },
         [] { return makeDialog<CameraTypeChooser>(nullptr); },
         [] { return makeDialog<CameraAlignmentWizard>(nullptr, nullptr, nullptr, QString()); },

@@ -33,6 +33,8 @@
 #include "ui/docks/move/movelaserdock.h"
 #include "ui/docks/move/movelaserwidget.h"
 #include "ui/dialogs/preview/previewdialog.h"
+#include "ui/dialogs/testpatterns/focustest.h"
+#include "ui/dialogs/testpatterns/intervaltest.h"
 #include "ui/dialogs/testpatterns/materialtest.h"
 
 #include <QApplication>
@@ -174,6 +176,27 @@ protected:
             EXPECT_TRUE(processUntil([&] { return gcodetest::streamIdle(*grbl); }, 20000));
         }
         return grbl;
+    }
+
+    // Triggers the action and, once its dialog of class D is the active
+    // modal window, lets the hands act on it once (they close it); whether
+    // they did.
+    template <class D>
+    bool useFromMenu(QAction *action, const std::function<void(D &)> &hands)
+    {
+        bool used = false;
+        QTimer timer;
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            auto *dialog = qobject_cast<D *>(QApplication::activeModalWidget());
+            if (!dialog || used)
+                return;
+            used = true;
+            hands(*dialog);
+        });
+        timer.start();
+        action->trigger();
+        return used;
     }
 
     // Drops the drawing on the canvas's middle; the design's lower-left
@@ -833,14 +856,8 @@ TEST_F(MainRoad, AMaterialTestFromTheMenuBurnsItsFourCells)
     Protocol_GRBL *grbl = connect(machine);
     ASSERT_NE(grbl, nullptr);
     const qsizetype before = machine.grbl.lines().size();
-    bool clicked = false;
-    QTimer hands;
-    hands.setInterval(10);
-    QObject::connect(&hands, &QTimer::timeout, [&] {
-        auto *test = qobject_cast<MaterialTest *>(QApplication::activeModalWidget());
-        if (!test || clicked)
-            return;
-        clicked = true;
+    const bool clicked = useFromMenu<MaterialTest>(form().actionMaterial_Test, [](MaterialTest &d) {
+        MaterialTest *test = &d;
         for (QSpinBox *count : {test->sbYCount, test->sbXCount}) {
             count->selectAll();
             QTest::keyClicks(count, QStringLiteral("2"));
@@ -854,9 +871,6 @@ TEST_F(MainRoad, AMaterialTestFromTheMenuBurnsItsFourCells)
         QTest::mouseClick(test->pbStart, Qt::LeftButton);
         QTest::mouseClick(test->buttonBox->button(QDialogButtonBox::Close), Qt::LeftButton);
     });
-    hands.start();
-    form().actionMaterial_Test->trigger();
-    hands.stop();
     ASSERT_TRUE(clicked);
     ASSERT_TRUE(processUntil([&] {
         return gcodetest::streamIdle(*grbl) && !grbl->isBusy() && machine.grbl.lines().size() > before
@@ -889,6 +903,97 @@ TEST_F(MainRoad, AMaterialTestFromTheMenuBurnsItsFourCells)
         for (int c = 0; c < 2; ++c)
             EXPECT_GE(perCell[r][c], 4) << "cell " << r << c << " is cut all round";
     EXPECT_EQ(burnOrder, (QList<int>{2, 3, 0, 1}));
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.first().title.toStdString();
+
+    activate(nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    setSerialPortLister({});
+}
+
+// The focus test from the window's "Focus Test" action on a device with its
+// Z axis on, two steps from 0 to 10 mm stored on it, Start. On the 400 x 300
+// bed the three lines stand at x 197, 200 and 203 (200 + 3i - 3), each cut
+// from y 140 to 160 (or back).
+TEST_F(MainRoad, AFocusTestFromTheMenuBurnsItsThreeLines)
+{
+    FakeGrblPty machine(11520);
+    machine.grbl.blockTimeMs = 2;
+    Protocol_GRBL *grbl = connect(machine, QStringLiteral("GRBL"), [](LaserDevice &d) {
+        d.setSettingBool("EnableZ", true);
+        d.setSettingInt("FocusTest_Steps", 2);
+        d.setSettingFloat("FocusTest_EndZ", 10.0f);
+    });
+    ASSERT_NE(grbl, nullptr);
+    const qsizetype before = machine.grbl.lines().size();
+    const bool clicked = useFromMenu<FocusTest>(form().actionFocus_Test, [](FocusTest &test) {
+        QTest::mouseClick(test.pbStart, Qt::LeftButton);
+        QTest::mouseClick(test.buttonBox->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+    });
+    ASSERT_TRUE(clicked);
+    ASSERT_TRUE(processUntil([&] {
+        return gcodetest::streamIdle(*grbl) && !grbl->isBusy() && machine.grbl.lines().size() > before
+            && machine.grbl.lines().last() == "M2";
+    }, 30000)) << (boxes.isEmpty() ? std::string() : boxes.first().title.toStdString());
+    const std::vector<Cut> cuts = cutsOf(machine.grbl.lines().mid(before));
+    for (const double x : {197.0, 200.0, 203.0}) {
+        const bool found = std::any_of(cuts.begin(), cuts.end(), [x](const Cut &c) {
+            return std::abs(c.from.x - x) < 0.01 && std::abs(c.to.x - x) < 0.01
+                && std::abs(std::min(c.from.y, c.to.y) - 140.0) < 0.01 && std::abs(std::max(c.from.y, c.to.y) - 160.0) < 0.01;
+        });
+        EXPECT_TRUE(found) << "the line at x " << x;
+    }
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.first().title.toStdString();
+
+    activate(nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    setSerialPortLister({});
+}
+
+// The interval test from the window's "Interval Test" action: five cells of
+// 5 mm, intervals 0.5 to 1 mm, 70 mm/s at 20 %, Start. With x0 = 200 - 25
+// and one row at y0 = 150 - 5, cell k is the square of side 5 about
+// (180 + 10k, 145); its fill lines lie inside it 0.5 + 0.125k apart, burnt
+// at F 4200 and S 200.
+TEST_F(MainRoad, AnIntervalTestFromTheMenuFillsItsFiveCells)
+{
+    FakeGrblPty machine(11520);
+    machine.grbl.blockTimeMs = 2;
+    Protocol_GRBL *grbl = connect(machine, QStringLiteral("GRBL"), [](LaserDevice &d) {
+        d.setSettingInt("IntervalTest_Steps", 5);
+        d.setSettingFloat("IntervalTest_Size", 5.0f);
+        d.setSettingFloat("IntervalTest_MinInterval", 0.5f);
+        d.setSettingFloat("IntervalTest_MaxInterval", 1.0f);
+    });
+    ASSERT_NE(grbl, nullptr);
+    const qsizetype before = machine.grbl.lines().size();
+    const bool clicked = useFromMenu<IntervalTest>(form().actionInterval_Test, [](IntervalTest &test) {
+        QTest::mouseClick(test.pbStart, Qt::LeftButton);
+        QTest::mouseClick(test.buttonBox->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+    });
+    ASSERT_TRUE(clicked);
+    ASSERT_TRUE(processUntil([&] {
+        return gcodetest::streamIdle(*grbl) && !grbl->isBusy() && machine.grbl.lines().size() > before
+            && machine.grbl.lines().last() == "M2";
+    }, 30000)) << (boxes.isEmpty() ? std::string() : boxes.first().title.toStdString());
+    const std::vector<Cut> cuts = cutsOf(machine.grbl.lines().mid(before));
+    for (int k = 0; k < 5; ++k) {
+        SCOPED_TRACE(k);
+        const double px = 180.0 + 10.0 * k, interval = 0.5 + 0.125 * k;
+        QList<double> rows; // the heights of the burnt scan lines inside the cell
+        for (const Cut &c : cuts) {
+            const double mid = (c.from.x + c.to.x) / 2;
+            if (c.s <= 0 || std::abs(c.from.y - c.to.y) > 1e-3 || std::abs(mid - px) > 2.5 || std::abs(c.to.y - 145.0) > 2.5)
+                continue;
+            EXPECT_NEAR(c.f, 4200.0, 0.01);
+            EXPECT_NEAR(c.s, 200.0, 0.01);
+            if (!rows.contains(c.to.y))
+                rows << c.to.y;
+        }
+        std::sort(rows.begin(), rows.end());
+        ASSERT_GE(rows.size(), 4);
+        for (qsizetype i = 1; i < rows.size(); ++i)
+            EXPECT_NEAR(rows[i] - rows[i - 1], interval, 0.011) << i;
+    }
     EXPECT_TRUE(boxes.isEmpty()) << boxes.first().title.toStdString();
 
     activate(nullptr);

@@ -17,6 +17,7 @@
 #include "ui/dialogs/cutsettings/cutsettingshared.h"
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/dialogs/jobroadhost.h"
+#include "ui/dialogs/testpatterns/testpattern.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -46,60 +47,6 @@ enum Layer { MaterialCut = 0, TextCut = 1, BorderCut = 2 };
 const Units &units()
 {
     return appState().uiUnits;
-}
-
-// Restores the window's output options and the three preferences a test run
-// switches off, however the run ends.
-class RunOptionsGuard
-{
-public:
-    explicit RunOptionsGuard(JobRoadHost *host) : m_host(host)
-    {
-        if (AppPrefs *p = appState().prefs) {
-            m_simple = p->simpleMode;
-            m_optimize = p->optimizeCuts;
-            m_position = p->showLaserPosition;
-            p->simpleMode = p->optimizeCuts = p->showLaserPosition = false;
-        }
-        if (m_host) {
-            m_cutSelected = m_host->setCutSelected(false);
-            m_swapped = m_host->swapOptimizeCuts(false);
-        }
-    }
-    ~RunOptionsGuard()
-    {
-        if (m_host) {
-            m_host->swapOptimizeCuts(m_swapped);
-            m_host->setCutSelected(m_cutSelected);
-        }
-        if (AppPrefs *p = appState().prefs) {
-            p->simpleMode = m_simple;
-            p->optimizeCuts = m_optimize;
-            p->showLaserPosition = m_position;
-        }
-    }
-    RunOptionsGuard(const RunOptionsGuard &) = delete;
-    RunOptionsGuard &operator=(const RunOptionsGuard &) = delete;
-
-private:
-    JobRoadHost *m_host;
-    bool m_simple = false, m_optimize = false, m_position = false;
-    bool m_cutSelected = false, m_swapped = false;
-};
-
-QLabel *axisLabel(const QString &text, const char *name)
-{
-    auto *label = new QLabel(text);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return label;
-}
-
-template <class T>
-T *named(T *widget, const char *name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
 }
 
 } // namespace
@@ -142,8 +89,8 @@ void MaterialTest::buildForm()
 
     auto *presetRow = new QHBoxLayout;
     presetRow->setObjectName(QStringLiteral("layoutPreset"));
-    presetRow->addWidget(named(new QLabel(tr("Presets")), "lblPreset"));
-    cmbPreset = named(new QComboBox, "cmbPreset");
+    presetRow->addWidget(namedWidget(new QLabel(tr("Presets")), "lblPreset"));
+    cmbPreset = namedWidget(new QComboBox, "cmbPreset");
     cmbPreset->setMinimumWidth(250);
     cmbPreset->setMaxVisibleItems(15);
     presetRow->addWidget(cmbPreset);
@@ -160,14 +107,14 @@ void MaterialTest::buildForm()
         {&pbImport, "pbImport", ":/res/icons/import-icon.png", tr("Import preset(s)")},
     };
     for (const Tool &t : tools) {
-        *t.button = named(new QToolButton, t.name);
+        *t.button = namedWidget(new QToolButton, t.name);
         (*t.button)->setText(QStringLiteral("..."));
         (*t.button)->setIcon(QIcon(QString::fromLatin1(t.icon)));
         (*t.button)->setToolTip(t.tip);
         presetRow->addWidget(*t.button);
     }
-    presetRow->addWidget(named(new QLabel(tr("Title")), "lbTitle"));
-    leTitle = named(new QLineEdit, "leTitle");
+    presetRow->addWidget(namedWidget(new QLabel(tr("Title")), "lbTitle"));
+    leTitle = namedWidget(new QLineEdit, "leTitle");
     presetRow->addWidget(leTitle);
     top->addLayout(presetRow, 0, 0, 1, 3);
 
@@ -194,21 +141,21 @@ void MaterialTest::buildForm()
     };
     int column = 0;
     for (const Axis &a : axes) {
-        auto *group = named(new QGroupBox(a.group), a.groupName);
+        auto *group = namedWidget(new QGroupBox(a.group), a.groupName);
         auto *grid = new QGridLayout(group);
         grid->setObjectName(QString::fromLatin1(a.layout));
-        *a.count = named(new QSpinBox, a.names[0]);
+        *a.count = namedWidget(new QSpinBox, a.names[0]);
         (*a.count)->setRange(1, kMaxCount);
         (*a.count)->setValue(10);
-        *a.param = named(new QComboBox, a.names[1]);
+        *a.param = namedWidget(new QComboBox, a.names[1]);
         (*a.param)->addItems(params);
-        *a.min = named(new QDoubleSpinBox, a.names[2]);
-        *a.max = named(new QDoubleSpinBox, a.names[3]);
-        *a.size = named(new QDoubleSpinBox, a.names[4]);
+        *a.min = namedWidget(new QDoubleSpinBox, a.names[2]);
+        *a.max = namedWidget(new QDoubleSpinBox, a.names[3]);
+        *a.size = namedWidget(new QDoubleSpinBox, a.names[4]);
         (*a.size)->setRange(1, 30);
         (*a.size)->setValue(5);
         (*a.size)->setSuffix(QStringLiteral("mm"));
-        *a.center = named(new QDoubleSpinBox, a.names[5]);
+        *a.center = namedWidget(new QDoubleSpinBox, a.names[5]);
         (*a.center)->setDecimals(0);
         (*a.center)->setRange(0, 5000);
         (*a.center)->setSingleStep(5);
@@ -217,7 +164,7 @@ void MaterialTest::buildForm()
         const QString texts[] = {tr("Count:"), tr("Param:"), tr("Min:"), tr("Max:"), a.sizeText, a.centerText};
         QWidget *controls[] = {*a.count, *a.param, *a.min, *a.max, *a.size, *a.center};
         for (int row = 0; row < 6; ++row) {
-            QLabel *label = axisLabel(texts[row], a.labels[row]);
+            QLabel *label = rightLabel(texts[row], a.labels[row]);
             if (row == 5)
                 *a.centerLabel = label;
             grid->addWidget(label, row, 0);
@@ -226,7 +173,7 @@ void MaterialTest::buildForm()
         top->addWidget(group, 1, column++);
     }
 
-    auto *laser = named(new QGroupBox(tr("Laser")), "groupBox");
+    auto *laser = namedWidget(new QGroupBox(tr("Laser")), "groupBox");
     auto *laserGrid = new QGridLayout(laser);
     laserGrid->setObjectName(QStringLiteral("gridLayout_4"));
     struct Button
@@ -246,11 +193,11 @@ void MaterialTest::buildForm()
         {&pbSave, "pbSave", tr("Save"), ":/res/icons/save-128.png", 4, 1},
     };
     for (const Button &b : buttons) {
-        *b.button = named(new QPushButton(b.text), b.name);
+        *b.button = namedWidget(new QPushButton(b.text), b.name);
         (*b.button)->setIcon(QIcon(QString::fromLatin1(b.icon)));
         laserGrid->addWidget(*b.button, b.row, b.column);
     }
-    pbSendFile = named(new QPushButton(tr("Send")), "pbSendFile");
+    pbSendFile = namedWidget(new QPushButton(tr("Send")), "pbSendFile");
     pbSendFile->setIcon(QIcon(QStringLiteral(":/res/icons/arrow-up-6-128.png")));
     pbSendFile->setIconSize(QSize(16, 16));
     pbSendFile->setMinimumWidth(50);
@@ -261,10 +208,10 @@ void MaterialTest::buildForm()
 
     auto *heights = new QHBoxLayout;
     heights->setObjectName(QStringLiteral("horizontalLayout"));
-    lblSupportHeight = named(new QLabel(tr("Support Height:")), "lblSupportHeight");
-    sbSupportHeight = named(new QDoubleSpinBox, "sbSupportHeight");
-    lblMaterialHeight = named(new QLabel(tr("Material Thickness:")), "lblMaterialHeight");
-    sbMaterialHeight = named(new QDoubleSpinBox, "sbMaterialHeight");
+    lblSupportHeight = namedWidget(new QLabel(tr("Support Height:")), "lblSupportHeight");
+    sbSupportHeight = namedWidget(new QDoubleSpinBox, "sbSupportHeight");
+    lblMaterialHeight = namedWidget(new QLabel(tr("Material Thickness:")), "lblMaterialHeight");
+    sbMaterialHeight = namedWidget(new QDoubleSpinBox, "sbMaterialHeight");
     for (QDoubleSpinBox *box : {sbSupportHeight, sbMaterialHeight}) {
         box->setDecimals(1);
         box->setMaximum(50);
@@ -275,23 +222,23 @@ void MaterialTest::buildForm()
     heights->addWidget(lblMaterialHeight);
     heights->addWidget(sbMaterialHeight);
     top->addLayout(heights, 2, 0, 1, 2);
-    lblOutputSize = named(new QLabel, "lblOutputSize");
+    lblOutputSize = namedWidget(new QLabel, "lblOutputSize");
     top->addWidget(lblOutputSize, 2, 2);
 
     auto *edits = new QGridLayout;
     edits->setObjectName(QStringLiteral("gridLayout_5"));
-    pbEditMat = named(new QPushButton(tr("Edit Material Setting")), "pbEditMat");
-    pbEditTextMat = named(new QPushButton(tr("Edit Text Setting")), "pbEditTextMat");
-    pbEditBorderMat = named(new QPushButton(tr("Edit Border Setting")), "pbEditBorderMat");
-    cbEnableText = named(new QCheckBox(tr("Enable Text")), "cbEnableText");
-    cbEnableBorder = named(new QCheckBox(tr("Enable Border")), "cbEnableBorder");
+    pbEditMat = namedWidget(new QPushButton(tr("Edit Material Setting")), "pbEditMat");
+    pbEditTextMat = namedWidget(new QPushButton(tr("Edit Text Setting")), "pbEditTextMat");
+    pbEditBorderMat = namedWidget(new QPushButton(tr("Edit Border Setting")), "pbEditBorderMat");
+    cbEnableText = namedWidget(new QCheckBox(tr("Enable Text")), "cbEnableText");
+    cbEnableBorder = namedWidget(new QCheckBox(tr("Enable Border")), "cbEnableBorder");
     edits->addWidget(pbEditMat, 0, 0);
     edits->addWidget(pbEditTextMat, 0, 1);
     edits->addWidget(pbEditBorderMat, 0, 2);
     edits->addWidget(cbEnableText, 1, 1);
     edits->addWidget(cbEnableBorder, 1, 2);
     top->addLayout(edits, 3, 0, 1, 2);
-    buttonBox = named(new QDialogButtonBox(QDialogButtonBox::Close), "buttonBox");
+    buttonBox = namedWidget(new QDialogButtonBox(QDialogButtonBox::Close), "buttonBox");
     connect(buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
     top->addWidget(buttonBox, 3, 2);
@@ -563,7 +510,7 @@ void MaterialTest::runTest(int mode)
         return;
     const Rect2 bounds = m_grid.group->bounds();
     JobRoadHost *host = jobRoadHost();
-    RunOptionsGuard guard(host);
+    RunOptionsGuard guard(host, true);
     if (host) {
         QList<Shape *> shapes{m_grid.group.get()};
         host->runJob(shapes, bounds, mode, nullptr, this);

@@ -6,6 +6,7 @@
 #include "model/shapes/groupshape.h"
 #include "model/shapes/rectshape.h"
 #include "model/shapes/textshape.h"
+#include "ui/dialogs/testpatterns/testpattern.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -69,18 +70,9 @@ float materialTestBurnKey(const CutSetting &layer)
 
 namespace {
 
-// Every generated layer has a palette entry of its own numbered k, of the
-// kind a test generator sets, and k as its order number: the job builder
-// keeps one plan layer per order number, so cells sharing one would all
-// burn with the settings of whichever cell came first.
 void numberLayer(CutSetting &layer, int &k)
 {
-    auto *entry = new LayerPaletteEntry;
-    entry->owned = true;
-    entry->index = k;
-    entry->kind = 1;
-    layer.setPaletteEntry(entry);
-    layer.priority = k;
+    numberTestLayer(layer, k, k);
     ++k;
 }
 
