@@ -34,7 +34,7 @@ public:
     AppPrefs(AppPrefs &&other) = default;
     // Makes a record read from a file live: every stored field and list,
     // deep copies of the devices, the mirror flags, the display units and
-    // the third font filter. The handle flags come along only when the
+    // the show-hidden-fonts switch. The handle flags come along only when the
     // source stores them; the other run-time fields stay this record's.
     AppPrefs &operator=(const AppPrefs &other);
     AppPrefs &operator=(AppPrefs &&other) = default;
@@ -279,11 +279,15 @@ public:
     // same SHX bit, then re-sorts; font choosers are told either way.
     void addFavoriteFont(const FontEntry &font);
     void addHiddenFont(const FontEntry &font);
+    // Drop every entry of the exact family with the font's SHX bit; font
+    // choosers are told also when nothing was listed.
+    void removeFavoriteFont(const FontEntry &font);
+    void removeHiddenFont(const FontEntry &font);
     // An entry of the exact family whose SHX bit equals the font's.
     bool isFontHidden(const FontEntry &font) const;
     bool showSystemFonts = true; // "Fonts_ShowTTF"
     bool showShxFonts = true;    // "Fonts_ShowSHX"
-    bool thirdFontFilter = false; // the font chooser's third filter; not stored
+    bool showHiddenFonts = false; // the chooser lists hidden fonts; for the run, not stored
 
     // Projects and imports.
     QString lastProjectPath;        // "LastProjectPath": folder of the last opened or saved project

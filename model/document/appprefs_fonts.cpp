@@ -56,6 +56,26 @@ void AppPrefs::addHiddenFont(const FontEntry &font)
     addSorted(fontsHidden, font);
 }
 
+void AppPrefs::removeFavoriteFont(const FontEntry &font)
+{
+    QList<FontEntry> kept;
+    for (const FontEntry &f : std::as_const(fontFavorites)) {
+        if (!sameFont(f, font))
+            kept.append(f);
+    }
+    fontFavorites = kept;
+    tellFontChoosers();
+}
+
+void AppPrefs::removeHiddenFont(const FontEntry &font)
+{
+    for (qsizetype i = fontsHidden.size() - 1; i >= 0; --i) {
+        if (sameFont(fontsHidden.at(i), font))
+            fontsHidden.removeAt(i);
+    }
+    tellFontChoosers();
+}
+
 void AppPrefs::addRecentFont(const FontEntry &font)
 {
     if (std::none_of(fontRecents.cbegin(), fontRecents.cend(), [&](const FontEntry &f) { return sameFont(f, font); })) {

@@ -6,6 +6,7 @@
 #include "model/shapes/shxfont.h"
 
 #include <QFont>
+#include <QMetaType>
 #include <QString>
 
 #include <cstdint>
@@ -40,3 +41,21 @@ public:
     QFont font;
     ShxFont shx;
 };
+
+// One font for the font lists and signals: the same kind flags and the
+// identical family. The display name and the QFont do not count.
+inline bool operator==(const FontEntry &a, const FontEntry &b)
+{
+    return a.flags == b.flags && a.family == b.family;
+}
+inline bool operator!=(const FontEntry &a, const FontEntry &b)
+{
+    return !(a == b);
+}
+// The lists' order: by family without regard to case.
+inline bool operator<(const FontEntry &a, const FontEntry &b)
+{
+    return a.family.compare(b.family, Qt::CaseInsensitive) < 0;
+}
+
+Q_DECLARE_METATYPE(FontEntry)

@@ -1,41 +1,366 @@
 #include "ui/text/qvtfontcombobox.h"
 
+#include "app/core/appstate.h"
+#include "model/document/appprefs.h"
 #include "model/shapes/fontregistry.h"
+#include "ui/text/qvtfontfamilydelegate.h"
+
+#include <QContextMenuEvent>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+#include <memory>
+
+namespace {
+
+constexpr int FlagsRole = Qt::UserRole;
+constexpr int FamilyRole = Qt::UserRole + 1;
+
+// A preference list holds the font when an entry has its exact family and
+// its SHX bit.
+bool listed(const QList<FontEntry> &list, const FontEntry &font)
+{
+    return std::any_of(list.cbegin(), list.cend(), [&](const FontEntry &e) {
+        return e.family == font.family && e.isShx() == font.isShx();
+    });
+}
+
+} // namespace
 
 QVTFontComboBox::QVTFontComboBox(QWidget *parent) : QComboBox(parent)
 {
-    refreshFonts();
+    currentFont.family = currentFont.displayName = font().family();
+    currentFont.font = font();
+    setEditable(true);
+    // A right click on the name field brings the chooser's own menu, which
+    // starts with the field's standard entries.
+    lineEdit()->setContextMenuPolicy(Qt::NoContextMenu);
+    // A typed name selects a listed font; it never becomes a row of its own.
+    setInsertPolicy(QComboBox::NoInsert);
+    m_delegate = new QVTFontFamilyDelegate(this);
+    setItemDelegate(m_delegate);
+    if (auto *list = qobject_cast<QListView *>(view())) {
+        list->setUniformItemSizes(true);
+        list->setLayoutMode(QListView::Batched);
+    }
+    m_delegate->writingSystem = QFontDatabase::Any;
+    _q_updateModel();
+    connect(this, &QComboBox::currentIndexChanged, this, &QVTFontComboBox::onCurrentIndexChanged);
+    if (qGuiApp)
+        connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, this, &QVTFontComboBox::_q_updateModel);
+    connect(this, &QComboBox::highlighted, this, &QVTFontComboBox::onHighlighted);
+    setMaxVisibleItems(20);
+    constructing = false;
+    lastIndex = -1;
+    navDirection = 0;
+    headerPositions.clear();
+    _q_updateModel();
 }
 
-void QVTFontComboBox::refreshFonts()
+QVTFontComboBox::~QVTFontComboBox() = default;
+
+void QVTFontComboBox::setFontFilters(int mask)
 {
-    FontRegistry &registry = fontRegistry();
-    registry.loadSystemFonts();
-    const QSignalBlocker blocker(this);
-    clear();
-    for (const FontEntry &font : std::as_const(registry.fonts))
-        addItem(font.displayName.isEmpty() ? font.family : font.displayName, font.family);
+    m_fontFilters = mask;
+    _q_updateModel();
 }
 
-void QVTFontComboBox::setCurrentFamily(const QString &family)
+FontEntry QVTFontComboBox::rowFont(int row) const
 {
-    const FontRegistry &registry = fontRegistry();
-    QString key;
-    if (registry.hasSystemFont(family))
-        key = registry.systemFont(family).family;
-    else if (registry.hasShxFont(family))
-        key = registry.shxFont(family).family;
-    else
-        return;
-    const int index = findData(key);
-    if (index >= 0)
-        setCurrentIndex(index);
-}
-
-FontEntry QVTFontComboBox::currentFont() const
-{
-    const QString family = currentData().toString();
+    const uint32_t flags = itemData(row, FlagsRole).toUInt();
+    const QString family = itemData(row, FamilyRole).toString();
     if (family.isEmpty())
         return FontEntry();
-    return fontRegistry().findFont(family);
+    const FontRegistry &registry = fontRegistry();
+    return (flags & FontEntry::Shx) ? registry.shxFont(family) : registry.systemFont(family);
+}
+
+FontEntry QVTFontComboBox::rowMark() const
+{
+    FontEntry mark;
+    mark.flags = itemData(currentIndex(), FlagsRole).toUInt();
+    mark.family = itemData(currentIndex(), FamilyRole).toString();
+    return mark;
+}
+
+void QVTFontComboBox::_q_updateModel()
+{
+    if (constructing)
+        return;
+    blockSignals(true);
+    if (rebuildDepth > 0)
+        return; // the outer rebuild unblocks
+    ++rebuildDepth;
+
+    clear();
+    headerPositions.clear();
+    FontRegistry &registry = fontRegistry();
+    const AppPrefs *prefs = appState().prefs;
+
+    registry.clearSystemFonts();
+    if (qGuiApp) {
+        for (const QString &family : QFontDatabase::families(m_delegate->writingSystem)) {
+            if (QFontDatabase::isPrivateFamily(family) || !QFontDatabase::isSmoothlyScalable(family))
+                continue;
+            FontEntry entry = FontRegistry::systemFontEntry(family);
+            if (prefs && prefs->isFontHidden(entry))
+                entry.flags |= FontEntry::Hidden;
+            registry.addFont(entry);
+        }
+    }
+    registry.sortFonts();
+
+    auto addHeader = [&](const QString &title) {
+        headerPositions.append(count());
+        addItem(title, QVariant(uint(QVTFontFamilyDelegate::HeaderFlag)));
+    };
+    auto addRow = [&](const FontEntry &entry, bool tip) {
+        const int row = count();
+        addItem(entry.family, QVariant(uint(entry.flags)));
+        setItemData(row, entry.family, FamilyRole);
+        if (tip)
+            setItemData(row, entry.displayName, Qt::ToolTipRole);
+    };
+    // Favourites and recents name fonts; a name the registry no longer
+    // holds keeps its place in the preferences but gets no row.
+    auto addListed = [&](const QList<FontEntry> &list) {
+        for (const FontEntry &font : list) {
+            if (font.isShx() && registry.hasShxFont(font.family))
+                addRow(registry.shxFont(font.family), false);
+            else if (!font.isShx() && registry.hasSystemFont(font.family))
+                addRow(registry.systemFont(font.family), false);
+        }
+    };
+
+    int favouritesBegin = 0;
+    int favouritesEnd = 0;
+    if (prefs && !prefs->fontFavorites.isEmpty()) {
+        addHeader(tr("Favorite"));
+        favouritesBegin = count();
+        addListed(prefs->fontFavorites);
+        favouritesEnd = count();
+    }
+    if (prefs && !prefs->fontRecents.isEmpty()) {
+        addHeader(tr("Recent"));
+        addListed(prefs->fontRecents);
+    }
+    addHeader(tr("All Fonts"));
+    const int allBegin = count();
+    const bool showSystem = !prefs || prefs->showSystemFonts;
+    const bool showShx = !prefs || prefs->showShxFonts;
+    const bool showHidden = prefs && prefs->showHiddenFonts;
+    const bool bothKinds = !registry.shxFonts.isEmpty();
+    for (const FontEntry &entry : std::as_const(registry.fonts)) {
+        if (entry != currentFont) {
+            // Without SHX fonts the switches have nothing to choose between.
+            if (bothKinds && !(entry.isShx() ? showShx : showSystem))
+                continue;
+            if ((entry.flags & FontEntry::Hidden) && !showHidden)
+                continue;
+        }
+        addRow(entry, true);
+    }
+
+    int current = 0;
+    auto find = [&](int begin, int end) {
+        for (int row = begin; row < end && current == 0; ++row) {
+            if (itemData(row, FamilyRole).toString() == currentFont.family)
+                current = row;
+        }
+    };
+    find(favouritesBegin, favouritesEnd);
+    find(allBegin, count());
+    setCurrentIndex(current);
+    lastIndex = current;
+    --rebuildDepth;
+    blockSignals(false);
+}
+
+void QVTFontComboBox::onCurrentIndexChanged(int index)
+{
+    const FontEntry resolved = rowFont(index);
+    if (!resolved.family.isEmpty() && resolved != currentFont) {
+        currentFont = resolved;
+        highlightedFont = currentFont;
+        lastIndex = index;
+        emit currentVTFontChanged(currentFont);
+    } else {
+        // A header, an unknown name or the same font again: step past it in
+        // the direction of travel, or go back to the committed row.
+        blockSignals(true);
+        int row = lastIndex;
+        if (navDirection == 1 && index < count() - 1)
+            row = index + 1;
+        else if (navDirection == -1 && index > 1)
+            row = index - 1;
+        setCurrentIndex(row);
+        currentFont = rowFont(row);
+        highlightedFont = currentFont;
+        blockSignals(false);
+    }
+    navDirection = 0;
+}
+
+void QVTFontComboBox::onHighlighted(int index)
+{
+    const FontEntry resolved = rowFont(index);
+    if (resolved.family.isEmpty() || resolved == highlightedFont)
+        return;
+    highlightedFont = resolved;
+    // Listeners connected after this one find the new font when they hear.
+    emit highlighted(index);
+}
+
+void QVTFontComboBox::setCurrentFont(const FontEntry &font)
+{
+    if (font == currentFont)
+        return;
+    currentFont = font;
+    _q_updateModel();
+    emit currentVTFontChanged(currentFont);
+}
+
+void QVTFontComboBox::setCurrentFont(const QString &basename)
+{
+    const FontRegistry &registry = fontRegistry();
+    if (registry.contains(basename))
+        setCurrentFont(registry.findFont(basename));
+}
+
+void QVTFontComboBox::onAddFavorite()
+{
+    if (AppPrefs *prefs = appState().prefs)
+        prefs->addFavoriteFont(rowMark());
+}
+
+void QVTFontComboBox::onRemoveFavorite()
+{
+    if (AppPrefs *prefs = appState().prefs)
+        prefs->removeFavoriteFont(rowMark());
+}
+
+// The registry's mark goes first: the preference call rebuilds every list,
+// and an SHX font takes its hidden look from that mark alone.
+void QVTFontComboBox::onAddHidden()
+{
+    const FontEntry mark = rowMark();
+    fontRegistry().setFontHidden(mark.family, mark.isShx());
+    if (AppPrefs *prefs = appState().prefs)
+        prefs->addHiddenFont(mark);
+}
+
+void QVTFontComboBox::onRemoveHidden()
+{
+    const FontEntry mark = rowMark();
+    fontRegistry().clearFontHidden(mark.family, mark.isShx());
+    if (AppPrefs *prefs = appState().prefs)
+        prefs->removeHiddenFont(mark);
+}
+
+void QVTFontComboBox::onShowTTF(bool state)
+{
+    if (AppPrefs *prefs = appState().prefs) {
+        if (!state && !prefs->showShxFonts)
+            prefs->showShxFonts = true;
+        prefs->showSystemFonts = state;
+    }
+    showSwitchChanged();
+}
+
+void QVTFontComboBox::onShowSHX(bool state)
+{
+    if (AppPrefs *prefs = appState().prefs) {
+        if (!state && !prefs->showSystemFonts)
+            prefs->showSystemFonts = true;
+        prefs->showShxFonts = state;
+    }
+    showSwitchChanged();
+}
+
+void QVTFontComboBox::onShowHidden(bool state)
+{
+    if (AppPrefs *prefs = appState().prefs)
+        prefs->showHiddenFonts = state;
+    showSwitchChanged();
+}
+
+// The switches are every chooser's: all of them list again, as after a
+// change of the font lists.
+void QVTFontComboBox::showSwitchChanged()
+{
+    if (qGuiApp)
+        emit qGuiApp->fontDatabaseChanged();
+    else
+        _q_updateModel();
+}
+
+void QVTFontComboBox::showPopup()
+{
+    emit popupStateChanged(true);
+    QComboBox::showPopup();
+}
+
+void QVTFontComboBox::hidePopup()
+{
+    QComboBox::hidePopup();
+    emit popupStateChanged(false);
+}
+
+void QVTFontComboBox::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Up)
+        navDirection = -1;
+    else if (event->key() == Qt::Key_Down)
+        navDirection = 1;
+    QComboBox::keyPressEvent(event);
+}
+
+void QVTFontComboBox::wheelEvent(QWheelEvent *event)
+{
+    const int delta = event->angleDelta().y();
+    int direction = delta > 0 ? -1 : (delta < 0 ? 1 : 0);
+    if (event->inverted())
+        direction = -direction;
+    if (direction != 0)
+        navDirection = direction;
+    QComboBox::wheelEvent(event);
+}
+
+void QVTFontComboBox::contextMenuEvent(QContextMenuEvent *event)
+{
+    const FontEntry mark = rowMark();
+    const AppPrefs *prefs = appState().prefs;
+    std::unique_ptr<QMenu> menu(lineEdit() ? lineEdit()->createStandardContextMenu() : new QMenu);
+    menu->addSeparator();
+    auto addSwitch = [&](const QString &text, bool checked, void (QVTFontComboBox::*slot)(bool)) {
+        QAction *action = menu->addAction(text);
+        action->setCheckable(true);
+        action->setChecked(checked);
+        connect(action, &QAction::triggered, this, slot);
+    };
+    if (!fontRegistry().shxFonts.isEmpty()) {
+        addSwitch(tr("Show System Fonts"), !prefs || prefs->showSystemFonts, &QVTFontComboBox::onShowTTF);
+        addSwitch(tr("Show SHX Fonts"), !prefs || prefs->showShxFonts, &QVTFontComboBox::onShowSHX);
+    }
+    addSwitch(tr("Show Hidden Fonts"), prefs && prefs->showHiddenFonts, &QVTFontComboBox::onShowHidden);
+    menu->addSeparator();
+    if (prefs && listed(prefs->fontFavorites, mark))
+        connect(menu->addAction(tr("Remove from Favorites")), &QAction::triggered, this,
+                &QVTFontComboBox::onRemoveFavorite);
+    else
+        connect(menu->addAction(tr("Add to Favorites")), &QAction::triggered, this, &QVTFontComboBox::onAddFavorite);
+    if (prefs && listed(prefs->fontsHidden, mark))
+        connect(menu->addAction(tr("Remove from Hidden fonts")), &QAction::triggered, this,
+                &QVTFontComboBox::onRemoveHidden);
+    else
+        connect(menu->addAction(tr("Hide this font")), &QAction::triggered, this, &QVTFontComboBox::onAddHidden);
+    menu->exec(event->globalPos());
+    event->accept();
 }

@@ -525,7 +525,7 @@ TEST_F(AppPrefsJson, AssignmentMakesARecordLiveAndKeepsTheRunTimeFields)
     AppPrefs read;
     read.simpleMode = true;
     read.mirrorX = true;
-    read.thirdFontFilter = true;
+    read.showHiddenFonts = true;
     read.setUnits(3);
     read.showMoveHandles = true; // not stored, so not taken
     read.materialLibraries = {QStringLiteral("/a.clb")};
@@ -533,7 +533,7 @@ TEST_F(AppPrefsJson, AssignmentMakesARecordLiveAndKeepsTheRunTimeFields)
     live = read;
     EXPECT_TRUE(live.simpleMode);
     EXPECT_TRUE(live.mirrorX);
-    EXPECT_TRUE(live.thirdFontFilter);
+    EXPECT_TRUE(live.showHiddenFonts);
     EXPECT_EQ(live.materialLibraries, read.materialLibraries);
     EXPECT_TRUE(live.highDpi);
     EXPECT_TRUE(live.themeChanged);

@@ -148,7 +148,7 @@ SettingsDialog::SettingsDialog(QWidget *parent)
     (prefs.hpgl1000 ? ui->rb_hpgl_1000 : ui->rb_hpgl_1016)->setChecked(true);
 
     ui->sbDefaultFontHeight->setUnitMode(units.mode > 1 ? 1 : 0);
-    ui->fcFont->setCurrentFamily(prefs.defaultFontName);
+    ui->fcFont->setCurrentFont(prefs.defaultFontName);
     ui->sbDefaultFontHeight->setRange(0.01f, 2000.0f, 2.5f, 2, 0);
     ui->sbDefaultFontHeight->setRange(0.001f, 75.0f, 0.0625f, 4, 1);
     ui->sbDefaultFontHeight->setValueInUnits(prefs.defaultFontHeight, 0);
@@ -267,7 +267,7 @@ void SettingsDialog::on_buttonBox_accepted()
     prefs.svgAutoDpi = ui->cbSvgAutoDpi->isChecked();
     prefs.hpgl1000 = ui->rb_hpgl_1000->isChecked();
 
-    prefs.defaultFontName = ui->fcFont->currentFont().family;
+    prefs.defaultFontName = ui->fcFont->currentFont.family;
     prefs.defaultFontHeight = ui->sbDefaultFontHeight->valueInUnits(0, false);
 
     prefs.groupImportedShapes = ui->cbAutoGroupImportedFiles->isChecked();

@@ -123,6 +123,7 @@ void SettingsDialog::setupUi(QDialog *dialog)
     label_13 = named<QLabel>(groupFont, "label_13", "Default Font");
     fcFont = namedWidget<QVTFontComboBox>(groupFont, "fcFont");
     fcFont->setMinimumWidth(110);
+    fcFont->setFontFilters(13);
     gridRow(fontGrid, label_13, fcFont);
     cbEnableRTL = named<QCheckBox>(groupFont, "cbEnableRTL", "Enable Right-To-Left Text Support");
     fontGrid->addWidget(cbEnableRTL, fontGrid->rowCount(), 0, 1, 2);

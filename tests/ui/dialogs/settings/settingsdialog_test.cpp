@@ -464,7 +464,7 @@ TEST_F(SettingsDialogTest, FontAndThemeChoices)
     prefs.defaultThemeName = QStringLiteral("System");
     prefs.defaultFontName = QStringLiteral("No Such Family 123");
     Ui::SettingsDialog &ui = open();
-    const QString own = ui.fcFont->currentFont().family;
+    const QString own = ui.fcFont->currentFont.family;
     EXPECT_NE(own, prefs.defaultFontName);
     ASSERT_GE(ui.cboTheme->count(), 1);
     EXPECT_EQ(ui.cboTheme->itemText(0), QStringLiteral("System"));
@@ -472,7 +472,7 @@ TEST_F(SettingsDialogTest, FontAndThemeChoices)
         EXPECT_EQ(ui.cboTheme->currentText(), prefs.currentThemeName());
     }
     const int fonts = ui.fcFont->count();
-    const QString other = fonts > 1 ? ui.fcFont->itemData(fonts - 1).toString() : QString();
+    const QString other = fonts > 1 ? ui.fcFont->itemData(fonts - 1, Qt::UserRole + 1).toString() : QString();
     pressOk();
     EXPECT_EQ(prefs.defaultFontName, own);
 
@@ -480,7 +480,7 @@ TEST_F(SettingsDialogTest, FontAndThemeChoices)
     if (fonts > 1) {
         prefs.defaultFontName = other;
         open();
-        EXPECT_EQ(dialog->form()->fcFont->currentFont().family, other);
+        EXPECT_EQ(dialog->form()->fcFont->currentFont.family, other);
         pressOk();
         EXPECT_EQ(prefs.defaultFontName, other);
     }

@@ -1,0 +1,357 @@
+#include "ui/text/qvtfontcombobox.h"
+
+#include "tests/ui/text/fonttestkit.h"
+
+#include <QAbstractItemView>
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int FlagsRole = Qt::UserRole;
+constexpr int FamilyRole = Qt::UserRole + 1;
+
+class FontChooser : public FontTest
+{
+protected:
+    void SetUp() override
+    {
+        FontTest::SetUp();
+        if (!qEnvironmentVariableIsSet("FONTCONFIG_FILE"))
+            GTEST_SKIP() << "runs under the pinned font set (PinnedFonts.ChooserDelegateAndTextBar)";
+    }
+    std::unique_ptr<QVTFontComboBox> make()
+    {
+        auto combo = std::make_unique<QVTFontComboBox>();
+        combo->resize(300, 30);
+        return combo;
+    }
+    static QStringList headers(const QVTFontComboBox &c)
+    {
+        QStringList out;
+        for (int row = 0; row < c.count(); ++row)
+            if (c.itemData(row, FlagsRole).toUInt() == 16)
+                out << c.itemText(row);
+        return out;
+    }
+    // The families listed under a header, in order.
+    static QStringList section(const QVTFontComboBox &c, const QString &title)
+    {
+        QStringList out;
+        bool in = false;
+        for (int row = 0; row < c.count(); ++row) {
+            if (c.itemData(row, FlagsRole).toUInt() == 16) {
+                in = c.itemText(row) == title;
+                continue;
+            }
+            if (in)
+                out << c.itemData(row, FamilyRole).toString();
+        }
+        return out;
+    }
+    static int rowOf(const QVTFontComboBox &c, const QString &title, const QString &family)
+    {
+        bool in = false;
+        for (int row = 0; row < c.count(); ++row) {
+            if (c.itemData(row, FlagsRole).toUInt() == 16)
+                in = c.itemText(row) == title;
+            else if (in && c.itemData(row, FamilyRole).toString() == family)
+                return row;
+        }
+        return -1;
+    }
+    // The chooser's menu as a right click on its name field opens it.
+    static void openMenu(QVTFontComboBox &c)
+    {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), c.mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(c.lineEdit(), &event);
+    }
+    // Picks a row of the open list with the mouse, as a user does.
+    static void clickRow(QVTFontComboBox &c, int row)
+    {
+        c.showPopup();
+        QAbstractItemView *view = c.view();
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        const QPoint at = view->visualRect(view->model()->index(row, 0)).center();
+        QTest::mouseMove(view->viewport(), at);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    }
+};
+
+TEST_F(FontChooser, SectionsRowsAndTheCurrentRow)
+{
+    auto combo = make();
+    // Empty lists: the "All Fonts" header alone, first.
+    EXPECT_EQ(headers(*combo), QStringList{QStringLiteral("All Fonts")});
+    EXPECT_EQ(combo->itemData(0, FlagsRole).toUInt(), 16u);
+    const QStringList all = section(*combo, QStringLiteral("All Fonts"));
+    EXPECT_TRUE(all.contains(QStringLiteral("DejaVu Sans")));
+    EXPECT_TRUE(all.contains(QStringLiteral("DejaVu Serif")));
+    const int serif = rowOf(*combo, QStringLiteral("All Fonts"), QStringLiteral("DejaVu Serif"));
+    EXPECT_EQ(combo->itemData(serif, Qt::ToolTipRole).toString(), QStringLiteral("DejaVu Serif"));
+    EXPECT_EQ(combo->itemText(serif), QStringLiteral("DejaVu Serif"));
+    EXPECT_TRUE(combo->itemIcon(serif).isNull());
+    EXPECT_EQ(combo->maxVisibleItems(), 20);
+
+    // The widget's own face is not a registry family here: the header row is
+    // current.
+    combo->currentFont = mark(QStringLiteral("No Such Face"));
+    combo->_q_updateModel();
+    EXPECT_EQ(combo->currentIndex(), 0);
+    EXPECT_EQ(combo->lastIndex, 0);
+
+    prefs.fontFavorites = {mark(QStringLiteral("DejaVu Serif")), mark(QStringLiteral("Gone Face"))};
+    prefs.fontRecents = {mark(QStringLiteral("DejaVu Sans Mono")), mark(QStringLiteral("DejaVu Serif"))};
+    combo->setCurrentFont(QStringLiteral("dejavu serif"));
+    EXPECT_EQ(headers(*combo), (QStringList{"Favorite", "Recent", "All Fonts"}));
+    EXPECT_EQ(section(*combo, "Favorite"), QStringList{"DejaVu Serif"});
+    EXPECT_EQ(section(*combo, "Recent"), (QStringList{"DejaVu Sans Mono", "DejaVu Serif"}));
+    // Only "All Fonts" rows carry the tool tip; the current row is found in
+    // "Favorite" first.
+    EXPECT_FALSE(combo->itemData(1, Qt::ToolTipRole).isValid());
+    EXPECT_EQ(combo->currentIndex(), 1);
+    EXPECT_EQ(combo->lastIndex, 1);
+    EXPECT_EQ(combo->currentFont.family, QStringLiteral("DejaVu Serif"));
+
+    // A favourite spelled otherwise than the registry is listed under the
+    // registry's name, and its menu still offers to add it.
+    prefs.fontFavorites = {mark(QStringLiteral("dejavu sans mono"))};
+    combo->_q_updateModel();
+    EXPECT_EQ(section(*combo, "Favorite"), QStringList{"DejaVu Sans Mono"});
+    combo->setCurrentIndex(1);
+    QStringList texts;
+    onNextMenu([&](QMenu *menu) { texts = menuTexts(menu); });
+    openMenu(*combo);
+    EXPECT_TRUE(texts.contains(QStringLiteral("Add to Favorites")));
+    EXPECT_FALSE(texts.contains(QStringLiteral("Remove from Favorites")));
+}
+
+TEST_F(FontChooser, SameFontAndUnknownNamesChangeNothing)
+{
+    auto combo = make();
+    combo->setCurrentFont(QStringLiteral("DejaVu Serif"));
+    QSignalSpy changed(combo.get(), &QVTFontComboBox::currentVTFontChanged);
+    QSignalSpy removed(combo->model(), &QAbstractItemModel::rowsRemoved);
+    FontEntry same = mark(QStringLiteral("DejaVu Serif"));
+    same.displayName = QStringLiteral("Another Name");
+    same.font = QFont(QStringLiteral("DejaVu Sans"), 30);
+    combo->setCurrentFont(same);
+    combo->setCurrentFont(QStringLiteral("No Such Face"));
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(removed.count(), 0);
+
+    combo->setCurrentFont(QStringLiteral("DejaVu Sans"));
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(0).value<FontEntry>().family, QStringLiteral("DejaVu Sans"));
+}
+
+TEST_F(FontChooser, HeadersGiveWayByDirection)
+{
+    prefs.fontFavorites = {mark(QStringLiteral("DejaVu Serif"))};
+    prefs.fontRecents = {mark(QStringLiteral("DejaVu Sans Mono"))};
+    auto combo = make();
+    combo->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(combo.get()));
+    combo->setCurrentFont(QStringLiteral("DejaVu Serif"));
+    ASSERT_EQ(combo->currentIndex(), 1);
+    QSignalSpy changed(combo.get(), &QVTFontComboBox::currentVTFontChanged);
+
+    // Down onto the "Recent" header: the first recent font, silently.
+    QTest::keyClick(combo.get(), Qt::Key_Down);
+    EXPECT_EQ(combo->currentIndex(), 3);
+    EXPECT_EQ(combo->currentFont.family, QStringLiteral("DejaVu Sans Mono"));
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(combo->lastIndex, 1);
+    EXPECT_EQ(combo->navDirection, 0);
+
+    // Up from row 1 onto the header at row 0: back to the committed row.
+    combo->setCurrentIndex(1);
+    combo->setCurrentFont(QStringLiteral("DejaVu Serif"));
+    changed.clear();
+    combo->setCurrentIndex(1);
+    QTest::keyClick(combo.get(), Qt::Key_Up);
+    EXPECT_EQ(combo->currentIndex(), combo->lastIndex);
+
+    // A click on the "All Fonts" header, and on the current font's row in
+    // "All Fonts": the favourite row comes back, no signal.
+    const int lastIndex = combo->lastIndex;
+    const QString family = combo->currentFont.family;
+    clickRow(*combo, rowOf(*combo, "Recent", "DejaVu Sans Mono") + 1);
+    EXPECT_EQ(combo->currentIndex(), lastIndex);
+    clickRow(*combo, rowOf(*combo, "All Fonts", family));
+    EXPECT_EQ(combo->currentIndex(), lastIndex);
+    EXPECT_EQ(combo->currentFont.family, family);
+    EXPECT_EQ(changed.count(), 0);
+}
+
+TEST_F(FontChooser, PopupStateBracketsTheListAndAChoiceComesAfterIt)
+{
+    auto combo = make();
+    combo->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(combo.get()));
+    combo->setCurrentFont(QStringLiteral("DejaVu Serif"));
+    QStringList order;
+    QObject::connect(combo.get(), &QVTFontComboBox::popupStateChanged, [&](bool shown) {
+        order << QString(shown ? "open(visible=%1)" : "closed(visible=%1)").arg(combo->view()->isVisible());
+    });
+    QObject::connect(combo.get(), &QVTFontComboBox::currentVTFontChanged,
+            [&](const FontEntry &f) { order << QStringLiteral("chose ") + f.family; });
+    clickRow(*combo, rowOf(*combo, "All Fonts", "DejaVu Sans"));
+    EXPECT_EQ(order, (QStringList{"open(visible=0)", "closed(visible=0)", "chose DejaVu Sans"}));
+
+    // Down and Return in the open list take the same road.
+    order.clear();
+    combo->showPopup();
+    const int row = combo->currentIndex();
+    QTest::keyClick(combo->view(), Qt::Key_Down);
+    QTest::keyClick(combo->view(), Qt::Key_Return);
+    ASSERT_EQ(order.size(), 3);
+    EXPECT_EQ(order.at(1), QStringLiteral("closed(visible=0)"));
+    EXPECT_EQ(order.at(2), QStringLiteral("chose ") + combo->itemData(row + 1, FamilyRole).toString());
+}
+
+TEST_F(FontChooser, HighlightTracksTheRowsFontOnce)
+{
+    auto combo = make();
+    QList<QString> heard;
+    QObject::connect(combo.get(), &QComboBox::highlighted, [&](int) { heard << combo->highlightedFont.family; });
+    const int sans = rowOf(*combo, "All Fonts", "DejaVu Sans");
+    emit combo->highlighted(sans);
+    // The chooser's own repeat carries the new font; both deliveries find it.
+    EXPECT_EQ(heard, (QList<QString>{"DejaVu Sans", "DejaVu Sans"}));
+    heard.clear();
+    emit combo->highlighted(0); // a header: the font stays
+    EXPECT_EQ(combo->highlightedFont.family, QStringLiteral("DejaVu Sans"));
+}
+
+TEST_F(FontChooser, MenuSwitchesAndMarksReachEveryChooser)
+{
+    auto a = make();
+    auto b = make();
+    // Without SHX fonts there is nothing to switch between.
+    a->setCurrentFont(QStringLiteral("DejaVu Sans"));
+    QStringList texts;
+    onNextMenu([&](QMenu *menu) { texts = menuTexts(menu); });
+    openMenu(*a);
+    EXPECT_FALSE(texts.contains(QStringLiteral("Show System Fonts")));
+    EXPECT_FALSE(texts.contains(QStringLiteral("Show SHX Fonts")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Show Hidden Fonts")));
+    EXPECT_EQ(texts.mid(texts.size() - 2), (QStringList{"Add to Favorites", "Hide this font"}));
+    prefs.showSystemFonts = false;
+    a->_q_updateModel();
+    EXPECT_TRUE(section(*a, "All Fonts").contains(QStringLiteral("DejaVu Serif")));
+    prefs.showSystemFonts = true;
+
+    // Add to Favorites from one chooser: both list it.
+    onNextMenu([&](QMenu *menu) { menuAction(menu, QStringLiteral("Add to Favorites"))->trigger(); });
+    openMenu(*a);
+    EXPECT_EQ(prefs.fontFavorites.size(), 1);
+    EXPECT_EQ(section(*b, "Favorite"), QStringList{"DejaVu Sans"});
+    onNextMenu([&](QMenu *menu) { texts = menuTexts(menu); });
+    openMenu(*a);
+    EXPECT_TRUE(texts.contains(QStringLiteral("Remove from Favorites")));
+
+    // Hide a font: gone from "All Fonts" everywhere, still a favourite.
+    a->setCurrentIndex(rowOf(*a, "Favorite", "DejaVu Sans"));
+    onNextMenu([&](QMenu *menu) { menuAction(menu, QStringLiteral("Hide this font"))->trigger(); });
+    openMenu(*a);
+    EXPECT_TRUE(prefs.isFontHidden(mark(QStringLiteral("DejaVu Sans"))));
+    EXPECT_FALSE(section(*b, "All Fonts").contains(QStringLiteral("DejaVu Sans")));
+    EXPECT_EQ(section(*b, "Favorite"), QStringList{"DejaVu Sans"});
+    EXPECT_TRUE(b->itemData(rowOf(*b, "Favorite", "DejaVu Sans"), FlagsRole).toUInt() & FontEntry::Hidden);
+    // Shown again by the switch, or while it is the current font.
+    onNextMenu([&](QMenu *menu) { menuAction(menu, QStringLiteral("Show Hidden Fonts"))->trigger(); });
+    openMenu(*a);
+    EXPECT_TRUE(prefs.showHiddenFonts);
+    EXPECT_TRUE(section(*b, "All Fonts").contains(QStringLiteral("DejaVu Sans")));
+    a->onShowHidden(false);
+    b->setCurrentFont(fontRegistry().systemFont(QStringLiteral("DejaVu Sans")));
+    EXPECT_TRUE(section(*b, "All Fonts").contains(QStringLiteral("DejaVu Sans")));
+    EXPECT_FALSE(section(*a, "All Fonts").contains(QStringLiteral("DejaVu Sans")));
+
+    // Every list change rebuilds, also one that changes nothing.
+    QSignalSpy told(qGuiApp, &QGuiApplication::fontDatabaseChanged);
+    QSignalSpy rebuilt(b->model(), &QAbstractItemModel::rowsRemoved);
+    prefs.removeHiddenFont(mark(QStringLiteral("Never Hidden")));
+    EXPECT_EQ(told.count(), 1);
+    EXPECT_GE(rebuilt.count(), 1);
+    prefs.fontsHidden.clear();
+    prefs.removeHiddenFont(mark(QStringLiteral("Never Hidden")));
+    EXPECT_EQ(told.count(), 2);
+    a->setCurrentIndex(rowOf(*a, "Favorite", "DejaVu Sans"));
+    onNextMenu([&](QMenu *menu) { menuAction(menu, QStringLiteral("Remove from Favorites"))->trigger(); });
+    openMenu(*a);
+    EXPECT_TRUE(prefs.fontFavorites.isEmpty());
+    EXPECT_EQ(headers(*b), QStringList{"All Fonts"});
+}
+
+TEST_F(FontChooser, ShowSwitchesWithShxFonts)
+{
+    addShx(QStringLiteral("simplex"));
+    auto combo = make();
+    QStringList texts;
+    onNextMenu([&](QMenu *menu) { texts = menuTexts(menu); });
+    openMenu(*combo);
+    EXPECT_TRUE(texts.contains(QStringLiteral("Show System Fonts")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Show SHX Fonts")));
+    EXPECT_TRUE(section(*combo, "All Fonts").contains(QStringLiteral("simplex")));
+
+    // System fonts off while SHX fonts are off: SHX fonts come back on.
+    prefs.showShxFonts = false;
+    combo->onShowTTF(false);
+    EXPECT_TRUE(prefs.showShxFonts);
+    EXPECT_FALSE(prefs.showSystemFonts);
+    const QStringList all = section(*combo, "All Fonts");
+    EXPECT_TRUE(all.contains(QStringLiteral("simplex")));
+    // Only the current font stays of the system ones.
+    for (const QString &family : all)
+        EXPECT_TRUE(family == QStringLiteral("simplex") || family == combo->currentFont.family)
+            << family.toStdString();
+    combo->onShowSHX(false);
+    EXPECT_TRUE(prefs.showSystemFonts);
+    EXPECT_FALSE(prefs.showShxFonts);
+    EXPECT_FALSE(section(*combo, "All Fonts").contains(QStringLiteral("simplex")));
+    combo->onShowSHX(true);
+
+    // Hiding the current SHX font takes it out of "All Fonts" at once.
+    combo->setCurrentFont(QStringLiteral("simplex"));
+    onNextMenu([&](QMenu *menu) { menuAction(menu, QStringLiteral("Hide this font"))->trigger(); });
+    openMenu(*combo);
+    EXPECT_TRUE(prefs.isFontHidden(mark(QStringLiteral("simplex"), FontEntry::Shx)));
+    EXPECT_FALSE(section(*combo, "All Fonts").contains(QStringLiteral("simplex")));
+    // A system font and an SHX font of one family are two favourites.
+    prefs.addFavoriteFont(mark(QStringLiteral("simplex"), FontEntry::Shx));
+    prefs.addFavoriteFont(mark(QStringLiteral("simplex")));
+    prefs.addFavoriteFont(mark(QStringLiteral("simplex"), FontEntry::Shx));
+    EXPECT_EQ(prefs.fontFavorites.size(), 2);
+}
+
+} // namespace
+
+namespace {
+
+QStringList ownMethods(const QMetaObject &meta)
+{
+    QStringList out;
+    for (int i = meta.methodOffset(); i < meta.methodCount(); ++i)
+        out << QString::fromLatin1(meta.method(i).methodSignature());
+    return out;
+}
+
+// The signal and slot tables others connect and look up by index.
+TEST(FontChooserMetaObject, SignalsAndSlotsInTheirOrder)
+{
+    EXPECT_EQ(ownMethods(QVTFontComboBox::staticMetaObject),
+              (QStringList{"popupStateChanged(bool)", "currentVTFontChanged(FontEntry)", "setCurrentFont(FontEntry)",
+                           "setCurrentFont(QString)", "_q_updateModel()", "onCurrentIndexChanged(int)",
+                           "onHighlighted(int)", "onAddFavorite()", "onRemoveFavorite()", "onAddHidden()",
+                           "onRemoveHidden()", "onShowTTF(bool)", "onShowSHX(bool)", "onShowHidden(bool)"}));
+}
+
+} // namespace
