@@ -27,7 +27,7 @@
 #include "ui/layerlistpanel.h"
 #include "ui/dialogs/properties/barcodewidget.h"
 #include "ui/dialogs/properties/measuretooldialog.h"
-#include "ui/dialogs/properties/qtextoptions.h"
+#include "ui/text/qtextoptions.h"
 #include "ui/tools/measure/measuretool.h"
 #include "ui/widgets/qnumentry.h"
 

@@ -36,6 +36,7 @@
 #include "ui/mainwindow/windowgeometry.h"
 #include "ui/quicklayersettings.h"
 #include "ui/soundplayer.h"
+#include "ui/text/qtextoptions.h"
 #include "vision/cameracap.h"
 
 #include "ui_mainwindow.h"
@@ -456,7 +457,8 @@ void MainWindow::retranslateWindow()
 
     if (m_editOrigin)
         m_editOrigin->retranslate();
-    // TODO(i50-thin): the text options' re-translation, with the text options widget.
+    if (m_textOptions)
+        m_textOptions->retranslate();
     applyUnitsToUi();
     updateWindowTitle(true);
     // The form's texts came back with their default shortcuts.

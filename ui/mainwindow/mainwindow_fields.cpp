@@ -12,7 +12,6 @@
 #include "model/shapes/shape.h"
 #include "ui/canvas/editwindow.h"
 #include "ui/canvas/uitool.h"
-#include "ui/dialogs/properties/qtextoptions.h"
 #include "ui/docks/artbrowser.h"
 #include "ui/docks/cutlibrary/cutlibrarywidget.h"
 #include "ui/docks/move/movelaserdock.h"
@@ -22,6 +21,7 @@
 #include "ui/machine/core_machinecontrol.h"
 #include "ui/prefs/preferencefiles.h"
 #include "ui/quicklayersettings.h"
+#include "ui/text/qtextoptions.h"
 #include "ui/widgets/qnumedit.h"
 #include "ui/widgets/qnumentry.h"
 #include "ui/widgets/qxycontrol.h"
@@ -132,7 +132,7 @@ void MainWindow::applyUnitsToUi()
     if (m_sizeControl)
         m_sizeControl->setUnitMode(inch ? 1 : 0);
     if (m_textOptions)
-        m_textOptions->refreshUnits();
+        m_textOptions->updateUnits();
 
     ui->lblSpeed->setText(tr("Speed (%1)").arg(uiUnits.speedShortAbbrev));
     ui->lblSupportHeight->setText(supportHeightLabel());
@@ -182,13 +182,10 @@ void MainWindow::updateSelectionFields()
             const bool allTexts = !shapes.isEmpty() && std::all_of(shapes.cbegin(), shapes.cend(), [](Shape *s) {
                 return s->type() == ShapeType::Text;
             });
-            if (allTexts && editsAllowed) {
+            if (allTexts && editsAllowed)
                 m_textOptions->setTextShapes(shapes);
-                m_textOptions->setEnabled(true);
-            } else {
-                m_textOptions->setTextShapes({});
-                m_textOptions->setEnabled(false);
-            }
+            else
+                m_textOptions->setTextShape(nullptr, false);
         }
     }
 

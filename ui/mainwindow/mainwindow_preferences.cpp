@@ -14,7 +14,6 @@
 #include "ui/alerts/alertbox.h"
 #include "ui/canvas/editwindow.h"
 #include "ui/dialogs/bundles/bundleimportdialog.h"
-#include "ui/dialogs/properties/qtextoptions.h"
 #include "ui/docks/artbrowser.h"
 #include "ui/docks/cameracontrolwidget.h"
 #include "ui/docks/consolewidget.h"
@@ -27,6 +26,7 @@
 #include "ui/docks/variabletextwidget.h"
 #include "ui/prefs/preferencefiles.h"
 #include "ui/profiles/profiles.h"
+#include "ui/text/qtextoptions.h"
 #include "ui/widgets/qnumentry.h"
 #include "ui/widgets/qxycontrol.h"
 #include "vision/cameracap.h"
@@ -151,9 +151,7 @@ void MainWindow::finishPreferencesSetup()
     // 3.
     updateWindowTitle(true);
     if (m_textOptions) {
-        // A default family that is not installed gives way to the one the
-        // system draws instead, so new texts name a family a load finds.
-        m_textOptions->font = fontRegistry().fontOrStandIn(prefs->defaultFontName);
+        m_textOptions->setFontByName(prefs->defaultFontName);
         m_textOptions->height = prefs->defaultFontHeight;
         m_textOptions->updateControls();
     }

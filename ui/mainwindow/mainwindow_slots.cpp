@@ -9,12 +9,12 @@
 #include "model/undo/undohooks.h"
 #include "ui/canvas/editwindow.h"
 #include "ui/canvas/uitool.h"
-#include "ui/dialogs/properties/qtextoptions.h"
 #include "ui/layerlistcommands.h"
 #include "ui/layerlistpanel.h"
 #include "ui/machine/core_machinecontrol.h"
 #include "ui/mainwindow/leastform.h"
 #include "ui/mainwindow/windowgeometry.h"
+#include "ui/text/qtextoptions.h"
 #include "ui/widgets/multiactionbutton.h"
 #include "ui/quicklayersettings.h"
 

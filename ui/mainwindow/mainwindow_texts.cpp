@@ -12,11 +12,11 @@
 #include "model/undo/undomanager.h"
 #include "ui/canvas/editwindow.h"
 #include "ui/canvas/uitool.h"
-#include "ui/dialogs/properties/qtextoptions.h"
 #include "ui/docks/move/movelaserdock.h"
 #include "ui/docks/move/movelaserwidget.h"
 #include "ui/machine/core_machinecontrol.h"
 #include "ui/profiles/profiles.h"
+#include "ui/text/qtextoptions.h"
 #include "ui/theme/stylesheets.h"
 #include "ui/widgets/multiactionbutton.h"
 #include "ui/widgets/qnumedit.h"
@@ -106,7 +106,8 @@ void MainWindow::syncToolActions()
     if (m_radiusEntry)
         m_radiusEntry->setEnabled(fillet);
     // Left alone for the other tools: the selection decides then.
-    // TODO(i50-thin): if (m_toolId == ToolText && m_textOptions) m_textOptions->setEnabled(true);
+    if (m_toolId == ToolText && m_textOptions)
+        m_textOptions->setEnabled(true);
 }
 
 void MainWindow::updateUndoRedoActions()

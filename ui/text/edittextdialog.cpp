@@ -5,7 +5,7 @@
 
 #include "app/core/laserevent.h"
 #include "model/shapes/textshape.h"
-#include "ui/dialogs/properties/qtextoptions.h"
+#include "ui/text/qtextoptions.h"
 #include "ui/text/vttextedit.h"
 
 #include <QDialogButtonBox>
@@ -34,6 +34,8 @@ EditTextDialog::EditTextDialog(QWidget *parent) : QDialog(parent), m_savedFastLa
     txtOptions = new QTextOptions(groupBox_2);
     txtOptions->setObjectName(QStringLiteral("txtOptions"));
     txtOptions->setFrameShape(QFrame::StyledPanel);
+    // The dialog's own step on OK holds every change: no variable text here.
+    txtOptions->setVariableTextHidden(true);
     row->addWidget(txtOptions);
     layout->addWidget(groupBox_2);
     buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -70,9 +72,11 @@ void EditTextDialog::setTextShape(TextShape *shape)
         const QSignalBlocker blocker(textEdit);
         textEdit->setPlainText(m_openingText);
     }
-    txtOptions->refreshUnits();
+    txtOptions->updateUnits();
     txtOptions->setEnabled(true);
-    txtOptions->setTextShape(shape, true);
+    // Not recorded by the bar: the window records the dialog's whole edit
+    // on OK, and Cancel puts the backup back.
+    txtOptions->setTextShape(shape, false);
     txtOptions->updateControls();
 }
 

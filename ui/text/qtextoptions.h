@@ -1,10 +1,10 @@
 #pragma once
 
-// The text options bar: the font, height, spacing and flags new texts take,
-// and the texts it shows and edits (one text, or every text of a selection,
-// its settings taken from the first). Least form: the bar has no controls
-// yet; the font chooser, the entries and writing a change into the texts
-// come with the text options' own work, under these names.
+// The text options bar: the settings new texts take (font, height, spacing,
+// alignment, style switches, variable text), and the texts it is given
+// (one text, or every text of a selection, shown from the first). A change
+// made in the bar is written into all of them: one undo step for texts in
+// the document, directly for a text still being created.
 
 #include "model/shapes/fontentry.h"
 
@@ -12,61 +12,107 @@
 #include <QList>
 
 #include <cstdint>
+#include <memory>
 
 class Shape;
 class TextShape;
+
+namespace Ui {
+class QTextOptions;
+}
 
 class QTextOptions : public QFrame
 {
     Q_OBJECT
 public:
-    // The font is the preferences' default font name, or "Arial" without
-    // preferences.
     explicit QTextOptions(QWidget *parent = nullptr);
     ~QTextOptions() override;
 
-    // A new text with the bar's settings and an empty string; the caller
-    // owns it.
-    TextShape *createTextShape() const;
+    Ui::QTextOptions *form() const { return ui.get(); }
+
+    // A new text with the bar's settings, always as plain text; the caller
+    // owns it. With "EnableRTL" the direction first follows the input
+    // method's language.
+    TextShape *createTextShape();
     // The text the bar shows and edits (not owned): a text without a backup
-    // path counts, anything else clears the bar and disables it, keeping
-    // the stored values. existing: the text is in the document, so edits go
-    // through undo steps.
-    void setTextShape(TextShape *text, bool existing);
-    // The texts of a selection (shapes that are not plain texts are left
-    // out): none disables the bar, one loads it, more load the first text's
-    // settings and keep every text for the bar's changes.
+    // path counts, anything else disables the bar, keeping the stored
+    // values. recordUndo: the text is in the document, so edits become
+    // undo steps.
+    void setTextShape(TextShape *text, bool recordUndo);
+    // The texts of a selection; shapes that are not plain texts are left
+    // out, and none left disables the bar.
     void setTextShapes(QList<::Shape *> shapes);
-    TextShape *textShape() const { return m_texts.isEmpty() ? nullptr : m_texts.first(); }
-    const QList<TextShape *> &textShapes() const { return m_texts; }
-    bool textShapeExisting() const { return m_existing; }
+    TextShape *textShape() const { return textShapes.isEmpty() ? nullptr : textShapes.first(); }
 
-    // Shows the stored values (after they changed, the units changed or the
-    // text dialog closed).
+    // Copies every widget into the stored values.
+    void readControls();
+    // Shows the stored values and the enabled states the loaded texts allow.
     void updateControls();
-    // The height entry in the unit set of the user interface.
-    void refreshUnits();
-    void updateUnits() { refreshUnits(); }
+    // The chooser on that family, or on the installed family the system
+    // draws for it; the bar takes the chooser's font.
+    void setFontByName(const QString &family);
+    // The height entry in the interface's unit set, then the values shown.
+    void updateUnits();
+    // The form's texts in the current language; the stored values stay.
     void retranslate();
+    // Redraws the loaded texts after a direct change.
+    void refreshShapes();
+    // The variable-text type and offset controls hidden or shown; values
+    // and texts are left alone.
+    void setVariableTextHidden(bool hide);
 
+    // The stored values: the next new text's settings and a mirror of the
+    // loaded texts.
     FontEntry font;
-    float height = 10.0f;       // mm
-    float letterSpacing = 0.0f; // percent of the design size
-    float lineSpacing = 0.0f;   // percent of the line spacing
-    int32_t alignH = 0;
-    int32_t alignV = 0;
-    int32_t variableMode = 0;
-    int32_t variableOffset = 0;
+    float height = 25.0f; // mm
+    float letterSpacing = 0.0f;
+    float lineSpacing = 0.0f;
+    int32_t hAlign = 1;
+    int32_t vAlign = 1;
+    int32_t evalType = 0;
     bool bold = false;
     bool italic = false;
     bool weld = true;
-    bool bendDistort = false;
-    bool rtl = false;
-    bool forceCase = false;
+    bool distort = false;
+    bool rightToLeft = false;
+    bool forceUpperCase = false;
+    int32_t variableOffset = 0;
+
+    QList<TextShape *> textShapes; // not owned
+    bool recordUndo = false;
+    bool updating = false;
+    bool popupOpen = false;
+    // The loaded texts' own fonts while the list previews others on them.
+    QList<FontEntry> savedFonts;
+
+private slots:
+    void fcFont_CurrentIndexChanged(int index);
+    void on_sbHeight_editingFinished();
+    void on_sbLetterSpacing_editingFinished();
+    void on_sbLineSpacing_editingFinished();
+    void on_cbHAlign_currentIndexChanged(int index);
+    void on_cbVAlign_currentIndexChanged(int index);
+    void on_fcFont_highlighted(int index);
+    void on_cbBold_clicked(bool checked);
+    void on_cbItalic_clicked(bool checked);
+    void on_cbWeld_clicked(bool checked);
+    void on_cbDistort_clicked(bool checked);
+    void on_cbRTL_clicked(bool checked);
+    void on_cbEvalType_currentIndexChanged(int index);
+    void on_sbVariableOffset_valueChanged(int value);
+    void on_fcFont_popupStateChanged(bool open);
+    void onCurrentFontChanged(FontEntry f);
+    void on_cbForceUpperCase_clicked(bool checked);
 
 private:
-    void copyFrom(const TextShape &text);
+    void loadFrom(const TextShape &text);
+    // A switch or choice: stored, then into the loaded texts.
+    void changeProperty(int32_t kind, int32_t value);
+    // A number entry finished editing.
+    void numberFinished(int32_t kind);
+    // The texts whose font is not f.
+    QList<TextShape *> textsWithoutFont(const FontEntry &f) const;
+    void writeFont(const FontEntry &f);
 
-    QList<TextShape *> m_texts; // not owned
-    bool m_existing = false;
+    std::unique_ptr<Ui::QTextOptions> ui;
 };

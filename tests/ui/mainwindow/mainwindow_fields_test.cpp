@@ -11,7 +11,7 @@
 #include "model/shapes/textshape.h"
 #include "model/undo/undomanager.h"
 #include "ui/canvas/editwindow.h"
-#include "ui/dialogs/properties/qtextoptions.h"
+#include "ui/text/qtextoptions.h"
 #include "ui/widgets/originwidget.h"
 #include "ui/widgets/qnumentry.h"
 #include "ui/widgets/qxycontrol.h"
@@ -170,14 +170,14 @@ TEST_F(MainWindowSelectionFields, TextOptionsTakeOnlyAllTextSelections)
     w.selection().add(a);
     w.selection().add(b);
     w.updateSelectionFields();
-    EXPECT_EQ(w.textOptions()->textShapes(), (QList<TextShape *>{a, b}));
+    EXPECT_EQ(w.textOptions()->textShapes, (QList<TextShape *>{a, b}));
     EXPECT_TRUE(w.textOptions()->isEnabled());
 
     PathShape *rect = linePath(nullptr, {{0, 0}, {10, 0}, {10, 20}, {0, 20}}, true);
     appState().document->addShape(rect, false);
     w.selection().add(rect);
     w.updateSelectionFields();
-    EXPECT_TRUE(w.textOptions()->textShapes().isEmpty());
+    EXPECT_TRUE(w.textOptions()->textShapes.isEmpty());
     EXPECT_FALSE(w.textOptions()->isEnabled());
 
     // The Text tool keeps the bar as it is, enabled.
@@ -190,7 +190,7 @@ TEST_F(MainWindowSelectionFields, TextOptionsTakeOnlyAllTextSelections)
     w.selection().remove(rect);
     w.canvas()->tool = std::make_unique<RefusingTool>(w.canvas());
     w.updateSelectionFields();
-    EXPECT_TRUE(w.textOptions()->textShapes().isEmpty());
+    EXPECT_TRUE(w.textOptions()->textShapes.isEmpty());
 }
 
 TEST_F(MainWindowSelectionFields, EditBarShowsTheMirroredAnchorAndTheSize)

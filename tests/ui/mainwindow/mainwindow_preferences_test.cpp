@@ -14,7 +14,6 @@
 #include "ui/dialogs/backups/backupbrowser.h"
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/dialogs/filedialogs.h"
-#include "ui/dialogs/properties/qtextoptions.h"
 #include "ui/docks/artbrowser.h"
 #include "ui/docks/consolewidget.h"
 #include "ui/docks/cutlibrary/cutlibrarywidget.h"
@@ -23,6 +22,7 @@
 #include "ui/docks/move/movelaserdock.h"
 #include "ui/docks/move/movelaserwidget.h"
 #include "ui/docks/variabletextwidget.h"
+#include "ui/text/qtextoptions.h"
 
 #include "ui_mainwindow.h"
 

@@ -14,9 +14,9 @@
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/canvas/editwindow.h"
 #include "ui/canvas/uitool.h"
+#include "ui/text/qtextoptions.h"
 #include "ui/widgets/qnumentry.h"
 #include "ui/widgets/qxycontrol.h"
-#include "ui/dialogs/properties/qtextoptions.h"
 #include "model/shapes/textshape.h"
 #include "model/shapes/groupshape.h"
 
