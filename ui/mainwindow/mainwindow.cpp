@@ -82,6 +82,10 @@
 
 namespace {
 
+// The least width of the text options bar in its tool bar: the font field
+// and its label.
+constexpr int kTextBarMinimumWidth = 160;
+
 void milestone(const char *text)
 {
     if (debugLogFlag)
@@ -378,6 +382,10 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     ui->tbNumericEdits->addWidget(m_unitsButton);
     connect(m_unitsButton, &QPushButton::clicked, this, &MainWindow::pbUnits_clicked);
     m_textOptions->setEnabled(false);
+    // The bar is its tool bar's only item, which a tool bar never folds
+    // away: at its full width it would hold the window wider than a small
+    // screen, so a narrow window clips it instead.
+    m_textOptions->setMinimumWidth(kTextBarMinimumWidth);
     ui->tbText->addWidget(m_textOptions);
 
     // 29.

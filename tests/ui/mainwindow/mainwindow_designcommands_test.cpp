@@ -46,9 +46,10 @@ TEST(MainWindowDesignCommands, SelectAllInADockNumberFieldSelectsItsText)
     MainWindow &window = fixture.window;
     addToDocument({squareAt(0, 0)});
     window.show();
-    // The first show fits the window to the screen; at the form's width the
-    // dock bar shows its padding field rather than folding it away.
-    window.resize(1722, 883);
+    // The first show fits the window to the screen; wide enough, the dock
+    // bar shows its padding field beside the full text options bar rather
+    // than folding it away.
+    window.resize(2400, 883);
     QCoreApplication::processEvents();
     QNumEntry *field = nullptr;
     for (QNumEntry *entry : window.findChildren<QNumEntry *>())
