@@ -11,10 +11,11 @@
 #include "model/document/laserdevice.h"
 #include "ui/alerts/alertbox.h"
 #include "ui/canvas/editwindow.h"
-#include "ui/dialogs/helpdialogs.h"
+#include "ui/dialogs/dialogfactory.h"
 #include "ui/help/contexthelp.h"
 #include "ui/help/core_docs.h"
 #include "ui/help/helpdata.h"
+#include "ui/help/helpdialog.h"
 #include "ui/help/supportdataprovider.h"
 #include "ui/machine/keyboardmodifiers.h"
 

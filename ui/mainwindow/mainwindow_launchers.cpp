@@ -23,6 +23,7 @@
 #include "ui/dialogs/devicesdialog.h"
 #include "ui/dialogs/devicesettings/devicesettingsdialog.h"
 #include "ui/dialogs/devicesettings/feederoptions.h"
+#include "ui/dialogs/dialogfactory.h"
 #include "ui/dialogs/filedialogs.h"
 #include "ui/dialogs/testpatterns/focustest.h"
 #include "ui/dialogs/testpatterns/intervaltest.h"
@@ -35,7 +36,6 @@
 #include "ui/dialogs/properties/optimizeshapesdialog.h"
 #include "ui/dialogs/properties/numericentrydialog.h"
 #include "ui/dialogs/settings/settingsdialog.h"
-#include "ui/dialogs/settingsdialogs.h"
 #include "ui/docks/artbrowser.h"
 #include "ui/docks/cameracontrolwidget.h"
 #include "ui/docks/consolewidget.h"
@@ -47,6 +47,7 @@
 #include "ui/docks/shapepropertieswidget.h"
 #include "ui/docks/variabletextwidget.h"
 #include "ui/galvo/galvodialogs.h"
+#include "ui/help/eulaviewer.h"
 #include "ui/hotkeys/hotkeyeditor.h"
 #include "ui/layerlistpanel.h"
 

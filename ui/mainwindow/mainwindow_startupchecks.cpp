@@ -13,10 +13,11 @@
 #include "model/document/appprefs.h"
 #include "ui/alerts/alertbox.h"
 #include "ui/dialogs/devicesdialog.h"
-#include "ui/dialogs/settingsdialogs.h"
+#include "ui/dialogs/dialogfactory.h"
 #include "ui/dialogs/devices/smalldevicedialogs.h"
 #include "ui/docks/move/movelaserdock.h"
 #include "ui/docks/move/movelaserwidget.h"
+#include "ui/help/eulaviewer.h"
 #include "ui/machine/core_machinecontrol.h"
 
 #include <QCoreApplication>
@@ -80,8 +81,8 @@ void MainWindow::addNoMachineDevice()
 void MainWindow::runStartupChecks()
 {
     // 1. The licence: a text not accepted yet is shown; declining ends here.
-    if (!EULAViewer::alreadyAccepted()) {
-        auto viewer = makeDialog<EULAViewer>(this);
+    auto viewer = makeDialog<EULAViewer>(this);
+    if (!viewer->isAccepted()) {
         if (execDialog(*viewer) != QDialog::Accepted) {
             showAlertWarning(tr("%1 EULA").arg(productName()),
                              tr("In order to continue using %1, you must accept the End User License Agreement. "
@@ -92,6 +93,7 @@ void MainWindow::runStartupChecks()
             return;
         }
     }
+    viewer.reset();
 
     // 2. and 3. A machine, or the choice to work without one.
     if (countUsableDevices() == 0) {

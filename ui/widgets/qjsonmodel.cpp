@@ -1,4 +1,4 @@
-// The two-column JSON tree: one node per key or array element.
+// The two-column JSON tree: one node per member or array element.
 
 #include "ui/widgets/qjsonmodel.h"
 
@@ -6,81 +6,95 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLocale>
+#include <QJsonValue>
 
-QJsonModel::QJsonModel(QObject *parent) : QAbstractItemModel(parent), m_root(std::make_unique<Node>())
+JsonModelItem *JsonModelItem::load(const QJsonValue &value, JsonModelItem *parent)
+{
+    auto *item = new JsonModelItem(parent);
+    item->key = QStringLiteral("root");
+    if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        for (const QString &name : object.keys()) {
+            const QJsonValue member = object.value(name);
+            JsonModelItem *child = load(member, item);
+            child->key = name;
+            child->type = int(member.type());
+            item->children.append(child);
+        }
+    } else if (value.isArray()) {
+        const QJsonArray array = value.toArray();
+        for (qsizetype i = 0; i < array.size(); ++i) {
+            const QJsonValue element = array.at(i);
+            JsonModelItem *child = load(element, item);
+            child->key = QString::number(i);
+            child->type = int(element.type());
+            item->children.append(child);
+        }
+    } else {
+        item->value = value.toVariant().toString();
+        item->type = int(value.type());
+    }
+    return item;
+}
+
+QJsonModel::QJsonModel(QObject *parent)
+    : QAbstractItemModel(parent), root(new JsonModelItem), headers{QStringLiteral("key"), QStringLiteral("value")}
 {
 }
 
-QJsonModel::~QJsonModel() = default;
+QJsonModel::~QJsonModel()
+{
+    delete root;
+}
 
 bool QJsonModel::loadJson(const QByteArray &json)
 {
     const QJsonDocument document = QJsonDocument::fromJson(json);
     if (document.isNull()) {
-        qDebug() << "cannot load json";
+        // Written as the log readers know it, whatever compiler built this.
+        qDebug() << "bool __cdecl QJsonModel::loadJson(const class QByteArray &)" << "cannot load json";
         return false;
     }
     beginResetModel();
-    m_root = std::make_unique<Node>();
-    build(m_root.get(), document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object()));
+    delete root;
+    if (document.isArray()) {
+        root = JsonModelItem::load(QJsonValue(document.array()), nullptr);
+        root->type = int(QJsonValue::Array);
+    } else {
+        root = JsonModelItem::load(QJsonValue(document.object()), nullptr);
+        root->type = int(QJsonValue::Object);
+    }
     endResetModel();
     return true;
 }
 
-void QJsonModel::build(Node *node, const QJsonValue &value)
+JsonModelItem *QJsonModel::itemOf(const QModelIndex &index) const
 {
-    auto add = [node](const QString &key, const QJsonValue &v) {
-        auto child = std::make_unique<Node>();
-        child->key = key;
-        child->parent = node;
-        child->row = int(node->children.size());
-        build(child.get(), v);
-        node->children.push_back(std::move(child));
-    };
-    if (value.isObject()) {
-        const QJsonObject object = value.toObject();
-        for (auto it = object.begin(); it != object.end(); ++it)
-            add(it.key(), it.value());
-    } else if (value.isArray()) {
-        const QJsonArray array = value.toArray();
-        for (qsizetype i = 0; i < array.size(); ++i)
-            add(QString::number(i), array.at(i));
-    } else {
-        node->value = value;
-    }
-}
-
-const QJsonModel::Node *QJsonModel::nodeOf(const QModelIndex &index) const
-{
-    return index.isValid() ? static_cast<const Node *>(index.internalPointer()) : m_root.get();
+    return index.isValid() ? static_cast<JsonModelItem *>(index.internalPointer()) : root;
 }
 
 QModelIndex QJsonModel::index(int row, int column, const QModelIndex &parent) const
 {
-    if (column < 0 || column >= 2 || (parent.isValid() && parent.column() != 0))
+    if (!hasIndex(row, column, parent))
         return {};
-    const Node *node = nodeOf(parent);
-    if (row < 0 || row >= int(node->children.size()))
-        return {};
-    return createIndex(row, column, node->children[size_t(row)].get());
+    return createIndex(row, column, itemOf(parent)->children.at(row));
 }
 
 QModelIndex QJsonModel::parent(const QModelIndex &child) const
 {
     if (!child.isValid())
         return {};
-    const Node *up = nodeOf(child)->parent;
-    if (!up || up == m_root.get())
+    JsonModelItem *up = itemOf(child)->parent;
+    if (!up || up == root)
         return {};
-    return createIndex(up->row, 0, const_cast<Node *>(up));
+    return createIndex(up->row(), 0, up);
 }
 
 int QJsonModel::rowCount(const QModelIndex &parent) const
 {
-    if (parent.isValid() && parent.column() != 0)
+    if (parent.column() > 0)
         return 0;
-    return int(nodeOf(parent)->children.size());
+    return int(itemOf(parent)->children.size());
 }
 
 int QJsonModel::columnCount(const QModelIndex &) const
@@ -90,29 +104,43 @@ int QJsonModel::columnCount(const QModelIndex &) const
 
 QVariant QJsonModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+    if (!index.isValid())
         return {};
-    const Node *node = nodeOf(index);
-    if (index.column() == 0)
-        return node->key;
-    if (node->value.isString())
-        return node->value.toString();
-    if (node->value.isBool())
-        return node->value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    if (node->value.isDouble())
-        return QString::number(node->value.toDouble(), 'g', QLocale::FloatingPointShortest);
-    if (node->value.isNull())
-        return QStringLiteral("null");
-    return QString();
+    const JsonModelItem *item = itemOf(index);
+    if (role == Qt::DisplayRole) {
+        if (index.column() == 0)
+            return item->key;
+        if (index.column() == 1)
+            return item->value;
+    } else if (role == Qt::EditRole && index.column() == 1) {
+        return item->value;
+    }
+    return {};
+}
+
+bool QJsonModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid() || role != Qt::EditRole || index.column() != 1)
+        return false;
+    itemOf(index)->value = value.toString(); // the node keeps its type
+    emit dataChanged(index, index, {Qt::EditRole});
+    return true;
 }
 
 QVariant QJsonModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (role != Qt::DisplayRole || orientation != Qt::Horizontal)
         return {};
-    if (section == 0)
-        return QStringLiteral("key");
-    if (section == 1)
-        return QStringLiteral("value");
-    return {};
+    return headers.value(section);
+}
+
+Qt::ItemFlags QJsonModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags result = QAbstractItemModel::flags(index);
+    if (index.isValid() && index.column() == 1) {
+        const int type = itemOf(index)->type;
+        if (type != int(QJsonValue::Array) && type != int(QJsonValue::Object))
+            result |= Qt::ItemIsEditable;
+    }
+    return result;
 }

@@ -1,7 +1,6 @@
 // The launchers' least dialogs: each closes rejected when nothing answers it,
 // in the program and under an unscripted factory; the few that hold more
-// than their arguments (the licence viewer, the Faelite
-// calibration, the print-and-cut wizard's buttons) do what their callers
+// than their arguments (the Faelite calibration, the print-and-cut wizard's buttons) do what their callers
 // read.
 
 #include "ui/dialogs/dialogfactory.h"
@@ -11,16 +10,13 @@
 #include "model/document/laserdevice.h"
 #include "ui/dialogs/camerawizards.h"
 #include "ui/dialogs/devicewizards.h"
-#include "ui/dialogs/settingsdialogs.h"
 #include "ui/galvo/galvodialogs.h"
 
-#include <QCryptographicHash>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
-#include <QTextBrowser>
 
 #include <gtest/gtest.h>
 
@@ -67,39 +63,6 @@ TEST(LeastDialogs, NothingAnsweredIsARejectionUnderTheClassName)
             EXPECT_EQ(dialogs->run().size(), int(leastDialogMakers().size()));
         }
     }
-}
-
-TEST(LeastDialogs, TheLicenceIsAcceptedOnceForTheTextShown)
-{
-    AppPrefs prefs;
-    AppPrefs *const before = appState().prefs;
-    appState().prefs = &prefs;
-    const QByteArray text = EULAViewer::licenceText();
-    ASSERT_FALSE(text.isEmpty());
-    EXPECT_EQ(EULAViewer::licenceDigest(),
-              QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex()));
-    EXPECT_FALSE(EULAViewer::alreadyAccepted());
-
-    EULAViewer declined(nullptr);
-    EXPECT_FALSE(declined.tbLicence->toPlainText().isEmpty());
-    declined.buttonBox->buttons().at(1)->click(); // Decline
-    EXPECT_EQ(declined.result(), int(QDialog::Rejected));
-    EXPECT_TRUE(prefs.lastAcceptedEULA.isEmpty());
-
-    EULAViewer viewer(nullptr);
-    QPushButton *accept = nullptr;
-    for (QAbstractButton *b : viewer.buttonBox->buttons())
-        if (viewer.buttonBox->buttonRole(b) == QDialogButtonBox::AcceptRole)
-            accept = static_cast<QPushButton *>(b);
-    ASSERT_NE(accept, nullptr);
-    EXPECT_EQ(accept->text(), "Accept");
-    accept->click();
-    EXPECT_EQ(prefs.lastAcceptedEULA, EULAViewer::licenceDigest());
-    EXPECT_TRUE(EULAViewer::alreadyAccepted());
-    // Another text (an older acceptance) is asked for again.
-    prefs.lastAcceptedEULA = QStringLiteral("0badc0de");
-    EXPECT_FALSE(EULAViewer::alreadyAccepted());
-    appState().prefs = before;
 }
 
 TEST(LeastDialogs, TheFaeliteCalibrationStoresItsOffset)

@@ -6,24 +6,32 @@
 #include "tests/ui/mainwindow/devicewindowkit.h"
 
 #include "CoreGui/laser/gcode/protocol_gcode_flavours.h"
+#include "app/core/appstate.h"
+#include "app/core/appversion.h"
+#include "model/document/appprefs.h"
 #include "ui/canvas/editwindow.h"
 #include "ui/dialogs/dialogfactory.h"
-#include "ui/dialogs/helpdialogs.h"
 #include "ui/help/contexthelp.h"
 #include "ui/help/core_docs.h"
 #include "ui/help/desktopurl.h"
+#include "ui/help/eulaviewer.h"
+#include "ui/help/helpdialog.h"
 #include "ui/help/supportdataprovider.h"
 #include "ui/machine/keyboardmodifiers.h"
 #include "ui/widgets/multiactionbutton.h"
 
 #include <QAction>
 #include <QClipboard>
+#include <QDialogButtonBox>
 #include <QDockWidget>
 #include <QGuiApplication>
+#include <QPushButton>
 #include <QToolBar>
 #include <QScopeGuard>
 #include <QSignalBlocker>
+#include <QTabWidget>
 #include <QTest>
+#include <QTextBrowser>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -359,9 +367,13 @@ TEST_F(HelpWindowTest, HelpMenuOpensTheHelpWindowOnItsTab)
 {
     ScriptedDialogs dialogs;
     QList<int> tabs;
-    dialogs.answer("HelpDialog", [&tabs](QDialog &d) {
-        tabs << static_cast<HelpDialog &>(d).currentTab();
-        return int(QDialog::Accepted);
+    QStringList shown;
+    dialogs.answer("HelpDialog", [&tabs, &shown](QDialog &d) {
+        Ui::HelpDialog &ui = *static_cast<HelpDialog &>(d).form();
+        tabs << ui.tabWidget->currentIndex();
+        shown << ui.tabWidget->currentWidget()->findChild<QTextBrowser *>()->toPlainText();
+        QTest::mouseClick(ui.buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        return d.result();
     });
     form().actionAbout_Vantor->trigger();
     form().actionHelp_and_Notes->trigger();
@@ -370,6 +382,35 @@ TEST_F(HelpWindowTest, HelpMenuOpensTheHelpWindowOnItsTab)
     QMetaObject::invokeMethod(&window(), "help_action_triggered"); // nothing under the cursor
     EXPECT_EQ(tabs, (QList<int>{2, 1, 1, 1}));
     EXPECT_EQ(dialogs.made(), QList<QByteArray>(4, "HelpDialog"));
+    ASSERT_EQ(shown.size(), 4);
+    EXPECT_TRUE(shown[0].startsWith(programTitle())) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].contains("Built on: ")) << shown[0].toStdString();
+    EXPECT_TRUE(shown[1].startsWith("General Usage Notes")) << shown[1].toStdString();
+}
+
+// The licence from the Help menu after it was accepted: a plain viewer, and
+// closing it keeps the acceptance.
+TEST_F(HelpWindowTest, TheLicenceFromTheHelpMenuIsAPlainViewerOnceAccepted)
+{
+    ScriptedDialogs dialogs;
+    const QString fingerprint = QString::fromLatin1(EULAViewer(nullptr).licenceFingerprint());
+    appState().prefs->lastAcceptedEULA = fingerprint;
+    bool cancelShown = true;
+    QString okText;
+    dialogs.answer("EULAViewer", [&](QDialog &d) {
+        d.show();
+        Ui::EULAViewer &ui = *static_cast<EULAViewer &>(d).form();
+        cancelShown = ui.buttonBox->button(QDialogButtonBox::Cancel)->isVisible();
+        okText = ui.buttonBox->button(QDialogButtonBox::Ok)->text();
+        EXPECT_FALSE(ui.txtEULA->toPlainText().isEmpty());
+        QTest::keyClick(&d, Qt::Key_Return);
+        return d.result();
+    });
+    form().actionEnd_User_License_Agreement->trigger();
+    EXPECT_EQ(dialogs.run(), QList<QByteArray>{"EULAViewer"});
+    EXPECT_FALSE(cancelShown);
+    EXPECT_EQ(okText, QDialogButtonBox(QDialogButtonBox::Ok).button(QDialogButtonBox::Ok)->text());
+    EXPECT_EQ(appState().prefs->lastAcceptedEULA, fingerprint);
 }
 
 TEST_F(HelpWindowTest, SupportDataGoesToTheClipboardOrTheViewer)

@@ -13,9 +13,10 @@
 #include "ui/dialogs/devicesdialog.h"
 #include "ui/dialogs/devices/smalldevicedialogs.h"
 #include "ui/dialogs/dialogfactory.h"
-#include "ui/dialogs/settingsdialogs.h"
 #include "ui/docks/move/movelaserdock.h"
 #include "ui/docks/move/movelaserwidget.h"
+#include "ui/help/documentfingerprint.h"
+#include "ui/help/eulaviewer.h"
 #include "ui/machine/core_machinecontrol.h"
 #include "ui/wizards/device/newdevicewizardwalk.h"
 
@@ -66,7 +67,8 @@ protected:
         appState().uiUnits.setMode(uiUnitsBefore);
         appState().deviceUnits.setMode(deviceUnitsBefore);
     }
-    void acceptLicence() { appState().prefs->lastAcceptedEULA = EULAViewer::licenceDigest(); }
+    static QString licenceFingerprint() { return QString::fromLatin1(EULAViewer(nullptr).licenceFingerprint()); }
+    void acceptLicence() { appState().prefs->lastAcceptedEULA = licenceFingerprint(); }
     // Both are slots the window queues itself.
     void run() { QMetaObject::invokeMethod(&window(), "runStartupChecks", Qt::DirectConnection); }
     void runUpdateCheck() { QMetaObject::invokeMethod(&window(), "runUpdateCheck", Qt::DirectConnection); }
@@ -100,7 +102,14 @@ protected:
 
 TEST_F(StartupChecks, ADeclinedLicenceEndsTheProgramWithZeroAndAskedNothingElse)
 {
-    dialogs.answer("EULAViewer", QDialog::Rejected);
+    // An older text was accepted: the changed one is asked for, and rejected.
+    appState().prefs->lastAcceptedEULA = QString::fromLatin1(documentFingerprint("an older licence"));
+    dialogs.answer("EULAViewer", [](QDialog &d) {
+        QPushButton *reject = static_cast<EULAViewer &>(d).form()->buttonBox->button(QDialogButtonBox::Cancel);
+        EXPECT_EQ(reject->text(), "Reject");
+        QTest::mouseClick(reject, Qt::LeftButton);
+        return d.result();
+    });
     run();
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_EQ(boxes[0].title, "Vantor EULA");
@@ -115,11 +124,16 @@ TEST_F(StartupChecks, AnAcceptedLicenceAndARegisteredDeviceLeaveOnlyTheRestoreOf
 {
     // Accepted in the viewer: recorded, and not asked again on the next run.
     addDevice("GRBL", 0);
-    dialogs.answer("EULAViewer", QDialog::Accepted);
+    dialogs.answer("EULAViewer", [](QDialog &d) {
+        QPushButton *accept = static_cast<EULAViewer &>(d).form()->buttonBox->button(QDialogButtonBox::Ok);
+        EXPECT_EQ(accept->text(), "Accept");
+        QTest::mouseClick(accept, Qt::LeftButton);
+        return d.result();
+    });
     dialogs.answer("InitialDeviceDialog", 2);
     run();
-    EXPECT_EQ(appState().prefs->lastAcceptedEULA, EULAViewer::licenceDigest());
-    EXPECT_EQ(dialogs.made(), QList<QByteArray>{"EULAViewer"});
+    EXPECT_EQ(appState().prefs->lastAcceptedEULA, licenceFingerprint());
+    EXPECT_EQ(dialogs.run(), QList<QByteArray>{"EULAViewer"});
     EXPECT_TRUE(boxes.isEmpty());
 
     // A crash copy: offered, and restored under the project's own path.
@@ -130,7 +144,7 @@ TEST_F(StartupChecks, AnAcceptedLicenceAndARegisteredDeviceLeaveOnlyTheRestoreOf
         return box.title == "Restore File Found" ? 0 : 1;
     });
     run();
-    EXPECT_EQ(dialogs.made(), QList<QByteArray>{"EULAViewer"});
+    EXPECT_EQ(dialogs.run(), QList<QByteArray>{"EULAViewer"}); // made, not asked again
     ASSERT_EQ(titles(), QStringList{"Restore File Found"});
     EXPECT_EQ(boxes[0].text, "It appears your last project wasn't closed properly, but we have a backup.\n"
                              "Would you like to load it?\nProject: " + project);
