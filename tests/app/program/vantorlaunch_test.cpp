@@ -223,7 +223,9 @@ TEST_F(LaunchTest, TheFirstInstanceTakesTheSecondStartsFile)
     // modal, and the channel refuses files while a modal dialog is open.
     QFile licence(QStringLiteral(":/res/EULA.html"));
     ASSERT_TRUE(licence.open(QIODevice::ReadOnly));
-    const QByteArray accepted = QCryptographicHash::hash(licence.readAll(), QCryptographicHash::Sha256).toHex();
+    // Its fingerprint: Base64 of the MD5 of the text as UTF-8.
+    const QByteArray accepted =
+        QCryptographicHash::hash(QString::fromUtf8(licence.readAll()).toUtf8(), QCryptographicHash::Md5).toBase64();
     QFile prefs(root + "/settings/prefs.ini");
     ASSERT_TRUE(prefs.open(QIODevice::WriteOnly));
     prefs.write(R"({"DeviceList": [{"Name": "No Machine", "DisplayName": "No Machine", "Type": "None",

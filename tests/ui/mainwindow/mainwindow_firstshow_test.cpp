@@ -11,6 +11,7 @@
 #include "support/waitfor.h"
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/docks/cutlibrary/cutlibrarywidget.h"
+#include "ui/help/helpdialog.h"
 
 #include <QDir>
 #include <QFile>
@@ -136,6 +137,13 @@ TEST_F(FirstShow, TheCutLibraryThenTheNotesAndTheShxReportOnce)
     EXPECT_EQ(library->libraryPath(), own);
     EXPECT_EQ(appState().cutLibrary->entries().at(0)->material, "device");
 
+    // The pending notes open the help window on its usage notes.
+    ScriptedDialogs dialogs;
+    QList<int> tabs;
+    dialogs.answer("HelpDialog", [&tabs](QDialog &d) {
+        tabs << static_cast<HelpDialog &>(d).currentTab();
+        return int(QDialog::Accepted);
+    });
     window().notesPending = true;
     prefs.shxFontFolder = dir.filePath("no-such-folder");
     window().loadShxFonts();
@@ -143,6 +151,7 @@ TEST_F(FirstShow, TheCutLibraryThenTheNotesAndTheShxReportOnce)
     boxes.clear();
     show();
     EXPECT_FALSE(window().notesPending);
+    EXPECT_EQ(tabs, QList<int>{HelpDialog::kNotesTab});
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_EQ(boxes[0].title, "SHX Font Load");
     EXPECT_EQ(boxes[0].text, "SHX Font directory unavailable or does not exist: " + dir.filePath("no-such-folder"));
