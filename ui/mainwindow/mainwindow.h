@@ -1113,6 +1113,9 @@ public:
     // silent one shows itself only when an update is offered.
     void checkForUpdates(bool silent);
     CheckForUpdatesDialog *updateDialog() const;
+    // Saves a picture, asking where when the path is empty (the folder is
+    // remembered as "LastExportPath"); PNG unless the name says BMP.
+    void saveBitmap(const QImage &image, QString path);
     // A path named from outside that is no regular file once links are
     // followed (a FIFO, device, socket or folder), or is larger than the
     // import limit, gets the loader's message and true: the caller reads
@@ -1419,6 +1422,8 @@ private:
     // F1 over the canvas with a tool that has a topic of its own.
     bool openCanvasToolTopic();
     void runHelpDialog(bool aboutTab);
+    // A documentation topic through the index; true when the desktop took it.
+    bool openDocsTopic(const QString &key);
 
     // ---- start-up checks, first show and translations ----
 public:

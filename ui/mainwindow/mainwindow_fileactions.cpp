@@ -11,6 +11,7 @@
 #include "app/core/onlineaddresses.h"
 #include "app/core/settingsfolders.h"
 #include "app/core/statictables.h"
+#include "geometry/raster/rasterscanner.h"
 #include "io/exportfile.h"
 #include "io/importfilters.h"
 #include "io/importlimits.h"
@@ -35,6 +36,8 @@
 #include "ui/help/checkforupdatesdialog.h"
 #include "ui/help/core_docs.h"
 #include "ui/machine/keyboardmodifiers.h"
+
+#include "ui_mainwindow.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -410,4 +413,51 @@ bool isInternetReachable(int timeoutMs)
         return false;
     }
     return reply->bytesAvailable() > 0;
+}
+
+// ---- bitmaps ----
+
+void MainWindow::saveBitmap(const QImage &image, QString path)
+{
+    AppPrefs *prefs = appState().prefs;
+    if (path.isEmpty()) {
+        QString folder = prefs ? prefs->lastExportPath : QString();
+        if (folder.isEmpty())
+            folder = defaultDocumentsFolder();
+        const QStringList chosen = getFileNameExt(this, tr("Save bitmap"), tr("Bitmap files (*.png *.bmp)"), folder,
+                                                  FileDialogSaveFile, QString(), QStringLiteral("png"));
+        if (chosen.isEmpty() || chosen.first().isEmpty())
+            return;
+        path = chosen.first();
+    }
+    if (prefs)
+        prefs->lastExportPath = QFileInfo(path).absolutePath();
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".png");
+    if (!saveBitmapImage(image, path, QFileInfo(path).suffix().toLower()))
+        showAlertCritical(tr("Save failed"), tr("%1 was unable to create '%2'").arg(productName(), path), false,
+                          false, this);
+}
+
+void MainWindow::on_actionSave_Processed_Bitmap_triggered()
+{
+    Shape *first = m_selection.shapes.value(0);
+    if (!first || first->type() != ShapeType::Bitmap)
+        return;
+    RasterScanner scanner;
+    QImage image;
+    scanner.renderProcessedImage(first, image);
+    // A picture the engraving would not render (no layer) has nothing to save.
+    if (image.isNull())
+        return;
+    saveBitmap(image, QString());
+}
+
+void MainWindow::on_actionSave_Background_Capture_triggered()
+{
+    BitmapShape *capture = ui->ewEdit ? ui->ewEdit->backgroundCapture : nullptr;
+    if (!capture)
+        return;
+    const QImage image = capture->sourceImage ? *capture->sourceImage : capture->processedImage();
+    saveBitmap(image, QString());
 }

@@ -1,19 +1,26 @@
 // Help the window offers by itself and on request: the prompts on a GRBL
 // ALARM:2, a lost connection and a controller whose bed differs from the
-// profile; F1's context help; the help, about and support-data commands.
+// profile; F1's context help; the help, about and support-data commands;
+// the documentation and vendor pages, the support contacts and the update
+// check.
 
 #include "ui/mainwindow/mainwindow.h"
 
 #include "CoreGui/laser/protocol.h"
 #include "app/core/appstate.h"
+#include "app/core/onlineaddresses.h"
+#include "app/core/settingsfolders.h"
+#include "app/core/statictables.h"
 #include "job/joboptions.h"
 #include "model/document/appprefs.h"
 #include "model/document/laserdevice.h"
 #include "ui/alerts/alertbox.h"
 #include "ui/canvas/editwindow.h"
 #include "ui/dialogs/dialogfactory.h"
+#include "ui/help/checkforupdatesdialog.h"
 #include "ui/help/contexthelp.h"
 #include "ui/help/core_docs.h"
+#include "ui/help/desktopurl.h"
 #include "ui/help/helpdata.h"
 #include "ui/help/helpdialog.h"
 #include "ui/help/supportdataprovider.h"
@@ -22,8 +29,11 @@
 #include "ui_mainwindow.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QGuiApplication>
+#include <QPixmap>
+#include <QUrl>
 
 namespace {
 
@@ -179,4 +189,122 @@ void MainWindow::on_actionGenerate_Support_Data_triggered()
     showAlertInformation(tr("Support Data"),
                          tr("Support Data has been copied to the clipboard. Please paste into support ticket."),
                          false, false, nullptr);
+}
+
+// ---- documentation, vendor support and the update check ----
+
+namespace {
+
+// A page of the partner vendor's site, whatever the configured address ends in.
+QUrl partnerPage(const char *path)
+{
+    QString site = onlineAddresses().partnerHome;
+    while (site.endsWith(QLatin1Char('/')))
+        site.chop(1);
+    return QUrl(site + QLatin1String(path));
+}
+
+QString contactText(const QString &phone, const QString &email)
+{
+    return QCoreApplication::translate("MainWindow", "Phone: ") + phone + QLatin1Char('\n') +
+           QCoreApplication::translate("MainWindow", "EMail: ") + email;
+}
+
+} // namespace
+
+bool MainWindow::openDocsTopic(const QString &key)
+{
+    return m_docs && m_docs->openTopic(key);
+}
+
+void MainWindow::on_actionOnline_Documentation_triggered()
+{
+    openDocsTopic(QStringLiteral("Home"));
+}
+
+void MainWindow::on_actionPDF_Documentation_Link_triggered()
+{
+    openDocsTopic(QStringLiteral("OfflineDocs"));
+}
+
+void MainWindow::on_actionOnline_Video_Tutorials_triggered()
+{
+    openDocsTopic(QStringLiteral("Tutorials"));
+}
+
+void MainWindow::on_actionSupport_Forum_triggered()
+{
+    openDocsTopic(QStringLiteral("Forum"));
+}
+
+void MainWindow::on_actionOrvix_Help_Center_triggered()
+{
+    openDocsTopic(QStringLiteral("Vendor_Orvix"));
+}
+
+void MainWindow::on_actionCorelDraw_macro_setup_help_triggered()
+{
+    // Whether the document was installed is the desktop handler's to say.
+    openDesktopUrl(QUrl::fromLocalFile(applicationFolder() +
+                                       QStringLiteral("/Installing the %1 macro for CorelDraw.pdf").arg(productName())));
+}
+
+void MainWindow::on_actionVisit_the_Ombrel_Labs_Community_triggered()
+{
+    openDesktopUrl(partnerPage("/community"));
+}
+
+void MainWindow::on_actionOmbrelCommunity_triggered()
+{
+    openDesktopUrl(partnerPage("/community"));
+}
+
+void MainWindow::on_actionVisit_the_Ombrel_Labs_Help_Center_triggered()
+{
+    openDesktopUrl(partnerPage("/help"));
+}
+
+void MainWindow::on_actionOmbrel_Labs_Help_Center_triggered()
+{
+    openDesktopUrl(partnerPage("/help"));
+}
+
+void MainWindow::on_actionContact_Marrowind_Support_triggered()
+{
+    // The probe blocks until it is answered or its limit passes.
+    if (isInternetReachable() && openDocsTopic(QStringLiteral("Vendor_Marrowind")))
+        return;
+    const OnlineAddresses &contacts = onlineAddresses();
+    showAlertInformation(tr("Contact Marrowind Support"),
+                         contactText(contacts.marrowindSupportPhone, contacts.marrowindSupportEmail), false, false,
+                         this);
+}
+
+void MainWindow::on_actionContact_Peonix_Support_triggered()
+{
+    if (isInternetReachable() && openDocsTopic(QStringLiteral("Vendor_Peonix")))
+        return;
+    const OnlineAddresses &contacts = onlineAddresses();
+    showAlertBox(tr("Contact Peonix Support") + QStringLiteral(" (") + contacts.peonixCompanyName +
+                     QLatin1Char(')'),
+                 contactText(contacts.peonixSupportPhone, contacts.peonixSupportEmail),
+                 QPixmap(QStringLiteral(":/res/icons/Peonix-Logo.png")), false, false, this);
+}
+
+void MainWindow::on_actionCheck_for_Updates_triggered()
+{
+    checkForUpdates(false);
+}
+
+void MainWindow::start_auto_update_check()
+{
+    checkForUpdates(true);
+}
+
+void MainWindow::update_dialog_closed(int)
+{
+    if (!m_updateDialog)
+        return;
+    m_updateDialog->deleteLater();
+    m_updateDialog = nullptr;
 }

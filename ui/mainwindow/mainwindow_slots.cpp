@@ -5,6 +5,7 @@
 
 #include "CoreGui/laser/protocol.h"
 #include "app/core/appstate.h"
+#include "app/core/debuglog.h"
 #include "model/shapes/shxfontfolder.h"
 #include "model/undo/undohooks.h"
 #include "ui/canvas/editwindow.h"
@@ -12,7 +13,6 @@
 #include "ui/layerlistcommands.h"
 #include "ui/layerlistpanel.h"
 #include "ui/machine/core_machinecontrol.h"
-#include "ui/mainwindow/leastform.h"
 #include "ui/mainwindow/windowgeometry.h"
 #include "ui/text/qtextoptions.h"
 #include "ui/widgets/multiactionbutton.h"
@@ -578,46 +578,6 @@ void MainWindow::on_tvCutSettings_customContextMenuRequested(const QPoint &pos)
         m_layerCommands->on_tvCutSettings_customContextMenuRequested(pos);
 }
 
-void MainWindow::on_actionCheck_for_Updates_triggered()
-{
-    leastForm("on_actionCheck_for_Updates_triggered");
-}
-
-void MainWindow::on_actionOnline_Documentation_triggered()
-{
-    leastForm("on_actionOnline_Documentation_triggered");
-}
-
-void MainWindow::on_actionPDF_Documentation_Link_triggered()
-{
-    leastForm("on_actionPDF_Documentation_Link_triggered");
-}
-
-void MainWindow::on_actionOnline_Video_Tutorials_triggered()
-{
-    leastForm("on_actionOnline_Video_Tutorials_triggered");
-}
-
-void MainWindow::on_actionVisit_the_Ombrel_Labs_Community_triggered()
-{
-    leastForm("on_actionVisit_the_Ombrel_Labs_Community_triggered");
-}
-
-void MainWindow::on_actionVisit_the_Ombrel_Labs_Help_Center_triggered()
-{
-    leastForm("on_actionVisit_the_Ombrel_Labs_Help_Center_triggered");
-}
-
-void MainWindow::on_actionOmbrel_Labs_Help_Center_triggered()
-{
-    leastForm("on_actionOmbrel_Labs_Help_Center_triggered");
-}
-
-void MainWindow::on_actionOmbrelCommunity_triggered()
-{
-    leastForm("on_actionOmbrelCommunity_triggered");
-}
-
 void MainWindow::on_sbMaterialHeight_editingFinished()
 {
     if (m_quickSettings)
@@ -684,11 +644,6 @@ void MainWindow::on_rbLaser2_clicked(bool checked)
         m_quickSettings->on_rbLaser2_clicked(checked);
 }
 
-void MainWindow::on_actionOrvix_Help_Center_triggered()
-{
-    leastForm("on_actionOrvix_Help_Center_triggered");
-}
-
 void MainWindow::on_actionEnable_all_cut_layers_triggered()
 {
     if (m_layerCommands)
@@ -723,41 +678,6 @@ void MainWindow::on_actionInvert_visible_cut_layers_triggered()
 {
     if (m_layerCommands)
         m_layerCommands->on_actionInvert_visible_cut_layers_triggered();
-}
-
-void MainWindow::on_actionCorelDraw_macro_setup_help_triggered()
-{
-    leastForm("on_actionCorelDraw_macro_setup_help_triggered");
-}
-
-void MainWindow::on_actionSupport_Forum_triggered()
-{
-    leastForm("on_actionSupport_Forum_triggered");
-}
-
-void MainWindow::on_actionSave_Processed_Bitmap_triggered()
-{
-    leastForm("on_actionSave_Processed_Bitmap_triggered");
-}
-
-void MainWindow::on_actionSave_Background_Capture_triggered()
-{
-    leastForm("on_actionSave_Background_Capture_triggered");
-}
-
-void MainWindow::on_actionContact_Marrowind_Support_triggered()
-{
-    leastForm("on_actionContact_Marrowind_Support_triggered");
-}
-
-void MainWindow::on_actionContact_Peonix_Support_triggered()
-{
-    leastForm("on_actionContact_Peonix_Support_triggered");
-}
-
-void MainWindow::update_dialog_closed(int)
-{
-    leastForm("update_dialog_closed");
 }
 
 void MainWindow::on_actionEnable_all_air_triggered()

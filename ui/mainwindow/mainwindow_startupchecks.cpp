@@ -134,11 +134,3 @@ void MainWindow::runUpdateCheck()
     QTimer::singleShot(2000, this, &MainWindow::start_auto_update_check);
 }
 
-void MainWindow::start_auto_update_check()
-{
-    // Least form until the window's update-check slots land (checkForUpdates
-    // makes and runs the dialog; calling it from here is theirs): it notes
-    // the request and checks nothing.
-    if (debugLogFlag)
-        qDebug() << "Automatic update check requested (no update check in this build)";
-}

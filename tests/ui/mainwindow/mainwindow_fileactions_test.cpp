@@ -8,6 +8,7 @@
 #include "app/core/onlineaddresses.h"
 #include "app/core/settingsfolders.h"
 #include "fakes/http/fakehttpserver.h"
+#include "geometry/raster/rasterscanner.h"
 #include "io/importfilters.h"
 #include "io/translator.h"
 #include "io/translatordescriptor.h"
@@ -18,6 +19,7 @@
 #include "model/undo/undomanager.h"
 #include "ui/canvas/editwindow.h"
 #include "ui/dialogs/dialogfactory.h"
+#include "ui/dialogs/filedialogs.h"
 #include "ui/help/checkforupdatesdialog.h"
 #include "ui/help/core_docs.h"
 #include "ui/machine/keyboardmodifiers.h"
@@ -27,6 +29,7 @@
 #include <QFile>
 #include <QIODevice>
 #include <QImage>
+#include <QImageReader>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -607,4 +610,93 @@ TEST(InternetProbe, ReachableOnlyWhenTheReplyCarriesBytesAndNeverWaitsPastItsLim
     onlineAddresses().internetProbe = QStringLiteral("http://127.0.0.1:1/");
     EXPECT_FALSE(isInternetReachable(300));
     onlineAddresses() = saved;
+}
+
+// ---- bitmaps ----
+
+TEST_F(FileActions, SaveProcessedBitmapWritesThePictureAsEngravedAndRemembersTheFolder)
+{
+    ASSERT_TRUE(window.importFile(picture("in.png"), Point2(50.0f, 50.0f), true, false));
+    ASSERT_EQ(window.selection().shapes.size(), 1);
+    Shape *bitmap = window.selection().shapes.first();
+    ASSERT_EQ(bitmap->type(), ShapeType::Bitmap);
+    PathShape *square = squareAt(0, 0);
+    addToDocument({square});
+    ScriptedFiles files;
+
+    // A vector shape first does nothing, even with the picture beside it
+    // (the action itself is off for that selection).
+    window.setSelectionAndNotify({square, bitmap});
+    EXPECT_FALSE(window.ui->actionSave_Processed_Bitmap->isEnabled());
+    QMetaObject::invokeMethod(&window, "on_actionSave_Processed_Bitmap_triggered", Qt::DirectConnection);
+    EXPECT_TRUE(files.asked.isEmpty());
+
+    prefs().lastExportPath.clear();
+    window.setSelectionAndNotify({bitmap});
+    ASSERT_TRUE(window.ui->actionSave_Processed_Bitmap->isEnabled());
+    files.answers = {dir.filePath("engraved")};
+    window.ui->actionSave_Processed_Bitmap->trigger();
+    ASSERT_EQ(files.asked.size(), 1);
+    EXPECT_EQ(files.asked[0].caption, "Save bitmap");
+    EXPECT_EQ(files.asked[0].filters, QStringList{"Bitmap files (*.png *.bmp)"});
+    EXPECT_EQ(files.asked[0].startFolder, defaultDocumentsFolder());
+    EXPECT_EQ(files.asked[0].mode, int(FileDialogSaveFile));
+    EXPECT_EQ(files.asked[0].defaultExtension, "png");
+    // No suffix typed: a PNG file under the name with ".png".
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("engraved")));
+    QImageReader reader(dir.filePath("engraved.png"));
+    EXPECT_EQ(reader.format(), "png");
+    const QImage saved = reader.read();
+    RasterScanner scanner;
+    QImage engraved;
+    scanner.renderProcessedImage(bitmap, engraved);
+    ASSERT_FALSE(engraved.isNull());
+    EXPECT_EQ(saved.convertToFormat(QImage::Format_ARGB32), engraved.convertToFormat(QImage::Format_ARGB32));
+    EXPECT_EQ(prefs().lastExportPath, QFileInfo(dir.path()).absoluteFilePath());
+
+    // The next bitmap save and the drawing export start in that folder.
+    files.answers.clear();
+    window.ui->actionSave_Processed_Bitmap->trigger();
+    window.ui->actionExport->trigger();
+    ASSERT_EQ(files.asked.size(), 3);
+    EXPECT_EQ(files.asked[1].startFolder, prefs().lastExportPath);
+    EXPECT_EQ(files.asked[2].startFolder, prefs().lastExportPath);
+}
+
+TEST_F(FileActions, SaveBackgroundCaptureWritesItsPictureAndAFailedWriteSaysSo)
+{
+    ScriptedFiles files;
+    ProjectBoxes boxes;
+    EXPECT_FALSE(window.ui->actionSave_Background_Capture->isEnabled());
+    QMetaObject::invokeMethod(&window, "on_actionSave_Background_Capture_triggered", Qt::DirectConnection);
+    EXPECT_TRUE(files.asked.isEmpty());
+
+    QImage source(6, 3, QImage::Format_Grayscale8);
+    source.fill(200);
+    source.setPixel(5, 2, 0);
+    auto *capture = new BitmapShape;
+    ASSERT_TRUE(capture->setImage(source, true, false, false));
+    window.ui->ewEdit->setBackgroundCapture(capture);
+    ASSERT_TRUE(window.ui->actionSave_Background_Capture->isEnabled());
+    const QImage expected = (capture->sourceImage ? *capture->sourceImage : capture->processedImage())
+                                .convertToFormat(QImage::Format_Grayscale8);
+
+    files.answers = {dir.filePath("capture.bmp")};
+    window.ui->actionSave_Background_Capture->trigger();
+    QImageReader reader(dir.filePath("capture.bmp"));
+    EXPECT_EQ(reader.format(), "bmp");
+    EXPECT_EQ(reader.read().convertToFormat(QImage::Format_Grayscale8), expected);
+    EXPECT_TRUE(boxes.asked.isEmpty());
+
+    // A format nobody writes: the box names the file and the old one stays.
+    const QString kept = file("capture.xyz", "old bytes");
+    files.answers = {kept};
+    window.ui->actionSave_Background_Capture->trigger();
+    ASSERT_EQ(boxes.asked.size(), 1);
+    EXPECT_EQ(boxes.asked[0].title, "Save failed");
+    EXPECT_EQ(boxes.asked[0].text, "Vantor was unable to create '" + kept + "'");
+    QFile old(kept);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), "old bytes");
+    window.ui->ewEdit->clearBackgroundCapture();
 }

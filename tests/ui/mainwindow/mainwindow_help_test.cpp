@@ -8,9 +8,13 @@
 #include "CoreGui/laser/gcode/protocol_gcode_flavours.h"
 #include "app/core/appstate.h"
 #include "app/core/appversion.h"
+#include "app/core/onlineaddresses.h"
+#include "app/core/settingsfolders.h"
+#include "fakes/http/fakehttpserver.h"
 #include "model/document/appprefs.h"
 #include "ui/canvas/editwindow.h"
 #include "ui/dialogs/dialogfactory.h"
+#include "ui/help/checkforupdatesdialog.h"
 #include "ui/help/contexthelp.h"
 #include "ui/help/core_docs.h"
 #include "ui/help/desktopurl.h"
@@ -25,11 +29,14 @@
 #include <QDialogButtonBox>
 #include <QDockWidget>
 #include <QGuiApplication>
+#include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolBar>
 #include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QTabWidget>
+#include <QTcpServer>
 #include <QTest>
 #include <QTextBrowser>
 #include <QUrl>
@@ -449,3 +456,151 @@ TEST_F(HelpWindowTest, SupportDataGoesToTheClipboardOrTheViewer)
 }
 
 } // namespace
+
+// ---- documentation, vendor support and the update check ----
+
+TEST_F(HelpWindowTest, TheDocumentationAndVendorPagesOpenThroughTheDesktop)
+{
+    Core_Docs *docs = window().docs();
+    for (const char *key : {"Home", "OfflineDocs", "Tutorials", "Forum", "Vendor_Orvix"})
+        docs->topics.insert(QLatin1String(key), QLatin1String(kDocsHost) + QLatin1String(key));
+    QStringList opened;
+    setDesktopUrlOpener([&opened](const QUrl &url) {
+        opened << url.toString();
+        return true;
+    });
+    const OnlineAddresses saved = onlineAddresses();
+    onlineAddresses().partnerHome = QStringLiteral("https://partner.test/");
+    const QString docsHost = QLatin1String(kDocsHost);
+    const struct
+    {
+        QAction *action;
+        QString page;
+    } cases[] = {
+        {form().actionOnline_Documentation, docsHost + "Home"},
+        {form().actionPDF_Documentation_Link, docsHost + "OfflineDocs"},
+        {form().actionOnline_Video_Tutorials, docsHost + "Tutorials"},
+        {form().actionSupport_Forum, docsHost + "Forum"},
+        {form().actionOrvix_Help_Center, docsHost + "Vendor_Orvix"},
+        {form().actionVisit_the_Ombrel_Labs_Community, "https://partner.test/community"},
+        {form().actionOmbrelCommunity, "https://partner.test/community"},
+        {form().actionVisit_the_Ombrel_Labs_Help_Center, "https://partner.test/help"},
+        {form().actionOmbrel_Labs_Help_Center, "https://partner.test/help"},
+        {form().actionCorelDraw_macro_setup_help,
+         QUrl::fromLocalFile(applicationFolder() + "/Installing the Vantor macro for CorelDraw.pdf").toString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.action->objectName().toStdString());
+        opened.clear();
+        c.action->trigger();
+        EXPECT_EQ(opened, QStringList{c.page});
+    }
+    EXPECT_TRUE(boxes.isEmpty());
+    onlineAddresses() = saved;
+}
+
+// The contact actions open the vendor's page only when the probe address
+// answers and the page opens; otherwise their box gives the contacts.
+TEST_F(HelpWindowTest, TheContactActionsFallBackToTheirBoxWithoutTheInternet)
+{
+    Core_Docs *docs = window().docs();
+    for (const char *key : {"Vendor_Marrowind", "Vendor_Peonix"})
+        docs->topics.insert(QLatin1String(key), QLatin1String(kDocsHost) + QLatin1String(key));
+    bool desktopTakes = true;
+    setDesktopUrlOpener([&](const QUrl &url) {
+        topics << url.toString().mid(int(qstrlen(kDocsHost)));
+        return desktopTakes;
+    });
+    FakeHttpServer server;
+    ASSERT_TRUE(server.isListening());
+    server.setHandler([](const FakeHttpRequest &) {
+        FakeHttpResponse r;
+        r.body = "up";
+        return r;
+    });
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const QString closedAddress = QStringLiteral("http://127.0.0.1:%1/").arg(closed.serverPort());
+    closed.close();
+
+    const OnlineAddresses saved = onlineAddresses();
+    const OnlineAddresses &contacts = onlineAddresses();
+    const QString marrowindText =
+        "Phone: " + contacts.marrowindSupportPhone + "\nEMail: " + contacts.marrowindSupportEmail;
+    const QString peonixText = "Phone: " + contacts.peonixSupportPhone + "\nEMail: " + contacts.peonixSupportEmail;
+    const QString peonixTitle = "Contact Peonix Support (" + contacts.peonixCompanyName + ")";
+    struct Case
+    {
+        const char *name;
+        bool answering;
+        bool desktopTakes;
+        bool pageOpened;
+    };
+    const Case cases[] = {{"no internet", false, true, false},
+                          {"internet", true, true, true},
+                          {"page refused", true, false, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        onlineAddresses().internetProbe = c.answering ? QStringLiteral("http://%1/").arg(server.hostText())
+                                                      : closedAddress;
+        desktopTakes = c.desktopTakes;
+        topics.clear();
+        boxes.clear();
+        form().actionContact_Marrowind_Support->trigger();
+        form().actionContact_Peonix_Support->trigger();
+        EXPECT_EQ(topics, c.pageOpened ? QStringList({"Vendor_Marrowind", "Vendor_Peonix"}) : QStringList());
+        const bool boxShown = !(c.answering && c.desktopTakes);
+        ASSERT_EQ(boxes.size(), boxShown ? 2 : 0);
+        if (!boxShown)
+            continue;
+        EXPECT_EQ(boxes[0].title, "Contact Marrowind Support");
+        EXPECT_EQ(boxes[0].text, marrowindText);
+        EXPECT_EQ(boxes[0].icon, AlertBoxIcon::Information);
+        EXPECT_FALSE(boxes[0].yesNo);
+        EXPECT_EQ(boxes[1].title, peonixTitle);
+        EXPECT_EQ(boxes[1].text, peonixText);
+        EXPECT_EQ(boxes[1].icon, AlertBoxIcon::Custom);
+        EXPECT_FALSE(boxes[1].yesNo);
+    }
+    EXPECT_FALSE(QPixmap(":/res/icons/Peonix-Logo.png").isNull());
+    onlineAddresses() = saved;
+}
+
+// Check for Updates shows the check; closing it frees it, and the next
+// check makes a new one.
+TEST_F(HelpWindowTest, ClosingTheUpdateCheckFreesItAndTheNextCheckMakesANewOne)
+{
+    FakeHttpServer server;
+    ASSERT_TRUE(server.isListening());
+    server.setHandler([](const FakeHttpRequest &) {
+        FakeHttpResponse r;
+        r.silent = true; // the check stays open while the user closes it
+        return r;
+    });
+    const OnlineAddresses saved = onlineAddresses();
+    onlineAddresses().releaseServer = QStringLiteral("http://%1").arg(server.hostText());
+    window().docs()->indexUrl = QStringLiteral("http://%1/AppDocs/index.json").arg(server.hostText());
+
+    form().actionCheck_for_Updates->trigger();
+    QPointer<CheckForUpdatesDialog> first = window().updateDialog();
+    ASSERT_FALSE(first.isNull());
+    EXPECT_FALSE(first->automaticCheck());
+    EXPECT_TRUE(first->isVisible());
+    QPushButton *cancel = first->buttonBox->button(QDialogButtonBox::Cancel);
+    ASSERT_NE(cancel, nullptr);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    EXPECT_EQ(window().updateDialog(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+
+    form().actionCheck_for_Updates->trigger();
+    QPointer<CheckForUpdatesDialog> second = window().updateDialog();
+    ASSERT_FALSE(second.isNull());
+    EXPECT_TRUE(second->isVisible());
+    // Closing the window's title bar button closes it the same way.
+    second->close();
+    EXPECT_EQ(window().updateDialog(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(second.isNull());
+    onlineAddresses() = saved;
+}

@@ -7,6 +7,8 @@
 #include "tests/ui/mainwindow/devicewindowkit.h"
 
 #include "app/core/debuglog.h"
+#include "app/core/onlineaddresses.h"
+#include "fakes/http/fakehttpserver.h"
 #include "model/document/projectdocument.h"
 #include "support/testfiles.h"
 #include "support/waitfor.h"
@@ -15,6 +17,8 @@
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/docks/move/movelaserdock.h"
 #include "ui/docks/move/movelaserwidget.h"
+#include "ui/help/checkforupdatesdialog.h"
+#include "ui/help/core_docs.h"
 #include "ui/help/documentfingerprint.h"
 #include "ui/help/eulaviewer.h"
 #include "ui/machine/core_machinecontrol.h"
@@ -22,8 +26,10 @@
 
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonObject>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -31,17 +37,10 @@
 namespace {
 
 QList<int> s_exits;
-QStringList s_debugLines;
 
 void recordExit(int code)
 {
     s_exits << code;
-}
-
-void recordDebug(QtMsgType type, const QMessageLogContext &, const QString &text)
-{
-    if (type == QtDebugMsg)
-        s_debugLines << text;
 }
 
 class StartupChecks : public DeviceWindowTest
@@ -338,20 +337,34 @@ TEST_F(StartupChecks, TheUpdateCheckRunsOncePerDayNumberOnlyWithDevicesAndNoNote
     }
     window().notesPending = false;
 
-    // The queued shot reaches the slot 2 s later, and nothing runs twice.
-    s_debugLines.clear();
-    const bool debugBefore = debugLogFlag.exchange(true);
-    const QtMessageHandler before = qInstallMessageHandler(recordDebug);
-    const auto requested = [] {
-        return s_debugLines.filter("Automatic update check requested").size();
-    };
-    const bool reached = processUntil([&] { return requested() == 1; }, 10000);
-    runUpdateCheck();
-    processUntil([] { return false; }, 50);
-    qInstallMessageHandler(before);
-    debugLogFlag.store(debugBefore);
+    // The queued shot starts a silent check 2 s later, and nothing runs
+    // twice. The release server is a loopback one that never answers, so
+    // the check stays open.
+    FakeHttpServer server;
+    ASSERT_TRUE(server.isListening());
+    server.setHandler([](const FakeHttpRequest &) {
+        FakeHttpResponse r;
+        r.silent = true;
+        return r;
+    });
+    const OnlineAddresses saved = onlineAddresses();
+    onlineAddresses().releaseServer = QStringLiteral("http://%1").arg(server.hostText());
+    window().docs()->indexUrl = QStringLiteral("http://%1/AppDocs/index.json").arg(server.hostText());
+    QElapsedTimer clock;
+    clock.start();
+    const bool reached = processUntil([&] { return window().updateDialog() != nullptr; }, 10000);
     EXPECT_TRUE(reached);
-    EXPECT_EQ(requested(), 1);
+    EXPECT_GE(clock.elapsed(), 1500); // not before its 2 s
+    QPointer<CheckForUpdatesDialog> dialog = window().updateDialog();
+    ASSERT_FALSE(dialog.isNull());
+    EXPECT_TRUE(dialog->automaticCheck());
+    EXPECT_FALSE(dialog->isVisible());
+    runUpdateCheck();
+    processUntil([] { return false; }, 2500);
+    EXPECT_EQ(window().updateDialog(), dialog.data());
+    dialog->reject();
+    EXPECT_EQ(window().updateDialog(), nullptr);
+    onlineAddresses() = saved;
 }
 
 TEST_F(StartupChecks, TheMachineControlServiceBelongsToTheWindowAndServesTheMovePanel)
