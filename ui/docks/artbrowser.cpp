@@ -775,14 +775,30 @@ bool ArtBrowser::decodeDraggedRow(const QMimeData *data, int &row) const
 
 // ---- what the window's drop and paste ask ----
 
-bool ArtBrowser::isDragSource(const QObject *) const
+bool ArtBrowser::isDragSource(const QObject *source) const
 {
-    return false;
+    const auto *widget = qobject_cast<const QWidget *>(source);
+    return widget && widget == lwContent;
 }
 
-bool ArtBrowser::shapeListFromMimeData(const QMimeData *, QByteArray &) const
+bool ArtBrowser::draggedEntryData(const QMimeData *data, QByteArray &shapeList) const
 {
-    // Stays for the shape drag's owner: dragged entries do not become a
-    // shape list yet.
+    if (!data || !currentLibrary)
+        return false;
+    QByteArray bytes = data->data(kItemViewFormat);
+    QDataStream stream(&bytes, QIODevice::ReadOnly);
+    while (!stream.atEnd()) {
+        qint32 row = 0;
+        qint32 column = 0;
+        QMap<int, QVariant> roles;
+        stream >> row >> column >> roles;
+        if (stream.status() != QDataStream::Ok)
+            return false;
+        QByteArray read;
+        if (currentLibrary->readEntryData(row, read, true)) {
+            shapeList = read;
+            return true;
+        }
+    }
     return false;
 }

@@ -65,11 +65,12 @@ public:
     // Project" needs that and a selected library.
     void updateImportFromProject(bool shapesSelected);
 
-    // Whether a drop came from the browser's own view.
+    // Whether a drag comes from the browser's graphics list.
     bool isDragSource(const QObject *source) const;
-    // The dragged entries as one shape list (the clipboard's XML); false when
-    // they cannot be turned into one.
-    bool shapeListFromMimeData(const QMimeData *data, QByteArray &shapeList) const;
+    // The stored shape list of the first dragged row that the current
+    // library can read, uncompressed; false, and the bytes untouched, when
+    // none reads.
+    bool draggedEntryData(const QMimeData *data, QByteArray &shapeList) const;
     void retranslate();
 
     // Where a drag event came from: the drag's source widget. Replaceable,

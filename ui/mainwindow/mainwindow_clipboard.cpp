@@ -193,7 +193,7 @@ void MainWindow::pasteFromMimeData(const QMimeData *data, const Point2 &target, 
 
     if (m_artBrowser && data->hasFormat(kItemViewFormat)) {
         QByteArray bytes;
-        if (m_artBrowser->shapeListFromMimeData(data, bytes)) {
+        if (m_artBrowser->draggedEntryData(data, bytes)) {
             pasteShapeList(bytes, centre, useTarget, offset, target);
             return;
         }
@@ -296,12 +296,19 @@ void MainWindow::pasteShapeList(const QByteArray &bytes, bool centre, bool useTa
     document->reattachShapeStorage();
 }
 
+// The browser's own reader, so the window and the browser agree on where a
+// drag came from.
+static const QObject *dragSourceOf(const QDropEvent &event)
+{
+    return ArtBrowser::dragSourceReader ? ArtBrowser::dragSourceReader(event) : event.source();
+}
+
 void MainWindow::dragEnterEvent(QDragEnterEvent *event)
 {
     const QMimeData *data = event->mimeData();
     if (debugLogFlag && data)
         qDebug() << "Drag formats:" << data->formats();
-    if (data && (isArtLibraryDrag(data, event->source()) || data->hasUrls()))
+    if (data && (isArtLibraryDrag(data, dragSourceOf(*event)) || data->hasUrls()))
         event->acceptProposedAction();
     else
         event->ignore();
@@ -316,7 +323,7 @@ void MainWindow::dropEvent(QDropEvent *event)
     }
     const QPoint local = m_canvas->mapFrom(this, event->position().toPoint());
     const Point2 point = m_canvas->toScenePoint(local);
-    if (isArtLibraryDrag(data, event->source())) {
+    if (isArtLibraryDrag(data, dragSourceOf(*event))) {
         Point2 offset(0.0f, 0.0f);
         pasteFromMimeData(data, point, true, true, offset);
     } else if (data->hasUrls()) {

@@ -31,6 +31,8 @@ public:
     void updateViewTransform();
 
     const QImage &image() const { return m_image; }
+    // Whether the view has a picture to show.
+    bool hasImage() const { return !m_pixmap.isNull(); }
 
     // Fields the dialog's view link sets directly, so nothing echoes.
     Point2 contentOrigin{0.0f, 0.0f};

@@ -25,8 +25,13 @@
 #include "ui/dialogs/filedialogs.h"
 #include "ui/docks/artlibraryui.h"
 #include "ui/machine/keyboardmodifiers.h"
+#include "ui/mainwindow/mainwindow.h"
 
+#include "ui_mainwindow.h"
+
+#include <QAction>
 #include <QApplication>
+#include <QDataStream>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -499,4 +504,72 @@ TEST_F(ArtBrowserDock, TheWindowReopensTheStoredLibrariesWithItsPreferences)
     EXPECT_EQ(listed(), QStringList{"kept"});
     fixture->window->storeUiSettings();
     EXPECT_EQ(appState().prefs->artLibraries, QStringList{path("Parts.vtart")});
+}
+
+// What the window's drop and paste ask of a drag from the graphics list: its
+// source, and the stored shape list of the first dragged row that reads.
+TEST_F(ArtBrowserDock, DraggedRowsGiveTheirEntrysShapeListAndRowsOutsideTheLibraryNothing)
+{
+    newLibrary("A.vtart");
+    storeSelection("one");
+    storeSelection("two", 40.0f);
+    EXPECT_TRUE(browser->isDragSource(browser->lwContent));
+    EXPECT_FALSE(browser->isDragSource(browser->twLibs));
+    EXPECT_FALSE(browser->isDragSource(nullptr));
+    QObject plain;
+    EXPECT_FALSE(browser->isDragSource(&plain));
+
+    QByteArray bytes;
+    std::unique_ptr<QMimeData> data = dragDataOf(1);
+    ASSERT_TRUE(browser->draggedEntryData(data.get(), bytes));
+    QByteArray stored;
+    ASSERT_TRUE(ArtLibrary::findOpen(path("A.vtart"))->readEntryData(1, stored, true));
+    EXPECT_EQ(bytes, stored);
+
+    // Rows the library does not have read nothing and leave the bytes alone.
+    QByteArray payload;
+    {
+        QDataStream out(&payload, QIODevice::WriteOnly);
+        for (qint32 row : {5, -1})
+            out << row << qint32(0) << QMap<int, QVariant>{{Qt::DisplayRole, QStringLiteral("x")}};
+    }
+    QMimeData outside;
+    outside.setData(QStringLiteral("application/x-qabstractitemmodeldatalist"), payload);
+    bytes = "kept";
+    EXPECT_FALSE(browser->draggedEntryData(&outside, bytes));
+    EXPECT_EQ(bytes, "kept");
+    QMimeData empty;
+    EXPECT_FALSE(browser->draggedEntryData(&empty, bytes));
+    EXPECT_EQ(bytes, "kept");
+    // The first row that reads answers.
+    {
+        QDataStream out(&payload, QIODevice::WriteOnly | QIODevice::Append);
+        out << qint32(0) << qint32(0) << QMap<int, QVariant>();
+    }
+    outside.setData(QStringLiteral("application/x-qabstractitemmodeldatalist"), payload);
+    ASSERT_TRUE(browser->draggedEntryData(&outside, bytes));
+    ASSERT_TRUE(ArtLibrary::findOpen(path("A.vtart"))->readEntryData(0, stored, true));
+    EXPECT_EQ(bytes, stored);
+
+    // Dropped on the window's canvas: the dragged graphic becomes shapes in
+    // one undo step; the same data from elsewhere is refused.
+    MainWindow &window = *fixture->window;
+    window.resize(1200, 800);
+    const QPoint onCanvas = window.ui->ewEdit->mapTo(&window, window.ui->ewEdit->rect().center());
+    const int before = appState().document->shapeCount();
+    data = dragDataOf(0);
+    dragSource = browser->twLibs;
+    QDragEnterEvent refused(onCanvas, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &refused);
+    EXPECT_FALSE(refused.isAccepted());
+    dragSource = browser->lwContent;
+    QDragEnterEvent enter(onCanvas, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(onCanvas, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_GT(appState().document->shapeCount(), before);
+    appState().undoManager->undo();
+    EXPECT_EQ(appState().document->shapeCount(), before);
 }

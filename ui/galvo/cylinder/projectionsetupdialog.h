@@ -72,6 +72,8 @@ public slots:
     void on_rbConcave_clicked();
     void on_cbEnable_stateChanged(int state);
     void on_pbShowValid_clicked();
+    // Hands the stored values to the protocol the dialog was opened for.
+    void push_values();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -88,7 +90,6 @@ private:
     Values values() const;
     void setValues(const Values &v);
     void collect_values();
-    void push_values();
     void checkAxis(int32_t a);
     void checkConvex(bool on);
 

@@ -241,3 +241,36 @@ TEST_F(ProjectionSetupTest, ABoundaryDrawnTwiceLeavesOneStepThatCancelKeepsAndOn
     EXPECT_EQ(rig.shapes(), host.output);
     EXPECT_FALSE(CylinderRig::history().canUndo());
 }
+
+// The stored values reach the protocol through the slot in their order:
+// the switch kept by the protocol, the other four in the device's settings;
+// a protocol without a device keeps nothing.
+TEST_F(ProjectionSetupTest, PushValuesHandsTheStoredValuesInOrder)
+{
+    auto dialog = open();
+    dialog->enabled = true;
+    dialog->axis = 1;
+    dialog->diameter = 31.5f;
+    dialog->focus = 77.25f;
+    dialog->convex = false;
+    ASSERT_TRUE(QMetaObject::invokeMethod(dialog.get(), "push_values"));
+    EXPECT_EQ(controller(), (Cylinder{true, 1, 31.5f, 77.25f, false}));
+    int32_t axis = -1;
+    float diameter = 0.0f, focus = 0.0f;
+    bool convex = true;
+    ASSERT_TRUE(device.getSettingInt("ccAxis", axis) && device.getSettingFloat("ccDiameter", diameter)
+                && device.getSettingFloat("ccFocus", focus) && device.getSettingBool("ccConvex", convex));
+    EXPECT_EQ(axis, 1);
+    EXPECT_EQ(diameter, 31.5f);
+    EXPECT_EQ(focus, 77.25f);
+    EXPECT_FALSE(convex);
+
+    protocol.setDevice(nullptr);
+    dialog->axis = 0;
+    dialog->diameter = 12.0f;
+    ASSERT_TRUE(QMetaObject::invokeMethod(dialog.get(), "push_values"));
+    ASSERT_TRUE(device.getSettingInt("ccAxis", axis) && device.getSettingFloat("ccDiameter", diameter));
+    EXPECT_EQ(axis, 1);
+    EXPECT_EQ(diameter, 31.5f);
+    protocol.setDevice(&device);
+}
