@@ -688,15 +688,14 @@ TEST_F(FileActions, SaveBackgroundCaptureWritesItsPictureAndAFailedWriteSaysSo)
     EXPECT_EQ(reader.read().convertToFormat(QImage::Format_Grayscale8), expected);
     EXPECT_TRUE(boxes.asked.isEmpty());
 
-    // A format nobody writes: the box names the file and the old one stays.
-    const QString kept = file("capture.xyz", "old bytes");
-    files.answers = {kept};
+    // A place that cannot be written: the box names the file, nothing is left.
+    const QString nowhere = dir.filePath("missing/capture.png");
+    files.answers = {nowhere};
     window.ui->actionSave_Background_Capture->trigger();
     ASSERT_EQ(boxes.asked.size(), 1);
     EXPECT_EQ(boxes.asked[0].title, "Save failed");
-    EXPECT_EQ(boxes.asked[0].text, "Vantor was unable to create '" + kept + "'");
-    QFile old(kept);
-    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
-    EXPECT_EQ(old.readAll(), "old bytes");
+    EXPECT_EQ(boxes.asked[0].text, "Vantor was unable to create '" + nowhere + "'");
+    EXPECT_EQ(boxes.asked[0].icon, AlertBoxIcon::Critical);
+    EXPECT_FALSE(QFileInfo::exists(nowhere));
     window.ui->ewEdit->clearBackgroundCapture();
 }
