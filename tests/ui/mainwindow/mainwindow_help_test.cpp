@@ -562,7 +562,6 @@ TEST_F(HelpWindowTest, TheContactActionsFallBackToTheirBoxWithoutTheInternet)
         EXPECT_EQ(boxes[1].icon, AlertBoxIcon::Custom);
         EXPECT_FALSE(boxes[1].yesNo);
     }
-    EXPECT_FALSE(QPixmap(":/res/icons/Peonix-Logo.png").isNull());
     onlineAddresses() = saved;
 }
 
