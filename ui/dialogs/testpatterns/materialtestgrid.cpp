@@ -229,7 +229,12 @@ MaterialTestGrid buildMaterialTestGrid(const MaterialTestGridInputs &in)
             out.layers.push_back(std::move(layer));
         }
     }
-    std::stable_sort(cells.begin(), cells.end(), [](const Cell &a, const Cell &b) { return a.key < b.key; });
+    // A template with no speed or interval gives keys that are no number;
+    // they go last, in creation order, so the order stays a strict one.
+    std::stable_sort(cells.begin(), cells.end(), [](const Cell &a, const Cell &b) {
+        const bool finiteA = std::isfinite(a.key), finiteB = std::isfinite(b.key);
+        return finiteA && (!finiteB || a.key < b.key);
+    });
     for (const Cell &cell : cells)
         group.addChild(cell.rect, true);
 

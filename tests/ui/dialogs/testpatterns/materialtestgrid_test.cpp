@@ -161,6 +161,29 @@ TEST_F(MaterialTestGridTest, EveryCellReachesTheJobWithItsOwnSettings)
     EXPECT_EQ(copies.size(), 7);
 }
 
+// A speed of 0 makes a key infinite, and 0 power with it no number at all:
+// such cells go after every other, in creation order. Rows power 0, 5, 10;
+// columns speed 0, 10; keys with interval 0.1: NaN, 0 / inf, 50 / inf, 100.
+TEST_F(MaterialTestGridTest, CellsWithoutAFiniteBurnKeyGoLast)
+{
+    in.paramY = MaterialTestPower;
+    in.yMin = 0.0f;
+    in.yMax = 10.0f;
+    in.paramX = MaterialTestSpeed;
+    in.xMin = 0.0f;
+    in.xMax = 10.0f;
+    const MaterialTestGrid grid = buildMaterialTestGrid(in);
+    const QList<Shape *> shapes = children(*grid.group);
+    ASSERT_EQ(shapes.size(), 6);
+    const std::pair<float, float> order[] = {{0.0f, 10.0f}, {5.0f, 10.0f}, {10.0f, 10.0f},
+                                             {0.0f, 0.0f},  {5.0f, 0.0f},  {10.0f, 0.0f}};
+    for (int i = 0; i < 6; ++i) {
+        const CutSubLayer &sub = shapes[i]->layer->subLayer(0);
+        EXPECT_FLOAT_EQ(sub.maxPower, order[i].first) << i;
+        EXPECT_FLOAT_EQ(sub.speed, order[i].second) << i;
+    }
+}
+
 TEST_F(MaterialTestGridTest, TheBorderAddsSixMillimetresAndIsCentredWithTheDesign)
 {
     border.doOutput = true;
