@@ -63,6 +63,7 @@ MaterialTest::MaterialTest(QWidget *parent, Protocol *protocol, const QList<CutS
         edits[i]->setIcon(cutsettings::paletteIcon(*m_layers[i], false));
         edits[i]->setIconSize(QSize(24, 24));
     }
+    fillPresetCombo();
     QMetaObject::connectSlotsByName(this);
     m_loading = false;
     const Units &u = units();

@@ -8,11 +8,13 @@
 // the window's Material Test command through the dialog factory; the test
 // design never enters the document.
 
+#include "app/core/jsonfile.h"
 #include "ui/dialogs/testpatterns/materialtestgrid.h"
 
 #include <QDialog>
 #include <QList>
 #include <QMap>
+#include <QVariantMap>
 
 #include <array>
 #include <utility>
@@ -57,6 +59,21 @@ public:
     void runTest(int mode);
     void frameTest();
     void editTemplate(CutSetting *layer, bool restricted);
+
+    // Presets: the built-in ones (read-only) and the user's, in one file of
+    // the presets folder.
+    static QString userPresetsPath();
+    void loadPresets();
+    void fillPresetCombo();
+    void applyPreset();
+    void savePreset();
+    void deletePreset();
+    void exportPresets();
+    void importPresets();
+    // False when the file could not be written (the user has been told).
+    bool saveUserPresets();
+    const QVariantMap &builtInPresets() const { return m_builtInPresets; }
+    const QVariantMap &userPresets() const { return m_userPresets; }
 
     QComboBox *cmbPreset = nullptr;
     QToolButton *pbSavePreset = nullptr;
@@ -125,6 +142,11 @@ public slots:
     void on_pbEditBorderMat_clicked();
     void on_cbEnableText_stateChanged(int state);
     void on_cbEnableBorder_stateChanged(int state);
+    void on_cmbPreset_activated(int index);
+    void on_pbSavePreset_clicked();
+    void on_pbDeletePreset_clicked();
+    void on_pbExport_clicked();
+    void on_pbImport_clicked();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -136,11 +158,22 @@ private:
     // Without a machine nothing can run: the job road's own warning.
     bool haveProtocol();
     MaterialTestGridInputs inputs() const;
+    // The preset the list shows: its store entry, name and kind.
+    bool currentPreset(QVariantMap &preset, QString *name = nullptr, bool *builtIn = nullptr) const;
 
     Protocol *m_protocol = nullptr; // not owned
     CanvasHost *m_host = nullptr;   // not owned
     QList<CutSetting *> m_layers;   // the window's
     bool m_galvo = true;
+    JsonFile m_userPresetFile;
+    QVariantMap m_userPresets;
+    JsonFile m_builtInPresetFile;
+    QVariantMap m_builtInPresets;
+    // A user file there that is no preset file: moved aside before the
+    // first save writes over it.
+    bool m_userFileUnreadable = false;
+    // The last write failed: the store in memory is newer than the file.
+    bool m_presetsUnsaved = false;
     bool m_firstShow = true;
     bool m_loading = true;
     std::array<QString, 6> m_unitTexts;
