@@ -9,15 +9,35 @@
 #include "app/core/settingsfolders.h"
 #include "support/readonlyfolder.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTranslator>
 
 namespace {
 
 using LibraryFiles = LibraryPanelTest;
+
+// German for two of the panel's texts, the way a loaded catalogue answers.
+class PanelGerman : public QTranslator
+{
+public:
+    QString translate(const char *context, const char *source, const char *, int) const override
+    {
+        if (qstrcmp(context, "CutLibraryWidget") != 0)
+            return {};
+        if (qstrcmp(source, "Material Library") == 0)
+            return QStringLiteral("Materialbibliothek");
+        if (qstrcmp(source, "Select Library") == 0)
+            return QStringLiteral("Bibliothek w\u00e4hlen");
+        return {};
+    }
+    bool isEmpty() const override { return false; }
+};
 
 TEST_F(LibraryFiles, TheChoiceListsLibrariesByNameAndAMissingFileKeepsThePreviousLibrary)
 {
@@ -404,6 +424,52 @@ TEST_F(LibraryFiles, TheFormHasItsNamesAndTheNoticeOfALayerChangeRefreshesTheBut
     EXPECT_TRUE(form().pbCreate->isEnabled());
     panel->retranslate();
     EXPECT_EQ(form().pbRename->text(), "Rename");
+}
+
+// A language change: the panel's texts in the new language, the current
+// library's entry chosen again without a selection signal, Rename and
+// Unload on only for a loaded library the chooser lists.
+TEST_F(LibraryFiles, ALanguageChangeRetranslatesAndChoosesTheCurrentLibraryQuietly)
+{
+    const QString alpha = writeLibrary("a.clb", "Alpha");
+    const QString beta = writeLibrary("b.clb", "Beta");
+    prefs.materialLibraries = {alpha, beta};
+    panel->populateLibraryChoice();
+    QComboBox *box = form().cmbLibraryChoice;
+    box->setCurrentIndex(choiceRowOf(alpha));
+    ASSERT_EQ(current().path, alpha);
+    // The chooser shows another row than the library in use.
+    box->blockSignals(true);
+    box->setCurrentIndex(choiceRowOf(beta));
+    box->blockSignals(false);
+
+    PanelGerman german;
+    QCoreApplication::installTranslator(&german);
+    QSignalSpy changes(box, &QComboBox::currentIndexChanged);
+    panel->retranslate();
+    QCoreApplication::removeTranslator(&german);
+    EXPECT_EQ(panel->windowTitle(), QString::fromUtf8("Materialbibliothek"));
+    EXPECT_EQ(form().label_4->text(), QString::fromUtf8("Bibliothek w\u00e4hlen"));
+    EXPECT_EQ(box->currentIndex(), choiceRowOf(alpha));
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_EQ(current().path, alpha);
+    EXPECT_TRUE(form().pbRename->isEnabled() && form().pbUnload->isEnabled());
+
+    // No library: the "<No Library>" entry, both buttons off.
+    emptyCurrent();
+    panel->retranslate();
+    EXPECT_EQ(box->currentIndex(), 0);
+    EXPECT_EQ(box->currentText(), "<No Library>");
+    EXPECT_FALSE(form().pbRename->isEnabled() || form().pbUnload->isEnabled());
+
+    // A library the chooser does not list: both off, the selection stays.
+    box->setCurrentIndex(choiceRowOf(beta));
+    ASSERT_TRUE(form().pbRename->isEnabled());
+    current().path = dir.filePath("elsewhere.clb");
+    panel->retranslate();
+    EXPECT_EQ(box->currentIndex(), choiceRowOf(beta));
+    EXPECT_FALSE(form().pbRename->isEnabled() || form().pbUnload->isEnabled());
+    EXPECT_EQ(panel->windowTitle(), "Material Library");
 }
 
 } // namespace
