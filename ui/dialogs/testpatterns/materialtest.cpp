@@ -13,8 +13,8 @@
 #include "model/undo/undomanager.h"
 #include "ui/alerts/alertbox.h"
 #include "ui/canvas/canvashost.h"
-#include "ui/dialogs/cutsettings/cutsettingedit.h"
 #include "ui/dialogs/cutsettings/cutsettingshared.h"
+#include "ui/dialogs/cutsettings/editcutsettingwithundo.h"
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/dialogs/jobroadhost.h"
 #include "ui/dialogs/testpatterns/testpattern.h"
@@ -575,32 +575,9 @@ void MaterialTest::on_pbStop_clicked()
 
 void MaterialTest::editTemplate(CutSetting *layer, bool restricted)
 {
-    if (!layer)
-        return;
-    // The editor works on a copy of its own and hands it back on OK.
-    CutSetting edited;
-    int result = QDialog::Rejected;
-    if (m_galvo) {
-        auto editor = makeDialog<CutSettingEditGalvo>(this);
-        editor->hideLayerButtons = restricted;
-        editor->SetCutSetting(layer, m_protocol);
-        result = execDialog(*editor);
-        if (result == QDialog::Accepted)
-            edited = editor->workingCopy;
-    } else {
-        auto editor = makeDialog<CutSettingEdit>(this);
-        editor->hideLayerButtons = restricted;
-        editor->SetCutSetting(layer, m_protocol);
-        result = execDialog(*editor);
-        if (result == QDialog::Accepted)
-            edited = editor->workingCopy;
-    }
-    if (result != QDialog::Accepted || edited.diffFields(*layer).isEmpty())
-        return;
-    if (UndoManager *undo = appState().undoManager)
-        undo->push(new UndoReplaceCutSetting(layer, edited, false));
-    else
-        layer->copyFrom(edited, -1);
+    // The editor kind follows the dialog's own galvo flag, which stays set
+    // without a machine.
+    editCutSettingWithUndo(this, layer, restricted, m_galvo, m_protocol);
 }
 
 void MaterialTest::on_pbEditMat_clicked()

@@ -1,0 +1,48 @@
+#include "ui/dialogs/cutsettings/editcutsettingwithundo.h"
+
+#include "CoreGui/laser/protocol.h"
+#include "app/core/appstate.h"
+#include "model/layers/cutsetting.h"
+#include "model/undo/undolayercommands.h"
+#include "model/undo/undomanager.h"
+#include "ui/dialogs/cutsettings/cutsettingedit.h"
+#include "ui/dialogs/dialogfactory.h"
+
+namespace {
+
+// Runs one editor kind; true with its edited copy when it was accepted.
+template <class Editor>
+bool runEditor(QWidget *parent, CutSetting *layer, bool restricted, Protocol *protocol, CutSetting &result)
+{
+    auto editor = makeDialog<Editor>(parent);
+    editor->hideLayerButtons = restricted;
+    editor->SetCutSetting(layer, protocol);
+    if (execDialog(*editor) != QDialog::Accepted)
+        return false;
+    result = editor->workingCopy;
+    return true;
+}
+
+} // namespace
+
+void editCutSettingWithUndo(QWidget *parent, CutSetting *layer, bool restricted)
+{
+    Protocol *protocol = appState().protocol;
+    editCutSettingWithUndo(parent, layer, restricted, protocol && protocol->isGalvo(), protocol);
+}
+
+void editCutSettingWithUndo(QWidget *parent, CutSetting *layer, bool restricted, bool galvo, Protocol *protocol)
+{
+    if (!layer)
+        return;
+    const CutSetting before(*layer);
+    CutSetting result;
+    const bool accepted = galvo ? runEditor<CutSettingEditGalvo>(parent, layer, restricted, protocol, result)
+                                : runEditor<CutSettingEdit>(parent, layer, restricted, protocol, result);
+    if (!accepted || result.diffFields(before).isEmpty())
+        return;
+    if (UndoManager *undo = appState().undoManager)
+        undo->push(new UndoReplaceCutSetting(layer, result, false));
+    else
+        *layer = result;
+}
