@@ -25,6 +25,7 @@
 #include "ui/dialogs/devicewizards.h"
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/dialogs/filedialogs.h"
+#include "ui/dialogs/framing/frameadvanced.h"
 #include "ui/dialogs/testpatterns/focustest.h"
 #include "ui/dialogs/testpatterns/intervaltest.h"
 #include "ui/dialogs/testpatterns/materialtest.h"
@@ -431,6 +432,40 @@ TEST_F(MainWindowLaunchers, MaterialTestLayersKeepEditsButNeverALink)
     });
     ui.actionMaterial_Test->trigger();
     EXPECT_EQ(dialogs.run().size(), 2);
+}
+
+// On a galvo the material test's Frame goes through the window's live
+// framing with the test group alone, and the outline's move comes back
+// into the centre boxes.
+TEST_F(MainWindowLaunchers, OnAGalvoTheMaterialTestFramesThroughLiveFraming)
+{
+    connectDevice();
+    protocol.galvo = true;
+    QList<Shape *> framed;
+    const Shape *group = nullptr;
+    dialogs.answer("FrameAdvanced", [&framed](QDialog &d) {
+        auto &frame = static_cast<FrameAdvanced &>(d);
+        framed = frame.shapes();
+        frame.liveOffset = {10.0f, -5.0f};
+        return int(QDialog::Rejected);
+    });
+    double x = 0, y = 0, movedX = 0, movedY = 0;
+    answer<MaterialTest>("MaterialTest", 0, [&](MaterialTest &m) {
+        x = m.sbXCenter->value();
+        y = m.sbYCenter->value();
+        m.pbFrame->click();
+        group = m.grid().group.get();
+        movedX = m.sbXCenter->value();
+        movedY = m.sbYCenter->value();
+    });
+    ui.actionMaterial_Test->trigger();
+    EXPECT_EQ(dialogs.run(), (QList<QByteArray>{"MaterialTest", "FrameAdvanced"}));
+    ASSERT_EQ(framed.size(), 1);
+    EXPECT_EQ(framed[0], group);
+    EXPECT_EQ(movedX, x + 10.0);
+    EXPECT_EQ(movedY, y - 5.0);
+    EXPECT_TRUE(boxes.titles.isEmpty()) << boxes.titles.join(QLatin1Char('|')).toStdString();
+    protocol.galvo = false;
 }
 
 TEST_F(MainWindowLaunchers, AutoSavePausesAroundTheHelpersAndRunsAgain)
