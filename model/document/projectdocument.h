@@ -109,6 +109,7 @@ public:
     void refreshVariableText();
     void updateThumbnail();
     void setNotes(const QString &text) { notes = text; }
+    void setShowNotesOnLoad(int32_t flag) { notesShowOnLoad = flag; }
     ImageCache &hostImageCache() override { return imageCache; }
     QString hostFilePath() const override { return filePath; }
 

@@ -32,7 +32,7 @@
 #include "ui/dialogs/helpers/closeshapeswidget.h"
 #include "ui/dialogs/job/optimizationsettingsdialog2.h"
 #include "ui/dialogs/machinesettings/machinesettings.h"
-#include "ui/dialogs/notesdialog.h"
+#include "ui/dialogs/project/notesdialog.h"
 #include "ui/dialogs/properties/optimizeshapesdialog.h"
 #include "ui/dialogs/properties/numericentrydialog.h"
 #include "ui/dialogs/settings/settingsdialog.h"

@@ -24,8 +24,9 @@
 #include "ui/alerts/alertbox.h"
 #include "ui/canvas/editwindow.h"
 #include "ui/dialogs/bundles/bundleimportdialog.h"
+#include "ui/dialogs/dialogfactory.h"
 #include "ui/dialogs/filedialogs.h"
-#include "ui/dialogs/notesdialog.h"
+#include "ui/dialogs/project/notesdialog.h"
 #include "ui/widgets/qdevicecombobox.h"
 
 #include "ui_mainwindow.h"

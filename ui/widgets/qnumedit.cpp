@@ -77,5 +77,8 @@ void QNumEdit::on_sbValue_editingFinished()
         return;
     if (sbValue->text() == m_lastText)
         return;
+    // Return and then leaving the field both finish the edit: the value
+    // reported counts as set, so it reaches the listener once.
+    m_lastText = sbValue->text();
     m_listener->numEditChanged(this, float(sbValue->value()));
 }

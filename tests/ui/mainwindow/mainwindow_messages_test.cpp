@@ -310,3 +310,33 @@ TEST_F(MainWindowEditBar, TypingAnAngleIntoTheRotateEntryRotatesTheSelection)
     ASSERT_NE(command, nullptr);
     EXPECT_FLOAT_EQ(command->angle, 30.0f * 0.017453292f);
 }
+
+// The window does not reset the entry after turning the selection, so the
+// loss of focus that follows Return finishes the same edit a second time.
+TEST_F(MainWindowEditBar, ReturnAndThenLeavingTheRotateEntryTurnsTheSelectionOnce)
+{
+    MainWindow &w = window();
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QNumEdit *rotate = w.rotateEdit();
+    rotate->setEnabled(true);
+    rotate->sbValue->setFocus();
+    rotate->sbValue->selectAll();
+    QTest::keyClicks(rotate->sbValue, QStringLiteral("30"));
+    QTest::keyClick(rotate->sbValue, Qt::Key_Return);
+    ASSERT_EQ(steps(), 1);
+    w.canvas()->setFocus();
+    ASSERT_FALSE(rotate->sbValue->hasFocus());
+    EXPECT_EQ(steps(), 1);
+
+    // A new angle is a new turn.
+    rotate->sbValue->setFocus();
+    rotate->sbValue->selectAll();
+    QTest::keyClicks(rotate->sbValue, QStringLiteral("15"));
+    w.canvas()->setFocus();
+    ASSERT_EQ(steps(), 2);
+    auto *command = newest<UndoRotateShapes>();
+    ASSERT_NE(command, nullptr);
+    EXPECT_FLOAT_EQ(command->angle, 15.0f * 0.017453292f);
+}

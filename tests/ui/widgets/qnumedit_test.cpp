@@ -41,12 +41,28 @@ TEST(QNumEdit, ReportsFinishedEditsThatDifferFromTheSetText)
     type(QStringLiteral("12.50"));
     EXPECT_TRUE(listener.values.empty());
 
+    // Changed and changed back before leaving: nothing.
+    edit.sbValue->selectAll();
+    QTest::keyClicks(edit.sbValue, QStringLiteral("40"));
+    edit.sbValue->selectAll();
+    QTest::keyClicks(edit.sbValue, QStringLiteral("12.50"));
+    edit.sbValue->clearFocus();
+    EXPECT_TRUE(listener.values.empty());
+
     type(QStringLiteral("90"));
     ASSERT_EQ(listener.values.size(), 1u);
     EXPECT_FLOAT_EQ(listener.values[0], 90.0f);
-    // A second finish on the same new text reports again.
+    // Return, a second Return and leaving the field are one edit.
     QTest::keyClick(edit.sbValue, Qt::Key_Return);
-    EXPECT_EQ(listener.values.size(), 2u);
+    edit.sbValue->clearFocus();
+    EXPECT_EQ(listener.values.size(), 1u);
+    // The next new value is reported, here when the field loses focus.
+    edit.sbValue->setFocus();
+    edit.sbValue->selectAll();
+    QTest::keyClicks(edit.sbValue, QStringLiteral("45"));
+    edit.sbValue->clearFocus();
+    ASSERT_EQ(listener.values.size(), 2u);
+    EXPECT_FLOAT_EQ(listener.values[1], 45.0f);
 }
 
 TEST(QNumEdit, TheProgramsOwnChangesReportNothing)
