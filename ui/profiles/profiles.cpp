@@ -8,7 +8,8 @@
 #include "app/core/mainwindowobject.h"
 #include "app/core/settingsfolders.h"
 #include "app/core/statictables.h"
-#include "ui/dialogs/profilemanager.h"
+#include "ui/dialogs/dialogfactory.h"
+#include "ui/profiles/profilemanager.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -227,13 +228,13 @@ bool removeProfile(const QString &key, QVariantMap &map, QString &error)
     return true;
 }
 
-void launchProfileInstance(const QString &key, bool keepArguments)
+bool launchProfileInstance(const QString &key, bool keepArguments)
 {
     if (!isValidProfileKey(key)) {
         qDebug().noquote() << QStringLiteral("Not a profile key:") << key;
-        return;
+        return false;
     }
-    launchNewInstance(profileFolder(key), keepArguments, QString());
+    return launchNewInstance(profileFolder(key), keepArguments, QString());
 }
 
 QStringList newInstanceArguments(const QStringList &running, const QString &folder,
@@ -261,15 +262,14 @@ QStringList newInstanceArguments(const QStringList &running, const QString &fold
     return args;
 }
 
-void launchNewInstance(const QString &folder, bool keepArguments, const QString &extra)
+bool launchNewInstance(const QString &folder, bool keepArguments, const QString &extra)
 {
     const QString program = QCoreApplication::applicationFilePath();
     const QStringList args =
         newInstanceArguments(QCoreApplication::arguments(), folder, keepArguments, extra);
     if (starter())
-        starter()(program, args);
-    else
-        QProcess::startDetached(program, args);
+        return starter()(program, args);
+    return QProcess::startDetached(program, args);
 }
 
 void setInstanceStarter(InstanceStarter s)

@@ -57,11 +57,12 @@ bool ensureProfileFolder(const QString &key);
 bool duplicateProfile(const QString &sourceKey, QVariantMap &map, QString &newKey, QString &error);
 // Removes the profile's folder and its entry; the empty key is refused.
 bool removeProfile(const QString &key, QVariantMap &map, QString &error);
-// A new instance on the profile's folder.
-void launchProfileInstance(const QString &key, bool keepArguments);
+// A new instance on the profile's folder. false when the key is refused or
+// the start failed.
+bool launchProfileInstance(const QString &key, bool keepArguments);
 // A new instance of this program on folder (the current one when empty),
-// detached; a start that fails goes unreported.
-void launchNewInstance(const QString &folder, bool keepArguments, const QString &extra);
+// detached. false when it could not be started.
+bool launchNewInstance(const QString &folder, bool keepArguments, const QString &extra);
 // Its arguments: with keepArguments this process's arguments after the
 // program path, less every "--forcenew" and "--prefsdir" with its value;
 // then "--forcenew", "--prefsdir" and folder unless empty, and extra last

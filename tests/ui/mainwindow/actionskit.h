@@ -61,25 +61,7 @@ inline ArrayShape *arrayOver(std::initializer_list<Shape *> sources)
     return array;
 }
 
-// Records every box and answers it with the given button index.
-struct AlertRecorder
-{
-    explicit AlertRecorder(int answer = 0)
-    {
-        setAlertHandler([this, answer](const AlertBoxRequest &box) {
-            titles << box.title;
-            texts << box.text;
-            captions << box.captions;
-            icons << box.icon;
-            return answer;
-        });
-    }
-    ~AlertRecorder() { setAlertHandler(nullptr); }
-    QStringList titles;
-    QStringList texts;
-    QStringList captions;
-    QList<AlertBoxIcon> icons;
-};
+#include "support/alertrecorder.h"
 
 #include "tests/ui/canvas/refusingtool.h"
 #include "ui/canvas/editwindow.h"

@@ -8,11 +8,20 @@
 #include "app/core/settingsfolders.h"
 #include "app/core/statictables.h"
 #include "model/document/appprefs.h"
+#include "ui/profiles/profilemanager.h"
 #include "ui/profiles/profiles.h"
+#include "tests/support/settingsfolderguard.h"
+#include "ui_profilemanager.h"
 
 #include "ui_mainwindow.h"
 
 #include <QActionGroup>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -334,4 +343,95 @@ TEST(MainWindowRecentFiles, NumbersTheEntriesWithAcceleratorsUpToNineAndShowsAtM
     EXPECT_EQ(actions.at(1)->data().toString(), "/b.vtrn2");
     EXPECT_FALSE(actions.at(2)->isVisible());
     EXPECT_FALSE(actions.at(23)->isVisible());
+}
+
+namespace {
+
+// Plays the user on the next modal profile manager; one that never comes
+// is closed after a while so the test ends.
+void answerManager(QObject *context, const std::function<void(ProfileManager &)> &act, bool *found)
+{
+    QTimer::singleShot(0, context, [act, found] {
+        auto *manager = qobject_cast<ProfileManager *>(QApplication::activeModalWidget());
+        if (!manager)
+            return;
+        *found = true;
+        act(*manager);
+    });
+    QTimer::singleShot(5000, context, [] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            dialog->reject();
+    });
+}
+
+QToolButton *profileButton(ProfileManager &manager, const QString &text)
+{
+    for (QToolButton *b : manager.buttons())
+        if (b->text() == text)
+            return b;
+    return nullptr;
+}
+
+} // namespace
+
+// The Profile Manager action runs the real manager: a profile edited there
+// is in the window's menu afterwards, and a profile button starts it.
+TEST_F(MainWindowProfileMenu, TheManagerActionEditsAndStartsProfiles)
+{
+    writeProfiles();
+    activeProfile().key = defaultProfileKey();
+    window().rebuildProfileMenu();
+    bool found = false;
+    answerManager(
+        &window(), [this](ProfileManager &m) {
+            EXPECT_FALSE(m.launchMode());
+            EXPECT_EQ(m.parentWidget(), &window());
+            QToolButton *shop = profileButton(m, "Shop");
+            ASSERT_NE(shop, nullptr);
+            for (QAction *a : shop->menu()->actions())
+                if (a->text() == "Edit")
+                    a->trigger();
+            QLineEdit *name = m.form()->txtProfileName;
+            name->selectAll();
+            QTest::keyClicks(name, QStringLiteral("Workshop"));
+            QTest::mouseClick(m.form()->pbSaveProfile, Qt::LeftButton);
+            QToolButton *home = profileButton(m, "Home");
+            ASSERT_NE(home, nullptr);
+            QTest::mouseClick(home, Qt::LeftButton);
+        },
+        &found);
+    window().ui->actionProfile_Manager->trigger();
+    ASSERT_TRUE(found);
+    ASSERT_EQ(launches.size(), 1);
+    EXPECT_EQ(prefsdirOf(launches.at(0)), profileFolder("zed"));
+    EXPECT_EQ(entries(), (QStringList{window().ui->actionProfile_Manager->text(), "-", "Workshop", "Home"}));
+}
+
+// At start-up on the configuration folder with the chooser asked for, the
+// real chooser comes up; another profile started there ends this run.
+TEST_F(MainWindowProfileMenu, TheStartupChooserStartsTheChosenProfile)
+{
+    writeProfiles();
+    ScopedSettingsFolder onCore(QDir::cleanPath(profileFolder(QString())));
+    bool found = false;
+    answerManager(
+        &window(), [](ProfileManager &m) {
+            EXPECT_TRUE(m.launchMode());
+            QToolButton *shop = profileButton(m, "Shop");
+            ASSERT_NE(shop, nullptr);
+            QTest::mouseClick(shop, Qt::LeftButton);
+        },
+        &found);
+    EXPECT_TRUE(resolveStartupProfile());
+    ASSERT_TRUE(found);
+    ASSERT_EQ(launches.size(), 1);
+    EXPECT_EQ(prefsdirOf(launches.at(0)), profileFolder("abc"));
+
+    // Default goes on in this instance.
+    found = false;
+    answerManager(&window(), [](ProfileManager &m) { QTest::mouseClick(profileButton(m, "Default"), Qt::LeftButton); },
+                  &found);
+    EXPECT_FALSE(resolveStartupProfile());
+    EXPECT_TRUE(found);
+    EXPECT_EQ(launches.size(), 1);
 }

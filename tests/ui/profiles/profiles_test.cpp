@@ -3,10 +3,14 @@
 #include "app/core/settingsfolders.h"
 #include "app/core/statictables.h"
 #include "tests/model/shapes/shapetestsupport.h"
+#include "tests/support/alertrecorder.h"
 #include "tests/support/envguard.h"
 #include "tests/support/settingsfolderguard.h"
 #include "tests/support/testfiles.h"
-#include "ui/dialogs/profilemanager.h"
+#include "ui/dialogs/dialogfactory.h"
+#include "ui/profiles/profilemanager.h"
+
+#include <QToolButton>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -62,14 +66,15 @@ protected:
             return true;
         });
         // The manager as a test plays it: it tells what it was made with
-        // and answers at once.
+        // and, when the test wants a launch, clicks the last profile.
         dialogs = std::make_unique<ScriptedDialogs>();
         dialogs->answer("ProfileManager", [this](QDialog &d) {
             auto &manager = static_cast<ProfileManager &>(d);
             managerParents << manager.parentWidget();
-            managerAtStartup << manager.atStartup();
-            manager.setInstanceLaunched(managerLaunches);
-            return int(QDialog::Accepted);
+            managerAtStartup << manager.launchMode();
+            if (managerLaunches && !manager.buttons().isEmpty())
+                manager.buttons().last()->click();
+            return manager.result();
         });
     }
     void TearDown() override
@@ -269,7 +274,7 @@ TEST_F(Profiles, KeysThatAreNotLettersAndDigitsAreRefused)
         error.clear();
         EXPECT_FALSE(removeProfile(key, map, error));
         EXPECT_EQ(error, "Error while removing profile directory!");
-        launchProfileInstance(key, false);
+        EXPECT_FALSE(launchProfileInstance(key, false));
     }
     QString error;
     EXPECT_FALSE(removeProfile(QString(), map, error)); // the core folder itself
@@ -283,7 +288,7 @@ TEST_F(Profiles, KeysThatAreNotLettersAndDigitsAreRefused)
 
 TEST_F(Profiles, NewInstancesAndTheirArguments)
 {
-    launchNewInstance("/p/new", false, "--extra");
+    EXPECT_TRUE(launchNewInstance("/p/new", false, "--extra"));
     launchNewInstance(QString(), false, "--extra");
     launchNewInstance("/p/new", true, "--extra"); // kept arguments: no extra
     launchProfileInstance("Ab12Cd34", false);
@@ -303,16 +308,20 @@ TEST_F(Profiles, NewInstancesAndTheirArguments)
 
 TEST_F(Profiles, TheManagerRunsModallyAndTellsOfALaunch)
 {
+    writeProfiles("{}");
     managerLaunches = true;
-    EXPECT_TRUE(execProfileManager(false));
+    EXPECT_TRUE(execProfileManager(false)); // Default, in a new instance
     EXPECT_EQ(managerAtStartup, QList<bool>{false});
+    EXPECT_EQ(launches.size(), 1);
 
-    // Unscripted, the least manager closes at once and launches nothing.
+    // A start that fails is no launch.
+    setInstanceStarter([](const QString &, const QStringList &) { return false; });
+    AlertRecorder boxes;
+    EXPECT_FALSE(execProfileManager(false));
+    EXPECT_EQ(boxes.titles, QStringList{"Profile Not Started"});
+
+    // Unscripted, it is rejected unshown and launches nothing.
     dialogs->answer("ProfileManager", DialogScript());
     EXPECT_FALSE(execProfileManager(true));
-    EXPECT_EQ(dialogs->run(), (QList<QByteArray>{"ProfileManager", "ProfileManager"}));
-
-    // In the program too, without being shown.
-    dialogs.reset();
-    EXPECT_FALSE(execProfileManager(true));
+    EXPECT_EQ(dialogs->run(), (QList<QByteArray>{"ProfileManager", "ProfileManager", "ProfileManager"}));
 }
