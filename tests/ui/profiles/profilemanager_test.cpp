@@ -4,6 +4,7 @@
 #include "tests/model/shapes/shapetestsupport.h"
 #include "tests/support/alertrecorder.h"
 #include "tests/support/envguard.h"
+#include "tests/support/readonlyfolder.h"
 #include "tests/support/settingsfolderguard.h"
 #include "tests/support/testfiles.h"
 #include "ui/profiles/profiles.h"
@@ -498,4 +499,45 @@ TEST_F(ProfileManagerTest, FilesThatDoNotReadShowWhatCouldBeRead)
         ASSERT_GE(at, 0);
         EXPECT_FALSE(log.lines().value(at + 1).isEmpty());
     }
+}
+
+// What the file and the folders refuse: a folder that cannot be removed, a
+// copy with no source, and a file that cannot be written.
+TEST_F(ProfileManagerTest, FoldersAndFilesThatRefuseAreReported)
+{
+    writeProfiles(R"({"Ab12Cd34": {"name": "Shop", "icon": "profile_4"}, "bad.key": {"name": "Odd"}})");
+    writeTestFile(profileFolder("Ab12Cd34") + "/prefs.ini", "shop prefs");
+    auto d = open(false);
+    {
+        AlertRecorder boxes;
+        choose(d->buttons()[2], "Duplicate");
+        EXPECT_EQ(boxes.titles, QStringList{"Duplicate Profile Failed"});
+        EXPECT_EQ(boxes.texts, QStringList{"Unable to duplicate the selected profile: Source profile directory does not exist!"});
+        EXPECT_FALSE(d->form()->frameEdit->isVisible());
+    }
+    {
+        ReadOnlyFolder locked(QDir::cleanPath(profileFolder(QString()) + "/profiles"));
+        if (!locked.available())
+            GTEST_SKIP() << "no folder here can be made to refuse changes";
+        AlertRecorder yes(0);
+        choose(d->buttons()[1], "Delete");
+        EXPECT_EQ(yes.titles, (QStringList{"Delete Profile", "Delete Profile Failed"}));
+        EXPECT_EQ(yes.texts.value(1), "Unable to delete the selected profile: Error while removing profile directory!");
+        EXPECT_TRUE(file().contains("Ab12Cd34"));
+        EXPECT_TRUE(QDir(profileFolder("Ab12Cd34")).exists());
+        EXPECT_EQ(texts(d->buttons()), (QStringList{"Default", "Shop", "Odd"}));
+    }
+    // A save that fails is only logged; the rebuild shows the file as it is.
+    ReadOnlyFolder locked(QDir::cleanPath(profileFolder(QString())));
+    ASSERT_TRUE(locked.available());
+    DebugCapture log;
+    click(d->addProfileButton());
+    QTest::keyClicks(d->form()->txtProfileName, QStringLiteral("New"));
+    AlertRecorder none;
+    click(d->form()->pbSaveProfile);
+    const qsizetype at = log.lines().indexOf("Error saving profiles:");
+    ASSERT_GE(at, 0);
+    EXPECT_FALSE(log.lines().value(at + 1).isEmpty());
+    EXPECT_TRUE(none.titles.isEmpty());
+    EXPECT_EQ(texts(d->buttons()), (QStringList{"Default", "Shop", "Odd"}));
 }
