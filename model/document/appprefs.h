@@ -362,7 +362,7 @@ public:
     bool radialArrayUseLastAsCenter = true; // "RadialArray_UseLastAsCenter"
     bool radialArraySelectResults = true;  // "RadialArray_SelectResults"
     bool radialArrayGroupResults = false;  // "RadialArray_GroupResults"
-    // ---- the live framing dialog's choices (galvo calibration's least form) ----
+    // ---- the live framing dialog's choices ----
     bool frameIndividually = true; // "Frame_Individually"
     bool frameOutsideOnly = true;  // "Frame_OutsideOnly"
     bool frameImageBounds = false; // "Frame_ImageBounds"
