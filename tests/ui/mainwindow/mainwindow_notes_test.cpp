@@ -90,6 +90,23 @@ TEST_F(MainWindowNotes, ShowNotesStoresTheNotesAndMarksTheProjectModified)
     EXPECT_EQ(shown, 2);
     EXPECT_EQ(doc()->notes, "Birch 3 mm, 80 % power");
     EXPECT_FALSE(doc()->modified);
+
+    // Emptied and stored: no notes left, yet the modified project does not
+    // count as empty (so preferences are not imported over it).
+    answerNotes([](NotesDialog &d) {
+        QTextEdit *edit = d.form()->textEdit;
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::mouseClick(d.form()->buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+    window.ui->action_ShowNotes->trigger();
+    EXPECT_EQ(shown, 3);
+    EXPECT_EQ(doc()->notes, QString());
+    EXPECT_EQ(doc()->shapeCount(), 0);
+    EXPECT_TRUE(doc()->filePath.isEmpty());
+    EXPECT_TRUE(doc()->modified);
+    EXPECT_FALSE(doc()->isEmpty());
 }
 
 // Only a flag of exactly 1 brings the notes up after a load.
