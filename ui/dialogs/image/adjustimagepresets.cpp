@@ -10,15 +10,11 @@
 #include "model/shapes/bitmapshape.h"
 #include "ui/alerts/alertbox.h"
 #include "ui/dialogs/dialogfactory.h"
-#include "ui/dialogs/filedialogs.h"
-#include "ui/dialogs/presets/presetexportchooserdialog.h"
+#include "ui/dialogs/presets/presetfiles.h"
 #include "ui/dialogs/presets/saveimagepresetdialog.h"
 
 #include <QComboBox>
-#include <QDateTime>
 #include <QDebug>
-#include <QFileInfo>
-#include <QLocale>
 #include <QMetaEnum>
 
 #include <algorithm>
@@ -61,23 +57,10 @@ bool clampedNumber(const QVariant &v, double lo, double hi, float &out)
     return true;
 }
 
-QString presetFilter()
+PresetFileKind presetKind()
 {
-    return AdjustImageDialog::tr("%1 Image Presets (%2)").arg(QStringLiteral("Vantor"), QStringLiteral("*.vtimg"));
-}
-
-QString presetStartFolder()
-{
-    const AppPrefs *prefs = appState().prefs;
-    if (prefs && !prefs->lastExportPath.isEmpty())
-        return prefs->lastExportPath;
-    return defaultDocumentsFolder();
-}
-
-void rememberFolder(const QString &file)
-{
-    if (AppPrefs *prefs = appState().prefs)
-        prefs->lastExportPath = QFileInfo(file).absolutePath();
+    return {AdjustImageDialog::tr("%1 Image Presets (%2)").arg(QStringLiteral("Vantor"), QStringLiteral("*.vtimg")),
+            QStringLiteral("vtimg")};
 }
 
 } // namespace
@@ -284,69 +267,15 @@ void AdjustImageDialog::on_pbDeletePreset_clicked()
 
 void AdjustImageDialog::on_pbExport_clicked()
 {
-    if (userPresets.isEmpty())
-        return;
-    QStringList preselected;
     const QVariant data = cmbPreset->currentData();
-    if (data.typeId() == QMetaType::QString && userPresets.contains(data.toString()))
-        preselected << data.toString();
-    const QString title = tr("Export Image Presets");
-    PresetExportChooserDialog chooser(title, userPresets.keys(), true, preselected, this);
-    if (execDialog(chooser) != QDialog::Accepted)
-        return;
-    int filterIndex = 0;
-    const QStringList files = openExternalFileDialog(this, title, {presetFilter()}, filterIndex, presetStartFolder(),
-                                                     FileDialogSaveFile, QString(), QStringLiteral("vtimg"));
-    if (files.isEmpty())
-        return;
-    rememberFolder(files.first());
-    QVariantMap chosen;
-    for (const QString &name : chooser.selected())
-        if (userPresets.contains(name))
-            chosen.insert(name, userPresets.value(name));
-    JsonFile out = JsonFile::fromVariantMap(chosen);
-    if (!out.save(files.first()))
-        showAlertCritical(tr("Error exporting presets"), out.error(), false, false, this);
+    exportPresetsToFile(this, tr("Export Image Presets"), userPresets,
+                        data.typeId() == QMetaType::QString ? data.toString() : QString(), presetKind());
 }
 
 void AdjustImageDialog::on_pbImport_clicked()
 {
-    const QString title = tr("Import Image Presets");
-    int filterIndex = 0;
-    const QStringList files = openExternalFileDialog(this, title, {presetFilter()}, filterIndex, presetStartFolder(),
-                                                     FileDialogOpenFile, QString(), QString());
-    if (files.isEmpty())
+    if (!importPresetsFromFile(this, tr("Import Image Presets"), userPresets, presetKind()))
         return;
-    rememberFolder(files.first());
-    const QString errorTitle = tr("Error importing presets");
-    const JsonFile in(files.first());
-    if (in.root().isNull()) {
-        showAlertCritical(errorTitle, in.error(), false, false, this);
-        return;
-    }
-    if (in.root().typeId() != QMetaType::QVariantMap) {
-        showAlertCritical(errorTitle, tr("Image preset import data is invalid."), false, false, this);
-        return;
-    }
-    const QVariantMap imported = in.root().toMap();
-    if (imported.isEmpty()) {
-        showAlertCritical(errorTitle, tr("No data found in preset import file."), false, false, this);
-        return;
-    }
-    QStringList kept = imported.keys();
-    if (kept.size() >= 2) {
-        PresetExportChooserDialog chooser(title, kept, false, kept, this);
-        kept = execDialog(chooser) == QDialog::Accepted ? chooser.selected() : QStringList();
-    }
-    for (const QString &name : std::as_const(kept)) {
-        QString stored = name;
-        if (userPresets.contains(stored))
-            stored = QStringLiteral("%1 (%2)").arg(
-                name, QLocale(QLocale::English).toString(QDateTime::currentDateTime(), QStringLiteral("MMM d, hh:mm:ss")));
-        userPresets.insert(stored, imported.value(name));
-    }
-    if (!kept.isEmpty()) {
-        saveUserPresets();
-        fillPresetList();
-    }
+    saveUserPresets();
+    fillPresetList();
 }

@@ -13,19 +13,16 @@
 #include "model/undo/undomanager.h"
 #include "ui/alerts/alertbox.h"
 #include "ui/dialogs/dialogfactory.h"
-#include "ui/dialogs/filedialogs.h"
-#include "ui/dialogs/presets/presetexportchooserdialog.h"
+#include "ui/dialogs/presets/presetfiles.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTime>
 #include <QDebug>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QJsonObject>
-#include <QLocale>
 #include <QSpinBox>
 
 #include <algorithm>
@@ -38,23 +35,10 @@ const char *const kTemplateKeys[] = {"MaterialCut", "TextCut", "BorderCut"};
 
 enum Field { Count = 0, Param = 1, Min = 2, Max = 3, Size = 4, Center = 5 };
 
-QString presetFilter()
+PresetFileKind presetKind()
 {
-    return MaterialTest::tr("%1 Material Test Presets (%2)").arg(QStringLiteral("Vantor"), QStringLiteral("*.") + kExtension);
-}
-
-QString presetStartFolder()
-{
-    const AppPrefs *prefs = appState().prefs;
-    if (prefs && !prefs->lastExportPath.isEmpty())
-        return prefs->lastExportPath;
-    return defaultDocumentsFolder();
-}
-
-void rememberFolder(const QString &file)
-{
-    if (AppPrefs *prefs = appState().prefs)
-        prefs->lastExportPath = QFileInfo(file).absolutePath();
+    return {MaterialTest::tr("%1 Material Test Presets (%2)").arg(QStringLiteral("Vantor"), QStringLiteral("*.") + kExtension),
+            kExtension};
 }
 
 // Min and Max are kept in mm/s and mm, whatever the user's units: by list
@@ -318,74 +302,14 @@ void MaterialTest::deletePreset()
 
 void MaterialTest::exportPresets()
 {
-    if (m_userPresets.isEmpty())
-        return;
-    QStringList preselected;
     const QVariant data = cmbPreset->currentData();
-    if (data.typeId() == QMetaType::QString && m_userPresets.contains(data.toString()))
-        preselected << data.toString();
-    const QString title = tr("Export Material Test Presets");
-    PresetExportChooserDialog chooser(title, m_userPresets.keys(), true, preselected, this);
-    if (execDialog(chooser) != QDialog::Accepted)
-        return;
-    int filterIndex = 0;
-    const QStringList files = openExternalFileDialog(this, title, {presetFilter()}, filterIndex, presetStartFolder(),
-                                                     FileDialogSaveFile, QString(), kExtension);
-    if (files.isEmpty())
-        return;
-    rememberFolder(files.first());
-    QVariantMap chosen;
-    for (const QString &name : chooser.selected())
-        if (m_userPresets.contains(name))
-            chosen.insert(name, m_userPresets.value(name));
-    JsonFile out = JsonFile::fromVariantMap(chosen);
-    if (!out.save(files.first()))
-        showAlertCritical(tr("Error exporting presets"), out.error(), false, false, this);
+    exportPresetsToFile(this, tr("Export Material Test Presets"), m_userPresets,
+                        data.typeId() == QMetaType::QString ? data.toString() : QString(), presetKind());
 }
 
 void MaterialTest::importPresets()
 {
-    const QString title = tr("Import Material Test Presets");
-    int filterIndex = 0;
-    const QStringList files = openExternalFileDialog(this, title, {presetFilter()}, filterIndex, presetStartFolder(),
-                                                     FileDialogOpenFile, QString(), QString());
-    if (files.isEmpty())
-        return;
-    rememberFolder(files.first());
-    const QString errorTitle = tr("Error importing presets");
-    const JsonFile in(files.first());
-    if (in.root().isNull()) {
-        showAlertCritical(errorTitle, in.error(), false, false, this);
-        return;
-    }
-    if (in.root().typeId() != QMetaType::QVariantMap) {
-        showAlertCritical(errorTitle, tr("Image preset import data is invalid."), false, false, this);
-        return;
-    }
-    const QVariantMap imported = in.root().toMap();
-    if (imported.isEmpty()) {
-        showAlertCritical(errorTitle, tr("No data found in preset import file."), false, false, this);
-        return;
-    }
-    QStringList taken = imported.keys();
-    if (taken.size() >= 2) {
-        PresetExportChooserDialog chooser(title, taken, false, taken, this);
-        taken = execDialog(chooser) == QDialog::Accepted ? chooser.selected() : QStringList();
-    }
-    for (const QString &name : std::as_const(taken)) {
-        QString stored = name;
-        if (m_userPresets.contains(stored)) {
-            // Two imports within one second would meet on the dated name:
-            // an import never replaces a stored preset.
-            const QString dated = QStringLiteral("%1 (%2)").arg(
-                name, QLocale(QLocale::English).toString(QDateTime::currentDateTime(), QStringLiteral("MMM d, hh:mm:ss")));
-            stored = dated;
-            for (int n = 2; m_userPresets.contains(stored); ++n)
-                stored = dated + QLatin1Char(' ') + QString::number(n);
-        }
-        m_userPresets.insert(stored, imported.value(name));
-    }
-    if (taken.isEmpty())
+    if (!importPresetsFromFile(this, tr("Import Material Test Presets"), m_userPresets, presetKind()))
         return;
     saveUserPresets();
     fillPresetCombo();

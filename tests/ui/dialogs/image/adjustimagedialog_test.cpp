@@ -556,6 +556,14 @@ TEST_F(AdjustImage, ImportAndExportGoThroughTheChooserAndTheFileDialog)
         << qPrintable(dated);
     EXPECT_EQ(dialog.userPresets.value(QStringLiteral("Basic")).toMap().value("Gamma").toDouble(), 2.0);
 
+    // The same file again within the second: a third name, nothing replaced.
+    QTest::mouseClick(dialog.pbImport, Qt::LeftButton);
+    const QStringList dates = dialog.userPresets.keys().filter(QRegularExpression(R"(^Basic \()"));
+    ASSERT_EQ(dates.size(), 2) << qPrintable(dates.join('|'));
+    for (const QString &name : dates)
+        EXPECT_EQ(dialog.userPresets.value(name).toMap().value("Gamma").toDouble(), 0.5) << qPrintable(name);
+    EXPECT_EQ(dialog.userPresets.value(QStringLiteral("Basic")).toMap().value("Gamma").toDouble(), 2.0);
+
     // Two or more open the chooser with all ticked.
     const QString two = exchange.filePath(QStringLiteral("two.vtimg"));
     writeFile(two, R"({"A": {"Gamma": 1.1}, "B": {"Gamma": 1.2}})");
