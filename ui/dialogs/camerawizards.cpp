@@ -1,17 +1,6 @@
-// The least camera chooser and camera wizards.
+// The least camera wizards.
 
 #include "ui/dialogs/camerawizards.h"
-
-CameraChooser::CameraChooser(QWidget *parent, LaserDevice *device)
-    : LeastDialog(parent, tr("Choose Camera")), m_device(device)
-{
-    setObjectName(QStringLiteral("CameraChooser"));
-}
-
-CameraTypeChooser::CameraTypeChooser(QWidget *parent) : LeastDialog(parent, tr("Camera Type"))
-{
-    setObjectName(QStringLiteral("CameraTypeChooser"));
-}
 
 CameraAlignmentWizard::CameraAlignmentWizard(QWidget *parent, LaserDevice *device, Protocol *protocol,
                                              const QString &cameraId)

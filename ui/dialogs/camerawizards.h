@@ -1,8 +1,8 @@
 #pragma once
 
-// Least forms of the camera chooser and the camera wizards, made and run
-// through the dialog factory. Each is replaced by its real class, under the
-// same name, by the camera wizards' own work.
+// Least forms of the camera wizards (the camera wizards' own issue replaces
+// each by its real class under the same name), made and run through the
+// dialog factory.
 
 #include "ui/dialogs/dialogfactory.h"
 
@@ -10,32 +10,6 @@
 
 class LaserDevice;
 class Protocol;
-
-class CameraChooser : public LeastDialog
-{
-    Q_OBJECT
-public:
-    CameraChooser(QWidget *parent, LaserDevice *device);
-    LaserDevice *device() const { return m_device; }
-
-private:
-    LaserDevice *m_device = nullptr; // not owned
-};
-
-// Which alignment to run: 1 the camera over the bed, 2 the head camera.
-class CameraTypeChooser : public LeastDialog
-{
-    Q_OBJECT
-public:
-    enum Choice : int { NoChoice = 0, BedCamera = 1, HeadCamera = 2 };
-    explicit CameraTypeChooser(QWidget *parent = nullptr);
-    bool hasChoice() const { return m_choice != NoChoice; }
-    int choice() const { return m_choice; }
-    void setChoice(int choice) { m_choice = choice; }
-
-private:
-    int m_choice = NoChoice;
-};
 
 class CameraAlignmentWizard : public LeastDialog
 {

@@ -19,6 +19,8 @@
 #include "ui/canvas/uitool.h"
 #include "ui/dialogs/bundles/bundleimportdialog.h"
 #include "ui/dialogs/bundles/bundleexportdialog.h"
+#include "ui/dialogs/camera/camerachooser.h"
+#include "ui/dialogs/camera/cameratypechooser.h"
 #include "ui/dialogs/camerawizards.h"
 #include "ui/dialogs/devicesdialog.h"
 #include "ui/dialogs/devicesettings/devicesettingsdialog.h"
@@ -346,7 +348,7 @@ void MainWindow::on_actionCamera_Calibrate_Alignment_triggered()
     int choice = CameraTypeChooser::BedCamera;
     if (!protocol || !protocol->isGalvo()) {
         auto chooser = makeDialog<CameraTypeChooser>(this);
-        if (!chooser->hasChoice() && execDialog(*chooser) != QDialog::Accepted)
+        if (execDialog(*chooser) != QDialog::Accepted)
             return;
         choice = chooser->choice();
     }

@@ -28,8 +28,6 @@ namespace {
 std::vector<std::function<std::unique_ptr<QDialog>()>> leastDialogMakers()
 {
     return {
-        [] { return makeDialog<CameraChooser>(nullptr, nullptr); },
-        [] { return makeDialog<CameraTypeChooser>(nullptr); },
         [] { return makeDialog<CameraAlignmentWizard>(nullptr, nullptr, nullptr, QString()); },
         [] { return makeDialog<HeadCameraAlignmentWizard>(nullptr, nullptr, QString()); },
         [] { return makeDialog<CameraCalibrationWizard>(nullptr, nullptr, QString()); },

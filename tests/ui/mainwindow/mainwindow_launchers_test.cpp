@@ -18,6 +18,8 @@
 #include "tests/support/envguard.h"
 #include "ui/canvas/editwindow.h"
 #include "ui/dialogs/bundles/bundleexportdialog.h"
+#include "ui/dialogs/camera/camerachooser.h"
+#include "ui/dialogs/camera/cameratypechooser.h"
 #include "ui/dialogs/camerawizards.h"
 #include "ui/dialogs/devicesdialog.h"
 #include "ui/dialogs/devicesettings/devicesettingsdialog.h"
@@ -39,6 +41,8 @@
 #include "ui/wizards/device/newdevicewizardwalk.h"
 #include "ui/widgets/qkeysequenceeditcustom.h"
 
+#include "ui_camerachooser.h"
+#include "ui_cameratypechooser.h"
 #include "ui_mainwindow.h"
 
 #include <QCheckBox>
@@ -172,7 +176,16 @@ TEST_F(MainWindowLaunchers, EachCommandOpensItsDialogWithWhatItIsGiven)
         EXPECT_EQ(f.protocol(), p);
         EXPECT_EQ(f.device(), d);
     });
-    answer<CameraChooser>("CameraChooser", 0, [d](CameraChooser &c) { EXPECT_EQ(c.device(), d); });
+    // Help > Camera Selection Help: the device's bed in the size boxes and the table.
+    QStringList chooserRows;
+    answer<CameraChooser>("CameraChooser", 0, [d, &chooserRows](CameraChooser &c) {
+        EXPECT_EQ(c.device(), d);
+        c.show();
+        EXPECT_EQ(c.form()->sbWidth->value(), 300);
+        EXPECT_EQ(c.form()->sbHeight->value(), 200);
+        for (int i = 0; i < c.form()->twTable->topLevelItemCount(); ++i)
+            chooserRows << c.form()->twTable->topLevelItem(i)->text(2);
+    });
     QList<bool> vendor;
     answer<BundleExportDialog>("BundleExportDialog", 0, [&vendor](BundleExportDialog &b) { vendor << b.vendor(); });
     answer<DevicesDialog>("DevicesDialog", 0, [](DevicesDialog &dd) { EXPECT_FALSE(dd.atStartup()); });
@@ -208,6 +221,9 @@ TEST_F(MainWindowLaunchers, EachCommandOpensItsDialogWithWhatItIsGiven)
         EXPECT_EQ(dialogs.run(), QList<QByteArray>{row.opens}) << row.opens.constData();
     }
     EXPECT_EQ(vendor, (QList<bool>{false, true}));
+    // 300 x 200 mm is wider than 4:3, so a 4:3 camera spans the width.
+    ASSERT_EQ(chooserRows.size(), 10);
+    EXPECT_EQ(chooserRows.first(), "300 mm x 225 mm");
     EXPECT_EQ(numericParent, nullptr);
 
     dialogFactory().run.clear();
@@ -325,8 +341,12 @@ TEST_F(MainWindowLaunchers, CameraWizardsNeedACameraAndFollowTheChoice)
     answer<CameraTypeChooser>("CameraTypeChooser", QDialog::Rejected);
     ui.actionCamera_Calibrate_Alignment->trigger();
     EXPECT_EQ(dialogs.run(), QList<QByteArray>{"CameraTypeChooser"});
-    answer<CameraTypeChooser>("CameraTypeChooser", QDialog::Accepted,
-                              [](CameraTypeChooser &c) { c.setChoice(CameraTypeChooser::HeadCamera); });
+    dialogs.answer("CameraTypeChooser", [](QDialog &d) {
+        auto &chooser = static_cast<CameraTypeChooser &>(d);
+        chooser.show();
+        QTest::mouseClick(chooser.form()->pbHeadMounted, Qt::LeftButton);
+        return chooser.result();
+    });
     answer<HeadCameraAlignmentWizard>("HeadCameraAlignmentWizard", 0, [this](HeadCameraAlignmentWizard &w) {
         EXPECT_EQ(w.cameraId(), "Bed cam");
         EXPECT_EQ(w.device(), &device);
@@ -334,6 +354,19 @@ TEST_F(MainWindowLaunchers, CameraWizardsNeedACameraAndFollowTheChoice)
     dialogFactory().run.clear();
     ui.actionCamera_Calibrate_Alignment->trigger();
     EXPECT_EQ(dialogs.run(), (QList<QByteArray>{"CameraTypeChooser", "HeadCameraAlignmentWizard"}));
+    EXPECT_EQ(reloads.count(), 1);
+
+    // The overhead button runs the bed camera's alignment.
+    dialogs.answer("CameraTypeChooser", [](QDialog &d) {
+        auto &chooser = static_cast<CameraTypeChooser &>(d);
+        chooser.show();
+        QTest::mouseClick(chooser.form()->pbOverhead, Qt::LeftButton);
+        return chooser.result();
+    });
+    answer<CameraAlignmentWizard>("CameraAlignmentWizard", 0);
+    dialogFactory().run.clear();
+    ui.actionCamera_Calibrate_Alignment->trigger();
+    EXPECT_EQ(dialogs.run(), (QList<QByteArray>{"CameraTypeChooser", "CameraAlignmentWizard"}));
     EXPECT_EQ(reloads.count(), 1);
 
     // A galvo machine goes straight to the alignment of the bed camera.
