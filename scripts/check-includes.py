@@ -239,9 +239,12 @@ def reach_reason(why, kind, value, tkind, tvalue):
 # too, however tidy the includes are. The scan below reads declarations and
 # bodies at namespace scope (comments, literals and preprocessor lines
 # blanked): a member's declaration is the file that defines its class, a
-# free function's every file that declares it. A body is refused only when
-# no declaration of its name sits where the body's folder may be reached
-# from, so a file's own classes and its local helpers never count against it.
+# free function's every file that declares it with the body's parameter
+# types (operators included), or every file that declares its name when none
+# has them. A body is refused only when none of those declarations sits where
+# the body's folder may be reached from, so a file's own classes and its local
+# helpers never count against it, and an overload declared on a higher floor
+# never covers a lower floor's overload defined beside it.
 
 BLANK_RE = re.compile(
     r'//[^\n]*|/\*.*?\*/|R"([^(\s]*)\(.*?\)\1"|"(?:\\.|[^"\\\n])*"'
@@ -255,6 +258,9 @@ CLASS_RE = re.compile(
     r"(?:[A-Z_][A-Z0-9_]*\s+)*(\w+)\s*(?:<.*>)?\s*(?:final\b)?\s*(?::.*)?$", re.S)
 LEADING_MACRO_RE = re.compile(r"^\s*[A-Z][A-Z0-9_]*\s*\(")
 DEFAULTED_RE = re.compile(r"^\s*(?:const\s*)?(?:noexcept\s*)?=\s*default\s*$")
+# An operator's name up to its parameter list: a symbol, () or [], or the
+# type of a conversion.
+OPERATOR_RE = re.compile(r"\boperator\b\s*(\(\s*\)|\[\s*\]|(?:new|delete)\s*(?:\[\s*\])?|[^\w\s()]+|[\w:<>*&\s]+?)\s*(?=\()")
 NOT_A_FUNCTION = {"return", "typedef", "using", "friend", "static_assert", "decltype",
                   "sizeof", "alignof", "if", "while", "for", "switch", "new", "delete"}
 
@@ -335,31 +341,56 @@ def function_of(st):
     paren = st.find("(")
     if paren < 0:
         return None
-    parts, start = name_before(st, paren)
+    op = OPERATOR_RE.search(st)
+    if op and op.start() < paren:  # the name may hold the first parenthesis: operator()
+        paren = op.end()
+        parts, start = operator_name(st, op)
+    else:
+        parts, start = name_before(st, paren)
     if not parts or parts[0] in NOT_A_FUNCTION or "=" in st[:start]:
         return None
     before = st[:start].split()
     if len(parts) == 1 and (not before or before[-1] in NOT_A_FUNCTION):
         return None
-    return parts, st[close_paren(st, paren):], before
+    end = close_paren(st, paren)
+    return parts, st[end:], before, st[paren + 1:end - 1]
+
+
+def operator_name(st, op):
+    """The qualified name of the operator OPERATOR_RE found, and where it starts."""
+    symbol = re.sub(r"\s+", " ", op.group(1)).strip()
+    name = "operator" + (" " + symbol if symbol[0].isalnum() or symbol[0] == "_"
+                         else symbol.replace(" ", ""))
+    k = op.start()
+    while k and st[k - 1].isspace():
+        k -= 1
+    if k >= 2 and st[k - 2:k] == "::":
+        qualifier, start = name_before(st, k - 2)
+        if qualifier:
+            return qualifier + [name], start
+    return [name], op.start()
 
 
 def scan_scopes(text):
-    """Yields (event, parts or class name, line, namespaces, before, in_anonymous) for
-    every class defined and every function declared ("decl") or given a body
-    ("body") at namespace scope. Scope stack entries: ("ns", name), ("class", name),
+    """Yields (event, parts or class name, line, namespaces, before, in_anonymous,
+    extra) for every class defined ("class"), every function declared ("decl") or
+    given a body ("body", extra the parameter list) at namespace scope, and the
+    end of each such body ("end", extra its (start, end) offsets in the text).
+    Scope stack entries: ("ns", name), ("class", name), ("body", parts, start),
     ("other", None)."""
     stack, last = [], 0
     for m in SCOPE_TOKEN_RE.finditer(text):
         st, tok, last_start = text[last:m.start()], m.group(0), last
         last = m.end()
-        at_ns = all(kind == "ns" for kind, _ in stack)
-        path = [n for kind, n in stack if kind in ("ns", "class") and n]
-        anonymous = any(kind == "ns" and n is None for kind, n in stack)
+        at_ns = all(e[0] == "ns" for e in stack)
+        path = [e[1] for e in stack if e[0] in ("ns", "class") and e[1]]
+        anonymous = any(e[0] == "ns" and e[1] is None for e in stack)
         line = text.count("\n", 0, last_start + len(st) - len(st.lstrip())) + 1
         if tok == "}":
             if stack:
-                stack.pop()
+                top = stack.pop()
+                if top[0] == "body":
+                    yield "end", top[1], line, path, None, anonymous, (top[2], m.end())
             continue
         if tok == "{":
             ns = NAMESPACE_RE.match(st)
@@ -373,23 +404,30 @@ def scan_scopes(text):
             cls = None if re.match(r"^\s*enum\b", bare) else CLASS_RE.match(bare)
             if cls:
                 if at_ns or stack[-1][0] == "class":
-                    yield "class", "::".join(path + [cls.group(1)]), line, path, None, anonymous
+                    yield "class", "::".join(path + [cls.group(1)]), line, path, None, anonymous, None
                 stack.append(("class", cls.group(1)))
                 continue
-            stack.append(("other", None))
-            if at_ns:
-                fn = function_of(st)
-                if fn:
-                    yield "body", fn[0], line, path, fn[2], anonymous
+            fn = function_of(st) if at_ns else None
+            if fn:
+                yield "body", fn[0], line, path, fn[2], anonymous, fn[3]
+                stack.append(("body", fn[0], last_start))
+            else:
+                stack.append(("other", None))
             continue
         if at_ns:  # a statement ending in ';'
             fn = function_of(st)
             if fn:
-                parts, rest, before = fn
+                parts, rest, before, params = fn
                 if len(parts) > 1 and DEFAULTED_RE.match(rest):
-                    yield "body", parts, line, path, before, anonymous
+                    yield "body", parts, line, path, before, anonymous, params
                 elif len(parts) == 1:
-                    yield "decl", parts, line, path, before, anonymous
+                    yield "decl", parts, line, path, before, anonymous, params
+        elif stack[-1][0] == "class" and re.match(r"^\s*friend\b", st):
+            # A friend function is declared in the namespace around its class.
+            fn = function_of(re.sub(r"^\s*friend\b", "", st))
+            if fn and len(fn[0]) == 1:
+                namespaces = [e[1] for e in stack if e[0] == "ns" and e[1]]
+                yield "decl", fn[0], line, namespaces, fn[2], anonymous, fn[3]
 
 
 def lookup(table, namespaces, parts):
@@ -401,33 +439,82 @@ def lookup(table, namespaces, parts):
     return set()
 
 
-def check_bodies(root, files):
-    classes, functions, bodies = {}, {}, []
+TYPE_WORDS = {"int", "char", "bool", "double", "float", "long", "short", "unsigned",
+              "signed", "void", "auto", "const", "volatile", "wchar_t", "char8_t",
+              "char16_t", "char32_t", "struct", "class", "enum", "typename"}
+
+
+def signature(params):
+    """The parameter types of a parameter list, written one way: names, default
+    values, qualifiers and spacing left out, so a declaration and its body agree."""
+    params, depth, cuts = params.strip(), 0, [-1]
+    for i, c in enumerate(params):
+        depth += {"(": 1, "<": 1, "[": 1, "{": 1, ")": -1, ">": -1, "]": -1, "}": -1}.get(c, 0)
+        if c == "," and depth == 0:
+            cuts.append(i)
+    types = []
+    for a, b in zip(cuts, cuts[1:] + [len(params)]):
+        p = params[a + 1:b]
+        depth = 0
+        for i, c in enumerate(p):  # a default value
+            depth += {"(": 1, "<": 1, "[": 1, "{": 1, ")": -1, ">": -1, "]": -1, "}": -1}.get(c, 0)
+            if c == "=" and depth == 0:
+                p = p[:i]
+                break
+        p = re.sub(r"\b\w+\s*::\s*", "", p)       # namespace and class qualifiers
+        words = re.findall(r"\w+|\.\.\.|[^\w\s]", p)
+        if len(words) > 1 and re.fullmatch(r"\w+", words[-1]) and words[-1] not in TYPE_WORDS:
+            words.pop()  # the parameter's name
+        if "*" not in words and "&" not in words and "(" not in words:
+            words = [w for w in words if w != "const"]  # a by-value parameter's own const
+        types.append(" ".join(words))
+    return tuple(types) if types != [""] and types != ["void"] else ()
+
+
+def read_blanked(root, files):
+    """Every checked file's text with comments, literals and preprocessor lines blanked."""
+    texts = {}
     for path in files:
         if classify(path)[0] is None:
             continue
         with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
-            text = blank(f.read())
-        for event, what, line, namespaces, before, anonymous in scan_scopes(text):
+            texts[path] = blank(f.read())
+    return texts
+
+
+def check_bodies(texts, spans=None):
+    """Bodies above their declaration. A free function's body is matched to the
+    declarations of its name with the same parameter types (operators too), and to
+    every declaration of its name when none has them. Fills spans, when given, with
+    each file's function bodies: (start, end, parts)."""
+    classes, functions, bodies = {}, {}, []
+    for path, text in texts.items():
+        for event, what, line, namespaces, before, anonymous, extra in scan_scopes(text):
             if event == "class":
                 classes.setdefault(what, set()).add(path)
             elif event == "decl":
-                functions.setdefault("::".join(namespaces + what), set()).add(path)
+                overloads = functions.setdefault("::".join(namespaces + what), {})
+                overloads.setdefault(signature(extra), set()).add(path)
+            elif event == "end":
+                if spans is not None:
+                    spans.setdefault(path, []).append((extra[0], extra[1], what))
             elif len(what) > 1 or (path.endswith(".cpp") and not anonymous
                                    and "static" not in before and "inline" not in before):
-                bodies.append((path, line, namespaces, what))
+                bodies.append((path, line, namespaces, what, extra))
     problems = []
-    for path, line, namespaces, parts in bodies:
+    for path, line, namespaces, parts, params in bodies:
         declared = lookup(classes, namespaces, parts[:-1]) if len(parts) > 1 else set()
         if not declared:
-            declared = lookup(functions, namespaces, parts)
+            overloads = lookup(functions, namespaces, parts) or {}
+            declared = overloads.get(signature(params)) or set().union(*overloads.values())
         kind, value = classify(path)
         refused = sorted(d for d in declared if may_reach(*classify(d), kind, value))
         if declared and len(refused) == len(declared):
             d = refused[0]
             dkind, dvalue = classify(d)
             why = may_reach(dkind, dvalue, kind, value)
-            problems.append(f"{path}:{line}: defines {'::'.join(parts)}(), declared in {d}: "
+            problems.append(f"{path}:{line}: defines {'::'.join(parts)}"
+                            f"({', '.join(signature(params))}), declared in {d}: "
                             f"{reach_reason(why, dkind, dvalue, kind, value)}, so the "
                             f"declaring floor links only beside the defining one")
     return problems
@@ -445,7 +532,8 @@ def main():
         print(f"include check: {len(problems)} wrong include(s)")
     else:
         print("include check: every include points down the tree")
-    bodies = check_bodies(root, list(source_files(root)))
+    texts = read_blanked(root, list(source_files(root)))
+    bodies = check_bodies(texts)
     for p in bodies:
         print(p)
     if bodies:
