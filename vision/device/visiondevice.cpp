@@ -32,6 +32,13 @@ VisionDevice::VisionDevice(VisionWorker *worker, QThread *thread)
     : m_thread(thread), m_worker(worker)
 {
     registerVisionMetaTypes();
+    if (m_thread)
+        connect(m_thread, &QThread::finished, this, &VisionDevice::threadFinished);
+}
+
+void VisionDevice::threadFinished()
+{
+    qDebug() << "VISION: thread finished" << QThread::currentThreadId();
 }
 
 VisionDevice::~VisionDevice()

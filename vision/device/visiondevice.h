@@ -81,6 +81,8 @@ public slots:
     void workerFrameReady(int format, VisionFrame frame);
     void workerCaptureFailed(int format, QString message);
     void workerFinished();
+    // The worker thread's run has ended (connected when the device has one).
+    void threadFinished();
 
 private:
     using StreamList = QList<std::shared_ptr<VisionStreamer>>;

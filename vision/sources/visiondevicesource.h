@@ -30,6 +30,9 @@ public:
     QStringList names; // as last published
 
 signals:
+    // Declared for listeners of a single source; the registry folds the
+    // sources' deviceList into its own deviceChange.
+    void deviceChange();
     void deviceList(VisionDeviceSource *source, QStringList names, int index);
 };
 
