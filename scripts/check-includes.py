@@ -27,7 +27,9 @@ Program order, from the ground up, and why each floor sits where it does:
                  that this layer installs.
   io             translators; some read machine job files, so they sit above
                  the protocols.
-  vision         camera capture, used by the camera dialogs.
+  vision         camera capture, calibration, the overlay and the tag marker
+                 history (vision/markers), used by the camera dialogs; its
+                 sub-folders share one floor.
   CoreGui        the laser status line widget, used by the main window.
   ui             canvas, commands, dialogs and wizards; its sub-folders by
                  concern (ui/alerts, ui/machine, ui/theme, ui/widgets,

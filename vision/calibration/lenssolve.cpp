@@ -4,10 +4,10 @@
 
 #include "vision/calibration/cameracalibration.h"
 #include "vision/calibration/undistort.h"
+#include "vision/markers/frameprocessingjob.h"
 
 #include <QDebug>
 
-#include <opencv2/aruco.hpp>
 #include <opencv2/calib3d.hpp>
 #include <opencv2/features2d.hpp>
 
@@ -176,13 +176,8 @@ float CameraCalibration::processFrame(const QImage &frame, QImage *display, bool
 
     const MarkerTargetMap board = markerBoard();
     std::vector<std::vector<cv::Point2f>> corners;
-    std::vector<std::vector<cv::Point2f>> rejected;
     std::vector<int> ids;
-    const cv::Ptr<cv::aruco::Dictionary> dictionary =
-        cv::aruco::getPredefinedDictionary(cv::aruco::DICT_APRILTAG_36h11);
-    const cv::Ptr<cv::aruco::DetectorParameters> parameters = cv::aruco::DetectorParameters::create();
-    parameters->cornerRefinementMethod = cv::aruco::CORNER_REFINE_CONTOUR;
-    cv::aruco::detectMarkers(m, dictionary, corners, ids, parameters, rejected);
+    detectTargetTags(m, corners, ids);
 
     const int count = int(std::count_if(ids.begin(), ids.end(), [&](int id) { return board.count(id) > 0; }));
     *markerCount = count;
