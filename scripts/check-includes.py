@@ -46,8 +46,13 @@ kmx2dllx64 over all of them), and no program folder includes SDK sources:
 the program reaches the SDK only through the flat interface it loads at run
 time.
 
-Usage: check-includes.py [--root DIR]. Prints one line per wrong include and
-per body above its declaration, and exits 1 when there is any.
+It then reads ARCHITECTURE.md, the map of the tree, against the tree: its
+floors, the folders it names and the hooks it lists under their installers
+(see "The map against the tree" below), so the map cannot drift.
+
+Usage: check-includes.py [--root DIR]. Prints one line per wrong include, per
+body above its declaration and per difference between the map and the tree,
+and exits 1 when there is any.
 """
 
 import argparse
@@ -380,14 +385,16 @@ def scan_scopes(text):
     end of each such body ("end", extra its (start, end) offsets in the text).
     Scope stack entries: ("ns", name), ("class", name), ("body", parts, start),
     ("other", None)."""
-    stack, last = [], 0
+    stack, last, counted, line = [], 0, 0, 1
     for m in SCOPE_TOKEN_RE.finditer(text):
         st, tok, last_start = text[last:m.start()], m.group(0), last
         last = m.end()
         at_ns = all(e[0] == "ns" for e in stack)
         path = [e[1] for e in stack if e[0] in ("ns", "class") and e[1]]
         anonymous = any(e[0] == "ns" and e[1] is None for e in stack)
-        line = text.count("\n", 0, last_start + len(st) - len(st.lstrip())) + 1
+        here = last_start + len(st) - len(st.lstrip())
+        line += text.count("\n", counted, here)  # statements come in order
+        counted = here
         if tok == "}":
             if stack:
                 top = stack.pop()
@@ -522,6 +529,314 @@ def check_bodies(texts, spans=None):
     return problems
 
 
+# The map against the tree. ARCHITECTURE.md's lists that the tree can tell
+# are read back and compared:
+# - its floor table (the first table of the page) names the floors of
+#   PROGRAM_ORDER that hold sources, in their order;
+# - every folder of the program and the plug-ins that holds sources, and
+#   every SDK library folder, is named on the page as a backticked path; the
+#   sub-folders of a folder whose "## Inside" section hands its plan to a
+#   file's head comment are named in that comment instead;
+# - every backticked folder path on the page that lies in the program, the
+#   SDK or the plug-ins is a folder, and the rows of an "## Inside `X`" table
+#   lie under X;
+# - in "## Reaching up", each paragraph that opens with "Installed" names its
+#   installer as the first backticked path of that opening line, and the
+#   hooks it lists (backticked `setX` or `Class::setX`) are installed there: a
+#   call with a value in a file of the installer, or in an install function
+#   (installX) that the installer calls, directly or through others. A
+#   paragraph that opens with "No installer" lists hooks that nothing in the
+#   program installs. Calls that clear a hook ({}, nullptr) install nothing,
+#   and a listed hook must be declared somewhere in the tree.
+
+MAP_FILE = "ARCHITECTURE.md"
+BACKTICK_RE = re.compile(r"`([^`\s]+)`")
+MAP_HOOK_RE = re.compile(r"^(?:(\w+)::)?(set[A-Z]\w*)$")
+INSTALL_FN_RE = re.compile(r"^install[A-Z]\w*$")
+CLEARING_ARGS = {"", "{}", "nullptr", "NULL", "0", "Hook()", "{ }"}
+HEAD_COMMENT_RE = re.compile(r"head comment of `([^`]+)`")
+
+
+def map_lines(root):
+    try:
+        with open(os.path.join(root, MAP_FILE), encoding="utf-8") as f:
+            return f.read().split("\n")
+    except OSError:
+        return None
+
+
+def map_sections(lines):
+    """(heading, first line number, lines) of each part of the page, by heading."""
+    sections, heading, start, body = [], "", 1, []
+    for number, line in enumerate(lines, 1):
+        if line.startswith("#"):
+            sections.append((heading, start, body))
+            heading, start, body = line, number, []
+        body.append((number, line))
+    sections.append((heading, start, body))
+    return sections
+
+
+def table_folders(body):
+    """(line, folder) of each row whose first cell is a backticked path."""
+    rows = []
+    for number, line in body:
+        m = re.match(r"^\|\s*`([^`]+/?)`\s*\|", line)
+        if m and "/" in m.group(1):
+            rows.append((number, m.group(1).rstrip("/")))
+    return rows
+
+
+def tree_folders(files):
+    """The folders of the program, the plug-ins and the SDK libraries the page must name."""
+    folders = set()
+    for path in files:
+        kind, _ = classify(path)
+        folder = os.path.dirname(path)
+        if kind in ("program", "standalone") and folder:
+            folders.add(folder)
+        elif kind == "sdk" and longest_prefix(path, SDK_FOLDERS):
+            folders.add(longest_prefix(path, SDK_FOLDERS))
+    return folders
+
+
+def head_comment(root, path):
+    """The comment lines a file opens with, as one text."""
+    lines = []
+    try:
+        with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
+            for line in f:
+                stripped = line.strip()
+                if stripped.startswith("//"):
+                    lines.append(stripped[2:])
+                elif stripped and not stripped.startswith("#pragma"):
+                    break
+    except OSError:
+        return None
+    return " ".join(lines)
+
+
+def in_tree_space(path):
+    kind, _ = classify(path)
+    return kind is not None or path.split("/")[0] in ("sdk", *STANDALONE)
+
+
+def check_map_folders(root, files, lines):
+    problems = []
+    sections = map_sections(lines)
+    named = {}
+    for number, line in enumerate(lines, 1):
+        for token in BACKTICK_RE.findall(line):
+            if "/" in token and not token.startswith(("/", ":")):
+                named.setdefault(token.rstrip("/"), number)
+
+    # The floor table.
+    floors = next((table_folders(body) for _, _, body in sections if table_folders(body)), [])
+    listed = [folder for _, folder in floors]
+    for number, folder in floors:
+        if folder not in PROGRAM_ORDER:
+            problems.append(f"{MAP_FILE}:{number}: the floor table lists `{folder}/`, which is "
+                            f"no floor of PROGRAM_ORDER in scripts/check-includes.py")
+    floors_in_tree = {PROGRAM_ORDER[classify(path)[1]] for path in files
+                      if classify(path)[0] == "program"}
+    for folder in PROGRAM_ORDER:
+        if folder not in listed and folder in floors_in_tree:
+            problems.append(f"{MAP_FILE}: the floor table does not list `{folder}/`, a floor "
+                            f"of PROGRAM_ORDER in scripts/check-includes.py")
+    known = [(n, f) for n, f in floors if f in PROGRAM_ORDER]
+    for (_, lower), (number, upper) in zip(known, known[1:]):
+        if PROGRAM_ORDER.index(upper) < PROGRAM_ORDER.index(lower):
+            problems.append(f"{MAP_FILE}:{number}: the floor table lists `{upper}/` above "
+                            f"`{lower}/`, but the include check puts it below")
+
+    # The "Inside" tables and the folders whose plan is a head comment.
+    delegated = {}
+    for heading, start, body in sections:
+        inside = re.match(r"^#+\s*Inside\s+`([^`]+)`", heading)
+        if not inside:
+            continue
+        parent = inside.group(1).rstrip("/")
+        for number, folder in table_folders(body):
+            if not folder.startswith(parent + "/"):
+                problems.append(f"{MAP_FILE}:{number}: `{folder}/` is listed inside "
+                                f"`{parent}/`, but does not lie under it")
+        plan = HEAD_COMMENT_RE.search(" ".join(line for _, line in body))
+        if plan:
+            comment = head_comment(root, plan.group(1))
+            if comment is None:
+                problems.append(f"{MAP_FILE}:{start}: the plan of `{parent}/` is the head "
+                                f"comment of `{plan.group(1)}`, which is not in the tree")
+            else:
+                delegated[parent] = (plan.group(1), comment)
+
+    # Entries with no folder, folders with no entry.
+    for token, number in sorted(named.items(), key=lambda item: item[1]):
+        if in_tree_space(token) and "." not in os.path.basename(token) \
+                and not os.path.isdir(os.path.join(root, token)):
+            problems.append(f"{MAP_FILE}:{number}: `{token}/` names no folder of the tree")
+    for folder in sorted(tree_folders(files)):
+        if folder in named:
+            continue
+        owner = longest_prefix(folder, delegated)
+        if owner and owner != folder:
+            plan, comment = delegated[owner]
+            relative = folder[len(owner) + 1:]
+            if re.search(r"(?<![\w/])" + re.escape(folder) + r"(?![\w])", comment) or \
+                    re.search(r"(?<![\w/])" + re.escape(relative) + "/", comment):
+                continue
+            problems.append(f"{folder}/: a folder the head comment of {plan} does not name, "
+                            f"though {MAP_FILE} hands it the plan of {owner}/")
+            continue
+        problems.append(f"{folder}/: a folder of the tree that {MAP_FILE} does not name")
+    return problems
+
+
+def map_hook_groups(lines):
+    """(line, installer or None, [(line, hook)]) of each installer paragraph of the
+    "Reaching up" part."""
+    groups, current, inside = [], None, False
+    for number, line in enumerate(lines, 1):
+        if line.startswith("#"):
+            inside = bool(re.match(r"^#+\s*Reaching up", line))
+            current = None
+            continue
+        if not inside:
+            continue
+        if re.match(r"^Installed\b", line):
+            paths = [t for t in BACKTICK_RE.findall(line) if "/" in t]
+            current = (number, paths[0] if paths else "", [])
+            groups.append(current)
+        elif re.match(r"^No installer\b", line):
+            current = (number, None, [])
+            groups.append(current)
+        elif not line.strip():
+            current = None  # a paragraph ends its installer's list
+        if current is None:
+            continue
+        for token in BACKTICK_RE.findall(line):
+            if MAP_HOOK_RE.match(token):
+                current[2].append((number, token))
+    return groups
+
+
+def call_args(text, open_paren):
+    depth = 0
+    for i in range(open_paren, len(text)):
+        depth += {"(": 1, ")": -1}.get(text[i], 0)
+        if depth == 0:
+            return text[open_paren + 1:i].strip()
+    return text[open_paren + 1:].strip()
+
+
+def is_declaration(text, start):
+    """Whether the name at text[start] is declared or defined there rather than called."""
+    i = start
+    while True:
+        while i and text[i - 1].isspace():
+            i -= 1
+        if i >= 2 and text[i - 2:i] == "::":  # a qualifier: look before it
+            i -= 2
+            while i and text[i - 1].isspace():
+                i -= 1
+            while i and (text[i - 1].isalnum() or text[i - 1] == "_"):
+                i -= 1
+            continue
+        break
+    if i >= 2 and text[i - 2:i] == "->":
+        return False
+    if not i or not (text[i - 1].isalnum() or text[i - 1] in "_*&>"):
+        return False
+    j = i
+    while j and (text[j - 1].isalnum() or text[j - 1] == "_"):
+        j -= 1
+    return text[j:i] not in ("return", "else", "co_return", "throw")
+
+
+def hook_installers(texts, spans, hooks):
+    """For each hook name: the files that install it, with the files that call the
+    install functions doing so, directly or through others."""
+    # Every hook's name starts with "set": one prefix keeps the scan fast.
+    tails = sorted((h[3:] for h in hooks), key=len, reverse=True)
+    call_re = re.compile(r"\b(set(?:" + "|".join(tails or ["(?!)"]) + r")\b|install[A-Z]\w*)\s*\(")
+    qualifier_re = re.compile(r"(\w+)\s*::\s*$")
+    installs, install_calls, declared = {}, {}, set()
+    for path, text in texts.items():
+        for m in call_re.finditer(text):
+            name = m.group(1)
+            if m.start() and text[m.start() - 1] == ".":
+                continue  # a member of some object, not the hook
+            if is_declaration(text, m.start()):
+                declared.add(name)
+                continue
+            within = [parts for s, e, parts in spans.get(path, []) if s <= m.start() < e]
+            fn = within[-1][-1] if within else None
+            if INSTALL_FN_RE.match(name):
+                install_calls.setdefault(name, set()).add((path, fn))
+                continue
+            if call_args(text, m.end() - 1) in CLEARING_ARGS:
+                continue
+            qualifier = qualifier_re.search(text, max(0, m.start() - 80), m.start())
+            installs.setdefault(name, []).append(
+                (qualifier.group(1) if qualifier else None, path, fn))
+
+    def reach(path, fn, seen):
+        """The file of a call in function fn, and the files that reach fn when it
+        is an install function."""
+        found = {path}
+        if fn and INSTALL_FN_RE.match(fn) and fn not in seen:
+            seen.add(fn)
+            for caller, caller_fn in install_calls.get(fn, ()):
+                found |= reach(caller, caller_fn, seen)
+        return found
+
+    result = {}
+    for name, sites in installs.items():
+        result[name] = [(qualifier, path, reach(path, fn, set())) for qualifier, path, fn in sites]
+    return result, declared
+
+
+def installer_matches(installer, path):
+    base = installer.rstrip("/")
+    return path == base or path.startswith(base + "/") or os.path.splitext(path)[0] == base
+
+
+def check_map_hooks(texts, spans, lines):
+    groups = map_hook_groups(lines)
+    hooks = {MAP_HOOK_RE.match(h).group(2) for _, _, listed in groups for _, h in listed}
+    sites, declared = hook_installers(texts, spans, hooks)
+    problems = []
+    for lead, installer, listed in groups:
+        if installer == "":
+            problems.append(f"{MAP_FILE}:{lead}: an installer paragraph whose opening line "
+                            f"names no installer as a backticked path")
+            continue
+        for number, hook in listed:
+            qualifier, name = MAP_HOOK_RE.match(hook).groups()
+            found = [(path, reached) for q, path, reached in sites.get(name, [])
+                     if not (qualifier and q and q != qualifier)]
+            where = ", ".join(sorted({path for path, _ in found}))
+            if name not in declared:
+                problems.append(f"{MAP_FILE}:{number}: `{hook}` names no hook the tree declares")
+            elif installer is None:
+                if found:
+                    problems.append(f"{MAP_FILE}:{number}: `{hook}` is listed with no "
+                                    f"installer, but {where} installs it")
+            elif not found:
+                problems.append(f"{MAP_FILE}:{number}: `{hook}` is listed as installed by "
+                                f"`{installer}`, but nothing in the program installs it")
+            elif not any(installer_matches(installer, p) for _, reached in found for p in reached):
+                problems.append(f"{MAP_FILE}:{number}: `{hook}` is listed as installed by "
+                                f"`{installer}`, but {where} installs it")
+    return problems
+
+
+def check_map(root, files, texts, spans):
+    lines = map_lines(root)
+    if lines is None:
+        return [f"{MAP_FILE}: the map of the tree is missing"]
+    return check_map_folders(root, files, lines) + check_map_hooks(texts, spans, lines)
+
+
 def main():
     parser = argparse.ArgumentParser(description="Checks that includes point down the tree.")
     parser.add_argument("--root", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
@@ -534,15 +849,23 @@ def main():
         print(f"include check: {len(problems)} wrong include(s)")
     else:
         print("include check: every include points down the tree")
-    texts = read_blanked(root, list(source_files(root)))
-    bodies = check_bodies(texts)
+    files = list(source_files(root))
+    texts, spans = read_blanked(root, files), {}
+    bodies = check_bodies(texts, spans)
     for p in bodies:
         print(p)
     if bodies:
         print(f"body check: {len(bodies)} body(ies) above their declaration")
     else:
         print("body check: every body sits on the floor of its declaration")
-    return 1 if problems or bodies else 0
+    drift = check_map(root, files, texts, spans)
+    for p in drift:
+        print(p)
+    if drift:
+        print(f"map check: {len(drift)} difference(s) between {MAP_FILE} and the tree")
+    else:
+        print(f"map check: {MAP_FILE} matches the tree")
+    return 1 if problems or bodies or drift else 0
 
 
 if __name__ == "__main__":

@@ -1,0 +1,9 @@
+#include "app/core/hooks.h"
+
+static void shapeLog() {}
+
+// The entry calls it, so the entry installs the log hook.
+void installShapeServices()
+{
+    setLogHook(&shapeLog);
+}

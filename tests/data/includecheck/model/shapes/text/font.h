@@ -1,0 +1,3 @@
+#pragma once
+// A folder the fixture's map does not name.
+struct Font {};
