@@ -621,14 +621,25 @@ def in_tree_space(path):
     return kind is not None or path.split("/")[0] in ("sdk", *STANDALONE)
 
 
+def names_something(root, token):
+    """Whether a path the page writes is a folder, a file or a source pair's stem."""
+    full = os.path.join(root, token)
+    if os.path.isdir(full) or os.path.isfile(full):
+        return True
+    folder, stem = os.path.split(full)
+    return os.path.isdir(folder) and any(
+        os.path.splitext(name)[0] == stem for name in os.listdir(folder))
+
+
 def check_map_folders(root, files, lines):
     problems = []
     sections = map_sections(lines)
-    named = {}
+    named, written = {}, {}
     for number, line in enumerate(lines, 1):
         for token in BACKTICK_RE.findall(line):
             if "/" in token and not token.startswith(("/", ":")):
                 named.setdefault(token.rstrip("/"), number)
+                written.setdefault(token, number)
 
     # The floor table.
     floors = next((table_folders(body) for _, _, body in sections if table_folders(body)), [])
@@ -670,10 +681,11 @@ def check_map_folders(root, files, lines):
                 delegated[parent] = (plan.group(1), comment)
 
     # Entries with no folder, folders with no entry.
-    for token, number in sorted(named.items(), key=lambda item: item[1]):
-        if in_tree_space(token) and "." not in os.path.basename(token) \
-                and not os.path.isdir(os.path.join(root, token)):
-            problems.append(f"{MAP_FILE}:{number}: `{token}/` names no folder of the tree")
+    for token, number in sorted(written.items(), key=lambda item: item[1]):
+        if in_tree_space(token) and not re.search(r"[*?<{]", token) \
+                and not names_something(root, token.rstrip("/")):
+            what = "folder" if token.endswith("/") else "folder or file"
+            problems.append(f"{MAP_FILE}:{number}: `{token}` names no {what} of the tree")
     for folder in sorted(tree_folders(files)):
         if folder in named:
             continue
