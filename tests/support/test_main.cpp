@@ -1,6 +1,7 @@
 #include "CoreGui/laser/connection/portdiscovery.h"
 #include "app/core/appstate.h"
 #include "app/program/startup.h"
+#include "platform/neighbourtable.h"
 
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -24,6 +25,9 @@ int main(int argc, char **argv)
     appState().settingsFolder = settings.path();
     // Nor does any open a serial port of this machine: tests list their own.
     setSystemSerialPortSource([] { return QList<SerialPortRecord>(); });
+    // Nor pings, lists adapters or reads the neighbour table: the sweeps
+    // see an empty network unless a test installs its own.
+    neighbour::setSystemDefaults(false);
     std::setlocale(LC_NUMERIC, "C");
     return RUN_ALL_TESTS();
 }
