@@ -29,6 +29,8 @@ packages=(
   unixodbc-dev odbcinst libsqliteodbc liblzma-dev libmodbus-dev libssl-dev
   # fonts for text tests; network namespaces for discovery tests
   fonts-dejavu-core iproute2 util-linux iputils-ping
+  # xdg-open, through which Qt hands web pages to the desktop's browser
+  xdg-utils
   # tools the tests call: xz (LZMA container check), python3 (JSON read-back),
   # potrace (the reference for bitmap tracing), rsvg-convert (renders the
   # SVG export), ezdxf (the DXF reference), poppler (pdfinfo and pdftoppm

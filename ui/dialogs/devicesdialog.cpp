@@ -16,11 +16,11 @@
 #include "ui/wizards/device/devicediscoverywizard.h"
 #include "ui/dialogs/bundles/bundleimportdialog.h"
 #include "ui/dialogs/bundles/bundleexportdialog.h"
-#include "ui/dialogs/devicewizards.h"
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/dialogs/filedialogs.h"
 #include "ui/help/core_docs.h"
 #include "ui/wizards/device/newdevicewizard.h"
+#include "ui/wizards/network/bridgediscoverywizard.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -596,12 +596,12 @@ void DevicesDialog::on_pbBridge_clicked()
     auto bridge = makeDialog<BridgeDiscoveryWizard>(this);
     if (execDialog(*bridge) != QDialog::Accepted || !prefs)
         return;
-    const BridgeDeviceResult &found = bridge->foundDevice();
+    const FoundDevice &found = bridge->foundDevice();
     LaserDevice device;
-    device.name = found.typeName;
-    device.displayName = found.displayName;
+    device.name = found.deviceType;
+    device.displayName = found.description;
     device.connectionTypeId = found.connectionType;
-    device.info = found.info;
+    device.info = found.address;
     device.width = found.width;
     device.height = found.height;
     device.guid = prefs->newUniqueId();

@@ -7,12 +7,6 @@
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
 
-BridgeDiscoveryWizard::BridgeDiscoveryWizard(QWidget *parent)
-    : LeastDialog(parent, tr("Network Bridge Discovery"))
-{
-    setObjectName(QStringLiteral("BridgeDiscoveryWizard"));
-}
-
 Faelite3WifiWizard::Faelite3WifiWizard(QWidget *parent) : LeastDialog(parent, tr("Wi-Fi Setup"))
 {
     setObjectName(QStringLiteral("Faelite3WifiWizard"));
@@ -72,9 +66,4 @@ FaeliteLensCleanWizard::FaeliteLensCleanWizard(QWidget *parent) : LeastDialog(pa
 FaeliteLensCleanWizard2::FaeliteLensCleanWizard2(QWidget *parent) : LeastDialog(parent, tr("Lens Cleaning"))
 {
     setObjectName(QStringLiteral("FaeliteLensCleanWizard2"));
-}
-
-FaeliteWirelessWizard::FaeliteWirelessWizard(QWidget *parent) : LeastDialog(parent, tr("Wireless Setup"))
-{
-    setObjectName(QStringLiteral("FaeliteWirelessWizard"));
 }

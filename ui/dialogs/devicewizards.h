@@ -11,41 +11,6 @@ class LaserDevice;
 class Protocol;
 class QDoubleSpinBox;
 
-// What the bridge discovery wizard found, once accepted.
-struct BridgeDeviceResult
-{
-    QString typeName;
-    QString displayName;
-    int connectionType = 0;
-    QString info; // connection details
-    float width = 0.0f;  // mm
-    float height = 0.0f; // mm
-};
-
-// Finds network bridges; accepted, it hands back the chosen bridge's
-// address and the device found behind it.
-class BridgeDiscoveryWizard : public LeastDialog
-{
-    Q_OBJECT
-public:
-    explicit BridgeDiscoveryWizard(QWidget *parent = nullptr);
-
-    // True: start at the scanning page and finish with any chosen bridge.
-    void setScanOnly(bool scanOnly) { m_scanOnly = scanOnly; }
-    bool scanOnly() const { return m_scanOnly; }
-    // Empty until a bridge was chosen; the wizard's last page (and tests'
-    // scripts) set it.
-    QString address() const { return m_address; }
-    void setAddress(const QString &address) { m_address = address; }
-    const BridgeDeviceResult &foundDevice() const { return m_found; }
-    void setFoundDevice(const BridgeDeviceResult &found) { m_found = found; }
-
-private:
-    bool m_scanOnly = false;
-    QString m_address;
-    BridgeDeviceResult m_found;
-};
-
 // The Wi-Fi set-up of a Faelite 3, run modally.
 class Faelite3WifiWizard : public LeastDialog
 {
@@ -113,11 +78,4 @@ class FaeliteLensCleanWizard2 : public LeastDialog
     Q_OBJECT
 public:
     explicit FaeliteLensCleanWizard2(QWidget *parent = nullptr);
-};
-
-class FaeliteWirelessWizard : public LeastDialog
-{
-    Q_OBJECT
-public:
-    explicit FaeliteWirelessWizard(QWidget *parent = nullptr);
 };

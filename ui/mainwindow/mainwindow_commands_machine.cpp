@@ -15,6 +15,7 @@
 #include "ui/alerts/alertbox.h"
 #include "ui/dialogs/devicesettings/orvixdeviceinfo.h"
 #include "ui/dialogs/devicewizards.h"
+#include "ui/wizards/network/bridgediscoverywizard.h"
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/docks/cameracontrolwidget.h"
 #include "ui/docks/consolewidget.h"
@@ -163,6 +164,7 @@ void MainWindow::on_cbDeviceList_customContextMenuRequested(const QPoint &pos)
 void MainWindow::on_pbRescan_clicked()
 {
     std::unique_ptr<BridgeDiscoveryWizard> wizard = makeDialog<BridgeDiscoveryWizard>(this);
+    wizard->setScanOnly(true);
     if (execDialog(*wizard) != QDialog::Accepted)
         return;
     if (LaserDevice *device = appState().device; device && !wizard->address().isEmpty()) {

@@ -14,6 +14,7 @@
 #include "ui/dialogs/devicewizards.h"
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/dialogs/filedialogs.h"
+#include "ui/wizards/network/wirelessmachinewizard.h"
 
 #include <QDir>
 #include <QFile>

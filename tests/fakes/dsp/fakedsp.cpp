@@ -463,3 +463,77 @@ void FakeDspCore::recordWrites(const QByteArray &c)
     for (int i = 0; i + step <= c.size() && at(i) == head && at(i + 1) == 0x01; i += step)
         take(i, !trocen);
 }
+
+FakeDspRelayPeer::FakeDspRelayPeer(FakeDspCore &core, const char *address, quint16 port) : m_core(core)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    // Loopback only: the fake never listens where another host could reach it.
+    if (fd < 0 || ::inet_pton(AF_INET, address, &addr.sin_addr) != 1
+        || (ntohl(addr.sin_addr.s_addr) >> 24) != 127
+        || ::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || ::listen(fd, 4) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return;
+    }
+    m_listen = fd;
+    m_thread = std::thread([this] {
+        while (!m_stop) {
+            pollfd p{m_listen, POLLIN, 0};
+            if (::poll(&p, 1, 20) <= 0)
+                continue;
+            const int client = ::accept(m_listen, nullptr, nullptr);
+            if (client < 0)
+                continue;
+            ++m_accepted;
+            serve(client);
+            ::close(client);
+        }
+    });
+}
+
+FakeDspRelayPeer::~FakeDspRelayPeer()
+{
+    m_stop = true;
+    if (m_thread.joinable())
+        m_thread.join();
+    if (m_listen >= 0)
+        ::close(m_listen);
+}
+
+void FakeDspRelayPeer::serve(int client)
+{
+    QByteArray pending;
+    while (!m_stop) {
+        pollfd p{client, POLLIN, 0};
+        const int ready = ::poll(&p, 1, 20);
+        if (ready < 0)
+            return;
+        if (ready == 0)
+            continue;
+        char buf[4096];
+        const ssize_t got = ::recv(client, buf, sizeof buf, 0);
+        if (got <= 0)
+            return; // the client went
+        pending.append(buf, int(got));
+        while (pending.size() >= 3) {
+            const int length = uint8_t(pending[1]) * 256 + uint8_t(pending[2]);
+            if (pending.size() < 3 + length)
+                break;
+            const QByteArray payload = pending.mid(3, length);
+            pending.remove(0, 3 + length);
+            for (const QByteArray &reply : m_core.handle(payload, true)) {
+                QByteArray frame;
+                frame.append('L');
+                frame.append(char((reply.size() >> 8) & 0xFF));
+                frame.append(char(reply.size() & 0xFF));
+                frame.append(reply);
+                ::send(client, frame.constData(), size_t(frame.size()), MSG_NOSIGNAL);
+            }
+        }
+    }
+}

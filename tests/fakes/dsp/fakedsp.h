@@ -164,3 +164,27 @@ private:
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };
+
+// The network bridge front: a TCP listener on a loopback address and port
+// of the test's choosing (the bridge's port is fixed, so each test takes an
+// address of its own in 127.0.0.0/8), one client at a time, carrying the
+// core behind the relay framing: a type byte, a big-endian 16-bit length,
+// the payload. Each payload goes to the core as one datagram; each reply goes
+// back as one message. listening() is false when the address was taken.
+class FakeDspRelayPeer
+{
+public:
+    FakeDspRelayPeer(FakeDspCore &core, const char *address, quint16 port);
+    ~FakeDspRelayPeer();
+    bool listening() const { return m_listen >= 0; }
+    int accepted() const { return m_accepted; }
+
+private:
+    void serve(int client);
+
+    FakeDspCore &m_core;
+    int m_listen = -1;
+    std::atomic<int> m_accepted{0};
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};

@@ -15,7 +15,7 @@
 #include "fakes/usb/fakelibusb.h"
 #include "ui/dialogs/bundles/bundleimportdialog.h"
 #include "ui/dialogs/bundles/bundleexportdialog.h"
-#include "ui/dialogs/devicewizards.h"
+#include "ui/wizards/network/bridgediscoverywizard.h"
 #include "ui/wizards/device/newdevicewizardwalk.h"
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/dialogs/filedialogs.h"
@@ -659,7 +659,7 @@ TEST_F(DevicesDialogTest, TheBridgeFindsADeviceAndExportHandsOverTheSelectedOne)
 {
     ScriptedDialogs dialogs;
     dialogs.answer("BridgeDiscoveryWizard", [](QDialog &d) {
-        static_cast<BridgeDiscoveryWizard &>(d).setFoundDevice({"GRBL", "Bridge laser", 4, "10.0.0.9", 600, 400});
+        static_cast<BridgeDiscoveryWizard &>(d).setFoundDevice({"GRBL", "10.0.0.9", 600, 400, "Bridge laser", 4});
         return int(QDialog::Accepted);
     });
     dialogs.answer("NewDeviceWizard", [](QDialog &d) {

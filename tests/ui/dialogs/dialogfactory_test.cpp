@@ -4,6 +4,7 @@
 #include "model/document/backuphandler.h"
 #include "ui/dialogs/backups/backupbrowser.h"
 #include "ui/dialogs/devicewizards.h"
+#include "ui/wizards/network/bridgediscoverywizard.h"
 #include "ui/dialogs/properties/numericentrydialog.h"
 #include "ui/dialogs/devices/smalldevicedialogs.h"
 #include "ui/galvo/galvodialogs.h"
@@ -39,10 +40,11 @@ TEST(DialogFactory, AScriptedDialogAnswersAndFillsItsResults)
     EXPECT_FALSE(wizard->isVisible());
 
     // A direct exec of a least dialog is routed through the factory too.
-    dialogs.answer("BridgeDiscoveryWizard", QDialog::Rejected);
-    EXPECT_EQ(wizard->exec(), QDialog::Rejected);
-    EXPECT_EQ(dialogs.made(), QList<QByteArray>{"BridgeDiscoveryWizard"});
-    EXPECT_EQ(dialogs.run(), (QList<QByteArray>{"BridgeDiscoveryWizard", "BridgeDiscoveryWizard"}));
+    auto least = makeDialog<LeastDialog>(nullptr, QStringLiteral("Probe"), int(QDialog::Accepted));
+    dialogs.answer("LeastDialog", QDialog::Rejected);
+    EXPECT_EQ(least->exec(), QDialog::Rejected);
+    EXPECT_EQ(dialogs.made(), (QList<QByteArray>{"BridgeDiscoveryWizard", "LeastDialog"}));
+    EXPECT_EQ(dialogs.run(), (QList<QByteArray>{"BridgeDiscoveryWizard", "LeastDialog"}));
 }
 
 TEST(DialogFactory, UnscriptedDialogsAreRejectedWithNothingChosen)

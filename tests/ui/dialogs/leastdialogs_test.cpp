@@ -37,7 +37,6 @@ std::vector<std::function<std::unique_ptr<QDialog>()>> leastDialogMakers()
         [] { return makeDialog<Faelite2TestFire>(nullptr, nullptr, nullptr); },
         [] { return makeDialog<FaeliteLensCleanWizard>(nullptr); },
         [] { return makeDialog<FaeliteLensCleanWizard2>(nullptr); },
-        [] { return makeDialog<FaeliteWirelessWizard>(nullptr); },
     };
 }
 

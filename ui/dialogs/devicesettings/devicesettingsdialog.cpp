@@ -17,7 +17,7 @@
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/dialogs/devices/smalldevicedialogs.h"
 #include "ui/dialogs/devicesettings/portraittolandscapechooser.h"
-#include "ui/dialogs/devicewizards.h"
+#include "ui/wizards/network/bridgediscoverywizard.h"
 #include "ui/help/core_docs.h"
 
 #include <QKeyEvent>

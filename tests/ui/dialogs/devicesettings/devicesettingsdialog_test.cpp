@@ -13,7 +13,7 @@
 #include "tests/fakes/recordingprotocol.h"
 #include "ui/alerts/alertbox.h"
 #include "ui/dialogs/dialogfactory.h"
-#include "ui/dialogs/devicewizards.h"
+#include "ui/wizards/network/bridgediscoverywizard.h"
 #include "ui/help/core_docs.h"
 #include "ui/help/desktopurl.h"
 
