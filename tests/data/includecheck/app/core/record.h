@@ -5,6 +5,7 @@ class Record
 public:
     Record();
     void fill();
+    friend bool operator==(const Record &a, const Record &b);
 };
 
 Record &record();
