@@ -2,8 +2,7 @@
 
 // The required operations answered as a protocol that cannot reach its
 // machine: no moves, no position, jobs not accepted (2), no file type. The
-// stand-in device types use it whole; families whose machine operations are
-// not built yet derive from it as well.
+// design-only "No Machine" type is this whole.
 
 #include "CoreGui/laser/protocol.h"
 

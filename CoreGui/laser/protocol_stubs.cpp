@@ -1,5 +1,5 @@
-// Constructors and destructors of the placeholder protocol classes, out of
-// line on purpose: a real class of the same name then fails at link time.
+// The design-only protocol's constructor and destructor, out of line so its
+// vtable has one home.
 
 #include "CoreGui/laser/protocol_stubs.h"
 

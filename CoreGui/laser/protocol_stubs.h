@@ -1,12 +1,10 @@
 #pragma once
 
-// Placeholder protocol classes: each device type's factory can already make
-// its protocol, which keeps every base answer and refuses every machine
-// operation until the real class replaces its line here.
+// The protocol classes the device types' factories make: the design-only
+// "No Machine" type here, every other type's real class from its family.
 
 #include "CoreGui/laser/placeholderprotocol.h"
 #include "CoreGui/laser/protocol.h"
-// The real classes of the types that left this list.
 #include "CoreGui/laser/faelite/protocol_faelite.h"
 #include "CoreGui/laser/gcode/protocol_fabkit.h"
 #include "CoreGui/laser/gcode/protocol_gcode_custom.h"

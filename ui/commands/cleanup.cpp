@@ -6,8 +6,8 @@
 #include "geometry/join/duplicatefinder.h"
 #include "geometry/overlap/overlapremover.h"
 #include "geometry/overlap/removepathprimitives.h"
-#include "model/shapes/groupshape.h"
 #include "model/shapes/pathshape.h"
+#include "model/shapes/shapecollect.h"
 #include "model/shapes/selection.h"
 #include "model/undo/undodeletelistofshapes.h"
 #include "model/undo/undodeleteoverlappinglines.h"
@@ -34,12 +34,7 @@ QList<Shape *> cleanupSearchList(CommandHost &host)
     const QList<Shape *> &selection = host.selection().shapes;
     const QList<Shape *> sources = selection.isEmpty() ? topLevelShapes() : selection;
     QList<Shape *> search;
-    for (Shape *s : sources) {
-        if (s->type() == ShapeType::Group)
-            search.append(static_cast<GroupShape *>(s)->leafShapes());
-        else
-            search.append(s);
-    }
+    collectPathShapes(search, sources);
     return search;
 }
 

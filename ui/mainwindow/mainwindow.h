@@ -136,7 +136,7 @@ public:
     void numEditChanged(QNumEdit *edit, float value) override;
     void xyControlChanged(QXYControl *control, bool isX, float value) override;
 
-    // ---- projects and devices (least forms until their issues land) ----
+    // ---- projects and devices ----
     // Opens a project, or imports another design file as a new project.
     // remember: the folder and the recent-files entry; showNotes: the notes
     // dialog may open; noSwitchPrompt: switch to the project's device
@@ -189,7 +189,7 @@ public:
     // The auto-save timer's tick: saves a modified project's restore copy.
     void autoSave();
 
-    // ---- job control (least forms until their issue lands) ----
+    // ---- job control ----
     // The display is off or dimmed (set by nativeEvent, which Linux never
     // reaches; tests set it): Start, Pause and Stop may then be ignored.
     bool monitorOff = false;
@@ -925,7 +925,7 @@ private:
     int toolTimeoutMs = 0;
     QElapsedTimer toolTimer;
 
-    // Carried over from the stand-in until their owners land.
+    // The canvas, the layer panels and the window's own first-show flags.
     EditWindow *m_canvas = nullptr;
     QString m_lastRequested;
     LayerListPanel *m_layerList = nullptr;
@@ -994,7 +994,7 @@ private:
     // Select Layer Vectors and Flash Layer Shapes follow the chosen layer row.
     void enableLayerActions(const CutSetting *selected);
     static int iconSide(const std::array<int, 7> &table, int step, bool highDpi, int minStep, int maxStep);
-    // Least forms until their owners land.
+    // The device box and the start-from box, refilled on device changes.
     void reloadDeviceList(const QString &preferredName);
     void fillStartFromCombo();
 

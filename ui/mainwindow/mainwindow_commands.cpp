@@ -9,7 +9,6 @@
 #include "app/core/units.h"
 #include "model/document/appprefs.h"
 #include "model/document/projectdocument.h"
-#include "ui/mainwindow/leastform.h"
 #include "ui/widgets/qnumentry.h"
 #include "ui/widgets/qxycontrol.h"
 

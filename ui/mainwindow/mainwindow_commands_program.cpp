@@ -15,7 +15,6 @@
 #include "ui/dialogs/backups/backupbrowser.h"
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/help/desktopurl.h"
-#include "ui/mainwindow/leastform.h"
 #include "ui/prefs/preferencefiles.h"
 #include "ui/profiles/profiles.h"
 

@@ -32,7 +32,6 @@
 #include "ui/hotkeys/hotkeyregistry.h"
 #include "ui/layerlistcommands.h"
 #include "ui/layerlistpanel.h"
-#include "ui/mainwindow/leastform.h"
 #include "ui/mainwindow/windowgeometry.h"
 #include "ui/quicklayersettings.h"
 #include "ui/soundplayer.h"

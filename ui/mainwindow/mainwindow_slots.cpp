@@ -1,5 +1,4 @@
-// The slot table's forwarding bodies, the canvas host's operations, and the
-// least forms of routines whose owners land later.
+// The slot table's forwarding bodies and the canvas host's operations.
 
 #include "ui/mainwindow/mainwindow.h"
 
@@ -240,7 +239,7 @@ void MainWindow::SetLaserPosition(const Point2 &position)
         appState().machineControl->SetLaserPosition(position);
 }
 
-// ---- the stand-in's services, kept until their owners land ----
+// ---- the layer tree ----
 
 void MainWindow::rebuildLayerTree()
 {

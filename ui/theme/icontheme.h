@@ -4,7 +4,6 @@
 // Highlight, Info, Question, Warning, Critical, Success) and icon mode
 // (Normal, Disabled, Active, Selected). The icon plug-in reads the same
 // values from the theme document with code of its own.
-// TODO(icon engine): the recolouring engine's own record replaces this one.
 
 #include "ui/theme/themenames.h"
 

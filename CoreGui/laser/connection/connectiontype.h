@@ -16,8 +16,7 @@ struct ConnectionType
     QString displayName; // translated in the context "Connection"
     QString iconPath;
     int id = 0;
-    // Takes whether serial I/O runs on a worker; empty for a transport that is
-    // not built yet (HTTP comes with its protocol).
+    // Takes whether serial I/O runs on a worker.
     std::function<Connection *(bool)> factory;
 };
 

@@ -29,7 +29,6 @@
 #include "ui/dialogs/preview/previewdialog.h"
 #include "ui/galvo/rotary/rotaryrunner_galvo.h"
 #include "ui/mainwindow/job/jobroadrules.h"
-#include "ui/mainwindow/leastform.h"
 
 #include "ui_mainwindow.h"
 
@@ -717,11 +716,10 @@ bool MainWindow::saveMachineFile(const QByteArray &data)
     return written;
 }
 
-// ---- the job buttons (least forms until the job control buttons land) ----
+// ---- the job buttons ----
 
 void MainWindow::on_actionSave_cut_file_triggered()
 {
-    leastForm("on_actionSave_cut_file_triggered");
     outputJob(JobSave, nullptr);
 }
 
