@@ -4,7 +4,7 @@
 // paths and one containment tree over them.
 
 #include "app/core/appstate.h"
-#include "job/build/cutbuilder.h"
+#include "job/builder/cutbuilder.h"
 #include "bench/support/gantrydevice.h"
 #include "job/plan/cutplan.h"
 #include "model/document/appprefs.h"

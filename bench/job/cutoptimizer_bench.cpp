@@ -8,7 +8,7 @@
 
 #include "app/core/appstate.h"
 #include "geometry/order/cutordergraph.h"
-#include "job/build/cutbuilder.h"
+#include "job/builder/cutbuilder.h"
 #include "bench/support/gantrydevice.h"
 #include "job/order/cutoptimizer.h"
 #include "job/plan/cutplan.h"

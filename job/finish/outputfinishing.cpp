@@ -9,7 +9,7 @@
 #include "app/core/progress.h"
 #include "geometry/deform/cylindercorrection.h"
 #include "geometry/overlap/overlapremover.h"
-#include "job/build/cutbuilder.h"
+#include "job/builder/cutbuilder.h"
 #include "job/finish/bandclip.h"
 #include "job/jobdevice.h"
 #include "job/plan/cutplan.h"

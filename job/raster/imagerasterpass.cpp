@@ -2,7 +2,7 @@
 // engraved together by the image scanner, their output put into the plan in
 // place of the first image.
 
-#include "job/build/cutbuilder.h"
+#include "job/builder/cutbuilder.h"
 
 #include "app/core/appstate.h"
 #include "app/core/progress.h"

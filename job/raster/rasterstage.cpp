@@ -8,7 +8,7 @@
 
 #include "app/core/appstate.h"
 #include "app/core/progress.h"
-#include "job/build/cutbuilder.h"
+#include "job/builder/cutbuilder.h"
 #include "job/jobalerts.h"
 #include "job/jobdevice.h"
 #include "job/plan/cutplan.h"

@@ -5,7 +5,7 @@
 #include "CoreGui/laser/protocol.h"
 #include "app/core/appstate.h"
 #include "geometry/boolean/cutshapes.h"
-#include "job/build/cutbuilder.h"
+#include "job/builder/cutbuilder.h"
 #include "job/plan/cutplan.h"
 #include "model/document/appprefs.h"
 #include "model/document/laserdevice.h"

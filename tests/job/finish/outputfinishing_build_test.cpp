@@ -1,6 +1,6 @@
 // Output finishing as the last stage of a whole build.
 
-#include "job/build/cutbuilder.h"
+#include "job/builder/cutbuilder.h"
 #include "job/plan/cutplan.h"
 #include "model/shapes/pathshape.h"
 

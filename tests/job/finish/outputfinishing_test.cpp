@@ -1,7 +1,7 @@
 #include "job/finish/outputfinishing.h"
 
 #include "geometry/deform/cylindercorrection.h"
-#include "job/build/cutbuilder.h"
+#include "job/builder/cutbuilder.h"
 #include "job/plan/cutplan.h"
 #include "model/document/appprefs.h"
 #include "model/document/laserdevice.h"

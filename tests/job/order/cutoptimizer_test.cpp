@@ -1,7 +1,7 @@
 #include "job/order/cutoptimizer.h"
 
 #include "geometry/order/cutordergraph.h"
-#include "job/build/cutbuilder.h"
+#include "job/builder/cutbuilder.h"
 #include "job/plan/cutplan.h"
 #include "model/document/appprefs.h"
 #include "model/shapes/groupshape.h"

@@ -4,7 +4,7 @@
 // profile, preferences, recorded error boxes and readers of its output.
 
 #include "app/core/appstate.h"
-#include "job/build/cutbuilder.h"
+#include "job/builder/cutbuilder.h"
 #include "job/jobalerts.h"
 #include "job/plan/cutplan.h"
 #include "job/raster/imagescanner.h"

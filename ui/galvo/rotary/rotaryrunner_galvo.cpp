@@ -8,7 +8,7 @@
 #include "app/core/appstate.h"
 #include "app/core/debuglog.h"
 #include "app/core/units.h"
-#include "job/build/cutbuilder.h"
+#include "job/builder/cutbuilder.h"
 #include "job/joboptions.h"
 #include "job/plan/cutplan.h"
 #include "model/document/appprefs.h"

@@ -11,7 +11,7 @@
 #include "app/core/progress.h"
 #include "app/core/rect2.h"
 #include "geometry/hull/convexhull.h"
-#include "job/build/cutbuilder.h"
+#include "job/builder/cutbuilder.h"
 #include "job/joboptions.h"
 #include "job/plan/cutplan.h"
 #include "job/sim/jobsimulator.h"

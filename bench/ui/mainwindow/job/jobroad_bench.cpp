@@ -10,7 +10,7 @@
 #include "CoreGui/laser/gcode/protocol_gcode_flavours.h"
 #include "app/core/appstate.h"
 #include "app/core/instanceport.h"
-#include "job/build/cutbuilder.h"
+#include "job/builder/cutbuilder.h"
 #include "job/plan/cutplan.h"
 #include "model/document/appprefs.h"
 #include "model/document/laserdevice.h"

@@ -5,7 +5,7 @@
 
 #include "ui/dialogs/testpatterns/materialtestgrid.h"
 
-#include "job/build/cutbuilder.h"
+#include "job/builder/cutbuilder.h"
 #include "job/plan/cutplan.h"
 #include "model/layers/cutsetting.h"
 #include "model/shapes/fontregistry.h"

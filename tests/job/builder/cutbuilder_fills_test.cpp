@@ -1,4 +1,4 @@
-#include "job/build/cutbuilder.h"
+#include "job/builder/cutbuilder.h"
 
 #include "job/plan/cutplan.h"
 #include "model/shapes/groupshape.h"

@@ -1,4 +1,4 @@
-#include "job/build/cutbuilder.h"
+#include "job/builder/cutbuilder.h"
 
 #include "job/order/cutoptimizer.h"
 #include "job/plan/cutplan.h"

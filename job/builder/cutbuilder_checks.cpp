@@ -2,7 +2,7 @@
 // in place or set to fill while open, right after flattening, and layer
 // settings that will most likely cut badly, once the items are ordered.
 
-#include "job/build/cutbuilder.h"
+#include "job/builder/cutbuilder.h"
 
 #include "app/core/appstate.h"
 #include "app/core/progress.h"

@@ -1,7 +1,7 @@
 // Flattening document shapes into plan items on layer copies, and the split
 // of every item into one item per usable pass.
 
-#include "job/build/cutbuilder.h"
+#include "job/builder/cutbuilder.h"
 
 #include "app/core/appstate.h"
 #include "job/plan/cutplan.h"

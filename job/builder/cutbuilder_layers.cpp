@@ -3,7 +3,7 @@
 // settings the machine cannot honour switched off, so later stages and the
 // job writers take every copy at face value.
 
-#include "job/build/cutbuilder.h"
+#include "job/builder/cutbuilder.h"
 
 #include "app/core/appstate.h"
 #include "job/jobdevice.h"

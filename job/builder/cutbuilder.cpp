@@ -1,7 +1,7 @@
 // The cut builder's sixteen stages in their order, with the cancel checks
 // between them and the section loop that orders one section at a time.
 
-#include "job/build/cutbuilder.h"
+#include "job/builder/cutbuilder.h"
 
 #include "app/core/appstate.h"
 #include "app/core/progress.h"

@@ -1,4 +1,4 @@
-#include "job/build/cutbuilder.h"
+#include "job/builder/cutbuilder.h"
 
 #include "job/jobalerts.h"
 #include "job/plan/cutplan.h"

@@ -2,7 +2,7 @@
 // the path around them, and the paths of one group or of the whole layer
 // merged into one path or, for flood fill, collected in one group.
 
-#include "job/build/cutbuilder.h"
+#include "job/builder/cutbuilder.h"
 
 #include "job/plan/cutplan.h"
 #include "model/layers/cutsetting.h"
