@@ -13,7 +13,7 @@
 #include "model/shapes/shape.h"
 #include "support/waitfor.h"
 #include "ui/dialogs/filedialogs.h"
-#include "ui/mainwindow/commanddatagram.h"
+#include "ui/mainwindow/services/commanddatagram.h"
 #include "model/undo/undomanager.h"
 
 #include <QComboBox>

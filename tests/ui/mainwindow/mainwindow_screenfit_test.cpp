@@ -8,7 +8,7 @@
 
 #include "app/core/appstate.h"
 #include "model/document/appprefs.h"
-#include "ui/mainwindow/windowgeometry.h"
+#include "ui/mainwindow/startup/windowgeometry.h"
 
 #include "ui_mainwindow.h"
 

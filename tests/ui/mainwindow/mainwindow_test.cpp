@@ -326,7 +326,7 @@ TEST(MainWindow, TheMeasureToolGetsTheDialogTheWindowShowsAndLosesItWithTheTool)
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/docks/cutlibrary/cutlibrarywidget.h"
 #include "ui/docks/shapepropertieswidget.h"
-#include "ui/mainwindow/dockstateregistry.h"
+#include "ui/mainwindow/startup/dockstateregistry.h"
 #include "ui/widgets/qnumentry.h"
 #include "ui/widgets/qxycontrol.h"
 

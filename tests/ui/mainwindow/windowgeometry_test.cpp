@@ -1,4 +1,4 @@
-#include "ui/mainwindow/windowgeometry.h"
+#include "ui/mainwindow/startup/windowgeometry.h"
 
 #include "tests/model/shapes/shapetestsupport.h"
 
@@ -7,7 +7,7 @@
 #include "model/document/appprefs.h"
 #include "model/document/laserdevice.h"
 #include "ui/machine/keyboardmodifiers.h"
-#include "ui/mainwindow/dockstateregistry.h"
+#include "ui/mainwindow/startup/dockstateregistry.h"
 #include "ui/mainwindow/mainwindow.h"
 
 #include <QApplication>

@@ -1,13 +1,13 @@
 // The first show's restore, and the docks' visibility per machine.
 
-#include "ui/mainwindow/windowgeometry.h"
+#include "ui/mainwindow/startup/windowgeometry.h"
 
 #include "app/core/appstate.h"
 #include "app/core/debuglog.h"
 #include "model/document/appprefs.h"
 #include "model/document/laserdevice.h"
 #include "ui/machine/keyboardmodifiers.h"
-#include "ui/mainwindow/dockstateregistry.h"
+#include "ui/mainwindow/startup/dockstateregistry.h"
 
 #include <QDebug>
 #include <QDockWidget>

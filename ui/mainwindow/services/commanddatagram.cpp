@@ -1,6 +1,6 @@
 // The command channel's datagram form.
 
-#include "ui/mainwindow/commanddatagram.h"
+#include "ui/mainwindow/services/commanddatagram.h"
 
 #include <QDir>
 #include <QStringDecoder>

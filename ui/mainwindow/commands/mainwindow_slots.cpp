@@ -12,7 +12,7 @@
 #include "ui/layerlistcommands.h"
 #include "ui/layerlistpanel.h"
 #include "ui/machine/core_machinecontrol.h"
-#include "ui/mainwindow/windowgeometry.h"
+#include "ui/mainwindow/startup/windowgeometry.h"
 #include "ui/text/qtextoptions.h"
 #include "ui/widgets/multiactionbutton.h"
 #include "ui/quicklayersettings.h"

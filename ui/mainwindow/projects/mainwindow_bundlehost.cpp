@@ -1,6 +1,6 @@
 // The main window's answers to the bundle import.
 
-#include "ui/mainwindow/mainwindow_bundlehost.h"
+#include "ui/mainwindow/projects/mainwindow_bundlehost.h"
 
 #include "ui/docks/artbrowser.h"
 #include "ui/docks/cutlibrary/cutlibrarywidget.h"

@@ -16,7 +16,7 @@
 #include "model/document/projectdocument.h"
 #include "ui/docks/cameracontrolwidget.h"
 #include "ui/docks/cutlibrary/cutlibrarywidget.h"
-#include "ui/mainwindow/windowgeometry.h"
+#include "ui/mainwindow/startup/windowgeometry.h"
 
 #include "ui_mainwindow.h"
 

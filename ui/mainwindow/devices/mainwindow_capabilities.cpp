@@ -27,7 +27,7 @@
 #include "ui/docks/move/movelaserdock.h"
 #include "ui/docks/move/movelaserwidget.h"
 #include "ui/layerlistcommands.h"
-#include "ui/mainwindow/windowgeometry.h"
+#include "ui/mainwindow/startup/windowgeometry.h"
 #include "ui/quicklayersettings.h"
 
 #include "ui_mainwindow.h"

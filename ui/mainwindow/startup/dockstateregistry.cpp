@@ -1,6 +1,6 @@
 // The dock keys' table and the program's registry.
 
-#include "ui/mainwindow/dockstateregistry.h"
+#include "ui/mainwindow/startup/dockstateregistry.h"
 
 #include <QDockWidget>
 

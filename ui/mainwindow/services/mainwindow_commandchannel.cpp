@@ -16,7 +16,7 @@
 #include "app/core/instanceport.h"
 #include "model/document/projectdocument.h"
 #include "platform/udpsocketowner.h"
-#include "ui/mainwindow/commanddatagram.h"
+#include "ui/mainwindow/services/commanddatagram.h"
 #include "ui_mainwindow.h"
 
 #include <QApplication>

@@ -32,7 +32,7 @@
 #include "ui/hotkeys/hotkeyregistry.h"
 #include "ui/layerlistcommands.h"
 #include "ui/layerlistpanel.h"
-#include "ui/mainwindow/windowgeometry.h"
+#include "ui/mainwindow/startup/windowgeometry.h"
 #include "ui/quicklayersettings.h"
 #include "ui/soundplayer.h"
 #include "ui/text/qtextoptions.h"
