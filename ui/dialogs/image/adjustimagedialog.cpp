@@ -409,13 +409,12 @@ void AdjustImageDialog::setImage(BitmapShape *shape)
 
     updateControls();
 
-    bmMapProcessed->keepHalfSize = true;
+    bmMapProcessed->pixelSnap = true;
     const AppPrefs *prefs = appState().prefs;
     const float xSign = prefs && prefs->mirrorX ? -1.0f : 1.0f;
     const float ySign = prefs && prefs->mirrorY ? -1.0f : 1.0f;
     for (BitmapInteractionWidget *view : {bmMapOriginal, bmMapProcessed}) {
-        view->xSign = xSign;
-        view->ySign = ySign;
+        view->axisSign = Point2(xSign, ySign);
     }
     connect(bmMapOriginal, &BitmapInteractionWidget::viewCenterChanged, this,
             &AdjustImageDialog::orig_viewCenterChanged, Qt::UniqueConnection);
@@ -789,7 +788,7 @@ void AdjustImageDialog::on_pbReset_clicked()
 
 void AdjustImageDialog::on_cbInvertDisplay_stateChanged(int state)
 {
-    bmMapProcessed->invertDisplay = state != 0;
+    bmMapProcessed->invertImage = state != 0;
     refresh();
 }
 

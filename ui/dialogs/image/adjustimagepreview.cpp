@@ -101,8 +101,8 @@ void AdjustImageDialog::followView(BitmapInteractionWidget *to, const Point2 *fr
 {
     // Fields set directly: the other view emits nothing, so no echo.
     if (fraction)
-        to->viewCenter = Point2(to->contentOrigin.x + to->contentSize.x * fraction->x,
-                                to->contentOrigin.y + to->contentSize.y * fraction->y);
+        to->center = Point2(to->bounds.x + to->bounds.width * fraction->x,
+                            to->bounds.y + to->bounds.height * fraction->y);
     if (zoom)
         to->zoom = *zoom;
     to->updateViewTransform();

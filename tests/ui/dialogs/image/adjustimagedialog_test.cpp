@@ -114,7 +114,7 @@ TEST_F(AdjustImage, TheResultViewShowsExactlyWhatTheScannerMakes)
     dialog.updatePreview(true, true, true);
     QImage expected = scannerTarget(bitmap, layer);
     ASSERT_FALSE(expected.isNull());
-    EXPECT_EQ(dialog.bmMapProcessed->image(), expected);
+    EXPECT_EQ(dialog.bmMapProcessed->picture(), expected);
     EXPECT_EQ(dialog.lblOutputSize->text(), QStringLiteral("%1 x %2").arg(expected.width()).arg(expected.height()));
 
     // A slider move reaches the picture at once.
@@ -123,13 +123,13 @@ TEST_F(AdjustImage, TheResultViewShowsExactlyWhatTheScannerMakes)
     EXPECT_FLOAT_EQ(bitmap.contrast, 0.4f);
     EXPECT_EQ(layer.ditherMode, 7);
     expected = scannerTarget(bitmap, layer);
-    EXPECT_EQ(dialog.bmMapProcessed->image(), expected);
+    EXPECT_EQ(dialog.bmMapProcessed->picture(), expected);
 
     // Invert Display shows the inverse and changes no setting.
     QTest::mouseClick(dialog.cbInvertDisplay, Qt::LeftButton);
     QImage inverted = expected;
     inverted.invertPixels();
-    EXPECT_EQ(dialog.bmMapProcessed->image(), inverted);
+    EXPECT_EQ(dialog.bmMapProcessed->picture(), inverted);
     EXPECT_EQ(layer.ditherMode, 7);
     EXPECT_FLOAT_EQ(bitmap.contrast, 0.4f);
 }
@@ -152,7 +152,7 @@ TEST_F(AdjustImage, ALinkedLayerPreviewsWithTheLibraryEntrysSettings)
     AdjustImageDialog dialog(nullptr, nullptr, &bitmap);
     dialog.updatePreview(true, true, true);
     const QImage expected = scannerTarget(bitmap, entry.settings);
-    EXPECT_EQ(dialog.bmMapProcessed->image(), expected);
+    EXPECT_EQ(dialog.bmMapProcessed->picture(), expected);
     EXPECT_NE(expected.size(), scannerTarget(bitmap, layer).size());
     EXPECT_EQ(dialog.lblLinkPath->text(), QStringLiteral("Linked to: ") + entry.displayPath());
     EXPECT_FALSE(dialog.groupBox->isEnabled());
@@ -165,7 +165,7 @@ TEST_F(AdjustImage, ALinkedLayerPreviewsWithTheLibraryEntrysSettings)
     EXPECT_TRUE(dialog.groupBox->isEnabled());
     EXPECT_FALSE(dialog.pbUnlink->isVisible());
     EXPECT_EQ(dialog.cbImgMode->currentIndex(), 0);
-    EXPECT_EQ(dialog.bmMapProcessed->image(), expected);
+    EXPECT_EQ(dialog.bmMapProcessed->picture(), expected);
     dialog.accept();
     EXPECT_EQ(dialog.values.linkPath, QString());
     EXPECT_EQ(dialog.values.imageMode, 0);
@@ -184,7 +184,7 @@ TEST_F(AdjustImage, ATooLargeResultSaysSoUntilTheIntervalGrows)
     layer.subLayer(0).interval = 0.001f;
     dialog.updatePreview(false, true, true);
     EXPECT_EQ(dialog.lblOutputSize->text(), QStringLiteral("Out of memory. Try decreasing the line interval or image size."));
-    EXPECT_TRUE(dialog.bmMapProcessed->image().isNull());
+    EXPECT_TRUE(dialog.bmMapProcessed->picture().isNull());
     dialog.sbImgInterval->setValue(1.0);
     EXPECT_EQ(dialog.lblOutputSize->text(), QStringLiteral("40 x 30"));
 }
@@ -209,10 +209,10 @@ TEST_F(AdjustImage, TheViewsFollowEachOtherWithoutEcho)
     QTest::mousePress(src, Qt::LeftButton, {}, QPoint(50, 50));
     QTest::mouseMove(src, QPoint(80, 70));
     QTest::mouseRelease(src, Qt::LeftButton, {}, QPoint(80, 70));
-    const float fx = (src->viewCenter.x - src->contentOrigin.x) / src->contentSize.x;
-    const float fy = (src->viewCenter.y - src->contentOrigin.y) / src->contentSize.y;
-    EXPECT_NEAR((res->viewCenter.x - res->contentOrigin.x) / res->contentSize.x, fx, 1e-5);
-    EXPECT_NEAR((res->viewCenter.y - res->contentOrigin.y) / res->contentSize.y, fy, 1e-5);
+    const float fx = (src->center.x - src->bounds.x) / src->bounds.width;
+    const float fy = (src->center.y - src->bounds.y) / src->bounds.height;
+    EXPECT_NEAR((res->center.x - res->bounds.x) / res->bounds.width, fx, 1e-5);
+    EXPECT_NEAR((res->center.y - res->bounds.y) / res->bounds.height, fy, 1e-5);
     EXPECT_NE(fx, 0.5f);
     EXPECT_EQ(procCentre.count(), 0);
 }
@@ -415,7 +415,7 @@ TEST_F(AdjustImage, PresetsAreListedAndAppliedThroughTheList)
     EXPECT_FLOAT_EQ(layer.subLayer(0).interval, 25.4f / 318.0f);
     EXPECT_FLOAT_EQ(layer.dpi, 318.0f);
     EXPECT_EQ(dialog.sbEnhanceAmount->value(), 250);
-    EXPECT_EQ(dialog.bmMapProcessed->image(), scannerTarget(bitmap, layer));
+    EXPECT_EQ(dialog.bmMapProcessed->picture(), scannerTarget(bitmap, layer));
 
     // Without "ImgInterval" the interval and DPI stay.
     choose(dialog, QStringLiteral("Alpha"));
