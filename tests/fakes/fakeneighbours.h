@@ -11,6 +11,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QThread>
 
 #include <memory>
 
@@ -98,6 +99,8 @@ public:
     QByteArray routes;
     // Whether a new process ends at once.
     bool endAtOnce = false;
+    // How long waiting for a start takes (a real start is not free).
+    int startDelayMs = 0;
     QList<std::shared_ptr<Launch>> launches;
     int tableReads = 0;
     int routeReads = 0;
@@ -117,7 +120,12 @@ private:
             m_launch = std::make_shared<Launch>(Launch{program, arguments, !m_net.endAtOnce});
             m_net.launches.append(m_launch);
         }
-        bool waitForStarted(int) override { return m_launch != nullptr; }
+        bool waitForStarted(int) override
+        {
+            if (m_net.startDelayMs > 0)
+                QThread::msleep(m_net.startDelayMs);
+            return m_launch != nullptr;
+        }
         bool waitForFinished(int) override { return m_launch && !m_launch->running; }
         bool isRunning() override { return m_launch && m_launch->running; }
         void kill() override

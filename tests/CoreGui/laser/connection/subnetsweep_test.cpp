@@ -227,3 +227,27 @@ TEST(SubnetSweep, DestructionDeletesThePingsLeft)
     for (const auto &l : net.launches)
         EXPECT_TRUE(l->deleted);
 }
+
+TEST(SubnetSweep, TheInterimCheckRunsInsideATickEachTimeItsPeriodHasPassed)
+{
+    struct Case
+    {
+        int periodMs; // 0: no interim check
+        int checks;   // in one tick of ten 3 ms starts
+    };
+    for (const Case &c : {Case{2, 10}, Case{500, 0}, Case{0, 0}}) {
+        SCOPED_TRACE(c.periodMs);
+        FakeNeighbours net;
+        net.useInterface("10.0.0.2");
+        net.startDelayMs = 3;
+        SweepParameters parameters = kWirelessSweep;
+        parameters.interimCheckMs = c.periodMs;
+        SubnetSweep sweep(parameters);
+        sweep.takeLocalBase(false);
+        sweep.startSweep();
+        int checks = 0;
+        sweep.tick([&] { ++checks; });
+        EXPECT_EQ(net.started(), 10);
+        EXPECT_EQ(checks, c.checks);
+    }
+}
