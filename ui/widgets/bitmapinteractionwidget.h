@@ -98,6 +98,8 @@ public:
     Point2 normalizedCenter() const;
     // The picture as last installed (after inverting).
     const QImage &picture() const { return m_picture; }
+    // Whether a picture is shown at all.
+    bool hasImage() const { return !image.isNull(); }
 
     QList<QPointF> markerPoints; // content coordinates
     QList<BitmapInteractionLayer *> layers; // not owned

@@ -80,7 +80,11 @@ TEST_F(PictureView, StartsWithItsNameSizeDefaultsAndFourSignals)
 
 TEST_F(PictureView, TheImageOperationsFitKeepOrReferTheView)
 {
+    EXPECT_FALSE(view.hasImage());
+    view.setImage(QImage());
+    EXPECT_FALSE(view.hasImage());
     view.setImage(picture(200, 100));
+    EXPECT_TRUE(view.hasImage());
     EXPECT_EQ(view.bounds.x, 0.0f);
     EXPECT_EQ(view.bounds.y, -100.0f);
     EXPECT_EQ(view.bounds.width, 200.0f);
