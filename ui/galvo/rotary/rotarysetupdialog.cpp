@@ -25,7 +25,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-RotarySetupDialog::RotarySetupDialog(QWidget *parent) : QDialog(parent)
+RotarySetupDialog::RotarySetupDialog(QWidget *parent) : RotarySetupBase(parent)
 {
     updating = true;
     setObjectName(QStringLiteral("RotarySetupDialog"));
@@ -34,23 +34,11 @@ RotarySetupDialog::RotarySetupDialog(QWidget *parent) : QDialog(parent)
     resize(464, 464);
     setStyleSheet(switchCheckBoxStyleSheet());
 
-    gbRotaryType = named(new QGroupBox(tr("Rotary Type"), this), "gbRotaryType");
-    rbChuckRotary = named(new QRadioButton(tr("Chuck"), gbRotaryType), "rbChuckRotary");
-    rbRollerRotary = named(new QRadioButton(tr("Roller"), gbRotaryType), "rbRollerRotary");
-    rbChuckRotary->setChecked(true);
-    auto *typeRow = new QHBoxLayout(gbRotaryType);
-    typeRow->addWidget(rbChuckRotary);
-    typeRow->addWidget(rbRollerRotary);
-
-    cbEnableRotary = named(new QCheckBox(tr("Enable Rotary"), this), "cbEnableRotary");
+    buildTypeBox();
     cbMirrorOutput = named(new QCheckBox(tr("Mirror Output to Rotary"), this), "cbMirrorOutput");
     cbMirrorOutput->setToolTip(tr("When enabled, vertically flips all output to the rotary.\nReverses the output "
                                   "without re-wiring, or turning the machine."));
-    lblRotaryImage = named(new QLabel(this), "lblRotaryImage");
-    lblRotaryImage->setScaledContents(false);
-    lblRotaryImage->setAlignment(Qt::AlignCenter);
-    lblRotaryImage->setMaximumHeight(192);
-    lblRotaryImage->setPixmap(QPixmap(QStringLiteral(":/res/graphics/ChuckRotary.png")));
+    buildTypeImage();
 
     gbRotaryAxis = named(new QGroupBox(tr("Rotary Axis"), this), "gbRotaryAxis");
     rb_AxisY = named(new QRadioButton(tr("Y Axis"), gbRotaryAxis), "rb_AxisY");
@@ -70,31 +58,9 @@ RotarySetupDialog::RotarySetupDialog(QWidget *parent) : QDialog(parent)
         axisColumn->addWidget(w);
     pbTest = named(new QPushButton(tr("Test"), this), "pbTest");
 
-    lblStepsPerRot = named(new QLabel(tr("Steps per Rotation"), this), "lblStepsPerRot");
-    sbStepsPerRotation = named(new QDoubleSpinBox(this), "sbStepsPerRotation");
-    sbStepsPerRotation->setRange(0.0, 1000000.0);
-    sbStepsPerRotation->setSingleStep(20.0);
-    sbStepsPerRotation->setDecimals(2);
-    sbStepsPerRotation->setValue(100.0);
-    lblDiameter = named(new QLabel(tr("Roller or Object Diameter"), this), "lblDiameter");
-    sbDiameter = named(new QDoubleSpinBox(this), "sbDiameter");
-    lblRollerDisclaimer = named(new QLabel(tr("For a roller rotary the values below are not required.\nThis is "
-                                              "just a useful calculator."),
-                                           this),
-                                "lblRollerDisclaimer");
-    lblDiameter_2 = named(new QLabel(tr("Object Diameter"), this), "lblDiameter_2");
-    sbDiameter_2 = named(new QDoubleSpinBox(this), "sbDiameter_2");
-    lblCircumference = named(new QLabel(tr("Circumference"), this), "lblCircumference");
-    sbCircumference = named(new QDoubleSpinBox(this), "sbCircumference");
-    // The boxes' values before the unit set-up scales them.
-    sbDiameter->setRange(0.0, 1000.0);
-    sbDiameter->setValue(50.0);
-    sbDiameter_2->setRange(0.0, 1000.0);
-    sbDiameter_2->setValue(50.0);
-    sbCircumference->setRange(0.0, 3150.0);
-    setupRotaryLengthBox(sbDiameter, 1000.0, 5.0);
-    setupRotaryLengthBox(sbDiameter_2, 1000.0, 5.0);
-    setupRotaryLengthBox(sbCircumference, 3150.0, 5.0);
+    buildCalculatorRows(tr("For a roller rotary the values below are not required.\nThis is just a useful "
+                           "calculator."),
+                        3150.0);
 
     lblStatus = named(new QLabel(tr("Status"), this), "lblStatus");
     lblStatus->setFrameShape(QFrame::Panel);
@@ -103,15 +69,7 @@ RotarySetupDialog::RotarySetupDialog(QWidget *parent) : QDialog(parent)
     buttonBox = named(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this), "buttonBox");
 
     auto *grid = new QGridLayout;
-    grid->addWidget(sbStepsPerRotation, 0, 0);
-    grid->addWidget(lblStepsPerRot, 0, 1);
-    grid->addWidget(sbDiameter, 1, 0);
-    grid->addWidget(lblDiameter, 1, 1);
-    grid->addWidget(lblRollerDisclaimer, 2, 0, 1, 2);
-    grid->addWidget(sbDiameter_2, 3, 0);
-    grid->addWidget(lblDiameter_2, 3, 1);
-    grid->addWidget(sbCircumference, 4, 0);
-    grid->addWidget(lblCircumference, 4, 1);
+    addCalculatorRows(grid, 0);
 
     auto *left = new QVBoxLayout;
     left->addWidget(gbRotaryType);
@@ -134,8 +92,7 @@ RotarySetupDialog::RotarySetupDialog(QWidget *parent) : QDialog(parent)
     outer->addLayout(statusRow);
     outer->addWidget(buttonBox);
 
-    connect(rbChuckRotary, &QRadioButton::clicked, this, &RotarySetupDialog::on_rbChuckRotary_clicked);
-    connect(rbRollerRotary, &QRadioButton::clicked, this, &RotarySetupDialog::on_rbRollerRotary_clicked);
+    connectSharedRows();
     connect(pbTest, &QPushButton::clicked, this, &RotarySetupDialog::on_pbTest_clicked);
     connect(buttonBox, &QDialogButtonBox::accepted, this, &RotarySetupDialog::on_buttonBox_accepted);
     connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -143,12 +100,8 @@ RotarySetupDialog::RotarySetupDialog(QWidget *parent) : QDialog(parent)
     connect(rb_AxisZ, &QRadioButton::clicked, this, &RotarySetupDialog::on_rb_AxisZ_clicked);
     connect(rb_AxisAU, &QRadioButton::clicked, this, &RotarySetupDialog::on_rb_AxisAU_clicked);
     connect(rb_AxisBV, &QRadioButton::clicked, this, &RotarySetupDialog::on_rb_AxisBV_clicked);
-    connect(sbDiameter, &QDoubleSpinBox::valueChanged, this, &RotarySetupDialog::on_sbDiameter_valueChanged);
     connect(sbStepsPerRotation, &QDoubleSpinBox::valueChanged, this,
             &RotarySetupDialog::on_sbStepsPerRotation_valueChanged);
-    connect(sbDiameter_2, &QDoubleSpinBox::valueChanged, this, &RotarySetupDialog::on_sbDiameter_2_valueChanged);
-    connect(sbCircumference, &QDoubleSpinBox::valueChanged, this,
-            &RotarySetupDialog::on_sbCircumference_valueChanged);
     connect(pbReadSettings, &QPushButton::clicked, this, &RotarySetupDialog::on_pbReadSettings_clicked);
     updating = false;
 }
@@ -220,14 +173,7 @@ void RotarySetupDialog::loadSettings()
     if (!isChuck)
         sbDiameter_2->setValue(double(objectDiameter * f));
     updating = false;
-
-    setAxis(axis);
-    settingsRead = ok;
-    recalculate();
-    if (isChuck)
-        QTimer::singleShot(0, this, &RotarySetupDialog::on_rbChuckRotary_clicked);
-    else
-        QTimer::singleShot(0, this, &RotarySetupDialog::on_rbRollerRotary_clicked);
+    finishLoad(axis, ok);
 }
 
 void RotarySetupDialog::recalculate()
@@ -250,18 +196,6 @@ void RotarySetupDialog::setAxis(int a)
     if (!protocol)
         return;
     showRotaryStepUnit(lblStepsPerRot, sbStepsPerRotation, protocol->rotaryAxisUnits(a));
-}
-
-void RotarySetupDialog::on_rbChuckRotary_clicked()
-{
-    showRotaryType({lblDiameter, lblRollerDisclaimer, lblDiameter_2, sbDiameter_2, lblRotaryImage}, true,
-                   objectDiameter, this);
-}
-
-void RotarySetupDialog::on_rbRollerRotary_clicked()
-{
-    showRotaryType({lblDiameter, lblRollerDisclaimer, lblDiameter_2, sbDiameter_2, lblRotaryImage}, false,
-                   objectDiameter, this);
 }
 
 void RotarySetupDialog::on_pbTest_clicked()
@@ -322,40 +256,11 @@ void RotarySetupDialog::on_rb_AxisBV_clicked()
     setAxis(4);
 }
 
-void RotarySetupDialog::on_sbDiameter_valueChanged(double)
-{
-    if (updating)
-        return;
-    diameterEdited = true;
-    recalculate();
-}
-
 void RotarySetupDialog::on_sbStepsPerRotation_valueChanged(double value)
 {
     stepsPerRotation = float(value);
     if (degreesAxis(selectedAxis()))
         stepsPerRotation = 360.0f;
-}
-
-void RotarySetupDialog::on_sbDiameter_2_valueChanged(double)
-{
-    if (updating)
-        return;
-    diameterEdited = true;
-    recalculate();
-}
-
-void RotarySetupDialog::on_sbCircumference_valueChanged(double)
-{
-    if (updating)
-        return;
-    diameterEdited = false;
-    recalculate();
-}
-
-void RotarySetupDialog::on_pbReadSettings_clicked()
-{
-    loadSettings();
 }
 
 void RotarySetupDialog::showEvent(QShowEvent *event)

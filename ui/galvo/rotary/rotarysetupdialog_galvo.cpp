@@ -28,21 +28,7 @@
 #include <cmath>
 #include <limits>
 
-namespace {
-
-QDoubleSpinBox *plainBox(QWidget *parent, const char *name, double max, double step, int decimals, double value)
-{
-    auto *box = named(new QDoubleSpinBox(parent), name);
-    box->setRange(0.0, max);
-    box->setSingleStep(step);
-    box->setDecimals(decimals);
-    box->setValue(value);
-    return box;
-}
-
-} // namespace
-
-RotarySetupDialog_Galvo::RotarySetupDialog_Galvo(QWidget *parent) : QDialog(parent)
+RotarySetupDialog_Galvo::RotarySetupDialog_Galvo(QWidget *parent) : RotarySetupBase(parent)
 {
     updating = true;
     setObjectName(QStringLiteral("RotarySetupDialog_Galvo"));
@@ -57,31 +43,20 @@ RotarySetupDialog_Galvo::RotarySetupDialog_Galvo(QWidget *parent) : QDialog(pare
     timing.nowMs = [] { return clock.elapsed(); };
     timing.sleepMs = [](int ms) { QThread::msleep(ulong(ms)); };
 
-    gbRotaryType = named(new QGroupBox(tr("Rotary Type"), this), "gbRotaryType");
-    rbChuckRotary = named(new QRadioButton(tr("Chuck"), gbRotaryType), "rbChuckRotary");
-    rbRollerRotary = named(new QRadioButton(tr("Roller"), gbRotaryType), "rbRollerRotary");
-    rbChuckRotary->setChecked(true);
-    auto *typeRow = new QHBoxLayout(gbRotaryType);
-    typeRow->addWidget(rbChuckRotary);
-    typeRow->addWidget(rbRollerRotary);
-
-    cbEnableRotary = named(new QCheckBox(tr("Enable Rotary"), this), "cbEnableRotary");
+    buildTypeBox();
     cbReverseDirection = named(new QCheckBox(tr("Reverse Rotary Direction"), this), "cbReverseDirection");
     cbReverseDirection->setToolTip(tr("When enabled, vertically flips all output to the rotary.\nReverses the "
                                       "output without re-wiring, or turning the machine."));
     cbReturnToStart = named(new QCheckBox(tr("Return to starting point"), this), "cbReturnToStart");
     cbReturnToStart->setToolTip(tr("When rotary marking is complete, reset the rotary to the starting position"));
     cbReturnToStart->setChecked(true);
-    lblRotaryImage = named(new QLabel(this), "lblRotaryImage");
-    lblRotaryImage->setAlignment(Qt::AlignCenter);
-    lblRotaryImage->setMaximumHeight(192);
-    lblRotaryImage->setPixmap(QPixmap(QStringLiteral(":/res/graphics/ChuckRotary.png")));
+    buildTypeImage();
 
     groupBox = named(new QGroupBox(tr("Split Setup"), this), "groupBox");
     lblSplitSize = named(new QLabel(tr("Split size (mm)"), groupBox), "lblSplitSize");
-    sbSplitSize = plainBox(groupBox, "sbSplitSize", 100.0, 2.5, 3, 5.0);
+    sbSplitSize = plainRotaryBox(groupBox, "sbSplitSize", 100.0, 2.5, 3, 5.0);
     lblOverlap = named(new QLabel(tr("Overlap (mm)"), groupBox), "lblOverlap");
-    sbOverlap = plainBox(groupBox, "sbOverlap", 5.0, 0.1, 3, 0.1);
+    sbOverlap = plainRotaryBox(groupBox, "sbOverlap", 5.0, 0.1, 3, 0.1);
     auto *splitGrid = new QGridLayout(groupBox);
     splitGrid->addWidget(sbSplitSize, 0, 0);
     splitGrid->addWidget(lblSplitSize, 0, 1);
@@ -102,40 +77,29 @@ RotarySetupDialog_Galvo::RotarySetupDialog_Galvo(QWidget *parent) : QDialog(pare
     pbTest = named(new QPushButton(tr("Test"), this), "pbTest");
 
     label_2 = named(new QLabel(tr("Rotary settings:"), this), "label_2");
-    lblStepsPerRot = named(new QLabel(tr("Steps per Rotation"), this), "lblStepsPerRot");
-    sbStepsPerRotation = plainBox(this, "sbStepsPerRotation", 1000000.0, 20.0, 2, 100.0);
-    lblDiameter = named(new QLabel(tr("Roller or Object Diameter"), this), "lblDiameter");
-    sbDiameter = plainBox(this, "sbDiameter", 1000.0, 5.0, 3, 50.0);
-    lblRollerDisclaimer = named(new QLabel(tr("With a roller rotary, the next two values are not used.\nThis is "
-                                              "provided as a helpful calculator."),
-                                           this),
-                                "lblRollerDisclaimer");
-    lblDiameter_2 = named(new QLabel(tr("Object Diameter"), this), "lblDiameter_2");
-    sbDiameter_2 = plainBox(this, "sbDiameter_2", 1000.0, 5.0, 3, 50.0);
-    lblCircumference = named(new QLabel(tr("Circumference"), this), "lblCircumference");
-    sbCircumference = plainBox(this, "sbCircumference", 3142.0, 5.0, 3, 0.0);
-    setupRotaryLengthBox(sbDiameter, 1000.0, 5.0);
-    setupRotaryLengthBox(sbDiameter_2, 1000.0, 5.0);
-    setupRotaryLengthBox(sbCircumference, 3142.0, 5.0);
+    buildCalculatorRows(tr("With a roller rotary, the next two values are not used.\nThis is provided as a "
+                           "helpful calculator."),
+                        3142.0);
     label = named(new QLabel(tr("Motor speed settings:"), this), "label");
     lblStepsPerRot_2 = named(new QLabel(tr("Min Speed (pulses/sec)"), this), "lblStepsPerRot_2");
-    sbMinSpeed = plainBox(this, "sbMinSpeed", 100000.0, 20.0, 0, 100.0);
+    sbMinSpeed = plainRotaryBox(this, "sbMinSpeed", 100000.0, 20.0, 0, 100.0);
     lblStepsPerRot_3 = named(new QLabel(tr("Max Speed (pulses/sec)"), this), "lblStepsPerRot_3");
-    sbMaxSpeed = plainBox(this, "sbMaxSpeed", 100000.0, 20.0, 0, 3000.0);
+    sbMaxSpeed = plainRotaryBox(this, "sbMaxSpeed", 100000.0, 20.0, 0, 3000.0);
     lblStepsPerRot_4 = named(new QLabel(tr("Acceleration Time (ms)"), this), "lblStepsPerRot_4");
-    sbAccelTime = plainBox(this, "sbAccelTime", 100000.0, 20.0, 0, 100.0);
+    sbAccelTime = plainRotaryBox(this, "sbAccelTime", 100000.0, 20.0, 0, 100.0);
     lblStepsPerRot_5 = named(new QLabel(tr("Return Speed (pulses/sec)"), this), "lblStepsPerRot_5");
-    sbReturnSpeed = plainBox(this, "sbReturnSpeed", 100000.0, 20.0, 0, 100.0);
+    sbReturnSpeed = plainRotaryBox(this, "sbReturnSpeed", 100000.0, 20.0, 0, 100.0);
     buttonBox = named(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this), "buttonBox");
 
     auto *grid = new QGridLayout;
     int row = 0;
     grid->addWidget(label_2, row++, 0, 1, 2);
-    const std::pair<QDoubleSpinBox *, QLabel *> rows[] = {
-        {sbStepsPerRotation, lblStepsPerRot}, {sbDiameter, lblDiameter}, {nullptr, lblRollerDisclaimer},
-        {sbDiameter_2, lblDiameter_2},         {sbCircumference, lblCircumference}, {nullptr, label},
-        {sbMinSpeed, lblStepsPerRot_2},       {sbMaxSpeed, lblStepsPerRot_3},     {sbAccelTime, lblStepsPerRot_4},
-        {sbReturnSpeed, lblStepsPerRot_5}};
+    row = addCalculatorRows(grid, row);
+    const std::pair<QDoubleSpinBox *, QLabel *> rows[] = {{nullptr, label},
+                                                          {sbMinSpeed, lblStepsPerRot_2},
+                                                          {sbMaxSpeed, lblStepsPerRot_3},
+                                                          {sbAccelTime, lblStepsPerRot_4},
+                                                          {sbReturnSpeed, lblStepsPerRot_5}};
     for (const auto &[box, text] : rows) {
         if (box) {
             grid->addWidget(box, row, 0);
@@ -164,18 +128,12 @@ RotarySetupDialog_Galvo::RotarySetupDialog_Galvo(QWidget *parent) : QDialog(pare
     outer->addLayout(grid);
     outer->addWidget(buttonBox);
 
-    connect(rbChuckRotary, &QRadioButton::clicked, this, &RotarySetupDialog_Galvo::on_rbChuckRotary_clicked);
-    connect(rbRollerRotary, &QRadioButton::clicked, this, &RotarySetupDialog_Galvo::on_rbRollerRotary_clicked);
+    connectSharedRows();
     connect(pbTest, &QPushButton::clicked, this, &RotarySetupDialog_Galvo::on_pbTest_clicked);
     connect(rb_AxisX, &QRadioButton::clicked, this, &RotarySetupDialog_Galvo::on_rb_AxisX_clicked);
     connect(rb_AxisY, &QRadioButton::clicked, this, &RotarySetupDialog_Galvo::on_rb_AxisY_clicked);
-    connect(sbDiameter, &QDoubleSpinBox::valueChanged, this, &RotarySetupDialog_Galvo::on_sbDiameter_valueChanged);
     connect(sbStepsPerRotation, &QDoubleSpinBox::valueChanged, this,
             &RotarySetupDialog_Galvo::on_sbStepsPerRotation_valueChanged);
-    connect(sbDiameter_2, &QDoubleSpinBox::valueChanged, this,
-            &RotarySetupDialog_Galvo::on_sbDiameter_2_valueChanged);
-    connect(sbCircumference, &QDoubleSpinBox::valueChanged, this,
-            &RotarySetupDialog_Galvo::on_sbCircumference_valueChanged);
     connect(sbMinSpeed, &QDoubleSpinBox::editingFinished, this,
             &RotarySetupDialog_Galvo::on_sbMinSpeed_editingFinished);
     connect(sbMaxSpeed, &QDoubleSpinBox::editingFinished, this,
@@ -258,14 +216,7 @@ void RotarySetupDialog_Galvo::loadSettings()
     sbAccelTime->setValue(config.accelTimeMs);
     sbReturnSpeed->setValue(config.returnSpeed);
     updating = false;
-
-    setAxis(config.axis);
-    settingsRead = read;
-    recalculate();
-    if (isChuck)
-        QTimer::singleShot(0, this, &RotarySetupDialog_Galvo::on_rbChuckRotary_clicked);
-    else
-        QTimer::singleShot(0, this, &RotarySetupDialog_Galvo::on_rbRollerRotary_clicked);
+    finishLoad(config.axis, read);
 }
 
 void RotarySetupDialog_Galvo::recalculate()
@@ -342,18 +293,6 @@ void RotarySetupDialog_Galvo::on_pbTest_clicked()
     protocol->moveGalvoAxis(back);
 }
 
-void RotarySetupDialog_Galvo::on_rbChuckRotary_clicked()
-{
-    showRotaryType({lblDiameter, lblRollerDisclaimer, lblDiameter_2, sbDiameter_2, lblRotaryImage}, true,
-                   config.objDiameter, this);
-}
-
-void RotarySetupDialog_Galvo::on_rbRollerRotary_clicked()
-{
-    showRotaryType({lblDiameter, lblRollerDisclaimer, lblDiameter_2, sbDiameter_2, lblRotaryImage}, false,
-                   config.objDiameter, this);
-}
-
 void RotarySetupDialog_Galvo::on_rb_AxisX_clicked()
 {
     setAxis(0);
@@ -364,38 +303,9 @@ void RotarySetupDialog_Galvo::on_rb_AxisY_clicked()
     setAxis(1);
 }
 
-void RotarySetupDialog_Galvo::on_sbDiameter_valueChanged(double)
-{
-    if (updating)
-        return;
-    diameterEdited = true;
-    recalculate();
-}
-
 void RotarySetupDialog_Galvo::on_sbStepsPerRotation_valueChanged(double value)
 {
     config.stepsPerUnit = float(value);
-}
-
-void RotarySetupDialog_Galvo::on_sbDiameter_2_valueChanged(double)
-{
-    if (updating)
-        return;
-    diameterEdited = true;
-    recalculate();
-}
-
-void RotarySetupDialog_Galvo::on_sbCircumference_valueChanged(double)
-{
-    if (updating)
-        return;
-    diameterEdited = false;
-    recalculate();
-}
-
-void RotarySetupDialog_Galvo::on_pbReadSettings_clicked()
-{
-    loadSettings();
 }
 
 void RotarySetupDialog_Galvo::on_sbMinSpeed_editingFinished()

@@ -8,37 +8,24 @@
 // rotary flag, both through the protocol; it touches no device key itself.
 
 #include "model/document/projectsettings.h"
-
-#include <QDialog>
+#include "ui/galvo/rotary/rotarysetupdialog_shared.h"
 
 #include <functional>
 
-class LaserDevice;
-class Protocol;
-class QCheckBox;
-class QDialogButtonBox;
-class QDoubleSpinBox;
-class QGroupBox;
-class QLabel;
-class QPushButton;
-class QRadioButton;
-
-class RotarySetupDialog_Galvo : public QDialog
+class RotarySetupDialog_Galvo : public RotarySetupBase
 {
     Q_OBJECT
 public:
     explicit RotarySetupDialog_Galvo(QWidget *parent = nullptr);
 
-    // Set by the opener before the dialog is shown; not owned. The rotary
-    // runner hides the enable switch (its run needs the rotary on).
-    Protocol *protocol = nullptr;
-    LaserDevice *device = nullptr;
+    // Set by the opener before the dialog is shown. The rotary runner hides
+    // the enable switch (its run needs the rotary on).
     bool hideEnableSwitch = false;
 
-    void loadSettings();
-    void recalculate();
+    void loadSettings() override;
+    void recalculate() override;
     // The axis picture and the steps label for design axis 0 (X) or 1 (Y).
-    void setAxis(int axis);
+    void setAxis(int axis) override;
 
     // The longest the motor test waits for one turn, in ms: a turn at the
     // maximum speed with both ramps, and a quarter second to spare. A
@@ -54,34 +41,17 @@ public:
     };
     Timing timing;
 
-    // The form.
-    QGroupBox *gbRotaryType = nullptr;
-    QRadioButton *rbChuckRotary = nullptr;
-    QRadioButton *rbRollerRotary = nullptr;
-    QCheckBox *cbEnableRotary = nullptr;
+    // The form beyond the shared rows.
     QCheckBox *cbReverseDirection = nullptr;
     QCheckBox *cbReturnToStart = nullptr;
-    QLabel *lblRotaryImage = nullptr;
     QGroupBox *groupBox = nullptr;
     QLabel *lblSplitSize = nullptr;
     QDoubleSpinBox *sbSplitSize = nullptr;
     QLabel *lblOverlap = nullptr;
     QDoubleSpinBox *sbOverlap = nullptr;
-    QGroupBox *gbRotaryAxis = nullptr;
     QRadioButton *rb_AxisX = nullptr;
-    QRadioButton *rb_AxisY = nullptr;
     QLabel *lblAxisIcon = nullptr;
-    QPushButton *pbTest = nullptr;
     QLabel *label_2 = nullptr;
-    QLabel *lblStepsPerRot = nullptr;
-    QDoubleSpinBox *sbStepsPerRotation = nullptr;
-    QLabel *lblDiameter = nullptr;
-    QDoubleSpinBox *sbDiameter = nullptr;
-    QLabel *lblRollerDisclaimer = nullptr;
-    QLabel *lblDiameter_2 = nullptr;
-    QDoubleSpinBox *sbDiameter_2 = nullptr;
-    QLabel *lblCircumference = nullptr;
-    QDoubleSpinBox *sbCircumference = nullptr;
     QLabel *label = nullptr;
     QLabel *lblStepsPerRot_2 = nullptr;
     QDoubleSpinBox *sbMinSpeed = nullptr;
@@ -91,31 +61,21 @@ public:
     QDoubleSpinBox *sbAccelTime = nullptr;
     QLabel *lblStepsPerRot_5 = nullptr;
     QDoubleSpinBox *sbReturnSpeed = nullptr;
-    QDialogButtonBox *buttonBox = nullptr;
 
-    // The values the dialog holds (lengths in mm).
-    bool settingsRead = false;
-    bool isChuck = true;
-    bool rotaryEnabled = false;
-    bool diameterEdited = true;
+    // The values the dialog holds beyond the shared ones (lengths in mm).
     GalvoRotaryConfig config;
 
 public slots:
-    void on_rbChuckRotary_clicked();
-    void on_rbRollerRotary_clicked();
     void on_pbTest_clicked();
     void on_rb_AxisX_clicked();
     void on_rb_AxisY_clicked();
-    void on_sbDiameter_valueChanged(double value);
     void on_sbStepsPerRotation_valueChanged(double value);
-    void on_sbDiameter_2_valueChanged(double value);
-    void on_sbCircumference_valueChanged(double value);
-    void on_pbReadSettings_clicked();
     void on_sbMinSpeed_editingFinished();
     void on_sbMaxSpeed_editingFinished();
 
 protected:
     void showEvent(QShowEvent *event) override;
+    float objectDiameterMm() const override { return config.objDiameter; }
 
 public:
     void done(int result) override;
@@ -124,6 +84,4 @@ private:
     int selectedAxis() const;
     // The values shown before anything is read.
     void setOwnDefaults();
-
-    bool updating = false;
 };

@@ -4,10 +4,16 @@
 
 #include "app/core/appstate.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDoubleSpinBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
+#include <QRadioButton>
+#include <QTimer>
 #include <QWidget>
 
 namespace {
@@ -96,4 +102,128 @@ void setupRotaryLengthBox(QDoubleSpinBox *box, double maxMm, double stepMm)
     const Units &units = appState().uiUnits;
     units.setupLengthSpinBox(box, 0.0, maxMm, stepMm, 3);
     box->setSuffix(units.lengthAbbrev);
+}
+
+QDoubleSpinBox *plainRotaryBox(QWidget *parent, const char *name, double max, double step, int decimals,
+                               double value)
+{
+    auto *box = named(new QDoubleSpinBox(parent), name);
+    box->setRange(0.0, max);
+    box->setSingleStep(step);
+    box->setDecimals(decimals);
+    box->setValue(value);
+    return box;
+}
+
+QString RotarySetupBase::ownTr(const char *text) const
+{
+    return QCoreApplication::translate(metaObject()->className(), text);
+}
+
+void RotarySetupBase::buildTypeBox()
+{
+    gbRotaryType = named(new QGroupBox(ownTr("Rotary Type"), this), "gbRotaryType");
+    rbChuckRotary = named(new QRadioButton(ownTr("Chuck"), gbRotaryType), "rbChuckRotary");
+    rbRollerRotary = named(new QRadioButton(ownTr("Roller"), gbRotaryType), "rbRollerRotary");
+    rbChuckRotary->setChecked(true);
+    auto *typeRow = new QHBoxLayout(gbRotaryType);
+    typeRow->addWidget(rbChuckRotary);
+    typeRow->addWidget(rbRollerRotary);
+    cbEnableRotary = named(new QCheckBox(ownTr("Enable Rotary"), this), "cbEnableRotary");
+}
+
+void RotarySetupBase::buildTypeImage()
+{
+    lblRotaryImage = named(new QLabel(this), "lblRotaryImage");
+    lblRotaryImage->setAlignment(Qt::AlignCenter);
+    lblRotaryImage->setMaximumHeight(192);
+    lblRotaryImage->setPixmap(QPixmap(QStringLiteral(":/res/graphics/ChuckRotary.png")));
+}
+
+void RotarySetupBase::buildCalculatorRows(const QString &rollerDisclaimer, double circumferenceMaxMm)
+{
+    lblStepsPerRot = named(new QLabel(ownTr("Steps per Rotation"), this), "lblStepsPerRot");
+    sbStepsPerRotation = plainRotaryBox(this, "sbStepsPerRotation", 1000000.0, 20.0, 2, 100.0);
+    lblDiameter = named(new QLabel(ownTr("Roller or Object Diameter"), this), "lblDiameter");
+    sbDiameter = plainRotaryBox(this, "sbDiameter", 1000.0, 5.0, 3, 50.0);
+    lblRollerDisclaimer = named(new QLabel(rollerDisclaimer, this), "lblRollerDisclaimer");
+    lblDiameter_2 = named(new QLabel(ownTr("Object Diameter"), this), "lblDiameter_2");
+    sbDiameter_2 = plainRotaryBox(this, "sbDiameter_2", 1000.0, 5.0, 3, 50.0);
+    lblCircumference = named(new QLabel(ownTr("Circumference"), this), "lblCircumference");
+    sbCircumference = plainRotaryBox(this, "sbCircumference", circumferenceMaxMm, 5.0, 3, 0.0);
+    setupRotaryLengthBox(sbDiameter, 1000.0, 5.0);
+    setupRotaryLengthBox(sbDiameter_2, 1000.0, 5.0);
+    setupRotaryLengthBox(sbCircumference, circumferenceMaxMm, 5.0);
+}
+
+int RotarySetupBase::addCalculatorRows(QGridLayout *grid, int row) const
+{
+    grid->addWidget(sbStepsPerRotation, row, 0);
+    grid->addWidget(lblStepsPerRot, row++, 1);
+    grid->addWidget(sbDiameter, row, 0);
+    grid->addWidget(lblDiameter, row++, 1);
+    grid->addWidget(lblRollerDisclaimer, row++, 0, 1, 2);
+    grid->addWidget(sbDiameter_2, row, 0);
+    grid->addWidget(lblDiameter_2, row++, 1);
+    grid->addWidget(sbCircumference, row, 0);
+    grid->addWidget(lblCircumference, row++, 1);
+    return row;
+}
+
+void RotarySetupBase::connectSharedRows()
+{
+    connect(rbChuckRotary, &QRadioButton::clicked, this, &RotarySetupBase::on_rbChuckRotary_clicked);
+    connect(rbRollerRotary, &QRadioButton::clicked, this, &RotarySetupBase::on_rbRollerRotary_clicked);
+    connect(sbDiameter, &QDoubleSpinBox::valueChanged, this, &RotarySetupBase::on_sbDiameter_valueChanged);
+    connect(sbDiameter_2, &QDoubleSpinBox::valueChanged, this, &RotarySetupBase::on_sbDiameter_2_valueChanged);
+    connect(sbCircumference, &QDoubleSpinBox::valueChanged, this, &RotarySetupBase::on_sbCircumference_valueChanged);
+}
+
+void RotarySetupBase::finishLoad(int axis, bool read)
+{
+    setAxis(axis);
+    settingsRead = read;
+    recalculate();
+    if (isChuck)
+        QTimer::singleShot(0, this, &RotarySetupBase::on_rbChuckRotary_clicked);
+    else
+        QTimer::singleShot(0, this, &RotarySetupBase::on_rbRollerRotary_clicked);
+}
+
+void RotarySetupBase::on_rbChuckRotary_clicked()
+{
+    showRotaryType({lblDiameter, lblRollerDisclaimer, lblDiameter_2, sbDiameter_2, lblRotaryImage}, true,
+                   objectDiameterMm(), this);
+}
+
+void RotarySetupBase::on_rbRollerRotary_clicked()
+{
+    showRotaryType({lblDiameter, lblRollerDisclaimer, lblDiameter_2, sbDiameter_2, lblRotaryImage}, false,
+                   objectDiameterMm(), this);
+}
+
+void RotarySetupBase::on_sbDiameter_valueChanged(double)
+{
+    if (updating)
+        return;
+    diameterEdited = true;
+    recalculate();
+}
+
+void RotarySetupBase::on_sbDiameter_2_valueChanged(double value)
+{
+    on_sbDiameter_valueChanged(value);
+}
+
+void RotarySetupBase::on_sbCircumference_valueChanged(double)
+{
+    if (updating)
+        return;
+    diameterEdited = false;
+    recalculate();
+}
+
+void RotarySetupBase::on_pbReadSettings_clicked()
+{
+    loadSettings();
 }
