@@ -24,6 +24,8 @@ public:
     bool cutSelected = false, optimizeCuts = false;
     bool startRequested = false;
     Point2 offset;
+    // The answers of the next G-code sends, in order; 0 (taken) once empty.
+    QList<int> gcodeAnswers;
     // At each runJob, the preferences SimpleMode, Optimize_OptimizeCuts and
     // ShowLaserPosition as three digits ("000": all off).
     QStringList prefsAtRun;
@@ -72,13 +74,14 @@ public:
         started = startRequested;
         moved = offset;
     }
-    void sendGCodeToController(const QByteArray &gcode, bool fromFile, bool upload, bool last) override
+    int sendGCodeToController(const QByteArray &gcode, bool fromFile, bool upload, bool last) override
     {
         calls << QStringLiteral("sendGCodeToController(%1, %2, %3, %4)")
                      .arg(QString::fromLatin1(gcode))
                      .arg(fromFile ? "file" : "text")
                      .arg(upload ? "upload" : "run")
                      .arg(last ? "last" : "more");
+        return gcodeAnswers.isEmpty() ? 0 : gcodeAnswers.takeFirst();
     }
     bool setCutSelected(bool on) override
     {

@@ -26,7 +26,10 @@ void JobRoadHost::frameRectangle(const Rect2 &, const Rect2 &, float, bool) {}
 
 void JobRoadHost::runAdvancedFraming(QWidget *, const QList<Shape *> &, bool &, Point2 &) {}
 
-void JobRoadHost::sendGCodeToController(const QByteArray &, bool, bool, bool) {}
+int JobRoadHost::sendGCodeToController(const QByteArray &, bool, bool, bool)
+{
+    return kGCodeNotTaken;
+}
 
 bool JobRoadHost::setCutSelected(bool)
 {

@@ -35,11 +35,16 @@ public:
     // neither is touched.
     virtual void runAdvancedFraming(QWidget *parent, const QList<Shape *> &shapes, bool &startRequested,
                                     Point2 &offset);
-    virtual void sendGCodeToController(const QByteArray &gcode, bool fromFile, bool upload, bool last);
+    // The protocol's answer: 0 when it took the G-code (or there was none to
+    // send), else its refusal; without a window nothing is taken.
+    virtual int sendGCodeToController(const QByteArray &gcode, bool fromFile, bool upload, bool last);
     // Each sets the window's option and answers its previous state.
     virtual bool setCutSelected(bool on);
     virtual bool swapOptimizeCuts(bool on);
 };
+
+// What sendGCodeToController answers when there is no machine to take it.
+inline constexpr int kGCodeNotTaken = 2;
 
 // The program's host; null when none is installed.
 JobRoadHost *jobRoadHost();

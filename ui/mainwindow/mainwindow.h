@@ -1271,7 +1271,7 @@ public:
     // The valid area as a rectangle on T1, one undo step, selected.
     void showCorrectionArea(const Rect2 &area);
     static QByteArray incrementTrailingNumber(const QByteArray &name);
-    void sendGCodeToController(const QByteArray &gcode, bool fromFile, bool upload, bool last) override;
+    int sendGCodeToController(const QByteArray &gcode, bool fromFile, bool upload, bool last) override;
     // The advanced framing dialog over the shapes; its start request and its
     // live offset come back through the out values.
     void runAdvancedFraming(QWidget *parent, const QList<Shape *> &shapes, bool &startRequested,

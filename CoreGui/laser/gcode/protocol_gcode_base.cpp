@@ -33,6 +33,24 @@ Protocol_GCode_Base::Protocol_GCode_Base() = default;
 
 Protocol_GCode_Base::~Protocol_GCode_Base() { stopStreamThread(); }
 
+QByteArray Protocol_GCode_Base::networkReply() const
+{
+    auto *thread = qobject_cast<Protocol_GCode_Thread_Faelite3 *>(streamThread);
+    if (!thread)
+        return {};
+    QMutexLocker lock(&thread->replyLock);
+    return thread->lastNetworkReply;
+}
+
+void Protocol_GCode_Base::clearNetworkReply()
+{
+    auto *thread = qobject_cast<Protocol_GCode_Thread_Faelite3 *>(streamThread);
+    if (!thread)
+        return;
+    QMutexLocker lock(&thread->replyLock);
+    thread->lastNetworkReply.clear();
+}
+
 void Protocol_GCode_Base::stopStreamThread()
 {
     if (!streamThread)

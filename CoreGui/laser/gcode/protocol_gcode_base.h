@@ -160,6 +160,11 @@ public:
     bool supportsMachineSettings() const override;
     // Polls until the head is within tolerance of (x, y).
     bool waitUntilAt(float x, float y, float tolerance, int timeoutMs);
+    // The stream thread's last network reply line ("NETSCAN:...", "NETJOIN:..."),
+    // which only the Faelite Pro's thread keeps; empty without a thread.
+    QByteArray networkReply() const;
+    // Forgets that line, so only a reply after the next command counts.
+    void clearNetworkReply();
     // A raw console command gets its line end here (Smoothieware).
     virtual bool rawCommandNeedsNewline() const { return false; }
     bool focusZ(float speed) override;

@@ -4,7 +4,8 @@
 // printed with "cat", written with "upbin" (hexadecimal text ended by 0x1A)
 // and "upload" (raw bytes ended by 0x1A), the job folder ("ls /jobs",
 // "mkdir", "rm", "mv", "M23"), "reset", the files a test puts on the card,
-// the refusal of a command the test names and a failing card write.
+// the refusal of a command the test names, the replies a test scripts for
+// other commands and a failing card write.
 // Everything else is left to the fake GRBL. Header-only: the SDK tests take
 // every source beside the fakes.
 
@@ -73,6 +74,17 @@ public:
         QMutexLocker lock(&m_mutex);
         m_refused = command;
     }
+    // A command line beginning with prefix is answered with reply (then
+    // "ok"), as the machine's network commands answer in a status line;
+    // an empty reply takes the script back.
+    void script(const QByteArray &prefix, const QByteArray &reply)
+    {
+        QMutexLocker lock(&m_mutex);
+        if (reply.isEmpty())
+            m_scripts.remove(prefix);
+        else
+            m_scripts.insert(prefix, reply);
+    }
     // Every non-empty line the console saw.
     QList<QByteArray> commands() const
     {
@@ -92,6 +104,9 @@ private:
         m_commands.append(line);
         if (!m_refused.isEmpty() && line == m_refused)
             return QByteArrayLiteral("error:refused\r\n");
+        for (auto it = m_scripts.cbegin(); it != m_scripts.cend(); ++it)
+            if (line.startsWith(it.key()))
+                return it.value() + "\r\nok\r\n";
         const qsizetype blank = line.indexOf(' ');
         const QByteArray word = blank < 0 ? line : line.left(blank);
         const QByteArray rest = blank < 0 ? QByteArray() : line.mid(blank + 1);
@@ -174,4 +189,5 @@ private:
     QMap<QByteArray, QByteArray> m_files; // path to content
     QByteArray m_refused;
     QList<QByteArray> m_commands;
+    QMap<QByteArray, QByteArray> m_scripts; // command prefix to reply
 };

@@ -3,7 +3,6 @@
 #include "io/translatoralert.h"
 #include "model/document/backuphandler.h"
 #include "ui/dialogs/backups/backupbrowser.h"
-#include "ui/dialogs/devicewizards.h"
 #include "ui/wizards/network/bridgediscoverywizard.h"
 #include "ui/dialogs/properties/numericentrydialog.h"
 #include "ui/dialogs/devices/smalldevicedialogs.h"
@@ -80,8 +79,8 @@ TEST(DialogFactory, UnscriptedDialogsAreRejectedWithNothingChosen)
 TEST(DialogFactory, TheProgramClosesALeastDialogAtOnceAndShowsARealOne)
 {
     ASSERT_FALSE(dialogFactory().scripted());
-    auto wifi = makeDialog<Faelite3WifiWizard>(nullptr);
-    EXPECT_EQ(execDialog(*wifi), QDialog::Rejected);
+    auto least = makeDialog<LeastDialog>(nullptr, QStringLiteral("Least"));
+    EXPECT_EQ(execDialog(*least), QDialog::Rejected);
     auto probe = makeDialog<LeastDialog>(nullptr, QStringLiteral("Probe"), 1);
     EXPECT_EQ(probe->exec(), 1);
 

@@ -1,15 +1,11 @@
 // The launchers' least dialogs: each closes rejected when nothing answers it,
-// in the program and under an unscripted factory; the few that hold more
-// than their arguments (the Faelite calibration, the print-and-cut wizard's buttons) do what their callers
-// read.
+// in the program and under an unscripted factory.
 
 #include "ui/dialogs/dialogfactory.h"
 
 #include "app/core/appstate.h"
 #include "model/document/appprefs.h"
-#include "model/document/laserdevice.h"
 #include "ui/dialogs/camerawizards.h"
-#include "ui/dialogs/devicewizards.h"
 #include "ui/galvo/galvodialogs.h"
 
 #include <QDialogButtonBox>
@@ -32,11 +28,6 @@ std::vector<std::function<std::unique_ptr<QDialog>()>> leastDialogMakers()
         [] { return makeDialog<HeadCameraAlignmentWizard>(nullptr, nullptr, QString()); },
         [] { return makeDialog<CameraCalibrationWizard>(nullptr, nullptr, QString()); },
         [] { return makeDialog<LensCalibrationWizard>(nullptr, QString(), nullptr, nullptr); },
-        [] { return makeDialog<Faelite2CalibrateWizard>(nullptr, nullptr); },
-        [] { return makeDialog<Faelite3CalibrateWizard>(nullptr, nullptr); },
-        [] { return makeDialog<Faelite2TestFire>(nullptr, nullptr, nullptr); },
-        [] { return makeDialog<FaeliteLensCleanWizard>(nullptr); },
-        [] { return makeDialog<FaeliteLensCleanWizard2>(nullptr); },
     };
 }
 
@@ -58,26 +49,6 @@ TEST(LeastDialogs, NothingAnsweredIsARejectionUnderTheClassName)
         }
         if (scripted) {
             EXPECT_EQ(dialogs->run().size(), int(leastDialogMakers().size()));
-        }
-    }
-}
-
-TEST(LeastDialogs, TheFaeliteCalibrationStoresItsOffset)
-{
-    LaserDevice device;
-    ScriptedDialogs dialogs;
-    for (int result : {int(QDialog::Rejected), int(QDialog::Accepted)}) {
-        dialogs.answer("Faelite2CalibrateWizard", [](QDialog &d) {
-            static_cast<Faelite2CalibrateWizard &>(d).setOffset(1.25f);
-            return int(d.property("answer").toInt());
-        });
-        auto wizard = makeDialog<Faelite2CalibrateWizard>(nullptr, &device);
-        wizard->setProperty("answer", result);
-        execDialog(*wizard);
-        float stored = 0.0f;
-        EXPECT_EQ(device.getSettingFloat("CalibrationZOffset", stored), result == QDialog::Accepted);
-        if (result == QDialog::Accepted) {
-            EXPECT_EQ(stored, 1.25f);
         }
     }
 }

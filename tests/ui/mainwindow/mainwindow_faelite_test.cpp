@@ -12,9 +12,10 @@
 #include "job/plan/cutplan.h"
 #include "tests/fakes/recordingprotocol.h"
 #include "ui/dialogs/devices/editgenericnumberdialog.h"
-#include "ui/dialogs/devicewizards.h"
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/dialogs/filedialogs.h"
+#include "ui/wizards/faelite/faelite2testfire.h"
+#include "ui/wizards/faelite/faelitecalibratewizard.h"
 
 #include "ui_mainwindow.h"
 
@@ -138,18 +139,22 @@ TEST(MainWindowFaelite, CalibrationShowsTheCardOffsetAndWritesTheDeviceValueBack
 {
     FaeliteWindow<Protocol_Faelite3> w;
     ASSERT_TRUE(w.started);
-    w.rig.card.put("/system/focusdata.txt", "{\n    \"CalibrationZOffset\": 2.75\n}\n");
+    w.rig.card.put("/system/focusdata.txt", "{\n    \"CalibrationZOffset\": 2.5\n}\n");
     float shown = -1.0f;
     w.dialogs.answer("Faelite3CalibrateWizard", [&shown, &w](QDialog &d) {
         auto &wizard = static_cast<Faelite3CalibrateWizard &>(d);
         EXPECT_EQ(wizard.device(), &w.rig.device);
-        shown = wizard.offset();
-        wizard.setOffset(3.5f); // what the user calibrated
-        return int(QDialog::Accepted);
+        wizard.show();
+        for (int page = 0; page < 3; ++page)
+            wizard.next();
+        shown = float(wizard.sbCalibrate->value());
+        wizard.sbCalibrate->setValue(3.5); // what the user calibrated
+        QTest::mouseClick(wizard.button(QWizard::FinishButton), Qt::LeftButton);
+        return wizard.result();
     });
     ViewSettingsEvents events(&w.window);
     w.ui.actionCalibrate_Your_Faelite2->trigger();
-    EXPECT_EQ(shown, 2.75f);
+    EXPECT_EQ(shown, 2.5f);
     EXPECT_EQ(w.rig.card.file("/system/focusdata.txt"), QByteArray("{\n    \"CalibrationZOffset\": 3.5\n}\n"));
     EXPECT_EQ(events.count, 1);
     EXPECT_EQ(w.dialogs.run(), QList<QByteArray>{"Faelite3CalibrateWizard"});

@@ -24,7 +24,6 @@
 #include "ui/dialogs/devicesdialog.h"
 #include "ui/dialogs/devicesettings/devicesettingsdialog.h"
 #include "ui/dialogs/devicesettings/feederoptions.h"
-#include "ui/dialogs/devicewizards.h"
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/dialogs/filedialogs.h"
 #include "ui/dialogs/framing/frameadvanced.h"

@@ -14,13 +14,13 @@
 #include "model/document/laserdevice.h"
 #include "ui/alerts/alertbox.h"
 #include "ui/dialogs/devicesettings/orvixdeviceinfo.h"
-#include "ui/dialogs/devicewizards.h"
 #include "ui/wizards/network/bridgediscoverywizard.h"
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/docks/cameracontrolwidget.h"
 #include "ui/docks/consolewidget.h"
 #include "ui/galvo/galvodialogs.h"
 #include "ui/machine/core_machinecontrol.h"
+#include "ui/wizards/faelite/faelite3wifiwizard.h"
 
 #include "ui_mainwindow.h"
 

@@ -11,9 +11,11 @@
 #include "model/document/laserdevice.h"
 #include "ui/alerts/alertbox.h"
 #include "ui/dialogs/devices/editgenericnumberdialog.h"
-#include "ui/dialogs/devicewizards.h"
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/dialogs/filedialogs.h"
+#include "ui/wizards/faelite/faelite2testfire.h"
+#include "ui/wizards/faelite/faelitecalibratewizard.h"
+#include "ui/wizards/faelite/faelitelenscleanwizard.h"
 #include "ui/wizards/network/wirelessmachinewizard.h"
 
 #include <QDir>
@@ -56,8 +58,10 @@ template <class Wizard>
 void calibrate(QWidget *parent, Protocol_FaeliteCard &card, LaserDevice *device)
 {
     auto wizard = makeDialog<Wizard>(parent, device);
-    wizard->setOffset(0.0f);
-    wizard->setOffset(cardOffset(card));
+    // The card's value reaches the device settings, where the wizard's
+    // value page reads it.
+    float onCard = 0.0f;
+    card.readFocusZOffset(onCard);
     if (execDialog(*wizard) != QDialog::Accepted || !device)
         return;
     float offset = 0.0f;

@@ -174,15 +174,16 @@ QByteArray MainWindow::incrementTrailingNumber(const QByteArray &name)
     return jobroad::incrementTrailingNumber(name);
 }
 
-void MainWindow::sendGCodeToController(const QByteArray &gcode, bool fromFile, bool upload, bool last)
+int MainWindow::sendGCodeToController(const QByteArray &gcode, bool fromFile, bool upload, bool last)
 {
     Protocol *protocol = appState().protocol;
-    if (gcode.isEmpty() || !protocol)
-        return;
+    if (gcode.isEmpty())
+        return 0;
+    if (!protocol)
+        return kGCodeNotTaken;
     if (upload)
-        protocol->uploadFile(gcode, fromFile, last);
-    else
-        protocol->sendJobData(gcode, fromFile, false);
+        return protocol->uploadFile(gcode, fromFile, last);
+    return protocol->sendJobData(gcode, fromFile, false);
 }
 
 void MainWindow::runAdvancedFraming(QWidget *parent, const QList<Shape *> &shapes, bool &startRequested,

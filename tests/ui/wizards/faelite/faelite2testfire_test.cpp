@@ -1,0 +1,187 @@
+// The Faelite test fire on the real Faelite 2 protocol over the fake
+// firmware (the bytes on the wire), its macros on a recording protocol, and
+// the model chooser.
+
+#include "ui/wizards/faelite/faelite2testfire.h"
+#include "ui/wizards/faelite/faelitechooserdialog.h"
+
+#include "CoreGui/laser/faelite/faelitecardrig.h"
+#include "model/document/laserdevice.h"
+#include "support/waitfor.h"
+#include "tests/fakes/recordingprotocol.h"
+#include "ui/dialogs/dialogfactory.h"
+#include "ui/docks/macrodialogs.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using faelitetest::CardRig;
+
+namespace {
+
+void rightClick(QWidget *widget)
+{
+    QContextMenuEvent event(QContextMenuEvent::Mouse, widget->rect().center());
+    QApplication::sendEvent(widget, &event);
+}
+
+} // namespace
+
+TEST(Faelite2TestFire, FiresAtThePowerWithOneLineEndAndSwitchesOffWhenItGoes)
+{
+    CardRig<Protocol_Faelite2> rig;
+    rig.protocol.settleSteps = 1;
+    ASSERT_TRUE(rig.start());
+    const qsizetype from = rig.fake->grbl.received().size();
+    auto sentSince = [&] { return rig.fake->grbl.received().mid(from); };
+    {
+        auto dialog = std::make_unique<Faelite2TestFire>(nullptr, &rig.protocol, &rig.device);
+        dialog->show();
+        EXPECT_EQ(dialog->pbFireLaser->text(), "Laser off");
+        dialog->sbLaserValue->setValue(12.5);
+        EXPECT_TRUE(sentSince().isEmpty()); // not firing: nothing
+        QTest::mouseClick(dialog->pbFireLaser, Qt::LeftButton);
+        EXPECT_EQ(dialog->pbFireLaser->text(), "Laser FIRING");
+        ASSERT_TRUE(pollUntil([&] { return sentSince() == "fire 12.5\n"; }, 10000)) << sentSince().constData();
+
+        // Power 0 while firing: off on the wire, the button stays down.
+        dialog->sbLaserValue->setValue(0.0);
+        dialog->sbLaserValue->setValue(100.0);
+        EXPECT_TRUE(dialog->pbFireLaser->isChecked());
+        EXPECT_EQ(dialog->pbFireLaser->text(), "Laser FIRING");
+        QTest::mouseClick(dialog->pbFireLaser, Qt::LeftButton);
+        EXPECT_EQ(dialog->pbFireLaser->text(), "Laser off");
+        QTest::mouseClick(dialog->buttonBox->button(QDialogButtonBox::Close), Qt::LeftButton);
+        EXPECT_FALSE(dialog->isVisible());
+    }
+    ASSERT_TRUE(pollUntil([&] { return sentSince().count('\n') == 5; }, 10000)) << sentSince().constData();
+    EXPECT_EQ(sentSince(), QByteArray("fire 12.5\nfire off\nfire 100\nfire off\nfire off\n"));
+}
+
+TEST(Faelite2TestFire, ClosingWithoutFiringSwitchesOffOnceAndNoProtocolSendsNothing)
+{
+    RecordingProtocol protocol(QStringLiteral("Faelite Pro"));
+    {
+        Faelite2TestFire dialog(nullptr, &protocol, nullptr);
+        dialog.show();
+        dialog.reject();
+    }
+    EXPECT_EQ(protocol.calls, QStringList{"sendCommand(fire off, no wait)"});
+    // Made without a protocol (the factory with none): gone without a word.
+    auto bare = makeDialog<Faelite2TestFire>(nullptr, nullptr, nullptr);
+    bare->show();
+    QTest::mouseClick(bare->pbFireLaser, Qt::LeftButton);
+    bare.reset();
+}
+
+TEST(Faelite2TestFire, MacrosShowTheirCaptionsRunAsJobsAndAreEditedByRightClick)
+{
+    RecordingProtocol protocol(QStringLiteral("Faelite 2 / Core"));
+    LaserDevice device;
+    device.setSettingString("MacroA_Label", "Home");
+    device.setSettingString("MacroA_Content", "G28\n");
+    device.setSettingFloat("MacroB_Label", 3.0f);     // not a string: as missing
+    device.setSettingFloat("MacroB_Content", 1.0f);   // likewise: clicking does nothing
+    ScriptedDialogs dialogs;
+    {
+        Faelite2TestFire dialog(nullptr, &protocol, &device);
+        dialog.show();
+        EXPECT_EQ(dialog.pbMacro[0]->text(), "Home");
+        EXPECT_EQ(dialog.pbMacro[1]->text(), "MacroB");
+        EXPECT_EQ(dialog.pbMacro[4]->text(), "MacroE");
+
+        QTest::mouseClick(dialog.pbMacro[0], Qt::LeftButton);
+        QTest::mouseClick(dialog.pbMacro[1], Qt::LeftButton);
+        QTest::mouseClick(dialog.pbMacro[4], Qt::LeftButton); // no content
+        ASSERT_EQ(protocol.sent.size(), 1);
+        EXPECT_EQ(protocol.sent[0].data, QByteArray("G28\n"));
+        EXPECT_FALSE(protocol.sent[0].flag);
+        EXPECT_TRUE(protocol.sent[0].last);
+        // Not while a job runs, not while disconnected.
+        protocol.busy = true;
+        QTest::mouseClick(dialog.pbMacro[0], Qt::LeftButton);
+        protocol.busy = false;
+        protocol.connected = false;
+        QTest::mouseClick(dialog.pbMacro[0], Qt::LeftButton);
+        protocol.connected = true;
+        EXPECT_EQ(protocol.sent.size(), 1);
+
+        // A right click edits: the new caption shows at once.
+        QString shownLabel;
+        dialogs.answer("MacroEditDialog", [&shownLabel](QDialog &d) {
+            auto &editor = static_cast<MacroEditDialog &>(d);
+            shownLabel = editor.leLabel->text();
+            editor.leLabel->setText(QStringLiteral("  Focus "));
+            editor.teContent->setPlainText(QStringLiteral("G0 Z5"));
+            return int(QDialog::Accepted);
+        });
+        rightClick(dialog.pbMacro[4]);
+        EXPECT_EQ(shownLabel, "MacroE");
+        EXPECT_EQ(dialog.pbMacro[4]->text(), "Focus");
+        QString content;
+        ASSERT_TRUE(device.getSettingString("MacroE_Content", content));
+        EXPECT_EQ(content, "G0 Z5\n");
+
+        // An empty label keeps the caption; a rejected edit changes nothing.
+        dialogs.answer("MacroEditDialog", [](QDialog &d) {
+            auto &editor = static_cast<MacroEditDialog &>(d);
+            editor.leLabel->clear();
+            editor.teContent->setPlainText(QStringLiteral("M5\n"));
+            return int(QDialog::Accepted);
+        });
+        rightClick(dialog.pbMacro[0]);
+        EXPECT_EQ(dialog.pbMacro[0]->text(), "Home");
+        ASSERT_TRUE(device.getSettingString("MacroA_Content", content));
+        EXPECT_EQ(content, "M5\n");
+        dialogs.answer("MacroEditDialog", [](QDialog &d) {
+            static_cast<MacroEditDialog &>(d).leLabel->setText(QStringLiteral("Never"));
+            return int(QDialog::Rejected);
+        });
+        rightClick(dialog.pbMacro[0]);
+        EXPECT_EQ(dialog.pbMacro[0]->text(), "Home");
+    }
+    // The next opening shows the edited caption.
+    Faelite2TestFire again(nullptr, &protocol, &device);
+    again.show();
+    EXPECT_EQ(again.pbMacro[4]->text(), "Focus");
+}
+
+TEST(FaeliteChooserDialog, EachModelButtonReturnsItsDeviceTypeAndCancelNone)
+{
+    const struct
+    {
+        QPushButton *FaeliteChooserDialog::*button;
+        const char *caption;
+        const char *typeName;
+    } cases[] = {
+        {&FaeliteChooserDialog::pbFaelitePro, "Faelite Pro", "Faelite Pro"},
+        {&FaeliteChooserDialog::pbFaelite2, "Faelite 2", "Faelite 2 / Core"},
+        {&FaeliteChooserDialog::pbFaeliteA4, "Faelite 1 - A4", "Faelite 1 A4"},
+        {&FaeliteChooserDialog::pbFaeliteA3, "Faelite 1 - A3", "Faelite 1 A3"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typeName);
+        FaeliteChooserDialog dialog;
+        dialog.show();
+        QPushButton *button = dialog.*c.button;
+        EXPECT_EQ(button->text(), c.caption);
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
+        EXPECT_EQ(dialog.deviceTypeName(), c.typeName);
+    }
+    FaeliteChooserDialog dialog;
+    dialog.show();
+    QTest::mouseClick(dialog.buttonBox->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), int(QDialog::Rejected));
+    EXPECT_TRUE(dialog.deviceTypeName().isEmpty());
+}
