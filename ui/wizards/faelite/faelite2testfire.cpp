@@ -9,10 +9,12 @@
 
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
+#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QThread>
 #include <QVBoxLayout>
 
 namespace {
@@ -103,6 +105,15 @@ void Faelite2TestFire::fireLaser(float power)
     // The Faelite protocols end a raw command's line themselves: one more
     // line end here would put an empty line on the wire, whose "ok" could
     // hide a refusal.
+    if (m_protocol->sendCommand(command.constData(), false))
+        return;
+    // Refused while the previous command is still on its way: a dropped
+    // "fire off" would leave the laser burning, so wait for it, a short
+    // while (a running job keeps it refused, and the job owns the laser).
+    QElapsedTimer waited;
+    waited.start();
+    while (m_protocol->isBusy() && m_protocol->isConnected() && waited.elapsed() < kBusyWaitMs)
+        QThread::msleep(5);
     m_protocol->sendCommand(command.constData(), false);
 }
 

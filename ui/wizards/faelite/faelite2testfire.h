@@ -31,6 +31,9 @@ public:
     void runMacro(const QString &name);
     void editMacro(const QString &name);
 
+    // How long a fire command waits for the previous one to be taken.
+    static constexpr int kBusyWaitMs = 2000;
+
     QPushButton *pbFireLaser = nullptr;
     QDoubleSpinBox *sbLaserValue = nullptr;
     QPushButton *pbMacro[7] = {};
