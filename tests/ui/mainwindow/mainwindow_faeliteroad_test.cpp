@@ -106,7 +106,7 @@ void click(QAbstractButton *button)
 
 } // namespace
 
-TEST_F(FaeliteRoad, TestFireFiresWithOneLineEnd)
+TEST_F(FaeliteRoad, TestFireFiresWithOneLineEndAndSwitchesOffAsItGoes)
 {
     Protocol_GCode_Base *protocol = connect(QStringLiteral("Faelite 2 / Core"));
     ASSERT_NE(protocol, nullptr);
@@ -122,6 +122,8 @@ TEST_F(FaeliteRoad, TestFireFiresWithOneLineEnd)
     });
     ASSERT_TRUE(used);
     EXPECT_EQ(whileOpen, QByteArray("fire 12.5\n"));
+    ASSERT_TRUE(processUntil([&] { return sentSince(from) == "fire 12.5\nfire off\n"; }, 10000))
+        << sentSince(from).constData();
 }
 
 TEST_F(FaeliteRoad, FocusCalibrationBurnsTheProgramAndWritesTheCardOnFinish)
@@ -190,6 +192,7 @@ TEST_F(FaeliteRoad, WifiJoinSwitchesTheDeviceToTcpAtTheReportedAddress)
     QString message;
     const bool used = useFromMenu<Faelite3WifiWizard>(form().actionConnect_to_WIFI, [&](Faelite3WifiWizard &w) {
         ASSERT_TRUE(processUntil([&] { return w.currentId() == 1; }, 10000));
+        ASSERT_TRUE(processUntil([&] { return !protocol->isBusy(); }, 10000)); // the scan's "ok"
         w.lwNetworkList->setCurrentRow(0);
         click(w.button(QWizard::NextButton));
         QTest::keyClicks(w.lePassword, "secret");

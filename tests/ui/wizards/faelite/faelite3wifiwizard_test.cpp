@@ -93,6 +93,7 @@ TEST(Faelite3WifiWizard, ScanJoinAndSwitchTheDeviceToTheReportedAddress)
     const qsizetype from = pro.rig.fake->grbl.received().size();
     Faelite3WifiWizard wizard;
     ASSERT_TRUE(scanned(wizard));
+    ASSERT_TRUE(pro.rig.idle()); // the scan's "ok" follows its list
     EXPECT_EQ(pro.receivedSince(from), QByteArray("WIFI-SCAN\n"));
     ASSERT_EQ(wizard.lwNetworkList->count(), 4);
     const QStringList rows{wizard.lwNetworkList->item(0)->text(), wizard.lwNetworkList->item(1)->text(),
@@ -137,6 +138,7 @@ TEST(Faelite3WifiWizard, OnlyASuccessWithADottedAddressSwitchesTheDevice)
     ReselectCounter refreshes;
     Faelite3WifiWizard wizard;
     ASSERT_TRUE(scanned(wizard));
+    ASSERT_TRUE(pro.rig.idle());
     chooseAndType(wizard, 1, "pw,1");
     ASSERT_EQ(wizard.currentId(), 3);
     ASSERT_TRUE(pollUntil([&] { return pro.rig.card.commands().contains("WIFI-JOIN:Office,pw,1"); }, 10000));
@@ -197,6 +199,9 @@ TEST(Faelite3WifiWizard, RetryScanResendsAfterTheWaitAndOnlyToAFaelitePro)
         wizard.watchReply();
         EXPECT_EQ(wizard.lblScanProgress->text(), ".");
         ASSERT_TRUE(wizard.pbRetryScan->isEnabled());
+        // The user's Retry comes seconds later, once the first scan was taken.
+        ASSERT_TRUE(pollUntil([&] { return pro.rig.card.commands().contains("WIFI-SCAN"); }, 10000));
+        ASSERT_TRUE(pro.rig.idle());
         QTest::mouseClick(wizard.pbRetryScan, Qt::LeftButton);
         EXPECT_FALSE(wizard.pbRetryScan->isEnabled());
         ASSERT_TRUE(pollUntil([&] { return pro.receivedSince(from) == "WIFI-SCAN\nWIFI-SCAN\n"; }, 10000))
