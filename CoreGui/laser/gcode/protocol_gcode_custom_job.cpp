@@ -18,7 +18,6 @@
 namespace {
 
 constexpr float kTol = 0.0025f;
-constexpr int kGrayscaleImageMode = 9;
 
 bool moved(const GCodeVariables &v, int index, float value) { return !v.isSame(index, value); }
 
@@ -139,11 +138,9 @@ void Protocol_GCode_Custom::writeJobBody(const QList<Shape *> &items, QByteArray
         if (resumeFromHere && i < resumeEntry)
             continue;
         Shape *shape = items[i];
-        CutSetting *layer = shape ? shape->layer : nullptr;
-        if (!layer || layer->subLayers.isEmpty()) {
-            qDebug() << "Hit a non-PathShape entry in the group??";
+        CutSetting *layer = jobItemLayer(shape);
+        if (!layer)
             continue;
-        }
         const CutSubLayer &sub = layer->subLayers.first();
         currentLayer = layer;
         if (layer != previousLayer) {
@@ -163,20 +160,10 @@ void Protocol_GCode_Custom::writeJobBody(const QList<Shape *> &items, QByteArray
         }
         previousLayer = layer;
         speed = sub.speed;
-        const bool imageLayer = layer->isImage();
-        const float base =
-            imageLayer && layer->ditherMode == kGrayscaleImageMode ? sub.minPower : 0.0f;
-        const float span = sub.maxPower - base;
-        const bool cutLayer = layer->hasLine();
-        const float startDelay = cutLayer ? sub.startDelay : 0.0f;
-        const float endDelay = cutLayer ? sub.endDelay : 0.0f;
-
-        PathShape *path =
-            shape->type() == ShapeType::Path ? static_cast<PathShape *>(shape) : nullptr;
-        if (!path || path->prims.isEmpty() || !validPrim(*path, path->prims.first())) {
-            qDebug() << "Hit a non-PathShape entry in the group??";
+        const auto [base, span, startDelay, endDelay] = jobItemPower(*layer, sub);
+        PathShape *path = jobItemPath(shape);
+        if (!path)
             continue;
-        }
         power = base;
         m_lastVertex = vertexPoint(*path, path->prims.first().start);
         writeMove(0, m_lastVertex.x - outputOffsetX, m_lastVertex.y - outputOffsetY, out,
@@ -192,13 +179,12 @@ void Protocol_GCode_Custom::writeJobBody(const QList<Shape *> &items, QByteArray
 
         const int passes = sub.numPasses;
         const bool chain = isClosedChain(*path);
-        const bool raster = imageLayer || layer->hasFill();
+        const bool raster = layer->isImage() || layer->hasFill();
         for (int p = 0; p < passes; ++p) {
-            const bool resumeEntryHere = resumeFromHere && i == resumeEntry;
-            if (resumeEntryHere && p < resumePass)
-                continue;
             const int firstPrim =
-                resumeEntryHere && p == resumePass ? std::max(resumePrimitive, 0) : 0;
+                resumedFirstPrim(resumeFromHere && i == resumeEntry, p, resumePass, resumePrimitive);
+            if (firstPrim < 0)
+                continue;
             if (layer != commentLayer || p != commentPass) {
                 QByteArray text = "Layer " + layer->name.toUtf8();
                 if (passes >= 2)
@@ -273,28 +259,13 @@ void Protocol_GCode_Custom::writeCustomPasses(PathShape *path, int firstPrim, bo
 void Protocol_GCode_Custom::writeCustomOvercut(PathShape *path, float overcut, float base,
                                                float span, float powerScale, QByteArray &out)
 {
-    const int n = int(path->prims.size());
-    const int limit = overcutStepLimit(*path, overcut);
-    if (limit == 0)
-        return;
-    float remaining = overcut;
-    for (int step = 0; step < limit && remaining > 0.0f; ++step) {
-        const Prim &prim = path->prims[step % n];
-        if (!validPrim(*path, prim))
-            continue;
-        const Point2 a = vertexPoint(*path, prim.start);
-        const Point2 b = vertexPoint(*path, prim.end);
-        const float len = float(std::hypot(double(b.x - a.x), double(b.y - a.y)));
+    walkOvercut(*path, overcut, [&](const Prim &prim, const Point2 &a, const Point2 &b, float t, bool) {
         power = powerScale * span * path->verts[prim.end].c0x + base;
-        const bool last = len >= remaining;
-        const float t = last && len > 0.0f ? remaining / len : 1.0f;
-        m_lastVertex = Point2(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t);
-        writeMove(1, m_lastVertex.x - outputOffsetX, m_lastVertex.y - outputOffsetY, out,
-                  kGCodeAxisNotGiven, false);
-        if (last)
-            break;
-        remaining -= len;
-    }
+        // Every step's end is worked out from its start, the full ones too.
+        m_lastVertex = pointAlong(a, b, t);
+        writeMove(1, m_lastVertex.x - outputOffsetX, m_lastVertex.y - outputOffsetY, out, kGCodeAxisNotGiven,
+                  false);
+    });
 }
 
 void Protocol_GCode_Custom::writeCustomRaster(PathShape *path, int firstPrim, float base,

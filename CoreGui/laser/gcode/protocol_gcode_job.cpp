@@ -24,8 +24,6 @@
 
 namespace {
 
-constexpr int kGrayscaleImageMode = 9;
-
 QByteArray dccText(float value)
 {
     return QByteArray::number(double(value), 'g', 6);
@@ -213,11 +211,9 @@ void Protocol_GCode::writeJobBody(const QList<Shape *> &items, QByteArray &out)
         if (resumeFromHere && i < resumeEntry)
             continue;
         Shape *shape = items[i];
-        CutSetting *layer = shape ? shape->layer : nullptr;
-        if (!layer || layer->subLayers.isEmpty()) {
-            qDebug() << "Hit a non-PathShape entry in the group??";
+        CutSetting *layer = jobItemLayer(shape);
+        if (!layer)
             continue;
-        }
         const CutSubLayer &sub = layer->subLayers.first();
         currentLayer = layer;
         if (layer != previousLayer) {
@@ -231,17 +227,10 @@ void Protocol_GCode::writeJobBody(const QList<Shape *> &items, QByteArray &out)
         previousLayer = layer;
         speed = sub.speed;
         const bool imageLayer = layer->isImage();
-        const float base = imageLayer && layer->ditherMode == kGrayscaleImageMode ? sub.minPower : 0.0f;
-        const float span = sub.maxPower - base;
-        const bool cutLayer = layer->hasLine();
-        const float startDelay = cutLayer ? sub.startDelay : 0.0f;
-        const float endDelay = cutLayer ? sub.endDelay : 0.0f;
-
-        PathShape *path = shape->type() == ShapeType::Path ? static_cast<PathShape *>(shape) : nullptr;
-        if (!path || path->prims.isEmpty() || !validPrim(*path, path->prims.first())) {
-            qDebug() << "Hit a non-PathShape entry in the group??";
+        const auto [base, span, startDelay, endDelay] = jobItemPower(*layer, sub);
+        PathShape *path = jobItemPath(shape);
+        if (!path)
             continue;
-        }
         power = base;
         writeMove(0, vertexPoint(*path, path->prims.first().start), out, false, 0.0f, true);
         m_lastVertex = vertexPoint(*path, path->prims.first().start);
@@ -273,10 +262,10 @@ void Protocol_GCode::writeJobBody(const QList<Shape *> &items, QByteArray &out)
         // would get rows that burn nothing.
         const bool clustered = clustering && imageLayer && !layer->usePen && powerRidesOnMoves();
         for (int p = 0; p < passes; ++p) {
-            const bool resumeEntryHere = resumeFromHere && i == resumeEntry;
-            if (resumeEntryHere && p < resumePass)
+            const int firstPrim =
+                resumedFirstPrim(resumeFromHere && i == resumeEntry, p, resumePass, resumePrimitive);
+            if (firstPrim < 0)
                 continue;
-            const int firstPrim = resumeEntryHere && p == resumePass ? std::max(resumePrimitive, 0) : 0;
             if (layer != commentLayer || p != commentPass) {
                 out += "; Layer " + layer->name.toUtf8();
                 if (passes >= 2)
@@ -348,29 +337,11 @@ void Protocol_GCode::writeVectorPasses(PathShape *path, int, int, int firstPrim,
 void Protocol_GCode::writeOvercut(PathShape *path, float overcut, float base, float span,
                                   float powerScale, QByteArray &out)
 {
-    const int n = int(path->prims.size());
-    const int limit = overcutStepLimit(*path, overcut);
-    if (limit == 0)
-        return;
-    float remaining = overcut;
-    for (int step = 0; step < limit && remaining > 0.0f; ++step) {
-        const Prim &prim = path->prims[step % n];
-        if (!validPrim(*path, prim))
-            continue;
-        const Point2 a = vertexPoint(*path, prim.start);
-        const Point2 b = vertexPoint(*path, prim.end);
-        const float len = float(std::hypot(double(b.x - a.x), double(b.y - a.y)));
+    walkOvercut(*path, overcut, [&](const Prim &prim, const Point2 &a, const Point2 &b, float t, bool last) {
         power = powerScale * span * path->verts[prim.end].c0x + base;
-        if (len >= remaining) {
-            const float t = len > 0.0f ? remaining / len : 1.0f;
-            m_lastVertex = Point2(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t);
-            writeMove(1, m_lastVertex, out, false, 0.0f, false);
-            break;
-        }
-        m_lastVertex = b;
-        writeMove(1, b, out, false, 0.0f, false);
-        remaining -= len;
-    }
+        m_lastVertex = last ? pointAlong(a, b, t) : b;
+        writeMove(1, m_lastVertex, out, false, 0.0f, false);
+    });
 }
 
 void Protocol_GCode::writeRaster(PathShape *path, int firstPrim, bool clustered, float base,

@@ -22,7 +22,6 @@ namespace {
 
 // Room for the first megabyte of job text, so short jobs never reallocate.
 constexpr qsizetype kJobReserve = 1048576;
-constexpr int kGrayscaleImageMode = 9;
 constexpr double kMinStep = 0.005;
 
 // Adding 0 turns a negated zero into a plain one.
@@ -172,11 +171,9 @@ void Protocol_XTool::writeJobBody(const QList<Shape *> &items, const JobOptions 
         if (resume && i < options.resumeItem)
             continue;
         Shape *shape = items[i];
-        CutSetting *layer = shape ? shape->layer : nullptr;
-        if (!layer || layer->subLayers.isEmpty()) {
-            qDebug() << "Hit a non-PathShape entry in the group??";
+        CutSetting *layer = jobItemLayer(shape);
+        if (!layer)
             continue;
-        }
         const CutSubLayer &sub = layer->subLayers.first();
         currentLayer = layer;
         if (layer != describedLayer) {
@@ -188,20 +185,10 @@ void Protocol_XTool::writeJobBody(const QList<Shape *> &items, const JobOptions 
             out += airCommand(sub.runBlower);
             describedLayer = layer;
         }
-        const bool imageLayer = layer->isImage();
-        const float base =
-            imageLayer && layer->ditherMode == kGrayscaleImageMode ? sub.minPower : 0.0f;
-        const float span = sub.maxPower - base;
-        const bool lineLayer = layer->hasLine();
-        const float startDelay = lineLayer ? sub.startDelay : 0.0f;
-        const float endDelay = lineLayer ? sub.endDelay : 0.0f;
-
-        PathShape *path =
-            shape->type() == ShapeType::Path ? static_cast<PathShape *>(shape) : nullptr;
-        if (!path || path->prims.isEmpty() || !validPrim(*path, path->prims.first())) {
-            qDebug() << "Hit a non-PathShape entry in the group??";
+        const auto [base, span, startDelay, endDelay] = jobItemPower(*layer, sub);
+        PathShape *path = jobItemPath(shape);
+        if (!path)
             continue;
-        }
         speed = sub.speed;
         power = base;
         writeMove(false, vertexPoint(*path, path->prims.first().start), out, true);
@@ -226,11 +213,10 @@ void Protocol_XTool::writeJobBody(const QList<Shape *> &items, const JobOptions 
         const bool scan = sub.type == CutType_Fill || sub.type == CutType_Image;
         const bool reverseOdd = passes > 1 && !isClosedChain(*path);
         for (int p = 0; p < passes; ++p) {
-            const bool resumeHere = resume && i == options.resumeItem;
-            if (resumeHere && p < options.resumePass)
+            const int firstPrim = resumedFirstPrim(resume && i == options.resumeItem, p, options.resumePass,
+                                                   options.resumePrimitive);
+            if (firstPrim < 0)
                 continue;
-            const int firstPrim =
-                resumeHere && p == options.resumePass ? std::max(options.resumePrimitive, 0) : 0;
             if (layer != commentLayer || p != commentPass) {
                 out += "; Layer " + layer->name.toLatin1();
                 if (passes > 1)
@@ -282,27 +268,12 @@ void Protocol_XTool::writeVectorPass(PathShape *path, int firstPrim, bool backwa
 void Protocol_XTool::writeOvercut(PathShape *path, float overcut, float base, float span,
                                   float powerScale, QByteArray &out)
 {
-    const int n = int(path->prims.size());
-    const int limit = overcutStepLimit(*path, overcut);
-    float remaining = overcut;
-    for (int step = 0; step < limit && remaining > 0.0f; ++step) {
-        const Prim &prim = path->prims[step % n];
-        if (!validPrim(*path, prim))
-            continue;
-        const Point2 a = vertexPoint(*path, prim.start);
-        const Point2 b = vertexPoint(*path, prim.end);
-        const float len = float(std::hypot(double(b.x - a.x), double(b.y - a.y)));
+    walkOvercut(*path, overcut, [&](const Prim &prim, const Point2 &a, const Point2 &b, float t, bool last) {
         power = powerScale * span * path->verts[prim.end].c0x + base;
-        if (len >= remaining) {
-            const float t = len > 0.0f ? remaining / len : 1.0f;
-            writeMove(true, Point2(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t), out, false);
-            m_lastVertex = -1;
-            return;
-        }
-        writeMove(true, b, out, false);
-        m_lastVertex = prim.end;
-        remaining -= len;
-    }
+        writeMove(true, last ? pointAlong(a, b, t) : b, out, false);
+        // A cut short ends between vertices.
+        m_lastVertex = last ? -1 : prim.end;
+    });
 }
 
 void Protocol_XTool::writeScanPass(PathShape *path, int firstPrim, float base, float span,
