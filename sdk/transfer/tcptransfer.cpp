@@ -8,18 +8,10 @@
 
 #include "transfer/transferpackage.h"
 #include "utils/log/logger.h"
-#include "utils/network/networkhelper.h"
 
 namespace {
 
 constexpr const char *kModule = "Transfer";
-
-std::string ipText(uint32_t hostOrder)
-{
-    std::string text = "0.0.0.0";
-    utils::IPv4Helper::hostIntIP2str(hostOrder, text);
-    return text;
-}
 
 } // namespace
 
@@ -36,7 +28,7 @@ bool TcpTransfer::isOpen()
 bool TcpTransfer::openDev()
 {
     std::lock_guard<utils::Mutex> lock(m_mutex);
-    m_devAddr = SocketAddr(ipText(m_param.devIp).c_str(), m_param.devPort);
+    m_devAddr = SocketAddr(hostOrderIpText(m_param.devIp).c_str(), m_param.devPort);
     if (m_virtual) {
         Logger(LogLevel::Info, kModule, "TcpTransfer::OpenDev visual path=%s",
                m_devAddr.ip.c_str());
@@ -88,12 +80,7 @@ bool TcpTransfer::readPortCore(PortType port, TransferPackage *package)
         package->setPackageLenCore(uint16_t(length));
         return true;
     }
-    if (port == PORT_DATA)
-        Logger(LogLevel::Error, kModule, "TcpTransfer::readPortCore data time out, seq=%d ip=%s",
-               int(m_dwSeqData), m_devAddr.ip.c_str());
-    else
-        Logger(LogLevel::Error, kModule, "TcpTransfer::readPortCore cmd time out, seq=%d ip=%s",
-               int(m_dwSeqCmd), m_devAddr.ip.c_str());
+    logReadTimeOut("TcpTransfer", port, m_devAddr.ip);
     return false;
 }
 
@@ -106,14 +93,7 @@ bool TcpTransfer::writePortCore(PortType port, TransferPackage *package)
     const SdkError rc = m_client.send(package->getDataPtr(), length, kWriteTimeoutMs);
     if (rc == SdkError::Success && length == package->getPackageLen())
         return true;
-    if (port == PORT_DATA)
-        Logger(LogLevel::Error, kModule,
-               "TcpTransfer::writeDataCore fail, err=%x m_dwSeqData=%d ip=%s", unsigned(rc),
-               int(m_dwSeqData), m_devAddr.ip.c_str());
-    else
-        Logger(LogLevel::Error, kModule,
-               "TcpTransfer::writeCmdCore fail, err=%x m_dwSeqCmd=%d ip=%s", unsigned(rc),
-               int(m_dwSeqCmd), m_devAddr.ip.c_str());
+    logWriteFailure("TcpTransfer", port, unsigned(rc), m_devAddr.ip);
     return false;
 }
 

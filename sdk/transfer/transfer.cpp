@@ -12,6 +12,7 @@
 #include "transfer/udptransfer.h"
 #include "transfer/usbtransfer.h"
 #include "utils/log/logger.h"
+#include "utils/network/networkhelper.h"
 #include "utils/thread/thread.h"
 
 namespace {
@@ -331,3 +332,30 @@ void Transfer::setHeadTail(bool headTail, bool enlarge)
 void Transfer::setDevPath(const std::string &path) { m_devPath = path; }
 uint32_t Transfer::getSeqCmd() { return m_dwSeqCmd; }
 uint32_t Transfer::getSeqData() { return m_dwSeqData; }
+
+std::string Transfer::hostOrderIpText(uint32_t hostOrder)
+{
+    std::string text = "0.0.0.0";
+    utils::IPv4Helper::hostIntIP2str(hostOrder, text);
+    return text;
+}
+
+void Transfer::logReadTimeOut(const char *medium, PortType port, const std::string &ip) const
+{
+    if (port == PORT_DATA)
+        Logger(LogLevel::Error, kModule, "%s::readPortCore data time out, seq=%d ip=%s", medium, int(m_dwSeqData),
+               ip.c_str());
+    else
+        Logger(LogLevel::Error, kModule, "%s::readPortCore cmd time out, seq=%d ip=%s", medium, int(m_dwSeqCmd),
+               ip.c_str());
+}
+
+void Transfer::logWriteFailure(const char *medium, PortType port, unsigned err, const std::string &ip) const
+{
+    if (port == PORT_DATA)
+        Logger(LogLevel::Error, kModule, "%s::writeDataCore fail, err=%x m_dwSeqData=%d ip=%s", medium, err,
+               int(m_dwSeqData), ip.c_str());
+    else
+        Logger(LogLevel::Error, kModule, "%s::writeCmdCore fail, err=%x m_dwSeqCmd=%d ip=%s", medium, err,
+               int(m_dwSeqCmd), ip.c_str());
+}

@@ -83,6 +83,14 @@ protected:
     virtual uint32_t getSeqCmd();
     virtual uint32_t getSeqData();
 
+    // The network media's shared parts. The dotted text of a host-order IPv4
+    // address ("0.0.0.0" when it cannot be written).
+    static std::string hostOrderIpText(uint32_t hostOrder);
+    // The error lines of a receive that timed out and of a send that failed,
+    // with the port's sequence number; medium names the class in the line.
+    void logReadTimeOut(const char *medium, PortType port, const std::string &ip) const;
+    void logWriteFailure(const char *medium, PortType port, unsigned err, const std::string &ip) const;
+
     CommType m_type = CommType(-1);
     std::string m_devPath;
     bool m_enlarge = true;

@@ -9,18 +9,10 @@
 
 #include "transfer/transferpackage.h"
 #include "utils/log/logger.h"
-#include "utils/network/networkhelper.h"
 
 namespace {
 
 constexpr const char *kModule = "Transfer";
-
-std::string ipText(uint32_t hostOrder)
-{
-    std::string text = "0.0.0.0";
-    utils::IPv4Helper::hostIntIP2str(hostOrder, text);
-    return text;
-}
 
 } // namespace
 
@@ -40,8 +32,8 @@ bool UdpTransfer::isOpen()
 bool UdpTransfer::openDev()
 {
     std::lock_guard<utils::Mutex> lock(m_mutex);
-    m_hostAddr = SocketAddr(ipText(m_param.hostIp).c_str(), m_param.hostPort);
-    m_devAddr = SocketAddr(ipText(m_param.devIp).c_str(), m_param.devPort);
+    m_hostAddr = SocketAddr(hostOrderIpText(m_param.hostIp).c_str(), m_param.hostPort);
+    m_devAddr = SocketAddr(hostOrderIpText(m_param.devIp).c_str(), m_param.devPort);
     if (m_virtual) {
         Logger(LogLevel::Info, kModule, "UdpTransfer::OpenDev visual path=%s",
                m_devAddr.ip.c_str());
@@ -111,12 +103,7 @@ bool UdpTransfer::readPortCore(PortType port, TransferPackage *package)
         package->setPackageLenCore(uint16_t(length));
         return true;
     }
-    if (port == PORT_DATA)
-        Logger(LogLevel::Error, kModule, "UdpTransfer::readPortCore data time out, seq=%d ip=%s",
-               int(m_dwSeqData), m_devAddr.ip.c_str());
-    else
-        Logger(LogLevel::Error, kModule, "UdpTransfer::readPortCore cmd time out, seq=%d ip=%s",
-               int(m_dwSeqCmd), m_devAddr.ip.c_str());
+    logReadTimeOut("UdpTransfer", port, m_devAddr.ip);
     return false;
 }
 
@@ -129,13 +116,6 @@ bool UdpTransfer::writePortCore(PortType port, TransferPackage *package)
     SdkError rc = m_socket.sendto(package->getDataPtr(), length, m_devAddr);
     if (rc == SdkError::Success)
         return true;
-    if (port == PORT_DATA)
-        Logger(LogLevel::Error, kModule,
-               "UdpTransfer::writeDataCore fail, err=%x m_dwSeqData=%d ip=%s", unsigned(rc),
-               int(m_dwSeqData), m_devAddr.ip.c_str());
-    else
-        Logger(LogLevel::Error, kModule,
-               "UdpTransfer::writeCmdCore fail, err=%x m_dwSeqCmd=%d ip=%s", unsigned(rc),
-               int(m_dwSeqCmd), m_devAddr.ip.c_str());
+    logWriteFailure("UdpTransfer", port, unsigned(rc), m_devAddr.ip);
     return false;
 }
