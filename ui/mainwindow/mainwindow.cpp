@@ -30,7 +30,7 @@
 #include "ui/canvas/uitool.h"
 #include "ui/dialogs/properties/numericentrydialog.h"
 #include "ui/docks/artbrowser.h"
-#include "ui/docks/cameracontrolwidget.h"
+#include "ui/docks/camera/cameracontrolwidget.h"
 #include "ui/docks/consolewidget.h"
 #include "ui/docks/cutlibrary/cutlibrarywidget.h"
 #include "ui/docks/laserfileswidget.h"

@@ -32,7 +32,7 @@
 #include "ui/dialogs/testpatterns/materialtest.h"
 #include "ui/dialogs/job/optimizationsettingsdialog2.h"
 #include "ui/dialogs/machinesettings/machinesettings.h"
-#include "ui/docks/cameracontrolwidget.h"
+#include "ui/docks/camera/cameracontrolwidget.h"
 #include "ui/galvo/galvodialogs.h"
 #include "ui/help/eulaviewer.h"
 #include "ui/hotkeys/hotkeyeditor.h"

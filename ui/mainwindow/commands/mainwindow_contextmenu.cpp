@@ -15,7 +15,7 @@
 #include "ui/commands/imagedialogcommands.h"
 #include "ui/dialogs/filedialogs.h"
 #include "ui/docks/artbrowser.h"
-#include "ui/docks/cameracontrolwidget.h"
+#include "ui/docks/camera/cameracontrolwidget.h"
 #include "ui/docks/consolewidget.h"
 #include "ui/docks/cutlibrary/cutlibrarywidget.h"
 #include "ui/docks/laserfileswidget.h"

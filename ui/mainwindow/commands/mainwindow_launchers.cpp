@@ -39,7 +39,7 @@
 #include "ui/dialogs/properties/numericentrydialog.h"
 #include "ui/dialogs/settings/settingsdialog.h"
 #include "ui/docks/artbrowser.h"
-#include "ui/docks/cameracontrolwidget.h"
+#include "ui/docks/camera/cameracontrolwidget.h"
 #include "ui/docks/consolewidget.h"
 #include "ui/docks/cutlibrary/cutlibrarywidget.h"
 #include "ui/docks/laserfileswidget.h"

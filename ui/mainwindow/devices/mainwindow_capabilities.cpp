@@ -19,7 +19,7 @@
 #include "model/document/devicesettingread.h"
 #include "model/document/laserdevice.h"
 #include "model/document/projectdocument.h"
-#include "ui/docks/cameracontrolwidget.h"
+#include "ui/docks/camera/cameracontrolwidget.h"
 #include "ui/docks/consolewidget.h"
 #include "ui/docks/cutlibrary/cutlibrarywidget.h"
 #include "ui/docks/laserfileswidget.h"

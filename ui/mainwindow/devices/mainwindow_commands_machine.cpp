@@ -16,7 +16,7 @@
 #include "ui/dialogs/devicesettings/orvixdeviceinfo.h"
 #include "ui/wizards/network/bridgediscoverywizard.h"
 #include "ui/dialogs/dialogfactory.h"
-#include "ui/docks/cameracontrolwidget.h"
+#include "ui/docks/camera/cameracontrolwidget.h"
 #include "ui/docks/consolewidget.h"
 #include "ui/galvo/galvodialogs.h"
 #include "ui/machine/core_machinecontrol.h"

@@ -14,7 +14,7 @@
 #include "model/document/devicelayers.h"
 #include "model/document/laserdevice.h"
 #include "model/document/projectdocument.h"
-#include "ui/docks/cameracontrolwidget.h"
+#include "ui/docks/camera/cameracontrolwidget.h"
 #include "ui/docks/cutlibrary/cutlibrarywidget.h"
 #include "ui/mainwindow/startup/windowgeometry.h"
 

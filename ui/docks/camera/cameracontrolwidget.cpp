@@ -1,6 +1,6 @@
 // The least Camera Control dock.
 
-#include "ui/docks/cameracontrolwidget.h"
+#include "ui/docks/camera/cameracontrolwidget.h"
 
 CameraControlWidget::CameraControlWidget(QWidget *parent) : QDockWidget(parent)
 {
