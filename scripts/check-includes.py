@@ -33,8 +33,8 @@ Program order, from the ground up, and why each floor sits where it does:
   CoreGui        the laser status line widget, used by the main window.
   ui             canvas, commands, dialogs and wizards; its sub-folders by
                  concern (ui/alerts, ui/machine, ui/theme, ui/widgets,
-                 ui/dialogs/camera and the ones ARCHITECTURE.md lists) sit on
-                 the same floor.
+                 ui/dialogs/camera, ui/docks/camera and the ones
+                 ARCHITECTURE.md lists) sit on the same floor.
   ui/mainwindow  the main window and its form build on all of ui/; the rest
                  of ui/ reaches the window through its hooks and interfaces.
   app/program    the entry and start-up build everything, so they are the roof.

@@ -67,6 +67,10 @@ public:
     int shxLoads = 0;
     float filletRadiusMm = 5.0f;
     bool saveCaptureEnabled = false;
+    // The camera dock's side.
+    bool cameraCaptureEnabled = false;
+    QList<BitmapShape *> traced;
+    QList<QAction *> cameraActionList;
     // The align commands and booleanShapes also change the design as the
     // window's do (on an unmirrored device), for the helper dialogs' tests.
     bool runCommands = false;
@@ -164,6 +168,22 @@ public:
     void showFilletRadius(bool show) override { calls << QStringLiteral("showFilletRadius %1").arg(show); }
     void recountLayerUse() override { calls << QStringLiteral("recountLayerUse"); }
     int startFromMode() override { return startFrom; }
+    void setStartFromMode(int mode, bool warn) override
+    {
+        calls << QStringLiteral("setStartFromMode %1 %2").arg(mode).arg(warn);
+        startFrom = mode;
+    }
+    void setCameraCaptureEnabled(bool enabled) override
+    {
+        calls << QStringLiteral("setCameraCaptureEnabled %1").arg(enabled);
+        cameraCaptureEnabled = enabled;
+    }
+    void traceBitmap(BitmapShape *bitmap) override
+    {
+        calls << QStringLiteral("traceBitmap");
+        traced << bitmap;
+    }
+    QList<QAction *> cameraActions() override { return cameraActionList; }
     bool outputBounds(Rect2 &bounds) override
     {
         bounds = output;

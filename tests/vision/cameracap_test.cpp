@@ -8,6 +8,7 @@
 #include "fakes/recordingconnection.h"
 #include "fakes/vision/fakecapturebackend.h"
 #include "fakes/vision/fakevisionworker.h"
+#include "fakes/vision/handcamerasource.h"
 #include "model/document/appprefs.h"
 #include "model/document/laserdevice.h"
 #include "support/qtprinters.h"
@@ -29,22 +30,6 @@
 #include <atomic>
 
 namespace {
-
-// A source whose cameras the test makes, over fake workers on the GUI thread.
-struct HandSource : VisionDeviceSource
-{
-    QString sourceName() override { return QStringLiteral("Hand"); }
-    void refresh() override { emit deviceList(this, names, -1); }
-    FakeVisionWorker *add(const QString &id, const QString &name)
-    {
-        auto *worker = new FakeVisionWorker;
-        auto *device = new VisionDevice(worker, nullptr);
-        device->setId(id);
-        device->setName(name);
-        devices.append(device);
-        return worker;
-    }
-};
 
 struct CountedSource : VisionDeviceSource
 {

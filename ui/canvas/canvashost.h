@@ -5,10 +5,13 @@
 // which the window implements and hands to the canvas.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <functional>
 
+class BitmapShape;
+class QAction;
 class QDialog;
 class QToolBar;
 class Selection;
@@ -124,6 +127,23 @@ public:
     virtual void recountLayerUse() = 0;
     // The job's start-from mode (2 absolute coordinates).
     virtual int startFromMode() = 0;
+    // Sets it; a mode the controller cannot take is ignored. Nothing by default.
+    virtual void setStartFromMode(int mode, bool warn)
+    {
+        (void)mode;
+        (void)warn;
+    }
+
+    // ---- the camera dock ----
+    // The enabled state of Capture Camera Image. Nothing by default.
+    virtual void setCameraCaptureEnabled(bool enabled) { (void)enabled; }
+    // Traces a bitmap into outlines laid over it (the camera overlay's
+    // Trace). Nothing by default.
+    virtual void traceBitmap(BitmapShape *bitmap) { (void)bitmap; }
+    // The window's camera actions for the dock's menu, in this order: the
+    // camera chooser, the lens calibration, the camera calibration and the
+    // camera alignment. None by default.
+    virtual QList<QAction *> cameraActions() { return {}; }
     // The job's output bounds; false when nothing would be output.
     virtual bool outputBounds(Rect2 &bounds) = 0;
     // A job is being written: the canvas's timer rests meanwhile.

@@ -1199,9 +1199,10 @@ public:
     static QString libUsbPortCaption(const QString &deviceString);
     // A mode the controller cannot take is ignored; Absolute Coords on a
     // Trocen with warn asks for soft origin unless the controller has it.
-    void setStartFromMode(int mode, bool warn);
+    void setStartFromMode(int mode, bool warn) override;
     void applySimpleMode(bool simple);
-    void setCameraCaptureEnabled(bool enabled);
+    void setCameraCaptureEnabled(bool enabled) override;
+    QList<QAction *> cameraActions() override;
     void setConsoleFlag(bool on);
     // The layer list's galvo and non-galvo columns by the active protocol.
     void refreshDeviceLayerColumns();
@@ -1484,7 +1485,7 @@ public:
     // ---- image commands, image and shape dialogs, the Open dialog and the canvas context menu ----
 public:
     // Traces a bitmap into outlines laid over it; also the camera overlay's.
-    void traceBitmap(class BitmapShape *bitmap);
+    void traceBitmap(class BitmapShape *bitmap) override;
     // The canvas's right-click menu for the current selection, with the
     // main window as parent, not yet run (the caller runs and deletes it).
     QMenu *buildCanvasContextMenu();

@@ -15,6 +15,7 @@
 #include "model/document/projectdocument.h"
 #include "model/layers/layerpalette.h"
 #include "tests/fakes/recordingprotocol.h"
+#include "tests/fakes/vision/handcamerasource.h"
 #include "tests/support/envguard.h"
 #include "ui/canvas/editwindow.h"
 #include "ui/dialogs/bundles/bundleexportdialog.h"
@@ -38,6 +39,7 @@
 #include "ui/hotkeys/hotkeyeditor.h"
 #include "ui/hotkeys/hotkeyregistry.h"
 #include "ui/wizards/device/newdevicewizardwalk.h"
+#include "vision/cameracap.h"
 #include "ui/widgets/qkeysequenceeditcustom.h"
 
 #include "ui_camerachooser.h"
@@ -115,6 +117,21 @@ protected:
     // What the device activation leaves enabled for the protocol in force
     // (the camera dock and the camera wizards need one that communicates).
     void applyCapabilities() { window.applySimpleMode(false); }
+    // A camera the front end holds, chosen in the dock as a user chooses it.
+    void chooseCamera(const QString &id)
+    {
+        if (!cameras) {
+            cameras = new HandSource;
+            cameraCap().sourceList.addSource(cameras); // the window's teardown frees it
+        }
+        cameras->add(id, id)->modes.add(0, QSize(640, 480), "NV12", 30, false);
+        window.cameraDock()->selectCameraById(id);
+        for (int i = 0; i < 6; ++i)
+            QCoreApplication::processEvents();
+        ASSERT_TRUE(window.cameraDock()->cameraAvailable());
+    }
+    HandSource *cameras = nullptr;
+
     // Scripts a dialog class to run check on it and answer result.
     template <class T>
     void answer(const char *name, int result, std::function<void(T &)> check = {})
@@ -334,9 +351,10 @@ TEST_F(MainWindowLaunchers, CameraWizardsNeedACameraAndFollowTheChoice)
     EXPECT_FALSE(dock->isHidden());
     EXPECT_TRUE(dialogs.made().isEmpty());
 
-    dock->selectCameraByName("Bed cam");
-    QSignalSpy reloads(dock, &CameraControlWidget::cameraReloaded);
-    // A cancelled chooser ends it; choice 2 runs the head-camera wizard and reloads.
+    chooseCamera("Bed cam");
+    EXPECT_EQ(dock->selectedCameraId(), "Bed cam");
+    // A cancelled chooser ends it; choice 2 runs the head-camera wizard and
+    // the dock reads what it stored.
     answer<CameraTypeChooser>("CameraTypeChooser", QDialog::Rejected);
     ui.actionCamera_Calibrate_Alignment->trigger();
     EXPECT_EQ(dialogs.run(), QList<QByteArray>{"CameraTypeChooser"});
@@ -349,11 +367,13 @@ TEST_F(MainWindowLaunchers, CameraWizardsNeedACameraAndFollowTheChoice)
     answer<HeadCameraAlignmentWizard>("HeadCameraAlignmentWizard", 0, [this](HeadCameraAlignmentWizard &w) {
         EXPECT_EQ(w.cameraId(), "Bed cam");
         EXPECT_EQ(w.device(), &device);
+        device.setSettingBool("isHeadCamera", true);
     });
     dialogFactory().run.clear();
     ui.actionCamera_Calibrate_Alignment->trigger();
     EXPECT_EQ(dialogs.run(), (QList<QByteArray>{"CameraTypeChooser", "HeadCameraAlignmentWizard"}));
-    EXPECT_EQ(reloads.count(), 1);
+    EXPECT_TRUE(dock->isHeadCamera());
+    device.removeSetting("isHeadCamera");
 
     // The overhead button runs the bed camera's alignment.
     dialogs.answer("CameraTypeChooser", [](QDialog &d) {
@@ -366,7 +386,6 @@ TEST_F(MainWindowLaunchers, CameraWizardsNeedACameraAndFollowTheChoice)
     dialogFactory().run.clear();
     ui.actionCamera_Calibrate_Alignment->trigger();
     EXPECT_EQ(dialogs.run(), (QList<QByteArray>{"CameraTypeChooser", "CameraAlignmentWizard"}));
-    EXPECT_EQ(reloads.count(), 1);
 
     // A galvo machine goes straight to the alignment of the bed camera.
     protocol.galvo = true;
@@ -377,13 +396,12 @@ TEST_F(MainWindowLaunchers, CameraWizardsNeedACameraAndFollowTheChoice)
     dialogFactory().run.clear();
     ui.actionCamera_Calibrate_Alignment->trigger();
     EXPECT_EQ(dialogs.run(), QList<QByteArray>{"CameraAlignmentWizard"});
-    EXPECT_EQ(reloads.count(), 1);
     EXPECT_EQ(boxes.titles.size(), 1);
 }
 
 TEST_F(MainWindowLaunchers, TheLensWizardClearsTheHeadOnFaeliteAndMayGoOnToAlignment)
 {
-    window.cameraDock()->selectCameraByName("cam0");
+    chooseCamera("cam0");
     for (const char *name : {"Faelite 2 / Core", "Faelite Pro", "Recording"}) {
         RecordingProtocol machine{QString::fromLatin1(name)};
         appState().protocol = &machine;

@@ -314,7 +314,7 @@ bool MainWindow::cameraChosen()
 {
     if (!m_cameraDock)
         return false;
-    if (m_cameraDock->cameraSelected())
+    if (m_cameraDock->cameraAvailable())
         return true;
     showAlertWarning(tr("Choose Camera First"),
                      tr("Select a camera in the Camera Control window before running any wizards"), false, false,
@@ -322,6 +322,12 @@ bool MainWindow::cameraChosen()
     m_cameraDock->show();
     m_cameraDock->raise();
     return false;
+}
+
+QList<QAction *> MainWindow::cameraActions()
+{
+    return {ui->actionCamera_Chooser, ui->actionCamera_Calibrate_Lens, ui->actionCamera_Calibrate,
+            ui->actionCamera_Calibrate_Alignment};
 }
 
 void MainWindow::on_actionCamera_Chooser_triggered()
@@ -358,7 +364,7 @@ void MainWindow::on_actionCamera_Calibrate_Alignment_triggered()
     } else if (choice == CameraTypeChooser::HeadCamera) {
         auto wizard = makeDialog<HeadCameraAlignmentWizard>(this, state.device, cameraId);
         execDialog(*wizard);
-        m_cameraDock->reloadCamera();
+        m_cameraDock->resetForDevice();
     }
 }
 

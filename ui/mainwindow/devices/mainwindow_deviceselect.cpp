@@ -139,7 +139,7 @@ void MainWindow::on_cbDeviceList_currentIndexChanged(int)
             ui->cbSerialPort->show();
         }
         if (!device->lastCamera.isEmpty() && m_cameraDock)
-            m_cameraDock->selectCameraByName(device->lastCamera);
+            m_cameraDock->selectCameraById(device->lastCamera);
 
         // A device with no remembered port connects on a second pass, unless
         // the port choice above has just connected it and stored its port.

@@ -1,0 +1,197 @@
+// The camera data file: what Export writes, what it refuses, and what
+// Import takes into the device.
+
+#include "ui_cameracontrolwidget.h"
+
+#include "camerarig.h"
+
+#include "CoreGui/laser/faelite/faelitecard.h"
+#include "tests/support/alertrecorder.h"
+#include "tests/support/readonlyfolder.h"
+#include "ui/dialogs/filedialogs.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+#include <QTemporaryDir>
+
+namespace {
+
+class CameraDataFile : public CameraRig
+{
+protected:
+    void SetUp() override
+    {
+        CameraRig::SetUp();
+        path = folder.filePath("bed.vtcm");
+        setFileDialogHandler([this](const FileDialogRequest &r, int &) {
+            asked << r;
+            return answer.isEmpty() ? QStringList() : QStringList{answer};
+        });
+        device.settings.insert("cameraIsFisheye", false);
+        device.settings.insert("cameraMatrix", QJsonArray{900, 0, 0, 0, 900, 0, 320, 240, 1});
+        device.settings.insert("distortionMatrix", QJsonArray{-0.1, 0.01, 0, 0, 0});
+        device.settings.insert("Width", 600); // not camera data
+    }
+    void TearDown() override
+    {
+        setFileDialogHandler({});
+        CameraRig::TearDown();
+    }
+    void exportData() { form().actionExport_Camera_Settings->trigger(); }
+    void importData() { form().actionImport_Camera_Settings->trigger(); }
+    QJsonObject written() const
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()).object() : QJsonObject();
+    }
+    void writeFile(const QByteArray &bytes)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+    QTemporaryDir folder;
+    QString path;
+    QString answer;
+    QList<FileDialogRequest> asked;
+    AlertRecorder boxes;
+};
+
+} // namespace
+
+TEST_F(CameraDataFile, TheKeysAreTheCardMachinesCameraKeys)
+{
+    QSet<QString> card;
+    for (const char *key : faelitecard::cameraKeys())
+        card.insert(QString::fromLatin1(key));
+    const QStringList keys = CameraControlWidget::cameraDataKeys();
+    ASSERT_EQ(keys.size(), 15);
+    EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()), card);
+    EXPECT_EQ(keys.first(), "cameraIsFisheye");
+    EXPECT_EQ(keys.last(), "backgroundAdjust");
+}
+
+TEST_F(CameraDataFile, ExportWritesOnlyTheCameraKeysTheDeviceHas)
+{
+    answer = path;
+    prefs.lastExportPath = folder.path() + "/old";
+    exportData();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].caption, "Export Camera Data");
+    EXPECT_EQ(asked[0].filters, QStringList{"Camera Calibration Files (*.vtcm)"});
+    EXPECT_EQ(asked[0].mode, int(FileDialogSaveFile));
+    EXPECT_EQ(asked[0].defaultExtension, "vtcm");
+    EXPECT_EQ(asked[0].startFolder, folder.path() + "/old");
+    EXPECT_EQ(prefs.lastExportPath, folder.path());
+    const QJsonObject data = written();
+    EXPECT_EQ(data.keys(), (QStringList{"cameraIsFisheye", "cameraMatrix", "distortionMatrix"}));
+    EXPECT_EQ(data.value("cameraMatrix").toArray().at(6).toDouble(), 320.0);
+    EXPECT_TRUE(boxes.titles.isEmpty());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("\n    \"cameraMatrix\"")); // indented
+
+    // Without one of the lens keys nothing is asked or written.
+    QFile::remove(path);
+    asked.clear();
+    device.removeSetting("cameraMatrix");
+    device.settings.insert("inversePerspective", QJsonArray{1, 0, 0, 0, 1, 0, 0, 0, 1});
+    device.settings.insert("mapScale", 1.0);
+    exportData();
+    EXPECT_EQ(boxes.titles, QStringList{"Camera data is incomplete"});
+    EXPECT_EQ(boxes.texts, QStringList{"You likely haven't finished the camera calibration process - there is not "
+                                       "enough data to save"});
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST_F(CameraDataFile, AFailedSaveKeepsTheOldFile)
+{
+    writeFile("{\"old\": true}");
+    ReadOnlyFolder locked(folder.path());
+    if (!locked.available())
+        GTEST_SKIP() << "no folder here can be made to refuse changes";
+    answer = path;
+    exportData();
+    EXPECT_EQ(boxes.titles, QStringList{"Error opening file"});
+    EXPECT_EQ(boxes.texts, QStringList{"An error occurred opening the file to write"});
+    EXPECT_EQ(written(), (QJsonObject{{"old", true}}));
+}
+
+TEST_F(CameraDataFile, ImportTakesUsableKeysAndNamesTheOthers)
+{
+    answer = path;
+    prefs.lastImportPath = folder.path();
+    device.setSettingNumberList("backgroundAdjust", {1, 2, 3, 4});
+
+    // Only the adjustments: they change, the lens stays.
+    writeFile(R"({"backgroundAdjust": [5, -6, 7.5, -8], "Width": 1})");
+    importData();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].caption, "Import Camera Data");
+    EXPECT_EQ(asked[0].mode, int(FileDialogOpenFile));
+    EXPECT_EQ(asked[0].startFolder, folder.path());
+    EXPECT_EQ(form().sbWidth->value(), 5.0);
+    EXPECT_EQ(form().sbYShift->value(), -8.0);
+    EXPECT_EQ(device.settings.value("Width").toInt(), 600);
+    EXPECT_EQ(device.settings.value("cameraMatrix").toArray().size(), 9);
+    EXPECT_TRUE(dock->calibration().lensValid);
+    EXPECT_TRUE(boxes.titles.isEmpty());
+
+    // Wrong types and lengths are refused and named; the rest is taken.
+    writeFile(R"({"cameraMatrix": [1, 2], "distortionMatrix": "none", "mapScale": 1.25,
+                  "isHeadCamera": 1, "cameraSizeX": 2592.5, "cameraSizeY": 1944, "backgroundAdjust": [1, 2, 3]})");
+    importData();
+    EXPECT_EQ(device.settings.value("cameraMatrix").toArray().size(), 9);
+    EXPECT_EQ(device.settings.value("distortionMatrix").toArray().size(), 5);
+    EXPECT_EQ(device.settings.value("mapScale").toDouble(), 1.25);
+    EXPECT_EQ(device.settings.value("cameraSizeY").toInt(), 1944);
+    EXPECT_FALSE(device.settings.contains("isHeadCamera"));
+    EXPECT_FALSE(device.settings.contains("cameraSizeX"));
+    EXPECT_EQ(form().sbWidth->value(), 5.0);
+    ASSERT_EQ(boxes.titles.size(), 1);
+    for (const char *key : {"cameraMatrix", "distortionMatrix", "isHeadCamera", "cameraSizeX", "backgroundAdjust"})
+        EXPECT_TRUE(boxes.texts[0].contains(key)) << key;
+    EXPECT_FALSE(boxes.texts[0].contains("mapScale"));
+
+    // Not JSON: nothing changes, and the dock still reloads from the device.
+    boxes.titles.clear();
+    boxes.texts.clear();
+    form().sbWidth->setValue(-20);
+    writeFile("not json at all");
+    importData();
+    EXPECT_EQ(form().sbWidth->value(), 5.0);
+    EXPECT_EQ(device.settings.value("mapScale").toDouble(), 1.25);
+    EXPECT_TRUE(boxes.titles.isEmpty());
+
+    // A file that cannot be opened says so.
+    answer = folder.filePath("missing.vtcm");
+    importData();
+    EXPECT_EQ(boxes.titles, QStringList{"File open failed"});
+    EXPECT_EQ(boxes.texts, QStringList{"An error occurred opening the camera data file"});
+}
+
+TEST_F(CameraDataFile, AFileMovesTheCameraDataToAnotherDevice)
+{
+    device.settings.insert("inversePerspective", QJsonArray{1, 0, 0, 0, 1, 0, 5, 6, 1});
+    device.settings.insert("mapScale", 0.9);
+    device.setSettingNumberList("backgroundAdjust", {1, 2, 3, 4});
+    device.setSettingBool("isHeadCamera", false);
+    answer = path;
+    exportData();
+
+    LaserDevice other;
+    appState().device = &other;
+    importData();
+    QJsonObject carried;
+    for (const QString &key : CameraControlWidget::cameraDataKeys())
+        if (device.settings.contains(key))
+            carried.insert(key, device.settings.value(key));
+    EXPECT_EQ(other.settings, carried);
+    EXPECT_TRUE(dock->calibration().hasPerspective);
+    appState().device = &device;
+}
