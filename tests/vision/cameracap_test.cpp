@@ -112,19 +112,6 @@ struct PreviewPage
     QLabel *label = nullptr;
 };
 
-// One frame with the image given, as a worker delivers it.
-void emitImage(FakeVisionWorker *worker, int format, const QImage &image)
-{
-    worker->onWorker([&] {
-        ASSERT_TRUE(worker->reserveFrame());
-        auto data = std::make_shared<VisionFrameData>();
-        data->size = image.size();
-        data->handle = data.get();
-        data->cachedImage = image;
-        emit worker->frameReady(format, VisionFrame{data});
-    });
-}
-
 QImage picture(int w, int h)
 {
     QImage img(w, h, QImage::Format_RGB32);

@@ -7,7 +7,12 @@
 #include "vision/device/visiondevice.h"
 #include "vision/sources/visiondevicesource.h"
 
+#include <QImage>
 #include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <memory>
 
 struct HandSource : VisionDeviceSource
 {
@@ -23,3 +28,16 @@ struct HandSource : VisionDeviceSource
         return worker;
     }
 };
+
+// One frame with the image given, as a worker delivers it.
+inline void emitImage(FakeVisionWorker *worker, int format, const QImage &image)
+{
+    worker->onWorker([&] {
+        ASSERT_TRUE(worker->reserveFrame());
+        auto data = std::make_shared<VisionFrameData>();
+        data->size = image.size();
+        data->handle = data.get();
+        data->cachedImage = image;
+        emit worker->frameReady(format, VisionFrame{data});
+    });
+}
