@@ -276,7 +276,9 @@ TEST(MainWindowFaelite, Model2FirmwareTakesTheFilesBesideItWhenThere)
         EXPECT_EQ(w.asked[0].caption, "Select a firmware file");
         EXPECT_EQ(w.asked[0].filters, QStringList{"Firmware files (*.bin)"});
         EXPECT_EQ(w.rig.card.file("/sd/firmware.bin"), QByteArray("FW1"));
-        const QStringList sent = faeliteCommands(w.rig.card, before);
+        QStringList sent = faeliteCommands(w.rig.card, before);
+        // The camera dock reads the card's lens data on every device change.
+        sent.removeAll(QStringLiteral("cat /sd/lensdata.txt"));
         if (beside) {
             EXPECT_EQ(w.rig.card.file("/sd/on_boot.gcode"), QByteArray("G28\n"));
             EXPECT_EQ(w.rig.card.file("/sd/config"), QByteArray("cfg 1\n"));
