@@ -16,9 +16,12 @@
 
 #include "ui_mainwindow.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QList>
 #include <QSignalBlocker>
+#include <QTimer>
 
 #include <functional>
 
@@ -124,6 +127,26 @@ protected:
             return false;
         form().cbDeviceList->setCurrentIndex(row);
         return true;
+    }
+    // Triggers the action and, once its dialog of class D is the active
+    // modal window, lets the hands act on it once (they close it); whether
+    // they did.
+    template <class D>
+    bool useFromMenu(QAction *action, const std::function<void(D &)> &hands)
+    {
+        bool used = false;
+        QTimer timer;
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            auto *dialog = qobject_cast<D *>(QApplication::activeModalWidget());
+            if (!dialog || used)
+                return;
+            used = true;
+            hands(*dialog);
+        });
+        timer.start();
+        action->trigger();
+        return used;
     }
     QList<int> startFromItems()
     {

@@ -70,25 +70,6 @@ protected:
         return gcode;
     }
 
-    // Triggers the action and, once its dialog of class D is the active
-    // modal window, lets the hands act on it once (they close it).
-    template <class D>
-    bool useFromMenu(QAction *action, const std::function<void(D &)> &hands)
-    {
-        bool used = false;
-        QTimer timer;
-        timer.setInterval(10);
-        QObject::connect(&timer, &QTimer::timeout, [&] {
-            auto *dialog = qobject_cast<D *>(QApplication::activeModalWidget());
-            if (!dialog || used)
-                return;
-            used = true;
-            hands(*dialog);
-        });
-        timer.start();
-        action->trigger();
-        return used;
-    }
 
     QByteArray sentSince(qsizetype from) const { return machine->grbl.received().mid(from); }
     // The machine's lines since from, without the status queries.

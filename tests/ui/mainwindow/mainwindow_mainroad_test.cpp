@@ -178,26 +178,6 @@ protected:
         return grbl;
     }
 
-    // Triggers the action and, once its dialog of class D is the active
-    // modal window, lets the hands act on it once (they close it); whether
-    // they did.
-    template <class D>
-    bool useFromMenu(QAction *action, const std::function<void(D &)> &hands)
-    {
-        bool used = false;
-        QTimer timer;
-        timer.setInterval(10);
-        QObject::connect(&timer, &QTimer::timeout, [&] {
-            auto *dialog = qobject_cast<D *>(QApplication::activeModalWidget());
-            if (!dialog || used)
-                return;
-            used = true;
-            hands(*dialog);
-        });
-        timer.start();
-        action->trigger();
-        return used;
-    }
 
     // Drops the drawing on the canvas's middle; the design's lower-left
     // corner where it landed.
