@@ -11,11 +11,14 @@
 #include "app/core/appstate.h"
 #include "model/document/appprefs.h"
 #include "model/document/laserdevice.h"
+#include "model/shapes/bitmapshape.h"
+#include "ui/canvas/editwindow.h"
 #include "ui/docks/camera/cameracontrolwidget.h"
 #include "vision/cameracap.h"
 
 #include "ui_mainwindow.h"
 
+#include <QJsonArray>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -38,7 +41,8 @@ TEST(CameraDockWindow, ChosenWithKeysStoredOnTheDeviceAndFollowingTheDeviceSwitc
     Ui::MainWindow &ui = *window.ui;
     auto *cameras = new HandSource; // the window's teardown frees the registry's sources
     cameraCap().sourceList.addSource(cameras);
-    cameras->add("cam-a", "Cam A")->modes.add(0, QSize(640, 480), "NV12", 30, false);
+    FakeVisionWorker *camA = cameras->add("cam-a", "Cam A");
+    camA->modes.add(0, QSize(640, 480), "NV12", 30, false);
     cameras->add("cam-b", "Cam B")->modes.add(0, QSize(640, 480), "NV12", 30, false);
     window.show();
     CameraControlWidget *dock = window.cameraDock();
@@ -84,6 +88,27 @@ TEST(CameraDockWindow, ChosenWithKeysStoredOnTheDeviceAndFollowingTheDeviceSwitc
     EXPECT_EQ(first->lastCameraName, "Cam A");
     EXPECT_TRUE(dock->streaming());
     EXPECT_TRUE(ui.actionCapture_Camera_Image->isEnabled());
+
+    // Capture Camera Image (its tool-bar button) lays the aligned still on the canvas.
+    first->width = 200;
+    first->height = 150;
+    first->settings.insert("inversePerspective", QJsonArray{1, 0, 0, 0, 1, 0, 0, 0, 1});
+    first->settings.insert("cameraSizeX", 640);
+    first->settings.insert("cameraSizeY", 480);
+    dock->resetForDevice();
+    ASSERT_EQ(window.canvas()->backgroundCapture, nullptr);
+    ui.actionCapture_Camera_Image->trigger();
+    settle();
+    EXPECT_TRUE(dock->capturePending());
+    QImage still(640, 480, QImage::Format_RGB32);
+    still.fill(Qt::gray);
+    emitImage(camA, 0, still);
+    settle();
+    EXPECT_FALSE(dock->capturePending());
+    ASSERT_NE(window.canvas()->backgroundCapture, nullptr);
+    EXPECT_TRUE(ui.actionSave_Background_Capture->isEnabled());
+    // 640 wide: 1432 dots per metre; the 200 x 150 mm bed is 286 x 214 px.
+    EXPECT_EQ(window.canvas()->backgroundCapture->imageToSave().size(), QSize(286, 214));
 
     appState().protocol = nullptr;
     appState().device = nullptr;
