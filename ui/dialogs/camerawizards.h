@@ -1,8 +1,8 @@
 #pragma once
 
-// Least forms of the camera wizards (the camera wizards' own issue replaces
-// each by its real class under the same name), made and run through the
-// dialog factory.
+// Least forms of the camera wizards (issue 93, Camera II, replaces each by
+// its real class under the same name), made and run through the dialog
+// factory.
 
 #include "ui/dialogs/dialogfactory.h"
 

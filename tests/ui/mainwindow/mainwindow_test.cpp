@@ -145,7 +145,7 @@ TEST(MainWindow, CarriesTheCanvasAndItsSelection)
         EXPECT_EQ(window.currentToolId(), 1);
         EXPECT_EQ(canvas->toolId, 1);
 
-        // The letter commands and dialogs are not built yet: nothing happens.
+        // With nothing selected these commands change nothing.
         window.on_actionAlign_Left_triggered();
         EXPECT_EQ(window.startFromMode(), 2);
         Rect2 bounds;
