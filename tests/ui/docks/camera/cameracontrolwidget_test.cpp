@@ -238,11 +238,14 @@ TEST_F(CameraDock, TheContextMenuOffersTheDataFileOnlyWithADevice)
 {
     QAction chooser("Camera Selection Help"), lens("lens"), calibrate("calibrate"), align("align");
     host.cameraActionList = {&chooser, &lens, &calibrate, &align};
+    // The actions the menu shows, a separator as null: separators belong to
+    // the menu and go with it.
     const auto openMenu = [this] {
         QList<QAction *> shown;
         QTimer::singleShot(0, [&shown] {
             if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
-                shown = menu->actions();
+                for (QAction *action : menu->actions())
+                    shown << (action->isSeparator() ? nullptr : action);
                 menu->close();
             }
         });
@@ -272,7 +275,7 @@ TEST_F(CameraDock, TheContextMenuOffersTheDataFileOnlyWithADevice)
         const QList<QAction *> shown = openMenu();
         ASSERT_EQ(shown.size(), 8);
         EXPECT_EQ(shown[0], &chooser);
-        EXPECT_TRUE(shown[1]->isSeparator());
+        EXPECT_EQ(shown[1], nullptr) << "a separator";
         EXPECT_EQ(shown[2], form().actionExport_Camera_Settings);
         EXPECT_EQ(shown[2]->isEnabled(), c.exportEnabled) << c.keys.join(",").toStdString();
         EXPECT_EQ(shown[3], form().actionImport_Camera_Settings);
