@@ -5,8 +5,11 @@
 
 #include "app/core/appstate.h"
 #include "model/document/appprefs.h"
-#include "ui/dialogs/camerawizards.h"
 #include "ui/galvo/galvodialogs.h"
+#include "ui/wizards/camera/cameraalignmentwizard.h"
+#include "ui/wizards/camera/cameracalibrationwizard.h"
+#include "ui/wizards/camera/headcameraalignmentwizard.h"
+#include "ui/wizards/camera/lenscalibrationwizard.h"
 
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>

@@ -21,7 +21,6 @@
 #include "ui/dialogs/bundles/bundleexportdialog.h"
 #include "ui/dialogs/camera/camerachooser.h"
 #include "ui/dialogs/camera/cameratypechooser.h"
-#include "ui/dialogs/camerawizards.h"
 #include "ui/dialogs/devicesdialog.h"
 #include "ui/dialogs/devicesettings/devicesettingsdialog.h"
 #include "ui/dialogs/devicesettings/feederoptions.h"
@@ -41,6 +40,10 @@
 #include "ui/wizards/device/newdevicewizardwalk.h"
 #include "vision/cameracap.h"
 #include "ui/widgets/qkeysequenceeditcustom.h"
+#include "ui/wizards/camera/cameraalignmentwizard.h"
+#include "ui/wizards/camera/cameracalibrationwizard.h"
+#include "ui/wizards/camera/headcameraalignmentwizard.h"
+#include "ui/wizards/camera/lenscalibrationwizard.h"
 
 #include "ui_camerachooser.h"
 #include "ui_cameratypechooser.h"

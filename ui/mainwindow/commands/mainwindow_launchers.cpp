@@ -21,7 +21,6 @@
 #include "ui/dialogs/bundles/bundleexportdialog.h"
 #include "ui/dialogs/camera/camerachooser.h"
 #include "ui/dialogs/camera/cameratypechooser.h"
-#include "ui/dialogs/camerawizards.h"
 #include "ui/dialogs/devicesdialog.h"
 #include "ui/dialogs/devicesettings/devicesettingsdialog.h"
 #include "ui/dialogs/devicesettings/feederoptions.h"
@@ -52,6 +51,10 @@
 #include "ui/help/eulaviewer.h"
 #include "ui/hotkeys/hotkeyeditor.h"
 #include "ui/layerlistpanel.h"
+#include "ui/wizards/camera/cameraalignmentwizard.h"
+#include "ui/wizards/camera/cameracalibrationwizard.h"
+#include "ui/wizards/camera/headcameraalignmentwizard.h"
+#include "ui/wizards/camera/lenscalibrationwizard.h"
 
 #include "ui_mainwindow.h"
 
