@@ -71,6 +71,12 @@ public:
     bool cameraCaptureEnabled = false;
     QList<BitmapShape *> traced;
     QList<QAction *> cameraActionList;
+    // The project and job buttons: what closeProject answers, the
+    // support-height box's value (display units), and a look at the state
+    // while Frame or Start runs.
+    bool closeProjectResult = true;
+    double supportHeight = 0.0;
+    std::function<void(const QString &)> onJob;
     // The align commands and booleanShapes also change the design as the
     // window's do (on an unmirrored device), for the helper dialogs' tests.
     bool runCommands = false;
@@ -184,6 +190,32 @@ public:
         traced << bitmap;
     }
     QList<QAction *> cameraActions() override { return cameraActionList; }
+    bool closeProject() override
+    {
+        calls << QStringLiteral("closeProject");
+        return closeProjectResult;
+    }
+    void newProject() override { calls << QStringLiteral("newProject"); }
+    void on_pbFrame_clicked() override
+    {
+        calls << QStringLiteral("Frame");
+        if (onJob)
+            onJob(QStringLiteral("Frame"));
+    }
+    void on_pbStart_clicked() override
+    {
+        calls << QStringLiteral("Start");
+        if (onJob)
+            onJob(QStringLiteral("Start"));
+    }
+    void on_pbStop_clicked() override { calls << QStringLiteral("Stop"); }
+    double supportHeightBox() const override { return supportHeight; }
+    void setSupportHeightBox(double shown) override
+    {
+        calls << QStringLiteral("setSupportHeightBox %1").arg(shown);
+        supportHeight = shown;
+    }
+    void syncHeightFields() override { calls << QStringLiteral("syncHeightFields"); }
     bool outputBounds(Rect2 &bounds) override
     {
         bounds = output;

@@ -134,6 +134,25 @@ public:
         (void)warn;
     }
 
+    // ---- the open project and the job buttons (the camera wizards) ----
+    // Closes the open project, offering to save a modified one; false when
+    // the user cancels or saving fails. False without a window.
+    virtual bool closeProject() { return false; }
+    // Replaces the open project by a new empty one. Nothing by default.
+    virtual void newProject() {}
+    // The window's Frame, Start and Stop on the open project. Nothing by
+    // default.
+    virtual void on_pbFrame_clicked() {}
+    virtual void on_pbStart_clicked() {}
+    virtual void on_pbStop_clicked() {}
+    // The support-height box, in display units; setting it stores the
+    // support height as the box's own edit does. 0 and nothing by default.
+    virtual double supportHeightBox() const { return 0.0; }
+    virtual void setSupportHeightBox(double shown) { (void)shown; }
+    // Sets the support-height and material-height boxes from the preferences
+    // and the open document where they differ. Nothing by default.
+    virtual void syncHeightFields() {}
+
     // ---- the camera dock ----
     // The enabled state of Capture Camera Image. Nothing by default.
     virtual void setCameraCaptureEnabled(bool enabled) { (void)enabled; }

@@ -148,7 +148,7 @@ public:
     QString lastRequestedFile() const { return m_lastRequested; }
     // Asks to save a modified project, then deletes it; false: cancelled
     // (or the save failed) and nothing was closed.
-    bool closeProject();
+    bool closeProject() override;
     // Releases the active protocol and its connection.
     void disconnectProtocol();
     // Makes the device's protocol and connection the active pair (the old
@@ -350,7 +350,9 @@ public:
     void updateSelectionFields();
     // The edit bar's values as a fresh document shows them.
     void resetSelectionFields();
-    void syncHeightFields();
+    void syncHeightFields() override;
+    double supportHeightBox() const override;
+    void setSupportHeightBox(double shown) override;
     void storeUiSettings();
     void showFilletRadius(bool show) override;
 
@@ -549,7 +551,7 @@ private slots:
     void on_actionConvert_to_cut_triggered();
     void on_cbCutSelected_clicked(bool checked);
     void on_cbSelectionOrigin_clicked(bool checked);
-    void on_pbStart_clicked();
+    void on_pbStart_clicked() override;
     void on_pbSaveToUFile_clicked();
     void on_pbRunFile_clicked();
     void on_pbSendFile_clicked();
@@ -560,9 +562,9 @@ private slots:
     void ShowAlarm2Help();
     void ShowConnectionLostHelp();
     void ShowMachineStatusMsg();
-    void on_pbStop_clicked();
+    void on_pbStop_clicked() override;
     void on_pbPause_clicked();
-    void on_pbFrame_clicked();
+    void on_pbFrame_clicked() override;
     void on_pbHome_clicked();
     void on_pbHomeAlternate_clicked();
     void on_pbGotoUserOrigin_clicked();
@@ -1082,7 +1084,7 @@ private:
     // ---- projects, open, save and auto-save ----
 public:
     // Replaces the document with a new empty one.
-    void newProject();
+    void newProject() override;
     // Save (false) or Save As (true); true when the file was written.
     bool saveProject(bool askForName);
     // Opens or imports every local file the URLs name, in order; the first

@@ -99,6 +99,17 @@ void MainWindow::syncHeightFields()
     releaseLayerFieldGuard(held);
 }
 
+double MainWindow::supportHeightBox() const
+{
+    return ui->sbSupportHeight->value();
+}
+
+void MainWindow::setSupportHeightBox(double shown)
+{
+    // The box's own change handler stores it, as the user's edit would.
+    ui->sbSupportHeight->setValue(shown);
+}
+
 void MainWindow::applyUnitsToUi()
 {
     AppState &state = appState();
