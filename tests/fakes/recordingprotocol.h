@@ -4,8 +4,8 @@
 // with its arguments, as one line ("JogXY(5, 0, 25, 0, 0)"), and answers
 // what the test sets: readiness, busy, capabilities, jog kind, command
 // texts, the answers of the moves, jogs, sends and overrides, and the head
-// position, which a position read also publishes to the tool state, as a
-// controller's reply parser does.
+// position (which may follow the XY jogs), which a position read also
+// publishes to the tool state, as a controller's reply parser does.
 
 #include "CoreGui/laser/controllerfile.h"
 #include "CoreGui/laser/controllersetting.h"
@@ -18,6 +18,7 @@
 #include <QHash>
 #include <QMap>
 #include <QStringList>
+#include <QTimer>
 
 #include <optional>
 #include <utility>
@@ -139,8 +140,14 @@ public:
     bool JogXY(float x, float y, float speed, float power, int kind) override
     {
         record("JogXY", {num(x), num(y), num(speed), num(power), num(kind)});
+        if (followJogs && jogXYAnswer)
+            travelTo(x, y);
         return jogXYAnswer;
     }
+    // A head that follows the XY jogs it takes: there at once, or after
+    // travelMs of the event loop (a later jog overtakes one still on its way).
+    bool followJogs = false;
+    int travelMs = 0;
     bool JogZ(float z, float speed, float power, int kind) override
     {
         record("JogZ", {num(z), num(speed), num(power), num(kind)});
@@ -378,6 +385,19 @@ public:
     }
 
 private:
+    int m_journey = 0;
+    void travelTo(float x, float y)
+    {
+        const int journey = ++m_journey;
+        if (travelMs <= 0) {
+            head = ToolPosition(x, y);
+            return;
+        }
+        QTimer::singleShot(travelMs, this, [this, journey, x, y] {
+            if (journey == m_journey)
+                head = ToolPosition(x, y);
+        });
+    }
     static QString num(double v) { return QString::number(v); }
     static QString onOff(bool on) { return on ? QStringLiteral("on") : QStringLiteral("off"); }
     // "TEXT power", or nothing for an empty text.

@@ -29,15 +29,26 @@ struct HandSource : VisionDeviceSource
     }
 };
 
-// One frame with the image given, as a worker delivers it.
-inline void emitImage(FakeVisionWorker *worker, int format, const QImage &image)
+// One frame with the image given, as a worker delivers it; false when the
+// frame budget drops it (the frames out are not yet accepted).
+inline bool offerImage(FakeVisionWorker *worker, int format, const QImage &image)
 {
+    bool sent = false;
     worker->onWorker([&] {
-        ASSERT_TRUE(worker->reserveFrame());
+        if (!worker->reserveFrame())
+            return;
         auto data = std::make_shared<VisionFrameData>();
         data->size = image.size();
         data->handle = data.get();
         data->cachedImage = image;
         emit worker->frameReady(format, VisionFrame{data});
+        sent = true;
     });
+    return sent;
+}
+
+// One frame that the budget must let through.
+inline void emitImage(FakeVisionWorker *worker, int format, const QImage &image)
+{
+    ASSERT_TRUE(offerImage(worker, format, image));
 }

@@ -13,6 +13,8 @@
 // in cameracontrolwidget_datafile.cpp.
 
 #include "app/core/matrix2.h"
+#include "app/core/point2.h"
+#include "app/core/progress.h"
 #include "vision/calibration/cameracalibration.h"
 #include "vision/device/visionframe.h"
 #include "vision/tasks/cancellable.h"
@@ -34,7 +36,6 @@ class CanvasHost;
 class EditWindow;
 class QCheckBox;
 class QLabel;
-class QProgressDialog;
 class QSlider;
 
 namespace Ui {
@@ -48,6 +49,16 @@ struct VTCamInfo
     QString id;
 };
 Q_DECLARE_METATYPE(VTCamInfo)
+
+// One head position of a head camera's capture grid: the head in mm and the
+// grid cell it covers (column before the serpentine reversal).
+struct CapturePosition
+{
+    float x = 0.0f;
+    float y = 0.0f;
+    int column = 0;
+    int row = 0;
+};
 
 // One camera property's page (owned by the dock, widgets by the page).
 struct CameraPropertyControl
@@ -128,6 +139,17 @@ public:
     bool isHeadCamera() const { return m_headCamera; }
     void projectFrameToOverlay(QSize frameSize);
     void captureOverlayGrid();
+    void moveHeadToCapturePosition(const Point2 &p);
+    void showOverlayImage(const QImage &image, const Point2 &centre, bool quick);
+    // How long the grid waits for the head at its first position and at each
+    // later one, and its sleep between looks (tests shorten the waits).
+    static constexpr int kGridFirstArrivalMs = 15000;
+    static constexpr int kGridArrivalMs = 5000;
+    static constexpr int kGridPollMs = 30;
+    static constexpr float kGridArrivalToleranceMm = 0.25f;
+    int gridFirstArrivalMs = kGridFirstArrivalMs;
+    int gridArrivalMs = kGridArrivalMs;
+    bool gridCaptureRunning() const { return m_gridRunning; }
 
     // ---- the camera data file ----
     // The camera keys of a device's "Settings" that the file carries, in its order.
@@ -195,4 +217,13 @@ private:
     float m_cameraResolutionX = 640.0f;
     float m_cameraResolutionY = 480.0f;
     Matrix2 m_baseTransform;
+    // Stills stored as the working frame: the grid blends a tile only when
+    // its own still arrived.
+    int m_stillsReceived = 0;
+    QImage m_lastTile;
+    std::unique_ptr<Progress> m_gridProgress; // while a grid capture runs
+    bool m_gridRunning = false;
+    int m_gridProgressMaximum = 0;
+    bool m_enableZ = false;
+    bool m_relativeZOnly = false;
 };

@@ -1,24 +1,35 @@
 // The camera overlay: a still of the bed, lens-corrected, projected into bed
 // millimetres, cropped to the bed and laid under the design on the canvas,
-// with the user's fine scale and shift.
+// or for a camera on the head a mosaic of stills taken over a grid of head
+// positions; with the user's fine scale and shift.
 
 #include "ui/docks/camera/cameracontrolwidget.h"
 
+#include "CoreGui/laser/protocol.h"
 #include "app/core/appstate.h"
+#include "app/core/progress.h"
 #include "model/document/appprefs.h"
 #include "model/document/laserdevice.h"
+#include "model/document/projectdocument.h"
 #include "model/shapes/bitmapshape.h"
+#include "model/shapes/selection.h"
 #include "ui/canvas/canvashost.h"
 #include "ui/canvas/editwindow.h"
+#include "ui/machine/core_machinecontrol.h"
 #include "vision/calibration/undistort.h"
 #include "vision/cameracap.h"
+#include "vision/overlay/overlaycapturegrid.h"
 
 #include "ui_cameracontrolwidget.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QElapsedTimer>
+#include <QThread>
 
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -65,6 +76,8 @@ void CameraControlWidget::processCapturedImage(int requestId, QImage img)
         m_calibration.UndistortImage(img, corrected, colour, rotate);
         m_workingFrame = corrected.clone(); // the record reuses its buffer
         m_frameSize = rotate ? QSize(img.height(), img.width()) : img.size();
+        if (!m_workingFrame.empty())
+            ++m_stillsReceived;
         if (!m_headCamera)
             projectFrameToOverlay(m_frameSize);
     }
@@ -198,9 +211,214 @@ void CameraControlWidget::projectFrameToOverlay(QSize frameSize)
 
 void CameraControlWidget::captureOverlayGrid()
 {
-    // Stand-in: the head camera's mosaic comes with the overlay's grid
-    // capture (issue 91); until then it asks for nothing.
-    setStatusText(tr("Head camera overlays are not available yet"));
+    // The capture processes events while it waits; a second press then must
+    // not start a capture inside this one.
+    if (m_gridRunning)
+        return;
+    AppState &state = appState();
+    if (EditWindow *c = canvas())
+        c->clearBackgroundCapture();
+
+    const Point2 bed = state.workspace.bedSize;
+    Rect2 area(0.0f, 0.0f, bed.x, bed.y);
+    if (CanvasHost *h = host())
+        if (!h->selection().shapes.isEmpty())
+            area = boundsOfShapes(h->selection().shapes);
+
+    OverlayCaptureGrid mosaic;
+    mosaic.setCameraOffset(m_cameraOffsetX, m_cameraOffsetY);
+    mosaic.setFrameSize(m_cameraResolutionX, m_cameraResolutionY);
+    mosaic.setCameraScale(m_cameraScale, m_cameraScale);
+    mosaic.plan(area, 16.0f);
+
+    const AppPrefs *prefs = state.prefs;
+    const bool mirrorX = prefs && prefs->mirrorX;
+    const bool mirrorY = prefs && prefs->mirrorY;
+    const Rect2 centres = mosaic.captureArea;
+    const int rows = int(mosaic.rows);
+    const int columns = int(mosaic.columns);
+    QList<CapturePosition> grid;
+    qDebug() << "capture grid:";
+    for (int r = 0; r < rows; ++r) {
+        const float y = mirrorY ? centres.y + float(r) * mosaic.step.y
+                                : centres.y + centres.height - float(r) * mosaic.step.y;
+        QString line = QStringLiteral("[%1]:  ").arg(r);
+        for (int c = 0; c < columns; ++c) {
+            const int k = (r % 2 == 0) ? c : columns - 1 - c;
+            const float x = mirrorX ? centres.x + centres.width - float(k) * mosaic.step.x
+                                    : centres.x + float(k) * mosaic.step.x;
+            const CapturePosition p{std::clamp(x, 0.0f, bed.x), std::clamp(y, 0.0f, bed.y), c, r};
+            grid.append(p);
+            line += QStringLiteral("  [%1,%2](%3,%4)").arg(c).arg(r).arg(p.x).arg(p.y);
+        }
+        qDebug().noquote() << line;
+    }
+    if (grid.isEmpty())
+        return;
+
+    const int n = int(grid.size());
+    ProgressDialogRequest request;
+    request.context = "CameraControlWidget";
+    request.label = QT_TRANSLATE_NOOP("CameraControlWidget", "Capturing overlay...");
+    request.maximum = 4 * n;
+    request.minimumWidth = 300;
+    request.minimumDurationMs = 200;
+    m_gridRunning = true;
+    m_gridProgress = openProgressDialog(request);
+    m_gridProgressMaximum = 4 * n;
+    // Without a dialog factory the capture runs on, uncancellable.
+    Progress *progress = m_gridProgress.get();
+    const auto setProgress = [progress](int value) {
+        if (progress)
+            progress->setValue(value);
+    };
+    const auto cancelled = [progress] { return progress && progress->wasCanceled(); };
+    setProgress(0);
+
+    setStreamRequest(GridCaptureRequest, true);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    moveHeadToCapturePosition(Point2(grid[0].x, grid[0].y));
+
+    const auto pause = [] {
+        QThread::msleep(kGridPollMs);
+        QCoreApplication::processEvents();
+    };
+    for (int k = 0; k < n; ++k) {
+        const CapturePosition &p = grid[k];
+        const int timeout = k == 0 ? gridFirstArrivalMs : gridArrivalMs;
+        setProgress(4 * k);
+        elapsed.restart();
+        bool arrived = false;
+        while (elapsed.elapsed() < timeout) {
+            Protocol *protocol = state.protocol;
+            if (!protocol || !protocol->isConnected())
+                break;
+            float x = 0.0f;
+            float y = 0.0f;
+            if (!protocol->isBusy() && protocol->positionXY(x, y) && std::fabs(x - p.x) < kGridArrivalToleranceMm
+                && std::fabs(y - p.y) < kGridArrivalToleranceMm) {
+                arrived = true;
+                break;
+            }
+            pause();
+        }
+        QCoreApplication::processEvents();
+        setProgress(4 * k + 1);
+        QCoreApplication::processEvents();
+        if (!arrived || !cameraCap().hasDevice() || cancelled()) {
+            qDebug() << "CAMERA_CONTROL: overlay capture stopped at" << p.column << p.row
+                     << (arrived ? "" : "(the head did not arrive)");
+            break;
+        }
+
+        elapsed.restart();
+        m_capturePending = true;
+        QCoreApplication::processEvents();
+        const int stillsBefore = m_stillsReceived;
+        if (!cameraCap().TakePhoto(2))
+            m_capturePending = false;
+        setProgress(4 * k + 2);
+        while (m_capturePending && cameraCap().hasDevice() && !cancelled())
+            pause();
+        if (!cameraCap().hasDevice() || cancelled()) {
+            m_capturePending = false;
+            break;
+        }
+
+        // The head travels while this still is warped and blended.
+        if (k + 1 < n) {
+            if (Core_MachineControl *control = state.machineControl)
+                control->SetLaserPosition(Point2(grid[k + 1].x, grid[k + 1].y));
+            qDebug() << "Pos:" << p.x << p.y << "- took:" << elapsed.elapsed();
+        }
+
+        // A still that never came (an error, a refusal) leaves its place
+        // empty: the working frame is the last position's picture.
+        if (m_stillsReceived == stillsBefore || m_workingFrame.empty()) {
+            qDebug() << "CAMERA_CONTROL: no still at" << p.column << p.row;
+            setProgress(4 * k + 3);
+            continue;
+        }
+        cv::Mat warped;
+        if (m_calibration.hasPerspective) {
+            const cv::Mat m = m_calibration.scaledPerspective(cv::Size(m_frameSize.width(), m_frameSize.height()));
+            if (!m.empty())
+                cv::warpPerspective(m_workingFrame, warped, m, m_workingFrame.size(), cv::INTER_LINEAR,
+                                    cv::BORDER_CONSTANT, cv::Scalar(0, 0, 0, 0));
+        }
+        matToQImage(warped, &m_lastTile, true);
+        mosaic.addTile(m_lastTile, Point2(p.x, p.y), p.row > 0, p.row % 2 == 0);
+        setProgress(4 * k + 3);
+        showOverlayImage(mosaic.composite, Point2(area.x + area.width / 2, area.y + area.height / 2), true);
+    }
+
+    const bool wasCancelled = cancelled();
+    if (!wasCancelled)
+        setProgress(m_gridProgressMaximum);
+    m_gridProgress.reset();
+    m_gridRunning = false;
+    setStreamRequest(GridCaptureRequest, false);
+    showOverlayImage(mosaic.composite, Point2(area.x + area.width / 2, area.y + area.height / 2), false);
+    if (m_traceRequested && !wasCancelled)
+        if (EditWindow *c = canvas(); c && c->backgroundCapture)
+            if (CanvasHost *h = host())
+                h->traceBitmap(c->backgroundCapture);
+    m_traceRequested = false;
+}
+
+void CameraControlWidget::moveHeadToCapturePosition(const Point2 &p)
+{
+    AppState &state = appState();
+    Protocol *protocol = state.protocol;
+    LaserDevice *device = state.device;
+    m_enableZ = false;
+    m_relativeZOnly = false;
+    if (protocol && device && protocol->hasZAxis()) {
+        bool flag = false;
+        if (device->getSettingBool("EnableZ", flag))
+            m_enableZ = flag;
+        if (device->getSettingBool("RelativeZOnly", flag))
+            m_relativeZOnly = flag;
+    }
+    if (!protocol)
+        return;
+    const ToolSettings &tool = state.toolModel.settings();
+    if (m_enableZ && !m_relativeZOnly) {
+        float z = 0.0f;
+        device->getSettingFloat("cameraHeadZStart", z);
+        if (protocol->supportsFocusHeight() && state.prefs)
+            z += state.prefs->supportHeight();
+        if (protocol->supportsMaterialHeight() && state.document)
+            z += state.document->materialHeight;
+        protocol->JogXYZ(p.x, p.y, z, tool.effectiveJogSpeed(), tool.effectiveJogZSpeed(), 0, 1);
+    } else {
+        protocol->JogXY(p.x, p.y, tool.effectiveJogSpeed(), 0, 1);
+    }
+}
+
+void CameraControlWidget::showOverlayImage(const QImage &image, const Point2 &centre, bool quick)
+{
+    EditWindow *c = canvas();
+    if (!c)
+        return;
+    const AppPrefs *prefs = appState().prefs;
+    const bool colour = prefs && prefs->colorCameraView;
+    m_baseTransform = Matrix2::fromTranslation(centre);
+    if (c->backgroundCapture) {
+        BitmapShape *overlay = c->backgroundCapture;
+        overlay->setTransform(Matrix2::identity);
+        overlay->setImage(image, true, colour, quick);
+        overlay->setTransform(m_baseTransform);
+        c->update();
+    } else {
+        auto *overlay = new BitmapShape;
+        overlay->setEmbedFlag(true, false);
+        overlay->setImage(image, true, colour, quick);
+        overlay->setTransform(m_baseTransform);
+        c->setBackgroundCapture(overlay);
+    }
+    applyOverlayAdjustments();
 }
 
 void CameraControlWidget::applyOverlayAdjustments()
