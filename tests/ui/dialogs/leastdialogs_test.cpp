@@ -9,7 +9,6 @@
 #include "ui/wizards/camera/cameraalignmentwizard.h"
 #include "ui/wizards/camera/cameracalibrationwizard.h"
 #include "ui/wizards/camera/headcameraalignmentwizard.h"
-#include "ui/wizards/camera/lenscalibrationwizard.h"
 
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
@@ -30,7 +29,6 @@ std::vector<std::function<std::unique_ptr<QDialog>()>> leastDialogMakers()
         [] { return makeDialog<CameraAlignmentWizard>(nullptr, nullptr, nullptr, QString()); },
         [] { return makeDialog<HeadCameraAlignmentWizard>(nullptr, nullptr, QString()); },
         [] { return makeDialog<CameraCalibrationWizard>(nullptr, nullptr, QString()); },
-        [] { return makeDialog<LensCalibrationWizard>(nullptr, QString(), nullptr, nullptr); },
     };
 }
 

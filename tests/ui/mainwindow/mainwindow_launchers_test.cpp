@@ -47,6 +47,7 @@
 
 #include "ui_camerachooser.h"
 #include "ui_cameratypechooser.h"
+#include "ui_lenscalibrationwizard.h"
 #include "ui_mainwindow.h"
 
 #include <QCheckBox>
@@ -413,7 +414,7 @@ TEST_F(MainWindowLaunchers, TheLensWizardClearsTheHeadOnFaeliteAndMayGoOnToAlign
         answer<LensCalibrationWizard>("LensCalibrationWizard", 0, [&machine](LensCalibrationWizard &w) {
             EXPECT_EQ(w.cameraId(), "cam0");
             EXPECT_EQ(w.protocol(), &machine);
-            w.setContinueToAlignment(true, "cam7");
+            w.form()->pbAlignCamera->click();
         });
         QString alignedId;
         answer<CameraAlignmentWizard>("CameraAlignmentWizard", 0,
@@ -424,7 +425,7 @@ TEST_F(MainWindowLaunchers, TheLensWizardClearsTheHeadOnFaeliteAndMayGoOnToAlign
             EXPECT_TRUE(sent.isEmpty());
         else
             EXPECT_EQ(sent, QStringList{"sendCommand(G0 X500 Y100 Z50 F3000, no wait)"}) << name;
-        EXPECT_EQ(alignedId, "cam7");
+        EXPECT_EQ(alignedId, "cam0");
         appState().protocol = nullptr;
     }
     // Without the continue flag the lens wizard is the last.
