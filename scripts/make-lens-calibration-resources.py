@@ -7,8 +7,11 @@ res/faelite/f2_tictac_1.jpg to f2_tictac_9.jpg), and the three pictures of
 how to hold it under an overhead camera (flat for the first step, then
 tilted towards the camera for a fisheye lens or tilted a little for a
 standard one). JPEG through make-faelite-resources.py's writer, PNG through
-make-window-resources.py's. The results are committed under res/; run
-again only when a picture changes.
+make-window-resources.py's. Beside them the two printable patterns the
+download link opens, as A4 SVG in millimetres (res/misc/): the 6 x 9
+AprilTag 36h11 board (ids 42 to 95, 22 mm tags at a 30 mm pitch) and the
+asymmetric 4 x 11 circle grid (12 mm discs at 21.75 mm). The results are
+committed under res/; run again only when a picture changes.
 
 Usage: make-lens-calibration-resources.py [--root DIR]
 """
@@ -136,6 +139,67 @@ def angle_picture(kind):
     return faeliteres.paint(w, h, (255, 255, 255), shapes)
 
 
+# ---- the printable patterns -----------------------------------------------
+
+# The 6 x 6 data bits of AprilTag 36h11 ids 42 to 95, row by row from the
+# top-left, most significant first; a set bit is a white cell.
+TAG_CODES = [
+    0xdee55094b, 0xa0cd1479b, 0x2a23abb27, 0x4f67f4b5f, 0x58a815818, 0x743427d64,
+    0x1dec40874, 0x892ab3a02, 0x38d5742ee, 0x0c43567a1, 0x5db311cb1, 0xc957ca1f9,
+    0xa22457823, 0x29ace98f3, 0xccc52c528, 0xda8b3578c, 0xd5b4b9e36, 0xac9cdd3ce,
+    0xcbdaa8391, 0x1986256b1, 0xbae6cc889, 0xdf91b10e5, 0xa1a9d5a75, 0x2b651aa9d,
+    0x4d5c2e19d, 0x5b163736b, 0xf753d60a8, 0x5e84b37d2, 0xfce43a9f2, 0xbb926d1a6,
+    0xed8d236e5, 0x6af846f37, 0xea56a5138, 0x5d497146c, 0x470360eca, 0x8c4bcd67a,
+    0x295f3901e, 0xf6b577e97, 0x520602f5a, 0xb5119492e, 0x48e299ab7, 0xb79f5737a,
+    0xa814c683e, 0x2da900583, 0xd4aba4797, 0x982a0e65c, 0xf480ccc15, 0x0b20ea732,
+    0xa9506710a, 0x0486e2ee1, 0xb0a972615, 0xe73f3a257, 0x17e205b98, 0xec9ab2b24,
+]
+PAGE_W, PAGE_H = 210, 297  # A4, mm
+
+
+def svg_page(body):
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n'
+            f'<svg xmlns="http://www.w3.org/2000/svg" width="{PAGE_W}mm" height="{PAGE_H}mm" '
+            f'viewBox="0 0 {PAGE_W} {PAGE_H}" shape-rendering="crispEdges">\n'
+            f'<rect width="{PAGE_W}" height="{PAGE_H}" fill="#fff"/>\n' + body + '</svg>\n')
+
+
+def fmt(v):
+    text = f"{v:.3f}".rstrip("0").rstrip(".")
+    return text or "0"
+
+
+def tag_board_svg():
+    tag, pitch, cols, rows = 22.0, 30.0, 6, 9
+    cell = tag / 8
+    x0 = (PAGE_W - ((cols - 1) * pitch + tag)) / 2
+    y0 = (PAGE_H - ((rows - 1) * pitch + tag)) / 2
+    body = []
+    for r in range(rows):
+        for c in range(cols):
+            x, y = x0 + c * pitch, y0 + r * pitch
+            body.append(f'<rect x="{fmt(x)}" y="{fmt(y)}" width="{fmt(tag)}" height="{fmt(tag)}" fill="#000"/>')
+            code = TAG_CODES[r * cols + c]
+            for k in range(36):
+                if code >> (35 - k) & 1:
+                    cx, cy = x + (1 + k % 6) * cell, y + (1 + k // 6) * cell
+                    body.append(f'<rect x="{fmt(cx)}" y="{fmt(cy)}" width="{fmt(cell)}" height="{fmt(cell)}" '
+                                'fill="#fff"/>')
+    return svg_page("\n".join(body) + "\n")
+
+
+def circle_grid_svg():
+    spacing, radius, cols, rows = 21.75, 6.0, 4, 11
+    width, height = (2 * (cols - 1) + 1) * spacing, (rows - 1) * spacing
+    x0, y0 = (PAGE_W - width) / 2, (PAGE_H - height) / 2
+    body = []
+    for i in range(rows):
+        for j in range(cols):
+            cx, cy = x0 + (2 * j + i % 2) * spacing, y0 + i * spacing
+            body.append(f'<circle cx="{fmt(cx)}" cy="{fmt(cy)}" r="{fmt(radius)}" fill="#000"/>')
+    return svg_page("\n".join(body) + "\n").replace(' shape-rendering="crispEdges"', "")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--root", default=os.path.dirname(HERE))
@@ -151,6 +215,12 @@ def main():
                        ("facing", "capture_angle_overhead_facing.png"),
                        ("flat", "capture_angle_overhead_flat.png")):
         faeliteres.write_rgb_png(os.path.join(graphics, name), angle_picture(kind))
+    misc = os.path.join(args.root, "res", "misc")
+    os.makedirs(misc, exist_ok=True)
+    for name, text in (("calibration-pattern-apriltags.svg", tag_board_svg()),
+                       ("calibration-pattern-circles.svg", circle_grid_svg())):
+        with open(os.path.join(misc, name), "w", newline="\n") as f:
+            f.write(text)
 
 
 if __name__ == "__main__":

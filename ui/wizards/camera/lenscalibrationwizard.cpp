@@ -25,6 +25,8 @@
 #include <QJsonObject>
 #include <QPixmap>
 #include <QShowEvent>
+#include <QTemporaryDir>
+#include <QUrl>
 
 #include <algorithm>
 #include <cmath>
@@ -554,4 +556,23 @@ void LensCalibrationWizard::on_label_8_linkActivated(const QString &link)
 
 void LensCalibrationWizard::openPatternDownload()
 {
+    // The printable pattern of the chosen kind, as a file the desktop can
+    // open; the folder is the user's own and goes when the program ends.
+    static QTemporaryDir folder;
+    const bool circles = ui->cbCalibrationPattern->currentIndex() == CameraCalibration::CircleGrid;
+    const QString name = circles ? QStringLiteral("calibration-pattern-circles.svg")
+                                 : QStringLiteral("calibration-pattern-apriltags.svg");
+    if (!folder.isValid()) {
+        qDebug() << "LENS: no folder for the printable pattern";
+        return;
+    }
+    const QString path = folder.filePath(name);
+    if (!QFileInfo::exists(path)) {
+        if (!QFile::copy(QStringLiteral(":/res/misc/") + name, path)) {
+            qDebug() << "LENS: printable pattern not copied" << path;
+            return;
+        }
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    on_label_8_linkActivated(QUrl::fromLocalFile(path).toString());
 }

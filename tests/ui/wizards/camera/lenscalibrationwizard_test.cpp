@@ -23,6 +23,7 @@
 #include "ui/docks/camera/cameracontrolwidget.h"
 #include "ui/wizards/camera/cameraalignmentwizard.h"
 #include "tests/support/waitfor.h"
+#include "ui/help/desktopurl.h"
 #include "tests/vision/calibration/calibrationviews.h"
 #include "vision/cameracap.h"
 
@@ -30,6 +31,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPainter>
+#include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -504,6 +507,49 @@ TEST_F(LensWizard, AlignCameraStoresAndAsksForTheAlignmentOfTheSameCamera)
     EXPECT_EQ(wizard->alignmentCameraId(), "cam0");
     EXPECT_TRUE(device.settings.contains("cameraMatrix"));
     EXPECT_EQ(events.types(), (QList<int>{QEvent::User + 3, QEvent::User + 34}));
+}
+
+// The download link opens the printable pattern of the chosen kind from a
+// folder of the user's own; printed (rendered at 4 pixels per mm) it is
+// what the captures detect.
+TEST_F(LensWizard, TheDownloadLinkOpensAPrintablePatternTheCapturesDetect)
+{
+    QList<QUrl> opened;
+    setDesktopUrlOpener([&opened](const QUrl &url) {
+        opened << url;
+        return true;
+    });
+    useCamera(QSize(1280, 720));
+    open();
+    for (int kind : {CameraCalibration::MarkerBoard, CameraCalibration::CircleGrid}) {
+        form().cbCalibrationPattern->setCurrentIndex(kind);
+        opened.clear();
+        QLabel *link = form().label_10;
+        const QPoint onText(8, link->height() / 2);
+        QTest::mouseClick(link, Qt::LeftButton, {}, onText);
+        ASSERT_EQ(opened.size(), 1) << kind;
+        ASSERT_TRUE(opened[0].isLocalFile());
+        const QFileInfo file(opened[0].toLocalFile());
+        ASSERT_TRUE(file.isFile());
+        EXPECT_EQ(QFileInfo(file.path()).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
+
+        QSvgRenderer svg(file.filePath());
+        ASSERT_TRUE(svg.isValid());
+        QImage page(840, 1188, QImage::Format_Grayscale8); // A4 at 4 px per mm
+        page.fill(255);
+        {
+            QPainter painter(&page);
+            svg.render(&painter);
+        }
+        CameraCalibration record;
+        record.targetType = kind;
+        bool found = false;
+        int markers = 0;
+        record.processFrame(page, nullptr, &found, &markers, false, false);
+        EXPECT_TRUE(found) << kind;
+        EXPECT_EQ(markers, kind == CameraCalibration::MarkerBoard ? 54 : 44);
+    }
+    setDesktopUrlOpener({});
 }
 
 // A capture that comes after the wizard went does nothing.
