@@ -509,6 +509,56 @@ TEST_F(LensWizard, AlignCameraStoresAndAsksForTheAlignmentOfTheSameCamera)
     EXPECT_EQ(events.types(), (QList<int>{QEvent::User + 3, QEvent::User + 34}));
 }
 
+// What the capture page says and shows: the Faelite 2's own target
+// pictures, the size as the turned picture has it, a noisy circle-grid
+// frame refused before any search, and the pictures of a fisheye step.
+TEST_F(LensWizard, StatusTextsAndPicturesFollowTheMachineThePatternAndTheRotation)
+{
+    useCamera(QSize(1280, 720));
+    RecordingProtocol faelite2(QStringLiteral("Faelite 2 / Core"));
+    open(&faelite2);
+    click(form().pbNext);
+    ASSERT_EQ(form().stackedWidget->currentIndex(), 1);
+    const QPixmap f2(":/res/faelite/f2_tictac_1.jpg");
+    ASSERT_FALSE(f2.isNull());
+    EXPECT_EQ(pixmapImage(form().lblTicTac), f2.scaled(120 * f2.width() / f2.height(), 120)
+                                                 .toImage()
+                                                 .convertToFormat(QImage::Format_RGB32));
+    EXPECT_TRUE(form().lblCaptureAngle->pixmap().isNull());
+    wizard.reset();
+
+    // Turned by 90 degrees the frame's size reads the other way round.
+    prefs.cameraRotate90 = true;
+    open();
+    click(form().pbNext);
+    QImage blank(1280, 720, QImage::Format_Grayscale8);
+    blank.fill(255);
+    EXPECT_EQ(capture(blank), "Image 0 (720 x 1280) Pattern NOT found - try again");
+    EXPECT_FALSE(form().pbNext->isEnabled());
+    wizard.reset();
+    prefs.cameraRotate90 = false;
+
+    // A circle grid over a honeycomb: the noise check refuses the frame.
+    open();
+    form().cbCalibrationPattern->setCurrentIndex(CameraCalibration::CircleGrid);
+    click(form().pbNext);
+    EXPECT_TRUE(form().cbHoneycombCheck->isVisibleTo(wizard.get()));
+    QImage honeycomb(1280, 720, QImage::Format_Grayscale8);
+    for (int y = 0; y < honeycomb.height(); ++y)
+        for (int x = 0; x < honeycomb.width(); ++x)
+            honeycomb.scanLine(y)[x] = uchar(((x / 2 + y / 2) % 2) * 255);
+    EXPECT_EQ(capture(honeycomb), "Image 0 (1280 x 720) Noisy image (honeycomb visible?) - try again");
+
+    // A fisheye lens holds the pattern towards the camera after the first step.
+    wizard->calibration().cameraIsFisheye = true;
+    wizard->calibration().wizardCounter = 0;
+    form().pbNext->setEnabled(true);
+    click(form().pbNext);
+    EXPECT_EQ(pixmapImage(form().lblCaptureAngle),
+              QImage(":/res/graphics/capture_angle_overhead_facing.png").convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(pixmapImage(form().lblTicTac).height(), 120);
+}
+
 // The download link opens the printable pattern of the chosen kind from a
 // folder of the user's own; printed (rendered at 4 pixels per mm) it is
 // what the captures detect.
