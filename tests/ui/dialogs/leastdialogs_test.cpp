@@ -6,7 +6,6 @@
 #include "app/core/appstate.h"
 #include "model/document/appprefs.h"
 #include "ui/galvo/galvodialogs.h"
-#include "ui/wizards/camera/cameraalignmentwizard.h"
 #include "ui/wizards/camera/cameracalibrationwizard.h"
 #include "ui/wizards/camera/headcameraalignmentwizard.h"
 
@@ -26,7 +25,6 @@ namespace {
 std::vector<std::function<std::unique_ptr<QDialog>()>> leastDialogMakers()
 {
     return {
-        [] { return makeDialog<CameraAlignmentWizard>(nullptr, nullptr, nullptr, QString()); },
         [] { return makeDialog<HeadCameraAlignmentWizard>(nullptr, nullptr, QString()); },
         [] { return makeDialog<CameraCalibrationWizard>(nullptr, nullptr, QString()); },
     };
