@@ -82,9 +82,9 @@
 
 namespace {
 
-// The least width of the text options bar in its tool bar: the font field
-// and its label.
-constexpr int kTextBarMinimumWidth = 160;
+// The least width of the text options bar on a screen too narrow for its
+// whole least width: the font field and its label.
+constexpr int kNarrowScreenTextBarWidth = 160;
 
 void milestone(const char *text)
 {
@@ -383,10 +383,14 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     connect(m_unitsButton, &QPushButton::clicked, this, &MainWindow::pbUnits_clicked);
     m_textOptions->setEnabled(false);
     // The bar is its tool bar's only item, which a tool bar never folds
-    // away: at its full width it would hold the window wider than a small
-    // screen, so a narrow window clips it instead.
-    m_textOptions->setMinimumWidth(kTextBarMinimumWidth);
+    // away, and squeezed below its layout's minimum its controls overlap:
+    // it keeps that minimum, and the numeric edits beside it fold their last
+    // controls into their extension instead. Only a screen narrower than the
+    // window's least width with it clips the bar, which would otherwise hold
+    // the window wider than the screen.
     ui->tbText->addWidget(m_textOptions);
+    if (const QScreen *shownOn = screen(); shownOn && minimumSizeHint().width() > shownOn->availableGeometry().width())
+        m_textOptions->setMinimumWidth(kNarrowScreenTextBarWidth);
 
     // 29.
     createStatusBar();
