@@ -11,6 +11,7 @@
 #include "model/layers/layerpalette.h"
 #include "model/shapes/groupshape.h"
 #include "model/shapes/shape.h"
+#include "tests/CoreGui/laser/faelite/faelitecardrig.h"
 #include "tests/support/gcodecontrollerrig.h"
 #include "tests/support/waitfor.h"
 #include "CoreGui/laser/gcode/protocol_orvix.h"
@@ -18,6 +19,10 @@
 #include "ui/widgets/bitmapinteractionwidget.h"
 
 #include <QCheckBox>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QListWidget>
@@ -664,4 +669,53 @@ TEST_F(CameraAlignment, AnOrvixKeepsTheAlignmentOnTheBoardToo)
     wizard.reset();
     appState().protocol = &protocol;
     appState().device = &device;
+}
+
+TEST_F(CameraAlignment, AFaelite2KeepsTheAlignmentInItsCardsLensFile)
+{
+    faelitetest::CardRig<Protocol_Faelite2> rig;
+    rig.protocol.settleSteps = 1;
+    ASSERT_TRUE(rig.start());
+    LaserDevice &machineDevice = rig.device;
+    machineDevice.width = 500;
+    machineDevice.height = 300;
+    appState().protocol = &rig.protocol;
+    appState().device = &machineDevice;
+    CameraAlignmentWizard::targetScaleInitialised = true;
+    wizard = std::make_unique<CameraAlignmentWizard>(nullptr, &machineDevice, &rig.protocol, "cam");
+    wizard->show();
+    settle();
+    // No lens stored: the card machine's default lens, and the capture by itself.
+    ASSERT_EQ(page(), 2);
+    click(form().pbNext);
+    ASSERT_TRUE(wizard->headParked);
+    deliver(frame(2592, 1944));
+    ASSERT_EQ(page(), 5);
+    for (const QPointF &p : QList<QPointF>{{796, -472}, {1796, -472}, {1796, -1472}, {796, -1472}})
+        mark(p);
+    click(form().pbNext);
+    click(form().pbNext);
+    EXPECT_EQ(wizard->result(), int(QDialog::Accepted));
+    EXPECT_TRUE(rig.idle());
+    const QJsonObject written =
+        QJsonDocument::fromJson(rig.card.file("/sd/lensdata.txt").value_or(QByteArray())).object();
+    EXPECT_EQ(written.value("inversePerspective").toArray().size(), 9);
+    EXPECT_EQ(written.value("mapScale"), machineDevice.settings.value("mapScale"));
+    EXPECT_EQ(written.value("isHeadCamera"), QJsonValue(false));
+    wizard.reset();
+    appState().protocol = &protocol;
+    appState().device = &device;
+}
+
+TEST_F(CameraAlignment, ASavedStillIsRemoved)
+{
+    storeLens();
+    open();
+    QTemporaryDir dir;
+    const QString still = dir.filePath("still.png");
+    ASSERT_TRUE(frame(8, 8).save(still));
+    emit cameraCap().imageSaved(3, still);
+    EXPECT_FALSE(QFile::exists(still));
+    // A name of nothing there is left alone.
+    emit cameraCap().imageSaved(4, dir.filePath("never.png"));
 }
