@@ -4,9 +4,9 @@
 // pseudo-terminal whose other end is the paced fake GRBL, File > Import of
 // an SVG and a DXF, the layer editor, the numeric edit bar's position,
 // Frame, Start, Pause, Resume, the finished job read as GRBL reads it, File
-// > Save, Exit, a second start and the recent file opened again. Every
-// dialog the road touches is also opened from the window and cancelled,
-// changing nothing.
+// > Save, Exit, a second start (the device back and homed on its terminal)
+// and the recent file opened again. Every dialog the road touches is also
+// opened from the window and cancelled, changing nothing.
 //
 // The design, by hand. The SVG (mm, y down) holds a black L, (0, 0) down
 // to (0, 20) and on to (30, 20), and a blue 10 x 4 rectangle at (40, 16):
@@ -246,11 +246,17 @@ TEST_F(MainRoadGcode, FromAFreshStartThroughAJobToTheRecentFileAfterARestart)
 
     // Save, quit, start again, open the recent file.
     const QString project = saveAs(QStringLiteral("road.vtrn2"));
+    const qsizetype homes = machine.grbl.received().count("$H");
     quitAndStartAgain();
     ASSERT_TRUE(appState().device);
     EXPECT_EQ(appState().device->displayName, "Shop GRBL");
     EXPECT_FLOAT_EQ(appState().device->width, 400.0f);
     EXPECT_FLOAT_EQ(appState().device->height, 300.0f);
+    // And the machine on its terminal again, homed once more.
+    auto *again = dynamic_cast<Protocol_GRBL *>(appState().protocol);
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(processUntil([&] { return gcodetest::streamIdle(*again); }, 20000));
+    EXPECT_TRUE(processUntil([&] { return machine.grbl.received().count("$H") > homes; }, 5000));
     openRecent(project);
     expectDesignBack({{QColor(0, 0, 0), QStringLiteral("Line"), 20.0, 40.0, 0.0},
                       {QColor(0, 0, 255), QStringLiteral("Fill"), 100.0, 15.0, 0.1}},
