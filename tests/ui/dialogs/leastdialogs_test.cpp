@@ -6,7 +6,6 @@
 #include "app/core/appstate.h"
 #include "model/document/appprefs.h"
 #include "ui/galvo/galvodialogs.h"
-#include "ui/wizards/camera/cameracalibrationwizard.h"
 #include "ui/wizards/camera/headcameraalignmentwizard.h"
 
 #include <QDialogButtonBox>
@@ -26,7 +25,6 @@ std::vector<std::function<std::unique_ptr<QDialog>()>> leastDialogMakers()
 {
     return {
         [] { return makeDialog<HeadCameraAlignmentWizard>(nullptr, nullptr, QString()); },
-        [] { return makeDialog<CameraCalibrationWizard>(nullptr, nullptr, QString()); },
     };
 }
 
