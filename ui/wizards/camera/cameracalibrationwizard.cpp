@@ -9,67 +9,19 @@
 #include "app/core/laserevent.h"
 #include "app/core/toolmodel.h"
 #include "app/core/units.h"
+#include "ui/help/desktopurl.h"
 #include "ui/machine/core_machinecontrol.h"
+#include "ui/wizards/camera/printablepattern.h"
 #include "ui/widgets/bitmapinteractionwidget.h"
 #include "vision/cameracap.h"
 #include "vision/device/visiondevice.h"
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QDesktopServices>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QPixmap>
 #include <QShowEvent>
-#include <QTemporaryDir>
 #include <QUrl>
-
-#include <opencv2/aruco.hpp>
-
-namespace {
-
-// The printable board the wizard tracks: ids from the first board id, row by
-// row, at the job's pitch, drawn cell by cell from the tag dictionary so
-// that it prints sharp at any size. Millimetres; it fits an A4 sheet.
-QByteArray tagBoardSvg()
-{
-    const double tag = FrameProcessingJob::kTagSize;
-    const double pitch = FrameProcessingJob::kTagSize + FrameProcessingJob::kTagGap;
-    const double margin = 15.0;
-    const double width = (kMarkerBoardColumns - 1) * pitch + tag + 2 * margin;
-    const double height = (kMarkerBoardRows - 1) * pitch + tag + 2 * margin;
-    const cv::Ptr<cv::aruco::Dictionary> dictionary =
-        cv::aruco::getPredefinedDictionary(cv::aruco::DICT_APRILTAG_36h11);
-    const int cells = dictionary->markerSize + 2;
-    QByteArray svg;
-    svg += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    svg += QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1mm\" height=\"%2mm\" "
-                          "viewBox=\"0 0 %1 %2\">\n")
-               .arg(width)
-               .arg(height)
-               .toUtf8();
-    svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
-    const double cell = tag / cells;
-    for (int r = 0; r < kMarkerBoardRows; ++r)
-        for (int c = 0; c < kMarkerBoardColumns; ++c) {
-            const int id = kMarkerBoardFirstId + r * kMarkerBoardColumns + c;
-            cv::Mat bits;
-            cv::aruco::drawMarker(dictionary, id, cells, bits, 1);
-            const double x0 = margin + c * pitch, y0 = margin + r * pitch;
-            for (int y = 0; y < cells; ++y)
-                for (int x = 0; x < cells; ++x)
-                    if (bits.at<uchar>(y, x) < 128)
-                        svg += QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%3\"/>\n")
-                                   .arg(x0 + x * cell)
-                                   .arg(y0 + y * cell)
-                                   .arg(cell + 0.01) // no hairline gaps between cells
-                                   .toUtf8();
-        }
-    svg += "</svg>\n";
-    return svg;
-}
-
-} // namespace
 
 CameraCalibrationWizard::CameraCalibrationWizard(QWidget *parent, LaserDevice *device, const QString &cameraId)
     : QDialog(parent), device(device), cameraName(cameraId), ui(std::make_unique<Ui::CameraCalibrationWizard>())
@@ -530,18 +482,7 @@ void CameraCalibrationWizard::updatePreviewBitmap(QImage image)
 
 void CameraCalibrationWizard::openTargetPage()
 {
-    // Lives until the program ends, so the browser can still read the file.
-    static QTemporaryDir folder;
-    if (!folder.isValid())
-        return;
-    const QString path = folder.filePath(QStringLiteral("calibration-target.svg"));
-    QFile file(path);
-    if (!file.exists()) {
-        if (!file.open(QIODevice::WriteOnly) || file.write(tagBoardSvg()) < 0) {
-            qDebug() << "CAMERA_CALIBRATION: could not write the calibration target";
-            return;
-        }
-        file.close();
-    }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    const QString path = printablePatternFile(QStringLiteral("calibration-pattern-apriltags.svg"));
+    if (!path.isEmpty())
+        openDesktopUrl(QUrl::fromLocalFile(path));
 }

@@ -11,6 +11,7 @@
 #include "model/document/appprefs.h"
 #include "model/document/laserdevice.h"
 #include "ui/help/desktopurl.h"
+#include "ui/wizards/camera/printablepattern.h"
 #include "vision/calibration/undistort.h"
 #include "vision/cameracap.h"
 #include "vision/device/visiondevice.h"
@@ -25,7 +26,6 @@
 #include <QJsonObject>
 #include <QPixmap>
 #include <QShowEvent>
-#include <QTemporaryDir>
 #include <QUrl>
 
 #include <algorithm>
@@ -556,23 +556,10 @@ void LensCalibrationWizard::on_label_8_linkActivated(const QString &link)
 
 void LensCalibrationWizard::openPatternDownload()
 {
-    // The printable pattern of the chosen kind, as a file the desktop can
-    // open; the folder is the user's own and goes when the program ends.
-    static QTemporaryDir folder;
     const bool circles = ui->cbCalibrationPattern->currentIndex() == CameraCalibration::CircleGrid;
-    const QString name = circles ? QStringLiteral("calibration-pattern-circles.svg")
-                                 : QStringLiteral("calibration-pattern-apriltags.svg");
-    if (!folder.isValid()) {
-        qDebug() << "LENS: no folder for the printable pattern";
+    const QString path = printablePatternFile(circles ? QStringLiteral("calibration-pattern-circles.svg")
+                                                      : QStringLiteral("calibration-pattern-apriltags.svg"));
+    if (path.isEmpty())
         return;
-    }
-    const QString path = folder.filePath(name);
-    if (!QFileInfo::exists(path)) {
-        if (!QFile::copy(QStringLiteral(":/res/misc/") + name, path)) {
-            qDebug() << "LENS: printable pattern not copied" << path;
-            return;
-        }
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    }
     on_label_8_linkActivated(QUrl::fromLocalFile(path).toString());
 }

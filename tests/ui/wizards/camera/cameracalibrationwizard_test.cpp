@@ -20,6 +20,7 @@
 #include "tests/vision/calibration/calibrationviews.h"
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/docks/camera/cameracontrolwidget.h"
+#include "ui/help/desktopurl.h"
 #include "ui/machine/core_machinecontrol.h"
 #include "ui/wizards/camera/cameracalibrationwizard.h"
 #include "vision/cameracap.h"
@@ -27,10 +28,13 @@
 
 #include <QJsonArray>
 #include <QMutex>
+#include <QPainter>
+#include <QSvgRenderer>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -243,6 +247,40 @@ TEST_F(CameraCalibrationWizardTest, OpensOnTheSetUpPageWithItsForm)
         EXPECT_FALSE(step->pixmap().isNull()) << step->objectName().toStdString();
     EXPECT_TRUE(ui.label_12->text().contains("Click here to download the calibration pattern"));
     EXPECT_FALSE(wizard.stream);
+
+    // The link opens a printable board, which reads back as the 54 tags
+    // the wizard tracks, row by row at its pitch.
+    QList<QUrl> opened;
+    setDesktopUrlOpener([&](const QUrl &url) {
+        opened << url;
+        return true;
+    });
+    emit ui.label_12->linkActivated(QStringLiteral("target"));
+    setDesktopUrlOpener({});
+    ASSERT_EQ(opened.size(), 1);
+    ASSERT_TRUE(opened[0].isLocalFile());
+    QSvgRenderer svg(opened[0].toLocalFile());
+    ASSERT_TRUE(svg.isValid());
+    QImage printed(svg.viewBoxF().size().toSize() * 4, QImage::Format_Grayscale8); // 4 px per mm
+    printed.fill(Qt::white);
+    {
+        QPainter painter(&printed);
+        svg.render(&painter);
+    }
+    cv::Mat page(printed.height(), printed.width(), CV_8UC1, printed.bits(), size_t(printed.bytesPerLine()));
+    std::vector<std::vector<cv::Point2f>> corners;
+    std::vector<int> ids;
+    detectTargetTags(page, corners, ids);
+    ASSERT_EQ(ids.size(), 54u);
+    const TargetLayout layout = targetLayout(FrameProcessingJob{});
+    const int first = int(std::min_element(ids.begin(), ids.end()) - ids.begin());
+    for (size_t i = 0; i < ids.size(); ++i) {
+        ASSERT_TRUE(layout.count(ids[i])) << ids[i];
+        // Each tag's first corner lies at its layout place from the first tag's, 4 px per mm.
+        const cv::Point3f at = layout.at(ids[i]) - layout.at(ids[size_t(first)]);
+        EXPECT_NEAR(corners[i][0].x - corners[size_t(first)][0].x, at.x * 4, 2.0) << ids[i];
+        EXPECT_NEAR(corners[i][0].y - corners[size_t(first)][0].y, at.y * 4, 2.0) << ids[i];
+    }
 
     // Each show reads the device's lens afresh, without its samples.
     device.setSettingNumberList("cameraMatrix", {900, 0, 0, 0, 905, 0, 640, 360, 1});
