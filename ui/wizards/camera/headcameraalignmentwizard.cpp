@@ -77,12 +77,6 @@ CanvasHost *windowHost()
     return canvas ? canvas->host() : nullptr;
 }
 
-void refreshWindowHeightBoxes()
-{
-    if (CanvasHost *host = windowHost())
-        (void)host; // PENDING-REBASE host->refreshHeightBoxes();
-}
-
 } // namespace
 
 HeadCameraAlignmentWizard::HeadCameraAlignmentWizard(QWidget *parent, LaserDevice *device, const QString &cameraId)
@@ -504,7 +498,8 @@ void HeadCameraAlignmentWizard::on_sbSupportHeight_valueChanged(double v)
         return;
     if (AppPrefs *prefs = appState().prefs)
         prefs->setSupportHeight(float(v) / lengthFactor());
-    refreshWindowHeightBoxes();
+    if (CanvasHost *host = windowHost())
+        host->syncHeightFields();
 }
 
 void HeadCameraAlignmentWizard::on_sbMaterialHeight_valueChanged(double v)
@@ -513,7 +508,8 @@ void HeadCameraAlignmentWizard::on_sbMaterialHeight_valueChanged(double v)
     if (!protocol || !protocol->supportsMaterialHeight() || !appState().document)
         return;
     appState().document->materialHeight = float(v) / lengthFactor();
-    refreshWindowHeightBoxes();
+    if (CanvasHost *host = windowHost())
+        host->syncHeightFields();
 }
 
 void HeadCameraAlignmentWizard::updateHeightControls()

@@ -117,9 +117,11 @@ public:
         s.uiUnits.setMode(m_units);
     }
 
-    HeadCameraAlignmentWizard &open()
+    HeadCameraAlignmentWizard &open(LaserDevice *target = nullptr)
     {
-        wizard = std::make_unique<HeadCameraAlignmentWizard>(nullptr, &device, QStringLiteral("head-cam"));
+        wizard.reset();
+        wizard = std::make_unique<HeadCameraAlignmentWizard>(nullptr, target ? target : &device,
+                                                             QStringLiteral("head-cam"));
         wizard->show();
         return *wizard;
     }
