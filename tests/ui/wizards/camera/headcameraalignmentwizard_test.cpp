@@ -225,8 +225,10 @@ TEST_F(HeadCameraRig, HeightControlsFollowTheMachineAndTheDevice)
     EXPECT_TRUE(form().sbSupportHeight->isVisible());
     EXPECT_FALSE(form().sbMaterialHeight->isVisible());
     EXPECT_DOUBLE_EQ(form().sbSupportHeight->value(), 12.5);
+    host.calls.clear();
     form().sbSupportHeight->setValue(20.0);
     EXPECT_FLOAT_EQ(prefs.supportHeight(), 20.0f);
+    EXPECT_EQ(host.calls, QStringList{"syncHeightFields"});
 
     device.setSettingBool("RelativeZOnly", true);
     open();

@@ -1,0 +1,145 @@
+// The head-camera alignment reached on the real window as a user reaches it:
+// a fake camera chosen in the camera dock and a machine that communicates,
+// Calibrate Camera Alignment, the head-mounted button of the camera-type
+// chooser, the wizard walked over frames the camera delivers, Finish, and
+// the dock's reload afterwards keeping what the wizard stored.
+
+#include "tests/fakes/recordingprotocol.h"
+#include "tests/fakes/vision/handcamerasource.h"
+#include "tests/support/alertrecorder.h"
+#include "tests/ui/mainwindow/windowfixture.h"
+#include "app/core/appstate.h"
+#include "model/document/appprefs.h"
+#include "model/document/laserdevice.h"
+#include "ui/dialogs/camera/cameratypechooser.h"
+#include "ui/dialogs/dialogfactory.h"
+#include "ui/docks/camera/cameracontrolwidget.h"
+#include "ui/wizards/camera/headcameraalignmentform.h"
+#include "ui/wizards/camera/headcameraalignmentwizard.h"
+#include "vision/cameracap.h"
+
+#include "ui_cameratypechooser.h"
+#include "ui_mainwindow.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void settle(int rounds = 8)
+{
+    for (int i = 0; i < rounds; ++i)
+        QCoreApplication::processEvents();
+}
+
+} // namespace
+
+TEST(HeadCameraWindow, CalibrateCameraAlignmentAlignsTheHeadCameraAndTheDockKeepsIt)
+{
+    AlertRecorder boxes;
+    WindowFixture fixture;
+    MainWindow &window = *fixture.window;
+    Ui::MainWindow &ui = *window.ui;
+    auto *cameras = new HandSource; // the window's teardown frees the registry's sources
+    cameraCap().sourceList.addSource(cameras);
+    FakeVisionWorker *camera = cameras->add("head-cam", "Head Cam");
+    camera->modes.add(0, QSize(640, 480), "NV12", 30, false);
+    window.show();
+
+    auto *device = new LaserDevice;
+    device->name = QStringLiteral("Head Camera Machine");
+    device->connectionTypeId = 2;
+    device->width = 600;
+    device->height = 400;
+    appState().prefs->devices.append(device);
+    ui.cbDeviceList->addItem(device->name, int(appState().prefs->devices.size() - 1));
+    ui.cbDeviceList->setCurrentIndex(ui.cbDeviceList->count() - 1);
+    settle();
+    ASSERT_EQ(appState().device, device);
+    RecordingProtocol protocol;
+    protocol.device = device;
+    protocol.head = ToolPosition(300.0f, 200.0f);
+    appState().protocol = &protocol;
+    window.applySimpleMode(false);
+
+    CameraControlWidget *dock = window.cameraDock();
+    ASSERT_NE(dock, nullptr);
+    dock->selectCameraById("head-cam");
+    settle();
+    ASSERT_TRUE(dock->cameraAvailable());
+
+    ScriptedDialogs dialogs;
+    dialogs.answer("CameraTypeChooser", [](QDialog &d) {
+        auto &chooser = static_cast<CameraTypeChooser &>(d);
+        chooser.show();
+        QTest::mouseClick(chooser.form()->pbHeadMounted, Qt::LeftButton);
+        return chooser.result();
+    });
+    bool walked = false;
+    dialogs.answer("HeadCameraAlignmentWizard", [&](QDialog &d) {
+        auto *w = qobject_cast<HeadCameraAlignmentWizard *>(&d);
+        EXPECT_NE(w, nullptr);
+        if (!w)
+            return int(QDialog::Rejected);
+        EXPECT_EQ(w->cameraId(), "head-cam");
+        EXPECT_EQ(w->device(), device);
+        w->show();
+        HeadCameraAlignmentForm &f = *w->form();
+        f.cbMode->setCurrentIndex(0);
+        QTest::mouseClick(f.pbNext, Qt::LeftButton);
+        EXPECT_TRUE(w->streaming());
+        // The camera's frames reach the preview through the wizard's stream.
+        QImage frame(640, 480, QImage::Format_RGB32);
+        frame.fill(Qt::gray);
+        QElapsedTimer timer;
+        timer.start();
+        while (w->previewImage().isNull() && timer.elapsed() < 10000) {
+            emitImage(camera, 0, frame);
+            settle(4);
+        }
+        EXPECT_EQ(w->previewImage().size(), QSize(640, 480));
+        // The target centre on the frame centre, crossings a pitch away at 10 px/mm.
+        auto click = [&](QPointF p) { emit f.bmPreview->imageDoubleClicked(p); };
+        QTest::mouseClick(f.pbNext, Qt::LeftButton);
+        click(QPointF(320, -240));
+        QTest::mouseClick(f.pbNext, Qt::LeftButton);
+        click(QPointF(351.25, -240));
+        QTest::mouseClick(f.pbNext, Qt::LeftButton);
+        QTest::mouseClick(f.pbNext, Qt::LeftButton);
+        click(QPointF(320, -271.25));
+        for (int i = 0; i < 3; ++i)
+            QTest::mouseClick(f.pbNext, Qt::LeftButton);
+        EXPECT_EQ(f.pbNext->text(), "Finish");
+        QTest::mouseClick(f.pbNext, Qt::LeftButton);
+        walked = true;
+        return w->result();
+    });
+    ui.actionCamera_Calibrate_Alignment->trigger();
+    settle();
+    EXPECT_TRUE(walked);
+    EXPECT_EQ(dialogs.run(), (QList<QByteArray>{"CameraTypeChooser", "HeadCameraAlignmentWizard"}));
+    EXPECT_TRUE(boxes.titles.isEmpty()) << boxes.titles.join(", ").toStdString();
+
+    // On the device, and still there after the dock's reload.
+    bool head = false;
+    float scale = 0.0f;
+    EXPECT_TRUE(device->getSettingBool("isHeadCamera", head) && head);
+    EXPECT_TRUE(device->getSettingFloat("cameraScale", scale));
+    EXPECT_FLOAT_EQ(scale, 10.0f);
+    EXPECT_TRUE(dock->isHeadCamera());
+    const QJsonArray stored = device->settings.value("inversePerspective").toArray();
+    ASSERT_EQ(stored.size(), 9);
+    const double identity[] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    for (int i = 0; i < 9; ++i)
+        EXPECT_NEAR(stored[i].toDouble(), identity[i], 1e-9) << i;
+    EXPECT_EQ(device->settings.value("mapScale").toDouble(), 1.0);
+
+    appState().protocol = nullptr;
+    appState().device = nullptr;
+    appState().prefs->devices.clear();
+}
