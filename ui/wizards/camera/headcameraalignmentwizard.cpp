@@ -1,7 +1,5 @@
 #include "ui/wizards/camera/headcameraalignmentwizard.h"
 
-#include "CoreGui/laser/faelite/protocol_faelite.h"
-#include "CoreGui/laser/gcode/protocol_orvix.h"
 #include "CoreGui/laser/protocol.h"
 #include "app/core/appstate.h"
 #include "app/core/laserevent.h"
@@ -15,6 +13,7 @@
 #include "ui/dialogs/cutsettings/editcutsettingwithundo.h"
 #include "ui/machine/core_machinecontrol.h"
 #include "ui/widgets/graphicsviewzoom.h"
+#include "ui/wizards/camera/cameramachinedata.h"
 #include "ui/wizards/camera/headcameraalignmentform.h"
 #include "vision/cameracap.h"
 #include "vision/device/visiondevice.h"
@@ -36,23 +35,6 @@
 #include <utility>
 
 namespace {
-
-// The machines that keep the camera data themselves; the camera dock reads
-// it back from them at every device change, so what the wizard stores must
-// reach them too or it is replaced by their older copy.
-void writeCameraDataToMachine(Protocol *protocol)
-{
-    if (!protocol)
-        return;
-    const QString type = protocol->name();
-    if (type == QLatin1String("Faelite 2 / Core") || type == QLatin1String("Faelite Pro")) {
-        if (auto *card = qobject_cast<Protocol_FaeliteCard *>(protocol))
-            card->writeCameraCalibration();
-    } else if (type == QLatin1String("Orvix")) {
-        if (auto *orvix = qobject_cast<Protocol_GRBL_Orvix *>(protocol))
-            orvix->writeCameraCalibration();
-    }
-}
 
 const Units &units()
 {

@@ -3,14 +3,13 @@
 
 #include "ui/wizards/camera/lenscalibrationwizard.h"
 
-#include "CoreGui/laser/faelite/protocol_faelite.h"
-#include "CoreGui/laser/gcode/protocol_orvix.h"
 #include "CoreGui/laser/protocol.h"
 #include "app/core/appstate.h"
 #include "app/core/laserevent.h"
 #include "model/document/appprefs.h"
 #include "model/document/laserdevice.h"
 #include "ui/help/desktopurl.h"
+#include "ui/wizards/camera/cameramachinedata.h"
 #include "ui/wizards/camera/printablepattern.h"
 #include "vision/calibration/undistort.h"
 #include "vision/cameracap.h"
@@ -60,22 +59,6 @@ bool &presetTableBuilt()
 {
     static bool built = false;
     return built;
-}
-
-// The camera's lens file for the three machine families that keep one,
-// chosen by the active protocol's name.
-void writeLensToMachine(Protocol *protocol)
-{
-    if (!protocol)
-        return;
-    const QString type = protocol->name();
-    if (type == QLatin1String("Faelite 2 / Core") || type == QLatin1String("Faelite Pro")) {
-        if (auto *card = qobject_cast<Protocol_FaeliteCard *>(protocol))
-            card->writeCameraCalibration();
-    } else if (type == QLatin1String("Orvix")) {
-        if (auto *orvix = qobject_cast<Protocol_GRBL_Orvix *>(protocol))
-            orvix->writeCameraCalibration();
-    }
 }
 
 } // namespace
@@ -543,7 +526,7 @@ void LensCalibrationWizard::on_LensCalibrationWizard_accepted()
 {
     if (m_device) {
         record.writeLensJson(m_device);
-        writeLensToMachine(m_protocol);
+        writeCameraDataToMachine(m_protocol);
     }
     LaserEvent::send(1003);
     LaserEvent::send(1034);
