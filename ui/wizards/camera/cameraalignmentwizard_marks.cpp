@@ -7,11 +7,10 @@
 
 #include "app/core/laserevent.h"
 #include "app/core/point2.h"
-#include "CoreGui/laser/faelite/protocol_faelite.h"
-#include "CoreGui/laser/gcode/protocol_orvix.h"
 #include "model/document/laserdevice.h"
 #include "ui/alerts/alertbox.h"
 #include "ui/widgets/bitmapinteractionwidget.h"
+#include "ui/wizards/camera/cameramachinedata.h"
 
 #include <QDebug>
 #include <QLabel>
@@ -243,14 +242,5 @@ void CameraAlignmentWizard::on_CameraAlignmentWizard_accepted()
 
 void CameraAlignmentWizard::writeCalibrationToMachine()
 {
-    if (!m_protocol)
-        return;
-    const QString type = m_protocol->name();
-    if (type == QLatin1String("Faelite 2 / Core") || type == QLatin1String("Faelite Pro")) {
-        if (auto *card = qobject_cast<Protocol_FaeliteCard *>(m_protocol))
-            card->writeCameraCalibration();
-    } else if (type == QLatin1String("Orvix")) {
-        if (auto *orvix = qobject_cast<Protocol_GRBL_Orvix *>(m_protocol))
-            orvix->writeCameraCalibration();
-    }
+    writeCameraDataToMachine(m_protocol);
 }
