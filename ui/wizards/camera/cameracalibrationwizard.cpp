@@ -2,8 +2,6 @@
 
 #include "ui_cameracalibrationwizard.h"
 
-#include "CoreGui/laser/faelite/protocol_faelite.h"
-#include "CoreGui/laser/gcode/protocol_orvix.h"
 #include "CoreGui/laser/protocol.h"
 #include "app/core/appstate.h"
 #include "app/core/laserevent.h"
@@ -11,6 +9,7 @@
 #include "app/core/units.h"
 #include "ui/help/desktopurl.h"
 #include "ui/machine/core_machinecontrol.h"
+#include "ui/wizards/camera/cameramachinedata.h"
 #include "ui/wizards/camera/printablepattern.h"
 #include "ui/widgets/bitmapinteractionwidget.h"
 #include "vision/cameracap.h"
@@ -158,16 +157,7 @@ void CameraCalibrationWizard::on_pbNext_clicked()
     case 3: {
         if (currentModel && device) {
             currentModel->writeLensJson(device);
-            if (Protocol *protocol = appState().protocol) {
-                const QString type = protocol->name();
-                if (type == QLatin1String("Faelite 2 / Core") || type == QLatin1String("Faelite Pro")) {
-                    if (auto *card = qobject_cast<Protocol_FaeliteCard *>(protocol))
-                        card->writeCameraCalibration();
-                } else if (type == QLatin1String("Orvix")) {
-                    if (auto *orvix = qobject_cast<Protocol_GRBL_Orvix *>(protocol))
-                        orvix->writeCameraCalibration();
-                }
-            }
+            writeCameraDataToMachine(appState().protocol);
         }
         LaserEvent::send(1003);
         LaserEvent::send(1034);
