@@ -57,6 +57,14 @@ void detectTargetTags(const cv::Mat &image, std::vector<std::vector<cv::Point2f>
     const cv::Ptr<cv::aruco::DetectorParameters> parameters = cv::aruco::DetectorParameters::create();
     parameters->cornerRefinementMethod = cv::aruco::CORNER_REFINE_CONTOUR;
     std::vector<std::vector<cv::Point2f>> rejected;
+    // The detector takes one or three channels only; the camera frames come
+    // with four.
+    if (image.channels() == 4) {
+        cv::Mat grey;
+        cv::cvtColor(image, grey, cv::COLOR_BGRA2GRAY);
+        cv::aruco::detectMarkers(grey, dictionary, corners, ids, parameters, rejected);
+        return;
+    }
     cv::aruco::detectMarkers(image, dictionary, corners, ids, parameters, rejected);
 }
 
