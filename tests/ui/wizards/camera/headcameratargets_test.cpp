@@ -13,6 +13,7 @@
 #include "model/shapes/textshape.h"
 #include "vision/calibration/undistort.h"
 #include "vision/markers/frameprocessingjob.h"
+#include "vision/markers/headcameraframeprocessingjob.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -130,6 +131,41 @@ TEST_F(HeadCameraRig, TheTagTargetDrawsItsThirtyFourTagsAroundTheCrossAtTheBedCe
     EXPECT_EQ(shapesOf<BarCodeShape>(w.targetShapes(), ShapeType::BarCode).size(), 34);
     EXPECT_TRUE(shapesOf<TextShape>(w.targetShapes(), ShapeType::Text).isEmpty());
     EXPECT_EQ(w.targetShapes().size(), 35);
+}
+
+// The engraved tag target, seen square-on from over the bed centre, is read
+// by the tag procedure as its own layout: every tag takes part, the scale is
+// the picture's, and the centre offset is as far as the view is moved.
+TEST_F(HeadCameraRig, TheTagProcedureReadsTheEngravedTargetAsItsOwnLayout)
+{
+    HeadCameraAlignmentWizard &w = open();
+    w.buildTagTarget(4.0f, 5.0f);
+    const QList<BarCodeShape *> tags = shapesOf<BarCodeShape>(w.targetShapes(), ShapeType::BarCode);
+    const QList<Shape *> only(tags.begin(), tags.end());
+    constexpr float ppm = 12.0f;
+    constexpr float halfW = 400.0f / ppm, halfH = 300.0f / ppm;
+    struct Case
+    {
+        float dx, dy;
+    };
+    for (const Case c : {Case{0.0f, 0.0f}, Case{3.0f, -2.0f}, Case{-4.5f, 1.5f}}) {
+        SCOPED_TRACE(testing::Message() << "view moved by " << c.dx << ", " << c.dy);
+        const Point2 at(300.0f + c.dx, 200.0f + c.dy);
+        const Rect2 area(Point2(at.x - halfW, at.y - halfH), Point2(at.x + halfW, at.y + halfH));
+        cv::Mat m;
+        qImageToMat(render(only, area, ppm), m, nullptr, false, false);
+        HeadCameraFrameProcessingJob job;
+        job.undistorted = m;
+        job.frameWidth = float(m.cols);
+        job.frameHeight = float(m.rows);
+        job.markers = std::make_shared<VisionMarkers>();
+        job.userPixelsPerMM = 50.0f;
+        processCapturedTags(job);
+        EXPECT_EQ(job.tagIds.size(), 34u);
+        ASSERT_FALSE(job.targetToImage.empty());
+        EXPECT_NEAR(job.measuredPixelsPerMM, ppm, 0.2f);
+        EXPECT_NEAR(std::hypot(job.centerOffset.x, job.centerOffset.y), std::hypot(c.dx, c.dy), 0.1f);
+    }
 }
 
 TEST_F(HeadCameraRig, AMirroredOriginMirrorsTheTagColumnsAndTheGridLabels)
