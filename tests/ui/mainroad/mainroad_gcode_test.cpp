@@ -28,6 +28,7 @@
 
 #include "CoreGui/laser/gcode/protocol_gcode_flavours.h"
 #include "fakes/fakegrbl.h"
+#include "support/gcodemoves.h"
 #include "support/gcodestreamready.h"
 
 namespace {
@@ -42,71 +43,10 @@ const char kDxf[] = "  0\nSECTION\n  2\nHEADER\n  9\n$INSUNITS\n 70\n4\n  0\nEND
                     "  0\nLINE\n  8\n0\n 62\n7\n 10\n0\n 20\n0\n 30\n0\n 11\n20\n 21\n10\n 31\n0\n"
                     "  0\nENDSEC\n  0\nEOF\n";
 
-struct Point
-{
-    double x = 0, y = 0;
-};
-double distance(const Point &a, const Point &b)
-{
-    return std::hypot(a.x - b.x, a.y - b.y);
-}
-
-// One G1 move with the modal words in force.
-struct Move
-{
-    Point from, to;
-    double s = 0, f = 0;
-    int tool = 5;
-    bool rapid = false;
-};
-
-// Reads the lines as GRBL does: G90/G91, G0/G1, X Y S F modal, M3/M4/M5.
-std::vector<Move> movesOf(const QList<QByteArray> &lines)
-{
-    std::vector<Move> moves;
-    bool relative = false;
-    int motion = 0, tool = 5;
-    double s = 0, f = 0;
-    Point at;
-    const QRegularExpression word(QStringLiteral("([GMXYSF])(-?[0-9.]+)"));
-    for (const QByteArray &line : lines) {
-        if (line.startsWith('$'))
-            continue;
-        bool hasXY = false;
-        Point target = at;
-        for (auto m = word.globalMatch(QString::fromLatin1(line)); m.hasNext();) {
-            const auto w = m.next();
-            const QChar letter = w.captured(1).at(0);
-            const double v = w.captured(2).toDouble();
-            if (letter == QLatin1Char('G')) {
-                if (v == 90)
-                    relative = false;
-                else if (v == 91)
-                    relative = true;
-                else if (v == 0 || v == 1)
-                    motion = int(v);
-            } else if (letter == QLatin1Char('M')) {
-                if (v == 3 || v == 4 || v == 5)
-                    tool = int(v);
-            } else if (letter == QLatin1Char('X')) {
-                target.x = relative ? target.x + v : v;
-                hasXY = true;
-            } else if (letter == QLatin1Char('Y')) {
-                target.y = relative ? target.y + v : v;
-                hasXY = true;
-            } else if (letter == QLatin1Char('S')) {
-                s = v;
-            } else if (letter == QLatin1Char('F')) {
-                f = v;
-            }
-        }
-        if (hasXY) {
-            moves.push_back({at, target, s, f, tool, motion == 0});
-            at = target;
-        }
-    }
-    return moves;
-}
+using gcodemoves::distance;
+using gcodemoves::Move;
+using gcodemoves::movesOf;
+using gcodemoves::Point;
 
 bool burns(const Move &m)
 {

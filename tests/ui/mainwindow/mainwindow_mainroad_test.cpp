@@ -24,6 +24,7 @@
 #include "model/document/projectdocument.h"
 #include "model/layers/cutsetting.h"
 #include "model/shapes/groupshape.h"
+#include "support/gcodemoves.h"
 #include "support/gcodestreamready.h"
 #include "support/waitfor.h"
 #include "ui/canvas/editwindow.h"
@@ -84,72 +85,22 @@ struct LayerWords
 const LayerWords kL{20.0f, 60.0f, true, false};
 const LayerWords kCircle{50.0f, 30.0f, false, true};
 
-struct Point
-{
-    double x = 0, y = 0;
-};
+using gcodemoves::distance;
+using gcodemoves::Point;
 
-double distance(const Point &a, const Point &b)
-{
-    return std::hypot(a.x - b.x, a.y - b.y);
-}
+// One G1 move that went somewhere, in machine coordinates.
+using Cut = gcodemoves::Move;
 
-// One G1 move that went somewhere, in machine coordinates, with the modal
-// words in force.
-struct Cut
-{
-    Point from, to;
-    double s = -1, f = -1;
-    int tool = 0, air = 0;
-};
-
-// Reads the lines as GRBL does: G90/G91, G0/G1, X Y S F words kept modal,
-// M3/M4/M5 and M8/M9 remembered.
-// rapidTools, when given, gets the tool word in force at every rapid.
+// The burning-road moves (G1) of the lines; rapidTools, when given, gets the
+// tool word in force at every rapid.
 std::vector<Cut> cutsOf(const QList<QByteArray> &lines, Point at = {}, std::vector<int> *rapidTools = nullptr)
 {
     std::vector<Cut> cuts;
-    bool relative = false;
-    int motion = 0, tool = 5, air = 9;
-    double s = 0, f = 0;
-    const QRegularExpression word(QStringLiteral("([GMXYSF])(-?[0-9.]+)"));
-    for (const QByteArray &line : lines) {
-        bool hasXY = false;
-        Point target = at;
-        for (auto m = word.globalMatch(QString::fromLatin1(line)); m.hasNext();) {
-            const auto w = m.next();
-            const QChar letter = w.captured(1).at(0);
-            const double v = w.captured(2).toDouble();
-            if (letter == QLatin1Char('G')) {
-                if (v == 90)
-                    relative = false;
-                else if (v == 91)
-                    relative = true;
-                else if (v == 0 || v == 1)
-                    motion = int(v);
-            } else if (letter == QLatin1Char('M')) {
-                if (v == 3 || v == 4 || v == 5)
-                    tool = int(v);
-                else if (v == 8 || v == 9)
-                    air = int(v);
-            } else if (letter == QLatin1Char('X')) {
-                target.x = relative ? target.x + v : v;
-                hasXY = true;
-            } else if (letter == QLatin1Char('Y')) {
-                target.y = relative ? target.y + v : v;
-                hasXY = true;
-            } else if (letter == QLatin1Char('S')) {
-                s = v;
-            } else if (letter == QLatin1Char('F')) {
-                f = v;
-            }
-        }
-        if (hasXY && motion == 1)
-            cuts.push_back({at, target, s, f, tool, air});
-        if (hasXY && motion == 0 && rapidTools)
-            rapidTools->push_back(tool);
-        if (hasXY)
-            at = target;
+    for (const gcodemoves::Move &m : gcodemoves::movesOf(lines, at)) {
+        if (!m.rapid)
+            cuts.push_back(m);
+        else if (rapidTools)
+            rapidTools->push_back(m.tool);
     }
     return cuts;
 }
