@@ -2,9 +2,16 @@
 // head-camera wizard's per-frame work in its tag states) on a camera frame of
 // the 7 x 5 tag field at 1280 x 720 and 2592 x 1944, against the contrib
 // detector alone on the same frame in grey: the ratio is the share of the
-// conversion, the two homographies, the cross and the preview.
+// conversion, the two homographies, the cross and the preview. Also the
+// wizard's workspace schematic redrawn from one such job.
 
 #include "vision/markers/headcameraframeprocessingjob.h"
+
+#include "app/core/appstate.h"
+#include "bench/support/benchapp.h"
+#include "model/document/appprefs.h"
+#include "model/document/laserdevice.h"
+#include "ui/wizards/camera/headcameraalignmentwizard.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +20,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -89,7 +97,37 @@ void BM_HeadCameraDetectMarkersAlone(benchmark::State &state)
     state.counters["found"] = double(found);
 }
 
+void BM_HeadCameraWorkspaceSchematic(benchmark::State &state)
+{
+    benchApplication();
+    LaserDevice device;
+    device.width = 600;
+    device.height = 400;
+    AppPrefs prefs;
+    AppState &s = appState();
+    LaserDevice *oldDevice = std::exchange(s.device, &device);
+    AppPrefs *oldPrefs = s.prefs ? s.prefs : nullptr;
+    if (!s.prefs)
+        s.prefs = &prefs;
+    {
+        HeadCameraAlignmentWizard wizard(nullptr, &device, QStringLiteral("head-cam"));
+        const cv::Mat view = fieldView(int(state.range(0)), int(state.range(1)));
+        auto job = std::make_shared<HeadCameraFrameProcessingJob>();
+        job->frame = frameOf(view);
+        job->detectTags = true;
+        job->markers = std::make_shared<VisionMarkers>();
+        job->userPixelsPerMM = 50.0f;
+        job->work();
+        for (auto _ : state)
+            wizard.updateWorkspaceSchematic(job);
+        state.counters["tags"] = double(job->tagIds.size());
+    }
+    s.prefs = oldPrefs;
+    s.device = oldDevice;
+}
+
 } // namespace
 
+BENCHMARK(BM_HeadCameraWorkspaceSchematic)->Args({1280, 720})->Args({2592, 1944})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HeadCameraDetectMarkersAlone)->Args({1280, 720})->Args({2592, 1944})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HeadCameraFrameJobWithTags)->Args({1280, 720})->Args({2592, 1944})->Unit(benchmark::kMillisecond);
