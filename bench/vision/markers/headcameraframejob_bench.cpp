@@ -9,6 +9,7 @@
 
 #include "app/core/appstate.h"
 #include "bench/support/benchapp.h"
+#include "bench/support/tagframes.h"
 #include "model/document/appprefs.h"
 #include "model/document/laserdevice.h"
 #include "ui/wizards/camera/headcameraalignmentwizard.h"
@@ -51,18 +52,10 @@ cv::Mat fieldView(int w, int h)
     return bgra;
 }
 
-VisionFrame frameOf(const cv::Mat &image)
-{
-    auto data = std::make_shared<VisionFrameData>();
-    data->size = QSize(image.cols, image.rows);
-    data->cachedMatrix = image;
-    return VisionFrame{data};
-}
-
 void BM_HeadCameraFrameJobWithTags(benchmark::State &state)
 {
     const cv::Mat view = fieldView(int(state.range(0)), int(state.range(1)));
-    const VisionFrame frame = frameOf(view);
+    const VisionFrame frame = tagbench::frameOf(view);
     const auto markers = std::make_shared<VisionMarkers>();
     size_t tags = 0;
     for (auto _ : state) {
@@ -83,17 +76,9 @@ void BM_HeadCameraDetectMarkersAlone(benchmark::State &state)
     const cv::Mat view = fieldView(int(state.range(0)), int(state.range(1)));
     cv::Mat grey;
     cv::cvtColor(view, grey, cv::COLOR_BGRA2GRAY);
-    const cv::Ptr<cv::aruco::Dictionary> dictionary =
-        cv::aruco::getPredefinedDictionary(cv::aruco::DICT_APRILTAG_36h11);
     size_t found = 0;
-    for (auto _ : state) {
-        const cv::Ptr<cv::aruco::DetectorParameters> parameters = cv::aruco::DetectorParameters::create();
-        parameters->cornerRefinementMethod = cv::aruco::CORNER_REFINE_CONTOUR;
-        std::vector<std::vector<cv::Point2f>> corners, rejected;
-        std::vector<int> ids;
-        cv::aruco::detectMarkers(grey, dictionary, corners, ids, parameters, rejected);
-        found = ids.size();
-    }
+    for (auto _ : state)
+        found = tagbench::detectAlone(grey);
     state.counters["found"] = double(found);
 }
 
@@ -113,7 +98,7 @@ void BM_HeadCameraWorkspaceSchematic(benchmark::State &state)
         HeadCameraAlignmentWizard wizard(nullptr, &device, QStringLiteral("head-cam"));
         const cv::Mat view = fieldView(int(state.range(0)), int(state.range(1)));
         auto job = std::make_shared<HeadCameraFrameProcessingJob>();
-        job->frame = frameOf(view);
+        job->frame = tagbench::frameOf(view);
         job->detectTags = true;
         job->markers = std::make_shared<VisionMarkers>();
         job->userPixelsPerMM = 50.0f;

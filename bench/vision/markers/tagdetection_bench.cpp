@@ -5,6 +5,8 @@
 
 #include "vision/markers/frameprocessingjob.h"
 
+#include "bench/support/tagframes.h"
+
 #include <benchmark/benchmark.h>
 
 #include <opencv2/aruco.hpp>
@@ -52,18 +54,10 @@ cv::Mat boardView(int w, int h)
     return view;
 }
 
-VisionFrame frameOf(const cv::Mat &grey)
-{
-    auto data = std::make_shared<VisionFrameData>();
-    data->size = QSize(grey.cols, grey.rows);
-    data->cachedMatrix = grey;
-    return VisionFrame{data};
-}
-
 void BM_FrameJobWithDetection(benchmark::State &state)
 {
     const cv::Mat view = boardView(int(state.range(0)), int(state.range(1)));
-    const VisionFrame frame = frameOf(view);
+    const VisionFrame frame = tagbench::frameOf(view);
     const auto markers = std::make_shared<VisionMarkers>();
     int matched = 0;
     for (auto _ : state) {
@@ -81,17 +75,9 @@ void BM_FrameJobWithDetection(benchmark::State &state)
 void BM_DetectMarkersAlone(benchmark::State &state)
 {
     const cv::Mat view = boardView(int(state.range(0)), int(state.range(1)));
-    const cv::Ptr<cv::aruco::Dictionary> dictionary =
-        cv::aruco::getPredefinedDictionary(cv::aruco::DICT_APRILTAG_36h11);
     size_t found = 0;
-    for (auto _ : state) {
-        const cv::Ptr<cv::aruco::DetectorParameters> parameters = cv::aruco::DetectorParameters::create();
-        parameters->cornerRefinementMethod = cv::aruco::CORNER_REFINE_CONTOUR;
-        std::vector<std::vector<cv::Point2f>> corners, rejected;
-        std::vector<int> ids;
-        cv::aruco::detectMarkers(view, dictionary, corners, ids, parameters, rejected);
-        found = ids.size();
-    }
+    for (auto _ : state)
+        found = tagbench::detectAlone(view);
     state.counters["found"] = double(found);
 }
 
