@@ -44,10 +44,9 @@ float squared(const Point2 &a)
     return a.x * a.x + a.y * a.y;
 }
 
-Point2 normalised(Point2 v)
+Point2 normalised(const Point2 &v)
 {
-    v.normalize();
-    return v;
+    return unitOf(v);
 }
 
 bool isFillPath(const PathShape *p)
@@ -321,23 +320,68 @@ void CutOptimizer::ScoreRun::entrySignsAt(int pos, int k, Point2 &exitSigns, Poi
     entrySigns = s.entrySigns;
 }
 
+void CutOptimizer::ScoreRun::setUpCandidates()
+{
+    m_candidate.assign(m_cands.size(), Candidate());
+    for (size_t pos = 0; pos < m_cands.size(); ++pos) {
+        Candidate &cd = m_candidate[pos];
+        Shape *shape = m_cands[pos];
+        cd.path = shape->type() == ShapeType::Path;
+        if (!cd.path)
+            continue;
+        auto *c = static_cast<PathShape *>(shape);
+        const PathTreeNode *node = m_node[pos];
+        cd.fill = isFillPath(c);
+        cd.n = int(c->prims.size());
+        if (cd.n == 0)
+            continue;
+        cd.bounds = c->bounds();
+        cd.manyVerts = c->verts.size() > kOptimalEntryBoundVertices;
+        cd.s = c->startVertex;
+        cd.entry = c->vertexPoint(c->prims.at(0).start);
+        cd.lastEnd = c->vertexPoint(c->prims.at(cd.n - 1).end);
+        const int32_t s = cd.s;
+        if (s != -1 && s >= 0 && s < c->verts.size()) {
+            for (int j = 0; j < cd.n; ++j) {
+                if (c->prims.at(j).start == s) {
+                    cd.entry = c->vertexPoint(s);
+                    cd.k = j;
+                    cd.reversed = c->direction != 0;
+                    break;
+                }
+            }
+            if (node && !node->closed && s == c->prims.at(cd.n - 1).end) {
+                cd.entry = c->vertexPoint(s);
+                cd.k = 0;
+                cd.reversed = true;
+            }
+        }
+        cd.closed = node && node->closed && c->isClosed();
+    }
+}
+
 bool CutOptimizer::ScoreRun::evaluate(int pos, float best, Choice &out)
 {
     const CutOptimizer &o = m_o;
     const uint32_t f = o.flags;
+    if (!m_ready[size_t(pos)])
+        return false;
+    // The search reads what it noted of the path at the start; the plain
+    // scan reads the path itself.
+    const Candidate *cd = m_plain ? nullptr : &m_candidate[size_t(pos)];
     Shape *shape = m_cands[size_t(pos)];
-    if (!m_ready[size_t(pos)] || shape->type() != ShapeType::Path)
+    if (cd ? !cd->path : shape->type() != ShapeType::Path)
         return false;
     auto *c = static_cast<PathShape *>(shape);
     const PathTreeNode *node = m_node[size_t(pos)];
-    const bool fill = isFillPath(c);
+    const bool fill = cd ? cd->fill : isFillPath(c);
     if ((f & OptimizeFlags::InnerToOuter) && !fill && node && holdsReadyInner(pos, node))
         return false;
     out.pos = pos;
     out.k = 0;
     out.reversed = false;
     out.gate = -std::numeric_limits<float>::infinity();
-    const qsizetype n = c->prims.size();
+    const qsizetype n = cd ? cd->n : c->prims.size();
     if (n == 0) {
         out.score = 0.0f;
         return true;
@@ -345,30 +389,37 @@ bool CutOptimizer::ScoreRun::evaluate(int pos, float best, Choice &out)
     const Point2 &P = o.position;
     const Point2 &T = o.travelDir;
     if (f & OptimizeFlags::ByDirection) {
-        const Point2 q = nearestInRect(c->bounds(), P);
+        const Point2 q = nearestInRect(cd ? cd->bounds : c->bounds(), P);
         const float gate = dot(o.referencePoint - q, o.deviceDirection) - 1.5f * o.gridSize;
         if (gate > best)
             return false;
         if (gate > out.gate)
             out.gate = gate;
     }
-    Point2 E = c->vertexPoint(c->prims.at(0).start);
+    Point2 E;
     int k = 0;
     bool reversed = false;
-    const int32_t s = c->startVertex;
-    if (s != -1 && s >= 0 && s < c->verts.size()) {
-        for (qsizetype j = 0; j < n; ++j) {
-            if (c->prims.at(j).start == s) {
-                E = c->vertexPoint(s);
-                k = int(j);
-                reversed = c->direction != 0;
-                break;
+    const int32_t s = cd ? cd->s : c->startVertex;
+    if (cd) {
+        E = cd->entry;
+        k = cd->k;
+        reversed = cd->reversed;
+    } else {
+        E = c->vertexPoint(c->prims.at(0).start);
+        if (s != -1 && s >= 0 && s < c->verts.size()) {
+            for (qsizetype j = 0; j < n; ++j) {
+                if (c->prims.at(j).start == s) {
+                    E = c->vertexPoint(s);
+                    k = int(j);
+                    reversed = c->direction != 0;
+                    break;
+                }
             }
-        }
-        if (node && !node->closed && s == c->prims.at(n - 1).end) {
-            E = c->vertexPoint(s);
-            k = 0;
-            reversed = true;
+            if (node && !node->closed && s == c->prims.at(n - 1).end) {
+                E = c->vertexPoint(s);
+                k = 0;
+                reversed = true;
+            }
         }
     }
     if (f == 0) {
@@ -377,11 +428,11 @@ bool CutOptimizer::ScoreRun::evaluate(int pos, float best, Choice &out)
         out.score = 0.0f;
         return true;
     }
-    const bool closed = node && node->closed && c->isClosed();
+    const bool closed = cd ? cd->closed : node && node->closed && c->isClosed();
     const bool backlash = (f & OptimizeFlags::HideBacklash) && !fill && closed;
     float score = 0.0f;
     if (f & OptimizeFlags::ReduceTravel)
-        score = o.weightedDistance(E);
+        score = travelTo(o, E);
     if (backlash) {
         Point2 exitSigns, entrySigns;
         entrySignsAt(pos, k, exitSigns, entrySigns);
@@ -391,15 +442,15 @@ bool CutOptimizer::ScoreRun::evaluate(int pos, float best, Choice &out)
     if ((f & OptimizeFlags::ReduceTravel) && s == -1) {
         const bool simple = !(f & OptimizeFlags::OptimalEntryPoint) || fill || !closed;
         if (simple) {
-            score = o.weightedDistance(E);
+            score = travelTo(o, E);
             Point2 exitSigns, entrySigns;
             if (backlash) {
                 entrySignsAt(pos, k, exitSigns, entrySigns);
                 score += backlashPenalty(signOf(E.x - P.x), signOf(E.y - P.y), entrySigns);
             }
             if ((f & (OptimizeFlags::AllowReverse | OptimizeFlags::HideBacklash)) && !fill) {
-                E = c->vertexPoint(c->prims.at(n - 1).end);
-                float scoreR = o.weightedDistance(E);
+                E = cd ? cd->lastEnd : c->vertexPoint(c->prims.at(n - 1).end);
+                float scoreR = travelTo(o, E);
                 if (backlash)
                     scoreR += backlashPenalty(signOf(E.x - P.x), signOf(E.y - P.y), -exitSigns);
                 if (scoreR < score) {
@@ -409,9 +460,9 @@ bool CutOptimizer::ScoreRun::evaluate(int pos, float best, Choice &out)
                 }
             }
         } else {
-            if (c->verts.size() > kOptimalEntryBoundVertices) {
-                const Point2 q = nearestInRect(c->bounds(), P);
-                float bound = (q - P).length();
+            if (cd ? cd->manyVerts : c->verts.size() > kOptimalEntryBoundVertices) {
+                const Point2 q = nearestInRect(cd ? cd->bounds : c->bounds(), P);
+                float bound = lengthOf(q.x - P.x, q.y - P.y);
                 if (f & OptimizeFlags::ByDirection)
                     bound += o.directionTerm(q);
                 if (best < bound)
@@ -420,13 +471,24 @@ bool CutOptimizer::ScoreRun::evaluate(int pos, float best, Choice &out)
                     out.gate = bound;
             }
             const VertexFacts *facts = vertexFacts(pos);
+            // With the facts at hand a vertex is passed over once its travel
+            // and corner penalty lie so far above the best entry so far that
+            // no bend bonus brings it back: nothing it would go on to change
+            // can then count. The plain walk takes every vertex.
+            const double reach = !facts                                    ? -1.0
+                                 : (f & OptimizeFlags::ReduceDirChanges) ? bonusReach()
+                                                                          : 0.0;
             float local = kLocalStart;
             bool cornerSeen = false;
-            Point2 prev = c->vertexPoint(c->prims.at(n - 1).start);
+            Point2 prev = facts ? Point2() : c->vertexPoint(c->prims.at(n - 1).start);
             for (qsizetype j = 0; j < n; ++j) {
                 const Point2 v = facts ? facts[j].v : c->vertexPoint(c->prims.at(j).start);
                 const Point2 nx = facts ? facts[j].next : c->vertexPoint(c->prims.at(j).end);
-                float d = o.weightedDistance(v);
+                float d = travelTo(o, v);
+                if (reach >= 0.0 && double(d) - reach >= double(local)) {
+                    prev = v;
+                    continue;
+                }
                 bool reverseHere = false;
                 if ((f & OptimizeFlags::ChooseCorners) && d < local) {
                     float penalty = 0.0f;
@@ -437,6 +499,10 @@ bool CutOptimizer::ScoreRun::evaluate(int pos, float best, Choice &out)
                         cornerSeen = true;
                     else
                         d += penalty;
+                    if (reach >= 0.0 && double(d) - reach >= double(local)) {
+                        prev = v;
+                        continue;
+                    }
                 }
                 if (f & OptimizeFlags::ReduceDirChanges) {
                     Point2 t = v - P;
@@ -520,6 +586,14 @@ bool CutOptimizer::ScoreRun::evaluate(int pos, float best, Choice &out)
     out.reversed = reversed;
     out.score = score;
     return true;
+}
+
+double CutOptimizer::ScoreRun::bonusReach() const
+{
+    // |bonus| <= (|T . t| + |t . u|) x |bendWeight| with t and u of unit
+    // length, T of length 1 or 0; the margin covers the float rounding.
+    const double along = std::max(1.0, std::sqrt(double(squared(m_o.travelDir))));
+    return 2.0 * along * std::fabs(double(m_bendWeight)) * (1.0 + 1e-4) + 1e-6;
 }
 
 bool CutOptimizer::ScoreRun::evaluateOnce(int pos, Choice &out)
@@ -666,6 +740,7 @@ void CutOptimizer::ScoreRun::run()
         m_memoStamp.assign(n, 0);
         m_memoEligible.assign(n, 0);
         m_memo.assign(n, Choice());
+        setUpCandidates();
         if (o.pathTree && (o.flags & OptimizeFlags::InnerToOuter))
             setUpInnerCounts();
         if (o.flags != 0)

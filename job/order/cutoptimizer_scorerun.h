@@ -12,6 +12,7 @@
 #include <QList>
 #include <QSet>
 
+#include <cmath>
 #include <limits>
 #include <vector>
 
@@ -26,6 +27,29 @@ constexpr float kBacklashNearPenalty = 50.0f;
 inline float signOf(float v)
 {
     return v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f);
+}
+
+// Point2::length and Point2::normalize in the same float steps, so with
+// the same results, but inline: the scorer calls them at every vertex.
+inline float lengthOf(float x, float y)
+{
+    const float sq = x * x + y * y;
+    return double(sq) < 1e-11 ? 0.0f : std::sqrt(sq);
+}
+
+inline Point2 unitOf(const Point2 &v)
+{
+    const float sq = v.x * v.x + v.y * v.y;
+    const float len = std::sqrt(sq);
+    if (!(double(sq) >= 1e-11 && double(len) > 1e-9))
+        return v;
+    return {v.x / len, v.y / len};
+}
+
+// The weighted travel from the head to a.
+inline float travelTo(const CutOptimizer &o, const Point2 &a)
+{
+    return lengthOf((a.x - o.position.x) * o.weightX, (a.y - o.position.y) * o.weightY);
 }
 
 // 1500 for each axis on which the approach signs differ from want.
@@ -73,6 +97,8 @@ private:
     bool evaluate(int pos, float best, Choice &out);
     // evaluate with no bound, remembered until the next placement.
     bool evaluateOnce(int pos, Choice &out);
+    // The most a vertex's bend bonus can take off its score.
+    double bonusReach() const;
     bool isReady(const void *key) const;
     void markReady(const void *key);
     bool plainScan(Choice &choice);
@@ -95,6 +121,19 @@ private:
         bool alongLong = false;
     };
     const VertexFacts *vertexFacts(int pos);
+    // What the scorer reads of a candidate before its vertex walk, noted at
+    // the start for the search (see evaluate).
+    struct Candidate
+    {
+        Rect2 bounds;
+        Point2 entry, lastEnd; // the entry before the walk; the last end
+        int32_t s = -1;
+        int k = 0;
+        int n = 0;
+        bool path = false, fill = false, closed = false, reversed = false, manyVerts = false;
+    };
+    void setUpCandidates();
+    std::vector<Candidate> m_candidate;
     void entrySignsAt(int pos, int k, Point2 &exitSigns, Point2 &entrySigns);
 
     // Inner paths still waiting under a candidate. The full scan asks the

@@ -74,18 +74,16 @@ CutOptimizer::ScoreRun::Floor CutOptimizer::ScoreRun::floorOf(int pos, const Box
     // penalties less the bend bonus, every vertex up to the first corner is
     // tested: there is then a corner to be met, or, with none, every entry
     // pays its penalty.
+    // The entry scan's facts are worked out here once for the scorer too.
+    const VertexFacts *facts = scansEntries ? vertexFacts(pos) : nullptr;
     if (scansEntries && (f & OptimizeFlags::ChooseCorners)) {
-        Point2 prev = c->vertexPoint(c->prims.at(n - 1).start);
         float least = std::numeric_limits<float>::infinity();
         int firstCorner = -1;
         for (int j = 0; j < n && firstCorner < 0; ++j) {
-            const Point2 v = c->vertexPoint(c->prims.at(j).start);
-            float penalty = 0.0f;
-            if (cornerAt(prev, v, c->vertexPoint(c->prims.at(j).end), penalty))
+            if (facts[j].corner)
                 firstCorner = j;
             else
-                least = std::min(least, penalty);
-            prev = v;
+                least = std::min(least, facts[j].penalty);
         }
         if (firstCorner != 0) {
             floor.offset = -kNoCornerBonus;
@@ -140,9 +138,8 @@ CutOptimizer::ScoreRun::Floor CutOptimizer::ScoreRun::floorOf(int pos, const Box
         pathEntryExitSigns(c, k, exitSigns, entrySigns);
         take(exitSigns, entrySigns);
     } else if (n <= kSignedEntryScan) {
-        entryExitSignsOfAll(c, m_signScratch);
-        for (const auto &[exitAt, entryAt] : m_signScratch)
-            take(exitAt, entryAt);
+        for (int j = 0; j < n; ++j)
+            take(facts[j].exitSigns, facts[j].entrySigns);
     } else {
         std::fill(std::begin(floor.backlash), std::end(floor.backlash), uint16_t(0));
     }
@@ -363,7 +360,7 @@ double CutOptimizer::ScoreRun::lowerBound(const Box &box, const Floor &floor) co
         // the float formula grows with each offset: the scorer's own travel
         // to it is a bound, rounding included.
         const Point2 q(std::clamp(P.x, box.x0, box.x1), std::clamp(P.y, box.y0, box.y1));
-        d = o.weightedDistance(q);
+        d = travelTo(o, q);
         bound += d;
         size += d;
     }

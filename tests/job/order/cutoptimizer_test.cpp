@@ -477,6 +477,87 @@ TEST_F(CutOptimizerTest, BoundedSearchMatchesThePlainScan)
     appState().workspace.bedSize = Point2();
 }
 
+// Every option on a jittered grid of small rectangles, corner-free rings
+// of many sides and stars, as a design of many small parts is: the search
+// and the full scan place the same paths in the same order, entered at the
+// same vertex in the same direction.
+TEST_F(CutOptimizerTest, EveryOptionOnAGridOfPartsMatchesThePlainScan)
+{
+    CutSetting *layer = makeLayer({CutType_Line});
+    layer->needsInnerOuter = true;
+    struct Size
+    {
+        int columns, rows;
+        Point2 direction;
+    };
+    const Size sizes[] = {{6, 5, {0, 1}}, {16, 12, {1, 0}}, {30, 20, {0, -1}}};
+    for (const Size &size : sizes) {
+        appState().workspace.bedSize = Point2(2.1f * float(size.columns), 3.0f * float(size.rows));
+        std::mt19937 rng(uint32_t(size.columns));
+        std::uniform_real_distribution<float> jitter(-0.3f, 0.3f);
+        std::vector<PathPtr> source;
+        for (int y = 0; y < size.rows; ++y)
+            for (int x = 0; x < size.columns; ++x) {
+                const float cx = (float(x) + 0.5f) * 2.1f + jitter(rng);
+                const float cy = (float(y) + 0.5f) * 3.0f + jitter(rng);
+                QList<Point2> pts;
+                const int kind = (x + 2 * y) % 3;
+                const int sides = kind == 0 ? 4 : kind == 1 ? 32 : 10;
+                for (int i = 0; i < sides; ++i) {
+                    const float a = float(i) * 6.2831853f / float(sides) + (kind == 0 ? 0.785398f : 0.0f);
+                    const float r = kind == 2 && i % 2 ? 0.28f : 0.7f;
+                    pts.append({cx + r * std::cos(a), cy + r * std::sin(a)});
+                }
+                auto path = std::make_unique<PathShape>();
+                for (int i = 0; i < sides; ++i) {
+                    path->verts.append(Vert(pts[i].x, pts[i].y));
+                    path->prims.append(Prim(Prim::Line, i, (i + 1) % sides));
+                }
+                source.push_back(std::move(path));
+            }
+        QList<int> orders[2];
+        QList<QList<Point2>> walks[2];
+        Point2 ends[2];
+        for (int plain = 0; plain < 2; ++plain) {
+            std::vector<PathPtr> copies;
+            QList<Shape *> items;
+            for (const PathPtr &p : source) {
+                copies.emplace_back(static_cast<PathShape *>(p->clone()));
+                copies.back()->layer = layer;
+                copies.back()->creationIndex = int(copies.size() - 1);
+                items.append(copies.back().get());
+            }
+            CutOrderGraph g;
+            graphOver(g, items);
+            PathTree tree;
+            tree.logTiming = false;
+            tree.build(items, true, true, false, nullptr, 0, 0);
+            CutOptimizer o;
+            o.forcePlainScan = plain == 1;
+            o.setItems(items);
+            o.addStep(StepScore);
+            o.orderGraph = &g;
+            o.pathTree = &tree;
+            o.direction = size.direction;
+            o.flags = 0x1FD; // all eight flags
+            o.run();
+            for (Shape *s : std::as_const(o.items)) {
+                orders[plain].append(s->creationIndex);
+                QList<Point2> walk;
+                for (const Prim &pr : s->toPath()->prims)
+                    walk.append(s->toPath()->vertexPoint(pr.start));
+                walks[plain].append(walk);
+            }
+            ends[plain] = o.position;
+        }
+        EXPECT_EQ(orders[0].size(), size.columns * size.rows);
+        EXPECT_EQ(orders[0], orders[1]) << size.columns << " x " << size.rows;
+        EXPECT_EQ(walks[0], walks[1]) << size.columns << " x " << size.rows;
+        EXPECT_EQ(ends[0], ends[1]);
+    }
+    appState().workspace.bedSize = Point2();
+}
+
 TEST_F(CutOptimizerTest, EntryExitSignsSkipShortMoves)
 {
     // From (0, 0): a 1 mm step right, then up and right; back in from the
