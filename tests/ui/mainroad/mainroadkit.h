@@ -127,7 +127,8 @@ protected:
     // device list's "Create Manually", the wizard walked for the type (the
     // origin page left to originHands), OK in the list.
     void firstStart(const QString &type, const QString &name, double width, double height,
-                    const std::function<void(NewDeviceWizard &)> &originHands = {})
+                    const std::function<void(NewDeviceWizard &)> &originHands = {},
+                    const std::function<void(NewDeviceWizard &)> &configHands = {})
     {
         ScriptedDialogs dialogs;
         bool licence = false, list = false, wizard = false;
@@ -147,7 +148,8 @@ protected:
         });
         dialogs.answer("NewDeviceWizard", [&](QDialog &d) {
             wizard = true;
-            return walkWizard(static_cast<NewDeviceWizard &>(d), type, name, width, height, originHands);
+            return walkWizard(static_cast<NewDeviceWizard &>(d), type, name, width, height, originHands,
+                              configHands);
         });
         fixture->build();
         startProgram();
@@ -285,11 +287,17 @@ protected:
     // The layer list's first row double-clicked; hands act on the editor.
     void inLayerEditor(const std::function<int(CutSettingEdit &)> &hands)
     {
+        inLayerEditorOf<CutSettingEdit>("CutSettingEdit", hands);
+    }
+    // The same for the editor a device family opens (the galvo one).
+    template<typename Editor>
+    void inLayerEditorOf(const QByteArray &className, const std::function<int(Editor &)> &hands)
+    {
         ScriptedDialogs dialogs;
         bool opened = false;
-        dialogs.answer("CutSettingEdit", [&](QDialog &d) {
+        dialogs.answer(className, [&](QDialog &d) {
             opened = true;
-            auto &editor = static_cast<CutSettingEdit &>(d);
+            auto &editor = static_cast<Editor &>(d);
             editor.show();
             QApplication::setActiveWindow(&editor);
             EXPECT_TRUE(QTest::qWaitForWindowActive(&editor));
@@ -379,8 +387,9 @@ protected:
             EXPECT_EQ(sub.type, l.mode == QLatin1String("Fill") ? CutType_Fill : CutType_Line);
             EXPECT_NEAR(sub.speed, l.speed, 1e-4);
             EXPECT_NEAR(sub.maxPower, l.power, 1e-4);
-            if (l.interval > 0)
+            if (l.interval > 0) {
                 EXPECT_NEAR(sub.interval, l.interval, 1e-5);
+            }
         }
     }
 
