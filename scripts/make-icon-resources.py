@@ -582,6 +582,18 @@ ICONS += [
      + circle(12, 13.5, 4.5, fill=HL, width=1.5) + circle(12, 13.5, 1.6, fill=INK, stroke=None)),
     ("wireless-128.png", path("M2 9 A14 14 0 0 1 22 9", width=2) + path("M5.5 12.8 A9 9 0 0 1 18.5 12.8", width=2)
      + path("M9 16.5 A4.2 4.2 0 0 1 15 16.5", width=2) + circle(12, 20, 1.8, fill=INK, stroke=None)),
+    # The connection kinds of the new-device wizard: a USB plug, a network
+    # socket, and the bridge (a socket with the link out over the air).
+    ("usb-off-128.png", rect(8, 2.5, 8, 6, 0.8, fill=PAPER, width=1.5) + rect(10, 4.5, 1.4, 1.6, 0, fill=INK, stroke=None)
+     + rect(12.6, 4.5, 1.4, 1.6, 0, fill=INK, stroke=None) + rect(6, 8.5, 12, 8, 1.5, fill=HL, width=1.6)
+     + line(12, 16.5, 12, 22, width=2.2)),
+    ("ethernet-off-128.png", rect(3, 4, 18, 16, 2, fill=PAPER, width=1.6)
+     + path("M7 16 V10 H9 V8 H15 V10 H17 V16 Z", fill=HL, width=1.4)
+     + "".join(line(9 + 1.5 * i, 13.5, 9 + 1.5 * i, 16, width=0.9) for i in range(5))),
+    ("vt_bridge-128.png", rect(2, 10, 12, 11, 1.5, fill=PAPER, width=1.5)
+     + path("M4.5 18.5 V14 H6 V12.5 H10 V14 H11.5 V18.5 Z", fill=HL, width=1.2)
+     + path("M16 6.5 A4 4 0 0 1 20 10.5", stroke=GO, width=1.8) + path("M16 2.5 A8 8 0 0 1 24 10.5", stroke=GO, width=1.8)
+     + circle(16.5, 10, 1.5, fill=GO, stroke=None)),
     ("help-128.png", circle(12, 12, 10, fill=HL, width=1.5)
      + path("M8.5 9 A3.5 3.5 0 1 1 13.2 12.3 C12.2 12.8 12 13.5 12 15", width=2.2) + circle(12, 18.2, 1.3, fill=INK, stroke=None)),
     ("hashtag.png", line(9.5, 3, 7.5, 21, width=2) + line(16.5, 3, 14.5, 21, width=2)

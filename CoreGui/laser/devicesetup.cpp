@@ -295,7 +295,7 @@ bool addProfileToCatalog(WizardCatalogNode &catalog, const QJsonObject &profileJ
     entry.profilePath = path;
     entry.displayName = profileJson.value(QLatin1String("DisplayName")).toString();
     entry.categoryName = type->categoryName();
-    entry.icon = QIcon(type->iconPath);
+    entry.icon = QIcon(type->shownIconPath());
     entry.description = type->description;
     return addCatalogEntry(catalog, path, entry);
 }

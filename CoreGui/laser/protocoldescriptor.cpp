@@ -6,6 +6,8 @@
 #include "CoreGui/laser/protocol.h"
 #include "model/document/laserdevice.h"
 
+#include <QFile>
+
 ProtocolDescriptor::ProtocolDescriptor(const QString &name, const QString &iconPath,
                                        int connectionType, Factory factory)
     : name(name), iconPath(iconPath), connectionTypes{connectionType}, factory(factory)
@@ -24,6 +26,13 @@ ProtocolDescriptor::ProtocolDescriptor(const QString &name, const QString &iconP
 }
 
 ProtocolDescriptor::~ProtocolDescriptor() = default;
+
+QString ProtocolDescriptor::shownIconPath() const
+{
+    if (iconPath.isEmpty() || QFile::exists(iconPath))
+        return iconPath;
+    return QStringLiteral(":/res/icons/cnc-machine-128.png");
+}
 
 ProtocolDescriptor *ProtocolDescriptor::first()
 {

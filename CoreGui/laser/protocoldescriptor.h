@@ -70,6 +70,9 @@ public:
     static Protocol *createProtocol(const QString &name);
 
     QString categoryName() const;
+    // The picture lists and headings show: the type's own file, or the
+    // generic machine when that file is not shipped (vendors' logos are not).
+    QString shownIconPath() const;
 
     // A device being added to the devices list gets its type's home-on-start-up
     // (unless the user chooses it), "EnableZ" (unless the user chooses it) and

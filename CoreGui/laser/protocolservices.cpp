@@ -69,7 +69,7 @@ MachineLink *activeProtocolLink()
 QString deviceTypeIcon(const QString &typeName)
 {
     const ProtocolDescriptor *type = ProtocolDescriptor::findByName(typeName);
-    return type ? type->iconPath : QString();
+    return type ? type->shownIconPath() : QString();
 }
 
 bool deviceTypeKnown(const QString &typeName)

@@ -278,7 +278,9 @@ TEST(LayerServices, HooksReachTheCurrentDocumentProtocolAndRegistries)
     EXPECT_TRUE(lookups.connectionTypeKey(10, key));
     EXPECT_EQ(key, QStringLiteral("None"));
     EXPECT_FALSE(lookups.connectionTypeKey(6, key));
-    EXPECT_EQ(lookups.deviceTypeIcon(QStringLiteral("GRBL")), QStringLiteral(":/res/icons/grbl_logo.png"));
+    // GRBL's logo is not shipped: the generic machine stands for it.
+    EXPECT_EQ(lookups.deviceTypeIcon(QStringLiteral("GRBL")), QStringLiteral(":/res/icons/cnc-machine-128.png"));
+    EXPECT_EQ(lookups.deviceTypeIcon(QStringLiteral("Custom GCode")), QStringLiteral(":/res/icons/vantor-square-256.png"));
     EXPECT_TRUE(lookups.deviceTypeIcon(QStringLiteral("No Such Type")).isEmpty());
 
     LaserDevice device;

@@ -28,6 +28,7 @@
 
 #include "CoreGui/laser/gcode/protocol_gcode_flavours.h"
 #include "fakes/fakegrbl.h"
+#include "model/shapes/selection.h"
 #include "support/gcodemoves.h"
 #include "support/gcodestreamready.h"
 
@@ -131,6 +132,12 @@ TEST_F(MainRoadGcode, FromAFreshStartThroughAJobToTheRecentFileAfterARestart)
     // The design.
     importFiles({writeFile("panel.svg", kSvg), writeFile("line.dxf", kDxf)});
     ASSERT_EQ(appState().document->allShapes(false).size(), 3);
+    {
+        // The view shows the new bed whole, so the files land on its centre.
+        const Rect2 landed = boundsOfShapes(appState().document->allShapes(false));
+        EXPECT_NEAR(landed.x + landed.width / 2, 200.0, 0.01);
+        EXPECT_NEAR(landed.y + landed.height / 2, 150.0, 0.01);
+    }
     cancelImport();
     setLayersInEditor({{QColor(0, 0, 0), QStringLiteral("Line"), 20.0, 40.0, 0.0},
                        {QColor(0, 0, 255), QStringLiteral("Fill"), 100.0, 15.0, 0.1}});

@@ -17,6 +17,9 @@
 
 #include <QDebug>
 #include <QPainter>
+#include <QScreen>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <QShowEvent>
 #include <QTabBar>
 
@@ -157,11 +160,64 @@ void relabelCurrentTab(Dialog &d, const QIcon &icon)
     bar->setTabIcon(tab, icon);
 }
 
+// Moves everything above the dialog's last row (its OK and Cancel row) into a
+// scroll area, once.
+void scrollAllButLastRow(QDialog &d)
+{
+    auto *top = qobject_cast<QBoxLayout *>(d.layout());
+    if (!top || top->count() < 2 || d.findChild<QScrollArea *>(QStringLiteral("saLayerEditor")))
+        return;
+    auto *inner = new QVBoxLayout;
+    inner->setContentsMargins(0, 0, 0, 0);
+    inner->setSpacing(top->spacing());
+    while (top->count() > 1) {
+        QLayoutItem *item = top->takeAt(0);
+        if (QLayout *l = item->layout())
+            inner->addLayout(l);
+        else if (QWidget *w = item->widget()) {
+            inner->addWidget(w);
+            delete item;
+        } else
+            inner->addItem(item);
+    }
+    auto *content = new QWidget;
+    content->setLayout(inner);
+    auto *area = new QScrollArea(&d);
+    area->setObjectName(QStringLiteral("saLayerEditor"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setWidget(content);
+    top->insertWidget(0, area, 1);
+    // Made while the dialog is being shown: shown now, not a turn later.
+    area->show();
+    // Its least size counts before the dialog is resized.
+    top->activate();
+}
+
+// On a laptop's screen the full height would put the OK and Cancel row below
+// the screen's edge: the dialog takes the screen's height instead, scrolling
+// its settings when even its least height is too tall, and moves up onto it.
+template <class Dialog>
+void resizeWithinScreen(Dialog &d, int width, int height)
+{
+    const QScreen *screen = d.screen();
+    const QRect room = screen ? screen->availableGeometry() : QRect();
+    const int frame = d.frameGeometry().height() - d.height();
+    if (screen && height + frame > room.height()) {
+        if (d.minimumSizeHint().height() + frame > room.height())
+            scrollAllButLastRow(d);
+        height = std::max(room.height() - frame, d.minimumSizeHint().height());
+    }
+    d.resize(width, height);
+    if (screen && d.frameGeometry().bottom() > room.bottom())
+        d.move(d.x(), std::max(room.top(), room.bottom() + 1 - d.frameGeometry().height()));
+}
+
 template <class Dialog>
 void resizeOnShow(Dialog &d)
 {
     const QSize hint = d.sizeHint();
-    d.resize(std::min(hint.width(), 500), hint.height());
+    resizeWithinScreen(d, std::min(hint.width(), 500), hint.height());
     d.form->tabCuts->setMinimumHeight(d.form->tabCuts->sizeHint().height());
 }
 
@@ -207,6 +263,8 @@ void CutSettingEdit::UpdateTypePane()
             w->setEnabled(fill);
     }
     adjustSize();
+    if (isVisible())
+        resizeWithinScreen(*this, width(), height());
 }
 
 void CutSettingEditGalvo::UpdateTypePane()

@@ -149,8 +149,14 @@ void MainWindow::applyDeviceCapabilities(LaserDevice *device, const QString &por
 
     // 5.
     const Point2 bed(device->width, device->height);
+    const Point2 areaBefore = state.workspace.activeSize;
     state.workspace.setAlternateAreaSize(bed);
     state.workspace.setBedSize(bed);
+    // A bed of another size (the first device of a fresh start among them,
+    // whose page was fitted while it had no size) is shown whole, so the bed
+    // is in view and imports land on it.
+    if (state.workspace.activeSize.x != areaBefore.x || state.workspace.activeSize.y != areaBefore.y)
+        on_actionZoom_to_Page_triggered();
     if (prefs) {
         prefs->mirrorX = device->mirrorX;
         prefs->mirrorY = device->mirrorY;

@@ -148,7 +148,7 @@ QPixmap NewDeviceWizard::deviceIcon() const
     const ProtocolDescriptor *type = ProtocolDescriptor::findByName(m_setup.name);
     if (!type || type->iconPath.isEmpty())
         return {};
-    return QPixmap(type->iconPath);
+    return QPixmap(type->shownIconPath());
 }
 
 void NewDeviceWizard::on_NewDeviceWizard_currentIdChanged(int id)
@@ -208,7 +208,7 @@ void NewDeviceWizard::fillDeviceTypes()
             if (!type->description.isEmpty())
                 item->setToolTip(type->description);
             if (!type->iconPath.isEmpty())
-                item->setIcon(QIcon(QPixmap(type->iconPath)));
+                item->setIcon(QIcon(QPixmap(type->shownIconPath())));
             if (type->name == kNoMachine)
                 noMachine = item;
             else if (type->name == kCustomGCode)
@@ -278,6 +278,11 @@ void NewDeviceWizard::fillConnections()
         lblIcon->setPixmap(small);
         lblIcon_2->setPixmap(small);
         lblIcon_3->setPixmap(small);
+    } else {
+        // Not the picture of a type chosen before.
+        lblIcon->clear();
+        lblIcon_2->clear();
+        lblIcon_3->clear();
     }
 
     const ProtocolDescriptor *type = ProtocolDescriptor::findByName(m_setup.name);
@@ -690,6 +695,8 @@ void NewDeviceWizard::initSummaryPage()
     const QPixmap icon = deviceIcon();
     if (!icon.isNull())
         lblIcon_3->setPixmap(scaledIcon(icon));
+    else
+        lblIcon_3->clear();
     lblDeviceName_3->setText(m_setup.name);
 
     if (const ConnectionType *c = findConnectionType(m_setup.connectionType)) {

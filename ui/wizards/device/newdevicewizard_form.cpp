@@ -48,7 +48,7 @@ QLabel *label(QWidget *parent, const char *name, const QString &text, int pointS
 
 QLabel *iconLabel(QWidget *parent, const char *name)
 {
-    auto *l = named(new QLabel(QStringLiteral("icon"), parent), name);
+    auto *l = named(new QLabel(parent), name); // the type's picture, set per page
     l->setFixedSize(32, 32);
     return l;
 }

@@ -14,11 +14,14 @@
 #include "ui/help/core_docs.h"
 #include "ui/help/desktopurl.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QListWidget>
 #include <QLocale>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -342,3 +345,50 @@ TEST_F(CutSettingDialog, ALinkedLayerShowsItsEntryOnlyWhenTheTypesMatch)
 }
 
 } // namespace
+
+// The editor on a laptop's 1280 x 800 screen (CTest gives it that screen):
+// whatever the layer's mode, the whole dialog and its OK and Cancel row lie
+// on the screen, with nothing squeezed below its least size.
+class LayerEditorScreenFit : public CutSettingDialog
+{
+};
+
+template <class Dialog>
+void expectOnScreen(Dialog &dialog, const char *what)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QApplication::processEvents();
+    EXPECT_TRUE(screen.contains(dialog.frameGeometry())) << what << ": the dialog at " << dialog.frameGeometry().y()
+                                                          << " + " << dialog.frameGeometry().height();
+    for (QDialogButtonBox::StandardButton b : {QDialogButtonBox::Ok, QDialogButtonBox::Cancel}) {
+        QPushButton *button = dialog.form->buttonBox->button(b);
+        const QRect at(button->mapToGlobal(QPoint(0, 0)), button->size());
+        EXPECT_TRUE(screen.contains(at)) << what << ": " << button->text().toStdString() << " at " << at.y();
+    }
+    EXPECT_GE(dialog.height(), dialog.minimumSizeHint().height()) << what;
+    dialog.hide();
+}
+
+TEST_F(LayerEditorScreenFit, EveryModeOfBothFormsFitsA1280x800Screen)
+{
+    if (qEnvironmentVariable("VT_TEST_SCREEN") != QLatin1String("1280x800"))
+        GTEST_SKIP() << "runs on the 1280 x 800 screen CTest gives it (VT_TEST_SCREEN)";
+    ASSERT_EQ(QGuiApplication::primaryScreen()->geometry().size(), QSize(1280, 800));
+    const struct
+    {
+        int type;
+        const char *name;
+    } modes[] = {{CutType_Line, "Line"}, {CutType_Fill, "Fill"}, {CutType_OffsetFill, "Offset Fill"},
+                 {CutType_Image, "Image"}};
+    for (const auto &m : modes) {
+        layers[0].subLayer(0).type = m.type;
+        CutSettingEdit laser;
+        laser.SetCutSettingList(layerList(), 0, nullptr);
+        expectOnScreen(laser, m.name);
+        CutSettingEditGalvo galvo;
+        galvo.SetCutSettingList(layerList(), 0, nullptr);
+        expectOnScreen(galvo, m.name);
+    }
+}

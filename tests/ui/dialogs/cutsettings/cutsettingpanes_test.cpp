@@ -30,6 +30,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTabBar>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -672,16 +673,25 @@ TEST_F(CutSettingPanes, ALayerSwitchAddsNoCleanupPass)
 // --- showing -------------------------------------------------------------
 
 // Showing fits the editor to its contents, at most 500 wide unless the
-// contents need more, whatever size it had before.
+// contents need more, whatever size it had before; on a screen lower than
+// its contents (the tests' own is 600 high) it takes the screen's height.
 TEST_F(CutSettingPanes, ShowingFitsTheEditorToItsContents)
 {
     CutSetting line = layerOf(CutType_Line);
     CutSettingEdit laser;
     laser.SetCutSetting(&line, nullptr);
     laser.resize(900, 1200);
+    const int natural = laser.sizeHint().height();
     laser.show();
     EXPECT_EQ(laser.width(), std::max(std::min(laser.sizeHint().width(), 500), laser.minimumSize().width()));
-    EXPECT_EQ(laser.height(), std::max(laser.sizeHint().height(), laser.minimumSize().height()));
+    const QRect room = laser.screen()->availableGeometry();
+    const int frame = laser.frameGeometry().height() - laser.height();
+    if (natural + frame <= room.height()) {
+        EXPECT_EQ(laser.height(), std::max(laser.sizeHint().height(), laser.minimumSize().height()));
+    } else {
+        EXPECT_EQ(laser.frameGeometry().height(), room.height());
+        EXPECT_TRUE(room.contains(laser.frameGeometry()));
+    }
     EXPECT_EQ(laser.form->tabCuts->minimumHeight(), laser.form->tabCuts->sizeHint().height());
 
     auto galvo = machine("JCZ");

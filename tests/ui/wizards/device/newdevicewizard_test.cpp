@@ -4,7 +4,9 @@
 
 #include "ui/wizards/device/newdevicewizard.h"
 
+#include "CoreGui/laser/connection/connectiontype.h"
 #include "CoreGui/laser/devicesetup_gcode.h"
+#include "CoreGui/laser/protocoldescriptor.h"
 #include "app/core/appstate.h"
 #include "model/document/appprefs.h"
 #include "model/document/devicelist.h"
@@ -224,6 +226,33 @@ TEST_F(NewDeviceWizardTest, TheTypeListStartsWithNoMachineAndCustomGCodeThenSort
     EXPECT_TRUE(nextEnabled(w));
     EXPECT_EQ(w.lblTip->text(), itemWithData(w.lwDevices, "GRBL")->toolTip());
     EXPECT_FALSE(w.lblTip->text().isEmpty());
+}
+
+// Every type and connection shows a picture that is shipped (the icon engine
+// paints a missing one as a red square), and no heading shows a word in place
+// of its picture.
+TEST_F(NewDeviceWizardTest, TypesAndConnectionsShowShippedPicturesAndNoHeadingShowsAWord)
+{
+    for (const ProtocolDescriptor *type = ProtocolDescriptor::first(); type; type = type->nextDescriptor()) {
+        if (!type->iconPath.isEmpty()) {
+            EXPECT_TRUE(QFile::exists(type->shownIconPath())) << type->name.toStdString();
+        }
+    }
+    for (const ConnectionType &c : connectionTypes())
+        EXPECT_TRUE(QFile::exists(c.iconPath)) << c.displayName.toStdString() << " " << c.iconPath.toStdString();
+
+    NewDeviceWizard w;
+    open(w);
+    clickItem(w.lwDevices, itemWithData(w.lwDevices, "GRBL"));
+    next(w);
+    ASSERT_EQ(w.currentId(), NewDeviceWizard::ChooseCommPage);
+    EXPECT_TRUE(w.lblIcon->text().isEmpty());
+    EXPECT_FALSE(w.lblIcon->pixmap().isNull()) << "the generic machine stands for a logo not shipped";
+    ASSERT_GT(w.lw_Comms->count(), 0);
+    for (int i = 0; i < w.lw_Comms->count(); ++i)
+        EXPECT_FALSE(w.lw_Comms->item(i)->icon().isNull()) << w.lw_Comms->item(i)->text().toStdString();
+    for (const QLabel *l : {w.lblIcon_2, w.lblIcon_3, w.lblConnIcon_3})
+        EXPECT_TRUE(l->text().isEmpty()) << l->objectName().toStdString();
 }
 
 TEST_F(NewDeviceWizardTest, EachKindOfDeviceWalksItsOwnPages)
