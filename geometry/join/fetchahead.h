@@ -6,6 +6,7 @@
 
 #include "model/shapes/pathshape.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace fetchahead {
@@ -28,6 +29,25 @@ inline void lists(Shape *s)
     const auto *p = static_cast<const PathShape *>(s);
     __builtin_prefetch(p->verts.constData());
     __builtin_prefetch(p->prims.constData());
+}
+
+// Every line of a path's lists, up to kWholeListBytes of each, for walks
+// that read every vertex: past the first line each would otherwise wait.
+constexpr size_t kWholeListBytes = 1024;
+
+inline void wholeLists(const Shape *s)
+{
+    if (!s || s->type() != ShapeType::Path)
+        return;
+    const auto *p = static_cast<const PathShape *>(s);
+    const char *verts = reinterpret_cast<const char *>(p->verts.constData());
+    const char *prims = reinterpret_cast<const char *>(p->prims.constData());
+    const size_t vertBytes = std::min(size_t(p->verts.size()) * sizeof(Vert), kWholeListBytes);
+    const size_t primBytes = std::min(size_t(p->prims.size()) * sizeof(Prim), kWholeListBytes);
+    for (size_t at = 0; at < vertBytes; at += 64)
+        __builtin_prefetch(verts + at);
+    for (size_t at = 0; at < primBytes; at += 64)
+        __builtin_prefetch(prims + at);
 }
 
 // At place i of a walk over n shapes, at(k) giving the shape at place k (or

@@ -5,6 +5,7 @@
 
 #include "app/core/appstate.h"
 #include "app/core/bezier.h"
+#include "geometry/join/fetchahead.h"
 #include "geometry/paint/shapepainter.h"
 #include "geometry/raster/dithering.h"
 #include "geometry/raster/dithertables.h"
@@ -134,8 +135,17 @@ void JobPreviewImage::renderWith(bool antialias, bool drawPictures, bool mirrorX
     m_batchLines = !antialias;
     m_lines.clear();
     drawImages = drawPictures;
-    for (Shape *shape : std::as_const(shapes))
-        drawShape(painter, shape);
+    // Plans are drawn shape after shape, wherever each lies in memory, and
+    // every vertex is read: the lists of the shapes just ahead are fetched
+    // whole.
+    constexpr qsizetype kWholeListsAhead = 4;
+    const qsizetype n = shapes.size();
+    for (qsizetype k = 0; k < n; ++k) {
+        fetchahead::walk(k, n, [this](qsizetype j) { return shapes.at(j); });
+        if (k + kWholeListsAhead < n)
+            fetchahead::wholeLists(shapes.at(k + kWholeListsAhead));
+        drawShape(painter, shapes.at(k));
+    }
     flushLines(painter);
 }
 

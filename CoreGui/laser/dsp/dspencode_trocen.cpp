@@ -72,6 +72,22 @@ private:
 };
 
 
+// std::lround's value (halves away from zero) without the library call, as
+// every move rounds two coordinates. Past 2^52 a double is whole already;
+// those and NaN go to the library.
+long roundHalfAway(double v)
+{
+    if (!(std::fabs(v) < 4503599627370496.0))
+        return std::lround(v);
+    long whole = long(v); // toward zero
+    const double rest = v - double(whole); // exact: both lie within one unit
+    if (rest >= 0.5)
+        ++whole;
+    else if (rest <= -0.5)
+        --whole;
+    return whole;
+}
+
 // Percent times ten, truncated, for the layer table.
 int32_t tenths(float percent) { return int32_t(double(percent) * 10.0); }
 
@@ -227,8 +243,8 @@ void TrocenEncoder::trocenWriteMove(int kind, double x, double y)
 {
     static constexpr StepCodes cut{0xA0, 0xA1, 0xA2, 0xA3};
     static constexpr StepCodes move{0x80, 0x80, 0x80, 0x80};
-    const int32_t X = int32_t(std::lround(x)) - originUmX;
-    const int32_t Y = int32_t(std::lround(y)) - originUmY;
+    const int32_t X = int32_t(roundHalfAway(x)) - originUmX;
+    const int32_t Y = int32_t(roundHalfAway(y)) - originUmY;
     const Step written = step(X, Y, lastX, lastY, kind == 1, kind == 1 ? cut : move);
     if (kind != 1 || written == Step::None)
         return;
