@@ -310,6 +310,12 @@ void CutOptimizer::ScoreRun::entrySignsAt(int pos, int k, Point2 &exitSigns, Poi
         pathEntryExitSigns(c, k, exitSigns, entrySigns);
         return;
     }
+    if (m_factsAt[size_t(pos)] >= 0) {
+        const VertexFacts &at = m_facts[size_t(m_factsAt[size_t(pos)] + k)];
+        exitSigns = at.exitSigns;
+        entrySigns = at.entrySigns;
+        return;
+    }
     // Every call for one path asks for the same primitive.
     SignsAt &s = m_signs[size_t(pos)];
     if (s.k != k) {
@@ -433,7 +439,10 @@ bool CutOptimizer::ScoreRun::evaluate(int pos, float best, Choice &out)
     float score = 0.0f;
     if (f & OptimizeFlags::ReduceTravel)
         score = travelTo(o, E);
-    if (backlash) {
+    // Without a fixed start the entry's own scoring below replaces this
+    // penalty; the search does not work it out.
+    const bool replaced = cd && (f & OptimizeFlags::ReduceTravel) && s == -1;
+    if (backlash && !replaced) {
         Point2 exitSigns, entrySigns;
         entrySignsAt(pos, k, exitSigns, entrySigns);
         const float sx = signOf(E.x - P.x), sy = signOf(E.y - P.y);

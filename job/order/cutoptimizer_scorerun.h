@@ -171,6 +171,9 @@ private:
         // (sx + 1) * 3 + (sy + 1).
         uint16_t backlash[9] = {};
         void merge(const Floor &o);
+        // Equal in all but the terms that follow the position (direction,
+        // threshold).
+        bool sameKind(const Floor &o) const;
     };
     struct Item
     {
@@ -244,6 +247,8 @@ private:
     bool m_search = false;
     std::vector<Item> m_items;
     std::vector<Node> m_nodes;
+    std::vector<int> m_roots; // one tree per kind of floor
+    std::vector<std::pair<int, double>> m_rootOrder;
     std::vector<int> m_leafOf;   // per candidate: its leaf, -1 when not filed
     std::vector<int> m_itemAt;   // per candidate: its item, -1 when not filed
     std::vector<char> m_active;  // per candidate: filed, alive and ready

@@ -30,6 +30,8 @@ using namespace scoreterms;
 namespace {
 
 constexpr int kLeafItems = 4;
+// Kinds of floor that get a tree of their own; the rest share one.
+constexpr size_t kMaxTrees = 8;
 // Replays that may widen their window before the whole list is replayed.
 constexpr int kReplayWidenings = 3;
 // Rounding of the float sums the scorer makes, relative to their terms.
@@ -46,6 +48,12 @@ bool finite(const Point2 &p)
 }
 
 } // namespace
+
+bool CutOptimizer::ScoreRun::Floor::sameKind(const Floor &o) const
+{
+    return offset == o.offset && tightOffset == o.tightOffset && bendTerms == o.bendTerms && nearAxis == o.nearAxis
+           && std::equal(std::begin(backlash), std::end(backlash), std::begin(o.backlash));
+}
 
 void CutOptimizer::ScoreRun::Floor::merge(const Floor &o)
 {
@@ -223,10 +231,46 @@ void CutOptimizer::ScoreRun::buildSearch()
     for (const Item &it : m_items)
         m_coordScale = std::max({m_coordScale, std::fabs(double(it.box.x0)), std::fabs(double(it.box.x1)),
                                  std::fabs(double(it.box.y0)), std::fabs(double(it.box.y1))});
+    // One tree for each kind of floor. A tree over mixed kinds would bound
+    // every box by the least of their constant terms (a corner bonus,
+    // backlash penalties), which dwarf the travels it prunes by.
+    std::vector<int> kindOf(m_items.size(), 0);
+    {
+        std::vector<const Floor *> kinds;
+        for (size_t i = 0; i < m_items.size(); ++i) {
+            const Floor &fl = m_items[i].floor;
+            size_t k = 0;
+            while (k < kinds.size() && !kinds[k]->sameKind(fl))
+                ++k;
+            if (k == kinds.size() && kinds.size() < kMaxTrees)
+                kinds.push_back(&fl);
+            kindOf[i] = int(k); // past the last kind: the tree of the rest
+        }
+        std::vector<size_t> order(m_items.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&kindOf](size_t a, size_t b) { return kindOf[a] < kindOf[b]; });
+        std::vector<Item> items;
+        std::vector<int> kindsInOrder;
+        items.reserve(order.size());
+        kindsInOrder.reserve(order.size());
+        for (size_t i : order) {
+            items.push_back(m_items[i]);
+            kindsInOrder.push_back(kindOf[i]);
+        }
+        m_items.swap(items);
+        kindOf.swap(kindsInOrder);
+    }
     m_nodes.clear();
-    m_nodes.reserve(m_items.size() / 2 + 2);
-    if (!m_items.empty())
-        buildNodes(0, int(m_items.size()), -1);
+    m_nodes.reserve(m_items.size() / 2 + 2 * (kMaxTrees + 1));
+    m_roots.clear();
+    for (size_t lo = 0; lo < m_items.size();) {
+        size_t hi = lo;
+        while (hi < m_items.size() && kindOf[hi] == kindOf[lo])
+            ++hi;
+        m_roots.push_back(buildNodes(int(lo), int(hi), -1));
+        lo = hi;
+    }
     m_itemAt.assign(n, -1);
     for (size_t at = 0; at < m_nodes.size(); ++at) {
         const Node &node = m_nodes[at];
@@ -427,12 +471,46 @@ bool CutOptimizer::ScoreRun::nearestFirst(Choice &best)
             have = true;
         }
     }
-    if (m_nodes.empty() || m_nodes[0].active == 0)
-        return have;
-    // Depth first, the nearer child first; a node's bound is checked again
-    // when it comes off the stack, against the best found meanwhile.
+    // A first look down each tree along the nearer child gives a best
+    // to hold every tree against, and the order of the trees.
+    m_rootOrder.clear();
+    for (int root : m_roots) {
+        if (!m_nodes[size_t(root)].active)
+            continue;
+        int at = root;
+        while (m_nodes[size_t(at)].left >= 0) {
+            const Node &node = m_nodes[size_t(at)];
+            const Node &l = m_nodes[size_t(node.left)];
+            const Node &r = m_nodes[size_t(node.right)];
+            if (!l.active || !r.active) {
+                at = l.active ? node.left : node.right;
+                continue;
+            }
+            at = lowerBound(l.box, l.floor) <= lowerBound(r.box, r.floor) ? node.left : node.right;
+        }
+        const Node &leaf = m_nodes[size_t(at)];
+        float found = kNoScore;
+        for (int i = leaf.first; i < leaf.first + leaf.count; ++i) {
+            const Item &it = m_items[size_t(i)];
+            Choice c;
+            if (m_active[size_t(it.pos)] && evaluateOnce(it.pos, c)) {
+                found = std::min(found, c.score);
+                if (better(c)) {
+                    best = c;
+                    have = true;
+                }
+            }
+        }
+        m_rootOrder.push_back({root, double(found)});
+    }
+    // Depth first, the better tree and the nearer child first; a node's
+    // bound is checked again when it comes off the stack, against the best
+    // found meanwhile.
+    std::sort(m_rootOrder.begin(), m_rootOrder.end(),
+              [](const auto &a, const auto &b) { return a.second > b.second; });
     m_stack.clear();
-    m_stack.push_back({0, lowerBound(m_nodes[0].box, m_nodes[0].floor)});
+    for (const auto &[root, unused] : m_rootOrder)
+        m_stack.push_back({root, lowerBound(m_nodes[size_t(root)].box, m_nodes[size_t(root)].floor)});
     while (!m_stack.empty()) {
         const auto [at, bound] = m_stack.back();
         m_stack.pop_back();
@@ -519,8 +597,9 @@ int CutOptimizer::ScoreRun::replay(float window, bool everything, Choice &choice
             m_window.push_back({pos, -std::numeric_limits<double>::infinity()});
     collectLevelWithHead(m_window);
     m_stack.clear();
-    if (!m_nodes.empty() && m_nodes[0].active > 0)
-        m_stack.push_back({0, 0.0});
+    for (int root : m_roots)
+        if (m_nodes[size_t(root)].active > 0)
+            m_stack.push_back({root, 0.0});
     while (!m_stack.empty()) {
         const Node &node = m_nodes[size_t(m_stack.back().first)];
         m_stack.pop_back();
