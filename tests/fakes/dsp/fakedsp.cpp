@@ -9,6 +9,8 @@
 
 #include <QMutexLocker>
 
+#include <utility>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -35,7 +37,240 @@ void appendValue(QByteArray &out, int32_t v)
     for (int shift : {28, 21, 14, 7, 0})
         out.append(char((u >> shift) & 0x7F));
 }
+
+// Ruida's byte scrambling as the controller does it: bits 0 and 7
+// exchanged, XOR the scramble value, plus one; undone the other way round.
+uint8_t swapEnds(uint8_t b)
+{
+    return uint8_t((b & 0x7E) | (b >> 7) | ((b << 7) & 0x80));
+}
+uint8_t ruidaScrambled(uint8_t value, uint8_t plain)
+{
+    return uint8_t((swapEnds(plain) ^ value) + 1);
+}
+uint8_t ruidaPlain(uint8_t value, uint8_t scrambled)
+{
+    return swapEnds(uint8_t(uint8_t(scrambled - 1) ^ value));
+}
+// The acknowledge is 0xCC, scrambled.
+uint8_t ruidaAck(uint8_t value)
+{
+    return ruidaScrambled(value, 0xCC);
+}
+
+// The job's numbers: five 7-bit groups of a signed 32-bit value, most
+// significant first (the first group holds its top four bits), and the
+// 14-bit two's complement of two groups.
+int32_t rdValue(const QByteArray &b, int at)
+{
+    if (at < 0 || at + 5 > b.size())
+        return 0;
+    uint32_t v = 0;
+    for (int i = 0; i < 5; ++i)
+        v = (v << 7) | (uint8_t(b[at + i]) & 0x7F);
+    return int32_t(v);
+}
+int rdShort(const QByteArray &b, int at)
+{
+    if (at < 0 || at + 2 > b.size())
+        return 0;
+    const int v = (uint8_t(b[at]) & 0x7F) << 7 | (uint8_t(b[at + 1]) & 0x7F);
+    return v & 0x2000 ? v - 0x4000 : v;
+}
 } // namespace
+
+QList<RuidaJobStep> RuidaJob::cuts() const
+{
+    QList<RuidaJobStep> out;
+    for (const RuidaJobStep &s : steps)
+        if (s.cut)
+            out << s;
+    return out;
+}
+
+RuidaJob readRuidaJob(const QByteArray &job)
+{
+    RuidaJob out;
+    RuidaJobStep state; // what is in force, and the head at x1, y1
+    uint32_t sum = 0;
+    for (int at = 0; at < job.size();) {
+        const int start = at;
+        const uint8_t op = uint8_t(job[at]);
+        int end = at + 1;
+        while (end < job.size() && !(uint8_t(job[end]) & 0x80))
+            ++end;
+        const QByteArray args = job.mid(at + 1, end - at - 1);
+        const int n = int(args.size());
+        const uint8_t sub = n > 0 ? uint8_t(args[0]) : 0xFF;
+        at = end;
+        if (op == 0xE5 && sub == 0x05 && n == 6) {
+            out.hasChecksum = true;
+            out.checksumMatches = uint32_t(rdValue(args, 1)) == ((sum + 0xD7) & 0xFFFFFFFFu);
+        }
+        for (int i = start; i < end; ++i)
+            sum += uint8_t(job[i]);
+        // The head's moves and cuts: absolute, both relative, X only, Y only.
+        if ((op & 0xDC) == 0x88) {
+            const bool cut = op & 0x20;
+            const int form = op & 0x03;
+            const int need[4] = {10, 4, 2, 2};
+            if (n != need[form]) {
+                ++out.malformedMoves;
+                continue;
+            }
+            RuidaJobStep step = state;
+            step.cut = cut;
+            step.x0 = state.x1;
+            step.y0 = state.y1;
+            switch (form) {
+            case 0:
+                step.x1 = rdValue(args, 0);
+                step.y1 = rdValue(args, 5);
+                break;
+            case 1:
+                step.x1 += rdShort(args, 0);
+                step.y1 += rdShort(args, 2);
+                break;
+            case 2:
+                step.x1 += rdShort(args, 0);
+                break;
+            case 3:
+                step.y1 += rdShort(args, 0);
+                break;
+            }
+            out.steps << step;
+            state.x1 = step.x1;
+            state.y1 = step.y1;
+            continue;
+        }
+        switch (op) {
+        case 0xD8:
+            if (n == 1 && sub >= 0x10 && sub <= 0x12)
+                out.startFrom = 0x12 - sub;
+            break;
+        case 0xC9:
+            if (sub == 0x02 && n == 6)
+                state.speed = rdValue(args, 1);
+            else if (sub == 0x04 && n == 7)
+                out.layers[uint8_t(args[1])].speed = rdValue(args, 2);
+            break;
+        case 0xC6:
+            if (sub == 0x01 && n == 3)
+                state.minPower = rdShort(args, 1);
+            else if (sub == 0x02 && n == 3)
+                state.maxPower = rdShort(args, 1);
+            else if (sub == 0x31 && n == 4)
+                out.layers[uint8_t(args[1])].minPower = rdShort(args, 2);
+            else if (sub == 0x32 && n == 4)
+                out.layers[uint8_t(args[1])].maxPower = rdShort(args, 2);
+            break;
+        case 0xCA:
+            if (sub == 0x02 && n == 2)
+                state.layer = uint8_t(args[1]);
+            else if (sub == 0x06 && n == 7)
+                out.layers[uint8_t(args[1])].colour = rdValue(args, 2);
+            break;
+        case 0xD7:
+            out.complete = n == 0 && end == job.size();
+            break;
+        default:
+            break;
+        }
+    }
+    return out;
+}
+
+QByteArray unscrambleRuidaFile(uint8_t value, QByteArray bytes)
+{
+    for (char &c : bytes)
+        c = char(ruidaPlain(value, uint8_t(c)));
+    return bytes;
+}
+
+void FakeDspCore::advance() const
+{
+    if (!m_running || m_paused || m_jobsRun.isEmpty())
+        return;
+    const QList<RuidaJobStep> &steps = m_jobsRun.last().steps;
+    const auto now = std::chrono::steady_clock::now();
+    while (m_next < steps.size()
+           && (stepMs <= 0 || now - m_stepClock >= std::chrono::milliseconds(stepMs))) {
+        m_done << steps[m_next++];
+        if (stepMs > 0)
+            m_stepClock += std::chrono::milliseconds(stepMs);
+    }
+    if (m_next >= steps.size())
+        m_running = false;
+}
+
+void FakeDspCore::runJob(const QByteArray &plain)
+{
+    QMutexLocker lock(&m_runMutex);
+    m_jobsRun << readRuidaJob(plain);
+    m_next = 0;
+    m_running = true;
+    m_paused = false;
+    m_stepClock = std::chrono::steady_clock::now();
+    advance();
+}
+
+QList<RuidaJob> FakeDspCore::jobsRun() const
+{
+    QMutexLocker lock(&m_runMutex);
+    return m_jobsRun;
+}
+
+QList<RuidaJobStep> FakeDspCore::stepsDone() const
+{
+    QMutexLocker lock(&m_runMutex);
+    advance();
+    return m_done;
+}
+
+bool FakeDspCore::jobRunning() const
+{
+    QMutexLocker lock(&m_runMutex);
+    advance();
+    return m_running;
+}
+
+// Jobs streamed to run now and the run's own commands.
+bool FakeDspCore::ruidaRun(const QByteArray &body)
+{
+    if (body.isEmpty())
+        return false;
+    const uint8_t op = uint8_t(body[0]);
+    const uint8_t sub = body.size() > 1 ? uint8_t(body[1]) : 0xFF;
+    if (!m_streaming && body.size() == 2 && op == 0xD8 && sub >= 0x01 && sub <= 0x03) {
+        QMutexLocker lock(&m_runMutex);
+        advance();
+        if (sub == 0x01) {
+            ++stops;
+            m_running = false;
+        } else if (sub == 0x02) {
+            ++pauses;
+            m_paused = m_running;
+        } else {
+            ++resumes;
+            if (m_paused)
+                m_stepClock = std::chrono::steady_clock::now();
+            m_paused = false;
+        }
+        return true;
+    }
+    // A job opens with its start block: the start-from command, or F0 and
+    // D8 00 when it starts where the controller is set to.
+    const bool opens = (op == 0xD8 && (sub == 0x00 || (sub >= 0x10 && sub <= 0x12))) || op == 0xF0;
+    if (!m_streaming && !opens)
+        return false;
+    m_streaming = true;
+    m_stream.append(body);
+    if (uint8_t(body.back()) == 0xD7) {
+        m_streaming = false;
+        runJob(std::exchange(m_stream, QByteArray()));
+    }
+    return true;
+}
 
 FakeDspCore::FakeDspCore(DspFamily f)
     : family(f), scrambleValue(defaultValue(f)), fileEnd(char(f == DspFamily::Ruida ? 0xD7 : 0xD0))
@@ -88,12 +323,14 @@ bool FakeDspCore::ruidaFiles(const QByteArray &body, QList<QByteArray> &out)
 {
     auto scrambled = [this](QByteArray reply) {
         for (char &c : reply)
-            c = char(dsp::ruidaScrambleByte(scrambleValue, uint8_t(c)));
+            c = char(ruidaScrambled(scrambleValue, uint8_t(c)));
         return reply;
     };
     if (body == QByteArray("\xE7\x00\xD7", 3)) {
         ++aborts;
         m_receiving = false;
+        m_streaming = false;
+        m_stream.clear();
         return true;
     }
     if (m_receiving) {
@@ -120,6 +357,8 @@ bool FakeDspCore::ruidaFiles(const QByteArray &body, QList<QByteArray> &out)
     }
     case 0x03:
         ranFiles.append(n);
+        if (family == DspFamily::Ruida && n >= 1 && n <= files.size())
+            runJob(files[n - 1].content);
         return true;
     case 0x04:
         selectedFiles.append(n);
@@ -213,7 +452,8 @@ QList<QByteArray> FakeDspCore::handleRuida(const QByteArray &wire, bool network)
         if (wire.size() < 2 || uint8_t(wire[0]) != (sum >> 8) || uint8_t(wire[1]) != (sum & 0xFF))
             ++checksumErrors;
     }
-    dsp::ruidaUnscramble(scrambleValue, body);
+    for (char &c : body)
+        c = char(ruidaPlain(scrambleValue, uint8_t(c)));
     const int index = int(packets.size());
     packets.append(body);
     followMoves(body);
@@ -229,12 +469,12 @@ QList<QByteArray> FakeDspCore::handleRuida(const QByteArray &wire, bool network)
     QList<QByteArray> out;
     // Over serial nothing is acknowledged.
     if (network) {
-        const uint8_t ack = ruidaAckByte(scrambleValue);
+        const uint8_t ack = ruidaAck(scrambleValue);
         out.append(QByteArray(1, char(index == nonAckOfPacket ? uint8_t(ack ^ 0x55) : ack)));
         if (index == nonAckOfPacket)
             return out;
     }
-    if (ruidaFiles(body, out))
+    if (ruidaFiles(body, out) || ruidaRun(body))
         return out;
     if (body.size() >= 4 && uint8_t(body[0]) == 0xDA && body[1] == 0
         && !missingRegisters.contains(uint16_t(uint8_t(body[2]) << 8 | uint8_t(body[3])))) {
@@ -249,7 +489,7 @@ QList<QByteArray> FakeDspCore::handleRuida(const QByteArray &wire, bool network)
             reply.chop(1);
         QByteArray scrambled = reply;
         for (char &c : scrambled)
-            c = char(dsp::ruidaScrambleByte(scrambleValue, uint8_t(c)));
+            c = char(ruidaScrambled(scrambleValue, uint8_t(c)));
         out.append(scrambled);
     }
     return out;
@@ -356,13 +596,13 @@ QList<QByteArray> FakeDspConnection::writes() const
     return m_writes;
 }
 
-FakeDspUdpPeer::FakeDspUdpPeer(FakeDspCore &core) : m_core(core)
+FakeDspUdpPeer::FakeDspUdpPeer(FakeDspCore &core, quint16 fixedPort) : m_core(core)
 {
     m_fd = ::socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
+    addr.sin_port = htons(fixedPort);
     if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0)
         return;
     socklen_t n = sizeof addr;
@@ -409,6 +649,12 @@ int32_t FakeDspCore::registerValue(uint16_t address) const
         value = files[n - 1].timeMs;
     if (busy && family == DspFamily::Ruida && address == 0x0400)
         value |= 1;
+    if (family == DspFamily::Ruida && address == 0x0400) {
+        QMutexLocker lock(&m_runMutex);
+        advance();
+        if (m_running)
+            value |= m_paused ? 3 : 1;
+    }
     if (busy && family == DspFamily::Trocen && address == 0x0651)
         value |= 1;
     return value;

@@ -4,7 +4,10 @@
 // from the packet layouts: it unscrambles each packet with its own scramble
 // value, checks the Ruida checksum, acknowledges, and serves register reads
 // from a register map. Two fronts carry it: an in-memory connection of any
-// type id, and a loopback UDP socket on 127.0.0.1 with an ephemeral port.
+// type id, and a loopback UDP socket on 127.0.0.1 (an ephemeral port, or
+// the controller's own fixed one inside a test's network namespace). The
+// Ruida core also reads the jobs it is given as the controller does, from
+// the job's byte layout, and runs them at a pace of the test's choosing.
 
 #include "CoreGui/laser/connection/connection.h"
 
@@ -13,12 +16,49 @@
 #include <QMap>
 #include <QMutex>
 
+#include <chrono>
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <thread>
 
 enum class DspFamily { Ruida, Topwisdom, Trocen };
+
+// A Ruida job read opcode by opcode: every opcode has its top bit set and
+// every operand byte its top bit clear, so a command is its opcode and the
+// bytes up to the next opcode. Positions are job micrometres, speeds µm/s,
+// powers the 14-bit words (percent × 163.83).
+struct RuidaJobStep
+{
+    bool cut = false; // A8 to AB: the laser on; 88 to 8B: a move
+    int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    int layer = -1;              // CA 02 n in force
+    int32_t speed = -1;          // C9 02 in force
+    int minPower = -1, maxPower = -1; // laser 1: C6 01 and C6 02 in force
+};
+struct RuidaLayerRecord
+{
+    int32_t speed = -1;               // C9 04 n
+    int minPower = -1, maxPower = -1; // C6 31 n, C6 32 n
+    int32_t colour = -1;              // CA 06 n: R + 256 G + 65536 B
+};
+struct RuidaJob
+{
+    int startFrom = -1; // D8 12: 0, D8 11: 1, D8 10: 2
+    QList<RuidaJobStep> steps;
+    QMap<int, RuidaLayerRecord> layers;
+    // The trailer: E5 05 and the byte sum before it plus the closing D7.
+    bool hasChecksum = false, checksumMatches = false;
+    bool complete = false; // ends with D7
+    // Moves and cuts whose operands do not fit their opcode (skipped).
+    int malformedMoves = 0;
+    QList<RuidaJobStep> cuts() const;
+};
+// The plain (unscrambled) job bytes read; a job file on disk is unscrambled
+// first with its scramble value.
+RuidaJob readRuidaJob(const QByteArray &plain);
+QByteArray unscrambleRuidaFile(uint8_t value, QByteArray bytes);
 
 class FakeDspCore
 {
@@ -80,6 +120,19 @@ public:
     QList<int> ranFiles, selectedFiles;
     int jobStarts = 0; // TopWisdom E1 04 D1 00, Trocen D8 43
     int aborts = 0;    // Ruida E7 00 D7
+
+    // Ruida jobs that ran: a job streamed from its start block to its D7,
+    // or a stored file run by E8 03. Each step takes stepMs of the run (0:
+    // the whole job at once); D8 02 and D8 03 pause and resume it, D8 01
+    // stops it where it is. While it runs the status word (0x0400) has bit
+    // 0 set, bit 1 while paused.
+    int stepMs = 0;
+    int stops = 0, pauses = 0, resumes = 0;
+    // Each job that was started, as read, and the steps of all of them the
+    // head has done by now; both safe from the test's thread.
+    QList<RuidaJob> jobsRun() const;
+    QList<RuidaJobStep> stepsDone() const;
+    bool jobRunning() const;
     QList<uint16_t> dataCounters; // Trocen's counters over UDP
     QList<int> unlistedFiles;     // Trocen: numbers the list reply leaves out
     bool receiving() const { return m_receiving; }
@@ -95,11 +148,24 @@ private:
     bool xorFiles(const QByteArray &plain, bool network, QByteArray &payload);
     void takeData(const QByteArray &data);
     void deleteFile(int number);
+    bool ruidaRun(const QByteArray &body);
+    void runJob(const QByteArray &plain);
+    void advance() const;
 
     bool m_receiving = false;
     StoredFile m_pending;
     qsizetype m_expected = -1; // TopWisdom: the job's own length
     int m_busyLeft = 0;
+
+    // The Ruida run: the job being streamed, the job running and how far.
+    QByteArray m_stream;
+    bool m_streaming = false;
+    mutable QMutex m_runMutex;
+    QList<RuidaJob> m_jobsRun;
+    mutable QList<RuidaJobStep> m_done;
+    mutable int m_next = 0;          // next step of the last job
+    mutable bool m_running = false, m_paused = false;
+    mutable std::chrono::steady_clock::time_point m_stepClock;
 };
 
 // The in-memory front. Writes go to the core; replies are read one per
@@ -149,11 +215,13 @@ private:
 };
 
 // The loopback UDP front: serves the core from its own thread on
-// 127.0.0.1 until destroyed. Replies go back to the sender's address.
+// 127.0.0.1 until destroyed. Replies go back to the sender's address. A
+// fixed port (a controller's own, 50200 for Ruida) is for tests inside a
+// network namespace of their own; port() is 0 when it could not be bound.
 class FakeDspUdpPeer
 {
 public:
-    explicit FakeDspUdpPeer(FakeDspCore &core);
+    explicit FakeDspUdpPeer(FakeDspCore &core, quint16 fixedPort = 0);
     ~FakeDspUdpPeer();
     quint16 port() const { return m_port; }
 

@@ -30,6 +30,7 @@
 #include "ui/help/eulaviewer.h"
 #include "ui/widgets/qnumentry.h"
 #include "ui/widgets/qxycontrol.h"
+#include "ui/widgets/vtlineedit.h"
 #include "ui/wizards/device/newdevicewizard.h"
 
 #include "ui_cutsettingedit.h"
@@ -46,7 +47,10 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -128,7 +132,8 @@ protected:
     // origin page left to originHands), OK in the list.
     void firstStart(const QString &type, const QString &name, double width, double height,
                     const std::function<void(NewDeviceWizard &)> &originHands = {},
-                    const std::function<void(NewDeviceWizard &)> &configHands = {})
+                    const std::function<void(NewDeviceWizard &)> &configHands = {},
+                    const QString &address = {})
     {
         ScriptedDialogs dialogs;
         bool licence = false, list = false, wizard = false;
@@ -149,7 +154,7 @@ protected:
         dialogs.answer("NewDeviceWizard", [&](QDialog &d) {
             wizard = true;
             return walkWizard(static_cast<NewDeviceWizard &>(d), type, name, width, height, originHands,
-                              configHands);
+                              configHands, address);
         });
         fixture->build();
         startProgram();
@@ -161,11 +166,13 @@ protected:
     }
 
     // The wizard as a user walks it: the type clicked, the first connection
-    // kept, the name and the work area typed, originHands on the origin
-    // page, Next up to the summary and Finish. The wizard's result.
+    // kept, a network machine's address typed, the name and the work area
+    // typed, originHands on the origin page, Next up to the summary and
+    // Finish. The wizard's result.
     static int walkWizard(NewDeviceWizard &w, const QString &type, const QString &name, double width,
                           double height, const std::function<void(NewDeviceWizard &)> &originHands,
-                          const std::function<void(NewDeviceWizard &)> &configHands = {})
+                          const std::function<void(NewDeviceWizard &)> &configHands = {},
+                          const QString &address = {})
     {
         w.show();
         const auto typeInto = [](QWidget *box, const QString &text) {
@@ -187,6 +194,13 @@ protected:
             case NewDeviceWizard::ConfigImportPage:
                 if (configHands)
                     configHands(w);
+                break;
+            case NewDeviceWizard::NetworkAddressPage:
+                // Return ends the edit; it may also press Next, the default.
+                typeInto(w.tbAddress, address);
+                QTest::keyClick(w.tbAddress, Qt::Key_Return);
+                if (w.currentId() != NewDeviceWizard::NetworkAddressPage)
+                    continue;
                 break;
             case NewDeviceWizard::DeviceNamePage:
                 typeInto(w.leDevName, name);
@@ -211,6 +225,17 @@ protected:
         EXPECT_EQ(w.currentId(), NewDeviceWizard::SummaryPage);
         QTest::mouseClick(w.button(QWizard::FinishButton), Qt::LeftButton);
         return w.result();
+    }
+
+    // A radio button clicked on its mark, where a user clicks: a button
+    // without text may be wider than its mark, and a click beside the mark
+    // selects nothing.
+    static void clickMark(QRadioButton *button)
+    {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        const QRect mark = button->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, button);
+        QTest::mouseClick(button, Qt::LeftButton, {}, mark.center());
     }
 
     // The user picks the device in the window's device list.

@@ -5,6 +5,7 @@
 #include "CoreGui/laser/protocolsupport.h"
 #include "app/core/mainwindowobject.h"
 #include "ui/alerts/alertbox.h"
+#include "ui/dialogs/dialogfactory.h"
 #include "ui/dspprogresswindow.h"
 
 #include <QCheckBox>
@@ -104,7 +105,9 @@ void installProtocolDialogs()
         dialog.setLatin1Only(true);
         dialog.setup(request.title, request.label, QString::fromLatin1(request.name), request.maxLength,
                      request.overwrite, request.canCheckFiles);
-        if (dialog.exec() != QDialog::Accepted)
+        // Through the factory like the window's own dialogs, so the Send
+        // road's name prompt is answered like any other.
+        if (execDialog(dialog) != QDialog::Accepted)
             return false;
         request.name = dialog.fileNameBytes;
         request.overwrite = dialog.overwrite;
