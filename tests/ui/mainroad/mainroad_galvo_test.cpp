@@ -37,7 +37,8 @@
 // bounds on its own) traces the L's x 35 .. 65, y 42 .. 62, the
 // rectangle's x 75 .. 85, y 42 .. 46 and the line's x 50 .. 70, y 47 .. 57
 // with jumps only (0x8001), the output word's red-light bit (0x100) set and
-// no mark, power or oscillator command.
+// no mark, power or oscillator command, its jump and mark speed the default
+// frame speed of 4000 mm/s: 3046 on both 0x8006 and 0x800C.
 
 #include "tests/ui/mainroad/mainroadkit.h"
 
@@ -299,6 +300,9 @@ TEST_F(MainRoadGalvo, FromAFreshStartThroughAMarkingJobToTheRecentFileAfterARest
         EXPECT_TRUE(frame.marks.empty()) << frame.marks.size() << " marks in the frame";
         EXPECT_EQ(frame.dwells, 0);
         EXPECT_TRUE(frame.powers.empty());
+        // Jumps and marks of the frame at the default 4000 mm/s frame speed.
+        EXPECT_EQ(frame.jumpSpeeds, std::set<uint16_t>{3046});
+        EXPECT_EQ(frame.markSpeeds, std::set<uint16_t>{3046});
         EXPECT_EQ(frame.oscillatorOn, 0);
         for (const Word &w : frame.jumps) {
             EXPECT_TRUE(w == Word(0x8000, 0x8000) || frameCorners().count(w))
