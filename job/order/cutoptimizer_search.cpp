@@ -2,9 +2,10 @@
 // choice the full scan of the candidates in list order would make, without
 // scoring each of them:
 //
-// - A tree of boxes over the candidates (each box holds every point its
-//   score may be measured to) is searched nearest first. A box's bound adds
-//   up the least travel to it, the least direction term over it and the most
+// - Trees of boxes over the candidates, one for each kind of constant terms
+//   (each box holds every point its score may be measured to), are searched
+//   nearest first. A box's bound adds up the least travel to it, the least
+//   direction term over it, the constant terms of its kind and the most
 //   every bonus could take off, so no candidate scores below it. The search
 //   ends with the least score and the earliest candidate among equals.
 // - The full scan also passes over candidates by two bounding-box bounds it
