@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QShowEvent>
 #include <QTabBar>
@@ -187,6 +188,9 @@ void scrollAllButLastRow(QDialog &d)
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
     area->setWidget(content);
+    // It scrolls up and down only: as wide as the settings need.
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setMinimumWidth(content->minimumSizeHint().width() + area->verticalScrollBar()->sizeHint().width());
     top->insertWidget(0, area, 1);
     // Made while the dialog is being shown: shown now, not a turn later.
     area->show();
@@ -203,8 +207,16 @@ void resizeWithinScreen(Dialog &d, int width, int height)
     const QScreen *screen = d.screen();
     const QRect room = screen ? screen->availableGeometry() : QRect();
     const int frame = d.frameGeometry().height() - d.height();
-    if (screen && height + frame > room.height()) {
-        if (d.minimumSizeHint().height() + frame > room.height())
+    // The layout's own least height: a window's least size hint is already
+    // cut to the screen, which would hide that it does not fit.
+    if (d.layout()) {
+        // Counting what changed since the last pass (the sub-layer tabs' least height).
+        d.layout()->invalidate();
+        d.layout()->activate();
+    }
+    const int least = d.layout() ? d.layout()->totalMinimumSize().height() : d.minimumSizeHint().height();
+    if (screen && std::max(height, least) + frame > room.height()) {
+        if (least + frame > room.height())
             scrollAllButLastRow(d);
         height = std::max(room.height() - frame, d.minimumSizeHint().height());
     }
@@ -216,9 +228,9 @@ void resizeWithinScreen(Dialog &d, int width, int height)
 template <class Dialog>
 void resizeOnShow(Dialog &d)
 {
+    d.form->tabCuts->setMinimumHeight(d.form->tabCuts->sizeHint().height());
     const QSize hint = d.sizeHint();
     resizeWithinScreen(d, std::min(hint.width(), 500), hint.height());
-    d.form->tabCuts->setMinimumHeight(d.form->tabCuts->sizeHint().height());
 }
 
 } // namespace
