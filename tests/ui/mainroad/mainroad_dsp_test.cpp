@@ -6,10 +6,10 @@
 // its own), File > Import of an SVG and a DXF, the layer editor, the numeric
 // edit bar's position, Frame, Send (the job stored under its name), the
 // File List dock's Start (the stored job run), Start (the job streamed and
-// run), a second Start stopped mid-job, File > Save, Exit, a second start
-// and the recent file opened again. Every dialog the road touches is also
-// opened from the window and cancelled, changing nothing. The fake reads
-// each job from its bytes as the controller does.
+// run), a second Start paused, resumed and stopped mid-job, File > Save,
+// Exit, a second start and the recent file opened again. Every dialog the
+// road touches is also opened from the window and cancelled, changing
+// nothing. The fake reads each job from its bytes as the controller does.
 //
 // The design is the G-code road's: the SVG's black L (0, 0) to (0, 20) to
 // (30, 20) and blue 10 x 4 rectangle at (40, 16), the DXF's black line (0, 0)
@@ -303,14 +303,29 @@ TEST_F(MainRoadDsp, FromAFreshStartThroughSendStartAndStopToTheRecentFileAfterAR
     EXPECT_EQ(controller.checksumErrors, 0);
     EXPECT_EQ(controller.aborts, 0);
 
-    // Start again, paced so it is caught running; Stop ends it there.
-    controller.stepMs = 40;
+    // Start again, paced so it is caught running (100 ms a move or cut, some
+    // 4.5 s the job); Pause holds it, the same button resumes it, Stop ends
+    // it.
+    controller.stepMs = 100;
     const qsizetype firstRun = controller.stepsDone().size();
     QTest::mouseClick(form().pbStart, Qt::LeftButton);
-    ASSERT_TRUE(processUntil([&] { return controller.stepsDone().size() > firstRun + 5; }, 20000))
+    ASSERT_TRUE(processUntil([&] { return controller.stepsDone().size() > firstRun + 3; }, 20000))
         << boxTitles().join(", ").toStdString();
     ASSERT_EQ(controller.jobsRun().size(), 3);
     const qsizetype total = controller.jobsRun().last().steps.size();
+    ASSERT_TRUE(controller.jobRunning());
+    const QString pauseCaption = form().pbPause->text();
+    QTest::mouseClick(form().pbPause, Qt::LeftButton);
+    EXPECT_EQ(controller.pauses, 1) << "no pause (D8 02)";
+    EXPECT_NE(form().pbPause->text(), pauseCaption) << "the button does not offer Resume";
+    const qsizetype held = controller.stepsDone().size();
+    processFor(300);
+    EXPECT_EQ(controller.stepsDone().size(), held) << "the machine went on while paused";
+    EXPECT_TRUE(controller.jobRunning());
+    QTest::mouseClick(form().pbPause, Qt::LeftButton);
+    EXPECT_EQ(controller.resumes, 1) << "no resume (D8 03)";
+    EXPECT_EQ(form().pbPause->text(), pauseCaption);
+    ASSERT_TRUE(processUntil([&] { return controller.stepsDone().size() > held + 2; }, 20000)) << "not resumed";
     ASSERT_TRUE(controller.jobRunning());
     QTest::mouseClick(form().pbStop, Qt::LeftButton);
     EXPECT_EQ(controller.stops, 1) << "no stop (D8 01)";

@@ -112,7 +112,8 @@ TEST_F(MainRoadGcode, FromAFreshStartThroughAJobToTheRecentFileAfterARestart)
 
     // First start: the licence, the empty device list, Create Manually.
     firstStart(QStringLiteral("GRBL"), QStringLiteral("Shop GRBL"), 400, 300, [](NewDeviceWizard &w) {
-        QTest::mouseClick(w.pbFL, Qt::LeftButton);
+        clickMark(w.pbFL);
+        EXPECT_TRUE(w.pbFL->isChecked());
     });
     ASSERT_EQ(appState().prefs->devices.size(), 1);
     LaserDevice *device = appState().prefs->devices.items().first();
