@@ -1,7 +1,8 @@
 // The canvas's three hot paths against the least work that does the same
-// job: a redraw of 50 000 shapes against drawing their pre-flattened
-// outlines, a rubber band over 10 000 shapes against a loop over their
-// bounds, and one snap per pointer move against one hit test per shape.
+// job: a redraw of 50 000 shapes (standing still, or while one moves)
+// against drawing their pre-flattened outlines, a rubber band over 10 000
+// shapes against a loop over their bounds, and one snap per pointer move
+// against one hit test per shape.
 
 #include "app/core/appstate.h"
 #include "app/program/startup.h"
@@ -16,6 +17,8 @@
 #include "model/shapes/rectshape.h"
 #include "model/shapes/selection.h"
 #include "model/undo/undohooks.h"
+#include "model/undo/undomanager.h"
+#include "model/undo/undotransformcommands.h"
 #include "ui/canvas/editwindow.h"
 #include "ui/canvas/snapping.h"
 #include "ui/canvas/viewscale.h"
@@ -189,6 +192,10 @@ void BM_CanvasRedraw(benchmark::State &state)
     scene.prefs.filledView = state.range(0) == 1;
     scene.view(state.range(1) == 1);
     scene.select(int(state.range(2)));
+    // The repaint of a design that stands still: the paints right after the
+    // settings above changed are not what is timed.
+    for (int i = 0; i < 2; ++i)
+        benchmark::DoNotOptimize(scene.canvas->grab().cacheKey());
     for (auto _ : state) {
         const QPixmap shot = scene.canvas->grab();
         benchmark::DoNotOptimize(shot.cacheKey());
@@ -202,6 +209,35 @@ BENCHMARK(BM_CanvasRedraw)
     ->Args({0, 0, 0})->Args({0, 0, 1000})->Args({0, 1, 0})->Args({0, 1, 1000})
     ->Args({1, 0, 0})->Args({1, 0, 1000})->Args({1, 1, 0})->Args({1, 1, 1000})
     ->Unit(benchmark::kMillisecond);
+
+// The repaint while the user moves a shape: each paint follows a move of one
+// shape through the history, so no picture of an earlier paint holds.
+// range(0): 0 wireframe, 1 filled.
+void BM_CanvasRedrawMoving(benchmark::State &state)
+{
+    if (!widgetsReady(state))
+        return;
+    Scene &scene = scene50k();
+    scene.prefs.filledView = state.range(0) == 1;
+    scene.view(false);
+    scene.select(0);
+    UndoManager *history = appState().undoManager;
+    if (!history) {
+        state.SkipWithError("no undo history");
+        return;
+    }
+    Shape *moved = scene.shapes[200];
+    float step = 1.0f;
+    for (auto _ : state) {
+        history->push(new UndoMoveShapes(moved, Point2(step, 0)));
+        step = -step;
+        const QPixmap shot = scene.canvas->grab();
+        benchmark::DoNotOptimize(shot.cacheKey());
+    }
+    history->clear();
+    scene.prefs.filledView = false;
+}
+BENCHMARK(BM_CanvasRedrawMoving)->ArgName("filled")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The same outlines, flattened beforehand, as bare polylines.
 void BM_CanvasRedrawBaseline(benchmark::State &state)

@@ -10,6 +10,7 @@
 #include "app/core/matrix2.h"
 #include "app/core/point2.h"
 #include "app/core/rect2.h"
+#include "ui/tools/drawingstamp.h"
 
 #include <QCursor>
 #include <QHash>
@@ -122,6 +123,10 @@ public:
     void drawShapesWireframe(QPainter *painter, const QList<Shape *> &shapes, const Matrix2 &parent,
                              int depth, bool parentSelected, bool arrayCopy);
     void drawShapesFilled(QPainter *painter, const QList<Shape *> &shapes, const Matrix2 &parent);
+    // The design pass of a paint (filled or wireframe over the top-level
+    // shapes): the kept picture of the last pass is laid down again when the
+    // pass would draw the same over the same pixels.
+    void drawDesign(QPainter &painter, const QList<Shape *> &shapes, bool filled);
     // Fills layerBuckets and layerOrder with the leaf shapes of the list.
     void collectLayerBuckets(const QList<Shape *> &shapes, const Matrix2 &parent, int depth,
                              bool parentSelected, bool arrayCopy);
@@ -184,6 +189,16 @@ public:
     QList<QPointF> pointBuffer;
     QHash<CutSetting *, QList<CanvasShapeRecord>> layerBuckets;
     QMap<int, QList<CutSetting *>> layerOrder;
+    // The design as the last full pass drew it: the pixels under it, the
+    // picture after it and the pass's signature; designReuses counts the
+    // paints that laid it down again.
+    QImage designUnder;
+    QImage designPicture;
+    uint64_t designSignature = 0;
+    bool designKept = false;
+    DrawingStamp designStamp;
+    float designAnimation = 0.0f;
+    int designReuses = 0;
     bool viewLocked = false;
     bool paintingSuppressed = false;
     // The extra debug drawing behind the window's debug actions.

@@ -19,6 +19,7 @@
 #include "ui/canvas/canvashost.h"
 #include "ui/canvas/canvasprefs.h"
 #include "ui/canvas/editwindow.h"
+#include "ui/canvas/paintsignature.h"
 #include "ui/canvas/uitool.h"
 #include "ui/canvas/viewscale.h"
 
@@ -144,10 +145,7 @@ void EditWindow::paintEvent(QPaintEvent *)
 
     if (ProjectDocument *document = appState().document) {
         const QList<Shape *> shapes = document->topLevelShapes();
-        if (prefs.filledView)
-            drawShapesFilled(&painter, shapes, Matrix2::identity);
-        else
-            drawShapesWireframe(&painter, shapes, Matrix2::identity, 0, false, false);
+        drawDesign(painter, shapes, prefs.filledView);
         painter.resetTransform();
         if (const PrintCutRegistration *registration = printCutRegistration())
             registration->drawMarkers(painter, viewTransform);
@@ -359,6 +357,102 @@ void EditWindow::drawBackgroundCapture(QPainter *painter, BitmapShape *capture)
 }
 
 // ---- the design ----
+
+namespace {
+
+// The state a painter carries from one call to the next, as drawing code
+// leaves it.
+struct PainterState
+{
+    explicit PainterState(const QPainter &p)
+        : pen(p.pen()), brush(p.brush()), brushOrigin(p.brushOrigin()), background(p.background()),
+          backgroundMode(p.backgroundMode()), font(p.font()), hints(p.renderHints()), transform(p.transform()),
+          opacity(p.opacity()), composition(p.compositionMode())
+    {
+    }
+    void applyTo(QPainter &p) const
+    {
+        p.setPen(pen);
+        p.setBrush(brush);
+        p.setBrushOrigin(brushOrigin);
+        p.setBackground(background);
+        p.setBackgroundMode(backgroundMode);
+        p.setFont(font);
+        p.setRenderHints(~hints, false);
+        p.setRenderHints(hints, true);
+        p.setTransform(transform);
+        p.setOpacity(opacity);
+        p.setCompositionMode(composition);
+    }
+
+    QPen pen;
+    QBrush brush;
+    QPointF brushOrigin;
+    QBrush background;
+    Qt::BGMode backgroundMode;
+    QFont font;
+    QPainter::RenderHints hints;
+    QTransform transform;
+    qreal opacity;
+    QPainter::CompositionMode composition;
+};
+
+} // namespace
+
+void EditWindow::drawDesign(QPainter &painter, const QList<Shape *> &shapes, bool filled)
+{
+    auto pass = [&](QPainter *p) {
+        if (filled)
+            drawShapesFilled(p, shapes, Matrix2::identity);
+        else
+            drawShapesWireframe(p, shapes, Matrix2::identity, 0, false, false);
+    };
+    // A pass onto a signature costs a share of a full one, so it is made only
+    // while nothing seen from outside has changed since the last paint: the
+    // pixels under the design, the history (every edit goes through it) and
+    // the moving dashes. While the user drags or pans, passes are drawn
+    // directly.
+    const DrawingStamp stamp = DrawingStamp::now();
+    const bool sameUnder = designUnder.size() == offscreen.size() && designUnder == offscreen;
+    const bool steady = sameUnder && stamp == designStamp && animationCounter == designAnimation
+                        && !painter.hasClipping();
+    designStamp = stamp;
+    designAnimation = animationCounter;
+    if (!sameUnder)
+        designUnder = offscreen.copy();
+    if (!steady) {
+        designKept = false;
+        pass(&painter);
+        return;
+    }
+    const CanvasPaintStats statsBefore = paintStats;
+    const qint64 penBefore = lastPenColour;
+    PaintSignature record(offscreen);
+    QPainter dry(&record);
+    PainterState(painter).applyTo(dry);
+    pass(&dry);
+    const PainterState after(dry);
+    dry.end();
+    if (designKept && record.comparable() && record.signature() == designSignature) {
+        // The same calls over the same pixels: the kept picture is what they
+        // would draw, and the painter is left as they would leave it.
+        painter.resetTransform();
+        painter.setOpacity(1.0);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(0, 0, designPicture);
+        after.applyTo(painter);
+        ++designReuses;
+        return;
+    }
+    paintStats = statsBefore;
+    lastPenColour = penBefore;
+    pass(&painter);
+    designKept = record.comparable();
+    designSignature = record.signature();
+    if (designKept)
+        designPicture = offscreen.copy();
+}
+
 
 void EditWindow::drawShapesWireframe(QPainter *painter, const QList<Shape *> &shapes,
                                      const Matrix2 &parent, int depth, bool parentSelected,

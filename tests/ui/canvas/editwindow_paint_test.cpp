@@ -1,7 +1,10 @@
 #include "canvasrig.h"
 
 #include "CoreGui/laser/placeholderprotocol.h"
+#include "app/core/laserevent.h"
 #include "model/shapes/bitmapshape.h"
+#include "model/undo/undopathedit.h"
+#include "support/circlepath.h"
 #include "support/goldenimage.h"
 #include "ui/tools/selectiontool.h"
 
@@ -9,6 +12,8 @@
 #include <QPainter>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -350,4 +355,141 @@ TEST(EditWindowPaint, GoldenFilledLayer)
                                          {{20, 90}, grey(248), 2, "left of the fill"},
                                          {{204, 90}, grey(248), 2, "right of the fill"}}));
     EXPECT_TRUE(catchesBreaks(image, "filled_layer.png", QRect(160, 40, 42, 102))); // the fill's right part
+}
+
+namespace {
+
+// The canvas painted with everything it kept from earlier paints forgotten:
+// the plain pass to hold a kept picture against.
+QImage paintAfresh(CanvasRig &rig)
+{
+    rig.canvas.designKept = false;
+    rig.canvas.designUnder = QImage();
+    return rig.canvas.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+QImage grabbed(CanvasRig &rig)
+{
+    return rig.canvas.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+} // namespace
+
+TEST(EditWindowPaint, AFillFollowsItsShapeThroughEditsMovesAndUndo)
+{
+    CanvasRig rig;
+    rig.prefs.setGridShade(255);
+    rig.prefs.filledView = true;
+    rig.prefs.antialiasing = false;
+    const QColor blue(0, 128, 255);
+    CutSetting *fill = rig.layer(blue, {CutType_Fill});
+    // Design (x, y) is pixel (x, 300 - y): the square 40 .. 100 by 40 .. 100
+    // fills pixels x 40 .. 100, y 200 .. 260.
+    PathShape *square = rig.rect(40, 40, 60, 60, fill);
+    for (int i = 0; i < 3; ++i)
+        grabbed(rig);
+    ASSERT_GT(rig.canvas.designReuses, 0) << "a design standing still is laid down again";
+
+    struct Step
+    {
+        const char *what;
+        std::function<void()> change;
+        QPoint filled;  // a pixel the fill now covers
+        QPoint cleared; // a pixel it has left
+    };
+    const Step steps[] = {
+        {"a corner pushed in, outside the history",
+         [&] {
+             square->verts[2].x = 70;
+             square->verts[2].y = 70;
+             square->invalidate();
+         },
+         {55, 220}, {90, 210}},
+        {"the shape dragged 100 mm right with the selection tool",
+         [&] {
+             rig.host->selectTool(1);
+             rig.drag(Point2(40, 60), Point2(140, 60)); // from its left edge
+         },
+         {150, 250}, {50, 250}},
+        {"the move undone",
+         [&] {
+             appState().undoManager->undo();
+             rig.canvas.laserEvent(ShapesTransformed);
+         },
+         {50, 250}, {150, 250}},
+        {"the corner put back through the history",
+         [&] {
+             VertEdit edit;
+             edit.path = square;
+             edit.index = 2;
+             edit.vert = Vert(100, 100);
+             appState().undoManager->push(new UndoEditVerts({edit}));
+             rig.canvas.laserEvent(ShapesTransformed);
+         },
+         {90, 210}, {150, 250}},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        for (int i = 0; i < 3; ++i) {
+            const QImage image = grabbed(rig);
+            EXPECT_TRUE(near(at(image, step.filled.x(), step.filled.y()), blue)) << "paint " << i;
+            EXPECT_TRUE(near(at(image, step.cleared.x(), step.cleared.y()), grey(248))) << "paint " << i;
+        }
+        const QImage kept = grabbed(rig);
+        EXPECT_EQ(kept, paintAfresh(rig));
+    }
+}
+
+TEST(EditWindowPaint, AKeptDesignIsThePlainPassPixelForPixel)
+{
+    CanvasRig rig;
+    rig.prefs.antialiasing = true;
+    CutSetting *lines = rig.layer(QColor(200, 0, 0));
+    CutSetting *fill = rig.layer(QColor(0, 128, 255), {CutType_Fill});
+    rig.rect(30, 30, 80, 50, lines);
+    PathShape *square = rig.rect(150, 60, 70, 70, fill);
+    PathShape *circle = makeCircle(300, 150, 60);
+    circle->layer = fill;
+    appState().document->addShape(circle, false);
+    PathShape *dot = rig.rect(250, 250, 0.5f, 0.5f, lines);
+    (void)dot;
+
+    struct Case
+    {
+        const char *what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}},
+        {"a layer colour", [&] { fill->paletteEntry->color = QColor(0, 160, 60); }},
+        {"a layer off for output", [&] { lines->doOutput = false; }},
+        {"a selected shape", [&] { circle->setSelected(true); }},
+        {"the dashes moved on", [&] { rig.canvas.animationCounter += 3; }},
+        {"a shape turned", [&] {
+             square->transform = Matrix2::fromQTransform(QTransform().rotate(17)) * square->transform;
+             square->invalidate();
+         }},
+        {"the view zoomed", [&] { rig.canvas.zoomBy(1.5f); }},
+        {"the grid shown finer", [&] { rig.prefs.setGridSpacing(5.0f); }},
+    };
+    for (bool filled : {false, true}) {
+        rig.prefs.filledView = filled;
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(filled ? "filled, " : "outlines, ") + c.what);
+            // A picture kept and laid down, then the change and the paints
+            // after it, each held against the plain pass.
+            const int reuses = rig.canvas.designReuses;
+            for (int i = 0; i < 3; ++i)
+                grabbed(rig);
+            EXPECT_GT(rig.canvas.designReuses, reuses);
+            c.change();
+            QList<QImage> after;
+            for (int i = 0; i < 3; ++i)
+                after.append(grabbed(rig));
+            const QImage plain = paintAfresh(rig);
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ(after[i], plain) << "paint " << i << " after the change";
+        }
+    }
 }
