@@ -220,8 +220,10 @@ void JobPreviewImage::drawOutline(QPainter &painter, Shape *shape)
             return t.map(QPointF(x, y));
         return QPointF(t.m11() * x + t.m21() * y + t.dx(), t.m12() * x + t.m22() * y + t.dy());
     };
-    // Runs join only within this shape's own lines.
-    const qsizetype ownFrom = m_lines.size();
+    // Runs join only within this shape's own lines; the run being drawn is
+    // kept here and listed once it ends.
+    bool haveRun = false;
+    QLineF run;
     // Joined lines share their vertex: the end just mapped is the next start.
     int mappedEnd = -1;
     QPointF mapped;
@@ -241,17 +243,20 @@ void JobPreviewImage::drawOutline(QPainter &painter, Shape *shape)
             const QPointF to = map(b.x, b.y);
             mappedEnd = p.end;
             mapped = to;
-            if (m_lines.size() > ownFrom) {
-                QLineF &last = m_lines.last();
-                if (last.p2() == from && std::fabs(to.x() - last.x1()) < 1.0
-                    && std::fabs(to.y() - last.y1()) < 1.0) {
-                    last.setP2(to);
+            if (haveRun) {
+                if (run.p2() == from && std::fabs(to.x() - run.x1()) < 1.0
+                    && std::fabs(to.y() - run.y1()) < 1.0) {
+                    run.setP2(to);
                     continue;
                 }
+                m_lines.append(run);
             }
-            m_lines.append(QLineF(from, to));
+            run = QLineF(from, to);
+            haveRun = true;
         }
     }
+    if (haveRun)
+        m_lines.append(run);
     if (!m_batchLines)
         flushLines(painter);
 }
