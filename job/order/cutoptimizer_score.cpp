@@ -290,17 +290,31 @@ const CutOptimizer::ScoreRun::VertexFacts *CutOptimizer::ScoreRun::vertexFacts(i
     for (int j = 0; j < n; ++j) {
         VertexFacts f;
         f.v = c->vertexPoint(c->prims.at(j).start);
-        f.next = c->vertexPoint(c->prims.at(j).end);
-        f.corner = cornerAt(prev, f.v, f.next, f.penalty);
-        const Point2 along = f.next - f.v;
+        const Point2 next = c->vertexPoint(c->prims.at(j).end);
+        float penalty = 0.0f;
+        f.corner = cornerAt(prev, f.v, next, penalty);
+        f.setPenalty(f.corner ? 0.0f : penalty);
+        const Point2 along = next - f.v;
         f.alongLong = squared(along) > kSmallSquared;
         f.alongUnit = normalised(along);
-        f.exitSigns = m_signScratch[size_t(j)].first;
-        f.entrySigns = m_signScratch[size_t(j)].second;
+        f.setSigns(m_signScratch[size_t(j)].first, m_signScratch[size_t(j)].second);
         m_facts.push_back(f);
         prev = f.v;
     }
     return &m_facts[size_t(m_factsAt[size_t(pos)])];
+}
+
+void CutOptimizer::ScoreRun::VertexFacts::setSigns(const Point2 &exit, const Point2 &entry)
+{
+    auto code = [](float sign, int shift) {
+        return uint8_t(uint8_t(int(signOf(sign)) + 1) << shift);
+    };
+    signs = uint8_t(code(exit.x, 0) | code(exit.y, 2) | code(entry.x, 4) | code(entry.y, 6));
+}
+
+void CutOptimizer::ScoreRun::VertexFacts::setPenalty(float p)
+{
+    penaltySteps = uint8_t(p / 250.0f);
 }
 
 void CutOptimizer::ScoreRun::entrySignsAt(int pos, int k, Point2 &exitSigns, Point2 &entrySigns)
@@ -312,8 +326,8 @@ void CutOptimizer::ScoreRun::entrySignsAt(int pos, int k, Point2 &exitSigns, Poi
     }
     if (m_factsAt[size_t(pos)] >= 0) {
         const VertexFacts &at = m_facts[size_t(m_factsAt[size_t(pos)] + k)];
-        exitSigns = at.exitSigns;
-        entrySigns = at.entrySigns;
+        exitSigns = at.exitSigns();
+        entrySigns = at.entrySigns();
         return;
     }
     // Every call for one path asks for the same primitive.
@@ -492,7 +506,7 @@ bool CutOptimizer::ScoreRun::evaluate(int pos, float best, Choice &out)
             Point2 prev = facts ? Point2() : c->vertexPoint(c->prims.at(n - 1).start);
             for (qsizetype j = 0; j < n; ++j) {
                 const Point2 v = facts ? facts[j].v : c->vertexPoint(c->prims.at(j).start);
-                const Point2 nx = facts ? facts[j].next : c->vertexPoint(c->prims.at(j).end);
+                const Point2 nx = facts ? Point2() : c->vertexPoint(c->prims.at(j).end);
                 float d = travelTo(o, v);
                 if (reach >= 0.0 && double(d) - reach >= double(local)) {
                     prev = v;
@@ -503,12 +517,32 @@ bool CutOptimizer::ScoreRun::evaluate(int pos, float best, Choice &out)
                     float penalty = 0.0f;
                     const bool corner = facts ? facts[j].corner : cornerAt(prev, v, nx, penalty);
                     if (facts)
-                        penalty = facts[j].penalty;
+                        penalty = facts[j].penalty();
                     if (corner)
                         cornerSeen = true;
                     else
                         d += penalty;
                     if (reach >= 0.0 && double(d) - reach >= double(local)) {
+                        prev = v;
+                        continue;
+                    }
+                }
+                if (reach >= 0.0 && (f & OptimizeFlags::HideBacklash)) {
+                    // Still to come: the bend bonus, at most reach off, and
+                    // the backlash penalty, at least its lesser direction. A
+                    // vertex they leave at or above the best changes nothing
+                    // either; the margin covers the float sums.
+                    const float sx = signOf(v.x - P.x), sy = signOf(v.y - P.y);
+                    const float nearAxis = std::fabs(v.x - P.x) < kBacklashNearAxis
+                                                   || std::fabs(v.y - P.y) < kBacklashNearAxis
+                                               ? kBacklashNearPenalty
+                                               : 0.0f;
+                    const float least = std::min(backlashPenalty(sx, sy, facts[j].entrySigns()),
+                                                 backlashPenalty(sx, sy, -facts[j].exitSigns()));
+                    const double lowest = double(d) - reach + double(nearAxis) + double(least);
+                    const double margin =
+                        1e-5 * (std::fabs(double(d)) + reach + double(nearAxis) + double(least) + 1.0);
+                    if (lowest - margin >= double(local)) {
                         prev = v;
                         continue;
                     }
@@ -534,8 +568,8 @@ bool CutOptimizer::ScoreRun::evaluate(int pos, float best, Choice &out)
                         d += kBacklashNearPenalty;
                     Point2 exitSigns, entrySigns;
                     if (facts) {
-                        exitSigns = facts[j].exitSigns;
-                        entrySigns = facts[j].entrySigns;
+                        exitSigns = facts[j].exitSigns();
+                        entrySigns = facts[j].entrySigns();
                     } else {
                         pathEntryExitSigns(c, int(j), exitSigns, entrySigns);
                     }

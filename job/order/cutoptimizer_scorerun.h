@@ -107,18 +107,27 @@ private:
     void release();
 
     // What the scorer reads of a path that never changes before the path is
-    // placed: per primitive j its start and end points, the corner test and
-    // penalty of the entry scan, the unit direction along it and its entry
-    // and exit signs. Worked out at the first call, and only by the search:
-    // the full scan reads the path itself, so the two stay comparable.
+    // placed: per primitive j its start point, the corner test and penalty
+    // of the entry scan, the unit direction along it and its entry and exit
+    // signs. Worked out at the start, and only by the search: the full scan
+    // reads the path itself, so the two stay comparable. Packed small: a
+    // large section's facts outgrow the caches.
     struct VertexFacts
     {
-        Point2 v, next;
-        Point2 exitSigns, entrySigns;
+        Point2 v;
         Point2 alongUnit;
-        float penalty = 0.0f;
+        uint8_t signs = 0x55; // exit x, exit y, entry x, entry y: 2 bits each, sign + 1
+        uint8_t penaltySteps = 0; // in steps of 250
         bool corner = false;
         bool alongLong = false;
+        Point2 exitSigns() const { return {signAt(0), signAt(2)}; }
+        Point2 entrySigns() const { return {signAt(4), signAt(6)}; }
+        float penalty() const { return float(penaltySteps) * 250.0f; }
+        void setSigns(const Point2 &exit, const Point2 &entry);
+        void setPenalty(float p);
+
+    private:
+        float signAt(int shift) const { return float(int((signs >> shift) & 3u) - 1); }
     };
     const VertexFacts *vertexFacts(int pos);
     // What the scorer reads of a candidate before its vertex walk, noted at
@@ -174,6 +183,7 @@ private:
         // Equal in all but the terms that follow the position (direction,
         // threshold).
         bool sameKind(const Floor &o) const;
+        bool operator==(const Floor &o) const;
     };
     struct Item
     {
@@ -190,6 +200,10 @@ private:
         int parent;
         int left, right;  // children; -1 for a leaf
         int first, count; // a leaf's items in m_items
+        // The bound for the search of boundStamp: the first look down a
+        // tree and the search after it ask for the same nodes.
+        uint32_t boundStamp;
+        double bound;
     };
 
     void buildSearch();
@@ -197,6 +211,7 @@ private:
     void setActive(int pos, bool on);
     bool boundsUsable() const;
     double lowerBound(const Box &box, const Floor &floor) const;
+    double nodeBound(int at);
     Floor floorOf(int pos, const Box &box, bool scansEntries, bool backlash, bool closed, bool fill);
     bool fastSearch(Choice &choice);
     bool nearestFirst(Choice &best);

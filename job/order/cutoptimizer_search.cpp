@@ -23,6 +23,7 @@
 #include "model/shapes/pathtree.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -48,12 +49,38 @@ bool finite(const Point2 &p)
     return std::isfinite(p.x) && std::isfinite(p.y);
 }
 
+// For the packed signs of a vertex (see VertexFacts), the lesser of the two
+// directions' backlash penalties for each pair of approach signs.
+const uint16_t *leastBacklashOf(uint8_t signs)
+{
+    static const auto table = [] {
+        std::vector<std::array<uint16_t, 9>> t(256);
+        for (int code = 0; code < 256; ++code) {
+            auto sign = [code](int shift) { return float(int((code >> shift) & 3) - 1); };
+            const Point2 exitSigns(sign(0), sign(2)), entrySigns(sign(4), sign(6));
+            for (int sx = -1; sx <= 1; ++sx)
+                for (int sy = -1; sy <= 1; ++sy) {
+                    const float fwd = backlashPenalty(float(sx), float(sy), entrySigns);
+                    const float rev = backlashPenalty(float(sx), float(sy), -exitSigns);
+                    t[size_t(code)][size_t((sx + 1) * 3 + (sy + 1))] = uint16_t(std::min(fwd, rev));
+                }
+        }
+        return t;
+    }();
+    return table[signs].data();
+}
+
 } // namespace
 
 bool CutOptimizer::ScoreRun::Floor::sameKind(const Floor &o) const
 {
     return offset == o.offset && tightOffset == o.tightOffset && bendTerms == o.bendTerms && nearAxis == o.nearAxis
            && std::equal(std::begin(backlash), std::end(backlash), std::begin(o.backlash));
+}
+
+bool CutOptimizer::ScoreRun::Floor::operator==(const Floor &o) const
+{
+    return sameKind(o) && threshold == o.threshold && direction == o.direction;
 }
 
 void CutOptimizer::ScoreRun::Floor::merge(const Floor &o)
@@ -92,7 +119,7 @@ CutOptimizer::ScoreRun::Floor CutOptimizer::ScoreRun::floorOf(int pos, const Box
             if (facts[j].corner)
                 firstCorner = j;
             else
-                least = std::min(least, facts[j].penalty);
+                least = std::min(least, facts[j].penalty());
         }
         if (firstCorner != 0) {
             floor.offset = -kNoCornerBonus;
@@ -147,8 +174,16 @@ CutOptimizer::ScoreRun::Floor CutOptimizer::ScoreRun::floorOf(int pos, const Box
         pathEntryExitSigns(c, k, exitSigns, entrySigns);
         take(exitSigns, entrySigns);
     } else if (n <= kSignedEntryScan) {
-        for (int j = 0; j < n; ++j)
-            take(facts[j].exitSigns, facts[j].entrySigns);
+        // Neighbouring vertices mostly share their signs.
+        int last = -1;
+        for (int j = 0; j < n; ++j) {
+            if (facts[j].signs == last)
+                continue;
+            last = facts[j].signs;
+            const uint16_t *least = leastBacklashOf(facts[j].signs);
+            for (int i = 0; i < 9; ++i)
+                floor.backlash[i] = std::min(floor.backlash[i], least[i]);
+        }
     } else {
         std::fill(std::begin(floor.backlash), std::end(floor.backlash), uint16_t(0));
     }
@@ -168,6 +203,14 @@ void CutOptimizer::ScoreRun::buildSearch()
     m_loose.clear();
     m_onX.clear();
     m_onY.clear();
+    if (f & OptimizeFlags::HideBacklash) {
+        size_t points = 0;
+        for (const Shape *shape : m_cands)
+            if (shape->type() == ShapeType::Path)
+                points += size_t(static_cast<const PathShape *>(shape)->prims.size()) + 2;
+        m_onX.entries.reserve(points);
+        m_onY.entries.reserve(points);
+    }
     for (size_t pos = 0; pos < n; ++pos) {
         Shape *shape = m_cands[pos];
         if (shape->type() != ShapeType::Path)
@@ -347,10 +390,16 @@ void CutOptimizer::ScoreRun::setActive(int pos, bool on)
         }
         return;
     }
+    // Above a node whose cover came out as before nothing changes but the
+    // counts.
+    bool changed = true;
     for (int at = leaf; at >= 0; at = m_nodes[size_t(at)].parent) {
         Node &node = m_nodes[size_t(at)];
-        if (--node.active == 0)
+        if (--node.active == 0 || !changed)
             continue;
+        const Box oldBox = node.box;
+        const Floor oldFloor = node.floor;
+        const int oldMinPos = node.minPos;
         bool first = true;
         auto cover = [&](const Box &box, const Floor &floor, int minPos) {
             if (first) {
@@ -380,6 +429,8 @@ void CutOptimizer::ScoreRun::setActive(int pos, bool on)
                     cover(c.box, c.floor, c.minPos);
             }
         }
+        changed = !(node.box.x0 == oldBox.x0 && node.box.y0 == oldBox.y0 && node.box.x1 == oldBox.x1
+                    && node.box.y1 == oldBox.y1 && node.floor == oldFloor && node.minPos == oldMinPos);
     }
 }
 
@@ -445,6 +496,16 @@ double CutOptimizer::ScoreRun::lowerBound(const Box &box, const Floor &floor) co
     return bound - (kRoundingShare * (size + 1.0) + 1e-6);
 }
 
+double CutOptimizer::ScoreRun::nodeBound(int at)
+{
+    Node &node = m_nodes[size_t(at)];
+    if (node.boundStamp != m_stamp) {
+        node.boundStamp = m_stamp;
+        node.bound = lowerBound(node.box, node.floor);
+    }
+    return node.bound;
+}
+
 bool CutOptimizer::ScoreRun::nearestFirst(Choice &best)
 {
     bool have = false;
@@ -479,18 +540,26 @@ bool CutOptimizer::ScoreRun::nearestFirst(Choice &best)
         if (!m_nodes[size_t(root)].active)
             continue;
         int at = root;
-        while (m_nodes[size_t(at)].left >= 0) {
+        // A tree the best so far already beats is left to the search below,
+        // which passes over it.
+        bool beatenTree = beaten(nodeBound(root), m_nodes[size_t(root)].minPos);
+        while (!beatenTree && m_nodes[size_t(at)].left >= 0) {
             const Node &node = m_nodes[size_t(at)];
             const Node &l = m_nodes[size_t(node.left)];
             const Node &r = m_nodes[size_t(node.right)];
             if (!l.active || !r.active) {
                 at = l.active ? node.left : node.right;
-                continue;
+            } else {
+                at = nodeBound(node.left) <= nodeBound(node.right) ? node.left : node.right;
             }
-            at = lowerBound(l.box, l.floor) <= lowerBound(r.box, r.floor) ? node.left : node.right;
+            beatenTree = beaten(nodeBound(at), m_nodes[size_t(at)].minPos);
+        }
+        float found = kNoScore;
+        if (beatenTree) {
+            m_rootOrder.push_back({root, double(found)});
+            continue;
         }
         const Node &leaf = m_nodes[size_t(at)];
-        float found = kNoScore;
         for (int i = leaf.first; i < leaf.first + leaf.count; ++i) {
             const Item &it = m_items[size_t(i)];
             Choice c;
@@ -511,7 +580,7 @@ bool CutOptimizer::ScoreRun::nearestFirst(Choice &best)
               [](const auto &a, const auto &b) { return a.second > b.second; });
     m_stack.clear();
     for (const auto &[root, unused] : m_rootOrder)
-        m_stack.push_back({root, lowerBound(m_nodes[size_t(root)].box, m_nodes[size_t(root)].floor)});
+        m_stack.push_back({root, nodeBound(root)});
     while (!m_stack.empty()) {
         const auto [at, bound] = m_stack.back();
         m_stack.pop_back();
@@ -521,8 +590,8 @@ bool CutOptimizer::ScoreRun::nearestFirst(Choice &best)
         if (node.left >= 0) {
             const Node &l = m_nodes[size_t(node.left)];
             const Node &r = m_nodes[size_t(node.right)];
-            const double bl = l.active ? lowerBound(l.box, l.floor) : 0.0;
-            const double br = r.active ? lowerBound(r.box, r.floor) : 0.0;
+            const double bl = l.active ? nodeBound(node.left) : 0.0;
+            const double br = r.active ? nodeBound(node.right) : 0.0;
             const bool leftFirst = bl < br || (bl == br && l.minPos < r.minPos);
             const std::pair<int, double> near{leftFirst ? node.left : node.right, leftFirst ? bl : br};
             const std::pair<int, double> far{leftFirst ? node.right : node.left, leftFirst ? br : bl};
@@ -557,8 +626,9 @@ uint32_t CutOptimizer::ScoreRun::LevelIndex::bucketOf(float v, uint32_t mask)
 
 void CutOptimizer::ScoreRun::LevelIndex::build()
 {
+    // A few entries to a bucket keep the table small enough for the caches.
     uint32_t buckets = 1;
-    while (buckets < entries.size())
+    while (buckets * 4 < entries.size())
         buckets <<= 1;
     mask = buckets - 1;
     bucketAt.assign(size_t(buckets) + 1, 0);
@@ -602,9 +672,10 @@ int CutOptimizer::ScoreRun::replay(float window, bool everything, Choice &choice
         if (m_nodes[size_t(root)].active > 0)
             m_stack.push_back({root, 0.0});
     while (!m_stack.empty()) {
-        const Node &node = m_nodes[size_t(m_stack.back().first)];
+        const int at = m_stack.back().first;
+        const Node &node = m_nodes[size_t(at)];
         m_stack.pop_back();
-        if (!everything && lowerBound(node.box, node.floor) > double(window))
+        if (!everything && nodeBound(at) > double(window))
             continue;
         if (node.left >= 0) {
             for (int child : {node.left, node.right})

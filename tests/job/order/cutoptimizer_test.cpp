@@ -489,23 +489,26 @@ TEST_F(CutOptimizerTest, EveryOptionOnAGridOfPartsMatchesThePlainScan)
     {
         int columns, rows;
         Point2 direction;
+        float scale; // parts past 2 mm have entry and exit signs of their own at every vertex
     };
-    const Size sizes[] = {{6, 5, {0, 1}}, {16, 12, {1, 0}}, {30, 20, {0, -1}}};
+    const Size sizes[] = {
+        {6, 5, {0, 1}, 1.0f}, {16, 12, {1, 0}, 1.0f}, {30, 20, {0, -1}, 1.0f}, {14, 10, {-1, 0}, 4.0f}};
     for (const Size &size : sizes) {
-        appState().workspace.bedSize = Point2(2.1f * float(size.columns), 3.0f * float(size.rows));
+        const float pitchX = 2.1f * size.scale, pitchY = 3.0f * size.scale;
+        appState().workspace.bedSize = Point2(pitchX * float(size.columns), pitchY * float(size.rows));
         std::mt19937 rng(uint32_t(size.columns));
-        std::uniform_real_distribution<float> jitter(-0.3f, 0.3f);
+        std::uniform_real_distribution<float> jitter(-0.3f * size.scale, 0.3f * size.scale);
         std::vector<PathPtr> source;
         for (int y = 0; y < size.rows; ++y)
             for (int x = 0; x < size.columns; ++x) {
-                const float cx = (float(x) + 0.5f) * 2.1f + jitter(rng);
-                const float cy = (float(y) + 0.5f) * 3.0f + jitter(rng);
+                const float cx = (float(x) + 0.5f) * pitchX + jitter(rng);
+                const float cy = (float(y) + 0.5f) * pitchY + jitter(rng);
                 QList<Point2> pts;
                 const int kind = (x + 2 * y) % 3;
                 const int sides = kind == 0 ? 4 : kind == 1 ? 32 : 10;
                 for (int i = 0; i < sides; ++i) {
                     const float a = float(i) * 6.2831853f / float(sides) + (kind == 0 ? 0.785398f : 0.0f);
-                    const float r = kind == 2 && i % 2 ? 0.28f : 0.7f;
+                    const float r = (kind == 2 && i % 2 ? 0.28f : 0.7f) * size.scale;
                     pts.append({cx + r * std::cos(a), cy + r * std::sin(a)});
                 }
                 auto path = std::make_unique<PathShape>();
