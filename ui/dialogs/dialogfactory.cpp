@@ -2,33 +2,18 @@
 
 #include "ui/dialogs/dialogfactory.h"
 
-LeastDialog::LeastDialog(QWidget *parent, const QString &title, int leastAnswer)
-    : QDialog(parent), m_leastAnswer(leastAnswer)
-{
-    setWindowTitle(title);
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-}
-
-int LeastDialog::exec()
-{
-    return dialogFactory().exec(*this);
-}
-
 int DialogFactory::exec(QDialog &dialog)
 {
-    auto *least = qobject_cast<LeastDialog *>(&dialog);
-    const QByteArray name = dialog.metaObject()->className();
-    int result = least ? least->leastAnswer() : int(QDialog::Rejected);
-    if (m_scripted) {
-        run << name;
-        for (const auto &[className, script] : m_scripts) {
-            if (className == name) {
-                result = script(dialog);
-                break;
-            }
-        }
-    } else if (!least) {
+    if (!m_scripted)
         return dialog.exec();
+    const QByteArray name = dialog.metaObject()->className();
+    int result = QDialog::Rejected;
+    run << name;
+    for (const auto &[className, script] : m_scripts) {
+        if (className == name) {
+            result = script(dialog);
+            break;
+        }
     }
     // done() rather than setResult: the dialog's own closing work runs, as
     // after a click on its buttons.

@@ -1,14 +1,10 @@
 #pragma once
 
 // The one factory of the widget layer's dialogs. Every dialog a main-window
-// command opens by class is made here, by its home class name with the
-// arguments its caller gives, and run here: the real class where one exists,
-// else a least dialog of that name (a LeastDialog), which the program closes
-// at once with its least answer, so nothing after it runs on values nobody
-// entered. Tests put the factory in scripted mode: a dialog they script
-// answers exec and fills its result accessors as the user would, one they
-// script nothing for is rejected (a least dialog gives its least answer) and
-// never shown.
+// command opens by class is made here, by its class with the arguments its
+// caller gives, and run here. Tests put the factory in scripted mode: a
+// dialog they script answers exec and fills its result accessors as the user
+// would, one they script nothing for is rejected and never shown.
 
 #include <QByteArray>
 #include <QDialog>
@@ -17,23 +13,6 @@
 #include <functional>
 #include <memory>
 #include <utility>
-
-// A least dialog: titled like its home class, shown nowhere. A caller whose
-// rejected branch would end the program or ask again at once names another
-// least answer.
-class LeastDialog : public QDialog
-{
-    Q_OBJECT
-public:
-    explicit LeastDialog(QWidget *parent, const QString &title, int leastAnswer = QDialog::Rejected);
-
-    int leastAnswer() const { return m_leastAnswer; }
-    // Routed through the factory, so a direct exec closes at once as well.
-    int exec() override;
-
-private:
-    int m_leastAnswer;
-};
 
 // How a test answers one dialog: it reads the dialog's arguments and sets
 // its results through the dialog's own operations (buttons, fields,

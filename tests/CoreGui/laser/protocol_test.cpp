@@ -288,7 +288,7 @@ TEST(DeviceTypeDefaults, AppliedWhenADeviceIsAdded)
     EXPECT_FALSE(first.homeOnStartup);
 }
 
-TEST(DeviceTypeDefaults, EveryPlaceholderAnswersItsRowsName)
+TEST(DeviceTypeDefaults, EveryTypeAnswersItsRowsName)
 {
     for (ProtocolDescriptor *d = ProtocolDescriptor::first(); d; d = d->nextDescriptor()) {
         std::unique_ptr<Protocol> p(ProtocolDescriptor::createProtocol(d->name));

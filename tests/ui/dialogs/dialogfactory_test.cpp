@@ -37,13 +37,8 @@ TEST(DialogFactory, AScriptedDialogAnswersAndFillsItsResults)
     EXPECT_EQ(wizard->result(), QDialog::Accepted);
     EXPECT_EQ(accepted.count(), 1); // done as after a click
     EXPECT_FALSE(wizard->isVisible());
-
-    // A direct exec of a least dialog is routed through the factory too.
-    auto least = makeDialog<LeastDialog>(nullptr, QStringLiteral("Probe"), int(QDialog::Accepted));
-    dialogs.answer("LeastDialog", QDialog::Rejected);
-    EXPECT_EQ(least->exec(), QDialog::Rejected);
-    EXPECT_EQ(dialogs.made(), (QList<QByteArray>{"BridgeDiscoveryWizard", "LeastDialog"}));
-    EXPECT_EQ(dialogs.run(), (QList<QByteArray>{"BridgeDiscoveryWizard", "LeastDialog"}));
+    EXPECT_EQ(dialogs.made(), (QList<QByteArray>{"BridgeDiscoveryWizard"}));
+    EXPECT_EQ(dialogs.run(), (QList<QByteArray>{"BridgeDiscoveryWizard"}));
 }
 
 TEST(DialogFactory, UnscriptedDialogsAreRejectedWithNothingChosen)
@@ -60,8 +55,6 @@ TEST(DialogFactory, UnscriptedDialogsAreRejectedWithNothingChosen)
         {makeDialog<TaperWarpDialog>(nullptr), QDialog::Rejected},
         // A real dialog (here a plain one) is never shown in a test either.
         {makeDialog<QDialog>(nullptr), QDialog::Rejected},
-        // A least dialog of its own least answer gives that.
-        {makeDialog<LeastDialog>(nullptr, QStringLiteral("Probe"), 1), 1},
         // The real first-device dialog unanswered counts as closed: go back.
         {makeDialog<InitialDeviceDialog>(nullptr), InitialDeviceDialog::AskAgain},
     };
@@ -76,15 +69,9 @@ TEST(DialogFactory, UnscriptedDialogsAreRejectedWithNothingChosen)
     EXPECT_EQ(warp->takePendingStep(), nullptr);
 }
 
-TEST(DialogFactory, TheProgramClosesALeastDialogAtOnceAndShowsARealOne)
+TEST(DialogFactory, OutsideTestsADialogRunsAsTheUserAnswersIt)
 {
     ASSERT_FALSE(dialogFactory().scripted());
-    auto least = makeDialog<LeastDialog>(nullptr, QStringLiteral("Least"));
-    EXPECT_EQ(execDialog(*least), QDialog::Rejected);
-    auto probe = makeDialog<LeastDialog>(nullptr, QStringLiteral("Probe"), 1);
-    EXPECT_EQ(probe->exec(), 1);
-
-    // A real dialog runs as the user answers it.
     auto plain = makeDialog<QDialog>(nullptr);
     bool shown = false;
     QTimer::singleShot(0, plain.get(), [&] {

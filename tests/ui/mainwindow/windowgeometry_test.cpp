@@ -256,7 +256,7 @@ TEST(DockStateRegistry, KeysInByteOrderWithTheirDefaults)
     EXPECT_TRUE(QByteArray("DockState_M") < QByteArray("DockState_Move"));
 }
 
-TEST(MainWindowStandIn, RestoresItsGeometryOnTheFirstShowOnly)
+TEST(WindowGeometry, TheRealWindowRestoresItsGeometryOnTheFirstShowOnly)
 {
     MainWindow window;
     AppPrefs &prefs = *appState().prefs;

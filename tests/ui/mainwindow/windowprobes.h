@@ -10,8 +10,7 @@
 #include <QStringList>
 #include <QtGlobal>
 
-// The debug lines written while it lives (the routines whose owners have
-// not landed say that they were asked).
+// The debug lines written while it lives.
 class DebugLines
 {
 public:
