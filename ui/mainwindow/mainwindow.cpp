@@ -622,6 +622,7 @@ void MainWindow::createPrintCutActions()
     hooks.showTargetState = [this](bool firstValid, bool secondValid) {
         ui->actionSet_First_Target_Position->setChecked(firstValid);
         ui->actionSet_Second_Target_Position->setChecked(secondValid);
+        enableAlignmentChoices(firstValid && secondValid);
     };
     hooks.resetPrintCut = [this](PrintCutRegistration &registration) {
         if (&registration != printCutRegistration())
@@ -629,6 +630,15 @@ void MainWindow::createPrintCutActions()
         on_actionReset_Print_Cut_triggered();
     };
     setPrintCutWindowHooks(std::move(hooks));
+    enableAlignmentChoices(false);
+}
+
+// Output is aligned only to two set targets; until then neither choice is
+// offered, so neither can be clicked to no effect.
+void MainWindow::enableAlignmentChoices(bool bothTargets)
+{
+    ui->actionAlign_Output_to_Targets->setEnabled(bothTargets);
+    ui->actionAlign_Output_to_Targets_no_scaling->setEnabled(bothTargets);
 }
 
 MainWindow::~MainWindow()

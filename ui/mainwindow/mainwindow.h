@@ -173,6 +173,7 @@ public:
     void buildLanguageMenu();
     void rebuildProfileMenu();
     void updateRecentFilesMenu();
+    void enableAlignmentChoices(bool bothTargets);
     void updatePrintAndCutAlignment();
     void applyRotaryState(bool applyMirror);
     void focusCanvasAndCommitEdits();
@@ -1212,6 +1213,7 @@ public:
     bool nonGalvoDevice() const { return m_nonGalvo; }
 
 private:
+    void enableFamilyCommands(const QString &typeName);
     void hideMachineControls();
     bool m_deviceComboBusy = false; // the port or device list is being rebuilt
     QString m_portInForce;          // the port box's item data the connection was made for
@@ -1491,6 +1493,8 @@ public:
     // The canvas's right-click menu for the current selection, with the
     // main window as parent, not yet run (the caller runs and deletes it).
     QMenu *buildCanvasContextMenu();
+    // Enables the commands only that menu lists as it would offer them.
+    void updateContextActionStates();
     // Set while the canvas context menu runs: Paste then goes to its point.
     bool contextMenuOpen = false;
 

@@ -4,10 +4,10 @@
 
 #include "app/core/statictables.h"
 #include "model/document/laserdevice.h"
+#include "ui/help/desktopurl.h"
 
 #include "ui_camerachooser.h"
 
-#include <QDesktopServices>
 #include <QShowEvent>
 #include <QUrl>
 
@@ -94,5 +94,5 @@ void CameraChooser::on_twTable_itemDoubleClicked(QTreeWidgetItem *item, int)
         return;
     const QString page = QString::fromUtf8(products[size_t(index)].pageUrl);
     if (!page.isEmpty())
-        QDesktopServices::openUrl(QUrl(page));
+        openDesktopUrl(QUrl(page));
 }

@@ -138,6 +138,7 @@ void MainWindow::updateActionStates()
     enable({f.actionSelect_Contained_Shapes}, st.singleClosedShape && edits);
     enable({f.actionAdjust_Image}, exactlyOne && imagesOnly && edits);
     enable({f.actionSelect_shapes_smaller_than_selected}, exactlyOne && edits);
+    updateContextActionStates();
 }
 
 void MainWindow::setDrawingActionsEnabled(bool enabled)

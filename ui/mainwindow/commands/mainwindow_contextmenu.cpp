@@ -66,6 +66,27 @@ void MainWindow::on_action_Open_triggered()
         loadProjectFile(chosen.first(), true, true, false);
 }
 
+// The commands that only the context menu lists follow the selection as
+// the menu shows them, also outside it: a hot key given to one never runs
+// on a selection it cannot apply to.
+void MainWindow::updateContextActionStates()
+{
+    Ui::MainWindow &f = *ui;
+    const QList<Shape *> &selection = m_selection.shapes;
+    const bool edits = editCommandsAllowed();
+    const Shape *only = selection.size() == 1 ? selection.first() : nullptr;
+    f.actionEdit_Text->setEnabled(only && only->type() == ShapeType::Text && !holdsBackupPath(only) && edits);
+    f.actionEdit_BarCode->setEnabled(only && only->type() == ShapeType::BarCode && edits);
+    f.actionRemove_Backup_Path->setEnabled(std::any_of(selection.begin(), selection.end(), holdsBackupPath) &&
+                                          edits);
+    ArraySelectionInfo arrays;
+    classifyArraySelection(selection, arrays);
+    for (QAction *a : {f.actionEdit_Array, f.actionDuplicate_Array, f.actionFlatten_Array, f.actionExit_Array})
+        a->setEnabled(arrays.inArray && edits);
+    f.actionAdd_To_Array->setEnabled(arrays.mixed && edits);
+    f.actionRemove_From_Array->setEnabled(arrays.onlyMembers && edits);
+}
+
 QMenu *MainWindow::buildCanvasContextMenu()
 {
     Ui::MainWindow &f = *ui;
@@ -123,10 +144,8 @@ QMenu *MainWindow::buildCanvasContextMenu()
         Shape *only = selection.first();
         if (only->type() == ShapeType::BarCode)
             menu->addAction(f.actionEdit_BarCode);
-        if (only->type() == ShapeType::Text) {
-            f.actionEdit_Text->setEnabled(!holdsBackupPath(only));
+        if (only->type() == ShapeType::Text)
             menu->addAction(f.actionEdit_Text);
-        }
     }
     if (std::any_of(selection.begin(), selection.end(), holdsBackupPath))
         menu->addAction(f.actionRemove_Backup_Path);
@@ -142,12 +161,9 @@ QMenu *MainWindow::buildCanvasContextMenu()
     if (cropped)
         menu->addActions({f.actionRemove_Crop_from_Image, f.actionFlatten_Image_Crop});
 
+    updateContextActionStates();
     ArraySelectionInfo arrays;
     classifyArraySelection(selection, arrays);
-    for (QAction *a : {f.actionEdit_Array, f.actionDuplicate_Array, f.actionFlatten_Array})
-        a->setEnabled(arrays.inArray);
-    f.actionAdd_To_Array->setEnabled(arrays.mixed);
-    f.actionRemove_From_Array->setEnabled(arrays.onlyMembers);
     if (arrays.inArray)
         menu->addActions({f.actionEdit_Array, f.actionDuplicate_Array, f.actionFlatten_Array});
     if (arrays.mixed)

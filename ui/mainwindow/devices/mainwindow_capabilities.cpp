@@ -67,6 +67,16 @@ void insertAlignmentTools(QWidget *widget, QAction *tools, QAction *centers, QAc
 
 } // namespace
 
+// The commands that only a card machine or the Orvix head answer; on any
+// other device their keys and entries would do nothing, so they are off.
+void MainWindow::enableFamilyCommands(const QString &typeName)
+{
+    const bool card = typeName == QLatin1String("Faelite 2 / Core") || typeName == QLatin1String("Faelite Pro");
+    for (QAction *a : {ui->actionTest_Fire_Faelite, ui->actionEdit_Calibration_Value, ui->actionUpload_new_Firmware})
+        a->setEnabled(card);
+    ui->actionOrvix_Device_Information->setEnabled(typeName == QLatin1String("Orvix"));
+}
+
 void MainWindow::hideMachineControls()
 {
     if (MoveLaserWidget *jog = m_moveDock ? m_moveDock->moveWidget() : nullptr) {
@@ -79,6 +89,7 @@ void MainWindow::hideMachineControls()
     for (QAction *a : {ui->actionMachine_Settings, ui->actionRotary_Setup, ui->menuFaelite2->menuAction(),
                        ui->menuFaelite_Pro->menuAction(), ui->menuOrvix->menuAction(), ui->actionGet_Controller_Info})
         a->setVisible(false);
+    enableFamilyCommands(QString());
     for (QWidget *w : {static_cast<QWidget *>(ui->lblMaterialHeight), static_cast<QWidget *>(ui->sbMaterialHeight),
                        static_cast<QWidget *>(ui->lblSupportHeight), static_cast<QWidget *>(ui->sbSupportHeight),
                        static_cast<QWidget *>(ui->pbGotoUserOrigin), static_cast<QWidget *>(ui->lblQPulseWidth),
@@ -171,6 +182,7 @@ void MainWindow::applyDeviceCapabilities(LaserDevice *device, const QString &por
     ui->menuFaelite2->menuAction()->setVisible(name == QLatin1String("Faelite 2 / Core"));
     ui->menuFaelite_Pro->menuAction()->setVisible(name == QLatin1String("Faelite Pro"));
     ui->menuOrvix->menuAction()->setVisible(name == QLatin1String("Orvix"));
+    enableFamilyCommands(name);
 
     // 7.
     ui->actionMachine_Settings->setVisible(protocol->supportsMachineSettings());

@@ -24,6 +24,7 @@ void MainWindow::updatePrintAndCutAlignment()
     QAction *scaledAction = ui->actionAlign_Output_to_Targets;
     QAction *unscaledAction = ui->actionAlign_Output_to_Targets_no_scaling;
     PrintCutRegistration *registration = printCutRegistration();
+    enableAlignmentChoices(registration && registration->firstValid && registration->secondValid);
     // The canvas draws the alignment rings from the record.
     auto syncRecord = [&] {
         if (registration) {

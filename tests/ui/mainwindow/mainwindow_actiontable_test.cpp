@@ -1,0 +1,530 @@
+// Every action of the window's form, triggered as a user triggers it, on a
+// small selected design with a connected recording machine behind the
+// window: each enabled action must change something a user can see or
+// get back (the document, the undo list, a dialog shown, a command to the
+// machine, a file, an address or a program handed to the desktop), or be
+// one of the few view toggles, whose check state and view change. Dialogs
+// of the factory are answered Cancel; any other modal window or popup is
+// closed by a guard, and fails the row unless the row expects it.
+
+#include "ui/mainwindow/mainwindow.h"
+
+#include "actionskit.h"
+#include "devicewindowkit.h"
+
+#include "app/core/onlineaddresses.h"
+#include "geometry/printcut/printcutregistration.h"
+#include "tests/support/envguard.h"
+#include "tests/support/waitfor.h"
+#include "ui/canvas/editwindow.h"
+#include "ui/canvas/uitool.h"
+#include "ui/dialogs/dialogfactory.h"
+#include "ui/dialogs/filedialogs.h"
+#include "ui/help/desktopurl.h"
+#include "ui/help/supportdataprovider.h"
+#include "ui/profiles/profiles.h"
+
+#include "ui_mainwindow.h"
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QMimeData>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QDockWidget>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <map>
+#include <optional>
+#include <set>
+
+namespace {
+
+// The modal windows and popups not made by the dialog factory, closed as
+// soon as they show, by class name and title.
+class ForeignWindowGuard : public QObject
+{
+public:
+    ForeignWindowGuard()
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, this, &ForeignWindowGuard::closeForeign);
+        m_timer.start();
+    }
+    void closeForeign()
+    {
+        for (QWidget *w : {QApplication::activePopupWidget(), QApplication::activeModalWidget()}) {
+            if (!w)
+                continue;
+            closed << QString::fromLatin1(w->metaObject()->className()) + QStringLiteral(" \"") + w->windowTitle() +
+                          QStringLiteral("\"");
+            if (auto *dialog = qobject_cast<QDialog *>(w))
+                dialog->reject();
+            else
+                w->close();
+        }
+    }
+    QStringList closed;
+
+private:
+    QTimer m_timer;
+};
+
+QByteArray documentBytes()
+{
+    ProjectDocument *doc = appState().document;
+    if (!doc)
+        return {};
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    doc->writeProject(&buffer);
+    return QCryptographicHash::hash(buffer.data(), QCryptographicHash::Sha1);
+}
+
+// The system clipboard's contents and the window's own clipboard.
+QByteArray clipboardDigest()
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    if (const QMimeData *mime = QGuiApplication::clipboard()->mimeData()) {
+        for (const QString &format : mime->formats()) {
+            hash.addData(format.toUtf8());
+            hash.addData(mime->data(format));
+        }
+    }
+    return hash.result();
+}
+
+// Files under a folder, by path, with a digest of their contents.
+std::map<QString, QByteArray> filesUnder(const QString &folder)
+{
+    std::map<QString, QByteArray> out;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        QByteArray digest = "?";
+        if (file.open(QIODevice::ReadOnly))
+            digest = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1);
+        out[path] = digest;
+    }
+    return out;
+}
+
+// What one row can change, read before and after the trigger.
+struct Snapshot
+{
+    ProjectDocument *document = nullptr;
+    QByteArray documentDigest;
+    int undoSteps = 0, redoSteps = 0;
+    bool modified = false;
+    QList<Shape *> selection;
+    qsizetype dialogsMade = 0, dialogsRun = 0, boxes = 0, fileDialogs = 0, urls = 0, programs = 0;
+    qsizetype machineCalls = 0;
+    QByteArray clipboard;
+    QList<Shape *> privateClipboard;
+    bool firstTarget = false, secondTarget = false;
+    std::map<QString, QByteArray> files;
+    QStringList visibleWindows;
+    // View state.
+    int tool = 0;
+    float zoom = 0;
+    Point2 centre;
+    std::map<QString, bool> checked, panels;
+    QImage canvas;
+    bool windowShown = false;
+};
+
+class MainWindowActionTable : public DeviceWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        // Every folder the program writes into is one of the test's.
+        home.emplace("HOME", homeDir.path().toLocal8Bit());
+        config.emplace("XDG_CONFIG_HOME", homeDir.filePath(QStringLiteral(".config")).toLocal8Bit());
+        data.emplace("XDG_DATA_HOME", homeDir.filePath(QStringLiteral(".local/share")).toLocal8Bit());
+        for (const char *folder : {"Documents", "Downloads", "Desktop"})
+            QDir(homeDir.path()).mkpath(QLatin1String(folder));
+        // The program's entry installs the support report.
+        setSupportDataProvider([] { return QStringLiteral("support report"); });
+        // Nothing leaves this host: the online addresses answer on loopback
+        // (a refused port), the desktop and new instances are recorded.
+        savedAddresses = onlineAddresses();
+        const QString refused = QStringLiteral("http://127.0.0.1:1/");
+        OnlineAddresses &a = onlineAddresses();
+        a.releaseServer = a.docsHome = a.docsIndexLocation = a.internetProbe = refused;
+        a.partnerHome = a.partnerMaintenanceGuides = refused;
+        a.updateHost = a.releaseFilesHost = QStringLiteral("127.0.0.1:1");
+        setDesktopUrlOpener([this](const QUrl &url) {
+            urls << url.toString();
+            return true;
+        });
+        setInstanceStarter([this](const QString &program, const QStringList &) {
+            programs << program;
+            return true;
+        });
+        setFileDialogHandler([this](const FileDialogRequest &request, int &) {
+            fileDialogs << request.caption;
+            return QStringList();
+        });
+        exitBefore = std::exchange(MainWindow::exitProgram, [](int) {});
+        DeviceWindowTest::SetUp();
+        // Every box answered with Escape (Cancel, No).
+        setAlertHandler([this](const AlertBoxRequest &box) {
+            boxes.append(box);
+            return kAlertEscaped;
+        });
+        type.setUp([](RecordingProtocol &p) {
+            p.initAnswer = true;
+            p.canFire = true;
+            p.userOriginAllowed = true;
+            p.finishAllowed = true;
+            p.machineSettingsPage = true;
+            p.controllerInfoOffered = true;
+            p.console = true;
+            p.rubberBand = true;
+            p.feeder = true;
+            p.zAxis = true;
+            p.userOriginKnown = true;
+            p.controllerFiles = true;
+            p.head = ToolPosition(100.0f, 100.0f);
+        });
+        firstLayer = *appState().defaultVectorCuts.at(0);
+        secondLayer = *appState().defaultVectorCuts.at(1);
+        device = addDevice(CapabilityDeviceType::kName, 10);
+        device->setSettingBool("LaserFrame_Enable", true);
+        activate(device, QString(), true);
+        ASSERT_TRUE(window().machineConnected());
+        window().show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+        processFor(20);
+    }
+    void TearDown() override
+    {
+        window().setSelectionAndNotify({});
+        appState().undoManager->clear();
+        DeviceWindowTest::TearDown();
+        setFileDialogHandler({});
+        setDesktopUrlOpener({});
+        setInstanceStarter({});
+        setSupportDataProvider({});
+        onlineAddresses() = savedAddresses;
+        MainWindow::exitProgram = exitBefore;
+    }
+
+    // The design every row starts from: a closed square holding a smaller
+    // one, both selected, on the first layer, and an open path on the
+    // second layer beside them; nothing to undo; the select tool.
+    void freshDesign()
+    {
+        window().selectTool(ToolSelection);
+        window().setSelectionAndNotify({});
+        appState().undoManager->clear();
+        if (PrintCutRegistration *targets = printCutRegistration())
+            targets->reset();
+        ProjectDocument *doc = appState().document;
+        for (Shape *s : doc->topLevelShapes()) {
+            doc->removeShape(s, true);
+            delete s;
+        }
+        CutSetting *first = appState().defaultVectorCuts.at(0);
+        CutSetting *second = appState().defaultVectorCuts.at(1);
+        *first = firstLayer;
+        *second = secondLayer;
+        PathShape *outer = squareAt(20, 20, 60, first);
+        PathShape *inner = squareAt(30, 30, 20, first);
+        // Open, with its ends a tenth of a millimetre apart.
+        PathShape *line = linePath(second, {{120, 20}, {150, 20}, {150, 40}, {120, 20.1f}}, false);
+        for (Shape *s : {static_cast<Shape *>(outer), static_cast<Shape *>(inner), static_cast<Shape *>(line)})
+            doc->addShape(s, true);
+        shapes = {outer, inner, line};
+        window().setSelectionAndNotify({outer, inner});
+        QGuiApplication::clipboard()->clear();
+        doc->modified = false;
+        window().updateActionStates();
+        processFor(5);
+    }
+
+    Snapshot snap()
+    {
+        Snapshot s;
+        s.document = appState().document;
+        s.documentDigest = documentBytes();
+        s.undoSteps = appState().undoManager->undoList.count;
+        s.redoSteps = appState().undoManager->redoList.count;
+        s.modified = s.document && s.document->modified;
+        s.selection = window().canvas()->selectedShapes();
+        s.dialogsMade = dialogs.made().size();
+        s.dialogsRun = dialogs.run().size();
+        s.boxes = boxes.size();
+        s.fileDialogs = fileDialogs.size();
+        s.urls = urls.size();
+        s.programs = programs.size();
+        if (RecordingProtocol *p = CapabilityDeviceType::last())
+            s.machineCalls = p->calls.size() + p->frames.size() + p->sent.size() + p->uploaded.size();
+        for (Shape *c : window().privateClipboard().shapes)
+            s.privateClipboard << c;
+        s.clipboard = clipboardDigest();
+        // The target marks show the print-and-cut registration.
+        s.firstTarget = window().ui->actionSet_First_Target_Position->isChecked();
+        s.secondTarget = window().ui->actionSet_Second_Target_Position->isChecked();
+        s.files = filesUnder(homeDir.path());
+        for (const auto &[path, digest] : filesUnder(fixture->folder.path()))
+            s.files[path] = digest;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w != &window() && w->isVisible() && !qobject_cast<QMenu *>(w))
+                s.visibleWindows << QString::fromLatin1(w->metaObject()->className());
+        s.visibleWindows.sort();
+        s.tool = window().currentToolId();
+        s.zoom = window().canvas()->zoom;
+        s.centre = window().canvas()->viewCenter;
+        for (QAction *a : formActions())
+            if (a->isCheckable())
+                s.checked[a->objectName()] = a->isChecked();
+        for (QDockWidget *d : window().findChildren<QDockWidget *>())
+            s.panels[d->objectName()] = d->isVisible();
+        for (QToolBar *t : window().findChildren<QToolBar *>())
+            s.panels[t->objectName()] = t->isVisible();
+        s.canvas = window().canvas()->grab().toImage();
+        s.windowShown = window().isVisible();
+        return s;
+    }
+
+    // What changed between the two, as short words.
+    static QStringList effects(const Snapshot &a, const Snapshot &b, QStringList &view)
+    {
+        QStringList out;
+        if (a.document != b.document)
+            out << "new document";
+        else if (a.documentDigest != b.documentDigest)
+            out << "document";
+        if (a.undoSteps != b.undoSteps || a.redoSteps != b.redoSteps)
+            out << "undo list";
+        if (a.modified != b.modified)
+            out << "modified";
+        if (a.selection != b.selection)
+            out << "selection";
+        if (a.dialogsRun != b.dialogsRun || a.dialogsMade != b.dialogsMade)
+            out << "dialog";
+        if (a.boxes != b.boxes)
+            out << "message box";
+        if (a.firstTarget != b.firstTarget || a.secondTarget != b.secondTarget)
+            out << "print-and-cut target";
+        if (a.fileDialogs != b.fileDialogs)
+            out << "file dialog";
+        if (a.urls != b.urls)
+            out << "address opened";
+        if (a.programs != b.programs)
+            out << "program started";
+        if (a.machineCalls != b.machineCalls)
+            out << "machine";
+        if (a.clipboard != b.clipboard || a.privateClipboard != b.privateClipboard)
+            out << "clipboard";
+        if (a.files != b.files)
+            out << "file";
+        if (a.visibleWindows != b.visibleWindows)
+            out << "window shown";
+        if (a.windowShown != b.windowShown)
+            out << "window closed";
+        if (a.tool != b.tool)
+            out << "tool";
+        if (a.zoom != b.zoom || !(a.centre == b.centre))
+            view << "zoom";
+        if (a.checked != b.checked)
+            view << "checked";
+        if (a.panels != b.panels)
+            view << "panels";
+        if (a.canvas != b.canvas)
+            view << "canvas";
+        return out;
+    }
+
+    // The form's actions: the window's own children named "action…" (the
+    // run-time entries of the menus have no such name) and the two turns
+    // the canvas holds for its own keys.
+    QList<QAction *> formActions()
+    {
+        QList<QAction *> out;
+        for (QObject *owner : {static_cast<QObject *>(&window()), static_cast<QObject *>(window().ui->ewEdit)})
+            for (QAction *a : owner->findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly))
+                if (a->objectName().startsWith(QLatin1String("action")))
+                    out << a;
+        return out;
+    }
+
+    // Windows a row left open (modeless dialogs and panels it showed) close.
+    void closeLeftWindows()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w != &window() && w->isVisible())
+                w->close();
+        processFor(5);
+        if (!window().isVisible()) {
+            window().show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&window()));
+        }
+    }
+
+    QTemporaryDir homeDir;
+    std::optional<EnvGuard> home, config, data;
+    OnlineAddresses savedAddresses;
+    QStringList urls, programs, fileDialogs;
+    void (*exitBefore)(int) = nullptr;
+    CapabilityDeviceType type;
+    LaserDevice *device = nullptr;
+    CutSetting firstLayer, secondLayer;
+    // The fresh design: the outer square, the inner one, the line.
+    QList<Shape *> shapes;
+    void select(std::initializer_list<int> which)
+    {
+        QList<Shape *> chosen;
+        for (int i : which)
+            chosen << shapes.at(i);
+        window().setSelectionAndNotify(chosen);
+    }
+    ScriptedDialogs dialogs;
+};
+
+// The toggles of view state, with the part of the view each changes.
+const std::map<QString, const char *> kViewToggles = {
+    {"actionZoom_In", "zoom"},
+    {"actionZoom_Out", "zoom"},
+    {"actionZoom_to_Page", "zoom"},
+    {"actionFrame_Selection", "zoom"},
+    {"actionView_Wireframe_Coarse", "checked"},
+    {"actionView_Wireframe_Smooth", "checked"},
+    {"actionView_Filled_Coarse", "checked"},
+    {"actionView_Filled_Smooth", "checked"},
+    {"actionToggle_Wireframe_Filled", "checked"},
+    {"actionDebug_Drawing", "checked"},
+    {"actionDebug_BezierPoints", "checked"},
+    {"actionDebug_BoundingBox", "checked"},
+    {"actionDebug_ClosingPrim", "checked"},
+    {"actionLock_Aspect", "checked"},
+    {"actionToggle_Side_Panels", "panels"},
+    {"actionShow_Properties", "panels"},
+    {"actionReset_to_Default_Layout", "panels"},
+    {"actionFlash_layer_shapes", "canvas"},
+};
+
+// Actions the form gives no command: the code that uses them reads them.
+const QStringList kNoCommand = {
+    "actionDrag_View",           "actionRecent_Files",         "actionModeless_Test",
+    "actionEdit_Model_DepthMap", "actionEdit_Model_WireFrame", "actionEdit_Model_3D",
+};
+
+// Windows not made by the dialog factory that a row opens on purpose.
+const std::map<QString, const char *> kOwnWindows = {
+    {"actionPrint", "QPrintDialog"},
+    {"actionPrint_Color", "QPrintDialog"},
+    // The tool bar's choice menus.
+    {"actionAlign_Horizontally", "QMenu"},
+    {"actionAlign_Vertically", "QMenu"},
+    {"actionMove_Selection", "QMenu"},
+    {"actionDistribute_Horizontally", "QMenu"},
+    {"actionDistribute_Vertically", "QMenu"},
+};
+
+} // namespace
+
+TEST_F(MainWindowActionTable, EveryEnabledActionDoesSomething)
+{
+    const QList<QAction *> actions = formActions();
+    EXPECT_EQ(actions.size(), 308);
+    // What a row needs first so that its command has something to do.
+    std::map<QString, std::function<void()>> before = {
+        {"actionSelect", [&] { window().selectTool(ToolRect); }},
+        {"actionEnable_all_cut_layers", [] { appState().defaultVectorCuts.at(0)->doOutput = false; }},
+        {"actionShow_all_cut_layers", [] { appState().defaultVectorCuts.at(0)->hide = true; }},
+        {"actionEnable_all_air", [] { appState().defaultVectorCuts.at(0)->subLayer(0).runBlower = false; }},
+        {"actionSelect_open_shapes_set_to_scan",
+         [] { appState().defaultVectorCuts.at(1)->subLayer(0).type = CutType_Fill; }},
+        {"actionMove_Selected_Layer_Up", [] { appState().defaultVectorCuts.at(0)->priority = 1; }},
+        {"actionPaste", [&] { window().ui->actionCopy->trigger(); }},
+        {"actionUndo", [&] { window().ui->actionFlip_Horizontal->trigger(); }},
+        {"actionRedo",
+         [&] {
+             window().ui->actionFlip_Horizontal->trigger();
+             window().ui->actionUndo->trigger();
+         }},
+        {"actionUngroup", [&] { window().ui->actionGroup->trigger(); }},
+        {"actionUnlock_Selected_Shapes", [&] { window().ui->actionLock_Selected_Shapes->trigger(); }},
+        {"actionSelect_Contained_Shapes", [&] { select({0}); }},
+        {"actionSelect_shapes_smaller_than_selected", [&] { select({0}); }},
+        {"actionSet_First_Target_Position", [&] { select({0}); }},
+        {"actionClose_Path", [&] { select({2}); }},
+        {"actionClose_selected_shapes_with_tolerance", [&] { select({2}); }},
+        {"actionMirror_Across_Line", [&] { select({0, 2}); }},
+        {"actionPaste_in_place", [&] { window().ui->actionCopy->trigger(); }},
+    };
+    for (const char *name : {"actionDistribute_Horizontally", "actionDistribute_Vertically",
+                             "actionDistribute_Horizontal_Spaced", "actionDistribute_Horizontal_Centered",
+                             "actionDistribute_Vertical_Spaced", "actionDistribute_Vertical_Centered"})
+        before[QLatin1String(name)] = [&] { select({0, 1, 2}); };
+    int triggered = 0;
+    QStringList disabled;
+    for (QAction *action : actions) {
+        const QString name = action->objectName();
+        if (name == QLatin1String("actionExit"))
+            continue; // last, below
+        freshDesign();
+        if (const auto it = before.find(name); it != before.end()) {
+            it->second();
+            window().updateActionStates();
+            processFor(5);
+        }
+        if (!action->isEnabled()) {
+            disabled << name;
+            continue;
+        }
+        ++triggered;
+        const Snapshot was = snap();
+        QStringList foreign;
+        {
+            ForeignWindowGuard guard;
+            action->trigger();
+            processFor(50);
+            guard.closeForeign();
+            foreign = guard.closed;
+        }
+        const Snapshot now = snap();
+        QStringList view;
+        const QStringList changed = effects(was, now, view);
+        const std::string row = name.toStdString() + ": " + changed.join(", ").toStdString() + " | view: " +
+                                view.join(", ").toStdString();
+
+        if (const auto own = kOwnWindows.find(name); own != kOwnWindows.end()) {
+            EXPECT_EQ(foreign.size(), 1) << row;
+            EXPECT_TRUE(!foreign.isEmpty() && foreign.first().startsWith(QLatin1String(own->second)))
+                << row << " opened " << foreign.join(", ").toStdString();
+        } else {
+            EXPECT_TRUE(foreign.isEmpty()) << row << " opened a window the factory did not make: "
+                                           << foreign.join(", ").toStdString();
+            if (const auto toggle = kViewToggles.find(name); toggle != kViewToggles.end())
+                EXPECT_TRUE(view.contains(QLatin1String(toggle->second))) << row;
+            else if (!kNoCommand.contains(name))
+                EXPECT_FALSE(changed.isEmpty()) << row << " does nothing";
+        }
+        closeLeftWindows();
+    }
+    // Most of the form is offered for this design and machine; the floor
+    // catches a set-up that would leave the table nearly empty.
+    EXPECT_GE(triggered, 250) << "off: " << disabled.join(", ").toStdString();
+
+    // Exit closes the window, asking nothing of an unmodified design.
+    freshDesign();
+    {
+        ForeignWindowGuard guard;
+        window().ui->actionExit->trigger();
+        processFor(20);
+        EXPECT_TRUE(guard.closed.isEmpty()) << guard.closed.join(", ").toStdString();
+    }
+    EXPECT_FALSE(window().isVisible());
+}
