@@ -1209,11 +1209,12 @@ public:
     void setConsoleFlag(bool on);
     // The layer list's galvo and non-galvo columns by the active protocol.
     void refreshDeviceLayerColumns();
+    // The card-machine and Orvix commands are on only for their device type.
+    void enableFamilyCommands(const QString &typeName);
     bool machineConnected() const { return m_machineConnected; }
     bool nonGalvoDevice() const { return m_nonGalvo; }
 
 private:
-    void enableFamilyCommands(const QString &typeName);
     void hideMachineControls();
     bool m_deviceComboBusy = false; // the port or device list is being rebuilt
     QString m_portInForce;          // the port box's item data the connection was made for

@@ -134,7 +134,9 @@ TEST(MainWindowActionStates, TheTableHoldsForItsEdgeCases)
              return QList<Shape *>{a, b};
          },
          {"actionUnion", "actionSubtract", "actionIntersection", "actionBoolean_Tools", "actionWeld_Shapes"},
-         {}},
+         // The context menu's own commands have nothing to act on.
+         {"actionEdit_Array", "actionAdd_To_Array", "actionRemove_From_Array", "actionExit_Array",
+          "actionEdit_Text", "actionEdit_BarCode", "actionRemove_Backup_Path"}},
         {"three closed shapes",
          [] {
              PathShape *a = squareAt(0, 0);
@@ -163,8 +165,8 @@ TEST(MainWindowActionStates, TheTableHoldsForItsEdgeCases)
              arrayOver({a, b});
              return QList<Shape *>{a, b, outside};
          },
-         {},
-         {"actionGroup"}},
+         {"actionAdd_To_Array", "actionEdit_Array", "actionDuplicate_Array", "actionExit_Array"},
+         {"actionGroup", "actionRemove_From_Array"}},
         {"one image",
          [] { return QList<Shape *>{imageAt(0, 0)}; },
          {"actionAdjust_Image", "actionTrace_Image", "actionSave_Processed_Bitmap", "actionRefresh_Image"},

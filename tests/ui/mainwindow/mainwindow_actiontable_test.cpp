@@ -12,6 +12,7 @@
 #include "actionskit.h"
 #include "devicewindowkit.h"
 
+#include "app/core/debuglog.h"
 #include "app/core/onlineaddresses.h"
 #include "geometry/printcut/printcutregistration.h"
 #include "tests/support/envguard.h"
@@ -28,22 +29,20 @@
 
 #include <QBuffer>
 #include <QClipboard>
-#include <QMimeData>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QDockWidget>
 #include <QMenu>
+#include <QMimeData>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <map>
 #include <optional>
-#include <set>
 
 namespace {
 
@@ -175,6 +174,7 @@ protected:
             return QStringList();
         });
         exitBefore = std::exchange(MainWindow::exitProgram, [](int) {});
+        debugLogWas = debugLogFlag.load();
         DeviceWindowTest::SetUp();
         // Every box answered with Escape (Cancel, No).
         setAlertHandler([this](const AlertBoxRequest &box) {
@@ -210,7 +210,11 @@ protected:
     {
         window().setSelectionAndNotify({});
         appState().undoManager->clear();
+        *appState().defaultVectorCuts.at(0) = firstLayer;
+        *appState().defaultVectorCuts.at(1) = secondLayer;
         DeviceWindowTest::TearDown();
+        // The row of Enable Debug Log switched the program-wide flag.
+        debugLogFlag = debugLogWas;
         setFileDialogHandler({});
         setDesktopUrlOpener({});
         setInstanceStarter({});
@@ -377,6 +381,7 @@ protected:
     OnlineAddresses savedAddresses;
     QStringList urls, programs, fileDialogs;
     void (*exitBefore)(int) = nullptr;
+    bool debugLogWas = false;
     CapabilityDeviceType type;
     LaserDevice *device = nullptr;
     CutSetting firstLayer, secondLayer;
@@ -447,6 +452,7 @@ TEST_F(MainWindowActionTable, EveryEnabledActionDoesSomething)
         {"actionSelect_open_shapes_set_to_scan",
          [] { appState().defaultVectorCuts.at(1)->subLayer(0).type = CutType_Fill; }},
         {"actionMove_Selected_Layer_Up", [] { appState().defaultVectorCuts.at(0)->priority = 1; }},
+        {"actionZoom_to_Page", [&] { window().ui->actionZoom_In->trigger(); }},
         {"actionPaste", [&] { window().ui->actionCopy->trigger(); }},
         {"actionUndo", [&] { window().ui->actionFlip_Horizontal->trigger(); }},
         {"actionRedo",

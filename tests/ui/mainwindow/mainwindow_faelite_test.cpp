@@ -72,6 +72,8 @@ struct FaeliteWindow
         started = rig.start();
         appState().protocol = &rig.protocol;
         appState().device = &rig.device;
+        // The card's commands, offered as the device's activation offers them.
+        window.enableFamilyCommands(rig.protocol.name());
         // The window's queue takes the protocol's messages, as in the program.
         rig.protocol.msgCallback = &window;
     }
@@ -240,6 +242,16 @@ TEST(MainWindowFaelite, OtherDeviceTypesGetNoWizardNoFileDialogAndStillTheRefres
     EXPECT_EQ(dialogs.made(), (QList<QByteArray>{"FaeliteLensCleanWizard", "FaeliteLensCleanWizard2"}));
     EXPECT_EQ(asked, 0);
     EXPECT_EQ(events.count, 1);
+    // The device's activation leaves the card's own commands off there, so
+    // no key or menu entry of them does nothing; a card machine gets them.
+    window.enableFamilyCommands(other.name());
+    for (QAction *action : {window.ui->actionEdit_Calibration_Value, window.ui->actionTest_Fire_Faelite,
+                            window.ui->actionUpload_new_Firmware, window.ui->actionOrvix_Device_Information})
+        EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
+    window.enableFamilyCommands(QStringLiteral("Faelite Pro"));
+    for (QAction *action : {window.ui->actionEdit_Calibration_Value, window.ui->actionTest_Fire_Faelite,
+                            window.ui->actionUpload_new_Firmware})
+        EXPECT_TRUE(action->isEnabled()) << action->objectName().toStdString();
     appState().protocol = nullptr;
     setFileDialogHandler({});
 }

@@ -166,7 +166,9 @@ TEST_F(MainWindowPrintCutTargets, AlignmentNeedsBothTargetsAndResetClearsEveryth
     select({a});
     headAt(100, 100);
     first()->trigger();
+    // With one target the two choices are not offered at all.
     for (QAction *action : {aligned(), alignedUnscaled()}) {
+        EXPECT_FALSE(action->isEnabled());
         action->trigger();
         EXPECT_FALSE(aligned()->isChecked());
         EXPECT_FALSE(alignedUnscaled()->isChecked());
@@ -174,6 +176,7 @@ TEST_F(MainWindowPrintCutTargets, AlignmentNeedsBothTargetsAndResetClearsEveryth
     EXPECT_FALSE(registration.alignScaled || registration.alignUnscaled);
 
     setBothTargets();
+    EXPECT_TRUE(aligned()->isEnabled() && alignedUnscaled()->isEnabled());
     aligned()->trigger();
     EXPECT_TRUE(aligned()->isChecked());
     EXPECT_FALSE(alignedUnscaled()->isChecked());
@@ -188,6 +191,7 @@ TEST_F(MainWindowPrintCutTargets, AlignmentNeedsBothTargetsAndResetClearsEveryth
     EXPECT_EQ(repaints.count, 1);
     EXPECT_FALSE(first()->isChecked() || second()->isChecked());
     EXPECT_FALSE(aligned()->isChecked() || alignedUnscaled()->isChecked());
+    EXPECT_FALSE(aligned()->isEnabled() || alignedUnscaled()->isEnabled());
     EXPECT_FALSE(registration.firstValid || registration.secondValid);
     EXPECT_FALSE(registration.alignScaled || registration.alignUnscaled);
     EXPECT_EQ(registration.firstShape, nullptr);
