@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -112,6 +113,9 @@ bool writeNestFile(NestJob &job, const QString &path)
     const NestTranslator &translator = nestTranslator();
     if (!translator.exportOutlines)
         return false;
+    // A home without a downloads folder (a minimal install) gets one: the
+    // command would otherwise end without a word.
+    QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;

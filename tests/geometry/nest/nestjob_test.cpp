@@ -357,6 +357,19 @@ TEST_F(NestTest, NoFileChosenLeavesDesignAndHistoryAlone)
     EXPECT_EQ(undoCount(), 0);
 }
 
+// A home without a downloads folder (a minimal install) gets one, and the
+// exchange goes ahead instead of ending without a word.
+TEST_F(NestTest, AMissingDownloadsFolderIsMadeAndTheExchangeGoesAhead)
+{
+    PathShape *a = add(squarePath(0, 0, 10));
+    ASSERT_TRUE(QDir(downloads).removeRecursively());
+    service = nullptr;
+    nest({a});
+    EXPECT_EQ(exported.ids, QList<int>({1}));
+    EXPECT_TRUE(QDir(downloads).exists());
+    EXPECT_FALSE(QFile::exists(nestFilePath()));
+}
+
 TEST_F(NestTest, ImportThatMatchesNothingPushesAnEmptyStep)
 {
     PathShape *a = add(squarePath(0, 0, 10));
@@ -429,12 +442,17 @@ TEST_F(NestTest, FailedExportEndsQuietlyAndRemovesAStaleFile)
     EXPECT_EQ(undoCount(), 0);
     EXPECT_FALSE(QFile::exists(nestFilePath()));
 
-    // The downloads folder is missing: the file cannot be written.
+    // A file stands where the downloads folder goes: the exchange file
+    // cannot be written.
     PathShape *a = add(squarePath(0, 0, 10));
     ASSERT_TRUE(QDir(downloads).removeRecursively());
+    writeFile(downloads, "not a folder");
+    exported.ids.clear();
     nest({a});
     EXPECT_TRUE(alerts.isEmpty());
+    EXPECT_TRUE(exported.ids.isEmpty());
     EXPECT_EQ(undoCount(), 0);
+    ASSERT_TRUE(QFile::remove(downloads));
 
     // No translator installed: the export fails.
     ASSERT_TRUE(QDir().mkpath(downloads));
