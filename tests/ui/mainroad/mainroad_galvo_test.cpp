@@ -55,16 +55,6 @@
 
 namespace {
 
-const char kSvg[] = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"100mm\" "
-                    "viewBox=\"0 0 100 100\">"
-                    "<polyline points=\"0,0 0,20 30,20\" fill=\"none\" stroke=\"#000000\"/>"
-                    "<rect x=\"40\" y=\"16\" width=\"10\" height=\"4\" fill=\"none\" stroke=\"#000000\"/></svg>";
-
-const char kDxf[] = "  0\nSECTION\n  2\nHEADER\n  9\n$INSUNITS\n 70\n4\n  0\nENDSEC\n"
-                    "  0\nSECTION\n  2\nENTITIES\n"
-                    "  0\nLINE\n  8\n0\n 62\n7\n 10\n0\n 20\n0\n 30\n0\n 11\n20\n 21\n10\n 31\n0\n"
-                    "  0\nENDSEC\n  0\nEOF\n";
-
 using Cmd = FakeJczBoard::Command;
 using Word = std::pair<uint16_t, uint16_t>;
 using Segment = std::pair<Word, Word>; // ordered low to high, so either direction matches
@@ -191,21 +181,10 @@ protected:
     // every layer as it was.
     void cancelGalvoLayerEditor()
     {
-        std::vector<CutSetting> before;
-        for (CutSetting *l : usedLayers())
-            before.push_back(*l);
-        const int undoSteps = undoDepth();
-        inLayerEditorOf<CutSettingEditGalvo>("CutSettingEditGalvo", [&](CutSettingEditGalvo &editor) {
+        cancelLayerEditorOf<CutSettingEditGalvo>("CutSettingEditGalvo", [](CutSettingEditGalvo &editor) {
             typeIntoSpin(editor.form->sbSpeed, 3.0);
             typeIntoSpin(editor.form->sbFrequency, 55.0);
-            QTest::mouseClick(editor.form->buttonBox->button(QDialogButtonBox::Cancel), Qt::LeftButton);
-            return editor.result();
         });
-        const QList<CutSetting *> after = usedLayers();
-        ASSERT_EQ(size_t(after.size()), before.size());
-        for (size_t i = 0; i < before.size(); ++i)
-            EXPECT_TRUE(after.at(qsizetype(i))->diffFields(before[i]).isEmpty()) << i;
-        EXPECT_EQ(undoDepth(), undoSteps);
     }
     static void expectFrequency(const QColor &colour, double hz)
     {
@@ -257,7 +236,7 @@ TEST_F(MainRoadGalvo, FromAFreshStartThroughAMarkingJobToTheRecentFileAfterARest
     cancelDeviceDialogs(QStringLiteral("JCZFiber"));
 
     // The design, on one layer.
-    importFiles({writeFile("panel.svg", kSvg), writeFile("line.dxf", kDxf)});
+    importFiles({writeFile("panel.svg", roadSvg("#000000")), writeFile("line.dxf", kRoadDxf)});
     ASSERT_EQ(appState().document->allShapes(false).size(), 3);
     cancelImport();
     const RoadLayer layer{QColor(0, 0, 0), QStringLiteral("Line"), 500.0, 30.0, 0.0};

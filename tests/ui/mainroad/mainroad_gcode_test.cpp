@@ -34,16 +34,6 @@
 
 namespace {
 
-const char kSvg[] = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"100mm\" "
-                    "viewBox=\"0 0 100 100\">"
-                    "<polyline points=\"0,0 0,20 30,20\" fill=\"none\" stroke=\"#000000\"/>"
-                    "<rect x=\"40\" y=\"16\" width=\"10\" height=\"4\" fill=\"none\" stroke=\"#0000FF\"/></svg>";
-
-const char kDxf[] = "  0\nSECTION\n  2\nHEADER\n  9\n$INSUNITS\n 70\n4\n  0\nENDSEC\n"
-                    "  0\nSECTION\n  2\nENTITIES\n"
-                    "  0\nLINE\n  8\n0\n 62\n7\n 10\n0\n 20\n0\n 30\n0\n 11\n20\n 21\n10\n 31\n0\n"
-                    "  0\nENDSEC\n  0\nEOF\n";
-
 using gcodemoves::distance;
 using gcodemoves::Move;
 using gcodemoves::movesOf;
@@ -131,7 +121,7 @@ TEST_F(MainRoadGcode, FromAFreshStartThroughAJobToTheRecentFileAfterARestart)
     cancelDeviceDialogs(QStringLiteral("GRBL"));
 
     // The design.
-    importFiles({writeFile("panel.svg", kSvg), writeFile("line.dxf", kDxf)});
+    importFiles({writeFile("panel.svg", roadSvg("#0000FF")), writeFile("line.dxf", kRoadDxf)});
     ASSERT_EQ(appState().document->allShapes(false).size(), 3);
     {
         // The view shows the new bed whole, so the files land on its centre.

@@ -61,6 +61,22 @@
 #include <memory>
 #include <vector>
 
+// The design every road imports: an L and a 10 x 4 rectangle in an SVG (the
+// rectangle's stroke colour given by the road, so the two can go on two
+// layers or one), and one line in a DXF on colour 7, in millimetres.
+inline QByteArray roadSvg(const char *rectangleStroke)
+{
+    return QByteArrayLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"100mm\" "
+                             "viewBox=\"0 0 100 100\">"
+                             "<polyline points=\"0,0 0,20 30,20\" fill=\"none\" stroke=\"#000000\"/>"
+                             "<rect x=\"40\" y=\"16\" width=\"10\" height=\"4\" fill=\"none\" stroke=\"")
+        + rectangleStroke + QByteArrayLiteral("\"/></svg>");
+}
+inline constexpr char kRoadDxf[] = "  0\nSECTION\n  2\nHEADER\n  9\n$INSUNITS\n 70\n4\n  0\nENDSEC\n"
+                                   "  0\nSECTION\n  2\nENTITIES\n"
+                                   "  0\nLINE\n  8\n0\n 62\n7\n 10\n0\n 20\n0\n 30\n0\n 11\n20\n 21\n10\n 31\n0\n"
+                                   "  0\nENDSEC\n  0\nEOF\n";
+
 // A layer as the user sets it in the editor.
 struct RoadLayer
 {
@@ -374,15 +390,17 @@ protected:
         });
         expectLayers(layers);
     }
-    // The editor opened, a speed typed, Cancel: every layer as it was.
-    void cancelLayerEditor()
+    // The editor opened, values typed, Cancel: every layer as it was, and no
+    // undo step.
+    template <class Editor>
+    void cancelLayerEditorOf(const QByteArray &className, const std::function<void(Editor &)> &typeValues)
     {
         std::vector<CutSetting> before;
         for (CutSetting *l : usedLayers())
             before.push_back(*l);
         const int undoSteps = undoDepth();
-        inLayerEditor([&](CutSettingEdit &editor) {
-            typeIntoSpin(editor.form->sbSpeed, 3.0);
+        inLayerEditorOf<Editor>(className, [&](Editor &editor) {
+            typeValues(editor);
             QTest::mouseClick(editor.form->buttonBox->button(QDialogButtonBox::Cancel), Qt::LeftButton);
             return editor.result();
         });
@@ -391,6 +409,11 @@ protected:
         for (size_t i = 0; i < before.size(); ++i)
             EXPECT_TRUE(after.at(qsizetype(i))->diffFields(before[i]).isEmpty()) << i;
         EXPECT_EQ(undoDepth(), undoSteps);
+    }
+    void cancelLayerEditor()
+    {
+        cancelLayerEditorOf<CutSettingEdit>("CutSettingEdit",
+                                            [](CutSettingEdit &editor) { typeIntoSpin(editor.form->sbSpeed, 3.0); });
     }
     static QList<CutSetting *> usedLayers()
     {

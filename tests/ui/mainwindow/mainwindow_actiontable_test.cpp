@@ -212,6 +212,10 @@ protected:
         appState().undoManager->clear();
         *appState().defaultVectorCuts.at(0) = firstLayer;
         *appState().defaultVectorCuts.at(1) = secondLayer;
+        // The kept copies let go of their palette entries while the window,
+        // which frees them, is still there.
+        firstLayer.setPaletteEntry(nullptr);
+        secondLayer.setPaletteEntry(nullptr);
         DeviceWindowTest::TearDown();
         // The row of Enable Debug Log switched the program-wide flag.
         debugLogFlag = debugLogWas;
@@ -513,10 +517,11 @@ TEST_F(MainWindowActionTable, EveryEnabledActionDoesSomething)
         } else {
             EXPECT_TRUE(foreign.isEmpty()) << row << " opened a window the factory did not make: "
                                            << foreign.join(", ").toStdString();
-            if (const auto toggle = kViewToggles.find(name); toggle != kViewToggles.end())
+            if (const auto toggle = kViewToggles.find(name); toggle != kViewToggles.end()) {
                 EXPECT_TRUE(view.contains(QLatin1String(toggle->second))) << row;
-            else if (!kNoCommand.contains(name))
+            } else if (!kNoCommand.contains(name)) {
                 EXPECT_FALSE(changed.isEmpty()) << row << " does nothing";
+            }
         }
         closeLeftWindows();
     }
