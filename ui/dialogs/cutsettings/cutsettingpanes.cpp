@@ -20,9 +20,9 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QVBoxLayout>
 #include <QShowEvent>
 #include <QTabBar>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -207,14 +207,15 @@ void resizeWithinScreen(Dialog &d, int width, int height)
     const QScreen *screen = d.screen();
     const QRect room = screen ? screen->availableGeometry() : QRect();
     const int frame = d.frameGeometry().height() - d.height();
-    // The layout's own least height: a window's least size hint is already
-    // cut to the screen, which would hide that it does not fit.
-    if (d.layout()) {
-        // Counting what changed since the last pass (the sub-layer tabs' least height).
-        d.layout()->invalidate();
-        d.layout()->activate();
+    // The layout's own least height, counting what changed since its last
+    // pass (the sub-layer tabs' least height): a window's least size hint is
+    // already cut to the screen, which would hide that it does not fit.
+    QLayout *layout = d.layout();
+    if (layout) {
+        layout->invalidate();
+        layout->activate();
     }
-    const int least = d.layout() ? d.layout()->totalMinimumSize().height() : d.minimumSizeHint().height();
+    const int least = layout ? layout->totalMinimumSize().height() : d.minimumSizeHint().height();
     if (screen && std::max(height, least) + frame > room.height()) {
         if (least + frame > room.height())
             scrollAllButLastRow(d);
