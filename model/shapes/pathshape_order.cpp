@@ -44,16 +44,24 @@ bool matchReversed(const WorldPrim &a, const WorldPrim &b, const Near &near)
 void PathShape::appendWorldPrims(std::vector<WorldPrim> &out) const
 {
     const Matrix2 m = globalTransform();
+    // Filled in place: a whole record built aside and copied in costs more
+    // than the mapping itself.
+    size_t at = out.size();
+    out.resize(at + size_t(prims.size()));
     for (const Prim &p : std::as_const(prims)) {
         const Vert &s = verts.at(p.start);
         const Vert &e = verts.at(p.end);
-        // Only a cubic's control points are ever compared.
-        if (p.type != Prim::Cubic) {
-            out.push_back({p.type, m.map({s.x, s.y}), {}, {}, m.map({e.x, e.y}), {}, {}});
-            continue;
+        WorldPrim &w = out[at++];
+        w.type = p.type;
+        w.s = m.map({s.x, s.y});
+        w.e = m.map({e.x, e.y});
+        // Only a cubic's control points are ever compared; a line's stay zero.
+        if (p.type == Prim::Cubic) {
+            w.s0 = m.map({s.c0x, s.c0y});
+            w.s1 = m.map({s.c1x, s.c1y});
+            w.e0 = m.map({e.c0x, e.c0y});
+            w.e1 = m.map({e.c1x, e.c1y});
         }
-        out.push_back({p.type, m.map({s.x, s.y}), m.map({s.c0x, s.c0y}), m.map({s.c1x, s.c1y}),
-                       m.map({e.x, e.y}), m.map({e.c0x, e.c0y}), m.map({e.c1x, e.c1y})});
     }
 }
 

@@ -270,3 +270,68 @@ TEST_F(DuplicateFinderTest, MatchesThePlainSearchOnRandomShapes)
         }
     }
 }
+
+// Shapes at scattered places (short runs of equal x) around the origin, where
+// the plain search meets: copies stacked a dozen deep, a fan of shapes whose x
+// lie closer than the tolerance, paths longer than the search keeps at hand,
+// and two squares at the origin. The search pairs them exactly as the plain one.
+TEST_F(DuplicateFinderTest, MatchesThePlainSearchOnScatteredShapes)
+{
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> place(-20.0f, 20.0f);
+    const auto polygon = [](float x, float y, int corners) {
+        auto p = std::make_unique<PathShape>();
+        for (int k = 0; k < corners; ++k) {
+            const float a = 6.2831853f * float(k) / float(corners);
+            p->verts.append(Vert(x + std::cos(a), y + std::sin(a)));
+        }
+        for (int k = 0; k < corners; ++k)
+            p->prims.append(Prim(Prim::Line, k, (k + 1) % corners));
+        return p;
+    };
+    for (int round = 0; round < 4; ++round) {
+        std::vector<std::unique_ptr<Shape>> owned;
+        const auto copies = [&](const PathShape &p, int count) {
+            for (int c = 0; c < count; ++c) {
+                PathPtr q(p.clone());
+                if (rng() % 3 == 0)
+                    q->reverse();
+                owned.push_back(std::move(q));
+            }
+        };
+        for (int i = 0; i < 300; ++i) {
+            const float x = place(rng), y = place(rng);
+            PathPtr p = rng() % 2 ? squarePath(x, y, 1.0f + float(rng() % 4)) : polygon(x, y, 3 + int(rng() % 5));
+            copies(*p, int(rng() % 3));
+            owned.push_back(std::move(p));
+        }
+        PathPtr stacked = squarePath(place(rng), place(rng), 2.0f);
+        copies(*stacked, 12);
+        owned.push_back(std::move(stacked));
+        // 30 squares 0.001 apart in x, 3 mm apart in y: one long x window.
+        const float fanX = place(rng);
+        for (int k = 0; k < 30; ++k) {
+            PathPtr p = squarePath(fanX + 0.001f * float(k), 3.0f * float(k), 1.0f);
+            if (k % 5 == 0)
+                copies(*p, 1);
+            owned.push_back(std::move(p));
+        }
+        PathPtr round100 = polygon(place(rng), place(rng), 100);
+        copies(*round100, 2);
+        owned.push_back(std::move(round100));
+        for (float zero : {0.0f, -0.0f})
+            owned.push_back(squarePath(zero, zero, 1.0f));
+        std::shuffle(owned.begin(), owned.end(), rng);
+        QList<Shape *> input;
+        for (const auto &s : owned)
+            input.append(s.get());
+        QList<Shape *> plainDups, plainMatches, matches;
+        plainFind(input, 0.025f, plainDups, plainMatches);
+        DuplicateFinder finder;
+        finder.inputShapes = input;
+        finder.find(0.025f, &matches);
+        EXPECT_GT(plainDups.size(), 300 / 2) << round;
+        EXPECT_EQ(finder.duplicates, plainDups) << "round " << round;
+        EXPECT_EQ(matches, plainMatches) << "round " << round;
+    }
+}
