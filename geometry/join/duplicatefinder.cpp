@@ -12,6 +12,7 @@
 
 #include "app/core/progress.h"
 #include "app/core/rect2.h"
+#include "geometry/join/fetchahead.h"
 #include "model/shapes/pathshape.h"
 
 #include <algorithm>
@@ -32,21 +33,28 @@ bool isFinite(const Rect2 &r)
            && std::isfinite(r.height);
 }
 
-// The places of the non-null inputs in the order their shapes lie in memory
-// (to 16 bytes, or coarser over a very wide spread): an LSD radix sort of the
-// addresses in two passes.
-std::vector<uint32_t> memoryOrder(const QList<Shape *> &shapes)
+// A non-null input and its place in the input list.
+struct Placed
 {
-    std::vector<uint32_t> order;
+    Shape *shape;
+    uint32_t input;
+};
+
+// The non-null inputs in the order their shapes lie in memory (to 16 bytes,
+// or coarser over a very wide spread): an LSD radix sort of the addresses in
+// two passes.
+std::vector<Placed> memoryOrder(const QList<Shape *> &shapes)
+{
+    std::vector<Placed> order;
     order.reserve(size_t(shapes.size()));
     uintptr_t low = UINTPTR_MAX, high = 0;
     for (qsizetype k = 0; k < shapes.size(); ++k) {
-        const auto at = reinterpret_cast<uintptr_t>(shapes.at(k));
-        if (!at)
+        Shape *s = shapes.at(k);
+        if (!s)
             continue;
-        order.push_back(uint32_t(k));
-        low = std::min(low, at);
-        high = std::max(high, at);
+        order.push_back({s, uint32_t(k)});
+        low = std::min(low, reinterpret_cast<uintptr_t>(s));
+        high = std::max(high, reinterpret_cast<uintptr_t>(s));
     }
     if (order.size() < 2)
         return order;
@@ -55,25 +63,21 @@ std::vector<uint32_t> memoryOrder(const QList<Shape *> &shapes)
     int shift = 4;
     while (((high - low) >> shift) >= (kDigits * kDigits))
         ++shift;
-    std::vector<uint32_t> keys(order.size()), other(order.size()), otherKeys(order.size());
-    for (size_t t = 0; t < order.size(); ++t)
-        keys[t] = uint32_t((reinterpret_cast<uintptr_t>(shapes.at(order[t])) - low) >> shift);
+    const auto digit = [&](const Placed &p, int by) {
+        return size_t(((reinterpret_cast<uintptr_t>(p.shape) - low) >> shift >> by) & (kDigits - 1));
+    };
+    std::vector<Placed> other(order.size());
     std::vector<uint32_t> count(kDigits);
-    for (int pass = 0; pass < 2; ++pass) {
-        const int by = pass * kDigitBits;
+    for (int by = 0; by < 2 * kDigitBits; by += kDigitBits) {
         std::fill(count.begin(), count.end(), 0u);
-        for (uint32_t key : keys)
-            ++count[(key >> by) & (kDigits - 1)];
+        for (const Placed &p : order)
+            ++count[digit(p, by)];
         uint32_t sum = 0;
         for (uint32_t &c : count)
             sum += std::exchange(c, sum);
-        for (size_t t = 0; t < order.size(); ++t) {
-            const uint32_t to = count[(keys[t] >> by) & (kDigits - 1)]++;
-            other[to] = order[t];
-            otherKeys[to] = keys[t];
-        }
+        for (const Placed &p : order)
+            other[count[digit(p, by)]++] = p;
         order.swap(other);
-        keys.swap(otherKeys);
     }
     return order;
 }
@@ -144,6 +148,8 @@ public:
         }
     }
 
+    void fetchEntry(size_t i) const { __builtin_prefetch(&entries[i], 1); }
+
     void fetch(size_t i) const
     {
         const Geometry &g = entries[i];
@@ -200,10 +206,19 @@ void DuplicateFinder::find(float tolerance, QList<Shape *> *matches)
     if (!(tolerance >= 0.0f) || !std::isfinite(tolerance))
         return;
 
-    const std::vector<uint32_t> byAddress = memoryOrder(inputShapes);
+    const std::vector<Placed> byAddress = memoryOrder(inputShapes);
     std::vector<Rect2> inputBox(size_t(inputShapes.size()));
-    for (uint32_t k : byAddress)
-        inputBox[k] = inputShapes.at(k)->bounds();
+    for (size_t t = 0; t < byAddress.size(); ++t) {
+        // Memory order alone leaves the reads waiting: the shapes lie too
+        // far apart for the processor to guess the next.
+        if (t + kAhead < byAddress.size()) {
+            const Placed &ahead = byAddress[t + kAhead];
+            __builtin_prefetch(&ahead.shape->flags);
+            __builtin_prefetch(&ahead.shape->boundsRect);
+            __builtin_prefetch(&inputBox[ahead.input], 1);
+        }
+        inputBox[byAddress[t].input] = byAddress[t].shape->bounds();
+    }
 
     std::vector<SortKey> keys;
     keys.reserve(byAddress.size());
@@ -229,6 +244,12 @@ void DuplicateFinder::find(float tolerance, QList<Shape *> *matches)
     std::vector<Shape *> shape(n);
     std::vector<uint32_t> sortedAt(size_t(inputShapes.size()), kNone);
     for (size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n) {
+            const uint32_t ahead = keys[i + kAhead].input;
+            __builtin_prefetch(&inputBox[ahead]);
+            __builtin_prefetch(inputShapes.constData() + ahead);
+            __builtin_prefetch(&sortedAt[ahead], 1);
+        }
         box[i] = inputBox[keys[i].input];
         shape[i] = inputShapes.at(keys[i].input);
         sortedAt[keys[i].input] = uint32_t(i);
@@ -276,10 +297,21 @@ void DuplicateFinder::find(float tolerance, QList<Shape *> *matches)
     firstCandidate[n] = uint32_t(candidates.size());
     Geometries geometry(n);
     geometry.reserve(likelyCount * 4);
-    for (uint32_t k : byAddress) {
-        const uint32_t i = sortedAt[k];
+    std::vector<Placed> readAhead; // input: the sorted place
+    readAhead.reserve(likelyCount);
+    for (const Placed &p : byAddress) {
+        const uint32_t i = sortedAt[p.input];
         if (i != kNone && likely[i])
-            geometry.read(i, shape[i]);
+            readAhead.push_back({p.shape, i});
+    }
+    for (size_t t = 0; t < readAhead.size(); ++t) {
+        if (t + kAhead < readAhead.size()) {
+            fetchahead::shape(readAhead[t + kAhead].shape, sizeof(PathShape));
+            geometry.fetchEntry(readAhead[t + kAhead].input);
+        }
+        if (t + kAhead / 2 < readAhead.size())
+            fetchahead::wholeLists(readAhead[t + kAhead / 2].shape);
+        geometry.read(readAhead[t].input, readAhead[t].shape);
     }
 
     // Removed entries are marked, not erased: erasing would make the search
