@@ -100,6 +100,17 @@ TEST_F(DuplicateFinderTest, NothingMatchesWithoutTheSameGeometry)
     EXPECT_TRUE(finder.duplicates.isEmpty());
     EXPECT_TRUE(matches.isEmpty());
 
+    // A line on one point, then primitives without vertices at the same
+    // (empty) bounds: compared, never matched, nothing read past the list.
+    auto point = std::make_unique<PathShape>();
+    point->verts.append(Vert(0, 0));
+    point->prims.append(line(0, 0));
+    auto hollow = std::make_unique<PathShape>();
+    hollow->prims.append(line(0, 0));
+    finder.inputShapes = {point.get(), hollow.get()};
+    finder.find(0.025f, &matches);
+    EXPECT_TRUE(finder.duplicates.isEmpty());
+
     finder.inputShapes.clear();
     finder.find(0.025f, &matches);
     EXPECT_TRUE(finder.duplicates.isEmpty());
