@@ -306,30 +306,61 @@ qsizetype countOf(const char *data, int size, char letter)
     return n;
 }
 
+// Letters stand every few units here: one plain pass (which the compiler
+// vectorises) beats a search call per letter.
 qsizetype countOf(const char16_t *data, int size, char letter)
 {
-    const QStringView text(data, size);
     qsizetype n = 0;
-    for (qsizetype at = text.indexOf(QLatin1Char(letter)); at >= 0; at = text.indexOf(QLatin1Char(letter), at + 1))
-        ++n;
+    for (int i = 0; i < size; ++i)
+        n += data[i] == char16_t(letter);
     return n;
 }
 
+// Appends to a list into room made once for at most `most` more items (an
+// append call per vertex is a good part of reading a long list); the room
+// left over goes when the filler does.
+template <typename T>
+class Filler
+{
+public:
+    Filler(QList<T> &list, qsizetype most) : list(list), used(list.size())
+    {
+        list.reserve(used + most); // exactly: resize alone may round up
+        list.resize(used + most);
+        at = list.data() + used;
+    }
+    ~Filler() { list.resize(used); }
+    Filler(const Filler &) = delete;
+    Filler &operator=(const Filler &) = delete;
+
+    void append(const T &item)
+    {
+        *at++ = item;
+        ++used;
+    }
+
+private:
+    QList<T> &list;
+    qsizetype used;
+    T *at;
+};
+
+// A vertex-list walk over one stretch of its text, the vertex being read
+// and whether one was started carried in from the stretch before; the last
+// vertex is left for the caller to append at the end of the text, with
+// room for `extra` more made beside.
 template <typename Char>
-bool vertList(const Char *data, int size, QList<Vert> &out)
+bool vertListPart(const Char *data, int size, QList<Vert> &out, Vert &current, bool &started, int extra)
 {
     // Every vertex starts at a "V", so the letters bound the list by what the
     // text holds, whatever it claims.
-    out.reserve(out.size() + countOf(data, size, geometrylist::VertexMark));
+    Filler<Vert> filler(out, countOf(data, size, geometrylist::VertexMark) + extra);
     TokenReader<Char> r(data, size);
-    Vert current;
-    current.x = current.y = current.c0x = current.c0y = current.c1x = current.c1y = 0.0f;
-    bool started = false;
     while (!r.atEnd()) {
         const Char c = r.peek();
         if (c == 'V') {
             if (started) {
-                out.append(current);
+                filler.append(current);
                 current.c0x = current.c0y = current.c1x = current.c1y = 0.0f;
                 current.flag = 0;
             }
@@ -356,6 +387,17 @@ bool vertList(const Char *data, int size, QList<Vert> &out)
             ++r.pos;
         }
     }
+    return true;
+}
+
+template <typename Char>
+bool vertList(const Char *data, int size, QList<Vert> &out)
+{
+    Vert current;
+    current.x = current.y = current.c0x = current.c0y = current.c1x = current.c1y = 0.0f;
+    bool started = false;
+    if (!vertListPart(data, size, out, current, started, 0))
+        return false;
     if (started)
         out.append(current);
     return true;
@@ -499,6 +541,50 @@ bool parseVertList(QByteArrayView text, QList<Vert> &out)
 bool parseVertList(QStringView text, QList<Vert> &out)
 {
     return walkText(text, [&](auto data, int size) { return vertList(data, size, out); });
+}
+
+VertListPieces::VertListPieces(QList<Vert> &list, QString &scratch) : out(list), rest(scratch)
+{
+    rest.resize(0);
+    current.x = current.y = current.c0x = current.c0y = current.c1x = current.c1y = 0.0f;
+}
+
+bool VertListPieces::read(QStringView text)
+{
+    cut = cut || !walkText(text, [&](auto data, int size) {
+        // The last vertex goes in at the end: room for it each time.
+        return vertListPart(data, size, out, current, started, 1);
+    });
+    return !cut;
+}
+
+// A "V" ends every number before it and starts a vertex: the text before
+// the last one reads the same on its own as within the whole.
+void VertListPieces::add(QStringView piece)
+{
+    if (cut)
+        return;
+    const qsizetype lastV = piece.lastIndexOf(QLatin1Char(geometrylist::VertexMark));
+    if (lastV < 0) {
+        rest.append(piece);
+        return;
+    }
+    if (rest.isEmpty()) {
+        read(piece.first(lastV));
+    } else {
+        rest.append(piece.first(lastV));
+        read(rest);
+        rest.resize(0);
+    }
+    rest.append(piece.sliced(lastV));
+}
+
+bool VertListPieces::finish()
+{
+    if (!cut && read(rest) && started)
+        out.append(current);
+    rest.resize(0);
+    return !cut;
 }
 
 bool parsePrimList(QByteArrayView text, int vertCount, QList<Prim> &out)

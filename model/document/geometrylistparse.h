@@ -9,6 +9,7 @@
 #include <QByteArrayView>
 #include <QStringView>
 #include <QList>
+#include <QString>
 
 class QXmlStreamAttributes;
 struct Face;
@@ -33,6 +34,28 @@ int32_t parseListInt(const char *text, int length);
 // False when the text was cut at an overlong token (what came before is kept).
 bool parseVertList(QByteArrayView text, QList<Vert> &out);
 bool parseVertList(QStringView text, QList<Vert> &out);
+// A VertList text handed over in pieces, as the XML reader delivers it,
+// with parseVertList's result over the whole: each piece is read where it
+// lies up to its last "V" and only the rest waits in scratch for the next,
+// so a long list is never gathered into one string first.
+class VertListPieces
+{
+public:
+    VertListPieces(QList<Vert> &out, QString &scratch);
+    void add(QStringView piece);
+    // False when the text was cut at an overlong token (what came before is kept).
+    bool finish();
+
+private:
+    bool read(QStringView text);
+
+    QList<Vert> &out;
+    QString &rest;
+    Vert current;
+    bool started = false;
+    bool cut = false;
+};
+
 // vertCount: the vertices the path holds; primitives naming others are dropped.
 bool parsePrimList(QByteArrayView text, int vertCount, QList<Prim> &out);
 bool parsePrimList(QStringView text, int vertCount, QList<Prim> &out);

@@ -160,22 +160,21 @@ QList<Point2> parseTabs(QStringView text)
     return tabs;
 }
 
-// What readElementText(SkipChildElements) returns, gathered into the load's
-// buffer instead of a new string per element; valid until the next read.
-QStringView elementText(ProjectDocument &doc, QXmlStreamReader &reader)
+// The pieces of what readElementText(SkipChildElements) returns, each
+// handed to take as the reader delivers it (valid until the next read).
+template <typename Take>
+void forEachTextPiece(QXmlStreamReader &reader, Take take)
 {
-    QString &text = doc.elementTextBuffer;
-    text.resize(0);
     if (!reader.isStartElement())
-        return text;
+        return;
     for (;;) {
         switch (reader.readNext()) {
         case QXmlStreamReader::Characters:
         case QXmlStreamReader::EntityReference:
-            text.append(reader.text());
+            take(reader.text());
             break;
         case QXmlStreamReader::EndElement:
-            return text;
+            return;
         case QXmlStreamReader::ProcessingInstruction:
         case QXmlStreamReader::Comment:
             break;
@@ -184,9 +183,19 @@ QStringView elementText(ProjectDocument &doc, QXmlStreamReader &reader)
             break;
         default:
             if (reader.hasError())
-                return text;
+                return;
         }
     }
+}
+
+// The text gathered into the load's buffer instead of a new string per
+// element; valid until the next read.
+QStringView elementText(ProjectDocument &doc, QXmlStreamReader &reader)
+{
+    QString &text = doc.elementTextBuffer;
+    text.resize(0);
+    forEachTextPiece(reader, [&text](QStringView piece) { text.append(piece); });
+    return text;
 }
 
 // Primitives that reach past the vertices (a list fetched by number for
@@ -543,8 +552,11 @@ Shape *ProjectDocument::readShape(QXmlStreamReader &reader, GroupShape *parentGr
                 reader.skipCurrentElement();
                 continue;
             }
+            // The longest texts of a project: read as they arrive.
             QList<Vert> verts;
-            parseVertList(elementText(*this, reader), verts);
+            VertListPieces pieces(verts, elementTextBuffer);
+            forEachTextPiece(reader, [&pieces](QStringView piece) { pieces.add(piece); });
+            pieces.finish();
             path->verts = VertList(verts);
             st.vertsPooled = listSharing;
             if (listSharing)

@@ -434,3 +434,46 @@ TEST(GeometryListParse, RoomFollowsTheTextNotAClaim)
     ASSERT_TRUE(parsePrimList(QStringView(u"LineClosed"), 5, closed));
     EXPECT_LE(closed.capacity(), 5);
 }
+
+// The loader hands a vertex list over as the XML reader delivers its text,
+// which may come in pieces: cut anywhere, into two or into single units, the
+// pieces read as the whole text does.
+TEST(GeometryListParse, VertListPiecesReadAsTheWholeText)
+{
+    QList<Vert> written;
+    for (int i = 0; i < 6; ++i) {
+        Vert v(1.25f * float(i), -0.5f * float(i));
+        v.c0x = i % 2 ? 0.0f : 3.5f;
+        v.c1y = i % 3 ? 0.0f : -7.0f;
+        v.flag = i == 4 ? Vert::Smooth : 0;
+        written.append(v);
+    }
+    const QString texts[] = {
+        geometrylist::encodeVertList(written),
+        QStringLiteral("c1y9V1 2cz c1x2"),              // values before the first V
+        QStringLiteral("V 1 2 V 3 4 c0x 5 c0y 6 S"),    // single spaces
+        QStringLiteral("V1 2V3 1234567890123456789012345678901234567890V5 6"), // cut
+        QString::fromUtf8("V1\u00e9 2V3 4\U0001F600V5c0x6"), // multi-byte units
+        QStringLiteral("S c0x1"),
+        QString(),
+    };
+    for (const QString &text : texts) {
+        QList<Vert> whole;
+        const bool ok = parseVertList(QStringView(text), whole);
+        QString scratch;
+        for (qsizetype cut = 0; cut <= text.size(); ++cut) {
+            QList<Vert> read;
+            VertListPieces pieces(read, scratch);
+            pieces.add(QStringView(text).first(cut));
+            pieces.add(QStringView(text).sliced(cut));
+            EXPECT_EQ(pieces.finish(), ok) << qPrintable(text) << " cut at " << cut;
+            EXPECT_TRUE(sameVerts(read, whole)) << qPrintable(text) << " cut at " << cut;
+        }
+        QList<Vert> read;
+        VertListPieces pieces(read, scratch);
+        for (qsizetype at = 0; at < text.size(); ++at)
+            pieces.add(QStringView(text).sliced(at, 1));
+        EXPECT_EQ(pieces.finish(), ok) << qPrintable(text);
+        EXPECT_TRUE(sameVerts(read, whole)) << qPrintable(text);
+    }
+}

@@ -179,6 +179,13 @@ TEST_F(ShapeReadTest, PathListsInBothFormats)
     EXPECT_EQ(p->direction, 1);
     EXPECT_EQ(p->tag, 0);
 
+    // Comments split the text the reader delivers: the list reads as the whole.
+    auto *split = only<PathShape>(readList(pathElement("", "<VertList>V0 0V1<!-- apart -->0 5c1x2<!---->.5S</VertList>"
+                                                           "<PrimList>L0 1</PrimList>")),
+                                  ShapeType::Path);
+    ASSERT_NE(split, nullptr);
+    EXPECT_EQ(split->verts, p->verts);
+
     ProjectDocument &zero = readList("<Shape Type=\"Path\"><V vx=\"0\" vy=\"0\"/><V vx=\"1\" vy=\"2\" c0x=\"0\" sm=\"1\"/>"
                                      "<P T=\"B\" p0=\"0\" p1=\"1\"/><VertList>V5 5</VertList></Shape>",
                                      "FormatVersion=\"0\"");
