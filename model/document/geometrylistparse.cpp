@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -89,6 +90,30 @@ inline float scaledFloat(int64_t value, int exponent, bool negative)
     const float f = float(result);
     return std::isfinite(f) ? f : 0.0f;
 }
+
+// The same value for a mantissa below 2^53 and at most 22 digits after the
+// point, whose power of ten is exact, so the quotient is the one correctly
+// rounded double. A product with the reciprocal lies within a few units of
+// the last place of that quotient; only when such a distance could carry it
+// across a point halfway between two floats (the low 29 bits near 2^28)
+// does the float it rounds to need the quotient itself.
+inline float quotientFloat(uint64_t value, int fraction, bool negative)
+{
+    static constexpr double reciprocals[] = {1.0,   1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7,
+                                             1e-8,  1e-9,  1e-10, 1e-11, 1e-12, 1e-13, 1e-14, 1e-15,
+                                             1e-16, 1e-17, 1e-18, 1e-19, 1e-20, 1e-21, 1e-22};
+    const double v = double(value);
+    double result = v * reciprocals[fraction];
+    const uint32_t low = uint32_t(std::bit_cast<uint64_t>(result)) & 0x1fffffffu;
+    if (low - (0x10000000u - 8u) <= 16u)
+        result = v / scaleTable()[fraction];
+    if (negative)
+        result = -result;
+    return float(result);
+}
+
+constexpr uint64_t kExactMantissa = uint64_t(1) << 53;
+constexpr int kExactPowers = 22;
 
 // Reads the digits of a mantissa from p: leading zeros only move the point,
 // and of the rest only the first 18 digits count. Stops at the first unit
@@ -233,7 +258,8 @@ public:
         return true;
     }
 
-    bool readFloat(float &out)
+    // The common form inline, the rest out of line.
+    Q_ALWAYS_INLINE bool readFloat(float &out)
     {
         if (pos < size && data[pos] == ' ')
             ++pos;
@@ -268,9 +294,19 @@ public:
                 return false;
             }
             pos = int(p - data);
-            out = value == 0 ? 0.0f : scaledFloat(int64_t(value), -fraction, negative);
+            if (value == 0)
+                out = 0.0f;
+            else if (value < kExactMantissa && fraction <= kExactPowers)
+                out = quotientFloat(value, fraction, negative);
+            else
+                out = scaledFloat(int64_t(value), -fraction, negative);
             return true;
         }
+        return readGeneralFloat(out);
+    }
+
+    Q_NEVER_INLINE bool readGeneralFloat(float &out)
+    {
         int start = 0, length = 0;
         if (!tokenHere(true, start, length))
             return false;
@@ -310,9 +346,9 @@ qsizetype countOf(const char *data, int size, char letter)
 // vectorises) beats a search call per letter.
 qsizetype countOf(const char16_t *data, int size, char letter)
 {
-    qsizetype n = 0;
+    int n = 0; // 32-bit sums vectorise better than 64-bit ones
     for (int i = 0; i < size; ++i)
-        n += data[i] == char16_t(letter);
+        n += data[i] == char16_t(letter) ? 1 : 0;
     return n;
 }
 
@@ -350,36 +386,60 @@ private:
 // vertex is left for the caller to append at the end of the text, with
 // room for `extra` more made beside.
 template <typename Char>
-bool vertListPart(const Char *data, int size, QList<Vert> &out, Vert &current, bool &started, int extra)
+bool vertListPart(const Char *data, int size, QList<Vert> &out, Vert &carried, bool &started, int extra)
 {
     // Every vertex starts at a "V", so the letters bound the list by what the
     // text holds, whatever it claims.
     Filler<Vert> filler(out, countOf(data, size, geometrylist::VertexMark) + extra);
     TokenReader<Char> r(data, size);
+    // The vertex being read is kept in locals: a vertex written field by
+    // field in memory and then copied whole stalls on every copy.
+    float x = carried.x, y = carried.y;
+    float c0x = carried.c0x, c0y = carried.c0y, c1x = carried.c1x, c1y = carried.c1y;
+    uint32_t flag = carried.flag;
+    const auto vertex = [&] {
+        Vert v;
+        v.x = x;
+        v.y = y;
+        v.c0x = c0x;
+        v.c0y = c0y;
+        v.c1x = c1x;
+        v.c1y = c1y;
+        v.flag = flag;
+        return v;
+    };
+    bool complete = true;
     while (!r.atEnd()) {
         const Char c = r.peek();
         if (c == 'V') {
             if (started) {
-                filler.append(current);
-                current.c0x = current.c0y = current.c1x = current.c1y = 0.0f;
-                current.flag = 0;
+                filler.append(vertex());
+                c0x = c0y = c1x = c1y = 0.0f;
+                flag = 0;
             }
             ++r.pos;
-            if (!r.readFloat(current.x) || !r.readFloat(current.y))
-                return false;
+            if (!r.readFloat(x) || !r.readFloat(y)) {
+                complete = false;
+                break;
+            }
             started = true;
         } else if (c == 'S') {
-            current.flag = Vert::Smooth;
+            flag = Vert::Smooth;
             ++r.pos;
         } else if (c == 'c') {
             const Char which = r.peek(1);
             const Char axis = r.peek(2);
             if ((which == '0' || which == '1') && (axis == 'x' || axis == 'y')) {
                 r.pos += 3;
-                float *target = which == '0' ? (axis == 'x' ? &current.c0x : &current.c0y)
-                                             : (axis == 'x' ? &current.c1x : &current.c1y);
-                if (!r.readFloat(*target))
-                    return false;
+                float value = 0.0f;
+                if (!r.readFloat(value)) {
+                    complete = false;
+                    break;
+                }
+                if (which == '0')
+                    (axis == 'x' ? c0x : c0y) = value;
+                else
+                    (axis == 'x' ? c1x : c1y) = value;
             } else {
                 r.pos += (which == '0' || which == '1') ? 2 : 1;
             }
@@ -387,7 +447,8 @@ bool vertListPart(const Char *data, int size, QList<Vert> &out, Vert &current, b
             ++r.pos;
         }
     }
-    return true;
+    carried = vertex();
+    return complete;
 }
 
 template <typename Char>

@@ -12,6 +12,9 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <random>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -475,5 +478,94 @@ TEST(GeometryListParse, VertListPiecesReadAsTheWholeText)
             pieces.add(QStringView(text).sliced(at, 1));
         EXPECT_EQ(pieces.finish(), ok) << qPrintable(text);
         EXPECT_TRUE(sameVerts(read, whole)) << qPrintable(text);
+    }
+}
+
+namespace {
+
+// A float of the kinds the writer meets: every bit pattern, drawing
+// coordinates, small values and values next to a halfway point.
+double sweepValue(std::mt19937_64 &rng)
+{
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    switch (rng() % 6) {
+    case 0: {
+        const float f = std::bit_cast<float>(uint32_t(rng()));
+        return std::isfinite(f) ? double(f) : 0.5;
+    }
+    case 1:
+        return double(float((unit(rng) * 2.0 - 1.0) * 3000.0));
+    case 2:
+        return double(float(std::ldexp(unit(rng), -int(rng() % 40))));
+    case 3: {
+        // Halfway between two floats, where rounding twice could differ.
+        const float f = float(std::ldexp(1.0 + unit(rng), int(rng() % 60) - 30));
+        return (double(f) + double(std::nextafter(f, 2.0f * f))) / 2.0;
+    }
+    case 4: // odd integers past 2^24 lie halfway between floats
+        return double((uint64_t(1) << (24 + rng() % 4)) + (rng() % 100000) * 2 + 1);
+    default:
+        return (unit(rng) * 2.0 - 1.0) * std::pow(10.0, double(int(rng() % 12) - 4));
+    }
+}
+
+std::string sweepNumber(std::mt19937_64 &rng)
+{
+    char text[64];
+    const int kind = int(rng() % 8);
+    if (kind == 7) {
+        // A plain run of digits and at most one point, up to 17 units.
+        std::string s = rng() % 3 ? "" : "-";
+        const int digits = int(rng() % 17);
+        const int point = int(rng() % (digits + 2)) - 1;
+        for (int i = 0; i < digits; ++i) {
+            if (i == point)
+                s += '.';
+            s += char('0' + (i == 0 && rng() % 2 ? 0 : rng() % 10));
+        }
+        if (point == digits || (digits == 0 && rng() % 2))
+            s += '.';
+        return s;
+    }
+    static const char *const formats[] = {"%.8g", "%.8g", "%.8g", "%.6g", "%.9g", "%.12g", "%.15g"};
+    std::snprintf(text, sizeof text, formats[kind], sweepValue(rng));
+    return text;
+}
+
+} // namespace
+
+// The numbers of a vertex list read to the very bits the plain reader gives,
+// over a million texts in the writer's forms and near them, each number
+// followed by what the writer puts after it.
+TEST(GeometryListParse, WriterNumbersReadAsThePlainReaderReadsThem)
+{
+    std::mt19937_64 rng(51320);
+    static const char *const after[] = {"c0x", "c0y", "c1x", "c1y", "S", "P", "T", " "};
+    for (int batch = 0; batch < 2500; ++batch) {
+        std::string text;
+        std::vector<std::string> numbers;
+        for (int v = 0; v < 200; ++v) {
+            numbers.push_back(sweepNumber(rng));
+            numbers.push_back(sweepNumber(rng));
+            text += 'V' + numbers[numbers.size() - 2] + ' ' + numbers.back();
+            if (rng() % 4 == 0) {
+                numbers.push_back(sweepNumber(rng));
+                text += after[rng() % std::size(after)] + numbers.back();
+            }
+        }
+        const QByteArrayView bytes(text.data(), qsizetype(text.size()));
+        const QString units = QString::fromLatin1(bytes);
+        QList<Vert> expected, fromBytes, fromUnits;
+        ASSERT_TRUE(plain::parseVertList(bytes, expected));
+        ASSERT_TRUE(parseVertList(bytes, fromBytes));
+        ASSERT_TRUE(parseVertList(QStringView(units), fromUnits));
+        if (!sameVerts(fromBytes, expected) || !sameVerts(fromUnits, expected)) {
+            for (qsizetype i = 0; i < expected.size(); ++i) {
+                const bool bytesAgree = i < fromBytes.size() && sameVerts({fromBytes[i]}, {expected[i]});
+                const bool unitsAgree = i < fromUnits.size() && sameVerts({fromUnits[i]}, {expected[i]});
+                ASSERT_TRUE(bytesAgree && unitsAgree) << "vertex " << i << " of " << text;
+            }
+            FAIL() << text;
+        }
     }
 }
