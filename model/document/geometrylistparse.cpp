@@ -352,6 +352,32 @@ qsizetype countOf(const char16_t *data, int size, char letter)
     return n;
 }
 
+// How often letter occurs and whether every unit is ASCII, in one pass the
+// compiler vectorises: the sums run in 16 bits over stretches too short
+// for them to wrap.
+struct UnitScan
+{
+    qsizetype letters = 0;
+    bool ascii = true;
+};
+
+UnitScan scanUnits(const char16_t *data, int size, char letter)
+{
+    UnitScan scan;
+    char16_t any = 0;
+    for (int from = 0; from < size; from += 0xffff) {
+        const int to = std::min(size, from + 0xffff);
+        uint16_t n = 0;
+        for (int i = from; i < to; ++i) {
+            n = uint16_t(n + (data[i] == char16_t(letter) ? 1 : 0));
+            any = char16_t(any | data[i]);
+        }
+        scan.letters += n;
+    }
+    scan.ascii = any < 0x80;
+    return scan;
+}
+
 // Appends to a list into room made once for at most `most` more items (an
 // append call per vertex is a good part of reading a long list); the room
 // left over goes when the filler does.
@@ -383,14 +409,12 @@ private:
 
 // A vertex-list walk over one stretch of its text, the vertex being read
 // and whether one was started carried in from the stretch before; the last
-// vertex is left for the caller to append at the end of the text, with
-// room for `extra` more made beside.
+// vertex is left for the caller to append at the end of the text. room:
+// the vertices the stretch can hold (its "V"s) and any more to make room for.
 template <typename Char>
-bool vertListPart(const Char *data, int size, QList<Vert> &out, Vert &carried, bool &started, int extra)
+bool vertListPart(const Char *data, int size, QList<Vert> &out, Vert &carried, bool &started, qsizetype room)
 {
-    // Every vertex starts at a "V", so the letters bound the list by what the
-    // text holds, whatever it claims.
-    Filler<Vert> filler(out, countOf(data, size, geometrylist::VertexMark) + extra);
+    Filler<Vert> filler(out, room);
     TokenReader<Char> r(data, size);
     // The vertex being read is kept in locals: a vertex written field by
     // field in memory and then copied whole stalls on every copy.
@@ -451,13 +475,33 @@ bool vertListPart(const Char *data, int size, QList<Vert> &out, Vert &carried, b
     return complete;
 }
 
-template <typename Char>
-bool vertList(const Char *data, int size, QList<Vert> &out)
+// Every vertex starts at a "V", so the letters bound the list by what the
+// text holds, whatever it claims.
+bool vertBytes(const char *data, int size, QList<Vert> &out, Vert &carried, bool &started, int extra)
+{
+    return vertListPart(data, size, out, carried, started, countOf(data, size, geometrylist::VertexMark) + extra);
+}
+
+// The text walked over its UTF-16 units where it is plain ASCII, as
+// walkText does, the letters counted in the same pass as the check.
+bool vertUnits(QStringView text, QList<Vert> &out, Vert &carried, bool &started, int extra)
+{
+    const auto *units = reinterpret_cast<const char16_t *>(text.utf16());
+    const int size = int(text.size());
+    const UnitScan scan = scanUnits(units, size, geometrylist::VertexMark);
+    if (scan.ascii)
+        return vertListPart(units, size, out, carried, started, scan.letters + extra);
+    const QByteArray bytes = text.toUtf8();
+    return vertBytes(bytes.constData(), int(bytes.size()), out, carried, started, extra);
+}
+
+template <typename Read>
+bool vertList(QList<Vert> &out, Read read)
 {
     Vert current;
     current.x = current.y = current.c0x = current.c0y = current.c1x = current.c1y = 0.0f;
     bool started = false;
-    if (!vertListPart(data, size, out, current, started, 0))
+    if (!read(current, started))
         return false;
     if (started)
         out.append(current);
@@ -596,12 +640,14 @@ int32_t parseListInt(const char *s, int length)
 
 bool parseVertList(QByteArrayView text, QList<Vert> &out)
 {
-    return vertList(text.data(), int(text.size()), out);
+    return vertList(out, [&](Vert &current, bool &started) {
+        return vertBytes(text.data(), int(text.size()), out, current, started, 0);
+    });
 }
 
 bool parseVertList(QStringView text, QList<Vert> &out)
 {
-    return walkText(text, [&](auto data, int size) { return vertList(data, size, out); });
+    return vertList(out, [&](Vert &current, bool &started) { return vertUnits(text, out, current, started, 0); });
 }
 
 VertListPieces::VertListPieces(QList<Vert> &list, QString &scratch) : out(list), rest(scratch)
@@ -612,10 +658,8 @@ VertListPieces::VertListPieces(QList<Vert> &list, QString &scratch) : out(list),
 
 bool VertListPieces::read(QStringView text)
 {
-    cut = cut || !walkText(text, [&](auto data, int size) {
-        // The last vertex goes in at the end: room for it each time.
-        return vertListPart(data, size, out, current, started, 1);
-    });
+    // The last vertex goes in at the end: room for it each time.
+    cut = cut || !vertUnits(text, out, current, started, 1);
     return !cut;
 }
 

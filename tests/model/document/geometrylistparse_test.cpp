@@ -429,6 +429,13 @@ TEST(GeometryListParse, RoomFollowsTheTextNotAClaim)
     ASSERT_TRUE(parseVertList(QStringView(u"V1 2 junk V3 4"), v));
     EXPECT_EQ(v.size(), 2);
     EXPECT_LE(v.capacity(), 2);
+    // More letters than a 16-bit count holds, in and past its first stretch.
+    for (const qsizetype n : {qsizetype(0xffff), qsizetype(0x10000), qsizetype(200000)}) {
+        QList<Vert> many;
+        ASSERT_TRUE(parseVertList(QStringView(QString(n, QLatin1Char('V'))), many));
+        EXPECT_EQ(many.size(), n);
+        EXPECT_LE(many.capacity(), n);
+    }
     QList<Prim> p;
     ASSERT_TRUE(parsePrimList(QStringView(u"L0 1 L1 0 B7 7"), 2, p));
     EXPECT_EQ(p.size(), 2);
