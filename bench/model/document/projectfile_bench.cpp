@@ -1,5 +1,7 @@
 // Saving and loading a large project: 20 000 paths with 2 000 000 vertices
 // in all, in both file formats, with the peak memory of each.
+#include "model/document/geometrylistcodec.h"
+#include "model/document/geometrylistparse.h"
 #include "model/document/projectdocument.h"
 #include "model/document/projectfile_shapes_read.h"
 #include "model/document/shapefilewriter.h"
@@ -167,5 +169,31 @@ void BM_ProjectLoad(benchmark::State &state)
         after.peakResidentSize > before ? double(after.peakResidentSize - before) / 1e6 : 0.0;
 }
 BENCHMARK(BM_ProjectLoad)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The vertex lists' share of a load: the texts of a tenth of the big
+// project's paths read one after another, every list kept as the loader
+// keeps it.
+void BM_VertListRead(benchmark::State &state)
+{
+    QList<QString> texts;
+    for (int i = 0; i < kShapes; i += 10) {
+        std::unique_ptr<PathShape> p(makeOutline(i));
+        texts.append(geometrylist::encodeVertList(p->verts.data()));
+    }
+    qint64 vertices = 0;
+    for (auto _ : state) {
+        QList<QList<Vert>> lists;
+        lists.reserve(texts.size());
+        vertices = 0;
+        for (const QString &text : std::as_const(texts)) {
+            lists.emplaceBack();
+            parseVertList(QStringView(text), lists.back());
+            vertices += lists.back().size();
+        }
+        benchmark::DoNotOptimize(lists.data());
+    }
+    state.counters["vertices"] = double(vertices);
+}
+BENCHMARK(BM_VertListRead)->Unit(benchmark::kMillisecond);
 
 } // namespace
