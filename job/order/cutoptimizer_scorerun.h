@@ -200,8 +200,8 @@ private:
         int parent;
         int left, right;  // children; -1 for a leaf
         int first, count; // a leaf's items in m_items
-        // The bound for the search of boundStamp: the first look down a
-        // tree and the search after it ask for the same nodes.
+        // The bound for the search of boundStamp: the search and a replay
+        // after it ask for the same nodes.
         uint32_t boundStamp;
         double bound;
     };
@@ -263,7 +263,6 @@ private:
     std::vector<Item> m_items;
     std::vector<Node> m_nodes;
     std::vector<int> m_roots; // one tree per kind of floor
-    std::vector<std::pair<int, double>> m_rootOrder;
     std::vector<int> m_leafOf;   // per candidate: its leaf, -1 when not filed
     std::vector<int> m_itemAt;   // per candidate: its item, -1 when not filed
     std::vector<char> m_active;  // per candidate: filed, alive and ready
@@ -293,4 +292,5 @@ private:
     double m_coordScale = 0.0; // largest coordinate of an entry point
     std::vector<std::pair<int, double>> m_stack;
     std::vector<std::pair<int, double>> m_window;
+    std::vector<std::pair<double, int>> m_heap;
 };

@@ -4,10 +4,11 @@
 //
 // - Trees of boxes over the candidates, one for each kind of constant terms
 //   (each box holds every point its score may be measured to), are searched
-//   nearest first. A box's bound adds up the least travel to it, the least
-//   direction term over it, the constant terms of its kind and the most
-//   every bonus could take off, so no candidate scores below it. The search
-//   ends with the least score and the earliest candidate among equals.
+//   least bound first. A box's bound adds up the least travel to it, the
+//   least direction term over it, the constant terms of its kind and the
+//   most every bonus could take off, so no candidate scores below it. The
+//   search ends with the least score and the earliest candidate among
+//   equals, once every bound still waiting lies above it.
 // - The full scan also passes over candidates by two bounding-box bounds it
 //   holds against its best so far, and those bounds are not always below the
 //   score. When the winner's own bound lies at or below its score, the scan
@@ -348,13 +349,45 @@ int CutOptimizer::ScoreRun::buildNodes(int lo, int hi, int parent)
             cy0 = std::min(cy0, b.y0 + b.y1);
             cy1 = std::max(cy1, b.y0 + b.y1);
         }
-        const bool alongX = double(cx1) - cx0 >= double(cy1) - cy0;
-        const int mid = lo + (hi - lo) / 2;
-        std::nth_element(m_items.begin() + lo, m_items.begin() + mid, m_items.begin() + hi,
-                         [alongX](const Item &a, const Item &b) {
-                             return alongX ? a.box.x0 + a.box.x1 < b.box.x0 + b.box.x1
-                                           : a.box.y0 + a.box.y1 < b.box.y0 + b.box.y1;
-                         });
+        bool alongX = double(cx1) - cx0 >= double(cy1) - cy0;
+        int mid = lo + (hi - lo) / 2;
+        auto centreLess = [](bool x) {
+            return [x](const Item &a, const Item &b) {
+                return x ? a.box.x0 + a.box.x1 < b.box.x0 + b.box.x1 : a.box.y0 + a.box.y1 < b.box.y0 + b.box.y1;
+            };
+        };
+        // The snapped direction term steps at the grid's band edges. A box
+        // across an edge is bounded by the lower band's term together with
+        // the travel to its nearer side, which prunes little: where the
+        // centres span an edge on an axis the term follows, the split is
+        // there, at the edge nearest the median.
+        const double g = m_o.gridSize;
+        bool atEdge = false;
+        for (int axis = 0; (m_o.flags & OptimizeFlags::ByDirection) && g > 0.0 && std::isfinite(g) && axis < 2
+                           && !atEdge;
+             ++axis) {
+            const bool x = axis == 0 ? alongX : !alongX;
+            if ((x ? m_o.deviceDirection.x : m_o.deviceDirection.y) == 0.0f)
+                continue;
+            auto bandOf = [g](double centre) { return std::floor(centre / g + 0.5); };
+            const double b0 = bandOf(0.5 * double(x ? cx0 : cy0)), b1 = bandOf(0.5 * double(x ? cx1 : cy1));
+            if (!(b0 < b1))
+                continue;
+            std::nth_element(m_items.begin() + lo, m_items.begin() + mid, m_items.begin() + hi, centreLess(x));
+            const Box &mb = m_items[size_t(mid)].box;
+            const double median = 0.5 * (x ? double(mb.x0) + mb.x1 : double(mb.y0) + mb.y1);
+            const double edge = (std::clamp(std::floor(median / g + 1.0), b0 + 1.0, b1) - 0.5) * g;
+            const auto split = std::partition(m_items.begin() + lo, m_items.begin() + hi, [x, edge](const Item &a) {
+                return 0.5 * (x ? double(a.box.x0) + a.box.x1 : double(a.box.y0) + a.box.y1) < edge;
+            });
+            const int at = int(split - m_items.begin());
+            if (at > lo && at < hi) {
+                mid = at;
+                atEdge = true;
+            }
+        }
+        if (!atEdge)
+            std::nth_element(m_items.begin() + lo, m_items.begin() + mid, m_items.begin() + hi, centreLess(alongX));
         node.count = 0;
         node.left = buildNodes(lo, mid, index);
         node.right = buildNodes(mid, hi, index);
@@ -533,82 +566,76 @@ bool CutOptimizer::ScoreRun::nearestFirst(Choice &best)
             have = true;
         }
     }
-    // A first look down each tree along the nearer child gives a best
-    // to hold every tree against, and the order of the trees.
-    m_rootOrder.clear();
+    // Least bound first over every tree: only what lies below the winner's
+    // score is opened or scored. Entries are (bound, node), or (bound,
+    // -1 - item) for a candidate waiting to be scored.
+    auto &heap = m_heap;
+    heap.clear();
+    auto later = [](const std::pair<double, int> &a, const std::pair<double, int> &b) { return a.first > b.first; };
+    auto push = [&](double bound, int entry) {
+        heap.push_back({bound, entry});
+        std::push_heap(heap.begin(), heap.end(), later);
+    };
+    auto score = [&](int pos) {
+        Choice c;
+        if (evaluateOnce(pos, c) && better(c)) {
+            best = c;
+            have = true;
+        }
+    };
     for (int root : m_roots) {
-        if (!m_nodes[size_t(root)].active)
-            continue;
-        int at = root;
-        // A tree the best so far already beats is left to the search below,
-        // which passes over it.
-        bool beatenTree = beaten(nodeBound(root), m_nodes[size_t(root)].minPos);
-        while (!beatenTree && m_nodes[size_t(at)].left >= 0) {
-            const Node &node = m_nodes[size_t(at)];
-            const Node &l = m_nodes[size_t(node.left)];
-            const Node &r = m_nodes[size_t(node.right)];
-            if (!l.active || !r.active) {
-                at = l.active ? node.left : node.right;
-            } else {
-                at = nodeBound(node.left) <= nodeBound(node.right) ? node.left : node.right;
-            }
-            beatenTree = beaten(nodeBound(at), m_nodes[size_t(at)].minPos);
-        }
-        float found = kNoScore;
-        if (beatenTree) {
-            m_rootOrder.push_back({root, double(found)});
-            continue;
-        }
-        const Node &leaf = m_nodes[size_t(at)];
-        for (int i = leaf.first; i < leaf.first + leaf.count; ++i) {
-            const Item &it = m_items[size_t(i)];
-            Choice c;
-            if (m_active[size_t(it.pos)] && evaluateOnce(it.pos, c)) {
-                found = std::min(found, c.score);
-                if (better(c)) {
-                    best = c;
-                    have = true;
-                }
-            }
-        }
-        m_rootOrder.push_back({root, double(found)});
+        const Node &node = m_nodes[size_t(root)];
+        if (node.active && !beaten(nodeBound(root), node.minPos))
+            push(nodeBound(root), root);
     }
-    // Depth first, the better tree and the nearer child first; a node's
-    // bound is checked again when it comes off the stack, against the best
-    // found meanwhile.
-    std::sort(m_rootOrder.begin(), m_rootOrder.end(),
-              [](const auto &a, const auto &b) { return a.second > b.second; });
-    m_stack.clear();
-    for (const auto &[root, unused] : m_rootOrder)
-        m_stack.push_back({root, nodeBound(root)});
-    while (!m_stack.empty()) {
-        const auto [at, bound] = m_stack.back();
-        m_stack.pop_back();
-        const Node &node = m_nodes[size_t(at)];
-        if (beaten(bound, node.minPos))
+    while (!heap.empty()) {
+        std::pop_heap(heap.begin(), heap.end(), later);
+        auto [bound, at] = heap.back();
+        heap.pop_back();
+        if (have && bound > double(best.score))
+            break; // and so is everything still waiting
+        if (at < 0) {
+            const int pos = m_items[size_t(-1 - at)].pos;
+            if (!beaten(bound, pos))
+                score(pos);
             continue;
-        if (node.left >= 0) {
+        }
+        // Down the nearer child for as long as nothing waiting lies lower.
+        while (true) {
+            const Node &node = m_nodes[size_t(at)];
+            if (beaten(bound, node.minPos))
+                break;
+            if (node.left < 0) {
+                for (int i = node.first; i < node.first + node.count; ++i) {
+                    const Item &it = m_items[size_t(i)];
+                    if (!m_active[size_t(it.pos)])
+                        continue;
+                    const double b = lowerBound(it.box, it.floor);
+                    if (beaten(b, it.pos))
+                        continue;
+                    if (heap.empty() || b <= heap.front().first)
+                        score(it.pos);
+                    else
+                        push(b, -1 - i);
+                }
+                break;
+            }
             const Node &l = m_nodes[size_t(node.left)];
             const Node &r = m_nodes[size_t(node.right)];
             const double bl = l.active ? nodeBound(node.left) : 0.0;
             const double br = r.active ? nodeBound(node.right) : 0.0;
-            const bool leftFirst = bl < br || (bl == br && l.minPos < r.minPos);
-            const std::pair<int, double> near{leftFirst ? node.left : node.right, leftFirst ? bl : br};
-            const std::pair<int, double> far{leftFirst ? node.right : node.left, leftFirst ? br : bl};
-            if (m_nodes[size_t(far.first)].active && !beaten(far.second, m_nodes[size_t(far.first)].minPos))
-                m_stack.push_back(far);
-            if (m_nodes[size_t(near.first)].active && !beaten(near.second, m_nodes[size_t(near.first)].minPos))
-                m_stack.push_back(near);
-            continue;
-        }
-        for (int i = node.first; i < node.first + node.count; ++i) {
-            const Item &it = m_items[size_t(i)];
-            if (!m_active[size_t(it.pos)] || beaten(lowerBound(it.box, it.floor), it.pos))
-                continue;
-            Choice c;
-            if (evaluateOnce(it.pos, c) && better(c)) {
-                best = c;
-                have = true;
+            const bool openL = l.active && !beaten(bl, l.minPos);
+            const bool openR = r.active && !beaten(br, r.minPos);
+            if (!openL && !openR)
+                break;
+            const bool leftNear = openL && (!openR || bl < br || (bl == br && l.minPos < r.minPos));
+            if (openL && openR)
+                leftNear ? push(br, node.right) : push(bl, node.left);
+            at = leftNear ? node.left : node.right;
+            bound = leftNear ? bl : br;
+            if (!heap.empty() && bound > heap.front().first) {
+                push(bound, at);
+                break;
             }
         }
     }
