@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 using namespace scoreterms;
@@ -52,6 +53,11 @@ Point2 normalised(const Point2 &v)
 bool isFillPath(const PathShape *p)
 {
     return (p->pathFlags & (kFillItemMark | kOffsetFillMark)) != 0;
+}
+
+bool sameBits(const Point2 &a, const Point2 &b)
+{
+    return std::memcmp(&a, &b, sizeof(Point2)) == 0;
 }
 
 Point2 nearestInRect(const Rect2 &r, const Point2 &p)
@@ -286,20 +292,28 @@ const CutOptimizer::ScoreRun::VertexFacts *CutOptimizer::ScoreRun::vertexFacts(i
     }
     m_factsAt[size_t(pos)] = int(m_facts.size());
     entryExitSignsOfAll(c, m_signScratch);
+    // cornerAt's two unit directions, each worked out once: the way out of
+    // a vertex is the way into the next where the primitive ends there.
     Point2 prev = c->vertexPoint(c->prims.at(n - 1).start);
+    Point2 lastNext, lastOut;
     for (int j = 0; j < n; ++j) {
         VertexFacts f;
         f.v = c->vertexPoint(c->prims.at(j).start);
         const Point2 next = c->vertexPoint(c->prims.at(j).end);
-        float penalty = 0.0f;
-        f.corner = cornerAt(prev, f.v, next, penalty);
-        f.setPenalty(f.corner ? 0.0f : penalty);
+        const Point2 in = j > 0 && sameBits(lastNext, f.v) ? lastOut : normalised(f.v - prev);
         const Point2 along = next - f.v;
+        const Point2 out = normalised(along);
+        f.corner = dot(in, out) < kCornerCosine;
+        f.setPenalty(f.corner ? 0.0f
+                     : signOf(out.x) == signOf(in.x) && signOf(out.y) == signOf(in.y) ? kStraightPenalty
+                                                                                      : kBendPenalty);
         f.alongLong = squared(along) > kSmallSquared;
-        f.alongUnit = normalised(along);
+        f.alongUnit = out;
         f.setSigns(m_signScratch[size_t(j)].first, m_signScratch[size_t(j)].second);
         m_facts.push_back(f);
         prev = f.v;
+        lastNext = next;
+        lastOut = out;
     }
     return &m_facts[size_t(m_factsAt[size_t(pos)])];
 }
@@ -724,6 +738,7 @@ void CutOptimizer::ScoreRun::place(const Choice &choice)
         o.position = p->vertexPoint(lastPrim.end);
         o.travelDir = normalised(o.position - p->vertexPoint(lastPrim.start));
     }
+    m_lastPlaced = choice.pos;
     m_alive[size_t(choice.pos)] = 0;
     m_ready[size_t(choice.pos)] = 0;
 
@@ -789,6 +804,8 @@ void CutOptimizer::ScoreRun::run()
         if (o.flags != 0)
             buildSearch();
     }
+    // What is ready at the start goes into the search's covers at once.
+    m_coverLater = m_search;
     if (o.orderGraph) {
         for (size_t pos = 0; pos < n; ++pos) {
             if (!o.orderGraph->ready.contains(m_cands[pos]))
@@ -808,6 +825,10 @@ void CutOptimizer::ScoreRun::run()
                 m_pending.push_back(key);
         }
         release();
+    }
+    if (m_coverLater) {
+        m_coverLater = false;
+        coverAll();
     }
 
     int remaining = count;

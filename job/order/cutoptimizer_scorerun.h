@@ -209,6 +209,9 @@ private:
     void buildSearch();
     int buildNodes(int lo, int hi, int parent);
     void setActive(int pos, bool on);
+    // While set, setActive only marks; coverAll then sets every node's cover.
+    bool m_coverLater = false;
+    void coverAll();
     bool boundsUsable() const;
     double lowerBound(const Box &box, const Floor &floor) const;
     double nodeBound(int at);
@@ -277,13 +280,20 @@ private:
         // the coordinate's bits.
         std::vector<std::pair<float, int>> entries;
         std::vector<int> bucketAt;
-        std::vector<int> filed;
+        std::vector<std::pair<float, int>> filed; // the entries, bucket by bucket
         uint32_t mask = 0;
         void clear() { entries.clear(); }
-        void build();
+        // Sets bit in shared for each candidate with a coordinate another
+        // candidate has too.
+        void build(std::vector<uint8_t> &shared, uint8_t bit);
         static uint32_t bucketOf(float v, uint32_t mask);
     };
     LevelIndex m_onX, m_onY;
+    // Per candidate its entries, the same in both indexes: (first, count).
+    std::vector<std::pair<int, int>> m_levelAt;
+    // Per candidate: 1 when one of its x is another's, 2 for y.
+    std::vector<uint8_t> m_levelShared;
+    int m_lastPlaced = -1;
     void collectLevelWithHead(std::vector<std::pair<int, double>> &out) const;
     // The bend bonus a term may take at most, for the current search.
     double m_bonusReach = 0.0;

@@ -204,6 +204,8 @@ void CutOptimizer::ScoreRun::buildSearch()
     m_loose.clear();
     m_onX.clear();
     m_onY.clear();
+    m_levelAt.assign(n, {0, 0});
+    m_levelShared.assign(n, 0);
     if (f & OptimizeFlags::HideBacklash) {
         size_t points = 0;
         for (const Shape *shape : m_cands)
@@ -253,9 +255,11 @@ void CutOptimizer::ScoreRun::buildSearch()
         }
         const bool backlash = (f & OptimizeFlags::HideBacklash) && !fill && closed;
         if (backlash) {
+            m_levelAt[pos].first = int(m_onX.entries.size());
             auto level = [&](const Point2 &p) {
                 m_onX.entries.push_back({p.x, int(pos)});
                 m_onY.entries.push_back({p.y, int(pos)});
+                ++m_levelAt[pos].second;
             };
             if (scansEntries) {
                 for (int j = 0; j < prims; ++j)
@@ -270,8 +274,8 @@ void CutOptimizer::ScoreRun::buildSearch()
         const Box box{lo.x, lo.y, hi.x, hi.y};
         m_items.push_back({int(pos), box, floorOf(int(pos), box, scansEntries, backlash, closed, fill)});
     }
-    m_onX.build();
-    m_onY.build();
+    m_onX.build(m_levelShared, 1);
+    m_onY.build(m_levelShared, 2);
     m_coordScale = 0.0;
     for (const Item &it : m_items)
         m_coordScale = std::max({m_coordScale, std::fabs(double(it.box.x0)), std::fabs(double(it.box.x1)),
@@ -401,6 +405,8 @@ void CutOptimizer::ScoreRun::setActive(int pos, bool on)
     if (m_active[size_t(pos)] == char(on))
         return;
     m_active[size_t(pos)] = char(on);
+    if (m_coverLater)
+        return;
     // A node's box, floor and first place cover its active candidates only,
     // so that placed ones stop widening the bounds.
     const int leaf = m_leafOf[size_t(pos)];
@@ -467,6 +473,43 @@ void CutOptimizer::ScoreRun::setActive(int pos, bool on)
     }
 }
 
+void CutOptimizer::ScoreRun::coverAll()
+{
+    // Children come after their parent.
+    for (size_t at = m_nodes.size(); at-- > 0;) {
+        Node &node = m_nodes[at];
+        node.active = 0;
+        auto cover = [&node](const Box &box, const Floor &floor, int minPos, int active) {
+            if (node.active == 0) {
+                node.box = box;
+                node.floor = floor;
+                node.minPos = minPos;
+            } else {
+                node.box.x0 = std::min(node.box.x0, box.x0);
+                node.box.y0 = std::min(node.box.y0, box.y0);
+                node.box.x1 = std::max(node.box.x1, box.x1);
+                node.box.y1 = std::max(node.box.y1, box.y1);
+                node.floor.merge(floor);
+                node.minPos = std::min(node.minPos, minPos);
+            }
+            node.active += active;
+        };
+        if (node.left < 0) {
+            for (int i = node.first; i < node.first + node.count; ++i) {
+                const Item &it = m_items[size_t(i)];
+                if (m_active[size_t(it.pos)])
+                    cover(it.box, it.floor, it.pos, 1);
+            }
+        } else {
+            for (int child : {node.left, node.right}) {
+                const Node &c = m_nodes[size_t(child)];
+                if (c.active)
+                    cover(c.box, c.floor, c.minPos, c.active);
+            }
+        }
+    }
+}
+
 bool CutOptimizer::ScoreRun::boundsUsable() const
 {
     const CutOptimizer &o = m_o;
@@ -507,18 +550,16 @@ double CutOptimizer::ScoreRun::lowerBound(const Box &box, const Floor &floor) co
         // needs an entry point level with the head, and candidates with one
         // are checked by themselves; it stays only where nothing else is
         // left.
-        int sx0 = int(signOf(box.x0 - P.x)), sx1 = int(signOf(box.x1 - P.x));
-        int sy0 = int(signOf(box.y0 - P.y)), sy1 = int(signOf(box.y1 - P.y));
-        const bool zeroX = sx0 == 0 && sx1 == 0;
-        const bool zeroY = sy0 == 0 && sy1 == 0;
-        int least = 0xFFFF;
-        for (int sx = sx0; sx <= sx1; ++sx) {
-            if (sx == 0 && !zeroX)
-                continue;
-            for (int sy = sy0; sy <= sy1; ++sy)
-                if (sy != 0 || zeroY)
-                    least = std::min(least, int(floor.backlash[(sx + 1) * 3 + (sy + 1)]));
-        }
+        const float dx0 = box.x0 - P.x, dx1 = box.x1 - P.x;
+        const float dy0 = box.y0 - P.y, dy1 = box.y1 - P.y;
+        // Per axis the one or two signs left, as table rows: -1, 0, +1 to
+        // 0, 1, 2.
+        const bool zeroX = dx0 == 0.0f && dx1 == 0.0f;
+        const bool zeroY = dy0 == 0.0f && dy1 == 0.0f;
+        const int xa = zeroX ? 1 : dx0 < 0.0f ? 0 : 2, xb = zeroX ? 1 : dx1 > 0.0f ? 2 : 0;
+        const int ya = zeroY ? 1 : dy0 < 0.0f ? 0 : 2, yb = zeroY ? 1 : dy1 > 0.0f ? 2 : 0;
+        const uint16_t *t = floor.backlash;
+        int least = std::min(std::min(t[xa * 3 + ya], t[xa * 3 + yb]), std::min(t[xb * 3 + ya], t[xb * 3 + yb]));
         if (floor.nearAxis
             && ((std::fabs(box.x0 - P.x) < kBacklashNearAxis && std::fabs(box.x1 - P.x) < kBacklashNearAxis)
                 || (std::fabs(box.y0 - P.y) < kBacklashNearAxis && std::fabs(box.y1 - P.y) < kBacklashNearAxis)))
@@ -651,7 +692,7 @@ uint32_t CutOptimizer::ScoreRun::LevelIndex::bucketOf(float v, uint32_t mask)
     return (bits * 2654435761u >> 7) & mask;
 }
 
-void CutOptimizer::ScoreRun::LevelIndex::build()
+void CutOptimizer::ScoreRun::LevelIndex::build(std::vector<uint8_t> &shared, uint8_t bit)
 {
     // A few entries to a bucket keep the table small enough for the caches.
     uint32_t buckets = 1;
@@ -665,25 +706,72 @@ void CutOptimizer::ScoreRun::LevelIndex::build()
         bucketAt[b + 1] += bucketAt[b];
     filed.resize(entries.size());
     std::vector<int> next(bucketAt.begin(), bucketAt.end() - 1);
-    for (size_t i = 0; i < entries.size(); ++i)
-        filed[size_t(next[bucketOf(entries[i].first, mask)]++)] = int(i);
+    for (const auto &e : entries)
+        filed[size_t(next[bucketOf(e.first, mask)]++)] = e;
+    // Equal coordinates share their bucket. A few are compared pair by
+    // pair; more are sorted, so that they come in runs.
+    for (uint32_t b = 0; b < buckets; ++b) {
+        const auto first = filed.begin() + bucketAt[b], last = filed.begin() + bucketAt[b + 1];
+        if (last - first < 2)
+            continue;
+        if (last - first <= 8) {
+            for (auto i = first; i != last; ++i)
+                for (auto j = i + 1; j != last; ++j)
+                    if (j->first == i->first && j->second != i->second) {
+                        shared[size_t(i->second)] |= bit;
+                        shared[size_t(j->second)] |= bit;
+                    }
+            continue;
+        }
+        std::sort(first, last);
+        for (auto run = first; run != last;) {
+            auto end = run + 1;
+            bool others = false;
+            while (end != last && end->first == run->first) {
+                others = others || end->second != run->second;
+                ++end;
+            }
+            if (others)
+                for (auto e = run; e != end; ++e)
+                    shared[size_t(e->second)] |= bit;
+            run = end;
+        }
+    }
 }
 
 void CutOptimizer::ScoreRun::collectLevelWithHead(std::vector<std::pair<int, double>> &out) const
 {
     const Point2 &P = m_o.position;
-    auto collect = [&](const LevelIndex &on, float at) {
+    auto collect = [&](const LevelIndex &on, float at, uint8_t bit) {
         if (on.entries.empty())
             return;
+        // The head mostly stands on the path just placed: a coordinate of
+        // its own that no other candidate has needs no look-up.
+        if (m_lastPlaced >= 0 && !(m_levelShared[size_t(m_lastPlaced)] & bit)) {
+            const auto [first, count] = m_levelAt[size_t(m_lastPlaced)];
+            const int factsAt = m_factsAt[size_t(m_lastPlaced)];
+            if (count > 0 && factsAt >= 0) {
+                // Its entries are its entry vertices, noted in its facts,
+                // which its scoring has just read.
+                const VertexFacts *facts = &m_facts[size_t(factsAt)];
+                for (int j = 0; j < count; ++j)
+                    if ((bit == 1 ? facts[j].v.x : facts[j].v.y) == at)
+                        return;
+            } else {
+                for (int e = first; e < first + count; ++e)
+                    if (on.entries[size_t(e)].first == at)
+                        return;
+            }
+        }
         const uint32_t b = LevelIndex::bucketOf(at, on.mask);
         for (int i = on.bucketAt[b]; i < on.bucketAt[b + 1]; ++i) {
-            const auto &[v, pos] = on.entries[size_t(on.filed[size_t(i)])];
+            const auto &[v, pos] = on.filed[size_t(i)];
             if (v == at && m_active[size_t(pos)])
                 out.push_back({pos, -std::numeric_limits<double>::infinity()});
         }
     };
-    collect(m_onX, P.x);
-    collect(m_onY, P.y);
+    collect(m_onX, P.x, 1);
+    collect(m_onY, P.y, 2);
 }
 
 int CutOptimizer::ScoreRun::replay(float window, bool everything, Choice &choice, float &wider)
