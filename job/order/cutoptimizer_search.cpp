@@ -366,14 +366,13 @@ int CutOptimizer::ScoreRun::buildNodes(int lo, int hi, int parent)
         // centres span an edge on an axis the term follows, the split is
         // there, at the edge nearest the median.
         const double g = m_o.gridSize;
+        const bool banded = (m_o.flags & OptimizeFlags::ByDirection) && g > 0.0 && std::isfinite(g);
+        auto bandOf = [g](double centre) { return std::floor(centre / g + 0.5); };
         bool atEdge = false;
-        for (int axis = 0; (m_o.flags & OptimizeFlags::ByDirection) && g > 0.0 && std::isfinite(g) && axis < 2
-                           && !atEdge;
-             ++axis) {
+        for (int axis = 0; banded && axis < 2 && !atEdge; ++axis) {
             const bool x = axis == 0 ? alongX : !alongX;
             if ((x ? m_o.deviceDirection.x : m_o.deviceDirection.y) == 0.0f)
                 continue;
-            auto bandOf = [g](double centre) { return std::floor(centre / g + 0.5); };
             const double b0 = bandOf(0.5 * double(x ? cx0 : cy0)), b1 = bandOf(0.5 * double(x ? cx1 : cy1));
             if (!(b0 < b1))
                 continue;
@@ -384,8 +383,10 @@ int CutOptimizer::ScoreRun::buildNodes(int lo, int hi, int parent)
             const auto split = std::partition(m_items.begin() + lo, m_items.begin() + hi, [x, edge](const Item &a) {
                 return 0.5 * (x ? double(a.box.x0) + a.box.x1 : double(a.box.y0) + a.box.y1) < edge;
             });
+            // Lopsided splits are left to the median, which keeps the
+            // tree shallow.
             const int at = int(split - m_items.begin());
-            if (at > lo && at < hi) {
+            if (at > lo && at < hi && at - lo >= (hi - lo) / 8 && hi - at >= (hi - lo) / 8) {
                 mid = at;
                 atEdge = true;
             }
@@ -634,7 +635,7 @@ bool CutOptimizer::ScoreRun::nearestFirst(Choice &best)
         auto [bound, at] = heap.back();
         heap.pop_back();
         if (have && bound > double(best.score))
-            break; // and so is everything still waiting
+            break; // it and everything still waiting lie above the best
         if (at < 0) {
             const int pos = m_items[size_t(-1 - at)].pos;
             if (!beaten(bound, pos))
