@@ -128,7 +128,8 @@ public:
         cells.assign(size_t(columns) * size_t(rows) + 1, Cell());
         laidOut.clear();
         later.clear();
-        later.reserve(size_t(paths));
+        // Two filings for each join, fewer joins than paths.
+        later.reserve(2 * size_t(paths));
     }
 
     // The points where the grid files a path, in world coordinates. None
@@ -243,13 +244,6 @@ private:
     std::vector<Later> later;
 };
 
-void appendPresent(QList<Shape *> &to, const QList<Shape *> &from)
-{
-    for (Shape *s : from)
-        if (s)
-            to.append(s);
-}
-
 } // namespace
 
 ShapeJoiner::~ShapeJoiner()
@@ -269,6 +263,8 @@ void ShapeJoiner::discardJoined()
     qDeleteAll(newShapes);
     newShapes.clear();
     consumedShapes.clear();
+    consumedLeaves.clear();
+    consumedLeafCount = 0;
 }
 
 bool ShapeJoiner::cancel()
@@ -280,6 +276,12 @@ bool ShapeJoiner::cancel()
 
 bool ShapeJoiner::joinBatch(const QList<Shape *> &batch, int progressBase, QList<Shape *> &output)
 {
+    return joinBatch(batch, progressBase, output, nullptr, true);
+}
+
+bool ShapeJoiner::joinBatch(const QList<Shape *> &batch, int progressBase, QList<Shape *> &output,
+                            std::vector<int> *places, bool keepJoinedInSet)
+{
     output = batch;
     const int n = int(output.size());
     // What the search asks of every path, worked out in one visit: whether
@@ -287,6 +289,11 @@ bool ShapeJoiner::joinBatch(const QList<Shape *> &batch, int progressBase, QList
     // primitives and free ends), its layer, its free ends, where the grid
     // files it, and its place in the output. A joined path gets an entry of
     // its own; merged ones are marked dead.
+    // Whether a path was joined in this run, before this batch or in it:
+    // the batch's own join the new-shapes set only when it ends (or is
+    // cancelled), so that merging one again, the common case, costs no set
+    // lookups.
+    enum class Made : char { No, Before, InBatch };
     struct Entry
     {
         Shape *shape = nullptr;
@@ -294,20 +301,25 @@ bool ShapeJoiner::joinBatch(const QList<Shape *> &batch, int progressBase, QList
         bool searched = false;
         bool open = false;
         bool filed = false;
+        Made made = Made::No;
         const LayerPaletteEntry *layer = nullptr;
         FreeEnd ends[2];
         Point2 filedAt[2];
     };
     std::vector<Entry> entries;
-    entries.reserve(size_t(n) + size_t(n) / 2);
-    // Apart from the entries: a search reads it for every candidate.
+    // Every join adds an entry and there are fewer joins than paths: no
+    // growth copies the entries mid-run.
+    entries.reserve(2 * size_t(n) + 1);
+    // Apart from the entries: a search reads it for every candidate. 0 for
+    // a merged path, else 1 + its Made.
     std::vector<char> alive;
     alive.reserve(entries.capacity());
     std::vector<int> entryAt(size_t(n), -1);
-    auto describe = [this, &entries, &alive](Shape *s, int position) {
+    auto describe = [this, &entries, &alive](Shape *s, int position, Made made) {
         Entry e;
         e.shape = s;
         e.position = position;
+        e.made = made;
         e.layer = s->cutIndexPtr();
         const bool closed = s->isClosed();
         if (isJoinable(s) && !s->toPath()->prims.isEmpty()) {
@@ -317,7 +329,7 @@ bool ShapeJoiner::joinBatch(const QList<Shape *> &batch, int progressBase, QList
             e.filed = e.open && EndPointCells::filedEnds(s, path, e.filedAt);
         }
         entries.push_back(e);
-        alive.push_back(1);
+        alive.push_back(char(1 + int(made)));
         return int(entries.size()) - 1;
     };
     auto filedOf = [&entries](int entry) {
@@ -325,14 +337,27 @@ bool ShapeJoiner::joinBatch(const QList<Shape *> &batch, int progressBase, QList
         return EndPointCells::Filed{entry, e.position, e.shape, e.layer, {e.ends[0], e.ends[1]}};
     };
     auto shapeAt = [&output](qsizetype k) { return output.at(k); };
+    // The union of the finite world bounds, as spatialgrid::unionBounds
+    // forms it (same order), while each path is at hand.
+    Rect2 extent;
+    bool anyBounds = false;
     for (int i = 0; i < n; ++i) {
         fetchahead::walk(i, n, shapeAt);
-        if (Shape *s = output.at(i))
-            entryAt[size_t(i)] = describe(s, i);
+        if (Shape *s = output.at(i)) {
+            const bool before = places ? (*places)[size_t(i)] == kJoined
+                                       : !newShapes.isEmpty() && newShapes.contains(s);
+            entryAt[size_t(i)] = describe(s, i, before ? Made::Before : Made::No);
+            if (const Rect2 b = s->bounds(); spatialgrid::isFinite(b)) {
+                if (anyBounds)
+                    extent.unite(b);
+                else
+                    extent = b;
+                anyBounds = true;
+            }
+        }
     }
     EndPointCells cells;
-    Rect2 extent;
-    if (spatialgrid::unionBounds(output, extent))
+    if (anyBounds)
         cells.setExtent(extent, fixedEndGrid ? 0 : n);
     for (const Entry &e : entries)
         if (e.filed) {
@@ -349,6 +374,11 @@ bool ShapeJoiner::joinBatch(const QList<Shape *> &batch, int progressBase, QList
     QElapsedTimer sinceUpdate;
     sinceUpdate.start();
     std::vector<const EndPointCells::Filed *> near;
+    auto keepJoined = [&]() {
+        for (int k = 0; k < n; ++k)
+            if (entryAt[size_t(k)] >= 0 && entries[size_t(entryAt[size_t(k)])].made == Made::InBatch)
+                newShapes.insert(output.at(k));
+    };
     // The searches of the paths ahead, in two steps: their cells, then
     // what the cells file.
     auto fetchSearch = [&](int at, bool filings) {
@@ -383,8 +413,10 @@ bool ShapeJoiner::joinBatch(const QList<Shape *> &batch, int progressBase, QList
             && (progressIntervalMs <= 0 || sinceUpdate.elapsed() > progressIntervalMs)) {
             progressDialog->setValue(progressBase + i);
             sinceUpdate.restart();
-            if (progressDialog->wasCanceled())
+            if (progressDialog->wasCanceled()) {
+                keepJoined();
                 return false;
+            }
         }
         if (!ea.open) {
             ++i;
@@ -406,6 +438,9 @@ bool ShapeJoiner::joinBatch(const QList<Shape *> &batch, int progressBase, QList
                     // A partner is joined next: it is fetched while the
                     // others are measured.
                     __builtin_prefetch(f.shape);
+                    // Its ends are searched from next if it wins.
+                    for (const FreeEnd &e : f.ends)
+                        cells.fetchCell(e.point);
                     near.push_back(&f);
                 }
             });
@@ -449,35 +484,51 @@ bool ShapeJoiner::joinBatch(const QList<Shape *> &batch, int progressBase, QList
         }
         Shape *b = won->shape;
         const int positionB = won->position;
-        // The joined path is searched from again, from ends among these.
+        // The joined path is searched from again, from ends among these:
+        // their cells were fetched with the candidates, their filings
+        // arrive while the paths are joined.
         for (const FreeEnd &end : won->ends)
-            cells.fetchCell(end.point);
+            cells.fetchFilings(end.point);
         PathShape *joined = a->toPath()->joinWith(b->toPath(), gapFor(bestDistance), kCloseTolerance);
         if (!joined) {
             ++i;
             continue;
         }
-        for (const FreeEnd &end : won->ends)
-            cells.fetchFilings(end.point);
-        newShapes.insert(joined);
         output[i] = joined;
         output[positionB] = nullptr;
         entryAt[size_t(positionB)] = -1;
+        const Made mergedMade[2] = {ea.made, Made(alive[size_t(winner)] - 1)};
         alive[size_t(winner)] = 0;
         alive[size_t(entryA)] = 0;
-        for (Shape *merged : {a, b}) {
-            if (newShapes.remove(merged))
-                delete merged;
-            else
-                consumedShapes.insert(merged);
+        for (int k = 0; k < 2; ++k) {
+            Shape *merged = k == 0 ? a : b;
+            if (mergedMade[k] == Made::No) {
+                const int leaf = places ? (*places)[size_t(k == 0 ? i : positionB)] : kNotALeaf;
+                if (leaf >= 0 && !consumedLeaves[size_t(leaf)]) {
+                    consumedLeaves[size_t(leaf)] = 1;
+                    ++consumedLeafCount;
+                } else if (leaf < 0) {
+                    consumedShapes.insert(merged);
+                }
+                continue;
+            }
+            if (mergedMade[k] == Made::Before)
+                newShapes.remove(merged);
+            delete merged;
         }
-        entryAt[size_t(i)] = describe(joined, i);
+        if (places) {
+            (*places)[size_t(i)] = kJoined;
+            (*places)[size_t(positionB)] = kNotALeaf;
+        }
+        entryAt[size_t(i)] = describe(joined, i, Made::InBatch);
         if (const Entry &e = entries[size_t(entryAt[size_t(i)])]; e.filed) {
             cells.file(filedOf(entryAt[size_t(i)]), e.filedAt[0]);
             cells.file(filedOf(entryAt[size_t(i)]), e.filedAt[1]);
         }
         // The same index again: the joined path may reach further.
     }
+    if (keepJoinedInSet)
+        keepJoined();
     return true;
 }
 
@@ -489,52 +540,71 @@ bool ShapeJoiner::joinShapes()
         qWarning() << "Join shapes: unusable tolerance" << tolerance;
         return true;
     }
-    // A shape listed twice would be merged twice.
+    // A shape listed twice would be merged twice. Each input and leaf
+    // carries its place: the leaf index where it is one (see kNotALeaf).
     QList<Shape *> input;
+    std::vector<int> inputPlaces;
     QSet<Shape *> seen;
     QList<Shape *> leaves;
-    QSet<Shape *> leafSet;
+    // Where each leaf stands, needed only once a group brings leaves that
+    // may also be listed on their own.
+    QHash<Shape *, int> leafIndex;
+    bool grouped = false;
     input.reserve(inputShapes.size());
+    inputPlaces.reserve(size_t(inputShapes.size()));
     seen.reserve(inputShapes.size());
     leaves.reserve(inputShapes.size());
-    leafSet.reserve(inputShapes.size());
     auto addLeaf = [&](Shape *m) {
-        if (isJoinable(m) && !leafSet.contains(m)) {
-            leafSet.insert(m);
-            leaves.append(m);
+        if (!isJoinable(m))
+            return kNotALeaf;
+        if (grouped) {
+            if (const auto at = leafIndex.constFind(m); at != leafIndex.cend())
+                return at.value();
+            leafIndex.insert(m, int(leaves.size()));
         }
+        leaves.append(m);
+        return int(leaves.size()) - 1;
     };
+    // The array the inputs share, as the undo step needs it: none when two
+    // name different arrays.
+    ArrayShape *array = nullptr;
+    bool arraysDiffer = false;
     for (qsizetype k = 0; k < inputShapes.size(); ++k) {
         fetchahead::walk(k, inputShapes.size(), [this](qsizetype j) { return inputShapes.at(j); });
         Shape *s = inputShapes.at(k);
-        if (!s || seen.contains(s))
+        if (!s)
             continue;
+        const qsizetype before = seen.size();
         seen.insert(s);
+        if (seen.size() == before)
+            continue;
         input.append(s);
+        if (recordUndo && s->owningArray && !arraysDiffer) {
+            arraysDiffer = array && array != s->owningArray;
+            array = arraysDiffer ? nullptr : s->owningArray;
+        }
         if (s->type() == ShapeType::Group) {
+            if (!grouped) {
+                grouped = true;
+                leafIndex.reserve(inputShapes.size());
+                for (qsizetype j = 0; j < leaves.size(); ++j)
+                    leafIndex.insert(leaves.at(j), int(j));
+            }
             for (Shape *m : static_cast<GroupShape *>(s)->leafShapes())
                 addLeaf(m);
+            inputPlaces.push_back(kNotALeaf);
         } else {
-            addLeaf(s);
+            inputPlaces.push_back(addLeaf(s));
+            // Worked out while the path and its lists are at hand: the
+            // search for copies reads them next.
+            if (s->type() == ShapeType::Path)
+                s->bounds();
         }
     }
     DuplicateFinder finder;
     finder.inputShapes = leaves;
     QList<Shape *> matches;
     finder.find(kDuplicateTolerance, &matches);
-
-    ArrayShape *array = nullptr;
-    if (recordUndo) {
-        for (Shape *s : std::as_const(input)) {
-            if (!s->owningArray)
-                continue;
-            if (array && array != s->owningArray) {
-                array = nullptr;
-                break;
-            }
-            array = s->owningArray;
-        }
-    }
 
     if (showProgress) {
         ProgressDialogRequest request;
@@ -551,17 +621,31 @@ bool ShapeJoiner::joinShapes()
     }
     newShapes.clear();
     consumedShapes.clear();
+    consumedLeaves.assign(size_t(leaves.size()), 0);
+    consumedLeafCount = 0;
 
     QList<Shape *> results;
+    std::vector<int> places;
+    auto appendOutput = [&results, &places](const QList<Shape *> &out, const std::vector<int> &outPlaces) {
+        for (qsizetype k = 0; k < out.size(); ++k)
+            if (out.at(k)) {
+                results.append(out.at(k));
+                places.push_back(outPlaces[size_t(k)]);
+            }
+    };
     const QList<Shape *> &dups = finder.duplicates;
     if (!dups.isEmpty()) {
+        if (!grouped)
+            for (qsizetype j = 0; j < leaves.size(); ++j)
+                leafIndex.insert(leaves.at(j), int(j));
         // Each batch holds at most one copy of any shape, so no copy is
         // joined onto the shape it lies on.
         std::vector<char> taken(size_t(dups.size()), 0);
-        QSet<Shape *> takenSet;
+        std::vector<char> takenLeaves(size_t(leaves.size()), 0);
         int base = 0;
         for (;;) {
             QList<Shape *> batch;
+            std::vector<int> batchPlaces;
             QSet<Shape *> usedMatches;
             for (qsizetype k = 0; k < dups.size(); ++k) {
                 if (taken[size_t(k)] || usedMatches.contains(matches.at(k)))
@@ -569,39 +653,54 @@ bool ShapeJoiner::joinShapes()
                 taken[size_t(k)] = 1;
                 usedMatches.insert(matches.at(k));
                 batch.append(dups.at(k));
-                takenSet.insert(dups.at(k));
+                const int leaf = leafIndex.value(dups.at(k), kNotALeaf);
+                batchPlaces.push_back(leaf);
+                if (leaf >= 0)
+                    takenLeaves[size_t(leaf)] = 1;
             }
             if (batch.isEmpty())
                 break;
             QList<Shape *> out;
-            if (!joinBatch(batch, base, out))
+            if (!joinBatch(batch, base, out, &batchPlaces, true))
                 return cancel();
-            appendPresent(results, out);
+            appendOutput(out, batchPlaces);
             base += int(batch.size());
             if (base >= dups.size())
                 break;
         }
         QList<Shape *> rest;
-        for (Shape *s : std::as_const(leaves))
-            if (!takenSet.contains(s))
-                rest.append(s);
+        std::vector<int> restPlaces;
+        for (qsizetype j = 0; j < leaves.size(); ++j)
+            if (!takenLeaves[size_t(j)]) {
+                rest.append(leaves.at(j));
+                restPlaces.push_back(int(j));
+            }
         QList<Shape *> out;
-        if (!joinBatch(rest, base, out))
+        if (!joinBatch(rest, base, out, &restPlaces, true))
             return cancel();
-        appendPresent(results, out);
-        for (Shape *s : std::as_const(input))
-            if (!leafSet.contains(s))
-                results.append(s);
+        appendOutput(out, restPlaces);
+        for (qsizetype k = 0; k < input.size(); ++k)
+            if (inputPlaces[size_t(k)] == kNotALeaf) {
+                results.append(input.at(k));
+                places.push_back(kNotALeaf);
+            }
     } else {
         results = input;
+        places = std::move(inputPlaces);
     }
 
+    // The joined paths of the final pass are found by their places.
     QList<Shape *> finalOutput;
-    if (!joinBatch(results, 0, finalOutput))
+    if (!joinBatch(results, 0, finalOutput, &places, false))
         return cancel();
-    const bool changed = !consumedShapes.isEmpty() || !newShapes.isEmpty();
+    bool joinedAny = false;
+    for (qsizetype i = 0; i < finalOutput.size() && !joinedAny; ++i)
+        joinedAny = finalOutput.at(i) && places[size_t(i)] == kJoined;
+    const bool changed =
+        consumedLeafCount > 0 || !consumedShapes.isEmpty() || !newShapes.isEmpty() || joinedAny;
 
     QList<Shape *> selection;
+    QList<Shape *> added; // the joined paths among them
     QList<UndoCloseGaps *> gapSteps;
     for (qsizetype i = 0; i < finalOutput.size(); ++i) {
         fetchahead::walk(i, finalOutput.size(), [&finalOutput](qsizetype k) { return finalOutput.at(k); });
@@ -609,9 +708,12 @@ bool ShapeJoiner::joinShapes()
         if (!s)
             continue;
         selection.append(s);
+        const bool joined = places[size_t(i)] == kJoined;
+        if (joined)
+            added.append(s);
         if (!isJoinable(s))
             continue;
-        if (!recordUndo || newShapes.contains(s)) {
+        if (!recordUndo || joined) {
             s->toPath()->closeGaps(tolerance, false);
             continue;
         }
@@ -625,13 +727,25 @@ bool ShapeJoiner::joinShapes()
     }
     progressDialog.reset();
 
+    // Every joined path still alive is in the selection now.
+    newShapes.clear();
+    QList<Shape *> consumed; // in the order of the leaves
+    for (qsizetype j = 0; j < leaves.size(); ++j)
+        if (consumedLeaves[size_t(j)] || (!consumedShapes.isEmpty() && consumedShapes.contains(leaves.at(j))))
+            consumed.append(leaves.at(j));
+    consumedLeaves.clear();
+    consumedLeafCount = 0;
     if (!recordUndo) {
         resultList = selection;
-        newShapes.clear();
+        // The merged leaves, and any other merged path the sets hold.
+        for (Shape *s : std::as_const(consumed))
+            if (consumedShapes.isEmpty() || !consumedShapes.contains(s))
+                delete s;
         qDeleteAll(consumedShapes);
         consumedShapes.clear();
         return true;
     }
+    consumedShapes.clear();
     if (!changed && gapSteps.isEmpty())
         return true;
 
@@ -644,19 +758,10 @@ bool ShapeJoiner::joinShapes()
         undo.push(step);
     if (changed) {
         undo.push(new UndoChangeSelection(selection));
-        QList<Shape *> added;
-        for (Shape *s : std::as_const(selection))
-            if (newShapes.remove(s))
-                added.append(s);
         if (!added.isEmpty())
             undo.push(new UndoAddNewShapes(added, array, false));
-        QList<Shape *> consumed;
-        for (Shape *s : std::as_const(leaves))
-            if (consumedShapes.contains(s))
-                consumed.append(s);
         if (!consumed.isEmpty())
             undo.push(new UndoDeleteShapes(consumed, false, false));
-        consumedShapes.clear();
     }
     undo.endGroup();
     return true;

@@ -9,6 +9,7 @@
 #include <QSet>
 
 #include <memory>
+#include <vector>
 
 class Shape;
 
@@ -53,9 +54,11 @@ public:
     QList<Shape *> resultList;
     std::unique_ptr<Progress> progressDialog;
     // Joined paths of this run, owned here until the undo step or the
-    // result list takes them.
+    // result list takes them (those of joinShapes' final pass go straight
+    // to the result).
     QSet<Shape *> newShapes;
-    // Input paths merged into a joined path.
+    // Input paths merged into a joined path (joinShapes marks its leaves in
+    // consumedLeaves instead).
     QSet<Shape *> consumedShapes;
 
 private:
@@ -65,4 +68,17 @@ private:
     bool isJoinable(Shape *shape) const;
     void discardJoined();
     bool cancel();
+
+    // What joinShapes knows of each place of a batch: the index of the
+    // input leaf it holds, or one of these. Given, a batch keeps them up to
+    // date for its output and marks merged leaves in consumedLeaves
+    // instead of looking shapes up in the sets; without keepJoinedInSet
+    // its joined paths stay out of newShapes and the caller finds them by
+    // their places.
+    static constexpr int kNotALeaf = -1;
+    static constexpr int kJoined = -2;
+    bool joinBatch(const QList<Shape *> &batch, int progressBase, QList<Shape *> &output,
+                   std::vector<int> *places, bool keepJoinedInSet);
+    std::vector<char> consumedLeaves; // by leaf index
+    qsizetype consumedLeafCount = 0;
 };

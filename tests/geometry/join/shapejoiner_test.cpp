@@ -257,6 +257,48 @@ TEST_F(JoinTest, CopiesAreJoinedInBatchesOfTheirOwn)
     EXPECT_EQ(chain(now.first()), (QList<Point2>{{10, 0}, {0, 0}, {10, 0}, {20, 0}}));
 }
 
+// Copies of two lines that meet, the lines themselves and a far pair: the
+// copies join in their batch, the lines in theirs, the far pair too, then
+// the final pass. Cancelled in the second batch, before or after its first
+// join, every path made so far goes; run to the end, undo puts every line
+// back in its place and redo joins them again.
+TEST_F(JoinTest, CopiesCancelledOrUndoneLeaveTheDocumentAsItWas)
+{
+    for (const int cancelAt : {2, 4, -1}) {
+        addLine({0, 0}, {10, 0});
+        addLine({10, 0}, {20, 0});
+        addLine({0, 0}, {10, 0});
+        addLine({10, 0}, {20, 0});
+        addLine({50, 50}, {60, 50});
+        addLine({60, 50}, {70, 50});
+        const QList<Shape *> before = order();
+        FakeProgressDialogs fake(cancelAt);
+        ShapeJoiner joiner;
+        joiner.progressIntervalMs = 0;
+        joiner.setShapes(before);
+        const bool finished = joiner.joinShapes();
+        EXPECT_TRUE(joiner.newShapes.isEmpty()) << cancelAt;
+        EXPECT_TRUE(joiner.consumedShapes.isEmpty()) << cancelAt;
+        if (cancelAt >= 0) {
+            EXPECT_FALSE(finished) << cancelAt;
+            EXPECT_EQ(order(), before) << cancelAt;
+            EXPECT_FALSE(history().canUndo()) << cancelAt;
+            EXPECT_EQ(Shape::liveShapeCount, 6) << cancelAt;
+        } else {
+            EXPECT_TRUE(finished);
+            const QList<Shape *> joined = order();
+            EXPECT_EQ(joined.size(), 2);
+            history().undo();
+            EXPECT_EQ(order(), before);
+            history().redo();
+            EXPECT_EQ(order(), joined);
+        }
+        history().clear();
+        document.reset(new ProjectDocument);
+        appState().document = document.get();
+    }
+}
+
 TEST_F(JoinTest, DialogAndCancelling)
 {
     PathShape *a = addLine({0, 0}, {10, 0});
