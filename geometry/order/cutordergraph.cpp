@@ -191,11 +191,16 @@ void CutOrderGraph::copyPrerequisites(const void *sourceKey, const void *targetK
 
 void CutOrderGraph::unlink(CutOrderNode *node)
 {
+    unlinkEdges(node);
+    nodes.erase(node->key);
+}
+
+void CutOrderGraph::unlinkEdges(CutOrderNode *node)
+{
     node->prerequisites.forEach([node](CutOrderNode *p) { p->dependents.remove(node); });
     node->dependents.forEach([node](CutOrderNode *d) { d->prerequisites.remove(node); });
     ends.remove(node);
     ready.remove(node->key);
-    nodes.erase(node->key);
 }
 
 void CutOrderGraph::removeNode(const void *key)
@@ -217,11 +222,14 @@ void CutOrderGraph::complete(const void *key, QSet<const void *> &released)
 
 void CutOrderGraph::complete(const void *key, std::vector<const void *> &released)
 {
-    CutOrderNode *node = find(key);
-    if (!node)
+    // One look-up: the ordering completes every node it places.
+    const auto it = nodes.find(key);
+    if (it == nodes.end() || !it->second)
         return;
+    CutOrderNode *node = it->second;
     // Unlinking changes the neighbours' sets, not the node's own.
-    unlink(node);
+    unlinkEdges(node);
+    nodes.erase(it);
     node->dependents.forEach([&](CutOrderNode *d) {
         if (d->prerequisites.isEmpty()) {
             ready.insert(d->key);

@@ -114,6 +114,8 @@ public:
 private:
     // Takes the node out of the containers and every neighbour's sets.
     void unlink(CutOrderNode *node);
+    // unlink but for the node's entry in nodes.
+    void unlinkEdges(CutOrderNode *node);
     void freeNode(CutOrderNode *node);
 
     // Nodes live side by side here; a freed one waits in m_spare for the

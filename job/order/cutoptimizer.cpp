@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -36,26 +37,18 @@ Point2 centreOf(const Rect2 &r)
 // Numbers the distinct values of the run ascending from first on and gives
 // every item the number of its value.
 template <typename ValueOf>
-void orderByValue(QList<Shape *> &items, int first, int last, ValueOf valueOf, bool logMissing)
+void orderByValue(QList<Shape *> &items, int first, int last, ValueOf valueOf)
 {
-    QList<int32_t> values;
+    std::vector<int32_t> of(size_t(std::max(last - first, 0)));
     for (int i = first; i < last; ++i)
-        values.append(valueOf(items.at(i)));
+        of[size_t(i - first)] = valueOf(items.at(i));
+    std::vector<int32_t> values = of;
     std::sort(values.begin(), values.end());
     values.erase(std::unique(values.begin(), values.end()), values.end());
-    QHash<int32_t, int32_t> number;
-    int32_t next = first;
-    for (int32_t v : std::as_const(values))
-        number.insert(v, next++);
     for (int i = first; i < last; ++i) {
-        const int32_t v = valueOf(items.at(i));
-        auto it = number.find(v);
-        if (it == number.end()) {
-            if (logMissing)
-                qDebug() << "OrderByLayer: found a layer that hasn't been ordered yet - possible?";
-            it = number.insert(v, next++);
-        }
-        items.at(i)->sortKey = it.value();
+        const int32_t v = of[size_t(i - first)];
+        const auto rank = std::lower_bound(values.begin(), values.end(), v) - values.begin();
+        items.at(i)->sortKey = first + int32_t(rank);
     }
 }
 
@@ -78,11 +71,6 @@ void CutOptimizer::setAxisWeights(bool galvo)
 {
     weightX = 1.0f;
     weightY = galvo ? 1.0f : 1.5f;
-}
-
-bool CutOptimizer::sortKeyLess(const Shape *a, const Shape *b)
-{
-    return a->sortKey < b->sortKey;
 }
 
 float CutOptimizer::snap(float v) const
@@ -141,10 +129,26 @@ void CutOptimizer::run()
             }
             first = last;
         }
-        std::stable_sort(items.begin(), items.end(), sortKeyLess);
+        sortByKey();
         if (progress && progress->wasCanceled())
             break;
     }
+}
+
+void CutOptimizer::sortByKey()
+{
+    // A stable sort by key: the keys are read once, each beside its place,
+    // so the sort compares plain numbers rather than chasing every shape.
+    const qsizetype n = items.size();
+    std::vector<uint64_t> keyed(static_cast<size_t>(n));
+    for (qsizetype i = 0; i < n; ++i)
+        keyed[size_t(i)] = uint64_t(uint32_t(items.at(i)->sortKey) ^ 0x80000000u) << 32 | uint64_t(i);
+    if (std::is_sorted(keyed.begin(), keyed.end()))
+        return;
+    std::sort(keyed.begin(), keyed.end());
+    const QList<Shape *> before = items;
+    for (qsizetype i = 0; i < n; ++i)
+        items[i] = before.at(qsizetype(keyed[size_t(i)] & 0xffffffffu));
 }
 
 Shape *CutOptimizer::outermostGroup(const Shape *item)
@@ -210,10 +214,10 @@ void CutOptimizer::orderByLayer(int first, int last)
 {
     orderByValue(
         items, first, last,
-        [](const Shape *s) { return s->layer ? s->layer->priority : kNoLayerPriority; }, true);
+        [](const Shape *s) { return s->layer ? s->layer->priority : kNoLayerPriority; });
 }
 
 void CutOptimizer::orderByPriority(int first, int last)
 {
-    orderByValue(items, first, last, [](const Shape *s) { return s->cutOrder; }, false);
+    orderByValue(items, first, last, [](const Shape *s) { return s->cutOrder; });
 }

@@ -60,7 +60,8 @@ public:
     void orderByPriority(int first, int last);
     void orderByScore(int first, int last);
 
-    static bool sortKeyLess(const Shape *a, const Shape *b);
+    // Items by sortKey, equal keys kept in their order.
+    void sortByKey();
     // The item's design group followed up its parents to the top; null for
     // an item outside any group. The group ordering keeps such runs together.
     static Shape *outermostGroup(const Shape *item);

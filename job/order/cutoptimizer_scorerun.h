@@ -276,21 +276,23 @@ private:
     // by themselves.
     struct LevelIndex
     {
-        // Filled with (coordinate, candidate), then put into buckets by
-        // the coordinate's bits.
-        std::vector<std::pair<float, int>> entries;
+        // (coordinate, candidate) put into buckets by the coordinate's bits.
         std::vector<int> bucketAt;
         std::vector<std::pair<float, int>> filed; // the entries, bucket by bucket
         uint32_t mask = 0;
-        void clear() { entries.clear(); }
-        // Sets bit in shared for each candidate with a coordinate another
-        // candidate has too.
-        void build(std::vector<uint8_t> &shared, uint8_t bit);
+        // Files the total entries that each hands, twice in the same order,
+        // to its argument. Sets bit in shared for each candidate with a
+        // coordinate another candidate has too.
+        template <typename EachEntry>
+        void build(size_t total, EachEntry &&each, std::vector<uint8_t> &shared, uint8_t bit);
         static uint32_t bucketOf(float v, uint32_t mask);
     };
     LevelIndex m_onX, m_onY;
-    // Per candidate its entries, the same in both indexes: (first, count).
+    // Per candidate its entries, the same in both indexes: (first, count),
+    // first -1 for an entry scan's entry vertices, read from its facts, or
+    // else the first of its points in m_levelPoints.
     std::vector<std::pair<int, int>> m_levelAt;
+    std::vector<Point2> m_levelPoints;
     // Per candidate: 1 when one of its x is another's, 2 for y.
     std::vector<uint8_t> m_levelShared;
     int m_lastPlaced = -1;

@@ -202,18 +202,10 @@ void CutOptimizer::ScoreRun::buildSearch()
     m_active.assign(n, 0);
     m_items.clear();
     m_loose.clear();
-    m_onX.clear();
-    m_onY.clear();
+    m_levelPoints.clear();
     m_levelAt.assign(n, {0, 0});
     m_levelShared.assign(n, 0);
-    if (f & OptimizeFlags::HideBacklash) {
-        size_t points = 0;
-        for (const Shape *shape : m_cands)
-            if (shape->type() == ShapeType::Path)
-                points += size_t(static_cast<const PathShape *>(shape)->prims.size()) + 2;
-        m_onX.entries.reserve(points);
-        m_onY.entries.reserve(points);
-    }
+    size_t levelEntries = 0;
     for (size_t pos = 0; pos < n; ++pos) {
         Shape *shape = m_cands[pos];
         if (shape->type() != ShapeType::Path)
@@ -254,28 +246,47 @@ void CutOptimizer::ScoreRun::buildSearch()
             continue;
         }
         const bool backlash = (f & OptimizeFlags::HideBacklash) && !fill && closed;
+        const Box box{lo.x, lo.y, hi.x, hi.y};
+        m_items.push_back({int(pos), box, floorOf(int(pos), box, scansEntries, backlash, closed, fill)});
         if (backlash) {
-            m_levelAt[pos].first = int(m_onX.entries.size());
-            auto level = [&](const Point2 &p) {
-                m_onX.entries.push_back({p.x, int(pos)});
-                m_onY.entries.push_back({p.y, int(pos)});
-                ++m_levelAt[pos].second;
-            };
+            // An entry scan's entries are its entry vertices, which its
+            // facts (noted by floorOf) hold already; other paths note theirs.
             if (scansEntries) {
-                for (int j = 0; j < prims; ++j)
-                    level(c->vertexPoint(c->prims.at(j).start));
+                m_levelAt[pos] = {-1, prims};
             } else {
+                m_levelAt[pos] = {int(m_levelPoints.size()), 0};
+                auto level = [&](const Point2 &p) {
+                    m_levelPoints.push_back(p);
+                    ++m_levelAt[pos].second;
+                };
                 level(c->vertexPoint(c->prims.at(0).start));
                 level(c->vertexPoint(c->prims.at(prims - 1).end));
                 if (s >= 0 && s < c->verts.size())
                     level(c->vertexPoint(s));
             }
+            levelEntries += size_t(m_levelAt[pos].second);
         }
-        const Box box{lo.x, lo.y, hi.x, hi.y};
-        m_items.push_back({int(pos), box, floorOf(int(pos), box, scansEntries, backlash, closed, fill)});
     }
-    m_onX.build(m_levelShared, 1);
-    m_onY.build(m_levelShared, 2);
+    auto eachLevel = [this](bool onX) {
+        return [this, onX](auto &&take) {
+            for (size_t pos = 0; pos < m_levelAt.size(); ++pos) {
+                const auto [first, count] = m_levelAt[pos];
+                if (count == 0)
+                    continue;
+                if (first < 0) {
+                    const VertexFacts *facts = &m_facts[size_t(m_factsAt[pos])];
+                    for (int j = 0; j < count; ++j)
+                        take(onX ? facts[j].v.x : facts[j].v.y, int(pos));
+                    continue;
+                }
+                const Point2 *points = &m_levelPoints[size_t(first)];
+                for (int j = 0; j < count; ++j)
+                    take(onX ? points[j].x : points[j].y, int(pos));
+            }
+        };
+    };
+    m_onX.build(levelEntries, eachLevel(true), m_levelShared, 1);
+    m_onY.build(levelEntries, eachLevel(false), m_levelShared, 2);
     m_coordScale = 0.0;
     for (const Item &it : m_items)
         m_coordScale = std::max({m_coordScale, std::fabs(double(it.box.x0)), std::fabs(double(it.box.x1)),
@@ -693,22 +704,22 @@ uint32_t CutOptimizer::ScoreRun::LevelIndex::bucketOf(float v, uint32_t mask)
     return (bits * 2654435761u >> 7) & mask;
 }
 
-void CutOptimizer::ScoreRun::LevelIndex::build(std::vector<uint8_t> &shared, uint8_t bit)
+template <typename EachEntry>
+void CutOptimizer::ScoreRun::LevelIndex::build(size_t total, EachEntry &&each, std::vector<uint8_t> &shared,
+                                               uint8_t bit)
 {
     // A few entries to a bucket keep the table small enough for the caches.
     uint32_t buckets = 1;
-    while (buckets * 4 < entries.size())
+    while (buckets * 4 < total)
         buckets <<= 1;
     mask = buckets - 1;
     bucketAt.assign(size_t(buckets) + 1, 0);
-    for (const auto &e : entries)
-        ++bucketAt[bucketOf(e.first, mask) + 1];
+    each([this](float v, int) { ++bucketAt[bucketOf(v, mask) + 1]; });
     for (uint32_t b = 0; b < buckets; ++b)
         bucketAt[b + 1] += bucketAt[b];
-    filed.resize(entries.size());
+    filed.resize(total);
     std::vector<int> next(bucketAt.begin(), bucketAt.end() - 1);
-    for (const auto &e : entries)
-        filed[size_t(next[bucketOf(e.first, mask)]++)] = e;
+    each([this, &next](float v, int pos) { filed[size_t(next[bucketOf(v, mask)]++)] = {v, pos}; });
     // Equal coordinates share their bucket. A few are compared pair by
     // pair; more are sorted, so that they come in runs.
     for (uint32_t b = 0; b < buckets; ++b) {
@@ -744,7 +755,7 @@ void CutOptimizer::ScoreRun::collectLevelWithHead(std::vector<std::pair<int, dou
 {
     const Point2 &P = m_o.position;
     auto collect = [&](const LevelIndex &on, float at, uint8_t bit) {
-        if (on.entries.empty())
+        if (on.filed.empty())
             return;
         // The head mostly stands on the path just placed: a coordinate of
         // its own that no other candidate has needs no look-up.
@@ -758,9 +769,9 @@ void CutOptimizer::ScoreRun::collectLevelWithHead(std::vector<std::pair<int, dou
                 for (int j = 0; j < count; ++j)
                     if ((bit == 1 ? facts[j].v.x : facts[j].v.y) == at)
                         return;
-            } else {
+            } else if (first >= 0) {
                 for (int e = first; e < first + count; ++e)
-                    if (on.entries[size_t(e)].first == at)
+                    if ((bit == 1 ? m_levelPoints[size_t(e)].x : m_levelPoints[size_t(e)].y) == at)
                         return;
             }
         }
