@@ -12,6 +12,7 @@
 #include <QList>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -162,6 +163,13 @@ private:
     struct Box
     {
         float x0, y0, x1, y1;
+        void grow(const Box &o)
+        {
+            x0 = std::min(x0, o.x0);
+            y0 = std::min(y0, o.y0);
+            x1 = std::max(x1, o.x1);
+            y1 = std::max(y1, o.y1);
+        }
     };
     // The least a candidate's score can hold beyond its travel and direction
     // terms; for a node, the least over the candidates below it.

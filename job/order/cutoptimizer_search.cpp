@@ -432,10 +432,7 @@ void CutOptimizer::ScoreRun::setActive(int pos, bool on)
                 node.minPos = it.pos;
                 continue;
             }
-            node.box.x0 = std::min(node.box.x0, it.box.x0);
-            node.box.y0 = std::min(node.box.y0, it.box.y0);
-            node.box.x1 = std::max(node.box.x1, it.box.x1);
-            node.box.y1 = std::max(node.box.y1, it.box.y1);
+            node.box.grow(it.box);
             node.floor.merge(it.floor);
             node.minPos = std::min(node.minPos, it.pos);
         }
@@ -460,10 +457,7 @@ void CutOptimizer::ScoreRun::setActive(int pos, bool on)
                 first = false;
                 return;
             }
-            node.box.x0 = std::min(node.box.x0, box.x0);
-            node.box.y0 = std::min(node.box.y0, box.y0);
-            node.box.x1 = std::max(node.box.x1, box.x1);
-            node.box.y1 = std::max(node.box.y1, box.y1);
+            node.box.grow(box);
             node.floor.merge(floor);
             node.minPos = std::min(node.minPos, minPos);
         };
@@ -497,10 +491,7 @@ void CutOptimizer::ScoreRun::coverAll()
                 node.floor = floor;
                 node.minPos = minPos;
             } else {
-                node.box.x0 = std::min(node.box.x0, box.x0);
-                node.box.y0 = std::min(node.box.y0, box.y0);
-                node.box.x1 = std::max(node.box.x1, box.x1);
-                node.box.y1 = std::max(node.box.y1, box.y1);
+                node.box.grow(box);
                 node.floor.merge(floor);
                 node.minPos = std::min(node.minPos, minPos);
             }
