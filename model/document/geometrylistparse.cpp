@@ -499,7 +499,6 @@ template <typename Read>
 bool vertList(QList<Vert> &out, Read read)
 {
     Vert current;
-    current.x = current.y = current.c0x = current.c0y = current.c1x = current.c1y = 0.0f;
     bool started = false;
     if (!read(current, started))
         return false;
@@ -653,7 +652,6 @@ bool parseVertList(QStringView text, QList<Vert> &out)
 VertListPieces::VertListPieces(QList<Vert> &list, QString &scratch) : out(list), rest(scratch)
 {
     rest.resize(0);
-    current.x = current.y = current.c0x = current.c0y = current.c1x = current.c1y = 0.0f;
 }
 
 bool VertListPieces::read(QStringView text)
