@@ -14,6 +14,7 @@
 #include "app/core/rect2.h"
 #include "geometry/join/fetchahead.h"
 #include "model/shapes/pathshape.h"
+#include "model/shapes/spatialgrid.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,12 +27,6 @@
 namespace {
 
 using WorldPrim = PathShape::WorldPrim;
-
-bool isFinite(const Rect2 &r)
-{
-    return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width)
-           && std::isfinite(r.height);
-}
 
 // A non-null input and its place in the input list.
 struct Placed
@@ -226,7 +221,7 @@ void DuplicateFinder::find(float tolerance, QList<Shape *> *matches)
     for (qsizetype k = 0; k < inputShapes.size(); ++k) {
         // Non-finite bounds have no place in the sort order (and no copies).
         const Rect2 &b = inputBox[size_t(k)];
-        if (inputShapes.at(k) && isFinite(b)) {
+        if (inputShapes.at(k) && spatialgrid::isFinite(b)) {
             keys.push_back({descending(b.x, b.y), uint32_t(k)});
             sizeKey[size_t(k)] = descending(b.width, b.height);
         }
@@ -342,7 +337,7 @@ void DuplicateFinder::find(float tolerance, QList<Shape *> *matches)
         const Rect2 a = box[i];
         const auto consider = [&](size_t j) {
             const Rect2 &b = box[j];
-            if (!((std::abs(a.y - b.y) < span) & !removed[j]) || !nearInSize(a, b))
+            if (!(nearInY(a, b) & !removed[j]) || !nearInSize(a, b))
                 return;
             if (!geometry.same(i, shape[i], j, shape[j], tolerance))
                 return;
