@@ -272,7 +272,7 @@ void DeviceProbes::identifyGCodeController(Connection_Serial_Sync *c, int major,
         pause(kPauseMs);
         timer.start();
         while (timer.elapsed() < 700) {
-            if (!readLine(kLineMs))
+            if (!readLine(lineMs))
                 continue;
             if (in.text.startsWith(QLatin1String("M100 xTool"))) {
                 xtool = true;
@@ -283,7 +283,7 @@ void DeviceProbes::identifyGCodeController(Connection_Serial_Sync *c, int major,
         }
         send(c, "$i\r\n");
         pause(kPauseMs);
-        while (readLine(kLineMs)) {
+        while (readLine(lineMs)) {
         }
         if (!textSeen) {
             found = false;
@@ -293,9 +293,9 @@ void DeviceProbes::identifyGCodeController(Connection_Serial_Sync *c, int major,
         send(c, "\n");
         logLine(QStringLiteral("Wait for initial response..."));
         timer.start();
-        while (timer.elapsed() < 1000 && readLine(kLineMs)) {
+        while (timer.elapsed() < 1000 && readLine(lineMs)) {
             if (in.text == QLatin1String("ok")) {
-                while (readLine(kLineMs)) {
+                while (readLine(lineMs)) {
                 }
                 break;
             }
@@ -305,7 +305,7 @@ void DeviceProbes::identifyGCodeController(Connection_Serial_Sync *c, int major,
         send(c, "$i\n");
         pause(kPauseMs);
         timer.start();
-        while (timer.elapsed() < 1000 && readLine(kLineMs)) {
+        while (timer.elapsed() < 1000 && readLine(lineMs)) {
             const QString &t = in.text;
             if (t.startsWith(QLatin1String("[OPT:"))) {
                 const QStringList fields = t.mid(5, t.size() - 6).split(QLatin1Char(','));
@@ -342,7 +342,7 @@ void DeviceProbes::identifyGCodeController(Connection_Serial_Sync *c, int major,
             send(c, "$c\n");
             pause(kPauseMs);
             timer.start();
-            while (timer.elapsed() < 1500 && readLine(kLineMs)) {
+            while (timer.elapsed() < 1500 && readLine(lineMs)) {
                 if (in.text.startsWith(QLatin1String("Grbl-Orvix")))
                     orvixSeen = true;
             }
@@ -360,7 +360,7 @@ void DeviceProbes::identifyGCodeController(Connection_Serial_Sync *c, int major,
     send(c, "$$\n");
     pause(kPauseMs);
     while (timer.elapsed() < 2000) {
-        if (!readLine(kLineMs)) {
+        if (!readLine(lineMs)) {
             if (timer.elapsed() >= 1000)
                 break;
             continue;
@@ -471,7 +471,7 @@ void DeviceProbes::probeSmoothieware(Connection_Serial_Sync *c, const QString &p
     send(c, "?\n");
     pause(kPauseMs);
     timer.start();
-    while (timer.elapsed() < kStatusWindowMs && !found && in.read(kStatusReadMs)) {
+    while (timer.elapsed() < kStatusWindowMs && !found && in.read(statusReadMs)) {
         QString t = in.text;
         if (t.isEmpty())
             continue;
@@ -490,7 +490,7 @@ void DeviceProbes::probeSmoothieware(Connection_Serial_Sync *c, const QString &p
     float width = 10.0f, height = 10.0f;
     pause(kPauseMs);
     timer.start();
-    while (timer.elapsed() < kConfigWindowMs && !found && in.read(kConfigReadMs)) {
+    while (timer.elapsed() < kConfigWindowMs && !found && in.read(configReadMs)) {
         QString t = in.text;
         const int hash = t.indexOf(QLatin1Char('#'));
         if (hash >= 0)

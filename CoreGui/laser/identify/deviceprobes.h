@@ -75,6 +75,11 @@ public:
     // wait for a banner; tests shorten them.
     int connectWaitMs = kConnectWaitMs;
     int bannerMs = kBannerMs;
+    // Each line's read time-out; tests on a loaded machine lengthen them so
+    // a late reply is still read within its window.
+    int lineMs = kLineMs;
+    int statusReadMs = kStatusReadMs;
+    int configReadMs = kConfigReadMs;
 
 private:
     bool waitConnected(Protocol *p);

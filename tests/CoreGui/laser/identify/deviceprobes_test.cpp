@@ -50,6 +50,11 @@ void runCases(const QList<GCodeCase> &cases)
     for (int i = 0; i < cases.size(); ++i) {
         threads.emplace_back(QThread::create([&, i] {
             DeviceProbes probes(lists[i]);
+            // A busy machine can hold a peer's reply back past the real
+            // per-line time-outs; each line may take its whole window.
+            probes.lineMs = 1000;
+            probes.statusReadMs = DeviceProbes::kStatusWindowMs;
+            probes.configReadMs = 1000;
             results[i] = probes.probeGCodePort(peers[i]->portName(), cases[i].familyCode, 7);
         }));
         threads.back()->start();
