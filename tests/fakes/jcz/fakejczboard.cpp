@@ -32,6 +32,12 @@ void FakeJczBoard::plugIn()
     m_unplugged = false;
 }
 
+int FakeJczBoard::failedWhileUnplugged() const
+{
+    Lock lock(m_mutex);
+    return m_failedWhileUnplugged;
+}
+
 void FakeJczBoard::queueBuffered(const QByteArray &bytes)
 {
     Lock lock(m_mutex);
@@ -236,6 +242,7 @@ int FakeJczBoard::bulkTransfer(usb::UsbHandle handle, uint8_t endpoint, unsigned
     Lock lock(m_mutex);
     if (m_unplugged) {
         noteTransfer(handle);
+        ++m_failedWhileUnplugged;
         transferred = 0;
         return -4; // LIBUSB_ERROR_NO_DEVICE
     }
@@ -267,8 +274,10 @@ int FakeJczBoard::controlTransfer(usb::UsbHandle handle, uint8_t requestType, ui
                                   uint16_t index, unsigned char *data, uint16_t length, unsigned timeoutMs)
 {
     Lock lock(m_mutex);
-    if (m_unplugged)
+    if (m_unplugged) {
+        ++m_failedWhileUnplugged;
         return -4;
+    }
     const int rc =
         fakes::FakeLibusb::controlTransfer(handle, requestType, request, value, index, data, length, timeoutMs);
     controlData.emplace_back(data, data + length);

@@ -65,6 +65,8 @@ public:
     // Leaves the bus: transfers fail and the device is not listed until plugIn.
     void unplug();
     void plugIn();
+    // Transfers that failed because the board was off the bus.
+    int failedWhileUnplugged() const;
     // Bytes the board still holds from an earlier conversation.
     void queueBuffered(const QByteArray &bytes);
 
@@ -122,5 +124,6 @@ private:
 
     mutable std::recursive_mutex m_mutex;
     bool m_unplugged = false;
+    int m_failedWhileUnplugged = 0;
     int m_axisBusyLeft = 0;
 };

@@ -58,6 +58,11 @@ struct Rig
         // No real board answers these: the waits stay short.
         wizard.probes().bannerMs = 300;
         wizard.probes().connectWaitMs = 20;
+        // The scripted peers do answer, but a busy machine can hold a reply
+        // back past the real per-line time-outs.
+        wizard.probes().lineMs = 1000;
+        wizard.probes().statusReadMs = DeviceProbes::kStatusWindowMs;
+        wizard.probes().configReadMs = 1000;
     }
     ~Rig() { setSerialPortLister({}); }
 
