@@ -187,7 +187,12 @@ void UndoDeleteShapes::sendEvents()
 void UndoDeleteShapes::redo()
 {
     ProjectDocument *doc = document();
-    const QSet<Shape *> deleting = deletingSet();
+    // Only a shape leaving an array asks what else goes: a long list of
+    // loose shapes builds no set.
+    bool inArray = false;
+    for (qsizetype k = 0; k < entries.size() && !inArray; ++k)
+        inArray = entries.at(k).array;
+    const QSet<Shape *> deleting = inArray ? deletingSet() : QSet<Shape *>();
     QList<Shape *> selection = currentSelection();
     for (qsizetype k = 0; k < entries.size(); ++k) {
         if (k + kFetchAhead < entries.size())
