@@ -28,54 +28,7 @@ namespace {
 
 using WorldPrim = PathShape::WorldPrim;
 
-// A non-null input and its place in the input list.
-struct Placed
-{
-    Shape *shape;
-    uint32_t input;
-};
-
-// The non-null inputs in the order their shapes lie in memory (to 16 bytes,
-// or coarser over a very wide spread): an LSD radix sort of the addresses in
-// two passes.
-std::vector<Placed> memoryOrder(const QList<Shape *> &shapes)
-{
-    std::vector<Placed> order;
-    order.reserve(size_t(shapes.size()));
-    uintptr_t low = UINTPTR_MAX, high = 0;
-    for (qsizetype k = 0; k < shapes.size(); ++k) {
-        Shape *s = shapes.at(k);
-        if (!s)
-            continue;
-        order.push_back({s, uint32_t(k)});
-        low = std::min(low, reinterpret_cast<uintptr_t>(s));
-        high = std::max(high, reinterpret_cast<uintptr_t>(s));
-    }
-    if (order.size() < 2)
-        return order;
-    constexpr int kDigitBits = 11;
-    constexpr uintptr_t kDigits = uintptr_t(1) << kDigitBits;
-    int shift = 4;
-    while (((high - low) >> shift) >= (kDigits * kDigits))
-        ++shift;
-    const auto digit = [&](const Placed &p, int by) {
-        return size_t(((reinterpret_cast<uintptr_t>(p.shape) - low) >> shift >> by) & (kDigits - 1));
-    };
-    std::vector<Placed> other(order.size());
-    std::vector<uint32_t> count(kDigits);
-    for (int by = 0; by < 2 * kDigitBits; by += kDigitBits) {
-        std::fill(count.begin(), count.end(), 0u);
-        for (const Placed &p : order)
-            ++count[digit(p, by)];
-        uint32_t sum = 0;
-        for (uint32_t &c : count)
-            sum += std::exchange(c, sum);
-        for (const Placed &p : order)
-            other[count[digit(p, by)]++] = p;
-        order.swap(other);
-    }
-    return order;
-}
+using fetchahead::Placed;
 
 // A float's bits as an unsigned number of the same order; -0 is taken as 0,
 // the two comparing equal.
@@ -201,7 +154,7 @@ void DuplicateFinder::find(float tolerance, QList<Shape *> *matches)
     if (!(tolerance >= 0.0f) || !std::isfinite(tolerance))
         return;
 
-    const std::vector<Placed> byAddress = memoryOrder(inputShapes);
+    const std::vector<Placed> byAddress = fetchahead::memoryOrder(inputShapes);
     std::vector<Rect2> inputBox(size_t(inputShapes.size()));
     for (size_t t = 0; t < byAddress.size(); ++t) {
         // Memory order alone leaves the reads waiting: the shapes lie too

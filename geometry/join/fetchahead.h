@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace fetchahead {
 
@@ -61,6 +64,55 @@ void walk(qsizetype i, qsizetype n, At at)
     if (i + kPlaces / 2 < n)
         if (Shape *s = at(i + kPlaces / 2))
             lists(s);
+}
+
+// A non-null shape of a list and its place in the list.
+struct Placed
+{
+    Shape *shape;
+    uint32_t input;
+};
+
+// The non-null shapes in the order they lie in memory (to 16 bytes,
+// or coarser over a very wide spread): an LSD radix sort of the addresses in
+// two passes.
+inline std::vector<Placed> memoryOrder(const QList<Shape *> &shapes)
+{
+    std::vector<Placed> order;
+    order.reserve(size_t(shapes.size()));
+    uintptr_t low = UINTPTR_MAX, high = 0;
+    for (qsizetype k = 0; k < shapes.size(); ++k) {
+        Shape *s = shapes.at(k);
+        if (!s)
+            continue;
+        order.push_back({s, uint32_t(k)});
+        low = std::min(low, reinterpret_cast<uintptr_t>(s));
+        high = std::max(high, reinterpret_cast<uintptr_t>(s));
+    }
+    if (order.size() < 2)
+        return order;
+    constexpr int kDigitBits = 11;
+    constexpr uintptr_t kDigits = uintptr_t(1) << kDigitBits;
+    int shift = 4;
+    while (((high - low) >> shift) >= (kDigits * kDigits))
+        ++shift;
+    const auto digit = [&](const Placed &p, int by) {
+        return size_t(((reinterpret_cast<uintptr_t>(p.shape) - low) >> shift >> by) & (kDigits - 1));
+    };
+    std::vector<Placed> other(order.size());
+    std::vector<uint32_t> count(kDigits);
+    for (int by = 0; by < 2 * kDigitBits; by += kDigitBits) {
+        std::fill(count.begin(), count.end(), 0u);
+        for (const Placed &p : order)
+            ++count[digit(p, by)];
+        uint32_t sum = 0;
+        for (uint32_t &c : count)
+            sum += std::exchange(c, sum);
+        for (const Placed &p : order)
+            other[count[digit(p, by)]++] = p;
+        order.swap(other);
+    }
+    return order;
 }
 
 } // namespace fetchahead

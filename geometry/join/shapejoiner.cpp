@@ -65,6 +65,18 @@ bool freeEnds(const Shape *shape, const PathShape *path, FreeEnd out[2])
     return true;
 }
 
+// Whether the path's primitives run as one chain: then its free ends are
+// the only ones any path joined from it can have. A path of several parts
+// may show another break once joined.
+bool oneChain(const PathShape *path)
+{
+    const qsizetype n = path->prims.size();
+    for (qsizetype k = 1; k < n; ++k)
+        if (path->prims.at(k).start != path->prims.at(k - 1).end)
+            return false;
+    return true;
+}
+
 // In double precision, as PathShape::joinWith measures: a float distance
 // could come out just below the one the join then refuses as too far.
 double distance(const Point2 &p, const Point2 &q)
@@ -190,6 +202,14 @@ public:
             __builtin_prefetch(&laidOut[size_t(cell->start)]);
     }
 
+    // Calls take(filed) for the batch's own filings, cell by cell.
+    template <typename Take>
+    void forEachLaidOut(Take take) const
+    {
+        for (const Filed &f : laidOut)
+            take(f);
+    }
+
     // Calls take(filed) for every filing in the cells that overlap the
     // square of half side radius around point; a path may come twice.
     template <typename Take>
@@ -243,6 +263,90 @@ private:
     std::vector<Filed> laidOut;
     std::vector<Later> later;
 };
+
+// The order a batch's search visits the places of its output. Paths whose
+// ends lie apart never meet, nor do the paths joined from them, so the
+// batch falls into groups that may meet only among themselves: each group
+// is searched in the order of its places, as a walk over all the places
+// would, and the groups one after another as the walk over the cells meets
+// them. The search then reads cells, filings and paths near those it just
+// read instead of all over the design. Without grouping: every place in turn.
+//
+// entryAt: the entry of each place, -1 for none, of count entries. The
+// groups are joined by ends a little further apart than the tolerance, so
+// that no rounding of a joined path's ends splits a group that may meet.
+std::vector<int> walkOrder(const EndPointCells &cells, int count, const std::vector<int> &entryAt,
+                           bool groupable, float tolerance)
+{
+    std::vector<int> order;
+    const int places = int(entryAt.size());
+    if (!groupable) {
+        order.resize(size_t(places));
+        for (int k = 0; k < places; ++k)
+            order[size_t(k)] = k;
+        return order;
+    }
+    std::vector<int> parent(static_cast<size_t>(count));
+    for (int k = 0; k < count; ++k)
+        parent[size_t(k)] = k;
+    auto root = [&parent](int k) {
+        while (parent[size_t(k)] != k) {
+            parent[size_t(k)] = parent[size_t(parent[size_t(k)])];
+            k = parent[size_t(k)];
+        }
+        return k;
+    };
+    const double reach = double(tolerance) * (1.0 + 1e-4) + 1e-4;
+    std::vector<char> met(static_cast<size_t>(count), 0);
+    cells.forEachLaidOut([&](const EndPointCells::Filed &a) {
+        if (met[size_t(a.entry)])
+            return;
+        met[size_t(a.entry)] = 1;
+        for (const FreeEnd &end : a.ends)
+            cells.collect(end.point, float(reach), [&](const EndPointCells::Filed &b) {
+                if (b.entry == a.entry)
+                    return;
+                for (const FreeEnd &other : b.ends)
+                    if (std::abs(double(end.point.x) - other.point.x) <= reach
+                        && std::abs(double(end.point.y) - other.point.y) <= reach) {
+                        const int ra = root(a.entry), rb = root(b.entry);
+                        if (ra != rb)
+                            parent[size_t(std::max(ra, rb))] = std::min(ra, rb);
+                        return;
+                    }
+            });
+    });
+    // Each group's places in their order, the groups by their roots.
+    std::vector<int> start(static_cast<size_t>(count) + 1, 0);
+    for (int k = 0; k < count; ++k) {
+        parent[size_t(k)] = root(k);
+        ++start[size_t(parent[size_t(k)]) + 1];
+    }
+    for (int k = 0; k < count; ++k)
+        start[size_t(k) + 1] += start[size_t(k)];
+    std::vector<int> members(static_cast<size_t>(count));
+    {
+        std::vector<int> next(start.begin(), start.end() - 1);
+        for (int i = 0; i < places; ++i)
+            if (const int k = entryAt[size_t(i)]; k >= 0)
+                members[size_t(next[size_t(parent[size_t(k)])]++)] = i;
+    }
+    order.reserve(size_t(count));
+    std::vector<char> &taken = met;
+    std::fill(taken.begin(), taken.end(), 0);
+    auto take = [&](int group) {
+        if (taken[size_t(group)])
+            return;
+        taken[size_t(group)] = 1;
+        order.insert(order.end(), members.begin() + start[size_t(group)],
+                     members.begin() + start[size_t(group) + 1]);
+    };
+    cells.forEachLaidOut([&](const EndPointCells::Filed &f) { take(parent[size_t(f.entry)]); });
+    // Paths filed nowhere, each a group of its own.
+    for (int k = 0; k < count; ++k)
+        take(parent[size_t(k)]);
+    return order;
+}
 
 } // namespace
 
@@ -315,7 +419,10 @@ bool ShapeJoiner::joinBatch(const QList<Shape *> &batch, int progressBase, QList
     std::vector<char> alive;
     alive.reserve(entries.capacity());
     std::vector<int> entryAt(size_t(n), -1);
-    auto describe = [this, &entries, &alive](Shape *s, int position, Made made) {
+    // Whether the search may visit the paths in groups (see below): every
+    // path searched from is filed and runs as one chain.
+    bool groupable = true;
+    auto describe = [this, &entries, &alive, &groupable](Shape *s, int position, Made made) {
         Entry e;
         e.shape = s;
         e.position = position;
@@ -327,6 +434,7 @@ bool ShapeJoiner::joinBatch(const QList<Shape *> &batch, int progressBase, QList
             e.searched = !closed;
             e.open = freeEnds(s, path, e.ends);
             e.filed = e.open && EndPointCells::filedEnds(s, path, e.filedAt);
+            groupable = groupable && (!e.open || (e.filed && oneChain(path)));
         }
         entries.push_back(e);
         alive.push_back(char(1 + int(made)));
@@ -336,25 +444,34 @@ bool ShapeJoiner::joinBatch(const QList<Shape *> &batch, int progressBase, QList
         const Entry &e = entries[size_t(entry)];
         return EndPointCells::Filed{entry, e.position, e.shape, e.layer, {e.ends[0], e.ends[1]}};
     };
-    auto shapeAt = [&output](qsizetype k) { return output.at(k); };
-    // The union of the finite world bounds, as spatialgrid::unionBounds
-    // forms it (same order), while each path is at hand.
+    // The paths are described in the order they lie in memory, so their
+    // entries follow that order too. The union of their finite world bounds
+    // is formed in the order of their places, as spatialgrid::unionBounds
+    // forms it: each step rounds.
+    const std::vector<fetchahead::Placed> byAddress = fetchahead::memoryOrder(output);
+    const auto described = qsizetype(byAddress.size());
+    auto shapeByAddress = [&byAddress](qsizetype k) { return byAddress[size_t(k)].shape; };
+    std::vector<Rect2> boundsAt(static_cast<size_t>(n));
+    for (qsizetype t = 0; t < described; ++t) {
+        fetchahead::walk(t, described, shapeByAddress);
+        Shape *s = byAddress[size_t(t)].shape;
+        const int i = int(byAddress[size_t(t)].input);
+        const bool before = places ? (*places)[size_t(i)] == kJoined
+                                   : !newShapes.isEmpty() && newShapes.contains(s);
+        entryAt[size_t(i)] = describe(s, i, before ? Made::Before : Made::No);
+        boundsAt[size_t(i)] = s->bounds();
+    }
     Rect2 extent;
     bool anyBounds = false;
     for (int i = 0; i < n; ++i) {
-        fetchahead::walk(i, n, shapeAt);
-        if (Shape *s = output.at(i)) {
-            const bool before = places ? (*places)[size_t(i)] == kJoined
-                                       : !newShapes.isEmpty() && newShapes.contains(s);
-            entryAt[size_t(i)] = describe(s, i, before ? Made::Before : Made::No);
-            if (const Rect2 b = s->bounds(); spatialgrid::isFinite(b)) {
-                if (anyBounds)
-                    extent.unite(b);
-                else
-                    extent = b;
-                anyBounds = true;
-            }
-        }
+        const Rect2 &b = boundsAt[size_t(i)];
+        if (entryAt[size_t(i)] < 0 || !spatialgrid::isFinite(b))
+            continue;
+        if (anyBounds)
+            extent.unite(b);
+        else
+            extent = b;
+        anyBounds = true;
     }
     EndPointCells cells;
     if (anyBounds)
@@ -371,6 +488,8 @@ bool ShapeJoiner::joinBatch(const QList<Shape *> &batch, int progressBase, QList
             cells.place(filedOf(k), e.filedAt[1]);
         }
 
+    const std::vector<int> order = walkOrder(cells, int(entries.size()), entryAt, groupable, tolerance);
+
     QElapsedTimer sinceUpdate;
     sinceUpdate.start();
     std::vector<const EndPointCells::Filed *> near;
@@ -381,8 +500,11 @@ bool ShapeJoiner::joinBatch(const QList<Shape *> &batch, int progressBase, QList
     };
     // The searches of the paths ahead, in two steps: their cells, then
     // what the cells file.
-    auto fetchSearch = [&](int at, bool filings) {
-        if (at >= n || entryAt[size_t(at)] < 0)
+    auto fetchSearch = [&](int step, bool filings) {
+        if (step >= int(order.size()))
+            return;
+        const int at = order[size_t(step)];
+        if (entryAt[size_t(at)] < 0)
             return;
         const Entry &e = entries[size_t(entryAt[size_t(at)])];
         if (!e.open)
@@ -394,24 +516,27 @@ bool ShapeJoiner::joinBatch(const QList<Shape *> &batch, int progressBase, QList
                 cells.fetchCell(end.point);
         }
     };
-    for (int i = 0; i < n;) {
-        fetchahead::walk(i, n, shapeAt);
-        fetchSearch(i + 8, false);
-        fetchSearch(i + 4, true);
+    const int steps = int(order.size());
+    auto shapeInOrder = [&output, &order](qsizetype k) { return output.at(order[size_t(k)]); };
+    for (int step = 0; step < steps;) {
+        fetchahead::walk(step, steps, shapeInOrder);
+        fetchSearch(step + 8, false);
+        fetchSearch(step + 4, true);
+        const int i = order[size_t(step)];
         Shape *a = output.at(i);
         if (!a) {
-            ++i;
+            ++step;
             continue;
         }
         const int entryA = entryAt[size_t(i)];
         const Entry ea = entries[size_t(entryA)];
         if (!ea.searched) {
-            ++i;
+            ++step;
             continue;
         }
         if (progressDialog
             && (progressIntervalMs <= 0 || sinceUpdate.elapsed() > progressIntervalMs)) {
-            progressDialog->setValue(progressBase + i);
+            progressDialog->setValue(progressBase + step);
             sinceUpdate.restart();
             if (progressDialog->wasCanceled()) {
                 keepJoined();
@@ -419,7 +544,7 @@ bool ShapeJoiner::joinBatch(const QList<Shape *> &batch, int progressBase, QList
             }
         }
         if (!ea.open) {
-            ++i;
+            ++step;
             continue;
         }
 
@@ -479,7 +604,7 @@ bool ShapeJoiner::joinBatch(const QList<Shape *> &batch, int progressBase, QList
             }
         }
         if (winner < 0) {
-            ++i;
+            ++step;
             continue;
         }
         Shape *b = won->shape;
@@ -491,7 +616,7 @@ bool ShapeJoiner::joinBatch(const QList<Shape *> &batch, int progressBase, QList
             cells.fetchFilings(end.point);
         PathShape *joined = a->toPath()->joinWith(b->toPath(), gapFor(bestDistance), kCloseTolerance);
         if (!joined) {
-            ++i;
+            ++step;
             continue;
         }
         output[i] = joined;
@@ -544,7 +669,6 @@ bool ShapeJoiner::joinShapes()
     // carries its place: the leaf index where it is one (see kNotALeaf).
     QList<Shape *> input;
     std::vector<int> inputPlaces;
-    QSet<Shape *> seen;
     QList<Shape *> leaves;
     // Where each leaf stands, needed only once a group brings leaves that
     // may also be listed on their own.
@@ -552,10 +676,9 @@ bool ShapeJoiner::joinShapes()
     bool grouped = false;
     input.reserve(inputShapes.size());
     inputPlaces.reserve(size_t(inputShapes.size()));
-    seen.reserve(inputShapes.size());
     leaves.reserve(inputShapes.size());
-    auto addLeaf = [&](Shape *m) {
-        if (!isJoinable(m))
+    auto addLeaf = [&](Shape *m, bool joinable) {
+        if (!joinable)
             return kNotALeaf;
         if (grouped) {
             if (const auto at = leafIndex.constFind(m); at != leafIndex.cend())
@@ -565,25 +688,47 @@ bool ShapeJoiner::joinShapes()
         leaves.append(m);
         return int(leaves.size()) - 1;
     };
-    // The array the inputs share, as the undo step needs it: none when two
-    // name different arrays.
+    // What the walk in list order asks of each input, read in the order the
+    // shapes lie in memory: a listed shape again next to its first listing
+    // there (the sort keeps the order of equal addresses), whether it is a
+    // group or a joinable path, and the array the inputs share, as the undo
+    // step needs it (none when two name different arrays). The paths'
+    // bounds are worked out while each is at hand: the search for copies
+    // reads them next.
+    enum Kind : char { Repeat, Group, Joinable, Other };
+    std::vector<char> kinds(size_t(inputShapes.size()), Repeat);
     ArrayShape *array = nullptr;
     bool arraysDiffer = false;
-    for (qsizetype k = 0; k < inputShapes.size(); ++k) {
-        fetchahead::walk(k, inputShapes.size(), [this](qsizetype j) { return inputShapes.at(j); });
-        Shape *s = inputShapes.at(k);
-        if (!s)
-            continue;
-        const qsizetype before = seen.size();
-        seen.insert(s);
-        if (seen.size() == before)
-            continue;
-        input.append(s);
-        if (recordUndo && s->owningArray && !arraysDiffer) {
-            arraysDiffer = array && array != s->owningArray;
-            array = arraysDiffer ? nullptr : s->owningArray;
+    {
+        const std::vector<fetchahead::Placed> byAddress = fetchahead::memoryOrder(inputShapes);
+        const auto count = qsizetype(byAddress.size());
+        auto shapeByAddress = [&byAddress](qsizetype k) { return byAddress[size_t(k)].shape; };
+        for (qsizetype t = 0; t < count; ++t) {
+            fetchahead::walk(t, count, shapeByAddress);
+            Shape *s = byAddress[size_t(t)].shape;
+            if (t > 0 && byAddress[size_t(t) - 1].shape == s)
+                continue;
+            if (recordUndo && s->owningArray && !arraysDiffer) {
+                arraysDiffer = array && array != s->owningArray;
+                array = arraysDiffer ? nullptr : s->owningArray;
+            }
+            char &kind = kinds[byAddress[size_t(t)].input];
+            if (s->type() == ShapeType::Group) {
+                kind = Group;
+                continue;
+            }
+            kind = isJoinable(s) ? Joinable : Other;
+            if (s->type() == ShapeType::Path)
+                s->bounds();
         }
-        if (s->type() == ShapeType::Group) {
+    }
+    for (qsizetype k = 0; k < inputShapes.size(); ++k) {
+        const char kind = kinds[size_t(k)];
+        if (kind == Repeat)
+            continue;
+        Shape *s = inputShapes.at(k);
+        input.append(s);
+        if (kind == Group) {
             if (!grouped) {
                 grouped = true;
                 leafIndex.reserve(inputShapes.size());
@@ -591,14 +736,10 @@ bool ShapeJoiner::joinShapes()
                     leafIndex.insert(leaves.at(j), int(j));
             }
             for (Shape *m : static_cast<GroupShape *>(s)->leafShapes())
-                addLeaf(m);
+                addLeaf(m, isJoinable(m));
             inputPlaces.push_back(kNotALeaf);
         } else {
-            inputPlaces.push_back(addLeaf(s));
-            // Worked out while the path and its lists are at hand: the
-            // search for copies reads them next.
-            if (s->type() == ShapeType::Path)
-                s->bounds();
+            inputPlaces.push_back(addLeaf(s, kind == Joinable));
         }
     }
     DuplicateFinder finder;
