@@ -518,8 +518,24 @@ bool ShapeJoiner::joinBatch(const QList<Shape *> &batch, int progressBase, QList
     };
     const int steps = int(order.size());
     auto shapeInOrder = [&output, &order](qsizetype k) { return output.at(order[size_t(k)]); };
+    // What the walk keeps by place is read out of its order too: the
+    // places' slots come first, twice as far ahead as their shapes, and
+    // each entry with its shape.
+    auto fetchPlace = [&](int at) {
+        __builtin_prefetch(output.constData() + at);
+        __builtin_prefetch(&entryAt[size_t(at)]);
+        if (places)
+            __builtin_prefetch(places->data() + at);
+    };
     for (int step = 0; step < steps;) {
+        if (step + 2 * fetchahead::kPlaces < steps)
+            fetchPlace(order[size_t(step + 2 * fetchahead::kPlaces)]);
         fetchahead::walk(step, steps, shapeInOrder);
+        if (step + fetchahead::kPlaces < steps)
+            if (const int e = entryAt[size_t(order[size_t(step + fetchahead::kPlaces)])]; e >= 0) {
+                __builtin_prefetch(&entries[size_t(e)]);
+                __builtin_prefetch(reinterpret_cast<const char *>(&entries[size_t(e)]) + sizeof(Entry) - 1);
+            }
         fetchSearch(step + 8, false);
         fetchSearch(step + 4, true);
         const int i = order[size_t(step)];
@@ -563,6 +579,7 @@ bool ShapeJoiner::joinBatch(const QList<Shape *> &batch, int progressBase, QList
                     // A partner is joined next: it is fetched while the
                     // others are measured.
                     __builtin_prefetch(f.shape);
+                    fetchPlace(f.position);
                     // Its ends are searched from next if it wins.
                     for (const FreeEnd &e : f.ends)
                         cells.fetchCell(e.point);
