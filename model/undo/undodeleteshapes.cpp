@@ -137,6 +137,8 @@ UndoDeleteShapes::UndoDeleteShapes(Shape *shape, bool refreshLayers) : cut(false
 
 void UndoDeleteShapes::build(const QList<Shape *> &shapes)
 {
+    // A long list would otherwise copy its entries as it grows.
+    entries.reserve(shapes.size());
     for (qsizetype k = 0; k < shapes.size(); ++k) {
         if (k + kFetchAhead < shapes.size())
             fetchShape(shapes.at(k + kFetchAhead));
