@@ -453,6 +453,14 @@ bool ShapeJoiner::joinBatch(const QList<Shape *> &batch, int progressBase, QList
     auto shapeByAddress = [&byAddress](qsizetype k) { return byAddress[size_t(k)].shape; };
     std::vector<Rect2> boundsAt(static_cast<size_t>(n));
     for (qsizetype t = 0; t < described; ++t) {
+        // Their slots by place lie out of that order.
+        if (t + 2 * fetchahead::kPlaces < described) {
+            const uint32_t ahead = byAddress[size_t(t + 2 * fetchahead::kPlaces)].input;
+            __builtin_prefetch(&entryAt[ahead], 1);
+            __builtin_prefetch(&boundsAt[ahead], 1);
+            if (places)
+                __builtin_prefetch(places->data() + ahead);
+        }
         fetchahead::walk(t, described, shapeByAddress);
         Shape *s = byAddress[size_t(t)].shape;
         const int i = int(byAddress[size_t(t)].input);
