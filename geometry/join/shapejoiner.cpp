@@ -280,7 +280,9 @@ std::vector<int> walkOrder(const EndPointCells &cells, int count, const std::vec
 {
     std::vector<int> order;
     const int places = int(entryAt.size());
-    if (!groupable) {
+    const double reach = double(tolerance) * (1.0 + 1e-4) + 1e-4;
+    // A reach past the floats finds no cells at all.
+    if (!groupable || !std::isfinite(float(reach))) {
         order.resize(size_t(places));
         for (int k = 0; k < places; ++k)
             order[size_t(k)] = k;
@@ -296,7 +298,6 @@ std::vector<int> walkOrder(const EndPointCells &cells, int count, const std::vec
         }
         return k;
     };
-    const double reach = double(tolerance) * (1.0 + 1e-4) + 1e-4;
     std::vector<char> met(static_cast<size_t>(count), 0);
     cells.forEachLaidOut([&](const EndPointCells::Filed &a) {
         if (met[size_t(a.entry)])
