@@ -6,6 +6,7 @@
 #include "model/document/geometrylistformat.h"
 #include "model/shapes/modelshape.h"
 
+#include <QFile>
 #include <QXmlStreamAttributes>
 
 #include <algorithm>
@@ -13,8 +14,13 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <limits>
+#include <mutex>
+#include <string_view>
+#include <thread>
 
 namespace {
 
@@ -688,6 +694,181 @@ bool VertListPieces::finish()
         out.append(current);
     rest.resize(0);
     return !cut;
+}
+
+namespace {
+
+// Lists shorter than this are read in place: matching them costs about as
+// much as reading them.
+constexpr qsizetype kLookaheadUnits = 512;
+// How many lists the helper reads ahead of the loader at most.
+constexpr size_t kLookaheadLists = 256;
+constexpr size_t kLookaheadBytes = size_t(64) << 20;
+
+thread_local VertListLookahead *t_lookahead = nullptr;
+
+bool plainAsciiText(const char *p, qsizetype n)
+{
+    unsigned char bad = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(p[i]);
+        // Printable ASCII but for the XML markup characters, and tab or line
+        // feed: such bytes are the text the XML reader delivers, unit for unit.
+        bad |= ((c < 0x20 && c != '\t' && c != '\n') || c >= 0x7f || c == '&' || c == '>') ? 1 : 0;
+    }
+    return bad == 0;
+}
+
+bool sameText(const char *bytes, QStringView text)
+{
+    const char16_t *units = reinterpret_cast<const char16_t *>(text.utf16());
+    const qsizetype n = text.size();
+    char16_t diff = 0;
+    for (qsizetype i = 0; i < n; ++i)
+        diff |= char16_t(units[i] ^ char16_t(static_cast<unsigned char>(bytes[i])));
+    return diff == 0;
+}
+
+} // namespace
+
+struct VertListLookahead::Shared
+{
+    struct Entry
+    {
+        qint64 from = 0; // where the text lies in the file
+        QByteArray text;
+        QList<Vert> verts;
+    };
+    QByteArrayView memory;
+    QString path;
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<Entry> entries;
+    bool stop = false;
+    std::thread thread;
+};
+
+VertListLookahead::VertListLookahead(QByteArrayView bytes, const QString &path)
+    : shared(new Shared), outer(t_lookahead)
+{
+    shared->memory = bytes;
+    shared->path = path;
+    t_lookahead = this;
+    if (std::thread::hardware_concurrency() > 1)
+        shared->thread = std::thread([this] { run(); });
+}
+
+VertListLookahead::~VertListLookahead()
+{
+    {
+        const std::lock_guard<std::mutex> lock(shared->mutex);
+        shared->stop = true;
+    }
+    shared->wake.notify_all();
+    if (shared->thread.joinable())
+        shared->thread.join();
+    t_lookahead = outer;
+    delete shared;
+}
+
+VertListLookahead *VertListLookahead::current()
+{
+    return t_lookahead;
+}
+
+void VertListLookahead::run()
+{
+    static constexpr std::string_view open = "<VertList>";
+    static constexpr std::string_view close = "</VertList>";
+    // A file is read in steps of its own, never mapped: a file cut short
+    // meanwhile just ends the reading ahead.
+    QFile file(shared->path);
+    const bool fromFile = !shared->path.isEmpty();
+    if (fromFile && !file.open(QIODevice::ReadOnly))
+        return;
+    QByteArray window = fromFile ? QByteArray() : QByteArray::fromRawData(shared->memory.data(), shared->memory.size());
+    qint64 windowStart = 0; // the file offset of window[0]
+    const auto readMore = [&] {
+        if (!fromFile)
+            return false;
+        const QByteArray chunk = file.read(qint64(1) << 20);
+        window.append(chunk);
+        return !chunk.isEmpty();
+    };
+    size_t pos = 0;
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(shared->mutex);
+            shared->wake.wait(lock, [this] { return shared->stop || shared->entries.size() < kLookaheadLists; });
+            if (shared->stop)
+                return;
+        }
+        if (fromFile && pos > (size_t(1) << 20)) {
+            window.remove(0, qsizetype(pos));
+            windowStart += qint64(pos);
+            pos = 0;
+        }
+        const std::string_view bytes(window.constData(), size_t(window.size()));
+        const size_t hit = bytes.find(open, pos);
+        if (hit == std::string_view::npos) {
+            pos = bytes.size() >= open.size() ? std::max(pos, bytes.size() - open.size() + 1) : pos;
+            if (!readMore())
+                return;
+            continue;
+        }
+        const size_t from = hit + open.size();
+        size_t end = bytes.find('<', from);
+        if (end == std::string_view::npos || end + close.size() > bytes.size()) {
+            // Again once more of the file is at hand; a text longer than
+            // any drawing's is left to the reader rather than held here.
+            pos = bytes.size() - hit > kLookaheadBytes ? bytes.size() : hit;
+            if (!readMore())
+                return;
+            continue;
+        }
+        pos = end;
+        const qsizetype size = qsizetype(end - from);
+        if (size < kLookaheadUnits || bytes.substr(end, close.size()) != close
+            || !plainAsciiText(bytes.data() + from, size))
+            continue;
+        Shared::Entry entry;
+        entry.from = windowStart + qint64(from);
+        entry.text = QByteArray(bytes.data() + from, size);
+        parseVertList(QByteArrayView(entry.text), entry.verts);
+        {
+            const std::lock_guard<std::mutex> lock(shared->mutex);
+            shared->entries.push_back(std::move(entry));
+        }
+    }
+}
+
+bool VertListLookahead::take(QStringView text, qint64 charOffset, QList<Vert> &out, QByteArray &found)
+{
+    if (text.size() < kLookaheadUnits)
+        return false;
+    std::unique_lock<std::mutex> lock(shared->mutex);
+    std::deque<Shared::Entry> &entries = shared->entries;
+    // A character is at least one byte: lists found before the reader's
+    // offset belong to elements it has passed.
+    size_t passed = 0;
+    while (passed < entries.size() && entries[passed].from + entries[passed].text.size() <= charOffset)
+        ++passed;
+    bool taken = false;
+    for (size_t i = passed; i < entries.size() && !taken; ++i) {
+        Shared::Entry &e = entries[i];
+        if (e.text.size() != text.size() || !sameText(e.text.constData(), text))
+            continue;
+        out = std::move(e.verts);
+        found = std::move(e.text);
+        passed = i + 1;
+        taken = true;
+    }
+    const bool freed = passed > 0;
+    entries.erase(entries.begin(), entries.begin() + qsizetype(passed));
+    lock.unlock();
+    if (freed)
+        shared->wake.notify_all();
+    return taken;
 }
 
 bool parsePrimList(QByteArrayView text, int vertCount, QList<Prim> &out)

@@ -56,6 +56,35 @@ private:
     bool cut = false;
 };
 
+// The plain ASCII "VertList" texts of a file read on a second thread ahead
+// of the XML reader, from the file's own bytes. The loader takes a list from
+// it only for a text that is exactly the text found ahead, so what it takes
+// is what reading that text would give; anything else is read in place.
+class VertListLookahead
+{
+public:
+    // The file at path, or (no path) the whole file in bytes, kept
+    // unchanged while this lives.
+    VertListLookahead(QByteArrayView bytes, const QString &path);
+    ~VertListLookahead();
+    VertListLookahead(const VertListLookahead &) = delete;
+    VertListLookahead &operator=(const VertListLookahead &) = delete;
+
+    // The list read ahead whose text is text, into out (and that text into
+    // found). charOffset: the reader's offset at the text, below which (as a
+    // byte offset) every list found ahead lies in elements already passed.
+    bool take(QStringView text, qint64 charOffset, QList<Vert> &out, QByteArray &found);
+
+    // The lookahead of the load running on this thread, if any.
+    static VertListLookahead *current();
+
+private:
+    struct Shared;
+    void run();
+    Shared *shared;
+    VertListLookahead *outer;
+};
+
 // vertCount: the vertices the path holds; primitives naming others are dropped.
 bool parsePrimList(QByteArrayView text, int vertCount, QList<Prim> &out);
 bool parsePrimList(QStringView text, int vertCount, QList<Prim> &out);

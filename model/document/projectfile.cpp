@@ -6,6 +6,7 @@
 #include "app/core/appstate.h"
 #include "app/core/appversion.h"
 #include "model/document/appprefs.h"
+#include "model/document/geometrylistparse.h"
 #include "model/document/laserdevice.h"
 #include "model/document/machinelink.h"
 #include "model/document/projectfile.h"
@@ -15,6 +16,7 @@
 #include "model/shapes/pathshape.h"
 #include "model/shapes/variabletext.h"
 
+#include <QBuffer>
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QFile>
@@ -24,6 +26,7 @@
 #include <QXmlStreamWriter>
 
 #include <cmath>
+#include <optional>
 
 ProjectDocument::ShapeFileHooks ProjectDocument::shapeFileHooks;
 
@@ -254,6 +257,16 @@ bool ProjectDocument::ReadProject(QXmlStreamReader &reader)
     const bool cacheWas = beginShapeLoad();
     const bool rotaryFromFile = saveRotaryConfig();
 
+    // The vertex lists, the bulk of a format-1 file, are read ahead from the
+    // file's bytes while the reader goes through it.
+    std::optional<VertListLookahead> lookahead;
+    if (formatVersion == 1) {
+        if (auto *file = qobject_cast<QFile *>(reader.device()); file && !file->fileName().isEmpty())
+            lookahead.emplace(QByteArrayView(), file->fileName());
+        else if (auto *buffer = qobject_cast<QBuffer *>(reader.device()))
+            lookahead.emplace(QByteArrayView(buffer->data()), QString());
+    }
+
     while (reader.readNextStartElement()) {
         const QStringView name = reader.name();
         MachineLink *machine = activeMachineLink();
@@ -326,6 +339,7 @@ bool ProjectDocument::ReadProject(QXmlStreamReader &reader)
     loadIncomplete = reader.hasError();
     if (shapeFileHooks.linkShapesById)
         shapeFileHooks.linkShapesById(*this);
+    lookahead.reset();
     endShapeLoad(cacheWas);
     mirrorBackupPaths();
     if (shapeFileHooks.resolveLinks)

@@ -552,11 +552,30 @@ Shape *ProjectDocument::readShape(QXmlStreamReader &reader, GroupShape *parentGr
                 reader.skipCurrentElement();
                 continue;
             }
-            // The longest texts of a project: read as they arrive.
+            // The longest texts of a project: read as they arrive, or taken
+            // from the lists read ahead when the text is one found there.
             QList<Vert> verts;
             VertListPieces pieces(verts, elementTextBuffer);
-            forEachTextPiece(reader, [&pieces](QStringView piece) { pieces.add(piece); });
-            pieces.finish();
+            VertListLookahead *ahead = VertListLookahead::current();
+            const qint64 offset = ahead ? reader.characterOffset() : 0;
+            bool first = true;
+            QByteArray taken;
+            forEachTextPiece(reader, [&](QStringView piece) {
+                if (first && ahead && ahead->take(piece, offset, verts, taken)) {
+                    first = false;
+                    return;
+                }
+                first = false;
+                if (!taken.isEmpty()) {
+                    // More text than the list taken: read it all here after all.
+                    verts = QList<Vert>();
+                    pieces.add(QString::fromLatin1(taken));
+                    taken = QByteArray();
+                }
+                pieces.add(piece);
+            });
+            if (taken.isEmpty())
+                pieces.finish();
             path->verts = VertList(verts);
             st.vertsPooled = listSharing;
             if (listSharing)

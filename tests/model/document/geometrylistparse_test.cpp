@@ -2,18 +2,22 @@
 
 #include "model/document/geometrylistcodec.h"
 #include "model/shapes/modelshape.h"
+#include "tests/model/document/artlibrarybytes.h"
 #include "tests/model/document/geometrylistplain.h"
 
 #include <QRandomGenerator>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -486,6 +490,138 @@ TEST(GeometryListParse, VertListPiecesReadAsTheWholeText)
         EXPECT_EQ(pieces.finish(), ok) << qPrintable(text);
         EXPECT_TRUE(sameVerts(read, whole)) << qPrintable(text);
     }
+}
+
+namespace {
+
+// What the loader does with one VertList element: the first piece of its
+// text taken from the lists read ahead when one has that very text, else
+// (and for any piece after it) read in place. tries: how often to look for
+// the first piece, so that the test need not race the helper.
+struct LookaheadRead
+{
+    QList<Vert> verts;
+    bool taken = false;
+};
+
+LookaheadRead readElement(QXmlStreamReader &reader, VertListLookahead &ahead, int tries)
+{
+    LookaheadRead result;
+    QString scratch;
+    VertListPieces pieces(result.verts, scratch);
+    const qint64 offset = reader.characterOffset();
+    bool first = true;
+    QByteArray taken;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType t = reader.readNext();
+        if (t == QXmlStreamReader::EndElement)
+            break;
+        if (t != QXmlStreamReader::Characters)
+            continue;
+        const QStringView piece = reader.text();
+        if (first) {
+            first = false;
+            bool got = false;
+            for (int i = 0; i < tries && !got; ++i) {
+                got = ahead.take(piece, offset, result.verts, taken);
+                if (!got && i + 1 < tries)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            if (got) {
+                result.taken = true;
+                continue;
+            }
+        }
+        if (!taken.isEmpty()) {
+            result.verts.clear();
+            result.taken = false;
+            pieces.add(QString::fromLatin1(taken));
+            taken.clear();
+        }
+        pieces.add(piece);
+    }
+    if (taken.isEmpty())
+        pieces.finish();
+    return result;
+}
+
+} // namespace
+
+// The lists read ahead of the reader, from the file's bytes in memory or
+// from the file itself in steps, are the lists the element texts read to;
+// texts the reader delivers otherwise than they stand in the file (entities,
+// comments, line ends) or that are short or not ASCII are read in place.
+TEST(GeometryListParse, ListsReadAheadAreTheListsTheTextsReadTo)
+{
+    QRandomGenerator rng(5134);
+    const auto list = [&rng](int n) {
+        QList<Vert> verts;
+        for (int i = 0; i < n; ++i) {
+            Vert v(randomFloat(rng), randomFloat(rng));
+            v.c0x = rng.bounded(2) ? 0.0f : randomFloat(rng);
+            v.flag = rng.bounded(5) == 0 ? Vert::Smooth : 0;
+            verts.append(v);
+        }
+        return geometrylist::encodeVertList(verts).toLatin1();
+    };
+    const QByteArray repeated = list(90);
+    const QByteArray beforeComment = list(60);
+    struct Element { QByteArray xml; bool readAhead; int tries; };
+    QList<Element> elements = {
+        {list(120), true, 2000},
+        {"<!-- <VertList>" + list(80) + "</VertList> -->", false, 1}, // no element at all
+        {repeated, true, 2000},
+        {list(100).replace(30, 1, "&#86;"), false, 1},
+        {list(100).replace(40, 1, "\r\n"), false, 1},
+        {list(100).replace(50, 1, "\xc3\xa9"), false, 1},
+        {list(8), false, 1},
+        {repeated, true, 2000},
+        // Its first piece is the text of the next list: taken, then read
+        // here after all when the rest of the text comes.
+        {beforeComment + "<!--c-->V9 9", false, 2000},
+        {beforeComment, false, 1}, // its list went to the element before
+    };
+    // Enough lists for the file to be read in several steps.
+    for (int i = 0; i < 400; ++i)
+        elements.append({list(150), true, 2000});
+    QByteArray file = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root>\n";
+    for (const Element &e : std::as_const(elements))
+        file += e.xml.startsWith("<!--") ? e.xml + "\n" : "<Shape><VertList>" + e.xml + "</VertList></Shape>\n";
+    file += "</Root>\n";
+    ASSERT_GT(file.size(), 2 << 20);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("lists.vtrn2"));
+    artlibrarybytes::writeFile(path, file);
+
+    for (const bool fromFile : {false, true}) {
+        VertListLookahead ahead(fromFile ? QByteArrayView() : QByteArrayView(file), fromFile ? path : QString());
+        EXPECT_EQ(VertListLookahead::current(), &ahead);
+        QXmlStreamReader reader(file);
+        qsizetype index = 0;
+        int taken = 0;
+        while (!reader.atEnd()) {
+            if (reader.readNext() != QXmlStreamReader::StartElement || reader.name() != QLatin1String("VertList"))
+                continue;
+            while (index < elements.size() && elements[index].xml.startsWith("<!--"))
+                ++index;
+            ASSERT_LT(index, elements.size());
+            const Element &e = elements[index++];
+            const LookaheadRead got = readElement(reader, ahead, e.tries);
+            QList<Vert> whole;
+            QString text = QString::fromUtf8(e.xml);
+            text.replace(QStringLiteral("&#86;"), QStringLiteral("V")).replace(QStringLiteral("<!--c-->"), QString());
+            text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            parseVertList(QStringView(text), whole);
+            EXPECT_TRUE(sameVerts(got.verts, whole)) << "element " << index - 1 << (fromFile ? " from the file" : "");
+            EXPECT_EQ(got.taken, e.readAhead) << "element " << index - 1 << (fromFile ? " from the file" : "");
+            taken += got.taken ? 1 : 0;
+        }
+        EXPECT_FALSE(reader.hasError());
+        EXPECT_EQ(index, elements.size());
+        EXPECT_EQ(taken, 403);
+    }
+    EXPECT_EQ(VertListLookahead::current(), nullptr);
 }
 
 namespace {

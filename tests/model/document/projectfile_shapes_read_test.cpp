@@ -19,6 +19,7 @@
 #include "model/shapes/shapelinks.h"
 #include "model/shapes/starshape.h"
 #include "model/shapes/textshape.h"
+#include "tests/model/document/artlibrarybytes.h"
 #include "tests/model/document/geometrylistplain.h"
 #include "tests/model/layers/cutsettingtestkit.h"
 #include "model/document/geometrylistcodec.h"
@@ -1400,5 +1401,85 @@ TEST_F(ShapeReadTest, ReadListsStandInThePoolsAsSharingAgainLeavesThem)
     }
     EXPECT_EQ(poolData(doc.vertPool), vertsBefore);
     EXPECT_EQ(poolData(doc.primPool), primsBefore);
+    appState().document = nullptr;
+}
+
+namespace {
+
+// A device the loader cannot read ahead of: neither a file nor a buffer.
+class StreamDevice : public QIODevice
+{
+public:
+    explicit StreamDevice(QByteArray bytes) : data(std::move(bytes)) { open(QIODevice::ReadOnly); }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char *out, qint64 most) override
+    {
+        const qint64 n = std::min(most, qint64(data.size()) - at);
+        std::memcpy(out, data.constData() + at, size_t(n));
+        at += n;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray data;
+    qint64 at = 0;
+};
+
+} // namespace
+
+// A format-1 project opened from a file or from memory, where its vertex
+// lists are read ahead on a second thread, holds the very lists, in the same
+// pools, that reading it as a stream gives.
+TEST_F(ShapeRoundTripTest, ListsReadAheadLoadAsTheStreamReadsThem)
+{
+    ProjectDocument &src = newDoc();
+    QRandomGenerator rng(5131);
+    for (int i = 0; i < 300; ++i)
+        src.addShape(randomPath(rng, 40 + i % 90), false);
+    src.addShape(randomPath(rng, 5), false); // too short to be read ahead
+    src.addShape(src.firstShape()->clone(), false); // a list the pools share
+    QByteArray text;
+    QBuffer out(&text);
+    out.open(QIODevice::WriteOnly);
+    appState().document = &src;
+    ASSERT_TRUE(src.save(&out, 1, QStringLiteral("Laser")));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("paths.vtrn2"));
+    artlibrarybytes::writeFile(path, text);
+    QFile file(path);
+
+    const auto load = [&](QIODevice &device) -> ProjectDocument & {
+        ProjectDocument &doc = newDoc();
+        doc.setListSharing(true);
+        appState().document = &doc;
+        EXPECT_TRUE(doc.load(&device));
+        return doc;
+    };
+    StreamDevice stream(text);
+    const ProjectDocument &streamed = load(stream);
+    QBuffer memory(&text);
+    memory.open(QIODevice::ReadOnly);
+    const ProjectDocument &fromMemory = load(memory);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const ProjectDocument &fromFile = load(file);
+    const QList<Shape *> expected = top(streamed);
+    ASSERT_EQ(expected.size(), 302);
+    for (const ProjectDocument *doc : {&fromMemory, &fromFile}) {
+        const QList<Shape *> shapes = top(*doc);
+        ASSERT_EQ(shapes.size(), expected.size());
+        EXPECT_EQ(doc->loadWarnings, streamed.loadWarnings);
+        EXPECT_EQ(doc->vertPool.listsByDigest.keys(), streamed.vertPool.listsByDigest.keys());
+        for (qsizetype i = 0; i < expected.size(); ++i) {
+            const auto *a = static_cast<const PathShape *>(expected[i]);
+            const auto *b = static_cast<const PathShape *>(shapes[i]);
+            ASSERT_EQ(a->verts.size(), b->verts.size()) << "shape " << i;
+            EXPECT_EQ(std::memcmp(a->verts.constData(), b->verts.constData(), size_t(a->verts.size()) * sizeof(Vert)), 0)
+                << "shape " << i;
+            EXPECT_EQ(a->prims.data(), b->prims.data()) << "shape " << i;
+        }
+    }
     appState().document = nullptr;
 }
