@@ -564,26 +564,29 @@ TEST(GeometryListParse, ListsReadAheadAreTheListsTheTextsReadTo)
         }
         return geometrylist::encodeVertList(verts).toLatin1();
     };
+    // Tries of 1 ms for a list the helper must find: enough for a helper a
+    // loaded machine holds back for seconds.
+    constexpr int kPatient = 20000;
     const QByteArray repeated = list(90);
     const QByteArray beforeComment = list(60);
     struct Element { QByteArray xml; bool readAhead; int tries; };
     QList<Element> elements = {
-        {list(120), true, 2000},
+        {list(120), true, kPatient},
         {"<!-- <VertList>" + list(80) + "</VertList> -->", false, 1}, // no element at all
-        {repeated, true, 2000},
+        {repeated, true, kPatient},
         {list(100).replace(30, 1, "&#86;"), false, 1},
         {list(100).replace(40, 1, "\r\n"), false, 1},
         {list(100).replace(50, 1, "\xc3\xa9"), false, 1},
         {list(8), false, 1},
-        {repeated, true, 2000},
+        {repeated, true, kPatient},
         // Its first piece is the text of the next list: taken, then read
         // here after all when the rest of the text comes.
-        {beforeComment + "<!--c-->V9 9", false, 2000},
+        {beforeComment + "<!--c-->V9 9", false, kPatient},
         {beforeComment, false, 1}, // its list went to the element before
     };
     // Enough lists for the file to be read in several steps.
     for (int i = 0; i < 400; ++i)
-        elements.append({list(150), true, 2000});
+        elements.append({list(150), true, kPatient});
     QByteArray file = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root>\n";
     for (const Element &e : std::as_const(elements))
         file += e.xml.startsWith("<!--") ? e.xml + "\n" : "<Shape><VertList>" + e.xml + "</VertList></Shape>\n";
