@@ -389,11 +389,14 @@ PathShape *PathShape::joinWith(PathShape *other, float tolerance, float closeTol
         if (thisEndPrim != result->prims.size() - 1)
             result->rotateStartTo(thisEndPrim + 1);
     } else {
+        // Turned so the chosen start ends the last primitive before the
+        // vertices are merged: looking for a break afterwards could find
+        // another, where coincident vertices merged or, once reversed, a
+        // later part's.
+        const int n = int(result->prims.size());
         result->reverse();
+        result->rotateStartTo(n - thisStartPrim);
         result->compactVertices();
-        int s = 0, e = 0;
-        if (result->findPartBreak(s, e) && e != result->prims.size() - 1)
-            result->rotateStartTo(e + 1);
     }
 
     // The other path's piece runs away from the join: reversed when the join
@@ -404,9 +407,10 @@ PathShape *PathShape::joinWith(PathShape *other, float tolerance, float closeTol
     if (candidates[best].otherEnd) {
         reversed = other->clone(nullptr);
         reversed->reverse();
+        // The chosen end starts the first primitive, as above.
+        reversed->rotateStartTo(int(reversed->prims.size()) - 1 - otherEndPrim);
         reversed->compactVertices();
-        int e = 0;
-        reversed->findPartBreak(srcFirst, e);
+        srcFirst = 0;
         src = reversed;
     }
 

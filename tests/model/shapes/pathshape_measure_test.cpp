@@ -263,6 +263,15 @@ TEST_F(PathMeasure, BreakApartTwoClosedParts)
     qDeleteAll(parts);
 }
 
+// The start and end of each primitive.
+static QList<Point2> walk(const PathShape &p)
+{
+    QList<Point2> out;
+    for (const Prim &q : p.prims)
+        out << p.vertexPoint(q.start) << p.vertexPoint(q.end);
+    return out;
+}
+
 TEST_F(PathMeasure, JoinWithTable)
 {
     {
@@ -308,6 +317,25 @@ TEST_F(PathMeasure, JoinWithTable)
         EXPECT_EQ(j->prims.size(), 2);
         EXPECT_EQ(j->verts.at(j->prims.first().start).x, 5.0f);
         EXPECT_EQ(j->verts.at(j->prims.last().end).y, 5.0f);
+    }
+    {
+        // Three parts, the last ending where the first starts: the free ends
+        // are the first break's, (20,0) starting the second part and (10,0)
+        // ending the first. Joined there whether this path or the other is
+        // turned round.
+        PathPtr three = polyPath({{0, 0}, {10, 0}, {20, 0}, {30, 0}, {40, 0}}, false);
+        three->prims = PrimList(
+            QList<Prim>{Prim(Prim::Line, 0, 1), Prim(Prim::Line, 2, 3), Prim(Prim::Line, 4, 0)});
+        PathPtr fromStart = polyPath({{20, 0}, {20, 5}}, false);
+        std::unique_ptr<PathShape> j(three->joinWith(fromStart.get(), 0.01f));
+        ASSERT_TRUE(j);
+        const QList<Point2> reversed = {{10, 0}, {0, 0}, {0, 0}, {40, 0}, {30, 0}, {20, 0}, {20, 0}, {20, 5}};
+        EXPECT_EQ(walk(*j), reversed);
+        PathPtr toEnd = polyPath({{10, 5}, {10, 0}}, false);
+        std::unique_ptr<PathShape> k(toEnd->joinWith(three.get(), 0.01f));
+        ASSERT_TRUE(k);
+        const QList<Point2> appended = {{10, 5}, {10, 0}, {10, 0}, {0, 0}, {0, 0}, {40, 0}, {30, 0}, {20, 0}};
+        EXPECT_EQ(walk(*k), appended);
     }
     PathPtr l1 = polyPath({{0, 0}, {5, 0}}, false);
     PathPtr far = polyPath({{8, 0}, {9, 0}}, false);
