@@ -22,21 +22,16 @@ int clampCell(int v, int count)
 
 namespace spatialgrid {
 
+// By vertex index, as the join reads a path's ends: parts that meet on
+// coincident vertices still break there.
 bool findEnds(const PathShape *path, int &startVertex, int &endVertex)
 {
-    const int n = int(path->prims.size());
-    for (int i = 0; i < n; ++i) {
-        const Prim &p = path->prims.at(i);
-        const Prim &before = path->prims.at((i + n - 1) % n);
-        if (p.start == before.end)
-            continue;
-        if (path->verts.at(p.start) == path->verts.at(before.end))
-            continue;
-        startVertex = p.start;
-        endVertex = before.end;
-        return true;
-    }
-    return false;
+    int first = 0, previous = 0;
+    if (!path->findPartBreak(first, previous))
+        return false;
+    startVertex = path->prims.at(first).start;
+    endVertex = path->prims.at(previous).end;
+    return true;
 }
 
 bool unionBounds(const QList<Shape *> &shapes, Rect2 &box)

@@ -582,3 +582,46 @@ TEST_F(JoinTest, CellsJoinAsThePlainSearchOfEveryPath)
         EXPECT_EQ(joined[0], joined[1]) << "round " << round;
     }
 }
+
+// A part that ends on a vertex of its own, lying where the path starts: the
+// path's free ends are both that point (its parts break between those two
+// vertices), it is found there and joined there, whichever path searches
+// first, and no vertex of either path moves except onto the join.
+TEST_F(JoinTest, APathWhosePartsMeetOnCoincidentVerticesJoinsAtThatPoint)
+{
+    // (0,0)->(10,0), then (20,0)->(0,0) on a vertex of its own.
+    auto twoParts = [] { return makePath({{0, 0}, {10, 0}, {20, 0}, {0, 0}}, {line(0, 1), line(2, 3)}); };
+    auto segment = [](Point2 a, Point2 b) { return makePath({{a.x, a.y}, {b.x, b.y}}, {line(0, 1)}); };
+    // The same along y: two paths whose free ends all lie at (0,0).
+    auto upright = [] { return makePath({{0, 0}, {0, 10}, {0, 20}, {0, 0}}, {line(0, 1), line(2, 3)}); };
+    struct Case
+    {
+        const char *name;
+        std::function<QList<Shape *>()> input;
+        QList<Point2> walk; // start and end of each primitive
+    };
+    const Case cases[] = {
+        // The line searches first: the two-part path follows it as it is.
+        {"line then two parts", [&] { return QList<Shape *>{segment({-5, 0}, {0, 0}), twoParts()}; },
+         {{-5, 0}, {0, 0}, {0, 0}, {10, 0}, {20, 0}, {0, 0}}},
+        // The two-part path searches first, from its start: it is reversed,
+        // ending at (0,0), and the line follows reversed from there.
+        {"two parts then line", [&] { return QList<Shape *>{twoParts(), segment({-5, 0}, {0, 0})}; },
+         {{0, 0}, {20, 0}, {10, 0}, {0, 0}, {0, 0}, {-5, 0}}},
+        // Two such paths: each has its ends only at (0,0).
+        {"two such paths", [&] { return QList<Shape *>{twoParts(), upright()}; },
+         {{0, 0}, {20, 0}, {10, 0}, {0, 0}, {0, 0}, {0, 10}, {0, 20}, {0, 0}}},
+    };
+    for (const Case &c : cases) {
+        ShapeJoiner joiner;
+        joiner.recordUndo = false;
+        joiner.showProgress = false;
+        joiner.setShapes(c.input());
+        ASSERT_TRUE(joiner.joinShapes()) << c.name;
+        EXPECT_EQ(joiner.resultList.size(), 1) << c.name;
+        if (!joiner.resultList.isEmpty()) {
+            EXPECT_EQ(walkOf(joiner.resultList.first()), c.walk) << c.name;
+        }
+        qDeleteAll(joiner.resultList);
+    }
+}
