@@ -701,8 +701,11 @@ namespace {
 // Lists shorter than this are read in place: matching them costs about as
 // much as reading them.
 constexpr qsizetype kLookaheadUnits = 512;
-// How many lists the helper reads ahead of the loader at most.
+// How many lists the helper reads ahead of the loader at most. Once full it
+// sleeps until the loader has taken half: waking it for every list taken
+// would cost the loader a system call per list.
 constexpr size_t kLookaheadLists = 256;
+constexpr size_t kLookaheadRefill = kLookaheadLists / 2;
 constexpr size_t kLookaheadBytes = size_t(64) << 20;
 
 thread_local VertListLookahead *t_lookahead = nullptr;
@@ -745,6 +748,7 @@ struct VertListLookahead::Shared
     std::condition_variable wake;
     std::deque<Entry> entries;
     bool stop = false;
+    bool sleeping = false; // the helper waits for the list to fall to kLookaheadRefill
     std::thread thread;
 };
 
@@ -799,7 +803,11 @@ void VertListLookahead::run()
     for (;;) {
         {
             std::unique_lock<std::mutex> lock(shared->mutex);
-            shared->wake.wait(lock, [this] { return shared->stop || shared->entries.size() < kLookaheadLists; });
+            if (shared->entries.size() >= kLookaheadLists) {
+                shared->sleeping = true;
+                shared->wake.wait(lock, [this] { return shared->stop || shared->entries.size() <= kLookaheadRefill; });
+                shared->sleeping = false;
+            }
             if (shared->stop)
                 return;
         }
@@ -863,10 +871,10 @@ bool VertListLookahead::take(QStringView text, qint64 charOffset, QList<Vert> &o
         passed = i + 1;
         taken = true;
     }
-    const bool freed = passed > 0;
     entries.erase(entries.begin(), entries.begin() + qsizetype(passed));
+    const bool refill = shared->sleeping && entries.size() <= kLookaheadRefill;
     lock.unlock();
-    if (freed)
+    if (refill)
         shared->wake.notify_all();
     return taken;
 }
