@@ -378,6 +378,12 @@ TEST(SerialConnection, WorkerKeepsSearchingAndReopensAfterRemoval)
     EXPECT_EQ(c.linkLossCount(), 0);
 
     // Bytes queued when the terminal goes away must not reach the next one.
+    // A removed port leaves the listing first: its terminal number is free
+    // for another pair, which the search would otherwise open at once.
+    {
+        QMutexLocker lock(&m);
+        ports.clear();
+    }
     pty->closeMaster();
     ASSERT_TRUE(waitFor([&] { return !c.isOpen(); }));
     EXPECT_EQ(c.linkLossCount(), 1);
