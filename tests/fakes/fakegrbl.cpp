@@ -349,6 +349,9 @@ PtyPair::~PtyPair()
 
 void PtyPair::closeMaster()
 {
+    // Out of the listing first: the freed terminal number may go to another
+    // pair, which a search must not open in its place.
+    m_present->store(false);
     if (m_master >= 0)
         ::close(m_master);
     m_master = -1;
@@ -386,7 +389,9 @@ FakeGrblPty::~FakeGrblPty()
 void FakeGrblPty::injectAsOnlyPort() const
 {
     const SerialPortRecord r = record();
-    setSerialPortLister([r] { return QList<SerialPortRecord>{r}; });
+    setSerialPortLister([r, present = m_pty.presence()] {
+        return present->load() ? QList<SerialPortRecord>{r} : QList<SerialPortRecord>{};
+    });
 }
 
 void FakeGrblPty::closeTerminal()

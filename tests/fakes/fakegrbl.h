@@ -22,6 +22,7 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -135,10 +136,15 @@ public:
     // The port record the port list gives for this pair.
     SerialPortRecord record(quint16 vendorId = 0x0403, quint16 productId = 0x6001,
                             const QString &name = QString()) const;
+    // False once the terminal is gone: a lister that asks leaves it out, as
+    // a removed port leaves the system's list. Shared, so that a lister
+    // may outlive the pair.
+    std::shared_ptr<const std::atomic<bool>> presence() const { return m_present; }
 
 private:
     int m_master = -1;
     QString m_slavePath;
+    std::shared_ptr<std::atomic<bool>> m_present = std::make_shared<std::atomic<bool>>(true);
 };
 
 class FakeGrblPty
