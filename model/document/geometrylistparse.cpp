@@ -722,16 +722,6 @@ bool plainAsciiText(const char *p, qsizetype n)
     return bad == 0;
 }
 
-bool sameText(const char *bytes, QStringView text)
-{
-    const char16_t *units = reinterpret_cast<const char16_t *>(text.utf16());
-    const qsizetype n = text.size();
-    char16_t diff = 0;
-    for (qsizetype i = 0; i < n; ++i)
-        diff |= char16_t(units[i] ^ char16_t(static_cast<unsigned char>(bytes[i])));
-    return diff == 0;
-}
-
 } // namespace
 
 struct VertListLookahead::Shared
@@ -864,7 +854,7 @@ bool VertListLookahead::take(QStringView text, qint64 charOffset, QList<Vert> &o
     bool taken = false;
     for (size_t i = passed; i < entries.size() && !taken; ++i) {
         Shared::Entry &e = entries[i];
-        if (e.text.size() != text.size() || !sameText(e.text.constData(), text))
+        if (e.text.size() != text.size() || text != QLatin1StringView(e.text))
             continue;
         out = std::move(e.verts);
         found = std::move(e.text);
