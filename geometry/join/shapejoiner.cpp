@@ -65,7 +65,8 @@ bool freeEnds(const Shape *shape, const PathShape *path, FreeEnd out[2])
     return true;
 }
 
-// Whether the path's primitives run as one chain: then its free ends are
+// Whether the path's primitives run as one chain, by vertex index as its
+// ends are read (isMultiPart compares positions): then its free ends are
 // the only ones any path joined from it can have. A path of several parts
 // may show another break once joined.
 bool oneChain(const PathShape *path)
