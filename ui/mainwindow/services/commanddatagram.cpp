@@ -41,7 +41,10 @@ QString CommandDatagram::path() const
 {
     if (argument.isEmpty() || argument.size() >= PATH_MAX || argument.contains('\0'))
         return {};
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    // A leading byte-order mark stays in the text: dropped, it would name
+    // another file than the bytes do.
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     const QString decoded = decoder.decode(argument);
     if (decoder.hasError() || !QDir::isAbsolutePath(decoded))
         return {};
