@@ -252,3 +252,25 @@ TEST_F(LaunchTest, TheFirstInstanceTakesTheSecondStartsFile)
         << logText().toStdString();
     EXPECT_EQ(first->state(), QProcess::Running);
 }
+
+// A fresh settings folder: no device, and the licence waiting for the user.
+// The channel is read all the same: PING is answered, and a start refused.
+TEST_F(LaunchTest, AFreshStartAnswersTheChannelBeforeAnyDevice)
+{
+    QUdpSocket replies;
+    ASSERT_TRUE(waitFor([&] { return replies.bind(QHostAddress::LocalHost, kInstanceReplyPort, QUdpSocket::DontShareAddress); }, 30000))
+        << "port 19841 is busy";
+    QProcess *first = launch({"-d"});
+    ASSERT_TRUE(waitFor([&] { return logText().contains("Main window shown"); }, 15000)) << logText().toStdString();
+    auto ask = [&](const QByteArray &command) -> QByteArray {
+        if (replies.writeDatagram(command, QHostAddress::LocalHost, kInstancePort) != command.size())
+            return "not sent";
+        if (!replies.hasPendingDatagrams() && !replies.waitForReadyRead(5000))
+            return "no reply";
+        return replies.receiveDatagram().data();
+    };
+    EXPECT_EQ(ask("PING"), "OK");
+    EXPECT_EQ(ask("START"), "!");
+    EXPECT_EQ(ask("PING"), "OK");
+    EXPECT_EQ(first->state(), QProcess::Running);
+}

@@ -86,6 +86,7 @@ TEST(CommandDatagram, PathArgumentsMustBeAbsoluteUtf8WithinTheLimit)
         {"/\xc0\xaf.svg", {}}, // over-long
         {"/a\xc3", {}},        // truncated
         {QByteArray("/a\0.svg", 7), {}},
+        {"\xef\xbb\xbf/a.svg", {}}, // the mark is part of the name: not absolute
     };
     for (const auto &c : cases) {
         const CommandDatagram command = parseCommandDatagram("LOADFILE:" + c.argument);
@@ -382,11 +383,33 @@ TEST_F(Channel, StopRulesLeaveLaterDatagramsQueued)
     EXPECT_EQ(exchange({"START"}), Replies({"!"}));
 }
 
+// Before any device exists the status tick still serves the channel: a
+// second start's file is taken, what needs a machine is refused.
+TEST_F(Channel, TheStatusTickServesTheChannelWithoutADevice)
+{
+    ASSERT_EQ(appState().protocol, nullptr);
+    ASSERT_EQ(appState().device, nullptr);
+    auto tick = [&] {
+        QTimerEvent event(window().statusTimerId());
+        QCoreApplication::sendEvent(&window(), &event);
+    };
+    send({"PING", "LASER:Shop Laser", "LOADFILE:" + svg.toUtf8(), "STATUS", "START"});
+    tick();
+    EXPECT_EQ(takeReplies(), Replies({"OK", "!", "OK", "!"}));
+    EXPECT_EQ(window().lastRequestedFile(), svg);
+    // STATUS stopped the read; the next tick answers the rest.
+    EXPECT_TRUE(queued());
+    tick();
+    EXPECT_EQ(takeReplies(), Replies({"!"}));
+    EXPECT_FALSE(queued());
+}
+
 // The path commands refuse a path that is not one and go on with the next.
 TEST_F(Channel, MalformedPathsAreRefusedAndProcessingGoesOn)
 {
+    // A byte-order mark before a real file's path is part of the name.
     const QByteArray bad[] = {"relative.svg", "", "/\xff\xfe.svg", QByteArray("/a\0.svg", 7),
-                              "/" + QByteArray(5000, 'a') + ".svg"};
+                              "/" + QByteArray(5000, 'a') + ".svg", "\xef\xbb\xbf" + svg.toUtf8()};
     for (const QByteArray &path : bad) {
         for (const QByteArray &word : {QByteArray("LOADFILE:"), QByteArray("FORCELOAD:"), QByteArray("IMPORT:")})
             EXPECT_EQ(exchange({word + path, "PING"}), Replies({"!", "OK"})) << word.constData();

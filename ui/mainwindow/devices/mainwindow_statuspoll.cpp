@@ -54,8 +54,11 @@ void MainWindow::tick()
     ui->cbDeviceList->setEnabled(!jobRunning());
     ui->cbSerialPort->setEnabled(!jobRunning());
     if (!protocol) {
-        // Messages and commands wait until a protocol is back.
+        // Messages wait until a protocol is back; the command channel does
+        // not: a second start hands its file over before any device exists,
+        // and what needs a machine is refused.
         status->setState(0);
+        readCommandData();
         return;
     }
     const bool busy = protocol->isBusy();
