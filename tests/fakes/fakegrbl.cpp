@@ -199,6 +199,18 @@ void FakeGrbl::handleLine(const QByteArray &raw, Clock::time_point now)
             m_alarm = false;
             reply(QByteArrayLiteral("[MSG:Caution: Unlocked]\r\n"));
         } else if (line == "$H") {
+            if (settings.value(22) == "0") {
+                reply(QByteArrayLiteral("error:5\r\n"));
+                return;
+            }
+            if (const int alarm = homingFailure.load()) {
+                m_alarm = true;
+                reset();
+                reply("ALARM:" + QByteArray::number(alarm) + "\r\n");
+                reply(m_greeting);
+                reply(QByteArrayLiteral("[MSG:'$H'|'$X' to unlock]\r\n"));
+                return;
+            }
             m_alarm = false;
             if (holdHome)
                 return;

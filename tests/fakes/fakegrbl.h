@@ -59,6 +59,11 @@ public:
     std::atomic<bool> silent{false};
     // The home command gets no answer (the machine is still homing).
     std::atomic<bool> holdHome{false};
+    // Non-zero: "$H" fails with this homing alarm (6 to 9). GRBL reports
+    // "ALARM:N", resets itself and greets again with the lock message; the
+    // alarm stays until "$H" or "$X". With "$22=0" (homing off) "$H" is
+    // refused with "error:5" instead and nothing changes.
+    std::atomic<int> homingFailure{0};
     std::atomic<int> resets{0};
     std::atomic<int> statusQueries{0};
     std::atomic<int> overflowed{0};

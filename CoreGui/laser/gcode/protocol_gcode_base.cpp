@@ -51,6 +51,24 @@ void Protocol_GCode_Base::clearNetworkReply()
     thread->lastNetworkReply.clear();
 }
 
+QString Protocol_GCode_Base::homingOffText()
+{
+    return tr("Homing is off in the controller's settings ($22): Home does nothing.");
+}
+
+bool Protocol_GCode_Base::mayHome()
+{
+    if (!streamThread)
+        return true;
+    if (streamThread->homingUnavailable) {
+        if (msgCallback)
+            msgCallback->postMessage(homingOffText(), -1);
+        return false;
+    }
+    streamThread->homeRequested = true;
+    return true;
+}
+
 void Protocol_GCode_Base::stopStreamThread()
 {
     if (!streamThread)

@@ -133,6 +133,12 @@ public:
     bool setPowerOverride(int step) override;
     // Not busy and connected: what every machine command asks first.
     bool readyForCommand() const { return !isBusy() && isConnected(); }
+    // Asked before a home command goes out. Where GRBL refused homing on
+    // this connection (homing off, "$22=0") nothing is sent: false, and the
+    // reason goes to the status line. Otherwise the command's answer is
+    // watched for that refusal, which is told the same way.
+    bool mayHome();
+    static QString homingOffText();
     // Speed in mm/s to the F value of the display units.
     static float feedPerMinute(float mmPerSecond);
     // A firmware setting the stream thread read ($110 ...), when it has one.

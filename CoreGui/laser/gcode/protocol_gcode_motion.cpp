@@ -388,10 +388,7 @@ bool Protocol_GCode::JogXYZ(float x, float y, float z, float speedXY, float spee
 
 bool Protocol_GCode::home(float)
 {
-    if (!readyForCommand())
-        return false;
-    // The firmware said at connect that it has no homing.
-    if (streamThread && streamThread->homingUnavailable)
+    if (!readyForCommand() || !mayHome())
         return false;
     return sendCommandWithTimeout(homeCommand(), false);
 }
@@ -675,7 +672,7 @@ bool Protocol_GCode_Custom::JogXYZ(float x, float y, float z, float speedXY, flo
 
 bool Protocol_GCode_Custom::home(float speed)
 {
-    if (!readyForCommand())
+    if (!readyForCommand() || !mayHome())
         return false;
     actionVariables->setSpeed(speed);
     return sendBlock("home", true);
@@ -684,7 +681,7 @@ bool Protocol_GCode_Custom::home(float speed)
 bool Protocol_GCode_Custom::homeAxis(int axis, float speed)
 {
     static const char *const keys[] = {"home_x", "home_y", "home_z"};
-    if (!readyForCommand() || axis < 0 || axis > 2)
+    if (!readyForCommand() || axis < 0 || axis > 2 || !mayHome())
         return false;
     actionVariables->setSpeed(speed);
     return sendBlock(keys[axis], false);

@@ -47,6 +47,16 @@ void stripBracePrefix(QByteArray &t)
         t.remove(0, close + 1);
 }
 
+// GRBL's alarms 6 to 9: a homing cycle that failed.
+bool isHomingFailure(const QByteArray &line)
+{
+    if (!line.startsWith("ALARM:"))
+        return false;
+    bool ok = false;
+    const int code = line.mid(6).toInt(&ok);
+    return ok && code >= 6 && code <= 9;
+}
+
 bool isHelpBanner(const QByteArray &line)
 {
     if (!line.startsWith("Grbl "))
@@ -135,6 +145,7 @@ bool Protocol_GCode_Thread::classifyReply(const QByteArray &in, bool echoOk, boo
     if (line.startsWith("ok")) {
         owner->lastReplyOk = true;
         homingAtConnect = false;
+        homeRequested = false;
         if (echoOk)
             post(QString::fromUtf8(line), 0);
         collectReplies = false;
@@ -150,6 +161,8 @@ bool Protocol_GCode_Thread::classifyReply(const QByteArray &in, bool echoOk, boo
 
     if (line.size() >= 2 && (line.startsWith("er") || line.startsWith("AL"))) {
         owner->lastReplyOk = false;
+        if (isHomingFailure(line))
+            homingFailed = true;
         // Locked out while the controller still starts up: not worth a word.
         if (state == Connecting && line == "error:9")
             return true;
@@ -159,6 +172,12 @@ bool Protocol_GCode_Thread::classifyReply(const QByteArray &in, bool echoOk, boo
             homingUnavailable = true;
             if (!owner->homingRefusalShown.exchange(true))
                 explainGrblReply(line);
+            return true;
+        }
+        // The user's Home on such a machine: said where the user looks.
+        if (homeRequested.exchange(false) && line == "error:5" && owner->isGrblController()) {
+            homingUnavailable = true;
+            post(Protocol_GCode_Base::homingOffText(), -1);
             return true;
         }
         collectReplies = false;
@@ -345,7 +364,17 @@ void Protocol_GCode_Thread::handleGreetingMessage(const QByteArray &t)
     if (t == "[MSG:'$H'|'$X' to unlock]" || t == "['$H'|'$X' to unlock]" ||
         t == "ALARM:Abort during cycle" || t == "ALARM: Abort during cycle") {
         // The alarm and GRBL's explanation reached the user as they came.
-        if (stopReset.exchange(false) && machineHomes()) {
+        const bool failedHoming = homingFailed.exchange(false);
+        const bool stopped = stopReset.exchange(false);
+        if (failedHoming) {
+            if (debugLogFlag)
+                qDebug() << "alarm left standing after the failed homing";
+            post(threadText("Homing failed: the machine's position is unknown. Home it again, or unlock it "
+                            "($X) once the head can move freely."),
+                 1);
+            return;
+        }
+        if (stopped && machineHomes()) {
             if (debugLogFlag)
                 qDebug() << "alarm left standing after the stop";
             return;

@@ -311,7 +311,9 @@ void Protocol_GCode_Thread::dropConnection()
     onlineState = false;
     homingAtConnect = false;
     homingUnavailable = false;
+    homeRequested = false;
     stopReset = false;
+    homingFailed = false;
     stopping = false;
     QThread::msleep(20);
     logState("Disconnecting...");

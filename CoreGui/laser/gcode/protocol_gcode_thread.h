@@ -184,9 +184,15 @@ public:
     std::atomic<bool> homingAtConnect{false};
     // GRBL refused "$H" with error 5 (homing off): no "$H" on this connection.
     std::atomic<bool> homingUnavailable{false};
+    // The user's home command awaits its answer.
+    std::atomic<bool> homeRequested{false};
     // A stop reset the controller: its lock message is no cue to unlock on
     // a machine that homes (a reset in motion loses the position).
     std::atomic<bool> stopReset{false};
+    // GRBL reported a failed homing cycle (ALARM:6 to ALARM:9): the reset
+    // that follows asks for "$H" or "$X", and the position is unknown, so
+    // the alarm is left for the user.
+    std::atomic<bool> homingFailed{false};
     // The machine may home: "$22" is on or was never read, or the device
     // homes on connect.
     bool machineHomes() const;

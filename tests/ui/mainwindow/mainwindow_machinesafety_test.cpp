@@ -2,7 +2,8 @@
 // GRBL over a pseudo-terminal: a test fire goes off before Home, Start, a
 // device switch and a close; a running job keeps its device against the
 // device combo and "LASER:", and is stopped, tool off, before "FORCECLOSE"
-// or a close tears the connection down.
+// or a close tears the connection down. Home on a machine whose homing is
+// off moves nothing and says why.
 
 #include "tests/ui/mainwindow/devicewindowkit.h"
 
@@ -14,13 +15,16 @@
 #include "support/waitfor.h"
 #include "model/document/devicelist.h"
 #include "ui/dialogs/filedialogs.h"
+#include "ui/docks/consolewidget.h"
 #include "ui/docks/move/movelaserdock.h"
 #include "ui/docks/move/movelaserwidget.h"
 #include "ui/machine/core_machinecontrol.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QMutexLocker>
 #include <QNetworkDatagram>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -222,6 +226,43 @@ TEST_F(MachineSafety, TheTestFireGoesOffBeforeHomeStartAndADeviceSwitch)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         appState().prefs->devices.clear();
     }
+}
+
+// With homing off in the controller ("$22=0") Home does nothing; each press,
+// from the laser dock or the Move tab's house, says why on the status line,
+// once. GRBL refuses the first "$H"; nothing more is sent after it.
+TEST_F(MachineSafety, HomeWithHomingOffSaysWhyOnTheStatusLine)
+{
+    FakeGrblPty machine;
+    machine.grbl.settings[22] = "0";
+    Protocol_GCode_Base *grbl = connectGrbl(machine);
+    ASSERT_NE(grbl, nullptr);
+    const QString off = Protocol_GCode_Base::homingOffText();
+    QLabel *status = window().highlitLabel();
+    auto *console = window().findChild<ConsoleWidget *>();
+    ASSERT_NE(console, nullptr);
+    auto told = [&] { return console->findChild<QPlainTextEdit *>()->toPlainText().count(off); };
+    const struct
+    {
+        const char *name;
+        QPushButton *button;
+    } presses[] = {{"laser dock", form().pbHome},
+                   {"Move tab", window().moveDock()->moveWidget()->pbHomeXY},
+                   {"laser dock again", form().pbHome}};
+    int count = 0;
+    for (const auto &press : presses) {
+        SCOPED_TRACE(press.name);
+        status->clear();
+        ASSERT_TRUE(pollUntil([&] { return gcodetest::streamIdle(*grbl); }, 5000));
+        QTest::mouseClick(press.button, Qt::LeftButton);
+        ++count;
+        EXPECT_TRUE(pollUntil([&] {
+            statusTick();
+            return status->text() == off;
+        }, 5000)) << status->text().toStdString();
+        EXPECT_EQ(told(), count);
+    }
+    EXPECT_EQ(machine.grbl.lines().count("$H"), 1);
 }
 
 // Closing the window with the test fire on: the fire-off reaches the

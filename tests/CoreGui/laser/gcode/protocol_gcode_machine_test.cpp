@@ -317,7 +317,11 @@ TEST(GCodeMachine, HomingRefusedAtConnectIsToldOnceAndNotAskedAgain)
     EXPECT_EQ(rig.fake->grbl.lines().count("$H"), 1);
     EXPECT_EQ(rig.messages.count(reason), 1);
     EXPECT_EQ(rig.messages.count(QStringLiteral("error:5")), 0);
+    // A press sends nothing and says why, on the status line.
+    const QString off = Protocol_GCode_Base::homingOffText();
     EXPECT_FALSE(rig.protocol.home(0));
+    EXPECT_EQ(rig.messages.count(off), 1);
+    EXPECT_EQ(rig.messages.levelOf(off), -1);
     QThread::msleep(100);
     EXPECT_EQ(rig.fake->grbl.lines().count("$H"), 1);
     // Still usable: a move goes out and is answered.
@@ -394,6 +398,69 @@ TEST(GCodeMachine, AStopOnAHomingMachineLeavesTheAlarmStanding)
             EXPECT_EQ(rig.messages.count(QStringLiteral("error:9")), lockedOut);
         }
     }
+}
+
+// With homing off ("$22=0") and no homing at connect, the first press's
+// "$H" is refused by GRBL; that press and every later one, which sends
+// nothing more, tell why on the status line, once each.
+TEST(GCodeMachine, HomeWithHomingOffTellsWhyOncePerPress)
+{
+    const QString off = Protocol_GCode_Base::homingOffText();
+    MachineRig<> rig;
+    rig.fake->grbl.settings[22] = "0";
+    ASSERT_TRUE(rig.start());
+    ASSERT_TRUE(rig.protocol.home(0));
+    EXPECT_TRUE(rig.received("$H"));
+    ASSERT_TRUE(waitFor([&] { return rig.messages.count(off) == 1; }));
+    EXPECT_EQ(rig.messages.levelOf(off), -1);
+    EXPECT_EQ(rig.messages.count(QStringLiteral("error:5")), 0);
+    ASSERT_TRUE(rig.idle());
+    for (int press = 2; press <= 3; ++press) {
+        EXPECT_FALSE(rig.protocol.home(0));
+        EXPECT_EQ(rig.messages.count(off), press);
+    }
+    QThread::msleep(100);
+    EXPECT_EQ(rig.fake->grbl.lines().count("$H"), 1);
+    // A machine that homes is not told.
+    MachineRig<> homing;
+    ASSERT_TRUE(homing.start());
+    ASSERT_TRUE(homing.protocol.home(0));
+    EXPECT_TRUE(homing.received("$H"));
+    ASSERT_TRUE(homing.idle());
+    EXPECT_EQ(homing.messages.count(off), 0);
+}
+
+// A failed homing cycle (GRBL's alarms 6 to 9) resets GRBL, which greets
+// with its lock message: the position is unknown, so the alarm stays and the
+// user is told to home or unlock. The same lock message in an ordinary
+// start-up greeting still unlocks.
+TEST(GCodeMachine, AFailedHomingLeavesTheAlarmStanding)
+{
+    const QString told = QStringLiteral("Homing failed: the machine's position is unknown. Home it again, or unlock "
+                                        "it ($X) once the head can move freely.");
+    for (const int alarm : {6, 7, 8, 9}) {
+        SCOPED_TRACE(alarm);
+        MachineRig<> rig;
+        ASSERT_TRUE(rig.start());
+        rig.fake->grbl.homingFailure = alarm;
+        const int before = int(rig.fake->grbl.lines().size());
+        ASSERT_TRUE(rig.protocol.home(0));
+        ASSERT_TRUE(waitFor([&] { return rig.messages.count(told) == 1; }));
+        EXPECT_EQ(rig.messages.count(QStringLiteral("ALARM:") + QString::number(alarm)), 1);
+        QThread::msleep(300);
+        EXPECT_FALSE(rig.fake->grbl.lines().mid(before).contains("$X"));
+        // The alarm holds: the controller refuses a move until the user acts.
+        ASSERT_TRUE(rig.idle());
+        rig.fake->grbl.homingFailure = 0;
+        ASSERT_TRUE(rig.protocol.home(0));
+        ASSERT_TRUE(waitFor([&] { return rig.fake->grbl.lines().mid(before).count("$H") == 2; }));
+        EXPECT_EQ(rig.messages.count(told), 1);
+    }
+    MachineRig<> rig;
+    rig.fake->grbl.setGreeting(FakeGrbl::banner() + "[MSG:'$H'|'$X' to unlock]\r\n");
+    ASSERT_TRUE(rig.start());
+    EXPECT_TRUE(rig.received("$X"));
+    EXPECT_EQ(rig.messages.count(told), 0);
 }
 
 TEST(GCodeMachine, OverrideBytesGoOutAheadOfAStreamingJob)
