@@ -62,14 +62,21 @@ bool readFileCount(Protocol_Trocen &p, int32_t &count)
     return true;
 }
 
-// One batch of E7 01 k records. A file whose record is missing gets an
-// empty name: the previous file's name would lead the user to run or delete
-// the wrong file.
-void readNames(const QByteArray &reply, int start, int first, int last, QList<ControllerFile> &files)
+// One batch of E7 01 k records, walked from start; with files, an entry
+// per file is appended. A file whose record is missing gets an empty name:
+// the previous file's name would lead the user to run or delete the wrong
+// file. True when the batch's last record has come with its whole name
+// (ended by a zero byte, or filling its field): the reply is complete.
+bool walkNames(const QByteArray &reply, int start, int first, int last, QList<ControllerFile> *files)
 {
     qsizetype at = start;
+    bool lastWhole = false;
     for (int k = first; k <= last; ++k) {
         ControllerFile file;
+        // Zero bytes are never part of a record; those ahead of the first
+        // are what a reply read before left of its padding.
+        while (at < reply.size() && reply[at] == 0)
+            ++at;
         if (at + 4 <= reply.size() && uint8_t(reply[at]) == 0xE7 && uint8_t(reply[at + 1]) == 0x01
             && uint8_t(reply[at + 2]) == uint8_t(k >> 8) && uint8_t(reply[at + 3]) == uint8_t(k & 0xFF)) {
             at += 4;
@@ -77,13 +84,15 @@ void readNames(const QByteArray &reply, int start, int first, int last, QList<Co
             const qsizetype zero = file.name.indexOf('\0');
             if (zero >= 0)
                 file.name.truncate(zero);
+            if (k == last)
+                lastWhole = zero >= 0 || reply.size() - at >= kListNameBytes;
             for (int n = 0; n < kListNameBytes && at < reply.size() && reply[at] != 0; ++n)
                 ++at;
-            while (at < reply.size() && reply[at] == 0)
-                ++at;
         }
-        files.append(file);
+        if (files)
+            files->append(file);
     }
+    return lastWhole;
 }
 
 } // namespace
@@ -96,7 +105,7 @@ QMap<char, int> Protocol_Trocen::axisSettingNumbers(const QMap<int, double> &set
 bool Protocol_Trocen::listControllerFiles(QList<ControllerFile> &files, bool)
 {
     ConnectionUse hold(connection, networkTimeoutMs, kSettleMs);
-    showProgress(dsp::kWindowRange, translated("Getting file list..."));
+    showProgress(dsp::kWindowRange, translated("Getting file list..."), true);
     int32_t count = 0;
     if (!readFileCount(*this, count)) {
         closeProgress();
@@ -106,19 +115,29 @@ bool Protocol_Trocen::listControllerFiles(QList<ControllerFile> &files, bool)
     count = std::min(count, kFileNumberLimit);
     for (int first = 1; first <= count; first += kListBatch) {
         const int last = std::min(count, first + kListBatch - 1);
-        if (progressDialog)
+        if (progressDialog) {
             progressDialog->setValue(int(qint64(dsp::kWindowRange) * (first - 1) / count));
+            // Cancel keeps the names read so far.
+            if (progressDialog->cancelled())
+                break;
+        }
         QByteArray packet = framed({});
         for (int k = first; k <= last; ++k) {
             packet.append(char(0xE7)).append(char(0x01));
             dsp::appendU16(packet, uint16_t(k));
         }
+        // The batch names its files: the reply is whole once the last one's
+        // record is in, and the wait ends there instead of at its limit.
+        const int header = replyHeaderLength;
+        const ReplyWhole whole = [header, first, last](const QByteArray &plain) {
+            return walkNames(plain, header, first, last, nullptr);
+        };
         QByteArray reply;
-        if (!sendFramed(std::move(packet), reply, kListReply)) {
+        if (!sendFramed(std::move(packet), reply, kListReply, whole)) {
             closeProgress();
             return false;
         }
-        readNames(reply, replyHeaderLength, first, last, files);
+        walkNames(reply, replyHeaderLength, first, last, &files);
     }
     closeProgress();
     return true;

@@ -39,12 +39,16 @@ bool headerAcknowledges(const QByteArray &reply, uint16_t id)
 }
 
 // The shared reply loop; `xorValue` unscrambles (TopWisdom passes none).
-bool readXorReply(Connection *c, QByteArray &reply, int expected, int limitMs, const uint8_t *xorValue)
+// Off UDP a reply may come in pieces; `whole`, when given, ends the wait as
+// soon as the pieces so far make the reply.
+bool readXorReply(Connection *c, QByteArray &reply, int expected, int limitMs, const uint8_t *xorValue,
+                  const Protocol_Trocen::ReplyWhole &whole = {})
 {
     reply.clear();
     if (!c)
         return false;
     const bool udp = c->connectionType() == kUdp;
+    QByteArray plain; // what came so far, unscrambled, for `whole`
     QElapsedTimer timer;
     timer.start();
     while (reply.size() < expected && timer.elapsed() < limitMs) {
@@ -55,6 +59,14 @@ bool readXorReply(Connection *c, QByteArray &reply, int expected, int limitMs, c
                 if (xorValue)
                     dsp::xorUnscramble(*xorValue, reply);
                 return true;
+            }
+            if (whole) {
+                QByteArray piece = reply.mid(before);
+                if (xorValue)
+                    dsp::xorUnscramble(*xorValue, piece);
+                plain += piece;
+                if (whole(plain))
+                    break;
             }
         } else {
             QThread::msleep(1);
@@ -182,12 +194,13 @@ void Protocol_Trocen::scramble(char *buffer, int length) const { dsp::xorScrambl
 
 void Protocol_Trocen::unscramble(QByteArray &bytes) const { dsp::xorUnscramble(scrambleValue, bytes); }
 
-bool Protocol_Trocen::readReply(QByteArray &reply, int expectedLength, int timeoutMs)
+bool Protocol_Trocen::readReply(QByteArray &reply, int expectedLength, int timeoutMs, const ReplyWhole &whole)
 {
-    return readXorReply(connection, reply, expectedLength, timeoutMs, &scrambleValue);
+    return readXorReply(connection, reply, expectedLength, timeoutMs, &scrambleValue, whole);
 }
 
-bool Protocol_Trocen::sendPacket(char *buffer, int length, QByteArray &reply, int expectedReply)
+bool Protocol_Trocen::sendPacket(char *buffer, int length, QByteArray &reply, int expectedReply,
+                                 const ReplyWhole &whole)
 {
     Connection *c = connection;
     if (!c || !c->isOpen() || length < 4)
@@ -201,7 +214,7 @@ bool Protocol_Trocen::sendPacket(char *buffer, int length, QByteArray &reply, in
         const int n = expectedReply - 4;
         if (n < 1)
             return true;
-        return readReply(reply, n, usbReplyWaitMs);
+        return readReply(reply, n, usbReplyWaitMs, whole);
     }
     drain(c);
     const int waitMs = inTransfer ? networkTimeoutMs : ackWaitMs;
@@ -230,10 +243,10 @@ bool Protocol_Trocen::sendCommand(uint16_t command)
     return sendRawPacket(packet);
 }
 
-bool Protocol_Trocen::sendFramed(QByteArray packet, QByteArray &reply, int expectedReply)
+bool Protocol_Trocen::sendFramed(QByteArray packet, QByteArray &reply, int expectedReply, const ReplyWhole &whole)
 {
     scramble(packet.data(), int(packet.size()));
-    return sendPacket(packet.data(), int(packet.size()), reply, expectedReply);
+    return sendPacket(packet.data(), int(packet.size()), reply, expectedReply, whole);
 }
 
 bool Protocol_Trocen::sendRawPacket(const QByteArray &framed)
@@ -267,10 +280,10 @@ bool Protocol_Trocen::readStatusWord(uint32_t &word)
     return true;
 }
 
-void Protocol_Trocen::showProgress(int maximum, const QString &label)
+void Protocol_Trocen::showProgress(int maximum, const QString &label, bool cancellable)
 {
     progressMaximum = maximum;
-    openDspProgress(progressDialog, maximum, label, false, 100);
+    openDspProgress(progressDialog, maximum, label, cancellable, 100);
 }
 
 void Protocol_Trocen::closeProgress() { closeDspProgress(progressDialog, progressMaximum); }

@@ -8,6 +8,7 @@
 #include "CoreGui/laser/protocol.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class DspProgress;
@@ -129,17 +130,21 @@ public:
     void setScrambleValue(uint8_t value);
     void scramble(char *buffer, int length) const;
     void unscramble(QByteArray &bytes) const;
-    bool sendPacket(char *buffer, int length, QByteArray &reply, int expectedReply);
-    bool readReply(QByteArray &reply, int expectedLength, int timeoutMs);
+    // A reply whose length only its content tells (the file list's) ends
+    // its wait once this finds the bytes so far, unscrambled, whole.
+    using ReplyWhole = std::function<bool(const QByteArray &plain)>;
+    bool sendPacket(char *buffer, int length, QByteArray &reply, int expectedReply,
+                    const ReplyWhole &whole = {});
+    bool readReply(QByteArray &reply, int expectedLength, int timeoutMs, const ReplyWhole &whole = {});
     // Header 0 0 and packet id 1, which every packet starts with.
     static QByteArray packetStart();
     bool sendCommand(uint16_t command);
     // Scrambles a framed packet and sends it.
-    bool sendFramed(QByteArray packet, QByteArray &reply, int expectedReply);
+    bool sendFramed(QByteArray packet, QByteArray &reply, int expectedReply, const ReplyWhole &whole = {});
     bool sendRawPacket(const QByteArray &packet);
     bool sendValuePair(int32_t value1, int32_t value2);
     bool readStatusWord(uint32_t &word);
-    void showProgress(int maximum, const QString &label);
+    void showProgress(int maximum, const QString &label, bool cancellable = false);
     void closeProgress();
     std::unique_ptr<DspProgress> progressDialog;
 

@@ -571,7 +571,14 @@ int FakeDspConnection::write(const char *data, int len)
     const QList<QByteArray> replies = m_core.handle(bytes, network);
     QMutexLocker lock(&m_mutex);
     m_writes.append(bytes);
-    m_replies.append(replies);
+    for (const QByteArray &reply : replies) {
+        if (replyPieceBytes <= 0) {
+            m_replies.append(reply);
+            continue;
+        }
+        for (qsizetype at = 0; at < reply.size(); at += replyPieceBytes)
+            m_replies.append(reply.mid(at, replyPieceBytes));
+    }
     return len;
 }
 

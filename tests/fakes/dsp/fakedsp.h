@@ -198,6 +198,9 @@ public:
     int shortWriteAt = -1;
     // What the link reports as its largest datagram (0: no limit).
     int mtu = 0;
+    // Above 0: each reply comes out in pieces of this many bytes, one per
+    // read, as a serial or USB stream hands a long reply over.
+    int replyPieceBytes = 0;
     int maxPacketSize() override { return mtu; }
     // Bytes written, as one list entry per write call.
     QList<QByteArray> writes() const;

@@ -807,7 +807,51 @@ TEST(DspMemoryTrocen, ListReadsBatchesAndAMissingRecordGetsNoName)
         EXPECT_EQ(rig.core.packets[0], bytes({0xD7, 0x00, 0x04, 0x05}));
         EXPECT_EQ(rig.core.packets[1].size(), 40 * 4);
         EXPECT_EQ(rig.core.packets[2].left(4), bytes({0xE7, 0x01, 0x00, 41}));
-        EXPECT_EQ(dialogs.windows.value(0), QStringLiteral("Getting file list... 10000 0"));
+        EXPECT_EQ(dialogs.windows.value(0), QStringLiteral("Getting file list... 10000 1"));
+    }
+}
+
+// A batch's wait ends once its last file's record is in, not at the end of
+// the reply window (made a minute long here: one window waited out would
+// show). The reply comes in pieces as a stream hands it over, cut across
+// record headers and names. Cancel in the progress window keeps what was
+// read.
+TEST(DspMemoryTrocen, ListEndsEachBatchWithItsLastRecordAndCancelKeepsTheNamesRead)
+{
+    for (int type : {kUdp, kLibusb}) {
+        SCOPED_TRACE(type);
+        Dialogs dialogs;
+        XorRig<Protocol_Trocen> rig(DspFamily::Trocen, type);
+        rig.protocol.usbReplyWaitMs = 60000;
+        rig.protocol.ackWaitMs = 60000;
+        if (type != kUdp)
+            rig.link.replyPieceBytes = 7;
+        for (int i = 1; i <= 400; ++i)
+            rig.core.files.append({"N" + QByteArray::number(i), {}, 0});
+        rig.core.files[39].name = "TWELVE CHARS"; // a batch's last name fills the field
+        QList<ControllerFile> files;
+        QElapsedTimer timer;
+        timer.start();
+        ASSERT_TRUE(rig.protocol.listControllerFiles(files, false));
+        EXPECT_LT(timer.elapsed(), 20000);
+        ASSERT_EQ(files.size(), 400);
+        EXPECT_EQ(files[0].name, QByteArray("N1"));
+        EXPECT_EQ(files[39].name, QByteArray("TWELVE CHARS"));
+        EXPECT_EQ(files[40].name, QByteArray("N41"));
+        EXPECT_EQ(files[399].name, QByteArray("N400"));
+        EXPECT_EQ(rig.core.packets.size(), 11); // the count and ten batches
+        EXPECT_EQ(dialogs.windows.value(0), QStringLiteral("Getting file list... 10000 1"));
+
+        // Cancel pressed while the fourth batch is about to go.
+        int batches = 0;
+        dialogs.onValue = [&](int) { dialogs.cancel = ++batches == 4; };
+        rig.core.packets.clear();
+        files.clear();
+        ASSERT_TRUE(rig.protocol.listControllerFiles(files, false));
+        ASSERT_EQ(files.size(), 120);
+        EXPECT_EQ(files[119].name, QByteArray("N120"));
+        EXPECT_EQ(rig.core.packets.size(), 4);
+        dialogs.cancel = false;
     }
 }
 
