@@ -8,11 +8,14 @@
 #include "app/core/laserevent.h"
 #include "model/document/appprefs.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QMutexLocker>
 #include <QThread>
-#include <QThread>
+
+#include <algorithm>
+#include <memory>
 
 #include <libusb.h>
 
@@ -90,6 +93,46 @@ void stopWorker(QThread *worker, std::atomic<bool> &quit, int noticeMs)
         return;
     qWarning("Worker thread still busy after %d ms; waiting for it to end", noticeMs);
     worker->wait();
+}
+
+namespace {
+
+std::atomic<int> s_releasedRunning{0};
+
+} // namespace
+
+void releaseWorker(QThread *worker, std::atomic<bool> &quit, int limitMs)
+{
+    if (!worker)
+        return;
+    quit = true;
+    if (worker->wait(unsigned(std::max(limitMs, 0)))) {
+        delete worker;
+        return;
+    }
+    qWarning("Worker thread still busy after %d ms; let go, to be deleted when it ends", limitMs);
+    ++s_releasedRunning;
+    // Deleted exactly once, by whichever comes first: its end signal, or
+    // the check below for an end that came before the signal was joined.
+    auto claimed = std::make_shared<std::atomic<bool>>(false);
+    auto reap = [worker, claimed] {
+        if (claimed->exchange(true))
+            return;
+        worker->wait();
+        delete worker;
+        --s_releasedRunning;
+    };
+    // Without an application nothing delivers the signal; the worker is then
+    // left to the end of the process.
+    if (QObject *context = QCoreApplication::instance())
+        QObject::connect(worker, &QThread::finished, context, reap, Qt::QueuedConnection);
+    if (worker->isFinished())
+        reap();
+}
+
+int releasedWorkersRunning()
+{
+    return s_releasedRunning.load();
 }
 
 void playFailedTransferSound()

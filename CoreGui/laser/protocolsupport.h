@@ -44,6 +44,16 @@ inline constexpr int kFlagPollMs = 20;
 // noticeMs is logged.
 void stopWorker(QThread *worker, std::atomic<bool> &quit, int noticeMs = 2000);
 
+// Stops a worker that owns a share of everything it touches (a connection's
+// transport worker) and takes it: quit, then up to limitMs for it to leave.
+// One that is still busy then is let go, never terminated nor waited for
+// without end: it is deleted once it ends, and until then writes only to
+// what it shares. The caller forgets the worker either way.
+inline constexpr int kWorkerReleaseWaitMs = 2000;
+void releaseWorker(QThread *worker, std::atomic<bool> &quit, int limitMs = kWorkerReleaseWaitMs);
+// Workers let go and not ended yet.
+int releasedWorkersRunning();
+
 // Posts the failed-transfer event when the preference asks for the sound.
 void playFailedTransferSound();
 

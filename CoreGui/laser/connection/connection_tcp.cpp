@@ -3,6 +3,7 @@
 
 #include "CoreGui/laser/connection/connection_tcp.h"
 
+#include "CoreGui/laser/connection/hostlookup.h"
 #include "CoreGui/laser/protocolsupport.h"
 
 #include <QDebug>
@@ -10,7 +11,6 @@
 #include <QTcpSocket>
 
 #include <QHostAddress>
-#include <QHostInfo>
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -141,7 +142,7 @@ int connectAddress(const QHostAddress &address, quint16 port, const QElapsedTime
 } // namespace
 
 bool connectSocket(QTcpSocket &socket, const QString &host, quint16 port, int ms, const std::atomic<bool> &quit,
-                   QString *errorText, QAbstractSocket::SocketError *error)
+                   std::shared_ptr<HostLookup> &lookup, QString *errorText, QAbstractSocket::SocketError *error)
 {
     QElapsedTimer timer;
     timer.start();
@@ -157,10 +158,16 @@ bool connectSocket(QTcpSocket &socket, const QString &host, quint16 port, int ms
     if (literal.setAddress(host)) {
         addresses.append(literal);
     } else {
-        const QHostInfo info = QHostInfo::fromName(host);
-        if (info.error() != QHostInfo::NoError || info.addresses().isEmpty())
-            return fail(QAbstractSocket::HostNotFoundError, info.errorString());
-        addresses = info.addresses();
+        if (!lookup || lookup->host() != host)
+            lookup = HostLookup::start(host);
+        // Not an unknown host yet: the next attempt waits for the same
+        // look-up.
+        if (!lookup->wait(int(ms - timer.elapsed()), quit))
+            return fail(QAbstractSocket::UnknownSocketError, QStringLiteral("Host name look-up not answered yet"));
+        const HostAddresses answer = std::exchange(lookup, nullptr)->result();
+        if (answer.addresses.isEmpty())
+            return fail(QAbstractSocket::HostNotFoundError, answer.errorText);
+        addresses = answer.addresses;
     }
     // The descriptor is made and watched here, outside Qt's own wait, so a
     // close gives a pending connect up within one slice.
@@ -179,15 +186,17 @@ bool connectSocket(QTcpSocket &socket, const QString &host, quint16 port, int ms
     return fail(socketErrorOf(err), QString::fromLocal8Bit(std::strerror(err)));
 }
 
-NetworkThread::NetworkThread(Connection_TCP *owner, const QString &host, quint16 port,
-                             RingBuffer *received, RingBuffer *outgoing)
-    : m_owner(owner), m_host(host), m_port(port), m_received(received), m_outgoing(outgoing)
+NetworkThread::NetworkThread(const QString &host, quint16 port, std::shared_ptr<TcpLinkState> link)
+    : m_host(host), m_port(port), m_link(std::move(link))
 {
 }
 
 void NetworkThread::run()
 {
+    RingBuffer *received = &m_link->received;
+    RingBuffer *outgoing = &m_link->outgoing;
     QTcpSocket *socket = nullptr;
+    std::shared_ptr<HostLookup> lookup;
     bool everConnected = false;
     bool failing = false;
     while (!quit) {
@@ -197,7 +206,7 @@ void NetworkThread::run()
                 socket = new QTcpSocket;
             socket->abort();
             QString why;
-            const bool up = connectSocket(*socket, m_host, m_port, Connection_TCP::connectWaitMs, quit, &why);
+            const bool up = connectSocket(*socket, m_host, m_port, Connection_TCP::connectWaitMs, quit, lookup, &why);
             if (quit)
                 break;
             if (!up) {
@@ -213,17 +222,17 @@ void NetworkThread::run()
             if (everConnected) {
                 // What was queued before or during the loss must not reach a
                 // controller that may have reset in between.
-                m_outgoing->reset();
+                outgoing->reset();
             }
             everConnected = true;
             connected = true;
         }
 
         bool moved = false;
-        const int n = m_outgoing->count();
+        const int n = outgoing->count();
         if (n > 0) {
             char block[kSendBlock];
-            const int m = m_outgoing->take(block, std::min(n, kSendBlock));
+            const int m = outgoing->take(block, std::min(n, kSendBlock));
             int sent = 0;
             while (sent < m) {
                 const qint64 w = socket->write(block + sent, m - sent);
@@ -238,7 +247,7 @@ void NetworkThread::run()
                 qWarning().noquote() << "Socket write error:" << socket->errorString();
                 dropSocket(socket);
                 connected = false;
-                ++m_owner->m_linkLosses;
+                ++m_link->linkLosses;
                 continue;
             }
         }
@@ -246,13 +255,13 @@ void NetworkThread::run()
         if (socket->bytesAvailable() > 0 || socket->waitForReadyRead(1)) {
             // Never more than the ring can hold now: the rest waits in the
             // socket, where TCP's flow control holds the sender back.
-            int room = m_received->freeSpace();
+            int room = received->freeSpace();
             char piece[kReadPiece];
             while (room > 0 && !quit) {
                 const qint64 r = socket->read(piece, std::min(room, kReadPiece));
                 if (r <= 0)
                     break;
-                m_received->put(piece, int(r));
+                received->put(piece, int(r));
                 logTraffic("  I:", piece, int(r));
                 room -= int(r);
                 moved = true;
@@ -261,7 +270,7 @@ void NetworkThread::run()
         if (socket->state() != QAbstractSocket::ConnectedState) {
             dropSocket(socket);
             connected = false;
-            ++m_owner->m_linkLosses;
+            ++m_link->linkLosses;
             continue;
         }
         if (!moved)
@@ -271,11 +280,7 @@ void NetworkThread::run()
     connected = false;
 }
 
-Connection_TCP::Connection_TCP()
-    : m_received(std::make_unique<RingBuffer>(kReceivedCapacity)),
-      m_outgoing(std::make_unique<RingBuffer>(kOutgoingCapacity))
-{
-}
+Connection_TCP::Connection_TCP() : m_link(std::make_shared<TcpLinkState>(kReceivedCapacity, kOutgoingCapacity)) {}
 
 Connection_TCP::~Connection_TCP()
 {
@@ -294,9 +299,8 @@ void Connection_TCP::close()
 {
     if (!m_worker)
         return;
-    stopWorker(m_worker, m_worker->quit);
-    delete m_worker;
-    m_worker = nullptr;
+    NetworkThread *worker = std::exchange(m_worker, nullptr);
+    releaseWorker(worker, worker->quit);
 }
 
 bool Connection_TCP::isOpen()
@@ -313,7 +317,7 @@ void Connection_TCP::start()
 {
     if (m_worker)
         return;
-    m_worker = new NetworkThread(this, m_host, m_remotePort, m_received.get(), m_outgoing.get());
+    m_worker = new NetworkThread(m_host, m_remotePort, m_link);
     m_worker->start();
     m_worker->setPriority(QThread::HighPriority);
 }
@@ -321,32 +325,32 @@ void Connection_TCP::start()
 void Connection_TCP::closeAndDiscard()
 {
     close();
-    m_received->reset();
-    m_outgoing->reset();
+    m_link->received.reset();
+    m_link->outgoing.reset();
 }
 
 int Connection_TCP::write(const char *data, int len)
 {
     if (!data || len <= 0)
         return 0;
-    return m_outgoing->put(data, len);
+    return m_link->outgoing.put(data, len);
 }
 
 void Connection_TCP::waitForWriteSpace(int bytes)
 {
-    const int need = std::min(std::max(bytes, 1), m_outgoing->capacity());
+    const int need = std::min(std::max(bytes, 1), m_link->outgoing.capacity());
     QElapsedTimer timer;
     timer.start();
-    while (m_outgoing->freeSpace() < need && isOpen() && timer.elapsed() < 2000)
+    while (m_link->outgoing.freeSpace() < need && isOpen() && timer.elapsed() < 2000)
         QThread::msleep(3);
 }
 
 bool Connection_TCP::read(QByteArray &buf)
 {
-    return readRing(*m_received, buf);
+    return readRing(m_link->received, buf);
 }
 
 bool Connection_TCP::readLine(QByteArray &line)
 {
-    return readRingLine(*m_received, line);
+    return readRingLine(m_link->received, line);
 }

@@ -12,14 +12,27 @@
 #include <atomic>
 #include <memory>
 
-class Connection_TCP;
+class HostLookup;
+
+// What a worker and its connection share. The worker holds its own share,
+// so a worker left behind by a close it did not answer in time keeps what
+// it still writes to.
+struct TcpLinkState
+{
+    explicit TcpLinkState(int receivedCapacity, int outgoingCapacity)
+        : received(receivedCapacity), outgoing(outgoingCapacity)
+    {
+    }
+    RingBuffer received;
+    RingBuffer outgoing;
+    std::atomic<int> linkLosses{0};
+};
 
 class NetworkThread : public QThread
 {
     Q_OBJECT
 public:
-    NetworkThread(Connection_TCP *owner, const QString &host, quint16 port, RingBuffer *received,
-                  RingBuffer *outgoing);
+    NetworkThread(const QString &host, quint16 port, std::shared_ptr<TcpLinkState> link);
 
     std::atomic<bool> quit{false};
     std::atomic<bool> connected{false};
@@ -28,11 +41,9 @@ protected:
     void run() override;
 
 private:
-    Connection_TCP *m_owner;
     const QString m_host;
     const quint16 m_port;
-    RingBuffer *m_received;
-    RingBuffer *m_outgoing;
+    const std::shared_ptr<TcpLinkState> m_link;
 };
 
 class Connection_TCP : public Connection
@@ -57,20 +68,16 @@ public:
     void waitForWriteSpace(int bytes) override;
     bool read(QByteArray &buf) override;
     bool readLine(QByteArray &line) override;
-    int linkLossCount() const override { return m_linkLosses.load(); }
+    int linkLossCount() const override { return m_link->linkLosses.load(); }
 
-    // How long one connect attempt may take; tests lengthen it to show that
-    // a close gives the attempt up.
+    // How long one connect attempt may take, a host name's look-up
+    // included; tests lengthen it to show that a close gives the attempt up.
     static inline int connectWaitMs = 1500;
 
 private:
-    friend class NetworkThread;
-
     NetworkThread *m_worker = nullptr;
     QString m_host;
-    std::unique_ptr<RingBuffer> m_received;
-    std::unique_ptr<RingBuffer> m_outgoing;
-    std::atomic<int> m_linkLosses{0};
+    std::shared_ptr<TcpLinkState> m_link;
 };
 
 // read and readLine over a received ring, shared by the ring-based transports.
@@ -78,9 +85,11 @@ bool readRing(RingBuffer &ring, QByteArray &buf);
 bool readRingLine(RingBuffer &ring, QByteArray &line);
 
 class QTcpSocket;
-// The workers' connect: each address of host in turn, up to ms in all, given
-// up within a few milliseconds once quit is set (a host name's look-up
-// itself is not). True with socket connected; false with why in the two
-// outputs.
+// The workers' connect: a host name's look-up, then each address in turn,
+// up to ms in all, given up within a few milliseconds once quit is set. A
+// look-up that outlasts the attempt is kept in lookup and waited for again
+// by the next one, so a slow name service is asked once. True with socket
+// connected; false with why in the two outputs.
 bool connectSocket(QTcpSocket &socket, const QString &host, quint16 port, int ms, const std::atomic<bool> &quit,
-                   QString *errorText = nullptr, QAbstractSocket::SocketError *error = nullptr);
+                   std::shared_ptr<HostLookup> &lookup, QString *errorText = nullptr,
+                   QAbstractSocket::SocketError *error = nullptr);

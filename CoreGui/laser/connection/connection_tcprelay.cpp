@@ -4,6 +4,7 @@
 #include "CoreGui/laser/connection/connection_tcprelay.h"
 
 #include "CoreGui/laser/connection/connection_tcp.h"
+#include "CoreGui/laser/connection/hostlookup.h"
 #include "CoreGui/laser/protocolsupport.h"
 
 #include <QDebug>
@@ -11,10 +12,11 @@
 #include <QTcpSocket>
 
 #include <algorithm>
+#include <utility>
 
-NetworkThread_R::NetworkThread_R(Connection_TCP_Relay *owner, const QString &host, quint16 port,
-                                 RelayQueue *received, RelayQueue *outgoing)
-    : m_owner(owner), m_host(host), m_port(port), m_received(received), m_outgoing(outgoing)
+NetworkThread_R::NetworkThread_R(const QString &host, quint16 port, std::shared_ptr<RelayLinkState> link)
+    : m_host(host), m_port(port), m_link(std::move(link)), m_received(&m_link->received),
+      m_outgoing(&m_link->outgoing)
 {
 }
 
@@ -27,7 +29,7 @@ void NetworkThread_R::dropSocket()
         m_socket = nullptr;
     }
     if (connected.exchange(false))
-        ++m_owner->m_linkLosses;
+        ++m_link->linkLosses;
     m_pending.clear();
     m_expectedLength = 0;
 }
@@ -42,7 +44,7 @@ bool NetworkThread_R::connectBridge()
     m_socket->abort();
     QString why;
     QAbstractSocket::SocketError e = QAbstractSocket::UnknownSocketError;
-    const bool up = connectSocket(*m_socket, m_host, m_port, Connection_TCP::connectWaitMs, quit, &why, &e);
+    const bool up = connectSocket(*m_socket, m_host, m_port, Connection_TCP::connectWaitMs, quit, m_lookup, &why, &e);
     if (quit)
         return true; // closing: the caller leaves
     if (!up) {
@@ -163,10 +165,7 @@ void NetworkThread_R::run()
     connected = false;
 }
 
-Connection_TCP_Relay::Connection_TCP_Relay()
-    : m_receivedQueue(std::make_unique<RelayQueue>()), m_outgoingQueue(std::make_unique<RelayQueue>())
-{
-}
+Connection_TCP_Relay::Connection_TCP_Relay() : m_link(std::make_shared<RelayLinkState>()) {}
 
 Connection_TCP_Relay::~Connection_TCP_Relay()
 {
@@ -184,12 +183,11 @@ void Connection_TCP_Relay::setHost(const QString &address)
 void Connection_TCP_Relay::close()
 {
     if (m_worker) {
-        stopWorker(m_worker, m_worker->quit);
-        delete m_worker;
-        m_worker = nullptr;
+        NetworkThread_R *worker = std::exchange(m_worker, nullptr);
+        releaseWorker(worker, worker->quit);
     }
-    m_receivedQueue->clear();
-    m_outgoingQueue->clear();
+    m_link->received.clear();
+    m_link->outgoing.clear();
 }
 
 bool Connection_TCP_Relay::isOpen()
@@ -206,8 +204,7 @@ void Connection_TCP_Relay::start()
 {
     if (m_worker)
         return;
-    m_worker = new NetworkThread_R(this, m_host, m_remotePort, m_receivedQueue.get(),
-                                   m_outgoingQueue.get());
+    m_worker = new NetworkThread_R(m_host, m_remotePort, m_link);
     m_worker->start();
     m_worker->setPriority(QThread::HighPriority);
 }
@@ -216,7 +213,7 @@ void Connection_TCP_Relay::closeWhenFlushed()
 {
     QElapsedTimer guard;
     guard.start();
-    while (!m_outgoingQueue->isEmpty() && m_worker && !m_worker->txDrained && guard.elapsed() < 10000)
+    while (!m_link->outgoing.isEmpty() && m_worker && !m_worker->txDrained && guard.elapsed() < 10000)
         QThread::msleep(10);
     closeAndDiscard();
 }
@@ -229,10 +226,10 @@ int Connection_TCP_Relay::write(const char *data, int len)
         qWarning() << "Bridge message too long:" << len << "bytes";
         return 0;
     }
-    while (isOpen() && m_outgoingQueue->size() >= 2)
+    while (isOpen() && m_link->outgoing.size() >= 2)
         QThread::msleep(10);
-    QMutexLocker lock(&m_outgoingQueue->mutex);
-    m_outgoingQueue->messages.append({quint8('L'), QByteArray(data, len)});
+    QMutexLocker lock(&m_link->outgoing.mutex);
+    m_link->outgoing.messages.append({quint8('L'), QByteArray(data, len)});
     return len;
 }
 
@@ -242,7 +239,7 @@ void Connection_TCP_Relay::waitForBytesWritten(int timeoutMs)
         return;
     QElapsedTimer timer;
     timer.start();
-    while (!m_outgoingQueue->isEmpty() && m_worker && !m_worker->txDrained && timer.elapsed() < timeoutMs
+    while (!m_link->outgoing.isEmpty() && m_worker && !m_worker->txDrained && timer.elapsed() < timeoutMs
            && isOpen())
         QThread::msleep(10);
 }
@@ -251,10 +248,10 @@ bool Connection_TCP_Relay::read(QByteArray &buf)
 {
     RelayMessage msg;
     {
-        QMutexLocker lock(&m_receivedQueue->mutex);
-        if (m_receivedQueue->messages.isEmpty())
+        QMutexLocker lock(&m_link->received.mutex);
+        if (m_link->received.messages.isEmpty())
             return false;
-        msg = m_receivedQueue->messages.takeFirst();
+        msg = m_link->received.messages.takeFirst();
     }
     buf.append(msg.payload);
     return !msg.payload.isEmpty();

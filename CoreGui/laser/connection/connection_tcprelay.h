@@ -42,14 +42,22 @@ struct RelayQueue
     }
 };
 
-class Connection_TCP_Relay;
+class HostLookup;
+
+// What a relay worker and its connection share; the worker holds its own
+// share, as the TCP worker does.
+struct RelayLinkState
+{
+    RelayQueue received;
+    RelayQueue outgoing;
+    std::atomic<int> linkLosses{0};
+};
 
 class NetworkThread_R : public QThread
 {
     Q_OBJECT
 public:
-    NetworkThread_R(Connection_TCP_Relay *owner, const QString &host, quint16 port,
-                    RelayQueue *received, RelayQueue *outgoing);
+    NetworkThread_R(const QString &host, quint16 port, std::shared_ptr<RelayLinkState> link);
 
     std::atomic<bool> quit{false};
     std::atomic<bool> connected{false};
@@ -63,12 +71,13 @@ private:
     bool connectBridge();
     void dropSocket();
 
-    Connection_TCP_Relay *m_owner;
     const QString m_host;
     const quint16 m_port;
-    RelayQueue *m_received;
-    RelayQueue *m_outgoing;
+    const std::shared_ptr<RelayLinkState> m_link;
+    RelayQueue *const m_received;
+    RelayQueue *const m_outgoing;
     class QTcpSocket *m_socket = nullptr;
+    std::shared_ptr<HostLookup> m_lookup;
     QByteArray m_pending;
     int m_expectedLength = 0;
     quint8 m_pendingType = 0;
@@ -104,14 +113,10 @@ public:
     bool read(QByteArray &buf) override;
     bool readLine(QByteArray &line) override { return read(line); }
     bool isRelayUnreachable() const override;
-    int linkLossCount() const override { return m_linkLosses.load(); }
+    int linkLossCount() const override { return m_link->linkLosses.load(); }
 
 private:
-    friend class NetworkThread_R;
-
     NetworkThread_R *m_worker = nullptr;
     QString m_host;
-    std::unique_ptr<RelayQueue> m_receivedQueue;
-    std::unique_ptr<RelayQueue> m_outgoingQueue;
-    std::atomic<int> m_linkLosses{0};
+    std::shared_ptr<RelayLinkState> m_link;
 };

@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QStringList>
 #include <QThread>
 
@@ -87,4 +88,56 @@ TEST(ProtocolSupport, LibusbErrorLines)
     EXPECT_EQ(g_logged[0], QStringLiteral("Claim interface returned failure: -6"));
     EXPECT_TRUE(g_logged[1].startsWith(QStringLiteral("   ")));
     EXPECT_NE(g_logged[1][3], QLatin1Char(' '));
+}
+
+namespace {
+
+// A worker that leaves only when the test lets it, whatever quit says.
+class StubbornWorker : public QThread
+{
+public:
+    std::atomic<bool> quit{false};
+    std::atomic<bool> letGo{false};
+
+protected:
+    void run() override
+    {
+        while (!letGo)
+            QThread::msleep(2);
+    }
+};
+
+} // namespace
+
+// A worker that ends on quit is waited for and deleted; one that does not
+// is let go at the bound and deleted once it ends.
+TEST(ProtocolSupport, ReleasedWorkersAreDeletedOnceTheyEnd)
+{
+    auto *prompt = new StubbornWorker;
+    prompt->start();
+    QPointer<QThread> promptAlive(prompt);
+    prompt->letGo = true;
+    releaseWorker(prompt, prompt->quit, 5000);
+    EXPECT_TRUE(promptAlive.isNull());
+
+    auto *stuck = new StubbornWorker;
+    stuck->start();
+    QPointer<QThread> stuckAlive(stuck);
+    QElapsedTimer t;
+    t.start();
+    releaseWorker(stuck, stuck->quit, 100);
+    EXPECT_GE(t.elapsed(), 100);
+    EXPECT_LT(t.elapsed(), 2000);
+    EXPECT_TRUE(stuck->quit);
+    EXPECT_FALSE(stuckAlive.isNull());
+    EXPECT_EQ(releasedWorkersRunning(), 1);
+    stuck->letGo = true;
+    QElapsedTimer reap;
+    reap.start();
+    while (!stuckAlive.isNull() && reap.elapsed() < 5000) {
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
+    EXPECT_TRUE(stuckAlive.isNull());
+    EXPECT_EQ(releasedWorkersRunning(), 0);
 }

@@ -1,5 +1,6 @@
 #include "CoreGui/laser/connection/connection_tcp.h"
 #include "CoreGui/laser/connection/connection_tcprelay.h"
+#include "CoreGui/laser/connection/hostlookup.h"
 
 #include "fakes/tcppeer.h"
 
@@ -7,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -278,6 +282,126 @@ TEST(ConnectionTcp, CloseGivesUpOnAPeerThatNeverReadsOrAnswers)
                 EXPECT_FALSE(c->isOpen());
             }
         }
+    }
+    Connection_TCP::connectWaitMs = savedWait;
+}
+
+namespace {
+
+// A name service that answers only when the test lets it: every look-up
+// blocks until then, and is counted.
+class HeldResolver
+{
+public:
+    HeldResolver()
+    {
+        // Look-ups of earlier tests are over, so the counts are this test's.
+        TcpPeer::waitFor([] { return HostLookup::running() == 0; }, 5000);
+        setHostResolver([state = m_state](const QByteArray &name) {
+            std::unique_lock lock(state->mutex);
+            state->names.push_back(name);
+            state->changed.notify_all();
+            state->changed.wait(lock, [&] { return state->released; });
+            return state->answer;
+        });
+    }
+    ~HeldResolver()
+    {
+        answer({});
+        setHostResolver({});
+        // No look-up thread outlives the test.
+        TcpPeer::waitFor([] { return HostLookup::running() == 0; }, 5000);
+    }
+    int asked()
+    {
+        std::lock_guard lock(m_state->mutex);
+        return int(m_state->names.size());
+    }
+    QByteArray lastName()
+    {
+        std::lock_guard lock(m_state->mutex);
+        return m_state->names.empty() ? QByteArray() : m_state->names.back();
+    }
+    void answer(const HostAddresses &addresses)
+    {
+        std::lock_guard lock(m_state->mutex);
+        m_state->answer = addresses;
+        m_state->released = true;
+        m_state->changed.notify_all();
+    }
+
+private:
+    struct State
+    {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::vector<QByteArray> names;
+        bool released = false;
+        HostAddresses answer;
+    };
+    std::shared_ptr<State> m_state = std::make_shared<State>();
+};
+
+} // namespace
+
+// A host name whose look-up is never answered: closing gives the look-up up
+// at once, however long the connect wait, on both transports that take a
+// name. Attempts meanwhile ask the name service once, not once each.
+TEST(ConnectionTcp, CloseGivesUpAHostLookupThatIsNeverAnswered)
+{
+    const int savedWait = Connection_TCP::connectWaitMs;
+    for (const bool relay : {false, true}) {
+        SCOPED_TRACE(relay ? "relay" : "tcp");
+        HeldResolver resolver;
+        Connection_TCP::connectWaitMs = 60000;
+        std::unique_ptr<Connection> c;
+        if (relay) {
+            auto r = std::make_unique<Connection_TCP_Relay>();
+            r->setPorts(5005, 5005);
+            r->setHost(QStringLiteral("bridge.unanswered.test"));
+            c = std::move(r);
+        } else {
+            c = tcpTo(23, QStringLiteral("laser.unanswered.test"));
+        }
+        c->start();
+        ASSERT_TRUE(TcpPeer::waitFor([&] { return resolver.asked() == 1; }));
+        EXPECT_EQ(resolver.lastName(), relay ? QByteArray("bridge.unanswered.test") : QByteArray("laser.unanswered.test"));
+        QElapsedTimer t;
+        t.start();
+        c->close();
+        EXPECT_LT(t.elapsed(), 500); // a slice of the look-up's wait, far inside the close's bound
+        EXPECT_FALSE(c->isOpen());
+        EXPECT_EQ(HostLookup::running(), 1); // left to end on its own
+
+        // Short attempts while the name service stays silent: still one look-up.
+        Connection_TCP::connectWaitMs = 40;
+        c->start();
+        ASSERT_TRUE(TcpPeer::waitFor([&] { return resolver.asked() == 2; }));
+        QThread::msleep(400);
+        EXPECT_EQ(resolver.asked(), 2);
+        c->close();
+    }
+    Connection_TCP::connectWaitMs = savedWait;
+}
+
+// A look-up that outlasts the connect wait is not a missing host: the next
+// attempt takes its answer when it comes, and connects.
+TEST(ConnectionTcp, ALateLookupAnswerStillConnects)
+{
+    TcpPeer peer;
+    const int savedWait = Connection_TCP::connectWaitMs;
+    Connection_TCP::connectWaitMs = 40;
+    {
+        HeldResolver resolver;
+        auto c = tcpTo(peer.port(), QStringLiteral("slow.name.test"));
+        c->start();
+        ASSERT_TRUE(TcpPeer::waitFor([&] { return resolver.asked() == 1; }));
+        QThread::msleep(300); // several attempts past their wait
+        EXPECT_FALSE(c->isOpen());
+        resolver.answer({{QHostAddress(QHostAddress::LocalHost)}, {}});
+        EXPECT_TRUE(TcpPeer::waitFor([&] { return c->isOpen(); }));
+        EXPECT_EQ(resolver.asked(), 1);
+        c->close();
     }
     Connection_TCP::connectWaitMs = savedWait;
 }
