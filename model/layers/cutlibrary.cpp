@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -28,6 +29,86 @@ QString thicknessText(float millimetres)
 bool hasNoThickness(float thickness)
 {
     return thickness == -1.0f;
+}
+
+const auto kRootName = "VantorLibrary"_L1;
+
+// Copies a save may keep beside a file: ".old" and ".old.2" up to this.
+constexpr int kMaxAsideNames = 999;
+
+// A file that ended before its first element was whole: the most of it
+// looked at again for that element's name.
+constexpr qint64 kMaxCutPrefix = 1 << 20;
+
+enum class Root
+{
+    None,    // no element at all: an empty library
+    Library, // the root is a library (perhaps cut short inside its tag)
+    Other,   // another element first, or no XML
+};
+
+// The first element in the text of a file that ended inside it (the reader
+// names no element then). Declarations, comments and the document type
+// come before it; a name cut off at the end counts as a library while it
+// could still become one.
+Root firstElementOfCutText(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8));
+    const QString text = decoder.decode(bytes);
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = text.at(i);
+        if (c.isSpace() || c == QChar::ByteOrderMark) {
+            ++i;
+            continue;
+        }
+        if (c != u'<')
+            return Root::Other;
+        const QStringView rest = QStringView(text).mid(i);
+        QStringView close;
+        if (rest.startsWith(u"<?"))
+            close = u"?>";
+        else if (rest.startsWith(u"<!--"))
+            close = u"-->";
+        else if (rest.startsWith(u"<!"))
+            close = u">";
+        if (!close.isEmpty()) {
+            const qsizetype end = text.indexOf(close, i + 2);
+            if (end < 0) // the cut fell inside it
+                return Root::None;
+            i = end + close.size();
+            continue;
+        }
+        qsizetype j = i + 1;
+        while (j < n && !text.at(j).isSpace() && text.at(j) != u'>' && text.at(j) != u'/')
+            ++j;
+        const QStringView name = QStringView(text).mid(i + 1, j - i - 1);
+        if (j == n)
+            return QLatin1StringView(kRootName).startsWith(name) ? Root::Library : Root::Other;
+        return name == kRootName ? Root::Library : Root::Other;
+    }
+    return Root::None;
+}
+
+// Reads up to the root element; the display name comes from a library's
+// root. Load and the header read both decide here, so they cannot differ.
+Root readRoot(QXmlStreamReader &reader, QIODevice *device, QString &displayName)
+{
+    const qint64 start = device->isSequential() ? -1 : device->pos();
+    if (reader.readNextStartElement()) {
+        if (reader.name() != kRootName)
+            return Root::Other;
+        const QXmlStreamAttributes attributes = reader.attributes();
+        if (attributes.hasAttribute("DisplayName"_L1))
+            displayName = attributes.value("DisplayName"_L1).toString();
+        return Root::Library;
+    }
+    if (reader.error() != QXmlStreamReader::PrematureEndOfDocumentError)
+        return Root::Other;
+    if (start < 0 || !device->seek(start))
+        return Root::None;
+    return firstElementOfCutText(device->read(kMaxCutPrefix));
 }
 
 } // namespace
@@ -223,9 +304,14 @@ bool CutLibrary::load(const QString &filePath)
     m_loadError.clear();
     m_loadErrorLine = 0;
     m_damagedFile.clear();
+    m_refusal = CutLibraryRefusal::None;
+    m_openError.clear();
     QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_refusal = CutLibraryRefusal::CannotOpen;
+        m_openError = file.errorString();
         return false;
+    }
     const bool ok = read(&file);
     if (isDamaged())
         m_damagedFile = QFileInfo(filePath).absoluteFilePath();
@@ -257,18 +343,30 @@ void CutLibrary::readEntry(QXmlStreamReader &reader, const QString &material)
     }
 }
 
+CutLibraryHeader CutLibrary::readHeader(const QString &filePath)
+{
+    CutLibraryHeader header;
+    header.displayName = QFileInfo(filePath).completeBaseName();
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return header;
+    QXmlStreamReader reader(&file);
+    header.loads = readRoot(reader, &file, header.displayName) != Root::Other;
+    return header;
+}
+
 bool CutLibrary::read(QIODevice *device)
 {
     m_loadError.clear();
     m_loadErrorLine = 0;
+    m_refusal = CutLibraryRefusal::None;
     QXmlStreamReader reader(device);
-    const bool sawRoot = reader.readNextStartElement();
-    if (sawRoot) {
-        if (reader.name() != "VantorLibrary"_L1)
-            return false;
-        const QXmlStreamAttributes rootAttributes = reader.attributes();
-        if (rootAttributes.hasAttribute("DisplayName"_L1))
-            displayName = rootAttributes.value("DisplayName"_L1).toString();
+    const Root root = readRoot(reader, device, displayName);
+    if (root == Root::Other) {
+        m_refusal = CutLibraryRefusal::NotALibrary;
+        return false;
+    }
+    if (root == Root::Library && reader.tokenType() == QXmlStreamReader::StartElement) {
         while (reader.readNextStartElement()) {
             if (reader.name() != "Material"_L1) {
                 reader.skipCurrentElement();
@@ -284,9 +382,7 @@ bool CutLibrary::read(QIODevice *device)
         }
     }
     // A file without any element is an empty library, not a damaged one.
-    const bool damaged =
-        reader.hasError() && (sawRoot || reader.error() != QXmlStreamReader::PrematureEndOfDocumentError);
-    if (damaged) {
+    if (root == Root::Library && reader.hasError()) {
         m_loadError = reader.errorString();
         m_loadErrorLine = reader.lineNumber();
         qDebug().noquote() << reader.errorString() << "on line" << reader.lineNumber();
@@ -337,7 +433,6 @@ bool CutLibrary::save(const QString &filePath)
         displayName = info.completeBaseName();
 
     const QString newPath = filePath + ".new"_L1;
-    const QString oldPath = filePath + ".old"_L1;
     QFile file(newPath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         qWarning() << "Couldn't open library file for writing";
@@ -351,9 +446,10 @@ bool CutLibrary::save(const QString &filePath)
     }
 
     const bool existed = QFileInfo::exists(filePath);
+    QString oldPath;
     if (existed) {
-        QFile::remove(oldPath);
-        if (!QFile::rename(filePath, oldPath)) {
+        oldPath = asideFileName(filePath);
+        if (oldPath.isEmpty() || !QFile::rename(filePath, oldPath)) {
             QFile::remove(newPath);
             return false;
         }
@@ -366,16 +462,32 @@ bool CutLibrary::save(const QString &filePath)
         return false;
     }
     // A library read from a damaged file holds only what came before the
-    // damage: the original stays beside the first save over it.
+    // damage: the original stays beside the first save over it until the
+    // user removes it. Any other aside copy was this save's own.
     const bool keepOriginal = isDamaged() && info.absoluteFilePath() == m_damagedFile;
     if (keepOriginal) {
         m_loadError.clear();
         m_loadErrorLine = 0;
         m_damagedFile.clear();
-    } else {
+    } else if (existed) {
         QFile::remove(oldPath);
     }
     return true;
+}
+
+QString CutLibrary::asideFileName(const QString &filePath)
+{
+    const auto taken = [](const QString &name) {
+        const QFileInfo info(name);
+        return info.exists() || info.isSymLink();
+    };
+    QString name = filePath + ".old"_L1;
+    for (int n = 2; taken(name); ++n) {
+        if (n > kMaxAsideNames)
+            return {};
+        name = filePath + ".old."_L1 + QString::number(n);
+    }
+    return name;
 }
 
 void CutLibrary::saveToOwnFile()

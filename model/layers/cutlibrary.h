@@ -16,6 +16,21 @@
 class QIODevice;
 class QXmlStreamReader;
 
+// Why a load answered false.
+enum class CutLibraryRefusal
+{
+    None,
+    CannotOpen,  // the file could not be opened for reading
+    NotALibrary, // its first element is not a library, or it is no XML at all
+};
+
+// What a load of a file would answer, learnt from its first element alone.
+struct CutLibraryHeader
+{
+    bool loads = false;
+    QString displayName; // as the load sets it, also for a file that does not load
+};
+
 class CutLibraryEntry
 {
 public:
@@ -44,10 +59,20 @@ public:
 
     bool load(const QString &filePath);
     bool read(QIODevice *device);
-    // Writes to filePath + ".new", keeps the previous file as ".old" until the
+    // The answer and display name load would give, reading no further than
+    // the root element: the library choice lists many files.
+    static CutLibraryHeader readHeader(const QString &filePath);
+    CutLibraryRefusal refusal() const { return m_refusal; }
+    // The system's reason when the file could not be opened.
+    QString openError() const { return m_openError; }
+    // Writes to filePath + ".new", moves the previous file aside until the
     // new one is in place. False when anything fails; the previous file is
     // then still readable under its own name.
     bool save(const QString &filePath);
+    // Where the next save moves filePath aside: ".old", or ".old.2", ".old.3"
+    // and on when a copy kept there is in the way (a save never removes one);
+    // empty when every name is taken.
+    static QString asideFileName(const QString &filePath);
     bool write(QIODevice *device) const;
     void saveToOwnFile();
 
@@ -75,9 +100,10 @@ public:
     void addMaterialRef(const QString &name);
     void releaseMaterialRef(const QString &name);
 
-    // The last load stopped at malformed XML: the entries before it were
-    // kept, so the file holds more than this library. The next save over
-    // that file keeps it as its ".old".
+    // The last load stopped at malformed XML or at the end of a file cut
+    // short: the entries before it were kept, so the file holds more than
+    // this library. The next save over that file keeps it beside it, under
+    // asideFileName.
     bool isDamaged() const { return !m_loadError.isEmpty(); }
     QString loadError() const { return m_loadError; }
     qint64 loadErrorLine() const { return m_loadErrorLine; }
@@ -100,6 +126,8 @@ private:
     QMap<QString, CutLibraryEntry *> m_entriesByPath;
     QString m_loadError;
     qint64 m_loadErrorLine = 0;
+    CutLibraryRefusal m_refusal = CutLibraryRefusal::None;
+    QString m_openError;
     QString m_damagedFile; // the file the damaged load came from
 };
 

@@ -238,15 +238,20 @@ TEST(CutLibrary, AFailedSaveSaysSoAndKeepsThePreviousFile)
     EXPECT_EQ(readTestFile(target), "previous");
     ASSERT_TRUE(QDir(target + ".new").removeRecursively());
 
-    // The ".old" name is a folder with content: the old file cannot move
-    // aside, so it stays where it is and no ".new" is left.
+    // A ".old" already there is something the user keeps (here a folder
+    // with content): the save moves the old file aside under another name
+    // and leaves the ".old" as it was.
     ASSERT_TRUE(QDir().mkpath(target + ".old/keep"));
-    EXPECT_FALSE(lib.save(target));
-    EXPECT_EQ(readTestFile(target), "previous");
+    EXPECT_TRUE(lib.save(target));
+    EXPECT_TRUE(QFileInfo::exists(target + ".old/keep"));
+    EXPECT_FALSE(QFile::exists(target + ".old.2"));
     EXPECT_FALSE(QFile::exists(target + ".new"));
+    CutLibrary back;
+    ASSERT_TRUE(back.load(target));
+    EXPECT_EQ(back.paths(), QStringList{"Oak/3.0000/Cut"});
 }
 
-TEST(CutLibrary, ADamagedFileKeepsItsOriginalBesideTheFirstSave)
+TEST(CutLibrary, ADamagedOriginalStaysBesideItsLibraryUntilTheUserRemovesIt)
 {
     QTemporaryDir dir;
     const QString target = dir.filePath("damaged.clb");
@@ -259,13 +264,108 @@ TEST(CutLibrary, ADamagedFileKeepsItsOriginalBesideTheFirstSave)
     EXPECT_EQ(lib.entryById(1)->path(), "Oak/6.0000/Cut");
     EXPECT_TRUE(lib.isDamaged());
     EXPECT_GT(lib.loadErrorLine(), 10);
+    EXPECT_EQ(CutLibrary::asideFileName(target), target + ".old");
 
     ASSERT_TRUE(lib.save(target));
     EXPECT_EQ(readTestFile(target + ".old"), original);
     EXPECT_FALSE(lib.isDamaged());
-    // Later saves are ordinary ones.
+    // Later saves, in this run or after the library is read again, leave it.
+    lib.addEntry("Pine", 3, "Score", "", layerOfType(CutType_Line), false);
     ASSERT_TRUE(lib.save(target));
-    EXPECT_FALSE(QFile::exists(target + ".old"));
+    ASSERT_TRUE(lib.save(target));
+    CutLibrary again;
+    ASSERT_TRUE(again.load(target));
+    EXPECT_FALSE(again.isDamaged());
+    ASSERT_TRUE(again.save(target));
+    EXPECT_EQ(readTestFile(target + ".old"), original);
+    EXPECT_FALSE(QFile::exists(target + ".old.2"));
+    EXPECT_FALSE(QFile::exists(target + ".new"));
+    EXPECT_EQ(again.paths(), (QStringList{"Oak/6.0000/Cut", "Pine/3.0000/Score"}));
+
+    // A second damaged original gets a name of its own.
+    QByteArray second = readTestFile(target);
+    second.truncate(second.indexOf("<Material name=\"Pine\"") + 12);
+    writeTestFile(target, second);
+    CutLibrary damagedAgain;
+    ASSERT_TRUE(damagedAgain.load(target));
+    ASSERT_TRUE(damagedAgain.isDamaged());
+    EXPECT_EQ(CutLibrary::asideFileName(target), target + ".old.2");
+    ASSERT_TRUE(damagedAgain.save(target));
+    ASSERT_TRUE(damagedAgain.save(target));
+    EXPECT_EQ(readTestFile(target + ".old"), original);
+    EXPECT_EQ(readTestFile(target + ".old.2"), second);
+    EXPECT_FALSE(QFile::exists(target + ".old.3"));
+
+    // The user removes them; saves are ordinary ones again.
+    ASSERT_TRUE(QFile::remove(target + ".old"));
+    ASSERT_TRUE(QFile::remove(target + ".old.2"));
+    ASSERT_TRUE(damagedAgain.save(target));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"damaged.clb"});
+}
+
+// What the reader makes of a file: a library (whole, damaged or empty) or a
+// refusal; the header read answers the same from the first element alone.
+TEST(CutLibrary, AFileThatIsNotALibraryIsRefusedAndALibraryCutShortIsReadAsFarAsItGoes)
+{
+    QTemporaryDir dir;
+    CutLibrary named;
+    named.displayName = QStringLiteral("Shop");
+    named.addEntry("Oak", 3, "Cut", "", layerOfType(CutType_Line), false);
+    const QByteArray whole = written(named);
+    ASSERT_TRUE(whole.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VantorLibrary DisplayName=\"Shop\">"));
+    const QByteArray noise = noiseBytes(4000, 20240611u);
+
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        bool loads;
+        CutLibraryRefusal refusal;
+        bool damaged;
+        qint64 line;
+        QString displayName;
+        int entries;
+    } cases[] = {
+        {"whole", whole, true, CutLibraryRefusal::None, false, 0, "Shop", 1},
+        {"noise", noise, false, CutLibraryRefusal::NotALibrary, false, 0, "noise", 0},
+        {"text", "just some words\n", false, CutLibraryRefusal::NotALibrary, false, 0, "text", 0},
+        {"foreign", "<?xml version=\"1.0\"?>\n<Library DisplayName=\"X\">", false, CutLibraryRefusal::NotALibrary,
+         false, 0, "foreign", 0},
+        {"foreign-cut", "<?xml version=\"1.0\"?>\n<!-- made elsewhere --><Library Display", false,
+         CutLibraryRefusal::NotALibrary, false, 0, "foreign-cut", 0},
+        // 56 bytes end inside the root's first attribute, on line 2.
+        {"cut56", whole.left(56), true, CutLibraryRefusal::None, true, 2, "cut56", 0},
+        {"cut-in-name", whole.left(48), true, CutLibraryRefusal::None, true, 2, "cut-in-name", 0},
+        {"cut-after-root", whole.left(whole.indexOf("<Material")), true, CutLibraryRefusal::None, true, 3, "Shop", 0},
+        {"declaration", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n", true, CutLibraryRefusal::None, false, 0,
+         "declaration", 0},
+        {"declaration-cut", "<?xml vers", true, CutLibraryRefusal::None, false, 0, "declaration-cut", 0},
+        {"blank", "  \n\t\n", true, CutLibraryRefusal::None, false, 0, "blank", 0},
+        {"empty", "", true, CutLibraryRefusal::None, false, 0, "empty", 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QString::fromLatin1(c.name) + ".clb");
+        writeTestFile(path, c.bytes);
+        CutLibrary lib;
+        EXPECT_EQ(lib.load(path), c.loads);
+        EXPECT_EQ(lib.refusal(), c.refusal);
+        EXPECT_EQ(lib.isDamaged(), c.damaged);
+        EXPECT_EQ(lib.loadErrorLine(), c.line);
+        EXPECT_EQ(lib.displayName, c.displayName);
+        EXPECT_EQ(lib.entryCount(), c.entries);
+        const CutLibraryHeader header = CutLibrary::readHeader(path);
+        EXPECT_EQ(header.loads, c.loads);
+        EXPECT_EQ(header.displayName, c.displayName);
+    }
+
+    const QString missing = dir.filePath("none.clb");
+    CutLibrary lib;
+    EXPECT_FALSE(lib.load(missing));
+    EXPECT_EQ(lib.refusal(), CutLibraryRefusal::CannotOpen);
+    EXPECT_FALSE(lib.openError().isEmpty());
+    EXPECT_FALSE(CutLibrary::readHeader(missing).loads);
+    EXPECT_EQ(CutLibrary::readHeader(missing).displayName, "none");
 }
 
 TEST(CutLibrary, RemovingOrRefilingKeepsSharedPathsResolving)
