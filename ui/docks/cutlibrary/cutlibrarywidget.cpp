@@ -39,6 +39,18 @@ CutLibrary &current()
     return *appState().cutLibrary;
 }
 
+// A device remembered by pointer while it is still the current one or in
+// the device list under the same identity; null once it has gone (deleted,
+// or the preferences replaced).
+LaserDevice *listedDevice(LaserDevice *device, const QString &guid)
+{
+    const AppState &state = appState();
+    if (!device)
+        return nullptr;
+    const bool present = device == state.device || (state.prefs && state.prefs->devices.items().contains(device));
+    return present && device->guid == guid ? device : nullptr;
+}
+
 } // namespace
 
 CutLibraryWidget::CutLibraryWidget(QWidget *parent) : QDockWidget(parent), form(new Ui::CutLibraryWidget)
@@ -106,9 +118,9 @@ void CutLibraryWidget::populateLibraryChoice()
     const AppPrefs *prefs = appState().prefs;
     const QStringList paths = prefs ? prefs->materialLibraries : QStringList();
     for (const QString &path : paths) {
-        CutLibrary library;
-        if (library.load(path))
-            rows.append({library.displayName, path});
+        const CutLibraryHeader header = CutLibrary::readHeader(path);
+        if (header.loads)
+            rows.append({header.displayName, path});
         else
             rows.append({QStringLiteral("(File Missing) ") + QFileInfo(path).completeBaseName(), path});
     }
@@ -196,38 +208,55 @@ bool CutLibraryWidget::openLibrary(const QString &requested)
             return false;
         path = chosen.first();
     }
-    // Edits whose save failed are not dropped by opening another library
-    // (a device switch opens without asking).
-    if (isModified() && !libraryPath().isEmpty() && !saveLibrary(false)) {
+    if (libraryDevice() != appState().device) {
+        releaseOtherDevicesLibrary();
+        if (takeBackKeptLibrary(path))
+            return true;
+    } else if (isModified() && !libraryPath().isEmpty() && !saveLibrary(false)) {
+        // Edits whose save failed are not dropped by opening another library
+        // of the same device.
         syncLibraryChoice();
         return false;
     }
 
     CutLibrary loaded;
     if (loaded.load(path)) {
+        // Reopening the file the current library was read from in part (a
+        // device set up again, the start-up) tells about it once.
+        const CutLibrary &before = current();
+        const bool told = before.isDamaged() && before.path == path && !before.modified;
         current().assign(loaded);
         adoptLibrary(path);
-        if (loaded.isDamaged())
+        if (loaded.isDamaged() && !told)
             warnDamaged(path);
         return true;
     }
-
-    if (!loadFailureShown) {
-        const bool ok = showAlertOkCancelCritical(tr("Library load failed"), tr("The library failed to load (%1)").arg(path),
-                                                  tr("Unlink Library"), true, this);
-        if (!ok && appState().device) {
-            setDeviceLibrary(QString());
-            offerRemoveFromList(path);
-        }
-        if (deviceSwitching)
-            loadFailureShown = true;
-    }
+    askAboutFailedLoad(path, loaded);
     syncLibraryChoice();
     return false;
 }
 
+void CutLibraryWidget::askAboutFailedLoad(const QString &path, const CutLibrary &failed)
+{
+    if (loadFailureShown)
+        return;
+    QString text = tr("The library failed to load (%1)").arg(path);
+    if (failed.refusal() == CutLibraryRefusal::NotALibrary)
+        text += QLatin1Char('\n') + tr("The file is not a material library.");
+    else if (failed.refusal() == CutLibraryRefusal::CannotOpen)
+        text += QLatin1Char('\n') + tr("The file could not be opened: %1").arg(failed.openError());
+    const bool ok = showAlertOkCancelCritical(tr("Library load failed"), text, tr("Unlink Library"), true, this);
+    if (!ok && appState().device) {
+        setDeviceLibrary(QString());
+        offerRemoveFromList(path);
+    }
+    if (deviceSwitching)
+        loadFailureShown = true;
+}
+
 void CutLibraryWidget::adoptLibrary(const QString &path)
 {
+    setLibraryDevice(appState().device);
     if (appState().device)
         setDeviceLibrary(path);
     current().modified = false;
@@ -243,15 +272,108 @@ void CutLibraryWidget::warnDamaged(const QString &path)
                         "the next save keeps the original file beside it as \"%4\".")
                          .arg(path)
                          .arg(library.loadErrorLine())
-                         .arg(library.loadError(), QFileInfo(path).fileName() + QStringLiteral(".old")),
+                         .arg(library.loadError(), QFileInfo(CutLibrary::asideFileName(path)).fileName()),
                      false, false, this);
+}
+
+// ---- which device a library belongs to ----
+
+LaserDevice *CutLibraryWidget::libraryDevice() const
+{
+    return listedDevice(m_libraryDevice, m_libraryDeviceGuid);
+}
+
+void CutLibraryWidget::setLibraryDevice(LaserDevice *device)
+{
+    m_libraryDevice = device;
+    m_libraryDeviceGuid = device ? device->guid : QString();
+}
+
+void CutLibraryWidget::releaseOtherDevicesLibrary()
+{
+    CutLibrary &library = current();
+    LaserDevice *owner = libraryDevice();
+    if (library.modified && (library.path.isEmpty() || !saveLibraryTo(library, owner, false))) {
+        auto kept = std::make_unique<CutLibrary>();
+        kept->assign(library);
+        const QString name = library.displayName.isEmpty() ? QFileInfo(library.path).completeBaseName()
+                                                           : library.displayName;
+        m_kept.push_back({owner, owner ? owner->guid : QString(), std::move(kept)});
+        if (m_host) {
+            m_host->showHighlitMessage(
+                owner ? tr("The changes to the library \"%1\" are not saved; they stay with %2 until it is chosen "
+                           "again.")
+                            .arg(name, owner->displayName)
+                      : tr("The changes to the library \"%1\" are not saved; they are kept until the program "
+                           "closes.")
+                            .arg(name),
+                true);
+        }
+    }
+    const CutLibrary empty;
+    library.assign(empty);
+    setLibraryDevice(appState().device);
+    syncLibraryChoice();
+    rebuildTree(false);
+}
+
+bool CutLibraryWidget::takeBackKeptLibrary(const QString &path)
+{
+    LaserDevice *device = appState().device;
+    if (!device)
+        return false;
+    const auto it = std::find_if(m_kept.begin(), m_kept.end(), [&](const KeptLibrary &kept) {
+        return listedDevice(kept.device, kept.deviceGuid) == device && kept.library->path == path;
+    });
+    if (it == m_kept.end())
+        return false;
+    const std::unique_ptr<CutLibrary> kept = std::move(it->library);
+    m_kept.erase(it);
+    current().assign(*kept);
+    setLibraryDevice(device);
+    syncLibraryChoice();
+    rebuildTree(false);
+    if (m_host)
+        m_host->showHighlitMessage(tr("The unsaved changes to the library are back; Save or Save As keeps them."),
+                                   true);
+    return true;
+}
+
+bool CutLibraryWidget::askToSaveEdits(const QString &question, bool allLibraries)
+{
+    if (!isModified() && (!allLibraries || m_kept.empty()))
+        return true;
+    const int choice =
+        showAlertChoiceWarning(tr("Save Library?"), question, tr("&Save"), tr("&Discard"), tr("&Cancel"), 0, this);
+    if (choice == 1)
+        return true;
+    if (choice != 0 || (isModified() && !saveLibrary(false)))
+        return false;
+    if (!allLibraries)
+        return true;
+    while (!m_kept.empty()) {
+        KeptLibrary &kept = m_kept.front();
+        LaserDevice *device = listedDevice(kept.device, kept.deviceGuid);
+        CutLibrary &library = *kept.library;
+        // Its own file failed before: the user may pick another place.
+        if (!(!library.path.isEmpty() && saveLibraryTo(library, device, false)) &&
+            !saveLibraryTo(library, device, true))
+            return false;
+        m_kept.erase(m_kept.begin());
+    }
+    return true;
 }
 
 void CutLibraryWidget::setDeviceLibrary(const QString &path)
 {
+    tieLibrary(appState().device, path);
+}
+
+void CutLibraryWidget::tieLibrary(LaserDevice *device, const QString &path)
+{
     AppState &state = appState();
-    if (state.device)
-        state.device->lastDevLibraryPath = path;
+    if (device)
+        device->lastDevLibraryPath = path;
     if (path.isEmpty() || !state.prefs || state.prefs->materialLibraries.contains(path))
         return;
     state.prefs->materialLibraries.append(path);
@@ -262,7 +384,14 @@ void CutLibraryWidget::setDeviceLibrary(const QString &path)
 
 bool CutLibraryWidget::saveLibrary(bool saveAs)
 {
-    CutLibrary &library = current();
+    // Without a current device no link changes.
+    return saveLibraryTo(current(), appState().device ? libraryDevice() : nullptr, saveAs);
+}
+
+// The library is tied to the device it belongs to, which during a device
+// switch is not the current one.
+bool CutLibraryWidget::saveLibraryTo(CutLibrary &library, LaserDevice *device, bool saveAs)
+{
     QString name = library.path;
     if (saveAs || name.isEmpty()) {
         QString folder;
@@ -287,8 +416,8 @@ bool CutLibraryWidget::saveLibrary(bool saveAs)
         if (m_host)
             m_host->showHighlitMessage(tr("Material library saved."), false);
         library.path = name;
-        if (appState().device)
-            setDeviceLibrary(name);
+        if (device)
+            tieLibrary(device, name);
         library.modified = false;
         syncLibraryChoice();
         return true;
@@ -332,6 +461,7 @@ void CutLibraryWidget::on_pbNew_clicked()
     library.modified = false;
     library.clear();
     library.path.clear();
+    setLibraryDevice(appState().device);
     if (appState().device) {
         setDeviceLibrary(QString());
         LaserEvent::send(DeviceChanged);
@@ -345,14 +475,21 @@ void CutLibraryWidget::on_pbNew_clicked()
 bool CutLibraryWidget::unloadLibrary(bool offerRemoval)
 {
     CutLibrary &library = current();
-    // Edits whose save fails are kept: the library stays current.
-    if (!library.path.isEmpty() && !saveLibrary(false)) {
+    if (libraryDevice() != appState().device) {
+        // A device switch to a device without a library file, or with one
+        // that never got a file.
+        releaseOtherDevicesLibrary();
+        if (takeBackKeptLibrary(QString()))
+            return true;
+    } else if (!library.path.isEmpty() && !saveLibrary(false)) {
+        // Edits whose save fails are kept: the library stays current.
         syncLibraryChoice();
         return false;
     }
     const QString oldPath = library.path;
     const CutLibrary empty;
     library.assign(empty);
+    setLibraryDevice(appState().device);
     if (appState().device)
         setDeviceLibrary(QString());
     library.modified = false;

@@ -16,8 +16,13 @@
 #include <QIcon>
 #include <QString>
 
+#include <memory>
+#include <vector>
+
+class CutLibrary;
 class CutLibraryEntry;
 class CutLibraryHost;
+class LaserDevice;
 class QTreeWidgetItem;
 
 namespace Ui {
@@ -56,6 +61,14 @@ public:
 
     bool isModified() const;
     QString libraryPath() const;
+    // Before an action that would drop unsaved library edits: asks whether
+    // to save them (Save, Discard, Cancel) with question as the text, the
+    // libraries kept for other devices included when allLibraries. True to
+    // go on (nothing unsaved, saved, or discarded).
+    bool askToSaveEdits(const QString &question, bool allLibraries);
+    // Libraries whose save failed during a device switch, kept for their
+    // devices.
+    int keptLibraryCount() const { return int(m_kept.size()); }
 
     // ---- the tree ----
     void rebuildTree(bool expanded);
@@ -121,8 +134,36 @@ private:
     void adoptLibrary(const QString &path);
     // Tells about a file that was read only in part, once per open.
     void warnDamaged(const QString &path);
+    // The failure question of a library file that did not load.
+    void askAboutFailedLoad(const QString &path, const CutLibrary &failed);
+
+    // ---- which device a library belongs to ----
+    // The device that was current when the current library became current;
+    // null without one, or when that device has left the device list.
+    LaserDevice *libraryDevice() const;
+    void setLibraryDevice(LaserDevice *device);
+    // A device switch is replacing the library of the device before: saved
+    // to its file when it has unsaved edits, else kept for that device, so
+    // that none of it passes to the new device. The current library is then
+    // empty and the new device's.
+    void releaseOtherDevicesLibrary();
+    // The library kept for the current device under path, made current
+    // again with its edits; false when there is none.
+    bool takeBackKeptLibrary(const QString &path);
+    bool saveLibraryTo(CutLibrary &library, LaserDevice *device, bool saveAs);
+    void tieLibrary(LaserDevice *device, const QString &path);
+
+    struct KeptLibrary
+    {
+        LaserDevice *device = nullptr; // reached only through listedDevice
+        QString deviceGuid;
+        std::unique_ptr<CutLibrary> library;
+    };
 
     CutLibraryHost *m_host = nullptr;
+    LaserDevice *m_libraryDevice = nullptr; // reached only through listedDevice
+    QString m_libraryDeviceGuid;
+    std::vector<KeptLibrary> m_kept;
     QIcon m_iconImage;
     QIcon m_iconFill;
     QIcon m_iconLine;

@@ -401,15 +401,12 @@ void MainWindow::closeEvent(QCloseEvent *event)
         refuseClose(event);
         return;
     }
-    if (m_cutLibraryDock && m_cutLibraryDock->isModified()) {
-        const int choice = showAlertChoiceWarning(
-            tr("Save Library?"),
-            tr("Your cut settings library has been modified\n\nWould you like to save before closing?"),
-            tr("&Save"), tr("&Discard"), tr("&Cancel"), 0, this);
-        if (choice == 2 || (choice == 0 && !m_cutLibraryDock->saveLibrary(false))) {
-            refuseClose(event);
-            return;
-        }
+    // Libraries kept for other devices after a failed save count too.
+    if (m_cutLibraryDock &&
+        !m_cutLibraryDock->askToSaveEdits(
+            tr("Your cut settings library has been modified\n\nWould you like to save before closing?"), true)) {
+        refuseClose(event);
+        return;
     }
 
     // The close is certain now: a running job is stopped, not cut off, and

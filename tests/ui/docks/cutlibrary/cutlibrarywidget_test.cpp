@@ -8,6 +8,7 @@
 
 #include "app/core/settingsfolders.h"
 #include "support/readonlyfolder.h"
+#include "support/testfiles.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -17,6 +18,9 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTranslator>
+#include <QTreeWidget>
+
+#include <iterator>
 
 namespace {
 
@@ -62,7 +66,8 @@ TEST_F(LibraryFiles, TheChoiceListsLibrariesByNameAndAMissingFileKeepsThePreviou
     box->setCurrentIndex(choiceRowOf(gone));
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_EQ(boxes[0].title, "Library load failed");
-    EXPECT_EQ(boxes[0].text, "The library failed to load (" + gone + ")");
+    EXPECT_EQ(boxes[0].text,
+              "The library failed to load (" + gone + ")\nThe file could not be opened: No such file or directory");
     EXPECT_EQ(boxes[0].captions, QStringList{"Unlink Library"});
     EXPECT_EQ(boxes[0].defaultIndex, 0);
     EXPECT_EQ(current().path, alpha);
@@ -407,6 +412,165 @@ TEST_F(LibraryFiles, AFileReadOnlyInPartIsReported)
     EXPECT_TRUE(boxes[0].text.contains("line")) << boxes[0].text.toStdString();
     panel->openLibrary(whole);
     EXPECT_EQ(boxes.size(), 1);
+}
+
+// Every edit saves the library; the file it was read from in part stays
+// beside it as long as the user keeps it, and a second damaged original
+// does not take its place.
+TEST_F(LibraryFiles, TheOriginalOfAFileReadInPartOutlivesEveryLaterSave)
+{
+    const QString whole = writeLibrary("whole.clb", "Shop", [](CutLibrary &l) {
+        l.addEntry("Oak", 3, "Cut", "", {}, false);
+        l.addEntry("Pine", 3, "Cut", "", {}, false);
+    });
+    QByteArray original = readTestFile(whole);
+    original.truncate(original.indexOf("<Material name=\"Pine\"") + 10);
+    const QString path = dir.filePath("shop.clb");
+    writeTestFile(path, original);
+    prefs.materialLibraries = {path};
+    appState().device = addDevice(path);
+    panel->populateLibraryChoice();
+
+    ASSERT_TRUE(panel->openLibrary(path));
+    ASSERT_EQ(boxTitles(), QStringList{"Library partly read"});
+    EXPECT_TRUE(boxes[0].text.contains("beside it as \"shop.clb.old\"")) << boxes[0].text.toStdString();
+    // Edits through the panel, each one saved: Duplicate with its page,
+    // Delete with Shift, Rename.
+    QTreeWidget *tree = form().twCuts;
+    tree->expandAll();
+    tree->topLevelItem(0)->child(0)->child(0)->setSelected(true);
+    QTest::mouseClick(form().pbDuplicate, Qt::LeftButton);
+    QTest::mouseClick(form().pbOK, Qt::LeftButton);
+    EXPECT_EQ(current().entryCount(), 2);
+    EXPECT_EQ(readTestFile(path + ".old"), original);
+    held = Qt::ShiftModifier;
+    tree->clearSelection();
+    tree->expandAll();
+    tree->topLevelItem(0)->child(0)->child(0)->setSelected(true);
+    QTest::mouseClick(form().pbDelete, Qt::LeftButton);
+    held = Qt::NoModifier;
+    EXPECT_EQ(current().entryCount(), 1);
+    QTest::mouseClick(form().pbRename, Qt::LeftButton);
+    QTest::keyClick(form().txtLibName, Qt::Key_Return);
+    EXPECT_FALSE(current().modified);
+    EXPECT_EQ(readTestFile(path + ".old"), original);
+    EXPECT_FALSE(QFile::exists(path + ".old.2"));
+
+    // The file is damaged again (here cut short by hand): its original gets
+    // a name of its own and the first one stays.
+    QByteArray second = readTestFile(path);
+    second.truncate(second.indexOf("<CutSetting") + 5);
+    writeTestFile(path, second);
+    boxes.clear();
+    ASSERT_TRUE(panel->openLibrary(path));
+    ASSERT_EQ(boxTitles(), QStringList{"Library partly read"});
+    EXPECT_TRUE(boxes[0].text.contains("beside it as \"shop.clb.old.2\"")) << boxes[0].text.toStdString();
+    QTest::mouseClick(form().pbSave, Qt::LeftButton);
+    QTest::mouseClick(form().pbSave, Qt::LeftButton);
+    EXPECT_EQ(readTestFile(path + ".old"), original);
+    EXPECT_EQ(readTestFile(path + ".old.2"), second);
+}
+
+// Not a library: refused with the reason. A library cut short: read as far
+// as it goes, with the line where it ends.
+TEST_F(LibraryFiles, AFileThatIsNotALibraryIsRefusedWithItsReason)
+{
+    const QString noise = dir.filePath("noise.clb");
+    writeTestFile(noise, noiseBytes(4000, 7u));
+    const QString foreign = dir.filePath("foreign.clb");
+    writeTestFile(foreign, "<?xml version=\"1.0\"?>\n<Project><Shape/></Project>\n");
+    const QString shop = writeLibrary("shop.clb", "Shop", [](CutLibrary &l) { l.addEntry("Oak", 3, "Cut", "", {}, false); });
+    const QString cut = dir.filePath("cut.clb");
+    writeTestFile(cut, readTestFile(shop).left(56));
+    appState().device = addDevice(shop);
+    ASSERT_TRUE(panel->openLibrary(shop));
+
+    for (const QString &path : {noise, foreign}) {
+        SCOPED_TRACE(path.toStdString());
+        boxes.clear();
+        EXPECT_FALSE(panel->openLibrary(path));
+        ASSERT_EQ(boxTitles(), QStringList{"Library load failed"});
+        EXPECT_EQ(boxes[0].text, "The library failed to load (" + path + ")\nThe file is not a material library.");
+        EXPECT_EQ(current().path, shop);
+        EXPECT_EQ(current().entryCount(), 1);
+    }
+
+    boxes.clear();
+    ASSERT_TRUE(panel->openLibrary(cut));
+    ASSERT_EQ(boxTitles(), QStringList{"Library partly read"});
+    EXPECT_EQ(boxes[0].icon, AlertBoxIcon::Warning);
+    EXPECT_TRUE(boxes[0].text.startsWith("The library " + cut + " could be read only up to line 2 ("))
+        << boxes[0].text.toStdString();
+    EXPECT_EQ(current().path, cut);
+    EXPECT_EQ(current().entryCount(), 0);
+    EXPECT_EQ(appState().device->lastDevLibraryPath, cut);
+    // Opened again while it is current and unsaved, it is not told again.
+    ASSERT_TRUE(panel->openLibrary(cut));
+    EXPECT_EQ(boxes.size(), 1);
+}
+
+// The choice reads of each listed file only what its row needs; the rows,
+// their texts and tips are those of the whole read, and refilling shows no
+// box.
+TEST_F(LibraryFiles, TheChoiceShowsEachFilesNameAndWhetherItReadsAsTheWholeReadDoes)
+{
+    const QString alpha = writeLibrary("alpha.clb", "Alpha", [](CutLibrary &l) {
+        for (int i = 0; i < 50; ++i)
+            l.addEntry("Oak", float(i), "Cut", "", {}, false);
+    });
+    const QString plain = dir.filePath("plain.clb");
+    writeTestFile(plain, "<?xml version=\"1.0\"?>\n<VantorLibrary>\n</VantorLibrary>\n");
+    QByteArray bytes = readTestFile(writeLibrary("broken-source.clb", "Broken", [](CutLibrary &l) {
+        l.addEntry("Oak", 3, "Cut", "", {}, false);
+        l.addEntry("Pine", 3, "Cut", "", {}, false);
+    }));
+    const QString broken = dir.filePath("broken.clb");
+    writeTestFile(broken, bytes.left(bytes.indexOf("<Material name=\"Pine\"") + 10));
+    const QString cut = dir.filePath("cut56.clb");
+    writeTestFile(cut, bytes.left(56));
+    const QString noise = dir.filePath("noise.clb");
+    writeTestFile(noise, noiseBytes(4000, 11u));
+    const QString foreign = dir.filePath("foreign.clb");
+    writeTestFile(foreign, "<?xml version=\"1.0\"?>\n<Library DisplayName=\"Alpha\"/>\n");
+    const QString declaration = dir.filePath("decl.clb");
+    writeTestFile(declaration, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+    const QString empty = dir.filePath("empty.clb");
+    writeTestFile(empty, "");
+    const QString gone = dir.filePath("gone.clb");
+    prefs.materialLibraries = {alpha, plain, broken, cut, noise, foreign, declaration, empty, gone};
+
+    panel->populateLibraryChoice();
+    const struct
+    {
+        QString text;
+        QString path;
+    } rows[] = {
+        {"<No Library>", ""},
+        {"(File Missing) foreign", foreign},
+        {"(File Missing) gone", gone},
+        {"(File Missing) noise", noise},
+        {"Alpha", alpha},
+        {"Broken", broken},
+        {"cut56", cut},
+        {"decl", declaration},
+        {"empty", empty},
+        {"plain", plain},
+    };
+    QComboBox *box = form().cmbLibraryChoice;
+    ASSERT_EQ(box->count(), int(std::size(rows)));
+    for (int i = 0; i < box->count(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(box->itemText(i), rows[i].text);
+        EXPECT_EQ(box->itemData(i).toString(), rows[i].path);
+        EXPECT_EQ(box->itemData(i, Qt::ToolTipRole).toString(), i == 0 ? "No library selected" : rows[i].path);
+        if (i == 0)
+            continue;
+        // The whole read agrees with the row.
+        CutLibrary whole;
+        const bool loads = whole.load(rows[i].path);
+        EXPECT_EQ(box->itemText(i), loads ? whole.displayName : "(File Missing) " + whole.displayName);
+    }
+    EXPECT_TRUE(boxes.isEmpty());
 }
 
 TEST_F(LibraryFiles, TheFormHasItsNamesAndTheNoticeOfALayerChangeRefreshesTheButtons)
