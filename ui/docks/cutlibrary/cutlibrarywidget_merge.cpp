@@ -15,6 +15,11 @@ constexpr int kMergeFillDelayMs = 10;
 
 void CutLibraryWidget::on_pbMerge_clicked()
 {
+    // The merge reads the library from its file and its result replaces the
+    // library: unsaved edits would go without a word.
+    if (!askToSaveEdits(tr("Your cut settings library has been modified\n\nWould you like to save before merging?"),
+                        false))
+        return;
     const QStringList chosen = getFileNameExt(this, tr("Merge Cut Library"), tr("Vantor Cut Libraries (*.clb)"),
                                               defaultLibraryFolder(), FileDialogOpenFile, QString(), QString());
     if (chosen.isEmpty() || chosen.first().isEmpty())

@@ -171,6 +171,57 @@ TEST_F(LibraryMerge, AMergedFileThatCannotBeWrittenIsReportedAndChangesNothing)
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("locked/merged.clb")));
 }
 
+// The merge reads the library from its file and its result replaces the
+// library, so unsaved edits are asked about first: Save (here failing) and
+// Cancel start nothing, Discard merges the file as it is.
+TEST_F(LibraryMerge, UnsavedEditsAreAskedAboutBeforeAMerge)
+{
+    const QString locked = writeLibrary("locked/shop.clb", "Shop", [](CutLibrary &l) { l.addEntry("Oak", 3, "Cut", "", speedOf(10), false); });
+    appState().device->lastDevLibraryPath = locked;
+    ASSERT_TRUE(panel->openLibrary(locked));
+    ReadOnlyFolder folder(dir.filePath("locked"));
+    if (!folder.available())
+        GTEST_SKIP() << "no read-only folder here";
+    // An entry added through the panel; its save fails.
+    QTreeWidget *tree = form().twCuts;
+    tree->expandAll();
+    tree->topLevelItem(0)->child(0)->child(0)->setSelected(true);
+    QTest::mouseClick(form().pbDuplicate, Qt::LeftButton);
+    QTest::mouseClick(form().pbOK, Qt::LeftButton);
+    ASSERT_EQ(current().entryCount(), 2);
+    ASSERT_TRUE(current().modified);
+    dialogs.answer("CutLibraryMergeWidget", int(QDialog::Rejected));
+
+    const struct
+    {
+        const char *name;
+        int answer;
+        QStringList titles;
+        bool merges;
+    } cases[] = {
+        {"save", 0, {"Save Library?", "Library save failed"}, false},
+        {"cancel", 2, {"Save Library?"}, false},
+        {"discard", 1, {"Save Library?"}, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        requests.clear();
+        boxAnswers = {c.answer};
+        fileAnswers = {theirs};
+        QTest::mouseClick(form().pbMerge, Qt::LeftButton);
+        EXPECT_EQ(boxTitles(), c.titles);
+        ASSERT_FALSE(boxes.isEmpty());
+        EXPECT_EQ(boxes[0].text, "Your cut settings library has been modified\n\nWould you like to save before merging?");
+        EXPECT_EQ(boxes[0].captions, (QStringList{"&Save", "&Discard", "&Cancel"}));
+        EXPECT_EQ(requests.size(), c.merges ? 1 : 0);
+        EXPECT_EQ(dialogs.run().size(), c.merges ? 1 : 0);
+        // Only a merge result that is saved replaces the library.
+        EXPECT_EQ(current().entryCount(), 2);
+        EXPECT_TRUE(current().modified);
+    }
+}
+
 TEST_F(LibraryMerge, WithoutTwoReadableFilesNoMergeStarts)
 {
     dialogs.answer("CutLibraryMergeWidget", int(QDialog::Accepted));
