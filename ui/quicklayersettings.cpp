@@ -442,11 +442,19 @@ void QuickLayerSettings::on_cbLaserEnabled_stateChanged(int state)
     const int sub = editedSubLayer(layer);
     const bool on = state != Qt::Unchecked;
     UndoManager &undo = *appState().undoManager;
+    bool named = false;
     auto setLaser = [&](int property, bool value) {
         const CutSubLayer &s = layer->subLayer(sub);
         const bool current = property == CutProp_EnableLaser1 ? s.enableLaser1 : s.enableLaser2;
-        if (current != value)
-            undo.push(new UndoChangeCutSetting(layer, property, value, sub));
+        if (current == value)
+            return;
+        auto *change = new UndoChangeCutSetting(layer, property, value, sub);
+        // The step is the laser the user switched; unnamed, it would take
+        // the name of the other one switched off with it.
+        if (!named)
+            undo.setGroupName(change->name());
+        named = true;
+        undo.push(change);
     };
     undo.beginGroup();
     if (rbLaser1->isChecked())

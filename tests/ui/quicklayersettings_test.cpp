@@ -133,6 +133,8 @@ TEST_F(QuickSettingsTest, SecondLaserOnlyOneAtOnceIsOneStep)
 
     quick->cbLaserEnabled->click();
     ASSERT_EQ(undoCount(), 1);
+    // Named after the laser switched on, not the one switched off with it.
+    EXPECT_EQ(undo().undoName(), "Set enable laser 2 flag");
     EXPECT_TRUE(layer->subLayer(0).enableLaser2);
     EXPECT_FALSE(layer->subLayer(0).enableLaser1);
     undo().undo();

@@ -127,6 +127,7 @@ private:
     QIcon entryIcon(const CutLibraryEntry *entry) const;
     void setThicknessRanges();
     void setRenaming(bool on);
+    void setTitleEnabled(bool on);
     void finishCreate();
     // Ends the edit page: back to the buttons, empty items pruned, saved.
     void finishEdit();

@@ -313,15 +313,26 @@ void CutLibraryWidget::on_pbCreate_clicked()
     if (noThickness)
         form->neThickness->setValueInUnits(-1.0f, 0);
     form->neThickness->setEnabled(!noThickness);
-    form->leNoThickTitle->setEnabled(noThickness);
-    form->lblNoThickTitle->setEnabled(noThickness);
+    setTitleEnabled(noThickness);
 }
 
 void CutLibraryWidget::on_cbNoThickness_clicked(bool checked)
 {
     form->neThickness->setEnabled(!checked);
-    form->leNoThickTitle->setEnabled(checked);
-    form->lblNoThickTitle->setEnabled(checked);
+    setTitleEnabled(checked);
+}
+
+// Only an entry without thickness has a title (it stands where the thickness
+// would); the greyed field says so, and keeps what was typed for when No
+// Thickness is checked again.
+void CutLibraryWidget::setTitleEnabled(bool on)
+{
+    form->leNoThickTitle->setEnabled(on);
+    form->lblNoThickTitle->setEnabled(on);
+    form->leNoThickTitle->setPlaceholderText(on ? QString() : tr("Only with No Thickness"));
+    const QString why = tr("A title is shown in place of the thickness: check No Thickness to give one.");
+    form->leNoThickTitle->setToolTip(on ? tr("Short description of the cut (light etch, cut through, etc)") : why);
+    form->lblNoThickTitle->setToolTip(on ? QString() : why);
 }
 
 void CutLibraryWidget::on_pbEditDesc_clicked()
@@ -335,9 +346,8 @@ void CutLibraryWidget::on_pbEditDesc_clicked()
     form->cbNoThickness->setChecked(noThickness);
     form->neThickness->setEnabled(!noThickness);
     form->neThickness->setValueInUnits(entry->thickness, 0);
-    form->leNoThickTitle->setEnabled(noThickness);
+    setTitleEnabled(noThickness);
     form->leNoThickTitle->setText(entry->noThickTitle);
-    form->lblNoThickTitle->setEnabled(noThickness);
     form->leDescription->setText(entry->description);
     form->swPanes->setCurrentWidget(form->pgEdit);
 }
@@ -531,6 +541,8 @@ void CutLibraryWidget::applyEntryToLayer(bool link)
     if (!undo)
         return;
     undo->beginGroup();
+    // Named for the whole step: unnamed, it would take the height's name.
+    undo->setGroupName(link ? tr("Link with cut library") : tr("Assign from cut library"));
     undo->push(new UndoReplaceCutSetting(layer, settings, true));
     if (entry->thickness != -1.0f) {
         const ProjectDocument *document = appState().document;

@@ -210,6 +210,45 @@ TEST_F(LibraryEntries, CreatingFromALayerStartsWithoutThicknessForFillsAndImages
     EXPECT_NE(current().findByPath("Birch Ply/Engrave/Light"), nullptr);
 }
 
+// Only an entry without thickness has a title: the greyed field says how to
+// give one, and what was typed in it waits for No Thickness again.
+TEST_F(LibraryEntries, TheTitleSaysWhenItIsNotUsedAndKeepsWhatWasTyped)
+{
+    openWith({});
+    CutSetting layer = layerOf(CutType_Line);
+    chooseLayer(&layer);
+    click(form().pbCreate);
+    QLineEdit *title = form().leNoThickTitle;
+    const QString why = "A title is shown in place of the thickness: check No Thickness to give one.";
+    ASSERT_FALSE(title->isEnabled());
+    EXPECT_EQ(title->placeholderText(), "Only with No Thickness");
+    EXPECT_EQ(title->toolTip(), why);
+    EXPECT_EQ(form().lblNoThickTitle->toolTip(), why);
+
+    click(form().cbNoThickness);
+    ASSERT_TRUE(title->isEnabled());
+    EXPECT_TRUE(title->placeholderText().isEmpty());
+    EXPECT_EQ(title->toolTip(), "Short description of the cut (light etch, cut through, etc)");
+    EXPECT_TRUE(form().lblNoThickTitle->toolTip().isEmpty());
+    type(title, "Engrave");
+    click(form().cbNoThickness);
+    EXPECT_FALSE(title->isEnabled());
+    EXPECT_EQ(title->text(), "Engrave");
+    click(form().cbNoThickness);
+    type(form().leMaterial, "Birch");
+    type(form().leDescription, "Light");
+    click(form().pbOK);
+    EXPECT_NE(current().findByPath("Birch/Engrave/Light"), nullptr);
+
+    // Editing an entry with a thickness shows the same.
+    current().addEntry("Oak", 3, "Cut", "", {}, false);
+    panel->rebuildTree(false);
+    clickItem({"Oak", "3.00mm", "Cut"});
+    click(form().pbEditDesc);
+    EXPECT_FALSE(title->isEnabled());
+    EXPECT_EQ(title->toolTip(), why);
+}
+
 TEST_F(LibraryEntries, AMissingNameAsksToGoBackOrGivesUp)
 {
     openWith({});

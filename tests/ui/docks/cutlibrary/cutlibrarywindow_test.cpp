@@ -249,6 +249,7 @@ TEST_F(LibraryOnTheWindow, LinkAndAssignReachTheChosenLayerAsOneUndoStep)
     const int depth = appState().undoManager->undoList.count;
     QTest::mouseClick(library->form->pbLink, Qt::LeftButton);
     EXPECT_EQ(appState().undoManager->undoList.count, depth + 1);
+    EXPECT_EQ(appState().undoManager->undoName(), "Link with cut library");
     EXPECT_EQ(layer->linkPath, "Birch/6.0000/Cut");
     EXPECT_EQ(layer->resolved()->subLayer(0).speed, 321.0f);
     EXPECT_EQ(document->materialHeight, 6.0f);
@@ -260,6 +261,7 @@ TEST_F(LibraryOnTheWindow, LinkAndAssignReachTheChosenLayerAsOneUndoStep)
     // Assign copies the values and leaves the layer unlinked.
     QTest::mouseClick(library->form->pbAssign, Qt::LeftButton);
     EXPECT_EQ(appState().undoManager->undoList.count, depth + 1);
+    EXPECT_EQ(appState().undoManager->undoName(), "Assign from cut library");
     EXPECT_TRUE(layer->linkPath.isEmpty());
     EXPECT_EQ(layer->subLayer(0).speed, 321.0f);
     EXPECT_EQ(document->materialHeight, 6.0f);
