@@ -78,6 +78,34 @@ protected:
         form().actionMachine_Settings->trigger();
         return opened;
     }
+    // A GRBL device on the fake, chosen in the device list and idle, with
+    // Machine Settings enabled; null when it did not come up.
+    Protocol_GCode_Base *connectGrbl(FakeGrblPty &machine, const QString &guid)
+    {
+        machine.injectAsOnlyPort();
+        LaserDevice *device = addDevice(QStringLiteral("GRBL"), 0);
+        device->guid = guid;
+        device->homeOnStartup = false;
+        device->positionTimerEnable = false;
+        device->setSettingBool("EnableDTR", true); // no settle second
+        window().show();
+        if (!chooseInDeviceList(device))
+            return nullptr;
+        auto *grbl = dynamic_cast<Protocol_GCode_Base *>(appState().protocol);
+        if (!grbl || !pollUntil([&] { return gcodetest::streamIdle(*grbl); }, 20000))
+            return nullptr;
+        form().actionMachine_Settings->setEnabled(true);
+        return grbl;
+    }
+    // A saved file that switches the buffer bit on ($10 is 1 on the fake),
+    // the answer of every file dialog from now on.
+    void offerBufferBitFile(const Protocol_GCode_Base &grbl, const QString &name)
+    {
+        QJsonObject bit{{"ID", "0xa0001"}, {"Desc", "Status: Show buffer data ($10)"}, {"Value", true}};
+        const QString file = fixture->settingsPath(name);
+        writeTestFile(file, QJsonDocument(QJsonObject{{"Name", grbl.name()}, {"Settings", QJsonArray{bit}}}).toJson());
+        setFileDialogHandler([file](const FileDialogRequest &, int &) { return QStringList{file}; });
+    }
     static QWidget *editorOf(MachineSettings &d, QTreeWidgetItem *item)
     {
         PropertyGrid &grid = *d.form()->widget;
@@ -137,24 +165,9 @@ TEST_F(MainWindowMachineSettings, TheMenuActionReadsTheControllerAndWriteSendsTh
 TEST_F(MainWindowMachineSettings, EndToEndOnTheFakeGrbl)
 {
     FakeGrblPty machine;
-    machine.injectAsOnlyPort();
-    LaserDevice *device = addDevice(QStringLiteral("GRBL"), 0);
-    device->guid = QStringLiteral("GRBL-1");
-    device->homeOnStartup = false;
-    device->positionTimerEnable = false;
-    device->setSettingBool("EnableDTR", true); // no settle second
-    window().show();
-    ASSERT_TRUE(chooseInDeviceList(device));
-    auto *grbl = dynamic_cast<Protocol_GCode_Base *>(appState().protocol);
+    Protocol_GCode_Base *grbl = connectGrbl(machine, QStringLiteral("GRBL-1"));
     ASSERT_NE(grbl, nullptr);
-    ASSERT_TRUE(pollUntil([&] { return gcodetest::streamIdle(*grbl); }, 20000));
-    form().actionMachine_Settings->setEnabled(true);
-
-    // A saved file that switches the buffer bit on ($10 is 1 on the fake).
-    QJsonObject bit{{"ID", "0xa0001"}, {"Desc", "Status: Show buffer data ($10)"}, {"Value", true}};
-    const QString file = fixture->settingsPath("shop.vtset");
-    writeTestFile(file, QJsonDocument(QJsonObject{{"Name", grbl->name()}, {"Settings", QJsonArray{bit}}}).toJson());
-    setFileDialogHandler([file](const FileDialogRequest &, int &) { return QStringList{file}; });
+    offerBufferBitFile(*grbl, QStringLiteral("shop.vtset"));
 
     Connection *connection = appState().connection;
     ASSERT_NE(connection, nullptr);
@@ -190,4 +203,40 @@ TEST_F(MainWindowMachineSettings, EndToEndOnTheFakeGrbl)
         if (e.toObject().value("ID").toString() == "0xa0001")
             stored = e.toObject().value("Value");
     EXPECT_EQ(stored, QJsonValue(false));
+}
+
+// OK, "Settings have changed", Yes, and the fake GRBL refuses the setting:
+// the dialog stays open with Write's failure text, and Cancel then closes
+// it with the controller as it was.
+TEST_F(MainWindowMachineSettings, AYesWhoseWriteTheControllerRefusesKeepsTheDialogOpen)
+{
+    FakeGrblPty machine;
+    Protocol_GCode_Base *grbl = connectGrbl(machine, QStringLiteral("GRBL-2"));
+    ASSERT_NE(grbl, nullptr);
+    machine.grbl.refuse("$10", 9);
+    offerBufferBitFile(*grbl, QStringLiteral("refused.vtset"));
+
+    bool stayed = false, closed = false;
+    QString status;
+    const bool opened = openFromTheMenu([&](MachineSettings &d) {
+        QTest::mouseClick(d.form()->pbLoad, Qt::LeftButton);
+        EXPECT_TRUE(d.isChanged(kBufferBit));
+        boxes.clear(); // every box is answered Yes
+        QTest::mouseClick(d.form()->buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        stayed = d.isVisible();
+        status = d.form()->lblStatus->text();
+        EXPECT_TRUE(d.isChanged(kBufferBit));
+        QTest::mouseClick(d.form()->buttonBox->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+        closed = !d.isVisible() && d.result() == QDialog::Rejected;
+    });
+    ASSERT_TRUE(opened);
+    bool asked = false;
+    for (const AlertBoxRequest &box : std::as_const(boxes))
+        asked = asked || box.title == "Settings have changed";
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(status, "Controller settings failed to write");
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(machine.grbl.lines().contains("$10=3")); // tried, and refused
+    EXPECT_EQ(machine.grbl.settings.value(10), QByteArray("1"));
 }

@@ -251,13 +251,18 @@ void MachineSettings::expanded(QTreeWidgetItem *item)
 
 void MachineSettings::on_pbWrite_clicked()
 {
+    writeChanges();
+}
+
+bool MachineSettings::writeChanges()
+{
     if (!m_protocol)
-        return;
+        return false;
     // Before anything else, so even a write of nothing leaves the controller's
     // last known state behind.
     backupSettings();
     if (m_table.isEmpty() || m_values.values.isEmpty())
-        return;
+        return false;
 
     MachineSettingValues outgoing;
     for (auto it = m_changed.cbegin(); it != m_changed.cend(); ++it) {
@@ -273,7 +278,7 @@ void MachineSettings::on_pbWrite_clicked()
     }
     if (!m_protocol->writeMachineSettings(outgoing)) {
         setStatus(tr("Controller settings failed to write"));
-        return;
+        return false;
     }
     setStatus(tr("Controller settings written successfully, reconnecting"));
     m_changed.clear();
@@ -283,16 +288,21 @@ void MachineSettings::on_pbWrite_clicked()
         connection->closeAndDiscard();
         connection->start();
     }
+    return true;
 }
 
 void MachineSettings::done(int result)
 {
     if (result == QDialog::Accepted && hasChanges()) {
+        // A write that fails keeps the dialog open with the failure in the
+        // status line, as Write shows it: the user tries again or cancels,
+        // and never leaves believing the controller holds the edits.
         if (showAlertWarning(tr("Settings have changed"),
                              tr("One or more of the loaded settings are different than those in your "
                                 "controller.\nWould you like to write the new settings?"),
-                             true, false, this))
-            on_pbWrite_clicked();
+                             true, false, this)
+            && !writeChanges())
+            return;
     }
     qDebug() << "storing machine settings window";
     if (AppPrefs *prefs = appState().prefs) {

@@ -80,6 +80,9 @@ private:
     QTreeWidgetItem *buildProperty(const ControllerSetting &row, const QVariant &value);
     void setStatus(const QString &text);
     bool hasChanges() const;
+    // Write's work: the backup, then what changed; false when nothing was
+    // written (no protocol, nothing read, or the controller refused).
+    bool writeChanges();
     // The key's row of the table, or null.
     const ControllerSetting *rowOf(int32_t key) const;
 

@@ -399,6 +399,47 @@ TEST_F(MachineSettingsTest, AChangedBitIsWrittenWithItsRegisterAfterABackupOfThe
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
 }
 
+// Yes to the closing question writes as Write does: a refused write keeps
+// the dialog open with Write's failure text and the edit still marked, and
+// the user tries again or cancels without writing.
+TEST_F(MachineSettingsTest, AYesWhoseWriteFailsKeepsTheDialogOpen)
+{
+    for (const bool retry : {true, false}) {
+        SCOPED_TRACE(retry ? "retry" : "cancel");
+        boxes.clear();
+        protocol.settingsWritten.clear();
+        prefs.machineSettingsSizeX = -1.0f;
+        open();
+        const double rate = retry ? 6000.0 : 6500.0; // the controller holds the first after its write
+        type(editorOf(row(kRate)), QString::number(rate));
+        protocol.writeSettingsAnswer = false;
+        answers = {0};
+        QTest::mouseClick(form().buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        EXPECT_EQ(titles(), QStringList{"Settings have changed"});
+        ASSERT_EQ(protocol.settingsWritten.size(), 1);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(form().lblStatus->text(), "Controller settings failed to write");
+        EXPECT_TRUE(dialog->isChanged(kRate));
+        EXPECT_EQ(prefs.machineSettingsSizeX, -1.0f); // not closed, so nothing stored
+
+        if (retry) {
+            protocol.writeSettingsAnswer = true;
+            answers = {0};
+            QTest::mouseClick(form().buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+            ASSERT_EQ(protocol.settingsWritten.size(), 2);
+            EXPECT_EQ(protocol.settingsWritten[1].values, (QMap<int32_t, QVariant>{{kRate, rate}}));
+            EXPECT_EQ(dialog->result(), QDialog::Accepted);
+        } else {
+            QTest::mouseClick(form().buttonBox->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+            EXPECT_EQ(protocol.settingsWritten.size(), 1);
+            EXPECT_EQ(dialog->result(), QDialog::Rejected);
+            EXPECT_EQ(boxes.size(), 1); // Cancel asks nothing
+        }
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_GT(prefs.machineSettingsSizeX, 0.0f);
+    }
+}
+
 TEST_F(MachineSettingsTest, ChoicesTextAndStringsFollowTheirRules)
 {
     open();
