@@ -61,6 +61,7 @@
 #include "job/jobdevice.h"
 #include "job/joboptions.h"
 #include "model/document/projectsettings.h"
+#include "model/document/scanoffset.h"
 
 #include <QByteArray>
 #include <QList>
@@ -78,7 +79,6 @@ struct SimSettings;
 // Records their controller families define.
 struct ControllerSetting;
 struct MachineSettingValues;
-struct ScanOffset;
 struct GalvoAxisMove;
 struct ExternalAxisConfig;
 struct ControllerFile;
@@ -403,6 +403,8 @@ public:
 
     // Scan offsets and controller files.
     virtual bool canReadScanOffsets() const { return false; }
+    // What the controller's own table holds; none without such a table.
+    virtual ScanOffsetCapacity scanOffsetCapacity() const { return {}; }
     virtual bool readScanOffsets(QList<ScanOffset> &offsets);
     virtual bool writeScanOffsets(const QList<ScanOffset> &offsets);
     virtual bool supportsControllerFiles() const { return false; }

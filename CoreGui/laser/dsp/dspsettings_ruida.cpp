@@ -15,6 +15,7 @@
 #include <QDebug>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 constexpr int kSettleMs = 150;
@@ -128,7 +129,8 @@ bool Protocol_Ruida::userOrigin(Point2 &p)
 
 bool Protocol_Ruida::writeScanOffsets(const QList<ScanOffset> &offsets)
 {
-    const int n = int(std::min<qsizetype>(offsets.size(), kScanEntries));
+    const ScanOffsetCapacity capacity = scanOffsetCapacity();
+    const int n = int(std::min<qsizetype>(offsets.size(), capacity.rows));
     // Every value must fit its register or half before anything is sent.
     QList<QPair<uint16_t, int32_t>> writes;
     writes.append({kScanHeader, int32_t(kScanMarker + uint32_t(n))});
@@ -136,17 +138,15 @@ bool Protocol_Ruida::writeScanOffsets(const QList<ScanOffset> &offsets)
     for (int i = 0; i < n; ++i) {
         const ScanOffset &e = offsets[i];
         const double speed = std::trunc(double(e.speed) * 1000.0);
-        const double a = std::round(double(e.lineShift) * 1000.0);
-        const double b = std::round(double(e.startAdjust) * 1000.0);
-        if (!std::isfinite(speed) || speed < -2147483648.0 || speed > 2147483647.0 || !std::isfinite(a)
-            || !std::isfinite(b) || a < -32768.0 || a > 32767.0 || b < -32768.0 || b > 32767.0) {
+        if (!std::isfinite(speed) || speed < -2147483648.0 || speed > 2147483647.0 || !capacity.holds(e)) {
             if (debugLogFlag)
                 qDebug() << "Scanning offset refused, entry" << i;
             return false;
         }
         writes.append({uint16_t(kScanSpeeds + i), int32_t(speed)});
-        halves.append({uint16_t(kScanOffsets + i),
-                       int32_t((uint32_t(int32_t(a)) << 16) | (uint32_t(int32_t(b)) & 0xFFFFu))});
+        const auto a = int32_t(std::round(double(e.lineShift) * capacity.perMm));
+        const auto b = int32_t(std::round(double(e.startAdjust) * capacity.perMm));
+        halves.append({uint16_t(kScanOffsets + i), int32_t((uint32_t(a) << 16) | (uint32_t(b) & 0xFFFFu))});
     }
     ConnectionUse hold(connection, networkTimeoutMs, kSettleMs);
     if (!ensureIdle() || !detectController())
@@ -158,6 +158,12 @@ bool Protocol_Ruida::writeScanOffsets(const QList<ScanOffset> &offsets)
             || !writeSetting(halves[i].first, halves[i].second))
             return false;
     return writeClosingRegisters();
+}
+
+ScanOffsetCapacity Protocol_Ruida::scanOffsetCapacity() const
+{
+    // Each offset is one signed 16-bit half of its register, in micrometres.
+    return {kScanEntries, 1000.0, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max()};
 }
 
 bool Protocol_Ruida::scanTableCount(int &count)

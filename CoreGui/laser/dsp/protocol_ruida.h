@@ -137,6 +137,7 @@ public:
     // The switch, with steps and diameter (× 1000) when given.
     bool writeRotary(bool on, const int32_t *steps, const int32_t *diameter);
     bool canReadScanOffsets() const override;
+    ScanOffsetCapacity scanOffsetCapacity() const override;
     bool readScanOffsets(QList<ScanOffset> &offsets) override;
     bool scanTableCount(int &count);
     bool controllerInfo(QString &text) override;

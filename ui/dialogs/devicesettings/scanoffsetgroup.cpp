@@ -31,6 +31,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 // The group is part of the device settings form and shares its translations.
 QString formText(const char *text, const char *disambiguation = nullptr)
@@ -59,6 +61,12 @@ QString startFolder()
 {
     const AppPrefs *prefs = appState().prefs;
     return prefs ? prefs->lastExportPath : QString();
+}
+
+// Lengths show three decimals in millimetres, five in inches.
+int lengthDecimals(const Units &u)
+{
+    return (u.mode == 0 || u.mode == 1) ? 3 : 5;
 }
 
 QString fileFilter()
@@ -177,13 +185,13 @@ void ScanOffsetGroup::fillScanOffsetTree()
 {
     const Units &u = units();
     const QLocale locale = QLocale::system();
-    const int lengthDecimals = (u.mode == 0 || u.mode == 1) ? 3 : 5;
+    const int decimals = lengthDecimals(u);
     twScanOffset->clear();
     for (const ScanOffset &e : std::as_const(shown())) {
         auto *item = new QTreeWidgetItem;
         item->setText(0, locale.toString(double(e.speed) * u.speedFactor, 'f', 1));
-        item->setText(1, locale.toString(double(e.lineShift) * u.lengthFactor, 'f', lengthDecimals));
-        item->setText(2, locale.toString(double(e.startAdjust) * u.lengthFactor, 'f', lengthDecimals));
+        item->setText(1, locale.toString(double(e.lineShift) * u.lengthFactor, 'f', decimals));
+        item->setText(2, locale.toString(double(e.startAdjust) * u.lengthFactor, 'f', decimals));
         item->setData(0, Qt::UserRole, e.speed);
         twScanOffset->addTopLevelItem(item);
     }
@@ -222,9 +230,18 @@ bool ScanOffsetGroup::confirmScanOffset(const ScanOffset &entry)
     return true;
 }
 
+ScanOffsetCapacity ScanOffsetGroup::capacity() const
+{
+    return m_protocol ? m_protocol->scanOffsetCapacity() : ScanOffsetCapacity();
+}
+
 bool ScanOffsetGroup::askEntry(ScanOffset &entry)
 {
     auto dialog = makeDialog<ReverseIntervalItemEntry>(this, &units());
+    // A controller that keeps the table takes no length its registers cannot hold.
+    const ScanOffsetCapacity held = capacity();
+    if (held.rows > 0)
+        dialog->setLengthRange(held.lowestMm(), held.highestMm());
     dialog->entry = entry;
     if (execDialog(*dialog) != QDialog::Accepted)
         return false;
@@ -247,6 +264,15 @@ void ScanOffsetGroup::on_twScanOffset_itemSelectionChanged()
 
 void ScanOffsetGroup::on_pbAddOffset_clicked()
 {
+    const ScanOffsetCapacity held = capacity();
+    if (held.rows > 0 && shown().size() >= held.rows) {
+        showAlertWarning(formText("Add Scanning Offset"),
+                         formText("The controller holds at most %1 scanning offsets. Edit or delete a row "
+                                  "to make room.")
+                             .arg(held.rows),
+                         false, false, this);
+        return;
+    }
     ScanOffset entry{100.0f, 0.0f, 0.0f};
     if (!askEntry(entry))
         return;
@@ -309,8 +335,51 @@ void ScanOffsetGroup::on_pbReadOffsets_clicked()
 void ScanOffsetGroup::on_pbWriteOffsets_clicked()
 {
     // Laser 1's table, whichever is shown: the controllers hold one table.
-    if (m_protocol)
-        m_protocol->writeScanOffsets(m_laser1);
+    if (!m_protocol)
+        return;
+    const QString title = formText("Write Scanning Offsets");
+    const QString failed = formText("The scanning offsets could not be written to\n%1").arg(formText("the controller"));
+    const ScanOffsetCapacity held = capacity();
+    const qsizetype sent = held.rows > 0 ? std::min<qsizetype>(m_laser1.size(), held.rows) : m_laser1.size();
+    QStringList outside;
+    for (qsizetype i = 0; i < sent; ++i)
+        if (held.rows > 0 && !held.holds(m_laser1[i]))
+            outside << QString::number(i + 1);
+    if (!outside.isEmpty()) {
+        // Refused before anything is sent, so the controller keeps its own table.
+        const Units &u = units();
+        const QLocale locale = QLocale::system();
+        const int decimals = lengthDecimals(u);
+        showAlertCritical(title,
+                          failed + QStringLiteral("\n\n")
+                              + formText("These rows hold a line shift or initial offset outside what the controller "
+                                           "stores (%2 to %3 %4): %1")
+                                    .arg(outside.join(QStringLiteral(", ")),
+                                         locale.toString(held.lowestMm() * u.lengthFactor, 'f', decimals),
+                                         locale.toString(held.highestMm() * u.lengthFactor, 'f', decimals),
+                                         u.lengthAbbrev),
+                          false, false, this);
+        return;
+    }
+    if (!m_protocol->writeScanOffsets(m_laser1)) {
+        showAlertCritical(title, failed, false, false, this);
+        return;
+    }
+    if (sent + 1 == m_laser1.size())
+        showAlertWarning(title,
+                         formText("The controller holds at most %1 scanning offsets: row %2 of the table was not "
+                                  "written.")
+                             .arg(held.rows)
+                             .arg(sent + 1),
+                         false, false, this);
+    else if (sent < m_laser1.size())
+        showAlertWarning(title,
+                         formText("The controller holds at most %1 scanning offsets: rows %2 to %3 of the table "
+                                  "were not written.")
+                             .arg(held.rows)
+                             .arg(sent + 1)
+                             .arg(m_laser1.size()),
+                         false, false, this);
 }
 
 void ScanOffsetGroup::on_pbImportOffsets_clicked()

@@ -87,6 +87,8 @@ private:
     // The row edited in the entry dialog; false when it was cancelled or refused.
     bool askEntry(ScanOffset &entry);
     const Units &units() const;
+    // What the controller's own table holds; none without a protocol.
+    ScanOffsetCapacity capacity() const;
 
     const Units *m_units = nullptr;
     Protocol *m_protocol = nullptr;

@@ -96,6 +96,16 @@ ReverseIntervalItemEntry::ReverseIntervalItemEntry(QWidget *parent, const Units 
 
 ReverseIntervalItemEntry::~ReverseIntervalItemEntry() = default;
 
+void ReverseIntervalItemEntry::setLengthRange(double lowestMm, double highestMm)
+{
+    // The boxes hold their values in the set's units by now; the row goes in
+    // at the show, so nothing is lost by starting them from zero.
+    sbLineShift->setValue(0.0);
+    sbStartOffset->setValue(0.0);
+    m_units.setupLengthSpinBox(sbLineShift, lowestMm, highestMm, 0.25, 3);
+    m_units.setupLengthSpinBox(sbStartOffset, lowestMm, highestMm, 0.25, 3);
+}
+
 void ReverseIntervalItemEntry::showEvent(QShowEvent *event)
 {
     sbSpeed->setValue(double(entry.speed) * m_units.speedFactor);

@@ -23,6 +23,10 @@ public:
     explicit ReverseIntervalItemEntry(QWidget *parent = nullptr, const Units *units = nullptr);
     ~ReverseIntervalItemEntry() override;
 
+    // The range of both lengths, in mm (-50 to 50 unless set), for a
+    // controller whose registers hold less; set before the run.
+    void setLengthRange(double lowestMm, double highestMm);
+
     // The row: set by the owner before the run, changed only on OK.
     ScanOffset entry{100.0f, 0.0f, 0.0f};
 

@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 class ScanOffsets : public ::testing::Test
@@ -66,6 +68,8 @@ protected:
             e.show();
             shownInEntry = ScanOffset{float(e.sbSpeed->value()), float(e.sbLineShift->value()),
                                       float(e.sbStartOffset->value())};
+            entryRange = {e.sbLineShift->minimum(), e.sbLineShift->maximum(), e.sbStartOffset->minimum(),
+                          e.sbStartOffset->maximum()};
             if (speed < 0) {
                 QTest::mouseClick(e.buttonBox->button(QDialogButtonBox::Cancel), Qt::LeftButton);
                 return e.result();
@@ -108,6 +112,7 @@ protected:
     QList<FileDialogRequest> fileRequests;
     QString fileAnswer;
     ScanOffset shownInEntry;
+    QList<double> entryRange; // line shift, then initial offset: minimum and maximum
     QTemporaryDir dir;
 };
 
@@ -446,6 +451,153 @@ TEST_F(ScanOffsets, ReadAndWriteAreHiddenWithoutATableOnTheController)
     EXPECT_TRUE(group.pbWriteOffsets->isHidden());
     load(LaserDevice(), nullptr);
     EXPECT_TRUE(group.pbReadOffsets->isHidden());
+}
+
+// The controller's table: 16 rows, each offset a signed 16-bit half of its
+// register in micrometres, so -32.768 to 32.767 mm. The entry dialog takes
+// no more; without such a controller it keeps its -50 to 50 mm.
+TEST_F(ScanOffsets, TheEditorTakesOnlyWhatTheControllersTableHolds)
+{
+    dsptest::RuidaRig rig;
+    rig.link.open(0);
+    rig.protocol.controllerFound = true;
+    rig.core.registers[0x0544] = int32_t(0x77885500);
+    LaserDevice device;
+    for (int i = 0; i < 14; ++i)
+        device.reverseIntervals.append({float(10 * (i + 1)), 0.1f, 0.0f});
+    load(device, &rig.protocol);
+
+    add(500, 32.767, -32.768); // the register's edges
+    EXPECT_EQ(entryRange, (QList<double>{-32.768, 32.767, -32.768, 32.767}));
+    ASSERT_EQ(group.offsets(0).size(), 15);
+    EXPECT_FLOAT_EQ(group.offsets(0).last().lineShift, 32.767f);
+    EXPECT_FLOAT_EQ(group.offsets(0).last().startAdjust, -32.768f);
+    add(600, 32.768, -32.769); // one step past them
+    ASSERT_EQ(group.offsets(0).size(), 16);
+    EXPECT_FLOAT_EQ(group.offsets(0).last().lineShift, 32.767f);
+    EXPECT_FLOAT_EQ(group.offsets(0).last().startAdjust, -32.768f);
+    EXPECT_TRUE(alerts.isEmpty());
+
+    // The table is full: Add says so and asks for no row.
+    const qsizetype entries = dialogs.run().size();
+    add(700, 0.1);
+    EXPECT_EQ(group.offsets(0).size(), 16);
+    EXPECT_EQ(dialogs.run().size(), entries);
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts[0].title, "Add Scanning Offset");
+    EXPECT_EQ(alerts[0].text, "The controller holds at most 16 scanning offsets. Edit or delete a row to make "
+                              "room.");
+    // Editing a row of a full table is still open.
+    answerEntry(650, 0.2);
+    QTreeWidget *t = group.twScanOffset;
+    const QPoint at = t->visualItemRect(t->topLevelItem(15)).center();
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(t->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_FLOAT_EQ(group.offsets(0).last().speed, 650.0f);
+
+    // In inches the box's edge, rounded to its decimals, still fits.
+    units.setMode(2);
+    LaserDevice few;
+    load(few, &rig.protocol);
+    dialogs.answer("ReverseIntervalItemEntry", [](QDialog &d) {
+        auto &e = static_cast<ReverseIntervalItemEntry &>(d);
+        e.show();
+        e.sbSpeed->setValue(4.0);
+        e.sbLineShift->setValue(e.sbLineShift->maximum());
+        e.sbStartOffset->setValue(e.sbStartOffset->minimum());
+        QTest::mouseClick(e.buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        return e.result();
+    });
+    ScanOffsetGroup::setLargeOffsetWarning(false);
+    QTest::mouseClick(group.pbAddOffset, Qt::LeftButton);
+    ASSERT_EQ(group.offsets(0).size(), 1);
+    EXPECT_EQ(std::lround(group.offsets(0)[0].lineShift * 1000.0), 32767);
+    EXPECT_EQ(std::lround(group.offsets(0)[0].startAdjust * 1000.0), -32768);
+
+    // No controller table: the entry keeps its own range.
+    units.setMode(0);
+    load(LaserDevice());
+    add(100, 40.0);
+    EXPECT_EQ(entryRange, (QList<double>{-50.0, 50.0, -50.0, 50.0}));
+    ASSERT_EQ(group.offsets(0).size(), 1);
+    EXPECT_FLOAT_EQ(group.offsets(0)[0].lineShift, 40.0f);
+}
+
+// Write tells the user when the controller stores less than the table (the
+// rows past its 16), refuses a table whose offsets its registers cannot hold
+// (naming the rows) before sending anything, and says when the write fails.
+TEST_F(ScanOffsets, WriteSaysWhatTheControllerDidNotStore)
+{
+    struct Case
+    {
+        const char *name;
+        int rows;
+        float shift2; // row 2's line shift
+        bool silent;
+        int header; // the count written into 0x0544, -1 for no table write
+        AlertBoxIcon icon;
+        const char *text;
+    };
+    const Case cases[] = {
+        {"at the row limit", 16, 0.5f, false, 16, AlertBoxIcon::None, ""},
+        {"one over", 17, 0.5f, false, 16, AlertBoxIcon::Warning,
+         "The controller holds at most 16 scanning offsets: row 17 of the table was not written."},
+        {"four over", 20, 0.5f, false, 16, AlertBoxIcon::Warning,
+         "The controller holds at most 16 scanning offsets: rows 17 to 20 of the table were not written."},
+        {"at the edge", 3, 32.767f, false, 3, AlertBoxIcon::None, ""},
+        {"past the edge", 3, 32.768f, false, -1, AlertBoxIcon::Critical,
+         "The scanning offsets could not be written to\nthe controller\n\nThese rows hold a line shift or "
+         "initial offset outside what the controller stores (-32.768 to 32.767 mm): 2"},
+        {"a 40 mm shift", 3, 40.0f, false, -1, AlertBoxIcon::Critical,
+         "The scanning offsets could not be written to\nthe controller\n\nThese rows hold a line shift or "
+         "initial offset outside what the controller stores (-32.768 to 32.767 mm): 2"},
+        {"a silent controller", 3, 0.5f, true, -1, AlertBoxIcon::Critical,
+         "The scanning offsets could not be written to\nthe controller"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        dsptest::RuidaRig rig;
+        rig.link.open(0);
+        rig.protocol.controllerFound = true;
+        rig.core.registers[0x0544] = int32_t(0x77885500);
+        LaserDevice device;
+        for (int i = 0; i < c.rows; ++i)
+            device.reverseIntervals.append({float(100 + i), i == 1 ? c.shift2 : 0.5f, -0.25f});
+        load(device, &rig.protocol);
+        ASSERT_FALSE(group.pbWriteOffsets->isHidden());
+        alerts.clear();
+        rig.core.writes.clear();
+        rig.core.silent = c.silent;
+        QTest::mouseClick(group.pbWriteOffsets, Qt::LeftButton);
+
+        QList<QPair<uint16_t, int32_t>> table;
+        for (const auto &w : rig.core.writes)
+            if (w.first >= 0x0544 && w.first < 0x0565)
+                table << w;
+        if (c.header < 0) {
+            EXPECT_TRUE(table.isEmpty());
+        } else {
+            ASSERT_EQ(table.size(), 1 + 2 * c.header);
+            EXPECT_EQ(table[0], (QPair<uint16_t, int32_t>(0x0544, int32_t(0x77885500 + c.header))));
+            EXPECT_EQ(table.last().first, 0x0555 + c.header - 1);
+            // Row 2's halves: the shift and -0.25 mm.
+            const int32_t shift = int32_t(std::lround(double(c.shift2) * 1000.0));
+            EXPECT_EQ(table[4], (QPair<uint16_t, int32_t>(0x0556, int32_t(uint32_t(shift) << 16 | 0xFF06u))));
+        }
+        if (c.icon == AlertBoxIcon::None) {
+            EXPECT_TRUE(alerts.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(alerts.size(), 1);
+        EXPECT_EQ(alerts[0].title, "Write Scanning Offsets");
+        EXPECT_EQ(alerts[0].icon, c.icon);
+        const QLocale l = QLocale::system();
+        EXPECT_EQ(alerts[0].text, QString::fromUtf8(c.text)
+                                      .replace("-32.768", l.toString(-32.768, 'f', 3))
+                                      .replace("32.767 mm", l.toString(32.767, 'f', 3) + " mm"));
+        // Nothing changes in the dialog's own table.
+        EXPECT_EQ(group.offsets(0).size(), c.rows);
+    }
 }
 
 } // namespace
