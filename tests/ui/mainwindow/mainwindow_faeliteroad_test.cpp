@@ -71,6 +71,24 @@ protected:
     }
 
 
+    // Connect to WIFI from the menu: the first network of the scan, the
+    // password "secret", and once the join's answer is in, seen reads the
+    // wizard before it closes. Whether the wizard came up.
+    bool joinWifi(Protocol_GCode_Base &protocol, const std::function<void(Faelite3WifiWizard &)> &seen)
+    {
+        return useFromMenu<Faelite3WifiWizard>(form().actionConnect_to_WIFI, [&](Faelite3WifiWizard &w) {
+            ASSERT_TRUE(processUntil([&] { return w.currentId() == 1; }, 10000));
+            ASSERT_TRUE(processUntil([&] { return !protocol.isBusy(); }, 10000)); // the scan's "ok"
+            w.lwNetworkList->setCurrentRow(0);
+            QTest::mouseClick(w.button(QWizard::NextButton), Qt::LeftButton);
+            QTest::keyClicks(w.lePassword, "secret");
+            QTest::mouseClick(w.button(QWizard::NextButton), Qt::LeftButton);
+            processUntil([&] { return !w.watching(); }, 10000);
+            seen(w);
+            w.reject();
+        });
+    }
+
     QByteArray sentSince(qsizetype from) const { return machine->grbl.received().mid(from); }
     // The machine's lines since from, without the status queries.
     QList<QByteArray> linesSince(qsizetype from) const { return machine->grbl.lines().mid(from); }
@@ -171,18 +189,7 @@ TEST_F(FaeliteRoad, WifiJoinSwitchesTheDeviceToTcpAtTheReportedAddress)
     card.script("WIFI-JOIN:", "<Idle|NETJOIN:Success,127.0.0.1,HomeNet>");
     const qsizetype from = machine->grbl.received().size();
     QString message;
-    const bool used = useFromMenu<Faelite3WifiWizard>(form().actionConnect_to_WIFI, [&](Faelite3WifiWizard &w) {
-        ASSERT_TRUE(processUntil([&] { return w.currentId() == 1; }, 10000));
-        ASSERT_TRUE(processUntil([&] { return !protocol->isBusy(); }, 10000)); // the scan's "ok"
-        w.lwNetworkList->setCurrentRow(0);
-        click(w.button(QWizard::NextButton));
-        QTest::keyClicks(w.lePassword, "secret");
-        click(w.button(QWizard::NextButton));
-        processUntil([&] { return !w.watching(); }, 10000);
-        message = w.lblConnectMsg->text();
-        w.reject();
-    });
-    ASSERT_TRUE(used);
+    ASSERT_TRUE(joinWifi(*protocol, [&](Faelite3WifiWizard &w) { message = w.lblConnectMsg->text(); }));
     EXPECT_EQ(message, "Connection successful");
     EXPECT_TRUE(sentSince(from).startsWith("WIFI-SCAN\nWIFI-JOIN:HomeNet,secret\n")) << sentSince(from).constData();
     EXPECT_EQ(device->connectionTypeId, 3);
@@ -190,4 +197,27 @@ TEST_F(FaeliteRoad, WifiJoinSwitchesTheDeviceToTcpAtTheReportedAddress)
     // The device list's refresh made the new connection.
     ASSERT_NE(appState().connection, nullptr);
     EXPECT_EQ(appState().connection->connectionType(), 3);
+}
+
+// "Unsuccessful" is no success, though it holds "Success" and an address:
+// the wizard shows the failure and the device keeps its serial connection.
+TEST_F(FaeliteRoad, AnUnsuccessfulWifiJoinKeepsTheDeviceWhereItWas)
+{
+    Protocol_GCode_Base *protocol = connect(QStringLiteral("Faelite Pro"));
+    ASSERT_NE(protocol, nullptr);
+    card.script("WIFI-SCAN", "<Idle|NETSCAN:HomeNet,Office>");
+    card.script("WIFI-JOIN:", "<Idle|NETJOIN:Unsuccessful,127.0.0.1,HomeNet>");
+    const QString before = device->info;
+    QString message;
+    bool retry = false;
+    ASSERT_TRUE(joinWifi(*protocol, [&](Faelite3WifiWizard &w) {
+        message = w.lblConnectMsg->text();
+        retry = w.pbRetryPassword->isEnabled();
+    }));
+    EXPECT_EQ(message, "Connection failed - Password likely incorrect");
+    EXPECT_TRUE(retry);
+    EXPECT_EQ(device->connectionTypeId, 0);
+    EXPECT_EQ(device->info, before);
+    ASSERT_NE(appState().connection, nullptr);
+    EXPECT_NE(appState().connection->connectionType(), 3);
 }

@@ -272,37 +272,42 @@ void Faelite3WifiWizard::watchJoin(const QString &reply)
         turnDots(lblConnectStatus);
         return;
     }
-    if (reply.contains(QLatin1String("Success"), Qt::CaseInsensitive)) {
-        const qsizetype first = reply.indexOf(QLatin1Char(','));
-        const qsizetype second = first < 0 ? -1 : reply.indexOf(QLatin1Char(','), first + 1);
-        if (second < 0)
-            return;
-        const QString address = reply.mid(first + 1, second - first - 1);
-        // Every later connection uses this address: take nothing but a
-        // dotted IPv4 address from the machine's line.
-        if (!isDottedIPv4(address)) {
-            if (reply != m_lastIgnored) {
-                m_lastIgnored = reply;
-                qDebug().noquote() << "Wi-Fi join reply without an address:" << reply;
-            }
-            return;
-        }
-        qDebug().noquote() << address;
-        stopWatch();
-        lblConnectMsg->setText(tr("Connection successful", "wifi connection message"));
-        lblConnectStatus->clear();
-        setBackNextEnabled(false, true);
-        if (LaserDevice *device = appState().device) {
-            device->connectionTypeId = kTcpConnection;
-            device->info = address;
-        }
-        LaserEvent::send(ReselectDevice);
+    // Another network line is not the join's answer.
+    const QLatin1String prefix("NETJOIN:");
+    if (!reply.startsWith(prefix))
+        return;
+    // The answer's fields: the status, compared whole ("Unsuccessful" is no
+    // success), then the machine's new address.
+    const QStringList fields = reply.mid(prefix.size()).split(QLatin1Char(','));
+    if (fields.first().compare(QLatin1String("Success"), Qt::CaseInsensitive) != 0) {
+        joinFailed(tr("Connection failed - Password likely incorrect", "wifi connection message"));
         return;
     }
-    if (reply.contains(QLatin1String("Fail"))) {
-        lblConnectMsg->setText(tr("Connection failed - Password likely incorrect", "wifi connection message"));
-        lblConnectStatus->clear();
-        pbRetryPassword->setEnabled(true);
-        stopWatch();
+    // Every later connection uses this address: take nothing but a dotted
+    // IPv4 address from the machine's line.
+    const QString address = fields.size() > 1 ? fields.at(1) : QString();
+    if (!isDottedIPv4(address)) {
+        qDebug().noquote() << "Wi-Fi join reply without an address:" << reply;
+        joinFailed(tr("Connection failed - the machine reported no network address", "wifi connection message"));
+        return;
     }
+    qDebug().noquote() << address;
+    stopWatch();
+    lblConnectMsg->setText(tr("Connection successful", "wifi connection message"));
+    lblConnectStatus->clear();
+    setBackNextEnabled(false, true);
+    if (LaserDevice *device = appState().device) {
+        device->connectionTypeId = kTcpConnection;
+        device->info = address;
+    }
+    LaserEvent::send(ReselectDevice);
+}
+
+void Faelite3WifiWizard::joinFailed(const QString &message)
+{
+    // The device keeps its connection; Retry goes back to the password.
+    lblConnectMsg->setText(message);
+    lblConnectStatus->clear();
+    pbRetryPassword->setEnabled(true);
+    stopWatch();
 }

@@ -64,11 +64,12 @@ private:
     void turnDots(QLabel *label);
     void watchScan(const QString &reply);
     void watchJoin(const QString &reply);
+    // The join did not succeed: the message, Retry, and the watch stopped.
+    void joinFailed(const QString &message);
 
     int m_timerId = 0;
     QElapsedTimer m_stopwatch;
     int m_dots = 0;
     QString m_networkName;
     QString m_password; // kept here only: never logged, never stored
-    QString m_lastIgnored; // a success line without an address, logged once
 };

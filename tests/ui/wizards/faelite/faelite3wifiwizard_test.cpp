@@ -129,9 +129,12 @@ TEST(Faelite3WifiWizard, ScanJoinAndSwitchTheDeviceToTheReportedAddress)
     EXPECT_EQ(refreshes.count, 1);
 }
 
-// Replies the join must not act on: the device keeps its connection and the
-// wizard keeps waiting; "Fail" (exact case) alone reports a failure.
-TEST(Faelite3WifiWizard, OnlyASuccessWithADottedAddressSwitchesTheDevice)
+// The join's answer read field by field: its status compared whole, then
+// the address. Only "Success" (any case) with a dotted address switches the
+// device; any other status, or a success without a usable address, is a
+// failure the page shows, with Retry, and the device keeps its connection.
+// No answer, or another network line, keeps the page waiting.
+TEST(Faelite3WifiWizard, TheJoinsStatusIsReadAsItsOwnField)
 {
     ProRig pro;
     ASSERT_TRUE(pro.started);
@@ -143,27 +146,42 @@ TEST(Faelite3WifiWizard, OnlyASuccessWithADottedAddressSwitchesTheDevice)
     ASSERT_EQ(wizard.currentId(), 3);
     ASSERT_TRUE(pollUntil([&] { return pro.rig.card.commands().contains("WIFI-JOIN:Office,pw,1"); }, 10000));
     ASSERT_TRUE(pro.rig.idle());
+    const QString password = "Connection failed - Password likely incorrect";
+    const QString noAddress = "Connection failed - the machine reported no network address";
+    const QString waiting = "Attempting connection...";
     const struct
     {
-        QByteArray reply;
+        QByteArray reply; // empty: the machine answers the join with no network line
+        QString message;
         bool failed;
     } cases[] = {
-        {"NETJOIN:SUCCESS,10.0.0.5", false},
-        {"NETJOIN:FAIL", false},
-        {"NETJOIN:Unsuccessful,x,y", false},
-        {"NETJOIN:Success,192.168.1.300,Net", false},
-        {"NETJOIN:Success,10.1.2,Net", false},
-        {"NETJOIN:Fail", true},
+        {"NETINF:Success,10.0.0.9,Net", waiting, false},
+        {"", waiting, false},
+        {"NETJOIN:Unsuccessful,10.0.0.5,HomeNet", password, true},
+        {"NETJOIN:", password, true}, // an empty answer
+        {"NETJOIN:Fail", password, true},
+        {"NETJOIN:FAIL", password, true},
+        {"NETJOIN:Success", noAddress, true},
+        {"NETJOIN:Success,,HomeNet", noAddress, true},
+        {"NETJOIN:Success,192.168.1.300,Net", noAddress, true},
+        {"NETJOIN:Success,10.1.2,Net", noAddress, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.reply.constData());
-        pro.rig.card.script("WIFI-JOIN:", "<Idle|" + c.reply + ">");
+        pro.rig.card.script("WIFI-JOIN:", c.reply.isEmpty() ? QByteArray() : "<Idle|" + c.reply + ">");
         // Retry the join: back to the password page and on again.
         wizard.back();
         ASSERT_EQ(wizard.currentId(), 2);
         const qsizetype from = pro.rig.fake->grbl.received().size();
+        const int joins = pro.rig.card.commands().count("WIFI-JOIN:Office,pw,1");
         wizard.next();
-        ASSERT_TRUE(processUntil([&] { return pro.rig.protocol.networkReply() == c.reply; }, 10000));
+        ASSERT_TRUE(processUntil(
+            [&] {
+                return c.reply.isEmpty() ? pro.rig.card.commands().count("WIFI-JOIN:Office,pw,1") > joins
+                                         : pro.rig.protocol.networkReply() == c.reply;
+            },
+            10000));
+        ASSERT_TRUE(pro.rig.idle());
         processFor(3 * Faelite3WifiWizard::kTickMs);
         // A comma inside the password goes out as it stands.
         EXPECT_EQ(pro.receivedSince(from), QByteArray("WIFI-JOIN:Office,pw,1\n"));
@@ -172,12 +190,24 @@ TEST(Faelite3WifiWizard, OnlyASuccessWithADottedAddressSwitchesTheDevice)
         EXPECT_EQ(refreshes.count, 0);
         EXPECT_EQ(wizard.watching(), !c.failed);
         EXPECT_EQ(wizard.pbRetryPassword->isEnabled(), c.failed);
-        EXPECT_EQ(wizard.lblConnectMsg->text(),
-                  c.failed ? "Connection failed - Password likely incorrect" : "Attempting connection...");
+        EXPECT_EQ(wizard.lblConnectMsg->text(), c.message);
     }
-    // Retry goes back to the password page.
+
+    // Retry goes back to the password page, where an edit opens Next again;
+    // one comma is enough for a success, the address being the field after
+    // the status.
+    pro.rig.card.script("WIFI-JOIN:", "<Idle|NETJOIN:SUCCESS,10.0.0.5>");
     QTest::mouseClick(wizard.pbRetryPassword, Qt::LeftButton);
-    EXPECT_EQ(wizard.currentId(), 2);
+    ASSERT_EQ(wizard.currentId(), 2);
+    QTest::keyClicks(wizard.lePassword, "2");
+    QTest::mouseClick(next(wizard), Qt::LeftButton);
+    ASSERT_EQ(wizard.currentId(), 3);
+    ASSERT_TRUE(processUntil([&] { return !wizard.watching(); }, 10000));
+    EXPECT_TRUE(pro.rig.card.commands().contains("WIFI-JOIN:Office,pw,12"));
+    EXPECT_EQ(wizard.lblConnectMsg->text(), "Connection successful");
+    EXPECT_EQ(pro.rig.device.connectionTypeId, 3);
+    EXPECT_EQ(pro.rig.device.info, "10.0.0.5");
+    EXPECT_EQ(refreshes.count, 1);
 }
 
 TEST(Faelite3WifiWizard, RetryScanResendsAfterTheWaitAndOnlyToAFaelitePro)
