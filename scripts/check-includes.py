@@ -378,11 +378,23 @@ def operator_name(st, op):
     return [name], op.start()
 
 
-def scan_scopes(text):
+def static_member(st):
+    """(name, parameter list) of the static member function a statement in a class
+    declares or defines, or None."""
+    m = re.search(r"\bstatic\b", st)
+    fn = function_of(st[m.start():]) if m else None
+    if not fn or len(fn[0]) != 1:
+        return None
+    return fn[0][0], fn[3]
+
+
+def scan_scopes(text, members=False):
     """Yields (event, parts or class name, line, namespaces, before, in_anonymous,
     extra) for every class defined ("class"), every function declared ("decl") or
     given a body ("body", extra the parameter list) at namespace scope, and the
     end of each such body ("end", extra its (start, end) offsets in the text).
+    With members, also every static member function a class declares ("static",
+    parts the class path and the name, extra the parameter list).
     Scope stack entries: ("ns", name), ("class", name), ("body", parts, start),
     ("other", None)."""
     stack, last, counted, line = [], 0, 0, 1
@@ -421,6 +433,9 @@ def scan_scopes(text):
                 yield "body", fn[0], line, path, fn[2], anonymous, fn[3]
                 stack.append(("body", fn[0], last_start))
             else:
+                member = static_member(st) if members and stack and stack[-1][0] == "class" else None
+                if member:
+                    yield "static", path + [member[0]], line, path, None, anonymous, member[1]
                 stack.append(("other", None))
             continue
         if at_ns:  # a statement ending in ';'
@@ -437,6 +452,10 @@ def scan_scopes(text):
             if fn and len(fn[0]) == 1:
                 namespaces = [e[1] for e in stack if e[0] == "ns" and e[1]]
                 yield "decl", fn[0], line, namespaces, fn[2], anonymous, fn[3]
+        elif members and stack[-1][0] == "class":
+            member = static_member(st)
+            if member:
+                yield "static", path + [member[0]], line, path, None, anonymous, member[1]
 
 
 def lookup(table, namespaces, parts):
@@ -547,7 +566,9 @@ def check_bodies(texts, spans=None):
 #   (installX) that the installer calls, directly or through others. A
 #   paragraph that opens with "No installer" lists hooks that nothing in the
 #   program installs. Calls that clear a hook ({}, nullptr) install nothing,
-#   and a listed hook must be declared somewhere in the tree.
+#   and a listed hook must be declared somewhere in the tree;
+# - the other way round, every hook a higher floor installs (see
+#   declared_hooks) is listed there.
 
 MAP_FILE = "ARCHITECTURE.md"
 BACKTICK_RE = re.compile(r"`([^`\s]+)`")
@@ -842,11 +863,103 @@ def check_map_hooks(texts, spans, lines):
     return problems
 
 
+# A hook, for the check that the map lists every one the code installs: a
+# free function or a static member named setX, declared in a header of one
+# floor with one parameter that the lower floor calls back or holds for the
+# higher one (a function, a named hook type, a pointer to an object), and
+# called with a value from a file of a higher floor. Setters of plain values
+# (numbers, flags, texts, lists) are no hooks.
+VALUE_TYPES = {"QString", "QStringList", "QByteArray", "QList", "QVector", "QMap", "QHash", "QSet",
+               "QVariant", "QPoint", "QPointF", "QSize", "QSizeF", "QRect", "QRectF", "QColor",
+               "optional", "vector", "string", "size_t", "qreal", "qint64", "quint16", "quint32"}
+INT_TYPE_RE = re.compile(r"^u?int(?:8|16|32|64)_t$")
+
+
+def is_hook_parameter(params):
+    types = signature(params)
+    if len(types) != 1:
+        return False
+    words = types[0].split()
+    if words[-1] in ("&", "&&") and "const" not in words:
+        return False  # a record the setter fills in
+    words = [w for w in words if w not in ("const", "&", "&&")]
+    if not words:
+        return False
+    if "(" in words or words[0] == "function":
+        return True  # a function pointer or a std::function
+    if words[-1] == "*":
+        words = words[:-1]
+        return bool(words) and not all(w in TYPE_WORDS for w in words)
+    return not (words[0] in VALUE_TYPES or all(w in TYPE_WORDS or INT_TYPE_RE.match(w) for w in words))
+
+
+def declared_hooks(texts):
+    """(qualifier, name) -> (declaring header, its floor) of every hook of the
+    program: the qualifier is the class of a static member, None for a free function."""
+    hooks = {}
+    for path, text in texts.items():
+        kind, floor = classify(path)
+        if kind != "program" or not path.endswith(".h"):
+            continue
+        for event, what, _, _, _, anonymous, params in scan_scopes(text, members=True):
+            if event not in ("decl", "static") or anonymous or not MAP_HOOK_RE.match(what[-1]):
+                continue
+            if not is_hook_parameter(params):
+                continue
+            qualifier = what[-2] if event == "static" else None
+            hooks.setdefault((qualifier, what[-1]), (path, floor))
+    return hooks
+
+
+def unlisted_hooks(texts, lines):
+    """Hooks that a higher floor installs but "Reaching up" does not list."""
+    listed = set()
+    for _, _, entries in map_hook_groups(lines):
+        for _, token in entries:
+            listed.add(MAP_HOOK_RE.match(token).groups())
+    hooks = declared_hooks(texts)
+    if not hooks:
+        return []
+    names = sorted({name for _, name in hooks}, key=len, reverse=True)
+    call_re = re.compile(r"\b(" + "|".join(names) + r")\s*\(")
+    qualifier_re = re.compile(r"(\w+)\s*::\s*$")
+    problems, reported = [], set()
+    for path in sorted(texts):
+        kind, floor = classify(path)
+        if kind != "program":
+            continue
+        text = texts[path]
+        for m in call_re.finditer(text):
+            name = m.group(1)
+            before = text[max(0, m.start() - 2):m.start()]
+            if before.endswith(".") or before == "->" or is_declaration(text, m.start()):
+                continue
+            if call_args(text, m.end() - 1) in CLEARING_ARGS:
+                continue
+            q = qualifier_re.search(text, max(0, m.start() - 80), m.start())
+            qualifier = q.group(1) if q else None
+            key = (qualifier, name) if (qualifier, name) in hooks else (None, name)
+            if key not in hooks or key in reported:
+                continue
+            header, declared_floor = hooks[key]
+            if floor <= declared_floor:
+                continue
+            shown = "::".join(k for k in key if k)
+            if key in listed or (key[0] and (None, name) in listed):
+                continue
+            reported.add(key)
+            number = text.count("\n", 0, m.start()) + 1
+            problems.append(f"{path}:{number}: installs `{shown}`, a hook of {header} that "
+                            f"{MAP_FILE} does not list under \"Reaching up\"")
+    return problems
+
+
 def check_map(root, files, texts, spans):
     lines = map_lines(root)
     if lines is None:
         return [f"{MAP_FILE}: the map of the tree is missing"]
-    return check_map_folders(root, files, lines) + check_map_hooks(texts, spans, lines)
+    return (check_map_folders(root, files, lines) + check_map_hooks(texts, spans, lines)
+            + unlisted_hooks(texts, lines))
 
 
 def main():

@@ -6,4 +6,6 @@ static void shapeLog() {}
 void installShapeServices()
 {
     setLogHook(&shapeLog);
+    setTraceHook(&shapeLog); // listed nowhere in the map
+    setVerbose(true);
 }
