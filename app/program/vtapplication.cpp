@@ -5,7 +5,9 @@
 
 #include "app/core/mainwindowobject.h"
 
+#include <QDir>
 #include <QFileOpenEvent>
+#include <QStringList>
 
 namespace {
 VTApplication::FileOpenHandler g_fileOpenHandler = nullptr;
@@ -13,6 +15,15 @@ VTApplication::FileOpenHandler g_fileOpenHandler = nullptr;
 
 VTApplication::VTApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
+    // The program's own plug-ins come before the system's: Qt gives a key
+    // to the first plug-in that declares it, and the icon engine the program
+    // ships declares "svg" too, which the system's SVG engine would take.
+    // Done before any icon is made, while no loader has read the folders.
+    const QString own = QDir(applicationDirPath()).canonicalPath();
+    QStringList paths = libraryPaths();
+    paths.removeAll(own);
+    paths.prepend(own);
+    setLibraryPaths(paths);
 }
 
 VTApplication::~VTApplication() = default;

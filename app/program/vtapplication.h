@@ -1,7 +1,8 @@
 #pragma once
 
-// The program's application object. Its one behaviour of its own: a file the
-// desktop asks to open goes to the main window.
+// The program's application object. Its behaviour of its own: a file the
+// desktop asks to open goes to the main window, and the plug-ins in the
+// program's folder are found before the system's.
 
 #include <QApplication>
 
