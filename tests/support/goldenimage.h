@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 struct GoldenTolerance
 {
@@ -159,7 +160,7 @@ struct GoldenProbe
     const char *what = "";
 };
 
-inline ::testing::AssertionResult goldenProbesHold(const QImage &picture, std::initializer_list<GoldenProbe> probes)
+inline ::testing::AssertionResult goldenProbesHold(const QImage &picture, const std::vector<GoldenProbe> &probes)
 {
     const QImage image = picture.convertToFormat(QImage::Format_RGB32);
     ::testing::AssertionResult result = ::testing::AssertionSuccess();
@@ -176,3 +177,4 @@ inline ::testing::AssertionResult goldenProbesHold(const QImage &picture, std::i
     }
     return result;
 }
+

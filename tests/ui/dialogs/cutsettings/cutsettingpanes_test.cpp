@@ -25,6 +25,8 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QListWidget>
+#include <QPainter>
+#include <QPainterPath>
 #include <QLocale>
 #include <QPushButton>
 #include <QStyle>
@@ -32,11 +34,15 @@
 #include <QTabBar>
 #include <QScreen>
 #include <QTest>
+#include <QTransform>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -105,6 +111,65 @@ QRect darkBounds(const QImage &picture)
 QImage asArgb(const QImage &image)
 {
     return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+// How the editor lays a scan picture's icon on its canvas: scaled to 0.7 of
+// the canvas side over the icon's width, centred, and turned by turn
+// degrees, clockwise on the screen as QPainter turns (the icon by minus the
+// angle, the cross-hatch copy by 90 minus it).
+QTransform scanCanvasTransform(int side, int iconWidth, double turn)
+{
+    const double scale = 0.7 * side / iconWidth;
+    QTransform t;
+    t.translate(side / 2.0, side / 2.0);
+    t.rotate(turn);
+    t.scale(scale, scale);
+    t.translate(-iconWidth / 2.0, -iconWidth / 2.0);
+    return t;
+}
+
+// The canvas pixel a point of the icon (in icon pixels from its top-left
+// corner) falls in.
+QPoint onScanCanvas(int side, int iconWidth, double turn, QPointF icon)
+{
+    const QPointF at = scanCanvasTransform(side, iconWidth, turn).map(icon);
+    return QPoint(int(std::floor(at.x())), int(std::floor(at.y())));
+}
+
+// The picture grown about its middle, as a wrong line spacing would draw it.
+QImage grownAboutCentre(const QImage &picture, double factor, const QColor &background)
+{
+    QImage out(picture.size(), QImage::Format_ARGB32);
+    out.fill(background);
+    QPainter painter(&out);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.translate(out.width() / 2.0, out.height() / 2.0);
+    painter.scale(factor, factor);
+    painter.translate(-out.width() / 2.0, -out.height() / 2.0);
+    painter.drawImage(0, 0, picture);
+    return out;
+}
+
+// A scan picture matches its golden file and shows the probes its drawing
+// puts there, and so does the golden file itself; a blank picture and each
+// broken one fail both the probes and the comparison.
+void expectScanPicture(const QImage &picture, const QString &golden, const std::vector<GoldenProbe> &probes,
+                       const QColor &background, const std::vector<std::pair<const char *, QImage>> &broken)
+{
+    const GoldenTolerance tolerance{24, 0.02};
+    EXPECT_TRUE(matchesGoldenImage(picture, kGoldenFolder, golden, tolerance));
+    const QImage reference(goldenImagePath(kGoldenFolder, golden));
+    EXPECT_TRUE(goldenProbesHold(picture, probes));
+    EXPECT_TRUE(goldenProbesHold(reference, probes)) << "the golden file";
+    QImage blank(picture.size(), QImage::Format_ARGB32);
+    blank.fill(background);
+    std::vector<std::pair<const char *, QImage>> wrong{{"blank", blank}};
+    wrong.insert(wrong.end(), broken.begin(), broken.end());
+    for (const auto &[what, image] : wrong) {
+        SCOPED_TRACE(what);
+        EXPECT_FALSE(goldenProbesHold(image, probes));
+        EXPECT_FALSE(matchesReferenceImage(image, reference, tolerance));
+    }
 }
 
 class CutSettingPanes : public ::testing::Test
@@ -490,34 +555,123 @@ TEST_F(CutSettingPanes, TheScanPatternShowsDirectionAngleAndCrossHatch)
     EXPECT_NEAR(arrows.top(), 26.1, 1.5);
     EXPECT_NEAR(arrows.bottom() + 1, 79.1, 1.5);
 
+    // Both ways at 30 degrees, cross-hatched. "bidirectional.png" is 48
+    // pixels wide: four arrows whose shafts are black on rows 9 and 10, 19
+    // and 20, 29 and 30, 39 and 40 (centred on y = 10, 20, 30, 40) from
+    // column 5 to 42, with rows 14 and 15, 24 and 25, 34 and 35 clear
+    // between columns 15 and 32. Turned by -30 degrees at 0.7 x 110 / 48 the
+    // shafts are lines rising 30 degrees, 16.04 pixels apart. The hatch copy
+    // is turned a quarter further, so over the first copy's icon its shafts
+    // run down the columns x = 48 - y: 38, 28, 18, 8, with clear columns at
+    // 33, 23, 13; drawn at 40 % it leaves 0.6 of the background's brightness.
     click(f->cbBiDirectional);
     typeInto(f->sbAngle, "30");
     click(f->cbCrossHatch);
     picture = shown(f->lblScanVecPattern);
-    EXPECT_TRUE(matchesGoldenImage(picture, kGoldenFolder, "scan_fill_bidir_30_hatch.png"));
+    const QColor hatch(qRound(background.red() * 0.6), qRound(background.green() * 0.6),
+                       qRound(background.blue() * 0.6));
+    std::vector<GoldenProbe> hatched;
+    const auto at30 = [](double x, double y) { return onScanCanvas(110, 48, -30, {x, y}); };
+    for (double y : {20.0, 30.0})
+        for (double x : {13.0, 23.0, 33.0})
+            hatched.push_back({at30(x, y), Qt::black, 24, "line between the hatch lines"});
+    for (double y : {10.0, 40.0})
+        for (double x : {18.0, 28.0})
+            hatched.push_back({at30(x, y), Qt::black, 24, "line across a hatch line"});
+    for (double y : {15.0, 25.0, 35.0})
+        for (double x : {18.0, 28.0})
+            hatched.push_back({at30(x, y), hatch, 24, "hatch line between the lines"});
+    // Far along the hatch lines, where the first copy shows only its
+    // faint white edge (rows 6 and 7): a small error of the hatch's turn
+    // shows there first.
+    for (double x : {8.0, 18.0, 28.0})
+        hatched.push_back({at30(x, 7), hatch, 24, "hatch line's far end"});
+    for (double y : {15.0, 25.0, 35.0})
+        hatched.push_back({at30(23, y), background, 24, "clear of both"});
+    hatched.push_back({{3, 3}, background, 8, "corner"});
+    typeInto(f->sbAngle, "35");
+    const QImage at35 = shown(f->lblScanVecPattern);
+    typeInto(f->sbAngle, "30");
+    click(f->cbCrossHatch);
+    const QImage unhatched = shown(f->lblScanVecPattern);
+    expectScanPicture(picture, "scan_fill_bidir_30_hatch.png", hatched, background,
+                      {{"at 35 degrees", at35},
+                       {"without the cross-hatch", unhatched},
+                       {"lines 19 pixels apart", grownAboutCentre(picture, 1.2, background)}});
 
     // At 90 degrees the unhatched picture is the 0-degree one turned a
     // quarter against the clock.
-    click(f->cbCrossHatch);
     click(f->cbBiDirectional);
     typeInto(f->sbAngle, "90");
     QTransform quarter;
     quarter.rotate(-90);
     EXPECT_TRUE(matchesReferenceImage(shown(f->lblScanVecPattern),
                                       QImage(goldenImagePath(kGoldenFolder, "scan_fill_0.png")).transformed(quarter)));
+}
 
-    // Offset fill and image pictures.
+// Offset fill: "offsetfill.png" is 32 pixels wide, three square rings two
+// pixels wide (#1e1e1e) round a 4-pixel square, each ring 4 pixels inside
+// the last: their sides are centred 13, 9 and 5 pixels from the middle
+// (16), and the clear gaps between them 11, 7 and 3. At 0.7 x 110 / 32 the
+// offsets stand 9.6 pixels apart. Image scans: the picture on 80 pixels,
+// here both ways at 45 degrees, its rows 0.7 x 80 / 48 x 10 = 11.7 pixels
+// apart.
+TEST_F(CutSettingPanes, TheOffsetFillAndImagePicturesShowTheirOffsetsAndRows)
+{
     CutSetting offset = layerOf(CutType_OffsetFill);
+    offset.subLayer(0).angle = 0.0f;
     CutSettingEdit o;
     o.SetCutSetting(&offset, nullptr);
-    EXPECT_TRUE(matchesGoldenImage(shown(o.form->lblScanVecPattern), kGoldenFolder, "scan_offsetfill.png"));
-    CutSetting image = layerOf(CutType_Image);
-    image.subLayer(0).angle = 45.0f;
-    image.subLayer(0).bidir = true;
-    CutSettingEdit i;
-    i.SetCutSetting(&image, nullptr);
-    ASSERT_EQ(shown(i.form->lblScanImgPattern).size(), QSize(80, 80));
-    EXPECT_TRUE(matchesGoldenImage(shown(i.form->lblScanImgPattern), kGoldenFolder, "scan_image_bidir_45.png"));
+    const QColor background = o.form->groupBox_2->palette().color(QPalette::Button);
+    const QColor ring(0x1e, 0x1e, 0x1e);
+    const QImage offsets = shown(o.form->lblScanVecPattern);
+    ASSERT_EQ(offsets.size(), QSize(110, 110));
+    std::vector<GoldenProbe> nested;
+    const auto onOffsets = [](double x, double y) { return onScanCanvas(110, 32, 0, {x, y}); };
+    for (double d : {13.0, 9.0, 5.0})
+        for (QPointF side : {QPointF(16 - d, 16), QPointF(16 + d, 16), QPointF(16, 16 - d), QPointF(16, 16 + d)})
+            nested.push_back({onOffsets(side.x(), side.y()), ring, 24, "offset ring"});
+    nested.push_back({onOffsets(16, 16), ring, 24, "middle square"});
+    for (double d : {11.0, 7.0, 3.0})
+        for (QPointF side : {QPointF(16 - d, 16), QPointF(16 + d, 16), QPointF(16, 16 - d), QPointF(16, 16 + d)})
+            nested.push_back({onOffsets(side.x(), side.y()), background, 24, "between the offsets"});
+    nested.push_back({{3, 3}, background, 8, "corner"});
+    // The middle ring painted over: an offset missing.
+    QImage oneMissing = offsets.convertToFormat(QImage::Format_ARGB32);
+    {
+        const QTransform t = scanCanvasTransform(110, 32, 0);
+        QPainterPath band;
+        band.addRect(t.mapRect(QRectF(5, 5, 22, 22)));
+        band.addRect(t.mapRect(QRectF(9, 9, 14, 14)));
+        QPainter painter(&oneMissing);
+        painter.fillPath(band, background);
+    }
+    expectScanPicture(offsets, "scan_offsetfill.png", nested, background,
+                      {{"an offset missing", oneMissing},
+                       {"offsets 11.5 pixels apart", grownAboutCentre(offsets, 1.2, background)}});
+
+    const auto imagePicture = [](float angle) {
+        CutSetting image = layerOf(CutType_Image);
+        image.subLayer(0).angle = angle;
+        image.subLayer(0).bidir = true;
+        CutSettingEdit i;
+        i.SetCutSetting(&image, nullptr);
+        return shown(i.form->lblScanImgPattern);
+    };
+    const QImage rows = imagePicture(45.0f);
+    ASSERT_EQ(rows.size(), QSize(80, 80));
+    std::vector<GoldenProbe> imageRows;
+    const auto at45 = [](double x, double y) { return onScanCanvas(80, 48, -45, {x, y}); };
+    for (double y : {10.0, 20.0, 30.0, 40.0})
+        for (double x : {12.0, 18.0, 24.0, 30.0, 36.0})
+            imageRows.push_back({at45(x, y), Qt::black, 24, "image row"});
+    for (double y : {15.0, 25.0, 35.0})
+        for (double x : {18.0, 24.0, 30.0})
+            imageRows.push_back({at45(x, y), background, 24, "between the rows"});
+    imageRows.push_back({{2, 2}, background, 8, "corner"});
+    expectScanPicture(rows, "scan_image_bidir_45.png", imageRows, background,
+                      {{"at 40 degrees", imagePicture(40.0f)},
+                       {"rows 14 pixels apart", grownAboutCentre(rows, 1.2, background)}});
 }
 
 // A machine with exactly one axis mirrored engraves the scan mirrored; the
