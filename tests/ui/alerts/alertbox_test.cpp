@@ -5,13 +5,13 @@
 #include "ui/alerts/alertbox.h"
 
 #include "app/core/mainwindowobject.h"
+#include "tests/support/modalhands.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QKeyEvent>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -51,14 +51,18 @@ struct Seen
     QPointer<QMessageBox> box;
 };
 
-// Opens a box with open(); once it is up, records it and answers it with
-// act, pressing the buttons named by texts for the click acts.
+// Opens a box with open(); once it is up, lets look see it, records it and
+// answers it with act, pressing the buttons named by texts for the click
+// acts.
 template <typename Open>
-auto runBox(Open open, Act act, Seen &seen, const QStringList &clickTexts = {})
+auto runBox(Open open, Act act, Seen &seen, const QStringList &clickTexts = {},
+            const std::function<void(QMessageBox &)> &look = {})
 {
-    QTimer::singleShot(0, [&seen, act, clickTexts] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        ASSERT_TRUE(box);
+    ModalHands hands;
+    hands.answer<QMessageBox>([&](QMessageBox &shown) {
+        QMessageBox *box = &shown;
+        if (look)
+            look(shown);
         seen.box = box;
         seen.defaultText = box->defaultButton() ? box->defaultButton()->text() : QString();
         seen.escapeText = box->escapeButton() ? box->escapeButton()->text() : QString();
@@ -98,7 +102,9 @@ auto runBox(Open open, Act act, Seen &seen, const QStringList &clickTexts = {})
         }
         }
     });
-    return open();
+    const auto answer = open();
+    EXPECT_TRUE(hands.answered()) << "no box came up";
+    return answer;
 }
 
 } // namespace
@@ -207,18 +213,15 @@ TEST(AlertBox, OkPlusSecondButton)
         SCOPED_TRACE(testing::Message() << c.defaultOk << int(c.act));
         Seen seen;
         int secondMinimum = 0, secondHint = 0, standardHint = 0;
-        QTimer::singleShot(0, [&] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            ASSERT_TRUE(box);
-            QAbstractButton *second = buttonWithText(box, caption);
-            ASSERT_TRUE(second);
-            secondMinimum = second->minimumWidth();
-            secondHint = second->sizeHint().width();
-            standardHint = QPushButton("&Ok").sizeHint().width();
-        });
         const bool answer = runBox(
             [&] { return showAlertOkCancelCritical("Title", "Text", caption, c.defaultOk, nullptr); },
-            c.act, seen, {"&Ok", caption});
+            c.act, seen, {"&Ok", caption}, [&](QMessageBox &box) {
+                QAbstractButton *second = buttonWithText(&box, caption);
+                ASSERT_TRUE(second);
+                secondMinimum = second->minimumWidth();
+                secondHint = second->sizeHint().width();
+                standardHint = QPushButton("&Ok").sizeHint().width();
+            });
         EXPECT_EQ(answer, c.answer);
         EXPECT_EQ(seen.defaultText, c.defaultOk ? "&Ok" : caption);
         EXPECT_EQ(seen.escapeText, "&Ok");
@@ -250,18 +253,15 @@ TEST(AlertBox, ThreeButtonsDefaultsAndAnswers)
         SCOPED_TRACE(testing::Message() << c.defaultIndex << int(c.act));
         Seen seen;
         QMessageBox::ButtonRole roles[3] = {};
-        QTimer::singleShot(0, [&] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            ASSERT_TRUE(box);
-            for (int i = 0; i < 3; ++i)
-                roles[i] = box->buttonRole(buttonWithText(box, captions[i]));
-        });
         const int answer = runBox(
             [&] {
                 return showAlertChoiceQuestion("Title", "Text", captions[0], captions[1], captions[2],
                                                c.defaultIndex, nullptr);
             },
-            c.act, seen, captions);
+            c.act, seen, captions, [&](QMessageBox &box) {
+                for (int i = 0; i < 3; ++i)
+                    roles[i] = box.buttonRole(buttonWithText(&box, captions[i]));
+            });
         EXPECT_EQ(answer, c.answer);
         EXPECT_EQ(seen.defaultText, c.defaultText);
         EXPECT_EQ(seen.escapeText, "&Cancel");
@@ -327,12 +327,8 @@ TEST(AlertBox, NullParentIsTheMainWindowOrNoneBeforeIt)
 
     setMainWindowObject(nullptr);
     bool wasWindow = false;
-    QTimer::singleShot(0, [&] {
-        if (QWidget *w = QApplication::activeModalWidget())
-            wasWindow = w->isWindow() && !w->parentWidget();
-    });
-    EXPECT_EQ(runBox([] { return showAlertChoiceWarning("T", "X", "A", "B", "C", 0, nullptr); },
-                     Act::Enter, seen),
+    EXPECT_EQ(runBox([] { return showAlertChoiceWarning("T", "X", "A", "B", "C", 0, nullptr); }, Act::Enter, seen,
+                     {}, [&](QMessageBox &box) { wasWindow = box.isWindow() && !box.parentWidget(); }),
               0);
     EXPECT_TRUE(wasWindow);
     EXPECT_EQ(seen.parent, nullptr);

@@ -1,5 +1,6 @@
 #include "canvasrig.h"
 
+#include "tests/support/modalhands.h"
 #include "ui/canvas/viewscale.h"
 
 #include <QPrintDialog>
@@ -163,15 +164,14 @@ TEST(EditWindowPrint, CancellingTheDialogChangesNothing)
     CanvasRig rig;
     rig.rect(10, 10, 50, 50);
     const ViewState before(rig.canvas);
-    bool sawDialog = false;
-    QTimer::singleShot(0, [&] {
-        if (auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget())) {
-            sawDialog = dialog->windowTitle() == QStringLiteral("Print your design");
-            dialog->reject();
-        }
+    QString title;
+    ModalHands hands;
+    hands.answer<QPrintDialog>([&](QPrintDialog &dialog) {
+        title = dialog.windowTitle();
+        dialog.reject();
     });
     rig.canvas.printDesign(true);
-    EXPECT_TRUE(sawDialog);
+    EXPECT_EQ(title, QStringLiteral("Print your design"));
     EXPECT_TRUE(ViewState(rig.canvas) == before);
     EXPECT_FALSE(rig.canvas.paintingSuppressed);
 
@@ -179,7 +179,7 @@ TEST(EditWindowPrint, CancellingTheDialogChangesNothing)
     delete appState().document;
     appState().document = new ProjectDocument;
     bool asked = false;
-    QTimer::singleShot(0, [&] {
+    hands.later(0, [&] {
         if (QWidget *dialog = QApplication::activeModalWidget()) {
             asked = true;
             dialog->close();

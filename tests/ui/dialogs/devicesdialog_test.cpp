@@ -213,7 +213,7 @@ TEST_F(DevicesDialogTest, MakeDefaultOrderAndContextMenu)
     EXPECT_EQ(dialog.actionDuplicate->text(), "Duplicate");
     // The menu the slot shows at the mouse position.
     QStringList shown;
-    QTimer::singleShot(0, [&] {
+    QTimer::singleShot(0, &dialog, [&] {
         for (QWidget *w : QApplication::topLevelWidgets())
             if (auto *menu = qobject_cast<QMenu *>(w); menu && menu->isVisible()) {
                 for (QAction *a : menu->actions())
@@ -301,8 +301,8 @@ TEST_F(DevicesDialogTest, RenameKeepsTheDefaultMarkAndRefusesAnEmptyName)
 {
     DevicesDialog dialog;
     dialog.show();
-    const auto answerInput = [](const QString &text) {
-        QTimer::singleShot(0, [text] {
+    const auto answerInput = [&dialog](const QString &text) {
+        QTimer::singleShot(0, &dialog, [text] {
             for (QWidget *w : QApplication::topLevelWidgets())
                 if (auto *input = qobject_cast<QInputDialog *>(w); input && input->isVisible()) {
                     EXPECT_EQ(input->windowTitle(), "Rename Device");

@@ -3,6 +3,7 @@
 #include "app/core/appstate.h"
 #include "model/document/appprefs.h"
 #include "support/envguard.h"
+#include "support/modalhands.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -13,7 +14,6 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -101,7 +101,8 @@ TEST(FileDialogs, TheQtDialogAnswersAndIsCompleted)
 {
     QTemporaryDir dir;
     bool seen = false;
-    QTimer::singleShot(0, [&] {
+    ModalHands hands;
+    hands.later(0, [&] {
         for (QWidget *w : QApplication::topLevelWidgets()) {
             auto *d = qobject_cast<QFileDialog *>(w);
             if (!d || !d->isVisible())

@@ -17,6 +17,7 @@
 #include "model/shapes/selection.h"
 #include "model/undo/undomanager.h"
 #include "support/linepath.h"
+#include "support/modalhands.h"
 #include "support/readonlyfolder.h"
 #include "ui/alerts/alertbox.h"
 #include "ui/canvas/editwindow.h"
@@ -47,7 +48,6 @@
 #include <QShortcut>
 #include <QSlider>
 #include <QTest>
-#include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
 
@@ -313,17 +313,16 @@ TEST_F(ArtBrowserDock, TheContextMenuRenamesButRefusesAChangeOfCaseAlone)
     selectGraphic(1);
     ASSERT_EQ(listed(), (QStringList{"moon", "star"}));
     const auto choose = [this](const QString &text) {
-        QTimer::singleShot(0, [text] {
-            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-            ASSERT_TRUE(menu);
-            for (QAction *a : menu->actions())
+        ModalHands hands;
+        hands.answerMenu([text](QMenu &menu) {
+            for (QAction *a : menu.actions())
                 if (a->text() == text) {
                     EXPECT_TRUE(a->isEnabled()) << text.toStdString();
                     a->trigger();
                 }
-            menu->close();
         });
         emit browser->lwContent->customContextMenuRequested(QPoint(5, 5));
+        EXPECT_TRUE(hands.answered()) << "no menu came up";
     };
     typedNames << "Star";
     choose("Rename");

@@ -12,6 +12,7 @@
 #include "fakes/recordingprotocol.h"
 #include "model/document/appprefs.h"
 #include "model/document/laserdevice.h"
+#include "tests/support/modalhands.h"
 #include "ui/alerts/alertbox.h"
 
 #include "ui_mainwindow.h"
@@ -21,7 +22,6 @@
 #include <QCoreApplication>
 #include <QList>
 #include <QSignalBlocker>
-#include <QTimer>
 
 #include <functional>
 
@@ -134,19 +134,10 @@ protected:
     template <class D>
     bool useFromMenu(QAction *action, const std::function<void(D &)> &hands)
     {
-        bool used = false;
-        QTimer timer;
-        timer.setInterval(10);
-        QObject::connect(&timer, &QTimer::timeout, [&] {
-            auto *dialog = qobject_cast<D *>(QApplication::activeModalWidget());
-            if (!dialog || used)
-                return;
-            used = true;
-            hands(*dialog);
-        });
-        timer.start();
+        ModalHands user;
+        user.answer<D>(hands);
         action->trigger();
-        return used;
+        return user.answered();
     }
     QList<int> startFromItems()
     {

@@ -6,15 +6,14 @@
 #include "model/document/appprefs.h"
 #include "model/document/laserdevice.h"
 #include "model/undo/undotransformcommands.h"
+#include "tests/support/modalhands.h"
 #include "ui/canvas/editwindow.h"
 #include "ui/machine/keyboardmodifiers.h"
 
 #include "ui_mainwindow.h"
 
-#include <QApplication>
 #include <QMenu>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -158,17 +157,10 @@ TEST(MainWindowArrange, APopUpRunsAtTheCursorAndGoesWhenItCloses)
     const auto menus = [&f] { return f.window.findChildren<QMenu *>(QString(), Qt::FindDirectChildrenOnly).size(); };
     const qsizetype before = menus();
     // The user picks the first entry, Align Left.
-    bool shown = false;
-    QTimer::singleShot(0, [&shown] {
-        auto *popup = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (!popup)
-            return;
-        shown = true;
-        popup->actions().first()->trigger();
-        popup->close();
-    });
+    ModalHands hands;
+    hands.answerMenu([](QMenu &popup) { popup.actions().first()->trigger(); });
     opener->trigger();
-    EXPECT_TRUE(shown);
+    EXPECT_TRUE(hands.answered());
     EXPECT_FLOAT_EQ(a->bounds().x, 30);
     EXPECT_EQ(appState().undoManager->undoName(), "Align lefts");
     EXPECT_EQ(menus(), before);

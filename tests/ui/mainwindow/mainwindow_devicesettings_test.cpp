@@ -10,17 +10,16 @@
 #include "model/document/appprefs.h"
 #include "model/document/laserdevice.h"
 #include "tests/fakes/recordingprotocol.h"
+#include "tests/support/modalhands.h"
 #include "ui/dialogs/devicesettings/devicesettingsdialog.h"
 
 #include "ui_devicesettingsdialog.h"
 #include "ui_mainwindow.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -68,22 +67,12 @@ protected:
     }
 
     // Answers the next modal device settings dialog: act on it, then OK or
-    // Cancel on its button box. A dialog that never comes is closed after a
-    // while so the test ends.
+    // Cancel on its button box.
     void answerDialog(std::function<void(DeviceSettingsDialog &)> act, QDialogButtonBox::StandardButton button)
     {
-        found = false;
-        QTimer::singleShot(0, [this, act, button] {
-            auto *dialog = qobject_cast<DeviceSettingsDialog *>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            found = true;
-            act(*dialog);
-            QTest::mouseClick(dialog->form()->buttonBox->button(button), Qt::LeftButton);
-        });
-        QTimer::singleShot(5000, [] {
-            if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
-                dialog->reject();
+        hands.answer<DeviceSettingsDialog>([act, button](DeviceSettingsDialog &dialog) {
+            act(dialog);
+            QTest::mouseClick(dialog.form()->buttonBox->button(button), Qt::LeftButton);
         });
     }
 
@@ -92,7 +81,7 @@ protected:
     ActionsFixture fixture;
     MainWindow &window = fixture.window;
     Ui::MainWindow &ui = *window.ui;
-    bool found = false;
+    ModalHands hands;
 };
 
 TEST_F(MainWindowDeviceSettings, EachRoadOpensTheRealDialogAndOkReachesTheDeviceAndTheWindow)
@@ -125,7 +114,7 @@ TEST_F(MainWindowDeviceSettings, EachRoadOpensTheRealDialogAndOkReachesTheDevice
             },
             QDialogButtonBox::Ok);
         road();
-        EXPECT_TRUE(found);
+        EXPECT_TRUE(hands.answered());
         EXPECT_FLOAT_EQ(device.width, width);
         EXPECT_EQ(device.settings.value("UseMachineCoordinates").toBool(), coordinates);
         EXPECT_FLOAT_EQ(appState().workspace.alternateAreaSize.x, width);
@@ -149,7 +138,7 @@ TEST_F(MainWindowDeviceSettings, CancelAfterAUnitPreviewLeavesTheUnitsAndTheDevi
         },
         QDialogButtonBox::Cancel);
     ui.actionDevice_Settings->trigger();
-    EXPECT_TRUE(found);
+    EXPECT_TRUE(hands.answered());
     EXPECT_EQ(appState().uiUnits.mode, 0);
     EXPECT_EQ(appState().prefs->units(), 0);
     EXPECT_FLOAT_EQ(device.width, 300.0f);

@@ -10,16 +10,15 @@
 #include "CoreGui/laserstatus.h"
 #include "model/document/laserdevice.h"
 #include "tests/fakes/recordingprotocol.h"
+#include "tests/support/modalhands.h"
 #include "ui/dialogs/devicesettings/feederoptions.h"
 
 #include "ui_feederoptions.h"
 #include "ui_mainwindow.h"
 
-#include <QApplication>
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -45,18 +44,9 @@ protected:
     // Answers the next modal feeder dialog through its own widgets.
     void answer(std::function<void(Ui::FeederOptions &)> act)
     {
-        found = false;
-        QTimer::singleShot(0, [this, act] {
-            auto *dialog = qobject_cast<FeederOptions *>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            found = true;
-            act(*dialog->form());
-            QTest::mouseClick(dialog->form()->buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
-        });
-        QTimer::singleShot(5000, [] {
-            if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
-                dialog->reject();
+        hands.answer<FeederOptions>([act](FeederOptions &dialog) {
+            act(*dialog.form());
+            QTest::mouseClick(dialog.form()->buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
         });
     }
 
@@ -65,7 +55,7 @@ protected:
     ActionsFixture fixture;
     MainWindow &window = fixture.window;
     Ui::MainWindow &ui = *window.ui;
-    bool found = false;
+    ModalHands hands;
 };
 
 TEST_F(MainWindowFeeder, FeederSetupStoresTheKeysAndSwitchesTheAutoFeedNotice)
@@ -82,7 +72,7 @@ TEST_F(MainWindowFeeder, FeederSetupStoresTheKeysAndSwitchesTheAutoFeedNotice)
     };
     answer(toggle);
     ui.actionFeeder_Setup->trigger();
-    ASSERT_TRUE(found);
+    ASSERT_TRUE(hands.answered());
     EXPECT_EQ(device.settings.value("Feeder_Enable"), true);
     EXPECT_EQ(device.settings.value("Feeder_RepeatCount"), 2);
     EXPECT_TRUE(ui.lsLaserStatus->lblStatus->text().endsWith("(Auto Feed)"))
@@ -91,7 +81,7 @@ TEST_F(MainWindowFeeder, FeederSetupStoresTheKeysAndSwitchesTheAutoFeedNotice)
 
     answer(toggle);
     ui.actionFeeder_Setup->trigger();
-    ASSERT_TRUE(found);
+    ASSERT_TRUE(hands.answered());
     EXPECT_EQ(device.settings.value("Feeder_Enable"), false);
     EXPECT_FALSE(ui.lsLaserStatus->lblStatus->text().contains("Auto Feed"));
 }

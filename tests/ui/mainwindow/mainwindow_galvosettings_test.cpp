@@ -10,17 +10,16 @@
 #include "model/document/appprefs.h"
 #include "model/document/laserdevice.h"
 #include "tests/fakes/recordinggalvoprotocol.h"
+#include "tests/support/modalhands.h"
 #include "ui/galvo/settings/devicesettingsdialog_galvo.h"
 
 #include "ui_devicesettingsdialog_galvo.h"
 #include "ui_mainwindow.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -49,22 +48,12 @@ protected:
         appState().uiUnits.setMode(0);
     }
 
-    // Answers the next modal galvo settings dialog, closing whatever else
-    // comes after a while so the test ends.
+    // Answers the next modal galvo settings dialog with OK.
     void answerDialog(std::function<void(DeviceSettingsDialog_Galvo &)> act)
     {
-        found = false;
-        QTimer::singleShot(0, [this, act] {
-            auto *dialog = qobject_cast<DeviceSettingsDialog_Galvo *>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            found = true;
-            act(*dialog);
-            QTest::mouseClick(dialog->form()->buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
-        });
-        QTimer::singleShot(5000, [] {
-            if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
-                dialog->reject();
+        hands.answer<DeviceSettingsDialog_Galvo>([act](DeviceSettingsDialog_Galvo &dialog) {
+            act(dialog);
+            QTest::mouseClick(dialog.form()->buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
         });
     }
     static void type(QAbstractSpinBox *box, const QString &text)
@@ -80,7 +69,7 @@ protected:
     ActionsFixture fixture;
     MainWindow &window = fixture.window;
     Ui::MainWindow &ui = *window.ui;
-    bool found = false;
+    ModalHands hands;
 };
 
 TEST_F(MainWindowGalvoSettings, EachRoadOpensTheGalvoDialogAndOkReachesTheDeviceAndTheFrequencyBox)
@@ -112,7 +101,7 @@ TEST_F(MainWindowGalvoSettings, EachRoadOpensTheGalvoDialogAndOkReachesTheDevice
             type(form.sbMaxFreq, QString::number(maxFreq));
         });
         road();
-        EXPECT_TRUE(found);
+        EXPECT_TRUE(hands.answered());
         EXPECT_NEAR(device.settings.value("FieldOffsetY").toDouble(), -2.5, 1e-6);
         EXPECT_DOUBLE_EQ(ui.sbFrequency->minimum(), 30.0);
         EXPECT_DOUBLE_EQ(ui.sbFrequency->maximum(), double(maxFreq));

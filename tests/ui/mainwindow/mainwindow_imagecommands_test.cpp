@@ -12,6 +12,7 @@
 #include "model/undo/undoselectioncommands.h"
 #include "model/undo/undoshapepropertycommands.h"
 #include "support/fakeprogressdialogs.h"
+#include "support/modalhands.h"
 #include "ui/canvas/editwindow.h"
 #include "ui/commands/imagedialogcommands.h"
 #include "ui/dialogs/dialogfactory.h"
@@ -38,7 +39,6 @@
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -722,27 +722,21 @@ TEST_F(ImageCommandsTest, TraceImageThroughTheMenuHandsTheTracedPathsOverAsOneSt
     const int depth = undoDepth();
     dialogFactory().setScripted(false);
     int tracedInside = -1;
-    bool sawDialog = false;
-    int tries = 0; // bounded: five seconds
-    std::function<void()> drive = [&] {
-        auto *dialog = qobject_cast<TraceImageDialog *>(QApplication::activeModalWidget());
-        if (!dialog || dialog->previewShapes.size() < 2) {
-            if (++tries < 500)
-                QTimer::singleShot(10, drive);
-            return;
-        }
-        sawDialog = true;
-        dialog->sbThreshold->setFocus();
-        dialog->sbThreshold->selectAll();
-        QTest::keyClicks(dialog->sbThreshold, QStringLiteral("200"));
-        QCoreApplication::processEvents();
-        tracedInside = int(dialog->tracer.results.size());
-        QTest::mouseClick(dialog->buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
-    };
-    QTimer::singleShot(0, drive);
+    ModalHands hands;
+    // Once the dialog has traced the picture's two squares.
+    hands.answer<TraceImageDialog>(
+        [&](TraceImageDialog &dialog) {
+            dialog.sbThreshold->setFocus();
+            dialog.sbThreshold->selectAll();
+            QTest::keyClicks(dialog.sbThreshold, QStringLiteral("200"));
+            QCoreApplication::processEvents();
+            tracedInside = int(dialog.tracer.results.size());
+            QTest::mouseClick(dialog.buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        },
+        [](TraceImageDialog &dialog) { return dialog.previewShapes.size() >= 2; });
     window().ui->actionTrace_Image->trigger();
 
-    ASSERT_TRUE(sawDialog);
+    ASSERT_TRUE(hands.answered());
     EXPECT_EQ(tracedInside, 2);
     EXPECT_EQ(undoDepth(), depth + 1);
     EXPECT_EQ(appState().undoManager->undoName(), QStringLiteral("Trace Bitmap"));
@@ -753,18 +747,10 @@ TEST_F(ImageCommandsTest, TraceImageThroughTheMenuHandsTheTracedPathsOverAsOneSt
     EXPECT_TRUE(inDocument(bitmap));
 
     // Cancel adds nothing.
-    std::function<void()> cancel = [&] {
-        auto *dialog = qobject_cast<TraceImageDialog *>(QApplication::activeModalWidget());
-        if (!dialog) {
-            if (++tries < 500)
-                QTimer::singleShot(10, cancel);
-            return;
-        }
-        QTest::mouseClick(dialog->buttonBox->button(QDialogButtonBox::Cancel), Qt::LeftButton);
-    };
+    hands.answer<TraceImageDialog>([](TraceImageDialog &dialog) {
+        QTest::mouseClick(dialog.buttonBox->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+    });
     select({bitmap});
-    tries = 0;
-    QTimer::singleShot(0, cancel);
     window().ui->actionTrace_Image->trigger();
     EXPECT_EQ(undoDepth(), depth + 1);
     appState().undoManager->undo();

@@ -12,6 +12,7 @@
 #include "fakes/fakegrbl.h"
 #include "support/gcodestreamready.h"
 #include "support/waitfor.h"
+#include "tests/support/modalhands.h"
 #include "tests/support/testfiles.h"
 #include "ui/dialogs/filedialogs.h"
 #include "ui/dialogs/machinesettings/machinesettings.h"
@@ -19,7 +20,6 @@
 
 #include "ui_machinesettings.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -30,7 +30,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include <functional>
 
@@ -54,29 +53,20 @@ protected:
     }
 
     // Runs the menu action; act works the dialog once its first read is in
-    // and closes it. False when no dialog came up.
+    // and closes it. False when no dialog came up. The first read goes to a
+    // machine, so a dialog is given longer before it is closed unanswered.
     bool openFromTheMenu(const std::function<void(MachineSettings &)> &act)
     {
-        bool opened = false;
-        QTimer poll;
-        poll.setInterval(20);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto *dialog = qobject_cast<MachineSettings *>(QApplication::activeModalWidget());
-            if (!dialog || dialog->form()->lblStatus->text().isEmpty())
-                return;
-            poll.stop();
-            opened = true;
-            act(*dialog);
-            if (dialog->isVisible())
-                dialog->reject();
-        });
-        poll.start();
-        QTimer::singleShot(30000, [] {
-            if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
-                dialog->reject();
-        });
+        ModalHands hands(30000);
+        hands.answer<MachineSettings>(
+            [&act](MachineSettings &dialog) {
+                act(dialog);
+                if (dialog.isVisible())
+                    dialog.reject();
+            },
+            [](MachineSettings &dialog) { return !dialog.form()->lblStatus->text().isEmpty(); });
         form().actionMachine_Settings->trigger();
-        return opened;
+        return hands.answered();
     }
     // A GRBL device on the fake, chosen in the device list and idle, with
     // Machine Settings enabled; null when it did not come up.

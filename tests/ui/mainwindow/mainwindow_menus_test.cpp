@@ -1,6 +1,7 @@
 #include "ui/mainwindow/mainwindow.h"
 
 #include "tests/support/envguard.h"
+#include "tests/support/modalhands.h"
 #include "tests/support/testfiles.h"
 #include "tests/ui/mainwindow/windowfixture.h"
 
@@ -16,11 +17,9 @@
 #include "ui_mainwindow.h"
 
 #include <QActionGroup>
-#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 #include <QCoreApplication>
 #include <QDir>
@@ -347,23 +346,6 @@ TEST(MainWindowRecentFiles, NumbersTheEntriesWithAcceleratorsUpToNineAndShowsAtM
 
 namespace {
 
-// Plays the user on the next modal profile manager; one that never comes
-// is closed after a while so the test ends.
-void answerManager(QObject *context, const std::function<void(ProfileManager &)> &act, bool *found)
-{
-    QTimer::singleShot(0, context, [act, found] {
-        auto *manager = qobject_cast<ProfileManager *>(QApplication::activeModalWidget());
-        if (!manager)
-            return;
-        *found = true;
-        act(*manager);
-    });
-    QTimer::singleShot(5000, context, [] {
-        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
-            dialog->reject();
-    });
-}
-
 QToolButton *profileButton(ProfileManager &manager, const QString &text)
 {
     for (QToolButton *b : manager.buttons())
@@ -381,27 +363,25 @@ TEST_F(MainWindowProfileMenu, TheManagerActionEditsAndStartsProfiles)
     writeProfiles();
     activeProfile().key = defaultProfileKey();
     window().rebuildProfileMenu();
-    bool found = false;
-    answerManager(
-        &window(), [this](ProfileManager &m) {
-            EXPECT_FALSE(m.launchMode());
-            EXPECT_EQ(m.parentWidget(), &window());
-            QToolButton *shop = profileButton(m, "Shop");
-            ASSERT_NE(shop, nullptr);
-            for (QAction *a : shop->menu()->actions())
-                if (a->text() == "Edit")
-                    a->trigger();
-            QLineEdit *name = m.form()->txtProfileName;
-            name->selectAll();
-            QTest::keyClicks(name, QStringLiteral("Workshop"));
-            QTest::mouseClick(m.form()->pbSaveProfile, Qt::LeftButton);
-            QToolButton *home = profileButton(m, "Home");
-            ASSERT_NE(home, nullptr);
-            QTest::mouseClick(home, Qt::LeftButton);
-        },
-        &found);
+    ModalHands hands;
+    hands.answer<ProfileManager>([this](ProfileManager &m) {
+        EXPECT_FALSE(m.launchMode());
+        EXPECT_EQ(m.parentWidget(), &window());
+        QToolButton *shop = profileButton(m, "Shop");
+        ASSERT_NE(shop, nullptr);
+        for (QAction *a : shop->menu()->actions())
+            if (a->text() == "Edit")
+                a->trigger();
+        QLineEdit *name = m.form()->txtProfileName;
+        name->selectAll();
+        QTest::keyClicks(name, QStringLiteral("Workshop"));
+        QTest::mouseClick(m.form()->pbSaveProfile, Qt::LeftButton);
+        QToolButton *home = profileButton(m, "Home");
+        ASSERT_NE(home, nullptr);
+        QTest::mouseClick(home, Qt::LeftButton);
+    });
     window().ui->actionProfile_Manager->trigger();
-    ASSERT_TRUE(found);
+    ASSERT_TRUE(hands.answered());
     ASSERT_EQ(launches.size(), 1);
     EXPECT_EQ(prefsdirOf(launches.at(0)), profileFolder("zed"));
     EXPECT_EQ(entries(), (QStringList{window().ui->actionProfile_Manager->text(), "-", "Workshop", "Home"}));
@@ -413,25 +393,22 @@ TEST_F(MainWindowProfileMenu, TheStartupChooserStartsTheChosenProfile)
 {
     writeProfiles();
     ScopedSettingsFolder onCore(QDir::cleanPath(profileFolder(QString())));
-    bool found = false;
-    answerManager(
-        &window(), [](ProfileManager &m) {
-            EXPECT_TRUE(m.launchMode());
-            QToolButton *shop = profileButton(m, "Shop");
-            ASSERT_NE(shop, nullptr);
-            QTest::mouseClick(shop, Qt::LeftButton);
-        },
-        &found);
+    ModalHands hands;
+    hands.answer<ProfileManager>([](ProfileManager &m) {
+        EXPECT_TRUE(m.launchMode());
+        QToolButton *shop = profileButton(m, "Shop");
+        ASSERT_NE(shop, nullptr);
+        QTest::mouseClick(shop, Qt::LeftButton);
+    });
     EXPECT_TRUE(resolveStartupProfile());
-    ASSERT_TRUE(found);
+    ASSERT_TRUE(hands.answered());
     ASSERT_EQ(launches.size(), 1);
     EXPECT_EQ(prefsdirOf(launches.at(0)), profileFolder("abc"));
 
     // Default goes on in this instance.
-    found = false;
-    answerManager(&window(), [](ProfileManager &m) { QTest::mouseClick(profileButton(m, "Default"), Qt::LeftButton); },
-                  &found);
+    hands.answer<ProfileManager>(
+        [](ProfileManager &m) { QTest::mouseClick(profileButton(m, "Default"), Qt::LeftButton); });
     EXPECT_FALSE(resolveStartupProfile());
-    EXPECT_TRUE(found);
+    EXPECT_TRUE(hands.answered());
     EXPECT_EQ(launches.size(), 1);
 }

@@ -6,19 +6,18 @@
 #include "actionskit.h"
 
 #include "model/document/projectdocument.h"
+#include "tests/support/modalhands.h"
 #include "ui/dialogs/project/notesdialog.h"
 
 #include "ui_mainwindow.h"
 #include "ui_notesdialog.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -29,26 +28,19 @@ namespace {
 class MainWindowNotes : public ::testing::Test
 {
 protected:
-    // Plays the user on the next modal notes dialog; one that never comes
-    // is closed after a while so the test ends.
+    // Plays the user on the next modal notes dialog.
     void answerNotes(std::function<void(NotesDialog &)> act)
     {
-        QTimer::singleShot(0, &window, [this, act] {
-            auto *dialog = qobject_cast<NotesDialog *>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
+        hands.answer<NotesDialog>([this, act](NotesDialog &dialog) {
             ++shown;
-            act(*dialog);
-        });
-        QTimer::singleShot(3000, &window, [] {
-            if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
-                dialog->reject();
+            act(dialog);
         });
     }
     static ProjectDocument *doc() { return appState().document; }
 
     ActionsFixture fixture;
     MainWindow &window = fixture.window;
+    ModalHands hands;
     int shown = 0;
 };
 
@@ -126,11 +118,12 @@ TEST_F(MainWindowNotes, AProjectLoadShowsTheNotesOnlyForTheFlagOne)
             QTest::mouseClick(d.form()->buttonBox->button(QDialogButtonBox::Cancel), Qt::LeftButton);
         });
         window.loadProjectFile(path, false, true, true);
-        // The stray answer of a dialog that did not come goes with the loop.
-        QTest::qWait(10);
+        // The answer of a dialog that did not come goes with the loop.
+        hands.forget();
         EXPECT_EQ(shown, flag == 1 ? 1 : 0);
-        if (flag == 1)
+        if (flag == 1) {
             EXPECT_EQ(seen, "read me");
+        }
         EXPECT_EQ(doc()->notesShowOnLoad, flag);
     }
 }

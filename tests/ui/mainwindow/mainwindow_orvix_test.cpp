@@ -10,6 +10,7 @@
 #include "CoreGui/laser/gcode/protocol_orvix.h"
 #include "support/gcodecontrollerrig.h"
 #include "tests/fakes/recordingprotocol.h"
+#include "tests/support/modalhands.h"
 #include "ui/dialogs/devicesettings/orvixdeviceinfo.h"
 
 #include "ui_mainwindow.h"
@@ -19,7 +20,6 @@
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -48,19 +48,16 @@ TEST(MainWindowOrvix, DeviceInformationAsksTheHeadOnceAndShowsIt)
 
     QString name, version;
     int opened = 0;
-    QTimer::singleShot(400, [&] {
-        auto *dialog = qobject_cast<OrvixDeviceInfo *>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        ++opened;
-        name = dialog->form()->lblName->text();
-        version = dialog->form()->lblSoftwareVersion->text();
-        QTest::mouseClick(dialog->form()->buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
-    });
-    QTimer::singleShot(5000, [] {
-        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
-            dialog->reject();
-    });
+    ModalHands hands;
+    // Once the head's answer is shown (the form's own text is "0").
+    hands.answer<OrvixDeviceInfo>(
+        [&](OrvixDeviceInfo &dialog) {
+            ++opened;
+            name = dialog.form()->lblName->text();
+            version = dialog.form()->lblSoftwareVersion->text();
+            QTest::mouseClick(dialog.form()->buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        },
+        [](OrvixDeviceInfo &dialog) { return dialog.form()->lblName->text() != QLatin1String("0"); });
     ui.actionOrvix_Device_Information->trigger();
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(name, "Orvix A1");
@@ -72,7 +69,7 @@ TEST(MainWindowOrvix, DeviceInformationAsksTheHeadOnceAndShowsIt)
     RecordingProtocol impostor(QStringLiteral("Orvix"));
     appState().protocol = &impostor;
     bool modal = false;
-    QTimer::singleShot(50, [&] { modal = QApplication::activeModalWidget() != nullptr; });
+    hands.later(50, [&] { modal = QApplication::activeModalWidget() != nullptr; });
     ui.actionOrvix_Device_Information->trigger();
     QTest::qWait(100);
     EXPECT_FALSE(modal);

@@ -7,14 +7,13 @@
 
 #include "CoreGui/laser/connection/connection_tcprelay.h"
 #include "fakes/fakeneighbours.h"
+#include "tests/support/modalhands.h"
 #include "tests/ui/wizards/network/bridgerig.h"
 #include "ui/wizards/network/bridgediscoverywizard.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <QTreeWidget>
 
 namespace {
@@ -40,31 +39,23 @@ TEST_F(MainWindowRescan, SelectDeviceOnAFoundBridgeWritesItsAddressIntoTheDevice
     RecordingProtocol *before = CapabilityDeviceType::last();
     ASSERT_NE(before, nullptr);
 
-    bool seen = false;
-    QTimer::singleShot(0, [&] {
-        auto *wizard = qobject_cast<BridgeDiscoveryWizard *>(QApplication::activeModalWidget());
-        if (!wizard)
-            return;
-        seen = true;
-        EXPECT_TRUE(wizard->scanOnly());
-        EXPECT_EQ(wizard->currentId(), int(BridgeDiscoveryWizard::ScanPage));
+    ModalHands hands;
+    hands.answer<BridgeDiscoveryWizard>([](BridgeDiscoveryWizard &wizard) {
+        EXPECT_TRUE(wizard.scanOnly());
+        EXPECT_EQ(wizard.currentId(), int(BridgeDiscoveryWizard::ScanPage));
         // The timer's handler, as its ticks would run it.
-        for (int i = 0; i < 400 && wizard->scanTimerRunning(); ++i) {
-            wizard->sweepTick();
+        for (int i = 0; i < 400 && wizard.scanTimerRunning(); ++i) {
+            wizard.sweepTick();
             QTest::qWait(1);
         }
-        QAbstractButton *finish = wizard->button(QWizard::FinishButton);
-        EXPECT_EQ(wizard->tvDevices->topLevelItem(0)->text(2), "127.0.0.36");
+        QAbstractButton *finish = wizard.button(QWizard::FinishButton);
+        EXPECT_EQ(wizard.tvDevices->topLevelItem(0)->text(2), "127.0.0.36");
         EXPECT_TRUE(finish->isVisible());
         EXPECT_EQ(finish->text(), "Select Device");
         QTest::mouseClick(finish, Qt::LeftButton);
     });
-    QTimer::singleShot(30000, [] {
-        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
-            dialog->reject();
-    });
     QTest::mouseClick(form().pbRescan, Qt::LeftButton);
-    EXPECT_TRUE(seen);
+    EXPECT_TRUE(hands.answered());
     EXPECT_EQ(device->info, "127.0.0.36");
     // The device was applied again: a new protocol and a connection to the bridge.
     EXPECT_NE(CapabilityDeviceType::last(), before);

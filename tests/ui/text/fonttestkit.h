@@ -9,11 +9,10 @@
 #include "model/document/appprefs.h"
 #include "model/shapes/fontregistry.h"
 #include "model/undo/undomanager.h"
+#include "tests/support/modalhands.h"
 
-#include <QApplication>
 #include <QMenu>
 #include <QStringList>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -36,6 +35,8 @@ protected:
     }
     void TearDown() override
     {
+        // A menu answer not given holds the test body's locals.
+        hands.forget();
         appState().undoManager->clear();
         fontRegistry().clearShxFonts();
         appState().prefs = saved;
@@ -64,22 +65,17 @@ protected:
         return names;
     }
 
+    // Runs body on the menu a pending exec() opens, then closes it if the
+    // body left it open.
+    void onNextMenu(std::function<void(QMenu *)> body)
+    {
+        hands.answerMenu([body](QMenu &menu) { body(&menu); });
+    }
+
     AppPrefs prefs;
     AppPrefs *saved = nullptr;
+    ModalHands hands;
 };
-
-// Runs body on the menu a pending exec() opens, then closes it if the body
-// left it open.
-inline void onNextMenu(std::function<void(QMenu *)> body)
-{
-    QTimer::singleShot(0, [body] {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        ASSERT_NE(menu, nullptr);
-        body(menu);
-        if (menu->isVisible())
-            menu->close();
-    });
-}
 
 inline QStringList menuTexts(const QMenu *menu)
 {

@@ -4,6 +4,7 @@
 #include "ui/dialogs/devices/gettargetfilenamedialog.h"
 
 #include "CoreGui/laser/protocolsupport.h"
+#include "tests/support/modalhands.h"
 #include "ui/alerts/alertbox.h"
 
 #include <QApplication>
@@ -26,13 +27,12 @@ namespace {
 bool prompt(QByteArray &name, bool &overwrite, bool canCheck,
             std::function<void(GetTargetFilenameDialog *)> act)
 {
-    QTimer::singleShot(0, [act] {
-        auto *d = qobject_cast<GetTargetFilenameDialog *>(QApplication::activeModalWidget());
-        ASSERT_TRUE(d);
-        act(d);
-    });
-    return promptTargetFilename(QStringLiteral("Send job"), QStringLiteral("File name:"), 8, name,
-                                overwrite, canCheck);
+    ModalHands hands;
+    hands.answer<GetTargetFilenameDialog>([&act](GetTargetFilenameDialog &d) { act(&d); });
+    const bool answer = promptTargetFilename(QStringLiteral("Send job"), QStringLiteral("File name:"), 8, name,
+                                             overwrite, canCheck);
+    EXPECT_TRUE(hands.answered());
+    return answer;
 }
 
 } // namespace

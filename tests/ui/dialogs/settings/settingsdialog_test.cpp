@@ -8,6 +8,7 @@
 #include "model/document/envsettings.h"
 #include "tests/fakes/recordingcanvashost.h"
 #include "tests/support/envguard.h"
+#include "tests/support/modalhands.h"
 #include "tests/support/settingsfolderguard.h"
 #include "ui/alerts/alertbox.h"
 #include "ui/canvas/editwindow.h"
@@ -37,7 +38,6 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -638,18 +638,12 @@ TEST_F(SettingsDialogTest, TheShxButtonsSetAndClearTheFolder)
     // Shift with no folder set still asks for one; the dialog starts in the
     // last import folder.
     QString startedIn, caption;
-    QTimer::singleShot(0, [&] {
-        auto *chooser = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        ASSERT_TRUE(chooser);
-        caption = chooser->windowTitle();
-        startedIn = chooser->directory().absolutePath();
-        chooser->selectFile(fonts.path());
-        static_cast<QDialog *>(chooser)->accept(); // as its Choose button does
-    });
-    // A chooser that is not answered is closed, so the test ends.
-    QTimer::singleShot(5000, [] {
-        if (auto *chooser = qobject_cast<QFileDialog *>(QApplication::activeModalWidget()))
-            chooser->reject();
+    ModalHands hands;
+    hands.answer<QFileDialog>([&](QFileDialog &chooser) {
+        caption = chooser.windowTitle();
+        startedIn = chooser.directory().absolutePath();
+        chooser.selectFile(fonts.path());
+        static_cast<QDialog &>(chooser).accept(); // as its Choose button does
     });
     click(ui.pbSetSHXPath);
     EXPECT_EQ(caption, QStringLiteral("Select SHX Font Directory"));

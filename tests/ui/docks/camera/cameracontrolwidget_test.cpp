@@ -5,6 +5,7 @@
 
 #include "camerarig.h"
 
+#include "tests/support/modalhands.h"
 #include "ui/docks/camera/defaultlens.h"
 
 #include <QApplication>
@@ -242,12 +243,10 @@ TEST_F(CameraDock, TheContextMenuOffersTheDataFileOnlyWithADevice)
     // the menu and go with it.
     const auto openMenu = [this] {
         QList<QAction *> shown;
-        QTimer::singleShot(0, [&shown] {
-            if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
-                for (QAction *action : menu->actions())
-                    shown << (action->isSeparator() ? nullptr : action);
-                menu->close();
-            }
+        ModalHands hands;
+        hands.answerMenu([&shown](QMenu &menu) {
+            for (QAction *action : menu.actions())
+                shown << (action->isSeparator() ? nullptr : action);
         });
         QMetaObject::invokeMethod(dock.get(), "on_CameraControlWidget_customContextMenuRequested",
                                   Q_ARG(QPoint, QPoint(5, 5)));
