@@ -14,6 +14,7 @@
 #include "model/undo/undohooks.h"
 #include "model/undo/undomanager.h"
 #include "model/undo/undotransformcommands.h"
+#include "tests/support/workspaceguard.h"
 #include "tests/ui/commands/stubcommandhost.h"
 #include "ui/machine/keyboardmodifiers.h"
 #include "ui/widgets/originwidget.h"
@@ -104,7 +105,6 @@ protected:
         savedPrefs = s.prefs;
         savedDocument = s.document;
         savedSelection = undoSelection();
-        savedWorkspace = s.workspace;
         savedProtocol = s.protocol;
         s.prefs = &prefs;
         s.document = new ProjectDocument;
@@ -125,7 +125,6 @@ protected:
         delete s.document;
         s.document = savedDocument;
         s.prefs = savedPrefs;
-        s.workspace = savedWorkspace;
         s.protocol = savedProtocol;
         s.toolModel.state().forgetPositions(nullptr);
     }
@@ -165,7 +164,7 @@ private:
     AppPrefs *savedPrefs = nullptr;
     ProjectDocument *savedDocument = nullptr;
     Selection *savedSelection = nullptr;
-    Workspace savedWorkspace;
+    ScopedWorkspace workspace;
     Protocol *savedProtocol = nullptr;
 };
 

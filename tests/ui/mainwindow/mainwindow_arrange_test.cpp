@@ -26,14 +26,13 @@ namespace {
 // modifiers and machine state go back afterwards.
 struct ArrangeWindow : ActionsFixture
 {
-    ArrangeWindow() : savedWorkspace(appState().workspace)
+    ArrangeWindow()
     {
         setKeyboardModifiersReader([this] { return held; });
     }
     ~ArrangeWindow()
     {
         setKeyboardModifiersReader({});
-        appState().workspace = savedWorkspace;
         appState().prefs->mirrorX = false;
         appState().prefs->mirrorY = false;
         if (protocol) {
@@ -76,7 +75,6 @@ struct ArrangeWindow : ActionsFixture
         return *shapes.begin();
     }
 
-    Workspace savedWorkspace;
     Qt::KeyboardModifiers held = Qt::NoModifier;
     std::unique_ptr<RecordingProtocol> protocol;
     std::unique_ptr<LaserDevice> device;

@@ -6,8 +6,10 @@
 // down before the folder and the port go back.
 
 #include "tests/support/settingsfolderguard.h"
+#include "tests/support/workspaceguard.h"
 #include "ui/mainwindow/mainwindow.h"
 
+#include "app/core/appstate.h"
 #include "app/core/instanceport.h"
 
 #include <QTemporaryDir>
@@ -28,7 +30,7 @@ struct WindowFixture
     }
     ~WindowFixture()
     {
-        window.reset();
+        destroy();
         MainWindow::setCommandPort(kInstancePort);
     }
     WindowFixture(const WindowFixture &) = delete;
@@ -39,11 +41,21 @@ struct WindowFixture
         window = std::make_unique<MainWindow>();
         return *window;
     }
-    void destroy() { window.reset(); }
+    // With the window gone the next one starts as a new program would: not
+    // marked as closing (File > Exit marks it) and on the work area it had
+    // before the window's devices.
+    void destroy()
+    {
+        window.reset();
+        appState().closing = closingBefore;
+        appState().workspace = workspace.before;
+    }
     QString settingsPath(const QString &name) const { return folder.filePath(name); }
 
     QTemporaryDir folder;
     ScopedSettingsFolder settings{folder.path()};
+    bool closingBefore = appState().closing;
+    ScopedWorkspace workspace;
     std::unique_ptr<MainWindow> window;
 };
 

@@ -12,6 +12,7 @@
 #include "tests/fakes/recordingprotocol.h"
 #include "tests/support/fakeprogressdialogs.h"
 #include "tests/support/linepath.h"
+#include "tests/support/workspaceguard.h"
 #include "ui/machine/core_machinecontrol.h"
 
 #include <QJsonArray>
@@ -47,7 +48,6 @@ protected:
     void SetUp() override
     {
         CameraRig::SetUp();
-        m_workspace = appState().workspace;
         m_control = appState().machineControl;
         m_document = appState().document;
         appState().workspace.bedSize = Point2(80, 40);
@@ -84,7 +84,6 @@ protected:
         feeder.stop();
         appState().protocol = nullptr;
         CameraRig::TearDown();
-        appState().workspace = m_workspace;
         appState().machineControl = m_control;
         appState().document = m_document;
     }
@@ -165,7 +164,7 @@ protected:
 private:
     bool m_lastPending = false;
     bool m_answer = true;
-    Workspace m_workspace;
+    ScopedWorkspace m_workspace;
     Core_MachineControl *m_control = nullptr;
     ProjectDocument *m_document = nullptr;
 };

@@ -4,6 +4,7 @@
 
 #include "ui/docks/move/movelaserwidget.h"
 
+#include "tests/support/workspaceguard.h"
 #include "tests/ui/machine/machinecontrolrig.h"
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/dialogs/job/storedcoordinateseditor.h"
@@ -71,6 +72,7 @@ protected:
     }
 
     QObject windowStandIn;
+    ScopedWorkspace workspace;
     std::unique_ptr<MoveLaserWidget> panel;
 
 private:
