@@ -9,15 +9,22 @@ int DialogFactory::exec(QDialog &dialog)
     const QByteArray name = dialog.metaObject()->className();
     int result = QDialog::Rejected;
     run << name;
+    // A script that closed the dialog through its buttons has had its
+    // closing work run once, as a user's click would.
+    bool finished = false;
+    const QMetaObject::Connection watch =
+        QObject::connect(&dialog, &QDialog::finished, &dialog, [&finished] { finished = true; });
     for (const auto &[className, script] : m_scripts) {
         if (className == name) {
             result = script(dialog);
             break;
         }
     }
+    QObject::disconnect(watch);
     // done() rather than setResult: the dialog's own closing work runs, as
     // after a click on its buttons.
-    dialog.done(result);
+    if (!finished)
+        dialog.done(result);
     return result;
 }
 
