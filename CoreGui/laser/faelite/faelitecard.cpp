@@ -9,6 +9,7 @@
 #include "CoreGui/laser/gcode/gcodecapture.h"
 #include "CoreGui/laser/gcode/protocol_gcode_thread.h"
 #include "app/core/debuglog.h"
+#include "model/document/cameradatakeys.h"
 #include "model/document/laserdevice.h"
 
 #include <QCoreApplication>
@@ -307,11 +308,20 @@ bool Protocol_FaeliteCard::readCameraCalibration()
         return false;
     const QJsonObject object = QJsonDocument::fromJson(content).object();
     QJsonObject &settings = device->settings;
+    // A value of another form would read as a missing key and throw away
+    // the profile's working one: it is passed over, as the camera data
+    // file's import passes it over.
     const auto copy = [&](const char *key) {
-        const QJsonValue v = object.value(QLatin1String(key));
+        const QString name = QLatin1String(key);
+        const QJsonValue v = object.value(name);
         if (v.isUndefined())
             return false;
-        settings.insert(QLatin1String(key), v);
+        if (!cameradata::usable(name, v)) {
+            if (debugLogFlag)
+                qDebug() << "-- unusable" << name << "on the card";
+            return false;
+        }
+        settings.insert(name, v);
         return true;
     };
     for (const char *key : {"isHeadCamera", "cameraHeadZStart", "cameraIsFisheye", "cameraSizeX", "cameraSizeY"})

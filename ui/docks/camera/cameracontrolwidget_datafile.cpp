@@ -5,76 +5,22 @@
 
 #include "app/core/appstate.h"
 #include "model/document/appprefs.h"
+#include "model/document/cameradatakeys.h"
 #include "model/document/laserdevice.h"
 #include "ui/alerts/alertbox.h"
 #include "ui/dialogs/filedialogs.h"
+#include "ui/wizards/camera/cameramachinedata.h"
 #include "vision/cameracap.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
 
-namespace {
-
-enum class KeyKind { Boolean, Number, Integer, Numbers };
-
-struct CameraKey
-{
-    const char *name;
-    KeyKind kind;
-    int minCount = 0; // arrays only
-    int maxCount = 0;
-};
-
-// In the file's order.
-const CameraKey kCameraKeys[] = {
-    {"cameraIsFisheye", KeyKind::Boolean},   {"cameraMatrix", KeyKind::Numbers, 9, 9},
-    {"distortionMatrix", KeyKind::Numbers, 4, 14}, {"inversePerspective", KeyKind::Numbers, 9, 9},
-    {"mapScale", KeyKind::Number},           {"cameraSizeX", KeyKind::Integer},
-    {"cameraSizeY", KeyKind::Integer},       {"isHeadCamera", KeyKind::Boolean},
-    {"cameraScale", KeyKind::Number},        {"cameraOffsetX", KeyKind::Number},
-    {"cameraOffsetY", KeyKind::Number},      {"cameraHeadZStart", KeyKind::Number},
-    {"cameraResolutionX", KeyKind::Number},  {"cameraResolutionY", KeyKind::Number},
-    {"backgroundAdjust", KeyKind::Numbers, 4, 4},
-};
-
-// Whether a file's value is one the device's readers can use; anything else
-// would read as a missing key and throw away the working calibration.
-bool usable(const CameraKey &key, const QJsonValue &value)
-{
-    switch (key.kind) {
-    case KeyKind::Boolean:
-        return value.isBool();
-    case KeyKind::Number:
-        return value.isDouble();
-    case KeyKind::Integer:
-        return value.isDouble() && value.toDouble() == double(qint64(value.toDouble()));
-    case KeyKind::Numbers: {
-        if (!value.isArray())
-            return false;
-        const QJsonArray numbers = value.toArray();
-        if (numbers.size() < key.minCount || numbers.size() > key.maxCount)
-            return false;
-        for (const QJsonValue &n : numbers)
-            if (!n.isDouble())
-                return false;
-        return true;
-    }
-    }
-    return false;
-}
-
-} // namespace
-
 QStringList CameraControlWidget::cameraDataKeys()
 {
-    QStringList keys;
-    for (const CameraKey &key : kCameraKeys)
-        keys << QString::fromLatin1(key.name);
-    return keys;
+    return cameradata::keys();
 }
 
 void CameraControlWidget::on_actionExport_Camera_Settings_triggered()
@@ -84,8 +30,9 @@ void CameraControlWidget::on_actionExport_Camera_Settings_triggered()
         return;
     QJsonObject data;
     int lensKeys = 0;
-    for (int i = 0; i < int(std::size(kCameraKeys)); ++i) {
-        const QString key = QString::fromLatin1(kCameraKeys[i].name);
+    const QStringList &keys = cameradata::keys();
+    for (int i = 0; i < int(keys.size()); ++i) {
+        const QString &key = keys[i];
         const auto found = device->settings.constFind(key);
         if (found == device->settings.constEnd())
             continue;
@@ -144,18 +91,23 @@ void CameraControlWidget::on_actionImport_Camera_Settings_triggered()
     const QJsonObject data = QJsonDocument::fromJson(text).object();
 
     QStringList refused;
-    for (const CameraKey &key : kCameraKeys) {
-        const QString name = QString::fromLatin1(key.name);
+    bool imported = false;
+    for (const QString &name : cameradata::keys()) {
         const auto found = data.constFind(name);
         if (found == data.constEnd())
             continue;
-        if (!usable(key, *found)) {
+        if (!cameradata::usable(name, *found)) {
             refused << name;
             continue;
         }
         device->settings.insert(name, *found);
+        imported = true;
     }
 
+    // The reload reads the camera data of a machine that keeps its own; it
+    // must find the imported values there, not the machine's older ones.
+    if (imported)
+        writeCameraDataToMachine(appState().protocol, this);
     applyDeviceCameraDefaults();
     resetCameraCalibrationState(m_calibration);
     readyForCapture(cameraCap().hasDevice());

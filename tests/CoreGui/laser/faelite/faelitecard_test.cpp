@@ -443,13 +443,17 @@ TEST(FaeliteCamera, WriteKeepsTheProfileOrderAndOnlyItsKeys)
 TEST(FaeliteCamera, RestoreCopiesWhatTheCardHolds)
 {
     CardRig<Protocol_Faelite3> rig;
+    const QJsonArray working{900, 0, 0, 0, 900, 0, 320, 240, 1};
+    rig.device.settings.insert("cameraMatrix", working);
     rig.card.put("/system/lensdata.txt",
                  "{\n    \"cameraIsFisheye\": true,\n    \"cameraMatrix\": [\n        1,\n        2\n    ]\n}\n");
     ASSERT_TRUE(startQuick(rig));
-    // No distortion coefficients: false, with what came before copied.
+    // A two-number matrix is no camera matrix, and there are no distortion
+    // coefficients: false, with what came before copied and the profile's
+    // own matrix kept.
     EXPECT_FALSE(rig.protocol.readCameraCalibration());
     EXPECT_EQ(rig.device.settings.value("cameraIsFisheye"), QJsonValue(true));
-    EXPECT_EQ(rig.device.settings.value("cameraMatrix"), QJsonValue(QJsonArray{1, 2}));
+    EXPECT_EQ(rig.device.settings.value("cameraMatrix"), QJsonValue(working));
 
     // A file the program wrote reads back whole.
     Protocol_Faelite3 writer;
@@ -466,6 +470,51 @@ TEST(FaeliteCamera, RestoreCopiesWhatTheCardHolds)
 
     rig.card.put("/system/lensdata.txt", "not json");
     EXPECT_FALSE(rig.protocol.readCameraCalibration());
+}
+
+// The card's values pass the camera data file's checks: one of another
+// form leaves the profile's own, and a lens without a usable matrix or
+// distortion is no restore.
+TEST(FaeliteCamera, RestorePassesOverValuesOfAnotherForm)
+{
+    CardRig<Protocol_Faelite2> rig;
+    ASSERT_TRUE(startQuick(rig));
+    const QJsonObject profile{{"cameraMatrix", QJsonArray{900, 0, 0, 0, 900, 0, 320, 240, 1}},
+                              {"distortionMatrix", QJsonArray{-0.1, 0.01, 0, 0, 0}},
+                              {"inversePerspective", QJsonArray{1, 0, 0, 0, 1, 0, 0, 0, 1}},
+                              {"mapScale", 0.75},
+                              {"cameraSizeX", 1280},
+                              {"isHeadCamera", false},
+                              {"backgroundAdjust", QJsonArray{1, 2, 3, 4}}};
+    const QJsonObject usableLens{{"cameraMatrix", QJsonArray{800, 0, 0, 0, 800, 0, 300, 200, 1}},
+                                 {"distortionMatrix", QJsonArray{0.2, 0, 0, 0}}};
+    const struct
+    {
+        const char *key;
+        QJsonValue value;
+        bool restored; // the read still succeeds
+    } cases[] = {
+        {"inversePerspective", QJsonArray{1, 0, 0, 0, 1, 0, 0, 0}, true},
+        {"inversePerspective", QJsonArray{1, 0, 0, 0, QStringLiteral("1"), 0, 0, 0, 1}, true},
+        {"mapScale", QStringLiteral("1.5"), true},
+        {"cameraSizeX", 1280.5, true},
+        {"isHeadCamera", 1, true},
+        {"backgroundAdjust", QJsonArray{1, 2, 3}, true},
+        {"cameraMatrix", QJsonArray{800, 0, 0, 0, 800, 0, 300, 200}, false},
+        {"distortionMatrix", QJsonArray{0.2, 0, 0}, false},
+        {"distortionMatrix", QJsonObject{{"k1", 0.2}}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + QJsonDocument(QJsonArray{c.value}).toJson(QJsonDocument::Compact).toStdString());
+        rig.device.settings = profile;
+        QJsonObject card = usableLens;
+        card.insert(QLatin1String(c.key), c.value);
+        rig.card.put("/sd/lensdata.txt", QJsonDocument(card).toJson());
+        EXPECT_EQ(rig.protocol.readCameraCalibration(), c.restored);
+        EXPECT_EQ(rig.device.settings.value(c.key), profile.value(c.key));
+        if (c.restored)
+            EXPECT_EQ(rig.device.settings.value("cameraMatrix"), usableLens.value("cameraMatrix"));
+    }
 }
 
 TEST(FaeliteCamera, NothingHappensWhileAJobRunsOrWithoutALink)
