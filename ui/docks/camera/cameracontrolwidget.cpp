@@ -4,7 +4,6 @@
 #include "ui/docks/camera/cameracontrolwidget.h"
 
 #include "CoreGui/laser/faelite/protocol_faelite.h"
-#include "CoreGui/laser/gcode/protocol_orvix.h"
 #include "CoreGui/laser/protocol.h"
 #include "app/core/appstate.h"
 #include "app/core/laserevent.h"
@@ -12,6 +11,7 @@
 #include "ui/canvas/canvashost.h"
 #include "ui/canvas/editwindow.h"
 #include "ui/docks/camera/defaultlens.h"
+#include "ui/wizards/camera/cameramachinedata.h"
 #include "vision/cameracap.h"
 #include "vision/device/visiondevice.h"
 
@@ -349,16 +349,15 @@ void CameraControlWidget::applyDeviceCameraDefaults()
     LaserDevice *device = state.device;
     if (!device)
         return;
-    if (Protocol *protocol = state.protocol) {
-        const QString type = protocol->name();
-        if (type == QLatin1String("Faelite 2 / Core") || type == QLatin1String("Faelite Pro")) {
-            if (auto *card = qobject_cast<Protocol_FaeliteCard *>(protocol))
-                card->readCameraCalibration();
-        } else if (type == QLatin1String("Orvix")) {
-            if (auto *orvix = qobject_cast<Protocol_GRBL_Orvix *>(protocol))
-                orvix->readCameraCalibration();
-        }
-    }
+    readCameraDataFromMachine(state.protocol);
+    // The device's own data stands until the machine takes it; the user is
+    // told, in place of a reload that would quietly bring the older back.
+    const QString previousNote = m_machineNote;
+    m_machineNote = machineHoldsOlderCameraData(device)
+                        ? tr("The machine holds older camera data than this device: the device's data is used.")
+                        : QString();
+    if (m_ui->lblStatus->text().isEmpty() || m_ui->lblStatus->text() == previousNote)
+        setStatusText(QString());
     m_calibration.fromJson(device);
     updateCameraInfo();
 
@@ -406,14 +405,12 @@ void CameraControlWidget::saveAdjustments()
     if (!device)
         return;
     device->setSettingNumberList("backgroundAdjust", adjust);
-    LaserEvent::send(1003);
+    // The Orvix board keeps no adjustments. Written before the device is
+    // stored, so a machine that refuses it is remembered with the device.
     Protocol *protocol = state.protocol;
-    if (!protocol)
-        return;
-    const QString type = protocol->name();
-    if (type == QLatin1String("Faelite 2 / Core") || type == QLatin1String("Faelite Pro"))
-        if (auto *card = qobject_cast<Protocol_FaeliteCard *>(protocol))
-            card->writeCameraCalibration();
+    if (protocol && qobject_cast<Protocol_FaeliteCard *>(protocol))
+        writeCameraDataToMachine(protocol, this);
+    LaserEvent::send(1003);
 }
 
 void CameraControlWidget::on_pbSave_clicked()
@@ -456,8 +453,10 @@ void CameraControlWidget::updateCameraInfo()
 
 void CameraControlWidget::setStatusText(const QString &text)
 {
-    m_ui->lblStatus->setText(text);
-    showOptionsTab(m_ui->tbStatus, !text.isEmpty(), true);
+    // Without news of its own the page keeps saying that the machine is behind.
+    const QString shown = text.isEmpty() ? m_machineNote : text;
+    m_ui->lblStatus->setText(shown);
+    showOptionsTab(m_ui->tbStatus, !shown.isEmpty(), true);
 }
 
 void CameraControlWidget::showOptionsTab(QWidget *page, bool visible, bool makeCurrent)

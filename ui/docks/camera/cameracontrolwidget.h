@@ -205,6 +205,7 @@ private:
 
     // Camera data and the overlay.
     CameraCalibration m_calibration;
+    QString m_machineNote; // the status page's standing text while the machine is behind
     cv::Mat m_workingFrame;
     QSize m_frameSize;
     int m_lastRequestId = 0;

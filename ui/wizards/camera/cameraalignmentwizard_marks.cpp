@@ -235,12 +235,14 @@ void CameraAlignmentWizard::on_CameraAlignmentWizard_accepted()
                                    cv::Size(capturedImage.width(), capturedImage.height()));
     m_device->setSettingBool("isHeadCamera", false);
     m_device->setSettingFloat("mapScale", lastResult.mapScale);
+    // The reload on CameraDefaultsChanged reads the machine's copy of a
+    // machine that keeps one, so the machine has the new alignment first.
+    writeCalibrationToMachine();
     LaserEvent::send(DeviceChanged);
     LaserEvent::send(CameraDefaultsChanged);
-    writeCalibrationToMachine();
 }
 
 void CameraAlignmentWizard::writeCalibrationToMachine()
 {
-    writeCameraDataToMachine(m_protocol);
+    writeCameraDataToMachine(m_protocol, this);
 }

@@ -157,7 +157,7 @@ void CameraCalibrationWizard::on_pbNext_clicked()
     case 3: {
         if (currentModel && device) {
             currentModel->writeLensJson(device);
-            writeCameraDataToMachine(appState().protocol);
+            writeCameraDataToMachine(appState().protocol, this);
         }
         LaserEvent::send(1003);
         LaserEvent::send(1034);

@@ -277,6 +277,9 @@ void HeadCameraAlignmentWizard::storeResults()
             }
         }
         m_calibration.writeAlignmentJson(device, stored, cv::Size(m_previewImage.width(), m_previewImage.height()));
+        // The dock's reload on 1034 reads the machine's copy of a machine
+        // that keeps one, so the machine has the new alignment first.
+        writeCameraDataToMachine(protocol, this);
         LaserEvent::send(1003);
 
         qDebug() << "Saved head camera alignment:";
@@ -293,7 +296,6 @@ void HeadCameraAlignmentWizard::storeResults()
                                       .arg(stored.at<double>(2, col));
         qDebug() << "]";
         LaserEvent::send(1034);
-        writeCameraDataToMachine(protocol);
     }
     accept();
 }

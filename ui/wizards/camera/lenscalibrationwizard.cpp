@@ -526,7 +526,7 @@ void LensCalibrationWizard::on_LensCalibrationWizard_accepted()
 {
     if (m_device) {
         record.writeLensJson(m_device);
-        writeCameraDataToMachine(m_protocol);
+        writeCameraDataToMachine(m_protocol, this);
     }
     LaserEvent::send(1003);
     LaserEvent::send(1034);
