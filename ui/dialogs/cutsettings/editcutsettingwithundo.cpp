@@ -23,26 +23,47 @@ bool runEditor(QWidget *parent, CutSetting *layer, bool restricted, Protocol *pr
     return true;
 }
 
+// The editor for the active machine; true with the edited layer when the
+// user accepted a change.
+bool editedLayer(QWidget *parent, CutSetting *layer, bool restricted, bool galvo, Protocol *protocol,
+                 CutSetting &result)
+{
+    if (!layer)
+        return false;
+    const CutSetting before(*layer);
+    const bool accepted = galvo ? runEditor<CutSettingEditGalvo>(parent, layer, restricted, protocol, result)
+                                : runEditor<CutSettingEdit>(parent, layer, restricted, protocol, result);
+    return accepted && !result.diffFields(before).isEmpty();
+}
+
+bool activeGalvo(Protocol *protocol)
+{
+    return protocol && protocol->isGalvo();
+}
+
 } // namespace
 
 void editCutSettingWithUndo(QWidget *parent, CutSetting *layer, bool restricted)
 {
     Protocol *protocol = appState().protocol;
-    editCutSettingWithUndo(parent, layer, restricted, protocol && protocol->isGalvo(), protocol);
+    editCutSettingWithUndo(parent, layer, restricted, activeGalvo(protocol), protocol);
 }
 
 void editCutSettingWithUndo(QWidget *parent, CutSetting *layer, bool restricted, bool galvo, Protocol *protocol)
 {
-    if (!layer)
-        return;
-    const CutSetting before(*layer);
     CutSetting result;
-    const bool accepted = galvo ? runEditor<CutSettingEditGalvo>(parent, layer, restricted, protocol, result)
-                                : runEditor<CutSettingEdit>(parent, layer, restricted, protocol, result);
-    if (!accepted || result.diffFields(before).isEmpty())
+    if (!editedLayer(parent, layer, restricted, galvo, protocol, result))
         return;
     if (UndoManager *undo = appState().undoManager)
         undo->push(new UndoReplaceCutSetting(layer, result, false));
     else
+        *layer = result;
+}
+
+void editDialogCutSetting(QWidget *parent, CutSetting *layer, bool restricted)
+{
+    Protocol *protocol = appState().protocol;
+    CutSetting result;
+    if (editedLayer(parent, layer, restricted, activeGalvo(protocol), protocol, result))
         *layer = result;
 }

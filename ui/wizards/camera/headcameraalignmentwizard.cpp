@@ -435,15 +435,17 @@ void HeadCameraAlignmentWizard::afterLayerEdit(CutSetting *layer, bool line)
     speed->setValue(double(layer->subLayer(0).speed) * speedFactor());
 }
 
+// The pattern layers go with the wizard, so their edits leave no step on
+// the program's undo stack.
 void HeadCameraAlignmentWizard::on_pbEditLineMat_clicked()
 {
-    editCutSettingWithUndo(this, m_lineSetting, true);
+    editDialogCutSetting(this, m_lineSetting, true);
     afterLayerEdit(m_lineSetting, true);
 }
 
 void HeadCameraAlignmentWizard::on_pbEditFillMat_clicked()
 {
-    editCutSettingWithUndo(this, m_fillSetting, false);
+    editDialogCutSetting(this, m_fillSetting, false);
     afterLayerEdit(m_fillSetting, false);
 }
 

@@ -1,6 +1,7 @@
 // The layer editor over a layer a dialog owns, answered through the editor's
 // own buttons: which editor the machine gets, what the restricted flag
-// hides, and that only a real change becomes one undo step.
+// hides, and that only a real change becomes one undo step; a layer the
+// dialog frees with itself changes without one.
 
 #include "ui/dialogs/cutsettings/editcutsettingwithundo.h"
 
@@ -120,4 +121,22 @@ TEST_F(EditCutSettingWithUndo, OnlyAChangeIsAnUndoStep)
     EXPECT_EQ(layer.subLayer(0).numPasses, 1);
     undo.redo();
     EXPECT_EQ(layer.subLayer(0).numPasses, 4);
+}
+
+// A layer the dialog frees with itself: the same editor and the change in
+// place, and never a step that would outlive the layer.
+TEST_F(EditCutSettingWithUndo, ADialogsOwnLayerChangesInPlaceWithoutAStep)
+{
+    bool restrictedShown = true;
+    dialogs.answer("CutSettingEdit", [&](QDialog &d) {
+        auto &editor = static_cast<CutSettingEdit &>(d);
+        restrictedShown = !editor.form->pbMakeDefault->isHidden();
+        editor.form->sbNumPasses->setValue(3);
+        editor.form->buttonBox->button(QDialogButtonBox::Ok)->click();
+        return editor.result();
+    });
+    editDialogCutSetting(nullptr, &layer, true);
+    EXPECT_FALSE(restrictedShown);
+    EXPECT_EQ(layer.subLayer(0).numPasses, 3);
+    EXPECT_EQ(undo.undoList.count, 0);
 }
