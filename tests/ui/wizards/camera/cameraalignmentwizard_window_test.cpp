@@ -14,6 +14,7 @@
 #include "tests/fakes/vision/handcamerasource.h"
 #include "tests/support/alertrecorder.h"
 #include "tests/ui/mainwindow/windowfixture.h"
+#include "camerawizardwalks.h"
 #include "ui/dialogs/camera/cameratypechooser.h"
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/docks/camera/cameracontrolwidget.h"
@@ -28,21 +29,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-void settle()
-{
-    for (int i = 0; i < 8; ++i)
-        QCoreApplication::processEvents();
-}
-
-void click(QPushButton *button)
-{
-    QTest::mouseClick(button, Qt::LeftButton);
-    settle();
-}
-
-} // namespace
+using camerawalks::settle;
 
 TEST(CameraAlignmentWindow, CalibrateCameraAlignmentStoresTheOverheadAlignment)
 {
@@ -82,39 +69,12 @@ TEST(CameraAlignmentWindow, CalibrateCameraAlignmentStoresTheOverheadAlignment)
     window.cameraDock()->selectCameraById("bed-cam");
     settle();
     ASSERT_TRUE(window.cameraDock()->cameraAvailable());
-    dialogs.answer("CameraTypeChooser", [](QDialog &d) {
-        auto &chooser = static_cast<CameraTypeChooser &>(d);
-        chooser.show();
-        QTest::mouseClick(chooser.form()->pbOverhead, Qt::LeftButton);
-        return chooser.result();
-    });
+    dialogs.answer("CameraTypeChooser", camerawalks::chooseCameraType(false));
     dialogs.answer("CameraAlignmentWizard", [camera](QDialog &d) {
         auto &wizard = static_cast<CameraAlignmentWizard &>(d);
-        CameraAlignmentWizardForm &f = *wizard.form();
-        wizard.show();
-        settle();
         EXPECT_EQ(wizard.cameraId(), "bed-cam");
-        EXPECT_EQ(f.stackedWidget->currentIndex(), 2);
-        click(f.pbNext);
-        click(f.pbCapture);
-        QImage still(1000, 1000, QImage::Format_RGB32);
-        still.fill(Qt::gray);
-        emitImage(camera, 0, still);
-        settle();
-        click(f.pbNext);
-        EXPECT_EQ(f.stackedWidget->currentIndex(), 5);
-        BitmapInteractionWidget *view = f.bmPreview;
-        for (const QPointF &p : QList<QPointF>{{100, -100}, {900, -100}, {900, -900}, {100, -900}}) {
-            view->center = Point2(float(p.x()), float(p.y()));
-            view->zoom = view->maxZoom;
-            view->updateViewTransform();
-            QTest::mouseDClick(view, Qt::LeftButton, {}, view->viewTransform.map(p).toPoint());
-            settle();
-        }
-        click(f.pbNext);
-        EXPECT_EQ(f.pbNext->text(), "Finish");
-        click(f.pbNext);
-        return wizard.result();
+        return camerawalks::walkOverheadAlignment(wizard, camera, QSize(1000, 1000),
+                                                  {{100, -100}, {900, -100}, {900, -900}, {100, -900}});
     });
     ui.actionCamera_Calibrate_Alignment->trigger();
     settle();

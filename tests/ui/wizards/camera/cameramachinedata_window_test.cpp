@@ -15,31 +15,23 @@
 #include "app/core/laserevent.h"
 #include "model/document/laserdevice.h"
 #include "tests/CoreGui/laser/faelite/faelitecardrig.h"
-#include "tests/fakes/vision/handcamerasource.h"
 #include "tests/support/alertrecorder.h"
 #include "tests/support/gcodecontrollerrig.h"
 #include "tests/ui/mainwindow/windowfixture.h"
-#include "ui/dialogs/camera/cameratypechooser.h"
+#include "camerawizardwalks.h"
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/dialogs/filedialogs.h"
 #include "ui/docks/camera/cameracontrolwidget.h"
-#include "ui/widgets/bitmapinteractionwidget.h"
 #include "ui/wizards/camera/cameraalignmentwizard.h"
-#include "ui/wizards/camera/headcameraalignmentform.h"
 #include "ui/wizards/camera/headcameraalignmentwizard.h"
 #include "vision/cameracap.h"
 
-#include "ui_cameratypechooser.h"
-
-#include <QComboBox>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -49,17 +41,8 @@
 
 namespace {
 
-void settle(int rounds = 8)
-{
-    for (int i = 0; i < rounds; ++i)
-        QCoreApplication::processEvents();
-}
-
-void click(QPushButton *button)
-{
-    QTest::mouseClick(button, Qt::LeftButton);
-    settle();
-}
+using camerawalks::click;
+using camerawalks::settle;
 
 // The perspective and map scale, as the device keeps them.
 struct Alignment
@@ -319,39 +302,11 @@ protected:
         CameraAlignmentWizard::targetScale = 1.0f;
         CameraAlignmentWizard::targetScaleInitialised = true;
         ScriptedDialogs dialogs;
-        dialogs.answer("CameraTypeChooser", [](QDialog &d) {
-            auto &chooser = static_cast<CameraTypeChooser &>(d);
-            chooser.show();
-            QTest::mouseClick(chooser.form()->pbOverhead, Qt::LeftButton);
-            return chooser.result();
-        });
+        dialogs.answer("CameraTypeChooser", camerawalks::chooseCameraType(false));
         FakeVisionWorker *cam = camera;
         dialogs.answer("CameraAlignmentWizard", [cam](QDialog &d) {
-            auto &wizard = static_cast<CameraAlignmentWizard &>(d);
-            CameraAlignmentWizardForm &f = *wizard.form();
-            wizard.show();
-            settle();
-            EXPECT_EQ(f.stackedWidget->currentIndex(), 2);
-            click(f.pbNext);
-            click(f.pbCapture);
-            QImage still(1000, 1000, QImage::Format_RGB32);
-            still.fill(Qt::gray);
-            emitImage(cam, 0, still);
-            settle();
-            click(f.pbNext);
-            EXPECT_EQ(f.stackedWidget->currentIndex(), 5);
-            BitmapInteractionWidget *view = f.bmPreview;
-            for (const QPointF &p : QList<QPointF>{{100, -100}, {900, -100}, {900, -900}, {100, -900}}) {
-                view->center = Point2(float(p.x()), float(p.y()));
-                view->zoom = view->maxZoom;
-                view->updateViewTransform();
-                QTest::mouseDClick(view, Qt::LeftButton, {}, view->viewTransform.map(p).toPoint());
-                settle();
-            }
-            click(f.pbNext);
-            EXPECT_EQ(f.pbNext->text(), "Finish");
-            click(f.pbNext);
-            return wizard.result();
+            return camerawalks::walkOverheadAlignment(static_cast<CameraAlignmentWizard &>(d), cam, QSize(1000, 1000),
+                                                      {{100, -100}, {900, -100}, {900, -900}, {100, -900}});
         });
         window().ui->actionCamera_Calibrate_Alignment->trigger();
         settle();
@@ -364,12 +319,7 @@ protected:
     Alignment alignHeadCamera()
     {
         ScriptedDialogs dialogs;
-        dialogs.answer("CameraTypeChooser", [](QDialog &d) {
-            auto &chooser = static_cast<CameraTypeChooser &>(d);
-            chooser.show();
-            QTest::mouseClick(chooser.form()->pbHeadMounted, Qt::LeftButton);
-            return chooser.result();
-        });
+        dialogs.answer("CameraTypeChooser", camerawalks::chooseCameraType(true));
         FakeVisionWorker *cam = camera;
         CameraMachine *m = machine.get();
         dialogs.answer("HeadCameraAlignmentWizard", [cam, m](QDialog &d) {
@@ -377,33 +327,8 @@ protected:
             EXPECT_NE(w, nullptr);
             if (!w)
                 return int(QDialog::Rejected);
-            w->show();
-            HeadCameraAlignmentForm &f = *w->form();
-            f.cbMode->setCurrentIndex(0);
-            QTest::mouseClick(f.pbNext, Qt::LeftButton);
-            QImage frame(640, 480, QImage::Format_RGB32);
-            frame.fill(Qt::gray);
-            QElapsedTimer timer;
-            timer.start();
-            while (w->previewImage().isNull() && timer.elapsed() < 10000) {
-                emitImage(cam, 0, frame);
-                settle(4);
-            }
-            auto mark = [&](QPointF p) { emit f.bmPreview->imageDoubleClicked(p); };
-            QTest::mouseClick(f.pbNext, Qt::LeftButton);
-            mark(QPointF(320, -240));
-            QTest::mouseClick(f.pbNext, Qt::LeftButton);
-            mark(QPointF(351.25, -240));
-            QTest::mouseClick(f.pbNext, Qt::LeftButton);
-            QTest::mouseClick(f.pbNext, Qt::LeftButton);
-            mark(QPointF(320, -271.25));
-            for (int i = 0; i < 3; ++i)
-                QTest::mouseClick(f.pbNext, Qt::LeftButton);
-            EXPECT_TRUE(w->perspectiveValid());
-            EXPECT_TRUE(m->settled());
-            EXPECT_EQ(f.pbNext->text(), "Finish");
-            QTest::mouseClick(f.pbNext, Qt::LeftButton);
-            return w->result();
+            // The machine has taken the procedure's moves before Finish.
+            return camerawalks::walkHeadCameraManual(*w, cam, [m] { EXPECT_TRUE(m->settled()); });
         });
         window().ui->actionCamera_Calibrate_Alignment->trigger();
         settle();

@@ -11,6 +11,7 @@
 #include "tests/fakes/vision/handcamerasource.h"
 #include "tests/support/alertrecorder.h"
 #include "tests/ui/mainwindow/windowfixture.h"
+#include "camerawizardwalks.h"
 #include "app/core/appstate.h"
 #include "model/document/appprefs.h"
 #include "model/document/laserdevice.h"
@@ -37,15 +38,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-void settle(int rounds = 8)
-{
-    for (int i = 0; i < rounds; ++i)
-        QCoreApplication::processEvents();
-}
-
-} // namespace
+using camerawalks::settle;
 
 TEST(HeadCameraWindow, CalibrateCameraAlignmentAlignsTheHeadCameraAndTheDockKeepsIt)
 {
@@ -82,12 +75,7 @@ TEST(HeadCameraWindow, CalibrateCameraAlignmentAlignsTheHeadCameraAndTheDockKeep
     ASSERT_TRUE(dock->cameraAvailable());
 
     ScriptedDialogs dialogs;
-    dialogs.answer("CameraTypeChooser", [](QDialog &d) {
-        auto &chooser = static_cast<CameraTypeChooser &>(d);
-        chooser.show();
-        QTest::mouseClick(chooser.form()->pbHeadMounted, Qt::LeftButton);
-        return chooser.result();
-    });
+    dialogs.answer("CameraTypeChooser", camerawalks::chooseCameraType(true));
     bool walked = false;
     dialogs.answer("HeadCameraAlignmentWizard", [&](QDialog &d) {
         auto *w = qobject_cast<HeadCameraAlignmentWizard *>(&d);
@@ -96,36 +84,8 @@ TEST(HeadCameraWindow, CalibrateCameraAlignmentAlignsTheHeadCameraAndTheDockKeep
             return int(QDialog::Rejected);
         EXPECT_EQ(w->cameraId(), "head-cam");
         EXPECT_EQ(w->device(), device);
-        w->show();
-        HeadCameraAlignmentForm &f = *w->form();
-        f.cbMode->setCurrentIndex(0);
-        QTest::mouseClick(f.pbNext, Qt::LeftButton);
-        EXPECT_TRUE(w->streaming());
-        // The camera's frames reach the preview through the wizard's stream.
-        QImage frame(640, 480, QImage::Format_RGB32);
-        frame.fill(Qt::gray);
-        QElapsedTimer timer;
-        timer.start();
-        while (w->previewImage().isNull() && timer.elapsed() < 10000) {
-            emitImage(camera, 0, frame);
-            settle(4);
-        }
-        EXPECT_EQ(w->previewImage().size(), QSize(640, 480));
-        // The target centre on the frame centre, crossings a pitch away at 10 px/mm.
-        auto click = [&](QPointF p) { emit f.bmPreview->imageDoubleClicked(p); };
-        QTest::mouseClick(f.pbNext, Qt::LeftButton);
-        click(QPointF(320, -240));
-        QTest::mouseClick(f.pbNext, Qt::LeftButton);
-        click(QPointF(351.25, -240));
-        QTest::mouseClick(f.pbNext, Qt::LeftButton);
-        QTest::mouseClick(f.pbNext, Qt::LeftButton);
-        click(QPointF(320, -271.25));
-        for (int i = 0; i < 3; ++i)
-            QTest::mouseClick(f.pbNext, Qt::LeftButton);
-        EXPECT_EQ(f.pbNext->text(), "Finish");
-        QTest::mouseClick(f.pbNext, Qt::LeftButton);
         walked = true;
-        return w->result();
+        return camerawalks::walkHeadCameraManual(*w, camera);
     });
     ui.actionCamera_Calibrate_Alignment->trigger();
     settle();
@@ -184,12 +144,7 @@ TEST(HeadCameraWindow, ThePatternLayersEditsGoWithTheWizardAndUndoStaysWithTheDe
     ASSERT_FALSE(square->transform == unflipped);
 
     ScriptedDialogs dialogs;
-    dialogs.answer("CameraTypeChooser", [](QDialog &d) {
-        auto &chooser = static_cast<CameraTypeChooser &>(d);
-        chooser.show();
-        QTest::mouseClick(chooser.form()->pbHeadMounted, Qt::LeftButton);
-        return chooser.result();
-    });
+    dialogs.answer("CameraTypeChooser", camerawalks::chooseCameraType(true));
     // Each editor the wizard opens: four passes (of a line or a scan), OK.
     dialogs.answer("CutSettingEdit", [](QDialog &d) {
         auto &editor = static_cast<CutSettingEdit &>(d);
