@@ -53,6 +53,10 @@ public:
     // shown on, and the caller's move does not run. Without a protocol that
     // can fire there is nothing to send and only the mark goes.
     bool switchTestFireOff();
+    // The same for a move made outside the service (saved positions, the
+    // head camera's moves), through the program's service; the refusal goes
+    // to the debug log. True without a service: no test fire can be on.
+    static bool testFireOffBeforeMove(const char *refusal);
     static constexpr int kFireOffWaitMs = 2000;
     static void setFireOffWaitMs(int ms) { s_fireOffWaitMs = ms; }
     // The program's absolute move, in the kind moveCoordinateMode gives;
@@ -145,6 +149,10 @@ private:
 
     static inline int s_fireOffWaitMs = kFireOffWaitMs;
 
+    // The laser is lit by the test fire (Fire_clicked), not by the tool.
+    // The Move panel's Fire asks for the tool with its fire; that laser is
+    // still a test fire, which no move carries.
+    bool m_testFireLit = false;
     int m_speedOverridePercent = 100;
     int m_powerOverridePercent = 100;
     // The continuous jog this service's press started: its release stops it

@@ -51,6 +51,7 @@ bool Core_MachineControl::sendFireOff()
             return false;
         }
     }
+    m_testFireLit = false;
     toolState().setLaserOn(false, this);
     toolState().setLaserPower(0.0f, this);
     return true;
@@ -59,9 +60,20 @@ bool Core_MachineControl::sendFireOff()
 bool Core_MachineControl::switchTestFireOff()
 {
     // While the tool is on the laser is the tool's, and moves carry it.
-    if (!toolState().isLaserOn() || settings().toolOn())
+    if (!toolState().isLaserOn() || (settings().toolOn() && !m_testFireLit))
         return true;
-    return sendFireOff();
+    if (!sendFireOff())
+        return false;
+    // The Move panel's request for the tool went with its fire: the move
+    // that follows carries no power.
+    settings().setToolOn(false, this);
+    return true;
+}
+
+bool Core_MachineControl::testFireOffBeforeMove(const char *refusal)
+{
+    Core_MachineControl *control = appState().machineControl;
+    return !control || control->testFireOffFor(refusal);
 }
 
 bool Core_MachineControl::testFireOffFor(const char *refusal)
@@ -88,6 +100,7 @@ void Core_MachineControl::Fire_clicked()
         logRefusal("Fire failed: the fire-on command was not sent.");
         return;
     }
+    m_testFireLit = true;
     toolState().setLaserOn(true, this);
     toolState().setLaserPower(power, this);
 }
@@ -106,8 +119,10 @@ void Core_MachineControl::ToolEnable_clicked()
         settings().setToolOn(true, this);
         command = protocol->toolOnCommand(settings().toolPower());
     }
-    if (sendNow(protocol, command))
+    if (sendNow(protocol, command)) {
+        m_testFireLit = false;
         toolState().setLaserOn(settings().toolOn(), this);
+    }
 }
 
 void Core_MachineControl::toggleAccessory(bool vacuum)

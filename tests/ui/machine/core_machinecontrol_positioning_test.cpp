@@ -163,6 +163,21 @@ TEST_F(MachineControlTest, TheTestFireGoesOffBeforeEveryMove)
     ASSERT_FALSE(calls.isEmpty());
     EXPECT_TRUE(calls.first().startsWith(QLatin1String("JogXY("))) << calls.join(QStringLiteral(" | ")).toStdString();
     EXPECT_TRUE(toolState().isLaserOn());
+
+    // The Move panel's Fire asks for the tool along with its fire: that laser
+    // is still the test fire. It goes off, the request with it, and the jog
+    // carries no power.
+    reset();
+    protocol->canFire = true;
+    device->setSettingFloat("LaserFire_Power", 5.0f);
+    settings().setToolOn(true, nullptr);
+    settings().setToolPower(5.0f, nullptr);
+    service->Fire_clicked();
+    protocol->take();
+    service->JogXPos_clicked();
+    EXPECT_EQ(protocol->take(), (QStringList{"sendCommand(FIRE OFF, wait)", "JogXY(10, 0, 25, 0, 0)"}));
+    EXPECT_FALSE(settings().toolOn());
+    EXPECT_FALSE(toolState().isLaserOn());
 }
 
 TEST_F(MachineControlTest, OriginsAndFinishPosition)

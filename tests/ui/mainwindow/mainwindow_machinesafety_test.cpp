@@ -20,6 +20,8 @@
 #include "ui/docks/move/movelaserwidget.h"
 #include "ui/machine/core_machinecontrol.h"
 
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
 #include <QMutexLocker>
@@ -175,11 +177,12 @@ QByteArray since(const FakeGrblPty &machine, qsizetype from)
 
 } // namespace
 
-// Fire, then each road: the fire-off is the first thing the controller gets,
-// before the road's own first byte.
-TEST_F(MachineSafety, TheTestFireGoesOffBeforeHomeStartAndADeviceSwitch)
+// Fire on the Move panel, then each road: the fire-off is the first thing
+// the controller gets, before the road's own first byte; a move after it
+// carries no power (S0), and the Fire button reads off.
+TEST_F(MachineSafety, TheTestFireGoesOffBeforeEveryRoadThatMovesOrStarts)
 {
-    enum Road { Home, Start, DeviceSwitch };
+    enum Road { Home, Start, DeviceSwitch, Jog, GoTo, SavedPosition };
     const struct
     {
         Road road;
@@ -189,6 +192,10 @@ TEST_F(MachineSafety, TheTestFireGoesOffBeforeHomeStartAndADeviceSwitch)
         {Home, "Home", "$H\n"},
         {Start, "Start", "\nM2\n"},
         {DeviceSwitch, "device switch", ""},
+        // The 10 mm jog step and the 6000 mm/min jog speed of the settings.
+        {Jog, "jog pad", "G1 X10Y0S0F6000\n"},
+        {GoTo, "go to", "G1 X120Y80S0F6000\n"},
+        {SavedPosition, "saved position", "G1 X50Y40S0F6000\n"},
     };
     for (const auto &c : roads) {
         SCOPED_TRACE(c.name);
@@ -197,13 +204,33 @@ TEST_F(MachineSafety, TheTestFireGoesOffBeforeHomeStartAndADeviceSwitch)
         ASSERT_NE(grbl, nullptr);
         if (c.road == Start)
             addDrawing();
+        MoveLaserWidget *move = window().moveDock()->moveWidget();
+        appState().device->userCoords = {{QStringLiteral("Corner"), 50.0f, 40.0f, 0.0f, false}};
+        move->reloadSavedPositions();
         ASSERT_TRUE(fireOn(machine, *grbl));
         const qsizetype before = machine.grbl.received().size();
+        const auto sent = [&](const QByteArray &bytes) {
+            return pollUntil([&] { return since(machine, before).contains(bytes); }, 5000);
+        };
         switch (c.road) {
         case Home:
             QTest::mouseClick(form().pbHome, Qt::LeftButton);
-            ASSERT_TRUE(pollUntil([&] { return since(machine, before).contains("$H"); }, 5000))
-                << since(machine, before).constData();
+            ASSERT_TRUE(sent("$H")) << since(machine, before).constData();
+            break;
+        case Jog:
+            QTest::mouseClick(move->pbJogXPos, Qt::LeftButton);
+            ASSERT_TRUE(sent(c.next)) << since(machine, before).constData();
+            break;
+        case GoTo:
+            move->sbXCoord->setValue(120.0);
+            move->sbYCoord->setValue(80.0);
+            QTest::mouseClick(move->pbGoToPos, Qt::LeftButton);
+            ASSERT_TRUE(sent(c.next)) << since(machine, before).constData();
+            break;
+        case SavedPosition:
+            move->cbSavedPositions->setCurrentIndex(0);
+            emit move->cbSavedPositions->activated(0);
+            ASSERT_TRUE(sent(c.next)) << since(machine, before).constData();
             break;
         case Start:
             QTest::mouseClick(form().pbStart, Qt::LeftButton);
@@ -222,6 +249,8 @@ TEST_F(MachineSafety, TheTestFireGoesOffBeforeHomeStartAndADeviceSwitch)
         EXPECT_TRUE(tail.startsWith(kFireOff)) << tail.left(200).constData();
         EXPECT_GE(tail.indexOf(c.next, kFireOff.size()), kFireOff.size()) << tail.left(200).constData();
         EXPECT_FALSE(appState().toolModel.state().isLaserOn());
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(fireButton()->isChecked());
         activate(nullptr);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         appState().prefs->devices.clear();

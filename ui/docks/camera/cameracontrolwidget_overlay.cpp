@@ -255,6 +255,11 @@ void CameraControlWidget::captureOverlayGrid()
     }
     if (grid.isEmpty())
         return;
+    // The first move is the dock's own (the rest go through the service):
+    // the test fire goes off before it.
+    if (!Core_MachineControl::testFireOffBeforeMove(
+            "CAMERA_CONTROL: overlay capture canceled: the test fire did not go off."))
+        return;
 
     const int n = int(grid.size());
     ProgressDialogRequest request;

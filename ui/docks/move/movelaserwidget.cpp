@@ -268,18 +268,22 @@ void MoveLaserWidget::on_cbSavedPositions_activated(int index)
     if (!device || index < 0 || index >= device->userCoords.size() || !protocol)
         return;
     const UserCoord c = device->userCoords.at(index);
-    QDebug line = qDebug().noquote();
-    line << "Coordinate selected:" << c.x << c.y;
-    if (c.includeZ)
-        line << c.z;
+    {
+        QDebug line = qDebug().noquote();
+        line << "Coordinate selected:" << c.x << c.y;
+        if (c.includeZ)
+            line << c.z;
+    }
+    // The test fire goes off before the head moves; one the controller did
+    // not take keeps the head where it is.
+    if (!Core_MachineControl::testFireOffBeforeMove("Saved position canceled: the test fire did not go off."))
+        return;
     const float factor = units().lengthFactor;
     sbXCoord->setValue(double(c.x * factor));
     sbYCoord->setValue(double(c.y * factor));
 
     ToolSettings &s = settings();
-    float power = s.toolOn() ? s.toolPower() : 0.0f;
-    if (!sbFirePower->isHidden() && pbFire->isChecked())
-        power = float(sbFirePower->value());
+    const float power = s.toolOn() ? s.toolPower() : 0.0f;
     const Point2 area = appState().workspace.activeSize;
     const float x = std::clamp(c.x, 0.0f, std::max(area.x, 0.0f));
     const float y = std::clamp(c.y, 0.0f, std::max(area.y, 0.0f));

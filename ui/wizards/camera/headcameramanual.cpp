@@ -254,6 +254,10 @@ void HeadCameraAlignmentWizard::jogToPreviewPoint(const QPointF &p)
     const Point2 r = mirroredByOrigin(
         Point2((float(p.x()) - float(iw / 2)) / s, (float(ih / 2) - float(-p.y())) / s));
     qDebug() << "jog relative:" << r.x << r.y;
+    if (!Core_MachineControl::testFireOffBeforeMove("Jog canceled: the test fire did not go off.")) {
+        setOnlyMarker(p);
+        return;
+    }
     protocol->JogXY(r.x, r.y, 0.0f, 0.0f, Relative);
     setOnlyMarker(QPointF(iw / 2, -(ih / 2)));
 }

@@ -195,7 +195,8 @@ void HeadCameraAlignmentWizard::on_pbAutoCenter_clicked()
     const Point2 v = mirroredByOrigin(Point2(-r->centerOffset.x, -r->centerOffset.y));
     qDebug() << "jogging by: " << v.x << v.y;
     clearMeasurement();
-    if (Protocol *protocol = appState().protocol)
+    Protocol *protocol = appState().protocol;
+    if (protocol && Core_MachineControl::testFireOffBeforeMove("Auto Center canceled: the test fire did not go off."))
         protocol->JogXY(v.x, v.y, 0.0f, 0.0f, Relative);
 }
 

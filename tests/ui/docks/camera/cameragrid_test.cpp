@@ -359,3 +359,29 @@ TEST_F(CameraGrid, TheFirstMoveSetsTheCameraHeightWhenTheMachineMovesZ)
         EXPECT_EQ(protocol.calls, c.calls);
     }
 }
+
+// Update Overlay with the test fire on: the fire-off reaches the machine
+// before the head's first move; one the machine does not take starts no
+// capture at all.
+TEST_F(CameraGrid, TheTestFireGoesOffBeforeTheFirstMove)
+{
+    protocol.canFire = true;
+    for (const bool taken : {true, false}) {
+        SCOPED_TRACE(taken ? "taken" : "refused");
+        FakeProgressDialogs dialogs;
+        control.Fire_clicked();
+        ASSERT_TRUE(appState().toolModel.state().isLaserOn());
+        protocol.calls.clear();
+        protocol.sendAnswer = taken;
+        form().pbUpdateOverlay->click();
+        ASSERT_FALSE(protocol.calls.isEmpty());
+        EXPECT_EQ(protocol.calls.first(), "sendCommand(FIRE OFF, wait)");
+        EXPECT_EQ(protocol.calls.filter("JogXY").size(), taken ? 6 : 0) << protocol.calls.join(" | ").toStdString();
+        EXPECT_EQ(dialogs.dialogs.size(), taken ? 1u : 0u);
+        EXPECT_EQ(appState().toolModel.state().isLaserOn(), !taken);
+        EXPECT_FALSE(dock->gridCaptureRunning());
+        protocol.sendAnswer = true;
+        QTest::qWait(350); // the last move lands before the next run
+    }
+    control.Fire_clicked();
+}

@@ -136,3 +136,39 @@ TEST_F(HeadCameraRig, AZeroScaleMakesNoJogOfAnySize)
         EXPECT_FALSE(call.startsWith("JogXY")) << call.toStdString();
     EXPECT_TRUE(std::isfinite(w.cameraOffsetX()));
 }
+
+// A test fire that is on goes off before the jog to a clicked point, and the
+// jog carries no power; a fire-off the controller does not take leaves the
+// head where it is.
+TEST_F(HeadCameraRig, TheJogToAClickedPointSwitchesTheTestFireOffFirst)
+{
+    HeadCameraAlignmentWizard &w = open();
+    markCrossings(*this, QSize(640, 480), QPointF(320, -240), QPointF(351.25, -240), QPointF(320, -271.25));
+    QTest::mouseClick(form().pbNext, Qt::LeftButton);
+    ASSERT_EQ(w.state(), 7);
+    protocol.canFire = true;
+    for (const bool taken : {true, false}) {
+        SCOPED_TRACE(taken ? "taken" : "refused");
+        control.Fire_clicked();
+        ASSERT_TRUE(appState().toolModel.state().isLaserOn());
+        protocol.take();
+        protocol.sendAnswer = taken;
+        const ToolPosition at = *protocol.head;
+        doubleClick(QPointF(420, -240));
+        QStringList calls = protocol.take();
+        calls.removeAll("position()"); // the head's place, read for the jog
+        ASSERT_FALSE(calls.isEmpty());
+        EXPECT_EQ(calls.first(), "sendCommand(FIRE OFF, wait)");
+        if (taken) {
+            ASSERT_EQ(calls.size(), 2) << calls.join(" | ").toStdString();
+            EXPECT_TRUE(calls[1].startsWith("JogXY(10, ")) << calls[1].toStdString();
+            EXPECT_TRUE(calls[1].endsWith(", 0, 0, 0)")) << calls[1].toStdString(); // no power, relative
+        } else {
+            EXPECT_EQ(calls.size(), 1) << calls.join(" | ").toStdString();
+            EXPECT_EQ(protocol.head->x(), at.x());
+        }
+        protocol.sendAnswer = true;
+        if (!taken)
+            control.Fire_clicked();
+    }
+}

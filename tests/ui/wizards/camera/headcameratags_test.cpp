@@ -123,3 +123,39 @@ TEST_F(HeadCameraRig, AJobThatCompletesAfterItsStreamStoppedOnlyLogs)
     w.processCapturedFrame(VisionFrame{data}, stream);
     EXPECT_TRUE(w.taskQueue().isIdle());
 }
+
+// Auto Center with the test fire on: the fire-off goes first and the jog
+// carries no power; a fire-off the controller does not take keeps the head.
+TEST_F(HeadCameraRig, AutoCenterSwitchesTheTestFireOffFirst)
+{
+    HeadCameraAlignmentWizard &w = open();
+    QTest::mouseClick(form().pbNext, Qt::LeftButton);
+    ASSERT_EQ(w.state(), 8);
+    protocol.canFire = true;
+    for (const bool taken : {true, false}) {
+        SCOPED_TRACE(taken ? "taken" : "refused");
+        w.markersLayer()->clearHistory();
+        deliver(fieldFrame(23.0f, 16.0f));
+        ASSERT_TRUE(form().pbAutoCenter->isEnabled());
+        control.Fire_clicked();
+        ASSERT_TRUE(appState().toolModel.state().isLaserOn());
+        protocol.take();
+        protocol.sendAnswer = taken;
+        const ToolPosition before = *protocol.head;
+        QTest::mouseClick(form().pbAutoCenter, Qt::LeftButton);
+        const QStringList calls = protocol.take();
+        ASSERT_FALSE(calls.isEmpty());
+        EXPECT_EQ(calls.first(), "sendCommand(FIRE OFF, wait)");
+        if (taken) {
+            ASSERT_EQ(calls.size(), 2) << calls.join(" | ").toStdString();
+            EXPECT_TRUE(calls[1].startsWith("JogXY(-2.9")) << calls[1].toStdString();
+            EXPECT_TRUE(calls[1].endsWith(", 0, 0, 0)")) << calls[1].toStdString();
+        } else {
+            EXPECT_EQ(calls.size(), 1) << calls.join(" | ").toStdString();
+            EXPECT_EQ(protocol.head->x(), before.x());
+        }
+        protocol.sendAnswer = true;
+        if (!taken)
+            control.Fire_clicked();
+    }
+}
