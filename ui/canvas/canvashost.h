@@ -62,6 +62,11 @@ public:
     // The preferences import (a preferences or bundle file the user picks);
     // the device list may change. Nothing without a window.
     virtual void importPrefsFromDialog(bool flag) { (void)flag; }
+    // Before the device list's commit replaces the device records: the
+    // window lets go of the device the active protocol works on. false,
+    // after saying why, while a job runs or is paused; nothing may change
+    // then. True without a window.
+    virtual bool releaseDeviceForDeviceList() { return true; }
     // Moves the machine's head to a design point.
     virtual void SetLaserPosition(const Point2 &position) = 0;
 

@@ -222,6 +222,7 @@ void DevicesDialog::loadDevices()
     lvDevices->setIconSize(QSize(line, line));
     clearWorkingList();
     m_committed = false;
+    m_deviceReleased = false;
     const AppPrefs *prefs = appState().prefs;
     if (prefs) {
         for (LaserDevice *d : prefs->devices.items())
@@ -385,12 +386,30 @@ void DevicesDialog::on_pbExport_clicked()
     execDialog(*dialog);
 }
 
+bool DevicesDialog::releaseActiveDevice()
+{
+    if (!m_deviceReleased) {
+        CanvasHost *host = hostOf(parentWidget());
+        m_deviceReleased = !host || host->releaseDeviceForDeviceList();
+    }
+    return m_deviceReleased;
+}
+
+void DevicesDialog::accept()
+{
+    if (releaseActiveDevice())
+        QDialog::accept();
+}
+
 void DevicesDialog::on_DevicesDialog_accepted()
 {
     AppPrefs *prefs = appState().prefs;
     // Once per load: a second accepted signal (done after the OK click)
     // must not hand over the emptied list.
     if (!prefs || m_committed)
+        return;
+    // The records go: never the one a running job works on.
+    if (!releaseActiveDevice())
         return;
     m_committed = true;
     prefs->clearDevices();
@@ -575,7 +594,11 @@ void DevicesDialog::on_pbImport_clicked()
     if (chosen.isEmpty())
         return;
     const QString path = chosen.first();
+    // The import commits first; refused, with the window's reason, while a
+    // job holds the device.
     on_DevicesDialog_accepted();
+    if (!m_committed)
+        return;
     if (path.endsWith(QLatin1String("vtzip")) || path.endsWith(QLatin1String("vtvendor")))
         openBundleImportDialog(path, this, true);
     else

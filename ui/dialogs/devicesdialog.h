@@ -86,6 +86,10 @@ public:
     // shows.
     QList<QAction *> contextActions() const;
 
+    // OK: the commit needs the active device let go of first; while a job
+    // holds it the dialog stays open with the reason shown.
+    void accept() override;
+
 public slots:
     void slot_firstTimer();
     void on_lvDevices_itemSelectionChanged();
@@ -125,7 +129,12 @@ private:
     // A first machine that counts per minute switches the display units to
     // per minute.
     void switchUnitsForFoundDevice(bool listWasEmpty, bool perMinute, LaserDevice *device);
+    // Before the commit: the window lets go of the device the active
+    // protocol works on, whose record the commit deletes. false, after the
+    // window's message, while a job runs or is paused.
+    bool releaseActiveDevice();
 
     bool m_atStartup = false;
     bool m_committed = false;
+    bool m_deviceReleased = false;
 };

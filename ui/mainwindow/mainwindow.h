@@ -169,6 +169,13 @@ public:
     // Before the preferences are loaded over the live record: refused with
     // a message while a job runs, else the active device is released.
     bool releaseDeviceForPreferences();
+    // The same before the device list's commit (CanvasHost).
+    bool releaseDeviceForDeviceList() override;
+    // While a job runs or is paused the device list stays as it is: true,
+    // after the message that says so.
+    bool deviceListHeldByJob();
+    // True, after the message under title, while a job runs or is paused.
+    bool refusedWhileJobRuns(const QString &title, const QString &text);
     void finishPreferencesSetup();
     void buildLanguageMenu();
     void rebuildProfileMenu();

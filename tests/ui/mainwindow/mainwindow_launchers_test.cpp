@@ -766,7 +766,8 @@ TEST_F(MainWindowLaunchers, TheDevicesButtonEditsTheDeviceList)
     EXPECT_EQ(prefs.devices.at(1)->guid.size(), 10);
     EXPECT_EQ(prefs.devices.at(1)->guid, garageGuid);
     EXPECT_EQ(prefs.defaultDevice, 1);
-    EXPECT_EQ(log.only({1003, 1019}).mid(0, 2), (QList<int>{1003, 1019}));
+    // The device let go of first (1003), then the commit's 1003 and 1019.
+    EXPECT_EQ(log.only({1003, 1019}).mid(0, 3), (QList<int>{1003, 1003, 1019}));
     EXPECT_EQ(ui.cbDeviceList->count(), 2);
 
     // Import Preferences asks through the window and drops what was not

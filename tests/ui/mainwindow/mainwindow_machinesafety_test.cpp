@@ -14,16 +14,20 @@
 #include "support/gcodestreamready.h"
 #include "support/waitfor.h"
 #include "model/document/devicelist.h"
+#include "ui/dialogs/devicesdialog.h"
 #include "ui/dialogs/filedialogs.h"
 #include "ui/docks/consolewidget.h"
 #include "ui/docks/move/movelaserdock.h"
 #include "ui/docks/move/movelaserwidget.h"
 #include "ui/machine/core_machinecontrol.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
+#include <QListWidget>
 #include <QMutexLocker>
 #include <QNetworkDatagram>
 #include <QPlainTextEdit>
@@ -135,6 +139,29 @@ protected:
         return pollUntil([&] { return grbl.isBusy() && machine.grbl.lineCount > start + 20; }, 10000);
     }
     void stopsTheJobBeforeThePortCloses(bool forceClose);
+    // Runs open and, once the device list is the active modal window, lets
+    // the hands act on it once (they close it); whether it opened.
+    bool useDeviceList(const std::function<void()> &open, const std::function<void(DevicesDialog &)> &hands)
+    {
+        bool used = false;
+        QTimer timer;
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            auto *dialog = qobject_cast<DevicesDialog *>(QApplication::activeModalWidget());
+            if (!dialog || used)
+                return;
+            used = true;
+            hands(*dialog);
+        });
+        timer.start();
+        open();
+        return used;
+    }
+    // The device record the protocol works on is one the preferences hold.
+    static bool recordHeld(const Protocol_GCode_Base &grbl)
+    {
+        return appState().prefs->devices.items().contains(grbl.device) && appState().device == grbl.device;
+    }
     void statusTick() { deliver(window().statusTimerId()); }
     // One call of the command channel's reader: a timer of none of the
     // window's three.
@@ -458,5 +485,97 @@ TEST_F(MachineSafety, ImportingPreferencesReleasesTheDeviceFirst)
     ASSERT_NE(now, nullptr);
     EXPECT_EQ(now->device, appState().device);
     EXPECT_TRUE(appState().prefs->devices.items().contains(now->device));
+    EXPECT_TRUE(pollUntil([&] { return gcodetest::streamIdle(*now); }, 20000));
+}
+
+// The device list while a job runs or is paused: the Devices button and
+// Manage Devices say why and open nothing; a list opened before the job
+// began keeps its OK and its Import from deleting the records (the reason
+// is shown and the dialog stays open). When idle, OK lets the protocol go
+// before the records, and the new list's device connects.
+TEST_F(MachineSafety, TheDeviceListLeavesTheRecordOfARunningJob)
+{
+    FakeGrblPty machine;
+    Protocol_GCode_Base *grbl = connectGrbl(machine);
+    ASSERT_NE(grbl, nullptr);
+    LaserDevice *record = appState().device;
+    const QList<LaserDevice *> devices = appState().prefs->devices.items();
+    const QString profile = fixture->settingsPath(QStringLiteral("spare.vtdev"));
+    setFileDialogHandler([&](const FileDialogRequest &, int &) { return QStringList{profile}; });
+    const auto refusedWithReason = [&] {
+        return !boxes.isEmpty() && boxes.last().title == QStringLiteral("Devices")
+               && boxes.last().text.contains(QStringLiteral("job is running"));
+    };
+
+    ASSERT_TRUE(streamLongJob(machine, *grbl));
+    const struct
+    {
+        const char *name;
+        std::function<void()> open;
+    } entries[] = {
+        {"Devices button", [&] { QTest::mouseClick(form().pbDevices, Qt::LeftButton); }},
+        {"Manage Devices", [&] { form().actionDevice_Management->trigger(); }},
+    };
+    for (const auto &e : entries) {
+        SCOPED_TRACE(e.name);
+        boxes.clear();
+        EXPECT_FALSE(useDeviceList(e.open, [](DevicesDialog &d) { d.reject(); }));
+        EXPECT_TRUE(refusedWithReason()) << (boxes.isEmpty() ? "" : boxes.last().text.toStdString());
+        EXPECT_TRUE(recordHeld(*grbl));
+    }
+    ASSERT_TRUE(grbl->stop());
+    ASSERT_TRUE(pollUntil([&] { return gcodetest::streamIdle(*grbl); }, 20000));
+
+    // Opened while idle, the job started meanwhile (a second start's
+    // command, say); then running, then paused.
+    for (const bool paused : {false, true}) {
+        SCOPED_TRACE(paused ? "paused" : "running");
+        bool stayedOpen = false;
+        EXPECT_TRUE(useDeviceList([&] { QTest::mouseClick(form().pbDevices, Qt::LeftButton); },
+                                  [&](DevicesDialog &d) {
+                                      ASSERT_TRUE(streamLongJob(machine, *grbl));
+                                      if (paused) {
+                                          ASSERT_TRUE(grbl->pause());
+                                          ASSERT_TRUE(pollUntil([&] { return grbl->isPaused(); }, 5000));
+                                      }
+                                      boxes.clear();
+                                      QTest::mouseClick(d.buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+                                      EXPECT_TRUE(refusedWithReason());
+                                      boxes.clear();
+                                      QTest::mouseClick(d.pbImport, Qt::LeftButton);
+                                      EXPECT_TRUE(refusedWithReason());
+                                      stayedOpen = d.isVisible();
+                                      d.reject();
+                                  }));
+        EXPECT_TRUE(stayedOpen);
+        EXPECT_EQ(appState().protocol, grbl);
+        EXPECT_TRUE(recordHeld(*grbl));
+        EXPECT_EQ(appState().prefs->devices.items(), devices);
+        if (paused)
+            grbl->resume();
+        ASSERT_TRUE(grbl->stop());
+        ASSERT_TRUE(pollUntil([&] { return gcodetest::streamIdle(*grbl); }, 20000));
+    }
+    // The job's record took what the machine did after it.
+    QTest::mouseClick(window().moveDock()->moveWidget()->pbSetFinishPos, Qt::LeftButton);
+    EXPECT_TRUE(recordHeld(*grbl));
+
+    // Idle: the old pair goes before the records, and the device the new
+    // list names as its default connects.
+    const QPointer<Protocol> old = grbl;
+    EXPECT_TRUE(useDeviceList([&] { QTest::mouseClick(form().pbDevices, Qt::LeftButton); },
+                              [](DevicesDialog &d) {
+                                  d.lvDevices->item(0)->setSelected(true);
+                                  QTest::mouseClick(d.pbMakeDefault, Qt::LeftButton);
+                                  QTest::mouseClick(d.buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+                              }));
+    setFileDialogHandler({});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(old.isNull());
+    auto *now = dynamic_cast<Protocol_GCode_Base *>(appState().protocol);
+    ASSERT_NE(now, nullptr);
+    EXPECT_TRUE(recordHeld(*now));
+    EXPECT_NE(now->device, record);
+    EXPECT_EQ(now->device->displayName, QStringLiteral("Custom GCode"));
     EXPECT_TRUE(pollUntil([&] { return gcodetest::streamIdle(*now); }, 20000));
 }

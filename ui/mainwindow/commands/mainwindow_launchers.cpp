@@ -240,6 +240,8 @@ void MainWindow::on_actionDevice_Settings_triggered()
 
 void MainWindow::on_pbDevices_clicked()
 {
+    if (deviceListHeldByJob())
+        return;
     storeLayersInDevice(true);
     auto dialog = makeDialog<DevicesDialog>(this, false);
     execDialog(*dialog);

@@ -236,18 +236,38 @@ bool MainWindow::importPrefsFile(const QString &path)
     return true;
 }
 
+bool MainWindow::refusedWhileJobRuns(const QString &title, const QString &text)
+{
+    if (!jobRunning())
+        return false;
+    showAlertWarning(title, text, false, false, this);
+    return true;
+}
+
 bool MainWindow::releaseDeviceForPreferences()
 {
     // Loading replaces the device records the active protocol works on:
     // never under a running job, and the protocol goes first, as on a
     // device switch.
-    if (jobRunning()) {
-        showAlertWarning(tr("Import Preferences"),
-                         tr("Preferences cannot be imported while a job is running.\nStop the job or wait "
-                            "until it has finished, then try again."),
-                         false, false, this);
+    if (refusedWhileJobRuns(tr("Import Preferences"),
+                            tr("Preferences cannot be imported while a job is running.\nStop the job or wait "
+                               "until it has finished, then try again.")))
         return false;
-    }
+    releaseActiveDevice();
+    return true;
+}
+
+bool MainWindow::deviceListHeldByJob()
+{
+    return refusedWhileJobRuns(tr("Devices"), tr("The device list cannot be changed while a job is running.\nStop "
+                                                 "the job or wait until it has finished, then try again."));
+}
+
+bool MainWindow::releaseDeviceForDeviceList()
+{
+    // The commit deletes every device record, the active protocol's too.
+    if (deviceListHeldByJob())
+        return false;
     releaseActiveDevice();
     return true;
 }
