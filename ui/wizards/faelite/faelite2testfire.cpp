@@ -4,6 +4,7 @@
 
 #include "CoreGui/laser/protocol.h"
 #include "model/document/laserdevice.h"
+#include "ui/alerts/alertbox.h"
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/docks/macrodialogs.h"
 
@@ -14,8 +15,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QThread>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
@@ -33,6 +37,8 @@ QString settingString(const LaserDevice *device, const QString &key, const QStri
 Faelite2TestFire::Faelite2TestFire(QWidget *parent, Protocol *protocol, LaserDevice *device)
     : QDialog(parent), m_protocol(protocol), m_device(device)
 {
+    m_retry.setInterval(kFireOffRetryMs);
+    connect(&m_retry, &QTimer::timeout, this, &Faelite2TestFire::retryFireOff);
     buildForm();
     QMetaObject::connectSlotsByName(this);
     for (int i = 0; i < 7; ++i) {
@@ -44,7 +50,14 @@ Faelite2TestFire::Faelite2TestFire(QWidget *parent, Protocol *protocol, LaserDev
 
 Faelite2TestFire::~Faelite2TestFire()
 {
-    fireLaser(0.0f);
+    m_retry.stop();
+    if (m_protocol && !m_closingOffTried)
+        sendFireCommand(QByteArrayLiteral("fire off"));
+}
+
+Protocol *Faelite2TestFire::protocol() const
+{
+    return m_protocol;
 }
 
 QString Faelite2TestFire::macroName(int index)
@@ -95,26 +108,117 @@ void Faelite2TestFire::buildForm()
     layout->addWidget(buttonBox);
 }
 
+bool Faelite2TestFire::sendFireCommand(const QByteArray &command)
+{
+    // The Faelite protocols end a raw command's line themselves: one more
+    // line end here would put an empty line on the wire, whose "ok" could
+    // hide a refusal.
+    if (m_protocol->sendCommand(command.constData(), false))
+        return true;
+    // Refused while the previous command is still on its way: wait for it,
+    // a short while (a running job keeps it refused, and the job owns the
+    // laser).
+    QElapsedTimer waited;
+    waited.start();
+    while (m_protocol->isBusy() && m_protocol->isConnected() && waited.elapsed() < busyWaitMs)
+        QThread::msleep(5);
+    return m_protocol->sendCommand(command.constData(), false);
+}
+
 void Faelite2TestFire::fireLaser(float power)
 {
     // Made without a protocol (or before one was given): nothing to switch.
     if (!m_protocol)
         return;
-    const QByteArray command = power == 0.0f ? QByteArrayLiteral("fire off")
-                                             : "fire " + QByteArray::number(double(power), 'g', 6);
-    // The Faelite protocols end a raw command's line themselves: one more
-    // line end here would put an empty line on the wire, whose "ok" could
-    // hide a refusal.
-    if (m_protocol->sendCommand(command.constData(), false))
+    if (power != 0.0f) {
+        // A fire the machine took stands in for an off still owed.
+        if (sendFireCommand("fire " + QByteArray::number(double(power), 'g', 6)) && m_offPending) {
+            m_offPending = false;
+            m_retry.stop();
+        }
         return;
-    // Refused while the previous command is still on its way: a dropped
-    // "fire off" would leave the laser burning, so wait for it, a short
-    // while (a running job keeps it refused, and the job owns the laser).
-    QElapsedTimer waited;
-    waited.start();
-    while (m_protocol->isBusy() && m_protocol->isConnected() && waited.elapsed() < kBusyWaitMs)
-        QThread::msleep(5);
-    m_protocol->sendCommand(command.constData(), false);
+    }
+    if (sendFireCommand(QByteArrayLiteral("fire off")))
+        fireOffTaken();
+    else
+        fireOffNotTaken();
+}
+
+void Faelite2TestFire::fireOffNotTaken()
+{
+    // A dropped "fire off" would leave the laser burning under a button that
+    // reads off: the button shows it on until the off has gone out.
+    m_offFromButton = !pbFireLaser->isChecked();
+    if (m_offFromButton) {
+        const QSignalBlocker quiet(pbFireLaser);
+        pbFireLaser->setChecked(true);
+        pbFireLaser->setText(QStringLiteral("Laser FIRING"));
+    }
+    // Each request the user makes is sent again for the whole bound.
+    m_pendingSince.start();
+    m_offPending = true;
+    m_retry.start();
+}
+
+void Faelite2TestFire::fireOffTaken()
+{
+    const bool wasPending = std::exchange(m_offPending, false);
+    m_retry.stop();
+    if (wasPending && m_offFromButton) {
+        const QSignalBlocker quiet(pbFireLaser);
+        pbFireLaser->setChecked(false);
+        pbFireLaser->setText(QStringLiteral("Laser off"));
+    }
+}
+
+void Faelite2TestFire::retryFireOff()
+{
+    if (!m_offPending) {
+        m_retry.stop();
+        return;
+    }
+    // The machine went with its protocol: nothing can take the off now.
+    if (!m_protocol) {
+        m_retry.stop();
+        showFireOffError();
+        return;
+    }
+    if (m_protocol->sendCommand("fire off", false)) {
+        fireOffTaken();
+        return;
+    }
+    if (m_pendingSince.elapsed() < fireOffRetryLimitMs)
+        return;
+    // Given up: the off stays owed (the button shows the laser on, and
+    // pressing it tries again), and the user is told.
+    m_retry.stop();
+    showFireOffError();
+}
+
+void Faelite2TestFire::showFireOffError()
+{
+    showAlertCritical(tr("Test Fire"),
+                      tr("The laser could not be switched off: the machine did not take \"fire off\".\n"
+                         "Switch the laser off at the machine."),
+                      false, false, this);
+}
+
+void Faelite2TestFire::done(int result)
+{
+    // Firing, or an off still owed: switched off now, and said so when the
+    // machine does not take it.
+    m_retry.stop();
+    if (m_protocol && (pbFireLaser->isChecked() || m_offPending)) {
+        m_closingOffTried = true;
+        if (sendFireCommand(QByteArrayLiteral("fire off")))
+            m_offPending = false;
+        else
+            showFireOffError();
+    } else if (m_offPending) {
+        // Owed to a machine that went with its protocol.
+        showFireOffError();
+    }
+    QDialog::done(result);
 }
 
 void Faelite2TestFire::refreshMacroButtons()
@@ -168,6 +272,7 @@ void Faelite2TestFire::on_pbFireLaser_clicked(bool checked)
 
 void Faelite2TestFire::on_sbLaserValue_valueChanged(double value)
 {
-    if (pbFireLaser->isChecked())
+    // A button shown down only for an off still owed fires nothing.
+    if (pbFireLaser->isChecked() && !(m_offPending && m_offFromButton))
         fireLaser(float(value));
 }

@@ -3,9 +3,15 @@
 // Test fire of a Faelite machine: the laser on at a chosen power while the
 // button is down, and seven command macros kept in the device's settings
 // (a right click edits one). Whatever happens, the laser is switched off
-// when the dialog goes.
+// when the dialog goes. A "fire off" the busy machine does not take is sent
+// again until it does (within a bound); meanwhile the button shows the
+// laser on, and one that never goes out is shown as an error, also when
+// the dialog closes.
 
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTimer>
 
 class LaserDevice;
 class Protocol;
@@ -22,7 +28,7 @@ public:
     Faelite2TestFire(QWidget *parent, Protocol *protocol, LaserDevice *device);
     ~Faelite2TestFire() override;
 
-    Protocol *protocol() const { return m_protocol; }
+    Protocol *protocol() const;
     LaserDevice *device() const { return m_device; }
 
     // "fire <power>" or, for exactly 0, "fire off"; the protocol ends the line.
@@ -31,8 +37,21 @@ public:
     void runMacro(const QString &name);
     void editMacro(const QString &name);
 
-    // How long a fire command waits for the previous one to be taken.
+    // A "fire off" the machine has not taken yet.
+    bool fireOffPending() const { return m_offPending; }
+
+    // How long a fire command waits for the previous one to be taken; how
+    // often and for how long a "fire off" that was not taken is sent again.
+    // Tests shorten the waits.
     static constexpr int kBusyWaitMs = 2000;
+    static constexpr int kFireOffRetryMs = 100;
+    static constexpr int kFireOffRetryLimitMs = 30000;
+    int busyWaitMs = kBusyWaitMs;
+    int fireOffRetryLimitMs = kFireOffRetryLimitMs;
+
+    // Closing switches a firing laser off first; one that cannot be switched
+    // off is said so before the dialog goes.
+    void done(int result) override;
 
     QPushButton *pbFireLaser = nullptr;
     QDoubleSpinBox *sbLaserValue = nullptr;
@@ -47,7 +66,24 @@ public slots:
 private:
     void buildForm();
     static QString macroName(int index);
+    // Sends the command, waiting (bounded) for a busy machine; whether the
+    // machine took it.
+    bool sendFireCommand(const QByteArray &command);
+    // A "fire off" not taken: the button shows the laser on and the off is
+    // sent again; taken: the button shows what the user asked for.
+    void fireOffNotTaken();
+    void fireOffTaken();
+    void retryFireOff();
+    void showFireOffError();
 
-    Protocol *m_protocol = nullptr;  // not owned
+    // Not owned; one that goes while the dialog is open is forgotten.
+    QPointer<Protocol> m_protocol;
     LaserDevice *m_device = nullptr; // not owned
+    bool m_offPending = false;
+    // The button was off when the pending "fire off" was asked for.
+    bool m_offFromButton = false;
+    // done() tried the closing "fire off"; the destructor tries no second.
+    bool m_closingOffTried = false;
+    QTimer m_retry;
+    QElapsedTimer m_pendingSince;
 };

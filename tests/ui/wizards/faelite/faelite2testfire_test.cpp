@@ -7,6 +7,7 @@
 
 #include "CoreGui/laser/faelite/faelitecardrig.h"
 #include "model/document/laserdevice.h"
+#include "support/alertrecorder.h"
 #include "support/waitfor.h"
 #include "tests/fakes/recordingprotocol.h"
 #include "ui/dialogs/dialogfactory.h"
@@ -66,6 +67,63 @@ TEST(Faelite2TestFire, FiresAtThePowerWithOneLineEndAndSwitchesOffWhenItGoes)
     }
     ASSERT_TRUE(pollUntil([&] { return sentSince().count('\n') == 5; }, 10000)) << sentSince().constData();
     EXPECT_EQ(sentSince(), QByteArray("fire 12.5\nfire off\nfire 100\nfire off\nfire off\n"));
+}
+
+// A card that stays busy for 3 s (the fire's answer comes that late) and
+// the button pressed off meanwhile: "fire off" is not dropped. The button
+// shows the laser on until the off has gone out; sent once the card takes
+// it, the button reads off again. Given up on (a bound shorter than the
+// busy card), it is shown as an error, and so is closing with it owed.
+TEST(Faelite2TestFire, AFireOffTheBusyCardDoesNotTakeIsSentWhenItDoesOrShownAsAnError)
+{
+    for (const bool givenUp : {false, true}) {
+        SCOPED_TRACE(givenUp ? "given up" : "sent later");
+        CardRig<Protocol_Faelite2> rig;
+        rig.protocol.settleSteps = 1;
+        ASSERT_TRUE(rig.start());
+        AlertRecorder boxes;
+        const qsizetype from = rig.fake->grbl.received().size();
+        auto sentSince = [&] { return rig.fake->grbl.received().mid(from); };
+        auto dialog = std::make_unique<Faelite2TestFire>(nullptr, &rig.protocol, &rig.device);
+        dialog->busyWaitMs = 100;
+        dialog->fireOffRetryLimitMs = givenUp ? 300 : 10000;
+        dialog->show();
+        rig.fake->replyDelayMs = 3000;
+        dialog->sbLaserValue->setValue(12.5);
+        QTest::mouseClick(dialog->pbFireLaser, Qt::LeftButton);
+        ASSERT_TRUE(pollUntil([&] { return sentSince() == "fire 12.5\n"; }, 5000)) << sentSince().constData();
+        ASSERT_TRUE(rig.protocol.isBusy());
+
+        QTest::mouseClick(dialog->pbFireLaser, Qt::LeftButton);
+        // Not taken yet: shown on, owed.
+        EXPECT_EQ(sentSince(), "fire 12.5\n");
+        EXPECT_TRUE(dialog->fireOffPending());
+        EXPECT_TRUE(dialog->pbFireLaser->isChecked());
+        EXPECT_EQ(dialog->pbFireLaser->text(), "Laser FIRING");
+        // A power change meanwhile fires nothing.
+        dialog->sbLaserValue->setValue(20.0);
+        EXPECT_TRUE(boxes.titles.isEmpty());
+        if (!givenUp) {
+            ASSERT_TRUE(processUntil([&] { return sentSince() == "fire 12.5\nfire off\n"; }, 10000))
+                << sentSince().constData();
+            EXPECT_FALSE(dialog->fireOffPending());
+            EXPECT_FALSE(dialog->pbFireLaser->isChecked());
+            EXPECT_EQ(dialog->pbFireLaser->text(), "Laser off");
+            EXPECT_TRUE(boxes.titles.isEmpty());
+            continue;
+        }
+        ASSERT_TRUE(processUntil([&] { return !boxes.titles.isEmpty(); }, 2000));
+        EXPECT_EQ(boxes.titles.last(), "Test Fire");
+        EXPECT_TRUE(boxes.texts.last().contains("could not be switched off")) << boxes.texts.last().toStdString();
+        EXPECT_EQ(boxes.icons.last(), AlertBoxIcon::Critical);
+        EXPECT_TRUE(dialog->fireOffPending());
+        EXPECT_TRUE(dialog->pbFireLaser->isChecked());
+        EXPECT_EQ(sentSince(), "fire 12.5\n");
+        // Closing with the off owed to the still busy card is not silent.
+        QTest::mouseClick(dialog->buttonBox->button(QDialogButtonBox::Close), Qt::LeftButton);
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(boxes.titles.size(), 2);
+    }
 }
 
 TEST(Faelite2TestFire, ClosingWithoutFiringSwitchesOffOnceAndNoProtocolSendsNothing)
