@@ -22,6 +22,8 @@ public:
     QStringList calls;
     // Answers.
     bool cutSelected = false, optimizeCuts = false;
+    // What laserOffBeforeRun answers: the test fire went off (or none was on).
+    bool laserOff = true;
     bool startRequested = false;
     Point2 offset;
     // The answers of the next G-code sends, in order; 0 (taken) once empty.
@@ -36,6 +38,11 @@ public:
     std::function<void(CutPlan &)> onOutputJob;
     std::function<void()> onGenerate;
 
+    bool laserOffBeforeRun() override
+    {
+        calls << QStringLiteral("laserOffBeforeRun()");
+        return laserOff;
+    }
     void outputJob(int mode, CutPlan *plan) override
     {
         calls << QStringLiteral("outputJob(%1, %2)").arg(mode).arg(plan ? "plan" : "null");

@@ -40,3 +40,8 @@ bool JobRoadHost::swapOptimizeCuts(bool)
 {
     return false;
 }
+
+bool JobRoadHost::laserOffBeforeRun()
+{
+    return true;
+}

@@ -41,6 +41,10 @@ public:
     // Each sets the window's option and answers its previous state.
     virtual bool setCutSelected(bool on);
     virtual bool swapOptimizeCuts(bool on);
+    // Before a road starts the machine: the test fire and the tool go off.
+    // false when the test fire's off did not go out (nothing may start);
+    // true without a window, which leaves no test fire on.
+    virtual bool laserOffBeforeRun();
 };
 
 // What sendGCodeToController answers when there is no machine to take it.

@@ -7,11 +7,14 @@
 #include "CoreGui/laser/controllerfile.h"
 #include "CoreGui/laser/protocol.h"
 #include "ui/alerts/alertbox.h"
+#include "ui/dialogs/jobroadhost.h"
 #include "ui/machine/keyboardmodifiers.h"
 
 #include "ui_laserfileswidget.h"
 
 #include <QEventLoop>
+#include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 
 #include <algorithm>
@@ -128,11 +131,14 @@ void LaserFilesWidget::pause(int ms)
 
 void LaserFilesWidget::on_pbRefresh_clicked()
 {
-    refreshList();
+    if (!m_deleting)
+        refreshList();
 }
 
 void LaserFilesWidget::on_pbUpload_clicked()
 {
+    if (m_deleting)
+        return;
     if (m_upload)
         m_upload();
     refreshList();
@@ -153,7 +159,11 @@ void LaserFilesWidget::on_pbRun_clicked()
 {
     Protocol *protocol = activeProtocol();
     // Start stays on after setAvailable even without a row: nothing to run.
-    if (!protocol || selectedIndex() < 0)
+    if (!protocol || selectedIndex() < 0 || m_deleting)
+        return;
+    // As the window's own starts: the test fire goes off first, and a fire
+    // that did not go off starts nothing.
+    if (JobRoadHost *host = jobRoadHost(); host && !host->laserOffBeforeRun())
         return;
     if (protocol->filesAddressedByIndex())
         protocol->runControllerFileByIndex(selectedIndex());
@@ -164,7 +174,7 @@ void LaserFilesWidget::on_pbRun_clicked()
 void LaserFilesWidget::on_pbCalcTime_clicked()
 {
     Protocol *protocol = activeProtocol();
-    if (!protocol || selectedName().isEmpty())
+    if (!protocol || selectedName().isEmpty() || m_deleting)
         return;
     if (protocol->filesAddressedByIndex())
         protocol->estimateFileTimeByIndex(selectedIndex());
@@ -176,6 +186,10 @@ void LaserFilesWidget::on_pbCalcTime_clicked()
 
 void LaserFilesWidget::on_pbDelete_clicked()
 {
+    // One deletion at a time: a second press while the first waits for the
+    // controller would take rows the first is still removing.
+    if (m_deleting)
+        return;
     Protocol *protocol = activeProtocol();
     QTreeWidget *tree = ui->twFiles;
     const QList<QTreeWidgetItem *> selected = tree->selectedItems();
@@ -197,20 +211,33 @@ void LaserFilesWidget::on_pbDelete_clicked()
     for (int row : rows)
         names.append(tree->topLevelItem(row)->data(1, kNameBytesRole).toByteArray());
     const bool byIndex = protocol->filesAddressedByIndex();
+    // The waits run the window's events: the protocol may go (a device
+    // released by another road) or lose its machine, and the dock itself
+    // may go with the window. Nothing more is sent then.
+    const QPointer<LaserFilesWidget> self(this);
+    const QPointer<Protocol> target(protocol);
+    m_deleting = true;
+    for (QPushButton *button : {ui->pbDelete, ui->pbDeleteAll, ui->pbRun, ui->pbCalcTime})
+        button->setEnabled(false);
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        const bool ok = byIndex ? protocol->deleteControllerFileByIndex(rows[i])
-                                : protocol->deleteControllerFileByName(names[i]);
+        const bool ok = byIndex ? target->deleteControllerFileByIndex(rows[i])
+                                : target->deleteControllerFileByName(names[i]);
         pause(deleteWaitMs);
-        if (!ok)
+        if (!self)
+            return;
+        if (!ok || !target || target != activeProtocol() || !target->isConnected())
             break;
     }
+    m_deleting = false;
+    ui->pbDeleteAll->setEnabled(true);
+    on_twFiles_itemSelectionChanged();
     refreshList();
 }
 
 void LaserFilesWidget::on_pbDeleteAll_clicked()
 {
     Protocol *protocol = activeProtocol();
-    if (!protocol)
+    if (!protocol || m_deleting)
         return;
     if (!shiftHeld()
         && !showAlertWarning(tr("Delete all files?"), tr("Are you sure you want to delete all hosted files?"), true,

@@ -35,6 +35,11 @@ public:
     // The first selected file's name as the controller listed it.
     QByteArray selectedName() const;
 
+    // While Delete removes the chosen files one by one, waiting for the
+    // controller between them with the window live: the dock starts
+    // nothing else meanwhile, and the window keeps the device.
+    bool isDeleting() const { return m_deleting; }
+
     // Upload's work, installed by the window (its controller-memory send);
     // without it Upload only reads the list again.
     void setUploadHandler(std::function<void()> handler) { m_upload = std::move(handler); }
@@ -66,4 +71,5 @@ private:
 
     std::unique_ptr<Ui::LaserFilesWidget> ui;
     std::function<void()> m_upload;
+    bool m_deleting = false;
 };

@@ -244,9 +244,12 @@ private:
     // The active protocol runs or holds a job; nothing may take the machine
     // from under it then.
     bool jobRunning() const;
+    // A job, or the File List deleting the controller's files one by one,
+    // holds the machine: no other device or port until it ends.
+    bool machineInUse() const;
     // Before a road moves or starts the machine: the test fire and the tool
     // go off. false when the test fire is on and its off did not go out.
-    bool laserOffBeforeRun();
+    bool laserOffBeforeRun() override;
     // A running or paused job is stopped as Stop does, and given the stop
     // wait to take the stop and its tool-off before the pair is torn down;
     // the laser goes off too. For closing the program.

@@ -9,11 +9,13 @@
 #include "app/core/appstate.h"
 #include "CoreGui/laser/controllerfile.h"
 #include "tests/CoreGui/laser/dsp/dspcontrolrig.h"
+#include "tests/fakes/recordingjobroadhost.h"
 #include "tests/fakes/recordingprotocol.h"
 #include "ui/alerts/alertbox.h"
 #include "ui/machine/keyboardmodifiers.h"
 
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -201,6 +203,86 @@ TEST_F(FileList, DeletionGoesFromTheHighestRowAndStopsAtAFailure)
     EXPECT_TRUE(asked.isEmpty());
     EXPECT_EQ(protocol.take(), (QStringList{"deleteControllerFileByIndex(1)", "listControllerFiles(on)",
                                             "deleteAllControllerFiles()", "listControllerFiles(on)"}));
+}
+
+// One deletion at a time: while it waits for the controller between
+// files, a second Delete (or Delete All, Start, Calc Time) starts nothing;
+// a controller that disconnects, or a protocol that is no longer the
+// active one, ends it with nothing more sent to it.
+TEST_F(FileList, ADeletionRunsAloneAndEndsWhenItsMachineGoes)
+{
+    enum Meanwhile { PressAgain, Disconnect, ProtocolReplaced };
+    RecordingProtocol other;
+    const struct
+    {
+        const char *name;
+        Meanwhile meanwhile;
+        QStringList calls;      // the deleting protocol's
+        QStringList otherCalls; // the one that took its place
+    } cases[] = {
+        {"Delete and the rest again", PressAgain,
+         {"deleteControllerFileByIndex(4)", "deleteControllerFileByIndex(1)", "listControllerFiles(on)"}, {}},
+        {"disconnected", Disconnect, {"deleteControllerFileByIndex(4)", "listControllerFiles(on)"}, {}},
+        {"another protocol", ProtocolReplaced, {"deleteControllerFileByIndex(4)"}, {"listControllerFiles(on)"}},
+    };
+    holdShift();
+    dock->deleteWaitMs = 50;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        appState().protocol = &protocol;
+        protocol.connected = true;
+        other.controllerFiles = true;
+        dock->refreshList();
+        select({1, 4});
+        protocol.take();
+        other.take();
+        QObject guard;
+        bool acted = false;
+        QTimer::singleShot(10, &guard, [&] {
+            acted = true;
+            EXPECT_TRUE(dock->isDeleting());
+            switch (c.meanwhile) {
+            case PressAgain:
+                for (QPushButton *b : {f->pbDelete, f->pbDeleteAll, f->pbRun, f->pbCalcTime}) {
+                    EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+                    b->click();
+                }
+                break;
+            case Disconnect:
+                protocol.connected = false;
+                break;
+            case ProtocolReplaced:
+                appState().protocol = &other;
+                break;
+            }
+        });
+        QTest::mouseClick(f->pbDelete, Qt::LeftButton);
+        EXPECT_TRUE(acted);
+        EXPECT_FALSE(dock->isDeleting());
+        EXPECT_EQ(protocol.take(), c.calls);
+        EXPECT_EQ(other.take(), c.otherCalls);
+        EXPECT_TRUE(f->pbDeleteAll->isEnabled());
+    }
+}
+
+// Start asks the window to switch the test fire off first; a fire that did
+// not go off starts nothing.
+TEST_F(FileList, StartSwitchesTheTestFireOffFirst)
+{
+    RecordingJobRoadHost road;
+    setJobRoadHost(&road);
+    dock->refreshList();
+    select({2});
+    protocol.take();
+    for (const bool off : {true, false}) {
+        SCOPED_TRACE(off ? "off" : "still on");
+        road.laserOff = off;
+        road.calls.clear();
+        QTest::mouseClick(f->pbRun, Qt::LeftButton);
+        EXPECT_EQ(road.calls, QStringList{"laserOffBeforeRun()"});
+        EXPECT_EQ(protocol.take(), off ? QStringList{"runControllerFileByIndex(2)"} : QStringList());
+    }
+    setJobRoadHost(nullptr);
 }
 
 TEST_F(FileList, ByNameTheControllersOwnBytesGoBack)

@@ -11,6 +11,12 @@
 #include "fakes/tcppeer.h"
 #include "support/gcodestreamready.h"
 #include "support/waitfor.h"
+#include "model/document/appprefs.h"
+#include "model/document/devicelist.h"
+#include "ui/dialogs/filedialogs.h"
+#include "ui/docks/laserfileswidget.h"
+#include "ui/machine/core_machinecontrol.h"
+#include "ui/machine/keyboardmodifiers.h"
 #include "ui/mainwindow/mainwindow.h"
 #include "ui/wizards/faelite/faelite2testfire.h"
 #include "ui/wizards/faelite/faelite3wifiwizard.h"
@@ -27,6 +33,10 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTimerEvent>
+#include <QTreeWidget>
+
+#include "ui_laserfileswidget.h"
 
 #include <gtest/gtest.h>
 
@@ -220,4 +230,176 @@ TEST_F(FaeliteRoad, AnUnsuccessfulWifiJoinKeepsTheDeviceWhereItWas)
     EXPECT_EQ(device->info, before);
     ASSERT_NE(appState().connection, nullptr);
     EXPECT_NE(appState().connection->connectionType(), 3);
+}
+
+namespace {
+
+// The Faelite Pro's card with six job files in the File List dock.
+class FaeliteFileList : public FaeliteRoad
+{
+protected:
+    void TearDown() override
+    {
+        setKeyboardModifiersReader(nullptr);
+        setFileDialogHandler({});
+        FaeliteRoad::TearDown();
+    }
+    LaserFilesWidget &dock() { return *window().findChild<LaserFilesWidget *>(); }
+    void statusTick()
+    {
+        QTimerEvent event(window().statusTimerId());
+        QCoreApplication::sendEvent(&window(), &event);
+    }
+    QTreeWidget &tree() { return *dock().form()->twFiles; }
+    QStringList shown()
+    {
+        QStringList out;
+        for (int i = 0; i < tree().topLevelItemCount(); ++i)
+            out << tree().topLevelItem(i)->text(1);
+        return out;
+    }
+    // Rows chosen as a user does: a click, then Ctrl-clicks.
+    void select(std::initializer_list<int> rows)
+    {
+        Qt::KeyboardModifiers held;
+        for (int row : rows) {
+            const QRect r = tree().visualItemRect(tree().topLevelItem(row));
+            QTest::mouseClick(tree().viewport(), Qt::LeftButton, held, r.center());
+            held = Qt::ControlModifier;
+        }
+    }
+    // The card's "rm" lines since the command at from.
+    QList<QByteArray> removals(qsizetype from) const
+    {
+        QList<QByteArray> out;
+        for (const QByteArray &c : card.commands().mid(from))
+            if (c.startsWith("rm "))
+                out << c;
+        return out;
+    }
+    Protocol_GCode_Base *connectWithFiles()
+    {
+        card.setJobs({"ONE", "TWO", "THREE", "FOUR", "FIVE", "SIX"});
+        Protocol_GCode_Base *protocol = connect(QStringLiteral("Faelite Pro"));
+        if (protocol) {
+            dock().show();
+            QTest::mouseClick(dock().form()->pbRefresh, Qt::LeftButton);
+        }
+        return protocol;
+    }
+    CapabilityDeviceType otherType;
+};
+
+} // namespace
+
+// TWO and FIVE chosen, Delete with Shift held (no question): exactly those
+// two go, whatever the user does while the dock waits for the controller
+// between them: Delete again, a device switch or a connection reset (both
+// refused until the deletion ends); a machine that goes, or a protocol let
+// go of by another road, ends the deletion with nothing more sent.
+TEST_F(FaeliteFileList, DeleteRemovesExactlyTheChosenFilesWhateverHappensWhileItWaits)
+{
+    enum Meanwhile { Nothing, DeleteAgain, DeviceSwitch, ConnectionReset, MachineGone, PreferencesImport };
+    // The card lists its files by name: TWO is the last row and goes first.
+    const QList<QByteArray> both{"rm /jobs/TWO.gcode", "rm /jobs/FIVE.gcode"};
+    const QList<QByteArray> first{"rm /jobs/TWO.gcode"};
+    const struct
+    {
+        const char *name;
+        Meanwhile meanwhile;
+        QList<QByteArray> removed;
+    } cases[] = {
+        {"nothing", Nothing, both},
+        {"Delete again", DeleteAgain, both},
+        {"device switch", DeviceSwitch, both},
+        {"connection reset", ConnectionReset, both},
+        {"machine gone", MachineGone, first},
+        {"preferences import", PreferencesImport, first},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Protocol_GCode_Base *protocol = connectWithFiles();
+        ASSERT_NE(protocol, nullptr);
+        LaserDevice *faelite = device;
+        addDevice(CapabilityDeviceType::kName, 10, QStringLiteral("Other Laser"));
+        {
+            const QSignalBlocker quiet(form().cbDeviceList);
+            form().cbDeviceList->refreshDevices();
+        }
+        ASSERT_EQ(shown(), (QStringList{"FIVE", "FOUR", "ONE", "SIX", "THREE", "TWO"}));
+        const QString prefsFile = fixture->settingsPath(QStringLiteral("shop.vtprefs"));
+        if (c.meanwhile == PreferencesImport) {
+            AppPrefs record = *appState().prefs;
+            record.devices.reset({copyDevice(*faelite)});
+            ASSERT_TRUE(record.save(prefsFile));
+            setFileDialogHandler([&](const FileDialogRequest &, int &) { return QStringList{prefsFile}; });
+        }
+        const QPointer<Protocol> before = protocol;
+        const qsizetype from = card.commands().size();
+        dock().deleteWaitMs = 200;
+        select({int(shown().indexOf("TWO")), int(shown().indexOf("FIVE"))});
+        setKeyboardModifiersReader([] { return Qt::KeyboardModifiers(Qt::ShiftModifier); });
+        QObject guard;
+        bool acted = false;
+        QTimer::singleShot(20, &guard, [&] {
+            acted = true;
+            switch (c.meanwhile) {
+            case Nothing:
+                break;
+            case DeleteAgain:
+                QTest::mouseClick(dock().form()->pbDelete, Qt::LeftButton);
+                break;
+            case DeviceSwitch:
+                form().cbDeviceList->setCurrentIndex(form().cbDeviceList->findText(QStringLiteral("Other Laser")));
+                break;
+            case ConnectionReset:
+                emit form().pbDevices->customContextMenuRequested(QPoint(1, 1));
+                break;
+            case MachineGone:
+                machine->closeTerminal();
+                break;
+            case PreferencesImport:
+                form().actionImport_Prefs->trigger();
+                break;
+            }
+        });
+        QTest::mouseClick(dock().form()->pbDelete, Qt::LeftButton);
+        EXPECT_TRUE(acted);
+        EXPECT_FALSE(dock().isDeleting());
+        EXPECT_EQ(removals(from), c.removed);
+        if (c.meanwhile != MachineGone && c.meanwhile != PreferencesImport) {
+            EXPECT_EQ(card.jobs(), (QList<QByteArray>{"FOUR", "ONE", "SIX", "THREE"}));
+            EXPECT_EQ(appState().protocol, before.data());
+            EXPECT_EQ(appState().device, faelite);
+            EXPECT_EQ(shown(), (QStringList{"FOUR", "ONE", "SIX", "THREE"}));
+        }
+        // The switch refused during the deletion is taken after it.
+        statusTick();
+        EXPECT_TRUE(form().cbDeviceList->isEnabled());
+        setKeyboardModifiersReader(nullptr);
+        setFileDialogHandler({});
+        activate(nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        appState().prefs->devices.clear();
+        machine.reset();
+    }
+}
+
+// Start (Queue on the Pro) with the Move panel's test fire on: the fire goes
+// off (the card machines' fire commands are empty, so only the state and
+// the Fire button show it) before the file is started.
+TEST_F(FaeliteFileList, StartSwitchesTheTestFireOffFirst)
+{
+    Protocol_GCode_Base *protocol = connectWithFiles();
+    ASSERT_NE(protocol, nullptr);
+    EXPECT_EQ(dock().form()->pbRun->text(), "Queue");
+    appState().machineControl->Fire_clicked();
+    ASSERT_TRUE(appState().toolModel.state().isLaserOn());
+    const qsizetype from = machine->grbl.received().size();
+    select({int(shown().indexOf("TWO"))});
+    QTest::mouseClick(dock().form()->pbRun, Qt::LeftButton);
+    ASSERT_TRUE(processUntil([&] { return sentSince(from).contains("M23 /jobs/TWO.gcode\n"); }, 5000))
+        << sentSince(from).constData();
+    EXPECT_EQ(sentSince(from), "M23 /jobs/TWO.gcode\n");
+    EXPECT_FALSE(appState().toolModel.state().isLaserOn());
 }

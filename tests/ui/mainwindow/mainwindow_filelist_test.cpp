@@ -8,6 +8,7 @@
 
 #include "CoreGui/laser/controllerfile.h"
 #include "ui/docks/laserfileswidget.h"
+#include "ui/machine/core_machinecontrol.h"
 
 #include "ui_laserfileswidget.h"
 
@@ -48,6 +49,16 @@ TEST_F(MainWindowFileList, TheDockListsTheControllersFilesAndStartRunsTheChosenO
                       f.twFiles->visualItemRect(f.twFiles->topLevelItem(1)).center());
     QTest::mouseClick(f.pbRun, Qt::LeftButton);
     EXPECT_EQ(protocol.take(), QStringList{"runControllerFileByIndex(1)"});
+
+    // With the test fire on, Start switches it off first, as the window's
+    // own Run File does.
+    protocol.canFire = true;
+    appState().machineControl->Fire_clicked();
+    ASSERT_TRUE(appState().toolModel.state().isLaserOn());
+    protocol.take();
+    QTest::mouseClick(f.pbRun, Qt::LeftButton);
+    EXPECT_EQ(protocol.take(), (QStringList{"sendCommand(FIRE OFF, wait)", "runControllerFileByIndex(1)"}));
+    EXPECT_FALSE(appState().toolModel.state().isLaserOn());
 
     // A Faelite Pro queues its files.
     type.setUp([](RecordingProtocol &p) { p.controllerFiles = true; }, QStringLiteral("Faelite Pro"));

@@ -16,6 +16,7 @@
 #include "model/document/projectdocument.h"
 #include "ui/docks/camera/cameracontrolwidget.h"
 #include "ui/docks/cutlibrary/cutlibrarywidget.h"
+#include "ui/docks/laserfileswidget.h"
 #include "ui/mainwindow/startup/windowgeometry.h"
 
 #include "ui_mainwindow.h"
@@ -65,6 +66,11 @@ bool MainWindow::jobRunning() const
     return protocol && (protocol->isBusy() || protocol->isPaused());
 }
 
+bool MainWindow::machineInUse() const
+{
+    return jobRunning() || (m_laserFilesDock && m_laserFilesDock->isDeleting());
+}
+
 void MainWindow::showActiveDeviceInCombo()
 {
     const AppPrefs *prefs = appState().prefs;
@@ -87,9 +93,9 @@ void MainWindow::on_cbDeviceList_currentIndexChanged(int)
 {
     if (m_deviceComboBusy)
         return;
-    // A job is never cut off by a switch: the combo keeps the device in
-    // force until the job has ended or been stopped.
-    if (jobRunning()) {
+    // A job is never cut off by a switch, nor the File List's deletion: the
+    // combo keeps the device in force until it has ended or been stopped.
+    if (machineInUse()) {
         showActiveDeviceInCombo();
         return;
     }
@@ -179,7 +185,7 @@ void MainWindow::on_cbSerialPort_currentIndexChanged(int)
     }
     // A port change mid-job would tear the connection down under the job:
     // the box shows the port in force again.
-    if (jobRunning()) {
+    if (machineInUse()) {
         const bool held = std::exchange(m_deviceComboBusy, true);
         ui->cbSerialPort->setCurrentIndex(std::max(ui->cbSerialPort->findData(m_portInForce), 0));
         m_deviceComboBusy = held;

@@ -51,8 +51,8 @@ void MainWindow::tick()
     Protocol *protocol = appState().protocol;
     // No other device or port while a job runs or is paused: the switch
     // would cut it off.
-    ui->cbDeviceList->setEnabled(!jobRunning());
-    ui->cbSerialPort->setEnabled(!jobRunning());
+    ui->cbDeviceList->setEnabled(!machineInUse());
+    ui->cbSerialPort->setEnabled(!machineInUse());
     if (!protocol) {
         // Messages wait until a protocol is back; the command channel does
         // not: a second start hands its file over before any device exists,

@@ -170,7 +170,7 @@ bool MainWindow::runCommandDatagram(const QByteArray &data, const QHostAddress &
     }
     case CommandDatagram::Laser: {
         // A running job keeps its device.
-        if (jobRunning()) {
+        if (machineInUse()) {
             reply(kRefused);
             return true;
         }
