@@ -134,9 +134,15 @@ protected:
     template <class D>
     bool useFromMenu(QAction *action, const std::function<void(D &)> &hands)
     {
+        return useWhileOpen<D>([action] { action->trigger(); }, hands);
+    }
+    // The same for any road that opens the dialog (a button, a key).
+    template <class D>
+    bool useWhileOpen(const std::function<void()> &open, const std::function<void(D &)> &hands)
+    {
         ModalHands user;
         user.answer<D>(hands);
-        action->trigger();
+        open();
         return user.answered();
     }
     QList<int> startFromItems()

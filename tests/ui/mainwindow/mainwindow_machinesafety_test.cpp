@@ -21,7 +21,6 @@
 #include "ui/docks/move/movelaserwidget.h"
 #include "ui/machine/core_machinecontrol.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
@@ -139,24 +138,6 @@ protected:
         return pollUntil([&] { return grbl.isBusy() && machine.grbl.lineCount > start + 20; }, 10000);
     }
     void stopsTheJobBeforeThePortCloses(bool forceClose);
-    // Runs open and, once the device list is the active modal window, lets
-    // the hands act on it once (they close it); whether it opened.
-    bool useDeviceList(const std::function<void()> &open, const std::function<void(DevicesDialog &)> &hands)
-    {
-        bool used = false;
-        QTimer timer;
-        timer.setInterval(10);
-        QObject::connect(&timer, &QTimer::timeout, [&] {
-            auto *dialog = qobject_cast<DevicesDialog *>(QApplication::activeModalWidget());
-            if (!dialog || used)
-                return;
-            used = true;
-            hands(*dialog);
-        });
-        timer.start();
-        open();
-        return used;
-    }
     // The device record the protocol works on is one the preferences hold.
     static bool recordHeld(const Protocol_GCode_Base &grbl)
     {
@@ -519,7 +500,7 @@ TEST_F(MachineSafety, TheDeviceListLeavesTheRecordOfARunningJob)
     for (const auto &e : entries) {
         SCOPED_TRACE(e.name);
         boxes.clear();
-        EXPECT_FALSE(useDeviceList(e.open, [](DevicesDialog &d) { d.reject(); }));
+        EXPECT_FALSE(useWhileOpen<DevicesDialog>(e.open, [](DevicesDialog &d) { d.reject(); }));
         EXPECT_TRUE(refusedWithReason()) << (boxes.isEmpty() ? "" : boxes.last().text.toStdString());
         EXPECT_TRUE(recordHeld(*grbl));
     }
@@ -531,7 +512,7 @@ TEST_F(MachineSafety, TheDeviceListLeavesTheRecordOfARunningJob)
     for (const bool paused : {false, true}) {
         SCOPED_TRACE(paused ? "paused" : "running");
         bool stayedOpen = false;
-        EXPECT_TRUE(useDeviceList([&] { QTest::mouseClick(form().pbDevices, Qt::LeftButton); },
+        EXPECT_TRUE(useWhileOpen<DevicesDialog>([&] { QTest::mouseClick(form().pbDevices, Qt::LeftButton); },
                                   [&](DevicesDialog &d) {
                                       ASSERT_TRUE(streamLongJob(machine, *grbl));
                                       if (paused) {
@@ -563,7 +544,7 @@ TEST_F(MachineSafety, TheDeviceListLeavesTheRecordOfARunningJob)
     // Idle: the old pair goes before the records, and the device the new
     // list names as its default connects.
     const QPointer<Protocol> old = grbl;
-    EXPECT_TRUE(useDeviceList([&] { QTest::mouseClick(form().pbDevices, Qt::LeftButton); },
+    EXPECT_TRUE(useWhileOpen<DevicesDialog>([&] { QTest::mouseClick(form().pbDevices, Qt::LeftButton); },
                               [](DevicesDialog &d) {
                                   d.lvDevices->item(0)->setSelected(true);
                                   QTest::mouseClick(d.pbMakeDefault, Qt::LeftButton);
