@@ -41,6 +41,10 @@ public:
     virtual void ClearHighlitMessage_Slot() = 0;
     // Rotates the selection about the centre of its bounds, one undo step.
     virtual void rotateSelection(float radians) = 0;
+    // A press on the canvas has ended. What the tool refused while its
+    // button was held (the commands on the selection) may apply again, to a
+    // selection the press may have changed. Nothing by default.
+    virtual void toolPressEnded() {}
 
     // ---- what the drawing tools ask of the window ----
     // The canvas's text-editing flag, set while the text tool edits.

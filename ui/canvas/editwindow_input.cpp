@@ -186,6 +186,10 @@ void EditWindow::mouseReleaseEvent(QMouseEvent *event)
         Point2 p = toScenePoint(pos);
         tool->mouseRelease(p);
         update();
+        // The selection a click picks or a drawn shape gets is made while the
+        // button is still down, when the tool refuses the edit commands.
+        if (m_host)
+            m_host->toolPressEnded();
         const bool shapeTool = (toolId >= ToolRect && toolId <= ToolDualStar) || toolId == ToolBarCode;
         if (shapeTool && canvasPrefs().revertToSelectModeAfterShape)
             requestTool(ToolSelection);

@@ -347,6 +347,7 @@ public:
     void unlockShapes(const QList<Shape *> &shapes, bool asUndoGroup);
     void setSelectionAndNotify(const QList<Shape *> &shapes);
     void updateActionStates();
+    void toolPressEnded() override;
     void setDrawingActionsEnabled(bool enabled);
     // Millimetres, whatever unit the entry shows.
     float filletRadius() const override;

@@ -1,8 +1,11 @@
 #include "ui/mainwindow/mainwindow.h"
 
 #include "actionskit.h"
+#include "canvaskit.h"
 
 #include "model/shapes/bitmapshape.h"
+#include "ui/canvas/editwindow.h"
+#include "ui/canvas/uitool.h"
 #include "ui/widgets/qnumedit.h"
 #include "ui/widgets/qxycontrol.h"
 
@@ -10,10 +13,12 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -279,4 +284,93 @@ TEST(MainWindowActionStates, TheDrawingActionsFollowTheDocumentAndTheRadiusEntry
     installRefusingTool(window.canvas());
     window.setDrawingActionsEnabled(false);
     EXPECT_TRUE(enabled(window, "actionImport"));
+}
+
+// The road a user takes: a shape picked by a click on the real canvas, or
+// drawn there (the selection changes while the button is still down), can
+// be cut, duplicated, deleted and offset, and the Delete key deletes it; the
+// same after a Shift-click and a click on a group.
+TEST(MainWindowActionStates, ASelectionMadeOnTheCanvasEnablesTheEditCommandsAndDeletes)
+{
+    struct Design
+    {
+        PathShape *a;
+        PathShape *b;
+        GroupShape *group;
+    };
+    using Gesture = std::function<void(MainWindow &, EditWindow *, const Design &)>;
+    // A point on a shape's bottom edge, where a click picks it.
+    const auto onEdge = [](EditWindow *canvas, Shape *s) {
+        const Rect2 box = s->bounds();
+        return canvasPixel(canvas, Point2(box.x + box.width / 4, box.y));
+    };
+    const struct
+    {
+        const char *name;
+        Gesture gesture;
+        int selected;
+        QStringList on;
+    } cases[] = {
+        {"a click",
+         [onEdge](MainWindow &, EditWindow *canvas, const Design &d) {
+             QTest::mouseClick(canvas, Qt::LeftButton, {}, onEdge(canvas, d.a));
+         },
+         1, {"actionOffset"}},
+        {"a Shift-click",
+         [onEdge](MainWindow &, EditWindow *canvas, const Design &d) {
+             QTest::mouseClick(canvas, Qt::LeftButton, Qt::ShiftModifier, onEdge(canvas, d.a));
+         },
+         1, {"actionOffset"}},
+        {"a click, then a Shift-click",
+         [onEdge](MainWindow &, EditWindow *canvas, const Design &d) {
+             QTest::mouseClick(canvas, Qt::LeftButton, {}, onEdge(canvas, d.a));
+             QTest::mouseClick(canvas, Qt::LeftButton, Qt::ShiftModifier, onEdge(canvas, d.b));
+         },
+         2, {"actionWeld_Shapes", "actionAlign_Left", "actionUnion"}},
+        {"a click on a group",
+         [onEdge](MainWindow &, EditWindow *canvas, const Design &d) {
+             QTest::mouseClick(canvas, Qt::LeftButton, {}, onEdge(canvas, d.group));
+         },
+         1, {"actionUngroup", "actionOffset"}},
+        {"a rectangle drawn with the Rectangle tool",
+         [](MainWindow &window, EditWindow *canvas, const Design &) {
+             window.selectTool(ToolRect);
+             dragOnCanvas(canvas, canvasPixel(canvas, Point2(40, 110)), canvasPixel(canvas, Point2(60, 125)));
+         },
+         1, {"actionOffset"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ActionsFixture fixture;
+        MainWindow &window = fixture.window;
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        window.resize(1900, 1200);
+        QCoreApplication::processEvents();
+        window.selectTool(ToolSelection);
+        EditWindow *canvas = window.canvas();
+        canvas->zoomToPage(Point2(30, 30), Point2(110, 130));
+        Design design{squareAt(40, 40, 20), squareAt(80, 40, 20), nullptr};
+        addToDocument({design.a, design.b});
+        design.group = groupOf({squareAt(40, 80, 20), squareAt(80, 80, 20)});
+        const auto topLevel = [] {
+            QList<Shape *> out;
+            for (Shape *s = appState().document->firstShape(); s; s = GroupShape::nextSibling(s))
+                out << s;
+            return out;
+        };
+
+        c.gesture(window, canvas, design);
+        ASSERT_EQ(window.selection().shapes.size(), c.selected);
+        for (const QString &name : QStringList{"actionCut", "actionDuplicate", "actionDelete"} + c.on)
+            EXPECT_TRUE(enabled(window, name.toLatin1().constData())) << name.toStdString();
+
+        QList<Shape *> kept = topLevel();
+        for (Shape *s : window.selection().shapes)
+            kept.removeAll(s);
+        QTest::keyClick(canvas, Qt::Key_Delete);
+        EXPECT_TRUE(window.selection().shapes.isEmpty());
+        EXPECT_EQ(topLevel(), kept);
+        window.hide();
+    }
 }

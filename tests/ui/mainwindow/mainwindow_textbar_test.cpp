@@ -3,6 +3,7 @@
 
 #include "ui/mainwindow/mainwindow.h"
 
+#include "tests/ui/mainwindow/canvaskit.h"
 #include "tests/ui/mainwindow/projectskit.h"
 #include "tests/ui/mainwindow/windowfixture.h"
 
@@ -21,7 +22,6 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QMouseEvent>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolBar>
@@ -48,10 +48,7 @@ TEST(MainWindowTextBar, ASelectedTextTakesATypedHeightAsOneStep)
     appState().undoManager->clear();
     EditWindow *canvas = window.ui->ewEdit;
     canvas->updateTransform();
-    const auto pixelOf = [canvas](const Point2 &p) {
-        const QPointF q = canvas->viewTransform.map(QPointF(p.x, p.y));
-        return QPoint(qRound(q.x()), qRound(q.y()));
-    };
+    const auto pixelOf = [canvas](const Point2 &p) { return canvasPixel(canvas, p); };
     QTextOptions *bar = window.textOptions();
     ASSERT_TRUE(window.ui->tbText->isAncestorOf(bar));
 
@@ -75,13 +72,7 @@ TEST(MainWindowTextBar, ASelectedTextTakesATypedHeightAsOneStep)
     const Rect2 box = boundsOfShapes({text});
     const QPoint from = pixelOf(Point2(box.x - 5, box.y - 5));
     const QPoint to = pixelOf(Point2(box.x + box.width + 5, box.y + box.height + 5));
-    QTest::mousePress(canvas, Qt::LeftButton, {}, from);
-    for (const QPoint &at : {(from + to) / 2, to}) {
-        QMouseEvent drag(QEvent::MouseMove, QPointF(at), canvas->mapToGlobal(QPointF(at)), Qt::NoButton,
-                         Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(canvas, &drag);
-    }
-    QTest::mouseRelease(canvas, Qt::LeftButton, {}, to);
+    dragOnCanvas(canvas, from, to);
     ASSERT_EQ(bar->textShapes, QList<TextShape *>{text});
     EXPECT_TRUE(bar->isEnabled());
 

@@ -158,6 +158,11 @@ void MainWindow::selectTool(int id)
     }
 }
 
+void MainWindow::toolPressEnded()
+{
+    updateActionStates();
+}
+
 MeasureToolDialog *MainWindow::measureDialog() const
 {
     return m_measureDialog.data();
