@@ -165,6 +165,10 @@ std::unique_ptr<QSerialPort> Connection_Serial::openFirstPort(SerialPortRecord &
                 return nullptr;
             if (!serialPortInfoMatches(info, wanted))
                 continue;
+            // An automatic choice takes only a port behind a USB device: a
+            // built-in UART is listed whether anything is wired to it or not.
+            if (portName.isEmpty() && !info.hasVendorId)
+                continue;
             if (debugLogFlag) {
                 qDebug() << "-- candidate port PID" << info.productId << "VID" << info.vendorId;
                 qDebug().noquote() << "    mfr: " << info.manufacturer;

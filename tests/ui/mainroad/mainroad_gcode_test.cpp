@@ -113,6 +113,12 @@ TEST_F(MainRoadGcode, FromAFreshStartThroughAJobToTheRecentFileAfterARestart)
     EXPECT_FALSE(device->mirrorX);
     EXPECT_FALSE(device->mirrorY);
     ASSERT_TRUE(chooseDevice(QStringLiteral("Shop GRBL")));
+    // The new device opens no port by itself: the port box asks for one, and
+    // the machine has heard nothing; the user picks its port there.
+    EXPECT_EQ(form().cbSerialPort->currentData().toString(), QStringLiteral("(Choose)"));
+    processFor(300);
+    EXPECT_TRUE(machine.grbl.received().isEmpty()) << machine.grbl.received().constData();
+    ASSERT_TRUE(choosePort(machine.record().name));
     auto *grbl = dynamic_cast<Protocol_GRBL *>(appState().protocol);
     ASSERT_NE(grbl, nullptr);
     ASSERT_TRUE(processUntil([&] { return gcodetest::streamIdle(*grbl); }, 20000));

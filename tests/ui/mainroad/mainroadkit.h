@@ -266,6 +266,16 @@ protected:
         return appState().device && appState().device->displayName == displayName;
     }
 
+    // The user picks the machine's port in the Laser window's port box.
+    bool choosePort(const QString &name)
+    {
+        const int row = form().cbSerialPort->findData(name);
+        if (row < 0)
+            return false;
+        form().cbSerialPort->setCurrentIndex(row);
+        return form().cbSerialPort->currentData().toString() == name;
+    }
+
     // Devices, then Create Manually, with the wizard and the list both
     // cancelled: the device list is as it was.
     void cancelDeviceDialogs(const QString &type)

@@ -37,6 +37,8 @@
 
 #include <memory>
 
+#include <unistd.h>
+
 namespace {
 
 const QString kManualType = QStringLiteral("Port Test Manual");
@@ -175,12 +177,13 @@ TEST(MainWindowDeviceSelect, AStoredPortThatIsGoneIsKeptAsMissing)
         EXPECT_EQ(rig.form.cbSerialPort->currentText(), "ttyUSB2");
     }
     {
-        SCOPED_TRACE("no port remembered, without automatic choice: the first real port");
+        SCOPED_TRACE("no port remembered, without automatic choice: the box asks for one");
         PortRig rig;
         LaserDevice &device = rig.choose(kManualType, 0, QString());
-        EXPECT_EQ(rig.form.cbSerialPort->currentIndex(), 1);
-        EXPECT_EQ(rig.connectedPort(), "ttyUSB0");
-        EXPECT_EQ(rig.storedPort(device), "ttyUSB0");
+        EXPECT_EQ(rig.form.cbSerialPort->currentIndex(), 0);
+        EXPECT_EQ(rig.form.cbSerialPort->currentData().toString(), "(Choose)");
+        EXPECT_EQ(rig.connectedPort(), "(Choose)");
+        EXPECT_EQ(rig.storedPort(device), "(Choose)");
     }
     {
         SCOPED_TRACE("a stored port found by its exact name");
@@ -190,6 +193,48 @@ TEST(MainWindowDeviceSelect, AStoredPortThatIsGoneIsKeptAsMissing)
         EXPECT_EQ(rig.form.cbSerialPort->currentData().toString(), "ttyUSB1");
         EXPECT_EQ(rig.connectedPort(), "ttyUSB1");
     }
+}
+
+// A new G-code device (no port remembered) on a computer with its machine
+// behind a USB adapter and a built-in port with nothing on it: neither port
+// is opened until the user picks one in the box; the one picked is opened,
+// the other never.
+TEST(MainWindowDeviceSelect, ANewSerialDeviceOpensNoPortUntilOneIsChosen)
+{
+    FakeGrblPty machine;
+    ASSERT_TRUE(machine.isOpen());
+    PtyPair uartPair;
+    ASSERT_TRUE(uartPair.isOpen());
+    SerialPortRecord uart = uartPair.record(0, 0, QStringLiteral("ttyS0"));
+    uart.hasVendorId = uart.hasProductId = false;
+    uart.manufacturer.clear();
+    uart.description.clear();
+    const SerialPortRecord usb = machine.record();
+    PortRig rig;
+    setSerialPortLister([uart, usb] { return QList<SerialPortRecord>{uart, usb}; });
+    const auto uartHeard = [&] {
+        char byte = 0;
+        return ::read(uartPair.master(), &byte, 1) > 0;
+    };
+
+    LaserDevice &device = rig.choose(QStringLiteral("GRBL"), 0, QString());
+    device.setSettingBool("EnableDTR", true); // no settle second once a port opens
+    QComboBox *ports = rig.form.cbSerialPort;
+    EXPECT_EQ(ports->currentData().toString(), "(Choose)");
+    EXPECT_NE(ports->findData(usb.name), -1);
+    EXPECT_NE(ports->findData(uart.name), -1);
+    // The worker looks for its port every 250 ms: long enough for two looks.
+    processUntil([] { return false; }, 600);
+    EXPECT_TRUE(machine.grbl.received().isEmpty());
+    EXPECT_FALSE(uartHeard());
+    EXPECT_FALSE(appState().connection && appState().connection->isOpen());
+
+    ports->setCurrentIndex(ports->findData(usb.name));
+    auto *grbl = dynamic_cast<Protocol_GCode_Base *>(appState().protocol);
+    ASSERT_NE(grbl, nullptr);
+    ASSERT_TRUE(processUntil([&] { return grbl->isConnected(); }, 10000));
+    EXPECT_EQ(rig.storedPort(device), usb.name);
+    EXPECT_FALSE(uartHeard());
 }
 
 // Needs the device activation of the device work.
@@ -367,7 +412,8 @@ TEST(MainWindowDeviceSelect, ExcludingTheCurrentPortHidesIt)
     menu->actions().first()->trigger(); // "Exclude ttyUSB1"
     EXPECT_FALSE(showExcludedPorts());
     EXPECT_EQ(rig.form.cbSerialPort->findData(QStringLiteral("ttyUSB1")), -1);
-    EXPECT_EQ(rig.form.cbSerialPort->currentData().toString(), "ttyUSB0");
+    // Not another port in its place: the box asks for one.
+    EXPECT_EQ(rig.form.cbSerialPort->currentData().toString(), "(Choose)");
 }
 
 // Needs the Start-from combo and startFromMode of the device work.

@@ -64,6 +64,7 @@ protected:
         const SerialPortRecord port = machine->record(8137, 33241);
         setSerialPortLister([port] { return QList<SerialPortRecord>{port}; });
         device = addDevice(type, 0);
+        device->setSettingString("CommPort", port.name); // the port the user chose
         device->homeOnStartup = false;
         // The tests read the machine's lines; the position poll's queries
         // would come between them.

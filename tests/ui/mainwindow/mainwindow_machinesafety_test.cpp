@@ -82,6 +82,7 @@ protected:
     {
         machine.injectAsOnlyPort();
         LaserDevice *device = addDevice(QStringLiteral("Custom GCode"), 0);
+        device->setSettingString("CommPort", machine.record().name); // the port the user chose
         device->setSettingString("GCodeFlavor", QStringLiteral("grbl"));
         device->homeOnStartup = false;
         device->positionTimerEnable = false;

@@ -74,6 +74,7 @@ protected:
     {
         machine.injectAsOnlyPort();
         LaserDevice *device = addDevice(QStringLiteral("GRBL"), 0);
+        device->setSettingString("CommPort", machine.record().name); // the port the user chose
         device->guid = guid;
         device->homeOnStartup = false;
         device->positionTimerEnable = false;

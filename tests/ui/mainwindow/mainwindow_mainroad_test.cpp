@@ -114,6 +114,7 @@ protected:
     {
         machine.injectAsOnlyPort();
         LaserDevice *device = addDevice(type, 0);
+        device->setSettingString("CommPort", machine.record().name); // the port the user chose
         if (prepare)
             prepare(*device);
         EXPECT_TRUE(device->homeOnStartup);

@@ -522,6 +522,7 @@ TEST_F(StatusPoll, ALostGrblLinkReachesTheConsoleAndThePrompt)
     machine.injectAsOnlyPort();
     machine.grbl.blockTimeMs = 1;
     LaserDevice *device = addDevice(QStringLiteral("GRBL"), 0);
+    device->setSettingString("CommPort", machine.record().name); // the port the user chose
     device->homeOnStartup = false;
     device->positionTimerEnable = false;
     device->setSettingBool("EnableDTR", true); // no settle second

@@ -121,19 +121,12 @@ void MainWindow::on_cbDeviceList_currentIndexChanged(int)
         QString stored;
         device->getSettingString("CommPort", stored);
         if (type == kSerialConnection || type == kCdmConnection) {
-            int k = 0;
-            if (!stored.isEmpty()) {
-                // The port name, exactly (case-sensitive); a port that is gone
-                // is listed as missing under its name and stays the choice.
-                k = std::max(ui->cbSerialPort->findData(stored), 0);
-            }
-            if (type == kSerialConnection) {
-                // Without an automatic choice and with no port remembered, the
-                // first real port stands in for "(Choose)".
-                const Protocol *protocol = state.protocol;
-                if (protocol && !protocol->supportsAutoPort() && k == 0 && ui->cbSerialPort->count() > 1)
-                    k = 1;
-            }
+            // The port name, exactly (case-sensitive); a port that is gone is
+            // listed as missing under its name and stays the choice. With no
+            // port remembered (a new device) the box stays on "(Choose)" or
+            // "(Auto)": the first port listed may be anything wired to the
+            // computer, and only the user knows which one is the machine.
+            const int k = stored.isEmpty() ? 0 : std::max(ui->cbSerialPort->findData(stored), 0);
             {
                 const bool held = std::exchange(m_deviceComboBusy, true);
                 ui->cbSerialPort->setCurrentIndex(k);

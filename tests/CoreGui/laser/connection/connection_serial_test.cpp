@@ -157,6 +157,47 @@ TEST(SerialConnection, MatchingNeedsASerialDeviceNode)
     s.close();
 }
 
+// With no port named (the port box's "(Auto)") only a port behind a USB
+// device is opened: a built-in UART is listed whether or not anything is
+// wired to it. Named, it opens like any other.
+TEST(SerialConnection, TheAutomaticChoiceTakesOnlyAPortBehindAUsbDevice)
+{
+    ListerReset reset;
+    PtyPair uartPair, usbPair;
+    ASSERT_TRUE(uartPair.isOpen() && usbPair.isOpen());
+    SerialPortRecord uart = uartPair.record(0, 0, QStringLiteral("ttyS0"));
+    uart.hasVendorId = uart.hasProductId = false;
+    uart.manufacturer.clear();
+    uart.description.clear();
+    QList<SerialPortRecord> listed{uart};
+    setSerialPortLister([&] { return listed; });
+    {
+        LogCapture log;
+        Connection_Serial_Sync s;
+        s.enableDtr = true; // no settle wait
+        EXPECT_FALSE(s.open(0));
+        EXPECT_FALSE(log.has(QStringLiteral("Port open succeeded")));
+        EXPECT_TRUE(s.lastPort().isEmpty());
+    }
+    // Listed first, the UART still gives way to the USB adapter after it.
+    listed.append(usbPair.record());
+    for (bool threaded : {false, true}) {
+        SCOPED_TRACE(threaded ? "threaded" : "direct");
+        std::unique_ptr<Connection> c(createConnection(0, threaded));
+        auto *serial = static_cast<Connection_Serial *>(c.get());
+        serial->enableDtr = true;
+        ASSERT_TRUE(c->open(5000));
+        EXPECT_EQ(serial->lastPort(), usbPair.record().name);
+        c->close();
+    }
+    Connection_Serial_Sync named;
+    named.enableDtr = true;
+    named.portName = uart.name;
+    ASSERT_TRUE(named.open(0));
+    EXPECT_EQ(named.lastPort(), uart.name);
+    named.close();
+}
+
 TEST(SerialConnection, SearchOrderPerIdAndLastPortFirst)
 {
     ListerReset reset;
