@@ -5,6 +5,7 @@
 #include "ui/mainwindow/mainwindow.h"
 
 #include "actionskit.h"
+#include "fakes/recordingprotocol.h"
 #include "app/core/appstate.h"
 #include "app/core/startupsettings.h"
 #include "model/document/appprefs.h"
@@ -12,6 +13,14 @@
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/dialogs/settings/settingsdialog.h"
 #include "ui/dialogs/settings/settingsdialogform.h"
+#include "model/document/laserdevice.h"
+#include "model/shapes/groupshape.h"
+#include "model/shapes/textshape.h"
+#include "ui/canvas/editwindow.h"
+#include "ui/canvas/uitool.h"
+#include "ui/text/qtextoptions.h"
+#include "ui/text/qtextoptionsform.h"
+#include "ui/widgets/qnumentry.h"
 
 #include "ui_mainwindow.h"
 
@@ -19,6 +28,7 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -163,4 +173,85 @@ TEST_F(MainWindowSettings, CancelLeavesTheStoredValuesAndUndoesThePreviews)
     EXPECT_EQ(prefs.nodeCursorSize, 0);
     EXPECT_FLOAT_EQ(prefs.normalMoveIncrement, 7.0f);
     EXPECT_FLOAT_EQ(prefs.gridSpacing(), 10.0f);
+}
+
+// What OK stores reaches the running window at once, not at the next
+// start: a new default text height is the text bar's, and the next text is
+// made with it; the right-to-left box and the main window's cylinder and
+// rotary boxes come and go with their switches.
+TEST_F(MainWindowSettings, OkAppliesTheTextDefaultsAndTheMainWindowSwitchesAtOnce)
+{
+    RecordingProtocol protocol;
+    protocol.cylinderCorrection = true;
+    protocol.rotary = true;
+    LaserDevice device;
+    // The machine stands in for this test only, whatever fails.
+    struct InForce
+    {
+        InForce(Protocol *p, LaserDevice *d)
+        {
+            appState().protocol = p;
+            appState().device = d;
+        }
+        ~InForce()
+        {
+            appState().protocol = nullptr;
+            appState().device = nullptr;
+        }
+    } inForce(&protocol, &device);
+    prefs.defaultFontHeight = 25.0f;
+    prefs.enableRTL = false;
+    prefs.showCylinderCorrectionOnMain = false;
+    prefs.showRotaryOnMain = false;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.resize(1900, 1200);
+    QCoreApplication::processEvents();
+    QTextOptions *bar = window.textOptions();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FLOAT_EQ(bar->height, 25.0f);
+    EXPECT_FALSE(ui.cbCylCorEnabled->isVisibleTo(&window));
+    EXPECT_FALSE(ui.cbRotaryEnabled->isVisibleTo(&window));
+
+    dialogs.answer("SettingsDialog", [](QDialog &d) {
+        d.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
+        Ui::SettingsDialog &form = *static_cast<SettingsDialog &>(d).form();
+        chooseTab(form, form.tab1_EditorAndFonts);
+        QLineEdit *height = form.sbDefaultFontHeight->findChild<QLineEdit *>();
+        height->setFocus();
+        height->selectAll();
+        QTest::keyClicks(height, QStringLiteral("40"));
+        QTest::keyClick(height, Qt::Key_Return);
+        clickButton(form.cbEnableRTL);
+        chooseTab(form, form.tab3_Display);
+        clickButton(form.cbShowCCSettingOnMain);
+        clickButton(form.cbShowRotarySettingOnMain);
+        QPushButton *ok = form.buttonBox->button(QDialogButtonBox::Ok);
+        QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
+        return d.result();
+    });
+    ui.actionSettingsMenu->trigger();
+    EXPECT_EQ(dialogs.run().count("SettingsDialog"), 1);
+    EXPECT_FLOAT_EQ(prefs.defaultFontHeight, 40.0f);
+    EXPECT_FLOAT_EQ(bar->height, 40.0f);
+    EXPECT_FLOAT_EQ(bar->form()->sbHeight->valueInUnits(0, false), 40.0f);
+    EXPECT_TRUE(bar->form()->cbRTL->isVisibleTo(bar));
+    EXPECT_TRUE(ui.cbCylCorEnabled->isVisibleTo(&window));
+    EXPECT_TRUE(ui.cbRotaryEnabled->isVisibleTo(&window));
+
+    // A text made with the text tool takes the new height.
+    EditWindow *canvas = window.canvas();
+    window.selectTool(ToolText);
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->rect().center());
+    QTest::keyClicks(canvas, QStringLiteral("Hi"));
+    window.selectTool(ToolSelection);
+    TextShape *text = nullptr;
+    for (Shape *shape = appState().document->firstShape(); shape; shape = GroupShape::nextSibling(shape))
+        if (shape->type() == ShapeType::Text)
+            text = static_cast<TextShape *>(shape);
+    ASSERT_NE(text, nullptr);
+    EXPECT_FLOAT_EQ(text->height, 40.0f);
+
+    window.hide();
 }

@@ -51,6 +51,7 @@
 #include "ui/help/eulaviewer.h"
 #include "ui/hotkeys/hotkeyeditor.h"
 #include "ui/layerlistpanel.h"
+#include "ui/text/qtextoptions.h"
 #include "ui/wizards/camera/cameraalignmentwizard.h"
 #include "ui/wizards/camera/cameracalibrationwizard.h"
 #include "ui/wizards/camera/headcameraalignmentwizard.h"
@@ -124,6 +125,8 @@ void MainWindow::ShowSettingsDialog()
     const bool simpleMode = prefs->simpleMode;
     const bool defaultCapture = prefs->useDefaultCameraCapture;
     const bool paletteLabels = prefs->showPaletteLabels;
+    const QString fontName = prefs->defaultFontName;
+    const float fontHeight = prefs->defaultFontHeight;
     const auto fontSize = [prefs] { return prefs->highDpi ? prefs->displayFontOffsetHDPI : prefs->displayFontHeight; };
     const float oldFontSize = fontSize();
 
@@ -155,6 +158,13 @@ void MainWindow::ShowSettingsDialog()
     if (prefs->showPaletteLabels != paletteLabels)
         buildPaletteIcons(state, ui->tbCutPalette->actions(), font(), prefs->showPaletteLabels);
     setToolButtonSize(prefs->highDpi ? prefs->toolButtonSizeHDPI : prefs->toolButtonSize);
+    // The next text is made with the new defaults; a text the bar shows
+    // keeps its own values there.
+    const bool barShowsText = m_textOptions && !m_textOptions->textShapes.isEmpty();
+    applyTextDefaults(!barShowsText && prefs->defaultFontName != fontName,
+                      !barShowsText && prefs->defaultFontHeight != fontHeight);
+    ui->cbRotaryEnabled->setVisible(showRotaryOnMain());
+    ui->cbCylCorEnabled->setVisible(showCylinderCorrectionOnMain());
 
     const float newFactor = state.uiUnits.lengthFactor;
     const bool guard = m_updateGuard;

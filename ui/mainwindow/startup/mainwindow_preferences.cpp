@@ -150,11 +150,7 @@ void MainWindow::finishPreferencesSetup()
 
     // 3.
     updateWindowTitle(true);
-    if (m_textOptions) {
-        m_textOptions->setFontByName(prefs->defaultFontName);
-        m_textOptions->height = prefs->defaultFontHeight;
-        m_textOptions->updateControls();
-    }
+    applyTextDefaults(true, true);
     {
         const bool guard = std::exchange(m_updateGuard, true);
         if (m_dockMoveAsGroup)
@@ -182,6 +178,18 @@ void MainWindow::finishPreferencesSetup()
 
     // 6.
     ui->pbStart->setFocusPolicy(prefs->noStartKeyboardFocus ? Qt::NoFocus : Qt::StrongFocus);
+}
+
+void MainWindow::applyTextDefaults(bool font, bool height)
+{
+    const AppPrefs *prefs = appState().prefs;
+    if (!m_textOptions || !prefs)
+        return;
+    if (font)
+        m_textOptions->setFontByName(prefs->defaultFontName);
+    if (height)
+        m_textOptions->height = prefs->defaultFontHeight;
+    m_textOptions->updateControls();
 }
 
 void MainWindow::applyFontFavourites(bool shx)
