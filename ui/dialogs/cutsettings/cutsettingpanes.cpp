@@ -275,9 +275,14 @@ void CutSettingEdit::UpdateTypePane()
         for (QWidget *w : std::as_const(controls))
             w->setEnabled(fill);
     }
-    adjustSize();
-    if (isVisible())
-        resizeWithinScreen(*this, width(), height());
+    // Once shown, the editor keeps the size it has (the user's, or the
+    // screen's height on a small screen) when the page changes with the
+    // layer or the mode; it only grows taller where the new page needs more.
+    if (isVisible()) {
+        resizeWithinScreen(*this, width(), std::max(height(), sizeHint().height()));
+    } else {
+        adjustSize();
+    }
 }
 
 void CutSettingEditGalvo::UpdateTypePane()

@@ -21,6 +21,7 @@
 #include "ui/theme/core_theme.h"
 #include "ui/theme/stylesheets.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -857,6 +858,34 @@ TEST_F(CutSettingPanes, ShowingFitsTheEditorToItsContents)
     EXPECT_LT(g.width(), 900);
     EXPECT_LT(g.height(), 1200);
     EXPECT_EQ(g.form->tabCuts->minimumHeight(), g.form->tabCuts->sizeHint().height());
+}
+
+// Shown, the editor keeps the size it has while its layer list switches
+// from one layer to another and its mode box from one mode to another; on
+// the tests' screen, lower than the editor's contents, that is the screen's
+// height.
+TEST_F(CutSettingPanes, SwitchingLayersAndModesKeepsTheShownEditorsSize)
+{
+    CutSetting line = layerOf(CutType_Line);
+    CutSetting fill = layerOf(CutType_Fill);
+    CutSetting image = layerOf(CutType_Image);
+    CutSettingEdit d;
+    d.SetCutSettingList({&line, &fill, &image}, 0, nullptr);
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    QApplication::processEvents();
+    const QSize shown = d.size();
+    QListWidget *list = d.form->lwPalette;
+    for (int row : {1, 2, 0, 1}) {
+        SCOPED_TRACE(row);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+        QApplication::processEvents();
+        ASSERT_EQ(d.currentLayer, row);
+        EXPECT_EQ(d.size(), shown);
+    }
+    choose(d.form->cbCutMode, CutType_OffsetFill);
+    QApplication::processEvents();
+    EXPECT_EQ(d.size(), shown);
 }
 
 } // namespace
