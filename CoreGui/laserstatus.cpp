@@ -8,6 +8,7 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -84,7 +85,9 @@ void LaserStatus::setTimes(float elapsed, float remaining)
     if (e == m_shownElapsed)
         return;
     m_elapsed = e;
-    m_remaining = int(std::lround(remaining));
+    // A job that runs longer than its estimate has no time left, not a
+    // negative one; -1 is the protocol's "no estimate".
+    m_remaining = remaining == -1.0f ? -1 : int(std::lround(std::max(remaining, 0.0f)));
     updateText();
 }
 
@@ -140,8 +143,7 @@ void LaserStatus::updateText()
     if (m_elapsed != -1) {
         text += QStringLiteral(" : ") + clock(std::abs(m_elapsed));
         if (m_remaining != -1)
-            text += QStringLiteral(" (%1%2)")
-                        .arg(m_remaining < 0 ? QStringLiteral("-") : QString(), clock(std::abs(m_remaining)));
+            text += QStringLiteral(" (%1)").arg(clock(m_remaining));
     } else {
         if (m_printAndCut) {
             text += QStringLiteral("    ") + statusText("(Print & Cut)", "print and cut mode is enabled");

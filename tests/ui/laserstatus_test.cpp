@@ -21,7 +21,10 @@ TEST(LaserStatus, StateTimesAndProgress)
     };
     const Case cases[] = {
         {2, 75.0f, 3725.0f, "Busy : 1:15 (1:02:05)", true},
-        {3, 3600.4f, -30.0f, "Framing : 1:00:00 (-0:30)", false},
+        // A job that outruns its estimate has no time left, never less.
+        {2, 133.0f, -98.0f, "Busy : 2:13 (0:00)", true},
+        {2, 134.0f, -1.3f, "Busy : 2:14 (0:00)", true},
+        {3, 3600.4f, -30.0f, "Framing : 1:00:00 (0:00)", false},
         {0, -1.0f, -1.0f, "Disconnected", false},
         {1, 9.6f, -1.0f, "Ready : 0:10", false},
         {7, -1.0f, 5.0f, "Unknown", false},

@@ -667,7 +667,8 @@ TEST_F(StatusPoll, TheStatusLineShowsTheJobTimes)
     };
     const Case cases[] = {
         {75.0f, 3725.0f, "Busy : 1:15 (1:02:05)"},
-        {3725.0f, -30.0f, "Busy : 1:02:05 (-0:30)"},
+        // Past its estimate a job has no time left, never less.
+        {3725.0f, -30.0f, "Busy : 1:02:05 (0:00)"},
         {9.0f, -1.0f, "Busy : 0:09"},
     };
     RecordingProtocol protocol;
