@@ -119,16 +119,18 @@ protected:
 
 TEST_F(HelpWindowTest, Alarm2AndConnectionLostPromptsOpenTheirTopicOrStop)
 {
+    // One paragraph each, which the box wraps to its own width: no sentence
+    // is broken off in the middle ("... dropped, either" / "by your ...").
     const QString alarmText =
-        "ALARM:2 is a GRBL error that means you have tried to send your laser\n"
-        "out of its usable work area, and the laser has prevented this.\n"
-        "You are currently not using 'Absolute Coords' as your 'Start From'\n"
-        "setting, which could be the cause. Would you like to see help for\n"
+        "ALARM:2 is a GRBL error that means you have tried to send your laser "
+        "out of its usable work area, and the laser has prevented this. "
+        "You are currently not using 'Absolute Coords' as your 'Start From' "
+        "setting, which could be the cause. Would you like to see help for "
         "this setting, to understand why?";
     const QString lostText =
-        "Connection lost means that your USB connection was dropped, either\n"
-        "by your controller, or your computer. This is relatively common and\n"
-        "there are a number of things that can cause it.  Would you like to\n"
+        "Connection lost means that your USB connection was dropped, either "
+        "by your controller, or your computer. This is relatively common and "
+        "there are a number of things that can cause it.  Would you like to "
         "see help on troubleshooting this issue?";
     struct Case
     {

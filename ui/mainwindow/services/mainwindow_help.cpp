@@ -38,7 +38,9 @@
 namespace {
 
 // The two automatic help prompts answer alike: 0 opens the topic, 2 (and
-// Escape, which only switches a help prompt off) stops the prompt.
+// Escape, which only switches a help prompt off) stops the prompt. Their
+// texts carry no line breaks: the box wraps them to its own width, where a
+// break of ours would cut a sentence short in the middle of its line.
 void offerHelpTopic(Core_Docs *docs, const QString &title, const QString &text, const QString &topic,
                     bool AppPrefs::*prompt)
 {
@@ -65,10 +67,10 @@ void MainWindow::ShowAlarm2Help()
     if (startFromMode() == int(StartFromMode::AbsoluteCoords))
         return;
     offerHelpTopic(m_docs, tr("ALARM:2 - Common user error"),
-                   tr("ALARM:2 is a GRBL error that means you have tried to send your laser\n"
-                      "out of its usable work area, and the laser has prevented this.\n"
-                      "You are currently not using 'Absolute Coords' as your 'Start From'\n"
-                      "setting, which could be the cause. Would you like to see help for\n"
+                   tr("ALARM:2 is a GRBL error that means you have tried to send your laser "
+                      "out of its usable work area, and the laser has prevented this. "
+                      "You are currently not using 'Absolute Coords' as your 'Start From' "
+                      "setting, which could be the cause. Would you like to see help for "
                       "this setting, to understand why?"),
                    QStringLiteral("CoordinatesOrigin"), &AppPrefs::showAlarm2Helper);
 }
@@ -76,9 +78,9 @@ void MainWindow::ShowAlarm2Help()
 void MainWindow::ShowConnectionLostHelp()
 {
     offerHelpTopic(m_docs, tr("Connection Lost - Common hardware issue"),
-                   tr("Connection lost means that your USB connection was dropped, either\n"
-                      "by your controller, or your computer. This is relatively common and\n"
-                      "there are a number of things that can cause it.  Would you like to\n"
+                   tr("Connection lost means that your USB connection was dropped, either "
+                      "by your controller, or your computer. This is relatively common and "
+                      "there are a number of things that can cause it.  Would you like to "
                       "see help on troubleshooting this issue?"),
                    QStringLiteral("ConnLost"), &AppPrefs::showConnectionLostHelper);
 }
