@@ -253,6 +253,8 @@ protected:
         for (Shape *s : {static_cast<Shape *>(outer), static_cast<Shape *>(inner), static_cast<Shape *>(line)})
             doc->addShape(s, true);
         shapes = {outer, inner, line};
+        // The layer list shows the design's two layers, as after an import.
+        window().rebuildLayerTree();
         window().setSelectionAndNotify({outer, inner});
         QGuiApplication::clipboard()->clear();
         doc->modified = false;
@@ -456,6 +458,8 @@ TEST_F(MainWindowActionTable, EveryEnabledActionDoesSomething)
         {"actionSelect_open_shapes_set_to_scan",
          [] { appState().defaultVectorCuts.at(1)->subLayer(0).type = CutType_Fill; }},
         {"actionMove_Selected_Layer_Up", [] { appState().defaultVectorCuts.at(0)->priority = 1; }},
+        // A fill after the cut, for the sort to put before it.
+        {"actionSort_Cuts_Last", [] { appState().defaultVectorCuts.at(1)->subLayer(0).type = CutType_Fill; }},
         {"actionZoom_to_Page", [&] { window().ui->actionZoom_In->trigger(); }},
         {"actionPaste", [&] { window().ui->actionCopy->trigger(); }},
         {"actionUndo", [&] { window().ui->actionFlip_Horizontal->trigger(); }},

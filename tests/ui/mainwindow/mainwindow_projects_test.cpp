@@ -4,12 +4,14 @@
 
 #include "notafilekit.h"
 #include "projectskit.h"
+#include "windowprobes.h"
 
 #include "app/core/laserevent.h"
 #include "io/importlimits.h"
 #include "io/translatoralert.h"
 #include "model/document/appprefs.h"
 #include "model/document/laserdevice.h"
+#include "model/layers/cutsetting.h"
 #include "support/readonlyfolder.h"
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/canvas/editwindow.h"
@@ -22,6 +24,7 @@
 
 #include "ui_mainwindow.h"
 
+#include <QCloseEvent>
 #include <QFontDatabase>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -777,4 +780,40 @@ TEST_F(Projects, ADroppedFileThatOverflowsAddsOnlyFiniteShapes)
     EXPECT_EQ(titles, QStringList({"Error reading file"}));
     ASSERT_GT(doc()->shapeCount(), 0);
     EXPECT_TRUE(shapeTreeBoundsFinite(doc()->shapes));
+}
+
+// A design on four layers closed by New and by closing the window: with no
+// design left no layer is in use, and the check of the counts finds them
+// in step (the log had "RefCount mismatch" once for every layer in use).
+TEST_F(Projects, ClosingADesignLeavesNoLayerInUseAndReportsNoMismatch)
+{
+    const QList<CutSetting *> &layers = appState().defaultVectorCuts;
+    ASSERT_GE(layers.size(), 4);
+    // The accepted close marks the program as closing; later tests start.
+    struct Reopened
+    {
+        ~Reopened() { appState().closing = false; }
+    } reopened;
+    const std::function<void()> closes[] = {
+        [this] { window.ui->action_New->trigger(); },
+        [this] {
+            QCloseEvent event;
+            QCoreApplication::sendEvent(&window, &event);
+            EXPECT_TRUE(event.isAccepted());
+        },
+    };
+    for (const auto &close : closes) {
+        freshProject(0, false);
+        for (int i = 0; i < 4; ++i)
+            addToDocument({squareAt(float(i) * 20.0f, 0.0f, 10.0f, layers.at(i))});
+        window.recountLayerUse();
+        doc()->modified = false; // closed without the save question
+        for (int i = 0; i < 4; ++i)
+            ASSERT_EQ(layers.at(i)->useCount, 1) << i;
+        DebugLines log;
+        close();
+        EXPECT_EQ(log.lines.filter(QStringLiteral("RefCount mismatch")), QStringList());
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(layers.at(i)->useCount, 0) << i;
+    }
 }

@@ -27,6 +27,7 @@
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/dialogs/filedialogs.h"
 #include "ui/dialogs/project/notesdialog.h"
+#include "ui/layerlistpanel.h"
 #include "ui/widgets/qdevicecombobox.h"
 
 #include "ui_mainwindow.h"
@@ -139,7 +140,10 @@ bool MainWindow::closeProject()
 
     if (state.undoManager)
         state.undoManager->clear();
-    recountLayerUse();
+    // No design is open now: no layer is in use. Reset before the rebuild,
+    // whose check would otherwise report every used layer as a mismatch.
+    if (m_layerList)
+        m_layerList->resetLayerUseAndRebuild();
     LaserEvent::send(TextOrLayerEdited);
     LaserEvent::send(ProjectReplaced);
 
