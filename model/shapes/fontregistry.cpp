@@ -8,9 +8,11 @@
 #include <QGuiApplication>
 
 #include <algorithm>
+#include <utility>
 
 void FontRegistry::addFont(const FontEntry &entry)
 {
+    m_systemCurrent = false;
     const QString key = entry.family.toLower();
     if (entry.isShx())
         shxFonts[key] = entry;
@@ -81,19 +83,59 @@ FontEntry FontRegistry::fontOrStandIn(const QString &name) const
 
 void FontRegistry::loadSystemFonts()
 {
-    clearSystemFonts();
-    if (!qGuiApp)
+    if (!qGuiApp) {
+        clearSystemFonts();
         return;
-    for (const QString &family : QFontDatabase::families()) {
+    }
+    refillSystemFonts(QFontDatabase::families(), {});
+}
+
+void FontRegistry::refillSystemFonts(const QStringList &families,
+                                     const std::function<bool(const FontEntry &)> &hidden)
+{
+    // A system entry's flags as a new entry of its family gets them.
+    const auto flagsOf = [&hidden](const FontEntry &e) {
+        FontEntry fresh;
+        fresh.family = e.family;
+        fresh.flags = e.family.startsWith(QLatin1String("SLF-")) ? FontEntry::SingleLineSystem : 0;
+        if (hidden && hidden(fresh))
+            fresh.flags |= FontEntry::Hidden;
+        return fresh.flags;
+    };
+    if (m_systemCurrent && families == m_systemFamilies) {
+        // Written only where a flag differs: a write detaches a shared copy.
+        for (qsizetype i = 0; i < fonts.size(); ++i) {
+            const FontEntry &e = std::as_const(fonts)[i];
+            const uint32_t flags = e.isShx() ? e.flags : flagsOf(e);
+            if (flags != e.flags)
+                fonts[i].flags = flags;
+        }
+        QList<std::pair<QString, uint32_t>> changed;
+        for (auto it = systemFonts.cbegin(); it != systemFonts.cend(); ++it) {
+            const uint32_t flags = flagsOf(it.value());
+            if (flags != it.value().flags)
+                changed.append({it.key(), flags});
+        }
+        for (const auto &[key, flags] : std::as_const(changed))
+            systemFonts[key].flags = flags;
+        return;
+    }
+    clearSystemFonts();
+    for (const QString &family : families) {
         if (QFontDatabase::isPrivateFamily(family) || !QFontDatabase::isSmoothlyScalable(family))
             continue;
-        addFont(systemFontEntry(family));
+        FontEntry entry = systemFontEntry(family);
+        entry.flags = flagsOf(entry);
+        addFont(entry);
     }
     sortFonts();
+    m_systemFamilies = families;
+    m_systemCurrent = true;
 }
 
 void FontRegistry::clearShxFonts()
 {
+    m_systemCurrent = false;
     fonts.clear();
     shxFonts.clear();
     for (const FontEntry &e : std::as_const(systemFonts))
@@ -102,6 +144,7 @@ void FontRegistry::clearShxFonts()
 
 void FontRegistry::clearSystemFonts()
 {
+    m_systemCurrent = false;
     fonts.clear();
     systemFonts.clear();
     for (const FontEntry &e : std::as_const(shxFonts))
@@ -110,6 +153,7 @@ void FontRegistry::clearSystemFonts()
 
 void FontRegistry::sortFonts()
 {
+    m_systemCurrent = false;
     std::sort(fonts.begin(), fonts.end(), [](const FontEntry &a, const FontEntry &b) {
         return QString::compare(a.family, b.family, Qt::CaseInsensitive) < 0;
     });

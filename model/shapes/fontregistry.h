@@ -8,6 +8,9 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 // Names are matched without regard to case (the keys are lower-cased). fonts
 // holds copies in display order: a change to a map entry reaches it only
@@ -34,6 +37,12 @@ public:
     // The system font loader: one entry per family of the font database that
     // is not private and scales smoothly, then sorted.
     void loadSystemFonts();
+    // The same from a family list the caller read; hidden (may be empty)
+    // tells which entries get the hidden mark. A list equal to the one the
+    // system part was last made from, with no other change to the registry
+    // since, would make the very entries held: they stay, and only their
+    // flags are made again.
+    void refillSystemFonts(const QStringList &families, const std::function<bool(const FontEntry &)> &hidden);
     static FontEntry systemFontEntry(const QString &family);
 
     // Each leaves fonts holding exactly the other kind, in key order, ready
@@ -54,6 +63,11 @@ public:
 
 private:
     void changeFlag(const QString &family, bool isShx, uint32_t bit, bool set);
+
+    // What the system part was last made from; current while nothing but a
+    // flag changed since.
+    QStringList m_systemFamilies;
+    bool m_systemCurrent = false;
 };
 
 // The one instance, built before the entry.

@@ -5,6 +5,7 @@
 #include "model/shapes/fontregistry.h"
 #include "ui/text/qvtfontfamilydelegate.h"
 
+#include <QAbstractListModel>
 #include <QContextMenuEvent>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -15,13 +16,22 @@
 #include <QWheelEvent>
 
 #include <algorithm>
-
 #include <memory>
+#include <utility>
 
 namespace {
 
 constexpr int FlagsRole = Qt::UserRole;
 constexpr int FamilyRole = Qt::UserRole + 1;
+
+struct ChooserRow
+{
+    QString text;
+    QString family; // empty for a header
+    QString tip;
+    uint flags = 0;
+    bool hasTip = false;
+};
 
 // A preference list holds the font when an entry has its exact family and
 // its SHX bit.
@@ -34,6 +44,50 @@ bool listed(const QList<FontEntry> &list, const FontEntry &font)
 
 } // namespace
 
+// The chooser's rows, replaced whole at every rebuild: one model reset in
+// place of a removal and an insertion for each of thousands of rows.
+class FontChooserRows : public QAbstractListModel
+{
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : int(rows.size());
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= rows.size())
+            return {};
+        const ChooserRow &row = rows.at(index.row());
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+            return row.text;
+        case FlagsRole:
+            return row.flags;
+        case FamilyRole:
+            return row.family.isEmpty() ? QVariant() : QVariant(row.family);
+        case Qt::ToolTipRole:
+            return row.hasTip ? QVariant(row.tip) : QVariant();
+        default:
+            return {};
+        }
+    }
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled : Qt::NoItemFlags;
+    }
+    void replace(QList<ChooserRow> next)
+    {
+        beginResetModel();
+        rows = std::move(next);
+        endResetModel();
+    }
+
+    QList<ChooserRow> rows;
+};
+
 QVTFontComboBox::QVTFontComboBox(QWidget *parent) : QComboBox(parent)
 {
     currentFont.family = currentFont.displayName = font().family();
@@ -44,6 +98,8 @@ QVTFontComboBox::QVTFontComboBox(QWidget *parent) : QComboBox(parent)
     lineEdit()->setContextMenuPolicy(Qt::NoContextMenu);
     // A typed name selects a listed font; it never becomes a row of its own.
     setInsertPolicy(QComboBox::NoInsert);
+    m_rows = new FontChooserRows(this);
+    setModel(m_rows);
     m_delegate = new QVTFontFamilyDelegate(this);
     setItemDelegate(m_delegate);
     if (auto *list = qobject_cast<QListView *>(view())) {
@@ -99,34 +155,26 @@ void QVTFontComboBox::_q_updateModel()
         return; // the outer rebuild unblocks
     ++rebuildDepth;
 
-    clear();
     headerPositions.clear();
     FontRegistry &registry = fontRegistry();
     const AppPrefs *prefs = appState().prefs;
 
-    registry.clearSystemFonts();
     if (qGuiApp) {
-        for (const QString &family : QFontDatabase::families(m_delegate->writingSystem)) {
-            if (QFontDatabase::isPrivateFamily(family) || !QFontDatabase::isSmoothlyScalable(family))
-                continue;
-            FontEntry entry = FontRegistry::systemFontEntry(family);
-            if (prefs && prefs->isFontHidden(entry))
-                entry.flags |= FontEntry::Hidden;
-            registry.addFont(entry);
-        }
+        registry.refillSystemFonts(QFontDatabase::families(m_delegate->writingSystem),
+                                   [prefs](const FontEntry &entry) { return prefs && prefs->isFontHidden(entry); });
+    } else {
+        registry.clearSystemFonts();
+        registry.sortFonts();
     }
-    registry.sortFonts();
 
+    QList<ChooserRow> rows;
+    rows.reserve(registry.fonts.size() + 8);
     auto addHeader = [&](const QString &title) {
-        headerPositions.append(count());
-        addItem(title, QVariant(uint(QVTFontFamilyDelegate::HeaderFlag)));
+        headerPositions.append(int(rows.size()));
+        rows.append(ChooserRow{title, QString(), QString(), uint(QVTFontFamilyDelegate::HeaderFlag), false});
     };
     auto addRow = [&](const FontEntry &entry, bool tip) {
-        const int row = count();
-        addItem(entry.family, QVariant(uint(entry.flags)));
-        setItemData(row, entry.family, FamilyRole);
-        if (tip)
-            setItemData(row, entry.displayName, Qt::ToolTipRole);
+        rows.append(ChooserRow{entry.family, entry.family, tip ? entry.displayName : QString(), uint(entry.flags), tip});
     };
     // Favourites and recents name fonts; a name the registry no longer
     // holds keeps its place in the preferences but gets no row.
@@ -143,16 +191,16 @@ void QVTFontComboBox::_q_updateModel()
     int favouritesEnd = 0;
     if (prefs && !prefs->fontFavorites.isEmpty()) {
         addHeader(tr("Favorite"));
-        favouritesBegin = count();
+        favouritesBegin = int(rows.size());
         addListed(prefs->fontFavorites);
-        favouritesEnd = count();
+        favouritesEnd = int(rows.size());
     }
     if (prefs && !prefs->fontRecents.isEmpty()) {
         addHeader(tr("Recent"));
         addListed(prefs->fontRecents);
     }
     addHeader(tr("All Fonts"));
-    const int allBegin = count();
+    const int allBegin = int(rows.size());
     const bool showSystem = !prefs || prefs->showSystemFonts;
     const bool showShx = !prefs || prefs->showShxFonts;
     const bool showHidden = prefs && prefs->showHiddenFonts;
@@ -171,12 +219,13 @@ void QVTFontComboBox::_q_updateModel()
     int current = 0;
     auto find = [&](int begin, int end) {
         for (int row = begin; row < end && current == 0; ++row) {
-            if (itemData(row, FamilyRole).toString() == currentFont.family)
+            if (rows.at(row).family == currentFont.family)
                 current = row;
         }
     };
     find(favouritesBegin, favouritesEnd);
-    find(allBegin, count());
+    find(allBegin, int(rows.size()));
+    m_rows->replace(std::move(rows));
     setCurrentIndex(current);
     lastIndex = current;
     --rebuildDepth;

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QList>
 
+class FontChooserRows;
 class QVTFontFamilyDelegate;
 
 class QVTFontComboBox : public QComboBox
@@ -73,5 +74,6 @@ private:
     void showSwitchChanged();
 
     QVTFontFamilyDelegate *m_delegate = nullptr; // owned as a child
+    FontChooserRows *m_rows = nullptr;           // the model, owned as a child
     int m_fontFilters = 0;
 };

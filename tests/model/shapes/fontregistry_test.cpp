@@ -1,5 +1,8 @@
 #include "model/shapes/fontregistry.h"
 
+#include <QFontDatabase>
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -103,4 +106,47 @@ TEST(FontRegistry, FavouriteAndHiddenBitsTouchOneEntryOfOneKind)
 
     r.addFavorite("unknown", true); // nothing to change
     EXPECT_EQ(r.fonts.size(), 3);
+}
+
+// The system part follows the family list it is given. From a list equal
+// to the last one, with nothing else changed since, it keeps its entries and
+// makes only their flags again, as new entries would have them; any other
+// change since, or another list, makes it whole again.
+TEST(FontRegistry, ARefillFromTheSameFamilyListKeepsItsEntries)
+{
+    const QStringList listed = QFontDatabase::families();
+    FontRegistry r;
+    r.refillSystemFonts(listed, {});
+    ASSERT_GE(r.fonts.size(), 2) << "the test needs two installed font families";
+    const QString first = r.fonts.at(0).family;
+    r.fonts[0].displayName = QStringLiteral("kept");
+    r.addFavorite(first, false);
+    r.refillSystemFonts(listed, [&](const FontEntry &e) { return e.family == first; });
+    EXPECT_EQ(r.fonts.at(0).displayName, "kept");
+    EXPECT_EQ(r.fonts.at(0).flags, FontEntry::Hidden); // the favourite mark gone, as from a new entry
+    EXPECT_EQ(r.systemFont(first).flags, FontEntry::Hidden);
+    r.refillSystemFonts(listed, {});
+    EXPECT_EQ(r.fonts.at(0).flags, 0u);
+    EXPECT_EQ(r.systemFont(first).flags, 0u);
+
+    // Another list: made again from it.
+    QStringList without = listed;
+    without.removeAll(first);
+    r.refillSystemFonts(without, {});
+    EXPECT_FALSE(r.hasSystemFont(first));
+    EXPECT_NE(r.fonts.at(0).displayName, "kept");
+    r.refillSystemFonts(listed, {});
+    ASSERT_TRUE(r.hasSystemFont(first));
+    EXPECT_EQ(r.fonts.at(0).displayName, first);
+
+    // An SHX font added since: the same list makes the whole part again, and
+    // the SHX font stays.
+    r.fonts[0].displayName = QStringLiteral("kept");
+    r.addFont(entry(QStringLiteral("Stroke"), true));
+    r.sortFonts();
+    r.refillSystemFonts(listed, {});
+    EXPECT_TRUE(r.hasShxFont(QStringLiteral("stroke")));
+    EXPECT_EQ(families(r).count(QStringLiteral("Stroke/shx")), 1);
+    for (const FontEntry &e : r.fonts)
+        EXPECT_NE(e.displayName, "kept");
 }

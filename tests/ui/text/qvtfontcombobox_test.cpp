@@ -4,13 +4,17 @@
 
 #include <QAbstractItemView>
 #include <QContextMenuEvent>
+#include <QFontDatabase>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
+#include <ostream>
 
 namespace {
 
@@ -137,14 +141,14 @@ TEST_F(FontChooser, SameFontAndUnknownNamesChangeNothing)
     auto combo = make();
     combo->setCurrentFont(QStringLiteral("DejaVu Serif"));
     QSignalSpy changed(combo.get(), &QVTFontComboBox::currentVTFontChanged);
-    QSignalSpy removed(combo->model(), &QAbstractItemModel::rowsRemoved);
+    QSignalSpy rebuilt(combo->model(), &QAbstractItemModel::modelReset);
     FontEntry same = mark(QStringLiteral("DejaVu Serif"));
     same.displayName = QStringLiteral("Another Name");
     same.font = QFont(QStringLiteral("DejaVu Sans"), 30);
     combo->setCurrentFont(same);
     combo->setCurrentFont(QStringLiteral("No Such Face"));
     EXPECT_EQ(changed.count(), 0);
-    EXPECT_EQ(removed.count(), 0);
+    EXPECT_EQ(rebuilt.count(), 0);
 
     combo->setCurrentFont(QStringLiteral("DejaVu Sans"));
     ASSERT_EQ(changed.count(), 1);
@@ -277,7 +281,7 @@ TEST_F(FontChooser, MenuSwitchesAndMarksReachEveryChooser)
 
     // Every list change rebuilds, also one that changes nothing.
     QSignalSpy told(qGuiApp, &QGuiApplication::fontDatabaseChanged);
-    QSignalSpy rebuilt(b->model(), &QAbstractItemModel::rowsRemoved);
+    QSignalSpy rebuilt(b->model(), &QAbstractItemModel::modelReset);
     prefs.removeHiddenFont(mark(QStringLiteral("Never Hidden")));
     EXPECT_EQ(told.count(), 1);
     EXPECT_GE(rebuilt.count(), 1);
@@ -330,6 +334,141 @@ TEST_F(FontChooser, ShowSwitchesWithShxFonts)
     prefs.addFavoriteFont(mark(QStringLiteral("simplex")));
     prefs.addFavoriteFont(mark(QStringLiteral("simplex"), FontEntry::Shx));
     EXPECT_EQ(prefs.fontFavorites.size(), 2);
+}
+
+// The rows every rebuild must give, built here from the font database, the
+// registry's SHX fonts and the preferences by the chooser's rules alone:
+// the sections in order, the font rows' flags, families and tool tips.
+struct ChooserRowText
+{
+    QString text;
+    uint flags = 0;
+    QString family; // "" for a header (no family data)
+    QString tip;    // "" when the row has no tool tip
+    bool operator==(const ChooserRowText &) const = default;
+};
+
+std::ostream &operator<<(std::ostream &out, const ChooserRowText &r)
+{
+    return out << r.text.toStdString() << "/" << r.flags << "/" << r.family.toStdString() << "/"
+               << r.tip.toStdString();
+}
+
+QList<ChooserRowText> shownRows(const QVTFontComboBox &c)
+{
+    QList<ChooserRowText> out;
+    for (int row = 0; row < c.count(); ++row)
+        out.append({c.itemText(row), c.itemData(row, FlagsRole).toUInt(), c.itemData(row, FamilyRole).toString(),
+                    c.itemData(row, Qt::ToolTipRole).toString()});
+    return out;
+}
+
+QList<ChooserRowText> ruleRows(const AppPrefs &prefs, const FontEntry &current)
+{
+    QList<FontEntry> all;
+    QMap<QString, FontEntry> system;
+    for (const QString &family : QFontDatabase::families()) {
+        if (QFontDatabase::isPrivateFamily(family) || !QFontDatabase::isSmoothlyScalable(family))
+            continue;
+        FontEntry e;
+        e.family = e.displayName = family;
+        e.flags = family.startsWith(QLatin1String("SLF-")) ? FontEntry::SingleLineSystem : 0;
+        if (prefs.isFontHidden(e))
+            e.flags |= FontEntry::Hidden;
+        all.append(e);
+        system.insert(family.toLower(), e);
+    }
+    const QMap<QString, FontEntry> &shx = fontRegistry().shxFonts;
+    all += shx.values();
+    std::stable_sort(all.begin(), all.end(), [](const FontEntry &a, const FontEntry &b) {
+        return QString::compare(a.family, b.family, Qt::CaseInsensitive) < 0;
+    });
+
+    QList<ChooserRowText> out;
+    const auto header = [&](const char *title) { out.append({QString::fromLatin1(title), 16u, {}, {}}); };
+    const auto row = [&](const FontEntry &e, bool tip) { out.append({e.family, e.flags, e.family, tip ? e.displayName : QString()}); };
+    const auto listed = [&](const QList<FontEntry> &list) {
+        for (const FontEntry &f : list) {
+            const QMap<QString, FontEntry> &kind = f.isShx() ? shx : system;
+            const auto it = kind.constFind(f.family.toLower());
+            if (it != kind.cend())
+                row(*it, false);
+        }
+    };
+    if (!prefs.fontFavorites.isEmpty()) {
+        header("Favorite");
+        listed(prefs.fontFavorites);
+    }
+    if (!prefs.fontRecents.isEmpty()) {
+        header("Recent");
+        listed(prefs.fontRecents);
+    }
+    header("All Fonts");
+    for (const FontEntry &e : std::as_const(all)) {
+        const bool isCurrent = e.flags == current.flags && e.family == current.family;
+        if (!isCurrent && !shx.isEmpty() && !(e.isShx() ? prefs.showShxFonts : prefs.showSystemFonts))
+            continue;
+        if (!isCurrent && (e.flags & FontEntry::Hidden) && !prefs.showHiddenFonts)
+            continue;
+        row(e, true);
+    }
+    return out;
+}
+
+class FontChooserRowRules : public FontTest
+{
+};
+
+// Whatever the lists and switches, and however the rebuild comes (the
+// chooser's own, or the signal a preference change sends), the rows are
+// the rules' rows.
+TEST_F(FontChooserRowRules, EveryRebuildListsTheRulesRows)
+{
+    auto combo = std::make_unique<QVTFontComboBox>();
+    const QList<FontEntry> &fonts = fontRegistry().fonts;
+    ASSERT_GE(fonts.size(), 3) << "the tests need three installed font families";
+    const QString f0 = fonts.at(0).family, f1 = fonts.at(1).family, f2 = fonts.at(2).family;
+    const struct
+    {
+        const char *name;
+        std::function<void()> change;
+    } cases[] = {
+        {"empty lists", [] {}},
+        {"favourites, one spelled in lower case and one gone, and recents",
+         [&] {
+             prefs.fontFavorites = {mark(f0), mark(f1.toLower()), mark(QStringLiteral("Gone Face"))};
+             prefs.fontRecents = {mark(f1), mark(f0)};
+         }},
+        {"a hidden font", [&] { prefs.fontsHidden = {mark(f2)}; }},
+        {"a hidden font, shown", [&] { prefs.showHiddenFonts = true; }},
+        {"the hidden font current",
+         [&] {
+             prefs.showHiddenFonts = false;
+             combo->currentFont = fontRegistry().systemFont(f2);
+         }},
+        {"SHX fonts beside the system ones", [&] { addShx(QStringLiteral("Zz Vantor Stroke")); }},
+        {"system fonts switched off", [&] { prefs.showSystemFonts = false; }},
+        {"SHX fonts switched off",
+         [&] {
+             prefs.showSystemFonts = true;
+             prefs.showShxFonts = false;
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        combo->_q_updateModel();
+        EXPECT_EQ(shownRows(*combo), ruleRows(prefs, combo->currentFont));
+    }
+    // The road of the favourite menu: the preference change rebuilds every
+    // chooser through the signal, an open one and a new one alike.
+    auto other = std::make_unique<QVTFontComboBox>();
+    other->currentFont = combo->currentFont;
+    prefs.addFavoriteFont(mark(f2));
+    EXPECT_EQ(shownRows(*combo), ruleRows(prefs, combo->currentFont));
+    EXPECT_EQ(shownRows(*other), shownRows(*combo));
+    prefs.removeFavoriteFont(mark(f2));
+    EXPECT_EQ(shownRows(*combo), ruleRows(prefs, combo->currentFont));
 }
 
 } // namespace
