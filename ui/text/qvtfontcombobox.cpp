@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QScreen>
+#include <QStyleOptionViewItem>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -156,6 +158,7 @@ void QVTFontComboBox::_q_updateModel()
     ++rebuildDepth;
 
     headerPositions.clear();
+    m_widestRow = -1;
     FontRegistry &registry = fontRegistry();
     const AppPrefs *prefs = appState().prefs;
 
@@ -354,6 +357,40 @@ void QVTFontComboBox::showPopup()
 {
     emit popupStateChanged(true);
     QComboBox::showPopup();
+    fitPopupWidth();
+}
+
+void QVTFontComboBox::fitPopupWidth()
+{
+    QAbstractItemView *list = view();
+    QWidget *popup = list ? list->window() : nullptr;
+    if (!popup || popup == window() || !popup->isVisible())
+        return;
+    if (m_widestRow < 0) {
+        QStyleOptionViewItem option;
+        option.initFrom(list);
+        option.font = list->font();
+        m_widestRow = 0;
+        for (int row = 0; row < m_rows->rowCount(); ++row)
+            m_widestRow = std::max(m_widestRow, m_delegate->rowWidth(option, m_rows->index(row)));
+    }
+    // The list's frame and scroll bar, and the popup's own frame round it.
+    const int around = popup->width() - list->viewport()->width();
+    const QScreen *on = popup->screen();
+    const QRect room = on ? on->availableGeometry() : QRect();
+    int width = std::max(popup->width(), m_widestRow + around);
+    if (room.isValid())
+        width = std::min(width, room.width());
+    QRect placed = popup->geometry();
+    placed.setWidth(width);
+    if (room.isValid()) {
+        if (placed.right() > room.right())
+            placed.moveRight(room.right());
+        if (placed.left() < room.left())
+            placed.moveLeft(room.left());
+    }
+    if (placed != popup->geometry())
+        popup->setGeometry(placed);
 }
 
 void QVTFontComboBox::hidePopup()

@@ -72,8 +72,12 @@ private:
     // The current row's flags and family, nothing else.
     FontEntry rowMark() const;
     void showSwitchChanged();
+    // The open list as wide as its widest row needs, as far as the screen
+    // allows, and on the screen.
+    void fitPopupWidth();
 
     QVTFontFamilyDelegate *m_delegate = nullptr; // owned as a child
     FontChooserRows *m_rows = nullptr;           // the model, owned as a child
+    int m_widestRow = -1;                        // -1 until measured after a rebuild
     int m_fontFilters = 0;
 };

@@ -22,6 +22,10 @@ int textFlags(const QStyleOptionViewItem &option)
     return leading(option) | Qt::AlignVCenter | Qt::TextSingleLine;
 }
 
+// The kind icons are 16 pixels; the text starts this far past one.
+constexpr int kIconSize = 16;
+constexpr int kIconGap = 4;
+
 } // namespace
 
 QVTFontFamilyDelegate::QVTFontFamilyDelegate(QObject *parent)
@@ -52,9 +56,14 @@ void QVTFontFamilyDelegate::placeIcon(QPainter *painter, const QStyleOptionViewI
     const QSize actual = icon.actualSize(rect.size(), QIcon::Normal, QIcon::Off);
     icon.paint(painter, rect, Qt::Alignment(leading(option) | Qt::AlignVCenter), QIcon::Normal, QIcon::Off);
     if (option.direction == Qt::RightToLeft)
-        rect.setRight(rect.right() - actual.width() - 4);
+        rect.setRight(rect.right() - actual.width() - kIconGap);
     else
-        rect.setLeft(rect.left() + actual.width() + 4);
+        rect.setLeft(rect.left() + actual.width() + kIconGap);
+}
+
+int QVTFontFamilyDelegate::rowWidth(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    return kIconSize + kIconGap + sizeHint(option, index).width();
 }
 
 void QVTFontFamilyDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,

@@ -23,6 +23,9 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    // What a row needs across in the list font: the kind icon, its gap and
+    // the name.
+    int rowWidth(const QStyleOptionViewItem &option, const QModelIndex &index) const;
 
     // The option's font half as large again, in whole points.
     static QFont listFont(const QFont &optionFont);

@@ -1,10 +1,13 @@
 #include "ui/text/qvtfontcombobox.h"
 
 #include "tests/ui/text/fonttestkit.h"
+#include "ui/text/qvtfontfamilydelegate.h"
 
 #include <QAbstractItemView>
 #include <QContextMenuEvent>
 #include <QFontDatabase>
+#include <QFontMetrics>
+#include <QScreen>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -469,6 +472,43 @@ TEST_F(FontChooserRowRules, EveryRebuildListsTheRulesRows)
     EXPECT_EQ(shownRows(*other), shownRows(*combo));
     prefs.removeFavoriteFont(mark(f2));
     EXPECT_EQ(shownRows(*combo), ruleRows(prefs, combo->currentFont));
+}
+
+// The open list is as wide as its widest name needs, but never wider than
+// the screen, and lies on it; the field itself stays as narrow as the text
+// bar makes it.
+TEST_F(FontChooserRowRules, TheOpenListFitsItsNamesOnTheScreen)
+{
+    for (bool tooLong : {false, true}) {
+        SCOPED_TRACE(tooLong ? "a name longer than the screen is wide" : "the installed names");
+        if (tooLong)
+            addShx(QString(400, QLatin1Char('W')));
+        QWidget host;
+        auto *combo = new QVTFontComboBox(&host);
+        combo->setMinimumWidth(110);
+        combo->resize(110, 30);
+        host.resize(300, 60);
+        host.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+        combo->showPopup();
+        QAbstractItemView *list = combo->view();
+        QWidget *popup = list->window();
+        ASSERT_TRUE(popup->isVisible());
+        const QRect room = popup->screen()->availableGeometry();
+        EXPECT_TRUE(room.contains(popup->frameGeometry())) << popup->frameGeometry().x() << " + "
+                                                           << popup->frameGeometry().width();
+        const QFontMetrics metrics(QVTFontFamilyDelegate::listFont(list->font()));
+        int widest = 0;
+        for (int row = 0; row < combo->count(); ++row)
+            widest = std::max(widest, metrics.horizontalAdvance(combo->itemText(row)));
+        // A 16-pixel kind icon and its gap come before the name.
+        if (tooLong)
+            EXPECT_EQ(popup->width(), room.width());
+        else
+            EXPECT_GE(list->viewport()->width(), widest + 16 + 4);
+        EXPECT_EQ(combo->width(), 110);
+        combo->hidePopup();
+    }
 }
 
 } // namespace
