@@ -8,7 +8,6 @@
 #include <QGuiApplication>
 
 #include <algorithm>
-#include <utility>
 
 void FontRegistry::addFont(const FontEntry &entry)
 {
@@ -93,31 +92,37 @@ void FontRegistry::loadSystemFonts()
 void FontRegistry::refillSystemFonts(const QStringList &families,
                                      const std::function<bool(const FontEntry &)> &hidden)
 {
-    // A system entry's flags as a new entry of its family gets them.
-    const auto flagsOf = [&hidden](const FontEntry &e) {
-        FontEntry fresh;
-        fresh.family = e.family;
-        fresh.flags = e.family.startsWith(QLatin1String("SLF-")) ? FontEntry::SingleLineSystem : 0;
-        if (hidden && hidden(fresh))
-            fresh.flags |= FontEntry::Hidden;
-        return fresh.flags;
+    // A system entry's flags as a new entry of its family gets them. The
+    // hidden test sees an entry of that family and kind; one is reused, as
+    // every new one would ask the application for its font.
+    FontEntry asked;
+    const auto flagsOf = [&hidden, &asked](const QString &family) {
+        uint32_t flags = family.startsWith(QLatin1String("SLF-")) ? FontEntry::SingleLineSystem : 0;
+        if (hidden) {
+            asked.family = family;
+            asked.flags = flags;
+            if (hidden(asked))
+                flags |= FontEntry::Hidden;
+        }
+        return flags;
     };
     if (m_systemCurrent && families == m_systemFamilies) {
-        // Written only where a flag differs: a write detaches a shared copy.
+        // The map entry of a system font carries the flags its list entry
+        // does: only a changed one is looked up, and written only then, as a
+        // write detaches a shared copy.
         for (qsizetype i = 0; i < fonts.size(); ++i) {
             const FontEntry &e = std::as_const(fonts)[i];
-            const uint32_t flags = e.isShx() ? e.flags : flagsOf(e);
-            if (flags != e.flags)
-                fonts[i].flags = flags;
+            if (e.isShx())
+                continue;
+            const uint32_t flags = flagsOf(e.family);
+            if (flags == e.flags)
+                continue;
+            const QString key = e.family.toLower();
+            fonts[i].flags = flags;
+            const auto it = systemFonts.find(key);
+            if (it != systemFonts.end())
+                it->flags = flags;
         }
-        QList<std::pair<QString, uint32_t>> changed;
-        for (auto it = systemFonts.cbegin(); it != systemFonts.cend(); ++it) {
-            const uint32_t flags = flagsOf(it.value());
-            if (flags != it.value().flags)
-                changed.append({it.key(), flags});
-        }
-        for (const auto &[key, flags] : std::as_const(changed))
-            systemFonts[key].flags = flags;
         return;
     }
     clearSystemFonts();
@@ -125,7 +130,7 @@ void FontRegistry::refillSystemFonts(const QStringList &families,
         if (QFontDatabase::isPrivateFamily(family) || !QFontDatabase::isSmoothlyScalable(family))
             continue;
         FontEntry entry = systemFontEntry(family);
-        entry.flags = flagsOf(entry);
+        entry.flags = flagsOf(family);
         addFont(entry);
     }
     sortFonts();

@@ -6,6 +6,7 @@
 #include "ui/text/qvtfontfamilydelegate.h"
 
 #include <QAbstractListModel>
+#include <QCompleter>
 #include <QContextMenuEvent>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -14,10 +15,12 @@
 #include <QListView>
 #include <QMenu>
 #include <QScreen>
+#include <QStringList>
 #include <QStyleOptionViewItem>
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -25,15 +28,6 @@ namespace {
 
 constexpr int FlagsRole = Qt::UserRole;
 constexpr int FamilyRole = Qt::UserRole + 1;
-
-struct ChooserRow
-{
-    QString text;
-    QString family; // empty for a header
-    QString tip;
-    uint flags = 0;
-    bool hasTip = false;
-};
 
 // A preference list holds the font when an entry has its exact family and
 // its SHX bit.
@@ -47,31 +41,54 @@ bool listed(const QList<FontEntry> &list, const FontEntry &font)
 } // namespace
 
 // The chooser's rows, replaced whole at every rebuild: one model reset in
-// place of a removal and an insertion for each of thousands of rows.
+// place of a removal and an insertion for each of thousands of rows. A row
+// points into what it was made from (the section titles, the fonts the
+// favourite and recent sections list, and the registry's list as the
+// rebuild found it, shared and so not copied), so a rebuild copies no name.
 class FontChooserRows : public QAbstractListModel
 {
 public:
+    enum Source : uint8_t { Title, Listed, All };
+    struct Row
+    {
+        int index;
+        Source source;
+    };
+    struct Contents
+    {
+        QStringList titles;
+        QList<FontEntry> listed;
+        QList<FontEntry> all;
+        QList<Row> rows;
+    };
+
     using QAbstractListModel::QAbstractListModel;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override
     {
-        return parent.isValid() ? 0 : int(rows.size());
+        return parent.isValid() ? 0 : int(m.rows.size());
     }
     QVariant data(const QModelIndex &index, int role) const override
     {
-        if (!index.isValid() || index.row() >= rows.size())
+        if (!index.isValid() || index.row() >= m.rows.size())
             return {};
-        const ChooserRow &row = rows.at(index.row());
+        const Row &row = m.rows.at(index.row());
+        if (row.source == Title) {
+            if (role == Qt::DisplayRole || role == Qt::EditRole)
+                return m.titles.at(row.index);
+            return role == FlagsRole ? QVariant(uint(QVTFontFamilyDelegate::HeaderFlag)) : QVariant();
+        }
+        const FontEntry &font = row.source == Listed ? m.listed.at(row.index) : m.all.at(row.index);
         switch (role) {
         case Qt::DisplayRole:
         case Qt::EditRole:
-            return row.text;
-        case FlagsRole:
-            return row.flags;
         case FamilyRole:
-            return row.family.isEmpty() ? QVariant() : QVariant(row.family);
+            return font.family;
+        case FlagsRole:
+            return uint(font.flags);
         case Qt::ToolTipRole:
-            return row.hasTip ? QVariant(row.tip) : QVariant();
+            // Only the rows of "All Fonts" carry one.
+            return row.source == All ? QVariant(font.displayName) : QVariant();
         default:
             return {};
         }
@@ -80,14 +97,21 @@ public:
     {
         return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled : Qt::NoItemFlags;
     }
-    void replace(QList<ChooserRow> next)
+    // The family of a font row; empty for a header.
+    static QString family(const Contents &c, int row)
+    {
+        const Row &r = c.rows.at(row);
+        return r.source == Title ? QString() : (r.source == Listed ? c.listed : c.all).at(r.index).family;
+    }
+    void replace(Contents next)
     {
         beginResetModel();
-        rows = std::move(next);
+        m = std::move(next);
         endResetModel();
     }
 
-    QList<ChooserRow> rows;
+private:
+    Contents m;
 };
 
 QVTFontComboBox::QVTFontComboBox(QWidget *parent) : QComboBox(parent)
@@ -163,30 +187,35 @@ void QVTFontComboBox::_q_updateModel()
     const AppPrefs *prefs = appState().prefs;
 
     if (qGuiApp) {
-        registry.refillSystemFonts(QFontDatabase::families(m_delegate->writingSystem),
-                                   [prefs](const FontEntry &entry) { return prefs && prefs->isFontHidden(entry); });
+        // Without hidden fonts there is nothing to ask.
+        std::function<bool(const FontEntry &)> hidden;
+        if (prefs && !prefs->fontsHidden.isEmpty())
+            hidden = [prefs](const FontEntry &entry) { return prefs->isFontHidden(entry); };
+        registry.refillSystemFonts(QFontDatabase::families(m_delegate->writingSystem), hidden);
     } else {
         registry.clearSystemFonts();
         registry.sortFonts();
     }
 
-    QList<ChooserRow> rows;
-    rows.reserve(registry.fonts.size() + 8);
+    FontChooserRows::Contents next;
+    next.all = registry.fonts;
+    next.rows.reserve(next.all.size() + 8);
     auto addHeader = [&](const QString &title) {
-        headerPositions.append(int(rows.size()));
-        rows.append(ChooserRow{title, QString(), QString(), uint(QVTFontFamilyDelegate::HeaderFlag), false});
-    };
-    auto addRow = [&](const FontEntry &entry, bool tip) {
-        rows.append(ChooserRow{entry.family, entry.family, tip ? entry.displayName : QString(), uint(entry.flags), tip});
+        headerPositions.append(int(next.rows.size()));
+        next.titles.append(title);
+        next.rows.append({int(next.titles.size() - 1), FontChooserRows::Title});
     };
     // Favourites and recents name fonts; a name the registry no longer
     // holds keeps its place in the preferences but gets no row.
     auto addListed = [&](const QList<FontEntry> &list) {
         for (const FontEntry &font : list) {
             if (font.isShx() && registry.hasShxFont(font.family))
-                addRow(registry.shxFont(font.family), false);
+                next.listed.append(registry.shxFont(font.family));
             else if (!font.isShx() && registry.hasSystemFont(font.family))
-                addRow(registry.systemFont(font.family), false);
+                next.listed.append(registry.systemFont(font.family));
+            else
+                continue;
+            next.rows.append({int(next.listed.size() - 1), FontChooserRows::Listed});
         }
     };
 
@@ -194,21 +223,22 @@ void QVTFontComboBox::_q_updateModel()
     int favouritesEnd = 0;
     if (prefs && !prefs->fontFavorites.isEmpty()) {
         addHeader(tr("Favorite"));
-        favouritesBegin = int(rows.size());
+        favouritesBegin = int(next.rows.size());
         addListed(prefs->fontFavorites);
-        favouritesEnd = int(rows.size());
+        favouritesEnd = int(next.rows.size());
     }
     if (prefs && !prefs->fontRecents.isEmpty()) {
         addHeader(tr("Recent"));
         addListed(prefs->fontRecents);
     }
     addHeader(tr("All Fonts"));
-    const int allBegin = int(rows.size());
+    const int allBegin = int(next.rows.size());
     const bool showSystem = !prefs || prefs->showSystemFonts;
     const bool showShx = !prefs || prefs->showShxFonts;
     const bool showHidden = prefs && prefs->showHiddenFonts;
     const bool bothKinds = !registry.shxFonts.isEmpty();
-    for (const FontEntry &entry : std::as_const(registry.fonts)) {
+    for (qsizetype i = 0; i < next.all.size(); ++i) {
+        const FontEntry &entry = next.all.at(i);
         if (entry != currentFont) {
             // Without SHX fonts the switches have nothing to choose between.
             if (bothKinds && !(entry.isShx() ? showShx : showSystem))
@@ -216,19 +246,28 @@ void QVTFontComboBox::_q_updateModel()
             if ((entry.flags & FontEntry::Hidden) && !showHidden)
                 continue;
         }
-        addRow(entry, true);
+        next.rows.append({int(i), FontChooserRows::All});
     }
 
     int current = 0;
     auto find = [&](int begin, int end) {
         for (int row = begin; row < end && current == 0; ++row) {
-            if (rows.at(row).family == currentFont.family)
+            if (FontChooserRows::family(next, row) == currentFont.family)
                 current = row;
         }
     };
     find(favouritesBegin, favouritesEnd);
-    find(allBegin, int(rows.size()));
-    m_rows->replace(std::move(rows));
+    find(allBegin, int(next.rows.size()));
+    // The field's completer searches the rows, one by one, for its prefix
+    // whenever they are replaced and whenever the combo box sets a new name
+    // in the field: an empty prefix has nothing to search for, and a field
+    // that already shows the current row's name is left alone. The next key
+    // the user types gives the completer its prefix again.
+    if (QCompleter *names = completer())
+        names->setCompletionPrefix(QString());
+    m_rows->replace(std::move(next));
+    if (QLineEdit *field = lineEdit())
+        field->setText(itemText(current));
     setCurrentIndex(current);
     lastIndex = current;
     --rebuildDepth;

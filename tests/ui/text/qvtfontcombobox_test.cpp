@@ -472,6 +472,23 @@ TEST_F(FontChooserRowRules, EveryRebuildListsTheRulesRows)
     EXPECT_EQ(shownRows(*other), shownRows(*combo));
     prefs.removeFavoriteFont(mark(f2));
     EXPECT_EQ(shownRows(*combo), ruleRows(prefs, combo->currentFont));
+
+    // After a rebuild a name typed into the field still completes to the
+    // first row that starts with it.
+    combo->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(combo.get()));
+    const QString typed = f1.left(std::max<qsizetype>(1, f1.size() - 1));
+    QString expected;
+    for (int row = 0; row < combo->count() && expected.isEmpty(); ++row) {
+        if (combo->itemText(row).startsWith(typed, Qt::CaseInsensitive))
+            expected = combo->itemText(row);
+    }
+    QLineEdit *field = combo->lineEdit();
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Delete);
+    QTest::keyClicks(field, typed);
+    EXPECT_EQ(field->text(), expected);
 }
 
 // The open list is as wide as its widest name needs, but never wider than
