@@ -126,7 +126,17 @@ QString machineSettingsFolder()
 
 QString machineSettingsFolder(const QString &deviceName)
 {
-    return normalisedFolder(machineSettingsFolder(), deviceName);
+    // The name comes from a device profile, which may come from anyone: it
+    // is taken only as one plain folder name, so no backup is written or
+    // pruned outside the machine backups.
+    if (deviceName.isEmpty() || deviceName == QLatin1String(".") || deviceName == QLatin1String("..")
+        || deviceName.contains(QLatin1Char('/')) || deviceName.contains(QLatin1Char('\\'))
+        || deviceName.contains(QChar(0)))
+        return {};
+    const QString parent = machineSettingsFolder();
+    if (QFileInfo(QDir(parent).filePath(deviceName)).absolutePath() != parent)
+        return {};
+    return normalisedFolder(parent, deviceName);
 }
 
 QString themesFolder()

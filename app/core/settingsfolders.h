@@ -44,6 +44,8 @@ QString backupFolder();
 QString backupSubfolder(const QString &name);
 QString prefsFolder();            // backup/prefs: the preference backups
 QString machineSettingsFolder();  // backup/machine_settings
+// backup/machine_settings/deviceName; empty, and nothing made, for a name
+// that is not one plain folder name (empty, "." or "..", a separator, NUL).
 QString machineSettingsFolder(const QString &deviceName);
 QString themesFolder();           // themes, created
 QString themeIniPath();           // themes/theme.ini

@@ -312,7 +312,8 @@ public:
     void clearDevices();
     // New devices from an array of profiles, the caller owning them:
     // refused profiles left out, older type names brought up to date, an
-    // empty identifier replaced.
+    // identifier that is empty or not of the program's own form (ten
+    // letters and digits) replaced.
     QList<LaserDevice *> readDeviceList(const QJsonValue &value) const;
     // Ten letters and digits that no device of the list has.
     QString newUniqueId() const;

@@ -7,6 +7,7 @@
 #include "model/document/appprefs.h"
 #include "model/document/laserdevice.h"
 
+#include <QDebug>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -42,12 +43,15 @@ QString settingValueText(const QJsonValue &value)
 } // namespace
 
 BackupHandler::BackupHandler(const QString &folder, const QString &nameFilter)
-    : m_dir(folder, nameFilter, QDir::Name, QDir::Files)
+    : m_dir(folder, nameFilter, QDir::Name, QDir::Files), m_hasFolder(!folder.isEmpty())
 {
 }
 
 QFileInfoList BackupHandler::backups() const
 {
+    // An empty path would be the working folder.
+    if (!m_hasFolder)
+        return {};
     // QDir keeps its first listing; every call reads the folder again.
     m_dir.refresh();
     QFileInfoList files = m_dir.entryInfoList();
@@ -170,6 +174,10 @@ QString prepareMachineBackupPath(const QString &guid, const QDateTime &when)
     if (guid.isEmpty())
         return {};
     const MachineBackupHandler handler(guid);
+    if (handler.folder().isEmpty()) {
+        qDebug().noquote() << "No machine backup folder for the identifier" << guid;
+        return {};
+    }
     handler.prune(kMaxMachineBackups);
     return QStringLiteral("%1/%2.vtset").arg(handler.folder(), BackupHandler::stamp(when));
 }

@@ -29,9 +29,11 @@ public:
     virtual QString title() const = 0;
 
     // The folder's regular files matching the filter, ascending by name, so
-    // oldest first.
+    // oldest first. None for a handler without a folder.
     QFileInfoList backups() const;
-    QString folder() const { return m_dir.absolutePath(); }
+    // Empty when the handler was given none (a machine whose identifier
+    // names no folder of its own).
+    QString folder() const { return m_hasFolder ? m_dir.absolutePath() : QString(); }
 
     // When limit or more backups exist, deletes from the oldest until
     // limit - 1 remain, making room for one more. A file that cannot be
@@ -47,6 +49,7 @@ public:
 
 protected:
     QDir m_dir;
+    bool m_hasFolder = false;
 };
 
 // Copies of prefs.ini, "yyyyMMdd_hhmmss.vtprefs".
@@ -86,6 +89,7 @@ inline constexpr int kMaxMachineBackups = 50;
 // Where the machine with this GUID gets its next backup, made at when:
 // "<folder>/yyyyMMdd_hhmmss.vtset" in its own backup folder, after pruning
 // that folder to kMaxMachineBackups - 1. Empty (nothing pruned, no folder
-// made) for a machine without a GUID: it gets no backups.
+// made) for a machine without a GUID, or with one that is no plain folder
+// name below the machine backups: it gets no backups.
 QString prepareMachineBackupPath(const QString &guid,
                                  const QDateTime &when = QDateTime::currentDateTime());

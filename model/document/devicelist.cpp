@@ -170,7 +170,9 @@ QList<LaserDevice *> AppPrefs::readDeviceList(const QJsonValue &value) const
         device->name = currentTypeName(device->name);
         if (device->name == QLatin1String("Faelite 2 / Core"))
             device->homeOnStartup = false;
-        if (device->guid.isEmpty())
+        // The identifier names the device's backup folder: one of another
+        // form than the program's own (a path, a separator) is not kept.
+        if (!isRandomIdentifierForm(device->guid))
             device->guid = newUniqueId();
         result.append(device);
     }

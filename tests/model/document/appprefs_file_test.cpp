@@ -325,8 +325,9 @@ TEST_F(AppPrefsFile, NumbersThatDoNotFitTheirFieldAreRefusedAndTheRecordReadsBac
         {R"({"DXFUnits": 3e9})", "{}", "DXFUnits"},
         {R"({"FontRecents": [{"flags": -1, "name": "Arial"}]})", R"({"FontRecents": [{"name": "Arial"}]})",
          "FontRecents.flags"},
-        {R"({"DeviceList": [{"Name": "GRBL", "Type": "Serial", "GUID": "g1", "Width": 6.7e38, "Height": 400}]})",
-         R"({"DeviceList": [{"Name": "GRBL", "Type": "Serial", "GUID": "g1", "Height": 400}]})", "Width"},
+        {R"({"DeviceList": [{"Name": "GRBL", "Type": "Serial", "GUID": "Ab3De6Gh9J", "Width": 6.7e38,
+                             "Height": 400}]})",
+         R"({"DeviceList": [{"Name": "GRBL", "Type": "Serial", "GUID": "Ab3De6Gh9J", "Height": 400}]})", "Width"},
     };
     for (const auto &r : rows) {
         SCOPED_TRACE(r.input);

@@ -623,7 +623,7 @@ TEST_F(AppPrefsJson, DeviceListTypeNamesAndIdentifiers)
     };
     QJsonArray list;
     for (const auto &r : renames) {
-        QJsonObject profile = profileOf(r.stored, r.stored, QStringLiteral("same"));
+        QJsonObject profile = profileOf(r.stored, r.stored, QStringLiteral("Same000001"));
         profile.insert("HomeOnStartup", true);
         list.append(profile);
     }
@@ -643,7 +643,7 @@ TEST_F(AppPrefsJson, DeviceListTypeNamesAndIdentifiers)
             EXPECT_EQ(d->homeOnStartup, d->name != "Faelite 2 / Core") << renames[i].stored;
         }
         if (i == 0)
-            EXPECT_EQ(d->guid, "same"); // the first of equal ones keeps it
+            EXPECT_EQ(d->guid, "Same000001"); // the first of equal ones keeps it
         else
             EXPECT_TRUE(made.match(d->guid).hasMatch()) << d->guid.toStdString();
         ids.insert(d->guid);
@@ -660,17 +660,18 @@ TEST_F(AppPrefsJson, DeviceListTypeNamesAndIdentifiers)
 TEST_F(AppPrefsJson, ImportsRenameTakenNamesAndIdentifiers)
 {
     AppPrefs p;
-    p.devices.append(deviceOf("GRBL", "Laser", "taken"));
-    const QJsonObject file{{"DeviceList", QJsonArray{profileOf("GRBL", "Laser", "taken"), profileOf("GRBL", "Laser", "fresh")}}};
+    p.devices.append(deviceOf("GRBL", "Laser", "Taken00001"));
+    const QJsonObject file{{"DeviceList", QJsonArray{profileOf("GRBL", "Laser", "Taken00001"),
+                                                     profileOf("GRBL", "Laser", "Fresh00001")}}};
     LaserDevice *last = p.importDevices(file);
     ASSERT_EQ(p.devices.size(), 3);
     EXPECT_EQ(last, p.devices.at(2));
-    EXPECT_EQ(p.devices.at(0)->guid, "taken");
+    EXPECT_EQ(p.devices.at(0)->guid, "Taken00001");
     EXPECT_EQ(p.devices.at(1)->displayName, "Laser (1)");
     EXPECT_EQ(p.devices.at(2)->displayName, "Laser (2)");
     EXPECT_EQ(p.devices.at(1)->nameBeforeImport, "Laser");
-    EXPECT_NE(p.devices.at(1)->guid, "taken");
-    EXPECT_EQ(p.devices.at(2)->guid, "fresh");
+    EXPECT_NE(p.devices.at(1)->guid, "Taken00001");
+    EXPECT_EQ(p.devices.at(2)->guid, "Fresh00001");
 
     EXPECT_EQ(p.importDevices(QJsonObject{}), nullptr);
     EXPECT_EQ(p.importDevices(profileOf("GRBL", "Lone")), nullptr); // no "DeviceList"
@@ -685,6 +686,54 @@ TEST_F(AppPrefsJson, ImportsRenameTakenNamesAndIdentifiers)
     writeTestFile(path("empty.vtdev"), "{}");
     EXPECT_EQ(p.importDevicesFromFile(path("empty.vtdev")), nullptr);
     EXPECT_EQ(p.devices.size(), 3);
+}
+
+// A device identifier names the device's backup folder, so one from a file
+// is kept only in the form the program makes (ten letters and digits); any
+// other is replaced, on every road a device list comes in by: the
+// preferences file, a device file and a bundle's device.
+TEST_F(AppPrefsJson, AnIdentifierOfAnotherFormIsReplacedOnEveryRoad)
+{
+    const QString kept = QStringLiteral("Ab3De6Gh9J");
+    const QString replaced[] = {
+        QStringLiteral("../x"),
+        QStringLiteral("../../../outside"),
+        QStringLiteral("a/b"),
+        path("abs"),
+        QStringLiteral("a") + QChar(0) + QStringLiteral("bcdefghij"),
+        QStringLiteral("Ab3De6Gh\\J"),
+        QString(300, u'a'),
+        QStringLiteral("Ab3De6Gh9"),    // one short
+        QStringLiteral("Ab3De6Gh9JK"),  // one long
+        QStringLiteral("Ab3De6Gh9\u00e9"), // a letter outside ASCII
+    };
+    static const QRegularExpression made(QStringLiteral("^[A-Za-z0-9]{10}$"));
+    QJsonArray list;
+    list.append(profileOf("GRBL", "Kept", kept));
+    for (const QString &id : replaced)
+        list.append(profileOf("GRBL", id, id));
+    const QJsonObject file{{"DeviceList", list}};
+    writeTestFile(path("devices.vtdev"), QJsonDocument(file).toJson());
+
+    for (const char *road : {"preferences", "device file", "bundle"}) {
+        SCOPED_TRACE(road);
+        AppPrefs p;
+        if (road == std::string("preferences"))
+            p.fromJson(file);
+        else if (road == std::string("device file"))
+            ASSERT_NE(p.importDevicesFromFile(path("devices.vtdev")), nullptr);
+        else
+            ASSERT_NE(p.importDevices(file), nullptr);
+        ASSERT_EQ(p.devices.size(), qsizetype(std::size(replaced)) + 1);
+        EXPECT_EQ(p.devices.at(0)->guid, kept);
+        QSet<QString> ids{kept};
+        for (qsizetype i = 1; i < p.devices.size(); ++i) {
+            const QString guid = p.devices.at(i)->guid;
+            EXPECT_TRUE(made.match(guid).hasMatch()) << p.devices.at(i)->displayName.toStdString();
+            ids.insert(guid);
+        }
+        EXPECT_EQ(ids.size(), p.devices.size());
+    }
 }
 
 TEST(AppPrefsFonts, FavouritesHiddenAndRecentLists)

@@ -132,6 +132,42 @@ TEST_F(BackupHandlers, AMachineWithoutAGuidGetsNoBackups)
     EXPECT_FALSE(QDir(dir.path() + "/backup").exists());
 }
 
+// An identifier that is no plain folder name below the machine backups gets
+// no backup: no folder is made for it, and nothing where its path would
+// lead is listed or pruned.
+TEST_F(BackupHandlers, AnIdentifierThatNamesNoFolderOfItsOwnGetsNoBackupAndPrunesNothing)
+{
+    const QDateTime when(QDate(2025, 6, 7), QTime(8, 9, 10));
+    const QString machines = dir.path() + "/backup/machine_settings";
+    const struct
+    {
+        QString guid;
+        QString leadsTo; // where the path would go, with 50 backups to lose
+    } rows[] = {
+        {"../x", dir.path() + "/backup/x"},
+        {"../../x", dir.path() + "/x"},
+        {"..", dir.path() + "/backup"},
+        {".", machines},
+        {"a/b", machines + "/a/b"},
+        {dir.filePath("abs"), dir.filePath("abs")},
+        {"a\\b", machines + "/a\\b"},
+        {QString("a") + QChar(0) + "b", machines + "/a"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.guid.toStdString());
+        for (int i = 0; i < 50; ++i)
+            writeTestFile(row.leadsTo + "/" + machineName(i), "{}");
+        EXPECT_TRUE(prepareMachineBackupPath(row.guid, when).isEmpty());
+        EXPECT_TRUE(MachineBackupHandler(row.guid).folder().isEmpty());
+        EXPECT_TRUE(MachineBackupHandler(row.guid).backups().isEmpty());
+        EXPECT_EQ(QDir(row.leadsTo).entryList({"*.vtset"}, QDir::Files).size(), 50);
+        QDir(row.leadsTo).removeRecursively();
+    }
+    // A plain name is still its own folder.
+    EXPECT_EQ(prepareMachineBackupPath("Ab3De6Gh9J", when), machines + "/Ab3De6Gh9J/20250607_080910.vtset");
+    EXPECT_EQ(QDir(machines).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{"Ab3De6Gh9J"});
+}
+
 TEST_F(BackupHandlers, PreferenceBackupsListTheirDevicesEscaped)
 {
     const PrefsBackupHandler handler;

@@ -233,6 +233,8 @@ void MachineSettings::backupSettings()
         return;
     const QString path = prepareMachineBackupPath(device->guid);
     // A missing backup must not stop the write the user asked for.
+    if (path.isEmpty())
+        return;
     if (!saveToFile(path, false, true))
         qDebug() << "Could not write the machine settings backup" << path;
 }

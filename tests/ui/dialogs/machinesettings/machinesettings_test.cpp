@@ -40,6 +40,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QScreen>
+#include <QSet>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -725,6 +726,55 @@ TEST_F(MachineSettingsTest, TheFiftyFirstBackupDeletesTheOldestFirst)
     device.guid.clear();
     QTest::mouseClick(form().pbWrite, Qt::LeftButton);
     EXPECT_EQ(backups(), left);
+}
+
+// A device file from someone else names its device's identifier, which
+// names the backup folder. Whatever the file says, each imported device's
+// Write backs up into a folder of its own below the machine backups, and
+// the backups where the file's identifier would lead are never pruned.
+TEST_F(MachineSettingsTest, AnImportedDeviceBacksUpInItsOwnFolderWhateverItsFileCalledIt)
+{
+    // Deep enough that a path climbing out of the settings folder still
+    // lands in the test's own folder.
+    const QString settings = dir.filePath("a/b/settings");
+    ScopedSettingsFolder scoped(settings);
+    const QString machines = settings + "/backup/machine_settings";
+    const struct
+    {
+        QString guid;
+        QString leadsTo; // where a path made of it would go, holding 50 backups; empty: none can be made
+    } rows[] = {
+        {"Ab3De6Gh9J", {}},
+        {"../x", settings + "/backup/x"},
+        {"../../../outside", dir.filePath("a/b/outside")},
+        {"a/b", machines + "/a/b"},
+        {dir.filePath("abs"), dir.filePath("abs")},
+        {QString("a") + QChar(0) + "b", machines + "/a"},
+        {"Ab3De6Gh\\J", machines + "/Ab3De6Gh\\J"},
+        {QString(300, u'a'), {}},
+    };
+    QSet<QString> identifiers;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.guid.toStdString());
+        for (int i = 0; !row.leadsTo.isEmpty() && i < 50; ++i)
+            writeTestFile(row.leadsTo + QStringLiteral("/20200101_0000%1.vtset").arg(i, 2, 10, QLatin1Char('0')), "{}");
+        const QJsonObject profile{{"Name", "GRBL"}, {"Type", "Serial"}, {"DisplayName", "Shared"}, {"GUID", row.guid}};
+        const QString file = dir.filePath("shared.vtdev");
+        writeTestFile(file, QJsonDocument(QJsonObject{{"DeviceList", QJsonArray{profile}}}).toJson());
+        LaserDevice *imported = prefs.importDevicesFromFile(file);
+        ASSERT_NE(imported, nullptr);
+        EXPECT_EQ(imported->guid == row.guid, row.guid == "Ab3De6Gh9J");
+        EXPECT_FALSE(identifiers.contains(imported->guid));
+        identifiers.insert(imported->guid);
+
+        appState().device = imported;
+        open();
+        QTest::mouseClick(form().pbWrite, Qt::LeftButton);
+        EXPECT_EQ(QDir(machines + "/" + imported->guid).entryList({"*.vtset"}, QDir::Files).size(), 1);
+        if (!row.leadsTo.isEmpty())
+            EXPECT_EQ(QDir(row.leadsTo).entryList({"*.vtset"}, QDir::Files).size(), 50);
+    }
+    appState().device = &device;
 }
 
 TEST_F(MachineSettingsTest, LoadFromBackupOffersTheBackupsNewestLast)
