@@ -2,8 +2,10 @@
 
 // The stream filters of the PDF reader: the filter chain of a stream
 // dictionary and its decoders (Flate through zlib, ASCIIHex, ASCII85, LZW).
-// Compressed Illustrator data is inflated by the same Flate routine.
+// Flate and compressed Illustrator data go through the bounded inflation of
+// app/core/inflate.h.
 
+#include "app/core/inflate.h"
 #include "io/importlimits.h"
 
 #include <QByteArray>
@@ -34,12 +36,6 @@ struct PdfDecodeContext
 // decoded flag; a stream already decoded is left alone. Without a context
 // (tests) the decoders get a fresh allowance and every unknown name alerts.
 bool pdfDecodeStreamFilters(PDFObject_Stream *stream, PdfDecodeContext *context = nullptr);
-
-// zlib-format inflation. Produces at most maxOutput bytes; more sets
-// *capHit and fails. Input that ends without the end marker keeps what was
-// produced.
-bool inflateBytes(const char *input, qint64 length, QByteArray &output,
-                  qint64 maxOutput = PdfLimits::MaxDecodedBytes, bool *capHit = nullptr);
 
 void asciiHexDecode(QByteArray &data);
 // The value of a hexadecimal digit of either case, -1 for any other byte.

@@ -135,11 +135,12 @@ TEST_F(PdfFilterTest, FlateKeepsWhatAnUnfinishedStreamGivesAndRefusesBadChecksum
 {
     const QByteArray text = sampleText(10000);
     QByteArray out;
-    EXPECT_TRUE(inflateBytes(zlibCompress(text).constData(), zlibCompress(text).size(), out));
+    EXPECT_TRUE(inflateBytes(zlibCompress(text).constData(), zlibCompress(text).size(), out,
+                             PdfLimits::MaxDecodedBytes));
     EXPECT_EQ(out, text);
 
     const QByteArray open = zlibCompress(text, false);
-    EXPECT_TRUE(inflateBytes(open.constData(), open.size(), out));
+    EXPECT_TRUE(inflateBytes(open.constData(), open.size(), out, PdfLimits::MaxDecodedBytes));
     EXPECT_EQ(out, text);
 
     QByteArray bad = zlibCompress(text);
