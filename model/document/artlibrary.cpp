@@ -3,6 +3,7 @@
 
 #include "model/document/artlibrary.h"
 
+#include "app/core/inflate.h"
 #include "app/core/naturalcompare.h"
 
 #include <QDataStream>
@@ -29,6 +30,22 @@ float storedSize(double value)
 bool inBodies(int64_t offset, int64_t size, int64_t indexOffset)
 {
     return size >= 0 && offset >= ArtLibrary::HeaderSize && offset + size <= indexOffset;
+}
+
+// length bytes of source from offset onto the end of target, through buffer
+// in pieces of ArtLibrary::CopyChunk.
+bool copyBytes(QFile &source, int64_t offset, int64_t length, QSaveFile &target, QByteArray &buffer)
+{
+    if (!source.seek(offset))
+        return false;
+    for (int64_t left = length; left > 0;) {
+        const int64_t chunk = std::min<int64_t>(left, ArtLibrary::CopyChunk);
+        buffer.resize(chunk);
+        if (source.read(buffer.data(), chunk) != chunk || target.write(buffer.constData(), chunk) != chunk)
+            return false;
+        left -= chunk;
+    }
+    return true;
 }
 
 } // namespace
@@ -153,19 +170,16 @@ bool ArtLibrary::save()
                 return false;
             continue;
         }
-        const int64_t oldOffset = e.previewOffset;
+        // A file of another writer may keep the data apart from its
+        // preview: each is copied from where it lies.
+        const int64_t oldPreview = e.previewOffset;
+        const int64_t oldData = e.dataOffset;
         e.previewOffset = int32_t(position);
         e.dataOffset = e.previewOffset + e.previewSize;
         position = int64_t(e.dataOffset) + e.dataSize;
-        if (!source.seek(oldOffset))
+        if (!copyBytes(source, oldPreview, e.previewSize, target, buffer)
+            || !copyBytes(source, oldData, e.dataSize, target, buffer))
             return false;
-        for (int64_t left = bodyLength; left > 0;) {
-            const int64_t chunk = std::min<int64_t>(left, CopyChunk);
-            buffer.resize(chunk);
-            if (source.read(buffer.data(), chunk) != chunk || target.write(buffer.constData(), chunk) != chunk)
-                return false;
-            left -= chunk;
-        }
     }
     if (cursor != pending.size())
         return false; // a pending graphic without its entry would be lost
@@ -238,6 +252,15 @@ int ArtLibrary::findPending(const QString &entryName) const
     return findByName(entryName, pending);
 }
 
+int ArtLibrary::pendingOf(const QString &entryName) const
+{
+    for (int i = 0; i < pending.size(); ++i) {
+        if (pending.at(i).name == entryName)
+            return i;
+    }
+    return -1;
+}
+
 bool ArtLibrary::canOpenFile() const
 {
     if (path.isEmpty())
@@ -255,22 +278,43 @@ bool ArtLibrary::readEntryData(int index, QByteArray &out, bool uncompress) cons
     if (index < 0 || index >= entries.size())
         return false;
     const ArtEntry &e = entries.at(index);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || !file.seek(e.dataOffset))
-        return false;
-    const QByteArray stored = file.read(e.dataSize);
-    file.close();
-    if (stored.size() != e.dataSize)
-        return false;
+    // A graphic whose save failed is not in the file yet.
+    QByteArray stored;
+    if (const int waiting = pendingOf(e.name); waiting >= 0) {
+        stored = pending.at(waiting).data;
+    } else {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly) || !file.seek(e.dataOffset))
+            return false;
+        stored = file.read(e.dataSize);
+        if (stored.size() != e.dataSize)
+            return false;
+    }
     if (!uncompress) {
         out = stored;
         return true;
     }
-    if (stored.size() < 4 || qFromBigEndian<quint32>(stored.constData()) > MaxUncompressedData)
+    // The stored length is the only bound on what the data decode to, and
+    // anyone may have written it: the decoding stops as soon as it passes
+    // that length, and a graphic of any other length is refused.
+    if (stored.size() < 4) {
+        qDebug().noquote() << "Art library graphic" << e.name << "has no stored length:" << path;
         return false;
-    const QByteArray text = qUncompress(stored);
-    if (text.isEmpty() && qFromBigEndian<quint32>(stored.constData()) != 0)
+    }
+    const quint32 stated = qFromBigEndian<quint32>(stored.constData());
+    if (stated > MaxUncompressedData) {
+        qDebug().noquote() << "Art library graphic" << e.name << "claims" << stated << "bytes:" << path;
         return false;
+    }
+    QByteArray text;
+    bool longer = false;
+    if (!inflateBytes(stored.constData() + 4, stored.size() - 4, text, stated, &longer)
+        || text.size() != qsizetype(stated)) {
+        qDebug().noquote() << "Art library graphic" << e.name
+                           << (longer ? "decodes to more than its stated" : "does not decode to its stated")
+                           << stated << "bytes:" << path;
+        return false;
+    }
     out = text;
     return true;
 }
@@ -280,6 +324,10 @@ bool ArtLibrary::readEntryPreview(int index, QByteArray &out) const
     if (index < 0 || index >= entries.size())
         return false;
     const ArtEntry &e = entries.at(index);
+    if (const int waiting = pendingOf(e.name); waiting >= 0) {
+        out = pending.at(waiting).preview;
+        return true;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
@@ -297,12 +345,9 @@ bool ArtLibrary::removeEntry(int index)
     const ArtEntry removed = entries.takeAt(index);
     // The save pairs pending graphics with entries by exact name; one left
     // without its entry would break that pass.
-    for (int i = 0; i < pending.size(); ++i) {
-        if (pending.at(i).name == removed.name) {
-            pending.removeAt(i);
-            break;
-        }
-    }
+    const int waiting = pendingOf(removed.name);
+    if (waiting >= 0)
+        pending.removeAt(waiting);
     dirty = true;
     return true;
 }
@@ -312,9 +357,14 @@ bool ArtLibrary::renameEntry(int index, const QString &newName, int *newIndex)
     if (!canOpenFile() || index < 0 || index >= entries.size())
         return false;
     ArtEntry &entry = entries[index];
+    // A graphic not yet written goes with its entry: the save pairs the two
+    // by exact name, in the same order.
+    const int waiting = pendingOf(entry.name);
     if (entry.name.compare(newName, Qt::CaseInsensitive) == 0) {
         if (entry.name != newName) {
             entry.name = newName;
+            if (waiting >= 0)
+                pending[waiting].name = newName;
             dirty = true;
         }
         return true;
@@ -329,6 +379,12 @@ bool ArtLibrary::renameEntry(int index, const QString &newName, int *newIndex)
     ArtEntry moved = entries.takeAt(index);
     moved.name = newName;
     entries.insert(place, moved);
+    if (waiting >= 0) {
+        PendingArtEntry graphic = pending.takeAt(waiting);
+        graphic.name = newName;
+        const int at = findPending(newName);
+        pending.insert(at >= 0 ? at : ~at, graphic);
+    }
     dirty = true;
     if (newIndex)
         *newIndex = place;

@@ -109,7 +109,10 @@ public:
     // file is closed again at once, untouched.
     bool canOpenFile() const;
 
-    // The graphic's stored data, through qUncompress when asked.
+    // The graphic's stored data (a pending graphic's from memory), decoded
+    // when asked: its first four bytes
+    // give the decoded length (big-endian), the rest is a zlib stream that
+    // must decode to exactly that length. false for anything else.
     bool readEntryData(int index, QByteArray &out, bool uncompress) const;
     bool readEntryPreview(int index, QByteArray &out) const;
 
@@ -133,7 +136,8 @@ public:
     // that place through newIndex (when given; not written when only the
     // letter case changes). false, with nothing changed, without a file that
     // opens for writing, for an index outside the entries or a name another
-    // entry has. The file changes at the next save.
+    // entry has. Its pending graphic, when it has one, is renamed with it;
+    // the file changes at the next save.
     bool renameEntry(int index, const QString &newName, int *newIndex = nullptr);
 
     // ---- the program's open libraries (AppState::artLibraries) ----
@@ -166,6 +170,8 @@ public:
     QList<PendingArtEntry> pending; // in the same order
 
 private:
+    // The position in pending of the graphic of exactly this name, or -1.
+    int pendingOf(const QString &entryName) const;
     static void insertOpen(ArtLibrary *library);
     void insertGraphic(const ArtEntry &entry, const PendingArtEntry &graphic);
     void setPath(const QString &filePath);

@@ -448,8 +448,14 @@ void ArtBrowser::on_pbAddToProject_clicked()
     if (!currentLibrary || !h || row < 0 || row >= currentLibrary->entries.size())
         return;
     QByteArray xml;
-    if (!currentLibrary->readEntryData(row, xml, true))
+    if (!currentLibrary->readEntryData(row, xml, true)) {
+        showAlertCritical(tr("Could not read graphic"),
+                          tr("The graphic %1 could not be read from the library file %2.")
+                              .arg(currentLibrary->entries.at(row).name,
+                                   QDir::toNativeSeparators(currentLibrary->path)),
+                          false, false, this);
         return;
+    }
     Point2 offset;
     h->pasteShapeList(xml, true, true, offset, programCanvas()->viewCenter);
 }

@@ -1,4 +1,5 @@
 #include "model/document/artlibrary.h"
+#include "platform/memorystatus.h"
 #include "tests/model/document/artlibrarybytes.h"
 
 #include <QDir>
@@ -7,6 +8,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <zlib.h>
 
 #include <cstring>
 #include <limits>
@@ -23,6 +26,19 @@ QByteArray twoGraphics()
 {
     return libraryBytes(20, 2, "pp" "ddd" "PPP" "DDDD",
                         {{"Old", 8, 2, 10, 3, 1.5, 2.5}, {"Keep", 13, 3, 16, 4, 10.0, 20.0}});
+}
+
+// "New" (preview "n1", data "n22") added to twoGraphics() and not yet
+// written, between Keep and Old.
+void addPendingNew(ArtLibrary &lib)
+{
+    ArtEntry added;
+    added.name = "New";
+    added.previewSize = 2;
+    added.dataSize = 3;
+    lib.entries.insert(1, added);
+    lib.pending.append({"New", "n1", "n22", 0, 0});
+    lib.dirty = true;
 }
 
 QStringList names(const ArtLibrary &lib)
@@ -185,6 +201,72 @@ TEST(ArtLibrary, SaveWritesPendingGraphicsAndDropsRemovedOnes)
     EXPECT_EQ(out, "DDDD");
 }
 
+// Another writer may keep a graphic's data apart from its preview; the load
+// takes it, so the save must copy each from where it lies.
+TEST(ArtLibrary, ASaveKeepsAGraphicWhoseDataLiesApartFromItsPreview)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Other.vtart");
+    // "Apart": preview "PP" at 8, four bytes of nothing, data "DDD" at 14;
+    // "Next": preview "Q" at 17, data "EE" at 18; the index at 20.
+    writeFile(path, libraryBytes(20, 2, "PP" "gggg" "DDD" "Q" "EE",
+                                 {{"Apart", 8, 2, 14, 3, 1.0, 2.0}, {"Next", 17, 1, 18, 2, 3.0, 4.0}}));
+    ArtLibrary lib;
+    ASSERT_TRUE(lib.load(path));
+    ASSERT_TRUE(lib.renameEntry(1, "Later")); // any edit writes the file anew
+    ASSERT_TRUE(lib.save());
+    EXPECT_EQ(readFile(path), libraryBytes(16, 2, "PP" "DDD" "Q" "EE",
+                                           {{"Apart", 8, 2, 10, 3, 1.0, 2.0}, {"Later", 13, 1, 14, 2, 3.0, 4.0}}));
+
+    ArtLibrary back;
+    ASSERT_TRUE(back.load(path));
+    ASSERT_EQ(names(back), (QStringList{"Apart", "Later"}));
+    const char *const previews[] = {"PP", "Q"};
+    const char *const data[] = {"DDD", "EE"};
+    for (int i = 0; i < 2; ++i) {
+        QByteArray out;
+        ASSERT_TRUE(back.readEntryPreview(i, out));
+        EXPECT_EQ(out, previews[i]);
+        ASSERT_TRUE(back.readEntryData(i, out, false));
+        EXPECT_EQ(out, data[i]);
+    }
+}
+
+// A graphic whose save failed stays pending; renamed, it takes its body
+// along, so the next save writes it under the new name. Until then it reads
+// from memory.
+TEST(ArtLibrary, ARenamedGraphicTakesItsPendingBodyAlong)
+{
+    for (const char *newName : {"Alpha", "nEW"}) {
+        SCOPED_TRACE(newName);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Shapes.vtart");
+        writeFile(path, twoGraphics());
+        ArtLibrary lib;
+        ASSERT_TRUE(lib.load(path));
+        addPendingNew(lib); // Keep, New, Old
+
+        const int at = lib.findEntry("New");
+        ASSERT_TRUE(lib.renameEntry(at, newName));
+        const int renamed = lib.findEntry(newName);
+        QByteArray out;
+        ASSERT_TRUE(lib.readEntryPreview(renamed, out));
+        EXPECT_EQ(out, "n1");
+        ASSERT_TRUE(lib.readEntryData(renamed, out, false));
+        EXPECT_EQ(out, "n22");
+
+        ASSERT_TRUE(lib.save());
+        EXPECT_TRUE(lib.pending.isEmpty());
+        ArtLibrary back;
+        ASSERT_TRUE(back.load(path));
+        ASSERT_EQ(names(back), names(lib));
+        ASSERT_TRUE(back.readEntryData(back.findEntry(newName), out, false));
+        EXPECT_EQ(out, "n22");
+        ASSERT_TRUE(back.readEntryData(back.findEntry("Keep"), out, false));
+        EXPECT_EQ(out, "DDDD");
+    }
+}
+
 TEST(ArtLibrary, NamesAreCutToTheStoredWidth)
 {
     QTemporaryDir dir;
@@ -232,13 +314,7 @@ TEST(ArtLibrary, AFailedSaveLeavesFileAndMemoryAsTheyWere)
     writeFile(path, twoGraphics());
     ArtLibrary lib;
     ASSERT_TRUE(lib.load(path));
-    ArtEntry added;
-    added.name = "New";
-    added.previewSize = 2;
-    added.dataSize = 3;
-    lib.entries.insert(1, added);
-    lib.pending.append({"New", "n1", "n22", 0, 0});
-    lib.dirty = true;
+    addPendingNew(lib);
     const QList<ArtEntry> entriesBefore = lib.entries;
 
     // Another program cut the file short: the old bodies can no longer be read.
@@ -330,6 +406,114 @@ TEST(ArtLibrary, DataClaimingAHugeLengthIsNotUncompressed)
     QByteArray out;
     EXPECT_FALSE(lib.readEntryData(0, out, true));
     EXPECT_TRUE(lib.readEntryData(0, out, false));
+}
+
+// A graphic's data: its stated length (big-endian) and a zlib stream of
+// zeros, deflated in pieces so the test never holds what it decodes to.
+QByteArray zerosStated(uint32_t stated, qint64 decodedLength)
+{
+    QByteArray out;
+    put32(out, int32_t(stated));
+    z_stream zs{};
+    EXPECT_EQ(deflateInit(&zs, Z_BEST_COMPRESSION), Z_OK);
+    static const QByteArray piece(1 << 20, '\0');
+    char buffer[1 << 16];
+    for (qint64 left = decodedLength;;) {
+        const qint64 n = std::min<qint64>(left, piece.size());
+        zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(piece.constData()));
+        zs.avail_in = uInt(n);
+        left -= n;
+        const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+        int ret = Z_OK;
+        do {
+            zs.next_out = reinterpret_cast<Bytef *>(buffer);
+            zs.avail_out = sizeof buffer;
+            ret = deflate(&zs, flush);
+            out.append(buffer, qsizetype(sizeof buffer - zs.avail_out));
+        } while (zs.avail_out == 0 || (flush == Z_FINISH && ret != Z_STREAM_END));
+        if (flush == Z_FINISH)
+            break;
+    }
+    deflateEnd(&zs);
+    return out;
+}
+
+// One graphic "G" with preview "p" and the given data.
+QByteArray oneGraphic(const QByteArray &data)
+{
+    return libraryBytes(9 + int32_t(data.size()), 1, "p" + data, {{"G", 8, 1, 9, int32_t(data.size()), 1, 1}});
+}
+
+// The stated length is all that bounds what a graphic decodes to: the
+// decoding stops once it passes that length, and a graphic of any other
+// length than the stated one is refused.
+TEST(ArtLibrary, AGraphicDecodesToExactlyItsStatedLength)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Lengths.vtart");
+    const QByteArray xml("<VantorShapes><Shape/></VantorShapes>");
+    const QByteArray packed = qCompress(xml);
+    const auto stated = [&](int32_t length) {
+        QByteArray data;
+        put32(data, length);
+        return data + packed.mid(4);
+    };
+    const struct
+    {
+        const char *what;
+        QByteArray data;
+        bool reads;
+    } rows[] = {
+        {"exact", stated(int32_t(xml.size())), true},
+        {"stated one byte short", stated(int32_t(xml.size()) - 1), false},
+        {"stated one byte long", stated(int32_t(xml.size()) + 1), false},
+        {"stream cut short", stated(int32_t(xml.size())).left(packed.size() - 6), false},
+        {"not a zlib stream", stated(int32_t(xml.size())).left(4) + "garbage", false},
+        {"no stated length", "abc", false},
+        {"nothing, stated as nothing", zerosStated(0, 0), true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        writeFile(path, oneGraphic(row.data));
+        ArtLibrary lib;
+        ASSERT_TRUE(lib.load(path));
+        QByteArray out = "before";
+        EXPECT_EQ(lib.readEntryData(0, out, true), row.reads);
+        if (row.reads)
+            EXPECT_EQ(out, row.data == stated(int32_t(xml.size())) ? xml : QByteArray());
+        else
+            EXPECT_EQ(out, "before");
+        EXPECT_TRUE(lib.readEntryData(0, out, false)); // the stored bytes still read as they are
+        EXPECT_EQ(out, row.data);
+    }
+}
+
+// A small file whose graphic claims one byte and decodes to 320 MiB: refused,
+// without the memory to hold what it would decode to.
+TEST(ArtLibrary, AGraphicThatDecodesPastItsStatedLengthIsRefusedWithinMemory)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Bomb.vtart");
+    const qint64 decoded = qint64(320) << 20;
+    const QByteArray data = zerosStated(1, decoded);
+    ASSERT_LT(data.size(), 1 << 20);
+    writeFile(path, oneGraphic(data));
+    ArtLibrary lib;
+    ASSERT_TRUE(lib.load(path));
+
+    // The kernel resets the high-water mark on "5"; without it the peak of
+    // the whole run would be measured, and only the refusal is checked.
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    const bool peakReset = clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+    clear.close();
+    const uint64_t before = readMemoryStatus().residentSize;
+    QByteArray out;
+    EXPECT_FALSE(lib.readEntryData(0, out, true));
+    EXPECT_TRUE(out.isEmpty());
+    if (peakReset) {
+        const uint64_t peak = readMemoryStatus().peakResidentSize;
+        EXPECT_LT(peak, before + (uint64_t(32) << 20)) << "peak " << peak << " from " << before;
+    }
 }
 
 TEST(ArtLibrary, FindEntryInNaturalOrder)

@@ -19,6 +19,7 @@
 #include "support/linepath.h"
 #include "support/modalhands.h"
 #include "support/readonlyfolder.h"
+#include "tests/model/document/artlibrarybytes.h"
 #include "ui/alerts/alertbox.h"
 #include "ui/canvas/editwindow.h"
 #include "ui/dialogs/devices/gettargetfilenamedialog.h"
@@ -484,6 +485,109 @@ TEST_F(ArtBrowserDock, AFailedSaveSaysSoAndLeavesTheFileWhole)
     QFile f(path("locked/Parts.vtart"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before);
+}
+
+// A save that failed leaves the graphic waiting; renamed from the menu, it
+// takes its body along, and once the folder takes files again the rename's
+// save writes it, as do the saves after it.
+TEST_F(ArtBrowserDock, AGraphicLeftByAFailedSaveCanBeRenamedAndSavedLater)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir("locked"));
+    newLibrary("locked/Parts.vtart");
+    storeSelection("kept");
+    {
+        ReadOnlyFolder locked(path("locked"));
+        if (!locked.available())
+            GTEST_SKIP() << "no folder can be made read-only here";
+        storeSelection("waiting", 30.0f);
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_EQ(boxes[0].title, "Could not update library");
+    }
+    EXPECT_EQ(entriesIn(path("locked/Parts.vtart")), QStringList{"kept"});
+    ASSERT_EQ(listed(), (QStringList{"kept", "waiting"}));
+
+    // What waits is read from memory until it is written.
+    ArtLibrary *open = ArtLibrary::findOpen(path("locked/Parts.vtart"));
+    QByteArray waiting;
+    ASSERT_TRUE(open->readEntryData(open->findEntry("waiting"), waiting, false));
+    ASSERT_FALSE(waiting.isEmpty());
+
+    boxes.clear();
+    selectGraphic(1);
+    typedNames << "arrived";
+    QTimer guard;
+    QTimer::singleShot(0, &guard, [] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        ASSERT_TRUE(menu);
+        for (QAction *a : menu->actions())
+            if (a->text() == "Rename")
+                a->trigger();
+        menu->close();
+    });
+    emit browser->lwContent->customContextMenuRequested(QPoint(5, 5));
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.value(0).text.toStdString();
+    EXPECT_EQ(listed(), (QStringList{"arrived", "kept"}));
+    EXPECT_EQ(entriesIn(path("locked/Parts.vtart")), (QStringList{"arrived", "kept"}));
+
+    // The graphic written under its new name is the one that waited.
+    ArtLibrary reread;
+    ASSERT_TRUE(reread.load(path("locked/Parts.vtart")));
+    QByteArray stored;
+    ASSERT_TRUE(reread.readEntryData(reread.findEntry("arrived"), stored, false));
+    EXPECT_EQ(stored, waiting);
+    QByteArray xml;
+    EXPECT_TRUE(reread.readEntryData(reread.findEntry("arrived"), xml, true));
+
+    storeSelection("later");
+    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_EQ(entriesIn(path("locked/Parts.vtart")), (QStringList{"arrived", "kept", "later"}));
+}
+
+// A graphic whose stored length does not bound what it decodes to is not
+// placed: Add to Project and a double click say the graphic could not be
+// read, and the design stays as it was. An honest one beside it still adds.
+TEST_F(ArtBrowserDock, AGraphicThatDecodesPastItsStatedLengthIsNotPlaced)
+{
+    using namespace artlibrarybytes;
+    newLibrary("Parts.vtart");
+    storeSelection("honest");
+    ArtLibrary *made = ArtLibrary::findOpen(path("Parts.vtart"));
+    QByteArray preview, data;
+    ASSERT_TRUE(made->readEntryPreview(0, preview));
+    ASSERT_TRUE(made->readEntryData(0, data, false));
+    QByteArray lying;
+    put32(lying, 1); // the decoded shape list is far longer
+    lying += data.mid(4);
+    const int32_t dataAt = 8 + int32_t(preview.size());
+    writeFile(path("Lying.vtart"), libraryBytes(dataAt + int32_t(lying.size()), preview + lying,
+                                                {{"lying", 8, int32_t(preview.size()), dataAt,
+                                                  int32_t(lying.size()), 10.0, 5.0}}));
+    fileAnswers << QStringList{path("Lying.vtart")};
+    QTest::mouseClick(browser->pbLoadLibrary, Qt::LeftButton);
+    ASSERT_EQ(shownLibraries(), (QStringList{"Lying", "Parts"}));
+
+    const int before = appState().document->shapeCount();
+    selectLibrary(0);
+    selectGraphic(0);
+    boxes.clear();
+    QTest::mouseClick(browser->pbAddToProject, Qt::LeftButton);
+    const QPoint onItem = browser->lwContent->visualItemRect(browser->lwContent->item(0)).center();
+    QTest::mouseClick(browser->lwContent->viewport(), Qt::LeftButton, {}, onItem);
+    QTest::mouseDClick(browser->lwContent->viewport(), Qt::LeftButton, {}, onItem);
+    ASSERT_EQ(boxes.size(), 2);
+    for (const AlertBoxRequest &box : boxes) {
+        EXPECT_EQ(box.title, "Could not read graphic");
+        EXPECT_EQ(box.text, "The graphic lying could not be read from the library file " + path("Lying.vtart") + ".");
+        EXPECT_EQ(box.icon, AlertBoxIcon::Critical);
+    }
+    EXPECT_EQ(appState().document->shapeCount(), before);
+
+    boxes.clear();
+    selectLibrary(1);
+    selectGraphic(0);
+    QTest::mouseClick(browser->pbAddToProject, Qt::LeftButton);
+    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_EQ(appState().document->shapeCount(), before + 1);
 }
 
 // The window's road: the stored list reopens at start, and the next write
