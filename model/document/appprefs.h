@@ -472,6 +472,11 @@ public:
 private:
     // Reading steps that read what earlier steps wrote.
     void makeDeviceIdsUnique();
+    // The order the font lists of favourites and hidden fonts are kept in,
+    // for a list read from a file that may have been edited by hand: by
+    // family without regard to case, one entry per font (identical family,
+    // same SHX bit), the first kept.
+    static void keepFontListOrder(QList<FontEntry> &list);
     void migrateLibraryPath();
     void readDefaultLayers(const QJsonObject &json);
 

@@ -129,6 +129,10 @@ bool AppPrefs::fromJson(const QJsonObject &json)
         if (v.isArray())
             appendFontEntries(v.toArray(), QLatin1String(key), *list);
     }
+    // The hidden-font lookup halves over its list, and the chooser shows the
+    // favourites in list order: a file edited by hand is put in order.
+    keepFontListOrder(fontFavorites);
+    keepFontListOrder(fontsHidden);
     // Appended to, never emptied first; strings only, up to the limit.
     const QJsonValue files = json.value(QLatin1String("RecentFiles"));
     if (files.isArray()) {

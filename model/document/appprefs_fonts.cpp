@@ -46,6 +46,19 @@ void addSorted(QList<FontEntry> &list, const FontEntry &font)
 
 } // namespace
 
+void AppPrefs::keepFontListOrder(QList<FontEntry> &list)
+{
+    // As addSorted leaves a list: one entry per font, the first kept.
+    QList<FontEntry> kept;
+    kept.reserve(list.size());
+    for (const FontEntry &font : std::as_const(list)) {
+        if (std::none_of(kept.cbegin(), kept.cend(), [&](const FontEntry &f) { return sameFont(f, font); }))
+            kept.append(font);
+    }
+    std::stable_sort(kept.begin(), kept.end(), familyBefore);
+    list = kept;
+}
+
 void AppPrefs::addFavoriteFont(const FontEntry &font)
 {
     addSorted(fontFavorites, font);

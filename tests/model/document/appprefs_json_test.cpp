@@ -458,14 +458,16 @@ TEST_F(AppPrefsJson, ReadingRulesAndFallbacks)
         EXPECT_TRUE(p.windowState.isEmpty());
     }
     {
-        // Font lists: one entry per equal pair, flags 0 when missing.
+        // Font lists: one entry per equal pair, flags 0 when missing, the
+        // favourites in family order.
         AppPrefs p;
         p.fromJson(object(R"({"FontFavorites": [{"flags": 2, "name": "Romans"}, {"flags": 2, "name": "Romans"},
                                                 {"name": "Arial"}, 3],
                               "FontsHidden": [{"flags": 0, "name": "Arial"}]})"));
         ASSERT_EQ(p.fontFavorites.size(), 2);
-        EXPECT_EQ(p.fontFavorites.at(1).family, "Arial");
-        EXPECT_EQ(p.fontFavorites.at(1).flags, 0u);
+        EXPECT_EQ(p.fontFavorites.at(0).family, "Arial");
+        EXPECT_EQ(p.fontFavorites.at(0).flags, 0u);
+        EXPECT_EQ(p.fontFavorites.at(1).family, "Romans");
         EXPECT_EQ(p.fontsHidden.size(), 1);
     }
 }
@@ -775,4 +777,45 @@ TEST(AppPrefsFonts, FavouritesHiddenAndRecentLists)
     ASSERT_EQ(p.fontRecents.size(), 3);
     EXPECT_EQ(p.fontRecents.at(0).family, "D");
     EXPECT_EQ(p.fontRecents.at(2).family, "B");
+}
+
+// A preferences file edited by hand lists its fonts in any order and may
+// list one twice: read, the sorted lists are in the order the program keeps
+// them, so every hidden font is found and the favourites show in order.
+TEST(AppPrefsFonts, SortedListsReadFromAFileAreInOrder)
+{
+    const QJsonObject file = QJsonDocument::fromJson(R"({
+        "FontsHidden": [{"flags": 0, "name": "Zapf"}, {"flags": 2, "name": "romans"}, {"flags": 0, "name": "arial"},
+                        {"flags": 0, "name": "Courier"}, {"flags": 128, "name": "Zapf"}, {"flags": 0, "name": "Bodoni"},
+                        {"flags": 0, "name": "ARIAL"}, {"flags": 0, "name": "Mono"}, {"flags": 0, "name": "Helvetica"}],
+        "FontFavorites": [{"flags": 0, "name": "zapf"}, {"flags": 2, "name": "Arial"}, {"flags": 0, "name": "Arial"},
+                          {"flags": 0, "name": "zapf"}]})").object();
+    AppPrefs p;
+    p.fromJson(file);
+    const auto families = [](const QList<FontEntry> &list) {
+        QStringList out;
+        for (const FontEntry &f : list)
+            out << f.family + (f.isShx() ? "/shx" : "");
+        return out;
+    };
+    // Zapf with flag 128 is the same font as Zapf without it: the first stays.
+    EXPECT_EQ(families(p.fontsHidden),
+              (QStringList{"arial", "ARIAL", "Bodoni", "Courier", "Helvetica", "Mono", "romans/shx", "Zapf"}));
+    EXPECT_EQ(p.fontsHidden.last().flags, 0u);
+    for (const char *family : {"Zapf", "arial", "ARIAL", "Courier", "Bodoni", "Mono", "Helvetica"}) {
+        FontEntry f;
+        f.family = QString::fromLatin1(family);
+        EXPECT_TRUE(p.isFontHidden(f)) << family;
+    }
+    FontEntry shx;
+    shx.family = QStringLiteral("romans");
+    shx.flags = FontEntry::Shx;
+    EXPECT_TRUE(p.isFontHidden(shx));
+    EXPECT_EQ(families(p.fontFavorites), (QStringList{"Arial/shx", "Arial", "zapf"}));
+
+    // What is written reads back the same.
+    AppPrefs back;
+    back.fromJson(p.storedJson());
+    EXPECT_EQ(families(back.fontsHidden), families(p.fontsHidden));
+    EXPECT_EQ(families(back.fontFavorites), families(p.fontFavorites));
 }
