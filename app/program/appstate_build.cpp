@@ -18,6 +18,9 @@ AppStateObjects::AppStateObjects(AppState &state)
 {
     state.copiedVectorCut = m_copiedVectorCut.get();
     state.copiedImageCut = m_copiedImageCut.get();
+    // The image default is an image layer from the start, as a read of the
+    // preferences makes it, so a fresh record reads back as it was written.
+    m_defaultImgSetting->subLayers.first().type = CutType_Image;
     state.defaultCutSetting = m_defaultCutSetting.get();
     state.defaultImgSetting = m_defaultImgSetting.get();
     state.cutLibrary = m_cutLibrary.get();

@@ -6,6 +6,7 @@
 #include "model/document/appprefs.h"
 
 #include "app/core/settingsfolders.h"
+#include "app/program/appstate_build.h"
 #include "model/document/devicelayers.h"
 #include "model/document/laserdevice.h"
 #include "model/layers/cutsetting.h"
@@ -594,6 +595,37 @@ TEST_F(AppPrefsLayers, TheFileCarriesTheDefaultLayers)
         EXPECT_EQ(layer->priority, -1);
     for (const CutSetting *layer : s.defaultImageCuts)
         EXPECT_EQ(layer->priority, -1);
+}
+
+// The default layers of a fresh program record, written and read back, are
+// what was written: the image default is an image layer from the start.
+TEST_F(AppPrefsJson, AFreshProgramRecordsDefaultLayersReadBackAsWritten)
+{
+    AppState fresh;
+    AppStateObjects objects(fresh);
+    struct Swap
+    {
+        CutSetting *vector = appState().defaultCutSetting;
+        CutSetting *image = appState().defaultImgSetting;
+        ~Swap()
+        {
+            appState().defaultCutSetting = vector;
+            appState().defaultImgSetting = image;
+        }
+    } swap;
+    appState().defaultCutSetting = fresh.defaultCutSetting;
+    appState().defaultImgSetting = fresh.defaultImgSetting;
+    EXPECT_EQ(fresh.defaultImgSetting->subLayers.first().type, CutType_Image);
+
+    const QJsonObject written = AppPrefs().storedJson();
+    EXPECT_EQ(written.value("DefaultImgSetting").toObject().value("type"), QJsonValue("Image"));
+    QJsonObject layers;
+    for (const char *key : {"DefaultCutSetting", "DefaultImgSetting"})
+        layers.insert(key, written.value(key));
+    AppPrefs().fromJson(layers);
+    const QJsonObject read = AppPrefs().storedJson();
+    for (const char *key : {"DefaultCutSetting", "DefaultImgSetting"})
+        EXPECT_EQ(read.value(key), written.value(key)) << key;
 }
 
 TEST_F(AppPrefsLayers, AMachineWithoutLayersOfItsOwnGetsThoseOfTheFile)
