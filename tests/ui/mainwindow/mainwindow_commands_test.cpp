@@ -436,6 +436,46 @@ TEST_F(MainWindowCommands, EditBarCodeAppliesTheAcceptedDialogAsOneStep)
     select({});
 }
 
+// A barcode of a symbology outside the type table, as a project from
+// elsewhere holds it: the editor keeps its content, and OK changes nothing.
+// An emptied content is refused at OK and the shape keeps what it had.
+TEST_F(MainWindowCommands, EditBarCodeKeepsAnUnlistedSymbologysContentAndRefusesAnEmptyOne)
+{
+    auto *code = new BarCodeShape;
+    code->symbology = 50; // zint's LOGMARS, not in the table
+    code->content = "HELLO";
+    appState().document->addShape(code, true);
+    select({code});
+    installStubTool()->edits = true;
+    const int before = undoDepth();
+
+    run(window().ui->actionEdit_BarCode);
+    auto *editor = qobject_cast<BarCodeWidget *>(window().openModelessDialog());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(code->content, QByteArray("HELLO"));
+    QPushButton *ok = editor->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_EQ(window().openModelessDialog(), nullptr);
+    EXPECT_EQ(code->content, QByteArray("HELLO"));
+    EXPECT_EQ(code->symbology, 50);
+    EXPECT_EQ(undoDepth(), before);
+
+    run(window().ui->actionEdit_BarCode);
+    editor = qobject_cast<BarCodeWidget *>(window().openModelessDialog());
+    ASSERT_NE(editor, nullptr);
+    editor->findChild<QPlainTextEdit *>(QStringLiteral("teContent"))->clear();
+    ok = editor->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_EQ(window().openModelessDialog(), editor); // still open, saying why
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_FALSE(editor->findChild<QLabel *>(QStringLiteral("lblError"))->isHidden());
+    editor->reject();
+    EXPECT_EQ(window().openModelessDialog(), nullptr);
+    EXPECT_EQ(code->content, QByteArray("HELLO"));
+    EXPECT_EQ(undoDepth(), before);
+    select({});
+}
+
 TEST_F(MainWindowCommands, ConvertToTextDropsEveryBackupOutlineInOneStep)
 {
     QList<TextShape *> texts;

@@ -345,6 +345,7 @@ void BarCodeWidget::applyType(int symbology)
     twTabs->setTabEnabled(2, qr);
     settings.barCodeType = symbology;
     m_type = barcodeTypes().value(symbology, BarcodeType());
+    m_typeKnown = barcodeTypes().contains(symbology);
 
     if (!m_loading) {
         const BarcodeOption *options[] = {&m_type.option1, &m_type.option2, &m_type.option3};
@@ -404,6 +405,14 @@ void BarCodeWidget::setContent(const QString &text, QWidget *source)
 
 int BarCodeWidget::updateRemaining(const QString &text)
 {
+    // A symbology outside the table (a project from elsewhere keeps its
+    // number) has no known limit: its content is kept as it is, and the
+    // counter shows only the length.
+    if (!m_typeKnown) {
+        lCharactersRemaining->setText(QString::number(text.size()));
+        lCharactersRemaining->setPalette(palette());
+        return 0;
+    }
     const int remaining = m_type.maxLength - int(text.size());
     lCharactersRemaining->setText(QStringLiteral("%1 / %2").arg(remaining).arg(m_type.maxLength));
     if (remaining < 0) {
@@ -624,6 +633,13 @@ void BarCodeWidget::fillControls()
 
 void BarCodeWidget::done(int result)
 {
+    // Nothing to encode: the shape would only show a placeholder symbol.
+    if (result == QDialog::Accepted && m_shape && content.isEmpty()) {
+        lblError->setText(QStringLiteral("<font color='red'>Error: %1</font>")
+                              .arg(tr("The bar code has no content. Type the text it should hold.")));
+        lblError->setVisible(true);
+        return;
+    }
     if (m_shape) {
         m_shape->content = m_loadedContent;
         m_shape->invalidate();

@@ -32,7 +32,8 @@ public:
     // both the loaded and the current values.
     void loadShape(BarCodeShape *shape);
     // Restores the shape to the loaded values; an accepted result stores the
-    // current values in the preferences' "LastBarCode_" keys.
+    // current values in the preferences' "LastBarCode_" keys. Accepting an
+    // empty content is refused: the dialog stays open and says why.
     void done(int result) override;
     bool isModified() const;
 
@@ -96,6 +97,7 @@ private:
     QLineEdit *leURL = nullptr;
 
     BarcodeType m_type;
+    bool m_typeKnown = false; // m_type is the table's entry, not the empty stand-in
     BarCodeShape *m_shape = nullptr; // not owned
     QByteArray m_loadedContent;
     int m_loadedVariableMode = 0;

@@ -5,9 +5,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
@@ -252,3 +254,61 @@ TEST_F(BarCodeWidgetTest, TheWifiAndContactTabsBuildTheContent)
 }
 
 } // namespace
+
+// A project may hold a symbology the type table does not list (the reader
+// keeps any number). Without a known limit its content is kept whole, and
+// OK hands it on as it is.
+TEST_F(BarCodeWidgetTest, ASymbologyOutsideTheTableKeepsItsContent)
+{
+    shape.symbology = 50; // zint's LOGMARS
+    shape.content = "HELLO";
+    open();
+    auto *editor = child<QPlainTextEdit>("teContent");
+    auto *remaining = child<QLabel>("lCharactersRemaining");
+    const QColor normal = dialog->palette().color(QPalette::WindowText);
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("HELLO"));
+    EXPECT_EQ(shape.content, QByteArray("HELLO"));
+    EXPECT_EQ(dialog->content, QByteArray("HELLO"));
+    EXPECT_EQ(remaining->text(), QStringLiteral("5"));
+
+    // Longer than any symbology of the table allows: still kept.
+    const QString longer(5000, u'A');
+    editor->setPlainText(longer);
+    EXPECT_EQ(shape.content, longer.toUtf8());
+    EXPECT_EQ(remaining->text(), QStringLiteral("5000"));
+    EXPECT_EQ(remaining->palette().color(QPalette::WindowText), normal);
+    editor->setPlainText(QStringLiteral("HELLO"));
+
+    QTest::mouseClick(child<QDialogButtonBox>("buttonBox")->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    EXPECT_EQ(dialog->result(), int(QDialog::Accepted));
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->content, QByteArray("HELLO"));
+    EXPECT_EQ(dialog->settings.barCodeType, 50);
+    EXPECT_FALSE(dialog->isModified());
+}
+
+// An empty content encodes nothing (the shape would draw a placeholder): OK
+// is refused with the reason in the error line, and the dialog stays open.
+TEST_F(BarCodeWidgetTest, OkIsRefusedForAnEmptyContent)
+{
+    open();
+    QPushButton *ok = child<QDialogButtonBox>("buttonBox")->button(QDialogButtonBox::Ok);
+    auto *error = child<QLabel>("lblError");
+    child<QPlainTextEdit>("teContent")->clear();
+    EXPECT_TRUE(shape.content.isEmpty());
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(error->isHidden());
+    EXPECT_EQ(error->text(),
+              QStringLiteral("<font color='red'>Error: The bar code has no content. Type the text it should "
+                             "hold.</font>"));
+    EXPECT_EQ(prefs.lastBarCode, BarCodeSettings()); // nothing stored
+
+    // Something typed: the message goes and OK closes.
+    QTest::keyClicks(child<QPlainTextEdit>("teContent"), QStringLiteral("A"));
+    EXPECT_TRUE(error->isHidden());
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), int(QDialog::Accepted));
+    EXPECT_EQ(dialog->content, QByteArray("A"));
+}
