@@ -101,8 +101,12 @@ int VariableText::openCsvFile(bool resetCounters)
 
 int VariableText::setCsvFile(const QString &path)
 {
+    const QString previous = filename;
     filename = path;
-    return openCsvFile(true);
+    const int result = openCsvFile(true);
+    if (result != CsvOk)
+        filename = previous;
+    return result;
 }
 
 void VariableText::reset()

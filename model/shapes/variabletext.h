@@ -23,6 +23,9 @@ public:
     // Reads Filename (or the same name in the project's folder) into rows.
     // resetCounters: counters for a fresh file; else clamped to the new rows.
     int openCsvFile(bool resetCounters);
+    // Reads path as the new source with fresh counters. A file that does
+    // not read leaves Filename, rows and counters as they were, so the
+    // source in use is never one that could not be loaded.
     int setCsvFile(const QString &path);
     void reset();
     void clearCsv();

@@ -17,6 +17,7 @@
 #include "ui/dialogs/filedialogs.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
@@ -307,16 +308,24 @@ void VariableTextWidget::on_pbBrowse_clicked()
     const QString path = chosen.first();
 
     VariableText &record = variableText();
+    // A file that does not read leaves the source in use as it was; the user
+    // is told which one that is.
+    const QString previous = record.filename;
     const int result = record.setCsvFile(path);
     if (prefs)
         prefs->lastCSVPath = QFileInfo(path).absolutePath();
+    const QString kept = previous.isEmpty()
+                             ? QString()
+                             : QStringLiteral("\n\n")
+                                   + tr("The CSV file %1 stays in use.").arg(QDir::toNativeSeparators(previous));
 
     if (result == VariableText::CsvBadFormat) {
-        showAlertCritical(tr("Bad CSV formatting"), tr("The CSV file had an error on line %1").arg(record.goodRecords),
-                          false, false, this);
+        showAlertCritical(tr("Bad CSV formatting"),
+                          tr("The CSV file had an error on line %1").arg(record.goodRecords) + kept, false, false,
+                          this);
     } else if (result != VariableText::CsvOk) {
-        showAlertCritical(tr("CSV file not found"), tr("The CSV file was not found, or could not be opened"), false,
-                          false, this);
+        showAlertCritical(tr("CSV file not found"), tr("The CSV file was not found, or could not be opened") + kept,
+                          false, false, this);
     } else {
         showValues();
         showFileName();

@@ -6,6 +6,7 @@
 #include "app/core/laserevent.h"
 #include "model/document/appprefs.h"
 #include "model/document/projectdocument.h"
+#include "model/document/projectfile.h"
 #include "model/shapes/barcodeshape.h"
 #include "model/shapes/groupshape.h"
 #include "model/shapes/textshape.h"
@@ -22,6 +23,8 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 
 #include <gtest/gtest.h>
 
@@ -280,6 +283,60 @@ TEST_F(VariableTextPanel, BrowseLoadsAFileOrSaysWhyNotAndKeepsThePanel)
     EXPECT_EQ(host->laserEvents, QList<int>{ShapesAddedOrRemoved});
     panel->retranslate();
     EXPECT_EQ(panel->lblFilename->text(), "");
+}
+
+// A file that does not read never becomes the source: the one in use stays,
+// with its rows and counters, the panel still names it, the alert says it
+// stays, and what the project stores reads its rows again.
+TEST_F(VariableTextPanel, AFileThatDoesNotReadLeavesTheSourceInUse)
+{
+    const QString good = writeFile(QStringLiteral("names.csv"), "a,b\nc,d\ne,f\n");
+    const QString bad = writeFile(QStringLiteral("bad.csv"), "a,b\nc\n");
+    const QString missing = folder.filePath(QStringLiteral("gone.csv"));
+    VariableText &record = variableText();
+    browse(good);
+    ASSERT_TRUE(alerts.isEmpty());
+    record.current = 2;
+    panel->refresh();
+
+    const struct
+    {
+        const char *name;
+        QString path;
+        QString alert;
+    } failures[] = {
+        {"bad formatting", bad, "Bad CSV formatting | The CSV file had an error on line 1\n\nThe CSV file " + good +
+                                    " stays in use."},
+        {"missing", missing, "CSV file not found | The CSV file was not found, or could not be opened\n\nThe CSV file " +
+                                 good + " stays in use."},
+    };
+    for (const auto &c : failures) {
+        SCOPED_TRACE(c.name);
+        alerts.clear();
+        browse(c.path);
+        EXPECT_EQ(alerts, QStringList{c.alert});
+        EXPECT_EQ(record.filename, good);
+        EXPECT_EQ(record.rows.size(), 3);
+        EXPECT_EQ(shown(), (QList<int>{2, 0, 2, 1}));
+        EXPECT_EQ(panel->lblFilename->text(), "names.csv");
+        EXPECT_EQ(panel->lblFilename->toolTip(), good);
+    }
+
+    // Saved and opened again, the project's section names the file in use
+    // and reads its rows.
+    QByteArray section;
+    {
+        QXmlStreamWriter writer(&section);
+        writer.writeStartElement(QStringLiteral("VariableText"));
+        ASSERT_TRUE(writeVariableText(record, writer));
+        writer.writeEndElement();
+    }
+    VariableText reopened;
+    QXmlStreamReader reader(section);
+    ASSERT_TRUE(reader.readNextStartElement());
+    ASSERT_TRUE(readVariableText(reopened, reader));
+    EXPECT_EQ(reopened.filename, good);
+    EXPECT_EQ(reopened.rows.size(), 3);
 }
 
 TEST_F(VariableTextPanel, TestShowsEvaluatedTextsOnlyWhileHeld)
