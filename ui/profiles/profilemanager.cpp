@@ -263,6 +263,15 @@ void ProfileManager::ProfileDelete(bool)
     if (key.isEmpty() || !profiles.contains(key))
         return;
     const QString name = profiles.value(key).toMap().value(QStringLiteral("name")).toString();
+    // Deleting it would take the settings this very program is using.
+    if (isRunningProfile(key)) {
+        showAlertWarning(tr("Delete Profile"),
+                         tr("The profile \"%1\" is the one this program is running on and cannot be deleted now. "
+                            "Start the program on another profile to delete it.")
+                             .arg(name),
+                         false, false, this);
+        return;
+    }
     if (!showAlertWarning(tr("Delete Profile"), tr("Are you sure you want to delete profile \"%1\"?").arg(name),
                           true, true, this))
         return;

@@ -212,11 +212,29 @@ bool duplicateProfile(const QString &sourceKey, QVariantMap &map, QString &newKe
     return true;
 }
 
+bool isRunningProfile(const QString &key)
+{
+    if (!isValidProfileKey(key))
+        return false;
+    const QFileInfo running(settingsFolder());
+    const QFileInfo profile(QDir::cleanPath(profileFolder(key)));
+    if (running.absoluteFilePath() == profile.absoluteFilePath())
+        return true;
+    // The same folder reached through a link.
+    const QString canonical = running.canonicalFilePath();
+    return !canonical.isEmpty() && canonical == profile.canonicalFilePath();
+}
+
 bool removeProfile(const QString &key, QVariantMap &map, QString &error)
 {
     // The empty key is the configuration folder itself, every profile's home.
     if (key.isEmpty() || !isValidProfileKey(key)) {
         error = tr("Error while removing profile directory!");
+        return false;
+    }
+    // Its folder holds the settings this process reads and writes.
+    if (isRunningProfile(key)) {
+        error = tr("The profile is the one this program runs on.");
         return false;
     }
     QDir folder(profileFolder(key));

@@ -55,7 +55,10 @@ bool ensureProfileFolder(const QString &key);
 // folder, a copy of the source's prefs.ini when there is one, and an entry
 // with the source's name and icon under newKey.
 bool duplicateProfile(const QString &sourceKey, QVariantMap &map, QString &newKey, QString &error);
-// Removes the profile's folder and its entry; the empty key is refused.
+// Whether the profile's folder is the settings folder of this process.
+bool isRunningProfile(const QString &key);
+// Removes the profile's folder and its entry; the empty key and the running
+// profile are refused.
 bool removeProfile(const QString &key, QVariantMap &map, QString &error);
 // A new instance on the profile's folder. false when the key is refused or
 // the start failed.

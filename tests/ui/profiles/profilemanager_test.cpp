@@ -438,6 +438,47 @@ TEST_F(ProfileManagerTest, DeleteAsksWithYesTheDefaultAndSaysWhyItFailed)
     EXPECT_TRUE(launches.isEmpty());
 }
 
+// The profile this program runs on holds the settings it is using: Delete
+// refuses it and says why, asking nothing and removing nothing; another
+// profile still goes.
+TEST_F(ProfileManagerTest, DeleteRefusesTheProfileThisProgramRunsOn)
+{
+    writeProfiles(R"({"Ab12Cd34": {"name": "Shop", "icon": "profile_4"}, "Ef56Gh78": {"name": "Home"}})");
+    writeTestFile(profileFolder("Ab12Cd34") + "/prefs.ini", "shop prefs");
+    writeTestFile(profileFolder("Ef56Gh78") + "/prefs.ini", "home prefs");
+    // Running on Shop, as "--prefsdir" with its folder makes it.
+    ScopedSettingsFolder running(QDir::cleanPath(QDir(profileFolder("Ab12Cd34")).absolutePath()));
+    auto d = open(false);
+    ASSERT_EQ(texts(d->buttons()), (QStringList{"Default", "Shop", "Home"}));
+    {
+        AlertRecorder yes(0);
+        choose(d->buttons()[1], "Delete");
+        EXPECT_EQ(yes.titles, QStringList{"Delete Profile"});
+        EXPECT_EQ(yes.texts, QStringList{"The profile \"Shop\" is the one this program is running on and cannot be "
+                                         "deleted now. Start the program on another profile to delete it."});
+        EXPECT_EQ(yes.icons.value(0), AlertBoxIcon::Warning);
+    }
+    EXPECT_EQ(readTestFile(profileFolder("Ab12Cd34") + "/prefs.ini"), "shop prefs");
+    EXPECT_TRUE(file().contains("Ab12Cd34"));
+    EXPECT_EQ(texts(d->buttons()), (QStringList{"Default", "Shop", "Home"}));
+
+    AlertRecorder yes(0);
+    choose(d->buttons()[2], "Delete");
+    EXPECT_EQ(yes.titles, QStringList{"Delete Profile"});
+    EXPECT_FALSE(QDir(profileFolder("Ef56Gh78")).exists());
+    EXPECT_FALSE(file().contains("Ef56Gh78"));
+    EXPECT_EQ(texts(d->buttons()), (QStringList{"Default", "Shop"}));
+    EXPECT_TRUE(launches.isEmpty());
+
+    // Nor can the list's own removal take it.
+    QVariantMap map{{"Ab12Cd34", QVariantMap{{"name", "Shop"}}}};
+    QString error;
+    EXPECT_FALSE(removeProfile("Ab12Cd34", map, error));
+    EXPECT_EQ(error, "The profile is the one this program runs on.");
+    EXPECT_TRUE(map.contains("Ab12Cd34"));
+    EXPECT_TRUE(QFile::exists(profileFolder("Ab12Cd34") + "/prefs.ini"));
+}
+
 // The box is stored on OK, the close button and the editor's Cancel, and
 // only when it changed; Escape and a profile button store nothing.
 TEST_F(ProfileManagerTest, ShowAtStartFollowsTheBoxOnlyWhenItChanged)
