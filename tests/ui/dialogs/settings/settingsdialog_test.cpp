@@ -642,7 +642,9 @@ TEST_F(SettingsDialogTest, TheShxButtonsSetAndClearTheFolder)
     hands.answer<QFileDialog>([&](QFileDialog &chooser) {
         caption = chooser.windowTitle();
         startedIn = chooser.directory().absolutePath();
-        chooser.selectFile(fonts.path());
+        // Choose with the open folder itself: picking its entry from the
+        // parent races the folder listing, which loads on its own thread.
+        chooser.setDirectory(fonts.path());
         static_cast<QDialog &>(chooser).accept(); // as its Choose button does
     });
     click(ui.pbSetSHXPath);
