@@ -5,7 +5,7 @@
 // or a close tears the connection down. Home on a machine whose homing is
 // off moves nothing and says why.
 
-#include "tests/ui/mainwindow/devicewindowkit.h"
+#include "tests/ui/mainwindow/grblwindowkit.h"
 
 #include "CoreGui/laser/gcode/protocol_gcode_base.h"
 #include "app/core/instanceport.h"
@@ -47,7 +47,7 @@ const char kDrawing[] = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40mm\
                         "viewBox=\"0 0 40 20\"><rect x=\"0\" y=\"0\" width=\"40\" height=\"20\" "
                         "fill=\"none\" stroke=\"#000000\"/></svg>";
 
-class MachineSafety : public DeviceWindowTest
+class MachineSafety : public GrblWindowTest
 {
 protected:
     void SetUp() override
@@ -55,7 +55,7 @@ protected:
         ASSERT_TRUE(replies.bind(QHostAddress::LocalHost, 0, QUdpSocket::DontShareAddress));
         MainWindow::setCommandReplyPort(replies.localPort());
         MainWindow::setJobStopWaitMs(3000);
-        DeviceWindowTest::SetUp();
+        GrblWindowTest::SetUp();
         // As the program wires them at start: the service's tool changes
         // reach the Move panel, whose Fire button follows them.
         appState().toolModel.connectParts();
@@ -69,7 +69,7 @@ protected:
             activate(nullptr);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
-        DeviceWindowTest::TearDown();
+        GrblWindowTest::TearDown();
         setSerialPortLister({});
         MainWindow::setCommandReplyPort(kInstanceReplyPort);
         MainWindow::setJobStopWaitMs(MainWindow::kJobStopWaitMs);
@@ -80,24 +80,13 @@ protected:
     // test fire enabled at 5 %.
     Protocol_GCode_Base *connectGrbl(FakeGrblPty &machine)
     {
-        machine.injectAsOnlyPort();
-        LaserDevice *device = addDevice(QStringLiteral("Custom GCode"), 0);
-        device->setSettingString("CommPort", machine.record().name); // the port the user chose
+        LaserDevice *device = addGrblDevice(machine, QStringLiteral("Custom GCode"));
         device->setSettingString("GCodeFlavor", QStringLiteral("grbl"));
-        device->homeOnStartup = false;
-        device->positionTimerEnable = false;
-        device->setSettingBool("EnableDTR", true); // no settle second
         device->setSettingBool("LaserFire_Enable", true);
         device->setSettingFloat("LaserFire_Power", 5.0f);
         // A device of no port, to switch to.
         addDevice(CapabilityDeviceType::kName, 10, QStringLiteral("Other Laser"));
-        window().show();
-        if (!chooseInDeviceList(device))
-            return nullptr;
-        auto *grbl = dynamic_cast<Protocol_GCode_Base *>(appState().protocol);
-        if (!grbl || !pollUntil([&] { return gcodetest::streamIdle(*grbl); }, 20000))
-            return nullptr;
-        return grbl;
+        return chooseIdleGrbl(device);
     }
     QPushButton *fireButton() { return window().moveDock()->moveWidget()->pbFire; }
     // Fire pressed; true once the controller has taken the fire-on.

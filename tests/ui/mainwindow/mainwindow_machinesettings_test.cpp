@@ -4,7 +4,7 @@
 // real GRBL protocol to the fake GRBL on its pseudo-terminal (read, a file
 // loaded, write, the backup before it and the reconnect).
 
-#include "tests/ui/mainwindow/devicewindowkit.h"
+#include "tests/ui/mainwindow/grblwindowkit.h"
 
 #include "CoreGui/laser/connection/connection.h"
 #include "CoreGui/laser/gcode/protocol_gcode_base.h"
@@ -37,7 +37,7 @@ namespace {
 
 const int32_t kBufferBit = controllerFieldKey(10, 1); // GRBL's "$10" bit 1
 
-class MainWindowMachineSettings : public DeviceWindowTest
+class MainWindowMachineSettings : public GrblWindowTest
 {
 protected:
     void TearDown() override
@@ -48,7 +48,7 @@ protected:
             activate(nullptr);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
-        DeviceWindowTest::TearDown();
+        GrblWindowTest::TearDown();
         setSerialPortLister({});
     }
 
@@ -72,18 +72,10 @@ protected:
     // Machine Settings enabled; null when it did not come up.
     Protocol_GCode_Base *connectGrbl(FakeGrblPty &machine, const QString &guid)
     {
-        machine.injectAsOnlyPort();
-        LaserDevice *device = addDevice(QStringLiteral("GRBL"), 0);
-        device->setSettingString("CommPort", machine.record().name); // the port the user chose
+        LaserDevice *device = addGrblDevice(machine, QStringLiteral("GRBL"));
         device->guid = guid;
-        device->homeOnStartup = false;
-        device->positionTimerEnable = false;
-        device->setSettingBool("EnableDTR", true); // no settle second
-        window().show();
-        if (!chooseInDeviceList(device))
-            return nullptr;
-        auto *grbl = dynamic_cast<Protocol_GCode_Base *>(appState().protocol);
-        if (!grbl || !pollUntil([&] { return gcodetest::streamIdle(*grbl); }, 20000))
+        Protocol_GCode_Base *grbl = chooseIdleGrbl(device);
+        if (!grbl)
             return nullptr;
         form().actionMachine_Settings->setEnabled(true);
         return grbl;
