@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -208,7 +209,19 @@ TEST(MainWindowGalvoRuns, FrameTracesTheDesignLiveAndRunsItInsideTheDialog)
         dx = dialog.liveOffset.x;
         const std::set<uint16_t> movedX = {boardWord(-5 + dx), boardWord(5 + dx)};
         rig.board.clearLog();
-        EXPECT_TRUE(processUntil([&] { return targetsOf(rig.board.records(), 0x8001).x == movedX; }, 10000));
+        // A pass of the old outline already on its way may still land after
+        // the clear (a loaded machine shows it): it is cleared again, and
+        // the wait is for a pass on the moved outline alone.
+        EXPECT_TRUE(processUntil(
+            [&] {
+                const std::set<uint16_t> x = targetsOf(rig.board.records(), 0x8001).x;
+                if (std::any_of(x.begin(), x.end(), [&](uint16_t v) { return !movedX.count(v); })) {
+                    rig.board.clearLog();
+                    return false;
+                }
+                return x == movedX;
+            },
+            10000));
         moved = targetsOf(rig.board.records(), 0x8001);
 
         // Start inside the dialog: the job runs on the board, whose thread
