@@ -440,11 +440,15 @@ void BarCodeWidget::refreshPreview()
         return;
     m_shape->renderError.clear();
     m_shape->regeneratePath();
-    const QString error = m_shape->renderError;
-    lblError->setText(QStringLiteral("<font color='red'>Error: %1</font>").arg(error));
-    lblError->setVisible(!error.isEmpty());
+    showError(m_shape->renderError);
     lblEvaluatedText->setText(barcodeEvaluatedTextHtml(QString::fromUtf8(m_shape->evaluatedText())));
     LaserEvent::send(RepaintCanvas);
+}
+
+void BarCodeWidget::showError(const QString &error)
+{
+    lblError->setText(QStringLiteral("<font color='red'>Error: %1</font>").arg(error));
+    lblError->setVisible(!error.isEmpty());
 }
 
 void BarCodeWidget::rebuildOptions()
@@ -635,9 +639,7 @@ void BarCodeWidget::done(int result)
 {
     // Nothing to encode: the shape would only show a placeholder symbol.
     if (result == QDialog::Accepted && m_shape && content.isEmpty()) {
-        lblError->setText(QStringLiteral("<font color='red'>Error: %1</font>")
-                              .arg(tr("The bar code has no content. Type the text it should hold.")));
-        lblError->setVisible(true);
+        showError(tr("The bar code has no content. Type the text it should hold."));
         return;
     }
     if (m_shape) {

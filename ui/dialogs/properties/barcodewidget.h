@@ -59,6 +59,8 @@ private:
     int updateRemaining(const QString &text);
     void applySettings();
     void refreshPreview();
+    // The error line under the preview; hidden for an empty text.
+    void showError(const QString &error);
     void rebuildOptions();
     void optionChecked(int option, bool checked);
     void optionSlid(int option, int value);
