@@ -149,11 +149,8 @@ void Faelite2TestFire::fireOffNotTaken()
     // A dropped "fire off" would leave the laser burning under a button that
     // reads off: the button shows it on until the off has gone out.
     m_offFromButton = !pbFireLaser->isChecked();
-    if (m_offFromButton) {
-        const QSignalBlocker quiet(pbFireLaser);
-        pbFireLaser->setChecked(true);
-        pbFireLaser->setText(QStringLiteral("Laser FIRING"));
-    }
+    if (m_offFromButton)
+        showFiring(true);
     // Each request the user makes is sent again for the whole bound.
     m_pendingSince.start();
     m_offPending = true;
@@ -164,11 +161,15 @@ void Faelite2TestFire::fireOffTaken()
 {
     const bool wasPending = std::exchange(m_offPending, false);
     m_retry.stop();
-    if (wasPending && m_offFromButton) {
-        const QSignalBlocker quiet(pbFireLaser);
-        pbFireLaser->setChecked(false);
-        pbFireLaser->setText(QStringLiteral("Laser off"));
-    }
+    if (wasPending && m_offFromButton)
+        showFiring(false);
+}
+
+void Faelite2TestFire::showFiring(bool firing)
+{
+    const QSignalBlocker quiet(pbFireLaser);
+    pbFireLaser->setChecked(firing);
+    pbFireLaser->setText(firing ? QStringLiteral("Laser FIRING") : QStringLiteral("Laser off"));
 }
 
 void Faelite2TestFire::retryFireOff()
@@ -261,13 +262,8 @@ void Faelite2TestFire::showEvent(QShowEvent *event)
 
 void Faelite2TestFire::on_pbFireLaser_clicked(bool checked)
 {
-    if (!checked) {
-        pbFireLaser->setText(QStringLiteral("Laser off"));
-        fireLaser(0.0f);
-    } else {
-        pbFireLaser->setText(QStringLiteral("Laser FIRING"));
-        fireLaser(float(sbLaserValue->value()));
-    }
+    showFiring(checked);
+    fireLaser(checked ? float(sbLaserValue->value()) : 0.0f);
 }
 
 void Faelite2TestFire::on_sbLaserValue_valueChanged(double value)

@@ -74,6 +74,8 @@ private:
     void fireOffNotTaken();
     void fireOffTaken();
     void retryFireOff();
+    // The button down and "Laser FIRING", or up and "Laser off".
+    void showFiring(bool firing);
     void showFireOffError();
 
     // Not owned; one that goes while the dialog is open is forgotten.
