@@ -16,6 +16,11 @@ bool sameFont(const FontEntry &a, const FontEntry &b)
     return a.family == b.family && a.isShx() == b.isShx();
 }
 
+bool holdsFont(const QList<FontEntry> &list, const FontEntry &font)
+{
+    return std::any_of(list.cbegin(), list.cend(), [&](const FontEntry &f) { return sameFont(f, font); });
+}
+
 FontEntry listEntry(const FontEntry &font)
 {
     FontEntry entry;
@@ -38,7 +43,7 @@ void tellFontChoosers()
 
 void addSorted(QList<FontEntry> &list, const FontEntry &font)
 {
-    if (std::none_of(list.cbegin(), list.cend(), [&](const FontEntry &f) { return sameFont(f, font); }))
+    if (!holdsFont(list, font))
         list.append(listEntry(font));
     std::stable_sort(list.begin(), list.end(), familyBefore);
     tellFontChoosers();
@@ -52,7 +57,7 @@ void AppPrefs::keepFontListOrder(QList<FontEntry> &list)
     QList<FontEntry> kept;
     kept.reserve(list.size());
     for (const FontEntry &font : std::as_const(list)) {
-        if (std::none_of(kept.cbegin(), kept.cend(), [&](const FontEntry &f) { return sameFont(f, font); }))
+        if (!holdsFont(kept, font))
             kept.append(font);
     }
     std::stable_sort(kept.begin(), kept.end(), familyBefore);
@@ -91,7 +96,7 @@ void AppPrefs::removeHiddenFont(const FontEntry &font)
 
 void AppPrefs::addRecentFont(const FontEntry &font)
 {
-    if (std::none_of(fontRecents.cbegin(), fontRecents.cend(), [&](const FontEntry &f) { return sameFont(f, font); })) {
+    if (!holdsFont(fontRecents, font)) {
         fontRecents.prepend(listEntry(font));
         if (fontRecents.size() > MaxRecentFonts)
             fontRecents.removeAt(MaxRecentFonts);
