@@ -356,8 +356,9 @@ bool CutLibraryWidget::askToSaveEdits(const QString &question, bool allLibraries
         LaserDevice *device = listedDevice(kept.device, kept.deviceGuid);
         CutLibrary &library = *kept.library;
         // Its own file failed before: the user may pick another place.
-        if (!(!library.path.isEmpty() && saveLibraryTo(library, device, false)) &&
-            !saveLibraryTo(library, device, true))
+        const bool saved = (!library.path.isEmpty() && saveLibraryTo(library, device, false))
+                           || saveLibraryTo(library, device, true);
+        if (!saved)
             return false;
         m_kept.erase(m_kept.begin());
     }
