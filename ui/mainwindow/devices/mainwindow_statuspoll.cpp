@@ -51,8 +51,9 @@ void MainWindow::tick()
     Protocol *protocol = appState().protocol;
     // No other device or port while a job runs or is paused: the switch
     // would cut it off.
-    ui->cbDeviceList->setEnabled(!machineInUse());
-    ui->cbSerialPort->setEnabled(!machineInUse());
+    const bool inUse = machineInUse();
+    ui->cbDeviceList->setEnabled(!inUse);
+    ui->cbSerialPort->setEnabled(!inUse);
     if (!protocol) {
         // Messages wait until a protocol is back; the command channel does
         // not: a second start hands its file over before any device exists,
