@@ -4,6 +4,7 @@
 #include "model/layers/cutlibrary.h"
 
 #include "app/core/appstate.h"
+#include "app/core/asidefile.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -32,9 +33,6 @@ bool hasNoThickness(float thickness)
 }
 
 const auto kRootName = "VantorLibrary"_L1;
-
-// Copies a save may keep beside a file: ".old" and ".old.2" up to this.
-constexpr int kMaxAsideNames = 999;
 
 // A file that ended before its first element was whole: the most of it
 // looked at again for that element's name.
@@ -473,21 +471,6 @@ bool CutLibrary::save(const QString &filePath)
         QFile::remove(oldPath);
     }
     return true;
-}
-
-QString CutLibrary::asideFileName(const QString &filePath)
-{
-    const auto taken = [](const QString &name) {
-        const QFileInfo info(name);
-        return info.exists() || info.isSymLink();
-    };
-    QString name = filePath + ".old"_L1;
-    for (int n = 2; taken(name); ++n) {
-        if (n > kMaxAsideNames)
-            return {};
-        name = filePath + ".old."_L1 + QString::number(n);
-    }
-    return name;
 }
 
 void CutLibrary::saveToOwnFile()

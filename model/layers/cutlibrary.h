@@ -69,10 +69,6 @@ public:
     // new one is in place. False when anything fails; the previous file is
     // then still readable under its own name.
     bool save(const QString &filePath);
-    // Where the next save moves filePath aside: ".old", or ".old.2", ".old.3"
-    // and on when a copy kept there is in the way (a save never removes one);
-    // empty when every name is taken.
-    static QString asideFileName(const QString &filePath);
     bool write(QIODevice *device) const;
     void saveToOwnFile();
 
@@ -103,7 +99,7 @@ public:
     // The last load stopped at malformed XML or at the end of a file cut
     // short: the entries before it were kept, so the file holds more than
     // this library. The next save over that file keeps it beside it, under
-    // asideFileName.
+    // asideFileName (app/core/asidefile.h).
     bool isDamaged() const { return !m_loadError.isEmpty(); }
     QString loadError() const { return m_loadError; }
     qint64 loadErrorLine() const { return m_loadErrorLine; }

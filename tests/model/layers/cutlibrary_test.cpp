@@ -1,6 +1,7 @@
 #include "model/layers/cutlibrary.h"
 
 #include "app/core/appstate.h"
+#include "app/core/asidefile.h"
 #include "support/testfiles.h"
 
 #include <QBuffer>
@@ -264,7 +265,7 @@ TEST(CutLibrary, ADamagedOriginalStaysBesideItsLibraryUntilTheUserRemovesIt)
     EXPECT_EQ(lib.entryById(1)->path(), "Oak/6.0000/Cut");
     EXPECT_TRUE(lib.isDamaged());
     EXPECT_GT(lib.loadErrorLine(), 10);
-    EXPECT_EQ(CutLibrary::asideFileName(target), target + ".old");
+    EXPECT_EQ(asideFileName(target), target + ".old");
 
     ASSERT_TRUE(lib.save(target));
     EXPECT_EQ(readTestFile(target + ".old"), original);
@@ -289,7 +290,7 @@ TEST(CutLibrary, ADamagedOriginalStaysBesideItsLibraryUntilTheUserRemovesIt)
     CutLibrary damagedAgain;
     ASSERT_TRUE(damagedAgain.load(target));
     ASSERT_TRUE(damagedAgain.isDamaged());
-    EXPECT_EQ(CutLibrary::asideFileName(target), target + ".old.2");
+    EXPECT_EQ(asideFileName(target), target + ".old.2");
     ASSERT_TRUE(damagedAgain.save(target));
     ASSERT_TRUE(damagedAgain.save(target));
     EXPECT_EQ(readTestFile(target + ".old"), original);

@@ -6,6 +6,7 @@
 #include "ui_cutlibrarywidget.h"
 
 #include "app/core/appstate.h"
+#include "app/core/asidefile.h"
 #include "app/core/laserevent.h"
 #include "app/core/settingsfolders.h"
 #include "model/document/appprefs.h"
@@ -272,7 +273,7 @@ void CutLibraryWidget::warnDamaged(const QString &path)
                         "the next save keeps the original file beside it as \"%4\".")
                          .arg(path)
                          .arg(library.loadErrorLine())
-                         .arg(library.loadError(), QFileInfo(CutLibrary::asideFileName(path)).fileName()),
+                         .arg(library.loadError(), QFileInfo(asideFileName(path)).fileName()),
                      false, false, this);
 }
 

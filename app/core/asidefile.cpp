@@ -1,0 +1,34 @@
+#include "app/core/asidefile.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// Copies kept beside one file: ".old" and ".old.2" up to this.
+constexpr int kMaxAsideNames = 999;
+} // namespace
+
+QString asideFileName(const QString &path)
+{
+    const auto taken = [](const QString &name) {
+        const QFileInfo info(name);
+        return info.exists() || info.isSymLink();
+    };
+    QString name = path + ".old"_L1;
+    for (int n = 2; taken(name); ++n) {
+        if (n > kMaxAsideNames)
+            return {};
+        name = path + ".old."_L1 + QString::number(n);
+    }
+    return name;
+}
+
+QString keepAsideCopy(const QString &path)
+{
+    const QString aside = asideFileName(path);
+    if (aside.isEmpty() || !QFile::rename(path, aside))
+        return {};
+    return aside;
+}
