@@ -109,6 +109,22 @@ Root readRoot(QXmlStreamReader &reader, QIODevice *device, QString &displayName)
     return firstElementOfCutText(device->read(kMaxCutPrefix));
 }
 
+// Whether a load of the file would stop at damage after its root, keeping
+// only the entries before it.
+bool readsInPart(const QString &filePath)
+{
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QXmlStreamReader reader(&file);
+    QString displayName;
+    if (readRoot(reader, &file, displayName) != Root::Library)
+        return false;
+    while (!reader.atEnd())
+        reader.readNext();
+    return reader.hasError();
+}
+
 } // namespace
 
 QString CutLibraryEntry::path() const
@@ -444,6 +460,10 @@ bool CutLibrary::save(const QString &filePath)
     }
 
     const bool existed = QFileInfo::exists(filePath);
+    // A file that reads only in part holds more than any library read from
+    // it: whichever library saves over it, the original stays beside it
+    // until the user removes it. Any other aside copy is this save's own.
+    const bool keepOriginal = existed && readsInPart(filePath);
     QString oldPath;
     if (existed) {
         oldPath = asideFileName(filePath);
@@ -459,17 +479,13 @@ bool CutLibrary::save(const QString &filePath)
         QFile::remove(newPath);
         return false;
     }
-    // A library read from a damaged file holds only what came before the
-    // damage: the original stays beside the first save over it until the
-    // user removes it. Any other aside copy was this save's own.
-    const bool keepOriginal = isDamaged() && info.absoluteFilePath() == m_damagedFile;
-    if (keepOriginal) {
+    if (isDamaged() && info.absoluteFilePath() == m_damagedFile) {
         m_loadError.clear();
         m_loadErrorLine = 0;
         m_damagedFile.clear();
-    } else if (existed) {
-        QFile::remove(oldPath);
     }
+    if (existed && !keepOriginal)
+        QFile::remove(oldPath);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "ui_cutlibrarywidget.h"
 
 #include "support/readonlyfolder.h"
+#include "support/testfiles.h"
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/docks/cutlibrary/cutlibrarymergewidget.h"
 
@@ -169,6 +170,36 @@ TEST_F(LibraryMerge, AMergedFileThatCannotBeWrittenIsReportedAndChangesNothing)
     EXPECT_EQ(current().paths(), (QStringList{"Felt/2.0000/Cut", "Wood/3.0000/Cut"}));
     EXPECT_EQ(appState().device->lastDevLibraryPath, mine);
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("locked/merged.clb")));
+}
+
+// The merged result holds only what the damaged file gave up; saved over
+// it through the dialog, the original stays beside it as the panel said.
+TEST_F(LibraryMerge, ASaveOverALibraryReadInPartKeepsItsOriginalBesideIt)
+{
+    QByteArray damaged = readTestFile(mine);
+    damaged.truncate(damaged.indexOf("<Material name=\"Wood\"") + 10);
+    writeTestFile(mine, damaged);
+    ASSERT_TRUE(panel->openLibrary(mine));
+    ASSERT_EQ(boxTitles(), QStringList{"Library partly read"});
+    EXPECT_TRUE(boxes[0].text.contains("beside it as \"mine.clb.old\"")) << boxes[0].text.toStdString();
+    dialogs.answer("CutLibraryMergeWidget", [&](QDialog &d) {
+        auto &dialog = static_cast<CutLibraryMergeWidget &>(d);
+        dialog.show();
+        QTest::qWait(30);
+        fileAnswers = {mine};
+        QTest::mouseClick(saveButton(dialog), Qt::LeftButton);
+        return dialog.result();
+    });
+    fileAnswers = {theirs};
+    QTest::mouseClick(form().pbMerge, Qt::LeftButton);
+    ASSERT_EQ(dialogs.run().size(), 1);
+    EXPECT_EQ(current().path, mine);
+    EXPECT_EQ(current().paths(), (QStringList{"Felt/2.0000/Cut", "Leather/1.0000/Mark", "Wood/3.0000/Cut"}));
+    EXPECT_EQ(readTestFile(mine + ".old"), damaged);
+    // Later saves over the now whole file are ordinary ones.
+    QTest::mouseClick(form().pbSave, Qt::LeftButton);
+    EXPECT_EQ(readTestFile(mine + ".old"), damaged);
+    EXPECT_FALSE(QFileInfo::exists(mine + ".old.2"));
 }
 
 // The merge reads the library from its file and its result replaces the
