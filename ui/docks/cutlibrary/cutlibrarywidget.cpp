@@ -16,7 +16,9 @@
 #include "ui/dialogs/filedialogs.h"
 #include "ui/docks/cutlibrary/cutlibraryhost.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPixmap>
 
@@ -33,6 +35,19 @@ QString libraryFilter()
 QIcon iconOf(const char *resource)
 {
     return QIcon(QPixmap(QString::fromLatin1(resource)).scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+// What a library file holds, to tell later whether it is still as it was:
+// its bytes' digest, or empty when there is no such file to read.
+QByteArray fileFingerprint(const QString &path)
+{
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file))
+        return {};
+    return hash.result();
 }
 
 CutLibrary &current()
@@ -209,10 +224,15 @@ bool CutLibraryWidget::openLibrary(const QString &requested)
             return false;
         path = chosen.first();
     }
+    std::unique_ptr<CutLibrary> outdated;
     if (libraryDevice() != appState().device) {
         releaseOtherDevicesLibrary();
-        if (takeBackKeptLibrary(path))
+        if (takeBackKeptLibrary(path, &outdated))
             return true;
+    } else if (isModified() && path == libraryPath()) {
+        // The device's own library again (a device switch opens it twice):
+        // its unsaved edits stay as they are, saved only when the user says.
+        return true;
     } else if (isModified() && !libraryPath().isEmpty() && !saveLibrary(false)) {
         // Edits whose save failed are not dropped by opening another library
         // of the same device.
@@ -230,11 +250,30 @@ bool CutLibraryWidget::openLibrary(const QString &requested)
         adoptLibrary(path);
         if (loaded.isDamaged() && !told)
             warnDamaged(path);
+        if (outdated)
+            offerToKeepOutdatedEdits(*outdated);
         return true;
     }
     askAboutFailedLoad(path, loaded);
     syncLibraryChoice();
+    if (outdated)
+        offerToKeepOutdatedEdits(*outdated);
     return false;
+}
+
+void CutLibraryWidget::offerToKeepOutdatedEdits(CutLibrary &edits)
+{
+    const QString name = edits.displayName.isEmpty() ? QFileInfo(edits.path).completeBaseName() : edits.displayName;
+    const bool saveAs = showAlertWarning(
+        tr("Library changed"),
+        tr("The library file %1 has changed since the unsaved changes to \"%2\" were kept, so they were not "
+           "applied: the library is open as the file holds it now.\nWould you like to save the kept changes as a "
+           "library of their own?")
+            .arg(edits.path, name),
+        true, true, this);
+    // The device stays on its file; the copy is only listed.
+    if (saveAs && saveLibraryTo(edits, nullptr, true))
+        tieLibrary(nullptr, edits.path);
 }
 
 void CutLibraryWidget::askAboutFailedLoad(const QString &path, const CutLibrary &failed)
@@ -299,7 +338,8 @@ void CutLibraryWidget::releaseOtherDevicesLibrary()
         kept->assign(library);
         const QString name = library.displayName.isEmpty() ? QFileInfo(library.path).completeBaseName()
                                                            : library.displayName;
-        m_kept.push_back({owner, owner ? owner->guid : QString(), std::move(kept)});
+        const QByteArray fingerprint = fileFingerprint(library.path);
+        m_kept.push_back({owner, owner ? owner->guid : QString(), fingerprint, std::move(kept)});
         if (m_host) {
             m_host->showHighlitMessage(
                 owner ? tr("The changes to the library \"%1\" are not saved; they stay with %2 until it is chosen "
@@ -318,7 +358,7 @@ void CutLibraryWidget::releaseOtherDevicesLibrary()
     rebuildTree(false);
 }
 
-bool CutLibraryWidget::takeBackKeptLibrary(const QString &path)
+bool CutLibraryWidget::takeBackKeptLibrary(const QString &path, std::unique_ptr<CutLibrary> *outdated)
 {
     LaserDevice *device = appState().device;
     if (!device)
@@ -328,8 +368,16 @@ bool CutLibraryWidget::takeBackKeptLibrary(const QString &path)
     });
     if (it == m_kept.end())
         return false;
-    const std::unique_ptr<CutLibrary> kept = std::move(it->library);
+    std::unique_ptr<CutLibrary> kept = std::move(it->library);
+    const bool fileAsItWas = it->fingerprint == fileFingerprint(path);
     m_kept.erase(it);
+    // Another device saved to the same file meanwhile: the edits, made on
+    // what the file held before, would undo that save.
+    if (!fileAsItWas) {
+        if (outdated)
+            *outdated = std::move(kept);
+        return false;
+    }
     current().assign(*kept);
     setLibraryDevice(device);
     syncLibraryChoice();
@@ -356,9 +404,10 @@ bool CutLibraryWidget::askToSaveEdits(const QString &question, bool allLibraries
         KeptLibrary &kept = m_kept.front();
         LaserDevice *device = listedDevice(kept.device, kept.deviceGuid);
         CutLibrary &library = *kept.library;
-        // Its own file failed before: the user may pick another place.
-        const bool saved = (!library.path.isEmpty() && saveLibraryTo(library, device, false))
-                           || saveLibraryTo(library, device, true);
+        // Its own file failed before, or has since been saved by another
+        // device (then it is not written over): the user may pick a place.
+        const bool ownFile = !library.path.isEmpty() && kept.fingerprint == fileFingerprint(library.path);
+        const bool saved = (ownFile && saveLibraryTo(library, device, false)) || saveLibraryTo(library, device, true);
         if (!saved)
             return false;
         m_kept.erase(m_kept.begin());
@@ -481,7 +530,7 @@ bool CutLibraryWidget::unloadLibrary(bool offerRemoval)
         // A device switch to a device without a library file, or with one
         // that never got a file.
         releaseOtherDevicesLibrary();
-        if (takeBackKeptLibrary(QString()))
+        if (takeBackKeptLibrary(QString(), nullptr))
             return true;
     } else if (!library.path.isEmpty() && !saveLibrary(false)) {
         // Edits whose save fails are kept: the library stays current.

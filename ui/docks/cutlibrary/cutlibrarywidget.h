@@ -12,6 +12,7 @@
 
 #include "model/layers/cutsetting.h"
 
+#include <QByteArray>
 #include <QDockWidget>
 #include <QIcon>
 #include <QString>
@@ -149,8 +150,12 @@ private:
     // empty and the new device's.
     void releaseOtherDevicesLibrary();
     // The library kept for the current device under path, made current
-    // again with its edits; false when there is none.
-    bool takeBackKeptLibrary(const QString &path);
+    // again with its edits; false when there is none, or when the file has
+    // changed since it was kept: the kept library then goes to outdated.
+    bool takeBackKeptLibrary(const QString &path, std::unique_ptr<CutLibrary> *outdated);
+    // Edits kept for a file that has changed since: the user may save them
+    // under another name, else they are dropped.
+    void offerToKeepOutdatedEdits(CutLibrary &edits);
     bool saveLibraryTo(CutLibrary &library, LaserDevice *device, bool saveAs);
     void tieLibrary(LaserDevice *device, const QString &path);
 
@@ -158,6 +163,7 @@ private:
     {
         LaserDevice *device = nullptr; // reached only through listedDevice
         QString deviceGuid;
+        QByteArray fingerprint; // of the library's file when it was kept
         std::unique_ptr<CutLibrary> library;
     };
 

@@ -23,6 +23,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <optional>
+
 namespace {
 
 class LibraryOnTheWindow : public DeviceWindowTest
@@ -181,6 +183,130 @@ TEST_F(LibraryOnTheWindow, AFailedSaveDuringADeviceSwitchKeepsTheLibraryWithItsD
     EXPECT_EQ(a->lastDevLibraryPath, aPath);
     EXPECT_EQ(b->lastDevLibraryPath, bPath);
     EXPECT_TRUE(bare->lastDevLibraryPath.isEmpty());
+}
+
+// Two devices on one library file. A's edits, kept after a failed save,
+// come back only while the file is as it was, and never save themselves;
+// once B has saved to the file they would undo B's save, so the file opens
+// as it is and A's edits may go to a file of their own.
+TEST_F(LibraryOnTheWindow, EditsKeptForADeviceComeBackOnlyOverTheFileTheyWereMadeOn)
+{
+    const QString shared = writeLibrary("Oak", 3, "shared");
+    LaserDevice *a = addDevice(CapabilityDeviceType::kName, 10, "Oak Laser");
+    LaserDevice *b = addDevice(CapabilityDeviceType::kName, 10, "Birch Laser");
+    a->lastDevLibraryPath = shared;
+    b->lastDevLibraryPath = shared;
+    std::optional<ReadOnlyFolder> locked;
+    // On A: an edit whose save fails, kept with A at the switch to B.
+    const auto keepEditsOfA = [&] {
+        locked.emplace(dir.filePath("shared"));
+        duplicateFirstEntry();
+        ASSERT_TRUE(library->isModified());
+        ASSERT_TRUE(chooseInDeviceList(b));
+        locked.reset();
+        ASSERT_EQ(library->keptLibraryCount(), 1);
+        ASSERT_FALSE(library->isModified());
+    };
+    ASSERT_TRUE(chooseInDeviceList(a));
+    {
+        ReadOnlyFolder probe(dir.filePath("shared"));
+        if (!probe.available())
+            GTEST_SKIP() << "no read-only folder here";
+    }
+    keepEditsOfA();
+
+    // The file is as it was: A's edits are back, unsaved, and the switch
+    // writes nothing, though the folder takes files again.
+    const int failedSaves = titled("Library save failed");
+    const QByteArray untouched = readTestFile(shared);
+    ASSERT_TRUE(chooseInDeviceList(a));
+    EXPECT_EQ(appState().cutLibrary->entryCount(), 2);
+    EXPECT_TRUE(library->isModified());
+    EXPECT_EQ(library->keptLibraryCount(), 0);
+    EXPECT_EQ(readTestFile(shared), untouched);
+    EXPECT_EQ(titled("Library save failed"), failedSaves);
+    EXPECT_EQ(titled("Library changed"), 0);
+    // The user's Save writes them.
+    QTest::mouseClick(library->form->pbSave, Qt::LeftButton);
+    CutLibrary onDisk;
+    ASSERT_TRUE(onDisk.load(shared));
+    EXPECT_EQ(onDisk.entryCount(), 2);
+
+    const QString elsewhere = dir.filePath("oak-edits.clb");
+    const struct
+    {
+        const char *name;
+        int answer; // 0 Yes: save the kept edits elsewhere
+        bool savedElsewhere;
+    } cases[] = {{"dropped", 1, false}, {"saved elsewhere", 0, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(elsewhere);
+        keepEditsOfA();
+        const int keptEntries = appState().cutLibrary->entryCount() + 1;
+        // B renames the library, which saves it.
+        QTest::mouseClick(library->form->pbRename, Qt::LeftButton);
+        library->form->txtLibName->setText(QStringLiteral("Birch's %1").arg(c.name));
+        QTest::keyClick(library->form->txtLibName, Qt::Key_Return);
+        const QByteArray bSaved = readTestFile(shared);
+        ASSERT_TRUE(bSaved.contains("Birch's")) << bSaved.toStdString();
+
+        QList<int> answers = {c.answer};
+        setAlertHandler([&](const AlertBoxRequest &box) {
+            boxes.append(box);
+            return answers.isEmpty() ? 0 : answers.takeFirst();
+        });
+        QStringList requested;
+        setFileDialogHandler([&](const FileDialogRequest &r, int &) {
+            requested << r.caption;
+            return QStringList{elsewhere};
+        });
+        boxes.clear();
+        ASSERT_TRUE(chooseInDeviceList(a));
+        setFileDialogHandler({});
+        ASSERT_EQ(titled("Library changed"), 1);
+        EXPECT_TRUE(boxes[0].text.contains(shared)) << boxes[0].text.toStdString();
+        EXPECT_EQ(readTestFile(shared), bSaved);
+        EXPECT_EQ(library->libraryPath(), shared);
+        EXPECT_EQ(appState().cutLibrary->entryCount(), keptEntries - 1);
+        EXPECT_EQ(appState().cutLibrary->displayName, QStringLiteral("Birch's %1").arg(c.name));
+        EXPECT_FALSE(library->isModified());
+        EXPECT_EQ(library->keptLibraryCount(), 0);
+        EXPECT_EQ(a->lastDevLibraryPath, shared);
+        EXPECT_EQ(requested, c.savedElsewhere ? QStringList{"Save Cut Library"} : QStringList());
+        CutLibrary rescued;
+        EXPECT_EQ(rescued.load(elsewhere), c.savedElsewhere);
+        if (c.savedElsewhere) {
+            EXPECT_EQ(rescued.entryCount(), keptEntries);
+            EXPECT_TRUE(appState().prefs->materialLibraries.contains(elsewhere));
+        }
+    }
+
+    // Closing with such edits kept: Save asks for a place at once.
+    QFile::remove(elsewhere);
+    keepEditsOfA();
+    QTest::mouseClick(library->form->pbRename, Qt::LeftButton);
+    library->form->txtLibName->setText(QStringLiteral("Birch's last"));
+    QTest::keyClick(library->form->txtLibName, Qt::Key_Return);
+    const QByteArray bSaved = readTestFile(shared);
+    QStringList requested;
+    setFileDialogHandler([&](const FileDialogRequest &r, int &) {
+        requested << r.caption;
+        return QStringList{elsewhere};
+    });
+    setAlertHandler([&](const AlertBoxRequest &box) {
+        boxes.append(box);
+        return 0; // Save
+    });
+    boxes.clear();
+    EXPECT_TRUE(window().close());
+    setFileDialogHandler({});
+    EXPECT_EQ(titled("Save Library?"), 1);
+    EXPECT_EQ(requested, QStringList{"Save Cut Library"});
+    EXPECT_EQ(readTestFile(shared), bSaved);
+    CutLibrary rescued;
+    ASSERT_TRUE(rescued.load(elsewhere));
+    EXPECT_EQ(rescued.entryCount(), appState().cutLibrary->entryCount() + 1);
 }
 
 // Closing the window asks about a library kept for another device, and a
