@@ -65,10 +65,12 @@ public:
     // 0 read, 1 no such file, 2 not opened after OpenAttempts tries
     // openRetryDelayMs apart, not JSON, or not a JSON object. Logs why.
     int loadFile(const QString &path);
-    // Writes path + ".new", keeps an existing file as path + ".old" and
-    // renames the new one into place. false, with the old file untouched,
-    // when the new one cannot be written whole.
-    bool save(const QString &path) const;
+    // Writes path + ".new" and renames it into place, keeping the previous
+    // file as path + ".old" where that name is free or holds the generation
+    // before. Something that is not a file at path is moved aside first. false,
+    // with the old file untouched and the system's reason in reason, when
+    // the new one cannot be written whole or put in place.
+    bool save(const QString &path, QString *reason = nullptr) const;
     // What save writes: toJson and the keys and lists the file keeps beside
     // it, among them the program's default layers.
     QJsonObject storedJson() const;

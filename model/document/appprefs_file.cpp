@@ -4,6 +4,7 @@
 
 #include "model/document/appprefs.h"
 
+#include "app/core/asidefile.h"
 #include "app/core/jsonnumber.h"
 #include "model/layers/cutsetting.h"
 #include "model/layers/layerpalette.h"
@@ -17,6 +18,9 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 int AppPrefs::openRetryDelayMs = 500;
 
@@ -60,6 +64,22 @@ QJsonArray fontEntriesJson(const QList<FontEntry> &list)
         array.append(QJsonObject{{QStringLiteral("flags"), qint64(font.flags)},
                                  {QStringLiteral("name"), font.family}});
     return array;
+}
+
+// Whether path + ".old" may take the next generation: free, or holding a
+// whole preferences file, which only a save puts there. Anything else at that
+// name (a damaged file or a folder kept aside) is the user's to remove.
+bool holdsOwnGeneration(const QString &oldPath)
+{
+    const QFileInfo info(oldPath);
+    if (!info.exists() && !info.isSymLink())
+        return true;
+    QFile file(oldPath);
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly))
+        return false;
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+    return error.error == QJsonParseError::NoError && doc.isObject();
 }
 
 } // namespace
@@ -291,44 +311,61 @@ int AppPrefs::loadFile(const QString &path)
     return 0;
 }
 
-bool AppPrefs::save(const QString &path) const
+bool AppPrefs::save(const QString &path, QString *reason) const
 {
+    const auto fail = [&](const char *warning, const QString &why) {
+        qWarning("%s", warning);
+        if (reason)
+            *reason = why;
+        return false;
+    };
     const QFileInfo target(path);
     QDir().mkpath(target.absolutePath());
     const QByteArray bytes = QJsonDocument(storedJson()).toJson(QJsonDocument::Indented);
 
     const QString newPath = path + QStringLiteral(".new");
     QFile fresh(newPath);
-    if (!fresh.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        qWarning("Couldn't open preferences file for writing");
-        return false;
+    if (!fresh.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        return fail("Couldn't open preferences file for writing", fresh.errorString());
+    // A short write (a full disk) must not become prefs.ini. The system
+    // names its reason only at the write after a short one.
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const qint64 n = fresh.write(bytes.constData() + done, bytes.size() - done);
+        if (n <= 0)
+            break;
+        done += n;
     }
-    // A short write (a full disk) must not become prefs.ini.
-    const bool written = fresh.write(bytes) == bytes.size() && fresh.flush();
+    const bool written = done == bytes.size() && fresh.flush();
+    const QString writeError = fresh.errorString();
     fresh.close();
     if (!written || fresh.error() != QFileDevice::NoError) {
         QFile::remove(newPath);
-        qWarning("Couldn't write preferences file");
-        return false;
+        return fail("Couldn't write preferences file", writeError);
     }
 
     const QString oldPath = path + QStringLiteral(".old");
-    const bool hadFile = QFile::exists(path);
-    if (hadFile) {
-        QFile::remove(oldPath);
-        // The previous file stays where it is; so must the new one not.
-        if (!QFile::rename(path, oldPath)) {
+    bool movedToOld = false;
+    if (target.exists() && !target.isFile()) {
+        // Something other than a file stands in its place (a folder): it is
+        // kept under a name of its own and never removed by a later save.
+        if (keepAsideCopy(path).isEmpty()) {
             QFile::remove(newPath);
-            qWarning("Couldn't replace preferences file");
-            return false;
+            return fail("Couldn't replace preferences file",
+                        QStringLiteral("%1 is not a file and could not be moved aside").arg(path));
         }
+    } else if (target.exists() && holdsOwnGeneration(oldPath)) {
+        // The previous file becomes the one generation kept; without it the
+        // save still goes on.
+        movedToOld = (!QFileInfo::exists(oldPath) || QFile::remove(oldPath)) && QFile::rename(path, oldPath);
     }
-    if (!QFile::rename(newPath, path)) {
-        if (hadFile && !QFile::exists(path))
+    // Over the target in one step, whether or not it still stands there.
+    if (std::rename(QFile::encodeName(newPath).constData(), QFile::encodeName(path).constData()) != 0) {
+        const QString why = QString::fromLocal8Bit(std::strerror(errno));
+        if (movedToOld && !QFile::exists(path))
             QFile::rename(oldPath, path);
         QFile::remove(newPath);
-        qWarning("Couldn't replace preferences file");
-        return false;
+        return fail("Couldn't replace preferences file", why);
     }
     return true;
 }

@@ -368,6 +368,8 @@ public:
     void syncHeightFields() override;
     double supportHeightBox() const override;
     void setSupportHeightBox(double shown) override;
+    // Copies the window's values into the preferences and saves them; a
+    // failed save is told once, until a save succeeds or fails otherwise.
     void storeUiSettings();
     void showFilletRadius(bool show) override;
 
@@ -1264,6 +1266,7 @@ private:
     QMap<QString, QAction *> m_languageActions;
     QString m_currentLanguage; // the code last applied
     bool m_prefsLoadFailed = false;
+    QString m_prefsSaveFailure; // the reason last told; empty while saves succeed
 
     // ---- output bounds, job utilities and the job road ----
 public:

@@ -105,7 +105,7 @@ bool loadPreferencesOrNewestBackup()
     return loadPreferences();
 }
 
-bool backupAndSavePreferences()
+bool backupAndSavePreferences(QString *reason)
 {
     const QString path = prefsPath();
     if (QFileInfo::exists(path)) {
@@ -116,7 +116,7 @@ bool backupAndSavePreferences()
                                                       backupName(QDateTime::currentDateTime())));
     }
     const AppPrefs *prefs = appState().prefs;
-    return prefs && prefs->save(path);
+    return prefs && prefs->save(path, reason);
 }
 
 void moveLegacyBackups()

@@ -24,8 +24,9 @@ bool loadPreferences();
 // false when that fails too or there is no backup.
 bool loadPreferencesOrNewestBackup();
 // Copies an existing prefs.ini into the backups (keeping at most 250), then
-// saves the program's preferences there. The save's result.
-bool backupAndSavePreferences();
+// saves the program's preferences there. The save's result; a failed save
+// gives the system's reason in reason.
+bool backupAndSavePreferences(QString *reason = nullptr);
 // Loose files in the backup folder go into its "legacy" subfolder; the
 // "prefs" and "machine_settings" subfolders are made.
 void moveLegacyBackups();

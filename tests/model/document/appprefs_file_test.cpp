@@ -3,6 +3,7 @@
 #include "model/document/laserdevice.h"
 #include "model/layers/cutsetting.h"
 #include "tests/model/shapes/shapetestsupport.h"
+#include "tests/support/readonlyfolder.h"
 #include "tests/support/testfiles.h"
 
 #include <QDir>
@@ -13,7 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <limits>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -148,7 +152,7 @@ TEST_F(AppPrefsFile, SavedFileReadsBackAndKeepsThePreviousOne)
     prefs.serialPortExcludes = {QStringLiteral("ttyUSB1"), QStringLiteral("ttyACM0")};
     const QString file = path("sub/prefs.ini"); // the folder is made
     ASSERT_TRUE(prefs.save(file));
-    writeTestFile(file + ".old", "stale");
+    writeTestFile(file + ".old", "{\"SimpleMode\": false}"); // the generation before
     const QByteArray first = readTestFile(file);
     prefs.dxfUnits = 5;
     ASSERT_TRUE(prefs.save(file));
@@ -197,6 +201,49 @@ TEST_F(AppPrefsFile, AFailedSaveLeavesTheFileAsItWas)
     EXPECT_EQ(readTestFile(file), "{\"SimpleMode\": true}");
     EXPECT_FALSE(QFileInfo(file + ".new").isSymLink());
     EXPECT_FALSE(QFile::exists(file + ".old"));
+}
+
+// A save that cannot be made says why, in the system's words, and the
+// file stays as it was.
+TEST_F(AppPrefsFile, AFailedSaveGivesTheSystemsReason)
+{
+    const QString file = path("prefs.ini");
+    const QByteArray old = "{\"SimpleMode\": true}";
+    AppPrefs prefs;
+    prefs.windowState = QByteArray(4096, 'x'); // more than the size limit below
+
+    for (const bool readOnly : {true, false}) {
+        SCOPED_TRACE(readOnly ? "read-only folder" : "file size limit");
+        writeTestFile(file, old);
+        QString reason;
+        QString expected = QStringLiteral("File too large");
+        bool saved = true;
+        if (readOnly) {
+            ReadOnlyFolder locked(dir.path());
+            if (!locked.available())
+                continue;
+            // What the system says to any new file there (not the same words
+            // for an owner without the write bit and for an immutable folder).
+            QFile probe(path("probe"));
+            EXPECT_FALSE(probe.open(QIODevice::WriteOnly));
+            expected = probe.errorString();
+            saved = prefs.save(file, &reason);
+        } else {
+            rlimit before{};
+            ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+            const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit small = before;
+            small.rlim_cur = 1024;
+            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+            saved = prefs.save(file, &reason);
+            setrlimit(RLIMIT_FSIZE, &before);
+            std::signal(SIGXFSZ, handler);
+        }
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(reason, expected);
+        EXPECT_EQ(readTestFile(file), old);
+        EXPECT_FALSE(QFile::exists(file + ".new"));
+    }
 }
 
 TEST_F(AppPrefsFile, TheRecordOwnsItsDevicesAndCopiesThemDeeply)

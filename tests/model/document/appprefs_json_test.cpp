@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -504,15 +505,38 @@ TEST_F(AppPrefsJson, FilesThatDoNotReadLeaveTheRecordAlone)
     EXPECT_EQ(p.serialPortExcludes, QStringList{QStringLiteral("ttyS0")});
 }
 
-TEST_F(AppPrefsJson, AFailedMoveOfThePreviousFileSavesNothing)
+// A save never depends on removing what stands beside the file: a folder or
+// a damaged file at ".old" stays and keeps no generation, and a folder in
+// the file's own place is kept aside once, after which every save works.
+TEST_F(AppPrefsJson, WhatWasMovedAsideNeverStopsASave)
 {
     const QString file = path("prefs.ini");
     writeTestFile(file, "{\"SimpleMode\": true}");
     ASSERT_TRUE(QDir().mkpath(file + ".old/keep"));
     AppPrefs p;
-    EXPECT_FALSE(p.save(file));
-    EXPECT_EQ(readTestFile(file), "{\"SimpleMode\": true}");
+    p.dxfUnits = 3;
+    ASSERT_TRUE(p.save(file));
+    ASSERT_TRUE(p.save(file));
+    AppPrefs back;
+    ASSERT_EQ(back.loadFile(file), 0);
+    EXPECT_EQ(back.dxfUnits, 3);
+    EXPECT_TRUE(QFileInfo::exists(file + ".old/keep"));
     EXPECT_FALSE(QFile::exists(file + ".new"));
+
+    ASSERT_TRUE(QDir(file + ".old").removeRecursively());
+    writeTestFile(file + ".old", "{ damaged");
+    ASSERT_TRUE(p.save(file));
+    EXPECT_EQ(readTestFile(file + ".old"), "{ damaged");
+
+    // prefs.ini is a folder, as a user or another program may leave it.
+    const QString other = path("other/prefs.ini");
+    ASSERT_TRUE(QDir().mkpath(other + "/inside"));
+    writeTestFile(other + "/inside/note.txt", "mine");
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(p.save(other)) << i;
+    ASSERT_EQ(back.loadFile(other), 0);
+    EXPECT_EQ(readTestFile(other + ".old/inside/note.txt"), "mine");
+    EXPECT_FALSE(QFileInfo::exists(other + ".old.2"));
 }
 
 TEST_F(AppPrefsJson, AssignmentMakesARecordLiveAndKeepsTheRunTimeFields)

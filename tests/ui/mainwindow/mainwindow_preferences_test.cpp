@@ -44,6 +44,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 QByteArray readAll(const QString &path)
@@ -263,6 +265,46 @@ TEST_F(MainWindowPreferences, AnImportedFileReplacesPrefsIniAndIsApplied)
     EXPECT_EQ(window().ui->tbMain->iconSize(), QSize(40, 40));
 }
 
+// Settings changed where they cannot be saved: the user hears it once with
+// the system's reason, not at every later save, and again only after a save
+// has worked in between.
+TEST_F(MainWindowPreferences, AFailedSaveIsToldOnceWithItsReasonUntilASaveWorks)
+{
+    recordBoxes();
+    writeTestFile(prefsPath(), R"({"ToolButtonSize": 2})");
+    const QByteArray old = readAll(prefsPath());
+    ScriptedDialogs dialogs;
+    dialogs.answer("SettingsDialog", int(QDialog::Accepted));
+    const auto failures = [this] {
+        return int(std::count_if(boxes.cbegin(), boxes.cend(),
+                                 [](const QString &b) { return b.startsWith("Settings Not Saved: "); }));
+    };
+    QString reason;
+    {
+        ReadOnlyFolder locked(fixture->folder.path());
+        if (!locked.available())
+            GTEST_SKIP() << "no way to make a folder refuse new files here";
+        QFile probe(fixture->settingsPath("probe"));
+        EXPECT_FALSE(probe.open(QIODevice::WriteOnly));
+        reason = probe.errorString();
+        window().ui->actionSettingsMenu->trigger();
+        window().ui->actionSettingsMenu->trigger();
+        ASSERT_EQ(failures(), 1) << boxes.join('\n').toStdString();
+        EXPECT_TRUE(boxes.last().contains(reason)) << boxes.last().toStdString();
+        EXPECT_TRUE(boxes.last().contains(QDir::toNativeSeparators(fixture->folder.path())));
+        EXPECT_EQ(readAll(prefsPath()), old);
+    }
+    window().ui->actionSettingsMenu->trigger();
+    EXPECT_EQ(failures(), 1);
+    EXPECT_NE(readAll(prefsPath()), old);
+    {
+        ReadOnlyFolder locked(fixture->folder.path());
+        window().ui->actionSettingsMenu->trigger();
+        EXPECT_EQ(failures(), 2);
+    }
+    EXPECT_EQ(dialogs.run().size(), 4);
+}
+
 TEST_F(MainWindowPreferences, AFailedCopyKeepsTheOldFileAndSaysSo)
 {
     recordBoxes();
@@ -279,9 +321,12 @@ TEST_F(MainWindowPreferences, AFailedCopyKeepsTheOldFileAndSaysSo)
     }
     EXPECT_EQ(readAll(prefsPath()), old);
     EXPECT_FALSE(prefs().showLaserPosition);
-    ASSERT_EQ(boxes.size(), 1);
-    EXPECT_TRUE(boxes.at(0).startsWith("Import Preferences: ")) << boxes.at(0).toStdString();
-    EXPECT_TRUE(boxes.at(0).contains(source));
+    // The save of the settings in force before the import fails too, and
+    // says so first.
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_TRUE(boxes.at(0).startsWith("Settings Not Saved: ")) << boxes.at(0).toStdString();
+    EXPECT_TRUE(boxes.at(1).startsWith("Import Preferences: ")) << boxes.at(1).toStdString();
+    EXPECT_TRUE(boxes.at(1).contains(source));
 }
 
 TEST_F(MainWindowPreferences, NothingHappensForAnEmptyPathOrAMissingFile)

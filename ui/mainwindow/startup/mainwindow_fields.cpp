@@ -5,11 +5,14 @@
 #include "ui/mainwindow/mainwindow.h"
 
 #include "app/core/appstate.h"
+#include "app/core/settingsfolders.h"
+#include "app/core/statictables.h"
 #include "model/document/appprefs.h"
 #include "model/document/artlibrary.h"
 #include "model/document/devicelayers.h"
 #include "model/document/projectdocument.h"
 #include "model/shapes/shape.h"
+#include "ui/alerts/alertbox.h"
 #include "ui/canvas/editwindow.h"
 #include "ui/canvas/uitool.h"
 #include "ui/docks/artbrowser.h"
@@ -29,6 +32,7 @@
 #include "ui_mainwindow.h"
 
 #include <QAction>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolBar>
@@ -250,7 +254,23 @@ void MainWindow::storeUiSettings()
     // stand for them.
     if (m_artBrowser)
         saveArtLibraryList();
-    backupAndSavePreferences();
+    QString reason;
+    if (backupAndSavePreferences(&reason)) {
+        m_prefsSaveFailure.clear();
+        return;
+    }
+    // Every later save fails the same way until the cause is mended: said
+    // once, not at each of them.
+    if (reason.isEmpty())
+        reason = tr("unknown reason");
+    if (reason == m_prefsSaveFailure)
+        return;
+    m_prefsSaveFailure = reason;
+    showAlertCritical(tr("Settings Not Saved"),
+                      tr("Your settings could not be saved in %1:\n%2\n\nThe previous settings file stays as it "
+                         "was; changes since then are lost when %3 closes unless a later save succeeds.")
+                          .arg(QDir::toNativeSeparators(settingsFolder()), reason, productName()),
+                      false, false, this);
 }
 
 void MainWindow::showFilletRadius(bool show)
