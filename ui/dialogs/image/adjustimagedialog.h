@@ -210,5 +210,6 @@ private:
     int enhanceAmountTimer = 0;
     bool firstShow = true;
     bool m_presetsUnsaved = false;
+    bool m_userFileUnreadable = false; // the user file is there but held no presets
     bool updating = false;
 };

@@ -15,6 +15,7 @@
 
 #include <QComboBox>
 #include <QDebug>
+#include <QFileInfo>
 #include <QMetaEnum>
 
 #include <algorithm>
@@ -74,10 +75,16 @@ bool AdjustImageDialog::loadPresets()
     } else {
         builtInPresets = builtInPresetFile.root().toMap();
     }
-    userPresetFile = JsonFile(imagePresetsPath());
+    const QString path = imagePresetsPath();
+    userPresetFile = JsonFile(path);
     const bool held = !userPresetFile.root().isNull();
-    if (userPresetFile.root().typeId() != QMetaType::QVariantMap)
+    m_userFileUnreadable = false;
+    if (userPresetFile.root().typeId() != QMetaType::QVariantMap) {
+        // A file that is there but holds no presets may be a damaged or newer
+        // file of the user's: the first save keeps it aside.
+        m_userFileUnreadable = QFileInfo::exists(path);
         userPresetFile.setRoot(QVariantMap());
+    }
     userPresets = userPresetFile.root().toMap();
     return held;
 }
@@ -100,8 +107,13 @@ void AdjustImageDialog::fillPresetList()
 
 bool AdjustImageDialog::saveUserPresets()
 {
-    userPresetFile.setRoot(userPresets);
     const QString path = userPresetFile.path().isEmpty() ? imagePresetsPath() : userPresetFile.path();
+    if (m_userFileUnreadable && !keepUnreadablePresetsAside(this, path)) {
+        m_presetsUnsaved = true;
+        return false;
+    }
+    m_userFileUnreadable = false;
+    userPresetFile.setRoot(userPresets);
     if (userPresetFile.save(path)) {
         m_presetsUnsaved = false;
         return true;

@@ -1,6 +1,7 @@
 #include "ui/dialogs/presets/presetfiles.h"
 
 #include "app/core/appstate.h"
+#include "app/core/asidefile.h"
 #include "app/core/jsonfile.h"
 #include "app/core/settingsfolders.h"
 #include "model/document/appprefs.h"
@@ -11,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDebug>
 #include <QFileInfo>
 #include <QLocale>
 
@@ -104,4 +106,19 @@ bool importPresetsFromFile(QWidget *parent, const QString &title, QVariantMap &p
         presets.insert(stored, imported.value(name));
     }
     return !taken.isEmpty();
+}
+
+bool keepUnreadablePresetsAside(QWidget *parent, const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        return true;
+    const QString aside = keepAsideCopy(path);
+    if (aside.isEmpty()) {
+        showAlertCritical(text("Error saving presets"),
+                          text("%1 cannot be read as presets and could not be moved aside.").arg(path), false, false,
+                          parent);
+        return false;
+    }
+    qDebug().noquote() << "Moved the unreadable presets" << path << "aside to" << aside;
+    return true;
 }

@@ -24,3 +24,9 @@ void exportPresetsToFile(QWidget *parent, const QString &title, const QVariantMa
 // name already stored gets a dated name, so an import never replaces a
 // stored preset. Returns whether any preset was taken into presets.
 bool importPresetsFromFile(QWidget *parent, const QString &title, QVariantMap &presets, const PresetFileKind &kind);
+
+// A user presets file that is there but did not read as presets is moved
+// aside under a name of its own before the first save over it, so that save
+// loses none of it. False, with a box titled "Error saving presets", when it
+// could not be moved; true when it was, or when there is no file.
+bool keepUnreadablePresetsAside(QWidget *parent, const QString &path);

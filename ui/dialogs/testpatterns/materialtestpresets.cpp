@@ -19,7 +19,6 @@
 #include <QComboBox>
 #include <QDebug>
 #include <QDoubleSpinBox>
-#include <QFile>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QJsonObject>
@@ -109,17 +108,9 @@ void MaterialTest::fillPresetCombo()
 bool MaterialTest::saveUserPresets()
 {
     const QString path = userPresetsPath();
-    if (m_userFileUnreadable && QFileInfo::exists(path)) {
-        const QString aside = path + QStringLiteral(".unreadable");
-        QFile::remove(aside);
-        if (!QFile::rename(path, aside)) {
-            m_presetsUnsaved = true;
-            showAlertCritical(tr("Error saving presets"),
-                              tr("%1 cannot be read as presets and could not be moved aside.").arg(path), false, false,
-                              this);
-            return false;
-        }
-        qDebug() << "Moved the unreadable material test presets aside to" << aside;
+    if (m_userFileUnreadable && !keepUnreadablePresetsAside(this, path)) {
+        m_presetsUnsaved = true;
+        return false;
     }
     m_userFileUnreadable = false;
     m_userPresetFile.setRoot(m_userPresets);

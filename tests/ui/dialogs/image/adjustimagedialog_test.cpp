@@ -1,13 +1,16 @@
 #include "ui/dialogs/image/adjustimagedialog.h"
 
 #include "app/core/appstate.h"
+#include "app/core/jsonfile.h"
 #include "app/core/settingsfolders.h"
 #include "job/raster/imagescanner.h"
 #include "model/document/appprefs.h"
 #include "model/layers/cutlibrary.h"
 #include "model/layers/cutsetting.h"
 #include "model/shapes/bitmapshape.h"
+#include "tests/support/readonlyfolder.h"
 #include "tests/support/settingsfolderguard.h"
+#include "tests/support/testfiles.h"
 #include "ui/alerts/alertbox.h"
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/dialogs/filedialogs.h"
@@ -21,6 +24,7 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -488,10 +492,51 @@ TEST_F(AdjustImage, SavingAPresetProposesTheCopyAndWritesTheFile)
     EXPECT_LT(text.indexOf("\"EnhanceAmount\""), text.indexOf("\"Gamma\""));
 }
 
+// The user's file is there but reads as no presets (cut short, another
+// program's, a folder): the first save keeps it aside under a name of its
+// own, beside any copy kept before, and writes the presets in its place.
+TEST_F(AdjustImage, AnUnreadableUserFileIsKeptAsideBeforeTheFirstSave)
+{
+    const QString path = imagePresetsPath();
+    const QByteArray damaged = R"({"Kept": {"Gamma": 2.0)";
+    writeFile(path, damaged);
+    writeFile(path + ".old", "an older copy");
+    ScriptedDialogs dialogs;
+    QString name = QStringLiteral("Mine");
+    dialogs.answer("SaveImagePresetDialog", [&](QDialog &d) {
+        static_cast<SaveImagePresetDialog &>(d).txtName->setText(name);
+        return int(QDialog::Accepted);
+    });
+    Alerts alerts;
+    {
+        AdjustImageDialog dialog(nullptr, nullptr, &bitmap);
+        EXPECT_TRUE(dialog.userPresets.isEmpty());
+        QTest::mouseClick(dialog.pbSavePreset, Qt::LeftButton);
+        name = QStringLiteral("Second");
+        QTest::mouseClick(dialog.pbSavePreset, Qt::LeftButton);
+    }
+    EXPECT_TRUE(alerts.titles.isEmpty());
+    EXPECT_EQ(readTestFile(path + ".old"), "an older copy");
+    EXPECT_EQ(readTestFile(path + ".old.2"), damaged);
+    EXPECT_FALSE(QFileInfo::exists(path + ".old.3"));
+    EXPECT_EQ(JsonFile(path).root().toMap().keys(), (QStringList{"Mine", "Second"}));
+
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QDir().mkpath(path + "/inside"));
+    name = QStringLiteral("Third");
+    AdjustImageDialog dialog(nullptr, nullptr, &bitmap);
+    QTest::mouseClick(dialog.pbSavePreset, Qt::LeftButton);
+    EXPECT_TRUE(alerts.titles.isEmpty());
+    EXPECT_TRUE(QFileInfo(path + ".old.3/inside").isDir());
+    EXPECT_EQ(JsonFile(path).root().toMap().keys(), QStringList{"Third"});
+}
+
 TEST_F(AdjustImage, AFailedWriteOfTheUserPresetsSaysSoAndKeepsThePreset)
 {
-    // A folder where the file belongs: nothing can be written there.
-    ASSERT_TRUE(QDir().mkpath(imagePresetsPath()));
+    // A folder that takes no new file: nothing can be written there.
+    ReadOnlyFolder locked(presetsFolder());
+    if (!locked.available())
+        GTEST_SKIP() << "the presets folder cannot be made read-only here";
     ScriptedDialogs dialogs;
     dialogs.answer("SaveImagePresetDialog", [](QDialog &d) {
         auto &save = static_cast<SaveImagePresetDialog &>(d);

@@ -453,18 +453,20 @@ TEST_F(MaterialTestPresets, ABadImportFileIsReportedAndChangesNothing)
 }
 
 // A user file that is there but reads as no preset file is not written
-// over: the first save moves it aside. A write that fails says so and the
-// preset stays in the list.
+// over: the first save moves it aside under a name of its own, beside any
+// copy kept before. A write that fails says so and the preset stays in the
+// list.
 TEST_F(MaterialTestPresets, TheUsersFileIsNeitherLostNorSilentlyUnsaved)
 {
     const QString path = MaterialTest::userPresetsPath();
     writeFile(path, R"({"Kept": {"XCount": 3)"); // cut short
-    writeFile(path + ".unreadable", "an older copy");
+    writeFile(path + ".old", "an older copy");
     MaterialTest &d = open(&protocol);
     EXPECT_TRUE(d.userPresets().isEmpty());
     answerName(QStringLiteral("New"));
     QTest::mouseClick(d.pbSavePreset, Qt::LeftButton);
-    EXPECT_EQ(readFile(path + ".unreadable"), QByteArray(R"({"Kept": {"XCount": 3)"));
+    EXPECT_EQ(readFile(path + ".old"), QByteArray("an older copy"));
+    EXPECT_EQ(readFile(path + ".old.2"), QByteArray(R"({"Kept": {"XCount": 3)"));
     EXPECT_EQ(JsonFile(path).root().toMap().keys(), QStringList{"New"});
 
     ReadOnlyFolder locked(presetsFolder());
