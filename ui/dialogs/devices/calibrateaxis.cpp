@@ -103,6 +103,12 @@ void CalibrateAxis::buildForm()
     listChanges->setObjectName(QStringLiteral("listChanges"));
     outer->addWidget(listChanges);
 
+    lblStatus = new QLabel(this);
+    lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    lblStatus->setWordWrap(true);
+    lblStatus->hide();
+    outer->addWidget(lblStatus);
+
     auto *buttons = new QHBoxLayout;
     outer->addLayout(buttons);
     buttons->addStretch();
@@ -236,8 +242,14 @@ void CalibrateAxis::on_pbWrite_clicked()
         if (next != m_currentSteps.value(it.key()))
             changes.values.insert(it.value(), QVariant(next));
     }
-    if (!changes.values.isEmpty() && m_protocol)
-        m_protocol->writeMachineSettings(changes);
+    // A refused write keeps the dialog open with the failure shown: the
+    // user tries again or cancels, and never leaves believing the
+    // controller holds the new steps.
+    if (!changes.values.isEmpty() && m_protocol && !m_protocol->writeMachineSettings(changes)) {
+        lblStatus->setText(tr("Controller settings failed to write"));
+        lblStatus->show();
+        return;
+    }
     accept();
 }
 

@@ -41,6 +41,7 @@ public:
     QLabel *lblNewSteps = nullptr;
     QLabel *lblQueued = nullptr;
     QListWidget *listChanges = nullptr;
+    QLabel *lblStatus = nullptr; // shown once a write has failed
     QPushButton *pbWrite = nullptr;
     QPushButton *pbCancel = nullptr;
 

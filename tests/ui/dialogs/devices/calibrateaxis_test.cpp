@@ -148,6 +148,29 @@ TEST(CalibrateAxis, ChangesOfTwoAxesGoOutInOneWriteAndCancelWritesNothing)
     }
 }
 
+// A write the controller refuses keeps the dialog open with the failure
+// shown; Write again once the controller takes it.
+TEST(CalibrateAxis, ARefusedWriteKeepsTheDialogOpenWithTheFailureShown)
+{
+    CalibrationRig rig;
+    rig.protocol.writeSettingsAnswer = false;
+    auto d = rig.open(&rig.protocol);
+    EXPECT_FALSE(d->lblStatus->isVisible());
+    rig.type(d->dsActDist, "190");
+    QTest::mouseClick(d->pbWrite, Qt::LeftButton);
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_NE(d->result(), QDialog::Accepted);
+    EXPECT_TRUE(d->lblStatus->isVisible());
+    EXPECT_EQ(d->lblStatus->text(), "Controller settings failed to write");
+    EXPECT_TRUE(d->pbWrite->isEnabled());
+    EXPECT_EQ(rig.lines(*d), QStringList{"X: 80 -> 84.2105"});
+
+    rig.protocol.writeSettingsAnswer = true;
+    QTest::mouseClick(d->pbWrite, Qt::LeftButton);
+    EXPECT_EQ(d->result(), QDialog::Accepted);
+    EXPECT_EQ(rig.protocol.settingsWritten.size(), 2);
+}
+
 TEST(CalibrateAxis, TheStartingDistanceFollowsTheDisplayUnits)
 {
     struct Case

@@ -859,12 +859,35 @@ TEST_F(MachineSettingsTest, CalibrateAxisRunsOnTheStepSettingsAndReadsAgainAfter
     EXPECT_EQ(backups().size(), 1);
     EXPECT_EQ(dialog->values().values.value(kSteps), QVariant(160.0));
 
+    // A write the controller refuses: the dialog stays with the failure
+    // shown and Cancel leaves; nothing is backed up or read again, and the
+    // grid keeps the values the controller holds.
+    protocol.writeSettingsAnswer = false;
+    QString shown;
+    dialogs.answer("CalibrateAxis", [&shown](QDialog &d) {
+        auto &calibrate = static_cast<CalibrateAxis &>(d);
+        calibrate.show();
+        calibrate.dsActDist->setValue(40);
+        QTest::mouseClick(calibrate.pbWrite, Qt::LeftButton);
+        EXPECT_TRUE(calibrate.isVisible());
+        shown = calibrate.lblStatus->isVisible() ? calibrate.lblStatus->text() : QString();
+        QTest::mouseClick(calibrate.pbCancel, Qt::LeftButton);
+        return d.result();
+    });
+    protocol.take();
+    QTest::mouseClick(form().pbCalibrate, Qt::LeftButton);
+    EXPECT_EQ(shown, "Controller settings failed to write");
+    EXPECT_EQ(protocol.take(), QStringList{"writeMachineSettings(300=400)"});
+    EXPECT_EQ(backups().size(), 1);
+    EXPECT_EQ(dialog->values().values.value(kSteps), QVariant(160.0));
+    protocol.writeSettingsAnswer = true;
+
     // No step setting among the values: logged, no dialog.
     protocol.calibratedAxes = {{'Z', 555}};
     DebugLines log;
     QTest::mouseClick(form().pbCalibrate, Qt::LeftButton);
     EXPECT_TRUE(log.has("Error fetching axis map"));
-    EXPECT_EQ(dialogs.run().size(), 1);
+    EXPECT_EQ(dialogs.run().size(), 2);
 }
 
 TEST(PropertyGrid, ValuesAreClampedAndEveryChangeIsAnnounced)
