@@ -138,15 +138,29 @@ void ConsoleWidget::on_teConsole_customContextMenuRequested(const QPoint &)
 void ConsoleWidget::sendCommand()
 {
     const QString text = leConsoleEntry->text();
-    if (m_messages)
-        m_messages->postMessage(text, 0);
     Protocol *protocol = appState().protocol;
-    if (!protocol)
-        return;
     // The protocol adds no second line end (see Protocol::sendCommand).
     const QByteArray command = text.toLatin1() + '\n';
-    protocol->sendCommand(command.constData(), false);
+    if (!protocol || !protocol->sendCommand(command.constData(), false)) {
+        // Not sent: the line stays to be sent again, and nothing in the
+        // console makes it look sent.
+        appendText(refusalText(protocol), true);
+        return;
+    }
+    if (m_messages)
+        m_messages->postMessage(text, 0);
     leConsoleEntry->clear();
+}
+
+QString ConsoleWidget::refusalText(const Protocol *protocol)
+{
+    if (!protocol)
+        return tr("Not sent: no machine is connected.");
+    if (protocol->isBusy())
+        return tr("Not sent: the machine is running a job.");
+    if (!protocol->isConnected())
+        return tr("Not sent: the machine is not connected.");
+    return tr("Not sent: the machine did not take the command.");
 }
 
 void ConsoleWidget::appendText(const QString &text, bool error)

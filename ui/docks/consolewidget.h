@@ -2,8 +2,9 @@
 
 // The machine console dock: the text exchanged with the machine (at most
 // 2000 lines, errors in dark red), the entry line with its history, and the
-// "Show all" switch. A typed command is echoed through the window's message
-// callback and handed to the active protocol with one line end.
+// "Show all" switch. A typed command is handed to the active protocol with
+// one line end; once taken it is echoed through the window's message
+// callback and the entry cleared, else it stays with a line saying why.
 
 #include <QDockWidget>
 #include <QLineEdit>
@@ -11,6 +12,7 @@
 
 #include <functional>
 
+class Protocol;
 class ProtocolMsgCallback;
 class QCheckBox;
 class QGridLayout;
@@ -72,6 +74,7 @@ private slots:
 
 private:
     void sendCommand();
+    static QString refusalText(const Protocol *protocol);
 
     ProtocolMsgCallback *m_messages = nullptr; // not owned
     std::function<void(bool)> m_verbose;

@@ -88,22 +88,51 @@ TEST_F(Console, TheHistoryKeepsTheNewest33AndIsWalkedWithTheArrows)
     EXPECT_EQ(calls.first(), "sendCommand(G0 X0\n, no wait)") << calls.first().toStdString();
 }
 
-TEST_F(Console, WithoutAProtocolTheCommandIsEchoedAndStays)
+// A line the protocol does not take (none active, not connected, a job
+// running, refused) is not echoed and stays in the entry with a line saying
+// why; one it takes is echoed and cleared.
+TEST_F(Console, ALineThatWasNotSentStaysWithAWordWhy)
 {
-    type("$$");
-    EXPECT_EQ(side.echoes, QStringList{"0:$$"});
-    EXPECT_EQ(entry(), "$$");
-    // The Return still went into the history, even empty or repeated.
-    type("");
-    EXPECT_EQ(console.leConsoleEntry->history(), (QStringList{"$$", "$$"}));
-
-    // A protocol that refuses still gets the line cleared.
     RecordingProtocol protocol;
-    protocol.connected = false;
+    const struct
+    {
+        const char *name;
+        bool active, connected, busy, takes;
+        const char *why;
+    } cases[] = {
+        {"no protocol", false, true, false, true, "Not sent: no machine is connected."},
+        {"not connected", true, false, false, false, "Not sent: the machine is not connected."},
+        {"job running", true, true, true, false, "Not sent: the machine is running a job."},
+        {"refused", true, true, false, false, "Not sent: the machine did not take the command."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        appState().protocol = c.active ? &protocol : nullptr;
+        protocol.connected = c.connected;
+        protocol.busy = c.busy;
+        protocol.sendAnswer = c.takes;
+        console.leConsoleEntry->clear();
+        console.teConsole->clear();
+        side.echoes.clear();
+        type("M5");
+        EXPECT_EQ(entry(), "M5");
+        EXPECT_TRUE(side.echoes.isEmpty());
+        EXPECT_EQ(console.teConsole->document()->lastBlock().text(), QString::fromLatin1(c.why));
+    }
+    // The Return still went into the history, each time.
+    EXPECT_EQ(console.leConsoleEntry->history().size(), 4);
+
     appState().protocol = &protocol;
-    console.leConsoleEntry->clear();
-    type("?");
+    protocol.connected = true;
+    protocol.busy = false;
+    protocol.sendAnswer = true;
+    protocol.take();
+    console.teConsole->clear();
+    key(Qt::Key_Return); // the line kept, sent again
     EXPECT_EQ(entry(), "");
+    EXPECT_EQ(side.echoes, QStringList{"0:M5"});
+    EXPECT_EQ(protocol.take(), QStringList{"sendCommand(M5\n, no wait)"});
+    EXPECT_TRUE(console.teConsole->document()->toPlainText().isEmpty());
 }
 
 TEST_F(Console, ShowAllSwitchesTheWindowsVerboseFlag)
