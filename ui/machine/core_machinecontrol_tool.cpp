@@ -95,8 +95,13 @@ void Core_MachineControl::Fire_clicked()
         return;
     float power = 0.0f;
     appState().device->getSettingFloat("LaserFire_Power", power);
+    // The laser is shown lit only once a fire-on went out.
     const QByteArray command = protocol->fireOnCommand(power);
-    if (!command.isEmpty() && !protocol->sendCommand(command.constData(), false)) {
+    if (command.isEmpty()) {
+        logRefusal("Fire failed: the machine has no fire-on command.");
+        return;
+    }
+    if (!protocol->sendCommand(command.constData(), false)) {
         logRefusal("Fire failed: the fire-on command was not sent.");
         return;
     }

@@ -27,10 +27,10 @@ public:
     ~Protocol_GCode() override;
 
     // The frame repeats until cancelled, the A axis jogs, and the head
-    // test-fires; flavours without a fire command say no.
+    // test-fires where the flavour has a fire command.
     bool supportsContinuousFrame() const override { return true; }
     bool supportsJogA() const override { return true; }
-    bool supportsFire() const override { return true; }
+    bool supportsFire() const override { return !fireOnCommand(0.0f).isEmpty(); }
 
     bool GenerateCuts(CutPlan &plan, JobOptions &options, QByteArray &out, bool flag) override;
     // The whole job for the plan's items, in cutting order; always true.

@@ -85,6 +85,16 @@ TEST_F(MachineControlTest, AFailedFireCommandChangesNothing)
     service->Fire_clicked();
     EXPECT_TRUE(protocol->take().isEmpty());
     EXPECT_FALSE(toolState().isLaserOn());
+
+    // Nor with fire support but no fire-on text: nothing went out, so the
+    // laser is not shown lit.
+    reset();
+    protocol->canFire = true;
+    protocol->fireOn.clear();
+    service->Fire_clicked();
+    EXPECT_TRUE(protocol->take().isEmpty());
+    EXPECT_FALSE(toolState().isLaserOn());
+    EXPECT_TRUE(log->has("Fire failed: the machine has no fire-on command."));
 }
 
 TEST_F(MachineControlTest, ToolFollowsTheMachineState)

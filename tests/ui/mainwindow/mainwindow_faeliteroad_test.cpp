@@ -15,6 +15,8 @@
 #include "model/document/devicelist.h"
 #include "ui/dialogs/filedialogs.h"
 #include "ui/docks/laserfileswidget.h"
+#include "ui/docks/move/movelaserdock.h"
+#include "ui/docks/move/movelaserwidget.h"
 #include "ui/machine/core_machinecontrol.h"
 #include "ui/machine/keyboardmodifiers.h"
 #include "ui/mainwindow/mainwindow.h"
@@ -57,13 +59,17 @@ protected:
     }
 
     // The Faelite of that type chosen in the device list, connected and idle.
-    Protocol_GCode_Base *connect(const QString &type, int bytesPerSecond = 0)
+    // prepare sets the device up before it is chosen.
+    Protocol_GCode_Base *connect(const QString &type, int bytesPerSecond = 0,
+                                 const std::function<void(LaserDevice &)> &prepare = {})
     {
         machine = std::make_unique<FakeGrblPty>(bytesPerSecond);
         card.install(machine->grbl);
         const SerialPortRecord port = machine->record(8137, 33241);
         setSerialPortLister([port] { return QList<SerialPortRecord>{port}; });
         device = addDevice(type, 0);
+        if (prepare)
+            prepare(*device);
         device->setSettingString("CommPort", port.name); // the port the user chose
         device->homeOnStartup = false;
         // The tests read the machine's lines; the position poll's queries
@@ -134,6 +140,34 @@ TEST_F(FaeliteRoad, TestFireFiresWithOneLineEndAndSwitchesOffAsItGoes)
     EXPECT_EQ(whileOpen, QByteArray("fire 12.5\n"));
     ASSERT_TRUE(processUntil([&] { return sentSince(from) == "fire 12.5\nfire off\n"; }, 10000))
         << sentSince(from).constData();
+}
+
+// The card machines have no fire command: with the device's fire and
+// framing switches on, the Move panel offers no Fire, framing stays dark
+// and a fire request lights nothing and sends nothing.
+TEST_F(FaeliteRoad, TheCardMachinesOfferNoFire)
+{
+    for (const char *type : {"Faelite 2 / Core", "Faelite Pro"}) {
+        SCOPED_TRACE(type);
+        Protocol_GCode_Base *protocol = connect(QString::fromLatin1(type), 0, [](LaserDevice &d) {
+            d.setSettingBool("LaserFire_Enable", true);
+            d.setSettingBool("LaserFrame_Enable", true);
+            d.setSettingFloat("LaserFire_Power", 5.0f);
+        });
+        ASSERT_NE(protocol, nullptr);
+        EXPECT_FALSE(protocol->supportsFire());
+        MoveLaserWidget *panel = window().findChild<MoveLaserDock *>()->moveWidget();
+        EXPECT_FALSE(panel->pbFire->isVisibleTo(window().findChild<MoveLaserDock *>()));
+        EXPECT_FALSE(window().frameWithLaser());
+        const qsizetype from = machine->grbl.lines().size();
+        appState().machineControl->Fire_clicked();
+        EXPECT_FALSE(appState().toolModel.state().isLaserOn());
+        QTest::qWait(50);
+        EXPECT_TRUE(linesSince(from).isEmpty());
+        activate(nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        machine.reset();
+    }
 }
 
 TEST_F(FaeliteRoad, FocusCalibrationBurnsTheProgramAndWritesTheCardOnFinish)
@@ -386,16 +420,16 @@ TEST_F(FaeliteFileList, DeleteRemovesExactlyTheChosenFilesWhateverHappensWhileIt
     }
 }
 
-// Start (Queue on the Pro) with the Move panel's test fire on: the fire goes
-// off (the card machines' fire commands are empty, so only the state and
-// the Fire button show it) before the file is started.
-TEST_F(FaeliteFileList, StartSwitchesTheTestFireOffFirst)
+// Start (Queue on the Pro) sends the file alone: the card machines have no
+// test fire, so a fire request before it lights nothing that Start would
+// have to switch off.
+TEST_F(FaeliteFileList, StartSendsTheFileAloneAndAFireRequestLightsNothing)
 {
     Protocol_GCode_Base *protocol = connectWithFiles();
     ASSERT_NE(protocol, nullptr);
     EXPECT_EQ(dock().form()->pbRun->text(), "Queue");
     appState().machineControl->Fire_clicked();
-    ASSERT_TRUE(appState().toolModel.state().isLaserOn());
+    ASSERT_FALSE(appState().toolModel.state().isLaserOn());
     const qsizetype from = machine->grbl.received().size();
     select({int(shown().indexOf("TWO"))});
     QTest::mouseClick(dock().form()->pbRun, Qt::LeftButton);
