@@ -162,6 +162,49 @@ TEST(MainWindowFaelite, CalibrationShowsTheCardOffsetAndWritesTheDeviceValueBack
     EXPECT_EQ(w.dialogs.run(), QList<QByteArray>{"Faelite3CalibrateWizard"});
 }
 
+// The offset upload the card refuses: the wizard stays open on its last
+// page with the failure shown until a Finish is taken, and the offset
+// entry says so after it closes.
+TEST(MainWindowFaelite, ARefusedOffsetUploadIsShownAndTheWizardStaysOpen)
+{
+    FaeliteWindow<Protocol_Faelite3> w;
+    ASSERT_TRUE(w.started);
+    w.rig.card.put("/system/focusdata.txt", "{\n    \"CalibrationZOffset\": 2.5\n}\n");
+    bool stayed = false;
+    QString shown;
+    w.dialogs.answer("Faelite3CalibrateWizard", [&](QDialog &d) {
+        auto &wizard = static_cast<Faelite3CalibrateWizard &>(d);
+        wizard.show();
+        for (int page = 0; page < 3; ++page)
+            wizard.next();
+        EXPECT_TRUE(w.rig.idle()); // the focus check's answer
+        wizard.sbCalibrate->setValue(3.5);
+        w.rig.card.failWrites = true;
+        QTest::mouseClick(wizard.button(QWizard::FinishButton), Qt::LeftButton);
+        stayed = wizard.isVisible() && wizard.currentId() == 3 && wizard.result() != QDialog::Accepted;
+        if (QLabel *failure = FaeliteCalibrateWizardBase::failureLabel(wizard.currentPage()))
+            shown = failure->isVisible() ? failure->text() : QString();
+        w.rig.card.failWrites = false;
+        QTest::mouseClick(wizard.button(QWizard::FinishButton), Qt::LeftButton);
+        return wizard.result();
+    });
+    w.ui.actionCalibrate_Your_Faelite2->trigger();
+    EXPECT_TRUE(stayed);
+    EXPECT_TRUE(shown.contains("could not be written to the machine's card")) << shown.toStdString();
+    EXPECT_EQ(w.rig.card.file("/system/focusdata.txt"), QByteArray("{\n    \"CalibrationZOffset\": 3.5\n}\n"));
+
+    w.rig.card.failWrites = true;
+    w.dialogs.answer("EditGenericNumberDialog", [](QDialog &d) {
+        auto &entry = static_cast<EditGenericNumberDialog &>(d);
+        entry.sbValue->setValue(4.0);
+        QTest::mouseClick(entry.buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        return entry.result();
+    });
+    w.ui.actionEdit_Calibration_Value->trigger();
+    EXPECT_EQ(w.boxes.titles, QStringList{"Calibration value not written"});
+    EXPECT_EQ(w.rig.card.file("/system/focusdata.txt"), QByteArray("{\n    \"CalibrationZOffset\": 3.5\n}\n"));
+}
+
 // A job's starting Z on the Faelite Pro takes the focus offset stored on the
 // machine's card, not the device's own "CalibrationZOffset"; a card without
 // the focus file gives 0. The heights the protocol takes come first, as for

@@ -62,11 +62,11 @@ void calibrate(QWidget *parent, Protocol_FaeliteCard &card, LaserDevice *device)
     // value page reads it.
     float onCard = 0.0f;
     card.readFocusZOffset(onCard);
-    if (execDialog(*wizard) != QDialog::Accepted || !device)
-        return;
-    float offset = 0.0f;
-    device->getSettingFloat("CalibrationZOffset", offset);
-    card.writeFocusZOffset(offset);
+    // Written on Finish, so that a write the card refuses keeps the wizard
+    // open with the failure shown.
+    if (device)
+        wizard->setOffsetWriter([&card](float offset) { return card.writeFocusZOffset(offset); });
+    execDialog(*wizard);
 }
 
 // The file's bytes; false when it cannot be opened (a missing file, a
@@ -106,8 +106,11 @@ void MainWindow::on_actionEdit_Calibration_Value_triggered()
     dialog->setRange(kFaeliteOffsetMin, kFaeliteOffsetMax);
     dialog->setValue(current);
     dialog->setLabel(tr("Calibration Z Offset", "height offset value for focus calibration"));
-    if (execDialog(*dialog) == QDialog::Accepted)
-        card->writeFocusZOffset(float(dialog->value()));
+    if (execDialog(*dialog) == QDialog::Accepted && !card->writeFocusZOffset(float(dialog->value())))
+        showAlertCritical(tr("Calibration value not written"),
+                          tr("The calibration value could not be written to the machine's card. Check that it is "
+                             "connected and idle, then try again."),
+                          false, false, this);
 }
 
 void MainWindow::on_actionTest_Fire_Faelite_triggered()

@@ -123,6 +123,51 @@ QLabel *FaeliteCalibrateWizardBase::instruction(const QString &text, QWidget *pa
     return label;
 }
 
+QLabel *FaeliteCalibrateWizardBase::failureLabel(const QWizardPage *page)
+{
+    return page ? page->findChild<QLabel *>(QStringLiteral("lblFailure"), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+void FaeliteCalibrateWizardBase::showFailure(QWizardPage *page, const QString &text)
+{
+    if (!page)
+        return;
+    QLabel *label = failureLabel(page);
+    if (!label) {
+        label = instruction(QString(), page);
+        label->setObjectName(QStringLiteral("lblFailure"));
+        label->setStyleSheet(QStringLiteral("color: darkred"));
+        page->layout()->addWidget(label);
+    }
+    label->setText(text);
+    label->setVisible(!text.isEmpty());
+}
+
+void FaeliteCalibrateWizardBase::noteSent(int pageId, bool taken, const QString &failure)
+{
+    m_sendPage = pageId;
+    m_sentTaken = taken;
+    showFailure(page(pageId), taken ? QString() : failure);
+}
+
+bool FaeliteCalibrateWizardBase::validateCurrentPage()
+{
+    // Nothing was burnt: a value read off the card now would be an old burn's.
+    if (currentId() == m_sendPage && !m_sentTaken)
+        return false;
+    if (!QWizard::validateCurrentPage())
+        return false;
+    if (nextId() != -1 || !m_writeOffset)
+        return true;
+    if (!m_writeOffset(storedOffset(m_device))) {
+        showFailure(currentPage(), tr("The calibration value could not be written to the machine's card. Check "
+                                      "that it is connected and idle, then press Finish again."));
+        return false;
+    }
+    showFailure(currentPage(), QString());
+    return true;
+}
+
 void FaeliteCalibrateWizardBase::timerEvent(QTimerEvent *event)
 {
     Q_UNUSED(event);
@@ -232,15 +277,18 @@ void Faelite2CalibrateWizard::on_Faelite2CalibrateWizard_currentIdChanged(int id
 void Faelite2CalibrateWizard::sendProgram()
 {
     QFile file(programPath);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        noteSent(4, false, tr("The calibration program could not be read, so no pattern was burnt."));
         return;
+    }
     QByteArray program = file.readAll();
     if (cbSupportHeight->currentIndex() == 1)
         program = raiseCalibrationZ(program, kTrayRaise);
-    // A refusal (busy, not connected) shows as no pattern on the card; the
-    // user can go back and forth to send it again.
-    if (JobRoadHost *host = jobRoadHost())
-        host->sendGCodeToController(program, true, false, false);
+    JobRoadHost *host = jobRoadHost();
+    const bool taken = host && host->sendGCodeToController(program, true, false, false) == 0;
+    noteSent(4, taken,
+             tr("The machine did not take the calibration program (it is busy or not connected), so no pattern "
+                "was burnt. Go Back, then Next to send it again."));
 }
 
 void Faelite2CalibrateWizard::on_sbCalibrateVertical_valueChanged(double)
@@ -304,8 +352,11 @@ void Faelite3CalibrateWizard::on_Faelite3CalibrateWizard_currentIdChanged(int id
     if (id != 2)
         return;
     // The machine burns its own pattern once its button is pressed.
-    if (Protocol *protocol = appState().protocol)
-        protocol->sendCommand("M23 /system/focuscheck.bin", false);
+    Protocol *protocol = appState().protocol;
+    const bool taken = protocol && protocol->sendCommand("M23 /system/focuscheck.bin", false);
+    noteSent(2, taken,
+             tr("The machine did not take the focus check (it is busy or not connected), so its button burns no "
+                "pattern. Go Back, then Next to send it again."));
 }
 
 // ---- the value pages ----

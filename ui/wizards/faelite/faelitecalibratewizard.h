@@ -5,11 +5,15 @@
 // machine burn its focus pattern (the Faelite 2 from our own program, the
 // Faelite Pro from the program on its card) and takes the value read off the
 // card as the device's "CalibrationZOffset". The opener brings the value up
-// to date from the card first and writes it back after an accepted wizard.
+// to date from the card first and hands the wizard the writer that puts it
+// back on Finish. A command, program or write the machine does not take is
+// shown on its page, and the wizard does not move on past it.
 
 #include <QByteArray>
 #include <QWizard>
 #include <QWizardPage>
+
+#include <functional>
 
 class LaserDevice;
 class QComboBox;
@@ -34,6 +38,12 @@ public:
     LaserDevice *device() const { return m_device; }
     // The 250 ms check of the first page: text and Next follow the machine.
     void checkDetection();
+    // Writes the stored "CalibrationZOffset" to the machine on Finish; false
+    // keeps the wizard open with the failure shown. Without one Finish
+    // writes nothing.
+    void setOffsetWriter(std::function<bool(float)> writer) { m_writeOffset = std::move(writer); }
+    // The failure line of a page; null while it has shown none.
+    static QLabel *failureLabel(const QWizardPage *page);
 
     static constexpr int kTickMs = 250;
     static constexpr double kOffsetMin = -10.0;
@@ -41,8 +51,14 @@ public:
 
     QLabel *lblConnectStatus = nullptr;
 
+    bool validateCurrentPage() override;
+
 protected:
     void timerEvent(QTimerEvent *event) override;
+    // The page that sends the burn, whether what it sent was taken, and
+    // its failure shown on the page; the user goes Back and Next to send
+    // it again.
+    void noteSent(int pageId, bool taken, const QString &failure);
     // The spin boxes of the value pages.
     static QDoubleSpinBox *offsetBox(QWidget *parent, const char *name);
     // A page of an illustration above its instruction texts.
@@ -52,9 +68,14 @@ protected:
     void finishSetUp();
 
 private:
+    void showFailure(QWizardPage *page, const QString &text);
+
     LaserDevice *m_device = nullptr; // not owned
     bool m_detected = true;
     bool m_shown = false;
+    int m_sendPage = -1;
+    bool m_sentTaken = false;
+    std::function<bool(float)> m_writeOffset;
 };
 
 class Faelite2CalibrateWizard : public FaeliteCalibrateWizardBase

@@ -230,6 +230,39 @@ TEST(Faelite2Calibration, EachEntryToTheValuePageBurnsTheProgramForTheSupport)
     EXPECT_TRUE(rig.host.calls.isEmpty());
 }
 
+// A program the machine did not take burnt nothing: the value page says so
+// and Next does not move on (nor store a value read off an old burn) until
+// Back and Next have sent it again and it was taken.
+TEST(Faelite2Calibration, ARefusedProgramKeepsTheValuePageUntilItIsTaken)
+{
+    CalibrationRig rig;
+    rig.device.setSettingFloat("CalibrationZOffset", 1.0f);
+    rig.host.gcodeAnswers = {kGCodeNotTaken};
+    Faelite2CalibrateWizard wizard(nullptr, &rig.device);
+    wizard.show();
+    for (int page = 0; page < 4; ++page)
+        wizard.next();
+    ASSERT_EQ(wizard.currentId(), 4);
+    QLabel *failure = FaeliteCalibrateWizardBase::failureLabel(wizard.currentPage());
+    ASSERT_NE(failure, nullptr);
+    EXPECT_TRUE(failure->isVisible());
+    EXPECT_TRUE(failure->text().contains("did not take the calibration program")) << failure->text().toStdString();
+    wizard.sbCalibrateVertical->setValue(3.0);
+    QTest::mouseClick(wizard.button(QWizard::NextButton), Qt::LeftButton);
+    EXPECT_EQ(wizard.currentId(), 4);
+    float stored = 0.0f;
+    ASSERT_TRUE(rig.device.getSettingFloat("CalibrationZOffset", stored));
+    EXPECT_EQ(stored, 1.0f);
+
+    QTest::mouseClick(wizard.button(QWizard::BackButton), Qt::LeftButton);
+    QTest::mouseClick(wizard.button(QWizard::NextButton), Qt::LeftButton);
+    ASSERT_EQ(wizard.currentId(), 4);
+    EXPECT_EQ(rig.host.calls.size(), 2);
+    EXPECT_FALSE(failure->isVisible());
+    QTest::mouseClick(wizard.button(QWizard::NextButton), Qt::LeftButton);
+    EXPECT_EQ(wizard.currentId(), 5);
+}
+
 TEST(Faelite2Calibration, TheValuePageStartsFromTheStoredValueAndStoresTheMeanOnNext)
 {
     CalibrationRig rig;
@@ -306,6 +339,36 @@ TEST(Faelite3Calibration, EachEntryToTheButtonPageAsksForTheFocusCheckAndFinishS
     ASSERT_TRUE(rig.device.getSettingFloat("CalibrationZOffset", stored));
     EXPECT_EQ(stored, -2.5f);
     EXPECT_EQ(rig.card.commands().count("M23 /system/focuscheck.bin"), 2);
+    appState().protocol = nullptr;
+    appState().connection = nullptr;
+}
+
+// A focus check the machine does not take (here: it has gone) loads no
+// pattern for its button: the page says so and does not move on.
+TEST(Faelite3Calibration, ARefusedFocusCheckKeepsTheButtonPage)
+{
+    CardRig<Protocol_Faelite3> rig;
+    ASSERT_TRUE(rig.start());
+    appState().protocol = &rig.protocol;
+    appState().connection = &rig.connection;
+    rig.device.setSettingFloat("CalibrationZOffset", 1.5f);
+    {
+        Faelite3CalibrateWizard wizard(nullptr, &rig.device);
+        wizard.show();
+        wizard.checkDetection();
+        QTest::mouseClick(wizard.button(QWizard::NextButton), Qt::LeftButton);
+        ASSERT_EQ(wizard.currentId(), 1);
+        rig.protocol.stopThread(); // the link to the machine is gone
+        QTest::mouseClick(wizard.button(QWizard::NextButton), Qt::LeftButton);
+        ASSERT_EQ(wizard.currentId(), 2);
+        QLabel *failure = FaeliteCalibrateWizardBase::failureLabel(wizard.currentPage());
+        ASSERT_NE(failure, nullptr);
+        EXPECT_TRUE(failure->isVisible());
+        EXPECT_TRUE(failure->text().contains("did not take the focus check")) << failure->text().toStdString();
+        QTest::mouseClick(wizard.button(QWizard::NextButton), Qt::LeftButton);
+        EXPECT_EQ(wizard.currentId(), 2);
+    }
+    EXPECT_EQ(rig.card.commands().count("M23 /system/focuscheck.bin"), 0);
     appState().protocol = nullptr;
     appState().connection = nullptr;
 }
