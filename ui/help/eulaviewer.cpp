@@ -3,12 +3,14 @@
 #include "app/core/appstate.h"
 #include "app/core/laserevent.h"
 #include "model/document/appprefs.h"
+#include "ui/alerts/alertbox.h"
 #include "ui/dialogs/filedialogs.h"
 #include "ui/formobject.h"
 #include "ui/help/documentfingerprint.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QSaveFile>
@@ -73,10 +75,15 @@ void EULAViewer::on_pbSave_clicked()
         return;
     // Through a temporary file, so a failed write keeps what was there.
     QSaveFile out(paths.first());
-    if (!out.open(QIODevice::WriteOnly))
+    const QByteArray bytes = text.toUtf8();
+    if (out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit())
         return;
-    out.write(text.toUtf8());
-    out.commit();
+    const QString reason = out.errorString();
+    out.cancelWriting();
+    showAlertCritical(tr("Save EULA"),
+                      tr("The agreement could not be saved to %1:\n%2").arg(QDir::toNativeSeparators(paths.first()),
+                                                                          reason),
+                      false, false, this);
 }
 
 void EULAViewer::on_buttonBox_accepted()

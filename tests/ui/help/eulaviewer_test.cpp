@@ -6,6 +6,7 @@
 #include "app/core/appstate.h"
 #include "app/core/laserevent.h"
 #include "model/document/appprefs.h"
+#include "support/alertrecorder.h"
 #include "ui/dialogs/filedialogs.h"
 #include "ui/help/compatwarning.h"
 #include "ui/help/documentfingerprint.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -157,12 +159,26 @@ TEST_F(EULAViewerTest, SaveWritesTheTextWhereTheUserChoseAndNothingWithoutAChoic
     EXPECT_EQ(QString::fromUtf8(saved.readAll()), resourceText(":/res/EULA.html"));
     saved.close();
 
-    // Two paths are no choice; a folder that cannot be written is skipped.
+    // Two paths are no choice.
+    AlertRecorder boxes;
     answer = QStringList{dir.filePath("a.html"), dir.filePath("b.html")};
     QTest::mouseClick(viewer.form()->pbSave, Qt::LeftButton);
-    answer = QStringList{dir.filePath("missing/c.html")};
-    QTest::mouseClick(viewer.form()->pbSave, Qt::LeftButton);
+    EXPECT_TRUE(boxes.titles.isEmpty());
+    // A save that fails says so with the place: a folder that is not there
+    // (nothing opens), a folder where the file would go (nothing replaces it).
+    ASSERT_TRUE(QDir(dir.path()).mkpath("taken.html/inside"));
+    for (const char *name : {"missing/c.html", "taken.html"}) {
+        SCOPED_TRACE(name);
+        boxes.titles.clear();
+        boxes.texts.clear();
+        answer = QStringList{dir.filePath(QLatin1String(name))};
+        QTest::mouseClick(viewer.form()->pbSave, Qt::LeftButton);
+        ASSERT_EQ(boxes.titles, QStringList{"Save EULA"});
+        EXPECT_TRUE(boxes.texts[0].contains(QDir::toNativeSeparators(answer[0]))) << boxes.texts[0].toStdString();
+        EXPECT_EQ(boxes.icons.last(), AlertBoxIcon::Critical);
+    }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList{"licence.html"});
+    EXPECT_TRUE(QFileInfo(dir.filePath("taken.html/inside")).isDir());
     EXPECT_TRUE(viewer.isVisible());
 }
 
