@@ -100,18 +100,36 @@ void HelpData::showEvent(QShowEvent *event)
 
 void HelpData::on_pbLoad_clicked()
 {
-    QJsonModel *model = loadSupportDataModel<QJsonModel>(textInput->toPlainText());
+    bool tooLarge = false;
+    QJsonModel *model = loadSupportDataModel<QJsonModel>(textInput->toPlainText(), &tooLarge);
     treeView->setModel(model);
     delete m_model;
     m_model = model;
     if (treeView->columnWidth(0) < kKeyColumnWidth)
         treeView->setColumnWidth(0, kKeyColumnWidth);
+    if (tooLarge)
+        refuseTooLarge();
 }
 
-QJsonDocument HelpData::supportDocument() const
+void HelpData::refuseTooLarge()
+{
+    showAlertWarning(tr("Support Data Viewer"),
+                     tr("This support data unpacks to more than %1 MB, far more than any report holds, so it is "
+                        "not read.")
+                         .arg(kMaxSupportDataBytes / (1024 * 1024)),
+                     false, false, this);
+}
+
+QJsonDocument HelpData::supportDocument()
 {
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(decodeSupportData(textInput->toPlainText()), &error);
+    bool tooLarge = false;
+    const QByteArray json = decodeSupportData(textInput->toPlainText(), &tooLarge);
+    if (tooLarge) {
+        refuseTooLarge();
+        return {};
+    }
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError) {
         qDebug().noquote() << error.errorString();
         return {};

@@ -21,8 +21,9 @@ public:
     explicit HelpData(QWidget *parent = nullptr);
     ~HelpData() override;
 
-    // textInput decoded and parsed; empty when it is not a report.
-    QJsonDocument supportDocument() const;
+    // textInput decoded and parsed; empty when it is not a report, and when
+    // it unpacks past what any report holds, which is said.
+    QJsonDocument supportDocument();
     QJsonModel *model() const { return m_model; }
 
     QGroupBox *gbVertical = nullptr;
@@ -45,6 +46,8 @@ public slots:
     void ApplyFromClipboard();
 
 private:
+    void refuseTooLarge();
+
     QJsonModel *m_model = nullptr; // owned, replaced by each load
     bool m_firstShow = true;
 };

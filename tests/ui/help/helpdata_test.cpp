@@ -1,6 +1,7 @@
 #include "ui/help/helpdata.h"
 
 #include "app/core/appversion.h"
+#include "app/core/supportdatadecoder.h"
 #include "ui/alerts/alertbox.h"
 #include "ui/profiles/profiles.h"
 #include "ui/widgets/qjsonmodel.h"
@@ -125,6 +126,37 @@ TEST_F(HelpDataTest, TextThatIsNoReportGivesAnEmptyTree)
     }
     EXPECT_TRUE(launches.isEmpty());
     EXPECT_TRUE(boxes.isEmpty());
+}
+
+// A small report whose zlib stream unpacks past any real report (its length
+// prefix claims one byte) is refused with a word, on every road that reads
+// it, and never unpacked whole.
+TEST_F(HelpDataTest, AReportThatUnpacksPastTheLimitIsRefusedWithAWord)
+{
+    QByteArray packed = qCompress(QByteArray(kMaxSupportDataBytes + 1, ' '), 9);
+    ASSERT_LT(packed.size(), 200 * 1024);
+    packed[0] = 0;
+    packed[1] = 0;
+    packed[2] = 0;
+    packed[3] = 1;
+    setClipboard(QString::fromLatin1(packed.toBase64()));
+    HelpData viewer;
+    viewer.show();
+    ASSERT_NE(viewer.model(), nullptr);
+    EXPECT_EQ(viewer.model()->rowCount(), 0);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith("Support Data Viewer|")) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains(QString::number(kMaxSupportDataBytes / (1024 * 1024)) + " MB"));
+    QTest::mouseClick(viewer.pbExportJson, Qt::LeftButton);
+    QTest::mouseClick(viewer.pbLaunchWithPrefs, Qt::LeftButton);
+    EXPECT_EQ(boxes.size(), 3);
+    EXPECT_TRUE(launches.isEmpty());
+
+    // One byte less is a report's size, read as far as it is JSON.
+    bool tooLarge = true;
+    EXPECT_TRUE(decodeSupportData(reportOf(QByteArray(kMaxSupportDataBytes, ' ')), &tooLarge).size()
+                == kMaxSupportDataBytes);
+    EXPECT_FALSE(tooLarge);
 }
 
 TEST_F(HelpDataTest, LaunchWritesThePrefsFirstAndWarnsOfAnotherVersion)
