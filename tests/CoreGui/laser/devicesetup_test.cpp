@@ -4,6 +4,7 @@
 #include "CoreGui/laser/devicesetup.h"
 
 #include "CoreGui/laser/protocoldescriptor.h"
+#include "tests/support/filesizelimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,10 +12,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <random>
 #include <string>
-#include <sys/resource.h>
 
 namespace {
 
@@ -238,18 +237,13 @@ TEST(DeviceSetup, ExportThatCannotWriteSaysSoAndKeepsTheOldFile)
     const QString target = dir.filePath("devices.json");
     const QByteArray old = "{\"old\": true}\n";
     ASSERT_TRUE(writeText(target, old));
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 512;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     bool ok = true;
     {
         WarningCapture capture;
+        FileSizeLimit limit(512);
+        ASSERT_TRUE(limit.active());
         ok = exportDeviceTypeDefaults(target);
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, oldHandler);
+        limit.lift();
         EXPECT_TRUE(g_warnings.contains("Couldn't open devices for writing"));
     }
     EXPECT_FALSE(ok);

@@ -3,6 +3,7 @@
 #include "model/document/laserdevice.h"
 #include "model/layers/cutsetting.h"
 #include "tests/model/shapes/shapetestsupport.h"
+#include "tests/support/filesizelimit.h"
 #include "tests/support/readonlyfolder.h"
 #include "tests/support/testfiles.h"
 
@@ -14,10 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <limits>
-
-#include <sys/resource.h>
 
 namespace {
 
@@ -229,15 +227,9 @@ TEST_F(AppPrefsFile, AFailedSaveGivesTheSystemsReason)
             expected = probe.errorString();
             saved = prefs.save(file, &reason);
         } else {
-            rlimit before{};
-            ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
-            const auto handler = std::signal(SIGXFSZ, SIG_IGN);
-            rlimit small = before;
-            small.rlim_cur = 1024;
-            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+            FileSizeLimit limit(1024);
+            ASSERT_TRUE(limit.active());
             saved = prefs.save(file, &reason);
-            setrlimit(RLIMIT_FSIZE, &before);
-            std::signal(SIGXFSZ, handler);
         }
         EXPECT_FALSE(saved);
         EXPECT_EQ(reason, expected);
