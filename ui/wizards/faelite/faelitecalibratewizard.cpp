@@ -143,6 +143,14 @@ void FaeliteCalibrateWizardBase::showFailure(QWizardPage *page, const QString &t
     label->setVisible(!text.isEmpty());
 }
 
+QString FaeliteCalibrateWizardBase::buttonCaption(QWizard::WizardButton which) const
+{
+    // As the style shows it ("< &Back", "Go Back"), without its decoration.
+    QString caption = buttonText(which);
+    caption.remove(QLatin1Char('&')).remove(QLatin1Char('<')).remove(QLatin1Char('>'));
+    return caption.trimmed();
+}
+
 void FaeliteCalibrateWizardBase::noteSent(int pageId, bool taken, const QString &failure)
 {
     m_sendPage = pageId;
@@ -288,7 +296,8 @@ void Faelite2CalibrateWizard::sendProgram()
     const bool taken = host && host->sendGCodeToController(program, true, false, false) == 0;
     noteSent(4, taken,
              tr("The machine did not take the calibration program (it is busy or not connected), so no pattern "
-                "was burnt. Go Back, then Next to send it again."));
+                "was burnt. %1, then %2 sends it again.")
+                 .arg(buttonCaption(QWizard::BackButton), buttonCaption(QWizard::NextButton)));
 }
 
 void Faelite2CalibrateWizard::on_sbCalibrateVertical_valueChanged(double)
@@ -356,7 +365,8 @@ void Faelite3CalibrateWizard::on_Faelite3CalibrateWizard_currentIdChanged(int id
     const bool taken = protocol && protocol->sendCommand("M23 /system/focuscheck.bin", false);
     noteSent(2, taken,
              tr("The machine did not take the focus check (it is busy or not connected), so its button burns no "
-                "pattern. Go Back, then Next to send it again."));
+                "pattern. %1, then %2 sends it again.")
+                 .arg(buttonCaption(QWizard::BackButton), buttonCaption(QWizard::NextButton)));
 }
 
 // ---- the value pages ----

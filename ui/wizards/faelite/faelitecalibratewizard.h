@@ -59,6 +59,8 @@ protected:
     // its failure shown on the page; the user goes Back and Next to send
     // it again.
     void noteSent(int pageId, bool taken, const QString &failure);
+    // A button's caption as the style shows it, to name it in a text.
+    QString buttonCaption(QWizard::WizardButton which) const;
     // The spin boxes of the value pages.
     static QDoubleSpinBox *offsetBox(QWidget *parent, const char *name);
     // A page of an illustration above its instruction texts.
