@@ -376,6 +376,9 @@ public:
     qint32 sourceSubLayer = 0;
     qint64 jobKey = 0;
     qint32 useCount = 0;
+    // How often the layer's last shape went: the undo history tells a layer
+    // one step emptied and filled again from one it left alone.
+    quint32 emptiedCount = 0;
     qint32 shapeTally = 0;
     bool jobPrepAny = true;
     // Kept by the shapes on the layer: changed since the last output

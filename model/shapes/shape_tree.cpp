@@ -75,6 +75,7 @@ void Shape::addLayerRefCount(int delta)
     if (layer->useCount < 0)
         qDebug() << "Cut RefCount < 0";
     if (delta < 0 && layer->useCount == 0) {
+        ++layer->emptiedCount;
         layer->ordinal = -1;
         // Unused: the layer list gives it a place again when it is next used.
         layer->priority = -1;

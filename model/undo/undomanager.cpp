@@ -37,6 +37,8 @@ void announceUndoRedo()
 
 } // namespace
 
+UndoNode::UndoNode() : layersBefore(currentLayerOrder()) {}
+
 UndoNode::~UndoNode() = default;
 
 int UndoNode::mergeId() const
@@ -96,6 +98,13 @@ MinList &UndoManager::targetList()
     return undoList;
 }
 
+void UndoManager::finishStep(UndoNode *step)
+{
+    if (keepRefilledLayersInPlace(step->layersBefore))
+        LaserEvent::send(LayersChanged);
+    step->layersAfter = currentLayerOrder();
+}
+
 void UndoManager::push(UndoNode *command)
 {
     if (!command)
@@ -113,10 +122,20 @@ void UndoManager::push(UndoNode *command)
             announcePush();
             return;
         }
-        if (command->mergeWith(previous))
+        if (command->mergeWith(previous)) {
+            command->layersBefore = previous->layersBefore;
             delete target.remove(previous);
+        }
     }
     target.insertAfter(nullptr, command);
+    if (openGroups.head) {
+        // A command made before its group opened holds the older order.
+        auto *group = static_cast<UndoGroup *>(openGroups.head);
+        if (command->layersBefore.takenAt < group->layersBefore.takenAt)
+            group->layersBefore = command->layersBefore;
+    } else {
+        finishStep(command);
+    }
     announcePush();
 
     if (limit > 0 && undoList.count > limit)
@@ -169,10 +188,12 @@ void UndoManager::appendToLast(UndoNode *command)
         destination = new UndoGroup;
         undoList.remove(last);
         destination->groupName = last->name();
+        destination->layersBefore = last->layersBefore;
         destination->children.insertAfter(nullptr, last);
         undoList.insertAfter(nullptr, destination);
     }
     destination->children.insertAfter(nullptr, command);
+    finishStep(destination);
 }
 
 void UndoManager::combineLastTwo()
@@ -188,10 +209,12 @@ void UndoManager::combineLastTwo()
     } else if (newer->mergeId() == UndoMerge_Group) {
         auto *group = static_cast<UndoGroup *>(newer);
         group->children.insertAfter(group->children.tail, older);
+        group->layersBefore = older->layersBefore;
         push(group);
     } else {
         auto *group = new UndoGroup;
         group->groupName = older->name();
+        group->layersBefore = older->layersBefore;
         group->children.insertAfter(nullptr, older);
         group->children.insertAfter(nullptr, newer);
         push(group);
@@ -231,6 +254,8 @@ void UndoManager::undo()
         return;
     UndoNode *entry = node(undoList.remove(undoList.head));
     entry->undo();
+    if (restoreLayerOrder(entry->layersBefore))
+        LaserEvent::send(LayersChanged);
     redoList.insertAfter(nullptr, entry);
     announceUndoRedo();
 }
@@ -241,6 +266,8 @@ void UndoManager::redo()
         return;
     UndoNode *entry = node(redoList.remove(redoList.head));
     entry->redo();
+    if (restoreLayerOrder(entry->layersAfter))
+        LaserEvent::send(LayersChanged);
     undoList.insertAfter(nullptr, entry);
     announceUndoRedo();
 }

@@ -4,6 +4,7 @@
 // makes several commands one entry, and the manager that keeps both lists.
 
 #include "app/core/minlist.h"
+#include "model/undo/layerorder.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -31,6 +32,9 @@ enum UndoMergeId : int {
 class UndoNode : public MinNode
 {
 public:
+    // Takes the cut order before the command's edit, which its constructor
+    // performs.
+    UndoNode();
     // Frees what the command owns (shapes it took out of the document, ...).
     ~UndoNode() override;
     virtual QString name() const = 0;
@@ -41,6 +45,11 @@ public:
     // True when this command has taken over previous's saved earlier state;
     // the manager then deletes previous.
     virtual bool mergeWith(UndoNode *previous);
+
+    // The cut order before the step and after it. The manager gives them
+    // back on Undo and Redo: an emptied layer loses its priority.
+    LayerOrder layersBefore;
+    LayerOrder layersAfter;
 };
 
 // Several commands recorded as one entry. Children are owned, newest at the
@@ -107,6 +116,9 @@ public:
 
 private:
     MinList &targetList();
+    // A step that reached the history: its cut order after it, refilled
+    // layers kept in place.
+    void finishStep(UndoNode *step);
 };
 
 // Texts of the main window's Undo and Redo actions for the current history.
