@@ -8,6 +8,7 @@
 #include "model/document/projectdocument.h"
 #include "model/shapes/arrayshape.h"
 #include "model/undo/undoaddshapes.h"
+#include "model/undo/undohooks.h"
 
 namespace {
 
@@ -26,11 +27,23 @@ void deleteDetachedArray(ArrayShape *array)
     delete array;
 }
 
+// True when s is the array or an array the array is a source of: joining
+// would make the array its own source, and every change notice would go
+// round for ever.
+bool ownsArray(const Shape *s, const ArrayShape *array)
+{
+    for (const Shape *a = array; a; a = a->owningArray) {
+        if (a == s)
+            return true;
+    }
+    return false;
+}
+
 // Hands s to array as a generator source; a shape some array already owns
 // stays where it is.
 bool joinArray(ArrayShape *array, Shape *s)
 {
-    if (s->owningArray)
+    if (s->owningArray || ownsArray(s, array))
         return false;
     s->owningArray = array;
     array->addSourceShape(s, true, false);
@@ -149,7 +162,8 @@ void UndoEditArray::undo()
 
 // ---- UndoDuplicateArray ----
 
-UndoDuplicateArray::UndoDuplicateArray(ArrayShape *source) : sourceArray(source)
+UndoDuplicateArray::UndoDuplicateArray(ArrayShape *source)
+    : sourceArray(source), selectionBefore(currentSelection())
 {
     const QList<Shape *> originals = source->sourceShapes();
     copies = std::make_unique<UndoDuplicateShapes>(originals);
@@ -189,11 +203,14 @@ void UndoDuplicateArray::undo()
     if (ProjectDocument *doc = document())
         doc->removeShape(newArray, true);
     undone = true;
+    // The copies' undo selects the shapes they copied; the user had these.
+    setSelectionAndNotify(selectionBefore);
     sendEvents();
 }
 
 void UndoDuplicateArray::redo()
 {
+    selectionBefore = currentSelection();
     copies->redo();
     if (ProjectDocument *doc = document())
         doc->addShape(newArray, true);

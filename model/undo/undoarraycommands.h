@@ -72,6 +72,8 @@ public:
     ArrayShape *newArray = nullptr;
     std::unique_ptr<UndoDuplicateShapes> copies;
     bool undone = false;
+    // The selection before the copies were made: undo gives it back.
+    QList<Shape *> selectionBefore;
 
 private:
     void sendEvents();

@@ -25,10 +25,11 @@ void selectionRemove(Shape *s)
         sel->remove(s);
 }
 
-void selectionAdd(Shape *s)
+// Puts the restored shapes back into the selection where they stood.
+void selectionRestore(const QList<Shape *> &before, const QList<Shape *> &restored)
 {
-    if (Selection *sel = undoSelection())
-        sel->add(s);
+    if (Selection *sel = undoSelection(); sel && !restored.isEmpty())
+        sel->setShapes(selectionInUserOrder(before, sel->shapes, restored));
 }
 
 } // namespace
@@ -67,6 +68,7 @@ void UndoDeleteListOfShapes::redo()
     for (const DeletedListEntry &e : std::as_const(entries))
         deleting.insert(e.shape);
     QList<GroupShape *> emptied;
+    selectionBefore = currentSelection();
     for (DeletedListEntry &e : entries) {
         e.detachLinks();
         e.detachArray(deleting);
@@ -118,6 +120,7 @@ void UndoDeleteListOfShapes::removeEmptiedGroup(GroupShape *group)
 void UndoDeleteListOfShapes::undo()
 {
     ProjectDocument *doc = document();
+    QList<Shape *> restored;
     for (qsizetype i = emptiedGroups.size() - 1; i >= 0; --i) {
         const DeletedListEntry &g = emptiedGroups[i];
         if (g.parent) {
@@ -126,7 +129,7 @@ void UndoDeleteListOfShapes::undo()
             if (doc)
                 doc->insertShapeAfter(g.shape, true, g.after);
             if (g.wasSelected)
-                selectionAdd(g.shape);
+                restored.append(g.shape);
         }
     }
     for (qsizetype i = entries.size() - 1; i >= 0; --i) {
@@ -138,7 +141,7 @@ void UndoDeleteListOfShapes::undo()
             if (doc)
                 doc->insertShapeAfter(e.shape, true, e.after);
             if (e.wasSelected)
-                selectionAdd(e.shape);
+                restored.append(e.shape);
         }
         e.after = nullptr;
         if (e.array && e.arrayRemoved) {
@@ -149,6 +152,7 @@ void UndoDeleteListOfShapes::undo()
         e.restoreLinks();
         e.restoreArray();
     }
+    selectionRestore(selectionBefore, restored);
     deleted = false;
     emptiedGroups.clear();
     LaserEvent::send(ShapesAddedOrRemoved);

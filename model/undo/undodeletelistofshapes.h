@@ -28,6 +28,8 @@ public:
     bool deleted = false;
     QList<DeletedListEntry> entries;
     QList<DeletedListEntry> emptiedGroups;
+    // The selection as the last redo found it, for undo to give its order back.
+    QList<Shape *> selectionBefore;
 
 private:
     void removeEmptiedGroup(GroupShape *group);

@@ -196,6 +196,7 @@ void UndoDeleteShapes::redo()
         inArray = entries.at(k).array;
     const QSet<Shape *> deleting = inArray ? deletingSet() : QSet<Shape *>();
     QList<Shape *> selection = currentSelection();
+    selectionBefore = selection;
     for (qsizetype k = 0; k < entries.size(); ++k) {
         if (k + kFetchAhead < entries.size())
             fetchShape(entries.at(k + kFetchAhead).shape);
@@ -216,7 +217,7 @@ void UndoDeleteShapes::redo()
 void UndoDeleteShapes::undo()
 {
     ProjectDocument *doc = document();
-    QList<Shape *> selection = currentSelection();
+    QList<Shape *> restored;
     for (qsizetype i = entries.size() - 1; i >= 0; --i) {
         DeletedShapeEntry &e = entries[i];
         if (doc)
@@ -230,10 +231,10 @@ void UndoDeleteShapes::undo()
         e.restoreLinks();
         e.restoreArray();
         if (!isArray(e.shape) && e.wasSelected)
-            selection.append(e.shape);
+            restored.prepend(e.shape);
     }
     deleted = false;
-    setSelectionAndNotify(selection);
+    setSelectionAndNotify(selectionInUserOrder(selectionBefore, currentSelection(), restored));
     sendEvents();
 }
 

@@ -57,6 +57,8 @@ public:
     bool refreshLayers;
     bool deleted = false;
     QList<DeletedShapeEntry> entries;
+    // The selection as the last redo found it, for undo to give its order back.
+    QList<Shape *> selectionBefore;
 
 private:
     void build(const QList<Shape *> &shapes);

@@ -76,6 +76,7 @@ UndoGroupShapes::~UndoGroupShapes()
 void UndoGroupShapes::redo()
 {
     ProjectDocument *doc = document();
+    selectionBefore = currentSelection();
     for (GroupedShapeEntry &e : entries) {
         e.after = predecessor(e.shape);
         doc->removeShape(e.shape, false);
@@ -106,7 +107,6 @@ void UndoGroupShapes::undo()
         commonArray->removeSourceShape(group, true);
     }
     doc->removeShape(group, false);
-    QList<Shape *> selection;
     for (qsizetype i = entries.size() - 1; i >= 0; --i) {
         GroupedShapeEntry &e = entries[i];
         group->removeChild(e.shape, false);
@@ -118,10 +118,10 @@ void UndoGroupShapes::undo()
         }
         doc->insertShapeAfter(e.shape, false, e.after);
         e.after = nullptr;
-        selection.append(e.shape);
     }
     undone = true;
-    setSelectionAndNotify(selection);
+    // The user's own selection, in its order: Align and Subtract read it.
+    setSelectionAndNotify(selectionBefore);
     LaserEvent::send(ShapesEdited);
 }
 
@@ -159,6 +159,8 @@ UndoUngroupShapes::~UndoUngroupShapes()
 void UndoUngroupShapes::redo()
 {
     ProjectDocument *doc = document();
+    selectionBefore = currentSelection();
+    groupAfter.clear();
     for (Shape *g : std::as_const(groups)) {
         if (Shape *image = maskUsers.value(g))
             unlinkShapePair(image, g, doc);
@@ -167,6 +169,7 @@ void UndoUngroupShapes::redo()
             array->removeSourceShape(g, true);
             g->owningArray = array; // kept so claimSources and undo find it
         }
+        groupAfter.append(predecessor(g));
         doc->removeShape(g, false);
     }
     QList<Shape *> selection;
@@ -205,21 +208,25 @@ void UndoUngroupShapes::undo()
             e.array->removeSourceShape(e.shape, true);
         }
     }
-    QList<Shape *> selection;
-    for (Shape *g : std::as_const(groups)) {
+    // Back in reverse order, each after the shape it followed: the groups
+    // keep their places in the list and in the draw order.
+    for (qsizetype i = groups.size() - 1; i >= 0; --i) {
+        Shape *g = groups.at(i);
         refreshShape(g);
-        doc->addShape(g, false);
+        doc->insertShapeAfter(g, false, groupAfter.value(i));
+    }
+    groupAfter.clear();
+    for (Shape *g : std::as_const(groups)) {
         if (Shape *image = maskUsers.value(g)) {
             linkShapePair(image, g, doc);
             refreshShape(image);
         }
         if (g->owningArray)
             g->owningArray->addSourceShape(g, true, false);
-        selection.append(g);
     }
     ungrouped = false;
     if (selectResult)
-        setSelectionAndNotify(selection);
+        setSelectionAndNotify(selectionBefore);
     LaserEvent::send(ShapesEdited);
 }
 

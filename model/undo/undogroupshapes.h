@@ -38,6 +38,8 @@ public:
     GroupShape *group = nullptr;
     QList<GroupedShapeEntry> entries;
     ArrayShape *commonArray = nullptr;
+    // The selection as the last redo found it: undo gives it back.
+    QList<Shape *> selectionBefore;
 };
 
 struct UngroupEntry
@@ -65,8 +67,12 @@ public:
     bool ungrouped = false;
     bool selectResult;
     QList<Shape *> groups;
+    // Per group, the shape before it in the document list when it went.
+    QList<Shape *> groupAfter;
     QList<UngroupEntry> childEntries;
     QMap<Shape *, Shape *> maskUsers;
+    // The selection as the last redo found it: undo gives it back.
+    QList<Shape *> selectionBefore;
 };
 
 // Takes single shapes out of their groups, at any depth.

@@ -9,6 +9,8 @@
 #include "model/shapes/selection.h"
 #include "model/shapes/shape.h"
 
+#include <QSet>
+
 namespace {
 
 Selection *s_selection = nullptr;
@@ -47,6 +49,28 @@ void setSelectionAndNotify(const QList<Shape *> &shapes)
 QList<Shape *> currentSelection()
 {
     return s_selection ? s_selection->shapes : QList<Shape *>();
+}
+
+QList<Shape *> selectionInUserOrder(const QList<Shape *> &before, const QList<Shape *> &now,
+                                    const QList<Shape *> &restored)
+{
+    const QSet<Shape *> wanted = QSet<Shape *>(now.cbegin(), now.cend()) + QSet<Shape *>(restored.cbegin(), restored.cend());
+    QSet<Shape *> taken;
+    QList<Shape *> out;
+    out.reserve(wanted.size());
+    auto take = [&](Shape *s) {
+        if (s && wanted.contains(s) && !taken.contains(s)) {
+            taken.insert(s);
+            out.append(s);
+        }
+    };
+    for (Shape *s : before)
+        take(s);
+    for (Shape *s : now)
+        take(s);
+    for (Shape *s : restored)
+        take(s);
+    return out;
 }
 
 void setRecentFontRecorder(RecentFontRecorder recorder)

@@ -24,6 +24,12 @@ void setSelectionNotifier(SelectionNotifier notifier);
 void setSelectionAndNotify(const QList<Shape *> &shapes);
 // The current selection list (empty without one).
 QList<Shape *> currentSelection();
+// The selection `now` with the shapes of `restored` back where `before` held
+// them: Undo hands the selection back in the user's order, which Align (its
+// reference) and Subtract (its cutter) read. What `before` does not hold
+// follows in its own order.
+QList<Shape *> selectionInUserOrder(const QList<Shape *> &before, const QList<Shape *> &now,
+                                    const QList<Shape *> &restored);
 
 // Remembers a font just chosen for text; nothing happens until installed.
 using RecentFontRecorder = std::function<void(FontEntry)>;

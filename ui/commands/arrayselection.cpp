@@ -24,6 +24,9 @@ QList<Shape *> classifyArraySelection(const QList<Shape *> &selection, ArraySele
             freeShapes.append(shape);
         }
     }
+    // The array object itself is no loose shape: it cannot join itself.
+    if (info.array)
+        freeShapes.removeAll(info.array);
     info.inArray = info.array != nullptr;
     info.mixed = info.inArray && !freeShapes.isEmpty();
     info.onlyMembers = freeShapes.isEmpty() && !members.isEmpty();

@@ -85,6 +85,18 @@ bool documentHasShapes()
     return doc && doc->firstShape();
 }
 
+namespace {
+
+// What Select All takes, and Invert Selection of what is not selected: no
+// shape of a hidden layer, and so no virtual array object (it reads as on a
+// hidden layer), which a command would take for a loose shape.
+bool selectableByAll(const Shape *s)
+{
+    return !s->isLayerHidden();
+}
+
+} // namespace
+
 void selectAllShapes(CommandHost &host)
 {
     if (QLineEdit *field = focusedNumberField()) {
@@ -96,7 +108,7 @@ void selectAllShapes(CommandHost &host)
     finishToolAndSelect(host);
     QList<Shape *> shapes;
     for (Shape *s : topLevelShapes())
-        if (!s->isLayerHidden())
+        if (selectableByAll(s))
             shapes.append(s);
     appState().undoManager->push(new UndoChangeSelection(shapes));
 }
@@ -108,7 +120,7 @@ void invertSelection(CommandHost &host)
     finishToolAndSelect(host);
     QList<Shape *> shapes;
     for (Shape *s : topLevelShapes())
-        if (!s->isSelected())
+        if (!s->isSelected() && selectableByAll(s))
             shapes.append(s);
     appState().undoManager->push(new UndoChangeSelection(shapes));
 }

@@ -229,6 +229,7 @@ TEST_F(ArrayCommandTest, DuplicateRedoBringsBackTheSameArrayAndCopies)
     ASSERT_EQ(source->sourceShapes(), (QList<Shape *>{a, text, guide}));
     ASSERT_TRUE(guide->flags.hasMark(ShapeFlags::ArrayDependency));
 
+    setSelectionAndNotify({text});
     takeEvents();
     auto *dup = new UndoDuplicateArray(source);
     history().push(dup);
@@ -251,7 +252,8 @@ TEST_F(ArrayCommandTest, DuplicateRedoBringsBackTheSameArrayAndCopies)
     for (int round = 0; round < 2; ++round) {
         history().undo();
         EXPECT_EQ(order(), (QList<Shape *>{a, guide, text, source}));
-        EXPECT_EQ(selection.shapes, (QList<Shape *>{a, text, guide}));
+        // The user's selection, not the shapes the copies were made of.
+        EXPECT_EQ(selection.shapes, QList<Shape *>{text});
         for (Shape *m : made)
             EXPECT_EQ(m->owningArray, nullptr);
         EXPECT_EQ(a->owningArray, source);
@@ -272,3 +274,29 @@ TEST_F(ArrayCommandTest, DuplicateRedoBringsBackTheSameArrayAndCopies)
 }
 
 } // namespace
+
+// An array is never its own source, directly or through an array it is a
+// source of: the change notices would go round until the stack overflows.
+TEST_F(ArrayCommandTest, AnArrayNeverJoinsItselfNorAnArrayItIsASourceOf)
+{
+    PathShape *a = addSquare(0);
+    ArrayShape *inner = addArray({a});
+    inner->claimSources();
+    history().push(new UndoEditArray(inner, {inner}, false));
+    EXPECT_EQ(inner->sourceShapes(), QList<Shape *>{a});
+    EXPECT_EQ(inner->owningArray, nullptr);
+
+    ArrayShape *outer = addArray({inner});
+    outer->claimSources();
+    ASSERT_EQ(inner->owningArray, outer);
+    history().push(new UndoEditArray(inner, {outer}, false));
+    EXPECT_EQ(inner->sourceShapes(), QList<Shape *>{a});
+    EXPECT_EQ(outer->owningArray, nullptr);
+    a->translate(Point2(1, 0)); // tells its array, which tells the outer one, once
+    history().undo();
+    history().undo();
+    EXPECT_EQ(inner->sourceShapes(), QList<Shape *>{a});
+    // The outer array lets go of the inner one before the document frees both.
+    outer->releaseSources();
+    outer->sources.clear();
+}

@@ -34,10 +34,12 @@ protected:
     QList<Shape *> s;
 };
 
-TEST_F(GroupCommandTest, GroupingRestoresPlacesAndSelectsInReverse)
+TEST_F(GroupCommandTest, GroupingRestoresPlacesAndTheSelectionInItsOrder)
 {
     const QList<Shape *> before = order();
-    auto *cmd = new UndoGroupShapes({s.at(1), s.at(3), s.at(5)});
+    setSelectionAndNotify({s.at(3), s.at(1), s.at(5)});
+    takeEvents();
+    auto *cmd = new UndoGroupShapes({s.at(3), s.at(1), s.at(5)});
     EXPECT_EQ(takeEvents(), (QList<int>{1013, 1012}));
     EXPECT_EQ(order(), (QList<Shape *>{s.at(0), s.at(2), s.at(4), cmd->group}));
     EXPECT_EQ(cmd->group->childCount(), 3);
@@ -45,7 +47,7 @@ TEST_F(GroupCommandTest, GroupingRestoresPlacesAndSelectsInReverse)
     history().push(cmd);
     history().undo();
     EXPECT_EQ(order(), before);
-    EXPECT_EQ(currentSelection(), (QList<Shape *>{s.at(5), s.at(3), s.at(1)}));
+    EXPECT_EQ(currentSelection(), (QList<Shape *>{s.at(3), s.at(1), s.at(5)}));
     history().redo();
     EXPECT_EQ(order().size(), 4);
     history().undo();

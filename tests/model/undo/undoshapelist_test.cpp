@@ -189,7 +189,8 @@ TEST_F(ShapeListCommandTest, LockedShapesStayAndStaySelected)
     EXPECT_EQ(order(), (QList<Shape *>{b}));
     EXPECT_EQ(selection.shapes, (QList<Shape *>{b}));
     history().undo();
-    EXPECT_EQ(selection.shapes, (QList<Shape *>{b, a}));
+    // Back in the order the user selected them.
+    EXPECT_EQ(selection.shapes, (QList<Shape *>{a, b}));
     EXPECT_TRUE(a->isSelected());
 }
 
@@ -216,7 +217,7 @@ TEST_F(ShapeListCommandTest, ALayerThatFilledNestedGroupsTakesTheOuterGroup)
     EXPECT_EQ(outer->firstChild(), inner);
     EXPECT_EQ(inner->firstChild(), m1);
     EXPECT_EQ(GroupShape::nextSibling(m1), m2);
-    EXPECT_EQ(selection.shapes, (QList<Shape *>{outer, free}));
+    EXPECT_EQ(selection.shapes, (QList<Shape *>{free, outer}));
     history().redo();
 }
 
