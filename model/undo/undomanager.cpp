@@ -292,15 +292,22 @@ QString UndoManager::redoName() const
     return redoList.head ? node(redoList.head)->name() : QString();
 }
 
+// The Undo and Redo actions must not offer work that is gone.
 void UndoManager::clear()
 {
+    const bool held = undoList.head || redoList.head;
     deleteAll(undoList);
     deleteAll(redoList);
+    if (held)
+        LaserEvent::send(UndoStackChanged);
 }
 
 void UndoManager::clearRedo()
 {
+    const bool held = redoList.head != nullptr;
     deleteAll(redoList);
+    if (held)
+        LaserEvent::send(UndoStackChanged);
 }
 
 QString undoActionText(const UndoManager &manager)

@@ -102,7 +102,8 @@ public:
     bool canRedo() const;
     QString undoName() const;
     QString redoName() const;
-    // Both lists, newest undo entry first; open groups stay open. No events.
+    // Both lists, newest undo entry first; open groups stay open. Sends 1007
+    // (the actions refresh) when an entry went.
     void clear();
     void clearRedo();
 

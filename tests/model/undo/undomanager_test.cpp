@@ -382,6 +382,11 @@ TEST_F(UndoManagerTest, ClearDeletesHistoryButKeepsOpenGroups)
     EXPECT_EQ(journal.take(), QStringList({"delete B"}));
     undo.clear();
     EXPECT_EQ(journal.take(), QStringList({"delete A"}));
+    // The Undo and Redo actions refresh each time; an empty history has
+    // nothing to tell.
+    EXPECT_EQ(takeEvents(), (QList<int>{1007, 1007}));
+    undo.clear();
+    undo.clearRedo();
     EXPECT_TRUE(takeEvents().isEmpty());
     EXPECT_EQ(undo.openGroups.count, 1);
     undo.endGroup();

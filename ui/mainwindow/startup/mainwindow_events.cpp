@@ -152,6 +152,8 @@ bool MainWindow::handleLaserEvent(QEvent *event)
     case ProjectReplaced:
         // The targets' shapes may have gone with the old document.
         revalidatePrintCut();
+        // And the history with it: Undo offers nothing of the old design.
+        updateUndoRedoActions();
         if (m_canvas)
             m_canvas->update();
         updateWindowTitle(true);
