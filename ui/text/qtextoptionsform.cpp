@@ -126,6 +126,9 @@ void QTextOptions::setupUi(QFrame *frame)
     gridLayout->addWidget(lblVariableOffset, 1, 4);
     sbVariableOffset = namedWidget<QSpinBox>(frame, "sbVariableOffset");
     sbVariableOffset->setRange(0, 200000000);
+    // A typed number is one edit (Return, focus out or an arrow step), not one
+    // per digit.
+    sbVariableOffset->setKeyboardTracking(false);
     gridLayout->addWidget(sbVariableOffset, 1, 5);
     horizontalLayout->addLayout(gridLayout);
 

@@ -23,6 +23,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QTest>
 #include <QToolBar>
 
@@ -97,6 +98,53 @@ TEST(MainWindowTextBar, ASelectedTextTakesATypedHeightAsOneStep)
     EXPECT_FALSE(bar->isEnabled());
     appState().undoManager->clear();
     appState().workspace.setBedSize(savedBed);
+}
+
+// The variable-text offset typed digit by digit is one edit: one step, and
+// one Undo gives the old offset back.
+TEST(MainWindowTextBar, ATypedVariableOffsetIsOneStep)
+{
+    if (!qEnvironmentVariableIsSet("FONTCONFIG_FILE"))
+        GTEST_SKIP() << "runs under the pinned font set (PinnedFonts.ChooserDelegateAndTextBar)";
+    WindowFixture fixture;
+    MainWindow &window = *fixture.window;
+    runFirstShowChecks(window);
+    window.newProject();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTextOptions *bar = window.textOptions();
+    auto *text = new TextShape;
+    text->text = QStringLiteral("SN");
+    text->font = bar->font;
+    text->height = 10.0f;
+    appState().document->addShape(text, true);
+    window.setSelectionAndNotify({text});
+    ASSERT_EQ(bar->textShapes, QList<TextShape *>{text});
+    appState().undoManager->clear();
+
+    QSpinBox *offset = bar->form()->sbVariableOffset;
+    ASSERT_TRUE(offset->isVisible());
+    offset->setFocus();
+    QLineEdit *line = offset->findChild<QLineEdit *>();
+    line->selectAll();
+    QTest::keyClicks(line, QStringLiteral("123"));
+    QTest::keyClick(line, Qt::Key_Return);
+    EXPECT_EQ(text->variableOffset, 123);
+    EXPECT_EQ(appState().undoManager->undoList.count, 1);
+    // An arrow step is an edit of its own.
+    QTest::keyClick(line, Qt::Key_Up);
+    EXPECT_EQ(text->variableOffset, 124);
+    EXPECT_EQ(appState().undoManager->undoList.count, 2);
+
+    window.ui->actionUndo->trigger();
+    EXPECT_EQ(text->variableOffset, 123);
+    window.ui->actionUndo->trigger();
+    EXPECT_EQ(text->variableOffset, 0);
+    EXPECT_FALSE(appState().undoManager->canUndo());
+    window.setSelectionAndNotify({});
+    appState().undoManager->clear();
 }
 
 } // namespace
