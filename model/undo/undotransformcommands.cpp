@@ -80,11 +80,34 @@ bool sizeValues(Shape *s, float *&first, float *&second)
     }
 }
 
-// Scaled back by the saved tabs only when the shape shows tabs at all.
+// The tabs a shape showed before a scale or shear, put back once its outline
+// is back: taken after the change they would already be re-projected onto
+// the changed outline, some dropped and some moved.
 void restoreTabs(Shape *s, const QList<Point2> &tabs)
 {
-    if (!s->getTabs(false, false).isEmpty())
+    if (!tabs.isEmpty())
         s->setTabs(tabs, true);
+}
+
+QList<Matrix2> transformsOf(const QList<Shape *> &shapes)
+{
+    QList<Matrix2> out;
+    out.reserve(shapes.size());
+    for (const Shape *s : shapes)
+        out.append(s ? s->transform : Matrix2());
+    return out;
+}
+
+// Puts back the transforms a move saved, on the shapes it moved.
+void putTransforms(const QList<Shape *> &shapes, const QList<Matrix2> &transforms, bool skipKept)
+{
+    const qsizetype n = std::min(shapes.size(), transforms.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        Shape *s = shapes.at(i);
+        if (s && !(skipKept && keepsPlacement(s)))
+            s->setTransform(transforms.at(i));
+    }
+    sendMoveEvents();
 }
 
 // m, then a translation by -centre, then `step`, then +centre.
@@ -108,9 +131,10 @@ Point2 boundsCentre(Shape *s)
 // ---- UndoMoveShapes ----
 
 UndoMoveShapes::UndoMoveShapes(const QList<Shape *> &shapes, const Point2 &offset)
-    : shapes(shapes), offset(offset), timestamp(undoTimestamp())
+    : shapes(shapes), offset(offset), timestamp(undoTimestamp()), transformsBefore(transformsOf(shapes))
 {
     apply(offset);
+    transformsAfter = transformsOf(shapes);
 }
 
 UndoMoveShapes::UndoMoveShapes(Shape *shape, const Point2 &offset)
@@ -127,14 +151,16 @@ void UndoMoveShapes::apply(const Point2 &by)
     sendMoveEvents();
 }
 
+// The saved transforms, not the offset added or taken away: float sums of
+// merged moves drift.
 void UndoMoveShapes::redo()
 {
-    apply(offset);
+    putTransforms(shapes, transformsAfter, true);
 }
 
 void UndoMoveShapes::undo()
 {
-    apply(Point2(-offset.x, -offset.y));
+    putTransforms(shapes, transformsBefore, true);
 }
 
 bool UndoMoveShapes::mergeWith(UndoNode *previous)
@@ -149,6 +175,12 @@ bool UndoMoveShapes::mergeWith(UndoNode *previous)
             return false;
     }
     offset = Point2(offset.x + older->offset.x, offset.y + older->offset.y);
+    // The state before both moves, shape by shape (the order may differ).
+    for (qsizetype i = 0; i < shapes.size(); ++i) {
+        const qsizetype j = older->shapes.indexOf(shapes.at(i));
+        if (j >= 0 && j < older->transformsBefore.size() && i < transformsBefore.size())
+            transformsBefore[i] = older->transformsBefore.at(j);
+    }
     return true;
 }
 
@@ -205,8 +237,10 @@ void UndoScaleShapes::redo()
             continue;
         if (mirror && s->owningArray)
             arrayMembers[s->owningArray].insert(s);
+        savedTabs.append(s->getTabs(false, false));
         const Matrix2 m = s->transform;
         Point2 saved(0, 0);
+        Point2 bend(0, 0);
         bool scaled = false;
         const ShapeType type = s->type();
         float *first = nullptr;
@@ -233,6 +267,7 @@ void UndoScaleShapes::redo()
                     if (even && !text->useBackupPath) {
                         const float f = straight ? sy : sx;
                         saved = Point2(f, text->height);
+                        bend = text->bendPoint;
                         text->height = std::fabs(f) * text->height;
                         if (text->bendValid)
                             text->bendPoint = Point2(text->bendPoint.x * f, text->bendPoint.y * f);
@@ -244,6 +279,7 @@ void UndoScaleShapes::redo()
         }
         savedTransforms.append(m);
         savedSizes.append(saved);
+        savedBends.append(bend);
         sizeScaled.append(scaled);
         Matrix2 next;
         if (!scaled) {
@@ -265,7 +301,6 @@ void UndoScaleShapes::redo()
             }
         }
         s->setTransform(next);
-        savedTabs.append(s->getTabs(false, false));
     }
     if (mirror)
         toggleArrays();
@@ -288,21 +323,22 @@ void UndoScaleShapes::undo()
                 *first = saved.x;
                 *second = saved.y;
             } else if (s->type() == ShapeType::Text) {
+                // The saved values, not a division that drifts.
                 auto *text = static_cast<TextShape *>(s);
                 text->height = saved.y;
-                if (text->bendValid && saved.x != 0.0f)
-                    text->bendPoint = Point2(text->bendPoint.x / saved.x, text->bendPoint.y / saved.x);
+                text->bendPoint = savedBends.at(i);
             }
             lightRefresh(s);
         }
-        restoreTabs(s, savedTabs.at(i));
         s->setTransform(savedTransforms.at(i));
+        restoreTabs(s, savedTabs.at(i));
         ++i;
     }
     if (mirror && !arrayMembers.isEmpty())
         toggleArrays();
     savedTransforms.clear();
     savedSizes.clear();
+    savedBends.clear();
     sizeScaled.clear();
     savedTabs.clear();
     LaserEvent::send(ShapePropertiesChanged);
@@ -360,8 +396,8 @@ void UndoShearShapes::redo()
         if (keepsPlacement(s))
             continue;
         savedTransforms.append(s->transform);
-        s->setTransform(aboutCentre(s->transform, centre, step));
         savedTabs.append(s->getTabs(false, false));
+        s->setTransform(aboutCentre(s->transform, centre, step));
     }
     LaserEvent::send(ShapePropertiesChanged);
     LaserEvent::send(ShapesTransformed);
@@ -375,8 +411,8 @@ void UndoShearShapes::undo()
             continue;
         if (i >= savedTransforms.size())
             break;
-        restoreTabs(s, savedTabs.at(i));
         s->setTransform(savedTransforms.at(i));
+        restoreTabs(s, savedTabs.at(i));
         ++i;
     }
     savedTransforms.clear();
@@ -422,27 +458,28 @@ void UndoMirrorShapes::undo()
 // ---- UndoSetShapePositions ----
 
 UndoSetShapePositions::UndoSetShapePositions(const QList<Shape *> &shapes, const QList<Point2> &offsets)
-    : shapes(shapes), offsets(offsets)
+    : shapes(shapes), offsets(offsets), transformsBefore(transformsOf(shapes))
 {
-    apply(1.0f);
+    apply();
+    transformsAfter = transformsOf(shapes);
 }
 
-void UndoSetShapePositions::apply(float sign)
+void UndoSetShapePositions::apply()
 {
     const qsizetype n = std::min(shapes.size(), offsets.size());
     for (qsizetype i = 0; i < n; ++i)
-        shapes.at(i)->translate(Point2(offsets.at(i).x * sign, offsets.at(i).y * sign));
+        shapes.at(i)->translate(offsets.at(i));
     sendMoveEvents();
 }
 
 void UndoSetShapePositions::redo()
 {
-    apply(1.0f);
+    putTransforms(shapes, transformsAfter, false);
 }
 
 void UndoSetShapePositions::undo()
 {
-    apply(-1.0f);
+    putTransforms(shapes, transformsBefore, false);
 }
 
 // ---- UndoSetShapeTransforms ----

@@ -35,6 +35,10 @@ public:
     QList<Shape *> shapes;
     Point2 offset;
     qint32 timestamp = 0;
+    // Per shape, its transform before the move and after it: Undo and Redo
+    // put them back, so a run of merged moves gives back exactly what was.
+    QList<Matrix2> transformsBefore;
+    QList<Matrix2> transformsAfter;
 
 private:
     void apply(const Point2 &by);
@@ -56,7 +60,11 @@ public:
     QList<Shape *> shapes;
     QList<Matrix2> savedTransforms;
     QList<Point2> savedSizes;
+    // Taken before the change: re-projecting onto the changed outline would
+    // already have dropped or moved tabs.
     QList<QList<Point2>> savedTabs;
+    // A scaled bent text's bend point before the change.
+    QList<Point2> savedBends;
     QList<bool> sizeScaled;
     bool flipX = false;
     bool flipY = false;
@@ -126,9 +134,12 @@ public:
 
     QList<Shape *> shapes;
     QList<Point2> offsets;
+    // Per shape, its transform before and after: Undo and Redo put them back.
+    QList<Matrix2> transformsBefore;
+    QList<Matrix2> transformsAfter;
 
 private:
-    void apply(float sign);
+    void apply();
 };
 
 class UndoSetShapeTransforms : public UndoNode
