@@ -53,10 +53,20 @@ ControlGridTool::~ControlGridTool()
     undo->dropAllById(m_mergeId);
     detachControlPointTool(undo->undoList, this);
     detachControlPointTool(undo->redoList, this);
-    if (preview) {
+    // Only a point left away from its start changes the shapes: a click, or
+    // a drag taken back, leaves the originals as they were.
+    if (preview && points != homePoints)
         undo->push(preview);
-        preview = nullptr;
-    }
+    else if (preview)
+        discardPreview();
+    preview = nullptr;
+}
+
+void ControlGridTool::discardPreview()
+{
+    preview->undo();
+    delete preview;
+    preview = nullptr;
 }
 
 bool ControlGridTool::allowsUndo()
@@ -203,11 +213,8 @@ void ControlGridTool::reshape(bool includeImages)
 {
     if (points.isEmpty())
         return;
-    if (preview) {
-        preview->undo();
-        delete preview;
-        preview = nullptr;
-    }
+    if (preview)
+        discardPreview();
     sourceShapes = currentSelection();
     const QList<Point2> at = pressed ? symmetric(points) : points;
     const QList<Shape *> copies = mapShapes(at, sourceShapes, includeImages);

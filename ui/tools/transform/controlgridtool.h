@@ -23,7 +23,7 @@ public:
     // side: 1 for four corners, 3 for a 4 x 4 grid.
     ControlGridTool(EditWindow *canvas, int side, int mergeId);
     // Ends the tool: its point moves leave the history, the preview becomes
-    // one step.
+    // one step when a point ends away from its start, else it is taken back.
     ~ControlGridTool() override;
 
     void mousePress(Point2 &point) override;
@@ -71,6 +71,8 @@ protected:
 
 private:
     void recordMove();
+    // Takes the preview back and frees it.
+    void discardPreview();
 
     int m_side;
     int m_mergeId;
