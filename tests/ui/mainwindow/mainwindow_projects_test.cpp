@@ -817,3 +817,34 @@ TEST_F(Projects, ClosingADesignLeavesNoLayerInUseAndReportsNoMismatch)
             EXPECT_EQ(layers.at(i)->useCount, 0) << i;
     }
 }
+
+// Open and New empty the history: the Edit menu offers no Undo or Redo of
+// the work that went with the old design.
+TEST_F(Projects, OpenAndNewOfferNoUndoForTheDesignThatWent)
+{
+    ProjectBoxes boxes;
+    ProjectFileDialogs dialogs;
+    dialogs.answer = dir.filePath("edited.vtrn2");
+    const std::function<void()> replaces[] = {
+        [this] { window.ui->action_Open->trigger(); },
+        [this] { window.ui->action_New->trigger(); },
+    };
+    for (const auto &replace : replaces) {
+        freshProject(1, false);
+        window.setSelectionAndNotify({doc()->firstShape()});
+        window.ui->actionFlip_Horizontal->trigger();
+        window.ui->actionFlip_Horizontal->trigger();
+        window.ui->actionUndo->trigger();
+        ASSERT_TRUE(window.ui->actionUndo->isEnabled());
+        ASSERT_EQ(window.ui->actionUndo->text(), QStringLiteral("Undo Scale Selection"));
+        ASSERT_TRUE(window.ui->actionRedo->isEnabled());
+        ASSERT_TRUE(window.saveProject(false));
+
+        replace();
+        EXPECT_TRUE(boxes.titles().isEmpty()) << boxes.titles().join(", ").toStdString();
+        EXPECT_FALSE(window.ui->actionUndo->isEnabled());
+        EXPECT_EQ(window.ui->actionUndo->text(), QStringLiteral("Undo"));
+        EXPECT_FALSE(window.ui->actionRedo->isEnabled());
+        EXPECT_EQ(window.ui->actionRedo->text(), QStringLiteral("Redo"));
+    }
+}
