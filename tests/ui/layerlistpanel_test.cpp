@@ -411,12 +411,13 @@ TEST_F(LayerListTest, CommandsDriveTheRowsThroughTheirEvents)
     EXPECT_EQ(appState().currentLayerIndex, 8);
     EXPECT_TRUE(panel->paletteActions.at(8)->isChecked());
     EXPECT_FALSE(panel->paletteActions.at(0)->isChecked());
+    // Undo gives C01 its place in the order back, first.
     appState().undoManager->undo();
-    EXPECT_EQ(rowNames(), (QStringList{"C02", "C01"}));
+    EXPECT_EQ(rowNames(), (QStringList{"C01", "C02"}));
 
     // Priority moves rebuild in the new order.
-    appState().undoManager->push(new UndoChangeCutPriority(vec(1), 0));
-    EXPECT_EQ(rowNames(), (QStringList{"C01", "C02"}));
+    appState().undoManager->push(new UndoChangeCutPriority(vec(2), 0));
+    EXPECT_EQ(rowNames(), (QStringList{"C02", "C01"}));
 }
 
 TEST_F(LayerListTest, RowRefreshChecksTheRowNumber)

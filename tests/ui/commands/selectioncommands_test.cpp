@@ -33,7 +33,9 @@ QLineEdit *fieldText(QAbstractSpinBox *box)
 
 } // namespace
 
-TEST_F(SelectionCommandsTest, SelectAllSkipsHiddenLayersAndInvertDoesNot)
+// Invert Selection takes what Select All would, less what is selected: no
+// shape of a hidden layer (nor so a virtual array object).
+TEST_F(SelectionCommandsTest, SelectAllAndInvertSkipHiddenLayers)
 {
     CutSetting *hidden = vectorLayer(1);
     hidden->hide = true;
@@ -48,7 +50,12 @@ TEST_F(SelectionCommandsTest, SelectAllSkipsHiddenLayersAndInvertDoesNot)
     EXPECT_EQ(host.tools, QList<int>{1});
 
     invertSelection(host);
-    EXPECT_EQ(host.shapes.shapes, QList<Shape *>{b});
+    EXPECT_TRUE(host.shapes.shapes.isEmpty());
+    EXPECT_EQ(history().undoName(), "Clear selection");
+
+    select({a});
+    invertSelection(host);
+    EXPECT_EQ(host.shapes.shapes, QList<Shape *>{c});
     EXPECT_EQ(history().undoName(), "Select object");
 
     select({a, b, c});

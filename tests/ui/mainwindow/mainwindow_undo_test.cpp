@@ -8,23 +8,21 @@
 #include "tests/ui/layerwindowkit.h"
 #include "tests/ui/mainwindow/canvaskit.h"
 
-#include "model/document/layeruse.h"
 #include "model/document/appprefs.h"
-#include "model/layers/layerpalette.h"
+#include "model/document/layeruse.h"
+#include "model/shapes/arrayshape.h"
 #include "model/shapes/ellipseshape.h"
+#include "model/shapes/groupshape.h"
+#include "model/shapes/pathshape.h"
 #include "model/shapes/polygonshape.h"
 #include "model/shapes/rectshape.h"
 #include "model/shapes/starshape.h"
 #include "model/shapes/textshape.h"
-#include "model/shapes/arrayshape.h"
-#include "model/shapes/groupshape.h"
-#include "model/shapes/pathshape.h"
 #include "ui/canvas/editwindow.h"
 #include "ui/canvas/uitool.h"
 #include "ui/dialogs/shapes/convertbitmapdialog.h"
 #include "ui/widgets/qnumentry.h"
 #include "ui/widgets/qxycontrol.h"
-#include "ui/machine/keyboardmodifiers.h"
 
 #include "ui_mainwindow.h"
 
@@ -102,7 +100,6 @@ protected:
     void TearDown() override
     {
         window->setSelectionAndNotify({});
-        setKeyboardModifiersReader({});
         LayerWindowTest::TearDown();
     }
 
@@ -118,11 +115,27 @@ protected:
         return out;
     }
 
-    // Undo as the Edit menu offers it.
+    // The open design as a project file saves it.
+    QByteArray saved()
+    {
+        const QString path = saveFolder.filePath(QStringLiteral("design.vtrn2"));
+        EXPECT_TRUE(doc()->saveToFile(path, 1, QString()));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return file.readAll();
+    }
+    QTemporaryDir saveFolder;
+
+    // Undo and Redo as the Edit menu offers them.
     void undoStep()
     {
         ASSERT_TRUE(form().actionUndo->isEnabled());
         form().actionUndo->trigger();
+    }
+    void redoStep()
+    {
+        ASSERT_TRUE(form().actionRedo->isEnabled());
+        form().actionRedo->trigger();
     }
 
     PathShape *addSquare(CutSetting *layer, float x, float y, float side = 20.0f)
@@ -259,11 +272,11 @@ TEST_F(WindowUndoTest, ACommandThatEmptiesALayerKeepsItsPlaceInTheCutOrderThroug
             command.run();
             ASSERT_EQ(undoCount(), depth + 1);
             EXPECT_EQ(rowsOf(order), numbers(after));
-            undo().undo();
+            undoStep();
             EXPECT_EQ(rowsOf(order), numbers(order));
-            undo().redo();
+            redoStep();
             EXPECT_EQ(rowsOf(order), numbers(after));
-            undo().undo();
+            undoStep();
             EXPECT_EQ(rowsOf(order), numbers(order));
         }
     }
@@ -518,14 +531,6 @@ TEST_F(WindowUndoTest, UndoOfMovesAndOfABentTextsScaleSavesTheProjectAsItWas)
 {
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    QTemporaryDir dir;
-    const auto saved = [&](const QString &name) {
-        const QString path = dir.filePath(name);
-        EXPECT_TRUE(doc()->saveToFile(path, 1, QString()));
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-        return file.readAll();
-    };
     AppPrefs &prefs = *appState().prefs;
     const float increment = prefs.normalMoveIncrement;
     prefs.normalMoveIncrement = 0.1f;
@@ -548,7 +553,7 @@ TEST_F(WindowUndoTest, UndoOfMovesAndOfABentTextsScaleSavesTheProjectAsItWas)
     text->bounds();
     ASSERT_TRUE(text->bendValid);
     rebuild();
-    const QByteArray start = saved("start.vtrn2");
+    const QByteArray start = saved();
 
     {
         SCOPED_TRACE("one move and merged moves");
@@ -560,7 +565,7 @@ TEST_F(WindowUndoTest, UndoOfMovesAndOfABentTextsScaleSavesTheProjectAsItWas)
                 QTest::keyClick(canvas, Qt::Key_Right);
             ASSERT_EQ(undoCount(), depth + 1) << moves;
             undoStep();
-            EXPECT_EQ(firstDifference(saved("moved.vtrn2"), start), "") << moves;
+            EXPECT_EQ(firstDifference(saved(), start), "") << moves;
         }
     }
     {
@@ -573,7 +578,7 @@ TEST_F(WindowUndoTest, UndoOfMovesAndOfABentTextsScaleSavesTheProjectAsItWas)
         ASSERT_NE(text->bendPoint, bend);
         undoStep();
         EXPECT_EQ(text->bendPoint, bend);
-        EXPECT_EQ(firstDifference(saved("scaled.vtrn2"), start), "");
+        EXPECT_EQ(firstDifference(saved(), start), "");
     }
     prefs.normalMoveIncrement = increment;
     clearDesign();
@@ -590,14 +595,6 @@ TEST_F(WindowUndoTest, WarpAndDeformChangeNothingWhenNoPointEndsAwayFromItsStart
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     EditWindow *canvas = window->canvas();
     canvas->updateTransform();
-    QTemporaryDir dir;
-    const auto saved = [&] {
-        const QString path = dir.filePath("design.vtrn2");
-        EXPECT_TRUE(doc()->saveToFile(path, 1, QString()));
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-        return file.readAll();
-    };
     struct Tool
     {
         const char *name;

@@ -315,7 +315,10 @@ TEST_F(TextOptionsBar, SwitchesAndChoicesEachMakeOneStep)
     appState().undoManager->clear();
     ui().sbVariableOffset->setFocus();
     ui().sbVariableOffset->selectAll();
+    // The typed number is the step once the edit ends, not each digit.
     QTest::keyClicks(ui().sbVariableOffset, QStringLiteral("7"));
+    EXPECT_TRUE(undoNames().isEmpty());
+    QTest::keyClick(ui().sbVariableOffset, Qt::Key_Return);
     EXPECT_EQ(undoNames(), QStringList{"Set text variable offset"});
     EXPECT_EQ(b->variableOffset, 7);
 
