@@ -343,7 +343,8 @@ TEST_F(WindowUndoTest, UndoGivesTheSelectionBackInTheOrderItWasMade)
         QTest::mouseClick(dialog.buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
         return dialog.result();
     });
-    for (const Command &command : table) {
+    // Each command on its own, so a fault in one does not hide the others.
+    const auto check = [&](const Command &command) {
         SCOPED_TRACE(command.name);
         clearDesign();
         PathShape *a = twoSquaresOn(vec(0));
@@ -364,7 +365,9 @@ TEST_F(WindowUndoTest, UndoGivesTheSelectionBackInTheOrderItWasMade)
         const int before = undoCount();
         run(form().actionSubtract);
         EXPECT_EQ(undoCount(), before + 1);
-    }
+    };
+    for (const Command &command : table)
+        check(command);
     clearDesign();
 }
 
