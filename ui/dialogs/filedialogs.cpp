@@ -33,6 +33,10 @@ QString &programFolderOverride()
     return folder;
 }
 
+// Waits for the dialog program under way (one at a time in practice; a
+// count keeps a nested one honest).
+int s_programWaits = 0;
+
 void logFailure(const QString &text)
 {
     if (debugLogFlag.load())
@@ -181,11 +185,16 @@ QStringList runDialogProgram(const FileDialogRequest &r, int &filterIndex, bool 
     process.start(program, arguments);
     bool ran = process.waitForStarted(kDialogProgramStartMs);
     if (ran) {
+        // The window keeps painting and its timers run, but takes no clicks,
+        // keys or close requests until the program is done: it stands for a
+        // modal dialog.
+        ++s_programWaits;
         while (!process.waitForFinished(kDialogProgramPollMs)) {
             if (process.state() == QProcess::NotRunning)
                 break;
-            QCoreApplication::processEvents();
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         }
+        --s_programWaits;
         ran = process.exitStatus() == QProcess::NormalExit && process.state() == QProcess::NotRunning;
     }
     if (!ran) {
@@ -247,6 +256,11 @@ QStringList runQtDialog(const FileDialogRequest &r, int &filterIndex)
 }
 
 } // namespace
+
+bool fileDialogProgramRunning()
+{
+    return s_programWaits > 0;
+}
 
 void setFileDialogHandler(FileDialogHandler h)
 {

@@ -42,6 +42,11 @@ QStringList getFileNameExt(QWidget *parent, const QString &caption, const QStrin
                            const QString &startFolder, int mode, const QString &suggestedName,
                            const QString &defaultExtension);
 
+// True while the dialog program is up: the program's wait runs the
+// window's timers but no user input, and whatever refuses work while a
+// modal dialog is open refuses it then too.
+bool fileDialogProgramRunning();
+
 // What a dialog would be asked, for the answering handler.
 struct FileDialogRequest
 {

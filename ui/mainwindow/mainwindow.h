@@ -19,6 +19,7 @@
 #include "ui/commands/commandhost.h"
 #include "ui/docks/cutlibrary/cutlibraryhost.h"
 #include "ui/galvo/galvowindowhost.h"
+#include "ui/machine/heldmachine.h"
 #include "ui/mainwindow/job/jobroadrules.h"
 #include "ui/widgets/originwidget.h"
 #include "ui/widgets/qnumeditchange.h"
@@ -46,6 +47,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class ArtBrowser;
 class LaserDevice;
@@ -1432,6 +1434,27 @@ private:
     // the datagrams after it wait for the next tick.
     bool runCommandDatagram(const QByteArray &data, const QHostAddress &sender);
 
+public:
+    // A modal dialog waits for the user, or the dialog program stands for
+    // one: the channel refuses work, the auto-save and the external start
+    // wait.
+    static bool modalDialogOpen();
+    // A load handed over through the channel while a dialog was open, run
+    // by the channel's reader once none is.
+    bool loadWaiting() const { return m_waitingLoad.has_value(); }
+
+private:
+    // LOADFILE's and FORCELOAD's one road, direct or once the dialog closed.
+    void loadFromChannel(bool force, const QString &path);
+    void runWaitingLoad();
+    struct WaitingLoad
+    {
+        bool force = false;
+        QString path;
+    };
+    // One place: a later file replaces an earlier one.
+    std::optional<WaitingLoad> m_waitingLoad;
+
     // ---- help prompts and context help ----
 public:
     // The Help and Notes window was asked for before the window could show
@@ -1445,6 +1468,17 @@ private:
     // F1 over the canvas with a tool that has a topic of its own.
     bool openCanvasToolTopic();
     void runHelpDialog(bool aboutTab);
+    // The machine-size prompt and its reconnect wait while a job, homing,
+    // a transfer or a dialog that may hold the protocol has the machine;
+    // the status tick picks them up once it is free.
+    bool machineFreeForSizePrompt() const;
+    void resumeMachineSizePrompt();
+    // The device made current again on its port, as the answer asks.
+    void reconnectAfterSizeUpdate();
+    bool m_sizePromptWaiting = false;
+    // "Update Device Settings" answered while the machine was taken: the
+    // reconnect of the machine it was answered for.
+    std::optional<HeldMachine> m_sizeReconnectWaiting;
     // A documentation topic through the index; true when the desktop took it.
     bool openDocsTopic(const QString &key);
 

@@ -10,9 +10,12 @@
 #include <QJsonObject>
 #include <QNetworkDatagram>
 #include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUdpSocket>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -83,6 +86,37 @@ protected:
         return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
     }
     QString lockPath() const { return root + "/rt/VantorMutex.lock"; }
+    // Another program may hold the hand-over port for a while.
+    static bool handOverPortFree()
+    {
+        QUdpSocket probe;
+        return waitFor([&] {
+            if (!probe.bind(QHostAddress::LocalHost, kInstancePort, QUdpSocket::DontShareAddress))
+                return false;
+            probe.close();
+            return true;
+        }, 30000);
+    }
+    // A settings folder that works without a machine; extra holds further
+    // preference fields.
+    bool writeNoMachinePrefs(const QByteArray &extra = QByteArray()) const
+    {
+        QFile prefs(root + "/settings/prefs.ini");
+        return prefs.open(QIODevice::WriteOnly)
+            && prefs.write(R"({"DeviceList": [{"Name": "No Machine", "DisplayName": "No Machine", "Type": "None",
+                    "Width": 400, "Height": 300}])" + extra + "}") > 0;
+    }
+    // A drawing to hand over, its path.
+    QString writeDrawing() const
+    {
+        const QString drawing = root + "/work/hand over.svg";
+        QFile svg(drawing);
+        if (!svg.open(QIODevice::WriteOnly))
+            return QString();
+        svg.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40mm\" height=\"20mm\" viewBox=\"0 0 40 20\">"
+                  "<rect width=\"40\" height=\"20\" fill=\"none\" stroke=\"#000\"/></svg>");
+        return drawing;
+    }
 
     QTemporaryDir home;
     QString root;
@@ -210,33 +244,18 @@ TEST_F(LaunchTest, SecondStartHandsItsFileToTheRunningInstance)
 // it on a later tick.
 TEST_F(LaunchTest, TheFirstInstanceTakesTheSecondStartsFile)
 {
-    // Another program may hold the port for a while.
-    QUdpSocket probe;
-    ASSERT_TRUE(waitFor([&] {
-        if (!probe.bind(QHostAddress::LocalHost, kInstancePort, QUdpSocket::DontShareAddress))
-            return false;
-        probe.close();
-        return true;
-    }, 30000)) << "port 19840 is busy";
+    ASSERT_TRUE(handOverPortFree()) << "port 19840 is busy";
 
-    // The licence is already accepted: its viewer would hold the window
-    // modal, and the channel refuses files while a modal dialog is open.
+    // The licence is already accepted: its viewer would hold the file
+    // until the user accepts it.
     QFile licence(QStringLiteral(":/res/EULA.html"));
     ASSERT_TRUE(licence.open(QIODevice::ReadOnly));
     // Its fingerprint: Base64 of the MD5 of the text as UTF-8.
     const QByteArray accepted =
         QCryptographicHash::hash(QString::fromUtf8(licence.readAll()).toUtf8(), QCryptographicHash::Md5).toBase64();
-    QFile prefs(root + "/settings/prefs.ini");
-    ASSERT_TRUE(prefs.open(QIODevice::WriteOnly));
-    prefs.write(R"({"DeviceList": [{"Name": "No Machine", "DisplayName": "No Machine", "Type": "None",
-                    "Width": 400, "Height": 300}], "LastAcceptedEULA": ")" + accepted + "\"}");
-    prefs.close();
-    const QString drawing = root + "/work/hand over.svg";
-    QFile svg(drawing);
-    ASSERT_TRUE(svg.open(QIODevice::WriteOnly));
-    svg.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40mm\" height=\"20mm\" viewBox=\"0 0 40 20\">"
-              "<rect width=\"40\" height=\"20\" fill=\"none\" stroke=\"#000\"/></svg>");
-    svg.close();
+    ASSERT_TRUE(writeNoMachinePrefs(R"(, "LastAcceptedEULA": ")" + accepted + "\""));
+    const QString drawing = writeDrawing();
+    ASSERT_FALSE(drawing.isEmpty());
 
     QProcess *first = launch({"-d"});
     ASSERT_TRUE(waitFor([&] { return logText().contains("Main window shown"); }, 15000)) << logText().toStdString();
@@ -272,5 +291,87 @@ TEST_F(LaunchTest, AFreshStartAnswersTheChannelBeforeAnyDevice)
     EXPECT_EQ(ask("PING"), "OK");
     EXPECT_EQ(ask("START"), "!");
     EXPECT_EQ(ask("PING"), "OK");
+    EXPECT_EQ(first->state(), QProcess::Running);
+}
+
+namespace {
+
+// A key pressed and let go on the screen of a program run on Qt's VNC
+// platform, through the remote-framebuffer protocol (version 3.3, no
+// security): the hands of a user at that program's window.
+bool pressKey(quint16 port, quint32 keysym)
+{
+    QTcpSocket vnc;
+    vnc.connectToHost(QHostAddress::LocalHost, port);
+    if (!vnc.waitForConnected(5000))
+        return false;
+    auto read = [&vnc](qint64 n) {
+        QByteArray got;
+        while (got.size() < n && (vnc.bytesAvailable() > 0 || vnc.waitForReadyRead(5000)))
+            got += vnc.read(n - got.size());
+        return got;
+    };
+    if (!read(12).startsWith("RFB "))
+        return false;
+    vnc.write("RFB 003.003\n");
+    if (read(4) != QByteArray("\0\0\0\1", 4)) // no security
+        return false;
+    vnc.write(QByteArray(1, '\1')); // shared
+    const QByteArray init = read(24);
+    if (init.size() != 24 || read(qFromBigEndian<quint32>(init.constData() + 20)).isNull())
+        return false;
+    for (const char down : {'\1', '\0'}) {
+        QByteArray event(8, '\0');
+        event[0] = 4; // KeyEvent
+        event[1] = down;
+        qToBigEndian(keysym, event.data() + 4);
+        vnc.write(event);
+    }
+    vnc.flush();
+    vnc.waitForBytesWritten(5000);
+    QThread::msleep(200);
+    return true;
+}
+
+quint16 freeTcpPort()
+{
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
+}
+
+} // namespace
+
+// The licence not accepted yet: its viewer holds the first window modal
+// when a second start hands a file over. The file is taken (the second
+// start exits 0, no second window with a licence of its own) and opens
+// once the user accepts the licence. The first window runs on the VNC
+// platform so the test can press Enter on its Accept.
+TEST_F(LaunchTest, AFileHandedOverWhileTheLicenceIsOpenOpensAfterAccept)
+{
+    ASSERT_TRUE(handOverPortFree()) << "port 19840 is busy";
+    // A machine is set up; the licence is all that waits.
+    ASSERT_TRUE(writeNoMachinePrefs());
+    const QString drawing = writeDrawing();
+    ASSERT_FALSE(drawing.isEmpty());
+
+    const quint16 screen = freeTcpPort();
+    ASSERT_NE(screen, 0);
+    env.insert("QT_QPA_PLATFORM", QStringLiteral("vnc:size=1280x800:port=%1").arg(screen));
+    QProcess *first = launch({"-d"});
+    // The licence viewer opens right after the first show.
+    ASSERT_TRUE(waitFor([&] { return logText().contains("Show window complete"); }, 15000)) << logText().toStdString();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    QProcess *second = launch({drawing});
+    ASSERT_TRUE(second->waitForFinished(15000)) << "the second start runs as a program of its own";
+    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second->exitCode(), 0);
+    const QString received = "DGRec: \"LOADFILE:" + drawing + "\"";
+    ASSERT_TRUE(waitFor([&] { return logText().contains(received); }, 10000)) << logText().toStdString();
+    // Nothing opens while the licence waits.
+    QThread::msleep(1000);
+    EXPECT_FALSE(logText().contains("Import: "));
+
+    ASSERT_TRUE(pressKey(screen, 0xff0d)); // Return: the viewer's Accept
+    EXPECT_TRUE(waitFor([&] { return logText().contains("Import: "); }, 10000)) << logText().toStdString();
     EXPECT_EQ(first->state(), QProcess::Running);
 }

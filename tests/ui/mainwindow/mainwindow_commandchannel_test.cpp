@@ -11,15 +11,18 @@
 #include "model/document/appprefs.h"
 #include "model/document/projectdocument.h"
 #include "model/shapes/shape.h"
+#include "support/envguard.h"
 #include "support/waitfor.h"
 #include "ui/dialogs/filedialogs.h"
 #include "ui/mainwindow/services/commanddatagram.h"
 #include "model/undo/undomanager.h"
+#include "tests/support/modalhands.h"
 
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
 #include <QNetworkDatagram>
+#include <QTimer>
 #include <QTimerEvent>
 #include <QUdpSocket>
 
@@ -174,6 +177,15 @@ protected:
         return out;
     }
     bool queued() { return window().commandSocketForTest()->hasPendingDatagrams(); }
+    // Two devices of the recording type in the device list, their rows.
+    std::pair<int, int> shopAndBench()
+    {
+        addDevice(CapabilityDeviceType::kName, 10, QStringLiteral("Shop Laser"));
+        addDevice(CapabilityDeviceType::kName, 10, QStringLiteral("Bench Laser"));
+        form().cbDeviceList->refreshDevices();
+        return {form().cbDeviceList->findText(QStringLiteral("Shop Laser")),
+                form().cbDeviceList->findText(QStringLiteral("Bench Laser"))};
+    }
     QStringList titles() const
     {
         QStringList list;
@@ -334,24 +346,127 @@ TEST_F(Channel, ListensOnLoopbackOnly)
     EXPECT_EQ(window().commandSocketForTest()->localAddress(), QHostAddress(QHostAddress::LocalHost));
 }
 
-// PING is answered whatever is open; everything else is refused while a
-// box or a tool dialog waits for the user.
-TEST_F(Channel, ADialogLetsOnlyPingThrough)
+// While a box or a tool dialog waits for the user PING is answered, a file
+// to open is taken ("OK", so a second start exits) and waits in one place,
+// the last one winning; everything else is refused. The file opens once no
+// dialog is open, through the loader's road, its save question included.
+TEST_F(Channel, ADialogLetsOnlyPingThroughAndAFileWaitsForIt)
 {
     appState().protocol = &protocol;
-    QDialog modal(&window());
-    modal.setModal(true);
-    modal.show();
-    ASSERT_NE(QApplication::activeModalWidget(), nullptr);
-    EXPECT_EQ(exchange({"STATUS", "PING", "LOADFILE:" + svg.toUtf8(), "CLOSE"}), Replies({"!", "OK", "!", "!"}));
-    modal.hide();
-    EXPECT_TRUE(window().lastRequestedFile().isEmpty());
+    addToDocument({squareAt(10, 10, 20, &layer)});
+    appState().document->modified = true;
+    const QString project = fixture->settingsPath("plan.vtrn2");
+    ASSERT_TRUE(appState().document->saveToFile(project, 0, QString()));
+    appState().document->modified = true;
 
+    // A real dialog through its button; the window's own status tick reads
+    // the channel while it is open.
+    window().show();
+    QList<QByteArray> whileOpen;
+    bool loadedWhileOpen = true;
+    bool askedWhileOpen = true;
+    ModalHands hands;
+    hands.answer<QDialog>([&](QDialog &dialog) {
+        send({"STATUS", "LOADFILE:" + svg.toUtf8(), "IMPORT:" + svg.toUtf8(), "LOADFILE:" + project.toUtf8(),
+              "PING", "CLOSE", "LASER:nobody"});
+        processUntil([&] { return (whileOpen += takeReplies()).size() >= 7; }, 3000);
+        processFor(300); // more ticks: nothing opens while the dialog is up
+        loadedWhileOpen = !window().lastRequestedFile().isEmpty();
+        askedWhileOpen = titles().contains(QStringLiteral("Save Project?"));
+        dialog.reject();
+    });
+    form().pbOptimizationSettings->click();
+    ASSERT_TRUE(hands.answered());
+    EXPECT_EQ(whileOpen, Replies({"!", "OK", "!", "OK", "OK", "!", "!"}));
+    EXPECT_FALSE(loadedWhileOpen);
+    EXPECT_FALSE(askedWhileOpen);
+    // Closed: the last file opens, after the question for the changes.
+    ASSERT_TRUE(processUntil([&] { return !window().lastRequestedFile().isEmpty(); }, 3000));
+    EXPECT_EQ(window().lastRequestedFile(), project);
+    EXPECT_EQ(titles().count(QStringLiteral("Save Project?")), 1) << titles().join(", ").toStdString();
+    EXPECT_EQ(appState().document->filePath, project);
+    EXPECT_FALSE(window().loadWaiting());
+    window().hide();
+
+    // A tool dialog holds a FORCELOAD the same way; once it closes the file
+    // opens without the save question, once.
+    appState().document->modified = true;
+    boxes.clear();
     auto *tool = new QDialog;
     ASSERT_TRUE(window().showModelessDialog(tool, [](int) {}));
-    EXPECT_EQ(exchange({"LOADFILE:" + svg.toUtf8(), "PING"}), Replies({"!", "OK"}));
-    EXPECT_TRUE(window().lastRequestedFile().isEmpty());
+    EXPECT_EQ(exchange({"FORCELOAD:" + svg.toUtf8(), "PING"}), Replies({"OK", "OK"}));
+    readChannel();
+    EXPECT_EQ(window().lastRequestedFile(), project);
     tool->reject();
+    QCoreApplication::processEvents();
+    readChannel();
+    EXPECT_EQ(window().lastRequestedFile(), svg);
+    EXPECT_FALSE(titles().contains(QStringLiteral("Save Project?")));
+    appState().document->modified = true;
+    readChannel();
+    EXPECT_FALSE(titles().contains(QStringLiteral("Save Project?"))); // nothing loaded twice
+}
+
+// The dialog program stands for a modal dialog while the window waits for
+// it: the status tick still reads the channel, which refuses work and keeps
+// a file to open until the program has answered.
+TEST_F(Channel, TheDialogProgramIsAnsweredAsAModalDialog)
+{
+    CapabilityDeviceType type;
+    const int shop = shopAndBench().first;
+    form().cbDeviceList->setCurrentIndex(shop);
+    AppPrefs &prefs = *appState().prefs;
+    const bool allowed = std::exchange(prefs.useExternalFileDialog, true);
+    setFileDialogProgramFolder(QStringLiteral(VT_TEST_DATA_DIR "/../fakes/filedialog"));
+    EnvGuard sleep("VT_FAKE_DIALOG_SLEEP", "0.6");
+    EnvGuard cancel("VT_FAKE_DIALOG_EXIT", "255");
+
+    send({"LASER:Bench Laser", "IMPORT:" + svg.toUtf8(), "LOADFILE:" + svg.toUtf8(), "PING"});
+    bool runningMeanwhile = false;
+    QObject during;
+    QTimer::singleShot(200, &during, [&] { runningMeanwhile = fileDialogProgramRunning(); });
+    form().actionImport->trigger();
+    EXPECT_TRUE(runningMeanwhile);
+    EXPECT_FALSE(fileDialogProgramRunning());
+    EXPECT_EQ(takeReplies(), Replies({"!", "!", "OK", "OK"}));
+    EXPECT_EQ(form().cbDeviceList->currentIndex(), shop);
+    EXPECT_EQ(appState().document->firstShape(), nullptr);
+    EXPECT_TRUE(window().lastRequestedFile().isEmpty());
+    // Answered: the next read opens the file.
+    readChannel();
+    EXPECT_EQ(window().lastRequestedFile(), svg);
+
+    setFileDialogProgramFolder(QString());
+    prefs.useExternalFileDialog = allowed;
+}
+
+// The auto-save writes the document it took with no events passing: a
+// LOADFILE that the status tick would have read meanwhile waits for the
+// next read, and the copy is the project that was open.
+TEST_F(Channel, ALoadFileDuringTheAutoSaveWaitsUntilTheCopyIsWritten)
+{
+    addToDocument({squareAt(10, 10, 20, &layer), squareAt(40, 10, 20, &layer)});
+    ProjectDocument *open = appState().document;
+    open->filePath = fixture->settingsPath("box.vtrn2");
+    open->modified = true;
+    send({"LOADFILE:" + svg.toUtf8()});
+    // The status tick is due as the auto-save begins.
+    QThread::msleep(2 * 250);
+    window().autoSave();
+    EXPECT_TRUE(window().lastRequestedFile().isEmpty());
+    EXPECT_EQ(appState().document, open);
+    ASSERT_FALSE(window().autoSaveFilePath().isEmpty());
+    std::unique_ptr<ProjectDocument> copy(ProjectDocument::loadFromFile(window().autoSaveFilePath()));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->shapeCount(), 2);
+    EXPECT_TRUE(takeReplies().isEmpty());
+
+    // The next read opens the file, asking about the changes first.
+    readChannel();
+    EXPECT_EQ(takeReplies(), Replies({"OK"}));
+    EXPECT_EQ(window().lastRequestedFile(), svg);
+    EXPECT_TRUE(titles().contains(QStringLiteral("Save Project?")));
+    window().stopAutoSaveTimer();
 }
 
 // After "?" and the "!" of STATUS or START the rest waits for the next read.
@@ -514,12 +629,8 @@ TEST_F(Channel, ImportIsCentredOnTheBedOnlyWhenCentringIsOn)
 // LASER: picks the device by its exact text; the device switch follows.
 TEST_F(Channel, LaserPicksTheDeviceByExactName)
 {
-    addDevice(CapabilityDeviceType::kName, 10, QStringLiteral("Shop Laser"));
-    addDevice(CapabilityDeviceType::kName, 10, QStringLiteral("Bench Laser"));
     CapabilityDeviceType type;
-    form().cbDeviceList->refreshDevices();
-    const int shop = form().cbDeviceList->findText(QStringLiteral("Shop Laser"));
-    const int bench = form().cbDeviceList->findText(QStringLiteral("Bench Laser"));
+    const auto [shop, bench] = shopAndBench();
     ASSERT_GE(shop, 0);
     ASSERT_GE(bench, 0);
     form().cbDeviceList->setCurrentIndex(shop);

@@ -384,3 +384,27 @@ TEST(MainWindowFaelite, ProFirmwareIsNamedByItsFileAndAnUnsafeNameSendsNothing)
     EXPECT_EQ(w.boxes.titles.size(), 2);
     EXPECT_EQ(w.rig.card.commands().size(), before);
 }
+
+// The firmware's file dialog runs the window's events: a device picked
+// there is not the card the firmware was asked for. Nothing goes up to
+// either machine, and the user is told.
+TEST(MainWindowFaelite, ADeviceSwitchDuringTheFirmwareDialogSendsNothing)
+{
+    FaeliteWindow<Protocol_Faelite2> w;
+    ASSERT_TRUE(w.started);
+    QTemporaryDir folder;
+    const QString firmware = folder.filePath("firmware.bin");
+    writeFile(firmware, "FW1");
+    RecordingProtocol other;
+    setFileDialogHandler([&](const FileDialogRequest &, int &) {
+        appState().protocol = &other; // what the switch leaves current
+        return QStringList{firmware};
+    });
+    const qsizetype before = w.rig.card.commands().size();
+    w.ui.actionUpload_new_Firmware->trigger();
+    EXPECT_EQ(w.rig.card.commands().size(), before);
+    EXPECT_FALSE(w.rig.card.file("/sd/firmware.bin").has_value());
+    EXPECT_TRUE(other.calls.isEmpty()) << other.calls.join(" | ").toStdString();
+    EXPECT_EQ(w.boxes.titles, QStringList{"Device changed"});
+    appState().protocol = &w.rig.protocol;
+}

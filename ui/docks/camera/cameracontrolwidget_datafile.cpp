@@ -9,6 +9,7 @@
 #include "model/document/laserdevice.h"
 #include "ui/alerts/alertbox.h"
 #include "ui/dialogs/filedialogs.h"
+#include "ui/machine/heldmachine.h"
 #include "ui/wizards/camera/cameramachinedata.h"
 #include "vision/cameracap.h"
 
@@ -75,10 +76,11 @@ void CameraControlWidget::on_actionImport_Camera_Settings_triggered()
     if (!device)
         return;
     AppPrefs *prefs = appState().prefs;
+    const HeldMachine held;
     const QStringList chosen =
         getFileNameExt(this, tr("Import Camera Data"), tr("Camera Calibration Files (*.vtcm)"),
                        prefs ? prefs->lastImportPath : QString(), FileDialogOpenFile, QString(), QString());
-    if (chosen.isEmpty() || chosen.first().isEmpty())
+    if (chosen.isEmpty() || chosen.first().isEmpty() || !held.stillActiveOrSay(this))
         return;
     QFile file(chosen.first());
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {

@@ -15,6 +15,7 @@
 #include "ui/alerts/alertbox.h"
 #include "ui/dialogs/filedialogs.h"
 #include "ui/docks/cutlibrary/cutlibraryhost.h"
+#include "ui/machine/heldmachine.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -454,9 +455,12 @@ bool CutLibraryWidget::saveLibraryTo(CutLibrary &library, LaserDevice *device, b
         } else {
             folder = defaultLibraryFolder();
         }
+        // A device switch in the dialog replaces the library and may free
+        // the device it is tied to.
+        const HeldMachine held;
         const QStringList chosen = getFileNameExt(this, tr("Save Cut Library"), libraryFilter(), folder,
                                                   FileDialogSaveFile, suggested, QStringLiteral("clb"));
-        if (chosen.isEmpty() || chosen.first().isEmpty())
+        if (chosen.isEmpty() || chosen.first().isEmpty() || !held.stillActiveOrSay(this))
             return false;
         name = chosen.first();
     }

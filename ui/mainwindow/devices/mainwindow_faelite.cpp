@@ -13,6 +13,7 @@
 #include "ui/dialogs/devices/editgenericnumberdialog.h"
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/dialogs/filedialogs.h"
+#include "ui/machine/heldmachine.h"
 #include "ui/wizards/faelite/faelite2testfire.h"
 #include "ui/wizards/faelite/faelitecalibratewizard.h"
 #include "ui/wizards/faelite/faelitelenscleanwizard.h"
@@ -132,9 +133,10 @@ void MainWindow::on_actionUpload_new_Firmware_triggered()
     const QString filter =
         model2 ? tr("Firmware files (*.bin)", "Filename filter for Faelite2 firmware files - (*.bin) portion cannot change")
                : tr("Firmware files (*.bin)", "Filename filter for Faelite3 firmware files - (*.bin) portion cannot change");
+    const HeldMachine held;
     const QStringList chosen = getFileNameExt(this, tr("Select a firmware file"), filter, QString(),
                                               FileDialogOpenFile, QString(), QString());
-    if (chosen.isEmpty() || chosen.first().isEmpty())
+    if (chosen.isEmpty() || chosen.first().isEmpty() || !held.stillActiveOrSay(this))
         return;
     const QString path = chosen.first();
     QByteArray firmware;

@@ -28,6 +28,7 @@
 #include "ui/dialogs/filedialogs.h"
 #include "ui/dialogs/preview/previewdialog.h"
 #include "ui/galvo/rotary/rotaryrunner_galvo.h"
+#include "ui/machine/heldmachine.h"
 #include "ui/mainwindow/job/jobroadrules.h"
 
 #include "ui_mainwindow.h"
@@ -675,10 +676,12 @@ bool MainWindow::saveMachineFile(const QByteArray &data)
         jobroad::machineFileFilter(type, protocol->machineFileFilter(), lastSuffix);
     const ProjectDocument *document = appState().document;
     const QString name = jobroad::defaultMachineFileName(document ? document->filePath : QString());
+    const HeldMachine held;
     const QStringList chosen = getFileNameExt(this, caption, filter.filter, folder, FileDialogSaveFile, name,
                                               filter.extensions.value(0));
     QString path = chosen.value(0);
-    if (path.isEmpty())
+    // The bytes were made for the machine the dialog was opened on.
+    if (path.isEmpty() || !held.stillActiveOrSay(this))
         return false;
     path = jobroad::completeMachineFileName(path, filter.extensions);
     const QFileInfo info(path);

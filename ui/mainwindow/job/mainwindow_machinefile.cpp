@@ -10,6 +10,7 @@
 #include "platform/memorystatus.h"
 #include "ui/alerts/alertbox.h"
 #include "ui/dialogs/filedialogs.h"
+#include "ui/machine/heldmachine.h"
 #include "ui/mainwindow/job/jobroadrules.h"
 #include "ui/mainwindow/job/machinefilerun.h"
 
@@ -34,10 +35,11 @@ void MainWindow::sendMachineFile(bool upload)
     QString folder;
     if (device)
         device->getSettingString("LastMachineFilePath", folder);
+    const HeldMachine held;
     const QString path =
         getFileNameExt(this, tr("Open %1").arg(type), filter, folder, FileDialogOpenFile, QString(), QString())
             .value(0);
-    if (path.isEmpty())
+    if (path.isEmpty() || !held.stillActiveOrSay(this))
         return;
     if (device)
         device->setSettingString("LastMachineFilePath", QFileInfo(path).absolutePath());

@@ -11,7 +11,7 @@
 #include "model/document/projectdocument.h"
 #include "ui/alerts/alertbox.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -71,7 +71,7 @@ void MainWindow::autoSaveTick()
         return;
     }
     // Never under a modal dialog: the interval counts again after it.
-    if (QApplication::activeModalWidget()) {
+    if (modalDialogOpen()) {
         m_autoSaveStart += kAutoSaveTickMs / 1000;
         return;
     }
@@ -105,8 +105,9 @@ void MainWindow::autoSave()
 
     if (debugLogFlag)
         qDebug() << "DoAutoSave:" << path;
+    // Painted at once; no events pass until the copy is written, so no
+    // timer or channel command can close the document under the save.
     showHighlitMessage(tr("Auto-save in progress..."), true);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
     // The copy goes through a temporary file; the marker is written only
     // once the copy is whole, so the start-up offer never loads a broken

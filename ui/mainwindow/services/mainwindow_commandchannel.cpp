@@ -16,6 +16,7 @@
 #include "app/core/instanceport.h"
 #include "model/document/projectdocument.h"
 #include "platform/udpsocketowner.h"
+#include "ui/dialogs/filedialogs.h"
 #include "ui/mainwindow/services/commanddatagram.h"
 #include "ui_mainwindow.h"
 
@@ -26,6 +27,8 @@
 #include <QUdpSocket>
 
 #include <unistd.h>
+
+#include <utility>
 
 namespace {
 
@@ -77,8 +80,16 @@ bool MainWindow::bindCommandSocket()
     return true;
 }
 
+bool MainWindow::modalDialogOpen()
+{
+    return QApplication::activeModalWidget() || fileDialogProgramRunning();
+}
+
 void MainWindow::readCommandData()
 {
+    // A file handed over while a dialog was open goes first: it came
+    // before whatever waits in the socket now.
+    runWaitingLoad();
     if (!commandSocket)
         return;
     for (int left = kDatagramsPerCall; left > 0 && commandSocket && commandSocket->hasPendingDatagrams(); --left) {
@@ -111,8 +122,13 @@ bool MainWindow::runCommandDatagram(const QByteArray &data, const QHostAddress &
     QUdpSocket *socket = commandSocket;
     auto reply = [&](const QByteArray &text) { socket->writeDatagram(text, sender, commandReplyPort()); };
     const CommandDatagram command = parseCommandDatagram(data);
-    // A box or a tool dialog is waiting for the user: only PING is answered.
-    if (command.command != CommandDatagram::Ping && (QApplication::activeModalWidget() || modelessDialog)) {
+    const bool load = command.command == CommandDatagram::LoadFile || command.command == CommandDatagram::ForceLoad;
+    // A box or a tool dialog is waiting for the user: only PING is answered,
+    // and a file to open waits for the dialog to close. A second start
+    // hands its file over this way and exits; refused, it would run as a
+    // second program.
+    const bool dialogOpen = modalDialogOpen() || modelessDialog;
+    if (command.command != CommandDatagram::Ping && dialogOpen && !load) {
         reply(kRefused);
         return true;
     }
@@ -124,29 +140,17 @@ bool MainWindow::runCommandDatagram(const QByteArray &data, const QHostAddress &
             return true;
         }
     }
-
-    AppState &state = appState();
-    switch (command.command) {
-    case CommandDatagram::LoadFile: {
-        activateWindow();
-        raise();
-        const QString lower = path.toLower();
-        const bool isProject = lower.endsWith(QLatin1String("vtrn")) || lower.endsWith(QLatin1String("vtrn2"));
-        loadProjectFile(path, isProject, true, false);
+    if (load && dialogOpen) {
+        m_waitingLoad = WaitingLoad{command.command == CommandDatagram::ForceLoad, path};
         reply(kOk);
         return true;
     }
+
+    AppState &state = appState();
+    switch (command.command) {
+    case CommandDatagram::LoadFile:
     case CommandDatagram::ForceLoad:
-        activateWindow();
-        raise();
-        // A path the loader refuses leaves the project, and its unsaved
-        // changes, as they are.
-        if (!refusesNonRegularFile(path, true)) {
-            // Automation asks for no save question.
-            if (state.document)
-                state.document->modified = false;
-            loadProjectFile(path, false, false, false);
-        }
+        loadFromChannel(command.command == CommandDatagram::ForceLoad, path);
         reply(kOk);
         return true;
     case CommandDatagram::Close:
@@ -212,4 +216,32 @@ bool MainWindow::runCommandDatagram(const QByteArray &data, const QHostAddress &
     }
     reply(kUnknown);
     return false;
+}
+
+void MainWindow::loadFromChannel(bool force, const QString &path)
+{
+    activateWindow();
+    raise();
+    if (!force) {
+        const QString lower = path.toLower();
+        const bool isProject = lower.endsWith(QLatin1String("vtrn")) || lower.endsWith(QLatin1String("vtrn2"));
+        loadProjectFile(path, isProject, true, false);
+        return;
+    }
+    // A path the loader refuses leaves the project, and its unsaved
+    // changes, as they are.
+    if (refusesNonRegularFile(path, true))
+        return;
+    // Automation asks for no save question.
+    if (ProjectDocument *document = appState().document)
+        document->modified = false;
+    loadProjectFile(path, false, false, false);
+}
+
+void MainWindow::runWaitingLoad()
+{
+    if (!m_waitingLoad || modalDialogOpen() || modelessDialog || appState().closing)
+        return;
+    const WaitingLoad waiting = *std::exchange(m_waitingLoad, std::nullopt);
+    loadFromChannel(waiting.force, waiting.path);
 }
