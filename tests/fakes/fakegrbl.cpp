@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 namespace {
 
@@ -212,8 +213,10 @@ void FakeGrbl::handleLine(const QByteArray &raw, Clock::time_point now)
                 return;
             }
             m_alarm = false;
-            if (holdHome)
+            if (holdHome) {
+                m_homeHeld = true;
                 return;
+            }
         } else {
             const qsizetype eq = line.indexOf('=');
             bool ok = false;
@@ -261,6 +264,7 @@ bool FakeGrbl::playsXTool() const
 
 void FakeGrbl::reset()
 {
+    m_homeHeld = false;
     m_rx.clear();
     m_line.clear();
     m_planner.clear();
@@ -300,6 +304,14 @@ void FakeGrbl::setMarlinReport(const QByteArray &report)
 {
     QMutexLocker lock(&m_mutex);
     m_marlinReport = report;
+}
+
+void FakeGrbl::finishHoming()
+{
+    QMutexLocker lock(&m_mutex);
+    holdHome = false;
+    if (std::exchange(m_homeHeld, false))
+        reply(QByteArrayLiteral("ok\r\n"));
 }
 
 void FakeGrbl::raiseAlarm(int code)

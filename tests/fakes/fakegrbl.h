@@ -59,6 +59,9 @@ public:
     std::atomic<bool> silent{false};
     // The home command gets no answer (the machine is still homing).
     std::atomic<bool> holdHome{false};
+    // A home held by holdHome ends: its "ok" goes out, and later homes are
+    // answered at once.
+    void finishHoming();
     // Non-zero: "$H" fails with this homing alarm (6 to 9). GRBL reports
     // "ALARM:N", resets itself and greets again with the lock message; the
     // alarm stays until "$H" or "$X". With "$22=0" (homing off) "$H" is
@@ -123,6 +126,7 @@ private:
     bool m_hold = false;
     Clock::time_point m_holdStart;
     bool m_alarm = false;
+    bool m_homeHeld = false;
     QByteArray m_xtoolName;
     QByteArray m_greeting = banner();
 };

@@ -3,7 +3,7 @@
 // with the cursor placed by the test; the Help menu's dialogs through the
 // scripted factory; the support data on the clipboard.
 
-#include "tests/ui/mainwindow/devicewindowkit.h"
+#include "tests/ui/mainwindow/grblwindowkit.h"
 
 #include "CoreGui/laser/gcode/protocol_gcode_flavours.h"
 #include "app/core/appstate.h"
@@ -14,6 +14,7 @@
 #include "model/document/appprefs.h"
 #include "ui/canvas/editwindow.h"
 #include "ui/dialogs/dialogfactory.h"
+#include "ui/dialogs/machinesettings/machinesettings.h"
 #include "ui/help/checkforupdatesdialog.h"
 #include "ui/help/contexthelp.h"
 #include "ui/help/core_docs.h"
@@ -24,10 +25,13 @@
 #include "ui/machine/keyboardmodifiers.h"
 #include "ui/widgets/multiactionbutton.h"
 
+#include "ui_machinesettings.h"
+
 #include <QAction>
 #include <QClipboard>
 #include <QDialogButtonBox>
 #include <QDockWidget>
+#include <QLabel>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QPointer>
@@ -296,6 +300,130 @@ TEST_F(SizeMismatchTest, NothingWithoutAReportAndNoBedFromAZeroReport)
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_EQ(device->width, 400.0f);
     EXPECT_EQ(device->height, 300.0f);
+}
+
+// The question asked once the machine is free and answered with its first
+// button: the controller's 500 x 350 mm bed is the device's, which connects
+// again in place of the protocol it had.
+void expectAskedThenReconnected(const QList<AlertBoxRequest> &boxes, const LaserDevice &device,
+                                const QPointer<Protocol> &before)
+{
+    ASSERT_TRUE(processUntil([&] { return !boxes.isEmpty(); }, 5000));
+    EXPECT_EQ(boxes.first().title, "Machine Size Mismatch");
+    EXPECT_EQ(device.width, 500.0f);
+    EXPECT_EQ(device.height, 350.0f);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(before.isNull());
+    EXPECT_NE(appState().protocol, nullptr);
+}
+
+// The question comes from the status tick while the dialog is open: it
+// waits until the dialog has closed, then asks, and the update reconnects.
+// A dialog whose protocol another road frees meanwhile says so and reads
+// nothing more.
+TEST_F(SizeMismatchTest, MachineSettingsOpenHoldsTheQuestionAndLearnsWhenItsProtocolGoes)
+{
+    const auto settingsPage = [](RecordingProtocol &p) {
+        p.machineSettingsPage = true;
+        p.settingsLayout = {makeFlagSetting(kTopGroupKey, "General config", ControllerSettingType::Group),
+                            makeNumberSetting(110, "X max rate", ControllerSettingType::Double, 0, 100000, 3)};
+        MachineSettingValues values;
+        values.values = {{110, 6000.0}};
+        p.settingsRead = values;
+    };
+    type.setUp(settingsPage);
+    activate(device);
+    form().actionMachine_Settings->setEnabled(true);
+    const QPointer<Protocol> taken = appState().protocol;
+    CapabilityDeviceType::last()->reportedSize = std::pair(500.0f, 350.0f);
+    answer = 0; // Update Device Settings
+
+    bool askedWhileOpen = true;
+    bool keptWhileOpen = false;
+    ModalHands hands(10000);
+    hands.answer<MachineSettings>(
+        [&](MachineSettings &dialog) {
+            QMetaObject::invokeMethod(&window(), "ShowMachineSizeMismatch");
+            askedWhileOpen = !boxes.isEmpty();
+            keptWhileOpen = taken && appState().protocol == taken && dialog.protocol() == taken;
+            dialog.reject();
+        },
+        [](MachineSettings &dialog) { return !dialog.form()->lblStatus->text().isEmpty(); });
+    form().actionMachine_Settings->trigger();
+    ASSERT_TRUE(hands.answered());
+    EXPECT_FALSE(askedWhileOpen);
+    EXPECT_TRUE(keptWhileOpen);
+    EXPECT_EQ(device->width, 400.0f);
+
+    // Closed: the next ticks ask, and the update reconnects.
+    expectAskedThenReconnected(boxes, *device, taken);
+    ASSERT_NE(appState().protocol, nullptr);
+
+    // Another road frees the dialog's protocol while it is open.
+    form().actionMachine_Settings->setEnabled(true);
+    QString status;
+    bool readAfter = true;
+    ModalHands again(10000);
+    again.answer<MachineSettings>(
+        [&](MachineSettings &dialog) {
+            window().disconnectProtocol();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            status = dialog.form()->lblStatus->text();
+            readAfter = dialog.form()->pbRead->isEnabled();
+            dialog.on_pbRead_clicked();
+            EXPECT_EQ(dialog.protocol(), nullptr);
+            dialog.reject();
+        },
+        [](MachineSettings &dialog) { return !dialog.form()->lblStatus->text().isEmpty(); });
+    form().actionMachine_Settings->trigger();
+    ASSERT_TRUE(again.answered());
+    EXPECT_EQ(status, "The controller connection was closed; reopen Machine Settings.");
+    EXPECT_FALSE(readAfter);
+}
+
+// GRBL homes on connect right after it reported its travels: the question
+// waits while the head homes, so the update's reconnect never cuts the
+// homing off, and comes once it is done.
+class SizePromptWhileHoming : public GrblWindowTest
+{
+protected:
+    void TearDown() override
+    {
+        if (fixture && fixture->window) {
+            activate(nullptr);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        GrblWindowTest::TearDown();
+        setSerialPortLister({});
+    }
+};
+
+TEST_F(SizePromptWhileHoming, TheQuestionWaitsUntilHomingEnds)
+{
+    FakeGrblPty machine;
+    machine.grbl.settings[130] = "500.000";
+    machine.grbl.settings[131] = "350.000";
+    machine.grbl.settings[132] = "50.000";
+    machine.grbl.holdHome = true;
+    LaserDevice *device = addGrblDevice(machine, QStringLiteral("GRBL"));
+    device->homeOnStartup = true;
+    device->setSettingBool("AllowSettingsFetch", true);
+    window().show();
+    ASSERT_TRUE(chooseInDeviceList(device));
+    const QPointer<Protocol> homing = appState().protocol;
+    ASSERT_TRUE(homing);
+    // The report is posted before homing starts; the window reads it once
+    // the head is on its way home.
+    ASSERT_TRUE(pollUntil([&] { return machine.grbl.lines().contains("$H"); }, 10000));
+    processFor(800);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.value(0).title.toStdString();
+    EXPECT_EQ(appState().protocol, homing.data());
+    EXPECT_TRUE(homing && homing->isBusy());
+    EXPECT_EQ(device->width, 400.0f);
+
+    machine.grbl.finishHoming();
+    expectAskedThenReconnected(boxes, *device, homing);
+    window().hide();
 }
 
 // F1: the first row of the table whose widget is under the cursor.

@@ -49,6 +49,7 @@ CalibrateAxis::CalibrateAxis(const QMap<int, QVariant> &values, const QMap<QStri
         QTimer::singleShot(0, this, &QDialog::reject);
         return;
     }
+    m_divides = m_protocol->axisCalibrationDivides();
     initialise();
 }
 
@@ -186,7 +187,7 @@ void CalibrateAxis::recompute()
     const double actual = dsActDist->value();
     m_actualDistances.insert(m_axis, actual);
     const double ratio = requested / actual;
-    const double value = m_protocol->axisCalibrationDivides() ? m_stepValue / ratio : m_stepValue * ratio;
+    const double value = m_divides ? m_stepValue / ratio : m_stepValue * ratio;
     m_newSteps.insert(m_axis, value);
     if (AppPrefs *prefs = appState().prefs)
         prefs->calibrationValues.insert(m_axis, requested);
@@ -244,8 +245,9 @@ void CalibrateAxis::on_pbWrite_clicked()
     }
     // A refused write keeps the dialog open with the failure shown: the
     // user tries again or cancels, and never leaves believing the
-    // controller holds the new steps.
-    if (!changes.values.isEmpty() && m_protocol && !m_protocol->writeMachineSettings(changes)) {
+    // controller holds the new steps. A controller gone meanwhile took
+    // nothing either.
+    if (!m_protocol || (!changes.values.isEmpty() && !m_protocol->writeMachineSettings(changes))) {
         lblStatus->setText(tr("Controller settings failed to write"));
         lblStatus->show();
         return;

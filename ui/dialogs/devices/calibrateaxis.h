@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <QMap>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 
@@ -63,7 +64,9 @@ private:
     QMap<int, QVariant> m_values;
     QMap<QString, int> m_axes;
     QMap<QString, QString> m_titles;
-    Protocol *m_protocol = nullptr;
+    // Guarded: a reconnect elsewhere may free it while the dialog is open.
+    QPointer<Protocol> m_protocol;
+    bool m_divides = false; // the protocol's step rule, read as the dialog opens
 
     QMap<QString, double> m_currentSteps;
     QMap<QString, double> m_newSteps;

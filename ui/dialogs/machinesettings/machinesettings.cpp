@@ -52,9 +52,10 @@ void MachineSettings::setVendorWarningArmed(bool armed)
 }
 
 MachineSettings::MachineSettings(QWidget *parent, Protocol *protocol)
-    : QDialog(parent), ui(std::make_unique<Ui::MachineSettings>()), m_protocol(protocol)
+    : QDialog(parent), ui(std::make_unique<Ui::MachineSettings>())
 {
     ui->setupUi(this);
+    setProtocol(protocol);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     connect(ui->widget, &PropertyGrid::valueChanged, this, &MachineSettings::valueChanged);
     connect(ui->widget, &PropertyGrid::expanded, this, &MachineSettings::expanded);
@@ -64,6 +65,23 @@ MachineSettings::MachineSettings(QWidget *parent, Protocol *protocol)
 }
 
 MachineSettings::~MachineSettings() = default;
+
+void MachineSettings::setProtocol(Protocol *protocol)
+{
+    disconnect(m_protocolWatch);
+    m_protocol = protocol;
+    if (protocol)
+        m_protocolWatch = connect(protocol, &QObject::destroyed, this, &MachineSettings::protocolGone);
+}
+
+// What was read stays on show; nothing more goes to or comes from a
+// controller this dialog no longer reaches.
+void MachineSettings::protocolGone()
+{
+    for (QWidget *button : {ui->pbRead, ui->pbWrite, ui->pbCalibrate, ui->pbLoad, ui->pbLoadBackup})
+        button->setEnabled(false);
+    setStatus(tr("The controller connection was closed; reopen Machine Settings."));
+}
 
 void MachineSettings::setStatus(const QString &text)
 {

@@ -13,6 +13,7 @@
 
 #include <QDialog>
 #include <QMap>
+#include <QPointer>
 
 #include <memory>
 
@@ -32,8 +33,10 @@ public:
     MachineSettings(QWidget *parent, Protocol *protocol);
     ~MachineSettings() override;
 
-    Protocol *protocol() const { return m_protocol; }
-    void setProtocol(Protocol *protocol) { m_protocol = protocol; }
+    // Null once the protocol is gone: a reconnect or device switch
+    // elsewhere frees it while the dialog is open, and the dialog says so.
+    Protocol *protocol() const { return m_protocol.data(); }
+    void setProtocol(Protocol *protocol);
 
     Ui::MachineSettings *form() const { return ui.get(); }
 
@@ -79,6 +82,7 @@ private:
     void clearGrid();
     QTreeWidgetItem *buildProperty(const ControllerSetting &row, const QVariant &value);
     void setStatus(const QString &text);
+    void protocolGone();
     bool hasChanges() const;
     // Write's work: the backup, then what changed; false when nothing was
     // written (no protocol, nothing read, or the controller refused).
@@ -87,7 +91,8 @@ private:
     const ControllerSetting *rowOf(int32_t key) const;
 
     std::unique_ptr<Ui::MachineSettings> ui;
-    Protocol *m_protocol = nullptr;
+    QPointer<Protocol> m_protocol;
+    QMetaObject::Connection m_protocolWatch;
     QList<ControllerSetting> m_table;
     MachineSettingValues m_values;
     MachineSettingValues m_snapshot;

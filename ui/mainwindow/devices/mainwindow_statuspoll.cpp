@@ -17,7 +17,6 @@
 #include "ui/docks/move/movelaserwidget.h"
 #include "ui_mainwindow.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QDebug>
 #include <QLabel>
@@ -100,6 +99,7 @@ void MainWindow::tick()
     status->setTimes(elapsed, remaining);
 
     drainProtocolMessages();
+    resumeMachineSizePrompt();
     readCommandData();
 }
 
@@ -178,7 +178,7 @@ void MainWindow::pollGalvoInputs()
     if (!galvoFramingOpen) {
         const bool start = protocol->externalStartTriggered();
         const bool frame = protocol->externalFrameTriggered();
-        if ((start || frame) && !QApplication::activeModalWidget()) {
+        if ((start || frame) && !modalDialogOpen()) {
             if (debugLogFlag) {
                 if (start)
                     qDebug() << "External start triggered (main)";

@@ -35,6 +35,8 @@
 #include <QPixmap>
 #include <QUrl>
 
+#include <utility>
+
 namespace {
 
 // The two automatic help prompts answer alike: 0 opens the topic, 2 (and
@@ -85,6 +87,39 @@ void MainWindow::ShowConnectionLostHelp()
                    QStringLiteral("ConnLost"), &AppPrefs::showConnectionLostHelper);
 }
 
+bool MainWindow::machineFreeForSizePrompt() const
+{
+    // Any open dialog may hold the protocol (Machine Settings reads and
+    // writes through it); the reconnect would free it under the dialog.
+    return !machineInUse() && !modalDialogOpen() && !modelessDialog;
+}
+
+void MainWindow::resumeMachineSizePrompt()
+{
+    if (!machineFreeForSizePrompt())
+        return;
+    if (m_sizeReconnectWaiting) {
+        const HeldMachine held = *std::exchange(m_sizeReconnectWaiting, std::nullopt);
+        // Another device or connection since the answer: the answer was
+        // for a machine that is no longer here.
+        if (held.stillActive())
+            reconnectAfterSizeUpdate();
+        return;
+    }
+    if (std::exchange(m_sizePromptWaiting, false))
+        schedulePrompt("ShowMachineSizeMismatch", &MainWindow::ShowMachineSizeMismatch);
+}
+
+void MainWindow::reconnectAfterSizeUpdate()
+{
+    LaserDevice *device = appState().device;
+    if (!device)
+        return;
+    const QString port = ui->cbSerialPort->currentData().toString();
+    disconnectProtocol();
+    applyDeviceCapabilities(device, port == QLatin1String(kAutoPort) ? QString() : port, true);
+}
+
 void MainWindow::ShowMachineSizeMismatch()
 {
     AppState &state = appState();
@@ -93,6 +128,13 @@ void MainWindow::ShowMachineSizeMismatch()
     float reportedWidth = 0.0f, reportedHeight = 0.0f;
     if (!protocol || !device || !protocol->reportedMachineSize(reportedWidth, reportedHeight))
         return;
+    // The report comes while the machine homes on connect: the question
+    // waits until nothing holds the machine.
+    if (!machineFreeForSizePrompt()) {
+        m_sizePromptWaiting = true;
+        return;
+    }
+    m_sizePromptWaiting = false;
     // The protocol keeps the travels in the device's axis order already
     // ("SwapXYOutput" applied), so they are shown and stored as they are.
     const Units &units = state.uiUnits;
@@ -113,11 +155,16 @@ void MainWindow::ShowMachineSizeMismatch()
     const QString readMore = tr("Read More");
     //: Disable this dialog for this device in the future
     const QString ignore = tr("Ignore");
+    const HeldMachine held;
     // Only a click on Ignore switches the check off: Escape or closing the
     // box leaves it on, so a wrong machine is named again at the next
     // connection.
     const int answer = showAlertChoiceClicked(AlertBoxIcon::Warning, tr("Machine Size Mismatch"), text, update,
                                               readMore, ignore, -1, this);
+    // The box ran the window's events: a device switch there makes the
+    // answer one for a machine that has gone.
+    if (!held.stillActive())
+        return;
     if (answer == 0) {
         // A controller that reports no travel gives no bed to take.
         if (reportedWidth > 0.0f && reportedHeight > 0.0f) {
@@ -127,9 +174,12 @@ void MainWindow::ShowMachineSizeMismatch()
             qDebug() << "Machine size mismatch: reported size" << reportedWidth << reportedHeight
                      << "is not a bed, the profile keeps its own";
         }
-        const QString port = ui->cbSerialPort->currentData().toString();
-        disconnectProtocol();
-        applyDeviceCapabilities(device, port == QLatin1String(kAutoPort) ? QString() : port, true);
+        // Homing may have begun while the box was open: the reconnect
+        // waits for it.
+        if (machineFreeForSizePrompt())
+            reconnectAfterSizeUpdate();
+        else
+            m_sizeReconnectWaiting = held;
     } else if (answer == 1) {
         if (m_docs)
             m_docs->openTopic(QStringLiteral("MachineSizeMismatch"));
