@@ -341,6 +341,10 @@ void ArtBrowser::on_pbUnloadLibrary_clicked()
     QTreeWidgetItem *item = selected.first();
     if (item == dropTarget)
         dropTarget = nullptr;
+    // Graphics an import has taken but not yet written go to the file
+    // first: the user sees them there when the library is loaded again.
+    if (ArtLibrary *library = ArtLibrary::findOpen(item->toolTip(0)); library && library->pendingSize() > 0)
+        saveLibrary(library);
     // The list frees the library: nothing may point at it afterwards.
     currentLibrary = nullptr;
     lwContent->clear();
@@ -527,16 +531,29 @@ void ArtBrowser::importFiles(const QStringList &files)
     ArtLibrary *library = currentLibrary;
     if (!library)
         return;
+    const QString path = library->path;
+    // The events the loop lets through may unload, delete or reload the
+    // library (a click before the window shows, a timer): the import stops
+    // with it, and what it had taken went with the library.
+    const auto stillOpen = [library, &path] {
+        return appState().artLibraries.contains(library) && library->path == path;
+    };
     QProgressDialog progress(this);
+    // Once shown it keeps the dock's buttons from the user.
+    progress.setWindowModality(Qt::WindowModal);
     progress.setRange(0, int(files.size()));
     progress.setMinimumDuration(100);
     int handled = 0;
     for (const QString &file : files) {
         progress.setLabelText(tr("Importing %1...").arg(QFileInfo(file).completeBaseName()));
         progress.setValue(++handled);
+        if (!stillOpen())
+            return;
         QString added;
         library->importFile(file, added);
         QCoreApplication::processEvents();
+        if (!stillOpen())
+            return;
         if (library->pendingSize() > ArtLibrary::PendingWriteThreshold && !saveLibrary(library))
             break;
     }

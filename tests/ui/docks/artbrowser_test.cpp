@@ -462,6 +462,33 @@ TEST_F(ArtBrowserDock, FilesDroppedOnTheTreeOpenLibrariesAndOnTheListImportTheRe
     EXPECT_EQ(artLibraryCount(), 1);
 }
 
+// The import lets events through between its files: an Unload pressed
+// meanwhile ends the import with the library, and the graphics it had
+// taken are in the file.
+TEST_F(ArtBrowserDock, UnloadDuringAnImportEndsItAndKeepsWhatItTook)
+{
+    newLibrary("Stock.vtart");
+    ASSERT_EQ(shownLibraries(), QStringList{"Stock"});
+    QImage picture(20, 10, QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    QStringList images;
+    for (const char *name : {"first", "second", "third"}) {
+        ASSERT_TRUE(picture.save(path(QString::fromLatin1(name) + ".png")));
+        images << path(QString::fromLatin1(name) + ".png");
+    }
+    fileAnswers << images;
+    ModalHands hands;
+    hands.later(0, [this] { QTest::mouseClick(browser->pbUnloadLibrary, Qt::LeftButton); });
+    QTest::mouseClick(browser->pbImportFromFile, Qt::LeftButton);
+
+    EXPECT_EQ(artLibraryCount(), 0);
+    EXPECT_TRUE(shownLibraries().isEmpty());
+    EXPECT_TRUE(listed().isEmpty());
+    EXPECT_EQ(browser->currentLibrary, nullptr);
+    EXPECT_EQ(entriesIn(path("Stock.vtart")), QStringList{"first"});
+    EXPECT_TRUE(boxes.isEmpty());
+}
+
 // The save goes through a temporary file beside the library; a folder that
 // takes no new file makes it fail, which the user is told, and the file
 // stays as it was.
