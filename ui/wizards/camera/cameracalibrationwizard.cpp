@@ -175,6 +175,12 @@ void CameraCalibrationWizard::on_pbNext_clicked()
 
 void CameraCalibrationWizard::buildModels()
 {
+    // The solves let the dialog's events run between them: a second Next
+    // would build the models again and skip the model choice, Back or a
+    // capture would change the pages and samples under the solve.
+    solving = true;
+    for (QPushButton *button : {ui->pbNext, ui->pbBack, ui->pbCapture, ui->pbDiscard})
+        button->setEnabled(false);
     samples->setCameraSize(cv::Size(int(latestJob->width), int(latestJob->height)));
     ui->cbCameraModel->clear();
 
@@ -217,6 +223,7 @@ void CameraCalibrationWizard::buildModels()
     ui->cbCameraModel->addItem(QCoreApplication::translate("Lens Calibration Model Type", "Original Calibration"),
                                QStringLiteral("device"));
     ui->lblInstructions->setText(QStringLiteral("complete"));
+    solving = false;
     if (ui->cbCameraModel->currentIndex() == bestIndex)
         on_cbCameraModel_currentIndexChanged(bestIndex);
     else
@@ -451,7 +458,7 @@ void CameraCalibrationWizard::onFrameProcessed(const std::shared_ptr<FrameProces
     ui->lbStatus->setText(QStringLiteral("found ") + QString::number(job->matchedTags) +
                           QStringLiteral(" calibration tags in ") + QString::number(elapsedMs) + QStringLiteral("ms"));
     latestJob = job;
-    ui->pbCapture->setEnabled(job->matchedTags >= kCaptureTags);
+    ui->pbCapture->setEnabled(!solving && job->matchedTags >= kCaptureTags);
 }
 
 void CameraCalibrationWizard::updatePreviewBitmap(QImage image)

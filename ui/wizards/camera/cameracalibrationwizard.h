@@ -70,6 +70,9 @@ public:
     std::shared_ptr<CameraCalibration> fisheyeModel;
     std::shared_ptr<CameraCalibration> deviceModel;
     int page = 0;
+    // The models are being solved: the page's buttons stay off until the
+    // next page sets them.
+    bool solving = false;
     float frameWidth = 0;
     float frameHeight = 0;
     QImage preview;

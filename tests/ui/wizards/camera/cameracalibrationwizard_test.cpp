@@ -31,6 +31,7 @@
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -508,6 +509,35 @@ TEST_F(CameraCalibrationWizardTest, SaveElsewhereWritesOnlyTheDevice)
         EXPECT_EQ(device.settings.value("cameraIsFisheye").toBool(), false);
     }
     appState().protocol = nullptr;
+}
+
+// The solve lets the dialog's events through between its models: a second
+// Next pressed meanwhile finds the buttons off, the models are built once
+// and the model choice is the page that follows.
+TEST_F(CameraCalibrationWizardTest, ASecondNextDuringTheSolveIsNotTaken)
+{
+    CameraCalibrationWizard wizard(nullptr, &device, "cam0");
+    Ui::CameraCalibrationWizard &ui = *wizard.form();
+    begin(wizard);
+    ASSERT_TRUE(deliver(wizard, boardViews()[0]));
+    click(ui.pbCapture);
+    bool nextOn = true;
+    bool backOn = true;
+    QObject during;
+    QTimer::singleShot(0, &during, [&] {
+        nextOn = ui.pbNext->isEnabled();
+        backOn = ui.pbBack->isEnabled();
+        QTest::mouseClick(ui.pbNext, Qt::LeftButton);
+    });
+    QTest::mouseClick(ui.pbNext, Qt::LeftButton);
+    EXPECT_FALSE(nextOn);
+    EXPECT_FALSE(backOn);
+    EXPECT_EQ(wizard.page, 2);
+    EXPECT_EQ(ui.pbNext->text(), "Next");
+    EXPECT_TRUE(ui.pbNext->isEnabled());
+    EXPECT_TRUE(ui.pbBack->isEnabled());
+    // Three models and the original calibration, each once.
+    EXPECT_EQ(ui.cbCameraModel->count(), 4);
 }
 
 // A completion arriving once the wizard is gone only says so.
