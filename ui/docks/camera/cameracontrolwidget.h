@@ -34,6 +34,7 @@
 
 class CanvasHost;
 class EditWindow;
+class Protocol;
 class QCheckBox;
 class QLabel;
 class QSlider;
@@ -139,7 +140,7 @@ public:
     bool isHeadCamera() const { return m_headCamera; }
     void projectFrameToOverlay(QSize frameSize);
     void captureOverlayGrid();
-    void moveHeadToCapturePosition(const Point2 &p);
+    void moveHeadToCapturePosition(Protocol &protocol, const Point2 &p);
     void showOverlayImage(const QImage &image, const Point2 &centre, bool quick);
     // How long the grid waits for the head at its first position and at each
     // later one, and its sleep between looks (tests shorten the waits).

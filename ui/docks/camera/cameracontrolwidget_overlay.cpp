@@ -16,6 +16,7 @@
 #include "ui/canvas/canvashost.h"
 #include "ui/canvas/editwindow.h"
 #include "ui/machine/core_machinecontrol.h"
+#include "ui/machine/heldmachine.h"
 #include "vision/calibration/undistort.h"
 #include "vision/cameracap.h"
 #include "vision/overlay/overlaycapturegrid.h"
@@ -216,6 +217,9 @@ void CameraControlWidget::captureOverlayGrid()
     if (m_gridRunning)
         return;
     AppState &state = appState();
+    // The capture drives only the machine it started on: its waits run the
+    // window's events, and a device picked meanwhile ends it.
+    const HeldMachine held;
     if (EditWindow *c = canvas())
         c->clearBackgroundCapture();
 
@@ -283,7 +287,14 @@ void CameraControlWidget::captureOverlayGrid()
     setStreamRequest(GridCaptureRequest, true);
     QElapsedTimer elapsed;
     elapsed.start();
-    moveHeadToCapturePosition(Point2(grid[0].x, grid[0].y));
+    const auto machineChanged = [&held] {
+        if (held.protocol())
+            return false;
+        qDebug() << "CAMERA_CONTROL: overlay capture stopped: the device changed";
+        return true;
+    };
+    if (Protocol *protocol = held.protocol())
+        moveHeadToCapturePosition(*protocol, Point2(grid[0].x, grid[0].y));
 
     const auto pause = [] {
         QThread::msleep(kGridPollMs);
@@ -296,7 +307,7 @@ void CameraControlWidget::captureOverlayGrid()
         elapsed.restart();
         bool arrived = false;
         while (elapsed.elapsed() < timeout) {
-            Protocol *protocol = state.protocol;
+            Protocol *protocol = held.protocol();
             if (!protocol || !protocol->isConnected())
                 break;
             float x = 0.0f;
@@ -311,6 +322,8 @@ void CameraControlWidget::captureOverlayGrid()
         QCoreApplication::processEvents();
         setProgress(4 * k + 1);
         QCoreApplication::processEvents();
+        if (machineChanged())
+            break;
         if (!arrived || !cameraCap().hasDevice() || cancelled()) {
             qDebug() << "CAMERA_CONTROL: overlay capture stopped at" << p.column << p.row
                      << (arrived ? "" : "(the head did not arrive)");
@@ -332,6 +345,8 @@ void CameraControlWidget::captureOverlayGrid()
         }
 
         // The head travels while this still is warped and blended.
+        if (machineChanged())
+            break;
         if (k + 1 < n) {
             if (Core_MachineControl *control = state.machineControl)
                 control->SetLaserPosition(Point2(grid[k + 1].x, grid[k + 1].y));
@@ -372,33 +387,30 @@ void CameraControlWidget::captureOverlayGrid()
     m_traceRequested = false;
 }
 
-void CameraControlWidget::moveHeadToCapturePosition(const Point2 &p)
+void CameraControlWidget::moveHeadToCapturePosition(Protocol &protocol, const Point2 &p)
 {
     AppState &state = appState();
-    Protocol *protocol = state.protocol;
     LaserDevice *device = state.device;
     m_enableZ = false;
     m_relativeZOnly = false;
-    if (protocol && device && protocol->hasZAxis()) {
+    if (device && protocol.hasZAxis()) {
         bool flag = false;
         if (device->getSettingBool("EnableZ", flag))
             m_enableZ = flag;
         if (device->getSettingBool("RelativeZOnly", flag))
             m_relativeZOnly = flag;
     }
-    if (!protocol)
-        return;
     const ToolSettings &tool = state.toolModel.settings();
     if (m_enableZ && !m_relativeZOnly) {
         float z = 0.0f;
         device->getSettingFloat("cameraHeadZStart", z);
-        if (protocol->supportsFocusHeight() && state.prefs)
+        if (protocol.supportsFocusHeight() && state.prefs)
             z += state.prefs->supportHeight();
-        if (protocol->supportsMaterialHeight() && state.document)
+        if (protocol.supportsMaterialHeight() && state.document)
             z += state.document->materialHeight;
-        protocol->JogXYZ(p.x, p.y, z, tool.effectiveJogSpeed(), tool.effectiveJogZSpeed(), 0, 1);
+        protocol.JogXYZ(p.x, p.y, z, tool.effectiveJogSpeed(), tool.effectiveJogZSpeed(), 0, 1);
     } else {
-        protocol->JogXY(p.x, p.y, tool.effectiveJogSpeed(), 0, 1);
+        protocol.JogXY(p.x, p.y, tool.effectiveJogSpeed(), 0, 1);
     }
 }
 

@@ -355,9 +355,27 @@ TEST_F(CameraGrid, TheFirstMoveSetsTheCameraHeightWhenTheMachineMovesZ)
         device.settings.insert("EnableZ", c.enableZ);
         device.settings.insert("RelativeZOnly", c.relativeOnly);
         protocol.calls.clear();
-        dock->moveHeadToCapturePosition(Point2(12, 8));
+        dock->moveHeadToCapturePosition(protocol, Point2(12, 8));
         EXPECT_EQ(protocol.calls, c.calls);
     }
+}
+
+// A device picked as the capture begins (its first waits run the window's
+// events): the capture ends, and the new machine's head, standing where
+// the first still is taken, is never driven.
+TEST_F(CameraGrid, ADeviceSwitchAtTheStartEndsTheCaptureAndDrivesNothingElse)
+{
+    FakeProgressDialogs dialogs;
+    RecordingProtocol other;
+    other.followJogs = true;
+    other.head = ToolPosition(20.0f, 25.75f);
+    QObject during;
+    QTimer::singleShot(0, &during, [&] { appState().protocol = &other; });
+    form().pbUpdateOverlay->click();
+    EXPECT_FALSE(dock->gridCaptureRunning());
+    EXPECT_TRUE(other.calls.filter("Jog").isEmpty()) << other.calls.join(" | ").toStdString();
+    EXPECT_LE(protocol.calls.filter("Jog").size(), 1) << protocol.calls.join(" | ").toStdString();
+    appState().protocol = &protocol;
 }
 
 // Update Overlay with the test fire on: the fire-off reaches the machine
