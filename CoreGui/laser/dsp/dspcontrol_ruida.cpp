@@ -313,11 +313,10 @@ bool Protocol_Ruida::resume()
     return sendCommand(kResume);
 }
 
+// Sent whatever the status word says: a reply lost on the way must not
+// cost the stop, and a stop to an idle controller changes nothing.
 bool Protocol_Ruida::stop()
 {
     ConnectionUse hold(connection, networkTimeoutMs, kSettleMs);
-    uint32_t word = 0;
-    if (!readStatusAndExtents(word) || !(word & kStatusRunning))
-        return false;
     return sendCommand(kStop);
 }

@@ -70,8 +70,11 @@ bool Protocol_Topwisdom::position(float &x, float &y, std::optional<float> &z, s
 
 bool Protocol_Topwisdom::positionXY(float &x, float &y) { return readPositionAxes(x, y, nullptr, nullptr); }
 
+// Moves wait for the job: the controller would run them over it.
 bool Protocol_Topwisdom::JogXY(float x, float y, float speed, float, int originType)
 {
+    if (jobStarted)
+        return false;
     ConnectionUse hold(connection, fixedTimeoutMs, kSettleMs);
     int kind = originType;
     if (!absoluteTarget(*this, x, y, kind))
@@ -102,7 +105,7 @@ bool Protocol_Topwisdom::jog(char axis, float direction, float)
     if ((axis == 'X' && mirrored(&LaserDevice::mirrorX)) || (axis == 'Y' && mirrored(&LaserDevice::mirrorY)))
         d = -d;
     uint8_t start = 0, stop = 0;
-    if (!jogKeys(axis, d >= 0.0f, start, stop))
+    if (jobStarted || !jogKeys(axis, d >= 0.0f, start, stop))
         return false;
     jogAxis = axis;
     QByteArray key;
@@ -141,5 +144,8 @@ bool Protocol_Topwisdom::resume() { return pause(); }
 bool Protocol_Topwisdom::stop()
 {
     ConnectionUse hold(connection, fixedTimeoutMs, kSettleMs);
-    return sendCommand(kStop);
+    if (!sendCommand(kStop))
+        return false;
+    jobStarted = false;
+    return true;
 }

@@ -38,10 +38,42 @@ bool Protocol_Trocen::isOpenAndAnswering()
     return connection && connection->isOpen() && readStatusWord(word);
 }
 
+bool Protocol_Trocen::isOpenAndIdle()
+{
+    uint32_t word = 0;
+    if (!connection || !connection->isOpen() || !readStatusWord(word))
+        return false;
+    busyChecked.restart();
+    jobStarted = (word & kRunningBit) != 0;
+    return !jobStarted;
+}
+
+void Protocol_Trocen::markJobStarted()
+{
+    jobStarted = true;
+    busyChecked.restart();
+}
+
+bool Protocol_Trocen::isBusy() const
+{
+    if (!jobStarted)
+        return false;
+    // Never in the middle of another exchange (a transfer's progress window
+    // runs events): its packets would mix with these.
+    if (connection && connection->useCount == 0 && (!busyChecked.isValid() || busyChecked.hasExpired(busyPollMs))) {
+        auto &self = const_cast<Protocol_Trocen &>(*this);
+        uint32_t word = 0;
+        busyChecked.restart();
+        if (self.readStatusWord(word) && !(word & kRunningBit))
+            jobStarted = false;
+    }
+    return jobStarted;
+}
+
 bool Protocol_Trocen::JogXY(float x, float y, float, float, int originType)
 {
     ConnectionUse hold(connection, networkTimeoutMs, kSettleMs);
-    if (!isOpenAndAnswering())
+    if (!isOpenAndIdle())
         return false;
     int kind = originType;
     if (!absoluteTarget(*this, x, y, kind))
@@ -59,7 +91,7 @@ bool Protocol_Trocen::jog(char axis, float direction, float)
     if (!jogKey(axis, direction > 0.0f, key))
         return false;
     ConnectionUse hold(connection, networkTimeoutMs, kSettleMs);
-    if (!isOpenAndAnswering())
+    if (!isOpenAndIdle())
         return false;
     return sendCommand(uint16_t(0xD800 | key));
 }
@@ -75,7 +107,7 @@ bool Protocol_Trocen::home(float speed)
     if (speed == 0.0f)
         return false;
     ConnectionUse hold(connection, networkTimeoutMs, kSettleMs);
-    return connection && connection->isOpen() && sendCommand(kHome);
+    return isOpenAndIdle() && sendCommand(kHome);
 }
 
 bool Protocol_Trocen::clearUserOrigin()
@@ -96,5 +128,8 @@ bool Protocol_Trocen::resume() { return pause(); }
 bool Protocol_Trocen::stop()
 {
     ConnectionUse hold(connection, networkTimeoutMs, kSettleMs);
-    return connection && connection->isOpen() && sendCommand(kStop);
+    if (!connection || !connection->isOpen() || !sendCommand(kStop))
+        return false;
+    jobStarted = false;
+    return true;
 }

@@ -18,6 +18,9 @@ constexpr int kSettleMs = 150;
 bool Protocol_Topwisdom::frame(const QList<Point2> &points, const FrameOptions &options, float speed, float,
                                bool, bool)
 {
+    // The head traces nothing over a running job.
+    if (jobStarted)
+        return false;
     ConnectionUse hold(connection, fixedTimeoutMs, kSettleMs);
     Point2 head;
     if (points.isEmpty() || !positionXY(head.x, head.y))
@@ -46,7 +49,8 @@ bool Protocol_Topwisdom::frame(const QList<Point2> &points, const FrameOptions &
 bool Protocol_Trocen::frame(const QList<Point2> &points, const FrameOptions &options, float, float, bool, bool)
 {
     ConnectionUse hold(connection, networkTimeoutMs, kSettleMs);
-    if (points.isEmpty() || !connection || !connection->isOpen())
+    // The head traces nothing over a running job.
+    if (points.isEmpty() || !isOpenAndIdle())
         return false;
     Point2 head;
     if (!positionXY(head.x, head.y))

@@ -138,6 +138,11 @@ bool Protocol_Topwisdom::findControllerFile(const QByteArray &name, int &index)
 
 int Protocol_Topwisdom::transferJob(const QByteArray &job, bool isScrambled, bool upload, bool runAfter)
 {
+    // A second job would start over the first.
+    if (jobStarted && (!upload || runAfter)) {
+        dsp::tell(msgCallback, translated("The controller is running a job: stop it before starting another."), 1);
+        return dsp::kResultRefused;
+    }
     qDebug() << "sending" << job.size() << "bytes";
     QByteArray name = dsp::offeredFileName("<untitled>", dsp::kNameLimit);
     bool overwrite = false;
@@ -186,6 +191,7 @@ int Protocol_Topwisdom::transferJob(const QByteArray &job, bool isScrambled, boo
             qDebug() << "Job failed to start after sending";
             return dsp::kResultFailed;
         }
+        jobStarted = true;
     }
     return dsp::kResultOk;
 }
@@ -231,7 +237,10 @@ bool byName(Protocol_Topwisdom &p, const QByteArray &name, Op op)
 
 bool Protocol_Topwisdom::runControllerFileByIndex(int index)
 {
-    return sendIndexCommand(*this, withIndex(framed({0xE1, 0x03}), index + 1));
+    if (jobStarted || !sendIndexCommand(*this, withIndex(framed({0xE1, 0x03}), index + 1)))
+        return false;
+    jobStarted = true;
+    return true;
 }
 
 bool Protocol_Topwisdom::runControllerFileByName(const QByteArray &name)

@@ -150,7 +150,7 @@ int Protocol_Trocen::transferJob(const QByteArray &job, bool isScrambled, bool u
     uint32_t status = 0;
     if (!isConnected() || !readStatusWord(status))
         return dsp::kResultFailed;
-    if (status & 1) {
+    if (status & kRunningBit) {
         qDebug() << "Controller busy";
         return dsp::kResultFailed;
     }
@@ -195,8 +195,11 @@ int Protocol_Trocen::transferJob(const QByteArray &job, bool isScrambled, bool u
     }
     dsp::tell(msgCallback, dsp::sendSucceededText(wire.size(), loop.elapsedMs));
     closeProgress();
-    if ((!upload || runAfter) && !sendCommand(0xD843))
-        return dsp::kResultFailed;
+    if (!upload || runAfter) {
+        if (!sendCommand(0xD843))
+            return dsp::kResultFailed;
+        markJobStarted();
+    }
     return dsp::kResultOk;
 }
 
@@ -236,7 +239,11 @@ bool Protocol_Trocen::controllerFileOpA(const QByteArray &, bool)
 
 bool Protocol_Trocen::runControllerFileByIndex(int index)
 {
-    return sendHeld(*this, withIndex(framed({0xE7, 0x03}), index + 1));
+    ConnectionUse hold(connection, networkTimeoutMs, kSettleMs);
+    if (!isOpenAndIdle() || !sendRawPacket(withIndex(framed({0xE7, 0x03}), index + 1)))
+        return false;
+    markJobStarted();
+    return true;
 }
 
 // The controller is addressed by index only.

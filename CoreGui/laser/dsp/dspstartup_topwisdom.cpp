@@ -43,6 +43,7 @@ bool Protocol_Topwisdom::init()
     ConnectionUse hold(connection, fixedTimeoutMs, kSettleMs);
     loadDeviceSettings();
     controllerFound = false;
+    jobStarted = false;
     const TopwisdomScrambleTable &table = topwisdomScrambleTable();
     bool found = false;
     for (int attempt = 0; attempt < kAttempts && !found; ++attempt) {

@@ -43,6 +43,9 @@ public:
     bool isReady() const override { return controllerFound; }
     bool canSend() const override { return connection != nullptr; }
     float jobProgress() const override { return progress; }
+    // The controller reports neither a running job nor its end: busy from a
+    // job this program started until a stop went out (or it connects again).
+    bool isBusy() const override { return jobStarted; }
 
     // Capability answers.
     bool supportsRotary() const override { return false; }
@@ -161,6 +164,8 @@ public:
 
     // The axis of the running continuous jog, for its stop key (0: none).
     char jogAxis = 0;
+    // A job this program started and no stop has ended.
+    bool jobStarted = false;
 };
 
 Protocol *createProtocol_Topwisdom();

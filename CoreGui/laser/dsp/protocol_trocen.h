@@ -7,6 +7,8 @@
 
 #include "CoreGui/laser/protocol.h"
 
+#include <QElapsedTimer>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -48,6 +50,9 @@ public:
     bool isReady() const override { return controllerFound; }
     bool canSend() const override { return connection != nullptr; }
     float jobProgress() const override { return progress; }
+    // From a job this program started until the status word reports it
+    // over (read at most every busyPollMs) or a stop went out.
+    bool isBusy() const override;
 
     // Capability answers. Trocen jogs X and Y but not Z or A, and jogs X, Y
     // and Z continuously but not A.
@@ -102,6 +107,10 @@ public:
     bool stop() override;
     // The connection is open and the status word reads.
     bool isOpenAndAnswering();
+    // The same, and the word says no job runs: moves wait for the job.
+    bool isOpenAndIdle();
+    // Status word bit 0: a job is running.
+    static constexpr uint32_t kRunningBit = 0x1;
     // Controller settings: the registers behind the settings rows, read
     // and written; an edit that does not fit its register is refused before
     // anything is sent.
@@ -186,6 +195,13 @@ public:
     int networkTimeoutMs = 6000; // "NetworkTimeout"
     float progress = -1.0f;
     bool newFirmware = false;
+    // A job this program started that the controller has not yet reported
+    // over, and when the status word was last asked about it.
+    mutable bool jobStarted = false;
+    mutable QElapsedTimer busyChecked;
+    static constexpr int kBusyPollMs = 1000;
+    int busyPollMs = kBusyPollMs;
+    void markJobStarted();
 
     // Device settings.
     bool laser2Enabled = false;

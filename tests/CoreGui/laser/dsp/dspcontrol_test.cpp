@@ -273,17 +273,18 @@ TEST(DspRuidaControl, PositionReadsByModel)
     EXPECT_FLOAT_EQ(*u, 0.0f);
 }
 
-TEST(DspRuidaControl, PauseResumeStopFollowTheStatusWord)
+TEST(DspRuidaControl, PauseAndResumeFollowTheStatusWordStopDoesNot)
 {
     const struct
     {
         uint32_t status;
         bool paused, pause, resume, stop;
     } rows[] = {
-        {0x0, false, false, false, false},
+        // Stop goes out whatever the word says.
+        {0x0, false, false, false, true},
         {0x1, false, true, false, true},
         {0x3, true, false, true, true},
-        {0x2, false, false, false, false},
+        {0x2, false, false, false, true},
     };
     for (const auto &r : rows) {
         RuidaRig rig;

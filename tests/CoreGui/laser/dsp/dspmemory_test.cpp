@@ -13,6 +13,7 @@
 #include "CoreGui/laser/protocolsupport.h"
 #include "app/core/appstate.h"
 #include "app/core/laserevent.h"
+#include "app/core/toolmodel.h"
 #include "dspplanfixture.h"
 #include "fakes/dsp/fakedsp.h"
 #include "model/document/appprefs.h"
@@ -27,6 +28,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <type_traits>
 
 namespace {
 
@@ -859,7 +861,14 @@ TEST(DspMemoryTrocen, FileCommands)
 {
     XorRig<Protocol_Trocen> rig(DspFamily::Trocen, kUdp);
     rig.core.files = {{"A", {}, 0}, {"B", {}, 0}};
+    // A run asks the status word first: nothing starts over a running job.
+    rig.core.busy = true;
+    EXPECT_FALSE(rig.protocol.runControllerFileByIndex(1));
+    EXPECT_EQ(rig.core.packets.value(0), bytes({0xD7, 0x00, 0x06, 0x51}));
+    rig.core.busy = false;
+    rig.core.packets.clear();
     EXPECT_TRUE(rig.protocol.runControllerFileByIndex(1));
+    EXPECT_EQ(rig.core.packets.takeFirst(), bytes({0xD7, 0x00, 0x06, 0x51}));
     EXPECT_TRUE(rig.protocol.deleteControllerFileByIndex(0));
     EXPECT_EQ(rig.core.packets.value(0), bytes({0xE7, 0x03, 0x00, 0x02}));
     EXPECT_EQ(rig.core.packets.value(1), bytes({0xE7, 0x00, 0x00, 0x01, 0x00, 0x01}));
@@ -872,6 +881,74 @@ TEST(DspMemoryTrocen, FileCommands)
     EXPECT_FALSE(rig.protocol.deleteControllerFileByName("A"));
     EXPECT_FALSE(rig.protocol.controllerFileOpA("A", false));
     EXPECT_EQ(rig.core.packets.size(), 3);
+}
+
+namespace {
+
+bool isStatusRead(const QByteArray &packet)
+{
+    return packet == bytes({0xD7, 0x00, 0x06, 0x51});
+}
+
+// A job this program started holds the head: moves, jogs, Home, a frame and
+// another start all wait for its end, and nothing of them reaches the
+// controller. Trocen's status word tells the end; TopWisdom tells none, so
+// there only a stop ends the job.
+template <class P>
+void startedJobHoldsTheHead(DspFamily family, const QByteArray &job)
+{
+    const bool trocen = family == DspFamily::Trocen;
+    Dialogs dialogs;
+    dialogs.typed = QByteArray("job");
+    SoundSink sound;
+    XorRig<P> rig(family, kLibusb);
+    P &p = rig.protocol;
+    if constexpr (std::is_same_v<P, Protocol_Trocen>)
+        p.busyPollMs = 0;
+    EXPECT_FALSE(p.isBusy());
+    ASSERT_EQ(p.sendJobData(job, false, false), 0);
+    ASSERT_EQ(rig.core.jobStarts, 1);
+    rig.core.busy = true; // Trocen's status word: running
+    EXPECT_TRUE(p.isBusy());
+
+    rig.core.packets.clear();
+    EXPECT_FALSE(p.JogXY(5, 5, 10, 0, Relative));
+    EXPECT_FALSE(p.JogXY(5, 5, 10, 0, Machine));
+    EXPECT_FALSE(p.jog('X', 1, 10));
+    EXPECT_FALSE(p.home(10));
+    EXPECT_FALSE(p.frame({Point2(0, 0), Point2(10, 0), Point2(10, 10)}, FrameOptions{}, 10, 0, false, false));
+    EXPECT_NE(p.sendJobData(job, false, false), 0);
+    EXPECT_EQ(rig.core.jobStarts, 1);
+    for (const QByteArray &packet : rig.core.packets)
+        EXPECT_TRUE(isStatusRead(packet)) << packet.toHex().toStdString();
+    EXPECT_TRUE(p.isBusy());
+
+    // The job over: the status word says so, or a stop is sent.
+    rig.core.busy = false;
+    if (trocen) {
+        EXPECT_FALSE(p.isBusy());
+    } else {
+        EXPECT_TRUE(p.isBusy());
+        ASSERT_TRUE(p.stop());
+        EXPECT_FALSE(p.isBusy());
+    }
+    rig.core.packets.clear();
+    EXPECT_TRUE(p.JogXY(5, 5, 10, 0, Machine));
+    EXPECT_EQ(rig.core.packets.isEmpty(), false);
+}
+
+} // namespace
+
+TEST(DspMemoryXor, AStartedJobHoldsMovesFramesAndAnotherStartUntilItsEnd)
+{
+    {
+        SCOPED_TRACE("Trocen");
+        startedJobHoldsTheHead<Protocol_Trocen>(DspFamily::Trocen, trocenJob(600));
+    }
+    {
+        SCOPED_TRACE("TopWisdom");
+        startedJobHoldsTheHead<Protocol_Topwisdom>(DspFamily::Topwisdom, outJob(600));
+    }
 }
 
 TEST(DspMemoryTopwisdom, NameGoesIntoTheHeaderAndASendOrRunAfterStartsTheJob)
@@ -899,7 +976,9 @@ TEST(DspMemoryTopwisdom, NameGoesIntoTheHeaderAndASendOrRunAfterStartsTheJob)
     ASSERT_EQ(rig.protocol.uploadFile(job, false, false), 0);
     EXPECT_EQ(rig.core.jobStarts, 1);
     EXPECT_TRUE(rig.messages.has("File upload succeeded"));
-    // Run afterwards, the last flag: stored, then started.
+    // Run afterwards, the last flag: stored, then started, once the first
+    // job was stopped (the controller never reports its end).
+    ASSERT_TRUE(rig.protocol.stop());
     dialogs.typed = QByteArray("next");
     ASSERT_EQ(rig.protocol.uploadFile(job, false, true), 0);
     EXPECT_EQ(rig.core.files.last().name, QByteArray("NEXT"));
