@@ -171,9 +171,16 @@ bool Protocol_Tessaly::resume()
 
 bool Protocol_Tessaly::stop()
 {
-    if (!isConnected() || !hasWorker() || !m_worker->busy)
+    // Sent whatever the last status poll said: it is up to a second old, and
+    // a job just started may not read busy yet.
+    if (!isConnected() || !hasWorker())
         return false;
-    return requestAndWait(m_worker->stopRecord, &Protocol_Tessaly::stopMachine);
+    const bool wasBusy = m_worker->busy;
+    ProtocolTessalyWorker::ResultRecord &record = m_worker->stopRecord;
+    if (requestAndWait(record, &Protocol_Tessaly::stopMachine))
+        return true;
+    // A head that answered while idle had nothing to stop.
+    return record.done.isSet() && !wasBusy && !m_worker->busy;
 }
 
 bool Protocol_Tessaly::position(float &x, float &y, std::optional<float> &z,
@@ -202,14 +209,19 @@ bool Protocol_Tessaly::position(float &x, float &y, std::optional<float> &z,
     return true;
 }
 
+// The head runs its moves beside a job it marks: they wait for its end.
 bool Protocol_Tessaly::JogXY(float x, float y, float jogSpeed, float jogPower, int originType)
 {
+    if (isBusy())
+        return false;
     emit moveNeeded(x, y, jogSpeed, jogPower, originType != 0);
     return true;
 }
 
 bool Protocol_Tessaly::home(float)
 {
+    if (isBusy())
+        return false;
     emit homeMachine();
     return true;
 }

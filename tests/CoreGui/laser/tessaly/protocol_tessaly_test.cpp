@@ -189,17 +189,25 @@ TEST_F(TessalyTest, PollsSetAndClearTheFlagsAndProgress)
     EXPECT_TRUE(waitUntil([&] { return protocol->isConnected() && protocol->canSend(); }));
 }
 
-TEST_F(TessalyTest, PauseResumeStopKeepTheirPreconditions)
+TEST_F(TessalyTest, PauseAndResumeKeepTheirPreconditionsStopGoesOutAlways)
 {
-    // Idle: nothing may be paused, resumed or stopped, and nothing is sent.
+    auto commandsSucceed = [&](bool on) {
+        QMutexLocker l(&fake.lock);
+        fake.commandSuccess = on;
+    };
+    // Idle: nothing may be paused or resumed, and nothing is sent for them.
+    // A stop goes out all the same (the busy flag trails a job just
+    // started); an idle head that refuses it had nothing to stop.
     EXPECT_FALSE(protocol->pause());
     EXPECT_FALSE(protocol->resume());
-    EXPECT_FALSE(protocol->stop());
+    commandsSucceed(false);
+    EXPECT_TRUE(protocol->stop());
+    commandsSucceed(true);
     setBusy(true, false);
     EXPECT_FALSE(protocol->resume());
     EXPECT_TRUE(requestsTo("pause").isEmpty());
     EXPECT_TRUE(requestsTo("resume").isEmpty());
-    EXPECT_TRUE(requestsTo("stop").isEmpty());
+    EXPECT_EQ(requestsTo("stop").size(), 1);
 
     EXPECT_TRUE(protocol->pause());
     EXPECT_EQ(requestsTo("pause").size(), 1);
@@ -207,14 +215,18 @@ TEST_F(TessalyTest, PauseResumeStopKeepTheirPreconditions)
     EXPECT_FALSE(protocol->pause());
     EXPECT_TRUE(protocol->resume());
     EXPECT_TRUE(protocol->stop());
+    // A running head that refuses the stop, or does not answer it, fails it.
+    commandsSucceed(false);
+    EXPECT_FALSE(protocol->stop());
+    commandsSucceed(true);
     {
         QMutexLocker l(&fake.lock);
-        fake.commandSuccess = false;
+        fake.silent = {"stop"};
     }
     EXPECT_FALSE(protocol->stop());
     EXPECT_EQ(requestsTo("pause").size(), 1);
     EXPECT_EQ(requestsTo("resume").size(), 1);
-    EXPECT_EQ(requestsTo("stop").size(), 2);
+    EXPECT_EQ(requestsTo("stop").size(), 4);
 }
 
 TEST_F(TessalyTest, SilentDeviceAnswersFalseAfterAboutASecond)
@@ -278,6 +290,21 @@ TEST_F(TessalyTest, MovesCarryPowerSpeedAndNegatedAxes)
               (QList<Item>{{"p", "50.0"}, {"s", "20.0"}, {"x", "-10.00"}, {"y", "-5.00"}}));
     EXPECT_EQ(rel[0].queryItems(),
               (QList<Item>{{"p", "0.0"}, {"s", "7.5"}, {"x", "2.50"}, {"y", "0.00"}}));
+}
+
+// Moves and Home wait for the job: nothing reaches a head that marks.
+TEST_F(TessalyTest, MovesAndHomeAreRefusedWhileTheHeadIsBusy)
+{
+    setBusy(true, false);
+    EXPECT_FALSE(protocol->JogXY(10.0f, 5.0f, 20.0f, 50.0f, 1));
+    EXPECT_FALSE(protocol->JogXY(1.0f, 0.0f, 20.0f, 0.0f, 0));
+    EXPECT_FALSE(protocol->home(0.0f));
+    setBusy(false, false);
+    EXPECT_TRUE(protocol->home(0.0f));
+    ASSERT_TRUE(waitUntil([&] { return !requestsTo("motor-init").isEmpty(); }));
+    EXPECT_EQ(requestsTo("motor-init").size(), 1);
+    EXPECT_TRUE(requestsTo("motor-moveto").isEmpty());
+    EXPECT_TRUE(requestsTo("motor-move").isEmpty());
 }
 
 TEST_F(TessalyTest, JobIsUploadedAsVantorTxtAndStartedWithTheTwelveItems)
