@@ -314,6 +314,10 @@ public:
     virtual bool pause() { return false; }
     virtual bool resume() { return false; }
     virtual bool stop() { return false; }
+    // The last job ended without the controller reporting its end (the link
+    // or the card was lost under it): it did not finish. Cleared when the
+    // next job is handed over.
+    virtual bool lastJobCutOff() const { return false; }
     // Ends the threads that read the connection; the owner calls it before it
     // closes or deletes the connection, which may go before the protocol.
     virtual void stopThreads() {}

@@ -114,6 +114,8 @@ void Protocol_JCZFiber_Thread::sendNextPacket()
     if (linkError) {
         // The board may hold part of a list: stop it (nothing more reaches a
         // lost link) and let the loop disconnect.
+        if (jobMode)
+            jobCutOff = true;
         terminateJob();
         return;
     }
@@ -154,6 +156,8 @@ void Protocol_JCZFiber_Thread::endJob()
     // A stop, a quit while the board still runs, or a lost link: the list is
     // stopped, not reported as completed.
     if (request == kStop || quitRequested || linkError) {
+        if (linkError && jobMode)
+            jobCutOff = true;
         terminateJob();
         return;
     }

@@ -453,6 +453,7 @@ bool Protocol_JCZFiber::runGalvoJob(CutPlan &plan, JobOptions &options, QByteArr
     t.lastX = int32_t(x) - 0x8000;
     t.lastY = int32_t(y) - 0x8000;
     t.queueListCommand(JczOp::kListBegin);
+    t.jobCutOff = false;
     t.jobMode = true;
     t.frameMode = false;
     if (!postRequest(JczThread::kStartList) && t.request != JczThread::kStartList) {

@@ -291,6 +291,8 @@ void Protocol_JCZFiber_Thread::run()
             // not report it busy for good.
             const int32_t r = request;
             if (linkState == kExecuting || r == kStartList || r == kPause || r == kResume) {
+                if (jobMode)
+                    jobCutOff = true;
                 resetList();
                 executionStarted = false;
                 clearRequest(r);

@@ -226,8 +226,10 @@ bool Protocol_JCZFiber::pause()
 {
     if (!thread || thread->boardPaused)
         return false;
+    // A list the board has not begun yet cannot be paused: the caller asks
+    // again once it runs.
     if (!thread->boardBusy)
-        return true;
+        return false;
     // A pending stop is never turned into a pause.
     if (thread->request == JczThread::kStop)
         return false;
@@ -245,9 +247,15 @@ bool Protocol_JCZFiber::resume()
 
 bool Protocol_JCZFiber::stop()
 {
-    if (!thread || (!thread->boardBusy && !thread->boardPaused))
+    // A board off the link cannot be told: it may mark on by itself.
+    if (!thread || thread->linkState == JczThread::kDisconnected)
         return false;
-    thread->request = JczThread::kStop;
+    JczThread &t = *thread;
+    // A list queued or still being handed over is stopped as one that runs.
+    const bool listUnderWay = t.boardBusy || t.boardPaused || t.linkState == JczThread::kExecuting ||
+                              t.request == JczThread::kStartList;
+    if (listUnderWay)
+        t.request = JczThread::kStop;
     return true;
 }
 

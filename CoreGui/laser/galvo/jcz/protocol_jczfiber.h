@@ -47,6 +47,7 @@ public:
     bool pause() override;
     bool resume() override;
     bool stop() override;
+    bool lastJobCutOff() const override { return thread && thread->jobCutOff; }
 
     bool moveGalvoAxis(GalvoAxisMove &move) override;
     bool galvoAxisValue(int axis, int timeoutMs, int &out) override;

@@ -203,6 +203,9 @@ public:
     std::atomic<bool> requestDone{true};
     std::atomic<bool> boardFound{false};
     std::atomic<bool> linkError{false};
+    // The last marking job ended by a lost link, not by the board reporting
+    // its end; the job output clears it as it queues the next one.
+    std::atomic<bool> jobCutOff{false};
 
     InputLatch frameLatch{QStringLiteral("Frame"), false, true};
     InputLatch markLatch{QStringLiteral("Mark"), true, true};

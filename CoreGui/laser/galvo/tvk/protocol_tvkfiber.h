@@ -51,7 +51,9 @@ public:
     bool pause() override;
     bool resume() override;
     // Stops the running job; it then ends without a completion message.
+    // True, with nothing sent, when no job runs on a card that answers.
     bool stop() override;
+    bool lastJobCutOff() const override;
 
     // ---- frames ----
     bool frame(const QList<Point2> &points, const FrameOptions &options, float speed, float power,

@@ -4,10 +4,22 @@
 
 #include "CoreGui/laser/galvo/tvk/protocol_tvkfiber.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMutexLocker>
 
 namespace {
+
+constexpr uint32_t kPausedBit = 0x10;
+
+// A port bit as the settings give it; -1 and bits beyond the word are not
+// connected.
+bool inputActive(uint32_t word, int bit, bool high)
+{
+    if (int8_t(bit) < 0 || bit > 15)
+        return false;
+    return bool((word >> bit) & 1u) == high;
+}
 
 int64_t monotonicMs()
 {
@@ -82,7 +94,7 @@ void Protocol_TVKFiber_Thread::monitorJob()
     }
     if (rc != 0) {
         if (Protocol_TVKFiber::isCardErrorCode(rc))
-            state = kEnding;
+            cutOff();
         return;
     }
     {
@@ -91,12 +103,12 @@ void Protocol_TVKFiber_Thread::monitorJob()
     }
     if (rc != 0) {
         if (Protocol_TVKFiber::isCardErrorCode(rc))
-            state = kEnding;
+            cutOff();
         return;
     }
     // The card no longer reports itself present.
     if (!(a & 2u)) {
-        state = kEnding;
+        cutOff();
         return;
     }
     // Bytes: still in the card's cache, and executed of the list.
@@ -108,8 +120,42 @@ void Protocol_TVKFiber_Thread::monitorJob()
         endJob();
         return;
     }
+    watchInputs(s);
     if (watchMs > 0)
         QThread::msleep(unsigned(watchMs));
+}
+
+void Protocol_TVKFiber_Thread::cutOff()
+{
+    // The list's end was never seen: the job did not finish.
+    jobCutOff = true;
+    state = kEnding;
+    if (owner->msgCallback)
+        owner->msgCallback->postMessage(
+            QCoreApplication::translate("tvk_fiber_thread", "The card was lost - the job did not finish"), 0);
+}
+
+void Protocol_TVKFiber_Thread::watchInputs(uint32_t s)
+{
+    Protocol_TVKFiber &p = *owner;
+    const GalvoSettings &g = p.settings;
+    if (g.stopMarkPortBit == -1 && g.doorProtectPortBit == -1)
+        return;
+    QMutexLocker lock(&p.sdkMutex);
+    const uint32_t word = p.kmx.read_io_port();
+    if (inputActive(word, g.stopMarkPortBit, g.stopMarkBitHigh)) {
+        if (stopRequested.exchange(true))
+            return;
+        // A paused list is restarted first, or the stop would leave it paused.
+        if (s & kPausedBit)
+            p.kmx.restart_list();
+        p.kmx.stop_execution();
+        if (p.msgCallback)
+            p.msgCallback->postMessage(QCoreApplication::translate("jcz_fiber_thread", "External stop triggered"), 0);
+        return;
+    }
+    if (inputActive(word, g.doorProtectPortBit, g.doorProtectBitHigh) && !(s & kPausedBit) && !stopRequested)
+        p.kmx.pause_list();
 }
 
 void Protocol_TVKFiber_Thread::endJob()

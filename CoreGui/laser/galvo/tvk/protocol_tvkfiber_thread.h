@@ -1,10 +1,11 @@
 #pragma once
 
 // The TVK job thread: starts list 1 when the job output asks for it,
-// follows the running list through the card's status words and ends the
-// job when the card reports the list done (laser control off, completion
-// message, busy and ready outputs). It lives from the protocol's connection
-// to its destruction.
+// follows the running list through the card's status words, pauses it when
+// the door opens and stops it on the stop input, and ends the job when the
+// card reports the list done (laser control off, completion message, busy
+// and ready outputs). It lives from the protocol's connection to its
+// destruction.
 
 #include <QThread>
 
@@ -36,6 +37,9 @@ public:
     std::atomic<uint32_t> listLength{0}; // command bytes
     // Set by a stop: the running job ends without its completion message.
     std::atomic<bool> stopRequested{false};
+    // The last job's watch ended on a lost card, not on the list's end; the
+    // job output clears it as it hands over the next job.
+    std::atomic<bool> jobCutOff{false};
     std::atomic<float> progress{-1.0f};
     Protocol_TVKFiber *owner; // not owned
 
@@ -53,4 +57,7 @@ protected:
 
 private:
     void endJob();
+    void cutOff();
+    // The door and stop inputs of a running list; s is its status word.
+    void watchInputs(uint32_t s);
 };

@@ -155,10 +155,17 @@ bool Protocol_TVKFiber::resume()
     return true;
 }
 
+bool Protocol_TVKFiber::lastJobCutOff() const
+{
+    return thread && thread->jobCutOff;
+}
+
 bool Protocol_TVKFiber::stop()
 {
-    if (!checkCardStatus() || !jobThreadActive())
+    if (!checkCardStatus())
         return false;
+    if (!jobThreadActive())
+        return true;
     thread->stopRequested = true;
     if (thread->startRequested.exchange(false)) {
         // A list that never started: the outputs say the machine is free again.

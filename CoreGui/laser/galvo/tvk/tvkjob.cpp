@@ -391,6 +391,7 @@ bool Protocol_TVKFiber::runGalvoJob(CutPlan &plan, JobOptions &options, QByteArr
     }
     thread->listLength = length;
     thread->stopRequested = false;
+    thread->jobCutOff = false;
     thread->startRequested = true;
     return true;
 }

@@ -161,6 +161,7 @@ TEST(JczExecution, AJobsOutputsMessageDonePulseAndEvent)
     EXPECT_TRUE(recorder.types().contains(int(JobFinished)));
     EXPECT_EQ(completions(rig), 1);
     EXPECT_FALSE(systemAwakeHeld());
+    EXPECT_FALSE(rig.owner.lastJobCutOff());
 
     const Seq all = rig.board.commands();
     const std::vector<uint16_t> words = outputWords(all);
@@ -518,6 +519,7 @@ TEST(JczExecution, ALostLinkDuringAJobIsNoCompletedJob)
         ASSERT_TRUE(rig.waitState(T::kIdle));
         EXPECT_EQ(completions(rig), 0);
         EXPECT_FALSE(systemAwakeHeld());
+        EXPECT_TRUE(rig.owner.lastJobCutOff());
     }
     // A stop packet written short: nothing follows it, and the link is dropped.
     {
@@ -546,5 +548,38 @@ TEST(JczExecution, ALostLinkDuringAJobIsNoCompletedJob)
         ASSERT_TRUE(rig.waitState(T::kDisconnected));
         EXPECT_EQ(completions(rig), 0);
         EXPECT_FALSE(systemAwakeHeld());
+        EXPECT_TRUE(rig.owner.lastJobCutOff());
+        // Back on the bus it reads idle, and the job still did not finish.
+        rig.board.locked([&] {
+            rig.board.executing = false;
+            rig.board.stored.clear();
+        });
+        rig.board.plugIn();
+        ASSERT_TRUE(pollUntil([&] { return rig.thread->linkState == T::kIdle && !rig.owner.isBusy(); }, 5000));
+        EXPECT_TRUE(rig.owner.lastJobCutOff());
     }
+}
+
+// A pause asked while the board has not begun the queued list cannot be
+// made: it is refused (the caller asks again), and none goes out. Once the
+// list runs, the pause is taken and the board pauses.
+TEST(JczExecution, APauseBeforeTheBoardRunsTheListIsRefusedThenTaken)
+{
+    JczRig rig;
+    rig.board.holdList = true;
+    startJob(rig, 10, true, [&] { rig.board.forcedStatus = 0; }); // not ready: the list waits
+    QThread::msleep(20);
+    EXPECT_TRUE(rig.owner.isBusy());
+    EXPECT_FALSE(rig.owner.pause());
+    EXPECT_FALSE(rig.owner.isPaused());
+    rig.board.locked([&] { rig.board.forcedStatus = -1; });
+    ASSERT_TRUE(pollUntil([&] { return rig.thread->boardBusy.load(); }, 5000));
+    EXPECT_TRUE(rig.owner.pause());
+    ASSERT_TRUE(pollUntil([&] { return rig.owner.isPaused(); }, 5000));
+    int pauses = 0;
+    for (const JczCmd &c : rig.board.commands())
+        pauses += c.opcode == 0x20;
+    EXPECT_EQ(pauses, 1);
+    ASSERT_TRUE(rig.owner.stop());
+    ASSERT_TRUE(waitJobEnd(rig));
 }

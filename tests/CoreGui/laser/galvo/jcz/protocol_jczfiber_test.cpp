@@ -364,12 +364,24 @@ TEST(JczProtocol, JobControlRequestsAndAStopNeverLost)
     EXPECT_FALSE(p.stop());
     p.thread = std::make_unique<JT>(&p);
     JT &t = *p.thread;
+    // Off the link no stop reaches the board, which may mark on by itself.
+    EXPECT_FALSE(p.stop());
+    t.linkState = JT::kIdle;
 
-    // Nothing runs: pause answers true and posts nothing.
-    EXPECT_TRUE(p.pause());
+    // Nothing runs: no pause to make, and a stop has nothing to stop.
+    EXPECT_FALSE(p.pause());
     EXPECT_EQ(t.request, 0);
     EXPECT_FALSE(p.resume());
-    EXPECT_FALSE(p.stop());
+    EXPECT_TRUE(p.stop());
+    EXPECT_EQ(t.request, 0);
+    // A list queued but not begun: the pause is asked again once it runs;
+    // the stop takes the list as it stands.
+    t.request = JT::kStartList;
+    EXPECT_FALSE(p.pause());
+    EXPECT_EQ(t.request, JT::kStartList);
+    EXPECT_TRUE(p.stop());
+    EXPECT_EQ(t.request, JT::kStop);
+    t.request = 0;
 
     t.boardBusy = true;
     t.request = JT::kMoveAxis;

@@ -85,7 +85,9 @@ TEST(TvkThread, TheEndSwitchesTheLaserOffReportsAndFreesTheOutputs)
     EXPECT_EQ(rig.sdk.names(), Names{"execute_list"});
 }
 
-TEST(TvkThread, ALostCardEndsTheWatchQuietly)
+// A lost card ends the watch: no completion, no outputs touched, but the
+// job is known not to have finished, and the user is told.
+TEST(TvkThread, ALostCardEndsTheWatchAsACutOffJob)
 {
     struct Case
     {
@@ -125,7 +127,62 @@ TEST(TvkThread, ALostCardEndsTheWatchQuietly)
             EXPECT_FALSE(t.startRequested) << c.name; // dropped
         }
         EXPECT_EQ(rig.sdk.count("write_io_port_mask"), 0) << c.name;
-        EXPECT_TRUE(rig.posted().isEmpty()) << c.name;
+        EXPECT_EQ(rig.p.lastJobCutOff(), c.ends) << c.name;
+        EXPECT_EQ(rig.posted(), c.ends ? QStringList{QStringLiteral("The card was lost - the job did not finish")}
+                                       : QStringList{})
+            << c.name;
+    }
+}
+
+// The door and stop inputs act while a list runs, as the JCZ board's do: a
+// list that runs with the door open is paused, the stop input ends it once,
+// without its completion message. Inactive inputs do nothing.
+TEST(TvkThread, TheDoorPausesAndTheStopInputStopsARunningList)
+{
+    struct Case
+    {
+        const char *name;
+        uint32_t inputs; // the port word
+        uint32_t status; // read_status: 0x100 running, 0x10 paused
+        int pauses, stops;
+        bool stopMessage;
+    };
+    // Door on bit 3 active high, stop on bit 5 active low.
+    const Case cases[] = {
+        {"nothing active", 0x0020, 0x100, 0, 0, false},
+        {"door open", 0x0028, 0x100, 1, 0, false},
+        {"door open, already paused", 0x0028, 0x110, 0, 0, false},
+        {"stop", 0x0000, 0x100, 0, 1, true},
+        {"stop while paused", 0x0000, 0x110, 0, 1, true},
+        {"door and stop", 0x0008, 0x100, 0, 1, true},
+    };
+    for (const Case &c : cases) {
+        TvkRig rig;
+        rig.p.settings.doorProtectPortBit = 3;
+        rig.p.settings.doorProtectBitHigh = true;
+        rig.p.settings.stopMarkPortBit = 5;
+        rig.p.settings.stopMarkBitHigh = false;
+        T &t = *rig.p.thread;
+        int64_t now = 0;
+        handOver(rig, 1000, now);
+        rig.sdk.clear();
+        rig.sdk.words("read_status", {c.status});
+        rig.sdk.words("get_status", {0x64000002u, 0}); // present, busy
+        rig.sdk.answer("read_io_port", c.inputs);
+        for (int turn = 0; turn < 3; ++turn)
+            t.turn();
+        EXPECT_EQ(t.state, T::kRunning) << c.name;
+        // The card here never reports the pause taken: each turn pauses again.
+        EXPECT_EQ(rig.sdk.count("pause_list"), c.pauses * 3) << c.name;
+        EXPECT_EQ(rig.sdk.count("stop_execution"), c.stops) << c.name;
+        EXPECT_EQ(rig.sdk.count("restart_list"), c.stops && (c.status & 0x10) ? 1 : 0) << c.name;
+        EXPECT_EQ(rig.posted().contains(QStringLiteral("External stop triggered")), c.stopMessage) << c.name;
+        // The list ends: a stopped one without its completion message.
+        rig.sdk.words("read_status", {0});
+        rig.sdk.words("get_status", {0x64000003u, 0});
+        t.turn();
+        EXPECT_EQ(t.state, T::kIdle) << c.name;
+        EXPECT_EQ(rig.posted().filter(QStringLiteral("Job completed")).size(), c.stops ? 0 : 1) << c.name;
     }
 }
 

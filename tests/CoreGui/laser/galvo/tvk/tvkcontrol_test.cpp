@@ -103,7 +103,8 @@ TEST(TvkControl, JobControlNeedsARunningJob)
     T &t = *rig.p.thread;
     EXPECT_FALSE(rig.p.pause());
     EXPECT_FALSE(rig.p.resume());
-    EXPECT_FALSE(rig.p.stop());
+    // No job on a card that answers: nothing to stop, and that is no failure.
+    EXPECT_TRUE(rig.p.stop());
     EXPECT_EQ(rig.sdk.count("pause_list") + rig.sdk.count("restart_list") + rig.sdk.count("stop_execution"), 0);
     // Only the start requested: no progress yet.
     t.startRequested = true;
@@ -122,6 +123,10 @@ TEST(TvkControl, JobControlNeedsARunningJob)
     t.state = T::kIdle;
     EXPECT_EQ(rig.p.elapsedJobTime(), -1.0f);
     EXPECT_EQ(rig.p.jobProgress(), -1.0f);
+    // A card that does not answer cannot be told to stop.
+    rig.p.releaseCards();
+    rig.sdk.answer("count_cards", 0);
+    EXPECT_FALSE(rig.p.stop());
 }
 
 TEST(TvkControl, OneShotFrameTracesForItsTimeAndWaitsBounded)
