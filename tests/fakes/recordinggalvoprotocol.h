@@ -45,10 +45,12 @@ public:
     bool isDoorOpen() override { return doorOpen; }
     bool JogXY(float, float, float, float, int) override { return false; }
     QStringList machineFileFilter() const override { return {}; }
+    bool jobAnswer = true;  // false: the board takes no job
+    bool stopAnswer = true; // false: the stop is not confirmed
     bool runGalvoJob(CutPlan &, JobOptions &, QByteArray &, bool, const Point2 &) override
     {
         record("runGalvoJob");
-        return true;
+        return jobAnswer;
     }
 
     void ResetFieldCorrection() override { record("ResetFieldCorrection"); }
@@ -86,7 +88,7 @@ public:
     bool stop() override
     {
         record("stop");
-        return true;
+        return stopAnswer;
     }
     void galvoPrepare() override { record("galvoPrepare"); }
     void galvoSetParams(const QList<Point2> &path, const Point2 &offset) override

@@ -43,17 +43,22 @@ public:
         calls << QStringLiteral("laserOffBeforeRun()");
         return laserOff;
     }
-    void outputJob(int mode, CutPlan *plan) override
+    // What outputJob and generateMachineJob answer: the window built or
+    // started the job, the machine took it.
+    bool outputAnswer = true, generateAnswer = true;
+    bool outputJob(int mode, CutPlan *plan) override
     {
         calls << QStringLiteral("outputJob(%1, %2)").arg(mode).arg(plan ? "plan" : "null");
         if (plan && onOutputJob)
             onOutputJob(*plan);
+        return outputAnswer;
     }
-    void generateMachineJob(CutPlan &) override
+    bool generateMachineJob(CutPlan &) override
     {
         calls << QStringLiteral("generateMachineJob(plan)");
         if (onGenerate)
             onGenerate();
+        return generateAnswer;
     }
     void runJob(QList<Shape *> &list, const Rect2 &bounds, int mode, CutPlan *plan, QWidget *previewParent) override
     {

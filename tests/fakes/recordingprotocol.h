@@ -495,6 +495,7 @@ public:
 public:
     bool paused = false;
     bool pauseTakes = true, resumeTakes = true; // false: the request is ignored
+    bool stopTakes = true; // false: the controller does not confirm the stop
     bool doorOpen = false;
     bool connected = true;
     bool gcodeDialect = false;
@@ -516,7 +517,7 @@ public:
     bool stop() override
     {
         record("stop", {});
-        return true;
+        return stopTakes;
     }
     bool isDoorOpen() override { return doorOpen; }
     bool isConnected() const override { return connected; }

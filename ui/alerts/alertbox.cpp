@@ -304,6 +304,23 @@ void showDoorOpenAlert(QWidget *parent)
                       false, false, parent);
 }
 
+void showStopNotConfirmedAlert(QWidget *parent)
+{
+    showAlertCritical(QCoreApplication::translate("StopAlert", "Stop not confirmed"),
+                      QCoreApplication::translate("StopAlert",
+                                                  "The machine did not confirm Stop — use its own stop button"),
+                      false, false, parent);
+}
+
+void showRunCutOffAlert(QWidget *parent)
+{
+    showAlertWarning(QCoreApplication::translate("RunAlert", "Run cut off"),
+                     QCoreApplication::translate("RunAlert",
+                                                 "The machine's link was lost during the run: it did not finish and "
+                                                 "was not counted.\nNothing more runs until you press Start."),
+                     false, false, parent);
+}
+
 bool showAlertOkCancel(const QString &title, const QString &text, const QString &secondCaption,
                        const QPixmap &icon, bool defaultOk, QWidget *parent)
 {

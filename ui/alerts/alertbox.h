@@ -43,6 +43,12 @@ bool showAlertSuccess(const QString &title, const QString &text, bool yesNo, boo
 // The critical alert that refuses a job start or a resume while the
 // machine's door is open.
 void showDoorOpenAlert(QWidget *parent);
+// The critical alert of a Stop the machine did not confirm: the job may
+// still be running.
+void showStopNotConfirmedAlert(QWidget *parent);
+// The warning that ends a series of runs when the machine's link or card
+// was lost under a run: it did not finish, and nothing runs on by itself.
+void showRunCutOffAlert(QWidget *parent);
 
 // OK and a second button carrying the caller's caption (an alternative
 // action, not a cancel: Escape and closing choose OK). True for OK.

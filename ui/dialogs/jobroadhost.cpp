@@ -16,9 +16,15 @@ void setJobRoadHost(JobRoadHost *host)
     g_host = host;
 }
 
-void JobRoadHost::outputJob(int, CutPlan *) {}
+bool JobRoadHost::outputJob(int, CutPlan *)
+{
+    return false;
+}
 
-void JobRoadHost::generateMachineJob(CutPlan &) {}
+bool JobRoadHost::generateMachineJob(CutPlan &)
+{
+    return false;
+}
 
 void JobRoadHost::runJob(QList<Shape *> &, const Rect2 &, int, CutPlan *, QWidget *) {}
 

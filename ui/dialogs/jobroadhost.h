@@ -21,10 +21,12 @@ public:
     virtual ~JobRoadHost() = default;
 
     // The window's own job output of the design (mode 0 builds into plan
-    // for the caller, 1 starts on the device).
-    virtual void outputJob(int mode, CutPlan *plan);
-    // Encodes a built plan inside the protocol and drops the bytes.
-    virtual void generateMachineJob(CutPlan &plan);
+    // for the caller, 1 starts on the device); true when the job was built,
+    // or went to the machine. A refusal is said by the window.
+    virtual bool outputJob(int mode, CutPlan *plan);
+    // Encodes a built plan inside the protocol and drops the bytes; true
+    // when the machine took the job (a refusal is said by the window).
+    virtual bool generateMachineJob(CutPlan &plan);
     // Outputs the caller's shapes instead of the document's.
     virtual void runJob(QList<Shape *> &shapes, const Rect2 &bounds, int mode, CutPlan *plan,
                         QWidget *previewParent);

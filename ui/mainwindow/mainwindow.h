@@ -224,6 +224,10 @@ private:
     // "Not connected", naming the port, while the machine has not answered
     // on a known serial port; true when it refused.
     bool refuseUnansweredMachine(bool criticalBox);
+    // The window's Start refusal, for every road that starts or frames on
+    // the machine: busy with a job (said only with sayBusy; the window's own
+    // buttons refuse it quietly), or never answered. True when it refused.
+    bool machineRefusesStart(bool criticalBox, bool sayBusy);
     // Reads the rotary state from the controller once per protocol.
     void syncRotaryState();
     void setPauseCaption(bool showsPause);
@@ -1315,16 +1319,18 @@ public:
     void startJob();
     // The one entry of Start, Send, Save, Preview and the build-only callers
     // (who pass their plan).
-    void outputJob(int mode, CutPlan *plan) override;
+    // True when the mode's work was done: built, started, sent or saved.
+    bool outputJob(int mode, CutPlan *plan) override;
     // Outputs shapes of the caller's own (tests and wizards).
     void runJob(QList<Shape *> &shapes, const Rect2 &bounds, int mode, CutPlan *plan,
                 QWidget *previewParent) override;
     // The road proper; shapes outside the bed may leave the list.
-    void sendJob(QList<Shape *> &shapes, const Rect2 &bounds, int mode, int startFrom, CutPlan *plan,
+    bool sendJob(QList<Shape *> &shapes, const Rect2 &bounds, int mode, int startFrom, CutPlan *plan,
                  QWidget *previewParent);
     void jobOptionsFromDevice(JobOptions &options, const Point2 &origin, float zStart, const Rect2 &bounds);
-    // Encodes a built plan inside the protocol and drops the bytes.
-    void generateMachineJob(CutPlan &plan) override;
+    // Encodes a built plan inside the protocol and drops the bytes; false,
+    // said, when the machine did not take it.
+    bool generateMachineJob(CutPlan &plan) override;
     // After a successful galvo job: the cut layers' per-run increments.
     bool applyLayerRunIncrements();
     // Set by the first Start after a device activation; activation clears it.

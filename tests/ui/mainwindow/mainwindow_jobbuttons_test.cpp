@@ -263,7 +263,9 @@ TEST(MainWindowJobButtons, AGalvoMarkerDoesNotResumeWithTheDoorOpen)
     EXPECT_TRUE(rig.protocol.take().isEmpty());
 }
 
-TEST(MainWindowJobButtons, StopSetsTheCaptionBackBeforeItStops)
+// A Stop the machine did not confirm is said at once, and the paused job
+// keeps its Resume; a confirmed one gives Pause back.
+TEST(MainWindowJobButtons, AStopIsSaidWhenTheMachineDidNotConfirmIt)
 {
     JobRig rig;
     rig.form.pbPause->click();
@@ -271,9 +273,22 @@ TEST(MainWindowJobButtons, StopSetsTheCaptionBackBeforeItStops)
     ASSERT_EQ(rig.form.pbPause->text(), QStringLiteral("Resume"));
     rig.protocol.take();
 
+    AlertRecorder boxes;
+    rig.protocol.stopTakes = false;
     rig.form.actionStop_Laser->trigger();
     EXPECT_EQ(rig.protocol.take(), QStringList{"stop()"});
-    EXPECT_EQ(rig.protocol.captionAtStop, QStringLiteral("Pause"));
+    ASSERT_EQ(boxes.titles, QStringList{"Stop not confirmed"});
+    EXPECT_EQ(boxes.texts, QStringList{QString::fromUtf8("The machine did not confirm Stop — use its own stop button")});
+    EXPECT_EQ(boxes.icons.first(), AlertBoxIcon::Critical);
+    EXPECT_EQ(rig.form.pbPause->text(), QStringLiteral("Resume"));
+    EXPECT_FALSE(rig.window.pauseShowsPause());
+
+    boxes.titles.clear();
+    rig.protocol.stopTakes = true;
+    rig.form.pbStop->click();
+    EXPECT_EQ(rig.protocol.take(), QStringList{"stop()"});
+    EXPECT_TRUE(boxes.titles.isEmpty());
+    EXPECT_EQ(rig.form.pbPause->text(), QStringLiteral("Pause"));
     EXPECT_TRUE(rig.window.pauseShowsPause());
 }
 

@@ -569,8 +569,8 @@ void MaterialTest::on_pbPause_clicked()
 
 void MaterialTest::on_pbStop_clicked()
 {
-    if (m_protocol)
-        m_protocol->stop();
+    if (m_protocol && !m_protocol->stop())
+        showStopNotConfirmedAlert(this);
 }
 
 void MaterialTest::editTemplate(CutSetting *layer, bool restricted)

@@ -13,6 +13,7 @@
 #include "model/layers/cutsetting.h"
 #include "model/shapes/groupshape.h"
 #include "model/shapes/shape.h"
+#include "ui/alerts/alertbox.h"
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/dialogs/framing/frameadvanced.h"
 #include "ui/galvo/calibration/calibrationboxes.h"
@@ -544,8 +545,9 @@ void GalvoCorrectionWizard::on_pbFrame_clicked()
 
 void GalvoCorrectionWizard::on_pbStop_clicked()
 {
-    if (Protocol_Galvo *galvo = galvoProtocol())
-        galvo->stop();
+    Protocol_Galvo *galvo = galvoProtocol();
+    if (galvo && !galvo->stop())
+        showStopNotConfirmedAlert(this);
 }
 
 void GalvoCorrectionWizard::solve()

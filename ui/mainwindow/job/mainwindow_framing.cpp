@@ -81,7 +81,8 @@ void MainWindow::frameJob(QList<Point2> outline, const JobOptions &options, floa
 {
     AppState &state = appState();
     Protocol *protocol = state.protocol;
-    if (!protocol)
+    // The dialogs' frames ask what the window's Frame asks.
+    if (!protocol || machineRefusesStart(false, true))
         return;
     std::reverse(outline.begin(), outline.end());
 

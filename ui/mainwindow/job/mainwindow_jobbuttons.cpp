@@ -137,6 +137,21 @@ bool MainWindow::refuseUnansweredMachine(bool criticalBox)
     return true;
 }
 
+bool MainWindow::machineRefusesStart(bool criticalBox, bool sayBusy)
+{
+    const Protocol *protocol = appState().protocol;
+    if (!protocol)
+        return false;
+    if (protocol->isBusy()) {
+        if (sayBusy)
+            showAlertWarning(tr("Machine busy"),
+                             tr("The machine is still running a job.\nWait for it to finish, or stop it, first."),
+                             false, false, this);
+        return true;
+    }
+    return refuseUnansweredMachine(criticalBox);
+}
+
 void MainWindow::syncRotaryState()
 {
     if (m_rotaryOutputApplied)
@@ -154,7 +169,7 @@ void MainWindow::setPauseCaption(bool showsPause)
 bool MainWindow::beginFraming(bool criticalBox)
 {
     Protocol *protocol = appState().protocol;
-    if (!protocol || protocol->isBusy() || refuseUnansweredMachine(criticalBox) || !deviceAnswers(criticalBox))
+    if (!protocol || machineRefusesStart(criticalBox, false) || !deviceAnswers(criticalBox))
         return false;
     variableText().openCsvFile(false);
     if (protocol->isGalvo()) {
@@ -199,7 +214,7 @@ void MainWindow::on_pbStart_clicked()
                              false, false, this);
         return;
     }
-    if (protocol->isBusy() || refuseUnansweredMachine(true))
+    if (machineRefusesStart(true, false))
         return;
 
     bool requireFrame = protocol->isGalvo();
@@ -389,9 +404,14 @@ void MainWindow::on_pbStop_clicked()
     Protocol *protocol = appState().protocol;
     if (!protocol || !protocol->isReady())
         return;
+    // A stop the machine did not take leaves the job as it was, paused or
+    // running, and says so at once.
+    if (!protocol->stop()) {
+        showStopNotConfirmedAlert(this);
+        return;
+    }
     if (!m_pauseShowsPause)
         setPauseCaption(true);
-    protocol->stop();
 }
 
 bool MainWindow::laserOffBeforeRun()
@@ -410,9 +430,10 @@ void MainWindow::stopMachineBeforeTeardown()
     if (jobRunning()) {
         if (debugLogFlag)
             qDebug() << "Stopping the running job before the connection closes";
-        if (!m_pauseShowsPause)
+        if (!protocol->stop())
+            showStopNotConfirmedAlert(this);
+        else if (!m_pauseShowsPause)
             setPauseCaption(true);
-        protocol->stop();
         // The stop is taken once the controller is idle again, its tool-off
         // answered; a controller that never answers has the stop wait.
         QElapsedTimer waited;

@@ -190,7 +190,7 @@ void MainWindow::startJob()
     outputJob(JobStart, nullptr);
 }
 
-void MainWindow::outputJob(int mode, CutPlan *plan)
+bool MainWindow::outputJob(int mode, CutPlan *plan)
 {
     focusCanvasAndCommitEdits();
     Protocol *protocol = appState().protocol;
@@ -198,18 +198,18 @@ void MainWindow::outputJob(int mode, CutPlan *plan)
         showAlertWarning(tr("No device selected"),
                          tr("In order to perform this operation, you need to set up and select a device."), false,
                          false, this);
-        return;
+        return false;
     }
     QList<Shape *> shapes;
     if (!collectOutputShapes(shapes))
-        return;
+        return false;
     Rect2 validArea;
     const int cylinder = cylinderCorrectionCheck(shapes, validArea, true, false);
     if (cylinder == CylinderUnfitDeclined)
-        return;
+        return false;
     if (cylinder == CylinderUnfitShowArea) {
         showCorrectionArea(validArea);
-        return;
+        return false;
     }
     const bool autoSaveWasRunning = m_autoSaveTimerId != 0;
     stopAutoSaveTimer();
@@ -228,13 +228,14 @@ void MainWindow::outputJob(int mode, CutPlan *plan)
     Rect2 bounds;
     bool outOfArea = false;
     checkOutputBounds(bounds, true, discard, outOfArea);
-    sendJob(shapes, bounds, mode, startFrom, plan, nullptr);
+    const bool done = sendJob(shapes, bounds, mode, startFrom, plan, nullptr);
 
     variableTextEnabled = false;
     if ((document = appState().document))
         document->refreshVariableText();
     if (autoSaveWasRunning)
         startAutoSaveTimer();
+    return done;
 }
 
 void MainWindow::runJob(QList<Shape *> &shapes, const Rect2 &bounds, int mode, CutPlan *plan, QWidget *previewParent)
@@ -398,7 +399,7 @@ bool MainWindow::builtJobInBounds(CutPlan &plan, const Point2 &anchor, int start
     return true;
 }
 
-void MainWindow::sendJob(QList<Shape *> &shapes, const Rect2 &bounds, int mode, int startFrom, CutPlan *plan,
+bool MainWindow::sendJob(QList<Shape *> &shapes, const Rect2 &bounds, int mode, int startFrom, CutPlan *plan,
                          QWidget *previewParent)
 {
     Protocol *protocol = appState().protocol;
@@ -406,11 +407,11 @@ void MainWindow::sendJob(QList<Shape *> &shapes, const Rect2 &bounds, int mode, 
     AppPrefs *prefs = appState().prefs;
     ProjectDocument *document = appState().document;
     if (!protocol || !device || !prefs)
-        return;
+        return false;
     // Every road that runs or sends a job, the channel's and the test
-    // patterns' too, finds the test fire off.
-    if ((mode == JobStart || mode == JobSend) && !laserOffBeforeRun())
-        return;
+    // patterns' too, finds the machine free and the test fire off.
+    if ((mode == JobStart || mode == JobSend) && (machineRefusesStart(true, true) || !laserOffBeforeRun()))
+        return false;
     // The override belongs to this call and the re-run it asks for only.
     struct ClearOverride
     {
@@ -428,10 +429,10 @@ void MainWindow::sendJob(QList<Shape *> &shapes, const Rect2 &bounds, int mode, 
         qDebug() << "EnableZ:" << deviceBool(device, "EnableZ", false)
                  << "Relative:" << deviceBool(device, "RelativeZOnly", protocol->supportsRelativeZ());
     if (startFrom == kAbsoluteCoords && prefs->discardOutOfBoundsShapes && !dropShapesOutsideArea(shapes))
-        return;
+        return false;
     float zStart = 0.0f;
     if (!startingZ(mode, startFrom, zStart))
-        return;
+        return false;
 
     std::unique_ptr<CutPlan> localPlan;
     if (!plan) {
@@ -460,13 +461,13 @@ void MainWindow::sendJob(QList<Shape *> &shapes, const Rect2 &bounds, int mode, 
         CutBuilder::build(*plan, shapes, anchor, protocol, m_outputTransform);
     }
     if (plan->aborted)
-        return;
+        return false;
     const bool boundsDue = mode == JobBuildOnly || mode == JobStart
                            || (mode == JobSave && (startFrom == kUserOrigin || startFrom == kAbsoluteCoords));
     if (boundsDue && !protocol->supportsBoundsCheck() && deviceBool(device, "EnableBoundsCheck", true)
         && !builtJobInBounds(*plan, anchor, startFrom)) {
         plan->aborted = true;
-        return;
+        return false;
     }
     JobOptions options = jobroad::freshJobOptions();
     jobOptionsFromDevice(options, jobOrigin(anchor, startFrom), zStart, bounds);
@@ -494,6 +495,10 @@ void MainWindow::sendJob(QList<Shape *> &shapes, const Rect2 &bounds, int mode, 
             timer.start();
             success = protocol->GenerateCuts(*plan, options, bytes, mode == JobSave);
             qDebug() << "Protocol::GenerateCuts time:" << timer.elapsed();
+            // A galvo board takes the job as it is encoded: a refusal there
+            // is the machine's, not the encoder's.
+            if (!success && protocol->isGalvo() && mode != JobSave)
+                transferFailed(this);
         }
     }
     switch (mode) {
@@ -568,6 +573,7 @@ void MainWindow::sendJob(QList<Shape *> &shapes, const Rect2 &bounds, int mode, 
     }
     if (mode != JobPreview)
         m_previewOverride = false;
+    return success;
 }
 
 void MainWindow::jobOptionsFromDevice(JobOptions &options, const Point2 &origin, float zStart, const Rect2 &bounds)
@@ -629,19 +635,22 @@ void MainWindow::jobOptionsFromDevice(JobOptions &options, const Point2 &origin,
     options.rotaryDiameter = rotaryDiameter;
 }
 
-void MainWindow::generateMachineJob(CutPlan &plan)
+bool MainWindow::generateMachineJob(CutPlan &plan)
 {
     Protocol *protocol = appState().protocol;
     if (!protocol)
-        return;
+        return false;
     GeneratingScope generating(m_generating);
     JobOptions options = jobroad::freshJobOptions();
     jobOptionsFromDevice(options, jobOrigin(plan.anchor, startFromMode()), plan.zStart, plan.jobBounds);
     QByteArray bytes;
     QElapsedTimer timer;
     timer.start();
-    protocol->GenerateCuts(plan, options, bytes, false);
+    const bool taken = protocol->GenerateCuts(plan, options, bytes, false);
     qDebug() << "Protocol::GenerateCuts time:" << timer.elapsed();
+    if (!taken)
+        transferFailed(this);
+    return taken;
 }
 
 // A galvo series marks the same design run after run: the one per-run

@@ -189,7 +189,7 @@ int MainWindow::sendGCodeToController(const QByteArray &gcode, bool fromFile, bo
 void MainWindow::runAdvancedFraming(QWidget *parent, const QList<Shape *> &shapes, bool &startRequested,
                                     Point2 &offset)
 {
-    if (shapes.isEmpty())
+    if (shapes.isEmpty() || machineRefusesStart(false, true))
         return;
     auto dialog = makeDialog<FrameAdvanced>(parent ? parent : this);
     dialog->protocol = appState().protocol;

@@ -8,6 +8,7 @@
 #include "model/document/projectdocument.h"
 #include "model/layers/cutsetting.h"
 #include "model/shapes/shape.h"
+#include "ui/alerts/alertbox.h"
 #include "ui/canvas/canvashost.h"
 #include "ui/canvas/editwindow.h"
 #include "ui/dialogs/cutsettings/editcutsettingwithundo.h"
@@ -324,8 +325,9 @@ void HeadCameraAlignmentWizard::on_pbStart_clicked()
 
 void HeadCameraAlignmentWizard::on_pbStop_clicked()
 {
-    if (Protocol *protocol = appState().protocol)
-        protocol->stop();
+    Protocol *protocol = appState().protocol;
+    if (protocol && !protocol->stop())
+        showStopNotConfirmedAlert(this);
 }
 
 void HeadCameraAlignmentWizard::on_pbPause_clicked()

@@ -8,6 +8,7 @@
 
 #include "app/core/appstate.h"
 #include "fakes/recordingcanvashost.h"
+#include "fakes/recordinggalvoprotocol.h"
 #include "fakes/recordingjobroadhost.h"
 #include "fakes/recordingprotocol.h"
 #include "model/document/appprefs.h"
@@ -19,6 +20,7 @@
 #include "ui/alerts/alertbox.h"
 #include "ui/dialogs/cutsettings/cutsettingedit.h"
 #include "ui/dialogs/dialogfactory.h"
+#include "tests/ui/mainwindow/actionskit.h"
 #include "ui_cutsettingedit.h"
 
 #include <QCheckBox>
@@ -385,4 +387,56 @@ TEST_F(MaterialTestDialog, PauseAndResumeFollowTheMachine)
     EXPECT_EQ(d.pbPause->text(), "Pause") << "a machine that did not pause";
     QTest::mouseClick(d.pbStop, Qt::LeftButton);
     EXPECT_TRUE(protocol.calls.contains("stop()")) << protocol.calls.join('|').toStdString();
+    // A stop the machine did not take is said.
+    QStringList titles;
+    setAlertHandler([&](const AlertBoxRequest &r) {
+        titles << r.title;
+        return 0;
+    });
+    protocol.stopTakes = false;
+    QTest::mouseClick(d.pbStop, Qt::LeftButton);
+    EXPECT_EQ(titles, QStringList{"Stop not confirmed"});
+}
+
+// The test's Start and Frame through the real window: a busy machine is
+// refused as the window's own Start refuses it, and said; a galvo board that
+// takes no job has the refusal said as well.
+TEST(MaterialTestWindow, ABusyMachineIsRefusedAndARefusedGalvoJobIsSaid)
+{
+    ActionsFixture fixture;
+    AlertRecorder boxes;
+    LaserDevice device;
+    device.width = device.height = 200.0f;
+    appState().device = &device;
+    appState().workspace.setBedSize(Point2(200.0f, 200.0f));
+    CutSetting material, text, border;
+    const QList<CutSetting *> templates{&material, &text, &border};
+    {
+        RecordingProtocol laser;
+        laser.busy = true;
+        laser.sendResult = 0;
+        appState().protocol = &laser;
+        MaterialTest d(nullptr, &laser, templates, nullptr);
+        d.show();
+        QTest::mouseClick(d.pbStart, Qt::LeftButton);
+        QTest::mouseClick(d.pbFrame, Qt::LeftButton);
+        EXPECT_TRUE(laser.sent.isEmpty());
+        EXPECT_TRUE(laser.frames.isEmpty());
+        EXPECT_EQ(boxes.titles, (QStringList{"Machine busy", "Machine busy"}));
+        appState().protocol = nullptr;
+    }
+    {
+        boxes.titles.clear();
+        RecordingGalvoProtocol galvo;
+        galvo.setDevice(&device);
+        galvo.jobAnswer = false;
+        appState().protocol = &galvo;
+        MaterialTest d(nullptr, &galvo, templates, nullptr);
+        d.show();
+        QTest::mouseClick(d.pbStart, Qt::LeftButton);
+        EXPECT_TRUE(galvo.take().contains(QStringLiteral("runGalvoJob()")));
+        EXPECT_EQ(boxes.titles, QStringList{"Transfer failed"});
+        appState().protocol = nullptr;
+    }
+    appState().device = nullptr;
 }

@@ -11,6 +11,7 @@
 #include "model/layers/cutsetting.h"
 #include "model/shapes/groupshape.h"
 #include "model/shapes/shapetestsupport.h" // DebugCapture
+#include "support/alertrecorder.h"
 #include "support/goldenimage.h"
 #include "support/testfiles.h"
 #include "support/waitfor.h"
@@ -346,10 +347,14 @@ TEST_F(GalvoWizardTest, StartRunsTheFittedPatternWithTheOverridesRestored)
         }
     }
 
-    // Stop reaches the protocol.
+    // Stop reaches the protocol; one it did not take is said.
     protocol.take();
     w.pbStop->click();
     EXPECT_EQ(protocol.take(), QStringList{"stop()"});
+    AlertRecorder boxes;
+    protocol.stopAnswer = false;
+    w.pbStop->click();
+    EXPECT_EQ(boxes.titles, QStringList{"Stop not confirmed"});
 }
 
 TEST_F(GalvoWizardTest, FrameTracesThePatternsHullAndItsStartRunsTheJob)

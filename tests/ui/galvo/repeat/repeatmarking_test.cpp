@@ -40,14 +40,18 @@ struct RecordingRepeatHost : GalvoWindowHost
     bool jobStaysBusy = false;
     QList<QList<bool>> frames;
     bool frameStarts = false;
+    bool jobTaken = true; // false: the window's job road refuses every start
 
-    void outputJob(int mode, CutPlan *plan) override
+    bool outputJob(int mode, CutPlan *plan) override
     {
         EXPECT_EQ(plan, nullptr);
         jobModes << mode;
         jobSeriesAtStart << jobSeriesActive();
+        if (!jobTaken)
+            return false;
         protocol->busyQueries = jobBusyQueries;
         protocol->busy = jobStaysBusy;
+        return true;
     }
     void frameGalvo(bool allowMove, bool allowScaleRotate, bool applyToShapes, bool runInDialog,
                     bool *completed) override

@@ -1,6 +1,6 @@
 // The job road end to end on the fake controllers: Start on GRBL streams the
 // encoded job, Send on Ruida (over loopback UDP) stores it under the
-// advanced job name.
+// advanced job name, and Stop reaches a Ruida or says it did not.
 
 #include "ui/mainwindow/mainwindow.h"
 
@@ -17,6 +17,11 @@
 #include "support/gcodestreamready.h"
 #include "support/waitfor.h"
 #include "tests/ui/mainwindow/actionskit.h"
+
+#include "ui_mainwindow.h"
+
+#include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -160,6 +165,49 @@ TEST(JobRoadMachines, SendOnRuidaStoresTheJobUnderTheAutoIncrementedName)
 
     setTargetFilenameHook({});
     appState().lastControllerFileName = savedName;
+    appState().protocol = nullptr;
+    appState().device = nullptr;
+}
+
+// The window's Stop on a Ruida over loopback UDP while its job runs: a reply
+// lost on the way costs no stop, and a controller that answers nothing has
+// its stop said as not confirmed.
+TEST(JobRoadMachines, StopReachesARuidaThatLosesAReplyAndOneThatNeverAnswersIsSaid)
+{
+    ActionsFixture fixture;
+    MainWindow &window = fixture.window;
+    RoadAlerts alerts;
+    LaserDevice device;
+    FakeDspCore core(DspFamily::Ruida);
+    core.registers[0x057E] = int32_t(0x65000000);
+    core.busy = true; // the status word reads running
+    FakeDspUdpPeer peer(core);
+    ASSERT_NE(peer.port(), 0);
+    Connection_UDP udp;
+    udp.setPorts(0, peer.port());
+    udp.setHost(QStringLiteral("127.0.0.1"));
+    ASSERT_TRUE(udp.open(1000));
+    Protocol_Ruida protocol;
+    protocol.setConnection(&udp);
+    protocol.ackWaitMs = 50;
+    protocol.detectionNeeded = false;
+    protocol.controllerFound = true;
+    protocol.setDevice(&device);
+    appState().protocol = &protocol;
+    appState().device = &device;
+    window.ui->pbStop->setEnabled(true);
+
+    // The second packet after the press loses its reply (a status read's,
+    // had one gone first).
+    core.dropAckOfPacket = int(core.packets.size()) + 1;
+    QTest::mouseClick(window.ui->pbStop, Qt::LeftButton);
+    EXPECT_EQ(core.stops, 1);
+    EXPECT_TRUE(alerts.titles.isEmpty()) << alerts.titles.join(", ").toStdString();
+
+    core.silent = true;
+    QTest::mouseClick(window.ui->pbStop, Qt::LeftButton);
+    EXPECT_EQ(alerts.titles, QStringList{"Stop not confirmed"});
+
     appState().protocol = nullptr;
     appState().device = nullptr;
 }

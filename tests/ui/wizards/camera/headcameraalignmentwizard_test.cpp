@@ -6,6 +6,7 @@
 
 #include "model/document/projectdocument.h"
 #include "model/layers/cutsetting.h"
+#include "support/alertrecorder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -192,6 +193,11 @@ TEST_F(HeadCameraRig, PauseShowsResumeWhilePaused)
     EXPECT_EQ(form().pbPause->text(), "Pause");
     protocol.take();
     QTest::mouseClick(form().pbStop, Qt::LeftButton);
+    // A stop the machine did not take is said.
+    AlertRecorder boxes;
+    protocol.stopTakes = false;
+    QTest::mouseClick(form().pbStop, Qt::LeftButton);
+    EXPECT_EQ(boxes.titles, QStringList{"Stop not confirmed"});
 }
 
 TEST_F(HeadCameraRig, TheModeChoosesItsPictureAndThePatternGroup)
