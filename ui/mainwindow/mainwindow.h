@@ -1416,8 +1416,6 @@ private:
 
     // ---- status poll, galvo inputs and the local command channel ----
 public:
-    // The galvo framing dialog is open: the galvo poll leaves the inputs to it.
-    bool galvoFramingOpen = false;
     int statusTimerId() const { return m_tickTimerId; }
     int galvoTimerId() const { return m_galvoTimerId; }
     // The automatic help prompts follow the message that asks for them.

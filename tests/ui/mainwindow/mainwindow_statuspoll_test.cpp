@@ -9,15 +9,24 @@
 #include "CoreGui/laser/gcode/protocol_gcode_flavours.h"
 #include "CoreGui/laserstatus.h"
 #include "fakes/fakegrbl.h"
+#include "fakes/recordinggalvoprotocol.h"
+#include "job/plan/cutplan.h"
 #include "model/document/projectdocument.h"
 #include "model/layers/cutsetting.h"
 #include "model/layers/layerpalette.h"
 #include "support/gcodestreamready.h"
+#include "support/linepath.h"
 #include "support/waitfor.h"
+#include "tests/CoreGui/laser/galvo/jcz/jczrig.h"
 #include "ui/dialogs/dialogfactory.h"
+#include "ui/dialogs/framing/frameadvanced.h"
 #include "ui/docks/consolewidget.h"
 #include "ui/docks/move/movelaserdock.h"
 #include "ui/docks/move/movelaserwidget.h"
+#include "ui/galvo/galvoinputreader.h"
+#include "ui/galvo/galvowindowhost.h"
+#include "ui/galvo/repeat/repeatmarking_galvo.h"
+#include "ui/galvo/rotary/rotaryrunner_galvo.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -40,6 +49,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <unistd.h>
 #include <vector>
 
@@ -435,7 +445,10 @@ TEST_F(StatusPoll, GalvoInputsStartOrFrameUnlessRefused)
         protocol.inputReads = 0;
         form().cbCutSelected->setChecked(c.cutSelected);
         layersOutput(c.layers);
-        window().galvoFramingOpen = c.framingOpen;
+        // A dialog that reads the inputs itself (the framing dialog).
+        std::optional<GalvoInputReader> reader;
+        if (c.framingOpen)
+            reader.emplace();
         window().monitorOff = c.monitorOff;
         QDialog modal(&window());
         if (c.modal) {
@@ -450,7 +463,6 @@ TEST_F(StatusPoll, GalvoInputsStartOrFrameUnlessRefused)
         // The framing dialog reads the inputs itself.
         EXPECT_EQ(protocol.inputReads, c.framingOpen ? 0 : 2) << c.name;
     }
-    window().galvoFramingOpen = false;
     window().monitorOff = false;
     form().cbCutSelected->setChecked(false);
     layersOutput(true);
@@ -681,4 +693,70 @@ TEST_F(StatusPoll, TheStatusLineShowsTheJobTimes)
         EXPECT_EQ(stateText(), QString::fromLatin1(c.text));
         EXPECT_TRUE(form().lsLaserStatus->progressBar->isVisibleTo(form().lsLaserStatus));
     }
+}
+
+// A foot-switch press on the board (its start latch, cleared as it is read)
+// while a dialog that acts on the inputs is open: the window's own tick
+// leaves the press alone, and the dialog takes it.
+TEST_F(StatusPoll, AFootSwitchPressReachesTheDialogThatIsOpen)
+{
+    RecordingProtocol &windows = activateGalvo();
+    JczRig rig;
+    rig.thread->startMarkPortBit = 2;
+    rig.thread->startMarkBitHigh = true;
+    ASSERT_TRUE(rig.startIdle());
+    appState().protocol = &rig.owner; // the inputs are the board's
+    RecordingGalvoProtocol dialogs;   // what the marking dialogs drive
+    LaserDevice device;
+    device.width = device.height = 100.0f;
+    dialogs.setDevice(&device);
+    GalvoWindowHost *hostWas = galvoWindowHost();
+    setGalvoWindowHost(nullptr); // no job runs behind the dialogs
+    std::unique_ptr<Shape> square(linePath(nullptr, {{5, 5}, {15, 5}, {15, 15}, {5, 15}}, true));
+    CutPlan plan;
+
+    auto press = [&] {
+        rig.board.locked([&] { rig.board.inputWire = uint16_t(~0x0004); });
+        QThread::msleep(80);
+        rig.board.locked([&] { rig.board.inputWire = 0xFFFF; });
+        return pollUntil([&] { return rig.thread->markLatch.triggered.load(); }, 5000);
+    };
+    const char *names[] = {"Repeat Marking", "Rotary Marking", "Live Framing"};
+    for (const char *name : names) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<QDialog> dialog;
+        FrameAdvanced *framing = nullptr;
+        if (name == names[0]) {
+            dialog = std::make_unique<RepeatMarking_Galvo>(&window(), &dialogs, &device);
+        } else if (name == names[1]) {
+            auto runner = std::make_unique<RotaryRunner_Galvo>(&window());
+            runner->protocol = &dialogs;
+            runner->device = &device;
+            runner->plan = &plan;
+            dialog = std::move(runner);
+        } else {
+            auto frame = std::make_unique<FrameAdvanced>(&window());
+            frame->protocol = &rig.owner;
+            frame->setShapes({square.get()}, {});
+            frame->configure(true, false, false, false, false); // as the Material Test opens it
+            frame->beginFraming();
+            framing = frame.get();
+            dialog = std::move(frame);
+        }
+        dialog->setWindowModality(Qt::ApplicationModal);
+        dialog->show();
+        ASSERT_TRUE(press());
+        galvoTick();
+        EXPECT_TRUE(rig.thread->markLatch.triggered.load()) << "the window took the press";
+        EXPECT_TRUE(processUntil([&] { return !rig.thread->markLatch.triggered.load(); }, 5000))
+            << "the dialog never read it";
+        if (framing) {
+            EXPECT_TRUE(processUntil([&] { return framing->startRequested; }, 5000));
+        }
+        dialog->hide();
+        dialog.reset();
+    }
+    setGalvoWindowHost(hostWas);
+    rig.stop();
+    appState().protocol = &windows;
 }

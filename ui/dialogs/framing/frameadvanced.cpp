@@ -501,17 +501,20 @@ void FrameAdvanced::poll()
         pollRun();
         return;
     }
-    if (protocol->externalStartTriggered()) {
-        if (debugLogFlag)
-            qDebug() << "External start triggered (framing)";
-        startJob();
-        return;
-    }
-    if (protocol->externalStopTriggered()) {
-        if (debugLogFlag)
-            qDebug() << "External stop triggered (framing)";
-        close();
-        return;
+    // A dialog opened over this one reads the inputs meanwhile.
+    if (m_inputs.current()) {
+        if (protocol->externalStartTriggered()) {
+            if (debugLogFlag)
+                qDebug() << "External start triggered (framing)";
+            startJob();
+            return;
+        }
+        if (protocol->externalStopTriggered()) {
+            if (debugLogFlag)
+                qDebug() << "External stop triggered (framing)";
+            close();
+            return;
+        }
     }
     if (m_current >= 0 && m_current != m_lastSent) {
         sendFramePath(m_outlines.framePaths[m_current]);
@@ -523,16 +526,20 @@ void FrameAdvanced::poll()
 void FrameAdvanced::pollRun()
 {
     if (protocol->isBusy()) {
-        if (protocol->externalStopTriggered()) {
+        if (m_inputs.current() && protocol->externalStopTriggered()) {
             m_stopRequested = true;
-            protocol->stop();
             if (debugLogFlag)
                 qDebug() << "External stop triggered (framing)";
+            if (!protocol->stop())
+                showStopNotConfirmedAlert(this);
         }
         QThread::msleep(kBusyPollMs);
         return;
     }
-    if (!m_stopRequested) {
+    // A run the link or the card cut off did not finish: it is not counted,
+    // and nothing runs again until the user presses Start.
+    const bool cutOff = !m_stopRequested && protocol->lastJobCutOff();
+    if (!m_stopRequested && !cutOff) {
         if (auto *galvo = qobject_cast<Protocol_Galvo *>(protocol))
             galvo->RestoreStatusOutputs();
         ++frameRepeatCount;
@@ -545,24 +552,23 @@ void FrameAdvanced::pollRun()
             showAlertWarning(tr("Cannot start with door open"),
                              tr("Please close door / check the door switch and try again"), false, false, this);
         } else if (repeat) {
-            if (advanceAutoRotateLayers()) {
+            // Each part of the series gets its own fill angle and its own
+            // serial number: the plan of such a design is built again.
+            const bool turned = advanceAutoRotateLayers();
+            if (turned || designAdvancesPerRun()) {
                 deletePlan();
                 if (!buildPlan()) {
                     accept();
                     return;
                 }
             }
-            if (m_plan) {
-                if (JobRoadHost *host = jobRoadHost())
-                    host->generateMachineJob(*m_plan);
+            JobRoadHost *host = jobRoadHost();
+            if (m_plan && host && host->generateMachineJob(*m_plan))
                 return;
-            }
         }
     }
     // Back to framing; a job whose text or fills change per run is built again.
-    if (m_plan
-        && ((variableText().autoAdvance && appState().document && appState().document->hasVariableTextShapes())
-            || anyOutputLayerRotatesFill())) {
+    if (m_plan && (designAdvancesPerRun() || anyOutputLayerRotatesFill())) {
         deletePlan();
         computeOutlines();
     }
@@ -570,11 +576,20 @@ void FrameAdvanced::pollRun()
     pbPause->setEnabled(false);
     pbStop->setEnabled(false);
     m_running = false;
-    protocol->externalStartTriggered(); // a press during the run starts nothing
+    if (m_inputs.current())
+        protocol->externalStartTriggered(); // a press during the run starts nothing
     QThread::msleep(kStartSettleMs);
     protocol->galvoPrepare();
     QThread::msleep(kStartSettleMs);
     m_lastSent = -1;
+    if (cutOff)
+        showRunCutOffAlert(this);
+}
+
+bool FrameAdvanced::designAdvancesPerRun() const
+{
+    const ProjectDocument *document = appState().document;
+    return variableText().autoAdvance && document && document->hasVariableTextShapes();
 }
 
 void FrameAdvanced::keyPressEvent(QKeyEvent *event)
@@ -763,8 +778,10 @@ void FrameAdvanced::on_pbStop_clicked()
 {
     if (!m_running || !protocol)
         return;
+    // Not repeated even when the machine did not take the stop.
     m_stopRequested = true;
-    protocol->stop();
+    if (!protocol->stop())
+        showStopNotConfirmedAlert(this);
 }
 
 void FrameAdvanced::on_pbStart_clicked()
@@ -856,9 +873,15 @@ void FrameAdvanced::startJob()
     }
     qDebug() << "Starting job";
     m_stopRequested = false;
+    JobRoadHost *host = jobRoadHost();
+    if (!host || !host->generateMachineJob(*m_plan)) {
+        // The machine took no job (the window said why): framing goes on.
+        m_lastSent = -1;
+        beginFraming();
+        QThread::msleep(kStartSettleMs);
+        return;
+    }
     m_running = true;
-    if (JobRoadHost *host = jobRoadHost())
-        host->generateMachineJob(*m_plan);
     pbPause->setEnabled(true);
     pbStop->setEnabled(true);
     qDebug() << "Job start ended";

@@ -14,6 +14,7 @@
 #include "app/core/point2.h"
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/dialogs/framing/frameoutlines.h"
+#include "ui/galvo/galvoinputreader.h"
 
 #include <QDialog>
 #include <QList>
@@ -146,6 +147,8 @@ private:
     // dialog to close (the problem shapes are to be shown).
     bool buildPlan();
     void deletePlan();
+    // The design holds variable text that advances with every job.
+    bool designAdvancesPerRun() const;
     void pollRun();
 
     QList<Shape *> m_shapes;
@@ -180,4 +183,6 @@ private:
     // The output-values switch of variable text was off before this dialog
     // turned it on: it goes off again with the dialog.
     bool m_clearVariableText = false;
+    // The board's inputs are this dialog's from its construction on.
+    GalvoInputReader m_inputs;
 };

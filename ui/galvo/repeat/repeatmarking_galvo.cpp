@@ -461,7 +461,8 @@ void RepeatMarking_Galvo::timerEvent(QTimerEvent *event)
 void RepeatMarking_Galvo::pollInputs()
 {
     Protocol *active = appState().protocol;
-    if (!active)
+    // A dialog opened over this one (the framing) reads them meanwhile.
+    if (!active || !m_inputs.current())
         return;
     if (active->externalStopTriggered()) {
         if (pbStop->isEnabled())
@@ -486,6 +487,13 @@ void RepeatMarking_Galvo::setIdle()
     pbStart->setEnabled(true);
     // A stopped series ends here too, not only at its return.
     setJobSeriesActive(false);
+}
+
+void RepeatMarking_Galvo::endSeries(const QString &why)
+{
+    m_step = RepeatMarkStep::Idle;
+    setIdle();
+    lblStatus->setText(why);
 }
 
 bool RepeatMarking_Galvo::carryOutPause()
@@ -586,11 +594,20 @@ void RepeatMarking_Galvo::runStep()
         if (m_runIndex == m_repeatCount - 1)
             setJobSeriesActive(false); // the last job ends like a normal one
         m_step = RepeatMarkStep::WaitJob;
-        host->outputJob(1, nullptr);
+        if (!host->outputJob(1, nullptr)) {
+            // The window said why. A run that did not run is not counted,
+            // and the motor does not step past it.
+            endSeries(tr("Run %0 of %1 did not start: the series has stopped.").arg(m_runIndex + 1).arg(m_repeatCount));
+        }
         return;
     }
     case RepeatMarkStep::WaitJob:
         if (!protocol->isBusy() && !m_paused) {
+            if (protocol->lastJobCutOff()) {
+                endSeries(tr("Run %0 of %1 was cut off: the series has stopped.").arg(m_runIndex + 1).arg(m_repeatCount));
+                showRunCutOffAlert(this);
+                return;
+            }
             sbCompleted->setValue(sbCompleted->value() + 1);
             ++m_runIndex;
             m_step = m_runIndex < m_repeatCount ? RepeatMarkStep::MoveToRun : RepeatMarkStep::Return;

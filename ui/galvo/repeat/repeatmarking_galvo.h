@@ -7,6 +7,7 @@
 // through the main window's own job output (the galvo window host).
 
 #include "CoreGui/laser/galvo/galvosettings.h"
+#include "ui/galvo/galvoinputreader.h"
 
 #include <QDialog>
 #include <QElapsedTimer>
@@ -117,6 +118,8 @@ private:
     void readValues();
     void loadAxisSettings();
     void runStep();
+    // Ends a series that cannot go on, the reason in the status line.
+    void endSeries(const QString &why);
     void jogBy(float distance);
     void showPosition(float position);
     // Relative move of the repeat motor; maxSpeed replaces MaxSpeed.
@@ -134,6 +137,7 @@ private:
     bool m_returnSetting = true;
     int m_runTimer = 0;
     int m_inputTimer = 0;
+    GalvoInputReader m_inputs; // the board's inputs are this dialog's
     RepeatMarkStep m_step = RepeatMarkStep::Idle;
     ExternalAxisConfig m_axis;
     int m_runIndex = 0;

@@ -208,8 +208,14 @@ void RotaryRunner_Frame::timerEvent(QTimerEvent *event)
     }
     if (!protocol || !protocol->isConnected())
         return;
-    if (protocol->externalStopTriggered())
-        close();
-    else
-        protocol->galvoStartFrameLoop();
+    if (m_inputs.current()) {
+        if (protocol->externalStopTriggered()) {
+            close();
+            return;
+        }
+        // A start or frame pressed while framing runs nothing, now or later.
+        protocol->externalStartTriggered();
+        protocol->externalFrameTriggered();
+    }
+    protocol->galvoStartFrameLoop();
 }

@@ -8,6 +8,7 @@
 
 #include "model/document/projectsettings.h"
 #include "ui/dialogs/framing/arrowkeyhandler.h"
+#include "ui/galvo/galvoinputreader.h"
 #include "ui/galvo/rotary/rotaryframeplan.h"
 
 #include <QDialog>
@@ -83,4 +84,5 @@ private:
     void waitWhile(Busy busy) const;
 
     ArrowKeyHandler m_keys;
+    GalvoInputReader m_inputs; // the board's stop input is this dialog's
 };

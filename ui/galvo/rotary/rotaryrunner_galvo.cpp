@@ -756,6 +756,13 @@ void RotaryRunner_Galvo::runStep()
             handleSliceWait();
             return;
         }
+        if (protocol->lastJobCutOff()) {
+            // The slice did not finish: the run ends as a stop does.
+            stopPressed = true;
+            finishRun();
+            showRunCutOffAlert(this);
+            return;
+        }
         if (++sliceIndex < sliceCount) {
             step = MoveToSlice;
             return;
@@ -799,12 +806,14 @@ bool RotaryRunner_Galvo::waitOrStop()
 void RotaryRunner_Galvo::handleSliceWait()
 {
     if (pauseRequested) {
-        if (protocol->pause()) {
+        // Resume is offered once the board has paused; one that has not
+        // begun the slice yet takes no pause and is asked again.
+        if (protocol->isPaused()) {
             pauseRequested = false;
             paused = true;
             pbPause->setText(tr("Resume"));
             elapsedBase = elapsedSeconds;
-        } else if (debugLogFlag) {
+        } else if (!protocol->pause() && debugLogFlag) {
             qDebug() << "pause request failed";
         }
     } else if (stopRequested) {
@@ -952,7 +961,8 @@ void RotaryRunner_Galvo::on_pbStop_clicked()
 void RotaryRunner_Galvo::pollInputs()
 {
     Protocol *active = appState().protocol;
-    if (!active)
+    // The frame dialog opened over this one reads them meanwhile.
+    if (!active || !m_inputs.current())
         return;
     // One input per tick, stop first; a disabled button ends the tick.
     if (active->externalStopTriggered()) {

@@ -7,6 +7,7 @@
 // (the run) and a 50 ms one (the machine's external inputs).
 
 #include "app/core/matrix2.h"
+#include "ui/galvo/galvoinputreader.h"
 #include "ui/galvo/rotary/rotaryframeplan.h"
 #include "ui/galvo/rotary/rotaryplan.h"
 
@@ -158,4 +159,5 @@ private:
     QElapsedTimer m_elapsed;
     int m_shownSeconds = -1;
     bool m_sliceRun = false; // this run sent at least one slice
+    GalvoInputReader m_inputs; // the board's inputs are this dialog's
 };

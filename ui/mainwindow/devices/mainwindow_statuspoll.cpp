@@ -15,6 +15,7 @@
 #include "ui/docks/consolewidget.h"
 #include "ui/docks/move/movelaserdock.h"
 #include "ui/docks/move/movelaserwidget.h"
+#include "ui/galvo/galvoinputreader.h"
 #include "ui_mainwindow.h"
 
 #include <QCheckBox>
@@ -174,8 +175,9 @@ void MainWindow::pollGalvoInputs()
     Protocol *protocol = appState().protocol;
     if (!protocol)
         return;
-    // The framing dialog reads the inputs itself while it is open.
-    if (!galvoFramingOpen) {
+    // A dialog that acts on the inputs reads them itself while it is open:
+    // a press read here would be lost to it.
+    if (GalvoInputReader::windowReads()) {
         const bool start = protocol->externalStartTriggered();
         const bool frame = protocol->externalFrameTriggered();
         if ((start || frame) && !modalDialogOpen()) {

@@ -205,7 +205,6 @@ void MainWindow::frameGalvo(bool allowMove, bool allowScaleRotate, bool applyToS
     dialog->beginFraming();
     {
         const QScopedValueRollback<bool> modal(m_modalJobDialog, true);
-        const QScopedValueRollback<bool> framing(galvoFramingOpen, true);
         execDialog(*dialog);
     }
     const bool startAfter = dialog->startViaMainWindow;

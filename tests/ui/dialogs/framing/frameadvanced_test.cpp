@@ -7,6 +7,10 @@
 #include "job/plan/cutplan.h"
 #include "model/document/laserdevice.h"
 #include "model/document/appprefs.h"
+#include "model/document/projectdocument.h"
+#include "model/layers/cutsetting.h"
+#include "model/shapes/variabletext.h"
+#include "support/alertrecorder.h"
 #include "support/linepath.h"
 #include "model/shapes/textshape.h"
 #include "model/undo/undomanager.h"
@@ -601,6 +605,79 @@ TEST(FrameAdvanced, StopAtRefusesStartsAndStoppedRunsAreNotCounted)
     rig.protocol.stopInput = true;
     rig.dialog.poll();
     EXPECT_FALSE(rig.dialog.isVisible());
+}
+
+// A Stop the machine did not take, from the button or the stop input, is
+// said; the run is neither counted nor repeated.
+TEST(FrameAdvanced, AStopTheMachineDidNotTakeIsSaid)
+{
+    AlertRecorder boxes;
+    for (const bool input : {false, true}) {
+        SCOPED_TRACE(input);
+        boxes.titles.clear();
+        RunRig rig;
+        rig.dialog.cbContinuous->setChecked(true);
+        rig.protocol.stopAnswer = false;
+        rig.dialog.pbStart->click();
+        ASSERT_TRUE(rig.dialog.running());
+        rig.protocol.busyQueries = 1000;
+        if (input) {
+            rig.protocol.stopInput = true;
+            rig.dialog.poll();
+        } else {
+            rig.dialog.pbStop->click();
+        }
+        EXPECT_TRUE(rig.protocol.take().contains(QStringLiteral("stop()")));
+        EXPECT_EQ(boxes.titles, QStringList{"Stop not confirmed"});
+        rig.protocol.busyQueries = 0; // the run ends by itself
+        rig.runOut();
+        EXPECT_FALSE(rig.dialog.running());
+        EXPECT_EQ(rig.runs(), 1);
+        EXPECT_EQ(frameRepeatCount, 0);
+    }
+}
+
+// A design with a serial number that advances per job is built again for
+// every repeat, so each part gets its own number; a plain design keeps its
+// plan (see above).
+TEST(FrameAdvanced, EveryRepeatOfAnAdvancingSerialNumberIsBuiltAgain)
+{
+    ProjectDocument document;
+    ProjectDocument *documentWas = appState().document;
+    appState().document = &document;
+    VariableText &text = variableText();
+    const VariableText textWas = text;
+    text.autoAdvance = true;
+    text.current = 7;
+    CutSetting layer;
+    layer.doOutput = true;
+    auto *serial = new TextShape;
+    serial->setText(QStringLiteral("dd"));
+    serial->variableMode = 3;
+    serial->layer = &layer;
+    document.addShape(serial, false);
+    ASSERT_TRUE(document.hasVariableTextShapes());
+    {
+        RunRig rig;
+        // The window builds with the number of the moment and then advances it.
+        QList<int32_t> built, marked;
+        rig.host.onOutputJob = [&](CutPlan &) {
+            built << text.current;
+            text.advanceSerial();
+        };
+        rig.host.onGenerate = [&] {
+            marked << built.last();
+            rig.protocol.busyQueries = rig.busyPolls;
+        };
+        rig.dialog.cbRepeat->setChecked(true);
+        rig.dialog.sbRepeatCount->setValue(3);
+        rig.dialog.pbStart->click();
+        rig.runOut();
+        EXPECT_FALSE(rig.dialog.running());
+        EXPECT_EQ(marked, (QList<int32_t>{7, 8, 9}));
+    }
+    text = textWas;
+    appState().document = documentWas;
 }
 
 // The door opens during the first run of Repeat 3: the second run is not

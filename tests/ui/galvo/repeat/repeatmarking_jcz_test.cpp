@@ -20,30 +20,52 @@
 
 #include <gtest/gtest.h>
 
-TEST(RepeatMarkingJcz, ThreeRunsGoThroughTheWindowsJobOutputToTheBoard)
-{
-    ActionsFixture fixture;
-    ASSERT_EQ(galvoWindowHost(), static_cast<GalvoWindowHost *>(&fixture.window));
-    QStringList boxes;
-    setAlertHandler([&](const AlertBoxRequest &b) {
-        boxes << b.title;
-        return b.defaultIndex < 0 ? 0 : b.defaultIndex;
-    });
+namespace {
 
+// The real window over the board thread on the fake board, the device with
+// its external motor and a line to mark made current; the boxes recorded.
+struct RepeatJczRig
+{
+    RepeatJczRig()
+    {
+        device.width = device.height = 300.0f;
+        writeExternalAxis(&device, ExternalAxisSetup_Galvo::defaultConfig(), 0);
+        rig.owner.setDevice(&device);
+        rig.owner.loadDeviceSettings();
+        started = rig.startIdle();
+        appState().protocol = &rig.owner;
+        appState().device = &device;
+        appState().workspace.setBedSize(Point2(300.0f, 300.0f));
+        addToDocument({lineFrom(10, 10, 20, 10, &layer)});
+        setRepeatMarkMotor(0);
+        rig.board.clearLog();
+    }
+    ~RepeatJczRig()
+    {
+        rig.stop();
+        appState().protocol = nullptr;
+        appState().device = nullptr;
+    }
+
+    ActionsFixture fixture;
+    AlertRecorder boxes;
     JczRig rig;
     LaserDevice device;
-    device.width = device.height = 300.0f;
-    ASSERT_TRUE(writeExternalAxis(&device, ExternalAxisSetup_Galvo::defaultConfig(), 0));
-    rig.owner.setDevice(&device);
-    rig.owner.loadDeviceSettings();
-    ASSERT_TRUE(rig.startIdle());
-    appState().protocol = &rig.owner;
-    appState().device = &device;
-    appState().workspace.setBedSize(Point2(300.0f, 300.0f));
     CutSetting layer;
-    addToDocument({lineFrom(10, 10, 20, 10, &layer)});
-    setRepeatMarkMotor(0);
-    rig.board.clearLog();
+    bool started = false;
+};
+
+} // namespace
+
+TEST(RepeatMarkingJcz, ThreeRunsGoThroughTheWindowsJobOutputToTheBoard)
+{
+    RepeatJczRig series;
+    ASSERT_TRUE(series.started);
+    ActionsFixture &fixture = series.fixture;
+    ASSERT_EQ(galvoWindowHost(), static_cast<GalvoWindowHost *>(&fixture.window));
+    const QStringList &boxes = series.boxes.titles;
+    JczRig &rig = series.rig;
+    LaserDevice &device = series.device;
 
     {
         RepeatMarking_Galvo dialog(&fixture.window, &rig.owner, &device);
@@ -81,9 +103,43 @@ TEST(RepeatMarkingJcz, ThreeRunsGoThroughTheWindowsJobOutputToTheBoard)
     EXPECT_EQ(folded, (QStringList{"job", "1250", "job", "1250", "job", "2500"}));
     EXPECT_EQ(runStarts, (QList<int32_t>{0, 1250, 2500}));
     EXPECT_EQ(rig.board.locked([&] { return rig.board.axisStands; }), 5000);
+}
 
-    rig.stop();
-    setAlertHandler(nullptr);
-    appState().protocol = nullptr;
-    appState().device = nullptr;
+// The board's link is lost under the first run of a series and comes back
+// (the board powered down meanwhile): the cut-off run is not counted, the
+// series ends with its word, and nothing more runs or turns by itself.
+TEST(RepeatMarkingJcz, ALinkLostUnderARunEndsTheSeriesWithoutAnotherRun)
+{
+    RepeatJczRig series;
+    ASSERT_TRUE(series.started);
+    JczRig &rig = series.rig;
+    rig.board.locked([&] { rig.board.holdList = true; }); // the run lasts until it is cut off
+    {
+        RepeatMarking_Galvo dialog(&series.fixture.window, &rig.owner, &series.device);
+        dialog.show();
+        dialog.sbRepCount->setValue(3);
+        dialog.sbPauseAfterMove->setValue(0);
+        dialog.pbStart->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.board.packets().empty(); }, 20000));
+        rig.board.unplug();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rig.thread->linkState == Protocol_JCZFiber_Thread::kDisconnected; },
+                                    10000));
+        rig.board.locked([&] {
+            rig.board.executing = false;
+            rig.board.stored.clear();
+            rig.board.holdList = false;
+        });
+        rig.board.clearLog();
+        rig.board.plugIn();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.running(); }, 20000))
+            << "stuck in step " << int(dialog.step());
+        EXPECT_EQ(dialog.sbCompleted->value(), 0);
+        EXPECT_EQ(dialog.lblStatus->text(), QStringLiteral("Run 1 of 3 was cut off: the series has stopped."));
+        QTest::qWait(300); // nothing more may follow
+        EXPECT_FALSE(jobSeriesActive());
+    }
+    const QStringList &boxes = series.boxes.titles;
+    EXPECT_TRUE(boxes.contains(QStringLiteral("Run cut off"))) << boxes.join(", ").toStdString();
+    EXPECT_TRUE(rig.board.packets().empty()) << "a second run";
+    EXPECT_TRUE(commandsFrom(rig.board.commands(), 0x29).empty()) << "a motor step";
 }

@@ -9,6 +9,7 @@
 #include "app/core/appstate.h"
 #include "model/document/laserdevice.h"
 #include "tests/fakes/recordinggalvoprotocol.h"
+#include "tests/ui/mainwindow/actionskit.h"
 #include "ui/alerts/alertbox.h"
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/galvo/galvowindowhost.h"
@@ -260,6 +261,23 @@ TEST_F(RepeatMarking, RotaryRunsMoveAQuarterTurnEachAndReturnTheShorterWay)
     EXPECT_EQ(host.jobModes, QList<int>(8, 1));
 }
 
+// A start the window refused is no run: the series stops at it with its
+// reason in the status line, counts nothing and steps the motor no further.
+TEST_F(RepeatMarking, ARefusedRunStopsTheSeriesUncountedAndUnmoved)
+{
+    setAxis(5000.0f, true);
+    host.jobTaken = false;
+    auto d = open();
+    d->pbStart->click();
+    ASSERT_TRUE(finish(*d));
+    EXPECT_EQ(host.jobModes, QList<int>{1});
+    EXPECT_EQ(d->sbCompleted->value(), 0);
+    EXPECT_TRUE(targets().isEmpty());
+    EXPECT_EQ(d->lblStatus->text(), QStringLiteral("Run 1 of 4 did not start: the series has stopped."));
+    EXPECT_FALSE(jobSeriesActive());
+    EXPECT_TRUE(d->pbStart->isEnabled());
+}
+
 TEST_F(RepeatMarking, LinearRunsStartAThousandStepsApartAndReturnStraightBack)
 {
     setAxis(80.0f, false);
@@ -490,4 +508,39 @@ TEST_F(RepeatMarking, SetupChoosesTheMotorAndReloadsItsSettings)
     d->pbSetup->click();
     EXPECT_EQ(repeatMarkMotor(), 0);
     EXPECT_EQ(d->axisConfig().Steps, 80.0f); // nothing reloaded
+}
+
+// Through the real window on a board that takes no job: the window says the
+// transfer failed and answers the refusal, and the series counts nothing.
+TEST(RepeatMarkingWindow, ARefusingBoardMarksNothingAndCountsNothing)
+{
+    ActionsFixture fixture;
+    AlertRecorder boxes;
+    RecordingGalvoProtocol protocol;
+    LaserDevice device;
+    device.width = device.height = 100.0f;
+    protocol.setDevice(&device);
+    protocol.jobAnswer = false;
+    ExternalAxisConfig axis = ExternalAxisSetup_Galvo::defaultConfig();
+    axis.IsRotary = true;
+    ASSERT_TRUE(writeExternalAxis(&device, axis, 0));
+    appState().protocol = &protocol;
+    appState().device = &device;
+    appState().workspace.setBedSize(Point2(100.0f, 100.0f));
+    CutSetting layer;
+    addToDocument({lineFrom(10, 10, 20, 10, &layer)});
+    setRepeatMarkMotor(0);
+    {
+        RepeatMarking_Galvo dialog(&fixture.window, &protocol, &device);
+        dialog.show();
+        dialog.sbPauseAfterMove->setValue(0);
+        dialog.pbStart->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.running(); }, 10000));
+        EXPECT_EQ(dialog.sbCompleted->value(), 0);
+        EXPECT_TRUE(protocol.moves.isEmpty());
+        EXPECT_EQ(protocol.take().count(QStringLiteral("runGalvoJob()")), 1);
+    }
+    EXPECT_EQ(boxes.titles, QStringList{"Transfer failed"});
+    appState().protocol = nullptr;
+    appState().device = nullptr;
 }

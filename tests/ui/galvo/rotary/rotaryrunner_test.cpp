@@ -42,6 +42,7 @@ public:
     int jobBusyQueries = 0; // each job keeps the machine busy this long
     bool jobAnswer = true;  // false: every job refused
     bool paused = false, pauseAnswer = true, stopAnswer = true;
+    bool pauseLands = true; // false: a pause answers true and the board marks on
     bool extStop = false, extFrame = false, extStart = false;
     struct Job
     {
@@ -99,7 +100,7 @@ public:
     bool pause() override
     {
         calls << QStringLiteral("pause");
-        if (pauseAnswer)
+        if (pauseAnswer && pauseLands)
             paused = true;
         return pauseAnswer;
     }
@@ -182,6 +183,23 @@ protected:
         runner->show();
         protocol.take();
         return *runner;
+    }
+
+    // A run whose slice keeps the machine busy, with Pause pressed during
+    // the slice and asked of the machine three times; null when it never
+    // got there.
+    RotaryRunner_Galvo *pauseAskedDuringASlice()
+    {
+        addSquare(60.0f);
+        protocol.jobBusyQueries = 1000000;
+        RotaryRunner_Galvo &r = open();
+        r.pbStart->click();
+        if (!spinUntil([&] { return r.step == WaitSlice; }))
+            return nullptr;
+        r.pbPause->click();
+        if (!spinUntil([&] { return protocol.calls.count("pause") >= 3; }))
+            return nullptr;
+        return &r;
     }
 
     // Spins the run timer until the run is over, a bounded number of turns.
@@ -334,16 +352,30 @@ TEST_F(RotaryRunnerTest, PauseWhileTurningWaitsForTheSliceJob)
                                             "RestoreStatusOutputs()"}));
 }
 
+// A pause the board has not carried out yet (it had not begun the slice)
+// shows no Resume: the runner asks again until the board reports it paused.
+TEST_F(RotaryRunnerTest, ResumeIsOfferedOnlyOnceTheBoardHasPaused)
+{
+    protocol.pauseLands = false;
+    RotaryRunner_Galvo *runner = pauseAskedDuringASlice();
+    ASSERT_NE(runner, nullptr);
+    RotaryRunner_Galvo &r = *runner;
+    EXPECT_FALSE(r.paused);
+    EXPECT_EQ(r.pbPause->text(), QStringLiteral("Pause"));
+    protocol.paused = true; // the board has paused
+    ASSERT_TRUE(spinUntil([&] { return r.paused; }));
+    EXPECT_EQ(r.pbPause->text(), QStringLiteral("Resume"));
+    EXPECT_FALSE(r.pauseRequested);
+    r.pbStop->click();
+    ASSERT_TRUE(runToIdle());
+}
+
 TEST_F(RotaryRunnerTest, RefusedPauseIsRetriedAndResumeWaitsForAClosedDoor)
 {
-    addSquare(60.0f);
-    protocol.jobBusyQueries = 1000000;
     protocol.pauseAnswer = false;
-    RotaryRunner_Galvo &r = open();
-    r.pbStart->click();
-    ASSERT_TRUE(spinUntil([&] { return r.step == WaitSlice; }));
-    r.pbPause->click();
-    ASSERT_TRUE(spinUntil([&] { return protocol.calls.count("pause") >= 3; }));
+    RotaryRunner_Galvo *runner = pauseAskedDuringASlice();
+    ASSERT_NE(runner, nullptr);
+    RotaryRunner_Galvo &r = *runner;
     EXPECT_FALSE(r.paused);
     EXPECT_TRUE(r.pauseRequested);
     protocol.pauseAnswer = true;

@@ -2,13 +2,16 @@
 // board: two runs through Start, after which the fill layer's auto-rotate
 // step has turned its angle by numPasses x anglePerPass (a layer that does
 // not rotate is left alone); and Frame, which opens live framing, whose
-// outline, live offset and in-dialog run reach the board.
+// outline, live offset and in-dialog run reach the board, whose repeats of a
+// serial number each mark their own, and whose run a lost link cuts off.
 
 #include "app/core/appstate.h"
 #include "app/core/eventrecorder.h"
 #include "CoreGui/laser/galvo/galvoflags.h"
 #include "model/document/laserdevice.h"
 #include "model/layers/cutsetting.h"
+#include "model/shapes/textshape.h"
+#include "model/shapes/variabletext.h"
 #include "tests/CoreGui/laser/galvo/jcz/jczrig.h"
 #include "tests/ui/mainwindow/actionskit.h"
 #include "ui/dialogs/dialogfactory.h"
@@ -17,6 +20,7 @@
 #include "ui_mainwindow.h"
 
 #include <QCoreApplication>
+#include <QFontDatabase>
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QTest>
@@ -25,6 +29,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <set>
 
 namespace {
@@ -266,4 +271,168 @@ TEST(MainWindowGalvoRuns, FrameTracesTheDesignLiveAndRunsItInsideTheDialog)
     cut->doOutput = cutOutput;
     appState().protocol = nullptr;
     appState().device = nullptr;
+}
+
+namespace {
+
+// The marks (0x8005) of each job the board was given, split at the list
+// prepare (0x12) that opens every list; lists without marks (frames) left out.
+QList<std::set<std::pair<uint16_t, uint16_t>>> marksPerJob(const std::vector<FakeJczBoard::Record> &records)
+{
+    QList<std::set<std::pair<uint16_t, uint16_t>>> jobs;
+    std::set<std::pair<uint16_t, uint16_t>> current;
+    auto close = [&] {
+        if (!current.empty())
+            jobs << current;
+        current.clear();
+    };
+    for (const FakeJczBoard::Record &r : records) {
+        if (!r.packet) {
+            if (r.command.opcode == 0x12)
+                close();
+            continue;
+        }
+        for (const JczCmd &c : r.commands)
+            if (c.opcode == 0x8005)
+                current.insert({c.p[0], c.p[1]});
+    }
+    close();
+    return jobs;
+}
+
+// The window's live framing on the fake board, the protocol and device made
+// current; the test's body runs inside the open dialog.
+struct LiveFramingRig
+{
+    LiveFramingRig()
+    {
+        device.width = device.height = 100.0f;
+        rig.owner.setDevice(&device);
+        rig.owner.loadDeviceSettings();
+        started = rig.startIdle();
+        appState().protocol = &rig.owner;
+        appState().device = &device;
+        appState().workspace.setBedSize(Point2(100.0f, 100.0f));
+        cut = appState().defaultVectorCuts.value(1);
+        cutOutput = cut->doOutput;
+        cut->doOutput = true;
+        frameRepeatCount = 0;
+    }
+    ~LiveFramingRig()
+    {
+        rig.stop();
+        cut->doOutput = cutOutput;
+        frameRepeatCount = 0;
+        appState().protocol = nullptr;
+        appState().device = nullptr;
+    }
+    // Opens Live Framing by the window's Frame button and runs body inside it.
+    QList<QByteArray> frame(const std::function<void(FrameAdvanced &)> &body)
+    {
+        ScriptedDialogs dialogs;
+        dialogs.answer("FrameAdvanced", [&](QDialog &d) {
+            auto &dialog = static_cast<FrameAdvanced &>(d);
+            body(dialog);
+            dialog.buttonBox->button(QDialogButtonBox::Close)->click();
+            return dialog.result();
+        });
+        fixture.window.updateOutputButtons();
+        QTest::mouseClick(fixture.window.ui->pbFrame, Qt::LeftButton);
+        return dialogs.run();
+    }
+
+    ActionsFixture fixture;
+    AlertRecorder alerts;
+    JczRig rig;
+    LaserDevice device;
+    bool started = false;
+    CutSetting *cut = nullptr;
+    bool cutOutput = false;
+};
+
+} // namespace
+
+// Run Continuously, and the board's link is lost under the run; the board
+// comes back powered down and idle. The run is not counted, the series ends
+// with its word, and no job runs again by itself.
+TEST(MainWindowGalvoRuns, ALiveFramingRunCutOffByALostLinkIsNotCountedOrRunAgain)
+{
+    LiveFramingRig live;
+    ASSERT_TRUE(live.started);
+    JczRig &rig = live.rig;
+    appState().document->addShape(squareAt(45, 45, 10, live.cut), true);
+    bool ended = false;
+    QList<std::set<std::pair<uint16_t, uint16_t>>> afterReturn = {{}};
+    const QList<QByteArray> run = live.frame([&](FrameAdvanced &dialog) {
+        dialog.cbContinuous->setChecked(true);
+        // The job, not the frame before it, lasts until it is cut off (a
+        // frame's stop would drop the hold).
+        rig.board.beforeBulkTransfer = [&] {
+            if (rig.thread->jobMode)
+                rig.board.holdList = true;
+        };
+        QTest::mouseClick(dialog.pbStart, Qt::LeftButton);
+        EXPECT_TRUE(processUntil([&] { return rig.thread->executionStarted.load(); }, 20000));
+        rig.board.unplug();
+        EXPECT_TRUE(processUntil([&] { return rig.thread->linkState == Protocol_JCZFiber_Thread::kDisconnected; }, 10000));
+        rig.board.locked([&] {
+            rig.board.beforeBulkTransfer = {};
+            rig.board.executing = false;
+            rig.board.stored.clear();
+            rig.board.holdList = false;
+        });
+        rig.board.clearLog();
+        rig.board.plugIn();
+        ended = processUntil([&] { return !dialog.running(); }, 20000);
+        processUntil([] { return false; }, 300); // framing again; no run may follow
+        afterReturn = marksPerJob(rig.board.records());
+    });
+    EXPECT_EQ(run, QList<QByteArray>{"FrameAdvanced"});
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(frameRepeatCount, 0);
+    EXPECT_TRUE(afterReturn.isEmpty()) << "a job ran again";
+    EXPECT_TRUE(live.alerts.titles.contains(QStringLiteral("Run cut off"))) << live.alerts.titles.join(", ").toStdString();
+}
+
+// Repeat 3 of a design with an advancing serial number: every part is built
+// again and marks its own number.
+TEST(MainWindowGalvoRuns, EachRepeatOfAnAdvancingSerialNumberMarksItsOwnNumber)
+{
+    const int id = QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+    const QString family = id >= 0 ? QFontDatabase::applicationFontFamilies(id).value(0) : QString();
+    if (family.isEmpty())
+        GTEST_SKIP() << "DejaVu Sans is not installed (fonts-dejavu-core)";
+    LiveFramingRig live;
+    ASSERT_TRUE(live.started);
+    VariableText &text = variableText();
+    const VariableText textWas = text;
+    text.autoAdvance = true;
+    text.current = text.start = 1;
+    auto *serial = new TextShape;
+    serial->font.family = family;
+    serial->font.displayName = family;
+    serial->font.font = QFont(family);
+    serial->height = 10.0f;
+    serial->setText(QStringLiteral("d"));
+    serial->variableMode = 3;
+    serial->layer = live.cut;
+    serial->translate(Point2(45.0f, 45.0f));
+    appState().document->addShape(serial, true);
+    ASSERT_TRUE(appState().document->hasVariableTextShapes());
+
+    QList<std::set<std::pair<uint16_t, uint16_t>>> jobs;
+    live.frame([&](FrameAdvanced &dialog) {
+        dialog.cbRepeat->setChecked(true);
+        dialog.sbRepeatCount->setValue(3);
+        live.rig.board.clearLog();
+        QTest::mouseClick(dialog.pbStart, Qt::LeftButton);
+        EXPECT_TRUE(processUntil([&] { return frameRepeatCount == 3 && !dialog.running(); }, 30000))
+            << frameRepeatCount << " " << live.alerts.titles.join(", ").toStdString();
+        jobs = marksPerJob(live.rig.board.records());
+    });
+    ASSERT_EQ(jobs.size(), 3);
+    EXPECT_NE(jobs[0], jobs[1]);
+    EXPECT_NE(jobs[1], jobs[2]);
+    EXPECT_NE(jobs[0], jobs[2]);
+    text = textWas;
 }
