@@ -4,6 +4,7 @@
 
 #include "ui/profiles/profilemanager.h"
 
+#include "app/core/settingsfolders.h"
 #include "app/core/statictables.h"
 #include "ui/alerts/alertbox.h"
 #include "ui/profiles/profiles.h"
@@ -18,6 +19,8 @@
 #include <QListWidgetItem>
 #include <QMenu>
 #include <QToolButton>
+
+#include <utility>
 
 namespace {
 
@@ -44,12 +47,40 @@ ProfileManager::ProfileManager(QWidget *parent, bool launchMode)
     flowLayout = new FlowLayout(-1, -1, -1);
     ui->verticalLayout->insertLayout(ui->verticalLayout->indexOf(ui->frameEdit), flowLayout, 2);
     editKey.clear();
+    keepUnreadFileAside();
     rebuildProfileButtons();
     populateIconList();
     setEditorVisible(false, QString(), QString());
 }
 
 ProfileManager::~ProfileManager() = default;
+
+void ProfileManager::keepUnreadFileAside()
+{
+    QVariantMap probe;
+    QString error;
+    if (loadProfilesConfig(probe, error))
+        return;
+    logFailure("Error loading profiles:", error);
+    const QString path = QDir::toNativeSeparators(profilesJsonPath());
+    QString asideError;
+    const QString kept = keepUnreadableProfilesAside(asideError);
+    if (kept.isEmpty()) {
+        m_unreadNote = tr("The list of profiles %1 could not be read: %2\n\n%3").arg(path, error, asideError);
+        return;
+    }
+    m_unreadNote = tr("The list of profiles %1 could not be read: %2\n\nIt was kept as %3, so the profiles it "
+                      "names are not lost; their settings stay in %4. The list here starts empty.")
+                       .arg(path, error, QDir::toNativeSeparators(kept),
+                            QDir::toNativeSeparators(QDir::cleanPath(profileFolder(QString()) + QStringLiteral("/profiles"))));
+}
+
+void ProfileManager::reportSaveFailure(const QString &error)
+{
+    logFailure("Error saving profiles:", error);
+    showAlertCritical(tr("Profiles Not Saved"), tr("The list of profiles could not be saved: %1").arg(error), false,
+                      false, this);
+}
 
 void ProfileManager::rebuildProfileButtons()
 {
@@ -192,7 +223,7 @@ void ProfileManager::SaveCurrent()
     profiles.insert(key, QVariantMap{{QStringLiteral("name"), name}, {QStringLiteral("icon"), icon}});
     QString error;
     if (!saveProfilesConfig(profiles, error))
-        logFailure("Error saving profiles:", error);
+        reportSaveFailure(error);
 }
 
 void ProfileManager::btnProfileTriggered(QAction *action)
@@ -327,7 +358,7 @@ void ProfileManager::storeShowAtStart()
     profiles.insert(showAtStartKey(), checked);
     QString error;
     if (!saveProfilesConfig(profiles, error))
-        logFailure("Error saving profiles:", error);
+        reportSaveFailure(error);
 }
 
 void ProfileManager::closeEvent(QCloseEvent *event)
@@ -343,6 +374,10 @@ void ProfileManager::showEvent(QShowEvent *)
         ui->buttonBox->hide();
     }
     resize(qMin(sizeHint().width(), kShownMaxWidth), kShownHeight);
+    if (!m_unreadNote.isEmpty()) {
+        const QString note = std::exchange(m_unreadNote, QString());
+        showAlertWarning(tr("Profiles Not Read"), note, false, false, this);
+    }
 }
 
 void ProfileManager::on_buttonBox_accepted()

@@ -69,6 +69,11 @@ private:
     // The profile of a button's menu entry that sent the signal; empty for
     // any other sender.
     QString senderKey() const;
+    // Moves a profiles.json that does not read out of the way of every
+    // save here, and keeps what the user is told about it for the showing.
+    void keepUnreadFileAside();
+    // A save that failed is said, and logged as before.
+    void reportSaveFailure(const QString &error);
 
     bool launched = false;
     bool m_launchMode = false;
@@ -81,4 +86,5 @@ private:
     QListWidgetItem *defaultIconItem = nullptr;
     QVariantMap profiles;
     QString editKey;
+    QString m_unreadNote; // shown once, when the dialog first shows
 };

@@ -4,6 +4,7 @@
 
 #include "ui/profiles/profiles.h"
 
+#include "app/core/asidefile.h"
 #include "app/core/jsonfile.h"
 #include "app/core/mainwindowobject.h"
 #include "app/core/settingsfolders.h"
@@ -92,10 +93,35 @@ bool loadProfilesConfig(QVariantMap &map, QString &error)
     return ok;
 }
 
+QString keepUnreadableProfilesAside(QString &error)
+{
+    const QString path = profilesJsonPath();
+    if (!QFileInfo::exists(path))
+        return {};
+    QVariantMap map;
+    QString readError;
+    // A file that cannot even be opened still holds the user's profiles.
+    if (QFile(path).open(QIODevice::ReadOnly) && loadProfilesConfig(map, readError))
+        return {};
+    const QString kept = keepAsideCopy(path);
+    if (kept.isEmpty())
+        error = tr("%1 could not be read and could not be moved aside, so nothing was written over it.")
+                    .arg(QDir::toNativeSeparators(path));
+    return kept;
+}
+
 bool saveProfilesConfig(QVariantMap map, QString &error)
 {
     map.remove(defaultProfileKey());
     const QString path = profilesJsonPath();
+    // Written over, a file that did not read would take every profile it
+    // lists with it.
+    QString asideError;
+    keepUnreadableProfilesAside(asideError);
+    if (!asideError.isEmpty()) {
+        error = asideError;
+        return false;
+    }
     QDir().mkpath(QFileInfo(path).absolutePath());
     JsonFile file = JsonFile::fromVariantMap(map);
     if (!file.save(path)) {

@@ -29,7 +29,13 @@ ActiveProfile &activeProfile();
 // object (the two members are added all the same).
 bool loadProfilesConfig(QVariantMap &map, QString &error);
 // Writes the map without "**default**". false with the writer's error.
+// A profiles.json there that does not read is kept aside first; false,
+// writing nothing, when that fails.
 bool saveProfilesConfig(QVariantMap map, QString &error);
+// Moves a profiles.json that is there but does not read (or cannot be
+// opened) to a name of its own. The name it now has; empty when there was
+// nothing to move, or when the move failed, which error then says.
+QString keepUnreadableProfilesAside(QString &error);
 // The running profile: the default's values on the configuration folder
 // itself, a listed profile's on its folder. false, keeping the default's
 // values, when profiles.json does not read or the settings folder is

@@ -517,29 +517,79 @@ TEST_F(ProfileManagerTest, ShowAtStartFollowsTheBoxOnlyWhenItChanged)
     EXPECT_EQ(d->result(), QDialog::Accepted);
 }
 
-TEST_F(ProfileManagerTest, FilesThatDoNotReadShowWhatCouldBeRead)
+// A file that does not read holds profiles all the same: it is moved to a
+// name of its own when the manager opens, which the user is told, and
+// whatever the manager saves next (Close, OK, a new profile) starts a new
+// list beside it.
+TEST_F(ProfileManagerTest, AFileThatDoesNotReadIsKeptAsideAndSaid)
 {
+    const QByteArray damaged = R"({"Ab12Cd34": {"name": "Shop", "icon": "profile_4"},})";
     const struct
     {
+        const char *what;
         QByteArray json;
-        QStringList buttons;
-        QString greeting;
+        std::function<void(ProfileManager &)> save;
+        QStringList buttonsAfter;
     } cases[] = {
-        {"{ \"Ab12Cd34\": ", {}, kFirstGreeting},
-        {"[1, 2]", {"Default"}, kChooseGreeting},
+        {"a stray comma, then Close", damaged, [](ProfileManager &d) { d.close(); }, {}},
+        {"a stray comma, then OK", damaged,
+         [](ProfileManager &d) { click(d.form()->buttonBox->button(QDialogButtonBox::Ok)); }, {}},
+        {"a stray comma, then Add and Save", damaged,
+         [](ProfileManager &d) {
+             click(d.addProfileButton());
+             QTest::keyClicks(d.form()->txtProfileName, QStringLiteral("New"));
+             click(d.form()->pbSaveProfile);
+         },
+         {"Default", "New"}},
+        {"a list, then OK", "[1, 2]",
+         [](ProfileManager &d) { click(d.form()->buttonBox->button(QDialogButtonBox::Ok)); }, {}},
     };
+    const QString kept = profilesJsonPath() + ".old";
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.json.toStdString());
+        SCOPED_TRACE(c.what);
+        QFile::remove(kept);
         writeProfiles(c.json);
         DebugCapture log;
+        AlertRecorder boxes;
         auto d = open(false);
-        EXPECT_EQ(texts(d->buttons()), c.buttons);
-        EXPECT_EQ(d->form()->lblGreeting->text(), c.greeting);
-        EXPECT_TRUE(d->addProfileButton()->isVisible());
-        const qsizetype at = log.lines().indexOf("Error loading profiles:");
-        ASSERT_GE(at, 0);
-        EXPECT_FALSE(log.lines().value(at + 1).isEmpty());
+        ASSERT_EQ(boxes.titles, QStringList{"Profiles Not Read"});
+        EXPECT_TRUE(boxes.texts[0].contains(QDir::toNativeSeparators(kept))) << boxes.texts[0].toStdString();
+        EXPECT_TRUE(log.lines().contains("Error loading profiles:"));
+        EXPECT_EQ(texts(d->buttons()), QStringList{});
+        EXPECT_EQ(d->form()->lblGreeting->text(), kFirstGreeting);
+        c.save(*d);
+        EXPECT_EQ(readTestFile(kept), c.json);
+        EXPECT_EQ(texts(d->buttons()), c.buttonsAfter);
+        EXPECT_EQ(boxes.titles, QStringList{"Profiles Not Read"});
+        // Said once: the next opening reads the new list.
+        d.reset();
+        auto again = open(false);
+        EXPECT_EQ(boxes.titles.size(), 1);
+        again->close();
+        EXPECT_EQ(readTestFile(kept), c.json);
     }
+}
+
+// Where the damaged file cannot be moved, nothing is written over it: the
+// manager says so when it opens, and every save says it failed.
+TEST_F(ProfileManagerTest, AFileThatDoesNotReadAndCannotMoveIsNeverWrittenOver)
+{
+    const QByteArray damaged = R"({"Ab12Cd34": {"name": "Shop", "icon": "profile_4"},})";
+    writeProfiles(damaged);
+    ReadOnlyFolder locked(QDir::cleanPath(profileFolder(QString())));
+    if (!locked.available())
+        GTEST_SKIP() << "no folder here can be made to refuse changes";
+    AlertRecorder boxes;
+    auto d = open(false);
+    ASSERT_EQ(boxes.titles, QStringList{"Profiles Not Read"});
+    EXPECT_TRUE(boxes.texts[0].contains("could not be moved aside")) << boxes.texts[0].toStdString();
+    click(d->addProfileButton());
+    QTest::keyClicks(d->form()->txtProfileName, QStringLiteral("New"));
+    click(d->form()->pbSaveProfile);
+    click(d->form()->buttonBox->button(QDialogButtonBox::Ok));
+    EXPECT_EQ(boxes.titles, (QStringList{"Profiles Not Read", "Profiles Not Saved", "Profiles Not Saved"}));
+    EXPECT_EQ(readTestFile(profilesJsonPath()), damaged);
+    EXPECT_FALSE(QFile::exists(profilesJsonPath() + ".old"));
 }
 
 // What the file and the folders refuse: a folder that cannot be removed, a
@@ -568,17 +618,18 @@ TEST_F(ProfileManagerTest, FoldersAndFilesThatRefuseAreReported)
         EXPECT_TRUE(QDir(profileFolder("Ab12Cd34")).exists());
         EXPECT_EQ(texts(d->buttons()), (QStringList{"Default", "Shop", "Odd"}));
     }
-    // A save that fails is only logged; the rebuild shows the file as it is.
+    // A save that fails is said and logged; the rebuild shows the file as it is.
     ReadOnlyFolder locked(QDir::cleanPath(profileFolder(QString())));
     ASSERT_TRUE(locked.available());
     DebugCapture log;
     click(d->addProfileButton());
     QTest::keyClicks(d->form()->txtProfileName, QStringLiteral("New"));
-    AlertRecorder none;
+    AlertRecorder said;
     click(d->form()->pbSaveProfile);
     const qsizetype at = log.lines().indexOf("Error saving profiles:");
     ASSERT_GE(at, 0);
     EXPECT_FALSE(log.lines().value(at + 1).isEmpty());
-    EXPECT_TRUE(none.titles.isEmpty());
+    EXPECT_EQ(said.titles, QStringList{"Profiles Not Saved"});
+    EXPECT_EQ(said.texts, QStringList{"The list of profiles could not be saved: " + log.lines().value(at + 1)});
     EXPECT_EQ(texts(d->buttons()), (QStringList{"Default", "Shop", "Odd"}));
 }
