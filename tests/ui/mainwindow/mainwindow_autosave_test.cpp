@@ -4,6 +4,7 @@
 #include "projectskit.h"
 
 #include "model/document/appprefs.h"
+#include "tests/support/readonlyfolder.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -39,6 +40,17 @@ protected:
         doc()->modified = true;
     }
     QString marker() const { return fixture.settingsPath("restore.vt"); }
+    // The two clean ends of a modified project: Save, or Close with Discard.
+    void saveOrDiscard(bool discard)
+    {
+        ProjectBoxes boxes;
+        if (discard) {
+            boxes.answers["Save Project?"] = 1;
+            ASSERT_TRUE(window().closeProject());
+        } else {
+            ASSERT_TRUE(window().saveProject(false));
+        }
+    }
     // Ticks until `seconds` of the test's clock have passed.
     void tickFor(int seconds)
     {
@@ -121,18 +133,61 @@ TEST_F(AutoSave, ANamedProjectsCopyGoesBesideItAndSaveOrDiscardRemovesIt)
         EXPECT_EQ(back->formatVersion, 1);
         EXPECT_EQ(back->shapeCount(), 2);
 
-        ProjectBoxes boxes;
-        if (discard) {
-            boxes.answers["Save Project?"] = 1;
-            ASSERT_TRUE(window().closeProject());
-        } else {
-            ASSERT_TRUE(window().saveProject(false));
+        saveOrDiscard(discard);
+        if (!discard) {
             EXPECT_TRUE(QFileInfo::exists(box));
         }
         EXPECT_FALSE(QFileInfo::exists(copy)) << discard;
         EXPECT_FALSE(autoSaved()) << discard;
         EXPECT_TRUE(window().autoSaveFilePath().isEmpty());
     }
+}
+
+// A file of the copy's name that the auto-save did not write is the
+// user's: the copy goes under the next free name, which the marker names
+// for the crash restore, and neither Save nor Discard removes the user's.
+TEST_F(AutoSave, AUsersFileOfTheCopysNameIsNeverWrittenOverNorRemoved)
+{
+    const QString sign = dir.filePath("Sign.vtrn2");
+    const QString users = dir.filePath("Sign_backup.vtrn2");
+    const QString copy = dir.filePath("Sign_backup_2.vtrn2");
+    for (bool discard : {false, true}) {
+        SCOPED_TRACE(discard ? "discard" : "save");
+        writeTestFile(users, "the user's own file");
+        modifiedProject(sign);
+        window().autoSave();
+        EXPECT_EQ(readTestFile(users), "the user's own file");
+        ASSERT_TRUE(QFileInfo::exists(copy));
+        EXPECT_EQ(window().autoSaveFilePath(), copy);
+        EXPECT_EQ(readTestFile(marker()), (sign + "\n" + copy + "\n").toUtf8());
+        // The next copy goes over this run's own, not to a third name.
+        doc()->modified = true;
+        window().autoSave();
+        EXPECT_EQ(window().autoSaveFilePath(), copy);
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath("Sign_backup_3.vtrn2")));
+
+        saveOrDiscard(discard);
+        EXPECT_EQ(readTestFile(users), "the user's own file");
+        EXPECT_FALSE(QFileInfo::exists(copy));
+        EXPECT_FALSE(autoSaved());
+    }
+
+    // The crash restore finds the copy under its other name.
+    modifiedProject(sign);
+    window().autoSave();
+    ASSERT_TRUE(QFileInfo::exists(copy));
+    fixture.destroy();
+    fixture.build();
+    {
+        ProjectBoxes boxes;
+        boxes.answers["Restore File Found"] = 0;
+        runFirstShowChecks(window());
+        ASSERT_EQ(boxes.titles().value(0), "Restore File Found");
+    }
+    EXPECT_EQ(doc()->shapeCount(), 2);
+    EXPECT_EQ(doc()->filePath, sign);
+    EXPECT_EQ(window().autoSaveFilePath(), copy);
+    EXPECT_EQ(readTestFile(users), "the user's own file");
 }
 
 TEST_F(AutoSave, UntitledProjectsShareOneFileInTheDocumentsFolderPerRun)
@@ -149,10 +204,14 @@ TEST_F(AutoSave, UntitledProjectsShareOneFileInTheDocumentsFolderPerRun)
 
 TEST_F(AutoSave, ACopyThatCannotBeWrittenLeavesNoMarker)
 {
-    // The copy's place is taken by a folder: no file can be renamed there.
-    const QString box = dir.filePath("box.vtrn2");
-    QDir().mkpath(dir.filePath("box_backup.vtrn2"));
+    // The project's folder takes no new file.
+    const QString folder = dir.filePath("locked");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString box = folder + "/box.vtrn2";
     modifiedProject(box);
+    ReadOnlyFolder locked(folder);
+    if (!locked.available())
+        GTEST_SKIP() << "no folder here can be made to refuse changes";
     ProjectBoxes boxes;
     window().autoSave();
     EXPECT_FALSE(autoSaved());

@@ -40,6 +40,32 @@ bool writeRestoreMarker(const QString &projectName, const QString &copyPath)
     return marker.commit();
 }
 
+constexpr QLatin1StringView kCopySuffix(".vtrn2");
+// "<name>.vtrn2", then "<name>_2.vtrn2" up to this.
+constexpr int kMaxCopyNames = 99;
+
+// The copy goes under the first of first, "<name>_2.vtrn2", ... that is the
+// copy this run wrote (own) or is free: a file there that the auto-save did
+// not write is the user's, never written over and never removed. Empty when
+// every name is taken.
+QString autoSaveCopyPath(const QString &first, const QString &own)
+{
+    const QString stem = first.endsWith(kCopySuffix) ? first.chopped(kCopySuffix.size()) : first;
+    const auto candidate = [&](int n) {
+        return n == 1 ? first : stem + QLatin1Char('_') + QString::number(n) + kCopySuffix;
+    };
+    for (int n = 1; n <= kMaxCopyNames; ++n) {
+        if (candidate(n) == own)
+            return own;
+    }
+    for (int n = 1; n <= kMaxCopyNames; ++n) {
+        const QFileInfo info(candidate(n));
+        if (!info.exists() && !info.isSymLink())
+            return candidate(n);
+    }
+    return {};
+}
+
 } // namespace
 
 QString MainWindow::restoreMarkerPath()
@@ -96,11 +122,20 @@ void MainWindow::autoSave()
     const bool unnamed = isUnnamed(document->filePath);
     QString path;
     if (unnamed) {
-        path = m_autoSaveFilePath.isEmpty() ? untitledAutoSavePath() : m_autoSaveFilePath;
-        // A fresh account may have no documents folder yet.
-        QDir().mkpath(QFileInfo(path).absolutePath());
+        if (m_autoSaveFilePath.isEmpty()) {
+            // A fresh account may have no documents folder yet.
+            QDir().mkpath(QFileInfo(untitledAutoSavePath()).absolutePath());
+            path = autoSaveCopyPath(untitledAutoSavePath(), QString());
+        } else {
+            path = m_autoSaveFilePath;
+        }
     } else {
-        path = namedAutoSavePath(document->filePath);
+        path = autoSaveCopyPath(namedAutoSavePath(document->filePath), m_autoSaveFilePath);
+    }
+    // Every name is someone else's: skipped like a copy that cannot be written.
+    if (path.isEmpty()) {
+        startAutoSaveTimer();
+        return;
     }
 
     if (debugLogFlag)
@@ -136,7 +171,12 @@ void MainWindow::removeRestoreFiles()
 {
     removeRestoreMarker();
     if (!m_autoSaveFilePath.isEmpty()) {
-        QFile::remove(m_autoSaveFilePath);
+        // A project saved under the copy's name is the user's file now.
+        const ProjectDocument *document = appState().document;
+        const bool savedOverCopy = document && !document->filePath.isEmpty()
+            && QFileInfo(document->filePath) == QFileInfo(m_autoSaveFilePath);
+        if (!savedOverCopy)
+            QFile::remove(m_autoSaveFilePath);
         m_autoSaveFilePath.clear();
     }
 }
