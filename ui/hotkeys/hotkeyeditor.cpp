@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFileInfo>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -310,8 +311,19 @@ void HotKeyEditor::on_pbImport_clicked()
     const QStringList paths =
         getFileNameExt(this, tr("Import Hotkeys"), tr("%1 Hotkey file (*.%2)").arg(productName(), QStringLiteral("vthk")),
                        defaultDocumentsFolder(), FileDialogOpenFile, QString(), QString());
-    if (!paths.isEmpty() && !paths.first().isEmpty() && hotkeyRegistry().loadFile(paths.first()))
-        fillCategories();
+    if (paths.isEmpty() || paths.first().isEmpty())
+        return;
+    const QString path = QDir::toNativeSeparators(paths.first());
+    QString problem;
+    if (!hotkeyRegistry().loadFile(paths.first(), &problem)) {
+        showAlertWarning(tr("Hotkeys Not Imported"),
+                         tr("No hotkeys were imported from %1.\n%2").arg(path, problem), false, false, this);
+        return;
+    }
+    fillCategories();
+    if (!problem.isEmpty())
+        showAlertWarning(tr("Hotkeys Not All Imported"),
+                         tr("Not everything in %1 was imported.\n%2").arg(path, problem), false, false, this);
 }
 
 void HotKeyEditor::on_pbResetAll_clicked()
@@ -326,13 +338,36 @@ void HotKeyEditor::on_pbResetAll_clicked()
 
 void HotKeyEditor::on_HotKeyEditor_accepted()
 {
-    saveOrWarn(settingsFolder() + QStringLiteral("/hotkeys.json"));
+    const QString path = QDir::toNativeSeparators(HotkeyRegistry::userFilePath());
+    const HotkeyRegistry::UserFileSave save = hotkeyRegistry().saveUserFile();
+    if (save.unreadable && save.keptAs.isEmpty()) {
+        showAlertCritical(tr("Hotkeys Not Saved"),
+                          tr("%1 could not be read and could not be moved aside, so nothing was written over "
+                             "it.\nThe changes stay in effect until %2 is closed.")
+                              .arg(path, productName()),
+                          false, false, this);
+        return;
+    }
+    if (!save.saved) {
+        warnNotSaved(HotkeyRegistry::userFilePath());
+        return;
+    }
+    if (!save.keptAs.isEmpty())
+        showAlertWarning(tr("Hotkeys File Kept"),
+                         tr("%1 could not be read, so the hotkeys it held were not in effect. It was kept as %2, "
+                            "and the hotkeys shown here were saved in its place.")
+                             .arg(path, QDir::toNativeSeparators(save.keptAs)),
+                         false, false, this);
 }
 
 void HotKeyEditor::saveOrWarn(const QString &path)
 {
-    if (hotkeyRegistry().saveFile(path))
-        return;
+    if (!hotkeyRegistry().saveFile(path))
+        warnNotSaved(path);
+}
+
+void HotKeyEditor::warnNotSaved(const QString &path)
+{
     showAlertCritical(tr("Hotkeys Not Saved"),
                       tr("The hotkeys could not be written to %1.\nThe changes stay in effect until %2 is closed.")
                           .arg(QDir::toNativeSeparators(path), productName()),

@@ -63,6 +63,7 @@ private:
     void addCommandRow(QAction *action);
     // A failed write loses the user's keys at the next start: say so.
     void saveOrWarn(const QString &path);
+    void warnNotSaved(const QString &path);
 
     QSet<QString> m_bareKeys;
     QString m_searchText;

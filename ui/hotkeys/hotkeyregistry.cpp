@@ -3,11 +3,14 @@
 
 #include "ui/hotkeys/hotkeyregistry.h"
 
+#include "app/core/asidefile.h"
 #include "app/core/settingsfolders.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
@@ -35,6 +38,28 @@ bool isReadableSequence(const QKeySequence &sequence)
         if (sequence[i].key() == Qt::Key_unknown)
             return false;
     }
+    return true;
+}
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("HotkeyRegistry", text);
+}
+
+// What loadFile finds in the text: the object, or why it is no hot-key file.
+bool parseHotkeyText(const QByteArray &text, QJsonObject &object, QString &problem)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
+    if (error.error != QJsonParseError::NoError) {
+        problem = tr("It is not a hotkey file: %1 at character %2.").arg(error.errorString()).arg(error.offset);
+        return false;
+    }
+    if (!document.isObject()) {
+        problem = tr("It holds no hotkeys.");
+        return true;
+    }
+    object = document.object();
     return true;
 }
 
@@ -73,7 +98,12 @@ void HotkeyRegistry::initialize(QWidget *mainWindow)
 
 bool HotkeyRegistry::loadUserFile()
 {
-    return loadFile(settingsFolder() + QStringLiteral("/hotkeys.json"));
+    return loadFile(userFilePath());
+}
+
+QString HotkeyRegistry::userFilePath()
+{
+    return settingsFolder() + QStringLiteral("/hotkeys.json");
 }
 
 void HotkeyRegistry::clear()
@@ -168,23 +198,30 @@ void HotkeyRegistry::forget(QAction *action)
     }
 }
 
-bool HotkeyRegistry::loadFile(const QString &path)
+bool HotkeyRegistry::loadFile(const QString &path, QString *problem)
 {
+    QString refused;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (problem)
+            *problem = tr("It could not be opened: %1.").arg(file.errorString());
         return false;
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
-    if (error.error != QJsonParseError::NoError) {
-        qDebug() << "Hotkey file" << path << "does not parse:" << error.errorString();
+    }
+    QJsonObject object;
+    if (!parseHotkeyText(file.readAll(), object, refused)) {
+        qDebug() << "Hotkey file" << path << "does not parse:" << refused;
+        if (problem)
+            *problem = refused;
         return false;
     }
     // Any other top level reads as an empty object: nothing changes.
-    const QJsonObject object = document.object();
+    QStringList unknown;
+    QStringList unreadable;
     for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
         QAction *action = actionByName(it.key());
         if (!action) {
             qDebug() << "Action not found:" << it.key();
+            unknown << it.key();
             continue;
         }
         const QString text = it.value().isString() ? it.value().toString() : QString();
@@ -194,6 +231,7 @@ bool HotkeyRegistry::loadFile(const QString &path)
         if (!isReadableSequence(sequence)) {
             qWarning().noquote() << QStringLiteral("\"%1\": the key sequence \"%2\" is not readable and was ignored")
                                         .arg(it.key(), text);
+            unreadable << QStringLiteral("%1 (\"%2\")").arg(it.key(), text);
             continue;
         }
         // Two actions on one key fire neither: the file's assignment wins.
@@ -208,7 +246,38 @@ bool HotkeyRegistry::loadFile(const QString &path)
         }
         applyActionShortcut(action, sequence);
     }
+    if (problem) {
+        QStringList said;
+        if (!refused.isEmpty())
+            said << refused;
+        if (!unknown.isEmpty())
+            said << tr("Commands this program does not have: %1.").arg(unknown.join(QStringLiteral(", ")));
+        if (!unreadable.isEmpty())
+            said << tr("Key sequences that could not be read: %1.").arg(unreadable.join(QStringLiteral(", ")));
+        *problem = said.join(QLatin1Char('\n'));
+    }
     return true;
+}
+
+HotkeyRegistry::UserFileSave HotkeyRegistry::saveUserFile()
+{
+    UserFileSave result;
+    const QString path = userFilePath();
+    if (QFileInfo::exists(path)) {
+        QFile file(path);
+        QJsonObject object;
+        QString problem;
+        result.unreadable = !file.open(QIODevice::ReadOnly) || !parseHotkeyText(file.readAll(), object, problem)
+            || !problem.isEmpty();
+        file.close();
+        if (result.unreadable) {
+            result.keptAs = keepAsideCopy(path);
+            if (result.keptAs.isEmpty())
+                return result;
+        }
+    }
+    result.saved = saveFile(path);
+    return result;
 }
 
 bool HotkeyRegistry::saveFile(const QString &path) const

@@ -48,13 +48,26 @@ public:
     void clear();
 
     // Applies a hot-key file; true when it was read and parsed. A key that
-    // another registered action holds is taken from it.
-    bool loadFile(const QString &path);
+    // another registered action holds is taken from it. problem, when
+    // given, gets for the user why the file was refused, or which of its
+    // entries were passed over; empty when all of it applied.
+    bool loadFile(const QString &path, QString *problem = nullptr);
     // The user's file, "hotkeys.json" of the settings folder.
     bool loadUserFile();
+    static QString userFilePath();
     // Writes the differences from the defaults through a temporary file;
     // true only when the file was written.
     bool saveFile(const QString &path) const;
+    // saveFile on the user's file. One there that does not read is moved
+    // to a name of its own first: written over, it would take every key
+    // the user set. Nothing is written when it cannot be moved.
+    struct UserFileSave
+    {
+        bool saved = false;
+        bool unreadable = false; // the file there did not read
+        QString keptAs;          // where it went; empty when it could not move
+    };
+    UserFileSave saveUserFile();
 
     // Gives one action a new shortcut (empty: none) and keeps the shortcut
     // index in step. Another action already on that key keeps its shortcut:

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -331,14 +332,42 @@ TEST_F(HotKeyEditorTest, ExportImportAndOkWriteAndReadTheFile)
     EXPECT_EQ(w.open->shortcut(), QKeySequence("Ctrl+Shift+O"));
     EXPECT_EQ(commandRows(*e), (QStringList{"Exit=Ctrl+Alt+Q", "Open=Ctrl+Shift+O", "Save="}));
 
-    // A file that does not parse changes nothing.
+    EXPECT_TRUE(alerts.isEmpty());
+
+    // What does not import is said, and why; what does, applies.
+    const struct
     {
-        QFile f(imported);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(R"({"actionExit": )");
+        const char *what;
+        QByteArray text;
+        const char *title;
+        const char *why;
+    } refused[] = {
+        {"not JSON", R"({"actionExit": )", "Hotkeys Not Imported", "It is not a hotkey file:"},
+        {"no object", "[1]", "Hotkeys Not All Imported", "It holds no hotkeys."},
+        {"an unknown command and a key Qt cannot read",
+         R"({"actionNope": "Ctrl+1", "action_Save": "F99", "actionGroup": "Ctrl+Alt+G"})", "Hotkeys Not All Imported",
+         "Commands this program does not have: actionNope.\nKey sequences that could not be read: action_Save (\"F99\")."},
+        {"no file", {}, "Hotkeys Not Imported", "It could not be opened:"},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.what);
+        alerts.clear();
+        QFile::remove(imported);
+        if (!c.text.isNull()) {
+            QFile f(imported);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.text);
+        }
+        QTest::mouseClick(e->pbImport, Qt::LeftButton);
+        ASSERT_EQ(alerts.size(), 1);
+        EXPECT_EQ(alerts[0].title, c.title);
+        EXPECT_TRUE(alerts[0].text.contains(QDir::toNativeSeparators(imported))) << alerts[0].text.toStdString();
+        EXPECT_TRUE(alerts[0].text.contains(c.why)) << alerts[0].text.toStdString();
+        EXPECT_EQ(w.quit->shortcut(), QKeySequence("Ctrl+Alt+Q"));
+        EXPECT_TRUE(w.save->shortcut().isEmpty());
     }
-    QTest::mouseClick(e->pbImport, Qt::LeftButton);
-    EXPECT_EQ(w.quit->shortcut(), QKeySequence("Ctrl+Alt+Q"));
+    EXPECT_EQ(w.group->shortcut(), QKeySequence("Ctrl+Alt+G"));
+    alerts.clear();
 
     // An export that cannot be written says so.
     chosenPaths = {folder.filePath("no/such/folder/mine.vthk")};
@@ -351,8 +380,45 @@ TEST_F(HotKeyEditorTest, ExportImportAndOkWriteAndReadTheFile)
     QTest::mouseClick(e->buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
     EXPECT_EQ(e->result(), QDialog::Accepted);
     EXPECT_EQ(readJson(folder.filePath("hotkeys.json")),
-              (QJsonObject{{"actionExit", "Ctrl+Alt+Q"}, {"action_Open", "Ctrl+Shift+O"}, {"action_Save", ""}}));
+              (QJsonObject{{"actionExit", "Ctrl+Alt+Q"},
+                           {"actionGroup", "Ctrl+Alt+G"},
+                           {"action_Open", "Ctrl+Shift+O"},
+                           {"action_Save", ""}}));
     EXPECT_EQ(alerts.size(), 1);
+}
+
+// A hotkeys.json that did not read at start holds the user's keys all the
+// same: the first OK moves it to a name of its own and says so, once.
+TEST_F(HotKeyEditorTest, AnUnreadableUserFileIsKeptAsideBeforeTheFirstSave)
+{
+    const QString user = folder.filePath("hotkeys.json");
+    const QByteArray damaged = R"({"action_Open": "Ctrl+Shift+O", "actionExit": "Ctrl+Q",})";
+    {
+        QFile f(user);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(damaged);
+    }
+    hotkeyRegistry().initialize(&w.window); // as at start
+    EXPECT_EQ(w.open->shortcut(), QKeySequence("Ctrl+O"));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        alerts.clear();
+        auto e = openEditor();
+        QTest::mouseClick(e->buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        QFile kept(user + ".old");
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), damaged);
+        EXPECT_EQ(readJson(user), QJsonObject{});
+        if (round == 0) {
+            ASSERT_EQ(alerts.size(), 1);
+            EXPECT_EQ(alerts[0].title, "Hotkeys File Kept");
+            EXPECT_TRUE(alerts[0].text.contains(QDir::toNativeSeparators(user + ".old")))
+                << alerts[0].text.toStdString();
+        } else {
+            EXPECT_TRUE(alerts.isEmpty());
+        }
+    }
+    EXPECT_FALSE(QFile::exists(user + ".old.2"));
 }
 
 TEST_F(HotKeyEditorTest, AnOkThatCannotWriteSaysSoAndKeepsTheKeys)
