@@ -3,11 +3,13 @@
 
 #include "model/document/envsettings.h"
 
+#include "app/core/asidefile.h"
 #include "app/core/settingsfolders.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
@@ -43,11 +45,16 @@ EnvSettings::EnvSettings()
 void EnvSettings::load()
 {
     QFile in(m_path);
+    // A folder in the file's place is no file of the user's to keep.
+    const bool isFile = QFileInfo(m_path).isFile();
+    m_unreadable = isFile;
     if (!in.open(QIODevice::ReadOnly)) {
         qDebug() << "Unable to open environment variable file for reading.";
         return;
     }
-    const QJsonObject o = QJsonDocument::fromJson(in.readAll()).object();
+    const QJsonDocument document = QJsonDocument::fromJson(in.readAll());
+    m_unreadable = isFile && !document.isObject();
+    const QJsonObject o = document.object();
     for (auto it = o.begin(); it != o.end(); ++it) {
         if (m_defaults.contains(it.key()))
             m_values.insert(it.key(), it.value().isString() ? it.value().toString() : QString());
@@ -58,7 +65,7 @@ void EnvSettings::load()
     }
 }
 
-void EnvSettings::writeFile(const QMap<QString, QString> &values) const
+bool EnvSettings::writeFile(const QMap<QString, QString> &values) const
 {
     QJsonObject o;
     for (auto it = values.cbegin(); it != values.cend(); ++it)
@@ -66,16 +73,27 @@ void EnvSettings::writeFile(const QMap<QString, QString> &values) const
     QSaveFile out(m_path);
     if (!out.open(QIODevice::WriteOnly)) {
         qDebug() << "Unable to open environment variable file for writing.";
-        return;
+        return false;
     }
-    out.write(QJsonDocument(o).toJson(QJsonDocument::Indented));
-    if (!out.commit())
+    const QByteArray text = QJsonDocument(o).toJson(QJsonDocument::Indented);
+    if (out.write(text) != text.size() || !out.commit()) {
         qDebug() << "Unable to open environment variable file for writing.";
+        return false;
+    }
+    return true;
 }
 
-void EnvSettings::save() const
+bool EnvSettings::save()
 {
-    writeFile(m_values);
+    // Written over, a file that did not read would lose the user's values
+    // for good: it goes aside first, and nothing is written when it cannot.
+    if (m_unreadable) {
+        m_keptAs = keepAsideCopy(m_path);
+        if (m_keptAs.isEmpty())
+            return false;
+        m_unreadable = false;
+    }
+    return writeFile(m_values);
 }
 
 void EnvSettings::apply() const

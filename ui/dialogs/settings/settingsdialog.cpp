@@ -7,6 +7,7 @@
 #include "app/core/startupsettings.h"
 #include "model/document/appprefs.h"
 #include "model/document/envsettings.h"
+#include "ui/alerts/alertbox.h"
 #include "ui/dialogs/settings/settingsdialogform.h"
 #include "ui/text/qvtfontcombobox.h"
 #include "ui/widgets/qnumentry.h"
@@ -14,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QRadioButton>
@@ -220,9 +222,27 @@ void SettingsDialog::on_buttonBox_accepted()
     {
         // Rewritten on every OK; the save replaces the file whole.
         EnvSettings env;
+        const bool unreadable = env.unreadable();
         env.setHighDpiScaling(ui->cbHighDpiScaling->isChecked());
         env.setScaleFactorRounding(ui->cbHighDpiRounding->isChecked());
-        env.save();
+        const bool saved = env.save();
+        const QString path = QDir::toNativeSeparators(env.filePath());
+        if (unreadable && env.keptAs().isEmpty())
+            showAlertCritical(tr("Display Settings Not Saved"),
+                              tr("%1 could not be read and could not be moved aside, so nothing was written over "
+                                 "it. The display scaling chosen here was not saved.")
+                                  .arg(path),
+                              false, false, this);
+        else if (!saved)
+            showAlertCritical(tr("Display Settings Not Saved"),
+                              tr("The display scaling could not be written to %1.").arg(path), false, false, this);
+        else if (unreadable)
+            showAlertWarning(tr("Display Settings File Kept"),
+                             tr("%1 could not be read, so the display settings it held were not in effect. It was "
+                                "kept as %2, and the display scaling chosen here was saved in its place; it takes "
+                                "effect at the next start.")
+                                 .arg(path, QDir::toNativeSeparators(env.keptAs())),
+                             false, false, this);
     }
 
     prefs.showFullSpanCursor = ui->cbFullScreenCursor->isChecked();

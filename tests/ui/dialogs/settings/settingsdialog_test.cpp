@@ -10,6 +10,7 @@
 #include "tests/support/envguard.h"
 #include "tests/support/modalhands.h"
 #include "tests/support/settingsfolderguard.h"
+#include "tests/support/testfiles.h"
 #include "ui/alerts/alertbox.h"
 #include "ui/canvas/editwindow.h"
 #include "ui/dialogs/settings/settingsdialogform.h"
@@ -452,6 +453,37 @@ TEST_F(SettingsDialogTest, OkRewritesTheEnvironmentFile)
     const QJsonObject after = QJsonDocument::fromJson(file.readAll()).object();
     EXPECT_FALSE(after.contains("stray"));
     EXPECT_EQ(after.value("QT_SCALE_FACTOR_ROUNDING_POLICY").toString(), QStringLiteral("Round"));
+}
+
+// An env.json that does not read holds the user's scaling all the same: the
+// first OK moves it to a name of its own before writing, and says so once.
+TEST_F(SettingsDialogTest, AnUnreadableEnvironmentFileIsKeptAsideBeforeOkWrites)
+{
+    const QString path = EnvSettings().filePath();
+    const QByteArray damaged = R"({"QT_ENABLE_HIGHDPI_SCALING": "1", "QT_SCREEN_SCALE_FACTORS": "1.5;2",})";
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(damaged);
+    }
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        alerts.clear();
+        open();
+        pressOk();
+        QFile kept(path + ".old");
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), damaged);
+        EXPECT_TRUE(QJsonDocument::fromJson(readTestFile(path)).isObject());
+        if (round == 0) {
+            ASSERT_EQ(alerts.size(), 1);
+            EXPECT_TRUE(alerts[0].startsWith("Display Settings File Kept | ")) << alerts[0].toStdString();
+            EXPECT_TRUE(alerts[0].contains(QDir::toNativeSeparators(path + ".old"))) << alerts[0].toStdString();
+        } else {
+            EXPECT_TRUE(alerts.isEmpty()) << alerts.join('\n').toStdString();
+        }
+    }
+    EXPECT_FALSE(QFile::exists(path + ".old.2"));
 }
 
 TEST_F(SettingsDialogTest, FontAndThemeChoices)
