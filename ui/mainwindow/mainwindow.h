@@ -1273,6 +1273,10 @@ private:
     QString m_currentLanguage; // the code last applied
     bool m_prefsLoadFailed = false;
     QString m_prefsSaveFailure; // the reason last told; empty while saves succeed
+    // What became of a prefs.ini that did not read, for the user; said once
+    // the window shows.
+    QString m_prefsRestoreNote;
+    void sayPrefsRestore();
 
     // ---- output bounds, job utilities and the job road ----
 public:

@@ -6,6 +6,7 @@
 
 #include "app/core/appstate.h"
 #include "app/core/appversion.h"
+#include "app/core/asidefile.h"
 #include "app/core/atomicfile.h"
 #include "app/core/settingsfolders.h"
 #include "app/core/statictables.h"
@@ -90,19 +91,63 @@ bool loadPreferences()
     return true;
 }
 
-bool loadPreferencesOrNewestBackup()
+bool loadPreferencesOrNewestBackup(PrefsRestore *restore)
 {
     if (loadPreferences())
         return true;
+    PrefsRestore done;
+    // A prefs.ini that is there did not read: it still holds the devices
+    // and settings of the last run, so it goes to a name of its own before
+    // a backup or the next save takes its place. Not ".old", which every
+    // save of the preferences uses for the file it replaces.
+    const QString path = prefsPath();
+    done.damaged = QFileInfo(path).isFile();
+    if (done.damaged) {
+        done.keptAs = asideFileName(path + QStringLiteral(".damaged"));
+        if (done.keptAs.isEmpty() || !QFile::rename(path, done.keptAs)) {
+            done.keptAs.clear();
+            if (restore)
+                *restore = done;
+            return false;
+        }
+    }
     const QFileInfoList backups = existingBackups();
-    if (backups.isEmpty())
-        return false;
-    const QString newest = backups.last().absoluteFilePath();
-    qDebug("Failed to load prefs.ini");
-    qDebug().noquote() << QStringLiteral("Attempting to load most recent backup: ") + newest;
-    if (!newest.isEmpty() && QFileInfo::exists(newest))
-        copyFileAtomically(newest, prefsPath());
-    return loadPreferences();
+    if (!backups.isEmpty()) {
+        const QString newest = backups.last().absoluteFilePath();
+        qDebug("Failed to load prefs.ini");
+        qDebug().noquote() << QStringLiteral("Attempting to load most recent backup: ") + newest;
+        if (!newest.isEmpty() && QFileInfo::exists(newest) && copyFileAtomically(newest, path))
+            done.backup = newest;
+    }
+    const bool loaded = !done.backup.isEmpty() && loadPreferences();
+    if (!loaded)
+        done.backup.clear();
+    if (restore)
+        *restore = done;
+    return loaded;
+}
+
+QString prefsRestoreNote(const PrefsRestore &restore)
+{
+    if (!restore.damaged)
+        return {};
+    const QString path = QDir::toNativeSeparators(prefsPath());
+    if (restore.keptAs.isEmpty())
+        return tr("The settings in %1 could not be read, and the file could not be moved aside. %2 starts with "
+                  "its default settings.")
+            .arg(path, productName());
+    const QString kept = tr("The damaged file is kept as %1.").arg(QDir::toNativeSeparators(restore.keptAs));
+    if (restore.backup.isEmpty())
+        return tr("The settings in %1 could not be read, and there is no backup of them to restore, so %2 starts "
+                  "with its default settings.\n\n%3")
+            .arg(path, productName(), kept);
+    const QFileInfo backup(restore.backup);
+    QString date = BackupHandler::backupDate(backup);
+    if (date.isEmpty())
+        date = backup.fileName();
+    return tr("The settings in %1 could not be read. They were restored from the backup of %2, so changes made "
+              "since then are not in them.\n\n%3")
+        .arg(path, date, kept);
 }
 
 bool backupAndSavePreferences(QString *reason)

@@ -20,9 +20,22 @@ inline constexpr int kPrefsLoadAttempts = 3;
 // device current. false, changing nothing, when prefs.ini is missing or
 // stays unreadable.
 bool loadPreferences();
+// What loadPreferencesOrNewestBackup did about a prefs.ini that is there
+// but did not read.
+struct PrefsRestore
+{
+    bool damaged = false; // prefs.ini was there and did not read
+    QString keptAs;       // where it was moved; empty when it could not be
+    QString backup;       // the backup now in use; empty when none loaded
+};
 // loadPreferences, else the newest backup becomes prefs.ini and is loaded.
-// false when that fails too or there is no backup.
-bool loadPreferencesOrNewestBackup();
+// A prefs.ini that did not read is moved to a name of its own first; when
+// it cannot be moved nothing is restored over it. false when no settings
+// were loaded. restore, when given, says what was done.
+bool loadPreferencesOrNewestBackup(PrefsRestore *restore = nullptr);
+// For the user: what became of the damaged file and which settings are in
+// use. Empty when prefs.ini was not damaged.
+QString prefsRestoreNote(const PrefsRestore &restore);
 // Copies an existing prefs.ini into the backups (keeping at most 250), then
 // saves the program's preferences there. The save's result; a failed save
 // gives the system's reason in reason.

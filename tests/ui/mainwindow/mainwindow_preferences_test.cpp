@@ -126,6 +126,33 @@ TEST_F(MainWindowPreferences, ALoadedFileReachesTheWindowAndAFailedLoadKeepsTheS
     EXPECT_EQ(checked, (QList<bool>{false, true, false, true}));
 }
 
+// A cut-off prefs.ini at start: the window runs on the newest backup and,
+// once it shows, says so and where the damaged file is, once.
+TEST(MainWindowPreferencesAtStart, ADamagedFileRestoredFromItsBackupIsSaidAtTheFirstShow)
+{
+    WindowFixture fixture(false);
+    const QString prefs = fixture.settingsPath("prefs.ini");
+    writeTestFile(prefs, R"({"ShowLaserPosition": true, "DeviceList": [{"Na)");
+    writeTestFile(fixture.settingsPath("backup/prefs/20240315_181500.vtprefs"), R"({"ShowLaserPosition": false})");
+    QStringList boxes;
+    setAlertHandler([&boxes](const AlertBoxRequest &r) {
+        boxes << r.title + QStringLiteral(": ") + r.text;
+        return 0;
+    });
+    MainWindow &window = fixture.build();
+    EXPECT_TRUE(boxes.isEmpty()); // nothing before the window shows
+    EXPECT_FALSE(window.prefsLoadFailed());
+    EXPECT_FALSE(appState().prefs->showLaserPosition);
+    QMetaObject::invokeMethod(&window, "main_first_shown", Qt::DirectConnection);
+    QMetaObject::invokeMethod(&window, "main_first_shown", Qt::DirectConnection);
+    setAlertHandler({});
+    ASSERT_EQ(boxes.size(), 1) << boxes.join('\n').toStdString();
+    EXPECT_TRUE(boxes[0].startsWith("Preferences Not Read: ")) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains("restored from the backup of")) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains(QDir::toNativeSeparators(prefs + ".damaged.old"))) << boxes[0].toStdString();
+    EXPECT_EQ(readAll(prefs + ".damaged.old"), R"({"ShowLaserPosition": true, "DeviceList": [{"Na)");
+}
+
 TEST_F(MainWindowPreferences, SavedHandleStatesStayAsTheyAreWhenNotKept)
 {
     for (QCheckBox *box : window().statusBar()->findChildren<QCheckBox *>())

@@ -3,6 +3,7 @@
 #include "app/core/appstate.h"
 #include "app/core/settingsfolders.h"
 #include "model/document/appprefs.h"
+#include "model/document/backuphandler.h"
 #include "model/document/laserdevice.h"
 #include "model/document/projectdocument.h"
 #include "tests/model/shapes/shapetestsupport.h"
@@ -98,15 +99,67 @@ TEST_F(PreferenceFiles, AnUnreadableFileGivesWayToTheNewestBackup)
     LaserDevice current;
     appState().device = &current;
     DebugCapture log;
-    EXPECT_TRUE(loadPreferencesOrNewestBackup());
+    PrefsRestore restore;
+    EXPECT_TRUE(loadPreferencesOrNewestBackup(&restore));
     EXPECT_EQ(live.dxfUnits, 3);
     EXPECT_EQ(readTestFile(s("prefs.ini")), R"({"DXFUnits": 3})");
+    // The damaged file, which still holds the last run's settings, is kept.
+    EXPECT_TRUE(restore.damaged);
+    EXPECT_EQ(restore.keptAs, s("prefs.ini.damaged.old"));
+    EXPECT_EQ(readTestFile(restore.keptAs), "{ not json");
+    EXPECT_EQ(restore.backup, s("backup/prefs/20240315_181500.vtprefs"));
     EXPECT_EQ(appState().device, nullptr); // chosen again from the loaded list
     const QStringList lines = log.lines();
     const qsizetype failed = lines.indexOf("Failed to load prefs.ini");
     ASSERT_GE(failed, 0);
     EXPECT_EQ(lines.value(failed + 1),
               "Attempting to load most recent backup: " + s("backup/prefs/20240315_181500.vtprefs"));
+}
+
+// A prefs.ini that does not read is moved to a name of its own, which no
+// later save of the preferences takes, before a backup (or, without one,
+// the first save) takes its place; the note says which settings are in use
+// and where the damaged file is.
+TEST_F(PreferenceFiles, ADamagedFileIsKeptAsideAndTheNoteSaysWhatIsInUse)
+{
+    const QByteArray cut = R"({"DXFUnits": 2, "DeviceList": [{"Name": "GRBL", "DisplayName": "Shop")";
+    const struct
+    {
+        const char *what;
+        bool backup;
+        bool loaded;
+        const char *says;
+    } cases[] = {
+        {"a cut-off file and one backup", true, true, "They were restored from the backup of "},
+        {"a cut-off file and no backup", false, false, "there is no backup of them to restore"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(settings.path()).removeRecursively();
+        QDir().mkpath(settings.path());
+        writeTestFile(s("prefs.ini"), cut);
+        writeTestFile(s("prefs.ini.damaged.old"), "an earlier one");
+        if (c.backup)
+            writeTestFile(s("backup/prefs/20240315_181500.vtprefs"), R"({"DXFUnits": 3})");
+        PrefsRestore restore;
+        EXPECT_EQ(loadPreferencesOrNewestBackup(&restore), c.loaded);
+        const QString kept = s("prefs.ini.damaged.old.2");
+        EXPECT_EQ(restore.keptAs, kept);
+        EXPECT_EQ(readTestFile(kept), cut);
+        EXPECT_EQ(readTestFile(s("prefs.ini.damaged.old")), "an earlier one");
+        const QString note = prefsRestoreNote(restore);
+        EXPECT_TRUE(note.contains(c.says)) << note.toStdString();
+        EXPECT_TRUE(note.contains(QDir::toNativeSeparators(kept))) << note.toStdString();
+        if (c.backup) {
+            EXPECT_TRUE(note.contains(BackupHandler::backupDate(QFileInfo(restore.backup)))) << note.toStdString();
+        }
+        // Saves after it, each keeping the file it replaces as ".old", leave it be.
+        ASSERT_TRUE(backupAndSavePreferences());
+        ASSERT_TRUE(backupAndSavePreferences());
+        EXPECT_EQ(readTestFile(kept), cut);
+    }
+    // A file that reads, or none at all, has nothing to say.
+    EXPECT_TRUE(prefsRestoreNote(PrefsRestore{}).isEmpty());
 }
 
 TEST_F(PreferenceFiles, OverlaysChangeOnlyTheKeysTheyHold)

@@ -102,6 +102,8 @@ void MainWindow::main_first_shown()
         notesPending = false;
     }
 
+    sayPrefsRestore();
+
     // 6.
     if (m_shxFolderMissing) {
         m_shxFolderMissing = false;

@@ -41,6 +41,8 @@
 #include <QScreen>
 #include <QWindow>
 
+#include <utility>
+
 namespace {
 
 // A dock taken out of the layout comes back at (10, 10) at its smallest.
@@ -55,7 +57,12 @@ void MainWindow::applyPreferences(bool force)
 {
     AppState &state = appState();
     // 1. A file that does not load leaves the settings in force.
-    if (!force && !loadPreferencesOrNewestBackup()) {
+    PrefsRestore restore;
+    const bool loaded = force || loadPreferencesOrNewestBackup(&restore);
+    m_prefsRestoreNote = prefsRestoreNote(restore);
+    if (isVisible())
+        sayPrefsRestore();
+    if (!loaded) {
         m_prefsLoadFailed = true;
         return;
     }
@@ -242,6 +249,14 @@ bool MainWindow::importPrefsFile(const QString &path)
     applyPreferences(false);
     finishPreferencesSetup();
     return true;
+}
+
+void MainWindow::sayPrefsRestore()
+{
+    if (m_prefsRestoreNote.isEmpty())
+        return;
+    const QString note = std::exchange(m_prefsRestoreNote, QString());
+    showAlertWarning(tr("Preferences Not Read"), note, false, false, this);
 }
 
 bool MainWindow::refusedWhileJobRuns(const QString &title, const QString &text)
