@@ -29,6 +29,9 @@ QString tr(const char *text)
     return QCoreApplication::translate("Preferences", text);
 }
 
+// Files named in the box of a transfer that did not copy everything.
+constexpr qsizetype kShownTransferFailures = 10;
+
 QString prefsPath()
 {
     return settingsFolder() + QStringLiteral("/prefs.ini");
@@ -251,19 +254,42 @@ void offerPreferencesTransfer(const QString &channel, const QStringList &argumen
             .arg(productName());
     if (!showAlertInformation(title, question, true, false, nullptr))
         return;
-    copyFolderContents(releasePrefs.absoluteDir(), currentPrefs.absoluteDir());
-    showAlertInformation(title,
-                         tr("Preferences have been transfered from: \n\n%1 \nto \n%2 \n\n%3 will "
-                            "now continue to launch with these preferences.")
-                             .arg(QDir(release).absolutePath(), QDir(current).absolutePath(),
-                                  productName()),
-                         false, false, nullptr);
+    const QStringList failed = copyFolderContents(releasePrefs.absoluteDir(), currentPrefs.absoluteDir());
+    if (failed.isEmpty()) {
+        showAlertInformation(title,
+                             tr("Preferences have been transfered from: \n\n%1 \nto \n%2 \n\n%3 will "
+                                "now continue to launch with these preferences.")
+                                 .arg(QDir(release).absolutePath(), QDir(current).absolutePath(),
+                                      productName()),
+                             false, false, nullptr);
+        return;
+    }
+    // Start-up goes on with what did arrive; without prefs.ini that is the
+    // defaults, and the user must not take them for the release settings.
+    QStringList shown;
+    for (const QString &path : failed.mid(0, kShownTransferFailures))
+        shown << QDir::toNativeSeparators(QDir(release).relativeFilePath(path));
+    if (failed.size() > kShownTransferFailures)
+        shown << tr("and %1 more").arg(failed.size() - kShownTransferFailures);
+    const bool prefsArrived = QFileInfo(currentPrefs.absoluteFilePath()).isFile();
+    showAlertWarning(title,
+                     tr("Not all preferences could be transfered from: \n\n%1 \nto \n%2 \n\n"
+                        "These were not copied:\n%3\n\n%4")
+                         .arg(QDir(release).absolutePath(), QDir(current).absolutePath(),
+                              shown.join(QLatin1Char('\n')),
+                              prefsArrived
+                                  ? tr("%1 will now continue to launch with the preferences that were copied.")
+                                        .arg(productName())
+                                  : tr("%1 will now continue to launch with its default preferences.")
+                                        .arg(productName())),
+                     false, false, nullptr);
 }
 
-void copyFolderContents(const QDir &source, const QDir &destination)
+QStringList copyFolderContents(const QDir &source, const QDir &destination)
 {
+    QStringList failed;
     if (!source.exists() || !destination.exists())
-        return;
+        return failed;
     qDebug().noquote() << QStringLiteral("Copying ") + source.absolutePath() + QStringLiteral(" to ")
             + destination.absolutePath();
     const QFileInfoList entries =
@@ -274,15 +300,23 @@ void copyFolderContents(const QDir &source, const QDir &destination)
             if (entry.isSymLink())
                 continue;
             const QString sub = destination.absoluteFilePath(entry.fileName());
-            if (!QFileInfo::exists(sub))
-                QDir().mkdir(sub);
-            copyFolderContents(QDir(entry.absoluteFilePath()), QDir(sub));
+            if (!QFileInfo(sub).isDir() && !QDir().mkdir(sub)) {
+                failed << entry.absoluteFilePath();
+                continue;
+            }
+            failed << copyFolderContents(QDir(entry.absoluteFilePath()), QDir(sub));
             continue;
         }
         const QString target = destination.absolutePath() + QDir::separator() + entry.fileName();
         qDebug().noquote() << QStringLiteral("Copying ") + entry.absoluteFilePath()
                 + QStringLiteral(" to ") + target;
-        // An existing target keeps its content: QFile::copy never overwrites.
-        QFile::copy(entry.absoluteFilePath(), target);
+        // An existing target keeps its content: QFile::copy never overwrites,
+        // and that is no failure.
+        const QFileInfo there(target);
+        if (there.exists() || there.isSymLink())
+            continue;
+        if (!QFile::copy(entry.absoluteFilePath(), target))
+            failed << entry.absoluteFilePath();
     }
+    return failed;
 }

@@ -60,5 +60,6 @@ void offerPreferencesTransfer();
 void offerPreferencesTransfer(const QString &channel, const QStringList &arguments);
 // Every entry of source that is not hidden goes into destination: files not
 // there yet are copied, folders made and filled the same way; links to
-// folders are passed over.
-void copyFolderContents(const QDir &source, const QDir &destination);
+// folders are passed over. The entries of source that could not be copied
+// (a file already there is kept and is none of them).
+QStringList copyFolderContents(const QDir &source, const QDir &destination);

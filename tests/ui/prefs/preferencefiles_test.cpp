@@ -80,6 +80,17 @@ private:
     ProjectDocument *savedDocument = nullptr;
 };
 
+// A configuration folder of its own, where the release build's settings
+// folder is found.
+struct ReleaseChannel
+{
+    QTemporaryDir config;
+    EnvGuard xdg{"XDG_CONFIG_HOME", config.path().toUtf8()};
+    EnvGuard env{"VT_SETTINGSFOLDER", QByteArray()};
+    const QStringList args{"Vantor"};
+    const QString folder = resolveSettingsFolder(args, true);
+};
+
 } // namespace
 
 TEST_F(PreferenceFiles, AFirstRunChangesNothing)
@@ -342,7 +353,8 @@ TEST_F(PreferenceFiles, CopyingAFolderKeepsWhatIsThere)
     writeTestFile(from.filePath("themes/deeper/x.txt"), "x");
     writeTestFile(to.filePath("hotkeys.json"), "mine");
     ASSERT_TRUE(QFile::link(from.path(), from.filePath("themes/loop"))); // back up the tree
-    copyFolderContents(QDir(from.path()), QDir(to.path()));
+    // Nothing failed: a file already there is kept, which is no failure.
+    EXPECT_EQ(copyFolderContents(QDir(from.path()), QDir(to.path())), QStringList{});
     EXPECT_EQ(readTestFile(to.filePath("prefs.ini")), "release");
     EXPECT_EQ(readTestFile(to.filePath("hotkeys.json")), "mine");
     EXPECT_FALSE(QFile::exists(to.filePath(".hidden")));
@@ -357,11 +369,9 @@ TEST_F(PreferenceFiles, CopyingAFolderKeepsWhatIsThere)
 
 TEST_F(PreferenceFiles, APreReleaseOffersTheReleaseSettings)
 {
-    QTemporaryDir config;
-    EnvGuard xdg("XDG_CONFIG_HOME", config.path().toUtf8());
-    EnvGuard env("VT_SETTINGSFOLDER", QByteArray());
-    const QStringList args{"Vantor"};
-    const QString release = resolveSettingsFolder(args, true);
+    ReleaseChannel channel;
+    const QStringList &args = channel.args;
+    const QString &release = channel.folder;
     ASSERT_NE(release, settings.path());
     writeTestFile(release + "/hotkeys.json", "release keys");
     writeTestFile(s("hotkeys.json"), "mine");
@@ -409,4 +419,50 @@ TEST_F(PreferenceFiles, APreReleaseOffersTheReleaseSettings)
                                             "\n\nVantor will now continue to launch with these "
                                             "preferences.")
                                  .arg(release, settings.path()));
+}
+
+// A target that takes not everything: the box says what was not copied and
+// with which preferences the start goes on, never that all were transfered.
+TEST_F(PreferenceFiles, ATransferThatCopiesNotEverythingSaysWhatItLeftBehind)
+{
+    ReleaseChannel channel;
+    const QStringList &args = channel.args;
+    const QString &release = channel.folder;
+    writeTestFile(release + "/prefs.ini", "{}");
+    writeTestFile(release + "/themes/dark.json", "theme");
+    ASSERT_TRUE(QDir().mkpath(s("themes")));
+    const struct
+    {
+        const char *what;
+        QString locked;
+        QString notCopied;
+        bool prefsArrive;
+        const char *goesOn;
+    } cases[] = {
+        {"a read-only settings folder", settings.path(), "prefs.ini", false,
+         "Vantor will now continue to launch with its default preferences."},
+        {"a read-only folder inside it", s("themes"), QDir::toNativeSeparators("themes/dark.json"), true,
+         "Vantor will now continue to launch with the preferences that were copied."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(s("prefs.ini"));
+        QFile::remove(s("themes/dark.json"));
+        boxes.clear();
+        boxAnswer = 0;
+        {
+            ReadOnlyFolder locked(c.locked);
+            if (!locked.available())
+                GTEST_SKIP() << "no way to make a folder read-only here";
+            offerPreferencesTransfer("Beta", args);
+        }
+        ASSERT_EQ(boxes.size(), 2);
+        EXPECT_EQ(boxes[1].icon, AlertBoxIcon::Warning);
+        EXPECT_EQ(boxes[1].title, "Preferences Transfer");
+        EXPECT_TRUE(boxes[1].text.startsWith("Not all preferences could be transfered from: "))
+            << boxes[1].text.toStdString();
+        EXPECT_TRUE(boxes[1].text.split('\n').contains(c.notCopied)) << boxes[1].text.toStdString();
+        EXPECT_TRUE(boxes[1].text.endsWith(c.goesOn)) << boxes[1].text.toStdString();
+        EXPECT_EQ(QFile::exists(s("prefs.ini")), c.prefsArrive);
+    }
 }
