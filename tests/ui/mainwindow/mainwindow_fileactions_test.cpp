@@ -474,6 +474,7 @@ TEST_F(FileActions, ALoneBitmapAlsoExportsAsAPictureTheRightWayRound)
     };
     const Case cases[] = {{"plain.png", 3, false, QPoint(0, 0)},
                           {"plain.bmp", 5, false, QPoint(0, 0)},
+                          {"PHOTO.PNG", 3, false, QPoint(0, 0)},
                           {"mirrored.png", 3, true, QPoint(3, 0)}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -492,16 +493,30 @@ TEST_F(FileActions, ALoneBitmapAlsoExportsAsAPictureTheRightWayRound)
     }
     prefs().mirrorX = false;
 
-    // A picture suffix for anything but a bitmap writes nothing.
+    // A picture suffix for anything but a bitmap, and a suffix no format
+    // writes, write nothing and say why.
     PathShape *square = squareAt(0, 0);
     addToDocument({square});
     window.setSelectionAndNotify({square});
-    files.answers = {dir.filePath("vector.png")};
-    files.chooseFilter = -1;
-    ProjectBoxes boxes;
-    window.ui->actionExport->trigger();
-    EXPECT_FALSE(QFileInfo::exists(dir.filePath("vector.png")));
-    EXPECT_TRUE(boxes.asked.isEmpty());
+    const struct
+    {
+        const char *name;
+        const char *why;
+    } refused[] = {
+        {"vector.png", "only a single image can be exported as a PNG file."},
+        {"vector.Jpg", "only a single image can be exported as a JPG file."},
+        {"vector.xyz", "Vantor cannot export files of the type xyz."},
+    };
+    for (const auto &r : refused) {
+        SCOPED_TRACE(r.name);
+        files.answers = {dir.filePath(r.name)};
+        files.chooseFilter = -1;
+        ProjectBoxes boxes;
+        window.ui->actionExport->trigger();
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(r.name)));
+        ASSERT_EQ(boxes.titles(), QStringList{"Nothing exported"});
+        EXPECT_EQ(boxes.asked[0].text, "Nothing was written to '" + dir.filePath(r.name) + "': " + r.why);
+    }
 }
 
 TEST_F(FileActions, ReplaceImagePicksThroughTheImagePicker)

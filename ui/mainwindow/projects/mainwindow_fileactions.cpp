@@ -336,10 +336,19 @@ void MainWindow::exportShapes()
                           false, this);
     };
 
-    if (suffix == QLatin1String("jpg") || suffix == QLatin1String("png") || suffix == QLatin1String("bmp")) {
+    const auto nothingWritten = [&](const QString &why) {
+        showAlertWarning(tr("Nothing exported"), tr("Nothing was written to '%1': %2").arg(path, why), false, false,
+                         this);
+    };
+
+    const QString lowerSuffix = suffix.toLower();
+    if (lowerSuffix == QLatin1String("jpg") || lowerSuffix == QLatin1String("png")
+        || lowerSuffix == QLatin1String("bmp")) {
         Shape *first = shapes.value(0);
-        if (!first || first->type() != ShapeType::Bitmap)
+        if (!first || first->type() != ShapeType::Bitmap) {
+            nothingWritten(tr("only a single image can be exported as a %1 file.").arg(lowerSuffix.toUpper()));
             return;
+        }
         auto *bitmap = static_cast<BitmapShape *>(first);
         QImage image = bitmap->sourceImage ? *bitmap->sourceImage : bitmap->imageToSave();
         float angle = 0.0f;
@@ -354,14 +363,17 @@ void MainWindow::exportShapes()
         // The source is held upside down for the canvas; an unflipped
         // shape therefore writes it flipped back.
         image = image.mirrored(scale.x < 0.0f, scale.y >= 0.0f);
-        if (!saveBitmapImage(image, path, suffix))
+        if (!saveBitmapImage(image, path, lowerSuffix))
             saveFailed();
         return;
     }
 
     std::unique_ptr<Translator> translator(TranslatorDescriptor::createFor(suffix, TranslatorDescriptor::Export));
-    if (!translator)
+    if (!translator) {
+        nothingWritten(suffix.isEmpty() ? tr("the file name has no extension that says which format to write.")
+                                        : tr("%1 cannot export files of the type %2.").arg(productName(), suffix));
         return;
+    }
     // Variable text writes its output values into the file.
     const bool wasEnabled = variableTextEnabled;
     variableTextEnabled = true;
