@@ -274,12 +274,7 @@ void MachineSettings::on_pbWrite_clicked()
 
 bool MachineSettings::writeChanges()
 {
-    if (!m_protocol)
-        return false;
-    // Before anything else, so even a write of nothing leaves the controller's
-    // last known state behind.
-    backupSettings();
-    if (m_table.isEmpty() || m_values.values.isEmpty())
+    if (!m_protocol || m_table.isEmpty() || m_values.values.isEmpty())
         return false;
 
     MachineSettingValues outgoing;
@@ -294,6 +289,14 @@ bool MachineSettings::writeChanges()
                 outgoing.values.insert(reg, m_values.values.value(reg));
         }
     }
+    // Nothing to send: no backup, no write and no reconnect, which would
+    // only interrupt the machine.
+    if (outgoing.values.isEmpty()) {
+        setStatus(tr("No settings have changed, nothing was written"));
+        return true;
+    }
+    // Before the write, so the controller's values from before it stay behind.
+    backupSettings();
     if (!m_protocol->writeMachineSettings(outgoing)) {
         setStatus(tr("Controller settings failed to write"));
         return false;

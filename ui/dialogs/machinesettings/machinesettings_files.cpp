@@ -17,6 +17,7 @@
 #include "ui_machinesettings.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -126,27 +127,56 @@ bool MachineSettings::saveToFile(const QString &path, bool remember, bool fromSn
 
 void MachineSettings::loadFromFile(const QString &path, bool keepFolder)
 {
+    const QString shown = QDir::toNativeSeparators(path);
+    // A file that changes nothing says why: the user would otherwise take
+    // the controller's values for the file's.
+    const auto refuse = [&](const QString &why) {
+        showAlertWarning(tr("Settings Not Loaded"), tr("Nothing was loaded from %1:\n%2").arg(shown, why), false,
+                         false, this);
+    };
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        refuse(tr("The file could not be opened."));
         return;
+    }
     const QByteArray bytes = file.readAll();
-    if (bytes.isEmpty())
+    if (bytes.isEmpty()) {
+        refuse(tr("The file is empty."));
         return;
+    }
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError) {
         qDebug().noquote() << "Machine settings parse error:" << error.errorString() << error.offset;
+        refuse(tr("It is not a machine settings file: %1 at character %2.").arg(error.errorString()).arg(error.offset));
         return;
     }
     if (!keepFolder)
         rememberFolder(path);
-    const QJsonObject root = doc.object();
-    if (!root.contains(kName) || !m_protocol || root.value(kName).toString() != m_protocol->name())
+    if (!m_protocol)
         return;
+    const QJsonObject root = doc.object();
+    if (!root.contains(kName)) {
+        refuse(tr("It does not say which controller its settings are for."));
+        return;
+    }
+    const QString name = root.value(kName).toString();
+    if (name != m_protocol->name()) {
+        refuse(tr("Its settings are for a \"%1\" controller, not for this \"%2\" one.").arg(name, m_protocol->name()));
+        return;
+    }
 
     // Over the controller's present values: what the file repeats marks nothing.
     on_pbRead_clicked();
+    if (m_values.values.isEmpty()) {
+        refuse(tr("The controller's present settings could not be read."));
+        return;
+    }
     PropertyGrid *grid = ui->widget;
+    QStringList skipped;
+    const auto skip = [&](const QString &desc, const QString &why) {
+        skipped << QStringLiteral("%1: %2").arg(desc.isEmpty() ? tr("(no name)") : desc, why);
+    };
     const QJsonArray settings = root.value(kSettings).toArray();
     for (const QJsonValue &element : settings) {
         const QJsonObject entry = element.toObject();
@@ -156,15 +186,19 @@ void MachineSettings::loadFromFile(const QString &path, bool keepFolder)
         const std::optional<int32_t> key = parseKey(entry.value(kId));
         if (!key) {
             qDebug().noquote() << "Could not find a property for" << desc;
+            skip(desc, tr("no setting has its id"));
             continue;
         }
         const auto current = m_values.values.constFind(*key);
-        if (current == m_values.values.cend())
+        if (current == m_values.values.cend()) {
+            skip(desc, tr("the controller does not report this setting"));
             continue;
+        }
         QTreeWidgetItem *property = m_properties.value(*key);
         const ControllerSetting *row = rowOf(*key);
         if (!property || !row) {
             qDebug().noquote() << "Could not find a property for" << desc;
+            skip(desc, tr("no setting has its id"));
             continue;
         }
         const QJsonValue value = entry.value(kValue);
@@ -172,6 +206,7 @@ void MachineSettings::loadFromFile(const QString &path, bool keepFolder)
         case ControllerSettingType::Bool:
             if (!value.isBool()) {
                 qDebug().noquote() << "Loaded setting for" << desc << "is not bool, but" << jsonType(value);
+                skip(desc, tr("not on or off"));
                 break;
             }
             if (value.toBool() != current->toBool())
@@ -180,6 +215,7 @@ void MachineSettings::loadFromFile(const QString &path, bool keepFolder)
         case ControllerSettingType::Int: {
             if (!value.isDouble()) {
                 qDebug().noquote() << "Loaded setting for" << desc << "is not numeric, but" << jsonType(value);
+                skip(desc, tr("not a number"));
                 break;
             }
             // A fraction or a number past 32 bits is no value of this
@@ -188,6 +224,7 @@ void MachineSettings::loadFromFile(const QString &path, bool keepFolder)
             if (std::trunc(number) != number || number < double(std::numeric_limits<int32_t>::min())
                 || number > double(std::numeric_limits<int32_t>::max())) {
                 qDebug().noquote() << "Loaded setting for" << desc << "is not a whole number:" << number;
+                skip(desc, tr("not a whole number it can hold"));
                 break;
             }
             if (int(number) != current->toInt())
@@ -197,6 +234,7 @@ void MachineSettings::loadFromFile(const QString &path, bool keepFolder)
         case ControllerSettingType::Double:
             if (!value.isDouble()) {
                 qDebug().noquote() << "Loaded setting for" << desc << "is not numeric, but" << jsonType(value);
+                skip(desc, tr("not a number"));
                 break;
             }
             if (value.toDouble() != current->toDouble())
@@ -205,6 +243,7 @@ void MachineSettings::loadFromFile(const QString &path, bool keepFolder)
         case ControllerSettingType::Enum: {
             if (!value.isString()) {
                 qDebug().noquote() << "Loaded setting for" << desc << "is not a string, but" << jsonType(value);
+                skip(desc, tr("not one of its choices"));
                 break;
             }
             int position = -1;
@@ -214,6 +253,7 @@ void MachineSettings::loadFromFile(const QString &path, bool keepFolder)
             if (position < 0) {
                 qDebug().noquote() << "Loaded setting for" << desc << ": Enum value" << value.toString()
                                    << "not found.";
+                skip(desc, tr("\"%1\" is not one of its choices").arg(value.toString()));
                 break;
             }
             grid->setValue(property, position);
@@ -224,6 +264,11 @@ void MachineSettings::loadFromFile(const QString &path, bool keepFolder)
             break;
         }
     }
+    if (!skipped.isEmpty())
+        showAlertWarning(tr("Settings Not All Loaded"),
+                         tr("These settings of %1 were not loaded; the others were:\n%2")
+                             .arg(shown, skipped.join(QLatin1Char('\n'))),
+                         false, false, this);
 }
 
 void MachineSettings::backupSettings()

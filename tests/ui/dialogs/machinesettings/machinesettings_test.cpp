@@ -333,14 +333,13 @@ TEST_F(MachineSettingsTest, AReadThatBringsNothingSaysWhy)
         EXPECT_FALSE(form().pbLoad->isEnabled());
         EXPECT_FALSE(form().pbLoadBackup->isEnabled());
         EXPECT_EQ(grid().topLevelItemCount(), 0);
-        // Write with nothing read: a backup, no write.
+        // Write with nothing read: no write, and no backup of nothing.
         protocol.take();
         QTest::mouseClick(form().pbWrite, Qt::LeftButton);
         EXPECT_TRUE(protocol.take().isEmpty());
+        EXPECT_EQ(form().lblStatus->text(), c.status);
     }
-    // The two with a protocol; within one second they share one name.
-    EXPECT_GE(backups().size(), 1);
-    EXPECT_LE(backups().size(), 2);
+    EXPECT_TRUE(backups().isEmpty());
 }
 
 TEST_F(MachineSettingsTest, AChangedBitIsWrittenWithItsRegisterAfterABackupOfTheValuesAsRead)
@@ -374,11 +373,13 @@ TEST_F(MachineSettingsTest, AChangedBitIsWrittenWithItsRegisterAfterABackupOfThe
         }
     EXPECT_TRUE(found);
 
-    // Nothing changed: still a backup, an empty write and the reconnect.
+    // Nothing changed: said, with no backup, no write and no reconnect.
     QTest::mouseClick(form().pbWrite, Qt::LeftButton);
-    ASSERT_EQ(protocol.settingsWritten.size(), 2);
-    EXPECT_TRUE(protocol.settingsWritten[1].values.isEmpty());
-    EXPECT_EQ(connection.starts, 2);
+    EXPECT_EQ(form().lblStatus->text(), "No settings have changed, nothing was written");
+    EXPECT_EQ(protocol.settingsWritten.size(), 1);
+    EXPECT_EQ(connection.discards, 1);
+    EXPECT_EQ(connection.starts, 1);
+    EXPECT_EQ(backups().size(), 1);
 
     // A refused write keeps the edit marked, so OK asks, and Yes writes again.
     type(editorOf(row(kRate)), "6000");
@@ -387,7 +388,7 @@ TEST_F(MachineSettingsTest, AChangedBitIsWrittenWithItsRegisterAfterABackupOfThe
     QTest::mouseClick(form().pbWrite, Qt::LeftButton);
     EXPECT_EQ(form().lblStatus->text(), "Controller settings failed to write");
     EXPECT_TRUE(dialog->isChanged(kRate));
-    EXPECT_EQ(connection.starts, 2);
+    EXPECT_EQ(connection.starts, 1);
     protocol.writeSettingsAnswer = true;
     answers = {0};
     QTest::mouseClick(form().buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
@@ -541,7 +542,7 @@ TEST_F(MachineSettingsTest, ALoadedFileMarksOnlyWhatDiffersFromAFreshRead)
             entry("0xa", "Status report", true),             // not numeric
             entry("0xa0000", "Report machine position", false),
             entry("zz", "Broken id", 5),                     // no setting 0 from this
-            entry("0xc8", "Not reported", 4),                // no value: skipped silently
+            entry("0xc8", "Not reported", 4),                // no value: skipped
             entry("0x3e7", "Unknown", 4),                    // not in the table
             entry("0x12c", "X steps", QJsonValue::Null),     // not numeric
             QJsonObject{{"ID", "0x0"}, {"Desc", "no value"}},  // skipped
@@ -571,14 +572,26 @@ TEST_F(MachineSettingsTest, ALoadedFileMarksOnlyWhatDiffersFromAFreshRead)
     EXPECT_TRUE(log.has("Could not find a property for Broken id"));
     EXPECT_TRUE(log.has("Could not find a property for Unknown"));
     EXPECT_FALSE(log.has("Not reported"));
+    // One box names what was passed over, in the file's order, and why.
+    ASSERT_EQ(titles(), QStringList{"Settings Not All Loaded"});
+    EXPECT_EQ(boxes[0].text, "These settings of " + QDir::toNativeSeparators(path)
+                                 + " were not loaded; the others were:\n"
+                                   "Report buffer state: not on or off\n"
+                                   "Status report: not a number\n"
+                                   "Broken id: no setting has its id\n"
+                                   "Not reported: the controller does not report this setting\n"
+                                   "Unknown: no setting has its id\n"
+                                   "X steps: not a number");
 
     // OK asks before anything is written; No closes without writing.
     QTest::mouseClick(form().buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
-    EXPECT_EQ(titles(), QStringList{"Settings have changed"});
+    EXPECT_EQ(titles(), (QStringList{"Settings Not All Loaded", "Settings have changed"}));
     EXPECT_TRUE(protocol.settingsWritten.isEmpty());
 }
 
-TEST_F(MachineSettingsTest, FilesThatCannotApplyChangeNothing)
+// A file that cannot apply changes nothing and says why; one whose entries
+// partly cannot apply takes the others and names those it passed over.
+TEST_F(MachineSettingsTest, FilesThatCannotApplyChangeNothingAndSayWhy)
 {
     open();
     const struct
@@ -586,25 +599,39 @@ TEST_F(MachineSettingsTest, FilesThatCannotApplyChangeNothing)
         const char *what;
         QString text;
         const char *log;
+        const char *title;
+        const char *why;
     } cases[] = {
-        {"another controller's", settingsFile({entry("0x6e", "X max rate", 1.0)}, "Ruida"), nullptr},
-        {"no name", settingsFile({entry("0x6e", "X max rate", 1.0)}, QString()), nullptr},
-        {"the name in other letters", settingsFile({entry("0x6e", "X max rate", 1.0)}, "recording"), nullptr},
-        {"not JSON", "{\"Name\": ", "Machine settings parse error:"},
-        {"empty", "", nullptr},
+        {"another controller's", settingsFile({entry("0x6e", "X max rate", 1.0)}, "Ruida"), nullptr,
+         "Settings Not Loaded", "Its settings are for a \"Ruida\" controller, not for this \"Recording\" one."},
+        {"no name", settingsFile({entry("0x6e", "X max rate", 1.0)}, QString()), nullptr, "Settings Not Loaded",
+         "It does not say which controller its settings are for."},
+        {"the name in other letters", settingsFile({entry("0x6e", "X max rate", 1.0)}, "recording"), nullptr,
+         "Settings Not Loaded", "not for this \"Recording\" one."},
+        {"not JSON", "{\"Name\": ", "Machine settings parse error:", "Settings Not Loaded",
+         "It is not a machine settings file: "},
+        {"empty", "", nullptr, "Settings Not Loaded", "The file is empty."},
         {"a fraction for a whole number", settingsFile({entry("0x0", "Step pulse time", 12.5)}),
-         "Loaded setting for Step pulse time is not a whole number: 12.5"},
+         "Loaded setting for Step pulse time is not a whole number: 12.5", "Settings Not All Loaded",
+         "Step pulse time: not a whole number it can hold"},
         {"past 32 bits", settingsFile({entry("0x0", "Step pulse time", 4294967296.0)}),
-         "Loaded setting for Step pulse time is not a whole number"},
+         "Loaded setting for Step pulse time is not a whole number", "Settings Not All Loaded",
+         "Step pulse time: not a whole number it can hold"},
         {"an option nobody has", settingsFile({entry("0x20", "Laser mode", "Turbo")}),
-         "Loaded setting for Laser mode : Enum value Turbo not found."},
+         "Loaded setting for Laser mode : Enum value Turbo not found.", "Settings Not All Loaded",
+         "Laser mode: \"Turbo\" is not one of its choices"},
         {"text for a choice", settingsFile({entry("0x20", "Laser mode", 9)}),
-         "Loaded setting for Laser mode is not a string, but 2"},
+         "Loaded setting for Laser mode is not a string, but 2", "Settings Not All Loaded",
+         "Laser mode: not one of its choices"},
+        {"a setting the controller lacks", settingsFile({entry("0xc8", "Not reported", 3)}), nullptr,
+         "Settings Not All Loaded", "Not reported: the controller does not report this setting"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         DebugLines log;
-        chooseFile(writeFile("case.vtset", c.text));
+        boxes.clear();
+        const QString path = writeFile("case.vtset", c.text);
+        chooseFile(path);
         QTest::mouseClick(form().pbLoad, Qt::LeftButton);
         for (int32_t key : {kPulse, kRate, kMode})
             EXPECT_FALSE(dialog->isChanged(key)) << key;
@@ -612,12 +639,16 @@ TEST_F(MachineSettingsTest, FilesThatCannotApplyChangeNothing)
         if (c.log) {
             EXPECT_TRUE(log.has(c.log)) << log.lines.join('\n').toStdString();
         }
-        EXPECT_TRUE(boxes.isEmpty());
+        ASSERT_EQ(titles(), QStringList{c.title});
+        EXPECT_TRUE(boxes[0].text.contains(QDir::toNativeSeparators(path))) << boxes[0].text.toStdString();
+        EXPECT_TRUE(boxes[0].text.contains(c.why)) << boxes[0].text.toStdString();
     }
-    // A missing file does nothing at all.
+    // A missing file reads nothing from the controller and says so.
+    boxes.clear();
     protocol.take();
     dialog->loadFromFile(dir.filePath("gone.vtset"));
     EXPECT_TRUE(protocol.take().isEmpty());
+    EXPECT_EQ(titles(), QStringList{"Settings Not Loaded"});
 }
 
 TEST_F(MachineSettingsTest, TheVendorGroupOpensOnlyAfterTheSafetyQuestionOncePerRun)
@@ -716,6 +747,7 @@ TEST_F(MachineSettingsTest, TheFiftyFirstBackupDeletesTheOldestFirst)
     for (int i = 0; i < 50; ++i)
         writeTestFile(folder + QStringLiteral("/20200101_0000%1.vtset").arg(i, 2, 10, QLatin1Char('0')), "{}");
     open();
+    type(editorOf(row(kRate)), "6000");
     QTest::mouseClick(form().pbWrite, Qt::LeftButton);
     const QStringList left = backups();
     EXPECT_EQ(left.size(), 50);
@@ -724,6 +756,7 @@ TEST_F(MachineSettingsTest, TheFiftyFirstBackupDeletesTheOldestFirst)
 
     // A device without a GUID gets none.
     device.guid.clear();
+    type(editorOf(row(kRate)), "6500");
     QTest::mouseClick(form().pbWrite, Qt::LeftButton);
     EXPECT_EQ(backups(), left);
 }
@@ -769,6 +802,8 @@ TEST_F(MachineSettingsTest, AnImportedDeviceBacksUpInItsOwnFolderWhateverItsFile
 
         appState().device = imported;
         open();
+        // A value the controller does not hold yet, so there is a change to write.
+        type(editorOf(this->row(kRate)), QString::number(6000 + identifiers.size()));
         QTest::mouseClick(form().pbWrite, Qt::LeftButton);
         EXPECT_EQ(QDir(machines + "/" + imported->guid).entryList({"*.vtset"}, QDir::Files).size(), 1);
         if (!row.leadsTo.isEmpty())
