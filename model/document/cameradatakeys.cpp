@@ -1,6 +1,11 @@
 #include "model/document/cameradatakeys.h"
 
+#include "app/core/jsonnumber.h"
+
+#include <QCoreApplication>
 #include <QJsonArray>
+
+#include <cmath>
 
 namespace {
 
@@ -25,28 +30,48 @@ const CameraKey kCameraKeys[] = {
     {"backgroundAdjust", KeyKind::Numbers, 4, 4},
 };
 
-bool fits(const CameraKey &key, const QJsonValue &value)
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("CameraData", text);
+}
+
+// The readers take a number only when the field it goes into holds it: a
+// float for the scales and offsets, a 32-bit integer for the frame sizes.
+// Anything else reads as a missing key.
+QString refusalOf(const CameraKey &key, const QJsonValue &value)
 {
     switch (key.kind) {
     case KeyKind::Boolean:
-        return value.isBool();
-    case KeyKind::Number:
-        return value.isDouble();
-    case KeyKind::Integer:
-        return value.isDouble() && value.toDouble() == double(qint64(value.toDouble()));
+        return value.isBool() ? QString() : tr("not true or false");
+    case KeyKind::Number: {
+        if (!value.isDouble())
+            return tr("not a number");
+        float number = 0.0f;
+        return jsonNumberFit(value, number) == JsonNumberFit::Fits ? QString() : tr("out of range");
+    }
+    case KeyKind::Integer: {
+        if (!value.isDouble())
+            return tr("not a number");
+        const double number = value.toDouble();
+        if (std::isfinite(number) && std::trunc(number) != number)
+            return tr("not a whole number");
+        int32_t whole = 0;
+        return jsonNumberFit(value, whole) == JsonNumberFit::Fits ? QString() : tr("out of range");
+    }
     case KeyKind::Numbers: {
         if (!value.isArray())
-            return false;
+            return tr("not a list of numbers");
         const QJsonArray numbers = value.toArray();
-        if (numbers.size() < key.minCount || numbers.size() > key.maxCount)
-            return false;
         for (const QJsonValue &n : numbers)
             if (!n.isDouble())
-                return false;
-        return true;
+                return tr("not a list of numbers");
+        if (numbers.size() < key.minCount || numbers.size() > key.maxCount)
+            return key.minCount == key.maxCount ? tr("not a list of %1 numbers").arg(key.minCount)
+                                                : tr("not a list of %1 to %2 numbers").arg(key.minCount).arg(key.maxCount);
+        return {};
     }
     }
-    return false;
+    return tr("not camera data");
 }
 
 } // namespace
@@ -64,12 +89,17 @@ const QStringList &keys()
     return names;
 }
 
-bool usable(const QString &key, const QJsonValue &value)
+QString refusal(const QString &key, const QJsonValue &value)
 {
     for (const CameraKey &k : kCameraKeys)
         if (key == QLatin1String(k.name))
-            return fits(k, value);
-    return false;
+            return refusalOf(k, value);
+    return tr("not camera data");
+}
+
+bool usable(const QString &key, const QJsonValue &value)
+{
+    return refusal(key, value).isEmpty();
 }
 
 } // namespace cameradata

@@ -14,7 +14,10 @@ namespace cameradata {
 // The fifteen keys, in the camera data file's order (the three lens keys first).
 const QStringList &keys();
 
-// Whether value has the form the readers of key take; false for any other key.
+// Whether value has the form the readers of key take and fits the field it
+// is read into; false for any other key.
 bool usable(const QString &key, const QJsonValue &value);
+// Why not, for the user ("out of range"); empty when usable.
+QString refusal(const QString &key, const QJsonValue &value);
 
 } // namespace cameradata

@@ -13,10 +13,12 @@
 #include "ui/wizards/camera/cameramachinedata.h"
 #include "vision/cameracap.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonParseError>
 #include <QSaveFile>
 
 QStringList CameraControlWidget::cameraDataKeys()
@@ -90,16 +92,21 @@ void CameraControlWidget::on_actionImport_Camera_Settings_triggered()
     }
     const QByteArray text = file.readAll();
     file.close();
-    const QJsonObject data = QJsonDocument::fromJson(text).object();
+    QJsonParseError parsed;
+    const QJsonDocument document = QJsonDocument::fromJson(text, &parsed);
+    const QJsonObject data = document.object();
 
     QStringList refused;
     bool imported = false;
+    bool anyKey = false;
     for (const QString &name : cameradata::keys()) {
         const auto found = data.constFind(name);
         if (found == data.constEnd())
             continue;
-        if (!cameradata::usable(name, *found)) {
-            refused << name;
+        anyKey = true;
+        const QString why = cameradata::refusal(name, *found);
+        if (!why.isEmpty()) {
+            refused << QStringLiteral("%1 (%2)").arg(name, why);
             continue;
         }
         device->settings.insert(name, *found);
@@ -113,7 +120,17 @@ void CameraControlWidget::on_actionImport_Camera_Settings_triggered()
     applyDeviceCameraDefaults();
     resetCameraCalibrationState(m_calibration);
     readyForCapture(cameraCap().hasDevice());
-    if (!refused.isEmpty())
+    const QString shown = QDir::toNativeSeparators(chosen.first());
+    if (parsed.error != QJsonParseError::NoError)
+        showAlertWarning(tr("Camera data not imported"),
+                         tr("%1 is not a camera data file (%2 at character %3). Nothing was imported.")
+                             .arg(shown, parsed.errorString())
+                             .arg(parsed.offset),
+                         false, false, this);
+    else if (!anyKey)
+        showAlertWarning(tr("Camera data not imported"),
+                         tr("%1 holds no camera data. Nothing was imported.").arg(shown), false, false, this);
+    else if (!refused.isEmpty())
         showAlertWarning(tr("Camera data not imported"),
                          tr("These values of the camera data file were not usable and were not imported: %1")
                              .arg(refused.join(QStringLiteral(", "))),

@@ -498,6 +498,9 @@ TEST(FaeliteCamera, RestorePassesOverValuesOfAnotherForm)
         {"inversePerspective", QJsonArray{1, 0, 0, 0, QStringLiteral("1"), 0, 0, 0, 1}, true},
         {"mapScale", QStringLiteral("1.5"), true},
         {"cameraSizeX", 1280.5, true},
+        // Numbers past what the readers' float and 32-bit fields hold.
+        {"mapScale", 3E80, true},
+        {"cameraSizeX", 637E7, true},
         {"isHeadCamera", 1, true},
         {"backgroundAdjust", QJsonArray{1, 2, 3}, true},
         {"cameraMatrix", QJsonArray{800, 0, 0, 0, 800, 0, 300, 200}, false},

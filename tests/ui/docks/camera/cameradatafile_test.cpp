@@ -10,6 +10,7 @@
 #include "tests/support/readonlyfolder.h"
 #include "ui/dialogs/filedialogs.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -142,7 +143,7 @@ TEST_F(CameraDataFile, ImportTakesUsableKeysAndNamesTheOthers)
     EXPECT_TRUE(dock->calibration().lensValid);
     EXPECT_TRUE(boxes.titles.isEmpty());
 
-    // Wrong types and lengths are refused and named; the rest is taken.
+    // Wrong types and lengths are refused and named with why; the rest is taken.
     writeFile(R"({"cameraMatrix": [1, 2], "distortionMatrix": "none", "mapScale": 1.25,
                   "isHeadCamera": 1, "cameraSizeX": 2592.5, "cameraSizeY": 1944, "backgroundAdjust": [1, 2, 3]})");
     importData();
@@ -153,20 +154,62 @@ TEST_F(CameraDataFile, ImportTakesUsableKeysAndNamesTheOthers)
     EXPECT_FALSE(device.settings.contains("isHeadCamera"));
     EXPECT_FALSE(device.settings.contains("cameraSizeX"));
     EXPECT_EQ(form().sbWidth->value(), 5.0);
-    ASSERT_EQ(boxes.titles.size(), 1);
-    for (const char *key : {"cameraMatrix", "distortionMatrix", "isHeadCamera", "cameraSizeX", "backgroundAdjust"})
-        EXPECT_TRUE(boxes.texts[0].contains(key)) << key;
-    EXPECT_FALSE(boxes.texts[0].contains("mapScale"));
+    ASSERT_EQ(boxes.titles, QStringList{"Camera data not imported"});
+    EXPECT_EQ(boxes.texts[0], "These values of the camera data file were not usable and were not imported: "
+                              "cameraMatrix (not a list of 9 numbers), distortionMatrix (not a list of numbers), "
+                              "cameraSizeX (not a whole number), isHeadCamera (not true or false), "
+                              "backgroundAdjust (not a list of 4 numbers)");
 
-    // Not JSON: nothing changes, and the dock still reloads from the device.
+    // Numbers past the float and 32-bit fields the readers fill are refused
+    // too: taken, they would read as missing and lose the working values.
+    device.settings.insert("cameraSizeX", 2592);
+    const struct
+    {
+        QByteArray json;
+        const char *key;
+        QJsonValue kept;
+    } outOfRange[] = {
+        {R"({"mapScale": 3E80})", "mapScale", 1.25},
+        {R"({"cameraSizeX": 637E7})", "cameraSizeX", 2592},
+        {R"({"cameraOffsetX": -1e39})", "cameraOffsetX", QJsonValue()},
+    };
+    for (const auto &c : outOfRange) {
+        SCOPED_TRACE(c.json.toStdString());
+        boxes.titles.clear();
+        boxes.texts.clear();
+        writeFile(c.json);
+        importData();
+        EXPECT_EQ(device.settings.value(c.key), c.kept.isNull() ? QJsonValue(QJsonValue::Undefined) : c.kept);
+        ASSERT_EQ(boxes.titles, QStringList{"Camera data not imported"});
+        EXPECT_TRUE(boxes.texts[0].endsWith(QString(c.key) + " (out of range)")) << boxes.texts[0].toStdString();
+    }
+
+    // Not JSON, or JSON without camera data: nothing changes, the dock still
+    // reloads from the device, and the box says why nothing came in.
+    const struct
+    {
+        QByteArray text;
+        const char *says;
+    } nothing[] = {
+        {"not json at all", " is not a camera data file (illegal value at character 1). Nothing was imported."},
+        {R"({"cameraMatrix": [1, 2, 3)", " is not a camera data file ("},
+        {R"({"Width": 1})", " holds no camera data. Nothing was imported."},
+        {"[1, 2]", " holds no camera data. Nothing was imported."},
+    };
+    for (const auto &c : nothing) {
+        SCOPED_TRACE(c.text.toStdString());
+        boxes.titles.clear();
+        boxes.texts.clear();
+        form().sbWidth->setValue(-20);
+        writeFile(c.text);
+        importData();
+        EXPECT_EQ(form().sbWidth->value(), 5.0);
+        EXPECT_EQ(device.settings.value("mapScale").toDouble(), 1.25);
+        ASSERT_EQ(boxes.titles, QStringList{"Camera data not imported"});
+        EXPECT_TRUE(boxes.texts[0].startsWith(QDir::toNativeSeparators(path) + c.says)) << boxes.texts[0].toStdString();
+    }
     boxes.titles.clear();
     boxes.texts.clear();
-    form().sbWidth->setValue(-20);
-    writeFile("not json at all");
-    importData();
-    EXPECT_EQ(form().sbWidth->value(), 5.0);
-    EXPECT_EQ(device.settings.value("mapScale").toDouble(), 1.25);
-    EXPECT_TRUE(boxes.titles.isEmpty());
 
     // A file that cannot be opened says so.
     answer = folder.filePath("missing.vtcm");
