@@ -325,8 +325,10 @@ public:
     // The list's last device, or null when nothing was added.
     LaserDevice *importDevices(const QJsonObject &object);
     // The same from a device profile file; a parse error is logged.
-    // importedName gets the last device's display name as the file had it.
-    LaserDevice *importDevicesFromFile(const QString &path, QString *importedName = nullptr);
+    // importedName gets the last device's display name as the file had it;
+    // problem, when nothing was imported, why, for the user.
+    LaserDevice *importDevicesFromFile(const QString &path, QString *importedName = nullptr,
+                                       QString *problem = nullptr);
 
     // Text and display fonts.
     float defaultFontHeight = 25.0f;    // "DefaultFontHeight", mm: the text tool's first height

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonParseError>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
@@ -232,22 +233,31 @@ LaserDevice *AppPrefs::importDevices(const QJsonObject &object)
     return devices.items().last();
 }
 
-LaserDevice *AppPrefs::importDevicesFromFile(const QString &path, QString *importedName)
+LaserDevice *AppPrefs::importDevicesFromFile(const QString &path, QString *importedName, QString *problem)
 {
+    const auto refuse = [problem](const QString &why) -> LaserDevice * {
+        if (problem)
+            *problem = why;
+        return nullptr;
+    };
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return nullptr;
+        return refuse(tr("The file could not be opened: %1.").arg(file.errorString()));
     const QByteArray bytes = file.readAll();
     if (bytes.isEmpty())
-        return nullptr;
+        return refuse(tr("The file is empty."));
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError) {
         qDebug() << "Device profile parse error:" << error.errorString() << error.offset;
-        return nullptr;
+        return refuse(tr("It is not a device profile: %1 at character %2.").arg(error.errorString()).arg(error.offset));
     }
+    if (!doc.object().value(QLatin1String("DeviceList")).isArray())
+        return refuse(tr("It holds no device list."));
     LaserDevice *last = importDevices(doc.object());
-    if (last && importedName)
+    if (!last)
+        return refuse(tr("It holds no device this program can use."));
+    if (importedName)
         *importedName = last->nameBeforeImport.isEmpty() ? last->displayName : last->nameBeforeImport;
     return last;
 }

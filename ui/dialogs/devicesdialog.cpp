@@ -25,6 +25,7 @@
 #include <QAction>
 #include <QBuffer>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -94,6 +95,18 @@ void UserItem::updateText()
 bool compareDeviceNames(const LaserDevice *a, const LaserDevice *b)
 {
     return a->displayName < b->displayName;
+}
+
+LaserDevice *importDeviceProfile(AppPrefs &prefs, const QString &path, QWidget *parent, QString *importedName)
+{
+    QString problem;
+    LaserDevice *device = prefs.importDevicesFromFile(path, importedName, &problem);
+    if (!device)
+        showAlertWarning(DevicesDialog::tr("Device Profile Not Imported"),
+                         DevicesDialog::tr("No device was imported from %1:\n%2")
+                             .arg(QDir::toNativeSeparators(path), problem),
+                         false, false, parent);
+    return device;
 }
 
 DevicesDialog::DevicesDialog(QWidget *parent, bool atStartup) : QDialog(parent), m_atStartup(atStartup)
@@ -602,7 +615,7 @@ void DevicesDialog::on_pbImport_clicked()
     if (path.endsWith(QLatin1String("vtzip")) || path.endsWith(QLatin1String("vtvendor")))
         openBundleImportDialog(path, this, true);
     else
-        prefs->importDevicesFromFile(path);
+        importDeviceProfile(*prefs, path, this);
     loadDevices();
 }
 

@@ -12,6 +12,7 @@
 #include <QModelIndex>
 #include <QPixmap>
 
+class AppPrefs;
 class LaserDevice;
 class QAction;
 class QDialogButtonBox;
@@ -36,6 +37,12 @@ public:
 
 // Ordering by name: display names compared exactly (case counts).
 bool compareDeviceNames(const LaserDevice *a, const LaserDevice *b);
+
+// A ".vtdev" file's devices into the preferences' list, for every road
+// that imports one; a file that imports nothing says why in a box over
+// parent. The last device imported, or null.
+LaserDevice *importDeviceProfile(AppPrefs &prefs, const QString &path, QWidget *parent,
+                                 QString *importedName = nullptr);
 
 class DevicesDialog : public QDialog
 {

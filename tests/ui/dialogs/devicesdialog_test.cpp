@@ -35,6 +35,8 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -631,6 +633,44 @@ TEST_F(DevicesDialogTest, ImportCommitsFirstThenImportsAndReloads)
     EXPECT_EQ(bundle, files.path() + "/settings.vtzip");
     EXPECT_TRUE(deviceOnly) << "a device profile from a bundle lists its devices only";
     EXPECT_EQ(dialogs.run(), QList<QByteArray>{"BundleImportDialog"});
+}
+
+// A profile that imports nothing says why; the list stays as it was.
+TEST_F(DevicesDialogTest, AnImportOfADamagedOrWrongFileSaysWhyNothingCameIn)
+{
+    QTemporaryDir files;
+    const struct
+    {
+        const char *what;
+        QByteArray text;
+        const char *why;
+    } cases[] = {
+        {"cut off", R"({"DeviceList": [{"Name": "GRBL", )", "It is not a device profile: "},
+        {"empty", "", "The file is empty."},
+        {"no list", R"({"Devices": []})", "It holds no device list."},
+        {"nothing usable", R"({"DeviceList": [1, "two"]})", "It holds no device this program can use."},
+    };
+    DevicesDialog dialog;
+    dialog.show();
+    const QStringList before = names(prefs.devices);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = files.path() + "/machine.vtdev";
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(c.text);
+        }
+        Alerts alerts;
+        FilePick pick(path);
+        click(dialog.pbImport);
+        ASSERT_EQ(alerts.seen.size(), 1);
+        EXPECT_EQ(alerts.seen[0].title, "Device Profile Not Imported");
+        EXPECT_TRUE(alerts.seen[0].text.startsWith("No device was imported from " + QDir::toNativeSeparators(path)
+                                                   + ":\n" + c.why))
+            << alerts.seen[0].text.toStdString();
+        EXPECT_EQ(names(prefs.devices), before);
+    }
 }
 
 TEST_F(DevicesDialogTest, F1OpensTheTopicAndImportPreferencesShowsOnlyWithoutKnownDevices)

@@ -31,6 +31,7 @@
 #include <QJsonObject>
 #include <QMimeData>
 #include <QRandomGenerator>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -685,11 +686,14 @@ TEST_F(Projects, ADeviceProfileOrABundleEndsTheWalkToo)
     EXPECT_EQ(window.importedDevice(), nullptr);
     EXPECT_EQ(doc()->shapeCount(), 0);
 
-    // A broken profile adds nothing, says nothing and ends the walk as well.
+    // A broken profile adds nothing, says why and ends the walk as well.
     writeTestFile(vtdev, "{\"DeviceList\": [");
     window.openFileBySuffix(&data, Point2());
     EXPECT_EQ(prefs.devices.size(), devices + 1);
-    EXPECT_EQ(boxes.asked.size(), 1);
+    ASSERT_EQ(boxes.titles(), (QStringList{"Device Profile Imported", "Device Profile Not Imported"}));
+    EXPECT_TRUE(boxes.asked[1].text.startsWith("No device was imported from " + QDir::toNativeSeparators(vtdev)
+                                               + ":\nIt is not a device profile: "))
+        << boxes.asked[1].text.toStdString();
     EXPECT_EQ(doc()->shapeCount(), 0);
 
     ScriptedDialogs dialogs;

@@ -24,6 +24,7 @@
 #include "ui/alerts/alertbox.h"
 #include "ui/canvas/editwindow.h"
 #include "ui/dialogs/bundles/bundleimportdialog.h"
+#include "ui/dialogs/devicesdialog.h"
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/dialogs/filedialogs.h"
 #include "ui/dialogs/project/notesdialog.h"
@@ -417,7 +418,7 @@ void MainWindow::openFileBySuffix(const QMimeData *data, const Point2 &dropPoint
             return;
         if (suffix == QLatin1String("vtdev")) {
             QString fileName;
-            LaserDevice *device = state.prefs ? state.prefs->importDevicesFromFile(path, &fileName) : nullptr;
+            LaserDevice *device = state.prefs ? importDeviceProfile(*state.prefs, path, this, &fileName) : nullptr;
             if (device) {
                 m_importedDevice = device;
                 m_importedDeviceName = fileName;
