@@ -1374,7 +1374,8 @@ public:
     void frameRectangle(const Rect2 &jobBounds, const Rect2 &rect, float power, bool refire) override;
     void frameJob(QList<Point2> outline, const JobOptions &options, float power, bool refire);
     void applyLaserFireSettings(LaserDevice *device);
-    // One row of the job log; sentFile is empty for a started job.
+    // One row of the job log; sentFile is empty for a started job. A row
+    // that cannot be written is said once, until a row goes in again.
     void appendJobLog(const QString &sentFile);
     // Runs (or with upload stores and starts) a machine file the user picks.
     void sendMachineFile(bool upload);
@@ -1404,6 +1405,7 @@ private:
     // Set while the start a framing dialog asked for runs.
     bool m_startHasFramed = false;
     bool m_frameWithLaser = false;
+    bool m_jobLogFailing = false; // the last row did not go in
 
     // ---- offset and array tool dialogs, array editing, nesting and preference export ----
 private:

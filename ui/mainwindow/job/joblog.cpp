@@ -23,9 +23,19 @@ bool appendJobLogRow(const QString &path, const QByteArray &row)
 {
     QFile file(path);
     const bool existed = file.exists();
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    // Unbuffered, so a write that falls short shows at once and nothing is
+    // left to go out later.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
         return false;
-    if (!existed && file.write(kJobLogHeader) < 0)
-        return false;
-    return file.write(row) == row.size();
+    const qint64 before = file.size();
+    const QByteArray bytes = existed ? row : QByteArray(kJobLogHeader) + row;
+    if (file.write(bytes) == bytes.size())
+        return true;
+    // Half a row without its line end would join the next job's row: the
+    // file goes back to what it was, and a file this call made goes.
+    file.resize(before);
+    file.close();
+    if (!existed)
+        QFile::remove(path);
+    return false;
 }

@@ -16,5 +16,6 @@ QString jobLogPath(const QString &documentsFolder);
 QByteArray jobLogRow(const QDateTime &when, const QString &device, const QString &project,
                      const QString &sentFile);
 // Appends the row, the header first when the file did not exist; false
-// when the file cannot be opened or written.
+// when the file cannot be opened or written. A row goes in whole or not at
+// all: a short write is cut back to the old length.
 bool appendJobLogRow(const QString &path, const QByteArray &row);

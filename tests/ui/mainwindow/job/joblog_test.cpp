@@ -1,10 +1,50 @@
 #include "ui/mainwindow/job/joblog.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// Files of this process may grow to limit bytes while it lives; a write
+// past it falls short (the signal it would raise is ignored meanwhile).
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t limit)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = m_saved;
+        small.rlim_cur = limit;
+        m_set = setrlimit(RLIMIT_FSIZE, &small) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_handler);
+    }
+    bool set() const { return m_set; }
+
+private:
+    rlimit m_saved{};
+    void (*m_handler)(int) = nullptr;
+    bool m_set = false;
+};
+
+} // namespace
 
 TEST(JobLog, RowsAreWrittenAsTheyAreAfterOneHeader)
 {
@@ -42,4 +82,35 @@ TEST(JobLog, AnUnwritableFolderWritesNothing)
     blocker.close();
     EXPECT_FALSE(appendJobLogRow(jobLogPath(notAFolder), "row\n"));
     EXPECT_FALSE(QFile::exists(jobLogPath(notAFolder)));
+}
+
+// A row goes in whole or not at all: a write that falls short (a full
+// disk, here a file-size limit) is cut back, so the log stays a table the
+// next row can join.
+TEST(JobLog, AShortWriteLeavesTheTableWhole)
+{
+    QTemporaryDir folder;
+    const QString path = jobLogPath(folder.path());
+    const QDateTime when(QDate(2026, 12, 28), QTime(9, 5, 7));
+    const QByteArray row = jobLogRow(when, "Ruida", "/home/a/plate.vtp", "");
+    ASSERT_TRUE(appendJobLogRow(path, row));
+    const QByteArray before = readAll(path);
+    {
+        FileSizeLimit limit(before.size() + row.size() / 2);
+        ASSERT_TRUE(limit.set());
+        EXPECT_FALSE(appendJobLogRow(path, row));
+    }
+    EXPECT_EQ(readAll(path), before);
+    ASSERT_TRUE(appendJobLogRow(path, row));
+    EXPECT_EQ(readAll(path), before + row);
+
+    // A new file whose header and row do not fit is not left behind.
+    const QString fresh = jobLogPath(folder.filePath("other"));
+    ASSERT_TRUE(QDir().mkpath(folder.filePath("other")));
+    {
+        FileSizeLimit limit(20);
+        ASSERT_TRUE(limit.set());
+        EXPECT_FALSE(appendJobLogRow(fresh, row));
+    }
+    EXPECT_FALSE(QFile::exists(fresh));
 }

@@ -244,8 +244,29 @@ TEST_F(MachineFileTest, AnUnwritableDocumentsFolderRunsTheJobWithoutARow)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     protocol.sendResult = 0;
+    window().takeProtocolMessages();
     window().startJob();
     EXPECT_EQ(protocol.sent.size(), 1);
     EXPECT_TRUE(boxes.isEmpty()) << titles().join(", ").toStdString();
     EXPECT_FALSE(QFile::exists(jobLog()));
+    // Said where errors are seen, once for a run of failures.
+    const QString said = "The job log " + QDir::toNativeSeparators(jobLog())
+        + " could not be written: this job has no row in it.";
+    EXPECT_EQ(window().takeProtocolMessages(), (QList<QPair<QString, int>>{{said, 1}}));
+    window().startJob();
+    EXPECT_EQ(protocol.sent.size(), 2);
+    EXPECT_TRUE(window().takeProtocolMessages().isEmpty());
+
+    // A row that goes in ends the run; the next failure is said again.
+    ASSERT_TRUE(QFile::remove(home.filePath("Documents")));
+    ASSERT_TRUE(QDir(home.path()).mkpath("Documents"));
+    window().startJob();
+    EXPECT_TRUE(QFile::exists(jobLog()));
+    EXPECT_TRUE(window().takeProtocolMessages().isEmpty());
+    ASSERT_TRUE(QDir(home.filePath("Documents")).removeRecursively());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    window().startJob();
+    EXPECT_EQ(protocol.sent.size(), 4);
+    EXPECT_EQ(window().takeProtocolMessages(), (QList<QPair<QString, int>>{{said, 1}}));
 }
