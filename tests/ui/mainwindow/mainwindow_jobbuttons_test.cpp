@@ -51,12 +51,13 @@ public:
     bool frame(const QList<Point2> &points, const FrameOptions &, float, float, bool, bool) override
     {
         framed.append(points);
-        return true;
+        return frameAnswer;
     }
 
     std::atomic<bool> pausedNow{false};
     std::atomic<bool> applied{false};
     bool applies = true; // false: the controller never confirms
+    bool frameAnswer = true; // false: the controller refuses every frame
     MainWindow *window = nullptr;
     QString captionAtStop;
     QList<QList<Point2>> framed;
@@ -536,6 +537,32 @@ TEST(MainWindowJobButtons, TheRubberBandCountsAnArrayOnceHoweverManyOfItsSources
     QList<Shape *> temporaries;
     EXPECT_FALSE(rig.window.collectRubberBandHull(hull, false, temporaries));
     EXPECT_EQ(boxes.titles, QStringList{"Nothing Selected"});
+}
+
+// A frame the controller refuses is said, on both frame buttons; one it
+// takes shows nothing.
+TEST(MainWindowJobButtons, ARefusedFrameIsSaid)
+{
+    CutSetting layer;
+    for (const bool refused : {true, false}) {
+        for (QPushButton *Ui::MainWindow::*button : {&Ui::MainWindow::pbFrame, &Ui::MainWindow::pbOFrame}) {
+            JobRig rig;
+            SCOPED_TRACE((rig.form.*button)->objectName().toStdString() + (refused ? " refused" : " taken"));
+            appState().workspace.setBedSize(Point2(300, 300));
+            addToDocument({squareAt(10, 10, 10, &layer)});
+            rig.protocol.frameAnswer = !refused;
+            AlertRecorder boxes;
+            (rig.form.*button)->click();
+            ASSERT_EQ(rig.protocol.framed.size(), 1);
+            if (refused) {
+                EXPECT_EQ(boxes.titles, QStringList{"Frame not run"});
+                EXPECT_EQ(boxes.texts,
+                          QStringList{"The laser did not take the frame. It may be busy, paused or not connected."});
+            } else {
+                EXPECT_TRUE(boxes.titles.isEmpty()) << boxes.titles.join(", ").toStdString();
+            }
+        }
+    }
 }
 
 // Through the job road's output bounds and frameJob to the protocol's frame.

@@ -648,6 +648,7 @@ void RotaryRunner_Galvo::on_pbStart_clicked()
     lastSteps = planner.originSteps;
     stopPressed = stopRequested = pauseRequested = false;
     m_sliceRun = false;
+    m_endProblems.clear();
     runTimer = startTimer(0, Qt::CoarseTimer);
     step = Begin;
     pbFrame->setEnabled(false);
@@ -694,6 +695,10 @@ void RotaryRunner_Galvo::runStep()
     switch (step) {
     case Idle:
         finishRun();
+        // With the run's timer gone, so the box's own events cannot step it.
+        if (!m_endProblems.isEmpty())
+            showAlertCritical(tr("Rotary marking"), std::exchange(m_endProblems, {}).join(QStringLiteral("\n\n")),
+                              false, false, this);
         return;
     case Begin:
         sliceIndex = 0;
@@ -767,7 +772,8 @@ void RotaryRunner_Galvo::runStep()
             step = MoveToSlice;
             return;
         }
-        sendClosingJob();
+        if (!sendClosingJob())
+            m_endProblems << tr("The laser did not take the closing job of the run.");
         step = Return;
         return;
     case Return:
@@ -776,7 +782,15 @@ void RotaryRunner_Galvo::runStep()
             return;
         }
         if (config.doReturn) {
-            moveRotary(config.minSpeed, config.returnSpeed, planner.originSteps, false);
+            // The next run starts from the start position: a rotary left
+            // at the last slice would put it at the wrong angle.
+            if (!moveRotary(config.minSpeed, config.returnSpeed, planner.originSteps, false)) {
+                m_endProblems << tr("The rotary could not be turned back to its start position and stands at "
+                                    "the last slice. Turn it back before the next run, which starts from the "
+                                    "start position.");
+                step = Idle;
+                return;
+            }
             position = float(planner.originSteps) / config.stepsPerUnit * planner.circumference;
             showPosition();
         }
@@ -879,14 +893,14 @@ bool RotaryRunner_Galvo::sendSlice(RotarySlice &slice)
     return sent;
 }
 
-void RotaryRunner_Galvo::sendClosingJob()
+bool RotaryRunner_Galvo::sendClosingJob()
 {
     CutPlan empty;
     JobOptions options = sliceOptions();
     options.rotaryMode = 0;
     const Point2 offset(device ? device->width * 0.5f : 0.0f, device ? device->height * 0.5f : 0.0f);
     QByteArray bytes;
-    protocol->runGalvoJob(empty, options, bytes, false, offset);
+    return protocol->runGalvoJob(empty, options, bytes, false, offset);
 }
 
 void RotaryRunner_Galvo::finishRun()

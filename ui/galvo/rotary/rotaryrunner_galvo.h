@@ -143,7 +143,8 @@ private:
     bool rebuildPlan();
     // False when the protocol refused the slice's job.
     bool sendSlice(RotarySlice &slice);
-    void sendClosingJob();
+    // False when the protocol refused it.
+    bool sendClosingJob();
     // The head of the two slice states: true while busy, or when a stop
     // ended the run.
     bool waitOrStop();
@@ -160,4 +161,7 @@ private:
     int m_shownSeconds = -1;
     bool m_sliceRun = false; // this run sent at least one slice
     GalvoInputReader m_inputs; // the board's inputs are this dialog's
+    // What went wrong after the last slice (the closing job, the return),
+    // said once the run has ended.
+    QStringList m_endProblems;
 };

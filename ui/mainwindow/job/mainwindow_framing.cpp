@@ -119,7 +119,10 @@ void MainWindow::frameJob(QList<Point2> outline, const JobOptions &options, floa
         execDialog(*dialog);
     } else {
         // With refire the frame must have ended before the test fire goes on again.
-        protocol->frame(outline, frameOptionsFromJob(options), speed, power, laserWasOn, refire);
+        if (!protocol->frame(outline, frameOptionsFromJob(options), speed, power, laserWasOn, refire))
+            showAlertWarning(tr("Frame not run"),
+                             tr("The laser did not take the frame. It may be busy, paused or not connected."),
+                             false, false, this);
     }
 
     if (refire && laserWasOn) {

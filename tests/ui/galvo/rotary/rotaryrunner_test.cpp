@@ -38,9 +38,11 @@ public:
     std::optional<GalvoRotaryConfig> rotary;
     int axisPosition = 0;
     int refuseMoves = 0;  // the next moves refused
+    QList<int> refusedTargets; // moves to these targets refused
     int movingQueries = 0; // galvoQuery answers moving this many times
     int jobBusyQueries = 0; // each job keeps the machine busy this long
     bool jobAnswer = true;  // false: every job refused
+    bool emptyJobAnswer = true; // false: jobs of nothing (the closing job) refused
     bool paused = false, pauseAnswer = true, stopAnswer = true;
     bool pauseLands = true; // false: a pause answers true and the board marks on
     bool extStop = false, extFrame = false, extStart = false;
@@ -67,8 +69,8 @@ public:
     }
     bool moveGalvoAxis(GalvoAxisMove &m) override
     {
-        if (refuseMoves > 0) {
-            --refuseMoves;
+        if (refuseMoves > 0 || refusedTargets.contains(m.target)) {
+            refuseMoves = qMax(0, refuseMoves - 1);
             calls << QStringLiteral("refused move");
             return false;
         }
@@ -91,7 +93,7 @@ public:
     {
         jobs.append({plan.items.size(), options.rotaryMode, offset, jobSeriesActive()});
         calls << QStringLiteral("job(%1)").arg(plan.items.size());
-        if (!jobAnswer)
+        if (!jobAnswer || (plan.items.isEmpty() && !emptyJobAnswer))
             return false;
         busyQueries = jobBusyQueries;
         return true;
@@ -327,6 +329,53 @@ TEST_F(RotaryRunnerTest, RefusedSliceJobEndsTheRunAndSaysSo)
     EXPECT_FALSE(jobSeriesActive());
     EXPECT_TRUE(r.pbStart->isEnabled());
     EXPECT_TRUE(r.planner.slices.isEmpty());
+}
+
+// After the last slice the closing job and the turn back to the start can
+// be refused too: the run ends and says so, once it has ended.
+TEST_F(RotaryRunnerTest, ARefusedClosingJobOrReturnIsSaidWhenTheRunEnds)
+{
+    const QString closing = "The laser did not take the closing job of the run.";
+    const QString back = "The rotary could not be turned back to its start position and stands at the last "
+                         "slice. Turn it back before the next run, which starts from the start position.";
+    const struct
+    {
+        const char *what;
+        bool closingTaken, returnTaken;
+        QStringList calls;
+        QString said;
+        QString position;
+    } cases[] = {
+        {"the closing job", false, true,
+         {"move(0, 3000, 398)", "job(1)", "job(0)", "move(0, 3000, 0)", "RestoreStatusOutputs()"}, closing,
+         "Pos: 0.000mm"},
+        {"the return", true, false,
+         {"move(0, 3000, 398)", "job(1)", "job(0)", "refused move", "RestoreStatusOutputs()"}, back, ""},
+        {"both", false, false,
+         {"move(0, 3000, 398)", "job(1)", "job(0)", "refused move", "RestoreStatusOutputs()"},
+         closing + "\n\n" + back, ""},
+    };
+    addSquare(60.0f);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        alerts.clear();
+        protocol.emptyJobAnswer = c.closingTaken;
+        protocol.refusedTargets = c.returnTaken ? QList<int>{} : QList<int>{0};
+        RotaryRunner_Galvo &r = open();
+        r.pbStart->click();
+        ASSERT_TRUE(runToIdle());
+        EXPECT_EQ(protocol.take(), c.calls);
+        EXPECT_EQ(alerts, QStringList{"Rotary marking | " + c.said});
+        // A rotary that did not turn back is not shown at its start.
+        if (!c.position.isEmpty()) {
+            EXPECT_EQ(r.lblPosition->text(), c.position);
+        } else {
+            EXPECT_NE(r.lblPosition->text(), QStringLiteral("Pos: 0.000mm"));
+        }
+        EXPECT_TRUE(r.pbStart->isEnabled());
+        EXPECT_TRUE(r.buttonBox->button(QDialogButtonBox::Close)->isEnabled());
+        EXPECT_FALSE(jobSeriesActive());
+    }
 }
 
 TEST_F(RotaryRunnerTest, PauseWhileTurningWaitsForTheSliceJob)
