@@ -1,50 +1,14 @@
 #include "ui/mainwindow/job/joblog.h"
 
+#include "tests/support/filesizelimit.h"
+#include "tests/support/testfiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <csignal>
-#include <sys/resource.h>
-
-namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-// Files of this process may grow to limit bytes while it lives; a write
-// past it falls short (the signal it would raise is ignored meanwhile).
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t limit)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_handler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = m_saved;
-        small.rlim_cur = limit;
-        m_set = setrlimit(RLIMIT_FSIZE, &small) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_handler);
-    }
-    bool set() const { return m_set; }
-
-private:
-    rlimit m_saved{};
-    void (*m_handler)(int) = nullptr;
-    bool m_set = false;
-};
-
-} // namespace
 
 TEST(JobLog, RowsAreWrittenAsTheyAreAfterOneHeader)
 {
@@ -94,22 +58,22 @@ TEST(JobLog, AShortWriteLeavesTheTableWhole)
     const QDateTime when(QDate(2026, 12, 28), QTime(9, 5, 7));
     const QByteArray row = jobLogRow(when, "Ruida", "/home/a/plate.vtp", "");
     ASSERT_TRUE(appendJobLogRow(path, row));
-    const QByteArray before = readAll(path);
+    const QByteArray before = readTestFile(path);
     {
         FileSizeLimit limit(before.size() + row.size() / 2);
-        ASSERT_TRUE(limit.set());
+        ASSERT_TRUE(limit.active());
         EXPECT_FALSE(appendJobLogRow(path, row));
     }
-    EXPECT_EQ(readAll(path), before);
+    EXPECT_EQ(readTestFile(path), before);
     ASSERT_TRUE(appendJobLogRow(path, row));
-    EXPECT_EQ(readAll(path), before + row);
+    EXPECT_EQ(readTestFile(path), before + row);
 
     // A new file whose header and row do not fit is not left behind.
     const QString fresh = jobLogPath(folder.filePath("other"));
     ASSERT_TRUE(QDir().mkpath(folder.filePath("other")));
     {
         FileSizeLimit limit(20);
-        ASSERT_TRUE(limit.set());
+        ASSERT_TRUE(limit.active());
         EXPECT_FALSE(appendJobLogRow(fresh, row));
     }
     EXPECT_FALSE(QFile::exists(fresh));
