@@ -59,7 +59,9 @@ void MainWindow::applyPreferences(bool force)
     // 1. A file that does not load leaves the settings in force.
     PrefsRestore restore;
     const bool loaded = force || loadPreferencesOrNewestBackup(&restore);
-    m_prefsRestoreNote = prefsRestoreNote(restore);
+    // A later reload that reads cleanly must not take back a note not yet said.
+    if (const QString note = prefsRestoreNote(restore); !note.isEmpty())
+        m_prefsRestoreNote = note;
     if (isVisible())
         sayPrefsRestore();
     if (!loaded) {
