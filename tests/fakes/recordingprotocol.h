@@ -465,6 +465,7 @@ public:
     };
     QList<FrameCall> frames;
     bool continuousFrame = false, grbl = false;
+    bool frameAnswer = true; // false: every frame refused
     std::optional<GalvoRotaryConfig> galvoRotary;
 
     bool supportsContinuousFrame() const override { return continuousFrame; }
@@ -473,7 +474,7 @@ public:
                bool wait) override
     {
         frames.append({points, options, speed, power, laserOn, wait});
-        return true;
+        return frameAnswer;
     }
     bool galvoRotarySettings(GalvoRotaryConfig &config) override
     {

@@ -225,9 +225,12 @@ void RotarySetupDialog::on_pbTest_clicked()
     options.rotaryAxis = a;
     options.rotarySteps = stepsPerRotation;
     options.rotaryDiameter = diameter;
-    protocol->frame(path, frameOptionsFromJob(options), 30.0f, 0.0f, false, false);
+    const bool framed = protocol->frame(path, frameOptionsFromJob(options), 30.0f, 0.0f, false, false);
+    // Settings left on the controller outweigh a frame that did not run.
     if (!protocol->setRotarySettings(keptEnabled, keptAxis, keptSteps, keptDiameter))
         lblStatus->setText(tr("Error: Settings could not be restored to controller after test run"));
+    else if (!framed)
+        lblStatus->setText(tr("Error: The controller did not take the test frame"));
     isChuck = keptChuck;
 }
 

@@ -360,6 +360,13 @@ TEST_F(RotarySetup, TheTestFrameReportsEachFailedWrite)
     QTest::mouseClick(d.pbTest, Qt::LeftButton);
     EXPECT_EQ(limited.frames.size(), 1);
     EXPECT_EQ(d.lblStatus->text(), "Error: Settings could not be restored to controller after test run");
+
+    // A refused frame is said once the settings are back.
+    limited.writesLeft = 2;
+    limited.frameAnswer = false;
+    QTest::mouseClick(d.pbTest, Qt::LeftButton);
+    EXPECT_EQ(limited.frames.size(), 2);
+    EXPECT_EQ(d.lblStatus->text(), "Error: The controller did not take the test frame");
 }
 
 TEST_F(RotarySetup, ThePictureFollowsTheTypeAndThePartnerKey)
