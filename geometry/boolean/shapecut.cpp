@@ -7,6 +7,7 @@
 #include "app/core/debuglog.h"
 #include "geometry/boolean/finitepath.h"
 #include "geometry/boolean/shapeclipper.h"
+#include "geometry/join/endpointcells.h"
 #include "model/layers/cutsetting.h"
 #include "model/layers/layerpalette.h"
 #include "model/shapes/bitmapshape.h"
@@ -16,7 +17,20 @@
 #include <QDebug>
 #include <QElapsedTimer>
 
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <vector>
+
 namespace {
+
+// A free end of a piece: its place in the list.
+struct PieceEnd
+{
+    qsizetype place;
+};
+
+using JoinEnds = EndPointCells<PieceEnd>;
 
 void setLayerRecursive(Shape *shape, CutSetting *layer)
 {
@@ -197,23 +211,97 @@ void ShapeCut::cutShape(Shape *shape)
 
 void ShapeCut::joinPieces(QList<PathShape *> &pieces)
 {
-    // Each join leaves one piece fewer, so the scan ends.
-    bool joined = true;
-    while (joined) {
-        joined = false;
-        for (qsizetype i = 0; i < pieces.size() && !joined; ++i) {
-            for (qsizetype j = i + 1; j < pieces.size() && !joined; ++j) {
-                PathShape *both = pieces.at(i)->joinWith(pieces.at(j), kJoinGap, kJoinClose);
-                if (!both)
-                    continue;
-                delete pieces.at(i);
-                delete pieces.at(j);
-                pieces[i] = both;
-                pieces.removeAt(j);
-                joined = true;
-            }
+    // The pairs are taken in the order a scan of every pair (i before j,
+    // starting over after each join) would take them, with the partners
+    // found through the cells of the free ends instead of by trying every
+    // pair. Below the place being searched no piece has a partner, save the
+    // one joined last: so each search takes the lowest place among the
+    // piece's partners, and a joined piece is searched from again at the
+    // lower of the two places, which it keeps.
+    const qsizetype n = pieces.size();
+    if (n < 2)
+        return;
+    std::vector<PathShape *> slot(pieces.begin(), pieces.end());
+    std::vector<std::array<Point2, 2>> ends(static_cast<size_t>(n));
+    std::vector<char> open(size_t(n), 0);
+    Rect2 extent;
+    bool anyEnd = false;
+    auto describe = [&](qsizetype k) {
+        Point2 at[2];
+        open[size_t(k)] = JoinEnds::filedEnds(slot[size_t(k)], slot[size_t(k)], at) && spatialgrid::isFinite(at[0])
+                          && spatialgrid::isFinite(at[1]);
+        ends[size_t(k)] = {at[0], at[1]};
+        return bool(open[size_t(k)]);
+    };
+    for (qsizetype k = 0; k < n; ++k) {
+        if (!describe(k))
+            continue;
+        for (const Point2 &p : ends[size_t(k)]) {
+            if (anyEnd)
+                extent.include(p);
+            else
+                extent = Rect2(p);
+            anyEnd = true;
         }
     }
+    if (!anyEnd)
+        return;
+
+    JoinEnds cells;
+    cells.setExtent(extent, int(std::min<qsizetype>(n, std::numeric_limits<int>::max())));
+    for (qsizetype k = 0; k < n; ++k)
+        if (open[size_t(k)])
+            for (const Point2 &p : ends[size_t(k)])
+                cells.count(p);
+    cells.startPlacing();
+    for (qsizetype k = 0; k < n; ++k)
+        if (open[size_t(k)])
+            for (const Point2 &p : ends[size_t(k)])
+                cells.place(PieceEnd{k}, p);
+
+    // A little past the gap, so that no rounding of the cells loses a
+    // partner the join would take.
+    const float reach = kJoinGap * (1.0f + 1e-4f) + 1e-6f;
+    std::vector<qsizetype> near;
+    for (qsizetype at = 0; at < n;) {
+        PathShape *piece = slot[size_t(at)];
+        if (!piece || !open[size_t(at)]) {
+            ++at;
+            continue;
+        }
+        near.clear();
+        for (const Point2 &p : ends[size_t(at)])
+            cells.collect(p, reach, [&](const PieceEnd &f) {
+                if (f.place != at && slot[size_t(f.place)] && open[size_t(f.place)])
+                    near.push_back(f.place);
+            });
+        std::sort(near.begin(), near.end());
+        near.erase(std::unique(near.begin(), near.end()), near.end());
+        bool joined = false;
+        for (const qsizetype other : near) {
+            const qsizetype first = std::min(at, other);
+            const qsizetype second = std::max(at, other);
+            PathShape *both = slot[size_t(first)]->joinWith(slot[size_t(second)], kJoinGap, kJoinClose);
+            if (!both)
+                continue;
+            delete slot[size_t(first)];
+            delete slot[size_t(second)];
+            slot[size_t(first)] = both;
+            slot[size_t(second)] = nullptr;
+            if (describe(first))
+                for (const Point2 &p : ends[size_t(first)])
+                    cells.file(PieceEnd{first}, p);
+            at = first;
+            joined = true;
+            break;
+        }
+        if (!joined)
+            ++at;
+    }
+    pieces.clear();
+    for (PathShape *p : slot)
+        if (p)
+            pieces.append(p);
 }
 
 void ShapeCut::cutBitmap(BitmapShape *bitmap)

@@ -7,6 +7,7 @@
 #include "app/core/appstate.h"
 #include "app/core/progress.h"
 #include "geometry/join/duplicatefinder.h"
+#include "geometry/join/endpointcells.h"
 #include "geometry/join/fetchahead.h"
 #include "geometry/join/undoclosegaps.h"
 #include "model/shapes/arrayshape.h"
@@ -94,176 +95,17 @@ float gapFor(double d)
     return std::nextafter(float(d), std::numeric_limits<float>::max());
 }
 
-// The end points of a batch's paths, filed as SpatialGrid files them in its
-// end-point mode: the same extent, end rule and clamping (its own rules,
-// shared). SpatialGrid's 64 x 64 cells are the least; a batch of more paths
-// gets about one cell per path, so a search reads a few candidates however
-// large the design. A search only takes partners within the tolerance, and
-// every cell a partner's end can lie in is read, so the cell count changes
-// nothing found. A merged path is not taken out, the caller marks its entry
-// dead.
-//
-// The batch's own paths are filed first and then laid out cell by cell,
-// each filing with what a search asks of its path, so that a search reads a
-// cell's candidates side by side in memory instead of following each to its
-// entry. Paths joined later are chained to their cells on top.
-class EndPointCells
+// What a batch's search reads of a filed path before taking it as a partner.
+struct Filed
 {
-public:
-    static constexpr int kLeastCells = SpatialGrid::kCells;
-    // A side of more cells would only spread the ends thinner.
-    static constexpr int kMostCells = 4096;
-
-    // What a search reads of a filed path before taking it as a partner.
-    struct Filed
-    {
-        int entry;
-        int position; // in the batch's output
-        Shape *shape;
-        const LayerPaletteEntry *layer;
-        FreeEnd ends[2];
-    };
-
-    // box: the union of the batch's finite world bounds. Without one nothing
-    // is filed and nothing found. paths: the batch's size, 0 for the least
-    // grid.
-    void setExtent(const Rect2 &box, int paths)
-    {
-        const double w = double(box.width) + 1.0, h = double(box.height) + 1.0;
-        int columns = kLeastCells, rows = kLeastCells;
-        if (paths > kLeastCells * kLeastCells) {
-            const double side = std::sqrt(w * h / double(paths));
-            columns = int(std::clamp(std::ceil(w / side), double(kLeastCells), double(kMostCells)));
-            rows = int(std::clamp(std::ceil(h / side), double(kLeastCells), double(kMostCells)));
-        }
-        frame = spatialgrid::Frame(box, columns, rows);
-        // One more cell, empty, ends the last one's filings.
-        cells.assign(size_t(columns) * size_t(rows) + 1, Cell());
-        laidOut.clear();
-        later.clear();
-        // Two filings for each join, fewer joins than paths.
-        later.reserve(2 * size_t(paths));
-    }
-
-    // The points where the grid files a path, in world coordinates. None
-    // for a path without a break.
-    static bool filedEnds(Shape *shape, const PathShape *path, Point2 out[2])
-    {
-        int start = 0, end = 0;
-        if (!spatialgrid::findEnds(path, start, end))
-            return false;
-        const Matrix2 w = shape->globalTransform();
-        out[0] = w.map(path->vertexPoint(start));
-        out[1] = w.map(path->vertexPoint(end));
-        return true;
-    }
-
-    // The batch's own filings are laid out in two walks over the same
-    // points: count() every one, then place() every one in the same order.
-    // Filings after that are chained to their cells.
-    void count(const Point2 &p)
-    {
-        if (const size_t cell = cellIndex(p); cell != kNoCell)
-            ++cells[cell].start;
-    }
-    void startPlacing()
-    {
-        if (cells.empty())
-            return;
-        // Each start runs up to the end of its cell; placing counts it back
-        // down to the cell's first filing.
-        for (size_t c = 1; c < cells.size(); ++c)
-            cells[c].start += cells[c - 1].start;
-        laidOut.resize(size_t(cells.back().start));
-    }
-    void place(const Filed &filed, const Point2 &p)
-    {
-        if (const size_t cell = cellIndex(p); cell != kNoCell)
-            laidOut[size_t(--cells[cell].start)] = filed;
-    }
-    void file(const Filed &filed, const Point2 &p)
-    {
-        const size_t cell = cellIndex(p);
-        if (cell == kNoCell)
-            return;
-        later.push_back({filed, cells[cell].later});
-        cells[cell].later = int(later.size()) - 1;
-    }
-
-    // Fetches what a search at point will read: the cell first, a few
-    // searches ahead, then the cell's filings once the cell is at hand.
-    void fetchCell(const Point2 &point) const
-    {
-        if (const Cell *cell = cellAt(point))
-            __builtin_prefetch(cell);
-    }
-    void fetchFilings(const Point2 &point) const
-    {
-        if (const Cell *cell = cellAt(point); cell && cell->start < int(laidOut.size()))
-            __builtin_prefetch(&laidOut[size_t(cell->start)]);
-    }
-
-    // Calls take(filed) for the batch's own filings, cell by cell.
-    template <typename Take>
-    void forEachLaidOut(Take take) const
-    {
-        for (const Filed &f : laidOut)
-            take(f);
-    }
-
-    // Calls take(filed) for every filing in the cells that overlap the
-    // square of half side radius around point; a path may come twice.
-    template <typename Take>
-    void collect(const Point2 &point, float radius, Take take) const
-    {
-        if (cells.empty() || !spatialgrid::isFinite(point) || !std::isfinite(radius))
-            return;
-        const int c0 = std::max(frame.column(point.x - radius), 0);
-        const int c1 = std::min(frame.column(point.x + radius), frame.columns - 1);
-        const int r0 = std::max(frame.row(point.y - radius), 0);
-        const int r1 = std::min(frame.row(point.y + radius), frame.rows - 1);
-        for (int r = r0; r <= r1; ++r)
-            for (int c = c0; c <= c1; ++c) {
-                const size_t cell = size_t(r) * size_t(frame.columns) + size_t(c);
-                for (int k = cells[cell].start; k < cells[cell + 1].start; ++k)
-                    take(laidOut[size_t(k)]);
-                for (int at = cells[cell].later; at >= 0; at = later[size_t(at)].next)
-                    take(later[size_t(at)].filed);
-            }
-    }
-
-private:
-    struct Cell;
-    static constexpr size_t kNoCell = ~size_t(0);
-    size_t cellIndex(const Point2 &p) const
-    {
-        if (cells.empty() || !spatialgrid::isFinite(p))
-            return kNoCell;
-        const int c = std::clamp(frame.column(p.x), 0, frame.columns - 1);
-        const int r = std::clamp(frame.row(p.y), 0, frame.rows - 1);
-        return size_t(r) * size_t(frame.columns) + size_t(c);
-    }
-    const Cell *cellAt(const Point2 &p) const
-    {
-        const size_t cell = cellIndex(p);
-        return cell == kNoCell ? nullptr : &cells[cell];
-    }
-
-    spatialgrid::Frame frame;
-    struct Cell
-    {
-        int start = 0;  // its first laid-out filing; the next cell's start ends them
-        int later = -1; // the last filing chained on top, -1 for none
-    };
-    struct Later
-    {
-        Filed filed;
-        int next; // the cell's filing before this one, -1 for none
-    };
-    std::vector<Cell> cells; // row * columns + column, and one more; empty: no extent
-    std::vector<Filed> laidOut;
-    std::vector<Later> later;
+    int entry;
+    int position; // in the batch's output
+    Shape *shape;
+    const LayerPaletteEntry *layer;
+    FreeEnd ends[2];
 };
+
+using JoinCells = EndPointCells<Filed>;
 
 // The order a batch's search visits the places of its output. Paths whose
 // ends lie apart never meet, nor do the paths joined from them, so the
@@ -276,7 +118,7 @@ private:
 // entryAt: the entry of each place, -1 for none, of count entries. The
 // groups are joined by ends a little further apart than the tolerance, so
 // that no rounding of a joined path's ends splits a group that may meet.
-std::vector<int> walkOrder(const EndPointCells &cells, int count, const std::vector<int> &entryAt,
+std::vector<int> walkOrder(const JoinCells &cells, int count, const std::vector<int> &entryAt,
                            bool groupable, float tolerance)
 {
     std::vector<int> order;
@@ -300,12 +142,12 @@ std::vector<int> walkOrder(const EndPointCells &cells, int count, const std::vec
         return k;
     };
     std::vector<char> met(static_cast<size_t>(count), 0);
-    cells.forEachLaidOut([&](const EndPointCells::Filed &a) {
+    cells.forEachLaidOut([&](const Filed &a) {
         if (met[size_t(a.entry)])
             return;
         met[size_t(a.entry)] = 1;
         for (const FreeEnd &end : a.ends)
-            cells.collect(end.point, float(reach), [&](const EndPointCells::Filed &b) {
+            cells.collect(end.point, float(reach), [&](const Filed &b) {
                 if (b.entry == a.entry)
                     return;
                 for (const FreeEnd &other : b.ends)
@@ -343,7 +185,7 @@ std::vector<int> walkOrder(const EndPointCells &cells, int count, const std::vec
         order.insert(order.end(), members.begin() + start[size_t(group)],
                      members.begin() + start[size_t(group) + 1]);
     };
-    cells.forEachLaidOut([&](const EndPointCells::Filed &f) { take(parent[size_t(f.entry)]); });
+    cells.forEachLaidOut([&](const Filed &f) { take(parent[size_t(f.entry)]); });
     // Paths filed nowhere, each a group of its own.
     for (int k = 0; k < count; ++k)
         take(parent[size_t(k)]);
@@ -435,7 +277,7 @@ bool ShapeJoiner::joinBatch(const QList<Shape *> &batch, int progressBase, QList
             PathShape *path = s->toPath();
             e.searched = !closed;
             e.open = freeEnds(s, path, e.ends);
-            e.filed = e.open && EndPointCells::filedEnds(s, path, e.filedAt);
+            e.filed = e.open && JoinCells::filedEnds(s, path, e.filedAt);
             groupable = groupable && (!e.open || (e.filed && oneChain(path)));
         }
         entries.push_back(e);
@@ -444,7 +286,7 @@ bool ShapeJoiner::joinBatch(const QList<Shape *> &batch, int progressBase, QList
     };
     auto filedOf = [&entries](int entry) {
         const Entry &e = entries[size_t(entry)];
-        return EndPointCells::Filed{entry, e.position, e.shape, e.layer, {e.ends[0], e.ends[1]}};
+        return Filed{entry, e.position, e.shape, e.layer, {e.ends[0], e.ends[1]}};
     };
     // The paths are described in the order they lie in memory, so their
     // entries follow that order too. The union of their finite world bounds
@@ -483,7 +325,7 @@ bool ShapeJoiner::joinBatch(const QList<Shape *> &batch, int progressBase, QList
             extent = b;
         anyBounds = true;
     }
-    EndPointCells cells;
+    JoinCells cells;
     if (anyBounds)
         cells.setExtent(extent, fixedEndGrid ? 0 : n);
     for (const Entry &e : entries)
@@ -502,7 +344,7 @@ bool ShapeJoiner::joinBatch(const QList<Shape *> &batch, int progressBase, QList
 
     QElapsedTimer sinceUpdate;
     sinceUpdate.start();
-    std::vector<const EndPointCells::Filed *> near;
+    std::vector<const Filed *> near;
     auto keepJoined = [&]() {
         for (int k = 0; k < n; ++k)
             if (entryAt[size_t(k)] >= 0 && entries[size_t(entryAt[size_t(k)])].made == Made::InBatch)
@@ -577,14 +419,14 @@ bool ShapeJoiner::joinBatch(const QList<Shape *> &batch, int progressBase, QList
         double bestDistance = tolerance;
         float bestScore = 1e23f;
         int winner = -1;
-        const EndPointCells::Filed *won = nullptr;
+        const Filed *won = nullptr;
         for (const FreeEnd &end : ea.ends) {
             Point2 along = end.point - end.toward;
             along.normalize();
             // Each live partner once, earlier places in the output first, so
             // that a tie between equal ends always goes the same way.
             near.clear();
-            cells.collect(end.point, tolerance, [&](const EndPointCells::Filed &f) {
+            cells.collect(end.point, tolerance, [&](const Filed &f) {
                 if (alive[size_t(f.entry)] && f.entry != entryA && f.layer == ea.layer) {
                     // A partner is joined next: it is fetched while the
                     // others are measured.
@@ -598,15 +440,15 @@ bool ShapeJoiner::joinBatch(const QList<Shape *> &batch, int progressBase, QList
             });
             // A live path holds its place alone: one filed twice comes
             // twice in a row.
-            std::sort(near.begin(), near.end(), [](const EndPointCells::Filed *x, const EndPointCells::Filed *y) {
+            std::sort(near.begin(), near.end(), [](const Filed *x, const Filed *y) {
                 return x->position < y->position;
             });
             near.erase(std::unique(near.begin(), near.end(),
-                                   [](const EndPointCells::Filed *x, const EndPointCells::Filed *y) {
+                                   [](const Filed *x, const Filed *y) {
                                        return x->entry == y->entry;
                                    }),
                        near.end());
-            for (const EndPointCells::Filed *fb : near) {
+            for (const Filed *fb : near) {
                 const int b = fb->entry;
                 for (const FreeEnd &other : fb->ends) {
                     const Point2 &at = other.point;
