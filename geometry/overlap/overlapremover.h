@@ -30,15 +30,19 @@ struct OverlapRemover
 // Both operations compare each pair of shapes once, from the earlier one's
 // side, with strict distance tests against tolerance (mm). progress may be
 // null; after each shape with a path it gets
-// progressFrom + i * (progressTo - progressFrom) / n.
+// progressFrom + i * (progressTo - progressFrom) / n, and within a long
+// shape it moves towards the next shape's value as its primitives are
+// examined. Both return false when the user cancelled.
 
 // Deletes or shortens the later copy of every stretch two shapes share.
 // Every primitive counts as the segment between its end vertices, read
 // without any transform: the paths are to be world paths.
-void removeOverlappingLines(OverlapRemover &remover, float tolerance, Progress *progress,
+// Cancelled, the paths keep what was removed so far.
+bool removeOverlappingLines(OverlapRemover &remover, float tolerance, Progress *progress,
                             int progressFrom, int progressTo);
 
 // Records in found which primitives duplicate others, in world coordinates;
 // changes no shape. A shared edge is recorded for the earlier shape only.
-void findOverlappingLines(OverlapRemover &remover, float tolerance, Progress *progress,
+// Cancelled, found is empty.
+bool findOverlappingLines(OverlapRemover &remover, float tolerance, Progress *progress,
                           int progressFrom, int progressTo);

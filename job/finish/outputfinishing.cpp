@@ -33,6 +33,8 @@ constexpr const char *kLabelCylinder =
     QT_TRANSLATE_NOOP("CutBuilder", "Calculating cylinder correction warp...");
 // The cylinder step shows this far before the end of the dialog's scale.
 constexpr int kCylinderProgressBack = 500;
+// The overlap stage's scale: about this many steps over all its paths.
+constexpr int kOverlapProgressSteps = 10000;
 
 CylinderCorrectionFactory &correctionFactory()
 {
@@ -131,7 +133,8 @@ void kerfAndLeads(CutPlan &plan)
     }
 }
 
-void removeOverlaps(CutPlan &plan, Progress *progress, int sections)
+// False when the user cancelled.
+bool removeOverlaps(CutPlan &plan, Progress *progress, int sections)
 {
     QElapsedTimer timer;
     timer.start();
@@ -147,8 +150,10 @@ void removeOverlaps(CutPlan &plan, Progress *progress, int sections)
         byLayer[item->layer].append(item);
     }
     showStage(progress, kLabelOverlaps, 0);
+    // Steps within each path, so that a few long paths move the dialog too.
+    const int steps = total > 0 ? std::max(1, kOverlapProgressSteps / total) : 1;
     if (progress)
-        progress->setRange(0, total);
+        progress->setRange(0, total * steps);
 
     const float distance = documentSettings().overlapDist;
     int done = 0;
@@ -156,7 +161,8 @@ void removeOverlaps(CutPlan &plan, Progress *progress, int sections)
         OverlapRemover remover;
         remover.shapes = byLayer.value(layer);
         const int n = int(remover.shapes.size());
-        removeOverlappingLines(remover, distance, progress, done, done + n);
+        if (!removeOverlappingLines(remover, distance, progress, done * steps, (done + n) * steps))
+            return false;
         done += n;
     }
     qDebug() << "Overlap removal:" << timer.elapsed();
@@ -176,6 +182,7 @@ void removeOverlaps(CutPlan &plan, Progress *progress, int sections)
     // The rest of the build reports on the dialog's own scale again.
     if (progress)
         progress->setRange(0, sections * CutBuilder::kSectionSpan);
+    return true;
 }
 
 // The perforation or dot pattern of a pass: false when it has none.
@@ -385,8 +392,8 @@ bool CutBuilder::finishOutputPaths(CutPlan &plan, JobDevice *protocol, Progress 
 {
     plan.items.removeAll(nullptr);
     kerfAndLeads(plan);
-    if (plan.hasOption(CutPlanOption::RemoveOverlaps))
-        removeOverlaps(plan, progress, sections);
+    if (plan.hasOption(CutPlanOption::RemoveOverlaps) && !removeOverlaps(plan, progress, sections))
+        return false;
     if (!tabsAndPatterns(plan, protocol, progress))
         return false;
     cylinderCorrection(plan, protocol, progress, sections);

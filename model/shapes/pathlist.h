@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QList>
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 
 // One vertex of a path. c0 is the outgoing control point (read when a cubic
@@ -32,6 +34,22 @@ struct Vert
                && c1y == o.c1y && uint8_t(flag) == uint8_t(o.flag);
     }
     bool operator!=(const Vert &o) const { return !(*this == o); }
+};
+
+// Hash key with Vert::operator== semantics: +0 and -0 hash alike. A vertex
+// holding a NaN equals nothing, so tables of equal vertices keep it out.
+struct VertHash
+{
+    size_t operator()(const Vert &v) const
+    {
+        const float f[6] = {v.x, v.y, v.c0x, v.c0y, v.c1x, v.c1y};
+        size_t h = uint8_t(v.flag);
+        for (float x : f) {
+            const uint32_t bits = x == 0.0f ? 0u : std::bit_cast<uint32_t>(x);
+            h = h * 1000003u ^ bits;
+        }
+        return h;
+    }
 };
 
 // One primitive: a line or a cubic between two vertex indices. A cubic from

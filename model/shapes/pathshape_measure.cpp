@@ -30,22 +30,6 @@ Point2 pos(const Vert &v)
     return Point2(v.x, v.y);
 }
 
-// Hash key with Vert::operator== semantics: +0 and -0 hash alike, vertices
-// holding a NaN never enter the table.
-struct VertHash
-{
-    size_t operator()(const Vert &v) const
-    {
-        const float f[6] = {v.x, v.y, v.c0x, v.c0y, v.c1x, v.c1y};
-        size_t h = uint8_t(v.flag);
-        for (float x : f) {
-            const uint32_t bits = x == 0.0f ? 0u : std::bit_cast<uint32_t>(x);
-            h = h * 1000003u ^ bits;
-        }
-        return h;
-    }
-};
-
 // Up to this many vertices a search through the new list beats the table.
 constexpr qsizetype kFewVerts = 16;
 

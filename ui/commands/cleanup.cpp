@@ -3,6 +3,7 @@
 #include "ui/commands/cleanup.h"
 
 #include "app/core/appstate.h"
+#include "app/core/progress.h"
 #include "geometry/join/duplicatefinder.h"
 #include "geometry/overlap/overlapremover.h"
 #include "geometry/overlap/removepathprimitives.h"
@@ -21,6 +22,8 @@
 namespace {
 
 constexpr float kOverlapTolerance = 0.025f;
+constexpr int kOverlapProgressSteps = 1000;
+constexpr int kOverlapProgressDelayMs = 1000;
 
 QString tr(const char *text)
 {
@@ -65,7 +68,21 @@ void deleteOverlappingLines(CommandHost &host)
         return;
     OverlapRemover remover;
     remover.shapes = cleanupSearchList(host);
-    findOverlappingLines(remover, kOverlapTolerance, nullptr, 0, 1);
+    {
+        // Long paths take a while: the dialog comes up past a second, and
+        // a cancelled search leaves the drawing as it is, without a word.
+        ProgressDialogRequest request;
+        request.context = "CleanupCommands";
+        request.label = "Looking for overlapping lines...";
+        request.minimum = 0;
+        request.maximum = kOverlapProgressSteps;
+        request.minimumWidth = 300;
+        request.minimumDurationMs = kOverlapProgressDelayMs;
+        request.cancelButton = true;
+        const std::unique_ptr<Progress> progress = openProgressDialog(request);
+        if (!findOverlappingLines(remover, kOverlapTolerance, progress.get(), 0, kOverlapProgressSteps))
+            return;
+    }
     QWidget *parent = host.commandParent();
     if (remover.found.isEmpty()) {
         showAlertInformation(tr("No overlaps found"), tr("No overlapping lines found"), false, false, parent);

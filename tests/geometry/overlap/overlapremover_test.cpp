@@ -1,14 +1,18 @@
 #include "geometry/overlap/overlapremover.h"
 #include "geometry/overlap/overlapsearch.h"
+#include "geometry/overlap/removepathprimitives.h"
 
 #include "model/shapes/groupshape.h"
+#include "model/shapes/rectshape.h"
 #include "support/fakeprogressdialogs.h"
 #include "tests/model/shapes/pathfixtures.h"
 #include "tests/model/shapes/shapetestsupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <random>
 #include <set>
 #include <tuple>
 #include <vector>
@@ -56,6 +60,291 @@ protected:
 };
 
 constexpr float kTolerance = 0.025f;
+
+// ---- the pairwise scan as written, for comparison ----
+//
+// Every primitive of each shape against every primitive of each later
+// candidate, deleting and shortening on the paths themselves as it goes.
+namespace pairwise {
+
+bool validPrim(const PathShape *path, const Prim &p)
+{
+    const qsizetype n = path->verts.size();
+    return p.start >= 0 && p.start < n && p.end >= 0 && p.end < n;
+}
+
+bool project(const Point2 &p, const Point2 &b0, const Point2 &b1, double &d, double &t)
+{
+    const double ux = double(b1.x) - b0.x;
+    const double uy = double(b1.y) - b0.y;
+    const double len2 = ux * ux + uy * uy;
+    if (!(len2 > 0.0))
+        return false;
+    const double px = double(p.x) - b0.x;
+    const double py = double(p.y) - b0.y;
+    t = (px * ux + py * uy) / len2;
+    d = std::abs(px * uy - py * ux) / std::sqrt(len2);
+    return true;
+}
+
+struct Scan
+{
+    double tol2;
+    float tol;
+    bool near(const Point2 &p, const Point2 &q) const
+    {
+        const double dx = double(p.x) - q.x;
+        const double dy = double(p.y) - q.y;
+        return dx * dx + dy * dy < tol2;
+    }
+};
+
+void shorten(Shape *candidate, PathShape *path, int m, bool newStart, double t)
+{
+    if (candidate->type() != ShapeType::Path)
+        return;
+    if (path->verts.pool)
+        path->verts = VertList(QList<Vert>(path->verts));
+    if (path->prims.pool)
+        path->prims = PrimList(QList<Prim>(path->prims));
+    Prim &b = path->prims[m];
+    const Point2 b0 = path->vertexPoint(b.start);
+    const Point2 b1 = path->vertexPoint(b.end);
+    Vert moved = path->verts.at(newStart ? b.start : b.end);
+    moved.x = float(b0.x + (double(b1.x) - b0.x) * t);
+    moved.y = float(b0.y + (double(b1.y) - b0.y) * t);
+    path->verts.append(moved);
+    (newStart ? b.start : b.end) = int(path->verts.size()) - 1;
+}
+
+void flush(Shape *candidate, QList<int32_t> &pending)
+{
+    if (pending.isEmpty())
+        return;
+    removePathPrimitives(OverlapRecord{candidate, pending});
+    pending.clear();
+}
+
+// Shapes are in list order; later holds, for each, the shapes after it
+// whose bounds come near (grown by the tolerance), in list order.
+void remove(const QList<Shape *> &shapes, float tolerance)
+{
+    const Scan scan{double(tolerance) * tolerance, tolerance};
+    for (int i = 0; i < shapes.size(); ++i) {
+        Shape *shape = shapes.at(i);
+        PathShape *path = shape->toPath();
+        if (!path)
+            continue;
+        QList<Shape *> later;
+        Rect2 box = shape->bounds();
+        box.grow(tolerance);
+        for (int k = i + 1; k < shapes.size(); ++k)
+            if (shapes.at(k)->toPath() && shapes.at(k)->bounds().intersects(box))
+                later.append(shapes.at(k));
+        for (int j = 0; j < int(path->prims.size()); ++j) {
+            bool restart = false;
+            for (Shape *c : later) {
+                PathShape *cp = c->toPath();
+                const Prim a = path->prims.at(j);
+                if (!validPrim(path, a))
+                    break;
+                const Point2 a0 = path->vertexPoint(a.start);
+                const Point2 a1 = path->vertexPoint(a.end);
+                QList<int32_t> pending;
+                for (int m = 0; m < int(cp->prims.size()); ++m) {
+                    const Prim b = cp->prims.at(m);
+                    if (!validPrim(cp, b))
+                        continue;
+                    const Point2 b0 = cp->vertexPoint(b.start);
+                    const Point2 b1 = cp->vertexPoint(b.end);
+                    if ((scan.near(a0, b0) && scan.near(a1, b1)) || (scan.near(a0, b1) && scan.near(a1, b0))) {
+                        pending.append(m);
+                        break;
+                    }
+                    double d0 = 0, t0 = 0, d1 = 0, t1 = 0;
+                    if (!project(a0, b0, b1, d0, t0) || !project(a1, b0, b1, d1, t1))
+                        continue;
+                    if (!(d0 < scan.tol && d1 < scan.tol))
+                        continue;
+                    if ((t0 <= 0 && t1 >= 1) || (t0 >= 1 && t1 <= 0)) {
+                        pending.append(m);
+                        continue;
+                    }
+                    if (t0 >= 0 && t0 <= 1 && t1 >= 0 && t1 <= 1) {
+                        flush(c, pending);
+                        const qsizetype before = path->prims.size();
+                        removePathPrimitives(OverlapRecord{shape, {j}});
+                        if (path->prims.size() < before) {
+                            restart = true;
+                            break;
+                        }
+                        continue;
+                    }
+                    if (!pending.isEmpty())
+                        break;
+                    if (t0 < 0 && t1 >= 0 && t1 <= 1)
+                        shorten(c, cp, m, true, t1);
+                    else if (t0 >= 0 && t0 <= 1 && t1 > 1)
+                        shorten(c, cp, m, false, t0);
+                    else if (t1 < 0 && t0 >= 0 && t0 <= 1)
+                        shorten(c, cp, m, true, t0);
+                    else if (t1 >= 0 && t1 <= 1 && t0 > 1)
+                        shorten(c, cp, m, false, t1);
+                }
+                flush(c, pending);
+                if (restart)
+                    break;
+            }
+            if (restart)
+                j = -1;
+        }
+    }
+}
+
+// The search: every primitive against every primitive of every other shape
+// near it, in world coordinates, recording shared edges for the earlier
+// shape only.
+QList<OverlapRecord> search(const QList<Shape *> &shapes, float tolerance)
+{
+    const Scan scan{double(tolerance) * tolerance, tolerance};
+    auto world = [](Shape *s, int v, int which) {
+        const Vert &q = s->toPath()->verts.at(v);
+        const Matrix2 w = s->globalTransform();
+        return w.map(which == 0 ? Point2(q.x, q.y) : which == 1 ? Point2(q.c0x, q.c0y) : Point2(q.c1x, q.c1y));
+    };
+    QList<OverlapRecord> found;
+    for (int i = 0; i < shapes.size(); ++i) {
+        Shape *shape = shapes.at(i);
+        PathShape *path = shape->toPath();
+        Rect2 box = shape->bounds();
+        box.grow(tolerance);
+        OverlapRecord record{shape, {}};
+        for (int j = 0; j < int(path->prims.size()); ++j) {
+            const Prim a = path->prims.at(j);
+            const Point2 a0 = world(shape, a.start, 0), a1 = world(shape, a.end, 0);
+            bool recorded = false;
+            for (int k = 0; k < shapes.size() && !recorded; ++k) {
+                Shape *c = shapes.at(k);
+                if (k == i || !c->bounds().intersects(box))
+                    continue;
+                const PathShape *cp = c->toPath();
+                for (int m = 0; m < int(cp->prims.size()) && !recorded; ++m) {
+                    const Prim b = cp->prims.at(m);
+                    const Point2 b0 = world(c, b.start, 0), b1 = world(c, b.end, 0);
+                    const bool forward = scan.near(a0, b0) && scan.near(a1, b1);
+                    if (forward || (scan.near(a0, b1) && scan.near(a1, b0))) {
+                        if (k > i && a.type == b.type) {
+                            recorded = !a.isCubic()
+                                       || (scan.near(world(shape, a.start, 1), forward ? world(c, b.start, 1) : world(c, b.end, 2))
+                                           && scan.near(world(shape, a.end, 2), forward ? world(c, b.end, 2) : world(c, b.start, 1)));
+                        }
+                        continue;
+                    }
+                    if (a.isCubic() || b.isCubic())
+                        continue;
+                    double d0 = 0, t0 = 0, d1 = 0, t1 = 0;
+                    if (!project(a0, b0, b1, d0, t0) || !project(a1, b0, b1, d1, t1))
+                        continue;
+                    recorded = d0 < scan.tol && t0 >= 0 && t0 <= 1 && d1 < scan.tol && t1 >= 0 && t1 <= 1;
+                }
+            }
+            if (recorded)
+                record.primitives.append(j);
+        }
+        if (!record.primitives.isEmpty())
+            found.append(record);
+    }
+    return found;
+}
+
+} // namespace pairwise
+
+// A path's lists exactly, for comparing two runs.
+QString listsOf(const PathShape &p)
+{
+    QString out = QStringLiteral("start %1;").arg(p.startVertex);
+    for (const Vert &v : p.verts)
+        out += QStringLiteral(" (%1,%2 %3,%4 %5,%6 %7)")
+                   .arg(double(v.x), 0, 'g', 9)
+                   .arg(double(v.y), 0, 'g', 9)
+                   .arg(double(v.c0x), 0, 'g', 9)
+                   .arg(double(v.c0y), 0, 'g', 9)
+                   .arg(double(v.c1x), 0, 'g', 9)
+                   .arg(double(v.c1y), 0, 'g', 9)
+                   .arg(v.flag);
+    out += QStringLiteral(" |");
+    for (const Prim &q : p.prims)
+        out += QStringLiteral(" %1:%2-%3").arg(q.type).arg(q.start).arg(q.end);
+    return out;
+}
+
+using Polyline = std::vector<Point2>;
+
+struct Drawing
+{
+    std::vector<Polyline> lines;
+    std::vector<bool> closed;
+    std::vector<int> startVertex;
+    // Optional per path: the primitive list turned to start at this place,
+    // and a closing edge to a copy of the first point instead of to it.
+    std::vector<int> turn = {};
+    std::vector<bool> closeOnCopy = {};
+    // Optional per path: a second part, its primitives placed among the
+    // first part's at the given place.
+    std::vector<Polyline> second = {};
+    std::vector<int> secondAt = {};
+};
+
+std::vector<PathPtr> pathsOf(const Drawing &d)
+{
+    std::vector<PathPtr> out;
+    for (size_t k = 0; k < d.lines.size(); ++k) {
+        auto p = std::make_unique<PathShape>();
+        for (const Point2 &q : d.lines[k])
+            p->verts.append(Vert(q.x, q.y));
+        const int n = int(d.lines[k].size());
+        for (int i = 0; i + 1 < n; ++i)
+            p->prims.append(Prim(Prim::Line, i, i + 1));
+        if (d.closed[k] && n > 2) {
+            if (k < d.closeOnCopy.size() && d.closeOnCopy[k]) {
+                p->verts.append(Vert(d.lines[k].front().x, d.lines[k].front().y));
+                p->prims.append(Prim(Prim::Line, n - 1, n));
+            } else {
+                p->prims.append(Prim(Prim::Line, n - 1, 0));
+            }
+        }
+        if (k < d.second.size() && d.second[k].size() > 1) {
+            const int base = int(p->verts.size());
+            for (const Point2 &q : d.second[k])
+                p->verts.append(Vert(q.x, q.y));
+            int at = std::clamp(d.secondAt[k], 0, int(p->prims.size()));
+            for (int i = 0; i + 1 < int(d.second[k].size()); ++i)
+                p->prims.insert(at++, Prim(Prim::Line, base + i, base + i + 1));
+        }
+        if (k < d.turn.size() && d.turn[k] > 0 && d.turn[k] < p->prims.size())
+            p->rotateStartTo(d.turn[k]);
+        p->startVertex = d.startVertex[k];
+        out.push_back(std::move(p));
+    }
+    return out;
+}
+
+// The removal on one set of paths against the pairwise scan on another.
+void expectSameRemoval(const Drawing &d, float tolerance = 0.025f)
+{
+    std::vector<PathPtr> indexed = pathsOf(d);
+    std::vector<PathPtr> scanned = pathsOf(d);
+    OverlapRemover remover;
+    QList<Shape *> scannedList;
+    for (size_t k = 0; k < indexed.size(); ++k) {
+        remover.shapes.append(indexed[k].get());
+        scannedList.append(scanned[k].get());
+    }
+    EXPECT_TRUE(removeOverlappingLines(remover, tolerance, nullptr, 0, 1));
+    pairwise::remove(scannedList, tolerance);
+    for (size_t k = 0; k < indexed.size(); ++k)
+        EXPECT_EQ(listsOf(*indexed[k]), listsOf(*scanned[k])) << "path " << k;
+}
 
 } // namespace
 
@@ -330,4 +619,165 @@ TEST_F(OverlapTest, DeleteOverlappingLinesSearchReturnsRealRecords)
     ASSERT_EQ(out.size(), 1);
     EXPECT_EQ(out.at(0).shape, left);
     EXPECT_EQ(out.at(0).primitives, (QList<int32_t>{1}));
+}
+
+// ---- the removal against the pairwise scan ----
+
+// Cases where the order of the scan shows: what goes first, where a loop
+// opens, where a later line on the same infinite line stops the deletions
+// pending, where the earlier shape loses a primitive and starts again.
+TEST_F(OverlapTest, RemovalMatchesThePairwiseScan)
+{
+    const struct
+    {
+        const char *name;
+        Drawing drawing;
+    } cases[] = {
+        {"a square traced twice, started at another corner",
+         {{{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {{10, 10}, {0, 10}, {0, 0}, {10, 0}}}, {true, true}, {-1, 2}}},
+        {"short edges under a long one, then one further along the same line",
+         {{{{0, 0}, {10, 0}}, {{2, 0}, {4, 0}, {6, 0}, {6, 3}, {20, 0}, {30, 0}, {30, 5}}}, {false, false}, {-1, 3}}},
+        {"covered edges on either side of an edge further along the same line",
+         {{{{0, 0}, {10, 0}},
+           {{1, 0}, {3, 0}, {3, 5}, {50, 5}, {50, 0}, {60, 0}, {60, 5}, {5, 5}, {5, 0}, {7, 0}}},
+          {false, false},
+          {-1, -1}}},
+        {"the earlier shape lies inside a later edge and starts again",
+         {{{{2, 0}, {4, 0}, {6, 0}, {6, 5}, {4, 5}, {3, 0}}, {{0, 0}, {10, 0}}}, {false, false}, {5, 0}}},
+        {"partial overlaps shorten both ends of one edge",
+         {{{{0, 0}, {3, 0}}, {{7, 0}, {10, 0}}, {{2, 0}, {8, 0}, {8, 4}}}, {false, false, false}, {-1, -1, 0}}},
+        {"a loop opened where its only gap is, equal vertices merged",
+         {{{{0, 0}, {10, 0}}, {{10, 0}, {0, 0}, {0, 6}, {10, 6}, {10, 0}, {5, 3}}}, {false, true}, {-1, 4}}},
+        {"zero-length primitives and repeated points",
+         {{{{0, 0}, {5, 0}, {5, 0}, {10, 0}}, {{5, 0}, {5, 0}, {0, 0}, {10, 0}}}, {false, false}, {-1, 1}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        expectSameRemoval(c.drawing);
+    }
+}
+
+// Random lines on a coarse lattice, nudged within and beyond the
+// tolerance: shared, covered, covering and partly overlapping edges in
+// every order.
+TEST_F(OverlapTest, RandomDrawingsMatchThePairwiseScan)
+{
+    std::mt19937 random(124);
+    std::uniform_int_distribution<int> lattice(0, 4);
+    std::uniform_int_distribution<int> nudge(-3, 3);
+    std::uniform_int_distribution<int> count(2, 9);
+    std::uniform_int_distribution<int> shapes(2, 6);
+    for (int round = 0; round < 300; ++round) {
+        Drawing d;
+        const int n = shapes(random);
+        for (int k = 0; k < n; ++k) {
+            Polyline line;
+            const int points = count(random);
+            for (int p = 0; p < points; ++p)
+                line.push_back(Point2(float(lattice(random)) * 2.0f + float(nudge(random)) * 0.01f,
+                                      float(lattice(random) % 3) * 2.0f + float(nudge(random)) * 0.01f));
+            d.lines.push_back(line);
+            d.closed.push_back(random() % 2 == 0);
+            d.startVertex.push_back(int(random() % (points + 1)) - 1);
+            d.turn.push_back(random() % 3 == 0 ? int(random() % points) : 0);
+            d.closeOnCopy.push_back(random() % 3 == 0);
+            Polyline part;
+            if (random() % 3 == 0)
+                for (int p = 0, m = 2 + int(random() % 3); p < m; ++p)
+                    part.push_back(Point2(float(lattice(random)) * 2.0f, float(lattice(random) % 3) * 2.0f));
+            d.second.push_back(part);
+            d.secondAt.push_back(int(random() % points));
+        }
+        SCOPED_TRACE(round);
+        expectSameRemoval(d);
+        if (HasFailure())
+            return;
+    }
+}
+
+// A generated outline is only read: it neither loses nor gives up edges,
+// and a later path it covers still loses them, the scan going on past the
+// deletion.
+TEST_F(OverlapTest, GeneratedOutlinesTakePartWithoutBeingEdited)
+{
+    for (const bool rectFirst : {true, false}) {
+        SCOPED_TRACE(rectFirst);
+        RectShape indexedRect;
+        RectShape scannedRect;
+        for (RectShape *r : {&indexedRect, &scannedRect}) {
+            r->halfWidth = 5.0f;
+            r->halfHeight = 5.0f;
+            r->invalidate();
+        }
+        // The rectangle's bottom edge covers the first edge of the second
+        // path and lies inside its fifth: the deletion renumbers the path
+        // and the scan goes on at the next place, past the sixth edge.
+        Drawing d{{{{-5, -5}, {5, -5}, {5, 5}},
+                   {{-5, -5}, {-4, -5}, {-4, 0}, {-6, 0}, {-6, -5}, {6, -5}, {4, -5}, {4, 3}}},
+                  {false, false},
+                  {-1, -1}};
+        std::vector<PathPtr> indexed = pathsOf(d);
+        std::vector<PathPtr> scanned = pathsOf(d);
+        OverlapRemover remover;
+        QList<Shape *> scannedList;
+        if (rectFirst) {
+            remover.shapes.append(&indexedRect);
+            scannedList.append(&scannedRect);
+        }
+        for (size_t k = 0; k < indexed.size(); ++k) {
+            remover.shapes.append(indexed[k].get());
+            scannedList.append(scanned[k].get());
+        }
+        if (!rectFirst) {
+            remover.shapes.append(&indexedRect);
+            scannedList.append(&scannedRect);
+        }
+        removeOverlappingLines(remover, kTolerance, nullptr, 0, 1);
+        pairwise::remove(scannedList, kTolerance);
+        for (size_t k = 0; k < indexed.size(); ++k)
+            EXPECT_EQ(listsOf(*indexed[k]), listsOf(*scanned[k])) << "path " << k;
+        EXPECT_EQ(listsOf(*indexedRect.toPath()), listsOf(*scannedRect.toPath()));
+    }
+}
+
+// The same drawings moved about by their own transforms: the search finds
+// what the pairwise search finds, in world coordinates.
+TEST_F(OverlapTest, RandomDrawingsAreSearchedAsThePairwiseSearchDoes)
+{
+    std::mt19937 random(125);
+    std::uniform_int_distribution<int> lattice(0, 4);
+    std::uniform_int_distribution<int> nudge(-3, 3);
+    std::uniform_int_distribution<int> count(2, 9);
+    for (int round = 0; round < 300; ++round) {
+        std::vector<PathPtr> paths;
+        OverlapRemover remover;
+        const int n = 2 + int(random() % 5);
+        for (int k = 0; k < n; ++k) {
+            Polyline line;
+            for (int p = 0, points = count(random); p < points; ++p)
+                line.push_back(Point2(float(lattice(random)) * 2.0f + float(nudge(random)) * 0.01f,
+                                      float(lattice(random) % 3) * 2.0f + float(nudge(random)) * 0.01f));
+            paths.push_back(std::move(pathsOf(Drawing{{line}, {random() % 2 == 0}, {-1}}).front()));
+            // Drawn elsewhere and put back by the transform, now and then.
+            if (random() % 2 == 0) {
+                const Point2 by(float(lattice(random)), float(lattice(random)));
+                for (Vert &v : paths.back()->verts) {
+                    v.x -= by.x;
+                    v.y -= by.y;
+                    v.c0x = v.c1x = v.x;
+                    v.c0y = v.c1y = v.y;
+                }
+                paths.back()->setTransform(Matrix2::fromTranslation(by));
+            }
+            remover.shapes.append(paths.back().get());
+        }
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(findOverlappingLines(remover, kTolerance, nullptr, 0, 1));
+        const QList<OverlapRecord> expected = pairwise::search(remover.shapes, kTolerance);
+        ASSERT_EQ(remover.found.size(), expected.size());
+        for (qsizetype r = 0; r < expected.size(); ++r) {
+            EXPECT_EQ(remover.found.at(r).shape, expected.at(r).shape);
+            EXPECT_EQ(remover.found.at(r).primitives, expected.at(r).primitives);
+        }
+    }
 }

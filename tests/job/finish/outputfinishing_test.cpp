@@ -12,6 +12,7 @@
 #include "model/shapes/pathfixtures.h"
 #include "model/shapes/shapetestsupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -294,6 +295,38 @@ TEST_F(FinishTest, OverlapRemovalPerLayerDropsEmptiedPaths)
     EXPECT_TRUE(dialog.labels.contains(QStringLiteral("Removing overlapping lines...")));
     EXPECT_EQ(dialog.values.value(0, -1), 0);
     EXPECT_EQ(dialog.maximum, 2 * CutBuilder::kSectionSpan);
+}
+
+// Two long outlines traced over each other: the removal moves the dialog
+// within the paths, stops at Cancel, and the build stops with it.
+TEST_F(FinishTest, CancellingTheOverlapRemovalStopsItAndTheBuild)
+{
+    plan.setOption(CutPlanOption::RemoveOverlaps, true);
+    document.optimizeSettings.overlapDist = 0.025f;
+    CutSetting *layer = passLayer(CutType_Line);
+    QList<Vert> verts;
+    QList<Prim> prims;
+    for (int k = 0; k <= 4000; ++k) {
+        verts.append(Vert(float(k) * 0.1f, k % 2 == 0 ? 0.0f : 0.1f));
+        if (k > 0)
+            prims.append(Prim(Prim::Line, k - 1, k));
+    }
+    PathShape *paths[2] = {};
+    for (PathShape *&p : paths) {
+        auto path = std::make_unique<PathShape>();
+        path->verts = VertList(verts);
+        path->prims = PrimList(prims);
+        p = addItem(std::move(path), layer);
+    }
+    dialog.cancelLabel = QStringLiteral("Removing overlapping lines...");
+    dialog.cancelAfterChecks = 0;
+    FakeDialog progress(dialog);
+    EXPECT_FALSE(finish(1, &progress));
+    EXPECT_GT(paths[1]->prims.size(), 2000) << "the removal went on past Cancel";
+    EXPECT_EQ(paths[0]->prims.size(), 4000);
+    const bool within = std::any_of(dialog.values.cbegin(), dialog.values.cend(),
+                                    [this](int v) { return v > 0 && v < dialog.maximum / 2; });
+    EXPECT_TRUE(within) << "no progress within the first path";
 }
 
 TEST_F(FinishTest, TabsFollowSimpleModeAndTheDevice)

@@ -1,6 +1,7 @@
 #include "ui/commands/cleanup.h"
 
 #include "designcommandskit.h"
+#include "support/fakeprogressdialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -99,4 +100,35 @@ TEST_F(CleanupTest, SharedEdgesAreCountedAndDeletedInOneStepThatUndoRestores)
     EXPECT_EQ(primsOf(right), rightPrims);
     history().redo();
     EXPECT_EQ(left->prims.size() + right->prims.size(), 7);
+}
+
+// Two long outlines over each other: the search runs under a dialog that
+// comes up past a second and can be cancelled, and a cancelled search asks
+// nothing and changes nothing.
+TEST_F(CleanupTest, TheOverlapSearchShowsProgressAndACancelChangesNothing)
+{
+    std::vector<Point2> points;
+    for (int k = 0; k <= 3000; ++k)
+        points.push_back(Point2(float(k) * 0.1f, k % 2 == 0 ? 0.0f : 0.1f));
+    PathShape *first = add(linePath(nullptr, points, false));
+    PathShape *second = add(linePath(nullptr, points, false));
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel);
+        FakeProgressDialogs dialogs(cancel ? 0 : -1);
+        DesignCommandsAlerts alerts(kNo);
+        deleteOverlappingLines(host);
+        ASSERT_EQ(dialogs.dialogs.size(), 1u);
+        const FakeDialogRecord &d = dialogs.dialogs.front();
+        EXPECT_TRUE(d.cancelButton);
+        EXPECT_EQ(d.minimumDurationMs, 1000);
+        ASSERT_FALSE(d.values.empty());
+        EXPECT_GT(d.values.front(), d.minimum);
+        EXPECT_LT(d.values.front(), d.maximum / 2) << "a first value within the first outline";
+        if (cancel)
+            EXPECT_TRUE(alerts.titles.isEmpty());
+        else
+            EXPECT_EQ(alerts.texts, QStringList{"3000 overlapping lines were found - would you like to delete them?"});
+        EXPECT_EQ(first->prims.size() + second->prims.size(), 6000);
+        EXPECT_EQ(depth(), 0);
+    }
 }
