@@ -10,9 +10,10 @@
 
 #include <cmath>
 
-HT_Worker::HT_Worker(const QImage *src, QImage *out, const float screen[6], int index, int count)
+HT_Worker::HT_Worker(const QImage *src, QImage *out, const float screen[6], int index, int count,
+                     int offset)
     : source(src), output(out), m11(screen[0]), m12(screen[1]), m21(screen[2]), m22(screen[3]),
-      dx(screen[4]), dy(screen[5]), bandIndex(index), bandCount(count)
+      dx(screen[4]), dy(screen[5]), bandIndex(index), bandCount(count), rowOffset(offset)
 {
     m_sourceBits = source->constBits();
     m_sourceStride = source->bytesPerLine();
@@ -36,9 +37,10 @@ void HT_Worker::run()
     for (int y = y0; y < y1; ++y) {
         const uchar *src = m_sourceBits + y * m_sourceStride;
         uchar *dst = m_outputBits + y * m_outputStride;
+        const float row = float(y + rowOffset);
         for (int x = 0; x < w; ++x) {
-            const float u = m11 * float(x) + m21 * float(y) + dx;
-            const float v = m12 * float(x) + m22 * float(y) + dy;
+            const float u = m11 * float(x) + m21 * row + dx;
+            const float v = m12 * float(x) + m22 * row + dy;
             // t - trunc(t) is fmod(t, 1) exactly (Sterbenz), at a fraction of its cost.
             const float tu = std::trunc(u);
             const float tv = std::trunc(v);
@@ -68,7 +70,7 @@ void HT_Worker::run()
     }
 }
 
-QImage halftoneImage(const QImage &input, float cellSize, float angle)
+QImage halftoneImage(const QImage &input, float cellSize, float angle, int rowOffset)
 {
     if (!std::isfinite(cellSize) || !(cellSize > 0.0f) || !std::isfinite(angle)) {
         qDebug() << "Halftone refused: cell size" << cellSize << "angle" << angle;
@@ -83,9 +85,9 @@ QImage halftoneImage(const QImage &input, float cellSize, float angle)
     const float sn = std::sin(a);
     const float k = 1.0f / cellSize;
     const float screen[6] = {cs * k, -sn * k, sn * k, cs * k, 0.0f, 0.0f};
-    HT_Worker w0(&source, &output, screen, 0, 3);
-    HT_Worker w1(&source, &output, screen, 1, 3);
-    HT_Worker w2(&source, &output, screen, 2, 3);
+    HT_Worker w0(&source, &output, screen, 0, 3, rowOffset);
+    HT_Worker w1(&source, &output, screen, 1, 3, rowOffset);
+    HT_Worker w2(&source, &output, screen, 2, 3, rowOffset);
     w0.start();
     w1.start();
     w2.run();

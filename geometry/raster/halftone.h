@@ -14,7 +14,7 @@ public:
     // The pixel buffers are taken here, on the caller's thread, before any
     // worker starts: the output must not detach while the bands run.
     HT_Worker(const QImage *source, QImage *output, const float screen[6], int bandIndex,
-              int bandCount);
+              int bandCount, int rowOffset = 0);
     ~HT_Worker() override;
 
     void run() override;
@@ -25,6 +25,9 @@ public:
     float m11 = 1.0f, m12 = 0.0f, m21 = 0.0f, m22 = 1.0f, dx = 0.0f, dy = 0.0f;
     int bandIndex = 0;
     int bandCount = 3;
+    // The picture's row that the source's first row is: the screen lies
+    // over the whole picture.
+    int rowOffset = 0;
 
 private:
     const uchar *m_sourceBits = nullptr;
@@ -36,4 +39,5 @@ private:
 
 // One bit per pixel, set = white. cellSize in pixels, angle in degrees; a
 // cell size or angle that is not a usable number gives a null image.
-QImage halftoneImage(const QImage &source, float cellSize, float angle);
+// rowOffset: the picture's row that the source's first row is.
+QImage halftoneImage(const QImage &source, float cellSize, float angle, int rowOffset = 0);

@@ -4,7 +4,9 @@
 
 #include "geometry/raster/dithering.h"
 #include "geometry/raster/dithertables.h"
+#include "geometry/raster/halftone.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 QImage processImageForMode(const DitherTables &tables, const QImage &image, int mode, int level)
@@ -65,4 +67,64 @@ QImage thresholdBand(const QImage &input, int low, int high)
         }
     }
     return out;
+}
+
+BandReducer::BandReducer(const DitherTables &tables, int mode, int level, int width, int height,
+                         float cellSize, float angle)
+    : m_tables(tables), m_mode(mode), m_level(level), m_width(width), m_height(height),
+      m_cellSize(cellSize), m_angle(angle)
+{
+    switch (mode) {
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+        m_carried = std::make_unique<CarriedDither>(tables, mode, level, width);
+        break;
+    case 8:
+        // The filter's Gaussian reaches half its block either way.
+        m_context = sketchBlock(width, height) / 2 + 1;
+        break;
+    case 12:
+        m_carried = std::make_unique<CarriedDither>(tables, mode, 8, width);
+        break;
+    default:
+        break;
+    }
+}
+
+BandReducer::~BandReducer() = default;
+
+QImage BandReducer::reduce(const QImage &band, int first, int top, int bottom)
+{
+    const int from = top - first;
+    const int to = bottom - first;
+    if (band.isNull() || from < 0 || to > band.height() || to <= from)
+        return QImage();
+    // The rows to reduce alone, for the modes that read no others.
+    auto rows = [&] { return from == 0 && to == band.height() ? band : band.copy(0, from, band.width(), to - from); };
+    switch (m_mode) {
+    case 0:
+    case 10:
+        return thresholdBand(rows(), m_level, 255);
+    case 1:
+        return ditherOrdered(m_tables, rows(), m_level, m_tables.orderedMatrix, top);
+    case 6:
+        return ditherOrdered(m_tables, rows(), m_level, m_tables.newsprintMatrix, top);
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 12:
+        return m_carried->next(rows(), top);
+    case 7:
+        return halftoneImage(rows(), m_cellSize, m_angle, top);
+    case 8:
+        return sketchRows(band, 64, sketchBlock(m_width, m_height), from, to);
+    case 9:
+    case 11:
+        return rows();
+    default:
+        return QImage();
+    }
 }

@@ -61,8 +61,14 @@ PathShape *CutBuilder::rasterizeImageGroup(CutPlan &plan, const QList<Shape *> &
 
     PathShape *out = scanner.output;
     scanner.output = nullptr;
-    if (!out)
+    // A picture left out would make a job without it: the build stops and
+    // says which picture could not be engraved.
+    if (!out || !scanner.failed.isEmpty()) {
+        delete out;
+        RasterStage::reportNoOutput(scanner.failed.isEmpty() ? first : scanner.failed.first(), layer);
+        plan.aborted = true;
         return nullptr;
+    }
     out->ownerGroup = owner;
     const qsizetype at = plan.items.indexOf(first);
     if (at >= 0)

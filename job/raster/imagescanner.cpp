@@ -6,7 +6,6 @@
 #include "app/core/matrix2.h"
 #include "app/core/progress.h"
 #include "geometry/raster/dithertables.h"
-#include "geometry/raster/halftone.h"
 #include "geometry/raster/imagemodes.h"
 #include "geometry/raster/pitchcount.h"
 #include "geometry/raster/spanlist.h"
@@ -21,6 +20,8 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <limits>
+#include <memory>
 #include <new>
 
 namespace {
@@ -135,88 +136,71 @@ void ImageScanner::GenerateTargetImage(Shape *shape, float mmPerDot)
         GenerateTargetImage(shape, mmPerDot, *shape->layer);
 }
 
-void ImageScanner::GenerateTargetImage(Shape *shape, float mmPerDot, const CutSetting &layer)
+// What a picture's bands are made from: the picture, where it lands on the
+// canvas, and the layer's image settings. Each band is painted, reduced by
+// the mode and masked as its rows of one whole canvas would be.
+class TargetBands
 {
-    try {
-        if (!shape || shape->type() != ShapeType::Bitmap || !shape->layer)
-            return;
-        auto *bitmap = static_cast<BitmapShape *>(shape);
-        if (targetFaultHook)
-            targetFaultHook();
+public:
+    TargetBands(const QImage &picture, const QTransform &toCanvas, const CutSetting &layer, int columns,
+                int rows, float cellSize)
+        : m_picture(picture), m_toCanvas(toCanvas), m_columns(columns), m_rows(rows),
+          m_mode(layer.ditherMode), m_negative(layer.negative), m_smooth(!layer.passThrough),
+          m_keep(activeMinimumPowerIsZero(layer) ? 255 : 254)
+    {
+        buildDitherTables(m_tables, 1.0f);
+        m_reducer = std::make_unique<BandReducer>(m_tables, m_mode, 128, columns, rows, cellSize,
+                                                  layer.halftoneAngle);
+    }
 
-        const Matrix2 world = shape->globalTransform();
-        PathShape *outline = shape->toPath();
-        if (!outline || outline->verts.isEmpty())
-            return;
-        Rect2 bounds;
-        bool first = true;
-        for (const Vert &v : std::as_const(outline->verts)) {
-            const Point2 p = world.map(Point2(v.x, v.y));
-            if (first)
-                bounds = Rect2(p);
-            else
-                bounds.include(p);
-            first = false;
-        }
+    // Rows per band for bands of at most bytes of canvas, context included.
+    int bandRows(qint64 bytes) const
+    {
+        const qint64 perRow = std::max<qint64>(1, qint64(m_columns) * 4);
+        return int(std::clamp<qint64>(bytes / perRow - 2 * m_reducer->context(), 1, std::max(1, m_rows)));
+    }
 
-        const float width = float(pitchesIn(bounds.width, mmPerDot));
-        const float height = float(pitchesIn(bounds.height, mmPerDot));
-        // Written so that a NaN size is refused too.
-        if (!(width <= kMaxTargetPixels) || !(height <= kMaxTargetPixels))
-            return;
-
-        const QImage picture = bitmap->processedImage();
-        if (picture.isNull())
-            return;
-
-        QImage canvas(int(width), int(height), QImage::Format_ARGB32);
+    // Rows [top, bottom) into t's processed and mask; throws when memory
+    // runs out.
+    void make(TargetImage &t, int top, int bottom)
+    {
+        const bool grey = m_mode == 9 || m_mode == 10;
+        const int first = std::max(0, top - m_reducer->context());
+        const int last = std::min(m_rows, bottom + m_reducer->context());
+        QImage canvas(m_columns, last - first, QImage::Format_ARGB32);
         if (canvas.isNull())
-            return;
-        canvas.fill(layer.negative ? qRgba(0, 0, 0, 0) : qRgba(255, 255, 255, 0));
+            throw std::bad_alloc();
+        canvas.fill(m_negative ? qRgba(0, 0, 0, 0) : qRgba(255, 255, 255, 0));
         {
-            const QTransform w = world.toQTransform();
-            const QRectF r = w.mapRect(QRectF(0, 0, picture.width(), picture.height()));
-            const QTransform s = QTransform::fromScale(width / r.width(), height / r.height());
-            QTransform t = QImage::trueMatrix(w * s, picture.width(), picture.height());
-            // The fraction comes off on the canvas: taken off in the
-            // picture's coordinates it would move a mirrored, turned or
-            // scaled picture the wrong way or by the wrong amount, and a
-            // mirrored one would lose its edge row to the canvas border.
-            t *= QTransform::fromTranslate(-(t.dx() - std::trunc(t.dx())), -(t.dy() - std::trunc(t.dy())));
             QPainter painter(&canvas);
-            painter.setRenderHint(QPainter::SmoothPixmapTransform, !layer.passThrough);
-            painter.setTransform(t);
-            painter.drawImage(0, 0, picture);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, m_smooth);
+            painter.setTransform(m_toCanvas * QTransform::fromTranslate(0, -first));
+            painter.drawImage(0, 0, m_picture);
         }
-
-        DitherTables tables;
-        buildDitherTables(tables, 1.0f);
-        const int mode = layer.ditherMode;
-        const bool grey = mode == 9 || mode == 10;
         QImage result;
-        if (mode == 7) {
-            const float cell = float(canvas.width()) / bounds.width * 25.4f / layer.cellsPerInch;
-            result = halftoneImage(canvas, cell, layer.halftoneAngle);
-        } else if (grey) {
-            result = canvas.convertToFormat(QImage::Format_Grayscale8);
+        if (grey) {
+            const QImage rows = first == top && last == bottom
+                                    ? canvas
+                                    : canvas.copy(0, top - first, m_columns, bottom - top);
+            result = rows.convertToFormat(QImage::Format_Grayscale8);
         } else {
-            result = processImageForMode(tables, canvas, mode, 128);
+            result = m_reducer->reduce(canvas, first, top, bottom);
         }
-        if (layer.negative)
+        if (result.isNull())
+            throw std::bad_alloc();
+        if (m_negative)
             result.invertPixels();
 
         QImage mask(result.width(), result.height(), QImage::Format_MonoLSB);
         if (mask.isNull())
-            return;
+            throw std::bad_alloc();
         mask.fill(0);
-
         // HackTone's result is wider than the canvas: its mask stays clear.
-        if (mode != 12) {
+        if (m_mode != 12) {
             const int w = std::min(canvas.width(), result.width());
-            const int h = std::min(canvas.height(), result.height());
-            const uchar keep = activeMinimumPowerIsZero(layer) ? 255 : 254;
+            const int h = std::min(bottom - top, result.height());
             for (int y = 0; y < h; ++y) {
-                const QRgb *src = reinterpret_cast<const QRgb *>(canvas.constScanLine(y));
+                const QRgb *src = reinterpret_cast<const QRgb *>(canvas.constScanLine(y + top - first));
                 uchar *dst = result.scanLine(y);
                 uchar *m = mask.scanLine(y);
                 if (grey) {
@@ -225,7 +209,7 @@ void ImageScanner::GenerateTargetImage(Shape *shape, float mmPerDot, const CutSe
                     for (int x = 0; x < w; ++x) {
                         if (src[x] > 0x7F000000u) {
                             if (dst[x] == 255)
-                                dst[x] = keep;
+                                dst[x] = m_keep;
                             setBit(m, x);
                         } else {
                             dst[x] = 255;
@@ -241,12 +225,128 @@ void ImageScanner::GenerateTargetImage(Shape *shape, float mmPerDot, const CutSe
                 }
             }
         }
-        targets[shape] = TargetImage{shape, result, mask, bounds};
+        t.processed = result;
+        t.mask = mask;
+        t.bandTop = top;
+        m_next = bottom;
+    }
+
+    // Brings t's band to the one holding row, making the bands above it
+    // in turn: the mode's reduction runs down the picture.
+    void reach(TargetImage &t, int row, int rowsPerBand)
+    {
+        while (row >= t.bandTop + t.processed.height() || t.processed.isNull()) {
+            const int top = m_next;
+            if (top >= m_rows)
+                return;
+            // The band in hand goes before the next is made.
+            t.processed = QImage();
+            t.mask = QImage();
+            make(t, top, std::min(m_rows, top + rowsPerBand));
+        }
+    }
+
+private:
+    QImage m_picture;
+    QTransform m_toCanvas;
+    int m_columns;
+    int m_rows;
+    int m_mode;
+    bool m_negative;
+    bool m_smooth;
+    uchar m_keep;
+    DitherTables m_tables;
+    std::unique_ptr<BandReducer> m_reducer;
+    int m_next = 0;
+};
+
+bool ImageScanner::targetSize(Shape *shape, float mmPerDot, int &columns, int &rows, Rect2 &bounds)
+{
+    columns = rows = 0;
+    PathShape *outline = shape ? shape->toPath() : nullptr;
+    if (!outline || outline->verts.isEmpty())
+        return false;
+    const Matrix2 world = shape->globalTransform();
+    bool first = true;
+    for (const Vert &v : std::as_const(outline->verts)) {
+        const Point2 p = world.map(Point2(v.x, v.y));
+        if (first)
+            bounds = Rect2(p);
+        else
+            bounds.include(p);
+        first = false;
+    }
+    const float width = float(pitchesIn(bounds.width, mmPerDot));
+    const float height = float(pitchesIn(bounds.height, mmPerDot));
+    // Written so that a NaN size is refused too.
+    if (!(width <= kMaxTargetPixels) || !(height <= kMaxTargetPixels))
+        return false;
+    columns = int(width);
+    rows = int(height);
+    return true;
+}
+
+void ImageScanner::GenerateTargetImage(Shape *shape, float mmPerDot, const CutSetting &layer)
+{
+    try {
+        if (!shape || shape->type() != ShapeType::Bitmap || !shape->layer)
+            return;
+        auto *bitmap = static_cast<BitmapShape *>(shape);
+        if (targetFaultHook)
+            targetFaultHook();
+
+        int columns = 0;
+        int rows = 0;
+        Rect2 bounds;
+        PathShape *outline = shape->toPath();
+        if (!outline || outline->verts.isEmpty())
+            return;
+        if (!targetSize(shape, mmPerDot, columns, rows, bounds)) {
+            failed.append(shape);
+            return;
+        }
+        const Matrix2 world = shape->globalTransform();
+        const float width = float(pitchesIn(bounds.width, mmPerDot));
+        const float height = float(pitchesIn(bounds.height, mmPerDot));
+
+        const QImage picture = bitmap->processedImage();
+        if (picture.isNull()) {
+            failed.append(shape);
+            return;
+        }
+        // A picture of no pixels at this pitch has nothing to engrave.
+        if (columns <= 0 || rows <= 0)
+            return;
+
+        const QTransform w = world.toQTransform();
+        const QRectF r = w.mapRect(QRectF(0, 0, picture.width(), picture.height()));
+        const QTransform scale = QTransform::fromScale(width / r.width(), height / r.height());
+        QTransform t = QImage::trueMatrix(w * scale, picture.width(), picture.height());
+        // The fraction comes off on the canvas: taken off in the picture's
+        // coordinates it would move a mirrored, turned or scaled picture the
+        // wrong way or by the wrong amount, and a mirrored one would lose
+        // its edge row to the canvas border.
+        t *= QTransform::fromTranslate(-(t.dx() - std::trunc(t.dx())), -(t.dy() - std::trunc(t.dy())));
+        const float cell = float(columns) / bounds.width * 25.4f / layer.cellsPerInch;
+        auto bands = std::make_shared<TargetBands>(picture, t, layer, columns, rows, cell);
+
+        TargetImage target{shape, QImage(), QImage(), bounds, columns, rows, 0, nullptr};
+        if (qint64(columns) * rows * 4 <= bandBytes) {
+            bands->make(target, 0, rows);
+        } else {
+            // Made band by band as the rows reach it; the first one now, so
+            // that what cannot be made at all is known before the rows.
+            target.bands = bands;
+            bands->reach(target, 0, bands->bandRows(bandBytes));
+        }
+        targets[shape] = target;
     } catch (const std::bad_alloc &) {
         targets.erase(shape);
+        failed.append(shape);
         qDebug() << "Bad alloc in ImageScanner::GenerateTargetImage";
     } catch (...) {
         targets.erase(shape);
+        failed.append(shape);
         qDebug() << "Unhandled exception in ImageScanner::GenerateTargetImage";
     }
 }
@@ -256,7 +356,7 @@ void ImageScanner::buildRows(const QList<Shape *> &shapes, float angle, bool mir
 {
     const float step = mmPerDot;
     // Topmost first: the shape drawn last wins.
-    QList<const TargetImage *> order;
+    QList<TargetImage *> order;
     for (auto it = shapes.crbegin(); it != shapes.crend(); ++it) {
         const auto found = targets.find(*it);
         if (found != targets.end())
@@ -291,15 +391,33 @@ void ImageScanner::buildRows(const QList<Shape *> &shapes, float angle, bool mir
         const float y = rowY.at(rowBase + i);
         QList<ScanSegment> &row = rows[rowBase + i];
         covered.clear();
-        for (const TargetImage *t : std::as_const(order)) {
+        for (TargetImage *t : std::as_const(order)) {
             const float top = t->bounds.y;
-            if (!(top <= y && y < top + t->bounds.height))
+            if (!(top <= y && y < top + t->bounds.height)) {
+                // A banded picture the rows have left keeps no band.
+                if (t->bands && y >= top + t->bounds.height) {
+                    t->processed = QImage();
+                    t->mask = QImage();
+                    t->bands.reset();
+                }
                 continue;
+            }
             const int r = int(pitchesIn(y - top, step));
-            if (r < 0 || r >= t->processed.height() || r >= t->mask.height())
+            if (r < 0 || r >= t->rows)
                 continue;
-            const uchar *maskRow = t->mask.constScanLine(r);
-            const uchar *bits = t->processed.constScanLine(r);
+            if (t->bands) {
+                try {
+                    t->bands->reach(*t, r, t->bands->bandRows(bandBytes));
+                } catch (...) {
+                    failed.append(t->shape);
+                    throw;
+                }
+            }
+            const int b = r - t->bandTop;
+            if (b < 0 || b >= t->processed.height() || b >= t->mask.height())
+                continue;
+            const uchar *maskRow = t->mask.constScanLine(b);
+            const uchar *bits = t->processed.constScanLine(b);
             const int width = t->mask.width();
             // The processed row is read no further than its own pixels.
             const float pixelEnd = float(std::min(width, t->processed.width()));

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 
 class CutSetting;
 class PathShape;
@@ -25,7 +26,11 @@ struct ScanSegment
     float power = 1.0f; // the source picture's power scale
 };
 
-// One picture prepared for the rows.
+class TargetBands;
+
+// One picture prepared for the rows. A picture whose canvas fits one band
+// is made whole; a larger one is made a band of rows at a time as the rows
+// reach it, and processed and mask then hold the band in hand.
 struct TargetImage
 {
     Shape *shape = nullptr;
@@ -35,6 +40,13 @@ struct TargetImage
     QImage mask;
     // World bounding box of the outline, mm; y is the lowest edge.
     Rect2 bounds;
+    // The picture's pixels at the output pitch, and the picture's row that
+    // the first row of processed and mask is.
+    int columns = 0;
+    int rows = 0;
+    int bandTop = 0;
+    // What makes the next bands; null once the whole picture is made.
+    std::shared_ptr<TargetBands> bands;
 };
 
 // Made on the caller's stack for one Scan. Owns output until the caller
@@ -56,6 +68,11 @@ public:
     // result, or null after a failure; an empty list does nothing.
     void Scan(const QList<Shape *> &shapes, float angle, bool mirrorY, float mmPerDot,
               float overscan, bool bidirectional);
+
+    // The picture's pixels at the output pitch and the world box of its
+    // outline; false when it has no outline or more pixels on a side than
+    // a scan takes.
+    static bool targetSize(Shape *shape, float mmPerDot, int &columns, int &rows, Rect2 &bounds);
 
     // ---- steps of a scan ----
     // Prepares one picture into targets; adds nothing when it cannot be made.
@@ -86,6 +103,16 @@ public:
     Progress *progressDialog = nullptr; // not owned
     int progressBase = 0;
     int progressSpan = 1;
+
+    // Pictures that could not be made (too many pixels at the pitch, no
+    // picture, memory that ran out), in the order met; the rows leave them
+    // out, and whoever builds a job from the scan must not.
+    QList<Shape *> failed;
+
+    // A picture's canvas of more bytes than this is made in bands of rows
+    // of at most this many. Tests lower it to see a small picture banded.
+    static constexpr qint64 kBandBytes = qint64(16) << 20;
+    static inline qint64 bandBytes = kBandBytes;
 
     // Tests only, process-wide since the builder makes its scanners itself:
     // a hook may throw where memory would run out (std::bad_alloc).

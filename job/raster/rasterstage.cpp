@@ -98,7 +98,8 @@ int Context::progressValue() const
 
 bool Context::cancelled() const
 {
-    return progress && progress->wasCanceled();
+    // A stopped plan goes no further either (a scan that made nothing).
+    return plan.aborted || (progress && progress->wasCanceled());
 }
 
 void Context::setLabel(const char *label) const
@@ -264,6 +265,8 @@ void takeOverTreePlace(Context &ctx, Shape *source, Shape *replacement)
 void mergeImages(Context &ctx)
 {
     for (LayerPass *record : std::as_const(ctx.plan.passRecords)) {
+        if (ctx.plan.aborted)
+            return;
         CutSetting *layer = record->layer;
         if (!mergeable(layer))
             continue;
@@ -297,7 +300,7 @@ void mergeImages(Context &ctx)
             if (out)
                 record->shapes.append(out);
             record->shapes.removeAll(nullptr);
-            if (!byGroup)
+            if (!byGroup || ctx.plan.aborted)
                 break;
         }
     }
@@ -347,6 +350,7 @@ bool floodFills(Context &ctx)
                         PathShape *out = takeOutput(ctx.scanner);
                         if (!out) {
                             reportNoOutput(group, layer);
+                            ctx.plan.aborted = true;
                             failed = true;
                             break;
                         }
@@ -438,7 +442,7 @@ void CutBuilder::rasterizeLayers(CutPlan &plan, JobDevice *protocol, QSet<Shape 
         ctx.scanner.rowChangeAlongLineFirst = true;
 
     mergeImages(ctx);
-    if (floodFills(ctx))
+    if (!ctx.plan.aborted && floodFills(ctx))
         perItemLoop(ctx);
 
     // Merged images were kept until now so that the image pass could find

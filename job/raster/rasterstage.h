@@ -88,7 +88,8 @@ int repeatsOf(const CutSetting *layer);
 void applyParams(RasterScanner &scanner, const ScanParams &params, bool flood, bool galvo);
 // The scanner's output, now the caller's; null when the scan failed.
 PathShape *takeOutput(RasterScanner &scanner);
-// The box for a scan that came back without output.
+// The box for a scan that came back without output. The caller stops the
+// plan: a job without that output would leave part of the design out.
 void reportNoOutput(Shape *item, const CutSetting *layer);
 // The reverse-interval shifts for the sub-layer's speed and laser, zero
 // without a device or for a preview.

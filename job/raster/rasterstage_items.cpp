@@ -140,6 +140,7 @@ void scanFill(ItemWork &w)
             PathShape *out = takeOutput(ctx.scanner);
             if (!out) {
                 reportNoOutput(w.item, w.layer);
+                ctx.plan.aborted = true;
                 break;
             }
             w.stamp(out);
@@ -240,6 +241,7 @@ bool slices3d(ItemWork &w, BitmapShape *image)
         PathShape *out = takeOutput(ctx.scanner);
         if (!out) {
             reportNoOutput(image, w.layer);
+            ctx.plan.aborted = true;
             break;
         }
         w.stamp(out);
@@ -274,6 +276,7 @@ bool slices3d(ItemWork &w, BitmapShape *image)
         PathShape *cleanup = takeOutput(ctx.scanner);
         if (!cleanup) {
             reportNoOutput(image, cleanLayer);
+            ctx.plan.aborted = true;
             break;
         }
         w.stamp(cleanup);

@@ -161,8 +161,13 @@ TEST_F(ImagePassTest, EmptyListOrFailedScanGivesNothing)
     EXPECT_EQ(runPass(plan, {image}, handled, done), nullptr);
     EXPECT_EQ(plan.items.first(), image);
     EXPECT_TRUE(handled.isEmpty());
-    // The stage then leaves nothing of the picture behind.
+    // A job without the picture would be no job of the design: it stops.
+    EXPECT_TRUE(plan.aborted);
+    // The stage, run as a build runs it, stops too and leaves nothing of the
+    // picture behind.
+    plan.aborted = false;
     run(plan);
+    EXPECT_TRUE(plan.aborted);
     EXPECT_TRUE(recordOf(plan, 0)->shapes.isEmpty());
     expectGraphKeyedByPlan(plan);
 }

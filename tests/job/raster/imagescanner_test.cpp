@@ -8,6 +8,7 @@
 #include "tests/geometry/raster/rastertestsupport.h"
 #include "tests/geometry/raster/scannertestsupport.h"
 #include "tests/model/shapes/bitmaptestsupport.h"
+#include "support/memorylimit.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,7 @@ protected:
         ImageScanner::scanFaultHook = nullptr;
         ImageScanner::targetFaultHook = nullptr;
         ImageScanner::outputFaultHook = nullptr;
+        ImageScanner::bandBytes = ImageScanner::kBandBytes;
         scanner.reset();
         images.clear();
         BitmapTest::TearDown();
@@ -351,6 +353,9 @@ TEST_F(ImageScannerTest, PicturesThatCannotBeMadeAreLeftOut)
     const auto s = scan(list);
     EXPECT_EQ(scanner->targets.size(), 1u);
     EXPECT_EQ(s.size(), 2u);
+    // Named for the caller, which must not make a job without them; a
+    // picture of no pixels has nothing to engrave and is no failure.
+    EXPECT_EQ(scanner->failed, (QList<Shape *>{huge, list.at(3)}));
 }
 
 TEST_F(ImageScannerTest, ProgressRunsInTwoHalves)
@@ -417,5 +422,84 @@ TEST_F(ImageScannerTest, FailuresAreLoggedAndTheBuildGoesOn)
         scan({a, b});
         EXPECT_NE(scanner->output, nullptr); // what was written stays
         EXPECT_TRUE(log.lines().contains(f.line)) << f.line;
+    }
+}
+
+// Every image mode, turned, mirrored, scaled and placed off the pixel grid:
+// made a few rows at a time the pictures give the rows they give whole.
+TEST_F(ImageScannerTest, PicturesMadeInBandsGiveTheRowsTheyGiveWhole)
+{
+    const QImage picture = greyImage(37, 29, [](int x, int y) { return (x * 7 + y * 11 + x * y) % 256; });
+    struct Place
+    {
+        const char *name;
+        float angle, sx, sy, dx, dy;
+    };
+    const Place places[] = {{"plain", 0, 1, 1, 0, 0},
+                            {"scaled, off the grid", 0, 1.7f, 0.9f, 0.37f, 0.61f},
+                            {"mirrored", 0, -1, 1, 0.2f, 0},
+                            {"turned", 0.5f, 1, 1, 0, 0.3f}};
+    for (int mode = 0; mode <= 12; ++mode) {
+        for (const Place &p : places) {
+            for (const bool negative : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "mode " << mode << ", " << p.name << (negative ? ", negative" : ""));
+                layer.ditherMode = mode;
+                layer.negative = negative;
+                layer.dpi = 254.0f; // 0.1 mm a pixel: about 700 rows
+                images.clear();
+                BitmapShape *a = image(picture, 3, 2);
+                a->halfWidth = 3.7f;
+                a->halfHeight = 2.9f;
+                a->transform = Matrix2::identity;
+                a->transform.scale(Point2(p.sx, p.sy));
+                a->transform.rotate(p.angle);
+                a->transform.translate(Point2(p.dx, p.dy));
+                a->invalidate();
+                BitmapShape *b = image(picture, 4, 3); // over a, in part
+                ImageScanner::bandBytes = ImageScanner::kBandBytes;
+                scan({a, b});
+                ASSERT_TRUE(scanner->output);
+                const QList<Vert> wholeVerts = scanner->output->verts;
+                const QList<Prim> wholePrims = scanner->output->prims;
+                // Bands of a few rows: small enough for the sketch filter's
+                // reach to cross several of them.
+                ImageScanner::bandBytes = 4 * 80 * 6;
+                scan({a, b});
+                ASSERT_TRUE(scanner->output);
+                EXPECT_TRUE(scanner->failed.isEmpty());
+                EXPECT_TRUE(scanner->targets.at(a).bands == nullptr) << "a finished picture keeps no band";
+                EXPECT_TRUE(scanner->output->verts == wholeVerts);
+                EXPECT_TRUE(scanner->output->prims == wholePrims);
+            }
+        }
+    }
+}
+
+// A canvas four times the memory the scan may take: made in bands, the
+// picture is engraved whole within it.
+TEST_F(ImageScannerTest, APictureLargerThanMemoryIsScannedInBands)
+{
+    if (!memorylimit::inChildUnder(qint64(160) << 20))
+        return;
+    // 8000 x 8000 pixels at 0.01 mm: 256 MB of canvas.
+    QImage stripes(80, 80, QImage::Format_ARGB32);
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 80; ++x)
+            stripes.setPixel(x, y, x < 40 ? qRgba(0, 0, 0, 255) : qRgba(255, 255, 255, 255));
+    layer.dpi = 2540.0f;
+    layer.passThrough = true;
+    BitmapShape *big = image(stripes);
+    big->halfWidth = 40.0f;
+    big->halfHeight = 40.0f;
+    big->invalidate();
+    const auto s = scan({big});
+    ASSERT_TRUE(scanner->output);
+    EXPECT_TRUE(scanner->failed.isEmpty());
+    // One burn on the dark half of every row.
+    ASSERT_GE(s.size(), 8000u);
+    EXPECT_LE(s.size(), 8002u);
+    for (const Span &sp : s) {
+        EXPECT_NEAR(sp.x0, -40.0f, 0.02f);
+        EXPECT_NEAR(sp.x1, 0.0f, 0.02f);
     }
 }

@@ -344,36 +344,73 @@ TEST_F(RasterStageTest, SliceThresholdsAndCleanUpPasses)
     }
 }
 
-TEST_F(RasterStageTest, ScanWithoutOutputOpensTheBoxAndTheBuildGoesOn)
+// A scan that makes nothing would leave its part out of the job: the box
+// names it and the plan stops, on every road of the stage.
+TEST_F(RasterStageTest, ScanWithoutOutputOpensTheBoxAndStopsTheBuild)
 {
     device.floodFill = true;
-    CutSetting *scan = makeLayer({CutType_Fill}, 0, 0);
-    scan->name = QStringLiteral("Fill");
-    CutSetting *flood = makeLayer({CutType_Fill}, 1, 1);
-    flood->name = QStringLiteral("Flood");
-    flood->subLayer(0).floodFill = true;
-    CutSetting *photo = imageLayer(4, 0, 2, 2);
-    photo->name = QStringLiteral("Photo");
-    CutSetting *cut = makeLayer({CutType_Line}, 3, 3);
-    int scans = 0;
-    watchScans(scans, true);
-    CutPlan plan;
-    BitmapShape *image = picture(grey(4, 4, 0), 50, 50, 4, 4, photo);
-    image->sourceFile = QStringLiteral("cat.png");
-    prepare(plan, {square(0, 0, 10, scan), square(20, 0, 5, flood), square(30, 0, 5, flood),
-                   image, square(60, 0, 5, cut)});
-    run(plan);
-    EXPECT_FALSE(plan.aborted);
-    EXPECT_EQ(criticals,
-              (QStringList{kOom + " | Out of memory attempting to rasterize output for layer 'Flood'",
-                           kOom + " | Out of memory attempting to rasterize output for layer 'Fill'",
-                           kOom + " | Out of memory attempting to rasterize image 'cat.png' on layer 'Photo'"}));
-    // Nothing half-made stays; the cut item is untouched.
-    EXPECT_TRUE(recordOf(plan, 0)->shapes.isEmpty());
-    EXPECT_TRUE(recordOf(plan, 1)->shapes.isEmpty());
-    EXPECT_TRUE(recordOf(plan, 2)->shapes.isEmpty());
-    EXPECT_EQ(recordOf(plan, 3)->shapes.size(), 1);
-    expectGraphKeyedByPlan(plan);
+    enum Road { Fill, Flood, Picture, MergedPicture };
+    const struct
+    {
+        Road road;
+        const char *message;
+    } cases[] = {
+        {Fill, "Out of memory attempting to rasterize output for layer 'Fill'"},
+        {Flood, "Out of memory attempting to rasterize output for layer 'Flood'"},
+        {Picture, "Out of memory attempting to rasterize image 'cat.png' on layer 'Photo'"},
+        {MergedPicture, "Out of memory attempting to rasterize image 'dog.png' on layer 'Merged'"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message);
+        criticals.clear();
+        CutSetting *scan = makeLayer({CutType_Fill}, 0, 0);
+        scan->name = QStringLiteral("Fill");
+        CutSetting *flood = makeLayer({CutType_Fill}, 1, 1);
+        flood->name = QStringLiteral("Flood");
+        flood->subLayer(0).floodFill = true;
+        CutSetting *photo = imageLayer(4, 0, 2, 2);
+        photo->name = QStringLiteral("Photo");
+        CutSetting *merged = imageLayer(4, 2, 3, 3);
+        merged->name = QStringLiteral("Merged");
+        CutSetting *cut = makeLayer({CutType_Line}, 4, 4);
+        int scans = 0;
+        if (c.road == MergedPicture) {
+            // A forced failure, where memory would run out.
+            ImageScanner::targetFaultHook = [] { throw std::bad_alloc(); };
+        } else {
+            watchScans(scans, true);
+        }
+        QList<Shape *> shapes;
+        switch (c.road) {
+        case Fill:
+            shapes.append(square(0, 0, 10, scan));
+            break;
+        case Flood:
+            shapes = {square(20, 0, 5, flood), square(30, 0, 5, flood)};
+            break;
+        case Picture: {
+            BitmapShape *image = picture(grey(4, 4, 0), 50, 50, 4, 4, photo);
+            image->sourceFile = QStringLiteral("cat.png");
+            shapes.append(image);
+            break;
+        }
+        case MergedPicture: {
+            BitmapShape *image = picture(grey(4, 4, 0), 50, 50, 4, 4, merged);
+            image->sourceFile = QStringLiteral("dog.png");
+            shapes.append(image);
+            break;
+        }
+        }
+        shapes.append(square(60, 0, 5, cut));
+        CutPlan plan;
+        prepare(plan, shapes);
+        run(plan);
+        ImageScanner::targetFaultHook = nullptr;
+        RasterStage::scannerHook = nullptr;
+        EXPECT_TRUE(plan.aborted);
+        EXPECT_EQ(criticals, QStringList{kOom + " | " + QString::fromLatin1(c.message)});
+        expectGraphKeyedByPlan(plan);
+    }
 }
 
 TEST_F(RasterStageTest, CancelInTheOffsetOrSlicePathAbortsThePlan)

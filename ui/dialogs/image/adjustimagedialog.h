@@ -72,6 +72,8 @@ public:
     // ---- preview ----
     void updatePreview(bool source, bool result, bool refit);
     void SourceTransform(QTransform &transform, float &width, float &height) const;
+    // The longer side, in device pixels, of the screen the dialog is on.
+    int previewScreenSide() const;
 
     // ---- presets ----
     bool loadPresets();

@@ -9,9 +9,28 @@
 #include "ui/widgets/bitmapinteractionwidget.h"
 
 #include <QDebug>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 
 #include <algorithm>
+
+namespace {
+
+// The result view's picture is at most about a screen: no coarser than the
+// job's own, and never below this many pixels on its longer side.
+constexpr int kLeastPreviewSide = 1024;
+
+} // namespace
+
+int AdjustImageDialog::previewScreenSide() const
+{
+    const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!s)
+        return kLeastPreviewSide;
+    const QSize size = s->size() * s->devicePixelRatio();
+    return std::max(size.width(), size.height());
+}
 
 void AdjustImageDialog::SourceTransform(QTransform &transform, float &width, float &height) const
 {
@@ -71,17 +90,28 @@ void AdjustImageDialog::updatePreview(bool source, bool result, bool refit)
         bmMapOriginal->update();
     }
     if (result) {
-        // A fresh scanner each time, with the settings the job would use.
+        // A fresh scanner each time, with the settings the job would use, at
+        // the job's interval or, for a picture larger than the screen, at
+        // the coarser one that makes it about screen size.
         ImageScanner scanner;
         CutSetting *effective = layer->resolved();
         const float interval = effective->subLayerCount() > 0 ? effective->subLayer(0).interval : 0.0f;
-        scanner.GenerateTargetImage(image, interval, *effective);
+        int columns = 0;
+        int rows = 0;
+        Rect2 box;
+        const bool scannable = ImageScanner::targetSize(image, interval, columns, rows, box);
+        const int screenSide = std::max(kLeastPreviewSide, previewScreenSide());
+        const float previewInterval =
+            std::max({interval, box.width / float(screenSide), box.height / float(screenSide)});
         QImage picture;
-        const auto found = scanner.targets.find(image);
-        if (found != scanner.targets.end())
-            picture = found->second.processed;
+        if (scannable) {
+            scanner.GenerateTargetImage(image, previewInterval, *effective);
+            const auto found = scanner.targets.find(image);
+            if (found != scanner.targets.end())
+                picture = found->second.processed;
+        }
         if (picture.width() != 0 && picture.height() != 0)
-            lblOutputSize->setText(QString::asprintf("%d x %d", picture.width(), picture.height()));
+            lblOutputSize->setText(QString::asprintf("%d x %d", columns, rows));
         else
             lblOutputSize->setText(tr("Out of memory. Try decreasing the line interval or image size."));
         bmMapProcessed->setImageTransform(QTransform::fromScale(1, -1));

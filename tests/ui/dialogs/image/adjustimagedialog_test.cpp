@@ -40,6 +40,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 QImage gradient(int w, int h)
@@ -191,6 +193,23 @@ TEST_F(AdjustImage, ATooLargeResultSaysSoUntilTheIntervalGrows)
     EXPECT_TRUE(dialog.bmMapProcessed->picture().isNull());
     dialog.sbImgInterval->setValue(1.0);
     EXPECT_EQ(dialog.lblOutputSize->text(), QStringLiteral("40 x 30"));
+}
+
+// At a fine interval the job's picture is far larger than a screen: the
+// result view shows it at about screen size and names the job's size.
+TEST_F(AdjustImage, AFineIntervalPreviewsAtScreenSize)
+{
+    // 40 mm at 0.005 mm is 8000 pixels.
+    layer.subLayer(0).interval = 0.005f;
+    AdjustImageDialog dialog(nullptr, nullptr, &bitmap);
+    layer.subLayer(0).interval = 0.005f;
+    dialog.updatePreview(false, true, true);
+    EXPECT_EQ(dialog.lblOutputSize->text(), QStringLiteral("8000 x 6000"));
+    const QImage shown = dialog.bmMapProcessed->picture();
+    const int side = std::max(1024, dialog.previewScreenSide());
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_LE(std::max(shown.width(), shown.height()), side);
+    EXPECT_GE(std::max(shown.width(), shown.height()), side - 2) << "no coarser than the screen needs";
 }
 
 TEST_F(AdjustImage, TheViewsFollowEachOtherWithoutEcho)
