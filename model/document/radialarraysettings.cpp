@@ -6,6 +6,7 @@
 #include "app/core/appstate.h"
 #include "model/document/laserdevice.h"
 #include "model/document/projectdocument.h"
+#include "model/shapes/arraybuilder.h"
 #include "model/shapes/shape.h"
 #include "model/shapes/shapecloneset.h"
 
@@ -47,24 +48,25 @@ void RadialArraySettings::clearResults()
     }
 }
 
-void RadialArraySettings::buildCopies()
+RadialArraySettings::Steps RadialArraySettings::steps() const
 {
+    Steps out;
     if (count <= 0)
-        return;
+        return out;
     const float step = (endAngle - startAngle) / float(count);
 
-    QList<Shape *> toCopy = shapes;
+    out.toCopy = shapes;
     Point2 pivot = centre;
-    if (useLastAsCenter && toCopy.size() >= 2)
-        pivot = centreOf(toCopy.takeLast()->bounds());
+    if (useLastAsCenter && out.toCopy.size() >= 2)
+        pivot = centreOf(out.toCopy.takeLast()->bounds());
 
-    Rect2 all;
-    if (!toCopy.isEmpty()) {
-        all = toCopy.first()->bounds();
-        for (qsizetype i = 1; i < toCopy.size(); ++i)
-            all.unite(toCopy[i]->bounds());
+    if (!out.toCopy.isEmpty()) {
+        out.box = out.toCopy.first()->bounds();
+        for (qsizetype i = 1; i < out.toCopy.size(); ++i)
+            out.box.unite(out.toCopy[i]->bounds());
     }
-    const Point2 ref = centreOf(all);
+    const Point2 ref = centreOf(out.box);
+    out.ref = ref;
 
     // The last step of a whole turn would land on the selection itself.
     const bool fullCircle = std::fmod(endAngle - startAngle, 360.0f) == 0.0f;
@@ -77,12 +79,6 @@ void RadialArraySettings::buildCopies()
         if (fullCircle && k == count)
             break;
         const float angle = (float(k) * step + startAngle) * DegToRad * sign;
-
-        ShapeCloneSet set;
-        set.document = appState().document;
-        set.cloneShapes(toCopy, incVariableText ? k * incAmount : 0);
-        set.relinkClones();
-
         // The reference point travels on the circle around the pivot, turned
         // the same way as a rotated copy so the selection moves rigidly.
         Matrix2 turn = Matrix2::identity;
@@ -90,16 +86,55 @@ void RadialArraySettings::buildCopies()
         const Point2 d(ref.x - pivot.x, ref.y - pivot.y);
         const Point2 move(pivot.x - ref.x + turn.a * d.x + turn.c * d.y,
                           pivot.y - ref.y + turn.b * d.x + turn.d * d.y);
+        out.turns.append({angle, move});
+    }
+    return out;
+}
+
+void RadialArraySettings::buildCopies()
+{
+    const Steps s = steps();
+    for (qsizetype k = 0; k < s.turns.size(); ++k) {
+        const auto &[angle, move] = s.turns.at(k);
+        ShapeCloneSet set;
+        set.document = appState().document;
+        set.cloneShapes(s.toCopy, incVariableText ? int32_t(k + 1) * incAmount : 0);
+        set.relinkClones();
         for (Shape *clone : std::as_const(set.clones)) {
             Matrix2 m = clone->transform;
             if (rotateCopies && !isBoundUser(clone)) {
-                m.translate(Point2(-ref.x, -ref.y));
+                m.translate(Point2(-s.ref.x, -s.ref.y));
                 m.rotate(angle);
-                m.translate(ref);
+                m.translate(s.ref);
             }
             m.translate(move);
             clone->setTransform(m);
             results.append(clone);
         }
     }
+}
+
+QList<Matrix2> RadialArraySettings::placements(Rect2 &box) const
+{
+    const Steps s = steps();
+    box = s.box;
+    QList<Matrix2> out;
+    out.reserve(s.turns.size());
+    for (const auto &[angle, move] : s.turns) {
+        Matrix2 m = Matrix2::identity;
+        if (rotateCopies) {
+            m.translate(Point2(-s.ref.x, -s.ref.y));
+            m.rotate(angle);
+            m.translate(s.ref);
+        }
+        m.translate(move);
+        out.append(m);
+    }
+    return out;
+}
+
+qint64 RadialArraySettings::copyCount() const
+{
+    const Steps s = steps();
+    return qint64(s.turns.size()) * ArrayBuilder::shapesIn(s.toCopy);
 }

@@ -3,9 +3,12 @@
 // The circular-array dialog's parameters and the copies they make, in the
 // document layer as copying reads the open document and the device's mirror.
 
+#include "app/core/matrix2.h"
 #include "app/core/point2.h"
+#include "app/core/rect2.h"
 
 #include <QList>
+#include <QPair>
 
 #include <cstdint>
 
@@ -23,6 +26,12 @@ public:
 
     // Appends one copy of the selection per angular step to results.
     void buildCopies();
+    // Where each copy goes, without making one: per step the transform that
+    // carries the selection's box there (a copy's own shapes may turn
+    // differently when they follow another shape), and that box.
+    QList<Matrix2> placements(Rect2 &box) const;
+    // Shapes buildCopies would make, a group with everything inside it.
+    qint64 copyCount() const;
     // Unlinks and deletes every copy, then empties results.
     void clearResults();
 
@@ -38,4 +47,17 @@ public:
     Point2 centre; // mm
     QList<Shape *> shapes;  // the selection, not owned
     QList<Shape *> results; // the copies
+
+private:
+    // The steps round the pivot: the copied shapes, their box's centre, and
+    // per step the angle (radians, the view's mirroring applied) and the
+    // move that carries that centre round the pivot.
+    struct Steps
+    {
+        QList<Shape *> toCopy;
+        Rect2 box;
+        Point2 ref;
+        QList<QPair<float, Point2>> turns;
+    };
+    Steps steps() const;
 };

@@ -4,9 +4,34 @@
 #include "model/shapes/arraybuilder.h"
 
 #include "model/shapes/arrayshape.h"
+#include "model/shapes/groupshape.h"
 #include "model/shapes/gridarraysettings.h"
 #include "model/shapes/shapecloneset.h"
 #include "model/shapes/shapehost.h"
+
+qint64 ArrayBuilder::shapesIn(const QList<Shape *> &shapes)
+{
+    qint64 n = 0;
+    for (const Shape *s : shapes) {
+        if (!s)
+            continue;
+        ++n;
+        if (s->type() == ShapeType::Group)
+            n += static_cast<const GroupShape *>(s)->totalChildCount();
+    }
+    return n;
+}
+
+qint64 ArrayBuilder::copyCount(const GridArraySettings &settings, bool selectedOnly)
+{
+    if ((settings.numCols < 2 && settings.numRows < 2) || settings.numCols < 1 || settings.numRows < 1)
+        return 0;
+    QList<Shape *> toCopy;
+    for (Shape *s : std::as_const(settings.generatorSources))
+        if (!selectedOnly || s->isSelected())
+            toCopy.append(s);
+    return (qint64(settings.numCols) * settings.numRows - 1) * shapesIn(toCopy);
+}
 
 bool ArrayBuilder::rebuild(GridArraySettings &settings, bool selectedOnly)
 {

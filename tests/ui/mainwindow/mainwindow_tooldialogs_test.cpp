@@ -682,3 +682,35 @@ TEST(MainWindowToolDialogs, CircularArrayFromTheToolBarPreviewsAndCommitsOneStep
         EXPECT_EQ(topLevel(), (QList<Shape *>{a, centre}));
     }
 }
+
+// Past the preview's bound the grid array previews the copies' boxes; OK
+// from the tool bar still makes every copy, as one step.
+TEST(MainWindowToolDialogs, GridArrayOfManyCopiesPreviewsBoxesAndRecordsTheCopies)
+{
+    ToolDialogsFixture f;
+    MainWindow &window = f.window;
+    appState().prefs->gridArrayGroupResults = false;
+    appState().prefs->gridArraySelectResults = false;
+    QList<Shape *> squares;
+    for (int k = 0; k < 10; ++k) {
+        squares.append(squareAt(float(k) * 20.0f, 0));
+        addToDocument({squares.last()});
+    }
+    window.setSelectionAndNotify(squares);
+    window.show();
+    QTest::mouseClick(window.ui->tbBoolTools->widgetForAction(window.ui->actionGrid_Array), Qt::LeftButton);
+    auto *dialog = qobject_cast<GridArrayDialog *>(f.open());
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_FALSE(dialog->isVirtual);
+    typeCounts(*dialog, 50, 50);
+    // 2 499 cells of 10 squares: boxes, not copies, while the dialog is open.
+    EXPECT_TRUE(dialog->settings.copies.isEmpty());
+    EXPECT_EQ(topLevel().size(), 10 + 2);
+    QTest::mouseClick(dialog->buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    f.expectClosedAndRestored("many copies");
+    EXPECT_EQ(undoDepth(), 1);
+    EXPECT_EQ(appState().undoManager->undoName(), QStringLiteral("Create Grid Array"));
+    EXPECT_EQ(topLevel().size(), 10 + 2499 * 10);
+    appState().undoManager->undo();
+    EXPECT_EQ(topLevel().size(), 10);
+}

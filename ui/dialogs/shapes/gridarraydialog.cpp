@@ -12,6 +12,7 @@
 #include "model/shapes/selection.h"
 #include "model/undo/undohooks.h"
 #include "ui/alerts/alertbox.h"
+#include "ui/dialogs/shapes/arraypreview.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -28,6 +29,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
+#include <utility>
 
 namespace {
 
@@ -102,6 +105,7 @@ GridArrayDialog::~GridArrayDialog()
         // first; the preview's shapes went with it.
         settings.copies.clear();
         arrayShape = nullptr;
+        m_standIn = nullptr;
         return;
     }
     clearPreview();
@@ -400,21 +404,22 @@ void GridArrayDialog::updateArray()
     s.randomSeed = sbRandomSeed->value();
 
     Rect2 result;
-    if (isVirtual) {
-        arrayShape->markChanged();
-        arrayShape->invalidate();
-        arrayShape->notifyDependents();
-        arrayShape->regenerate(true);
-        result = arrayShape->bounds();
-    } else {
-        ArrayBuilder::rebuild(settings, false);
-        result = sourceBounds;
-        ProjectDocument *doc = document();
-        for (Shape *copy : std::as_const(settings.copies)) {
-            if (doc)
-                doc->addShape(copy, true);
-            result.unite(copy->bounds());
+    try {
+        if (isVirtual) {
+            arrayShape->markChanged();
+            arrayShape->invalidate();
+            arrayShape->notifyDependents();
+            arrayShape->regenerate(true);
+            result = arrayShape->bounds();
+        } else {
+            result = previewFlat();
         }
+    } catch (const std::bad_alloc &) {
+        // What was made goes; the dialog stays, and OK says it cannot.
+        clearPreview();
+        lblTotalSize->setText(tr("Not enough memory to preview this array"));
+        LaserEvent::send(RepaintCanvas);
+        return;
     }
 
     if (updateTotals) {
@@ -430,6 +435,39 @@ void GridArrayDialog::updateArray()
                                    appState().uiUnits.lengthAbbrev,
                                    QString::number(sbCols->value() * sbRows->value())));
     LaserEvent::send(RepaintCanvas);
+}
+
+Rect2 GridArrayDialog::previewFlat()
+{
+    Rect2 result = sourceBounds;
+    ProjectDocument *doc = document();
+    if (ArrayBuilder::copyCount(settings, false) > arraypreview::kMaxPreviewShapes) {
+        if (!ArrayShape::computeCopies(settings))
+            return result;
+        QList<Matrix2> placements;
+        for (qsizetype r = 0; r < settings.placements.size(); ++r)
+            for (qsizetype c = 0; c < settings.placements[r].size(); ++c)
+                if (r != 0 || c != 0)
+                    placements.append(settings.placements[r][c]);
+        const Shape *first = settings.generatorSources.constFirst();
+        addStandIn(arraypreview::standIn(placements, sourceBounds, first ? first->layer : nullptr));
+        result.unite(m_standIn->bounds());
+        return result;
+    }
+    ArrayBuilder::rebuild(settings, false);
+    for (Shape *copy : std::as_const(settings.copies)) {
+        if (doc)
+            doc->addShape(copy, true);
+        result.unite(copy->bounds());
+    }
+    return result;
+}
+
+void GridArrayDialog::addStandIn(PathShape *standIn)
+{
+    m_standIn = standIn;
+    if (ProjectDocument *doc = document())
+        doc->addShape(m_standIn, true);
 }
 
 int GridArrayDialog::countForTotal(float total, float spacing, float sourceSize, bool centres)
@@ -569,6 +607,24 @@ void GridArrayDialog::accept()
         if (!showAlertWarning(tr("Invalid virtual array size"), text, true, false, this))
             return;
     }
+    const qint64 total = ArrayBuilder::copyCount(*currentSettings, false);
+    if (arraypreview::refuseTooMany(total, this))
+        return;
+    if (!isVirtual && m_standIn) {
+        // The preview drew boxes: the copies themselves are made now.
+        try {
+            clearPreview();
+            ArrayBuilder::rebuild(settings, false);
+            if (ProjectDocument *doc = document())
+                for (Shape *copy : std::as_const(settings.copies))
+                    doc->addShape(copy, true);
+        } catch (const std::bad_alloc &) {
+            clearPreview();
+            arraypreview::reportNoMemory(total, this);
+            updateArray();
+            return;
+        }
+    }
     if (AppPrefs *prefs = appState().prefs) {
         const float f = lengthFactor();
         prefs->gridArrayBetweenCentersX = rbColSpaceCenters->isChecked();
@@ -593,6 +649,11 @@ void GridArrayDialog::accept()
 
 void GridArrayDialog::clearPreview()
 {
+    if (m_standIn) {
+        if (ProjectDocument *doc = document())
+            doc->removeShape(m_standIn, true);
+        delete std::exchange(m_standIn, nullptr);
+    }
     if (isVirtual) {
         if (arrayShape)
             ArrayBuilder::clearCopies(arrayShape->settings);

@@ -13,6 +13,7 @@
 #include <QList>
 
 class ArrayShape;
+class PathShape;
 class ProjectDocument;
 class QCheckBox;
 class QDialogButtonBox;
@@ -124,8 +125,15 @@ private:
     void setColumnSpacingMode(bool centres);
     void setRowSpacingMode(bool centres);
     bool hasSources() const;
+    // The flat copies of the settings into the document, or past the
+    // preview's bound the stand-in of their boxes.
+    Rect2 previewFlat();
+    void addStandIn(PathShape *standIn);
 
     QList<Shape *> m_originalSelection;
+    // The boxes drawn in place of a preview of too many copies; owned while
+    // it stands in the document.
+    PathShape *m_standIn = nullptr;
     ProjectDocument *m_document = nullptr; // the one the preview went into
     bool m_shown = false;
 };

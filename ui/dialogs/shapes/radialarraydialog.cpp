@@ -9,7 +9,9 @@
 #include "model/document/projectdocument.h"
 #include "model/shapes/selection.h"
 #include "model/shapes/shape.h"
+#include "model/shapes/pathshape.h"
 #include "model/undo/undohooks.h"
+#include "ui/dialogs/shapes/arraypreview.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -20,6 +22,9 @@
 #include <QLabel>
 #include <QSpacerItem>
 #include <QSpinBox>
+
+#include <new>
+#include <utility>
 
 namespace {
 
@@ -84,6 +89,7 @@ RadialArrayDialog::~RadialArrayDialog()
     if (document() != m_document) {
         // The document went first and took its shapes, the copies with them.
         params.results.clear();
+        m_standIn = nullptr;
         return;
     }
     clearPreview();
@@ -316,15 +322,36 @@ void RadialArrayDialog::updatePreview()
     params.useLastAsCenter = cbUseLastSelected->isChecked();
     params.incVariableText = cbIncVariableText->isChecked();
     params.incAmount = sbIncrementBy->value();
-    params.buildCopies();
-    if (ProjectDocument *doc = document())
-        for (Shape *copy : std::as_const(params.results))
-            doc->addShape(copy, true);
+    ProjectDocument *doc = document();
+    try {
+        if (params.copyCount() > arraypreview::kMaxPreviewShapes) {
+            // Too many to make for a preview: their boxes stand in.
+            Rect2 box;
+            const QList<Matrix2> placements = params.placements(box);
+            const Shape *first = params.shapes.constFirst();
+            m_standIn = arraypreview::standIn(placements, box, first->layer);
+            if (doc)
+                doc->addShape(m_standIn, true);
+        } else {
+            params.buildCopies();
+            if (doc)
+                for (Shape *copy : std::as_const(params.results))
+                    doc->addShape(copy, true);
+        }
+    } catch (const std::bad_alloc &) {
+        // What was made goes; OK says it cannot.
+        clearPreview();
+    }
     LaserEvent::send(RepaintCanvas);
 }
 
 void RadialArrayDialog::clearPreview()
 {
+    if (m_standIn) {
+        if (ProjectDocument *doc = document())
+            doc->removeShape(m_standIn, true);
+        delete std::exchange(m_standIn, nullptr);
+    }
     if (ProjectDocument *doc = document()) {
         for (Shape *copy : std::as_const(params.results)) {
             doc->removeShapeLinksRecursive(copy);
@@ -336,6 +363,25 @@ void RadialArrayDialog::clearPreview()
 
 void RadialArrayDialog::accept()
 {
+    const qint64 total = params.copyCount();
+    if (arraypreview::refuseTooMany(total, this))
+        return;
+    if (m_standIn || (params.results.isEmpty() && total > 0)) {
+        // The preview drew boxes (or could not be made): the copies
+        // themselves are made now.
+        try {
+            clearPreview();
+            params.buildCopies();
+            if (ProjectDocument *doc = document())
+                for (Shape *copy : std::as_const(params.results))
+                    doc->addShape(copy, true);
+        } catch (const std::bad_alloc &) {
+            clearPreview();
+            arraypreview::reportNoMemory(total, this);
+            updatePreview();
+            return;
+        }
+    }
     if (AppPrefs *prefs = appState().prefs) {
         prefs->radialArrayStart = float(sbStart->value());
         prefs->radialArrayEnd = float(sbEnd->value());

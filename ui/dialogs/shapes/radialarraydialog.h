@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QList>
 
+class PathShape;
 class ProjectDocument;
 class QCheckBox;
 class QDialogButtonBox;
@@ -80,4 +81,7 @@ private:
     void endFromStep();
 
     ProjectDocument *m_document = nullptr; // the one the preview goes into
+    // The boxes drawn in place of a preview of too many copies; owned while
+    // it stands in the document.
+    PathShape *m_standIn = nullptr;
 };

@@ -12,6 +12,7 @@
 #include "model/shapes/selection.h"
 #include "model/undo/undohooks.h"
 #include "support/linepath.h"
+#include "support/memorylimit.h"
 #include "ui/alerts/alertbox.h"
 
 #include <QCheckBox>
@@ -290,4 +291,47 @@ TEST(GridArrayDialog, EditingAVirtualArrayLoadsItAndHidesTheResultChoices)
     // The edited array is the owner's: the dialog never deletes it.
     rig.dialog.reset();
     EXPECT_EQ(rig.shapes(), 2);
+}
+
+// 400 shapes at 200 x 200 would be sixteen million copies: the preview draws
+// the copies' boxes in one path within a few hundred megabytes, and OK
+// says how many shapes that would be and keeps the dialog open.
+TEST(GridArrayDialog, FourHundredShapesAtTwoHundredByTwoHundredPreviewAsBoxesAndOkIsRefused)
+{
+    if (!memorylimit::inChildUnder(qint64(300) << 20))
+        return;
+    GridRig rig;
+    for (int k = 1; k < 400; ++k) {
+        PathShape *s = linePath(nullptr, {{0, float(k)}, {5, float(k)}, {5, float(k) + 0.5f}}, true);
+        appState().document->addShape(s, false);
+        rig.selection.shapes.append(s);
+    }
+    QStringList texts;
+    setAlertHandler([&](const AlertBoxRequest &box) {
+        texts << box.text;
+        return 0;
+    });
+    GridArrayDialog &d = rig.open();
+    ASSERT_FALSE(d.isVirtual);
+    GridRig::type(d.sbCols, "200");
+    GridRig::type(d.sbRows, "200");
+    EXPECT_TRUE(d.settings.copies.isEmpty());
+    EXPECT_EQ(rig.shapes(), 400 + 2) << "the sources, the array shape and one stand-in";
+    EXPECT_TRUE(d.lblTotalSize->text().endsWith("(Count: 40000)")) << d.lblTotalSize->text().toStdString();
+    QTest::mouseClick(d.buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_TRUE(texts.first().contains("15999600 shapes")) << texts.first().toStdString();
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(rig.shapes(), 400 + 2);
+
+    // Fewer rows: past the preview's bound still boxes, and OK makes the
+    // copies themselves.
+    GridRig::type(d.sbRows, "2");
+    EXPECT_EQ(rig.shapes(), 400 + 2);
+    texts.clear();
+    QTest::mouseClick(d.buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    EXPECT_TRUE(texts.isEmpty());
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_EQ(d.settings.copies.size(), 399 * 400);
+    EXPECT_EQ(rig.shapes(), 400 + 1 + 399 * 400);
 }

@@ -13,6 +13,7 @@
 #include "model/shapes/textshape.h"
 #include "model/undo/undohooks.h"
 #include "support/linepath.h"
+#include "ui/alerts/alertbox.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -358,4 +359,47 @@ TEST(RadialArrayDialog, VariableTextOffsetsCountUpByTheIncrement)
     for (Shape *copy : d.results())
         offsets << static_cast<TextShape *>(copy)->variableOffset;
     EXPECT_EQ(offsets, (QList<int>{5, 5, 5}));
+}
+
+// Many shapes round a full circle: past the preview's bound the copies'
+// boxes stand in, OK makes the copies themselves, and more than a design
+// can hold is refused with the number.
+TEST(RadialArrayDialog, ManyCopiesPreviewAsBoxesAndTooManyAreRefused)
+{
+    for (const int extra : {30, 1400}) {
+        SCOPED_TRACE(extra);
+        RadialRig rig;
+        rig.selection.shapes = {};
+        for (int k = 0; k < extra; ++k) {
+            PathShape *s = square(20.0f + float(k % 10), float(k / 10), 0.5f);
+            appState().document->addShape(s, false);
+            rig.selection.shapes.append(s);
+        }
+        rig.selection.shapes.append(rig.centre);
+        QStringList texts;
+        setAlertHandler([&](const AlertBoxRequest &box) {
+            texts << box.text;
+            return 0;
+        });
+        RadialArrayDialog &d = rig.open();
+        RadialRig::type(d.sbEnd, QStringLiteral("360"));
+        RadialRig::type(d.sbCopies, QStringLiteral("720"));
+        // The last step of the whole turn lands on the shapes themselves.
+        const qint64 copies = qint64(719) * extra;
+        EXPECT_TRUE(d.results().isEmpty());
+        EXPECT_EQ(rig.shapes(), 2 + extra + 1) << "the shapes and one stand-in";
+        QTest::mouseClick(d.buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        if (copies > 1000000) {
+            ASSERT_EQ(texts.size(), 1);
+            EXPECT_TRUE(texts.first().contains(QString::number(copies) + " shapes")) << texts.first().toStdString();
+            EXPECT_TRUE(d.isVisible());
+            EXPECT_EQ(rig.shapes(), 2 + extra + 1);
+        } else {
+            EXPECT_TRUE(texts.isEmpty());
+            EXPECT_EQ(d.result(), int(QDialog::Accepted));
+            EXPECT_EQ(d.results().size(), copies);
+            EXPECT_EQ(rig.shapes(), 2 + extra + copies);
+        }
+        setAlertHandler({});
+    }
 }
