@@ -91,8 +91,10 @@ void ImportBudget::exceed(ImportLimit which)
         m_exceeded = which;
 }
 
-bool xmlNestingWithin(const char *data, qint64 size, int maxDepth)
+bool xmlNestingWithin(const char *data, qint64 size, int maxDepth, qint64 *elements)
 {
+    if (elements)
+        *elements = 0;
     if (!data || size <= 0)
         return true;
     QXmlStreamReader reader(QByteArray::fromRawData(data, qsizetype(size)));
@@ -100,6 +102,8 @@ bool xmlNestingWithin(const char *data, qint64 size, int maxDepth)
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement:
+            if (elements)
+                ++*elements;
             if (++depth > maxDepth)
                 return false;
             break;

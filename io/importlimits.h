@@ -112,7 +112,9 @@ T *takeWithinBudget(T *&built, const ImportBudget &budget, bool quiet = false)
 // True when no element of the XML bytes lies deeper than maxDepth (the root
 // is depth 1). Streams without building anything; malformed XML counts as
 // within the limit up to where it breaks, for the real parser to report.
-bool xmlNestingWithin(const char *data, qint64 size, int maxDepth = ImportLimits::MaxElementDepth);
+// elements, when given, gets the number of elements read.
+bool xmlNestingWithin(const char *data, qint64 size, int maxDepth = ImportLimits::MaxElementDepth,
+                      qint64 *elements = nullptr);
 
 // Levels of groups from root down (a shape that is no group is 1), walked
 // without recursion.

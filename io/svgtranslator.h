@@ -9,6 +9,7 @@
 #include "io/importlimits.h"
 #include "io/svg/svgtypes.h"
 #include "io/translator.h"
+#include "platform/memorystatus.h"
 
 #include <QColor>
 #include <QDomElement>
@@ -20,6 +21,7 @@
 class BitmapShape;
 class GroupShape;
 class PathShape;
+class Progress;
 struct PathTreeNode;
 class QDomNode;
 class QXmlStreamWriter;
@@ -170,6 +172,15 @@ public:
     bool defining = false;
     ImportBudget budget;
 
+    // What the import of one element holds at its peak: about 5.2 kB
+    // measured over large drawings of plain shapes (the parsed tree, the
+    // shapes and the tables together), with a margin. A file whose elements
+    // would need more than the process can still take is refused before it
+    // is parsed.
+    static constexpr qint64 kBytesPerElement = 6000;
+    // The memory the process can still take; tests stand in for it.
+    static inline uint64_t (*usableMemory)() = readUsableMemory;
+
     bool exportIds = false;             // an "id" with the export number on every element
     bool exportFillsSeparately = false; // no merging of fill-layer shapes
     int nextExportId = 1;               // reset to 1 by every export
@@ -208,6 +219,14 @@ private:
     // went into the parent.
     bool readGroupBody(const QDomElement &element, const Matrix2 &parentMatrix, GroupShape *parent,
                        QColor colour, Shape *&result);
+    // The import's progress dialog (none when quiet): the parse moves it over
+    // its first part by the bytes read, the conversion over the rest by the
+    // elements converted. A cancel ends both.
+    void elementConverted();
+    Progress *m_progress = nullptr;
+    qint64 m_elements = 0;
+    qint64 m_converted = 0;
+    bool m_cancelled = false;
     Point2 m_viewBoxShift;
     // The nearest viewport's width and height in the current user units;
     // zero while unknown.

@@ -6,6 +6,10 @@
 #include <QFile>
 #include <QList>
 
+#include <algorithm>
+
+#include <sys/resource.h>
+
 namespace {
 
 // "VmRSS:	   12345 kB" gives the key and the figure in bytes.
@@ -81,4 +85,22 @@ uint64_t parseAvailableMemory(const QByteArray &meminfoText)
 uint64_t readAvailableMemory()
 {
     return parseAvailableMemory(readProcFile("/proc/meminfo"));
+}
+
+uint64_t usableMemory(uint64_t available, uint64_t addressLimit, uint64_t addressUsed)
+{
+    if (addressLimit == 0)
+        return available;
+    const uint64_t room = addressLimit > addressUsed ? addressLimit - addressUsed : 1;
+    return available == 0 ? room : std::min(available, room);
+}
+
+uint64_t readUsableMemory()
+{
+    rlimit limit{};
+    uint64_t addressLimit = 0;
+    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        addressLimit = uint64_t(limit.rlim_cur);
+    return usableMemory(readAvailableMemory(), addressLimit,
+                        addressLimit ? readMemoryStatus().virtualSize : 0);
 }

@@ -26,3 +26,11 @@ MemoryStatus parseMemoryStatus(const QByteArray &statusText);
 // without swapping; 0 when not reported.
 uint64_t readAvailableMemory();
 uint64_t parseAvailableMemory(const QByteArray &meminfoText);
+
+// What this process can still take, in bytes: the system's MemAvailable,
+// or less when an address-space limit (RLIMIT_AS) leaves less room above
+// what the process holds; 0 when neither is known.
+uint64_t readUsableMemory();
+// The same from the figures: the system's available memory (0 unknown),
+// the address-space limit (0 none) and the address space in use.
+uint64_t usableMemory(uint64_t available, uint64_t addressLimit, uint64_t addressUsed);

@@ -170,7 +170,41 @@ void BM_SvgImportAgainstRsvg(benchmark::State &state)
     state.counters["ratio"] = oursMs / toolMs;
 }
 
+// A drawing of that many plain rectangles, as the issue's 49 MB file of
+// 700 000 of them.
+QByteArray rectangles(int count)
+{
+    QByteArray svg = "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1000mm\" "
+                     "height=\"1000mm\" viewBox=\"0 0 1000 1000\">\n";
+    svg.reserve(qsizetype(count) * 70 + 200);
+    for (int k = 0; k < count; ++k)
+        svg += "<rect x=\"" + QByteArray::number(k % 1000) + "\" y=\"" + QByteArray::number(k / 1000 % 1000)
+               + "\" width=\"0.8\" height=\"0.8\" fill=\"none\" stroke=\"#000\"/>\n";
+    svg += "</svg>\n";
+    return svg;
+}
+
+// Time and peak memory of one import of count rectangles, and what each
+// element cost; run under an address-space limit (prlimit --as) a file
+// whose estimate passes what is left is refused before it is parsed.
+void BM_SvgImportRectangles(benchmark::State &state)
+{
+    benchFontFamily(); // the application object
+    const QByteArray bytes = rectangles(int(state.range(0)));
+    int shapes = 0;
+    resetPeakMemory();
+    const uint64_t before = peakResidentBytes();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(importOnce(bytes, shapes));
+    const uint64_t rise = peakResidentBytes() - before;
+    state.counters["shapes"] = shapes;
+    state.counters["file_mb"] = double(bytes.size()) / 1e6;
+    state.counters["peak_rise_mb"] = double(rise) / 1e6;
+    state.counters["bytes_per_element"] = double(rise) / double(state.range(0));
+}
+
 } // namespace
 
+BENCHMARK(BM_SvgImportRectangles)->Arg(70000)->Arg(700000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SvgImport)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SvgImportAgainstRsvg)->Unit(benchmark::kMillisecond)->Iterations(3);

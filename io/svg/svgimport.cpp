@@ -4,6 +4,7 @@
 
 #include "io/svgtranslator.h"
 
+#include "app/core/progress.h"
 #include "io/svg/svgprefs.h"
 #include "io/svg/svgstyle.h"
 #include "io/translatoralert.h"
@@ -12,17 +13,65 @@
 #include "model/shapes/shapehost.h"
 #include "model/shapes/shapeiterator.h"
 
-#include <QBuffer>
+#include <QIODevice>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDomDocument>
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
 namespace {
 
 constexpr float kMmPer96Pixel = 25.4f / 96.0f;
 constexpr float kMmPer72Pixel = 25.4f / 72.0f;
+
+// The import's dialog: its scale, the part the parse takes, when it comes
+// up, and the elements converted between two looks at it.
+constexpr int kProgressSteps = 1000;
+constexpr int kParseSteps = 400;
+constexpr int kProgressDelayMs = 1000;
+constexpr int kElementsPerTick = 256;
+
+// The bytes as the parser reads them, reporting how far it has read and
+// ending the read when the user cancels.
+class ReadingProgress : public QIODevice
+{
+public:
+    ReadingProgress(const char *data, qint64 length, Progress *progress, bool &cancelled)
+        : m_data(data), m_length(length), m_progress(progress), m_cancelled(cancelled)
+    {
+    }
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return m_length - m_at + QIODevice::bytesAvailable(); }
+
+protected:
+    qint64 readData(char *out, qint64 max) override
+    {
+        if (m_progress) {
+            m_progress->setValue(int(qint64(kParseSteps) * m_at / std::max<qint64>(m_length, 1)));
+            if (m_progress->wasCanceled())
+                m_cancelled = true;
+        }
+        if (m_cancelled)
+            return -1;
+        const qint64 n = std::min(max, m_length - m_at);
+        std::memcpy(out, m_data + m_at, size_t(n));
+        m_at += n;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    const char *m_data;
+    qint64 m_length;
+    qint64 m_at = 0;
+    Progress *m_progress;
+    bool &m_cancelled;
+};
 
 } // namespace
 
@@ -50,21 +99,60 @@ Shape *SVGTranslator::importFile(const char *data, qint64 length)
         return nullptr;
 
     // Qt's DOM and the readers below recurse once per level.
-    if (!xmlNestingWithin(data, length)) {
+    qint64 elements = 0;
+    if (!xmlNestingWithin(data, length, ImportLimits::MaxElementDepth, &elements)) {
         reportImportLimit(ImportLimit::ElementDepth, quiet);
         return nullptr;
     }
+    // The tree and the shapes of a large file cost far more than its bytes:
+    // counted first, a file that would take more memory than there is says
+    // so instead of ending the program.
+    const uint64_t usable = usableMemory ? usableMemory() : 0;
+    const qint64 needed = elements * kBytesPerElement;
+    if (usable > 0 && uint64_t(needed) > usable) {
+        constexpr qint64 kMb = qint64(1) << 20;
+        translatorAlert(QCoreApplication::translate("ImportLimits", "File too large"),
+                        QCoreApplication::translate("SVGTranslator",
+                                                    "The file holds %1 elements, which would take about %2 MB "
+                                                    "to import; %3 MB are free.\nNothing was imported.")
+                            .arg(elements)
+                            .arg((needed + kMb - 1) / kMb)
+                            .arg(qint64(usable) / kMb),
+                        quiet);
+        return nullptr;
+    }
+
+    std::unique_ptr<Progress> progress;
+    if (!quiet) {
+        ProgressDialogRequest request;
+        request.context = "SVGTranslator";
+        request.label = "Importing SVG...";
+        request.minimum = 0;
+        request.maximum = kProgressSteps;
+        request.minimumWidth = 300;
+        request.minimumDurationMs = kProgressDelayMs;
+        request.cancelButton = true;
+        progress = openProgressDialog(request);
+    }
+    m_progress = progress.get();
+    m_elements = elements;
+    m_converted = 0;
+    m_cancelled = false;
 
     // Qt's reader fetches no external DTD or entity and keeps its entity
     // expansion limit, so the bytes are all that is read.
-    QByteArray bytes = QByteArray::fromRawData(data, length);
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
+    ReadingProgress device(data, length, m_progress, m_cancelled);
+    device.open(QIODevice::ReadOnly);
     QDomDocument document;
     QString message;
     int line = 0;
     int column = 0;
-    if (!document.setContent(&buffer, false, &message, &line, &column)) {
+    const bool parsed = document.setContent(&device, false, &message, &line, &column);
+    if (m_cancelled) {
+        m_progress = nullptr;
+        return nullptr;
+    }
+    if (!parsed) {
         const QString title = QCoreApplication::translate("SVGTranslator", "Error parsing SVG");
         const QString text =
             QCoreApplication::translate("SVGTranslator",
@@ -94,6 +182,12 @@ Shape *SVGTranslator::importFile(const char *data, qint64 length)
     m_drawnElements.clear();
     m_paintServers.clear();
     m_paintServerRoot = QDomElement();
+    m_progress = nullptr;
+    if (m_cancelled) {
+        // Nothing of a cancelled import reaches the document.
+        discardShape(group);
+        return nullptr;
+    }
 
     if (!budget.exceeded() && shapeTreeDepth(group) > ImportLimits::MaxGroupDepth)
         budget.exceed(ImportLimit::GroupDepth);
@@ -480,10 +574,22 @@ void SVGTranslator::importChildren(const QDomElement &element, const Matrix2 &ma
 {
     for (QDomElement child = element.firstChildElement(); !child.isNull();
          child = child.nextSiblingElement()) {
-        if (budget.exceeded())
+        if (budget.exceeded() || m_cancelled)
             return;
+        elementConverted();
         importElement(child, matrix, parent, colour);
     }
+}
+
+void SVGTranslator::elementConverted()
+{
+    if (!m_progress || ++m_converted % kElementsPerTick != 0)
+        return;
+    const qint64 done = std::min(m_converted, m_elements);
+    m_progress->setValue(kParseSteps
+                         + int(qint64(kProgressSteps - kParseSteps) * done / std::max<qint64>(m_elements, 1)));
+    if (m_progress->wasCanceled())
+        m_cancelled = true;
 }
 
 void SVGTranslator::importElement(const QDomElement &child, const Matrix2 &matrix,

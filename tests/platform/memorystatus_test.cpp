@@ -29,3 +29,21 @@ TEST(MemoryStatus, AvailableMemoryIsMemAvailableNotMemFree)
     EXPECT_EQ(parseAvailableMemory("MemTotal: 10 kB\n"), 0u);
     EXPECT_GT(readAvailableMemory(), 0u);
 }
+
+TEST(MemoryStatus, UsableMemoryIsTheSmallerOfWhatIsFreeAndTheLimitsRoom)
+{
+    const struct
+    {
+        uint64_t available, limit, used, usable;
+    } cases[] = {
+        {8000, 0, 5000, 8000},    // no limit
+        {8000, 6000, 5000, 1000}, // the limit leaves less
+        {800, 6000, 5000, 800},   // the system has less
+        {0, 6000, 5000, 1000},    // nothing known of the system
+        {8000, 4000, 5000, 1},    // over the limit already: next to nothing
+        {0, 0, 0, 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(usableMemory(c.available, c.limit, c.used), c.usable) << c.available << " " << c.limit;
+    EXPECT_GT(readUsableMemory(), 0u);
+}

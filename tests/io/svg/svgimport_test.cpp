@@ -7,11 +7,14 @@
 #include "model/shapes/ellipseshape.h"
 #include "model/shapes/rectshape.h"
 #include "tests/io/svg/svgtestsupport.h"
+#include "tests/support/fakeprogressdialogs.h"
+#include "tests/support/memorylimit.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -455,3 +458,68 @@ TEST_F(SvgImportTest, ShapesTheTranslatorDeletesLeaveTheDocumentsLinks)
 }
 
 } // namespace
+
+namespace {
+
+// A drawing of that many small rectangles.
+QByteArray rectangles(int count)
+{
+    QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' width='100mm' height='100mm' viewBox='0 0 100 100'>";
+    for (int k = 0; k < count; ++k)
+        svg += "<rect x='" + QByteArray::number(k % 100) + "' y='" + QByteArray::number(k / 100 % 100)
+               + "' width='0.5' height='0.5'/>";
+    return svg + "</svg>";
+}
+
+} // namespace
+
+// Counted before it is parsed: a drawing that would take more memory than
+// the process has left says how much, and nothing is read.
+TEST_F(SvgImportTest, ADrawingLargerThanTheMemoryLeftIsRefusedWithItsCost)
+{
+    if (!memorylimit::inChildUnder(qint64(100) << 20))
+        return;
+    // 30 000 rectangles and the root: 30 001 elements of 6 000 bytes each,
+    // 171.7 MB.
+    EXPECT_EQ(import(rectangles(30000)), nullptr);
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_TRUE(alerts[0].startsWith(QStringLiteral("File too large|The file holds 30001 elements, which would "
+                                                     "take about 172 MB to import; ")))
+        << alerts[0].toStdString();
+    EXPECT_TRUE(alerts[0].endsWith(QStringLiteral("MB are free.\nNothing was imported."))) << alerts[0].toStdString();
+}
+
+// Past a second the import shows how far it is, through the parse and the
+// conversion; a cancel in either imports nothing and says nothing.
+TEST_F(SvgImportTest, AnImportShowsProgressAndACancelImportsNothing)
+{
+    const QByteArray bytes = rectangles(3000);
+    {
+        FakeProgressDialogs dialogs;
+        Shape *all = import(bytes);
+        ASSERT_NE(all, nullptr);
+        EXPECT_EQ(static_cast<GroupShape *>(all)->totalChildCount(), 3000);
+        ASSERT_EQ(dialogs.dialogs.size(), 1u);
+        const FakeDialogRecord &d = dialogs.dialogs.front();
+        EXPECT_TRUE(d.cancelButton);
+        EXPECT_EQ(d.minimumDurationMs, 1000);
+        ASSERT_GT(d.values.size(), 2u);
+        EXPECT_TRUE(std::is_sorted(d.values.begin(), d.values.end()));
+        EXPECT_GT(d.values.back(), d.maximum / 2) << "the conversion moves it on";
+        EXPECT_LE(d.values.back(), d.maximum);
+    }
+    for (const int cancelAt : {1, 600}) {
+        SCOPED_TRACE(cancelAt);
+        svg = std::make_unique<SVGTranslator>();
+        alerts.clear();
+        FakeProgressDialogs dialogs(cancelAt);
+        EXPECT_EQ(import(bytes), nullptr);
+        EXPECT_TRUE(alerts.isEmpty());
+    }
+    // A quiet import (barcodes, nesting) opens no dialog.
+    svg = std::make_unique<SVGTranslator>();
+    svg->quiet = true;
+    FakeProgressDialogs dialogs;
+    EXPECT_NE(import(bytes), nullptr);
+    EXPECT_TRUE(dialogs.dialogs.empty());
+}

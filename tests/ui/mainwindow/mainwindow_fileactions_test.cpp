@@ -4,6 +4,7 @@
 // check's entry and the internet probe against a loopback server.
 
 #include "projectskit.h"
+#include "support/fakeprogressdialogs.h"
 
 #include "app/core/onlineaddresses.h"
 #include "app/core/settingsfolders.h"
@@ -391,6 +392,36 @@ TEST_F(FileActions, AnImporterThatThrowsLeavesTheProjectAsItWas)
                                    "that you save and restart Vantor.");
     EXPECT_EQ(doc()->shapeCount(), 1);
     EXPECT_EQ(undoDepth(), 0);
+}
+
+// A large drawing imports under a dialog with Cancel; a cancel leaves the
+// project as it was and says nothing was imported.
+TEST_F(FileActions, ACancelledDrawingImportLeavesTheProjectAsItWas)
+{
+    QByteArray drawing = "<svg xmlns='http://www.w3.org/2000/svg' width='100mm' height='100mm' viewBox='0 0 100 100'>";
+    for (int k = 0; k < 3000; ++k)
+        drawing += "<rect x='" + QByteArray::number(k % 100) + "' y='" + QByteArray::number(k / 100) +
+                   "' width='0.5' height='0.5'/>";
+    drawing += "</svg>";
+    const QString path = file("many.svg", drawing);
+    addToDocument({squareAt(0, 0)});
+    messages();
+    {
+        FakeProgressDialogs dialogs(700);
+        ProjectBoxes boxes;
+        EXPECT_FALSE(window.importFile(path, Point2(), true, false));
+        EXPECT_TRUE(boxes.titles().isEmpty());
+        ASSERT_EQ(dialogs.dialogs.size(), 1u);
+        EXPECT_TRUE(dialogs.dialogs.front().cancelButton);
+    }
+    EXPECT_EQ(doc()->shapeCount(), 1);
+    EXPECT_EQ(undoDepth(), 0);
+    EXPECT_EQ(messages(), QStringList{"0:Nothing imported"});
+    {
+        FakeProgressDialogs dialogs;
+        ASSERT_TRUE(window.importFile(path, Point2(), true, false));
+    }
+    EXPECT_EQ(undoDepth(), 1);
 }
 
 TEST_F(FileActions, ExportWritesTheProjectOrTheSelectionAndTheFileReadsBack)
