@@ -73,6 +73,16 @@ QImage ShapeBitmapRenderer::allocateImage(float w, float h)
     return QImage(iw, ih, formatForPixels(int64_t(iw) * ih));
 }
 
+int64_t ShapeBitmapRenderer::bytesToConvert(float w, float h)
+{
+    if (!isPixelCount(w) || !isPixelCount(h))
+        return -1;
+    const int64_t pixels = int64_t(w) * int64_t(h);
+    const int64_t rendered = formatForPixels(pixels) == QImage::Format_ARGB32 ? 4 : 2;
+    // The image shape decodes the PNG into 32 bits a pixel.
+    return pixels * (rendered + 4);
+}
+
 QImage renderShapesToBitmap(ShapeBitmapRenderer &renderer, const QList<Shape *> &shapes)
 {
     Rect2 box;

@@ -41,6 +41,10 @@ struct ShapeBitmapRenderer
     // The image the size asks for, or a null one: sizes that are not whole
     // positive numbers a QImage can hold, or memory that cannot be had.
     static QImage allocateImage(float w, float h);
+    // What converting shapes into a picture of that size holds at its
+    // peak: the render and the image shape's own picture decoded from it;
+    // -1 for a size no picture can have.
+    static int64_t bytesToConvert(float w, float h);
 };
 
 // Null (after "Unable to create bitmap buffer" in the debug log) when the

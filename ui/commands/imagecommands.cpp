@@ -102,6 +102,11 @@ void convertToBitmap(CommandHost &host)
         std::unique_ptr<BitmapShape> image = convertShapesToBitmapShape(renderer, sources, paletteLayer);
         if (!image) {
             qDebug() << "Error generating bitmap, see log.";
+            showAlertWarning(tr("Convert to Bitmap"),
+                             tr("The bitmap could not be made at %1 DPI: there is not enough memory.\n"
+                                "Nothing was changed.")
+                                 .arg(renderer.dpi),
+                             false, false, host.commandParent());
         } else {
             if (appState().document)
                 image->shareSourceImage();

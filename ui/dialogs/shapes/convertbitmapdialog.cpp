@@ -5,6 +5,7 @@
 
 #include "job/preview/shapebitmaprenderer.h"
 #include "model/shapes/selection.h"
+#include "platform/memorystatus.h"
 
 #include <QDebug>
 #include <QDialogButtonBox>
@@ -13,20 +14,25 @@
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
+
+constexpr int kLeastPreviewSide = 1024;
 
 ConvertToBitmapDialog::RenderFunction &renderFunction()
 {
@@ -59,7 +65,20 @@ ConvertToBitmapDialog::ConvertToBitmapDialog(QWidget *parent) : QDialog(parent)
     buildForm();
     setWindowFlags(Qt::Window);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    m_renderTimer = new QTimer(this);
+    m_renderTimer->setSingleShot(true);
+    m_renderTimer->setInterval(kRenderDelayMs);
+    connect(m_renderTimer, &QTimer::timeout, this, &ConvertToBitmapDialog::renderPreview);
     QMetaObject::connectSlotsByName(this);
+}
+
+int ConvertToBitmapDialog::previewSide() const
+{
+    const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!s)
+        return kLeastPreviewSide;
+    const QSize size = s->size() * s->devicePixelRatio();
+    return std::max({kLeastPreviewSide, size.width(), size.height()});
 }
 
 void ConvertToBitmapDialog::buildForm()
@@ -195,13 +214,27 @@ void ConvertToBitmapDialog::setMaxDpi(int dpi)
 void ConvertToBitmapDialog::on_sliderDPI_valueChanged(int value)
 {
     setDpi(value);
-    renderPreview();
+    scheduleRender();
 }
 
 void ConvertToBitmapDialog::on_sbDPI_valueChanged(int value)
 {
     setDpi(value);
-    renderPreview();
+    scheduleRender();
+}
+
+void ConvertToBitmapDialog::scheduleRender()
+{
+    m_renderTimer->start();
+}
+
+void ConvertToBitmapDialog::accept()
+{
+    if (m_renderTimer->isActive())
+        renderPreview();
+    if (!buttonBox->button(QDialogButtonBox::Ok)->isEnabled())
+        return;
+    QDialog::accept();
 }
 
 void ConvertToBitmapDialog::on_rbRender_FillAll_clicked()
@@ -234,27 +267,55 @@ void ConvertToBitmapDialog::renderModeChanged()
 
 void ConvertToBitmapDialog::renderPreview()
 {
+    m_renderTimer->stop();
     if (!m_renderOptions)
         return;
+    // Whether the chosen resolution can be made is known from its size, so
+    // the dialog says so before OK instead of the conversion running out.
+    ShapeBitmapRenderer full = *m_renderOptions;
+    full.setupForBounds(boundsOfShapes(m_shapes));
+    // A size no picture can have is left to the render, which refuses it.
+    const int64_t needed = ShapeBitmapRenderer::bytesToConvert(full.pixelWidth, full.pixelHeight);
+    const uint64_t usable = readUsableMemory();
+    if (needed > 0 && usable > 0 && uint64_t(needed) > usable) {
+        showFailure();
+        return;
+    }
+    // The preview itself at screen size: the same drawing at a resolution
+    // no finer than the screen shows.
+    ShapeBitmapRenderer preview = *m_renderOptions;
+    const float longest = std::max(full.pixelWidth, full.pixelHeight);
+    const float side = float(previewSide());
+    if (longest > side)
+        preview.dpi = std::max(1, int(std::floor(float(m_renderOptions->dpi) * side / longest)));
     QImage image;
     try {
         const RenderFunction &render = renderFunction();
-        image = render ? render(*m_renderOptions, m_shapes) : renderShapesToBitmap(*m_renderOptions, m_shapes);
+        image = render ? render(preview, m_shapes) : renderShapesToBitmap(preview, m_shapes);
     } catch (...) {
         qDebug() << "ConvertToBitmap: RenderBitmap threw an exception";
         image = QImage();
     }
+    if (image.isNull()) {
+        showFailure();
+        return;
+    }
     try {
-        QPushButton *ok = buttonBox->button(QDialogButtonBox::Ok);
-        if (image.isNull()) {
-            // Too big to allocate: no higher resolution is offered from now on.
-            setMaxDpi(m_renderOptions->dpi);
-            ok->setEnabled(false);
-            m_preview = failureNotice();
-        } else {
-            m_preview = QPixmap::fromImage(image);
-            ok->setEnabled(true);
-        }
+        m_preview = QPixmap::fromImage(image);
+        buttonBox->button(QDialogButtonBox::Ok)->setEnabled(true);
+        fitPreview();
+    } catch (...) {
+        qDebug() << "ConvertToBitmap: PixmapFromImage or Resize threw an exception";
+    }
+}
+
+void ConvertToBitmapDialog::showFailure()
+{
+    try {
+        // Too big to make: no higher resolution is offered from now on.
+        setMaxDpi(m_renderOptions->dpi);
+        buttonBox->button(QDialogButtonBox::Ok)->setEnabled(false);
+        m_preview = failureNotice();
         fitPreview();
     } catch (...) {
         qDebug() << "ConvertToBitmap: PixmapFromImage or Resize threw an exception";

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QPixmap>
 
+#include <cstdint>
 #include <functional>
 
 class QDialogButtonBox;
@@ -21,6 +22,7 @@ class QLabel;
 class QRadioButton;
 class QSlider;
 class QSpinBox;
+class QTimer;
 class Shape;
 struct ShapeBitmapRenderer;
 
@@ -48,9 +50,17 @@ public:
     const QPixmap &preview() const { return m_preview; }
 
     // Tests stand in for the renderer to make a render fail; an empty
-    // function restores renderShapesToBitmap.
+    // function restores renderShapesToBitmap. The preview renders with a
+    // copy of the caller's renderer, at screen size.
     using RenderFunction = std::function<QImage(ShapeBitmapRenderer &, const QList<Shape *> &)>;
     static void setRenderFunction(RenderFunction render);
+
+    // Changes of the resolution that come this close together (a slider
+    // dragged) render once, after the last.
+    static constexpr int kRenderDelayMs = 100;
+    // The longer side of the preview's picture, in device pixels, at most:
+    // that of the screen the dialog is on, at least 1024.
+    int previewSide() const;
 
     QGraphicsView *graphicsView = nullptr;
     QRadioButton *rbRender_NoFill = nullptr;
@@ -62,6 +72,11 @@ public:
     QLabel *lblDPI_Min = nullptr;
     QLabel *lblDPI_Max = nullptr;
     QDialogButtonBox *buttonBox = nullptr;
+
+public slots:
+    // A render still pending runs first: OK takes no resolution the dialog
+    // has not checked.
+    void accept() override;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -79,12 +94,16 @@ private:
     void setDpi(int dpi);
     void setMaxDpi(int dpi);
     void renderModeChanged();
+    // A render after kRenderDelayMs, changes meanwhile merged into it.
+    void scheduleRender();
     void renderPreview();
     void fitPreview();
+    void showFailure();
 
     QList<Shape *> m_shapes;
     ShapeBitmapRenderer *m_renderOptions = nullptr; // the caller's
     QGraphicsScene *m_scene = nullptr;              // owned through Qt parenting
     QGraphicsPixmapItem *m_pixmapItem = nullptr;    // the scene's
     QPixmap m_preview;
+    QTimer *m_renderTimer = nullptr; // the dialog's child
 };

@@ -6,6 +6,8 @@
 
 #include "job/preview/shapebitmaprenderer.h"
 #include "support/linepath.h"
+#include "support/memorylimit.h"
+#include "support/waitfor.h"
 
 #include <QDialogButtonBox>
 #include <QGraphicsPixmapItem>
@@ -124,13 +126,14 @@ TEST(ConvertToBitmapDialog, EachControlChangeRendersOnceAndKeepsTheOtherInStep)
     dialog.sliderDPI->setValue(100); // as a drag ends
     EXPECT_EQ(dialog.sbDPI->value(), 100);
     EXPECT_EQ(renderer.dpi, 100);
-    EXPECT_EQ(probe.renders, 2);
+    EXPECT_TRUE(processUntil([&] { return probe.renders == 2; }, 2000));
 
     dialog.sbDPI->selectAll();
     QTest::keyClicks(dialog.sbDPI, "50");
     EXPECT_EQ(dialog.sliderDPI->value(), 50);
     EXPECT_EQ(renderer.dpi, 50);
-    EXPECT_EQ(probe.renders, 3); // "5" is below the minimum and changes nothing
+    // "5" is below the minimum and changes nothing.
+    EXPECT_TRUE(processUntil([&] { return probe.renders == 3; }, 2000));
 
     QTest::keyClick(dialog.rbRender_NoFill, Qt::Key_Space);
     EXPECT_EQ(renderer.drawMode, 0);
@@ -160,7 +163,7 @@ TEST(ConvertToBitmapDialog, ARenderThatCannotBeAllocatedShowsTheNoticeAndLowersT
     EXPECT_TRUE(ok->isEnabled());
 
     dialog.sliderDPI->setValue(400);
-    EXPECT_FALSE(ok->isEnabled());
+    EXPECT_TRUE(processUntil([&] { return !ok->isEnabled(); }, 2000));
     EXPECT_EQ(dialog.sliderDPI->maximum(), 400);
     EXPECT_EQ(dialog.lblDPI_Max->text(), "400");
     // The notice: white, 1024 square, two lines of black text about the
@@ -179,6 +182,62 @@ TEST(ConvertToBitmapDialog, ARenderThatCannotBeAllocatedShowsTheNoticeAndLowersT
 
     // A lower resolution renders again and gives OK back.
     dialog.sliderDPI->setValue(200);
-    EXPECT_TRUE(ok->isEnabled());
+    EXPECT_TRUE(processUntil([&] { return ok->isEnabled(); }, 2000));
     EXPECT_NE(dialog.preview().size(), QSize(1024, 1024));
+}
+
+// A slider dragged over many steps renders once, after the last, and OK
+// pressed before that render takes the last step's result.
+TEST(ConvertToBitmapDialog, SliderStepsMergeIntoOneRender)
+{
+    RenderProbe probe;
+    probe.refuseAbove = 300;
+    Picked s = rectangle(20, 10);
+    ShapeBitmapRenderer renderer;
+    renderer.dpi = 254;
+    ConvertToBitmapDialog dialog;
+    dialog.setup(&renderer, s.list());
+    dialog.show();
+    ASSERT_EQ(probe.renders, 1);
+    for (int dpi = 100; dpi <= 190; dpi += 10)
+        dialog.sliderDPI->setValue(dpi);
+    EXPECT_EQ(probe.renders, 1);
+    EXPECT_TRUE(processUntil([&] { return probe.renders == 2; }, 2000));
+    processFor(2 * ConvertToBitmapDialog::kRenderDelayMs);
+    EXPECT_EQ(probe.renders, 2);
+
+    // Too fine a step, and OK at once: it renders, refuses and stays open.
+    dialog.sliderDPI->setValue(400);
+    QTest::mouseClick(dialog.buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    EXPECT_EQ(probe.renders, 3);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_FALSE(dialog.buttonBox->button(QDialogButtonBox::Ok)->isEnabled());
+}
+
+// At the top of the slider a metre-square design would need gigabytes:
+// with less memory than that the dialog says so before OK, while the
+// preview of a lower resolution stays at screen size within it.
+TEST(ConvertToBitmapDialog, TheTopOfTheSliderForALargeDesignIsRefusedBeforeOk)
+{
+    if (!memorylimit::inChildUnder(qint64(3) << 30))
+        return;
+    Picked s = rectangle(1000, 1000);
+    ShapeBitmapRenderer renderer;
+    renderer.dpi = 254;
+    renderer.drawMode = 1;
+    ConvertToBitmapDialog dialog;
+    dialog.setup(&renderer, s.list());
+    dialog.show();
+    QPushButton *ok = dialog.buttonBox->button(QDialogButtonBox::Ok);
+    // 10 000 pixels a side at 254 DPI: 600 MB to convert, the preview a
+    // screen's worth.
+    EXPECT_TRUE(ok->isEnabled());
+    EXPECT_LE(std::max(dialog.preview().width(), dialog.preview().height()), dialog.previewSide());
+
+    // 32 677 pixels a side at 830 DPI: 6.4 GB.
+    ASSERT_EQ(dialog.sliderDPI->maximum(), 830);
+    dialog.sliderDPI->setValue(830);
+    EXPECT_TRUE(processUntil([&] { return !ok->isEnabled(); }, 5000));
+    EXPECT_EQ(dialog.preview().size(), QSize(1024, 1024)) << "the notice";
+    EXPECT_EQ(dialog.sliderDPI->maximum(), 830);
 }
