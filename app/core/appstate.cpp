@@ -4,6 +4,8 @@
 
 #include "app/core/appstate.h"
 
+#include <QMutex>
+
 AppState &appState()
 {
     // Built on first use so that other static objects may reach it safely.
@@ -33,14 +35,28 @@ bool OrderedPointerSet::remove(const void *p)
     return true;
 }
 
+namespace {
+
+// A shape withdraws as it dies, on whatever thread frees it (the dialogs'
+// previews make and free shapes off the window's thread).
+QMutex &relationMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+} // namespace
+
 void ObjectRelation::link(const void *from, const void *to)
 {
+    const QMutexLocker lock(&relationMutex());
     forward[from].insert(to);
     backward[to].insert(from);
 }
 
 void ObjectRelation::removeObject(const void *object)
 {
+    const QMutexLocker lock(&relationMutex());
     const auto drop = [object](QHash<const void *, QSet<const void *>> &own,
                                QHash<const void *, QSet<const void *>> &other) {
         const auto it = own.find(object);

@@ -181,7 +181,7 @@ void ShapeOffsetter::prepare()
             request.minimumWidth = 300;
             request.minimumDurationMs = 300;
             request.cancelButton = false;
-            std::unique_ptr<Progress> dialog = openProgressDialog(request);
+            std::unique_ptr<Progress> dialog = quiet ? nullptr : openProgressDialog(request);
 
             tree = std::make_unique<PathTree>();
             tree->logTiming = false;

@@ -74,6 +74,7 @@ public:
     bool coarse = false;
     uint8_t fitArcs = 0;
     bool skipInnerOuter = false; // no tree, no orientation, no dialog
+    bool quiet = false;          // the tree without its dialog (off the window's thread)
     bool outerOnly = false;      // only depth-0 paths are offset
     bool reverseOrder = false;   // reverses the contours of a repeated offset
     ClipperLib::ClipperOffset engine{2.0, 0.25};

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 
+#include <atomic>
 #include <limits>
 
 int Shape::liveShapeCount = 0;
@@ -57,16 +58,18 @@ float outputTolerance()
 
 ShapeCloneObserver::~ShapeCloneObserver() = default;
 
+// The counters change atomically: the previews of the offset and trace
+// dialogs make and free shapes off the window's thread.
 Shape::Shape()
 {
-    ++liveShapeCount;
+    std::atomic_ref<int>(liveShapeCount).fetch_add(1);
 }
 
 Shape::~Shape()
 {
-    --liveShapeCount;
+    std::atomic_ref<int>(liveShapeCount).fetch_sub(1);
     if (isDerived())
-        --derivedShapeCount;
+        std::atomic_ref<int>(derivedShapeCount).fetch_sub(1);
     appState().relation.removeObject(this);
 }
 
@@ -335,7 +338,7 @@ void Shape::setDerived(bool on)
     if (on == isDerived())
         return;
     flags.setMark(ShapeFlags::Derived, on);
-    derivedShapeCount += on ? 1 : -1;
+    std::atomic_ref<int>(derivedShapeCount).fetch_add(on ? 1 : -1);
 }
 
 // ---- queries ----

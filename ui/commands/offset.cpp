@@ -22,45 +22,68 @@ QString tr(const char *text, const char *note)
 
 } // namespace
 
-bool offsetSelection(const QList<Shape *> &selectionNow, const AppPrefs &prefs, UndoManager &undo)
+OffsetChoice offsetChoiceOf(const AppPrefs &prefs)
 {
-    // The steps below change the window's selection, which may be the list
-    // given; the originals are the ones selected now.
-    const QList<Shape *> selection = selectionNow;
-    const int direction = prefs.offsetDirection;
+    return OffsetChoice{prefs.offsetDistance, prefs.offsetDirection, prefs.offsetCorners, prefs.offsetOuterOnly};
+}
+
+QList<Shape *> OffsetResults::inOrder() const
+{
+    QList<Shape *> out;
+    if (inward)
+        out.append(inward);
+    if (outward)
+        out.append(outward);
+    return out;
+}
+
+OffsetResults offsetShapes(const QList<Shape *> &shapes, const OffsetChoice &choice, uint8_t fitArcs, bool quiet)
+{
+    const int direction = choice.direction;
     ShapeOffsetter inner; // A: the first engine, inward for directions 1 and 2
-    inner.distance = prefs.offsetDistance;
-    inner.cornerStyle = prefs.offsetCorners;
+    inner.distance = choice.distance;
+    inner.cornerStyle = choice.corners;
+    inner.quiet = quiet;
     std::unique_ptr<ShapeOffsetter> outer; // B: the outward half of "both"
     if (direction == 2) {
         outer = std::make_unique<ShapeOffsetter>();
-        outer->distance = prefs.offsetDistance;
-        outer->cornerStyle = prefs.offsetCorners;
+        outer->distance = choice.distance;
+        outer->cornerStyle = choice.corners;
+        outer->quiet = quiet;
     }
     if (direction == 1 || direction == 2)
         inner.distance = -inner.distance;
-
-    QSet<ArrayShape *> owners;
-    for (Shape *shape : selection) {
+    for (Shape *shape : shapes) {
         inner.shapes.append(shape);
         if (outer)
             outer->shapes.append(shape);
-        owners.insert(shape->owningArray);
     }
-
-    const uint8_t fitArcs = prefs.offsetOptimizeOutput ? 1 : 0;
-    inner.outerOnly = prefs.offsetOuterOnly;
+    inner.outerOnly = choice.outerOnly;
     inner.compute(false, fitArcs);
     if (outer)
         outer->compute(false, fitArcs);
 
-    QList<Shape *> results;
-    if (inner.result)
-        results.append(inner.result.release());
-    if (outer && outer->result)
-        results.append(outer->result.release());
+    OffsetResults results;
+    if (direction == 0)
+        results.outward = inner.result.release();
+    else
+        results.inward = inner.result.release();
+    if (outer)
+        results.outward = outer->result.release();
+    return results;
+}
+
+bool recordOffset(const QList<Shape *> &selectionNow, const QList<Shape *> &results, const AppPrefs &prefs,
+                  UndoManager &undo)
+{
+    // The steps below change the window's selection, which may be the list
+    // given; the originals are the ones selected now.
+    const QList<Shape *> selection = selectionNow;
     if (results.isEmpty())
         return false;
+    QSet<ArrayShape *> owners;
+    for (Shape *shape : selection)
+        owners.insert(shape->owningArray);
     ArrayShape *target = owners.size() == 1 ? *owners.begin() : nullptr;
 
     undo.beginGroup();
@@ -72,4 +95,12 @@ bool offsetSelection(const QList<Shape *> &selectionNow, const AppPrefs &prefs, 
         undo.push(new UndoChangeSelection(results));
     undo.endGroup();
     return true;
+}
+
+bool offsetSelection(const QList<Shape *> &selectionNow, const AppPrefs &prefs, UndoManager &undo)
+{
+    const QList<Shape *> selection = selectionNow;
+    const uint8_t fitArcs = prefs.offsetOptimizeOutput ? 1 : 0;
+    return recordOffset(selection, offsetShapes(selection, offsetChoiceOf(prefs), fitArcs, false).inOrder(), prefs,
+                        undo);
 }

@@ -218,11 +218,14 @@ TEST(MainWindowToolDialogs, OffsetWritesTheDialogsChoiceInMillimetresAndOffsetsO
     dialog->sbDistance->setFocus();
     dialog->sbDistance->selectAll();
     QTest::keyClicks(dialog->sbDistance, QStringLiteral("0.1")); // 2.54 mm
-    ASSERT_NE(dialog->firstPreview, nullptr);
-    EXPECT_EQ(topLevel(), (QList<Shape *>{square, dialog->firstPreview}));
+    ASSERT_TRUE(QTest::qWaitFor([dialog] { return !dialog->previewPending(); }, 20000));
+    Shape *preview = dialog->firstPreview;
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(topLevel(), (QList<Shape *>{square, preview}));
     EXPECT_EQ(window.autoSaveTimerId(), 0); // no backup while the preview is in the design
     EXPECT_FALSE(appState().undoManager->canUndo());
 
+    // OK records the finished preview itself, computed once.
     QTest::mouseClick(dialog->buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
     appState().deviceUnits.setMode(savedUnits);
     f.expectClosedAndRestored("offset");
@@ -234,6 +237,7 @@ TEST(MainWindowToolDialogs, OffsetWritesTheDialogsChoiceInMillimetresAndOffsetsO
     EXPECT_EQ(appState().undoManager->undoName(), QStringLiteral("Offset shapes"));
     ASSERT_EQ(topLevel().size(), 2);
     ASSERT_EQ(window.selection().shapes.size(), 1);
+    EXPECT_EQ(window.selection().shapes.first(), preview);
     EXPECT_NEAR(window.selection().shapes.first()->bounds().width, 10.0f + 2 * 2.54f, 0.01f);
     appState().undoManager->undo();
     EXPECT_EQ(topLevel(), (QList<Shape *>{square}));

@@ -6,7 +6,10 @@
 #include "model/document/appprefs.h"
 #include "model/document/projectdocument.h"
 #include "model/shapes/shape.h"
+#include "model/shapes/groupshape.h"
+#include "model/shapes/pathshape.h"
 #include "model/undo/undohooks.h"
+#include "ui/dialogs/backgroundpreview.h"
 #include "ui/widgets/qnumentry.h"
 
 #include <QCheckBox>
@@ -19,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -53,13 +57,38 @@ QGroupBox *group(QWidget *parent, QBoxLayout *row, const char *name, const QStri
     return box;
 }
 
+// Fits arcs to every path of a result, as the offsetter does when asked.
+void fitArcsOf(Shape *shape)
+{
+    if (shape->type() == ShapeType::Group) {
+        auto *group = static_cast<GroupShape *>(shape);
+        for (Shape *c = group->firstChild(); c; c = GroupShape::nextSibling(c))
+            fitArcsOf(c);
+        group->invalidate();
+    } else if (shape->type() == ShapeType::Path) {
+        static_cast<PathShape *>(shape)->fitArcs(outputTolerance() / 4.0f);
+    }
+}
+
 } // namespace
+
+// A finished computation: the choice it was made for and its shapes.
+struct OffsetDialog::Finished
+{
+    OffsetChoice choice;
+    std::unique_ptr<Shape> inward;
+    std::unique_ptr<Shape> outward;
+};
 
 OffsetDialog::OffsetDialog(QWidget *parent)
     : QDialog(parent), m_document(appState().document), m_modifiedAtOpen(m_document && m_document->modified)
 {
     buildForm();
     offsetter = std::make_unique<ShapeOffsetter>();
+    m_typing = new QTimer(this);
+    m_typing->setSingleShot(true);
+    m_typing->setInterval(kTypingPauseMs);
+    connect(m_typing, &QTimer::timeout, this, &OffsetDialog::Preview);
     updating = true;
     sbDistance->setRange(0.0f, 1000.0f, 1.0f, 2, 0);
     sbDistance->setRange(0.0f, 40.0f, 0.0625f, 4, 1);
@@ -96,8 +125,11 @@ OffsetDialog::OffsetDialog(QWidget *parent)
 
 OffsetDialog::~OffsetDialog()
 {
+    // A computation still running ends alone; its result is freed unseen.
+    m_work->cancel();
     offsetter.reset();
     removePreview();
+    m_shown.reset();
 }
 
 void OffsetDialog::buildForm()
@@ -151,6 +183,10 @@ void OffsetDialog::buildForm()
                           "reduce the complexity of the output"));
     verticalLayout_3->addLayout(horizontalLayout);
 
+    m_work = new BackgroundPreview(this, tr("Computing the offset..."));
+    verticalLayout_3->addWidget(m_work->row());
+    connect(m_work, &BackgroundPreview::cancelledByUser, this, [this] { setWaiting(false); });
+
     buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
     buttonBox->setObjectName(QStringLiteral("buttonBox"));
     verticalLayout_3->addWidget(buttonBox);
@@ -170,26 +206,55 @@ void OffsetDialog::addPreview(Shape *shape)
         m_document->addShape(shape, true);
 }
 
-void OffsetDialog::dropPreview(Shape *&shape)
-{
-    if (!shape)
-        return;
-    // A window torn down with the dialog open deletes the document first;
-    // the previews went with it.
-    if (m_document && appState().document == m_document) {
-        m_document->removeShape(shape, true);
-        delete shape;
-        m_document->modified = m_modifiedAtOpen;
-    }
-    shape = nullptr;
-}
-
 void OffsetDialog::removePreview()
 {
-    dropPreview(firstPreview);
-    if (both)
-        dropPreview(secondPreview);
+    // The shapes stay the finished preview's; only the document lets go.
+    if (firstPreview && m_document && appState().document == m_document) {
+        m_document->removeShape(firstPreview, true);
+        m_document->modified = m_modifiedAtOpen;
+    }
+    if (secondPreview && m_document && appState().document == m_document) {
+        m_document->removeShape(secondPreview, true);
+        m_document->modified = m_modifiedAtOpen;
+    }
+    firstPreview = nullptr;
     secondPreview = nullptr;
+}
+
+OffsetChoice OffsetDialog::currentChoice() const
+{
+    OffsetChoice c;
+    c.distance = sbDistance->evaluateText(false) * (inchMode() ? kMmPerInch : 1.0f);
+    c.direction = rbOutward->isChecked() ? 0 : rbInward->isChecked() ? 1 : 2;
+    c.corners = rbRoundCorner->isChecked() ? 0 : rbSquareCorner->isChecked() ? 1 : 2;
+    c.outerOnly = cbOuterOnly->isChecked();
+    return c;
+}
+
+bool OffsetDialog::previewPending() const
+{
+    return m_typing->isActive() || m_work->busy();
+}
+
+int OffsetDialog::computations() const
+{
+    return m_work->started();
+}
+
+void OffsetDialog::copyInputs()
+{
+    // At the tolerance the offset itself flattens to: the copies are lines
+    // already, and their offset is the selection's.
+    const float tolerance = std::min(outputTolerance(), ShapeOffsetter::kFineToleranceCap);
+    auto copies = std::make_shared<std::vector<std::unique_ptr<Shape>>>();
+    for (Shape *s : std::as_const(offsetter->shapes)) {
+        QList<Shape *> flat;
+        if (s)
+            Shape::collectWorldPaths(s, flat, tolerance);
+        for (Shape *p : std::as_const(flat))
+            copies->emplace_back(p);
+    }
+    m_inputs = copies;
 }
 
 void OffsetDialog::Preview()
@@ -198,37 +263,119 @@ void OffsetDialog::Preview()
         return;
     busy = true;
     ++previewCount;
-    removePreview();
+    m_typing->stop();
 
-    const float distance = sbDistance->evaluateText(false) * (inchMode() ? kMmPerInch : 1.0f);
-    offsetter->distance = rbInward->isChecked() ? -distance : distance;
-    both = rbBoth->isChecked();
-    offsetter->cornerStyle = rbRoundCorner->isChecked()    ? OffsetCorner_Round
-                             : rbSquareCorner->isChecked() ? OffsetCorner_Square
-                                                           : OffsetCorner_Mitre;
-    if (offsetter->shapes.isEmpty())
+    const OffsetChoice choice = currentChoice();
+    offsetter->distance = choice.direction == 0 ? choice.distance : -choice.distance;
+    both = choice.direction == 2;
+    offsetter->cornerStyle = choice.corners == 0   ? OffsetCorner_Round
+                             : choice.corners == 1 ? OffsetCorner_Square
+                                                   : OffsetCorner_Mitre;
+    if (offsetter->shapes.isEmpty()) {
         offsetter->shapes = currentSelection();
-    offsetter->outerOnly = cbOuterOnly->isChecked();
+        if (!offsetter->shapes.isEmpty())
+            copyInputs();
+    }
+    offsetter->outerOnly = choice.outerOnly;
 
-    if (!offsetter->shapes.isEmpty()) {
-        offsetter->compute(true, 0);
-        firstPreview = offsetter->result.release();
-        addPreview(firstPreview);
-        if (both) {
-            offsetter->distance = -offsetter->distance;
-            offsetter->compute(true, 0);
-            secondPreview = offsetter->result.release();
-            addPreview(secondPreview);
-        }
+    if (m_shown && m_shown->choice == choice) {
+        // Shown already, made from these very settings.
+        m_work->cancel();
+    } else if (m_work->busy() && m_requested == choice) {
+        // Being made from these very settings (Enter after typing).
+    } else if (!offsetter->shapes.isEmpty()) {
+        m_requested = choice;
+        removePreview();
+        m_shown.reset();
+        const std::shared_ptr<const std::vector<std::unique_ptr<Shape>>> inputs = m_inputs;
+        m_work->request<Finished>(
+            [inputs, choice](BackgroundPreview::Control &) {
+                QList<Shape *> shapes;
+                for (const std::unique_ptr<Shape> &s : *inputs)
+                    shapes.append(s.get());
+                auto done = std::make_shared<Finished>();
+                done->choice = choice;
+                const OffsetResults made = offsetShapes(shapes, choice, 0, true);
+                done->inward.reset(made.inward);
+                done->outward.reset(made.outward);
+                return done;
+            },
+            [this](std::shared_ptr<Finished> done) { showFinished(std::move(done)); });
     }
     busy = false;
     LaserEvent::send(RepaintCanvas);
 }
 
+void OffsetDialog::showFinished(std::shared_ptr<Finished> finished)
+{
+    if (!finished) {
+        // The computation failed (memory ran out): no preview, and OK
+        // cannot use one.
+        if (m_waitingForOk)
+            setWaiting(false);
+        return;
+    }
+    removePreview();
+    m_shown = std::move(finished);
+    // The first preview is the way the entry's sign points (outward for
+    // Both), the second the other way.
+    const bool inwardFirst = m_shown->choice.direction == 1;
+    firstPreview = inwardFirst ? m_shown->inward.get() : m_shown->outward.get();
+    secondPreview = m_shown->choice.direction == 2 ? m_shown->inward.get() : nullptr;
+    addPreview(firstPreview);
+    addPreview(secondPreview);
+    LaserEvent::send(RepaintCanvas);
+    if (m_waitingForOk && m_shown->choice == currentChoice()) {
+        m_waitingForOk = false;
+        QDialog::accept();
+    }
+}
+
+void OffsetDialog::setWaiting(bool waiting)
+{
+    m_waitingForOk = waiting;
+    for (QWidget *w : std::initializer_list<QWidget *>{label, sbDistance, gbDirection, gb_Corners, groupBox})
+        w->setEnabled(!waiting);
+    buttonBox->button(QDialogButtonBox::Ok)->setEnabled(!waiting);
+}
+
+void OffsetDialog::accept()
+{
+    if (m_typing->isActive())
+        Preview();
+    if (offsetter->shapes.isEmpty() || (m_shown && m_shown->choice == currentChoice())) {
+        QDialog::accept();
+        return;
+    }
+    // The preview of these settings is still being made: OK waits for it.
+    if (!m_work->busy())
+        Preview();
+    setWaiting(true);
+}
+
+bool OffsetDialog::takeResults(const AppPrefs &prefs, QList<Shape *> &results)
+{
+    results.clear();
+    if (!m_shown || !(m_shown->choice == offsetChoiceOf(prefs)))
+        return false;
+    removePreview();
+    // The inward result first, as the command records them.
+    for (std::unique_ptr<Shape> *s : {&m_shown->inward, &m_shown->outward}) {
+        if (!*s)
+            continue;
+        if (prefs.offsetOptimizeOutput)
+            fitArcsOf(s->get());
+        results.append(s->release());
+    }
+    m_shown.reset();
+    return true;
+}
+
 void OffsetDialog::on_sbDistance_textChanged(const QString &)
 {
+    // Every key changes the text: the preview waits for typing to pause.
     if (!updating)
-        Preview();
+        m_typing->start();
 }
 
 void OffsetDialog::on_sbDistance_editingFinished()

@@ -106,7 +106,14 @@ void MainWindow::actionOffset_closed(int result)
     auto *dialog = qobject_cast<OffsetDialog *>(modelessDialog.data());
     if (result && dialog && appState().prefs) {
         dialog->saveSettings();
-        FinalizeOffset();
+        // The finished preview is the offset of the stored settings: it is
+        // recorded as it is, not computed again.
+        QList<Shape *> results;
+        const AppState &state = appState();
+        if (state.undoManager && dialog->takeResults(*state.prefs, results))
+            recordOffset(m_selection.shapes, results, *state.prefs, *state.undoManager);
+        else
+            FinalizeOffset();
     }
     startAutoSaveTimer();
 }

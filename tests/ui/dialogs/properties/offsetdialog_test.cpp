@@ -1,6 +1,7 @@
 // The offset dialog driven through its controls over a real document: the
-// live preview at every change that matters, Both, the inch field, and a
-// Cancel that leaves the design, its modified flag and the settings alone.
+// live preview at every change that matters (typing once it pauses, off
+// the window's thread), Both, the inch field, and a Cancel that leaves the
+// design, its modified flag and the settings alone.
 
 #include "ui/dialogs/properties/offsetdialog.h"
 
@@ -12,6 +13,8 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QProgressBar>
+#include <QThreadPool>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -28,13 +31,26 @@ struct OffsetRig : ShapeDialogRig
     explicit OffsetRig(int units = 0) : ShapeDialogRig(units) {}
     ~OffsetRig() { dialog.reset(); }
 
-    // Opens over the selection and lets the first preview's single shot run.
+    // Opens over the selection and lets the first preview come.
     OffsetDialog &open()
     {
         dialog = std::make_unique<OffsetDialog>();
         dialog->show();
         EXPECT_TRUE(QTest::qWaitFor([this] { return dialog->previewCount > 0; }, 2000));
+        settle();
         return *dialog;
+    }
+    // Waits for the preview asked for to be shown.
+    void settle() { EXPECT_TRUE(QTest::qWaitFor([this] { return !dialog->previewPending(); }, 20000)); }
+    void typeAndSettle(QAbstractSpinBox *box, const QString &text)
+    {
+        type(box, text);
+        settle();
+    }
+    void clickAndSettle(QAbstractButton *button)
+    {
+        click(button);
+        settle();
     }
     static float width(Shape *s) { return s ? s->bounds().width : -1.0f; }
 
@@ -43,7 +59,7 @@ struct OffsetRig : ShapeDialogRig
 
 } // namespace
 
-TEST(OffsetDialog, TypingPreviewsAtEveryChangeAndEnterOnTheSameDistanceDoesNot)
+TEST(OffsetDialog, TypingPreviewsOnceItPausesAndEnterOnTheSameDistanceDoesNot)
 {
     OffsetRig rig;
     PathShape *square = rig.square(0, 0);
@@ -58,26 +74,33 @@ TEST(OffsetDialog, TypingPreviewsAtEveryChangeAndEnterOnTheSameDistanceDoesNot)
     EXPECT_FALSE(appState().undoManager->canUndo());
     EXPECT_TRUE(rig.host->laserEvents.contains(1001));
 
+    // Four keys, one computation, once typing pauses.
     // The text is typed as the field writes it, so Enter leaves it as it is.
     const int before = d.previewCount;
+    const int computed = d.computations();
     OffsetRig::type(d.sbDistance, QStringLiteral("2.50"));
-    EXPECT_EQ(d.previewCount, before + 4);
+    EXPECT_EQ(d.previewCount, before);
+    EXPECT_TRUE(d.previewPending());
+    rig.settle();
+    EXPECT_EQ(d.previewCount, before + 1);
+    EXPECT_EQ(d.computations(), computed + 1);
     EXPECT_NEAR(OffsetRig::width(d.firstPreview), 15.0f, 0.05f);
     EXPECT_EQ(rig.topLevel().size(), 2);
 
     QTest::keyClick(d.sbDistance, Qt::Key_Return);
-    EXPECT_EQ(d.previewCount, before + 4);
+    EXPECT_EQ(d.previewCount, before + 1);
 
     // Inward: the signed distance is -2.5, so Enter on 2.5 computes again.
-    OffsetRig::click(d.rbInward);
-    EXPECT_EQ(d.previewCount, before + 5);
+    rig.clickAndSettle(d.rbInward);
+    EXPECT_EQ(d.previewCount, before + 2);
     EXPECT_NEAR(OffsetRig::width(d.firstPreview), 5.0f, 0.05f);
     d.sbDistance->setFocus();
     QTest::keyClick(d.sbDistance, Qt::Key_Return);
-    EXPECT_GT(d.previewCount, before + 5);
+    EXPECT_GT(d.previewCount, before + 2);
+    rig.settle();
 
     // An invalid text keeps the previous distance.
-    OffsetRig::type(d.sbDistance, QStringLiteral("x"));
+    rig.typeAndSettle(d.sbDistance, QStringLiteral("x"));
     EXPECT_NEAR(OffsetRig::width(d.firstPreview), 5.0f, 0.05f);
 }
 
@@ -99,11 +122,11 @@ TEST(OffsetDialog, OnlyTheSettingsThatShapeThePreviewRecomputeIt)
     };
     for (const Case &c : cases) {
         const int before = d.previewCount;
-        OffsetRig::click(c.button);
+        rig.clickAndSettle(c.button);
         EXPECT_EQ(d.previewCount - before, c.previews) << c.button->objectName().toStdString();
     }
     // Square corners keep the corners: a bevel cuts them, a mitre does not.
-    OffsetRig::click(d.rbMiteredCorner);
+    rig.clickAndSettle(d.rbMiteredCorner);
     EXPECT_NEAR(OffsetRig::width(d.firstPreview), 20.0f, 0.05f);
     EXPECT_EQ(d.offsetter->cornerStyle, int(OffsetCorner_Mitre));
 }
@@ -125,8 +148,8 @@ TEST(OffsetDialog, BothShowsTwoPreviewsAndCancelLeavesTheDocumentAndSettingsAsTh
     EXPECT_NEAR(OffsetRig::width(d.secondPreview), 6.0f, 0.05f);
     EXPECT_EQ(rig.topLevel().size(), 3);
 
-    OffsetRig::type(d.sbDistance, QStringLiteral("3"));
-    OffsetRig::click(d.rbOutward);
+    rig.typeAndSettle(d.sbDistance, QStringLiteral("3"));
+    rig.clickAndSettle(d.rbOutward);
     EXPECT_EQ(d.secondPreview, nullptr);
     EXPECT_EQ(rig.topLevel().size(), 2);
     QTest::mouseClick(d.buttonBox->button(QDialogButtonBox::Cancel), Qt::LeftButton);
@@ -158,7 +181,7 @@ TEST(OffsetDialog, InchUnitsShowTheDistanceInInchesAndStoreMillimetres)
         EXPECT_TRUE(d.sbDistance->text().startsWith(QStringLiteral("0.1969"))) << mode;
         EXPECT_NEAR(OffsetRig::width(d.firstPreview), 20.0f, 0.05f) << mode;
 
-        OffsetRig::type(d.sbDistance, QStringLiteral("0.5"));
+        rig.typeAndSettle(d.sbDistance, QStringLiteral("0.5"));
         EXPECT_NEAR(OffsetRig::width(d.firstPreview), 10.0f + 2 * 12.7f, 0.05f) << mode;
         rig.prefs.offsetSelectOutput = true;
         d.saveSettings();
@@ -186,9 +209,125 @@ TEST(OffsetDialog, AnEmptySelectionGivesNoPreview)
     PathShape *square = rig.square(0, 0);
     OffsetDialog &d = rig.open();
     EXPECT_EQ(d.firstPreview, nullptr);
-    OffsetRig::type(d.sbDistance, QStringLiteral("3"));
-    OffsetRig::click(d.rbBoth);
+    rig.typeAndSettle(d.sbDistance, QStringLiteral("3"));
+    rig.clickAndSettle(d.rbBoth);
     EXPECT_EQ(d.firstPreview, nullptr);
     EXPECT_EQ(d.secondPreview, nullptr);
     EXPECT_EQ(rig.topLevel(), (QList<Shape *>{square}));
+}
+
+namespace {
+
+// A closed comb of teeth 1 mm wide and 5 mm deep, four points a tooth: the
+// outline of a line of text or of a traced picture.
+PathShape *comb(int teeth)
+{
+    std::vector<Point2> pts;
+    pts.reserve(size_t(teeth) * 4 + 2);
+    for (int i = 0; i < teeth; ++i) {
+        const float x = 2.0f * float(i);
+        pts.push_back({x, 0.0f});
+        pts.push_back({x, 5.0f});
+        pts.push_back({x + 1.0f, 5.0f});
+        pts.push_back({x + 1.0f, 0.0f});
+    }
+    pts.push_back({2.0f * float(teeth), 0.0f});
+    pts.push_back({2.0f * float(teeth), -2.0f});
+    pts.push_back({0.0f, -2.0f});
+    PathShape *p = linePath(nullptr, pts, true);
+    appState().document->addShape(p, false);
+    return p;
+}
+
+bool poolIdle()
+{
+    return QThreadPool::globalInstance()->waitForDone(60000);
+}
+
+} // namespace
+
+// The long outline: the window stays free while its offset is made, a
+// computation the user cancels shows nothing and changes nothing, and a
+// newer value drops an older one still running.
+TEST(OffsetDialog, ALargeOutlineIsOffsetOffTheWindowsThreadAndCanBeCancelled)
+{
+    OffsetRig rig;
+    rig.prefs.offsetDistance = 0.5f;
+    PathShape *outline = comb(2000);
+    appState().document->modified = false;
+    rig.select({outline});
+    OffsetDialog &d = rig.open();
+    ASSERT_NE(d.firstPreview, nullptr);
+
+    // A value typed over a computation still running: the last is shown.
+    int computed = d.computations();
+    OffsetRig::type(d.sbDistance, QStringLiteral("300"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.computations() == computed + 1; }, 5000));
+    rig.typeAndSettle(d.sbDistance, QStringLiteral("1"));
+    EXPECT_EQ(d.computations(), computed + 2);
+    ASSERT_NE(d.firstPreview, nullptr);
+    EXPECT_NEAR(OffsetRig::width(d.firstPreview), 4000.0f + 2.0f, 0.05f);
+    EXPECT_EQ(rig.topLevel(), (QList<Shape *>{outline, d.firstPreview}));
+
+    // Cancel on the row while computing: the preview asked for goes, and
+    // nothing arrives, even when the computation ends later.
+    computed = d.computations();
+    OffsetRig::type(d.sbDistance, QStringLiteral("400"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.computations() == computed + 1; }, 5000));
+    QPushButton *cancel = d.findChild<QPushButton *>(QStringLiteral("backgroundPreviewCancel"));
+    ASSERT_NE(cancel, nullptr);
+    cancel->click(); // the row shows past a second
+    EXPECT_FALSE(d.previewPending());
+    ASSERT_TRUE(poolIdle());
+    QTest::qWait(50);
+    EXPECT_EQ(d.firstPreview, nullptr);
+    EXPECT_EQ(rig.topLevel(), (QList<Shape *>{outline}));
+
+    // The dialog's Cancel while computing leaves the design as it was.
+    OffsetRig::type(d.sbDistance, QStringLiteral("350"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.computations() == computed + 2; }, 5000));
+    QTest::mouseClick(d.buttonBox->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+    EXPECT_EQ(d.result(), int(QDialog::Rejected));
+    rig.dialog.reset();
+    ASSERT_TRUE(poolIdle());
+    QTest::qWait(50);
+    EXPECT_EQ(rig.topLevel(), (QList<Shape *>{outline}));
+    EXPECT_FALSE(appState().document->modified);
+    EXPECT_FALSE(appState().undoManager->canUndo());
+    EXPECT_FLOAT_EQ(rig.prefs.offsetDistance, 0.5f);
+}
+
+// OK while the preview of the settings is still being made waits for it
+// and hands it over as it is: made once, never again.
+TEST(OffsetDialog, OkWaitsForThePreviewAndHandsItOver)
+{
+    OffsetRig rig;
+    rig.prefs.offsetDirection = 2;
+    rig.prefs.offsetOptimizeOutput = false;
+    PathShape *square = rig.square(0, 0);
+    rig.select({square});
+    OffsetDialog &d = rig.open();
+    const int computed = d.computations();
+    OffsetRig::type(d.sbDistance, QStringLiteral("2"));
+    QTest::mouseClick(d.buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.result() == int(QDialog::Accepted); }, 20000));
+    EXPECT_EQ(d.computations(), computed + 1);
+    Shape *outward = d.firstPreview;
+    Shape *inward = d.secondPreview;
+    ASSERT_NE(outward, nullptr);
+    ASSERT_NE(inward, nullptr);
+
+    d.saveSettings();
+    QList<Shape *> results;
+    ASSERT_TRUE(d.takeResults(rig.prefs, results));
+    EXPECT_EQ(results, (QList<Shape *>{inward, outward})); // the command's order
+    EXPECT_NEAR(OffsetRig::width(results[0]), 6.0f, 0.05f);
+    EXPECT_NEAR(OffsetRig::width(results[1]), 14.0f, 0.05f);
+    EXPECT_EQ(rig.topLevel(), (QList<Shape *>{square}));
+    qDeleteAll(results);
+
+    // Settings other than the preview's: the caller computes itself.
+    rig.prefs.offsetDistance = 3.0f;
+    EXPECT_FALSE(d.takeResults(rig.prefs, results));
+    EXPECT_TRUE(results.isEmpty());
 }
