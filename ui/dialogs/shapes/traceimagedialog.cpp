@@ -1,5 +1,6 @@
 // The trace image dialog: its form, the threshold and cutoff kept in step,
-// the trace after every change, the boundary and the hand-over on OK.
+// the trace after every change (off the window's thread, queued changes
+// merged), the boundary and the hand-over on OK.
 
 #include "ui/dialogs/shapes/traceimagedialog.h"
 
@@ -8,6 +9,8 @@
 #include "model/document/appprefs.h"
 #include "model/layers/layerpalette.h"
 #include "model/shapes/bitmapshape.h"
+#include "model/shapes/pathshape.h"
+#include "ui/dialogs/backgroundpreview.h"
 #include "ui/help/core_docs.h"
 #include "ui/widgets/previewwidget.h"
 
@@ -26,7 +29,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -105,7 +111,77 @@ QImage pictureOf(BitmapShape &bitmap)
     return picture;
 }
 
+// The copy of a picture of more than limit pixels that the preview traces:
+// about limit pixels, the same shape.
+QImage reducedCopy(const QImage &picture, qint64 limit)
+{
+    const qint64 pixels = qint64(picture.width()) * qint64(picture.height());
+    if (picture.isNull() || limit <= 0 || pixels <= limit)
+        return picture;
+    const double s = std::sqrt(double(limit) / double(pixels));
+    const int w = std::max(1, int(std::lround(picture.width() * s)));
+    const int h = std::max(1, int(std::lround(picture.height() * s)));
+    return picture.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+// A path traced on the reduced copy, back in the picture's pixels.
+void scalePath(Shape *shape, float sx, float sy)
+{
+    auto *path = dynamic_cast<PathShape *>(shape);
+    if (!path)
+        return;
+    for (qsizetype i = 0; i < path->verts.size(); ++i) {
+        Vert &v = path->verts[i];
+        v.x *= sx;
+        v.y *= sy;
+        v.c0x *= sx;
+        v.c0y *= sy;
+        v.c1x *= sx;
+        v.c1y *= sy;
+    }
+    path->invalidate();
+}
+
+void reportProgress(double fraction, void *data)
+{
+    auto *control = static_cast<BackgroundPreview::Control *>(data);
+    control->progress = int(std::clamp(fraction, 0.0, 1.0) * BackgroundPreview::kProgressSteps);
+}
+
 } // namespace
+
+// The values a trace is made from.
+struct TraceImageDialog::Settings
+{
+    bool sketch = false;
+    bool transparency = false;
+    int threshold = 128;
+    int cutoff = 0;
+    int ignoreSize = 2;
+    float optimize = 0.2f;
+    float smoothness = 1.0f;
+    bool useCrop = false;
+    Rect2 crop;
+    bool operator==(const Settings &o) const
+    {
+        return sketch == o.sketch && transparency == o.transparency && threshold == o.threshold
+               && cutoff == o.cutoff && ignoreSize == o.ignoreSize && optimize == o.optimize
+               && smoothness == o.smoothness && useCrop == o.useCrop
+               && (!useCrop
+                   || (crop.x == o.crop.x && crop.y == o.crop.y && crop.width == o.crop.width
+                       && crop.height == o.crop.height));
+    }
+};
+
+// A finished trace: its paths in the picture's pixels, owned until taken.
+struct TraceImageDialog::Traced
+{
+    Settings settings;
+    bool whole = false;
+    bool ok = false;
+    std::shared_ptr<const QImage> reduced;
+    std::vector<std::unique_ptr<Shape>> paths;
+};
 
 TraceImageDialog::TraceImageDialog(QWidget *parent, BitmapShape *bitmap) : QDialog(parent), sourceImage(bitmap)
 {
@@ -118,6 +194,10 @@ TraceImageDialog::TraceImageDialog(QWidget *parent, BitmapShape *bitmap) : QDial
     pwPreview->lineColor = QColor(255, 0, 255, 255);
     pwPreview->setShapes(&previewShapes, true);
     connect(pwPreview, &PreviewWidget::dragRectChanged, this, &TraceImageDialog::pw_dragRectChanged);
+    m_queued = new QTimer(this);
+    m_queued->setSingleShot(true);
+    m_queued->setInterval(0);
+    connect(m_queued, &QTimer::timeout, this, &TraceImageDialog::DoTrace);
     syncing = false;
     // Runs once exec starts the dialog's loop.
     queueTrace();
@@ -125,6 +205,8 @@ TraceImageDialog::TraceImageDialog(QWidget *parent, BitmapShape *bitmap) : QDial
 
 TraceImageDialog::~TraceImageDialog()
 {
+    // A trace still running ends alone; its paths are freed unseen.
+    m_work->cancel();
     // The preview reads the list and its shapes until it goes.
     delete pwPreview;
     pwPreview = nullptr;
@@ -230,6 +312,10 @@ void TraceImageDialog::buildForm()
     horizontalLayout->setStretch(12, 3);
     verticalLayout->addLayout(horizontalLayout);
 
+    m_work = new BackgroundPreview(this, tr("Tracing..."));
+    verticalLayout->addWidget(m_work->row());
+    connect(m_work, &BackgroundPreview::cancelledByUser, this, [this] { setWaiting(false); });
+
     setTabOrder(sbTurdSize, sbCornerSmooth);
     setTabOrder(sbCornerSmooth, sbCurveOpt);
     setTabOrder(sbCurveOpt, pbFade);
@@ -260,8 +346,18 @@ void TraceImageDialog::keyPressEvent(QKeyEvent *event)
 
 void TraceImageDialog::queueTrace()
 {
-    // Not merged: every change traces once.
-    QTimer::singleShot(0, this, &TraceImageDialog::DoTrace);
+    // Merged: changes queued together trace once, with the last values.
+    m_queued->start();
+}
+
+int TraceImageDialog::traces() const
+{
+    return m_work->started();
+}
+
+bool TraceImageDialog::tracePending() const
+{
+    return m_queued->isActive() || m_work->busy();
 }
 
 void TraceImageDialog::thresholdChanged(int v, bool fromSlider)
@@ -391,33 +487,126 @@ void TraceImageDialog::on_cbTraceTransparency_stateChanged(int)
     queueTrace();
 }
 
+TraceImageDialog::Settings TraceImageDialog::currentSettings() const
+{
+    Settings c;
+    c.sketch = cbSketchTrace->isChecked();
+    c.transparency = cbTraceTransparency->isChecked();
+    c.threshold = sbThreshold->value();
+    c.cutoff = sbCutoff->value();
+    c.ignoreSize = sbTurdSize->value();
+    c.optimize = float(sbCurveOpt->value());
+    c.smoothness = float(sbCornerSmooth->value());
+    c.useCrop = boundaryActive;
+    if (boundaryActive)
+        c.crop = boundaryRect;
+    return c;
+}
+
 void TraceImageDialog::DoTrace()
 {
+    m_queued->stop();
     if (!sourceImage)
         return;
+    requestTrace(false);
+}
+
+void TraceImageDialog::requestTrace(bool whole)
+{
+    const Settings settings = currentSettings();
+    if (imageDirty)
+        tracer.layer = defaultCutSettingForCurrentLayer(false);
+    // The dialog's tracer holds the values of the trace and its result.
+    tracer.sketchMode = settings.sketch;
+    tracer.traceTransparency = settings.transparency;
+    tracer.threshold = settings.threshold;
+    tracer.lowThreshold = settings.cutoff;
+    tracer.ignoreSize = settings.ignoreSize;
+    tracer.optimize = settings.optimize;
+    tracer.smoothness = settings.smoothness;
+    tracer.useCrop = settings.useCrop;
+    if (settings.useCrop)
+        tracer.cropRect = settings.crop;
+
+    // The trace works on copies: the picture (shared, never written), its
+    // reduced copy and potrace's parameters as they are now.
     const QImage picture = pictureOf(*sourceImage);
-    try {
-        if (imageDirty) {
-            tracer.setImage(picture);
-            tracer.layer = defaultCutSettingForCurrentLayer(false);
-        }
-        tracer.sketchMode = cbSketchTrace->isChecked();
-        tracer.traceTransparency = cbTraceTransparency->isChecked();
-        tracer.threshold = sbThreshold->value();
-        tracer.lowThreshold = sbCutoff->value();
-        tracer.ignoreSize = sbTurdSize->value();
-        tracer.optimize = float(sbCurveOpt->value());
-        tracer.smoothness = float(sbCornerSmooth->value());
-        tracer.useCrop = boundaryActive;
-        if (boundaryActive)
-            tracer.cropRect = boundaryRect;
-        if (!tracer.trace() && debugLogFlag)
-            qDebug() << "Trace failed";
-    } catch (...) {
+    const std::shared_ptr<const QImage> reduced = m_reduced;
+    const qint64 limit = previewPixels;
+    const bool hasParams = tracer.params != nullptr;
+    const potrace_param_t params = hasParams ? *tracer.params : potrace_param_t{};
+    CutSetting *layer = tracer.layer;
+    m_work->request<Traced>(
+        [=](BackgroundPreview::Control &control) {
+            auto traced = std::make_shared<Traced>();
+            traced->settings = settings;
+            traced->reduced = reduced;
+            if (!whole && !traced->reduced)
+                traced->reduced = std::make_shared<const QImage>(reducedCopy(picture, limit));
+            const QImage &traceOf = whole ? picture : *traced->reduced;
+            traced->whole = whole || traceOf.size() == picture.size();
+            if (control.cancelled)
+                return traced;
+            const float sx = traceOf.width() > 0 ? float(picture.width()) / float(traceOf.width()) : 1.0f;
+            const float sy = traceOf.height() > 0 ? float(picture.height()) / float(traceOf.height()) : 1.0f;
+            BitmapTracer t;
+            if (hasParams) {
+                *t.params = params;
+                t.params->progress.callback = &reportProgress;
+                t.params->progress.data = &control;
+            } else {
+                potrace_param_free(t.params);
+                t.params = nullptr;
+            }
+            t.layer = layer;
+            t.traceTransparency = settings.transparency;
+            t.setImage(traceOf);
+            t.sketchMode = settings.sketch;
+            t.threshold = settings.threshold;
+            t.lowThreshold = settings.cutoff;
+            t.ignoreSize = settings.ignoreSize;
+            t.optimize = settings.optimize;
+            t.smoothness = settings.smoothness;
+            t.useCrop = settings.useCrop;
+            if (settings.useCrop)
+                t.cropRect = Rect2(settings.crop.x / sx, settings.crop.y / sy, settings.crop.width / sx,
+                                   settings.crop.height / sy);
+            traced->ok = t.trace();
+            for (Shape *&path : t.results) {
+                if (!path)
+                    continue;
+                if (sx != 1.0f || sy != 1.0f)
+                    scalePath(path, sx, sy);
+                traced->paths.emplace_back(std::exchange(path, nullptr));
+            }
+            t.results.clear();
+            return traced;
+        },
+        [this](std::shared_ptr<Traced> traced) { showTraced(std::move(traced)); });
+}
+
+void TraceImageDialog::showTraced(std::shared_ptr<Traced> traced)
+{
+    if (!traced) {
+        // Memory ran out or the engine failed: the result stays as it was.
         if (debugLogFlag)
             qDebug() << "Trace threw exception";
+        setWaiting(false);
+    } else {
+        if (traced->reduced)
+            m_reduced = traced->reduced;
+        if (!traced->ok && debugLogFlag)
+            qDebug() << "Trace failed";
+        // The paths shown are read by the preview until the list is rebuilt
+        // below, before it paints again.
+        tracer.clearResults();
+        for (std::unique_ptr<Shape> &path : traced->paths)
+            tracer.results.append(path.release());
+        m_shownSettings = std::make_unique<Settings>(traced->settings);
+        m_shownWhole = traced->whole;
     }
 
+    const QImage picture = pictureOf(*sourceImage);
     if (!previewImage)
         previewImage = sourceImage->clone();
     if (previewImage->maskShape)
@@ -439,4 +628,43 @@ void TraceImageDialog::DoTrace()
             previewShapes.append(path);
     pwPreview->setShapes(&previewShapes, imageDirty);
     imageDirty = false;
+
+    if (m_waitingForOk && traced && m_shownWhole && *m_shownSettings == currentSettings() && !m_work->busy()) {
+        m_waitingForOk = false;
+        QDialog::accept();
+    }
+}
+
+void TraceImageDialog::setWaiting(bool waiting)
+{
+    m_waitingForOk = waiting;
+    const bool bandUsed = !cbSketchTrace->isChecked();
+    for (QWidget *w : std::initializer_list<QWidget *>{sbThreshold, hsThreshold, cbSketchTrace, cbTraceTransparency,
+                                                      sbTurdSize, sbCornerSmooth, sbCurveOpt, pbClearBoundary,
+                                                      pwPreview, cbDeleteImageAfterTrace})
+        w->setEnabled(!waiting);
+    for (QWidget *w : std::initializer_list<QWidget *>{lblCutoff, sbCutoff, hsCutoff})
+        w->setEnabled(!waiting && bandUsed);
+    buttonBox->button(QDialogButtonBox::Ok)->setEnabled(!waiting);
+}
+
+void TraceImageDialog::accept()
+{
+    if (!sourceImage) {
+        QDialog::accept();
+        return;
+    }
+    const bool queued = m_queued->isActive();
+    m_queued->stop();
+    if (!queued && !m_work->busy() && m_shownSettings && m_shownWhole && *m_shownSettings == currentSettings()) {
+        QDialog::accept();
+        return;
+    }
+    // The whole picture with the values shown: traced now, unless the trace
+    // already asked for is of it.
+    const QImage picture = pictureOf(*sourceImage);
+    const bool reduces = qint64(picture.width()) * qint64(picture.height()) > previewPixels;
+    if (queued || reduces || !m_work->busy())
+        requestTrace(true);
+    setWaiting(true);
 }

@@ -1,6 +1,7 @@
 // The trace image dialog on small generated pictures, driven through its
-// widgets: the threshold and cutoff kept in step, one trace per change,
-// the boundary, the hand-over on OK and what Cancel leaves.
+// widgets: the threshold and cutoff kept in step, changes queued together
+// traced once off the window's thread, the reduced preview of a large
+// picture, the boundary, the hand-over on OK and what Cancel leaves.
 
 #include "ui/dialogs/shapes/traceimagedialog.h"
 
@@ -9,6 +10,7 @@
 #include "model/document/appprefs.h"
 #include "model/shapes/bitmapshape.h"
 #include "model/shapes/pathshape.h"
+#include "ui/dialogs/backgroundpreview.h"
 #include "ui/help/core_docs.h"
 #include "ui/help/desktopurl.h"
 #include "ui/widgets/previewwidget.h"
@@ -22,6 +24,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTest>
+#include <QThreadPool>
 #include <QUrl>
 #include <QWheelEvent>
 
@@ -42,19 +45,6 @@ QImage squares(int w, int h, const QList<QRect> &dark)
         p.fillRect(r, Qt::black);
     return img;
 }
-
-// Counts the traces: each queued trace reaches the dialog as one call.
-class TraceCounter : public QObject
-{
-public:
-    int calls = 0;
-    bool eventFilter(QObject *, QEvent *e) override
-    {
-        if (e->type() == QEvent::MetaCall)
-            ++calls;
-        return false;
-    }
-};
 
 QStringList *g_lines = nullptr;
 
@@ -77,18 +67,18 @@ struct TraceRig
     TraceImageDialog &open()
     {
         dialog = std::make_unique<TraceImageDialog>(nullptr, bitmap.get());
-        dialog->installEventFilter(&counter);
         dialog->show();
         settle();
-        counter.calls = 0;
         return *dialog;
     }
+    // Lets what is queued trace and the traces end; answers how many began.
     int settle()
     {
-        const int before = counter.calls;
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::processEvents();
-        return counter.calls - before;
+        const int before = dialog->traces();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !dialog->tracePending(); }, 20000));
+        QCoreApplication::processEvents();
+        return dialog->traces() - before;
     }
     QPoint at(float x, float y) const
     {
@@ -110,7 +100,6 @@ struct TraceRig
 
     AppPrefs prefs;
     std::unique_ptr<BitmapShape> bitmap;
-    TraceCounter counter;
     std::unique_ptr<TraceImageDialog> dialog;
     AppPrefs *savedPrefs;
 };
@@ -182,9 +171,9 @@ TEST(TraceImageDialog, ThresholdAndCutoffStayInStepWithOneTracePerChange)
     EXPECT_EQ(d.sbThreshold->value(), 200);
     EXPECT_EQ(d.hsThreshold->value(), 200);
     EXPECT_EQ(d.hsCutoff->value(), 200);
-    // One trace for each value the box took while typed, none merged.
+    // The values the box took while typed, queued together, trace once.
     EXPECT_GE(changes, 3);
-    EXPECT_EQ(rig.settle(), changes);
+    EXPECT_EQ(rig.settle(), 1);
     EXPECT_EQ(d.tracer.threshold, 200);
 }
 
@@ -310,6 +299,7 @@ TEST(TraceImageDialog, OkHandsThePathsOverAndTheNextDialogRemembersTheChoice)
         TraceImageDialog &d = rig.open();
         TraceRig::toggle(d.cbDeleteImageAfterTrace);
         QTest::mouseClick(d.buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        EXPECT_EQ(d.result(), int(QDialog::Accepted));
         ASSERT_EQ(d.tracedShapes.size(), 1);
         EXPECT_TRUE(d.deleteSourceImage);
         EXPECT_TRUE(d.previewShapes.isEmpty());
@@ -367,9 +357,73 @@ TEST(TraceImageDialog, AFailedTraceKeepsThePreviewAndLogsIt)
         TraceRig::type(d.sbThreshold, QStringLiteral("100"));
         rig.settle();
         QTest::mouseClick(d.buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        EXPECT_EQ(d.result(), int(QDialog::Accepted));
         EXPECT_TRUE(d.tracedShapes.isEmpty());
     }
     qInstallMessageHandler(previous);
     debugLogFlag = wasOn;
     g_lines = nullptr;
+}
+
+// Ten changes queued before the loop runs again trace once, with the last
+// values; the window's thread goes on while it traces.
+TEST(TraceImageDialog, TenQueuedChangesRunOneTrace)
+{
+    TraceRig rig;
+    TraceImageDialog &d = rig.open();
+    for (int v = 100; v < 110; ++v)
+        d.hsThreshold->setValue(v); // as a drag's steps arrive
+    EXPECT_EQ(d.sbThreshold->value(), 109);
+    EXPECT_EQ(rig.settle(), 1);
+    EXPECT_EQ(d.tracer.threshold, 109);
+    ASSERT_EQ(d.tracer.results.size(), 1);
+}
+
+// A picture larger than the preview's bound: the preview traces a reduced
+// copy, shown on the picture's pixels; OK traces the whole picture once
+// more and hands that over, and Cancel on the row while it runs keeps the
+// dialog open with nothing handed over.
+TEST(TraceImageDialog, ALargePicturePreviewsReducedAndOkTracesItWhole)
+{
+    TraceRig rig(squares(400, 400, {QRect(101, 103, 197, 151)}));
+    rig.prefs.deleteAfterTrace = false;
+    rig.dialog = std::make_unique<TraceImageDialog>(nullptr, rig.bitmap.get());
+    TraceImageDialog &d = *rig.dialog;
+    d.previewPixels = 100 * 100;
+    d.show();
+    rig.settle();
+    ASSERT_EQ(d.tracer.results.size(), 1);
+    // Traced at a quarter of the size, drawn at the whole: within a few of
+    // the reduction's four-pixel steps.
+    const Rect2 preview = d.tracer.results[0]->bounds();
+    EXPECT_NEAR(preview.x, 101.0, 6.0);
+    EXPECT_NEAR(preview.width, 197.0, 6.0);
+    EXPECT_NEAR(preview.height, 151.0, 6.0);
+
+    const int before = d.traces();
+    QTest::mouseClick(d.buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.result() == int(QDialog::Accepted); }, 20000));
+    EXPECT_EQ(d.traces(), before + 1);
+    ASSERT_EQ(d.tracedShapes.size(), 1);
+    const Rect2 whole = d.tracedShapes[0]->bounds();
+    EXPECT_NEAR(whole.x, 101.0, 0.5);
+    EXPECT_NEAR(whole.width, 197.0, 0.5);
+    EXPECT_NEAR(whole.height, 151.0, 0.5);
+    qDeleteAll(std::exchange(d.tracedShapes, {}));
+
+    // Cancel on the row while OK waits: the dialog stays, nothing goes.
+    rig.dialog = std::make_unique<TraceImageDialog>(nullptr, rig.bitmap.get());
+    TraceImageDialog &again = *rig.dialog;
+    again.previewPixels = 100 * 100;
+    again.show();
+    rig.settle();
+    QTest::mouseClick(again.buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    EXPECT_FALSE(again.buttonBox->button(QDialogButtonBox::Ok)->isEnabled());
+    again.work()->cancelButton()->click(); // the row shows past a second
+    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(20000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(again.result(), 0);
+    EXPECT_TRUE(again.isVisible());
+    EXPECT_TRUE(again.tracedShapes.isEmpty());
+    EXPECT_TRUE(again.buttonBox->button(QDialogButtonBox::Ok)->isEnabled());
 }
