@@ -287,7 +287,8 @@ public:
     int32_t creationIndex = 0;
     int32_t sortKey = 0;
 
-    // Program-wide counters (GUI thread only).
+    // Program-wide counters: changed atomically (previews make and free
+    // shapes on worker threads), read on the window's thread.
     static int liveShapeCount;
     static int derivedShapeCount;
 };
