@@ -17,6 +17,7 @@
 #include "model/shapes/variabletext.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QFile>
@@ -318,7 +319,18 @@ bool ProjectDocument::ReadProject(QXmlStreamReader &reader)
         } else if (name == L1("AutoFeedPrefs")) {
             readFeederPrefs(feederSettings, reader);
         } else if (name == L1("CutSetting") || name == L1("CutSetting_Img")) {
-            CutSetting::fromXml(reader, nullptr);
+            QStringList held;
+            CutSetting::fromXml(reader, nullptr, &held);
+            for (const QString &layer : std::as_const(held)) {
+                // A layer's vector and image records share its name: named once.
+                const QString warning =
+                    QCoreApplication::translate("Project_Loading",
+                                                "Layer '%1' held values outside their ranges; they were set "
+                                                "within them.")
+                        .arg(layer);
+                if (!loadWarnings.contains(warning))
+                    loadWarnings.append(warning);
+            }
         } else if (name == L1("Shape") && shapeFileHooks.readShape) {
             if (Shape *shape = shapeFileHooks.readShape(*this, reader))
                 addShape(shape, true);

@@ -31,6 +31,7 @@
 #include <QSet>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -430,8 +431,14 @@ Shape *ProjectDocument::readShape(QXmlStreamReader &reader, GroupShape *parentGr
     layerIndex = normaliseLayerIndex(layerIndex);
     if (type != ShapeType::VirtualArray)
         shape->layer = layerEntry(type == ShapeType::Bitmap, layerIndex);
-    if (a.nonEmpty(L1("PowerScale")))
-        shape->powerScale = a.number(L1("PowerScale")) / 100.0f;
+    if (a.nonEmpty(L1("PowerScale"))) {
+        // As the property panel allows: 0 to 100 %; a value that is no
+        // number keeps the full scale.
+        float percent = 100.0f;
+        if (!parseValueFloat(a.text(L1("PowerScale")), percent) || !std::isfinite(percent))
+            percent = 100.0f;
+        shape->powerScale = std::clamp(percent, 0.0f, 100.0f) / 100.0f;
+    }
     if (a.nonEmpty(L1("Locked")) && !parentGroup)
         shape->setLocked(a.flag(L1("Locked")));
     if (a.nonEmpty(L1("ShapeID"))) {

@@ -332,7 +332,7 @@ bool CutLibrary::load(const QString &filePath)
     return ok;
 }
 
-void CutLibrary::readEntry(QXmlStreamReader &reader, const QString &material)
+void CutLibrary::readEntry(QXmlStreamReader &reader, const QString &material, QStringList &held)
 {
     const QXmlStreamAttributes a = reader.attributes();
     bool ok = false;
@@ -348,7 +348,10 @@ void CutLibrary::readEntry(QXmlStreamReader &reader, const QString &material)
             continue;
         }
         CutSetting setting;
-        CutSetting::fromXml(reader, &setting);
+        QStringList heldName;
+        CutSetting::fromXml(reader, &setting, &heldName);
+        if (!heldName.isEmpty())
+            held.append(material + QLatin1String(": ") + heldName.first());
         // Settings cut short by damage are not the entry's settings.
         if (reader.hasError())
             return;
@@ -380,6 +383,7 @@ bool CutLibrary::read(QIODevice *device)
         m_refusal = CutLibraryRefusal::NotALibrary;
         return false;
     }
+    QStringList held;
     if (root == Root::Library && reader.tokenType() == QXmlStreamReader::StartElement) {
         while (reader.readNextStartElement()) {
             if (reader.name() != "Material"_L1) {
@@ -389,12 +393,14 @@ bool CutLibrary::read(QIODevice *device)
             const QString material = reader.attributes().value("name"_L1).toString();
             while (reader.readNextStartElement()) {
                 if (reader.name() == "Entry"_L1)
-                    readEntry(reader, material);
+                    readEntry(reader, material, held);
                 else
                     reader.skipCurrentElement();
             }
         }
     }
+    if (!held.isEmpty())
+        qDebug().noquote() << "Entries with values outside their ranges, set within them:" << held.join(", "_L1);
     // A file without any element is an empty library, not a damaged one.
     if (root == Root::Library && reader.hasError()) {
         m_loadError = reader.errorString();

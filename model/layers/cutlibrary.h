@@ -110,7 +110,8 @@ public:
     qint32 nextId = 1;
 
 private:
-    void readEntry(QXmlStreamReader &reader, const QString &material);
+    // Entries whose values had to be held to their ranges go to held.
+    void readEntry(QXmlStreamReader &reader, const QString &material, QStringList &held);
     void fileUnderPath(CutLibraryEntry *entry);
     // Drops path from the index, or points it at the latest other entry that
     // still has it.

@@ -5,9 +5,11 @@
 
 #include "app/core/jsonnumber.h"
 #include "app/core/statictables.h"
+#include "model/layers/cutsetting_fields.h"
 #include "model/layers/cutsetting_table.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QJsonValue>
 
 #include <algorithm>
@@ -114,27 +116,104 @@ void CutSetting::resetSavedTabFields()
 
 namespace {
 
-void clampPositive(float &value, float fallback)
+// Files hold what their writer typed, which may be anything: a value is held
+// to what the layer editor lets a user enter, and a number that is not one
+// (NaN, infinity) is the field's default. Each helper says whether it changed
+// the value.
+bool replaceNonFinite(float &value, float fallback)
 {
-    if (!std::isfinite(value) || value <= 0.0f)
-        value = fallback;
+    if (std::isfinite(value))
+        return false;
+    value = fallback;
+    return true;
 }
+
+// Speeds, intervals and resolutions are divisors of the job: zero and below
+// fall back to the default.
+bool clampPositive(float &value, float fallback)
+{
+    if (std::isfinite(value) && value > 0.0f)
+        return false;
+    value = fallback;
+    return true;
+}
+
+bool holdWithin(float &value, float low, float high)
+{
+    const float held = std::clamp(value, low, high);
+    if (held == value)
+        return false;
+    value = held;
+    return true;
+}
+
+template<typename T>
+bool holdAtLeast(T &value, T low)
+{
+    if (value >= low)
+        return false;
+    value = low;
+    return true;
+}
+
+constexpr float kNoLimit = std::numeric_limits<float>::max();
+// The finest line interval either layer editor can show (the galvo one).
+constexpr float kMinInterval = 0.0001f;
+// The editors' floors of perforation lengths and dot spacings.
+constexpr float kMinPerforation = 0.01f;
+
+struct LoadedRange
+{
+    float CutSubLayer::*member;
+    float low;
+    float high;
+};
+
+const LoadedRange kSubLayerRanges[] = {
+    {&CutSubLayer::minPower, 0.0f, 100.0f},
+    {&CutSubLayer::maxPower, 0.0f, 100.0f},
+    {&CutSubLayer::minPower2, 0.0f, 100.0f},
+    {&CutSubLayer::maxPower2, 0.0f, 100.0f},
+    {&CutSubLayer::throughPower, 0.0f, 100.0f},
+    {&CutSubLayer::throughPower2, 0.0f, 100.0f},
+    {&CutSubLayer::blowerSpeedPercent, 0.0f, 100.0f},
+    {&CutSubLayer::dccValue, 0.0f, 100.0f},
+    {&CutSubLayer::interval, kMinInterval, kNoLimit},
+    {&CutSubLayer::perfLen, kMinPerforation, kNoLimit},
+    {&CutSubLayer::perfSkip, kMinPerforation, kNoLimit},
+    {&CutSubLayer::dotSpacing, kMinPerforation, kNoLimit},
+};
 
 } // namespace
 
-void CutSetting::clampLoadedValues()
+bool CutSetting::clampLoadedValues(QStringList *heldNames)
 {
+    bool changed = false;
     const CutSubLayer defaults;
     for (CutSubLayer &s : subLayers) {
-        s.numPasses = std::max(s.numPasses, 1);
-        clampPositive(s.speed, defaults.speed);
-        clampPositive(s.interval, defaults.interval);
+        for (const CutSubLayerField &field : cutSubLayerFields())
+            if (auto member = std::get_if<float CutSubLayer::*>(&field.member))
+                changed |= replaceNonFinite(s.**member, defaults.**member);
+        changed |= holdAtLeast(s.numPasses, 1);
+        changed |= clampPositive(s.speed, defaults.speed);
+        changed |= clampPositive(s.interval, defaults.interval);
+        for (const LoadedRange &r : kSubLayerRanges)
+            changed |= holdWithin(s.*r.member, r.low, r.high);
     }
     const CutSetting fresh;
-    globalRepeat = std::max(globalRepeat, 1);
-    tabCount = std::max(tabCount, -1);
-    tabCountMax = std::max(tabCountMax, -1);
-    clampPositive(dpi, fresh.dpi);
+    for (const CutLayerField &field : cutLayerFields())
+        if (auto member = std::get_if<float CutSetting::*>(&field.member))
+            changed |= replaceNonFinite(this->**member, fresh.**member);
+    changed |= holdAtLeast(globalRepeat, 1);
+    changed |= holdAtLeast(tabCount, -1);
+    changed |= holdAtLeast(tabCountMax, -1);
+    changed |= clampPositive(dpi, fresh.dpi);
+    changed |= holdWithin(tabCutPower, 0.0f, 100.0f);
+    if (changed && heldNames)
+        heldNames->append(name);
+    else if (changed)
+        qDebug().noquote() << "Layer" << name << "held values outside their ranges; they were set within them";
+    return changed;
 }
 
 void CutSetting::resetToDefaults()

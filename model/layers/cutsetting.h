@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 class CutLibraryEntry;
@@ -259,8 +260,9 @@ public:
     // attribute, then the key elements.
     void toXml(QXmlStreamWriter &writer) const override;
     // Reads the layer element the reader stands on, up to its end element.
-    // Without a target the element's "index" picks the record.
-    static void fromXml(QXmlStreamReader &reader, CutSetting *target);
+    // Without a target the element's "index" picks the record. The name of a
+    // layer whose values had to be held to their ranges goes to heldNames.
+    static void fromXml(QXmlStreamReader &reader, CutSetting *target, QStringList *heldNames = nullptr);
     // A tool layer in the file forms: tool palette entry or index 30 and up.
     bool isToolLayerEntry() const;
     qint32 paletteIndex() const;
@@ -283,8 +285,11 @@ public:
     // Layer files come from other people: counts below their least
     // meaningful value and speeds, intervals or resolutions that are zero,
     // negative or not finite (a job divides by them) fall back to the
-    // defaults. The readers call it last.
-    void clampLoadedValues();
+    // defaults; powers are held to 0-100 %, lengths the job steps by to the
+    // editor's floors, and any value that is not a finite number is its
+    // default. The readers call it last; true when it changed something. A
+    // changed layer's name goes to heldNames, or without one to the debug log.
+    bool clampLoadedValues(QStringList *heldNames = nullptr);
 
     CutSubLayer *subLayersData();
     const CutSubLayer *constSubLayers() const;

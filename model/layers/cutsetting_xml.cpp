@@ -168,7 +168,7 @@ qint32 CutSubLayer::fromXml(QXmlStreamReader &reader)
     return index;
 }
 
-void CutSetting::fromXml(QXmlStreamReader &reader, CutSetting *target)
+void CutSetting::fromXml(QXmlStreamReader &reader, CutSetting *target, QStringList *heldNames)
 {
     const QString typeName = reader.attributes().value("type"_L1).toString();
     const bool imageElement = reader.name() == "CutSetting_Img"_L1;
@@ -272,5 +272,7 @@ void CutSetting::fromXml(QXmlStreamReader &reader, CutSetting *target)
         record->priority = keptPriority;
         record->doOutput = false;
     }
-    record->clampLoadedValues();
+    // A record read only to be dropped is not held either.
+    if (record != scratch.get())
+        record->clampLoadedValues(heldNames);
 }

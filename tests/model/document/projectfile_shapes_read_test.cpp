@@ -259,6 +259,70 @@ TEST_F(ShapeReadTest, CommonAttributesAndLayers)
     EXPECT_EQ(r->transform, Matrix2());
 }
 
+TEST_F(ShapeReadTest, LoadedPowersAreHeldToTheirRangesAndTheLayerNamedOnce)
+{
+    // Files come from other people: a power the layer editor could not hold
+    // is held to 0-100 %, one that is no number is the default (20 %), and a
+    // shape's power scale is held to 0-100 % (no number: the full scale).
+    struct Case
+    {
+        const char *value;
+        float power, scale;
+        bool named;
+    };
+    const Case cases[] = {
+        {"-5", 0.0f, 0.0f, true},   {"150", 100.0f, 1.0f, true}, {"nan", 20.0f, 1.0f, true},
+        {"1e9", 100.0f, 1.0f, true}, {"0", 0.0f, 0.0f, false},   {"100", 100.0f, 1.0f, false},
+    };
+    const QString warning = QStringLiteral("Layer 'Engrave' held values outside their ranges; they were set within them.");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.value);
+        const QByteArray v = c.value;
+        const QByteArray body = "<CutSetting type=\"Cut\"><index Value=\"2\"/><name Value=\"Engrave\"/>"
+                                "<minPower Value=\"" + v + "\"/><maxPower Value=\"" + v + "\"/><maxPower2 Value=\"" + v +
+                                "\"/><SubLayer type=\"Scan\" index=\"1\"><maxPower Value=\"" + v + "\"/></SubLayer>"
+                                "</CutSetting><CutSetting_Img type=\"Image\"><index Value=\"2\"/><name Value=\"Engrave\"/>"
+                                "<maxPower Value=\"" + v + "\"/></CutSetting_Img>"
+                                "<Shape Type=\"Ellipse\" CutIndex=\"2\" PowerScale=\"" + v + "\" Rx=\"3\" Ry=\"4\"/>";
+        ProjectDocument &doc = loadProject(body, "AppVersion=\"2.0.02\" FormatVersion=\"1\"");
+        // Both records of the layer were held; the user reads its name once.
+        EXPECT_EQ(doc.loadWarnings.count(warning), c.named ? 1 : 0) << doc.loadWarnings.join('\n').toStdString();
+        const CutSetting *layer = appState().defaultVectorCuts.at(2);
+        ASSERT_EQ(layer->subLayerCount(), 2);
+        EXPECT_EQ(layer->subLayer(0).minPower, c.power);
+        EXPECT_EQ(layer->subLayer(0).maxPower, c.power);
+        EXPECT_EQ(layer->subLayer(0).maxPower2, c.power);
+        EXPECT_EQ(layer->subLayer(1).maxPower, c.power);
+        EXPECT_EQ(appState().defaultImageCuts.at(2)->subLayer(0).maxPower, c.power);
+        auto *e = only<EllipseShape>(doc, ShapeType::Ellipse);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->powerScale, c.scale);
+
+        // Saved, the file holds the held values and reads back without a word.
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        appState().document = &doc;
+        ASSERT_TRUE(doc.save(&out, 1, QString()));
+        appState().document = nullptr;
+        const QByteArray saved = out.data();
+        EXPECT_TRUE(saved.contains("<maxPower Value=\"" + QByteArray::number(c.power) + "\"/>")) << saved.toStdString();
+        EXPECT_FALSE(saved.contains("nan"));
+        EXPECT_FALSE(saved.contains("Value=\"-5\""));
+        ProjectDocument &again = newDoc();
+        QBuffer in;
+        in.setData(saved);
+        in.open(QIODevice::ReadOnly);
+        appState().document = &again;
+        EXPECT_TRUE(again.load(&in));
+        appState().document = nullptr;
+        EXPECT_TRUE(again.loadWarnings.isEmpty()) << again.loadWarnings.join('\n').toStdString();
+        EXPECT_EQ(appState().defaultVectorCuts.at(2)->subLayer(0).maxPower, c.power);
+        auto *back = only<EllipseShape>(again, ShapeType::Ellipse);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->powerScale, c.scale);
+    }
+}
+
 TEST_F(ShapeReadTest, ParametricAttributes)
 {
     ProjectDocument &doc = readList(

@@ -3,6 +3,7 @@
 #include "app/core/appstate.h"
 #include "app/core/asidefile.h"
 #include "support/testfiles.h"
+#include "tests/model/shapes/shapetestsupport.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -223,6 +224,56 @@ TEST(CutLibrary, SaveAndLoadGiveTheSameLibrary)
         EXPECT_TRUE(b->settings.diffFields(e->settings).isEmpty()) << e->path().toStdString();
     }
     EXPECT_EQ(written(back), written(source));
+}
+
+TEST(CutLibrary, PowersOutsideTheirRangesAreHeldAndTheirEntriesNamedOnce)
+{
+    struct Row
+    {
+        const char *name, *value;
+        float power;
+    };
+    // A power of no number is the default 20 %.
+    const Row rows[] = {{"Below", "-5", 0.0f}, {"Above", "150", 100.0f}, {"NaN", "nan", 20.0f},
+                        {"Huge", "1e9", 100.0f}, {"Fine", "55", 55.0f}};
+    QByteArray xml = "<VantorLibrary DisplayName=\"Odd\"><Material name=\"Birch\">";
+    for (const Row &r : rows)
+        xml += QByteArray("<Entry Thickness=\"3\" Desc=\"") + r.name + "\"><CutSetting type=\"Cut\"><index Value=\"0\"/>"
+               + "<name Value=\"" + r.name + "\"/><maxPower Value=\"" + r.value + "\"/><throughPower2 Value=\""
+               + r.value + "\"/></CutSetting></Entry>";
+    xml += "</Material></VantorLibrary>";
+
+    CutLibrary lib;
+    QStringList named;
+    {
+        DebugCapture log;
+        QBuffer in(&xml);
+        in.open(QIODevice::ReadOnly);
+        ASSERT_TRUE(lib.read(&in));
+        for (const QString &line : log.lines())
+            if (line.contains(QLatin1String("outside their ranges")))
+                named.append(line);
+    }
+    ASSERT_EQ(named.size(), 1);
+    EXPECT_TRUE(named.first().endsWith(QLatin1String("Birch: Below, Birch: Above, Birch: NaN, Birch: Huge")))
+        << named.first().toStdString();
+
+    // Saved and read again, each entry holds its held value and names nothing.
+    QByteArray saved = written(lib);
+    EXPECT_FALSE(saved.contains("nan"));
+    CutLibrary back;
+    QBuffer again(&saved);
+    again.open(QIODevice::ReadOnly);
+    DebugCapture quiet;
+    ASSERT_TRUE(back.read(&again));
+    EXPECT_FALSE(quiet.lines().join('\n').contains(QLatin1String("outside their ranges")));
+    const QList<CutLibraryEntry *> entries = back.entries();
+    ASSERT_EQ(entries.size(), qsizetype(std::size(rows)));
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        SCOPED_TRACE(rows[i].name);
+        EXPECT_EQ(entries.at(i)->settings.subLayer(0).maxPower, rows[i].power);
+        EXPECT_EQ(entries.at(i)->settings.subLayer(0).throughPower2, rows[i].value == QByteArray("nan") ? 0.0f : rows[i].power);
+    }
 }
 
 TEST(CutLibrary, AFailedSaveSaysSoAndKeepsThePreviousFile)

@@ -386,7 +386,7 @@ TEST_F(CutSettingXml, UntrustedValues)
     EXPECT_EQ(s.numPasses, 1); // -4 cannot be run
     EXPECT_EQ(s.interval, 0.5f);
     EXPECT_EQ(c.dpi, 254.0f);
-    EXPECT_TRUE(std::isnan(s.kerf));
+    EXPECT_EQ(s.kerf, 0.0f); // not a number: the default
     EXPECT_EQ(c.name, "second");
 
     // A broken file stops the loop; what was read is kept and the caller
