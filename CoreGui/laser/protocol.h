@@ -404,6 +404,14 @@ public:
         return GenerateCuts(plan, options, out, flag);
     }
     virtual bool GenerateCuts(CutPlan &plan, JobOptions &options, QByteArray &out, bool flag) = 0;
+    // For the job check before a job is written: a line for each layer of
+    // the plan whose speed its job words cannot carry, so it goes out at the
+    // fastest they hold; none where every speed fits.
+    virtual QStringList cappedSpeeds(const CutPlan &plan) const
+    {
+        Q_UNUSED(plan)
+        return {};
+    }
 
     // Scan offsets and controller files.
     virtual bool canReadScanOffsets() const { return false; }

@@ -104,6 +104,14 @@ public:
     QString profileItem;
     QString displayName = QStringLiteral("unnamed");
     QString guid;
+    // The bed or field sizes the device dialogs allow, and a device file may
+    // hold.
+    static constexpr float kMinBedSize = 10.0f;
+    static constexpr float kMaxBedSize = 15000.0f;
+    static bool isBedSize(float mm) { return mm >= kMinBedSize && mm <= kMaxBedSize; }
+    // The most "LaserFire_Power" may hold (percent), as its fields allow.
+    static constexpr float kMaxFirePower = 20.0f;
+
     float width = 0.0f;  // mm
     float height = 0.0f; // mm
     float depth = 0.0f;  // from the controller, not in the profile

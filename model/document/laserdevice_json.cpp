@@ -11,6 +11,8 @@
 #include <QJsonArray>
 #include <QJsonValue>
 
+#include <algorithm>
+
 // A key of the wrong JSON type counts as absent; the reader never aborts.
 
 namespace {
@@ -39,6 +41,18 @@ void readFloat(const QJsonObject &json, const char *key, float &target)
 float floatOr(const QJsonObject &json, const char *key, float fallback)
 {
     readFloat(json, key, fallback);
+    return fallback;
+}
+
+// A bed or field the device dialogs could not hold is refused, with a word:
+// a galvo field of 0 mm puts a whole job on one spot.
+float bedSizeOr(const QJsonObject &json, const char *key, float fallback)
+{
+    const float size = floatOr(json, key, fallback);
+    if (LaserDevice::isBedSize(size))
+        return size;
+    qWarning().noquote() << "Device" << key << size << "mm is outside" << LaserDevice::kMinBedSize << "to"
+                         << LaserDevice::kMaxBedSize << "mm; it stays" << fallback << "mm";
     return fallback;
 }
 
@@ -170,8 +184,8 @@ bool LaserDevice::readJson(const QJsonObject &json)
     readString(json, "DisplayName", displayName);
 
     readString(json, "GUID", guid);
-    const float newWidth = floatOr(json, "Width", 300.0f);
-    const float newHeight = floatOr(json, "Height", 200.0f);
+    const float newWidth = bedSizeOr(json, "Width", 300.0f);
+    const float newHeight = bedSizeOr(json, "Height", 200.0f);
     const float newProcessX = floatOr(json, "ProcessOffsetX", 0.0f);
     const float newProcessY = floatOr(json, "ProcessOffsetY", 0.0f);
     const float newLaser2X = floatOr(json, "Laser2OffsetX", 0.0f);
@@ -195,6 +209,7 @@ bool LaserDevice::readJson(const QJsonObject &json)
     readFloat(json, "MoveJogZDistance", jogZDistance);
     readFloat(json, "MoveJogZSpeed", jogZSpeed);
     readFloat(json, "ToolPower", toolPower);
+    toolPower = std::clamp(toolPower, 0.0f, 100.0f);
     readBool(json, "MoveJogFromOrigin", jogFromOrigin);
     readBool(json, "JogContinuous", jogContinuous);
     readBool(json, "PositionTimerEnable", positionTimerEnable);
@@ -232,6 +247,14 @@ bool LaserDevice::readJson(const QJsonObject &json)
     const QJsonValue settingsValue = json.value(QLatin1String("Settings"));
     if (settingsValue.isObject())
         settings = settingsValue.toObject();
+    // Framing with the laser on and the test fire burn at it: both fields
+    // that set it hold 0-20 %.
+    const QJsonValue fire = settings.value(QLatin1String("LaserFire_Power"));
+    if (fire.isDouble() && !(fire.toDouble() >= 0.0 && fire.toDouble() <= double(kMaxFirePower))) {
+        const double held = std::clamp(fire.toDouble(), 0.0, double(kMaxFirePower));
+        qWarning().noquote() << "Device fire power" << fire.toDouble() << "% is held to" << held << "%";
+        settings.insert(QLatin1String("LaserFire_Power"), held);
+    }
 
     if (!readMacros(json, macros))
         readLegacyMacros(settings, macros);

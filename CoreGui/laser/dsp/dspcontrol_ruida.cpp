@@ -5,6 +5,7 @@
 #include "CoreGui/laser/dsp/dspscramble.h"
 #include "CoreGui/laser/dsp/dsptoolmove.h"
 #include "CoreGui/laser/dsp/protocol_ruida.h"
+#include "CoreGui/laser/powerpercent.h"
 #include "app/core/appstate.h"
 #include "app/core/debuglog.h"
 #include "model/document/laserdevice.h"
@@ -111,7 +112,9 @@ bool Protocol_Ruida::positionXY(float &x, float &y) { return readPositionAxes(x,
 
 bool Protocol_Ruida::sendSpeedAndPower(float speed, float power)
 {
-    const int32_t p = dsp::ruidaPower(power);
+    // Held as the job's powers are: the 14-bit word wraps (-1 % would
+    // frame at 99 %, 120 % at 20 %).
+    const int32_t p = dsp::ruidaPower(heldPowerPercent(power));
     return sendCommand35(kSpeed, dsp::micrometres(speed)) && sendCommand14(kPower1, p)
            && sendCommand14(kPower2, p);
 }

@@ -5,6 +5,7 @@
 #include "CoreGui/laser/dsp/dspframe.h"
 #include "CoreGui/laser/dsp/dspscramble.h"
 #include "CoreGui/laser/dsp/protocol_ruida.h"
+#include "CoreGui/laser/powerpercent.h"
 #include "CoreGui/laser/protocolsupport.h"
 #include "app/core/debuglog.h"
 #include "model/document/laserdevice.h"
@@ -104,7 +105,9 @@ bool Protocol_Ruida::frame(const QList<Point2> &points, const FrameOptions &opti
 
     if (!sendCommand35(kSpeed, 0))
         return false;
-    const int32_t p = dsp::ruidaPower(power);
+    // Held as the job's powers are: the 14-bit word wraps (-1 % would
+    // frame at 99 %, 120 % at 20 %).
+    const int32_t p = dsp::ruidaPower(heldPowerPercent(power));
     for (uint16_t command : kPowers)
         if (!sendCommand14(command, p))
             return false;

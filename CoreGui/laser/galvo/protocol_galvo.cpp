@@ -2,8 +2,10 @@
 
 #include "CoreGui/laser/galvo/protocol_galvo.h"
 
+#include "CoreGui/laser/protocolsupport.h"
 #include "CoreGui/laser/rotarykeys.h"
 #include "job/sim/simsettings.h"
+#include "model/document/laserdevice.h"
 #include "model/layers/cutsetting.h"
 #include "model/shapes/pathshape.h"
 
@@ -79,6 +81,22 @@ bool Protocol_Galvo::externalAxisSettings(ExternalAxisConfig &config, int axis)
 bool Protocol_Galvo::setExternalAxisSettings(const ExternalAxisConfig &config, int axis)
 {
     return writeExternalAxis(device, config, axis);
+}
+
+bool Protocol_Galvo::fieldReadyForJob() const
+{
+    const float field = settings.fieldSize;
+    if (std::isfinite(field) && field > 0.0f && fieldTransformFinite())
+        return true;
+    showProtocolAlert(QCoreApplication::translate("Protocol_Galvo", "No usable field"),
+                      QCoreApplication::translate("Protocol_Galvo",
+                                                  "The field size of %1 mm places no job on the field. Set a field "
+                                                  "size of %2 to %3 mm in Device Settings.")
+                          .arg(double(field))
+                          .arg(double(LaserDevice::kMinBedSize))
+                          .arg(double(LaserDevice::kMaxBedSize)),
+                      false, 0);
+    return false;
 }
 
 bool Protocol_Galvo::GenerateCuts(CutPlan &plan, JobOptions &options, QByteArray &out, bool flag)

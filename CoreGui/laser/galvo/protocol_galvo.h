@@ -82,11 +82,21 @@ public:
 
     GalvoKind kind() const { return m_kind; }
 
+    // A job is built only onto a field that maps to the board: a field size
+    // of zero (65535 / 0 board units per mm) or a transform that is not
+    // finite would put every mark of the job on the field centre, the laser
+    // on. Says so in a box and answers false otherwise.
+    bool fieldReadyForJob() const;
+
     // "Job completed in m:ss" or "h:mm:ss" (context "jcz_thread"), the job
     // end message of both families.
     static QString jobCompletedText(qint64 elapsedMs);
 
     GalvoSettings settings;
+
+protected:
+    // The family's own transform is finite; the base has none of its own.
+    virtual bool fieldTransformFinite() const { return true; }
 
 private:
     GalvoKind m_kind;

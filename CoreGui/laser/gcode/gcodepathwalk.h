@@ -2,6 +2,7 @@
 
 // Small helpers the G-code body writers share when they walk a job path.
 
+#include "CoreGui/laser/powerpercent.h"
 #include "app/core/point2.h"
 #include "model/layers/cutsetting.h"
 #include "model/shapes/pathshape.h"
@@ -116,12 +117,14 @@ struct JobItemPower
     float endDelay = 0.0f;
 };
 
+// Both are held within 0-100 %: a layer power that is no number would make
+// every power of the item none, and its S word would never go out.
 inline JobItemPower jobItemPower(const CutSetting &layer, const CutSubLayer &sub)
 {
     constexpr int kGrayscaleImageMode = 9;
     JobItemPower power;
-    power.base = layer.isImage() && layer.ditherMode == kGrayscaleImageMode ? sub.minPower : 0.0f;
-    power.span = sub.maxPower - power.base;
+    power.base = layer.isImage() && layer.ditherMode == kGrayscaleImageMode ? heldPowerPercent(sub.minPower) : 0.0f;
+    power.span = heldPowerPercent(sub.maxPower) - power.base;
     if (layer.hasLine()) {
         power.startDelay = sub.startDelay;
         power.endDelay = sub.endDelay;

@@ -6,6 +6,7 @@
 
 #include "app/core/appstate.h"
 #include "app/core/units.h"
+#include "CoreGui/laser/powerpercent.h"
 
 #include <cmath>
 
@@ -38,7 +39,7 @@ void Protocol_GCode::writeFeed(float mmPerSecond, QByteArray &out)
 
 void Protocol_GCode::writePowerValue(float percent, QByteArray &out)
 {
-    formatNumber(percent / 100.0f * sMax, powerDecimals(), out);
+    formatNumber(heldPowerPercent(percent) / 100.0f * sMax, powerDecimals(), out);
 }
 
 double Protocol_GCode::writeXWord(double value, QByteArray &out)

@@ -4,6 +4,7 @@
 
 #include "CoreGui/laser/gcode/protocol_gcode_custom.h"
 #include "CoreGui/laser/gcode/protocol_gcode_flavours.h"
+#include "CoreGui/laser/powerpercent.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ namespace {
 QByteArray powerBlock(const Protocol_GCode_Custom &p, const QString &key, float percent)
 {
     p.actionVariables->clear();
-    p.actionVariables->setPower(percent / 100.0f * p.sMax);
+    p.actionVariables->setPower(heldPowerPercent(percent) / 100.0f * p.sMax);
     QByteArray out;
     if (!p.settings->emitBlock(key, out, *p.actionVariables, false))
         return {};

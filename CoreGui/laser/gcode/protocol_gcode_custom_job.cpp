@@ -5,6 +5,7 @@
 #include "CoreGui/laser/gcode/protocol_gcode_custom.h"
 
 #include "CoreGui/laser/gcode/gcodepathwalk.h"
+#include "CoreGui/laser/powerpercent.h"
 #include "app/core/appstate.h"
 #include "app/core/units.h"
 #include "model/layers/cutsetting.h"
@@ -194,7 +195,7 @@ void Protocol_GCode_Custom::writeJobBody(const QList<Shape *> &items, QByteArray
                 if (!toolStateIsAutomatic || laserCount() == 2) {
                     // The block switches the tool on at this layer's power,
                     // not at the last layer's or at none.
-                    v.setPower((shape->powerScale * span + base) / 100.0f * sMax);
+                    v.setPower(heldPowerPercent(shape->powerScale * span + base) / 100.0f * sMax);
                     emitInto(useAltToolOn ? "alt_tool_on" : "tool_on", out, v, false);
                 }
                 commentLayer = layer;
@@ -312,7 +313,7 @@ void Protocol_GCode_Custom::writeMove(int motion, float x, float y, QByteArray &
     const bool hasZ = z != kGCodeAxisNotGiven;
     const int yIndex = rotaryLetter == 'A' ? GCodeVariables::A : GCodeVariables::Y;
     const float yValue = rotaryLetter == 'A' && hasY ? y * rotaryScale : y;
-    const float s = power / 100.0f * sMax;
+    const float s = heldPowerPercent(power) / 100.0f * sMax;
     const bool anyMoved = (hasX && moved(v, GCodeVariables::X, x)) ||
                           (hasY && moved(v, yIndex, yValue)) ||
                           (hasZ && moved(v, GCodeVariables::Z, z));
@@ -426,7 +427,7 @@ void Protocol_GCode_Custom::writeRasterSegment(int on, const Point2 &target, QBy
             feed = rotaryFeed(dx, dy / rotaryScale);
         if (std::fabs(v.feedValue() - feed) > 0.01f)
             v.setSpeed(feed);
-        const float s = on == 1 ? power / 100.0f * sMax : 0.0f;
+        const float s = on == 1 ? heldPowerPercent(power) / 100.0f * sMax : 0.0f;
         if (!v.isSame(GCodeVariables::Power, s))
             v.setPower(s);
     }
@@ -450,7 +451,7 @@ void Protocol_GCode_Custom::firePulse(float powerPercent, float milliseconds, QB
 {
     GCodeVariables &v = *actionVariables;
     v.clear();
-    v.setPower(powerPercent / 100.0f * sMax);
+    v.setPower(heldPowerPercent(powerPercent) / 100.0f * sMax);
     v.setDwell(dwellIsMilliseconds ? milliseconds : milliseconds / 1000.0f);
     emitInto("fire_on", out, v, false);
 }

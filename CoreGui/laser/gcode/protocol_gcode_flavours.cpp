@@ -4,6 +4,7 @@
 #include "CoreGui/laser/gcode/protocol_gcode_flavours.h"
 
 #include "CoreGui/laser/gcode/protocol_gcode_thread.h"
+#include "CoreGui/laser/powerpercent.h"
 #include "app/core/units.h"
 #include "model/document/laserdevice.h"
 
@@ -202,7 +203,7 @@ void Protocol_Marlin::setLaserState(int state, QByteArray &out, bool force)
             }
         }
         out += 'S';
-        formatNumber(power / 100.0f * sMax, 3, out);
+        formatNumber(heldPowerPercent(power) / 100.0f * sMax, 3, out);
         out += '\n';
         lastPower = power;
         return;
@@ -283,7 +284,7 @@ void Protocol_Marlin::writeMove(int motion, const Point2 &target, QByteArray &ou
         }
         if (marlinInlinePower && (lastPower != power || force || forceSValue)) {
             out += " I S";
-            formatNumber(power / 100.0f * sMax, 1, out);
+            formatNumber(heldPowerPercent(power) / 100.0f * sMax, 1, out);
             lastPower = power;
         }
     } else if (skipWhiteSpeed != 0.0f && (skipWhiteSpeed != lastFeed || force)) {
@@ -359,7 +360,7 @@ void Protocol_Marlin::writeRasterSegment(int on, const Point2 &target, QByteArra
         if (on == 1) {
             if (std::fabs(lastPower - power) >= kTol) {
                 out += " I S";
-                formatNumber(power / 100.0f * sMax, 1, out);
+                formatNumber(heldPowerPercent(power) / 100.0f * sMax, 1, out);
                 lastPower = power;
             }
         } else {
@@ -456,7 +457,7 @@ void Protocol_LinuxCNC::setLaserState(int state, QByteArray &out, bool force)
         if (lastPower == power && !force)
             return;
         out += "M67 E0 Q";
-        formatNumber(power / 100.0f * sMax, 1, out);
+        formatNumber(heldPowerPercent(power) / 100.0f * sMax, 1, out);
         out += '\n';
         lastPower = power;
         return;

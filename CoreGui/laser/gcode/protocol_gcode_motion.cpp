@@ -7,6 +7,7 @@
 #include "CoreGui/laser/gcode/protocol_gcode_flavours.h"
 #include "CoreGui/laser/gcode/protocol_gcode_thread.h"
 #include "CoreGui/laser/protocolsupport.h"
+#include "CoreGui/laser/powerpercent.h"
 #include "app/core/appstate.h"
 #include "app/core/debuglog.h"
 #include "app/core/units.h"
@@ -276,7 +277,7 @@ bool Protocol_GCode::JogXY(float x, float y, float speed, float power, int origi
         out += " F";
         formatNumber(feedPerMinute(speed), coordDecimals - 1, out);
         out += " S";
-        formatNumber(power / 100.0f * sMax, sDecimals, out);
+        formatNumber(heldPowerPercent(power) / 100.0f * sMax, sDecimals, out);
     }
     out += '\n';
     if (originType == 1)
@@ -301,13 +302,15 @@ bool Protocol_GCode::JogA(float a, float speed, float power, int originType)
     default: break;
     }
     out += speed == 0.0f ? "G0 " : "G1 ";
+    // After "G21" the target and the feed are millimetres whatever units
+    // the window shows.
     out += " A";
-    formatNumber(a * lengthFactor(), 3, out);
+    formatNumber(a, 3, out);
     if (speed != 0.0f) {
         out += 'F';
-        formatNumber(feedPerMinute(speed), 2, out);
+        formatNumber(speed * 60.0f, 2, out);
         out += " S";
-        formatNumber(power / 100.0f * sMax, sDecimals, out);
+        formatNumber(heldPowerPercent(power) / 100.0f * sMax, sDecimals, out);
     }
     out += "\nG90\n";
     return queueJog(out, power);
@@ -337,7 +340,7 @@ bool Protocol_GCode::JogZ(float z, float speed, float power, int originType)
         out += 'F';
         formatNumber(feedPerMinute(speed), coordDecimals - 1, out);
         out += " S";
-        formatNumber(power / 100.0f * sMax, sDecimals, out);
+        formatNumber(heldPowerPercent(power) / 100.0f * sMax, sDecimals, out);
     }
     out += "\nG90\n";
     return queueJog(out, power);
@@ -370,7 +373,7 @@ bool Protocol_GCode::JogXYZ(float x, float y, float z, float speedXY, float spee
     }
     if (power != 0.0f) {
         out += " S";
-        formatNumber(power / 100.0f * sMax, sDecimals, out);
+        formatNumber(heldPowerPercent(power) / 100.0f * sMax, sDecimals, out);
     }
     out += '\n';
     if (g53)
@@ -544,7 +547,7 @@ bool Protocol_GCode_Custom::customMove(float x, float y, float z, float a, float
     const QString move = speed != 0.0f ? QStringLiteral("move_cut") : QStringLiteral("move_rapid");
     if (speed != 0.0f) {
         vars.setSpeed(speed);
-        vars.setPower(power / 100.0f * sMax);
+        vars.setPower(heldPowerPercent(power) / 100.0f * sMax);
     }
     if (originType == 1 && !usesMachineCoordinates() && x != kGCodeAxisNotGiven) {
         // Without G53 the controller reads work coordinates; without a known
@@ -651,7 +654,7 @@ bool Protocol_GCode_Custom::JogXYZ(float x, float y, float z, float speedXY, flo
             return;
         }
         vars.setSpeed(speed);
-        vars.setPower(power / 100.0f * sMax);
+        vars.setPower(heldPowerPercent(power) / 100.0f * sMax);
         if (originType == 1)
             appendG53Prefix(out);
         settings->emitBlock(QStringLiteral("move_cut"), out, vars, false);

@@ -3,6 +3,7 @@
 
 #include "CoreGui/laser/tessaly/protocol_tessaly_worker.h"
 
+#include "CoreGui/laser/powerpercent.h"
 #include "CoreGui/laser/connection/connection_http.h"
 
 #include <QDebug>
@@ -151,7 +152,7 @@ void ProtocolTessalyWorker::move(float x, float y, float speed, float power, boo
     if (!http)
         return;
     Params p;
-    p.insert("p", fixed(power, 1));
+    p.insert("p", fixed(heldPowerPercent(power), 1));
     p.insert("s", fixed(speed, 1));
     // The head's own axes run the other way.
     p.insert("x", fixed(-x, 2));

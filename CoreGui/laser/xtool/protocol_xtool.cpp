@@ -5,6 +5,7 @@
 #include "CoreGui/laser/xtool/protocol_xtool.h"
 
 #include "CoreGui/laser/gcode/protocol_gcode_thread.h"
+#include "CoreGui/laser/powerpercent.h"
 #include "app/core/appstate.h"
 #include "app/core/debuglog.h"
 #include "model/document/laserdevice.h"
@@ -116,7 +117,7 @@ QByteArray Protocol_XTool::focusCommand() const
 
 void Protocol_XTool::writeSValue(float percent, QByteArray &out) const
 {
-    gcodeFormatNumber(percent / 100.0f * sMax, sDecimals, false, out);
+    gcodeFormatNumber(heldPowerPercent(percent) / 100.0f * sMax, sDecimals, false, out);
 }
 
 QByteArray Protocol_XTool::fireOnCommand(float powerPercent) const

@@ -257,3 +257,43 @@ TEST(DeviceProfile, RoundTripKeepsTheRecord)
     b.writeJson(again, false);
     EXPECT_EQ(again, out);
 }
+
+// A device file comes from other people: a bed or galvo field the device
+// dialogs could not hold (10 to 15000 mm) is refused with a word and the
+// default stays, for a galvo field of 0 mm would put a whole job on one
+// spot; the fire power of framing and the test fire is held to its fields'
+// 0-20 %, the tool power to 0-100 %.
+TEST(DeviceProfile, SizesAndPowersOutsideTheirFieldsAreHeld)
+{
+    struct Case
+    {
+        const char *json;
+        float width, height, fire, tool;
+        bool warned;
+    };
+    const Case cases[] = {
+        {R"({"Name":"JCZFiber","Width":0,"Height":0,"ToolPower":-5,"Settings":{"LaserFire_Power":-1}})", 300, 200, 0,
+         0, true},
+        {R"({"Name":"JCZFiber","Width":5,"Height":20000,"ToolPower":150,"Settings":{"LaserFire_Power":80}})", 300,
+         200, 20, 100, true},
+        {R"({"Name":"GRBL","Width":10,"Height":15000,"ToolPower":40,"Settings":{"LaserFire_Power":20}})", 10, 15000,
+         20, 40, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.json);
+        LaserDevice d;
+        QStringList log;
+        {
+            DebugCapture capture;
+            d.readJson(parse(c.json));
+            log = capture.lines();
+        }
+        EXPECT_FLOAT_EQ(d.width, c.width);
+        EXPECT_FLOAT_EQ(d.height, c.height);
+        float fire = -100.0f;
+        EXPECT_TRUE(d.getSettingFloat("LaserFire_Power", fire));
+        EXPECT_FLOAT_EQ(fire, c.fire);
+        EXPECT_FLOAT_EQ(d.toolPower, c.tool);
+        EXPECT_EQ(!log.filter(QStringLiteral("Device Width")).isEmpty(), c.warned) << log.join('\n').toStdString();
+    }
+}

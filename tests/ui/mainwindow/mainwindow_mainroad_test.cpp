@@ -37,6 +37,7 @@
 #include "ui/dialogs/testpatterns/focustest.h"
 #include "ui/dialogs/testpatterns/intervaltest.h"
 #include "ui/dialogs/testpatterns/materialtest.h"
+#include "ui/galvo/rotary/rotarysetupdialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -49,10 +50,12 @@
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonObject>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -931,4 +934,207 @@ TEST_F(MainRoad, AnIntervalTestFromTheMenuFillsItsFiveCells)
     activate(nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     setSerialPortLister({});
+}
+
+namespace {
+
+// The powers of a job's or a frame's cuts as GRBL reads them.
+QList<double> cutPowers(const FakeGrblPty &machine, qsizetype from)
+{
+    QList<double> out;
+    for (const Cut &c : cutsOf(machine.grbl.lines().mid(from)))
+        out << c.s;
+    return out;
+}
+
+} // namespace
+
+// A device file holding a fire power its fields could not hold (they stop at
+// 20 %): Frame with the laser on burns at 20 %, S200 of GRBL's 1000, not the
+// file's 80 % (S800), and a file's -1 % frames at none, never at S-10.
+class FramePowerRoad : public MainRoad
+{
+protected:
+    void frameWithFiledPower(double filed, double s)
+    {
+        FakeGrblPty machine(11520);
+        Protocol_GRBL *grbl = connect(machine, QStringLiteral("GRBL"), [filed](LaserDevice &d) {
+            QJsonObject file;
+            d.writeJson(file, false);
+            QJsonObject settings = file.value(QLatin1String("Settings")).toObject();
+            settings.insert(QLatin1String("LaserFire_Enable"), true);
+            settings.insert(QLatin1String("LaserFrame_Enable"), true);
+            settings.insert(QLatin1String("LaserFire_Power"), filed);
+            file.insert(QLatin1String("Settings"), settings);
+            d.readJson(file);
+        });
+        ASSERT_NE(grbl, nullptr);
+        Point p;
+        ASSERT_TRUE(dropDrawing(kDrawing, p));
+        const qsizetype before = machine.grbl.lines().size();
+        ASSERT_TRUE(form().pbFrame->isEnabled());
+        QTest::mouseClick(form().pbFrame, Qt::LeftButton);
+        ASSERT_TRUE(processUntil([&] {
+            return gcodemoves::movesOf(machine.grbl.lines().mid(before)).size() >= 4 && gcodetest::streamIdle(*grbl);
+        }, 20000)) << compactLines(machine, before).join(" | ").toStdString();
+        for (const double power : cutPowers(machine, before))
+            EXPECT_EQ(power, s) << compactLines(machine, before).join(" | ").toStdString();
+        EXPECT_FALSE(anyContains(compactLines(machine, before), "S-")) << "GRBL refuses a negative S";
+        EXPECT_FALSE(anyContains(compactLines(machine, before), "S800"));
+        EXPECT_TRUE(boxes.isEmpty()) << boxes.first().title.toStdString();
+        activate(nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        setSerialPortLister({});
+    }
+};
+
+TEST_F(FramePowerRoad, AFiledFirePowerOf80FramesAtTwenty)
+{
+    frameWithFiledPower(80.0, 200.0);
+}
+
+TEST_F(FramePowerRoad, AFiledFirePowerOfMinusOneFramesAtNone)
+{
+    frameWithFiledPower(-1.0, 0.0);
+}
+
+// The focus test's speed goes no lower than 1 mm/s: stepped down past it
+// from its 50 mm/s, every line burns at F60 (1 mm/s), never at F0, which
+// GRBL refuses on every cut line.
+TEST_F(MainRoad, AFocusTestSteppedDownToItsLeastSpeedStillMoves)
+{
+    FakeGrblPty machine(11520);
+    machine.grbl.blockTimeMs = 2;
+    Protocol_GRBL *grbl = connect(machine, QStringLiteral("GRBL"), [](LaserDevice &d) {
+        d.setSettingBool("EnableZ", true);
+        d.setSettingInt("FocusTest_Steps", 1);
+        d.setSettingFloat("FocusTest_EndZ", 10.0f);
+    });
+    ASSERT_NE(grbl, nullptr);
+    const qsizetype before = machine.grbl.lines().size();
+    double shown = -1.0;
+    const bool clicked = useFromMenu<FocusTest>(form().actionFocus_Test, [&](FocusTest &test) {
+        test.sbSpeed->setFocus();
+        for (int i = 0; i < 10; ++i)
+            QTest::keyClick(test.sbSpeed, Qt::Key_Down);
+        shown = test.sbSpeed->value();
+        QTest::mouseClick(test.pbStart, Qt::LeftButton);
+        QTest::mouseClick(test.buttonBox->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+    });
+    ASSERT_TRUE(clicked);
+    EXPECT_EQ(shown, 1.0);
+    ASSERT_TRUE(processUntil([&] {
+        return gcodetest::streamIdle(*grbl) && !grbl->isBusy() && machine.grbl.lines().size() > before
+            && machine.grbl.lines().last() == "M2";
+    }, 30000)) << (boxes.isEmpty() ? std::string() : boxes.first().title.toStdString());
+    const std::vector<Cut> cuts = cutsOf(machine.grbl.lines().mid(before));
+    ASSERT_FALSE(cuts.empty());
+    for (const Cut &c : cuts)
+        EXPECT_EQ(c.f, 60.0);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.first().title.toStdString();
+
+    activate(nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    setSerialPortLister({});
+}
+
+// A layer at a speed of 0 is refused by the job check with a word before
+// anything reaches the machine: the head would stand with the laser on.
+TEST_F(MainRoad, AJobWithALayerAtASpeedOfZeroIsRefusedWithAWord)
+{
+    FakeGrblPty machine(11520);
+    Protocol_GRBL *grbl = connect(machine);
+    ASSERT_NE(grbl, nullptr);
+    Point p;
+    ASSERT_TRUE(dropDrawing(kDrawing, p));
+    setLayers();
+    appState().document->topLevelShapes().first()->layer->subLayers[0].speed = 0.0f;
+    const qsizetype before = machine.grbl.lines().size();
+    QTest::mouseClick(form().pbStart, Qt::LeftButton);
+    processUntil([&] { return !boxes.isEmpty(); }, 5000);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes.first().title, QStringLiteral("Speed of 0"));
+    EXPECT_TRUE(cutsOf(machine.grbl.lines().mid(before)).empty());
+}
+
+// Steps per rotation go no lower than one step in the rotary set-up: the
+// scale steps / circumference is never 0, so the design's Y runs still
+// reach distinct rotary positions. A device file's 0 steps is refused by the
+// job check with a word, and nothing is cut.
+TEST_F(MainRoad, RotaryStepsOfZeroCannotBeSetAndAStoredZeroIsRefused)
+{
+    FakeGrblPty machine(11520);
+    machine.grbl.blockTimeMs = 2;
+    Protocol_GRBL *grbl = connect(machine);
+    ASSERT_NE(grbl, nullptr);
+    Point p;
+    ASSERT_TRUE(dropDrawing(kDrawing, p));
+    setLayers();
+
+    double shown = -1.0;
+    const bool set = useFromMenu<RotarySetupDialog>(form().actionRotary_Setup, [&](RotarySetupDialog &d) {
+        if (!d.cbEnableRotary->isChecked())
+            QTest::mouseClick(d.cbEnableRotary, Qt::LeftButton, {}, QPoint(6, d.cbEnableRotary->height() / 2));
+        d.sbStepsPerRotation->setFocus();
+        for (int i = 0; i < 30; ++i) // steps of 20 from the 360 shown, past 0
+            QTest::keyClick(d.sbStepsPerRotation, Qt::Key_Down);
+        shown = d.sbStepsPerRotation->value();
+        QTest::mouseClick(d.buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+    ASSERT_TRUE(set);
+    EXPECT_EQ(shown, 1.0);
+    float steps = -1.0f;
+    EXPECT_TRUE(appState().device->getSettingFloat("rotarySteps", steps));
+    EXPECT_EQ(steps, 1.0f);
+
+    qsizetype before = machine.grbl.lines().size();
+    QTest::mouseClick(form().pbStart, Qt::LeftButton);
+    ASSERT_TRUE(processUntil([&] {
+        return gcodetest::streamIdle(*grbl) && !grbl->isBusy() && machine.grbl.lines().size() > before
+            && machine.grbl.lines().last() == "M2";
+    }, 30000)) << (boxes.isEmpty() ? std::string() : boxes.first().title.toStdString());
+    QSet<double> ys;
+    for (const Cut &c : cutsOf(machine.grbl.lines().mid(before)))
+        ys << std::round(c.to.y * 1000.0);
+    EXPECT_GT(ys.size(), 2) << "every run on the same line";
+
+    boxes.clear();
+    appState().device->setSettingFloat("rotarySteps", 0.0f);
+    before = machine.grbl.lines().size();
+    QTest::mouseClick(form().pbStart, Qt::LeftButton);
+    processUntil([&] { return !boxes.isEmpty(); }, 5000);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes.first().title, QStringLiteral("Rotary steps of 0"));
+    EXPECT_TRUE(cutsOf(machine.grbl.lines().mid(before)).empty());
+    appState().device->setSettingBool("rotaryMode", false);
+
+    activate(nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    setSerialPortLister({});
+}
+
+// In inch display units a rotary jog still goes out in millimetres after
+// its "G21": the Move dock's 7 mm step at the jog speed is A7 at the speed
+// in mm/min, not A0.276 at a feed in inches.
+TEST_F(MainRoad, ARotaryJogInInchUnitsMovesInMillimetres)
+{
+    appState().uiUnits.setMode(2);
+    struct Restore
+    {
+        ~Restore() { appState().uiUnits.setMode(0); }
+    } restore;
+    FakeGrblPty machine(11520);
+    Protocol_GRBL *grbl = connect(machine, QStringLiteral("GRBL"), [](LaserDevice &d) {
+        d.jogDistance = 7.0f;
+        d.jogSpeed = 20.0f;
+    });
+    ASSERT_NE(grbl, nullptr);
+    MoveLaserWidget &panel = *window().moveDock()->moveWidget();
+    ASSERT_TRUE(panel.pbJogAPos->isEnabled());
+    const qsizetype before = machine.grbl.lines().size();
+    QTest::mouseClick(panel.pbJogAPos, Qt::LeftButton);
+    EXPECT_TRUE(processUntil([&] { return anyContains(compactLines(machine, before), "G21G91G1A7F1200"); }, 5000))
+        << compactLines(machine, before).join(" | ").toStdString();
+    ASSERT_TRUE(processUntil([&] { return gcodetest::streamIdle(*grbl); }, 5000));
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.first().title.toStdString();
 }

@@ -39,7 +39,9 @@ FocusTest::FocusTest(QWidget *parent, Protocol *protocol, LaserDevice *device)
     const Units &u = units();
     u.setupLengthSpinBox(sbStart, 0, 100, 1, 2);
     u.setupLengthSpinBox(sbEnd, 0, 100, 1, 2);
-    u.setupSpeedSpinBox(sbSpeed, 0, 500, 10, 2);
+    // A line burned at no speed never moves: the least is the interval
+    // test's, 1 mm/s.
+    u.setupSpeedSpinBox(sbSpeed, 1, 500, 10, 2);
     sbStart->setSuffix(u.lengthAbbrev);
     sbEnd->setSuffix(u.lengthAbbrev);
     sbSpeed->setSuffix(u.speedShortAbbrev);

@@ -4,6 +4,7 @@
 #include "ui/galvo/import/galvoconfigimport.h"
 
 #include "CoreGui/laser/devicesetup.h"
+#include "model/document/laserdevice.h"
 
 #include <QDebug>
 #include <QDir>
@@ -122,8 +123,9 @@ bool GalvoConfigImport::read()
         float v = 0.0f;
         if (parseFloat(it.value(), v))
             values.insert(it.key(), v);
-        else if (it.key() == QLatin1String("CORFILE"))
-            values.insert(it.key(), it.value());
+        else if (it.key() == QLatin1String("CORFILE") || fields.value(it.key()).keyIs(kSizeKey))
+            values.insert(it.key(), it.value()); // a field size that is no number is reported, not taken
+
     }
     if (m_format == GalvoConfigFormat::EZCad)
         readPenDefaults();
@@ -192,8 +194,14 @@ QVariant GalvoConfigImport::convertValue(const QVariant &value, const ConfigFiel
     const bool velmora = m_format == GalvoConfigFormat::Velmora;
     if (def.keyIs("Laser_FiberType"))
         return velmora ? value.toInt() : ezcadFiberType(value.toInt());
-    if (def.keyIs(kSizeKey))
-        return corAccepted && corFieldSize > 0.0f ? corFieldSize : value.toFloat();
+    if (def.keyIs(kSizeKey)) {
+        // A blank, a word or a size the device dialog could not hold is no
+        // field: 0 mm would put every mark of a job on the field centre.
+        const bool fromCorrection = corAccepted && corFieldSize > 0.0f;
+        bool ok = fromCorrection;
+        const float size = fromCorrection ? corFieldSize : value.toFloat(&ok);
+        return ok && LaserDevice::isBedSize(size) ? QVariant(size) : QVariant();
+    }
     if (def.keyIs("Laser_Type")) {
         if (!velmora)
             return ezcadLaserType(value.toInt());
@@ -244,7 +252,10 @@ void GalvoConfigImport::applyField(const QVariant &value, const ConfigFieldDef &
         return;
     }
     if (def.keyIs(kSizeKey)) {
-        device.width = device.height = convertValue(value, def).toFloat();
+        // Refused, the device keeps the size it has.
+        const QVariant size = convertValue(value, def);
+        if (size.isValid())
+            device.width = device.height = size.toFloat();
         return;
     }
     if (def.keyIs("CorrectionFile")) {

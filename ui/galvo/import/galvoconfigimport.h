@@ -100,6 +100,9 @@ public:
     QMap<QString, QVariant> values;
     QMap<QString, ConfigFieldDef> fields;
     QString laserTypeError, corError;
+    // A field size the device could not hold: reported, the import goes on
+    // and the device keeps its size.
+    QString fieldSizeError;
     bool corEnabled = false, corInvalid = false, corAccepted = false;
     QString corFileName, corSourcePath, corCopyPath;
     float corFieldSize = 0.0f; // the accepted correction file's field; 0 when it states none

@@ -3,6 +3,8 @@
 
 #include "ui/galvo/import/galvoconfigimport.h"
 
+#include "model/document/laserdevice.h"
+
 #include <QSet>
 
 #include <algorithm>
@@ -109,6 +111,14 @@ QString GalvoConfigImport::fieldText(const QVariant &value, const ConfigFieldDef
         return correctionFileText();
     if (def.keyIs("EnableCorFile"))
         return QString();
+    if (def.keyIs(kSizeKey) && !v.isValid()) {
+        fieldSizeError = tr("The field size %1 is not one of %2 to %3 mm: the device keeps its own. Set the "
+                            "field size on the next page.<br/>")
+                             .arg(value.toString().toHtmlEscaped())
+                             .arg(double(LaserDevice::kMinBedSize))
+                             .arg(double(LaserDevice::kMaxBedSize));
+        return tr("<span style='color:red;'>Invalid field size: %1</span>").arg(value.toString().toHtmlEscaped());
+    }
     if (def.keyIs("Galvo_1_Sign") || def.keyIs("Galvo_2_Sign"))
         return v.toFloat() < 0.0f ? tr("Yes") : tr("No");
     if (def.keyEndsWith("BitHigh"))
@@ -136,6 +146,7 @@ QString GalvoConfigImport::summaryHtml(QString page)
 {
     laserTypeError.clear();
     corError.clear();
+    fieldSizeError.clear();
     page += m_format == GalvoConfigFormat::Velmora
                 ? tr("<h4>TVK/Velmora Config Summary:</h4> Click Next if settings are correct.<br/>Otherwise "
                      "import another config or cancel.<ul>")
@@ -166,5 +177,7 @@ QString GalvoConfigImport::summaryHtml(QString page)
         page = QString::fromLatin1(kMessageParagraph).arg(laserTypeError) + QLatin1Char('\n') + page;
     if (!corError.isEmpty())
         page = QString::fromLatin1(kMessageParagraph).arg(corError) + QLatin1Char('\n') + page;
+    if (!fieldSizeError.isEmpty())
+        page = QString::fromLatin1(kMessageParagraph).arg(fieldSizeError) + QLatin1Char('\n') + page;
     return page;
 }

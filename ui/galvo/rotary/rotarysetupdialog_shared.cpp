@@ -144,6 +144,9 @@ void RotarySetupBase::buildCalculatorRows(const QString &rollerDisclaimer, doubl
 {
     lblStepsPerRot = named(new QLabel(ownTr("Steps per Rotation"), this), "lblStepsPerRot");
     sbStepsPerRotation = plainRotaryBox(this, "sbStepsPerRotation", 1000000.0, 20.0, 2, 100.0);
+    // At 0 steps the rotary never turns and every line of the design burns
+    // over the same one: the least is one step.
+    sbStepsPerRotation->setMinimum(1.0);
     lblDiameter = named(new QLabel(ownTr("Roller or Object Diameter"), this), "lblDiameter");
     sbDiameter = plainRotaryBox(this, "sbDiameter", 1000.0, 5.0, 3, 50.0);
     lblRollerDisclaimer = named(new QLabel(rollerDisclaimer, this), "lblRollerDisclaimer");

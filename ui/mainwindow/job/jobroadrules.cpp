@@ -1,5 +1,9 @@
 #include "ui/mainwindow/job/jobroadrules.h"
 
+#include "job/plan/cutplan.h"
+#include "model/layers/cutsetting.h"
+#include "model/shapes/shape.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QIODevice>
@@ -7,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 namespace jobroad {
 
@@ -35,6 +40,24 @@ QByteArray incrementTrailingNumber(const QByteArray &name)
     QByteArray out = name;
     out.replace(start, width, digits);
     return out;
+}
+
+const CutSetting *zeroSpeedLayer(const CutPlan &plan)
+{
+    for (const Shape *item : plan.items) {
+        const CutSetting *layer = item ? item->layer : nullptr;
+        if (!layer || layer->subLayers.isEmpty())
+            continue;
+        const CutSubLayer &sub = layer->subLayers.first();
+        if (!sub.defaultSpeed && !(sub.speed > 0.0f && std::isfinite(sub.speed)))
+            return layer;
+    }
+    return nullptr;
+}
+
+bool rotaryScaleIsZero(const JobOptions &options)
+{
+    return options.rotaryMode != 0 && !(options.rotarySteps > 0.0f && std::isfinite(options.rotarySteps));
 }
 
 JobOptions freshJobOptions()

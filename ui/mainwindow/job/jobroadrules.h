@@ -14,6 +14,8 @@
 
 class QIODevice;
 
+struct CutPlan;
+class CutSetting;
 class Protocol;
 struct Rect2;
 
@@ -35,6 +37,15 @@ QByteArray incrementTrailingNumber(const QByteArray &name);
 // from the struct's own defaults (Absolute Coords, rotary axis 1, 360 steps,
 // a 100 mm object).
 JobOptions freshJobOptions();
+
+// The job check before a job is written. The first layer of the plan that
+// would cut at a speed of 0 (or one that is no number), the head standing
+// with the laser on; null when every layer moves. A layer on the device's
+// default speed takes the device's.
+const CutSetting *zeroSpeedLayer(const CutPlan &plan);
+// A rotary job whose steps per rotation are 0 (a scale of 0): the rotary
+// never turns and every line burns over the same one.
+bool rotaryScaleIsZero(const JobOptions &options);
 
 // The feeder's advance per repeat (mm): type 0 the job's height, 1 the bed's
 // height, any other the manual distance; plus the adjustment.

@@ -32,6 +32,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -96,6 +97,9 @@ void MainWindow::frameJob(QList<Point2> outline, const JobOptions &options, floa
     if (device) {
         device->getSettingBool("LaserFire_Enable", fireEnabled);
         device->getSettingFloat("LaserFire_Power", firePower);
+        // The frame burns at no more than the fire power's fields allow,
+        // whatever wrote the setting since the device was loaded.
+        firePower = std::isfinite(firePower) ? std::clamp(firePower, 0.0f, LaserDevice::kMaxFirePower) : 0.0f;
     }
     bool laserWasOn = false;
     if (fireEnabled && power == 0.0f) {

@@ -83,6 +83,37 @@ QString deviceString(const LaserDevice *device, const char *key)
     return value;
 }
 
+// The job check before a job is written: a cut at a speed of 0 and a rotary
+// that never turns are refused, a speed the job's words cannot carry is
+// told, each with a word. True when the job may be written.
+bool jobSettingsRunnable(const CutPlan &plan, const JobOptions &options, const Protocol &protocol,
+                         QWidget *parent)
+{
+    if (const CutSetting *layer = jobroad::zeroSpeedLayer(plan)) {
+        showAlertWarning(MainWindow::tr("Speed of 0"),
+                         MainWindow::tr("Layer '%1' cuts at a speed of 0: the head would stand still with the "
+                                        "laser on.\nSet a speed above 0 for the layer.")
+                             .arg(layer->name),
+                         false, false, parent);
+        return false;
+    }
+    if (jobroad::rotaryScaleIsZero(options)) {
+        showAlertWarning(MainWindow::tr("Rotary steps of 0"),
+                         MainWindow::tr("The rotary is on with 0 steps per rotation: it would never turn, and "
+                                        "every line of the design would burn over the same one.\nSet the steps "
+                                        "per rotation in Rotary Setup."),
+                         false, false, parent);
+        return false;
+    }
+    const QStringList capped = protocol.cappedSpeeds(plan);
+    if (!capped.isEmpty()
+        && !showAlertWarning(MainWindow::tr("Speed capped"),
+                             capped.join(QLatin1Char('\n')) + QLatin1Char('\n') + MainWindow::tr("Continue anyway?"),
+                             true, false, parent))
+        return false;
+    return true;
+}
+
 } // namespace
 
 // The bed from (0, 0), with the rotary axis unbounded while a rotary runs.
@@ -480,6 +511,12 @@ bool MainWindow::sendJob(QList<Shape *> &shapes, const Rect2 &bounds, int mode, 
     plan->anchor = anchor;
     plan->zStart = zStart;
     plan->jobBounds = bounds;
+
+    if ((mode == JobStart || mode == JobSend || mode == JobSave)
+        && !jobSettingsRunnable(*plan, options, *protocol, this)) {
+        plan->aborted = true;
+        return;
+    }
 
     bool success = true;
     QByteArray bytes;

@@ -7,7 +7,10 @@
 #include "CoreGui/laser/connection/connection.h"
 #include "CoreGui/laser/galvo/jcz/jczopcodes.h"
 #include "CoreGui/laser/galvo/jcz/protocol_jczfiber.h"
+#include "CoreGui/laser/powerpercent.h"
 
+#include "app/core/appstate.h"
+#include "app/core/units.h"
 #include "job/plan/cutplan.h"
 #include "model/layers/cutsetting.h"
 #include "model/shapes/pathshape.h"
@@ -64,7 +67,7 @@ private:
     }
     float level(float v) const
     {
-        return std::clamp((m_copy.maxPower - m_copy.minPower) * v + m_copy.minPower, 0.0f, 100.0f);
+        return heldPowerPercent((m_copy.maxPower - m_copy.minPower) * v + m_copy.minPower);
     }
     static bool validPrim(const PathShape &path, const Prim &prim)
     {
@@ -422,12 +425,48 @@ void JczJobWriter::end(const CutPlan &plan, const JobOptions &options)
 
 } // namespace
 
+bool Protocol_JCZFiber::fieldTransformFinite() const
+{
+    const Matrix2 &m = galvoTransform;
+    return std::isfinite(m.a) && std::isfinite(m.b) && std::isfinite(m.c) && std::isfinite(m.d)
+           && std::isfinite(m.e) && std::isfinite(m.f) && std::isfinite(speedFactor()) && speedFactor() > 0.0;
+}
+
+QStringList Protocol_JCZFiber::cappedSpeeds(const CutPlan &plan) const
+{
+    QStringList lines;
+    const double factor = speedFactor();
+    if (!std::isfinite(factor) || factor <= 0.0)
+        return lines;
+    // The word's largest value, as a speed.
+    const double fastest = 65535.0 / factor;
+    const Units &units = appState().uiUnits;
+    const auto shown = [&](double mmPerSecond) {
+        return QString::number(mmPerSecond * double(units.speedFactor), 'f', 0) + QLatin1Char(' ') + units.speedAbbrev;
+    };
+    QList<const CutSetting *> seen;
+    for (Shape *item : plan.items) {
+        const CutSetting *layer = item ? item->layer : nullptr;
+        if (!layer || layer->subLayers.isEmpty() || seen.contains(layer))
+            continue;
+        seen.append(layer);
+        const CutSubLayer &sub = layer->subLayers.first();
+        const double mark = std::min(sub.speed, settings.maxSpeed);
+        const double jump = galvoTimingOf(sub, settings).jumpSpeed;
+        for (const auto &[what, speed] : {std::pair{tr("mark speed"), mark}, std::pair{tr("jump speed"), jump}})
+            if (speed > fastest)
+                lines.append(tr("Layer '%1': %2 %3 runs at %4, the fastest this field size allows.")
+                                 .arg(layer->name, what, shown(speed), shown(fastest)));
+    }
+    return lines;
+}
+
 bool Protocol_JCZFiber::runGalvoJob(CutPlan &plan, JobOptions &options, QByteArray &, bool, const Point2 &offset)
 {
     // A job for a board that is not started would run by itself once the
     // board comes back; one for a board that executes would replace the
     // rest of the running list.
-    if (!thread || thread->linkState != JczThread::kIdle)
+    if (!thread || thread->linkState != JczThread::kIdle || !fieldReadyForJob())
         return false;
     JczThread &t = *thread;
     // A request the idle thread carries out goes first: the start must not

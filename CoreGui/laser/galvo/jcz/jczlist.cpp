@@ -4,6 +4,7 @@
 
 #include "CoreGui/laser/galvo/jcz/jczopcodes.h"
 #include "CoreGui/laser/galvo/jcz/protocol_jczfiber_thread.h"
+#include "CoreGui/laser/powerpercent.h"
 
 #include <QMutexLocker>
 #include <QtMath>
@@ -59,11 +60,21 @@ void Protocol_JCZFiber_Thread::queueLongDelay(int64_t microseconds)
 
 void Protocol_JCZFiber_Thread::queueSpeed(uint16_t opcode, double mmPerSecond, int32_t &last)
 {
-    const int32_t v = int32_t(std::lround(mmPerSecond * speedFactor));
+    // A speed past the word would wrap round to a slow one; the job check
+    // says when one is capped here.
+    const int32_t v = speedWord(mmPerSecond);
     if (v == last)
         return;
     last = v;
     queueListCommand(opcode, uint16_t(v));
+}
+
+int32_t Protocol_JCZFiber_Thread::speedWord(double mmPerSecond) const
+{
+    const double word = mmPerSecond * speedFactor;
+    if (!std::isfinite(word))
+        return word > 0.0 ? 65535 : 0;
+    return int32_t(std::clamp(std::round(word), 0.0, 65535.0));
 }
 
 void Protocol_JCZFiber_Thread::queueJumpSpeed(double mmPerSecond)
@@ -139,7 +150,8 @@ void Protocol_JCZFiber_Thread::queueLaserPower(double power, bool force)
     switch (laserType.load()) {
     case 1:
     case 3: {
-        const int32_t v = int32_t(std::lround(power * 40.95));
+        // Full scale is 0x0FFF: the word of -5 % would be 0xFF33.
+        const int32_t v = int32_t(std::lround(double(heldPowerPercent(float(power))) * 40.95));
         if (v != lastAnalogPower || force) {
             lastAnalogPower = v;
             queueListCommand(JczOp::kListPower, uint16_t(v));
@@ -147,7 +159,8 @@ void Protocol_JCZFiber_Thread::queueLaserPower(double power, bool force)
         break;
     }
     case 0: {
-        const int32_t v = int32_t(std::min(std::lround(pulsePeriodNs * power / 100.0 / 50.0), 65535L));
+        const double percent = heldPowerPercent(float(power));
+        const int32_t v = int32_t(std::min(std::lround(pulsePeriodNs * percent / 100.0 / 50.0), 65535L));
         if (v != lastPower || force) {
             lastPower = v;
             queueListCommand(JczOp::kListPulse, uint16_t(std::max(v, 0)));
@@ -155,7 +168,8 @@ void Protocol_JCZFiber_Thread::queueLaserPower(double power, bool force)
         break;
     }
     case 2: {
-        const double width = std::min({std::max(power, double(uvMinPulse)), double(uvMaxPulse), pulsePeriodNs / 1000.0});
+        const double asked = std::isfinite(power) ? power : double(uvMinPulse);
+        const double width = std::min({std::max(asked, double(uvMinPulse)), double(uvMaxPulse), pulsePeriodNs / 1000.0});
         const int32_t v = int32_t(std::clamp(std::lround(width * 20.0), 1L, 65535L));
         if (v != lastPower || force) {
             lastPower = v;

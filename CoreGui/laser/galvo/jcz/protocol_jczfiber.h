@@ -143,6 +143,12 @@ public:
     int frameResumeIndex = 0;
     bool frameRunning = false;
 
+    // Mark and jump speeds past the 16-bit speed word at this field size.
+    QStringList cappedSpeeds(const CutPlan &plan) const override;
+
+protected:
+    bool fieldTransformFinite() const override;
+
 private:
     // The galvo scales as configured: the speed factor keeps them when a
     // valid correction file makes the transform ignore them.

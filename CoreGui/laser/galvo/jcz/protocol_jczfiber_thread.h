@@ -153,6 +153,8 @@ public:
     void queueLongDelay(int64_t microseconds);
     void queueJumpSpeed(double mmPerSecond);
     void queueMarkSpeed(double mmPerSecond);
+    // A speed as the 16-bit board word, held within the word.
+    int32_t speedWord(double mmPerSecond) const;
     void queueJumpTo(double x, double y, bool applyDelay);
     void queueMarkTo(double x, double y);
     void queueLaserPower(double power, bool force);

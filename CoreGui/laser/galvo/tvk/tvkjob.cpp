@@ -7,6 +7,7 @@
 #include "CoreGui/laser/galvo/tvk/protocol_tvkfiber.h"
 
 #include "CoreGui/laser/galvo/tvk/protocol_tvkfiber_thread.h"
+#include "CoreGui/laser/powerpercent.h"
 #include "app/core/progress.h"
 #include "job/plan/cutplan.h"
 #include "model/layers/cutsetting.h"
@@ -25,6 +26,24 @@ namespace {
 double periodOf(const CutSubLayer &sub)
 {
     return sub.frequency > 0 ? 1000000.0 / double(sub.frequency) : 0.0;
+}
+
+// The card takes the power as a byte and the pulse width in µs: a power
+// outside 0-100 % would wrap (-5 % to 251) or ask for a pulse longer than
+// its period (a laser always on), so both are held.
+uint8_t powerByte(float percent)
+{
+    return uint8_t(int(heldPowerPercent(percent)));
+}
+
+double pulseWidthOf(double widthUs, double period)
+{
+    return period > 0.0 ? std::clamp(widthUs, 0.0, period) : std::max(widthUs, 0.0);
+}
+
+uint16_t qPulseWord(float ns)
+{
+    return uint16_t(std::clamp(std::isfinite(ns) ? int(ns) : 0, 0, 65535));
 }
 
 class TvkJobWriter
@@ -72,7 +91,7 @@ private:
     void mark(const Vert &v) { call(m_k.mark_abs, x(v), y(v)); }
     float level(const CutSubLayer &sub, float scale) const
     {
-        return std::clamp(sub.minPower + (sub.maxPower - sub.minPower) * scale, 0.0f, 100.0f);
+        return heldPowerPercent(sub.minPower + (sub.maxPower - sub.minPower) * scale);
     }
     static bool validPrim(const PathShape &path, const Prim &prim)
     {
@@ -157,27 +176,28 @@ void TvkJobWriter::layerParameters(CutSetting *layer)
     call(m_k.set_mark_speed, double(std::min(sub.speed, m_s.maxSpeed)));
 
     const double period = periodOf(sub);
-    const double width = double(sub.maxPower) * period / 100.0;
+    const float power = heldPowerPercent(sub.maxPower);
+    const double width = pulseWidthOf(double(power) * period / 100.0, period);
     switch (m_s.laserType) {
     case 1:
-        call(m_k.set_laser_power, uint8_t(int(sub.maxPower)));
-        call(m_k.set_laser_pulses, period, width, uint16_t(int(sub.QPulseWidth)));
+        call(m_k.set_laser_power, powerByte(power));
+        call(m_k.set_laser_pulses, period, width, qPulseWord(sub.QPulseWidth));
         break;
     case 0:
-        call(m_k.set_laser_power, uint8_t(int(sub.maxPower)));
+        call(m_k.set_laser_power, powerByte(power));
         if (m_s.analogEnabled)
-            call(m_k.write_da_x_list, int32_t(1), int32_t(std::lround(sub.maxPower)));
+            call(m_k.write_da_x_list, int32_t(1), int32_t(std::lround(power)));
         call(m_k.set_laser_pulses, period, width, uint16_t(0));
         break;
     case 2:
-        call(m_k.set_laser_pulses, period, double(sub.QPulseWidth), uint16_t(0));
+        call(m_k.set_laser_pulses, period, pulseWidthOf(double(sub.QPulseWidth), period), uint16_t(0));
         break;
     default:
         break;
     }
     if (m_s.chooseLaser2PortBit != -1) {
         if (m_s.laserType != 0)
-            call(m_k.write_da_x_list, int32_t(1), int32_t(sub.useAltSource ? std::lround(sub.maxPower) : 0));
+            call(m_k.write_da_x_list, int32_t(1), int32_t(sub.useAltSource ? std::lround(power) : 0));
         outputList(sub.useAltSource, m_s.chooseLaser2PortBit, m_s.chooseLaser2BitHigh);
     }
 }
@@ -318,13 +338,14 @@ int64_t primitivesToWrite(const CutPlan &plan, const JobOptions &options)
 
 bool Protocol_TVKFiber::setListPower(float power, const CutSubLayer &sub)
 {
+    power = heldPowerPercent(power);
     const double period = periodOf(sub);
-    const double width = double(power) * period / 100.0;
-    const uint8_t percent = uint8_t(int(power));
+    const double width = pulseWidthOf(double(power) * period / 100.0, period);
+    const uint8_t percent = powerByte(power);
     switch (settings.laserType) {
     case 1:
         return kmx.set_laser_power(percent) == 0 &&
-               kmx.set_laser_pulses(period, width, uint16_t(int(sub.QPulseWidth))) == 0;
+               kmx.set_laser_pulses(period, width, qPulseWord(sub.QPulseWidth)) == 0;
     case 0:
         if (kmx.set_laser_power(percent) != 0)
             return false;
@@ -332,7 +353,7 @@ bool Protocol_TVKFiber::setListPower(float power, const CutSubLayer &sub)
             return false;
         return kmx.set_laser_pulses(period, width, 0) == 0;
     case 2:
-        return kmx.set_laser_pulses(period, double(sub.QPulseWidth), 0) == 0;
+        return kmx.set_laser_pulses(period, pulseWidthOf(double(sub.QPulseWidth), period), 0) == 0;
     default:
         return true;
     }
@@ -341,7 +362,7 @@ bool Protocol_TVKFiber::setListPower(float power, const CutSubLayer &sub)
 bool Protocol_TVKFiber::runGalvoJob(CutPlan &plan, JobOptions &options, QByteArray &, bool, const Point2 &offset)
 {
     // A running list is never written over.
-    if (!thread || jobThreadActive() || !checkCardStatus())
+    if (!thread || jobThreadActive() || !checkCardStatus() || !fieldReadyForJob())
         return false;
     const int64_t total = primitivesToWrite(plan, options);
     ProgressDialogRequest request;

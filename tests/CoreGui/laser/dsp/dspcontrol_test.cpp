@@ -97,6 +97,22 @@ TEST(DspRuidaControl, RelativeJogSendsSpeedPowersAndOneCombinedMove)
     EXPECT_FLOAT_EQ(y, -4.0f);
 }
 
+// A jog's power words hold 14 bits as the frame's do: held to 0 (-1 %) and
+// full power 16383 (120 %), never wrapped to 99 % or 20 %.
+TEST(DspRuidaControl, JogPowerWordsStayWithinTheirFourteenBits)
+{
+    for (const auto &[power, word] : {std::pair{-1.0f, 0}, std::pair{120.0f, 16383}}) {
+        SCOPED_TRACE(power);
+        RuidaRig rig;
+        placeHead(100, 50, 3, 0);
+        ASSERT_TRUE(rig.protocol.JogXY(10, 0, 25, power, Relative));
+        const QList<QByteArray> sent = rig.commands();
+        ASSERT_EQ(sent.size(), 4);
+        EXPECT_EQ(sent[1], with14(bytes({0xC6, 0x01}), word));
+        EXPECT_EQ(sent[2], with14(bytes({0xC6, 0x21}), word));
+    }
+}
+
 TEST(DspRuidaControl, RunningControllerRefusesMovesBeforeAnyCommand)
 {
     RuidaRig rig;

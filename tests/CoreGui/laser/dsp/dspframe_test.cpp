@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 using dsptest::bytes;
@@ -112,6 +114,33 @@ TEST(DspRuidaFrame, FourCornersFromTheHeadThenBackToTheStart)
                                              bytes({0xC6, 0x02}) + c6, bytes({0xC6, 0x21}) + c6,
                                              bytes({0xC6, 0x22}) + c6, with35(bytes({0xC9, 0x02}), {40000}),
                                              with35(bytes({0xC9, 0x02}), {0})}));
+    }
+}
+
+// The frame's power words hold 14 bits: -1 % would wrap to 16220 (99 %) and
+// 120 % to 3276 (20 %). Held as a job's powers are, -1 % (and a power that
+// is no number) frames at none and 120 % at full power (16383).
+TEST(DspRuidaFrame, FramePowerWordsStayWithinTheirFourteenBits)
+{
+    const struct
+    {
+        float power;
+        int32_t word;
+    } rows[] = {{-1.0f, 0}, {120.0f, 16383}, {std::numeric_limits<float>::quiet_NaN(), 0}, {20.0f, 3277}};
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.power);
+        RuidaRig rig;
+        FrameOptions options;
+        options.mode = 2;
+        ASSERT_TRUE(rig.protocol.frame(kCorners, options, 40, r.power, false, false));
+        QByteArray word;
+        dsp::append14(word, r.word);
+        QList<QByteArray> powers;
+        for (const QByteArray &p : rig.core.packets)
+            if (p.startsWith(bytes({0xC6})))
+                powers << p;
+        EXPECT_EQ(powers, (QList<QByteArray>{bytes({0xC6, 0x01}) + word, bytes({0xC6, 0x02}) + word,
+                                             bytes({0xC6, 0x21}) + word, bytes({0xC6, 0x22}) + word}));
     }
 }
 

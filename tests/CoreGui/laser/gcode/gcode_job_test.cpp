@@ -2,7 +2,9 @@
 // per flavour, the body's edge cases, the header and the entry's frame.
 
 #include "CoreGui/laser/gcode/protocol_gcode_custom.h"
+#include "CoreGui/laser/faelite/protocol_faelite.h"
 #include "CoreGui/laser/gcode/protocol_gcode_flavours.h"
+#include "CoreGui/laser/xtool/protocol_xtool.h"
 #include "app/core/appstate.h"
 #include "app/core/appversion.h"
 #include "job/plan/cutplan.h"
@@ -16,9 +18,13 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QImage>
 
 #include <cctype>
+#include <functional>
+#include <tuple>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -610,3 +616,47 @@ TEST(GCodeJob, CustomJobOptions)
 }
 
 } // namespace
+
+// Every power word of a flavour's job stays within 0 to its S maximum: the
+// layers ask for 80, -50, 150 and no number, one after the other.
+TEST(GCodeJob, EveryFlavoursPowerWordsStayWithinZeroToSMax)
+{
+    Plan plan;
+    float y = 10.0f;
+    for (const float power : {80.0f, -50.0f, 150.0f, std::numeric_limits<float>::quiet_NaN()}) {
+        plan.path(plan.layer("L", CutType_Line, 10.0f, power, 1, false), {{10, y}, {20, y}}, false);
+        y += 5.0f;
+    }
+    Protocol_GRBL grbl;
+    Protocol_GCode_Custom custom;
+    Protocol_Faelite2 faelite;
+    Protocol_XTool xtool;
+    JobOptions options;
+    options.startFromMode = StartFromMode::AbsoluteCoords;
+    using Writer = std::function<bool(QByteArray &)>;
+    const std::vector<std::tuple<const char *, Protocol_GCode_Base *, Writer>> flavours = {
+        {"GRBL", &grbl, [&](QByteArray &out) { return grbl.generateJob(plan.items, options, out); }},
+        {"custom", &custom, [&](QByteArray &out) { return custom.generateJob(plan.items, options, out); }},
+        {"Faelite 2", &faelite, [&](QByteArray &out) { return faelite.generateJob(plan.items, options, out); }},
+        {"xTool", &xtool, [&](QByteArray &out) { return xtool.generateJob(plan.items, options, out); }},
+    };
+    for (const auto &[name, p, write] : flavours) {
+        SCOPED_TRACE(name);
+        LaserDevice device;
+        p->setDevice(&device);
+        p->loadDeviceSettings();
+        QByteArray out;
+        ASSERT_TRUE(write(out));
+        p->device = nullptr;
+        EXPECT_FALSE(out.contains("nan")) << out.toStdString();
+        const QRegularExpression word(QStringLiteral("S(-?[0-9.]+)"));
+        double least = 1e9, most = -1e9;
+        for (auto m = word.globalMatch(QString::fromLatin1(out)); m.hasNext();) {
+            const double v = m.next().captured(1).toDouble();
+            least = std::min(least, v);
+            most = std::max(most, v);
+        }
+        EXPECT_EQ(least, 0.0) << out.toStdString();
+        EXPECT_EQ(most, double(p->sMax)) << out.toStdString();
+    }
+}

@@ -29,6 +29,7 @@
 
 #include <cctype>
 #include <functional>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -140,6 +141,53 @@ TEST(GCodeStream, JobStreamsToTheEndInBothModesWithoutOverflow)
             EXPECT_EQ(rig.messages.levelOf(QStringLiteral("Layer Raster 1")), -1);
         }
     }
+}
+
+// The S word of each layer's cut, as the fake GRBL reads it (S max 1000): a
+// power below 0 would be S-500, which GRBL refuses with the motion on its
+// line, and one that is no number would leave the S word out, so the layer
+// would cut at the previous layer's power. Each layer's power differs from
+// the last, so each cut carries its own S.
+TEST(GCodeStream, EachLayersCutCarriesItsPowerWithinZeroToSMax)
+{
+    PtyRig<> rig;
+    ASSERT_TRUE(rig.start());
+    const int before = int(rig.fake->grbl.lines().size());
+    struct Case
+    {
+        float power;
+        double s;
+    };
+    const Case cases[] = {{80.0f, 800}, {-50.0f, 0},   {150.0f, 1000},
+                          {std::numeric_limits<float>::quiet_NaN(), 0}, {100.0f, 1000}, {0.0f, 0}};
+    gcodetest::Plan plan;
+    float y = 10.0f;
+    for (const Case &c : cases) {
+        plan.path(plan.layer("L", CutType_Line, 10.0f, c.power, 1, false), {{10, y}, {20, y}}, false);
+        y += 5.0f;
+    }
+    JobOptions options;
+    options.startFromMode = StartFromMode::AbsoluteCoords;
+    QByteArray job;
+    ASSERT_TRUE(rig.protocol.generateJob(plan.items, options, job));
+    rig.stream(job);
+    ASSERT_TRUE(waitFor([&] { return rig.messages.completed(); }));
+    ASSERT_TRUE(waitFor([&] { return !rig.protocol.isBusy(); }));
+    std::vector<double> powers;
+    for (const QByteArray &line : rig.streamedLines(before)) {
+        if (!line.startsWith("G1"))
+            continue;
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("S(-?[0-9.]+)")).match(QString::fromLatin1(line));
+        ASSERT_TRUE(m.hasMatch()) << "a cut without its S word: " << line.toStdString();
+        powers.push_back(m.captured(1).toDouble());
+    }
+    std::vector<double> expected;
+    for (const Case &c : cases)
+        expected.push_back(c.s);
+    // The end of the job may add a move with the laser off.
+    ASSERT_GE(powers.size(), expected.size());
+    EXPECT_EQ(std::vector<double>(powers.begin(), powers.begin() + long(expected.size())), expected);
+    EXPECT_TRUE(rig.protocol.lastReplyOk);
 }
 
 TEST(GCodeStream, DollarLinesLongLinesAndLongCommentsDoNotStallOrOverflow)

@@ -307,6 +307,16 @@ TEST_F(TessalyTest, MovesAndHomeAreRefusedWhileTheHeadIsBusy)
     EXPECT_TRUE(requestsTo("motor-move").isEmpty());
 }
 
+TEST_F(TessalyTest, AMovesPowerStaysWithinZeroToFullPower)
+{
+    EXPECT_TRUE(protocol->JogXY(1.0f, 1.0f, 20.0f, -5.0f, 1));
+    EXPECT_TRUE(protocol->JogXY(2.0f, 2.0f, 20.0f, 150.0f, 1));
+    ASSERT_TRUE(waitUntil([&] { return requestsTo("motor-moveto").size() == 2; }));
+    const auto moves = requestsTo("motor-moveto");
+    EXPECT_EQ(moves[0].queryItems().value(0), (Item{"p", "0.0"}));
+    EXPECT_EQ(moves[1].queryItems().value(0), (Item{"p", "100.0"}));
+}
+
 TEST_F(TessalyTest, JobIsUploadedAsVantorTxtAndStartedWithTheTwelveItems)
 {
     const QByteArray job = "G90\nG0 X10 Y10\n";

@@ -252,6 +252,41 @@ TEST_F(GalvoConfigImportTest, FieldSizeIsTheDeviceAndTheSwitchIsNeverWritten)
     EXPECT_EQ(device.settings.keys(), QStringList{"Laser_Type"});
 }
 
+// A field size the device dialog could not hold (blank, a word, 0, past
+// 15000 mm) is no field: the page says so, the import goes on, and the
+// device keeps the size it had, where 0 would put every mark of a job on
+// the field centre.
+TEST_F(GalvoConfigImportTest, AFieldSizeTheDeviceCannotHoldIsRefusedWithAWord)
+{
+    struct Case
+    {
+        F format;
+        const char *line;
+        bool taken;
+    };
+    const Case cases[] = {
+        {F::EZCad, "FIELDSIZE=", false},      {F::EZCad, "FIELDSIZE=0", false},
+        {F::EZCad, "FIELDSIZE=wide", false},  {F::EZCad, "FIELDSIZE=20000", false},
+        {F::Velmora, "LEN_WORKSIZE=0", false}, {F::EZCad, "FIELDSIZE=10", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        const QByteArray body = QByteArray(c.line) + "\nLASERTYPE=3\n";
+        GalvoConfigImport imp = c.format == F::Velmora ? velmora("[default]\n" + body) : ezcad("[LMC_CFG]\n" + body);
+        ASSERT_TRUE(imp.read());
+        imp.prepareCorrectionFile();
+        const QString page = imp.summaryHtml(QString());
+        EXPECT_TRUE(imp.laserTypeError.isEmpty()) << imp.laserTypeError.toStdString();
+        EXPECT_EQ(page.contains(QLatin1String("Invalid field size")), !c.taken) << page.toStdString();
+        EXPECT_EQ(imp.fieldSizeError.isEmpty(), c.taken);
+        WizardDeviceSetup device;
+        device.width = device.height = 150.0f;
+        imp.applyTo(device);
+        EXPECT_EQ(device.width, c.taken ? 10.0f : 150.0f);
+        EXPECT_EQ(device.height, c.taken ? 10.0f : 150.0f);
+    }
+}
+
 // The add-a-device wizard's order on a whole EZCad configuration with its
 // pen library: construct, read, the correction file, the page, then (the
 // laser type accepted) empty the settings and apply.

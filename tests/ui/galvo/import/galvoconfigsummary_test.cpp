@@ -283,11 +283,11 @@ TEST_F(GalvoImportPageTest, LaserTypesOfEzcad)
 TEST_F(GalvoImportPageTest, VelmoraPageAsText)
 {
     GalvoConfigImport mopa = load(F::Velmora, "LASERTYPE=3\nFIBERTYPE=0\nOPC_ENCO2FPK=1\nLEN_XINVERT=0\n"
-                                              "LEN_SCALEX=101\nLEN_WORKSIZE=0.000012345\nMKENDOUTPORT=-1\n");
+                                              "LEN_SCALEX=101\nLEN_WORKSIZE=123.456789\nMKENDOUTPORT=-1\n");
     EXPECT_EQ(mopa.summaryHtml(QString()),
               kVelmoraHeading +
                   "<li><b>Laser Type</b>: <span style='color:green;'><b>Fiber</b></span> </li>\n"
-                  "<li><b>Field Size</b>: 1.2345e-05 mm</li>\n"
+                  "<li><b>Field Size</b>: 123.457 mm</li>\n"
                   "<li><b>Galvo 1 Negate</b>: No </li>\n"
                   "<li><b>Galvo 1 Scale</b>: 101 %</li>\n"
                   "<li><b>Done Mark Port</b>: None </li>\n"

@@ -114,8 +114,9 @@ TEST_F(FramingTest, TheLaserFiresOnlyAsTheDeviceAndShiftSay)
     } cases[] = {
         {"laser fire off", false, true, true, 0.0f, true, 0.0f, false},
         {"fire on, frame-with-laser off", true, false, false, 0.0f, false, 0.0f, false},
-        {"Shift held", true, false, true, 0.0f, false, 25.0f, false},
-        {"frame-with-laser on, test fire on", true, true, false, 0.0f, true, 25.0f, true},
+        // The stored 25 % is past the 20 % its fields allow: the frame burns at 20 %.
+        {"Shift held", true, false, true, 0.0f, false, 20.0f, false},
+        {"frame-with-laser on, test fire on", true, true, false, 0.0f, true, 20.0f, true},
         {"test fire on alone", true, false, false, 0.0f, true, 0.0f, true},
         {"the caller's power", true, true, true, 40.0f, true, 40.0f, false},
     };

@@ -166,6 +166,62 @@ TEST(MainWindowGalvoRuns, EachRunTurnsTheFillOfARotatingLayer)
     appState().device = nullptr;
 }
 
+// On a 20 mm field the board's 16-bit speed word carries at most 15649 mm/s
+// (65535 / 4.1877 units per mm/s). A layer at 20000 mm/s is named by the
+// job check before the job is written; answered No nothing reaches the
+// board, answered Yes the board gets the word's most, 65535, where the
+// wrapped word would be 18218.
+TEST(MainWindowGalvoRuns, ASpeedPastTheBoardsWordIsSaidBeforeTheJobAndCapped)
+{
+    for (const int answer : {1, 0}) {
+        SCOPED_TRACE(answer == 0 ? "Yes" : "No");
+        ActionsFixture fixture;
+        AlertRecorder alerts(answer);
+        JczRig rig;
+        LaserDevice device;
+        device.width = device.height = 20.0f;
+        device.setSettingFloat("MaxSpeed", 20000.0f);
+        rig.owner.setDevice(&device);
+        rig.owner.loadDeviceSettings();
+        ASSERT_TRUE(rig.startIdle());
+        appState().protocol = &rig.owner;
+        appState().device = &device;
+        appState().workspace.setBedSize(Point2(20.0f, 20.0f));
+        ASSERT_GE(appState().defaultVectorCuts.size(), 2);
+        CutSetting *cut = appState().defaultVectorCuts.at(1);
+        const QList<CutSubLayer> cutWas = cut->subLayers;
+        const bool cutOutput = cut->doOutput;
+        cut->doOutput = true;
+        cut->subLayers[0].speed = 20000.0f;
+        appState().document->addShape(lineFrom(5, 10, 15, 10, cut), true);
+
+        rig.board.clearLog();
+        fixture.window.startJob();
+        ASSERT_EQ(alerts.titles, QStringList{QStringLiteral("Speed capped")});
+        EXPECT_TRUE(alerts.texts.first().contains(QLatin1String("mark speed 20000")))
+            << alerts.texts.first().toStdString();
+        EXPECT_TRUE(alerts.texts.first().contains(QLatin1String("15649"))) << alerts.texts.first().toStdString();
+        if (answer == 0) {
+            EXPECT_TRUE(processUntil([&] { return !rig.board.packets().empty() && !rig.owner.isBusy(); }, 20000));
+            std::vector<uint16_t> marks;
+            for (const FakeJczBoard::Record &r : rig.board.records())
+                for (const JczCmd &c : r.commands)
+                    if (r.packet && c.opcode == 0x800C)
+                        marks.push_back(c.p[0]);
+            EXPECT_EQ(marks, std::vector<uint16_t>{65535});
+        } else {
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(rig.board.packets().empty());
+        }
+
+        EXPECT_TRUE(rig.stop());
+        cut->subLayers = cutWas;
+        cut->doOutput = cutOutput;
+        appState().protocol = nullptr;
+        appState().device = nullptr;
+    }
+}
+
 TEST(MainWindowGalvoRuns, FrameTracesTheDesignLiveAndRunsItInsideTheDialog)
 {
     ActionsFixture fixture;

@@ -5,6 +5,7 @@
 #include "ui/mainwindow/mainwindow.h"
 
 #include "CoreGui/laser/connection/connection_udp.h"
+#include "CoreGui/laser/dsp/dspscramble.h"
 #include "CoreGui/laser/dsp/protocol_ruida.h"
 #include "CoreGui/laser/gcode/protocol_gcode_flavours.h"
 #include "CoreGui/laser/protocolsupport.h"
@@ -17,11 +18,13 @@
 #include "support/gcodestreamready.h"
 #include "support/waitfor.h"
 #include "tests/ui/mainwindow/actionskit.h"
+#include "ui/machine/keyboardmodifiers.h"
 
-#include "ui_mainwindow.h"
-
+#include <QJsonObject>
 #include <QPushButton>
 #include <QTest>
+
+#include "ui_mainwindow.h"
 
 #include <gtest/gtest.h>
 
@@ -210,4 +213,67 @@ TEST(JobRoadMachines, StopReachesARuidaThatLosesAReplyAndOneThatNeverAnswersIsSa
 
     appState().protocol = nullptr;
     appState().device = nullptr;
+}
+
+// Frame with the laser on from a device file whose fire power its fields
+// could not hold (they stop at 20 %), on the Ruida over loopback UDP: the
+// frame's four power words are the 14-bit word of 20 % (3277), not 80 %'s
+// (13106), and a file's -1 % frames at none, never wrapped round to 99 %.
+TEST(JobRoadMachines, FrameOnRuidaBurnsAtTheFirePowerItsFieldsAllow)
+{
+    for (const auto &[filed, word] : {std::pair{80.0, 3277}, std::pair{-1.0, 0}}) {
+        SCOPED_TRACE(filed);
+        ActionsFixture fixture;
+        MainWindow &window = fixture.window;
+        RoadAlerts alerts;
+        LaserDevice device;
+        QJsonObject file;
+        file.insert(QStringLiteral("Name"), QStringLiteral("Ruida"));
+        file.insert(QStringLiteral("Width"), 100.0);
+        file.insert(QStringLiteral("Height"), 100.0);
+        file.insert(QStringLiteral("Settings"), QJsonObject{{QStringLiteral("LaserFire_Enable"), true},
+                                                            {QStringLiteral("LaserFrame_Enable"), true},
+                                                            {QStringLiteral("LaserFire_Power"), filed}});
+        device.readJson(file);
+        FakeDspCore core(DspFamily::Ruida);
+        core.registers[0x057E] = int32_t(0x65000000);
+        core.textRegisters[0x057F] = "FW";
+        FakeDspUdpPeer peer(core);
+        ASSERT_NE(peer.port(), 0);
+        Connection_UDP udp;
+        udp.setPorts(0, peer.port());
+        udp.setHost(QStringLiteral("127.0.0.1"));
+        ASSERT_TRUE(udp.open(1000));
+        Protocol_Ruida protocol;
+        protocol.setConnection(&udp);
+        protocol.detectionNeeded = false;
+        protocol.controllerFound = true;
+        protocol.setDevice(&device);
+        appState().protocol = &protocol;
+        appState().device = &device;
+        appState().workspace.setBedSize(Point2(100.0f, 100.0f));
+        window.applyLaserFireSettings(&device);
+        CutSetting layer;
+        addToDocument({squareAt(10, 10, 20, &layer)});
+        window.updateOutputButtons();
+
+        auto *frame = window.findChild<QPushButton *>(QStringLiteral("pbFrame"));
+        ASSERT_NE(frame, nullptr);
+        // Shift held: the frame fires at the fire power.
+        setKeyboardModifiersReader([] { return Qt::ShiftModifier; });
+        QTest::mouseClick(frame, Qt::LeftButton, Qt::ShiftModifier);
+        setKeyboardModifiersReader({});
+        QByteArray expected;
+        dsp::append14(expected, word);
+        QList<QByteArray> powers;
+        for (const QByteArray &p : core.packets)
+            if (p.startsWith(QByteArray("\xC6", 1)))
+                powers << p;
+        EXPECT_EQ(powers, (QList<QByteArray>{QByteArray("\xC6\x01", 2) + expected, QByteArray("\xC6\x02", 2) + expected,
+                                             QByteArray("\xC6\x21", 2) + expected,
+                                             QByteArray("\xC6\x22", 2) + expected}))
+            << alerts.titles.join(", ").toStdString();
+        appState().protocol = nullptr;
+        appState().device = nullptr;
+    }
 }

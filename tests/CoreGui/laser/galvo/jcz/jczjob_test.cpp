@@ -4,8 +4,11 @@
 
 #include "CoreGui/laser/galvo/galvoplan.h"
 #include "CoreGui/laser/galvo/jcz/jczrig.h"
+#include "CoreGui/laser/protocolsupport.h"
+#include "model/document/laserdevice.h"
 #include "model/shapes/rectshape.h"
 
+#include <QJsonObject>
 #include <QMutexLocker>
 
 #include <gtest/gtest.h>
@@ -14,6 +17,7 @@
 #include <cmath>
 #include <chrono>
 #include <functional>
+#include <limits>
 #include <thread>
 
 using JT = Protocol_JCZFiber_Thread;
@@ -518,6 +522,47 @@ TEST(JczJob, NoJobWithoutAStartedBoard)
     EXPECT_TRUE(p.thread->packetQueue.empty());
 }
 
+// A field of 0 mm makes 65535 / 0 board units per mm: the transform is not
+// finite and every mark would land on the field centre with the laser on.
+// No job is built onto it, and a box says why. A device file whose width is
+// 0 never gets there: the load keeps the default field.
+TEST(JczJob, NoJobIsBuiltOntoAFieldThatIsNotFinite)
+{
+    QStringList boxes;
+    setAlertBoxHook([&](const QString &title, const QString &, bool, int) {
+        boxes << title;
+        return 0;
+    });
+    {
+        JobRig rig([](GalvoSettings &s) { s.fieldSize = 0.0f; });
+        Plan plan;
+        plan.path(plan.layer(), {{40, 50}, {41, 50}});
+        EXPECT_FALSE(rig.run(plan));
+        EXPECT_TRUE(rig.packets().empty());
+        EXPECT_EQ(boxes, QStringList{QStringLiteral("No usable field")});
+    }
+    boxes.clear();
+    LaserDevice device;
+    device.readJson(QJsonObject{{QStringLiteral("Name"), QStringLiteral("JCZFiber")}, {QStringLiteral("Width"), 0},
+                                {QStringLiteral("Height"), 0}});
+    JobRig rig;
+    rig.owner.setDevice(&device);
+    rig.owner.loadDeviceSettings();
+    rig.thread->request = JT::kNoRequest; // the parameters it asks to send again
+    rig.thread->requestDone = true;
+    EXPECT_EQ(rig.owner.settings.fieldSize, 300.0f);
+    Plan plan;
+    plan.path(plan.layer(), {{140, 150}, {165, 150}});
+    ASSERT_TRUE(rig.run(plan, {}, Point2(150, 150)));
+    const Seq marks = only(rig.list(), {0x8005});
+    ASSERT_EQ(marks.size(), 1u);
+    // 15 mm right of the centre at 65535 / 300 units per mm: 3276.75.
+    EXPECT_EQ(marks[0].p[0], 0x8000 + 3277);
+    EXPECT_TRUE(boxes.isEmpty());
+    setAlertBoxHook({});
+    rig.owner.setDevice(nullptr);
+}
+
 // ---- on the board ----
 
 namespace {
@@ -562,6 +607,102 @@ TEST(JczJob, APlanRunsToItsEndOnTheBoard)
     // The head ends at the field centre.
     ASSERT_TRUE(jobEnded(rig));
     EXPECT_EQ(rig.board.locked([&] { return rig.board.galvoX; }), 0x8000);
+}
+
+// Every word stays inside its field whatever the layer asks: the analog
+// power word's full scale is 0x0FFF (40.95 per %), so -5 % would go out as
+// 0xFF33 and 150 % as 0x17FF; a power that is no number is none. Each layer
+// differs from the one before, so each sends its word.
+TEST(JczJob, PowerWordsStayWithinTheirFullScaleOnTheBoard)
+{
+    JczRig rig;
+    waitReady(rig);
+    rig.board.clearLog();
+    struct Case
+    {
+        float power, fraction;
+        uint16_t word;
+    };
+    const Case cases[] = {
+        {150.0f, 1.0f, 0x0FFF}, {-5.0f, 1.0f, 0}, {100.0f, 1.0f, 0x0FFF},
+        {std::numeric_limits<float>::quiet_NaN(), 1.0f, 0}, {50.0f, 1.0f, 2048},
+        {100.0f, 2.0f, 0x0FFF}, // a shape's power scale of 200 %
+        {0.0f, 1.0f, 0},
+    };
+    Plan plan;
+    float y = 40.0f;
+    for (const Case &c : cases) {
+        plan.path(plan.layer(100.0f, c.power), {{40, y}, {41, y}}, false, c.fraction);
+        y += 2.0f;
+    }
+    QByteArray out;
+    JobOptions options;
+    ASSERT_TRUE(rig.owner.GenerateCuts(plan.plan, options, out, false));
+    ASSERT_TRUE(rig.waitPosted(QStringLiteral("Job completed in 0:00")));
+    std::vector<uint16_t> words;
+    for (const auto &packet : rig.board.packetCommands())
+        for (const JczCmd &c : packet)
+            if (c.opcode == 0x8012)
+                words.push_back(c.p[0]);
+    std::vector<uint16_t> expected;
+    for (const Case &c : cases)
+        expected.push_back(c.word);
+    EXPECT_EQ(words, expected);
+    EXPECT_TRUE(jobEnded(rig));
+}
+
+// A 20 mm field gives 65535 / 20 x 1.278 / 1000 = 4.1877 board units per
+// mm/s: 20000 mm/s would be 83754, which the 16-bit word wraps to 18218,
+// 22 % of the speed asked. Capped, it goes out as 65535 (15649 mm/s), and
+// the job check's lines say so for both speeds.
+TEST(JczJob, SpeedsPastTheWordGoOutAtItsMostAndAreNamed)
+{
+    JczRig rig;
+    rig.owner.settings.fieldSize = 20.0f;
+    rig.owner.settings.maxSpeed = 20000.0f;
+    rig.owner.loadDeviceSettings();
+    waitReady(rig);
+    rig.board.clearLog();
+    Plan plan;
+    CutSetting *fast = plan.layer(20000.0f, 50.0f);
+    fast->name = QStringLiteral("Fast");
+    plan.sub(fast).OverrideGalvoTimings = true;
+    plan.sub(fast).JumpSpeed = 20000.0f;
+    plan.path(fast, {{5, 5}, {6, 5}});
+    CutSetting *slow = plan.layer(1000.0f, 50.0f); // 4187.7: fits
+    slow->name = QStringLiteral("Slow");
+    plan.sub(slow).OverrideGalvoTimings = true;
+    plan.sub(slow).JumpSpeed = 1000.0f;
+    plan.path(slow, {{5, 7}, {6, 7}});
+
+    const QStringList lines = rig.owner.cappedSpeeds(plan.plan);
+    ASSERT_EQ(lines.size(), 2) << lines.join('\n').toStdString();
+    for (const QString &line : lines) {
+        EXPECT_TRUE(line.startsWith(QLatin1String("Layer 'Fast':"))) << line.toStdString();
+        EXPECT_TRUE(line.contains(QLatin1String("20000")) && line.contains(QLatin1String("15649")))
+            << line.toStdString();
+    }
+    EXPECT_TRUE(lines.at(0).contains(QLatin1String("mark speed")));
+    EXPECT_TRUE(lines.at(1).contains(QLatin1String("jump speed")));
+
+    QByteArray out;
+    JobOptions options;
+    ASSERT_TRUE(rig.owner.GenerateCuts(plan.plan, options, out, false));
+    ASSERT_TRUE(rig.waitPosted(QStringLiteral("Job completed in 0:00")));
+    std::vector<uint16_t> mark, jump;
+    for (const auto &packet : rig.board.packetCommands())
+        for (const JczCmd &c : packet) {
+            if (c.opcode == 0x800C)
+                mark.push_back(c.p[0]);
+            if (c.opcode == 0x8006)
+                jump.push_back(c.p[0]);
+        }
+    EXPECT_EQ(mark, (std::vector<uint16_t>{65535, 4188}));
+    // The job's return to the centre keeps the last jump speed.
+    ASSERT_GE(jump.size(), 2u);
+    EXPECT_EQ(jump.at(0), 65535);
+    EXPECT_EQ(jump.at(1), 4188);
+    EXPECT_TRUE(jobEnded(rig));
 }
 
 TEST(JczJob, ACorrectionUpdateOverAPendingStartReachesTheBoardFirst)

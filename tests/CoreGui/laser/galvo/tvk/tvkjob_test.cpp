@@ -4,11 +4,13 @@
 
 #include "CoreGui/laser/galvo/galvoplan.h"
 #include "CoreGui/laser/galvo/tvk/tvkrig.h"
+#include "CoreGui/laser/protocolsupport.h"
 #include "support/fakeprogressdialogs.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
 using galvotest::Plan;
 using Names = std::vector<std::string>;
@@ -190,6 +192,54 @@ TEST(TvkJob, PowerAndPulsesBySource)
     }
 }
 
+// The card takes the power as a byte and the pulse width in µs: at 20 kHz
+// (a 50 µs period) a power is held to 0-100 % so that -5 % is no
+// set_laser_power(251) and 300 % no 150 µs pulse, a laser always on; a power
+// that is no number is none. A UV source's pulse width stops at the period.
+TEST(TvkJob, PowerByteAndPulseWidthStayWithinTheCardsFields)
+{
+    struct Case
+    {
+        float power;
+        double byte, width, analog;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {-5.0f, 0, 0, 0}, {0.0f, 0, 0, 0}, {100.0f, 100, 50, 100}, {150.0f, 100, 50, 100},
+        {300.0f, 100, 50, 100}, {nan, 0, 0, 0}, {62.6f, 62, 31.3, 63},
+    };
+    for (const int type : {1, 0}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(testing::Message() << "type " << type << ", power " << c.power);
+            TvkRig rig;
+            rig.device.setSettingInt("Laser_Type", type);
+            rig.p.settings.laserType = type;
+            rig.p.settings.analogEnabled = type == 0;
+            Plan plan;
+            plan.path(plan.layer(100, c.power), {{40, 50}, {41, 50}});
+            ASSERT_TRUE(run(rig, plan));
+            ASSERT_EQ(rig.sdk.callsOf("set_laser_power").size(), 1u);
+            EXPECT_EQ(rig.sdk.callsOf("set_laser_power")[0].args, (Args{c.byte}));
+            const auto pulses = rig.sdk.callsOf("set_laser_pulses");
+            ASSERT_EQ(pulses.size(), 1u);
+            EXPECT_DOUBLE_EQ(pulses[0].args[0], 50.0);
+            EXPECT_NEAR(pulses[0].args[1], c.width, 1e-4);
+            if (type == 0) {
+                EXPECT_EQ(rig.sdk.callsOf("write_da_x_list").at(0).args, (Args{1, c.analog}));
+            }
+        }
+    }
+    TvkRig uv;
+    uv.device.setSettingInt("Laser_Type", 2);
+    uv.p.settings.laserType = 2;
+    Plan plan;
+    CutSetting *l = plan.layer(100, 50);
+    plan.sub(l).QPulseWidth = 300.0f;
+    plan.path(l, {{40, 50}, {41, 50}});
+    ASSERT_TRUE(run(uv, plan));
+    EXPECT_EQ(uv.sdk.callsOf("set_laser_pulses").at(0).args, (Args{50, 50, 0}));
+}
+
 TEST(TvkJob, DotsWobbleAndGrayscale)
 {
     // A dot-mode cut layer: one dot at each primitive's start, none at the
@@ -364,4 +414,24 @@ TEST(TvkJob, NoJobWithoutACard)
     odd.path(l, {{40, 50}, {41, 50}});
     ASSERT_TRUE(run(ok, odd));
     EXPECT_EQ(ok.sdk.count("mark_abs"), 1);
+}
+
+// The card's field is the device's width: at 0 mm the card would place
+// every mark on one spot. No list is started, and a box says why.
+TEST(TvkJob, NoJobOntoAFieldOfZero)
+{
+    QStringList boxes;
+    setAlertBoxHook([&](const QString &title, const QString &, bool, int) {
+        boxes << title;
+        return 0;
+    });
+    TvkRig rig;
+    rig.p.settings.fieldSize = 0.0f;
+    Plan plan;
+    plan.path(plan.layer(), {{40, 50}, {41, 50}});
+    EXPECT_FALSE(run(rig, plan));
+    EXPECT_EQ(rig.sdk.count("set_start_list"), 0);
+    EXPECT_EQ(rig.sdk.count("mark_abs"), 0);
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("No usable field")});
+    setAlertBoxHook({});
 }
