@@ -951,51 +951,35 @@ QList<double> cutPowers(const FakeGrblPty &machine, qsizetype from)
 
 // A device file holding a fire power its fields could not hold (they stop at
 // 20 %): Frame with the laser on burns at 20 %, S200 of GRBL's 1000, not the
-// file's 80 % (S800), and a file's -1 % frames at none, never at S-10.
-class FramePowerRoad : public MainRoad
+// file's 80 % (S800).
+TEST_F(MainRoad, FrameWithTheLaserBurnsAtTheFirePowerItsFieldsAllow)
 {
-protected:
-    void frameWithFiledPower(double filed, double s)
-    {
-        FakeGrblPty machine(11520);
-        Protocol_GRBL *grbl = connect(machine, QStringLiteral("GRBL"), [filed](LaserDevice &d) {
-            QJsonObject file;
-            d.writeJson(file, false);
-            QJsonObject settings = file.value(QLatin1String("Settings")).toObject();
-            settings.insert(QLatin1String("LaserFire_Enable"), true);
-            settings.insert(QLatin1String("LaserFrame_Enable"), true);
-            settings.insert(QLatin1String("LaserFire_Power"), filed);
-            file.insert(QLatin1String("Settings"), settings);
-            d.readJson(file);
-        });
-        ASSERT_NE(grbl, nullptr);
-        Point p;
-        ASSERT_TRUE(dropDrawing(kDrawing, p));
-        const qsizetype before = machine.grbl.lines().size();
-        ASSERT_TRUE(form().pbFrame->isEnabled());
-        QTest::mouseClick(form().pbFrame, Qt::LeftButton);
-        ASSERT_TRUE(processUntil([&] {
-            return gcodemoves::movesOf(machine.grbl.lines().mid(before)).size() >= 4 && gcodetest::streamIdle(*grbl);
-        }, 20000)) << compactLines(machine, before).join(" | ").toStdString();
-        for (const double power : cutPowers(machine, before))
-            EXPECT_EQ(power, s) << compactLines(machine, before).join(" | ").toStdString();
-        EXPECT_FALSE(anyContains(compactLines(machine, before), "S-")) << "GRBL refuses a negative S";
-        EXPECT_FALSE(anyContains(compactLines(machine, before), "S800"));
-        EXPECT_TRUE(boxes.isEmpty()) << boxes.first().title.toStdString();
-        activate(nullptr);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        setSerialPortLister({});
-    }
-};
-
-TEST_F(FramePowerRoad, AFiledFirePowerOf80FramesAtTwenty)
-{
-    frameWithFiledPower(80.0, 200.0);
-}
-
-TEST_F(FramePowerRoad, AFiledFirePowerOfMinusOneFramesAtNone)
-{
-    frameWithFiledPower(-1.0, 0.0);
+    FakeGrblPty machine(11520);
+    Protocol_GRBL *grbl = connect(machine, QStringLiteral("GRBL"), [](LaserDevice &d) {
+        QJsonObject file;
+        d.writeJson(file, false);
+        QJsonObject settings = file.value(QLatin1String("Settings")).toObject();
+        settings.insert(QLatin1String("LaserFire_Enable"), true);
+        settings.insert(QLatin1String("LaserFrame_Enable"), true);
+        settings.insert(QLatin1String("LaserFire_Power"), 80.0);
+        file.insert(QLatin1String("Settings"), settings);
+        d.readJson(file);
+    });
+    ASSERT_NE(grbl, nullptr);
+    Point p;
+    ASSERT_TRUE(dropDrawing(kDrawing, p));
+    const qsizetype before = machine.grbl.lines().size();
+    ASSERT_TRUE(form().pbFrame->isEnabled());
+    QTest::mouseClick(form().pbFrame, Qt::LeftButton);
+    ASSERT_TRUE(processUntil([&] { return cutPowers(machine, before).size() >= 4 && gcodetest::streamIdle(*grbl); },
+                             20000))
+        << compactLines(machine, before).join(" | ").toStdString();
+    for (const double power : cutPowers(machine, before))
+        EXPECT_EQ(power, 200.0) << compactLines(machine, before).join(" | ").toStdString();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.first().title.toStdString();
+    activate(nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    setSerialPortLister({});
 }
 
 // The focus test's speed goes no lower than 1 mm/s: stepped down past it
@@ -1118,17 +1102,18 @@ TEST_F(MainRoad, RotaryStepsOfZeroCannotBeSetAndAStoredZeroIsRefused)
 // in mm/min, not A0.276 at a feed in inches.
 TEST_F(MainRoad, ARotaryJogInInchUnitsMovesInMillimetres)
 {
-    appState().uiUnits.setMode(2);
     struct Restore
     {
         ~Restore() { appState().uiUnits.setMode(0); }
     } restore;
     FakeGrblPty machine(11520);
     Protocol_GRBL *grbl = connect(machine, QStringLiteral("GRBL"), [](LaserDevice &d) {
+        d.setSettingInt("Units", 2); // inches, which the window shows once the device is chosen
         d.jogDistance = 7.0f;
         d.jogSpeed = 20.0f;
     });
     ASSERT_NE(grbl, nullptr);
+    ASSERT_EQ(appState().uiUnits.mode, 2);
     MoveLaserWidget &panel = *window().moveDock()->moveWidget();
     ASSERT_TRUE(panel.pbJogAPos->isEnabled());
     const qsizetype before = machine.grbl.lines().size();

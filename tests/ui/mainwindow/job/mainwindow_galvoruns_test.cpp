@@ -197,10 +197,10 @@ TEST(MainWindowGalvoRuns, ASpeedPastTheBoardsWordIsSaidBeforeTheJobAndCapped)
 
         rig.board.clearLog();
         fixture.window.startJob();
-        ASSERT_EQ(alerts.titles, QStringList{QStringLiteral("Speed capped")});
-        EXPECT_TRUE(alerts.texts.first().contains(QLatin1String("mark speed 20000")))
-            << alerts.texts.first().toStdString();
-        EXPECT_TRUE(alerts.texts.first().contains(QLatin1String("15649"))) << alerts.texts.first().toStdString();
+        EXPECT_EQ(alerts.titles, QStringList{QStringLiteral("Speed capped")});
+        const QString said = alerts.texts.value(0);
+        EXPECT_TRUE(said.contains(QLatin1String("mark speed 20000"))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QLatin1String("15649"))) << said.toStdString();
         if (answer == 0) {
             EXPECT_TRUE(processUntil([&] { return !rig.board.packets().empty() && !rig.owner.isBusy(); }, 20000));
             std::vector<uint16_t> marks;
