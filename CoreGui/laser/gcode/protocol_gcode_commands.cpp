@@ -8,10 +8,10 @@
 
 namespace {
 
-// S(p) = p x scale x 0.01, one decimal.
+// S(p) = p x scale x 0.01, one decimal; p held to 0-100 % as the job's are.
 void appendScaledPower(const Protocol_GCode_Base &p, float percent, QByteArray &out)
 {
-    p.formatNumber(percent * p.sMax * 0.01f, 1, out);
+    p.formatNumber(heldPowerPercent(percent) * p.sMax * 0.01f, 1, out);
 }
 
 } // namespace
@@ -35,7 +35,7 @@ QByteArray Protocol_Marlin::powerText(float powerPercent) const
     QByteArray out;
     if (snapmakerOutput) {
         out = "M03 P";
-        formatNumber(powerPercent, 1, out);
+        formatNumber(heldPowerPercent(powerPercent), 1, out);
         out += " S";
     } else {
         out = marlinUseM3 || marlinInlinePower ? "M03 " : "M106 ";
@@ -64,7 +64,7 @@ QByteArray Protocol_LinuxCNC::fireOnCommand(float powerPercent) const
 QByteArray Protocol_Smoothie::fireOnCommand(float powerPercent) const
 {
     QByteArray out = "fire ";
-    formatNumber(powerPercent, 2, out);
+    formatNumber(heldPowerPercent(powerPercent), 2, out);
     out += '\n';
     return out;
 }

@@ -1032,13 +1032,26 @@ TEST_F(MainRoad, AJobWithALayerAtASpeedOfZeroIsRefusedWithAWord)
     Point p;
     ASSERT_TRUE(dropDrawing(kDrawing, p));
     setLayers();
-    appState().document->topLevelShapes().first()->layer->subLayers[0].speed = 0.0f;
-    const qsizetype before = machine.grbl.lines().size();
-    QTest::mouseClick(form().pbStart, Qt::LeftButton);
-    processUntil([&] { return !boxes.isEmpty(); }, 5000);
-    ASSERT_EQ(boxes.size(), 1);
-    EXPECT_EQ(boxes.first().title, QStringLiteral("Speed of 0"));
-    EXPECT_TRUE(cutsOf(machine.grbl.lines().mid(before)).empty());
+    CutSetting &layer = *appState().document->topLevelShapes().first()->layer;
+    // The layer's first pass at 0, then only a further pass of it.
+    for (const int pass : {0, 1}) {
+        SCOPED_TRACE(pass);
+        if (pass == 1) {
+            layer.subLayers[0].speed = 100.0f;
+            CutSubLayer second = layer.subLayers[0];
+            second.speed = 0.0f;
+            layer.subLayers.append(second);
+        } else {
+            layer.subLayers[0].speed = 0.0f;
+        }
+        boxes.clear();
+        const qsizetype before = machine.grbl.lines().size();
+        QTest::mouseClick(form().pbStart, Qt::LeftButton);
+        processUntil([&] { return !boxes.isEmpty(); }, 5000);
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_EQ(boxes.first().title, QStringLiteral("Speed of 0"));
+        EXPECT_TRUE(cutsOf(machine.grbl.lines().mid(before)).empty());
+    }
 }
 
 // Steps per rotation go no lower than one step in the rotary set-up: the

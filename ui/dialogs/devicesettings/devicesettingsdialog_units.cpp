@@ -7,11 +7,7 @@
 
 #include "app/core/appstate.h"
 #include "app/core/units.h"
-
-namespace {
-constexpr double kMinBed = 10.0;
-constexpr double kMaxBed = 15000.0;
-} // namespace
+#include "model/document/laserdevice.h"
 
 void DeviceSettingsDialog::UpdateUnits(int mode)
 {
@@ -34,8 +30,8 @@ void DeviceSettingsDialog::UpdateUnits(int mode)
         box->setSuffix(units.lengthAbbrev);
         box->setValue(value * factor);
     };
-    setUp(ui->sbPageWidth, kMinBed, kMaxBed, 10.0, 1, width);
-    setUp(ui->sbPageHeight, kMinBed, kMaxBed, 10.0, 1, height);
+    setUp(ui->sbPageWidth, LaserDevice::kMinBedSize, LaserDevice::kMaxBedSize, 10.0, 1, width);
+    setUp(ui->sbPageHeight, LaserDevice::kMinBedSize, LaserDevice::kMaxBedSize, 10.0, 1, height);
     setUp(ui->sbZFocusOffset, -50.0, 50.0, 0.1, 2, zFocus);
     setUp(ui->sbFinishPosX, 0.0, width, 1.0, 1, finishX);
     setUp(ui->sbFinishPosY, 0.0, height, 1.0, 1, finishY);

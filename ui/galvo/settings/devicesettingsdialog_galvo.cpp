@@ -20,11 +20,6 @@
 
 int DeviceSettingsDialog_Galvo::lastGalvoSettingsTab = 0;
 
-namespace {
-constexpr double kMinField = 10.0;
-constexpr double kMaxField = 15000.0;
-} // namespace
-
 DeviceSettingsDialog_Galvo::DeviceSettingsDialog_Galvo(QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::DeviceSettingsDialog_Galvo>()),
       highIcon(QStringLiteral(":/res/icons/Signal_High.png")), lowIcon(QStringLiteral(":/res/icons/Signal_Low.png"))
@@ -97,7 +92,7 @@ void DeviceSettingsDialog_Galvo::UpdateUnits(int mode)
     const QSignalBlocker blockWidth(ui->sbPageWidth);
     const QSignalBlocker blockHeight(ui->sbPageHeight);
     for (auto [box, value] : {std::pair(ui->sbPageWidth, width), std::pair(ui->sbPageHeight, height)}) {
-        units.setupLengthSpinBox(box, kMinField, kMaxField, 10.0, 1);
+        units.setupLengthSpinBox(box, LaserDevice::kMinBedSize, LaserDevice::kMaxBedSize, 10.0, 1);
         box->setSuffix(units.lengthAbbrev);
         box->setValue(value * units.lengthFactor);
     }

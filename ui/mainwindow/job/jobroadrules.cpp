@@ -46,11 +46,11 @@ const CutSetting *zeroSpeedLayer(const CutPlan &plan)
 {
     for (const Shape *item : plan.items) {
         const CutSetting *layer = item ? item->layer : nullptr;
-        if (!layer || layer->subLayers.isEmpty())
+        if (!layer)
             continue;
-        const CutSubLayer &sub = layer->subLayers.first();
-        if (!sub.defaultSpeed && !(sub.speed > 0.0f && std::isfinite(sub.speed)))
-            return layer;
+        for (const CutSubLayer &sub : layer->subLayers)
+            if (sub.suboutput && !sub.defaultSpeed && !(sub.speed > 0.0f && std::isfinite(sub.speed)))
+                return layer;
     }
     return nullptr;
 }

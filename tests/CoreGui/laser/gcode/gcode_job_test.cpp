@@ -18,14 +18,14 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QRegularExpression>
 #include <QImage>
+#include <QRegularExpression>
 
 #include <cctype>
 #include <functional>
-#include <tuple>
 #include <limits>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 namespace {

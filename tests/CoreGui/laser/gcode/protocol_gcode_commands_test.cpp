@@ -15,6 +15,7 @@
 #include <QMutexLocker>
 
 #include <functional>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -103,6 +104,37 @@ TEST(GCodeCommands, FireAndToolTextsPerFlavour)
     Protocol_CanCam cancam;
     EXPECT_EQ(cancam.fireOnCommand(50), "");
     EXPECT_EQ(cancam.toolOnCommand(50), "");
+}
+
+// A fire or tool power outside 0-100 % (or no number) goes out held, never as
+// a negative S word or one past the scale.
+TEST(GCodeCommands, FireAndToolPowersStayWithinTheirScale)
+{
+    LaserDevice device;
+    auto grbl = make<Protocol_GRBL>(device);
+    grbl->sMax = 1000.0f;
+    Protocol_Marlin marlin;
+    marlin.sMax = 255.0f;
+    Protocol_SnapMaker snap;
+    snap.sMax = 255.0f;
+    Protocol_Smoothie smoothie;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct
+    {
+        float percent;
+        const char *grbl, *marlin, *snap, *smoothie;
+    } cases[] = {
+        {-5.0f, "M3\nG1 F100 S0\n", "M106 S0\n", "M03 P0 S0\n", "fire 0\n"},
+        {150.0f, "M3\nG1 F100 S1000\n", "M106 S255\n", "M03 P100 S255\n", "fire 100\n"},
+        {nan, "M3\nG1 F100 S0\n", "M106 S0\n", "M03 P0 S0\n", "fire 0\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.percent);
+        EXPECT_EQ(grbl->fireOnCommand(c.percent), c.grbl);
+        EXPECT_EQ(marlin.toolOnCommand(c.percent), c.marlin);
+        EXPECT_EQ(snap.fireOnCommand(c.percent), c.snap);
+        EXPECT_EQ(smoothie.fireOnCommand(c.percent), c.smoothie);
+    }
 }
 
 TEST(GCodeCommands, ToolModeAirAndControlTexts)

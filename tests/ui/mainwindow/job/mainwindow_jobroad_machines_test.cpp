@@ -261,7 +261,7 @@ TEST(JobRoadMachines, FrameOnRuidaBurnsAtTheFirePowerItsFieldsAllow)
         ASSERT_NE(frame, nullptr);
         // Shift held: the frame fires at the fire power.
         setKeyboardModifiersReader([] { return Qt::ShiftModifier; });
-        QTest::mouseClick(frame, Qt::LeftButton, Qt::ShiftModifier);
+        QTest::mouseClick(frame, Qt::LeftButton);
         setKeyboardModifiersReader({});
         QByteArray expected;
         dsp::append14(expected, word);
