@@ -6,6 +6,7 @@
 #include "CoreGui/laser/protocol.h"
 #include "app/core/appstate.h"
 #include "model/document/laserdevice.h"
+#include "ui/dialogs/jobroadhost.h"
 #include "ui/docks/macrodialogs.h"
 
 #include <QDebug>
@@ -93,6 +94,12 @@ void MacroWidget::runMacro(int index)
     }
     const DeviceMacro &macro = device->macros.at(index);
     if (!macro.content.isEmpty() && !protocol->isBusy() && protocol->isConnected()) {
+        // A macro moves the head as any job does: the test fire goes off
+        // first, and a fire that did not go off sends nothing.
+        if (JobRoadHost *host = jobRoadHost(); host && !host->laserOffBeforeRun()) {
+            qDebug() << "Macro not sent: the test fire is still on" << macro.label;
+            return;
+        }
         const QByteArray bytes = macro.content.toLatin1();
         if (!bytes.contains('$')) {
             protocol->sendJobData(bytes, false, true);

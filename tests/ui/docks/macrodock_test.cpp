@@ -7,6 +7,7 @@
 
 #include "CoreGui/laser/gcode/protocol_gcode_flavours.h"
 #include "app/core/appstate.h"
+#include "fakes/recordingjobroadhost.h"
 #include "fakes/recordingprotocol.h"
 #include "model/document/laserdevice.h"
 #include "support/gcodecontrollerrig.h"
@@ -283,6 +284,28 @@ TEST_F(Macros, AClickSendsPlainCommandsOrLogsWhyNot)
     log.lines.clear();
     panel().runMacro(0);
     EXPECT_TRUE(log.lines.isEmpty());
+}
+
+// A macro moves the head as a job does: the window switches the test fire
+// off first (the Move panel's road is tested through the window), and a
+// fire that did not go off sends nothing.
+TEST_F(Macros, AMacroGoesOnlyOnceTheTestFireIsOff)
+{
+    RecordingJobRoadHost road;
+    setJobRoadHost(&road);
+    RecordingProtocol protocol;
+    appState().protocol = &protocol;
+    device.macros = {macro("Corner", "G1 X100 Y100 F3000\n")};
+    dock.refresh();
+    for (const bool off : {false, true}) {
+        SCOPED_TRACE(off ? "off" : "still on");
+        road.laserOff = off;
+        road.calls.clear();
+        click(panel().buttons()[0]);
+        EXPECT_EQ(road.calls, QStringList{"laserOffBeforeRun()"});
+        EXPECT_EQ(protocol.sent.size(), off ? 1 : 0);
+    }
+    setJobRoadHost(nullptr);
 }
 
 TEST_F(Macros, ADollarMacroReachesGrblAsACommandSequenceAndADspControllerGetsNothing)

@@ -17,6 +17,7 @@
 #include "ui/dialogs/devicesdialog.h"
 #include "ui/dialogs/filedialogs.h"
 #include "ui/docks/consolewidget.h"
+#include "ui/docks/macrodock.h"
 #include "ui/docks/move/movelaserdock.h"
 #include "ui/docks/move/movelaserwidget.h"
 #include "ui/machine/core_machinecontrol.h"
@@ -180,7 +181,7 @@ QByteArray since(const FakeGrblPty &machine, qsizetype from)
 // carries no power (S0), and the Fire button reads off.
 TEST_F(MachineSafety, TheTestFireGoesOffBeforeEveryRoadThatMovesOrStarts)
 {
-    enum Road { Home, Start, DeviceSwitch, Jog, GoTo, SavedPosition };
+    enum Road { Home, Start, DeviceSwitch, Jog, GoTo, SavedPosition, Macro };
     const struct
     {
         Road road;
@@ -194,6 +195,7 @@ TEST_F(MachineSafety, TheTestFireGoesOffBeforeEveryRoadThatMovesOrStarts)
         {Jog, "jog pad", "G1 X10Y0S0F6000\n"},
         {GoTo, "go to", "G1 X120Y80S0F6000\n"},
         {SavedPosition, "saved position", "G1 X50Y40S0F6000\n"},
+        {Macro, "macro", "G1 X100 Y100 F3000\n"},
     };
     for (const auto &c : roads) {
         SCOPED_TRACE(c.name);
@@ -230,6 +232,15 @@ TEST_F(MachineSafety, TheTestFireGoesOffBeforeEveryRoadThatMovesOrStarts)
             emit move->cbSavedPositions->activated(0);
             ASSERT_TRUE(sent(c.next)) << since(machine, before).constData();
             break;
+        case Macro: {
+            auto *macros = window().findChild<MacroWidget *>();
+            ASSERT_NE(macros, nullptr);
+            appState().device->macros = {{QStringLiteral("Corner"), QString::fromLatin1(c.next)}};
+            macros->rebuild();
+            QTest::mouseClick(macros->buttons().first(), Qt::LeftButton);
+            ASSERT_TRUE(sent(c.next)) << since(machine, before).constData();
+            break;
+        }
         case Start:
             QTest::mouseClick(form().pbStart, Qt::LeftButton);
             ASSERT_TRUE(pollUntil([&] { return machine.grbl.lines().contains("M2"); }, 20000))

@@ -235,6 +235,19 @@ void Faelite2TestFire::runMacro(const QString &name)
     const QString content = settingString(m_device, name + QStringLiteral("_Content"), QString());
     if (content.isEmpty() || !m_protocol || m_protocol->isBusy() || !m_protocol->isConnected())
         return;
+    // A macro may move the head: never with the laser firing. The fire goes
+    // off first and the button shows it; a fire that stays on sends nothing.
+    if (pbFireLaser->isChecked() || m_offPending) {
+        if (!sendFireCommand(QByteArrayLiteral("fire off"))) {
+            showAlertWarning(tr("Test Fire"),
+                             tr("The macro was not sent: the laser could not be switched off first."), false,
+                             false, this);
+            return;
+        }
+        m_offPending = false;
+        m_retry.stop();
+        showFiring(false);
+    }
     m_protocol->sendJobData(content.toLatin1(), false, true);
 }
 

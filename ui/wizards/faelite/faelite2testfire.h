@@ -6,7 +6,7 @@
 // when the dialog goes. A "fire off" the busy machine does not take is sent
 // again until it does (within a bound); meanwhile the button shows the
 // laser on, and one that never goes out is shown as an error, also when
-// the dialog closes.
+// the dialog closes. A macro switches a firing laser off before it is sent.
 
 #include <QDialog>
 #include <QElapsedTimer>

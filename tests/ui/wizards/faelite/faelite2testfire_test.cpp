@@ -214,6 +214,51 @@ TEST(Faelite2TestFire, MacrosShowTheirCaptionsRunAsJobsAndAreEditedByRightClick)
     EXPECT_EQ(again.pbMacro[4]->text(), "Focus");
 }
 
+// A macro pressed while the laser fires at 30: "fire off" reaches the card
+// before the macro's line, and the button reads off. A machine that does
+// not take the off gets no macro, and the user is told.
+TEST(Faelite2TestFire, AMacroSwitchesAFiringLaserOffFirst)
+{
+    {
+        CardRig<Protocol_Faelite2> rig;
+        rig.protocol.settleSteps = 1;
+        ASSERT_TRUE(rig.start());
+        rig.device.setSettingString("MacroA_Content", "G0 X100 Y100\n");
+        AlertRecorder boxes;
+        const qsizetype from = rig.fake->grbl.received().size();
+        auto sentSince = [&] { return rig.fake->grbl.received().mid(from); };
+        Faelite2TestFire dialog(nullptr, &rig.protocol, &rig.device);
+        dialog.show();
+        dialog.sbLaserValue->setValue(30.0);
+        QTest::mouseClick(dialog.pbFireLaser, Qt::LeftButton);
+        ASSERT_TRUE(pollUntil([&] { return sentSince() == "fire 30\n"; }, 10000)) << sentSince().constData();
+        ASSERT_TRUE(rig.idle());
+        QTest::mouseClick(dialog.pbMacro[0], Qt::LeftButton);
+        ASSERT_TRUE(pollUntil([&] { return sentSince().contains("G0 X100 Y100\n"); }, 10000))
+            << sentSince().constData();
+        EXPECT_EQ(sentSince(), QByteArray("fire 30\nfire off\nG0 X100 Y100\n"));
+        EXPECT_FALSE(dialog.pbFireLaser->isChecked());
+        EXPECT_EQ(dialog.pbFireLaser->text(), "Laser off");
+        EXPECT_TRUE(boxes.titles.isEmpty());
+    }
+    RecordingProtocol protocol(QStringLiteral("Faelite 2 / Core"));
+    LaserDevice device;
+    device.setSettingString("MacroA_Content", "G0 X100 Y100\n");
+    AlertRecorder boxes;
+    Faelite2TestFire dialog(nullptr, &protocol, &device);
+    dialog.busyWaitMs = 10;
+    dialog.show();
+    QTest::mouseClick(dialog.pbFireLaser, Qt::LeftButton);
+    protocol.sendAnswer = false;
+    QTest::mouseClick(dialog.pbMacro[0], Qt::LeftButton);
+    EXPECT_TRUE(protocol.sent.isEmpty());
+    ASSERT_EQ(boxes.titles, QStringList{"Test Fire"});
+    EXPECT_TRUE(boxes.texts.first().contains("macro was not sent")) << boxes.texts.first().toStdString();
+    EXPECT_TRUE(dialog.pbFireLaser->isChecked());
+    EXPECT_EQ(dialog.pbFireLaser->text(), "Laser FIRING");
+    protocol.sendAnswer = true;
+}
+
 TEST(FaeliteChooserDialog, EachModelButtonReturnsItsDeviceTypeAndCancelNone)
 {
     const struct
