@@ -30,6 +30,10 @@ QString stateWord(int state)
         return statusText("Busy", "laser is busy or working");
     case 3:
         return statusText("Framing", "laser is moving in a frame around the job");
+    case 4:
+        return statusText("Alarm", "laser controller reports an alarm and is locked");
+    case 5:
+        return statusText("Paused", "laser job is paused");
     default:
         return statusText("Unknown", "laser status is unknown");
     }
@@ -136,7 +140,8 @@ void LaserStatus::retranslate()
 
 void LaserStatus::updateText()
 {
-    const bool busy = m_state == 2;
+    // A paused job is still under way: its bar stays.
+    const bool busy = m_state == 2 || m_state == 5;
     if (progressBar->isVisibleTo(this) != busy)
         progressBar->setVisible(busy);
     QString text = stateWord(m_state);

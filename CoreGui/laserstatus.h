@@ -16,7 +16,8 @@ public:
     explicit LaserStatus(QWidget *parent = nullptr);
     ~LaserStatus() override;
 
-    // 0 disconnected, 1 ready, 2 busy, 3 framing, any other value unknown.
+    // 0 disconnected, 1 ready, 2 busy, 3 framing, 4 alarm (the controller
+    // is locked), 5 paused, any other value unknown.
     void setState(int state);
     // Seconds, rounded to whole ones; -1 means none. A new remaining time
     // within the same elapsed second changes nothing.

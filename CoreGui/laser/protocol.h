@@ -311,6 +311,9 @@ public:
     virtual float elapsedJobTime() const { return -1.0f; }
     virtual float remainingJobTime() const { return -1.0f; }
     virtual bool isPaused() const { return false; }
+    // The controller's last status report said it is in alarm (locked: it
+    // refuses moves and jobs until it is homed or unlocked).
+    virtual bool isInAlarm() const { return false; }
     virtual bool pause() { return false; }
     virtual bool resume() { return false; }
     virtual bool stop() { return false; }

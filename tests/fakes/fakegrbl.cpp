@@ -321,6 +321,14 @@ void FakeGrbl::raiseAlarm(int code)
     reply("ALARM:" + QByteArray::number(code) + "\r\n");
 }
 
+void FakeGrbl::hitLimit(int code)
+{
+    QMutexLocker lock(&m_mutex);
+    m_alarm = true;
+    m_planner.clear();
+    reply("ALARM:" + QByteArray::number(code) + "\r\n[MSG:Reset to continue]\r\n");
+}
+
 QList<QByteArray> FakeGrbl::lines() const
 {
     QMutexLocker lock(&m_mutex);

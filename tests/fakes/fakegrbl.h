@@ -50,6 +50,10 @@ public:
     QByteArray takeOutput();
     // "ALARM:N" now, and the alarm state.
     void raiseAlarm(int code);
+    // A limit tripped in motion, as GRBL reports it: "ALARM:N" (1 hard, 2
+    // soft) and "[MSG:Reset to continue]"; after the reset GRBL greets
+    // with its lock message and keeps the alarm until "$H" or "$X".
+    void hitLimit(int code);
 
     QList<QByteArray> lines() const;
     QByteArray received() const; // every byte that reached the buffer or acted

@@ -497,12 +497,14 @@ public:
     bool paused = false;
     bool pauseTakes = true, resumeTakes = true; // false: the request is ignored
     bool stopTakes = true; // false: the controller does not confirm the stop
+    bool alarm = false; // the controller reports itself locked in an alarm
     bool doorOpen = false;
     bool connected = true;
     bool gcodeDialect = false;
     bool cylinderOn = false;
 
     bool isPaused() const override { return paused; }
+    bool isInAlarm() const override { return alarm; }
     bool pause() override
     {
         record("pause", {});

@@ -25,6 +25,9 @@ TEST(LaserStatus, StateTimesAndProgress)
         {2, 133.0f, -98.0f, "Busy : 2:13 (0:00)", true},
         {2, 134.0f, -1.3f, "Busy : 2:14 (0:00)", true},
         {3, 3600.4f, -30.0f, "Framing : 1:00:00 (0:00)", false},
+        // A paused job keeps its times and its bar.
+        {5, 75.0f, 3725.0f, "Paused : 1:15 (1:02:05)", true},
+        {4, -1.0f, -1.0f, "Alarm", false},
         {0, -1.0f, -1.0f, "Disconnected", false},
         {1, 9.6f, -1.0f, "Ready : 0:10", false},
         {7, -1.0f, 5.0f, "Unknown", false},

@@ -278,6 +278,9 @@ bool Protocol_Faelite3::isPaused() const
 {
     if (!isConnected() || !streamThread)
         return false;
+    // The status is not polled while a stream runs.
+    if (streamThread->busy)
+        return Protocol_GCode_Base::isPaused();
     auto *thread = static_cast<Protocol_GCode_Thread_Faelite3 *>(streamThread);
     QMutexLocker lock(&thread->replyLock);
     return thread->machineStatus == "PAUSED";
@@ -285,12 +288,20 @@ bool Protocol_Faelite3::isPaused() const
 
 bool Protocol_Faelite3::pause()
 {
-    return isConnected() && sendCommandWithTimeout(pauseCommand(), true);
+    if (!isConnected())
+        return false;
+    if (streamThread && streamThread->busy)
+        return Protocol_GCode_Base::pause();
+    return sendCommandWithTimeout(pauseCommand(), true);
 }
 
 bool Protocol_Faelite3::resume()
 {
-    return isConnected() && sendCommandWithTimeout(resumeCommand(), true);
+    if (!isConnected())
+        return false;
+    if (streamThread && streamThread->busy)
+        return streamThread->pauseRequested && Protocol_GCode_Base::resume();
+    return sendCommandWithTimeout(resumeCommand(), true);
 }
 
 bool Protocol_Faelite3::listControllerFiles(QList<ControllerFile> &files, bool)

@@ -171,11 +171,14 @@ public:
     QByteArray statusQueryCommand() const override { return QByteArrayLiteral("?\n"); }
     QByteArray pauseCommand() const override { return QByteArrayLiteral("M600\n"); }
     QByteArray resumeCommand() const override { return QByteArrayLiteral("M601\n"); }
+    bool pausesWithLines() const override { return true; }
     QByteArray finishMoveCommand(int startFromMode) override;
     void writePreamble(const QList<Shape *> &items, int startFromMode, QByteArray &out) override;
 
     // The machine reports its own pause ("MSTA" PAUSED); the commands wait
-    // for the firmware's answer.
+    // for the firmware's answer. While the program streams a job (which
+    // keeps other commands out), the pause and resume go between its lines,
+    // and the stream tells whether it is paused.
     bool isPaused() const override;
     bool pause() override;
     bool resume() override;

@@ -251,6 +251,12 @@ bool Protocol_GCode_Base::isPaused() const
     return streamThread && streamThread->pauseApplied.load();
 }
 
+bool Protocol_GCode_Base::isInAlarm() const
+{
+    return streamThread && streamThread->connected.load()
+           && streamThread->machineState.load() == uint32_t(Protocol_GCode_Thread_Grbl::stateNames().value("Alarm"));
+}
+
 bool Protocol_GCode_Base::isStopping() const
 {
     return streamThread && streamThread->stopping.load();

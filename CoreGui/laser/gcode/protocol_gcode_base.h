@@ -113,6 +113,7 @@ public:
     bool hasAnswered() const override;
     bool isBusy() const override;
     bool isPaused() const override;
+    bool isInAlarm() const override;
     bool isStopping() const override;
     float jobProgress() const override;
     float elapsedJobTime() const override;
@@ -192,6 +193,9 @@ public:
     virtual QByteArray statusQueryCommand() const { return {}; }
     virtual QByteArray pauseCommand() const { return {}; }
     virtual QByteArray resumeCommand() const { return {}; }
+    // The pause and resume are lines the controller answers, not real-time
+    // bytes: a stream sends them counted between its lines.
+    virtual bool pausesWithLines() const { return false; }
     // Return to the finish or start position at the end of a job.
     virtual QByteArray finishMoveCommand(int startFromMode);
     virtual bool offersJogCommandOption() const { return false; }

@@ -57,6 +57,13 @@ bool isHomingFailure(const QByteArray &line)
     return ok && code >= 6 && code <= 9;
 }
 
+// GRBL's alarm 1: a hard limit stopped the machine at once, so the position
+// is likely lost. (A soft limit, alarm 2, stops before the limit and keeps it.)
+bool isHardLimit(const QByteArray &line)
+{
+    return line == "ALARM:1";
+}
+
 bool isHelpBanner(const QByteArray &line)
 {
     if (!line.startsWith("Grbl "))
@@ -163,6 +170,8 @@ bool Protocol_GCode_Thread::classifyReply(const QByteArray &in, bool echoOk, boo
         owner->lastReplyOk = false;
         if (isHomingFailure(line))
             homingFailed = true;
+        if (isHardLimit(line))
+            hardLimitHit = true;
         // Locked out while the controller still starts up: not worth a word.
         if (state == Connecting && line == "error:9")
             return true;
@@ -366,6 +375,19 @@ void Protocol_GCode_Thread::handleGreetingMessage(const QByteArray &t)
         // The alarm and GRBL's explanation reached the user as they came.
         const bool failedHoming = homingFailed.exchange(false);
         const bool stopped = stopReset.exchange(false);
+        const bool hardLimit = hardLimitHit.exchange(false);
+        if (hardLimit && machineHomes()) {
+            if (debugLogFlag)
+                qDebug() << "alarm left standing after the hard limit";
+            post(threadText("Hard limit: the machine's position is likely lost. Home it before the next job, or "
+                            "unlock it ($X) once the head can move freely."),
+                 1);
+            return;
+        }
+        if (hardLimit)
+            post(threadText("Hard limit: the machine is unlocked, but its position may be lost. Set the origin "
+                            "again before the next job."),
+                 1);
         if (failedHoming) {
             if (debugLogFlag)
                 qDebug() << "alarm left standing after the failed homing";

@@ -286,7 +286,13 @@ bool Protocol_GCode_Thread::writePauseStep(StreamCounters &c, bool pausing, bool
     // restoring line of a flavour without them are lines, and wait for room.
     const QByteArray &realtime = pausing ? c.pauseCommand : c.resumeCommand;
     bool written = true;
-    if (!realtime.isEmpty()) {
+    if (!realtime.isEmpty() && c.pauseLines) {
+        // A line the controller answers: it waits for room like a job line.
+        const int need = int(realtime.size()) + 1;
+        written = lineByLine || c.bytesInFlight == 0 || c.bytesInFlight + need < c.targetBufferSize;
+        if (written)
+            writeCounted(realtime, c, lineByLine, lineNumber);
+    } else if (!realtime.isEmpty()) {
         writeAll(realtime.constData(), int(realtime.size()));
         echo(realtime);
     } else {
@@ -321,6 +327,7 @@ void Protocol_GCode_Thread::beginStream(StreamCounters &c)
     c = StreamCounters();
     c.pauseCommand = owner->pauseCommand();
     c.resumeCommand = owner->resumeCommand();
+    c.pauseLines = owner->pausesWithLines();
     c.toolOffCommand = owner->toolCommand(false, true);
     c.toolOnCommand = owner->toolCommand(true, true);
     c.toolOff = c.toolOffCommand.trimmed();

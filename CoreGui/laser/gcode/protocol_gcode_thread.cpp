@@ -314,7 +314,9 @@ void Protocol_GCode_Thread::dropConnection()
     homeRequested = false;
     stopReset = false;
     homingFailed = false;
+    hardLimitHit = false;
     stopping = false;
+    machineState = 0;
     QThread::msleep(20);
     logState("Disconnecting...");
     bannerSeen = false;

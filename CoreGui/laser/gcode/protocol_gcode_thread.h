@@ -39,6 +39,9 @@ struct StreamCounters
     QByteArray restoreLine;
     // The pause switched the tool off, so the resume restores it.
     bool restoreOnResume = false;
+    // The pause and resume commands are answered lines (the owner's
+    // pausesWithLines), counted like job lines.
+    bool pauseLines = false;
     // Flavours without a tool-on text carry their power as a power word
     // (M106 S..., M67 E0 Q...): those words tell whether the tool is on.
     bool powerWords = false;
@@ -193,6 +196,10 @@ public:
     // that follows asks for "$H" or "$X", and the position is unknown, so
     // the alarm is left for the user.
     std::atomic<bool> homingFailed{false};
+    // GRBL reported a hard limit (ALARM:1): the reset that follows asks for
+    // "$H" or "$X" with the position likely lost. A machine that homes keeps
+    // the alarm; one that cannot is unlocked with a word to set the origin.
+    std::atomic<bool> hardLimitHit{false};
     // The machine may home: "$22" is on or was never read, or the device
     // homes on connect.
     bool machineHomes() const;
@@ -215,8 +222,9 @@ protected:
     // and the restoring line, counted like job lines; false while the
     // buffer has no room for them yet.
     bool writeToolOff(StreamCounters &c, bool lineByLine, int lineNumber);
-    // The pause (pausing) or the resume: the flavour's command, or the tool
-    // lines in its place; false while they wait for room.
+    // The pause (pausing) or the resume: the flavour's command (a real-time
+    // byte, or a counted line), or the tool lines in its place; false while
+    // they wait for room.
     bool writePauseStep(StreamCounters &c, bool pausing, bool lineByLine, int lineNumber);
     bool writeRestore(StreamCounters &c, bool lineByLine, int lineNumber);
     void writeCounted(const QByteArray &text, StreamCounters &c, bool lineByLine, int lineNumber);

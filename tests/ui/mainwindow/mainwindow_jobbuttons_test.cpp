@@ -58,6 +58,7 @@ public:
     std::atomic<bool> applied{false};
     bool applies = true; // false: the controller never confirms
     bool frameAnswer = true; // false: the controller refuses every frame
+    bool takes = true;   // false: the request does not go out at all
     MainWindow *window = nullptr;
     QString captionAtStop;
     QList<QList<Point2>> framed;
@@ -66,6 +67,8 @@ private:
     bool request(const char *name, bool to)
     {
         calls << QString::fromLatin1(name) + QStringLiteral("()");
+        if (!takes)
+            return false;
         if (worker.joinable())
             worker.join();
         applied = false;
@@ -242,6 +245,26 @@ TEST(MainWindowJobButtons, PauseAndResumeReadTheStateBackBeforeTheCaptionChanges
     pause->click();
     EXPECT_EQ(pause->text(), QStringLiteral("Pause"));
     EXPECT_TRUE(rig.window.pauseShowsPause());
+
+    // A pause or resume that did not go out is said; the caption stays.
+    rig.protocol.takes = false;
+    {
+        AlertRecorder boxes;
+        pause->click();
+        EXPECT_EQ(boxes.titles, QStringList{"Pause"});
+        EXPECT_EQ(boxes.texts, QStringList{"The machine did not take the pause: a running job goes on."});
+        EXPECT_EQ(pause->text(), QStringLiteral("Pause"));
+    }
+    rig.protocol.pausedNow = true;
+    {
+        AlertRecorder boxes;
+        rig.window.highlitLabel()->setText(QStringLiteral("Paused"));
+        pause->click();
+        EXPECT_EQ(boxes.titles, QStringList{"Resume"});
+        EXPECT_EQ(boxes.texts, QStringList{"The machine did not take the resume: the job stays paused."});
+    }
+    rig.protocol.pausedNow = false;
+    rig.protocol.takes = true;
 
     // Not ready: nothing is asked.
     rig.protocol.take();

@@ -115,18 +115,22 @@ TEST_F(StatusPoll, TheStateLineFollowsTheProtocol)
     struct Case
     {
         const char *name;
-        bool connected, busy, galvo, paused;
+        bool connected, busy, galvo, paused, alarm;
         float elapsed;
         const char *state;
     };
     const Case cases[] = {
-        {"offline", false, true, false, false, 3.0f, "Disconnected"},
-        {"idle", true, false, false, false, -1.0f, "Ready"},
-        {"running", true, true, false, false, 5.0f, "Busy"},
-        {"galvo framing", true, true, true, false, -1.0f, "Framing"},
-        {"galvo framing done", true, false, true, false, -1.0f, "Ready"},
-        {"galvo framing paused", true, true, true, true, -1.0f, "Busy"},
-        {"framing time on another kind", true, true, false, false, -1.0f, "Busy"},
+        {"offline", false, true, false, false, false, 3.0f, "Disconnected"},
+        {"idle", true, false, false, false, false, -1.0f, "Ready"},
+        {"running", true, true, false, false, false, 5.0f, "Busy"},
+        {"paused", true, true, false, true, false, 5.0f, "Paused"},
+        {"in alarm", true, false, false, false, true, -1.0f, "Alarm"},
+        {"in alarm while a command waits", true, true, false, false, true, -1.0f, "Alarm"},
+        {"in alarm but offline", false, false, false, false, true, -1.0f, "Disconnected"},
+        {"galvo framing", true, true, true, false, false, -1.0f, "Framing"},
+        {"galvo framing done", true, false, true, false, false, -1.0f, "Ready"},
+        {"galvo framing paused", true, true, true, true, false, -1.0f, "Paused"},
+        {"framing time on another kind", true, true, false, false, false, -1.0f, "Busy"},
     };
     RecordingProtocol protocol;
     useProtocol(protocol);
@@ -135,6 +139,7 @@ TEST_F(StatusPoll, TheStateLineFollowsTheProtocol)
         protocol.busy = c.busy;
         protocol.galvo = c.galvo;
         protocol.paused = c.paused;
+        protocol.alarm = c.alarm;
         protocol.elapsed = c.elapsed;
         statusTick();
         EXPECT_TRUE(stateText().startsWith(QLatin1String(c.state))) << c.name << ": " << stateText().toStdString();
@@ -562,6 +567,58 @@ TEST_F(StatusPoll, ALostGrblLinkReachesTheConsoleAndThePrompt)
     EXPECT_TRUE(consoleText().split(QLatin1Char('\n')).contains(lost));
     EXPECT_TRUE(consoleHtml().contains(QLatin1String("#8b0000")));
     EXPECT_FALSE(console->isHidden());
+
+    activate(nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    setSerialPortLister({});
+}
+
+// The state line as GRBL's status reports tell it, polled while idle:
+// "Alarm" while it reports Alarm (it refuses Start and Frame then, so never
+// "Ready"), "Ready" once unlocked, "Busy" while a job streams, "Paused"
+// once the pause has gone out, and "Alarm" again after a stop in motion on
+// a machine that homes.
+TEST_F(StatusPoll, TheStateLineSaysAlarmAndPausedAsTheControllerReports)
+{
+    FakeGrblPty machine;
+    machine.injectAsOnlyPort();
+    LaserDevice *device = addDevice(QStringLiteral("GRBL"), 0);
+    device->setSettingString("CommPort", machine.record().name); // the port the user chose
+    device->homeOnStartup = false;
+    device->positionTimerEnable = true; // the status reports come in while idle
+    device->setSettingBool("EnableDTR", true); // no settle second
+    window().show();
+    ASSERT_TRUE(chooseInDeviceList(device));
+    auto *grbl = dynamic_cast<Protocol_GRBL *>(appState().protocol);
+    ASSERT_NE(grbl, nullptr);
+    ASSERT_TRUE(pollUntil([&] { return gcodetest::streamIdle(*grbl); }, 20000));
+    const auto shows = [&](const char *word) {
+        return processUntil([&] {
+            statusTick();
+            return stateText().startsWith(QLatin1String(word));
+        }, 10000);
+    };
+    EXPECT_TRUE(shows("Ready")) << stateText().toStdString();
+    machine.grbl.raiseAlarm(8);
+    EXPECT_TRUE(shows("Alarm")) << stateText().toStdString();
+    ASSERT_TRUE(grbl->sendCommandWithTimeout("$X\n", true));
+    EXPECT_TRUE(shows("Ready")) << stateText().toStdString();
+
+    machine.grbl.blockTimeMs = 2;
+    QByteArray job = "G90\nM4\n";
+    for (int i = 0; i < 3000; ++i)
+        job += "G1X" + QByteArray::number(i % 400 * 0.1, 'f', 1) + "S" + QByteArray::number(i % 1000) + "\n";
+    job += "M5\n";
+    {
+        QMutexLocker lock(&grbl->jobLock);
+        grbl->jobSegments = {job};
+    }
+    grbl->handOverCommand({}, true);
+    EXPECT_TRUE(shows("Busy")) << stateText().toStdString();
+    ASSERT_TRUE(grbl->pause());
+    EXPECT_TRUE(shows("Paused")) << stateText().toStdString();
+    ASSERT_TRUE(grbl->stop());
+    EXPECT_TRUE(shows("Alarm")) << stateText().toStdString();
 
     activate(nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

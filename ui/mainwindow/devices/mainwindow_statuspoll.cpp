@@ -80,9 +80,14 @@ void MainWindow::tick()
         // An open port is not a machine: Ready waits for its first reply.
         if (!busy && !protocol->hasAnswered())
             status->setState(0);
+        // A locked controller refuses jobs and moves: never "Ready".
+        else if (protocol->isInAlarm())
+            status->setState(4);
         // A galvo marker reports -1 as its elapsed time while it frames.
         else if (elapsed == -1.0f && protocol->isGalvo() && !protocol->isPaused())
             status->setState(busy ? 3 : 1);
+        else if (busy && protocol->isPaused())
+            status->setState(5);
         else
             status->setState(busy ? 2 : 1);
     }

@@ -382,14 +382,24 @@ void MainWindow::on_pbPause_clicked()
             return;
         }
         m_statusLabel2->clear();
-        protocol->resume();
+        // A request the protocol could not hand on is said: the caption
+        // alone would not tell the user that the job stays paused.
+        if (!protocol->resume()) {
+            showAlertWarning(tr("Resume"), tr("The machine did not take the resume: the job stays paused."), false,
+                             false, this);
+            return;
+        }
         // The protocol's worker applies the request meanwhile.
         QThread::msleep(kPauseReadBackMs);
         if (!protocol->isPaused())
             setPauseCaption(true);
         return;
     }
-    protocol->pause();
+    if (!protocol->pause()) {
+        showAlertWarning(tr("Pause"), tr("The machine did not take the pause: a running job goes on."), false, false,
+                         this);
+        return;
+    }
     QThread::msleep(kPauseReadBackMs);
     if (protocol->isPaused())
         setPauseCaption(false);

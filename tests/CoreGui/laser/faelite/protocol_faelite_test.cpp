@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <QMutex>
+#include <QThread>
 
 #include <functional>
 #include <memory>
@@ -434,6 +435,53 @@ TEST(FaeliteCard, ProPausesResumesAndReportsItsState)
     rig.fake->grbl.setStatusFields("MPos:0,0,0|MSTA:PAUSED");
     rig.protocol.sendCommandWithTimeout("?\n", true);
     EXPECT_TRUE(pollUntil([&] { return rig.protocol.isPaused(); }, 5000));
+}
+
+// A job the program streams (a test pattern's Start, the command channel's
+// START) keeps every other command out; Pause and Resume still reach the
+// card, as answered lines between the job's lines: M600, the stream holds,
+// M601, and the job runs to its end. Buffered and line by line.
+TEST(FaeliteCard, ProPausesAndResumesAStreamedJob)
+{
+    for (const int mode : {0, 1}) {
+        SCOPED_TRACE(mode ? "line by line" : "buffered");
+        faelitetest::CardRig<Protocol_Faelite3> rig(4000); // bytes per second: the job takes a while
+        rig.device.setSettingInt("TransferMode", mode);
+        ASSERT_TRUE(rig.start());
+        QByteArray job;
+        for (int i = 0; i < 700; ++i)
+            job += "G1X" + QByteArray::number(i % 100) + "Y5F600\n";
+        ASSERT_EQ(rig.protocol.sendJobData(job, false, false), 0);
+        FakeGrbl &grbl = rig.fake->grbl;
+        ASSERT_TRUE(pollUntil([&] { return grbl.lineCount > 30; }, 10000));
+        ASSERT_TRUE(rig.protocol.isBusy());
+
+        ASSERT_TRUE(rig.protocol.pause());
+        ASSERT_TRUE(pollUntil([&] { return rig.card.commands().contains("M600"); }, 5000));
+        EXPECT_TRUE(pollUntil([&] { return rig.protocol.isPaused(); }, 5000));
+        // What was in flight lands; then nothing more until the resume.
+        QThread::msleep(200);
+        const int held = grbl.lineCount;
+        QThread::msleep(300);
+        EXPECT_EQ(grbl.lineCount, held);
+        EXPECT_TRUE(rig.protocol.isBusy());
+
+        ASSERT_TRUE(rig.protocol.resume());
+        ASSERT_TRUE(rig.idle());
+        EXPECT_FALSE(rig.protocol.isPaused());
+        // The job's lines whole and in order, the pause and the resume once
+        // each between them, and every line answered: the job ran to its end.
+        QList<QByteArray> lines = grbl.lines();
+        lines = lines.mid(lines.indexOf("G1X0Y5F600"));
+        const qsizetype paused = lines.indexOf("M600"), resumed = lines.indexOf("M601");
+        ASSERT_GT(paused, 0);
+        ASSERT_GT(resumed, paused);
+        lines.removeAt(resumed);
+        lines.removeAt(paused);
+        EXPECT_EQ(lines, job.trimmed().split('\n'));
+        EXPECT_EQ(grbl.overflowed, 0);
+        EXPECT_TRUE(rig.protocol.lastReplyOk.load());
+    }
 }
 
 TEST(FaeliteCard, ProJobFilesByNameIndexAndAll)

@@ -463,6 +463,87 @@ TEST(GCodeMachine, AFailedHomingLeavesTheAlarmStanding)
     EXPECT_EQ(rig.messages.count(told), 0);
 }
 
+// A limit trips GRBL in motion: "ALARM:1" (hard limit: the position is
+// likely lost) or "ALARM:2" (soft limit: GRBL kept it), then "[MSG:Reset to
+// continue]"; the program resets GRBL, which greets with its lock message.
+// A hard limit on a machine that homes leaves the alarm standing with a
+// word to home; with homing off ("$22=0") it is unlocked with a word to set
+// the origin again. A soft limit is unlocked, as an ordinary lock message
+// at connect still is.
+TEST(GCodeMachine, AHardLimitIsNotUnlockedOnAMachineThatHomes)
+{
+    const QString homeIt = QStringLiteral("Hard limit: the machine's position is likely lost. Home it before the "
+                                          "next job, or unlock it ($X) once the head can move freely.");
+    const QString setOrigin = QStringLiteral("Hard limit: the machine is unlocked, but its position may be lost. "
+                                             "Set the origin again before the next job.");
+    const struct
+    {
+        int alarm;
+        const char *homing; // "$22"
+        bool unlocked;
+        const QString *told;
+    } cases[] = {
+        {1, "1", false, &homeIt},
+        {1, "0", true, &setOrigin},
+        {2, "1", true, nullptr},
+        {2, "0", true, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "ALARM:" << c.alarm << " $22=" << c.homing);
+        MachineRig<> rig;
+        rig.fake->grbl.settings[22] = c.homing;
+        ASSERT_TRUE(rig.start());
+        ASSERT_TRUE(waitFor([&] { return rig.protocol.firmwareSetting(22).has_value(); }));
+        const int before = int(rig.fake->grbl.lines().size());
+        rig.fake->grbl.hitLimit(c.alarm);
+        ASSERT_TRUE(waitFor([&] { return rig.fake->grbl.resets >= 1; }));
+        ASSERT_TRUE(waitFor([&] { return rig.messages.count(QStringLiteral("ALARM:%1").arg(c.alarm)) == 1; }));
+        const auto unlocked = [&] { return rig.fake->grbl.lines().mid(before).contains("$X"); };
+        if (c.unlocked) {
+            EXPECT_TRUE(waitFor(unlocked));
+        } else {
+            QThread::msleep(300);
+            EXPECT_FALSE(unlocked());
+        }
+        if (c.told)
+            EXPECT_TRUE(waitFor([&] { return rig.messages.count(*c.told) == 1; }));
+        else
+            QThread::msleep(100);
+        for (const QString *text : {&homeIt, &setOrigin})
+            EXPECT_EQ(rig.messages.count(*text), text == c.told ? 1 : 0) << text->toStdString();
+    }
+    MachineRig<> rig;
+    rig.fake->grbl.setGreeting(FakeGrbl::banner() + "[MSG:'$H'|'$X' to unlock]\r\n");
+    ASSERT_TRUE(rig.start());
+    EXPECT_TRUE(rig.received("$X"));
+    EXPECT_EQ(rig.messages.count(homeIt), 0);
+    EXPECT_EQ(rig.messages.count(setOrigin), 0);
+}
+
+// The controller's state word, as its status reports give it: only
+// "Alarm" reads as the machine in alarm, and the alarm ends with the unlock.
+TEST(GCodeMachine, AlarmIsWhatTheStatusReportSays)
+{
+    MachineRig<> rig;
+    ASSERT_TRUE(rig.start());
+    const auto reportSays = [&](bool alarm) {
+        return waitFor([&] {
+            rig.protocol.sendCommandWithTimeout("?\n", true);
+            return rig.protocol.isInAlarm() == alarm;
+        });
+    };
+    EXPECT_TRUE(reportSays(false));
+    rig.fake->grbl.raiseAlarm(8);
+    EXPECT_TRUE(reportSays(true));
+    ASSERT_TRUE(rig.protocol.sendCommandWithTimeout("$X\n", true));
+    EXPECT_TRUE(reportSays(false));
+    rig.fake->grbl.raiseAlarm(3);
+    EXPECT_TRUE(reportSays(true));
+    // A link that goes forgets it.
+    rig.fake->closeTerminal();
+    EXPECT_TRUE(waitFor([&] { return !rig.protocol.isInAlarm(); }));
+}
+
 TEST(GCodeMachine, OverrideBytesGoOutAheadOfAStreamingJob)
 {
     MachineRig<> rig;
