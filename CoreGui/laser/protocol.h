@@ -473,6 +473,11 @@ public:
 
     // False without a connection, else the connection's own check.
     bool isDevicePresent() const;
+    // A transfer that waits with the window's events running (a card upload
+    // or firmware write, a controller exchange behind its progress window)
+    // is under way: the machine is in use, though the protocol may read
+    // idle between the transfer's steps. Counted by TransferWait.
+    bool isTransferring() const { return m_transferWaits > 0; }
     // Writes the user origin, or the user finish (switched on), to the device's settings.
     void saveUserOrigin(float x, float y);
     void saveUserFinish(float x, float y);
@@ -484,6 +489,24 @@ public:
     bool cylinderCorrectionOn = false;     // the switch behind cylinderCorrectionEnabled
     float zFocusOffset = 0.0f;            // "ZFocusOffset" of the types that have one
     bool zFocusOffsetChanged = false;
+
+private:
+    friend class TransferWait;
+    int m_transferWaits = 0; // GUI thread only
+};
+
+// Held for a transfer that runs the window's events while it waits, so
+// nothing frees or drives the protocol meanwhile (see isTransferring).
+class TransferWait
+{
+public:
+    explicit TransferWait(Protocol &protocol) : m_protocol(protocol) { ++m_protocol.m_transferWaits; }
+    ~TransferWait() { --m_protocol.m_transferWaits; }
+    TransferWait(const TransferWait &) = delete;
+    TransferWait &operator=(const TransferWait &) = delete;
+
+private:
+    Protocol &m_protocol;
 };
 
 // Around every exchange with a controller: the first use opens the

@@ -141,6 +141,11 @@ int Protocol_Ruida::transferPacketSize(bool toMemory)
     return size;
 }
 
+int Protocol_Ruida::storableFileCount() const
+{
+    return model == RDC8445S ? kFileLimitRDC8445S : kFileLimit;
+}
+
 bool Protocol_Ruida::findControllerFile(const QByteArray &name, int &index)
 {
     ConnectionUse hold(connection, networkTimeoutMs, kSettleMs);
@@ -149,6 +154,8 @@ bool Protocol_Ruida::findControllerFile(const QByteArray &name, int &index)
     uint32_t status = 0;
     int32_t count = 0;
     bool ok = detectController() && readStatusWord(status) && readRegister(kFileCountRegister, count);
+    // A count past what the controller can hold is garbage.
+    count = std::min(count, int32_t(storableFileCount()));
     for (int i = 1; ok && i <= count; ++i) {
         if (progressDialog)
             progressDialog->setValue(int(qint64(dsp::kWindowRange) * i / count));
@@ -166,15 +173,22 @@ bool Protocol_Ruida::findControllerFile(const QByteArray &name, int &index)
 bool Protocol_Ruida::listControllerFiles(QList<ControllerFile> &files, bool withTimes)
 {
     ConnectionUse hold(connection, networkTimeoutMs, kSettleMs);
-    showProgress(dsp::kWindowRange, translated("Getting file list..."), false);
+    showProgress(dsp::kWindowRange, translated("Getting file list..."), true);
     int32_t count = 0;
     if (!detectController() || !readRegister(kFileCountRegister, count)) {
         closeProgress();
         return false;
     }
+    // The count is a wide register: one past what the controller can hold
+    // is garbage, and would keep the window up name after empty name.
+    count = std::min(count, int32_t(storableFileCount()));
     for (int i = 1; i <= count; ++i) {
-        if (progressDialog)
+        if (progressDialog) {
             progressDialog->setValue(int(qint64(dsp::kWindowRange) * i / count));
+            // Cancel keeps the names read so far.
+            if (progressDialog->cancelled())
+                break;
+        }
         ControllerFile file;
         if (!readFileName(*this, i, file.name))
             break;
@@ -218,7 +232,7 @@ int prepareStoredFile(Protocol_Ruida &p, int32_t fileCount, QByteArray &name)
 
     if (index < 0) {
         const bool big = p.model == RDC8445S;
-        if (fileCount >= (big ? kFileLimitRDC8445S : kFileLimit)) {
+        if (fileCount >= p.storableFileCount()) {
             playFailedTransferSound();
             showProtocolAlert(translated("Too many files"),
                               big ? translated("Your controller has 1000 files stored, and will reject new files unless "
@@ -250,6 +264,8 @@ int prepareStoredFile(Protocol_Ruida &p, int32_t fileCount, QByteArray &name)
 
 int Protocol_Ruida::transferJob(const QByteArray &job, bool isScrambled, bool toMemory, bool runAfter)
 {
+    // Its prompts and progress window run the window's events.
+    const TransferWait transfer(*this);
     ConnectionUse hold(connection, networkTimeoutMs, kSettleMs);
     const QByteArray wire = dsp::ruidaWireJob(job, isScrambled, scrambleValue);
     if (!isConnected() || !detectController())
@@ -382,10 +398,12 @@ bool byName(Protocol_Ruida &p, const QByteArray &name, Op op)
     return found && op(index);
 }
 
+// Run and select, as delete and the job transfer: never while the
+// controller reports a running job.
 bool sendFileCommand(Protocol_Ruida &p, uint16_t command, int index)
 {
     ConnectionUse hold(p.connection, p.networkTimeoutMs, kSettleMs);
-    return p.detectController() && p.sendCommand14(command, index + 1);
+    return p.ensureIdle() && p.sendCommand14(command, index + 1);
 }
 
 } // namespace

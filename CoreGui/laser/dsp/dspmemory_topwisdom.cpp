@@ -100,10 +100,14 @@ bool Protocol_Topwisdom::listControllerFiles(QList<ControllerFile> &files, bool)
     ConnectionUse hold(connection, fixedTimeoutMs, kSettleMs);
     if (!isConnected())
         return false;
-    showProgress(kIndexLimit, translated("Getting file list..."));
+    showProgress(kIndexLimit, translated("Getting file list..."), true);
     for (int i = 0; i < kIndexLimit; ++i) {
-        if (progressDialog)
+        if (progressDialog) {
             progressDialog->setValue(i);
+            // Cancel keeps the names read so far.
+            if (progressDialog->cancelled())
+                break;
+        }
         QByteArray name;
         if (!readFileName(*this, i, name) || name.isEmpty() || uint8_t(name[0]) == 0xFF || name[0] == 0)
             break;
@@ -143,6 +147,8 @@ int Protocol_Topwisdom::transferJob(const QByteArray &job, bool isScrambled, boo
         dsp::tell(msgCallback, translated("The controller is running a job: stop it before starting another."), 1);
         return dsp::kResultRefused;
     }
+    // Its prompt and progress window run the window's events.
+    const TransferWait transfer(*this);
     qDebug() << "sending" << job.size() << "bytes";
     QByteArray name = dsp::offeredFileName("<untitled>", dsp::kNameLimit);
     bool overwrite = false;
@@ -216,8 +222,12 @@ int Protocol_Topwisdom::uploadFile(const QByteArray &data, bool isScrambled, boo
 
 namespace {
 
+// Run and delete by index: never over a running job. The controller has no
+// status word to ask, so the protocol's own busy state answers.
 bool sendIndexCommand(Protocol_Topwisdom &p, QByteArray packet)
 {
+    if (p.isBusy())
+        return false;
     ConnectionUse hold(p.connection, p.fixedTimeoutMs, kSettleMs);
     QByteArray reply;
     return p.sendFramed(packet, reply, 0);

@@ -143,17 +143,25 @@ bool Protocol_Trocen::listControllerFiles(QList<ControllerFile> &files, bool)
     return true;
 }
 
-int Protocol_Trocen::transferJob(const QByteArray &job, bool isScrambled, bool upload, bool runAfter)
+bool Protocol_Trocen::controllerIdle()
 {
     ConnectionUse hold(connection, networkTimeoutMs, kSettleMs);
-    const QByteArray wire = dsp::xorWireJob(job, isScrambled, scrambleValue);
-    uint32_t status = 0;
-    if (!isConnected() || !readStatusWord(status))
-        return dsp::kResultFailed;
-    if (status & kRunningBit) {
-        qDebug() << "Controller busy";
-        return dsp::kResultFailed;
+    // The same read as the moves' check, so a job seen running is tracked.
+    if (!isConnected() || !isOpenAndIdle()) {
+        qDebug() << "Controller busy or not answering";
+        return false;
     }
+    return true;
+}
+
+int Protocol_Trocen::transferJob(const QByteArray &job, bool isScrambled, bool upload, bool runAfter)
+{
+    // Its prompt and progress window run the window's events.
+    const TransferWait transfer(*this);
+    ConnectionUse hold(connection, networkTimeoutMs, kSettleMs);
+    const QByteArray wire = dsp::xorWireJob(job, isScrambled, scrambleValue);
+    if (!controllerIdle())
+        return dsp::kResultFailed;
     QByteArray name = QByteArrayLiteral("VANTOR");
     if (upload) {
         name = dsp::offeredFileName("<UNTITLED>", dsp::kNameLimitTrocen);
@@ -223,10 +231,12 @@ int Protocol_Trocen::uploadFile(const QByteArray &data, bool isScrambled, bool r
 
 namespace {
 
-bool sendHeld(Protocol_Trocen &p, const QByteArray &packet)
+// Run, delete and delete all, as the job transfer: only while the controller
+// reports no running job.
+bool sendWhenIdle(Protocol_Trocen &p, const QByteArray &packet)
 {
     ConnectionUse hold(p.connection, p.networkTimeoutMs, kSettleMs);
-    return p.sendRawPacket(packet);
+    return p.controllerIdle() && p.sendRawPacket(packet);
 }
 
 } // namespace
@@ -239,8 +249,7 @@ bool Protocol_Trocen::controllerFileOpA(const QByteArray &, bool)
 
 bool Protocol_Trocen::runControllerFileByIndex(int index)
 {
-    ConnectionUse hold(connection, networkTimeoutMs, kSettleMs);
-    if (!isOpenAndIdle() || !sendRawPacket(withIndex(framed({0xE7, 0x03}), index + 1)))
+    if (!sendWhenIdle(*this, withIndex(framed({0xE7, 0x03}), index + 1)))
         return false;
     markJobStarted();
     return true;
@@ -255,7 +264,7 @@ bool Protocol_Trocen::runControllerFileByName(const QByteArray &)
 
 bool Protocol_Trocen::deleteControllerFileByIndex(int index)
 {
-    return sendHeld(*this, withIndex(withIndex(framed({0xE7, 0x00}), index + 1), index + 1));
+    return sendWhenIdle(*this, withIndex(withIndex(framed({0xE7, 0x00}), index + 1), index + 1));
 }
 
 bool Protocol_Trocen::deleteControllerFileByName(const QByteArray &)
@@ -266,5 +275,5 @@ bool Protocol_Trocen::deleteControllerFileByName(const QByteArray &)
 
 bool Protocol_Trocen::deleteAllControllerFiles()
 {
-    return sendHeld(*this, framed({0xE7, 0x00, 0x00, 0x00, 0x00, 0x00}));
+    return sendWhenIdle(*this, framed({0xE7, 0x00, 0x00, 0x00, 0x00, 0x00}));
 }

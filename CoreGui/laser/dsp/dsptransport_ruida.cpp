@@ -336,7 +336,12 @@ bool Protocol_Ruida::ensureIdle()
 void Protocol_Ruida::showProgress(int maximum, const QString &label, bool cancellable)
 {
     progressMaximum = maximum;
+    progressWait.emplace(*this);
     openDspProgress(progressDialog, maximum, label, cancellable, 100);
 }
 
-void Protocol_Ruida::closeProgress() { closeDspProgress(progressDialog, progressMaximum); }
+void Protocol_Ruida::closeProgress()
+{
+    closeDspProgress(progressDialog, progressMaximum);
+    progressWait.reset();
+}

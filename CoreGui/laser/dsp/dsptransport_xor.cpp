@@ -174,13 +174,18 @@ bool Protocol_Topwisdom::sendMove(int32_t value1, int32_t value2)
     return ok;
 }
 
-void Protocol_Topwisdom::showProgress(int maximum, const QString &label)
+void Protocol_Topwisdom::showProgress(int maximum, const QString &label, bool cancellable)
 {
     progressMaximum = maximum;
-    openDspProgress(progressDialog, maximum, label, false, 200);
+    progressWait.emplace(*this);
+    openDspProgress(progressDialog, maximum, label, cancellable, 200);
 }
 
-void Protocol_Topwisdom::closeProgress() { closeDspProgress(progressDialog, progressMaximum); }
+void Protocol_Topwisdom::closeProgress()
+{
+    closeDspProgress(progressDialog, progressMaximum);
+    progressWait.reset();
+}
 
 // --- Trocen ---
 
@@ -207,6 +212,9 @@ bool Protocol_Trocen::sendPacket(char *buffer, int length, QByteArray &reply, in
         return false;
     const uint16_t id = packetId(buffer, length, scrambleValue16);
     if (c->connectionType() != kUdp) {
+        // A reply whose wait ended early (the file list's, at its last
+        // name) may leave its padding behind: it is no part of this one.
+        drain(c);
         c->waitForWriteSpace(length - 2);
         if (c->write(buffer + 2, length - 2) != length - 2)
             return false;
@@ -283,7 +291,12 @@ bool Protocol_Trocen::readStatusWord(uint32_t &word)
 void Protocol_Trocen::showProgress(int maximum, const QString &label, bool cancellable)
 {
     progressMaximum = maximum;
+    progressWait.emplace(*this);
     openDspProgress(progressDialog, maximum, label, cancellable, 100);
 }
 
-void Protocol_Trocen::closeProgress() { closeDspProgress(progressDialog, progressMaximum); }
+void Protocol_Trocen::closeProgress()
+{
+    closeDspProgress(progressDialog, progressMaximum);
+    progressWait.reset();
+}

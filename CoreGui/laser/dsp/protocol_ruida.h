@@ -9,6 +9,7 @@
 #include "CoreGui/laser/protocol.h"
 
 #include <memory>
+#include <optional>
 
 class DspProgress;
 
@@ -210,6 +211,9 @@ public:
     // `index` is the 0-based index, -1 when no file has the name; false when
     // the controller could not be asked.
     bool findControllerFile(const QByteArray &name, int &index);
+    // How many files the controller's memory holds at most: a listing or a
+    // search reads no further, whatever the count register says.
+    int storableFileCount() const;
     // Bytes per transfer packet on this link, the two reserved bytes included.
     int transferPacketSize(bool toMemory);
 
@@ -221,6 +225,9 @@ public:
     static constexpr uint32_t kStatusPaused = 0x2;
     static constexpr uint32_t kStatusFraming = 0x20000;
     std::unique_ptr<DspProgress> progressDialog;
+    // Held while the progress window is open: its modal updates run the
+    // window's events, so the machine counts as in use.
+    std::optional<TransferWait> progressWait;
 
     // The acknowledge wait outside a transfer; tests shorten it.
     static constexpr int kAckWaitMs = 1000;

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class DspProgress;
 
@@ -116,11 +117,14 @@ public:
     // Header 0 0, the speed (mm/s) and the four laser powers at none: how a
     // move and a frame begin.
     static QByteArray speedPacket(float speed);
-    void showProgress(int maximum, const QString &label);
+    void showProgress(int maximum, const QString &label, bool cancellable = false);
     void closeProgress();
     // Scrambles a framed packet and sends it.
     bool sendFramed(QByteArray packet, QByteArray &reply, int expectedReply);
     std::unique_ptr<DspProgress> progressDialog;
+    // Held while the progress window is open: its modal updates run the
+    // window's events, so the machine counts as in use.
+    std::optional<TransferWait> progressWait;
 
     // The acknowledge and reply wait outside a transfer; tests shorten it.
     static constexpr int kAckWaitMs = 1000;

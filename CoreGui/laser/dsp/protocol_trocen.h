@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class DspProgress;
 enum class StartFromMode : int32_t;
@@ -153,9 +154,14 @@ public:
     bool sendRawPacket(const QByteArray &packet);
     bool sendValuePair(int32_t value1, int32_t value2);
     bool readStatusWord(uint32_t &word);
+    // The status word read, and no running job in it.
+    bool controllerIdle();
     void showProgress(int maximum, const QString &label, bool cancellable = false);
     void closeProgress();
     std::unique_ptr<DspProgress> progressDialog;
+    // Held while the progress window is open: its modal updates run the
+    // window's events, so the machine counts as in use.
+    std::optional<TransferWait> progressWait;
 
     // The acknowledge wait outside a transfer, and the reply wait after a
     // serial or USB write; tests shorten them.

@@ -418,6 +418,7 @@ bool FakeDspCore::xorFiles(const QByteArray &plain, bool network, QByteArray &pa
             if (k >= 1 && k <= files.size() && !unlistedFiles.contains(k))
                 payload.append(nameRecord(0xE7, 0x01, k, files[k - 1].name));
         }
+        payload.append(QByteArray(listPadding, '\0'));
         return true;
     }
     if (!trocen && c0 == 0xE1 && (c1 == 0x01 || c1 == 0x06)) {

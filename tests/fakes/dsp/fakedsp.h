@@ -135,6 +135,7 @@ public:
     bool jobRunning() const;
     QList<uint16_t> dataCounters; // Trocen's counters over UDP
     QList<int> unlistedFiles;     // Trocen: numbers the list reply leaves out
+    int listPadding = 0;          // Trocen: zero bytes after a list reply's records
     bool receiving() const { return m_receiving; }
 
 private:

@@ -27,8 +27,10 @@
 #include <QEvent>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -601,7 +603,7 @@ TEST(DspMemoryRuida, ListFindRunSelectAndDelete)
     EXPECT_EQ(files[0].info, QByteArray("1:01.234"));
     EXPECT_EQ(files[1].info, QByteArray("1:02:03.004"));
     EXPECT_EQ(files[2].info, QByteArray("0:00.005"));
-    EXPECT_EQ(dialogs.windows.value(0), QStringLiteral("Getting file list... 10000 0"));
+    EXPECT_EQ(dialogs.windows.value(0), QStringLiteral("Getting file list... 10000 1"));
     files.clear();
     ASSERT_TRUE(rig.protocol.listControllerFiles(files, false));
     EXPECT_TRUE(files[1].info.isEmpty());
@@ -642,6 +644,101 @@ TEST(DspMemoryRuida, ListFindRunSelectAndDelete)
     rig.core.files = {{"ONE", {}, 0}};
     ASSERT_TRUE(rig.protocol.listControllerFiles(files, false));
     EXPECT_EQ(files.size(), 1);
+}
+
+// The controller reports a running job: no stored file is started or
+// selected over it, as none is deleted and no job is sent; once it is idle
+// the same commands go.
+TEST(DspMemoryRuida, NoStoredFileStartsOverARunningJob)
+{
+    Dialogs dialogs;
+    RuidaRig rig(kUdp);
+    rig.storeFiles(3);
+    rig.core.busy = true;
+    EXPECT_FALSE(rig.protocol.runControllerFileByIndex(1));
+    EXPECT_FALSE(rig.protocol.runControllerFileByName("F3"));
+    EXPECT_FALSE(rig.protocol.estimateFileTimeByIndex(1));
+    EXPECT_FALSE(rig.protocol.deleteControllerFileByIndex(1));
+    EXPECT_TRUE(rig.core.ranFiles.isEmpty());
+    EXPECT_TRUE(rig.core.selectedFiles.isEmpty());
+    EXPECT_EQ(rig.core.files.size(), 3);
+    rig.core.busy = false;
+    EXPECT_TRUE(rig.protocol.runControllerFileByIndex(1));
+    EXPECT_TRUE(rig.protocol.estimateFileTimeByIndex(2));
+    EXPECT_EQ(rig.core.ranFiles, QList<int>{2});
+    EXPECT_EQ(rig.core.selectedFiles, QList<int>{3});
+}
+
+// The file count is a wide register: a garbage count (100 000) is read as
+// the most files the model stores, and the listing's window can be
+// cancelled, keeping the names read so far. The fake stops answering after
+// 1 200 names, so a listing that believed the count would end there.
+TEST(DspMemoryRuida, AGarbageFileCountIsBoundedAndTheListingCancels)
+{
+    for (const auto &[model, limit] : {std::pair{int(RDC644XG), 99}, std::pair{int(RDC8445S), 1000}}) {
+        SCOPED_TRACE(model);
+        Dialogs dialogs;
+        RuidaRig rig(kUdp, model);
+        rig.protocol.ackWaitMs = 50;
+        rig.storeFiles(1200);
+        rig.core.registers[0x0405] = 100000;
+        QList<ControllerFile> files;
+        ASSERT_TRUE(rig.protocol.listControllerFiles(files, false));
+        ASSERT_EQ(files.size(), limit);
+        EXPECT_EQ(files.last().name, "F" + QByteArray::number(limit));
+        EXPECT_EQ(dialogs.windows.value(0), QStringLiteral("Getting file list... 10000 1"));
+        // Found by name within the same bound.
+        int index = 0;
+        ASSERT_TRUE(rig.protocol.findControllerFile("F1100", index));
+        EXPECT_EQ(index, -1);
+
+        // Cancel pressed as the tenth name is about to be read.
+        int steps = 0;
+        dialogs.onValue = [&](int) { dialogs.cancel = ++steps == 10; };
+        files.clear();
+        ASSERT_TRUE(rig.protocol.listControllerFiles(files, false));
+        ASSERT_EQ(files.size(), 9);
+        EXPECT_EQ(files.last().name, QByteArray("F9"));
+        dialogs.cancel = false;
+    }
+}
+
+// While its progress window is up (a listing, a send, a deletion's wait)
+// the window's events run in its updates, and so does the name prompt's:
+// the machine counts as in use, and not once the operation is over.
+TEST(DspMemoryRuida, TheMachineIsInUseWhileItsProgressWindowOrPromptIsUp)
+{
+    Dialogs dialogs;
+    RuidaRig rig(kUdp);
+    rig.storeFiles(3);
+    QList<bool> inUse;
+    dialogs.onValue = [&](int) { inUse << rig.protocol.isTransferring(); };
+    const struct
+    {
+        const char *name;
+        std::function<bool()> run;
+    } operations[] = {
+        {"list", [&] { QList<ControllerFile> files; return rig.protocol.listControllerFiles(files, true); }},
+        {"send", [&] { return rig.protocol.sendJobData(ruidaJob(5000), false, false) == 0; }},
+        {"delete", [&] { return rig.protocol.deleteControllerFileByIndex(0); }},
+    };
+    for (const auto &op : operations) {
+        SCOPED_TRACE(op.name);
+        inUse.clear();
+        ASSERT_TRUE(op.run());
+        ASSERT_FALSE(inUse.isEmpty());
+        EXPECT_FALSE(inUse.contains(false));
+        EXPECT_FALSE(rig.protocol.isTransferring());
+    }
+    bool promptInUse = false;
+    setTargetFilenameHook([&](TargetFilenameRequest &r) {
+        promptInUse = rig.protocol.isTransferring();
+        r.name = "STORED";
+        return true;
+    });
+    EXPECT_EQ(rig.protocol.uploadFile(ruidaJob(500), false, false), 0);
+    EXPECT_TRUE(promptInUse);
+    EXPECT_FALSE(rig.protocol.isTransferring());
 }
 
 TEST(DspMemoryRuida, DeletionWaitEndsFalseOnTimeOutCancelOrLostLink)
@@ -857,30 +954,107 @@ TEST(DspMemoryTrocen, ListEndsEachBatchWithItsLastRecordAndCancelKeepsTheNamesRe
     }
 }
 
+// Each file command goes once the status read says no job runs; while one
+// runs, nothing is started or deleted.
 TEST(DspMemoryTrocen, FileCommands)
 {
     XorRig<Protocol_Trocen> rig(DspFamily::Trocen, kUdp);
     rig.core.files = {{"A", {}, 0}, {"B", {}, 0}};
-    // A run asks the status word first: nothing starts over a running job.
-    rig.core.busy = true;
-    EXPECT_FALSE(rig.protocol.runControllerFileByIndex(1));
-    EXPECT_EQ(rig.core.packets.value(0), bytes({0xD7, 0x00, 0x06, 0x51}));
-    rig.core.busy = false;
-    rig.core.packets.clear();
+    const QByteArray status = bytes({0xD7, 0x00, 0x06, 0x51});
     EXPECT_TRUE(rig.protocol.runControllerFileByIndex(1));
-    EXPECT_EQ(rig.core.packets.takeFirst(), bytes({0xD7, 0x00, 0x06, 0x51}));
     EXPECT_TRUE(rig.protocol.deleteControllerFileByIndex(0));
-    EXPECT_EQ(rig.core.packets.value(0), bytes({0xE7, 0x03, 0x00, 0x02}));
-    EXPECT_EQ(rig.core.packets.value(1), bytes({0xE7, 0x00, 0x00, 0x01, 0x00, 0x01}));
+    EXPECT_EQ(rig.core.packets.value(0), status);
+    EXPECT_EQ(rig.core.packets.value(1), bytes({0xE7, 0x03, 0x00, 0x02}));
+    EXPECT_EQ(rig.core.packets.value(2), status);
+    EXPECT_EQ(rig.core.packets.value(3), bytes({0xE7, 0x00, 0x00, 0x01, 0x00, 0x01}));
     EXPECT_EQ(rig.core.files.size(), 1);
     EXPECT_TRUE(rig.protocol.deleteAllControllerFiles());
-    EXPECT_EQ(rig.core.packets.value(2), bytes({0xE7, 0x00, 0x00, 0x00, 0x00, 0x00}));
+    EXPECT_EQ(rig.core.packets.value(5), bytes({0xE7, 0x00, 0x00, 0x00, 0x00, 0x00}));
     EXPECT_TRUE(rig.core.files.isEmpty());
     // By name the controller cannot be asked.
     EXPECT_FALSE(rig.protocol.runControllerFileByName("A"));
     EXPECT_FALSE(rig.protocol.deleteControllerFileByName("A"));
     EXPECT_FALSE(rig.protocol.controllerFileOpA("A", false));
-    EXPECT_EQ(rig.core.packets.size(), 3);
+    EXPECT_EQ(rig.core.packets.size(), 6);
+
+    // A running job: the status read only.
+    rig.core.files = {{"A", {}, 0}, {"B", {}, 0}};
+    rig.core.busy = true;
+    rig.core.packets.clear();
+    rig.core.ranFiles.clear();
+    EXPECT_FALSE(rig.protocol.runControllerFileByIndex(1));
+    EXPECT_FALSE(rig.protocol.deleteControllerFileByIndex(0));
+    EXPECT_FALSE(rig.protocol.deleteAllControllerFiles());
+    EXPECT_EQ(rig.core.packets, QList<QByteArray>(3, status));
+    EXPECT_TRUE(rig.core.ranFiles.isEmpty());
+    EXPECT_EQ(rig.core.files.size(), 2);
+}
+
+// Over USB or serial a batch's reply ends at its last name, and the
+// controller's zero padding after it may still be in the link: it is no
+// part of the next command's reply. Listed twice, the padded reply coming
+// in pieces.
+TEST(DspMemoryTrocen, PaddingLeftByAListingIsNoPartOfTheNextReply)
+{
+    Dialogs dialogs;
+    XorRig<Protocol_Trocen> rig(DspFamily::Trocen, kLibusb);
+    rig.link.replyPieceBytes = 7;
+    rig.core.listPadding = 64;
+    for (int i = 1; i <= 45; ++i)
+        rig.core.files.append({"P" + QByteArray::number(i), {}, 0});
+    for (int pass = 1; pass <= 2; ++pass) {
+        SCOPED_TRACE(pass);
+        QList<ControllerFile> files;
+        ASSERT_TRUE(rig.protocol.listControllerFiles(files, false));
+        ASSERT_EQ(files.size(), 45);
+        EXPECT_EQ(files[0].name, QByteArray("P1"));
+        EXPECT_EQ(files[40].name, QByteArray("P41"));
+        EXPECT_EQ(files[44].name, QByteArray("P45"));
+    }
+    // And a command after it reads its own reply.
+    uint32_t word = 7;
+    ASSERT_TRUE(rig.protocol.readStatusWord(word));
+    EXPECT_EQ(word, 0u);
+}
+
+// TopWisdom's controller has no status word to ask: the protocol's own
+// busy state keeps a stored file from starting, or being deleted, over a
+// running job.
+TEST(DspMemoryTopwisdom, NoStoredFileStartsWhileTheProtocolIsBusy)
+{
+    struct BusyTopwisdom : Protocol_Topwisdom
+    {
+        bool isBusy() const override { return busy; }
+        bool busy = true;
+    };
+    Dialogs dialogs;
+    XorRig<BusyTopwisdom> rig(DspFamily::Topwisdom, kLibusb);
+    rig.core.files = {{"CUTOUT", {}, 0}, {"PLATE", {}, 0}};
+    EXPECT_FALSE(rig.protocol.runControllerFileByIndex(1));
+    EXPECT_FALSE(rig.protocol.deleteControllerFileByIndex(0));
+    EXPECT_FALSE(rig.protocol.deleteAllControllerFiles());
+    EXPECT_TRUE(rig.core.ranFiles.isEmpty());
+    EXPECT_EQ(rig.core.files.size(), 2);
+    rig.protocol.busy = false;
+    EXPECT_TRUE(rig.protocol.runControllerFileByIndex(1));
+    EXPECT_EQ(rig.core.ranFiles, QList<int>{2});
+}
+
+// The listing asks index after index: its window can be cancelled, and the
+// names read so far are kept.
+TEST(DspMemoryTopwisdom, TheListingCancelsAndKeepsTheNamesRead)
+{
+    Dialogs dialogs;
+    XorRig<Protocol_Topwisdom> rig(DspFamily::Topwisdom, kLibusb);
+    for (int i = 1; i <= 50; ++i)
+        rig.core.files.append({"T" + QByteArray::number(i), {}, 0});
+    int steps = 0;
+    dialogs.onValue = [&](int) { dialogs.cancel = ++steps == 10; };
+    QList<ControllerFile> files;
+    ASSERT_TRUE(rig.protocol.listControllerFiles(files, false));
+    ASSERT_EQ(files.size(), 9);
+    EXPECT_EQ(files.last().name, QByteArray("T9"));
+    EXPECT_EQ(dialogs.windows.value(0), QStringLiteral("Getting file list... 16384 1"));
 }
 
 namespace {
