@@ -376,12 +376,14 @@ void Protocol_GCode_Thread::handleGreetingMessage(const QByteArray &t)
         const bool failedHoming = homingFailed.exchange(false);
         const bool stopped = stopReset.exchange(false);
         const bool hardLimit = hardLimitHit.exchange(false);
-        if (hardLimit && machineHomes()) {
+        const auto leaveStanding = [this](const char *after, const QString &word) {
             if (debugLogFlag)
-                qDebug() << "alarm left standing after the hard limit";
-            post(threadText("Hard limit: the machine's position is likely lost. Home it before the next job, or "
-                            "unlock it ($X) once the head can move freely."),
-                 1);
+                qDebug() << "alarm left standing after the" << after;
+            post(word, 1);
+        };
+        if (hardLimit && machineHomes()) {
+            leaveStanding("hard limit", threadText("Hard limit: the machine's position is likely lost. Home it before "
+                                                   "the next job, or unlock it ($X) once the head can move freely."));
             return;
         }
         if (hardLimit)
@@ -389,11 +391,8 @@ void Protocol_GCode_Thread::handleGreetingMessage(const QByteArray &t)
                             "again before the next job."),
                  1);
         if (failedHoming) {
-            if (debugLogFlag)
-                qDebug() << "alarm left standing after the failed homing";
-            post(threadText("Homing failed: the machine's position is unknown. Home it again, or unlock it "
-                            "($X) once the head can move freely."),
-                 1);
+            leaveStanding("failed homing", threadText("Homing failed: the machine's position is unknown. Home it "
+                                                      "again, or unlock it ($X) once the head can move freely."));
             return;
         }
         if (stopped && machineHomes()) {
