@@ -315,6 +315,7 @@ public:
     QList<ControllerFile> files;
     bool listed = true, byIndex = true, timeEstimate = false, fileDownload = false;
     int refusedDeletion = -1, deletions = 0;
+    bool runAnswer = true; // false: the controller refuses to start a file
     bool supportsFileTimeEstimate() const override { return timeEstimate; }
     bool supportsFileDownload() const override { return fileDownload; }
     bool filesAddressedByIndex() const override { return byIndex; }
@@ -328,12 +329,12 @@ public:
     bool runControllerFileByIndex(int index) override
     {
         record("runControllerFileByIndex", {num(index)});
-        return true;
+        return runAnswer;
     }
     bool runControllerFileByName(const QByteArray &name) override
     {
         record("runControllerFileByName", {QString::fromLatin1(name.toHex())});
-        return true;
+        return runAnswer;
     }
     bool estimateFileTimeByIndex(int index) override
     {

@@ -2,6 +2,9 @@
 
 #include "ui/dialogs/jobroadhost.h"
 
+#include "CoreGui/laser/protocol.h"
+#include "app/core/appstate.h"
+
 namespace {
 JobRoadHost *g_host = nullptr; // not owned: the window clears it as it goes
 }
@@ -50,4 +53,10 @@ bool JobRoadHost::swapOptimizeCuts(bool)
 bool JobRoadHost::laserOffBeforeRun()
 {
     return true;
+}
+
+bool JobRoadHost::refusesStart(bool)
+{
+    const Protocol *protocol = appState().protocol;
+    return !protocol || protocol->isBusy() || protocol->isTransferring();
 }

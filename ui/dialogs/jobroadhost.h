@@ -47,6 +47,11 @@ public:
     // false when the test fire's off did not go out (nothing may start);
     // true without a window, which leaves no test fire on.
     virtual bool laserOffBeforeRun();
+    // The window's Start refusal, for every road that starts a job: true
+    // without an active protocol, while it is busy or a transfer waits
+    // (nothing said: the state line shows it); the window adds its word
+    // for a machine that has not answered.
+    virtual bool refusesStart(bool criticalBox);
 };
 
 // What sendGCodeToController answers when there is no machine to take it.

@@ -31,6 +31,14 @@ bool shiftHeld()
     return heldKeyboardModifiers().testFlag(Qt::ShiftModifier);
 }
 
+// The window's job road, or its window-less defaults.
+JobRoadHost &jobRoad()
+{
+    static JobRoadHost windowless;
+    JobRoadHost *host = jobRoadHost();
+    return host ? *host : windowless;
+}
+
 } // namespace
 
 LaserFilesWidget::LaserFilesWidget(QWidget *parent) : QDockWidget(parent), ui(std::make_unique<Ui::LaserFilesWidget>())
@@ -129,15 +137,21 @@ void LaserFilesWidget::pause(int ms)
     loop.exec();
 }
 
+bool LaserFilesWidget::machineHeld() const
+{
+    const Protocol *protocol = activeProtocol();
+    return m_deleting || (protocol && protocol->isTransferring());
+}
+
 void LaserFilesWidget::on_pbRefresh_clicked()
 {
-    if (!m_deleting)
+    if (!machineHeld())
         refreshList();
 }
 
 void LaserFilesWidget::on_pbUpload_clicked()
 {
-    if (m_deleting)
+    if (machineHeld())
         return;
     if (m_upload)
         m_upload();
@@ -159,22 +173,28 @@ void LaserFilesWidget::on_pbRun_clicked()
 {
     Protocol *protocol = activeProtocol();
     // Start stays on after setAvailable even without a row: nothing to run.
-    if (!protocol || selectedIndex() < 0 || m_deleting)
+    if (!protocol || selectedIndex() < 0 || machineHeld())
         return;
-    // As the window's own starts: the test fire goes off first, and a fire
-    // that did not go off starts nothing.
-    if (JobRoadHost *host = jobRoadHost(); host && !host->laserOffBeforeRun())
+    // As the window's own starts: nothing over a running job, and the test
+    // fire goes off first (a fire that did not go off starts nothing).
+    JobRoadHost &road = jobRoad();
+    if (road.refusesStart(true) || !road.laserOffBeforeRun())
         return;
-    if (protocol->filesAddressedByIndex())
-        protocol->runControllerFileByIndex(selectedIndex());
-    else
-        protocol->runControllerFileByName(selectedName());
+    const bool started = protocol->filesAddressedByIndex() ? protocol->runControllerFileByIndex(selectedIndex())
+                                                           : protocol->runControllerFileByName(selectedName());
+    // The controller's own refusal (a job it runs, a file gone) is said.
+    if (!started)
+        showAlertWarning(tr("File not started"),
+                         tr("The machine did not start '%1'.\nIt may be running a job, or the file may be gone: "
+                            "refresh the list and try again.")
+                             .arg(QString::fromUtf8(selectedName())),
+                         false, false, this);
 }
 
 void LaserFilesWidget::on_pbCalcTime_clicked()
 {
     Protocol *protocol = activeProtocol();
-    if (!protocol || selectedName().isEmpty() || m_deleting)
+    if (!protocol || selectedName().isEmpty() || machineHeld())
         return;
     if (protocol->filesAddressedByIndex())
         protocol->estimateFileTimeByIndex(selectedIndex());
@@ -187,8 +207,9 @@ void LaserFilesWidget::on_pbCalcTime_clicked()
 void LaserFilesWidget::on_pbDelete_clicked()
 {
     // One deletion at a time: a second press while the first waits for the
-    // controller would take rows the first is still removing.
-    if (m_deleting)
+    // controller would take rows the first is still removing. Nor inside a
+    // transfer's wait.
+    if (machineHeld())
         return;
     Protocol *protocol = activeProtocol();
     QTreeWidget *tree = ui->twFiles;
@@ -237,7 +258,7 @@ void LaserFilesWidget::on_pbDelete_clicked()
 void LaserFilesWidget::on_pbDeleteAll_clicked()
 {
     Protocol *protocol = activeProtocol();
-    if (!protocol || m_deleting)
+    if (!protocol || machineHeld())
         return;
     if (!shiftHeld()
         && !showAlertWarning(tr("Delete all files?"), tr("Are you sure you want to delete all hosted files?"), true,

@@ -66,6 +66,9 @@ private slots:
     void on_pbCalcTime_clicked();
 
 private:
+    // A deletion of this dock waits, or the protocol's transfer does: the
+    // buttons start nothing then.
+    bool machineHeld() const;
     void setHeaderLabels();
     static void pause(int ms);
 

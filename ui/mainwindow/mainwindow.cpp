@@ -243,7 +243,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     m_macroDock = new MacroDock(this);
     docks.add("DockState_Macros", m_macroDock);
     m_laserFilesDock = new LaserFilesWidget(this);
-    m_laserFilesDock->setUploadHandler([this] { sendMachineFile(true); });
+    m_laserFilesDock->setUploadHandler([this] { runMachineFile(true); });
     docks.add("DockState_LaserFiles", m_laserFilesDock);
     m_variableTextDock = new VariableTextWidget(this);
     // The record, not the form's defaults, from the first show on.

@@ -169,15 +169,18 @@ public:
     void applyPreferences(bool force);
     bool importPrefsFile(const QString &path);
     // Before the preferences are loaded over the live record: refused with
-    // a message while a job runs, else the active device is released.
+    // a message while the machine is in use, else the active device is
+    // released.
     bool releaseDeviceForPreferences();
     // The same before the device list's commit (CanvasHost).
     bool releaseDeviceForDeviceList() override;
-    // While a job runs or is paused the device list stays as it is: true,
+    // While the machine is in use (a job runs or is paused, a transfer or
+    // the File List's deletion waits) the device list stays as it is: true,
     // after the message that says so.
     bool deviceListHeldByJob();
-    // True, after the message under title, while a job runs or is paused.
-    bool refusedWhileJobRuns(const QString &title, const QString &text);
+    // True, after the message under title that what ("The device list
+    // cannot be changed") cannot be done now, while the machine is in use.
+    bool refusedWhileInUse(const QString &title, const QString &what);
     void finishPreferencesSetup();
     void buildLanguageMenu();
     void rebuildProfileMenu();
@@ -228,6 +231,10 @@ private:
     // the machine: busy with a job (said only with sayBusy; the window's own
     // buttons refuse it quietly), or never answered. True when it refused.
     bool machineRefusesStart(bool criticalBox, bool sayBusy);
+    // Start's refusal, for every road that starts a job: the host's (no
+    // protocol, a busy machine, a transfer under way; nothing said), or a
+    // machine that has not answered (said). True when it refused.
+    bool refusesStart(bool criticalBox) override;
     // Reads the rotary state from the controller once per protocol.
     void syncRotaryState();
     void setPauseCaption(bool showsPause);
@@ -250,8 +257,10 @@ private:
     // The active protocol runs or holds a job; nothing may take the machine
     // from under it then.
     bool jobRunning() const;
-    // A job, or the File List deleting the controller's files one by one,
-    // holds the machine: no other device or port until it ends.
+    // A job, a transfer that waits with the events running (a card upload
+    // or firmware write), or the File List deleting the controller's files
+    // one by one, holds the machine: no other device, port, device list or
+    // preferences until it ends.
     bool machineInUse() const;
     // Before a road moves or starts the machine: the test fire and the tool
     // go off. false when the test fire is on and its off did not go out.
@@ -1377,8 +1386,14 @@ public:
     // One row of the job log; sentFile is empty for a started job. A row
     // that cannot be written is said once, until a row goes in again.
     void appendJobLog(const QString &sentFile);
-    // Runs (or with upload stores and starts) a machine file the user picks.
+    // Runs (or with upload stores and starts) a machine file the user picks;
+    // a transfer the protocol fails is said ("Transfer failed").
     void sendMachineFile(bool upload);
+    // Run File's road, which the File List's Upload takes too: Start's
+    // refusal, the presence check and the test fire's off, then the file.
+    void runMachineFile(bool upload);
+    // The critical box of a hand-over the protocol failed (its answer 2).
+    void showTransferFailed();
     // The device's "LaserFrame_Enable" as activation and the laser-fire
     // settings last read it: frames run with the laser on.
     bool frameWithLaser() const { return m_frameWithLaser; }

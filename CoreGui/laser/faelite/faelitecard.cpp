@@ -169,9 +169,22 @@ bool Protocol_FaeliteCard::settleAfterTransfer()
     return isConnected() && !answeredWithError(*this);
 }
 
+bool Protocol_FaeliteCard::transferRefused()
+{
+    // The waits run the window's events: a second transfer started from
+    // them would mix its lines into the first one's.
+    if (!isTransferring())
+        return false;
+    postCardMessage(cardText("Another transfer to the machine is still running: nothing was sent."));
+    return true;
+}
+
 bool Protocol_FaeliteCard::sendCardFile(const QByteArray &line, const QByteArray &bytes,
                                         const QString &commandFailedText)
 {
+    if (transferRefused())
+        return false;
+    const TransferWait transfer(*this);
     if (!sendCommandWithTimeout(line + '\n', true)) {
         postCardMessage(commandFailedText);
         return false;
@@ -252,6 +265,8 @@ bool Protocol_FaeliteCard::writeFocusZOffset(float offset)
     }
     const QJsonObject object{{QStringLiteral("CalibrationZOffset"), jsonFloat(offset)}};
     const QByteArray content = QJsonDocument(object).toJson(QJsonDocument::Indented);
+    if (transferRefused())
+        return false;
     sendCommandWithTimeout(QByteArrayLiteral("\n"), true);
     return uploadCardFile(QString::fromLatin1(m_paths.focusFile), content);
 }
@@ -288,6 +303,8 @@ bool Protocol_FaeliteCard::writeCameraCalibration()
     if (!isConnected() || isBusy() || !device)
         return false;
     const QByteArray content = cameraFileText();
+    if (transferRefused())
+        return false;
     sendCommandWithTimeout(QByteArrayLiteral("\n"), true);
     // The upload has told the user what went wrong; the caller learns it too.
     if (!uploadCardFile(QString::fromLatin1(m_paths.lensFile), content))

@@ -87,8 +87,13 @@ protected:
     // The transfer of one file for callers that already keep the status
     // poll out: the command, the hexadecimal text ended by 0x1A, and the
     // settle. commandFailedText is posted when the command is refused.
+    // Every transfer holds a TransferWait from its first line to its
+    // settle: its waits run the window's events.
     bool sendCardFile(const QByteArray &command, const QByteArray &bytes,
                       const QString &commandFailedText);
+    // True, with a message, while another transfer waits: nothing may
+    // start inside its wait.
+    bool transferRefused();
     // After a send with waiting that did not succeed: waits while the
     // transfer runs; false when it ended with an error or the link went.
     bool transferSurvived();

@@ -102,6 +102,11 @@ bool Protocol_Faelite3::updateFirmware(const QByteArray &firmware, const QString
 
 int Protocol_Faelite3::uploadFile(const QByteArray &data, bool, bool runAfter)
 {
+    if (transferRefused())
+        return 2;
+    // From the name prompt on: the prompt and the transfer's waits both run
+    // the window's events.
+    const TransferWait transfer(*this);
     const StatusPollSuppression quiet(*this);
     QThread::msleep(kCaptureSettleMs);
     QByteArray name = proposedJobName();

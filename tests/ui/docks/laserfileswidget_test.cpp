@@ -8,6 +8,7 @@
 
 #include "app/core/appstate.h"
 #include "CoreGui/laser/controllerfile.h"
+#include "CoreGui/laser/protocol.h"
 #include "tests/CoreGui/laser/dsp/dspcontrolrig.h"
 #include "tests/fakes/recordingjobroadhost.h"
 #include "tests/fakes/recordingprotocol.h"
@@ -206,7 +207,8 @@ TEST_F(FileList, DeletionGoesFromTheHighestRowAndStopsAtAFailure)
 }
 
 // One deletion at a time: while it waits for the controller between
-// files, a second Delete (or Delete All, Start, Calc Time) starts nothing;
+// files, a second Delete (or Delete All, Start, Calc Time) starts nothing,
+// also once a click on another row has turned Delete and Start on again;
 // a controller that disconnects, or a protocol that is no longer the
 // active one, ends it with nothing more sent to it.
 TEST_F(FileList, ADeletionRunsAloneAndEndsWhenItsMachineGoes)
@@ -243,10 +245,14 @@ TEST_F(FileList, ADeletionRunsAloneAndEndsWhenItsMachineGoes)
             EXPECT_TRUE(dock->isDeleting());
             switch (c.meanwhile) {
             case PressAgain:
-                for (QPushButton *b : {f->pbDelete, f->pbDeleteAll, f->pbRun, f->pbCalcTime}) {
+                for (QPushButton *b : {f->pbDelete, f->pbDeleteAll, f->pbRun, f->pbCalcTime})
                     EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+                // Another row chosen: Delete and Start are on, and pressed.
+                select({0});
+                ASSERT_TRUE(f->pbDelete->isEnabled());
+                ASSERT_TRUE(f->pbRun->isEnabled());
+                for (QPushButton *b : {f->pbDelete, f->pbRun, f->pbDeleteAll, f->pbCalcTime})
                     b->click();
-                }
                 break;
             case Disconnect:
                 protocol.connected = false;
@@ -283,6 +289,39 @@ TEST_F(FileList, StartSwitchesTheTestFireOffFirst)
         EXPECT_EQ(protocol.take(), off ? QStringList{"runControllerFileByIndex(2)"} : QStringList());
     }
     setJobRoadHost(nullptr);
+}
+
+// Start asks what the window's Start asks: nothing starts while the
+// machine is busy or a transfer waits with the window's events running
+// (nor does any other button act then); a run the controller refuses (a
+// job it runs, a file gone) is said.
+TEST_F(FileList, StartRefusesWhatTheWindowsStartRefusesAndSaysAControllerRefusal)
+{
+    dock->refreshList();
+    select({2});
+    protocol.take();
+    protocol.busy = true;
+    QTest::mouseClick(f->pbRun, Qt::LeftButton);
+    protocol.busy = false;
+    {
+        const TransferWait transfer(protocol);
+        holdShift();
+        for (QPushButton *b : {f->pbRun, f->pbDelete, f->pbDeleteAll, f->pbRefresh, f->pbUpload})
+            b->click();
+        setKeyboardModifiersReader(nullptr);
+    }
+    EXPECT_TRUE(protocol.take().isEmpty());
+    EXPECT_TRUE(asked.isEmpty());
+
+    protocol.runAnswer = false;
+    QTest::mouseClick(f->pbRun, Qt::LeftButton);
+    EXPECT_EQ(protocol.take(), QStringList{"runControllerFileByIndex(2)"});
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].title, "File not started");
+    EXPECT_EQ(asked[0].text, "The machine did not start 'THREE'.\nIt may be running a job, or the file may be gone: "
+                             "refresh the list and try again.");
+    EXPECT_EQ(asked[0].icon, AlertBoxIcon::Warning);
+    protocol.runAnswer = true;
 }
 
 TEST_F(FileList, ByNameTheControllersOwnBytesGoBack)
@@ -360,6 +399,20 @@ TEST(FileListRuida, TheFakeRuidasFilesAreListedTimedAndDeleted)
 
     QTest::mouseClick(f.twFiles->viewport(), Qt::LeftButton, {},
                       f.twFiles->visualItemRect(f.twFiles->topLevelItem(1)).center());
+    // The controller reports a running job: file 2 is not started over it,
+    // and the user is told.
+    rig.core.busy = true;
+    QList<AlertBoxRequest> boxes;
+    setAlertHandler([&](const AlertBoxRequest &box) {
+        boxes.append(box);
+        return 0;
+    });
+    QTest::mouseClick(f.pbRun, Qt::LeftButton);
+    setAlertHandler(nullptr);
+    EXPECT_TRUE(rig.core.ranFiles.isEmpty());
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].title, "File not started");
+    rig.core.busy = false;
     QTest::mouseClick(f.pbDelete, Qt::LeftButton);
     QStringList left;
     for (int i = 0; i < f.twFiles->topLevelItemCount(); ++i)

@@ -5,7 +5,9 @@
 
 #include "tests/ui/mainwindow/devicewindowkit.h"
 
+#include "CoreGui/laser/faelite/protocol_faelite.h"
 #include "CoreGui/laser/gcode/protocol_gcode_base.h"
+#include "CoreGui/laser/protocolsupport.h"
 #include "fakes/faelite/fakefaelitecard.h"
 #include "fakes/fakegrbl.h"
 #include "fakes/tcppeer.h"
@@ -13,6 +15,8 @@
 #include "support/waitfor.h"
 #include "model/document/appprefs.h"
 #include "model/document/devicelist.h"
+#include "ui/dialogs/devices/editgenericnumberdialog.h"
+#include "ui/dialogs/dialogfactory.h"
 #include "ui/dialogs/filedialogs.h"
 #include "ui/docks/laserfileswidget.h"
 #include "ui/docks/move/movelaserdock.h"
@@ -32,6 +36,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -44,6 +49,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -277,6 +283,7 @@ protected:
     {
         setKeyboardModifiersReader(nullptr);
         setFileDialogHandler({});
+        setTargetFilenameHook({});
         FaeliteRoad::TearDown();
     }
     LaserFilesWidget &dock() { return *window().findChild<LaserFilesWidget *>(); }
@@ -312,6 +319,21 @@ protected:
                 out << c;
         return out;
     }
+    // The end of one case of a table: the device box is free again once
+    // what held the machine has ended, the hooks are put back and the
+    // device and its machine go.
+    void endCase()
+    {
+        statusTick();
+        EXPECT_TRUE(form().cbDeviceList->isEnabled());
+        setKeyboardModifiersReader(nullptr);
+        setFileDialogHandler({});
+        setTargetFilenameHook({});
+        activate(nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        appState().prefs->devices.clear();
+        machine.reset();
+    }
     Protocol_GCode_Base *connectWithFiles()
     {
         card.setJobs({"ONE", "TWO", "THREE", "FOUR", "FIVE", "SIX"});
@@ -329,9 +351,10 @@ protected:
 
 // TWO and FIVE chosen, Delete with Shift held (no question): exactly those
 // two go, whatever the user does while the dock waits for the controller
-// between them: Delete again, a device switch or a connection reset (both
-// refused until the deletion ends); a machine that goes, or a protocol let
-// go of by another road, ends the deletion with nothing more sent.
+// between them: another row chosen and Delete pressed again, a device
+// switch, a connection reset or a preferences import (refused until the
+// deletion ends); a machine that goes ends the deletion with nothing more
+// sent.
 TEST_F(FaeliteFileList, DeleteRemovesExactlyTheChosenFilesWhateverHappensWhileItWaits)
 {
     enum Meanwhile { Nothing, DeleteAgain, DeviceSwitch, ConnectionReset, MachineGone, PreferencesImport };
@@ -349,7 +372,7 @@ TEST_F(FaeliteFileList, DeleteRemovesExactlyTheChosenFilesWhateverHappensWhileIt
         {"device switch", DeviceSwitch, both},
         {"connection reset", ConnectionReset, both},
         {"machine gone", MachineGone, first},
-        {"preferences import", PreferencesImport, first},
+        {"preferences import", PreferencesImport, both},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -382,6 +405,9 @@ TEST_F(FaeliteFileList, DeleteRemovesExactlyTheChosenFilesWhateverHappensWhileIt
             case Nothing:
                 break;
             case DeleteAgain:
+                // The click turns Delete on again; the press starts nothing.
+                select({int(shown().indexOf("ONE"))});
+                EXPECT_TRUE(dock().form()->pbDelete->isEnabled());
                 QTest::mouseClick(dock().form()->pbDelete, Qt::LeftButton);
                 break;
             case DeviceSwitch:
@@ -402,21 +428,19 @@ TEST_F(FaeliteFileList, DeleteRemovesExactlyTheChosenFilesWhateverHappensWhileIt
         EXPECT_TRUE(acted);
         EXPECT_FALSE(dock().isDeleting());
         EXPECT_EQ(removals(from), c.removed);
-        if (c.meanwhile != MachineGone && c.meanwhile != PreferencesImport) {
+        if (c.meanwhile == PreferencesImport) {
+            ASSERT_FALSE(boxes.isEmpty());
+            EXPECT_EQ(boxes.last().title, "Import Preferences");
+            EXPECT_TRUE(boxes.last().text.contains("deletes its files")) << boxes.last().text.toStdString();
+        }
+        if (c.meanwhile != MachineGone) {
             EXPECT_EQ(card.jobs(), (QList<QByteArray>{"FOUR", "ONE", "SIX", "THREE"}));
             EXPECT_EQ(appState().protocol, before.data());
             EXPECT_EQ(appState().device, faelite);
             EXPECT_EQ(shown(), (QStringList{"FOUR", "ONE", "SIX", "THREE"}));
         }
         // The switch refused during the deletion is taken after it.
-        statusTick();
-        EXPECT_TRUE(form().cbDeviceList->isEnabled());
-        setKeyboardModifiersReader(nullptr);
-        setFileDialogHandler({});
-        activate(nullptr);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        appState().prefs->devices.clear();
-        machine.reset();
+        endCase();
     }
 }
 
@@ -437,4 +461,172 @@ TEST_F(FaeliteFileList, StartSendsTheFileAloneAndAFireRequestLightsNothing)
         << sentSince(from).constData();
     EXPECT_EQ(sentSince(from), "M23 /jobs/TWO.gcode\n");
     EXPECT_FALSE(appState().toolModel.state().isLaserOn());
+}
+
+// Every road into the card's answer wait (the File List's Upload, which
+// stores and starts the job; Upload new Firmware; the focus Z offset's
+// write) waits with the window's events running while the protocol reads
+// idle between its steps. Whatever the user does 400 ms into it is refused
+// until it ends: a device switch, Devices, a preferences import, the File
+// List's Delete, a second Upload. The file reaches the card whole, and the
+// device and protocol are the ones the transfer began on.
+TEST_F(FaeliteFileList, ATransferToTheCardHoldsTheMachineWhateverHappensWhileItWaits)
+{
+    enum Road { Upload, Firmware, FocusOffset };
+    enum Meanwhile { DeviceSwitch, DevicesButton, PreferencesImport, Delete, UploadAgain };
+    const struct
+    {
+        const char *name;
+        Road road;
+        Meanwhile meanwhile;
+    } cases[] = {
+        {"upload, device switch", Upload, DeviceSwitch},
+        {"upload, Devices", Upload, DevicesButton},
+        {"upload, preferences import", Upload, PreferencesImport},
+        {"upload, Delete", Upload, Delete},
+        {"upload, Upload again", Upload, UploadAgain},
+        {"firmware, device switch", Firmware, DeviceSwitch},
+        {"focus offset, device switch", FocusOffset, DeviceSwitch},
+    };
+    const QByteArray job = "G21\nG90\nG0 X10 Y10\nG1 X20 Y20 S30 F1200\nM5\n";
+    const QByteArray firmware = QByteArray(3000, '\x5a');
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Protocol_GCode_Base *protocol = connectWithFiles();
+        ASSERT_NE(protocol, nullptr);
+        auto *pro = qobject_cast<Protocol_FaeliteCard *>(protocol);
+        ASSERT_NE(pro, nullptr);
+        pro->settleSteps = 10; // a second of answering the window
+        LaserDevice *faelite = device;
+        addDevice(CapabilityDeviceType::kName, 10, QStringLiteral("Other Laser"));
+        {
+            const QSignalBlocker quiet(form().cbDeviceList);
+            form().cbDeviceList->refreshDevices();
+        }
+        const QString jobFile = fixture->settingsPath(QStringLiteral("badge.gcode"));
+        const QString firmwareFile = fixture->settingsPath(QStringLiteral("fw2.bin"));
+        const QString prefsFile = fixture->settingsPath(QStringLiteral("shop.vtprefs"));
+        for (const auto &[path, bytes] : {std::pair{jobFile, job}, std::pair{firmwareFile, firmware}}) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+        {
+            AppPrefs record = *appState().prefs;
+            record.devices.reset({copyDevice(*faelite)});
+            ASSERT_TRUE(record.save(prefsFile));
+        }
+        int uploads = 0;
+        setFileDialogHandler([&](const FileDialogRequest &request, int &) {
+            if (request.caption.contains(QLatin1String("firmware")))
+                return QStringList{firmwareFile};
+            if (request.filters.join(QString()).contains(QLatin1String("vtprefs")))
+                return QStringList{prefsFile};
+            ++uploads;
+            return QStringList{jobFile};
+        });
+        setTargetFilenameHook([](TargetFilenameRequest &r) {
+            r.name = "BADGE";
+            return true;
+        });
+        ScriptedDialogs dialogs;
+        dialogs.answer("EditGenericNumberDialog", [](QDialog &d) {
+            static_cast<EditGenericNumberDialog &>(d).sbValue->setValue(2.5);
+            return int(QDialog::Accepted);
+        });
+        // Were the refusals to fail, the list would be committed, not hang.
+        dialogs.answer("DevicesDialog", int(QDialog::Accepted));
+        const QPointer<Protocol> before = protocol;
+        const qsizetype from = card.commands().size();
+        boxes.clear();
+        select({int(shown().indexOf("TWO"))});
+        setKeyboardModifiersReader([] { return Qt::KeyboardModifiers(Qt::ShiftModifier); });
+        QObject guard;
+        bool acted = false, inUse = false;
+        QTimer::singleShot(400, &guard, [&] {
+            acted = true;
+            inUse = before && before->isTransferring();
+            switch (c.meanwhile) {
+            case DeviceSwitch:
+                form().cbDeviceList->setCurrentIndex(form().cbDeviceList->findText(QStringLiteral("Other Laser")));
+                break;
+            case DevicesButton:
+                QTest::mouseClick(form().pbDevices, Qt::LeftButton);
+                break;
+            case PreferencesImport:
+                form().actionImport_Prefs->trigger();
+                break;
+            case Delete:
+                QTest::mouseClick(dock().form()->pbDelete, Qt::LeftButton);
+                break;
+            case UploadAgain:
+                QTest::mouseClick(dock().form()->pbUpload, Qt::LeftButton);
+                break;
+            }
+        });
+        switch (c.road) {
+        case Upload:
+            QTest::mouseClick(dock().form()->pbUpload, Qt::LeftButton);
+            break;
+        case Firmware:
+            form().actionUpload_new_Firmware->trigger();
+            break;
+        case FocusOffset:
+            form().actionEdit_Calibration_Value->trigger();
+            break;
+        }
+        EXPECT_TRUE(acted);
+        EXPECT_TRUE(inUse);
+        ASSERT_FALSE(before.isNull());
+        EXPECT_EQ(appState().protocol, before.data());
+        EXPECT_EQ(appState().device, faelite);
+        EXPECT_FALSE(before->isTransferring());
+        const QList<QByteArray> commands = card.commands().mid(from);
+        for (const QByteArray &line : commands)
+            EXPECT_FALSE(line.startsWith("rm ")) << line.constData();
+        switch (c.road) {
+        case Upload:
+            EXPECT_EQ(uploads, 1);
+            EXPECT_EQ(card.file("/jobs/BADGE.gcode"), job);
+            EXPECT_EQ(commands.count("M23 /jobs/BADGE.gcode"), 1);
+            break;
+        case Firmware:
+            EXPECT_EQ(card.file("/system/fw2.bin"), firmware);
+            break;
+        case FocusOffset:
+            EXPECT_EQ(card.file("/system/focusdata.txt"), QByteArray("{\n    \"CalibrationZOffset\": 2.5\n}\n"));
+            break;
+        }
+        const char *refusedBy = c.meanwhile == DevicesButton       ? "Devices"
+                                : c.meanwhile == PreferencesImport ? "Import Preferences"
+                                                                   : nullptr;
+        // The import's own question comes first, under the same title.
+        int refusals = 0;
+        for (const AlertBoxRequest &box : std::as_const(boxes)) {
+            EXPECT_NE(box.title, "Transfer failed");
+            refusals += refusedBy && box.title == QLatin1String(refusedBy)
+                        && box.text.contains("while the machine takes a file");
+        }
+        EXPECT_EQ(refusals, refusedBy ? 1 : 0);
+        EXPECT_FALSE(dialogs.run().contains("DevicesDialog"));
+        // The switch refused during the transfer is free again after it.
+        endCase();
+    }
+}
+
+// The File List's Upload stores and starts the job: the window's Run File
+// road, the test fire off before the file is asked for.
+TEST_F(FaeliteFileList, UploadSwitchesTheTestFireOffFirst)
+{
+    Protocol_GCode_Base *protocol = connectWithFiles();
+    ASSERT_NE(protocol, nullptr);
+    appState().machineControl->Fire_clicked();
+    ASSERT_TRUE(appState().toolModel.state().isLaserOn());
+    QList<bool> litWhenAsked;
+    setFileDialogHandler([&](const FileDialogRequest &, int &) {
+        litWhenAsked << appState().toolModel.state().isLaserOn();
+        return QStringList();
+    });
+    QTest::mouseClick(dock().form()->pbUpload, Qt::LeftButton);
+    EXPECT_EQ(litWhenAsked, QList<bool>{false});
 }

@@ -232,7 +232,7 @@ void MainWindow::enterSerialPort()
     QComboBox *combo = ui->cbSerialPort;
     const QString typed = combo->currentText().trimmed();
     const auto showCurrent = [combo] { combo->setEditText(combo->itemText(combo->currentIndex())); };
-    if (typed.isEmpty() || jobRunning()) {
+    if (typed.isEmpty() || machineInUse()) {
         showCurrent();
         return;
     }

@@ -68,7 +68,9 @@ bool MainWindow::jobRunning() const
 
 bool MainWindow::machineInUse() const
 {
-    return jobRunning() || (m_laserFilesDock && m_laserFilesDock->isDeleting());
+    const Protocol *protocol = appState().protocol;
+    return jobRunning() || (protocol && protocol->isTransferring())
+           || (m_laserFilesDock && m_laserFilesDock->isDeleting());
 }
 
 void MainWindow::showActiveDeviceInCombo()

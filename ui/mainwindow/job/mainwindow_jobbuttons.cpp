@@ -142,14 +142,21 @@ bool MainWindow::machineRefusesStart(bool criticalBox, bool sayBusy)
     const Protocol *protocol = appState().protocol;
     if (!protocol)
         return false;
-    if (protocol->isBusy()) {
+    if (protocol->isBusy() || protocol->isTransferring()) {
         if (sayBusy)
             showAlertWarning(tr("Machine busy"),
-                             tr("The machine is still running a job.\nWait for it to finish, or stop it, first."),
+                             protocol->isBusy()
+                                 ? tr("The machine is still running a job.\nWait for it to finish, or stop it, first.")
+                                 : tr("The machine is taking a file.\nWait for it to finish first."),
                              false, false, this);
         return true;
     }
     return refuseUnansweredMachine(criticalBox);
+}
+
+bool MainWindow::refusesStart(bool criticalBox)
+{
+    return JobRoadHost::refusesStart(criticalBox) || machineRefusesStart(criticalBox, false);
 }
 
 void MainWindow::syncRotaryState()
@@ -214,7 +221,7 @@ void MainWindow::on_pbStart_clicked()
                              false, false, this);
         return;
     }
-    if (machineRefusesStart(true, false))
+    if (refusesStart(true))
         return;
 
     bool requireFrame = protocol->isGalvo();
@@ -490,14 +497,18 @@ void MainWindow::on_pbSaveToUFile_clicked()
 
 void MainWindow::on_pbRunFile_clicked()
 {
-    AppState &state = appState();
-    Protocol *protocol = state.protocol;
-    if (!protocol || protocol->isBusy())
-        return;
-    if (!deviceAnswers(true))
+    const Protocol *protocol = appState().protocol;
+    // The Pro keeps job files in its card storage, not its job memory.
+    runMachineFile(protocol && protocol->name() == QLatin1String("Faelite Pro"));
+}
+
+void MainWindow::runMachineFile(bool upload)
+{
+    // Stored or run, the file starts on the machine: the start's refusal
+    // and the test fire's off first.
+    if (refusesStart(true) || !deviceAnswers(true))
         return;
     if (!laserOffBeforeRun())
         return;
-    // The Pro keeps job files in its card storage, not its job memory.
-    sendMachineFile(protocol->name() == QLatin1String("Faelite Pro"));
+    sendMachineFile(upload);
 }

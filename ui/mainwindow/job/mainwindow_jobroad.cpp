@@ -171,16 +171,16 @@ private:
     int &m_count;
 };
 
-void transferFailed(QWidget *parent)
-{
-    showAlertCritical(MainWindow::tr("Transfer failed"),
-                      MainWindow::tr("There was a problem sending data to the laser.\nThe machine may be busy or paused."),
-                      false, false, parent);
-}
-
 } // namespace
 
 jobroad::ChunkWriter MainWindow::s_machineFileWriter;
+
+void MainWindow::showTransferFailed()
+{
+    showAlertCritical(tr("Transfer failed"),
+                      tr("There was a problem sending data to the laser.\nThe machine may be busy or paused."), false,
+                      false, this);
+}
 
 bool MainWindow::isGenerating() const
 {
@@ -559,7 +559,7 @@ bool MainWindow::sendJob(QList<Shape *> &shapes, const Rect2 &bounds, int mode, 
         GeneratingScope generating(m_generating);
         const int result = protocol->sendJobData(bytes, false, false);
         if (result == 2)
-            transferFailed(this);
+            showTransferFailed();
         success = result == 0;
         break;
     }
@@ -574,7 +574,7 @@ bool MainWindow::sendJob(QList<Shape *> &shapes, const Rect2 &bounds, int mode, 
         GeneratingScope generating(m_generating);
         const int result = protocol->uploadFile(bytes, false, upload);
         if (result == 2)
-            transferFailed(this);
+            showTransferFailed();
         success = result == 0;
         if (success && prefs->saveJobLog)
             appendJobLog(QString::fromLocal8Bit(appState().lastControllerFileName));

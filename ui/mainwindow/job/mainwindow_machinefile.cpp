@@ -56,12 +56,13 @@ void MainWindow::sendMachineFile(bool upload)
     QByteArray &jobName = state.lastControllerFileName;
     const QByteArray kept = jobName;
     jobName = machineFileJobName(path);
-    if (!data.isEmpty()) {
-        if (upload)
-            protocol->uploadFile(data, true, true);
-        else
-            protocol->sendJobData(data, true, false);
-    }
+    int result = 0;
+    if (!data.isEmpty())
+        result = upload ? protocol->uploadFile(data, true, true) : protocol->sendJobData(data, true, false);
     jobName = kept;
+    // As the job road's Start and Send: a refusal before anything was sent
+    // (1) is the protocol's to say.
+    if (result == 2)
+        showTransferFailed();
 }
 

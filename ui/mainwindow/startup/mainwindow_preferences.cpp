@@ -261,10 +261,16 @@ void MainWindow::sayPrefsRestore()
     showAlertWarning(tr("Preferences Not Read"), note, false, false, this);
 }
 
-bool MainWindow::refusedWhileJobRuns(const QString &title, const QString &text)
+bool MainWindow::refusedWhileInUse(const QString &title, const QString &what)
 {
-    if (!jobRunning())
+    if (!machineInUse())
         return false;
+    const QString text =
+        jobRunning()
+            ? tr("%1 while a job is running.\nStop the job or wait until it has finished, then try again.").arg(what)
+            : tr("%1 while the machine takes a file or deletes its files.\nWait until it has finished, then try "
+                 "again.")
+                  .arg(what);
     showAlertWarning(title, text, false, false, this);
     return true;
 }
@@ -274,9 +280,7 @@ bool MainWindow::releaseDeviceForPreferences()
     // Loading replaces the device records the active protocol works on:
     // never under a running job, and the protocol goes first, as on a
     // device switch.
-    if (refusedWhileJobRuns(tr("Import Preferences"),
-                            tr("Preferences cannot be imported while a job is running.\nStop the job or wait "
-                               "until it has finished, then try again.")))
+    if (refusedWhileInUse(tr("Import Preferences"), tr("Preferences cannot be imported")))
         return false;
     releaseActiveDevice();
     return true;
@@ -284,8 +288,7 @@ bool MainWindow::releaseDeviceForPreferences()
 
 bool MainWindow::deviceListHeldByJob()
 {
-    return refusedWhileJobRuns(tr("Devices"), tr("The device list cannot be changed while a job is running.\nStop "
-                                                 "the job or wait until it has finished, then try again."));
+    return refusedWhileInUse(tr("Devices"), tr("The device list cannot be changed"));
 }
 
 bool MainWindow::releaseDeviceForDeviceList()

@@ -100,6 +100,8 @@ TEST_F(MachineFileTest, AFileIsRunUnderItsOwnNameAndTheJobNameComesBack)
     chosen = writeFile("cut job.rd", bytes);
     device.setSettingString("LastMachineFilePath", QStringLiteral("/earlier"));
 
+    protocol.sendResult = 0;
+    protocol.uploadResult = 0;
     window().sendMachineFile(false);
     ASSERT_EQ(requests.size(), 1);
     EXPECT_EQ(requests[0].caption, "Open Ruida");
@@ -126,8 +128,41 @@ TEST_F(MachineFileTest, AFileIsRunUnderItsOwnNameAndTheJobNameComesBack)
     EXPECT_TRUE(protocol.uploaded[0].last);
     EXPECT_EQ(protocol.names.last(), "CUT JOB");
     EXPECT_EQ(appState().lastControllerFileName, "MY JOB");
+    EXPECT_TRUE(boxes.isEmpty());
     // A saved or run file never leaves a job-log row.
     EXPECT_FALSE(QFile::exists(jobLog()));
+}
+
+// A run or upload the protocol failed (its answer 2) is said as the job
+// road's Start and Send say it, after the project's job name is back; one
+// refused before anything went (1) is the protocol's to tell.
+TEST_F(MachineFileTest, AFailedRunOrUploadSaysTransferFailed)
+{
+    chosen = writeFile("plate.rd", "ABC");
+    QByteArray nameAtBox;
+    setAlertHandler([&](const AlertBoxRequest &box) {
+        boxes.append(box);
+        nameAtBox = appState().lastControllerFileName;
+        return 0;
+    });
+    for (const bool upload : {false, true}) {
+        for (const int result : {2, 1}) {
+            SCOPED_TRACE(testing::Message() << (upload ? "upload" : "run") << " answered " << result);
+            boxes.clear();
+            protocol.sendResult = protocol.uploadResult = result;
+            window().sendMachineFile(upload);
+            EXPECT_EQ(protocol.names.last(), "PLATE");
+            if (result == 2) {
+                ASSERT_EQ(titles(), QStringList{"Transfer failed"});
+                EXPECT_EQ(boxes[0].text, "There was a problem sending data to the laser.\nThe machine may be busy or "
+                                         "paused.");
+                EXPECT_EQ(boxes[0].icon, AlertBoxIcon::Critical);
+                EXPECT_EQ(nameAtBox, "MY JOB");
+            } else {
+                EXPECT_TRUE(boxes.isEmpty());
+            }
+        }
+    }
 }
 
 TEST_F(MachineFileTest, NothingGoesOutThatCannotBeRead)
@@ -172,6 +207,7 @@ TEST_F(MachineFileTest, AMachineThatIsThereGetsTheFileEvenWhenNotReady)
     boxes.clear();
     RecordingConnection connection;
     protocol.setConnection(&connection);
+    protocol.sendResult = 0;
     window().sendMachineFile(false);
     EXPECT_TRUE(boxes.isEmpty());
     ASSERT_EQ(protocol.sent.size(), 1);
