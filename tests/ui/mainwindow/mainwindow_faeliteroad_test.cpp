@@ -613,20 +613,3 @@ TEST_F(FaeliteFileList, ATransferToTheCardHoldsTheMachineWhateverHappensWhileItW
         endCase();
     }
 }
-
-// The File List's Upload stores and starts the job: the window's Run File
-// road, the test fire off before the file is asked for.
-TEST_F(FaeliteFileList, UploadSwitchesTheTestFireOffFirst)
-{
-    Protocol_GCode_Base *protocol = connectWithFiles();
-    ASSERT_NE(protocol, nullptr);
-    appState().machineControl->Fire_clicked();
-    ASSERT_TRUE(appState().toolModel.state().isLaserOn());
-    QList<bool> litWhenAsked;
-    setFileDialogHandler([&](const FileDialogRequest &, int &) {
-        litWhenAsked << appState().toolModel.state().isLaserOn();
-        return QStringList();
-    });
-    QTest::mouseClick(dock().form()->pbUpload, Qt::LeftButton);
-    EXPECT_EQ(litWhenAsked, QList<bool>{false});
-}

@@ -13,7 +13,9 @@
 #include "tests/support/waitfor.h"
 #include "tests/ui/mainwindow/windowprobes.h"
 #include "ui/dialogs/filedialogs.h"
+#include "ui/docks/laserfileswidget.h"
 
+#include "ui_laserfileswidget.h"
 #include "ui_mainwindow.h"
 
 #include <QCheckBox>
@@ -609,20 +611,39 @@ TEST(MainWindowJobButtons, TheRubberBandFramesTheHullOfTheDesign)
 }
 
 // The machine-file road's file question is how the run shows; it is
-// answered Cancel, and the tool must be off by the time it is asked.
+// answered Cancel, and the tool must be off by the time it is asked. The
+// File List's Upload, which stores and starts the file, takes the same
+// road; over a busy machine neither asks at all.
 TEST(MainWindowJobButtons, RunStoredFileTurnsTheToolOffFirst)
 {
     JobRig rig;
-    rig.protocol.canFire = true;
-    appState().toolModel.settings().setToolOn(true, nullptr);
-    QList<bool> toolOnWhenAsked;
-    setFileDialogHandler([&](const FileDialogRequest &, int &) {
-        toolOnWhenAsked << appState().toolModel.settings().toolOn();
-        return QStringList();
-    });
-    rig.form.pbRunFile->click();
-    setFileDialogHandler(nullptr);
-    EXPECT_EQ(toolOnWhenAsked, QList<bool>{false});
-    EXPECT_FALSE(appState().toolModel.settings().toolOn());
-    EXPECT_TRUE(rig.protocol.take().contains("sendCommand(FIRE OFF, wait)"));
+    auto *files = rig.window.findChild<LaserFilesWidget *>();
+    ASSERT_NE(files, nullptr);
+    files->setAvailable(true); // as for a controller that keeps files
+    const struct
+    {
+        const char *name;
+        QPushButton *button;
+    } roads[] = {{"Run File", rig.form.pbRunFile}, {"File List's Upload", files->form()->pbUpload}};
+    for (const auto &road : roads) {
+        SCOPED_TRACE(road.name);
+        rig.protocol.canFire = true;
+        appState().toolModel.settings().setToolOn(true, nullptr);
+        QList<bool> toolOnWhenAsked;
+        setFileDialogHandler([&](const FileDialogRequest &, int &) {
+            toolOnWhenAsked << appState().toolModel.settings().toolOn();
+            return QStringList();
+        });
+        road.button->click();
+        EXPECT_EQ(toolOnWhenAsked, QList<bool>{false});
+        EXPECT_FALSE(appState().toolModel.settings().toolOn());
+        EXPECT_TRUE(rig.protocol.take().contains("sendCommand(FIRE OFF, wait)"));
+
+        rig.protocol.busy = true;
+        toolOnWhenAsked.clear();
+        road.button->click();
+        EXPECT_TRUE(toolOnWhenAsked.isEmpty());
+        rig.protocol.busy = false;
+        setFileDialogHandler(nullptr);
+    }
 }
