@@ -228,7 +228,7 @@ private:
     // on a known serial port; true when it refused.
     bool refuseUnansweredMachine(bool criticalBox);
     // The window's Start refusal, for every road that starts or frames on
-    // the machine: busy with a job (said only with sayBusy; the window's own
+    // the machine: busy with a job or a transfer (said only with sayBusy; the window's own
     // buttons refuse it quietly), or never answered. True when it refused.
     bool machineRefusesStart(bool criticalBox, bool sayBusy);
     // Start's refusal, for every road that starts a job: the host's (no
