@@ -440,12 +440,24 @@ void RotaryRunner_Galvo::on_pbSetup_clicked()
 
 void RotaryRunner_Galvo::jog(float distance)
 {
-    position += distance;
+    const float target = position + distance;
     planner.circumference = config.diameter * kRotaryPi;
-    planner.originSteps =
-        int32_t(std::roundf(position / planner.circumference * config.stepsPerUnit));
-    moveRotary(config.minSpeed, config.maxSpeed, planner.originSteps, false);
+    const auto steps = int32_t(std::roundf(target / planner.circumference * config.stepsPerUnit));
+    // A move the board refused leaves the rotary where it was: the next run
+    // starts from the position shown.
+    if (!moveRotary(config.minSpeed, config.maxSpeed, steps, false)) {
+        sayMoveRefused();
+        return;
+    }
+    position = target;
+    planner.originSteps = steps;
     showPosition();
+}
+
+void RotaryRunner_Galvo::sayMoveRefused()
+{
+    showAlertWarning(tr("Rotary marking"),
+                     tr("The rotary did not take the move; its position is unchanged."), false, false, this);
 }
 
 void RotaryRunner_Galvo::on_pbJogPos_clicked()
@@ -460,18 +472,24 @@ void RotaryRunner_Galvo::on_pbJogNeg_clicked()
 
 void RotaryRunner_Galvo::on_pbJogZero_clicked()
 {
+    if (!moveRotary(config.minSpeed, config.maxSpeed, 0, false)) {
+        sayMoveRefused();
+        return;
+    }
     position = 0.0f;
     planner.originSteps = 0;
-    moveRotary(config.minSpeed, config.maxSpeed, 0, false);
     showPosition();
 }
 
 void RotaryRunner_Galvo::on_pbSetZero_clicked()
 {
+    // A relative move by nothing makes the motor's present place zero.
+    if (!moveRotary(config.minSpeed, config.maxSpeed, 0, true)) {
+        sayMoveRefused();
+        return;
+    }
     position = 0.0f;
     planner.originSteps = 0;
-    // A relative move by nothing makes the motor's present place zero.
-    moveRotary(config.minSpeed, config.maxSpeed, 0, true);
     showPosition();
 }
 

@@ -140,6 +140,7 @@ private:
     int lengthDecimals() const;
     float fieldSize(int axis) const;
     bool moveRotary(int32_t minSpeed, int32_t maxSpeed, int32_t target, bool relative);
+    void sayMoveRefused();
     bool rebuildPlan();
     // False when the protocol refused the slice's job.
     bool sendSlice(RotarySlice &slice);

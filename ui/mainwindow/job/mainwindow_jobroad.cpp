@@ -515,7 +515,7 @@ bool MainWindow::sendJob(QList<Shape *> &shapes, const Rect2 &bounds, int mode, 
     if ((mode == JobStart || mode == JobSend || mode == JobSave)
         && !jobSettingsRunnable(*plan, options, *protocol, this)) {
         plan->aborted = true;
-        return;
+        return false;
     }
 
     bool success = true;
@@ -535,7 +535,7 @@ bool MainWindow::sendJob(QList<Shape *> &shapes, const Rect2 &bounds, int mode, 
             // A galvo board takes the job as it is encoded: a refusal there
             // is the machine's, not the encoder's.
             if (!success && protocol->isGalvo() && mode != JobSave)
-                transferFailed(this);
+                showTransferFailed();
         }
     }
     switch (mode) {
@@ -686,7 +686,7 @@ bool MainWindow::generateMachineJob(CutPlan &plan)
     const bool taken = protocol->GenerateCuts(plan, options, bytes, false);
     qDebug() << "Protocol::GenerateCuts time:" << timer.elapsed();
     if (!taken)
-        transferFailed(this);
+        showTransferFailed();
     return taken;
 }
 

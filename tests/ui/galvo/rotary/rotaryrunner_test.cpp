@@ -530,6 +530,32 @@ TEST_F(RotaryRunnerTest, JogsMoveToAbsoluteTargetsAndZeroSetsTheStart)
     EXPECT_EQ(r.planner.originSteps, 0);
 }
 
+TEST_F(RotaryRunnerTest, AJogTheBoardRefusedLeavesThePositionAndIsSaid)
+{
+    device.setSettingFloat("rotaryJogIncrement", 5.0f);
+    RotaryRunner_Galvo &r = open();
+    r.pbJogPos->click(); // 5 mm: round(159.15) steps
+    ASSERT_EQ(r.planner.originSteps, 159);
+    protocol.take();
+    const struct
+    {
+        const char *what;
+        QPushButton *button;
+    } cases[] = {{"Jog >>", r.pbJogPos}, {"Jog <<", r.pbJogNeg}, {"Go to Zero", r.pbJogZero},
+                 {"Set Zero", r.pbSetZero}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        alerts.clear();
+        protocol.refuseMoves = 1;
+        c.button->click();
+        EXPECT_EQ(protocol.take(), QStringList{"refused move"});
+        EXPECT_EQ(alerts,
+                  QStringList{"Rotary marking | The rotary did not take the move; its position is unchanged."});
+        EXPECT_EQ(r.lblPosition->text(), QStringLiteral("Pos: 5.000mm"));
+        EXPECT_EQ(r.planner.originSteps, 159);
+    }
+}
+
 TEST_F(RotaryRunnerTest, MaxShapeSizeTypedTakesEffectAtTheNextStart)
 {
     addSquare(60.0f, 8.0f); // 8 mm whole shape
