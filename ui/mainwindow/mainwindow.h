@@ -327,8 +327,9 @@ public:
     // called at start-up and whenever the folder preference changes.
     // Marks the loaded fonts of one kind that the preferences list as favourites.
     void applyFontFavourites(bool shx);
-    // The text bar takes the preferences' default font, height or both, and
-    // shows them with the preferences' right-to-left switch.
+    // The text bar takes the preferences' default font, height or both for
+    // the next new text (a text it shows keeps its own), and shows its values
+    // with the preferences' right-to-left switch.
     void applyTextDefaults(bool font, bool height);
     void loadShxFonts() override;
     // Set while the SHX folder of the preferences does not exist.

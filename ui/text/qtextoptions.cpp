@@ -149,6 +149,15 @@ TextShape *QTextOptions::createTextShape()
     // Variable text is chosen on a text that exists, never inherited.
     text->variableMode = 0;
     text->variableOffset = variableOffset;
+    // Defaults set while another text was loaded are this text's.
+    if (m_pendingFamily) {
+        text->font = fontRegistry().fontOrStandIn(*m_pendingFamily);
+        text->font.font.setKerning(true);
+    }
+    if (m_pendingHeight)
+        text->height = *m_pendingHeight;
+    m_pendingFamily.reset();
+    m_pendingHeight.reset();
     text->setText(QString());
     return text;
 }
@@ -178,6 +187,7 @@ void QTextOptions::setTextShape(TextShape *text, bool undoable)
     textShapes.clear();
     recordUndo = undoable;
     if (!plain) {
+        takePendingDefaults();
         setEnabled(false);
         return;
     }
@@ -258,6 +268,29 @@ void QTextOptions::setFontByName(const QString &family)
     else
         ui->fcFont->setCurrentFont(registry.fontOrStandIn(family));
     font = ui->fcFont->currentFont;
+}
+
+void QTextOptions::setNewTextDefaults(const std::optional<QString> &family, std::optional<float> heightMm)
+{
+    if (family)
+        m_pendingFamily = family;
+    if (heightMm)
+        m_pendingHeight = heightMm;
+    if (textShapes.isEmpty())
+        takePendingDefaults();
+}
+
+void QTextOptions::takePendingDefaults()
+{
+    if (!m_pendingFamily && !m_pendingHeight)
+        return;
+    if (m_pendingFamily)
+        setFontByName(*m_pendingFamily);
+    if (m_pendingHeight)
+        height = *m_pendingHeight;
+    m_pendingFamily.reset();
+    m_pendingHeight.reset();
+    updateControls();
 }
 
 void QTextOptions::updateUnits()

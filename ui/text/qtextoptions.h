@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class Shape;
 class TextShape;
@@ -51,6 +52,10 @@ public:
     // The chooser on that family, or on the installed family the system
     // draws for it; the bar takes the chooser's font.
     void setFontByName(const QString &family);
+    // New default font and height (mm) from the settings. With no text
+    // loaded the bar takes them at once; a loaded text keeps its own, and
+    // they wait for the next new text or for the bar to be emptied.
+    void setNewTextDefaults(const std::optional<QString> &family, std::optional<float> heightMm);
     // The height entry in the interface's unit set, then the values shown.
     void updateUnits();
     // The form's texts in the current language; the stored values stay.
@@ -106,6 +111,8 @@ private slots:
 
 private:
     void loadFrom(const TextShape &text);
+    // The waiting defaults into the stored values, shown.
+    void takePendingDefaults();
     // A switch or choice: stored, then into the loaded texts.
     void changeProperty(int32_t kind, int32_t value);
     // A number entry finished editing.
@@ -115,4 +122,6 @@ private:
     void writeFont(const FontEntry &f);
 
     std::unique_ptr<Ui::QTextOptions> ui;
+    std::optional<QString> m_pendingFamily;
+    std::optional<float> m_pendingHeight;
 };

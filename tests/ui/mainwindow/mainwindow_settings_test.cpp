@@ -14,12 +14,14 @@
 #include "ui/dialogs/settings/settingsdialog.h"
 #include "ui/dialogs/settings/settingsdialogform.h"
 #include "model/document/laserdevice.h"
+#include "model/shapes/fontregistry.h"
 #include "model/shapes/groupshape.h"
 #include "model/shapes/textshape.h"
 #include "ui/canvas/editwindow.h"
 #include "ui/canvas/uitool.h"
 #include "ui/text/qtextoptions.h"
 #include "ui/text/qtextoptionsform.h"
+#include "ui/text/qvtfontcombobox.h"
 #include "ui/widgets/qnumentry.h"
 
 #include "ui_mainwindow.h"
@@ -253,5 +255,77 @@ TEST_F(MainWindowSettings, OkAppliesTheTextDefaultsAndTheMainWindowSwitchesAtOnc
     ASSERT_NE(text, nullptr);
     EXPECT_FLOAT_EQ(text->height, 40.0f);
 
+    window.hide();
+}
+
+// New defaults set while a text is selected leave that text alone and reach
+// the next new text, made while the selection still stands.
+TEST_F(MainWindowSettings, DefaultsSetWhileATextIsSelectedReachOnlyTheNextNewText)
+{
+    prefs.defaultFontHeight = 25.0f;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.resize(1900, 1200);
+    QCoreApplication::processEvents();
+    QTextOptions *bar = window.textOptions();
+    ASSERT_NE(bar, nullptr);
+    EditWindow *canvas = window.canvas();
+    const auto texts = [] {
+        QList<TextShape *> found;
+        for (Shape *shape = appState().document->firstShape(); shape; shape = GroupShape::nextSibling(shape))
+            if (shape->type() == ShapeType::Text)
+                found << static_cast<TextShape *>(shape);
+        return found;
+    };
+    const auto setDefaults = [&](const QString &height, const QString &family) {
+        dialogs.answer("SettingsDialog", [height, family](QDialog &d) {
+            d.show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
+            Ui::SettingsDialog &form = *static_cast<SettingsDialog &>(d).form();
+            form.sbDefaultFontHeight->setValueInUnits(height.toFloat(), 0);
+            if (!family.isEmpty())
+                form.fcFont->setCurrentFont(fontRegistry().findFont(family));
+            QPushButton *ok = form.buttonBox->button(QDialogButtonBox::Ok);
+            QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
+            return d.result();
+        });
+        ui.actionSettingsMenu->trigger();
+    };
+    window.selectTool(ToolText);
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->rect().center());
+    QTest::keyClicks(canvas, QStringLiteral("Hi"));
+    window.selectTool(ToolSelection);
+    ASSERT_EQ(texts().size(), 1);
+    TextShape *first = texts().first();
+    ASSERT_FLOAT_EQ(first->height, 25.0f);
+    const QString firstFamily = first->font.family;
+    // Another installed family, where the font set has one.
+    QString otherFamily;
+    for (const FontEntry &entry : fontRegistry().fonts)
+        if (!entry.isShx() && entry.family != firstFamily) {
+            otherFamily = entry.family;
+            break;
+        }
+
+    // Twice, so the second change also meets defaults the bar still holds.
+    for (const char *height : {"40", "50"}) {
+        SCOPED_TRACE(height);
+        ui.actionSelect_All->trigger();
+        ASSERT_FALSE(bar->textShapes.isEmpty());
+        setDefaults(QString::fromLatin1(height), otherFamily);
+        ASSERT_FLOAT_EQ(prefs.defaultFontHeight, QByteArray(height).toFloat());
+        // The selected text, and the bar that shows it, keep their values.
+        EXPECT_FLOAT_EQ(first->height, 25.0f);
+        EXPECT_EQ(first->font.family, firstFamily);
+        EXPECT_FLOAT_EQ(bar->height, 25.0f);
+        EXPECT_FLOAT_EQ(bar->form()->sbHeight->valueInUnits(0, false), 25.0f);
+        // The next new text, as the text tool asks the window for it.
+        std::unique_ptr<TextShape> made(window.createTextShape());
+        ASSERT_NE(made, nullptr);
+        EXPECT_FLOAT_EQ(made->height, prefs.defaultFontHeight);
+        if (!otherFamily.isEmpty())
+            EXPECT_EQ(made->font.family, otherFamily);
+        otherFamily = firstFamily;
+    }
     window.hide();
 }

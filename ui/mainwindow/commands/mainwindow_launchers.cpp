@@ -159,10 +159,8 @@ void MainWindow::ShowSettingsDialog()
         buildPaletteIcons(state, ui->tbCutPalette->actions(), font(), prefs->showPaletteLabels);
     setToolButtonSize(prefs->highDpi ? prefs->toolButtonSizeHDPI : prefs->toolButtonSize);
     // The next text is made with the new defaults; a text the bar shows
-    // keeps its own values there.
-    const bool barShowsText = m_textOptions && !m_textOptions->textShapes.isEmpty();
-    applyTextDefaults(!barShowsText && prefs->defaultFontName != fontName,
-                      !barShowsText && prefs->defaultFontHeight != fontHeight);
+    // keeps its own values.
+    applyTextDefaults(prefs->defaultFontName != fontName, prefs->defaultFontHeight != fontHeight);
     ui->cbRotaryEnabled->setVisible(showRotaryOnMain());
     ui->cbCylCorEnabled->setVisible(showCylinderCorrectionOnMain());
 

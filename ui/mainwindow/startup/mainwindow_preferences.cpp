@@ -41,6 +41,7 @@
 #include <QScreen>
 #include <QWindow>
 
+#include <optional>
 #include <utility>
 
 namespace {
@@ -194,10 +195,8 @@ void MainWindow::applyTextDefaults(bool font, bool height)
     const AppPrefs *prefs = appState().prefs;
     if (!m_textOptions || !prefs)
         return;
-    if (font)
-        m_textOptions->setFontByName(prefs->defaultFontName);
-    if (height)
-        m_textOptions->height = prefs->defaultFontHeight;
+    m_textOptions->setNewTextDefaults(font ? std::optional(prefs->defaultFontName) : std::nullopt,
+                                      height ? std::optional(prefs->defaultFontHeight) : std::nullopt);
     m_textOptions->updateControls();
 }
 
