@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include <unistd.h>
+
 namespace {
 
 constexpr int kWriteWaitMs = 15;
@@ -22,6 +24,13 @@ constexpr int kLeaveDrainMs = 500;
 constexpr int kDtrSteps = 20;
 constexpr int kCloseSyncWaitMs = 2000;
 constexpr qint64 kReleaseDrainMs = 1000;
+
+// A port that refuses the open though its device file lets us read and
+// write is held by another program: Qt's lock file or exclusive mode.
+bool heldByAnotherProgram(const QSerialPort &port, const QString &path)
+{
+    return port.error() == QSerialPort::PermissionError && ::access(path.toLocal8Bit().constData(), R_OK | W_OK) == 0;
+}
 
 bool readIdField(const QString &text, uint32_t &value)
 {
@@ -120,6 +129,12 @@ QString Connection_Serial::lastPort() const
     return m_lastPortName;
 }
 
+QString Connection_Serial::portInUse() const
+{
+    QMutexLocker lock(&m_nameMutex);
+    return m_portInUse;
+}
+
 void Connection_Serial::logTrafficBytes(const char *prefix, const QByteArray &bytes) const
 {
     if (!debugLogFlag || bytes.isEmpty())
@@ -186,9 +201,14 @@ std::unique_ptr<QSerialPort> Connection_Serial::openFirstPort(SerialPortRecord &
                                    << "Manufacturer:" << info.manufacturer << "Product:"
                                    << info.description << "Name:" << info.name;
             auto port = std::make_unique<QSerialPort>();
-            port->setPortName(info.systemLocation.isEmpty() ? info.name : info.systemLocation);
+            const QString path = info.systemLocation.isEmpty() ? info.name : info.systemLocation;
+            port->setPortName(path);
             if (!port->open(QIODevice::ReadWrite)) {
                 qDebug().noquote() << "Port open failed" << info.name << port->errorString();
+                if (heldByAnotherProgram(*port, path)) {
+                    QMutexLocker lock(&m_nameMutex);
+                    m_portInUse = info.name;
+                }
                 if (worker && !portName.isEmpty() && info.name == portName)
                     portOpenFailed = true;
                 continue;
@@ -211,6 +231,7 @@ std::unique_ptr<QSerialPort> Connection_Serial::openFirstPort(SerialPortRecord &
             {
                 QMutexLocker lock(&m_nameMutex);
                 m_lastPortName = info.name;
+                m_portInUse.clear();
             }
             if (worker)
                 portOpenFailed = false;

@@ -43,6 +43,9 @@ public:
     bool isDevicePresent() override;
 
     QString lastPort() const;
+    // The port that last failed to open because another program holds it
+    // (its lock or exclusive mode); empty once a port opens.
+    QString portInUse() const;
 
     // Set when the port named portName failed to open, cleared on an open.
     std::atomic<bool> portOpenFailed{false};
@@ -83,6 +86,7 @@ protected:
 
     mutable QMutex m_nameMutex;
     QString m_lastPortName; // guarded by m_nameMutex: the worker sets it
+    QString m_portInUse;    // guarded by m_nameMutex
 };
 
 class Connection_Serial_Sync : public Connection_Serial

@@ -7,15 +7,19 @@
 #include "app/core/appstate.h"
 #include "model/document/appprefs.h"
 #include "app/core/settingsfolders.h"
+#include "platform/devicenodewatch.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QSerialPortInfo>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <memory>
 
 #include <sys/stat.h>
 
@@ -53,11 +57,22 @@ QList<SerialPortRecord> systemPorts()
     return list;
 }
 
+// The serial worker looks for its port four times a second; the system's
+// list reads a few hundred files under /sys each time.
+constexpr int kPortListMaxAgeMs = 5000;
+
 // What an uninstalled lister falls back to: the system's ports, unless the
 // process chose otherwise (test programs list none).
+std::function<QList<SerialPortRecord>()> systemPortsOnChange()
+{
+    static const std::function<QList<SerialPortRecord>()> lister =
+        listedOnChange(systemPorts, std::make_shared<DeviceNodeWatch>(), kPortListMaxAgeMs);
+    return lister;
+}
+
 std::function<QList<SerialPortRecord>()> &baseLister()
 {
-    static std::function<QList<SerialPortRecord>()> lister = systemPorts;
+    static std::function<QList<SerialPortRecord>()> lister = systemPortsOnChange();
     return lister;
 }
 
@@ -181,9 +196,33 @@ void setSerialPortLister(std::function<QList<SerialPortRecord>()> lister)
     portLister() = lister ? std::move(lister) : baseLister();
 }
 
+std::function<QList<SerialPortRecord>()> listedOnChange(std::function<QList<SerialPortRecord>()> source,
+                                                       std::shared_ptr<DeviceNodeWatch> watch, int maxAgeMs)
+{
+    struct Cache
+    {
+        QMutex lock;
+        QList<SerialPortRecord> ports;
+        std::chrono::steady_clock::time_point listedAt;
+    };
+    auto cache = std::make_shared<Cache>();
+    return [source = std::move(source), watch = std::move(watch), cache, maxAgeMs] {
+        QMutexLocker lock(&cache->lock);
+        const auto now = std::chrono::steady_clock::now();
+        // The watch is asked every time, so a change seen now is not seen
+        // again by a later call.
+        const bool changed = watch->changed();
+        if (changed || now - cache->listedAt >= std::chrono::milliseconds(maxAgeMs)) {
+            cache->ports = source();
+            cache->listedAt = now;
+        }
+        return cache->ports;
+    };
+}
+
 void setSystemSerialPortSource(std::function<QList<SerialPortRecord>()> source)
 {
-    baseLister() = source ? std::move(source) : systemPorts;
+    baseLister() = source ? std::move(source) : systemPortsOnChange();
     if (!g_listerInjected)
         portLister() = baseLister();
 }

@@ -8,7 +8,10 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
+
+class DeviceNodeWatch;
 
 // One serial port as the connections and the port selector read it. Our own
 // record, because pseudo-terminals and test ports are not ones Qt lists.
@@ -47,6 +50,12 @@ bool serialPortListerInjected();
 // What stands for the system's ports while no lister is installed, for the
 // whole process (a test program lists none, so no test opens a real port).
 void setSystemSerialPortSource(std::function<QList<SerialPortRecord>()> source);
+
+// The source's list, read again only when the watch saw device nodes change
+// or the last reading is maxAgeMs old; the same list otherwise. Safe from
+// any thread.
+std::function<QList<SerialPortRecord>()> listedOnChange(std::function<QList<SerialPortRecord>()> source,
+                                                       std::shared_ptr<DeviceNodeWatch> watch, int maxAgeMs);
 
 // The port menu's switch to list excluded ports anyway.
 void setShowExcludedPorts(bool show);

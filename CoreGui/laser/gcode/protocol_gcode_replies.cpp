@@ -150,6 +150,7 @@ bool Protocol_GCode_Thread::classifyReply(const QByteArray &in, bool echoOk, boo
     stripBracePrefix(line);
 
     if (line.startsWith("ok")) {
+        noteAnswer(true);
         owner->lastReplyOk = true;
         homingAtConnect = false;
         homeRequested = false;
@@ -167,6 +168,9 @@ bool Protocol_GCode_Thread::classifyReply(const QByteArray &in, bool echoOk, boo
     }
 
     if (line.size() >= 2 && (line.startsWith("er") || line.startsWith("AL"))) {
+        // An alarm comes of itself; only an error answers a line.
+        if (line.startsWith("er"))
+            noteAnswer(false);
         owner->lastReplyOk = false;
         if (isHomingFailure(line))
             homingFailed = true;
@@ -197,20 +201,13 @@ bool Protocol_GCode_Thread::classifyReply(const QByteArray &in, bool echoOk, boo
         return true;
     }
 
-    if (line.startsWith('$') && line.contains('=')) {
-        const QList<QByteArray> parts = line.mid(1).split('=');
-        bool numbered = false;
-        const int32_t number = parts.size() == 2 ? parts[0].toInt(&numbered) : 0;
-        // "$N0=..." start-up blocks and other unnumbered lines would land on $0.
-        if (numbered) {
-            QByteArray value = parts[1];
-            const qsizetype note = value.indexOf(" (");
-            if (note >= 0)
-                value.truncate(note);
-            const float v = value.toFloat(); // unreadable reads as 0
-            QMutexLocker lock(&replyLock);
-            firmwareSettings.insert(number, v);
-        }
+    int32_t number = 0;
+    QByteArray value;
+    // "$N0=..." start-up blocks and other unnumbered lines would land on $0.
+    if (grblSettingLine(line, number, value)) {
+        const float v = value.toFloat(); // unreadable reads as 0
+        QMutexLocker lock(&replyLock);
+        firmwareSettings.insert(number, v);
     }
 
     if (echoOther && owner->msgCallback)

@@ -316,6 +316,13 @@ bool Protocol_GCode_Thread::writeRestore(StreamCounters &c, bool lineByLine, int
     return true;
 }
 
+float Protocol_GCode_Thread::remainingAfter(float estimated, float elapsed)
+{
+    // Below 0 an overrun of one second would read as -1, the status line's
+    // "no estimate".
+    return std::max(0.0f, estimated - elapsed);
+}
+
 void Protocol_GCode_Thread::beginStream(StreamCounters &c)
 {
     busy = true;
@@ -324,6 +331,7 @@ void Protocol_GCode_Thread::beginStream(StreamCounters &c)
     owner->lastReplyOk = false;
     estimatedSeconds = std::max(0.0f, owner->jobTimeEstimate.load());
     progress = 0.0f;
+    expectAnswers(QByteArray());
     c = StreamCounters();
     c.pauseCommand = owner->pauseCommand();
     c.resumeCommand = owner->resumeCommand();
@@ -475,7 +483,7 @@ void Protocol_GCode_Thread::streamBuffered(const QByteArray &segment)
         if (!paused && !pauseRequested) {
             elapsedSeconds = float(timer.elapsed()) / 1000.0f + carried + base;
             if (estimatedSeconds != 0.0f)
-                remainingSeconds = estimatedSeconds - elapsedSeconds;
+                remainingSeconds = remainingAfter(estimatedSeconds, elapsedSeconds);
         }
         echoToConsole = owner->echoCommands.load();
         writeRealtimeQueue();
@@ -619,13 +627,15 @@ void Protocol_GCode_Thread::streamLineByLine(const QByteArray &segment)
             echoToConsole = owner->echoCommands.load();
             elapsedSeconds = float(timer.elapsed()) / 1000.0f + carried + base;
             if (estimatedSeconds != 0.0f)
-                remainingSeconds = estimatedSeconds - elapsedSeconds;
+                remainingSeconds = remainingAfter(estimatedSeconds, elapsedSeconds);
             const QByteArray line = nextLine(segment, pos);
             if (line.isEmpty())
                 continue; // only whitespace was left
             ++lineNumber;
             if (line.startsWith(';'))
                 continue;
+            // A macro's settings writes are answered one by one here.
+            expectAnswers(line + '\n');
             if (!writeStreamLine(line, sendBuffer))
                 break;
             trackLaser(line, c);

@@ -25,7 +25,29 @@ QString threadText(const char *text)
     return QCoreApplication::translate("gcode_thread", text);
 }
 
+// What GRBL takes out of the stream at once: never part of a line.
+bool isRealtimeByte(char c)
+{
+    return c == '?' || c == '!' || c == '~' || c == '\x18' || uchar(c) >= 0x80;
+}
+
 } // namespace
+
+bool grblSettingLine(const QByteArray &line, int32_t &number, QByteArray &value)
+{
+    if (!line.startsWith('$') || !line.contains('='))
+        return false;
+    const QList<QByteArray> parts = line.mid(1).split('=');
+    bool numbered = false;
+    number = parts.size() == 2 ? parts[0].toInt(&numbered) : 0;
+    if (!numbered)
+        return false;
+    value = parts[1];
+    const qsizetype note = value.indexOf(" (");
+    if (note >= 0)
+        value.truncate(note);
+    return true;
+}
 
 Protocol_GCode_Thread::Protocol_GCode_Thread(Protocol_GCode_Base *o) : owner(o) {}
 
@@ -100,6 +122,50 @@ void Protocol_GCode_Thread::scanUnitsMode(const QByteArray &command)
     }
 }
 
+void Protocol_GCode_Thread::expectAnswers(const QByteArray &sent)
+{
+    m_settingWrites.clear();
+    m_answersSeen = 0;
+    if (!owner->isGrblController())
+        return;
+    int answer = 0;
+    QByteArray line;
+    for (const char c : sent) {
+        if (c != '\r' && c != '\n') {
+            if (!isRealtimeByte(c))
+                line += c;
+            continue;
+        }
+        int32_t number = 0;
+        QByteArray text;
+        bool read = false;
+        const float value = grblSettingLine(line.trimmed(), number, text) ? text.trimmed().toFloat(&read) : 0.0f;
+        if (read)
+            m_settingWrites.append({answer, number, value});
+        ++answer;
+        line.clear();
+    }
+}
+
+void Protocol_GCode_Thread::noteAnswer(bool taken)
+{
+    if (m_settingWrites.isEmpty())
+        return;
+    const int answer = m_answersSeen++;
+    if (m_settingWrites.first().answer != answer)
+        return;
+    const SettingWrite write = m_settingWrites.takeFirst();
+    if (!taken)
+        return;
+    {
+        QMutexLocker lock(&replyLock);
+        firmwareSettings.insert(write.number, write.value);
+    }
+    // Homing switched on: "$H" is worth asking again.
+    if (write.number == 22 && write.value != 0.0f)
+        homingUnavailable = false;
+}
+
 void Protocol_GCode_Thread::sendCommandBuffer()
 {
     busy = true;
@@ -109,6 +175,7 @@ void Protocol_GCode_Thread::sendCommandBuffer()
     statusQueryPending = false;
     const QByteArray buffer = owner->takePendingCommand();
     const int len = int(buffer.size());
+    expectAnswers(buffer);
     if (len > 0 && len < kOneWriteLimit) {
         writeAll(buffer.constData(), len);
         echo(buffer);
@@ -283,10 +350,22 @@ void Protocol_GCode_Thread::reportPortFailure()
     if (portFailureReported || connection->connectionType() != 0)
         return;
     const auto *serial = dynamic_cast<const Connection_Serial *>(connection);
-    if (serial && serial->portOpenFailed) {
+    if (!serial)
+        return;
+    // Held by another program: said on the status line, where the user
+    // looks, once while the retries go on. The name is set before the flag.
+    const QString held = serial->portInUse();
+    if (serial->portOpenFailed)
         post(threadText("Port failed to open - already in use?"), 0);
+    if (!held.isEmpty())
+        post(portInUseText(held), -1);
+    if (serial->portOpenFailed || !held.isEmpty())
         portFailureReported = true;
-    }
+}
+
+QString Protocol_GCode_Thread::portInUseText(const QString &port)
+{
+    return threadText("The port %1 is in use by another program: waiting for it to be free.").arg(port);
 }
 
 void Protocol_GCode_Thread::dropConnection()

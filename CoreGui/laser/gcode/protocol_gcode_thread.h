@@ -20,6 +20,11 @@
 class Connection;
 class Protocol_GCode_Base;
 
+// A GRBL setting line, reported or written: "$N=V" with its number and the
+// value's text (a report's " (note)" left out). False for "$N0=..."
+// start-up blocks, "$J=" jogs and other unnumbered lines.
+bool grblSettingLine(const QByteArray &line, int32_t &number, QByteArray &value);
+
 // One segment's flow control: the lengths of the counted lines sent and not
 // yet acknowledged, the line and reply counts, and the pause commands.
 struct StreamCounters
@@ -75,6 +80,11 @@ public:
 
     // Writes the owner's pending command (chunked from 1024 bytes on).
     void sendCommandBuffer();
+    // The text about to be written: the GRBL settings writes ("$N=V") in
+    // it, each by the answer GRBL gives its line (one per line end, '\r'
+    // or '\n'). A write the controller takes ("ok") becomes the copy of
+    // that setting; any other text forgets the writes still waiting.
+    void expectAnswers(const QByteArray &sent);
     // ---- replies ----
     // One reply line; true when it answers a sent line ("ok", "error",
     // "ALARM"). echoOk posts "ok" lines, echoOther every other line.
@@ -121,6 +131,11 @@ public:
     // job lines sent and the segment's job lines (comments left out).
     static QString streamEndedText(bool linkLost, float seconds, int linesSent, int linesTotal);
     static int jobLineCount(const QByteArray &segment);
+    // The time left of a job with an estimate: an overrun has none left,
+    // never a negative time.
+    static float remainingAfter(float estimated, float elapsed);
+    // The status line's word for a port another program holds.
+    static QString portInUseText(const QString &port);
     void logState(const char *text) const;
 
     std::atomic<uint32_t> syncMode{0};
@@ -253,6 +268,8 @@ private:
     void dropConnection();
     // "Port failed to open" once per failure of the configured serial port.
     void reportPortFailure();
+    // One "ok" (taken) or "error" answer to a line of the last text sent.
+    void noteAnswer(bool taken);
 
     // Writes and empties the real-time bytes queued so far.
     void writeRealtimeQueue();
@@ -262,6 +279,16 @@ private:
 
     QByteArray m_wakeUp;
     bool m_realtimeOpen = false; // guarded by realtimeMutex
+    // The stream thread's own: the settings writes of the last text sent,
+    // by the number of answers before theirs, and the answers seen since.
+    struct SettingWrite
+    {
+        int answer = 0;
+        int32_t number = 0;
+        float value = 0.0f;
+    };
+    QList<SettingWrite> m_settingWrites;
+    int m_answersSeen = 0;
 };
 
 class Protocol_GCode_Thread_Grbl : public Protocol_GCode_Thread

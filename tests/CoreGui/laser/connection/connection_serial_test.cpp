@@ -18,6 +18,9 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -542,6 +545,111 @@ TEST(SerialConnection, PortFailureIsReportedOncePerFailure)
         EXPECT_EQ(messages.count(text), 1);
     }
     c.close();
+}
+
+// A second program that holds a terminal the way serial programs do: a
+// UUCP lock file ("LCK..pts_3" in the first lock folder that is open to us)
+// naming the process, here a "sleep", in QLockFile's layout. Both go at the
+// end of the scope.
+class PortHolder
+{
+public:
+    explicit PortHolder(const QString &device)
+    {
+        m_process.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+        if (!m_process.waitForStarted())
+            return;
+        QString name = device.startsWith(QLatin1String("/dev/")) ? device.mid(5) : device;
+        name.replace(QLatin1Char('/'), QLatin1Char('_'));
+        for (const char *folder : {"/var/lock", "/etc/locks", "/var/spool/locks", "/var/spool/uucp", "/tmp"}) {
+            const QFileInfo info(QString::fromLatin1(folder));
+            if (!info.isReadable() || !info.isWritable())
+                continue;
+            const QString path = info.filePath() + QStringLiteral("/LCK..") + name;
+            if (QFile::exists(path))
+                return; // someone else's: left alone
+            QFile f(path);
+            if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+                return;
+            m_lock = path;
+            f.write(QByteArray::number(m_process.processId()) + "\nsleep\n"
+                    + QSysInfo::machineHostName().toUtf8() + "\n");
+            return;
+        }
+    }
+    ~PortHolder() { release(); }
+    bool holds() const { return !m_lock.isEmpty(); }
+    void release()
+    {
+        if (!m_lock.isEmpty())
+            QFile::remove(m_lock);
+        m_lock.clear();
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+
+private:
+    QProcess m_process;
+    QString m_lock;
+};
+
+// A port another program holds fails to open with the same words every
+// retry: the status line is told once that it is in use, the retries go on,
+// and the port is taken as soon as the other program lets it go. The same
+// for the configured port and for one the search picked by itself.
+TEST(SerialConnection, APortAnotherProgramHoldsIsToldOnceAndTakenWhenFreed)
+{
+    for (const bool configured : {true, false}) {
+        SCOPED_TRACE(configured ? "the configured port" : "an automatic choice");
+        ListerReset reset;
+        FakeGrblPty fake;
+        ASSERT_TRUE(fake.isOpen());
+        const SerialPortRecord record = fake.record();
+        listOnly(record);
+        PortHolder holder(record.systemLocation);
+        ASSERT_TRUE(holder.holds());
+        struct Messages : ProtocolMsgCallback
+        {
+            void postMessage(const QString &text, int kind) override
+            {
+                QMutexLocker lock(&mutex);
+                texts << QPair<QString, int>(text, kind);
+            }
+            int count(const QString &text, int kind)
+            {
+                QMutexLocker lock(&mutex);
+                return int(texts.count(QPair<QString, int>(text, kind)));
+            }
+            QMutex mutex;
+            QList<QPair<QString, int>> texts;
+        } messages;
+        LaserDevice device;
+        device.homeOnStartup = false;
+        Connection_Serial_Async c;
+        if (configured)
+            c.setAllowedDevices(record.name);
+        {
+            Protocol_GRBL grbl;
+            grbl.msgCallback = &messages;
+            grbl.setDevice(&device);
+            grbl.setConnection(&c);
+            ASSERT_TRUE(grbl.init());
+            const QString told =
+                QStringLiteral("The port %1 is in use by another program: waiting for it to be free.").arg(record.name);
+            ASSERT_TRUE(waitFor([&] { return messages.count(told, -1) == 1; }));
+            QThread::msleep(800); // the worker retries every 250 ms meanwhile
+            EXPECT_EQ(messages.count(told, -1), 1);
+            EXPECT_EQ(c.portInUse(), record.name);
+            EXPECT_FALSE(c.isOpen());
+            holder.release();
+            ASSERT_TRUE(waitFor([&] { return grbl.isConnected(); }));
+            EXPECT_TRUE(c.portInUse().isEmpty());
+            EXPECT_EQ(messages.count(told, -1), 1);
+        }
+        c.close();
+    }
 }
 
 // The window closes and deletes its connection before the protocol's

@@ -4,13 +4,17 @@
 
 #include "app/core/appstate.h"
 #include "model/document/appprefs.h"
-
+#include "platform/devicenodewatch.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 #include <pty.h>
 #include <unistd.h>
@@ -176,6 +180,58 @@ void touch(const QString &path, const QByteArray &text = QByteArray())
 }
 
 } // namespace
+
+// The repeated search of a waiting connection reads the system's list only
+// when a device node came, went or changed (here in a folder of the test's
+// own), or when the last reading has grown old; the same list otherwise.
+TEST(PortListing, TheSystemsListIsReadAgainOnlyOnAChange)
+{
+    QTemporaryDir dev;
+    auto watch = std::make_shared<DeviceNodeWatch>(dev.path());
+    ASSERT_TRUE(watch->watching());
+    int readings = 0;
+    QList<SerialPortRecord> system{port("ttyUSB0")};
+    const auto list = listedOnChange([&] { ++readings; return system; }, watch, 60000);
+    EXPECT_EQ(names(list()), QStringList{"ttyUSB0"});
+    for (int i = 0; i < 20; ++i)
+        list();
+    EXPECT_EQ(readings, 1);
+
+    const struct
+    {
+        const char *what;
+        std::function<void()> change;
+    } changes[] = {
+        {"a node comes", [&] { QFile f(dev.filePath("ttyUSB1")); ASSERT_TRUE(f.open(QIODevice::WriteOnly)); }},
+        {"its mode changes", [&] { QFile::setPermissions(dev.filePath("ttyUSB1"), QFile::ReadOwner); }},
+        {"it goes", [&] { ASSERT_TRUE(QFile::remove(dev.filePath("ttyUSB1"))); }},
+    };
+    for (const auto &c : changes) {
+        SCOPED_TRACE(c.what);
+        system.append(port("ttyACM0"));
+        const int before = readings;
+        c.change();
+        EXPECT_EQ(list().size(), system.size());
+        EXPECT_EQ(readings, before + 1);
+        list();
+        EXPECT_EQ(readings, before + 1);
+    }
+
+    // Without a change, an old reading is read again.
+    int aged = 0;
+    const auto old = listedOnChange([&] { ++aged; return system; }, std::make_shared<DeviceNodeWatch>(dev.path()), 50);
+    old();
+    old();
+    EXPECT_EQ(aged, 1);
+    QThread::msleep(80);
+    old();
+    EXPECT_EQ(aged, 2);
+    // A folder that cannot be watched answers "changed" every time.
+    DeviceNodeWatch none(dev.filePath("absent"));
+    EXPECT_FALSE(none.watching());
+    EXPECT_TRUE(none.changed());
+    EXPECT_TRUE(none.changed());
+}
 
 TEST(UsbPorts, SysfsWalkWithIdsAndTtys)
 {

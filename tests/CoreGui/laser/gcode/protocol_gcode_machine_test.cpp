@@ -430,6 +430,63 @@ TEST(GCodeMachine, HomeWithHomingOffTellsWhyOncePerPress)
     EXPECT_EQ(homing.messages.count(off), 0);
 }
 
+// Homing switched on after the connect, by the console's "$22=1", a
+// multi-line settings write or a macro: once GRBL answers "ok" the program's
+// copy says so and Home sends "$H" again. A write GRBL refuses changes
+// nothing, nor does one whose "ok" belongs to the line before it.
+TEST(GCodeMachine, HomingSwitchedOnAfterTheConnectIsHomedAtOnce)
+{
+    const QString off = Protocol_GCode_Base::homingOffText();
+    enum Road { Console, Sequence };
+    const struct
+    {
+        const char *what;
+        Road road;
+        QByteArray text;
+        bool refused;
+        float copy; // the program's $22 afterwards
+    } cases[] = {
+        {"console", Console, "$22=1\n", false, 1.0f},
+        {"several lines at once", Console, "$110=500\n$22=1\n", false, 1.0f},
+        {"a macro", Sequence, "G21\n$22=1\nG90\n", false, 1.0f},
+        {"refused", Console, "$22=1\n", true, 0.0f},
+        {"refused after an ok", Console, "G21\n$22=1\n", true, 0.0f},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        MachineRig<> rig;
+        rig.fake->grbl.settings[22] = "0";
+        ASSERT_TRUE(rig.start());
+        ASSERT_TRUE(waitFor([&] { return rig.protocol.firmwareSetting(22) == 0.0f; }));
+        // The first press learns homing is off.
+        ASSERT_TRUE(rig.protocol.home(0));
+        ASSERT_TRUE(waitFor([&] { return rig.messages.count(off) == 1; }));
+        ASSERT_TRUE(rig.idle());
+        if (c.refused)
+            rig.fake->grbl.refuse("$22", 3);
+        if (c.road == Console)
+            EXPECT_EQ(rig.protocol.sendCommand(c.text.constData(), true), !c.refused); // its outcome
+        else
+            ASSERT_TRUE(rig.protocol.sendCommandSequence(c.text));
+        ASSERT_TRUE(rig.idle());
+        if (!c.refused)
+            EXPECT_EQ(rig.fake->grbl.settings.value(22), "1");
+        EXPECT_EQ(rig.protocol.firmwareSetting(22), c.copy);
+        const int homes = int(rig.fake->grbl.lines().count("$H"));
+        if (c.refused) {
+            EXPECT_FALSE(rig.protocol.home(0));
+            EXPECT_EQ(rig.messages.count(off), 2);
+            QThread::msleep(100);
+            EXPECT_EQ(rig.fake->grbl.lines().count("$H"), homes);
+        } else {
+            ASSERT_TRUE(rig.protocol.home(0));
+            EXPECT_TRUE(waitFor([&] { return rig.fake->grbl.lines().count("$H") == homes + 1; }));
+            ASSERT_TRUE(rig.idle());
+            EXPECT_EQ(rig.messages.count(off), 1);
+        }
+    }
+}
+
 // A failed homing cycle (GRBL's alarms 6 to 9) resets GRBL, which greets
 // with its lock message: the position is unknown, so the alarm stays and the
 // user is told to home or unlock. The same lock message in an ordinary

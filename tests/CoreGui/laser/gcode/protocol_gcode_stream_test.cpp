@@ -27,6 +27,7 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <algorithm>
 #include <cctype>
 #include <functional>
 #include <limits>
@@ -188,6 +189,46 @@ TEST(GCodeStream, EachLayersCutCarriesItsPowerWithinZeroToSMax)
     ASSERT_GE(powers.size(), expected.size());
     EXPECT_EQ(std::vector<double>(powers.begin(), powers.begin() + long(expected.size())), expected);
     EXPECT_TRUE(rig.protocol.lastReplyOk);
+}
+
+// A job that runs past its estimate has no time left: 0, never a negative
+// time, whose -1 would read as "no estimate" for the tick it lasts.
+TEST(GCodeStream, AnOverrunJobHasNoTimeLeft)
+{
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(mode == 0 ? "buffered" : "line by line");
+        PtyRig<> rig;
+        rig.device.settings[QStringLiteral("TransferMode")] = mode;
+        rig.protocol.loadDeviceSettings();
+        rig.fake->grbl.blockTimeMs = 60;
+        ASSERT_TRUE(rig.start());
+        rig.protocol.jobTimeEstimate = 0.2f;
+        QByteArray job;
+        for (int i = 0; i < 60; ++i)
+            job += "G1X" + QByteArray::number(i % 10) + "F600\n";
+        rig.stream(job);
+        float least = 1e9f;
+        float lateElapsed = 0.0f;
+        float lateRemaining = -2.0f;
+        QElapsedTimer t;
+        t.start();
+        while (!rig.messages.completed() && t.elapsed() < 20000) {
+            const float remaining = rig.protocol.remainingJobTime();
+            const float elapsed = rig.protocol.elapsedJobTime();
+            if (rig.protocol.isBusy() && elapsed > 0.0f) {
+                least = std::min(least, remaining);
+                if (elapsed > 1.5f) {
+                    lateElapsed = elapsed;
+                    lateRemaining = remaining;
+                }
+            }
+            QThread::msleep(5);
+        }
+        ASSERT_TRUE(rig.messages.completed());
+        ASSERT_GT(lateElapsed, 1.5f); // the job ran well past its 0.2 s
+        EXPECT_GE(least, 0.0f);
+        EXPECT_EQ(lateRemaining, 0.0f);
+    }
 }
 
 TEST(GCodeStream, DollarLinesLongLinesAndLongCommentsDoNotStallOrOverflow)
