@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkDatagram>
 #include <QTimer>
 #include <QTimerEvent>
@@ -548,6 +549,9 @@ TEST_F(Channel, LoadFileOpensProjectsAndImportsOtherFiles)
     EXPECT_EQ(window().lastRequestedFile(), svg);
     ASSERT_NE(appState().document->firstShape(), nullptr);
     EXPECT_NE(appState().document->filePath, svg); // a new project, not the SVG itself
+    // Named after the design, as the same file from the command line is.
+    EXPECT_EQ(QFileInfo(appState().document->filePath).completeBaseName(), QStringLiteral("drawing"));
+    EXPECT_TRUE(window().windowTitle().startsWith(QStringLiteral("drawing"))) << window().windowTitle().toStdString();
 
     // A file that is not there: the loader's box, and OK all the same.
     boxes.clear();

@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 // ---- InitialDeviceDialog ----
 
 InitialDeviceDialog::InitialDeviceDialog(QWidget *parent) : QDialog(parent)
@@ -45,6 +47,9 @@ InitialDeviceDialog::InitialDeviceDialog(QWidget *parent) : QDialog(parent)
     pbGoBack = button("pbGoBack", tr("Go back and create a device profile"));
     pbNoDevice = button("pbNoDevice", tr("I don't have a device yet\nCreate a dummy machine"));
     pbQuit = button("pbQuit", tr("Quit %1").arg(productName()));
+    // The wrapped message takes as many lines as the width leaves it: the
+    // height follows, so its last line and the buttons are never cut off.
+    resize(width(), std::max(height(), heightForWidth(width())));
     QMetaObject::connectSlotsByName(this);
 }
 

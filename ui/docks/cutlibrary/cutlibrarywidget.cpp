@@ -308,12 +308,16 @@ void CutLibraryWidget::adoptLibrary(const QString &path)
 void CutLibraryWidget::warnDamaged(const QString &path)
 {
     const CutLibrary &library = current();
+    // The reader's texts end with a full stop; the sentence has its own.
+    QString reason = library.loadError();
+    while (reason.endsWith(QLatin1Char('.')))
+        reason.chop(1);
     showAlertWarning(tr("Library partly read"),
                      tr("The library %1 could be read only up to line %2 (%3).\nThe entries after it are not shown; "
                         "the next save keeps the original file beside it as \"%4\".")
                          .arg(path)
                          .arg(library.loadErrorLine())
-                         .arg(library.loadError(), QFileInfo(asideFileName(path)).fileName()),
+                         .arg(reason, QFileInfo(asideFileName(path)).fileName()),
                      false, false, this);
 }
 

@@ -223,9 +223,8 @@ void MainWindow::loadFromChannel(bool force, const QString &path)
     activateWindow();
     raise();
     if (!force) {
-        const QString lower = path.toLower();
-        const bool isProject = lower.endsWith(QLatin1String("vtrn")) || lower.endsWith(QLatin1String("vtrn2"));
-        loadProjectFile(path, isProject, true, false);
+        // As from the command line: an imported design is named after its file.
+        loadProjectFile(path, true, true, false);
         return;
     }
     // A path the loader refuses leaves the project, and its unsaved

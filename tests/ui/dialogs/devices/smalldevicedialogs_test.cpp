@@ -53,6 +53,24 @@ TEST(InitialDeviceDialog, EachButtonEndsWithItsCodeAndClosingCountsAsGoingBack)
     EXPECT_EQ(runWith(d, [&] { QTest::keyClick(&d, Qt::Key_Escape); }), InitialDeviceDialog::AskAgain);
 }
 
+// Shown as it opens, on a 1366 x 768 screen or larger: the whole message
+// and every button inside the dialog, none squeezed below its size.
+TEST(InitialDeviceDialog, TheMessageAndTheButtonsFitAsItOpens)
+{
+    InitialDeviceDialog d;
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    EXPECT_LE(d.frameGeometry().height(), 768);
+    EXPECT_LE(d.frameGeometry().width(), 1366);
+    EXPECT_GE(d.lblMsg->height(), d.lblMsg->heightForWidth(d.lblMsg->width()));
+    for (QPushButton *b : {d.pbGoBack, d.pbNoDevice, d.pbQuit}) {
+        SCOPED_TRACE(b->objectName().toStdString());
+        EXPECT_GE(b->height(), b->sizeHint().height());
+        EXPECT_TRUE(d.rect().contains(b->geometry()));
+        EXPECT_GE(b->geometry().top(), d.lblMsg->geometry().bottom());
+    }
+}
+
 TEST(CalibrateSingleAxisDialog, AdjustsByRequestedOverMeasuredAndGivesZeroForNoMeasure)
 {
     CalibrateSingleAxisDialog d;

@@ -501,6 +501,8 @@ TEST_F(LibraryFiles, AFileThatIsNotALibraryIsRefusedWithItsReason)
     EXPECT_EQ(boxes[0].icon, AlertBoxIcon::Warning);
     EXPECT_TRUE(boxes[0].text.startsWith("The library " + cut + " could be read only up to line 2 ("))
         << boxes[0].text.toStdString();
+    // The reader's own full stop is not doubled by the sentence's.
+    EXPECT_TRUE(boxes[0].text.contains("(Premature end of document).\n")) << boxes[0].text.toStdString();
     EXPECT_EQ(current().path, cut);
     EXPECT_EQ(current().entryCount(), 0);
     EXPECT_EQ(appState().device->lastDevLibraryPath, cut);
