@@ -8,6 +8,8 @@
 #include "app/core/appstate.h"
 #include "model/layers/layerpalette.h"
 #include "tests/CoreGui/laser/connection/connectionlogcapture.h"
+#include "tests/support/paletteguard.h"
+#include "tests/support/settingsfolderguard.h"
 #include "ui/theme/stylesheets.h"
 
 #include <QApplication>
@@ -185,6 +187,7 @@ TEST(CoreTheme, DocumentVariants)
 
 TEST(CoreTheme, AFailedDocumentLeavesOnlyItsHeaderFields)
 {
+    const PaletteGuard palette;
     Core_Theme theme;
     ASSERT_TRUE(theme.loadBuiltIn(true));
     theme.apply();
@@ -286,7 +289,7 @@ TEST(CoreTheme, HashFollowsTheContent)
 
 TEST(CoreTheme, ApplySetsTheApplicationPalette)
 {
-    const QPalette before = QApplication::palette();
+    const PaletteGuard palette;
     Core_Theme theme;
     ASSERT_TRUE(theme.loadBuiltIn(true));
     EXPECT_FALSE(theme.isApplied());
@@ -298,7 +301,6 @@ TEST(CoreTheme, ApplySetsTheApplicationPalette)
     EXPECT_EQ(rgba(QApplication::palette().color(QPalette::Disabled, QPalette::Text)), 0xFF9D9D9Du);
     ASSERT_TRUE(theme.loadBuiltIn(false));
     EXPECT_FALSE(theme.isApplied()); // a new load is not applied yet
-    QApplication::setPalette(before);
 }
 
 TEST(CoreTheme, VerboseDiagnosticsOnlyWhenAskedFor)
@@ -367,10 +369,9 @@ TEST(IconThemeRecord, DefaultsAndGuards)
 
 TEST(CoreTheme, StartUpTakesTheChosenDocumentElseTheSystemsBuiltIn)
 {
-    const QPalette before = QApplication::palette();
+    const PaletteGuard palette;
     QTemporaryDir root;
-    const QString folderBefore = appState().settingsFolder;
-    appState().settingsFolder = root.path();
+    const ScopedSettingsFolder folder(root.path());
     ASSERT_TRUE(QDir(root.path()).mkpath("themes"));
     const QString ini = root.path() + "/themes/theme.ini";
     const QString user = root.path() + "/themes/Ocean.json";
@@ -427,6 +428,4 @@ TEST(CoreTheme, StartUpTakesTheChosenDocumentElseTheSystemsBuiltIn)
         EXPECT_EQ(theme.colorScheme(), r.dark ? 1 : 0);
         EXPECT_EQ(sheets.theme(), &theme);
     }
-    appState().settingsFolder = folderBefore;
-    QApplication::setPalette(before);
 }

@@ -5,6 +5,7 @@
 
 #include "app/core/appstate.h"
 #include "app/core/settingsfolders.h"
+#include "tests/support/paletteguard.h"
 #include "tests/support/settingsfolderguard.h"
 #include "tests/support/testfiles.h"
 #include "ui/theme/core_theme.h"
@@ -87,10 +88,11 @@ TEST_F(ThemeList, TheCurrentNameFollowsTheAppliedThemeUntilTheUserChooses)
     Core_Theme applied(Core_Theme::darkResource());
     appState().theme = &applied;
     EXPECT_EQ(prefs.currentThemeName(), "System Theme"); // loaded, not applied
-    const QPalette before = QApplication::palette();
-    applied.apply();
-    EXPECT_EQ(prefs.currentThemeName(), "Classic Dark");
-    QApplication::setPalette(before);
+    {
+        const PaletteGuard palette;
+        applied.apply();
+        EXPECT_EQ(prefs.currentThemeName(), "Classic Dark");
+    }
     prefs.themeChanged = true;
     EXPECT_EQ(prefs.currentThemeName(), "Stored");
 }
