@@ -6,10 +6,23 @@
 #include "vision/network/httpvisiondevicesource.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <clocale>
+
+namespace {
+
+// The threads of this process as the kernel lists them.
+int threadCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -36,5 +49,15 @@ int main(int argc, char **argv)
     // unless the test asks for its start-up checks.
     MainWindow::queueStartupChecks = false;
     std::setlocale(LC_NUMERIC, "C");
-    return RUN_ALL_TESTS();
+    const int threadsBefore = threadCount();
+    const int result = RUN_ALL_TESTS();
+    // A worker a test joined (QThread::wait) may still be in its thread-exit
+    // handlers, where OpenSSL frees the thread's random generators and error
+    // queue. The program's exit handlers remove those handlers: a thread
+    // still leaving then would leave its state behind. Bounded.
+    QElapsedTimer leaving;
+    leaving.start();
+    while (threadCount() > threadsBefore && leaving.elapsed() < 500)
+        QThread::msleep(2);
+    return result;
 }
