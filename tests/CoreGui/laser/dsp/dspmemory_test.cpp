@@ -1189,6 +1189,10 @@ TEST(DspMemoryTopwisdom, ListRunAndDeleteAll)
     EXPECT_EQ(rig.core.ranFiles, QList<int>{2});
     EXPECT_TRUE(rig.core.packets.contains(bytes({0xE1, 0x03, 0x00, 0x02})));
 
+    // The started file runs until it is stopped: nothing is deleted under it.
+    EXPECT_FALSE(rig.protocol.deleteAllControllerFiles());
+    EXPECT_EQ(rig.core.files.size(), 3);
+    ASSERT_TRUE(rig.protocol.stop());
     EXPECT_TRUE(rig.protocol.deleteAllControllerFiles());
     EXPECT_TRUE(rig.core.files.isEmpty());
     EXPECT_TRUE(dialogs.windows.contains(QStringLiteral("Deleting all files... 3 0")));
