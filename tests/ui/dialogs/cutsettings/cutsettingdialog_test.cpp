@@ -1,6 +1,7 @@
 // The layer editor dialog: construction, its two set-up calls, the layer
 // palette, F1 and the DPI question on OK.
 
+#include "support/localeguard.h"
 #include "ui/dialogs/cutsettings/cutsettingedit.h"
 #include "ui_cutsettingedit.h"
 #include "ui_cutsettingeditgalvo.h"
@@ -64,6 +65,7 @@ QIcon solidIcon(const QColor &c)
 class CutSettingDialog : public ::testing::Test
 {
 protected:
+    LocaleGuard localeGuard; // SetUp sets the default locale
     void SetUp() override
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));

@@ -2,6 +2,7 @@
 // the dither sample and the image-mode reactions, the galvo clean-up pass of
 // 3D slicing, the overscan distance and the size on showing.
 
+#include "support/localeguard.h"
 #include "ui/dialogs/cutsettings/cutsettingedit.h"
 #include "ui_cutsettingedit.h"
 #include "ui_cutsettingeditgalvo.h"
@@ -176,6 +177,7 @@ void expectScanPicture(const QImage &picture, const QString &golden, const std::
 class CutSettingPanes : public ::testing::Test
 {
 protected:
+    LocaleGuard localeGuard; // SetUp sets the default locale
     void SetUp() override
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));

@@ -1,6 +1,7 @@
 // The rules that tie the layer editor's controls together, and the galvo
 // editor's timing page.
 
+#include "support/localeguard.h"
 #include "ui/dialogs/cutsettings/cutsettingedit.h"
 #include "ui_cutsettingedit.h"
 #include "ui_cutsettingeditgalvo.h"
@@ -55,6 +56,7 @@ void typeAndLeave(QAbstractSpinBox *box, const QString &text)
 class CutSettingRules : public ::testing::Test
 {
 protected:
+    LocaleGuard localeGuard; // SetUp sets the default locale
     void SetUp() override
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));

@@ -2,6 +2,7 @@
 // the machine's capabilities, Beginner Mode, the link lock, and OK giving
 // back exactly what was loaded unless the user changed it.
 
+#include "support/localeguard.h"
 #include "ui/dialogs/cutsettings/cutsettingedit.h"
 #include "ui_cutsettingedit.h"
 #include "ui_cutsettingeditgalvo.h"
@@ -88,6 +89,7 @@ struct Machine
 class CutSettingStore : public ::testing::Test
 {
 protected:
+    LocaleGuard localeGuard; // SetUp sets the default locale
     void SetUp() override
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));

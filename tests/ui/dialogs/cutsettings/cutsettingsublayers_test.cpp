@@ -2,6 +2,7 @@
 // from the machine's defaults, cloning, removing, renaming, switching off,
 // dragging and selecting.
 
+#include "support/localeguard.h"
 #include "ui/dialogs/cutsettings/cutsettingedit.h"
 #include "ui_cutsettingedit.h"
 #include "ui_cutsettingeditgalvo.h"
@@ -82,6 +83,7 @@ QList<float> speeds(const CutSetting &layer)
 class CutSettingSubLayers : public ::testing::Test
 {
 protected:
+    LocaleGuard localeGuard; // SetUp sets the default locale
     void SetUp() override
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));

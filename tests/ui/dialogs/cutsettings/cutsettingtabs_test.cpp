@@ -2,6 +2,7 @@
 // and its shapes, and the buttons that make or reset the device's default
 // layers.
 
+#include "support/localeguard.h"
 #include "ui/dialogs/cutsettings/cutsettingedit.h"
 #include "ui_cutsettingedit.h"
 #include "ui_cutsettingeditgalvo.h"
@@ -53,6 +54,7 @@ void typeAndLeave(QAbstractSpinBox *box, const QString &text)
 class CutSettingTabs : public ::testing::Test
 {
 protected:
+    LocaleGuard localeGuard; // SetUp sets the default locale
     void SetUp() override
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));

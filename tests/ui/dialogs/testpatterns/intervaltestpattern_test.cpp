@@ -4,6 +4,7 @@
 // y0 = 150 - r s; cell k sits at (160 + 20 (k mod 5), y0 + 20 (k div 5)),
 // its label centred 10 mm to its left.
 
+#include "support/localeguard.h"
 #include "ui/dialogs/testpatterns/intervaltestpattern.h"
 
 #include "model/shapes/bitmapshape.h"
@@ -92,9 +93,12 @@ TEST(IntervalTestPattern, CellsFillRowsOfFiveUpwardFromTheOrigin)
 // layer a merged fill at the test's power and speed, numbered k.
 TEST(IntervalTestPattern, IntervalsStepEvenlyFromTheMinimumToTheMaximum)
 {
-    QLocale::setDefault(QLocale(QLocale::German));
-    const TestPattern p = buildIntervalTest(inputs(10));
-    QLocale::setDefault(QLocale::system());
+    TestPattern p;
+    {
+        const LocaleGuard locale;
+        QLocale::setDefault(QLocale(QLocale::German));
+        p = buildIntervalTest(inputs(10));
+    }
     EXPECT_EQ(labels(p),
               (QStringList{"0.07", "0.08", "0.09", "0.10", "0.11", "0.11", "0.12", "0.13", "0.14", "0.15"}));
     for (int k = 0; k < 10; ++k) {
