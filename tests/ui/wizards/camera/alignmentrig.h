@@ -60,6 +60,9 @@ protected:
         s.machineControl = &control;
         protocol.device = &device;
         protocol.head = ToolPosition(0.0f, 0.0f);
+        // Positions a card machine of an earlier test reported would steer
+        // this test's jogs.
+        s.toolModel.state().forgetPositions(nullptr);
         prefs.cameraPreviewFps = 0;
         device.width = 600;
         device.height = 400;
