@@ -239,6 +239,9 @@ TEST_F(LibraryOnTheWindow, EditsKeptForADeviceComeBackOnlyOverTheFileTheyWereMad
         int answer; // 0 Yes: save the kept edits elsewhere
         bool savedElsewhere;
     } cases[] = {{"dropped", 1, false}, {"saved elsewhere", 0, true}};
+    // Outlives the loop: the box handler set in one pass still answers the
+    // boxes of the next pass's rename.
+    QList<int> answers;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(elsewhere);
@@ -251,7 +254,7 @@ TEST_F(LibraryOnTheWindow, EditsKeptForADeviceComeBackOnlyOverTheFileTheyWereMad
         const QByteArray bSaved = readTestFile(shared);
         ASSERT_TRUE(bSaved.contains("Birch's")) << bSaved.toStdString();
 
-        QList<int> answers = {c.answer};
+        answers = {c.answer};
         setAlertHandler([&](const AlertBoxRequest &box) {
             boxes.append(box);
             return answers.isEmpty() ? 0 : answers.takeFirst();
