@@ -9,6 +9,7 @@
 
 #include <QMutexLocker>
 
+#include <cerrno>
 #include <utility>
 
 #include <arpa/inet.h>
@@ -728,10 +729,23 @@ FakeDspRelayPeer::FakeDspRelayPeer(FakeDspCore &core, const char *address, quint
     addr.sin_port = htons(port);
     // Loopback only: the fake never listens where another host could reach it.
     if (fd < 0 || ::inet_pton(AF_INET, address, &addr.sin_addr) != 1
-        || (ntohl(addr.sin_addr.s_addr) >> 24) != 127
-        || ::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || ::listen(fd, 4) != 0) {
+        || (ntohl(addr.sin_addr.s_addr) >> 24) != 127) {
         if (fd >= 0)
             ::close(fd);
+        return;
+    }
+    // The bridge port is fixed: a test running beside this one may hold it
+    // for a moment, so the bind is tried again for a bounded time.
+    bool bound = false;
+    for (int attempt = 0; attempt < 50 && !bound; ++attempt) {
+        bound = ::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
+        if (!bound && errno != EADDRINUSE)
+            break;
+        if (!bound)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (!bound || ::listen(fd, 4) != 0) {
+        ::close(fd);
         return;
     }
     m_listen = fd;
