@@ -143,25 +143,16 @@ bool Protocol_Trocen::listControllerFiles(QList<ControllerFile> &files, bool)
     return true;
 }
 
-bool Protocol_Trocen::controllerIdle()
-{
-    ConnectionUse hold(connection, networkTimeoutMs, kSettleMs);
-    // The same read as the moves' check, so a job seen running is tracked.
-    if (!isConnected() || !isOpenAndIdle()) {
-        qDebug() << "Controller busy or not answering";
-        return false;
-    }
-    return true;
-}
-
 int Protocol_Trocen::transferJob(const QByteArray &job, bool isScrambled, bool upload, bool runAfter)
 {
     // Its prompt and progress window run the window's events.
     const TransferWait transfer(*this);
     ConnectionUse hold(connection, networkTimeoutMs, kSettleMs);
     const QByteArray wire = dsp::xorWireJob(job, isScrambled, scrambleValue);
-    if (!controllerIdle())
+    if (!isOpenAndIdle()) {
+        qDebug() << "Controller busy or not answering";
         return dsp::kResultFailed;
+    }
     QByteArray name = QByteArrayLiteral("VANTOR");
     if (upload) {
         name = dsp::offeredFileName("<UNTITLED>", dsp::kNameLimitTrocen);
@@ -236,7 +227,11 @@ namespace {
 bool sendWhenIdle(Protocol_Trocen &p, const QByteArray &packet)
 {
     ConnectionUse hold(p.connection, p.networkTimeoutMs, kSettleMs);
-    return p.controllerIdle() && p.sendRawPacket(packet);
+    if (!p.isOpenAndIdle()) {
+        qDebug() << "Controller busy or not answering";
+        return false;
+    }
+    return p.sendRawPacket(packet);
 }
 
 } // namespace

@@ -154,8 +154,6 @@ public:
     bool sendRawPacket(const QByteArray &packet);
     bool sendValuePair(int32_t value1, int32_t value2);
     bool readStatusWord(uint32_t &word);
-    // The status word read, and no running job in it.
-    bool controllerIdle();
     void showProgress(int maximum, const QString &label, bool cancellable = false);
     void closeProgress();
     std::unique_ptr<DspProgress> progressDialog;
