@@ -15,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -147,5 +148,42 @@ void BM_CutBuilder_Baseline(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * d.shapes.size());
 }
 BENCHMARK(BM_CutBuilder_Baseline)->Unit(benchmark::kMillisecond);
+
+// A Fill layer of small squares, all merged into one outline and scanned:
+// the build should grow with the shapes, ten times the squares taking at
+// most fifteen times as long.
+void BM_CutBuilder_FillLayer(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    const int columns = int(std::ceil(std::sqrt(double(count))));
+    auto layer = std::make_unique<CutSetting>();
+    layer->subLayer(0).type = CutType_Fill;
+    layer->subLayer(0).interval = 0.5f;
+    auto *entry = new LayerPaletteEntry;
+    entry->index = 0;
+    entry->owned = true;
+    layer->setPaletteEntry(entry);
+    std::vector<std::unique_ptr<PathShape>> owned;
+    QList<Shape *> shapes;
+    for (int i = 0; i < count; ++i) {
+        owned.push_back(squareAt(float(i % columns) * 2.0f + 1.0f, float(i / columns) * 2.0f + 1.0f));
+        owned.back()->layer = layer.get();
+        shapes.append(owned.back().get());
+    }
+    const QtMessageHandler previous = qInstallMessageHandler(quiet);
+    ProjectDocument document;
+    document.optimizeSettings = AppPrefs().optimize;
+    appState().document = &document;
+    GantryDevice device;
+    for (auto _ : state) {
+        CutPlan plan;
+        CutBuilder::build(plan, shapes, Point2(0, 0), &device, Matrix2::identity);
+        benchmark::DoNotOptimize(plan.items.size());
+    }
+    appState().document = nullptr;
+    qInstallMessageHandler(previous);
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_CutBuilder_FillLayer)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

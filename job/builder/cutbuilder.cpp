@@ -33,6 +33,9 @@ constexpr const char *kLabelOptimize = QT_TRANSLATE_NOOP("CutBuilder", "Optimizi
 constexpr int kDialogMinimumWidth = 300;
 constexpr int kDialogMinimumDurationMs = 500;
 constexpr int kImageMode3dSlice = 10;
+// Of a section's first 500 steps the tree takes those below this, the
+// grouping of the fill outlines the rest.
+constexpr int kFillGroupingStart = 400;
 
 OptimizeSettings documentSettings()
 {
@@ -390,7 +393,7 @@ void CutBuilder::build(CutPlan &plan, QList<Shape *> shapes, const Point2 &start
         PathTree tree;
         if (needInnerOuter)
             tree.build(plan.items, plan.hasOption(CutPlanOption::OrderByLayer), true, false,
-                       progress.get(), b + 1, b + 499);
+                       progress.get(), b + 1, b + kFillGroupingStart);
         if (progress.cancelled())
             return stop();
 
@@ -404,13 +407,18 @@ void CutBuilder::build(CutPlan &plan, QList<Shape *> shapes, const Point2 &start
         adaptLayersToDevice(plan, protocol, adjustedLayers);
 
         QSet<Shape *> floodGroups;
-        groupFills(plan, tree, floodGroups);
-        for (Shape *g : std::as_const(floodGroups))
-            if (g && g->type() == ShapeType::Group)
-                static_cast<GroupShape *>(g)->orderChildrenByProximity(-1.0f, -1.0f);
+        const bool grouped = groupFills(plan, tree, floodGroups, progress.get(), b + kFillGroupingStart, b + 499);
+        if (grouped)
+            for (Shape *g : std::as_const(floodGroups))
+                if (g && g->type() == ShapeType::Group)
+                    static_cast<GroupShape *>(g)->orderChildrenByProximity(-1.0f, -1.0f);
 
         QHash<Shape *, LayerPass *> passOfShape;
         rebuildOrderGraph(plan, passOfShape);
+        // Stopped here, the section's shapes are all in the records, as at
+        // the stops below.
+        if (!grouped)
+            return stop();
 
         if (needInnerOuter) {
             progress.stage(kLabelInnerOuter, b + 500);

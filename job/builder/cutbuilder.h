@@ -87,7 +87,10 @@ public:
     // Which outlines of each fill layer are filled as one region; the flood
     // fill groups it makes are entered in floodGroups. The builder's tree is
     // left unchanged.
-    static void groupFills(CutPlan &plan, PathTree &tree, QSet<Shape *> &floodGroups);
+    // False when the user cancelled between shapes (progress from
+    // progressMin to progressMax): what was grouped stays consistent.
+    static bool groupFills(CutPlan &plan, PathTree &tree, QSet<Shape *> &floodGroups,
+                           Progress *progress = nullptr, int progressMin = 0, int progressMax = 0);
     // Replaces every item of a non-cut pass by what the machine traces:
     // merged image rows, flood (snake) fills, offset-fill rings, scan lines
     // at every angle step with layer repeats and cross-hatch, 3D slices.

@@ -4,6 +4,7 @@
 
 #include "job/builder/cutbuilder.h"
 
+#include "app/core/progress.h"
 #include "job/plan/cutplan.h"
 #include "model/layers/cutsetting.h"
 #include "model/shapes/groupshape.h"
@@ -11,6 +12,8 @@
 #include "model/shapes/pathtree.h"
 
 #include <QHash>
+
+#include <algorithm>
 
 namespace {
 
@@ -41,13 +44,49 @@ Shape *topLevelGroup(const Shape *s)
     return root;
 }
 
+// Moves the bar as the shapes are grouped and looks at Cancel after each
+// one: a layer of many shapes takes long enough for the user to want out.
+class FillProgress
+{
+public:
+    FillProgress(Progress *progress, int from, int to, qint64 total)
+        : m_progress(progress), m_from(from), m_span(std::max(0, to - from)), m_total(std::max<qint64>(1, total))
+    {
+    }
+    // False once Cancel was pressed.
+    bool next()
+    {
+        if (!m_progress || m_cancelled)
+            return !m_cancelled;
+        ++m_done;
+        const int value = m_from + int(qint64(m_span) * std::min(m_done, m_total) / m_total);
+        if (value != m_value) {
+            m_value = value;
+            m_progress->setValue(value);
+        }
+        m_cancelled = m_progress->wasCanceled();
+        return !m_cancelled;
+    }
+    bool cancelled() const { return m_cancelled; }
+
+private:
+    Progress *m_progress;
+    int m_from;
+    int m_span;
+    qint64 m_total;
+    qint64 m_done = 0;
+    int m_value = -1;
+    bool m_cancelled = false;
+};
+
 // One fill layer's pass record, regrouped on a private copy of the tree.
 class FillGrouping
 {
 public:
     FillGrouping(CutPlan &plan, LayerPass &record, const PathTree &tree, QSet<Shape *> &floodGroups,
-                 QList<Shape *> &doomed, QSet<Shape *> &doomedSet)
-        : m_plan(plan), m_r(record), m_floodGroups(floodGroups), m_doomed(doomed), m_doomedSet(doomedSet)
+                 QList<Shape *> &doomed, QSet<Shape *> &doomedSet, FillProgress &progress)
+        : m_plan(plan), m_r(record), m_floodGroups(floodGroups), m_doomed(doomed), m_doomedSet(doomedSet),
+          m_progress(progress)
     {
         m_t.copyFrom(tree);
     }
@@ -86,6 +125,7 @@ private:
     QSet<Shape *> &m_floodGroups;
     QList<Shape *> &m_doomed;
     QSet<Shape *> &m_doomedSet;
+    FillProgress &m_progress;
     PathTree m_t;
 };
 
@@ -93,6 +133,8 @@ void FillGrouping::mergeHoles()
 {
     const int32_t priority = m_r.layer->priority;
     for (bool merged = true; merged;) {
+        if (!m_progress.next())
+            return;
         merged = false;
         for (qsizetype i = 0; i < m_r.shapes.size(); ++i) {
             Shape *p = m_r.shapes.at(i);
@@ -149,6 +191,8 @@ void FillGrouping::mergeHolesForFlood()
         holes.append({p, a, i});
     }
     for (const Hole &h : std::as_const(holes)) {
+        if (!m_progress.next())
+            break;
         // An outline with no path on this pass has nothing to take the hole:
         // it stays a path of its own rather than being lost.
         PathShape *outline = pathOnRecord(h.outline);
@@ -164,83 +208,97 @@ void FillGrouping::group(int scanOpt, bool floodGroup)
 {
     CutSetting *layer = m_r.layer;
     QList<Shape *> &list = m_r.shapes;
+    // One walk: the first shape of each top-level group (of the whole layer
+    // when merging all) collects the later ones, in list order; those
+    // leave the list, which is closed up once at the end.
+    QHash<Shape *, Shape *> collectorOf;
     QSet<Shape *> collected;
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        Shape *first = list.at(i);
-        if (collected.contains(first) || !isFillEligible(first) || first->layer != layer)
+    qsizetype kept = 0;
+    qsizetype i = 0;
+    for (; i < list.size(); ++i) {
+        if (!m_progress.next())
+            break;
+        Shape *q = list.at(i);
+        const bool eligible = isFillEligible(q) && q->layer == layer && !collected.contains(q)
+                              && (scanOpt != kScanOptByGroup || q->ownerGroup);
+        if (!eligible) {
+            list[kept++] = q;
             continue;
-        Shape *root = nullptr;
-        if (scanOpt == kScanOptByGroup) {
-            if (!first->ownerGroup)
-                continue;
-            root = topLevelGroup(first);
         }
-        Shape *collector = first;
-        if (floodGroup) {
-            auto *g = new GroupShape;
-            g->layer = first->layer;
-            g->creationIndex = first->creationIndex;
-            m_floodGroups.insert(g);
-            g->addChild(first, false);
-            m_t.removeShape(m_r.sourceOfCopy.value(first));
-            list[i] = g;
-            collector = g;
-        }
-        collected.insert(collector);
-        for (qsizetype j = i + 1; j < list.size();) {
-            Shape *q = list.at(j);
-            const bool joins = isFillEligible(q) && q->layer == layer && !collected.contains(q)
-                               && (scanOpt != kScanOptByGroup || (q->ownerGroup && topLevelGroup(q) == root));
-            if (!joins) {
-                ++j;
-                continue;
-            }
+        Shape *root = scanOpt == kScanOptByGroup ? topLevelGroup(q) : nullptr;
+        if (Shape *collector = collectorOf.value(root)) {
             if (floodGroup) {
                 static_cast<GroupShape *>(collector)->addChild(q, false);
                 m_t.removeShape(m_r.sourceOfCopy.value(q));
             } else {
                 mergeInto(static_cast<PathShape *>(collector), q);
             }
-            list.removeAt(j);
+            continue;
         }
-        if (scanOpt == kScanOptMergeAll)
-            break;
+        Shape *collector = q;
+        if (floodGroup) {
+            auto *g = new GroupShape;
+            g->layer = q->layer;
+            g->creationIndex = q->creationIndex;
+            m_floodGroups.insert(g);
+            g->addChild(q, false);
+            m_t.removeShape(m_r.sourceOfCopy.value(q));
+            collector = g;
+        }
+        collected.insert(collector);
+        collectorOf.insert(root, collector);
+        list[kept++] = collector;
     }
+    // A cancelled walk keeps what it did not reach.
+    for (; i < list.size(); ++i)
+        list[kept++] = list.at(i);
+    list.resize(kept);
+}
+
+bool isGroupedFill(const CutSetting *layer)
+{
+    if (!layer || layer->subLayerCount() == 0)
+        return false;
+    const CutSubLayer &s = layer->subLayer(0);
+    return (s.type == CutType_Fill || s.type == CutType_OffsetFill || s.type == CutType_FillAndLine) && s.suboutput;
 }
 
 } // namespace
 
-void CutBuilder::groupFills(CutPlan &plan, PathTree &tree, QSet<Shape *> &floodGroups)
+bool CutBuilder::groupFills(CutPlan &plan, PathTree &tree, QSet<Shape *> &floodGroups, Progress *progress,
+                            int progressMin, int progressMax)
 {
+    qint64 total = 0;
+    for (CutSetting *layer : std::as_const(plan.layers))
+        if (const LayerPass *record = isGroupedFill(layer) ? plan.passRecordByLayer.value(layer) : nullptr)
+            total += record->shapes.size();
+    FillProgress ticks(progress, progressMin, progressMax, total);
     // Merged paths are deleted only at the end: the tree copies of the
     // layers still to come name them.
     QList<Shape *> doomed;
     QSet<Shape *> doomedSet;
-    for (qsizetype li = plan.layers.size() - 1; li >= 0; --li) {
+    for (qsizetype li = plan.layers.size() - 1; li >= 0 && !ticks.cancelled(); --li) {
         CutSetting *layer = plan.layers.at(li);
-        if (!layer || layer->subLayerCount() == 0)
+        if (!isGroupedFill(layer))
             continue;
         const CutSubLayer &s = layer->subLayer(0);
-        if (s.type != CutType_Fill && s.type != CutType_OffsetFill && s.type != CutType_FillAndLine)
-            continue;
-        if (!s.suboutput)
-            continue;
         LayerPass *record = plan.passRecordByLayer.value(layer);
         if (!record)
             continue;
-        FillGrouping grouping(plan, *record, tree, floodGroups, doomed, doomedSet);
+        FillGrouping grouping(plan, *record, tree, floodGroups, doomed, doomedSet, ticks);
         if (!s.floodFill && s.scanOpt != kScanOptMergeAll)
             grouping.mergeHoles();
-        if (s.floodFill)
+        if (s.floodFill && !ticks.cancelled())
             grouping.mergeHolesForFlood();
-        if (s.scanOpt == kScanOptByGroup || s.scanOpt == kScanOptMergeAll)
+        if ((s.scanOpt == kScanOptByGroup || s.scanOpt == kScanOptMergeAll) && !ticks.cancelled())
             grouping.group(s.scanOpt, s.floodFill && s.type == CutType_Fill);
     }
-    if (doomed.isEmpty())
-        return;
-    plan.items.removeIf([&doomedSet](Shape *s) { return doomedSet.contains(s); });
-    for (Shape *s : std::as_const(doomed)) {
-        plan.itemSource.remove(s);
-        delete s;
+    if (!doomed.isEmpty()) {
+        plan.items.removeIf([&doomedSet](Shape *s) { return doomedSet.contains(s); });
+        for (Shape *s : std::as_const(doomed)) {
+            plan.itemSource.remove(s);
+            delete s;
+        }
     }
+    return !ticks.cancelled();
 }

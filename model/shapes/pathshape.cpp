@@ -244,7 +244,8 @@ void PathShape::appendPath(const PathShape &other)
     const QList<Prim> p = other.prims.data();
     const int32_t base = int32_t(verts.size());
     verts.append(v);
-    prims.reserve(prims.size() + p.size());
+    // Growth left to the list: an exact reserve here would copy every
+    // primitive so far on each append of a loop that builds one path.
     for (const Prim &q : p)
         prims.append(Prim(q.type, q.start + base, q.end + base));
     flags.setCache(ShapeFlags::BoundsStale);

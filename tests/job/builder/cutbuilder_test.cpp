@@ -450,6 +450,7 @@ TEST_F(CutBuilderTest, CancelAtEveryCheckAbortsAndLeaksNothing)
         int afterChecks;
     } cases[] = {
         {kInnerOuter, 0}, // after the first containment tree
+        {kInnerOuter, 1}, // while the fill outlines are grouped
         {kRaster, 0},     // before rasterising
         {kRaster, 1},     // after rasterising
         {kOptimize, 0},   // after the fine ordering
@@ -487,6 +488,34 @@ TEST_F(CutBuilderTest, CancelAtEveryCheckAbortsAndLeaksNothing)
     delete group;
     delete array;
     delete src;
+}
+
+// A fill layer of many shapes: Cancel is looked at between them, and the
+// build ends there, before the next stage.
+TEST_F(CutBuilderTest, CancelWhileFillOutlinesAreGroupedEndsTheBuild)
+{
+    CutSetting *fill = makeLayer({CutType_Fill}); // merged into one outline
+    std::vector<std::unique_ptr<Shape>> owned;
+    QList<Shape *> shapes;
+    for (int i = 0; i < 400; ++i) {
+        owned.emplace_back(square(float(i % 20) * 3.0f, float(i / 20) * 3.0f, 2.0f, fill));
+        shapes.append(owned.back().get());
+    }
+    const int live = Shape::liveShapeCount;
+    dialog.cancelLabel = kInnerOuter;
+    dialog.cancelAfterChecks = 10; // the tree's check, then nine shapes
+    {
+        CutPlan plan;
+        build(plan, shapes);
+        EXPECT_TRUE(plan.aborted);
+    }
+    EXPECT_EQ(dialog.labels, QStringList{kInnerOuter});
+    EXPECT_EQ(dialog.closed, 1);
+    // The bar moved with the shapes, and stopped at the tenth.
+    ASSERT_FALSE(dialog.values.isEmpty());
+    EXPECT_GE(dialog.values.last(), 400);
+    EXPECT_LT(dialog.values.last(), 420);
+    EXPECT_EQ(Shape::liveShapeCount, live);
 }
 
 TEST_F(CutBuilderTest, DialogRangesLabelsAndLog)
