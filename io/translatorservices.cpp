@@ -3,6 +3,7 @@
 #include "io/translatorservices.h"
 
 #include "geometry/nest/nestservices.h"
+#include "io/importlimits.h"
 #include "io/svgtranslator.h"
 
 #include <QDomElement>
@@ -17,5 +18,9 @@ void installTranslatorServices()
         return svg.exportFile(shapes, device);
     };
     t.parseTransform = [](const QDomElement &element) { return SVGTranslator::parseTransform(element); };
+    t.readLimit = [](const QByteArray &bytes) {
+        return xmlNestingWithin(bytes.constData(), bytes.size()) ? QString()
+                                                                  : importLimitText(ImportLimit::ElementDepth);
+    };
     setNestTranslator(std::move(t));
 }

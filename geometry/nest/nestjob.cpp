@@ -28,6 +28,7 @@
 #include <QUrl>
 
 #include <cmath>
+#include <new>
 
 namespace {
 
@@ -200,12 +201,21 @@ void runNest(NestJob &job, const QList<Shape *> &shapes, const QString &nestPath
         qDebug().noquote() << "Nested file not opened:" << chosen.first();
         return;
     }
+    const QByteArray bytes = nested.readAll();
+    // Qt's DOM recurses once per level: a file nested past the import's
+    // bound is refused before it is parsed.
+    const QString limit = nestTranslator().readLimit ? nestTranslator().readLimit(bytes) : QString();
+    if (!limit.isEmpty()) {
+        showAlertInformation(QCoreApplication::translate("Nesting", "Import Nested SVG"),
+                             limit + QLatin1Char('\n') + QCoreApplication::translate("Nesting", "No shape was moved."));
+        return;
+    }
     // Qt's DOM reader fetches nothing from outside the file: external
     // entities stay unresolved.
     QDomDocument document;
     QString error;
     int line = 0;
-    if (!document.setContent(&nested, &error, &line) || document.documentElement().isNull()) {
+    if (!document.setContent(bytes, &error, &line) || document.documentElement().isNull()) {
         qDebug().noquote() << "Nested file not read:" << error << "line" << line;
         return;
     }
@@ -263,7 +273,14 @@ void addNestShape(NestJob &job, Shape *shape)
 void nestShapes(NestJob &job, const QList<Shape *> &shapes)
 {
     const QString nestPath = nestFilePath();
-    runNest(job, shapes, nestPath);
+    try {
+        runNest(job, shapes, nestPath);
+    } catch (const std::bad_alloc &) {
+        // Nothing is pushed before the last step: the design is as it was.
+        showAlertInformation(QCoreApplication::translate("Nesting", "Import Nested SVG"),
+                             QCoreApplication::translate("Nesting", "There is not enough memory to read the nested "
+                                                                    "file.\nNo shape was moved."));
+    }
     // Also a file of that name left from an earlier run: it is our own
     // exchange file. The file the user picked is never touched.
     QFile::remove(nestPath);
@@ -275,12 +292,28 @@ void readNestedSvg(NestJob &job, const QDomElement &element, const Matrix2 &pare
     const auto transformOf = [&translator](const QDomElement &e) {
         return translator.parseTransform ? translator.parseTransform(e) : Matrix2();
     };
-    const Matrix2 m = transformOf(element) * parent;
-    for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+    // Walked with a list of open groups, not by recursion: however deep the
+    // groups, the stack stays flat. Each entry is the next child to read and
+    // the transform of its group; children are read in document order.
+    struct Level
+    {
+        QDomElement next;
+        Matrix2 m;
+    };
+    QList<Level> open{{element.firstChildElement(), transformOf(element) * parent}};
+    while (!open.isEmpty()) {
+        Level &level = open.last();
+        if (level.next.isNull()) {
+            open.removeLast();
+            continue;
+        }
+        const QDomElement child = level.next;
+        level.next = child.nextSiblingElement();
+        const Matrix2 m = level.m;
         QString name = child.tagName();
         name = name.mid(name.lastIndexOf(QLatin1Char(':')) + 1);
         if (name == QLatin1String("g")) {
-            readNestedSvg(job, child, m);
+            open.append({child.firstChildElement(), transformOf(child) * m});
         } else if (name == QLatin1String("path") && child.hasAttribute(QStringLiteral("id"))) {
             bool ok = false;
             const int32_t id = child.attribute(QStringLiteral("id")).toInt(&ok, 10);

@@ -7,7 +7,9 @@
 
 #include "app/core/matrix2.h"
 
+#include <QByteArray>
 #include <QList>
+#include <QString>
 #include <QStringList>
 
 #include <functional>
@@ -24,6 +26,9 @@ struct NestTranslator
     std::function<bool(QList<Shape *> &shapes, QIODevice *device)> exportOutlines;
     // The element's "transform" list (SVGTranslator::parseTransform).
     std::function<Matrix2(const QDomElement &element)> parseTransform;
+    // What keeps a file from being read, checked before it is parsed: the
+    // import's text for the bound it crosses (its nesting), empty within.
+    std::function<QString(const QByteArray &bytes)> readLimit;
 };
 void setNestTranslator(NestTranslator translator);
 const NestTranslator &nestTranslator();

@@ -10,6 +10,7 @@
 #include "tests/model/shapes/pathfixtures.h"
 #include "tests/model/undo/undocommandfixture.h"
 #include "tests/support/envguard.h"
+#include "tests/support/memorylimit.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -410,6 +411,71 @@ TEST_F(NestTest, BadNestedFilesChangeNothing)
     EXPECT_EQ(a->transform, start);
     // Only the readable files with non-finite moves pushed (empty) steps.
     EXPECT_EQ(undoCount(), 3);
+}
+
+// A nested file past what can be read: refused with a word, the design and
+// the history as they were, the program still running.
+TEST_F(NestTest, DeepNestedFilesAreRefusedBeforeTheyAreRead)
+{
+    PathShape *a = add(squarePath(0, 0, 10));
+    const Matrix2 start = a->transform;
+    service = [](const Exported &) {
+        constexpr int kDepth = 100000;
+        QByteArray svg = "<svg>";
+        for (int i = 0; i < kDepth; ++i)
+            svg += "<g transform=\"translate(1,0)\">";
+        svg += "<path id=\"1\"/>";
+        for (int i = 0; i < kDepth; ++i)
+            svg += "</g>";
+        return svg + "</svg>";
+    };
+    nest({a});
+    EXPECT_EQ(a->transform, start);
+    EXPECT_EQ(undoCount(), 0);
+    ASSERT_EQ(alerts.size(), 2); // the wait for the service, then the refusal
+    EXPECT_TRUE(alerts.last().startsWith(QStringLiteral("Import Nested SVG|The file nests its elements more than 512")))
+        << alerts.last().toStdString();
+
+    // At the bound the groups' moves add up, innermost first.
+    service = [](const Exported &) {
+        QByteArray svg = "<svg>";
+        for (int i = 0; i < 500; ++i)
+            svg += "<g transform=\"translate(1,0)\">";
+        svg += "<path id=\"1\"/>";
+        for (int i = 0; i < 500; ++i)
+            svg += "</g>";
+        return svg + "</svg>";
+    };
+    alerts.clear();
+    const QList<Point2> before = worldPoints(a);
+    nest({a});
+    EXPECT_EQ(alerts.size(), 1);
+    const QList<Point2> after = worldPoints(a);
+    ASSERT_EQ(after.size(), before.size());
+    const Point2 moved = throughPlacement(before.first(), defaultFlip(), Matrix2::fromTranslation(Point2(500, 0)));
+    EXPECT_NEAR(after.first().x, moved.x, 1e-3f);
+    EXPECT_NEAR(after.first().y, moved.y, 1e-3f);
+}
+
+TEST_F(NestTest, ANestedFileLargerThanMemoryIsRefusedWithAWord)
+{
+    if (!memorylimit::inChildUnder(qint64(64) << 20))
+        return;
+    PathShape *a = add(squarePath(0, 0, 10));
+    const Matrix2 start = a->transform;
+    // About 16 MB of flat paths: their tree takes many times that.
+    service = [](const Exported &) {
+        QByteArray svg = "<svg>";
+        for (int i = 0; i < 400000; ++i)
+            svg += "<path id=\"" + QByteArray::number(i + 2) + "\" transform=\"translate(1,0)\"/>";
+        return svg + "</svg>";
+    };
+    nest({a});
+    EXPECT_EQ(a->transform, start);
+    EXPECT_EQ(undoCount(), 0);
+    ASSERT_FALSE(alerts.isEmpty());
+    EXPECT_TRUE(alerts.last().startsWith(QStringLiteral("Import Nested SVG|There is not enough memory")))
+        << alerts.last().toStdString();
 }
 
 TEST_F(NestTest, ExternalEntitiesAreNotFetched)
