@@ -10,6 +10,7 @@
 #include "model/layers/layerpalette.h"
 #include "model/shapes/bitmapshape.h"
 #include "model/shapes/pathshape.h"
+#include "ui/alerts/alertbox.h"
 #include "ui/dialogs/backgroundpreview.h"
 #include "ui/help/core_docs.h"
 #include "ui/widgets/previewwidget.h"
@@ -587,6 +588,7 @@ void TraceImageDialog::requestTrace(bool whole)
 
 void TraceImageDialog::showTraced(std::shared_ptr<Traced> traced)
 {
+    const bool waited = m_waitingForOk;
     if (!traced) {
         // Memory ran out or the engine failed: the result stays as it was.
         if (debugLogFlag)
@@ -604,6 +606,7 @@ void TraceImageDialog::showTraced(std::shared_ptr<Traced> traced)
             tracer.results.append(path.release());
         m_shownSettings = std::make_unique<Settings>(traced->settings);
         m_shownWhole = traced->whole;
+        m_shownOk = traced->ok;
     }
 
     const QImage picture = pictureOf(*sourceImage);
@@ -629,6 +632,20 @@ void TraceImageDialog::showTraced(std::shared_ptr<Traced> traced)
     pwPreview->setShapes(&previewShapes, imageDirty);
     imageDirty = false;
 
+    // The trace OK waits for ended in nothing for a picture that has
+    // pixels: the dialog stays, and says why, rather than handing over no
+    // paths.
+    const bool awaited = !traced || (m_shownWhole && *m_shownSettings == currentSettings() && !m_work->busy());
+    if (waited && awaited && (!traced || !traced->ok) && w > 0.0f && h > 0.0f) {
+        setWaiting(false);
+        showAlertWarning(tr("Trace failed"),
+                         tr("The picture of %1 x %2 pixels could not be traced at these settings: there is too "
+                            "little memory for it.\nTry other settings, a crop or a smaller picture.")
+                             .arg(picture.width())
+                             .arg(picture.height()),
+                         false, false, this);
+        return;
+    }
     if (m_waitingForOk && traced && m_shownWhole && *m_shownSettings == currentSettings() && !m_work->busy()) {
         m_waitingForOk = false;
         QDialog::accept();
@@ -656,13 +673,15 @@ void TraceImageDialog::accept()
     }
     const bool queued = m_queued->isActive();
     m_queued->stop();
-    if (!queued && !m_work->busy() && m_shownSettings && m_shownWhole && *m_shownSettings == currentSettings()) {
+    const QImage picture = pictureOf(*sourceImage);
+    const bool empty = picture.width() <= 0 || picture.height() <= 0;
+    if (!queued && !m_work->busy() && m_shownSettings && m_shownWhole && *m_shownSettings == currentSettings()
+        && (m_shownOk || empty)) {
         QDialog::accept();
         return;
     }
     // The whole picture with the values shown: traced now, unless the trace
     // already asked for is of it.
-    const QImage picture = pictureOf(*sourceImage);
     const bool reduces = qint64(picture.width()) * qint64(picture.height()) > previewPixels;
     if (queued || reduces || !m_work->busy())
         requestTrace(true);

@@ -130,5 +130,8 @@ private:
     // What the shown result was traced from, and whether of the whole picture.
     std::unique_ptr<Settings> m_shownSettings;
     bool m_shownWhole = false;
+    // The trace shown ended in paths (or in none for a picture without
+    // pixels); a failed one is traced again on OK.
+    bool m_shownOk = false;
     bool m_waitingForOk = false;
 };

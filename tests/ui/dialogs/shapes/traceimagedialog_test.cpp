@@ -14,6 +14,7 @@
 #include "ui/help/core_docs.h"
 #include "ui/help/desktopurl.h"
 #include "ui/widgets/previewwidget.h"
+#include "support/alertrecorder.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -363,6 +364,38 @@ TEST(TraceImageDialog, AFailedTraceKeepsThePreviewAndLogsIt)
     qInstallMessageHandler(previous);
     debugLogFlag = wasOn;
     g_lines = nullptr;
+}
+
+// A trace that ends in nothing on OK (the engine refused it, as it does
+// when memory runs out): the dialog stays open with the reason, hands over
+// nothing, and OK once the engine works again hands the paths over.
+TEST(TraceImageDialog, ATraceThatFailsOnOkKeepsTheDialogOpenWithTheReason)
+{
+    AlertRecorder alerts;
+    TraceRig rig;
+    TraceImageDialog &d = rig.open();
+    d.show();
+    potrace_param_t *params = std::exchange(d.tracer.params, nullptr);
+    // Shown failed, and failing again on OK.
+    TraceRig::type(d.sbTurdSize, QStringLiteral("4"));
+    rig.settle();
+    QTest::mouseClick(d.buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !alerts.titles.isEmpty(); }, 20000));
+    d.tracer.params = params;
+    EXPECT_EQ(d.result(), 0);
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_TRUE(d.tracedShapes.isEmpty());
+    EXPECT_EQ(alerts.titles, QStringList{QStringLiteral("Trace failed")});
+    EXPECT_TRUE(alerts.texts.first().contains(QStringLiteral("40 x 40 pixels"))) << alerts.texts.first().toStdString();
+    EXPECT_TRUE(alerts.texts.first().contains(QStringLiteral("too little memory")));
+    EXPECT_TRUE(d.buttonBox->button(QDialogButtonBox::Ok)->isEnabled());
+    EXPECT_TRUE(d.sbTurdSize->isEnabled());
+
+    QTest::mouseClick(d.buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.result() == int(QDialog::Accepted); }, 20000));
+    EXPECT_EQ(d.tracedShapes.size(), 1);
+    EXPECT_EQ(alerts.titles.size(), 1);
+    qDeleteAll(std::exchange(d.tracedShapes, {}));
 }
 
 // Ten changes queued before the loop runs again trace once, with the last
