@@ -10,10 +10,12 @@
 #include "app/core/matrix2.h"
 #include "app/core/rect2.h"
 #include "model/document/projectdocument.h"
+#include "model/shapes/arraybuilder.h"
 #include "model/shapes/pathshape.h"
 #include "model/shapes/pathwalker.h"
 #include "model/shapes/shapecloneset.h"
 #include "model/shapes/textshape.h"
+#include "ui/dialogs/shapes/arraypreview.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -25,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace {
 
@@ -326,17 +329,21 @@ void CopyAlongPathDialog::clearPreview()
         delete copy;
     }
     copies.clear();
+    if (m_standIn) {
+        if (doc)
+            doc->removeShape(m_standIn, true);
+        delete m_standIn;
+        m_standIn = nullptr;
+    }
 }
 
-void CopyAlongPathDialog::updatePreview()
+QList<CopyAlongPathDialog::CopyStep> CopyAlongPathDialog::planCopies()
 {
-    clearPreview();
-    ProjectDocument *doc = appState().document;
-    if (!m_path || !m_source || !doc)
-        return;
+    QList<CopyStep> steps;
+    if (!m_path || !m_source)
+        return steps;
     const float L = float(m_path->length(&m_path->transform) - double(startOffset));
     const bool rotate = cbRotateCopies->isChecked();
-    const bool number = cbIncVariableText->isChecked();
     const bool scale = cbScaleCopies->isChecked();
     const float s = float(sbScale->value() / 100.0);
     const bool countMode = rbCopies->isChecked();
@@ -349,7 +356,7 @@ void CopyAlongPathDialog::updatePreview()
         N = sbCopies->value();
         intervals = m_closed ? N : N - 1;
         if (intervals <= 0)
-            return;
+            return steps;
         spacing = L / float(intervals);
         const QSignalBlocker blocker(sbSpacing);
         sbSpacing->setValue(double(spacing));
@@ -357,7 +364,7 @@ void CopyAlongPathDialog::updatePreview()
         spacing = float(sbSpacing->value());
         // Checked before the division: a spacing of 0 makes nothing.
         if (spacing < kMinSpacing)
-            return;
+            return steps;
         const double fit = std::floor(double(L) / double(spacing)) + 1.0;
         const QSignalBlocker blocker(sbCopies);
         sbCopies->setValue(int(std::clamp(fit, 1.0, double(kMaxCopies))));
@@ -375,7 +382,7 @@ void CopyAlongPathDialog::updatePreview()
             norm = float(double(L) / S);
     }
     if (spacing < kMinSpacing)
-        return;
+        return steps;
 
     PathWalker walker;
     walker.setShape(m_path);
@@ -406,48 +413,140 @@ void CopyAlongPathDialog::updatePreview()
         walker.positionAndTangent(p, t);
         if (!m_closed && ((countMode && k == intervals) || passedEnd))
             walker.endPositionAndTangent(p, t);
-        Point2 delta = p - p0;
-        ShapeCloneSet set;
-        set.document = doc;
-        set.cloneShape(m_source, number ? k : 0);
-        set.relinkClones();
-        if (set.clones.isEmpty())
-            break;
-        Shape *copy = set.clones.first();
+        CopyStep step;
+        step.k = k;
+        step.pivot = p0;
+        step.delta = p - p0;
         const float a = turnBetween(t0, t);
-        Matrix2 m = copy->transform;
         if (rotate && !onPath) {
-            m.translate(-p0);
-            m.rotate(-a);
-            m.translate(p0);
+            step.turns = true;
+            step.turn = -a;
         } else {
             const float cs = std::cos(a);
             const float sn = std::sin(a);
             const Point2 turned(cs * d.x - sn * d.y, sn * d.x + cs * d.y);
-            delta += d - turned;
+            step.delta += d - turned;
         }
         if (scaling && !onPath) {
-            const float f = factor(k);
-            m.translate(-p0);
-            m.scale(f);
-            m.translate(p0);
-            stepFactor = f * norm;
+            step.scales = true;
+            step.scale = factor(k);
+            stepFactor = step.scale * norm;
         }
-        copy->setTransform(m);
-        copy->translate(delta);
+        steps.append(step);
+        const float advance = stepFactor * spacing;
+        pos += advance;
+        passedEnd = !walker.advance(advance, false);
+    }
+    return steps;
+}
+
+Matrix2 CopyAlongPathDialog::CopyStep::turned(Matrix2 m) const
+{
+    if (turns) {
+        m.translate(-pivot);
+        m.rotate(turn);
+        m.translate(pivot);
+    }
+    if (scales) {
+        m.translate(-pivot);
+        m.scale(scale);
+        m.translate(pivot);
+    }
+    return m;
+}
+
+void CopyAlongPathDialog::makeCopies(const QList<CopyStep> &steps)
+{
+    ProjectDocument *doc = appState().document;
+    if (!doc)
+        return;
+    const bool number = cbIncVariableText->isChecked();
+    for (const CopyStep &step : steps) {
+        ShapeCloneSet set;
+        set.document = doc;
+        set.cloneShape(m_source, number ? step.k : 0);
+        set.relinkClones();
+        if (set.clones.isEmpty())
+            break;
+        Shape *copy = set.clones.first();
+        copy->setTransform(step.turned(copy->transform));
+        copy->translate(step.delta);
         copies.append(copy);
         doc->addShape(copy, true);
         // A text's own path partner comes along, moved the same way, so the
         // copy never points at a shape outside the document.
         for (qsizetype i = 1; i < set.clones.size(); ++i) {
             Shape *partner = set.clones.at(i);
-            partner->translate(delta);
+            partner->translate(step.delta);
             copies.append(partner);
             doc->addShape(partner, true);
         }
-        const float step = stepFactor * spacing;
-        pos += step;
-        passedEnd = !walker.advance(step, false);
+    }
+}
+
+qint64 CopyAlongPathDialog::shapesPerCopy() const
+{
+    if (!m_source)
+        return 0;
+    return ArrayBuilder::shapesIn({m_source}) + (placedOnPath(m_source) ? 1 : 0);
+}
+
+void CopyAlongPathDialog::showStandIn(const QList<CopyStep> &steps)
+{
+    QList<Matrix2> places;
+    places.reserve(steps.size());
+    for (const CopyStep &step : steps) {
+        Matrix2 m = step.turned(Matrix2());
+        m.translate(step.delta);
+        places.append(m);
+    }
+    m_standIn = arraypreview::standIn(places, m_source->bounds(), m_source->layer);
+    if (ProjectDocument *doc = appState().document)
+        doc->addShape(m_standIn, true);
+}
+
+void CopyAlongPathDialog::updatePreview()
+{
+    clearPreview();
+    m_total = 0;
+    if (!m_path || !m_source || !appState().document)
+        return;
+    // No allocation failure leaves this slot: the copies that were made go,
+    // and the copies' boxes stand in for them; OK tries the copies again.
+    try {
+        const QList<CopyStep> steps = planCopies();
+        m_total = qint64(steps.size()) * shapesPerCopy();
+        if (m_total > arraypreview::kMaxPreviewShapes) {
+            showStandIn(steps);
+        } else {
+            try {
+                makeCopies(steps);
+            } catch (const std::bad_alloc &) {
+                clearPreview();
+                showStandIn(steps);
+            }
+        }
+    } catch (const std::bad_alloc &) {
+        clearPreview();
     }
     LaserEvent::send(RepaintCanvas);
+}
+
+void CopyAlongPathDialog::accept()
+{
+    if (arraypreview::refuseTooMany(m_total, this))
+        return;
+    if (m_standIn) {
+        // The preview drew boxes: the copies themselves are made now.
+        try {
+            clearPreview();
+            makeCopies(planCopies());
+        } catch (const std::bad_alloc &) {
+            clearPreview();
+            arraypreview::reportNoMemory(m_total, this);
+            updatePreview();
+            return;
+        }
+    }
+    QDialog::accept();
 }

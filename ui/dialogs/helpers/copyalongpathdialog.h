@@ -7,6 +7,9 @@
 // every change; accepting takes them out again for the caller's one undo
 // step, and whatever is left goes with the dialog.
 
+#include "app/core/matrix2.h"
+#include "app/core/point2.h"
+
 #include <QDialog>
 #include <QList>
 
@@ -73,10 +76,31 @@ public slots:
     void on_cbIncVariableText_clicked();
     void on_cbSelectResults_stateChanged(int state);
 
+    // Refuses more shapes than a design holds; makes the copies a stand-in
+    // previewed, or says there is not enough memory for them.
+    void accept() override;
+
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // Where one copy goes: turned and scaled about the pivot, then moved.
+    struct CopyStep
+    {
+        int k = 0; // copy number, for the variable-text count
+        Point2 pivot;
+        bool turns = false;
+        float turn = 0.0f;
+        bool scales = false;
+        float scale = 1.0f;
+        Point2 delta;
+        // m turned and scaled, before the move.
+        Matrix2 turned(Matrix2 m) const;
+    };
+    QList<CopyStep> planCopies();
+    void makeCopies(const QList<CopyStep> &steps);
+    void showStandIn(const QList<CopyStep> &steps);
+    qint64 shapesPerCopy() const;
     void updateEnabledStates();
     bool pathClosed() const;
 
@@ -85,4 +109,9 @@ private:
     PathShape *m_path = nullptr;  // its outline, or the reversed copy below
     bool m_ownsPath = false;
     bool m_closed = false;
+    // The copies' boxes, in the document in place of a preview too large
+    // to make; owned.
+    PathShape *m_standIn = nullptr;
+    // Shapes the copies of the last preview hold (boxes or not).
+    qint64 m_total = 0;
 };

@@ -1,9 +1,9 @@
 #pragma once
 
-// What the grid and circular array dialogs share about their previews: how
-// many copied shapes a preview makes before it draws the copies' boxes
-// instead, that stand-in, and the refusal of an array larger than a design
-// can hold.
+// What the dialogs that preview copies (grid and circular arrays, Copy
+// Along Path) share: how many copied shapes a preview makes before it draws
+// the copies' boxes instead, that stand-in, and the refusal of more copies
+// than a design can hold.
 
 #include "app/core/matrix2.h"
 #include "app/core/rect2.h"

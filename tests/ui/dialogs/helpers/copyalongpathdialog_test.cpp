@@ -8,6 +8,8 @@
 
 #include "model/shapes/groupshape.h"
 #include "model/shapes/textshape.h"
+#include "support/alertrecorder.h"
+#include "support/memorylimit.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -252,6 +254,96 @@ TEST(CopyAlongPathDialog, AcceptingTakesTheCopiesOutForTheCallersStep)
             EXPECT_FALSE(rig.inDocument(copy));
         taken = dialog.copies;
         dialog.copies.clear(); // as the caller does
+    }
+    EXPECT_EQ(rig.shapes().size(), 2);
+    qDeleteAll(taken);
+}
+
+// Copies of a large group along a path, with little memory: the preview
+// draws the copies' boxes, OK refuses more shapes than a design holds or
+// says memory ran out making them, and no failure leaves a slot; the
+// design is as it was once the dialog goes.
+TEST(CopyAlongPathDialog, CopiesOfALargeGroupAreBoundedAndNeverEndTheProgram)
+{
+    if (!memorylimit::inChildUnder(qint64(64) << 20))
+        return;
+    struct Case
+    {
+        const char *name;
+        int members;
+        const char *says; // the box OK gives
+    } cases[] = {
+        // 1999 copies of 601 shapes: more than a design holds.
+        {"too many for a design", 600, "more than the 1000000 it can hold"},
+        // 1999 copies of 201 shapes: allowed, but not in this memory.
+        {"too many for the memory", 200, "There is not enough memory to make the 401799 shapes"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HelperRig rig;
+        auto *group = new GroupShape;
+        for (int i = 0; i < c.members; ++i) {
+            PathShape *member = rig.rect(float(i % 30) * 0.2f, float(i / 30) * 0.2f, 0.1f, 0.1f);
+            appState().document->removeShape(member, false);
+            group->addChild(member, true);
+        }
+        appState().document->addShape(group, false);
+        PathShape *path = rig.path({{0, 20}, {400, 20}}, false);
+        const QList<Shape *> before = rig.shapes();
+        AlertRecorder alerts;
+        {
+            CopyAlongPathDialog dialog(nullptr);
+            dialog.setShapes(group, path);
+            dialog.show();
+            typeInto(dialog.sbCopies, "2000");
+            EXPECT_EQ(dialog.sbCopies->value(), 2000);
+            EXPECT_TRUE(dialog.copies.isEmpty()); // boxes stand in for them
+            EXPECT_EQ(rig.shapes().size(), before.size() + 1);
+            QTest::mouseClick(dialog.buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+            EXPECT_EQ(dialog.result(), 0);
+            EXPECT_TRUE(dialog.isVisible());
+            EXPECT_TRUE(dialog.copies.isEmpty());
+            ASSERT_EQ(alerts.texts.size(), 1);
+            EXPECT_TRUE(alerts.texts.first().contains(QString::fromLatin1(c.says))) << alerts.texts.first().toStdString();
+            QTest::mouseClick(dialog.buttonBox->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+        }
+        EXPECT_EQ(rig.shapes(), before);
+    }
+}
+
+// A preview past the bound draws boxes; OK then makes every copy.
+TEST(CopyAlongPathDialog, OkMakesTheCopiesAPreviewOfBoxesStoodFor)
+{
+    HelperRig rig;
+    auto *group = new GroupShape;
+    for (int i = 0; i < 20; ++i) {
+        PathShape *member = rig.rect(float(i) * 0.2f, 0.0f, 0.1f, 0.1f);
+        appState().document->removeShape(member, false);
+        group->addChild(member, true);
+    }
+    appState().document->addShape(group, false);
+    PathShape *path = rig.path({{0, 20}, {400, 20}}, false);
+    QList<Shape *> taken;
+    {
+        CopyAlongPathDialog dialog(nullptr);
+        dialog.setShapes(group, path);
+        dialog.show();
+        typeInto(dialog.sbCopies, "1500"); // 1499 copies of 21 shapes
+        EXPECT_TRUE(dialog.copies.isEmpty());
+        // The boxes lie where the copies go: along the line to its end.
+        ASSERT_EQ(rig.shapes().size(), 3);
+        const Rect2 boxes = rig.shapes().last()->bounds();
+        // The centre of the source (1.95, 0.05) goes to the end (400, 20).
+        EXPECT_NEAR(boxes.x + boxes.width, 401.95f, 0.01f);
+        QTest::mouseClick(dialog.buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
+        ASSERT_EQ(dialog.copies.size(), 1499);
+        EXPECT_EQ(static_cast<GroupShape *>(dialog.copies.last())->totalChildCount(), 20);
+        EXPECT_NEAR(dialog.copies.last()->bounds().x + dialog.copies.last()->bounds().width, boxes.x + boxes.width,
+                    0.01f);
+        for (Shape *copy : std::as_const(dialog.copies))
+            EXPECT_FALSE(rig.inDocument(copy));
+        taken = std::exchange(dialog.copies, {});
     }
     EXPECT_EQ(rig.shapes().size(), 2);
     qDeleteAll(taken);
