@@ -34,8 +34,8 @@ constexpr qint64 MaxVertices = 20000000;
 // kilobytes of compressed data can stand for gigabytes.
 constexpr qint64 MaxDecodedBytes = qint64(256) << 20;
 // Decoded image memory of one import, at four bytes a pixel: each image is
-// held to Qt's allocation limit on its own, and this bounds how many a small
-// file of well-compressed pictures can make.
+// held to the memory free on its own, and this bounds how many a small file
+// of well-compressed pictures can make.
 constexpr qint64 MaxImageBytes = qint64(1) << 30;
 // Millimetres from the origin past any machine bed: coordinates beyond come
 // only from damaged or hostile files, and curves reaching there would leave

@@ -10,7 +10,6 @@
 #include "model/layers/layerpalette.h"
 #include "model/shapes/bitmapshape.h"
 
-#include <QBuffer>
 #include <QDebug>
 #include <QPainter>
 
@@ -79,8 +78,9 @@ int64_t ShapeBitmapRenderer::bytesToConvert(float w, float h)
         return -1;
     const int64_t pixels = int64_t(w) * int64_t(h);
     const int64_t rendered = formatForPixels(pixels) == QImage::Format_ARGB32 ? 4 : 2;
-    // The image shape decodes the PNG into 32 bits a pixel.
-    return pixels * (rendered + 4);
+    // The image shape keeps it as grey with its alpha, 32 bits a pixel,
+    // made through an 8-bit grey and an 8-bit alpha copy.
+    return pixels * (rendered + 6);
 }
 
 QImage renderShapesToBitmap(ShapeBitmapRenderer &renderer, const QList<Shape *> &shapes)
@@ -123,21 +123,18 @@ std::unique_ptr<BitmapShape> convertShapesToBitmapShape(ShapeBitmapRenderer &ren
                                                         const QList<Shape *> &shapes,
                                                         int paletteLayer)
 {
-    const QImage image = renderShapesToBitmap(renderer, shapes);
+    QImage image = renderShapesToBitmap(renderer, shapes);
     if (image.isNull())
         return nullptr;
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG"))
-        return nullptr;
-    buffer.close();
 
     auto shape = std::make_unique<BitmapShape>();
     shape->layer = defaultCutSettingForLayer(paletteLayer, true);
     shape->setEmbedFlag(true, true);
-    // Read like a picture file: the mirroring of the render is undone there.
-    if (!shape->loadFromData(png, true))
+    // The rendered picture itself, not an encoding of it read back: the
+    // mirroring of the render is undone as for a picture file.
+    const bool made = shape->setImage(image, true, false, false);
+    image = QImage();
+    if (!made || !shape->sourceImage || shape->sourceImage->isNull())
         return nullptr;
     const Rect2 placed = shape->bounds();
     shape->translate(Point2(renderer.bounds.x - placed.x, renderer.bounds.y - placed.y));

@@ -65,7 +65,14 @@ PathShape *CutBuilder::rasterizeImageGroup(CutPlan &plan, const QList<Shape *> &
     // says which picture could not be engraved.
     if (!out || !scanner.failed.isEmpty()) {
         delete out;
-        RasterStage::reportNoOutput(scanner.failed.isEmpty() ? first : scanner.failed.first(), layer);
+        Shape *lost = scanner.failed.isEmpty() ? first : scanner.failed.first();
+        if (scanner.tooLarge.contains(lost)) {
+            const QSizeF pixels = scanner.tooLarge.value(lost);
+            RasterStage::reportTooLarge(lost, layer, pixels.width(), pixels.height(), mmPerDot,
+                                        ImageScanner::kMaxTargetPixels);
+        } else {
+            RasterStage::reportNoOutput(lost, layer);
+        }
         plan.aborted = true;
         return nullptr;
     }

@@ -28,7 +28,7 @@ namespace {
 
 // Larger pictures would overflow the painter's and the rows' int pixel
 // coordinates.
-constexpr float kMaxTargetPixels = 32767.0f;
+constexpr float kMaxTargetPixels = float(ImageScanner::kMaxTargetPixels);
 
 inline bool bitSet(const uchar *row, int x)
 {
@@ -303,6 +303,7 @@ void ImageScanner::GenerateTargetImage(Shape *shape, float mmPerDot, const CutSe
             return;
         if (!targetSize(shape, mmPerDot, columns, rows, bounds)) {
             failed.append(shape);
+            tooLarge.insert(shape, QSizeF(pitchesIn(bounds.width, mmPerDot), pitchesIn(bounds.height, mmPerDot)));
             return;
         }
         const Matrix2 world = shape->globalTransform();
@@ -494,9 +495,21 @@ void ImageScanner::buildRows(const QList<Shape *> &shapes, float angle, bool mir
         const QString text = QString::fromLocal8Bit(e.what());
         qDebug().noquote() << (text.isEmpty() ? QStringLiteral("Unknown exception") : text)
                                   + QStringLiteral(": ran out of memory allocating output data");
+        failRows(shapes);
     } catch (...) {
         qDebug().noquote() << "Unknown exception: ran out of memory allocating output data";
+        failRows(shapes);
     }
+}
+
+void ImageScanner::failRows(const QList<Shape *> &shapes)
+{
+    // Part of the rows would engrave part of the pictures: none of them goes.
+    delete output;
+    output = nullptr;
+    for (Shape *s : shapes)
+        if (targets.count(s) && !failed.contains(s))
+            failed.append(s);
 }
 
 void ImageScanner::emitRows(int rowCount, float yOffset, bool bidirectional, float overscan)

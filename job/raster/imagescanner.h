@@ -6,8 +6,10 @@
 
 #include "app/core/rect2.h"
 
+#include <QHash>
 #include <QImage>
 #include <QList>
+#include <QSizeF>
 
 #include <functional>
 #include <map>
@@ -83,6 +85,9 @@ public:
     void buildRows(const QList<Shape *> &shapes, float angle, bool mirrorY, float mmPerDot,
                    bool bidirectional, float overscan);
     void emitRows(int rowCount, float yOffset, bool bidirectional, float overscan);
+    // The rows could not be written whole: output goes and every picture
+    // that had rows is named in failed.
+    void failRows(const QList<Shape *> &shapes);
 
     // Set by the caller before Scan. lineShift and startAdjust come from the
     // device's reverse-interval table at the layer's speed (zero for
@@ -108,6 +113,10 @@ public:
     // picture, memory that ran out), in the order met; the rows leave them
     // out, and whoever builds a job from the scan must not.
     QList<Shape *> failed;
+    // Of those, the pictures with more pixels on a side than a scan takes
+    // (kMaxTargetPixels), with their size in pixels at the pitch.
+    QHash<Shape *, QSizeF> tooLarge;
+    static constexpr int kMaxTargetPixels = 32767;
 
     // A picture's canvas of more bytes than this is made in bands of rows
     // of at most this many. Tests lower it to see a small picture banded.
@@ -119,7 +128,7 @@ public:
     // scanFaultHook runs inside Scan after the pictures are prepared, so the
     // scan ends with no output; targetFaultHook inside GenerateTargetImage
     // (that picture is left out); outputFaultHook as the rows are written
-    // (what was written stays).
+    // (the output goes and the pictures are named in failed).
     static inline std::function<void()> scanFaultHook;
     static inline std::function<void()> targetFaultHook;
     static inline std::function<void()> outputFaultHook;

@@ -23,6 +23,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <cmath>
 
 namespace RasterStage {
 
@@ -200,6 +201,34 @@ void reportNoOutput(Shape *item, const CutSetting *layer)
                                            "Out of memory attempting to rasterize output for layer '%1'")
                    .arg(layerName);
     jobCritical(QCoreApplication::translate("CutBuilder", "Out of memory error"), text);
+}
+
+void reportTooLarge(Shape *item, const CutSetting *layer, double columns, double rows, float mmPerDot,
+                    int maxPixels)
+{
+    const QString layerName = layer ? layer->name : QString();
+    const auto *image = item && item->type() == ShapeType::Bitmap
+                            ? static_cast<const BitmapShape *>(item)
+                            : nullptr;
+    const QString size = QStringLiteral("%1 x %2").arg(qint64(std::ceil(columns))).arg(qint64(std::ceil(rows)));
+    const QString interval = QString::number(double(mmPerDot), 'g', 4);
+    const QString dpi = QString::number(mmPerDot > 0.0f ? 25.4 / double(mmPerDot) : 0.0, 'f', 0);
+    QString text;
+    if (image && !image->sourceFile.isEmpty())
+        text = QCoreApplication::translate("CutBuilder",
+                                           "The image '%1' on layer '%2' would be %3 pixels at an interval of "
+                                           "%4 mm (%5 DPI); an image can be engraved at no more than %6 pixels "
+                                           "a side.\nChoose a larger interval or make the image smaller.")
+                   .arg(image->sourceFile, layerName, size, interval, dpi)
+                   .arg(maxPixels);
+    else
+        text = QCoreApplication::translate("CutBuilder",
+                                           "An image on layer '%1' would be %2 pixels at an interval of %3 mm "
+                                           "(%4 DPI); an image can be engraved at no more than %5 pixels a "
+                                           "side.\nChoose a larger interval or make the image smaller.")
+                   .arg(layerName, size, interval, dpi)
+                   .arg(maxPixels);
+    jobCritical(QCoreApplication::translate("CutBuilder", "Image too large"), text);
 }
 
 void discardSource(Context &ctx, LayerPass *record, Shape *source)

@@ -91,6 +91,11 @@ PathShape *takeOutput(RasterScanner &scanner);
 // The box for a scan that came back without output. The caller stops the
 // plan: a job without that output would leave part of the design out.
 void reportNoOutput(Shape *item, const CutSetting *layer);
+// The box for a picture that has more pixels on a side at the layer's
+// interval (mmPerDot) than a scan takes: its size in pixels and the
+// interval, not memory, are the reason. The caller stops the plan.
+void reportTooLarge(Shape *item, const CutSetting *layer, double columns, double rows, float mmPerDot,
+                    int maxPixels);
 // The reverse-interval shifts for the sub-layer's speed and laser, zero
 // without a device or for a preview.
 void reverseShifts(const CutPlan &plan, const CutSetting *layer, float &lineShift,

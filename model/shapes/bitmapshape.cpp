@@ -284,6 +284,8 @@ QImage BitmapShape::decodeImageBytes(const QByteArray &bytes, QString *error)
             *error = text;
         return QImage();
     };
+    // Pictures of any size decode, within the memory free (the size check).
+    liftImageAllocationLimit();
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);

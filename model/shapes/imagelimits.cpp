@@ -1,32 +1,72 @@
-// The image size check against Qt's allocation limit, shared by image
-// decoding, the bitmap reader and the image undo steps.
+// The image size check against the memory free, shared by image decoding,
+// the bitmap reader and the image undo steps.
 
 #include "model/shapes/imagelimits.h"
 
+#include "platform/memorystatus.h"
+
 #include <QCoreApplication>
 #include <QImageReader>
+
+#include <limits>
+
+namespace {
+
+constexpr qint64 kMb = qint64(1) << 20;
+// Without a figure for free memory: no picture past what one QImage of
+// int-sized rows holds.
+constexpr qint64 kUnknownMemoryLimit = qint64(1) << 31;
+
+uint64_t memoryFree()
+{
+    return imageMemoryFree ? imageMemoryFree() : readUsableMemory();
+}
+
+} // namespace
+
+qint64 imageBytesNeeded(const QSize &size, int bitsPerPixel)
+{
+    if (size.width() <= 0 || size.height() <= 0)
+        return 0;
+    const qint64 pixels = qint64(size.width()) * size.height();
+    // Sizes from file headers reach 2^31 on each side: far past any memory,
+    // and held below where the byte count could overflow.
+    if (pixels > (qint64(1) << 40))
+        return std::numeric_limits<qint64>::max();
+    // The decoded picture, at 32 bits a pixel at least, and the grey copy
+    // the shape keeps of it (with its alpha, 32 bits again).
+    return pixels * qMax(bitsPerPixel, 32) / 8 + pixels * 4;
+}
 
 bool imageSizeAllowed(const QSize &size, int bitsPerPixel)
 {
     if (size.width() <= 0 || size.height() <= 0)
         return false;
-    const int limitMb = QImageReader::allocationLimit();
-    // Normalised images are 8-bit grey or 32-bit ARGB: count 32 bits at
-    // least, so the conversions after decoding fit as well.
-    // Sizes from file headers reach 2^31 on each side: refuse those far past
-    // any limit before the bit count could overflow.
-    const qint64 pixels = qint64(size.width()) * size.height();
-    if (pixels > (qint64(1) << 40))
-        return false;
-    const qint64 bits = pixels * qMax(bitsPerPixel, 32);
-    if (limitMb <= 0)
-        return bits / 8 <= (qint64(1) << 31);
-    return bits / 8 <= qint64(limitMb) * 1024 * 1024;
+    const qint64 needed = imageBytesNeeded(size, bitsPerPixel);
+    const uint64_t free = memoryFree();
+    if (free == 0)
+        return needed <= kUnknownMemoryLimit;
+    return uint64_t(needed) <= free;
 }
 
 QString imageTooLargeText(const QSize &size)
 {
-    return QCoreApplication::translate("BitmapShape", "The image is too large to load (%1 x %2 pixels).")
+    const qint64 needed = imageBytesNeeded(size, 32);
+    const uint64_t free = memoryFree();
+    if (free == 0 || needed == std::numeric_limits<qint64>::max())
+        return QCoreApplication::translate("BitmapShape", "The image is too large to load (%1 x %2 pixels).")
+            .arg(size.width())
+            .arg(size.height());
+    return QCoreApplication::translate("BitmapShape",
+                                       "The image is too large to load (%1 x %2 pixels): it needs about %3 MB, "
+                                       "and %4 MB are free.")
         .arg(size.width())
-        .arg(size.height());
+        .arg(size.height())
+        .arg((needed + kMb - 1) / kMb)
+        .arg(qint64(free / uint64_t(kMb)));
+}
+
+void liftImageAllocationLimit()
+{
+    QImageReader::setAllocationLimit(0);
 }

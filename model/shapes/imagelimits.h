@@ -6,9 +6,22 @@
 #include <QSize>
 #include <QString>
 
+#include <cstdint>
+
 // Images come from files, projects and the clipboard: before one is decoded
-// its size is checked against Qt's own allocation limit (which stays at its
-// default program-wide), counting at least 32 bits per pixel.
+// its size is checked against the memory the program can still take, for
+// the decoded picture and its normalised copy at 32 bits a pixel at least.
+// Qt's own fixed allocation limit is lifted by the decoding step
+// (liftImageAllocationLimit): this bound takes its place.
 bool imageSizeAllowed(const QSize &size, int bitsPerPixel);
-// The message for an image refused by imageSizeAllowed.
+// Bytes a picture of that size takes to decode and normalise.
+qint64 imageBytesNeeded(const QSize &size, int bitsPerPixel);
+// The message for an image refused by imageSizeAllowed: its size, the
+// memory it needs and the memory free.
 QString imageTooLargeText(const QSize &size);
+// Qt's image allocation limit off for the whole program.
+void liftImageAllocationLimit();
+
+// What the program can still take, in bytes (0 unknown); tests set a
+// smaller figure.
+inline uint64_t (*imageMemoryFree)() = nullptr;

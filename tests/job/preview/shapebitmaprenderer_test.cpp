@@ -176,6 +176,31 @@ TEST(ShapeBitmapRenderer, TheConvertedShapeCoversTheShapesArea)
     }
 }
 
+// A design of 300 x 300 mm at 500 DPI: 5906 pixels a side, more than a
+// fixed image allocation limit of 128 MB would let back in; the rendered
+// picture itself becomes the shape's.
+TEST(ShapeBitmapRenderer, AWholeBedAtFiveHundredDpiConverts)
+{
+    DefaultImageLayers defaults;
+    PreviewPrefsScope prefs;
+    auto layer = colourLayer(Qt::black, CutType_Fill);
+    auto bed = rectPath(0, 0, 300, 300, layer.get());
+    ShapeBitmapRenderer r;
+    r.dpi = 500;
+    r.drawMode = 2;
+    std::unique_ptr<BitmapShape> shape = convertShapesToBitmapShape(r, {bed.get()}, 0);
+    ASSERT_TRUE(shape);
+    ASSERT_TRUE(shape->sourceImage);
+    // ceil(300 / 25.4 * 500)
+    EXPECT_EQ(shape->sourceImage->size(), QSize(5906, 5906));
+    // Whole pixels at trunc(500 / 0.0254) = 19685 dots a metre.
+    const Rect2 b = shape->bounds();
+    EXPECT_NEAR(b.width, 5906.0f / 19685.0f * 1000.0f, 0.001f);
+    EXPECT_NEAR(b.height, 5906.0f / 19685.0f * 1000.0f, 0.001f);
+    // Filled black inside.
+    EXPECT_LT(qGray(shape->sourceImage->pixel(2953, 2953)), 16);
+}
+
 TEST(ShapeBitmapRenderer, SizesNoImageCanHoldGiveNoBitmap)
 {
     PreviewPrefsScope prefs;

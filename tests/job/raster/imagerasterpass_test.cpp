@@ -2,6 +2,15 @@
 
 #include "rastertestsupport.h"
 
+#include "support/memorylimit.h"
+
+#include <QBuffer>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThreadPool>
+
+#include <cstring>
+
 namespace {
 
 class ImagePassTest : public RasterStageTest
@@ -211,6 +220,149 @@ TEST_F(ImagePassTest, MergedLayersReachThePassOncePerBatch)
         EXPECT_EQ(recordOf(plan, 0)->shapes.size(), c.batches);
         expectGraphKeyedByPlan(plan);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A picture of one-pixel stripes on a merged layer, built as a job: every
+// second pixel of every row is a burn of its own, so the burns outgrow the
+// rows and the picture many times over.
+class ImagePassMemoryTest : public ImagePassTest
+{
+protected:
+    static constexpr int kColumns = 2000;
+    static constexpr int kRows = 1000;
+    static constexpr qint64 kBurns = qint64(kColumns / 2) * kRows;
+
+    // The items of a build of the stripes, with its dialog boxes.
+    QList<Shape *> buildStripes(CutPlan &plan)
+    {
+        CutSetting *layer = imageLayer(0, 2); // threshold, merge all
+        layer->subLayer(0).bidir = false;
+        QImage stripes(kColumns, kRows, QImage::Format_Grayscale8);
+        for (int y = 0; y < kRows; ++y) {
+            uchar *row = stripes.scanLine(y);
+            for (int x = 0; x < kColumns; ++x)
+                row[x] = x % 2 ? 255 : 0;
+        }
+        BitmapShape *image = picture(stripes, kColumns / 2, kRows / 2, kColumns, kRows, layer);
+        image->sourceFile = QStringLiteral("stripes.png");
+        CutBuilder::build(plan, {image}, Point2(0, 0), &device, Matrix2::identity);
+        return plan.items;
+    }
+    static qint64 burns(const QList<Shape *> &items)
+    {
+        qint64 n = 0;
+        for (const Shape *s : items)
+            if (s && s->type() == ShapeType::Path)
+                for (const Prim &q : static_cast<const PathShape *>(s)->prims)
+                    n += q.start != q.end;
+        return n;
+    }
+};
+
+TEST_F(ImagePassMemoryTest, BurnsBeyondMemoryStopTheBuildNamingThePicture)
+{
+    // The picture, its canvas and its rows fit; its burns do not.
+    if (!memorylimit::inChildUnder(qint64(64) << 20))
+        return;
+    // One pool thread: each further one would take address space for its
+    // stack before the burns do.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
+    CutPlan plan;
+    const QList<Shape *> items = buildStripes(plan);
+    EXPECT_TRUE(plan.aborted);
+    EXPECT_EQ(burns(items), 0);
+    ASSERT_EQ(criticals.size(), 1);
+    EXPECT_TRUE(criticals.first().contains(QStringLiteral("'stripes.png'"))) << criticals.first().toStdString();
+}
+
+TEST_F(ImagePassMemoryTest, WithMemoryTheWholePictureIsBuilt)
+{
+    CutPlan plan;
+    const QList<Shape *> items = buildStripes(plan);
+    EXPECT_FALSE(plan.aborted);
+    EXPECT_TRUE(criticals.isEmpty());
+    EXPECT_EQ(burns(items), kBurns);
+}
+
+} // namespace
+
+namespace {
+
+// A photo of a current full-frame camera, 8256 x 5504 in colour: decoded
+// it takes 182 MB, past a fixed 128 MB image limit. It imports, and it
+// engraves: the left half dark, the right half white.
+TEST_F(ImagePassTest, ACameraPhotoImportsAndEngraves)
+{
+    constexpr int kWidth = 8256;
+    constexpr int kHeight = 5504;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.filePath(QStringLiteral("photo.jpg"));
+    {
+        QImage photo(kWidth, kHeight, QImage::Format_Indexed8);
+        photo.setColorTable({qRgb(255, 255, 255), qRgb(20, 20, 200)});
+        for (int y = 0; y < kHeight; ++y) {
+            uchar *row = photo.scanLine(y);
+            std::memset(row, 1, kWidth / 2);
+            std::memset(row + kWidth / 2, 0, kWidth - kWidth / 2);
+        }
+        ASSERT_TRUE(photo.save(file, "JPG", 90));
+    }
+    CutSetting *layer = imageLayer(0, 2); // threshold, merge all; 1 mm a pixel
+    layer->subLayer(0).bidir = false;
+    auto image = std::make_unique<BitmapShape>();
+    ASSERT_TRUE(image->loadFromFile(file, nullptr)) << image->loadError.toStdString();
+    ASSERT_TRUE(image->sourceImage);
+    EXPECT_EQ(image->sourceImage->size(), QSize(kWidth, kHeight));
+    // Placed 82.56 x 55.04 mm: 83 x 56 pixels at the layer's pitch.
+    image->halfWidth = 41.28f;
+    image->halfHeight = 27.52f;
+    image->setTransform(Matrix2::fromTranslation(Point2(50, 50)));
+    image->layer = layer;
+    owned.push_back(std::move(image));
+    CutPlan plan;
+    CutBuilder::build(plan, {owned.back().get()}, Point2(0, 0), &device, Matrix2::identity);
+    EXPECT_FALSE(plan.aborted);
+    EXPECT_TRUE(criticals.isEmpty()) << criticals.join(QLatin1Char('\n')).toStdString();
+    int rows = 0;
+    for (const Shape *s : std::as_const(plan.items)) {
+        const auto *p = static_cast<const PathShape *>(s);
+        for (const Prim &q : p->prims) {
+            if (q.start == q.end)
+                continue;
+            ++rows;
+            EXPECT_NEAR(std::fabs(p->verts.at(q.end).x - p->verts.at(q.start).x), 41.28f, 1.5f);
+        }
+    }
+    EXPECT_NEAR(rows, 55, 2);
+}
+
+// More pixels on a side than a scan takes: refused naming the picture, its
+// size and the interval, not memory.
+TEST_F(ImagePassTest, APicturePastTheScannersSideIsRefusedWithItsSizeAndInterval)
+{
+    CutSetting *layer = imageLayer(0, 2);
+    layer->dpi = 12700.0f; // 0.002 mm a pixel
+    BitmapShape *image = picture(grey(10, 10, 0), 50, 50, 100, 10, layer);
+    image->sourceFile = QStringLiteral("wide.png");
+    CutPlan plan;
+    CutBuilder::build(plan, {image}, Point2(0, 0), &device, Matrix2::identity);
+    EXPECT_TRUE(plan.aborted);
+    ASSERT_EQ(criticals.size(), 1);
+    const QString box = criticals.first();
+    EXPECT_TRUE(box.startsWith(QStringLiteral("Image too large | The image 'wide.png' on layer"))) << box.toStdString();
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("would be (\\d+) x (\\d+) pixels at an interval of 0.002 mm \\(12700 DPI\\)"))
+            .match(box);
+    ASSERT_TRUE(m.hasMatch()) << box.toStdString();
+    EXPECT_NEAR(m.captured(1).toInt(), 50000, 1);
+    EXPECT_NEAR(m.captured(2).toInt(), 5000, 1);
+    EXPECT_TRUE(box.contains(QStringLiteral("32767"))) << box.toStdString();
+    EXPECT_FALSE(box.contains(QStringLiteral("memory"))) << box.toStdString();
 }
 
 } // namespace

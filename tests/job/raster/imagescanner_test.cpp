@@ -420,7 +420,10 @@ TEST_F(ImageScannerTest, FailuresAreLoggedAndTheBuildGoesOn)
         ImageScanner::outputFaultHook = f.hook;
         DebugCapture log;
         scan({a, b});
-        EXPECT_NE(scanner->output, nullptr); // what was written stays
+        // Part of the rows would be part of the pictures: nothing stays,
+        // and both pictures are named for the caller.
+        EXPECT_EQ(scanner->output, nullptr);
+        EXPECT_EQ(scanner->failed, (QList<Shape *>{a, b}));
         EXPECT_TRUE(log.lines().contains(f.line)) << f.line;
     }
 }

@@ -3,6 +3,7 @@
 #include "app/core/appstate.h"
 #include "bitmaptestsupport.h"
 #include "model/shapes/exifresolution.h"
+#include "model/shapes/imagelimits.h"
 #include "model/shapes/monobmp.h"
 #include "model/undo/undoimagecommands.h"
 #include "model/undo/undomanager.h"
@@ -336,10 +337,34 @@ TEST_F(BitmapTest, BadBytesFailWithoutCrashing)
         EXPECT_FALSE(shape.loadFromData(bytes, true)) << bytes.size();
         EXPECT_FALSE(shape.loadError.isEmpty()) << bytes.size();
     }
+    // The header's 2 GB are more than this machine has free.
+    imageMemoryFree = [] { return uint64_t(512) << 20; };
     BitmapShape shape;
     EXPECT_FALSE(shape.loadFromData(huge, true));
+    imageMemoryFree = nullptr;
     EXPECT_TRUE(shape.loadError.contains("too large")) << qPrintable(shape.loadError);
     EXPECT_EQ(shape.sourceImage, nullptr);
+}
+
+// A picture is bounded by the memory it needs (the decoded picture and its
+// grey copy, 8 bytes a pixel) against the memory free, not by a fixed size.
+TEST_F(BitmapTest, PicturesAreBoundByTheMemoryFree)
+{
+    imageMemoryFree = [] { return uint64_t(8) << 20; }; // 8 388 608 bytes
+    struct Case
+    {
+        int w, h;
+        bool loads;
+    } cases[] = {{1000, 1000, true}, {1024, 1024, true}, {1100, 1000, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
+        BitmapShape shape;
+        EXPECT_EQ(shape.loadFromData(encode(noiseImage(c.w, c.h), "PNG"), true), c.loads);
+        if (!c.loads)
+            EXPECT_EQ(shape.loadError, QStringLiteral("The image is too large to load (1100 x 1000 pixels): it needs "
+                                                      "about 9 MB, and 8 MB are free."));
+    }
+    imageMemoryFree = nullptr;
 }
 
 TEST(MonoBmp, ReadsBottomUpRowsAndRefusesOtherBitmaps)
