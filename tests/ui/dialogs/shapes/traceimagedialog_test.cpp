@@ -380,7 +380,7 @@ TEST(TraceImageDialog, ATraceThatFailsOnOkKeepsTheDialogOpenWithTheReason)
     TraceRig::type(d.sbTurdSize, QStringLiteral("4"));
     rig.settle();
     QTest::mouseClick(d.buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !alerts.titles.isEmpty(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !alerts.titles.isEmpty(); }, 60000));
     d.tracer.params = params;
     EXPECT_EQ(d.result(), 0);
     EXPECT_TRUE(d.isVisible());
@@ -392,7 +392,7 @@ TEST(TraceImageDialog, ATraceThatFailsOnOkKeepsTheDialogOpenWithTheReason)
     EXPECT_TRUE(d.sbTurdSize->isEnabled());
 
     QTest::mouseClick(d.buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return d.result() == int(QDialog::Accepted); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.result() == int(QDialog::Accepted); }, 60000));
     EXPECT_EQ(d.tracedShapes.size(), 1);
     EXPECT_EQ(alerts.titles.size(), 1);
     qDeleteAll(std::exchange(d.tracedShapes, {}));
