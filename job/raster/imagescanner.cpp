@@ -26,10 +26,6 @@
 
 namespace {
 
-// Larger pictures would overflow the painter's and the rows' int pixel
-// coordinates.
-constexpr float kMaxTargetPixels = float(ImageScanner::kMaxTargetPixels);
-
 inline bool bitSet(const uchar *row, int x)
 {
     return (row[x >> 3] >> (x & 7)) & 1;
@@ -279,7 +275,7 @@ bool ImageScanner::targetSize(Shape *shape, float mmPerDot, int &columns, int &r
     const float width = float(pitchesIn(bounds.width, mmPerDot));
     const float height = float(pitchesIn(bounds.height, mmPerDot));
     // Written so that a NaN size is refused too.
-    if (!(width <= kMaxTargetPixels) || !(height <= kMaxTargetPixels))
+    if (!(width <= float(kMaxTargetPixels)) || !(height <= float(kMaxTargetPixels)))
         return false;
     columns = int(width);
     rows = int(height);

@@ -113,8 +113,9 @@ public:
     // picture, memory that ran out), in the order met; the rows leave them
     // out, and whoever builds a job from the scan must not.
     QList<Shape *> failed;
-    // Of those, the pictures with more pixels on a side than a scan takes
-    // (kMaxTargetPixels), with their size in pixels at the pitch.
+    // Of those, the pictures with more pixels on a side than a scan takes,
+    // with their size in pixels at the pitch. Larger pictures would
+    // overflow the painter's and the rows' int pixel coordinates.
     QHash<Shape *, QSizeF> tooLarge;
     static constexpr int kMaxTargetPixels = 32767;
 
