@@ -42,6 +42,9 @@ bool imageSizeAllowed(const QSize &size, int bitsPerPixel)
 {
     if (size.width() <= 0 || size.height() <= 0)
         return false;
+    // The bound takes the place of Qt's fixed limit for every decoder that
+    // asks it, not only for those that run after the shape's own decoding.
+    liftImageAllocationLimit();
     const qint64 needed = imageBytesNeeded(size, bitsPerPixel);
     const uint64_t free = memoryFree();
     if (free == 0)

@@ -11,8 +11,8 @@
 // Images come from files, projects and the clipboard: before one is decoded
 // its size is checked against the memory the program can still take, for
 // the decoded picture and its normalised copy at 32 bits a pixel at least.
-// Qt's own fixed allocation limit is lifted by the decoding step
-// (liftImageAllocationLimit): this bound takes its place.
+// Qt's own fixed allocation limit is lifted by the decoding step and by
+// this check (liftImageAllocationLimit): the bound takes its place.
 bool imageSizeAllowed(const QSize &size, int bitsPerPixel);
 // Bytes a picture of that size takes to decode and normalise.
 qint64 imageBytesNeeded(const QSize &size, int bitsPerPixel);
