@@ -158,7 +158,9 @@ SdkError SeriDocument::writeToFile(const utils::path &target, SeriOption option)
         rc = out.write(word, kOptionSize, 0);
         if (rc == SdkError::Success && !body.empty())
             rc = out.write(body.data(), body.size(), kOptionSize);
-        out.close();
+        const SdkError closed = out.close();
+        if (rc == SdkError::Success)
+            rc = closed;
     }
     // A failed write or rename leaves the target whole and no temporary file.
     if (rc == SdkError::Success && !tmp.rename(target.getFileNameW()))

@@ -3,9 +3,13 @@
 #include "param/colormgr.h"
 #include "param/serirule.h"
 #include "sdk/param/paramtest.h"
+#include "sdk/utils/stdoutcapture.h"
 #include "sdk/utils/tempdir.h"
+#include "support/smallfilesystem.h"
 
 #include <boost/filesystem.hpp>
+
+#include <fstream>
 
 namespace {
 
@@ -135,4 +139,45 @@ TEST_F(DefaultParams, SetDefaultValueReportsAFailedWrite)
     EXPECT_EQ(ParamTestAccess::setDefaultValue(*doc, "k", std::move(value)), SdkError::WriteFailed);
     EXPECT_TRUE(doc->exist("k"));
     EXPECT_FALSE(boost::filesystem::exists(dir.file("taken.tmp")));
+}
+
+// A full disk used to end the program with SIGBUS inside the save. Now the
+// save answers an error, the defaults file on disk stays as it was and no
+// temporary file is left; with room made again the same save succeeds.
+TEST_F(DefaultParams, AFullDiskIsReportedAndTheSavedFileStays)
+{
+    TempDir home;
+    param::InitParam init;
+    init.defaultParamPath = home.file("defaults.prm");
+    ASSERT_EQ(param::load(init), SdkError::Success);
+    auto doc = DefaultParamMgr::instance();
+    SeriObject value(utils::JsonSave::instance);
+    value.set("text", std::string(20000, 'x'));
+    ASSERT_EQ(ParamTestAccess::setDefaultValue(*doc, "big", std::move(value)), SdkError::Success);
+
+    const SmallFileSystemRun run = runOnSmallFileSystem("64k", [&doc](const std::string &dir) {
+        StdoutCapture log;
+        const utils::path target(dir + "/defaults.prm");
+        const std::string old = "an older defaults file";
+        std::ofstream(target.getPathA(), std::ios::binary) << old;
+        if (!fillFileSystem(dir))
+            return 10;
+        if (doc->save(target) == SdkError::Success)
+            return 11;
+        if (TempDir::read(target.getPathA()) != old)
+            return 12;
+        if (utils::path(dir).getChildrenPaths("*").size() != 2) // the target and the filler
+            return 13;
+        ::unlink((dir + "/filler").c_str());
+        if (doc->save(target) != SdkError::Success)
+            return 14;
+        SeriDocument back(utils::JsonLoad::instance);
+        if (back.readFromFile(target) != SdkError::Success || !back.exist("big"))
+            return 15;
+        return 0;
+    });
+    if (!run.mounted)
+        GTEST_SKIP() << "no private tmpfs can be mounted here (needs root)";
+    ASSERT_TRUE(run.exited) << "the save was ended by signal " << run.signal;
+    EXPECT_EQ(run.code, 0) << "the check that failed, numbered in the body";
 }

@@ -60,7 +60,9 @@ public:
     uint64_t size() const;
     SdkError write(const void *src, uint64_t length);
     SdkError write(const void *src, uint64_t length, uint64_t offset);
-    void close();
+    // Unmaps; SdkError::WriteFailed when the written bytes did not reach the
+    // file.
+    SdkError close();
 
 private:
     MappedFile *m_map = nullptr;

@@ -247,8 +247,17 @@ SdkError wo_mmfile::open(const path &p, uint64_t size)
         return SdkError::SystemError;
     }
     if (size) {
-        if (::ftruncate(map->fd, 0) != 0 || ::ftruncate(map->fd, static_cast<off_t>(size)) != 0) {
+        if (::ftruncate(map->fd, 0) != 0) {
             logFailure(__LINE__, "wo_mmfile::open failed", errno);
+            return SdkError::SystemError;
+        }
+        // Every block is reserved before the mapping is written: a page the
+        // disk cannot back would otherwise end the process with SIGBUS at the
+        // first write into it. A full disk is an open that failed.
+        const int reserved = ::posix_fallocate(map->fd, 0, static_cast<off_t>(size));
+        if (reserved != 0) {
+            ::ftruncate(map->fd, 0); // give back what was reserved
+            logFailure(__LINE__, "wo_mmfile::open failed", reserved);
             return SdkError::SystemError;
         }
         void *base = ::mmap(nullptr, static_cast<size_t>(size), PROT_READ | PROT_WRITE, MAP_SHARED,
@@ -298,12 +307,16 @@ SdkError wo_mmfile::write(const void *src, uint64_t length, uint64_t offset)
     return SdkError::Success;
 }
 
-void wo_mmfile::close()
+SdkError wo_mmfile::close()
 {
-    if (m_map && m_map->base)
-        ::msync(m_map->base, m_map->length, MS_SYNC);
+    SdkError rc = SdkError::Success;
+    if (m_map && m_map->base && ::msync(m_map->base, m_map->length, MS_SYNC) != 0) {
+        logFailure(__LINE__, "wo_mmfile::close failed", errno);
+        rc = SdkError::WriteFailed;
+    }
     delete m_map;
     m_map = nullptr;
+    return rc;
 }
 
 CodecType encodeDetect(const path &p, size_t size)

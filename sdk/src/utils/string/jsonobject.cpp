@@ -338,13 +338,23 @@ SdkError JsonObject::writeToFile(const path &p) const
     path tmp(p);
     tmp.replaceFilename(p.getFileNameW() + L"." + std::to_wstring(::getpid()) + L"-" +
                         std::to_wstring(counter.fetch_add(1)) + L".tmp");
+    SdkError rc = SdkError::Success;
     {
         wo_mmfile out;
         out.open(tmp, text.size());
-        if (!out.isOpen())
-            return SdkError::NotOpen;
-        out.write(text.data(), text.size());
-        out.close();
+        if (!out.isOpen()) {
+            rc = SdkError::NotOpen; // a full disk among others
+        } else {
+            rc = out.write(text.data(), text.size());
+            const SdkError closed = out.close();
+            if (rc == SdkError::Success)
+                rc = closed;
+        }
+    }
+    if (rc != SdkError::Success) {
+        if (tmp.isFile())
+            tmp.rm();
+        return rc;
     }
     if (!path::move(tmp, p)) {
         tmp.rm();

@@ -2,8 +2,12 @@
 
 #include "sdk/utils/stdoutcapture.h"
 #include "sdk/utils/tempdir.h"
+#include "support/smallfilesystem.h"
+#include "utils/string/jsonobject.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 using utils::path;
 using utils::ro_mmfile;
@@ -188,4 +192,44 @@ TEST(RoMmfile, NoReadingWhileAWriterHoldsTheFile)
         EXPECT_EQ(late.open(p, 8), SdkError::SystemError); // readers keep their bytes too
     }
     EXPECT_EQ(reader.size(), 4u);
+}
+
+// On a disk with no room left the writable mapping is refused at open and a
+// JSON document's save answers an error: the process lives, the old document
+// stays whole and no temporary file is left. Room made again, both work.
+TEST(WoMmfile, AFullDiskIsAnErrorNotACrash)
+{
+    const SmallFileSystemRun run = runOnSmallFileSystem("64k", [](const std::string &dir) {
+        StdoutCapture log;
+        const std::string old = "{\"old\":true}";
+        std::ofstream(dir + "/doc.json", std::ios::binary) << old;
+        utils::JsonObject doc(utils::JsonSave::instance);
+        doc.set("text", std::string(20000, 'x'));
+        if (!fillFileSystem(dir))
+            return 10;
+        wo_mmfile direct;
+        if (direct.open(path(dir + "/direct"), 20000) != SdkError::SystemError || direct.isOpen())
+            return 11;
+        if (log.text().find("wo_mmfile::open failed, No space left on device") == std::string::npos)
+            return 12;
+        if (doc.writeToFile(path(dir + "/doc.json")) != SdkError::NotOpen)
+            return 13;
+        if (TempDir::read(dir + "/doc.json") != old)
+            return 14;
+        const auto left = path(dir).getChildrenPaths("*").size();
+        if (left != 3) // doc.json, filler and the refused direct file, emptied
+            return 15;
+        if (TempDir::read(dir + "/direct").size() != 0)
+            return 16;
+        ::unlink((dir + "/filler").c_str());
+        if (doc.writeToFile(path(dir + "/doc.json")) != SdkError::Success)
+            return 17;
+        if (TempDir::read(dir + "/doc.json") != doc.stringfy())
+            return 18;
+        return 0;
+    });
+    if (!run.mounted)
+        GTEST_SKIP() << "no private tmpfs can be mounted here (needs root)";
+    ASSERT_TRUE(run.exited) << "the writer was ended by signal " << run.signal;
+    EXPECT_EQ(run.code, 0) << "the check that failed, numbered in the body";
 }
