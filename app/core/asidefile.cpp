@@ -3,6 +3,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -31,4 +37,22 @@ QString keepAsideCopy(const QString &path)
     if (aside.isEmpty() || !QFile::rename(path, aside))
         return {};
     return aside;
+}
+
+bool keepGeneration(const QString &path, const QString &generation)
+{
+    if (::link(QFile::encodeName(path).constData(), QFile::encodeName(generation).constData()) == 0)
+        return true;
+    return QFile::copy(path, generation);
+}
+
+bool replaceFileInOneStep(const QString &from, const QString &to, QString *reason)
+{
+    // QFile::rename refuses an existing target; the system's rename replaces
+    // it atomically.
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return true;
+    if (reason)
+        *reason = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
 }

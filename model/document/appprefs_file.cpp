@@ -18,9 +18,6 @@
 #include <QThread>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 int AppPrefs::openRetryDelayMs = 500;
 
@@ -345,7 +342,6 @@ bool AppPrefs::save(const QString &path, QString *reason) const
     }
 
     const QString oldPath = path + QStringLiteral(".old");
-    bool movedToOld = false;
     if (target.exists() && !target.isFile()) {
         // Something other than a file stands in its place (a folder): it is
         // kept under a name of its own and never removed by a later save.
@@ -355,15 +351,15 @@ bool AppPrefs::save(const QString &path, QString *reason) const
                         QStringLiteral("%1 is not a file and could not be moved aside").arg(path));
         }
     } else if (target.exists() && holdsOwnGeneration(oldPath)) {
-        // The previous file becomes the one generation kept; without it the
-        // save still goes on.
-        movedToOld = (!QFileInfo::exists(oldPath) || QFile::remove(oldPath)) && QFile::rename(path, oldPath);
+        // The previous file becomes the one generation kept, as a second
+        // name of it, while prefs.ini still names it; without it the save
+        // still goes on.
+        if (!QFileInfo::exists(oldPath) || QFile::remove(oldPath))
+            keepGeneration(path, oldPath);
     }
-    // Over the target in one step, whether or not it still stands there.
-    if (std::rename(QFile::encodeName(newPath).constData(), QFile::encodeName(path).constData()) != 0) {
-        const QString why = QString::fromLocal8Bit(std::strerror(errno));
-        if (movedToOld && !QFile::exists(path))
-            QFile::rename(oldPath, path);
+    // prefs.ini names the old file or the new one at every moment.
+    QString why;
+    if (!replaceFileInOneStep(newPath, path, &why)) {
         QFile::remove(newPath);
         return fail("Couldn't replace preferences file", why);
     }

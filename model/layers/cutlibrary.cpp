@@ -109,20 +109,37 @@ Root readRoot(QXmlStreamReader &reader, QIODevice *device, QString &displayName)
     return firstElementOfCutText(device->read(kMaxCutPrefix));
 }
 
-// Whether a load of the file would stop at damage after its root, keeping
-// only the entries before it.
-bool readsInPart(const QString &filePath)
+// How a load of the file would go: a library read whole, or one whose load
+// would stop at damage after its root, keeping only the entries before it.
+enum class LibraryRead { NoLibrary, Whole, InPart };
+
+LibraryRead readLibraryFile(const QString &filePath)
 {
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly))
-        return false;
+        return LibraryRead::NoLibrary;
     QXmlStreamReader reader(&file);
     QString displayName;
     if (readRoot(reader, &file, displayName) != Root::Library)
-        return false;
+        return LibraryRead::NoLibrary;
     while (!reader.atEnd())
         reader.readNext();
-    return reader.hasError();
+    return reader.hasError() ? LibraryRead::InPart : LibraryRead::Whole;
+}
+
+// The name of the generation this save keeps while it replaces the file:
+// ".old" when free or holding a whole library (only a save that was cut off
+// leaves one there), else the next free aside name, so that an original kept
+// because it read in part is never taken.
+QString generationName(const QString &filePath)
+{
+    const QString old = filePath + ".old"_L1;
+    const QFileInfo info(old);
+    if (!info.exists() && !info.isSymLink())
+        return old;
+    if (info.isFile() && !info.isSymLink() && readLibraryFile(old) == LibraryRead::Whole && QFile::remove(old))
+        return old;
+    return asideFileName(filePath);
 }
 
 } // namespace
@@ -469,19 +486,21 @@ bool CutLibrary::save(const QString &filePath)
     // A file that reads only in part holds more than any library read from
     // it: whichever library saves over it, the original stays beside it
     // until the user removes it. Any other aside copy is this save's own.
-    const bool keepOriginal = existed && readsInPart(filePath);
+    const bool keepOriginal = existed && readLibraryFile(filePath) == LibraryRead::InPart;
     QString oldPath;
     if (existed) {
-        oldPath = asideFileName(filePath);
-        if (oldPath.isEmpty() || !QFile::rename(filePath, oldPath)) {
+        // Kept first, as a second name of the file: the library's own name
+        // never goes missing, even when the save is cut off here.
+        oldPath = keepOriginal ? asideFileName(filePath) : generationName(filePath);
+        if (oldPath.isEmpty() || !keepGeneration(filePath, oldPath)) {
             QFile::remove(newPath);
             return false;
         }
     }
-    if (!QFile::rename(newPath, filePath)) {
-        // Put the previous library back where its users look for it.
-        if (existed)
-            QFile::rename(oldPath, filePath);
+    if (!replaceFileInOneStep(newPath, filePath)) {
+        // The library still names the previous file.
+        if (existed && !keepOriginal)
+            QFile::remove(oldPath);
         QFile::remove(newPath);
         return false;
     }

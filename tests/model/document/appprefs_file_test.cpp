@@ -4,6 +4,7 @@
 #include "model/layers/cutsetting.h"
 #include "tests/model/shapes/shapetestsupport.h"
 #include "tests/support/filesizelimit.h"
+#include "tests/support/killedsaves.h"
 #include "tests/support/readonlyfolder.h"
 #include "tests/support/testfiles.h"
 
@@ -484,4 +485,40 @@ TEST_F(AppPrefsFile, AFirstSaveMakesNoOldFileAndTheDeviceWriterSkipsNullEntries)
     ASSERT_EQ(written.size(), 2);
     EXPECT_EQ(written[0].toObject().value("DisplayName").toString(), "A");
     EXPECT_EQ(written[1].toObject().value("DisplayName").toString(), "B");
+}
+
+// Killed at any moment of a save, prefs.ini names a whole file, the one
+// before or the one after, and the generation kept beside it is whole too.
+TEST_F(AppPrefsFile, AKillDuringASaveAlwaysLeavesAWholeFile)
+{
+    const QString file = path("prefs.ini");
+    AppPrefs prefs;
+    prefs.lastProjectPath = QStringLiteral("first");
+    ASSERT_TRUE(prefs.save(file));
+    const QStringList generations{"first", "even", "odd"};
+    QStringList faults;
+    const auto readsWhole = [&](const QString &name, int kill) {
+        AppPrefs back;
+        const int rc = back.loadFile(name);
+        if (rc != 0 || !generations.contains(back.lastProjectPath))
+            faults << QStringLiteral("kill %1: %2 gave %3").arg(kill).arg(QFileInfo(name).fileName()).arg(rc);
+    };
+    const int landed = killDuringSaves(
+        200,
+        [&](int i) {
+            prefs.lastProjectPath = i % 2 ? QStringLiteral("odd") : QStringLiteral("even");
+            prefs.save(file);
+        },
+        [&](int kill) {
+            readsWhole(file, kill);
+            if (QFileInfo::exists(file + ".old"))
+                readsWhole(file + ".old", kill);
+            const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+            for (const QString &name : left) {
+                if (name != "prefs.ini" && name != "prefs.ini.old" && name != "prefs.ini.new")
+                    faults << QStringLiteral("kill %1 left %2").arg(kill).arg(name);
+            }
+        });
+    EXPECT_GT(landed, 150); // the kills fell during saves
+    EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults, first: " << faults.value(0).toStdString();
 }

@@ -2,6 +2,7 @@
 
 #include "app/core/appstate.h"
 #include "app/core/asidefile.h"
+#include "support/killedsaves.h"
 #include "support/testfiles.h"
 #include "tests/model/shapes/shapetestsupport.h"
 
@@ -499,4 +500,37 @@ TEST(CutLibrary, LayerLinksResolveInTheCurrentLibrary)
     EXPECT_EQ(layer.resolved(), &layer);
     current->clear();
     EXPECT_EQ(findCutLibraryEntry("Oak/3.0000/Cut").entry, nullptr);
+}
+
+// Killed at any moment of a save, the library's name holds a whole library,
+// the one before or the one after, and no aside copies pile up beside it.
+TEST(CutLibrary, AKillDuringASaveAlwaysLeavesAWholeLibrary)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath("shop.clb");
+    CutLibrary lib;
+    ASSERT_TRUE(lib.load(kData + "shop.clb"));
+    const int before = lib.entryCount();
+    ASSERT_TRUE(lib.save(target));
+    lib.addEntry("Kill", 1.0f, "Extra", "", layerOfType(CutType_Line), false);
+    QStringList faults;
+    const int landed = killDuringSaves(
+        200, [&](int) { lib.save(target); },
+        [&](int kill) {
+            CutLibrary back;
+            if (!back.load(target) || back.isDamaged()
+                || (back.entryCount() != before && back.entryCount() != before + 1))
+                faults << QStringLiteral("kill %1: the library does not read whole").arg(kill);
+            const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+            for (const QString &name : left) {
+                if (name != "shop.clb" && name != "shop.clb.old" && name != "shop.clb.new")
+                    faults << QStringLiteral("kill %1 left %2").arg(kill).arg(name);
+            }
+        });
+    EXPECT_GT(landed, 150); // the kills fell during saves
+    EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults, first: " << faults.value(0).toStdString();
+
+    // The next save tidies what the last kill left.
+    ASSERT_TRUE(lib.save(target));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString(), "shop.clb");
 }
