@@ -228,6 +228,9 @@ public:
     QStringList loadWarnings;
     bool modified = false;
     QString filePath;
+    // True while filePath was made from an opened design's name rather than
+    // chosen by the user: a file there is not this project's to replace.
+    bool filePathImplied = false;
     bool mirrorStateKnown = false;
     bool mirrorX = false;
     bool mirrorY = false;

@@ -266,6 +266,101 @@ TEST_F(Projects, AFailedSaveLeavesTheOldFileWholeAndSaysWhichStepFailed)
     EXPECT_FALSE(QFileInfo::exists(missing));
 }
 
+// An opened design is named after itself with the project suffix. Where the
+// user keeps a project of that name, the first Save asks before it replaces
+// it; each answer leaves the files the user chose. With no file there, Save
+// writes the name at once.
+TEST_F(Projects, TheFirstSaveOfAnOpenedDesignAsksBeforeItReplacesAProjectOfItsName)
+{
+    struct Case
+    {
+        const char *what;
+        bool projectThere;
+        int choice;            // the box's button; -1: no box is expected
+        const char *saveAsName; // the Save dialog's answer (empty: cancelled)
+        int logoShapes;        // in logo.vtrn2 afterwards (0: no such file)
+        const char *written;   // the project's file name after the Save, empty: none
+    };
+    const Case cases[] = {
+        {"cancel", true, 2, "", 6, ""},
+        {"save as another", true, 0, "logo-2.vtrn2", 6, "logo-2.vtrn2"},
+        {"save as, dialog cancelled", true, 0, "", 6, ""},
+        {"replace", true, 1, "", 1, "logo.vtrn2"},
+        {"nothing there", false, -1, "", 1, "logo.vtrn2"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir folder;
+        const QString svg = folder.filePath("logo.svg");
+        const QString logo = folder.filePath("logo.vtrn2");
+        writeTestFile(svg, kSvg);
+        if (c.projectThere) {
+            freshProject(6, false);
+            ASSERT_TRUE(doc()->saveToFile(logo, 1, QString()));
+        }
+        const QByteArray logoBytes = c.projectThere ? readTestFile(logo) : QByteArray();
+        window.newProject();
+
+        ProjectBoxes boxes;
+        boxes.answers["Replace existing file?"] = c.choice;
+        ProjectFileDialogs dialogs;
+        dialogs.answer = svg;
+        window.ui->action_Open->trigger();
+        ASSERT_EQ(doc()->shapeCount(), 1);
+        ASSERT_EQ(doc()->filePath, logo);
+
+        dialogs.asked.clear();
+        dialogs.answer = *c.saveAsName ? folder.filePath(c.saveAsName) : QString();
+        window.ui->action_Save->trigger();
+
+        if (c.choice < 0) {
+            EXPECT_TRUE(boxes.asked.isEmpty());
+        } else {
+            ASSERT_EQ(boxes.titles(), QStringList{"Replace existing file?"});
+            EXPECT_TRUE(boxes.asked[0].text.contains(logo)) << boxes.asked[0].text.toStdString();
+            EXPECT_EQ(boxes.asked[0].captions, QStringList({"Save &As...", "&Replace", "&Cancel"}));
+            EXPECT_EQ(boxes.asked[0].defaultIndex, 0);
+        }
+        // The Save dialog comes only for Save As, with the implied name whole.
+        ASSERT_EQ(dialogs.asked.size(), c.choice == 0 ? 1 : 0);
+        if (c.choice == 0) {
+            EXPECT_EQ(dialogs.asked[0].startFolder, folder.path());
+            EXPECT_EQ(dialogs.asked[0].suggestedName, "logo.vtrn2");
+        }
+
+        if (c.logoShapes == 6) {
+            EXPECT_EQ(readTestFile(logo), logoBytes);
+        } else {
+            std::unique_ptr<ProjectDocument> back(ProjectDocument::loadFromFile(logo));
+            ASSERT_TRUE(back);
+            EXPECT_EQ(back->shapeCount(), c.logoShapes);
+        }
+        if (*c.written) {
+            EXPECT_FALSE(doc()->modified);
+            EXPECT_EQ(doc()->filePath, folder.filePath(c.written));
+            // Now a name the user chose: the next Save asks nothing.
+            boxes.asked.clear();
+            addToDocument({squareAt(50.0f, 50.0f)});
+            window.ui->action_Save->trigger();
+            EXPECT_TRUE(boxes.asked.isEmpty());
+            std::unique_ptr<ProjectDocument> back(ProjectDocument::loadFromFile(folder.filePath(c.written)));
+            ASSERT_TRUE(back);
+            EXPECT_EQ(back->shapeCount(), 2);
+        } else {
+            // Nothing written: the project stays unsaved under its implied
+            // name, and the next Save asks again.
+            EXPECT_TRUE(doc()->modified);
+            EXPECT_EQ(doc()->filePath, logo);
+            EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList({"logo.svg", "logo.vtrn2"}));
+            boxes.asked.clear();
+            boxes.answers["Replace existing file?"] = 2;
+            window.ui->action_Save->trigger();
+            EXPECT_EQ(boxes.titles(), QStringList{"Replace existing file?"});
+        }
+        doc()->modified = false;
+    }
+}
+
 // A Save As that cannot write keeps the project's old name (and so the title
 // and the next auto-save's name); the project stays modified. Root writes
 // into read-only folders, so the targets are paths no one can create: a

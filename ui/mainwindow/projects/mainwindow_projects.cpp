@@ -211,6 +211,7 @@ void MainWindow::loadProjectFile(const QString &path, bool remember, bool showNo
             if (remember) {
                 document->filePath = info.absolutePath() + QLatin1Char('/') + info.completeBaseName()
                     + QLatin1Char('.') + kProjectSuffix;
+                document->filePathImplied = true;
                 if (state.prefs)
                     state.prefs->lastImportPath = info.absolutePath();
             } else {
@@ -334,13 +335,29 @@ bool MainWindow::saveProject(bool askForName)
     // A Save As that fails keeps the name the project had: the title and the
     // next auto-save must never name a file that was not written.
     const QString previousPath = document->filePath;
-    if (askForName || unnamed) {
+    bool chooseName = askForName || unnamed;
+    // A name taken from an opened design may meet a project the user keeps
+    // there: it is replaced only when the user says so.
+    if (!chooseName && document->filePathImplied && QFileInfo::exists(document->filePath)) {
+        const int choice = showAlertChoiceWarning(
+            tr("Replace existing file?"),
+            tr("'%1' already exists, and this project was not opened from it.\n\nSaving now would replace "
+               "that file. Save the project under another name, or replace the file?")
+                .arg(document->filePath),
+            tr("Save &As..."), tr("&Replace"), tr("&Cancel"), 0, this);
+        if (choice != 0 && choice != 1)
+            return false;
+        chooseName = choice == 0;
+    }
+    if (chooseName) {
         QString folder;
         QString suggested;
         if (!unnamed) {
             const QFileInfo info(document->filePath);
             folder = info.absolutePath();
-            suggested = info.completeBaseName();
+            // An implied name is suggested whole, so that the dialog itself
+            // asks before it replaces a file of that name.
+            suggested = document->filePathImplied ? info.fileName() : info.completeBaseName();
         } else {
             folder = defaultDocumentsFolder();
             if (state.prefs && !state.prefs->lastProjectPath.isEmpty())
@@ -392,6 +409,7 @@ bool MainWindow::saveProject(bool askForName)
         updateRecentFilesMenu();
     }
     document->modified = false;
+    document->filePathImplied = false;
     LaserEvent::send(ProjectReplaced);
     return true;
 }
