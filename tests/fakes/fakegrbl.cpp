@@ -103,7 +103,7 @@ void FakeGrbl::process(Clock::time_point now)
             m_planner.pop_front();
     }
     qsizetype taken = 0;
-    while (taken < m_rx.size() && int(m_planner.size()) < kPlannerBlocks) {
+    while (!m_awaitReset && taken < m_rx.size() && int(m_planner.size()) < kPlannerBlocks) {
         const char c = m_rx[taken++];
         if (c == '\x1a') {
             // A card console's end of file: the line ends with it.
@@ -250,6 +250,15 @@ QByteArray FakeGrbl::greeting() const
     return m_greeting;
 }
 
+QByteArray FakeGrbl::powerUp()
+{
+    QMutexLocker lock(&m_mutex);
+    if (!homingInitLock || settings.value(22) != "1")
+        return m_greeting;
+    m_alarm = true;
+    return m_greeting + "[MSG:'$H'|'$X' to unlock]\r\n";
+}
+
 void FakeGrbl::setXToolName(const QByteArray &name)
 {
     QMutexLocker lock(&m_mutex);
@@ -264,6 +273,7 @@ bool FakeGrbl::playsXTool() const
 
 void FakeGrbl::reset()
 {
+    m_awaitReset = false;
     m_homeHeld = false;
     m_rx.clear();
     m_line.clear();
@@ -325,6 +335,7 @@ void FakeGrbl::hitLimit(int code)
 {
     QMutexLocker lock(&m_mutex);
     m_alarm = true;
+    m_awaitReset = true;
     m_planner.clear();
     reply("ALARM:" + QByteArray::number(code) + "\r\n[MSG:Reset to continue]\r\n");
 }
@@ -490,7 +501,7 @@ void FakeGrblPty::loop()
             // Marlin greets in its own words, which no test here reads; the
             // xTool only answers "M100". One that greets on open did so.
             if (!grbl.silent && !grbl.marlin && !grbl.playsXTool() && greetOnOpenMs < 0)
-                out += grbl.greeting();
+                out += grbl.powerUp();
         }
         // The master sees a hang-up while no one holds the other end open.
         pollfd hup{fd, POLLIN, 0};
@@ -504,7 +515,7 @@ void FakeGrblPty::loop()
         if (greetingDue && now >= greetAt) {
             greetingDue = false;
             if (!grbl.silent)
-                out += grbl.greeting();
+                out += grbl.powerUp();
         }
         grbl.process(now);
         const QByteArray replies = grbl.takeOutput();

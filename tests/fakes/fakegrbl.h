@@ -35,6 +35,12 @@ public:
     // What this controller greets with after a reset (banner() at first).
     void setGreeting(const QByteArray &text);
     QByteArray greeting() const;
+    // What it says when it powers up: the greeting, and with
+    // homingInitLock and "$22=1" the lock message, starting in alarm.
+    QByteArray powerUp();
+    // GRBL's default build: with homing on, the position is unknown at
+    // power-up, so the controller starts locked.
+    std::atomic<bool> homingInitLock{false};
     static constexpr int kRxBufferSize = 128;
     static constexpr int kPlannerBlocks = 15;
 
@@ -51,8 +57,9 @@ public:
     // "ALARM:N" now, and the alarm state.
     void raiseAlarm(int code);
     // A limit tripped in motion, as GRBL reports it: "ALARM:N" (1 hard, 2
-    // soft) and "[MSG:Reset to continue]"; after the reset GRBL greets
-    // with its lock message and keeps the alarm until "$H" or "$X".
+    // soft) and "[MSG:Reset to continue]"; it takes no line until the
+    // reset, then greets with its lock message and keeps the alarm until
+    // "$H" or "$X".
     void hitLimit(int code);
 
     QList<QByteArray> lines() const;
@@ -130,6 +137,7 @@ private:
     bool m_hold = false;
     Clock::time_point m_holdStart;
     bool m_alarm = false;
+    bool m_awaitReset = false;
     bool m_homeHeld = false;
     QByteArray m_xtoolName;
     QByteArray m_greeting = banner();

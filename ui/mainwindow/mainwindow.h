@@ -269,7 +269,8 @@ private:
     // wait to take the stop and its tool-off before the pair is torn down;
     // the laser goes off too. For closing the program.
     void stopMachineBeforeTeardown();
-    void storePortChoice(const QString &chosen);
+    // Into the device the port was chosen for, never another.
+    void storePortChoice(LaserDevice *device, const QString &chosen);
     void setStartFromColour(int mode);
     static constexpr int kKeepPrintAndCut = 1;
     bool m_pauseShowsPause = true;
@@ -1249,6 +1250,13 @@ public:
 private:
     void hideMachineControls();
     bool m_deviceComboBusy = false; // the port or device list is being rebuilt
+    // A device switch runs; one asked for meanwhile (a key, a datagram while
+    // the old pair is torn down) is run by it once its own step is done.
+    bool m_deviceSwitching = false;
+    bool m_deviceSwitchAgain = false;
+    // Prepares the device the list shows; false when the list changed
+    // during one of its waits (the switch then starts over).
+    bool switchToListedDevice();
     QString m_portInForce;          // the port box's item data the connection was made for
     bool m_startFromBusy = false;   // the Start-from combo is being refilled
     // The pair this window made; a pair installed by someone else is only

@@ -64,6 +64,14 @@ bool isHardLimit(const QByteArray &line)
     return line == "ALARM:1";
 }
 
+// What GRBL says after a reset that leaves it locked: at power-up with
+// homing on, and after an alarm.
+bool isLockMessage(const QByteArray &line)
+{
+    return line == "[MSG:'$H'|'$X' to unlock]" || line == "['$H'|'$X' to unlock]" ||
+           line == "ALARM:Abort during cycle" || line == "ALARM: Abort during cycle";
+}
+
 bool isHelpBanner(const QByteArray &line)
 {
     if (!line.startsWith("Grbl "))
@@ -176,6 +184,8 @@ bool Protocol_GCode_Thread::classifyReply(const QByteArray &in, bool echoOk, boo
             homingFailed = true;
         if (isHardLimit(line))
             hardLimitHit = true;
+        if (line == "ALARM:2")
+            softLimitHit = true;
         // Locked out while the controller still starts up: not worth a word.
         if (state == Connecting && line == "error:9")
             return true;
@@ -198,6 +208,8 @@ bool Protocol_GCode_Thread::classifyReply(const QByteArray &in, bool echoOk, boo
             return true;
         post(QString::fromUtf8(line), 2);
         reportFirmwareError(line);
+        if (isLockMessage(line))
+            answerLock();
         return true;
     }
 
@@ -230,6 +242,8 @@ bool Protocol_GCode_Thread::classifyReply(const QByteArray &in, bool echoOk, boo
             } else {
                 resetRequired = true;
             }
+        } else if (isLockMessage(line)) {
+            answerLock();
         } else if (line.startsWith("[xTool")) {
             m100Mode = true;
         } else if (isProbeReply(line)) {
@@ -338,7 +352,7 @@ void Protocol_GCode_Thread::handleGreeting()
         if (state != Connecting)
             state = Ready;
 
-        if (t[0] == '[' || t[0] == 'A')
+        if (t[0] == '[')
             handleGreetingMessage(t);
     }
     if (!any) {
@@ -362,47 +376,55 @@ void Protocol_GCode_Thread::warnOldGrbl(const QByteArray &v)
     post(threadText("switch to the GRBL-M3 device"), 2);
 }
 
-void Protocol_GCode_Thread::handleGreetingMessage(const QByteArray &t)
+void Protocol_GCode_Thread::answerLock()
 {
-    // Skips the homing interlock on purpose: with "HomeOnStartup" the
-    // connect steps home next. After a stop no homing follows: a machine
-    // that can home keeps its alarm until the user homes or unlocks it.
-    if (t == "[MSG:'$H'|'$X' to unlock]" || t == "['$H'|'$X' to unlock]" ||
-        t == "ALARM:Abort during cycle" || t == "ALARM: Abort during cycle") {
-        // The alarm and GRBL's explanation reached the user as they came.
-        const bool failedHoming = homingFailed.exchange(false);
-        const bool stopped = stopReset.exchange(false);
-        const bool hardLimit = hardLimitHit.exchange(false);
-        const auto leaveStanding = [this](const char *after, const QString &word) {
-            if (debugLogFlag)
-                qDebug() << "alarm left standing after the" << after;
-            post(word, 1);
-        };
-        if (hardLimit && machineHomes()) {
-            leaveStanding("hard limit", threadText("Hard limit: the machine's position is likely lost. Home it before "
-                                                   "the next job, or unlock it ($X) once the head can move freely."));
-            return;
-        }
-        if (hardLimit)
-            post(threadText("Hard limit: the machine is unlocked, but its position may be lost. Set the origin "
-                            "again before the next job."),
-                 1);
-        if (failedHoming) {
-            leaveStanding("failed homing", threadText("Homing failed: the machine's position is unknown. Home it "
-                                                      "again, or unlock it ($X) once the head can move freely."));
-            return;
-        }
-        if (stopped && machineHomes()) {
-            if (debugLogFlag)
-                qDebug() << "alarm left standing after the stop";
-            return;
-        }
+    // The alarm and GRBL's explanation reached the user as they came.
+    const bool failedHoming = homingFailed.exchange(false);
+    const bool stopped = stopReset.exchange(false);
+    const bool hardLimit = hardLimitHit.exchange(false);
+    const bool kept = softLimitHit.exchange(false);
+    const auto leaveStanding = [this](const char *after, const QString &word) {
         if (debugLogFlag)
-            qDebug() << "issuing unlock";
-        owner->setPendingCommand(QByteArrayLiteral("$X\n"));
-        sendCommandBuffer();
+            qDebug() << "alarm left standing after the" << after;
+        post(word, 1);
+    };
+    if (hardLimit && machineHomes()) {
+        leaveStanding("hard limit", threadText("Hard limit: the machine's position is likely lost. Home it before "
+                                               "the next job, or unlock it ($X) once the head can move freely."));
         return;
     }
+    if (hardLimit)
+        post(threadText("Hard limit: the machine is unlocked, but its position may be lost. Set the origin "
+                        "again before the next job."),
+             1);
+    if (failedHoming) {
+        leaveStanding("failed homing", threadText("Homing failed: the machine's position is unknown. Home it "
+                                                  "again, or unlock it ($X) once the head can move freely."));
+        return;
+    }
+    if (stopped && machineHomes()) {
+        if (debugLogFlag)
+            qDebug() << "alarm left standing after the stop";
+        return;
+    }
+    // No alarm before it: the controller started or reset by itself (power,
+    // a reopened port), and its position is gone with it. While the connect
+    // steps run, "$22" is not read yet and a homing may follow.
+    if (!hardLimit && !stopped && !kept) {
+        if (initStep < 4) {
+            lockAtConnect = true;
+            return;
+        }
+        if (machineHomes()) {
+            leaveStanding("reset", resetLockText());
+            return;
+        }
+    }
+    unlockDue = true;
+}
+
+void Protocol_GCode_Thread::handleGreetingMessage(const QByteArray &t)
+{
     if (t.startsWith("[OPT:")) {
         const qsizetype first = t.indexOf(',');
         const qsizetype second = first < 0 ? -1 : t.indexOf(',', first + 1);

@@ -251,6 +251,19 @@ void Protocol_GCode_Thread::runConnectStep()
         initStep = 3;
         break;
     case 3: {
+        // A lock at connect is lifted only for a homing that follows, or on
+        // a machine that cannot home; the settings are read by now.
+        if (lockAtConnect.exchange(false)) {
+            const bool homingFollows = owner->homeOnConnect && !owner->homeCommand().isEmpty() && !homingUnavailable;
+            if (!homingFollows && machineHomes()) {
+                if (debugLogFlag)
+                    qDebug() << "alarm left standing after the reset";
+                post(resetLockText(), 1);
+            } else {
+                unlockController();
+                break; // this step again once the unlock is answered
+            }
+        }
         owner->sendConnectCommands();
         initStep = 4;
         const QByteArray home = owner->homeCommand();
@@ -394,6 +407,9 @@ void Protocol_GCode_Thread::dropConnection()
     stopReset = false;
     homingFailed = false;
     hardLimitHit = false;
+    softLimitHit = false;
+    lockAtConnect = false;
+    unlockDue = false;
     stopping = false;
     machineState = 0;
     QThread::msleep(20);
@@ -476,6 +492,10 @@ void Protocol_GCode_Thread::run()
             pause(200);
             break;
         case Ready:
+            if (!busy && unlockDue.exchange(false)) {
+                unlockController();
+                break;
+            }
             if (!busy && initStep < 4) {
                 runConnectStep();
                 break;
@@ -519,6 +539,20 @@ void Protocol_GCode_Thread::run()
     }
     busy = false;
     onlineState = false;
+}
+
+void Protocol_GCode_Thread::unlockController()
+{
+    if (debugLogFlag)
+        qDebug() << "issuing unlock";
+    owner->setPendingCommand(QByteArrayLiteral("$X\n"));
+    sendCommandBuffer();
+}
+
+QString Protocol_GCode_Thread::resetLockText()
+{
+    return threadText("The controller is locked after a reset: the machine's position is unknown. Home it before "
+                      "the next job, or unlock it ($X) once the head can move freely.");
 }
 
 bool Protocol_GCode_Thread::machineHomes() const

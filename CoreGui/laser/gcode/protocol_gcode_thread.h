@@ -215,6 +215,15 @@ public:
     // "$H" or "$X" with the position likely lost. A machine that homes keeps
     // the alarm; one that cannot is unlocked with a word to set the origin.
     std::atomic<bool> hardLimitHit{false};
+    // GRBL reported a soft limit (ALARM:2): it kept the position, so the
+    // lock after the reset is lifted.
+    std::atomic<bool> softLimitHit{false};
+    // A lock message came while the connect steps ran: decided once the
+    // settings are read, by whether the machine homes and a homing follows.
+    std::atomic<bool> lockAtConnect{false};
+    // "$X" is owed: sent from the run loop, never from inside a job's reads,
+    // where its "ok" would pass for a job line's.
+    std::atomic<bool> unlockDue{false};
     // The machine may home: "$22" is on or was never read, or the device
     // homes on connect.
     bool machineHomes() const;
@@ -263,6 +272,13 @@ protected:
 private:
     void warnOldGrbl(const QByteArray &version);
     void handleGreetingMessage(const QByteArray &line);
+    // GRBL's lock message after a reset, whichever read takes it: lifted
+    // only where the position is not lost or the machine cannot home, or
+    // when a homing follows; otherwise left standing with a word to home.
+    void answerLock();
+    void unlockController();
+    // The word for a lock left standing after a reset with no alarm before it.
+    static QString resetLockText();
     void runConnectStep();
     void runStream();
     void dropConnection();

@@ -560,6 +560,35 @@ TEST_F(Channel, LoadFileOpensProjectsAndImportsOtherFiles)
     EXPECT_TRUE(titles().contains(QStringLiteral("Project not found"))) << titles().join(", ").toStdString();
 }
 
+// A second start hands its file over and waits only so long for the "OK":
+// with unsaved changes the answer is on its way before the save question
+// the load asks, however long the user takes; the file then opens.
+TEST_F(Channel, AFileHandedOverIsAnsweredBeforeTheSaveQuestion)
+{
+    const QString project = fixture->settingsPath("plan.vtrn2");
+    ASSERT_TRUE(appState().document->saveToFile(project, 0, QString()));
+    window().show();
+    for (const QString &file : {project, svg}) {
+        SCOPED_TRACE(file.toStdString());
+        addToDocument({squareAt(10, 10, 20, &layer)});
+        appState().document->modified = true;
+        boxes.clear();
+        bool answeredFirst = false;
+        setAlertHandler([&](const AlertBoxRequest &box) {
+            boxes.append(box);
+            if (box.title != QLatin1String("Save Project?"))
+                return 0;
+            answeredFirst = replies.hasPendingDatagrams();
+            return 1; // discard
+        });
+        EXPECT_EQ(exchange({"LOADFILE:" + file.toUtf8()}), Replies({"OK"}));
+        EXPECT_EQ(titles().count(QStringLiteral("Save Project?")), 1) << titles().join(", ").toStdString();
+        EXPECT_TRUE(answeredFirst);
+        EXPECT_EQ(window().lastRequestedFile(), file);
+    }
+    window().hide();
+}
+
 // IMPORT: adds the file as one undo step; FORCELOAD:
 // drops the changes without asking; CLOSE answers before its question.
 TEST_F(Channel, ImportForceLoadAndClose)

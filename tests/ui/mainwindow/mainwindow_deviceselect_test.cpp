@@ -31,7 +31,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
+#include <QKeyEvent>
+#include <QSignalBlocker>
 
 #include <gtest/gtest.h>
 
@@ -51,6 +54,10 @@ public:
     bool supportsAutoPort() const override { return false; }
 };
 
+// Set: the next protocol made posts a Down key to this widget, which
+// arrives in the next wait for events.
+QPointer<QWidget> g_downOnNextProtocol;
+
 // Serial (0) and CDM (1); kept out of the lists a user sees.
 struct PortTestTypes
 {
@@ -59,7 +66,14 @@ struct PortTestTypes
         manual.listed = false;
         automatic.listed = false;
     }
-    ProtocolDescriptor manual{kManualType, QString(), 0, 1, []() -> Protocol * { return new ManualPortProtocol; }};
+    ProtocolDescriptor manual{kManualType, QString(), 0, 1, []() -> Protocol * {
+                                  if (QWidget *target = g_downOnNextProtocol.data()) {
+                                      g_downOnNextProtocol.clear();
+                                      QCoreApplication::postEvent(
+                                          target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier));
+                                  }
+                                  return new ManualPortProtocol;
+                              }};
     ProtocolDescriptor automatic{kAutoType, QString(), 0, 1,
                                  []() -> Protocol * { return new RecordingProtocol(kAutoType); }};
 };
@@ -235,6 +249,51 @@ TEST(MainWindowDeviceSelect, ANewSerialDeviceOpensNoPortUntilOneIsChosen)
     ASSERT_TRUE(processUntil([&] { return grbl->isConnected(); }, 10000));
     EXPECT_EQ(rig.storedPort(device), usb.name);
     EXPECT_FALSE(uartHeard());
+}
+
+// Down twice on the device list, the second press while the first switch
+// waits for its old pair to go: the switch ends on the device the list
+// shows, whose protocol is the one connected, on its own port; and every
+// device keeps the port it had.
+TEST(MainWindowDeviceSelect, ASecondSwitchDuringTheFirstEndsOnTheDeviceShown)
+{
+    PortRig rig({QStringLiteral("ttyUSB0"), QStringLiteral("ttyUSB1"), QStringLiteral("ttyUSB2")});
+    const QStringList names{QStringLiteral("Shop Laser"), QStringLiteral("Bench Laser"), QStringLiteral("Garage Laser")};
+    const QStringList portOf{QStringLiteral("ttyUSB0"), QStringLiteral("ttyUSB1"), QStringLiteral("ttyUSB2")};
+    QComboBox *list = rig.form.cbDeviceList;
+    QList<LaserDevice *> devices;
+    {
+        const QSignalBlocker quiet(list);
+        list->clear();
+        for (int i = 0; i < names.size(); ++i) {
+            auto *device = new LaserDevice;
+            device->name = kManualType;
+            device->displayName = names[i];
+            device->connectionTypeId = 0;
+            device->setSettingString("CommPort", portOf[i]);
+            appState().prefs->devices.append(device);
+            devices << device;
+            list->addItem(names[i], int(appState().prefs->devices.size() - 1));
+        }
+        list->setCurrentIndex(-1);
+    }
+    list->setCurrentIndex(0);
+    ASSERT_EQ(appState().device, devices[0]);
+    ASSERT_EQ(rig.connectedPort(), portOf[0]);
+
+    g_downOnNextProtocol = list;
+    QTest::keyClick(list, Qt::Key_Down);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(g_downOnNextProtocol.isNull()); // the second press came inside the first switch
+    g_downOnNextProtocol.clear();
+
+    EXPECT_EQ(list->currentText(), names[2]);
+    EXPECT_EQ(appState().device, devices[2]);
+    ASSERT_NE(appState().protocol, nullptr);
+    EXPECT_EQ(appState().protocol->device, devices[2]);
+    EXPECT_EQ(rig.connectedPort(), portOf[2]);
+    for (int i = 0; i < names.size(); ++i)
+        EXPECT_EQ(rig.storedPort(*devices[i]), portOf[i]) << names[i].toStdString();
 }
 
 // Needs the device activation of the device work.

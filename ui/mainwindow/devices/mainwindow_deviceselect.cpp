@@ -95,13 +95,19 @@ void MainWindow::on_cbDeviceList_currentIndexChanged(int)
 {
     if (m_deviceComboBusy)
         return;
+    // Each switch runs its events while the old pair goes: one that came
+    // then would run to its end inside this one, which would then install
+    // its stale device. It waits; this switch starts over with the list.
+    if (m_deviceSwitching) {
+        m_deviceSwitchAgain = true;
+        return;
+    }
     // A job is never cut off by a switch, nor the File List's deletion: the
     // combo keeps the device in force until it has ended or been stopped.
     if (machineInUse()) {
         showActiveDeviceInCombo();
         return;
     }
-    AppState &state = appState();
     toggleSidePanels(true);
     if (m_cutLibraryDock) {
         // A change noted before this switch began is not the new device's.
@@ -110,46 +116,11 @@ void MainWindow::on_cbDeviceList_currentIndexChanged(int)
         m_cutLibraryDock->deviceSwitching = true;
     }
 
-    // The old protocol and connection go before the next device is prepared.
-    releaseActiveDevice();
-
-    if (LaserDevice *device = deviceOfCombo()) {
-        state.device = device;
-        applyDeviceCapabilities(device, QString(), false);
-        updateWindowTitle(true);
-        enumeratePorts();
-
-        const int type = device->connectionTypeId;
-        QString stored;
-        device->getSettingString("CommPort", stored);
-        if (type == kSerialConnection || type == kCdmConnection) {
-            // The port name, exactly (case-sensitive); a port that is gone is
-            // listed as missing under its name and stays the choice. With no
-            // port remembered (a new device) the box stays on "(Choose)" or
-            // "(Auto)": the first port listed may be anything wired to the
-            // computer, and only the user knows which one is the machine.
-            const int k = stored.isEmpty() ? 0 : std::max(ui->cbSerialPort->findData(stored), 0);
-            {
-                const bool held = std::exchange(m_deviceComboBusy, true);
-                ui->cbSerialPort->setCurrentIndex(k);
-                m_deviceComboBusy = held;
-            }
-            m_portInForce = ui->cbSerialPort->itemData(k).toString();
-            if (type == kSerialConnection || k != 0)
-                on_cbSerialPort_currentIndexChanged(k);
-            ui->cbSerialPort->show();
-        }
-        if (!device->lastCamera.isEmpty() && m_cameraDock)
-            m_cameraDock->selectCameraById(device->lastCamera);
-
-        // A device with no remembered port connects on a second pass, unless
-        // the port choice above has just connected it and stored its port.
-        QString nowStored;
-        device->getSettingString("CommPort", nowStored);
-        const bool choosesPort = type == kSerialConnection || type == kCdmConnection;
-        if (!choosesPort || (stored.isEmpty() && nowStored.isEmpty()))
-            applyDeviceCapabilities(device, QString(), true);
-    }
+    m_deviceSwitching = true;
+    do {
+        m_deviceSwitchAgain = false;
+    } while (!switchToListedDevice());
+    m_deviceSwitching = false;
 
     if (m_cutLibraryDock) {
         m_cutLibraryDock->deviceSwitching = false;
@@ -157,9 +128,60 @@ void MainWindow::on_cbDeviceList_currentIndexChanged(int)
     }
 }
 
-void MainWindow::storePortChoice(const QString &chosen)
+bool MainWindow::switchToListedDevice()
 {
-    LaserDevice *device = appState().device;
+    // The old protocol and connection go before the next device is prepared.
+    releaseActiveDevice();
+    if (m_deviceSwitchAgain)
+        return false;
+
+    LaserDevice *device = deviceOfCombo();
+    if (!device)
+        return true;
+    appState().device = device;
+    applyDeviceCapabilities(device, QString(), false);
+    if (m_deviceSwitchAgain)
+        return false;
+    updateWindowTitle(true);
+    enumeratePorts();
+
+    const int type = device->connectionTypeId;
+    QString stored;
+    device->getSettingString("CommPort", stored);
+    if (type == kSerialConnection || type == kCdmConnection) {
+        // The port name, exactly (case-sensitive); a port that is gone is
+        // listed as missing under its name and stays the choice. With no
+        // port remembered (a new device) the box stays on "(Choose)" or
+        // "(Auto)": the first port listed may be anything wired to the
+        // computer, and only the user knows which one is the machine.
+        const int k = stored.isEmpty() ? 0 : std::max(ui->cbSerialPort->findData(stored), 0);
+        {
+            const bool held = std::exchange(m_deviceComboBusy, true);
+            ui->cbSerialPort->setCurrentIndex(k);
+            m_deviceComboBusy = held;
+        }
+        m_portInForce = ui->cbSerialPort->itemData(k).toString();
+        if (type == kSerialConnection || k != 0)
+            on_cbSerialPort_currentIndexChanged(k);
+        if (m_deviceSwitchAgain)
+            return false;
+        ui->cbSerialPort->show();
+    }
+    if (!device->lastCamera.isEmpty() && m_cameraDock)
+        m_cameraDock->selectCameraById(device->lastCamera);
+
+    // A device with no remembered port connects on a second pass, unless
+    // the port choice above has just connected it and stored its port.
+    QString nowStored;
+    device->getSettingString("CommPort", nowStored);
+    const bool choosesPort = type == kSerialConnection || type == kCdmConnection;
+    if (!choosesPort || (stored.isEmpty() && nowStored.isEmpty()))
+        applyDeviceCapabilities(device, QString(), true);
+    return !m_deviceSwitchAgain;
+}
+
+void MainWindow::storePortChoice(LaserDevice *device, const QString &chosen)
+{
     if (!device)
         return;
     if (chosen.isEmpty())
@@ -187,16 +209,27 @@ void MainWindow::on_cbSerialPort_currentIndexChanged(int)
         return;
     }
     const QString port = ui->cbSerialPort->currentData().toString();
+    // The box lists the ports of the device in force; while the device list
+    // already shows another, its switch is still to run and this choice is
+    // for neither.
     LaserDevice *device = deviceOfCombo();
-    if (!device)
+    if (!device || (m_deviceSwitchAgain && device != state.device))
         return;
     m_portInForce = port;
+    // Its waits hold a device switch off as a switch's own do.
+    const bool inSwitch = std::exchange(m_deviceSwitching, true);
     disconnectProtocol();
     const QString chosen = port == kAutoPort ? QString() : port;
     applyDeviceCapabilities(device, chosen, true);
-    // Only a port that connected is remembered ("(Choose)" like a port).
-    if (state.protocol)
-        storePortChoice(chosen);
+    // Only a port that connected is remembered ("(Choose)" like a port), and
+    // only while the device it was chosen for is still the one in force.
+    if (state.protocol && state.device == device)
+        storePortChoice(device, chosen);
+    m_deviceSwitching = inSwitch;
+    // A switch asked for meanwhile runs now; within a switch, that switch
+    // starts over.
+    if (!inSwitch && m_deviceSwitchAgain)
+        on_cbDeviceList_currentIndexChanged(ui->cbDeviceList->currentIndex());
 }
 
 QMenu *MainWindow::buildSerialPortMenu()

@@ -150,8 +150,11 @@ bool MainWindow::runCommandDatagram(const QByteArray &data, const QHostAddress &
     switch (command.command) {
     case CommandDatagram::LoadFile:
     case CommandDatagram::ForceLoad:
-        loadFromChannel(command.command == CommandDatagram::ForceLoad, path);
+        // The answer goes first: closing the open project may ask about its
+        // changes, and a second start waits only so long before it runs as
+        // a program of its own.
         reply(kOk);
+        loadFromChannel(command.command == CommandDatagram::ForceLoad, path);
         return true;
     case CommandDatagram::Close:
         // The answer goes first: the close may ask questions, then end the program.

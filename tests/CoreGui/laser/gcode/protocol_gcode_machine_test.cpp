@@ -489,8 +489,8 @@ TEST(GCodeMachine, HomingSwitchedOnAfterTheConnectIsHomedAtOnce)
 
 // A failed homing cycle (GRBL's alarms 6 to 9) resets GRBL, which greets
 // with its lock message: the position is unknown, so the alarm stays and the
-// user is told to home or unlock. The same lock message in an ordinary
-// start-up greeting still unlocks.
+// user is told to home or unlock. The same lock message in a start-up
+// greeting of a machine that does not home still unlocks.
 TEST(GCodeMachine, AFailedHomingLeavesTheAlarmStanding)
 {
     const QString told = QStringLiteral("Homing failed: the machine's position is unknown. Home it again, or unlock "
@@ -514,6 +514,7 @@ TEST(GCodeMachine, AFailedHomingLeavesTheAlarmStanding)
         EXPECT_EQ(rig.messages.count(told), 1);
     }
     MachineRig<> rig;
+    rig.fake->grbl.settings[22] = "0";
     rig.fake->grbl.setGreeting(FakeGrbl::banner() + "[MSG:'$H'|'$X' to unlock]\r\n");
     ASSERT_TRUE(rig.start());
     EXPECT_TRUE(rig.received("$X"));
@@ -525,8 +526,9 @@ TEST(GCodeMachine, AFailedHomingLeavesTheAlarmStanding)
 // continue]"; the program resets GRBL, which greets with its lock message.
 // A hard limit on a machine that homes leaves the alarm standing with a
 // word to home; with homing off ("$22=0") it is unlocked with a word to set
-// the origin again. A soft limit is unlocked, as an ordinary lock message
-// at connect still is.
+// the origin again. A soft limit is unlocked. The same holds while a job
+// streams, where the job's own reads take the replies, and the word is told
+// once: a plain Stop afterwards tells nothing more.
 TEST(GCodeMachine, AHardLimitIsNotUnlockedOnAMachineThatHomes)
 {
     const QString homeIt = QStringLiteral("Hard limit: the machine's position is likely lost. Home it before the "
@@ -537,21 +539,30 @@ TEST(GCodeMachine, AHardLimitIsNotUnlockedOnAMachineThatHomes)
     {
         int alarm;
         const char *homing; // "$22"
+        bool inJob;
         bool unlocked;
         const QString *told;
     } cases[] = {
-        {1, "1", false, &homeIt},
-        {1, "0", true, &setOrigin},
-        {2, "1", true, nullptr},
-        {2, "0", true, nullptr},
+        {1, "1", false, false, &homeIt}, {1, "0", false, true, &setOrigin}, {2, "1", false, true, nullptr},
+        {2, "0", false, true, nullptr},  {1, "1", true, false, &homeIt},    {1, "0", true, true, &setOrigin},
+        {2, "1", true, true, nullptr},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(testing::Message() << "ALARM:" << c.alarm << " $22=" << c.homing);
+        SCOPED_TRACE(testing::Message() << "ALARM:" << c.alarm << " $22=" << c.homing << (c.inJob ? " in a job" : ""));
         MachineRig<> rig;
         rig.fake->grbl.settings[22] = c.homing;
+        rig.fake->grbl.setGreeting("\r\nGrbl 1.1h ['$' for help]\r\n");
         ASSERT_TRUE(rig.start());
         ASSERT_TRUE(waitFor([&] { return rig.protocol.firmwareSetting(22).has_value(); }));
         const int before = int(rig.fake->grbl.lines().size());
+        if (c.inJob) {
+            rig.fake->grbl.blockTimeMs = 50;
+            QByteArray job;
+            for (int i = 0; i < 200; ++i)
+                job += "G1X" + QByteArray::number(i % 50) + "F600\n";
+            ASSERT_EQ(rig.protocol.sendJobData(job, false, false), 0);
+            ASSERT_TRUE(waitFor([&] { return rig.fake->grbl.lineCount >= before + 20; }));
+        }
         rig.fake->grbl.hitLimit(c.alarm);
         ASSERT_TRUE(waitFor([&] { return rig.fake->grbl.resets >= 1; }));
         ASSERT_TRUE(waitFor([&] { return rig.messages.count(QStringLiteral("ALARM:%1").arg(c.alarm)) == 1; }));
@@ -566,15 +577,88 @@ TEST(GCodeMachine, AHardLimitIsNotUnlockedOnAMachineThatHomes)
             EXPECT_TRUE(waitFor([&] { return rig.messages.count(*c.told) == 1; }));
         else
             QThread::msleep(100);
+        ASSERT_TRUE(rig.idle());
+        EXPECT_TRUE(rig.protocol.stop());
+        ASSERT_TRUE(waitFor([&] { return rig.fake->grbl.resets >= 2; }));
+        ASSERT_TRUE(rig.idle());
+        QThread::msleep(300);
         for (const QString *text : {&homeIt, &setOrigin})
             EXPECT_EQ(rig.messages.count(*text), text == c.told ? 1 : 0) << text->toStdString();
     }
+}
+
+// GRBL with homing on ("$22=1") starts locked: the position is unknown at
+// power-up, and after a lost link, whose reopened port resets the
+// controller. The lock is lifted only for a homing that follows ("Auto-Home
+// on Startup") or where "$22=0" was read; otherwise it stays with a word to
+// home, and a job is refused until the user homes.
+TEST(GCodeMachine, APowerUpLockStaysOnAMachineThatHomesUnlessItIsHomed)
+{
+    const QString homeIt = QStringLiteral("The controller is locked after a reset: the machine's position is "
+                                          "unknown. Home it before the next job, or unlock it ($X) once the head "
+                                          "can move freely.");
+    const QByteArray greeting = "\r\nGrbl 1.1h ['$' for help]\r\n";
+    const QByteArray lock = "[MSG:'$H'|'$X' to unlock]\r\n";
+    const struct
+    {
+        const char *what;
+        const char *homing; // "$22"
+        bool homeOnStartup;
+        bool unlocked;
+    } cases[] = {
+        {"homes, no homing at connect", "1", false, false},
+        {"homes at connect", "1", true, true},
+        {"homing off, locked all the same", "0", false, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        MachineRig<> rig;
+        rig.device.homeOnStartup = c.homeOnStartup;
+        rig.protocol.setDevice(&rig.device);
+        rig.fake->grbl.settings[22] = c.homing;
+        rig.fake->grbl.homingInitLock = true;
+        // A build that locks at every start, homing or not.
+        rig.fake->grbl.setGreeting(*c.homing == '0' ? greeting + lock : greeting);
+        ASSERT_TRUE(rig.start());
+        ASSERT_TRUE(rig.idle());
+        const QList<QByteArray> lines = rig.fake->grbl.lines();
+        EXPECT_EQ(lines.contains("$X"), c.unlocked);
+        if (c.homeOnStartup)
+            EXPECT_LT(lines.indexOf("$X"), lines.indexOf("$H"));
+        QThread::msleep(300);
+        EXPECT_EQ(rig.messages.count(homeIt), c.unlocked ? 0 : 1);
+    }
+
+    // A job on the locked machine is refused; the user's Home lifts the lock.
     MachineRig<> rig;
-    rig.fake->grbl.setGreeting(FakeGrbl::banner() + "[MSG:'$H'|'$X' to unlock]\r\n");
+    rig.fake->grbl.settings[22] = "1";
+    rig.fake->grbl.homingInitLock = true;
+    rig.fake->grbl.setGreeting(greeting);
     ASSERT_TRUE(rig.start());
-    EXPECT_TRUE(rig.received("$X"));
-    EXPECT_EQ(rig.messages.count(homeIt), 0);
-    EXPECT_EQ(rig.messages.count(setOrigin), 0);
+    ASSERT_TRUE(waitFor([&] { return rig.messages.count(homeIt) == 1; }));
+    ASSERT_TRUE(rig.idle());
+    ASSERT_EQ(rig.protocol.sendJobData("G1X5F600\n", false, false), 0);
+    EXPECT_TRUE(waitFor([&] { return rig.messages.count(QStringLiteral("error:9")) == 1; }));
+    ASSERT_TRUE(rig.idle());
+    ASSERT_TRUE(rig.protocol.home(0));
+    EXPECT_TRUE(rig.received("$H"));
+    ASSERT_TRUE(rig.idle());
+    EXPECT_FALSE(rig.fake->grbl.lines().contains("$X"));
+
+    // The link is lost; the port that comes back holds a controller that
+    // has reset and greets locked. No "$X" there, and the word again.
+    auto fresh = std::make_unique<FakeGrblPty>();
+    fresh->grbl.settings[22] = "1";
+    fresh->grbl.homingInitLock = true;
+    fresh->grbl.setGreeting(greeting);
+    fresh->injectAsOnlyPort();
+    rig.fake->closeTerminal();
+    ASSERT_TRUE(waitFor([&] { return fresh->grbl.lines().contains("$$") && rig.messages.count(homeIt) == 2; }));
+    ASSERT_TRUE(rig.idle());
+    QThread::msleep(300);
+    EXPECT_FALSE(fresh->grbl.lines().contains("$X"));
+    rig.protocol.stopThread();
+    rig.connection.close();
 }
 
 // The controller's state word, as its status reports give it: only

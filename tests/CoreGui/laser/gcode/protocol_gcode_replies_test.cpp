@@ -447,21 +447,40 @@ TEST(GCodeGreeting, AnswersMakeTheControllerAlive)
     EXPECT_TRUE(x.thread->replySeen);
 }
 
+// On a machine that does not home, connected, GRBL's lock messages are
+// answered with the unlock, whichever read takes them: the idle read, or a
+// job's. The unlock itself is owed to the run loop, which sends it once no
+// job reads. Other alarm lines are no lock message.
 TEST(GCodeGreeting, UnlockOnTheLockMessagesOnly)
 {
     const char *unlocking[] = {"[MSG:'$H'|'$X' to unlock]", "['$H'|'$X' to unlock]",
                                "ALARM:Abort during cycle", "ALARM: Abort during cycle"};
-    for (const char *line : unlocking) {
+    const auto read = [](const char *line, bool inJob) {
         GrblReplies r;
+        r.protocol.homeOnConnect = false;
+        r.thread->initStep = 4;
+        {
+            QMutexLocker lock(&r.thread->replyLock);
+            r.thread->firmwareSettings.insert(22, 0.0f);
+        }
         r.serve(QByteArray(line) + "\r\n");
-        r.thread->handleGreeting();
-        EXPECT_EQ(r.connection.written(), "$X\n") << line;
-    }
-    for (const char *line : {"ALARM:3", "[MSG:'$H' to unlock]", "ALARM:Abort during cycle!"}) {
-        GrblReplies r;
-        r.serve(QByteArray(line) + "\n");
-        r.thread->handleGreeting();
-        EXPECT_NE(r.connection.written(), "$X\n") << line;
+        if (inJob) {
+            QByteArray buffer;
+            QList<int> inFlight{10};
+            int bytes = 10, replies = 0, oks = 0;
+            r.thread->drainReplies(buffer, inFlight, bytes, replies, oks);
+        } else {
+            r.thread->handleGreeting();
+        }
+        EXPECT_TRUE(r.connection.written().isEmpty()) << line;
+        return r.thread->unlockDue.load();
+    };
+    for (const bool inJob : {false, true}) {
+        SCOPED_TRACE(inJob ? "a job's read" : "the idle read");
+        for (const char *line : unlocking)
+            EXPECT_TRUE(read(line, inJob)) << line;
+        for (const char *line : {"ALARM:3", "[MSG:'$H' to unlock]", "ALARM:Abort during cycle!"})
+            EXPECT_FALSE(read(line, inJob)) << line;
     }
 }
 
