@@ -251,6 +251,8 @@ std::unique_ptr<Shape> ShapeOffsetter::buildStep(const ClipperLib::Paths &polygo
     std::unique_ptr<PathShape> single;
     const bool fit = !coarse && fitArcs == 1;
     for (const ClipperLib::Path &poly : polygons) {
+        if (cancelled())
+            return nullptr;
         if (poly.empty())
             continue;
         auto path = std::make_unique<PathShape>();
@@ -312,6 +314,8 @@ void ShapeOffsetter::compute(bool coarseFlattening, uint8_t fitArcsMode)
     interval.start();
     prepare();
     const qint64 prepNs = timer.nsecsElapsed();
+    if (cancelled())
+        return;
 
     engine.ArcTolerance = distance < kFineArcBelow ? kFineArcTolerance : kArcTolerance;
     engine.MiterLimit = kMiterLimit;
@@ -342,6 +346,8 @@ void ShapeOffsetter::compute(bool coarseFlattening, uint8_t fitArcsMode)
             interval.restart();
         }
 
+        if (cancelled())
+            break;
         const qint64 stepStart = timer.nsecsElapsed();
         const float delta = float(double(float(k) * distance) * scale);
         ClipperLib::Paths polygons;
@@ -359,6 +365,8 @@ void ShapeOffsetter::compute(bool coarseFlattening, uint8_t fitArcsMode)
         }
         const qint64 executed = timer.nsecsElapsed();
         engineNs += executed - stepStart;
+        if (cancelled())
+            break;
         std::unique_ptr<Shape> step = buildStep(polygons, layer);
         stepsNs += timer.nsecsElapsed() - stepStart;
 
@@ -381,6 +389,10 @@ void ShapeOffsetter::compute(bool coarseFlattening, uint8_t fitArcsMode)
             break;
     }
 
+    if (cancelled()) {
+        result.reset();
+        return;
+    }
     if (repeat && !steps.empty()) {
         auto group = std::make_unique<GroupShape>();
         for (auto it = steps.rbegin(); it != steps.rend(); ++it)

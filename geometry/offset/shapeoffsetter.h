@@ -8,6 +8,7 @@
 
 #include <QList>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -69,6 +70,9 @@ public:
     std::vector<std::unique_ptr<PathShape>> paths; // world-space, flattened
     std::unique_ptr<Shape> result;                 // the caller takes it over
     Progress *progress = nullptr;                  // not owned
+    // Not owned. Once it reads true, compute stops at its next step with no
+    // result: a preview nobody waits for any more.
+    const std::atomic_bool *cancel = nullptr;
     int progressMin = 0;
     int progressMax = 0;
     bool coarse = false;
@@ -87,6 +91,8 @@ public:
     QList<CutSetting *> layersByIndex; // not owned
     float progressArea = 0.01f;
     std::unique_ptr<PathTree> tree;
+
+    bool cancelled() const { return cancel && cancel->load(); }
 
 private:
     // One step of the series (or the single offset) as shapes, or null.

@@ -37,19 +37,22 @@ QList<Shape *> OffsetResults::inOrder() const
     return out;
 }
 
-OffsetResults offsetShapes(const QList<Shape *> &shapes, const OffsetChoice &choice, uint8_t fitArcs, bool quiet)
+OffsetResults offsetShapes(const QList<Shape *> &shapes, const OffsetChoice &choice, uint8_t fitArcs, bool quiet,
+                           const std::atomic_bool *cancel)
 {
     const int direction = choice.direction;
     ShapeOffsetter inner; // A: the first engine, inward for directions 1 and 2
     inner.distance = choice.distance;
     inner.cornerStyle = choice.corners;
     inner.quiet = quiet;
+    inner.cancel = cancel;
     std::unique_ptr<ShapeOffsetter> outer; // B: the outward half of "both"
     if (direction == 2) {
         outer = std::make_unique<ShapeOffsetter>();
         outer->distance = choice.distance;
         outer->cornerStyle = choice.corners;
         outer->quiet = quiet;
+        outer->cancel = cancel;
     }
     if (direction == 1 || direction == 2)
         inner.distance = -inner.distance;
@@ -60,10 +63,12 @@ OffsetResults offsetShapes(const QList<Shape *> &shapes, const OffsetChoice &cho
     }
     inner.outerOnly = choice.outerOnly;
     inner.compute(false, fitArcs);
-    if (outer)
+    if (outer && !inner.cancelled())
         outer->compute(false, fitArcs);
 
     OffsetResults results;
+    if (inner.cancelled())
+        return results;
     if (direction == 0)
         results.outward = inner.result.release();
     else

@@ -5,6 +5,7 @@
 
 #include <QList>
 
+#include <atomic>
 #include <cstdint>
 
 class AppPrefs;
@@ -25,7 +26,8 @@ OffsetChoice offsetChoiceOf(const AppPrefs &prefs);
 
 // The offset results of shapes, new and the caller's; each null when
 // nothing remains of it. quiet opens no dialog of the offsetter (a
-// computation off the window's thread, over copies the caller owns).
+// computation off the window's thread, over copies the caller owns); once
+// cancel reads true the computation stops soon, with no results.
 struct OffsetResults
 {
     Shape *inward = nullptr;
@@ -33,7 +35,8 @@ struct OffsetResults
     // As the command records them: the inward result first.
     QList<Shape *> inOrder() const;
 };
-OffsetResults offsetShapes(const QList<Shape *> &shapes, const OffsetChoice &choice, uint8_t fitArcs, bool quiet);
+OffsetResults offsetShapes(const QList<Shape *> &shapes, const OffsetChoice &choice, uint8_t fitArcs, bool quiet,
+                           const std::atomic_bool *cancel = nullptr);
 
 // Records results (taken over) as the step "Offset shapes" for the selection
 // they were made from, as the stored preferences ask (originals deleted,

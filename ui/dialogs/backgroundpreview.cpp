@@ -1,6 +1,7 @@
-// The preview computation off the window's thread: one at a time on the
-// global pool, the newest request waiting, results of replaced or
-// cancelled requests dropped, and the row that shows a long one.
+// The preview computation off the window's thread on the global pool: the
+// newest request waiting for the running one, or starting at once when the
+// work stops on its cancel; results of replaced or cancelled requests
+// dropped, and the row that shows a long one.
 
 #include "ui/dialogs/backgroundpreview.h"
 
@@ -61,9 +62,14 @@ BackgroundPreview::~BackgroundPreview()
 void BackgroundPreview::request(Work work, Done done)
 {
     if (m_running) {
-        // The running one is replaced: it ends alone, the newest waits.
+        // The running one is replaced: it ends alone, the newest waits for
+        // it unless that one stops when told.
         m_running->dropped = true;
         m_running->control->cancelled = true;
+        if (m_startsAtOnce) {
+            start(std::move(work), std::move(done));
+            return;
+        }
         m_waitingWork = std::move(work);
         m_waitingDone = std::move(done);
         return;
@@ -95,8 +101,11 @@ void BackgroundPreview::finish(const std::shared_ptr<Running> &run)
         result.reset();
     }
     run->watcher->deleteLater();
-    if (m_running == run)
-        m_running.reset();
+    if (m_running != run) {
+        // Replaced by one started meanwhile, which goes on.
+        return;
+    }
+    m_running.reset();
     if (m_waitingWork) {
         Work work = std::move(m_waitingWork);
         Done done = std::move(m_waitingDone);

@@ -1,14 +1,17 @@
 #pragma once
 
-// A dialog's costly preview, computed off the window's thread: one
-// computation at a time, the newest request waiting while one runs and
-// replacing any that waited before it, and the result of a request that a
-// newer one replaced, or that was cancelled, dropped. Past a second of
-// computing its row (a progress bar and Cancel) shows in the dialog.
+// A dialog's costly preview, computed off the window's thread: the result
+// of a request that a newer one replaced, or that was cancelled, dropped.
+// By default one computation runs at a time, the newest request waiting
+// while one runs and replacing any that waited before it; for work that
+// looks at its cancel (setStartsAtOnce), the newest starts at once and the
+// one it replaced is told to stop. Past a second of computing its row (a
+// progress bar and Cancel) shows in the dialog.
 //
 // A computation works on its own copies: the dialog may change, or close,
-// while it runs. One the user no longer waits for runs to its end alone
-// (the engines it calls cannot be stopped midway) and its result is freed.
+// while it runs. One the user no longer waits for runs on alone until it
+// sees its cancel, or to its end (the engines it calls cannot all be
+// stopped midway), and its result is freed.
 
 #include <QObject>
 
@@ -59,6 +62,9 @@ public:
         request(Work([work](Control &c) -> Result { return work(c); }),
                 Done([done](Result r) { done(std::static_pointer_cast<T>(r)); }));
     }
+    // Work that stops soon once told need not be waited for: a request
+    // replacing a running one starts at once.
+    void setStartsAtOnce(bool atOnce) { m_startsAtOnce = atOnce; }
     // Drops the running request (it runs to its end alone) and the waiting one.
     void cancel();
     bool busy() const;
@@ -86,4 +92,5 @@ private:
     Work m_waitingWork;
     Done m_waitingDone;
     int m_started = 0;
+    bool m_startsAtOnce = false;
 };

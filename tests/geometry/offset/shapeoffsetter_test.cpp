@@ -176,6 +176,27 @@ TEST_F(ShapeOffsetterTest, CancelStopsTheSeriesAfterTheCurrentStep)
     EXPECT_EQ(children(o.result.get()).size(), 1);
 }
 
+// A preview nobody waits for any more: raised before the work (as a newer
+// value raises it while the work runs), it ends a single offset and a
+// series with no result at all, not a part of one.
+TEST_F(ShapeOffsetterTest, ARaisedCancelEndsTheComputationWithNoResult)
+{
+    for (bool repeat : {false, true}) {
+        PathPtr square = squarePath(0, 0, 10);
+        std::atomic_bool cancel{true};
+        ShapeOffsetter o;
+        o.shapes = {square.get()};
+        o.distance = -1.0f;
+        o.repeat = repeat;
+        o.cancel = &cancel;
+        o.compute(false, 0);
+        EXPECT_FALSE(o.result) << repeat;
+        cancel = false;
+        o.compute(false, 0);
+        EXPECT_TRUE(o.result) << repeat;
+    }
+}
+
 TEST_F(ShapeOffsetterTest, ArcToleranceFollowsTheDistance)
 {
     const struct

@@ -1,14 +1,17 @@
 // The roads that ask for a file and then send to, or write for, the machine
 // they took before the dialog: with the dialog program answering, a device
 // switch that comes in while it runs frees that machine's protocol. Each
-// road finds the machine again after the dialog and stops, saying so.
+// road finds the machine again after the dialog and stops, saying so. The
+// window takes no clicks while the program is up.
 
 #include "tests/ui/mainwindow/devicewindowkit.h"
 
 #include "model/document/appprefs.h"
 #include "model/document/laserdevice.h"
 #include "support/envguard.h"
+#include "support/queuedclick.h"
 #include "support/testfiles.h"
+#include "support/waitfor.h"
 #include "ui/dialogs/filedialogs.h"
 #include "ui/docks/camera/cameracontrolwidget.h"
 #include "ui/docks/cutlibrary/cutlibrarywidget.h"
@@ -129,4 +132,69 @@ TEST_F(DialogProgramRoads, ADeviceSwitchDuringTheDialogStopsTheRoad)
         EXPECT_EQ(told, QStringList{"Device changed"});
         EXPECT_EQ(boxes.value(0).icon, AlertBoxIcon::Warning);
     }
+}
+
+namespace {
+
+// Counts the clicks that reach a button and keeps them from it.
+struct ClickCounter : QObject
+{
+    int presses = 0;
+    int releases = 0;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::MouseButtonPress)
+            ++presses;
+        else if (e->type() == QEvent::MouseButtonRelease)
+            ++releases;
+        else
+            return false;
+        return true;
+    }
+};
+
+} // namespace
+
+// The dialog program stands for a modal dialog: a click on Start while it
+// is up is not taken then. The click is a real one, queued as the window
+// system queues it: once the wait is over it reaches the button.
+TEST_F(DialogProgramRoads, AClickOnStartWhileTheProgramIsUpIsNotTaken)
+{
+    ASSERT_TRUE(chooseInDeviceList(shop));
+    window().show();
+    QPushButton *start = form().pbStart;
+    ASSERT_TRUE(start->isVisible());
+    ClickCounter counter;
+    start->installEventFilter(&counter);
+    const QString release = files.filePath("release");
+    EnvGuard until("VT_FAKE_DIALOG_UNTIL", release.toUtf8());
+    EnvGuard code("VT_FAKE_DIALOG_EXIT", "255"); // the user cancels the dialog
+
+    // Inside the wait: the click goes into the queue, the wait runs its
+    // timers a few more times, then the program is let go.
+    int phase = 0;
+    int ticks = 0;
+    int takenDuring = -1;
+    QObject during;
+    QTimer tick;
+    tick.setInterval(5);
+    QObject::connect(&tick, &QTimer::timeout, &during, [&] {
+        if (phase == 0 && fileDialogProgramRunning()) {
+            queueClick(start);
+            phase = 1;
+        } else if (phase == 1 && ++ticks >= 3) {
+            takenDuring = counter.presses + counter.releases;
+            writeTestFile(release, "go");
+            phase = 2;
+        }
+    });
+    tick.start();
+    form().pbRunFile->click();
+    tick.stop();
+
+    ASSERT_EQ(phase, 2);
+    EXPECT_EQ(takenDuring, 0);
+    EXPECT_TRUE(processUntil([&] { return counter.releases == 1; }, kHangMs));
+    EXPECT_EQ(counter.presses, 1);
+    start->removeEventFilter(&counter);
 }

@@ -269,7 +269,7 @@ TEST_F(StatusPoll, DrainsMessagesFromSeveralThreadsInOrder)
         threads.back()->start();
     }
     for (auto &thread : threads)
-        ASSERT_TRUE(thread->wait(10000));
+        ASSERT_TRUE(thread->wait(kHangMs));
     statusTick();
     const QStringList lines = consoleText().split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 200);
@@ -338,7 +338,7 @@ TEST_F(StatusPoll, GCodeMessagesGoToTheConsoleByCode)
         // The prompt comes later, out of the tick.
         EXPECT_TRUE(prompts.isEmpty()) << c.name;
         if (c.prompt)
-            EXPECT_TRUE(processUntil([&] { return !prompts.isEmpty(); }, 5000)) << c.name;
+            EXPECT_TRUE(processUntil([&] { return !prompts.isEmpty(); }, kHangMs)) << c.name;
         else
             processUntil([] { return false; }, 120);
         EXPECT_EQ(prompts, c.prompt ? QStringList{QString::fromLatin1(c.prompt)} : QStringList()) << c.name;
@@ -499,7 +499,7 @@ TEST_F(StatusPoll, TheRefusedStartNoticeIsCleared)
     form().cbCutSelected->setChecked(true);
     galvoTick();
     EXPECT_EQ(statusLabel(), QStringLiteral("Start Marking triggered, but nothing selected."));
-    EXPECT_TRUE(processUntil([&] { return statusLabel().isEmpty(); }, 5000));
+    EXPECT_TRUE(processUntil([&] { return statusLabel().isEmpty(); }, kHangMs));
     form().cbCutSelected->setChecked(false);
 }
 
@@ -548,7 +548,7 @@ TEST_F(StatusPoll, ALostGrblLinkReachesTheConsoleAndThePrompt)
     ASSERT_TRUE(chooseInDeviceList(device));
     auto *grbl = dynamic_cast<Protocol_GRBL *>(appState().protocol);
     ASSERT_NE(grbl, nullptr);
-    ASSERT_TRUE(pollUntil([&] { return gcodetest::streamIdle(*grbl); }, 20000));
+    ASSERT_TRUE(pollUntil([&] { return gcodetest::streamIdle(*grbl); }, kHangMs));
 
     QByteArray job = "G90\nM4\n";
     for (int i = 0; i < 3000; ++i)
@@ -591,12 +591,12 @@ TEST_F(StatusPoll, TheStateLineSaysAlarmAndPausedAsTheControllerReports)
     ASSERT_TRUE(chooseInDeviceList(device));
     auto *grbl = dynamic_cast<Protocol_GRBL *>(appState().protocol);
     ASSERT_NE(grbl, nullptr);
-    ASSERT_TRUE(pollUntil([&] { return gcodetest::streamIdle(*grbl); }, 20000));
+    ASSERT_TRUE(pollUntil([&] { return gcodetest::streamIdle(*grbl); }, kHangMs));
     const auto shows = [&](const char *word) {
         return processUntil([&] {
             statusTick();
             return stateText().startsWith(QLatin1String(word));
-        }, 10000);
+        }, kHangMs);
     };
     EXPECT_TRUE(shows("Ready")) << stateText().toStdString();
     machine.grbl.raiseAlarm(8);
@@ -687,7 +687,7 @@ TEST_F(StatusPoll, AMissingPortIsKeptAndASilentMachineIsNotReady)
             char byte = 0;
             EXPECT_LT(::read(silent.master(), &byte, 1), 1);
         } else {
-            ASSERT_TRUE(processUntil([&] { return grbl->isConnected(); }, 5000));
+            ASSERT_TRUE(processUntil([&] { return grbl->isConnected(); }, kHangMs));
         }
         statusTick();
         EXPECT_TRUE(stateText().startsWith(QLatin1String("Disconnected"))) << stateText().toStdString();
@@ -776,7 +776,7 @@ TEST_F(StatusPoll, AFootSwitchPressReachesTheDialogThatIsOpen)
         rig.board.locked([&] { rig.board.inputWire = uint16_t(~0x0004); });
         QThread::msleep(80);
         rig.board.locked([&] { rig.board.inputWire = 0xFFFF; });
-        return pollUntil([&] { return rig.thread->markLatch.triggered.load(); }, 5000);
+        return pollUntil([&] { return rig.thread->markLatch.triggered.load(); }, kHangMs);
     };
     const char *names[] = {"Repeat Marking", "Rotary Marking", "Live Framing"};
     for (const char *name : names) {
@@ -805,10 +805,10 @@ TEST_F(StatusPoll, AFootSwitchPressReachesTheDialogThatIsOpen)
         ASSERT_TRUE(press());
         galvoTick();
         EXPECT_TRUE(rig.thread->markLatch.triggered.load()) << "the window took the press";
-        EXPECT_TRUE(processUntil([&] { return !rig.thread->markLatch.triggered.load(); }, 5000))
+        EXPECT_TRUE(processUntil([&] { return !rig.thread->markLatch.triggered.load(); }, kHangMs))
             << "the dialog never read it";
         if (framing) {
-            EXPECT_TRUE(processUntil([&] { return framing->startRequested; }, 5000));
+            EXPECT_TRUE(processUntil([&] { return framing->startRequested; }, kHangMs));
         }
         dialog->hide();
         dialog.reset();

@@ -184,6 +184,9 @@ void OffsetDialog::buildForm()
     verticalLayout_3->addLayout(horizontalLayout);
 
     m_work = new BackgroundPreview(this, tr("Computing the offset..."));
+    // The offset stops on its cancel: a newer value need not wait for the
+    // one it replaces.
+    m_work->setStartsAtOnce(true);
     verticalLayout_3->addWidget(m_work->row());
     connect(m_work, &BackgroundPreview::cancelledByUser, this, [this] { setWaiting(false); });
 
@@ -289,13 +292,13 @@ void OffsetDialog::Preview()
         m_shown.reset();
         const std::shared_ptr<const std::vector<std::unique_ptr<Shape>>> inputs = m_inputs;
         m_work->request<Finished>(
-            [inputs, choice](BackgroundPreview::Control &) {
+            [inputs, choice](BackgroundPreview::Control &control) {
                 QList<Shape *> shapes;
                 for (const std::unique_ptr<Shape> &s : *inputs)
                     shapes.append(s.get());
                 auto done = std::make_shared<Finished>();
                 done->choice = choice;
-                const OffsetResults made = offsetShapes(shapes, choice, 0, true);
+                const OffsetResults made = offsetShapes(shapes, choice, 0, true, &control.cancelled);
                 done->inward.reset(made.inward);
                 done->outward.reset(made.outward);
                 return done;

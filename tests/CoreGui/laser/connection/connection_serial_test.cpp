@@ -33,7 +33,7 @@
 
 namespace {
 
-bool waitFor(const std::function<bool()> &pred, int ms = 5000)
+bool waitFor(const std::function<bool()> &pred, int ms = kHangMs)
 {
     return pollUntil(pred, ms);
 }
@@ -61,7 +61,7 @@ SerialPortRecord missingPort(const QString &name, quint16 vid, quint16 pid)
 }
 
 // Reads from the pty master until pred holds for what arrived (bounded).
-QByteArray readMaster(int fd, const std::function<bool(const QByteArray &)> &pred, int ms = 5000)
+QByteArray readMaster(int fd, const std::function<bool(const QByteArray &)> &pred, int ms = kHangMs)
 {
     QByteArray got;
     QElapsedTimer t;
@@ -189,7 +189,7 @@ TEST(SerialConnection, TheAutomaticChoiceTakesOnlyAPortBehindAUsbDevice)
         std::unique_ptr<Connection> c(createConnection(0, threaded));
         auto *serial = static_cast<Connection_Serial *>(c.get());
         serial->enableDtr = true;
-        ASSERT_TRUE(c->open(5000));
+        ASSERT_TRUE(c->open(kHangMs));
         EXPECT_EQ(serial->lastPort(), usbPair.record().name);
         c->close();
     }
@@ -243,7 +243,7 @@ TEST(SerialConnection, BothClassesWriteAndReadLines)
     for (bool threaded : {false, true}) {
         std::unique_ptr<Connection> c(createConnection(0, threaded));
         static_cast<Connection_Serial *>(c.get())->enableDtr = true; // no settle wait
-        ASSERT_TRUE(c->open(5000)) << threaded;
+        ASSERT_TRUE(c->open(kHangMs)) << threaded;
         EXPECT_EQ(c->write("G0 X1\n", 6), 6);
         const QByteArray out = readMaster(pty.master(), [](const QByteArray &b) { return b.endsWith('\n'); });
         EXPECT_EQ(out, QByteArray("G0 X1\n")) << threaded;
@@ -298,7 +298,7 @@ TEST(SerialConnection, AnEnteredLinkOpensAndKeepsTheGreetingOfTheSettle)
             const QByteArray sent = "\xf0\x80junk\r\nGrbl 1.1h ['$' for help]\r\nok\r\n";
             EXPECT_EQ(::write(pty.master(), sent.constData(), size_t(sent.size())), sent.size());
         });
-        const bool opened = c->open(5000);
+        const bool opened = c->open(kHangMs);
         greeter.join();
         ASSERT_TRUE(opened) << threaded;
         EXPECT_TRUE(c->isDevicePresent());
@@ -324,7 +324,7 @@ TEST(SerialConnection, WorkerWritesBlocksOfAtMostTheBlockSize)
     Connection_Serial_Async c;
     c.enableDtr = true;
     c.textBased = true;
-    ASSERT_TRUE(c.open(5000));
+    ASSERT_TRUE(c.open(kHangMs));
     LogCapture log;
     const QByteArray job(8000, 'x');
     int taken = 0;
@@ -334,14 +334,20 @@ TEST(SerialConnection, WorkerWritesBlocksOfAtMostTheBlockSize)
     }
     const QByteArray got = readMaster(pty.master(), [&](const QByteArray &b) { return b.size() >= job.size(); });
     EXPECT_EQ(got, job);
+    // The worker logs a block once it is written: the last line may come
+    // after its bytes have reached the master.
+    const auto logged = [&] {
+        int total = 0;
+        for (const QString &b : log.withPrefix(QStringLiteral("O: ")))
+            total += int(b.size());
+        return total;
+    };
+    EXPECT_TRUE(waitFor([&] { return logged() >= int(job.size()); })) << logged();
     const QStringList blocks = log.withPrefix(QStringLiteral("O: "));
     ASSERT_FALSE(blocks.isEmpty());
-    int total = 0;
-    for (const QString &b : blocks) {
+    for (const QString &b : blocks)
         EXPECT_LE(b.size(), 3968);
-        total += int(b.size());
-    }
-    EXPECT_EQ(total, 8000);
+    EXPECT_EQ(logged(), 8000);
     EXPECT_EQ(blocks.first().size(), 3968);
 }
 
@@ -353,7 +359,7 @@ TEST(SerialConnection, DrainWaitTakesTheTimeOutsMagnitude)
     listOnly(pty.record());
     Connection_Serial_Async c;
     c.enableDtr = true;
-    ASSERT_TRUE(c.open(5000));
+    ASSERT_TRUE(c.open(kHangMs));
     fillUnread(c);
     for (int timeout : {300, -300}) {
         QElapsedTimer t;
@@ -381,7 +387,7 @@ TEST(SerialConnection, ClosingOnAStuckPortLetsTheWorkerFinish)
         listOnly(pty.record());
         Connection_Serial_Async c;
         c.enableDtr = true;
-        ASSERT_TRUE(c.open(5000)) << flushed;
+        ASSERT_TRUE(c.open(kHangMs)) << flushed;
         fillUnread(c);
         LogCapture log;
         if (flushed)
@@ -703,7 +709,7 @@ TEST(SerialConnection, ResetPulsesAndReopensAsALoss)
     listOnly(pty.record());
     Connection_Serial_Async c;
     c.enableDtr = true; // refused on a terminal: logged, cleared, and the open goes on
-    ASSERT_TRUE(c.open(5000));
+    ASSERT_TRUE(c.open(kHangMs));
     c.resetDevice();
     ASSERT_TRUE(waitFor([&] { return c.linkLossCount() == 1; }));
     ASSERT_TRUE(waitFor([&] { return c.isOpen(); }));

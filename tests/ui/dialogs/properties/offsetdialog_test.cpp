@@ -9,6 +9,7 @@
 
 #include "geometry/offset/shapeoffsetter.h"
 #include "model/shapes/shape.h"
+#include "support/waitfor.h"
 #include "ui/widgets/qnumentry.h"
 
 #include <QCheckBox>
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -36,12 +38,12 @@ struct OffsetRig : ShapeDialogRig
     {
         dialog = std::make_unique<OffsetDialog>();
         dialog->show();
-        EXPECT_TRUE(QTest::qWaitFor([this] { return dialog->previewCount > 0; }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return dialog->previewCount > 0; }, kHangMs));
         settle();
         return *dialog;
     }
     // Waits for the preview asked for to be shown.
-    void settle() { EXPECT_TRUE(QTest::qWaitFor([this] { return !dialog->previewPending(); }, 20000)); }
+    void settle() { EXPECT_TRUE(QTest::qWaitFor([this] { return !dialog->previewPending(); }, kHangMs)); }
     void typeAndSettle(QAbstractSpinBox *box, const QString &text)
     {
         type(box, text);
@@ -241,7 +243,7 @@ PathShape *comb(int teeth)
 
 bool poolIdle()
 {
-    return QThreadPool::globalInstance()->waitForDone(60000);
+    return QThreadPool::globalInstance()->waitForDone(kHangMs);
 }
 
 } // namespace
@@ -259,11 +261,29 @@ TEST(OffsetDialog, ALargeOutlineIsOffsetOffTheWindowsThreadAndCanBeCancelled)
     OffsetDialog &d = rig.open();
     ASSERT_NE(d.firstPreview, nullptr);
 
-    // A value typed over a computation still running: the last is shown.
+    // A value entered over a computation still running starts at once,
+    // without waiting for the one it replaces; the last is shown.
     int computed = d.computations();
+    // The window answers meanwhile: its timers fire while the 300 mm
+    // offset is made.
+    int ticksWhileComputing = 0;
+    QObject context;
+    QTimer tick;
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, &context, [&] {
+        if (d.computations() == computed + 1 && d.previewPending())
+            ++ticksWhileComputing;
+    });
+    tick.start();
     OffsetRig::type(d.sbDistance, QStringLiteral("300"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return d.computations() == computed + 1; }, 5000));
-    rig.typeAndSettle(d.sbDistance, QStringLiteral("1"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.computations() == computed + 1; }, kHangMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticksWhileComputing >= 3 || !d.previewPending(); }, kHangMs));
+    EXPECT_GE(ticksWhileComputing, 3);
+    tick.stop();
+    OffsetRig::type(d.sbDistance, QStringLiteral("1"));
+    QTest::keyClick(d.sbDistance, Qt::Key_Return);
+    EXPECT_EQ(d.computations(), computed + 2);
+    rig.settle();
     EXPECT_EQ(d.computations(), computed + 2);
     ASSERT_NE(d.firstPreview, nullptr);
     EXPECT_NEAR(OffsetRig::width(d.firstPreview), 4000.0f + 2.0f, 0.05f);
@@ -273,7 +293,7 @@ TEST(OffsetDialog, ALargeOutlineIsOffsetOffTheWindowsThreadAndCanBeCancelled)
     // nothing arrives, even when the computation ends later.
     computed = d.computations();
     OffsetRig::type(d.sbDistance, QStringLiteral("400"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return d.computations() == computed + 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.computations() == computed + 1; }, kHangMs));
     QPushButton *cancel = d.findChild<QPushButton *>(QStringLiteral("backgroundPreviewCancel"));
     ASSERT_NE(cancel, nullptr);
     cancel->click(); // the row shows past a second
@@ -285,7 +305,7 @@ TEST(OffsetDialog, ALargeOutlineIsOffsetOffTheWindowsThreadAndCanBeCancelled)
 
     // The dialog's Cancel while computing leaves the design as it was.
     OffsetRig::type(d.sbDistance, QStringLiteral("350"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return d.computations() == computed + 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.computations() == computed + 2; }, kHangMs));
     QTest::mouseClick(d.buttonBox->button(QDialogButtonBox::Cancel), Qt::LeftButton);
     EXPECT_EQ(d.result(), int(QDialog::Rejected));
     rig.dialog.reset();
@@ -310,7 +330,7 @@ TEST(OffsetDialog, OkWaitsForThePreviewAndHandsItOver)
     const int computed = d.computations();
     OffsetRig::type(d.sbDistance, QStringLiteral("2"));
     QTest::mouseClick(d.buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return d.result() == int(QDialog::Accepted); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.result() == int(QDialog::Accepted); }, kHangMs));
     EXPECT_EQ(d.computations(), computed + 1);
     Shape *outward = d.firstPreview;
     Shape *inward = d.secondPreview;
