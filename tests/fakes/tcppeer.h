@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/waitfor.h"
+
 // A loopback TCP peer on its own thread for connection tests: accepts one
 // client at a time, echoes or records what it gets, sends what the test
 // queues, drops the client or stops listening on demand.
@@ -62,7 +64,7 @@ public:
     void setReading(bool on) { m_reading = on; }
 
     // Waits (bounded) until pred holds.
-    static bool waitFor(const std::function<bool()> &pred, int ms = 3000)
+    static bool waitFor(const std::function<bool()> &pred, int ms = kHangMs)
     {
         for (int i = 0; i < ms / 5; ++i) {
             if (pred())

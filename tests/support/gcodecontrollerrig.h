@@ -8,6 +8,7 @@
 #include "fakes/tcppeer.h"
 #include "model/document/laserdevice.h"
 #include "support/gcodestreamready.h"
+#include "support/waitfor.h"
 
 #include <QByteArray>
 #include <QList>
@@ -74,7 +75,7 @@ struct ScriptedController
 template <typename P>
 struct ControllerRig
 {
-    explicit ControllerRig(int waitMs = 4000) : waitMs(waitMs)
+    explicit ControllerRig(int waitMs = kHangMs) : waitMs(waitMs)
     {
         device.homeOnStartup = false;
         device.positionTimerEnable = false;

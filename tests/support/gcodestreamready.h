@@ -18,7 +18,7 @@ inline bool streamIdle(const Protocol_GCode_Base &protocol)
            protocol.connectedReady;
 }
 
-inline bool connectAndWaitIdle(Protocol_GCode_Base &protocol, Connection &connection, int ms = 20000)
+inline bool connectAndWaitIdle(Protocol_GCode_Base &protocol, Connection &connection, int ms = kHangMs)
 {
     protocol.setConnection(&connection);
     return protocol.init() && pollUntil([&] { return streamIdle(protocol); }, ms);

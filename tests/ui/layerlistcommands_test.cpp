@@ -272,7 +272,7 @@ TEST_F(LayerCommandsTest, PriorityMovesStopAtTheEndsAndRunThroughTheTimer)
     commands->pbIncPriority->click();
     EXPECT_EQ(undoCount(), 0); // queued, not yet run
     // The move runs from a short timer; a loaded machine may take longer.
-    ASSERT_TRUE(processUntil([&] { return undoCount() == 1; }, 5000));
+    ASSERT_TRUE(processUntil([&] { return undoCount() == 1; }, kHangMs));
     EXPECT_EQ(vec(0)->priority, 1);
     EXPECT_EQ(row(1)->cutSetting, vec(0));
 

@@ -315,14 +315,14 @@ TEST(CameraCap, PreviewShowsScaledFramesInPageOnesLabel)
 
     page.label->setScaledContents(true);
     emitImage(worker, 3, picture(40, 30));
-    ASSERT_TRUE(processUntil([&] { return !page.label->pixmap().isNull(); }, 10000));
+    ASSERT_TRUE(processUntil([&] { return !page.label->pixmap().isNull(); }, kHangMs));
     EXPECT_EQ(page.stack.currentIndex(), 1);
     // The aspect kept within the label as it is laid out.
     EXPECT_EQ(page.label->pixmap().size(), QSize(40, 30).scaled(page.label->size(), Qt::KeepAspectRatio));
     EXPECT_GT(page.label->pixmap().width(), 40);
     EXPECT_FALSE(page.label->hasScaledContents());
     EXPECT_EQ(page.label->minimumSize(), QSize(1, 1));
-    EXPECT_TRUE(processUntil([&] { return worker->acceptedCount == 1; }, 10000)); // the frame went back
+    EXPECT_TRUE(processUntil([&] { return worker->acceptedCount == 1; }, kHangMs)); // the frame went back
 
     // The stream's end clears the picture and the tool tip.
     stream->stop();
@@ -355,7 +355,7 @@ TEST(CameraCap, PreviewDropsFramesWhileAConversionIsPendingAndIgnoresThemOnceCan
     rig.settle();
     EXPECT_EQ(worker->acceptedCount, 1);
     release = true;
-    ASSERT_TRUE(processUntil([&] { return queue.isIdle(); }, 10000));
+    ASSERT_TRUE(processUntil([&] { return queue.isIdle(); }, kHangMs));
     EXPECT_TRUE(page.label->pixmap().isNull());
 
     // Cancelled while its conversion runs: the result is not shown.
@@ -369,7 +369,7 @@ TEST(CameraCap, PreviewDropsFramesWhileAConversionIsPendingAndIgnoresThemOnceCan
     token.cancel();
     emitImage(worker, 0, picture(40, 30));
     release = true;
-    ASSERT_TRUE(processUntil([&] { return queue.isIdle(); }, 10000));
+    ASSERT_TRUE(processUntil([&] { return queue.isIdle(); }, kHangMs));
     rig.settle();
     EXPECT_TRUE(page.label->pixmap().isNull());
     EXPECT_EQ(worker->acceptedCount, 2);
@@ -732,7 +732,7 @@ TEST(CameraCap, CreateSourcesMakesTheLocalSourceThenTheNetworkOne)
     EXPECT_TRUE(http->sockets.isEmpty()); // the test main names no interface
     EXPECT_TRUE(rig.cap.sourceList.changeTimer.isActive());
     EXPECT_EQ(rig.cap.sourceList.changeTimer.interval(), 100);
-    ASSERT_TRUE(processUntil([&] { return changes.size() == 1; }, 5000));
+    ASSERT_TRUE(processUntil([&] { return changes.size() == 1; }, kHangMs));
     processUntil([&] { return rig.cap.RefreshCameraList() == 1; }, 5000);
     ASSERT_EQ(rig.cap.cameraList.size(), 1);
     EXPECT_EQ(rig.cap.cameraList[0].name, QStringLiteral("Bench Camera"));
@@ -767,13 +767,13 @@ TEST(CameraCap, MachineCamerasAreShownAndHiddenThroughTheNetworkSource)
 
     // Streamed, then hidden: the stream stops.
     ASSERT_TRUE(rig.cap.SelectCamera(id));
-    ASSERT_TRUE(processUntil([&] { return camera->state() == VisionDevice::Running; }, 10000));
+    ASSERT_TRUE(processUntil([&] { return camera->state() == VisionDevice::Running; }, kHangMs));
     EXPECT_EQ(server->paths().value(0), QByteArray("streamJpg/2"));
     EXPECT_EQ(rig.cap.captureWidth, 64);
     rig.cap.stopUdpCameraStream(address);
     EXPECT_NE(camera->state(), VisionDevice::Running);
     EXPECT_FALSE(camera->worker()->isAvailable());
-    EXPECT_TRUE(processUntil([&] { return camera->state() == VisionDevice::Idle; }, 10000));
+    EXPECT_TRUE(processUntil([&] { return camera->state() == VisionDevice::Idle; }, kHangMs));
     processUntil([&] { return rig.cap.RefreshCameraList() >= 0 && !rig.cap.sourceList.changeTimer.isActive(); }, 5000);
     for (const auto &entry : std::as_const(rig.cap.cameraList))
         EXPECT_NE(entry.id, id);

@@ -130,8 +130,8 @@ TEST(VisionSignalInterfaces, TheEndOfAWorkerThreadIsLoggedWithTheThreadId)
     VisionDevice device(&worker, &thread);
     thread.start();
     thread.quit();
-    ASSERT_TRUE(thread.wait(5000));
-    ASSERT_TRUE(processUntil([&] { return !log.withPrefix("VISION: thread finished").isEmpty(); }, 5000));
+    ASSERT_TRUE(thread.wait(kHangMs));
+    ASSERT_TRUE(processUntil([&] { return !log.withPrefix("VISION: thread finished").isEmpty(); }, kHangMs));
     const QString rest = log.withPrefix("VISION: thread finished").first().trimmed();
     EXPECT_FALSE(rest.isEmpty()); // the id follows the text
 

@@ -1,6 +1,7 @@
 // Launches the built program under the offscreen platform, each test with a
 // home, runtime and settings folder of its own.
 #include "app/program/startup.h"
+#include "support/waitfor.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -63,7 +64,7 @@ protected:
         p->setWorkingDirectory(root + "/work");
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p->start(QStringLiteral(VT_PROGRAM_PATH), args);
-        EXPECT_TRUE(p->waitForStarted(5000));
+        EXPECT_TRUE(p->waitForStarted(kHangMs));
         processes.push_back(std::move(p));
         return processes.back().get();
     }
@@ -129,7 +130,7 @@ protected:
 TEST_F(LaunchTest, StartsShowsItsWindowAndKeepsRunning)
 {
     QProcess *p = launch({"-d"});
-    ASSERT_TRUE(waitFor([&] { return logText().contains("Main window shown"); }, 15000)) << logText().toStdString();
+    ASSERT_TRUE(waitFor([&] { return logText().contains("Main window shown"); }, kHangMs)) << logText().toStdString();
     // The event loop runs: the process stays up until it is ended.
     EXPECT_FALSE(p->waitForFinished(1500));
     EXPECT_EQ(p->state(), QProcess::Running);
@@ -157,7 +158,7 @@ TEST_F(LaunchTest, StartsShowsItsWindowAndKeepsRunning)
 TEST_F(LaunchTest, SplashStaysAtLeastTheMinimumTime)
 {
     launch({"-d"});
-    ASSERT_TRUE(waitFor([&] { return logText().contains("Main window shown"); }, 15000));
+    ASSERT_TRUE(waitFor([&] { return logText().contains("Main window shown"); }, kHangMs));
     auto stamp = [&](const QString &step) {
         const QString log = logText();
         const qsizetype at = log.indexOf("  D: " + step);
@@ -189,7 +190,7 @@ TEST_F(LaunchTest, SecondStartHandsItsFileToTheRunningInstance)
     // No instance yet: a start with a file becomes the first instance.
     QProcess *first = launch({"early.lbrn"});
     EXPECT_TRUE(nextDatagram(2000).isEmpty());
-    ASSERT_TRUE(waitFor([&] { return QFile::exists(lockPath()); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(lockPath()); }, kHangMs));
     EXPECT_EQ(first->state(), QProcess::Running);
 
     const struct {
@@ -204,7 +205,7 @@ TEST_F(LaunchTest, SecondStartHandsItsFileToTheRunningInstance)
         EXPECT_EQ(nextDatagram(15000), h.expected);
         // Answered as the window answers: from its port to the reply port.
         listener.writeDatagram("OK", QHostAddress::LocalHost, kInstanceReplyPort);
-        ASSERT_TRUE(second->waitForFinished(15000)) << h.args.join(' ').toStdString();
+        ASSERT_TRUE(second->waitForFinished(kHangMs)) << h.args.join(' ').toStdString();
         EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(second->exitCode(), 0);
         EXPECT_TRUE(nextDatagram(200).isEmpty()); // exactly one datagram
@@ -258,16 +259,16 @@ TEST_F(LaunchTest, TheFirstInstanceTakesTheSecondStartsFile)
     ASSERT_FALSE(drawing.isEmpty());
 
     QProcess *first = launch({"-d"});
-    ASSERT_TRUE(waitFor([&] { return logText().contains("Main window shown"); }, 15000)) << logText().toStdString();
+    ASSERT_TRUE(waitFor([&] { return logText().contains("Main window shown"); }, kHangMs)) << logText().toStdString();
     QProcess *second = launch({drawing});
-    ASSERT_TRUE(second->waitForFinished(15000));
+    ASSERT_TRUE(second->waitForFinished(kHangMs));
     EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second->exitCode(), 0);
 
     const QString received = "DGRec: \"LOADFILE:" + drawing + "\"";
-    EXPECT_TRUE(waitFor([&] { return logText().contains(received); }, 10000)) << logText().toStdString();
+    EXPECT_TRUE(waitFor([&] { return logText().contains(received); }, kHangMs)) << logText().toStdString();
     // The loader imported it as a new project.
-    EXPECT_TRUE(waitFor([&] { return logText().contains("Import: "); }, 5000))
+    EXPECT_TRUE(waitFor([&] { return logText().contains("Import: "); }, kHangMs))
         << logText().toStdString();
     EXPECT_EQ(first->state(), QProcess::Running);
 }
@@ -280,7 +281,7 @@ TEST_F(LaunchTest, AFreshStartAnswersTheChannelBeforeAnyDevice)
     ASSERT_TRUE(waitFor([&] { return replies.bind(QHostAddress::LocalHost, kInstanceReplyPort, QUdpSocket::DontShareAddress); }, 30000))
         << "port 19841 is busy";
     QProcess *first = launch({"-d"});
-    ASSERT_TRUE(waitFor([&] { return logText().contains("Main window shown"); }, 15000)) << logText().toStdString();
+    ASSERT_TRUE(waitFor([&] { return logText().contains("Main window shown"); }, kHangMs)) << logText().toStdString();
     auto ask = [&](const QByteArray &command) -> QByteArray {
         if (replies.writeDatagram(command, QHostAddress::LocalHost, kInstancePort) != command.size())
             return "not sent";
@@ -359,19 +360,19 @@ TEST_F(LaunchTest, AFileHandedOverWhileTheLicenceIsOpenOpensAfterAccept)
     env.insert("QT_QPA_PLATFORM", QStringLiteral("vnc:size=1280x800:port=%1").arg(screen));
     QProcess *first = launch({"-d"});
     // The licence viewer opens right after the first show.
-    ASSERT_TRUE(waitFor([&] { return logText().contains("Show window complete"); }, 15000)) << logText().toStdString();
+    ASSERT_TRUE(waitFor([&] { return logText().contains("Show window complete"); }, kHangMs)) << logText().toStdString();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     QProcess *second = launch({drawing});
-    ASSERT_TRUE(second->waitForFinished(15000)) << "the second start runs as a program of its own";
+    ASSERT_TRUE(second->waitForFinished(kHangMs)) << "the second start runs as a program of its own";
     EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second->exitCode(), 0);
     const QString received = "DGRec: \"LOADFILE:" + drawing + "\"";
-    ASSERT_TRUE(waitFor([&] { return logText().contains(received); }, 10000)) << logText().toStdString();
+    ASSERT_TRUE(waitFor([&] { return logText().contains(received); }, kHangMs)) << logText().toStdString();
     // Nothing opens while the licence waits.
     QThread::msleep(1000);
     EXPECT_FALSE(logText().contains("Import: "));
 
     ASSERT_TRUE(pressKey(screen, 0xff0d)); // Return: the viewer's Accept
-    EXPECT_TRUE(waitFor([&] { return logText().contains("Import: "); }, 10000)) << logText().toStdString();
+    EXPECT_TRUE(waitFor([&] { return logText().contains("Import: "); }, kHangMs)) << logText().toStdString();
     EXPECT_EQ(first->state(), QProcess::Running);
 }

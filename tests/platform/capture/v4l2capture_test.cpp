@@ -3,6 +3,7 @@
 #include "platform/capture/v4l2capture.h"
 
 #include "platform/capture/udevwatcher.h"
+#include "support/waitfor.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -394,7 +395,7 @@ struct Catcher
         frames.push_back(std::move(f));
         cv.notify_all();
     }
-    bool waitFor(size_t n, int ms = 5000)
+    bool waitFor(size_t n, int ms = kHangMs)
     {
         std::unique_lock lock(mutex);
         return cv.wait_for(lock, std::chrono::milliseconds(ms), [&] { return frames.size() >= n; });
@@ -712,7 +713,7 @@ TEST(V4l2Capture, RealCamera)
     ASSERT_TRUE(backend.openStream(cameras[0].id, 0, stream).ok());
     Catcher caught;
     ASSERT_TRUE(stream->start(std::ref(caught), nullptr).ok());
-    EXPECT_TRUE(caught.waitFor(3, 10000));
+    EXPECT_TRUE(caught.waitFor(3, kHangMs));
     caught.frames.clear();
     stream->stop();
 }

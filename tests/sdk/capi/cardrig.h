@@ -17,6 +17,7 @@
 #include "capi/kmxmark.h"
 #include "executor/calibfunc.h"
 #include "sdk/executor/executortest.h"
+#include "support/waitfor.h"
 
 // One vector or delay command as the board decoded it (protocol 7).
 struct BoardCmd {
@@ -82,7 +83,7 @@ struct CardRig {
 
     // Waits (bounded) until no list of the card is busy and the thread is
     // back waiting.
-    bool waitIdle(int ms = 5000)
+    bool waitIdle(int ms = kHangMs)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (std::chrono::steady_clock::now() < end) {

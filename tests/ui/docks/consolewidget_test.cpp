@@ -4,6 +4,7 @@
 #include "app/core/appstate.h"
 #include "fakes/recordingprotocol.h"
 #include "support/gcodecontrollerrig.h"
+#include "support/waitfor.h"
 
 #include <QCheckBox>
 #include <QPlainTextEdit>
@@ -179,7 +180,7 @@ void typedCommandArrivesOnce(Console &, ConsoleWidget &console)
     appState().protocol = rig.protocol.get();
     QTest::keyClicks(console.leConsoleEntry, "G0 X5");
     QTest::keyClick(console.leConsoleEntry, Qt::Key_Return);
-    ASSERT_TRUE(TcpPeer::waitFor([&] { return rig.connection.written().contains("G0 X5"); }, 4000));
+    ASSERT_TRUE(TcpPeer::waitFor([&] { return rig.connection.written().contains("G0 X5"); }, kHangMs));
     const QByteArray written = rig.connection.written();
     EXPECT_TRUE(written.endsWith("G0 X5\n")) << written.toStdString();
     EXPECT_FALSE(written.contains("G0 X5\n\n")) << written.toStdString();

@@ -14,6 +14,7 @@
 #include "tests/CoreGui/laser/dsp/dspcontrolrig.h"
 #include "tests/ui/mainwindow/windowprobes.h"
 #include "ui/docks/macrodialogs.h"
+#include "support/waitfor.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
@@ -325,7 +326,7 @@ TEST_F(Macros, ADollarMacroReachesGrblAsACommandSequenceAndADspControllerGetsNot
         ASSERT_EQ(rig.protocol->jobs.size(), 1);
         EXPECT_EQ(rig.protocol->jobs[0].data, "G92 X0 Y0\n");
         EXPECT_TRUE(rig.protocol->jobs[0].overridesOff);
-        EXPECT_TRUE(TcpPeer::waitFor([&] { return rig.controller.lines().contains("G92 X0 Y0"); }, 4000));
+        EXPECT_TRUE(TcpPeer::waitFor([&] { return rig.controller.lines().contains("G92 X0 Y0"); }, kHangMs));
         appState().protocol = nullptr;
     }
     {

@@ -257,7 +257,7 @@ TEST_F(UpdateCheckTest, ASilentCheckShowsItselfOnlyForAnOffer)
     CheckForUpdatesDialog offer;
     offer.setAutomaticCheck(true);
     offer.checkNow();
-    processUntil([&] { return offer.isVisible(); }, 10000);
+    processUntil([&] { return offer.isVisible(); }, kHangMs);
     EXPECT_TRUE(offer.isVisible());
     EXPECT_NE(offer.buttonBox->button(QDialogButtonBox::Yes), nullptr);
 }

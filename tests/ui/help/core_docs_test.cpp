@@ -48,7 +48,7 @@ protected:
         bool done = false;
         QObject::connect(docs.downloader, &Core_Downloader::complete, [&] { done = true; });
         docs.download();
-        ASSERT_TRUE(processUntil([&] { return done; }, 10000));
+        ASSERT_TRUE(processUntil([&] { return done; }, kHangMs));
         processFor(20);
     }
 

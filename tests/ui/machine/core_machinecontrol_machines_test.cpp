@@ -31,7 +31,7 @@ struct GrblRig
 
     bool receivedLine(const QByteArray &line)
     {
-        return pollUntil([&] { return grbl.lines().contains(line); }, 5000);
+        return pollUntil([&] { return grbl.lines().contains(line); }, kHangMs);
     }
 
     LaserDevice device;
@@ -54,7 +54,7 @@ TEST_F(MachineControlTest, GrblGetsTheShiftedStepAndTheOverrideByte)
     service->JogXPos_clicked();
     EXPECT_TRUE(rig.receivedLine("$J=G91G21  X50 Y0 F1500"));
     held = Qt::NoModifier;
-    ASSERT_TRUE(pollUntil([&] { return gcodetest::streamIdle(rig.protocol); }, 5000));
+    ASSERT_TRUE(pollUntil([&] { return gcodetest::streamIdle(rig.protocol); }, kHangMs));
 
     // Overrides exist only while a job streams: hold the firmware's answers
     // so the job stays in flight.
@@ -65,7 +65,7 @@ TEST_F(MachineControlTest, GrblGetsTheShiftedStepAndTheOverrideByte)
     ASSERT_TRUE(rig.protocol.supportsOverrides());
     service->OverrideSpeed_clicked(2);
     EXPECT_EQ(service->speedOverridePercent(), 110);
-    EXPECT_TRUE(pollUntil([&] { return rig.grbl.received().contains('\x91'); }, 5000));
+    EXPECT_TRUE(pollUntil([&] { return rig.grbl.received().contains('\x91'); }, kHangMs));
     rig.grbl.silent = false;
     rig.protocol.stop();
     appState().protocol = protocol.get();

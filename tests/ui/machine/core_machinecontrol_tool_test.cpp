@@ -220,7 +220,7 @@ TEST_F(MachineControlTest, Focus)
 
 TEST_F(MachineControlTest, AnOrvixReadsItsInformationBeforeItsFirstFocus)
 {
-    gcodetest::ControllerRig<Protocol_GRBL_Orvix> rig(5000);
+    gcodetest::ControllerRig<Protocol_GRBL_Orvix> rig;
     const QByteArray infoQuery("\xB2", 1);
     rig.controller.reply(infoQuery, "INFO:NM:Orvix A1,HV:2.0,SV:1.3\r\nok\r\n");
     ASSERT_TRUE(rig.start());

@@ -37,6 +37,7 @@
 #include "ui/docks/laserfileswidget.h"
 
 #include "ui_laserfileswidget.h"
+#include "support/waitfor.h"
 
 
 namespace {
@@ -208,7 +209,7 @@ TEST_F(MainRoadDsp, FromAFreshStartThroughSendStartAndStopToTheRecentFileAfterAR
     EXPECT_FALSE(device->mirrorY);
     ASSERT_TRUE(chooseDevice(QStringLiteral("Shop Ruida")));
     ASSERT_NE(ruida(), nullptr);
-    ASSERT_TRUE(processUntil([&] { return ruida()->isReady(); }, 20000)) << "the controller was not found";
+    ASSERT_TRUE(processUntil([&] { return ruida()->isReady(); }, kHangMs)) << "the controller was not found";
     EXPECT_EQ(ruida()->model, RDC644XG);
     EXPECT_EQ(controller.checksumErrors, 0);
 
@@ -269,7 +270,7 @@ TEST_F(MainRoadDsp, FromAFreshStartThroughSendStartAndStopToTheRecentFileAfterAR
     ASSERT_TRUE(list->form()->pbRun->isEnabled());
     QTest::mouseClick(list->form()->pbRun, Qt::LeftButton);
     EXPECT_EQ(controller.ranFiles, QList<int>{1});
-    ASSERT_TRUE(processUntil([&] { return controller.jobsRun().size() == 1 && !controller.jobRunning(); }, 20000));
+    ASSERT_TRUE(processUntil([&] { return controller.jobsRun().size() == 1 && !controller.jobRunning(); }, kHangMs));
     {
         SCOPED_TRACE("the stored job run");
         const RuidaJob job = controller.jobsRun().first();
@@ -281,7 +282,7 @@ TEST_F(MainRoadDsp, FromAFreshStartThroughSendStartAndStopToTheRecentFileAfterAR
     ASSERT_TRUE(form().pbStart->isEnabled());
     qsizetype done = controller.stepsDone().size();
     QTest::mouseClick(form().pbStart, Qt::LeftButton);
-    ASSERT_TRUE(processUntil([&] { return controller.jobsRun().size() == 2 && !controller.jobRunning(); }, 20000))
+    ASSERT_TRUE(processUntil([&] { return controller.jobsRun().size() == 2 && !controller.jobRunning(); }, kHangMs))
         << boxTitles().join(", ").toStdString();
     {
         SCOPED_TRACE("the job streamed");
@@ -299,7 +300,7 @@ TEST_F(MainRoadDsp, FromAFreshStartThroughSendStartAndStopToTheRecentFileAfterAR
     controller.stepMs = 100;
     const qsizetype firstRun = controller.stepsDone().size();
     QTest::mouseClick(form().pbStart, Qt::LeftButton);
-    ASSERT_TRUE(processUntil([&] { return controller.stepsDone().size() > firstRun + 3; }, 20000))
+    ASSERT_TRUE(processUntil([&] { return controller.stepsDone().size() > firstRun + 3; }, kHangMs))
         << boxTitles().join(", ").toStdString();
     ASSERT_EQ(controller.jobsRun().size(), 3);
     const qsizetype total = controller.jobsRun().last().steps.size();
@@ -315,7 +316,7 @@ TEST_F(MainRoadDsp, FromAFreshStartThroughSendStartAndStopToTheRecentFileAfterAR
     QTest::mouseClick(form().pbPause, Qt::LeftButton);
     EXPECT_EQ(controller.resumes, 1) << "no resume (D8 03)";
     EXPECT_EQ(form().pbPause->text(), pauseCaption);
-    ASSERT_TRUE(processUntil([&] { return controller.stepsDone().size() > held + 2; }, 20000)) << "not resumed";
+    ASSERT_TRUE(processUntil([&] { return controller.stepsDone().size() > held + 2; }, kHangMs)) << "not resumed";
     ASSERT_TRUE(controller.jobRunning());
     QTest::mouseClick(form().pbStop, Qt::LeftButton);
     EXPECT_EQ(controller.stops, 1) << "no stop (D8 01)";
@@ -336,7 +337,7 @@ TEST_F(MainRoadDsp, FromAFreshStartThroughSendStartAndStopToTheRecentFileAfterAR
     EXPECT_FLOAT_EQ(appState().device->height, 300.0f);
     // And the controller found again on its port.
     ASSERT_NE(ruida(), nullptr);
-    EXPECT_TRUE(processUntil([&] { return ruida()->isReady(); }, 20000));
+    EXPECT_TRUE(processUntil([&] { return ruida()->isReady(); }, kHangMs));
     openRecent(project);
     expectDesignBack(kLayers, Rect2(175.0f, 140.0f, 50.0f, 20.0f), 3);
     EXPECT_EQ(controller.checksumErrors, 0);

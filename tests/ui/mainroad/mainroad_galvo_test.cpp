@@ -47,6 +47,7 @@
 #include "ui/dialogs/framing/frameadvanced.h"
 
 #include "ui_cutsettingeditgalvo.h"
+#include "support/waitfor.h"
 
 #include <QTextBrowser>
 
@@ -259,7 +260,7 @@ TEST_F(MainRoadGalvo, FromAFreshStartThroughAMarkingJobToTheRecentFileAfterARest
             framed = processUntil([&] {
                 const std::set<Word> jumps = readLists(since(mark)).jumps;
                 return std::includes(jumps.begin(), jumps.end(), corners.begin(), corners.end());
-            }, 10000);
+            }, kHangMs);
             QTest::mouseClick(dialog.buttonBox->button(QDialogButtonBox::Close), Qt::LeftButton);
             return dialog.result();
         });
@@ -302,13 +303,13 @@ TEST_F(MainRoadGalvo, FromAFreshStartThroughAMarkingJobToTheRecentFileAfterARest
         ScriptedDialogs dialogs;
         dialogs.answer("FrameAdvanced", [&](QDialog &d) {
             auto &dialog = static_cast<FrameAdvanced &>(d);
-            EXPECT_TRUE(processUntil([&] { return !readLists(since(mark)).jumps.empty(); }, 10000));
+            EXPECT_TRUE(processUntil([&] { return !readLists(since(mark)).jumps.empty(); }, kHangMs));
             mark = board.records().size();
             QTest::mouseClick(dialog.pbStart, Qt::LeftButton);
             // The job runs in the dialog, or the dialog hands it to the window.
             if (dialog.isVisible()) {
-                EXPECT_TRUE(processUntil([&] { return !readLists(since(mark)).marks.empty(); }, 20000));
-                EXPECT_TRUE(processUntil([&] { return !dialog.running() && boardIdle(0); }, 20000));
+                EXPECT_TRUE(processUntil([&] { return !readLists(since(mark)).marks.empty(); }, kHangMs));
+                EXPECT_TRUE(processUntil([&] { return !dialog.running() && boardIdle(0); }, kHangMs));
                 if (dialog.isVisible())
                     QTest::mouseClick(dialog.buttonBox->button(QDialogButtonBox::Close), Qt::LeftButton);
             }
@@ -317,7 +318,7 @@ TEST_F(MainRoadGalvo, FromAFreshStartThroughAMarkingJobToTheRecentFileAfterARest
         ASSERT_TRUE(form().pbStart->isEnabled());
         QTest::mouseClick(form().pbStart, Qt::LeftButton);
         EXPECT_EQ(dialogs.run(), QList<QByteArray>{"FrameAdvanced"});
-        ASSERT_TRUE(processUntil([&] { return !readLists(since(mark)).marks.empty(); }, 20000))
+        ASSERT_TRUE(processUntil([&] { return !readLists(since(mark)).marks.empty(); }, kHangMs))
             << boxTitles().join(", ").toStdString();
         ASSERT_TRUE(boardIdle(20000)) << "the job did not end";
     }

@@ -31,6 +31,7 @@
 #include "model/shapes/selection.h"
 #include "support/gcodemoves.h"
 #include "support/gcodestreamready.h"
+#include "support/waitfor.h"
 
 namespace {
 
@@ -121,8 +122,8 @@ TEST_F(MainRoadGcode, FromAFreshStartThroughAJobToTheRecentFileAfterARestart)
     ASSERT_TRUE(choosePort(machine.record().name));
     auto *grbl = dynamic_cast<Protocol_GRBL *>(appState().protocol);
     ASSERT_NE(grbl, nullptr);
-    ASSERT_TRUE(processUntil([&] { return gcodetest::streamIdle(*grbl); }, 20000));
-    EXPECT_TRUE(processUntil([&] { return machine.grbl.received().contains("$H"); }, 5000)) << "homed";
+    ASSERT_TRUE(processUntil([&] { return gcodetest::streamIdle(*grbl); }, kHangMs));
+    EXPECT_TRUE(processUntil([&] { return machine.grbl.received().contains("$H"); }, kHangMs)) << "homed";
 
     cancelDeviceDialogs(QStringLiteral("GRBL"));
 
@@ -145,8 +146,8 @@ TEST_F(MainRoadGcode, FromAFreshStartThroughAJobToTheRecentFileAfterARestart)
     qsizetype before = machine.grbl.lines().size();
     ASSERT_TRUE(form().pbFrame->isEnabled());
     QTest::mouseClick(form().pbFrame, Qt::LeftButton);
-    ASSERT_TRUE(processUntil([&] { return movesOf(machine.grbl.lines().mid(before)).size() >= 4; }, 20000));
-    ASSERT_TRUE(processUntil([&] { return gcodetest::streamIdle(*grbl) && !grbl->isBusy(); }, 20000));
+    ASSERT_TRUE(processUntil([&] { return movesOf(machine.grbl.lines().mid(before)).size() >= 4; }, kHangMs));
+    ASSERT_TRUE(processUntil([&] { return gcodetest::streamIdle(*grbl) && !grbl->isBusy(); }, kHangMs));
     {
         const std::vector<Move> frame = movesOf(machine.grbl.lines().mid(before));
         for (const Point corner : {Point{175, 140}, Point{225, 140}, Point{225, 160}, Point{175, 160}}) {
@@ -164,13 +165,13 @@ TEST_F(MainRoadGcode, FromAFreshStartThroughAJobToTheRecentFileAfterARestart)
     const int holds = machine.grbl.feedHolds, starts = machine.grbl.cycleStarts;
     ASSERT_TRUE(form().pbStart->isEnabled());
     QTest::mouseClick(form().pbStart, Qt::LeftButton);
-    ASSERT_TRUE(processUntil([&] { return machine.grbl.lines().size() > before + 10; }, 20000))
+    ASSERT_TRUE(processUntil([&] { return machine.grbl.lines().size() > before + 10; }, kHangMs))
         << boxTitles().join(", ").toStdString();
     ASSERT_TRUE(form().pbPause->isEnabled());
     QTest::mouseClick(form().pbPause, Qt::LeftButton);
-    ASSERT_TRUE(processUntil([&] { return machine.grbl.feedHolds > holds; }, 5000)) << "no feed hold ('!')";
+    ASSERT_TRUE(processUntil([&] { return machine.grbl.feedHolds > holds; }, kHangMs)) << "no feed hold ('!')";
     // What was in flight settles; then no line, so no power, reaches it.
-    ASSERT_TRUE(processUntil([&] { return grbl->isPaused(); }, 5000));
+    ASSERT_TRUE(processUntil([&] { return grbl->isPaused(); }, kHangMs));
     processFor(200);
     const qsizetype held = machine.grbl.lines().size();
     processFor(400);
@@ -178,7 +179,7 @@ TEST_F(MainRoadGcode, FromAFreshStartThroughAJobToTheRecentFileAfterARestart)
     EXPECT_FALSE(machine.grbl.lines().mid(before).contains("M2")) << "the pause came after the job";
 
     QTest::mouseClick(form().pbPause, Qt::LeftButton); // the same button resumes
-    ASSERT_TRUE(processUntil([&] { return machine.grbl.cycleStarts > starts; }, 5000)) << "no cycle start ('~')";
+    ASSERT_TRUE(processUntil([&] { return machine.grbl.cycleStarts > starts; }, kHangMs)) << "no cycle start ('~')";
     machine.grbl.blockTimeMs = 4;
     ASSERT_TRUE(processUntil([&] {
         return gcodetest::streamIdle(*grbl) && !grbl->isBusy() && machine.grbl.lines().last() == "M2";
@@ -199,8 +200,8 @@ TEST_F(MainRoadGcode, FromAFreshStartThroughAJobToTheRecentFileAfterARestart)
     // And the machine on its terminal again, homed once more.
     auto *again = dynamic_cast<Protocol_GRBL *>(appState().protocol);
     ASSERT_NE(again, nullptr);
-    EXPECT_TRUE(processUntil([&] { return gcodetest::streamIdle(*again); }, 20000));
-    EXPECT_TRUE(processUntil([&] { return machine.grbl.received().count("$H") > homes; }, 5000));
+    EXPECT_TRUE(processUntil([&] { return gcodetest::streamIdle(*again); }, kHangMs));
+    EXPECT_TRUE(processUntil([&] { return machine.grbl.received().count("$H") > homes; }, kHangMs));
     openRecent(project);
     expectDesignBack({{QColor(0, 0, 0), QStringLiteral("Line"), 20.0, 40.0, 0.0},
                       {QColor(0, 0, 255), QStringLiteral("Fill"), 100.0, 15.0, 0.1}},

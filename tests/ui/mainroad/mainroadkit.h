@@ -174,7 +174,7 @@ protected:
         });
         fixture->build();
         startProgram();
-        ASSERT_TRUE(processUntil([&] { return list && !appState().prefs->devices.isEmpty(); }, 20000))
+        ASSERT_TRUE(processUntil([&] { return list && !appState().prefs->devices.isEmpty(); }, kHangMs))
             << dialogs.run().join(", ").toStdString();
         EXPECT_TRUE(licence) << "the licence was not asked for";
         EXPECT_TRUE(wizard);
@@ -503,7 +503,7 @@ protected:
         startProgram();
         // The start-up checks ran: nothing to ask of a program that has a
         // device and an accepted licence.
-        ASSERT_TRUE(processUntil([&] { return dialogs.made().contains("EULAViewer"); }, 20000));
+        ASSERT_TRUE(processUntil([&] { return dialogs.made().contains("EULAViewer"); }, kHangMs));
         EXPECT_FALSE(dialogs.run().contains("DevicesDialog"));
         processFor(50);
     }

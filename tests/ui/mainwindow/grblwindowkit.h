@@ -33,7 +33,7 @@ protected:
         if (!chooseInDeviceList(device))
             return nullptr;
         auto *grbl = dynamic_cast<Protocol_GCode_Base *>(appState().protocol);
-        if (!grbl || !pollUntil([&] { return gcodetest::streamIdle(*grbl); }, 20000))
+        if (!grbl || !pollUntil([&] { return gcodetest::streamIdle(*grbl); }, kHangMs))
             return nullptr;
         return grbl;
     }

@@ -340,8 +340,8 @@ TEST_F(MainWindowCapabilities, ConnectNowReachesAGrblController)
     auto *grbl = dynamic_cast<Protocol_GRBL *>(appState().protocol);
     ASSERT_NE(grbl, nullptr);
     EXPECT_TRUE(window().machineConnected());
-    EXPECT_TRUE(pollUntil([&] { return gcodetest::streamIdle(*grbl); }, 10000));
-    EXPECT_TRUE(pollUntil([&] { return fake.grbl.statusQueries.load() > 0 || !fake.grbl.lines().isEmpty(); }, 10000));
+    EXPECT_TRUE(pollUntil([&] { return gcodetest::streamIdle(*grbl); }, kHangMs));
+    EXPECT_TRUE(pollUntil([&] { return fake.grbl.statusQueries.load() > 0 || !fake.grbl.lines().isEmpty(); }, kHangMs));
 
     activate(nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -14,6 +14,7 @@
 #include "ui/canvas/uitool.h"
 
 #include "ui_mainwindow.h"
+#include "support/waitfor.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -528,18 +529,18 @@ protected:
         QProcess process;
         process.start(xclip, {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"), target,
                               QStringLiteral("-i")});
-        if (!process.waitForStarted(5000))
+        if (!process.waitForStarted(kHangMs))
             return false;
         process.write(bytes);
         process.closeWriteChannel();
-        if (!process.waitForFinished(5000) || process.exitCode() != 0)
+        if (!process.waitForFinished(kHangMs) || process.exitCode() != 0)
             return false;
         return QTest::qWaitFor(
             [&] {
                 const QMimeData *data = QApplication::clipboard()->mimeData();
                 return data && data->formats().contains(target);
             },
-            5000);
+            kHangMs);
     }
     QString xclip;
 };

@@ -149,7 +149,7 @@ protected:
     {
         for (const QByteArray &d : datagrams)
             ASSERT_EQ(sender.writeDatagram(d, QHostAddress::LocalHost, port), d.size());
-        ASSERT_TRUE(pollUntil([&] { return window().commandSocketForTest()->hasPendingDatagrams(); }, 2000));
+        ASSERT_TRUE(pollUntil([&] { return window().commandSocketForTest()->hasPendingDatagrams(); }, kHangMs));
     }
     // One call of the channel's reader: a timer of the window that is none
     // of its three.
@@ -291,7 +291,7 @@ TEST_F(Channel, OnlyThisUsersSocketsAreObeyed)
         OtherUserSender other(port, commands);
         if (!other.started())
             GTEST_SKIP() << "cannot change to another uid here (needs root)";
-        ASSERT_TRUE(pollUntil([&] { return queued(); }, 2000));
+        ASSERT_TRUE(pollUntil([&] { return queued(); }, kHangMs));
         // All of them arrived before the read.
         QThread::msleep(20);
         DebugLines log;
@@ -334,7 +334,7 @@ TEST_F(Channel, ASenderThatIsGoneIsDropped)
     {
         QUdpSocket gone;
         ASSERT_EQ(gone.writeDatagram("LOADFILE:" + svg.toUtf8(), QHostAddress::LocalHost, port), svg.toUtf8().size() + 9);
-        ASSERT_TRUE(pollUntil([&] { return queued(); }, 2000));
+        ASSERT_TRUE(pollUntil([&] { return queued(); }, kHangMs));
     }
     readChannel();
     EXPECT_FALSE(queued());
@@ -382,7 +382,7 @@ TEST_F(Channel, ADialogLetsOnlyPingThroughAndAFileWaitsForIt)
     EXPECT_FALSE(loadedWhileOpen);
     EXPECT_FALSE(askedWhileOpen);
     // Closed: the last file opens, after the question for the changes.
-    ASSERT_TRUE(processUntil([&] { return !window().lastRequestedFile().isEmpty(); }, 3000));
+    ASSERT_TRUE(processUntil([&] { return !window().lastRequestedFile().isEmpty(); }, kHangMs));
     EXPECT_EQ(window().lastRequestedFile(), project);
     EXPECT_EQ(titles().count(QStringLiteral("Save Project?")), 1) << titles().join(", ").toStdString();
     EXPECT_EQ(appState().document->filePath, project);

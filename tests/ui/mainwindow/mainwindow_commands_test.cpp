@@ -38,6 +38,7 @@
 #include "tests/ui/mainwindow/windowprobes.h"
 
 #include "ui_mainwindow.h"
+#include "support/waitfor.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -576,7 +577,7 @@ TEST_F(MainWindowCommands, UnitButtonSwitchesTheDefaultUnitsByTheModeMap)
     ASSERT_NE(unitButton, nullptr);
     unitButton->click();
     EXPECT_EQ(prefs.defaultUnits(), 1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return prefs.defaultUnits() == 5; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return prefs.defaultUnits() == 5; }, kHangMs));
     EXPECT_NEAR(prefs.supportHeight(), 12.7f, 1e-4f);
     appState().uiUnits.setMode(0);
     appState().deviceUnits.setMode(0);

@@ -246,7 +246,7 @@ TEST(MainWindowDeviceSelect, ANewSerialDeviceOpensNoPortUntilOneIsChosen)
     ports->setCurrentIndex(ports->findData(usb.name));
     auto *grbl = dynamic_cast<Protocol_GCode_Base *>(appState().protocol);
     ASSERT_NE(grbl, nullptr);
-    ASSERT_TRUE(processUntil([&] { return grbl->isConnected(); }, 10000));
+    ASSERT_TRUE(processUntil([&] { return grbl->isConnected(); }, kHangMs));
     EXPECT_EQ(rig.storedPort(device), usb.name);
     EXPECT_FALSE(uartHeard());
 }
@@ -579,7 +579,7 @@ TEST(MainWindowDeviceSelect, ATypedPortPathConnectsAndIsKeptWhileItsNodeExists)
             QMutexLocker lock(&grbl->nameLock);
             return grbl->controllerName.startsWith(QStringLiteral("Grbl"));
         },
-        10000));
+        kHangMs));
     EXPECT_EQ(rig.storedPort(*device), path);
 
     // Chosen again (as at the next start) it is listed and connects.

@@ -12,6 +12,7 @@
 #include "ui/widgets/qnumentry.h"
 
 #include "ui_mainwindow.h"
+#include "support/waitfor.h"
 
 #include <QDialogButtonBox>
 #include <QPushButton>
@@ -207,7 +208,7 @@ TEST(MainWindowEditCommands, PositionLaserFallsBackToSelectAfterItsTimeOut)
     MainWindow::setPositionLaserTimeoutMs(20);
     window.selectTool(ToolPositionLaser);
     EXPECT_EQ(window.currentToolId(), int(ToolPositionLaser));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window.currentToolId() == ToolSelection; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.currentToolId() == ToolSelection; }, kHangMs));
     MainWindow::setPositionLaserTimeoutMs(MainWindow::kPositionLaserTimeoutMs);
 }
 

@@ -88,7 +88,7 @@ protected:
         auto *gcode = qobject_cast<Protocol_GCode_Base *>(appState().protocol);
         if (gcode) {
             EXPECT_EQ(gcode->name(), type);
-            EXPECT_TRUE(processUntil([&] { return gcodetest::streamIdle(*gcode); }, 20000));
+            EXPECT_TRUE(processUntil([&] { return gcodetest::streamIdle(*gcode); }, kHangMs));
         }
         return gcode;
     }
@@ -100,13 +100,13 @@ protected:
     bool joinWifi(Protocol_GCode_Base &protocol, const std::function<void(Faelite3WifiWizard &)> &seen)
     {
         return useFromMenu<Faelite3WifiWizard>(form().actionConnect_to_WIFI, [&](Faelite3WifiWizard &w) {
-            ASSERT_TRUE(processUntil([&] { return w.currentId() == 1; }, 10000));
-            ASSERT_TRUE(processUntil([&] { return !protocol.isBusy(); }, 10000)); // the scan's "ok"
+            ASSERT_TRUE(processUntil([&] { return w.currentId() == 1; }, kHangMs));
+            ASSERT_TRUE(processUntil([&] { return !protocol.isBusy(); }, kHangMs)); // the scan's "ok"
             w.lwNetworkList->setCurrentRow(0);
             QTest::mouseClick(w.button(QWizard::NextButton), Qt::LeftButton);
             QTest::keyClicks(w.lePassword, "secret");
             QTest::mouseClick(w.button(QWizard::NextButton), Qt::LeftButton);
-            processUntil([&] { return !w.watching(); }, 10000);
+            processUntil([&] { return !w.watching(); }, kHangMs);
             seen(w);
             w.reject();
         });
@@ -138,13 +138,13 @@ TEST_F(FaeliteRoad, TestFireFiresWithOneLineEndAndSwitchesOffAsItGoes)
         EXPECT_EQ(dialog.protocol(), protocol);
         dialog.sbLaserValue->setValue(12.5);
         click(dialog.pbFireLaser);
-        processUntil([&] { return sentSince(from).contains("fire 12.5\n"); }, 10000);
+        processUntil([&] { return sentSince(from).contains("fire 12.5\n"); }, kHangMs);
         whileOpen = sentSince(from);
         click(dialog.buttonBox->button(QDialogButtonBox::Close));
     });
     ASSERT_TRUE(used);
     EXPECT_EQ(whileOpen, QByteArray("fire 12.5\n"));
-    ASSERT_TRUE(processUntil([&] { return sentSince(from) == "fire 12.5\nfire off\n"; }, 10000))
+    ASSERT_TRUE(processUntil([&] { return sentSince(from) == "fire 12.5\nfire off\n"; }, kHangMs))
         << sentSince(from).constData();
 }
 
@@ -188,7 +188,7 @@ TEST_F(FaeliteRoad, FocusCalibrationBurnsTheProgramAndWritesTheCardOnFinish)
     const bool used =
         useFromMenu<Faelite2CalibrateWizard>(form().actionCalibrate_Your_Faelite2, [&](Faelite2CalibrateWizard &w) {
             QAbstractButton *next = w.button(QWizard::NextButton);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return next->isEnabled(); }, 5000)); // the machine is there
+            ASSERT_TRUE(QTest::qWaitFor([&] { return next->isEnabled(); }, kHangMs)); // the machine is there
             for (int page = 0; page < 4; ++page)
                 click(next);
             ASSERT_EQ(w.currentId(), 4);
@@ -218,10 +218,10 @@ TEST_F(FaeliteRoad, LensCleaningNextMovesTheUnit)
     const bool used =
         useFromMenu<FaeliteLensCleanWizard>(form().actionClean_Your_Faelite2_Lens, [&](FaeliteLensCleanWizard &w) {
             QAbstractButton *next = w.button(QWizard::NextButton);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return next->isEnabled(); }, 5000)); // connected
+            ASSERT_TRUE(QTest::qWaitFor([&] { return next->isEnabled(); }, kHangMs)); // connected
             click(next);
             EXPECT_EQ(w.currentId(), 1);
-            processUntil([&] { return linesSince(from).size() >= 3; }, 20000);
+            processUntil([&] { return linesSince(from).size() >= 3; }, kHangMs);
             first = linesSince(from);
             w.reject();
         });
@@ -457,7 +457,7 @@ TEST_F(FaeliteFileList, StartSendsTheFileAloneAndAFireRequestLightsNothing)
     const qsizetype from = machine->grbl.received().size();
     select({int(shown().indexOf("TWO"))});
     QTest::mouseClick(dock().form()->pbRun, Qt::LeftButton);
-    ASSERT_TRUE(processUntil([&] { return sentSince(from).contains("M23 /jobs/TWO.gcode\n"); }, 5000))
+    ASSERT_TRUE(processUntil([&] { return sentSince(from).contains("M23 /jobs/TWO.gcode\n"); }, kHangMs))
         << sentSince(from).constData();
     EXPECT_EQ(sentSince(from), "M23 /jobs/TWO.gcode\n");
     EXPECT_FALSE(appState().toolModel.state().isLaserOn());

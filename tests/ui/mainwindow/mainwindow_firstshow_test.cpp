@@ -171,7 +171,7 @@ TEST_F(FirstShow, QueuesTheStartupChecksForTheNextTurnOfTheEventLoop)
     dialogs.answer("EULAViewer", QDialog::Rejected);
     show();
     EXPECT_TRUE(dialogs.made().isEmpty());
-    EXPECT_TRUE(processUntil([] { return !s_exitCodes.isEmpty(); }, 5000));
+    EXPECT_TRUE(processUntil([] { return !s_exitCodes.isEmpty(); }, kHangMs));
     EXPECT_EQ(dialogs.made(), QList<QByteArray>{"EULAViewer"});
     MainWindow::queueStartupChecks = queueBefore;
     MainWindow::exitProgram = exitBefore;

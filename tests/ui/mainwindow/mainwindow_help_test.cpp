@@ -26,6 +26,7 @@
 #include "ui/widgets/multiactionbutton.h"
 
 #include "ui_machinesettings.h"
+#include "support/waitfor.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -308,7 +309,7 @@ TEST_F(SizeMismatchTest, NothingWithoutAReportAndNoBedFromAZeroReport)
 void expectAskedThenReconnected(const QList<AlertBoxRequest> &boxes, const LaserDevice &device,
                                 const QPointer<Protocol> &before)
 {
-    ASSERT_TRUE(processUntil([&] { return !boxes.isEmpty(); }, 5000));
+    ASSERT_TRUE(processUntil([&] { return !boxes.isEmpty(); }, kHangMs));
     EXPECT_EQ(boxes.first().title, "Machine Size Mismatch");
     EXPECT_EQ(device.width, 500.0f);
     EXPECT_EQ(device.height, 350.0f);
@@ -414,7 +415,7 @@ TEST_F(SizePromptWhileHoming, TheQuestionWaitsUntilHomingEnds)
     ASSERT_TRUE(homing);
     // The report is posted before homing starts; the window reads it once
     // the head is on its way home.
-    ASSERT_TRUE(pollUntil([&] { return machine.grbl.lines().contains("$H"); }, 10000));
+    ASSERT_TRUE(pollUntil([&] { return machine.grbl.lines().contains("$H"); }, kHangMs));
     processFor(800);
     EXPECT_TRUE(boxes.isEmpty()) << boxes.value(0).title.toStdString();
     EXPECT_EQ(appState().protocol, homing.data());

@@ -229,14 +229,14 @@ TEST(MainWindowJobButtons, PauseAndResumeReadTheStateBackBeforeTheCaptionChanges
         pause->click();
         EXPECT_TRUE(log.has("Pause clicked"));
     }
-    ASSERT_TRUE(pollUntil([&] { return rig.protocol.applied.load(); }, 5000));
+    ASSERT_TRUE(pollUntil([&] { return rig.protocol.applied.load(); }, kHangMs));
     EXPECT_EQ(pause->text(), QStringLiteral("Resume"));
     EXPECT_FALSE(rig.window.pauseShowsPause());
 
     // Resume clears the message label and reads "Pause" again.
     rig.window.highlitLabel()->setText(QStringLiteral("Paused"));
     rig.form.actionPause_Laser->trigger();
-    ASSERT_TRUE(pollUntil([&] { return rig.protocol.applied.load(); }, 5000));
+    ASSERT_TRUE(pollUntil([&] { return rig.protocol.applied.load(); }, kHangMs));
     EXPECT_EQ(pause->text(), QStringLiteral("Pause"));
     EXPECT_TRUE(rig.window.pauseShowsPause());
     EXPECT_TRUE(rig.window.highlitLabel()->text().isEmpty());
@@ -295,7 +295,7 @@ TEST(MainWindowJobButtons, AStopIsSaidWhenTheMachineDidNotConfirmIt)
 {
     JobRig rig;
     rig.form.pbPause->click();
-    ASSERT_TRUE(pollUntil([&] { return rig.protocol.applied.load(); }, 5000));
+    ASSERT_TRUE(pollUntil([&] { return rig.protocol.applied.load(); }, kHangMs));
     ASSERT_EQ(rig.form.pbPause->text(), QStringLiteral("Resume"));
     rig.protocol.take();
 

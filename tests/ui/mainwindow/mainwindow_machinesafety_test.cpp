@@ -95,8 +95,8 @@ protected:
     {
         QTest::mouseClick(fireButton(), Qt::LeftButton);
         return appState().toolModel.state().isLaserOn()
-               && pollUntil([&] { return machine.grbl.received().contains(kFireOn); }, 5000)
-               && pollUntil([&] { return gcodetest::streamIdle(grbl); }, 5000);
+               && pollUntil([&] { return machine.grbl.received().contains(kFireOn); }, kHangMs)
+               && pollUntil([&] { return gcodetest::streamIdle(grbl); }, kHangMs);
     }
     // The drawing imported and put on the first cut layer, ready for Start.
     void addDrawing()
@@ -126,7 +126,7 @@ protected:
         }
         grbl.handOverCommand({}, true);
         const int start = machine.grbl.lineCount;
-        return pollUntil([&] { return grbl.isBusy() && machine.grbl.lineCount > start + 20; }, 10000);
+        return pollUntil([&] { return grbl.isBusy() && machine.grbl.lineCount > start + 20; }, kHangMs);
     }
     void stopsTheJobBeforeThePortCloses(bool forceClose);
     // The device record the protocol works on is one the preferences hold.
@@ -210,7 +210,7 @@ TEST_F(MachineSafety, TheTestFireGoesOffBeforeEveryRoadThatMovesOrStarts)
         ASSERT_TRUE(fireOn(machine, *grbl));
         const qsizetype before = machine.grbl.received().size();
         const auto sent = [&](const QByteArray &bytes) {
-            return pollUntil([&] { return since(machine, before).contains(bytes); }, 5000);
+            return pollUntil([&] { return since(machine, before).contains(bytes); }, kHangMs);
         };
         switch (c.road) {
         case Home:
@@ -243,7 +243,7 @@ TEST_F(MachineSafety, TheTestFireGoesOffBeforeEveryRoadThatMovesOrStarts)
         }
         case Start:
             QTest::mouseClick(form().pbStart, Qt::LeftButton);
-            ASSERT_TRUE(pollUntil([&] { return machine.grbl.lines().contains("M2"); }, 20000))
+            ASSERT_TRUE(pollUntil([&] { return machine.grbl.lines().contains("M2"); }, kHangMs))
                 << since(machine, before).constData() << (boxes.isEmpty() ? "" : boxes.last().text.toStdString());
             break;
         case DeviceSwitch: {
@@ -291,13 +291,13 @@ TEST_F(MachineSafety, HomeWithHomingOffSaysWhyOnTheStatusLine)
     for (const auto &press : presses) {
         SCOPED_TRACE(press.name);
         status->clear();
-        ASSERT_TRUE(pollUntil([&] { return gcodetest::streamIdle(*grbl); }, 5000));
+        ASSERT_TRUE(pollUntil([&] { return gcodetest::streamIdle(*grbl); }, kHangMs));
         QTest::mouseClick(press.button, Qt::LeftButton);
         ++count;
         EXPECT_TRUE(pollUntil([&] {
             statusTick();
             return status->text() == off;
-        }, 5000)) << status->text().toStdString();
+        }, kHangMs)) << status->text().toStdString();
         EXPECT_EQ(told(), count);
     }
     EXPECT_EQ(machine.grbl.lines().count("$H"), 1);
@@ -327,10 +327,10 @@ TEST_F(MachineSafety, TheFireOffIsTakenWhileTheControllerIsBusy)
     ASSERT_NE(grbl, nullptr);
     machine.replyDelayMs = 300;
     QTest::mouseClick(fireButton(), Qt::LeftButton);
-    ASSERT_TRUE(pollUntil([&] { return grbl->isBusy(); }, 2000));
+    ASSERT_TRUE(pollUntil([&] { return grbl->isBusy(); }, kHangMs));
     QTest::mouseClick(fireButton(), Qt::LeftButton);
     EXPECT_FALSE(appState().toolModel.state().isLaserOn());
-    ASSERT_TRUE(pollUntil([&] { return machine.grbl.received().endsWith(kFireOff); }, 5000))
+    ASSERT_TRUE(pollUntil([&] { return machine.grbl.received().endsWith(kFireOff); }, kHangMs))
         << machine.grbl.received().right(80).constData();
 }
 
@@ -365,7 +365,7 @@ TEST_F(MachineSafety, ARunningJobKeepsItsDevice)
 
     // Paused is running too.
     ASSERT_TRUE(grbl->pause());
-    ASSERT_TRUE(pollUntil([&] { return grbl->isPaused(); }, 5000));
+    ASSERT_TRUE(pollUntil([&] { return grbl->isPaused(); }, kHangMs));
     EXPECT_EQ(command("LASER:Other Laser"), QByteArray("!"));
     statusTick();
     EXPECT_FALSE(portBox->isEnabled());
@@ -452,7 +452,7 @@ TEST_F(MachineSafety, ImportingPreferencesReleasesTheDeviceFirst)
     EXPECT_EQ(appState().device, old);
     EXPECT_TRUE(grbl->isBusy());
     ASSERT_TRUE(grbl->stop());
-    ASSERT_TRUE(pollUntil([&] { return gcodetest::streamIdle(*grbl); }, 20000));
+    ASSERT_TRUE(pollUntil([&] { return gcodetest::streamIdle(*grbl); }, kHangMs));
 
     // Accepted when idle: the old pair is gone before the records are.
     const QPointer<Protocol> before = grbl;
@@ -467,7 +467,7 @@ TEST_F(MachineSafety, ImportingPreferencesReleasesTheDeviceFirst)
     ASSERT_NE(now, nullptr);
     EXPECT_EQ(now->device, appState().device);
     EXPECT_TRUE(appState().prefs->devices.items().contains(now->device));
-    EXPECT_TRUE(pollUntil([&] { return gcodetest::streamIdle(*now); }, 20000));
+    EXPECT_TRUE(pollUntil([&] { return gcodetest::streamIdle(*now); }, kHangMs));
 }
 
 // The device list while a job runs or is paused: the Devices button and
@@ -506,7 +506,7 @@ TEST_F(MachineSafety, TheDeviceListLeavesTheRecordOfARunningJob)
         EXPECT_TRUE(recordHeld(*grbl));
     }
     ASSERT_TRUE(grbl->stop());
-    ASSERT_TRUE(pollUntil([&] { return gcodetest::streamIdle(*grbl); }, 20000));
+    ASSERT_TRUE(pollUntil([&] { return gcodetest::streamIdle(*grbl); }, kHangMs));
 
     // Opened while idle, the job started meanwhile (a second start's
     // command, say); then running, then paused.
@@ -518,7 +518,7 @@ TEST_F(MachineSafety, TheDeviceListLeavesTheRecordOfARunningJob)
                                       ASSERT_TRUE(streamLongJob(machine, *grbl));
                                       if (paused) {
                                           ASSERT_TRUE(grbl->pause());
-                                          ASSERT_TRUE(pollUntil([&] { return grbl->isPaused(); }, 5000));
+                                          ASSERT_TRUE(pollUntil([&] { return grbl->isPaused(); }, kHangMs));
                                       }
                                       boxes.clear();
                                       QTest::mouseClick(d.buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
@@ -536,7 +536,7 @@ TEST_F(MachineSafety, TheDeviceListLeavesTheRecordOfARunningJob)
         if (paused)
             grbl->resume();
         ASSERT_TRUE(grbl->stop());
-        ASSERT_TRUE(pollUntil([&] { return gcodetest::streamIdle(*grbl); }, 20000));
+        ASSERT_TRUE(pollUntil([&] { return gcodetest::streamIdle(*grbl); }, kHangMs));
     }
     // The job's record took what the machine did after it.
     QTest::mouseClick(window().moveDock()->moveWidget()->pbSetFinishPos, Qt::LeftButton);
@@ -559,5 +559,5 @@ TEST_F(MachineSafety, TheDeviceListLeavesTheRecordOfARunningJob)
     EXPECT_TRUE(recordHeld(*now));
     EXPECT_NE(now->device, record);
     EXPECT_EQ(now->device->displayName, QStringLiteral("Custom GCode"));
-    EXPECT_TRUE(pollUntil([&] { return gcodetest::streamIdle(*now); }, 20000));
+    EXPECT_TRUE(pollUntil([&] { return gcodetest::streamIdle(*now); }, kHangMs));
 }

@@ -163,7 +163,7 @@ TEST_F(MainWindowMachineSettings, EndToEndOnTheFakeGrbl)
         QTest::mouseClick(d.form()->pbWrite, Qt::LeftButton);
         EXPECT_EQ(d.form()->lblStatus->text(), "Controller settings written successfully, reconnecting");
         // The machine is back, and a new read shows the bit as written.
-        EXPECT_TRUE(pollUntil([&] { return connection->isOpen() && gcodetest::streamIdle(*grbl); }, 20000));
+        EXPECT_TRUE(pollUntil([&] { return connection->isOpen() && gcodetest::streamIdle(*grbl); }, kHangMs));
         QTest::mouseClick(d.form()->pbRead, Qt::LeftButton);
         after = d.values().values.value(kBufferBit);
         QTest::mouseClick(d.form()->buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);

@@ -128,7 +128,7 @@ protected:
         EXPECT_TRUE(chooseInDeviceList(device));
         auto *grbl = dynamic_cast<Protocol_GRBL *>(appState().protocol);
         if (grbl) {
-            EXPECT_TRUE(processUntil([&] { return gcodetest::streamIdle(*grbl); }, 20000));
+            EXPECT_TRUE(processUntil([&] { return gcodetest::streamIdle(*grbl); }, kHangMs));
         }
         return grbl;
     }
@@ -295,7 +295,7 @@ TEST_F(MainRoad, ADroppedDrawingIsCutWhereItWasDrawnWithItsLayersWords)
                 const ToolPosition at = appState().toolModel.state().position(Machine);
                 return std::abs(at.x() - mode.head.x) < 0.001 && std::abs(at.y() - mode.head.y) < 0.001;
             },
-            5000))
+            kHangMs))
             << "the position timer never read the head";
 
         const qsizetype before = machine.grbl.lines().size();
@@ -304,7 +304,7 @@ TEST_F(MainRoad, ADroppedDrawingIsCutWhereItWasDrawnWithItsLayersWords)
         clock.start();
         ASSERT_TRUE(form().pbStart->isEnabled());
         QTest::mouseClick(form().pbStart, Qt::LeftButton);
-        ASSERT_TRUE(processUntil([&] { return machine.grbl.lines().size() > before + 4; }, 20000))
+        ASSERT_TRUE(processUntil([&] { return machine.grbl.lines().size() > before + 4; }, kHangMs))
             << (boxes.isEmpty() ? std::string() : boxes.first().title.toStdString());
         ASSERT_TRUE(processUntil(
             [&] { return gcodetest::streamIdle(*grbl) && !grbl->isBusy() && machine.grbl.lines().last() == "M2"; },
@@ -398,10 +398,10 @@ TEST_F(MainRoad, PauseResumeAndStopClickedWhileTheJobRuns)
     before = machine.grbl.lines().size();
     const int holds = machine.grbl.feedHolds, starts = machine.grbl.cycleStarts;
     QTest::mouseClick(form().pbStart, Qt::LeftButton);
-    ASSERT_TRUE(processUntil([&] { return machine.grbl.lines().size() > before + 10; }, 20000));
+    ASSERT_TRUE(processUntil([&] { return machine.grbl.lines().size() > before + 10; }, kHangMs));
     ASSERT_TRUE(form().pbPause->isEnabled());
     QTest::mouseClick(form().pbPause, Qt::LeftButton);
-    ASSERT_TRUE(processUntil([&] { return machine.grbl.feedHolds > holds; }, 5000)) << "no feed hold";
+    ASSERT_TRUE(processUntil([&] { return machine.grbl.feedHolds > holds; }, kHangMs)) << "no feed hold";
     EXPECT_TRUE(grbl->isPaused());
     // Held: what the stream had in flight settles, then nothing more comes.
     QTest::qWait(200);
@@ -411,7 +411,7 @@ TEST_F(MainRoad, PauseResumeAndStopClickedWhileTheJobRuns)
     EXPECT_LT(held - before, reference.size()) << "the pause came after the job";
 
     QTest::mouseClick(form().pbPause, Qt::LeftButton); // the same button resumes
-    ASSERT_TRUE(processUntil([&] { return machine.grbl.cycleStarts > starts; }, 5000)) << "no cycle start";
+    ASSERT_TRUE(processUntil([&] { return machine.grbl.cycleStarts > starts; }, kHangMs)) << "no cycle start";
     machine.grbl.blockTimeMs = 4;
     ASSERT_TRUE(run(before));
     EXPECT_EQ(machine.grbl.lines().mid(before), reference);
@@ -422,14 +422,14 @@ TEST_F(MainRoad, PauseResumeAndStopClickedWhileTheJobRuns)
     before = machine.grbl.lines().size();
     const int resets = machine.grbl.resets;
     QTest::mouseClick(form().pbStart, Qt::LeftButton);
-    ASSERT_TRUE(processUntil([&] { return machine.grbl.lines().size() > before + 10; }, 20000));
+    ASSERT_TRUE(processUntil([&] { return machine.grbl.lines().size() > before + 10; }, kHangMs));
     ASSERT_TRUE(form().pbStop->isEnabled());
     QTest::mouseClick(form().pbStop, Qt::LeftButton);
-    ASSERT_TRUE(processUntil([&] { return !grbl->isBusy(); }, 10000));
+    ASSERT_TRUE(processUntil([&] { return !grbl->isBusy(); }, kHangMs));
     machine.grbl.blockTimeMs = 0;
     // The stop's own end: GRBL reset (which stops the spindle and the
     // laser), then the tool-off line.
-    ASSERT_TRUE(processUntil([&] { return machine.grbl.lines().last() == "M5"; }, 5000));
+    ASSERT_TRUE(processUntil([&] { return machine.grbl.lines().last() == "M5"; }, kHangMs));
     const QList<QByteArray> stopped = machine.grbl.lines().mid(before);
     EXPECT_LT(stopped.size(), reference.size()) << "the stop came after the job";
     const qsizetype lastOn = std::max(stopped.lastIndexOf("M4"), stopped.lastIndexOf("M3"));
@@ -470,7 +470,7 @@ TEST_F(MainRoad, FrameOnAContinuousFramingDeviceOpensTheFramingWindow)
         traced = processUntil([&] {
             dialog.poll();
             return cutsOf(machine.grbl.lines().mid(before)).size() >= 4;
-        }, 20000);
+        }, kHangMs);
         return int(QDialog::Accepted);
     });
     ASSERT_TRUE(form().pbFrame->isEnabled());
@@ -703,9 +703,9 @@ TEST_F(MainRoad, TheMoveDockMovesTheMachine)
         ASSERT_TRUE(s.button->isEnabled());
         const qsizetype before = machine.grbl.lines().size();
         QTest::mouseClick(s.button, Qt::LeftButton);
-        EXPECT_TRUE(processUntil([&] { return anyContains(compactLines(machine, before), s.word); }, 5000))
+        EXPECT_TRUE(processUntil([&] { return anyContains(compactLines(machine, before), s.word); }, kHangMs))
             << compactLines(machine, before).join(" | ").toStdString();
-        ASSERT_TRUE(processUntil([&] { return gcodetest::streamIdle(*grbl); }, 5000));
+        ASSERT_TRUE(processUntil([&] { return gcodetest::streamIdle(*grbl); }, kHangMs));
     }
 
     qsizetype before = machine.grbl.lines().size();
@@ -714,9 +714,9 @@ TEST_F(MainRoad, TheMoveDockMovesTheMachine)
     panel.sbYCoord->selectAll();
     QTest::keyClicks(panel.sbYCoord, "80");
     QTest::mouseClick(panel.pbGoToPos, Qt::LeftButton);
-    EXPECT_TRUE(processUntil([&] { return anyContains(compactLines(machine, before), "G1X120Y80F"); }, 5000))
+    EXPECT_TRUE(processUntil([&] { return anyContains(compactLines(machine, before), "G1X120Y80F"); }, kHangMs))
         << compactLines(machine, before).join(" | ").toStdString();
-    ASSERT_TRUE(processUntil([&] { return gcodetest::streamIdle(*grbl); }, 5000));
+    ASSERT_TRUE(processUntil([&] { return gcodetest::streamIdle(*grbl); }, kHangMs));
 
     before = machine.grbl.lines().size();
     panel.cbSavedPositions->setFocus();
@@ -724,9 +724,9 @@ TEST_F(MainRoad, TheMoveDockMovesTheMachine)
     EXPECT_EQ(panel.cbSavedPositions->currentText(), "corner");
     // The marker goes there at once (the position timer follows the head).
     EXPECT_EQ(window().canvas()->laserPosition, Point2(50.0f, 40.0f));
-    EXPECT_TRUE(processUntil([&] { return anyContains(compactLines(machine, before), "G1X50Y40F"); }, 5000))
+    EXPECT_TRUE(processUntil([&] { return anyContains(compactLines(machine, before), "G1X50Y40F"); }, kHangMs))
         << compactLines(machine, before).join(" | ").toStdString();
-    ASSERT_TRUE(processUntil([&] { return gcodetest::streamIdle(*grbl); }, 5000));
+    ASSERT_TRUE(processUntil([&] { return gcodetest::streamIdle(*grbl); }, kHangMs));
 
     const int queries = machine.grbl.statusQueries;
     QTest::mouseClick(panel.pbQueryPos, Qt::LeftButton);
@@ -751,16 +751,16 @@ TEST_F(MainRoad, TheOverrideButtonsReachTheMachineDuringAStream)
     machine.grbl.blockTimeMs = 40;
     const qsizetype before = machine.grbl.lines().size();
     QTest::mouseClick(form().pbStart, Qt::LeftButton);
-    ASSERT_TRUE(processUntil([&] { return machine.grbl.lines().size() > before + 10; }, 20000));
+    ASSERT_TRUE(processUntil([&] { return machine.grbl.lines().size() > before + 10; }, kHangMs));
     statusTick(window());
     ASSERT_TRUE(panel.adjustPageShown());
     ASSERT_TRUE(panel.pbSpeedAdd10->isVisible());
 
     const qsizetype bytes = machine.grbl.received().size();
     QTest::mouseClick(panel.pbSpeedAdd10, Qt::LeftButton);
-    EXPECT_TRUE(processUntil([&] { return machine.grbl.received().mid(bytes).contains(char(0x91)); }, 5000));
+    EXPECT_TRUE(processUntil([&] { return machine.grbl.received().mid(bytes).contains(char(0x91)); }, kHangMs));
     QTest::mouseClick(panel.pbPowerSub1, Qt::LeftButton);
-    EXPECT_TRUE(processUntil([&] { return machine.grbl.received().mid(bytes).contains(char(0x9D)); }, 5000));
+    EXPECT_TRUE(processUntil([&] { return machine.grbl.received().mid(bytes).contains(char(0x9D)); }, kHangMs));
     EXPECT_EQ(panel.lblSpeedPercent->text(), "110%");
     EXPECT_EQ(panel.lblPowerPercent->text(), "108%");
 
@@ -972,7 +972,7 @@ TEST_F(MainRoad, FrameWithTheLaserBurnsAtTheFirePowerItsFieldsAllow)
     ASSERT_TRUE(form().pbFrame->isEnabled());
     QTest::mouseClick(form().pbFrame, Qt::LeftButton);
     ASSERT_TRUE(processUntil([&] { return cutPowers(machine, before).size() >= 4 && gcodetest::streamIdle(*grbl); },
-                             20000))
+                             kHangMs))
         << compactLines(machine, before).join(" | ").toStdString();
     for (const double power : cutPowers(machine, before))
         EXPECT_EQ(power, 200.0) << compactLines(machine, before).join(" | ").toStdString();
@@ -1047,7 +1047,7 @@ TEST_F(MainRoad, AJobWithALayerAtASpeedOfZeroIsRefusedWithAWord)
         boxes.clear();
         const qsizetype before = machine.grbl.lines().size();
         QTest::mouseClick(form().pbStart, Qt::LeftButton);
-        processUntil([&] { return !boxes.isEmpty(); }, 5000);
+        processUntil([&] { return !boxes.isEmpty(); }, kHangMs);
         ASSERT_EQ(boxes.size(), 1);
         EXPECT_EQ(boxes.first().title, QStringLiteral("Speed of 0"));
         EXPECT_TRUE(cutsOf(machine.grbl.lines().mid(before)).empty());
@@ -1099,7 +1099,7 @@ TEST_F(MainRoad, RotaryStepsOfZeroCannotBeSetAndAStoredZeroIsRefused)
     appState().device->setSettingFloat("rotarySteps", 0.0f);
     before = machine.grbl.lines().size();
     QTest::mouseClick(form().pbStart, Qt::LeftButton);
-    processUntil([&] { return !boxes.isEmpty(); }, 5000);
+    processUntil([&] { return !boxes.isEmpty(); }, kHangMs);
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_EQ(boxes.first().title, QStringLiteral("Rotary steps of 0"));
     EXPECT_TRUE(cutsOf(machine.grbl.lines().mid(before)).empty());
@@ -1131,8 +1131,8 @@ TEST_F(MainRoad, ARotaryJogInInchUnitsMovesInMillimetres)
     ASSERT_TRUE(panel.pbJogAPos->isEnabled());
     const qsizetype before = machine.grbl.lines().size();
     QTest::mouseClick(panel.pbJogAPos, Qt::LeftButton);
-    EXPECT_TRUE(processUntil([&] { return anyContains(compactLines(machine, before), "G21G91G1A7F1200"); }, 5000))
+    EXPECT_TRUE(processUntil([&] { return anyContains(compactLines(machine, before), "G21G91G1A7F1200"); }, kHangMs))
         << compactLines(machine, before).join(" | ").toStdString();
-    ASSERT_TRUE(processUntil([&] { return gcodetest::streamIdle(*grbl); }, 5000));
+    ASSERT_TRUE(processUntil([&] { return gcodetest::streamIdle(*grbl); }, kHangMs));
     EXPECT_TRUE(boxes.isEmpty()) << boxes.first().title.toStdString();
 }

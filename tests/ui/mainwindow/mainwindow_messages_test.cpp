@@ -16,6 +16,7 @@
 #include "ui/widgets/qxycontrol.h"
 
 #include "ui_mainwindow.h"
+#include "support/waitfor.h"
 
 #include <QAction>
 #include <QTest>
@@ -78,7 +79,7 @@ TEST_F(MainWindowMessages, ArriveTrimmedAndInEachSendersOrder)
         QThread::yieldCurrentThread();
     }
     for (auto &s : senders)
-        ASSERT_TRUE(s->wait(10000));
+        ASSERT_TRUE(s->wait(kHangMs));
     all += w.takeProtocolMessages();
 
     ASSERT_EQ(all.size(), kThreads * kEach);

@@ -30,7 +30,7 @@ const QByteArray kAdcQuery("\xB1", 1);
 
 struct OrvixRig : gcodetest::ControllerRig<Protocol_GRBL_Orvix>
 {
-    OrvixRig() : ControllerRig(5000) {}
+    OrvixRig() : ControllerRig() {}
 };
 
 } // namespace

@@ -233,7 +233,7 @@ TEST_F(StartupChecks, WithoutAUsableDeviceTheDeviceListAndThenTheFirstDeviceDial
     dialogs.answer("InitialDeviceDialog", [&](QDialog &) { return ++asked == 1 ? 0 : 2; });
     run();
     EXPECT_EQ(asked, 1);
-    ASSERT_TRUE(processUntil([&] { return asked == 2; }, 5000));
+    ASSERT_TRUE(processUntil([&] { return asked == 2; }, kHangMs));
     EXPECT_EQ(dialogs.run(), (QList<QByteArray>{"DevicesDialog", "InitialDeviceDialog", "DevicesDialog",
                                                  "InitialDeviceDialog"}));
     EXPECT_EQ(s_exits, QList<int>{0});
@@ -257,7 +257,7 @@ TEST_F(StartupChecks, WithoutAUsableDeviceTheDeviceListAndThenTheFirstDeviceDial
         return int(QDialog::Accepted);
     });
     run();
-    ASSERT_TRUE(processUntil([&] { return lists == 2; }, 5000));
+    ASSERT_TRUE(processUntil([&] { return lists == 2; }, kHangMs));
     EXPECT_EQ(dialogs.run(),
               (QList<QByteArray>{"DevicesDialog", "InitialDeviceDialog", "DevicesDialog", "NewDeviceWizard"}));
     EXPECT_TRUE(s_exits.isEmpty());
@@ -352,7 +352,7 @@ TEST_F(StartupChecks, TheUpdateCheckRunsOncePerDayNumberOnlyWithDevicesAndNoNote
     window().docs()->indexUrl = QStringLiteral("http://%1/AppDocs/index.json").arg(server.hostText());
     QElapsedTimer clock;
     clock.start();
-    const bool reached = processUntil([&] { return window().updateDialog() != nullptr; }, 10000);
+    const bool reached = processUntil([&] { return window().updateDialog() != nullptr; }, kHangMs);
     EXPECT_TRUE(reached);
     EXPECT_GE(clock.elapsed(), 1500); // not before its 2 s
     QPointer<CheckForUpdatesDialog> dialog = window().updateDialog();

@@ -20,6 +20,7 @@
 #include "ui/widgets/qnumentry.h"
 
 #include "ui_mainwindow.h"
+#include "support/waitfor.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
@@ -218,7 +219,7 @@ TEST(MainWindowToolDialogs, OffsetWritesTheDialogsChoiceInMillimetresAndOffsetsO
     dialog->sbDistance->setFocus();
     dialog->sbDistance->selectAll();
     QTest::keyClicks(dialog->sbDistance, QStringLiteral("0.1")); // 2.54 mm
-    ASSERT_TRUE(QTest::qWaitFor([dialog] { return !dialog->previewPending(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([dialog] { return !dialog->previewPending(); }, kHangMs));
     Shape *preview = dialog->firstPreview;
     ASSERT_NE(preview, nullptr);
     EXPECT_EQ(topLevel(), (QList<Shape *>{square, preview}));

@@ -1,4 +1,5 @@
 #include "ui/widgets/clickablewidgets.h"
+#include "support/waitfor.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -89,7 +90,7 @@ TEST_F(HoverButtonTest, AnAnimatedClickStillClicks)
     QSignalSpy clicked(&button, &QPushButton::clicked);
     enter();
     button.animateClick();
-    EXPECT_TRUE(clicked.wait(2000));
+    EXPECT_TRUE(clicked.wait(kHangMs));
     EXPECT_FALSE(button.isDown());
 }
 

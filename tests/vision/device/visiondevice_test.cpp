@@ -280,7 +280,7 @@ TEST(VisionDevice, TheBudgetHoldsTwoFramesUntilOneIsAccepted)
         frame = VisionFrame{};
     });
     consumer.join();
-    ASSERT_TRUE(processUntil([&] { return rig.worker->acceptedCount.load() == 1; }, 5000));
+    ASSERT_TRUE(processUntil([&] { return rig.worker->acceptedCount.load() == 1; }, kHangMs));
     rig.settle();
     EXPECT_EQ(rig.worker->acceptedCount.load(), 1);
     EXPECT_TRUE(rig.worker->emitFrame(0));

@@ -166,7 +166,7 @@ TEST(FrameProcessingJob, ACancelledJobLeavesItsPreviewEmptyAndTheHistoryAlone)
         EXPECT_FALSE(failed);
         completed = true;
     });
-    ASSERT_TRUE(processUntil([&] { return completed; }, 10000));
+    ASSERT_TRUE(processUntil([&] { return completed; }, kHangMs));
     EXPECT_TRUE(job->preview.isNull());
     EXPECT_TRUE(job->image.empty());
     EXPECT_TRUE(markers->frameTimes.empty());

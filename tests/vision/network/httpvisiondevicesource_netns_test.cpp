@@ -25,7 +25,7 @@ bool ip(const QStringList &args)
 {
     QProcess p;
     p.start(QStringLiteral("ip"), args);
-    return p.waitForFinished(5000) && p.exitCode() == 0;
+    return p.waitForFinished(kHangMs) && p.exitCode() == 0;
 }
 
 bool writeProc(const QString &path, const QByteArray &value)
@@ -135,8 +135,8 @@ TEST(NetNs, AnnouncementsMakeOneCameraPerSenderOnTheListeningNetwork)
     announce("10.231.0.1", QByteArray()); // empty: no announcement
     announce("10.232.0.1", "x");          // outside vb's subnet
     announce("10.231.0.1", "x", 10);
-    ASSERT_TRUE(processUntil([&] { return !source->devices.isEmpty(); }, 5000));
-    ASSERT_TRUE(processUntil([&] { return log.has("CamCap: announcement ignored from outside"); }, 5000));
+    ASSERT_TRUE(processUntil([&] { return !source->devices.isEmpty(); }, kHangMs));
+    ASSERT_TRUE(processUntil([&] { return log.has("CamCap: announcement ignored from outside"); }, kHangMs));
     processFor(600); // one more poll for anything still pending
     EXPECT_EQ(deviceIds(source), QStringList{"VTUDP:10.231.0.1"});
     EXPECT_EQ(source->devices[0]->name(), QStringLiteral("VT IP Camera @ 10.231.0.1"));
@@ -149,7 +149,7 @@ TEST(NetNs, AnnouncementsMakeOneCameraPerSenderOnTheListeningNetwork)
                                         QSize(32, 24)));
     bool started = false;
     source->devices[0]->Start([&](ModeList *) { started = true; });
-    ASSERT_TRUE(processUntil([&] { return started; }, 5000));
+    ASSERT_TRUE(processUntil([&] { return started; }, kHangMs));
     EXPECT_EQ(camera.paths(), QList<QByteArray>{"config"});
     source->devices[0]->Stop(nullptr);
 }
@@ -167,6 +167,6 @@ TEST(NetNs, AnnouncedCamerasStopAtTheCap)
     source->startListener();
     announce("10.231.0.1", "x");
     announce("10.231.0.3", "x");
-    ASSERT_TRUE(processUntil([&] { return log.has("CamCap: announcement ignored, camera limit reached"); }, 5000));
+    ASSERT_TRUE(processUntil([&] { return log.has("CamCap: announcement ignored, camera limit reached"); }, kHangMs));
     EXPECT_EQ(source->devices.size(), 1);
 }

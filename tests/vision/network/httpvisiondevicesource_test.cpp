@@ -29,7 +29,7 @@ struct SourceRig
                          [this](VisionDeviceSource *, QStringList names, int) { published << names; });
     }
     // Opens the camera; true when it reported its modes in time.
-    bool open(VisionDevice *device, int waitMs = 5000)
+    bool open(VisionDevice *device, int waitMs = kHangMs)
     {
         bool started = false;
         device->Start([&](ModeList *) { started = true; });
@@ -106,7 +106,7 @@ TEST(HTTPVisionDeviceSource, ConfigurationEntriesBecomeModes)
             EXPECT_EQ(modes->modes[0]->formatIndex.value(2), 0);
             QList<VisionFrame> frames;
             auto stream = device->Stream(0, 0, 1, 0, [&](VisionFrame f) { frames << f; }, nullptr);
-            ASSERT_TRUE(processUntil([&] { return !frames.isEmpty(); }, 5000));
+            ASSERT_TRUE(processUntil([&] { return !frames.isEmpty(); }, kHangMs));
             EXPECT_EQ(server->paths().value(1), c.firstPath);
             EXPECT_EQ(frames[0]->image().size(), QSize(16, 12));
             frames.clear();
@@ -207,7 +207,7 @@ TEST(HTTPVisionDeviceSource, TheSnapshotCameraFollowsTheHostAddress)
     HTTPVisionDeviceSource::setSnapshotCameraAddresses("192.0.2.77", server->address().toString());
     rig.source->checkSnapshotCamera();
     EXPECT_FALSE(workerOf(device)->isAvailable());
-    EXPECT_TRUE(processUntil([&] { return device->state() == VisionDevice::Idle; }, 5000)); // stopped
+    EXPECT_TRUE(processUntil([&] { return device->state() == VisionDevice::Idle; }, kHangMs)); // stopped
     const qsizetype published = rig.published.size();
     rig.source->checkSnapshotCamera();
     EXPECT_EQ(rig.published.size(), published);
@@ -237,9 +237,9 @@ TEST(HTTPVisionDeviceSource, AConfigurationAfterItsSourceWentDoesNothing)
     int started = 0;
     QObject::connect(device->worker(), &VisionWorker::started, [&] { ++started; });
     device->Start(nullptr);
-    ASSERT_TRUE(processUntil([&] { return server->requests().size() == 1; }, 5000));
+    ASSERT_TRUE(processUntil([&] { return server->requests().size() == 1; }, kHangMs));
     delete source;
-    ASSERT_TRUE(processUntil([&] { return !workerOf(device)->isBusy(); }, 10000));
+    ASSERT_TRUE(processUntil([&] { return !workerOf(device)->isBusy(); }, kHangMs));
     EXPECT_EQ(started, 0);
     EXPECT_TRUE(workerOf(device)->generators.isEmpty());
     device->Stop(nullptr);

@@ -89,7 +89,7 @@ TEST(HTTPVisionWorker, AModePollsWithItsDelayAfterEachCompletion)
     ASSERT_EQ(rig.started, 1);
     const qint64 t0 = FakeHttpServer::nowMs();
     rig.worker->startMode(0);
-    ASSERT_TRUE(processUntil([&] { return rig.bodies.size() >= 2; }, 10000));
+    ASSERT_TRUE(processUntil([&] { return rig.bodies.size() >= 2; }, kHangMs));
     const QList<FakeHttpRequest> seen = server.requests();
     ASSERT_GE(seen.size(), 2);
     // Coarse timers may fire up to 5 % early.
@@ -115,7 +115,7 @@ TEST(HTTPVisionWorker, StoppingAModeAbortsTheGetInFlight)
     ChainRig rig("http://" + server.hostText() + "/streamJpg/0", 0);
     rig.worker->start();
     rig.worker->startMode(0);
-    ASSERT_TRUE(processUntil([&] { return server.requests().size() == 1; }, 10000));
+    ASSERT_TRUE(processUntil([&] { return server.requests().size() == 1; }, kHangMs));
     processFor(20);
     rig.worker->stopMode(0);
     processFor(200);
@@ -137,7 +137,7 @@ TEST(HTTPVisionWorker, AModeWithoutGeneratorFetchesNothingAndHoldsTheWorker)
     EXPECT_TRUE(server.requests().isEmpty());
     rig.worker->stopMode(3);
     rig.worker->startMode(0);
-    EXPECT_TRUE(processUntil([&] { return !server.requests().isEmpty(); }, 10000));
+    EXPECT_TRUE(processUntil([&] { return !server.requests().isEmpty(); }, kHangMs));
     rig.worker->stopMode(0);
 }
 
@@ -172,7 +172,7 @@ TEST(HTTPVisionWorker, ACameraThatFailsIsPolledAgainAndComesBack)
     ChainRig rig("http://" + server.hostText() + "/streamJpg/0", 20);
     rig.worker->start();
     rig.worker->startMode(0);
-    ASSERT_TRUE(processUntil([&] { return server.requests().size() >= 3; }, 10000));
+    ASSERT_TRUE(processUntil([&] { return server.requests().size() >= 3; }, kHangMs));
     processFor(50);
     const int errors = int(log.withPrefix("VISION: HTTP Camera error: ").size());
     EXPECT_GE(errors, 2);
@@ -180,7 +180,7 @@ TEST(HTTPVisionWorker, ACameraThatFailsIsPolledAgainAndComesBack)
     for (const QByteArray &body : rig.bodies)
         EXPECT_TRUE(body.isEmpty());
     back = true;
-    ASSERT_TRUE(processUntil([&] { return !rig.bodies.isEmpty() && !rig.bodies.last().isEmpty(); }, 10000));
+    ASSERT_TRUE(processUntil([&] { return !rig.bodies.isEmpty() && !rig.bodies.last().isEmpty(); }, kHangMs));
     rig.worker->stopMode(0);
 }
 
@@ -194,7 +194,7 @@ TEST(HTTPVisionWorker, ASilentGetEndsByItsTimeOutAndTheChainGoesOn)
     rig.worker->transferTimeoutMs = 150;
     rig.worker->start();
     rig.worker->startMode(0);
-    ASSERT_TRUE(processUntil([&] { return server.requests().size() >= 2; }, 10000));
+    ASSERT_TRUE(processUntil([&] { return server.requests().size() >= 2; }, kHangMs));
     EXPECT_TRUE(log.has("VISION: HTTP Camera error: "));
     EXPECT_GE(rig.bodies.size(), 1);
     rig.worker->stopMode(0);
@@ -217,7 +217,7 @@ TEST(HTTPVisionWorker, AnEndlessBodyIsRefusedAtTheCap)
     rig.worker->maxBodyBytes = 64 * 1024;
     rig.worker->start();
     rig.worker->startMode(0);
-    ASSERT_TRUE(processUntil([&] { return server.requests().size() >= 2; }, 10000));
+    ASSERT_TRUE(processUntil([&] { return server.requests().size() >= 2; }, kHangMs));
     EXPECT_TRUE(log.has("VISION: HTTP Camera error: reply larger than 65536 bytes"));
     ASSERT_GE(rig.bodies.size(), 1);
     EXPECT_TRUE(rig.bodies[0].isEmpty()); // the handler never sees the refused bytes
@@ -242,14 +242,14 @@ TEST(HTTPVisionWorker, StopThenStartSendsTheFirstRequestAgain)
     int finished = 0;
     QObject::connect(&worker, &VisionWorker::finished, [&] { ++finished; });
     worker.start();
-    ASSERT_TRUE(processUntil([&] { return firsts == 1; }, 10000));
+    ASSERT_TRUE(processUntil([&] { return firsts == 1; }, kHangMs));
     EXPECT_EQ(worker.modes.modes.size(), 1u);
     worker.stop();
     EXPECT_EQ(finished, 1);
     EXPECT_TRUE(worker.generators.isEmpty());
     worker.start();
     EXPECT_TRUE(worker.modes.modes.empty()); // cleared until the answer comes
-    ASSERT_TRUE(processUntil([&] { return firsts == 2; }, 10000));
+    ASSERT_TRUE(processUntil([&] { return firsts == 2; }, kHangMs));
     EXPECT_EQ(server.paths(), (QList<QByteArray>{"config", "config"}));
     EXPECT_EQ(worker.modes.modes.size(), 1u);
     EXPECT_EQ(worker.generators.size(), 1);
@@ -280,7 +280,7 @@ TEST(HTTPVisionWorker, ARedirectToAnotherHostIsRefused)
     ChainRig away("http://" + camera.hostText() + "/away", 20);
     away.worker->start();
     away.worker->startMode(0);
-    ASSERT_TRUE(processUntil([&] { return away.bodies.size() >= 2; }, 10000));
+    ASSERT_TRUE(processUntil([&] { return away.bodies.size() >= 2; }, kHangMs));
     away.worker->stopMode(0);
     EXPECT_TRUE(elsewhere.requests().isEmpty());
     for (const QByteArray &body : away.bodies)
@@ -291,7 +291,7 @@ TEST(HTTPVisionWorker, ARedirectToAnotherHostIsRefused)
     ChainRig here("http://" + camera.hostText() + "/here", 0);
     here.worker->start();
     here.worker->startMode(0);
-    ASSERT_TRUE(processUntil([&] { return !here.bodies.isEmpty(); }, 10000));
+    ASSERT_TRUE(processUntil([&] { return !here.bodies.isEmpty(); }, kHangMs));
     here.worker->stopMode(0);
     EXPECT_EQ(here.bodies.first(), fakeCameraJpeg(QSize(8, 8)));
     EXPECT_TRUE(elsewhere.requests().isEmpty());

@@ -31,7 +31,7 @@ QList<QVariantMap> listNow()
         got = records;
         done = true;
     });
-    EXPECT_TRUE(processUntil([&] { return done; }, 10000));
+    EXPECT_TRUE(processUntil([&] { return done; }, kHangMs));
     return got;
 }
 
@@ -116,20 +116,20 @@ TEST(RTVisionDeviceSource, ReactsOnlyToLaterHotPlugAndReusesDevices)
     EXPECT_EQ(workerA->deviceName, QStringLiteral("Cam A"));
 
     fake.plug(yuyvCamera("cam-b", "Cam B"));
-    ASSERT_TRUE(processUntil([&] { return log.has("VISION_WINRT: source group change cam-b true"); }, 5000));
+    ASSERT_TRUE(processUntil([&] { return log.has("VISION_WINRT: source group change cam-b true"); }, kHangMs));
     rig.settle();
     EXPECT_EQ(rig.published.last(), (QStringList{"Cam A", "Cam B"}));
 
     const int listings = fake.listings();
     const qsizetype published = rig.published.size();
     fake.update("cam-b"); // a full listing that changes nothing publishes nothing
-    ASSERT_TRUE(processUntil([&] { return log.has("VISION_WINRT: source group change cam-b true"); }, 5000));
+    ASSERT_TRUE(processUntil([&] { return log.has("VISION_WINRT: source group change cam-b true"); }, kHangMs));
     rig.settle();
     EXPECT_EQ(fake.listings(), listings + 1);
     EXPECT_EQ(rig.published.size(), published);
 
     fake.unplug("cam-a");
-    ASSERT_TRUE(processUntil([&] { return log.has("VISION_WINRT: source group change cam-a false"); }, 5000));
+    ASSERT_TRUE(processUntil([&] { return log.has("VISION_WINRT: source group change cam-a false"); }, kHangMs));
     rig.settle();
     EXPECT_EQ(rig.published.last(), QStringList{"Cam B"});
     EXPECT_FALSE(workerA->isAvailable());
@@ -155,7 +155,7 @@ TEST(RTVisionDeviceSource, AListingThatEndsAfterItsSourceWentDoesNothing)
     ASSERT_TRUE(fake.waitForHeldListing(10000));
     delete source;
     fake.holdListings(false);
-    ASSERT_TRUE(processUntil([] { return programTaskQueue.isIdle(); }, 10000));
+    ASSERT_TRUE(processUntil([] { return programTaskQueue.isIdle(); }, kHangMs));
     QCoreApplication::processEvents();
 
     LogCapture log;
@@ -176,7 +176,7 @@ TEST(RTVisionDeviceSource, ADeviceStreamsFramesFromItsThread)
     VisionDevice *device = rig.source->devices[0];
     ModeList *modes = nullptr;
     device->Start([&](ModeList *m) { modes = m; });
-    ASSERT_TRUE(processUntil([&] { return modes; }, 5000));
+    ASSERT_TRUE(processUntil([&] { return modes; }, kHangMs));
     ASSERT_EQ(modes->modes.size(), 2u);
     EXPECT_EQ(modes->modes[0]->name, QStringLiteral("32x16 NV12")); // largest first
     EXPECT_EQ(modes->current, nullptr);
@@ -184,9 +184,9 @@ TEST(RTVisionDeviceSource, ADeviceStreamsFramesFromItsThread)
     QList<QImage> images;
     auto stream = device->StreamMode(1, 30, 0, 2, 0, [&](VisionFrame f) { images << f->image(); }, nullptr);
     EXPECT_EQ(stream->format, 1);
-    ASSERT_TRUE(processUntil([&] { return fake.stream("cam") && fake.stream("cam")->isRunning(); }, 5000));
+    ASSERT_TRUE(processUntil([&] { return fake.stream("cam") && fake.stream("cam")->isRunning(); }, kHangMs));
     fake.stream("cam")->produce(5);
-    ASSERT_TRUE(processUntil([&] { return images.size() == 2; }, 5000));
+    ASSERT_TRUE(processUntil([&] { return images.size() == 2; }, kHangMs));
     EXPECT_EQ(images[0].size(), QSize(16, 8));
     // The gradient survives the trip within a few levels.
     const QImage expected = FakeCaptureStream::testImage(16, 8);
@@ -194,6 +194,6 @@ TEST(RTVisionDeviceSource, ADeviceStreamsFramesFromItsThread)
     images.clear();
     bool stopped = false;
     device->Stop([&] { stopped = true; });
-    ASSERT_TRUE(processUntil([&] { return stopped; }, 5000));
+    ASSERT_TRUE(processUntil([&] { return stopped; }, kHangMs));
     EXPECT_EQ(fake.counters()->outstanding.load(), 0);
 }

@@ -206,10 +206,10 @@ TEST(RTVisionWorker, AnUnpluggedCameraFailsItsStillAndStreamsAgainWhenBack)
     VisionDevice device(rig.worker.get(), nullptr);
     device.setName("Cam");
     device.Start(nullptr);
-    ASSERT_TRUE(processUntil([&] { return device.state() == VisionDevice::Running; }, 1000));
+    ASSERT_TRUE(processUntil([&] { return device.state() == VisionDevice::Running; }, kHangMs));
     int previewFrames = 0, previewDone = 0;
     auto preview = device.Stream(0, 0, 0, 0, [&](VisionFrame) { ++previewFrames; }, [&] { ++previewDone; });
-    ASSERT_TRUE(processUntil([&] { return rig.worker->state == RTVisionWorker::Streaming; }, 1000));
+    ASSERT_TRUE(processUntil([&] { return rig.worker->state == RTVisionWorker::Streaming; }, kHangMs));
     ASSERT_TRUE(rig.push());
     EXPECT_EQ(previewFrames, 1);
 
@@ -217,23 +217,23 @@ TEST(RTVisionWorker, AnUnpluggedCameraFailsItsStillAndStreamsAgainWhenBack)
     const FakeCamera camera = FakeCaptureBackend::camera("cam", "Cam", {FakeCaptureBackend::format("YUYV", 8, 4)});
     rig.stream()->vanish();
     rig.fake.unplug("cam");
-    ASSERT_TRUE(processUntil([&] { return previewDone == 1; }, 1000));
+    ASSERT_TRUE(processUntil([&] { return previewDone == 1; }, kHangMs));
     EXPECT_EQ(rig.worker->state, RTVisionWorker::Idle);
     EXPECT_EQ(RT_getStream("cam", 0), nullptr);
     EXPECT_TRUE(log.has("VISION: capture of Cam failed: VIDIOC_DQBUF: No such device"));
 
     int stills = 0, stillDone = 0;
     device.Stream(0, 0, 1, 0, [&](VisionFrame) { ++stills; }, [&] { ++stillDone; });
-    EXPECT_TRUE(processUntil([&] { return stillDone == 1; }, 1000));
+    EXPECT_TRUE(processUntil([&] { return stillDone == 1; }, kHangMs));
     EXPECT_EQ(stills, 0);
     EXPECT_EQ(rig.worker->state, RTVisionWorker::Idle);
     EXPECT_EQ(device.streamCount(0), 0);
 
     rig.fake.plug(camera);
     device.Stream(0, 0, 1, 0, [&](VisionFrame) { ++stills; }, [&] { ++stillDone; });
-    ASSERT_TRUE(processUntil([&] { return rig.worker->state == RTVisionWorker::Streaming; }, 1000));
+    ASSERT_TRUE(processUntil([&] { return rig.worker->state == RTVisionWorker::Streaming; }, kHangMs));
     ASSERT_TRUE(rig.push());
-    EXPECT_TRUE(processUntil([&] { return stillDone == 2; }, 1000));
+    EXPECT_TRUE(processUntil([&] { return stillDone == 2; }, kHangMs));
     EXPECT_EQ(stills, 1);
     rig.frames.clear();
     device.Stop(nullptr);

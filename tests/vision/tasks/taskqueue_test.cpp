@@ -59,7 +59,7 @@ TEST(TaskQueue, RunsJobsInOrderWithCompletionsOnTheOwnersThread)
                        journal.add(QString("done %1 %2 %3").arg(i).arg(*value).arg(failed));
                    });
     EXPECT_FALSE(queue.isIdle());
-    ASSERT_TRUE(processUntil([&] { return queue.isIdle(); }, 10000));
+    ASSERT_TRUE(processUntil([&] { return queue.isIdle(); }, kHangMs));
     EXPECT_EQ(journal.all(), (QStringList{"work 1@bg", "done 1 1 0@main", "work 2@bg", "done 2 2 0@main",
                                           "work 3@bg", "done 3 3 0@main"}));
     EXPECT_EQ(signalled.load(), 3);
@@ -86,7 +86,7 @@ TEST(TaskQueue, ThrowingCallbacksEndOnlyTheirOwnJob)
     queue.post([]() -> void * { return nullptr; }, [&](void *, bool failed, uint32_t) {
         seen << QString("last %1").arg(failed);
     });
-    ASSERT_TRUE(processUntil([&] { return queue.isIdle(); }, 10000));
+    ASSERT_TRUE(processUntil([&] { return queue.isIdle(); }, kHangMs));
     EXPECT_EQ(seen, (QStringList{"threw: 1 1", "empty work: 1 1", "throwing done", "last 0"}));
     EXPECT_EQ(log.lines().filter("TaskQueue: caught exception in callback").size(), 2);
 }
@@ -115,7 +115,7 @@ TEST(TaskQueue, DestructionDiscardsWaitingJobsAndCompletesTheRunningOne)
                        [&, keep](void *, bool, uint32_t) { completed << "waiting"; });
         }
         EXPECT_EQ(alive.load(), 2);
-        ASSERT_TRUE(pollUntil([&] { return working.load(); }, 10000));
+        ASSERT_TRUE(pollUntil([&] { return working.load(); }, kHangMs));
         std::thread opener([&] {
             QThread::msleep(30);
             release = true;
@@ -165,7 +165,7 @@ TEST(TaskQueue, ACancelledCompletionFreesItsResultAndLeavesTheRestAlone)
     Cancellable copy = token;
     copy.cancel();
     EXPECT_TRUE(token.isCancelled());
-    ASSERT_TRUE(processUntil([&] { return queue.isIdle(); }, 10000));
+    ASSERT_TRUE(processUntil([&] { return queue.isIdle(); }, kHangMs));
     EXPECT_EQ(alive.load(), 0);
     EXPECT_FALSE(touchedWidget);
     EXPECT_FALSE(Cancellable().isCancelled()); // each new one is a fresh flag

@@ -3,6 +3,7 @@
 #include "CoreGui/laser/connection/hostlookup.h"
 
 #include "fakes/tcppeer.h"
+#include "support/waitfor.h"
 
 #include <QElapsedTimer>
 
@@ -23,7 +24,7 @@ std::unique_ptr<Connection_TCP> tcpTo(unsigned short port, const QString &host =
     return c;
 }
 
-QByteArray readAll(Connection &c, int want, int ms = 3000)
+QByteArray readAll(Connection &c, int want, int ms = kHangMs)
 {
     QByteArray got;
     TcpPeer::waitFor([&] {
@@ -183,8 +184,8 @@ TEST(ConnectionRelay, LostLinkIsCounted)
     ASSERT_TRUE(c->open(3000));
     bridge.dropClient();
     // Generous: loss detection and the reconnect run on timers.
-    ASSERT_TRUE(TcpPeer::waitFor([&] { return c->linkLossCount() == 1; }, 15000));
-    EXPECT_TRUE(TcpPeer::waitFor([&] { return c->isOpen(); }, 15000));
+    ASSERT_TRUE(TcpPeer::waitFor([&] { return c->linkLossCount() == 1; }, kHangMs));
+    EXPECT_TRUE(TcpPeer::waitFor([&] { return c->isOpen(); }, kHangMs));
 }
 
 namespace {
@@ -296,7 +297,7 @@ public:
     HeldResolver()
     {
         // Look-ups of earlier tests are over, so the counts are this test's.
-        TcpPeer::waitFor([] { return HostLookup::running() == 0; }, 5000);
+        TcpPeer::waitFor([] { return HostLookup::running() == 0; }, kHangMs);
         setHostResolver([state = m_state](const QByteArray &name) {
             std::unique_lock lock(state->mutex);
             state->names.push_back(name);
@@ -310,7 +311,7 @@ public:
         answer({});
         setHostResolver({});
         // No look-up thread outlives the test.
-        TcpPeer::waitFor([] { return HostLookup::running() == 0; }, 5000);
+        TcpPeer::waitFor([] { return HostLookup::running() == 0; }, kHangMs);
     }
     int asked()
     {

@@ -1,4 +1,5 @@
 #include "CoreGui/laser/connection/connection_udp.h"
+#include "support/waitfor.h"
 
 #include <QNetworkDatagram>
 #include <QThread>
@@ -88,7 +89,7 @@ TEST(ConnectionUdp, OnlyTheControllerCanAnswer)
     // The local port is only known once bound; learn it from what arrived.
     c.write("x", 1);
     QNetworkDatagram probe;
-    ASSERT_TRUE(controller.socket.waitForReadyRead(2000));
+    ASSERT_TRUE(controller.socket.waitForReadyRead(kHangMs));
     probe = controller.socket.receiveDatagram();
     const quint16 localPort = quint16(probe.senderPort());
 

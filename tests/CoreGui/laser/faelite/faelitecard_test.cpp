@@ -11,6 +11,7 @@
 #include "CoreGui/laser/protocolsupport.h"
 #include "app/core/appstate.h"
 #include "model/document/projectdocument.h"
+#include "support/waitfor.h"
 
 #include <gtest/gtest.h>
 
@@ -535,7 +536,7 @@ TEST(FaeliteCamera, NothingHappensWhileAJobRunsOrWithoutALink)
     for (int i = 0; i < 40; ++i)
         job += "G1 X" + QByteArray::number(i) + " F600\n";
     ASSERT_EQ(rig.protocol.sendJobData(job, false, false), 0);
-    ASSERT_TRUE(pollUntil([&] { return rig.protocol.isBusy(); }, 5000));
+    ASSERT_TRUE(pollUntil([&] { return rig.protocol.isBusy(); }, kHangMs));
     EXPECT_FALSE(rig.protocol.readCameraCalibration());
     EXPECT_FALSE(rig.device.settings.contains("cameraMatrix"));
     float offset = 0.0f;

@@ -69,7 +69,7 @@ struct CardRig
     bool start() { return gcodetest::connectAndWaitIdle(protocol, connection); }
     bool idle()
     {
-        return pollUntil([this] { return gcodetest::streamIdle(protocol); }, 20000);
+        return pollUntil([this] { return gcodetest::streamIdle(protocol); }, kHangMs);
     }
 
     std::unique_ptr<FakeGrblPty> fake;

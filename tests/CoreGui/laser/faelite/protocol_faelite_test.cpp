@@ -421,10 +421,10 @@ TEST(FaeliteCard, ProPausesResumesAndReportsItsState)
     ASSERT_TRUE(rig.start());
     // The card reads the line on its own thread: wait for it to arrive.
     EXPECT_TRUE(rig.protocol.pause());
-    EXPECT_TRUE(pollUntil([&] { return rig.card.commands().contains("M600"); }, 5000));
+    EXPECT_TRUE(pollUntil([&] { return rig.card.commands().contains("M600"); }, kHangMs));
     ASSERT_TRUE(rig.idle());
     EXPECT_TRUE(rig.protocol.resume());
-    EXPECT_TRUE(pollUntil([&] { return rig.card.commands().contains("M601"); }, 5000));
+    EXPECT_TRUE(pollUntil([&] { return rig.card.commands().contains("M601"); }, kHangMs));
     ASSERT_TRUE(rig.idle());
     rig.card.refuse("M600");
     EXPECT_FALSE(rig.protocol.pause());
@@ -434,7 +434,7 @@ TEST(FaeliteCard, ProPausesResumesAndReportsItsState)
     EXPECT_FALSE(rig.protocol.isPaused());
     rig.fake->grbl.setStatusFields("MPos:0,0,0|MSTA:PAUSED");
     rig.protocol.sendCommandWithTimeout("?\n", true);
-    EXPECT_TRUE(pollUntil([&] { return rig.protocol.isPaused(); }, 5000));
+    EXPECT_TRUE(pollUntil([&] { return rig.protocol.isPaused(); }, kHangMs));
 }
 
 // A job the program streams (a test pattern's Start, the command channel's
@@ -453,12 +453,12 @@ TEST(FaeliteCard, ProPausesAndResumesAStreamedJob)
             job += "G1X" + QByteArray::number(i % 100) + "Y5F600\n";
         ASSERT_EQ(rig.protocol.sendJobData(job, false, false), 0);
         FakeGrbl &grbl = rig.fake->grbl;
-        ASSERT_TRUE(pollUntil([&] { return grbl.lineCount > 30; }, 10000));
+        ASSERT_TRUE(pollUntil([&] { return grbl.lineCount > 30; }, kHangMs));
         ASSERT_TRUE(rig.protocol.isBusy());
 
         ASSERT_TRUE(rig.protocol.pause());
-        ASSERT_TRUE(pollUntil([&] { return rig.card.commands().contains("M600"); }, 5000));
-        EXPECT_TRUE(pollUntil([&] { return rig.protocol.isPaused(); }, 5000));
+        ASSERT_TRUE(pollUntil([&] { return rig.card.commands().contains("M600"); }, kHangMs));
+        EXPECT_TRUE(pollUntil([&] { return rig.protocol.isPaused(); }, kHangMs));
         // What was in flight lands; then nothing more until the resume.
         QThread::msleep(200);
         const int held = grbl.lineCount;

@@ -192,7 +192,7 @@ TEST(GCodeConfigurationLive, ConnectChecksTheBedAndKeepsZAndHoming)
         protocol.msgCallback = &messages;
         protocol.setConnection(&connection);
         ASSERT_TRUE(protocol.init());
-        EXPECT_TRUE(pollUntil([&] { return protocol.streamThread->initStep >= 3; }, 20000));
+        EXPECT_TRUE(pollUntil([&] { return protocol.streamThread->initStep >= 3; }, kHangMs));
         EXPECT_TRUE(protocol.machineSizeMismatch);
         EXPECT_EQ(device.depth, 42.0f);
         EXPECT_TRUE(device.controllerHomingEnabled);

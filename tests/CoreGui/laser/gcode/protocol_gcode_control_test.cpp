@@ -14,6 +14,7 @@
 #include "job/sim/simsettings.h"
 #include "model/document/laserdevice.h"
 #include "support/gcodecontrollerrig.h"
+#include "support/waitfor.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@
 
 namespace {
 
-bool waitFor(const std::function<bool()> &pred, int ms = 4000)
+bool waitFor(const std::function<bool()> &pred, int ms = kHangMs)
 {
     return TcpPeer::waitFor(pred, ms);
 }

@@ -27,7 +27,7 @@
 
 namespace {
 
-bool waitFor(const std::function<bool()> &pred, int ms = 20000)
+bool waitFor(const std::function<bool()> &pred, int ms = kHangMs)
 {
     return pollUntil(pred, ms);
 }

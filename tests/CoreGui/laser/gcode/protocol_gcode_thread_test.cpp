@@ -8,6 +8,7 @@
 #include "fakes/recordingconnection.h"
 #include "fakes/tcppeer.h"
 #include "model/document/laserdevice.h"
+#include "support/waitfor.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@
 
 namespace {
 
-bool waitFor(const std::function<bool()> &pred, int ms = 3000)
+bool waitFor(const std::function<bool()> &pred, int ms = kHangMs)
 {
     return TcpPeer::waitFor(pred, ms);
 }
@@ -110,7 +111,7 @@ TEST(GCodeThread, SilentControllerGetsTheWakeUpLineRepeatedly)
     rig.grbl.silent = true;
     ASSERT_TRUE(rig.start());
     EXPECT_EQ(rig.connection.starts.load(), 1);
-    ASSERT_TRUE(waitFor([&] { return rig.writesOf("G0\n") >= 3; }, 2000));
+    ASSERT_TRUE(waitFor([&] { return rig.writesOf("G0\n") >= 3; }, kHangMs));
     EXPECT_TRUE(rig.protocol->isConnected()); // before any answer
     EXPECT_EQ(rig.thread()->state.load(), uint32_t(Protocol_GCode_Thread::Connecting));
     QElapsedTimer t;
@@ -180,7 +181,7 @@ TEST(GCodeThread, PollsWhileIdle)
     Rig<> rig(false, true);
     ASSERT_TRUE(rig.start());
     ASSERT_TRUE(waitFor([&] { return rig.settled(); }));
-    ASSERT_TRUE(waitFor([&] { return rig.writesOf("?\n") >= 2; }, 2500));
+    ASSERT_TRUE(waitFor([&] { return rig.writesOf("?\n") >= 2; }, kHangMs));
     EXPECT_GE(rig.grbl.statusQueries.load(), 2);
 
     Rig<> quiet;
@@ -233,7 +234,7 @@ TEST(GCodeThread, SingleCommandsWrites)
     // A lone "?" without an answer is sent again after 200 ms.
     rig.connection.clearRecord();
     rig.protocol->handOverCommand("?", false);
-    ASSERT_TRUE(waitFor([&] { return rig.writesOf("?") >= 2; }, 1500));
+    ASSERT_TRUE(waitFor([&] { return rig.writesOf("?") >= 2; }, kHangMs));
 }
 
 TEST(GCodeThread, StreamAbortWritesAbortThenToolOff)
@@ -378,12 +379,12 @@ TEST(GCodeThread, ConnectsOverLoopbackTcpAndAgainAfterALoss)
     protocol->setConnection(&connection);
     ASSERT_TRUE(protocol->init());
     auto lines = [&] { return fake.grbl.lines(); };
-    ASSERT_TRUE(waitFor([&] { return lines().contains("$H") && fake.grbl.statusQueries > 0; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return lines().contains("$H") && fake.grbl.statusQueries > 0; }, kHangMs));
     EXPECT_EQ(lines().mid(0, 4), (QList<QByteArray>{"G0", "$I", "$#", "$H"}));
     EXPECT_TRUE(protocol->isConnected());
 
     fake.peer().dropClient();
-    ASSERT_TRUE(waitFor([&] { return lines().count("$I") == 2; }, 8000));
+    ASSERT_TRUE(waitFor([&] { return lines().count("$I") == 2; }, kHangMs));
     protocol.reset();
 }
 

@@ -17,7 +17,7 @@ namespace {
 // The Orvix's waits are bounded at five seconds.
 struct OrvixRig : gcodetest::ControllerRig<Protocol_GRBL_Orvix>
 {
-    OrvixRig() : ControllerRig(5000) {}
+    OrvixRig() : ControllerRig() {}
 };
 
 const QByteArray kInfoQuery("\xB2", 1);
@@ -88,7 +88,7 @@ TEST(Orvix, CameraCalibrationBothWays)
     ASSERT_TRUE(p.writeCameraCalibration());
     ASSERT_TRUE(pollUntil([&] { return !rig.controller.lines().isEmpty() &&
                                        rig.controller.lines().last().startsWith("SetCameraValue:"); },
-                          3000));
+                          kHangMs));
     QByteArray expected = "SetCameraValue:800.0000000000,790.0000000000,320.5000000000,"
                           "240.2500000000";
     for (int i = 0; i < 4; ++i)

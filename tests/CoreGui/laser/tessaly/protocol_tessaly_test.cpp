@@ -4,6 +4,7 @@
 #include "app/core/appstate.h"
 #include "fakes/http/fakehttpserver.h"
 #include "model/document/laserdevice.h"
+#include "support/waitfor.h"
 
 #include <gtest/gtest.h>
 
@@ -84,7 +85,7 @@ struct Messages : ProtocolMsgCallback
     }
 };
 
-bool waitUntil(const std::function<bool()> &done, int timeoutMs = 8000)
+bool waitUntil(const std::function<bool()> &done, int timeoutMs = kHangMs)
 {
     QElapsedTimer t;
     t.start();

@@ -155,12 +155,12 @@ struct XToolRig
                 QMutexLocker lock(&protocol.nameLock);
                 return gcodetest::streamIdle(protocol) && !protocol.controllerName.isEmpty();
             },
-            20000);
+            kHangMs);
     }
     bool idle()
     {
         return pollUntil([this] { return protocol.connectedReady.load() && !protocol.isBusy(); },
-                         20000);
+                         kHangMs);
     }
     // The lines the firmware took from the first line of the last text on,
     // as one text; the empty line after each position query's "?" is left out.
@@ -174,11 +174,11 @@ struct XToolRig
     // Other lines (a late identification query) may come first.
     bool receivedLine(qsizetype start, const QByteArray &line)
     {
-        return pollUntil([&] { return linesFrom(start).contains(line); }, 20000);
+        return pollUntil([&] { return linesFrom(start).contains(line); }, kHangMs);
     }
     bool received(qsizetype start, const QList<QByteArray> &want)
     {
-        return pollUntil([&] { return linesFrom(start).size() >= want.size(); }, 20000);
+        return pollUntil([&] { return linesFrom(start).size() >= want.size(); }, kHangMs);
     }
 
     struct Owner : Protocol_XTool

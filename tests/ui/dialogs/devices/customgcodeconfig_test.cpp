@@ -8,6 +8,7 @@
 #include "ui/theme/core_theme.h"
 #include "ui/theme/stylesheets.h"
 #include "ui/widgets/blockedit.h"
+#include "support/waitfor.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -200,7 +201,7 @@ TEST_F(CustomGCodeConfigPage, ABlockIsCheckedOnlyAPauseAfterTheLastKeystroke)
     // The editor grows with its lines at once.
     EXPECT_EQ(home->height(), 3 * QFontMetrics(home->font()).lineSpacing());
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return error->isVisible(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return error->isVisible(); }, kHangMs));
     EXPECT_EQ(error->text(), "Invalid hex value @ Line 2, Column 1");
     EXPECT_FALSE(example->isVisible());
     EXPECT_FALSE(rig.page->customCheckTimer.isActive());
@@ -208,7 +209,7 @@ TEST_F(CustomGCodeConfigPage, ABlockIsCheckedOnlyAPauseAfterTheLastKeystroke)
     // Back to a valid text: the error goes and the example follows.
     home->selectAll();
     QTest::keyClicks(home, "G28.1");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return example->isVisible(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return example->isVisible(); }, kHangMs));
     EXPECT_FALSE(error->isVisible());
     EXPECT_EQ(example->text(), "<b>Example:</b><br/> G28.1<br/>");
 }

@@ -126,14 +126,14 @@ TEST(ConvertToBitmapDialog, EachControlChangeRendersOnceAndKeepsTheOtherInStep)
     dialog.sliderDPI->setValue(100); // as a drag ends
     EXPECT_EQ(dialog.sbDPI->value(), 100);
     EXPECT_EQ(renderer.dpi, 100);
-    EXPECT_TRUE(processUntil([&] { return probe.renders == 2; }, 2000));
+    EXPECT_TRUE(processUntil([&] { return probe.renders == 2; }, kHangMs));
 
     dialog.sbDPI->selectAll();
     QTest::keyClicks(dialog.sbDPI, "50");
     EXPECT_EQ(dialog.sliderDPI->value(), 50);
     EXPECT_EQ(renderer.dpi, 50);
     // "5" is below the minimum and changes nothing.
-    EXPECT_TRUE(processUntil([&] { return probe.renders == 3; }, 2000));
+    EXPECT_TRUE(processUntil([&] { return probe.renders == 3; }, kHangMs));
 
     QTest::keyClick(dialog.rbRender_NoFill, Qt::Key_Space);
     EXPECT_EQ(renderer.drawMode, 0);
@@ -163,7 +163,7 @@ TEST(ConvertToBitmapDialog, ARenderThatCannotBeAllocatedShowsTheNoticeAndLowersT
     EXPECT_TRUE(ok->isEnabled());
 
     dialog.sliderDPI->setValue(400);
-    EXPECT_TRUE(processUntil([&] { return !ok->isEnabled(); }, 2000));
+    EXPECT_TRUE(processUntil([&] { return !ok->isEnabled(); }, kHangMs));
     EXPECT_EQ(dialog.sliderDPI->maximum(), 400);
     EXPECT_EQ(dialog.lblDPI_Max->text(), "400");
     // The notice: white, 1024 square, two lines of black text about the
@@ -182,7 +182,7 @@ TEST(ConvertToBitmapDialog, ARenderThatCannotBeAllocatedShowsTheNoticeAndLowersT
 
     // A lower resolution renders again and gives OK back.
     dialog.sliderDPI->setValue(200);
-    EXPECT_TRUE(processUntil([&] { return ok->isEnabled(); }, 2000));
+    EXPECT_TRUE(processUntil([&] { return ok->isEnabled(); }, kHangMs));
     EXPECT_NE(dialog.preview().size(), QSize(1024, 1024));
 }
 
@@ -202,7 +202,7 @@ TEST(ConvertToBitmapDialog, SliderStepsMergeIntoOneRender)
     for (int dpi = 100; dpi <= 190; dpi += 10)
         dialog.sliderDPI->setValue(dpi);
     EXPECT_EQ(probe.renders, 1);
-    EXPECT_TRUE(processUntil([&] { return probe.renders == 2; }, 2000));
+    EXPECT_TRUE(processUntil([&] { return probe.renders == 2; }, kHangMs));
     processFor(2 * ConvertToBitmapDialog::kRenderDelayMs);
     EXPECT_EQ(probe.renders, 2);
 
@@ -237,7 +237,7 @@ TEST(ConvertToBitmapDialog, TheTopOfTheSliderForALargeDesignIsRefusedBeforeOk)
     // 32 677 pixels a side at 830 DPI: 6.4 GB.
     ASSERT_EQ(dialog.sliderDPI->maximum(), 830);
     dialog.sliderDPI->setValue(830);
-    EXPECT_TRUE(processUntil([&] { return !ok->isEnabled(); }, 5000));
+    EXPECT_TRUE(processUntil([&] { return !ok->isEnabled(); }, kHangMs));
     EXPECT_EQ(dialog.preview().size(), QSize(1024, 1024)) << "the notice";
     EXPECT_EQ(dialog.sliderDPI->maximum(), 830);
 }

@@ -15,6 +15,7 @@
 #include "ui/help/desktopurl.h"
 #include "ui/widgets/previewwidget.h"
 #include "support/alertrecorder.h"
+#include "support/waitfor.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -77,7 +78,7 @@ struct TraceRig
     {
         const int before = dialog->traces();
         QCoreApplication::processEvents();
-        EXPECT_TRUE(QTest::qWaitFor([this] { return !dialog->tracePending(); }, 20000));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !dialog->tracePending(); }, kHangMs));
         QCoreApplication::processEvents();
         return dialog->traces() - before;
     }
@@ -435,7 +436,7 @@ TEST(TraceImageDialog, ALargePicturePreviewsReducedAndOkTracesItWhole)
 
     const int before = d.traces();
     QTest::mouseClick(d.buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return d.result() == int(QDialog::Accepted); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.result() == int(QDialog::Accepted); }, kHangMs));
     EXPECT_EQ(d.traces(), before + 1);
     ASSERT_EQ(d.tracedShapes.size(), 1);
     const Rect2 whole = d.tracedShapes[0]->bounds();
@@ -453,7 +454,7 @@ TEST(TraceImageDialog, ALargePicturePreviewsReducedAndOkTracesItWhole)
     QTest::mouseClick(again.buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
     EXPECT_FALSE(again.buttonBox->button(QDialogButtonBox::Ok)->isEnabled());
     again.work()->cancelButton()->click(); // the row shows past a second
-    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(20000));
+    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(kHangMs));
     QCoreApplication::processEvents();
     EXPECT_EQ(again.result(), 0);
     EXPECT_TRUE(again.isVisible());

@@ -7,6 +7,7 @@
 
 #include "tests/support/modalhands.h"
 #include "ui/docks/camera/defaultlens.h"
+#include "support/waitfor.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -157,7 +158,7 @@ TEST_F(CameraDock, ARememberedCameraThatIsNotAttachedShowsNoneUntilItComes)
     camera("usb-late", "Late");
     QSignalSpy changes(&cameraCap().sourceList, &VisionSourceList::deviceChange);
     source->refresh();
-    ASSERT_TRUE(changes.wait(2000));
+    ASSERT_TRUE(changes.wait(kHangMs));
     settle();
     EXPECT_TRUE(dock->cameraAvailable());
     EXPECT_EQ(dock->selectedCameraId(), "usb-late");

@@ -411,7 +411,7 @@ TEST_F(GalvoWizardTest, FrameTracesThePatternsHullAndItsStartRunsTheJob)
     for (const QString &call : after)
         EXPECT_EQ(call, QStringLiteral("galvoStopFrameLoop()"));
     EXPECT_TRUE(host.runs.isEmpty());
-    EXPECT_TRUE(processUntil([&] { return host.runs.size() == 1; }, 2000));
+    EXPECT_TRUE(processUntil([&] { return host.runs.size() == 1; }, kHangMs));
     EXPECT_EQ(prefs.frameMode, 2);
 }
 

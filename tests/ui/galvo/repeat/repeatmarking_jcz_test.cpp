@@ -12,6 +12,7 @@
 #include "tests/ui/mainwindow/actionskit.h"
 #include "ui/galvo/galvowindowhost.h"
 #include "ui/galvo/repeat/externalaxissetup_galvo.h"
+#include "support/waitfor.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -120,10 +121,10 @@ TEST(RepeatMarkingJcz, ALinkLostUnderARunEndsTheSeriesWithoutAnotherRun)
         dialog.sbRepCount->setValue(3);
         dialog.sbPauseAfterMove->setValue(0);
         dialog.pbStart->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.board.packets().empty(); }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.board.packets().empty(); }, kHangMs));
         rig.board.unplug();
         ASSERT_TRUE(QTest::qWaitFor([&] { return rig.thread->linkState == Protocol_JCZFiber_Thread::kDisconnected; },
-                                    10000));
+                                    kHangMs));
         rig.board.locked([&] {
             rig.board.executing = false;
             rig.board.stored.clear();
@@ -131,7 +132,7 @@ TEST(RepeatMarkingJcz, ALinkLostUnderARunEndsTheSeriesWithoutAnotherRun)
         });
         rig.board.clearLog();
         rig.board.plugIn();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.running(); }, 20000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.running(); }, kHangMs))
             << "stuck in step " << int(dialog.step());
         EXPECT_EQ(dialog.sbCompleted->value(), 0);
         EXPECT_EQ(dialog.lblStatus->text(), QStringLiteral("Run 1 of 3 was cut off: the series has stopped."));

@@ -14,6 +14,7 @@
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/galvo/galvowindowhost.h"
 #include "ui/galvo/repeat/externalaxissetup_galvo.h"
+#include "support/waitfor.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
@@ -431,21 +432,21 @@ TEST_F(RepeatMarking, TheInputsGoStopThenFrameThenStartAndADisabledButtonIgnores
     auto d = open();
     d->sbRepCount->setValue(1);
     protocol.stopInput = protocol.frameInput = protocol.startInput = true;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !protocol.stopInput; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !protocol.stopInput; }, kHangMs));
     EXPECT_TRUE(protocol.frameInput);
     EXPECT_TRUE(protocol.startInput);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !protocol.frameInput; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !protocol.frameInput; }, kHangMs));
     EXPECT_TRUE(protocol.startInput);
     ASSERT_TRUE(spinUntil([&] { return !host.frames.isEmpty(); }));
     EXPECT_EQ(host.frames, (QList<QList<bool>>{{true, true, true, false}}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !protocol.startInput; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !protocol.startInput; }, kHangMs));
     ASSERT_TRUE(spinUntil([&] { return !host.jobModes.isEmpty(); }));
     ASSERT_TRUE(finish(*d));
 
     // A disabled Frame button: the input is taken and nothing happens.
     d->pbFrame->setEnabled(false);
     protocol.frameInput = true;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !protocol.frameInput; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !protocol.frameInput; }, kHangMs));
     for (int i = 0; i < 100; ++i)
         QCoreApplication::processEvents();
     EXPECT_EQ(host.frames.size(), 1);
@@ -535,7 +536,7 @@ TEST(RepeatMarkingWindow, ARefusingBoardMarksNothingAndCountsNothing)
         dialog.show();
         dialog.sbPauseAfterMove->setValue(0);
         dialog.pbStart->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.running(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.running(); }, kHangMs));
         EXPECT_EQ(dialog.sbCompleted->value(), 0);
         EXPECT_TRUE(protocol.moves.isEmpty());
         EXPECT_EQ(protocol.take().count(QStringLiteral("runGalvoJob()")), 1);

@@ -36,6 +36,7 @@
 #include "tests/CoreGui/laser/galvo/jcz/jczrig.h"
 #include "ui/alerts/alertbox.h"
 #include "ui/galvo/galvowindowhost.h"
+#include "support/waitfor.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -233,7 +234,7 @@ protected:
     // Waits, boundedly, until the motor and the board are both at rest.
     bool settled()
     {
-        return QTest::qWaitFor([&] { return !rig->owner.galvoQuery() && !rig->owner.isBusy(); }, 5000);
+        return QTest::qWaitFor([&] { return !rig->owner.galvoQuery() && !rig->owner.isBusy(); }, kHangMs);
     }
 
     LaserDevice device;

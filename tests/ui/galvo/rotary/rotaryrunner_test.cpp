@@ -14,6 +14,7 @@
 
 #include "fakes/recordinggalvoprotocol.h"
 #include "model/shapes/pathfixtures.h"
+#include "support/waitfor.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
@@ -578,10 +579,10 @@ TEST_F(RotaryRunnerTest, ExternalStopWinsOverStartInOnePoll)
     RotaryRunner_Galvo &r = open();
     protocol.extStop = true;
     protocol.extStart = true;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return r.stopPressed; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return r.stopPressed; }, kHangMs));
     EXPECT_EQ(r.runTimer, 0); // the stop took the poll
     // The start input, still latched, starts a run at a later poll.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !protocol.jobs.isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !protocol.jobs.isEmpty(); }, kHangMs));
     EXPECT_TRUE(runToIdle());
 }
 

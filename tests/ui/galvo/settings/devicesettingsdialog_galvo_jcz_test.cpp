@@ -8,6 +8,7 @@
 #include "app/core/appstate.h"
 #include "model/document/laserdevice.h"
 #include "tests/CoreGui/laser/galvo/jcz/jczrig.h"
+#include "support/waitfor.h"
 
 #include <QImage>
 #include <QLabel>
@@ -36,12 +37,12 @@ TEST(GalvoSettingsJcz, TheInputStripFollowsTheBoardsInputWire)
             return dialog.form()->lblPortsDebug->pixmap().toImage().pixelColor(1 + 14 * i + 6, 11);
         };
         const QColor green(0, 192, 0), red(192, 0, 0);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return colour(1) == green && colour(12) == green; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return colour(1) == green && colour(12) == green; }, kHangMs));
         for (int i = 0; i < 16; ++i)
             EXPECT_EQ(colour(i), (i == 1 || i == 12) ? green : red) << i;
 
         rig.board.locked([&] { rig.board.inputWire = 0xFFFF; });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return colour(1) == red && colour(12) == red; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return colour(1) == red && colour(12) == red; }, kHangMs));
     }
     rig.stop();
 }

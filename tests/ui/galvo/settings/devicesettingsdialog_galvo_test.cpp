@@ -15,6 +15,7 @@
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/help/core_docs.h"
 #include "ui/help/desktopurl.h"
+#include "support/waitfor.h"
 
 #include <gtest/gtest.h>
 
@@ -445,14 +446,14 @@ TEST_F(GalvoSettingsDialog, TheInputStripShowsTheBoardsInputsAndIdlesWhileTheyAr
         return image.pixelColor(1 + 14 * i + 6, 11);
     };
     const auto waitForReads = [this](int reads) {
-        return QTest::qWaitFor([&] { return protocol.inputReads >= reads; }, 2000);
+        return QTest::qWaitFor([&] { return protocol.inputReads >= reads; }, kHangMs);
     };
     const QColor green(0, 192, 0), red(192, 0, 0);
 
     protocol.connected = false;
     protocol.inputBits = 0xFFFF;
     Ui::DeviceSettingsDialog_Galvo &form = open("JCZFiber");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.lblPortsDebug->pixmap().isNull(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.lblPortsDebug->pixmap().isNull(); }, kHangMs));
     EXPECT_EQ(protocol.inputReads, 0); // not connected: not asked
     EXPECT_EQ(form.lblPortsDebug->pixmap().size(), QSize(224, 12));
     for (int i = 0; i < 16; ++i)
@@ -461,7 +462,7 @@ TEST_F(GalvoSettingsDialog, TheInputStripShowsTheBoardsInputsAndIdlesWhileTheyAr
     protocol.connected = true;
     protocol.inputBits = 0x8005; // inputs 0, 2 and 15
     ASSERT_TRUE(waitForReads(1));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return squareColour(0) == green; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return squareColour(0) == green; }, kHangMs));
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(squareColour(i), (i == 0 || i == 2 || i == 15) ? green : red) << i;
     // Outside the squares the strip stays transparent.

@@ -329,7 +329,7 @@ TEST_F(FramingTest, AStartAskedForByTheDialogRunsAfterTheFramingCallReturned)
     window().frameGalvo(true, true, true, true, &completed);
     EXPECT_FALSE(completed);
     EXPECT_TRUE(protocol.encodedOptions.isEmpty());
-    EXPECT_TRUE(processUntil([&] { return !protocol.encodedOptions.isEmpty(); }, 5000));
+    EXPECT_TRUE(processUntil([&] { return !protocol.encodedOptions.isEmpty(); }, kHangMs));
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(protocol.encodedOptions.size(), 1);
 }

@@ -18,6 +18,7 @@
 #include "ui/dialogs/framing/frameadvanced.h"
 
 #include "ui_mainwindow.h"
+#include "support/waitfor.h"
 
 #include <QCoreApplication>
 #include <QFontDatabase>
@@ -138,7 +139,7 @@ TEST(MainWindowGalvoRuns, EachRunTurnsTheFillOfARotatingLayer)
     const auto run = [&]() -> Hatch {
         rig.board.clearLog();
         fixture.window.startJob();
-        EXPECT_TRUE(processUntil([&] { return !rig.board.packets().empty() && !rig.owner.isBusy(); }, 20000))
+        EXPECT_TRUE(processUntil([&] { return !rig.board.packets().empty() && !rig.owner.isBusy(); }, kHangMs))
             << alerts.titles.join(", ").toStdString();
         return hatchOf(rig.board.records());
     };
@@ -202,7 +203,7 @@ TEST(MainWindowGalvoRuns, ASpeedPastTheBoardsWordIsSaidBeforeTheJobAndCapped)
         EXPECT_TRUE(said.contains(QLatin1String("mark speed 20000"))) << said.toStdString();
         EXPECT_TRUE(said.contains(QLatin1String("15649"))) << said.toStdString();
         if (answer == 0) {
-            EXPECT_TRUE(processUntil([&] { return !rig.board.packets().empty() && !rig.owner.isBusy(); }, 20000));
+            EXPECT_TRUE(processUntil([&] { return !rig.board.packets().empty() && !rig.owner.isBusy(); }, kHangMs));
             std::vector<uint16_t> marks;
             for (const FakeJczBoard::Record &r : rig.board.records())
                 for (const JczCmd &c : r.commands)
@@ -262,7 +263,7 @@ TEST(MainWindowGalvoRuns, FrameTracesTheDesignLiveAndRunsItInsideTheDialog)
         openWhileFraming = advancedFrameOpen();
         // The dialog's own timer feeds the frame loop.
         rig.board.clearLog();
-        EXPECT_TRUE(processUntil([&] { return targetsOf(rig.board.records(), 0x8001).x.size() >= 2; }, 10000));
+        EXPECT_TRUE(processUntil([&] { return targetsOf(rig.board.records(), 0x8001).x.size() >= 2; }, kHangMs));
         framed = targetsOf(rig.board.records(), 0x8001);
 
         // One step right: the loop restarts on the moved outline.
@@ -282,7 +283,7 @@ TEST(MainWindowGalvoRuns, FrameTracesTheDesignLiveAndRunsItInsideTheDialog)
                 }
                 return x == movedX;
             },
-            10000));
+            kHangMs));
         moved = targetsOf(rig.board.records(), 0x8001);
 
         // Start inside the dialog: the job runs on the board, whose thread
@@ -290,9 +291,9 @@ TEST(MainWindowGalvoRuns, FrameTracesTheDesignLiveAndRunsItInsideTheDialog)
         // comes once.
         rig.board.clearLog();
         QTest::mouseClick(dialog.pbStart, Qt::LeftButton);
-        EXPECT_TRUE(processUntil([&] { return !targetsOf(rig.board.records(), 0x8005).x.empty(); }, 20000))
+        EXPECT_TRUE(processUntil([&] { return !targetsOf(rig.board.records(), 0x8005).x.empty(); }, kHangMs))
             << alerts.titles.join(", ").toStdString();
-        EXPECT_TRUE(processUntil([&] { return !dialog.running() && !rig.owner.isBusy(); }, 20000));
+        EXPECT_TRUE(processUntil([&] { return !dialog.running() && !rig.owner.isBusy(); }, kHangMs));
         marked = targetsOf(rig.board.records(), 0x8005);
         QCoreApplication::processEvents();
         finishedEvents = events.types().count(int(JobFinished));
@@ -428,9 +429,9 @@ TEST(MainWindowGalvoRuns, ALiveFramingRunCutOffByALostLinkIsNotCountedOrRunAgain
                 rig.board.holdList = true;
         };
         QTest::mouseClick(dialog.pbStart, Qt::LeftButton);
-        EXPECT_TRUE(processUntil([&] { return rig.thread->executionStarted.load(); }, 20000));
+        EXPECT_TRUE(processUntil([&] { return rig.thread->executionStarted.load(); }, kHangMs));
         rig.board.unplug();
-        EXPECT_TRUE(processUntil([&] { return rig.thread->linkState == Protocol_JCZFiber_Thread::kDisconnected; }, 10000));
+        EXPECT_TRUE(processUntil([&] { return rig.thread->linkState == Protocol_JCZFiber_Thread::kDisconnected; }, kHangMs));
         rig.board.locked([&] {
             rig.board.beforeBulkTransfer = {};
             rig.board.executing = false;
@@ -439,7 +440,7 @@ TEST(MainWindowGalvoRuns, ALiveFramingRunCutOffByALostLinkIsNotCountedOrRunAgain
         });
         rig.board.clearLog();
         rig.board.plugIn();
-        ended = processUntil([&] { return !dialog.running(); }, 20000);
+        ended = processUntil([&] { return !dialog.running(); }, kHangMs);
         processUntil([] { return false; }, 300); // framing again; no run may follow
         afterReturn = marksPerJob(rig.board.records());
     });

@@ -100,7 +100,7 @@ TEST(JobRoadMachines, StartOnGrblStreamsExactlyTheEncodedJobWithItsTimeEstimate)
             expectedLines << line.trimmed();
     const qsizetype before = grbl.lines().size();
     window.startJob();
-    ASSERT_TRUE(pollUntil([&] { return grbl.lines().size() >= before + expectedLines.size(); }, 20000))
+    ASSERT_TRUE(pollUntil([&] { return grbl.lines().size() >= before + expectedLines.size(); }, kHangMs))
         << alerts.titles.join(", ").toStdString() << " got " << grbl.lines().mid(before).join("|").toStdString()
         << " expected " << expected.toStdString();
     EXPECT_EQ(grbl.lines().mid(before), expectedLines);

@@ -639,7 +639,7 @@ TEST_F(CameraAlignment, MarksThatFoldThePictureStoreNothing)
 
 TEST_F(CameraAlignment, AnOrvixKeepsTheAlignmentOnTheBoardToo)
 {
-    gcodetest::ControllerRig<Protocol_GRBL_Orvix> rig(5000);
+    gcodetest::ControllerRig<Protocol_GRBL_Orvix> rig;
     ASSERT_TRUE(rig.start());
     Protocol_GRBL_Orvix &orvix = *rig.protocol;
     LaserDevice &machineDevice = rig.device;
@@ -661,7 +661,7 @@ TEST_F(CameraAlignment, AnOrvixKeepsTheAlignmentOnTheBoardToo)
     EXPECT_EQ(wizard->result(), int(QDialog::Accepted));
     ASSERT_TRUE(pollUntil([&] { return !rig.controller.lines().isEmpty() &&
                                        rig.controller.lines().last().startsWith("SetCameraValue:"); },
-                          3000));
+                          kHangMs));
     // The last number is the map scale.
     const QByteArray line = rig.controller.lines().last();
     EXPECT_NEAR(line.mid(line.lastIndexOf(',') + 1).toDouble(), 0.958, 5e-4);

@@ -160,7 +160,7 @@ bool deliver(FakeVisionWorker *worker, CameraCalibrationWizard &wizard, const QI
 {
     const qint64 before = wizard.preview.cacheKey();
     emitImage(worker, 0, image);
-    return processUntil([&] { return wizard.preview.cacheKey() != before && wizard.tasks.isIdle(); }, 20000);
+    return processUntil([&] { return wizard.preview.cacheKey() != before && wizard.tasks.isIdle(); }, kHangMs);
 }
 
 void chooseHistory(CameraCalibrationWizard &wizard, const QString &frames)
@@ -371,7 +371,7 @@ TEST_F(CameraCalibrationWizardTest, GeneratedViewsGiveTheKnownLensSavedOnTheDevi
 {
     struct OrvixRig : gcodetest::ControllerRig<Protocol_GRBL_Orvix>
     {
-        OrvixRig() : ControllerRig(5000) {}
+        OrvixRig() : ControllerRig() {}
     } rig;
     ASSERT_TRUE(rig.start());
     appState().protocol = rig.protocol.get();
@@ -474,7 +474,7 @@ TEST_F(CameraCalibrationWizardTest, GeneratedViewsGiveTheKnownLensSavedOnTheDevi
     ASSERT_TRUE(pollUntil([&] {
         const QList<QByteArray> lines = rig.controller.lines();
         return !lines.isEmpty() && lines.last().startsWith("SetCameraValue:");
-    }, 5000));
+    }, kHangMs));
     EXPECT_TRUE(rig.controller.lines().last().startsWith(
         "SetCameraValue:" + QByteArray::number(model.cameraMatrix.at<double>(0, 0), 'f', 10) + ","));
     ASSERT_TRUE(rig.idle());
@@ -547,7 +547,7 @@ TEST_F(CameraCalibrationWizardTest, AFrameCompletingAfterTheWizardWentOnlyLogs)
     auto wizard = std::make_unique<CameraCalibrationWizard>(nullptr, &device, "cam0");
     begin(*wizard);
     emitImage(worker, 0, boardViews()[1]);
-    ASSERT_TRUE(processUntil([&] { return !wizard->tasks.isIdle(); }, 5000));
+    ASSERT_TRUE(processUntil([&] { return !wizard->tasks.isIdle(); }, kHangMs));
     wizard.reset();
     settle();
     EXPECT_EQ(log.count("CAMERA_CALIBRATION: processCapturedFrame cancelled, !dialog_exists"), 1);
@@ -644,7 +644,7 @@ TEST(CameraCalibrationWizardWindow, TheSetupMenuRunsTheWizardAndSaveStoresTheLen
     ASSERT_TRUE(processUntil([&] {
         int w = 0, h = 0;
         return window.cameraDock()->cameraAvailable() && cameraCap().CurrentResolution(&w, &h);
-    }, 5000));
+    }, kHangMs));
 
     struct WindowEvents : QObject
     {

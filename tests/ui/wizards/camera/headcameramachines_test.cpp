@@ -9,6 +9,7 @@
 #include "tests/support/gcodecontrollerrig.h"
 #include "CoreGui/laser/gcode/protocol_orvix.h"
 #include "ui/docks/camera/cameracontrolwidget.h"
+#include "support/waitfor.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -102,7 +103,7 @@ TEST_F(HeadCameraRig, OnAFaelite2TheDocksReloadKeepsWhatTheWizardStored)
 
 TEST_F(HeadCameraRig, OnAnOrvixTheNewPerspectiveGoesToTheBoard)
 {
-    gcodetest::ControllerRig<Protocol_GRBL_Orvix> rig(5000);
+    gcodetest::ControllerRig<Protocol_GRBL_Orvix> rig;
     ASSERT_TRUE(rig.start());
     rig.device.width = 600;
     rig.device.height = 400;
@@ -115,7 +116,7 @@ TEST_F(HeadCameraRig, OnAnOrvixTheNewPerspectiveGoesToTheBoard)
     });
     ASSERT_TRUE(pollUntil([&] { return !rig.controller.lines().isEmpty() &&
                                        rig.controller.lines().last().startsWith("SetCameraValue:"); },
-                          3000))
+                          kHangMs))
         << rig.protocol->name().toStdString() << rig.controller.lines().join("|").toStdString();
     // The perspective's eight numbers (identity) and the map scale 1 close the line.
     const QList<QByteArray> values = rig.controller.lines().last().mid(15).split(',');

@@ -53,7 +53,7 @@ TEST(Faelite2TestFire, FiresAtThePowerWithOneLineEndAndSwitchesOffWhenItGoes)
         EXPECT_TRUE(sentSince().isEmpty()); // not firing: nothing
         QTest::mouseClick(dialog->pbFireLaser, Qt::LeftButton);
         EXPECT_EQ(dialog->pbFireLaser->text(), "Laser FIRING");
-        ASSERT_TRUE(pollUntil([&] { return sentSince() == "fire 12.5\n"; }, 10000)) << sentSince().constData();
+        ASSERT_TRUE(pollUntil([&] { return sentSince() == "fire 12.5\n"; }, kHangMs)) << sentSince().constData();
 
         // Power 0 while firing: off on the wire, the button stays down.
         dialog->sbLaserValue->setValue(0.0);
@@ -65,7 +65,7 @@ TEST(Faelite2TestFire, FiresAtThePowerWithOneLineEndAndSwitchesOffWhenItGoes)
         QTest::mouseClick(dialog->buttonBox->button(QDialogButtonBox::Close), Qt::LeftButton);
         EXPECT_FALSE(dialog->isVisible());
     }
-    ASSERT_TRUE(pollUntil([&] { return sentSince().count('\n') == 5; }, 10000)) << sentSince().constData();
+    ASSERT_TRUE(pollUntil([&] { return sentSince().count('\n') == 5; }, kHangMs)) << sentSince().constData();
     EXPECT_EQ(sentSince(), QByteArray("fire 12.5\nfire off\nfire 100\nfire off\nfire off\n"));
 }
 
@@ -91,7 +91,7 @@ TEST(Faelite2TestFire, AFireOffTheBusyCardDoesNotTakeIsSentWhenItDoesOrShownAsAn
         rig.fake->replyDelayMs = 3000;
         dialog->sbLaserValue->setValue(12.5);
         QTest::mouseClick(dialog->pbFireLaser, Qt::LeftButton);
-        ASSERT_TRUE(pollUntil([&] { return sentSince() == "fire 12.5\n"; }, 5000)) << sentSince().constData();
+        ASSERT_TRUE(pollUntil([&] { return sentSince() == "fire 12.5\n"; }, kHangMs)) << sentSince().constData();
         ASSERT_TRUE(rig.protocol.isBusy());
 
         QTest::mouseClick(dialog->pbFireLaser, Qt::LeftButton);
@@ -104,7 +104,7 @@ TEST(Faelite2TestFire, AFireOffTheBusyCardDoesNotTakeIsSentWhenItDoesOrShownAsAn
         dialog->sbLaserValue->setValue(20.0);
         EXPECT_TRUE(boxes.titles.isEmpty());
         if (!givenUp) {
-            ASSERT_TRUE(processUntil([&] { return sentSince() == "fire 12.5\nfire off\n"; }, 10000))
+            ASSERT_TRUE(processUntil([&] { return sentSince() == "fire 12.5\nfire off\n"; }, kHangMs))
                 << sentSince().constData();
             EXPECT_FALSE(dialog->fireOffPending());
             EXPECT_FALSE(dialog->pbFireLaser->isChecked());
@@ -112,7 +112,7 @@ TEST(Faelite2TestFire, AFireOffTheBusyCardDoesNotTakeIsSentWhenItDoesOrShownAsAn
             EXPECT_TRUE(boxes.titles.isEmpty());
             continue;
         }
-        ASSERT_TRUE(processUntil([&] { return !boxes.titles.isEmpty(); }, 2000));
+        ASSERT_TRUE(processUntil([&] { return !boxes.titles.isEmpty(); }, kHangMs));
         EXPECT_EQ(boxes.titles.last(), "Test Fire");
         EXPECT_TRUE(boxes.texts.last().contains("could not be switched off")) << boxes.texts.last().toStdString();
         EXPECT_EQ(boxes.icons.last(), AlertBoxIcon::Critical);
@@ -231,10 +231,10 @@ TEST(Faelite2TestFire, AMacroSwitchesAFiringLaserOffFirst)
         dialog.show();
         dialog.sbLaserValue->setValue(30.0);
         QTest::mouseClick(dialog.pbFireLaser, Qt::LeftButton);
-        ASSERT_TRUE(pollUntil([&] { return sentSince() == "fire 30\n"; }, 10000)) << sentSince().constData();
+        ASSERT_TRUE(pollUntil([&] { return sentSince() == "fire 30\n"; }, kHangMs)) << sentSince().constData();
         ASSERT_TRUE(rig.idle());
         QTest::mouseClick(dialog.pbMacro[0], Qt::LeftButton);
-        ASSERT_TRUE(pollUntil([&] { return sentSince().contains("G0 X100 Y100\n"); }, 10000))
+        ASSERT_TRUE(pollUntil([&] { return sentSince().contains("G0 X100 Y100\n"); }, kHangMs))
             << sentSince().constData();
         EXPECT_EQ(sentSince(), QByteArray("fire 30\nfire off\nG0 X100 Y100\n"));
         EXPECT_FALSE(dialog.pbFireLaser->isChecked());

@@ -70,7 +70,7 @@ QAbstractButton *next(Faelite3WifiWizard &w)
 bool scanned(Faelite3WifiWizard &wizard)
 {
     wizard.show();
-    return processUntil([&] { return wizard.currentId() == 1; }, 10000);
+    return processUntil([&] { return wizard.currentId() == 1; }, kHangMs);
 }
 
 void chooseAndType(Faelite3WifiWizard &wizard, int row, const QString &password)
@@ -119,7 +119,7 @@ TEST(Faelite3WifiWizard, ScanJoinAndSwitchTheDeviceToTheReportedAddress)
     QTest::mouseClick(next(wizard), Qt::LeftButton);
     ASSERT_EQ(wizard.currentId(), 3);
 
-    ASSERT_TRUE(processUntil([&] { return !wizard.watching(); }, 10000));
+    ASSERT_TRUE(processUntil([&] { return !wizard.watching(); }, kHangMs));
     // One line end: the protocol's own.
     EXPECT_EQ(pro.receivedSince(beforeJoin), QByteArray("WIFI-JOIN:HomeNet,secret\n"));
     EXPECT_EQ(wizard.lblConnectMsg->text(), "Connection successful");
@@ -144,7 +144,7 @@ TEST(Faelite3WifiWizard, TheJoinsStatusIsReadAsItsOwnField)
     ASSERT_TRUE(pro.rig.idle());
     chooseAndType(wizard, 1, "pw,1");
     ASSERT_EQ(wizard.currentId(), 3);
-    ASSERT_TRUE(pollUntil([&] { return pro.rig.card.commands().contains("WIFI-JOIN:Office,pw,1"); }, 10000));
+    ASSERT_TRUE(pollUntil([&] { return pro.rig.card.commands().contains("WIFI-JOIN:Office,pw,1"); }, kHangMs));
     ASSERT_TRUE(pro.rig.idle());
     const QString password = "Connection failed - Password likely incorrect";
     const QString noAddress = "Connection failed - the machine reported no network address";
@@ -180,7 +180,7 @@ TEST(Faelite3WifiWizard, TheJoinsStatusIsReadAsItsOwnField)
                 return c.reply.isEmpty() ? pro.rig.card.commands().count("WIFI-JOIN:Office,pw,1") > joins
                                          : pro.rig.protocol.networkReply() == c.reply;
             },
-            10000));
+            kHangMs));
         ASSERT_TRUE(pro.rig.idle());
         processFor(3 * Faelite3WifiWizard::kTickMs);
         // A comma inside the password goes out as it stands.
@@ -202,7 +202,7 @@ TEST(Faelite3WifiWizard, TheJoinsStatusIsReadAsItsOwnField)
     QTest::keyClicks(wizard.lePassword, "2");
     QTest::mouseClick(next(wizard), Qt::LeftButton);
     ASSERT_EQ(wizard.currentId(), 3);
-    ASSERT_TRUE(processUntil([&] { return !wizard.watching(); }, 10000));
+    ASSERT_TRUE(processUntil([&] { return !wizard.watching(); }, kHangMs));
     EXPECT_TRUE(pro.rig.card.commands().contains("WIFI-JOIN:Office,pw,12"));
     EXPECT_EQ(wizard.lblConnectMsg->text(), "Connection successful");
     EXPECT_EQ(pro.rig.device.connectionTypeId, 3);
@@ -230,11 +230,11 @@ TEST(Faelite3WifiWizard, RetryScanResendsAfterTheWaitAndOnlyToAFaelitePro)
         EXPECT_EQ(wizard.lblScanProgress->text(), ".");
         ASSERT_TRUE(wizard.pbRetryScan->isEnabled());
         // The user's Retry comes seconds later, once the first scan was taken.
-        ASSERT_TRUE(pollUntil([&] { return pro.rig.card.commands().contains("WIFI-SCAN"); }, 10000));
+        ASSERT_TRUE(pollUntil([&] { return pro.rig.card.commands().contains("WIFI-SCAN"); }, kHangMs));
         ASSERT_TRUE(pro.rig.idle());
         QTest::mouseClick(wizard.pbRetryScan, Qt::LeftButton);
         EXPECT_FALSE(wizard.pbRetryScan->isEnabled());
-        ASSERT_TRUE(pollUntil([&] { return pro.receivedSince(from) == "WIFI-SCAN\nWIFI-SCAN\n"; }, 10000))
+        ASSERT_TRUE(pollUntil([&] { return pro.receivedSince(from) == "WIFI-SCAN\nWIFI-SCAN\n"; }, kHangMs))
             << pro.receivedSince(from).constData();
         EXPECT_EQ(wizard.currentId(), 0);
     }
@@ -272,7 +272,7 @@ TEST(GCodeNetworkReply, OnlyTheFaeliteProKeepsItsNetworkLine)
     ProRig pro;
     ASSERT_TRUE(pro.started);
     pro.rig.protocol.sendCommand("WIFI-SCAN", false);
-    ASSERT_TRUE(pollUntil([&] { return !pro.rig.protocol.networkReply().isEmpty(); }, 10000));
+    ASSERT_TRUE(pollUntil([&] { return !pro.rig.protocol.networkReply().isEmpty(); }, kHangMs));
     EXPECT_EQ(pro.rig.protocol.networkReply(), QByteArray("NETSCAN:HomeNet,Office,,Guest"));
     pro.rig.protocol.clearNetworkReply();
     EXPECT_TRUE(pro.rig.protocol.networkReply().isEmpty());
@@ -282,7 +282,7 @@ TEST(GCodeNetworkReply, OnlyTheFaeliteProKeepsItsNetworkLine)
     ASSERT_TRUE(model2.start());
     model2.card.script("WIFI-SCAN", "<Idle|NETSCAN:HomeNet>");
     model2.protocol.sendCommand("WIFI-SCAN", false);
-    ASSERT_TRUE(pollUntil([&] { return model2.card.commands().contains("WIFI-SCAN"); }, 10000));
+    ASSERT_TRUE(pollUntil([&] { return model2.card.commands().contains("WIFI-SCAN"); }, kHangMs));
     ASSERT_TRUE(model2.idle());
     EXPECT_TRUE(model2.protocol.networkReply().isEmpty());
 }

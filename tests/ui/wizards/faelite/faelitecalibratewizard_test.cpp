@@ -319,7 +319,7 @@ TEST(Faelite3Calibration, EachEntryToTheButtonPageAsksForTheFocusCheckAndFinishS
         QTest::mouseClick(wizard.button(QWizard::NextButton), Qt::LeftButton);
         EXPECT_TRUE(sentSince().isEmpty());
         QTest::mouseClick(wizard.button(QWizard::NextButton), Qt::LeftButton);
-        ASSERT_TRUE(pollUntil([&] { return sentSince() == "M23 /system/focuscheck.bin\n"; }, 10000))
+        ASSERT_TRUE(pollUntil([&] { return sentSince() == "M23 /system/focuscheck.bin\n"; }, kHangMs))
             << sentSince().constData();
         ASSERT_TRUE(rig.idle()); // the user reads the page; the machine answers
         QTest::mouseClick(wizard.button(QWizard::NextButton), Qt::LeftButton);
@@ -328,7 +328,7 @@ TEST(Faelite3Calibration, EachEntryToTheButtonPageAsksForTheFocusCheckAndFinishS
         QTest::mouseClick(wizard.button(QWizard::BackButton), Qt::LeftButton);
         ASSERT_EQ(wizard.currentId(), 2);
         ASSERT_TRUE(pollUntil([&] { return sentSince() == "M23 /system/focuscheck.bin\nM23 /system/focuscheck.bin\n"; },
-                              10000))
+                              kHangMs))
             << sentSince().constData();
         QTest::mouseClick(wizard.button(QWizard::NextButton), Qt::LeftButton);
         wizard.sbCalibrate->setValue(-2.5);

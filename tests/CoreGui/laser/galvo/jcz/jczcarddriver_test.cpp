@@ -4,6 +4,7 @@
 // byte at 0x0DB9, 3605 bytes in all.
 
 #include "CoreGui/laser/galvo/jcz/jczrig.h"
+#include "support/waitfor.h"
 
 #include <gtest/gtest.h>
 
@@ -100,7 +101,7 @@ TEST(JczCardDriver, BoardsWithTheirDriverAndAnEmptyImageGetNoTransfer)
     EXPECT_TRUE(jczCardDriverImage().empty());
     JczRig driverless(FakeJczBoard::kDriverless);
     driverless.start();
-    ASSERT_TRUE(pollUntil([&] { return driverless.board.locked([&] { return driverless.board.opened.size(); }) >= 3; }, 5000));
+    ASSERT_TRUE(pollUntil([&] { return driverless.board.locked([&] { return driverless.board.opened.size(); }) >= 3; }, kHangMs));
     EXPECT_EQ(driverless.board.controlCount(), 0u);
     EXPECT_EQ(driverless.thread->linkState, T::kDisconnected);
     EXPECT_FALSE(driverless.posted().contains(QStringLiteral("Flashing card driver...")));

@@ -9,6 +9,7 @@
 #include "CoreGui/laser/galvo/jcz/jczrig.h"
 #include "app/core/eventrecorder.h"
 #include "platform/keepawake.h"
+#include "support/waitfor.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -49,7 +50,7 @@ void startJob(JczRig &rig, int commands, bool jobMode, const std::function<void(
 {
     rig.start();
     ASSERT_TRUE(rig.waitState(T::kIdle));
-    ASSERT_TRUE(pollUntil([&] { return rig.thread->boardKind != 0 && !rig.posted().isEmpty(); }, 2000));
+    ASSERT_TRUE(pollUntil([&] { return rig.thread->boardKind != 0 && !rig.posted().isEmpty(); }, kHangMs));
     if (onIdle)
         rig.board.locked(onIdle);
     rig.board.clearLog();
@@ -60,7 +61,7 @@ void startJob(JczRig &rig, int commands, bool jobMode, const std::function<void(
     rig.thread->request = T::kStartList;
 }
 
-bool waitJobEnd(JczRig &rig, int ms = 5000)
+bool waitJobEnd(JczRig &rig, int ms = kHangMs)
 {
     return pollUntil([&] { return rig.thread->linkState == T::kIdle && rig.thread->requestDone; }, ms);
 }
@@ -250,10 +251,10 @@ TEST(JczExecution, TheStopSwitchStopsAMarkingJobAndCentresTheGalvo)
         rig.board.galvoX = 0x9000; // after the start-up parked the red dot
         rig.board.galvoY = 0x7000;
     });
-    ASSERT_TRUE(pollUntil([&] { return rig.thread->executionStarted.load(); }, 5000));
+    ASSERT_TRUE(pollUntil([&] { return rig.thread->executionStarted.load(); }, kHangMs));
     rig.board.locked([&] { rig.board.inputWire = uint16_t(~0x0040); });
     ASSERT_TRUE(rig.waitPosted(QStringLiteral("External stop triggered")));
-    ASSERT_TRUE(pollUntil([&] { return rig.thread->linkState == T::kIdle && rig.board.packets().size() == 2; }, 5000));
+    ASSERT_TRUE(pollUntil([&] { return rig.thread->linkState == T::kIdle && rig.board.packets().size() == 2; }, kHangMs));
     QThread::msleep(20);
     QCoreApplication::processEvents();
 
@@ -297,9 +298,9 @@ TEST(JczExecution, TheDoorPausesOnceAndAResumeGoesOn)
     rig.thread->doorProtectPortBit = 5;
     rig.board.holdList = true;
     startJob(rig, 10, true);
-    ASSERT_TRUE(pollUntil([&] { return rig.thread->executionStarted.load(); }, 5000));
+    ASSERT_TRUE(pollUntil([&] { return rig.thread->executionStarted.load(); }, kHangMs));
     rig.board.locked([&] { rig.board.inputWire = uint16_t(~0x0020); }); // door open
-    ASSERT_TRUE(pollUntil([&] { return rig.thread->boardPaused.load(); }, 5000));
+    ASSERT_TRUE(pollUntil([&] { return rig.thread->boardPaused.load(); }, kHangMs));
     QThread::msleep(50); // the door stays open: no second pause
     int pauses = 0;
     for (const JczCmd &c : rig.board.commands())
@@ -308,7 +309,7 @@ TEST(JczExecution, TheDoorPausesOnceAndAResumeGoesOn)
     rig.board.locked([&] { rig.board.inputWire = 0xFFFF; });
     QThread::msleep(60); // the door latch resets
     rig.thread->request = T::kResume;
-    ASSERT_TRUE(pollUntil([&] { return !rig.thread->boardPaused; }, 5000));
+    ASSERT_TRUE(pollUntil([&] { return !rig.thread->boardPaused; }, kHangMs));
     EXPECT_FALSE(commandsFrom(rig.board.commands(), 0x13).empty());
     rig.board.locked([&] { rig.board.holdList = false; });
     ASSERT_TRUE(waitJobEnd(rig));
@@ -337,15 +338,15 @@ TEST(JczExecution, AStopWhileIdleCentresTheGalvoAndAQuitShutsTheBoardDown)
         rig.board.signature3 = k.b3;
         rig.start();
         ASSERT_TRUE(rig.waitState(T::kIdle));
-        ASSERT_TRUE(pollUntil([&] { return rig.thread->boardKind == k.kind; }, 2000));
+        ASSERT_TRUE(pollUntil([&] { return rig.thread->boardKind == k.kind; }, kHangMs));
         // Stop with nothing running.
         rig.board.locked([&] {
             rig.board.galvoX = 0x8100;
             rig.board.clearLog();
         });
         rig.thread->request = T::kStop;
-        ASSERT_TRUE(pollUntil([&] { return rig.thread->request == 0 && rig.board.packets().size() == 1; }, 5000));
-        ASSERT_TRUE(pollUntil([&] { return rig.board.galvoX == 0x8000; }, 2000)) << k.kind;
+        ASSERT_TRUE(pollUntil([&] { return rig.thread->request == 0 && rig.board.packets().size() == 1; }, kHangMs));
+        ASSERT_TRUE(pollUntil([&] { return rig.board.galvoX == 0x8000; }, kHangMs)) << k.kind;
         EXPECT_FALSE(commandsFrom(rig.board.commands(), 0x1F).empty());
 
         // Quit: the shutdown packet, then the kind's tail.
@@ -378,14 +379,14 @@ TEST(JczExecution, AxisRequests)
     JczRig rig;
     rig.start();
     ASSERT_TRUE(rig.waitState(T::kIdle));
-    ASSERT_TRUE(pollUntil([&] { return rig.thread->boardKind == 3; }, 2000));
+    ASSERT_TRUE(pollUntil([&] { return rig.thread->boardKind == 3; }, kHangMs));
     rig.board.locked([&] { rig.board.axisPosition = -0x1234; }); // start-up's 0x03 zeroed it
     T &t = *rig.thread;
 
     // Request 8: the position, then the request cleared and done.
     t.requestDone = false;
     t.request = T::kReadAxis;
-    ASSERT_TRUE(pollUntil([&] { return t.request == 0 && t.requestDone; }, 2000));
+    ASSERT_TRUE(pollUntil([&] { return t.request == 0 && t.requestDone; }, kHangMs));
     EXPECT_EQ(t.axisTarget, -0x1234);
 
     // A move: 0x26 and 0x27 with the three motion words, the fiber's
@@ -398,7 +399,7 @@ TEST(JczExecution, AxisRequests)
     t.axisPrepare = false;
     t.requestDone = false;
     t.request = T::kMoveAxis;
-    ASSERT_TRUE(pollUntil([&] { return t.request == 0 && t.requestDone; }, 2000));
+    ASSERT_TRUE(pollUntil([&] { return t.request == 0 && t.requestDone; }, kHangMs));
     Seq move;
     for (const JczCmd &c : rig.board.commands())
         if (c.opcode != 0x07 && c.opcode != 0x25)
@@ -412,7 +413,7 @@ TEST(JczExecution, AxisRequests)
     QElapsedTimer timer;
     timer.start();
     t.request = T::kMoveAxis;
-    ASSERT_TRUE(pollUntil([&] { return t.requestDone.load(); }, 2000));
+    ASSERT_TRUE(pollUntil([&] { return t.requestDone.load(); }, kHangMs));
     EXPECT_GE(timer.elapsed(), t.timing.axisSettleMs);
     EXPECT_EQ(rig.board.axisPosition, -1);
 
@@ -422,7 +423,7 @@ TEST(JczExecution, AxisRequests)
     t.axisTarget = 0;
     t.requestDone = false;
     t.request = T::kMoveAxis;
-    ASSERT_TRUE(pollUntil([&] { return t.request == 0 && t.requestDone; }, 5000));
+    ASSERT_TRUE(pollUntil([&] { return t.request == 0 && t.requestDone; }, kHangMs));
     const Seq prepared = commandsFrom(rig.board.commands(), 0x03);
     ASSERT_GE(prepared.size(), 3u);
     EXPECT_EQ(prepared[1], jcz(0x15, 0));
@@ -436,7 +437,7 @@ TEST(JczExecution, AxisRequests)
     rig.board.locked([&] { rig.board.shortReplyOpcode = 0x2A; });
     t.requestDone = false;
     t.request = T::kReadAxis;
-    ASSERT_TRUE(pollUntil([&] { return t.request == 0 && t.requestDone; }, 2000));
+    ASSERT_TRUE(pollUntil([&] { return t.request == 0 && t.requestDone; }, kHangMs));
     EXPECT_EQ(t.axisTarget, T::kAxisReadFailed);
     EXPECT_EQ(uint32_t(T::kAxisReadFailed), 0x80000000u);
 }
@@ -447,12 +448,12 @@ TEST(JczExecution, RequestNineRestoresTheOutputsAndPulsesDone)
     wireOutputs(*rig.thread);
     rig.start();
     ASSERT_TRUE(rig.waitState(T::kIdle));
-    ASSERT_TRUE(pollUntil([&] { return !rig.posted().isEmpty() && rig.thread->boardKind == 3; }, 2000));
+    ASSERT_TRUE(pollUntil([&] { return !rig.posted().isEmpty() && rig.thread->boardKind == 3; }, kHangMs));
     rig.board.clearLog();
     rig.thread->requestDone = false;
     rig.thread->request = T::kRestoreOutputs;
-    ASSERT_TRUE(pollUntil([&] { return rig.thread->request == 0 && rig.thread->requestDone; }, 2000));
-    ASSERT_TRUE(pollUntil([&] { return outputWords(rig.board.commands()).size() >= 4; }, 2000));
+    ASSERT_TRUE(pollUntil([&] { return rig.thread->request == 0 && rig.thread->requestDone; }, kHangMs));
+    ASSERT_TRUE(pollUntil([&] { return outputWords(rig.board.commands()).size() >= 4; }, kHangMs));
     const std::vector<uint16_t> words = outputWords(rig.board.commands());
     EXPECT_EQ(words[0] & 0x03, 0x01); // busy inactive
     EXPECT_EQ(words[1] & 0x03, 0x01); // ready active
@@ -467,9 +468,9 @@ TEST(JczExecution, EveryWaitEndsWhateverTheBoardDoes)
         JczRig rig;
         rig.board.holdList = true;
         startJob(rig, 10, true);
-        ASSERT_TRUE(pollUntil([&] { return rig.thread->executionStarted.load(); }, 5000));
+        ASSERT_TRUE(pollUntil([&] { return rig.thread->executionStarted.load(); }, kHangMs));
         rig.thread->request = T::kPause;
-        ASSERT_TRUE(pollUntil([&] { return rig.thread->boardPaused.load(); }, 5000));
+        ASSERT_TRUE(pollUntil([&] { return rig.thread->boardPaused.load(); }, kHangMs));
         QElapsedTimer timer;
         timer.start();
         ASSERT_TRUE(rig.stop(5000));
@@ -488,7 +489,7 @@ TEST(JczExecution, EveryWaitEndsWhateverTheBoardDoes)
         QElapsedTimer timer;
         timer.start();
         rig.thread->request = T::kStop;
-        ASSERT_TRUE(pollUntil([&] { return rig.thread->request == 0 && rig.board.packets().size() == 1; }, 5000));
+        ASSERT_TRUE(pollUntil([&] { return rig.thread->request == 0 && rig.board.packets().size() == 1; }, kHangMs));
         ASSERT_TRUE(rig.stop(5000));
         EXPECT_GE(timer.elapsed(), 2 * rig.thread->timing.idleBoardLimitMs);
         EXPECT_LT(timer.elapsed(), 4000);
@@ -499,11 +500,11 @@ TEST(JczExecution, EveryWaitEndsWhateverTheBoardDoes)
         rig.board.capacity = 1;
         rig.board.holdList = true;
         startJob(rig, 2 * 256 + 10, true);
-        ASSERT_TRUE(pollUntil([&] { return rig.board.packets().size() == 1; }, 5000));
+        ASSERT_TRUE(pollUntil([&] { return rig.board.packets().size() == 1; }, kHangMs));
         QThread::msleep(30);
         EXPECT_EQ(rig.board.packets().size(), 1u);
         rig.thread->request = T::kStop;
-        ASSERT_TRUE(pollUntil([&] { return rig.thread->linkState == T::kIdle; }, 5000));
+        ASSERT_TRUE(pollUntil([&] { return rig.thread->linkState == T::kIdle; }, kHangMs));
         EXPECT_EQ(completions(rig), 0);
     }
 }
@@ -542,7 +543,7 @@ TEST(JczExecution, ALostLinkDuringAJobIsNoCompletedJob)
         JczRig rig;
         rig.board.holdList = true;
         startJob(rig, 10, true);
-        ASSERT_TRUE(pollUntil([&] { return rig.thread->executionStarted.load(); }, 5000));
+        ASSERT_TRUE(pollUntil([&] { return rig.thread->executionStarted.load(); }, kHangMs));
         rig.board.unplug();
         ASSERT_TRUE(rig.waitPosted(QStringLiteral("Error encountered - Disconnected")));
         ASSERT_TRUE(rig.waitState(T::kDisconnected));
@@ -555,7 +556,7 @@ TEST(JczExecution, ALostLinkDuringAJobIsNoCompletedJob)
             rig.board.stored.clear();
         });
         rig.board.plugIn();
-        ASSERT_TRUE(pollUntil([&] { return rig.thread->linkState == T::kIdle && !rig.owner.isBusy(); }, 5000));
+        ASSERT_TRUE(pollUntil([&] { return rig.thread->linkState == T::kIdle && !rig.owner.isBusy(); }, kHangMs));
         EXPECT_TRUE(rig.owner.lastJobCutOff());
     }
 }
@@ -573,9 +574,9 @@ TEST(JczExecution, APauseBeforeTheBoardRunsTheListIsRefusedThenTaken)
     EXPECT_FALSE(rig.owner.pause());
     EXPECT_FALSE(rig.owner.isPaused());
     rig.board.locked([&] { rig.board.forcedStatus = -1; });
-    ASSERT_TRUE(pollUntil([&] { return rig.thread->boardBusy.load(); }, 5000));
+    ASSERT_TRUE(pollUntil([&] { return rig.thread->boardBusy.load(); }, kHangMs));
     EXPECT_TRUE(rig.owner.pause());
-    ASSERT_TRUE(pollUntil([&] { return rig.owner.isPaused(); }, 5000));
+    ASSERT_TRUE(pollUntil([&] { return rig.owner.isPaused(); }, kHangMs));
     int pauses = 0;
     for (const JczCmd &c : rig.board.commands())
         pauses += c.opcode == 0x20;

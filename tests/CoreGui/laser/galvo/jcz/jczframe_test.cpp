@@ -4,6 +4,7 @@
 
 #include "CoreGui/laser/galvo/jcz/jczrig.h"
 #include "model/document/laserdevice.h"
+#include "support/waitfor.h"
 
 #include <QElapsedTimer>
 #include <QMutexLocker>
@@ -216,12 +217,12 @@ TEST(JczFrame, FramesOnTheBoardEndWithTheDotParked)
     rig.owner.loadDeviceSettings();
     rig.start();
     ASSERT_TRUE(rig.waitState(JT::kIdle));
-    ASSERT_TRUE(pollUntil([&] { return !rig.owner.isBusy(); }, 5000));
+    ASSERT_TRUE(pollUntil([&] { return !rig.owner.isBusy(); }, kHangMs));
     rig.board.clearLog();
     rig.owner.waits.frameTraceMs = 200;
     ASSERT_TRUE(rig.owner.frame({Point2(40, 40), Point2(60, 40), Point2(60, 60), Point2(40, 60)}, FrameOptions(), 0, 0,
                                 false, false));
-    ASSERT_TRUE(pollUntil([&] { return !rig.owner.isBusy(); }, 5000));
+    ASSERT_TRUE(pollUntil([&] { return !rig.owner.isBusy(); }, kHangMs));
     EXPECT_FALSE(rig.board.packets().empty());
     // Stopped, then the dot parked at its rest point.
     const auto sent = rig.board.commands();
@@ -241,5 +242,5 @@ TEST(JczFrame, FramesOnTheBoardEndWithTheDotParked)
     rig.owner.galvoSetParams({Point2(45, 45)}, Point2(0, 0));
     EXPECT_FALSE(rig.owner.frameRunning);
     EXPECT_EQ(rig.thread->linkState, JT::kIdle);
-    ASSERT_TRUE(pollUntil([&] { return !rig.owner.isBusy(); }, 5000));
+    ASSERT_TRUE(pollUntil([&] { return !rig.owner.isBusy(); }, kHangMs));
 }

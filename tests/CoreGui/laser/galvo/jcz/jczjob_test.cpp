@@ -7,6 +7,7 @@
 #include "CoreGui/laser/protocolsupport.h"
 #include "model/document/laserdevice.h"
 #include "model/shapes/rectshape.h"
+#include "support/waitfor.h"
 
 #include <QJsonObject>
 #include <QMutexLocker>
@@ -571,12 +572,12 @@ void waitReady(JczRig &rig)
 {
     rig.start();
     ASSERT_TRUE(rig.waitState(JT::kIdle));
-    ASSERT_TRUE(pollUntil([&] { return !rig.owner.isBusy(); }, 5000));
+    ASSERT_TRUE(pollUntil([&] { return !rig.owner.isBusy(); }, kHangMs));
 }
 
 bool jobEnded(JczRig &rig)
 {
-    return pollUntil([&] { return rig.thread->linkState == JT::kIdle && !rig.owner.isBusy(); }, 5000);
+    return pollUntil([&] { return rig.thread->linkState == JT::kIdle && !rig.owner.isBusy(); }, kHangMs);
 }
 
 size_t firstOpcode(const FakeJczBoard &board, uint16_t opcode)
@@ -711,7 +712,7 @@ TEST(JczJob, ACorrectionUpdateOverAPendingStartReachesTheBoardFirst)
     waitReady(rig);
     // A busy board holds the start back.
     rig.board.locked([&] { rig.board.forcedStatus = FakeJczBoard::kBusy; });
-    ASSERT_TRUE(pollUntil([&] { return rig.thread->boardBusy.load(); }, 2000));
+    ASSERT_TRUE(pollUntil([&] { return rig.thread->boardBusy.load(); }, kHangMs));
     Plan plan;
     plan.path(plan.layer(), {{40, 50}, {60, 50}});
     QByteArray out;
@@ -749,7 +750,7 @@ TEST(JczJob, APauseOverAPendingStopStillStopsTheJob)
     JobOptions options;
     ASSERT_TRUE(rig.owner.GenerateCuts(plan.plan, options, out, false));
     ASSERT_TRUE(rig.waitState(JT::kExecuting));
-    ASSERT_TRUE(pollUntil([&] { return rig.thread->boardBusy.load(); }, 5000));
+    ASSERT_TRUE(pollUntil([&] { return rig.thread->boardBusy.load(); }, kHangMs));
     // With the board's lock held the thread is stuck inside an exchange and
     // cannot take the stop before the pause comes.
     rig.board.locked([&] {
@@ -817,7 +818,7 @@ TEST(JczJob, AJobStartRacingALinkFailureNeverUsesAClosedLink)
         failer.join();
         EXPECT_TRUE(rig.waitPosted(QStringLiteral("Error encountered - Disconnected")));
         // Back on the bus, the board is started afresh.
-        EXPECT_TRUE(pollUntil([&] { return rig.thread->linkState == JT::kIdle && !rig.owner.isBusy(); }, 5000))
+        EXPECT_TRUE(pollUntil([&] { return rig.thread->linkState == JT::kIdle && !rig.owner.isBusy(); }, kHangMs))
             << "state " << rig.thread->linkState << " busy " << rig.owner.isBusy() << " request "
             << rig.thread->request << " handed over " << handedOver << " board busy " << rig.thread->boardBusy;
         rig.stop();

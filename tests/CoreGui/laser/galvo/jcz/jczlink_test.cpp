@@ -5,6 +5,7 @@
 
 #include "CoreGui/laser/connection/connectionlogcapture.h"
 #include "CoreGui/laser/galvo/jcz/jczrig.h"
+#include "support/waitfor.h"
 
 #include <gtest/gtest.h>
 
@@ -228,7 +229,7 @@ TEST(JczLink, TheLoopConnectsDiscardsStaleDataStartsTheBoardAndPolls)
     EXPECT_EQ(rig.board.commands()[1], jcz(0x07, 1));
 
     // Idle: a status read every pass, the inputs every second one.
-    ASSERT_TRUE(pollUntil([&] { return rig.board.opcodes().size() > ops.size() + 40; }, 5000));
+    ASSERT_TRUE(pollUntil([&] { return rig.board.opcodes().size() > ops.size() + 40; }, kHangMs));
     const std::vector<uint16_t> all = rig.board.opcodes();
     const std::vector<uint16_t> idle(all.begin() + long(ops.size()), all.end());
     int statusSinceInputs = 0;
@@ -258,7 +259,7 @@ TEST(JczLink, ASilentBoardIsDroppedAndFoundAgain)
     ASSERT_TRUE(rig.waitPosted(QStringLiteral("Error encountered - Disconnected")));
     EXPECT_FALSE(rig.posted().contains(QStringLiteral("Found USB-Lite")));
     // It keeps trying while the board stays silent, each time after the reconnect wait.
-    ASSERT_TRUE(pollUntil([&] { return rig.posted().count(QStringLiteral("Error encountered - Disconnected")) >= 3; }, 5000));
+    ASSERT_TRUE(pollUntil([&] { return rig.posted().count(QStringLiteral("Error encountered - Disconnected")) >= 3; }, kHangMs));
     EXPECT_GE(log.lines().count(QStringLiteral("Attemping connection...")), 3);
     EXPECT_GE(rig.board.closes, 2);
     rig.board.locked([&] { rig.board.silent = false; });
@@ -277,7 +278,7 @@ TEST(JczLink, UnpluggingWhileIdleDropsTheBoardUntilItIsBack)
     ASSERT_TRUE(rig.waitState(T::kDisconnected));
     EXPECT_FALSE(rig.thread->boardFound);
     const int attempts = log.lines().count(QStringLiteral("Attemping connection..."));
-    ASSERT_TRUE(pollUntil([&] { return log.lines().count(QStringLiteral("Attemping connection...")) > attempts + 2; }, 5000));
+    ASSERT_TRUE(pollUntil([&] { return log.lines().count(QStringLiteral("Attemping connection...")) > attempts + 2; }, kHangMs));
     EXPECT_FALSE(rig.connection.isOpen());
     rig.board.plugIn();
     ASSERT_TRUE(rig.waitState(T::kIdle));
@@ -291,7 +292,7 @@ TEST(JczLink, TwoShortWritesWhileIdleDropTheLink)
     ASSERT_TRUE(rig.waitState(T::kIdle));
     rig.board.locked([&] { rig.board.writeScript = {3, 3}; });
     ASSERT_TRUE(rig.waitPosted(QStringLiteral("Error encountered - Disconnected")));
-    ASSERT_TRUE(pollUntil([&] { return rig.posted().count(QStringLiteral("Found USB-Lite")) == 2; }, 5000));
+    ASSERT_TRUE(pollUntil([&] { return rig.posted().count(QStringLiteral("Found USB-Lite")) == 2; }, kHangMs));
 }
 
 TEST(JczLink, IdleRequestsAndTheRedLight)
@@ -315,9 +316,9 @@ TEST(JczLink, IdleRequestsAndTheRedLight)
     };
     EXPECT_EQ(lastOutputs() & 0x08, 0);
     rig.thread->redLightAlways = true;
-    ASSERT_TRUE(pollUntil([&] { return (lastOutputs() & 0x08) != 0; }, 2000));
+    ASSERT_TRUE(pollUntil([&] { return (lastOutputs() & 0x08) != 0; }, kHangMs));
     rig.thread->redLightAlways = false;
-    ASSERT_TRUE(pollUntil([&] { return (lastOutputs() & 0x08) == 0; }, 2000));
+    ASSERT_TRUE(pollUntil([&] { return (lastOutputs() & 0x08) == 0; }, kHangMs));
 }
 
 TEST(JczLink, TheGuiThreadsPositionReadNeverTakesAPollsReply)

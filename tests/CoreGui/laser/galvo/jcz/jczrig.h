@@ -70,20 +70,20 @@ struct JczRig
     }
     void start() { thread->start(); }
     // The real loop started and come to rest: idle and not busy.
-    bool startIdle(int ms = 5000)
+    bool startIdle(int ms = kHangMs)
     {
         start();
         return waitState(Protocol_JCZFiber_Thread::kIdle, ms) && pollUntil([&] { return !owner.isBusy(); }, ms);
     }
     // True when the loop returned within the bound.
-    bool stop(int ms = 5000)
+    bool stop(int ms = kHangMs)
     {
         if (!thread || !thread->isRunning())
             return true;
         thread->quitRequested = true;
         return thread->wait(unsigned(ms));
     }
-    bool waitState(int state, int ms = 5000)
+    bool waitState(int state, int ms = kHangMs)
     {
         return pollUntil([&] { return thread->linkState == state; }, ms);
     }
@@ -94,7 +94,7 @@ struct JczRig
             seen << m.first;
         return seen;
     }
-    bool waitPosted(const QString &text, int ms = 5000)
+    bool waitPosted(const QString &text, int ms = kHangMs)
     {
         return pollUntil([&] { return posted().contains(text); }, ms);
     }

@@ -5,6 +5,7 @@
 
 #include "CoreGui/laser/connection/connectionlogcapture.h"
 #include "CoreGui/laser/galvo/jcz/jczrig.h"
+#include "support/waitfor.h"
 
 #include <QDebug>
 
@@ -305,11 +306,11 @@ TEST(JczStartup, RequestOneResendsTheKindsParametersWithoutIdentifying)
         rig.board.signature3 = uint8_t(b3);
         rig.start();
         ASSERT_TRUE(rig.waitState(T::kIdle));
-        ASSERT_TRUE(pollUntil([&] { return rig.thread->boardKind == kind; }, 2000));
+        ASSERT_TRUE(pollUntil([&] { return rig.thread->boardKind == kind; }, kHangMs));
         rig.board.clearLog();
         rig.thread->requestDone = false;
         rig.thread->request = T::kResendParameters;
-        ASSERT_TRUE(pollUntil([&] { return rig.thread->request == 0 && rig.thread->requestDone; }, 5000));
+        ASSERT_TRUE(pollUntil([&] { return rig.thread->request == 0 && rig.thread->requestDone; }, kHangMs));
         QThread::msleep(20);
         const Seq sent = paramsSent(rig.board);
         const Seq want = kindParams(kind);

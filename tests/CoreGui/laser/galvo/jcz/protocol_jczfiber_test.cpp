@@ -195,6 +195,7 @@ TEST(JczProtocol, NewTablesAskForTheStartupParametersOnlyOverNoOtherRequest)
 #include "CoreGui/laser/protocolsupport.h"
 #include "model/document/laserdevice.h"
 #include "platform/timerfunctions.h"
+#include "support/waitfor.h"
 
 #include <QElapsedTimer>
 
@@ -282,7 +283,7 @@ TEST(JczProtocol, InitNeedsAConnectionAndMakesOneThread)
     EXPECT_TRUE(first->isRunning());
     EXPECT_TRUE(p.init());
     EXPECT_EQ(p.thread.get(), first);
-    EXPECT_TRUE(pollUntil([&] { return p.isConnected(); }, 5000));
+    EXPECT_TRUE(pollUntil([&] { return p.isConnected(); }, kHangMs));
     EXPECT_EQ(p.boardType(), 3);
 }
 
@@ -464,7 +465,7 @@ TEST(JczProtocol, AxisPositionAndMoveThroughTheBoard)
 
     GalvoAxisMove move{0, 100, 2000, 50, 3000, false};
     ASSERT_TRUE(rig.owner.moveGalvoAxis(move));
-    ASSERT_TRUE(pollUntil([&] { return !rig.owner.isBusy(); }, 5000));
+    ASSERT_TRUE(pollUntil([&] { return !rig.owner.isBusy(); }, kHangMs));
     const auto sent = rig.board.commands();
     EXPECT_NE(std::find(sent.begin(), sent.end(), jcz(0x29, 3000, 0)), sent.end());
 }
@@ -495,7 +496,7 @@ TEST(JczProtocol, RestoreStatusOutputsPostsOnlyOverNoRequestAndWaitsBounded)
     rig.owner.loadDeviceSettings();
     rig.start();
     ASSERT_TRUE(rig.waitState(JT::kIdle));
-    ASSERT_TRUE(pollUntil([&] { return !rig.owner.isBusy(); }, 5000));
+    ASSERT_TRUE(pollUntil([&] { return !rig.owner.isBusy(); }, kHangMs));
     rig.board.clearLog();
     timer.restart();
     rig.owner.RestoreStatusOutputs();
@@ -507,7 +508,7 @@ TEST(JczProtocol, RestoreStatusOutputsPostsOnlyOverNoRequestAndWaitsBounded)
             const auto sent = rig.board.commands();
             return std::any_of(sent.begin(), sent.end(), [](const JczCmd &c) { return c.opcode == 0x21 && (c.p[0] & 3) == 1; });
         },
-        2000));
+        kHangMs));
 }
 
 TEST(JczProtocol, RedLightAlwaysIsStoredAndHandedToTheThread)
@@ -582,7 +583,7 @@ TEST(JczProtocol, DestructionEndsTheThreadWithItsShutdown)
         Protocol_JCZFiber p;
         p.setConnection(&usb);
         ASSERT_TRUE(p.init());
-        ASSERT_TRUE(pollUntil([&] { return p.isConnected(); }, 5000));
+        ASSERT_TRUE(pollUntil([&] { return p.isConnected(); }, kHangMs));
         board.clearLog();
         timer.start();
     }

@@ -160,8 +160,8 @@ TEST(TvkSdk, AJobRunsToItsEndOnTheBoard)
     for (int row = 0; row < 5; ++row)
         plan.path(l, {{40, 40.0f + float(row)}, {40.5f, 40.0f + float(row)}, {40.5f, 40.5f + float(row)}});
     ASSERT_TRUE(m.runJob(plan));
-    ASSERT_TRUE(pollUntil([&] { return m.completed(); }, 10000));
-    ASSERT_TRUE(pollUntil([&] { return !m.p->isBusy(); }, 5000));
+    ASSERT_TRUE(pollUntil([&] { return m.completed(); }, kHangMs));
+    ASSERT_TRUE(pollUntil([&] { return !m.p->isBusy(); }, kHangMs));
     EXPECT_EQ(m.p->jobProgress(), -1.0f);
     // Ten half-millimetre marks; jumps to each row, home and the rest point.
     EXPECT_EQ(m.received(0x43), 10);
@@ -183,13 +183,13 @@ TEST(TvkSdk, PauseAndStopReachTheBoard)
     m.usb.model.clearRecord();
     ASSERT_TRUE(m.p->pause());
     EXPECT_TRUE(hasCode(m.usb.model.commandCodes(), 0x0125));
-    ASSERT_TRUE(pollUntil([&] { return m.p->thread->state == Protocol_TVKFiber_Thread::kRunning; }, 5000));
+    ASSERT_TRUE(pollUntil([&] { return m.p->thread->state == Protocol_TVKFiber_Thread::kRunning; }, kHangMs));
     EXPECT_TRUE(m.p->isPaused());
     EXPECT_TRUE(m.p->isBusy());
     EXPECT_FALSE(m.p->pause());
     ASSERT_TRUE(m.p->stop());
     EXPECT_TRUE(hasCode(m.usb.model.commandCodes(), 0x0105));
-    ASSERT_TRUE(pollUntil([&] { return m.p->thread->state == Protocol_TVKFiber_Thread::kIdle; }, 10000));
+    ASSERT_TRUE(pollUntil([&] { return m.p->thread->state == Protocol_TVKFiber_Thread::kIdle; }, kHangMs));
     EXPECT_FALSE(m.completed());
     EXPECT_FALSE(m.p->isPaused());
 }

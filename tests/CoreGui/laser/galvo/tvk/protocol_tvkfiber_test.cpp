@@ -194,7 +194,7 @@ TEST(TvkFiber, TeardownWaitsOutAnSdkCallInFlight)
         };
         p->thread->listLength = 1000;
         p->thread->startRequested = true;
-        ASSERT_TRUE(pollUntil([&] { return begun > ended; }, 3000));
+        ASSERT_TRUE(pollUntil([&] { return begun > ended; }, kHangMs));
         QElapsedTimer t;
         t.start();
         p.reset();

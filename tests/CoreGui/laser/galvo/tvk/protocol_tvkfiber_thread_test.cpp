@@ -245,12 +245,12 @@ TEST(TvkThread, TheLoopRunsAndQuits)
     t.start();
     t.listLength = 10;
     t.startRequested = true;
-    ASSERT_TRUE(pollUntil([&] { return rig.sdk.count("execute_list") == 1; }, 5000));
+    ASSERT_TRUE(pollUntil([&] { return rig.sdk.count("execute_list") == 1; }, kHangMs));
     // The healthy card reports the list done at once.
-    ASSERT_TRUE(pollUntil([&] { return t.state == T::kIdle; }, 5000));
-    ASSERT_TRUE(pollUntil([&] { return rig.posted().size() == 1; }, 5000));
+    ASSERT_TRUE(pollUntil([&] { return t.state == T::kIdle; }, kHangMs));
+    ASSERT_TRUE(pollUntil([&] { return rig.posted().size() == 1; }, kHangMs));
     t.quit = true;
-    EXPECT_TRUE(t.wait(2000));
+    EXPECT_TRUE(t.wait(kHangMs));
     EXPECT_EQ(T::kLoopMs, 20);
     EXPECT_EQ(T::kWatchMs, 50);
 }
