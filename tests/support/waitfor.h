@@ -1,14 +1,11 @@
 #pragma once
 
+#include "support/hangbound.h"
+
 #include <QElapsedTimer>
 #include <QThread>
 
 #include <functional>
-
-// The bound of a wait for work that must come: it only ends a hung test, so
-// it lies far above what the work takes on a machine loaded past its cores.
-// A check that something does NOT happen keeps its own short window.
-constexpr int kHangMs = 60000;
 
 // Polls until the condition holds or the bound (ms) runs out; false on time-out.
 inline bool pollUntil(const std::function<bool()> &pred, int ms)

@@ -17,7 +17,7 @@
 #include "capi/kmxmark.h"
 #include "executor/calibfunc.h"
 #include "sdk/executor/executortest.h"
-#include "support/waitfor.h"
+#include "support/hangbound.h"
 
 // One vector or delay command as the board decoded it (protocol 7).
 struct BoardCmd {

@@ -280,8 +280,9 @@ TEST(OffsetDialog, ALargeOutlineIsOffsetOffTheWindowsThreadAndCanBeCancelled)
     EXPECT_TRUE(QTest::qWaitFor([&] { return ticksWhileComputing >= 3 || !d.previewPending(); }, kHangMs));
     EXPECT_GE(ticksWhileComputing, 3);
     tick.stop();
+    const int asked = d.previewCount;
     OffsetRig::type(d.sbDistance, QStringLiteral("1"));
-    QTest::keyClick(d.sbDistance, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.previewCount == asked + 1; }, kHangMs));
     EXPECT_EQ(d.computations(), computed + 2);
     rig.settle();
     EXPECT_EQ(d.computations(), computed + 2);
