@@ -93,6 +93,9 @@ protected:
     {
         savedLists.saveAndClear();
         AppState &s = appState();
+        // The steps are counted from none: a window test before may have
+        // left its own.
+        s.undoManager->clear();
         // answer non-zero presses Yes (or OK), 0 No.
         setAlertHandler([this](const AlertBoxRequest &box) {
             EXPECT_EQ(box.icon, AlertBoxIcon::Warning);
