@@ -4,6 +4,9 @@
 
 #include "CoreGui/laser/protocol.h"
 #include "app/core/appstate.h"
+#include "ui/alerts/alertbox.h"
+
+#include <QCoreApplication>
 
 namespace {
 JobRoadHost *g_host = nullptr; // not owned: the window clears it as it goes
@@ -59,4 +62,45 @@ bool JobRoadHost::refusesStart(bool)
 {
     const Protocol *protocol = appState().protocol;
     return !protocol || protocol->isBusy() || protocol->isTransferring();
+}
+
+bool JobRoadHost::refusesJobStart(bool run, QWidget *parent)
+{
+    return machineRefusesJob(appState().protocol, run, parent) || !laserOffBeforeRun();
+}
+
+bool machineRefusesJob(Protocol *protocol, bool run, QWidget *parent)
+{
+    auto tr = [](const char *text) { return QCoreApplication::translate("JobStart", text); };
+    if (!protocol)
+        return true;
+    // A ready machine may sit behind a link the platform cannot see.
+    if (!protocol->isReady() && !protocol->isDevicePresent()) {
+        showAlertCritical(tr("No device found"), tr("The laser does not appear to be connected to your computer"),
+                          false, false, parent);
+        return true;
+    }
+    if (protocol->isBusy()) {
+        showAlertWarning(tr("Machine busy"),
+                         tr("The machine is still running a job.\nWait for it to finish, or stop it, first."), false,
+                         false, parent);
+        return true;
+    }
+    if (protocol->isTransferring()) {
+        showAlertWarning(tr("Machine busy"), tr("The machine is taking a file.\nWait for it to finish first."), false,
+                         false, parent);
+        return true;
+    }
+    if (protocol->isInAlarm()) {
+        showAlertWarning(tr("Machine locked"),
+                         tr("The machine reports an alarm and takes no job.\nHome or unlock it first."), false,
+                         false, parent);
+        return true;
+    }
+    // The boards read their door only once a job runs: it is asked here.
+    if (run && protocol->isDoorOpen()) {
+        showDoorOpenAlert(parent);
+        return true;
+    }
+    return false;
 }

@@ -12,6 +12,7 @@
 struct CutPlan;
 struct Point2;
 struct Rect2;
+class Protocol;
 class QWidget;
 class Shape;
 
@@ -52,7 +53,16 @@ public:
     // (nothing said: the state line shows it); the window adds its word
     // for a machine that has not answered.
     virtual bool refusesStart(bool criticalBox);
+    // The questions every road asks before a job runs on the machine: is it
+    // there, busy, taking a file, in alarm, its door open (only for a run;
+    // a stored send asks no door), then the test fire goes off. true when
+    // one refused, each refusal said. The window adds its word for a
+    // machine that has not answered; without a window the boxes are the same.
+    virtual bool refusesJobStart(bool run = true, QWidget *parent = nullptr);
 };
+
+// The machine's part of refusesJobStart, said over parent.
+bool machineRefusesJob(Protocol *protocol, bool run, QWidget *parent);
 
 // What sendGCodeToController answers when there is no machine to take it.
 inline constexpr int kGCodeNotTaken = 2;

@@ -175,10 +175,11 @@ void LaserFilesWidget::on_pbRun_clicked()
     // Start stays on after setAvailable even without a row: nothing to run.
     if (!protocol || selectedIndex() < 0 || machineHeld())
         return;
-    // As the window's own starts: nothing over a running job, and the test
-    // fire goes off first (a fire that did not go off starts nothing).
+    // As the window's own starts: nothing over a running job (quietly), the
+    // questions of every start (an alarm, the door), and the test fire goes
+    // off first (a fire that did not go off starts nothing).
     JobRoadHost &road = jobRoad();
-    if (road.refusesStart(true) || !road.laserOffBeforeRun())
+    if (road.refusesStart(true) || road.refusesJobStart(true, this))
         return;
     const bool started = protocol->filesAddressedByIndex() ? protocol->runControllerFileByIndex(selectedIndex())
                                                            : protocol->runControllerFileByName(selectedName());

@@ -93,7 +93,8 @@ void MacroWidget::runMacro(int index)
         return;
     }
     const DeviceMacro &macro = device->macros.at(index);
-    if (!macro.content.isEmpty() && !protocol->isBusy() && protocol->isConnected()) {
+    // A transfer under way holds the machine as a job does.
+    if (!macro.content.isEmpty() && !protocol->isBusy() && !protocol->isTransferring() && protocol->isConnected()) {
         // A macro moves the head as any job does: the test fire goes off
         // first, and a fire that did not go off sends nothing.
         if (JobRoadHost *host = jobRoadHost(); host && !host->laserOffBeforeRun()) {

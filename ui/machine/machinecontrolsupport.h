@@ -20,9 +20,11 @@ inline ToolState &toolState()
     return appState().toolModel.state();
 }
 
+// Ready for a move: a transfer the machine is taking (a card upload that
+// will run the job after) holds it as a job does, though it may read idle.
 inline bool isReady(const Protocol *protocol)
 {
-    return protocol && protocol->isReady();
+    return protocol && protocol->isReady() && !protocol->isTransferring();
 }
 
 // While the tool is on, moves carry its power.

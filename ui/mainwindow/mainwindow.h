@@ -208,8 +208,6 @@ public:
     bool monitorOff = false;
     // pbPause reads "Pause" (true) or "Resume" (false).
     bool pauseShowsPause() const { return m_pauseShowsPause; }
-    // How long Pause and Resume wait before reading the pause state back.
-    static constexpr int kPauseReadBackMs = 100;
     // The rubber-band frame's outline points: the shapes that take part, or
     // the selection with every array it touches once; false (after its
     // warning) when nothing takes part. The caller frees temporaries.
@@ -235,6 +233,10 @@ private:
     // protocol, a busy machine, a transfer under way; nothing said), or a
     // machine that has not answered (said). True when it refused.
     bool refusesStart(bool criticalBox) override;
+    // The one set of questions before a job runs on, or is sent to, the
+    // machine; every start road passes it (the job road, the machine job of
+    // live framing, the dialogs' starts).
+    bool refusesJobStart(bool run = true, QWidget *parent = nullptr) override;
     // Reads the rotary state from the controller once per protocol.
     void syncRotaryState();
     void setPauseCaption(bool showsPause);

@@ -132,14 +132,22 @@ bool Protocol_Topwisdom::clearUserOrigin()
     return JogXY(0.0f, 0.0f, 0.0f, 0.0f, Machine) && sendCommand(kAfterOriginClear);
 }
 
-// One byte toggles between paused and running.
-bool Protocol_Topwisdom::pause()
+// One byte toggles between paused and running: a pause is sent only while
+// not paused, a resume only while paused, so a press never undoes itself.
+bool Protocol_Topwisdom::togglePause(bool toPaused)
 {
+    if (pauseToggled == toPaused)
+        return false;
     ConnectionUse hold(connection, fixedTimeoutMs, kSettleMs);
-    return sendByte(kPauseToggle);
+    if (!sendByte(kPauseToggle))
+        return false;
+    pauseToggled = toPaused;
+    return true;
 }
 
-bool Protocol_Topwisdom::resume() { return pause(); }
+bool Protocol_Topwisdom::pause() { return togglePause(true); }
+
+bool Protocol_Topwisdom::resume() { return togglePause(false); }
 
 bool Protocol_Topwisdom::stop()
 {
@@ -147,5 +155,6 @@ bool Protocol_Topwisdom::stop()
     if (!sendCommand(kStop))
         return false;
     jobStarted = false;
+    pauseToggled = false;
     return true;
 }

@@ -51,6 +51,7 @@ bool Protocol_Trocen::isOpenAndIdle()
 void Protocol_Trocen::markJobStarted()
 {
     jobStarted = true;
+    pauseToggled = false;
     busyChecked.restart();
 }
 
@@ -116,14 +117,28 @@ bool Protocol_Trocen::clearUserOrigin()
     return JogXY(0.0f, 0.0f, 0.0f, 0.0f, Machine) && connection->isOpen() && sendCommand(kAfterOriginClear);
 }
 
-// One command toggles between paused and running.
-bool Protocol_Trocen::pause()
+// One command toggles between paused and running: a pause is sent only
+// while not paused, a resume only while paused, so a press never undoes
+// itself. The status word tells whether a job runs (one from the panel too).
+bool Protocol_Trocen::togglePause(bool toPaused)
 {
     ConnectionUse hold(connection, networkTimeoutMs, kSettleMs);
-    return isOpenAndAnswering() && sendCommand(kPauseToggle);
+    uint32_t word = 0;
+    if (!connection || !connection->isOpen() || !readStatusWord(word))
+        return false;
+    busyChecked.restart();
+    jobStarted = (word & kRunningBit) != 0;
+    if (!jobStarted)
+        pauseToggled = false; // a job that ended is not paused
+    if (isPaused() == toPaused || !sendCommand(kPauseToggle))
+        return false;
+    pauseToggled = toPaused && jobStarted;
+    return true;
 }
 
-bool Protocol_Trocen::resume() { return pause(); }
+bool Protocol_Trocen::pause() { return togglePause(true); }
+
+bool Protocol_Trocen::resume() { return togglePause(false); }
 
 bool Protocol_Trocen::stop()
 {
@@ -131,5 +146,6 @@ bool Protocol_Trocen::stop()
     if (!connection || !connection->isOpen() || !sendCommand(kStop))
         return false;
     jobStarted = false;
+    pauseToggled = false;
     return true;
 }

@@ -198,6 +198,7 @@ int Protocol_Topwisdom::transferJob(const QByteArray &job, bool isScrambled, boo
             return dsp::kResultFailed;
         }
         jobStarted = true;
+        pauseToggled = false;
     }
     return dsp::kResultOk;
 }
@@ -250,6 +251,7 @@ bool Protocol_Topwisdom::runControllerFileByIndex(int index)
     if (jobStarted || !sendIndexCommand(*this, withIndex(framed({0xE1, 0x03}), index + 1)))
         return false;
     jobStarted = true;
+    pauseToggled = false;
     return true;
 }
 

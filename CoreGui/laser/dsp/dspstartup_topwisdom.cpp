@@ -44,6 +44,7 @@ bool Protocol_Topwisdom::init()
     loadDeviceSettings();
     controllerFound = false;
     jobStarted = false;
+    pauseToggled = false;
     const TopwisdomScrambleTable &table = topwisdomScrambleTable();
     bool found = false;
     for (int attempt = 0; attempt < kAttempts && !found; ++attempt) {

@@ -47,6 +47,9 @@ public:
     // The controller reports neither a running job nor its end: busy from a
     // job this program started until a stop went out (or it connects again).
     bool isBusy() const override { return jobStarted; }
+    // The pause is one toggle and the controller reports no pause: paused
+    // from a toggle this program sent until the next one, a stop or a job.
+    bool isPaused() const override { return pauseToggled; }
 
     // Capability answers.
     bool supportsRotary() const override { return false; }
@@ -170,6 +173,8 @@ public:
     char jogAxis = 0;
     // A job this program started and no stop has ended.
     bool jobStarted = false;
+    bool pauseToggled = false;
+    bool togglePause(bool toPaused);
 };
 
 Protocol *createProtocol_Topwisdom();

@@ -54,6 +54,10 @@ public:
     // From a job this program started until the status word reports it
     // over (read at most every busyPollMs) or a stop went out.
     bool isBusy() const override;
+    // The pause is one toggle the status word does not report: paused from
+    // a toggle this program sent to a running job until the next one, a
+    // stop, the job's end or another job.
+    bool isPaused() const override { return pauseToggled && jobStarted; }
 
     // Capability answers. Trocen jogs X and Y but not Z or A, and jogs X, Y
     // and Z continuously but not A.
@@ -202,10 +206,12 @@ public:
     // A job this program started that the controller has not yet reported
     // over, and when the status word was last asked about it.
     mutable bool jobStarted = false;
+    bool pauseToggled = false;
     mutable QElapsedTimer busyChecked;
     static constexpr int kBusyPollMs = 1000;
     int busyPollMs = kBusyPollMs;
     void markJobStarted();
+    bool togglePause(bool toPaused);
 
     // Device settings.
     bool laser2Enabled = false;

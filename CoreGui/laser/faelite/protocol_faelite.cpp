@@ -288,7 +288,7 @@ bool Protocol_Faelite3::isPaused() const
 
 bool Protocol_Faelite3::pause()
 {
-    if (!isConnected())
+    if (!isConnected() || m_runAfterUpload)
         return false;
     if (streamThread && streamThread->busy)
         return Protocol_GCode_Base::pause();
@@ -302,6 +302,16 @@ bool Protocol_Faelite3::resume()
     if (streamThread && streamThread->busy)
         return streamThread->pauseRequested && Protocol_GCode_Base::resume();
     return sendCommandWithTimeout(resumeCommand(), true);
+}
+
+bool Protocol_Faelite3::stop()
+{
+    if (!m_runAfterUpload)
+        return Protocol_FaeliteCard::stop();
+    // Nothing plays yet: the upload goes on to its end, the run does not.
+    if (!std::exchange(m_runAfterCancelled, true))
+        postCardMessage(cardText("Stopped: the file goes on to the card, but its job will not run."));
+    return true;
 }
 
 bool Protocol_Faelite3::listControllerFiles(QList<ControllerFile> &files, bool)

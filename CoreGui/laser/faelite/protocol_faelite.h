@@ -187,6 +187,10 @@ public:
     bool isPaused() const override;
     bool pause() override;
     bool resume() override;
+    // An upload that runs its job after is part of the job: a stop during
+    // it takes the run back (said; the file is stored whole) and a pause is
+    // refused, as the job has not begun.
+    bool stop() override;
 
     // Job files in the card's "/jobs" folder, named without folder or ".gcode".
     bool supportsControllerFiles() const override { return true; }
@@ -209,6 +213,8 @@ public:
 
 private:
     void stopCamera();
+    bool m_runAfterUpload = false;    // an upload under way will start its job
+    bool m_runAfterCancelled = false; // a stop during it took the run back
     // The name of the index-th job file, or false.
     bool jobFileName(int index, QByteArray &name);
 };

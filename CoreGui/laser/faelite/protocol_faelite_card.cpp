@@ -108,6 +108,17 @@ int Protocol_Faelite3::uploadFile(const QByteArray &data, bool, bool runAfter)
     // the window's events.
     const TransferWait transfer(*this);
     const StatusPollSuppression quiet(*this);
+    // Holds the job's run from here to its start order: Stop takes it back.
+    struct RunAfter
+    {
+        Protocol_Faelite3 &p;
+        RunAfter(Protocol_Faelite3 &protocol, bool on) : p(protocol)
+        {
+            p.m_runAfterUpload = on;
+            p.m_runAfterCancelled = false;
+        }
+        ~RunAfter() { p.m_runAfterUpload = p.m_runAfterCancelled = false; }
+    } runAfterHeld(*this, runAfter);
     QThread::msleep(kCaptureSettleMs);
     QByteArray name = proposedJobName();
     bool overwrite = false;
@@ -132,6 +143,8 @@ int Protocol_Faelite3::uploadFile(const QByteArray &data, bool, bool runAfter)
         postCardMessage(cardText("VT: Upload failed"));
         return 2;
     }
+    if (runAfter && m_runAfterCancelled)
+        return 1; // stored; the stop that took the run back said so
     if (runAfter)
         return cardCommand("M23 /jobs/" + name) ? 0 : 2;
     return 0;

@@ -171,16 +171,18 @@ bool Protocol_Tessaly::resume()
 
 bool Protocol_Tessaly::stop()
 {
-    // Sent whatever the last status poll said: it is up to a second old, and
-    // a job just started may not read busy yet.
-    if (!isConnected() || !hasWorker())
+    // Sent whatever the last status poll said: it is up to a second old, a
+    // job just started may not read busy yet, and one lost poll clears the
+    // link flag of a head that marks on.
+    if (!hasWorker() || !m_http)
         return false;
-    const bool wasBusy = m_worker->busy;
+    const bool knownIdle = isConnected() && !m_worker->busy;
     ProtocolTessalyWorker::ResultRecord &record = m_worker->stopRecord;
     if (requestAndWait(record, &Protocol_Tessaly::stopMachine))
         return true;
-    // A head that answered while idle had nothing to stop.
-    return record.done.isSet() && !wasBusy && !m_worker->busy;
+    // A head that answered while idle had nothing to stop; idle is known
+    // only from a poll that reached it.
+    return record.done.isSet() && knownIdle && isConnected() && !m_worker->busy;
 }
 
 bool Protocol_Tessaly::position(float &x, float &y, std::optional<float> &z,

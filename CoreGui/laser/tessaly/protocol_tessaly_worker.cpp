@@ -83,9 +83,10 @@ void ProtocolTessalyWorker::fetchStatus()
                  << QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(r.error)
                  << r.errorString;
         // The link flag goes last: a reader that sees it has the other
-        // flags of the same poll.
+        // flags of the same poll. A run the head took stays busy: no poll
+        // has reported its end.
         ready = false;
-        busy = false;
+        busy = runTaken.load();
         paused = false;
         connected = false;
         return;
@@ -94,6 +95,7 @@ void ProtocolTessalyWorker::fetchStatus()
     const QJsonObject v = o.value(QStringLiteral("value")).toObject();
     ready = v.value(QStringLiteral("isReady")).toBool();
     busy = v.value(QStringLiteral("isBusy")).toBool();
+    runTaken = false; // this poll was asked after the run was taken
     paused = v.value(QStringLiteral("isPause")).toBool();
     connected = o.value(QStringLiteral("success")).toBool();
 }
@@ -214,6 +216,12 @@ void ProtocolTessalyWorker::executeFile(const QByteArray &name)
     const HttpReply r = http->get("g-v", p);
     qDebug().noquote() << "ExecuteLaserFile" << r.body;
     executeResult = accepted(r);
+    // Busy at once: the last poll is up to a second old, and moves, Home and
+    // another run must not reach a head that marks.
+    if (executeResult) {
+        runTaken = true;
+        busy = true;
+    }
 }
 
 void ProtocolTessalyWorker::deleteFile(const QByteArray &name)

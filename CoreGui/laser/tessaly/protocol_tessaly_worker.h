@@ -44,6 +44,8 @@ public:
     std::atomic<bool> connected{false};
     std::atomic<bool> ready{false};
     std::atomic<bool> busy{false};
+    // A run the head took that no status poll has reported on yet.
+    std::atomic<bool> runTaken{false};
     std::atomic<bool> paused{false};
     std::atomic<float> progress{-1.0f};
     Connection_HTTP_Sync *http = nullptr; // not owned

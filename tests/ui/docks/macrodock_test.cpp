@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 class Macros : public ::testing::Test
@@ -260,18 +262,22 @@ TEST_F(Macros, AClickSendsPlainCommandsOrLogsWhyNot)
     const struct
     {
         const char *name;
-        bool connected, busy;
+        bool connected, busy, transfer;
         int button;
     } refused[] = {
-        {"not connected", false, false, 0},
-        {"busy", true, true, 0},
-        {"no content", true, false, 2},
+        {"not connected", false, false, false, 0},
+        {"busy", true, true, false, 0},
+        {"a transfer holds the machine", true, false, true, 0},
+        {"no content", true, false, false, 2},
     };
     for (const auto &r : refused) {
         SCOPED_TRACE(r.name);
         log.lines.clear();
         protocol.connected = r.connected;
         protocol.busy = r.busy;
+        std::optional<TransferWait> transfer;
+        if (r.transfer)
+            transfer.emplace(protocol);
         click(panel().buttons()[r.button]);
         EXPECT_EQ(protocol.sent.size(), 1);
         ASSERT_EQ(log.lines.size(), 1);

@@ -88,6 +88,18 @@ TEST_F(MachineControlTest, HomingAndZeroing)
          {"home(25)", "zeroAxis(0)"}},
         {"zero with the tool on", toolOnWithFire, [](auto &s) { s.ZeroY_clicked(); },
          {"sendCommand(FIRE OFF, wait)", "zeroAxis(1)"}},
+        // A card upload that runs its job after holds the machine as the job
+        // would: a move between the file's end and its start order would
+        // reach the card first.
+        {"nothing moves while a transfer holds the machine", nullptr,
+         [](auto &s) {
+             const TransferWait transfer(*appState().protocol);
+             s.HomeXY_clicked();
+             s.HomeZ_clicked();
+             s.ZeroAll_clicked();
+             s.JogXY(5.0f, 0.0f, false);
+         },
+         {}},
     });
     EXPECT_FALSE(settings().toolOn());
 

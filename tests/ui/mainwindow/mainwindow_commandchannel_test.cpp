@@ -283,6 +283,7 @@ TEST_F(Channel, OnlyThisUsersSocketsAreObeyed)
 {
     appState().protocol = &protocol;
     appState().device = &device;
+    protocol.sendResult = 0; // the machine takes the job START sends
     addToDocument({squareAt(10, 10, 20, &layer)});
     Shape *design = appState().document->firstShape();
     const QList<QByteArray> commands = {"PING", "START", "IMPORT:" + svg.toUtf8(), "LOADFILE:" + svg.toUtf8(),
@@ -676,22 +677,36 @@ TEST_F(Channel, LaserPicksTheDeviceByExactName)
     EXPECT_EQ(appState().device->displayName, QStringLiteral("Bench Laser"));
 }
 
-// START goes to the job output unless the door is open.
-TEST_F(Channel, StartRunsTheJobOutputButNeverWithTheDoorOpen)
+// START goes to the job output, which asks the start questions (the door
+// among them); the answer is the job's: a job the machine refused, or one
+// the questions stopped, is answered "!".
+TEST_F(Channel, StartAnswersWhatTheJobOutputDid)
 {
     appState().protocol = &protocol;
     appState().device = &device;
     addToDocument({squareAt(10, 10, 20, &layer)});
+    protocol.sendResult = 0;
     protocol.doorOpen = true;
     EXPECT_EQ(exchange({"START", "PING"}), Replies({"!"}));
     EXPECT_TRUE(protocol.encodedOptions.isEmpty());
+    EXPECT_EQ(titles(), QStringList{"Cannot start with door open"});
     EXPECT_TRUE(queued());
     readChannel();
     EXPECT_EQ(takeReplies(), Replies({"OK"}));
-
     protocol.doorOpen = false;
+
+    protocol.alarm = true;
+    EXPECT_EQ(exchange({"START"}), Replies({"!"}));
+    EXPECT_TRUE(protocol.sent.isEmpty());
+    protocol.alarm = false;
+
+    protocol.sendResult = 2; // the machine refuses the job
+    EXPECT_EQ(exchange({"START"}), Replies({"!"}));
+    EXPECT_EQ(protocol.sent.size(), 1);
+
+    protocol.sendResult = 0;
     EXPECT_EQ(exchange({"START"}), Replies({"OK"}));
-    EXPECT_EQ(protocol.encodedOptions.size(), 1) << titles().join(", ").toStdString();
+    EXPECT_EQ(protocol.sent.size(), 2) << titles().join(", ").toStdString();
 }
 
 TEST(MainWindowCommandChannel, ATakenPortLeavesNoSocketUntilTheTickBindsIt)

@@ -37,6 +37,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -468,12 +469,14 @@ TEST_F(FaeliteFileList, StartSendsTheFileAloneAndAFireRequestLightsNothing)
 // write) waits with the window's events running while the protocol reads
 // idle between its steps. Whatever the user does 400 ms into it is refused
 // until it ends: a device switch, Devices, a preferences import, the File
-// List's Delete, a second Upload. The file reaches the card whole, and the
-// device and protocol are the ones the transfer began on.
+// List's Delete, a second Upload, the window's close, Home and Pause (said).
+// The file reaches the card whole, and the device and protocol are the ones
+// the transfer began on. The Upload's run is part of the job: Stop during
+// the transfer takes it back (no start order, and said).
 TEST_F(FaeliteFileList, ATransferToTheCardHoldsTheMachineWhateverHappensWhileItWaits)
 {
     enum Road { Upload, Firmware, FocusOffset };
-    enum Meanwhile { DeviceSwitch, DevicesButton, PreferencesImport, Delete, UploadAgain };
+    enum Meanwhile { DeviceSwitch, DevicesButton, PreferencesImport, Delete, UploadAgain, Stop, Pause, Close, Home };
     const struct
     {
         const char *name;
@@ -485,6 +488,10 @@ TEST_F(FaeliteFileList, ATransferToTheCardHoldsTheMachineWhateverHappensWhileItW
         {"upload, preferences import", Upload, PreferencesImport},
         {"upload, Delete", Upload, Delete},
         {"upload, Upload again", Upload, UploadAgain},
+        {"upload, Stop", Upload, Stop},
+        {"upload, Pause", Upload, Pause},
+        {"upload, close", Upload, Close},
+        {"upload, Home", Upload, Home},
         {"firmware, device switch", Firmware, DeviceSwitch},
         {"focus offset, device switch", FocusOffset, DeviceSwitch},
     };
@@ -562,6 +569,20 @@ TEST_F(FaeliteFileList, ATransferToTheCardHoldsTheMachineWhateverHappensWhileItW
             case UploadAgain:
                 QTest::mouseClick(dock().form()->pbUpload, Qt::LeftButton);
                 break;
+            case Stop:
+                form().pbStop->setEnabled(true);
+                QTest::mouseClick(form().pbStop, Qt::LeftButton);
+                break;
+            case Pause:
+                form().pbPause->setEnabled(true);
+                QTest::mouseClick(form().pbPause, Qt::LeftButton);
+                break;
+            case Close:
+                window().close();
+                break;
+            case Home:
+                appState().machineControl->HomeXY_clicked();
+                break;
             }
         });
         switch (c.road) {
@@ -588,7 +609,8 @@ TEST_F(FaeliteFileList, ATransferToTheCardHoldsTheMachineWhateverHappensWhileItW
         case Upload:
             EXPECT_EQ(uploads, 1);
             EXPECT_EQ(card.file("/jobs/BADGE.gcode"), job);
-            EXPECT_EQ(commands.count("M23 /jobs/BADGE.gcode"), 1);
+            EXPECT_EQ(commands.count("M23 /jobs/BADGE.gcode"), c.meanwhile == Stop ? 0 : 1);
+            EXPECT_EQ(commands.count("M23 /system/on_boot.gcode"), 0); // the Home
             break;
         case Firmware:
             EXPECT_EQ(card.file("/system/fw2.bin"), firmware);
@@ -609,6 +631,22 @@ TEST_F(FaeliteFileList, ATransferToTheCardHoldsTheMachineWhateverHappensWhileItW
         }
         EXPECT_EQ(refusals, refusedBy ? 1 : 0);
         EXPECT_FALSE(dialogs.run().contains("DevicesDialog"));
+        QStringList titles;
+        for (const AlertBoxRequest &box : std::as_const(boxes))
+            titles << box.title;
+        if (c.meanwhile == Close) {
+            EXPECT_TRUE(window().isVisible());
+            EXPECT_TRUE(titles.contains("Transfer under way")) << titles.join(", ").toStdString();
+        }
+        if (c.meanwhile == Pause)
+            EXPECT_TRUE(titles.contains("Pause")) << titles.join(", ").toStdString();
+        if (c.meanwhile == Stop) {
+            auto *console = window().findChild<QPlainTextEdit *>(QStringLiteral("teConsole"));
+            QString said = console ? console->toPlainText() : QString();
+            for (const auto &message : window().takeProtocolMessages())
+                said += message.first;
+            EXPECT_TRUE(said.contains("its job will not run")) << said.toStdString();
+        }
         // The switch refused during the transfer is free again after it.
         endCase();
     }

@@ -316,6 +316,17 @@ TEST(MainWindowJobButtons, AStopIsSaidWhenTheMachineDidNotConfirmIt)
     EXPECT_TRUE(boxes.titles.isEmpty());
     EXPECT_EQ(rig.form.pbPause->text(), QStringLiteral("Pause"));
     EXPECT_TRUE(rig.window.pauseShowsPause());
+
+    // A machine the last poll did not reach still gets the stop, and one
+    // that does not take it is said.
+    rig.protocol.ready = false;
+    rig.form.pbStop->click();
+    EXPECT_EQ(rig.protocol.take(), QStringList{"stop()"});
+    EXPECT_TRUE(boxes.titles.isEmpty());
+    rig.protocol.stopTakes = false;
+    rig.form.pbStop->click();
+    EXPECT_EQ(rig.protocol.take(), QStringList{"stop()"});
+    EXPECT_EQ(boxes.titles, QStringList{"Stop not confirmed"});
 }
 
 TEST(MainWindowJobButtons, SendAsksTheChecklistOnlyWhenThereIsOne)

@@ -27,6 +27,7 @@
 #include "ui/dialogs/framing/arrowkeyhandler.h"
 #include "ui/dialogs/jobroadhost.h"
 #include "ui/machine/keyboardmodifiers.h"
+#include "ui/machine/pausepress.h"
 #include "ui/theme/stylesheets.h"
 
 #include <QCheckBox>
@@ -764,13 +765,16 @@ void FrameAdvanced::on_pbPause_clicked()
 {
     if (!m_running || !protocol)
         return;
+    // The poll shows the caption as the machine reads; a request it did
+    // not take is said.
     if (!protocol->isPaused()) {
-        protocol->pause();
+        if (!protocol->pause())
+            sayPauseNotTaken(false, this);
     } else if (protocol->isDoorOpen()) {
         showAlertWarning(tr("Cannot resume with door open"),
                          tr("Please close door / check the door switch and try again"), false, false, this);
-    } else {
-        protocol->resume();
+    } else if (!protocol->resume()) {
+        sayPauseNotTaken(true, this);
     }
 }
 

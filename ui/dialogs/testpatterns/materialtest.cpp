@@ -18,6 +18,7 @@
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/dialogs/jobroadhost.h"
 #include "ui/dialogs/testpatterns/testpattern.h"
+#include "ui/machine/pausepress.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -553,18 +554,9 @@ void MaterialTest::on_pbFrame_clicked() { frameTest(); }
 
 void MaterialTest::on_pbPause_clicked()
 {
-    Protocol *p = m_protocol;
-    if (!p)
-        return;
-    if (p->isPaused()) {
-        p->resume();
-        if (!p->isPaused())
-            pbPause->setText(tr("Pause"));
-    } else {
-        p->pause();
-        if (p->isPaused())
-            pbPause->setText(tr("Resume"));
-    }
+    bool pausedNow = false;
+    if (m_protocol && pressPauseButton(*m_protocol, pausedNow, this))
+        pbPause->setText(pausedNow ? tr("Resume") : tr("Pause"));
 }
 
 void MaterialTest::on_pbStop_clicked()

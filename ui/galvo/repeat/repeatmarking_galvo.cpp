@@ -24,6 +24,8 @@
 #include <QThread>
 #include <QTimer>
 #include <QTimerEvent>
+
+#include <utility>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -296,10 +298,11 @@ void RepeatMarking_Galvo::on_pbStart_clicked()
 {
     if (!protocol || !protocol->isConnected() || m_runTimer)
         return;
-    if (protocol->isDoorOpen()) {
-        showDoorOpenAlert(this);
+    // Each run asks again on the job road; the series does not begin
+    // against a refusal.
+    GalvoWindowHost *host = galvoWindowHost();
+    if (host ? host->refusesJobStart(true, this) : machineRefusesJob(protocol, true, this))
         return;
-    }
     readValues();
     pbStart->setEnabled(false);
     m_stopRequested = false;
@@ -337,6 +340,7 @@ void RepeatMarking_Galvo::on_pbPause_clicked()
 
 void RepeatMarking_Galvo::on_pbStop_clicked()
 {
+    m_stopNotConfirmedSaid = false;
     if (!m_paused) {
         m_stopRequested = true;
         return;
@@ -625,7 +629,10 @@ void RepeatMarking_Galvo::runStep()
                 m_stopRequested = false;
                 m_step = RepeatMarkStep::Idle;
             } else {
+                // Asked again each tick; said once, the box holds the ticks.
                 qDebug() << "stop request failed";
+                if (!std::exchange(m_stopNotConfirmedSaid, true))
+                    showStopNotConfirmedAlert(this);
             }
         } else if (!m_paused && protocol->isPaused()) {
             showPaused(true); // paused from the machine's own input

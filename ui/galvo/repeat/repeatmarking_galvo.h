@@ -148,6 +148,7 @@ private:
     bool m_pauseRequested = false;
     bool m_paused = false;
     bool m_stopRequested = false;
+    bool m_stopNotConfirmedSaid = false; // this press's unconfirmed stop was said
     bool m_inStep = false; // the job start may spin the event loop
     QElapsedTimer m_settleTimer;
 };

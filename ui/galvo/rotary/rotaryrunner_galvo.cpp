@@ -644,10 +644,10 @@ void RotaryRunner_Galvo::on_pbStart_clicked()
 {
     if (!protocol || !plan)
         return;
-    if (protocol->isDoorOpen()) {
-        showDoorOpenAlert(this);
+    // The slices go to the board directly: the start questions are asked here.
+    GalvoWindowHost *host = galvoWindowHost();
+    if (host ? host->refusesJobStart(true, this) : machineRefusesJob(protocol, true, this))
         return;
-    }
     pbStart->setEnabled(false);
     if (!planReady) {
         if (!rebuildPlan()) {
@@ -852,8 +852,12 @@ void RotaryRunner_Galvo::handleSliceWait()
         if (protocol->stop()) {
             stopRequested = false;
             step = Idle;
-        } else if (debugLogFlag) {
-            qDebug() << "stop request failed";
+        } else {
+            // Asked again each tick, said once per press.
+            if (debugLogFlag)
+                qDebug() << "stop request failed";
+            if (!std::exchange(stopNotConfirmedSaid, true))
+                showStopNotConfirmedAlert(this);
         }
     } else if (!paused && protocol->isPaused()) {
         // The machine paused by itself (its pause input).
@@ -978,6 +982,7 @@ void RotaryRunner_Galvo::on_pbPause_clicked()
 void RotaryRunner_Galvo::on_pbStop_clicked()
 {
     stopPressed = true;
+    stopNotConfirmedSaid = false;
     if (!paused) {
         stopRequested = true;
         return;

@@ -80,6 +80,7 @@ public:
     float position = 0.0f; // mm of surface
     int32_t lastSteps = 0;
     bool pauseRequested = false, paused = false, stopRequested = false, stopPressed = false;
+    bool stopNotConfirmedSaid = false; // this press's unconfirmed stop was said
     bool firstShow = true;
     bool planReady = true; // the opener's plan can be used unchanged
     bool updating = false;

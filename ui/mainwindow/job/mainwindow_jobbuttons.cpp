@@ -21,6 +21,7 @@
 #include "model/shapes/variabletext.h"
 #include "ui/alerts/alertbox.h"
 #include "ui/machine/core_machinecontrol.h"
+#include "ui/machine/pausepress.h"
 #include "ui/mainwindow/job/jobroadrules.h"
 
 #include "ui_mainwindow.h"
@@ -157,6 +158,15 @@ bool MainWindow::machineRefusesStart(bool criticalBox, bool sayBusy)
 bool MainWindow::refusesStart(bool criticalBox)
 {
     return JobRoadHost::refusesStart(criticalBox) || machineRefusesStart(criticalBox, false);
+}
+
+bool MainWindow::refusesJobStart(bool run, QWidget *parent)
+{
+    Protocol *protocol = appState().protocol;
+    if (!protocol)
+        return true;
+    return refuseUnansweredMachine(true) || machineRefusesJob(protocol, run, parent ? parent : this)
+           || !laserOffBeforeRun();
 }
 
 void MainWindow::syncRotaryState()
@@ -389,27 +399,12 @@ void MainWindow::on_pbPause_clicked()
             return;
         }
         m_statusLabel2->clear();
-        // A request the protocol could not hand on is said: the caption
-        // alone would not tell the user that the job stays paused.
-        if (!protocol->resume()) {
-            showAlertWarning(tr("Resume"), tr("The machine did not take the resume: the job stays paused."), false,
-                             false, this);
-            return;
-        }
-        // The protocol's worker applies the request meanwhile.
-        QThread::msleep(kPauseReadBackMs);
-        if (!protocol->isPaused())
-            setPauseCaption(true);
-        return;
     }
-    if (!protocol->pause()) {
-        showAlertWarning(tr("Pause"), tr("The machine did not take the pause: a running job goes on."), false, false,
-                         this);
-        return;
-    }
-    QThread::msleep(kPauseReadBackMs);
-    if (protocol->isPaused())
-        setPauseCaption(false);
+    // A request the protocol could not hand on is said; the caption
+    // changes once the machine shows the change.
+    bool pausedNow = false;
+    if (pressPauseButton(*protocol, pausedNow, this))
+        setPauseCaption(!pausedNow);
 }
 
 void MainWindow::on_pbStop_clicked()
@@ -419,7 +414,9 @@ void MainWindow::on_pbStop_clicked()
     if (!monitorAllowsStart())
         return;
     Protocol *protocol = appState().protocol;
-    if (!protocol || !protocol->isReady())
+    // Sent whatever the last poll said: a machine that dropped out of one
+    // poll may still be cutting.
+    if (!protocol)
         return;
     // A stop the machine did not take leaves the job as it was, paused or
     // running, and says so at once.
@@ -444,7 +441,9 @@ bool MainWindow::laserOffBeforeRun()
 void MainWindow::stopMachineBeforeTeardown()
 {
     Protocol *protocol = appState().protocol;
-    if (jobRunning()) {
+    // The window's close refuses a transfer; a forced one stops it, as a
+    // card upload would start its job at its end.
+    if (jobRunning() || (protocol && protocol->isTransferring())) {
         if (debugLogFlag)
             qDebug() << "Stopping the running job before the connection closes";
         if (!protocol->stop())
@@ -504,11 +503,10 @@ void MainWindow::on_pbRunFile_clicked()
 
 void MainWindow::runMachineFile(bool upload)
 {
-    // Stored or run, the file starts on the machine: the start's refusal
-    // and the test fire's off first.
-    if (refusesStart(true) || !deviceAnswers(true))
-        return;
-    if (!laserOffBeforeRun())
+    // Stored or run, the file starts on the machine: the start questions
+    // first (a busy machine refused quietly, as by Start), the test fire's
+    // off with them.
+    if (refusesStart(true) || refusesJobStart(true))
         return;
     sendMachineFile(upload);
 }

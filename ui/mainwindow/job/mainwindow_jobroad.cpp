@@ -440,8 +440,8 @@ bool MainWindow::sendJob(QList<Shape *> &shapes, const Rect2 &bounds, int mode, 
     if (!protocol || !device || !prefs)
         return false;
     // Every road that runs or sends a job, the channel's and the test
-    // patterns' too, finds the machine free and the test fire off.
-    if ((mode == JobStart || mode == JobSend) && (machineRefusesStart(true, true) || !laserOffBeforeRun()))
+    // patterns' too, asks the same questions here.
+    if ((mode == JobStart || mode == JobSend) && refusesJobStart(mode == JobStart))
         return false;
     // The override belongs to this call and the re-run it asks for only.
     struct ClearOverride
@@ -675,7 +675,7 @@ void MainWindow::jobOptionsFromDevice(JobOptions &options, const Point2 &origin,
 bool MainWindow::generateMachineJob(CutPlan &plan)
 {
     Protocol *protocol = appState().protocol;
-    if (!protocol)
+    if (!protocol || refusesJobStart(true))
         return false;
     GeneratingScope generating(m_generating);
     JobOptions options = jobroad::freshJobOptions();

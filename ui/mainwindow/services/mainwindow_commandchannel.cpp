@@ -194,16 +194,11 @@ bool MainWindow::runCommandDatagram(const QByteArray &data, const QHostAddress &
         return true;
     }
     case CommandDatagram::Start: {
-        // Straight to the output, past the Start button's questions; but
-        // never with the door open.
-        Protocol *protocol = state.protocol;
-        if (!protocol || protocol->isBusy() || protocol->isDoorOpen()) {
-            reply(kRefused);
-            return false;
-        }
-        outputJob(JobStart, nullptr);
-        reply(kOk);
-        return true;
+        // Straight to the output, past the Start button's framing; the job
+        // road asks the start questions, and its refusal is the answer.
+        const bool started = state.protocol && outputJob(JobStart, nullptr);
+        reply(started ? kOk : kRefused);
+        return started;
     }
     case CommandDatagram::Status: {
         const Protocol *protocol = state.protocol;

@@ -370,6 +370,15 @@ void MainWindow::closeEvent(QCloseEvent *event)
 {
     AppState &state = appState();
     const Protocol *protocol = state.protocol;
+    // A transfer holds the machine (a card upload may start its job at its
+    // end): the program does not end under it.
+    if (protocol && protocol->isTransferring()) {
+        showAlertWarning(tr("Transfer under way"),
+                         tr("The machine is still taking a file.\nWait for the transfer to finish, then close."),
+                         false, false, this);
+        event->ignore();
+        return;
+    }
     if (protocol && protocol->isStreamed() && protocol->isBusy()
         && !showAlertWarning(tr("Confirm Close"),
                              tr("You are currently streaming to your device. Are you sure you want to close?"),

@@ -13,6 +13,7 @@
 #include "ui/canvas/editwindow.h"
 #include "ui/dialogs/cutsettings/editcutsettingwithundo.h"
 #include "ui/machine/core_machinecontrol.h"
+#include "ui/machine/pausepress.h"
 #include "ui/widgets/graphicsviewzoom.h"
 #include "ui/wizards/camera/cameramachinedata.h"
 #include "ui/wizards/camera/headcameraalignmentform.h"
@@ -333,17 +334,9 @@ void HeadCameraAlignmentWizard::on_pbStop_clicked()
 void HeadCameraAlignmentWizard::on_pbPause_clicked()
 {
     Protocol *protocol = appState().protocol;
-    if (!protocol)
-        return;
-    if (protocol->isPaused()) {
-        protocol->resume();
-        if (!protocol->isPaused())
-            ui->pbPause->setText(tr("Pause"));
-    } else {
-        protocol->pause();
-        if (protocol->isPaused())
-            ui->pbPause->setText(tr("Resume"));
-    }
+    bool pausedNow = false;
+    if (protocol && pressPauseButton(*protocol, pausedNow, this))
+        ui->pbPause->setText(pausedNow ? tr("Resume") : tr("Pause"));
 }
 
 // ---- jogging ----

@@ -130,6 +130,9 @@ public:
     bool libraryLoaded = false;
     bool sdkInitialised = false;
     bool cardReady = false;
+    // The start input was read released since the last start it gave: the
+    // board reports a level, and one press must be one start.
+    bool startInputReleased = false;
     uint32_t statusBase = 0;
     bool correctionLoaded = false;
 

@@ -16,6 +16,7 @@
 #include <QThread>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -357,7 +358,15 @@ bool Protocol_TVKFiber::externalFrameTriggered()
 
 bool Protocol_TVKFiber::externalStartTriggered()
 {
-    return externalInput(settings.startMarkPortBit, settings.startMarkBitHigh);
+    if (!sdkInitialised || !cardReady || !connectedBit(settings.startMarkPortBit))
+        return false;
+    // A press held over several reads (the window's poll, then the framing
+    // dialog's) starts once; a switch held since before is no press.
+    if (!readInputBit(settings.startMarkPortBit, settings.startMarkBitHigh)) {
+        startInputReleased = true;
+        return false;
+    }
+    return std::exchange(startInputReleased, false);
 }
 
 bool Protocol_TVKFiber::externalStopTriggered()

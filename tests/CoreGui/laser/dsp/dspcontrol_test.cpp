@@ -430,11 +430,17 @@ TEST(DspTopwisdomControl, JogKeysPauseToggleAndStop)
     TopwisdomRig rig;
     EXPECT_FALSE(rig.protocol.jog('Q', 1, 10));
     EXPECT_FALSE(rig.protocol.jogCancel());
+    // The one toggle byte: paused from the toggle sent; a second pause is
+    // refused (it would resume) and so is a resume of what is not paused.
     ASSERT_TRUE(rig.protocol.pause());
-    ASSERT_TRUE(rig.protocol.pause());
-    EXPECT_FALSE(rig.protocol.isPaused());
+    EXPECT_TRUE(rig.protocol.isPaused());
+    EXPECT_FALSE(rig.protocol.pause());
     ASSERT_TRUE(rig.protocol.resume());
+    EXPECT_FALSE(rig.protocol.isPaused());
+    EXPECT_FALSE(rig.protocol.resume());
+    ASSERT_TRUE(rig.protocol.pause());
     ASSERT_TRUE(rig.protocol.stop());
+    EXPECT_FALSE(rig.protocol.isPaused());
     EXPECT_EQ(rig.core.packets, (QList<QByteArray>{bytes({0xCE}), bytes({0xCE}), bytes({0xCE}), bytes({0xD1, 0x01})}));
 }
 
@@ -493,11 +499,28 @@ TEST(DspTrocenControl, MovesJogsAndJobCommands)
     EXPECT_FALSE(rig.protocol.home(0));
     ASSERT_TRUE(rig.protocol.home(10));
     ASSERT_TRUE(rig.protocol.clearUserOrigin());
+    // Idle: the toggle goes out but nothing is paused, so nothing resumes.
     ASSERT_TRUE(rig.protocol.pause());
-    ASSERT_TRUE(rig.protocol.resume());
+    EXPECT_FALSE(rig.protocol.isPaused());
+    EXPECT_FALSE(rig.protocol.resume());
     ASSERT_TRUE(rig.protocol.stop());
     EXPECT_EQ(rig.commands(), (QList<QByteArray>{bytes({0xD8, 0x5E}), with35(bytes({0xD8, 0x72}), {0, 0}),
-                                                 bytes({0xD8, 0x55}), bytes({0xD8, 0x44}), bytes({0xD8, 0x44}),
+                                                 bytes({0xD8, 0x55}), bytes({0xD8, 0x44}), bytes({0xD8, 0x45})}));
+
+    // A running job (the panel's too): paused from the toggle sent, and a
+    // second pause is refused rather than toggled back; the job's end or a
+    // stop ends the pause.
+    rig.core.busy = true;
+    rig.core.packets.clear();
+    ASSERT_TRUE(rig.protocol.pause());
+    EXPECT_TRUE(rig.protocol.isPaused());
+    EXPECT_FALSE(rig.protocol.pause());
+    ASSERT_TRUE(rig.protocol.resume());
+    EXPECT_FALSE(rig.protocol.isPaused());
+    ASSERT_TRUE(rig.protocol.pause());
+    ASSERT_TRUE(rig.protocol.stop());
+    EXPECT_FALSE(rig.protocol.isPaused());
+    EXPECT_EQ(rig.commands(), (QList<QByteArray>{bytes({0xD8, 0x44}), bytes({0xD8, 0x44}), bytes({0xD8, 0x44}),
                                                  bytes({0xD8, 0x45})}));
 
     // No status word: no move, no jog, no pause.

@@ -35,6 +35,7 @@ struct FakeTessaly
     QByteArray listBody = "{\"success\": true, \"value\": []}";
     QByteArray deleteBody = "{\"success\": true}";
     int statusCode = 200;
+    bool marksOnRun = false; // a run taken makes the status read busy
     std::set<QByteArray> silent;
 
     FakeHttpResponse answer(const FakeHttpRequest &r)
@@ -61,6 +62,7 @@ struct FakeTessaly
             return a;
         } else if (r.path == "g-v") {
             a.status = runStatus;
+            busy = busy || (marksOnRun && runStatus == 200);
         } else if (r.path == "list-uploads") {
             a.body = listBody;
             a.contentType = listBody.startsWith('<') ? "text/html" : "application/json";
@@ -228,6 +230,58 @@ TEST_F(TessalyTest, PauseAndResumeKeepTheirPreconditionsStopGoesOutAlways)
     EXPECT_EQ(requestsTo("pause").size(), 1);
     EXPECT_EQ(requestsTo("resume").size(), 1);
     EXPECT_EQ(requestsTo("stop").size(), 4);
+}
+
+// One lost status poll clears the link flag of a head that marks on: its
+// stop goes out all the same, and one it refuses there is not taken as
+// the idle head's.
+TEST_F(TessalyTest, StopGoesOutWhenTheLastPollFailed)
+{
+    setBusy(true, false);
+    {
+        QMutexLocker l(&fake.lock);
+        fake.statusCode = 503;
+    }
+    ASSERT_TRUE(waitUntil([&] { return !protocol->isConnected(); }));
+    EXPECT_TRUE(protocol->stop());
+    EXPECT_EQ(requestsTo("stop").size(), 1);
+    {
+        QMutexLocker l(&fake.lock);
+        fake.commandSuccess = false;
+    }
+    EXPECT_FALSE(protocol->stop());
+    EXPECT_EQ(requestsTo("stop").size(), 2);
+}
+
+// A run the head took reads busy at once, not a status poll later: moves
+// and Home are refused meanwhile, as is every start that asks busy; a lost
+// poll keeps it busy, and a poll that reports the run over frees it.
+TEST_F(TessalyTest, ARunTakenReadsBusyUntilAPollReportsItsEnd)
+{
+    {
+        QMutexLocker l(&fake.lock);
+        fake.marksOnRun = true;
+    }
+    ASSERT_FALSE(protocol->isBusy());
+    ASSERT_EQ(protocol->sendJobData("G1 X1\n", false, false), 0);
+    EXPECT_TRUE(protocol->isBusy());
+    EXPECT_FALSE(protocol->JogXY(10.0f, 5.0f, 20.0f, 0.0f, 1));
+    EXPECT_FALSE(protocol->home(0.0f));
+    {
+        QMutexLocker l(&fake.lock);
+        fake.statusCode = 503;
+    }
+    ASSERT_TRUE(waitUntil([&] { return !protocol->isConnected(); }));
+    EXPECT_TRUE(protocol->isBusy());
+    {
+        QMutexLocker l(&fake.lock);
+        fake.statusCode = 200;
+        fake.busy = false;
+    }
+    EXPECT_TRUE(waitUntil([&] { return protocol->isConnected() && !protocol->isBusy(); }));
+    EXPECT_TRUE(requestsTo("motor-moveto").isEmpty());
+    EXPECT_TRUE(requestsTo("motor-init").isEmpty());
+    EXPECT_EQ(requestsTo("g-v").size(), 1);
 }
 
 TEST_F(TessalyTest, SilentDeviceAnswersFalseAfterAboutASecond)

@@ -757,6 +757,17 @@ TEST(FrameAdvanced, StartsThatDoNotRunGoBackToFramingOrClose)
         rig.protocol.doorOpen = false;
         rig.dialog.pbPause->click();
         EXPECT_TRUE(rig.protocol.take().contains(QStringLiteral("resume()")));
+
+        // A pause or resume the board did not take is said.
+        boxes.clear();
+        rig.protocol.machinePaused = false;
+        rig.protocol.pauseAnswer = false;
+        rig.dialog.pbPause->click();
+        rig.protocol.machinePaused = true;
+        rig.protocol.resumeAnswer = false;
+        rig.dialog.pbPause->click();
+        EXPECT_EQ(boxes, (QStringList{"Pause", "Resume"}));
+        rig.protocol.machinePaused = false;
         rig.protocol.busyQueries = 0;
         rig.runOut();
     }

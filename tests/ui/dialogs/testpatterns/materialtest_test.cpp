@@ -34,7 +34,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -396,6 +398,69 @@ TEST_F(MaterialTestDialog, PauseAndResumeFollowTheMachine)
     protocol.stopTakes = false;
     QTest::mouseClick(d.pbStop, Qt::LeftButton);
     EXPECT_EQ(titles, QStringList{"Stop not confirmed"});
+}
+
+namespace {
+
+// A stream that applies a pause or resume a moment after the request, as
+// the G-code stream does once the hold reached the controller.
+class LatePauseProtocol : public RecordingProtocol
+{
+public:
+    ~LatePauseProtocol() override
+    {
+        if (worker.joinable())
+            worker.join();
+    }
+    bool isPaused() const override { return pausedNow; }
+    bool pause() override { return request("pause()", true); }
+    bool resume() override { return request("resume()", false); }
+    std::atomic<bool> pausedNow{false};
+
+private:
+    bool request(const char *name, bool to)
+    {
+        calls << QString::fromLatin1(name);
+        if (worker.joinable())
+            worker.join();
+        worker = std::thread([this, to] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            pausedNow = to;
+        });
+        return true;
+    }
+    std::thread worker;
+};
+
+} // namespace
+
+// The caption follows the machine once it applied the request: a pause that
+// lands a moment later reads Resume, and the next press resumes (never a
+// second pause); a pause the machine did not take is said.
+TEST_F(MaterialTestDialog, PauseShowsWhatTheMachineDidOnceItApplied)
+{
+    LatePauseProtocol late;
+    MaterialTest &d = open(&late);
+    QTest::mouseClick(d.pbPause, Qt::LeftButton);
+    EXPECT_EQ(d.pbPause->text(), "Resume");
+    QTest::mouseClick(d.pbPause, Qt::LeftButton);
+    EXPECT_EQ(d.pbPause->text(), "Pause");
+    EXPECT_EQ(late.calls, (QStringList{"pause()", "resume()"}));
+
+    QStringList titles;
+    setAlertHandler([&](const AlertBoxRequest &r) {
+        titles << r.title + QStringLiteral(" / ") + r.text;
+        return 0;
+    });
+    struct Refuses : RecordingProtocol
+    {
+        bool pause() override { return false; }
+    } none;
+    MaterialTest &n = open(&none);
+    QTest::mouseClick(n.pbPause, Qt::LeftButton);
+    EXPECT_EQ(n.pbPause->text(), "Pause");
+    EXPECT_EQ(titles, QStringList{"Pause / The machine did not take the pause: a running job goes on."});
+    dialog.reset(); // before the protocols go
 }
 
 // The test's Start and Frame through the real window: a busy machine is

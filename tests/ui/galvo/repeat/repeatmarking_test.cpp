@@ -376,6 +376,27 @@ TEST_F(RepeatMarking, PauseAndStopDuringAJobGoThroughTheMachine)
     EXPECT_FALSE(jobSeriesActive());
 }
 
+// A stop the board did not confirm is asked again each tick and said once
+// per press; the series ends when a later one is taken.
+TEST_F(RepeatMarking, AnUnconfirmedStopIsSaidOnceAndAskedAgainUntilTaken)
+{
+    setAxis(5000.0f, true);
+    host.jobStaysBusy = true;
+    auto d = open();
+    d->pbStart->click();
+    ASSERT_TRUE(spinUntil([&] { return d->step() == RepeatMarkStep::WaitJob; }));
+    protocol.stopAnswer = false;
+    d->pbStop->click();
+    ASSERT_TRUE(spinUntil([&] { return protocol.calls.count(QStringLiteral("stop()")) >= 3; }));
+    EXPECT_EQ(alerts, QStringList{QString::fromUtf8("Stop not confirmed / The machine did not confirm Stop — use "
+                                                    "its own stop button")});
+    EXPECT_TRUE(d->running());
+    protocol.stopAnswer = true;
+    ASSERT_TRUE(finish(*d));
+    EXPECT_EQ(alerts.size(), 1);
+    EXPECT_EQ(d->sbCompleted->value(), 0);
+}
+
 TEST_F(RepeatMarking, StopWhilePausedEndsTheRunAtOnce)
 {
     auto d = pausedDuringAJob();

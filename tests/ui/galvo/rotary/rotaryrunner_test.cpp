@@ -313,6 +313,26 @@ TEST_F(RotaryRunnerTest, StopDuringASliceStopsItWithoutClosingJobOrReturn)
     EXPECT_FALSE(jobSeriesActive());
 }
 
+// A stop the board did not confirm is asked again each tick and said once
+// per press; the run ends when a later one is taken.
+TEST_F(RotaryRunnerTest, AnUnconfirmedStopIsSaidOnceAndAskedAgainUntilTaken)
+{
+    addSquare(60.0f);
+    protocol.jobBusyQueries = 1000000;
+    RotaryRunner_Galvo &r = open();
+    r.pbStart->click();
+    ASSERT_TRUE(spinUntil([&] { return r.step == WaitSlice; }));
+    protocol.stopAnswer = false;
+    r.pbStop->click();
+    ASSERT_TRUE(spinUntil([&] { return protocol.calls.count("stop") >= 3; }));
+    EXPECT_EQ(alerts, QStringList{QString::fromUtf8("Stop not confirmed | The machine did not confirm Stop — use "
+                                                    "its own stop button")});
+    EXPECT_NE(r.step, Idle);
+    protocol.stopAnswer = true;
+    ASSERT_TRUE(runToIdle());
+    EXPECT_EQ(alerts.size(), 1);
+}
+
 TEST_F(RotaryRunnerTest, RefusedSliceJobEndsTheRunAndSaysSo)
 {
     addSquare(60.0f);

@@ -7,6 +7,8 @@
 #include "CoreGui/laser/connection/connection_udp.h"
 #include "CoreGui/laser/dsp/dspscramble.h"
 #include "CoreGui/laser/dsp/protocol_ruida.h"
+#include "CoreGui/laser/dsp/protocol_topwisdom.h"
+#include "CoreGui/laser/dsp/protocol_trocen.h"
 #include "CoreGui/laser/gcode/protocol_gcode_flavours.h"
 #include "CoreGui/laser/protocolsupport.h"
 #include "fakes/dsp/fakedsp.h"
@@ -213,6 +215,119 @@ TEST(JobRoadMachines, StopReachesARuidaThatLosesAReplyAndOneThatNeverAnswersIsSa
 
     appState().protocol = nullptr;
     appState().device = nullptr;
+}
+
+// A poll that lost the controller for longer than the network time-out
+// clears its found flag; the window's Stop goes out all the same, once the
+// network is back and while it is still gone (then said).
+TEST(JobRoadMachines, StopReachesARuidaTheLastPollLost)
+{
+    ActionsFixture fixture;
+    MainWindow &window = fixture.window;
+    RoadAlerts alerts;
+    LaserDevice device;
+    FakeDspCore core(DspFamily::Ruida);
+    core.registers[0x057E] = int32_t(0x65000000);
+    core.busy = true;
+    FakeDspUdpPeer peer(core);
+    ASSERT_NE(peer.port(), 0);
+    Connection_UDP udp;
+    udp.setPorts(0, peer.port());
+    udp.setHost(QStringLiteral("127.0.0.1"));
+    ASSERT_TRUE(udp.open(1000));
+    Protocol_Ruida protocol;
+    protocol.setConnection(&udp);
+    protocol.ackWaitMs = 50;
+    protocol.detectionNeeded = false;
+    protocol.setDevice(&device);
+    ASSERT_TRUE(protocol.detectController());
+    ASSERT_TRUE(protocol.isReady());
+    struct Active
+    {
+        Active(Protocol &p, LaserDevice &d)
+        {
+            appState().protocol = &p;
+            appState().device = &d;
+        }
+        ~Active()
+        {
+            appState().protocol = nullptr;
+            appState().device = nullptr;
+        }
+    } active(protocol, device);
+    window.ui->pbStop->setEnabled(true);
+
+    // Silent past the network time-out (shortened): the search gives up.
+    core.silent = true;
+    protocol.networkTimeoutMs = 1;
+    EXPECT_FALSE(protocol.detectController());
+    ASSERT_FALSE(protocol.isReady());
+    QTest::mouseClick(window.ui->pbStop, Qt::LeftButton);
+    EXPECT_EQ(alerts.titles, QStringList{"Stop not confirmed"});
+
+    core.silent = false;
+    alerts.titles.clear();
+    QTest::mouseClick(window.ui->pbStop, Qt::LeftButton);
+    EXPECT_EQ(core.stops, 1);
+    EXPECT_TRUE(alerts.titles.isEmpty()) << alerts.titles.join(", ").toStdString();
+}
+
+// The window's Pause on the controllers whose pause is one toggle: the
+// caption follows the toggle sent, the second press resumes (one more
+// toggle, not a third), and Stop gives Pause back.
+TEST(JobRoadMachines, PauseOnAToggleControllerShowsResumeAndTheNextPressResumes)
+{
+    auto run = [](DspFamily family, Protocol &protocol, FakeDspCore &core, QByteArray toggle) {
+        ActionsFixture fixture;
+        MainWindow &window = fixture.window;
+        RoadAlerts alerts;
+        LaserDevice device;
+        appState().protocol = &protocol;
+        appState().device = &device;
+        QPushButton *pause = window.ui->pbPause;
+        pause->setEnabled(true);
+        window.ui->pbStop->setEnabled(true);
+        auto toggles = [&] { return core.packets.count(toggle); };
+        core.busy = true; // the status word, where there is one, reads a running job
+
+        QTest::mouseClick(pause, Qt::LeftButton);
+        EXPECT_EQ(toggles(), 1) << int(family);
+        EXPECT_EQ(pause->text(), QStringLiteral("Resume"));
+        EXPECT_TRUE(protocol.isPaused());
+        QTest::mouseClick(pause, Qt::LeftButton);
+        EXPECT_EQ(toggles(), 2);
+        EXPECT_EQ(pause->text(), QStringLiteral("Pause"));
+        EXPECT_FALSE(protocol.isPaused());
+        // Pause is never sent twice in a row: the second would resume.
+        EXPECT_TRUE(protocol.pause());
+        EXPECT_FALSE(protocol.pause());
+        EXPECT_EQ(toggles(), 3);
+        EXPECT_TRUE(protocol.isPaused());
+        QTest::mouseClick(window.ui->pbStop, Qt::LeftButton);
+        EXPECT_FALSE(protocol.isPaused());
+        EXPECT_TRUE(alerts.titles.isEmpty()) << alerts.titles.join(", ").toStdString();
+        appState().protocol = nullptr;
+        appState().device = nullptr;
+    };
+    {
+        FakeDspCore core(DspFamily::Topwisdom);
+        FakeDspConnection link(core, 0);
+        link.open(0);
+        Protocol_Topwisdom protocol;
+        protocol.setConnection(&link);
+        protocol.controllerFound = true;
+        run(DspFamily::Topwisdom, protocol, core, QByteArray(1, char(0xCE)));
+    }
+    {
+        FakeDspCore core(DspFamily::Trocen);
+        FakeDspConnection link(core, 2);
+        link.open(0);
+        Protocol_Trocen protocol;
+        protocol.setConnection(&link);
+        protocol.ackWaitMs = 30;
+        protocol.controllerFound = true;
+        run(DspFamily::Trocen, protocol, core, QByteArray("\xD8\x44", 2));
+    }
 }
 
 // Frame with the laser on from a device file whose fire power its fields

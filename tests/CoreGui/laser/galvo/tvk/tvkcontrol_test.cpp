@@ -230,10 +230,18 @@ TEST(TvkControl, InputsAndOutputsByBitAndLevel)
     GalvoSettings &s = rig.p.settings;
     s.startMarkPortBit = 3;
     s.startMarkBitHigh = false;
-    rig.sdk.answer("read_io_port", 0xFFF7);
-    EXPECT_TRUE(rig.p.externalStartTriggered());
-    rig.sdk.answer("read_io_port", 0x0008);
-    EXPECT_FALSE(rig.p.externalStartTriggered());
+    // The input is a level: a press is taken once, and only after the
+    // input was seen released (a switch held since before is no press).
+    const struct
+    {
+        uint32_t port;
+        bool start;
+    } reads[] = {{0xFFF7, false}, {0x0008, false}, {0xFFF7, true}, {0xFFF7, false},
+                 {0xFFF7, false}, {0x0008, false}, {0x0008, false}, {0xFFF7, true}};
+    for (const auto &r : reads) {
+        rig.sdk.answer("read_io_port", r.port);
+        EXPECT_EQ(rig.p.externalStartTriggered(), r.start) << std::hex << r.port;
+    }
     rig.sdk.answer("read_io_port", 0x12345678);
     EXPECT_EQ(rig.p.readInputPorts(), 0x5678);
     s.doorProtectPortBit = 4;
