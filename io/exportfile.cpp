@@ -1,19 +1,10 @@
-// The exporters' atomic file write over QSaveFile.
+// The exporters' atomic file write.
 
 #include "io/exportfile.h"
 
 #include "io/translator.h"
 
-#include <QSaveFile>
-
-bool exportToFile(Translator &translator, QList<Shape *> &shapes, const QString &path)
+FileWriteResult exportToFile(Translator &translator, QList<Shape *> &shapes, const QString &path)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (!translator.exportFile(shapes, &file)) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return saveFileAtomically(path, [&](QIODevice &device) { return translator.exportFile(shapes, &device); });
 }

@@ -5,9 +5,9 @@
 //
 // How the folder is laid out:
 // The registry, the translator base, the exporters' atomic file write
-// (exportToFile, over QSaveFile) and one source pair per translator sit at the
-// top; a translator whose reading spreads over many concerns keeps its readers
-// in a sub-folder. io/svg/ holds the SVG import's readers, members of
+// (exportToFile, over saveFileAtomically) and one source pair per translator
+// sit at the top; a translator whose reading spreads over many concerns keeps
+// its readers in a sub-folder. io/svg/ holds the SVG import's readers, members of
 // SVGTranslator by concern (the document and dispatch, colours and style
 // sheets, path data and arcs, basic shapes and groups, use references,
 // embedded images with their clip masks, text), and the export's writers

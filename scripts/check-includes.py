@@ -46,6 +46,11 @@ kmx2dllx64 over all of them), and no program folder includes SDK sources:
 the program reaches the SDK only through the flat interface it loads at run
 time.
 
+It keeps every file write of the program in one place: QSaveFile appears in
+no code but app/core/atomicfile.cpp, whose saveFileAtomically checks every
+write, the flush and the commit (on Debian's Qt a commit alone renames a cut
+file over the old one), so no writer can leave a step out.
+
 It then reads ARCHITECTURE.md, the map of the tree, against the tree: its
 floors, the folders it names and the hooks it lists under their installers
 (see "The map against the tree" below), so the map cannot drift.
@@ -578,6 +583,23 @@ CLEARING_ARGS = {"", "{}", "nullptr", "NULL", "0", "Hook()", "{ }"}
 HEAD_COMMENT_RE = re.compile(r"head comment of `([^`]+)`")
 
 
+SAVE_FILE_RE = re.compile(r"\bQSaveFile\b")
+SAVE_FILE_HOME = "app/core/atomicfile.cpp"
+
+
+def check_save_files(texts):
+    """Uses of QSaveFile in code (not comments) outside the one helper."""
+    problems = []
+    for path in sorted(texts):
+        if path == SAVE_FILE_HOME:
+            continue
+        for m in SAVE_FILE_RE.finditer(texts[path]):
+            line = texts[path].count("\n", 0, m.start()) + 1
+            problems.append(f"{path}:{line}: uses QSaveFile; files are written through "
+                            f"saveFileAtomically ({SAVE_FILE_HOME})")
+    return problems
+
+
 def map_lines(root):
     try:
         with open(os.path.join(root, MAP_FILE), encoding="utf-8") as f:
@@ -983,6 +1005,13 @@ def main():
         print(f"body check: {len(bodies)} body(ies) above their declaration")
     else:
         print("body check: every body sits on the floor of its declaration")
+    saves = check_save_files(texts)
+    for p in saves:
+        print(p)
+    if saves:
+        print(f"save check: {len(saves)} QSaveFile use(s) outside {SAVE_FILE_HOME}")
+    else:
+        print("save check: every file write goes through saveFileAtomically")
     drift = check_map(root, files, texts, spans)
     for p in drift:
         print(p)
@@ -990,7 +1019,7 @@ def main():
         print(f"map check: {len(drift)} difference(s) between {MAP_FILE} and the tree")
     else:
         print(f"map check: {MAP_FILE} matches the tree")
-    return 1 if problems or bodies or drift else 0
+    return 1 if problems or bodies or saves or drift else 0
 
 
 if __name__ == "__main__":

@@ -17,7 +17,8 @@ step_done() {
 }
 bash scripts/install-deps.sh
 step_done packages
-# Includes must point down the tree (ARCHITECTURE.md); cheap, so first.
+# Includes must point down the tree (ARCHITECTURE.md) and files are written
+# through the one checked helper; cheap, so first.
 python3 scripts/check-includes.py
 step_done checks
 bash scripts/build.sh

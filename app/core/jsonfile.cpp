@@ -3,11 +3,12 @@
 
 #include "app/core/jsonfile.h"
 
+#include "app/core/atomicfile.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <QSaveFile>
 
 JsonFile::JsonFile(const QString &path)
 {
@@ -63,15 +64,15 @@ bool JsonFile::save(const QString &path)
         m_path = path;
 
     // Written beside the target and renamed over it, so a failed save leaves the old file whole.
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    const QByteArray text = toJsonText(true);
+    const FileWriteResult result =
+        saveFileAtomically(m_path, [&text](QIODevice &device) { return device.write(text) == text.size(); });
+    if (!result.opened) {
         m_error = QStringLiteral("Unable to open file: %1").arg(m_path);
         return false;
     }
-    const QByteArray text = toJsonText(true);
-    if (file.write(text) != text.size() || !file.commit()) {
-        m_error = QStringLiteral("Unable to write file: %1\n%2").arg(m_path, file.errorString());
-        file.cancelWriting();
+    if (!result) {
+        m_error = QStringLiteral("Unable to write file: %1\n%2").arg(m_path, result.reason);
         return false;
     }
     return true;

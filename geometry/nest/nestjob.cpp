@@ -4,6 +4,7 @@
 #include "geometry/nest/nestjob.h"
 
 #include "app/core/appstate.h"
+#include "app/core/atomicfile.h"
 #include "geometry/misc/alertinformation.h"
 #include "geometry/nest/nestservices.h"
 #include "geometry/offset/shapeoffsetter.h"
@@ -23,7 +24,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -117,17 +117,11 @@ bool writeNestFile(NestJob &job, const QString &path)
     // A home without a downloads folder (a minimal install) gets one: the
     // command would otherwise end without a word.
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
     QList<Shape *> shapes;
     for (PathShape *p : std::as_const(job.outerPaths))
         shapes.append(p);
-    if (!translator.exportOutlines(shapes, &file)) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return bool(
+        saveFileAtomically(path, [&](QIODevice &device) { return translator.exportOutlines(shapes, &device); }));
 }
 
 // The steps after the export; every return ends the command with the

@@ -228,7 +228,7 @@ public:
     // ---- Export (dxfexport.cpp) ------------------------------------------
     // False, writing nothing, for an empty list; otherwise HEADER, TABLES
     // (when a shape has a cut layer) and ENTITIES. The device's errors are
-    // the caller's to find (its QSaveFile).
+    // the caller's to find (its saveFileAtomically).
     bool exportFile(QList<Shape *> &shapes, QIODevice *device) override;
     void writeHeader(QIODevice *device);
     void writeTables(const QList<Shape *> &shapes, QIODevice *device);

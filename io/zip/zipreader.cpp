@@ -2,10 +2,11 @@
 
 #include "io/zip/zipreader.h"
 
+#include "app/core/atomicfile.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <zip.h>
 
@@ -143,17 +144,10 @@ bool ZipReader::extractFile(int index, const QString &targetPath, quint64 sizeLi
 {
     if (!readStat(index) || m_statSize > sizeLimit)
         return false;
-    QSaveFile out(targetPath);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    const bool ok = readChunks(index, sizeLimit, [&out](const char *data, qint64 length) {
-        return out.write(data, length) == length;
-    });
-    if (!ok) {
-        out.cancelWriting();
-        return false;
-    }
-    return out.commit();
+    return bool(saveFileAtomically(targetPath, [&](QIODevice &out) {
+        return readChunks(index, sizeLimit,
+                          [&out](const char *data, qint64 length) { return out.write(data, length) == length; });
+    }));
 }
 
 bool ZipReader::extractFile(const QString &memberName, const QString &targetPath, quint64 sizeLimit)

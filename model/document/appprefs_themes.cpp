@@ -4,13 +4,13 @@
 
 #include "model/document/appprefs.h"
 
+#include "app/core/atomicfile.h"
 #include "app/core/settingsfolders.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -84,8 +84,7 @@ void AppPrefs::setTheme(const QString &name)
     }
     // The preferences hold the choice either way; a file that cannot be
     // written only means the next start shows the system colours.
-    QSaveFile file(ini);
-    if (!file.open(QIODevice::WriteOnly) || file.write(themePath.toUtf8()) != themePath.toUtf8().size()
-        || !file.commit())
-        qDebug() << "Couldn't write theme file" << ini;
+    QString reason;
+    if (!writeFileAtomically(ini, themePath.toUtf8(), &reason))
+        qDebug() << "Couldn't write theme file" << ini << reason;
 }

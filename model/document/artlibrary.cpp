@@ -3,6 +3,7 @@
 
 #include "model/document/artlibrary.h"
 
+#include "app/core/atomicfile.h"
 #include "app/core/inflate.h"
 #include "app/core/naturalcompare.h"
 
@@ -10,7 +11,6 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <algorithm>
@@ -34,7 +34,7 @@ bool inBodies(int64_t offset, int64_t size, int64_t indexOffset)
 
 // length bytes of source from offset onto the end of target, through buffer
 // in pieces of ArtLibrary::CopyChunk.
-bool copyBytes(QFile &source, int64_t offset, int64_t length, QSaveFile &target, QByteArray &buffer)
+bool copyBytes(QFile &source, int64_t offset, int64_t length, QIODevice &target, QByteArray &buffer)
 {
     if (!source.seek(offset))
         return false;
@@ -127,12 +127,12 @@ bool ArtLibrary::createEmpty(const QString &filePath)
     int64_t bodies = 0;
     for (const ArtEntry &e : std::as_const(entries))
         bodies += int64_t(e.previewSize) + int64_t(e.dataSize);
-    QSaveFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QDataStream out(&file);
-    out << int32_t(HeaderSize + bodies) << int32_t(entries.size());
-    if (out.status() != QDataStream::Ok || !file.commit())
+    const FileWriteResult written = saveFileAtomically(filePath, [&](QIODevice &file) {
+        QDataStream out(&file);
+        out << int32_t(HeaderSize + bodies) << int32_t(entries.size());
+        return out.status() == QDataStream::Ok;
+    });
+    if (!written)
         return false;
     modified = QFileInfo(filePath).lastModified();
     dirty = false;
@@ -147,56 +147,56 @@ bool ArtLibrary::save()
     QFile source(path);
     if (!source.open(QIODevice::ReadOnly))
         return false;
-    QSaveFile target(path);
-    if (!target.open(QIODevice::WriteOnly))
-        return false;
-    QDataStream out(&target);
-    out << int32_t(0) << int32_t(0);
-
     QList<ArtEntry> walked = entries;
-    int cursor = 0;
-    int64_t position = HeaderSize;
-    QByteArray buffer;
-    for (ArtEntry &e : walked) {
-        const int64_t bodyLength = int64_t(e.previewSize) + int64_t(e.dataSize);
-        if (position + bodyLength > std::numeric_limits<int32_t>::max())
-            return false; // the positions would not fit the format
-        if (cursor < pending.size() && pending.at(cursor).name == e.name) {
-            const PendingArtEntry &p = pending.at(cursor++);
+    const FileWriteResult written = saveFileAtomically(path, [&](QIODevice &target) {
+        QDataStream out(&target);
+        out << int32_t(0) << int32_t(0);
+
+        int cursor = 0;
+        int64_t position = HeaderSize;
+        QByteArray buffer;
+        for (ArtEntry &e : walked) {
+            const int64_t bodyLength = int64_t(e.previewSize) + int64_t(e.dataSize);
+            if (position + bodyLength > std::numeric_limits<int32_t>::max())
+                return false; // the positions would not fit the format
+            if (cursor < pending.size() && pending.at(cursor).name == e.name) {
+                const PendingArtEntry &p = pending.at(cursor++);
+                e.previewOffset = int32_t(position);
+                e.dataOffset = e.previewOffset + e.previewSize;
+                position = int64_t(e.dataOffset) + e.dataSize;
+                if (target.write(p.preview) != p.preview.size() || target.write(p.data) != p.data.size())
+                    return false;
+                continue;
+            }
+            // A file of another writer may keep the data apart from its
+            // preview: each is copied from where it lies.
+            const int64_t oldPreview = e.previewOffset;
+            const int64_t oldData = e.dataOffset;
             e.previewOffset = int32_t(position);
             e.dataOffset = e.previewOffset + e.previewSize;
             position = int64_t(e.dataOffset) + e.dataSize;
-            if (target.write(p.preview) != p.preview.size() || target.write(p.data) != p.data.size())
+            if (!copyBytes(source, oldPreview, e.previewSize, target, buffer)
+                || !copyBytes(source, oldData, e.dataSize, target, buffer))
                 return false;
-            continue;
         }
-        // A file of another writer may keep the data apart from its
-        // preview: each is copied from where it lies.
-        const int64_t oldPreview = e.previewOffset;
-        const int64_t oldData = e.dataOffset;
-        e.previewOffset = int32_t(position);
-        e.dataOffset = e.previewOffset + e.previewSize;
-        position = int64_t(e.dataOffset) + e.dataSize;
-        if (!copyBytes(source, oldPreview, e.previewSize, target, buffer)
-            || !copyBytes(source, oldData, e.dataSize, target, buffer))
-            return false;
-    }
-    if (cursor != pending.size())
-        return false; // a pending graphic without its entry would be lost
+        if (cursor != pending.size())
+            return false; // a pending graphic without its entry would be lost
 
-    if (position + int64_t(RecordSize) * walked.size() > std::numeric_limits<int32_t>::max())
-        return false;
-    for (const ArtEntry &e : std::as_const(walked)) {
-        for (int u = 0; u < NameLength; ++u)
-            out << quint16(u < e.name.size() ? e.name.at(u).unicode() : 0);
-        out << e.previewOffset << e.previewSize << e.dataOffset << e.dataSize << double(e.width)
-            << double(e.height);
-    }
-    if (out.status() != QDataStream::Ok || !target.seek(0))
-        return false;
-    out << int32_t(position) << int32_t(walked.size());
+        if (position + int64_t(RecordSize) * walked.size() > std::numeric_limits<int32_t>::max())
+            return false;
+        for (const ArtEntry &e : std::as_const(walked)) {
+            for (int u = 0; u < NameLength; ++u)
+                out << quint16(u < e.name.size() ? e.name.at(u).unicode() : 0);
+            out << e.previewOffset << e.previewSize << e.dataOffset << e.dataSize << double(e.width)
+                << double(e.height);
+        }
+        if (out.status() != QDataStream::Ok || !target.seek(0))
+            return false;
+        out << int32_t(position) << int32_t(walked.size());
+        return out.status() == QDataStream::Ok;
+    });
     source.close();
-    if (out.status() != QDataStream::Ok || !target.commit())
+    if (!written)
         return false;
 
     modified = QFileInfo(path).lastModified();

@@ -4,6 +4,7 @@
 #include "model/document/envsettings.h"
 
 #include "app/core/asidefile.h"
+#include "app/core/atomicfile.h"
 #include "app/core/settingsfolders.h"
 
 #include <QDebug>
@@ -12,7 +13,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
@@ -70,14 +70,9 @@ bool EnvSettings::writeFile(const QMap<QString, QString> &values) const
     QJsonObject o;
     for (auto it = values.cbegin(); it != values.cend(); ++it)
         o.insert(it.key(), it.value());
-    QSaveFile out(m_path);
-    if (!out.open(QIODevice::WriteOnly)) {
-        qDebug() << "Unable to open environment variable file for writing.";
-        return false;
-    }
-    const QByteArray text = QJsonDocument(o).toJson(QJsonDocument::Indented);
-    if (out.write(text) != text.size() || !out.commit()) {
-        qDebug() << "Unable to open environment variable file for writing.";
+    QString reason;
+    if (!writeFileAtomically(m_path, QJsonDocument(o).toJson(QJsonDocument::Indented), &reason)) {
+        qDebug() << "Unable to open environment variable file for writing." << reason;
         return false;
     }
     return true;

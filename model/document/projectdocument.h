@@ -138,10 +138,11 @@ public:
     // Writes through a temporary file renamed over path only when the whole
     // project was written; otherwise the old file stays as it was. failure
     // says which step failed: the temporary file could not be made in the
-    // folder, or writing or the final rename failed.
+    // folder, or writing or the final rename failed; reason is the system's
+    // text for it (empty when the project itself could not be written).
     enum class SaveFailure { None, Create, Write };
     bool saveToFile(const QString &path, uint32_t formatVersion, const QString &deviceName,
-                    SaveFailure *failure = nullptr);
+                    SaveFailure *failure = nullptr, QString *reason = nullptr);
     // Loads path into a new document (current while it reads, for the CSV
     // look-up beside the project); null when the file cannot be opened or is
     // not a project. The caller makes it current; what was open is untouched.

@@ -5,6 +5,7 @@
 
 #include "app/core/appstate.h"
 #include "app/core/appversion.h"
+#include "app/core/atomicfile.h"
 #include "model/document/appprefs.h"
 #include "model/document/geometrylistparse.h"
 #include "model/document/laserdevice.h"
@@ -22,7 +23,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -481,25 +481,17 @@ bool ProjectDocument::writeProject(QIODevice *device)
 }
 
 bool ProjectDocument::saveToFile(const QString &path, uint32_t format, const QString &name,
-                                 SaveFailure *failure)
+                                 SaveFailure *failure, QString *reason)
 {
-    auto fail = [failure](SaveFailure why) {
-        if (failure)
-            *failure = why;
-        return false;
-    };
+    // The XML writer's error sees only writes that failed at once; the
+    // helper sees the rest.
+    const FileWriteResult result =
+        saveFileAtomically(path, [&](QIODevice &device) { return save(&device, format, name); });
     if (failure)
-        *failure = SaveFailure::None;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(SaveFailure::Create);
-    if (!save(&file, format, name)) {
-        file.cancelWriting();
-        return fail(SaveFailure::Write);
-    }
-    if (!file.commit())
-        return fail(SaveFailure::Write);
-    return true;
+        *failure = result ? SaveFailure::None : result.opened ? SaveFailure::Write : SaveFailure::Create;
+    if (reason)
+        *reason = result.reason;
+    return result.written;
 }
 
 ProjectDocument *ProjectDocument::loadFromFile(const QString &path, QString *error)

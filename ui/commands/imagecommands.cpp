@@ -228,12 +228,13 @@ void multiTrace(CommandHost &host)
         if (progress)
             progress->setValue(2 * i + 2);
         QList<Shape *> shapes{traced.get()};
-        if (!exportToFile(*svg, shapes, output)) {
+        if (const FileWriteResult result = exportToFile(*svg, shapes, output); !result) {
             if (progress)
                 progress->close();
             showAlertCritical(tr("Save failed"),
-                              tr("%1 was unable to create '%2'").arg(productName(), output), false, false,
-                              host.commandParent());
+                              withWriteReason(tr("%1 was unable to create '%2'").arg(productName(), output),
+                                              result.reason),
+                              false, false, host.commandParent());
             return;
         }
     }

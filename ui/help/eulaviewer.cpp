@@ -1,6 +1,7 @@
 #include "ui/help/eulaviewer.h"
 
 #include "app/core/appstate.h"
+#include "app/core/atomicfile.h"
 #include "app/core/laserevent.h"
 #include "model/document/appprefs.h"
 #include "ui/alerts/alertbox.h"
@@ -13,7 +14,6 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
@@ -74,12 +74,9 @@ void EULAViewer::on_pbSave_clicked()
     if (paths.size() != 1)
         return;
     // Through a temporary file, so a failed write keeps what was there.
-    QSaveFile out(paths.first());
-    const QByteArray bytes = text.toUtf8();
-    if (out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit())
+    QString reason;
+    if (writeFileAtomically(paths.first(), text.toUtf8(), &reason))
         return;
-    const QString reason = out.errorString();
-    out.cancelWriting();
     showAlertCritical(tr("Save EULA"),
                       tr("The agreement could not be saved to %1:\n%2").arg(QDir::toNativeSeparators(paths.first()),
                                                                           reason),

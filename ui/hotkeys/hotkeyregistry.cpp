@@ -4,6 +4,7 @@
 #include "ui/hotkeys/hotkeyregistry.h"
 
 #include "app/core/asidefile.h"
+#include "app/core/atomicfile.h"
 #include "app/core/settingsfolders.h"
 
 #include <QAction>
@@ -15,7 +16,6 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QMenu>
-#include <QSaveFile>
 #include <QToolBar>
 #include <QWidget>
 
@@ -291,15 +291,7 @@ bool HotkeyRegistry::saveFile(const QString &path) const
         if (!unchanged)
             object.insert(action->objectName(), current.toString(QKeySequence::PortableText));
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray text = QJsonDocument(object).toJson(QJsonDocument::Indented);
-    if (file.write(text) != text.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return writeFileAtomically(path, QJsonDocument(object).toJson(QJsonDocument::Indented));
 }
 
 void HotkeyRegistry::applyActionShortcut(QAction *action, const QKeySequence &sequence)

@@ -217,11 +217,12 @@ bool replacePrefsFile(const QString &source)
 
 void exportPrefsFile(const QString &target)
 {
-    if (copyFileAtomically(prefsPath(), target))
+    QString reason;
+    if (copyFileAtomically(prefsPath(), target, &reason))
         return;
     showAlertCritical(tr("Export Preferences"),
-                      tr("The preferences could not be written to:\n%1").arg(target), false, false,
-                      nullptr);
+                      withWriteReason(tr("The preferences could not be written to:\n%1").arg(target), reason), false,
+                      false, nullptr);
 }
 
 void offerPreferencesTransfer()

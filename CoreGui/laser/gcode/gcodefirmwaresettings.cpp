@@ -9,10 +9,10 @@
 #include "CoreGui/laser/gcode/protocol_gcode_thread.h"
 #include "CoreGui/laser/machinesettingvalues.h"
 #include "app/core/appstate.h"
+#include "app/core/atomicfile.h"
 
 #include <QChar>
 #include <QDir>
-#include <QSaveFile>
 #include <QThread>
 
 #include <cmath>
@@ -126,11 +126,7 @@ void writeDiagnosticCopy(const QByteArray &text)
         return;
     // A copy for support only: a folder that cannot take it is no failure
     // of the read.
-    QSaveFile file(QDir(folder).filePath(QString::fromLatin1(kMarlinDiagnosticFile)));
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write(text);
-    file.commit();
+    writeFileAtomically(QDir(folder).filePath(QString::fromLatin1(kMarlinDiagnosticFile)), text);
 }
 
 void waitWhileBusy(Protocol_GCode_Base *protocol)

@@ -486,7 +486,8 @@ TEST_F(FileActions, AFailedExportSaysSoAndLeavesTheOldFileWhole)
     ProjectBoxes boxes;
     window.ui->actionExport->trigger();
     ASSERT_EQ(boxes.titles(), QStringList{"Save failed"});
-    EXPECT_EQ(boxes.asked[0].text, "Vantor was unable to create '" + target + "'");
+    // The file was made; its writer refused, which gives no system reason.
+    EXPECT_EQ(boxes.asked[0].text, "Vantor encountered an error when saving '" + target + "'");
     EXPECT_EQ(readTestFile(target), QByteArray("the old content"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"kept.vtfail"});
 }

@@ -367,7 +367,10 @@ TEST_F(MultiTraceTest, AnUnreadableImageIsSkippedAndAnUnwritableOutputStopsTheRu
     ASSERT_FALSE(alerts.titles.isEmpty());
     EXPECT_EQ(alerts.titles.last(), QStringLiteral("Save failed"));
     EXPECT_EQ(alerts.icons.last(), AlertBoxIcon::Critical);
-    EXPECT_EQ(alerts.texts.last(), QStringLiteral("Vantor was unable to create '%1'").arg(svgOf(first)));
+    // With the system's reason below.
+    EXPECT_TRUE(
+        alerts.texts.last().startsWith(QStringLiteral("Vantor was unable to create '%1'\n\n").arg(svgOf(first))))
+        << alerts.texts.last().toStdString();
     EXPECT_TRUE(QFileInfo(svgOf(first)).isDir());
     EXPECT_FALSE(QFileInfo::exists(svgOf(last)));
     ASSERT_EQ(progress.dialogs.size(), 1u);

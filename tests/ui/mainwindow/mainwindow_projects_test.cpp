@@ -260,7 +260,9 @@ TEST_F(Projects, AFailedSaveLeavesTheOldFileWholeAndSaysWhichStepFailed)
         ProjectBoxes boxes;
         EXPECT_FALSE(window.saveProject(false));
         ASSERT_EQ(boxes.asked.size(), 1) << target.toStdString();
-        EXPECT_EQ(boxes.asked[0].text, QString("Vantor was unable to create '%1'").arg(target));
+        // With the system's reason below.
+        EXPECT_TRUE(boxes.asked[0].text.startsWith(QString("Vantor was unable to create '%1'\n\n").arg(target)))
+            << boxes.asked[0].text.toStdString();
     }
     EXPECT_EQ(readTestFile(locked), oldBytes);
     EXPECT_FALSE(QFileInfo::exists(missing));

@@ -4,6 +4,7 @@
 #include "ui_bundledialog.h"
 
 #include "app/core/appstate.h"
+#include "app/core/atomicfile.h"
 #include "app/core/settingsfolders.h"
 #include "io/zip/zipwriter.h"
 #include "model/document/appprefs.h"
@@ -30,7 +31,6 @@
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QSplitter>
@@ -655,11 +655,12 @@ bool BundleExportDialog::saveVendorInfo()
         {QStringLiteral("device_png"), pngBase64(m_deviceImage)},
     };
     const QString path = vendorFilePath();
-    QSaveFile file(path);
-    const QByteArray bytes = QJsonDocument(record).toJson(QJsonDocument::Indented);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    QString reason;
+    if (!writeFileAtomically(path, QJsonDocument(record).toJson(QJsonDocument::Indented), &reason)) {
         showAlertCritical(tr("Vendor Info"),
-                          tr("The vendor information could not be saved to %1.").arg(QDir::toNativeSeparators(path)),
+                          withWriteReason(tr("The vendor information could not be saved to %1.")
+                                              .arg(QDir::toNativeSeparators(path)),
+                                          reason),
                           false, false, this);
         return false;
     }

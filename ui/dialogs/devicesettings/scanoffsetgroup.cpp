@@ -6,6 +6,7 @@
 
 #include "CoreGui/laser/protocol.h"
 #include "app/core/appstate.h"
+#include "app/core/atomicfile.h"
 #include "app/core/units.h"
 #include "model/document/appprefs.h"
 #include "model/document/laserdevice.h"
@@ -26,7 +27,6 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QSpacerItem>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -401,12 +401,12 @@ void ScanOffsetGroup::exportScanOffsets()
     if (names.isEmpty() || names.first().isEmpty())
         return;
     // Whole or not at all: an existing file stays as it was when this fails.
-    QSaveFile file(names.first());
-    const QByteArray bytes = scanOffsetFileBytes(shown());
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        showAlertCritical(formText("Export Scanning Offsets"),
-                          formText("The scanning offsets could not be written to\n%1").arg(names.first()), false, false,
-                          this);
+    QString reason;
+    if (!writeFileAtomically(names.first(), scanOffsetFileBytes(shown()), &reason))
+        showAlertCritical(
+            formText("Export Scanning Offsets"),
+            withWriteReason(formText("The scanning offsets could not be written to\n%1").arg(names.first()), reason),
+            false, false, this);
 }
 
 void ScanOffsetGroup::importScanOffsets()

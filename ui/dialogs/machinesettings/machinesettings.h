@@ -42,8 +42,9 @@ public:
 
     // Writes a ".vtset" file of the values as shown, or of the values as
     // last read from (or written to) the controller; false when the file
-    // could not be written, which then stays as it was.
-    bool saveToFile(const QString &path, bool rememberFolder, bool fromSnapshot);
+    // could not be written (the system's reason in reason), which then stays
+    // as it was.
+    bool saveToFile(const QString &path, bool rememberFolder, bool fromSnapshot, QString *reason = nullptr);
     // Applies a ".vtset" file of this controller's kind over a fresh read;
     // what differs is marked changed, what cannot apply is skipped and
     // logged. keepFolder leaves "LastMachineSettingsPath" alone.

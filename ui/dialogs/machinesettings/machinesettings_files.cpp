@@ -76,7 +76,7 @@ int jsonType(const QJsonValue &value)
 
 } // namespace
 
-bool MachineSettings::saveToFile(const QString &path, bool remember, bool fromSnapshot)
+bool MachineSettings::saveToFile(const QString &path, bool remember, bool fromSnapshot, QString *reason)
 {
     const MachineSettingValues &source = fromSnapshot ? m_snapshot : m_values;
     QJsonArray settings;
@@ -118,7 +118,7 @@ bool MachineSettings::saveToFile(const QString &path, bool remember, bool fromSn
     root.insert(kSettings, settings);
     if (m_protocol)
         root.insert(kName, m_protocol->name());
-    if (!writeFileAtomically(path, QJsonDocument(root).toJson(QJsonDocument::Indented)))
+    if (!writeFileAtomically(path, QJsonDocument(root).toJson(QJsonDocument::Indented), reason))
         return false;
     if (remember)
         rememberFolder(path);
@@ -293,8 +293,10 @@ void MachineSettings::on_pbSave_clicked()
                              .value(0);
     if (path.isEmpty())
         return;
-    if (!saveToFile(path, true, false))
-        showAlertCritical(tr("Save Failed"), tr("The machine settings could not be written to %1.").arg(path),
+    QString reason;
+    if (!saveToFile(path, true, false, &reason))
+        showAlertCritical(tr("Save Failed"),
+                          withWriteReason(tr("The machine settings could not be written to %1.").arg(path), reason),
                           false, false, this);
 }
 

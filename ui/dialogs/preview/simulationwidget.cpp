@@ -3,6 +3,7 @@
 #include "ui/dialogs/preview/simulationwidget.h"
 
 #include "app/core/appstate.h"
+#include "app/core/atomicfile.h"
 #include "job/plan/cutplan.h"
 #include "model/document/appprefs.h"
 #include "model/shapes/pathshape.h"
@@ -14,7 +15,6 @@
 #include <QImageWriter>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QSaveFile>
 #include <QTimerEvent>
 #include <QWheelEvent>
 
@@ -343,20 +343,16 @@ bool SimulationWidget::renderToFile(const QString &path, bool transparent)
     restartDrawing();
     update();
 
-    QSaveFile file(path);
-    bool saved = file.open(QIODevice::WriteOnly);
-    if (saved) {
-        QImageWriter writer(&file, QFileInfo(path).suffix().toLower().toLatin1());
-        saved = writer.write(picture);
-        if (saved)
-            saved = file.commit();
-        else
-            file.cancelWriting();
-    }
+    const FileWriteResult saved = saveFileAtomically(path, [&](QIODevice &device) {
+        QImageWriter writer(&device, QFileInfo(path).suffix().toLower().toLatin1());
+        return writer.write(picture);
+    });
     if (!saved)
-        showAlertCritical(tr("Save failed"), tr("%1 was unable to write to '%2'").arg(QStringLiteral("Vantor"), path),
-                          false, false, this);
-    return saved;
+        showAlertCritical(
+            tr("Save failed"),
+            withWriteReason(tr("%1 was unable to write to '%2'").arg(QStringLiteral("Vantor"), path), saved.reason),
+            false, false, this);
+    return saved.written;
 }
 
 void SimulationWidget::timerEvent(QTimerEvent *event)

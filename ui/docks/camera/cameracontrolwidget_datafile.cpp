@@ -4,6 +4,7 @@
 #include "ui/docks/camera/cameracontrolwidget.h"
 
 #include "app/core/appstate.h"
+#include "app/core/atomicfile.h"
 #include "model/document/appprefs.h"
 #include "model/document/cameradatakeys.h"
 #include "model/document/laserdevice.h"
@@ -19,7 +20,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
-#include <QSaveFile>
 
 QStringList CameraControlWidget::cameraDataKeys()
 {
@@ -64,12 +64,11 @@ void CameraControlWidget::on_actionExport_Camera_Settings_triggered()
         prefs->lastExportPath = QFileInfo(path).absolutePath();
 
     // Written beside the target and renamed over it: a failed write keeps the old file.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        file.cancelWriting();
-        showAlertCritical(tr("Error opening file"), tr("An error occurred opening the file to write"), false,
-                          false, this);
-    }
+    QString reason;
+    if (!writeFileAtomically(path, bytes, &reason))
+        showAlertCritical(tr("Error opening file"),
+                          withWriteReason(tr("An error occurred opening the file to write"), reason), false, false,
+                          this);
 }
 
 void CameraControlWidget::on_actionImport_Camera_Settings_triggered()

@@ -1,5 +1,6 @@
 #include "ui/mainwindow/job/jobroadrules.h"
 
+#include "app/core/atomicfile.h"
 #include "job/plan/cutplan.h"
 #include "model/layers/cutsetting.h"
 #include "model/shapes/shape.h"
@@ -7,7 +8,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QIODevice>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cctype>
@@ -144,32 +144,21 @@ ChunkWriter plainChunkWriter()
 bool writeMachineFile(const QString &path, const QByteArray &data, const ChunkWriter &writer,
                       const ChunkProgress &progress, QString *error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    const qint64 size = data.size();
-    qint64 written = 0;
-    while (written < size) {
-        const qint64 chunk = std::min(kMachineFileChunk, size - written);
-        if (writer(file, data.constData() + written, chunk) != chunk) {
-            if (error)
-                *error = file.errorString();
-            file.cancelWriting();
-            return false;
+    const FileWriteResult result = saveFileAtomically(path, [&](QIODevice &file) {
+        const qint64 size = data.size();
+        for (qint64 written = 0; written < size;) {
+            const qint64 chunk = std::min(kMachineFileChunk, size - written);
+            if (writer(file, data.constData() + written, chunk) != chunk)
+                return false;
+            written += chunk;
+            if (progress)
+                progress(written);
         }
-        written += chunk;
-        if (progress)
-            progress(written);
-    }
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+        return true;
+    });
+    if (!result && error)
+        *error = result.reason;
+    return result.written;
 }
 
 } // namespace jobroad

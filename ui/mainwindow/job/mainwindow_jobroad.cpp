@@ -7,6 +7,7 @@
 #include "CoreGui/laser/faelite/protocol_faelite.h"
 #include "CoreGui/laser/protocol.h"
 #include "app/core/appstate.h"
+#include "app/core/atomicfile.h"
 #include "app/core/debuglog.h"
 #include "app/core/progress.h"
 #include "app/core/rect2.h"
@@ -749,18 +750,24 @@ bool MainWindow::saveMachineFile(const QByteArray &data)
         progress->setValue(0);
     GeneratingScope generating(m_generating);
     const jobroad::ChunkWriter writer = s_machineFileWriter ? s_machineFileWriter : jobroad::plainChunkWriter();
-    const bool written = jobroad::writeMachineFile(path, data, writer, [&](qint64 done) {
-        if (!progress)
-            return;
-        progress->setValue(int(done / jobroad::kMachineFileChunk));
-        progress->setLabelText(jobroad::writingLabel(done, size));
-    });
+    QString reason;
+    const bool written = jobroad::writeMachineFile(
+        path, data, writer,
+        [&](qint64 done) {
+            if (!progress)
+                return;
+            progress->setValue(int(done / jobroad::kMachineFileChunk));
+            progress->setLabelText(jobroad::writingLabel(done, size));
+        },
+        &reason);
     if (progress) {
         progress->setValue(int(size / jobroad::kMachineFileChunk));
         progress->close();
     }
     if (!written)
-        showAlertCritical(tr("Save failed"), tr("%1 was unable to write to '%2'").arg(QStringLiteral("Vantor"), path),
+        showAlertCritical(tr("Save failed"),
+                          withWriteReason(tr("%1 was unable to write to '%2'").arg(QStringLiteral("Vantor"), path),
+                                          reason),
                           false, false, this);
     return written;
 }

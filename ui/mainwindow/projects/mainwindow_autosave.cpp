@@ -4,6 +4,7 @@
 #include "ui/mainwindow/mainwindow.h"
 
 #include "app/core/appstate.h"
+#include "app/core/atomicfile.h"
 #include "app/core/debuglog.h"
 #include "app/core/laserevent.h"
 #include "app/core/settingsfolders.h"
@@ -16,7 +17,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -29,15 +29,8 @@ bool isUnnamed(const QString &filePath)
 // file, so a marker is either whole or absent.
 bool writeRestoreMarker(const QString &projectName, const QString &copyPath)
 {
-    QSaveFile marker(MainWindow::restoreMarkerPath());
-    if (!marker.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = (projectName + QLatin1Char('\n') + copyPath + QLatin1Char('\n')).toUtf8();
-    if (marker.write(bytes) != bytes.size()) {
-        marker.cancelWriting();
-        return false;
-    }
-    return marker.commit();
+    return writeFileAtomically(MainWindow::restoreMarkerPath(),
+                               (projectName + QLatin1Char('\n') + copyPath + QLatin1Char('\n')).toUtf8());
 }
 
 constexpr QLatin1StringView kCopySuffix(".vtrn2");

@@ -6,6 +6,7 @@
 #include "ui/mainwindow/mainwindow.h"
 
 #include "app/core/appstate.h"
+#include "app/core/atomicfile.h"
 #include "app/core/debuglog.h"
 #include "app/core/laserevent.h"
 #include "app/core/onlineaddresses.h"
@@ -48,7 +49,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <QTimer>
 
 #include <memory>
@@ -65,17 +65,12 @@ bool isProjectFileSuffix(const QString &lowerSuffix)
 
 // Written beside the target and renamed over it, so a failed save leaves an
 // older picture of that name whole.
-bool saveBitmapImage(const QImage &image, const QString &path, const QString &format)
+FileWriteResult saveBitmapImage(const QImage &image, const QString &path, const QString &format)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QImageWriter writer(&file, format.toLatin1());
-    if (!writer.write(image)) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return saveFileAtomically(path, [&](QIODevice &device) {
+        QImageWriter writer(&device, format.toLatin1());
+        return writer.write(image);
+    });
 }
 
 } // namespace
@@ -331,8 +326,12 @@ void MainWindow::exportShapes()
     QString suffix = QFileInfo(path).suffix();
     applyFilterSuffix(path, suffix, prefs ? prefs->lastExportType : QString());
 
-    const auto saveFailed = [&] {
-        showAlertCritical(tr("Save failed"), tr("%1 was unable to create '%2'").arg(productName(), path), false,
+    // A file that could not be made, or one whose writing failed, with the
+    // system's reason; the old file of that name stays either way.
+    const auto reportFailure = [&](const FileWriteResult &result) {
+        const QString text = result.opened ? tr("%1 encountered an error when saving '%2'")
+                                           : tr("%1 was unable to create '%2'");
+        showAlertCritical(tr("Save failed"), withWriteReason(text.arg(productName(), path), result.reason), false,
                           false, this);
     };
 
@@ -363,8 +362,8 @@ void MainWindow::exportShapes()
         // The source is held upside down for the canvas; an unflipped
         // shape therefore writes it flipped back.
         image = image.mirrored(scale.x < 0.0f, scale.y >= 0.0f);
-        if (!saveBitmapImage(image, path, lowerSuffix))
-            saveFailed();
+        if (const FileWriteResult result = saveBitmapImage(image, path, lowerSuffix); !result)
+            reportFailure(result);
         return;
     }
 
@@ -378,12 +377,12 @@ void MainWindow::exportShapes()
     const bool wasEnabled = variableTextEnabled;
     variableTextEnabled = true;
     document->refreshVariableText();
-    const bool written = exportToFile(*translator, shapes, path);
+    const FileWriteResult result = exportToFile(*translator, shapes, path);
     variableTextEnabled = wasEnabled;
     document->refreshVariableText();
     translator.reset();
-    if (!written)
-        saveFailed();
+    if (!result)
+        reportFailure(result);
 }
 
 // ---- update check and internet probe ----

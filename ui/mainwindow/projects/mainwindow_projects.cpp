@@ -4,6 +4,7 @@
 #include "ui/mainwindow/mainwindow.h"
 
 #include "app/core/appstate.h"
+#include "app/core/atomicfile.h"
 #include "app/core/debuglog.h"
 #include "app/core/laserevent.h"
 #include "app/core/settingsfolders.h"
@@ -389,11 +390,15 @@ bool MainWindow::saveProject(bool askForName)
     // backup copy.
     document->updateThumbnail();
     ProjectDocument::SaveFailure failure = ProjectDocument::SaveFailure::None;
-    if (!document->saveToFile(path, format, currentDeviceName(), &failure)) {
+    QString reason;
+    if (!document->saveToFile(path, format, currentDeviceName(), &failure, &reason)) {
+        // The project stays modified and its auto-save copy stays: nothing
+        // of it is on the disk yet.
         const QString text = failure == ProjectDocument::SaveFailure::Create
             ? tr("%1 was unable to create '%2'")
             : tr("%1 encountered an error when saving '%2'");
-        showAlertCritical(tr("Save failed"), text.arg(productName(), path), false, false, this);
+        showAlertCritical(tr("Save failed"), withWriteReason(text.arg(productName(), path), reason), false, false,
+                          this);
         document->filePath = previousPath;
         startAutoSaveTimer();
         return false;

@@ -9,6 +9,7 @@
 #include "app/core/units.h"
 #include "model/document/laserdevice.h"
 #include "tests/CoreGui/laser/dsp/dspcontrolrig.h"
+#include "tests/support/filesizelimit.h"
 #include "tests/support/readonlyfolder.h"
 #include "tests/support/testfiles.h"
 #include "ui/alerts/alertbox.h"
@@ -18,7 +19,9 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QDoubleSpinBox>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLocale>
 #include <QPushButton>
@@ -29,7 +32,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -325,6 +330,38 @@ TEST_F(ScanOffsets, AnExportThatCannotBeWrittenSaysSoAndLeavesTheFileWhole)
     EXPECT_EQ(alerts[0].icon, AlertBoxIcon::Critical);
     EXPECT_TRUE(alerts[0].text.contains(fileAnswer));
     EXPECT_EQ(readTestFile(fileAnswer), QByteArray("old"));
+}
+
+// Too little room, one byte short and with a few hundred bytes left: the
+// box gives the system's reason; the old file stays with nothing beside it.
+TEST_F(ScanOffsets, AnExportWithTooLittleRoomSaysWhyAndLeavesTheFileWhole)
+{
+    LaserDevice device;
+    for (int i = 1; i <= 12; ++i)
+        device.reverseIntervals.append({float(i * 25), 0.5f, -0.25f});
+    load(device);
+    fileAnswer = dir.filePath(QStringLiteral("probe.vtso"));
+    QTest::mouseClick(group.pbExportOffsets, Qt::LeftButton);
+    const qint64 size = QFileInfo(fileAnswer).size();
+    ASSERT_GT(size, 301);
+    ASSERT_TRUE(QFile::remove(fileAnswer));
+    fileAnswer = dir.filePath(QStringLiteral("offsets.vtso"));
+    writeTestFile(fileAnswer, "old");
+    for (const qint64 cap : {size - 1, qint64(300)}) {
+        SCOPED_TRACE(cap);
+        alerts.clear();
+        {
+            FileSizeLimit limit{rlim_t(cap)};
+            ASSERT_TRUE(limit.active());
+            QTest::mouseClick(group.pbExportOffsets, Qt::LeftButton);
+        }
+        ASSERT_EQ(alerts.size(), 1);
+        EXPECT_EQ(alerts[0].icon, AlertBoxIcon::Critical);
+        EXPECT_EQ(alerts[0].text, "The scanning offsets could not be written to\n" + fileAnswer + "\n\n"
+                                      + QString::fromLocal8Bit(std::strerror(EFBIG)));
+        EXPECT_EQ(readTestFile(fileAnswer), QByteArray("old"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"offsets.vtso"});
+    }
 }
 
 TEST_F(ScanOffsets, ImportReplacesTheShownTableInFileOrder)

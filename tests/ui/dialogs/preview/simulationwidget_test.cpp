@@ -19,6 +19,7 @@
 #include "job/plan/cutplan.h"
 #include "model/document/appprefs.h"
 #include "model/layers/cutsetting.h"
+#include "support/filesizelimit.h"
 #include "support/goldenimage.h"
 #include "support/linepath.h"
 #include "ui/alerts/alertbox.h"
@@ -27,7 +28,9 @@
 #include "ui/widgets/graphicsviewzoom.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -41,7 +44,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -477,7 +482,9 @@ TEST_F(SimulationView, AFailedSaveSaysSoAndKeepsTheOldFile)
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_EQ(boxes[0].icon, AlertBoxIcon::Critical);
     EXPECT_EQ(boxes[0].title, QStringLiteral("Save failed"));
-    EXPECT_EQ(boxes[0].text, QStringLiteral("Vantor was unable to write to '%1'").arg(path));
+    // With the system's reason below.
+    EXPECT_TRUE(boxes[0].text.startsWith(QStringLiteral("Vantor was unable to write to '%1'\n\n").arg(path)))
+        << boxes[0].text.toStdString();
 
     // A format nobody writes: the old file of that name stays as it was.
     QFile old(dir.filePath(QStringLiteral("picture.nothing")));
@@ -488,6 +495,48 @@ TEST_F(SimulationView, AFailedSaveSaysSoAndKeepsTheOldFile)
     EXPECT_EQ(boxes.size(), 2);
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), QByteArray("old picture"));
+}
+
+// Too little room for the picture, one byte short and with a few hundred
+// bytes left: the box says why and the older picture stays whole.
+TEST_F(SimulationView, APictureWithTooLittleRoomSaysWhyAndKeepsTheOldFile)
+{
+    probePlan();
+    QList<AlertBoxRequest> boxes;
+    setAlertHandler([&](const AlertBoxRequest &box) {
+        boxes << box;
+        return 0;
+    });
+    QTemporaryDir dir;
+    const QString probe = dir.filePath(QStringLiteral("probe.png"));
+    ASSERT_TRUE(widget.renderToFile(probe, false));
+    const qint64 size = QFileInfo(probe).size();
+    ASSERT_GT(size, 301);
+    ASSERT_TRUE(QFile::remove(probe));
+    const QString path = dir.filePath(QStringLiteral("picture.png"));
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old picture");
+    }
+    for (const qint64 cap : {size - 1, qint64(300)}) {
+        SCOPED_TRACE(cap);
+        boxes.clear();
+        bool saved = true;
+        {
+            FileSizeLimit limit{rlim_t(cap)};
+            ASSERT_TRUE(limit.active());
+            saved = widget.renderToFile(path, false);
+        }
+        EXPECT_FALSE(saved);
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_EQ(boxes[0].text, QStringLiteral("Vantor was unable to write to '%1'\n\n%2")
+                                     .arg(path, QString::fromLocal8Bit(std::strerror(EFBIG))));
+        QFile back(path);
+        ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+        EXPECT_EQ(back.readAll(), QByteArray("old picture"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"picture.png"});
+    }
 }
 
 class ViewZoom : public ::testing::Test

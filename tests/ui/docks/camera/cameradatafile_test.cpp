@@ -7,16 +7,21 @@
 
 #include "CoreGui/laser/faelite/faelitecard.h"
 #include "tests/support/alertrecorder.h"
+#include "tests/support/filesizelimit.h"
 #include "tests/support/readonlyfolder.h"
 #include "ui/dialogs/filedialogs.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
 #include <QTemporaryDir>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -119,8 +124,38 @@ TEST_F(CameraDataFile, AFailedSaveKeepsTheOldFile)
     answer = path;
     exportData();
     EXPECT_EQ(boxes.titles, QStringList{"Error opening file"});
-    EXPECT_EQ(boxes.texts, QStringList{"An error occurred opening the file to write"});
+    ASSERT_EQ(boxes.texts.size(), 1);
+    EXPECT_TRUE(boxes.texts[0].startsWith("An error occurred opening the file to write\n\n")) // the reason below
+        << boxes.texts[0].toStdString();
     EXPECT_EQ(written(), (QJsonObject{{"old", true}}));
+}
+
+// One byte short of room, and half of it: the box gives the system's
+// reason, the old file stays whole with nothing beside it.
+TEST_F(CameraDataFile, TooLittleRoomSaysWhyAndKeepsTheOldFile)
+{
+    answer = folder.filePath("probe.vtcm");
+    exportData();
+    const qint64 size = QFileInfo(answer).size();
+    ASSERT_GT(size, 2);
+    ASSERT_TRUE(QFile::remove(answer));
+    writeFile("{\"old\": true}");
+    answer = path;
+    for (const qint64 cap : {size - 1, size / 2}) {
+        SCOPED_TRACE(cap);
+        boxes.titles.clear();
+        boxes.texts.clear();
+        {
+            FileSizeLimit limit{rlim_t(cap)};
+            ASSERT_TRUE(limit.active());
+            exportData();
+        }
+        EXPECT_EQ(boxes.titles, QStringList{"Error opening file"});
+        EXPECT_EQ(boxes.texts, QStringList{"An error occurred opening the file to write\n\n"
+                                           + QString::fromLocal8Bit(std::strerror(EFBIG))});
+        EXPECT_EQ(written(), (QJsonObject{{"old", true}}));
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"bed.vtcm"});
+    }
 }
 
 TEST_F(CameraDataFile, ImportTakesUsableKeysAndNamesTheOthers)

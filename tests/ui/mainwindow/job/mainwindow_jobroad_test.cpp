@@ -10,6 +10,7 @@
 #include "model/document/laserdevice.h"
 #include "tests/fakes/recordingprotocol.h"
 #include "tests/support/fakeprogressdialogs.h"
+#include "tests/support/filesizelimit.h"
 #include "tests/ui/mainwindow/actionskit.h"
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/dialogs/filedialogs.h"
@@ -28,6 +29,9 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -532,6 +536,47 @@ TEST_F(JobRoadTest, AFailingMachineFileWriteKeepsTheOldFileAndSaysSaveFailed)
     EXPECT_FALSE(window().isGenerating());
 }
 
+// Save on the Laser dock with too little room: a job under the file's own
+// buffer and one whose last chunk is, each one byte short and with a few
+// hundred bytes left. The box says why; the old file stays whole.
+TEST_F(JobRoadTest, AMachineFileWithTooLittleRoomSaysWhyAndKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("plate.nc");
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old job");
+    }
+    protocol.fileType = QStringLiteral("GCode");
+    protocol.fileExtensions = {"nc"};
+    addToDocument({squareAt(10, 10, 20, &layer)});
+    setFileDialogHandler([&](const FileDialogRequest &, int &) { return QStringList{path}; });
+    FakeProgressDialogs progress;
+    window().updateOutputButtons();
+    ASSERT_TRUE(window().ui->pbSaveToUFile->isEnabled());
+    for (const qint64 size : {qint64(10 * 1024), 2 * jobroad::kMachineFileChunk + 1000}) {
+        for (const qint64 cap : {size - 1, qint64(300)}) {
+            SCOPED_TRACE(std::to_string(size) + " bytes under " + std::to_string(cap));
+            protocol.encoded = QByteArray(size, 'g');
+            boxes.clear();
+            {
+                FileSizeLimit limit{rlim_t(cap)};
+                ASSERT_TRUE(limit.active());
+                window().ui->pbSaveToUFile->click();
+            }
+            EXPECT_EQ(titles(), QStringList{"Save failed"});
+            EXPECT_EQ(boxes.value(0).text, QString("Vantor was unable to write to '%1'\n\n%2")
+                                               .arg(path, QString::fromLocal8Bit(std::strerror(EFBIG))));
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), QByteArray("old job"));
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"plate.nc"});
+            EXPECT_FALSE(window().isGenerating());
+        }
+    }
+}
+
 // Save on the Laser dock, where a folder stands at the chosen name: the
 // error box is up with the "Writing ..." window closed for good, so the box
 // is the one thing to answer, however long it stays up.
@@ -562,7 +607,9 @@ TEST_F(JobRoadTest, AFailedSaveShowsItsErrorWithTheProgressWindowGone)
     setProgressDialogFactory({});
 
     EXPECT_EQ(titles(), QStringList{"Save failed"});
-    EXPECT_EQ(boxes.value(0).text, QString("Vantor was unable to write to '%1'").arg(path));
+    // With the system's reason below.
+    EXPECT_TRUE(boxes.value(0).text.startsWith(QString("Vantor was unable to write to '%1'\n\n").arg(path)))
+        << boxes.value(0).text.toStdString();
     EXPECT_TRUE(shownWithTheBox.isEmpty()) << shownWithTheBox.join(", ").toStdString();
     EXPECT_TRUE(QFileInfo(path).isDir());
     EXPECT_FALSE(window().isGenerating());
