@@ -150,16 +150,17 @@ void ControlGridTool::mousePress(Point2 &point)
         pressed = false;
         return;
     }
+    // The point stays where it is until the drag passes the threshold: a
+    // click on a point off the snap grid moves nothing.
     setPointCursor();
     pressed = true;
-    refresh();
 }
 
 void ControlGridTool::refresh()
 {
     if (!pressed) {
         setCursorId(pick(currentPoint) >= 0 ? int(CursorPoint) : int(CursorArrow));
-    } else if (grabbed >= 0) {
+    } else if (grabbed >= 0 && dragStarted) {
         const bool control = heldKeyboardModifiers() & Qt::ControlModifier;
         if (control != canvasPrefs().objSnapEnabled()) {
             snap.reset();
@@ -184,6 +185,11 @@ void ControlGridTool::mouseRelease(Point2 &point)
         return;
     mouseMove(point);
     pressed = false;
+    // A press that never became a drag records nothing.
+    if (!dragStarted) {
+        grabbed = -1;
+        return;
+    }
     points = symmetric(points);
     grabbed = -1;
     recordMove();

@@ -31,22 +31,54 @@ public:
     PathShape *shape = nullptr;
 };
 
-TEST(WarpTool, APressOnACornerMovesItAtOnceAndTheReleaseRecordsAStep)
+// A click on a point that never passes the drag threshold leaves it where
+// it was, with snapping off or with the point off the snap grid: no step,
+// no preview, the shape itself still in the drawing; a drag moves it.
+TEST(ControlGridTool, AClickOnAPointMovesNothingAndRecordsNothing)
 {
+    struct Case
+    {
+        const char *name;
+        int toolId;
+        bool snapping;
+        Point2 press; // the rectangle's lower-left corner is (103, 103)
+    };
+    const Case cases[] = {
+        {"warp, snapping off, beside the corner", ToolWarp, false, Point2(105, 101)},
+        {"warp, grid snap, on the corner", ToolWarp, true, Point2(103, 103)},
+        {"deform, snapping off, beside the corner", ToolDeform, false, Point2(105, 101)},
+        {"deform, grid snap, on the corner", ToolDeform, true, Point2(103, 103)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawRig rig(ToolSelection);
+        rig.prefs.setObjSnapEnabled(c.snapping);
+        rig.prefs.setGridSnapEnabled(c.snapping);
+        rig.prefs.setGridSpacing(10.0f);
+        PathShape *shape = rig.rect(103, 103, 100, 50);
+        rig.select({shape});
+        rig.host->selectTool(c.toolId);
+        auto *tool = static_cast<ControlGridTool *>(rig.tool());
+        const QList<Point2> home = tool->points;
+        ASSERT_EQ(tool->points.at(0), Point2(103, 103));
+
+        rig.press(c.press);
+        EXPECT_EQ(tool->points, home);
+        rig.release(c.press);
+        EXPECT_EQ(tool->points, home);
+        EXPECT_EQ(rig.undoCount(), 0);
+        EXPECT_EQ(rig.selected(), QList<Shape *>{shape});
+        EXPECT_EQ(rig.shapes(), QList<Shape *>{shape});
+
+        rig.canvas.setTool(ToolSelection);
+        EXPECT_EQ(rig.undoCount(), 0);
+        EXPECT_EQ(rig.shapes(), QList<Shape *>{shape});
+        EXPECT_TRUE(nearRect(shape->bounds(), Rect2(103, 103, 100, 50)));
+    }
+    // A press away from every point does nothing either.
     GridRig rig(ToolWarp);
-    EXPECT_STREQ(rig.tool()->name(), "Warp");
-    ASSERT_EQ(rig.tool()->points.size(), 4);
-    EXPECT_EQ(rig.tool()->points.at(3), Point2(200, 150)); // k = 2i + j
-    rig.press(Point2(96, 97));
-    EXPECT_EQ(rig.tool()->points.at(0), Point2(96, 97));
-    EXPECT_TRUE(nearRect(rig.selectionBounds(), Rect2(96, 97, 104, 53)));
-    EXPECT_EQ(rig.undoCount(), 0);
-    rig.release(Point2(96, 97));
-    ASSERT_EQ(rig.undoCount(), 1);
-    EXPECT_EQ(rig.newest(), QStringLiteral("Move Warp Points"));
-    // A press away from every corner does nothing.
     rig.click(Point2(150, 125));
-    EXPECT_EQ(rig.undoCount(), 1);
+    EXPECT_EQ(rig.undoCount(), 0);
 }
 
 TEST(WarpTool, ShiftAndAltMirrorTheDraggedCorner)
