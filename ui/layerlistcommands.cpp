@@ -17,6 +17,7 @@
 #include "model/undo/undohooks.h"
 #include "model/undo/undolayercommands.h"
 #include "ui/alerts/alertbox.h"
+#include "ui/canvas/editcommandgate.h"
 #include "ui/canvas/editwindow.h"
 #include "ui/dialogs/cutsettings/cutsettingedit.h"
 #include "ui/dialogs/dialogfactory.h"
@@ -206,6 +207,11 @@ void LayerListCommands::applyLayerToSelection(int index)
     AppState &state = appState();
     if (index < 0 || index >= state.palette.size() || index >= state.defaultVectorCuts.size())
         return;
+    // Not on a tool's preview copies: the check stays on the current layer.
+    if (!programEditCommandsAllowed()) {
+        restorePaletteChecks(index);
+        return;
+    }
     const LayerPaletteEntry *entry = state.palette.at(index);
     const CutSetting *vectorLayer = state.defaultVectorCuts.at(index);
     QList<Shape *> shapes;
@@ -452,7 +458,8 @@ void LayerListCommands::on_pbDeleteLayer_clicked()
 {
     CutSetting *layer = m_panel->selectedCutSetting();
     ProjectDocument *document = appState().document;
-    if (!layer || !document)
+    // The layer's shapes may be a tool's preview copies.
+    if (!layer || !document || !programEditCommandsAllowed())
         return;
     if (!(keyboardModifiers() & Qt::ShiftModifier)
         && !showAlertWarning(mwText("Delete Layer"),
@@ -579,7 +586,9 @@ void LayerListCommands::on_tvCutSettings_doubleClicked(const QModelIndex &index)
     }
     QTreeWidget *tv = m_panel->tvCutSettings;
     CutSetting *clicked = layerOfItem(tv->topLevelItem(index.row()));
-    if (!clicked || clicked->isTool())
+    // The result may change the tabs of the layers' shapes, which may be a
+    // tool's preview copies.
+    if (!clicked || clicked->isTool() || !programEditCommandsAllowed())
         return;
 
     QList<CutSetting *> layers;

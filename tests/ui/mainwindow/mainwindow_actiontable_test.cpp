@@ -10,12 +10,14 @@
 #include "ui/mainwindow/mainwindow.h"
 
 #include "actionskit.h"
+#include "canvaskit.h"
 #include "devicewindowkit.h"
 
 #include "app/core/debuglog.h"
 #include "app/core/onlineaddresses.h"
 #include "geometry/printcut/printcutregistration.h"
 #include "tests/support/envguard.h"
+#include "tests/support/layerusecheck.h"
 #include "tests/support/waitfor.h"
 #include "ui/canvas/editwindow.h"
 #include "ui/canvas/uitool.h"
@@ -23,6 +25,8 @@
 #include "ui/dialogs/filedialogs.h"
 #include "ui/help/desktopurl.h"
 #include "ui/help/supportdataprovider.h"
+#include "ui/layerlistcommands.h"
+#include "ui/layerlistpanel.h"
 #include "ui/profiles/profiles.h"
 
 #include "ui_mainwindow.h"
@@ -35,9 +39,12 @@
 #include <QDockWidget>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QTest>
+#include <QTextStream>
 #include <QTimer>
 #include <QToolBar>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -542,4 +549,193 @@ TEST_F(MainWindowActionTable, EveryEnabledActionDoesSomething)
         EXPECT_TRUE(guard.closed.isEmpty()) << guard.closed.join(", ").toStdString();
     }
     EXPECT_FALSE(window().isVisible());
+}
+
+// The shapes as the commands see them: each top-level shape by identity,
+// with its kind, layer, lock, place and members, and the selection.
+QString shapesFingerprint(MainWindow &window)
+{
+    QString out;
+    QTextStream text(&out);
+    const std::function<void(Shape *)> describe = [&](Shape *s) {
+        const Rect2 b = s->bounds();
+        text << static_cast<const void *>(s) << ' ' << int(s->type()) << ' ' << static_cast<const void *>(s->layer)
+             << ' ' << s->isLocked() << ' ' << b.x << ' ' << b.y << ' ' << b.width << ' ' << b.height;
+        if (s->type() == ShapeType::Group) {
+            text << " [";
+            for (Shape *c = static_cast<GroupShape *>(s)->firstChild(); c; c = GroupShape::nextSibling(c))
+                describe(c);
+            text << "]";
+        }
+        text << "; ";
+    };
+    if (ProjectDocument *doc = appState().document)
+        for (Shape *s : doc->topLevelShapes())
+            describe(s);
+    text << "| selected:";
+    for (Shape *s : window.selection().shapes)
+        text << ' ' << static_cast<const void *>(s);
+    return out;
+}
+
+// Inside Warp and inside Deform the preview copies are the selection: every
+// action of the form (forced on, as a direct call would reach it), a palette
+// button and the layer list's commands run there, after a corner drag that
+// stands in one tool and after one taken back with Undo in the other. Then the tool ends and
+// everything is undone and redone: no step may hold a copy the tool freed
+// (the sanitizer build reports any), the design comes back exactly, and the
+// layers' use counts equal their shapes at every step.
+TEST_F(MainWindowActionTable, NoCommandInsideWarpOrDeformLeavesAStepOnThePreviewCopies)
+{
+    struct Row
+    {
+        QString name;
+        std::function<void()> run;
+    };
+    QList<Row> rows;
+    for (QAction *action : formActions()) {
+        // Exit closes the window; the tools' own actions only restart them.
+        if (action->objectName() == QLatin1String("actionExit"))
+            continue;
+        rows.append({action->objectName(), [action] {
+                         action->setEnabled(true);
+                         action->trigger();
+                     }});
+    }
+    LayerListPanel *panel = window().layerList();
+    LayerListCommands *layerCommands = window().layerCommands();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(layerCommands, nullptr);
+    // The row of the selected shapes' layer, chosen as a user clicks it.
+    const auto selectFirstRow = [&] {
+        QTreeWidget *tv = panel->tvCutSettings;
+        ASSERT_GT(tv->topLevelItemCount(), 0);
+        tv->clearSelection();
+        tv->topLevelItem(0)->setSelected(true);
+    };
+    rows.append({"palette button", [&] {
+                     QWidget *button = window().ui->tbCutPalette->widgetForAction(panel->paletteActions.at(9));
+                     ASSERT_NE(button, nullptr);
+                     QTest::mouseClick(button, Qt::LeftButton);
+                 }});
+    rows.append({"Delete Layer with Shift", [&] {
+                     selectFirstRow();
+                     const auto keys = std::exchange(layerCommands->keyboardModifiers,
+                                                     [] { return Qt::KeyboardModifiers(Qt::ShiftModifier); });
+                     QTest::mouseClick(layerCommands->pbDeleteLayer, Qt::LeftButton);
+                     layerCommands->keyboardModifiers = keys;
+                 }});
+    for (const char *button : {"pbCopyCut", "pbPasteCut", "pbIncPriority", "pbDecPriority"}) {
+        rows.append({QLatin1String(button), [&, button] {
+                         selectFirstRow();
+                         auto *b = window().findChild<QPushButton *>(QLatin1String(button));
+                         ASSERT_NE(b, nullptr);
+                         b->setEnabled(true);
+                         QTest::mouseClick(b, Qt::LeftButton);
+                         processFor(30); // the priority buttons act 10 ms later
+                     }});
+    }
+    for (int entry = 0; entry < 6; ++entry) {
+        rows.append({QStringLiteral("layer row menu entry %1").arg(entry), [&, entry] {
+                         std::unique_ptr<QMenu> menu(layerCommands->buildRowContextMenu(0));
+                         ASSERT_TRUE(menu);
+                         QList<QAction *> choices;
+                         for (QAction *a : menu->actions())
+                             if (!a->isSeparator())
+                                 choices << a;
+                         if (entry < choices.size())
+                             choices.at(entry)->trigger();
+                     }});
+    }
+    rows.append({"layer editor", [&] {
+                     QTreeWidget *tv = panel->tvCutSettings;
+                     layerCommands->on_tvCutSettings_doubleClicked(tv->model()->index(0, 0));
+                 }});
+
+    struct Tool
+    {
+        const char *name;
+        QAction *action;
+        int id;
+    };
+    const Tool tools[] = {{"Warp", window().ui->actionWarp_Selection, ToolWarp},
+                          {"Deform", window().ui->actionDeform_Selection, ToolDeform}};
+    const QStringList ownHistory = {QStringLiteral("actionUndo"), QStringLiteral("actionRedo")};
+    EditWindow *canvas = window().canvas();
+    window().resize(1200, 800);
+    processFor(20);
+    UndoManager &undo = *appState().undoManager;
+    // Each row runs after a drag that stands in one tool and after a drag
+    // taken back in the other.
+    for (const Tool &tool : tools) {
+        for (qsizetype r = 0; r < rows.size(); ++r) {
+            const Row &row = rows.at(r);
+            const bool dragStands = (r + (tool.id == ToolWarp ? 0 : 1)) % 2 == 0;
+            {
+                // A row before may have switched the debug log on.
+                debugLogFlag = debugLogWas;
+                SCOPED_TRACE(std::string(tool.name) + (dragStands ? ", drag" : ", drag undone") + ", " +
+                             row.name.toStdString());
+                freshDesign();
+                const QByteArray start = documentBytes();
+                tool.action->trigger();
+                ASSERT_EQ(window().currentToolId(), tool.id);
+                // The outer square's lower-left corner, dragged away, on a
+                // view of the whole page (a row may have zoomed).
+                window().ui->actionZoom_to_Page->trigger();
+                canvas->updateTransform();
+                const QPoint corner = canvasPixel(canvas, Point2(20, 20));
+                ASSERT_TRUE(canvas->rect().contains(corner) && canvas->rect().contains(corner + QPoint(-30, 20)))
+                    << corner.x() << ", " << corner.y() << " in " << canvas->width() << " x " << canvas->height();
+                dragOnCanvas(canvas, corner, corner + QPoint(-30, 20));
+                ASSERT_EQ(undo.undoName(), tool.id == ToolWarp ? QStringLiteral("Move Warp Points")
+                                                               : QStringLiteral("Move Deform Points"));
+                if (!dragStands)
+                    window().ui->actionUndo->trigger();
+                ProjectDocument *document = appState().document;
+                const QString copies = shapesFingerprint(window());
+                const QPointer<UITool> inside(canvas->tool.get()); // null once the tool ends
+                {
+                    ForeignWindowGuard guard;
+                    row.run();
+                    processFor(5);
+                    guard.closeForeign();
+                }
+                closeLeftWindows();
+                // Refused while the tool is current: only the tool's own Undo
+                // and Redo, or a command that ended the tool, may have changed
+                // the shapes or the selection.
+                if (inside && appState().document == document) {
+                    if (!ownHistory.contains(row.name))
+                        EXPECT_EQ(shapesFingerprint(window()).toStdString(), copies.toStdString())
+                            << "inside the tool";
+                    EXPECT_EQ(layerUseMismatches(), "") << "after the command";
+                }
+                window().selectTool(ToolSelection);
+                processFor(5);
+                canvas->repaint();
+                EXPECT_EQ(layerUseMismatches(), "") << "after leaving the tool";
+                if (appState().document != document)
+                    continue; // a new design: the history went with the old one
+                const QByteArray end = documentBytes();
+                int steps = 0;
+                for (; undo.canUndo() && steps < 50; ++steps) {
+                    window().ui->actionUndo->setEnabled(true);
+                    window().ui->actionUndo->trigger();
+                    canvas->repaint();
+                    ASSERT_EQ(layerUseMismatches(), "") << "after undo " << steps + 1;
+                }
+                EXPECT_EQ(documentBytes(), start) << "after undoing everything";
+                // As many as were undone: a dialog cancelled inside may have
+                // left a redo entry of its own.
+                for (int redone = 0; undo.canRedo() && redone < steps; ++redone) {
+                    window().ui->actionRedo->setEnabled(true);
+                    window().ui->actionRedo->trigger();
+                    canvas->repaint();
+                    ASSERT_EQ(layerUseMismatches(), "") << "after redo " << redone + 1;
+                }
+                EXPECT_EQ(documentBytes(), end) << "after redoing everything";
+            }
+        }
+    }
 }

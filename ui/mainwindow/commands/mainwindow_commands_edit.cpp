@@ -18,6 +18,7 @@
 #include "model/undo/undoselectioncommands.h"
 #include "model/undo/undotextcommands.h"
 #include "ui/alerts/alertbox.h"
+#include "ui/canvas/editcommandgate.h"
 #include "ui/canvas/editwindow.h"
 #include "ui/canvas/uitool.h"
 #include "ui/commands/arrayselection.h"
@@ -59,8 +60,7 @@ BitmapShape *firstSelectedBitmap(const QList<Shape *> &selection)
 
 bool MainWindow::editCommandsAllowed() const
 {
-    UITool *tool = m_canvas ? m_canvas->tool.get() : nullptr;
-    return !tool || (!tool->isBusy() && tool->allowsEditCommands());
+    return ::editCommandsAllowed(m_canvas);
 }
 
 void MainWindow::on_actionUndo_triggered()

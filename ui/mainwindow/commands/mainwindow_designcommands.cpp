@@ -1,5 +1,7 @@
 // The selection, lock, Auto Group, path, cut and clean-up commands of the
-// form: each slot hands the window, as the commands' host, to its command.
+// form: each slot hands the window, as the commands' host, to its command,
+// unless the current tool refuses edit commands (the warp and deform tools
+// hold their preview copies as the selection).
 
 #include "ui/mainwindow/mainwindow.h"
 
@@ -31,94 +33,112 @@ CutSetting *MainWindow::selectedCutSetting() const
 
 void MainWindow::on_actionSelect_All_triggered()
 {
-    selectAllShapes(*this);
+    if (editCommandsAllowed())
+        selectAllShapes(*this);
 }
 
 void MainWindow::on_actionInvert_Selection_triggered()
 {
-    invertSelection(*this);
+    if (editCommandsAllowed())
+        invertSelection(*this);
 }
 
 void MainWindow::on_actionSelect_Contained_Shapes_triggered()
 {
-    selectContainedShapes(*this);
+    if (editCommandsAllowed())
+        selectContainedShapes(*this);
 }
 
 void MainWindow::on_actionSelect_layer_vectors_triggered()
 {
-    selectLayerShapes(*this);
+    if (editCommandsAllowed())
+        selectLayerShapes(*this);
 }
 
 void MainWindow::on_actionSelect_shapes_smaller_than_selected_triggered()
 {
-    selectSmallerShapes(*this);
+    if (editCommandsAllowed())
+        selectSmallerShapes(*this);
 }
 
 void MainWindow::on_actionLock_Selected_Shapes_triggered()
 {
-    setSelectionLocked(*this, true);
+    if (editCommandsAllowed())
+        setSelectionLocked(*this, true);
 }
 
 void MainWindow::on_actionUnlock_Selected_Shapes_triggered()
 {
-    setSelectionLocked(*this, false);
+    if (editCommandsAllowed())
+        setSelectionLocked(*this, false);
 }
 
 void MainWindow::on_actionAuto_Group_triggered()
 {
-    autoGroupShapes(*this);
+    if (editCommandsAllowed())
+        autoGroupShapes(*this);
 }
 
 // ---- path editing ----
 
 void MainWindow::on_actionClose_Path_triggered()
 {
-    closeSelectedPaths(*this);
+    if (editCommandsAllowed())
+        closeSelectedPaths(*this);
 }
 
 void MainWindow::on_actionAuto_Join_selected_shapes_triggered()
 {
-    autoJoinSelectedShapes(*this);
+    if (editCommandsAllowed())
+        autoJoinSelectedShapes(*this);
 }
 
 void MainWindow::on_actionConvert_to_Path_triggered()
 {
-    convertSelectionToPaths(*this);
+    if (editCommandsAllowed())
+        convertSelectionToPaths(*this);
 }
 
 void MainWindow::on_actionApply_Path_to_Text_triggered()
 {
-    applyPathToText(*this);
+    if (editCommandsAllowed())
+        applyPathToText(*this);
 }
 
 void MainWindow::on_actionWeld_Shapes_triggered()
 {
-    weldSelectedShapes(*this);
+    if (editCommandsAllowed())
+        weldSelectedShapes(*this);
 }
 
 void MainWindow::on_actionRubber_band_outline_from_selection_triggered()
 {
-    rubberBandOutline(*this);
+    if (editCommandsAllowed())
+        rubberBandOutline(*this);
 }
 
 // ---- cut and clean-up ----
 
 void MainWindow::on_actionCut_Shapes_triggered()
 {
-    cutSelectedShapes(*this);
+    if (editCommandsAllowed())
+        cutSelectedShapes(*this);
 }
 
 void MainWindow::on_actionConvert_to_cut_triggered()
 {
-    convertSelectionToCut(*this);
+    if (editCommandsAllowed())
+        convertSelectionToCut(*this);
 }
 
 void MainWindow::on_actionDelete_Duplicate_Shapes_triggered()
 {
-    deleteDuplicateShapes(*this);
+    if (editCommandsAllowed())
+        deleteDuplicateShapes(*this);
 }
 
 void MainWindow::on_actionDelete_Overlapping_Lines_triggered()
 {
-    deleteOverlappingLines(*this);
+    if (editCommandsAllowed())
+        deleteOverlappingLines(*this);
 }

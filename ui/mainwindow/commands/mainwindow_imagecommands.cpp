@@ -33,7 +33,8 @@ void MainWindow::on_actionFlatten_Image_Crop_triggered()
 
 void MainWindow::on_actionMulti_Trace_triggered()
 {
-    multiTrace(*this);
+    if (editCommandsAllowed())
+        multiTrace(*this);
 }
 
 void MainWindow::traceBitmap(BitmapShape *bitmap)

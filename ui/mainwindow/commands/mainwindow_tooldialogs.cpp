@@ -91,7 +91,8 @@ void MainWindow::on_actionOffset_triggered()
         return;
     // Ctrl repeats the stored offset without asking.
     if (heldKeyboardModifiers() & Qt::ControlModifier) {
-        FinalizeOffset();
+        if (editCommandsAllowed())
+            FinalizeOffset();
         return;
     }
     prepareToolDialog(ToolViewDrag);
@@ -319,6 +320,8 @@ void MainWindow::actionResize_Slots_closed(int result)
 
 void MainWindow::on_actionFlatten_Array_triggered()
 {
+    if (!editCommandsAllowed())
+        return;
     ArraySelectionInfo arrays;
     classifyArraySelection(m_selection.shapes, arrays);
     if (!arrays.inArray)
@@ -334,6 +337,8 @@ void MainWindow::on_actionFlatten_Array_triggered()
 
 void MainWindow::on_actionNest_Selected_triggered()
 {
+    if (!editCommandsAllowed())
+        return;
     QList<Shape *> shapes = m_selection.shapes;
     if (shapes.isEmpty())
         shapes = topLevelShapes();

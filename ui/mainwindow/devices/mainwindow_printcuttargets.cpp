@@ -39,7 +39,8 @@ Shape *targetShape(const QList<Shape *> &selected, QWidget *parent)
 
 void MainWindow::setFirstTargetPosition()
 {
-    PrintCutRegistration *registration = printCutRegistration();
+    // The registration keeps the shape: never a tool's preview copy.
+    PrintCutRegistration *registration = editCommandsAllowed() ? printCutRegistration() : nullptr;
     Shape *shape = registration ? targetShape(m_selection.shapes, this) : nullptr;
     if (!shape)
         return;
@@ -53,7 +54,7 @@ void MainWindow::setFirstTargetPosition()
 
 void MainWindow::on_actionSet_Second_Target_Position_triggered()
 {
-    PrintCutRegistration *registration = printCutRegistration();
+    PrintCutRegistration *registration = editCommandsAllowed() ? printCutRegistration() : nullptr;
     Shape *shape = registration ? targetShape(m_selection.shapes, this) : nullptr;
     if (!shape)
         return;

@@ -189,7 +189,8 @@ bool MainWindow::importFile(const QString &path, const Point2 &position, bool wi
 {
     AppState &state = appState();
     ProjectDocument *document = state.document;
-    if (!document)
+    // Its selection step would remember a tool's preview copies.
+    if (!document || (withUndo && !editCommandsAllowed()))
         return false;
     const QFileInfo info(path);
     if (isProjectFileSuffix(info.suffix().toLower()) && document->shapeCount() == 0 && !quiet) {

@@ -9,8 +9,6 @@
 #include "model/document/appprefs.h"
 #include "model/undo/undomanager.h"
 #include "model/undo/undotransformcommands.h"
-#include "ui/canvas/editwindow.h"
-#include "ui/canvas/uitool.h"
 #include "ui/widgets/originwidget.h"
 
 #include "ui_mainwindow.h"
@@ -35,10 +33,7 @@ bool MainWindow::editBarMayPush() const
 {
     if (!appState().document || !appState().prefs || !appState().undoManager || m_selection.shapes.isEmpty())
         return false;
-    // The warp and deform tools hold preview copies as the selection; an
-    // entry pushed on them would outlive them.
-    UITool *tool = m_canvas ? m_canvas->tool.get() : nullptr;
-    return !tool || tool->allowsEditCommands();
+    return editCommandsAllowed();
 }
 
 Point2 MainWindow::editBarPivot(const Rect2 &bounds) const
