@@ -1,4 +1,5 @@
 #include "layerwindowkit.h"
+#include "tests/support/layerusecheck.h"
 #include "tests/support/waitfor.h"
 
 #include "model/document/appprefs.h"
@@ -70,8 +71,10 @@ TEST_F(LayerCommandsTest, PaletteClickMovesTheSelectedShapesAndSelectsTheirRow)
     paletteAction(5)->trigger();
     EXPECT_EQ(a->layer, vec(5));
     EXPECT_EQ(locked->layer, vec(0));
+    EXPECT_EQ(layerUseMismatches(), "");
     undo().undo();
     EXPECT_EQ(a->layer, vec(0));
+    EXPECT_EQ(layerUseMismatches(), "");
 
     selection.remove(locked);
     paletteAction(6)->trigger();
@@ -333,8 +336,12 @@ TEST_F(LayerCommandsTest, DeleteLayerAsksUnlessShiftAndKeepsTheOtherKindsShapes)
     EXPECT_EQ(doc()->shapeCount(), 2);
     EXPECT_TRUE(doc()->containsShape(keep));
     EXPECT_TRUE(doc()->containsShape(image));
+    EXPECT_EQ(layerUseMismatches(), "");
     undo().undo();
     EXPECT_EQ(doc()->shapeCount(), 4);
+    EXPECT_EQ(layerUseMismatches(), "");
+    undo().redo();
+    EXPECT_EQ(layerUseMismatches(), "");
 }
 
 TEST_F(LayerCommandsTest, CopyAndPasteUseTheBufferOfTheLayersKind)

@@ -5,6 +5,7 @@
 #include "model/shapes/groupshape.h"
 #include "model/shapes/rectshape.h"
 #include "tests/model/layers/cutsettingtestkit.h"
+#include "tests/support/layerusecheck.h"
 #include "undocommandfixture.h"
 
 namespace {
@@ -92,8 +93,10 @@ TEST_F(LayerCommandTest, ToolLayerMoveKeepsBitmapsAndUndoRestoresEveryLayer)
     // The bitmap still takes a walk slot.
     EXPECT_EQ(static_cast<UndoChangeCutIndex *>(history().undoList.head)->savedIndices, (QList<qint32>{3, 4, 5}));
     EXPECT_EQ(takeEvents().mid(0, 4), (QList<int>{1016, 1013, 1010, 1015}));
+    EXPECT_EQ(layerUseMismatches(), "");
 
     history().undo();
+    EXPECT_EQ(layerUseMismatches(), "");
     EXPECT_EQ(a->layer, vec(3));
     EXPECT_EQ(b->layer, vec(5));
     EXPECT_EQ(bitmap->layer, img(4));
@@ -106,6 +109,7 @@ TEST_F(LayerCommandTest, ToolLayerMoveKeepsBitmapsAndUndoRestoresEveryLayer)
     history().redo();
     EXPECT_EQ(a->layer, vec(30));
     EXPECT_EQ(bitmap->layer, img(4));
+    EXPECT_EQ(layerUseMismatches(), "");
 }
 
 TEST_F(LayerCommandTest, CutIndexSendsBitmapsToImageRecordsAndSkipsLockedShapes)
@@ -124,6 +128,7 @@ TEST_F(LayerCommandTest, CutIndexSendsBitmapsToImageRecordsAndSkipsLockedShapes)
     EXPECT_EQ(free->layer, vec(7));
     EXPECT_EQ(c->savedIndices, (QList<qint32>{1, 1}));
     EXPECT_FALSE(c->toolLayerChanged);
+    EXPECT_EQ(layerUseMismatches(), "");
     // The last shape gone from a layer marks it unused.
     vec(7)->priority = 3;
     history().push(c);
@@ -133,6 +138,7 @@ TEST_F(LayerCommandTest, CutIndexSendsBitmapsToImageRecordsAndSkipsLockedShapes)
     EXPECT_EQ(free->layer, vec(1));
     EXPECT_EQ(vec(7)->useCount, 0);
     EXPECT_EQ(vec(7)->priority, -1);
+    EXPECT_EQ(layerUseMismatches(), "");
 }
 
 TEST_F(LayerCommandTest, ShapePutBackOnItsOwnLayerKeepsTheLayerOrder)
@@ -151,6 +157,7 @@ TEST_F(LayerCommandTest, ShapePutBackOnItsOwnLayerKeepsTheLayerOrder)
     EXPECT_EQ(vec(1)->priority, 0);
     history().undo();
     EXPECT_EQ(vec(1)->priority, 0);
+    EXPECT_EQ(layerUseMismatches(), "");
 }
 
 TEST_F(LayerCommandTest, PriorityMoveClosesUpTheLayersInBetween)

@@ -4,6 +4,7 @@
 
 #include "ui/mainwindow/mainwindow.h"
 
+#include "tests/support/layerusecheck.h"
 #include "tests/support/linepath.h"
 #include "tests/ui/layerwindowkit.h"
 #include "tests/ui/mainwindow/canvaskit.h"
@@ -272,12 +273,16 @@ TEST_F(WindowUndoTest, ACommandThatEmptiesALayerKeepsItsPlaceInTheCutOrderThroug
             command.run();
             ASSERT_EQ(undoCount(), depth + 1);
             EXPECT_EQ(rowsOf(order), numbers(after));
+            EXPECT_EQ(layerUseMismatches(), "");
             undoStep();
             EXPECT_EQ(rowsOf(order), numbers(order));
+            EXPECT_EQ(layerUseMismatches(), "");
             redoStep();
             EXPECT_EQ(rowsOf(order), numbers(after));
+            EXPECT_EQ(layerUseMismatches(), "");
             undoStep();
             EXPECT_EQ(rowsOf(order), numbers(order));
+            EXPECT_EQ(layerUseMismatches(), "");
         }
     }
     clearDesign();
@@ -355,8 +360,10 @@ TEST_F(WindowUndoTest, UndoGivesTheSelectionBackInTheOrderItWasMade)
 
         run(command.action);
         ASSERT_EQ(undoCount(), depth + 1);
+        EXPECT_EQ(layerUseMismatches(), "");
         undoStep();
         ASSERT_EQ(selected(), (QList<Shape *>{a, b}));
+        EXPECT_EQ(layerUseMismatches(), "");
 
         run(form().actionAlign_Left);
         EXPECT_FLOAT_EQ(b->bounds().x, 10.0f);
@@ -630,10 +637,16 @@ TEST_F(WindowUndoTest, WarpAndDeformChangeNothingWhenNoPointEndsAwayFromItsStart
             }
             window->selectTool(ToolSelection);
 
+            EXPECT_EQ(layerUseMismatches(), "");
             if (road == Drag) {
                 EXPECT_EQ(undoCount(), depth + 1);
                 EXPECT_EQ(undo().undoName(), tool.step);
                 EXPECT_FALSE(documentOrder().contains(rect));
+                undoStep();
+                EXPECT_EQ(firstDifference(saved(), start), "");
+                EXPECT_EQ(layerUseMismatches(), "");
+                redoStep();
+                EXPECT_EQ(layerUseMismatches(), "");
                 continue;
             }
             EXPECT_EQ(undoCount(), depth);
