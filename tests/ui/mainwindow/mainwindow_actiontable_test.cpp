@@ -585,8 +585,18 @@ QString shapesFingerprint(MainWindow &window)
 // everything is undone and redone: no step may hold a copy the tool freed
 // (the sanitizer build reports any), the design comes back exactly, and the
 // layers' use counts equal their shapes at every step.
-TEST_F(MainWindowActionTable, NoCommandInsideWarpOrDeformLeavesAStepOnThePreviewCopies)
+// The rows are run in shards, one tool each, so that every part stays well
+// within a test's time also in the sanitizer build.
+constexpr int kToolRowShards = 8;
+
+class MainWindowActionTableInTool : public MainWindowActionTable,
+                                    public testing::WithParamInterface<std::tuple<int, int>>
 {
+};
+
+TEST_P(MainWindowActionTableInTool, NoCommandLeavesAStepOnThePreviewCopies)
+{
+    const auto [toolIndex, shard] = GetParam();
     struct Row
     {
         QString name;
@@ -667,8 +677,9 @@ TEST_F(MainWindowActionTable, NoCommandInsideWarpOrDeformLeavesAStepOnThePreview
     UndoManager &undo = *appState().undoManager;
     // Each row runs after a drag that stands in one tool and after a drag
     // taken back in the other.
-    for (const Tool &tool : tools) {
-        for (qsizetype r = 0; r < rows.size(); ++r) {
+    {
+        const Tool &tool = tools[toolIndex];
+        for (qsizetype r = shard; r < rows.size(); r += kToolRowShards) {
             const Row &row = rows.at(r);
             const bool dragStands = (r + (tool.id == ToolWarp ? 0 : 1)) % 2 == 0;
             {
@@ -739,3 +750,6 @@ TEST_F(MainWindowActionTable, NoCommandInsideWarpOrDeformLeavesAStepOnThePreview
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(WarpAndDeform, MainWindowActionTableInTool,
+                         testing::Combine(testing::Values(0, 1), testing::Range(0, kToolRowShards)));
