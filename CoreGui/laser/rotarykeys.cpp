@@ -15,8 +15,8 @@ bool readRotaryKeys(const LaserDevice *device, bool &enabled, int32_t &axis, flo
     diameter = 50.0f;
     device->getSettingBool("rotaryMode", enabled);
     device->getSettingInt("rotaryAxis", axis);
-    device->getSettingFloat("rotarySteps", steps);
-    device->getSettingFloat("rotaryDiameter", diameter);
+    device->getHeldSettingFloat("rotarySteps", steps);
+    device->getHeldSettingFloat("rotaryDiameter", diameter);
     return true;
 }
 

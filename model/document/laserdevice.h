@@ -5,13 +5,16 @@
 
 #include "model/document/scanoffset.h"
 
+#include <QAnyStringView>
 #include <QIcon>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <cstdint>
+#include <span>
 
 class CutSetting;
 class ToolSettings;
@@ -85,6 +88,11 @@ public:
     // compensation off or an empty table.
     ScanOffset reverseIntervalAt(float speed, int laser) const;
 
+    // A "Settings" number held to its range in deviceValueRanges (one that
+    // is no number gives the range's default); false when the key is
+    // missing or of another type, and the output stays.
+    bool getHeldSettingFloat(const char *key, float &value) const;
+
     // A jog target limited to the bed: 0 ... width (or height).
     float clampX(float x) const;
     float clampY(float y) const;
@@ -111,6 +119,14 @@ public:
     static bool isBedSize(float mm) { return mm >= kMinBedSize && mm <= kMaxBedSize; }
     // The most "LaserFire_Power" may hold (percent), as its fields allow.
     static constexpr float kMaxFirePower = 20.0f;
+
+    // What the last readJson held to its range, one line per value, for the
+    // place that imported the file to say; not in the profile.
+    QStringList heldOnLoad;
+    // The field a galvo device keeps when its file names none it can hold.
+    static constexpr float kGalvoDefaultField = 100.0f;
+    // The device types that mark with galvos.
+    static bool isGalvoType(const QString &typeName);
 
     float width = 0.0f;  // mm
     float height = 0.0f; // mm
@@ -181,3 +197,21 @@ struct DeviceRegistryLookups
 };
 void setDeviceRegistryLookups(const DeviceRegistryLookups &lookups);
 const DeviceRegistryLookups &deviceRegistryLookups();
+
+// What the device dialogs and the Move dock let a user enter for a number of
+// the profile, and the value one that is no number takes. The boxes take
+// their ranges from here and readJson holds every value it reads to them, so
+// no file sets a value past its box.
+struct DeviceValueRange
+{
+    const char *key;
+    bool inSettings; // a key of the "Settings" object, else a top-level key
+    float low;
+    float high;
+    float fallback;
+};
+std::span<const DeviceValueRange> deviceValueRanges();
+// The range of a key, or null when it has none.
+const DeviceValueRange *findDeviceValueRange(QAnyStringView key);
+// The value held to the range; fallback for one that is no number.
+float heldDeviceValue(const DeviceValueRange &range, float value);

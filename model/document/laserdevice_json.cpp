@@ -45,15 +45,58 @@ float floatOr(const QJsonObject &json, const char *key, float fallback)
 }
 
 // A bed or field the device dialogs could not hold is refused, with a word:
-// a galvo field of 0 mm puts a whole job on one spot.
-float bedSizeOr(const QJsonObject &json, const char *key, float fallback)
+// a galvo field of 0 mm puts a whole job on one spot. The refused value
+// takes the family's default.
+float bedSizeOr(const QJsonObject &json, const char *key, float absent, float refused, QStringList &held)
 {
-    const float size = floatOr(json, key, fallback);
+    const float size = floatOr(json, key, absent);
     if (LaserDevice::isBedSize(size))
         return size;
-    qWarning().noquote() << "Device" << key << size << "mm is outside" << LaserDevice::kMinBedSize << "to"
-                         << LaserDevice::kMaxBedSize << "mm; it stays" << fallback << "mm";
-    return fallback;
+    held << QStringLiteral("%1 %2 mm is outside %3 to %4 mm: it is %5 mm")
+                .arg(QLatin1String(key))
+                .arg(double(size))
+                .arg(double(LaserDevice::kMinBedSize))
+                .arg(double(LaserDevice::kMaxBedSize))
+                .arg(double(refused));
+    return refused;
+}
+
+QString heldLine(const DeviceValueRange &r, double was, double held)
+{
+    return QStringLiteral("%1 %2 is outside %3 to %4: it is %5")
+        .arg(QLatin1String(r.key))
+        .arg(was)
+        .arg(double(r.low))
+        .arg(double(r.high))
+        .arg(held);
+}
+
+// A top-level number or a saved position's Z held to its range.
+void holdField(const char *key, float &value, QStringList &held)
+{
+    const DeviceValueRange *r = findDeviceValueRange(QLatin1StringView(key));
+    const float kept = heldDeviceValue(*r, value);
+    if (kept == value)
+        return;
+    held << heldLine(*r, double(value), double(kept));
+    value = kept;
+}
+
+// The numbers of the "Settings" object that have a range, held in place.
+void holdSettings(QJsonObject &settings, QStringList &held)
+{
+    for (const DeviceValueRange &r : deviceValueRanges()) {
+        if (!r.inSettings)
+            continue;
+        const QJsonValue v = settings.value(QLatin1String(r.key));
+        if (!v.isDouble())
+            continue;
+        const double kept = double(heldDeviceValue(r, float(v.toDouble())));
+        if (kept == v.toDouble())
+            continue;
+        held << heldLine(r, v.toDouble(), kept);
+        settings.insert(QLatin1String(r.key), kept);
+    }
 }
 
 CutSetting *layerFromJson(const QJsonObject &object)
@@ -184,12 +227,18 @@ bool LaserDevice::readJson(const QJsonObject &json)
     readString(json, "DisplayName", displayName);
 
     readString(json, "GUID", guid);
-    const float newWidth = bedSizeOr(json, "Width", 300.0f);
-    const float newHeight = bedSizeOr(json, "Height", 200.0f);
-    const float newProcessX = floatOr(json, "ProcessOffsetX", 0.0f);
-    const float newProcessY = floatOr(json, "ProcessOffsetY", 0.0f);
-    const float newLaser2X = floatOr(json, "Laser2OffsetX", 0.0f);
-    const float newLaser2Y = floatOr(json, "Laser2OffsetY", 0.0f);
+    QStringList held;
+    const bool galvo = isGalvoType(name);
+    const float newWidth = bedSizeOr(json, "Width", 300.0f, galvo ? kGalvoDefaultField : 300.0f, held);
+    const float newHeight = bedSizeOr(json, "Height", 200.0f, galvo ? kGalvoDefaultField : 200.0f, held);
+    float newProcessX = floatOr(json, "ProcessOffsetX", 0.0f);
+    float newProcessY = floatOr(json, "ProcessOffsetY", 0.0f);
+    float newLaser2X = floatOr(json, "Laser2OffsetX", 0.0f);
+    float newLaser2Y = floatOr(json, "Laser2OffsetY", 0.0f);
+    holdField("ProcessOffsetX", newProcessX, held);
+    holdField("ProcessOffsetY", newProcessY, held);
+    holdField("Laser2OffsetX", newLaser2X, held);
+    holdField("Laser2OffsetY", newLaser2Y, held);
     readBool(json, "MirrorX", mirrorX);
     readBool(json, "MirrorY", mirrorY);
     readBool(json, "HomeOnStartup", homeOnStartup);
@@ -209,7 +258,11 @@ bool LaserDevice::readJson(const QJsonObject &json)
     readFloat(json, "MoveJogZDistance", jogZDistance);
     readFloat(json, "MoveJogZSpeed", jogZSpeed);
     readFloat(json, "ToolPower", toolPower);
-    toolPower = std::clamp(toolPower, 0.0f, 100.0f);
+    holdField("MoveJogDistance", jogDistance, held);
+    holdField("MoveJogSpeed", jogSpeed, held);
+    holdField("MoveJogZDistance", jogZDistance, held);
+    holdField("MoveJogZSpeed", jogZSpeed, held);
+    holdField("ToolPower", toolPower, held);
     readBool(json, "MoveJogFromOrigin", jogFromOrigin);
     readBool(json, "JogContinuous", jogContinuous);
     readBool(json, "PositionTimerEnable", positionTimerEnable);
@@ -231,6 +284,7 @@ bool LaserDevice::readJson(const QJsonObject &json)
             readFloat(o, "XPos", c.x);
             readFloat(o, "YPos", c.y);
             readFloat(o, "ZPos", c.z);
+            holdField("ZPos", c.z, held);
             readBool(o, "IncludeZ", c.includeZ);
             fresh.append(c);
         }
@@ -247,14 +301,13 @@ bool LaserDevice::readJson(const QJsonObject &json)
     const QJsonValue settingsValue = json.value(QLatin1String("Settings"));
     if (settingsValue.isObject())
         settings = settingsValue.toObject();
-    // Framing with the laser on and the test fire burn at it: both fields
-    // that set it hold 0-20 %.
-    const QJsonValue fire = settings.value(QLatin1String("LaserFire_Power"));
-    if (fire.isDouble() && !(fire.toDouble() >= 0.0 && fire.toDouble() <= double(kMaxFirePower))) {
-        const double held = std::clamp(fire.toDouble(), 0.0, double(kMaxFirePower));
-        qWarning().noquote() << "Device fire power" << fire.toDouble() << "% is held to" << held << "%";
-        settings.insert(QLatin1String("LaserFire_Power"), held);
-    }
+    // Framing with the laser on and the test fire burn at the fire power;
+    // S max, the finish point and the rotary's scale reach every job.
+    holdSettings(settings, held);
+    heldOnLoad = held;
+    if (!held.isEmpty())
+        qWarning().noquote() << "Device" << displayName << "held values outside their ranges:"
+                             << held.join(QLatin1String("; "));
 
     if (!readMacros(json, macros))
         readLegacyMacros(settings, macros);

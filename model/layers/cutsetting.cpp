@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 namespace {
 
@@ -138,9 +139,10 @@ bool clampPositive(float &value, float fallback)
     return true;
 }
 
-bool holdWithin(float &value, float low, float high)
+template<typename T>
+bool holdWithin(T &value, T low, T high)
 {
-    const float held = std::clamp(value, low, high);
+    const T held = std::clamp(value, low, high);
     if (held == value)
         return false;
     value = held;
@@ -156,33 +158,15 @@ bool holdAtLeast(T &value, T low)
     return true;
 }
 
-constexpr float kNoLimit = std::numeric_limits<float>::max();
-// The finest line interval either layer editor can show (the galvo one).
-constexpr float kMinInterval = 0.0001f;
-// The editors' floors of perforation lengths and dot spacings.
-constexpr float kMinPerforation = 0.01f;
-
-struct LoadedRange
+bool holdToRange(CutSubLayer &s, const CutFieldRange &r)
 {
-    float CutSubLayer::*member;
-    float low;
-    float high;
-};
-
-const LoadedRange kSubLayerRanges[] = {
-    {&CutSubLayer::minPower, 0.0f, 100.0f},
-    {&CutSubLayer::maxPower, 0.0f, 100.0f},
-    {&CutSubLayer::minPower2, 0.0f, 100.0f},
-    {&CutSubLayer::maxPower2, 0.0f, 100.0f},
-    {&CutSubLayer::throughPower, 0.0f, 100.0f},
-    {&CutSubLayer::throughPower2, 0.0f, 100.0f},
-    {&CutSubLayer::blowerSpeedPercent, 0.0f, 100.0f},
-    {&CutSubLayer::dccValue, 0.0f, 100.0f},
-    {&CutSubLayer::interval, kMinInterval, kNoLimit},
-    {&CutSubLayer::perfLen, kMinPerforation, kNoLimit},
-    {&CutSubLayer::perfSkip, kMinPerforation, kNoLimit},
-    {&CutSubLayer::dotSpacing, kMinPerforation, kNoLimit},
-};
+    return std::visit(
+        [&](auto member) {
+            using T = std::remove_cvref_t<decltype(s.*member)>;
+            return holdWithin<T>(s.*member, T(r.low), T(r.high));
+        },
+        r.member);
+}
 
 } // namespace
 
@@ -194,11 +178,10 @@ bool CutSetting::clampLoadedValues(QStringList *heldNames)
         for (const CutSubLayerField &field : cutSubLayerFields())
             if (auto member = std::get_if<float CutSubLayer::*>(&field.member))
                 changed |= replaceNonFinite(s.**member, defaults.**member);
-        changed |= holdAtLeast(s.numPasses, 1);
         changed |= clampPositive(s.speed, defaults.speed);
         changed |= clampPositive(s.interval, defaults.interval);
-        for (const LoadedRange &r : kSubLayerRanges)
-            changed |= holdWithin(s.*r.member, r.low, r.high);
+        for (const CutFieldRange &r : cutSubLayerRanges())
+            changed |= holdToRange(s, r);
     }
     const CutSetting fresh;
     for (const CutLayerField &field : cutLayerFields())

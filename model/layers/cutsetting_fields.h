@@ -51,6 +51,22 @@ std::span<const CutLayerField> cutLayerFields();
 const CutSubLayerField *findCutSubLayerField(QStringView key);
 const CutLayerField *findCutLayerField(QStringView key);
 
+// What the layer editors let a user enter into a sub-layer field, the wider
+// of the two editors where they differ (the galvo one and the others). A
+// value read from a file is held to it and the editors' boxes take their
+// ranges from it, so the machine never gets what no box could hold.
+struct CutFieldRange
+{
+    QLatin1StringView key;
+    std::variant<qint32 CutSubLayer::*, float CutSubLayer::*> member;
+    double low;
+    double high;
+};
+std::span<const CutFieldRange> cutSubLayerRanges();
+// The range of a field of the table by its key; one outside the table is a
+// programming error.
+const CutFieldRange &cutSubLayerRange(QLatin1StringView key);
+
 // The sub-layer keys of old two-pass layers, read with a "post_" prefix. The
 // XML form knows 28 (enableCutThrough included); the JSON form 25, in the
 // order it applies them.

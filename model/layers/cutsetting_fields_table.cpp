@@ -130,6 +130,49 @@ const CutLayerField kLayerFields[] = {
     {"linkDPItoInterval"_L1, &L::linkDPItoInterval, D, CutField_ImageOnly},
 };
 
+// Speeds, lengths and times in the record's units: mm/s, mm, Hz, µs for the
+// galvo timings, ms for the pass delays, ns for the pulse width.
+const CutFieldRange kSubLayerRanges[] = {
+    {"minPower"_L1, &S::minPower, 0.0, 100.0},
+    {"maxPower"_L1, &S::maxPower, 0.0, 100.0},
+    {"minPower2"_L1, &S::minPower2, 0.0, 100.0},
+    {"maxPower2"_L1, &S::maxPower2, 0.0, 100.0},
+    {"throughPower"_L1, &S::throughPower, 0.0, 100.0},
+    {"throughPower2"_L1, &S::throughPower2, 0.0, 100.0},
+    {"blowerSpeedPercent"_L1, &S::blowerSpeedPercent, 0.0, 100.0},
+    {"dccValue"_L1, &S::dccValue, 0.0, 100.0},
+    {"speed"_L1, &S::speed, 0.02, 20000.0},
+    {"numPasses"_L1, &S::numPasses, 1.0, 5000.0},
+    {"interval"_L1, &S::interval, 0.0001, 100.0},
+    {"perfLen"_L1, &S::perfLen, 0.01, 1000.0},
+    {"perfSkip"_L1, &S::perfSkip, 0.01, 1000.0},
+    {"dotSpacing"_L1, &S::dotSpacing, 0.01, 1000.0},
+    {"kerf"_L1, &S::kerf, -5.0, 5.0},
+    {"zOffset"_L1, &S::zOffset, -100.0, 100.0},
+    {"zPerPass"_L1, &S::zPerPass, -10.0, 10.0},
+    {"uOffset"_L1, &S::uOffset, -500.0, 500.0},
+    {"startDelay"_L1, &S::startDelay, 0.0, 20000.0},
+    {"endDelay"_L1, &S::endDelay, 0.0, 20000.0},
+    {"frequency"_L1, &S::frequency, 100.0, 200000.0},
+    {"PPI"_L1, &S::PPI, 0.0, 50000.0},
+    {"QPulseWidth"_L1, &S::QPulseWidth, 1.0, 100000.0},
+    {"LaserOn_TC"_L1, &S::LaserOn_TC, -20000.0, 20000.0},
+    {"LaserOff_TC"_L1, &S::LaserOff_TC, 0.0, 30000.0},
+    {"End_TC"_L1, &S::End_TC, 0.0, 30000.0},
+    {"Polygon_TC"_L1, &S::Polygon_TC, 0.0, 30000.0},
+    {"JumpSpeed"_L1, &S::JumpSpeed, 10.0, 20000.0},
+    {"MinJumpDelay"_L1, &S::MinJumpDelay, 0.0, 10000.0},
+    {"MaxJumpDelay"_L1, &S::MaxJumpDelay, 0.0, 200000.0},
+    {"JumpDistLimit"_L1, &S::JumpDistLimit, 0.0, 1000.0},
+    {"wobbleStep"_L1, &S::wobbleStep, 0.002, 10.0},
+    {"wobbleSize"_L1, &S::wobbleSize, 0.0, 100.0},
+    {"overcut"_L1, &S::overcut, 0.0, 50.0},
+    {"rampLength"_L1, &S::rampLength, 0.0, 10.0},
+    {"leadLength"_L1, &S::leadLength, 0.0, 50.0},
+    {"leadAngle"_L1, &S::leadAngle, -90.0, 90.0},
+    {"overscanPercent"_L1, &S::overscanPercent, 0.0, 50.0},
+};
+
 constexpr QLatin1StringView kXmlPostKeys[] = {
     "minPower"_L1,     "maxPower"_L1,      "defaultPower1"_L1, "minPower2"_L1,
     "maxPower2"_L1,    "defaultPower2"_L1, "speed"_L1,         "defaultSpeed"_L1,
@@ -220,4 +263,18 @@ bool cutTypeFromName(QStringView name, bool legacy, qint32 &type)
 QString cutToolLayerName(qint32 index)
 {
     return u"T"_s + QString::number(index - 29);
+}
+
+std::span<const CutFieldRange> cutSubLayerRanges()
+{
+    return kSubLayerRanges;
+}
+
+const CutFieldRange &cutSubLayerRange(QLatin1StringView key)
+{
+    for (const CutFieldRange &r : kSubLayerRanges)
+        if (r.key == key)
+            return r;
+    Q_ASSERT_X(false, "cutSubLayerRange", "no such key");
+    return kSubLayerRanges[0];
 }

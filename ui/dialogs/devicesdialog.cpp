@@ -106,6 +106,12 @@ LaserDevice *importDeviceProfile(AppPrefs &prefs, const QString &path, QWidget *
                          DevicesDialog::tr("No device was imported from %1:\n%2")
                              .arg(QDir::toNativeSeparators(path), problem),
                          false, false, parent);
+    else if (!device->heldOnLoad.isEmpty())
+        showAlertWarning(DevicesDialog::tr("Device Profile Values Held"),
+                         DevicesDialog::tr("%1 holds values its settings cannot take; they were set within "
+                                           "range:\n%2")
+                             .arg(QDir::toNativeSeparators(path), device->heldOnLoad.join(QLatin1Char('\n'))),
+                         false, false, parent);
     return device;
 }
 

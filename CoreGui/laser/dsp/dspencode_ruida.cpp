@@ -270,7 +270,7 @@ void RuidaEncoder::writeLayerRecords()
         const int32_t max2 = s.defaultPower2 ? 0 : dspPowerWord(s.maxPower2);
 
         op({0xC9, 0x04, nb});
-        rd(s.defaultSpeed ? 0 : dsp::micrometres(s.speed));
+        rd(s.defaultSpeed ? 0 : dsp::speedMicrometres(s.speed));
         if (anyFrequencyOverride && model != RDLC220 && model != RDC6332G) {
             op({0xC6, 0x60, 0x00, nb});
             rd(s.overrideFrequency ? s.frequency : frequency1);
@@ -614,7 +614,7 @@ int RuidaEncoder::writeItemSettings(const DspItem &item)
     }
     op({0xCA, 0x01, 0x10, 0xCA, 0x01, uint8_t(s.runBlower ? 0x13 : 0x12)});
     op({0xC9, 0x02});
-    rd(s.defaultSpeed ? 0 : dsp::micrometres(s.speed));
+    rd(s.defaultSpeed ? 0 : dsp::speedMicrometres(s.speed));
 
     const bool through = s.enableCutThroughStart || s.enableCutThroughEnd;
     int32_t tp = dspClampPower(dsp::ruidaPower(s.throughPower));

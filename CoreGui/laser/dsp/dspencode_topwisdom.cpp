@@ -157,7 +157,7 @@ void TopwisdomEncoder::writeSettings(const DspItem &item)
     const QColor c = layer.paletteEntry ? layer.paletteEntry->color : QColor(0, 0, 0);
     op({0x00, uint8_t(c.blue() >> 2), 0x00, uint8_t(c.green() >> 2), 0x00, uint8_t(c.red() >> 2)});
     op({0xC5, 0x02});
-    tw(dsp::micrometres(s.speed));
+    tw(dsp::speedMicrometres(s.speed));
     op({0xC5, 0x04, 0x00, 0x00, 0x18, 0x35, 0x00});
     op({0xC0, 0x01});
     word(dspPowerWord(s.minPower));

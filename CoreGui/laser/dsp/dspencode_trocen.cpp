@@ -194,7 +194,7 @@ void TrocenEncoder::writeSettings(const DspItem &item)
     op({0xCB, 0x02, uint8_t(number < 0 ? 0x7F : 0x00), uint8_t(number & 0x7F)});
     op({0xCB, 0x01, 0x10, 0xCB, 0x01, uint8_t(s.runBlower ? 0x13 : 0x12)});
     op({0xC8, 0x02});
-    rd(dsp::micrometres(s.speed));
+    rd(dsp::speedMicrometres(s.speed));
     op({0xC8, 0x03});
     if (s.enablePPI)
         rd(s.PPI);

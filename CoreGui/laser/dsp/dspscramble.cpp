@@ -2,7 +2,9 @@
 
 #include "CoreGui/laser/dsp/dspscramble.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace dsp {
 
@@ -110,7 +112,19 @@ int32_t decode35(const QByteArray &bytes, int at)
 
 int32_t ruidaPower(double percent) { return int32_t(std::lround(percent * 163.83)); }
 
-int32_t micrometres(double mm) { return int32_t(std::lround(mm * 1000.0)); }
+int32_t micrometres(double mm)
+{
+    constexpr double kLow = std::numeric_limits<int32_t>::min(), kHigh = std::numeric_limits<int32_t>::max();
+    const double um = std::round(mm * 1000.0);
+    if (std::isnan(um))
+        return 0;
+    return int32_t(std::clamp(um, kLow, kHigh));
+}
+
+int32_t speedMicrometres(double mmPerSecond)
+{
+    return std::max(micrometres(mmPerSecond), 1);
+}
 
 bool findRecord(const QByteArray &reply, int start, uint8_t h0, uint8_t h1, uint16_t address,
                 int32_t &value)

@@ -55,8 +55,11 @@ void appendU16(QByteArray &out, uint16_t value);
 int32_t decode35(const QByteArray &bytes, int at);
 // Ruida power: round(percent * 163.83).
 int32_t ruidaPower(double percent);
-// Micrometres from millimetres, rounded.
+// Micrometres from millimetres, rounded, held to the 32-bit word.
 int32_t micrometres(double mm);
+// A layer's speed word in µm/s: at least 1, since a word of 0 moves a cut
+// with the laser on at no speed at all.
+int32_t speedMicrometres(double mmPerSecond);
 
 // `packet` with one read request per register appended: head 0 then the
 // address, high byte first (TopWisdom and Trocen).

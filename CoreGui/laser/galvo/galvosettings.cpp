@@ -7,8 +7,10 @@
 #include "model/layers/cutsetting.h"
 
 #include <QByteArray>
+#include <QDebug>
 
 #include <algorithm>
+#include <cmath>
 #include <type_traits>
 
 namespace {
@@ -51,6 +53,26 @@ void writeKey(LaserDevice &device, const char *key, const typename GalvoKeyOf<Re
         member);
 }
 
+// Only numbers have a range; the record's default stands for one that is no number.
+bool holdToRange(const GalvoSettingsKey &k, GalvoSettings &s)
+{
+    const GalvoSettings fresh;
+    return std::visit(
+        [&](auto field) {
+            using T = std::remove_cvref_t<decltype(s.*field)>;
+            if constexpr (std::is_same_v<T, int32_t> || std::is_same_v<T, float>) {
+                const double held = heldGalvoValue(k, double(s.*field), double(fresh.*field));
+                if (held == double(s.*field))
+                    return false;
+                s.*field = T(held);
+                return true;
+            } else {
+                return false;
+            }
+        },
+        k.member);
+}
+
 bool readFor(GalvoSettingsKey::ReadBy readBy, GalvoKind kind)
 {
     switch (readBy) {
@@ -91,13 +113,39 @@ GalvoTiming galvoTimingOf(const CutSubLayer &sub, const GalvoSettings &s)
             s.endTC,     s.polygonTC,    s.laserOnTC,    s.laserOffTC};
 }
 
-void readGalvoSettings(GalvoSettings &s, const LaserDevice *device, GalvoKind kind)
+const GalvoSettingsKey *findGalvoSettingsKey(QAnyStringView key)
+{
+    for (const GalvoSettingsKey &k : galvoSettingsKeys())
+        if (QAnyStringView::compare(key, QLatin1StringView(k.key)) == 0)
+            return &k;
+    return nullptr;
+}
+
+double heldGalvoValue(const GalvoSettingsKey &key, double value, double fallback)
+{
+    if (!std::isfinite(value))
+        return fallback;
+    return std::clamp(value, key.low, key.high);
+}
+
+void readGalvoSettings(GalvoSettings &s, const LaserDevice *device, GalvoKind kind, QStringList *heldKeys)
 {
     s.correctionFile.clear();
+    QStringList held;
     if (device) {
-        for (const GalvoSettingsKey &k : galvoSettingsKeys())
-            if (readFor(k.readBy, kind))
-                readKey(*device, k.key, k.member, s);
+        for (const GalvoSettingsKey &k : galvoSettingsKeys()) {
+            if (!readFor(k.readBy, kind))
+                continue;
+            readKey(*device, k.key, k.member, s);
+            if (holdToRange(k, s))
+                held << QLatin1String(k.key);
+        }
+    }
+    if (!held.isEmpty()) {
+        qWarning().noquote() << "Device" << device->name << "holds galvo settings outside their ranges:"
+                             << held.join(QLatin1String(", ")) << "- they are held within them";
+        if (heldKeys)
+            *heldKeys = held;
     }
     // Forced in the protocol's copy only: a fiber source always runs PWM,
     // and only a CO2 source has an analog output.

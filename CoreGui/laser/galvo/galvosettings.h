@@ -6,9 +6,12 @@
 
 #include "model/document/projectsettings.h"
 
+#include <QAnyStringView>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <variant>
 
@@ -117,6 +120,11 @@ struct GalvoKeyOf
     const char *key;
     Member member;
     ReadBy readBy = Both;
+    // What the galvo settings dialog holds, in the key's own units: a value
+    // read past it is held to the nearest end and one that is no number
+    // keeps the record's value. Unbounded where the dialog has no box.
+    double low = -std::numeric_limits<double>::infinity();
+    double high = std::numeric_limits<double>::infinity();
 };
 using GalvoSettingsKey = GalvoKeyOf<GalvoSettings>;
 using GalvoRotaryKey = GalvoKeyOf<GalvoRotaryConfig>;
@@ -127,10 +135,16 @@ std::span<const GalvoSettingsKey> galvoSettingsKeys();
 std::span<const GalvoRotaryKey> galvoRotaryKeys();
 
 // Reads the keys marked for the kind over the record's current values (a
-// missing key or one of another JSON type keeps the value), then the forced
-// values and the field size. "CorrectionFile" is cleared first, so a missing
-// key means no file. The stored keys are never changed.
-void readGalvoSettings(GalvoSettings &settings, const LaserDevice *device, GalvoKind kind);
+// missing key or one of another JSON type keeps the value, one past its
+// range is held to it), then the forced values and the field size.
+// "CorrectionFile" is cleared first, so a missing key means no file. The
+// stored keys are never changed; the held ones are named in heldKeys.
+void readGalvoSettings(GalvoSettings &settings, const LaserDevice *device, GalvoKind kind,
+                       QStringList *heldKeys = nullptr);
+// The key of the settings record, or null when it has none.
+const GalvoSettingsKey *findGalvoSettingsKey(QAnyStringView key);
+// A value held to the key's range; a non-finite one becomes fallback.
+double heldGalvoValue(const GalvoSettingsKey &key, double value, double fallback);
 
 // The galvo rotary record: the getter first puts the defaults into every
 // field but `enabled` (which belongs to the project file), then reads the

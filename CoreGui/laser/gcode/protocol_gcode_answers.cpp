@@ -61,7 +61,7 @@ float Protocol_GCode_Base::sValueScale() const
     if (!supportsSValueScale())
         return 1.0f;
     float scale = sMax;
-    if (device && device->getSettingFloat("S_Scale", scale))
+    if (device && device->getHeldSettingFloat("S_Scale", scale))
         sMax = scale;
     return sMax;
 }

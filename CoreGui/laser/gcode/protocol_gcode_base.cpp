@@ -143,10 +143,17 @@ void Protocol_GCode_Base::readOutputSettings()
     readFloat("UserOriginX", userOriginX);
     readFloat("UserOriginY", userOriginY);
     readBool("EnableUserFinish", enableUserFinish);
-    readFloat("UserFinishX", userFinishX);
-    readFloat("UserFinishY", userFinishY);
-    if (supportsSValueScale())
-        readFloat("S_Scale", sMax);
+    // Held to their boxes: S max past them writes S words GRBL refuses or a
+    // job that never fires, a finish point past the bed drives into the
+    // frame.
+    if (device) {
+        device->getHeldSettingFloat("UserFinishX", userFinishX);
+        device->getHeldSettingFloat("UserFinishY", userFinishY);
+        userFinishX = device->clampX(userFinishX);
+        userFinishY = device->clampY(userFinishY);
+        if (supportsSValueScale())
+            device->getHeldSettingFloat("S_Scale", sMax);
+    }
     skipWhite = false;
     readBool("SkipWhiteFlag", skipWhite);
     skipWhiteSpeed = 0.0f;
@@ -206,6 +213,8 @@ void Protocol_GCode_Base::setBaudRate(int rate)
 
 void Protocol_GCode_Base::setSValueScale(float scale)
 {
+    if (const DeviceValueRange *range = findDeviceValueRange(u"S_Scale"))
+        scale = heldDeviceValue(*range, scale);
     sMax = scale;
     if (device)
         device->setSettingFloat("S_Scale", scale);

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <map>
 #include <memory>
 
 namespace {
@@ -272,10 +275,12 @@ TEST(DeviceProfile, SizesAndPowersOutsideTheirFieldsAreHeld)
         bool warned;
     };
     const Case cases[] = {
-        {R"({"Name":"JCZFiber","Width":0,"Height":0,"ToolPower":-5,"Settings":{"LaserFire_Power":-1}})", 300, 200, 0,
+        // A galvo file keeps the galvo field, not a laser bed's.
+        {R"({"Name":"JCZFiber","Width":0,"Height":0,"ToolPower":-5,"Settings":{"LaserFire_Power":-1}})", 100, 100, 0,
          0, true},
-        {R"({"Name":"JCZFiber","Width":5,"Height":20000,"ToolPower":150,"Settings":{"LaserFire_Power":80}})", 300,
-         200, 20, 100, true},
+        {R"({"Name":"JCZFiber","Width":5,"Height":20000,"ToolPower":150,"Settings":{"LaserFire_Power":80}})", 100,
+         100, 20, 100, true},
+        {R"({"Name":"GRBL","Width":0,"Height":16000})", 300, 200, -100, 0, true},
         {R"({"Name":"GRBL","Width":10,"Height":15000,"ToolPower":40,"Settings":{"LaserFire_Power":20}})", 10, 15000,
          20, 40, false},
     };
@@ -291,9 +296,63 @@ TEST(DeviceProfile, SizesAndPowersOutsideTheirFieldsAreHeld)
         EXPECT_FLOAT_EQ(d.width, c.width);
         EXPECT_FLOAT_EQ(d.height, c.height);
         float fire = -100.0f;
-        EXPECT_TRUE(d.getSettingFloat("LaserFire_Power", fire));
+        d.getSettingFloat("LaserFire_Power", fire);
         EXPECT_FLOAT_EQ(fire, c.fire);
         EXPECT_FLOAT_EQ(d.toolPower, c.tool);
-        EXPECT_EQ(!log.filter(QStringLiteral("Device Width")).isEmpty(), c.warned) << log.join('\n').toStdString();
+        // Said once, in the log and for the place that imported the file.
+        EXPECT_EQ(log.filter(QStringLiteral("Width")).size(), c.warned ? 1 : 0) << log.join('\n').toStdString();
+        EXPECT_EQ(!d.heldOnLoad.filter(QStringLiteral("Width")).isEmpty(), c.warned);
+    }
+}
+
+// Every ranged number of the profile, below and above its box: the record
+// gets the nearest end and the device is named once. (JSON has no NaN; a
+// non-number is held through the same table by getHeldSettingFloat.)
+TEST(DeviceProfile, EveryRangedNumberFromAFileIsHeldToItsBox)
+{
+    const std::map<std::string, float LaserDevice::*> fields = {
+        {"ProcessOffsetX", &LaserDevice::processOffsetX}, {"ProcessOffsetY", &LaserDevice::processOffsetY},
+        {"Laser2OffsetX", &LaserDevice::laser2OffsetX},   {"Laser2OffsetY", &LaserDevice::laser2OffsetY},
+        {"MoveJogDistance", &LaserDevice::jogDistance},   {"MoveJogSpeed", &LaserDevice::jogSpeed},
+        {"MoveJogZDistance", &LaserDevice::jogZDistance}, {"MoveJogZSpeed", &LaserDevice::jogZSpeed},
+        {"ToolPower", &LaserDevice::toolPower},
+    };
+    for (const DeviceValueRange &r : deviceValueRanges()) {
+        SCOPED_TRACE(r.key);
+        EXPECT_GE(r.fallback, r.low);
+        EXPECT_LE(r.fallback, r.high);
+        const QString key = QLatin1String(r.key);
+        const double below = double(r.low) - std::max(std::fabs(double(r.low)) / 2.0, 1.0);
+        const double above = double(r.high) + std::max(std::fabs(double(r.high)), 1.0);
+        for (const double v : {below, above}) {
+            QJsonObject o{{QStringLiteral("Name"), QStringLiteral("GRBL")}};
+            if (key == QLatin1String("ZPos"))
+                o.insert(QStringLiteral("UserCoords"), QJsonArray{QJsonObject{{key, v}}});
+            else if (r.inSettings)
+                o.insert(QStringLiteral("Settings"), QJsonObject{{key, v}});
+            else
+                o.insert(key, v);
+            LaserDevice d;
+            d.readJson(o);
+            float loaded = std::numeric_limits<float>::quiet_NaN();
+            if (key == QLatin1String("ZPos"))
+                loaded = d.userCoords.value(0).z;
+            else if (r.inSettings)
+                EXPECT_TRUE(d.getSettingFloat(r.key, loaded));
+            else if (fields.count(r.key))
+                loaded = d.*fields.at(r.key);
+            else
+                ADD_FAILURE() << "no field for the key";
+            EXPECT_FLOAT_EQ(loaded, v < r.low ? r.low : r.high);
+            EXPECT_EQ(d.heldOnLoad.size(), 1);
+        }
+        if (r.inSettings) {
+            LaserDevice d;
+            d.settings.insert(key, std::numeric_limits<double>::quiet_NaN());
+            float read = -1.0f;
+            if (d.getHeldSettingFloat(r.key, read)) {
+                EXPECT_FLOAT_EQ(read, r.fallback);
+            }
+        }
     }
 }

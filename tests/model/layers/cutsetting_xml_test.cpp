@@ -1,6 +1,7 @@
 #include "model/layers/cutsetting.h"
 
 #include "cutsettingtestkit.h"
+#include "model/layers/cutsetting_fields.h"
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -9,6 +10,7 @@
 
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 namespace {
 
@@ -437,5 +439,41 @@ TEST_F(CutSettingXml, CountsAndDivisorsFromFilesAreHeldToUsableValues)
         EXPECT_EQ(layer.subLayer(0).speed, c.speed);
         EXPECT_EQ(layer.subLayer(0).interval, c.interval);
         EXPECT_EQ(layer.dpi, c.dpi);
+    }
+}
+
+TEST_F(CutSettingXml, EveryRangedFieldFromAFileIsHeldToWhatTheEditorsHold)
+{
+    // Compared in the field's own type: 0.02 as a float is the box's 0.02.
+    const auto inRange = [](const CutSubLayer &s, const CutFieldRange &r) {
+        return std::visit(
+            [&](auto m) {
+                using T = std::remove_cvref_t<decltype(s.*m)>;
+                return s.*m >= T(r.low) && s.*m <= T(r.high);
+            },
+            r.member);
+    };
+    for (const CutFieldRange &r : cutSubLayerRanges()) {
+        SCOPED_TRACE(std::string(r.key.data(), r.key.size()));
+        // A fresh layer loads as it is.
+        EXPECT_TRUE(inRange(CutSubLayer(), r));
+        const double below = r.low - std::max(std::fabs(r.low) / 2.0, 1.0);
+        const double justBelow = r.low > 0.0 ? r.low / 2.0 : below;
+        const double above = r.high + std::max(std::fabs(r.high), 1.0);
+        for (const QString &text : {QString::number(below, 'g', 12), QString::number(justBelow, 'g', 12),
+                                    QString::number(above, 'g', 12), u"nan"_qs}) {
+            SCOPED_TRACE(text.toStdString());
+            CutSetting layer;
+            QStringList held;
+            QXmlStreamReader reader(layerXml("Cut", QStringLiteral("<%1 Value=\"%2\"/>").arg(r.key, text)));
+            reader.readNextStartElement();
+            CutSetting::fromXml(reader, &layer, &held);
+            EXPECT_TRUE(inRange(layer.subLayer(0), r));
+            // The layer is named once, however many of its values were held.
+            EXPECT_LE(held.size(), 1);
+            if (text != u"nan"_qs) {
+                EXPECT_EQ(held.size(), 1);
+            }
+        }
     }
 }

@@ -1136,3 +1136,37 @@ TEST_F(MainRoad, ARotaryJogInInchUnitsMovesInMillimetres)
     ASSERT_TRUE(processUntil([&] { return gcodetest::streamIdle(*grbl); }, kHangMs));
     EXPECT_TRUE(boxes.isEmpty()) << boxes.first().title.toStdString();
 }
+
+// A device file's jog distances and speeds past the Move dock's boxes
+// (Z 0 to 5000 mm at up to 100 mm/s, X/Y/A 0 to 10000 mm): the Z and A
+// jogs read the tool settings the file filled, and sent G1Z900000F300000.
+// Held when the file loads, the dock and the machine get the boxes' ends.
+TEST_F(MainRoad, JogValuesOfADeviceFileReachTheMachineHeldToTheMoveDock)
+{
+    FakeGrblPty machine(11520);
+    Protocol_GRBL *grbl = connect(machine, QStringLiteral("GRBL"), [](LaserDevice &d) {
+        QJsonObject file;
+        d.writeJson(file, false);
+        file.remove(QStringLiteral("DefaultCutList"));
+        file.insert(QStringLiteral("MoveJogZDistance"), 900000);
+        file.insert(QStringLiteral("MoveJogZSpeed"), 5000);
+        file.insert(QStringLiteral("MoveJogDistance"), 1e7);
+        d.readJson(file);
+    });
+    ASSERT_NE(grbl, nullptr);
+    MoveLaserWidget &panel = *window().moveDock()->moveWidget();
+    EXPECT_EQ(panel.sbJogZDistance->value(), 5000.0);
+    const struct
+    {
+        QPushButton *button;
+        QByteArray word;
+    } steps[] = {{panel.pbJogZPos, "G1Z5000F6000"}, {panel.pbJogAPos, "G1A10000F"}};
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.button->objectName().toStdString());
+        const qsizetype before = machine.grbl.lines().size();
+        QTest::mouseClick(s.button, Qt::LeftButton);
+        EXPECT_TRUE(processUntil([&] { return anyContains(compactLines(machine, before), s.word); }, 60000))
+            << compactLines(machine, before).join(" | ").toStdString();
+        ASSERT_TRUE(processUntil([&] { return gcodetest::streamIdle(*grbl); }, 60000));
+    }
+}

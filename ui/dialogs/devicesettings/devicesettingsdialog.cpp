@@ -30,6 +30,16 @@ DeviceSettingsDialog::DeviceSettingsDialog(QWidget *parent)
     ui->tbIPAddress->setValidator(&isValidNetworkAddress);
     ui->addressStatWidget->setStatus(tr("Invalid IP Address/Hostname"), 2);
     ui->cbOverwriteFileByDefault->hide();
+    // The ranges a device file's values are held to when it loads.
+    const auto range = [](const char *key) { return *findDeviceValueRange(QLatin1StringView(key)); };
+    const std::pair<QDoubleSpinBox *, const char *> plainBoxes[] = {
+        {ui->sbProcessOffsetX, "ProcessOffsetX"}, {ui->sbProcessOffsetY, "ProcessOffsetY"},
+        {ui->sbLaser2OffsetX, "Laser2OffsetX"},   {ui->sbLaser2OffsetY, "Laser2OffsetY"},
+        {ui->sbFirePower, "LaserFire_Power"},
+    };
+    for (const auto &[box, key] : plainBoxes)
+        box->setRange(double(range(key).low), double(range(key).high));
+    ui->sbSValueMax->setRange(int(range("S_Scale").low), int(range("S_Scale").high));
     connect(ui->sbPageWidth, &QDoubleSpinBox::valueChanged, this, &DeviceSettingsDialog::updateFinishRanges);
     connect(ui->sbPageHeight, &QDoubleSpinBox::valueChanged, this, &DeviceSettingsDialog::updateFinishRanges);
 

@@ -523,10 +523,13 @@ void MoveLaserWidget::updateUnits()
 {
     const Units &u = units();
     m_updating = true;
-    u.setupSpeedSpinBox(sbJogSpeed, 0.0, 1000.0, 0.8333, 1);
-    u.setupSpeedSpinBox(sbJogZSpeed, 0.0, 100.0, 0.8333, 1);
-    u.setupLengthSpinBox(sbJogDistance, 0.0, 10000.0, 10.0, 2);
-    u.setupLengthSpinBox(sbJogZDistance, 0.0, 5000.0, 10.0, 2);
+    // The ranges a device file's jog values are held to as well.
+    const auto low = [](const char *key) { return double(findDeviceValueRange(QLatin1StringView(key))->low); };
+    const auto high = [](const char *key) { return double(findDeviceValueRange(QLatin1StringView(key))->high); };
+    u.setupSpeedSpinBox(sbJogSpeed, low("MoveJogSpeed"), high("MoveJogSpeed"), 0.8333, 1);
+    u.setupSpeedSpinBox(sbJogZSpeed, low("MoveJogZSpeed"), high("MoveJogZSpeed"), 0.8333, 1);
+    u.setupLengthSpinBox(sbJogDistance, low("MoveJogDistance"), high("MoveJogDistance"), 10.0, 2);
+    u.setupLengthSpinBox(sbJogZDistance, low("MoveJogZDistance"), high("MoveJogZDistance"), 10.0, 2);
     m_updating = false;
     lbDistUnit->setText(u.lengthAbbrev);
     lbDistUnit_2->setText(u.lengthAbbrev);

@@ -4,6 +4,7 @@
 #include "ui/galvo/import/galvoconfigimport.h"
 
 #include "CoreGui/laser/devicesetup.h"
+#include "CoreGui/laser/galvo/galvosettings.h"
 #include "model/document/laserdevice.h"
 
 #include <QDebug>
@@ -190,6 +191,22 @@ bool GalvoConfigImport::readPenDefaults()
 }
 
 QVariant GalvoConfigImport::convertValue(const QVariant &value, const ConfigFieldDef &def)
+{
+    // A number past what the galvo settings hold (a scale of 0 puts every
+    // mark on one line) is taken at the nearest end, and the summary says so.
+    const QVariant v = convertUnheld(value, def);
+    const GalvoSettingsKey *key = findGalvoSettingsKey(QLatin1String(def.settingKey));
+    if (!key || !v.isValid() || (def.kind != ConfigFieldKind::Float && def.kind != ConfigFieldKind::Int))
+        return v;
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    const double held = heldGalvoValue(*key, d, d);
+    if (!ok || held == d)
+        return v;
+    return def.kind == ConfigFieldKind::Int ? QVariant(int(held)) : QVariant(float(held));
+}
+
+QVariant GalvoConfigImport::convertUnheld(const QVariant &value, const ConfigFieldDef &def)
 {
     const bool velmora = m_format == GalvoConfigFormat::Velmora;
     if (def.keyIs("Laser_FiberType"))

@@ -108,6 +108,8 @@ public:
     float corFieldSize = 0.0f; // the accepted correction file's field; 0 when it states none
 
 private:
+    // convertValue before the number is held to the galvo settings' range.
+    QVariant convertUnheld(const QVariant &value, const ConfigFieldDef &def);
     QString laserTypeText(const QVariant &converted);
     QString fiberSourceText(const QVariant &converted);
     QString correctionFileText();

@@ -121,6 +121,10 @@ QString GalvoConfigImport::fieldText(const QVariant &value, const ConfigFieldDef
     }
     if (def.keyIs("Galvo_1_Sign") || def.keyIs("Galvo_2_Sign"))
         return v.toFloat() < 0.0f ? tr("Yes") : tr("No");
+    if (const QVariant unheld = convertUnheld(value, def); unheld.isValid() && v.isValid() && unheld != v
+        && (def.kind == ConfigFieldKind::Float || def.kind == ConfigFieldKind::Int))
+        return tr("<span style='color:red;'>%1 is outside the device settings' range: %2 is used</span>")
+            .arg(floatText(unheld.toFloat()), floatText(v.toFloat()));
     if (def.keyEndsWith("BitHigh"))
         return v.toBool() ? tr("High") : tr("Low");
     if (!isCO2 && isCO2OnlyKey(def))

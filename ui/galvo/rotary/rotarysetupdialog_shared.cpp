@@ -3,6 +3,7 @@
 #include "ui/galvo/rotary/rotarysetupdialog_shared.h"
 
 #include "app/core/appstate.h"
+#include "model/document/laserdevice.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -97,10 +98,10 @@ void showRotaryStepUnit(QLabel *label, QDoubleSpinBox *steps, int unit)
     }
 }
 
-void setupRotaryLengthBox(QDoubleSpinBox *box, double maxMm, double stepMm)
+void setupRotaryLengthBox(QDoubleSpinBox *box, double maxMm, double stepMm, double minMm)
 {
     const Units &units = appState().uiUnits;
-    units.setupLengthSpinBox(box, 0.0, maxMm, stepMm, 3);
+    units.setupLengthSpinBox(box, minMm, maxMm, stepMm, 3);
     box->setSuffix(units.lengthAbbrev);
 }
 
@@ -143,10 +144,13 @@ void RotarySetupBase::buildTypeImage()
 void RotarySetupBase::buildCalculatorRows(const QString &rollerDisclaimer, double circumferenceMaxMm)
 {
     lblStepsPerRot = named(new QLabel(ownTr("Steps per Rotation"), this), "lblStepsPerRot");
-    sbStepsPerRotation = plainRotaryBox(this, "sbStepsPerRotation", 1000000.0, 20.0, 2, 100.0);
-    // At 0 steps the rotary never turns and every line of the design burns
-    // over the same one: the least is one step.
-    sbStepsPerRotation->setMinimum(1.0);
+    // The ranges a device file's rotary values are held to as well. At 0
+    // steps the rotary never turns and every line of the design burns over
+    // the same one; a diameter of 0 turns the scaling off.
+    const DeviceValueRange &steps = *findDeviceValueRange(u"rotarySteps");
+    const DeviceValueRange &across = *findDeviceValueRange(u"rotaryDiameter");
+    sbStepsPerRotation = plainRotaryBox(this, "sbStepsPerRotation", double(steps.high), 20.0, 2, 100.0);
+    sbStepsPerRotation->setMinimum(double(steps.low));
     lblDiameter = named(new QLabel(ownTr("Roller or Object Diameter"), this), "lblDiameter");
     sbDiameter = plainRotaryBox(this, "sbDiameter", 1000.0, 5.0, 3, 50.0);
     lblRollerDisclaimer = named(new QLabel(rollerDisclaimer, this), "lblRollerDisclaimer");
@@ -154,8 +158,8 @@ void RotarySetupBase::buildCalculatorRows(const QString &rollerDisclaimer, doubl
     sbDiameter_2 = plainRotaryBox(this, "sbDiameter_2", 1000.0, 5.0, 3, 50.0);
     lblCircumference = named(new QLabel(ownTr("Circumference"), this), "lblCircumference");
     sbCircumference = plainRotaryBox(this, "sbCircumference", circumferenceMaxMm, 5.0, 3, 0.0);
-    setupRotaryLengthBox(sbDiameter, 1000.0, 5.0);
-    setupRotaryLengthBox(sbDiameter_2, 1000.0, 5.0);
+    setupRotaryLengthBox(sbDiameter, double(across.high), 5.0, double(across.low));
+    setupRotaryLengthBox(sbDiameter_2, double(across.high), 5.0, double(across.low));
     setupRotaryLengthBox(sbCircumference, circumferenceMaxMm, 5.0);
 }
 

@@ -68,7 +68,7 @@ void showRotaryStepUnit(QLabel *label, QDoubleSpinBox *steps, int unit);
 
 // The length boxes' set-up in the interface units, 3 decimals at mm, with
 // the unit's abbreviation as suffix.
-void setupRotaryLengthBox(QDoubleSpinBox *box, double maxMm, double stepMm);
+void setupRotaryLengthBox(QDoubleSpinBox *box, double maxMm, double stepMm, double minMm = 0.0);
 
 // A plain number box: range from 0, step, decimals and value.
 QDoubleSpinBox *plainRotaryBox(QWidget *parent, const char *name, double max, double step, int decimals,

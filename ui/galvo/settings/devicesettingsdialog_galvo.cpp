@@ -6,6 +6,7 @@
 
 #include "ui_devicesettingsdialog_galvo.h"
 
+#include "CoreGui/laser/galvo/galvosettings.h"
 #include "CoreGui/laser/protocol.h"
 #include "app/core/appstate.h"
 #include "app/core/units.h"
@@ -25,6 +26,43 @@ DeviceSettingsDialog_Galvo::DeviceSettingsDialog_Galvo(QWidget *parent)
       highIcon(QStringLiteral(":/res/icons/Signal_High.png")), lowIcon(QStringLiteral(":/res/icons/Signal_Low.png"))
 {
     ui->setupUi(this);
+    // The ranges the protocols hold these keys to when they read them; the
+    // scales show percent and the open delay ms.
+    const auto ranged = [](auto *box, const char *key, double shown) {
+        const GalvoSettingsKey *k = findGalvoSettingsKey(QLatin1StringView(key));
+        using V = decltype(box->value());
+        box->setRange(V(k->low * shown), V(k->high * shown));
+    };
+    const std::pair<QDoubleSpinBox *, const char *> percentBoxes[] = {
+        {ui->sbG1_Scale, "Galvo_1_Scale"}, {ui->sbG2_Scale, "Galvo_2_Scale"}};
+    for (const auto &[box, key] : percentBoxes)
+        ranged(box, key, 100.0);
+    ranged(ui->sbOpenMODelay, "Laser_OpenMODelay", 0.001);
+    const std::pair<QSpinBox *, const char *> whole[] = {
+        {ui->sbFrameSpeed, "FrameSpeed"},          {ui->sbMaxSpeed, "MaxSpeed"},
+        {ui->sbJumpSpeed, "Default_JumpSpeed"},    {ui->sbMinJumpDelay, "Default_MinJumpDelay"},
+        {ui->sbMaxJumpDelay, "Default_MaxJumpDelay"}, {ui->sbLaserOnTC, "Default_LaserOn_TC"},
+        {ui->sbLaserOffTC, "Default_LaserOff_TC"}, {ui->sbEndTC, "Default_End_TC"},
+        {ui->sbPolygonTC, "Default_Polygon_TC"},   {ui->sbRedLightDelay, "RedLightJumpDelay"},
+        {ui->sbDoneMarkDuration, "DoneMarkDuration"}};
+    for (const auto &[box, key] : whole)
+        ranged(box, key, 1.0);
+    const std::pair<QDoubleSpinBox *, const char *> plain[] = {
+        {ui->sbJumpDistLimit, "Default_MaxJumpDistance"},
+        {ui->sbG1_Bulge, "Galvo_1_Bulge"},        {ui->sbG2_Bulge, "Galvo_2_Bulge"},
+        {ui->sbG1_Skew, "Galvo_1_Skew"},          {ui->sbG2_Skew, "Galvo_2_Skew"},
+        {ui->sbG1_Trapezoid, "Galvo_1_Trapezoid"}, {ui->sbG2_Trapezoid, "Galvo_2_Trapezoid"},
+        {ui->sbOffsetX, "FieldOffsetX"},          {ui->sbOffsetY, "FieldOffsetY"},
+        {ui->sbRotAngle, "FieldAngle"},           {ui->sbPointerOffsetX, "RedDotOffsetX"},
+        {ui->sbPointerOffsetY, "RedDotOffsetY"},  {ui->sbPointerScaleX, "RedDotScaleX"},
+        {ui->sbPointerScaleY, "RedDotScaleY"},    {ui->sbPointerRestX, "RedDotRestX"},
+        {ui->sbPointerRestY, "RedDotRestY"},      {ui->sbMinFreq, "Laser_MinFreq"},
+        {ui->sbMaxFreq, "Laser_MaxFreq"},         {ui->sbTicklePulse, "Laser_TicklePulse"},
+        {ui->sbTickleFreq, "Laser_TickleFreq"},   {ui->sbFPKStart, "Laser_CO2FPKStart"},
+        {ui->sbFPKIncrement, "Laser_CO2FPKIncrement"}, {ui->sbUVMinPulse, "Laser_UV_MinPulse"},
+        {ui->sbUVMaxPulse, "Laser_UV_MaxPulse"},  {ui->sbSPISimmer, "Laser_SPI_Simmer"}};
+    for (const auto &[box, key] : plain)
+        ranged(box, key, 1.0);
     for (const GalvoIoPort &member : galvoIoPorts()) {
         const QString tip = QCoreApplication::translate("DeviceSettingsDialog_Galvo", member.toolTip);
         (ui.get()->*member.label)->setToolTip(tip);

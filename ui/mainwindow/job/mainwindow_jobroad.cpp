@@ -420,6 +420,13 @@ bool MainWindow::builtJobInBounds(CutPlan &plan, const Point2 &anchor, int start
         b.y += shift.y;
     }
     (void)anchor;
+    // The process offset moves the whole job on the bed.
+    if (const LaserDevice *device = appState().device; device && device->enableProcessOffset) {
+        for (Rect2 *r : {&a, &b}) {
+            r->x += device->processOffsetX;
+            r->y += device->processOffsetY;
+        }
+    }
     const Rect2 area = jobroad::workAreaFor(protocol);
     if (outsideArea(a, area))
         return showAlertWarning(tr("Cut out of bounds"), tr("Cut might be out of bounds - Continue anyway?"), true,
@@ -625,8 +632,8 @@ void MainWindow::jobOptionsFromDevice(JobOptions &options, const Point2 &origin,
     float rotaryDiameter = 100.0f;
     if (protocol && protocol->supportsRotary() && device && device->getSettingBool("rotaryMode", rotary)) {
         rotaryAxis = deviceInt(device, "rotaryAxis", rotaryAxis);
-        rotarySteps = deviceFloat(device, "rotarySteps", rotarySteps);
-        rotaryDiameter = deviceFloat(device, "rotaryDiameter", rotaryDiameter);
+        device->getHeldSettingFloat("rotarySteps", rotarySteps);
+        device->getHeldSettingFloat("rotaryDiameter", rotaryDiameter);
     }
     if (protocol && protocol->supportsFeeder() && device) {
         options.feederEnabled = deviceBool(device, "Feeder_Enable", false);

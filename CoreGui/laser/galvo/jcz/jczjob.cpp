@@ -175,7 +175,9 @@ void JczJobWriter::layerSetup(CutSetting *layer, float p0)
     m_t.queueMarkSpeed(std::min(m_copy.speed, m_s.maxSpeed));
     delay(JczOp::kListLaserOnDelay, m_timing.laserOnTC, m_t.lastLaserOnDelay);
     delay(JczOp::kListLaserOffDelay, m_timing.laserOffTC, m_t.lastLaserOffDelay);
-    const int32_t polygon = m_timing.polygonTC / 10;
+    // Held to the word like the on and off delays: a wrapped word stands
+    // still for most of a second at every corner.
+    const int32_t polygon = std::clamp(m_timing.polygonTC / 10, 0, 65535);
     if (polygon != m_t.lastPolygonDelay) {
         m_t.lastPolygonDelay = polygon;
         command(JczOp::kListPolygonDelay, uint16_t(polygon));
@@ -204,7 +206,7 @@ void JczJobWriter::sourceTiming(const CutSubLayer &sub)
             m_t.queueLongDelay(int64_t(m_s.openMODelay));
             m_openDelayDone = true;
         }
-        const int32_t period = int32_t(std::min(std::round(2e7 / f), 65535.0));
+        const int32_t period = int32_t(std::clamp(std::round(2e7 / f), 1.0, 65535.0));
         if (period != m_t.lastPeriod) {
             m_t.lastPeriod = period;
             m_t.pulsePeriodNs = std::round(1e9 / f);
@@ -214,7 +216,7 @@ void JczJobWriter::sourceTiming(const CutSubLayer &sub)
     }
     case 0:
     case 2: {
-        const int32_t period = int32_t(std::min(std::round(1e7 / f), 65535.0));
+        const int32_t period = int32_t(std::clamp(std::round(1e7 / f), 1.0, 65535.0));
         if (period != m_t.lastPeriod) {
             m_t.pulsePeriodNs = std::round(1e9 / f);
             m_t.lastPeriod = period;
@@ -226,7 +228,7 @@ void JczJobWriter::sourceTiming(const CutSubLayer &sub)
         break;
     }
     case 3: {
-        const int32_t period = int32_t(std::min(std::round(1e7 / f), 65535.0));
+        const int32_t period = int32_t(std::clamp(std::round(1e7 / f), 1.0, 65535.0));
         if (period != m_t.lastPeriod) {
             m_t.pulsePeriodNs = std::round(1e9 / f);
             m_t.lastPeriod = period;
@@ -404,7 +406,7 @@ void JczJobWriter::end(const CutPlan &plan, const JobOptions &options)
             m_t.maxJumpDelay = m_s.maxJumpDelay;
             m_t.maxJumpDistance = int32_t(std::lround(double(m_s.maxJumpDistance) * m_p.unitsPerMm()));
             m_t.queueJumpSpeed(m_s.jumpSpeed);
-            const int32_t d = m_s.maxJumpDelay / 10;
+            const int32_t d = std::clamp(m_s.maxJumpDelay / 10, 0, 65535);
             if (d != m_t.lastJumpDelay) {
                 m_t.lastJumpDelay = d;
                 command(JczOp::kListJumpDelay, uint16_t(d));
@@ -438,11 +440,16 @@ QStringList Protocol_JCZFiber::cappedSpeeds(const CutPlan &plan) const
     const double factor = speedFactor();
     if (!std::isfinite(factor) || factor <= 0.0)
         return lines;
-    // The word's largest value, as a speed.
+    // The word's largest and smallest values, as speeds; a word rounds
+    // below half of its smallest one.
     const double fastest = 65535.0 / factor;
+    const double slowest = 0.5 / factor;
     const Units &units = appState().uiUnits;
     const auto shown = [&](double mmPerSecond) {
         return QString::number(mmPerSecond * double(units.speedFactor), 'f', 0) + QLatin1Char(' ') + units.speedAbbrev;
+    };
+    const auto shownFine = [&](double mmPerSecond) {
+        return QString::number(mmPerSecond * double(units.speedFactor), 'g', 3) + QLatin1Char(' ') + units.speedAbbrev;
     };
     QList<const CutSetting *> seen;
     for (Shape *item : plan.items) {
@@ -457,6 +464,9 @@ QStringList Protocol_JCZFiber::cappedSpeeds(const CutPlan &plan) const
             if (speed > fastest)
                 lines.append(tr("Layer '%1': %2 %3 runs at %4, the fastest this field size allows.")
                                  .arg(layer->name, what, shown(speed), shown(fastest)));
+            else if (speed < slowest)
+                lines.append(tr("Layer '%1': %2 %3 runs at %4, the slowest this field size allows.")
+                                 .arg(layer->name, what, shownFine(speed), shownFine(1.0 / factor)));
     }
     return lines;
 }

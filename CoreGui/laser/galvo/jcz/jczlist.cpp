@@ -71,10 +71,12 @@ void Protocol_JCZFiber_Thread::queueSpeed(uint16_t opcode, double mmPerSecond, i
 
 int32_t Protocol_JCZFiber_Thread::speedWord(double mmPerSecond) const
 {
+    // A word of 0 marks at no speed with the laser on: the slowest the word
+    // carries is 1, and the job check names a layer below it.
     const double word = mmPerSecond * speedFactor;
     if (!std::isfinite(word))
-        return word > 0.0 ? 65535 : 0;
-    return int32_t(std::clamp(std::round(word), 0.0, 65535.0));
+        return word > 0.0 ? 65535 : 1;
+    return int32_t(std::clamp(std::round(word), 1.0, 65535.0));
 }
 
 void Protocol_JCZFiber_Thread::queueJumpSpeed(double mmPerSecond)
@@ -103,7 +105,7 @@ void Protocol_JCZFiber_Thread::queueJumpTo(double x, double y, bool applyDelay)
     if (wx == lastWordX && wy == lastWordY)
         return;
     if (applyDelay) {
-        const int32_t delay = jumpDelayFor(d) / 10;
+        const int32_t delay = std::clamp(jumpDelayFor(d) / 10, 0, 65535);
         if (delay != lastJumpDelay) {
             lastJumpDelay = delay;
             queueListCommand(JczOp::kListJumpDelay, uint16_t(delay));

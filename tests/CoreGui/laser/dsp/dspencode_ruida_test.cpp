@@ -10,6 +10,9 @@
 #include "CoreGui/laser/connection/connection_udp.h"
 #include "fakes/dsp/fakedsp.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -564,5 +567,27 @@ TEST(RuidaEncoder, TheLayerRecordSwapsThePerPathDirectionCodesOfEachAxis)
         const QByteArray out = encode(p, RDC644XG);
         EXPECT_GE(out.indexOf(hexBytes(c.record)), 0) << c.type << " " << c.angle << " " << c.bidir;
         EXPECT_GE(out.indexOf(hexBytes(c.perPath)), 0) << c.type << " " << c.angle << " " << c.bidir;
+    }
+}
+
+TEST(RuidaEncoder, ASpeedFromALayerFileReachesTheSpeedWordWithinTheEditorsRange)
+{
+    // The editors hold 0.02 to 20000 mm/s; past them the word rounded to 0
+    // (a cut with the laser on standing still) or wrapped.
+    const struct
+    {
+        const char *speed;
+        int32_t word; // µm/s
+    } cases[] = {{"0.0004", 20}, {"4294967.3", 20000000}, {"2200000", 20000000}, {"250", 250000}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.speed);
+        DspPlan p;
+        CutSetting *layer = p.addLayer(0);
+        CutSetting::fromJson(QJsonDocument::fromJson(QByteArray(R"({"speed":)") + c.speed + '}').object(), layer);
+        p.addSquare(layer, 0, 0, 5);
+        const RuidaJob job = readRuidaJob(encode(p, RDC644XG));
+        ASSERT_FALSE(job.steps.isEmpty());
+        for (const RuidaJobStep &s : job.steps)
+            EXPECT_EQ(s.speed, c.word);
     }
 }

@@ -4,11 +4,16 @@
 #include "CoreGui/laser/galvo/galvosettings.h"
 #include "model/document/laserdevice.h"
 
+#include <QJsonObject>
 #include <QJsonValue>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <type_traits>
 
 namespace {
@@ -148,7 +153,15 @@ void fillEveryKey(LaserDevice &d)
     for (const KeyRow &r : kKeys) {
         switch (r.type) {
         case T::Int: d.setSettingInt(r.key, int32_t(r.value) + 7); break;
-        case T::Float: d.setSettingFloat(r.key, float(r.value) + 2.5f); break;
+        case T::Float: {
+            // Another value the key's range holds, so that reading it shows.
+            const GalvoSettingsKey &k = *findKey(r.key);
+            double v = std::clamp(r.value + 2.5, k.low, k.high);
+            if (v == r.value)
+                v = k.low;
+            d.setSettingFloat(r.key, float(v));
+            break;
+        }
         case T::Bool: d.setSettingBool(r.key, r.value == 0); break;
         case T::String: d.setSettingString(r.key, QStringLiteral("a.cor")); break;
         }
@@ -389,4 +402,43 @@ TEST(GalvoSettings, ExternalAxesUseTheirIndexedKeysAndSetNoDefaults)
     ExternalAxisConfig read;
     ASSERT_TRUE(readExternalAxis(&d, read, 0));
     EXPECT_EQ(read, full);
+}
+
+// Every key with a range, below, above and not a number, from a device
+// file: the record gets a value the galvo settings dialog could hold, the
+// defaults hold too, and the held keys are named. Before, "Galvo_2_Scale" 0
+// and "MaxSpeed" 0 came through and a job burnt onto one line, or stood.
+TEST(GalvoSettingsKeys, EveryRangedKeyFromAFileIsHeldToTheDialog)
+{
+    const GalvoSettings fresh;
+    int ranged = 0;
+    for (const GalvoSettingsKey &k : galvoSettingsKeys()) {
+        if (!std::isfinite(k.low) && !std::isfinite(k.high))
+            continue;
+        ++ranged;
+        SCOPED_TRACE(k.key);
+        EXPECT_GE(fieldValue(fresh, k), k.low);
+        EXPECT_LE(fieldValue(fresh, k), k.high);
+        const double below = k.low - std::max(std::fabs(k.low) / 2.0, 1.0);
+        const double above = k.high + std::max(std::fabs(k.high), 1.0);
+        for (const double v : {below, above, std::numeric_limits<double>::quiet_NaN()}) {
+            SCOPED_TRACE(v);
+            LaserDevice device;
+            device.readJson(QJsonObject{{QStringLiteral("Name"), QStringLiteral("JCZFiber")},
+                                        {QStringLiteral("Settings"), QJsonObject{{QLatin1String(k.key), v}}}});
+            GalvoSettings s;
+            QStringList held;
+            readGalvoSettings(s, &device, k.readBy == GalvoSettingsKey::TVKOnly ? GalvoKind::TVK : GalvoKind::JCZ,
+                              &held);
+            // Compared as the record holds it: 0.01 as a float is the box's 0.01.
+            const double loaded = fieldValue(s, k);
+            const bool isFloat = typeOf(k) == T::Float;
+            EXPECT_GE(loaded, isFloat ? double(float(k.low)) : k.low);
+            EXPECT_LE(loaded, isFloat ? double(float(k.high)) : k.high);
+            if (std::isfinite(v)) {
+                EXPECT_EQ(held, QStringList{QLatin1String(k.key)});
+            }
+        }
+    }
+    EXPECT_GT(ranged, 0);
 }

@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QImage>
 #include <QRegularExpression>
 
@@ -658,5 +660,68 @@ TEST(GCodeJob, EveryFlavoursPowerWordsStayWithinZeroToSMax)
         }
         EXPECT_EQ(least, 0.0) << out.toStdString();
         EXPECT_EQ(most, double(p->sMax)) << out.toStdString();
+    }
+}
+
+namespace {
+
+// Every number after `letter` on the lines that start with `start`.
+std::vector<double> wordsOf(const QByteArray &text, const char *start, char letter)
+{
+    std::vector<double> out;
+    const QRegularExpression word(QStringLiteral("%1(-?[0-9.]+)").arg(QLatin1Char(letter)));
+    for (const QByteArray &line : text.split('\n')) {
+        if (!line.startsWith(start))
+            continue;
+        for (auto it = word.globalMatch(QString::fromLatin1(line)); it.hasNext();)
+            out.push_back(it.next().captured(1).toDouble());
+    }
+    return out;
+}
+
+} // namespace
+
+// A device file's S max, finish point and process offset past the boxes of
+// Machine Settings: S words GRBL refuses (S-500) or a job that never fires
+// (S0), a finish move into the frame, a job moved off the bed. The job gets
+// the values held to the boxes: S max 1 to 100000, the finish point on the
+// bed, the offset at most 1000 mm.
+TEST(GCodeJob, ValuesOfADeviceFilePastTheirBoxesReachTheJobHeld)
+{
+    struct Case
+    {
+        const char *settings;
+        double sAtHalf;
+    };
+    const Case cases[] = {{R"("S_Scale":-1000)", 0.5}, {R"("S_Scale":0)", 0.5}, {R"("S_Scale":5e6)", 50000.0},
+                          {R"("S_Scale":1000)", 500.0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.settings);
+        LaserDevice device;
+        device.readJson(QJsonDocument::fromJson(
+                            QByteArray(R"({"Name":"GRBL","Width":300,"Height":200,"EnableProcessOffset":true,
+                            "ProcessOffsetX":250000,"ProcessOffsetY":-3e5,"Settings":{"EnableUserFinish":true,
+                            "UserFinishX":-5000,"UserFinishY":90000,)")
+                            + c.settings + "}}")
+                            .object());
+        Plan plan;
+        plan.path(plan.layer("Half", CutType_Line, 20.0f, 50.0f, 1), {{10, 10}, {20, 10}}, false);
+        Protocol_GRBL p;
+        const QByteArray text = job(p, device, plan.items, StartFromMode::AbsoluteCoords);
+        // The cut's own S words; the S0 after it puts the beam out.
+        const std::vector<double> s = wordsOf(text, "G1 X", 'S');
+        ASSERT_FALSE(s.empty()) << text.toStdString();
+        for (double v : s)
+            EXPECT_NEAR(v, c.sAtHalf, 0.5) << text.toStdString();
+        // The cut stands 1000 mm right of and below the design, no further.
+        const std::vector<double> x = wordsOf(text, "G1 X", 'X');
+        ASSERT_FALSE(x.empty());
+        for (double v : x)
+            EXPECT_LE(v, 1020.0) << text.toStdString();
+        const int finish = text.indexOf("; return to user-defined finish pos\nG0 ");
+        ASSERT_GE(finish, 0) << text.toStdString();
+        const QByteArray finishLine = text.mid(finish).split('\n').value(1);
+        EXPECT_EQ(wordsOf(finishLine, "G0", 'X'), std::vector<double>{0.0}) << finishLine.toStdString();
+        EXPECT_EQ(wordsOf(finishLine, "G0", 'Y'), std::vector<double>{200.0}) << finishLine.toStdString();
     }
 }

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <functional>
 #include <limits>
+#include <set>
 #include <thread>
 
 using JT = Protocol_JCZFiber_Thread;
@@ -526,7 +527,7 @@ TEST(JczJob, NoJobWithoutAStartedBoard)
 // A field of 0 mm makes 65535 / 0 board units per mm: the transform is not
 // finite and every mark would land on the field centre with the laser on.
 // No job is built onto it, and a box says why. A device file whose width is
-// 0 never gets there: the load keeps the default field.
+// 0 never gets there: the load keeps the galvo default field and says so.
 TEST(JczJob, NoJobIsBuiltOntoAFieldThatIsNotFinite)
 {
     QStringList boxes;
@@ -551,14 +552,16 @@ TEST(JczJob, NoJobIsBuiltOntoAFieldThatIsNotFinite)
     rig.owner.loadDeviceSettings();
     rig.thread->request = JT::kNoRequest; // the parameters it asks to send again
     rig.thread->requestDone = true;
-    EXPECT_EQ(rig.owner.settings.fieldSize, 300.0f);
+    // The galvo field, not a laser bed's 300 x 200 mm.
+    EXPECT_EQ(rig.owner.settings.fieldSize, 100.0f);
+    EXPECT_FALSE(device.heldOnLoad.filter(QStringLiteral("Width")).isEmpty());
     Plan plan;
-    plan.path(plan.layer(), {{140, 150}, {165, 150}});
-    ASSERT_TRUE(rig.run(plan, {}, Point2(150, 150)));
+    plan.path(plan.layer(), {{40, 50}, {65, 50}});
+    ASSERT_TRUE(rig.run(plan, {}, Point2(50, 50)));
     const Seq marks = only(rig.list(), {0x8005});
     ASSERT_EQ(marks.size(), 1u);
-    // 15 mm right of the centre at 65535 / 300 units per mm: 3276.75.
-    EXPECT_EQ(marks[0].p[0], 0x8000 + 3277);
+    // 15 mm right of the centre at 65535 / 100 units per mm: 9830.25.
+    EXPECT_EQ(marks[0].p[0], 0x8000 + 9830);
     EXPECT_TRUE(boxes.isEmpty());
     setAlertBoxHook({});
     rig.owner.setDevice(nullptr);
@@ -824,4 +827,94 @@ TEST(JczJob, AJobStartRacingALinkFailureNeverUsesAClosedLink)
         rig.stop();
         EXPECT_EQ(rig.board.transfersOnClosedHandles, 0);
     }
+}
+
+// A device file's galvo settings past the galvo dialog, as the board gets
+// them. Before, "MaxSpeed" 0 made every mark speed word 0 with the laser on,
+// "Galvo_2_Scale" 0 put every mark of a square on one Y word, a polygon
+// delay of -100 us went out as 65526 (655 ms at every corner) and a
+// maximum jump delay of -500 as 65507. Held to the dialog, they are 100 mm/s,
+// 1 %, 0 and 0.
+TEST(JczJob, GalvoSettingsPastTheDialogReachTheBoardHeld)
+{
+    LaserDevice device;
+    device.readJson(QJsonObject{{QStringLiteral("Name"), QStringLiteral("JCZFiber")},
+                                {QStringLiteral("Width"), 100},
+                                {QStringLiteral("Height"), 100},
+                                {QStringLiteral("Settings"),
+                                 QJsonObject{{QStringLiteral("MaxSpeed"), 0},
+                                             {QStringLiteral("Galvo_2_Scale"), 0},
+                                             {QStringLiteral("Default_Polygon_TC"), -100},
+                                             {QStringLiteral("Default_MinJumpDelay"), -500},
+                                             {QStringLiteral("Default_MaxJumpDelay"), -500}}}});
+    JobRig rig;
+    rig.owner.setDevice(&device);
+    rig.owner.loadDeviceSettings();
+    rig.thread->request = JT::kNoRequest;
+    rig.thread->requestDone = true;
+    Plan plan;
+    plan.path(plan.layer(500.0f, 50.0f), {{45, 45}, {55, 45}, {55, 55}, {45, 55}}, true);
+    ASSERT_TRUE(rig.run(plan));
+    const Seq list = rig.list();
+    // 100 mm/s at 65535 / 100 x 1.278 / 1000 units per mm/s: 83.75.
+    for (const JczCmd &c : only(list, {0x800C}))
+        EXPECT_EQ(c.p[0], 84);
+    EXPECT_EQ(only(list, {0x800C}).size(), 1u);
+    for (const JczCmd &c : only(list, {0x800F, 0x800D}))
+        EXPECT_EQ(c.p[0], 0) << std::hex << c.opcode;
+    EXPECT_EQ(count(list, 0x800F), 1);
+    std::set<uint16_t> ys;
+    for (const JczCmd &c : only(list, {0x8005}))
+        ys.insert(c.p[1]);
+    EXPECT_EQ(ys.size(), 2u) << "the square keeps its height";
+    rig.owner.setDevice(nullptr);
+}
+
+// A layer's own timings are held when the layer loads; past that, the
+// polygon and jump delay words are held to 16 bits as the on and off delays
+// are, and never wrap round to a long wait or a short one.
+TEST(JczJob, DelayWordsAreHeldToTheirSixteenBits)
+{
+    JobRig rig;
+    Plan plan;
+    CutSetting *layer = plan.layer(500.0f, 50.0f);
+    CutSubLayer &s = plan.sub(layer);
+    s.OverrideGalvoTimings = true;
+    s.Polygon_TC = 700000;
+    s.MinJumpDelay = s.MaxJumpDelay = 900000;
+    plan.path(layer, {{45, 45}, {55, 45}});
+    plan.path(layer, {{45, 55}, {55, 55}});
+    ASSERT_TRUE(rig.run(plan));
+    const Seq list = rig.list();
+    ASSERT_EQ(count(list, 0x800F), 1);
+    EXPECT_EQ(only(list, {0x800F})[0].p[0], 65535);
+    ASSERT_GE(count(list, 0x800D), 1);
+    for (const JczCmd &c : only(list, {0x800D}))
+        EXPECT_EQ(c.p[0], 65535);
+}
+
+// A 110 mm lens makes 65535 / 110 x 1.278 / 1000 = 0.7614 units per mm/s:
+// the editor's 0.1 and 0.5 mm/s rounded to a mark speed word of 0, a mark
+// with the laser on that never moves. The word is at least 1, and the job
+// check names the layers as it names those past the top of the word.
+TEST(JczJob, SpeedsBelowTheWordGoOutAtItsLeastAndAreNamed)
+{
+    JobRig rig([](GalvoSettings &s) { s.fieldSize = 110.0f; });
+    Plan plan;
+    for (const float speed : {0.1f, 0.5f, 2.0f}) {
+        CutSetting *layer = plan.layer(speed, 50.0f);
+        layer->name = QString::number(double(speed));
+        plan.path(layer, {{45, 45 + speed}, {55, 45 + speed}});
+    }
+    const QStringList lines = rig.owner.cappedSpeeds(plan.plan);
+    ASSERT_EQ(lines.size(), 2) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.at(0).startsWith(QLatin1String("Layer '0.1': mark speed"))) << lines.at(0).toStdString();
+    EXPECT_TRUE(lines.at(1).startsWith(QLatin1String("Layer '0.5': mark speed"))) << lines.at(1).toStdString();
+    EXPECT_TRUE(lines.at(0).contains(QLatin1String("slowest"))) << lines.at(0).toStdString();
+    ASSERT_TRUE(rig.run(plan));
+    std::vector<uint16_t> words;
+    for (const JczCmd &c : only(rig.list(), {0x800C}))
+        words.push_back(c.p[0]);
+    // 0.1 and 0.5 both give 1, sent once; 2 mm/s is 1.52, so 2.
+    EXPECT_EQ(words, (std::vector<uint16_t>{1, 2}));
 }

@@ -435,3 +435,28 @@ TEST(TvkJob, NoJobOntoAFieldOfZero)
     EXPECT_EQ(boxes, QStringList{QStringLiteral("No usable field")});
     setAlertBoxHook({});
 }
+
+// A device file's "MaxSpeed" of 0 (the dialog holds 100 to 20000 mm/s) made
+// every mark speed min(layer, 0) = 0 with the laser on; held, the card gets
+// the least the dialog allows.
+TEST(TvkJob, AMarkSpeedLimitPastTheDialogIsHeldOnLoading)
+{
+    for (const auto &[limit, speed] : {std::pair{0.0, 100.0}, std::pair{-50.0, 100.0}, std::pair{1e9, 300.0}}) {
+        SCOPED_TRACE(limit);
+        TvkRig rig(false);
+        rig.device.settings.insert(QStringLiteral("MaxSpeed"), limit);
+        rig.p.loadDeviceSettings();
+        rig.p.libraryLoaded = rig.p.loadKmxLibrary() == 0;
+        rig.p.thread = std::make_unique<Protocol_TVKFiber_Thread>(&rig.p);
+        rig.p.thread->watchMs = 0;
+        ASSERT_TRUE(rig.p.checkCardStatus());
+        rig.sdk.clear();
+        Plan plan;
+        plan.path(plan.layer(300, 50), {{40, 50}, {41, 50}});
+        ASSERT_TRUE(run(rig, plan));
+        // The layer's, after the list's frame set-up.
+        const auto calls = rig.sdk.callsOf("set_mark_speed");
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls.back().args, Args{speed});
+    }
+}
