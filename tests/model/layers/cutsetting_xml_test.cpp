@@ -458,7 +458,9 @@ TEST_F(CutSettingXml, EveryRangedFieldFromAFileIsHeldToWhatTheEditorsHold)
         // A fresh layer loads as it is.
         EXPECT_TRUE(inRange(CutSubLayer(), r));
         const double below = r.low - std::max(std::fabs(r.low) / 2.0, 1.0);
-        const double justBelow = r.low > 0.0 ? r.low / 2.0 : below;
+        // Just under a positive least (a speed of 0.0004 mm/s), for fields that carry fractions.
+        const bool whole = std::holds_alternative<qint32 CutSubLayer::*>(r.member);
+        const double justBelow = r.low > 0.0 && !whole ? r.low / 2.0 : below;
         const double above = r.high + std::max(std::fabs(r.high), 1.0);
         for (const QString &text : {QString::number(below, 'g', 12), QString::number(justBelow, 'g', 12),
                                     QString::number(above, 'g', 12), u"nan"_qs}) {

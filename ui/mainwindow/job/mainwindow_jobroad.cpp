@@ -632,7 +632,9 @@ void MainWindow::jobOptionsFromDevice(JobOptions &options, const Point2 &origin,
     float rotaryDiameter = 100.0f;
     if (protocol && protocol->supportsRotary() && device && device->getSettingBool("rotaryMode", rotary)) {
         rotaryAxis = deviceInt(device, "rotaryAxis", rotaryAxis);
-        device->getHeldSettingFloat("rotarySteps", rotarySteps);
+        // Steps of 0 stay for the job check to refuse; a file's are held
+        // when it loads.
+        rotarySteps = deviceFloat(device, "rotarySteps", rotarySteps);
         device->getHeldSettingFloat("rotaryDiameter", rotaryDiameter);
     }
     if (protocol && protocol->supportsFeeder() && device) {

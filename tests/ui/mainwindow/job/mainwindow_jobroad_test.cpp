@@ -614,3 +614,28 @@ TEST_F(JobRoadTest, AFailedSaveShowsItsErrorWithTheProgressWindowGone)
     EXPECT_TRUE(QFileInfo(path).isDir());
     EXPECT_FALSE(window().isGenerating());
 }
+
+// The process offset moves the whole job on the bed: a design well inside
+// it goes out 90 mm to the right, past the edge, and the check says so.
+TEST_F(JobRoadTest, TheBoundsCheckLooksAtTheJobWhereTheProcessOffsetPutsIt)
+{
+    prefs().discardOutOfBoundsShapes = false;
+    addToDocument({squareAt(10, 10, 20, &layer)});
+    RecordingProtocol family{QStringLiteral("GRBL")};
+    family.controllerChecksBounds = false;
+    family.sendResult = 0;
+    appState().protocol = &family;
+    LaserDevice *device = appState().device;
+    ASSERT_NE(device, nullptr);
+    for (const bool offsetOn : {false, true}) {
+        SCOPED_TRACE(offsetOn);
+        device->enableProcessOffset = offsetOn;
+        device->processOffsetX = 90.0f;
+        boxes.clear();
+        window().outputJob(MainWindow::JobStart, nullptr);
+        EXPECT_EQ(titles(), offsetOn ? QStringList{"Cut out of bounds"} : QStringList{});
+    }
+    device->enableProcessOffset = false;
+    device->processOffsetX = 0.0f;
+    appState().protocol = &protocol;
+}
