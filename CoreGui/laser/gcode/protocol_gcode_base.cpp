@@ -149,8 +149,11 @@ void Protocol_GCode_Base::readOutputSettings()
     if (device) {
         device->getHeldSettingFloat("UserFinishX", userFinishX);
         device->getHeldSettingFloat("UserFinishY", userFinishY);
-        userFinishX = device->clampX(userFinishX);
-        userFinishY = device->clampY(userFinishY);
+        // On the bed, where the record has one.
+        if (device->width > 0.0f)
+            userFinishX = device->clampX(userFinishX);
+        if (device->height > 0.0f)
+            userFinishY = device->clampY(userFinishY);
         if (supportsSValueScale())
             device->getHeldSettingFloat("S_Scale", sMax);
     }

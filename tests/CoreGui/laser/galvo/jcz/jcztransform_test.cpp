@@ -70,8 +70,8 @@ TEST(JczTransform, AValidCorrectionFileForcesTheScalesButNotTheSpeedFactor)
     const QString file = corfiles::writeFile(dir.filePath(QStringLiteral("t.cor")), corfiles::format2(595.78));
     LaserDevice device;
     device.width = device.height = 110.0f;
-    device.setSettingFloat("Galvo_1_Scale", 2.0f);
-    device.setSettingFloat("Galvo_2_Scale", 3.0f);
+    device.setSettingFloat("Galvo_1_Scale", 1.5f);
+    device.setSettingFloat("Galvo_2_Scale", 1.75f);
     device.setSettingString("CorrectionFile", file);
     const double k = 65535.0 / 110.0;
 
@@ -82,12 +82,12 @@ TEST(JczTransform, AValidCorrectionFileForcesTheScalesButNotTheSpeedFactor)
         p.setDevice(&device);
         p.loadDeviceSettings();
         EXPECT_TRUE(p.corValid);
-        const float scale = override ? 2.0f : 1.0f;
+        const float scale = override ? 1.5f : 1.0f;
         EXPECT_EQ(p.settings.galvo1Scale, scale) << override;
         EXPECT_NEAR(p.galvoTransform.a, k * scale, 0.01) << override;
         // 65535 / field × 1.278 × the configured X scale / 1000.
-        EXPECT_NEAR(p.speedFactor(), k * 1.278 * 2.0 / 1000.0, 1e-9) << override;
-        EXPECT_NEAR(p.thread->speedFactor, k * 1.278 * 2.0 / 1000.0, 1e-9) << override;
+        EXPECT_NEAR(p.speedFactor(), k * 1.278 * 1.5 / 1000.0, 1e-9) << override;
+        EXPECT_NEAR(p.thread->speedFactor, k * 1.278 * 1.5 / 1000.0, 1e-9) << override;
     }
 
     // The X galvo is galvo 2 when galvo 1 is not X.
@@ -96,5 +96,5 @@ TEST(JczTransform, AValidCorrectionFileForcesTheScalesButNotTheSpeedFactor)
     Protocol_JCZFiber p;
     p.setDevice(&device);
     p.loadDeviceSettings();
-    EXPECT_NEAR(p.speedFactor(), k * 1.278 * 3.0 / 1000.0, 1e-9);
+    EXPECT_NEAR(p.speedFactor(), k * 1.278 * 1.75 / 1000.0, 1e-9);
 }
