@@ -259,6 +259,9 @@ TEST_F(MainWindowDevices, ImportedProfileIsReported)
     LaserDevice profile;
     profile.name = QStringLiteral("GRBL");
     profile.displayName = QStringLiteral("Garage");
+    // A bed the size boxes take, so that no held value is reported beside the import.
+    profile.width = 300.0f;
+    profile.height = 200.0f;
     QJsonObject json;
     profile.writeJson(json, false);
     QTemporaryDir dir;
