@@ -761,6 +761,9 @@ TEST_F(Projects, ADeviceProfileOrABundleEndsTheWalkToo)
     auto *shop = new LaserDevice;
     shop->name = "GRBL";
     shop->displayName = "Shop";
+    // A bed the size boxes take, so that no held value is reported beside the import.
+    shop->width = 300.0f;
+    shop->height = 200.0f;
     prefs.devices.append(shop);
     QJsonObject profile;
     ASSERT_TRUE(shop->writeJson(profile, false));
