@@ -292,9 +292,9 @@ TEST_F(RotaryFrameTest, NoFramingWhileARunIsUnderWay)
     addSquare(60.0f);
     RotaryRunner_Galvo &r = open();
     RotaryRunner_Galvo::idleSleepMs = 0;
-    protocol.busy = true; // the run waits before its first slice
-    r.pbStart->click();
+    r.pbStart->click(); // a busy machine is refused at Start
     ASSERT_NE(r.runTimer, 0);
+    protocol.busy = true; // the run waits before its first slice
     EXPECT_FALSE(r.pbFrame->isEnabled());
     // A frame input queued just before Start, and a press of Show.
     r.on_pbFrame_clicked();
