@@ -1,29 +1,42 @@
 // The widget library's file writers under a file-size cap, which stands in
 // for a full disk: the machine file (a job under the file's own buffer and
 // one whose last chunk is), hotkeys.json, the preferences taken from a file
-// and sent to one, and the licence's Save. Each answers false (or says so in
+// and sent to one, the licence's Save, the vendor information of a vendor
+// bundle and the Machine Settings file. Each answers false (or says so in
 // its box, with the system's reason), the old file stays byte for byte and
 // nothing is left beside it. The window's own roads (Save, Export, the
 // machine file's Save) and the docks and dialogs with boxes are tested
 // beside their code.
 
+#include "CoreGui/laser/controllersetting.h"
 #include "app/core/appstate.h"
+#include "model/document/appprefs.h"
+#include "model/document/laserdevice.h"
+#include "tests/fakes/recordingconnection.h"
+#include "tests/fakes/recordingprotocol.h"
 #include "tests/support/alertrecorder.h"
 #include "tests/support/filesizelimit.h"
 #include "tests/support/settingsfolderguard.h"
 #include "tests/support/testfiles.h"
+#include "ui/dialogs/bundles/bundleexportdialog.h"
 #include "ui/dialogs/filedialogs.h"
+#include "ui/dialogs/machinesettings/machinesettings.h"
 #include "ui/help/eulaviewer.h"
 #include "ui/hotkeys/hotkeyregistry.h"
 #include "ui/mainwindow/job/jobroadrules.h"
 #include "ui/prefs/preferencefiles.h"
 
+#include "ui_machinesettings.h"
+
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMainWindow>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -73,6 +86,34 @@ struct WriterCase
     std::function<bool(const QString &path)> write;
 };
 
+// The program's preferences and device for a dialog that reads them, put
+// back when it ends.
+struct ScopedPrefsAndDevice
+{
+    ScopedPrefsAndDevice()
+    {
+        appState().prefs = &prefs;
+        appState().device = &device;
+        device.guid = QStringLiteral("GUID-1");
+    }
+    ~ScopedPrefsAndDevice()
+    {
+        appState().prefs = savedPrefs;
+        appState().device = savedDevice;
+    }
+    AppPrefs *savedPrefs = appState().prefs;
+    LaserDevice *savedDevice = appState().device;
+    AppPrefs prefs;
+    LaserDevice device;
+};
+
+void clickButton(QWidget &window, const char *name)
+{
+    auto *button = window.findChild<QPushButton *>(QLatin1String(name));
+    ASSERT_NE(button, nullptr) << name;
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
 bool machineFile(const QString &path, qint64 size)
 {
     return jobroad::writeMachineFile(path, QByteArray(size, 'g'), jobroad::plainChunkWriter(), {});
@@ -121,6 +162,53 @@ const std::vector<WriterCase> &writerCases()
              {
                  EULAViewer viewer;
                  viewer.form()->pbSave->click();
+                 said = noBoxOrItSaysWhy(boxes);
+             }
+             setFileDialogHandler({});
+             return said;
+         }},
+        {"VendorInformation", "vendor.json",
+         [](const QString &path) {
+             ScopedSettingsFolder settings(QFileInfo(path).absolutePath());
+             ScopedPrefsAndDevice state;
+             AlertRecorder boxes;
+             bool said = false;
+             {
+                 BundleExportDialog dialog(nullptr, true);
+                 dialog.show();
+                 clickButton(dialog, "pbEditVendorInfo");
+                 QTest::keyClicks(dialog.findChild<QLineEdit *>("leVendorName"), "Acme Lasers");
+                 dialog.findChild<QPlainTextEdit *>("teVendorAbout")
+                     ->setPlainText(QStringLiteral("Cutters and engravers for small shops. ").repeated(12));
+                 clickButton(dialog, "pbSaveVendorInfo");
+                 said = noBoxOrItSaysWhy(boxes);
+             }
+             return said;
+         }},
+        {"MachineSettingsFile", "shop.vtset",
+         [](const QString &path) {
+             // Backups of the settings go to a folder of their own.
+             QTemporaryDir elsewhere;
+             ScopedSettingsFolder settings(elsewhere.path());
+             ScopedPrefsAndDevice state;
+             RecordingConnection connection;
+             RecordingProtocol protocol;
+             protocol.connection = &connection;
+             MachineSettingValues read;
+             for (int key = 0; key < 12; ++key) {
+                 protocol.settingsLayout.append(makeNumberSetting(
+                     key, QStringLiteral("Step pulse time of axis %1").arg(key), ControllerSettingType::Int, 0, 255, 0));
+                 read.values.insert(key, 10 + key);
+             }
+             protocol.settingsRead = read;
+             setFileDialogHandler([&path](const FileDialogRequest &, int &) { return QStringList{path}; });
+             AlertRecorder boxes;
+             bool said = false;
+             {
+                 MachineSettings dialog(nullptr, &protocol);
+                 dialog.show();
+                 QCoreApplication::processEvents();
+                 QTest::mouseClick(dialog.form()->pbSave, Qt::LeftButton);
                  said = noBoxOrItSaysWhy(boxes);
              }
              setFileDialogHandler({});

@@ -10,12 +10,14 @@
 #include "tests/model/shapes/pathfixtures.h"
 #include "tests/model/undo/undocommandfixture.h"
 #include "tests/support/envguard.h"
+#include "tests/support/filesizelimit.h"
 #include "tests/support/memorylimit.h"
 
 #include <QClipboard>
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -528,4 +530,46 @@ TEST_F(NestTest, FailedExportEndsQuietlyAndRemovesAStaleFile)
     setNestTranslator(saved);
     EXPECT_TRUE(alerts.isEmpty());
     EXPECT_EQ(undoCount(), 0);
+}
+
+// The exchange file under a file-size cap (a full disk): one byte too few and
+// a few hundred bytes. The command ends before the service page, with the
+// design as it was and nothing left in the downloads folder; its own stale
+// exchange file goes as on every end.
+TEST_F(NestTest, AnExchangeFileThatDoesNotFitEndsTheCommandAndLeavesNothing)
+{
+    QList<Shape *> shapes;
+    for (int i = 0; i < 6; ++i)
+        shapes.append(add(squarePath(float(i * 20), 0, 10)));
+    service = nullptr;
+    qint64 size = 0;
+    NestWindowHooks hooks = nestWindowHooks();
+    const auto pick = hooks.getFileNameExt;
+    hooks.getFileNameExt = [&](const QString &title, const QString &folder, const QString &filter) {
+        size = QFileInfo(nestFilePath()).size();
+        return pick(title, folder, filter);
+    };
+    setNestWindowHooks(hooks);
+    nest(shapes);
+    ASSERT_GT(size, 301);
+
+    for (const rlim_t cap : {rlim_t(size - 1), rlim_t(300)}) {
+        SCOPED_TRACE(cap);
+        writeFile(nestFilePath(), "left from an earlier run");
+        alerts.clear();
+        opened.clear();
+        dialog.clear();
+        {
+            FileSizeLimit limit(cap);
+            ASSERT_TRUE(limit.active());
+            nest(shapes);
+        }
+        EXPECT_TRUE(dialog.isEmpty());
+        EXPECT_TRUE(opened.isEmpty());
+        EXPECT_TRUE(alerts.isEmpty());
+        EXPECT_EQ(undoCount(), 0);
+        for (Shape *s : std::as_const(shapes))
+            EXPECT_EQ(s->transform, Matrix2());
+        EXPECT_EQ(QDir(downloads).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    }
 }

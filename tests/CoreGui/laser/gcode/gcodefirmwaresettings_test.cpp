@@ -12,17 +12,21 @@
 #include "app/core/appstate.h"
 #include "fakes/fakegrbl.h"
 #include "model/document/laserdevice.h"
+#include "support/filesizelimit.h"
 #include "support/gcodestreamready.h"
 #include "support/waitfor.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -546,4 +550,59 @@ TEST(GCodeFirmwareSettingsLive, CustomMarlinFlavourReadsTheMarlinWay)
     changed.values = {{272, 90.0}};
     ASSERT_TRUE(rig.protocol.writeMachineSettings(changed));
     EXPECT_EQ(rig.linesFrom("M92 Y90"), (QList<QByteArray>{"M92 Y90", "M500"}));
+}
+
+TEST(GCodeFirmwareSettingsLive, AMarlinCopyThatDoesNotFitKeepsTheOldCopyWholeAndTheReadGoesOn)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    struct FolderGuard
+    {
+        QString before = appState().settingsFolder;
+        ~FolderGuard() { appState().settingsFolder = before; }
+    } guard;
+    QByteArray report = "echo:  M92 X80.00 Y81.00 Z400.00 E93.00\r\n";
+    for (int i = 0; i < 12; ++i)
+        report += "echo:; a comment line the firmware sends, number " + QByteArray::number(i) + "\r\n";
+    const QByteArray old("an older copy, which a failed write must leave as it was\n");
+    const Values expected{{1, QStringLiteral("unknown")}, {256, 80.0}, {272, 81.0}, {288, 400.0}};
+
+    // Reads into a folder of its own; answers the copy's path.
+    const auto readInto = [&](const char *name, std::optional<rlim_t> cap) {
+        const QString folder = root.filePath(QString::fromLatin1(name));
+        EXPECT_TRUE(QDir().mkpath(folder));
+        appState().settingsFolder = folder;
+        const QString copy = QDir(folder).filePath(QString::fromLatin1(kMarlinDiagnosticFile));
+        if (cap) {
+            QFile file(copy);
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            EXPECT_EQ(file.write(old), old.size());
+        }
+        FirmwareRig<Protocol_Marlin> rig(true);
+        rig.fake->grbl.setMarlinReport(report);
+        EXPECT_TRUE(rig.start());
+        MachineSettingValues values;
+        {
+            std::optional<FileSizeLimit> limit;
+            if (cap) {
+                limit.emplace(*cap);
+                EXPECT_TRUE(limit->active());
+            }
+            EXPECT_TRUE(rig.protocol.readMachineSettings(values));
+        }
+        EXPECT_EQ(values.values, expected);
+        return copy;
+    };
+    const qint64 size = QFileInfo(readInto("room", std::nullopt)).size();
+    ASSERT_GT(size, 301);
+    for (const rlim_t cap : {rlim_t(size - 1), rlim_t(300)}) {
+        SCOPED_TRACE(cap);
+        const QString copy = readInto(cap == 300 ? "small" : "under", cap);
+        QFile file(copy);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), old);
+        EXPECT_EQ(QDir(QFileInfo(copy).absolutePath())
+                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{QString::fromLatin1(kMarlinDiagnosticFile)});
+    }
 }
