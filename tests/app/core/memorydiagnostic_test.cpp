@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 
 namespace {
 
@@ -212,8 +213,16 @@ TEST(MemoryDiagnostic, ThePoolsFillAndThenRenewOneBlockPerPass)
     d.loopComplete();
     EXPECT_EQ(d.initPool().size(), 64u);
     ASSERT_EQ(d.activePool().size(), 64u);
-    EXPECT_EQ(d.activePool()[62]->name, "autoguard active 64");
+    // Each pass retired one random block (the second may take the first's
+    // new one) and added its own at the end: 64 of the 66 made remain.
     EXPECT_EQ(d.activePool()[63]->name, "autoguard active 65");
+    std::set<std::string> names;
+    for (const auto &e : d.activePool()) {
+        const int serial = std::stoi(e->name.substr(std::string("autoguard active ").size()));
+        EXPECT_TRUE(serial >= 0 && serial <= 65) << e->name;
+        names.insert(e->name);
+    }
+    EXPECT_EQ(names.size(), 64u);
     QMutexLocker lock(&d.checker().mutex);
     EXPECT_EQ(d.checker().watch.size(), 128u);
     for (const auto &e : d.activePool())
