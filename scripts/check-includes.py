@@ -984,34 +984,28 @@ def check_map(root, files, texts, spans):
             + unlisted_hooks(texts, lines))
 
 
+def report(problems, failed, passed):
+    """Prints each problem, then the check's closing line."""
+    for p in problems:
+        print(p)
+    print(failed.format(len(problems)) if problems else passed)
+
+
 def main():
     parser = argparse.ArgumentParser(description="Checks that includes point down the tree.")
     parser.add_argument("--root", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
     args = parser.parse_args()
     root = os.path.abspath(args.root)
     problems = check(root)
-    for p in problems:
-        print(p)
-    if problems:
-        print(f"include check: {len(problems)} wrong include(s)")
-    else:
-        print("include check: every include points down the tree")
+    report(problems, "include check: {} wrong include(s)", "include check: every include points down the tree")
     files = list(source_files(root))
     texts, spans = read_blanked(root, files), {}
     bodies = check_bodies(texts, spans)
-    for p in bodies:
-        print(p)
-    if bodies:
-        print(f"body check: {len(bodies)} body(ies) above their declaration")
-    else:
-        print("body check: every body sits on the floor of its declaration")
+    report(bodies, "body check: {} body(ies) above their declaration",
+           "body check: every body sits on the floor of its declaration")
     saves = check_save_files(texts)
-    for p in saves:
-        print(p)
-    if saves:
-        print(f"save check: {len(saves)} QSaveFile use(s) outside {SAVE_FILE_HOME}")
-    else:
-        print("save check: every file write goes through saveFileAtomically")
+    report(saves, "save check: {} QSaveFile use(s) outside " + SAVE_FILE_HOME,
+           "save check: every file write goes through saveFileAtomically")
     drift = check_map(root, files, texts, spans)
     for p in drift:
         print(p)
