@@ -67,6 +67,16 @@ std::unique_ptr<PathShape> circleAt(float cx, float cy)
     return loop(pts, tangents, true);
 }
 
+std::unique_ptr<CutSetting> paletteLayer(int index)
+{
+    auto layer = std::make_unique<CutSetting>();
+    auto *entry = new LayerPaletteEntry;
+    entry->index = index;
+    entry->owned = true;
+    layer->setPaletteEntry(entry);
+    return layer;
+}
+
 struct Design
 {
     std::vector<std::unique_ptr<CutSetting>> layers;
@@ -76,12 +86,8 @@ struct Design
     Design()
     {
         for (int i = 0; i < 3; ++i) {
-            auto layer = std::make_unique<CutSetting>();
+            auto layer = paletteLayer(i);
             layer->priority = i;
-            auto *entry = new LayerPaletteEntry;
-            entry->index = i;
-            entry->owned = true;
-            layer->setPaletteEntry(entry);
             // The baseline's tree then nests within a layer as the
             // builder's does for its copies.
             layer->needsInnerOuter = true;
@@ -106,25 +112,39 @@ const Design &design()
 
 void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
 
+// What a build reads besides its shapes: the open document's optimise
+// settings and a device; the log is kept quiet while it runs.
+struct BuildScene
+{
+    QtMessageHandler previous = qInstallMessageHandler(quiet);
+    ProjectDocument document;
+    GantryDevice device;
+
+    BuildScene()
+    {
+        document.optimizeSettings = AppPrefs().optimize;
+        appState().document = &document;
+    }
+    ~BuildScene()
+    {
+        appState().document = nullptr;
+        qInstallMessageHandler(previous);
+    }
+};
+
 void BM_CutBuilder_Frame(benchmark::State &state)
 {
     const Design &d = design();
-    const QtMessageHandler previous = qInstallMessageHandler(quiet);
-    ProjectDocument document;
-    document.optimizeSettings = AppPrefs().optimize;
-    appState().document = &document;
-    GantryDevice device;
+    BuildScene scene;
     for (auto _ : state) {
         CutPlan plan;
         plan.setOption(CutPlanOption::OptimizeOrder | CutPlanOption::InnerToOuter
                            | CutPlanOption::OrderByLayer | CutPlanOption::ReduceTravel
                            | CutPlanOption::AllowReverse,
                        true);
-        CutBuilder::build(plan, d.shapes, Point2(0, 0), &device, Matrix2::identity);
+        CutBuilder::build(plan, d.shapes, Point2(0, 0), &scene.device, Matrix2::identity);
         benchmark::DoNotOptimize(plan.items.size());
     }
-    appState().document = nullptr;
-    qInstallMessageHandler(previous);
     state.SetItemsProcessed(state.iterations() * d.shapes.size());
 }
 BENCHMARK(BM_CutBuilder_Frame)->Unit(benchmark::kMillisecond);
@@ -156,13 +176,9 @@ void BM_CutBuilder_FillLayer(benchmark::State &state)
 {
     const int count = int(state.range(0));
     const int columns = int(std::ceil(std::sqrt(double(count))));
-    auto layer = std::make_unique<CutSetting>();
+    auto layer = paletteLayer(0);
     layer->subLayer(0).type = CutType_Fill;
     layer->subLayer(0).interval = 0.5f;
-    auto *entry = new LayerPaletteEntry;
-    entry->index = 0;
-    entry->owned = true;
-    layer->setPaletteEntry(entry);
     std::vector<std::unique_ptr<PathShape>> owned;
     QList<Shape *> shapes;
     for (int i = 0; i < count; ++i) {
@@ -170,18 +186,12 @@ void BM_CutBuilder_FillLayer(benchmark::State &state)
         owned.back()->layer = layer.get();
         shapes.append(owned.back().get());
     }
-    const QtMessageHandler previous = qInstallMessageHandler(quiet);
-    ProjectDocument document;
-    document.optimizeSettings = AppPrefs().optimize;
-    appState().document = &document;
-    GantryDevice device;
+    BuildScene scene;
     for (auto _ : state) {
         CutPlan plan;
-        CutBuilder::build(plan, shapes, Point2(0, 0), &device, Matrix2::identity);
+        CutBuilder::build(plan, shapes, Point2(0, 0), &scene.device, Matrix2::identity);
         benchmark::DoNotOptimize(plan.items.size());
     }
-    appState().document = nullptr;
-    qInstallMessageHandler(previous);
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_CutBuilder_FillLayer)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);

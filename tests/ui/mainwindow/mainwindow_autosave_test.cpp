@@ -6,6 +6,8 @@
 #include "model/document/appprefs.h"
 #include "tests/support/readonlyfolder.h"
 
+#include "ui_mainwindow.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QTemporaryDir>
@@ -281,4 +283,66 @@ TEST_F(AutoSave, NoOfferForAMarkerWhoseCopyIsGoneAndNoRestoreOnNo)
         EXPECT_EQ(doc()->shapeCount(), 0);
         EXPECT_FALSE(autoSaved()); // removed whatever the answer
     }
+}
+
+// A design opened beside a project of its implied name, auto-saved, then a
+// crash: the restored project still asks before its first Save replaces
+// that project. A project restored from its own file saves at once.
+TEST_F(AutoSave, ARestoredDesignAsksBeforeItReplacesAProjectOfItsName)
+{
+    const QString svg = dir.filePath("logo.svg");
+    const QString logo = dir.filePath("logo.vtrn2");
+    writeTestFile(svg, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"100mm\" "
+                       "viewBox=\"0 0 100 100\"><rect x=\"10\" y=\"10\" width=\"30\" height=\"20\"/></svg>");
+    window().newProject();
+    addToDocument({squareAt(0, 0), squareAt(20, 0), squareAt(40, 0)});
+    ASSERT_TRUE(doc()->saveToFile(logo, 1, QString()));
+    const QByteArray logoBytes = readTestFile(logo);
+    window().newProject();
+    {
+        ProjectFileDialogs dialogs;
+        dialogs.answer = svg;
+        window().ui->action_Open->trigger();
+    }
+    ASSERT_EQ(doc()->filePath, logo);
+    doc()->modified = true;
+    window().autoSave();
+    ASSERT_TRUE(autoSaved());
+    EXPECT_EQ(readTestFile(marker()), (logo + "\n" + window().autoSaveFilePath() + "\nimplied\n").toUtf8());
+    fixture.destroy();
+    fixture.build();
+    {
+        ProjectBoxes boxes;
+        boxes.answers["Restore File Found"] = 0;
+        runFirstShowChecks(window());
+        ASSERT_EQ(boxes.titles().value(0), "Restore File Found");
+    }
+    ASSERT_EQ(doc()->shapeCount(), 1);
+    ASSERT_EQ(doc()->filePath, logo);
+    {
+        ProjectBoxes boxes;
+        boxes.answers["Replace existing file?"] = 2; // Cancel
+        window().ui->action_Save->trigger();
+        EXPECT_EQ(boxes.titles(), QStringList{"Replace existing file?"});
+    }
+    EXPECT_EQ(readTestFile(logo), logoBytes);
+    EXPECT_TRUE(doc()->modified);
+
+    // The project's own copy: the marker has two lines and Save asks nothing.
+    doc()->filePathImplied = false;
+    window().autoSave();
+    EXPECT_EQ(readTestFile(marker()), (logo + "\n" + window().autoSaveFilePath() + "\n").toUtf8());
+    fixture.destroy();
+    fixture.build();
+    {
+        ProjectBoxes boxes;
+        boxes.answers["Restore File Found"] = 0;
+        runFirstShowChecks(window());
+        boxes.asked.clear();
+        ASSERT_TRUE(window().saveProject(false));
+        EXPECT_TRUE(boxes.asked.isEmpty());
+    }
+    std::unique_ptr<ProjectDocument> back(ProjectDocument::loadFromFile(logo));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->shapeCount(), 1);
 }

@@ -25,12 +25,19 @@ bool isUnnamed(const QString &filePath)
     return filePath.isEmpty() || filePath == QLatin1String(MainWindow::kUntitledName);
 }
 
-// The marker's two lines, each ended by "\n", in UTF-8; through a temporary
+// A third marker line for a name made from an opened design: the restored
+// project then asks before its first Save replaces a file of that name.
+// Markers without it read as before.
+constexpr QLatin1StringView kImpliedNameLine("implied");
+
+// The marker's lines, each ended by "\n", in UTF-8; through a temporary
 // file, so a marker is either whole or absent.
-bool writeRestoreMarker(const QString &projectName, const QString &copyPath)
+bool writeRestoreMarker(const QString &projectName, const QString &copyPath, bool nameImplied)
 {
-    return writeFileAtomically(MainWindow::restoreMarkerPath(),
-                               (projectName + QLatin1Char('\n') + copyPath + QLatin1Char('\n')).toUtf8());
+    QString text = projectName + QLatin1Char('\n') + copyPath + QLatin1Char('\n');
+    if (nameImplied)
+        text += kImpliedNameLine + QLatin1Char('\n');
+    return writeFileAtomically(MainWindow::restoreMarkerPath(), text.toUtf8());
 }
 
 constexpr QLatin1StringView kCopySuffix(".vtrn2");
@@ -146,7 +153,8 @@ void MainWindow::autoSave()
     if (written) {
         m_autoSaveFilePath = path;
         m_autoSaveStart = wallClockMs() / 1000;
-        writeRestoreMarker(unnamed ? QString::fromLatin1(kUntitledName) : document->filePath, path);
+        writeRestoreMarker(unnamed ? QString::fromLatin1(kUntitledName) : document->filePath, path,
+                           !unnamed && document->filePathImplied);
     }
 
     ClearHighlitMessage_Slot();
@@ -187,6 +195,7 @@ void MainWindow::offerRestore()
     };
     const QString projectName = line();
     const QString copyPath = line();
+    const bool nameImplied = line() == kImpliedNameLine;
     marker.close();
     if (!projectName.isEmpty() && !copyPath.isEmpty() && QFileInfo::exists(copyPath)) {
         const bool yes = showAlertQuestion(
@@ -199,6 +208,7 @@ void MainWindow::offerRestore()
             loadProjectFile(copyPath, false, false, false);
             if (ProjectDocument *document = appState().document) {
                 document->filePath = projectName;
+                document->filePathImplied = nameImplied;
                 document->modified = true;
             }
             // The copy is now this run's auto-save file, so the next clean
