@@ -107,6 +107,8 @@ void growOutline(PathShape *outer, float distance)
     outer->invalidate();
 }
 
+// False with nothing said when there is nothing to export; a file that
+// could not be written is said, with the system's reason.
 bool writeNestFile(NestJob &job, const QString &path)
 {
     if (job.outerPaths.isEmpty())
@@ -120,8 +122,24 @@ bool writeNestFile(NestJob &job, const QString &path)
     QList<Shape *> shapes;
     for (PathShape *p : std::as_const(job.outerPaths))
         shapes.append(p);
-    return bool(
-        saveFileAtomically(path, [&](QIODevice &device) { return translator.exportOutlines(shapes, &device); }));
+    const FileWriteResult result =
+        saveFileAtomically(path, [&](QIODevice &device) { return translator.exportOutlines(shapes, &device); });
+    if (!result)
+        showAlertInformation(
+            QCoreApplication::translate("Nesting", "Nest Shapes"),
+            withWriteReason(QCoreApplication::translate("Nesting", "The file for the nesting service could not be "
+                                                                   "written: %1\nNo shape was moved.")
+                                .arg(QDir::toNativeSeparators(path)),
+                            result.reason));
+    return bool(result);
+}
+
+void sayNestedFileUnread(const QString &path, const QString &why)
+{
+    showAlertInformation(QCoreApplication::translate("Nesting", "Import Nested SVG"),
+                         QCoreApplication::translate("Nesting", "The nested file '%1' could not be read: %2")
+                                 .arg(QDir::toNativeSeparators(path), why)
+                             + QLatin1Char('\n') + QCoreApplication::translate("Nesting", "No shape was moved."));
 }
 
 // The steps after the export; every return ends the command with the
@@ -192,7 +210,7 @@ void runNest(NestJob &job, const QList<Shape *> &shapes, const QString &nestPath
 
     QFile nested(chosen.first());
     if (!nested.open(QIODevice::ReadOnly)) {
-        qDebug().noquote() << "Nested file not opened:" << chosen.first();
+        sayNestedFileUnread(chosen.first(), nested.errorString());
         return;
     }
     const QByteArray bytes = nested.readAll();
@@ -210,7 +228,9 @@ void runNest(NestJob &job, const QList<Shape *> &shapes, const QString &nestPath
     QString error;
     int line = 0;
     if (!document.setContent(bytes, &error, &line) || document.documentElement().isNull()) {
-        qDebug().noquote() << "Nested file not read:" << error << "line" << line;
+        sayNestedFileUnread(chosen.first(),
+                            error.isEmpty() ? QCoreApplication::translate("Nesting", "it holds no SVG document")
+                                            : QCoreApplication::translate("Nesting", "%1 (line %2)").arg(error).arg(line));
         return;
     }
     readNestedSvg(job, document.documentElement(), Matrix2());

@@ -384,33 +384,51 @@ TEST_F(NestTest, ImportThatMatchesNothingPushesAnEmptyStep)
     EXPECT_TRUE(static_cast<UndoSetShapeTransforms *>(history().undoList.head)->shapes.isEmpty());
 }
 
+// Files that do not read are said; readable ones with moves that are not
+// finite move nothing.
 TEST_F(NestTest, BadNestedFilesChangeNothing)
 {
     PathShape *a = add(squarePath(0, 0, 10));
     a->setTransform(Matrix2::fromScale(4.0f));
     const Matrix2 start = a->transform;
-    const QByteArray files[] = {
-        "this is not xml",
-        "",
+    const struct
+    {
+        QByteArray bytes;
+        bool unreadable;
+    } files[] = {
+        {"this is not xml", true},
+        {"", true},
         // A placement that is not finite would throw the shape to nowhere.
-        "<svg><path id=\"1\" transform=\"translate(nan,0)\"/></svg>",
-        "<svg><path id=\"1\" transform=\"scale(1e39)\"/></svg>",
+        {"<svg><path id=\"1\" transform=\"translate(nan,0)\"/></svg>", false},
+        {"<svg><path id=\"1\" transform=\"scale(1e39)\"/></svg>", false},
         // Finite, but not once composed with the shape's transform.
-        "<svg><path id=\"1\" transform=\"scale(3e38)\"/></svg>",
+        {"<svg><path id=\"1\" transform=\"scale(3e38)\"/></svg>", false},
     };
-    for (const QByteArray &bytes : files) {
+    const auto saidUnread = [this] {
+        return alerts.size() == 2 && alerts[1].startsWith(QStringLiteral("Import Nested SVG|The nested file '"))
+            && alerts[1].endsWith(QStringLiteral("\nNo shape was moved."));
+    };
+    for (const auto &f : files) {
+        const QByteArray bytes = f.bytes;
         service = [bytes](const Exported &) { return bytes; };
+        alerts.clear();
         nest({a});
         EXPECT_EQ(a->transform, start) << bytes.constData();
+        EXPECT_EQ(saidUnread(), f.unreadable) << bytes.constData() << " " << alerts.join(" / ").toStdString();
     }
-    // A chosen file that cannot be opened.
+    // A chosen file that cannot be opened: the system's reason is given.
     NestWindowHooks hooks = nestWindowHooks();
-    hooks.getFileNameExt = [this](const QString &, const QString &, const QString &) {
-        return QStringList{tmp.path() + QStringLiteral("/missing.svg")};
+    const QString missing = tmp.path() + QStringLiteral("/missing.svg");
+    hooks.getFileNameExt = [missing](const QString &, const QString &, const QString &) {
+        return QStringList{missing};
     };
     setNestWindowHooks(hooks);
+    alerts.clear();
     nest({a});
     EXPECT_EQ(a->transform, start);
+    ASSERT_TRUE(saidUnread()) << alerts.join(" / ").toStdString();
+    EXPECT_TRUE(alerts[1].contains(QStringLiteral("'%1' could not be read: ").arg(missing)));
+    EXPECT_FALSE(alerts[1].contains(QStringLiteral("read: \n"))) << alerts[1].toStdString();
     // Only the readable files with non-finite moves pushed (empty) steps.
     EXPECT_EQ(undoCount(), 3);
 }
@@ -492,7 +510,9 @@ TEST_F(NestTest, ExternalEntitiesAreNotFetched)
     EXPECT_EQ(a->transform, Matrix2());
 }
 
-TEST_F(NestTest, FailedExportEndsQuietlyAndRemovesAStaleFile)
+// Nothing to export ends the command without a word; an exchange file that
+// cannot be written is said. Either way a stale file goes.
+TEST_F(NestTest, AFailedExportEndsTheCommandAndRemovesAStaleFile)
 {
     // Nothing to export: a group holding only a bitmap.
     auto *group = new GroupShape;
@@ -517,7 +537,13 @@ TEST_F(NestTest, FailedExportEndsQuietlyAndRemovesAStaleFile)
     writeFile(downloads, "not a folder");
     exported.ids.clear();
     nest({a});
-    EXPECT_TRUE(alerts.isEmpty());
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_TRUE(alerts[0].startsWith(QStringLiteral("Nest Shapes|The file for the nesting service could not be "
+                                                    "written: %1\nNo shape was moved.\n\n")
+                                         .arg(nestFilePath())))
+        << alerts[0].toStdString();
+    EXPECT_GT(alerts[0].size(), alerts[0].indexOf(QStringLiteral("\n\n")) + 2); // the system's reason
+    alerts.clear();
     EXPECT_TRUE(exported.ids.isEmpty());
     EXPECT_EQ(undoCount(), 0);
     ASSERT_TRUE(QFile::remove(downloads));
@@ -533,10 +559,10 @@ TEST_F(NestTest, FailedExportEndsQuietlyAndRemovesAStaleFile)
 }
 
 // The exchange file under a file-size cap (a full disk): one byte too few and
-// a few hundred bytes. The command ends before the service page, with the
-// design as it was and nothing left in the downloads folder; its own stale
-// exchange file goes as on every end.
-TEST_F(NestTest, AnExchangeFileThatDoesNotFitEndsTheCommandAndLeavesNothing)
+// a few hundred bytes. The command ends before the service page with a word,
+// the design as it was and nothing left in the downloads folder; its own
+// stale exchange file goes as on every end.
+TEST_F(NestTest, AnExchangeFileThatDoesNotFitIsSaidAndLeavesNothing)
 {
     QList<Shape *> shapes;
     for (int i = 0; i < 6; ++i)
@@ -566,10 +592,14 @@ TEST_F(NestTest, AnExchangeFileThatDoesNotFitEndsTheCommandAndLeavesNothing)
         }
         EXPECT_TRUE(dialog.isEmpty());
         EXPECT_TRUE(opened.isEmpty());
-        EXPECT_TRUE(alerts.isEmpty());
+        ASSERT_EQ(alerts.size(), 1);
+        EXPECT_TRUE(alerts[0].startsWith(QStringLiteral("Nest Shapes|The file for the nesting service could not be "
+                                                        "written: ")))
+            << alerts[0].toStdString();
         EXPECT_EQ(undoCount(), 0);
         for (Shape *s : std::as_const(shapes))
             EXPECT_EQ(s->transform, Matrix2());
         EXPECT_EQ(QDir(downloads).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     }
 }
+
