@@ -29,6 +29,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
 #include <QFileInfo>
 
 #include <memory>
@@ -180,6 +181,8 @@ void multiTrace(CommandHost &host)
     if (progress)
         progress->setValue(0);
 
+    // Files that gave no SVG, each with why; said once the run is through.
+    QStringList notTraced;
     for (int i = 0; i < files.size(); ++i) {
         if (progress && progress->wasCanceled())
             return;
@@ -189,8 +192,12 @@ void multiTrace(CommandHost &host)
         image->layer = defaultCutSettingForCurrentLayer(true);
         // Its picture stays out of the document's image store.
         image->privateImage = 1;
-        if (!image->loadFromFile(files.at(i)))
+        if (!image->loadFromFile(files.at(i))) {
+            // A file that could not be opened was said by the loader.
+            if (!image->loadError.isEmpty())
+                notTraced << tr("%1: %2").arg(QDir::toNativeSeparators(files.at(i)), image->loadError);
             continue;
+        }
         const Rect2 box = image->bounds();
         Matrix2 placement = image->transform;
         placement.e += centre.x - (box.x + box.width * 0.5f);
@@ -214,7 +221,7 @@ void multiTrace(CommandHost &host)
         tracer.results.clear();
         if (!traced->firstChild()) {
             // Nothing reached the threshold: there is no outline to write.
-            qDebug() << "Multi Trace: nothing traced in" << files.at(i);
+            notTraced << tr("%1: nothing in it is dark enough to trace").arg(QDir::toNativeSeparators(files.at(i)));
             continue;
         }
         traced->setTransform(tracedPlacement(*image, picture.size()));
@@ -237,5 +244,11 @@ void multiTrace(CommandHost &host)
                               false, false, host.commandParent());
             return;
         }
+    }
+    if (!notTraced.isEmpty()) {
+        if (progress)
+            progress->close();
+        showAlertWarning(tr("Multi Trace"), tr("No SVG was written for these files:\n%1").arg(notTraced.join(u'\n')),
+                         false, false, host.commandParent());
     }
 }

@@ -379,6 +379,38 @@ TEST_F(MultiTraceTest, AnUnreadableImageIsSkippedAndAnUnwritableOutputStopsTheRu
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
 }
 
+// A file that does not decode and a picture with nothing dark enough give no
+// SVG; the run goes on to the end and then names both, each with why.
+TEST_F(MultiTraceTest, FilesThatGiveNoSvgAreNamedOnceTheRunIsThrough)
+{
+    QFile broken(folder.filePath("broken.png"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a picture");
+    broken.close();
+    chosen << broken.fileName();
+    pictures << QImage();
+    const QString blank = addPicture("blank.png", drawnPicture(30, 30, [](QPainter &) {}));
+    const QString good = addPicture("good.png", drawnPicture(30, 30, [](QPainter &p) { p.drawRect(5, 5, 20, 20); }));
+    FakeProgressDialogs progress;
+    AlertRecorder alerts(0);
+
+    window().ui->actionMulti_Trace->trigger();
+
+    EXPECT_GT(overlap(svgOf(good), pictures[2]), 0.9);
+    EXPECT_FALSE(QFileInfo::exists(svgOf(broken.fileName())));
+    EXPECT_FALSE(QFileInfo::exists(svgOf(blank)));
+    ASSERT_EQ(alerts.titles, QStringList{"Multi Trace"});
+    EXPECT_EQ(alerts.icons[0], AlertBoxIcon::Warning);
+    const QStringList lines = alerts.texts[0].split(u'\n');
+    ASSERT_EQ(lines.size(), 3) << alerts.texts[0].toStdString();
+    EXPECT_EQ(lines[0], "No SVG was written for these files:");
+    EXPECT_TRUE(lines[1].startsWith(broken.fileName() + ": ")) << lines[1].toStdString();
+    EXPECT_GT(lines[1].size(), broken.fileName().size() + 2); // the decoder's reason
+    EXPECT_EQ(lines[2], blank + ": nothing in it is dark enough to trace");
+    ASSERT_EQ(progress.dialogs.size(), 1u);
+    EXPECT_EQ(progress.dialogs[0].values, (std::vector<int>{0, 1, 3, 5, 6}));
+}
+
 // The trace of a turned image with pixels twice as tall as wide lies over
 // the pixels it came from, as the canvas draws them.
 TEST_F(ImageCommandsTest, ATraceLandsOverItsPixels)
