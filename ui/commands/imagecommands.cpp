@@ -212,7 +212,13 @@ void multiTrace(CommandHost &host)
         tracer.optimize = 0.2f;
         tracer.layer = defaultCutSettingForCurrentLayer(false);
         tracer.setImage(picture);
-        tracer.trace();
+        if (!tracer.trace()) {
+            notTraced << tr("%1: the picture of %2 x %3 pixels could not be traced: there is too little memory for it")
+                             .arg(QDir::toNativeSeparators(files.at(i)))
+                             .arg(picture.width())
+                             .arg(picture.height());
+            continue;
+        }
         // The trace lies over the image as placed, so the file has the
         // picture's size in millimetres and its way up.
         auto traced = std::make_unique<GroupShape>();
