@@ -180,6 +180,7 @@ bool RasterScanner::prepareScan(float angle, float step, float over, float runUp
 void RasterScanner::scanShapes(const QList<Shape *> &list, float angle, float step, float over,
                                bool bidir, bool flood, float runUp)
 {
+    refusedImages.clear();
     if (list.isEmpty())
         return;
     Shape *single = list.size() == 1 ? list.first() : nullptr;

@@ -8,8 +8,10 @@
 #include "app/core/point2.h"
 #include "app/core/rect2.h"
 
+#include <QHash>
 #include <QImage>
 #include <QList>
+#include <QSize>
 
 #include <functional>
 
@@ -91,6 +93,11 @@ public:
     int progressSpan = 1;
 
     PathShape *output = nullptr; // owned until taken
+    // An image whose scan raster would reach this many pixels is left out of
+    // the scan and kept here with its raster's columns and rows; each scan
+    // starts the list again.
+    static constexpr qint64 kMaxRasterPixels = qint64(1) << 29;
+    QHash<Shape *, QSize> refusedImages;
 
     // Scan state.
     Matrix2 toScan;

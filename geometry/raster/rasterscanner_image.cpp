@@ -29,7 +29,7 @@
 
 namespace {
 
-constexpr qint64 kMaxRasterPixels = qint64(1) << 29;
+constexpr qint64 kMaxRasterPixels = RasterScanner::kMaxRasterPixels;
 constexpr float kGreyFactor = 0.003937008f; // 1 / 254
 
 const char *const kLabelRamp = QT_TRANSLATE_NOOP("CutBuilder", "Rasterizing 'ramp mode' output...");
@@ -220,8 +220,11 @@ void RasterScanner::addBitmapRows(BitmapShape *image)
     } else {
         canvas = paintCanvas(picture, columns, pixelRows, t,
                              layer->negative ? qRgba(0, 0, 0, 255) : qRgba(255, 255, 255, 255), !pass);
-        if (canvas.isNull())
+        if (canvas.isNull()) {
+            if (qint64(columns) * qint64(pixelRows) >= kMaxRasterPixels)
+                refusedImages.insert(image, QSize(columns, pixelRows));
             return;
+        }
     }
 
     DitherTables tables;
@@ -314,8 +317,11 @@ void RasterScanner::addGrayscaleRows(BitmapShape *image)
     // background would burn them at the lowest power).
     const QImage canvas = paintCanvas(picture, columns, pixelRows, t,
                                       layer->negative ? qRgba(0, 0, 0, 0) : qRgba(255, 255, 255, 0), !pass);
-    if (canvas.isNull())
+    if (canvas.isNull()) {
+        if (qint64(columns) * qint64(pixelRows) >= kMaxRasterPixels)
+            refusedImages.insert(image, QSize(columns, pixelRows));
         return;
+    }
     QImage grey = canvas.convertToFormat(QImage::Format_Grayscale8);
     if (layer->negative)
         grey.invertPixels();
@@ -471,6 +477,7 @@ void RasterScanner::renderProcessedImage(Shape *shape, QImage &out)
 
 void RasterScanner::scanSlice(BitmapShape *image, float angleDeg, float step, bool bidir)
 {
+    refusedImages.clear();
     if (!image || !prepareScan(angleDeg, step, 0.0f, 0.0f))
         return;
     delete output;

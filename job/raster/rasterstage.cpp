@@ -182,6 +182,11 @@ PathShape *takeOutput(RasterScanner &scanner)
 {
     PathShape *out = scanner.output;
     scanner.output = nullptr;
+    // A job without the image would burn the design with a hole in it.
+    if (!scanner.refusedImages.isEmpty()) {
+        delete out;
+        return nullptr;
+    }
     return out;
 }
 
@@ -201,6 +206,37 @@ void reportNoOutput(Shape *item, const CutSetting *layer)
                                            "Out of memory attempting to rasterize output for layer '%1'")
                    .arg(layerName);
     jobCritical(QCoreApplication::translate("CutBuilder", "Out of memory error"), text);
+}
+
+void reportNoOutput(const RasterScanner &scanner, Shape *item, const CutSetting *layer)
+{
+    if (scanner.refusedImages.isEmpty()) {
+        reportNoOutput(item, layer);
+        return;
+    }
+    const auto refused = scanner.refusedImages.constBegin();
+    const auto *image = static_cast<const BitmapShape *>(refused.key());
+    const CutSetting *imageLayer = image->layer ? image->layer : layer;
+    const QString layerName = imageLayer ? imageLayer->name : QString();
+    const QString size = QStringLiteral("%1 x %2").arg(refused.value().width()).arg(refused.value().height());
+    const float mmPerDot = scanner.interval;
+    const QString interval = QString::number(double(mmPerDot), 'g', 4);
+    const QString dpi = QString::number(mmPerDot > 0.0f ? 25.4 / double(mmPerDot) : 0.0, 'f', 0);
+    const QString limit = QString::number(RasterScanner::kMaxRasterPixels);
+    QString text;
+    if (!image->sourceFile.isEmpty())
+        text = QCoreApplication::translate("CutBuilder",
+                                           "The image '%1' on layer '%2' would be %3 pixels at an interval of "
+                                           "%4 mm (%5 DPI); an image can be engraved at fewer than %6 pixels "
+                                           "in all.\nChoose a larger interval or make the image smaller.")
+                   .arg(image->sourceFile, layerName, size, interval, dpi, limit);
+    else
+        text = QCoreApplication::translate("CutBuilder",
+                                           "An image on layer '%1' would be %2 pixels at an interval of %3 mm "
+                                           "(%4 DPI); an image can be engraved at fewer than %5 pixels in "
+                                           "all.\nChoose a larger interval or make the image smaller.")
+                   .arg(layerName, size, interval, dpi, limit);
+    jobCritical(QCoreApplication::translate("CutBuilder", "Image too large"), text);
 }
 
 void reportTooLarge(Shape *item, const CutSetting *layer, double columns, double rows, float mmPerDot,
@@ -378,7 +414,7 @@ bool floodFills(Context &ctx)
                                                true, p.runUp);
                         PathShape *out = takeOutput(ctx.scanner);
                         if (!out) {
-                            reportNoOutput(group, layer);
+                            reportNoOutput(ctx.scanner, group, layer);
                             ctx.plan.aborted = true;
                             failed = true;
                             break;

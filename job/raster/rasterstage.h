@@ -86,11 +86,15 @@ ScanParams scanParams(const Context &ctx, const CutSetting *layer, bool imageIte
 int repeatsOf(const CutSetting *layer);
 // Loads the per-layer fields of the scanner; flood decides the galvo walker.
 void applyParams(RasterScanner &scanner, const ScanParams &params, bool flood, bool galvo);
-// The scanner's output, now the caller's; null when the scan failed.
+// The scanner's output, now the caller's; null when the scan failed or left
+// an image out.
 PathShape *takeOutput(RasterScanner &scanner);
 // The box for a scan that came back without output. The caller stops the
 // plan: a job without that output would leave part of the design out.
 void reportNoOutput(Shape *item, const CutSetting *layer);
+// The same for a scan of the scanner's: an image it left out for its size
+// is named with that size, anything else as above.
+void reportNoOutput(const RasterScanner &scanner, Shape *item, const CutSetting *layer);
 // The box for a picture that has more pixels on a side at the layer's
 // interval (mmPerDot) than a scan takes: its size in pixels and the
 // interval, not memory, are the reason. The caller stops the plan.

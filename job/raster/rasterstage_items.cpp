@@ -139,7 +139,7 @@ void scanFill(ItemWork &w)
                                    p.runUp);
             PathShape *out = takeOutput(ctx.scanner);
             if (!out) {
-                reportNoOutput(w.item, w.layer);
+                reportNoOutput(ctx.scanner, w.item, w.layer);
                 ctx.plan.aborted = true;
                 break;
             }
@@ -240,7 +240,7 @@ bool slices3d(ItemWork &w, BitmapShape *image)
         ctx.scanner.scanSlice(image, angle, p.interval, sub.bidir);
         PathShape *out = takeOutput(ctx.scanner);
         if (!out) {
-            reportNoOutput(image, w.layer);
+            reportNoOutput(ctx.scanner, image, w.layer);
             ctx.plan.aborted = true;
             break;
         }
@@ -275,7 +275,7 @@ bool slices3d(ItemWork &w, BitmapShape *image)
         image->layer = ownLayer;
         PathShape *cleanup = takeOutput(ctx.scanner);
         if (!cleanup) {
-            reportNoOutput(image, cleanLayer);
+            reportNoOutput(ctx.scanner, image, cleanLayer);
             ctx.plan.aborted = true;
             break;
         }

@@ -188,6 +188,11 @@ TEST_F(ImageRowsTest, HugeRasterIsRefusedAndTheRestGoesOn)
         << log.lines().join('\n').toStdString();
     ASSERT_NE(scanner.output, nullptr);
     EXPECT_EQ(spans(*scanner.output).size(), 100u);
+    // The image left out is named with its raster's size, for the job to say.
+    EXPECT_EQ(scanner.refusedImages.value(img), QSize(29999, 19999));
+    EXPECT_EQ(scanner.refusedImages.size(), 1);
+    scan(sq.get());
+    EXPECT_TRUE(scanner.refusedImages.isEmpty());
 }
 
 TEST_F(ImageRowsTest, PreviewIsMirroredAndReset)

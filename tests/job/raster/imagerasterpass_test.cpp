@@ -365,4 +365,37 @@ TEST_F(ImagePassTest, APicturePastTheScannersSideIsRefusedWithItsSizeAndInterval
     EXPECT_FALSE(box.contains(QStringLiteral("memory"))) << box.toStdString();
 }
 
+// A picture scanned on its own (not merged) whose raster would reach 2^29
+// pixels: the build stops naming the picture, its size and the interval,
+// where the job would otherwise go out without it.
+TEST_F(ImagePassTest, APictureScannedOnItsOwnPastThePixelBoundStopsTheBuildWithItsSize)
+{
+    for (int mode : {0, 9}) { // dithered, then grey scale
+        SCOPED_TRACE(mode);
+        criticals.clear();
+        CutSetting *layer = imageLayer(mode, 0);
+        layer->dpi = 2540.0f; // 0.01 mm a pixel
+        layer->subLayer(0).interval = 0.01f;
+        BitmapShape *image = picture(grey(10, 10, 0), 150, 100, 300, 200, layer);
+        image->sourceFile = QStringLiteral("bed.png");
+        PathShape *beside = square(10, 10, 5, makeLayer({CutType_Line}, 1));
+        CutPlan plan;
+        CutBuilder::build(plan, {image, beside}, Point2(0, 0), &device, Matrix2::identity);
+        EXPECT_TRUE(plan.aborted);
+        ASSERT_EQ(criticals.size(), 1) << criticals.join('\n').toStdString();
+        const QString box = criticals.first();
+        EXPECT_TRUE(box.startsWith(QStringLiteral("Image too large | The image 'bed.png' on layer")))
+            << box.toStdString();
+        // 300 x 200 mm at 0.01 mm: about 30 000 x 20 000 pixels.
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("would be (\\d+) x (\\d+) pixels at an interval of 0.01 mm \\(2540 DPI\\)"))
+                .match(box);
+        ASSERT_TRUE(m.hasMatch()) << box.toStdString();
+        EXPECT_NEAR(m.captured(1).toInt(), 30000, 2);
+        EXPECT_NEAR(m.captured(2).toInt(), 20000, 2);
+        EXPECT_TRUE(box.contains(QStringLiteral("536870912"))) << box.toStdString();
+        EXPECT_FALSE(box.contains(QStringLiteral("memory"))) << box.toStdString();
+    }
+}
+
 } // namespace
