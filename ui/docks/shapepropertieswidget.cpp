@@ -11,6 +11,7 @@
 #include "model/undo/undomanager.h"
 #include "model/undo/undoselectioncommands.h"
 #include "model/undo/undoshapepropertycommands.h"
+#include "ui/canvas/editcommandgate.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
@@ -379,6 +380,12 @@ void ShapePropertiesWidget::apply(int kind, int index, int intValue, float float
     UndoManager *undo = appState().undoManager;
     if (!undo || m_shapes.isEmpty())
         return;
+    // A tool's preview copies may be the selection; the rows then go back
+    // to the shapes' own values.
+    if (!programEditCommandsAllowed()) {
+        refreshValues();
+        return;
+    }
     const ShapePropertyValue value =
         kind == PropertyFloat ? ShapePropertyValue::ofFloat(floatValue) : ShapePropertyValue::ofInt(kind, intValue);
     // The commands' events may reach this panel; work on a copy of the list.

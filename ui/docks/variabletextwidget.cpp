@@ -14,6 +14,7 @@
 #include "model/undo/undomanager.h"
 #include "model/undo/undotextcommands.h"
 #include "ui/alerts/alertbox.h"
+#include "ui/canvas/editcommandgate.h"
 #include "ui/dialogs/filedialogs.h"
 
 #include <QCheckBox>
@@ -364,7 +365,7 @@ void VariableTextWidget::on_pbBake_clicked()
 {
     ProjectDocument *document = appState().document;
     UndoManager *undo = appState().undoManager;
-    if (!document || !undo)
+    if (!document || !undo || !programEditCommandsAllowed())
         return;
     QList<Shape *> baked;
     ShapeIterator it(document->firstShape());

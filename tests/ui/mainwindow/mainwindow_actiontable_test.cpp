@@ -21,6 +21,7 @@
 #include "tests/support/waitfor.h"
 #include "ui/canvas/editwindow.h"
 #include "ui/canvas/uitool.h"
+#include "ui/docks/shapepropertieswidget.h"
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/dialogs/filedialogs.h"
 #include "ui/help/desktopurl.h"
@@ -37,6 +38,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QDockWidget>
+#include <QDoubleSpinBox>
 #include <QMenu>
 #include <QMimeData>
 #include <QPointer>
@@ -657,6 +659,19 @@ TEST_P(MainWindowActionTableInTool, NoCommandLeavesAStepOnThePreviewCopies)
                              choices.at(entry)->trigger();
                      }});
     }
+    // The docks that edit the selection, as a user types into them.
+    rows.append({"Shape Properties dock", [&] {
+                     auto *dock = window().findChild<ShapePropertiesWidget *>();
+                     ASSERT_NE(dock, nullptr);
+                     QDoubleSpinBox *box = nullptr;
+                     for (const ShapePropertiesWidget::Row &r : dock->rows())
+                         if (r.label->text() == QLatin1String("Power Scale"))
+                             box = qobject_cast<QDoubleSpinBox *>(r.editor);
+                     ASSERT_NE(box, nullptr);
+                     box->selectAll();
+                     QTest::keyClicks(box, QStringLiteral("37"));
+                     QTest::keyClick(box, Qt::Key_Return);
+                 }});
     rows.append({"layer editor", [&] {
                      QTreeWidget *tv = panel->tvCutSettings;
                      layerCommands->on_tvCutSettings_doubleClicked(tv->model()->index(0, 0));
