@@ -2,6 +2,7 @@
 
 #include <sys/utsname.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <regex>
 
@@ -20,22 +21,35 @@ bool anyGreater()
         || SystemDetail::isGreaterThanWindows10();
 }
 
+// The whole story from a process that has not loaded the detail yet.
+bool versionIsTheKernelsAfterLoad()
+{
+    if (SystemDetail::getSystemVersion() != utils::Version(0, 0, 0) || anyGreater()
+        || !SystemDetail::getSystemLocaleStr().empty()) // no locale yet, and no failure
+        return false;
+    if (UtilsTestAccess::loadSystemDetail() != SdkError::Success)
+        return false;
+    utsname u{};
+    if (uname(&u) != 0)
+        return false;
+    int major = 0;
+    int minor = 0;
+    std::sscanf(u.release, "%d.%d", &major, &minor);
+    const bool kernels = SystemDetail::getSystemVersion().toString().rfind(
+                             std::to_string(major) + "." + std::to_string(minor) + ".", 0)
+        == 0u;
+    if (!kernels || anyGreater())
+        return false;
+    UtilsTestAccess::unloadSystemDetail();
+    return SystemDetail::getSystemVersion().isValid(); // the version stays
+}
+
+// Before the first load there is no version; another test of this process
+// may have loaded it already, so the story runs in a fresh one.
 TEST(SystemDetail, VersionIsTheKernelsAfterLoad)
 {
-    EXPECT_EQ(SystemDetail::getSystemVersion(), utils::Version(0, 0, 0));
-    EXPECT_FALSE(anyGreater());
-    EXPECT_EQ(SystemDetail::getSystemLocaleStr(), ""); // no locale yet, and no failure
-    ASSERT_EQ(UtilsTestAccess::loadSystemDetail(), SdkError::Success);
-    utsname u{};
-    ASSERT_EQ(uname(&u), 0);
-    int major = 0, minor = 0;
-    std::sscanf(u.release, "%d.%d", &major, &minor);
-    EXPECT_EQ(SystemDetail::getSystemVersion().toString().rfind(
-                  std::to_string(major) + "." + std::to_string(minor) + ".", 0),
-              0u);
-    EXPECT_FALSE(anyGreater());
-    UtilsTestAccess::unloadSystemDetail();
-    EXPECT_TRUE(SystemDetail::getSystemVersion().isValid()); // the version stays
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(versionIsTheKernelsAfterLoad() ? 0 : 1), testing::ExitedWithCode(0), "");
 }
 
 TEST(SystemDetail, VersionText)
