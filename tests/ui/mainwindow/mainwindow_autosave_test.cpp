@@ -63,6 +63,16 @@ protected:
         }
     }
     bool autoSaved() const { return QFileInfo::exists(marker()); }
+    // A crash, then the next start with Yes to the restore offer.
+    void crashAndRestore()
+    {
+        fixture.destroy();
+        fixture.build();
+        ProjectBoxes boxes;
+        boxes.answers["Restore File Found"] = 0;
+        runFirstShowChecks(window());
+        ASSERT_EQ(boxes.titles().value(0), "Restore File Found");
+    }
 
     ProjectDocumentsFolder documents;
     ProjectClock clock;
@@ -178,14 +188,7 @@ TEST_F(AutoSave, AUsersFileOfTheCopysNameIsNeverWrittenOverNorRemoved)
     modifiedProject(sign);
     window().autoSave();
     ASSERT_TRUE(QFileInfo::exists(copy));
-    fixture.destroy();
-    fixture.build();
-    {
-        ProjectBoxes boxes;
-        boxes.answers["Restore File Found"] = 0;
-        runFirstShowChecks(window());
-        ASSERT_EQ(boxes.titles().value(0), "Restore File Found");
-    }
+    ASSERT_NO_FATAL_FAILURE(crashAndRestore());
     EXPECT_EQ(doc()->shapeCount(), 2);
     EXPECT_EQ(doc()->filePath, sign);
     EXPECT_EQ(window().autoSaveFilePath(), copy);
@@ -309,14 +312,7 @@ TEST_F(AutoSave, ARestoredDesignAsksBeforeItReplacesAProjectOfItsName)
     window().autoSave();
     ASSERT_TRUE(autoSaved());
     EXPECT_EQ(readTestFile(marker()), (logo + "\n" + window().autoSaveFilePath() + "\nimplied\n").toUtf8());
-    fixture.destroy();
-    fixture.build();
-    {
-        ProjectBoxes boxes;
-        boxes.answers["Restore File Found"] = 0;
-        runFirstShowChecks(window());
-        ASSERT_EQ(boxes.titles().value(0), "Restore File Found");
-    }
+    ASSERT_NO_FATAL_FAILURE(crashAndRestore());
     ASSERT_EQ(doc()->shapeCount(), 1);
     ASSERT_EQ(doc()->filePath, logo);
     {
@@ -332,13 +328,9 @@ TEST_F(AutoSave, ARestoredDesignAsksBeforeItReplacesAProjectOfItsName)
     doc()->filePathImplied = false;
     window().autoSave();
     EXPECT_EQ(readTestFile(marker()), (logo + "\n" + window().autoSaveFilePath() + "\n").toUtf8());
-    fixture.destroy();
-    fixture.build();
+    ASSERT_NO_FATAL_FAILURE(crashAndRestore());
     {
         ProjectBoxes boxes;
-        boxes.answers["Restore File Found"] = 0;
-        runFirstShowChecks(window());
-        boxes.asked.clear();
         ASSERT_TRUE(window().saveProject(false));
         EXPECT_TRUE(boxes.asked.isEmpty());
     }

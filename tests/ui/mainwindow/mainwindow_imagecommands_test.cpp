@@ -13,6 +13,7 @@
 #include "model/undo/undoshapepropertycommands.h"
 #include "support/fakeprogressdialogs.h"
 #include "support/modalhands.h"
+#include "support/testfiles.h"
 #include "ui/canvas/editwindow.h"
 #include "ui/commands/imagedialogcommands.h"
 #include "ui/dialogs/dialogfactory.h"
@@ -241,6 +242,15 @@ protected:
         pictures << picture;
         return path;
     }
+    // A file of an image's name that holds no picture.
+    QString addBrokenFile(const QString &name)
+    {
+        const QString path = folder.filePath(name);
+        writeTestFile(path, "not a picture");
+        chosen << path;
+        pictures << QImage();
+        return path;
+    }
     QString svgOf(const QString &name) const
     {
         return folder.filePath(QFileInfo(name).completeBaseName() + QStringLiteral(".svg"));
@@ -347,12 +357,7 @@ TEST_F(MultiTraceTest, AnExistingSvgIsReplacedOnlyWhenTheUserAgrees)
 
 TEST_F(MultiTraceTest, AnUnreadableImageIsSkippedAndAnUnwritableOutputStopsTheRun)
 {
-    QFile broken(folder.filePath("broken.png"));
-    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
-    broken.write("not a picture");
-    broken.close();
-    chosen << broken.fileName();
-    pictures << QImage();
+    const QString broken = addBrokenFile("broken.png");
     const QString first = addPicture("first.png", drawnPicture(30, 30, [](QPainter &p) { p.drawRect(5, 5, 20, 20); }));
     const QString last = addPicture("last.png", drawnPicture(30, 30, [](QPainter &p) { p.drawRect(5, 5, 9, 9); }));
     // A folder where the SVG is to go cannot be replaced by a file, as a
@@ -363,7 +368,7 @@ TEST_F(MultiTraceTest, AnUnreadableImageIsSkippedAndAnUnwritableOutputStopsTheRu
 
     window().ui->actionMulti_Trace->trigger();
 
-    EXPECT_FALSE(QFileInfo::exists(svgOf(broken.fileName())));
+    EXPECT_FALSE(QFileInfo::exists(svgOf(broken)));
     ASSERT_FALSE(alerts.titles.isEmpty());
     EXPECT_EQ(alerts.titles.last(), QStringLiteral("Save failed"));
     EXPECT_EQ(alerts.icons.last(), AlertBoxIcon::Critical);
@@ -383,12 +388,7 @@ TEST_F(MultiTraceTest, AnUnreadableImageIsSkippedAndAnUnwritableOutputStopsTheRu
 // SVG; the run goes on to the end and then names both, each with why.
 TEST_F(MultiTraceTest, FilesThatGiveNoSvgAreNamedOnceTheRunIsThrough)
 {
-    QFile broken(folder.filePath("broken.png"));
-    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
-    broken.write("not a picture");
-    broken.close();
-    chosen << broken.fileName();
-    pictures << QImage();
+    const QString broken = addBrokenFile("broken.png");
     const QString blank = addPicture("blank.png", drawnPicture(30, 30, [](QPainter &) {}));
     const QString good = addPicture("good.png", drawnPicture(30, 30, [](QPainter &p) { p.drawRect(5, 5, 20, 20); }));
     FakeProgressDialogs progress;
@@ -397,15 +397,15 @@ TEST_F(MultiTraceTest, FilesThatGiveNoSvgAreNamedOnceTheRunIsThrough)
     window().ui->actionMulti_Trace->trigger();
 
     EXPECT_GT(overlap(svgOf(good), pictures[2]), 0.9);
-    EXPECT_FALSE(QFileInfo::exists(svgOf(broken.fileName())));
+    EXPECT_FALSE(QFileInfo::exists(svgOf(broken)));
     EXPECT_FALSE(QFileInfo::exists(svgOf(blank)));
     ASSERT_EQ(alerts.titles, QStringList{"Multi Trace"});
     EXPECT_EQ(alerts.icons[0], AlertBoxIcon::Warning);
     const QStringList lines = alerts.texts[0].split(u'\n');
     ASSERT_EQ(lines.size(), 3) << alerts.texts[0].toStdString();
     EXPECT_EQ(lines[0], "No SVG was written for these files:");
-    EXPECT_TRUE(lines[1].startsWith(broken.fileName() + ": ")) << lines[1].toStdString();
-    EXPECT_GT(lines[1].size(), broken.fileName().size() + 2); // the decoder's reason
+    EXPECT_TRUE(lines[1].startsWith(broken + ": ")) << lines[1].toStdString();
+    EXPECT_GT(lines[1].size(), broken.size() + 2); // the decoder's reason
     EXPECT_EQ(lines[2], blank + ": nothing in it is dark enough to trace");
     ASSERT_EQ(progress.dialogs.size(), 1u);
     EXPECT_EQ(progress.dialogs[0].values, (std::vector<int>{0, 1, 3, 5, 6}));
