@@ -3,6 +3,7 @@
 #include "ui/dialogs/devicesdialog.h"
 
 #include "CoreGui/laser/connection/connectiontype.h"
+#include "CoreGui/laser/galvo/galvosettings.h"
 #include "CoreGui/laser/identify/discovereddevice.h"
 #include "CoreGui/laser/protocoldescriptor.h"
 #include "app/core/appstate.h"
@@ -101,6 +102,10 @@ LaserDevice *importDeviceProfile(AppPrefs &prefs, const QString &path, QWidget *
 {
     QString problem;
     LaserDevice *device = prefs.importDevicesFromFile(path, importedName, &problem);
+    // The galvo keys are held where a protocol reads them; named here too,
+    // so the import says all it changed.
+    if (device)
+        device->heldOnLoad << heldGalvoSettingLines(*device);
     if (!device)
         showAlertWarning(DevicesDialog::tr("Device Profile Not Imported"),
                          DevicesDialog::tr("No device was imported from %1:\n%2")

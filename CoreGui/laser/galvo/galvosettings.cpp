@@ -8,10 +8,13 @@
 
 #include <QByteArray>
 #include <QDebug>
+#include <QJsonValue>
+#include <QVariant>
 
 #include <algorithm>
 #include <cmath>
 #include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -123,6 +126,8 @@ const GalvoSettingsKey *findGalvoSettingsKey(QAnyStringView key)
 
 double heldGalvoValue(const GalvoSettingsKey &key, double value, double fallback)
 {
+    if (key.isSign)
+        return std::isfinite(value) && value < 0.0 ? -1.0 : 1.0;
     if (!std::isfinite(value))
         return fallback;
     return std::clamp(value, key.low, key.high);
@@ -157,6 +162,38 @@ void readGalvoSettings(GalvoSettings &s, const LaserDevice *device, GalvoKind ki
         s.fieldSize = device ? device->width : GalvoSettings::kDefaultFieldSize;
     else if (device)
         s.fieldSize = std::max(device->width, device->height);
+}
+
+QStringList heldGalvoSettingLines(const LaserDevice &device)
+{
+    if (!LaserDevice::isGalvoType(device.name))
+        return {};
+    const GalvoKind kind = device.name == QLatin1String("TVKFiber") ? GalvoKind::TVK : GalvoKind::JCZ;
+    GalvoSettings s(kind);
+    QStringList keys;
+    readGalvoSettings(s, &device, kind, &keys);
+    QStringList lines;
+    for (const QString &name : std::as_const(keys)) {
+        const GalvoSettingsKey *k = findGalvoSettingsKey(name);
+        const double held = std::visit(
+            [&](auto field) {
+                using T = std::remove_cvref_t<decltype(s.*field)>;
+                if constexpr (std::is_same_v<T, int32_t> || std::is_same_v<T, float>)
+                    return double(s.*field);
+                else
+                    return 0.0;
+            },
+            k->member);
+        const QString stored = device.settings.value(name).toVariant().toString();
+        // Six digits: a float's 0.01 is shown as the dialog's 0.01.
+        lines << (k->isSign ? QStringLiteral("%1 %2 is neither -1 nor 1: it is %3").arg(name, stored).arg(held)
+                            : QStringLiteral("%1 %2 is outside %3 to %4: it is %5")
+                                  .arg(name, stored)
+                                  .arg(k->low)
+                                  .arg(k->high)
+                                  .arg(held, 0, 'g', 6));
+    }
+    return lines;
 }
 
 bool readGalvoRotary(const LaserDevice *device, GalvoRotaryConfig &config)

@@ -125,6 +125,9 @@ struct GalvoKeyOf
     // keeps the record's value. Unbounded where the dialog has no box.
     double low = -std::numeric_limits<double>::infinity();
     double high = std::numeric_limits<double>::infinity();
+    // An axis sign is -1 or +1 and nothing between: 0 would fold the axis
+    // and put every mark on one line.
+    bool isSign = false;
 };
 using GalvoSettingsKey = GalvoKeyOf<GalvoSettings>;
 using GalvoRotaryKey = GalvoKeyOf<GalvoRotaryConfig>;
@@ -141,9 +144,15 @@ std::span<const GalvoRotaryKey> galvoRotaryKeys();
 // stored keys are never changed; the held ones are named in heldKeys.
 void readGalvoSettings(GalvoSettings &settings, const LaserDevice *device, GalvoKind kind,
                        QStringList *heldKeys = nullptr);
+// For a galvo device ("JCZFiber" or "TVKFiber"), one line for each key its
+// protocol holds on reading, with the stored and the held value; empty for
+// other devices. The device is not changed.
+QStringList heldGalvoSettingLines(const LaserDevice &device);
 // The key of the settings record, or null when it has none.
 const GalvoSettingsKey *findGalvoSettingsKey(QAnyStringView key);
-// A value held to the key's range; a non-finite one becomes fallback.
+// A value held to the key's range; a non-finite one becomes fallback. A
+// sign becomes -1 when negative, +1 when positive and its default +1 when 0
+// or not finite.
 double heldGalvoValue(const GalvoSettingsKey &key, double value, double fallback);
 
 // The galvo rotary record: the getter first puts the defaults into every

@@ -442,3 +442,37 @@ TEST(GalvoSettingsKeys, EveryRangedKeyFromAFileIsHeldToTheDialog)
     }
     EXPECT_GT(ranged, 0);
 }
+
+// An axis sign from a device file is -1 or +1 for both protocols: a clearly
+// signed value takes its side, 0 and what is no finite number the default
+// +1 (a JSON value holds no NaN or infinity: it is no number, so unnamed);
+// a changed one is named. Before, 0 and 0.3 stood (0 folds the axis).
+TEST(GalvoSettingsKeys, AnAxisSignIsMinusOneOrPlusOne)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct
+    {
+        double stored;
+        float sign;
+        bool named;
+    } cases[] = {
+        {-1.0, -1.0f, false}, {1.0, 1.0f, false},  {0.0, 1.0f, true},   {0.3, 1.0f, true},
+        {-0.3, -1.0f, true},  {-7.0, -1.0f, true}, {250.0, 1.0f, true}, {std::nan(""), 1.0f, false},
+        {inf, 1.0f, false},   {-inf, 1.0f, false},
+    };
+    for (const auto &c : cases) {
+        for (const GalvoKind kind : {GalvoKind::JCZ, GalvoKind::TVK}) {
+            SCOPED_TRACE(c.stored);
+            LaserDevice device;
+            device.settings.insert(QStringLiteral("Galvo_1_Sign"), c.stored);
+            device.settings.insert(QStringLiteral("Galvo_2_Sign"), c.stored);
+            GalvoSettings s(kind);
+            QStringList held;
+            readGalvoSettings(s, &device, kind, &held);
+            EXPECT_EQ(s.galvo1Sign, c.sign);
+            EXPECT_EQ(s.galvo2Sign, c.sign);
+            const QStringList both{QStringLiteral("Galvo_1_Sign"), QStringLiteral("Galvo_2_Sign")};
+            EXPECT_EQ(held, c.named ? both : QStringList());
+        }
+    }
+}

@@ -870,6 +870,40 @@ TEST(JczJob, GalvoSettingsPastTheDialogReachTheBoardHeld)
     rig.owner.setDevice(nullptr);
 }
 
+// An axis sign from a device file is -1 or +1. Before, "Galvo_2_Sign" 0
+// multiplied every Y of a job to the field centre: the 10 mm square went
+// out on one Y word with the laser on. 0 is the default +1, 0.3 is +1 and
+// -0.3 is -1 (the square mirrored, still 10 mm).
+TEST(JczJob, AnAxisSignBetweenTheTwoFromADeviceFileKeepsTheSquare)
+{
+    for (const double sign : {0.0, 0.3, -0.3}) {
+        SCOPED_TRACE(sign);
+        LaserDevice device;
+        device.readJson(QJsonObject{{QStringLiteral("Name"), QStringLiteral("JCZFiber")},
+                                    {QStringLiteral("Width"), 100},
+                                    {QStringLiteral("Height"), 100},
+                                    {QStringLiteral("Settings"), QJsonObject{{QStringLiteral("Galvo_1_Sign"), 0.0},
+                                                                             {QStringLiteral("Galvo_2_Sign"), sign}}}});
+        JobRig rig;
+        rig.owner.setDevice(&device);
+        rig.owner.loadDeviceSettings();
+        rig.thread->request = JT::kNoRequest;
+        rig.thread->requestDone = true;
+        Plan plan;
+        plan.path(plan.layer(500.0f, 50.0f), {{45, 45}, {55, 45}, {55, 55}, {45, 55}}, true);
+        ASSERT_TRUE(rig.run(plan));
+        std::set<uint16_t> xs, ys;
+        for (const JczCmd &c : only(rig.list(), {0x8005})) {
+            xs.insert(c.p[0]);
+            ys.insert(c.p[1]);
+        }
+        // 5 mm either side of the centre at 655.35 units per mm.
+        EXPECT_EQ(xs, (std::set<uint16_t>{boardWord(-5), boardWord(5)}));
+        EXPECT_EQ(ys, (std::set<uint16_t>{boardWord(-5), boardWord(5)}));
+        rig.owner.setDevice(nullptr);
+    }
+}
+
 // A layer's own timings are held when the layer loads; past that, the
 // polygon and jump delay words are held to 16 bits as the on and off delays
 // are, and never wrap round to a long wait or a short one.

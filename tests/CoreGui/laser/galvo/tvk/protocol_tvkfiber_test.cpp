@@ -301,6 +301,29 @@ TEST(TvkFiber, ACorrectionFileThatLoadedKeepsTheManualCorrectionOff)
     EXPECT_EQ(rig.sdk.callsOf("set_manual_correction_params").at(0).args, (Args{100, 100, 1, 1, 1, 1, 1, 1}));
 }
 
+// The reverse flags come from signs held to -1 or +1. Before, a stored
+// -0.3 counted as not reversed while the galvo dialog showed it reversed.
+TEST(TvkFiber, BoardSetupReversesAnAxisWhoseSignIsNegative)
+{
+    const struct
+    {
+        double sign1, sign2, reversed1, reversed2;
+    } cases[] = {{-0.3, 0.0, 1, 0}, {0.4, -5.0, 0, 1}, {-1.0, 1.0, 1, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sign1);
+        TvkRig rig;
+        rig.device.settings.insert(QStringLiteral("Galvo_1_Sign"), c.sign1);
+        rig.device.settings.insert(QStringLiteral("Galvo_2_Sign"), c.sign2);
+        rig.p.loadDeviceSettings();
+        rig.sdk.clear();
+        rig.p.setupBoard(true, false);
+        const auto scan = rig.sdk.callsOf("set_scanahead_params").at(0).args;
+        ASSERT_EQ(scan.size(), 7u);
+        EXPECT_EQ(scan[2], c.reversed1);
+        EXPECT_EQ(scan[3], c.reversed2);
+    }
+}
+
 TEST(TvkFiber, BoardSetupWaitsForNoJob)
 {
     TvkRig rig;
