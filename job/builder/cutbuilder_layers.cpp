@@ -12,6 +12,7 @@
 #include "model/document/laserdevice.h"
 #include "model/document/projectdocument.h"
 #include "model/layers/cutsetting.h"
+#include "model/layers/cutsetting_fields.h"
 #include "model/shapes/shape.h"
 
 namespace {
@@ -156,6 +157,11 @@ void CutBuilder::adaptLayersToDevice(CutPlan &plan, JobDevice *protocol,
         if (adjusted.contains(copy))
             continue;
         adaptCopy(plan, *copy, *protocol, onlyOneLaser, prefs);
+        // A layer loaded for another machine, or from a library, may hold
+        // what only the galvo editor takes: a laser runs the laser editor's.
+        if (!protocol->isGalvo())
+            for (CutSubLayer &sub : copy->subLayers)
+                holdToCutFieldRanges(sub, CutFamily::Laser);
         adjusted.insert(copy);
     }
 }

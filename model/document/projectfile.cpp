@@ -42,6 +42,17 @@ QString rootName()
 
 const QString kOldestVersion = QStringLiteral("0.8.06");
 
+// The family whose layer editor the project's layers are held to: the
+// active machine's, else the current device's; the wider ranges without one.
+CutFamily layerFamily(const MachineLink *machine, const LaserDevice *device)
+{
+    if (machine)
+        return machine->isGalvo() ? CutFamily::Galvo : CutFamily::Laser;
+    if (device)
+        return LaserDevice::isGalvoType(device->name) ? CutFamily::Galvo : CutFamily::Laser;
+    return CutFamily::Unknown;
+}
+
 bool saveRotaryConfig()
 {
     bool on = false;
@@ -320,7 +331,7 @@ bool ProjectDocument::ReadProject(QXmlStreamReader &reader)
             readFeederPrefs(feederSettings, reader);
         } else if (name == L1("CutSetting") || name == L1("CutSetting_Img")) {
             QStringList held;
-            CutSetting::fromXml(reader, nullptr, &held);
+            CutSetting::fromXml(reader, nullptr, &held, layerFamily(machine, appState().device));
             for (const QString &layer : std::as_const(held)) {
                 // A layer's vector and image records share its name: named once.
                 const QString warning =

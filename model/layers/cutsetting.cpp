@@ -158,19 +158,24 @@ bool holdAtLeast(T &value, T low)
     return true;
 }
 
-bool holdToRange(CutSubLayer &s, const CutFieldRange &r)
-{
-    return std::visit(
-        [&](auto member) {
-            using T = std::remove_cvref_t<decltype(s.*member)>;
-            return holdWithin<T>(s.*member, T(r.low), T(r.high));
-        },
-        r.member);
-}
-
 } // namespace
 
-bool CutSetting::clampLoadedValues(QStringList *heldNames)
+bool holdToCutFieldRanges(CutSubLayer &s, CutFamily family)
+{
+    bool changed = false;
+    for (const CutFieldRange &r : cutSubLayerRanges()) {
+        const CutFieldBounds b = cutFieldBounds(r, family);
+        changed |= std::visit(
+            [&](auto member) {
+                using T = std::remove_cvref_t<decltype(s.*member)>;
+                return holdWithin<T>(s.*member, T(b.low), T(b.high));
+            },
+            r.member);
+    }
+    return changed;
+}
+
+bool CutSetting::clampLoadedValues(QStringList *heldNames, CutFamily family)
 {
     bool changed = false;
     const CutSubLayer defaults;
@@ -180,8 +185,7 @@ bool CutSetting::clampLoadedValues(QStringList *heldNames)
                 changed |= replaceNonFinite(s.**member, defaults.**member);
         changed |= clampPositive(s.speed, defaults.speed);
         changed |= clampPositive(s.interval, defaults.interval);
-        for (const CutFieldRange &r : cutSubLayerRanges())
-            changed |= holdToRange(s, r);
+        changed |= holdToCutFieldRanges(s, family);
     }
     const CutSetting fresh;
     for (const CutLayerField &field : cutLayerFields())

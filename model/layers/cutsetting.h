@@ -29,6 +29,10 @@ struct LayerPaletteEntry
 };
 
 // Sub-layer kinds.
+// The machine family a layer is loaded for: its fields are held to the
+// ranges of that family's layer editor, the wider of the two when unknown.
+enum class CutFamily : quint8 { Unknown, Laser, Galvo };
+
 enum CutType : qint32 {
     CutType_Line = 0,
     CutType_Fill = 1,
@@ -261,8 +265,10 @@ public:
     void toXml(QXmlStreamWriter &writer) const override;
     // Reads the layer element the reader stands on, up to its end element.
     // Without a target the element's "index" picks the record. The name of a
-    // layer whose values had to be held to their ranges goes to heldNames.
-    static void fromXml(QXmlStreamReader &reader, CutSetting *target, QStringList *heldNames = nullptr);
+    // layer whose values had to be held to their ranges goes to heldNames;
+    // they are held to the ranges of the family's editor.
+    static void fromXml(QXmlStreamReader &reader, CutSetting *target, QStringList *heldNames = nullptr,
+                        CutFamily family = CutFamily::Unknown);
     // A tool layer in the file forms: tool palette entry or index 30 and up.
     bool isToolLayerEntry() const;
     qint32 paletteIndex() const;
@@ -289,7 +295,8 @@ public:
     // editor's floors, and any value that is not a finite number is its
     // default. The readers call it last; true when it changed something. A
     // changed layer's name goes to heldNames, or without one to the debug log.
-    bool clampLoadedValues(QStringList *heldNames = nullptr);
+    // The ranges are the family's layer editor's.
+    bool clampLoadedValues(QStringList *heldNames = nullptr, CutFamily family = CutFamily::Unknown);
 
     CutSubLayer *subLayersData();
     const CutSubLayer *constSubLayers() const;

@@ -7,6 +7,7 @@
 
 #include <QLatin1StringView>
 
+#include <limits>
 #include <span>
 #include <type_traits>
 #include <variant>
@@ -51,21 +52,38 @@ std::span<const CutLayerField> cutLayerFields();
 const CutSubLayerField *findCutSubLayerField(QStringView key);
 const CutLayerField *findCutLayerField(QStringView key);
 
-// What the layer editors let a user enter into a sub-layer field, the wider
-// of the two editors where they differ (the galvo one and the others). A
-// value read from a file is held to it and the editors' boxes take their
-// ranges from it, so the machine never gets what no box could hold.
+// What the layer editors let a user enter into a sub-layer field. low and
+// high are the wider of the two editors' (the galvo one and the laser one):
+// a layer loaded for no known machine is held to them. The laser editor's
+// boxes are narrower for some fields; laserLow and laserHigh give theirs (NaN:
+// the same as low and high). A value read from a file is held to the column
+// of the machine it is loaded for, the editors' boxes take their ranges from
+// the same columns, and a laser job holds its copies to the laser column, so
+// the machine never gets what no box could hold.
 struct CutFieldRange
 {
     QLatin1StringView key;
     std::variant<qint32 CutSubLayer::*, float CutSubLayer::*> member;
     double low;
     double high;
+    double laserLow = std::numeric_limits<double>::quiet_NaN();
+    double laserHigh = std::numeric_limits<double>::quiet_NaN();
 };
 std::span<const CutFieldRange> cutSubLayerRanges();
 // The range of a field of the table by its key; one outside the table is a
 // programming error.
 const CutFieldRange &cutSubLayerRange(QLatin1StringView key);
+
+struct CutFieldBounds
+{
+    double low;
+    double high;
+};
+CutFieldBounds cutFieldBounds(const CutFieldRange &range, CutFamily family);
+// The laser editor's range of a field of the table.
+CutFieldBounds laserFieldBounds(QLatin1StringView key);
+// Holds every field of the table to the family's range; true when one changed.
+bool holdToCutFieldRanges(CutSubLayer &sub, CutFamily family);
 
 // The sub-layer keys of old two-pass layers, read with a "post_" prefix. The
 // XML form knows 28 (enableCutThrough included); the JSON form 25, in the

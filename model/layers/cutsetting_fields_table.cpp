@@ -6,6 +6,7 @@
 #include "model/layers/cutsetting_table.h"
 
 #include <array>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -131,7 +132,9 @@ const CutLayerField kLayerFields[] = {
 };
 
 // Speeds, lengths and times in the record's units: mm/s, mm, Hz, µs for the
-// galvo timings, ms for the pass delays, ns for the pulse width.
+// galvo timings, ms for the pass delays, ns for the pulse width. The laser
+// column is given where the laser editor's box is narrower; its passes are
+// the quick layer settings' 1000, which edit the same field.
 const CutFieldRange kSubLayerRanges[] = {
     {"minPower"_L1, &S::minPower, 0.0, 100.0},
     {"maxPower"_L1, &S::maxPower, 0.0, 100.0},
@@ -141,9 +144,9 @@ const CutFieldRange kSubLayerRanges[] = {
     {"throughPower2"_L1, &S::throughPower2, 0.0, 100.0},
     {"blowerSpeedPercent"_L1, &S::blowerSpeedPercent, 0.0, 100.0},
     {"dccValue"_L1, &S::dccValue, 0.0, 100.0},
-    {"speed"_L1, &S::speed, 0.02, 20000.0},
-    {"numPasses"_L1, &S::numPasses, 1.0, 5000.0},
-    {"interval"_L1, &S::interval, 0.0001, 100.0},
+    {"speed"_L1, &S::speed, 0.02, 20000.0, 0.02, 15000.0},
+    {"numPasses"_L1, &S::numPasses, 1.0, 5000.0, 1.0, 1000.0},
+    {"interval"_L1, &S::interval, 0.0001, 100.0, 0.01, 100.0},
     {"perfLen"_L1, &S::perfLen, 0.01, 1000.0},
     {"perfSkip"_L1, &S::perfSkip, 0.01, 1000.0},
     {"dotSpacing"_L1, &S::dotSpacing, 0.01, 1000.0},
@@ -151,11 +154,11 @@ const CutFieldRange kSubLayerRanges[] = {
     {"zOffset"_L1, &S::zOffset, -100.0, 100.0},
     {"zPerPass"_L1, &S::zPerPass, -10.0, 10.0},
     {"uOffset"_L1, &S::uOffset, -500.0, 500.0},
-    {"startDelay"_L1, &S::startDelay, 0.0, 20000.0},
-    {"endDelay"_L1, &S::endDelay, 0.0, 20000.0},
+    {"startDelay"_L1, &S::startDelay, 0.0, 20000.0, 0.0, 10000.0},
+    {"endDelay"_L1, &S::endDelay, 0.0, 20000.0, 0.0, 10000.0},
     {"frequency"_L1, &S::frequency, 100.0, 200000.0},
     {"PPI"_L1, &S::PPI, 0.0, 50000.0},
-    {"QPulseWidth"_L1, &S::QPulseWidth, 1.0, 100000.0},
+    {"QPulseWidth"_L1, &S::QPulseWidth, 1.0, 100000.0, 1.0, 10000.0},
     {"LaserOn_TC"_L1, &S::LaserOn_TC, -20000.0, 20000.0},
     {"LaserOff_TC"_L1, &S::LaserOff_TC, 0.0, 30000.0},
     {"End_TC"_L1, &S::End_TC, 0.0, 30000.0},
@@ -277,4 +280,16 @@ const CutFieldRange &cutSubLayerRange(QLatin1StringView key)
             return r;
     Q_ASSERT_X(false, "cutSubLayerRange", "no such key");
     return kSubLayerRanges[0];
+}
+
+CutFieldBounds cutFieldBounds(const CutFieldRange &range, CutFamily family)
+{
+    if (family == CutFamily::Laser && !std::isnan(range.laserLow))
+        return {range.laserLow, range.laserHigh};
+    return {range.low, range.high};
+}
+
+CutFieldBounds laserFieldBounds(QLatin1StringView key)
+{
+    return cutFieldBounds(cutSubLayerRange(key), CutFamily::Laser);
 }

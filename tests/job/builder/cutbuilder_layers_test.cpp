@@ -89,6 +89,40 @@ TEST_F(LayerCopyTest, DisabledSubLayersLeaveTheCopy)
     EXPECT_EQ(layer->subLayerCount(), 2); // the document's layer is untouched
 }
 
+// A layer that holds what only the galvo editor takes (from a library, or a
+// project opened for a galvo) runs on a laser at the laser editor's ends; a
+// galvo keeps it. The document's layer is not changed. Before, a laser got
+// 20000 mm/s, 5000 passes and 20 s pauses that no laser box could hold.
+TEST_F(LayerCopyTest, ALaserRunsTheLaserEditorsRangesAGalvoTheWider)
+{
+    CutSetting *layer = makeLayer({CutType_Line});
+    CutSubLayer &s = layer->subLayer(0);
+    s.speed = 20000.0f;
+    s.numPasses = 5000;
+    s.startDelay = s.endDelay = 20000.0f;
+    s.QPulseWidth = 100000.0f;
+    s.interval = 0.001f;
+    for (const bool galvo : {false, true}) {
+        SCOPED_TRACE(galvo);
+        chosen.galvo = galvo;
+        CutPlan plan;
+        CutBuilder::addShape(plan, square(0, layer), Matrix2::identity);
+        CutBuilder::adaptLayersToDevice(plan, &chosen);
+        ASSERT_EQ(plan.layers.size(), 1);
+        const CutSubLayer &c = plan.layers.first()->subLayer(0);
+        // The laser editor: speed to 15000 mm/s, passes to 1000, pauses to
+        // 10000 ms, pulse width to 10000 ns, interval from 0.01 mm.
+        EXPECT_EQ(c.speed, galvo ? 20000.0f : 15000.0f);
+        EXPECT_EQ(c.numPasses, galvo ? 5000 : 1000);
+        EXPECT_EQ(c.startDelay, galvo ? 20000.0f : 10000.0f);
+        EXPECT_EQ(c.endDelay, galvo ? 20000.0f : 10000.0f);
+        EXPECT_EQ(c.QPulseWidth, galvo ? 100000.0f : 10000.0f);
+        EXPECT_EQ(c.interval, galvo ? 0.001f : 0.01f);
+    }
+    EXPECT_EQ(layer->subLayer(0).speed, 20000.0f);
+    EXPECT_EQ(layer->subLayer(0).numPasses, 5000);
+}
+
 TEST_F(LayerCopyTest, RulesForTheDeviceAndThePreferences)
 {
     struct Case

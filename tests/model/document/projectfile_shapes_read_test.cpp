@@ -2,6 +2,7 @@
 
 #include "app/core/appstate.h"
 #include "model/document/appprefs.h"
+#include "model/document/laserdevice.h"
 #include "model/document/projectdocument.h"
 #include "model/document/shapefilewriter.h"
 #include "model/layers/cutsetting.h"
@@ -257,6 +258,35 @@ TEST_F(ShapeReadTest, CommonAttributesAndLayers)
     EXPECT_EQ(r->halfHeight, 5.0f);
     EXPECT_EQ(r->cornerRadius, 1.0f);
     EXPECT_EQ(r->transform, Matrix2());
+}
+
+// A project is held to the layer editor of the machine it is opened for: a
+// laser's stops at 15000 mm/s and 1000 passes, a galvo's (and, without a
+// device, the wider of the two) at 20000 mm/s and 5000 passes.
+TEST_F(ShapeReadTest, LayersAreHeldToTheEditorOfTheMachineTheProjectIsOpenedFor)
+{
+    const QString warning = QStringLiteral("Layer 'Engrave' held values outside their ranges; they were set within them.");
+    const QByteArray body = "<CutSetting type=\"Cut\"><index Value=\"2\"/><name Value=\"Engrave\"/>"
+                            "<speed Value=\"18000\"/><numPasses Value=\"1500\"/></CutSetting>";
+    LaserDevice *const before = appState().device;
+    const struct
+    {
+        const char *type; // empty: no device
+        float speed;
+        int passes;
+    } cases[] = {{"GRBL", 15000.0f, 1000}, {"Ruida", 15000.0f, 1000}, {"JCZFiber", 18000.0f, 1500}, {"", 18000.0f, 1500}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.type);
+        LaserDevice device;
+        device.name = QLatin1String(c.type);
+        appState().device = *c.type ? &device : nullptr;
+        ProjectDocument &doc = loadProject(body, "AppVersion=\"2.0.02\" FormatVersion=\"1\"");
+        appState().device = before;
+        const CutSubLayer &s = appState().defaultVectorCuts.at(2)->subLayer(0);
+        EXPECT_EQ(s.speed, c.speed);
+        EXPECT_EQ(s.numPasses, c.passes);
+        EXPECT_EQ(doc.loadWarnings.count(warning), c.speed == 18000.0f ? 0 : 1) << doc.loadWarnings.join('\n').toStdString();
+    }
 }
 
 TEST_F(ShapeReadTest, LoadedPowersAreHeldToTheirRangesAndTheLayerNamedOnce)

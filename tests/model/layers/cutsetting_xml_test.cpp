@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <type_traits>
@@ -476,6 +477,39 @@ TEST_F(CutSettingXml, EveryRangedFieldFromAFileIsHeldToWhatTheEditorsHold)
             if (text != u"nan"_qs) {
                 EXPECT_EQ(held.size(), 1);
             }
+        }
+    }
+}
+
+// A layer loaded for a laser is held to the laser editor's narrower column
+// where it has one, and named; for a galvo or no known machine the same
+// value stands. Written from the laser editor's boxes.
+TEST_F(CutSettingXml, ALayerLoadedForALaserIsHeldToTheLaserEditor)
+{
+    const struct
+    {
+        const char *key;
+        double value, laser;
+    } cases[] = {
+        {"speed", 18000, 15000},       {"numPasses", 1500, 1000},       {"interval", 0.001, 0.01},
+        {"startDelay", 15000, 10000},  {"endDelay", 15000, 10000},    {"QPulseWidth", 50000, 10000},
+        {"maxPower", 150, 100},        {"kerf", 9, 5},
+    };
+    for (const auto &c : cases) {
+        for (const CutFamily family : {CutFamily::Laser, CutFamily::Galvo, CutFamily::Unknown}) {
+            SCOPED_TRACE(testing::Message() << c.key << " family " << int(family));
+            CutSetting layer;
+            QStringList held;
+            QXmlStreamReader reader(layerXml("Cut", QStringLiteral("<%1 Value=\"%2\"/>").arg(QLatin1StringView(c.key)).arg(c.value)));
+            reader.readNextStartElement();
+            CutSetting::fromXml(reader, &layer, &held, family);
+            const CutFieldRange &r = cutSubLayerRange(QLatin1StringView(c.key));
+            const double loaded = std::visit([&](auto m) { return double(layer.subLayer(0).*m); }, r.member);
+            // Past both ranges (a power of 150 %) every family holds.
+            const double wide = std::clamp(c.value, r.low, r.high);
+            const double expected = family == CutFamily::Laser ? c.laser : wide;
+            EXPECT_FLOAT_EQ(float(loaded), float(expected));
+            EXPECT_EQ(held.size(), expected != c.value ? 1 : 0);
         }
     }
 }

@@ -8,6 +8,7 @@
 #include "app/core/units.h"
 #include "model/document/appprefs.h"
 #include "model/document/laserdevice.h"
+#include "model/layers/cutsetting_fields.h"
 
 #include "CoreGui/laser/protocol.h"
 
@@ -72,6 +73,20 @@ inline float galvoMaxSpeed(const Protocol *protocol)
     if (protocol && protocol->device)
         protocol->device->getSettingFloat("MaxSpeed", maxSpeed);
     return maxSpeed;
+}
+
+// The laser editor's range of a layer field, from the layer range table the
+// loader holds to; shown x factor.
+inline void setLaserRange(QDoubleSpinBox *box, const char *key, double factor = 1.0)
+{
+    const CutFieldBounds b = laserFieldBounds(QLatin1StringView(key));
+    box->setRange(b.low * factor, b.high * factor);
+}
+
+inline void setLaserRange(QSpinBox *box, const char *key)
+{
+    const CutFieldBounds b = laserFieldBounds(QLatin1StringView(key));
+    box->setRange(int(b.low), int(b.high));
 }
 
 // What the box shows for value: its rounding to the box's decimals.

@@ -208,12 +208,15 @@ void CutSettingEdit::LoadSettings()
     showHeader(f, workingCopy);
 
     f->lblSpeed->setText(tr("Speed (%1)").arg(u.speedAbbrev));
-    u.setupSpeedSpinBox(f->sbSpeed, 0.02, 15000.0, 5.0, 2);
+    const CutFieldBounds speed = laserFieldBounds(QLatin1StringView("speed"));
+    u.setupSpeedSpinBox(f->sbSpeed, speed.low, speed.high, 5.0, 2);
+    const CutFieldBounds interval = laserFieldBounds(QLatin1StringView("interval"));
+    setLaserRange(f->sbInterval, "interval");
     if (intervalConverted()) {
         f->lblLineInterval->setText(tr("Line Interval (%1)").arg(u.lengthAbbrev));
         f->lblImgInterval->setText(tr("Line Interval (%1)").arg(u.lengthAbbrev));
-        u.setupLengthSpinBox(f->sbInterval, 0.01, 100.0, 0.01, 4);
-        u.setupLengthSpinBox(f->sbImgInterval, 0.01, 100.0, 0.01, 4);
+        u.setupLengthSpinBox(f->sbInterval, interval.low, interval.high, 0.01, 4);
+        u.setupLengthSpinBox(f->sbImgInterval, interval.low, interval.high, 0.01, 4);
     }
 
     const bool enableZ = deviceFlag(p, "EnableZ");
@@ -229,17 +232,22 @@ void CutSettingEdit::LoadSettings()
                        static_cast<QWidget *>(f->lblQPulseUnit), static_cast<QWidget *>(f->sbPulseFrequency),
                        static_cast<QWidget *>(f->lblPulseFrequency), static_cast<QWidget *>(f->lblPulseFrequency_Unit)})
         w->setVisible(qPulse);
+    setLaserRange(f->sbQPulseWidth, "QPulseWidth");
     if (qPulse) {
         f->sbPulseFrequency->setValue(double(sub.frequency) / 1000.0);
         f->sbQPulseWidth->setValue(double(sub.QPulseWidth));
     }
 
+    const auto setupLength = [&u](QDoubleSpinBox *box, const char *key, double step, int decimals) {
+        const CutFieldBounds b = laserFieldBounds(QLatin1StringView(key));
+        u.setupLengthSpinBox(box, b.low, b.high, step, decimals);
+    };
     for (QDoubleSpinBox *box : {f->sbZOffset, f->sbZOffset_Scan, f->sbZOffset_Img})
-        u.setupLengthSpinBox(box, -100.0, 100.0, 1.0, 2);
+        setupLength(box, "zOffset", 1.0, 2);
     for (QDoubleSpinBox *box : {f->sbZPassStep, f->sbZPassStep_Scan})
-        u.setupLengthSpinBox(box, -10.0, 10.0, 0.5, 2);
+        setupLength(box, "zPerPass", 0.5, 2);
     for (QDoubleSpinBox *box : {f->sbUOffset, f->sbUOffset_Scan, f->sbUOffset_Img})
-        u.setupLengthSpinBox(box, -500.0, 500.0, 1.0, 2);
+        setupLength(box, "uOffset", 1.0, 2);
     f->lblZOffset->setText(tr("Z Offset (%1)").arg(u.lengthAbbrev));
     f->lblZOffset_Scan->setText(tr("Z Offset (%1)").arg(u.lengthAbbrev));
     f->lblZOffset_Img->setText(tr("Z Offset (%1)").arg(u.lengthAbbrev));
@@ -264,6 +272,8 @@ void CutSettingEdit::LoadSettings()
     if (p && p->supportsFrequencyOverride()) {
         for (QCheckBox *box : {f->cbOverrideFrequency, f->cbOverrideFrequency_Scan, f->cbOverrideFrequency_Img})
             box->setChecked(sub.overrideFrequency);
+        for (QDoubleSpinBox *box : {f->sbFrequency, f->sbFrequency_Scan, f->sbFrequency_Img})
+            setLaserRange(box, "frequency", 1.0 / 1000.0);
         const double kHz = std::clamp(double(sub.frequency) / 1000.0, f->sbFrequency->minimum(),
                                       f->sbFrequency->maximum());
         for (QDoubleSpinBox *box : {f->sbFrequency, f->sbFrequency_Scan, f->sbFrequency_Img}) {
@@ -288,6 +298,8 @@ void CutSettingEdit::LoadSettings()
     } else {
         f->cbEnablePPI->setChecked(sub.enablePPI);
         f->cbEnablePPI_Scan->setChecked(sub.enablePPI);
+        setLaserRange(f->sbPPI, "PPI");
+        setLaserRange(f->sbPPI_Scan, "PPI");
         f->sbPPI->setValue(sub.PPI);
         f->sbPPI_Scan->setValue(sub.PPI);
     }
@@ -298,9 +310,9 @@ void CutSettingEdit::LoadSettings()
         f->sbKerf->hide();
     } else {
         f->lblKerf->setText(tr("Kerf offset (%1)").arg(u.lengthAbbrev));
-        u.setupLengthSpinBox(f->sbKerf, -5.0, 5.0, 0.025, 3);
+        setupLength(f->sbKerf, "kerf", 0.025, 3);
         f->lblOvercut->setText(tr("Overcut (%1)", "over-cut - cut past the end of a shape").arg(u.lengthAbbrev));
-        u.setupLengthSpinBox(f->sbOvercut, 0.0, 50.0, 0.05, 2);
+        setupLength(f->sbOvercut, "overcut", 0.05, 2);
     }
 
     if (!p || p->supportsDefaultSpeed())
@@ -325,6 +337,7 @@ void CutSettingEdit::LoadSettings()
     f->sbMinPower_L2->setValue(double(sub.minPower2));
     f->sbMaxPower_L2->setValue(double(sub.maxPower2));
     f->cbDefaultPower_L2->setChecked(sub.defaultPower2);
+    setLaserRange(f->sbNumPasses, "numPasses");
     f->sbNumPasses->setValue(sub.numPasses);
 
     if (p && !p->hasZAxis()) {
@@ -347,9 +360,9 @@ void CutSettingEdit::LoadSettings()
             w->hide();
     }
 
-    u.setupLengthSpinBox(f->sbPerfCut, 0.01, 1000.0, 0.1, 2);
-    u.setupLengthSpinBox(f->sbPerfSkip, 0.01, 1000.0, 0.1, 2);
-    u.setupLengthSpinBox(f->sbDotSpacing, 0.01, 1000.0, 0.05, 2);
+    setupLength(f->sbPerfCut, "perfLen", 0.1, 2);
+    setupLength(f->sbPerfSkip, "perfSkip", 0.1, 2);
+    setupLength(f->sbDotSpacing, "dotSpacing", 0.05, 2);
     u.setupLengthSpinBox(f->sbTabSize, 0.1, 100.0, 0.1, 2);
     f->lblTabSize->setText(tr("Tab Size (%1)").arg(u.lengthAbbrev));
 
@@ -387,7 +400,7 @@ void CutSettingEdit::LoadSettings()
     f->cbLeadIn->setChecked(sub.leadIn);
     f->cbLeadOut->setChecked(sub.leadOut);
     f->sbLeadAngle->setValue(double(sub.leadAngle));
-    u.setupLengthSpinBox(f->sbLeadLength, 0.0, 50.0, 0.1, 1);
+    setupLength(f->sbLeadLength, "leadLength", 0.1, 1);
     f->sbLeadLength->setValue(double(sub.leadLength) * L);
     const bool leads = sub.leadIn || sub.leadOut;
     for (QWidget *w : {static_cast<QWidget *>(f->sbLeadAngle), static_cast<QWidget *>(f->sbLeadLength),
@@ -499,6 +512,8 @@ void CutSettingEdit::LoadSettings()
     }
     f->cbCutThroughStart->setChecked(sub.enableCutThroughStart);
     f->cbCutThroughEnd->setChecked(sub.enableCutThroughEnd);
+    setLaserRange(f->sbStartPause, "startDelay");
+    setLaserRange(f->sbEndPause, "endDelay");
     f->sbStartPause->setValue(double(sub.startDelay));
     f->sbEndPause->setValue(double(sub.endDelay));
     f->sbThroughPower->setValue(double(sub.throughPower));

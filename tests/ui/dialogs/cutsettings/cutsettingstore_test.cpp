@@ -14,6 +14,8 @@
 #include "model/document/laserdevice.h"
 #include "model/layers/cutlibrary.h"
 #include "model/layers/cutsetting.h"
+#include "model/layers/cutsetting_fields.h"
+#include "ui/dialogs/cutsettings/cutsettingfields.h"
 
 #include <QDialogButtonBox>
 #include <QJsonArray>
@@ -23,10 +25,12 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -827,3 +831,65 @@ TEST_F(CutSettingStore, AnImageModeTheEditorDoesNotOfferIsKept)
 }
 
 } // namespace
+
+// Every field the laser editor has a box for, read from a layer file past
+// its range and as no number for a laser machine, then shown: the box shows
+// what was loaded, so OK cannot hand the machine more than the box holds.
+// Before, the loader held to the galvo editor's wider range (a speed of
+// 20000 mm/s, 5000 passes, 20 s pauses) while the boxes stopped at 15000,
+// 500 (the quick settings' 1000) and 10 s.
+TEST_F(CutSettingStore, EveryLaserFieldFromAFileShowsInItsBoxAsLoaded)
+{
+    setUnits(0);
+    device.setSettingBool("EnableZ", true);
+    device.setSettingBool("EnableQPulse", true);
+    auto ruida = machine("Ruida");
+    ruida->minPower = ruida->dotMode = ruida->frequencyOverride = ruida->cutThrough = true;
+    ruida->zAxis = ruida->uAxis = ruida->ppi = ruida->overscan = ruida->airAssistPower = true;
+    ruida->lasers = 2;
+    ruida->laserMask = 2;
+    CutSettingEdit dialog;
+    Ui::CutSettingEdit *f = dialog.form;
+    const struct
+    {
+        const char *key;
+        QAbstractSpinBox *box;
+        double factor; // the box shows the field times this
+    } rows[] = {
+        {"speed", f->sbSpeed, 1},           {"minPower", f->sbMinPower, 1},       {"maxPower", f->sbMaxPower, 1},
+        {"minPower2", f->sbMinPower_L2, 1}, {"maxPower2", f->sbMaxPower_L2, 1},   {"throughPower", f->sbThroughPower, 1},
+        {"blowerSpeedPercent", f->sbAirAssistPower, 1}, {"numPasses", f->sbNumPasses, 1},
+        {"interval", f->sbInterval, 1},     {"perfLen", f->sbPerfCut, 1},         {"perfSkip", f->sbPerfSkip, 1},
+        {"dotSpacing", f->sbDotSpacing, 1}, {"kerf", f->sbKerf, 1},               {"zOffset", f->sbZOffset, 1},
+        {"zPerPass", f->sbZPassStep, 1},    {"uOffset", f->sbUOffset, 1},         {"startDelay", f->sbStartPause, 1},
+        {"endDelay", f->sbEndPause, 1},     {"frequency", f->sbFrequency, 0.001}, {"PPI", f->sbPPI, 1},
+        {"QPulseWidth", f->sbQPulseWidth, 1}, {"overcut", f->sbOvercut, 1},       {"rampLength", f->sbRampLength, 1},
+        {"leadLength", f->sbLeadLength, 1}, {"leadAngle", f->sbLeadAngle, 1},     {"overscanPercent", f->sbOverscan, 1},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.key);
+        const CutFieldRange &r = cutSubLayerRange(QLatin1StringView(row.key));
+        const double below = r.low - std::max(std::fabs(r.low) / 2.0, 1.0);
+        const double above = r.high + std::max(std::fabs(r.high), 1.0);
+        for (const QString &text : {QString::number(below, 'g', 12), QString::number(above, 'g', 12), QStringLiteral("nan")}) {
+            SCOPED_TRACE(text.toStdString());
+            CutSetting layer;
+            QXmlStreamReader reader(QStringLiteral("<CutSetting type=\"Cut\"><%1 Value=\"%2\"/></CutSetting>")
+                                        .arg(QLatin1StringView(row.key), text));
+            reader.readNextStartElement();
+            CutSetting::fromXml(reader, &layer, nullptr, CutFamily::Laser);
+            CutSubLayer &sub = layer.subLayer(0);
+            sub.overrideFrequency = sub.enablePPI = sub.runBlower = sub.blowerSpeedOverride = true;
+            const double loaded = std::visit([&](auto m) { return double(sub.*m); }, r.member);
+            dialog.SetCutSetting(&layer, ruida.get());
+            if (auto *d = qobject_cast<QDoubleSpinBox *>(row.box)) {
+                EXPECT_DOUBLE_EQ(d->value(), cutsettings::shownAs(d, loaded * row.factor))
+                    << "box " << d->minimum() << " to " << d->maximum();
+            } else {
+                auto *i = qobject_cast<QSpinBox *>(row.box);
+                ASSERT_NE(i, nullptr);
+                EXPECT_EQ(i->value(), int(loaded)) << "box " << i->minimum() << " to " << i->maximum();
+            }
+        }
+    }
+}
