@@ -161,7 +161,7 @@ void CutBuilder::adaptLayersToDevice(CutPlan &plan, JobDevice *protocol,
         // what only the galvo editor takes: a laser runs the laser editor's.
         if (!protocol->isGalvo())
             for (CutSubLayer &sub : copy->subLayers)
-                holdToCutFieldRanges(sub, CutFamily::Laser);
+                holdToLaserFieldRanges(sub);
         adjusted.insert(copy);
     }
 }

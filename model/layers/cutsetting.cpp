@@ -175,6 +175,24 @@ bool holdToCutFieldRanges(CutSubLayer &s, CutFamily family)
     return changed;
 }
 
+bool holdToLaserFieldRanges(CutSubLayer &s)
+{
+    bool changed = false;
+    for (const CutFieldRange &r : cutSubLayerRanges()) {
+        const CutFieldBounds b = cutFieldBounds(r, CutFamily::Laser);
+        changed |= std::visit(
+            [&](auto member) {
+                using T = std::remove_cvref_t<decltype(s.*member)>;
+                T &v = s.*member;
+                if (!(v >= T(r.low) && v <= T(r.high)))
+                    return false;
+                return holdWithin<T>(v, T(b.low), T(b.high));
+            },
+            r.member);
+    }
+    return changed;
+}
+
 bool CutSetting::clampLoadedValues(QStringList *heldNames, CutFamily family)
 {
     bool changed = false;

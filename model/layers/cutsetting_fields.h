@@ -84,6 +84,11 @@ CutFieldBounds cutFieldBounds(const CutFieldRange &range, CutFamily family);
 CutFieldBounds laserFieldBounds(QLatin1StringView key);
 // Holds every field of the table to the family's range; true when one changed.
 bool holdToCutFieldRanges(CutSubLayer &sub, CutFamily family);
+// Where a laser job reads its layers: a value inside the wider range but
+// past the laser editor's (a layer from a library, or a project opened for a
+// galvo) is held to the laser's. One past both ranges was set in this session
+// (a speed of 0) and is left for the job check to refuse with a word.
+bool holdToLaserFieldRanges(CutSubLayer &sub);
 
 // The sub-layer keys of old two-pass layers, read with a "post_" prefix. The
 // XML form knows 28 (enableCutThrough included); the JSON form 25, in the
