@@ -557,6 +557,7 @@ void CutSettingEdit::LoadSettings()
 
     f->sbZOffset_Scan->setValue(double(sub.zOffset) * L);
     f->sbZOffset_Img->setValue(double(sub.zOffset) * L);
+    setLaserRange(f->sbNumPasses_Scan, "numPasses");
     f->sbNumPasses_Scan->setValue(sub.numPasses);
     f->sbZPassStep_Scan->setValue(double(sub.zPerPass) * L);
 
@@ -565,6 +566,7 @@ void CutSettingEdit::LoadSettings()
     f->cbImgBiDir->setChecked(sub.bidir);
     f->cbOverscan_Image->setChecked(sub.overscan);
     f->sbOverscan_Image->setValue(double(sub.overscanPercent));
+    setLaserRange(f->sbNumPasses_Image, "numPasses");
     f->sbNumPasses_Image->setValue(sub.numPasses);
     f->sbHalftoneCells->setValue(double(workingCopy.cellsPerInch));
     f->sbHalftoneAngle->setValue(double(workingCopy.halftoneAngle));
@@ -760,6 +762,7 @@ void CutSettingEditGalvo::LoadSettings()
     showInterval(f, sub);
     showRamps(f, workingCopy, sub);
 
+    setLaserRange(f->sbNumPasses_Scan, "numPasses");
     f->sbNumPasses_Scan->setValue(sub.numPasses);
     showImage(f, workingCopy);
     f->cbEnableCleanUpPass->setChecked(workingCopy.cleanupPass);
@@ -769,6 +772,7 @@ void CutSettingEditGalvo::LoadSettings()
     f->sbDotWidth_Image->setValue(double(sub.dotWidth));
     f->sbImgAngle->setValue(int(sub.angle));
     f->cbImgBiDir->setChecked(sub.bidir);
+    setLaserRange(f->sbNumPasses_Image, "numPasses");
     f->sbNumPasses_Image->setValue(sub.numPasses);
     f->sbHalftoneCells->setValue(double(workingCopy.cellsPerInch));
     f->sbHalftoneAngle->setValue(double(workingCopy.halftoneAngle));

@@ -892,4 +892,24 @@ TEST_F(CutSettingStore, EveryLaserFieldFromAFileShowsInItsBoxAsLoaded)
             }
         }
     }
+    // The passes of a Scan and of an Image layer, which their own pages edit.
+    const struct
+    {
+        const char *type;
+        QSpinBox *box;
+    } pages[] = {{"Scan", f->sbNumPasses_Scan}, {"Image", f->sbNumPasses_Image}};
+    for (const auto &page : pages) {
+        SCOPED_TRACE(page.type);
+        for (const char *text : {"0", "51", "999", "5000"}) {
+            SCOPED_TRACE(text);
+            CutSetting layer;
+            QXmlStreamReader reader(QStringLiteral("<CutSetting type=\"%1\"><numPasses Value=\"%2\"/></CutSetting>")
+                                        .arg(QLatin1StringView(page.type), QLatin1StringView(text)));
+            reader.readNextStartElement();
+            CutSetting::fromXml(reader, &layer, nullptr, CutFamily::Laser);
+            dialog.SetCutSetting(&layer, ruida.get());
+            EXPECT_EQ(page.box->value(), layer.subLayer(0).numPasses)
+                << "box " << page.box->minimum() << " to " << page.box->maximum();
+        }
+    }
 }
