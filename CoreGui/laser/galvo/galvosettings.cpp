@@ -107,6 +107,18 @@ void GalvoSettings::resetToNeutralField()
     galvo1Trapezoid = galvo2Trapezoid = 1.0f;
 }
 
+double heldLayerFrequency(const CutSubLayer &sub, const GalvoSettings &s)
+{
+    const double hz = double(float(sub.frequency));
+    if (!(hz > 0.0))
+        return hz;
+    const double low = double(s.minFreq) * 1000.0;
+    const double high = double(s.maxFreq) * 1000.0;
+    if (!(low > 0.0) || !(high >= low))
+        return hz;
+    return std::clamp(hz, low, high);
+}
+
 GalvoTiming galvoTimingOf(const CutSubLayer &sub, const GalvoSettings &s)
 {
     if (sub.OverrideGalvoTimings)

@@ -111,6 +111,11 @@ struct GalvoTiming
 };
 GalvoTiming galvoTimingOf(const CutSubLayer &sub, const GalvoSettings &settings);
 
+// The layer's pulse frequency in Hz held to the source's range (minFreq to
+// maxFreq, kHz), which the layer editor's box holds; a layer without a
+// frequency (0 or less) keeps it, and so sends no period.
+double heldLayerFrequency(const CutSubLayer &sub, const GalvoSettings &settings);
+
 // One keyed field of a record, with the protocols that read it.
 template<typename Record>
 struct GalvoKeyOf

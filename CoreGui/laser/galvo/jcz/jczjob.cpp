@@ -192,7 +192,7 @@ void JczJobWriter::layerSetup(CutSetting *layer, float p0)
 
 void JczJobWriter::sourceTiming(const CutSubLayer &sub)
 {
-    const double f = double(float(sub.frequency));
+    const double f = heldLayerFrequency(sub, m_s);
     // A layer without a frequency has no period to send.
     if (!(f > 0.0))
         return;

@@ -22,10 +22,12 @@
 
 namespace {
 
-// µs from the layer's integer frequency; a layer without one has no period.
-double periodOf(const CutSubLayer &sub)
+// µs from the layer's frequency held to the source's range; a layer without
+// one has no period.
+double periodOf(const CutSubLayer &sub, const GalvoSettings &settings)
 {
-    return sub.frequency > 0 ? 1000000.0 / double(sub.frequency) : 0.0;
+    const double hz = heldLayerFrequency(sub, settings);
+    return hz > 0.0 ? 1000000.0 / hz : 0.0;
 }
 
 // The card takes the power as a byte and the pulse width in µs: a power
@@ -175,7 +177,7 @@ void TvkJobWriter::layerParameters(CutSetting *layer)
     call(m_k.set_laser_delays, t.laserOnTC, t.laserOffTC);
     call(m_k.set_mark_speed, double(std::min(sub.speed, m_s.maxSpeed)));
 
-    const double period = periodOf(sub);
+    const double period = periodOf(sub, m_s);
     const float power = heldPowerPercent(sub.maxPower);
     const double width = pulseWidthOf(double(power) * period / 100.0, period);
     switch (m_s.laserType) {
@@ -339,7 +341,7 @@ int64_t primitivesToWrite(const CutPlan &plan, const JobOptions &options)
 bool Protocol_TVKFiber::setListPower(float power, const CutSubLayer &sub)
 {
     power = heldPowerPercent(power);
-    const double period = periodOf(sub);
+    const double period = periodOf(sub, settings);
     const double width = pulseWidthOf(double(power) * period / 100.0, period);
     const uint8_t percent = powerByte(power);
     switch (settings.laserType) {

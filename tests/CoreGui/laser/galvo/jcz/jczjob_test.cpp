@@ -215,6 +215,31 @@ TEST(JczJob, SourcePeriodsBySourceType)
     }
 }
 
+// A layer frequency past the source's range (20 to 80 kHz here), as a file
+// may give it, goes out held to it, as the layer editor's box shows it.
+TEST(JczJob, AFrequencyPastTheSourcesRangeGoesOutHeldToIt)
+{
+    const struct
+    {
+        int hz;
+        uint16_t period; // 2·10⁷ / the held frequency
+    } cases[] = {{150000, 250}, {5000, 1000}, {40000, 500}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.hz);
+        JobRig rig([](GalvoSettings &s) {
+            s.laserType = 1;
+            s.minFreq = 20.0f;
+            s.maxFreq = 80.0f;
+        });
+        Plan plan;
+        CutSetting *l = plan.layer();
+        plan.sub(l).frequency = c.hz;
+        plan.path(l, {{40, 50}, {41, 50}});
+        ASSERT_TRUE(rig.run(plan));
+        EXPECT_EQ(only(rig.list(), {0x801B}), Seq{jcz(0x801B, c.period)});
+    }
+}
+
 TEST(JczJob, FiberLayerSetupInOrder)
 {
     JobRig rig([](GalvoSettings &s) {
