@@ -44,7 +44,10 @@ void FakeGrbl::receiveByte(char c, Clock::time_point now)
     if (c == '?') {
         m_received += c;
         ++statusQueries;
-        reply("<" + stateName() + "|" + m_statusFields + ">\r\n");
+        if (const std::optional<QByteArray> own = statusReport ? statusReport() : std::nullopt)
+            reply(*own + "\r\n");
+        else
+            reply("<" + stateName() + "|" + m_statusFields + ">\r\n");
         return;
     }
     if (c == '!') {

@@ -102,6 +102,9 @@ public:
     // byte 0x1A (a card console's end of file) also ends a line, and stays
     // in it.
     std::function<std::optional<QByteArray>(const QByteArray &line)> console;
+    // Plays another machine's status report: when it gives a text, that is
+    // the answer to '?' (without its line end). Runs under the fake's lock.
+    std::function<std::optional<QByteArray>()> statusReport;
     // What a status report carries after the state ("MPos:...|FS:0,0" at
     // first; add "|WCO:..." for a report with the work offset).
     void setStatusFields(const QByteArray &fields);

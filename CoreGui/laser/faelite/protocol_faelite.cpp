@@ -292,7 +292,7 @@ bool Protocol_Faelite3::pause()
         return false;
     if (streamThread && streamThread->busy)
         return Protocol_GCode_Base::pause();
-    return sendCommandWithTimeout(pauseCommand(), true);
+    return sendPastCardJob(pauseCommand());
 }
 
 bool Protocol_Faelite3::resume()
@@ -301,17 +301,71 @@ bool Protocol_Faelite3::resume()
         return false;
     if (streamThread && streamThread->busy)
         return streamThread->pauseRequested && Protocol_GCode_Base::resume();
-    return sendCommandWithTimeout(resumeCommand(), true);
+    return sendPastCardJob(resumeCommand());
 }
 
 bool Protocol_Faelite3::stop()
 {
-    if (!m_runAfterUpload)
+    if (!m_runAfterUpload) {
+        // The stop order goes to the card job, which it ends.
+        releaseCardJob();
         return Protocol_FaeliteCard::stop();
+    }
     // Nothing plays yet: the upload goes on to its end, the run does not.
     if (!std::exchange(m_runAfterCancelled, true))
         postCardMessage(cardText("Stopped: the file goes on to the card, but its job will not run."));
     return true;
+}
+
+bool Protocol_Faelite3::cardJobHeld() const
+{
+    if (!streamThread || !isConnected() || !pollStatus.load() || m_passCardJob.load())
+        return false;
+    return static_cast<Protocol_GCode_Thread_Faelite3 *>(streamThread)->cardJobHeld.load();
+}
+
+void Protocol_Faelite3::holdForCardJob()
+{
+    if (streamThread)
+        static_cast<Protocol_GCode_Thread_Faelite3 *>(streamThread)->holdForCardJob();
+}
+
+void Protocol_Faelite3::releaseCardJob()
+{
+    if (streamThread)
+        static_cast<Protocol_GCode_Thread_Faelite3 *>(streamThread)->cardJobHeld = false;
+}
+
+bool Protocol_Faelite3::sendPastCardJob(const QByteArray &command)
+{
+    m_passCardJob = true;
+    const bool taken = sendCommandWithTimeout(command, true);
+    m_passCardJob = false;
+    return taken;
+}
+
+bool Protocol_Faelite3::isBusy() const
+{
+    return Protocol_FaeliteCard::isBusy() || cardJobHeld();
+}
+
+bool Protocol_Faelite3::sendCommand(const char *text, bool wait)
+{
+    const QByteArray line = QByteArray(text ? text : "").trimmed();
+    const bool startsCardJob = line.size() > 4 && line.left(4).compare("M23 ", Qt::CaseInsensitive) == 0;
+    const bool taken = Protocol_FaeliteCard::sendCommand(text, wait);
+    if (taken && startsCardJob)
+        holdForCardJob();
+    return taken;
+}
+
+bool Protocol_Faelite3::home(float speed)
+{
+    // The boot program homes the machine after its "ok".
+    const bool taken = Protocol_FaeliteCard::home(speed);
+    if (taken)
+        holdForCardJob();
+    return taken;
 }
 
 bool Protocol_Faelite3::listControllerFiles(QList<ControllerFile> &files, bool)

@@ -191,6 +191,14 @@ public:
     // it takes the run back (said; the file is stored whole) and a pause is
     // refused, as the job has not begun.
     bool stop() override;
+    // A job the program queued on the card ("M23": a run by name or index,
+    // an upload's run, Home's boot program, a console line) plays on the
+    // machine with no stream: the machine reads busy from the start order
+    // until a status report's state reads Idle (also while PAUSED), a Stop
+    // or a lost link. Only while the status is polled, which ends it.
+    bool isBusy() const override;
+    bool sendCommand(const char *text, bool wait) override;
+    bool home(float speed) override;
 
     // Job files in the card's "/jobs" folder, named without folder or ".gcode".
     bool supportsControllerFiles() const override { return true; }
@@ -213,6 +221,12 @@ public:
 
 private:
     void stopCamera();
+    bool cardJobHeld() const;
+    void holdForCardJob();
+    void releaseCardJob();
+    // Pause, resume and Stop reach a card job that holds the machine.
+    bool sendPastCardJob(const QByteArray &command);
+    std::atomic<bool> m_passCardJob{false};
     bool m_runAfterUpload = false;    // an upload under way will start its job
     bool m_runAfterCancelled = false; // a stop during it took the run back
     // The name of the index-th job file, or false.

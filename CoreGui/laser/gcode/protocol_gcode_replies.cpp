@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QMutexLocker>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <array>
@@ -797,6 +798,21 @@ void Protocol_GCode_Thread_Faelite3::parseStatusReport(const QByteArray &line)
         if (ok)
             into = v;
     };
+    // A report cut short by a bad position carries no state either.
+    bool stateRead = false;
+    const auto heldJob = qScopeGuard([&] {
+        if (!cardJobHeld)
+            return;
+        if (!stateRead) {
+            if (++reportsWithoutState >= kReportsWithoutState)
+                cardJobHeld = false;
+            return;
+        }
+        reportsWithoutState = 0;
+        QMutexLocker lock(&replyLock);
+        if (machineStatus.trimmed().compare("Idle", Qt::CaseInsensitive) == 0)
+            cardJobHeld = false;
+    });
     for (const QByteArray &f : t.split('|')) {
         const bool machine = startsWithNoCase(f, "MPOS:");
         if (machine || startsWithNoCase(f, "WPOS:")) {
@@ -812,6 +828,7 @@ void Protocol_GCode_Thread_Faelite3::parseStatusReport(const QByteArray &line)
         } else if (f.startsWith("MSTA:")) {
             QMutexLocker lock(&replyLock);
             machineStatus = f.mid(5);
+            stateRead = true;
         } else if (f.startsWith("MLID:")) {
             readInt(f.mid(5), lidValue);
         } else if (f.startsWith("MTYP:")) {

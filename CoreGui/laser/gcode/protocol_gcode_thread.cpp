@@ -401,6 +401,7 @@ void Protocol_GCode_Thread::dropConnection()
     connected = false;
     busy = false;
     onlineState = false;
+    linkDropped();
     homingAtConnect = false;
     homingUnavailable = false;
     homeRequested = false;

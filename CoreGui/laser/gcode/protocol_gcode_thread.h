@@ -77,6 +77,8 @@ public:
     virtual bool isSmoothieDialect() const;
     // A custom owner of a GRBL kind.
     virtual bool isGrblDialect() const;
+    // The link went: what the controller was doing is no longer known.
+    virtual void linkDropped() {}
 
     // Writes the owner's pending command (chunked from 1024 bytes on).
     void sendCommandBuffer();
@@ -360,6 +362,19 @@ public:
     std::atomic<int32_t> ssdfValue{0};          // "SSDF"
     std::atomic<int32_t> lidValue{1};           // "MLID"
     QByteArray lastNetworkReply; // guarded by replyLock
+
+    // A job the program queued on the card holds the machine until a
+    // report's state reads Idle. A firmware whose reports carry no state
+    // lets it go after a few such reports in a row; a lost link at once.
+    static constexpr int kReportsWithoutState = 3;
+    void holdForCardJob()
+    {
+        reportsWithoutState = 0;
+        cardJobHeld = true;
+    }
+    void linkDropped() override { cardJobHeld = false; }
+    std::atomic<bool> cardJobHeld{false};
+    std::atomic<int> reportsWithoutState{0};
 };
 
 // The xTool thread speaks the M100 handshake from the start.

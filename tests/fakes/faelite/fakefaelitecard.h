@@ -26,6 +26,28 @@ public:
     void install(FakeGrbl &grbl)
     {
         grbl.console = [this](const QByteArray &line) { return answer(line); };
+        grbl.statusReport = [this] { return statusReport(); };
+    }
+
+    // The Faelite Pro's machine state ("MSTA") in its status reports, as
+    // "<MPOS:x,y,z|MSTA:state|LTMP:t|MLID:1>"; empty (at first) leaves the
+    // fake GRBL's report, which has no such field.
+    void reportState(const QByteArray &state)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_state = state;
+    }
+    QByteArray state() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_state;
+    }
+    // The state a job file's "M23" puts the card in while it plays (none:
+    // the state stays).
+    void playState(const QByteArray &state)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_playState = state;
     }
 
     void setJobs(const QList<QByteArray> &names)
@@ -155,9 +177,21 @@ private:
         if (word == "M23") {
             if (!m_files.contains(rest))
                 return "error:Could not open " + rest + "\r\n";
+            if (rest.startsWith("/jobs/") && !m_playState.isEmpty())
+                m_state = m_playState;
             return QByteArrayLiteral("ok\r\n");
         }
+        if (word == "M25" && !m_playState.isEmpty() && (m_state == m_playState || m_state == "PAUSED"))
+            m_state = "Idle"; // the stop ends the card's job, paused or not
         return std::nullopt;
+    }
+
+    std::optional<QByteArray> statusReport() const
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_state.isEmpty())
+            return std::nullopt;
+        return "<MPOS:0.000,0.000,0.000|MSTA:" + m_state + "|LTMP:25.5|MLID:1>";
     }
 
     // One line of a transfer; the byte 0x1A ends it.
@@ -190,4 +224,6 @@ private:
     QByteArray m_refused;
     QList<QByteArray> m_commands;
     QMap<QByteArray, QByteArray> m_scripts; // command prefix to reply
+    QByteArray m_state;     // "MSTA" of the status report; empty: none
+    QByteArray m_playState; // what a job's "M23" switches it to
 };

@@ -351,6 +351,42 @@ TEST(GCodeReplies, OtherFirmwaresStatusParsers)
     }
 }
 
+// A job the program started on the Faelite Pro's card holds the machine
+// until a report's state reads Idle, in any case; PAUSED and other states
+// hold it. Reports without a state (a firmware that gives none, or a report
+// cut short by a bad position) let it go after three in a row.
+TEST(GCodeReplies, AFaeliteProCardJobIsHeldUntilAReportSaysIdle)
+{
+    const struct
+    {
+        const char *name;
+        QList<QByteArray> reports;
+        QList<bool> held; // after each report
+    } cases[] = {
+        {"Idle ends it",
+         {"<MPOS:0,0,0|MSTA:Running|LTMP:20>", "<MPOS:0,0,0|MSTA:PAUSED>", "<MPOS:0,0,0|MSTA:idle>"},
+         {true, true, false}},
+        {"no state, three in a row",
+         {"<MPOS:0,0,0|LTMP:20>", "<Idle|MPos:0,0,0|FS:0,0>", "<MPOS:1|MSTA:Idle>"},
+         {true, true, false}},
+        {"a state between starts the count again",
+         {"<MPOS:0,0,0>", "<MPOS:0,0,0>", "<MSTA:Busy>", "<MPOS:0,0,0>", "<MPOS:0,0,0>", "<MPOS:0,0,0>"},
+         {true, true, true, true, true, false}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Replies<FaeliteProOwner, Protocol_GCode_Thread_Faelite3> r;
+        // Nothing held: a report changes nothing.
+        r.thread->classifyReply("<MPOS:0,0,0|MSTA:Running>", false, false);
+        EXPECT_FALSE(r.thread->cardJobHeld.load());
+        r.thread->holdForCardJob();
+        for (qsizetype i = 0; i < c.reports.size(); ++i) {
+            r.thread->classifyReply(c.reports[i], false, false);
+            EXPECT_EQ(r.thread->cardJobHeld.load(), c.held[i]) << c.reports[i].constData();
+        }
+    }
+}
+
 TEST(GCodeReplies, ProbeAndToolLengthReplies)
 {
     GrblReplies r;
