@@ -271,6 +271,10 @@ private:
     // wait to take the stop and its tool-off before the pair is torn down;
     // the laser goes off too. For closing the program.
     void stopMachineBeforeTeardown();
+    // The program ends once no transfer holds the machine: the close
+    // refuses to cut a file the machine is still taking (a forced close
+    // has taken its run back).
+    void quitOnceTransferEnds();
     // Into the device the port was chosen for, never another.
     void storePortChoice(LaserDevice *device, const QString &chosen);
     void setStartFromColour(int mode);

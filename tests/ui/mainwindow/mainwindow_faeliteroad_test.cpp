@@ -4,6 +4,7 @@
 // buttons; the bytes the machine receives are checked.
 
 #include "tests/ui/mainwindow/devicewindowkit.h"
+#include "tests/ui/mainwindow/actionskit.h"
 
 #include "CoreGui/laser/faelite/protocol_faelite.h"
 #include "CoreGui/laser/gcode/protocol_gcode_base.h"
@@ -43,6 +44,8 @@
 #include <QTimer>
 #include <QTimerEvent>
 #include <QTreeWidget>
+#include <QUdpSocket>
+#include <QNetworkDatagram>
 
 #include "ui_laserfileswidget.h"
 
@@ -650,4 +653,178 @@ TEST_F(FaeliteFileList, ATransferToTheCardHoldsTheMachineWhateverHappensWhileItW
         // The switch refused during the transfer is free again after it.
         endCase();
     }
+}
+
+// Run File stores the job on the card and starts it there: it plays with
+// nothing streamed, and the machine reads busy from its start order. A jog
+// and Start are refused while the card's reports give another state than
+// Idle (PAUSED too), and taken once a report reads Idle; a Stop ends the
+// hold at once. A firmware whose reports carry no state is let go after a
+// few reports, never held for good.
+TEST_F(FaeliteFileList, ACardJobTheWindowStartedHoldsTheMachineUntilTheCardReportsIdle)
+{
+    enum End { ReportsIdle, Stop, NoState };
+    const struct
+    {
+        const char *name;
+        End end;
+    } cases[] = {
+        {"the card reports Idle", ReportsIdle},
+        {"Stop", Stop},
+        {"reports without a state", NoState},
+    };
+    const QByteArray job = "G21\nG90\nG0 X10 Y10\nG1 X20 Y20 S30 F1200\nM5\n";
+    // Something for Start to cut.
+    appState().document->addShape(lineFrom(10, 10, 30, 10, appState().defaultVectorCuts.at(1)), true);
+    window().updateOutputButtons();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        card.reportState(c.end == NoState ? QByteArray() : QByteArrayLiteral("Idle"));
+        card.playState(c.end == NoState ? QByteArray() : QByteArrayLiteral("Running"));
+        Protocol_GCode_Base *protocol = connectWithFiles();
+        ASSERT_NE(protocol, nullptr);
+        auto *pro = qobject_cast<Protocol_FaeliteCard *>(protocol);
+        ASSERT_NE(pro, nullptr);
+        pro->settleSteps = 1;
+        protocol->pollStatus = true; // as a machine is set up: its state is read
+        const QString jobFile = fixture->settingsPath(QStringLiteral("badge.gcode"));
+        {
+            QFile f(jobFile);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(job);
+        }
+        setFileDialogHandler([&](const FileDialogRequest &, int &) { return QStringList{jobFile}; });
+        setTargetFilenameHook([](TargetFilenameRequest &r) {
+            r.name = "BADGE";
+            return true;
+        });
+        MoveLaserWidget *panel = window().findChild<MoveLaserDock *>()->moveWidget();
+        auto reportsSeen = [&](int n) {
+            const int from = machine->grbl.statusQueries;
+            return processUntil([&] { return machine->grbl.statusQueries >= from + n; }, kHangMs);
+        };
+        // A jog and Start; whether either reached the card.
+        auto jogAndStart = [&] {
+            EXPECT_TRUE(form().pbStart->isEnabled());
+            const qsizetype from = card.commands().size();
+            panel->pbJogXPos->click();
+            QTest::mouseClick(form().pbStart, Qt::LeftButton);
+            QTest::qWait(200);
+            return card.commands().mid(from);
+        };
+        boxes.clear();
+        form().pbRunFile->setEnabled(true);
+        QTest::mouseClick(form().pbRunFile, Qt::LeftButton);
+        ASSERT_EQ(card.file("/jobs/BADGE.gcode"), job);
+        ASSERT_TRUE(card.commands().contains("M23 /jobs/BADGE.gcode"));
+        // From its start order, before any report came.
+        EXPECT_TRUE(protocol->isBusy());
+        if (c.end == NoState) {
+            EXPECT_TRUE(processUntil([&] { return !protocol->isBusy(); }, kHangMs)) << "held for good";
+        } else {
+            ASSERT_TRUE(reportsSeen(2));
+            EXPECT_EQ(card.state(), "Running");
+            EXPECT_TRUE(protocol->isBusy());
+            EXPECT_EQ(jogAndStart(), QList<QByteArray>());
+            card.reportState("PAUSED");
+            ASSERT_TRUE(reportsSeen(2));
+            EXPECT_TRUE(protocol->isPaused());
+            EXPECT_TRUE(protocol->isBusy());
+            EXPECT_EQ(jogAndStart(), QList<QByteArray>());
+            if (c.end == Stop) {
+                form().pbStop->setEnabled(true);
+                QTest::mouseClick(form().pbStop, Qt::LeftButton);
+                EXPECT_TRUE(card.commands().contains("M25")) << card.commands().join(" | ").constData();
+                EXPECT_FALSE(protocol->isBusy());
+            } else {
+                card.reportState("idle"); // any case
+                EXPECT_TRUE(processUntil([&] { return !protocol->isBusy(); }, kHangMs));
+            }
+        }
+        // Free again: the jog goes out, and Start streams the job.
+        const qsizetype from = card.commands().size();
+        panel->pbJogXPos->click();
+        EXPECT_TRUE(processUntil([&] { return card.commands().size() > from; }, kHangMs)) << "the jog";
+        if (c.end == ReportsIdle) {
+            ASSERT_TRUE(processUntil([&] { return gcodetest::streamIdle(*protocol) && !protocol->isBusy(); }, kHangMs));
+            EXPECT_TRUE(form().pbStart->isEnabled());
+            boxes.clear();
+            QTest::mouseClick(form().pbStart, Qt::LeftButton);
+            QStringList said;
+            for (const AlertBoxRequest &box : std::as_const(boxes))
+                said << box.title + ": " + box.text;
+            EXPECT_TRUE(processUntil([&] { return card.commands().mid(from).contains("M913"); }, kHangMs))
+                << card.commands().mid(from).join(" | ").constData() << said.join(" / ").toStdString();
+            processUntil([&] { return gcodetest::streamIdle(*protocol) && !protocol->isBusy(); }, 30000);
+        }
+        for (const AlertBoxRequest &box : std::as_const(boxes))
+            EXPECT_NE(box.title, "Transfer failed");
+        // The stopped card reports its pause over.
+        processUntil(
+            [&] { return gcodetest::streamIdle(*protocol) && !protocol->isBusy() && !protocol->isPaused(); }, kHangMs);
+        endCase();
+    }
+}
+
+// "FORCECLOSE" over the command channel during a card upload that would
+// start its job (a slow link): the run is taken back, so the file reaches
+// the card whole with no start order, and the program ends once the
+// transfer is over.
+TEST_F(FaeliteFileList, AForcedCloseDuringAnUploadThatRunsItsJobEndsTheProgramWithoutTheRun)
+{
+    QUdpSocket replies, sender;
+    ASSERT_TRUE(replies.bind(QHostAddress::LocalHost, 0, QUdpSocket::DontShareAddress));
+    const quint16 replyPortWas = MainWindow::commandReplyPort();
+    MainWindow::setCommandReplyPort(replies.localPort());
+    card.setJobs({"ONE"});
+    Protocol_GCode_Base *protocol = connect(QStringLiteral("Faelite Pro"), 8000);
+    ASSERT_NE(protocol, nullptr);
+    dock().show();
+    QByteArray job;
+    for (int i = 0; job.size() < 12000; ++i)
+        job += "G1 X" + QByteArray::number(i % 300) + " Y" + QByteArray::number(i % 200) + " S30 F1200\n";
+    const QString jobFile = fixture->settingsPath(QStringLiteral("badge.gcode"));
+    {
+        QFile f(jobFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(job);
+    }
+    setFileDialogHandler([&](const FileDialogRequest &, int &) { return QStringList{jobFile}; });
+    setTargetFilenameHook([](TargetFilenameRequest &r) {
+        r.name = "BADGE";
+        return true;
+    });
+    const qsizetype from = card.commands().size();
+    QObject guard;
+    bool inUse = false;
+    QByteArray answer;
+    QTimer::singleShot(0, &guard, [&] { QTest::mouseClick(dock().form()->pbUpload, Qt::LeftButton); });
+    QTimer::singleShot(400, &guard, [&] {
+        inUse = protocol->isTransferring();
+        const quint16 port = window().commandSocketForTest()->localPort();
+        sender.writeDatagram(QByteArrayLiteral("FORCECLOSE"), QHostAddress::LocalHost, port);
+        pollUntil([&] { return window().commandSocketForTest()->hasPendingDatagrams(); }, kHangMs);
+        // The channel's reader: a timer of the window that is none of its own.
+        int id = 1;
+        while (id == window().statusTimerId() || id == window().galvoTimerId() || id == window().autoSaveTimerId())
+            ++id;
+        QTimerEvent event(id);
+        QCoreApplication::sendEvent(&window(), &event);
+        if (pollUntil([&] { return replies.hasPendingDatagrams(); }, kHangMs))
+            answer = replies.receiveDatagram().data();
+    });
+    QTimer::singleShot(90000, &guard, [] { QCoreApplication::exit(1); }); // ends only a hang
+    const int ended = QCoreApplication::exec();
+    MainWindow::setCommandReplyPort(replyPortWas);
+    EXPECT_EQ(ended, 0) << "the program never ended";
+    EXPECT_TRUE(inUse);
+    EXPECT_EQ(answer, "OK");
+    EXPECT_FALSE(window().isVisible());
+    EXPECT_FALSE(protocol->isTransferring());
+    EXPECT_EQ(card.file("/jobs/BADGE.gcode"), job);
+    EXPECT_EQ(card.commands().mid(from).count("M23 /jobs/BADGE.gcode"), 0) << "the job was started";
+    QStringList titles;
+    for (const AlertBoxRequest &box : std::as_const(boxes))
+        titles << box.title;
+    EXPECT_FALSE(titles.contains("Transfer under way")) << titles.join(", ").toStdString();
 }

@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QDebug>
 #include <QNetworkDatagram>
+#include <QTimer>
 #include <QUdpSocket>
 
 #include <unistd.h>
@@ -39,6 +40,9 @@ quint16 s_replyPort = kInstanceReplyPort;
 constexpr int kDatagramsPerCall = 64;
 // How much of a datagram the log shows.
 constexpr int kLoggedDatagramBytes = 200;
+
+// How often a forced close looks whether the transfer it waits for ended.
+constexpr int kTransferPollMs = 100;
 
 const QByteArray kOk = QByteArrayLiteral("OK");
 const QByteArray kRefused = QByteArrayLiteral("!");
@@ -117,6 +121,16 @@ void MainWindow::readCommandData()
     }
 }
 
+void MainWindow::quitOnceTransferEnds()
+{
+    const Protocol *protocol = appState().protocol;
+    if (protocol && protocol->isTransferring()) {
+        QTimer::singleShot(kTransferPollMs, this, &MainWindow::quitOnceTransferEnds);
+        return;
+    }
+    QCoreApplication::quit();
+}
+
 bool MainWindow::runCommandDatagram(const QByteArray &data, const QHostAddress &sender)
 {
     QUdpSocket *socket = commandSocket;
@@ -165,7 +179,7 @@ bool MainWindow::runCommandDatagram(const QByteArray &data, const QHostAddress &
         reply(kOk);
         // A running job ends as Stop ends it, not cut off by the teardown.
         stopMachineBeforeTeardown();
-        QCoreApplication::quit();
+        quitOnceTransferEnds();
         return false;
     case CommandDatagram::Import: {
         activateWindow();
