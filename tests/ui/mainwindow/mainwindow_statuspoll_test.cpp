@@ -18,6 +18,7 @@
 #include "support/linepath.h"
 #include "support/waitfor.h"
 #include "tests/CoreGui/laser/galvo/jcz/jczrig.h"
+#include "tests/CoreGui/laser/galvo/tvk/tvkrig.h"
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/dialogs/framing/frameadvanced.h"
 #include "ui/docks/consolewidget.h"
@@ -488,6 +489,63 @@ TEST_F(StatusPoll, GalvoInputsStartOrFrameUnlessRefused)
         l.layer->doOutput = l.output;
         l.layer->subLayer(0).type = l.type;
     }
+}
+
+// A TVK card's start input is a level. With framing before Start (a
+// galvo's default), a foot switch press opens Live Framing; held on over
+// the dialog's reads it marks nothing, and only a release and a second press
+// start the marking.
+TEST_F(StatusPoll, AHeldTvkFootSwitchFramesButOnlyTheNextPressMarks)
+{
+    ScriptedDialogs dialogs;
+    RecordingProtocol &windows = activateGalvo();
+    appState().device->setSettingBool("RequireFrameBeforeStart", true);
+    TvkRig rig;
+    rig.p.settings.startMarkPortBit = 3;
+    rig.p.settings.startMarkBitHigh = true;
+    appState().protocol = &rig.p; // the inputs are the card's
+    CutSetting *layer = appState().defaultVectorCuts.at(1);
+    const qint32 priority = layer->priority;
+    const bool output = layer->doOutput;
+    layer->priority = 0;
+    layer->doOutput = true;
+    appState().document->addShape(squareAt(10, 10, 10, layer), true);
+    auto press = [&](bool down) { rig.sdk.answer("read_io_port", down ? 0x0008u : 0u); };
+    auto reads = [&] { return rig.sdk.count("read_io_port"); };
+
+    press(false);
+    galvoTick(); // seen released
+    int opened = 0;
+    bool startedWhileHeld = true, startedOnSecondPress = false;
+    dialogs.answer("FrameAdvanced", [&](QDialog &d) {
+        auto &framing = static_cast<FrameAdvanced &>(d);
+        ++opened;
+        // The same press, still held, over many of the dialog's reads.
+        const int from = reads();
+        auto marking = [&] { return framing.startRequested || framing.running(); };
+        processUntil([&] { return marking() || reads() >= from + 20; }, kHangMs);
+        startedWhileHeld = marking();
+        press(false);
+        const int released = reads();
+        processUntil([&] { return reads() >= released + 5; }, kHangMs);
+        press(true);
+        startedOnSecondPress = processUntil(marking, kHangMs);
+        framing.startRequested = false;
+        return int(QDialog::Rejected);
+    });
+    press(true);
+    galvoTick();
+    EXPECT_EQ(opened, 1);
+    EXPECT_FALSE(startedWhileHeld) << "a held press framed and marked at once";
+    EXPECT_TRUE(startedOnSecondPress);
+    // Still held after the dialog: the window's next read starts nothing.
+    galvoTick();
+    EXPECT_EQ(opened, 1);
+
+    press(false);
+    layer->priority = priority;
+    layer->doOutput = output;
+    appState().protocol = &windows;
 }
 
 // The refusal's notice goes after 2 s.
