@@ -1461,6 +1461,8 @@ public:
     // Told the prompt's slot name just before a scheduled help prompt runs
     // (tests).
     static std::function<void(const char *)> promptRunHook;
+    // Ends the program in place of QCoreApplication::quit (tests).
+    static std::function<void()> quitHook;
 
 private:
     void showProtocolMessage(const Protocol &protocol, const QString &text, int code);

@@ -43,6 +43,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTimerEvent>
+#include <QScopeGuard>
 #include <QTreeWidget>
 #include <QUdpSocket>
 #include <QNetworkDatagram>
@@ -769,15 +770,28 @@ TEST_F(FaeliteFileList, ACardJobTheWindowStartedHoldsTheMachineUntilTheCardRepor
 // "FORCECLOSE" over the command channel during a card upload that would
 // start its job (a slow link): the run is taken back, so the file reaches
 // the card whole with no start order, and the program ends once the
-// transfer is over.
+// transfer is over: the quit then closes the window, as the application's
+// quit closes every window, and the close is not refused.
 TEST_F(FaeliteFileList, AForcedCloseDuringAnUploadThatRunsItsJobEndsTheProgramWithoutTheRun)
 {
     QUdpSocket replies, sender;
     ASSERT_TRUE(replies.bind(QHostAddress::LocalHost, 0, QUdpSocket::DontShareAddress));
     const quint16 replyPortWas = MainWindow::commandReplyPort();
     MainWindow::setCommandReplyPort(replies.localPort());
+    int quits = 0;
+    bool transferAtQuit = true, closed = false;
+    Protocol_GCode_Base *protocol = nullptr;
+    MainWindow::quitHook = [&] {
+        ++quits;
+        transferAtQuit = protocol && protocol->isTransferring();
+        closed = window().close();
+    };
+    const auto putBack = qScopeGuard([replyPortWas] {
+        MainWindow::quitHook = {};
+        MainWindow::setCommandReplyPort(replyPortWas);
+    });
     card.setJobs({"ONE"});
-    Protocol_GCode_Base *protocol = connect(QStringLiteral("Faelite Pro"), 8000);
+    protocol = connect(QStringLiteral("Faelite Pro"), 8000);
     ASSERT_NE(protocol, nullptr);
     dock().show();
     QByteArray job;
@@ -798,7 +812,6 @@ TEST_F(FaeliteFileList, AForcedCloseDuringAnUploadThatRunsItsJobEndsTheProgramWi
     QObject guard;
     bool inUse = false;
     QByteArray answer;
-    QTimer::singleShot(0, &guard, [&] { QTest::mouseClick(dock().form()->pbUpload, Qt::LeftButton); });
     QTimer::singleShot(400, &guard, [&] {
         inUse = protocol->isTransferring();
         const quint16 port = window().commandSocketForTest()->localPort();
@@ -813,14 +826,13 @@ TEST_F(FaeliteFileList, AForcedCloseDuringAnUploadThatRunsItsJobEndsTheProgramWi
         if (pollUntil([&] { return replies.hasPendingDatagrams(); }, kHangMs))
             answer = replies.receiveDatagram().data();
     });
-    QTimer::singleShot(90000, &guard, [] { QCoreApplication::exit(1); }); // ends only a hang
-    const int ended = QCoreApplication::exec();
-    MainWindow::setCommandReplyPort(replyPortWas);
-    EXPECT_EQ(ended, 0) << "the program never ended";
+    QTest::mouseClick(dock().form()->pbUpload, Qt::LeftButton);
+    EXPECT_TRUE(processUntil([&] { return quits > 0; }, kHangMs)) << "the program never ended";
     EXPECT_TRUE(inUse);
     EXPECT_EQ(answer, "OK");
-    EXPECT_FALSE(window().isVisible());
-    EXPECT_FALSE(protocol->isTransferring());
+    EXPECT_EQ(quits, 1);
+    EXPECT_FALSE(transferAtQuit);
+    EXPECT_TRUE(closed);
     EXPECT_EQ(card.file("/jobs/BADGE.gcode"), job);
     EXPECT_EQ(card.commands().mid(from).count("M23 /jobs/BADGE.gcode"), 0) << "the job was started";
     QStringList titles;

@@ -121,6 +121,8 @@ void MainWindow::readCommandData()
     }
 }
 
+std::function<void()> MainWindow::quitHook;
+
 void MainWindow::quitOnceTransferEnds()
 {
     const Protocol *protocol = appState().protocol;
@@ -128,7 +130,10 @@ void MainWindow::quitOnceTransferEnds()
         QTimer::singleShot(kTransferPollMs, this, &MainWindow::quitOnceTransferEnds);
         return;
     }
-    QCoreApplication::quit();
+    if (quitHook)
+        quitHook();
+    else
+        QCoreApplication::quit();
 }
 
 bool MainWindow::runCommandDatagram(const QByteArray &data, const QHostAddress &sender)
