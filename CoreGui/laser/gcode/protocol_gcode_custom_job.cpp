@@ -12,6 +12,7 @@
 #include "model/shapes/pathshape.h"
 
 #include <QDebug>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cmath>
@@ -112,6 +113,8 @@ void Protocol_GCode_Custom::writeCustomDwell(float milliseconds, QByteArray &out
 
 void Protocol_GCode_Custom::writeJobBody(const QList<Shape *> &items, QByteArray &out)
 {
+    // The layers are the plan's, gone once the job is written.
+    const auto forgetLayer = qScopeGuard([this] { currentLayer = nullptr; });
     GCodeVariables &v = *jobVariables;
     bool zEnabled = false;
     bool negativeZ = false;

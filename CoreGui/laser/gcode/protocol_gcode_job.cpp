@@ -19,6 +19,7 @@
 
 #include <QBuffer>
 #include <QDebug>
+#include <QScopeGuard>
 
 #include <cmath>
 
@@ -176,6 +177,9 @@ void Protocol_GCode::writeJobEnd(const QList<Shape *> &, int startFromMode, QByt
 
 void Protocol_GCode::writeJobBody(const QList<Shape *> &items, QByteArray &out)
 {
+    // The layers are the plan's, gone once the job is written; the stream
+    // thread asks for the air text later.
+    const auto forgetLayer = qScopeGuard([this] { currentLayer = nullptr; });
     constantPowerLayer = false;
     lastX = 0.0;
     lastY = 0.0;
