@@ -99,6 +99,15 @@ struct Alerts
     QList<AlertBoxRequest> seen;
 };
 
+// A device file holding the one profile, which it takes over and deletes.
+bool writeProfileFile(LaserDevice *profile, const QString &path)
+{
+    const QByteArray bytes = QJsonDocument(QJsonObject{{"DeviceList", writeDeviceListJson({profile})}}).toJson();
+    deleteDevice(profile);
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
 struct FilePick
 {
     explicit FilePick(const QString &path)
@@ -686,12 +695,7 @@ TEST_F(DevicesDialogTest, AnImportNamesTheGalvoSettingsItHolds)
         profile->width = profile->height = 110;
         profile->settings.insert(QStringLiteral("Galvo_2_Scale"), 0);
         profile->settings.insert(QStringLiteral("Galvo_1_Sign"), 0);
-        {
-            QFile f(path);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            f.write(QJsonDocument(QJsonObject{{"DeviceList", writeDeviceListJson({profile})}}).toJson());
-        }
-        deleteDevice(profile);
+        ASSERT_TRUE(writeProfileFile(profile, path));
         DevicesDialog dialog;
         dialog.show();
         Alerts alerts;
@@ -715,12 +719,7 @@ TEST_F(DevicesDialogTest, AnImportOfALaserProfileNamesNoGalvoKey)
     const QString path = files.path() + "/laser.vtdev";
     LaserDevice *profile = makeDevice(QStringLiteral("GRBL"), QStringLiteral("Laser"));
     profile->settings.insert(QStringLiteral("Galvo_2_Scale"), 0);
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QJsonDocument(QJsonObject{{"DeviceList", writeDeviceListJson({profile})}}).toJson());
-    }
-    deleteDevice(profile);
+    ASSERT_TRUE(writeProfileFile(profile, path));
     DevicesDialog dialog;
     dialog.show();
     Alerts alerts;

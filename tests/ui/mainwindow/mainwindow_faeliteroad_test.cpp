@@ -292,6 +292,22 @@ protected:
         FaeliteRoad::TearDown();
     }
     LaserFilesWidget &dock() { return *window().findChild<LaserFilesWidget *>(); }
+    // The job file the file dialog picks, stored on the card as "BADGE";
+    // empty when it could not be written.
+    QString pickJobFile(const QByteArray &job)
+    {
+        const QString path = fixture->settingsPath(QStringLiteral("badge.gcode"));
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(job) != job.size())
+            return {};
+        f.close();
+        setFileDialogHandler([path](const FileDialogRequest &, int &) { return QStringList{path}; });
+        setTargetFilenameHook([](TargetFilenameRequest &r) {
+            r.name = "BADGE";
+            return true;
+        });
+        return path;
+    }
     void statusTick()
     {
         QTimerEvent event(window().statusTimerId());
@@ -688,17 +704,8 @@ TEST_F(FaeliteFileList, ACardJobTheWindowStartedHoldsTheMachineUntilTheCardRepor
         ASSERT_NE(pro, nullptr);
         pro->settleSteps = 1;
         protocol->pollStatus = true; // as a machine is set up: its state is read
-        const QString jobFile = fixture->settingsPath(QStringLiteral("badge.gcode"));
-        {
-            QFile f(jobFile);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(job);
-        }
-        setFileDialogHandler([&](const FileDialogRequest &, int &) { return QStringList{jobFile}; });
-        setTargetFilenameHook([](TargetFilenameRequest &r) {
-            r.name = "BADGE";
-            return true;
-        });
+        const QString jobFile = pickJobFile(job);
+        ASSERT_FALSE(jobFile.isEmpty());
         MoveLaserWidget *panel = window().findChild<MoveLaserDock *>()->moveWidget();
         auto reportsSeen = [&](int n) {
             const int from = machine->grbl.statusQueries;
@@ -797,17 +804,8 @@ TEST_F(FaeliteFileList, AForcedCloseDuringAnUploadThatRunsItsJobEndsTheProgramWi
     QByteArray job;
     for (int i = 0; job.size() < 12000; ++i)
         job += "G1 X" + QByteArray::number(i % 300) + " Y" + QByteArray::number(i % 200) + " S30 F1200\n";
-    const QString jobFile = fixture->settingsPath(QStringLiteral("badge.gcode"));
-    {
-        QFile f(jobFile);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(job);
-    }
-    setFileDialogHandler([&](const FileDialogRequest &, int &) { return QStringList{jobFile}; });
-    setTargetFilenameHook([](TargetFilenameRequest &r) {
-        r.name = "BADGE";
-        return true;
-    });
+    const QString jobFile = pickJobFile(job);
+    ASSERT_FALSE(jobFile.isEmpty());
     const qsizetype from = card.commands().size();
     QObject guard;
     bool inUse = false;

@@ -854,6 +854,28 @@ TEST(JczJob, AJobStartRacingALinkFailureNeverUsesAClosedLink)
     }
 }
 
+namespace {
+
+// The list a 10 mm square about the field centre gives on a board set up
+// from the device's file; empty when the job did not run.
+Seq squareFromDevice(LaserDevice &device)
+{
+    JobRig rig;
+    rig.owner.setDevice(&device);
+    rig.owner.loadDeviceSettings();
+    rig.thread->request = JT::kNoRequest;
+    rig.thread->requestDone = true;
+    Plan plan;
+    plan.path(plan.layer(500.0f, 50.0f), {{45, 45}, {55, 45}, {55, 55}, {45, 55}}, true);
+    const bool ran = rig.run(plan);
+    const Seq list = ran ? rig.list() : Seq();
+    rig.owner.setDevice(nullptr);
+    EXPECT_TRUE(ran);
+    return list;
+}
+
+} // namespace
+
 // A device file's galvo settings past the galvo dialog, as the board gets
 // them. Before, "MaxSpeed" 0 made every mark speed word 0 with the laser on,
 // "Galvo_2_Scale" 0 put every mark of a square on one Y word, a polygon
@@ -872,15 +894,7 @@ TEST(JczJob, GalvoSettingsPastTheDialogReachTheBoardHeld)
                                              {QStringLiteral("Default_Polygon_TC"), -100},
                                              {QStringLiteral("Default_MinJumpDelay"), -500},
                                              {QStringLiteral("Default_MaxJumpDelay"), -500}}}});
-    JobRig rig;
-    rig.owner.setDevice(&device);
-    rig.owner.loadDeviceSettings();
-    rig.thread->request = JT::kNoRequest;
-    rig.thread->requestDone = true;
-    Plan plan;
-    plan.path(plan.layer(500.0f, 50.0f), {{45, 45}, {55, 45}, {55, 55}, {45, 55}}, true);
-    ASSERT_TRUE(rig.run(plan));
-    const Seq list = rig.list();
+    const Seq list = squareFromDevice(device);
     // 100 mm/s at 65535 / 100 x 1.278 / 1000 units per mm/s: 83.75.
     for (const JczCmd &c : only(list, {0x800C}))
         EXPECT_EQ(c.p[0], 84);
@@ -892,7 +906,6 @@ TEST(JczJob, GalvoSettingsPastTheDialogReachTheBoardHeld)
     for (const JczCmd &c : only(list, {0x8005}))
         ys.insert(c.p[1]);
     EXPECT_EQ(ys.size(), 2u) << "the square keeps its height";
-    rig.owner.setDevice(nullptr);
 }
 
 // An axis sign from a device file is -1 or +1. Before, "Galvo_2_Sign" 0
@@ -909,23 +922,14 @@ TEST(JczJob, AnAxisSignBetweenTheTwoFromADeviceFileKeepsTheSquare)
                                     {QStringLiteral("Height"), 100},
                                     {QStringLiteral("Settings"), QJsonObject{{QStringLiteral("Galvo_1_Sign"), 0.0},
                                                                              {QStringLiteral("Galvo_2_Sign"), sign}}}});
-        JobRig rig;
-        rig.owner.setDevice(&device);
-        rig.owner.loadDeviceSettings();
-        rig.thread->request = JT::kNoRequest;
-        rig.thread->requestDone = true;
-        Plan plan;
-        plan.path(plan.layer(500.0f, 50.0f), {{45, 45}, {55, 45}, {55, 55}, {45, 55}}, true);
-        ASSERT_TRUE(rig.run(plan));
         std::set<uint16_t> xs, ys;
-        for (const JczCmd &c : only(rig.list(), {0x8005})) {
+        for (const JczCmd &c : only(squareFromDevice(device), {0x8005})) {
             xs.insert(c.p[0]);
             ys.insert(c.p[1]);
         }
         // 5 mm either side of the centre at 655.35 units per mm.
         EXPECT_EQ(xs, (std::set<uint16_t>{boardWord(-5), boardWord(5)}));
         EXPECT_EQ(ys, (std::set<uint16_t>{boardWord(-5), boardWord(5)}));
-        rig.owner.setDevice(nullptr);
     }
 }
 
