@@ -33,6 +33,9 @@ export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVT_SANITIZE=ON >/dev/null
 cmake --build build-asan -j "$jobs"
 step_done "sanitizer build"
+# The leak checker misreads the dynamic TLS of libraries loaded at run time
+# (Qt's image plugins) and stops the process; the heap is still checked.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}intercept_tls_get_addr=0"
 ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600
 step_done "sanitizer tests"
 # Untrusted files through every importer, in the one fuzz tree.

@@ -684,14 +684,17 @@ TEST_F(DevicesDialogTest, AnImportOfADamagedOrWrongFileSaysWhyNothingCameIn)
 
 // A galvo profile's settings past the galvo dialog are named at Import with
 // the device's own: before, only the device keys were, and a scale of 0 or
-// an axis sign of 0 (every mark on one line) came in without a word.
+// an axis sign of 0 (every mark on one line) came in without a word. A GRBL
+// profile has no galvo keys: the same values name nothing.
 TEST_F(DevicesDialogTest, AnImportNamesTheGalvoSettingsItHolds)
 {
     QTemporaryDir files;
     const QString path = files.path() + "/marker.vtdev";
-    for (const char *type : {"JCZFiber", "TVKFiber"}) {
+    for (const char *type : {"JCZFiber", "TVKFiber", "GRBL"}) {
         SCOPED_TRACE(type);
-        LaserDevice *profile = makeDevice(QLatin1String(type), QLatin1String(type) + QStringLiteral(" marker"));
+        const bool galvo = QLatin1String(type) != QLatin1String("GRBL");
+        const QString name = QLatin1String(type) + QStringLiteral(" marker");
+        LaserDevice *profile = makeDevice(QLatin1String(type), name);
         profile->width = profile->height = 110;
         profile->settings.insert(QStringLiteral("Galvo_2_Scale"), 0);
         profile->settings.insert(QStringLiteral("Galvo_1_Sign"), 0);
@@ -701,32 +704,19 @@ TEST_F(DevicesDialogTest, AnImportNamesTheGalvoSettingsItHolds)
         Alerts alerts;
         FilePick pick(path);
         click(dialog.pbImport);
+        ASSERT_EQ(names(prefs.devices).last(), name);
+        if (!galvo) {
+            EXPECT_TRUE(alerts.seen.isEmpty());
+            continue;
+        }
         ASSERT_EQ(alerts.seen.size(), 1);
         EXPECT_EQ(alerts.seen[0].title, "Device Profile Values Held");
         const QStringList lines = alerts.seen[0].text.split(QLatin1Char('\n'));
         EXPECT_TRUE(lines.contains("Galvo_2_Scale 0 is outside 0.01 to 1.99: it is 0.01")) << alerts.seen[0].text.toStdString();
         EXPECT_TRUE(lines.contains("Galvo_1_Sign 0 is neither -1 nor 1: it is 1")) << alerts.seen[0].text.toStdString();
         // What the device keeps is what the file said; the protocol holds it on reading.
-        ASSERT_FALSE(prefs.devices.items().isEmpty());
         EXPECT_EQ(prefs.devices.items().last()->settings.value(QStringLiteral("Galvo_2_Scale")).toDouble(), 0.0);
     }
-}
-
-// A GRBL profile has no galvo keys: the same values name nothing.
-TEST_F(DevicesDialogTest, AnImportOfALaserProfileNamesNoGalvoKey)
-{
-    QTemporaryDir files;
-    const QString path = files.path() + "/laser.vtdev";
-    LaserDevice *profile = makeDevice(QStringLiteral("GRBL"), QStringLiteral("Laser"));
-    profile->settings.insert(QStringLiteral("Galvo_2_Scale"), 0);
-    ASSERT_TRUE(writeProfileFile(profile, path));
-    DevicesDialog dialog;
-    dialog.show();
-    Alerts alerts;
-    FilePick pick(path);
-    click(dialog.pbImport);
-    EXPECT_TRUE(alerts.seen.isEmpty());
-    EXPECT_EQ(names(prefs.devices).last(), "Laser");
 }
 
 TEST_F(DevicesDialogTest, F1OpensTheTopicAndImportPreferencesShowsOnlyWithoutKnownDevices)
