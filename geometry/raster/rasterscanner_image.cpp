@@ -59,14 +59,17 @@ void greyRuns(const uchar *line, int width, float pitch, float half, float power
 }
 
 // The scan raster: columns x rows with the picture painted through t on the
-// background; null (logged) when it would reach 2^29 pixels, or when empty.
+// background; null when empty, or (logged, and image kept in refused with
+// its size) when it would reach 2^29 pixels.
 QImage paintCanvas(const QImage &picture, int columns, int rows, const QTransform &t, QRgb background,
-                   bool smooth)
+                   bool smooth, Shape *image, QHash<Shape *, QSize> &refused)
 {
     const qint64 pixels = qint64(columns) * qint64(rows);
     if (columns < 0 || rows < 0 || pixels >= kMaxRasterPixels) {
         if (debugLogFlag)
             qDebug() << "Rotated image exceeds allocation maximum:" << pixels << rows << columns;
+        if (pixels >= kMaxRasterPixels)
+            refused.insert(image, QSize(columns, rows));
         return QImage();
     }
     if (columns == 0 || rows == 0)
@@ -219,12 +222,10 @@ void RasterScanner::addBitmapRows(BitmapShape *image)
                      .convertToFormat(QImage::Format_ARGB32);
     } else {
         canvas = paintCanvas(picture, columns, pixelRows, t,
-                             layer->negative ? qRgba(0, 0, 0, 255) : qRgba(255, 255, 255, 255), !pass);
-        if (canvas.isNull()) {
-            if (qint64(columns) * qint64(pixelRows) >= kMaxRasterPixels)
-                refusedImages.insert(image, QSize(columns, pixelRows));
+                             layer->negative ? qRgba(0, 0, 0, 255) : qRgba(255, 255, 255, 255), !pass, image,
+                             refusedImages);
+        if (canvas.isNull())
             return;
-        }
     }
 
     DitherTables tables;
@@ -316,12 +317,10 @@ void RasterScanner::addGrayscaleRows(BitmapShape *image)
     // picture are still transparent below and never burn (an opaque
     // background would burn them at the lowest power).
     const QImage canvas = paintCanvas(picture, columns, pixelRows, t,
-                                      layer->negative ? qRgba(0, 0, 0, 0) : qRgba(255, 255, 255, 0), !pass);
-    if (canvas.isNull()) {
-        if (qint64(columns) * qint64(pixelRows) >= kMaxRasterPixels)
-            refusedImages.insert(image, QSize(columns, pixelRows));
+                                      layer->negative ? qRgba(0, 0, 0, 0) : qRgba(255, 255, 255, 0), !pass, image,
+                                      refusedImages);
+    if (canvas.isNull())
         return;
-    }
     QImage grey = canvas.convertToFormat(QImage::Format_Grayscale8);
     if (layer->negative)
         grey.invertPixels();

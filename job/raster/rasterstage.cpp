@@ -208,6 +208,27 @@ void reportNoOutput(Shape *item, const CutSetting *layer)
     jobCritical(QCoreApplication::translate("CutBuilder", "Out of memory error"), text);
 }
 
+namespace {
+
+// What both "Image too large" boxes name: the picture's file (empty when it
+// has none), its layer, its size in pixels and the interval with its DPI.
+struct TooLargeWords
+{
+    QString file, layer, size, interval, dpi;
+};
+
+TooLargeWords tooLargeWords(const Shape *item, const CutSetting *layer, qint64 columns, qint64 rows,
+                            float mmPerDot)
+{
+    const auto *image = item && item->type() == ShapeType::Bitmap ? static_cast<const BitmapShape *>(item)
+                                                                  : nullptr;
+    return {image ? image->sourceFile : QString(), layer ? layer->name : QString(),
+            QStringLiteral("%1 x %2").arg(columns).arg(rows), QString::number(double(mmPerDot), 'g', 4),
+            QString::number(mmPerDot > 0.0f ? 25.4 / double(mmPerDot) : 0.0, 'f', 0)};
+}
+
+} // namespace
+
 void reportNoOutput(const RasterScanner &scanner, Shape *item, const CutSetting *layer)
 {
     if (scanner.refusedImages.isEmpty()) {
@@ -215,54 +236,45 @@ void reportNoOutput(const RasterScanner &scanner, Shape *item, const CutSetting 
         return;
     }
     const auto refused = scanner.refusedImages.constBegin();
-    const auto *image = static_cast<const BitmapShape *>(refused.key());
-    const CutSetting *imageLayer = image->layer ? image->layer : layer;
-    const QString layerName = imageLayer ? imageLayer->name : QString();
-    const QString size = QStringLiteral("%1 x %2").arg(refused.value().width()).arg(refused.value().height());
-    const float mmPerDot = scanner.interval;
-    const QString interval = QString::number(double(mmPerDot), 'g', 4);
-    const QString dpi = QString::number(mmPerDot > 0.0f ? 25.4 / double(mmPerDot) : 0.0, 'f', 0);
+    const Shape *image = refused.key();
+    const TooLargeWords w = tooLargeWords(image, image->layer ? image->layer : layer, refused.value().width(),
+                                          refused.value().height(), scanner.interval);
     const QString limit = QString::number(RasterScanner::kMaxRasterPixels);
     QString text;
-    if (!image->sourceFile.isEmpty())
+    if (!w.file.isEmpty())
         text = QCoreApplication::translate("CutBuilder",
                                            "The image '%1' on layer '%2' would be %3 pixels at an interval of "
                                            "%4 mm (%5 DPI); an image can be engraved at fewer than %6 pixels "
                                            "in all.\nChoose a larger interval or make the image smaller.")
-                   .arg(image->sourceFile, layerName, size, interval, dpi, limit);
+                   .arg(w.file, w.layer, w.size, w.interval, w.dpi, limit);
     else
         text = QCoreApplication::translate("CutBuilder",
                                            "An image on layer '%1' would be %2 pixels at an interval of %3 mm "
                                            "(%4 DPI); an image can be engraved at fewer than %5 pixels in "
                                            "all.\nChoose a larger interval or make the image smaller.")
-                   .arg(layerName, size, interval, dpi, limit);
+                   .arg(w.layer, w.size, w.interval, w.dpi, limit);
     jobCritical(QCoreApplication::translate("CutBuilder", "Image too large"), text);
 }
 
 void reportTooLarge(Shape *item, const CutSetting *layer, double columns, double rows, float mmPerDot,
                     int maxPixels)
 {
-    const QString layerName = layer ? layer->name : QString();
-    const auto *image = item && item->type() == ShapeType::Bitmap
-                            ? static_cast<const BitmapShape *>(item)
-                            : nullptr;
-    const QString size = QStringLiteral("%1 x %2").arg(qint64(std::ceil(columns))).arg(qint64(std::ceil(rows)));
-    const QString interval = QString::number(double(mmPerDot), 'g', 4);
-    const QString dpi = QString::number(mmPerDot > 0.0f ? 25.4 / double(mmPerDot) : 0.0, 'f', 0);
+    const TooLargeWords w =
+        tooLargeWords(item, layer, qint64(std::ceil(columns)), qint64(std::ceil(rows)), mmPerDot);
     QString text;
-    if (image && !image->sourceFile.isEmpty())
+    if (!w.file.isEmpty())
         text = QCoreApplication::translate("CutBuilder",
                                            "The image '%1' on layer '%2' would be %3 pixels at an interval of "
                                            "%4 mm (%5 DPI); an image can be engraved at no more than %6 pixels "
                                            "a side.\nChoose a larger interval or make the image smaller.")
-                   .arg(image->sourceFile, layerName, size, interval, dpi)
+                   .arg(w.file, w.layer, w.size, w.interval, w.dpi)
                    .arg(maxPixels);
     else
         text = QCoreApplication::translate("CutBuilder",
                                            "An image on layer '%1' would be %2 pixels at an interval of %3 mm "
                                            "(%4 DPI); an image can be engraved at no more than %5 pixels a "
                                            "side.\nChoose a larger interval or make the image smaller.")
-                   .arg(layerName, size, interval, dpi)
+                   .arg(w.layer, w.size, w.interval, w.dpi)
                    .arg(maxPixels);
     jobCritical(QCoreApplication::translate("CutBuilder", "Image too large"), text);
 }
