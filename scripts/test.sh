@@ -12,7 +12,8 @@ step_start=$start
 step_done() {
   local now
   now=$(date +%s)
-  echo "step: $1 took $(( now - step_start )) s"
+  # Free disk too: both build trees and the compiler cache share it.
+  echo "step: $1 took $(( now - step_start )) s, $(df -h --output=avail . | tail -1 | tr -d ' ') free"
   step_start=$now
 }
 bash scripts/install-deps.sh
@@ -30,7 +31,7 @@ step_done tests
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 # Without these, ccache refuses every compile that uses a precompiled header.
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVT_SANITIZE=ON >/dev/null
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVT_SANITIZE=ON -DVT_BENCH=OFF >/dev/null
 cmake --build build-asan -j "$jobs"
 step_done "sanitizer build"
 # The leak checker misreads the dynamic TLS of libraries loaded at run time
