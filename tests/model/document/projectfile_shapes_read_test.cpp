@@ -348,7 +348,7 @@ TEST_F(ShapeReadTest, LoadedPowersAreHeldToTheirRangesAndTheLayerNamedOnce)
         EXPECT_TRUE(again.loadWarnings.isEmpty()) << again.loadWarnings.join('\n').toStdString();
         EXPECT_EQ(appState().defaultVectorCuts.at(2)->subLayer(0).maxPower, c.power);
         auto *back = only<EllipseShape>(again, ShapeType::Ellipse);
-        ASSERT_NE(back, nullptr);
+        ASSERT_NE(back, nullptr) << saved.toStdString();
         EXPECT_EQ(back->powerScale, c.scale);
     }
 }

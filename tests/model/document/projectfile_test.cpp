@@ -67,6 +67,7 @@ protected:
     void SetUp() override
     {
         LayerListsFixture::SetUp();
+        savedHooks = ProjectDocument::shapeFileHooks;
         appState().prefs = &prefs;
         variableText().reset();
     }
@@ -75,10 +76,12 @@ protected:
         appState().prefs = nullptr;
         appState().protocol = nullptr;
         appState().device = nullptr;
-        ProjectDocument::shapeFileHooks = {};
+        // The program's own readers and writers, for the tests that follow.
+        ProjectDocument::shapeFileHooks = savedHooks;
         variableText().reset();
         LayerListsFixture::TearDown();
     }
+    decltype(ProjectDocument::shapeFileHooks) savedHooks;
 
     static QByteArray saveText(ProjectDocument &doc, uint32_t format = 1)
     {
