@@ -226,7 +226,10 @@ protected:
         firstLayer.setPaletteEntry(nullptr);
         secondLayer.setPaletteEntry(nullptr);
         DeviceWindowTest::TearDown();
-        // The row of Enable Debug Log switched the program-wide flag.
+        // The row of Enable Debug Log opened the log in this test's home:
+        // closed, a later test's row opens its own.
+        if (!debugLogWas)
+            enableDebugLog(false);
         debugLogFlag = debugLogWas;
         setFileDialogHandler({});
         setDesktopUrlOpener({});
@@ -699,6 +702,8 @@ TEST_P(MainWindowActionTableInTool, NoCommandLeavesAStepOnThePreviewCopies)
             const bool dragStands = (r + (tool.id == ToolWarp ? 0 : 1)) % 2 == 0;
             {
                 // A row before may have switched the debug log on.
+                if (!debugLogWas)
+                    enableDebugLog(false);
                 debugLogFlag = debugLogWas;
                 SCOPED_TRACE(std::string(tool.name) + (dragStands ? ", drag" : ", drag undone") + ", " +
                              row.name.toStdString());

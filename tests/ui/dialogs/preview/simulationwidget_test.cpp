@@ -550,6 +550,8 @@ protected:
         view.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
         zoom = std::make_unique<GraphicsViewZoom>(&view);
+        // No key held, whatever modifier state an earlier test left behind.
+        setKeyboardModifiersReader([] { return Qt::KeyboardModifiers(Qt::NoModifier); });
     }
     void TearDown() override { setKeyboardModifiersReader({}); }
     void moveTo(const QPoint &at)
