@@ -73,7 +73,9 @@ int crashInChild(void (*fn)())
         setUndoNamesProvider(fakeUndoNames);
         setSupportDataText(QStringLiteral("U1VQUE9SVA=="));
         installCrashHandler();
-        fn();
+        // Nothing may leave the child into the test runner, which would catch
+        // an exception and run the remaining tests here beside the parent's.
+        [](void (*f)()) noexcept { f(); }(fn);
         _exit(0);
     }
     int status = 0;
