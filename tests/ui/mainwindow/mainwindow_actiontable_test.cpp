@@ -226,11 +226,7 @@ protected:
         firstLayer.setPaletteEntry(nullptr);
         secondLayer.setPaletteEntry(nullptr);
         DeviceWindowTest::TearDown();
-        // The row of Enable Debug Log opened the log in this test's home:
-        // closed, a later test's row opens its own.
-        if (!debugLogWas)
-            enableDebugLog(false);
-        debugLogFlag = debugLogWas;
+        putBackDebugLog();
         setFileDialogHandler({});
         setDesktopUrlOpener({});
         setInstanceStarter({});
@@ -400,6 +396,14 @@ protected:
     QStringList urls, programs, fileDialogs;
     void (*exitBefore)(int) = nullptr;
     bool debugLogWas = false;
+    // The row of Enable Debug Log opens the log in this test's home: closed,
+    // a later row or test opens its own there.
+    void putBackDebugLog()
+    {
+        if (!debugLogWas)
+            enableDebugLog(false);
+        debugLogFlag = debugLogWas;
+    }
     CapabilityDeviceType type;
     LaserDevice *device = nullptr;
     CutSetting firstLayer, secondLayer;
@@ -702,9 +706,7 @@ TEST_P(MainWindowActionTableInTool, NoCommandLeavesAStepOnThePreviewCopies)
             const bool dragStands = (r + (tool.id == ToolWarp ? 0 : 1)) % 2 == 0;
             {
                 // A row before may have switched the debug log on.
-                if (!debugLogWas)
-                    enableDebugLog(false);
-                debugLogFlag = debugLogWas;
+                putBackDebugLog();
                 SCOPED_TRACE(std::string(tool.name) + (dragStands ? ", drag" : ", drag undone") + ", " +
                              row.name.toStdString());
                 freshDesign();
