@@ -7,7 +7,7 @@ set -euo pipefail
 
 packages=(
   # toolchain
-  build-essential cmake ninja-build ccache pkg-config git binutils
+  build-essential cmake ninja-build ccache pkg-config git binutils lld
   # Qt 6 (the image-formats plug-ins read TIFF, which carries PDF fax images)
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-qpa-plugins
   qt6-image-formats-plugins
