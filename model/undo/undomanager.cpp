@@ -3,6 +3,7 @@
 
 #include "model/undo/undomanager.h"
 
+#include "app/core/appstate.h"
 #include "app/core/laserevent.h"
 
 #include <QCoreApplication>
@@ -35,9 +36,26 @@ void announceUndoRedo()
     LaserEvent::send(UndoPerformed);
 }
 
+// The owners of standing shapes record them before this step acts, and
+// the cut order is taken after that.
+LayerOrder orderAfterSettling()
+{
+    if (UndoManager *manager = appState().undoManager)
+        manager->settleBeforeStep();
+    return currentLayerOrder();
+}
+
 } // namespace
 
-UndoNode::UndoNode() : layersBefore(currentLayerOrder()) {}
+PendingShapeOwner::~PendingShapeOwner() = default;
+
+void PendingShapeOwner::prepareHistoryMove(const UndoNode *entry, bool undo)
+{
+    Q_UNUSED(entry);
+    Q_UNUSED(undo);
+}
+
+UndoNode::UndoNode() : layersBefore(orderAfterSettling()) {}
 
 UndoNode::~UndoNode() = default;
 
@@ -248,12 +266,107 @@ int UndoManager::dropAllById(int mergeId)
     return dropped;
 }
 
+// The Undo and Redo actions follow what the owners allow.
+void UndoManager::addPendingOwner(PendingShapeOwner *owner)
+{
+    if (!owner || m_pending.contains(owner))
+        return;
+    m_pending.append(owner);
+    LaserEvent::send(UndoStackChanged);
+}
+
+void UndoManager::removePendingOwner(PendingShapeOwner *owner)
+{
+    if (m_pending.removeAll(owner) > 0)
+        LaserEvent::send(UndoStackChanged);
+}
+
+bool UndoManager::hasPendingOwner(const PendingShapeOwner *owner) const
+{
+    return m_pending.contains(const_cast<PendingShapeOwner *>(owner));
+}
+
+void UndoManager::settleBeforeStep()
+{
+    if (m_ownSteps > 0 || m_pending.isEmpty())
+        return;
+    const OwnSteps own(this);
+    // Newest first: a later owner may stand on an earlier one's shapes.
+    const QList<PendingShapeOwner *> owners = m_pending;
+    for (qsizetype i = owners.size() - 1; i >= 0; --i) {
+        if (m_pending.contains(owners.at(i)))
+            owners.at(i)->recordStanding();
+    }
+}
+
+bool UndoManager::moveRefused(const MinList &list, bool undo) const
+{
+    if (m_ownSteps > 0 || !list.head)
+        return false;
+    for (const PendingShapeOwner *owner : m_pending) {
+        if (!owner->allowsHistoryMove(node(list.head), undo))
+            return true;
+    }
+    return false;
+}
+
+bool UndoManager::prepareMove(const MinList &list, bool undo)
+{
+    if (m_ownSteps > 0 || m_pending.isEmpty())
+        return true;
+    if (moveRefused(list, undo))
+        return false;
+    const OwnSteps own(this);
+    const QList<PendingShapeOwner *> owners = m_pending;
+    for (qsizetype i = owners.size() - 1; i >= 0 && list.head; --i) {
+        if (m_pending.contains(owners.at(i)))
+            owners.at(i)->prepareHistoryMove(node(list.head), undo);
+    }
+    return true;
+}
+
+bool UndoManager::stepsRefused() const
+{
+    for (const PendingShapeOwner *owner : m_pending) {
+        if (owner->refusesOtherSteps())
+            return true;
+    }
+    return false;
+}
+
+bool UndoManager::undoRefused() const
+{
+    return moveRefused(undoList, true);
+}
+
+bool UndoManager::redoRefused() const
+{
+    return moveRefused(redoList, false);
+}
+
+UndoManager::OwnSteps::OwnSteps(UndoManager *manager) : m_manager(manager)
+{
+    if (m_manager)
+        ++m_manager->m_ownSteps;
+}
+
+UndoManager::OwnSteps::~OwnSteps()
+{
+    if (m_manager)
+        --m_manager->m_ownSteps;
+}
+
 void UndoManager::undo()
 {
-    if (!undoList.head)
+    // An owner may record its own step first, which then is the one undone.
+    if (!undoList.head || !prepareMove(undoList, true) || !undoList.head)
         return;
     UndoNode *entry = node(undoList.remove(undoList.head));
-    entry->undo();
+    {
+        // Commands an entry makes while it is undone are part of it.
+        const OwnSteps own(this);
+        entry->undo();
+    }
     if (restoreLayerOrder(entry->layersBefore))
         LaserEvent::send(LayersChanged);
     redoList.insertAfter(nullptr, entry);
@@ -262,10 +375,13 @@ void UndoManager::undo()
 
 void UndoManager::redo()
 {
-    if (!redoList.head)
+    if (!redoList.head || !prepareMove(redoList, false) || !redoList.head)
         return;
     UndoNode *entry = node(redoList.remove(redoList.head));
-    entry->redo();
+    {
+        const OwnSteps own(this);
+        entry->redo();
+    }
     if (restoreLayerOrder(entry->layersAfter))
         LaserEvent::send(LayersChanged);
     undoList.insertAfter(nullptr, entry);

@@ -6,6 +6,7 @@
 #include "app/core/minlist.h"
 #include "model/undo/layerorder.h"
 
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
@@ -69,6 +70,34 @@ public:
     MinList children;
 };
 
+// Someone whose shapes stand in the document without a step of their own
+// while they work on them: a tool's reshaped preview copies, a text still
+// being typed, a modeless window's preview or live edit. The owner is
+// listed with the manager while they stand. Every command passes
+// UndoNode's constructor before its own edit, and every Undo and Redo
+// passes the manager: both settle the owners first, so that no step holds
+// a shape that may still leave without one, none lands below the owner's
+// step, and no history move takes away what an owner still holds.
+class PendingShapeOwner
+{
+public:
+    virtual ~PendingShapeOwner();
+    // Another step is about to act on shapes it has chosen already: record
+    // what stands as the owner's own step, changing nothing that step may
+    // hold (no shape leaves the document, the selection stays), and leave
+    // the list unless something still stands.
+    virtual void recordStanding() = 0;
+    // Whether Undo (undo true) or Redo of `entry` may run now.
+    virtual bool allowsHistoryMove(const UndoNode *entry, bool undo) const = 0;
+    // The move is allowed and about to run: record or take out what must
+    // not be moved under.
+    virtual void prepareHistoryMove(const UndoNode *entry, bool undo);
+    // The early answer that greys controls: while true, the commands that
+    // ask first do nothing (one that does not ask still finds what stood
+    // recorded).
+    virtual bool refusesOtherSteps() const { return false; }
+};
+
 // The one history keeper (a member of AppState). GUI thread only.
 class UndoManager
 {
@@ -107,6 +136,33 @@ public:
     void clear();
     void clearRedo();
 
+    // The owners of shapes that stand without a step (see PendingShapeOwner).
+    // Adding one listed already changes nothing.
+    void addPendingOwner(PendingShapeOwner *owner);
+    void removePendingOwner(PendingShapeOwner *owner);
+    bool hasPendingOwner(const PendingShapeOwner *owner) const;
+    // Run by every command before its edit: each owner records what stands.
+    void settleBeforeStep();
+    // Undo (Redo) is refused by an owner now; the actions grey with it.
+    bool undoRefused() const;
+    bool redoRefused() const;
+    // An owner asks the commands to do nothing now (see refusesOtherSteps).
+    bool stepsRefused() const;
+
+    // While one lives, an owner makes, undoes or records its own commands:
+    // they pass without settling.
+    class OwnSteps
+    {
+    public:
+        explicit OwnSteps(UndoManager *manager);
+        ~OwnSteps();
+        OwnSteps(const OwnSteps &) = delete;
+        OwnSteps &operator=(const OwnSteps &) = delete;
+
+    private:
+        UndoManager *m_manager;
+    };
+
     // Heads are the newest entries; readers walk them through next.
     MinList undoList;
     MinList redoList;
@@ -117,9 +173,15 @@ public:
 
 private:
     MinList &targetList();
+    bool moveRefused(const MinList &list, bool undo) const;
+    // False when an owner refuses; else the owners have prepared.
+    bool prepareMove(const MinList &list, bool undo);
     // A step that reached the history: its cut order after it, refilled
     // layers kept in place.
     void finishStep(UndoNode *step);
+
+    QList<PendingShapeOwner *> m_pending;
+    int m_ownSteps = 0;
 };
 
 // Texts of the main window's Undo and Redo actions for the current history.

@@ -1,10 +1,14 @@
 #include "ui/canvas/editcommandgate.h"
 
+#include "app/core/appstate.h"
+#include "model/undo/undomanager.h"
 #include "ui/canvas/editwindow.h"
 #include "ui/canvas/uitool.h"
 
 bool editCommandsAllowed(const EditWindow *canvas)
 {
+    if (const UndoManager *undo = appState().undoManager; undo && undo->stepsRefused())
+        return false;
     UITool *tool = canvas ? canvas->tool.get() : nullptr;
     return !tool || (!tool->isBusy() && tool->allowsEditCommands());
 }

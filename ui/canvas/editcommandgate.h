@@ -1,9 +1,10 @@
 #pragma once
 
-// The one question every command on the design asks before it acts: not
-// while the canvas's tool is busy or refuses edit commands. The warp and
-// deform tools hold their preview copies as the selection, and a step
-// recorded on those would outlive them.
+// The early question every command on the design asks before it acts (it
+// greys the controls): not while the canvas's tool is busy or refuses edit
+// commands, nor while an owner of shapes standing without a step refuses
+// other steps (a modeless tool dialog's preview). The undo manager's door
+// decides for a command that does not ask.
 
 class EditWindow;
 

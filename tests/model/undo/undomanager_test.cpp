@@ -1,10 +1,13 @@
 #include "model/undo/undomanager.h"
 
+#include "app/core/appstate.h"
+
 #include "undotestkit.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -439,6 +442,133 @@ TEST_F(UndoManagerTest, ToolHooksGateTheUndoAndRedoCommands)
     triggerUndo(undo, nullptr);
     EXPECT_EQ(undo.undoName(), "other");
     EXPECT_EQ(deform.cancelled, 3);
+}
+
+// Shapes standing without a step, as a tool or a window holds them: the
+// owner records its own step (logged "standing") and leaves the list.
+class FakeOwner : public PendingShapeOwner
+{
+public:
+    FakeOwner(UndoManager &undo, UndoJournal &journal) : undo(undo), journal(journal) {}
+    void recordStanding() override
+    {
+        journal.log << QStringLiteral("record standing");
+        const UndoManager::OwnSteps own(&undo);
+        undo.push(new DummyCommand(journal, QStringLiteral("standing")));
+        if (leaves)
+            undo.removePendingOwner(this);
+    }
+    bool allowsHistoryMove(const UndoNode *entry, bool undoing) const override
+    {
+        journal.log << QStringLiteral("%1 %2?").arg(undoing ? "undo" : "redo", entry->name());
+        return allowsMoves;
+    }
+    void prepareHistoryMove(const UndoNode *, bool) override
+    {
+        journal.log << QStringLiteral("prepare");
+        if (recordsOnMove)
+            recordStanding();
+    }
+    bool refusesOtherSteps() const override { return refusesSteps; }
+
+    UndoManager &undo;
+    UndoJournal &journal;
+    bool leaves = true;
+    bool allowsMoves = true;
+    bool recordsOnMove = false;
+    bool refusesSteps = false;
+};
+
+// A command whose constructor performs its edit, as every command's does.
+class EditingCommand : public DummyCommand
+{
+public:
+    EditingCommand(UndoJournal &journal, const char *label) : DummyCommand(journal, QString::fromLatin1(label))
+    {
+        journal.log << QStringLiteral("edit ") + this->label;
+    }
+};
+
+// The history the commands reach is the program's, here this test's.
+struct ProgramHistory
+{
+    explicit ProgramHistory(UndoManager &undo) : was(std::exchange(appState().undoManager, &undo)) {}
+    ~ProgramHistory() { appState().undoManager = was; }
+    UndoManager *was;
+};
+
+TEST_F(UndoManagerTest, EveryCommandFindsWhatStandsRecordedBeforeItActs)
+{
+    const ProgramHistory program(undo);
+    FakeOwner owner(undo, journal);
+    undo.addPendingOwner(&owner);
+    EXPECT_TRUE(undo.hasPendingOwner(&owner));
+    undo.push(new EditingCommand(journal, "B"));
+    EXPECT_EQ(journal.take(), QStringList({"record standing", "edit B"}));
+    EXPECT_EQ(entryNames(undo.undoList), QStringList({"B", "standing"}));
+    EXPECT_FALSE(undo.hasPendingOwner(&owner));
+    undo.push(new EditingCommand(journal, "C"));
+    EXPECT_EQ(journal.take(), QStringList({"edit C"}));
+
+    // The owner's own commands pass; an owner with something still
+    // standing stays listed and is asked again: by a group's opening, and
+    // by the group's command, whose group then holds the owner's step first.
+    undo.addPendingOwner(&owner);
+    {
+        const UndoManager::OwnSteps own(&undo);
+        delete new EditingCommand(journal, "own");
+    }
+    EXPECT_EQ(journal.take(), QStringList({"edit own", "delete own"}));
+    owner.leaves = false;
+    undo.beginGroup();
+    EXPECT_EQ(journal.take(), QStringList({"record standing"}));
+    EXPECT_TRUE(undo.hasPendingOwner(&owner));
+    undo.push(new EditingCommand(journal, "D"));
+    undo.endGroup();
+    EXPECT_EQ(journal.take(), QStringList({"record standing", "edit D"}));
+    EXPECT_EQ(entryNames(undo.undoList), QStringList({"D", "standing", "C", "B", "standing"}));
+    EXPECT_EQ(entryNames(static_cast<UndoGroup *>(undo.undoList.head)->children), QStringList({"D", "standing"}));
+    undo.removePendingOwner(&owner);
+}
+
+TEST_F(UndoManagerTest, AnOwnerRefusesOrPreparesEveryUndoAndRedo)
+{
+    FakeOwner owner(undo, journal);
+    undo.push(cmd("A"));
+    undo.push(cmd("B"));
+    undo.undo();
+    journal.take();
+    takeEvents();
+    undo.addPendingOwner(&owner);
+    owner.allowsMoves = false;
+    owner.refusesSteps = true;
+    EXPECT_TRUE(undo.undoRefused());
+    EXPECT_TRUE(undo.redoRefused());
+    EXPECT_TRUE(undo.stepsRefused());
+    journal.take();
+    takeEvents();
+    undo.undo();
+    undo.redo();
+    EXPECT_EQ(journal.take(), QStringList({"undo A?", "redo B?"}));
+    EXPECT_TRUE(takeEvents().isEmpty());
+    EXPECT_EQ(undo.undoName(), "A");
+    EXPECT_EQ(undo.redoName(), "B");
+
+    // Allowed: the owner prepares first; one that records its own step
+    // then has that step taken back.
+    owner.allowsMoves = true;
+    owner.refusesSteps = false;
+    EXPECT_FALSE(undo.undoRefused());
+    EXPECT_FALSE(undo.stepsRefused());
+    journal.take();
+    undo.redo();
+    EXPECT_EQ(journal.take(), QStringList({"redo B?", "prepare", "redo B"}));
+    owner.recordsOnMove = true;
+    undo.undo();
+    EXPECT_EQ(journal.take(), QStringList({"undo B?", "prepare", "record standing", "undo standing"}));
+    EXPECT_EQ(undo.undoName(), "B");
+    EXPECT_FALSE(undo.hasPendingOwner(&owner));
+    EXPECT_EQ(undo.redoName(), "standing");
 }
 
 TEST_F(UndoManagerTest, ActionTextsFollowTheNewestEntries)
