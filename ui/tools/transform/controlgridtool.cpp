@@ -24,21 +24,29 @@
 #include <QPainter>
 
 #include <cmath>
+#include <utility>
 
 ControlGridTool::ControlGridTool(EditWindow *canvasWindow, int side, int mergeId)
     : UITool(canvasWindow), m_side(side), m_mergeId(mergeId)
 {
+    setupGrid();
+}
+
+void ControlGridTool::setupGrid()
+{
+    m_regrid = false;
+    homePoints.clear();
     bounds = boundsOfShapes(currentSelection());
     // Bounds without positive finite size would divide by zero in the
     // mapping: such a selection gets no points, so nothing can change.
     const bool usable = std::isfinite(bounds.width) && std::isfinite(bounds.height) && bounds.width > 0.0f
                         && bounds.height > 0.0f && !currentSelection().isEmpty();
-    if (!usable)
-        return;
-    for (int i = 0; i <= side; ++i)
-        for (int j = 0; j <= side; ++j)
-            homePoints.append(Point2(bounds.x + bounds.width * float(i) / float(side),
-                                     bounds.y + bounds.height * float(j) / float(side)));
+    if (usable) {
+        for (int i = 0; i <= m_side; ++i)
+            for (int j = 0; j <= m_side; ++j)
+                homePoints.append(Point2(bounds.x + bounds.width * float(i) / float(m_side),
+                                         bounds.y + bounds.height * float(j) / float(m_side)));
+    }
     points = pointsAtPress = homePoints;
 }
 
@@ -49,24 +57,60 @@ ControlGridTool::~ControlGridTool()
         delete preview;
         return;
     }
-    // Every point move goes, wherever it lies: none may outlive the tool.
+    // Only a point left away from its start changes the shapes: a click, or
+    // a drag taken back, leaves the originals as they were.
+    if (preview && points != homePoints) {
+        commitPreview();
+    } else {
+        if (preview)
+            discardPreview();
+        // Every point move goes, wherever it lies: none may outlive the tool.
+        undo->dropAllById(m_mergeId);
+        detachControlPointTool(undo->undoList, this);
+        detachControlPointTool(undo->redoList, this);
+    }
+    undo->removePendingOwner(this);
+}
+
+void ControlGridTool::commitPreview()
+{
+    UndoManager *undo = appState().undoManager;
+    const UndoManager::OwnSteps own(undo);
     undo->dropAllById(m_mergeId);
     detachControlPointTool(undo->undoList, this);
     detachControlPointTool(undo->redoList, this);
-    // Only a point left away from its start changes the shapes: a click, or
-    // a drag taken back, leaves the originals as they were.
-    if (preview && points != homePoints)
-        undo->push(preview);
-    else if (preview)
-        discardPreview();
-    preview = nullptr;
+    if (preview)
+        undo->push(std::exchange(preview, nullptr));
+    undo->removePendingOwner(this);
+}
+
+void ControlGridTool::recordStanding()
+{
+    commitPreview();
+    pressed = false;
+    grabbed = -1;
+    m_regrid = true;
+}
+
+bool ControlGridTool::allowsHistoryMove(const UndoNode *entry, bool) const
+{
+    return entry && entry->mergeId() == m_mergeId;
+}
+
+void ControlGridTool::shapesChanged()
+{
+    if (m_regrid && !pressed)
+        setupGrid();
 }
 
 void ControlGridTool::discardPreview()
 {
+    const UndoManager::OwnSteps own(appState().undoManager);
     preview->undo();
     delete preview;
     preview = nullptr;
+    if (UndoManager *undo = appState().undoManager)
+        undo->removePendingOwner(this);
 }
 
 bool ControlGridTool::allowsUndo()
@@ -141,6 +185,8 @@ void ControlGridTool::mouseMove(Point2 &point)
 
 void ControlGridTool::mousePress(Point2 &point)
 {
+    if (m_regrid)
+        setupGrid();
     pressPoint = currentPoint = point;
     dragStarted = false;
     grabbed = pick(point);
@@ -176,7 +222,9 @@ void ControlGridTool::refresh()
 
 void ControlGridTool::recordMove()
 {
-    appState().undoManager->push(pointCommand(pointsAtPress, points));
+    UndoManager *undo = appState().undoManager;
+    const UndoManager::OwnSteps own(undo);
+    undo->push(pointCommand(pointsAtPress, points));
 }
 
 void ControlGridTool::mouseRelease(Point2 &point)
@@ -219,6 +267,8 @@ void ControlGridTool::reshape(bool includeImages)
 {
     if (points.isEmpty())
         return;
+    UndoManager *undo = appState().undoManager;
+    const UndoManager::OwnSteps own(undo);
     if (preview)
         discardPreview();
     sourceShapes = currentSelection();
@@ -231,6 +281,9 @@ void ControlGridTool::reshape(bool includeImages)
     group->children.insertAfter(nullptr, new UndoChangeSelection(copies));
     group->children.insertAfter(nullptr, new UndoDeleteShapes(sourceShapes, false, true));
     preview = group;
+    // The copies stand without a step until the tool ends.
+    if (undo)
+        undo->addPendingOwner(this);
 }
 
 void ControlGridTool::drawOverlay(QPainter *painter, const QTransform &view)

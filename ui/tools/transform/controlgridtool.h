@@ -4,7 +4,9 @@
 // the selection (side + 1 per row and column), picked within 10 pixels and
 // dragged with snapping and the Shift/Alt mirror moves; every move is an
 // undo step only these tools undo; the reshaped copies stand in the drawing
-// as a preview group that becomes one step when the tool ends.
+// as a preview group that becomes one step when the tool ends, or when
+// another step is about to act on them (the tool then starts again over the
+// selection as it finds it).
 
 #include "model/undo/undolayercommands.h"
 #include "ui/canvas/uitool.h"
@@ -14,7 +16,7 @@
 class Shape;
 class UndoGroup;
 
-class ControlGridTool : public UITool, public ControlPointTool
+class ControlGridTool : public UITool, public ControlPointTool, public PendingShapeOwner
 {
 public:
     static constexpr float kPickPixels = 10.0f;
@@ -34,7 +36,13 @@ public:
     bool allowsUndo() override;
     bool allowsRedo() override;
     bool mouseDoubleClick(Point2 &point) override;
+    void shapesChanged() override;
     void drawOverlay(QPainter *painter, const QTransform &view) override;
+
+    // The preview becomes the step "Warp shapes" or "Deform shapes" below
+    // the coming one; only the tool's own point moves undo meanwhile.
+    void recordStanding() override;
+    bool allowsHistoryMove(const UndoNode *entry, bool undo) const override;
 
     void setControlPoints(const QList<Point2> &newPoints) override;
 
@@ -70,12 +78,19 @@ protected:
     virtual void drawLines(QPainter *painter, const QList<QPointF> &at) = 0;
 
 private:
+    // The points over the bounds of the selection, as at creation.
+    void setupGrid();
     void recordMove();
     // Takes the preview back and frees it.
     void discardPreview();
+    // The point moves leave the history and the preview becomes one step.
+    void commitPreview();
 
     int m_side;
     int m_mergeId;
+    // The preview was recorded while the tool stays: the points start again
+    // over the selection at the next look at it.
+    bool m_regrid = false;
 };
 
 // Tool 20: the selection mapped from its bounds onto the quadrilateral of
