@@ -33,6 +33,7 @@
 #include <QStringList>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -129,6 +130,8 @@ void TextTool::mouseRelease(Point2 &point)
         text->setTransform(placement);
         // Not an undo entry yet: only a text that ends up non-empty becomes one.
         document->addShape(text, true);
+        if (UndoManager *undo = appState().undoManager)
+            undo->addPendingOwner(this);
         caret = 0;
         LaserEvent::send(ShapesAddedOrRemoved);
     }
@@ -155,9 +158,26 @@ void TextTool::applyString(const QString &s)
     LaserEvent::send(RepaintCanvas);
 }
 
-bool TextTool::insertText(const QString &s)
+bool TextTool::textStillThere()
 {
     if (!text)
+        return false;
+    ProjectDocument *document = appState().document;
+    if (document && document->containsShape(text))
+        return true;
+    if (CanvasHost *host = hostOf(canvas)) {
+        host->setTextShape(nullptr, false);
+        host->setTextToolFlag(false);
+    }
+    textQuickPreview = false;
+    text = nullptr;
+    existing = false;
+    return false;
+}
+
+bool TextTool::insertText(const QString &s)
+{
+    if (!textStillThere())
         return false;
     QString edited = text->text;
     caret = std::clamp(caret, 0, int(edited.size()));
@@ -169,7 +189,7 @@ bool TextTool::insertText(const QString &s)
 
 bool TextTool::keyPress(QKeyEvent *event)
 {
-    if (!text)
+    if (!textStillThere())
         return false;
     const QString typed = event->text();
     if (!typed.isEmpty() && typed.at(0).isPrint())
@@ -238,25 +258,29 @@ void TextTool::finishText()
     if (!document || !document->containsShape(text)) {
         if (host)
             host->setTextShape(nullptr, false);
+        if (UndoManager *undo = appState().undoManager)
+            undo->removePendingOwner(this);
         existing = false;
         text = nullptr;
         return;
     }
     UndoManager *undo = appState().undoManager;
     if (text->text.trimmed().isEmpty()) {
-        if (host)
-            host->setTextShape(nullptr, false);
         if (existing) {
+            if (host)
+                host->setTextShape(nullptr, false);
             pushing = true;
             undo->push(new UndoDeleteShapes(QList<Shape *>{text}, false, true));
             pushing = false;
         } else {
-            document->removeShape(text, true);
-            delete text;
+            withdrawNewText();
         }
     } else {
-        text->invalidate();
+        // Typing laid it out quickly (unwelded): the edit ends with the whole
+        // layout, as Undo and Redo would give it.
+        refreshShape(text);
         if (!existing) {
+            const UndoManager::OwnSteps own(undo);
             pushing = true;
             document->removeShape(text, true);
             undo->beginGroup();
@@ -267,12 +291,58 @@ void TextTool::finishText()
             undo->endGroup();
             recordRecentFont(text->font);
             pushing = false;
+            undo->removePendingOwner(this);
         }
         if (host)
             host->setTextShape(text, true);
     }
     existing = false;
     text = nullptr;
+}
+
+void TextTool::withdrawNewText()
+{
+    if (UndoManager *undo = appState().undoManager)
+        undo->removePendingOwner(this);
+    if (!text || existing)
+        return;
+    if (CanvasHost *host = hostOf(canvas))
+        host->setTextShape(nullptr, false);
+    dropFromSelection({text});
+    if (ProjectDocument *document = appState().document; document && document->containsShape(text))
+        document->removeShape(text, true);
+    delete std::exchange(text, nullptr);
+    LaserEvent::send(ShapesAddedOrRemoved);
+}
+
+void TextTool::recordStanding()
+{
+    UndoManager *undo = appState().undoManager;
+    ProjectDocument *document = appState().document;
+    if (undo)
+        undo->removePendingOwner(this);
+    if (!undo || !text || existing || !document || !document->containsShape(text))
+        return;
+    const UndoManager::OwnSteps own(undo);
+    pushing = true;
+    text->invalidate();
+    document->removeShape(text, true);
+    undo->push(new UndoImportShape(text, QCoreApplication::translate("TextTool", "Create Text"), nullptr));
+    recordRecentFont(text->font);
+    pushing = false;
+    existing = true;
+    if (CanvasHost *host = hostOf(canvas))
+        host->setTextShape(text, true);
+}
+
+void TextTool::prepareHistoryMove(const UndoNode *, bool undo)
+{
+    if (!undo || !text || existing)
+        return;
+    if (text->text.trimmed().isEmpty())
+        withdrawNewText();
+    else
+        recordStanding();
 }
 
 bool TextTool::cancel()
