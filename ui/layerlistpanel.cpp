@@ -517,15 +517,13 @@ void LayerListPanel::checkLayerUseCounts()
 
 void LayerListPanel::recountLayerUse()
 {
-    if (!appState().document)
-        return;
-    tallyLayerUse();
-    forEachLayer([](CutSetting *c) { c->useCount = c->shapeTally; });
+    if (appState().document)
+        setLayerUse(true);
 }
 
 void LayerListPanel::resetLayerUseAndRebuild()
 {
-    forEachLayer([](CutSetting *c) { c->useCount = 0; });
+    setLayerUse(false);
     rebuildLayerTree();
 }
 

@@ -45,6 +45,23 @@ void tallyLayerUse()
         countLayerUse(doc->firstShape());
 }
 
+void setLayerUse(bool fromDocument)
+{
+    if (fromDocument)
+        tallyLayerUse();
+    else
+        forEachLayer([](CutSetting *c) { c->shapeTally = 0; });
+    for (LayerPaletteEntry *entry : std::as_const(appState().palette)) {
+        if (entry)
+            entry->useCount = 0;
+    }
+    forEachLayer([](CutSetting *c) {
+        c->useCount = c->shapeTally;
+        if (c->paletteEntry)
+            c->paletteEntry->useCount += c->useCount;
+    });
+}
+
 bool anyOutputLayerRotatesFill()
 {
     for (const CutSetting *c : std::as_const(appState().defaultVectorCuts)) {

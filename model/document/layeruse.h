@@ -28,6 +28,11 @@ QList<CutSetting *> usedLayers();
 // on it (0 for all without a document).
 void tallyLayerUse();
 
+// Every layer's use count, and every palette entry's, set to what the open
+// document's shapes give (fromDocument), else to 0: a document that goes
+// takes its shapes without releasing their layers one by one.
+void setLayerUse(bool fromDocument);
+
 // Adds the use of every shape of a shape list (from its first node, groups
 // walked, virtual arrays skipped) to its layer's shapeTally.
 void countLayerUse(Shape *first);
