@@ -644,6 +644,9 @@ void MainWindow::enableAlignmentChoices(bool bothTargets)
 MainWindow::~MainWindow()
 {
     AppState &state = appState();
+    // What holds shapes of the document lets go while the window still
+    // stands.
+    releaseDocumentHolders();
     // Nobody reaches the window or its canvas while they go, and no lower
     // floor calls into it.
     if (mainWindowObject() == this)
@@ -697,8 +700,7 @@ MainWindow::~MainWindow()
     delete ui;
 
     // 6.
-    delete state.document;
-    state.document = nullptr;
+    discardDocument();
     delete std::exchange(m_jobCompletedSound, nullptr);
     delete std::exchange(m_transferErrorSound, nullptr);
 

@@ -15,6 +15,7 @@
 #include "model/layers/cutsetting.h"
 #include "model/shapes/fontentry.h"
 #include "model/shapes/selection.h"
+#include "model/undo/undomanager.h"
 #include "ui/canvas/canvashost.h"
 #include "ui/commands/commandhost.h"
 #include "ui/docks/cutlibrary/cutlibraryhost.h"
@@ -59,6 +60,7 @@ class CheckForUpdatesDialog;
 class Core_Docs;
 class CutLibraryWidget;
 class GridArrayDialog;
+class RadialArrayDialog;
 class EditWindow;
 class LaserFilesWidget;
 class LayerListCommands;
@@ -109,7 +111,8 @@ class MainWindow : public QMainWindow,
                    public CommandHost,
                    public CanvasHost,
                    public GalvoWindowHost,
-                   public CutLibraryHost
+                   public CutLibraryHost,
+                   public PendingShapeOwner
 {
     Q_OBJECT
 public:
@@ -149,8 +152,14 @@ public:
     void loadProjectFile(const QString &path, bool remember, bool showNotes, bool noSwitchPrompt);
     QString lastRequestedFile() const { return m_lastRequested; }
     // Asks to save a modified project, then deletes it; false: cancelled
-    // (or the save failed) and nothing was closed.
+    // (or the save failed) and nothing was closed. Every window holding
+    // shapes of the project has let go before the question.
     bool closeProject() override;
+    // The first step wherever a document goes (Close, New, Open, a file
+    // handed over, a restore, the window's teardown): the modeless tool
+    // dialog ends as Cancel ends it and forgets its shapes, and the canvas's
+    // tool ends (its own step recorded).
+    void releaseDocumentHolders();
     // Releases the active protocol and its connection.
     void disconnectProtocol();
     // Makes the device's protocol and connection the active pair (the old
@@ -405,6 +414,18 @@ public:
     bool modelessDialogOpen() const override { return !modelessDialog.isNull(); }
     QDialog *openModelessDialog() const { return modelessDialog.data(); }
     MeasureToolDialog *measureDialog() const;
+    // The open tool dialog holds shapes of the design while it is open: its
+    // preview (Offset, Grid Array, Circular Array) or its live edit (Bar
+    // Code Properties, Edit Text, Resize Slots). The window then answers for
+    // it at the undo manager's door: the edit commands and Undo and Redo are
+    // refused, and a step that comes anyway finds a preview recorded first
+    // (as one step, the selection as it is) and its dialog closed.
+    static bool toolDialogHoldsShapes(const QDialog *dialog);
+    void recordStanding() override;
+    // Cancel takes back what stood; then the dialog forgets its shapes.
+    void releaseToolDialogShapes();
+    bool allowsHistoryMove(const UndoNode *, bool) const override { return false; }
+    bool refusesOtherSteps() const override { return true; }
 
     // ---- CanvasHost ----
     EditWindow *canvas() const { return m_canvas; }
@@ -1125,6 +1146,9 @@ private:
 public:
     // Replaces the document with a new empty one.
     void newProject() override;
+    // The one place the open document is deleted: its holders let go, the
+    // selection and the history (whose steps hold its shapes) go with it.
+    void discardDocument();
     // Save (false) or Save As (true); true when the file was written.
     bool saveProject(bool askForName);
     // Opens or imports every local file the URLs name, in order; the first
@@ -1448,7 +1472,10 @@ private:
     // Grid Array and Circular Array on a selection that touches a virtual
     // array open the array editor instead; true when they did.
     bool editsSelectedArray();
-    void finishGridArray(GridArrayDialog &dialog, bool accepted);
+    // With `arrangeResults` false the results are neither selected nor
+    // grouped, whatever the preferences say.
+    void finishGridArray(GridArrayDialog &dialog, bool accepted, bool arrangeResults = true);
+    void recordCircularArray(RadialArrayDialog &dialog, bool arrangeResults);
 
     // ---- status poll, galvo inputs and the local command channel ----
 public:

@@ -80,6 +80,13 @@ void EditTextDialog::setTextShape(TextShape *shape)
     txtOptions->updateControls();
 }
 
+void EditTextDialog::releaseShape()
+{
+    m_textShape = nullptr;
+    renderTimer->stop();
+    txtOptions->setTextShape(nullptr, false);
+}
+
 void EditTextDialog::setText(const QString &text)
 {
     if (m_textShape)

@@ -30,6 +30,9 @@ public:
     void loadShape(TextShape *shape) { setTextShape(shape); }
 
     TextShape *textShape() const { return m_textShape; }
+    // The dialog and its options bar let go of the shape: nothing writes
+    // into it any more.
+    void releaseShape();
     // Not deleted by the dialog: the main window's close handling owns it.
     TextShape *shapeBackup() const { return m_shapeBackup; }
     QString openingText() const { return m_openingText; }

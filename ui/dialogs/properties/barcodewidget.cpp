@@ -642,16 +642,7 @@ void BarCodeWidget::done(int result)
         showError(tr("The bar code has no content. Type the text it should hold."));
         return;
     }
-    if (m_shape) {
-        m_shape->content = m_loadedContent;
-        m_shape->invalidate();
-        m_shape->setVariableTextMode(m_loadedVariableMode);
-        m_shape->invalidate();
-        m_shape->variableOffset = m_loadedVariableOffset;
-        m_shape->invalidate();
-        m_shape->setSettings(m_loadedSettings);
-        m_shape->invalidate();
-    }
+    restoreLoadedValues();
     if (result == QDialog::Accepted) {
         if (AppPrefs *prefs = appState().prefs) {
             prefs->lastBarCodeEvalType = variableMode;
@@ -660,6 +651,26 @@ void BarCodeWidget::done(int result)
         }
     }
     QDialog::done(result);
+}
+
+void BarCodeWidget::restoreLoadedValues()
+{
+    if (!m_shape)
+        return;
+    m_shape->content = m_loadedContent;
+    m_shape->invalidate();
+    m_shape->setVariableTextMode(m_loadedVariableMode);
+    m_shape->invalidate();
+    m_shape->variableOffset = m_loadedVariableOffset;
+    m_shape->invalidate();
+    m_shape->setSettings(m_loadedSettings);
+    m_shape->invalidate();
+}
+
+BarCodeShape *BarCodeWidget::releaseShape()
+{
+    restoreLoadedValues();
+    return std::exchange(m_shape, nullptr);
 }
 
 bool BarCodeWidget::isModified() const

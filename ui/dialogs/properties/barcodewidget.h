@@ -38,6 +38,9 @@ public:
     bool isModified() const;
 
     BarCodeShape *shape() const { return m_shape; }
+    // The shape goes back to its loaded values and the dialog lets go of
+    // it: nothing writes into it any more. The current values stay.
+    BarCodeShape *releaseShape();
 
     // The current values, read by the caller after the dialog closed.
     QByteArray content;
@@ -51,6 +54,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void restoreLoadedValues();
     void buildForm();
     void fillTypeList();
     void on_cmbBarcodeType_currentIndexChanged(int index);

@@ -374,6 +374,23 @@ bool OffsetDialog::takeResults(const AppPrefs &prefs, QList<Shape *> &results)
     return true;
 }
 
+QList<Shape *> OffsetDialog::takeStanding()
+{
+    QList<Shape *> standing;
+    if (m_shown) {
+        for (std::unique_ptr<Shape> *s : {&m_shown->inward, &m_shown->outward}) {
+            if (*s && (s->get() == firstPreview || s->get() == secondPreview))
+                standing.append(s->release());
+        }
+        m_shown.reset();
+    }
+    firstPreview = secondPreview = nullptr;
+    m_work->cancel();
+    m_typing->stop();
+    setEnabled(false);
+    return standing;
+}
+
 void OffsetDialog::on_sbDistance_textChanged(const QString &)
 {
     // Every key changes the text: the preview waits for typing to pause.

@@ -46,6 +46,10 @@ public:
     // ask) pass to the caller, and true. False: the caller offsets itself.
     bool takeResults(const AppPrefs &prefs, QList<Shape *> &results);
 
+    // The preview shapes standing in the document, handed to the caller,
+    // who records them; the dialog then holds no shape.
+    QList<Shape *> takeStanding();
+
     // The choice the controls show now.
     OffsetChoice currentChoice() const;
     // A preview is still to come: typing not yet paused, or computing.

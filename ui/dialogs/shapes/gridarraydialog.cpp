@@ -688,6 +688,19 @@ void GridArrayDialog::deleteTempArray()
     delete array;
 }
 
+void GridArrayDialog::letGoOfShapes()
+{
+    settings.copies.clear();
+    settings.generatorSources.clear();
+    arrayShape = nullptr;
+    editedArray = nullptr;
+    m_standIn = nullptr;
+    m_originalSelection.clear();
+    currentSettings = &settings;
+    isEditing = true; // nothing new of its own is left to delete
+    setEnabled(false);
+}
+
 void GridArrayDialog::discardPreview()
 {
     clearPreview();

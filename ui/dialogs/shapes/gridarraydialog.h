@@ -44,6 +44,9 @@ public:
     // A new array only: its copies dropped, out of the document, deleted.
     void deleteTempArray();
     void discardPreview();
+    // Forgets every shape it holds (the arrays, the copies, the stand-in
+    // and the sources); what stood is someone else's now.
+    void letGoOfShapes();
 
     // The selection the dialog was opened for.
     const QList<Shape *> &originalSelection() const { return m_originalSelection; }

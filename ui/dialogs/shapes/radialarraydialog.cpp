@@ -361,6 +361,23 @@ void RadialArrayDialog::clearPreview()
     params.clearResults();
 }
 
+QList<Shape *> RadialArrayDialog::takeStanding()
+{
+    QList<Shape *> standing = std::exchange(params.results, {});
+    if (m_standIn)
+        standing.append(std::exchange(m_standIn, nullptr));
+    letGoOfShapes();
+    return standing;
+}
+
+void RadialArrayDialog::letGoOfShapes()
+{
+    params.results.clear();
+    params.shapes.clear();
+    m_standIn = nullptr;
+    setEnabled(false);
+}
+
 void RadialArrayDialog::accept()
 {
     const qint64 total = params.copyCount();

@@ -36,6 +36,12 @@ public:
     void loadFromSelection();
     void clearPreview();
     void updatePreview();
+    // What stands in the document for the preview (the copies, or the
+    // boxes standing in for them), handed to the caller, who records it;
+    // the dialog then holds no shape at all.
+    QList<Shape *> takeStanding();
+    // Forgets every shape it holds, the copies and the sources.
+    void letGoOfShapes();
 
     RadialArraySettings params;
     bool updating = false;

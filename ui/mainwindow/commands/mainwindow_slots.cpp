@@ -31,6 +31,9 @@ void MainWindow::modeless_closed(int result)
         return;
     if (debugLogFlag)
         qDebug() << "Modeless Closed " << result;
+    // The closing steps below are the dialog's own.
+    if (UndoManager *undo = appState().undoManager)
+        undo->removePendingOwner(this);
     for (QObject *child : children()) {
         if (auto *widget = qobject_cast<QWidget *>(child))
             widget->setEnabled(true);
@@ -40,6 +43,7 @@ void MainWindow::modeless_closed(int result)
     modelessDialog->deleteLater();
     modelessDialog = nullptr;
     modelessCallback = nullptr;
+    updateActionStates();
 }
 
 // There are no native messages on Linux.

@@ -105,6 +105,9 @@ void MainWindow::actionOffset_closed(int result)
     if (!beginToolDialogClose())
         return;
     auto *dialog = qobject_cast<OffsetDialog *>(modelessDialog.data());
+    // Cancel takes the preview out now, not when the dialog is deleted.
+    if (!result && dialog)
+        dialog->removePreview();
     if (result && dialog && appState().prefs) {
         dialog->saveSettings();
         // The finished preview is the offset of the stored settings: it is
@@ -172,7 +175,7 @@ void MainWindow::actionGrid_Array_closed(int result)
     startAutoSaveTimer();
 }
 
-void MainWindow::finishGridArray(GridArrayDialog &dialog, bool accepted)
+void MainWindow::finishGridArray(GridArrayDialog &dialog, bool accepted, bool arrangeResults)
 {
     UndoManager &undo = *appState().undoManager;
     const AppPrefs *prefs = appState().prefs;
@@ -180,6 +183,9 @@ void MainWindow::finishGridArray(GridArrayDialog &dialog, bool accepted)
     const bool editing = dialog.isEditing;
     const bool trivial = dialog.isVirtual && preview && dialog.currentSettings->numCols == 1
                          && dialog.currentSettings->numRows == 1;
+    // A dialog that let go of its shapes has nothing left to finish.
+    if (editing && !dialog.editedArray)
+        return;
 
     if (accepted && trivial && editing) {
         // One by one gives the sources back as free shapes.
@@ -244,8 +250,8 @@ void MainWindow::finishGridArray(GridArrayDialog &dialog, bool accepted)
         const QList<Shape *> made = dialog.settings.copies;
         dialog.settings.copies.clear();
         recordArrayCopies(undo, made, tr("Create Grid Array", "undo name for 'Create grid array'"),
-                          dialog.originalSelection(), prefs && prefs->gridArraySelectResults,
-                          prefs && prefs->gridArrayGroupResults);
+                          dialog.originalSelection(), arrangeResults && prefs && prefs->gridArraySelectResults,
+                          arrangeResults && prefs && prefs->gridArrayGroupResults);
     }
     dialog.settings.copies.clear();
     dialog.clearPreview();
@@ -269,23 +275,28 @@ void MainWindow::actionCircularArray_closed(int result)
     if (!beginToolDialogClose())
         return;
     auto *dialog = qobject_cast<RadialArrayDialog *>(modelessDialog.data());
-    if (result && dialog && !dialog->results().isEmpty()) {
-        UndoManager &undo = *appState().undoManager;
-        const AppPrefs *prefs = appState().prefs;
-        const QList<Shape *> copies = dialog->results();
-        dialog->results().clear();
-        const QString name = tr("Create Circular Array", "undo name for 'Create circular array'");
-        QList<Shape *> base = dialog->sources();
-        // The centre shape stays out of the result.
-        if (prefs && prefs->radialArrayUseLastAsCenter && !base.isEmpty())
-            base.removeLast();
-        undo.beginGroup();
-        undo.setGroupName(name);
-        recordArrayCopies(undo, copies, name, base, prefs && prefs->radialArraySelectResults,
-                          prefs && prefs->radialArrayGroupResults);
-        undo.endGroup();
-    }
+    if (result && dialog)
+        recordCircularArray(*dialog, true);
     startAutoSaveTimer();
+}
+
+void MainWindow::recordCircularArray(RadialArrayDialog &dialog, bool arrangeResults)
+{
+    QList<Shape *> base = dialog.sources();
+    const QList<Shape *> copies = dialog.takeStanding();
+    if (copies.isEmpty())
+        return;
+    UndoManager &undo = *appState().undoManager;
+    const AppPrefs *prefs = appState().prefs;
+    const QString name = tr("Create Circular Array", "undo name for 'Create circular array'");
+    // The centre shape stays out of the result.
+    if (prefs && prefs->radialArrayUseLastAsCenter && !base.isEmpty())
+        base.removeLast();
+    undo.beginGroup();
+    undo.setGroupName(name);
+    recordArrayCopies(undo, copies, name, base, arrangeResults && prefs && prefs->radialArraySelectResults,
+                      arrangeResults && prefs && prefs->radialArrayGroupResults);
+    undo.endGroup();
 }
 
 // ---- Resize Slots ----

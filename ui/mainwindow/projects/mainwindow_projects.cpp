@@ -24,6 +24,7 @@
 #include "platform/regularfile.h"
 #include "ui/alerts/alertbox.h"
 #include "ui/canvas/editwindow.h"
+#include "ui/canvas/uitool.h"
 #include "ui/dialogs/bundles/bundleimportdialog.h"
 #include "ui/dialogs/devicesdialog.h"
 #include "ui/dialogs/dialogfactory.h"
@@ -74,7 +75,8 @@ bool MainWindow::isProjectSuffix(const QString &suffix)
 void MainWindow::newProject()
 {
     AppState &state = appState();
-    delete state.document;
+    if (state.document)
+        discardDocument();
     auto *document = new ProjectDocument;
     document->setListSharing(true);
     document->filePath.clear();
@@ -110,12 +112,35 @@ void MainWindow::clearPrintAndCutState()
     updateModeIndicator();
 }
 
+void MainWindow::releaseDocumentHolders()
+{
+    releaseToolDialogShapes();
+    if (m_canvas) {
+        m_canvas->cancelTool();
+        selectTool(ToolSelection);
+    }
+}
+
+void MainWindow::discardDocument()
+{
+    AppState &state = appState();
+    releaseDocumentHolders();
+    m_selection.clear();
+    if (state.undoManager)
+        state.undoManager->clear();
+    // Its shapes still find it as the open document while they go (a
+    // picture goes back to the document's image cache).
+    delete state.document;
+    state.document = nullptr;
+    if (state.undoManager)
+        state.undoManager->clear();
+}
+
 bool MainWindow::closeProject()
 {
     AppState &state = appState();
-    if (m_canvas)
-        m_canvas->cancelTool();
-    selectTool(1);
+    // Before the question: a preview must not be saved as the design.
+    releaseDocumentHolders();
 
     ProjectDocument *document = state.document;
     if (document && document->modified && document->shapeCount() > 0) {
@@ -129,14 +154,10 @@ bool MainWindow::closeProject()
     }
 
     if (state.document) {
-        m_selection.clear();
-        if (state.undoManager)
-            state.undoManager->clear();
         if (m_canvas)
             m_canvas->clearBackgroundCapture();
         ui->actionSave_Background_Capture->setEnabled(false);
-        delete state.document;
-        state.document = nullptr;
+        discardDocument();
         removeRestoreFiles();
     }
 

@@ -116,9 +116,10 @@ void MainWindow::updateUndoRedoActions()
     const bool canUndo = undo && undo->canUndo();
     const bool canRedo = undo && undo->canRedo();
     ui->actionUndo->setText(canUndo ? tr("Undo %1", "undo <action name>").arg(undo->undoName()) : tr("Undo"));
-    ui->actionUndo->setEnabled(canUndo);
+    // An owner of shapes standing without a step may refuse the move.
+    ui->actionUndo->setEnabled(canUndo && !undo->undoRefused());
     ui->actionRedo->setText(canRedo ? tr("Redo %1", "redo <action name>").arg(undo->redoName()) : tr("Redo"));
-    ui->actionRedo->setEnabled(canRedo);
+    ui->actionRedo->setEnabled(canRedo && !undo->redoRefused());
 }
 
 QString MainWindow::fontSizeStyleSheet(float widgetSize, float menuSize)
