@@ -1,0 +1,603 @@
+// Shapes that stand in the design without a step of their own: the warp and
+// deform tools' preview copies, a new text still being typed, the modeless
+// tool dialogs' previews and live edits. Each road is taken as a user takes
+// it; afterwards the tool is left, the history undone to its start and
+// redone through Edit > Undo and Redo: at every step each layer counts its
+// shapes and each selected shape is in the design, and the design comes back
+// byte for byte. A step left holding a freed shape ends the sanitizer build.
+
+#include "ui/mainwindow/mainwindow.h"
+
+#include "actionskit.h"
+#include "canvaskit.h"
+#include "standingkit.h"
+
+#include "fakes/recordinggalvoprotocol.h"
+#include "model/document/artlibrary.h"
+#include "model/shapes/barcodeshape.h"
+#include "model/shapes/bitmapshape.h"
+#include "model/shapes/textshape.h"
+#include "model/undo/undotransformcommands.h"
+#include "tests/support/waitfor.h"
+#include "ui/canvas/editwindow.h"
+#include "ui/canvas/uitool.h"
+#include "ui/dialogs/dialogfactory.h"
+#include "ui/dialogs/filedialogs.h"
+#include "ui/dialogs/framing/frameadvanced.h"
+#include "ui/dialogs/properties/barcodewidget.h"
+#include "ui/dialogs/properties/offsetdialog.h"
+#include "ui/dialogs/shapes/gridarraydialog.h"
+#include "ui/dialogs/shapes/radialarraydialog.h"
+#include "ui/dialogs/shapes/traceimagedialog.h"
+#include "ui/docks/artbrowser.h"
+#include "ui/docks/artlibraryui.h"
+#include "ui/layerlistcommands.h"
+#include "ui/layerlistpanel.h"
+#include "ui/text/edittextdialog.h"
+#include "ui/text/vttextedit.h"
+
+#include "ui_mainwindow.h"
+
+#include <QDialogButtonBox>
+#include <QDropEvent>
+#include <QListWidget>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+class StandingShapes : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        fixture = std::make_unique<WindowFixture>();
+        setAlertHandler([this](const AlertBoxRequest &box) {
+            boxes << box.title;
+            return answers.value(box.title, kAlertEscaped);
+        });
+        setFileDialogHandler([this](const FileDialogRequest &, int &) {
+            return fileAnswer.isEmpty() ? QStringList() : QStringList{fileAnswer};
+        });
+        window().resize(1200, 800);
+        window().show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+        processFor(20);
+        freshDesign();
+    }
+    void TearDown() override
+    {
+        if (fixture && fixture->window) {
+            window().setSelectionAndNotify({});
+            appState().undoManager->clear();
+        }
+        ArtLibrary::unloadAll();
+        setArtLibraryUi(nullptr);
+        fixture.reset();
+        setFileDialogHandler({});
+        setAlertHandler(nullptr);
+    }
+    MainWindow &window() { return *fixture->window; }
+    EditWindow *canvas() { return window().canvas(); }
+    UndoManager &undo() { return *appState().undoManager; }
+
+    // Two nested squares on the first layer, both selected, and an open
+    // path on the second; nothing to undo; the select tool.
+    void freshDesign()
+    {
+        window().selectTool(ToolSelection);
+        window().setSelectionAndNotify({});
+        undo().clear();
+        ProjectDocument *doc = appState().document;
+        for (Shape *s : doc->topLevelShapes()) {
+            doc->removeShape(s, true);
+            delete s;
+        }
+        CutSetting *first = appState().defaultVectorCuts.at(0);
+        CutSetting *second = appState().defaultVectorCuts.at(1);
+        outer = squareAt(20, 20, 60, first);
+        inner = squareAt(30, 30, 20, first);
+        line = linePath(second, {{120, 20}, {150, 20}, {150, 40}}, false);
+        for (Shape *s : {static_cast<Shape *>(outer), static_cast<Shape *>(inner), static_cast<Shape *>(line)})
+            doc->addShape(s, true);
+        window().rebuildLayerTree();
+        window().setSelectionAndNotify({outer, inner});
+        window().ui->actionZoom_to_Page->trigger();
+        canvas()->updateTransform();
+        processFor(5);
+    }
+
+    // The tool by its action, and the outer square's lower-left corner
+    // dragged away: the preview copies stand as the selection.
+    void warpACorner(QAction *tool, int id)
+    {
+        tool->trigger();
+        ASSERT_EQ(window().currentToolId(), id);
+        const QPoint corner = canvasPixel(canvas(), Point2(20, 20));
+        dragOnCanvas(canvas(), corner, corner + QPoint(-30, 20));
+        ASSERT_EQ(undo().undoName(), id == ToolWarp ? QStringLiteral("Move Warp Points")
+                                                    : QStringLiteral("Move Deform Points"));
+    }
+
+    // The text tool, a click on empty canvas and the keys typed.
+    void typeNewText(const QString &keys)
+    {
+        window().ui->actionEditText->trigger();
+        ASSERT_EQ(window().currentToolId(), int(ToolText));
+        QTest::mouseClick(canvas(), Qt::LeftButton, {}, canvasPixel(canvas(), Point2(100, 150)));
+        if (!keys.isEmpty())
+            QTest::keyClicks(canvas(), keys);
+    }
+
+    // The layer list's first row chosen as a user clicks it.
+    void chooseFirstLayerRow()
+    {
+        QTreeWidget *tv = window().layerList()->tvCutSettings;
+        ASSERT_GT(tv->topLevelItemCount(), 0);
+        tv->clearSelection();
+        tv->topLevelItem(0)->setSelected(true);
+        window().updateActionStates();
+    }
+
+    void clickPalette(int index)
+    {
+        QWidget *button =
+            window().ui->tbCutPalette->widgetForAction(window().layerList()->paletteActions.at(index));
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    // The select tool, then the whole history down and up again.
+    void leaveAndWalkTheHistory()
+    {
+        window().selectTool(ToolSelection);
+        processFor(5);
+        canvas()->repaint();
+        ASSERT_EQ(heldShapeFaults(window()), "") << "after leaving the tool";
+        const QByteArray end = designBytes();
+        EXPECT_EQ(undoAllAndRedo(window(), window().ui->actionUndo, window().ui->actionRedo), "");
+        EXPECT_EQ(designBytes().toStdString(), end.toStdString()) << "after undoing and redoing everything";
+    }
+
+    // An art library of one graphic (a small triangle), loaded through the
+    // browser's Load button and chosen there.
+    ArtBrowser *browserWithOneGraphic(const QString &path)
+    {
+        installArtLibraryUi();
+        if (!ArtLibrary::findOpen(path)) {
+            ArtLibrary library;
+            EXPECT_TRUE(library.createEmpty(path));
+            PathShape *triangle = linePath(appState().defaultVectorCuts.at(2), {{0, 0}, {10, 0}, {0, 5}}, true);
+            EXPECT_TRUE(library.addShapes({triangle}, QStringLiteral("triangle")));
+            delete triangle;
+            EXPECT_TRUE(library.save());
+        }
+        auto *browser = window().findChild<ArtBrowser *>();
+        EXPECT_NE(browser, nullptr);
+        if (!browser)
+            return nullptr;
+        // The dock shown, as the user has it to click in.
+        browser->show();
+        browser->raise();
+        processFor(5);
+        fileAnswer = path;
+        QTest::mouseClick(browser->pbLoadLibrary, Qt::LeftButton);
+        fileAnswer.clear();
+        browser->lwContent->setCurrentRow(0);
+        EXPECT_EQ(browser->lwContent->count(), 1);
+        return browser;
+    }
+
+    std::unique_ptr<WindowFixture> fixture;
+    ScriptedDialogs dialogs;
+    QStringList boxes;
+    QHash<QString, int> answers;
+    QString fileAnswer;
+    PathShape *outer = nullptr;
+    PathShape *inner = nullptr;
+    PathShape *line = nullptr;
+};
+
+} // namespace
+
+// Inside Warp and inside Deform, with a dragged corner standing, the roads
+// that never ask whether edit commands may run (the Art Library's three,
+// the camera's Trace, the live framing nudge, Show Valid Boundary) act on
+// the preview recorded as "Warp shapes" or "Deform shapes" just below their
+// step, and the tool starts again over what they leave selected.
+TEST_F(StandingShapes, InsideWarpOrDeformTheRoadsThatNeverAskActOnTheRecordedPreview)
+{
+    QTemporaryDir dir;
+    const QString library = dir.filePath(QStringLiteral("parts.vtart"));
+    struct Row
+    {
+        const char *name;
+        std::function<void()> run;
+    };
+    const Row rows[] = {
+        {"Art Library: Add Graphic to Project",
+         [&] {
+             ArtBrowser *browser = browserWithOneGraphic(library);
+             ASSERT_NE(browser, nullptr);
+             QTest::mouseClick(browser->pbAddToProject, Qt::LeftButton);
+         }},
+        {"Art Library: a double click on the graphic",
+         [&] {
+             ArtBrowser *browser = browserWithOneGraphic(library);
+             ASSERT_NE(browser, nullptr);
+             const QRect item = browser->lwContent->visualItemRect(browser->lwContent->item(0));
+             QTest::mouseClick(browser->lwContent->viewport(), Qt::LeftButton, {}, item.center());
+             QTest::mouseDClick(browser->lwContent->viewport(), Qt::LeftButton, {}, item.center());
+         }},
+        {"Art Library: the graphic dropped on the canvas",
+         [&] {
+             ArtBrowser *browser = browserWithOneGraphic(library);
+             ASSERT_NE(browser, nullptr);
+             const auto sourceBefore = std::exchange(ArtBrowser::dragSourceReader,
+                                                     [browser](const QDropEvent &) { return browser->lwContent; });
+             const QModelIndex index = browser->lwContent->model()->index(0, 0);
+             std::unique_ptr<QMimeData> data(browser->lwContent->model()->mimeData({index}));
+             const QPoint at = canvas()->mapTo(&window(), canvasPixel(canvas(), Point2(150, 100)));
+             QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+             QApplication::sendEvent(&window(), &enter);
+             QDropEvent drop(QPointF(at), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+             QApplication::sendEvent(&window(), &drop);
+             ArtBrowser::dragSourceReader = sourceBefore;
+         }},
+        {"camera Trace of the captured bed",
+         [&] {
+             QImage picture(40, 20, QImage::Format_RGB32);
+             picture.fill(Qt::white);
+             for (int y = 5; y < 15; ++y)
+                 for (int x = 10; x < 30; ++x)
+                     picture.setPixel(x, y, qRgb(0, 0, 0));
+             auto *capture = new BitmapShape;
+             ASSERT_TRUE(capture->setImage(picture, true, false, false));
+             capture->layer = appState().defaultImageCuts.at(0);
+             delete std::exchange(canvas()->backgroundCapture, capture);
+             dialogs.answer("TraceImageDialog", [](QDialog &d) {
+                 auto &trace = static_cast<TraceImageDialog &>(d);
+                 trace.tracedShapes = {linePath(nullptr, {{0, 0}, {5, 0}, {5, 5}}, true)};
+                 return int(QDialog::Accepted);
+             });
+             window().traceBitmap(canvas()->backgroundCapture);
+         }},
+        {"a galvo's live framing nudge",
+         [&] {
+             RecordingGalvoProtocol galvo;
+             appState().workspace.activeSize = Point2(300.0f, 200.0f); // the fixture puts it back
+             auto frame = std::make_unique<FrameAdvanced>(&window());
+             frame->protocol = &galvo;
+             frame->setShapes(window().selection().shapes, {});
+             frame->configure(true, true, true, true, true);
+             QTest::keyClick(frame.get(), Qt::Key_Right);
+             QTest::keyClick(frame.get(), Qt::Key_Up);
+             frame.reset(); // the nudges become one step
+         }},
+        {"Show Valid Boundary", [&] { window().showCorrectionArea(Rect2(0, 0, 200, 100)); }},
+    };
+    const std::pair<QAction *, int> tools[] = {{window().ui->actionWarp_Selection, ToolWarp},
+                                               {window().ui->actionDeform_Selection, ToolDeform}};
+    for (const auto &[action, id] : tools) {
+        for (const Row &row : rows) {
+            SCOPED_TRACE(std::string(id == ToolWarp ? "Warp, " : "Deform, ") + row.name);
+            freshDesign();
+            warpACorner(action, id);
+            const QString preview = id == ToolWarp ? QStringLiteral("Warp shapes") : QStringLiteral("Deform shapes");
+            row.run();
+            processFor(5);
+            EXPECT_EQ(heldShapeFaults(window()), "") << "after the road";
+            EXPECT_EQ(window().currentToolId(), id);
+            // The road's step lies on the preview's; no point move is left.
+            ASSERT_GE(undo().undoList.count, 2);
+            EXPECT_EQ(static_cast<UndoNode *>(undo().undoList.head->next)->name(), preview);
+            for (MinNode *n = undo().undoList.head; n; n = n->next)
+                EXPECT_NE(static_cast<UndoNode *>(n)->mergeId(), id == ToolWarp ? 11 : 12);
+            leaveAndWalkTheHistory();
+            ArtLibrary::unloadAll();
+        }
+    }
+}
+
+// A new text stands in the design while it is typed. A palette colour for a
+// selection that holds it, a draw-order change beside it, and a selection
+// of its layer followed by Select All: each finds the text recorded first
+// (or, empty, gone from the selection), so undoing everything puts every
+// layer's count back and nothing selected lies outside the design.
+TEST_F(StandingShapes, ATextBeingTypedIsRecordedBeforeAnotherStepTouchesIt)
+{
+    struct Row
+    {
+        const char *name;
+        std::function<void()> run;
+    };
+    const Row rows[] = {
+        {"its layer's shapes selected, then a palette colour while typing",
+         [&] {
+             typeNewText(QStringLiteral("W"));
+             chooseFirstLayerRow();
+             window().ui->actionSelect_layer_vectors->trigger();
+             ASSERT_EQ(window().selection().shapes.size(), 3);
+             clickPalette(29);
+             EXPECT_EQ(heldShapeFaults(window()), "") << "after the palette";
+             QTest::keyClick(canvas(), Qt::Key_Tab);
+             QTest::keyClicks(canvas(), QStringLiteral("q"));
+             QTest::keyClick(canvas(), Qt::Key_Escape);
+         }},
+        {"an empty text's neighbour duplicated and pushed to the back",
+         [&] {
+             typeNewText(QString());
+             window().ui->actionDuplicate->trigger();
+             window().ui->actionPush_to_back->trigger();
+             QTest::keyClick(canvas(), Qt::Key_Escape);
+         }},
+        {"an empty text selected with its layer, then Select All",
+         [&] {
+             typeNewText(QString());
+             chooseFirstLayerRow();
+             window().ui->actionSelect_layer_vectors->trigger();
+             window().ui->actionSelect_All->trigger();
+             EXPECT_EQ(heldShapeFaults(window()), "") << "after Select All";
+         }},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        freshDesign();
+        const QByteArray start = designBytes();
+        row.run();
+        processFor(5);
+        EXPECT_EQ(heldShapeFaults(window()), "");
+        leaveAndWalkTheHistory();
+        // Undone to the start, the design is the one the row began with.
+        while (undo().canUndo())
+            undo().undo();
+        EXPECT_EQ(heldShapeFaults(window()), "");
+        EXPECT_EQ(designBytes().toStdString(), start.toStdString());
+    }
+}
+
+// While Circular Array, Grid Array or Offset shows its preview, Undo and
+// Redo are refused and greyed, and so are the commands on the selection
+// (Invert Selection, Delete, Push Forward, forced on as a direct call would
+// reach them): the preview's source cannot be undone away under it and no
+// step is recorded on its copies. OK then records the array (or offset) of
+// the shapes the user sees.
+TEST_F(StandingShapes, AToolDialogsPreviewRefusesUndoRedoAndTheSelectionsCommands)
+{
+    struct Row
+    {
+        const char *name;
+        QAction *open;
+        QString step;
+    };
+    const Row rows[] = {
+        {"Circular Array", window().ui->actionCircularArray, QStringLiteral("Create Circular Array")},
+        {"Grid Array", window().ui->actionGrid_Array, QStringLiteral("Create Grid Array")},
+        {"Offset", window().ui->actionOffset, QStringLiteral("Offset")},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        freshDesign();
+        // Something to undo and to redo: the inner square moved twice, the
+        // second move undone.
+        undo().push(new UndoMoveShapes({inner}, Point2(1, 0)));
+        processFor(400); // past the merge window
+        undo().push(new UndoMoveShapes({inner}, Point2(0, 1)));
+        undo().undo();
+        window().setSelectionAndNotify({outer, inner});
+        row.open->trigger();
+        QPointer<QDialog> dialog = window().openModelessDialog();
+        ASSERT_TRUE(dialog);
+        if (auto *grid = qobject_cast<GridArrayDialog *>(dialog.data())) {
+            grid->cbVirtualArray->setChecked(false);
+            grid->cbVirtualArray->click();
+            grid->cbVirtualArray->click();
+            grid->sbCols->setValue(3);
+        }
+        ASSERT_TRUE(processUntil([&] {
+            auto *offset = qobject_cast<OffsetDialog *>(dialog.data());
+            return !offset || (!offset->previewPending() && offset->firstPreview);
+        }, 60000));
+        const QByteArray withPreview = designBytes();
+        const int undoDepthWas = undo().undoList.count;
+        const int redoDepthWas = undo().redoList.count;
+        EXPECT_FALSE(window().ui->actionUndo->isEnabled());
+        EXPECT_FALSE(window().ui->actionRedo->isEnabled());
+        for (QAction *command : {window().ui->actionUndo, window().ui->actionRedo, window().ui->actionInvert_Selection,
+                                 window().ui->actionDelete, window().ui->actionPush_forward_in_draw_order}) {
+            command->setEnabled(true);
+            command->trigger();
+            processFor(5);
+            EXPECT_EQ(designBytes().toStdString(), withPreview.toStdString()) << command->objectName().toStdString();
+            EXPECT_EQ(undo().undoList.count, undoDepthWas) << command->objectName().toStdString();
+            EXPECT_EQ(undo().redoList.count, redoDepthWas) << command->objectName().toStdString();
+            EXPECT_EQ(heldShapeFaults(window()), "") << command->objectName().toStdString();
+        }
+        ASSERT_TRUE(dialog);
+        dialog->accept();
+        processFor(5);
+        EXPECT_FALSE(window().modelessDialogOpen());
+        EXPECT_EQ(undo().undoName(), row.step);
+        EXPECT_TRUE(window().ui->actionUndo->isEnabled());
+        leaveAndWalkTheHistory();
+    }
+}
+
+// A step no road or table knows, made and pushed the way every step is,
+// while each owner holds shapes without a step: the door records what stands
+// first (one step, just below), the step moves real shapes, and a preview's
+// dialog closes. A live edit's dialog (Bar Code Properties, Edit Text) has
+// nothing standing: it stays open, and its OK records the edit above. The
+// whole history then walks cleanly.
+TEST_F(StandingShapes, TheDoorRecordsWhatStandsBeforeAStepOfARoadNoTableNames)
+{
+    struct Row
+    {
+        const char *name;
+        std::function<void()> stand;
+        QString recorded; // empty: nothing stood
+        QString okRecords; // the dialog stays, and OK records this
+    };
+    const Row rows[] = {
+        {"Warp with a dragged corner", [&] { warpACorner(window().ui->actionWarp_Selection, ToolWarp); },
+         QStringLiteral("Warp shapes"), {}},
+        {"a new text typed", [&] { typeNewText(QStringLiteral("AB")); }, QStringLiteral("Create Text"), {}},
+        {"Circular Array open", [&] { window().ui->actionCircularArray->trigger(); },
+         QStringLiteral("Create Circular Array"), {}},
+        {"Bar Code Properties with content typed",
+         [&] {
+             auto *barcode = new BarCodeShape;
+             barcode->layer = appState().defaultVectorCuts.at(0);
+             appState().document->addShape(barcode, true);
+             window().setSelectionAndNotify({barcode});
+             window().ui->actionEdit_BarCode->trigger();
+             auto *widget = qobject_cast<BarCodeWidget *>(window().openModelessDialog());
+             ASSERT_NE(widget, nullptr);
+             QTest::keyClicks(widget->findChild<QPlainTextEdit *>(), QStringLiteral("1234"));
+         },
+         {}, QStringLiteral("Edit BarCode Settings")},
+        {"Edit Text with a changed string",
+         [&] {
+             auto *text = static_cast<TextShape *>(window().createTextShape());
+             text->layer = appState().defaultVectorCuts.at(0);
+             text->setText(QStringLiteral("old"));
+             appState().document->addShape(text, true);
+             window().setSelectionAndNotify({text});
+             window().ui->actionEdit_Text->trigger();
+             auto *editor = qobject_cast<EditTextDialog *>(window().openModelessDialog());
+             ASSERT_NE(editor, nullptr);
+             editor->textEdit->selectAll();
+             QTest::keyClicks(editor->textEdit, QStringLiteral("new"));
+         },
+         {}, QStringLiteral("Edit Text Shape")},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        freshDesign();
+        row.stand();
+        processFor(5);
+        const int depth = undo().undoList.count;
+        // The step of no known road: the outer square moved.
+        undo().push(new UndoMoveShapes({outer}, Point2(0, -5)));
+        EXPECT_EQ(undo().undoName(), QStringLiteral("Move selection"));
+        if (row.recorded.isEmpty()) {
+            EXPECT_EQ(undo().undoList.count, depth + 1);
+        } else {
+            ASSERT_NE(undo().undoList.head->next, nullptr);
+            EXPECT_EQ(static_cast<UndoNode *>(undo().undoList.head->next)->name(), row.recorded);
+        }
+        EXPECT_EQ(heldShapeFaults(window()), "");
+        processFor(5);
+        EXPECT_EQ(window().modelessDialogOpen(), !row.okRecords.isEmpty());
+        if (QDialog *dialog = window().openModelessDialog()) {
+            EXPECT_FALSE(window().ui->actionUndo->isEnabled()) << "the live edit still refuses Undo";
+            dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+            processFor(5);
+            EXPECT_FALSE(window().modelessDialogOpen());
+            EXPECT_EQ(undo().undoName(), row.okRecords);
+        }
+        leaveAndWalkTheHistory();
+    }
+}
+
+// Bar Code Properties, Offset, Grid Array, Circular Array and Edit Text left
+// open across File > New, File > Open and the window's close: the window
+// closes each (as Cancel would) before the design goes, so none writes into
+// or frees a shape of a design that is gone.
+TEST_F(StandingShapes, ADesignThatGoesClosesTheToolDialogHoldingItsShapesFirst)
+{
+    QTemporaryDir dir;
+    const QString saved = dir.filePath(QStringLiteral("other.vtrn2"));
+    ASSERT_TRUE(appState().document->saveToFile(saved, 1, QString()));
+    struct Opener
+    {
+        const char *name;
+        std::function<void()> open;
+    };
+    const Opener openers[] = {
+        {"Bar Code Properties",
+         [&] {
+             auto *barcode = new BarCodeShape;
+             barcode->layer = appState().defaultVectorCuts.at(0);
+             appState().document->addShape(barcode, true);
+             window().setSelectionAndNotify({barcode});
+             window().ui->actionEdit_BarCode->trigger();
+             auto *widget = qobject_cast<BarCodeWidget *>(window().openModelessDialog());
+             ASSERT_NE(widget, nullptr);
+             QTest::keyClicks(widget->findChild<QPlainTextEdit *>(), QStringLiteral("42"));
+         }},
+        {"Offset", [&] { window().ui->actionOffset->trigger(); }},
+        {"Grid Array", [&] { window().ui->actionGrid_Array->trigger(); }},
+        {"Circular Array", [&] { window().ui->actionCircularArray->trigger(); }},
+        {"Edit Text",
+         [&] {
+             auto *text = static_cast<TextShape *>(window().createTextShape());
+             text->layer = appState().defaultVectorCuts.at(0);
+             text->setText(QStringLiteral("kept"));
+             appState().document->addShape(text, true);
+             window().setSelectionAndNotify({text});
+             window().ui->actionEdit_Text->trigger();
+         }},
+    };
+    struct Road
+    {
+        const char *name;
+        std::function<void()> run;
+    };
+    const Road roads[] = {
+        {"File > New",
+         [&] {
+             answers[QStringLiteral("Save Project?")] = 1; // Discard
+             window().ui->action_New->trigger();
+         }},
+        {"File > Open",
+         [&] {
+             answers[QStringLiteral("Save Project?")] = 1;
+             fileAnswer = saved;
+             window().ui->action_Open->trigger();
+             fileAnswer.clear();
+         }},
+        {"the window's close",
+         [&] {
+             answers[QStringLiteral("Save Project?")] = 1;
+             window().close();
+         }},
+    };
+    for (const Road &road : roads) {
+        for (const Opener &opener : openers) {
+            SCOPED_TRACE(std::string(road.name) + ", " + opener.name);
+            if (!fixture->window) {
+                fixture->build();
+                window().resize(1200, 800);
+                window().show();
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+            }
+            freshDesign();
+            opener.open();
+            QPointer<QDialog> dialog = window().openModelessDialog();
+            ASSERT_TRUE(dialog);
+            processFor(50);
+            road.run();
+            // The dialog's deferred deletion runs here, after the design went.
+            processFor(20);
+            EXPECT_FALSE(dialog && dialog->isVisible());
+            if (QString(road.name) == QLatin1String("the window's close")) {
+                fixture->destroy();
+                continue;
+            }
+            EXPECT_FALSE(window().modelessDialogOpen());
+            EXPECT_EQ(heldShapeFaults(window()), "");
+            EXPECT_FALSE(undo().canUndo());
+        }
+    }
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+// What the tests of shapes standing without a step share: the design as
+// the project writer writes it, the two things nothing may break at any
+// step (each layer counts its shapes, each selected shape is in the
+// design), and the history undone to its start and redone through the
+// window's own Undo and Redo.
+
+#include "app/core/appstate.h"
+#include "model/document/projectdocument.h"
+#include "model/shapes/groupshape.h"
+#include "model/shapes/shape.h"
+#include "model/undo/undomanager.h"
+#include "tests/support/layerusecheck.h"
+#include "ui/mainwindow/mainwindow.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QCoreApplication>
+
+#include <string>
+
+// The project file of the open design, whole.
+inline QByteArray designBytes()
+{
+    ProjectDocument *doc = appState().document;
+    if (!doc)
+        return {};
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    doc->writeProject(&buffer);
+    return buffer.data();
+}
+
+// Empty while every layer counts its shapes and every selected shape is in
+// the design (at any depth); else what is wrong, a line each.
+inline std::string heldShapeFaults(MainWindow &window)
+{
+    std::string out = layerUseMismatches();
+    const ProjectDocument *doc = appState().document;
+    for (const Shape *s : window.selection().shapes) {
+        const Shape *top = s;
+        while (top && top->parent)
+            top = top->parent;
+        if (!doc || !doc->containsShape(top))
+            out += "a selected shape is not in the design\n";
+    }
+    return out;
+}
+
+// Undo until nothing is left (at most `bound` entries), then Redo as many,
+// through the window's actions as a user would, the faults checked after
+// each; the first fault found, with the step, or empty. Nothing may refuse
+// the moves (no tool or dialog holds a preview).
+inline std::string undoAllAndRedo(MainWindow &window, QAction *undoAction, QAction *redoAction, int bound = 400)
+{
+    UndoManager &undo = *appState().undoManager;
+    int undone = 0;
+    for (; undo.canUndo() && undone < bound; ++undone) {
+        const int before = undo.undoList.count;
+        undoAction->setEnabled(true);
+        undoAction->trigger();
+        QCoreApplication::processEvents();
+        if (undo.undoList.count == before)
+            return "undo " + std::to_string(undone + 1) + " was refused";
+        if (const std::string f = heldShapeFaults(window); !f.empty())
+            return "after undo " + std::to_string(undone + 1) + ": " + f;
+    }
+    for (int redone = 0; undo.canRedo() && redone < undone; ++redone) {
+        redoAction->setEnabled(true);
+        redoAction->trigger();
+        QCoreApplication::processEvents();
+        if (const std::string f = heldShapeFaults(window); !f.empty())
+            return "after redo " + std::to_string(redone + 1) + ": " + f;
+    }
+    return {};
+}
