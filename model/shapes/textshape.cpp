@@ -46,6 +46,8 @@ TextShape::~TextShape() = default;
 
 PathShape *TextShape::toPath()
 {
+    if (quickOutline && !textQuickPreview)
+        flags.setCache(ShapeFlags::PathStale);
     refreshGeneratedPath([this] { rebuildOutline(); });
     return outline.get();
 }
@@ -450,6 +452,7 @@ void TextShape::closeSubpath(int first, int last, bool keepClosingLine)
 
 void TextShape::rebuildOutline()
 {
+    quickOutline = textQuickPreview;
     outline.reset();
     if (useBackupPath && backupPath) {
         outline.reset(backupPath->clone());

@@ -138,6 +138,10 @@ public:
     };
     QList<CaretSegment> caretSegments;
     std::unique_ptr<PathShape> outline;
+    // The outline was laid out while textQuickPreview held (unwelded): the
+    // first look at it after the quick mode ends lays it out in full, so a
+    // text touched while another was typed is saved as Undo and Redo give it.
+    bool quickOutline = false;
 
     // ---- bent text and text on a path (model/textshape_bend.cpp) ----
     // Radius of the circle through the origin and bendPoint, centred on the
