@@ -669,7 +669,6 @@ void BarCodeWidget::restoreLoadedValues()
 
 BarCodeShape *BarCodeWidget::releaseShape()
 {
-    restoreLoadedValues();
     return std::exchange(m_shape, nullptr);
 }
 

@@ -38,8 +38,8 @@ public:
     bool isModified() const;
 
     BarCodeShape *shape() const { return m_shape; }
-    // The shape goes back to its loaded values and the dialog lets go of
-    // it: nothing writes into it any more. The current values stay.
+    // The dialog lets go of the shape (its end put the loaded values back):
+    // nothing writes into it any more. The current values stay.
     BarCodeShape *releaseShape();
 
     // The current values, read by the caller after the dialog closed.

@@ -262,7 +262,7 @@ void OffsetDialog::copyInputs()
 
 void OffsetDialog::Preview()
 {
-    if (busy)
+    if (busy || m_closed)
         return;
     busy = true;
     ++previewCount;
@@ -354,6 +354,19 @@ void OffsetDialog::accept()
     if (!m_work->busy())
         Preview();
     setWaiting(true);
+}
+
+void OffsetDialog::done(int result)
+{
+    m_closed = true;
+    m_typing->stop();
+    m_work->cancel();
+    // Freed while their document stands: its pools hold their lists.
+    if (result != QDialog::Accepted) {
+        removePreview();
+        m_shown.reset();
+    }
+    QDialog::done(result);
 }
 
 bool OffsetDialog::takeResults(const AppPrefs &prefs, QList<Shape *> &results)

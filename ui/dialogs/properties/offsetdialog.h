@@ -90,6 +90,9 @@ public slots:
     void Preview();
     // A pending preview is computed first; OK waits for it, with its row.
     void accept() override;
+    // Whatever way it ends, no preview comes after; one that ends without OK
+    // takes its preview out of the design and frees it at once.
+    void done(int result) override;
     void on_sbDistance_textChanged(const QString &text);
     void on_sbDistance_editingFinished();
     void on_rbOutward_clicked();
@@ -124,4 +127,5 @@ private:
     // The settings of the computation asked for last.
     OffsetChoice m_requested;
     bool m_waitingForOk = false;
+    bool m_closed = false;
 };

@@ -115,8 +115,6 @@ void MainWindow::releaseToolDialogShapes()
         radial->letGoOfShapes();
     else if (auto *grid = qobject_cast<GridArrayDialog *>(dialog.data()))
         grid->letGoOfShapes();
-    else if (auto *offset = qobject_cast<OffsetDialog *>(dialog.data()))
-        offset->removePreview();
     else if (auto *barcode = qobject_cast<BarCodeWidget *>(dialog.data()))
         barcode->releaseShape();
     else if (auto *editor = qobject_cast<EditTextDialog *>(dialog.data()))

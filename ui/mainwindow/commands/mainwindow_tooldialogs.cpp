@@ -105,9 +105,6 @@ void MainWindow::actionOffset_closed(int result)
     if (!beginToolDialogClose())
         return;
     auto *dialog = qobject_cast<OffsetDialog *>(modelessDialog.data());
-    // Cancel takes the preview out now, not when the dialog is deleted.
-    if (!result && dialog)
-        dialog->removePreview();
     if (result && dialog && appState().prefs) {
         dialog->saveSettings();
         // The finished preview is the offset of the stored settings: it is
@@ -277,6 +274,10 @@ void MainWindow::actionCircularArray_closed(int result)
     auto *dialog = qobject_cast<RadialArrayDialog *>(modelessDialog.data());
     if (result && dialog)
         recordCircularArray(*dialog, true);
+    // Escape ends the dialog as Cancel does: the copies go now, not when the
+    // dialog is deleted.
+    else if (dialog)
+        dialog->clearPreview();
     startAutoSaveTimer();
 }
 
