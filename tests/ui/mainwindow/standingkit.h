@@ -18,18 +18,45 @@
 #include <QByteArray>
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <string>
 
-// The project file of the open design, whole.
+// The open design as Save writes it (a .vtrn2 file, its shared lists
+// numbered afresh), whole; the document keeps its own format and name.
 inline QByteArray designBytes()
 {
     ProjectDocument *doc = appState().document;
     if (!doc)
         return {};
+    const int32_t format = doc->formatVersion;
+    const QString name = doc->deviceName;
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    doc->writeProject(&buffer);
+    doc->save(&buffer, 1, name);
+    doc->formatVersion = format;
+    doc->deviceName = name;
     return buffer.data();
+}
+
+// The first line where two written designs part, with its number and the
+// shape it belongs to (both cut short); empty when they are the same.
+inline std::string firstDifference(const QByteArray &a, const QByteArray &b)
+{
+    const QList<QByteArray> left = a.split('\n');
+    const QList<QByteArray> right = b.split('\n');
+    for (qsizetype i = 0; i < std::max(left.size(), right.size()); ++i) {
+        const QByteArray l = left.value(i), r = right.value(i);
+        if (l == r)
+            continue;
+        QByteArray shape;
+        for (qsizetype j = i; j >= 0 && shape.isEmpty(); --j) {
+            if (left.value(j).contains("<Shape"))
+                shape = left.value(j).trimmed().left(160);
+        }
+        return "line " + std::to_string(i + 1) + " in " + shape.toStdString() + ": " +
+               l.trimmed().left(120).toStdString() + " | " + r.trimmed().left(120).toStdString();
+    }
+    return {};
 }
 
 // Empty while every layer counts its shapes and every selected shape is in
