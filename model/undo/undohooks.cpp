@@ -6,7 +6,6 @@
 #include "app/core/appstate.h"
 #include "app/core/laserevent.h"
 #include "model/shapes/fontentry.h"
-#include "model/shapes/groupshape.h"
 #include "model/shapes/selection.h"
 #include "model/shapes/shape.h"
 
@@ -50,26 +49,6 @@ void setSelectionAndNotify(const QList<Shape *> &shapes)
 QList<Shape *> currentSelection()
 {
     return s_selection ? s_selection->shapes : QList<Shape *>();
-}
-
-void dropFromSelection(const QList<Shape *> &shapes)
-{
-    const QSet<const Shape *> going(shapes.cbegin(), shapes.cend());
-    auto goes = [&going](const Shape *s) {
-        for (const Shape *at = s; at; at = at->parent) {
-            if (going.contains(at))
-                return true;
-        }
-        return false;
-    };
-    const QList<Shape *> now = currentSelection();
-    QList<Shape *> kept;
-    for (Shape *s : now) {
-        if (!goes(s))
-            kept.append(s);
-    }
-    if (kept.size() != now.size())
-        setSelectionAndNotify(kept);
 }
 
 QList<Shape *> selectionInUserOrder(const QList<Shape *> &before, const QList<Shape *> &now,

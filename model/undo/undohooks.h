@@ -24,10 +24,6 @@ void setSelectionNotifier(SelectionNotifier notifier);
 void setSelectionAndNotify(const QList<Shape *> &shapes);
 // The current selection list (empty without one).
 QList<Shape *> currentSelection();
-// Shapes about to leave the document without a step (a preview taken back,
-// an empty new text) leave the selection first, with their members, and
-// 1013 is sent when it changed: nothing selected is ever outside the design.
-void dropFromSelection(const QList<Shape *> &shapes);
 // The selection `now` with the shapes of `restored` back where `before` held
 // them: Undo hands the selection back in the user's order, which Align (its
 // reference) and Subtract (its cutter) read. What `before` does not hold

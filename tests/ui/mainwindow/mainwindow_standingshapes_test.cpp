@@ -309,11 +309,11 @@ TEST_F(StandingShapes, InsideWarpOrDeformTheRoadsThatNeverAskActOnTheRecordedPre
     }
 }
 
-// A new text stands in the design while it is typed. A palette colour for a
-// selection that holds it, a draw-order change beside it, and a selection
-// of its layer followed by Select All: each finds the text recorded first
-// (or, empty, gone from the selection), so undoing everything puts every
-// layer's count back and nothing selected lies outside the design.
+// A new text stands in the design while it is typed. A selection of its
+// layer followed by Select All, a palette colour for a selection that holds
+// it, and a draw-order change beside it: each finds the text recorded
+// first, so undoing everything puts every layer's count back and nothing
+// selected lies outside the design.
 TEST_F(StandingShapes, ATextBeingTypedIsRecordedBeforeAnotherStepTouchesIt)
 {
     struct Row
@@ -322,6 +322,14 @@ TEST_F(StandingShapes, ATextBeingTypedIsRecordedBeforeAnotherStepTouchesIt)
         std::function<void()> run;
     };
     const Row rows[] = {
+        {"an empty text selected with its layer, then Select All",
+         [&] {
+             typeNewText(QString());
+             chooseFirstLayerRow();
+             window().ui->actionSelect_layer_vectors->trigger();
+             window().ui->actionSelect_All->trigger();
+             EXPECT_EQ(heldShapeFaults(window()), "") << "after Select All";
+         }},
         {"its layer's shapes selected, then a palette colour while typing",
          [&] {
              typeNewText(QStringLiteral("W"));
@@ -340,14 +348,6 @@ TEST_F(StandingShapes, ATextBeingTypedIsRecordedBeforeAnotherStepTouchesIt)
              window().ui->actionDuplicate->trigger();
              window().ui->actionPush_to_back->trigger();
              QTest::keyClick(canvas(), Qt::Key_Escape);
-         }},
-        {"an empty text selected with its layer, then Select All",
-         [&] {
-             typeNewText(QString());
-             chooseFirstLayerRow();
-             window().ui->actionSelect_layer_vectors->trigger();
-             window().ui->actionSelect_All->trigger();
-             EXPECT_EQ(heldShapeFaults(window()), "") << "after Select All";
          }},
     };
     for (const Row &row : rows) {

@@ -140,15 +140,9 @@ void MainWindow::on_actionEdit_Text_triggered()
     // dialog closes with its tool below.
     if (!editCommandsAllowed() || (modelessDialog && modelessDialog != m_measureDialog))
         return;
-    toolToRestore = m_toolId;
-    // The text tool ends its edit first, which may take a new empty text out
-    // of the selection: the text is read after.
-    selectTool(ToolViewDrag);
-    if (m_selection.shapes.isEmpty() || m_selection.shapes.first()->type() != ShapeType::Text) {
-        selectTool(toolToRestore);
-        return;
-    }
     auto *text = static_cast<TextShape *>(m_selection.shapes.first());
+    toolToRestore = m_toolId;
+    selectTool(ToolViewDrag);
     m_canvas->viewLocked = true;
     std::unique_ptr<EditTextDialog> dialog = makeDialog<EditTextDialog>(this);
     dialog->setTextShape(text);

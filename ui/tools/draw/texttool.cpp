@@ -276,9 +276,7 @@ void TextTool::finishText()
             withdrawNewText();
         }
     } else {
-        // Typing laid it out quickly (unwelded): the edit ends with the whole
-        // layout, as Undo and Redo would give it.
-        refreshShape(text);
+        text->invalidate();
         if (!existing) {
             const UndoManager::OwnSteps own(undo);
             pushing = true;
@@ -308,7 +306,6 @@ void TextTool::withdrawNewText()
         return;
     if (CanvasHost *host = hostOf(canvas))
         host->setTextShape(nullptr, false);
-    dropFromSelection({text});
     if (ProjectDocument *document = appState().document; document && document->containsShape(text))
         document->removeShape(text, true);
     delete std::exchange(text, nullptr);
