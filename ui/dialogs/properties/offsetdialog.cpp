@@ -358,11 +358,13 @@ void OffsetDialog::accept()
 
 void OffsetDialog::done(int result)
 {
-    m_closed = true;
-    m_typing->stop();
-    m_work->cancel();
-    // Freed while their document stands: its pools hold their lists.
+    // OK has its finished preview (it waits for it); any other end takes it
+    // out and frees it while its document stands (its pools hold the
+    // lists), and none comes after.
     if (result != QDialog::Accepted) {
+        m_closed = true;
+        m_typing->stop();
+        m_work->cancel();
         removePreview();
         m_shown.reset();
     }

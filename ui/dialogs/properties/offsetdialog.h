@@ -90,8 +90,8 @@ public slots:
     void Preview();
     // A pending preview is computed first; OK waits for it, with its row.
     void accept() override;
-    // Whatever way it ends, no preview comes after; one that ends without OK
-    // takes its preview out of the design and frees it at once.
+    // An end other than OK takes the preview out of the design and frees it
+    // at once, and no preview comes after.
     void done(int result) override;
     void on_sbDistance_textChanged(const QString &text);
     void on_sbDistance_editingFinished();
