@@ -139,6 +139,38 @@ protected:
             QTest::keyClicks(canvas(), keys);
     }
 
+    // A new barcode selected and Edit Bar Code opened on it, the content
+    // typed into the dialog.
+    void editNewBarCode(const QString &content)
+    {
+        auto *barcode = new BarCodeShape;
+        barcode->layer = appState().defaultVectorCuts.at(0);
+        appState().document->addShape(barcode, true);
+        window().setSelectionAndNotify({barcode});
+        window().ui->actionEdit_BarCode->trigger();
+        auto *widget = qobject_cast<BarCodeWidget *>(window().openModelessDialog());
+        ASSERT_NE(widget, nullptr);
+        QTest::keyClicks(widget->findChild<QPlainTextEdit *>(), content);
+    }
+
+    // A new text selected and Edit Text opened on it; `typed`, when given,
+    // replaces its string in the editor.
+    void editNewText(const QString &string, const QString &typed)
+    {
+        TextShape *text = window().createTextShape();
+        text->layer = appState().defaultVectorCuts.at(0);
+        text->setText(string);
+        appState().document->addShape(text, true);
+        window().setSelectionAndNotify({text});
+        window().ui->actionEdit_Text->trigger();
+        auto *editor = qobject_cast<EditTextDialog *>(window().openModelessDialog());
+        ASSERT_NE(editor, nullptr);
+        if (typed.isEmpty())
+            return;
+        editor->textEdit->selectAll();
+        QTest::keyClicks(editor->textEdit, typed);
+    }
+
     // The layer list's first row chosen as a user clicks it.
     void chooseFirstLayerRow()
     {
@@ -256,15 +288,7 @@ TEST_F(StandingShapes, InsideWarpOrDeformTheRoadsThatNeverAskActOnTheRecordedPre
          }},
         {"camera Trace of the captured bed",
          [&] {
-             QImage picture(40, 20, QImage::Format_RGB32);
-             picture.fill(Qt::white);
-             for (int y = 5; y < 15; ++y)
-                 for (int x = 10; x < 30; ++x)
-                     picture.setPixel(x, y, qRgb(0, 0, 0));
-             auto *capture = new BitmapShape;
-             ASSERT_TRUE(capture->setImage(picture, true, false, false));
-             capture->layer = appState().defaultImageCuts.at(0);
-             delete std::exchange(canvas()->backgroundCapture, capture);
+             delete std::exchange(canvas()->backgroundCapture, capturedBed());
              dialogs.answer("TraceImageDialog", [](QDialog &d) {
                  auto &trace = static_cast<TraceImageDialog &>(d);
                  trace.tracedShapes = {linePath(nullptr, {{0, 0}, {5, 0}, {5, 5}}, true)};
@@ -454,31 +478,9 @@ TEST_F(StandingShapes, TheDoorRecordsWhatStandsBeforeAStepOfARoadNoTableNames)
         {"a new text typed", [&] { typeNewText(QStringLiteral("AB")); }, QStringLiteral("Create Text"), {}},
         {"Circular Array open", [&] { window().ui->actionCircularArray->trigger(); },
          QStringLiteral("Create Circular Array"), {}},
-        {"Bar Code Properties with content typed",
-         [&] {
-             auto *barcode = new BarCodeShape;
-             barcode->layer = appState().defaultVectorCuts.at(0);
-             appState().document->addShape(barcode, true);
-             window().setSelectionAndNotify({barcode});
-             window().ui->actionEdit_BarCode->trigger();
-             auto *widget = qobject_cast<BarCodeWidget *>(window().openModelessDialog());
-             ASSERT_NE(widget, nullptr);
-             QTest::keyClicks(widget->findChild<QPlainTextEdit *>(), QStringLiteral("1234"));
-         },
+        {"Bar Code Properties with content typed", [&] { editNewBarCode(QStringLiteral("1234")); },
          {}, QStringLiteral("Edit BarCode Settings")},
-        {"Edit Text with a changed string",
-         [&] {
-             auto *text = static_cast<TextShape *>(window().createTextShape());
-             text->layer = appState().defaultVectorCuts.at(0);
-             text->setText(QStringLiteral("old"));
-             appState().document->addShape(text, true);
-             window().setSelectionAndNotify({text});
-             window().ui->actionEdit_Text->trigger();
-             auto *editor = qobject_cast<EditTextDialog *>(window().openModelessDialog());
-             ASSERT_NE(editor, nullptr);
-             editor->textEdit->selectAll();
-             QTest::keyClicks(editor->textEdit, QStringLiteral("new"));
-         },
+        {"Edit Text with a changed string", [&] { editNewText(QStringLiteral("old"), QStringLiteral("new")); },
          {}, QStringLiteral("Edit Text Shape")},
     };
     for (const Row &row : rows) {
@@ -525,29 +527,11 @@ TEST_F(StandingShapes, ADesignThatGoesClosesTheToolDialogHoldingItsShapesFirst)
         std::function<void()> open;
     };
     const Opener openers[] = {
-        {"Bar Code Properties",
-         [&] {
-             auto *barcode = new BarCodeShape;
-             barcode->layer = appState().defaultVectorCuts.at(0);
-             appState().document->addShape(barcode, true);
-             window().setSelectionAndNotify({barcode});
-             window().ui->actionEdit_BarCode->trigger();
-             auto *widget = qobject_cast<BarCodeWidget *>(window().openModelessDialog());
-             ASSERT_NE(widget, nullptr);
-             QTest::keyClicks(widget->findChild<QPlainTextEdit *>(), QStringLiteral("42"));
-         }},
+        {"Bar Code Properties", [&] { editNewBarCode(QStringLiteral("42")); }},
         {"Offset", [&] { window().ui->actionOffset->trigger(); }},
         {"Grid Array", [&] { window().ui->actionGrid_Array->trigger(); }},
         {"Circular Array", [&] { window().ui->actionCircularArray->trigger(); }},
-        {"Edit Text",
-         [&] {
-             auto *text = static_cast<TextShape *>(window().createTextShape());
-             text->layer = appState().defaultVectorCuts.at(0);
-             text->setText(QStringLiteral("kept"));
-             appState().document->addShape(text, true);
-             window().setSelectionAndNotify({text});
-             window().ui->actionEdit_Text->trigger();
-         }},
+        {"Edit Text", [&] { editNewText(QStringLiteral("kept"), QString()); }},
     };
     struct Road
     {

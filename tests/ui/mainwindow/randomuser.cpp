@@ -279,21 +279,24 @@ void RandomUser::step()
         saveAndReopen();
 }
 
-void RandomUser::formCommand()
+template <size_t N>
+QAction *RandomUser::pickEnabled(const std::array<const char *, N> &names)
 {
     QList<QAction *> enabled;
-    for (const char *name : kCommands) {
+    for (const char *name : names) {
         QAction *a = actionNamed(m_window, name);
         if (a && a->isEnabled())
             enabled << a;
     }
-    if (enabled.isEmpty()) {
-        log << QStringLiteral("no command");
-        return;
-    }
-    QAction *a = enabled.at(pick(int(enabled.size())));
-    log << a->objectName();
-    a->trigger();
+    return enabled.isEmpty() ? nullptr : enabled.at(pick(int(enabled.size())));
+}
+
+void RandomUser::formCommand()
+{
+    QAction *a = pickEnabled(kCommands);
+    log << (a ? a->objectName() : QStringLiteral("no command"));
+    if (a)
+        a->trigger();
 }
 
 void RandomUser::toolDrag()
@@ -482,17 +485,8 @@ void RandomUser::cameraTrace()
 {
     // The camera dock's Trace hands the window the captured bed picture.
     EditWindow *canvas = m_window.canvas();
-    if (!canvas->backgroundCapture) {
-        QImage picture(32, 24, QImage::Format_RGB32);
-        picture.fill(Qt::white);
-        for (int y = 6; y < 18; ++y)
-            for (int x = 8; x < 24; ++x)
-                picture.setPixel(x, y, qRgb(0, 0, 0));
-        auto *capture = new BitmapShape;
-        capture->setImage(picture, true, false, false);
-        capture->layer = appState().defaultImageCuts.at(0);
-        canvas->backgroundCapture = capture;
-    }
+    if (!canvas->backgroundCapture)
+        canvas->backgroundCapture = capturedBed();
     log << QStringLiteral("camera trace");
     m_window.traceBitmap(canvas->backgroundCapture);
 }
@@ -501,19 +495,10 @@ void RandomUser::toolDialog()
 {
     QPointer<QDialog> open = m_window.openModelessDialog();
     if (!open) {
-        QList<QAction *> enabled;
-        for (const char *name : kToolDialogs) {
-            QAction *a = actionNamed(m_window, name);
-            if (a && a->isEnabled())
-                enabled << a;
-        }
-        if (enabled.isEmpty()) {
-            log << QStringLiteral("no tool dialog");
-            return;
-        }
-        QAction *a = enabled.at(pick(int(enabled.size())));
-        log << QStringLiteral("open ") + a->objectName();
-        a->trigger();
+        QAction *a = pickEnabled(kToolDialogs);
+        log << (a ? QStringLiteral("open ") + a->objectName() : QStringLiteral("no tool dialog"));
+        if (a)
+            a->trigger();
         return;
     }
     const int what = pick(5);

@@ -19,12 +19,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <random>
 #include <string>
 
 class MainWindow;
+class QAction;
 
 class RandomUser
 {
@@ -45,6 +48,9 @@ public:
 
 private:
     int pick(int n);
+    // One of the named actions that is enabled now, or null.
+    template <size_t N>
+    QAction *pickEnabled(const std::array<const char *, N> &names);
     bool chance(int percent);
     Point2 somewhereOnThePage();
     void step();

@@ -8,6 +8,7 @@
 
 #include "app/core/appstate.h"
 #include "model/document/projectdocument.h"
+#include "model/shapes/bitmapshape.h"
 #include "model/shapes/groupshape.h"
 #include "model/shapes/shape.h"
 #include "model/undo/undomanager.h"
@@ -17,6 +18,7 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QImage>
 
 #include <algorithm>
 #include <string>
@@ -36,6 +38,21 @@ inline QByteArray designBytes()
     doc->formatVersion = format;
     doc->deviceName = name;
     return buffer.data();
+}
+
+// A captured bed as the camera hands it over: a dark box on white, on the
+// first image layer; the caller owns it.
+inline BitmapShape *capturedBed()
+{
+    QImage picture(32, 24, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    for (int y = 6; y < 18; ++y)
+        for (int x = 8; x < 24; ++x)
+            picture.setPixel(x, y, qRgb(0, 0, 0));
+    auto *capture = new BitmapShape;
+    capture->setImage(picture, true, false, false);
+    capture->layer = appState().defaultImageCuts.at(0);
+    return capture;
 }
 
 // The first line where two written designs part, with its number and the
