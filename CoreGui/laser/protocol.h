@@ -314,6 +314,9 @@ public:
     // The controller's last status report said it is in alarm (locked: it
     // refuses moves and jobs until it is homed or unlocked).
     virtual bool isInAlarm() const { return false; }
+    // The controller's last status report said the laser (its spindle
+    // output) runs or is switched on; false where it reports no such thing.
+    virtual bool reportsToolOn() const { return false; }
     virtual bool pause() { return false; }
     virtual bool resume() { return false; }
     virtual bool stop() { return false; }

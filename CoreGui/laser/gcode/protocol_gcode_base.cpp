@@ -269,6 +269,11 @@ bool Protocol_GCode_Base::isInAlarm() const
            && streamThread->machineState.load() == uint32_t(Protocol_GCode_Thread_Grbl::stateNames().value("Alarm"));
 }
 
+bool Protocol_GCode_Base::reportsToolOn() const
+{
+    return isConnected() && streamThread->reportsSpindleOn();
+}
+
 bool Protocol_GCode_Base::isStopping() const
 {
     return streamThread && streamThread->stopping.load();

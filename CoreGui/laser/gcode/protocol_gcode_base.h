@@ -114,6 +114,7 @@ public:
     bool isBusy() const override;
     bool isPaused() const override;
     bool isInAlarm() const override;
+    bool reportsToolOn() const override;
     bool isStopping() const override;
     float jobProgress() const override;
     float elapsedJobTime() const override;

@@ -180,6 +180,8 @@ bool Protocol_GCode_Thread::classifyReply(const QByteArray &in, bool echoOk, boo
         // An alarm comes of itself; only an error answers a line.
         if (line.startsWith("er"))
             noteAnswer(false);
+        else
+            alarmSeen = true;
         owner->lastReplyOk = false;
         if (isHomingFailure(line))
             homingFailed = true;
@@ -240,6 +242,7 @@ bool Protocol_GCode_Thread::classifyReply(const QByteArray &in, bool echoOk, boo
                     qDebug() << "issuing reset";
                 owner->setPendingCommand(QByteArray(1, '\x18'));
                 sendCommandBuffer();
+                resetSent = true;
             } else {
                 resetRequired = true;
             }
@@ -456,6 +459,18 @@ void Protocol_GCode_Thread::handleGreetingMessage(const QByteArray &t)
 
 // ---- buffered replies and the position request ----
 
+QByteArray Protocol_GCode_Thread::bareReply(const QByteArray &line)
+{
+    QByteArray bare = line;
+    stripBracePrefix(bare);
+    return bare;
+}
+
+bool Protocol_GCode_Thread::isRefusal(const QByteArray &bare) const
+{
+    return bare.startsWith("error") || (bare.startsWith("Cannot run") && owner->name() == QLatin1String("Faelite Pro"));
+}
+
 void Protocol_GCode_Thread::drainReplies(QByteArray &line, QList<int> &inFlight,
                                          int &bufferedBytes, int &replyCount, int &okCount)
 {
@@ -464,10 +479,8 @@ void Protocol_GCode_Thread::drainReplies(QByteArray &line, QList<int> &inFlight,
         trimTrailing(t);
         if (t.isEmpty())
             continue;
-        QByteArray bare = t;
-        stripBracePrefix(bare);
-        const bool refusal = bare.startsWith("error") ||
-                             (bare.startsWith("Cannot run") && owner->name() == QLatin1String("Faelite Pro"));
+        const QByteArray bare = bareReply(t);
+        const bool refusal = isRefusal(bare);
         // After the halting reply the lines still in the controller's buffer
         // are refused one by one: told once, the rest is only counted.
         quietRefusal = haltTold && refusal;
@@ -636,6 +649,8 @@ void Protocol_GCode_Thread_Grbl::parseStatusReport(const QByteArray &line)
         tlo = owner->toolLengthOffset;
     }
     bool offsetRead = false, machineRead = false, workRead = false;
+    bool overridesRead = false;
+    uint32_t accessories = 0;
     auto readGroup = [inches](const QByteArray &field, std::array<float, 4> &into) {
         std::array<float, 4> tmp = into;
         if (!parseAxisValues(field, tmp.data()))
@@ -663,8 +678,24 @@ void Protocol_GCode_Thread_Grbl::parseStatusReport(const QByteArray &line)
         else if (startsWithNoCase(f, "WCO:") && readGroup(f, offset)) {
             offsetRead = true;
             owner->workOffsetKnown = true;
+        } else if (f.startsWith("FS:")) {
+            bool ok = false;
+            const float speed = f.mid(3).split(',').value(1).toFloat(&ok);
+            if (ok)
+                reportedSpindleSpeed = speed;
+        } else if (f.startsWith("Ov:")) {
+            overridesRead = true;
+        } else if (f.startsWith("A:")) {
+            for (const char letter : f.mid(2))
+                accessories |= letter == 'S' ? SpindleCw : letter == 'C' ? SpindleCcw
+                             : letter == 'F' ? Flood      : letter == 'M' ? Mist : 0u;
+            overridesRead = true;
         }
     }
+    // The accessories come with the override values; a report without them
+    // leaves what the last one said.
+    if (overridesRead)
+        reportedAccessories = accessories;
 
     bool offsetComputed = false, workComputed = false, machineComputed = false;
     const bool known = owner->workOffsetKnown;

@@ -298,6 +298,9 @@ void Protocol_GCode_Thread::runStream()
     // The real-time queue is not emptied here: an override the user gave
     // right after the hand-over is for this job.
     errorSeen = false;
+    alarmSeen = false;
+    resetSent = false;
+    replyLost = false;
     haltTold = false;
     refusedAfterHalt = 0;
     streamJob();
@@ -413,6 +416,8 @@ void Protocol_GCode_Thread::dropConnection()
     unlockDue = false;
     stopping = false;
     machineState = 0;
+    reportedSpindleSpeed = -1.0f;
+    reportedAccessories = 0;
     QThread::msleep(20);
     logState("Disconnecting...");
     bannerSeen = false;
@@ -554,6 +559,11 @@ QString Protocol_GCode_Thread::resetLockText()
 {
     return threadText("The controller is locked after a reset: the machine's position is unknown. Home it before "
                       "the next job, or unlock it ($X) once the head can move freely.");
+}
+
+bool Protocol_GCode_Thread::reportsSpindleOn() const
+{
+    return reportedSpindleSpeed.load() > 0.0f || (reportedAccessories.load() & (SpindleCw | SpindleCcw)) != 0;
 }
 
 bool Protocol_GCode_Thread::machineHomes() const

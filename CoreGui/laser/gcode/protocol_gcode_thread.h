@@ -53,6 +53,8 @@ struct StreamCounters
     QByteArray pauseCommand, resumeCommand, toolOffCommand, toolOnCommand;
     QByteArray toolOff, toolOn; // the tool commands as a line holds them
     QByteArray airOn, airOff;   // air lines carry no tool power
+    // The last air line sent switched the air on.
+    bool airSwitchedOn = false;
 };
 
 class Protocol_GCode_Thread : public QThread
@@ -98,6 +100,12 @@ public:
     // frees the oldest line's bytes for each answered line.
     void drainReplies(QByteArray &line, QList<int> &inFlight, int &bufferedBytes, int &replyCount,
                       int &okCount);
+    // A reply line without a brace object before it ("{...}ok" answers as
+    // "ok").
+    static QByteArray bareReply(const QByteArray &line);
+    // The bare reply refuses the line it answers: "error...", or the
+    // Faelite Pro's "Cannot run".
+    bool isRefusal(const QByteArray &bare) const;
     // Writes the position query and waits up to 200 ms for its "ok".
     void requestPosition();
     // Up to four comma-separated numbers after the field's ':' into dest;
@@ -120,6 +128,23 @@ public:
     void postStreamEnd(bool allSent, bool lineByLine, int jobLines, const QByteArray &segment);
     // Reads replies until the line just sent is answered.
     void waitForLineReply(int lineNumber);
+    // What became of the tool-off after a stream the controller halted.
+    enum class SwitchOff { Off, Reset, Refused, NoAnswer, NoCommand };
+    // The status line's word for it; reply is the refusal, airRefused the
+    // air-off's refusal (empty when the air went off or was not on).
+    static QString switchOffText(SwitchOff outcome, const QString &reply, const QString &airRefused);
+    // A stream the controller halted (a refusal, an alarm, a lost reply)
+    // leaves the tool and the air it switched on running: the tool-off, and
+    // the air-off where the job switched the air on, go out once the owed
+    // lines still in the controller have run. GRBL in alarm takes no line;
+    // its reset switches both off. owed: the lengths of the lines sent and
+    // not yet answered. Returns the status line's word.
+    QString switchOffAfterHalt(const StreamCounters &c, QList<int> owed);
+    // This long without an answer, or a GRBL report of motion, ends the
+    // wait for the tool-off's answer (GRBL answers it once the planner has
+    // run empty, and reports "Run" meanwhile).
+    static constexpr int kSwitchOffQuietMs = 60000;
+    static inline int switchOffQuietMs = kSwitchOffQuietMs; // tests shorten it
     // More than this many 50 ms windows without a reply halt a line-by-line stream.
     static constexpr int kLineReplyMisses = 1000;
     // After a halting reply, this long without an answer ends the wait for
@@ -174,6 +199,13 @@ public:
     // been handed to the controller (or the link is gone).
     std::atomic<bool> stopping{false};
     std::atomic<bool> errorSeen{false};
+    // This stream saw an "ALARM:" reply; the classifier reset the
+    // controller for it ("Reset to continue").
+    std::atomic<bool> alarmSeen{false};
+    std::atomic<bool> resetSent{false};
+    // A line-by-line stream ended for a reply that never came: its line is
+    // still owed an answer.
+    bool replyLost = false;
     // The halting reply of this stream has been told; the refusals that
     // follow it are counted into one line at the end instead.
     bool haltTold = false;
@@ -193,6 +225,15 @@ public:
     std::atomic<float> remainingSeconds{-1.0f};
     std::atomic<float> estimatedSeconds{0.0f};
     std::atomic<uint32_t> machineState{0};
+    // What GRBL's status reports say of the spindle: its speed (the second
+    // value of "FS:", -1 before any report carried it) and the accessory
+    // letters of "A:" as bits, which come only with the override values
+    // ("Ov:"): a report with those and no "A:" has all of them off.
+    enum Accessory : uint32_t { SpindleCw = 1, SpindleCcw = 2, Flood = 4, Mist = 8 };
+    std::atomic<float> reportedSpindleSpeed{-1.0f};
+    std::atomic<uint32_t> reportedAccessories{0};
+    // The last report said the spindle (the laser) runs or is switched on.
+    bool reportsSpindleOn() const;
     QList<ToolPosition> probeResults; // guarded by replyLock
     // The reply texts and tables the GUI thread reads.
     mutable QMutex replyLock;
@@ -240,6 +281,8 @@ protected:
     void echo(const QByteArray &bytes) const;
     // Streaming steps.
     bool streamMustEnd() const;
+    // The controller ended the stream: not a stop, a quit or a lost link.
+    bool haltedByController() const;
     // Closed, or lost and come back since the stream began.
     bool linkGone() const;
     bool isCountedLine(const QByteArray &line) const;
