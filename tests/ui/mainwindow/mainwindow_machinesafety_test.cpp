@@ -33,6 +33,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimerEvent>
 #include <QUdpSocket>
@@ -264,6 +265,88 @@ TEST_F(MachineSafety, TheTestFireGoesOffBeforeEveryRoadThatMovesOrStarts)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         appState().prefs->devices.clear();
     }
+}
+
+// A line GRBL refuses (M117, error:20) on two roads that hand the machine
+// text the user brought: Run GCode of a file, and lines pasted into the
+// console. The lines already in the controller run, then the laser goes
+// off, and the status line says so; the laser dock reads what GRBL reports:
+// "Laser on" while it holds the laser on at rest (M3 in laser mode), never
+// "Ready".
+TEST_F(MachineSafety, ARefusedLineLeavesTheLaserOffAndTheDockReadsWhatGrblReports)
+{
+    QTemporaryDir files;
+    const QString path = files.filePath(QStringLiteral("from another program.gcode"));
+    {
+        QByteArray text = "G90\nM3 S200\n";
+        for (int i = 0; i < 600; ++i) {
+            if (i == 300)
+                text += "M117 hello\n";
+            text += "G1X" + QByteArray::number(i % 200 * 0.1, 'f', 1) + "Y" + QByteArray::number(i % 5) + "F6000\n";
+        }
+        text += "M5\n";
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    setFileDialogHandler([&](const FileDialogRequest &, int &) { return QStringList{path}; });
+    const QString off = QStringLiteral("Job halted by the controller: the laser was switched off.");
+    const auto state = [this] { return form().lsLaserStatus->lblStatus->text(); };
+    const auto shows = [&](const QString &word) {
+        return pollUntil([&] {
+            statusTick();
+            return state().startsWith(word);
+        }, kHangMs);
+    };
+    enum Road { RunFile, ConsolePaste };
+    for (const Road road : {RunFile, ConsolePaste}) {
+        SCOPED_TRACE(road == RunFile ? "Run GCode" : "console paste");
+        FakeGrblPty machine;
+        machine.grbl.refuse("M117", 20);
+        machine.grbl.blockTimeMs = 2;
+        LaserDevice *device = addGrblDevice(machine, QStringLiteral("GRBL"));
+        device->positionTimerEnable = true; // the status reports while idle
+        Protocol_GCode_Base *grbl = chooseIdleGrbl(device);
+        ASSERT_NE(grbl, nullptr);
+        EXPECT_TRUE(shows(QStringLiteral("Ready"))) << state().toStdString();
+
+        // The laser on at rest, as GRBL reports it.
+        ASSERT_TRUE(grbl->sendCommandWithTimeout("M3 S200\n", true));
+        EXPECT_TRUE(shows(QStringLiteral("Laser on"))) << state().toStdString();
+        ASSERT_TRUE(grbl->sendCommandWithTimeout("M5\n", true));
+        EXPECT_TRUE(shows(QStringLiteral("Ready"))) << state().toStdString();
+
+        const int before = machine.grbl.lineCount;
+        window().highlitLabel()->clear();
+        if (road == RunFile) {
+            ASSERT_TRUE(form().pbRunFile->isVisible());
+            QTest::mouseClick(form().pbRunFile, Qt::LeftButton);
+        } else {
+            auto *console = window().findChild<ConsoleWidget *>();
+            ASSERT_NE(console, nullptr);
+            console->leConsoleEntry->setText(QStringLiteral("M3 S200\nG1X5F600\nM117 hi\nG1X10\nG1X20"));
+            QTest::keyClick(console->leConsoleEntry, Qt::Key_Return);
+        }
+        EXPECT_TRUE(pollUntil([&] {
+            statusTick();
+            return window().highlitLabel()->text() == off;
+        }, 60000)) << window().highlitLabel()->text().toStdString();
+        QList<QByteArray> lines = machine.grbl.lines().mid(before);
+        lines.removeAll(QByteArray()); // the line ends of the status polls
+        const qsizetype refused = std::max(lines.indexOf("M117 hello"), lines.indexOf("M117 hi"));
+        ASSERT_GE(refused, 0) << lines.size();
+        EXPECT_EQ(lines.indexOf("M5", refused), lines.size() - 1);
+        if (road == ConsolePaste) {
+            EXPECT_EQ(lines.mid(refused), (QList<QByteArray>{"M117 hi", "M5"})); // one by one: nothing after
+        }
+        EXPECT_EQ(machine.grbl.spindleMode(), 5);
+        EXPECT_EQ(machine.grbl.spindleSpeedAtRest(), 0.0);
+        EXPECT_TRUE(shows(QStringLiteral("Ready"))) << state().toStdString();
+        activate(nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        appState().prefs->devices.clear();
+    }
+    setFileDialogHandler({});
 }
 
 // With homing off in the controller ("$22=0") Home does nothing; each press,
