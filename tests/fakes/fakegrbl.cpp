@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <utility>
 
 namespace {
@@ -205,31 +206,35 @@ bool FakeGrbl::mistOn() const
 
 namespace {
 
-// Calls f(letter, value) for each word of a G-code line, comments left out.
-template <typename F>
-void forEachWord(const QByteArray &line, F f)
+// The words of a line as GRBL's parser meets them: its protocol layer has
+// already dropped blanks and comments ("(...)" and ';' to the end) and
+// raised the letters; each word is a letter and the number after it.
+QList<std::pair<char, double>> grblWords(const QByteArray &raw)
 {
-    const qsizetype n = line.size();
-    for (qsizetype i = 0; i < n;) {
-        const char c = line[i];
-        if (c == ';')
-            return;
-        if (c == '(') {
-            const qsizetype close = line.indexOf(')', i);
-            i = close < 0 ? n : close + 1;
-            continue;
-        }
-        if (!std::isalpha(uchar(c))) {
-            ++i;
-            continue;
-        }
-        qsizetype j = i + 1;
-        while (j < n && (std::isdigit(uchar(line[j])) || line[j] == '.' || line[j] == '-' || line[j] == '+' ||
-                         line[j] == ' '))
-            ++j;
-        f(char(std::toupper(uchar(c))), line.mid(i + 1, j - i - 1).replace(' ', QByteArray()).toDouble());
-        i = j;
+    QByteArray block;
+    bool inParens = false;
+    for (const char c : raw) {
+        if (c == ';' && !inParens)
+            break;
+        if (c == '(')
+            inParens = true;
+        else if (c == ')')
+            inParens = false;
+        else if (!inParens && c != ' ')
+            block += char(std::toupper(uchar(c)));
     }
+    QList<std::pair<char, double>> words;
+    const char *p = block.constData();
+    while (*p) {
+        const char letter = *p++;
+        char *end = nullptr;
+        const double value = std::strtod(p, &end);
+        if (!std::isalpha(uchar(letter)) || end == p)
+            break; // GRBL refuses the rest; the fake only reads what it runs
+        words.append({letter, value});
+        p = end;
+    }
+    return words;
 }
 
 bool isSpindleOrCoolantWord(char letter, double value)
@@ -249,9 +254,10 @@ bool FakeGrbl::waitsForPlanner(const QByteArray &line) const
         ++wordEnd;
     if (m_refusals.contains(line.left(wordEnd)))
         return false;
-    bool syncs = false;
-    forEachWord(line, [&](char letter, double value) { syncs = syncs || isSpindleOrCoolantWord(letter, value); });
-    return syncs;
+    for (const auto &[letter, value] : grblWords(line))
+        if (isSpindleOrCoolantWord(letter, value))
+            return true;
+    return false;
 }
 
 void FakeGrbl::execute(const QByteArray &line)
@@ -259,7 +265,7 @@ void FakeGrbl::execute(const QByteArray &line)
     bool moves = false;
     bool spindleSet = false;
     bool accessoriesChanged = false;
-    forEachWord(line, [&](char letter, double value) {
+    for (const auto &[letter, value] : grblWords(line)) {
         switch (letter) {
         case 'G':
             if (value == 0)
@@ -297,7 +303,7 @@ void FakeGrbl::execute(const QByteArray &line)
         default:
             break;
         }
-    });
+    }
     const bool laserMode = settings.value(32) == "1";
     // In laser mode a rapid runs unlit, and M4 scales the power with the
     // speed, which is 0 at rest.
