@@ -349,8 +349,10 @@ void Protocol_GCode_Thread::handleGreeting()
             t.startsWith("ok") || t.startsWith("er") || t.startsWith("AL") ||
             (m100Mode && t[0] == 'M' && std::isdigit(uchar(t[1]))) || isHelpBanner(t);
         if (answer) {
-            owner->connectedReady = true;
+            // Not busy before idle: whoever saw the answer finds the machine
+            // free for the next line.
             busy = false;
+            owner->connectedReady = true;
             replySeen = true;
         }
         if (state != Connecting)

@@ -366,11 +366,12 @@ void Protocol_GCode_Thread::endStream()
     pauseRequested = false;
     pauseApplied = false;
     progress = 1.0f;
-    owner->connectedReady = true;
     elapsedSeconds = -1.0f;
     remainingSeconds = -1.0f;
     estimatedSeconds = 0.0f;
+    // Not busy before idle, as for an answer.
     busy = false;
+    owner->connectedReady = true;
 }
 
 void Protocol_GCode_Thread::logStatistics(qsizetype bytes, int lines, double seconds, bool withBytes) const

@@ -183,8 +183,8 @@ void Protocol_GCode_Thread::sendCommandBuffer()
         if (len < 3 && (first == '\x18' || first == '!' || first == '~')) {
             // Real-time bytes (soft reset, feed hold, cycle start) get no
             // reply; waiting for one would leave the machine busy for good.
-            owner->connectedReady = true;
             busy = false;
+            owner->connectedReady = true;
             return;
         }
         if (len < 3 && buffer[0] == '?') {

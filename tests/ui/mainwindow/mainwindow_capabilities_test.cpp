@@ -452,7 +452,10 @@ TEST_F(MainWindowCapabilities, ConsoleFlagReachesAGCodeProtocol)
 TEST_F(MainWindowCapabilities, TheMacroButtonsFollowADeviceSwitch)
 {
     CapabilityDeviceType type;
-    type.setUp([](RecordingProtocol &p) { p.console = true; });
+    type.setUp([](RecordingProtocol &p) {
+        p.console = true;
+        p.sendResult = 0; // the macro is taken
+    });
     LaserDevice *shop = addDevice(CapabilityDeviceType::kName, 10, "Shop");
     shop->macros = {{"Home", "G28\n"}, {"Air", "M8\n"}, {"Off", "M9\n"}};
     LaserDevice *garage = addDevice(CapabilityDeviceType::kName, 10, "Garage");

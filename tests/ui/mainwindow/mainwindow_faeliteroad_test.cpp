@@ -12,6 +12,7 @@
 #include "fakes/faelite/fakefaelitecard.h"
 #include "fakes/fakegrbl.h"
 #include "fakes/tcppeer.h"
+#include "support/actwhen.h"
 #include "support/gcodestreamready.h"
 #include "support/waitfor.h"
 #include "model/document/appprefs.h"
@@ -41,7 +42,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <QTimerEvent>
 #include <QScopeGuard>
 #include <QTreeWidget>
@@ -197,7 +197,7 @@ TEST_F(FaeliteRoad, FocusCalibrationBurnsTheProgramAndWritesTheCardOnFinish)
             for (int page = 0; page < 4; ++page)
                 click(next);
             ASSERT_EQ(w.currentId(), 4);
-            processUntil([&] { return !protocol->isBusy() && linesSince(from).size() >= program.size(); }, 30000);
+            processUntil([&] { return !protocol->isBusy() && linesSince(from).size() >= program.size(); }, kHangMs);
             streamed = linesSince(from);
             w.sbCalibrateVertical->setValue(1.0);
             w.sbCalibrateHorizontal->setValue(2.0);
@@ -418,10 +418,7 @@ TEST_F(FaeliteFileList, DeleteRemovesExactlyTheChosenFilesWhateverHappensWhileIt
         dock().deleteWaitMs = 200;
         select({int(shown().indexOf("TWO")), int(shown().indexOf("FIVE"))});
         setKeyboardModifiersReader([] { return Qt::KeyboardModifiers(Qt::ShiftModifier); });
-        QObject guard;
-        bool acted = false;
-        QTimer::singleShot(20, &guard, [&] {
-            acted = true;
+        const ActWhen meanwhile([&] { return dock().isDeleting(); }, [&] {
             switch (c.meanwhile) {
             case Nothing:
                 break;
@@ -446,7 +443,7 @@ TEST_F(FaeliteFileList, DeleteRemovesExactlyTheChosenFilesWhateverHappensWhileIt
             }
         });
         QTest::mouseClick(dock().form()->pbDelete, Qt::LeftButton);
-        EXPECT_TRUE(acted);
+        EXPECT_TRUE(meanwhile.acted());
         EXPECT_FALSE(dock().isDeleting());
         EXPECT_EQ(removals(from), c.removed);
         if (c.meanwhile == PreferencesImport) {
@@ -568,11 +565,8 @@ TEST_F(FaeliteFileList, ATransferToTheCardHoldsTheMachineWhateverHappensWhileItW
         boxes.clear();
         select({int(shown().indexOf("TWO"))});
         setKeyboardModifiersReader([] { return Qt::KeyboardModifiers(Qt::ShiftModifier); });
-        QObject guard;
-        bool acted = false, inUse = false;
-        QTimer::singleShot(400, &guard, [&] {
-            acted = true;
-            inUse = before && before->isTransferring();
+        // Acted on while the transfer holds the machine.
+        const ActWhen meanwhile([&] { return before && before->isTransferring(); }, [&] {
             switch (c.meanwhile) {
             case DeviceSwitch:
                 form().cbDeviceList->setCurrentIndex(form().cbDeviceList->findText(QStringLiteral("Other Laser")));
@@ -616,8 +610,7 @@ TEST_F(FaeliteFileList, ATransferToTheCardHoldsTheMachineWhateverHappensWhileItW
             form().actionEdit_Calibration_Value->trigger();
             break;
         }
-        EXPECT_TRUE(acted);
-        EXPECT_TRUE(inUse);
+        EXPECT_TRUE(meanwhile.acted());
         ASSERT_FALSE(before.isNull());
         EXPECT_EQ(appState().protocol, before.data());
         EXPECT_EQ(appState().device, faelite);
@@ -763,7 +756,7 @@ TEST_F(FaeliteFileList, ACardJobTheWindowStartedHoldsTheMachineUntilTheCardRepor
                 said << box.title + ": " + box.text;
             EXPECT_TRUE(processUntil([&] { return card.commands().mid(from).contains("M913"); }, kHangMs))
                 << card.commands().mid(from).join(" | ").constData() << said.join(" / ").toStdString();
-            processUntil([&] { return gcodetest::streamIdle(*protocol) && !protocol->isBusy(); }, 30000);
+            processUntil([&] { return gcodetest::streamIdle(*protocol) && !protocol->isBusy(); }, kHangMs);
         }
         for (const AlertBoxRequest &box : std::as_const(boxes))
             EXPECT_NE(box.title, "Transfer failed");
@@ -807,11 +800,10 @@ TEST_F(FaeliteFileList, AForcedCloseDuringAnUploadThatRunsItsJobEndsTheProgramWi
     const QString jobFile = pickJobFile(job);
     ASSERT_FALSE(jobFile.isEmpty());
     const qsizetype from = card.commands().size();
-    QObject guard;
-    bool inUse = false;
+    const qint64 bytesBefore = machine->bytesIn();
     QByteArray answer;
-    QTimer::singleShot(400, &guard, [&] {
-        inUse = protocol->isTransferring();
+    // Some of the upload in, while it still holds the machine.
+    const ActWhen meanwhile([&] { return protocol->isTransferring() && machine->bytesIn() > bytesBefore + 2000; }, [&] {
         const quint16 port = window().commandSocketForTest()->localPort();
         sender.writeDatagram(QByteArrayLiteral("FORCECLOSE"), QHostAddress::LocalHost, port);
         pollUntil([&] { return window().commandSocketForTest()->hasPendingDatagrams(); }, kHangMs);
@@ -826,7 +818,7 @@ TEST_F(FaeliteFileList, AForcedCloseDuringAnUploadThatRunsItsJobEndsTheProgramWi
     });
     QTest::mouseClick(dock().form()->pbUpload, Qt::LeftButton);
     EXPECT_TRUE(processUntil([&] { return quits > 0; }, kHangMs)) << "the program never ended";
-    EXPECT_TRUE(inUse);
+    EXPECT_TRUE(meanwhile.acted());
     EXPECT_EQ(answer, "OK");
     EXPECT_EQ(quits, 1);
     EXPECT_FALSE(transferAtQuit);

@@ -56,7 +56,11 @@ protected:
     {
         ASSERT_TRUE(replies.bind(QHostAddress::LocalHost, 0, QUdpSocket::DontShareAddress));
         MainWindow::setCommandReplyPort(replies.localPort());
-        MainWindow::setJobStopWaitMs(3000);
+        // The stop before a close and the fire-off's wait for a busy
+        // controller end only for a hang: the fake's answers come late on a
+        // loaded machine.
+        MainWindow::setJobStopWaitMs(kHangMs);
+        Core_MachineControl::setFireOffWaitMs(kHangMs);
         GrblWindowTest::SetUp();
         // As the program wires them at start: the service's tool changes
         // reach the Move panel, whose Fire button follows them.
@@ -75,6 +79,7 @@ protected:
         setSerialPortLister({});
         MainWindow::setCommandReplyPort(kInstanceReplyPort);
         MainWindow::setJobStopWaitMs(MainWindow::kJobStopWaitMs);
+        Core_MachineControl::setFireOffWaitMs(Core_MachineControl::kFireOffWaitMs);
     }
 
     // A custom G-code machine of the GRBL kind (the family with a test fire)
@@ -155,10 +160,10 @@ protected:
         const quint16 port = window().commandSocketForTest()->localPort();
         if (sender.writeDatagram(datagram, QHostAddress::LocalHost, port) != datagram.size())
             return "not sent";
-        if (!pollUntil([&] { return window().commandSocketForTest()->hasPendingDatagrams(); }, 2000))
+        if (!pollUntil([&] { return window().commandSocketForTest()->hasPendingDatagrams(); }, kHangMs))
             return "not queued";
         readChannel();
-        if (!pollUntil([&] { return replies.hasPendingDatagrams(); }, 2000))
+        if (!pollUntil([&] { return replies.hasPendingDatagrams(); }, kHangMs))
             return "no reply";
         return replies.receiveDatagram().data();
     }

@@ -103,7 +103,7 @@ TEST(FaeliteCardFiles, LinkLostDuringATransferEndsTheUpload)
     CardRig<Protocol_Faelite2> rig(2000);
     ASSERT_TRUE(startQuick(rig));
     std::thread hangUp([&] {
-        pollUntil([&] { return rig.fake->bytesIn() > 1000; }, 10000);
+        pollUntil([&] { return rig.fake->bytesIn() > 1000; }, kHangMs);
         rig.fake->closeTerminal();
     });
     QElapsedTimer timer;

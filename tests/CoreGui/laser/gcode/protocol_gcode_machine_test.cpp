@@ -12,6 +12,7 @@
 #include "app/core/appstate.h"
 #include "fakes/fakegrbl.h"
 #include "model/document/laserdevice.h"
+#include "support/answerwait.h"
 #include "support/gcodestreamready.h"
 #include "support/protocolmessages.h"
 #include "support/waitfor.h"
@@ -171,6 +172,7 @@ TEST(GCodeMachine, ContinuousJogAndItsCancel)
 
     // A cancel the firmware never answers is reported, and stays to be
     // sent again.
+    const UserAnswerWait userWait;
     rig.fake->grbl.silent = true;
     EXPECT_FALSE(rig.protocol.jogCancel());
     EXPECT_TRUE(rig.protocol.jogActive);
@@ -234,6 +236,7 @@ TEST(GCodeMachine, PositionOriginAndFinishFromTheStatusReport)
     EXPECT_FLOAT_EQ(rig.protocol.userFinishX, -1.0f);
 
     // A silent firmware: the query fails within the command time-out.
+    const UserAnswerWait userWait;
     rig.fake->grbl.silent = true;
     QElapsedTimer t;
     t.start();

@@ -831,7 +831,7 @@ TEST(GCodeStream, OverrideGivenRightAfterTheHandOverReachesTheJob)
         rig.connection.onWrite = [&, peer](const QByteArray &bytes) {
             if (bytes.startsWith('?') && holdPoll.exchange(false)) {
                 held = true;
-                pollUntil([&] { return release.load(); }, 10000);
+                pollUntil([&] { return release.load(); }, kHangMs);
             }
             peer(bytes);
         };

@@ -833,7 +833,7 @@ TEST(JczJob, AJobStartRacingALinkFailureNeverUsesAClosedLink)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             // An outage no transfer met is one the program cannot notice: a
             // busy machine may hold both threads back for the whole 10 ms.
-            pollUntil([&] { return rig.board.failedWhileUnplugged() > 0; }, 5000);
+            pollUntil([&] { return rig.board.failedWhileUnplugged() > 0; }, kHangMs);
             rig.board.plugIn();
         });
         QByteArray out;
