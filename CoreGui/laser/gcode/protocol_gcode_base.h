@@ -114,6 +114,8 @@ public:
     bool isBusy() const override;
     bool isPaused() const override;
     bool isInAlarm() const override;
+    std::optional<bool> canHome() const override;
+    bool refreshState() override;
     bool isStopping() const override;
     float jobProgress() const override;
     float elapsedJobTime() const override;
