@@ -316,7 +316,10 @@ void FakeGrbl::scriptErrors(const QList<int> &codes)
 void FakeGrbl::refuse(const QByteArray &word, int code)
 {
     QMutexLocker lock(&m_mutex);
-    m_refusals.insert(word, code);
+    if (code == 0)
+        m_refusals.remove(word);
+    else
+        m_refusals.insert(word, code);
 }
 
 void FakeGrbl::setMarlinReport(const QByteArray &report)

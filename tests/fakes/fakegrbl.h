@@ -117,7 +117,8 @@ public:
     // first; add "|WCO:..." for a report with the work offset).
     void setStatusFields(const QByteArray &fields);
     // A line whose first word (up to a blank or '=', as "$110" or "M203")
-    // is this gets "error:code", every time, and changes nothing.
+    // is this gets "error:code", every time, and changes nothing; code 0
+    // takes the refusal back.
     void refuse(const QByteArray &word, int code);
     // Marlin mode: no GRBL banner; "M503 S0" gets marlinReport (lines ended
     // by "\r\n") and "ok"; "M500" counts a store of the settings.

@@ -478,25 +478,28 @@ TEST(GCodeMachine, TheControllersAnswerEndsTheAlarmWhateverThePoll)
 
 // A lock kept for the user's Home on a machine that turns out not to home
 // is lifted, with the word to set the origin again: its Home refused for
-// homing off ("error:5"; here a firmware that does not report its settings,
-// so "$22" stays unknown), or "$22=0" written.
+// homing off ("error:5"), "$22=0" written, or "$22=0" read later. Here the
+// firmware first gives no settings, so "$22" stays unknown at the lock,
+// except where it is written.
 TEST(GCodeMachine, ALockKeptForAHomeThatCannotComeIsLifted)
 {
+    enum Road { HomeRefused, Written, ReadLater };
     const struct
     {
         const char *what;
-        bool settingsReported;
-    } cases[] = {{"Home refused", false}, {"$22=0 written", true}};
+        Road road;
+    } cases[] = {{"Home refused", HomeRefused}, {"$22=0 written", Written}, {"$22=0 read later", ReadLater}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         MachineRig<> rig;
-        rig.fake->grbl.settings[22] = c.settingsReported ? "1" : "0";
-        if (!c.settingsReported) {
+        const bool fetch = c.road == Written;
+        rig.fake->grbl.settings[22] = fetch ? "1" : "0";
+        if (!fetch) {
             rig.device.setSettingBool("AllowSettingsFetch", false);
             rig.protocol.setDevice(&rig.device);
             rig.fake->grbl.refuse("$$", 3);
         }
-        ASSERT_TRUE(rig.start(c.settingsReported));
+        ASSERT_TRUE(rig.start(fetch));
         const int before = int(rig.fake->grbl.lines().size());
         ASSERT_TRUE(stopInMotion(rig));
         ASSERT_TRUE(rig.idle());
@@ -504,11 +507,18 @@ TEST(GCodeMachine, ALockKeptForAHomeThatCannotComeIsLifted)
         ASSERT_TRUE(rig.protocol.isInAlarm());
         const auto unlocked = [&] { return rig.fake->grbl.lines().mid(before).contains("$X"); };
         ASSERT_FALSE(unlocked());
-        if (c.settingsReported) {
-            EXPECT_TRUE(rig.protocol.sendCommand("$22=0\n", true));
-        } else {
+        switch (c.road) {
+        case HomeRefused:
             ASSERT_TRUE(rig.protocol.home(0));
             EXPECT_TRUE(waitFor([&] { return rig.messages.count(Protocol_GCode_Base::homingOffText()) == 1; }));
+            break;
+        case Written:
+            EXPECT_TRUE(rig.protocol.sendCommand("$22=0\n", true));
+            break;
+        case ReadLater:
+            rig.fake->grbl.refuse("$$", 0);
+            EXPECT_TRUE(rig.protocol.sendCommand("$$\n", true)); // as the Console asks
+            break;
         }
         EXPECT_TRUE(waitFor(unlocked));
         EXPECT_TRUE(waitFor([&] { return rig.messages.count(kSetOriginAgain) == 1; }));
@@ -698,7 +708,11 @@ TEST(GCodeMachine, AHardLimitIsNotUnlockedOnAMachineThatHomes)
         ASSERT_TRUE(waitFor([&] { return rig.fake->grbl.resets >= 2; }));
         ASSERT_TRUE(rig.idle());
         QThread::msleep(300);
-        for (const QString *text : {&homeIt, &setOrigin})
+        // The Stop's reset of a machine kept locked is the same alarm: no new word.
+        const QString resetWord = QStringLiteral("The controller is locked after a reset: the machine's position "
+                                                 "is unknown. Home it before the next job, or unlock it ($X) once "
+                                                 "the head can move freely.");
+        for (const QString *text : {&homeIt, &setOrigin, &resetWord})
             EXPECT_EQ(rig.messages.count(*text), text == c.told ? 1 : 0) << text->toStdString();
     }
 }
