@@ -345,8 +345,10 @@ protected:
     // device and its machine go.
     void endCase()
     {
-        statusTick();
-        EXPECT_TRUE(form().cbDeviceList->isEnabled());
+        EXPECT_TRUE(processUntil([&] {
+            statusTick();
+            return form().cbDeviceList->isEnabled();
+        }, kHangMs));
         setKeyboardModifiersReader(nullptr);
         setFileDialogHandler({});
         setTargetFilenameHook({});
