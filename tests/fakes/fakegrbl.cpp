@@ -46,9 +46,10 @@ void FakeGrbl::receiveByte(char c, Clock::time_point now)
     if (c == '?') {
         m_received += c;
         ++statusQueries;
-        if (const std::optional<QByteArray> own = statusReport ? statusReport() : std::nullopt)
-            reply(*own + "\r\n");
-        else
+        if (const std::optional<QByteArray> own = statusReport ? statusReport() : std::nullopt) {
+            if (!own->isEmpty())
+                reply(*own + "\r\n");
+        } else
             reply(statusLineLocked() + "\r\n");
         return;
     }
@@ -387,8 +388,13 @@ void FakeGrbl::handleLine(const QByteArray &raw, Clock::time_point now)
                                     "[G92:0.000,0.000,0.000]\r\n[TLO:0.000]\r\n"
                                     "[PRB:0.000,0.000,0.000:0]\r\n"));
         } else if (line == "$X") {
-            m_alarm = false;
-            reply(QByteArrayLiteral("[MSG:Caution: Unlocked]\r\n"));
+            // GRBL says so only when there was an alarm to lift.
+            if (std::exchange(m_alarm, false))
+                reply(QByteArrayLiteral("[MSG:Caution: Unlocked]\r\n"));
+        } else if (line.startsWith("$J=") && m_alarm) {
+            // A jog is a "$" command: refused in the alarm state as not idle.
+            reply(QByteArrayLiteral("error:8\r\n"));
+            return;
         } else if (line == "$H") {
             if (settings.value(22) == "0") {
                 reply(QByteArrayLiteral("error:5\r\n"));
@@ -445,7 +451,7 @@ QByteArray FakeGrbl::greeting() const
 QByteArray FakeGrbl::powerUp()
 {
     QMutexLocker lock(&m_mutex);
-    if (!homingInitLock || settings.value(22) != "1")
+    if (!forceInitAlarm && (!homingInitLock || settings.value(22) != "1"))
         return m_greeting;
     m_alarm = true;
     return m_greeting + "[MSG:'$H'|'$X' to unlock]\r\n";
@@ -505,7 +511,10 @@ void FakeGrbl::scriptErrors(const QList<int> &codes)
 void FakeGrbl::refuse(const QByteArray &word, int code)
 {
     QMutexLocker lock(&m_mutex);
-    m_refusals.insert(word, code);
+    if (code == 0)
+        m_refusals.remove(word);
+    else
+        m_refusals.insert(word, code);
 }
 
 void FakeGrbl::setMarlinReport(const QByteArray &report)
@@ -540,6 +549,12 @@ void FakeGrbl::hitLimit(int code)
     // The limit's own reset stops the spindle and coolant at once.
     switchAccessoriesOff();
     reply("ALARM:" + QByteArray::number(code) + "\r\n[MSG:Reset to continue]\r\n");
+}
+
+void FakeGrbl::unlockElsewhere()
+{
+    QMutexLocker lock(&m_mutex);
+    m_alarm = false;
 }
 
 QList<QByteArray> FakeGrbl::lines() const

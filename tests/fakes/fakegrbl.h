@@ -37,11 +37,15 @@ public:
     void setGreeting(const QByteArray &text);
     QByteArray greeting() const;
     // What it says when it powers up: the greeting, and with
-    // homingInitLock and "$22=1" the lock message, starting in alarm.
+    // homingInitLock and "$22=1", or forceInitAlarm, the lock message,
+    // starting in alarm.
     QByteArray powerUp();
     // GRBL's default build: with homing on, the position is unknown at
     // power-up, so the controller starts locked.
     std::atomic<bool> homingInitLock{false};
+    // A build with GRBL's FORCE_INITIALIZATION_ALARM: locked at every
+    // power-up, homing on or off. A soft reset at rest does not lock it.
+    std::atomic<bool> forceInitAlarm{false};
     static constexpr int kRxBufferSize = 128;
     static constexpr int kPlannerBlocks = 15;
 
@@ -63,6 +67,9 @@ public:
     // reset, then greets with its lock message and keeps the alarm until
     // "$H" or "$X".
     void hitLimit(int code);
+    // The alarm lifted where this host hears nothing of it (another sender
+    // on the same controller unlocked it).
+    void unlockElsewhere();
 
     QList<QByteArray> lines() const;
     QByteArray received() const; // every byte that reached the buffer or acted
@@ -105,7 +112,8 @@ public:
     // in it.
     std::function<std::optional<QByteArray>(const QByteArray &line)> console;
     // Plays another machine's status report: when it gives a text, that is
-    // the answer to '?' (without its line end). Runs under the fake's lock.
+    // the answer to '?' (without its line end); an empty text is no answer
+    // at all. Runs under the fake's lock.
     std::function<std::optional<QByteArray>()> statusReport;
     // What a status report carries after the state ("MPos:..." at first;
     // add "|WCO:..." for a report with the work offset). The "FS:" field is
@@ -128,7 +136,8 @@ public:
     // The report GRBL would send now, without its line end.
     QByteArray statusLine();
     // A line whose first word (up to a blank or '=', as "$110" or "M203")
-    // is this gets "error:code", every time, and changes nothing.
+    // is this gets "error:code", every time, and changes nothing; code 0
+    // takes the refusal back.
     void refuse(const QByteArray &word, int code);
     // Marlin mode: no GRBL banner; "M503 S0" gets marlinReport (lines ended
     // by "\r\n") and "ok"; "M500" counts a store of the settings.

@@ -115,6 +115,8 @@ public:
     bool isPaused() const override;
     bool isInAlarm() const override;
     bool reportsToolOn() const override;
+    std::optional<bool> canHome() const override;
+    bool refreshState() override;
     bool isStopping() const override;
     float jobProgress() const override;
     float elapsedJobTime() const override;

@@ -201,7 +201,6 @@ bool Protocol_GCode_Base::stop()
     QByteArray command = abortCommand();
     if (command.isEmpty() || command[0] != '\x18')
         command += '\n';
-    streamThread->stopReset = true;
     sendCommandWithTimeout(command, true);
     return true;
 }

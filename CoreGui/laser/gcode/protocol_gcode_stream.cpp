@@ -779,10 +779,9 @@ QString Protocol_GCode_Thread::switchOffText(SwitchOff outcome, const QString &r
 QString Protocol_GCode_Thread::switchOffAfterHalt(const StreamCounters &c, QList<int> owed)
 {
     const bool grbl = owner->isGrblController();
-    // The alarm stopped the motion, so the reset keeps the position; it is
-    // marked as the program's own, as a stop's is.
+    // The alarm stopped the motion, so the reset keeps the position, and
+    // the lock after it is decided as any reset at rest.
     const auto reset = [this] {
-        stopReset = true;
         const char byte = '\x18';
         writeAll(&byte, 1);
         resetSent = true;

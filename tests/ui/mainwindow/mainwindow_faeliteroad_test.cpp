@@ -345,8 +345,10 @@ protected:
     // device and its machine go.
     void endCase()
     {
-        statusTick();
-        EXPECT_TRUE(form().cbDeviceList->isEnabled());
+        EXPECT_TRUE(processUntil([&] {
+            statusTick();
+            return form().cbDeviceList->isEnabled();
+        }, kHangMs));
         setKeyboardModifiersReader(nullptr);
         setFileDialogHandler({});
         setTargetFilenameHook({});
@@ -670,7 +672,8 @@ TEST_F(FaeliteFileList, ATransferToTheCardHoldsTheMachineWhateverHappensWhileItW
 // and Start are refused while the card's reports give another state than
 // Idle (PAUSED too), and taken once a report reads Idle; a Stop ends the
 // hold at once. A firmware whose reports carry no state is let go after a
-// few reports, never held for good.
+// few reports, never held for good. With the poll off the hold asks for the
+// reports itself.
 TEST_F(FaeliteFileList, ACardJobTheWindowStartedHoldsTheMachineUntilTheCardReportsIdle)
 {
     enum End { ReportsIdle, Stop, NoState };
@@ -678,10 +681,12 @@ TEST_F(FaeliteFileList, ACardJobTheWindowStartedHoldsTheMachineUntilTheCardRepor
     {
         const char *name;
         End end;
+        bool poll;
     } cases[] = {
-        {"the card reports Idle", ReportsIdle},
-        {"Stop", Stop},
-        {"reports without a state", NoState},
+        {"the card reports Idle", ReportsIdle, true},
+        {"Stop", Stop, true},
+        {"reports without a state", NoState, true},
+        {"the card reports Idle, the poll off", ReportsIdle, false},
     };
     const QByteArray job = "G21\nG90\nG0 X10 Y10\nG1 X20 Y20 S30 F1200\nM5\n";
     // Something for Start to cut.
@@ -696,7 +701,7 @@ TEST_F(FaeliteFileList, ACardJobTheWindowStartedHoldsTheMachineUntilTheCardRepor
         auto *pro = qobject_cast<Protocol_FaeliteCard *>(protocol);
         ASSERT_NE(pro, nullptr);
         pro->settleSteps = 1;
-        protocol->pollStatus = true; // as a machine is set up: its state is read
+        protocol->pollStatus = c.poll;
         const QString jobFile = pickJobFile(job);
         ASSERT_FALSE(jobFile.isEmpty());
         MoveLaserWidget *panel = window().findChild<MoveLaserDock *>()->moveWidget();

@@ -25,7 +25,6 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
-#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QMutexLocker>
@@ -43,11 +42,6 @@ namespace {
 // The custom G-code flavour's GRBL blocks: its test fire.
 const QByteArray kFireOn = "M3\nG1 F100 S";
 const QByteArray kFireOff = "S0\nG0\nM5\n";
-
-// A 40 x 20 mm rectangle.
-const char kDrawing[] = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40mm\" height=\"20mm\" "
-                        "viewBox=\"0 0 40 20\"><rect x=\"0\" y=\"0\" width=\"40\" height=\"20\" "
-                        "fill=\"none\" stroke=\"#000000\"/></svg>";
 
 class MachineSafety : public GrblWindowTest
 {
@@ -103,20 +97,6 @@ protected:
         return appState().toolModel.state().isLaserOn()
                && pollUntil([&] { return machine.grbl.received().contains(kFireOn); }, kHangMs)
                && pollUntil([&] { return gcodetest::streamIdle(grbl); }, kHangMs);
-    }
-    // The drawing imported and put on the first cut layer, ready for Start.
-    void addDrawing()
-    {
-        const QString path = fixture->settingsPath(QStringLiteral("panel.svg"));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(kDrawing);
-        file.close();
-        ASSERT_TRUE(window().importFile(path, Point2(200.0f, 150.0f), true, true));
-        form().actionSelect_All->trigger();
-        form().actionCut_1->trigger();
-        // Where the bed lies is not what these tests are about.
-        appState().prefs->discardOutOfBoundsShapes = false;
     }
     // A long job handed to the stream, running once this returns.
     static bool streamLongJob(FakeGrblPty &machine, Protocol_GCode_Base &grbl)

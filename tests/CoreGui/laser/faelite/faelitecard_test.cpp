@@ -341,6 +341,9 @@ TEST(FaeliteProJobs, UploadStoresRunsAndReportsFailures)
         // Run afterwards is the last flag; the middle one means nothing here.
         EXPECT_EQ(rig.protocol.uploadFile(job, false, true), 0);
         EXPECT_TRUE(cardCommands(rig.card).contains("M23 /jobs/run me.gcode"));
+        // Its job holds the machine until the card's reports let it go.
+        EXPECT_TRUE(rig.protocol.isBusy());
+        ASSERT_TRUE(pollUntil([&] { return !rig.protocol.isBusy(); }, kHangMs));
     }
     {
         NamePrompt prompt;

@@ -530,11 +530,8 @@ TEST(GCodeGreeting, UnlockOnTheLockMessagesOnly)
         GrblReplies r;
         r.protocol.homeOnConnect = false;
         r.thread->initStep = 4;
-        {
-            QMutexLocker lock(&r.thread->replyLock);
-            r.thread->firmwareSettings.insert(22, 0.0f);
-        }
-        r.serve(QByteArray(line) + "\r\n");
+        // Homing off, as this controller's settings report says.
+        r.serve("$22=0\r\n" + QByteArray(line) + "\r\n");
         if (inJob) {
             QByteArray buffer;
             QList<int> inFlight{10};
