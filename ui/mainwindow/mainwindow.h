@@ -1141,7 +1141,10 @@ public:
     bool importFile(const QString &path, const Point2 &position, bool withUndo, bool quiet);
     // The file as one new shape owned by the caller, or null after the
     // file's message; placed at position when place is set (images always).
+    // The one door of every file import: memory running out in it ends with
+    // a box, not the program.
     Shape *loadFileAsShape(const QString &path, const Point2 &position, bool place) override;
+    Shape *readFileAsShape(const QString &path, const Point2 &position, bool place);
     // Centres the shape's bounds on position, unless Shift is held.
     static void placeImportedShape(Shape *shape, const Point2 &position);
     // The Export action's body: the selection, or every top-level shape,
