@@ -5,16 +5,9 @@
 
 #include "ui/mainwindow/mainwindow.h"
 
-#include "CoreGui/laser/protocolsupport.h"
-#include "geometry/misc/alertinformation.h"
-#include "io/translatoralert.h"
-#include "job/jobalerts.h"
-#include "model/document/laserdevice.h"
-#include "model/shapes/bitmapshape.h"
-#include "tests/fakes/recordingprotocol.h"
 #include "tests/support/memorylimit.h"
-#include "tests/ui/mainwindow/actionskit.h"
-#include "ui/alerts/alerthooks.h"
+#include "tests/support/scopedalertboxes.h"
+#include "tests/ui/mainwindow/job/jobwindowkit.h"
 #include "ui/dialogs/dialogfactory.h"
 
 #include "ui_mainwindow.h"
@@ -51,39 +44,18 @@ qint64 pointsOf(const QList<Shape *> &shapes)
     return n;
 }
 
-class JobMemoryTest : public ::testing::Test
+// The builder's box reaches the window's boxes as in the program.
+class JobMemoryTest : public JobWindowTest<>
 {
 protected:
+    JobMemoryTest() : JobWindowTest(QStringLiteral("GRBL")) {}
     void SetUp() override
     {
-        fixture = std::make_unique<ActionsFixture>();
-        appState().workspace.setBedSize(Point2(100.0f, 100.0f));
-        appState().protocol = &protocol;
-        appState().device = &device;
+        JobWindowTest::SetUp();
         protocol.sendResult = 0;
-        // The builder's box reaches the window's boxes as in the program.
-        installAlertBoxes();
-        setAlertHandler([this](const AlertBoxRequest &box) {
-            boxes.append(box);
-            return box.defaultIndex < 0 ? 0 : box.defaultIndex;
-        });
         line.subLayer(0).type = CutType_Line;
         line.name = QStringLiteral("Cut");
     }
-    void TearDown() override
-    {
-        setAlertHandler(nullptr);
-        setJobAlertHooks({});
-        setAlertInformationHook({});
-        setAlertBoxHook({});
-        setQuestionHook({});
-        setTranslatorAlertHook({});
-        BitmapShape::setAlertHook({});
-        appState().protocol = nullptr;
-        appState().device = nullptr;
-        fixture.reset();
-    }
-    MainWindow &window() { return fixture->window; }
     QList<Shape *> documentShapes()
     {
         QList<Shape *> out;
@@ -92,11 +64,8 @@ protected:
         return out;
     }
 
+    ScopedAlertBoxes alertBoxes;
     CutSetting line;
-    RecordingProtocol protocol{QStringLiteral("GRBL")};
-    LaserDevice device;
-    std::unique_ptr<ActionsFixture> fixture;
-    QList<AlertBoxRequest> boxes;
 };
 
 } // namespace
