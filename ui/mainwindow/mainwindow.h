@@ -1144,7 +1144,6 @@ public:
     // The one door of every file import: memory running out in it ends with
     // a box, not the program.
     Shape *loadFileAsShape(const QString &path, const Point2 &position, bool place) override;
-    Shape *readFileAsShape(const QString &path, const Point2 &position, bool place);
     // Centres the shape's bounds on position, unless Shift is held.
     static void placeImportedShape(Shape *shape, const Point2 &position);
     // The Export action's body: the selection, or every top-level shape,
@@ -1188,6 +1187,8 @@ public:
     QString importedDeviceName() const { return m_importedDeviceName; }
 
 private:
+    // loadFileAsShape within its door.
+    Shape *readFileAsShape(const QString &path, const Point2 &position, bool place);
     // The auto-save timer's tick: postponed under a modal widget, runs
     // autoSave once the interval has passed.
     void autoSaveTick();
