@@ -358,9 +358,15 @@ void MainWindow::applyDeviceCapabilities(LaserDevice *device, const QString &por
     // 16.
     applySimpleMode(simple);
     if (ProjectDocument *document = state.document) {
+        // The project's or the user's origin goes with it to this device; a
+        // document without one takes this device's.
         OptimizeSettings &settings = document->optimizeSettings;
-        setAnchorH(settings, anchorH(settings), prefs);
-        setAnchorV(settings, anchorV(settings), prefs);
+        if (settings.ownAnchors) {
+            setAnchorH(settings, anchorH(settings), prefs);
+            setAnchorV(settings, anchorV(settings), prefs);
+        } else if (prefs) {
+            takeDefaultAnchors(settings, *prefs);
+        }
     }
     fillStartFromCombo();
     m_laserFilesDock->refreshList();
