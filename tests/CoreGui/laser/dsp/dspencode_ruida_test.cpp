@@ -6,10 +6,12 @@
 #include "dspplanfixture.h"
 #include "job/preview/jobpreviewimage.h"
 #include "model/document/laserdevice.h"
+#include "model/layers/cutlibrary.h"
 #include "model/shapes/rectshape.h"
 #include "CoreGui/laser/connection/connection_udp.h"
 #include "fakes/dsp/fakedsp.h"
 
+#include <QBuffer>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -28,6 +30,22 @@ QByteArray encode(DspPlan &p, int model, LaserDevice *device = nullptr, bool scr
     QByteArray out;
     EXPECT_TRUE(ruida.GenerateCuts(p.plan, p.options, out, scramble));
     return out;
+}
+
+// A layer as a library entry holds it: read from its element and held
+// where it enters the library.
+CutSetting libraryLayer(const QString &keys)
+{
+    QByteArray xml = QStringLiteral("<VantorLibrary><Material name=\"M\"><Entry Thickness=\"1\" Desc=\"D\">"
+                                    "<CutSetting type=\"Cut\">%1</CutSetting></Entry></Material></VantorLibrary>")
+                         .arg(keys)
+                         .toUtf8();
+    QBuffer file(&xml);
+    file.open(QIODevice::ReadOnly);
+    CutLibrary library;
+    EXPECT_TRUE(library.read(&file));
+    const CutLibraryEntry *entry = library.findByPath(QStringLiteral("M/1.0000/D"));
+    return entry ? entry->settings : CutSetting();
 }
 
 // The trailer's checksum record for the bytes before it.
@@ -583,7 +601,7 @@ TEST(RuidaEncoder, ASpeedFromALayerFileReachesTheSpeedWordWithinTheEditorsRange)
         SCOPED_TRACE(c.speed);
         DspPlan p;
         CutSetting *layer = p.addLayer(0);
-        CutSetting::fromJson(QJsonDocument::fromJson(QByteArray(R"({"speed":)") + c.speed + '}').object(), layer);
+        layer->copyFrom(libraryLayer(QStringLiteral("<speed Value=\"%1\"/>").arg(QLatin1String(c.speed))), -1);
         p.addSquare(layer, 0, 0, 5);
         const RuidaJob job = readRuidaJob(encode(p, RDC644XG));
         ASSERT_FALSE(job.steps.isEmpty());
