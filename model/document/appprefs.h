@@ -76,6 +76,10 @@ public:
     QJsonObject storedJson() const;
     static constexpr int OpenAttempts = 10;
     static int openRetryDelayMs; // 500; tests shorten it
+    // What the kept layers held as files were read into them, one text per
+    // value (layer, field, value read, value set), gathered over the loads
+    // into this record until the window takes them to say once.
+    QStringList heldLayers;
 
     bool loadDefaultCutLayers = true; // "LoadDefaultCutLayers"
     // "DeviceList": every configured machine; the record owns them and,
