@@ -390,3 +390,16 @@ TEST_F(JobOriginWindow, OnARuidaEveryPointIsWhereTheJobPutsItAndProjectsAndSwitc
     ASSERT_TRUE(switchTo(ruidaDevice));
     expectAllAgree(other, window().startFromMode());
 }
+
+// The Start-from mode chosen last is the one a new project starts from.
+TEST_F(JobOriginWindow, ANewProjectStartsFromTheModeChosenLast)
+{
+    ASSERT_NO_FATAL_FAILURE(startOnTheGrbl());
+    for (int mode : {1, 0}) {
+        chooseMode(mode);
+        form().action_New->trigger();
+        titles.clear();
+        EXPECT_EQ(appState().document->optimizeSettings.cutOrigin, mode);
+        EXPECT_EQ(window().startFromMode(), mode);
+    }
+}
