@@ -55,7 +55,17 @@ const Corner kCorners[9] = {
 };
 const Point kDesign[4] = {{100, 60}, {180, 60}, {180, 100}, {100, 100}};
 const Point kUserOrigin{120, 90};
-const char kRuidaAddress[] = "127.0.139.1"; // the bridge's port is fixed; the address is this test's
+// The bridge's port is fixed, so each test of the file listens on an address
+// of its own: CTest runs them side by side.
+QByteArray ruidaAddressOfThisTest()
+{
+    const testing::UnitTest *run = testing::UnitTest::GetInstance();
+    const testing::TestSuite *suite = run->current_test_suite();
+    for (int i = 0; suite && i < suite->total_test_count(); ++i)
+        if (suite->GetTestInfo(i) == run->current_test_info())
+            return "127.0.139." + QByteArray::number(i + 1);
+    return "127.0.139.250";
+}
 // The design as a drawing of the bed's size (y down from the bed's top edge,
 // so the rectangle's top at 300 - 200 = 100).
 const char kDrawing[] = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"400mm\" height=\"300mm\" "
@@ -304,7 +314,7 @@ protected:
         grblDevice->setSettingFloat("UserOriginX", float(kUserOrigin.x));
         grblDevice->setSettingFloat("UserOriginY", float(kUserOrigin.y));
         ruidaDevice = addDevice(QStringLiteral("Ruida"), 4, QStringLiteral("Shop Ruida"));
-        ruidaDevice->info = QString::fromLatin1(kRuidaAddress);
+        ruidaDevice->info = QString::fromLatin1(ruidaAddress);
         ASSERT_NE(chooseIdleGrbl(grblDevice), nullptr);
         importDesign();
         appState().prefs->saveJobOriginPrefsToProject = true;
@@ -321,7 +331,8 @@ protected:
 
     FakeGrblPty machine;
     FakeDspCore ruida{DspFamily::Ruida};
-    FakeDspRelayPeer bridge{ruida, kRuidaAddress, 5005};
+    const QByteArray ruidaAddress = ruidaAddressOfThisTest();
+    FakeDspRelayPeer bridge{ruida, ruidaAddress.constData(), 5005};
     LaserDevice *grblDevice = nullptr;
     LaserDevice *ruidaDevice = nullptr;
     QTemporaryDir files;
