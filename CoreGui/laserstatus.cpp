@@ -34,6 +34,8 @@ QString stateWord(int state)
         return statusText("Alarm", "laser controller reports an alarm and is locked");
     case 5:
         return statusText("Paused", "laser job is paused");
+    case 6:
+        return statusText("Laser on", "no job runs, but the controller reports the laser on");
     default:
         return statusText("Unknown", "laser status is unknown");
     }

@@ -17,7 +17,8 @@ public:
     ~LaserStatus() override;
 
     // 0 disconnected, 1 ready, 2 busy, 3 framing, 4 alarm (the controller
-    // is locked), 5 paused, any other value unknown.
+    // is locked), 5 paused, 6 laser on (idle, but the controller reports
+    // its laser on), any other value unknown.
     void setState(int state);
     // Seconds, rounded to whole ones; -1 means none. A new remaining time
     // within the same elapsed second changes nothing.

@@ -51,6 +51,15 @@ no code but app/core/atomicfile.cpp, whose saveFileAtomically checks every
 write, the flush and the commit (on Debian's Qt a commit alone renames a cut
 file over the old one), so no writer can leave a step out.
 
+It keeps every picture decode in one place too: no code but
+model/shapes/imagedecoder.cpp holds a QImageReader, calls the toolkit's
+fromData, load or loadFromData of a QImage, QPixmap or QBitmap, builds one
+of them from a file name, or calls OpenCV's imread or imdecode, so no
+picture is decoded past the bound of decodePicture, which reads the size
+the picture's own header states. Pictures compiled into the program, named
+by a literal, are the program's own and pass; icons (QIcon) are drawn by the
+icon engine.
+
 It then reads ARCHITECTURE.md, the map of the tree, against the tree: its
 floors, the folders it names and the hooks it lists under their installers
 (see "The map against the tree" below), so the map cannot drift.
@@ -600,6 +609,49 @@ def check_save_files(texts):
     return problems
 
 
+DECODE_HOME = "model/shapes/imagedecoder.cpp"
+PICTURE_TYPES = r"Q(?:Image|Pixmap|Bitmap)"
+# The reader itself, the static decoders and OpenCV's; the reader's static
+# settings decode nothing.
+DECODER_RE = re.compile(
+    r"\bQImageReader\b(?!\s*::\s*(?:setAllocationLimit|allocationLimit|supportedImageFormats"
+    r"|supportedMimeTypes|imageFormatsForMimeType)\b)"
+    r"|\b" + PICTURE_TYPES + r"\s*::\s*fromData\b"
+    r"|\b" + PICTURE_TYPES + r"\s*\(\s*\)\s*\.\s*(?:load|loadFromData)\s*\("
+    r"|\bcv\s*::\s*(?:imread|imdecode)\b")
+PICTURE_VARIABLE_RE = re.compile(r"\b" + PICTURE_TYPES + r"\b\s*[&*]?\s*(\w+)\s*(?=[;=({,)\[])")
+STRING_VARIABLE_RE = re.compile(r"\bQString\b\s*&?\s*(\w+)\s*(?=[;=({,)])")
+
+
+def check_decodes(texts):
+    """Picture decodes in program code (not comments or literals) outside the one decoder."""
+    picture_names = set()
+    for path, text in texts.items():
+        if classify(path)[0] == "program":
+            picture_names.update(PICTURE_VARIABLE_RE.findall(text))
+    member_re = (re.compile(r"\b(" + "|".join(sorted(map(re.escape, picture_names))) + r")\s*(?:\.|->)\s*"
+                            r"(?:load|loadFromData)\s*\(") if picture_names else None)
+    problems = []
+    for path in sorted(texts):
+        if path == DECODE_HOME or classify(path)[0] != "program":
+            continue
+        text = texts[path]
+        strings = set(STRING_VARIABLE_RE.findall(text))
+        found = [m.start() for m in DECODER_RE.finditer(text)]
+        if member_re:
+            found += [m.start() for m in member_re.finditer(text)]
+        # A picture made from a file name the code holds: QImage(path).
+        if strings:
+            from_file = re.compile(r"\b" + PICTURE_TYPES + r"\b\s*(?:\w+\s*)?[({]\s*("
+                                   + "|".join(sorted(map(re.escape, strings))) + r")\s*[,)}]")
+            found += [m.start() for m in from_file.finditer(text)]
+        for start in sorted(set(found)):
+            line = text.count("\n", 0, start) + 1
+            problems.append(f"{path}:{line}: decodes a picture; pictures are decoded through "
+                            f"decodePicture ({DECODE_HOME})")
+    return problems
+
+
 def map_lines(root):
     try:
         with open(os.path.join(root, MAP_FILE), encoding="utf-8") as f:
@@ -1006,6 +1058,9 @@ def main():
     saves = check_save_files(texts)
     report(saves, "save check: {} QSaveFile use(s) outside " + SAVE_FILE_HOME,
            "save check: every file write goes through saveFileAtomically")
+    decodes = check_decodes(texts)
+    report(decodes, "decode check: {} picture decode(s) outside " + DECODE_HOME,
+           "decode check: every picture is decoded through decodePicture")
     drift = check_map(root, files, texts, spans)
     for p in drift:
         print(p)
@@ -1013,7 +1068,7 @@ def main():
         print(f"map check: {len(drift)} difference(s) between {MAP_FILE} and the tree")
     else:
         print(f"map check: {MAP_FILE} matches the tree")
-    return 1 if problems or bodies or saves or drift else 0
+    return 1 if problems or bodies or saves or decodes or drift else 0
 
 
 if __name__ == "__main__":

@@ -11,6 +11,7 @@
 #include "model/layers/cutsetting.h"
 #include "model/undo/undochangecutsetting.h"
 #include "model/undo/undolayercommands.h"
+#include "ui/dialogs/cutsettings/cutsettingfields.h"
 #include "ui/layerlistpanel.h"
 #include "ui/formobject.h"
 #include "ui/widgets/qnumentry.h"
@@ -32,6 +33,8 @@
 namespace {
 
 constexpr double kShownTolerance = 0.0001;
+// The form's decimals of the frequency entry, in kHz.
+constexpr int kFrequencyDecimals = 1;
 
 void setIfDifferent(QDoubleSpinBox *box, double value)
 {
@@ -526,10 +529,30 @@ void QuickLayerSettings::on_sbSupportHeight_editingFinished()
 void QuickLayerSettings::updateDeviceLayerControls()
 {
     panel->setAirColumnVisible(nonGalvoDevice);
-    if (nonGalvoDevice)
-        sbInterval->setRange(0.01, 100.0, 0.01, 3, 0);
-    else
-        sbInterval->setRange(0.001, 100.0, 0.01, 4, 0);
+    const quint8 editor = nonGalvoDevice ? CutEditor_LaserWindow : CutEditor_GalvoWindow;
+    const CutFieldBounds interval = cutBoxBounds(editor, sbInterval->objectName());
+    sbInterval->setRange(float(interval.low), float(interval.high), 0.01f, nonGalvoDevice ? 3 : 4, 0);
+    cutsettings::setBoxRange(editor, sbNumberOfPasses);
+    cutsettings::setBoxRange(editor, sbMinPower);
+    cutsettings::setBoxRange(editor, sbMaxPower);
+}
+
+void QuickLayerSettings::setFrequencyRange(const LaserDevice *device)
+{
+    const CutFieldBounds kHz = cutsettings::galvoFrequencyRange(CutEditor_GalvoWindow, sbFrequency, device);
+    // Decimals enough for the least (a Min Freq of 0.01 kHz would round to 0).
+    const int decimals = kHz.low > 0.0 ? int(std::ceil(-std::log10(kHz.low) - 1e-9)) : 0;
+    sbFrequency->setDecimals(std::max(kFrequencyDecimals, decimals));
+    sbFrequency->setRange(kHz.low, kHz.high);
+}
+
+void QuickLayerSettings::setPulseWidthRange(bool fine)
+{
+    // Only a fine source goes below the galvo editor's least.
+    const CutFieldBounds row = cutsettings::boxBounds(CutEditor_GalvoWindow, sbQPulseWidth);
+    const double least = fine ? row.low : cutBoxBounds(CutEditor_Galvo, u"sbQPulseWidth").low;
+    sbQPulseWidth->setDecimals(fine ? 2 : 0);
+    sbQPulseWidth->setRange(least, row.high);
 }
 
 void QuickLayerSettings::on_pbUnlinkLayer_clicked()

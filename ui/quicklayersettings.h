@@ -26,6 +26,8 @@ class QWidget;
 // the box. The widgets are the main window's form's, found by their names.
 // The shown sub-layer tab, the tab-move flag and the filling guard are the
 // layer list's (it resets and reads them); the box works on them there.
+class LaserDevice;
+
 class QuickLayerSettings : public QObject
 {
     Q_OBJECT
@@ -36,8 +38,13 @@ public:
 
     void RedrawQuickCutSettings();
     void ReloadQuickCutTabs(CutSetting *layer);
-    // The Air column and the interval entry's range for the current device.
+    // The Air column and the entries' ranges for the current kind of device,
+    // from the layer box table.
     void updateDeviceLayerControls();
+    // A galvo's frequency entry: the device's Min and Max Freq within its row.
+    void setFrequencyRange(const LaserDevice *device);
+    // A galvo's pulse width entry; a fine source takes 0.05 ns steps.
+    void setPulseWidthRange(bool fine);
 
     // The sub-layer the entries edit: currentSubLayerTab clamped to the
     // layer's sub-layers (the list may have shrunk since the tab was chosen).

@@ -314,6 +314,17 @@ public:
     // The controller's last status report said it is in alarm (locked: it
     // refuses moves and jobs until it is homed or unlocked).
     virtual bool isInAlarm() const { return false; }
+    // The controller's last status report said the laser (its spindle
+    // output) runs or is switched on; false where it reports no such thing.
+    virtual bool reportsToolOn() const { return false; }
+    // Whether the machine can home, as its controller told; unknown where
+    // it did not. A machine that cannot is freed from an alarm by the
+    // unlock, and its origin is set again.
+    virtual std::optional<bool> canHome() const { return std::nullopt; }
+    // Asks the controller for one status report and waits for it (a
+    // bounded wait that runs no events); false when it asked nothing (the
+    // state is polled, or no report can be asked) or got no answer.
+    virtual bool refreshState() { return false; }
     virtual bool pause() { return false; }
     virtual bool resume() { return false; }
     virtual bool stop() { return false; }

@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <new>
 #include <cmath>
 #include <limits>
 
@@ -291,6 +292,7 @@ void ShapeOffsetter::compute(bool coarseFlattening, uint8_t fitArcsMode)
     coarse = coarseFlattening;
     fitArcs = fitArcsMode;
     result.reset();
+    outOfMemory = false;
     switch (cornerStyle) {
     case OffsetCorner_Round:
         joinType = ClipperLib::jtRound;
@@ -355,6 +357,9 @@ void ShapeOffsetter::compute(bool coarseFlattening, uint8_t fitArcsMode)
         if (std::isfinite(delta) && std::fabs(delta) <= float(kInt32Max)) {
             try {
                 engine.Execute(polygons, double(delta));
+            } catch (const std::bad_alloc &) {
+                polygons.clear();
+                outOfMemory = true;
             } catch (const std::exception &e) {
                 polygons.clear();
                 if (debugLogFlag)
@@ -393,6 +398,10 @@ void ShapeOffsetter::compute(bool coarseFlattening, uint8_t fitArcsMode)
         result.reset();
         return;
     }
+    // A series cut short by memory is not the offset asked for; its rings
+    // are freed, not sorted.
+    if (outOfMemory)
+        return;
     if (repeat && !steps.empty()) {
         auto group = std::make_unique<GroupShape>();
         for (auto it = steps.rbegin(); it != steps.rend(); ++it)
@@ -423,26 +432,30 @@ void ShapeOffsetter::sortResults(GroupShape *group)
     QElapsedTimer timer;
     timer.start();
 
-    // Only paths remain, breadth first; emptied groups are deleted.
-    QList<Shape *> pending;
-    while (Shape *c = group->firstChild()) {
-        group->removeChild(c, false);
-        pending.append(c);
-    }
-    QList<Shape *> contours;
-    for (qsizetype i = 0; i < pending.size(); ++i) {
-        Shape *s = pending.at(i);
-        if (s->type() == ShapeType::Group) {
-            auto *inner = static_cast<GroupShape *>(s);
-            while (Shape *c = inner->firstChild()) {
-                inner->removeChild(c, false);
-                pending.append(c);
-            }
-            delete inner;
-        } else {
-            contours.append(s);
+    // Only paths remain, breadth first; emptied groups are deleted. What is
+    // out of the group is held here until it goes back, so that memory
+    // running out on the way frees it instead of losing it.
+    std::vector<std::unique_ptr<Shape>> pending;
+    const auto takeChildren = [&pending](GroupShape *from) {
+        while (Shape *c = from->firstChild()) {
+            pending.emplace_back();
+            from->removeChild(c, false);
+            pending.back().reset(c);
         }
-    }
+    };
+    takeChildren(group);
+    for (size_t i = 0; i < pending.size(); ++i)
+        if (pending[i]->type() == ShapeType::Group) {
+            takeChildren(static_cast<GroupShape *>(pending[i].get()));
+            pending[i].reset();
+        }
+    std::vector<std::unique_ptr<Shape>> leaves;
+    QList<Shape *> contours;
+    for (std::unique_ptr<Shape> &s : pending)
+        if (s) {
+            contours.append(s.get());
+            leaves.push_back(std::move(s));
+        }
 
     PathTree order;
     order.fastContainment = true;
@@ -472,7 +485,7 @@ void ShapeOffsetter::sortResults(GroupShape *group)
             done[size_t(at)] = true;
             auto *path = static_cast<PathShape *>(contours.at(at));
             if (path->prims.isEmpty()) {
-                delete path;
+                leaves[size_t(at)].reset();
             } else {
                 if (!first) {
                     float best = kNoCost;
@@ -499,7 +512,7 @@ void ShapeOffsetter::sortResults(GroupShape *group)
                 const Point2 dir = lastEnd - path->vertexPoint(last.start);
                 const float len = dir.length();
                 lastDirection = len > 0.0f ? Point2(dir.x / len, dir.y / len) : Point2();
-                group->addChild(path, false);
+                group->addChild(leaves[size_t(at)].release(), false);
             }
             const PathTreeNode *parent = node->parent;
             if (!parent)

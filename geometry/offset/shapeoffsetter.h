@@ -81,6 +81,9 @@ public:
     bool quiet = false;          // the tree without its dialog (off the window's thread)
     bool outerOnly = false;      // only depth-0 paths are offset
     bool reverseOrder = false;   // reverses the contours of a repeated offset
+    // The engine ran out of memory in the last compute, which then has no
+    // result: a series cut short is not the offset asked for.
+    bool outOfMemory = false;
     ClipperLib::ClipperOffset engine{2.0, 0.25};
     int openEndType = ClipperLib::etOpenRound;
     double scale = kScale;

@@ -7,6 +7,7 @@
 
 #include "model/layers/layerpalette.h"
 #include "model/shapes/bitmapshape.h"
+#include "model/shapes/imagedecoder.h"
 #include "model/shapes/imagelimits.h"
 
 #include <QDebug>
@@ -267,11 +268,11 @@ QImage AITranslator::decodeImage(const PdfImageInfo &info, const QByteArray &byt
     QImage image;
 
     if (info.filter == "DCTDecode" || info.filter == "DCT") {
-        if (w > 0 && h > 0 && !imageSizeAllowed(QSize(w, h), 32))
-            return QImage();
-        image.loadFromData(bytes);
+        // The JPEG's own frame header bounds the decode: a dictionary may
+        // state less than the stream holds.
+        image = decodePicture(bytes).image;
     } else if (info.filter == "CCITTFaxDecode" || info.filter == "CCF") {
-        if (w <= 0 || h <= 0 || !imageSizeAllowed(QSize(w, h), 32))
+        if (w <= 0 || h <= 0)
             return QImage();
         QByteArray tiff("II");
         appendLe16(tiff, 42);
@@ -288,7 +289,8 @@ QImage AITranslator::decodeImage(const PdfImageInfo &info, const QByteArray &byt
         appendTiffLongEntry(tiff, 279, quint32(length));
         appendLe32(tiff, 0);
         tiff.append(bytes);
-        if (!image.loadFromData(tiff, "TIFF") || image.isNull())
+        image = decodePicture(tiff, "TIFF").image;
+        if (image.isNull())
             return QImage();
     } else if (info.filter == "JPXDecode" || info.filter == "JBIG2Decode") {
         return QImage();

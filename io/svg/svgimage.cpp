@@ -13,9 +13,7 @@
 #include "model/shapes/shapehost.h"
 #include "model/shapes/shapelinks.h"
 
-#include <QBuffer>
 #include <QDomElement>
-#include <QImageReader>
 
 namespace {
 
@@ -32,16 +30,6 @@ QByteArray embeddedBytes(const QString &reference)
     return QByteArray::fromBase64(QStringView(reference).mid(comma).toLatin1());
 }
 
-// The pixel size the bytes announce, before anything is decoded; invalid
-// when the header does not say.
-QSize announcedSize(const QByteArray &bytes)
-{
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    return QImageReader(&buffer).size();
-}
-
 } // namespace
 
 void SVGTranslator::importImage(const QDomElement &element, const Matrix2 &parentMatrix,
@@ -54,15 +42,15 @@ void SVGTranslator::importImage(const QDomElement &element, const Matrix2 &paren
     if (bytes.isEmpty())
         return;
 
-    // An image too large for the limit stops the import; a picture that
+    // A picture the decoder's bound refuses stops the import; one that
     // does not decode makes no shape.
-    const QSize size = announcedSize(bytes);
-    if (size.isValid() && !imageSizeAllowed(size, 32)) {
+    const DecodedPicture decoded = BitmapShape::decodeImageBytes(bytes);
+    if (decoded.tooLarge) {
         budget.exceed(ImportLimit::ImageSize);
         return;
     }
     auto *bitmap = new BitmapShape;
-    if (!bitmap->loadFromData(bytes, true) || !bitmap->sourceImage) {
+    if (decoded.image.isNull() || !bitmap->setImage(decoded.image, true, false, false) || !bitmap->sourceImage) {
         delete bitmap;
         return;
     }

@@ -5,6 +5,8 @@
 
 #include "app/core/appstate.h"
 #include "app/core/progress.h"
+#include "job/builder/buildsite.h"
+#include "job/jobalerts.h"
 #include "job/jobdevice.h"
 #include "job/order/cutoptimizer.h"
 #include "job/plan/cutplan.h"
@@ -23,6 +25,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 
 namespace {
 
@@ -308,6 +311,26 @@ void CutBuilder::configureFineOrdering(CutOptimizer &optimizer, const CutPlan &p
 void CutBuilder::build(CutPlan &plan, QList<Shape *> shapes, const Point2 &startPoint,
                        JobDevice *protocol, const Matrix2 &outputTransform)
 {
+    plan.site = BuildSite{};
+    try {
+        buildStages(plan, std::move(shapes), startPoint, protocol, outputTransform);
+    } catch (const std::bad_alloc &) {
+        // What the stage held went as the stack unwound; what the plan holds
+        // goes now, before the box needs memory of its own. The design was
+        // only read, so it is as it was, and no job reaches the machine.
+        const BuildSite site = std::move(plan.site);
+        plan.clear();
+        plan.orderGraph.clear();
+        plan.aborted = true;
+        qWarning() << "CutBuilder: out of memory," << (site.activity ? site.activity : "no stage");
+        jobCritical(QCoreApplication::translate("CutBuilder", "Out of memory error"), outOfMemoryText(site));
+    }
+    plan.site = BuildSite{};
+}
+
+void CutBuilder::buildStages(CutPlan &plan, QList<Shape *> shapes, const Point2 &startPoint,
+                             JobDevice *protocol, const Matrix2 &outputTransform)
+{
     // 1. Reset.
     plan.deleteItems();
     QElapsedTimer timer;
@@ -325,25 +348,30 @@ void CutBuilder::build(CutPlan &plan, QList<Shape *> shapes, const Point2 &start
 
     // 2. Flatten. Asking for the tabs brings the document shape's automatic
     // tabs up to date; the list itself is not needed here.
+    setBuildStage(plan, BuildStage::Flatten);
     for (Shape *shape : std::as_const(shapes)) {
         if (!shape)
             continue;
+        const BuildSiteScope site(plan, nullptr, shape->layer, shape);
         shape->getTabs(false, false);
         addShape(plan, shape, outputTransform);
     }
     shapes.clear();
 
     // 3. Pre-check.
+    setBuildStage(plan, BuildStage::Checks);
     if (!checkDuplicatesAndOpenShapes(plan)) {
         plan.aborted = true;
         return;
     }
 
     // 4, 5. Layer copies and the layer-order option.
+    setBuildStage(plan, BuildStage::Layers);
     const bool needInnerOuter = prepareLayerCopies(plan, settings, galvo);
     plan.setOption(CutPlanOption::OrderByLayer, settings.byLayer >= 0);
 
     // 6. Coarse ordering.
+    setBuildStage(plan, BuildStage::Ordering);
     {
         CutOptimizer coarse;
         configureCoarseOrdering(coarse, plan, settings, galvo, startPoint);
@@ -390,6 +418,7 @@ void CutBuilder::build(CutPlan &plan, QList<Shape *> shapes, const Point2 &start
         }
 
         progress.stage(kLabelInnerOuter, b + 1);
+        setBuildStage(plan, BuildStage::InnerOuter);
         PathTree tree;
         if (needInnerOuter)
             tree.build(plan.items, plan.hasOption(CutPlanOption::OrderByLayer), true, false,
@@ -397,6 +426,7 @@ void CutBuilder::build(CutPlan &plan, QList<Shape *> shapes, const Point2 &start
         if (progress.cancelled())
             return stop();
 
+        setBuildStage(plan, BuildStage::Layers);
         if (s == 0)
             trimImageLayers(plan, protocol);
         splitPasses(plan, tree);
@@ -407,6 +437,7 @@ void CutBuilder::build(CutPlan &plan, QList<Shape *> shapes, const Point2 &start
         adaptLayersToDevice(plan, protocol, adjustedLayers);
 
         QSet<Shape *> floodGroups;
+        setBuildStage(plan, BuildStage::FillOutlines);
         const bool grouped = groupFills(plan, tree, floodGroups, progress.get(), b + kFillGroupingStart, b + 499);
         if (grouped)
             for (Shape *g : std::as_const(floodGroups))
@@ -414,6 +445,7 @@ void CutBuilder::build(CutPlan &plan, QList<Shape *> shapes, const Point2 &start
                     static_cast<GroupShape *>(g)->orderChildrenByProximity(-1.0f, -1.0f);
 
         QHash<Shape *, LayerPass *> passOfShape;
+        setBuildStage(plan, BuildStage::Ordering);
         rebuildOrderGraph(plan, passOfShape);
         // Stopped here, the section's shapes are all in the records, as at
         // the stops below.
@@ -422,12 +454,14 @@ void CutBuilder::build(CutPlan &plan, QList<Shape *> shapes, const Point2 &start
 
         if (needInnerOuter) {
             progress.stage(kLabelInnerOuter, b + 500);
+            setBuildStage(plan, BuildStage::InnerOuter);
             addInnerOuterEdges(plan, tree, passOfShape, progress.get(), b);
         }
 
         progress.stage(kLabelRaster, b + 1000);
         if (progress.cancelled())
             return stop();
+        setBuildStage(plan, BuildStage::Raster);
         rasterizeLayers(plan, protocol, floodGroups, tree, progress.get(), b);
         // A cancelled slice dialog aborts the plan without the main dialog.
         if (progress.cancelled() || plan.aborted)
@@ -440,6 +474,7 @@ void CutBuilder::build(CutPlan &plan, QList<Shape *> shapes, const Point2 &start
                     plan.items.append(shape);
 
         progress.stage(kLabelOptimize, b + 4000);
+        setBuildStage(plan, BuildStage::Optimize);
         plan.orderGraph.computeReady();
         {
             CutOptimizer fine;
@@ -474,8 +509,10 @@ void CutBuilder::build(CutPlan &plan, QList<Shape *> shapes, const Point2 &start
     plan.sectionOutput.clear();
 
     // 13, 14. Checks and finishing.
+    setBuildStage(plan, BuildStage::Layers);
     if (!checkLayers(plan, protocol, progress.get()))
         return stop();
+    setBuildStage(plan, BuildStage::Finish);
     if (!finishOutputPaths(plan, protocol, progress.get(), sectionCount))
         return stop();
 

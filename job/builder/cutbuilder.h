@@ -45,7 +45,9 @@ public:
 
     // Fills plan from shapes. protocol is the active device; without one
     // nothing is built and the plan is aborted. The caller tests
-    // plan.aborted afterwards.
+    // plan.aborted afterwards. Memory running out in any stage is the one
+    // door's to catch: the plan is emptied and aborted, and the error box
+    // (job/jobalerts.h) names the stage, the layer and the shape it was on.
     static void build(CutPlan &plan, QList<Shape *> shapes, const Point2 &startPoint,
                       JobDevice *protocol, const Matrix2 &outputTransform);
 
@@ -120,4 +122,9 @@ public:
     // False when the user cancelled.
     static bool finishOutputPaths(CutPlan &plan, JobDevice *protocol, Progress *progress,
                                   int sections);
+
+private:
+    // The stages of build, in their order.
+    static void buildStages(CutPlan &plan, QList<Shape *> shapes, const Point2 &startPoint,
+                            JobDevice *protocol, const Matrix2 &outputTransform);
 };

@@ -5,6 +5,7 @@
 #include "job/builder/cutbuilder.h"
 
 #include "app/core/progress.h"
+#include "job/builder/buildsite.h"
 #include "job/plan/cutplan.h"
 #include "model/layers/cutsetting.h"
 #include "model/shapes/groupshape.h"
@@ -285,6 +286,7 @@ bool CutBuilder::groupFills(CutPlan &plan, PathTree &tree, QSet<Shape *> &floodG
         LayerPass *record = plan.passRecordByLayer.value(layer);
         if (!record)
             continue;
+        const BuildSiteScope site(plan, nullptr, layer);
         FillGrouping grouping(plan, *record, tree, floodGroups, doomed, doomedSet, ticks);
         if (!s.floodFill && s.scanOpt != kScanOptMergeAll)
             grouping.mergeHoles();

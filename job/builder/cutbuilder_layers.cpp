@@ -137,9 +137,11 @@ void CutBuilder::adaptLayersToDevice(CutPlan &plan, JobDevice *protocol,
         return;
     const bool firstCall = adjusted.isEmpty();
     bool onlyOneLaser = false;
+    bool qPulse = false;
     if (const LaserDevice *device = appState().device) {
         if (!protocol->isGalvo() && !protocol->isStreamed())
             device->getSettingBool("Laser2_OnlyOneAtOnce", onlyOneLaser);
+        device->getSettingBool("EnableQPulse", qPulse);
     }
     const AppPrefs *prefs = appState().prefs;
     if (firstCall && prefs && !prefs->simpleMode) {
@@ -157,11 +159,10 @@ void CutBuilder::adaptLayersToDevice(CutPlan &plan, JobDevice *protocol,
         if (adjusted.contains(copy))
             continue;
         adaptCopy(plan, *copy, *protocol, onlyOneLaser, prefs);
-        // A layer loaded for another machine, or from a library, may hold
-        // what only the galvo editor takes: a laser runs the laser editor's.
+        // A file keeps what any box takes (a fiber project opened under a
+        // CO2 device, a library entry): a laser runs what its own boxes take.
         if (!protocol->isGalvo())
-            for (CutSubLayer &sub : copy->subLayers)
-                holdToLaserFieldRanges(sub);
+            holdToLaserFieldRanges(*copy, qPulse);
         adjusted.insert(copy);
     }
 }

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace {
 
@@ -260,7 +261,9 @@ void clipToBand(CutPlan &plan, float min, float max, bool alongX)
 {
     QList<Shape *> kept;
     QMap<Shape *, RepeatVariants *> records;
-    for (Shape *item : std::as_const(plan.items)) {
+    qsizetype next = 0;
+    const auto clipNext = [&] {
+        Shape *item = plan.items.at(next);
         QList<Shape *> copy;
         clipShapesToBand({item}, min, max, alongX, copy);
         RepeatVariants *record = plan.repeatVariants.take(item);
@@ -284,6 +287,18 @@ void clipToBand(CutPlan &plan, float min, float max, bool alongX)
             delete record;
         }
         dropItem(plan, item);
+    };
+    try {
+        for (; next < plan.items.size(); ++next)
+            clipNext();
+    } catch (const std::bad_alloc &) {
+        // Memory ran out part-way: the plan keeps the clipped items and the
+        // ones not reached, never an item freed here.
+        kept.append(plan.items.mid(next));
+        plan.items = kept;
+        for (RepeatVariants *r : std::as_const(records))
+            plan.repeatVariants.insert(r->item, r);
+        throw;
     }
     // Records of items no longer listed go with their items' band.
     for (RepeatVariants *r : std::as_const(plan.repeatVariants))

@@ -12,6 +12,7 @@
 #include <QList>
 #include <QMap>
 #include <QSet>
+#include <QString>
 #include <QStringList>
 
 #include <cstdint>
@@ -54,6 +55,17 @@ struct RepeatVariants
     Shape *item = nullptr;
     CutSetting *layer = nullptr;
     QList<Shape *> variants;
+};
+
+// Where a build is, for the box that says memory ran out: the stage (an
+// untranslated text of the "CutBuilder" context), the layer and the shape
+// it was on. Kept as plain copies that outlive what unwinding frees.
+struct BuildSite
+{
+    const char *activity = nullptr;
+    QString layer;
+    int shapeType = -1; // a ShapeType, -1 none
+    QString imageFile;  // the picture's file when the shape is one
 };
 
 // Owns every shape it lists (items, temporaries, variants), every layer copy
@@ -111,4 +123,5 @@ struct CutPlan
     Point2 anchor;
     float zStart = 0.0f;
     Rect2 jobBounds;
+    BuildSite site;
 };

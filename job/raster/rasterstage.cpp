@@ -8,6 +8,7 @@
 
 #include "app/core/appstate.h"
 #include "app/core/progress.h"
+#include "job/builder/buildsite.h"
 #include "job/builder/cutbuilder.h"
 #include "job/jobalerts.h"
 #include "job/jobdevice.h"
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace RasterStage {
 
@@ -371,6 +373,7 @@ void mergeImages(Context &ctx)
             }
             if (images.isEmpty())
                 break;
+            const BuildSiteScope site(ctx.plan, BuildStage::Images, layer, images.constFirst());
             PathShape *out = CutBuilder::rasterizeImageGroup(
                 ctx.plan, images, layer, overscan, ctx.progress, ctx.progressBase, ctx.total,
                 ctx.step, ctx.handled, ctx.done, ctx.protocol);
@@ -404,6 +407,7 @@ bool floodFills(Context &ctx)
             Shape *firstChild = group->firstChild();
             if (!firstChild)
                 continue;
+            const BuildSiteScope site(ctx.plan, BuildStage::FloodFill, layer, firstChild);
 
             if (ctx.cancelled())
                 return false;
@@ -518,21 +522,31 @@ void CutBuilder::rasterizeLayers(CutPlan &plan, JobDevice *protocol, QSet<Shape 
     if (protocol->usesXToolDialect())
         ctx.scanner.rowChangeAlongLineFirst = true;
 
-    mergeImages(ctx);
-    if (!ctx.plan.aborted && floodFills(ctx))
-        perItemLoop(ctx);
+    // The sources are gone and their outputs sit in the pass records: the
+    // working list follows them, so that the plan owns exactly what the
+    // records hold even when the build stops here, and never a source this
+    // stage has freed when memory runs out in it.
+    const auto listRecords = [&plan] {
+        plan.items.clear();
+        for (const LayerPass *record : std::as_const(plan.passRecords))
+            for (Shape *s : record->shapes)
+                if (s)
+                    plan.items.append(s);
+    };
+    try {
+        mergeImages(ctx);
+        if (!ctx.plan.aborted && floodFills(ctx))
+            perItemLoop(ctx);
+    } catch (const std::bad_alloc &) {
+        // The merged images have left their slots but live until the end.
+        listRecords();
+        plan.items.append(ctx.mergedImages);
+        throw;
+    }
 
     // Merged images were kept until now so that the image pass could find
     // their slots; none of them may stay behind in the graph or the lists.
     for (Shape *image : std::as_const(ctx.mergedImages))
         discardSource(ctx, plan.passRecordByLayer.value(image->layer), image);
-
-    // The sources are gone and their outputs sit in the pass records: the
-    // working list follows them, so that the plan owns exactly what the
-    // records hold even when the build stops here.
-    plan.items.clear();
-    for (const LayerPass *record : std::as_const(plan.passRecords))
-        for (Shape *s : record->shapes)
-            if (s)
-                plan.items.append(s);
+    listRecords();
 }

@@ -5,6 +5,7 @@
 #include "job/raster/rasterstage.h"
 
 #include "app/core/progress.h"
+#include "job/builder/buildsite.h"
 #include "geometry/offset/shapeoffsetter.h"
 #include "job/jobdevice.h"
 #include "job/plan/cutplan.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 
 namespace RasterStage {
 
@@ -98,19 +100,22 @@ bool offsetFill(ItemWork &w, int value)
     // Galvo heads cut the rings from the outline inwards.
     offsetter.reverseOrder = ctx.protocol->isGalvo();
     offsetter.compute(false, 0);
+    // The rings made before memory ran out are not the fill: the build's
+    // door says so, naming this stage.
+    if (offsetter.outOfMemory)
+        throw std::bad_alloc();
     if (ctx.cancelled()) {
         ctx.plan.aborted = true;
         return false;
     }
     const std::unique_ptr<Shape> rings = std::move(offsetter.result);
-    auto *fill = new PathShape;
+    auto fill = std::make_unique<PathShape>();
     fill->copyBaseFrom(*w.item);
     // The rings are in world coordinates already.
     fill->transform = Matrix2::identity;
     fill->pathFlags = PathShape::OffsetFillFlag;
-    appendPaths(fill, rings.get());
+    appendPaths(fill.get(), rings.get());
     if (fill->prims.isEmpty()) {
-        delete fill;
         w.setSlot(nullptr);
         return true;
     }
@@ -119,8 +124,9 @@ bool offsetFill(ItemWork &w, int value)
         for (Vert &v : fill->verts)
             v.c0x = source->powerScale;
     fill->flags.setCache(ShapeFlags::StaleMask);
-    w.setSlot(fill);
-    takeOverNodes(ctx, w.item, fill);
+    PathShape *placed = fill.release();
+    w.setSlot(placed);
+    takeOverNodes(ctx, w.item, placed);
     return true;
 }
 
@@ -329,6 +335,13 @@ bool perItemLoop(Context &ctx)
             ItemWork w{ctx, record, i, item, layer, scanParams(ctx, layer, image)};
             applyParams(ctx.scanner, w.params, w.params.flood, galvo);
             const CutSubLayer &sub = layer->subLayer(0);
+            const bool slices = image && sub.type == CutType_Image && layer->ditherMode == kImageMode3dSlice
+                                && sub.numPasses > 0;
+            const BuildSiteScope site(ctx.plan,
+                                      sub.type == CutType_OffsetFill ? BuildStage::OffsetFill
+                                      : slices                       ? BuildStage::Slices
+                                                                     : BuildStage::Raster,
+                                      layer, item);
             bool goOn = true;
             if (sub.type == CutType_OffsetFill) {
                 goOn = offsetFill(w, value);
@@ -337,8 +350,7 @@ bool perItemLoop(Context &ctx)
             } else {
                 ctx.setLabel(kLabelRaster);
                 ctx.scanner.setProgress(ctx.progress, value, ctx.step);
-                if (image && sub.type == CutType_Image && layer->ditherMode == kImageMode3dSlice
-                    && sub.numPasses > 0)
+                if (slices)
                     goOn = slices3d(w, static_cast<BitmapShape *>(item));
                 else
                     scanFill(w);

@@ -176,9 +176,12 @@ void AppPrefs::mirrorAnchors(int32_t &h, int32_t &v) const
 
 Point2 AppPrefs::anchorPoint(const Rect2 &rect) const
 {
+    return anchorPoint(rect, alignH(), alignV());
+}
+
+Point2 AppPrefs::anchorPoint(const Rect2 &rect, int32_t h, int32_t v) const
+{
     // Mirroring an offset from the centre is choosing the opposite side.
-    int32_t h = alignH();
-    int32_t v = alignV();
     mirrorAnchors(h, v);
     return rect.anchorPoint(h, v);
 }

@@ -76,6 +76,10 @@ public:
     QJsonObject storedJson() const;
     static constexpr int OpenAttempts = 10;
     static int openRetryDelayMs; // 500; tests shorten it
+    // What the kept layers held as files were read into them, one text per
+    // value (layer, field, value read, value set), gathered over the loads
+    // into this record until the window takes them to say once.
+    QStringList heldLayers;
 
     bool loadDefaultCutLayers = true; // "LoadDefaultCutLayers"
     // "DeviceList": every configured machine; the record owns them and,
@@ -210,8 +214,10 @@ public:
     int32_t currentUnits() const { return m_currentUnits; }
     void setDefaultUnits(int32_t mode) { m_defaultUnits = mode; }
 
-    // The point of rect the anchor codes name, mirrored as the device is.
+    // The point of rect the anchor codes name, mirrored as the device is:
+    // the preferences' codes (the device's first), or the ones given.
     Point2 anchorPoint(const Rect2 &rect) const;
+    Point2 anchorPoint(const Rect2 &rect, int32_t h, int32_t v) const;
     // Swaps the codes 0 and 2 on each axis the device's origin mirrors.
     void mirrorAnchors(int32_t &h, int32_t &v) const;
     // Both coordinates rounded to whole multiples of "GridSnap" (halves away

@@ -226,6 +226,13 @@ void AppPrefs::readDefaultLayers(const QJsonObject &json)
             if (layer)
                 layer->priority = -1;
         }
+    }    // The door of the kept layers: every record the file may have reached.
+    QList<CutSetting *> kept = state.defaultVectorCuts + state.defaultImageCuts;
+    kept << state.defaultCutSetting << state.defaultImgSetting;
+    for (const QString &text : holdLoadedLayers(kept)) {
+        qWarning().noquote() << text;
+        if (!heldLayers.contains(text))
+            heldLayers.append(text);
     }
 }
 

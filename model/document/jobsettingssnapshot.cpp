@@ -3,8 +3,10 @@
 
 #include "model/document/jobsettingssnapshot.h"
 
+#include "app/core/appstate.h"
 #include "model/document/appprefs.h"
 #include "model/document/laserdevice.h"
+#include "model/document/projectdocument.h"
 
 namespace {
 
@@ -27,8 +29,7 @@ OptimizeSettings jobSettingsFromPrefs(const AppPrefs &prefs, const LaserDevice *
         if (device->getSettingInt("CutOrigin", mode))
             s.cutOrigin = mode;
     }
-    s.alignH = prefs.alignH();
-    s.alignV = prefs.alignV();
+    takeDefaultAnchors(s, prefs);
     return s;
 }
 
@@ -71,6 +72,7 @@ int32_t anchorH(const OptimizeSettings &settings)
 void setAnchorH(OptimizeSettings &settings, int32_t anchor, AppPrefs *prefs)
 {
     settings.alignH = anchor;
+    settings.ownAnchors = true;
     if (prefs)
         prefs->setAlignH(anchor);
 }
@@ -83,6 +85,21 @@ int32_t anchorV(const OptimizeSettings &settings)
 void setAnchorV(OptimizeSettings &settings, int32_t anchor, AppPrefs *prefs)
 {
     settings.alignV = anchor;
+    settings.ownAnchors = true;
     if (prefs)
         prefs->setAlignV(anchor);
+}
+
+void takeDefaultAnchors(OptimizeSettings &settings, const AppPrefs &prefs)
+{
+    settings.alignH = prefs.alignH();
+    settings.alignV = prefs.alignV();
+    settings.ownAnchors = false;
+}
+
+Point2 jobAnchorPoint(const AppPrefs &prefs, const Rect2 &rect)
+{
+    if (const ProjectDocument *document = appState().document)
+        return prefs.anchorPoint(rect, anchorH(document->optimizeSettings), anchorV(document->optimizeSettings));
+    return prefs.anchorPoint(rect);
 }

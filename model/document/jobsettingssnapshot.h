@@ -2,9 +2,12 @@
 
 // The open document's job-settings snapshot (its OptimizeSettings) against
 // the preferences: built from them, copied and compared with the two
-// selection switches the preferences can force on, and the start-from and
-// anchor accessors that keep the preferences in step.
+// selection switches the preferences can force on, the start-from and
+// anchor accessors that keep the preferences in step, and the one reading
+// of the job's origin point.
 
+#include "app/core/point2.h"
+#include "app/core/rect2.h"
 #include "model/document/projectsettings.h"
 
 class AppPrefs;
@@ -24,10 +27,20 @@ bool sameJobSettings(const OptimizeSettings &a, const OptimizeSettings &b, const
 // origin, 2 absolute coordinates, 3 the controller's own setting (the job
 // layer's StartFromMode). The setters also store the value in the
 // preferences when there are some; the anchors go to the current device's
-// "AlignH" / "AlignV" as well.
+// "AlignH" / "AlignV" as well, so that the next document starts from them,
+// and become the settings' own.
 int32_t startFromMode(const OptimizeSettings &settings);
 void setStartFromMode(OptimizeSettings &settings, int32_t mode, AppPrefs *prefs);
 int32_t anchorH(const OptimizeSettings &settings);
 void setAnchorH(OptimizeSettings &settings, int32_t anchor, AppPrefs *prefs);
 int32_t anchorV(const OptimizeSettings &settings);
 void setAnchorV(OptimizeSettings &settings, int32_t anchor, AppPrefs *prefs);
+// The anchors of settings that have none of their own: the preferences'
+// (the current device's first).
+void takeDefaultAnchors(OptimizeSettings &settings, const AppPrefs &prefs);
+
+// Where the job's origin lies on rect: at the open document's anchors (what
+// the job-origin chooser shows), else at the preferences', mirrored as the
+// device is. Every reader of the job's origin point asks here, so the job,
+// its frame, its bounds check and the canvas marker cannot part.
+Point2 jobAnchorPoint(const AppPrefs &prefs, const Rect2 &rect);

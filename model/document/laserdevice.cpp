@@ -6,6 +6,7 @@
 #include "app/core/appstate.h"
 #include "app/core/jsonnumber.h"
 #include "app/core/toolmodel.h"
+#include "model/shapes/imagedecoder.h"
 
 #include <QImage>
 #include <QJsonArray>
@@ -170,7 +171,7 @@ QIcon LaserDevice::deviceIcon() const
     if (!encoded.isEmpty()) {
         // A stored icon that does not decode means no icon: the type's icon
         // would hide that the setting is broken.
-        const QImage image = QImage::fromData(QByteArray::fromBase64(encoded.toLatin1()));
+        const QImage image = decodePicture(QByteArray::fromBase64(encoded.toLatin1())).image;
         if (image.isNull())
             return QIcon();
         return QIcon(QPixmap::fromImage(image));

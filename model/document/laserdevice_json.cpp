@@ -114,9 +114,11 @@ QJsonObject layerToJson(const CutSetting *layer)
 }
 
 // Image layers go to one list, every other layer to the other; elements that
-// are not objects are skipped. The lists are appended to.
+// are not objects are skipped. The lists are appended to. The device's kept
+// layers enter here: each is held to what the boxes take, its held values
+// named in held.
 void readLayerList(const QJsonObject &json, const char *key, QList<CutSetting *> &vector,
-                   QList<CutSetting *> &image)
+                   QList<CutSetting *> &image, QStringList &held)
 {
     const QJsonValue v = json.value(QLatin1String(key));
     if (!v.isArray())
@@ -125,6 +127,10 @@ void readLayerList(const QJsonObject &json, const char *key, QList<CutSetting *>
         if (!e.isObject())
             continue;
         CutSetting *layer = layerFromJson(e.toObject());
+        QList<HeldLayerValue> values;
+        layer->holdToFieldRanges(&values);
+        for (const HeldLayerValue &v : std::as_const(values))
+            held << heldLayerValueText(v);
         (layer->isImage() ? image : vector).append(layer);
     }
 }
@@ -268,9 +274,9 @@ bool LaserDevice::readJson(const QJsonObject &json)
     readBool(json, "PositionTimerEnable", positionTimerEnable);
 
     // Tool layers leave through "DefaultToolCutList" and are never read back.
-    readLayerList(json, "DefaultCutList", defaultVectorCuts, defaultImageCuts);
+    readLayerList(json, "DefaultCutList", defaultVectorCuts, defaultImageCuts, held);
     if (name == QLatin1String("JCZFiber"))
-        readLayerList(json, "CutList", jczVectorCuts, jczImageCuts);
+        readLayerList(json, "CutList", jczVectorCuts, jczImageCuts, held);
 
     const QJsonValue coords = json.value(QLatin1String("UserCoords"));
     if (coords.isArray()) {

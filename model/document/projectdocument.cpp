@@ -6,6 +6,7 @@
 #include "app/core/appstate.h"
 #include "app/core/appversion.h"
 #include "model/document/appprefs.h"
+#include "model/document/jobsettingssnapshot.h"
 #include "model/document/laserdevice.h"
 #include "model/layers/cutsetting.h"
 #include "model/shapes/arrayshape.h"
@@ -47,8 +48,7 @@ ProjectDocument::ProjectDocument()
     if (const AppPrefs *prefs = appState().prefs) {
         optimizeSettings = prefs->optimize;
         optimizeSettings.cutOrigin = prefs->cutOrigin();
-        optimizeSettings.alignH = prefs->alignH();
-        optimizeSettings.alignV = prefs->alignV();
+        takeDefaultAnchors(optimizeSettings, *prefs);
     }
 }
 

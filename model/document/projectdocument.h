@@ -227,6 +227,9 @@ public:
     // ---- fields ----
     int32_t formatVersion = 0;
     QStringList loadWarnings;
+    // The last load held layer values past every box (named in
+    // loadWarnings): the document differs from its file.
+    bool layersHeldOnLoad = false;
     bool modified = false;
     QString filePath;
     // True while filePath was made from an opened design's name rather than

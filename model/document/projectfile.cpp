@@ -42,17 +42,6 @@ QString rootName()
 
 const QString kOldestVersion = QStringLiteral("0.8.06");
 
-// The family whose layer editor the project's layers are held to: the
-// active machine's, else the current device's; the wider ranges without one.
-CutFamily layerFamily(const MachineLink *machine, const LaserDevice *device)
-{
-    if (machine)
-        return machine->isGalvo() ? CutFamily::Galvo : CutFamily::Laser;
-    if (device)
-        return LaserDevice::isGalvoType(device->name) ? CutFamily::Galvo : CutFamily::Laser;
-    return CutFamily::Unknown;
-}
-
 bool saveRotaryConfig()
 {
     bool on = false;
@@ -330,18 +319,7 @@ bool ProjectDocument::ReadProject(QXmlStreamReader &reader)
         } else if (name == L1("AutoFeedPrefs")) {
             readFeederPrefs(feederSettings, reader);
         } else if (name == L1("CutSetting") || name == L1("CutSetting_Img")) {
-            QStringList held;
-            CutSetting::fromXml(reader, nullptr, &held, layerFamily(machine, appState().device));
-            for (const QString &layer : std::as_const(held)) {
-                // A layer's vector and image records share its name: named once.
-                const QString warning =
-                    QCoreApplication::translate("Project_Loading",
-                                                "Layer '%1' held values outside their ranges; they were set "
-                                                "within them.")
-                        .arg(layer);
-                if (!loadWarnings.contains(warning))
-                    loadWarnings.append(warning);
-            }
+            CutSetting::fromXml(reader, nullptr);
         } else if (name == L1("Shape") && shapeFileHooks.readShape) {
             if (Shape *shape = shapeFileHooks.readShape(*this, reader))
                 addShape(shape, true);
@@ -360,6 +338,12 @@ bool ProjectDocument::ReadProject(QXmlStreamReader &reader)
     }
 
     loadIncomplete = reader.hasError();
+    // The door of the project's layers: every record of the lists is held
+    // after the file, however many elements or indexes it gave each.
+    AppState &state = appState();
+    const QStringList held = holdLoadedLayers(state.defaultVectorCuts + state.defaultImageCuts);
+    layersHeldOnLoad = !held.isEmpty();
+    loadWarnings.append(held);
     if (shapeFileHooks.linkShapesById)
         shapeFileHooks.linkShapesById(*this);
     lookahead.reset();

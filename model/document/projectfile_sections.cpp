@@ -5,6 +5,7 @@
 
 #include "app/core/appstate.h"
 #include "model/document/appprefs.h"
+#include "model/document/jobsettingssnapshot.h"
 #include "model/layers/valueattributes.h"
 #include "model/shapes/variabletext.h"
 
@@ -64,14 +65,11 @@ bool readOptimizePrefs(OptimizeSettings &s, QXmlStreamReader &reader)
             readValueInt(reader, v);
             AppPrefs *prefs = appState().prefs;
             if (n == L1("CutOrigin")) {
-                s.cutOrigin = v;
-                if (prefs) prefs->setCutOrigin(v);
+                setStartFromMode(s, v, prefs);
             } else if (n == L1("AlignH")) {
-                s.alignH = v;
-                if (prefs) prefs->setAlignH(v);
+                setAnchorH(s, v, prefs);
             } else {
-                s.alignV = v;
-                if (prefs) prefs->setAlignV(v);
+                setAnchorV(s, v, prefs);
             }
         }
         return true;

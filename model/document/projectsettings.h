@@ -29,6 +29,9 @@ struct OptimizeSettings
     int32_t cutOrigin = 0;
     int32_t alignH = 0;
     int32_t alignV = 0;
+    // The anchors are the project's or the user's choice, not the defaults
+    // the document started from; never written to a file.
+    bool ownAnchors = false;
 };
 
 // The automatic feeder setup of a project ("AutoFeedPrefs").

@@ -229,6 +229,15 @@ CutLibraryEntry *CutLibrary::addEntry(const QString &material, float thickness, 
     entry->settings.doOutput = true;
     entry->id = nextId++;
     entry->locked = locked;
+    // The library's door: whatever road an entry comes by (a file, a merge,
+    // a layer), it holds what the boxes take, and the entry is named by its
+    // path.
+    QList<HeldLayerValue> held;
+    entry->settings.holdToFieldRanges(&held);
+    for (HeldLayerValue &v : held) {
+        v.layer = entry->path();
+        m_held.append(heldLayerValueText(v));
+    }
     CutLibraryEntry *raw = entry.get();
     m_entriesById.emplace(raw->id, std::move(entry));
     fileUnderPath(raw);
@@ -309,6 +318,7 @@ void CutLibrary::clear()
     m_entriesByPath.clear();
     m_materialCounts.clear();
     m_entriesById.clear();
+    m_held.clear();
     nextId = 1;
     modified = false;
 }
@@ -320,6 +330,7 @@ void CutLibrary::assign(const CutLibrary &other)
     clear();
     for (const auto &[id, entry] : other.m_entriesById)
         addEntryCopy(*entry);
+    m_held = other.m_held;
     modified = other.modified;
     path = other.path;
     displayName = other.displayName;
@@ -349,7 +360,7 @@ bool CutLibrary::load(const QString &filePath)
     return ok;
 }
 
-void CutLibrary::readEntry(QXmlStreamReader &reader, const QString &material, QStringList &held)
+void CutLibrary::readEntry(QXmlStreamReader &reader, const QString &material)
 {
     const QXmlStreamAttributes a = reader.attributes();
     bool ok = false;
@@ -365,10 +376,7 @@ void CutLibrary::readEntry(QXmlStreamReader &reader, const QString &material, QS
             continue;
         }
         CutSetting setting;
-        QStringList heldName;
-        CutSetting::fromXml(reader, &setting, &heldName);
-        if (!heldName.isEmpty())
-            held.append(material + QLatin1String(": ") + heldName.first());
+        CutSetting::fromXml(reader, &setting);
         // Settings cut short by damage are not the entry's settings.
         if (reader.hasError())
             return;
@@ -400,7 +408,7 @@ bool CutLibrary::read(QIODevice *device)
         m_refusal = CutLibraryRefusal::NotALibrary;
         return false;
     }
-    QStringList held;
+    m_held.clear();
     if (root == Root::Library && reader.tokenType() == QXmlStreamReader::StartElement) {
         while (reader.readNextStartElement()) {
             if (reader.name() != "Material"_L1) {
@@ -410,14 +418,14 @@ bool CutLibrary::read(QIODevice *device)
             const QString material = reader.attributes().value("name"_L1).toString();
             while (reader.readNextStartElement()) {
                 if (reader.name() == "Entry"_L1)
-                    readEntry(reader, material, held);
+                    readEntry(reader, material);
                 else
                     reader.skipCurrentElement();
             }
         }
     }
-    if (!held.isEmpty())
-        qDebug().noquote() << "Entries with values outside their ranges, set within them:" << held.join(", "_L1);
+    for (const QString &text : std::as_const(m_held))
+        qDebug().noquote() << text;
     // A file without any element is an empty library, not a damaged one.
     if (root == Root::Library && reader.hasError()) {
         m_loadError = reader.errorString();

@@ -103,6 +103,10 @@ public:
     bool isDamaged() const { return !m_loadError.isEmpty(); }
     QString loadError() const { return m_loadError; }
     qint64 loadErrorLine() const { return m_loadErrorLine; }
+    // What the entries held as they were added (since the last load or
+    // clear), one text per value naming the entry's path, the field, the
+    // value read and the value set.
+    const QStringList &heldValues() const { return m_held; }
 
     QString path;
     QString displayName;
@@ -110,8 +114,7 @@ public:
     qint32 nextId = 1;
 
 private:
-    // Entries whose values had to be held to their ranges go to held.
-    void readEntry(QXmlStreamReader &reader, const QString &material, QStringList &held);
+    void readEntry(QXmlStreamReader &reader, const QString &material);
     void fileUnderPath(CutLibraryEntry *entry);
     // Drops path from the index, or points it at the latest other entry that
     // still has it.
@@ -126,6 +129,7 @@ private:
     CutLibraryRefusal m_refusal = CutLibraryRefusal::None;
     QString m_openError;
     QString m_damagedFile; // the file the damaged load came from
+    QStringList m_held;
 };
 
 // Resolves layer links in appState().cutLibrary; installLayerServices calls it.

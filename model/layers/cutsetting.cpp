@@ -118,107 +118,147 @@ void CutSetting::resetSavedTabFields()
 namespace {
 
 // Files hold what their writer typed, which may be anything: a value is held
-// to what the layer editor lets a user enter, and a number that is not one
-// (NaN, infinity) is the field's default. Each helper says whether it changed
-// the value.
-bool replaceNonFinite(float &value, float fallback)
+// to what the boxes of its field take, and a number that is not one (NaN,
+// infinity) is the field's default.
+template<typename T>
+T heldWithin(T value, const CutFieldRange &r)
 {
-    if (std::isfinite(value))
-        return false;
-    value = fallback;
-    return true;
+    const double v = double(value);
+    if (v >= r.low && v <= r.high)
+        return value;
+    if (r.period > 0.0) {
+        const double turned = v - std::floor((v - r.low) / r.period) * r.period;
+        if (turned >= r.low && turned <= r.high)
+            return T(turned);
+    }
+    if constexpr (std::is_integral_v<T>)
+        return T(std::clamp(v, std::ceil(r.low), std::floor(r.high)));
+    else
+        return T(std::clamp(v, r.low, r.high));
 }
 
 // Speeds, intervals and resolutions are divisors of the job: zero and below
-// fall back to the default.
-bool clampPositive(float &value, float fallback)
+// are the default.
+bool isDivisor(QLatin1StringView key)
 {
-    if (std::isfinite(value) && value > 0.0f)
-        return false;
-    value = fallback;
-    return true;
+    return key == QLatin1StringView("speed") || key == QLatin1StringView("interval")
+        || key == QLatin1StringView("dpi");
 }
 
-template<typename T>
-bool holdWithin(T &value, T low, T high)
+// Holds one keyed field of a record; a change goes to held.
+template<typename Record>
+void holdKeyedField(Record &record, const Record &fresh, const CutFieldOf<Record> &field, qint32 subLayer,
+                    const QString &layer, QList<HeldLayerValue> &held)
 {
-    const T held = std::clamp(value, low, high);
-    if (held == value)
-        return false;
-    value = held;
-    return true;
+    std::visit(
+        [&](auto member) {
+            using T = std::remove_cvref_t<decltype(record.*member)>;
+            if constexpr (std::is_same_v<T, float> || std::is_same_v<T, qint32>) {
+                const T read = record.*member;
+                T set = read;
+                if (!std::isfinite(double(read)) || (isDivisor(field.key) && !(read > T(0))))
+                    set = fresh.*member;
+                else if (const CutFieldRange *range = findCutFieldRange(QString(field.key)))
+                    set = heldWithin(read, *range);
+                if (set == read)
+                    return;
+                record.*member = set;
+                held.append({layer, subLayer, field.key, double(read), double(set)});
+            }
+        },
+        field.member);
 }
 
-template<typename T>
-bool holdAtLeast(T &value, T low)
+template<typename Record>
+bool holdToBounds(Record &record, const CutFieldOf<Record> &field, quint8 editors, bool qPulse)
 {
-    if (value >= low)
-        return false;
-    value = low;
-    return true;
+    return std::visit(
+        [&](auto member) {
+            using T = std::remove_cvref_t<decltype(record.*member)>;
+            if constexpr (std::is_same_v<T, float> || std::is_same_v<T, qint32>) {
+                const CutFieldRange *range = findCutFieldRange(QString(field.key));
+                T &v = record.*member;
+                if (!range || !(double(v) >= range->low && double(v) <= range->high))
+                    return false;
+                const CutFieldBounds b = cutFieldBoundsFor(field.key, editors, qPulse);
+                const T held = heldWithin(v, CutFieldRange{field.key, b.low, b.high});
+                if (held == v)
+                    return false;
+                v = held;
+                return true;
+            }
+            return false;
+        },
+        field.member);
 }
 
 } // namespace
 
-bool holdToCutFieldRanges(CutSubLayer &s, CutFamily family)
+QString heldLayerValueText(const HeldLayerValue &value)
 {
-    bool changed = false;
-    for (const CutFieldRange &r : cutSubLayerRanges()) {
-        const CutFieldBounds b = cutFieldBounds(r, family);
-        changed |= std::visit(
-            [&](auto member) {
-                using T = std::remove_cvref_t<decltype(s.*member)>;
-                return holdWithin<T>(s.*member, T(b.low), T(b.high));
-            },
-            r.member);
-    }
-    return changed;
+    const auto number = [](double v) { return QString::number(v, 'g', 7); };
+    if (value.subLayer > 0)
+        return QCoreApplication::translate("CutSetting", "Layer '%1', sub-layer %2: %3 %4 was set to %5.")
+            .arg(value.layer, QString::number(value.subLayer + 1), QString(value.key), number(value.read),
+                 number(value.set));
+    return QCoreApplication::translate("CutSetting", "Layer '%1': %2 %3 was set to %4.")
+        .arg(value.layer, QString(value.key), number(value.read), number(value.set));
 }
 
-bool holdToLaserFieldRanges(CutSubLayer &s)
+bool holdToLaserFieldRanges(CutSetting &layer, bool qPulse)
 {
     bool changed = false;
-    for (const CutFieldRange &r : cutSubLayerRanges()) {
-        const CutFieldBounds b = cutFieldBounds(r, CutFamily::Laser);
-        changed |= std::visit(
-            [&](auto member) {
-                using T = std::remove_cvref_t<decltype(s.*member)>;
-                T &v = s.*member;
-                if (!(v >= T(r.low) && v <= T(r.high)))
-                    return false;
-                return holdWithin<T>(v, T(b.low), T(b.high));
-            },
-            r.member);
-    }
-    return changed;
-}
-
-bool CutSetting::clampLoadedValues(QStringList *heldNames, CutFamily family)
-{
-    bool changed = false;
-    const CutSubLayer defaults;
-    for (CutSubLayer &s : subLayers) {
+    for (int i = 0; i < layer.subLayerCount(); ++i) {
+        CutSubLayer sub = layer.subLayer(i);
+        bool subChanged = false;
         for (const CutSubLayerField &field : cutSubLayerFields())
-            if (auto member = std::get_if<float CutSubLayer::*>(&field.member))
-                changed |= replaceNonFinite(s.**member, defaults.**member);
-        changed |= clampPositive(s.speed, defaults.speed);
-        changed |= clampPositive(s.interval, defaults.interval);
-        changed |= holdToCutFieldRanges(s, family);
+            subChanged |= holdToBounds(sub, field, CutEditors_Laser, qPulse);
+        if (subChanged)
+            layer.subLayer(i) = sub;
+        changed |= subChanged;
+    }
+    return changed;
+}
+
+bool CutSetting::holdToFieldRanges(QList<HeldLayerValue> *held)
+{
+    QList<HeldLayerValue> found;
+    const CutSubLayer freshSub;
+    for (qsizetype i = 0; i < subLayers.size(); ++i) {
+        CutSubLayer s = subLayers.at(i);
+        const qsizetype before = found.size();
+        // The first sub-layer's keys stand in the layer's own element.
+        for (const CutSubLayerField &field : cutSubLayerFields())
+            holdKeyedField(s, freshSub, field, i == 0 ? -1 : qint32(i), name, found);
+        if (found.size() != before)
+            subLayers[i] = s;
     }
     const CutSetting fresh;
     for (const CutLayerField &field : cutLayerFields())
-        if (auto member = std::get_if<float CutSetting::*>(&field.member))
-            changed |= replaceNonFinite(this->**member, fresh.**member);
-    changed |= holdAtLeast(globalRepeat, 1);
-    changed |= holdAtLeast(tabCount, -1);
-    changed |= holdAtLeast(tabCountMax, -1);
-    changed |= clampPositive(dpi, fresh.dpi);
-    changed |= holdWithin(tabCutPower, 0.0f, 100.0f);
-    if (changed && heldNames)
-        heldNames->append(name);
-    else if (changed)
-        qDebug().noquote() << "Layer" << name << "held values outside their ranges; they were set within them";
-    return changed;
+        holdKeyedField(*this, fresh, field, -1, name, found);
+    if (held)
+        held->append(found);
+    else
+        for (const HeldLayerValue &v : std::as_const(found))
+            qDebug().noquote() << heldLayerValueText(v);
+    return !found.isEmpty();
+}
+
+QStringList holdLoadedLayers(const QList<CutSetting *> &layers)
+{
+    QStringList texts;
+    for (CutSetting *layer : layers) {
+        if (!layer)
+            continue;
+        QList<HeldLayerValue> held;
+        layer->holdToFieldRanges(&held);
+        for (const HeldLayerValue &v : std::as_const(held)) {
+            const QString text = heldLayerValueText(v);
+            if (!texts.contains(text))
+                texts.append(text);
+        }
+    }
+    return texts;
 }
 
 void CutSetting::resetToDefaults()

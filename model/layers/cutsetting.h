@@ -28,11 +28,22 @@ struct LayerPaletteEntry
     qint32 useCount = 0;
 };
 
-// Sub-layer kinds.
-// The machine family a layer is loaded for: its fields are held to the
-// ranges of that family's layer editor, the wider of the two when unknown.
-enum class CutFamily : quint8 { Unknown, Laser, Galvo };
+// One value a layer held as it entered the program: its layer (a library
+// entry by its path), sub-layer (-1 for the layer's own fields and its
+// first sub-layer's, which the file forms keep with them), field, what was
+// read and what it was set to.
+struct HeldLayerValue
+{
+    QString layer;
+    qint32 subLayer = -1;
+    QLatin1StringView key;
+    double read = 0.0;
+    double set = 0.0;
+};
+// "Layer 'Engrave': dotTime 100000 was set to 5000.", translated.
+QString heldLayerValueText(const HeldLayerValue &value);
 
+// Sub-layer kinds.
 enum CutType : qint32 {
     CutType_Line = 0,
     CutType_Fill = 1,
@@ -153,6 +164,11 @@ struct CutSubLayer
     void readXmlKey(const QXmlStreamReader &reader);
 };
 
+// The door of a load: holds every record it brought in (holdToFieldRanges)
+// and gives the words that name each value held, each once (a layer's
+// vector and image records share their name).
+QStringList holdLoadedLayers(const QList<CutSetting *> &layers);
+
 // Numeric id of a layer or sub-layer field, for comparisons and per-field
 // undo. 27 is free; 46-50 and 55 only occur in comparison results.
 enum CutSettingProperty : qint32 {
@@ -258,17 +274,17 @@ public:
     // JSON form; the hide switch is stored as off unless includeHide.
     void toJson(QJsonObject &object, bool includeHide) const override;
     // Without a target the object's "index" and "type" pick the record in
-    // the program's layer lists. Never fails, reports nothing.
+    // the program's layer lists. Never fails, reports nothing; as the XML
+    // reader, it holds nothing either.
     static void fromJson(const QJsonObject &object, CutSetting *target);
     // XML form into the layer element the caller opened: the "type"
     // attribute, then the key elements.
     void toXml(QXmlStreamWriter &writer) const override;
     // Reads the layer element the reader stands on, up to its end element.
-    // Without a target the element's "index" picks the record. The name of a
-    // layer whose values had to be held to their ranges goes to heldNames;
-    // they are held to the ranges of the family's editor.
-    static void fromXml(QXmlStreamReader &reader, CutSetting *target, QStringList *heldNames = nullptr,
-                        CutFamily family = CutFamily::Unknown);
+    // Without a target the element's "index" picks the record. Values are
+    // read as they stand; the door the record enters by holds them
+    // (holdToFieldRanges).
+    static void fromXml(QXmlStreamReader &reader, CutSetting *target);
     // A tool layer in the file forms: tool palette entry or index 30 and up.
     bool isToolLayerEntry() const;
     qint32 paletteIndex() const;
@@ -288,15 +304,14 @@ public:
     CutSetting *clone(qint32 subLayer) const;
     // Every default except the name and the palette entry.
     void resetToDefaults();
-    // Layer files come from other people: counts below their least
-    // meaningful value and speeds, intervals or resolutions that are zero,
-    // negative or not finite (a job divides by them) fall back to the
-    // defaults; powers are held to 0-100 %, lengths the job steps by to the
-    // editor's floors, and any value that is not a finite number is its
-    // default. The readers call it last; true when it changed something. A
-    // changed layer's name goes to heldNames, or without one to the debug log.
-    // The ranges are the family's layer editor's.
-    bool clampLoadedValues(QStringList *heldNames = nullptr, CutFamily family = CutFamily::Unknown);
+    // Layer files come from other people. Where a record enters the
+    // document, a library or the kept layers, every field a box edits is
+    // held to what the boxes of that field take on any machine
+    // (cutFieldRanges); a value that is no finite number is its default, and
+    // a speed, interval or resolution of zero or less (a job divides by
+    // them) too. True when something changed; each value held goes to held,
+    // or without it to the debug log.
+    bool holdToFieldRanges(QList<HeldLayerValue> *held = nullptr);
 
     CutSubLayer *subLayersData();
     const CutSubLayer *constSubLayers() const;

@@ -52,43 +52,85 @@ std::span<const CutLayerField> cutLayerFields();
 const CutSubLayerField *findCutSubLayerField(QStringView key);
 const CutLayerField *findCutLayerField(QStringView key);
 
-// What the layer editors let a user enter into a sub-layer field. low and
-// high are the wider of the two editors' (the galvo one and the laser one):
-// a layer loaded for no known machine is held to them. The laser editor's
-// boxes are narrower for some fields; laserLow and laserHigh give theirs (NaN:
-// the same as low and high). A value read from a file is held to the column
-// of the machine it is loaded for, the editors' boxes take their ranges from
-// the same columns, and a laser job holds its copies to the laser column, so
-// the machine never gets what no box could hold.
-struct CutFieldRange
+// The forms that edit layer fields, each on one kind of machine. A box of
+// the table is found by its form and object name.
+enum CutEditorFlag : quint8 {
+    CutEditor_Laser = 0x01,       // the laser layer editor
+    CutEditor_Galvo = 0x02,       // the galvo layer editor
+    CutEditor_LaserWindow = 0x04, // the window's layer fields, on a laser
+    CutEditor_GalvoWindow = 0x08, // and on a galvo
+    CutEditor_LaserTest = 0x10,   // the Material Test's minimum and maximum, on a laser
+    CutEditor_GalvoTest = 0x20,   // and on a galvo
+};
+constexpr quint8 CutEditors_Laser = CutEditor_Laser | CutEditor_LaserWindow | CutEditor_LaserTest;
+constexpr quint8 CutEditors_Galvo = CutEditor_Galvo | CutEditor_GalvoWindow | CutEditor_GalvoTest;
+
+enum CutBoxFlag : quint8 {
+    CutBox_PerInch = 0x1,  // shows 25.4 / the field (lines per inch)
+    // At run time the box takes a part of its range: the machine's limits
+    // (Max Speed, Min and Max Freq, the pulse width) or the tab size's.
+    CutBox_Narrowed = 0x2,
+    CutBox_QPulse = 0x4,   // shown only on a laser with a Q-pulse control ("EnableQPulse")
+};
+
+// One box of one form: the field it edits and the range it takes, in what
+// it shows before the interface's length or speed factor. The boxes set
+// their ranges from here, and a layer from a file is held to what the boxes
+// of its field take together, so a box without a row cannot be written.
+// The Material Test's rows are named by the field their parameter varies.
+struct CutFieldBox
 {
+    quint8 editors; // CutEditorFlag
+    QLatin1StringView box;
     QLatin1StringView key;
-    std::variant<qint32 CutSubLayer::*, float CutSubLayer::*> member;
     double low;
     double high;
-    double laserLow = std::numeric_limits<double>::quiet_NaN();
-    double laserHigh = std::numeric_limits<double>::quiet_NaN();
+    double fieldPerShown = 1.0; // field = shown x this (1000: a kHz box of a Hz field)
+    quint8 flags = 0;   // CutBoxFlag
 };
-std::span<const CutFieldRange> cutSubLayerRanges();
-// The range of a field of the table by its key; one outside the table is a
-// programming error.
-const CutFieldRange &cutSubLayerRange(QLatin1StringView key);
+std::span<const CutFieldBox> cutFieldBoxes();
+// The row of a form's box; null for a box the table does not know.
+const CutFieldBox *findCutFieldBox(quint8 editor, QStringView box);
+
+// The field a Material Test parameter (MaterialTestParam) varies, which
+// names its boxes' row; empty for another number.
+QLatin1StringView materialTestFieldKey(qint32 param);
 
 struct CutFieldBounds
 {
     double low;
     double high;
 };
-CutFieldBounds cutFieldBounds(const CutFieldRange &range, CutFamily family);
-// The laser editor's range of a field of the table.
-CutFieldBounds laserFieldBounds(QLatin1StringView key);
-// Holds every field of the table to the family's range; true when one changed.
-bool holdToCutFieldRanges(CutSubLayer &sub, CutFamily family);
-// Where a laser job reads its layers: a value inside the wider range but
-// past the laser editor's (a layer from a library, or a project opened for a
-// galvo) is held to the laser's. One past both ranges was set in this session
-// (a speed of 0) and is left for the job check to refuse with a word.
-bool holdToLaserFieldRanges(CutSubLayer &sub);
+// The range of a form's box as it shows it, before the interface's factor;
+// one outside the table is a programming error.
+CutFieldBounds cutBoxBounds(quint8 editor, QStringView box);
+
+// What a field loads as: from the least any box of it takes on any machine
+// to the most, its default included, so a file keeps what a user could
+// type. Angles turn once round instead (period, 0 for other fields).
+struct CutFieldRange
+{
+    QLatin1StringView key;
+    double low;
+    double high;
+    double period = 0.0;
+};
+std::span<const CutFieldRange> cutFieldRanges();
+// The range of a field by its key; null for a field no box edits.
+const CutFieldRange *findCutFieldRange(QStringView key);
+// What the boxes of the given forms take of a field, in the field's units:
+// the column a job for that kind of machine holds its copies to. A laser
+// counts its Q-pulse boxes only with qPulse. The field's load range where
+// none of them has it.
+CutFieldBounds cutFieldBoundsFor(QLatin1StringView key, quint8 editors, bool qPulse = true);
+
+// Where a laser job reads its layers: a sub-layer value a galvo's boxes
+// take but a laser's do not (a fiber project opened under a CO2 device, a
+// library entry) is held, in the job's copy, to the laser's; the file keeps
+// it. One
+// past every box was set in this session (a speed of 0) and is left for the
+// job check to refuse with a word.
+bool holdToLaserFieldRanges(CutSetting &layer, bool qPulse);
 
 // The sub-layer keys of old two-pass layers, read with a "post_" prefix. The
 // XML form knows 28 (enableCutThrough included); the JSON form 25, in the

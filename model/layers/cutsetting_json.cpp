@@ -234,5 +234,4 @@ void CutSetting::fromJson(const QJsonObject &object, CutSetting *target)
         }
         layer->subLayers.append(cut);
     }
-    layer->clampLoadedValues();
 }

@@ -168,7 +168,7 @@ qint32 CutSubLayer::fromXml(QXmlStreamReader &reader)
     return index;
 }
 
-void CutSetting::fromXml(QXmlStreamReader &reader, CutSetting *target, QStringList *heldNames, CutFamily family)
+void CutSetting::fromXml(QXmlStreamReader &reader, CutSetting *target)
 {
     const QString typeName = reader.attributes().value("type"_L1).toString();
     const bool imageElement = reader.name() == "CutSetting_Img"_L1;
@@ -272,7 +272,4 @@ void CutSetting::fromXml(QXmlStreamReader &reader, CutSetting *target, QStringLi
         record->priority = keptPriority;
         record->doOutput = false;
     }
-    // A record read only to be dropped is not held either.
-    if (record != scratch.get())
-        record->clampLoadedValues(heldNames, family);
 }

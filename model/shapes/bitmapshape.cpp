@@ -6,17 +6,14 @@
 #include "app/core/appstate.h"
 #include "model/shapes/exifresolution.h"
 #include "model/shapes/imagecache.h"
-#include "model/shapes/imagelimits.h"
 #include "model/shapes/monobmp.h"
 #include "model/shapes/rectshape.h"
 #include "model/shapes/shapehost.h"
 
-#include <QBuffer>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 
 #include <cmath>
 
@@ -277,51 +274,37 @@ QImage BitmapShape::normalizeImage(const QImage &image, bool mirror)
     return out;
 }
 
-QImage BitmapShape::decodeImageBytes(const QByteArray &bytes, QString *error)
+DecodedPicture BitmapShape::decodeImageBytes(const QByteArray &bytes)
 {
-    auto fail = [error](const QString &text) {
-        if (error)
-            *error = text;
-        return QImage();
-    };
-    // Pictures of any size decode, within the memory free (the size check).
-    liftImageAllocationLimit();
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QSize size = reader.size();
-    if (size.isValid() && !imageSizeAllowed(size, 32))
-        return fail(imageTooLargeText(size));
-    QImage image;
-    if (!reader.read(&image) || image.isNull()) {
-        const QString readerError = reader.errorString();
-        if (bytes.size() > 2 && bytes[0] == 'B' && bytes[1] == 'M') {
-            if (readMonoBmp(bytes, image) != 0)
-                return fail(QStringLiteral("Unsupported or damaged bitmap file"));
-        } else {
-            return fail(readerError.isEmpty() ? QStringLiteral("The image could not be decoded")
-                                              : readerError);
+    DecodedPicture decoded = decodePicture(bytes);
+    if (decoded.image.isNull()) {
+        // A picture the bound refused is never read another way.
+        if (decoded.tooLarge || bytes.size() <= 2 || bytes[0] != 'B' || bytes[1] != 'M')
+            return decoded;
+        if (readMonoBmp(bytes, decoded.image) != 0) {
+            decoded.image = QImage();
+            decoded.error = QStringLiteral("Unsupported or damaged bitmap file");
+            return decoded;
         }
+        decoded.error.clear();
     }
     float xdpi = 0.0f;
     float ydpi = 0.0f;
     readExifResolution(bytes, xdpi, ydpi);
     if (xdpi != 0.0f || ydpi != 0.0f) {
-        image.setDotsPerMeterX(int(std::trunc(xdpi / 25.4f * 1000.0f + 0.5f)));
-        image.setDotsPerMeterY(int(std::trunc(ydpi / 25.4f * 1000.0f + 0.5f)));
+        decoded.image.setDotsPerMeterX(int(std::trunc(xdpi / 25.4f * 1000.0f + 0.5f)));
+        decoded.image.setDotsPerMeterY(int(std::trunc(ydpi / 25.4f * 1000.0f + 0.5f)));
     }
-    if (error)
-        error->clear();
-    return image;
+    return decoded;
 }
 
 bool BitmapShape::loadFromData(const QByteArray &bytes, bool mirror)
 {
-    const QImage image = decodeImageBytes(bytes, &loadError);
-    if (image.isNull())
+    const DecodedPicture decoded = decodeImageBytes(bytes);
+    loadError = decoded.error;
+    if (decoded.image.isNull())
         return false;
-    if (!setImage(image, mirror, false, false))
+    if (!setImage(decoded.image, mirror, false, false))
         return false;
     if (!mirror)
         setEncodedData(bytes);
@@ -351,10 +334,11 @@ bool BitmapShape::loadFromFile(const QString &path, ShapeHost *document)
 bool BitmapShape::loadFromFileBytes(const QString &path, const QByteArray &bytes)
 {
     sourceFile = path;
-    const QImage image = decodeImageBytes(bytes, &loadError);
-    if (image.isNull())
+    const DecodedPicture decoded = decodeImageBytes(bytes);
+    loadError = decoded.error;
+    if (decoded.image.isNull())
         return false;
-    return setImage(image, true, false, false);
+    return setImage(decoded.image, true, false, false);
 }
 
 void BitmapShape::installSource(QImage *image, float &sx, float &sy)

@@ -3,6 +3,7 @@
 // The image shape: a picture of a physical size (mm) centred on the shape's
 // origin, as loaded, shared through the document's cache and engraved.
 
+#include "model/shapes/imagedecoder.h"
 #include "model/shapes/pathshape.h"
 
 #include <QByteArray>
@@ -97,10 +98,10 @@ public:
     void applyEnhance();
     void contentHullMask(QImage &out, int threshold, bool invert) const;
 
-    // Decodes bytes as every image arrival does: size check, Qt's readers,
-    // the monochrome BMP reader, the EXIF resolution. Null with error set
-    // when it fails.
-    static QImage decodeImageBytes(const QByteArray &bytes, QString *error = nullptr);
+    // Decodes bytes as every image arrival does: the picture decoder with
+    // its bound (model/shapes/imagedecoder.h), the monochrome BMP reader,
+    // the EXIF resolution. No image, with error set, when it fails.
+    static DecodedPicture decodeImageBytes(const QByteArray &bytes);
     // The picture normalised as installed: grey, alpha kept, mirrored.
     static QImage normalizeImage(const QImage &image, bool mirror);
     // The mirroring the machine's origin corner asks for.

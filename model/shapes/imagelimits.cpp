@@ -6,7 +6,6 @@
 #include "platform/memorystatus.h"
 
 #include <QCoreApplication>
-#include <QImageReader>
 
 #include <limits>
 
@@ -67,9 +66,4 @@ QString imageTooLargeText(const QSize &size)
         .arg(size.height())
         .arg((needed + kMb - 1) / kMb)
         .arg(qint64(free / uint64_t(kMb)));
-}
-
-void liftImageAllocationLimit()
-{
-    QImageReader::setAllocationLimit(0);
 }

@@ -19,7 +19,8 @@ qint64 imageBytesNeeded(const QSize &size, int bitsPerPixel);
 // The message for an image refused by imageSizeAllowed: its size, the
 // memory it needs and the memory free.
 QString imageTooLargeText(const QSize &size);
-// Qt's image allocation limit off for the whole program.
+// Qt's image allocation limit off for the whole program (the decoder,
+// model/shapes/imagedecoder.cpp, holds the reader).
 void liftImageAllocationLimit();
 
 // What the program can still take, in bytes (0 unknown); tests set a

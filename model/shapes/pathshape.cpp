@@ -185,7 +185,9 @@ void PathShape::updateBounds()
     boundsRect = nv ? Rect2(m.map(pos(verts.at(0)))) : Rect2();
     hullBoundsRect = boundsRect;
     QList<Point2> flat;
-    for (const Prim &p : prims) {
+    // Read only: a path sharing its lists with copies (an SVG "use", a
+    // clone) must not copy them to be measured.
+    for (const Prim &p : std::as_const(prims)) {
         if (p.start < 0 || p.start >= nv || p.end < 0 || p.end >= nv)
             continue;
         const Vert &s = verts.at(p.start);

@@ -7,16 +7,14 @@
 #include "app/core/laserevent.h"
 #include "model/document/projectdocument.h"
 #include "model/shapes/bitmapshape.h"
-#include "model/shapes/imagelimits.h"
+#include "model/shapes/imagedecoder.h"
 #include "model/shapes/imagemask.h"
 #include "model/shapes/shapelinks.h"
 #include "model/undo/undodeleteshapes.h"
 #include "model/undo/undohooks.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
-#include <QImageReader>
 
 #include <cmath>
 
@@ -187,21 +185,13 @@ bool replaceFromFile(BitmapShape &bitmap, const QString &path, bool fit, bool ap
         return false;
     const QByteArray bytes = file.readAll();
     file.close();
-    // No BMP or EXIF handling here, but the size check still applies.
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QSize size = reader.size();
-    if (size.isValid() && !imageSizeAllowed(size, 32)) {
-        bitmap.loadError = imageTooLargeText(size);
+    // No BMP or EXIF handling here, but the decoder's bound still applies.
+    const DecodedPicture decoded = decodePicture(bytes);
+    if (decoded.image.isNull()) {
+        bitmap.loadError = decoded.error;
         return false;
     }
-    QImage image;
-    if (!reader.read(&image) || image.isNull()) {
-        bitmap.loadError = reader.errorString();
-        return false;
-    }
+    const QImage &image = decoded.image;
     // fit allows fitting into the old bounds (a replacement), applyScale
     // rescales to that fit: the command's replace and fit switches.
     appState().undoManager->push(new UndoReplaceBitmap(&bitmap, image, path, QStringLiteral("Image"), fit, applyScale));

@@ -11,7 +11,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <utility>
 
 namespace {
@@ -44,10 +46,11 @@ void FakeGrbl::receiveByte(char c, Clock::time_point now)
     if (c == '?') {
         m_received += c;
         ++statusQueries;
-        if (const std::optional<QByteArray> own = statusReport ? statusReport() : std::nullopt)
-            reply(*own + "\r\n");
-        else
-            reply("<" + stateName() + "|" + m_statusFields + ">\r\n");
+        if (const std::optional<QByteArray> own = statusReport ? statusReport() : std::nullopt) {
+            if (!own->isEmpty())
+                reply(*own + "\r\n");
+        } else
+            reply(statusLineLocked() + "\r\n");
         return;
     }
     if (c == '!') {
@@ -118,6 +121,10 @@ void FakeGrbl::process(Clock::time_point now)
         }
         if (c == '\n' || c == '\r') {
             if (c == '\n' || !m_line.isEmpty()) {
+                if (waitsForPlanner(m_line)) {
+                    --taken; // the line end is read again once the planner is empty
+                    break;
+                }
                 const QByteArray line = m_line;
                 m_line.clear();
                 handleLine(line, now);
@@ -131,8 +138,189 @@ void FakeGrbl::process(Clock::time_point now)
 
 void FakeGrbl::setStatusFields(const QByteArray &fields)
 {
+    QList<QByteArray> kept;
+    for (const QByteArray &field : fields.split('|'))
+        if (!field.startsWith("FS:"))
+            kept.append(field);
     QMutexLocker lock(&m_mutex);
-    m_statusFields = fields;
+    m_statusFields = kept.join('|');
+}
+
+QByteArray FakeGrbl::statusLine()
+{
+    QMutexLocker lock(&m_mutex);
+    return statusLineLocked();
+}
+
+QByteArray FakeGrbl::statusLineLocked()
+{
+    const bool moving = !m_planner.empty();
+    const bool busy = moving || m_hold;
+    // While blocks run the spindle holds S (M4 follows the speed, near S on
+    // a cut); once they have run it holds what the last of them left.
+    const double speed = moving ? (m_spindle == 5 ? 0.0 : m_s) : m_restSpeed;
+    QByteArray out = "<" + stateName() + "|" + m_statusFields + "|FS:" +
+                     QByteArray::number(moving ? qRound(m_feed) : 0) + "," + QByteArray::number(qRound(speed));
+    if (m_overrideCounter > 0) {
+        --m_overrideCounter;
+    } else {
+        m_overrideCounter = busy ? 19 : 9;
+        out += "|Ov:100,100,100";
+        QByteArray letters;
+        if (m_spindle == 3)
+            letters += 'S';
+        else if (m_spindle == 4)
+            letters += 'C';
+        if (m_flood)
+            letters += 'F';
+        if (m_mist)
+            letters += 'M';
+        if (!letters.isEmpty())
+            out += "|A:" + letters;
+    }
+    return out + ">";
+}
+
+int FakeGrbl::spindleMode() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_spindle;
+}
+
+double FakeGrbl::spindleSpeedAtRest() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_restSpeed;
+}
+
+bool FakeGrbl::floodOn() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_flood;
+}
+
+bool FakeGrbl::mistOn() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_mist;
+}
+
+namespace {
+
+// The words of a line as GRBL's parser meets them: its protocol layer has
+// already dropped blanks and comments ("(...)" and ';' to the end) and
+// raised the letters; each word is a letter and the number after it.
+QList<std::pair<char, double>> grblWords(const QByteArray &raw)
+{
+    QByteArray block;
+    bool inParens = false;
+    for (const char c : raw) {
+        if (c == ';' && !inParens)
+            break;
+        if (c == '(')
+            inParens = true;
+        else if (c == ')')
+            inParens = false;
+        else if (!inParens && c != ' ')
+            block += char(std::toupper(uchar(c)));
+    }
+    QList<std::pair<char, double>> words;
+    const char *p = block.constData();
+    while (*p) {
+        const char letter = *p++;
+        char *end = nullptr;
+        const double value = std::strtod(p, &end);
+        if (!std::isalpha(uchar(letter)) || end == p)
+            break; // GRBL refuses the rest; the fake only reads what it runs
+        words.append({letter, value});
+        p = end;
+    }
+    return words;
+}
+
+bool isSpindleOrCoolantWord(char letter, double value)
+{
+    return letter == 'M' && (value == 3 || value == 4 || value == 5 || value == 7 || value == 8 || value == 9);
+}
+
+} // namespace
+
+bool FakeGrbl::waitsForPlanner(const QByteArray &line) const
+{
+    // A line that is refused is never executed, so it waits for nothing.
+    if (m_planner.empty() || console || m_alarm || !m_errors.isEmpty() || line.startsWith('$'))
+        return false;
+    qsizetype wordEnd = 0;
+    while (wordEnd < line.size() && line[wordEnd] != ' ' && line[wordEnd] != '=')
+        ++wordEnd;
+    if (m_refusals.contains(line.left(wordEnd)))
+        return false;
+    for (const auto &[letter, value] : grblWords(line))
+        if (isSpindleOrCoolantWord(letter, value))
+            return true;
+    return false;
+}
+
+void FakeGrbl::execute(const QByteArray &line)
+{
+    bool moves = false;
+    bool spindleSet = false;
+    bool accessoriesChanged = false;
+    for (const auto &[letter, value] : grblWords(line)) {
+        switch (letter) {
+        case 'G':
+            if (value == 0)
+                m_rapid = true;
+            else if (value == 1 || value == 2 || value == 3)
+                m_rapid = false;
+            break;
+        case 'M':
+            if (value == 3 || value == 4 || value == 5) {
+                accessoriesChanged = accessoriesChanged || m_spindle != int(value);
+                m_spindle = int(value);
+                spindleSet = true;
+            } else if (value == 7 || value == 8) {
+                bool &coolant = value == 7 ? m_mist : m_flood;
+                accessoriesChanged = accessoriesChanged || !coolant;
+                coolant = true;
+            } else if (value == 9) {
+                accessoriesChanged = accessoriesChanged || m_mist || m_flood;
+                m_mist = m_flood = false;
+            }
+            break;
+        case 'S':
+            spindleSet = spindleSet || value != m_s;
+            m_s = value;
+            break;
+        case 'F':
+            m_feed = value;
+            break;
+        case 'X':
+        case 'Y':
+        case 'Z':
+        case 'A':
+            moves = true;
+            break;
+        default:
+            break;
+        }
+    }
+    const bool laserMode = settings.value(32) == "1";
+    // In laser mode a rapid runs unlit, and M4 scales the power with the
+    // speed, which is 0 at rest.
+    const bool unlit = m_spindle == 5 || (laserMode && (m_spindle == 4 || (moves && m_rapid)));
+    if (moves || spindleSet)
+        m_restSpeed = unlit ? 0.0 : m_s;
+    if (accessoriesChanged)
+        m_overrideCounter = 0; // GRBL reports a change in its next report
+}
+
+void FakeGrbl::switchAccessoriesOff()
+{
+    m_spindle = 5;
+    m_restSpeed = 0.0;
+    m_flood = m_mist = false;
+    m_overrideCounter = 0;
 }
 
 void FakeGrbl::reply(const QByteArray &text)
@@ -200,8 +388,13 @@ void FakeGrbl::handleLine(const QByteArray &raw, Clock::time_point now)
                                     "[G92:0.000,0.000,0.000]\r\n[TLO:0.000]\r\n"
                                     "[PRB:0.000,0.000,0.000:0]\r\n"));
         } else if (line == "$X") {
-            m_alarm = false;
-            reply(QByteArrayLiteral("[MSG:Caution: Unlocked]\r\n"));
+            // GRBL says so only when there was an alarm to lift.
+            if (std::exchange(m_alarm, false))
+                reply(QByteArrayLiteral("[MSG:Caution: Unlocked]\r\n"));
+        } else if (line.startsWith("$J=") && m_alarm) {
+            // A jog is a "$" command: refused in the alarm state as not idle.
+            reply(QByteArrayLiteral("error:8\r\n"));
+            return;
         } else if (line == "$H") {
             if (settings.value(22) == "0") {
                 reply(QByteArrayLiteral("error:5\r\n"));
@@ -234,6 +427,8 @@ void FakeGrbl::handleLine(const QByteArray &raw, Clock::time_point now)
         reply(QByteArrayLiteral("error:9\r\n"));
         return;
     }
+    if (!line.isEmpty())
+        execute(raw);
     if (!line.isEmpty() && blockTimeMs > 0) {
         const auto start = m_planner.empty() ? now : std::max(now, m_planner.back());
         m_planner.push_back(start + std::chrono::milliseconds(blockTimeMs.load()));
@@ -256,7 +451,7 @@ QByteArray FakeGrbl::greeting() const
 QByteArray FakeGrbl::powerUp()
 {
     QMutexLocker lock(&m_mutex);
-    if (!homingInitLock || settings.value(22) != "1")
+    if (!forceInitAlarm && (!homingInitLock || settings.value(22) != "1"))
         return m_greeting;
     m_alarm = true;
     return m_greeting + "[MSG:'$H'|'$X' to unlock]\r\n";
@@ -282,6 +477,12 @@ void FakeGrbl::reset()
     m_line.clear();
     m_planner.clear();
     m_hold = false;
+    // GRBL's reset starts with the spindle and coolant off and its modal
+    // state at the defaults.
+    switchAccessoriesOff();
+    m_s = 0.0;
+    m_feed = 0.0;
+    m_rapid = true;
 }
 
 QByteArray FakeGrbl::stateName() const
@@ -310,7 +511,10 @@ void FakeGrbl::scriptErrors(const QList<int> &codes)
 void FakeGrbl::refuse(const QByteArray &word, int code)
 {
     QMutexLocker lock(&m_mutex);
-    m_refusals.insert(word, code);
+    if (code == 0)
+        m_refusals.remove(word);
+    else
+        m_refusals.insert(word, code);
 }
 
 void FakeGrbl::setMarlinReport(const QByteArray &report)
@@ -331,6 +535,8 @@ void FakeGrbl::raiseAlarm(int code)
 {
     QMutexLocker lock(&m_mutex);
     m_alarm = true;
+    // Every GRBL alarm ends the motion (a probe's flushes the planner).
+    m_planner.clear();
     reply("ALARM:" + QByteArray::number(code) + "\r\n");
 }
 
@@ -340,7 +546,15 @@ void FakeGrbl::hitLimit(int code)
     m_alarm = true;
     m_awaitReset = true;
     m_planner.clear();
+    // The limit's own reset stops the spindle and coolant at once.
+    switchAccessoriesOff();
     reply("ALARM:" + QByteArray::number(code) + "\r\n[MSG:Reset to continue]\r\n");
+}
+
+void FakeGrbl::unlockElsewhere()
+{
+    QMutexLocker lock(&m_mutex);
+    m_alarm = false;
 }
 
 QList<QByteArray> FakeGrbl::lines() const

@@ -4,8 +4,9 @@
 // 128-byte receive buffer that counts the bytes lost to overflow, a line
 // parser that takes characters while the 15-block planner has room, "ok" or
 // a scripted "error:N" per line, the "$" queries, status reports and the
-// real-time bytes, the settings report and writes, and a Marlin mode that
-// reports and stores its settings. FakeGrbl is the controller itself, fed directly by quick
+// real-time bytes, the settings report and writes, the spindle and coolant
+// as GRBL 1.1 runs and reports them, and a Marlin mode that reports and
+// stores its settings. FakeGrbl is the controller itself, fed directly by quick
 // tests; FakeGrblPty runs it behind a pseudo-terminal, both directions paced
 // at a baud rate, with knobs to delay, drop or garble replies and to close
 // the terminal mid-stream.
@@ -36,11 +37,15 @@ public:
     void setGreeting(const QByteArray &text);
     QByteArray greeting() const;
     // What it says when it powers up: the greeting, and with
-    // homingInitLock and "$22=1" the lock message, starting in alarm.
+    // homingInitLock and "$22=1", or forceInitAlarm, the lock message,
+    // starting in alarm.
     QByteArray powerUp();
     // GRBL's default build: with homing on, the position is unknown at
     // power-up, so the controller starts locked.
     std::atomic<bool> homingInitLock{false};
+    // A build with GRBL's FORCE_INITIALIZATION_ALARM: locked at every
+    // power-up, homing on or off. A soft reset at rest does not lock it.
+    std::atomic<bool> forceInitAlarm{false};
     static constexpr int kRxBufferSize = 128;
     static constexpr int kPlannerBlocks = 15;
 
@@ -54,13 +59,17 @@ public:
     // Retires finished blocks and parses while the planner has room.
     void process(Clock::time_point now);
     QByteArray takeOutput();
-    // "ALARM:N" now, and the alarm state.
+    // "ALARM:N" now, and the alarm state; the motion stops, the spindle
+    // keeps its state (as after a failed probe).
     void raiseAlarm(int code);
     // A limit tripped in motion, as GRBL reports it: "ALARM:N" (1 hard, 2
     // soft) and "[MSG:Reset to continue]"; it takes no line until the
     // reset, then greets with its lock message and keeps the alarm until
     // "$H" or "$X".
     void hitLimit(int code);
+    // The alarm lifted where this host hears nothing of it (another sender
+    // on the same controller unlocked it).
+    void unlockElsewhere();
 
     QList<QByteArray> lines() const;
     QByteArray received() const; // every byte that reached the buffer or acted
@@ -103,13 +112,32 @@ public:
     // in it.
     std::function<std::optional<QByteArray>(const QByteArray &line)> console;
     // Plays another machine's status report: when it gives a text, that is
-    // the answer to '?' (without its line end). Runs under the fake's lock.
+    // the answer to '?' (without its line end); an empty text is no answer
+    // at all. Runs under the fake's lock.
     std::function<std::optional<QByteArray>()> statusReport;
-    // What a status report carries after the state ("MPos:...|FS:0,0" at
-    // first; add "|WCO:..." for a report with the work offset).
+    // What a status report carries after the state ("MPos:..." at first;
+    // add "|WCO:..." for a report with the work offset). The "FS:" field is
+    // the fake's own, from the spindle below: one given here is left out.
     void setStatusFields(const QByteArray &fields);
+    // The spindle and coolant as GRBL 1.1 keeps them. A refused line changes
+    // nothing, the lines before it in the buffer still run. A spindle or
+    // coolant word (M3, M4, M5, M7, M8, M9) waits until the planner has
+    // run empty, so it takes effect after the motion before it. The speed
+    // at rest ("FS:" feed,speed while idle): M3 keeps S after a cut (the
+    // laser burns on the spot); in laser mode ("$32=1") M4 drops to 0 at
+    // rest, and so does a rapid. The accessory letters ("A:" S for M3, C for
+    // M4, F flood M8, M mist M7) come with the override values ("Ov:"), in
+    // the report after a change and in every 10th (idle) or 20th (busy)
+    // after that. A reset switches all of it off; so does a limit.
+    int spindleMode() const; // 3, 4, or 5 for off
+    double spindleSpeedAtRest() const;
+    bool floodOn() const;
+    bool mistOn() const;
+    // The report GRBL would send now, without its line end.
+    QByteArray statusLine();
     // A line whose first word (up to a blank or '=', as "$110" or "M203")
-    // is this gets "error:code", every time, and changes nothing.
+    // is this gets "error:code", every time, and changes nothing; code 0
+    // takes the refusal back.
     void refuse(const QByteArray &word, int code);
     // Marlin mode: no GRBL banner; "M503 S0" gets marlinReport (lines ended
     // by "\r\n") and "ok"; "M500" counts a store of the settings.
@@ -122,15 +150,31 @@ public:
 
 private:
     void handleLine(const QByteArray &line, Clock::time_point now);
+    // A line GRBL executes: its spindle, coolant, speed and motion words.
+    void execute(const QByteArray &line);
+    // GRBL syncs spindle and coolant changes with the planner: the line is
+    // not parsed while blocks still run.
+    bool waitsForPlanner(const QByteArray &line) const;
     void reply(const QByteArray &text);
     void reset();
+    void switchAccessoriesOff();
     QByteArray stateName() const;
+    QByteArray statusLineLocked();
 
     mutable QMutex m_mutex;
     QList<int> m_errors;
     QMap<QByteArray, int> m_refusals;
     QByteArray m_marlinReport = "echo:; Steps per unit:\r\necho: M92 X80.00 Y80.00 Z400.00\r\n";
-    QByteArray m_statusFields = "MPos:0.000,0.000,0.000|FS:0,0";
+    QByteArray m_statusFields = "MPos:0.000,0.000,0.000";
+    int m_spindle = 5;         // 3 M3, 4 M4, 5 off
+    double m_s = 0.0;          // the modal S
+    double m_feed = 0.0;       // the modal F
+    double m_restSpeed = 0.0;  // the speed the spindle holds once motion stops
+    bool m_rapid = true;       // G0 is GRBL's motion mode after a reset
+    bool m_flood = false;
+    bool m_mist = false;
+    int m_overrideCounter = 0; // reports until the next "Ov:" and "A:"
+
     QByteArray m_rx; // the receive buffer, at most kRxBufferSize bytes
     QByteArray m_line;
     QList<QByteArray> m_lines;

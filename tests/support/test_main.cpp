@@ -2,6 +2,7 @@
 #include "app/core/appstate.h"
 #include "app/program/startup.h"
 #include "platform/neighbourtable.h"
+#include "support/answerwait.h"
 
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -28,6 +29,9 @@ int main(int argc, char **argv)
     // Nor pings, lists adapters or reads the neighbour table: the sweeps
     // see an empty network unless a test installs its own.
     neighbour::setSystemDefaults(false);
+    // Nor does a machine's late answer, on a loaded machine, turn into a
+    // refusal: the G-code answer wait ends only a hang.
+    waitForLateAnswers();
     std::setlocale(LC_NUMERIC, "C");
     return RUN_ALL_TESTS();
 }

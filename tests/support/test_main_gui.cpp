@@ -2,6 +2,7 @@
 #include "app/core/appstate.h"
 #include "app/program/startup.h"
 #include "platform/neighbourtable.h"
+#include "support/answerwait.h"
 #include "ui/mainwindow/mainwindow.h"
 #include "vision/network/httpvisiondevicesource.h"
 
@@ -45,6 +46,9 @@ int main(int argc, char **argv)
     // Nor pings, lists adapters or reads the neighbour table: the sweeps
     // see an empty network unless a test installs its own.
     neighbour::setSystemDefaults(false);
+    // Nor does a machine's late answer, on a loaded machine, turn into a
+    // refusal: the G-code answer wait ends only a hang.
+    waitForLateAnswers();
     // Nor does a window's first show ask for the licence or a machine
     // unless the test asks for its start-up checks.
     MainWindow::queueStartupChecks = false;

@@ -28,7 +28,7 @@ TEST(SoundPlayer, TestsHearWhichSoundWasAskedFor)
     const auto loading = [](const QSoundEffect &e) {
         return e.status() == QSoundEffect::Loading || e.status() == QSoundEffect::Null;
     };
-    pollUntil([&] { return !loading(done) && !loading(failed); }, 5000);
+    pollUntil([&] { return !loading(done) && !loading(failed); }, kHangMs);
 }
 
 // The window's own images and sounds are compiled in and read.

@@ -347,7 +347,7 @@ TEST(CameraCap, PreviewDropsFramesWhileAConversionIsPendingAndIgnoresThemOnceCan
     std::atomic<bool> release{false};
     queue.post(
         [&]() -> void * {
-            pollUntil([&] { return release.load(); }, 10000);
+            pollUntil([&] { return release.load(); }, kHangMs);
             return nullptr;
         },
         [](void *, bool, uint32_t) {});
@@ -362,7 +362,7 @@ TEST(CameraCap, PreviewDropsFramesWhileAConversionIsPendingAndIgnoresThemOnceCan
     release = false;
     queue.post(
         [&]() -> void * {
-            pollUntil([&] { return release.load(); }, 10000);
+            pollUntil([&] { return release.load(); }, kHangMs);
             return nullptr;
         },
         [](void *, bool, uint32_t) {});
@@ -733,7 +733,7 @@ TEST(CameraCap, CreateSourcesMakesTheLocalSourceThenTheNetworkOne)
     EXPECT_TRUE(rig.cap.sourceList.changeTimer.isActive());
     EXPECT_EQ(rig.cap.sourceList.changeTimer.interval(), 100);
     ASSERT_TRUE(processUntil([&] { return changes.size() == 1; }, kHangMs));
-    processUntil([&] { return rig.cap.RefreshCameraList() == 1; }, 5000);
+    processUntil([&] { return rig.cap.RefreshCameraList() == 1; }, kHangMs);
     ASSERT_EQ(rig.cap.cameraList.size(), 1);
     EXPECT_EQ(rig.cap.cameraList[0].name, QStringLiteral("Bench Camera"));
     EXPECT_EQ(changes.size(), 1);
@@ -774,7 +774,7 @@ TEST(CameraCap, MachineCamerasAreShownAndHiddenThroughTheNetworkSource)
     EXPECT_NE(camera->state(), VisionDevice::Running);
     EXPECT_FALSE(camera->worker()->isAvailable());
     EXPECT_TRUE(processUntil([&] { return camera->state() == VisionDevice::Idle; }, kHangMs));
-    processUntil([&] { return rig.cap.RefreshCameraList() >= 0 && !rig.cap.sourceList.changeTimer.isActive(); }, 5000);
+    processUntil([&] { return rig.cap.RefreshCameraList() >= 0 && !rig.cap.sourceList.changeTimer.isActive(); }, kHangMs);
     for (const auto &entry : std::as_const(rig.cap.cameraList))
         EXPECT_NE(entry.id, id);
     rig.cap.stopUdpCameraStream(address); // already hidden: nothing

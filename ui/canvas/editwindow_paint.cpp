@@ -9,6 +9,7 @@
 #include "geometry/paint/shapepainter.h"
 #include "geometry/printcut/printcutregistration.h"
 #include "model/document/appprefs.h"
+#include "model/document/jobsettingssnapshot.h"
 #include "model/document/projectdocument.h"
 #include "model/layers/cutsetting.h"
 #include "model/shapes/arrayshape.h"
@@ -311,7 +312,7 @@ void EditWindow::drawJobOriginMarker(QPainter *painter)
         Rect2 output;
         if (m_host && m_host->outputBounds(output))
             bounds = output;
-        point = canvasPrefs().anchorPoint(bounds);
+        point = jobAnchorPoint(canvasPrefs(), bounds);
     }
     const QPointF q = viewTransform.map(QPointF(point.x, point.y));
     painter->setPen(cosmeticPen(QColor(64, 112, 64, 255)));

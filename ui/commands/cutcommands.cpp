@@ -8,6 +8,7 @@
 #include "job/builder/cutbuilder.h"
 #include "job/plan/cutplan.h"
 #include "model/document/appprefs.h"
+#include "model/document/jobsettingssnapshot.h"
 #include "model/document/laserdevice.h"
 #include "model/document/projectdocument.h"
 #include "model/layers/cutsetting.h"
@@ -59,7 +60,7 @@ void convertSelectionToCut(CommandHost &host)
     Rect2 bounds;
     bool outside = false;
     host.checkOutputBounds(bounds, true, false, outside);
-    const Point2 origin = state.prefs->anchorPoint(bounds);
+    const Point2 origin = jobAnchorPoint(*state.prefs, bounds);
 
     CutPlan plan;
     const OptimizeSettings &optimize = state.document ? state.document->optimizeSettings : state.prefs->optimize;

@@ -91,10 +91,16 @@ bool machineRefusesJob(Protocol *protocol, bool run, QWidget *parent)
                          false, parent);
         return true;
     }
-    if (protocol->isInAlarm()) {
-        showAlertWarning(tr("Machine locked"),
-                         tr("The machine reports an alarm and takes no job.\nHome or unlock it first."), false,
-                         false, parent);
+    // Without the poll the last report may be old: the machine is asked
+    // once more before it is refused (the wait runs no events, so nothing
+    // read above changes meanwhile).
+    if (protocol->isInAlarm() && (!protocol->refreshState() || protocol->isInAlarm())) {
+        // The way that frees this machine: an unlock where it cannot home.
+        const QString way = protocol->canHome() == false
+                                ? tr("The machine reports an alarm and takes no job.\nIt cannot home: unlock it "
+                                     "by typing $X in the Console, then set the origin again.")
+                                : tr("The machine reports an alarm and takes no job.\nHome or unlock it first.");
+        showAlertWarning(tr("Machine locked"), way, false, false, parent);
         return true;
     }
     // The boards read their door only once a job runs: it is asked here.

@@ -12,6 +12,7 @@
 #include "model/document/appprefs.h"
 #include "model/document/artlibrary.h"
 #include "model/document/projectdocument.h"
+#include "model/shapes/imagedecoder.h"
 #include "model/shapes/selection.h"
 #include "ui/alerts/alertbox.h"
 #include "ui/canvas/canvashost.h"
@@ -404,13 +405,17 @@ void ArtBrowser::makeEntryItem(ArtLibrary *library, int entryIndex, bool select)
     auto *item = new QListWidgetItem(entry.name);
     QByteArray preview;
     if (library->readEntryPreview(entryIndex, preview)) {
-        QImage image = QImage::fromData(preview);
+        QImage image = decodePicture(preview).image;
+        // The tip's text decodes its picture again, outside the bound: it
+        // shows only a preview the decoder took.
+        const QString tipPicture = image.isNull() ? QString()
+                                                  : QStringLiteral("<img src=\"data:image/png;base64,%1\"><br>")
+                                                        .arg(QString::fromLatin1(preview.toBase64()));
         if (image.isNull())
             image = QImage(QStringLiteral(":/res/icons/ban-128.png"));
         item->setIcon(QIcon(QPixmap::fromImage(image)));
         const Units &units = appState().deviceUnits;
-        item->setToolTip(QStringLiteral("<img src=\"data:image/png;base64,%1\"><br>")
-                             .arg(QString::fromLatin1(preview.toBase64())) +
+        item->setToolTip(tipPicture +
                          QStringLiteral("%0 - %1 x %2")
                              .arg(entry.name, QString::number(entry.width * units.lengthFactor, 'f', 2),
                                   QString::number(entry.height * units.lengthFactor, 'f', 2)));

@@ -2,6 +2,7 @@
 
 #include "ui/docks/consolewidget.h"
 
+#include "CoreGui/laser/gcode/protocol_gcode_base.h"
 #include "CoreGui/laser/protocol.h"
 #include "app/core/appstate.h"
 
@@ -141,7 +142,14 @@ void ConsoleWidget::sendCommand()
     Protocol *protocol = appState().protocol;
     // The protocol adds no second line end (see Protocol::sendCommand).
     const QByteArray command = text.toLatin1() + '\n';
-    if (!protocol || !protocol->sendCommand(command.constData(), false)) {
+    // Several lines (a paste) stream one by one, each answered: written at
+    // once they could overflow the controller's buffer, and a refused one
+    // ends them as it ends a job, with the laser switched off.
+    auto *gcode = dynamic_cast<Protocol_GCode_Base *>(protocol);
+    const bool severalLines = gcode && command.count('\n') + command.count('\r') > 1;
+    const bool sent = severalLines ? gcode->sendCommandSequence(command)
+                                   : protocol && protocol->sendCommand(command.constData(), false);
+    if (!sent) {
         // Not sent: the line stays to be sent again, and nothing in the
         // console makes it look sent.
         appendText(refusalText(protocol), true);

@@ -8,6 +8,7 @@
 #include "model/document/laserdevice.h"
 #include "ui/dialogs/jobroadhost.h"
 #include "ui/docks/macrodialogs.h"
+#include "ui/docks/macrorefusal.h"
 
 #include <QDebug>
 #include <QGridLayout>
@@ -93,26 +94,42 @@ void MacroWidget::runMacro(int index)
         return;
     }
     const DeviceMacro &macro = device->macros.at(index);
-    // A transfer under way holds the machine as a job does.
-    if (!macro.content.isEmpty() && !protocol->isBusy() && !protocol->isTransferring() && protocol->isConnected()) {
-        // A macro moves the head as any job does: the test fire goes off
-        // first, and a fire that did not go off sends nothing.
-        if (JobRoadHost *host = jobRoadHost(); host && !host->laserOffBeforeRun()) {
-            qDebug() << "Macro not sent: the test fire is still on" << macro.label;
-            return;
-        }
-        const QByteArray bytes = macro.content.toLatin1();
-        if (!bytes.contains('$')) {
-            protocol->sendJobData(bytes, false, true);
-        } else if (protocol->isGCodeDialect()) {
-            // Settings and system commands are written outside the job
-            // stream and waited for.
-            if (auto *gcode = dynamic_cast<Protocol_GCode_Base *>(protocol))
-                gcode->sendCommandSequence(bytes);
-        }
+    if (macro.content.isEmpty()) {
+        qDebug() << "Cannot send macro" << macro.label;
         return;
     }
-    qDebug() << "Cannot send macro" << macro.label;
+    // A transfer under way holds the machine as a job does.
+    if (protocol->isBusy() || protocol->isTransferring() || !protocol->isConnected()) {
+        qDebug() << "Cannot send macro" << macro.label;
+        refused(macroRefusalOf(*protocol));
+        return;
+    }
+    // A macro moves the head as any job does: the test fire goes off
+    // first, and a fire that did not go off sends nothing.
+    if (JobRoadHost *host = jobRoadHost(); host && !host->laserOffBeforeRun()) {
+        qDebug() << "Macro not sent: the test fire is still on" << macro.label;
+        refused(MacroRefusal::FireStillOn);
+        return;
+    }
+    const QByteArray bytes = macro.content.toLatin1();
+    bool taken = false;
+    if (!bytes.contains('$')) {
+        taken = protocol->sendJobData(bytes, false, true) == 0;
+    } else if (auto *gcode = dynamic_cast<Protocol_GCode_Base *>(protocol); gcode && protocol->isGCodeDialect()) {
+        // Settings and system commands are written outside the job stream
+        // and waited for.
+        taken = gcode->sendCommandSequence(bytes);
+    } else {
+        refused(MacroRefusal::NoDollarCommands);
+        return;
+    }
+    if (!taken)
+        refused(macroRefusalOf(*protocol));
+}
+
+void MacroWidget::refused(MacroRefusal why)
+{
+    showMacroRefusal(why, tr("Macros"), this);
 }
 
 void MacroWidget::onManageClicked()

@@ -2,12 +2,14 @@
 
 // The Macros dock: one button per macro of the current device, in rows of
 // three, and Manage, which edits the device's list in a dialog. A click
-// sends the macro's text to the connected machine.
+// sends the macro's text to the connected machine; one the machine did not
+// take is said in a box, with why.
 
 #include <QDockWidget>
 #include <QList>
 #include <QWidget>
 
+enum class MacroRefusal;
 class QGridLayout;
 class QLabel;
 class QPushButton;
@@ -36,6 +38,8 @@ private slots:
     void onMacroClicked();
 
 private:
+    void refused(MacroRefusal why);
+
     QGridLayout *m_grid = nullptr;
     QLabel *m_hint = nullptr;
     QList<QPushButton *> m_buttons;

@@ -1165,6 +1165,8 @@ public:
     bool importFile(const QString &path, const Point2 &position, bool withUndo, bool quiet);
     // The file as one new shape owned by the caller, or null after the
     // file's message; placed at position when place is set (images always).
+    // The one door of every file import: memory running out in it ends with
+    // a box, not the program.
     Shape *loadFileAsShape(const QString &path, const Point2 &position, bool place) override;
     // Centres the shape's bounds on position, unless Shift is held.
     static void placeImportedShape(Shape *shape, const Point2 &position);
@@ -1209,6 +1211,8 @@ public:
     QString importedDeviceName() const { return m_importedDeviceName; }
 
 private:
+    // loadFileAsShape within its door.
+    Shape *readFileAsShape(const QString &path, const Point2 &position, bool place);
     // The auto-save timer's tick: postponed under a modal widget, runs
     // autoSave once the interval has passed.
     void autoSaveTick();

@@ -2,6 +2,7 @@
 
 #include "vision/network/httpvisiondevicesource.h"
 
+#include "model/shapes/imagedecoder.h"
 #include "vision/device/visiondevice.h"
 
 #include <QDebug>
@@ -217,8 +218,8 @@ void HTTPVisionDeviceSource::CreateHTTPCamera(const QString &id, const QString &
         HTTPVisionWorker::HTTPRequest r;
         r.url = url;
         r.onReply = [url, format, fps, frameDelay, source, worker](QByteArray body) {
-            QImage first;
-            if (!first.loadFromData(body) || !source)
+            const QImage first = decodePicture(body).image;
+            if (first.isNull() || !source)
                 return;
             worker->generators[0] = source->CreateFrameGenerator(frameDelay, url, 0);
             worker->modes.add(0, first.size(), format, fps, true);
@@ -238,8 +239,8 @@ HTTPVisionDeviceSource::Generator HTTPVisionDeviceSource::CreateFrameGenerator(i
         r.url = url;
         r.generatorId = generatorId;
         r.onReply = [worker](QByteArray body) {
-            QImage image;
-            if (image.loadFromData(body)) // by content, whatever the mode says
+            const QImage image = decodePicture(body).image; // by content, whatever the mode says
+            if (!image.isNull())
                 worker->frameChanged(image);
         };
         return r;

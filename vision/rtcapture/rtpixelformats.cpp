@@ -2,6 +2,8 @@
 
 #include "vision/rtcapture/rtpixelformats.h"
 
+#include "model/shapes/imagedecoder.h"
+
 #include <QHash>
 
 #include <opencv2/core.hpp>
@@ -216,7 +218,11 @@ QImage RT_frameToImage(const RTConverterInput &in)
     case RTFormat::Jpeg:
         if (planes.size() != 1 || !planes[0].data)
             return QImage();
-        return QImage::fromData(planes[0].data, int(planes[0].size), "JPG");
+        // A motion-JPEG frame is a JPEG file: its header bounds the decode.
+        return decodePicture(QByteArray::fromRawData(reinterpret_cast<const char *>(planes[0].data),
+                                                     qsizetype(planes[0].size)),
+                             "JPG")
+            .image;
     default: {
         QImage image(in.size, QImage::Format_Grayscale8);
         image.fill(Qt::blue);

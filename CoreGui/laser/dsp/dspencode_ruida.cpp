@@ -470,7 +470,7 @@ void RuidaEncoder::writeItem(const DspItem &item)
     if (laserCount2() >= 2 && s.enableLaser2 && laser2Enabled)
         mask |= 2;
     const bool vertexPower = !dotMode && dspHasVertexPower(path);
-    const int32_t dotTime = std::max(int32_t(std::lround(double(s.dotTime) * 1000.0)), 1);
+    const int32_t dotTime = std::max(dsp::microseconds(s.dotTime), 1);
     lastFactor = 0.0f;
 
     const Prim &first = path.prims.first();
@@ -485,7 +485,7 @@ void RuidaEncoder::writeItem(const DspItem &item)
     }
     firstItem = false;
 
-    const int32_t startDelay = s.enableCutThroughStart ? 0 : int32_t(std::lround(double(s.startDelay) * 1000.0));
+    const int32_t startDelay = s.enableCutThroughStart ? 0 : dsp::microseconds(s.startDelay);
     if (startDelay > 0) {
         if (first.start != -1 && validPrim(path, first)) {
             const int32_t x = vx(first.start), y = vy(first.start);
@@ -551,7 +551,7 @@ void RuidaEncoder::writeItem(const DspItem &item)
         });
     }
 
-    const int32_t endDelay = int32_t(std::lround(double(s.endDelay) * 1000.0));
+    const int32_t endDelay = dsp::microseconds(s.endDelay);
     if (endDelay > 0 && !s.enableCutThroughEnd) {
         op({0xC6, 0x11});
         rd(endDelay);
@@ -620,8 +620,8 @@ int RuidaEncoder::writeItemSettings(const DspItem &item)
     int32_t tp = dspClampPower(dsp::ruidaPower(s.throughPower));
     if (tp == 0 || !through)
         tp = 1;
-    const int32_t ds = s.enableCutThroughStart ? int32_t(std::lround(double(s.startDelay) * 1000.0)) : 0;
-    const int32_t de = s.enableCutThroughEnd ? int32_t(std::lround(double(s.endDelay) * 1000.0)) : 0;
+    const int32_t ds = s.enableCutThroughStart ? dsp::microseconds(s.startDelay) : 0;
+    const int32_t de = s.enableCutThroughEnd ? dsp::microseconds(s.endDelay) : 0;
     const bool lineLike = layer.hasLine() || s.type == CutType_OffsetFill;
     if (lineLike) {
         op({0xC6, 0x12});

@@ -202,9 +202,9 @@ void TrocenEncoder::writeSettings(const DspItem &item)
         zeros(5);
     trocenWritePowers(s);
     op({0xCC, 0x12});
-    rd(s.enableCutThroughStart ? int32_t(std::lround(double(s.startDelay) * 1000.0)) : 0);
+    rd(s.enableCutThroughStart ? dsp::microseconds(s.startDelay) : 0);
     op({0xCC, 0x13});
-    rd(s.enableCutThroughEnd ? int32_t(std::lround(double(s.endDelay) * 1000.0)) : 0);
+    rd(s.enableCutThroughEnd ? dsp::microseconds(s.endDelay) : 0);
 }
 
 void TrocenEncoder::writeItem(const DspItem &item)
@@ -346,7 +346,7 @@ void TrocenEncoder::writeLayerTable()
             op({0xDD, 0x07, kind, 0xDD, 0x01});
             colour(*layer);
             op({0xDD, 0x02});
-            word(int32_t(std::lround(double(s.speed) * 10.0)));
+            word(dspWordOf(double(s.speed) * 10.0));
             if (grayscale)
                 op({0xDD, 0x18, 0x00});
             op({0xDD, 0x03});

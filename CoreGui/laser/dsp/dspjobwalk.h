@@ -94,6 +94,15 @@ int dspFillDirection(const CutSetting &layer, const CutSubLayer &sub, float fill
 // weak one, so it is held at full power (and a negative one at none).
 inline int32_t dspClampPower(int32_t word) { return std::clamp(word, 0, 16383); }
 
+// Any other value carried in a 14-bit word (a speed in tenths of mm/s),
+// rounded and held to it.
+inline int32_t dspWordOf(double v)
+{
+    if (!(v > 0.0))
+        return 0;
+    return int32_t(std::min(std::round(v), 16383.0));
+}
+
 // A power percentage as the encoders' 14-bit power word, at least 16.
 inline int32_t dspPowerWord(double percent) { return dspClampPower(std::max(dsp::ruidaPower(percent), 16)); }
 

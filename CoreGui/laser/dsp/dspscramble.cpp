@@ -121,6 +121,11 @@ int32_t micrometres(double mm)
     return int32_t(std::clamp(um, kLow, kHigh));
 }
 
+int32_t microseconds(double ms)
+{
+    return micrometres(ms);
+}
+
 int32_t speedMicrometres(double mmPerSecond)
 {
     return std::max(micrometres(mmPerSecond), 1);

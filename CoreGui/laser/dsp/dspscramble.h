@@ -57,6 +57,8 @@ int32_t decode35(const QByteArray &bytes, int at);
 int32_t ruidaPower(double percent);
 // Micrometres from millimetres, rounded, held to the 32-bit word.
 int32_t micrometres(double mm);
+// Microseconds from milliseconds (a dot time, a pause), the same way.
+int32_t microseconds(double ms);
 // A layer's speed word in µm/s: at least 1, since a word of 0 moves a cut
 // with the laser on at no speed at all.
 int32_t speedMicrometres(double mmPerSecond);

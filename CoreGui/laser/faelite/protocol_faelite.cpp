@@ -319,7 +319,7 @@ bool Protocol_Faelite3::stop()
 
 bool Protocol_Faelite3::cardJobHeld() const
 {
-    if (!streamThread || !isConnected() || !pollStatus.load() || m_passCardJob.load())
+    if (!streamThread || !isConnected() || m_passCardJob.load())
         return false;
     return static_cast<Protocol_GCode_Thread_Faelite3 *>(streamThread)->cardJobHeld.load();
 }

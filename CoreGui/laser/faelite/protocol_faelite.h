@@ -195,7 +195,8 @@ public:
     // an upload's run, Home's boot program, a console line) plays on the
     // machine with no stream: the machine reads busy from the start order
     // until a status report's state reads Idle (also while PAUSED), a Stop
-    // or a lost link. Only while the status is polled, which ends it.
+    // or a lost link. The hold asks for the reports, poll or not, and ends
+    // with a word when the card stops answering them.
     bool isBusy() const override;
     bool sendCommand(const char *text, bool wait) override;
     bool home(float speed) override;

@@ -269,6 +269,27 @@ bool Protocol_GCode_Base::isInAlarm() const
            && streamThread->machineState.load() == uint32_t(Protocol_GCode_Thread_Grbl::stateNames().value("Alarm"));
 }
 
+bool Protocol_GCode_Base::reportsToolOn() const
+{
+    return isConnected() && streamThread->reportsSpindleOn();
+}
+
+std::optional<bool> Protocol_GCode_Base::canHome() const
+{
+    if (!streamThread || !streamThread->connected.load())
+        return std::nullopt;
+    return streamThread->homingKnown();
+}
+
+bool Protocol_GCode_Base::refreshState()
+{
+    // The poll keeps the state at most a poll old.
+    if (pollStatus.load() || !readyForCommand())
+        return false;
+    const QByteArray query = statusQueryCommand();
+    return !query.isEmpty() && sendCommandWithTimeout(query, true);
+}
+
 bool Protocol_GCode_Base::isStopping() const
 {
     return streamThread && streamThread->stopping.load();

@@ -114,6 +114,9 @@ public:
     bool isBusy() const override;
     bool isPaused() const override;
     bool isInAlarm() const override;
+    bool reportsToolOn() const override;
+    std::optional<bool> canHome() const override;
+    bool refreshState() override;
     bool isStopping() const override;
     float jobProgress() const override;
     float elapsedJobTime() const override;
@@ -232,7 +235,8 @@ public:
     void handOverCommand(const QByteArray &text, bool stream);
     QByteArray takePendingCommand() const;
     void setPendingCommand(const QByteArray &text);
-    // Waits for the thread's idle flag: 10 polls of 100 ms while connected.
+    // Waits for the thread's idle flag, answerWaitMs in polls of 100 ms,
+    // while connected.
     enum class IdleWait { Idle, TimedOut, Lost };
     IdleWait waitForIdle() const;
 
@@ -344,6 +348,13 @@ public:
 
     // kGCodeThreadStopWaitMs; tests shorten it.
     static inline int streamStopNoticeMs = kGCodeThreadStopWaitMs;
+    // How long the GUI side waits, in 100 ms polls, for the controller's
+    // answer to the line before, for the answer to a command sent waiting,
+    // and for the thread to take a command sequence: kAnswerWaitMs for the
+    // user. A loaded machine answers late: test programs wait until only a
+    // hang ends it, and a test of the bound itself sets the user's.
+    static constexpr int kAnswerWaitMs = 1000;
+    static inline int answerWaitMs = kAnswerWaitMs;
 
 protected:
     // Ends the thread; the most derived class with state calls it first so the

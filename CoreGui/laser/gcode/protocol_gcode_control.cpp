@@ -16,19 +16,23 @@
 #include <QMutexLocker>
 #include <QThread>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
-constexpr int kIdlePolls = 10;
 constexpr int kPollMs = 100;
-constexpr int kStillPollsLimit = 10;
-constexpr int kSequencePolls = 10;
 constexpr int kFrameSettleMs = 500;
 constexpr int kAtPollMs = 50;
 constexpr float kFrameTolerance = 0.1f;
 constexpr int kFrameReachMs = 30000;
 constexpr float kNearEnough = 0.001f;
+
+// The polls of one answer wait (10 for the user).
+int answerPolls()
+{
+    return std::max(1, Protocol_GCode_Base::answerWaitMs / kPollMs);
+}
 
 float distance(const Point2 &a, const Point2 &b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
@@ -53,10 +57,11 @@ int nearestIndex(const QList<Point2> &points, const Point2 &ref)
 
 Protocol_GCode_Base::IdleWait Protocol_GCode_Base::waitForIdle() const
 {
+    const int limit = answerPolls();
     for (int polls = 0; !connectedReady.load(); ++polls) {
         if (!isConnected())
             return IdleWait::Lost;
-        if (polls >= kIdlePolls)
+        if (polls >= limit)
             return IdleWait::TimedOut;
         QThread::msleep(kPollMs);
     }
@@ -79,6 +84,7 @@ bool Protocol_GCode_Base::sendCommandWithTimeout(const QByteArray &text, bool wa
     if (debugLogFlag)
         qDebug() << "Command sending with timeout";
     float lastProgress = streamThread ? streamThread->progress.load() : 1.0f;
+    const int stillLimit = answerPolls();
     int still = 0;
     while (isConnected() && !connectedReady.load()) {
         QThread::msleep(kPollMs);
@@ -86,7 +92,7 @@ bool Protocol_GCode_Base::sendCommandWithTimeout(const QByteArray &text, bool wa
         if (p != lastProgress) {
             lastProgress = p;
             still = 0;
-        } else if (++still >= kStillPollsLimit) {
+        } else if (++still >= stillLimit) {
             if (debugLogFlag)
                 qDebug() << "Command" << text << "timed out.";
             return false;
@@ -111,10 +117,11 @@ bool Protocol_GCode_Base::sendCommandSequence(const QByteArray &text)
     jobActive = false;
     connectedReady = false;
     handOverCommand(text, true);
+    const int limit = answerPolls();
     for (int polls = 0; sendRequested.load(); ++polls) {
-        if (polls >= kSequencePolls || !isConnected()) {
+        if (polls >= limit || !isConnected()) {
             if (debugLogFlag)
-                qDebug() << "Command sequence failed after" << kSequencePolls << "retries.";
+                qDebug() << "Command sequence failed after" << limit << "retries.";
             return false;
         }
         QThread::msleep(kPollMs);
@@ -194,7 +201,6 @@ bool Protocol_GCode_Base::stop()
     QByteArray command = abortCommand();
     if (command.isEmpty() || command[0] != '\x18')
         command += '\n';
-    streamThread->stopReset = true;
     sendCommandWithTimeout(command, true);
     return true;
 }

@@ -73,6 +73,19 @@ bool isLockMessage(const QByteArray &line)
            line == "ALARM:Abort during cycle" || line == "ALARM: Abort during cycle";
 }
 
+// A reset stopped the head while it ran: GRBL 1.1's alarm 3, and the older
+// words for it.
+bool isResetInMotion(const QByteArray &line)
+{
+    return line == "ALARM:3" || line == "ALARM:Abort during cycle" || line == "ALARM: Abort during cycle";
+}
+
+// GRBL's word that "$X" lifted the alarm (1.1, and before it).
+bool isUnlockedMessage(const QByteArray &line)
+{
+    return line == "[MSG:Caution: Unlocked]" || line == "[Caution: Unlocked]";
+}
+
 bool isHelpBanner(const QByteArray &line)
 {
     if (!line.startsWith("Grbl "))
@@ -161,8 +174,12 @@ bool Protocol_GCode_Thread::classifyReply(const QByteArray &in, bool echoOk, boo
     if (line.startsWith("ok")) {
         noteAnswer(true);
         owner->lastReplyOk = true;
-        homingAtConnect = false;
-        homeRequested = false;
+        // A homing that ended well: the machine homes, and is out of alarm.
+        const bool homed = homingAtConnect.exchange(false) | homeRequested.exchange(false);
+        if (homed && owner->isGrblController()) {
+            homingWorked = true;
+            alarmEnded();
+        }
         if (echoOk)
             post(QString::fromUtf8(line), 0);
         collectReplies = false;
@@ -180,6 +197,8 @@ bool Protocol_GCode_Thread::classifyReply(const QByteArray &in, bool echoOk, boo
         // An alarm comes of itself; only an error answers a line.
         if (line.startsWith("er"))
             noteAnswer(false);
+        else
+            alarmSeen = true;
         owner->lastReplyOk = false;
         if (isHomingFailure(line))
             homingFailed = true;
@@ -187,6 +206,11 @@ bool Protocol_GCode_Thread::classifyReply(const QByteArray &in, bool echoOk, boo
             hardLimitHit = true;
         if (line == "ALARM:2")
             softLimitHit = true;
+        if (isResetInMotion(line))
+            resetInMotion = true;
+        // An alarm puts GRBL in its alarm state at once, whatever the poll.
+        if (line.startsWith("AL") && owner->isGrblController())
+            machineState = stateCode("Alarm");
         // Locked out while the controller still starts up: not worth a word.
         if (state == Connecting && line == "error:9")
             return true;
@@ -202,6 +226,7 @@ bool Protocol_GCode_Thread::classifyReply(const QByteArray &in, bool echoOk, boo
         if (homeRequested.exchange(false) && line == "error:5" && owner->isGrblController()) {
             homingUnavailable = true;
             post(Protocol_GCode_Base::homingOffText(), -1);
+            liftLockKeptForHome();
             return true;
         }
         collectReplies = false;
@@ -219,8 +244,14 @@ bool Protocol_GCode_Thread::classifyReply(const QByteArray &in, bool echoOk, boo
     // "$N0=..." start-up blocks and other unnumbered lines would land on $0.
     if (grblSettingLine(line, number, value)) {
         const float v = value.toFloat(); // unreadable reads as 0
-        QMutexLocker lock(&replyLock);
-        firmwareSettings.insert(number, v);
+        {
+            QMutexLocker lock(&replyLock);
+            firmwareSettings.insert(number, v);
+        }
+        settingsOfThisLink = true;
+        // Read while a lock was kept for Home: there is no Home to wait for.
+        if (number == 22 && v == 0.0f)
+            liftLockKeptForHome();
     }
 
     if (echoOther && owner->msgCallback)
@@ -240,11 +271,14 @@ bool Protocol_GCode_Thread::classifyReply(const QByteArray &in, bool echoOk, boo
                     qDebug() << "issuing reset";
                 owner->setPendingCommand(QByteArray(1, '\x18'));
                 sendCommandBuffer();
+                resetSent = true;
             } else {
                 resetRequired = true;
             }
         } else if (isLockMessage(line)) {
             answerLock();
+        } else if (isUnlockedMessage(line)) {
+            alarmEnded();
         } else if (line.startsWith("[xTool")) {
             m100Mode = true;
         } else if (isProbeReply(line)) {
@@ -346,8 +380,10 @@ void Protocol_GCode_Thread::handleGreeting()
             t.startsWith("ok") || t.startsWith("er") || t.startsWith("AL") ||
             (m100Mode && t[0] == 'M' && std::isdigit(uchar(t[1]))) || isHelpBanner(t);
         if (answer) {
-            owner->connectedReady = true;
+            // Not busy before idle: whoever saw the answer finds the machine
+            // free for the next line.
             busy = false;
+            owner->connectedReady = true;
             replySeen = true;
         }
         if (state != Connecting)
@@ -379,20 +415,53 @@ void Protocol_GCode_Thread::warnOldGrbl(const QByteArray &v)
 
 void Protocol_GCode_Thread::answerLock()
 {
+    // GRBL is locked: its alarm state, whatever the poll.
+    machineState = stateCode("Alarm");
+    lockPending = true;
+    // While the connect steps run, "$22" may be read yet and a homing may
+    // follow: the connect decides.
+    if (initStep >= 4)
+        decideLock();
+}
+
+void Protocol_GCode_Thread::clearLockCauses()
+{
+    homingFailed = false;
+    hardLimitHit = false;
+    softLimitHit = false;
+    resetInMotion = false;
+}
+
+bool Protocol_GCode_Thread::decideLock()
+{
     // The alarm and GRBL's explanation reached the user as they came.
-    const bool failedHoming = homingFailed.exchange(false);
-    const bool stopped = stopReset.exchange(false);
-    const bool hardLimit = hardLimitHit.exchange(false);
-    const bool kept = softLimitHit.exchange(false);
+    const bool failedHoming = homingFailed.load();
+    const bool hardLimit = hardLimitHit.load();
+    const bool inMotion = resetInMotion.load();
+    const bool kept = softLimitHit.load();
+    // Whether the machine homes decides every lock but a failed homing's
+    // and one whose position GRBL kept. Unknown, it is read first: GRBL
+    // answers "$$" in its alarm state.
+    const bool homingDecides = !failedHoming && (hardLimit || inMotion || !kept);
+    if (homingDecides && !homingKnown() && owner->isGrblController() && !m_settingsAskedForLock) {
+        m_settingsAskedForLock = true;
+        settingsDue = true;
+        return false;
+    }
+    lockPending = false;
+    clearLockCauses();
+    const bool homes = machineHomes();
     const auto leaveStanding = [this](const char *after, const QString &word) {
         if (debugLogFlag)
             qDebug() << "alarm left standing after the" << after;
-        post(word, 1);
+        if (!word.isEmpty())
+            post(word, 1);
+        lockKeptForHome = true;
     };
-    if (hardLimit && machineHomes()) {
+    if (hardLimit && homes) {
         leaveStanding("hard limit", threadText("Hard limit: the machine's position is likely lost. Home it before "
                                                "the next job, or unlock it ($X) once the head can move freely."));
-        return;
+        return true;
     }
     if (hardLimit)
         post(threadText("Hard limit: the machine is unlocked, but its position may be lost. Set the origin "
@@ -401,27 +470,26 @@ void Protocol_GCode_Thread::answerLock()
     if (failedHoming) {
         leaveStanding("failed homing", threadText("Homing failed: the machine's position is unknown. Home it "
                                                   "again, or unlock it ($X) once the head can move freely."));
-        return;
+        return true;
     }
-    if (stopped && machineHomes()) {
-        if (debugLogFlag)
-            qDebug() << "alarm left standing after the stop";
-        return;
+    if (inMotion && homes) {
+        leaveStanding("stop", QString());
+        return true;
     }
     // No alarm before it: the controller started or reset by itself (power,
-    // a reopened port), and its position is gone with it. While the connect
-    // steps run, "$22" is not read yet and a homing may follow.
-    if (!hardLimit && !stopped && !kept) {
-        if (initStep < 4) {
-            lockAtConnect = true;
-            return;
-        }
-        if (machineHomes()) {
-            leaveStanding("reset", resetLockText());
-            return;
-        }
+    // a reopened port, a Stop at rest), and its position is gone with it.
+    // On a lock already kept for Home that is the same alarm: no new word.
+    const bool reset = !hardLimit && !inMotion && !kept;
+    if (reset && homes) {
+        leaveStanding("reset", lockKeptForHome ? QString() : resetLockText());
+        return true;
     }
+    // A reset on a machine that cannot home: unlocked, with the word that
+    // its position is the user's to set again.
+    if (!hardLimit && !kept)
+        post(noHomingUnlockText(), -1);
     unlockDue = true;
+    return true;
 }
 
 void Protocol_GCode_Thread::handleGreetingMessage(const QByteArray &t)
@@ -456,6 +524,18 @@ void Protocol_GCode_Thread::handleGreetingMessage(const QByteArray &t)
 
 // ---- buffered replies and the position request ----
 
+QByteArray Protocol_GCode_Thread::bareReply(const QByteArray &line)
+{
+    QByteArray bare = line;
+    stripBracePrefix(bare);
+    return bare;
+}
+
+bool Protocol_GCode_Thread::isRefusal(const QByteArray &bare) const
+{
+    return bare.startsWith("error") || (bare.startsWith("Cannot run") && owner->name() == QLatin1String("Faelite Pro"));
+}
+
 void Protocol_GCode_Thread::drainReplies(QByteArray &line, QList<int> &inFlight,
                                          int &bufferedBytes, int &replyCount, int &okCount)
 {
@@ -464,10 +544,8 @@ void Protocol_GCode_Thread::drainReplies(QByteArray &line, QList<int> &inFlight,
         trimTrailing(t);
         if (t.isEmpty())
             continue;
-        QByteArray bare = t;
-        stripBracePrefix(bare);
-        const bool refusal = bare.startsWith("error") ||
-                             (bare.startsWith("Cannot run") && owner->name() == QLatin1String("Faelite Pro"));
+        const QByteArray bare = bareReply(t);
+        const bool refusal = isRefusal(bare);
         // After the halting reply the lines still in the controller's buffer
         // are refused one by one: told once, the rest is only counted.
         quietRefusal = haltTold && refusal;
@@ -521,6 +599,7 @@ void Protocol_GCode_Thread::requestPosition()
     if (query.isEmpty())
         return;
     writeAll(query.constData(), int(query.size()));
+    statusAsked();
     QElapsedTimer wait;
     wait.start();
     QByteArray line;
@@ -636,6 +715,8 @@ void Protocol_GCode_Thread_Grbl::parseStatusReport(const QByteArray &line)
         tlo = owner->toolLengthOffset;
     }
     bool offsetRead = false, machineRead = false, workRead = false;
+    bool overridesRead = false;
+    uint32_t accessories = 0;
     auto readGroup = [inches](const QByteArray &field, std::array<float, 4> &into) {
         std::array<float, 4> tmp = into;
         if (!parseAxisValues(field, tmp.data()))
@@ -663,8 +744,24 @@ void Protocol_GCode_Thread_Grbl::parseStatusReport(const QByteArray &line)
         else if (startsWithNoCase(f, "WCO:") && readGroup(f, offset)) {
             offsetRead = true;
             owner->workOffsetKnown = true;
+        } else if (f.startsWith("FS:")) {
+            bool ok = false;
+            const float speed = f.mid(3).split(',').value(1).toFloat(&ok);
+            if (ok)
+                reportedSpindleSpeed = speed;
+        } else if (f.startsWith("Ov:")) {
+            overridesRead = true;
+        } else if (f.startsWith("A:")) {
+            for (const char letter : f.mid(2))
+                accessories |= letter == 'S' ? SpindleCw : letter == 'C' ? SpindleCcw
+                             : letter == 'F' ? Flood      : letter == 'M' ? Mist : 0u;
+            overridesRead = true;
         }
     }
+    // The accessories come with the override values; a report without them
+    // leaves what the last one said.
+    if (overridesRead)
+        reportedAccessories = accessories;
 
     bool offsetComputed = false, workComputed = false, machineComputed = false;
     const bool known = owner->workOffsetKnown;
@@ -798,6 +895,8 @@ void Protocol_GCode_Thread_Faelite3::parseStatusReport(const QByteArray &line)
         if (ok)
             into = v;
     };
+    // Any report: the card still answers.
+    queriesUnanswered = 0;
     // A report cut short by a bad position carries no state either.
     bool stateRead = false;
     const auto heldJob = qScopeGuard([&] {
@@ -844,6 +943,22 @@ void Protocol_GCode_Thread_Faelite3::parseStatusReport(const QByteArray &line)
             lastNetworkReply = f;
         }
     }
+}
+
+void Protocol_GCode_Thread_Faelite3::statusAsked()
+{
+    // Counted as it goes out, cleared by the next report: the count before
+    // this one went unanswered in a row.
+    if (!cardJobHeld || ++queriesUnanswered <= queriesUnansweredLimit)
+        return;
+    cardJobHeld = false;
+    post(silentCardText(), 1);
+}
+
+QString Protocol_GCode_Thread_Faelite3::silentCardText()
+{
+    return threadText("The machine no longer reports whether its card job runs: moves and jobs are taken again. "
+                      "Make sure the job has ended before you move the head.");
 }
 
 void Protocol_GCode_Thread_XTool::parseStatusReport(const QByteArray &line)

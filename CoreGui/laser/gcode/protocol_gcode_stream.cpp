@@ -19,6 +19,7 @@
 #include <charconv>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -217,6 +218,10 @@ bool Protocol_GCode_Thread::isCountedLine(const QByteArray &line) const
 
 void Protocol_GCode_Thread::trackLaser(const QByteArray &line, StreamCounters &c) const
 {
+    const QByteArray t = line.trimmed();
+    const bool airLine = (!c.airOn.isEmpty() && t == c.airOn) || (!c.airOff.isEmpty() && t == c.airOff);
+    if (airLine)
+        c.airSwitchedOn = t == c.airOn;
     if (!c.toolOff.isEmpty() && line.contains(c.toolOff)) {
         c.laserOn = false;
         c.restoreLine.clear();
@@ -229,8 +234,7 @@ void Protocol_GCode_Thread::trackLaser(const QByteArray &line, StreamCounters &c
         }
         return;
     }
-    const QByteArray t = line.trimmed();
-    if ((!c.airOn.isEmpty() && t == c.airOn) || (!c.airOff.isEmpty() && t == c.airOff))
+    if (airLine)
         return; // SnapMaker's air is "M106 P0 S255"
     const std::optional<double> value = powerWordValue(line);
     if (!value)
@@ -362,11 +366,12 @@ void Protocol_GCode_Thread::endStream()
     pauseRequested = false;
     pauseApplied = false;
     progress = 1.0f;
-    owner->connectedReady = true;
     elapsedSeconds = -1.0f;
     remainingSeconds = -1.0f;
     estimatedSeconds = 0.0f;
+    // Not busy before idle, as for an answer.
     busy = false;
+    owner->connectedReady = true;
 }
 
 void Protocol_GCode_Thread::logStatistics(qsizetype bytes, int lines, double seconds, bool withBytes) const
@@ -573,6 +578,8 @@ void Protocol_GCode_Thread::streamBuffered(const QByteArray &segment)
 
     elapsedSeconds = (paused ? 0.0f : float(timer.elapsed()) / 1000.0f) + carried;
     segmentBaseSeconds = segmentBaseSeconds + elapsedSeconds;
+    // Still busy: nothing else reaches the controller before the tool-off.
+    const QString switchedOff = haltedByController() ? switchOffAfterHalt(c, c.pending) : QString();
     // The outcome is in place before the job is announced as ended.
     publishOutcome(false, c);
     if (owner->msgCallback) {
@@ -582,6 +589,8 @@ void Protocol_GCode_Thread::streamBuffered(const QByteArray &segment)
         if (refusedAfterHalt > 0)
             post(threadText("Further lines refused: %1").arg(refusedAfterHalt), 1);
         postStreamEnd(pos >= size && c.bytesInFlight < 1, false, jobLines, segment);
+        if (!switchedOff.isEmpty())
+            post(switchedOff, -1);
     }
     endStream();
 }
@@ -659,9 +668,13 @@ void Protocol_GCode_Thread::streamLineByLine(const QByteArray &segment)
     elapsedSeconds = (paused ? 0.0f : float(timer.elapsed()) / 1000.0f) + carried;
     segmentBaseSeconds = segmentBaseSeconds + elapsedSeconds;
     logStatistics(size, lineNumber, double(elapsedSeconds), !errorSeen && !abortRequested);
+    const QString switchedOff = haltedByController() ? switchOffAfterHalt(c, replyLost ? QList<int>{0} : QList<int>{}) : QString();
     publishOutcome(true, c);
-    if (owner->msgCallback)
+    if (owner->msgCallback) {
         postStreamEnd(pos >= size, true, jobLines, segment);
+        if (!switchedOff.isEmpty())
+            post(switchedOff, -1);
+    }
     endStream();
 }
 
@@ -689,6 +702,7 @@ void Protocol_GCode_Thread::waitForLineReply(int lineNumber)
                 if (debugLogFlag)
                     qDebug() << "Failed to read pingpong result from connection";
                 errorSeen = true;
+                replyLost = true;
             }
             continue;
         }
@@ -708,4 +722,163 @@ void Protocol_GCode_Thread::waitForLineReply(int lineNumber)
             return;
         }
     }
+}
+
+// ---- the end of a stream the controller halted ----
+
+namespace {
+
+constexpr int kSwitchOffStatusMs = 500;
+constexpr uint32_t kRunState = 2; // GRBL's "Run"
+
+QList<QByteArray> commandLines(const QByteArray &text)
+{
+    QList<QByteArray> out;
+    for (const QByteArray &piece : text.split('\n'))
+        if (!piece.trimmed().isEmpty())
+            out.append(piece.trimmed());
+    return out;
+}
+
+} // namespace
+
+bool Protocol_GCode_Thread::haltedByController() const
+{
+    return errorSeen && !abortRequested && !quitRequested && !linkGone();
+}
+
+QString Protocol_GCode_Thread::switchOffText(SwitchOff outcome, const QString &reply, const QString &airRefused)
+{
+    QString text;
+    switch (outcome) {
+    case SwitchOff::Off:
+        text = threadText("Job halted by the controller: the laser was switched off.");
+        break;
+    case SwitchOff::Reset:
+        text = threadText("Job halted by the controller: it was reset, which switched the laser off.");
+        break;
+    case SwitchOff::Refused:
+        text = threadText("Job halted by the controller, which refused to switch the laser off (%1): the laser "
+                          "may still be on.")
+                   .arg(reply);
+        break;
+    case SwitchOff::NoAnswer:
+        text = threadText("Job halted by the controller, which did not answer the laser's switch-off: the laser "
+                          "may still be on.");
+        break;
+    case SwitchOff::NoCommand:
+        text = threadText("Job halted by the controller: this machine has no command to switch the laser off, so "
+                          "the laser may still be on.");
+        break;
+    }
+    if (!airRefused.isEmpty())
+        text += QLatin1Char(' ') + threadText("The air was not switched off (%1).").arg(airRefused);
+    return text;
+}
+
+QString Protocol_GCode_Thread::switchOffAfterHalt(const StreamCounters &c, QList<int> owed)
+{
+    const bool grbl = owner->isGrblController();
+    // The alarm stopped the motion, so the reset keeps the position, and
+    // the lock after it is decided as any reset at rest.
+    const auto reset = [this] {
+        const char byte = '\x18';
+        writeAll(&byte, 1);
+        resetSent = true;
+        if (debugLogFlag)
+            qDebug() << "reset after the halt";
+        return switchOffText(SwitchOff::Reset, {}, {});
+    };
+    if (grbl && alarmSeen)
+        return resetSent ? switchOffText(SwitchOff::Reset, {}, {}) : reset();
+
+    QList<QByteArray> lines = commandLines(owner->toolCommand(false, false));
+    const qsizetype toolLines = lines.size();
+    if (c.airSwitchedOn)
+        lines += commandLines(owner->airCommand(false));
+
+    // The answers come in order: first those the lines still in the
+    // controller owe, then one per line written here. Those lines wait for
+    // room in the receive buffer as job lines do.
+    int jobAnswersLeft = int(owed.size());
+    int inFlight = 0;
+    for (const int n : std::as_const(owed))
+        inFlight += n;
+    QList<QByteArray> answers;
+    qsizetype written = 0;
+    QElapsedTimer quiet;
+    quiet.start();
+    QElapsedTimer status;
+    status.start();
+    QByteArray line;
+    while (answers.size() < lines.size() && !linkGone() && !quitRequested && !abortRequested &&
+           quiet.elapsed() < switchOffQuietMs) {
+        while (written < lines.size()) {
+            const QByteArray out = lines[written] + '\n';
+            const int n = int(out.size());
+            if (inFlight > 0 && inFlight + n >= c.targetBufferSize)
+                break;
+            if (!writeAll(out.constData(), n))
+                break;
+            echo(out);
+            owed.append(n);
+            inFlight += n;
+            ++written;
+        }
+        // GRBL reports while the planner still runs, which tells a working
+        // controller from one that stands; its '?' gets no "ok".
+        if (grbl && status.elapsed() >= kSwitchOffStatusMs) {
+            writeAll("?", 1);
+            status.restart();
+        }
+        writeRealtimeQueue();
+        if (!connection->readLine(line)) {
+            QThread::msleep(1);
+            continue;
+        }
+        const QByteArray t = trimmedEnd(line);
+        if (t.isEmpty())
+            continue;
+        const QByteArray bare = bareReply(t);
+        const bool refusal = isRefusal(bare);
+        // Told in the outcome, not line by line.
+        quietRefusal = refusal;
+        classifyReply(t, false, !refusal);
+        quietRefusal = false;
+        // An answer, or a report of motion, is progress; a controller that
+        // reports standing still with the tool-off unanswered is not.
+        if (bare.startsWith('<') && machineState == kRunState)
+            quiet.restart();
+        if (!refusal && !bare.startsWith("ok"))
+            continue;
+        quiet.restart();
+        if (!owed.isEmpty())
+            inFlight -= owed.takeFirst();
+        if (jobAnswersLeft > 0) {
+            --jobAnswersLeft;
+            if (refusal)
+                ++refusedAfterHalt;
+            continue;
+        }
+        answers.append(bare);
+    }
+
+    const auto refusalIn = [&](qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < std::min(to, answers.size()); ++i)
+            if (isRefusal(answers[i]))
+                return QString::fromUtf8(answers[i]);
+        return QString();
+    };
+    const QString airRefused = refusalIn(toolLines, lines.size());
+    if (toolLines == 0)
+        return switchOffText(SwitchOff::NoCommand, {}, airRefused);
+    if (answers.size() < toolLines)
+        return switchOffText(SwitchOff::NoAnswer, {}, airRefused);
+    const QString refused = refusalIn(0, toolLines);
+    if (refused.isEmpty())
+        return switchOffText(SwitchOff::Off, {}, airRefused);
+    // Locked in alarm (error:9), GRBL takes no line, and stands still.
+    if (grbl && refused == QLatin1String("error:9"))
+        return reset();
+    return switchOffText(SwitchOff::Refused, refused, airRefused);
 }

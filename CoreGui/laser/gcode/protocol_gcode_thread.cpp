@@ -125,6 +125,7 @@ void Protocol_GCode_Thread::scanUnitsMode(const QByteArray &command)
 void Protocol_GCode_Thread::expectAnswers(const QByteArray &sent)
 {
     m_settingWrites.clear();
+    m_unlockAnswers.clear();
     m_answersSeen = 0;
     if (!owner->isGrblController())
         return;
@@ -139,9 +140,12 @@ void Protocol_GCode_Thread::expectAnswers(const QByteArray &sent)
         int32_t number = 0;
         QByteArray text;
         bool read = false;
-        const float value = grblSettingLine(line.trimmed(), number, text) ? text.trimmed().toFloat(&read) : 0.0f;
+        const QByteArray trimmed = line.trimmed();
+        const float value = grblSettingLine(trimmed, number, text) ? text.trimmed().toFloat(&read) : 0.0f;
         if (read)
             m_settingWrites.append({answer, number, value});
+        if (trimmed == "$X" || trimmed == "$H")
+            m_unlockAnswers.append(answer);
         ++answer;
         line.clear();
     }
@@ -149,10 +153,17 @@ void Protocol_GCode_Thread::expectAnswers(const QByteArray &sent)
 
 void Protocol_GCode_Thread::noteAnswer(bool taken)
 {
-    if (m_settingWrites.isEmpty())
+    if (m_settingWrites.isEmpty() && m_unlockAnswers.isEmpty())
         return;
     const int answer = m_answersSeen++;
-    if (m_settingWrites.first().answer != answer)
+    // The controller took an unlock or a homing: no alarm now, whether a
+    // status report says so or not.
+    if (!m_unlockAnswers.isEmpty() && m_unlockAnswers.first() == answer) {
+        m_unlockAnswers.removeFirst();
+        if (taken)
+            alarmEnded();
+    }
+    if (m_settingWrites.isEmpty() || m_settingWrites.first().answer != answer)
         return;
     const SettingWrite write = m_settingWrites.takeFirst();
     if (!taken)
@@ -161,9 +172,15 @@ void Protocol_GCode_Thread::noteAnswer(bool taken)
         QMutexLocker lock(&replyLock);
         firmwareSettings.insert(write.number, write.value);
     }
-    // Homing switched on: "$H" is worth asking again.
-    if (write.number == 22 && write.value != 0.0f)
+    settingsOfThisLink = true;
+    if (write.number != 22)
+        return;
+    // Homing switched on: "$H" is worth asking again; switched off: a lock
+    // kept for it has no Home to wait for.
+    if (write.value != 0.0f)
         homingUnavailable = false;
+    else
+        liftLockKeptForHome();
 }
 
 void Protocol_GCode_Thread::sendCommandBuffer()
@@ -183,8 +200,8 @@ void Protocol_GCode_Thread::sendCommandBuffer()
         if (len < 3 && (first == '\x18' || first == '!' || first == '~')) {
             // Real-time bytes (soft reset, feed hold, cycle start) get no
             // reply; waiting for one would leave the machine busy for good.
-            owner->connectedReady = true;
             busy = false;
+            owner->connectedReady = true;
             return;
         }
         if (len < 3 && buffer[0] == '?') {
@@ -251,18 +268,19 @@ void Protocol_GCode_Thread::runConnectStep()
         initStep = 3;
         break;
     case 3: {
-        // A lock at connect is lifted only for a homing that follows, or on
-        // a machine that cannot home; the settings are read by now.
-        if (lockAtConnect.exchange(false)) {
+        // A lock at connect is lifted for a homing that follows, or by the
+        // rule of what the machine is; the settings are read by now.
+        if (lockPending) {
             const bool homingFollows = owner->homeOnConnect && !owner->homeCommand().isEmpty() && !homingUnavailable;
-            if (!homingFollows && machineHomes()) {
-                if (debugLogFlag)
-                    qDebug() << "alarm left standing after the reset";
-                post(resetLockText(), 1);
-            } else {
+            if (homingFollows) {
+                lockPending = false;
+                clearLockCauses();
                 unlockController();
                 break; // this step again once the unlock is answered
             }
+            // "$$" first, or the unlock: this step again once it is answered.
+            if (!decideLock() || unlockDue)
+                break;
         }
         owner->sendConnectCommands();
         initStep = 4;
@@ -298,6 +316,9 @@ void Protocol_GCode_Thread::runStream()
     // The real-time queue is not emptied here: an override the user gave
     // right after the hand-over is for this job.
     errorSeen = false;
+    alarmSeen = false;
+    resetSent = false;
+    replyLost = false;
     haltTold = false;
     refusedAfterHalt = 0;
     streamJob();
@@ -309,7 +330,6 @@ void Protocol_GCode_Thread::runStream()
         if (debugLogFlag)
             qDebug() << "User abort";
         pause(200);
-        stopReset = true;
         owner->setPendingCommand(owner->abortCommand());
         sendCommandBuffer();
         pause(200);
@@ -405,14 +425,18 @@ void Protocol_GCode_Thread::dropConnection()
     homingAtConnect = false;
     homingUnavailable = false;
     homeRequested = false;
-    stopReset = false;
-    homingFailed = false;
-    hardLimitHit = false;
-    softLimitHit = false;
-    lockAtConnect = false;
+    homingWorked = false;
+    settingsOfThisLink = false;
+    clearLockCauses();
+    lockPending = false;
+    lockKeptForHome = false;
     unlockDue = false;
+    settingsDue = false;
+    m_settingsAskedForLock = false;
     stopping = false;
     machineState = 0;
+    reportedSpindleSpeed = -1.0f;
+    reportedAccessories = 0;
     QThread::msleep(20);
     logState("Disconnecting...");
     bannerSeen = false;
@@ -453,7 +477,7 @@ void Protocol_GCode_Thread::run()
     int linkLosses = connection ? connection->linkLossCount() : 0;
     while (!quitRequested) {
         echoToConsole = owner->echoCommands.load();
-        const bool poll = owner->pollStatus.load();
+        const bool poll = owner->pollStatus.load() || needsStatus();
         if (!connection) {
             QThread::msleep(20);
             continue;
@@ -493,8 +517,16 @@ void Protocol_GCode_Thread::run()
             pause(200);
             break;
         case Ready:
+            if (!busy && settingsDue.exchange(false)) {
+                owner->fetchMachineSettings();
+                break;
+            }
             if (!busy && unlockDue.exchange(false)) {
                 unlockController();
+                break;
+            }
+            if (!busy && lockPending && initStep >= 4) {
+                decideLock();
                 break;
             }
             if (!busy && initStep < 4) {
@@ -556,14 +588,52 @@ QString Protocol_GCode_Thread::resetLockText()
                       "the next job, or unlock it ($X) once the head can move freely.");
 }
 
-bool Protocol_GCode_Thread::machineHomes() const
+bool Protocol_GCode_Thread::reportsSpindleOn() const
+{
+    return reportedSpindleSpeed.load() > 0.0f || (reportedAccessories.load() & (SpindleCw | SpindleCcw)) != 0;
+}
+
+QString Protocol_GCode_Thread::noHomingUnlockText()
+{
+    return threadText("The machine cannot home, so it is unlocked, but its position may be lost. Set the origin "
+                      "again before the next job.");
+}
+
+std::optional<bool> Protocol_GCode_Thread::homingKnown() const
 {
     if (homingUnavailable)
         return false;
-    // Unread counts as on: unlocking a machine that homes frees a head
-    // whose position the reset lost.
-    const std::optional<float> homing = firmwareSetting(22);
-    return !homing || *homing != 0.0f || owner->homeOnConnect;
+    if (homingWorked)
+        return true;
+    if (const std::optional<float> homing = settingsOfThisLink ? firmwareSetting(22) : std::nullopt)
+        return *homing != 0.0f;
+    if (owner->homeOnConnect)
+        return true;
+    return std::nullopt;
+}
+
+uint32_t Protocol_GCode_Thread::stateCode(const char *name)
+{
+    return uint32_t(Protocol_GCode_Thread_Grbl::stateNames().value(name));
+}
+
+void Protocol_GCode_Thread::alarmEnded()
+{
+    uint32_t alarm = stateCode("Alarm");
+    machineState.compare_exchange_strong(alarm, stateCode("Idle"));
+    lockKeptForHome = false;
+    lockPending = false;
+    clearLockCauses();
+}
+
+void Protocol_GCode_Thread::liftLockKeptForHome()
+{
+    if (!lockKeptForHome.exchange(false))
+        return;
+    if (debugLogFlag)
+        qDebug() << "lock kept for a Home the machine cannot do: lifted";
+    post(noHomingUnlockText(), -1);
+    unlockDue = true;
 }
 
 Protocol_GCode_Thread_Grbl::Protocol_GCode_Thread_Grbl(Protocol_GCode_Base *o)

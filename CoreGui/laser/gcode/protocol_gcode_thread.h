@@ -53,6 +53,8 @@ struct StreamCounters
     QByteArray pauseCommand, resumeCommand, toolOffCommand, toolOnCommand;
     QByteArray toolOff, toolOn; // the tool commands as a line holds them
     QByteArray airOn, airOff;   // air lines carry no tool power
+    // The last air line sent switched the air on.
+    bool airSwitchedOn = false;
 };
 
 class Protocol_GCode_Thread : public QThread
@@ -79,6 +81,10 @@ public:
     virtual bool isGrblDialect() const;
     // The link went: what the controller was doing is no longer known.
     virtual void linkDropped() {}
+    // Status reports are wanted whatever the device's poll says.
+    virtual bool needsStatus() const { return false; }
+    // A status query went out.
+    virtual void statusAsked() {}
 
     // Writes the owner's pending command (chunked from 1024 bytes on).
     void sendCommandBuffer();
@@ -98,6 +104,12 @@ public:
     // frees the oldest line's bytes for each answered line.
     void drainReplies(QByteArray &line, QList<int> &inFlight, int &bufferedBytes, int &replyCount,
                       int &okCount);
+    // A reply line without a brace object before it ("{...}ok" answers as
+    // "ok").
+    static QByteArray bareReply(const QByteArray &line);
+    // The bare reply refuses the line it answers: "error...", or the
+    // Faelite Pro's "Cannot run".
+    bool isRefusal(const QByteArray &bare) const;
     // Writes the position query and waits up to 200 ms for its "ok".
     void requestPosition();
     // Up to four comma-separated numbers after the field's ':' into dest;
@@ -120,6 +132,23 @@ public:
     void postStreamEnd(bool allSent, bool lineByLine, int jobLines, const QByteArray &segment);
     // Reads replies until the line just sent is answered.
     void waitForLineReply(int lineNumber);
+    // What became of the tool-off after a stream the controller halted.
+    enum class SwitchOff { Off, Reset, Refused, NoAnswer, NoCommand };
+    // The status line's word for it; reply is the refusal, airRefused the
+    // air-off's refusal (empty when the air went off or was not on).
+    static QString switchOffText(SwitchOff outcome, const QString &reply, const QString &airRefused);
+    // A stream the controller halted (a refusal, an alarm, a lost reply)
+    // leaves the tool and the air it switched on running: the tool-off, and
+    // the air-off where the job switched the air on, go out once the owed
+    // lines still in the controller have run. GRBL in alarm takes no line;
+    // its reset switches both off. owed: the lengths of the lines sent and
+    // not yet answered. Returns the status line's word.
+    QString switchOffAfterHalt(const StreamCounters &c, QList<int> owed);
+    // This long without an answer, or a GRBL report of motion, ends the
+    // wait for the tool-off's answer (GRBL answers it once the planner has
+    // run empty, and reports "Run" meanwhile).
+    static constexpr int kSwitchOffQuietMs = 60000;
+    static inline int switchOffQuietMs = kSwitchOffQuietMs; // tests shorten it
     // More than this many 50 ms windows without a reply halt a line-by-line stream.
     static constexpr int kLineReplyMisses = 1000;
     // After a halting reply, this long without an answer ends the wait for
@@ -174,6 +203,13 @@ public:
     // been handed to the controller (or the link is gone).
     std::atomic<bool> stopping{false};
     std::atomic<bool> errorSeen{false};
+    // This stream saw an "ALARM:" reply; the classifier reset the
+    // controller for it ("Reset to continue").
+    std::atomic<bool> alarmSeen{false};
+    std::atomic<bool> resetSent{false};
+    // A line-by-line stream ended for a reply that never came: its line is
+    // still owed an answer.
+    bool replyLost = false;
     // The halting reply of this stream has been told; the refusals that
     // follow it are counted into one line at the end instead.
     bool haltTold = false;
@@ -193,6 +229,15 @@ public:
     std::atomic<float> remainingSeconds{-1.0f};
     std::atomic<float> estimatedSeconds{0.0f};
     std::atomic<uint32_t> machineState{0};
+    // What GRBL's status reports say of the spindle: its speed (the second
+    // value of "FS:", -1 before any report carried it) and the accessory
+    // letters of "A:" as bits, which come only with the override values
+    // ("Ov:"): a report with those and no "A:" has all of them off.
+    enum Accessory : uint32_t { SpindleCw = 1, SpindleCcw = 2, Flood = 4, Mist = 8 };
+    std::atomic<float> reportedSpindleSpeed{-1.0f};
+    std::atomic<uint32_t> reportedAccessories{0};
+    // The last report said the spindle (the laser) runs or is switched on.
+    bool reportsSpindleOn() const;
     QList<ToolPosition> probeResults; // guarded by replyLock
     // The reply texts and tables the GUI thread reads.
     mutable QMutex replyLock;
@@ -206,9 +251,11 @@ public:
     std::atomic<bool> homingUnavailable{false};
     // The user's home command awaits its answer.
     std::atomic<bool> homeRequested{false};
-    // A stop reset the controller: its lock message is no cue to unlock on
-    // a machine that homes (a reset in motion loses the position).
-    std::atomic<bool> stopReset{false};
+    // GRBL reported a reset in motion ("ALARM:3", before 1.1 "Abort during
+    // cycle": a Stop during a job, or any reset while the head ran): the
+    // position is lost. Only that alarm sets it, so a reset at rest leaves
+    // nothing for a later, unrelated lock.
+    std::atomic<bool> resetInMotion{false};
     // GRBL reported a failed homing cycle (ALARM:6 to ALARM:9): the reset
     // that follows asks for "$H" or "$X", and the position is unknown, so
     // the alarm is left for the user.
@@ -220,15 +267,38 @@ public:
     // GRBL reported a soft limit (ALARM:2): it kept the position, so the
     // lock after the reset is lifted.
     std::atomic<bool> softLimitHit{false};
-    // A lock message came while the connect steps ran: decided once the
-    // settings are read, by whether the machine homes and a homing follows.
-    std::atomic<bool> lockAtConnect{false};
+    // A lock message awaits its decision: while the connect steps run
+    // (decided once the settings are read, by whether the machine homes and
+    // a homing follows), or while "$22" is read for it.
+    std::atomic<bool> lockPending{false};
     // "$X" is owed: sent from the run loop, never from inside a job's reads,
     // where its "ok" would pass for a job line's.
     std::atomic<bool> unlockDue{false};
-    // The machine may home: "$22" is on or was never read, or the device
-    // homes on connect.
-    bool machineHomes() const;
+    // "$$" is owed for a lock's decision, sent from the run loop likewise.
+    std::atomic<bool> settingsDue{false};
+    // The alarm was left standing for the user's Home.
+    std::atomic<bool> lockKeptForHome{false};
+    // GRBL answered a home command with "ok": this machine homes.
+    std::atomic<bool> homingWorked{false};
+    // The controller on this link reported or took a setting: what
+    // "$22" says is this machine's, not the one before a reconnect.
+    std::atomic<bool> settingsOfThisLink{false};
+    // Whether the machine homes, as far as the controller on this link told:
+    // a refused or answered home, "$22", or a device that homes at every
+    // connect.
+    // Unknown while none of these is there.
+    std::optional<bool> homingKnown() const;
+    // Unknown counts as homing: unlocking a machine that homes frees a head
+    // whose position is lost.
+    bool machineHomes() const { return homingKnown().value_or(true); }
+    // The machine turned out not to home: a lock kept for its Home is
+    // lifted, with the word to set the origin again. Any thread.
+    void liftLockKeptForHome();
+    // The controller confirmed an unlock or a homing: its alarm is over,
+    // whatever the poll says later.
+    void alarmEnded();
+    // The GRBL state codes of "Idle" and "Alarm".
+    static uint32_t stateCode(const char *name);
 
 protected:
     void post(const QString &text, int level) const;
@@ -240,6 +310,8 @@ protected:
     void echo(const QByteArray &bytes) const;
     // Streaming steps.
     bool streamMustEnd() const;
+    // The controller ended the stream: not a stop, a quit or a lost link.
+    bool haltedByController() const;
     // Closed, or lost and come back since the stream began.
     bool linkGone() const;
     bool isCountedLine(const QByteArray &line) const;
@@ -274,13 +346,19 @@ protected:
 private:
     void warnOldGrbl(const QByteArray &version);
     void handleGreetingMessage(const QByteArray &line);
-    // GRBL's lock message after a reset, whichever read takes it: lifted
-    // only where the position is not lost or the machine cannot home, or
-    // when a homing follows; otherwise left standing with a word to home.
+    // GRBL's lock message after a reset, whichever read takes it: the
+    // controller is in alarm, and the lock awaits its decision.
     void answerLock();
+    // Lifted only where the position is not lost or the machine cannot
+    // home; otherwise left standing with a word to home. False, and "$$"
+    // owed, while whether the machine homes is to be read first.
+    bool decideLock();
+    void clearLockCauses();
     void unlockController();
     // The word for a lock left standing after a reset with no alarm before it.
     static QString resetLockText();
+    // The word for a lock lifted because the machine cannot home.
+    static QString noHomingUnlockText();
     void runConnectStep();
     void runStream();
     void dropConnection();
@@ -306,7 +384,11 @@ private:
         float value = 0.0f;
     };
     QList<SettingWrite> m_settingWrites;
+    // The answers of the "$X" and "$H" lines of the last text sent.
+    QList<int> m_unlockAnswers;
     int m_answersSeen = 0;
+    // "$$" was asked for a lock on this connection: once is enough.
+    bool m_settingsAskedForLock = false;
 };
 
 class Protocol_GCode_Thread_Grbl : public Protocol_GCode_Thread
@@ -367,14 +449,26 @@ public:
     // report's state reads Idle. A firmware whose reports carry no state
     // lets it go after a few such reports in a row; a lost link at once.
     static constexpr int kReportsWithoutState = 3;
+    // The hold asks for the reports itself, poll or not. A card that
+    // answers none of this many queries in a row (each waits 200 ms, one
+    // every 500 ms: about seven seconds) is one that no longer reports, not
+    // a busy one, which answers every query: the hold ends with a word,
+    // rather than refusing every move for good.
+    static constexpr int kQueriesUnanswered = 10;
+    static inline int queriesUnansweredLimit = kQueriesUnanswered; // tests shorten it
     void holdForCardJob()
     {
         reportsWithoutState = 0;
+        queriesUnanswered = 0;
         cardJobHeld = true;
     }
     void linkDropped() override { cardJobHeld = false; }
+    bool needsStatus() const override { return cardJobHeld; }
+    void statusAsked() override;
+    static QString silentCardText();
     std::atomic<bool> cardJobHeld{false};
     std::atomic<int> reportsWithoutState{0};
+    std::atomic<int> queriesUnanswered{0};
 };
 
 // The xTool thread speaks the M100 handshake from the start.

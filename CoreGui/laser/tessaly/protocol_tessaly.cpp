@@ -150,7 +150,7 @@ bool Protocol_Tessaly::requestAndWait(ProtocolTessalyWorker::ResultRecord &recor
 {
     record.done.clear();
     (this->*signal)();
-    if (!waitForFlag(record.done, kTessalyRequestWaitMs))
+    if (!waitForFlag(record.done, requestWaitMs))
         return false;
     return record.result;
 }
@@ -193,7 +193,7 @@ bool Protocol_Tessaly::position(float &x, float &y, std::optional<float> &z,
     ProtocolTessalyWorker::PositionRecord &rec = m_worker->position;
     rec.done.clear();
     emit positionDataNeeded();
-    if (!waitForFlag(rec.done, kTessalyRequestWaitMs) || !rec.success)
+    if (!waitForFlag(rec.done, requestWaitMs) || !rec.success)
         return false;
     const float bedW = device ? device->width : 0.0f;
     const float bedH = device ? device->height : 0.0f;
@@ -322,7 +322,7 @@ bool Protocol_Tessaly::deleteControllerFileByName(const QByteArray &name)
     ProtocolTessalyWorker::ResultRecord &rec = m_worker->fileRecord;
     rec.done.clear();
     emit deleteFile(name);
-    return waitForFlag(rec.done, kTessalyRequestWaitMs) && rec.result;
+    return waitForFlag(rec.done, requestWaitMs) && rec.result;
 }
 
 bool Protocol_Tessaly::deleteAllControllerFiles()

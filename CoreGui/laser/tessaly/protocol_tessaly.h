@@ -24,6 +24,11 @@ public:
     QString name() const override { return QStringLiteral("Tessaly 2"); }
     bool GetTCPPort(quint16 &port) const override;
 
+    // How long a request waits for the worker's result: kTessalyRequestWaitMs
+    // for the user. A loaded machine answers late: test programs wait until
+    // only a hang ends it, and a test of the bound itself sets the user's.
+    static inline int requestWaitMs = kTessalyRequestWaitMs;
+
     bool isConnected() const override;
     bool isBusy() const override;
     bool canSend() const override;

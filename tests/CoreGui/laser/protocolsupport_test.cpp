@@ -6,6 +6,7 @@
 #include "app/core/appstate.h"
 #include "app/core/laserevent.h"
 #include "model/document/appprefs.h"
+#include "support/hangbound.h"
 
 #include <gtest/gtest.h>
 
@@ -48,10 +49,10 @@ TEST(ProtocolSupport, FlagWaitIsBounded)
         QThread::msleep(50);
         flag.set();
     });
-    EXPECT_TRUE(waitForFlag(flag, 5000));
+    EXPECT_TRUE(waitForFlag(flag, kHangMs));
     setter.wait();
     t.restart();
-    EXPECT_TRUE(waitForFlag(flag, 5000));
+    EXPECT_TRUE(waitForFlag(flag, kHangMs));
     EXPECT_LT(t.elapsed(), 500); // set already: no poll
     flag.clear();
     EXPECT_FALSE(flag.isSet());

@@ -3,6 +3,7 @@
 // worked out by hand from the blocks the test changes.
 
 #include "app/core/memorydiagnostic.h"
+#include "support/hangbound.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -61,7 +62,7 @@ private:
 };
 
 // Runs the owner's events until done, at most limitMs.
-bool processUntil(const std::function<bool()> &done, int limitMs = 5000)
+bool processUntil(const std::function<bool()> &done, int limitMs = kHangMs)
 {
     QElapsedTimer clock;
     clock.start();

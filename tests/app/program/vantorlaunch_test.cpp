@@ -96,7 +96,7 @@ protected:
                 return false;
             probe.close();
             return true;
-        }, 30000);
+        }, kHangMs);
     }
     // A settings folder that works without a machine; extra holds further
     // preference fields.
@@ -179,7 +179,7 @@ TEST_F(LaunchTest, SecondStartHandsItsFileToTheRunningInstance)
     QUdpSocket listener;
     // Another test program on this machine may hold the port for a while; an
     // exclusive bind keeps its datagrams and ours apart.
-    ASSERT_TRUE(waitFor([&] { return listener.bind(QHostAddress::LocalHost, kInstancePort, QUdpSocket::DontShareAddress); }, 30000))
+    ASSERT_TRUE(waitFor([&] { return listener.bind(QHostAddress::LocalHost, kInstancePort, QUdpSocket::DontShareAddress); }, kHangMs))
         << "port 19840 is busy";
     auto nextDatagram = [&](int ms) -> QByteArray {
         if (!listener.hasPendingDatagrams() && !listener.waitForReadyRead(ms))
@@ -278,7 +278,7 @@ TEST_F(LaunchTest, TheFirstInstanceTakesTheSecondStartsFile)
 TEST_F(LaunchTest, AFreshStartAnswersTheChannelBeforeAnyDevice)
 {
     QUdpSocket replies;
-    ASSERT_TRUE(waitFor([&] { return replies.bind(QHostAddress::LocalHost, kInstanceReplyPort, QUdpSocket::DontShareAddress); }, 30000))
+    ASSERT_TRUE(waitFor([&] { return replies.bind(QHostAddress::LocalHost, kInstanceReplyPort, QUdpSocket::DontShareAddress); }, kHangMs))
         << "port 19841 is busy";
     QProcess *first = launch({"-d"});
     ASSERT_TRUE(waitFor([&] { return logText().contains("Main window shown"); }, kHangMs)) << logText().toStdString();

@@ -156,7 +156,9 @@ RuidaJob readRuidaJob(const QByteArray &job)
                 out.layers[uint8_t(args[1])].speed = rdValue(args, 2);
             break;
         case 0xC6:
-            if (sub == 0x01 && n == 3)
+            if (sub == 0x10 && n == 6)
+                out.dots << rdValue(args, 1);
+            else if (sub == 0x01 && n == 3)
                 state.minPower = rdShort(args, 1);
             else if (sub == 0x02 && n == 3)
                 state.maxPower = rdShort(args, 1);

@@ -48,6 +48,7 @@ struct RuidaJob
     int startFrom = -1; // D8 12: 0, D8 11: 1, D8 10: 2
     QList<RuidaJobStep> steps;
     QMap<int, RuidaLayerRecord> layers;
+    QList<int32_t> dots; // C6 10: each dot's time in µs, in job order
     // The trailer: E5 05 and the byte sum before it plus the closing D7.
     bool hasChecksum = false, checksumMatches = false;
     bool complete = false; // ends with D7

@@ -88,6 +88,8 @@ public:
     }
     // The end of the next transfers answers an error, and nothing is stored.
     std::atomic<bool> failWrites{false};
+    // Status queries get no answer at all.
+    std::atomic<bool> silentStatus{false};
     std::atomic<int> resets{0};
 
     // This command line, word for word, answers an error; empty refuses nothing.
@@ -189,6 +191,8 @@ private:
     std::optional<QByteArray> statusReport() const
     {
         QMutexLocker lock(&m_mutex);
+        if (silentStatus)
+            return QByteArray();
         if (m_state.isEmpty())
             return std::nullopt;
         return "<MPOS:0.000,0.000,0.000|MSTA:" + m_state + "|LTMP:25.5|MLID:1>";

@@ -7,6 +7,7 @@
 #include "model/layers/layerpalette.h"
 #include "model/shapes/bitmapshape.h"
 #include "tests/io/svg/svgtestsupport.h"
+#include "tests/model/shapes/picturefixtures.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -16,14 +17,7 @@
 
 namespace {
 
-QByteArray encode(const QImage &image, const char *format)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
+using picturefixtures::encoded;
 
 QImage picture(int w, int h)
 {
@@ -39,40 +33,11 @@ QByteArray dataUri(const QByteArray &bytes, const char *type = "image/png")
     return QByteArray("data:") + type + ";base64," + bytes.toBase64();
 }
 
-quint32 crc32Of(const QByteArray &bytes)
-{
-    quint32 crc = 0xffffffffu;
-    for (const char ch : bytes) {
-        crc ^= quint8(ch);
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-QByteArray bigEndian(quint32 v)
-{
-    QByteArray out;
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out += char((v >> shift) & 0xff);
-    return out;
-}
-
-QByteArray pngChunk(const QByteArray &type, const QByteArray &data)
-{
-    return bigEndian(quint32(data.size())) + type + data + bigEndian(crc32Of(type + data));
-}
-
 // A PNG whose header announces a size that no memory holds, with valid
 // checksums so that only the size refuses it.
 QByteArray hugePng()
 {
-    const quint32 side = 200000;
-    QByteArray png("\x89PNG\r\n\x1a\n", 8);
-    png += pngChunk("IHDR", bigEndian(side) + bigEndian(side) + QByteArray("\x08\x06\x00\x00\x00", 5));
-    png += pngChunk("IDAT", QByteArray("\x78\x9c", 2));
-    png += pngChunk("IEND", QByteArray());
-    return png;
+    return picturefixtures::pngStating(200000, 200000, 6);
 }
 
 class SvgImageTest : public SvgAlertTest
@@ -91,8 +56,8 @@ protected:
 
 TEST_F(SvgImageTest, EmbeddedPicturesFillTheirBox)
 {
-    const QByteArray png = encode(picture(4, 2), "PNG");
-    const QByteArray jpeg = encode(picture(8, 8), "JPEG");
+    const QByteArray png = encoded(picture(4, 2), "PNG");
+    const QByteArray jpeg = encoded(picture(8, 8), "JPEG");
     const struct { QByteArray attributes; Rect2 box; QSize pixels; } cases[] = {
         {"x='10' y='20' width='40' height='20' xlink:href='" + dataUri(png) + "'", Rect2(10, 20, 40, 20), QSize(4, 2)},
         {"x='1' y='2' width='2in' height='1cm' href='" + dataUri(jpeg, "image/jpeg") + "'", Rect2(1, 2, 50.8f, 10), QSize(8, 8)},
@@ -138,7 +103,7 @@ TEST_F(SvgImageTest, ClipPathBecomesTheMaskOnTheToolLayer)
     ProjectDocument *saved = appState().document;
     appState().document = &document;
     {
-        const QByteArray png = encode(picture(10, 10), "PNG");
+        const QByteArray png = encoded(picture(10, 10), "PNG");
         Shape *s = import("<svg xmlns:xlink='x' width='20mm' height='20mm' viewBox='0 0 10 10'>"
                           "<defs><clipPath id='c'><circle cx='5' cy='5' r='4'/></clipPath></defs>"
                           "<image transform='translate(1 0)' width='10' height='10' clip-path='url(#c)' xlink:href='"
@@ -178,7 +143,7 @@ TEST_F(SvgImageTest, CopiedImagesBringTheirOwnMask)
     ProjectDocument *saved = appState().document;
     appState().document = &document;
     {
-        const QByteArray png = encode(picture(4, 4), "PNG");
+        const QByteArray png = encoded(picture(4, 4), "PNG");
         Shape *s = import("<svg xmlns:xlink='x'><defs><clipPath id='c'><rect width='2' height='2'/></clipPath>"
                           "<g id='g'><image width='4' height='4' clip-path='url(#c)' xlink:href='" + dataUri(png) + "'/></g>"
                           "<image id='i' width='4' height='4' xlink:href='" + dataUri(png) + "'/></defs>"
@@ -245,12 +210,12 @@ TEST_F(SvgImageTest, NothingOutsideTheFileIsRead)
     {
         QFile f(pngFile);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(encode(picture(4, 4), "PNG"));
+        f.write(encoded(picture(4, 4), "PNG"));
         QFile g(svgFile);
         ASSERT_TRUE(g.open(QIODevice::WriteOnly));
         g.write("<svg><defs><rect id='r' width='5' height='5'/></defs></svg>");
     }
-    const QByteArray png = encode(picture(4, 4), "PNG");
+    const QByteArray png = encoded(picture(4, 4), "PNG");
     const QString savedCurrent = QDir::currentPath();
     const QString refs[] = {
         pngFile,

@@ -89,11 +89,13 @@ TEST_F(LayerCopyTest, DisabledSubLayersLeaveTheCopy)
     EXPECT_EQ(layer->subLayerCount(), 2); // the document's layer is untouched
 }
 
-// A layer that holds what only the galvo editor takes (from a library, or a
-// project opened for a galvo) runs on a laser at the laser editor's ends; a
-// galvo keeps it. The document's layer is not changed. Before, a laser got
-// 20000 mm/s, 5000 passes and 20 s pauses that no laser box could hold.
-TEST_F(LayerCopyTest, ALaserRunsTheLaserEditorsRangesAGalvoTheWider)
+// A layer that holds what only a galvo's boxes take (a fiber project
+// opened under a CO2 device, a library entry) runs on a laser at the laser
+// boxes' ends; a galvo keeps it. The frequency goes to the Q-pulse box's
+// 4000 kHz on a laser that has one ("EnableQPulse"), else to the 250 kHz of
+// the laser's Material Test. The document's layer is not changed. Before, a laser got 20000
+// mm/s, 5000 passes and 20 s pauses that no laser box could hold.
+TEST_F(LayerCopyTest, ALaserRunsWhatItsOwnBoxesTakeAGalvoTheWider)
 {
     CutSetting *layer = makeLayer({CutType_Line});
     CutSubLayer &s = layer->subLayer(0);
@@ -102,25 +104,34 @@ TEST_F(LayerCopyTest, ALaserRunsTheLaserEditorsRangesAGalvoTheWider)
     s.startDelay = s.endDelay = 20000.0f;
     s.QPulseWidth = 100000.0f;
     s.interval = 0.001f;
-    for (const bool galvo : {false, true}) {
-        SCOPED_TRACE(galvo);
-        chosen.galvo = galvo;
+    s.frequency = 5000000;
+    const struct
+    {
+        bool galvo, qPulse;
+        int frequency;
+    } cases[] = {{false, false, 250000}, {false, true, 4000000}, {true, false, 5000000}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "galvo " << c.galvo << " Q-pulse " << c.qPulse);
+        chosen.galvo = c.galvo;
+        laser.setSettingBool("EnableQPulse", c.qPulse);
         CutPlan plan;
         CutBuilder::addShape(plan, square(0, layer), Matrix2::identity);
         CutBuilder::adaptLayersToDevice(plan, &chosen);
         ASSERT_EQ(plan.layers.size(), 1);
-        const CutSubLayer &c = plan.layers.first()->subLayer(0);
+        const CutSubLayer &copy = plan.layers.first()->subLayer(0);
         // The laser editor: speed to 15000 mm/s, passes to 1000, pauses to
-        // 10000 ms, pulse width to 10000 ns, interval from 0.01 mm.
-        EXPECT_EQ(c.speed, galvo ? 20000.0f : 15000.0f);
-        EXPECT_EQ(c.numPasses, galvo ? 5000 : 1000);
-        EXPECT_EQ(c.startDelay, galvo ? 20000.0f : 10000.0f);
-        EXPECT_EQ(c.endDelay, galvo ? 20000.0f : 10000.0f);
-        EXPECT_EQ(c.QPulseWidth, galvo ? 100000.0f : 10000.0f);
-        EXPECT_EQ(c.interval, galvo ? 0.001f : 0.01f);
+        // 10000 ms, interval from 0.01 mm; the pulse width to its 10000 ns.
+        EXPECT_EQ(copy.speed, c.galvo ? 20000.0f : 15000.0f);
+        EXPECT_EQ(copy.numPasses, c.galvo ? 5000 : 1000);
+        EXPECT_EQ(copy.startDelay, c.galvo ? 20000.0f : 10000.0f);
+        EXPECT_EQ(copy.endDelay, c.galvo ? 20000.0f : 10000.0f);
+        EXPECT_EQ(copy.QPulseWidth, c.galvo || !c.qPulse ? 100000.0f : 10000.0f);
+        EXPECT_EQ(copy.interval, c.galvo ? 0.001f : 0.01f);
+        EXPECT_EQ(copy.frequency, c.frequency);
     }
     EXPECT_EQ(layer->subLayer(0).speed, 20000.0f);
     EXPECT_EQ(layer->subLayer(0).numPasses, 5000);
+    EXPECT_EQ(layer->subLayer(0).frequency, 5000000);
 }
 
 TEST_F(LayerCopyTest, RulesForTheDeviceAndThePreferences)

@@ -3,6 +3,9 @@
 
 #include "rastertestsupport.h"
 
+#include "support/linepath.h"
+#include "support/memorylimit.h"
+
 namespace {
 
 const QString kOom = QStringLiteral("Out of memory error");
@@ -441,6 +444,37 @@ TEST_F(RasterStageTest, CancelInTheOffsetOrSlicePathAbortsThePlan)
         ASSERT_EQ(plan.passRecords.first()->shapes.size(), 1);
         expectGraphKeyedByPlan(plan);
     }
+}
+
+// Offset fill rings of a 90 mm disc of 2 000 points, 0.01 mm apart, would
+// be 4 500 rings of 2 000 points; the build may take 32 MB. The square's
+// fill, done first, has freed its source: memory running out in the disc's
+// stops the build at its door with the box naming the stage, the layer and
+// the shape, the plan emptied without freeing that source twice.
+TEST_F(RasterStageTest, MemoryRunningOutInAnOffsetFillEndsTheBuildAtItsDoor)
+{
+    if (!memorylimit::inChildUnder(qint64(32) << 20))
+        return;
+    CutSetting *offset = makeLayer({CutType_OffsetFill});
+    offset->subLayer(0).interval = 0.01f;
+    offset->subLayer(0).scanOpt = 0; // each shape its own item
+    std::vector<Point2> points;
+    for (int i = 0; i < 2000; ++i) {
+        const double a = 2.0 * M_PI * i / 2000;
+        points.push_back({150.0f + 45.0f * float(std::cos(a)), 50.0f + 45.0f * float(std::sin(a))});
+    }
+    owned.emplace_back(linePath(offset, points, true));
+    Shape *disc = owned.back().get();
+    CutPlan plan;
+    CutBuilder::build(plan, {square(0, 0, 2, offset), disc}, Point2(0, 0), &device, Matrix2::identity);
+    EXPECT_TRUE(plan.aborted);
+    EXPECT_TRUE(plan.items.isEmpty());
+    EXPECT_TRUE(plan.passRecords.isEmpty());
+    EXPECT_TRUE(plan.layers.isEmpty());
+    EXPECT_EQ(criticals, QStringList{kOom + QStringLiteral(" | There is not enough memory to build the job.\n\nIt ran "
+                                                          "out while generating offset fills on layer 'C00' "
+                                                          "(shape: Path).")});
+    EXPECT_EQ(static_cast<PathShape *>(disc)->verts.size(), 2000);
 }
 
 TEST_F(RasterStageTest, ProgressRunsOverTheItemsAndTheirRepeats)

@@ -2,6 +2,7 @@
 
 #include "model/document/laserdevice.h"
 #include "model/layers/cutsetting.h"
+#include "tests/model/layers/cutsettingtestkit.h"
 #include "tests/model/shapes/shapetestsupport.h"
 #include "tests/support/filesizelimit.h"
 #include "tests/support/killedsaves.h"
@@ -521,4 +522,30 @@ TEST_F(AppPrefsFile, AKillDuringASaveAlwaysLeavesAWholeFile)
         });
     EXPECT_GT(landed, 150); // the kills fell during saves
     EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults, first: " << faults.value(0).toStdString();
+}
+
+// The kept layers enter at the preferences' door: a MOPA's 500 kHz and a
+// galvo's 5000 passes load as written (before, 200 kHz and, on the next
+// start, for good); a dot time of 100000 ms, past every box, is held to
+// 5000 and named in the log and for the window to say.
+TEST_F(AppPrefsFile, KeptLayersLoadAsAnyBoxTakesAndEachValueHeldIsLoggedAndKept)
+{
+    ScopedLayerLists lists;
+    writeTestFile(path("prefs.ini"), R"({"CutList": [
+        {"type": "Cut", "index": 3, "name": "Mopa", "frequency": 500000, "numPasses": 5000},
+        {"type": "Cut", "index": 4, "name": "Dots", "dotMode": true, "dotTime": 100000}]})");
+    AppPrefs prefs;
+    DebugCapture log;
+    ASSERT_EQ(prefs.loadFile(path("prefs.ini")), 0);
+    const CutSubLayer &mopa = appState().defaultVectorCuts.at(3)->subLayer(0);
+    EXPECT_EQ(mopa.frequency, 500000);
+    EXPECT_EQ(mopa.numPasses, 5000);
+    EXPECT_EQ(appState().defaultVectorCuts.at(4)->subLayer(0).dotTime, 5000.0f);
+    const QString held = QStringLiteral("Layer 'Dots': dotTime 100000 was set to 5000.");
+    EXPECT_EQ(prefs.heldLayers, QStringList{held});
+    EXPECT_TRUE(log.lines().contains(held)) << log.lines().join('|').toStdString();
+    // The window takes the list; the record a later load copies from keeps it.
+    AppPrefs live;
+    live = prefs;
+    EXPECT_EQ(live.heldLayers, QStringList{held});
 }

@@ -6,10 +6,13 @@
 #include "app/core/appstate.h"
 #include "model/document/appprefs.h"
 #include "model/document/laserdevice.h"
+#include "model/document/projectdocument.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 namespace {
 
@@ -141,4 +144,39 @@ TEST(JobSettingsSnapshot, SettersKeepPreferencesAndDeviceInStep)
     setAnchorH(s, 0, nullptr);
     EXPECT_EQ(anchorH(s), 0);
     EXPECT_EQ(prefs.alignH(), 2);
+}
+
+// The job's origin point is the open document's choice, mirrored for the
+// device; a document takes the preferences' anchors only as defaults, and
+// the setters make them its own. Rectangle (10, 20, 40, 60): x 10 .. 50,
+// y 20 .. 80.
+TEST(JobSettingsSnapshot, TheJobAnchorIsTheDocumentsMirroredAsTheDevice)
+{
+    AppPrefs prefs;
+    prefs.setAlignH(2); // right, top
+    prefs.setAlignV(0);
+    const Rect2 r(10, 20, 40, 60);
+    AppState &state = appState();
+    const auto kept = std::pair(state.prefs, state.document);
+    state.prefs = &prefs;
+    state.document = nullptr;
+    EXPECT_EQ(jobAnchorPoint(prefs, r), Point2(50, 80));
+
+    ProjectDocument document;
+    EXPECT_FALSE(document.optimizeSettings.ownAnchors);
+    EXPECT_EQ(anchorH(document.optimizeSettings), 2);
+    setAnchorH(document.optimizeSettings, 0, nullptr); // left, bottom: the document's own
+    setAnchorV(document.optimizeSettings, 2, nullptr);
+    EXPECT_TRUE(document.optimizeSettings.ownAnchors);
+    state.document = &document;
+    EXPECT_EQ(jobAnchorPoint(prefs, r), Point2(10, 20));
+    prefs.mirrorX = true; // the right side for the left
+    EXPECT_EQ(jobAnchorPoint(prefs, r), Point2(50, 20));
+    prefs.mirrorY = true;
+    EXPECT_EQ(jobAnchorPoint(prefs, r), Point2(50, 80));
+
+    takeDefaultAnchors(document.optimizeSettings, prefs);
+    EXPECT_FALSE(document.optimizeSettings.ownAnchors);
+    EXPECT_EQ(jobAnchorPoint(prefs, r), Point2(10, 20)); // right and top, mirrored
+    std::tie(state.prefs, state.document) = kept;
 }

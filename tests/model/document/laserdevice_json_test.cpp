@@ -261,6 +261,22 @@ TEST(DeviceProfile, RoundTripKeepsTheRecord)
     EXPECT_EQ(again, out);
 }
 
+// The device's kept layers enter where the lists are read: a MOPA's 500
+// kHz loads as written, a dot time past every box is held to it and named
+// for the place that imported the file.
+TEST(DeviceProfile, KeptLayersLoadAsAnyBoxTakesAndAHeldValueIsNamed)
+{
+    LaserDevice d;
+    OwnedLayers owned(d);
+    d.readJson(parse(R"({"Name":"JCZFiber","DefaultCutList":[
+        {"type":"Cut","index":1,"name":"Mopa","frequency":500000},
+        {"type":"Cut","index":2,"name":"Dots","dotTime":100000}]})"));
+    ASSERT_EQ(d.defaultVectorCuts.size(), 2);
+    EXPECT_EQ(d.defaultVectorCuts[0]->subLayer(0).frequency, 500000);
+    EXPECT_EQ(d.defaultVectorCuts[1]->subLayer(0).dotTime, 5000.0f);
+    EXPECT_EQ(d.heldOnLoad, QStringList{QStringLiteral("Layer 'Dots': dotTime 100000 was set to 5000.")});
+}
+
 // A device file comes from other people: a bed or galvo field the device
 // dialogs could not hold (10 to 15000 mm) is refused with a word and the
 // default stays, for a galvo field of 0 mm would put a whole job on one

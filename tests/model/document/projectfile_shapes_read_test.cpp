@@ -260,32 +260,54 @@ TEST_F(ShapeReadTest, CommonAttributesAndLayers)
     EXPECT_EQ(r->transform, Matrix2());
 }
 
-// A project is held to the layer editor of the machine it is opened for: a
-// laser's stops at 15000 mm/s and 1000 passes, a galvo's (and, without a
-// device, the wider of the two) at 20000 mm/s and 5000 passes.
-TEST_F(ShapeReadTest, LayersAreHeldToTheEditorOfTheMachineTheProjectIsOpenedFor)
+// A file keeps what any box of its fields takes, whatever device is
+// current: a fiber project's 0.005 mm interval and 2000 passes and a MOPA's
+// 500 kHz stay as written under a CO2 device, a galvo or none, with no word
+// and the document unchanged; the laser job holds its own copy. Before, a
+// laser device made them 0.01 mm, 1000 passes and 200 kHz for good.
+TEST_F(ShapeReadTest, AProjectKeepsWhatAnyBoxTakesWhateverDeviceIsCurrent)
 {
-    const QString warning = QStringLiteral("Layer 'Engrave' held values outside their ranges; they were set within them.");
-    const QByteArray body = "<CutSetting type=\"Cut\"><index Value=\"2\"/><name Value=\"Engrave\"/>"
-                            "<speed Value=\"18000\"/><numPasses Value=\"1500\"/></CutSetting>";
+    const QByteArray body = "<CutSetting type=\"Scan\"><index Value=\"2\"/><name Value=\"Fiber\"/>"
+                            "<interval Value=\"0.005\"/><numPasses Value=\"2000\"/><frequency Value=\"500000\"/>"
+                            "<QPulseWidth Value=\"0.05\"/></CutSetting>";
     LaserDevice *const before = appState().device;
-    const struct
-    {
-        const char *type; // empty: no device
-        float speed;
-        int passes;
-    } cases[] = {{"GRBL", 15000.0f, 1000}, {"Ruida", 15000.0f, 1000}, {"JCZFiber", 18000.0f, 1500}, {"", 18000.0f, 1500}};
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.type);
+    for (const char *type : {"GRBL", "Ruida", "JCZFiber", ""}) {
+        SCOPED_TRACE(type);
         LaserDevice device;
-        device.name = QLatin1String(c.type);
-        appState().device = *c.type ? &device : nullptr;
+        device.name = QLatin1String(type);
+        appState().device = *type ? &device : nullptr;
         ProjectDocument &doc = loadProject(body, "AppVersion=\"2.0.02\" FormatVersion=\"1\"");
         appState().device = before;
         const CutSubLayer &s = appState().defaultVectorCuts.at(2)->subLayer(0);
-        EXPECT_EQ(s.speed, c.speed);
-        EXPECT_EQ(s.numPasses, c.passes);
-        EXPECT_EQ(doc.loadWarnings.count(warning), c.speed == 18000.0f ? 0 : 1) << doc.loadWarnings.join('\n').toStdString();
+        EXPECT_EQ(s.interval, 0.005f);
+        EXPECT_EQ(s.numPasses, 2000);
+        EXPECT_EQ(s.frequency, 500000);
+        EXPECT_EQ(s.QPulseWidth, 0.05f);
+        EXPECT_TRUE(doc.loadWarnings.isEmpty()) << doc.loadWarnings.join('\n').toStdString();
+        EXPECT_FALSE(doc.layersHeldOnLoad);
+    }
+}
+
+// The layers are held where they enter the document, after the file: a
+// layer element that names a second index (a valid one, -1 or none) leaves
+// the first record it filled held all the same, and named. Before, the first
+// record kept a power of 900 % and a speed of 0 with no word.
+TEST_F(ShapeReadTest, ALayerElementWithASecondIndexLeavesTheFirstRecordHeld)
+{
+    const char *const second[] = {"<index Value=\"5\"/>", "<index Value=\"-1\"/>", "<index/>"};
+    for (const char *index : second) {
+        SCOPED_TRACE(index);
+        const QByteArray body = QByteArray("<CutSetting type=\"Cut\"><index Value=\"2\"/><name Value=\"Twice\"/>"
+                                           "<maxPower Value=\"900\"/><speed Value=\"0\"/>")
+                                + index + "</CutSetting>";
+        ProjectDocument &doc = loadProject(body, "AppVersion=\"2.0.02\" FormatVersion=\"1\"");
+        const CutSubLayer &s = appState().defaultVectorCuts.at(2)->subLayer(0);
+        EXPECT_EQ(s.maxPower, 100.0f);
+        EXPECT_EQ(s.speed, 100.0f); // a speed of 0 is the default
+        EXPECT_TRUE(doc.loadWarnings.contains(u"Layer 'Twice': maxPower 900 was set to 100."_qs))
+            << doc.loadWarnings.join('\n').toStdString();
+        EXPECT_TRUE(doc.loadWarnings.contains(u"Layer 'Twice': speed 0 was set to 100."_qs));
+        EXPECT_TRUE(doc.layersHeldOnLoad);
     }
 }
 
@@ -304,7 +326,6 @@ TEST_F(ShapeReadTest, LoadedPowersAreHeldToTheirRangesAndTheLayerNamedOnce)
         {"-5", 0.0f, 0.0f, true},   {"150", 100.0f, 1.0f, true}, {"nan", 20.0f, 1.0f, true},
         {"1e9", 100.0f, 1.0f, true}, {"0", 0.0f, 0.0f, false},   {"100", 100.0f, 1.0f, false},
     };
-    const QString warning = QStringLiteral("Layer 'Engrave' held values outside their ranges; they were set within them.");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.value);
         const QByteArray v = c.value;
@@ -315,8 +336,11 @@ TEST_F(ShapeReadTest, LoadedPowersAreHeldToTheirRangesAndTheLayerNamedOnce)
                                 "<maxPower Value=\"" + v + "\"/></CutSetting_Img>"
                                 "<Shape Type=\"Ellipse\" CutIndex=\"2\" PowerScale=\"" + v + "\" Rx=\"3\" Ry=\"4\"/>";
         ProjectDocument &doc = loadProject(body, "AppVersion=\"2.0.02\" FormatVersion=\"1\"");
-        // Both records of the layer were held; the user reads its name once.
-        EXPECT_EQ(doc.loadWarnings.count(warning), c.named ? 1 : 0) << doc.loadWarnings.join('\n').toStdString();
+        // Each value held is named once, though both records of the layer
+        // held it: the first sub-layer's three powers and the second's.
+        EXPECT_EQ(doc.loadWarnings.filter(u"Layer 'Engrave'"_qs).size(), c.named ? 4 : 0)
+            << doc.loadWarnings.join('\n').toStdString();
+        EXPECT_EQ(doc.layersHeldOnLoad, c.named);
         const CutSetting *layer = appState().defaultVectorCuts.at(2);
         ASSERT_EQ(layer->subLayerCount(), 2);
         EXPECT_EQ(layer->subLayer(0).minPower, c.power);

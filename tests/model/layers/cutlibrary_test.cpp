@@ -227,7 +227,7 @@ TEST(CutLibrary, SaveAndLoadGiveTheSameLibrary)
     EXPECT_EQ(written(back), written(source));
 }
 
-TEST(CutLibrary, PowersOutsideTheirRangesAreHeldAndTheirEntriesNamedOnce)
+TEST(CutLibrary, PowersOutsideTheirRangesAreHeldAndEachNamedWithItsEntry)
 {
     struct Row
     {
@@ -240,24 +240,26 @@ TEST(CutLibrary, PowersOutsideTheirRangesAreHeldAndTheirEntriesNamedOnce)
     QByteArray xml = "<VantorLibrary DisplayName=\"Odd\"><Material name=\"Birch\">";
     for (const Row &r : rows)
         xml += QByteArray("<Entry Thickness=\"3\" Desc=\"") + r.name + "\"><CutSetting type=\"Cut\"><index Value=\"0\"/>"
-               + "<name Value=\"" + r.name + "\"/><maxPower Value=\"" + r.value + "\"/><throughPower2 Value=\""
+               + "<name Value=\"" + r.name + "\"/><maxPower Value=\"" + r.value + "\"/><throughPower Value=\""
                + r.value + "\"/></CutSetting></Entry>";
     xml += "</Material></VantorLibrary>";
 
     CutLibrary lib;
-    QStringList named;
-    {
-        DebugCapture log;
-        QBuffer in(&xml);
-        in.open(QIODevice::ReadOnly);
-        ASSERT_TRUE(lib.read(&in));
-        for (const QString &line : log.lines())
-            if (line.contains(QLatin1String("outside their ranges")))
-                named.append(line);
-    }
-    ASSERT_EQ(named.size(), 1);
-    EXPECT_TRUE(named.first().endsWith(QLatin1String("Birch: Below, Birch: Above, Birch: NaN, Birch: Huge")))
-        << named.first().toStdString();
+    QBuffer in(&xml);
+    in.open(QIODevice::ReadOnly);
+    ASSERT_TRUE(lib.read(&in));
+    // Each value held is named by its entry's path, its field, the value
+    // read and the value set.
+    EXPECT_EQ(lib.heldValues(),
+              QStringList({"Layer 'Birch/3.0000/Below': maxPower -5 was set to 0.",
+                           "Layer 'Birch/3.0000/Below': throughPower -5 was set to 0.",
+                           "Layer 'Birch/3.0000/Above': maxPower 150 was set to 100.",
+                           "Layer 'Birch/3.0000/Above': throughPower 150 was set to 100.",
+                           "Layer 'Birch/3.0000/NaN': maxPower nan was set to 20.",
+                           "Layer 'Birch/3.0000/NaN': throughPower nan was set to 0.",
+                           "Layer 'Birch/3.0000/Huge': maxPower 1e+09 was set to 100.",
+                           "Layer 'Birch/3.0000/Huge': throughPower 1e+09 was set to 100."}))
+        << lib.heldValues().join('\n').toStdString();
 
     // Saved and read again, each entry holds its held value and names nothing.
     QByteArray saved = written(lib);
@@ -265,15 +267,14 @@ TEST(CutLibrary, PowersOutsideTheirRangesAreHeldAndTheirEntriesNamedOnce)
     CutLibrary back;
     QBuffer again(&saved);
     again.open(QIODevice::ReadOnly);
-    DebugCapture quiet;
     ASSERT_TRUE(back.read(&again));
-    EXPECT_FALSE(quiet.lines().join('\n').contains(QLatin1String("outside their ranges")));
+    EXPECT_TRUE(back.heldValues().isEmpty()) << back.heldValues().join('\n').toStdString();
     const QList<CutLibraryEntry *> entries = back.entries();
     ASSERT_EQ(entries.size(), qsizetype(std::size(rows)));
     for (qsizetype i = 0; i < entries.size(); ++i) {
         SCOPED_TRACE(rows[i].name);
         EXPECT_EQ(entries.at(i)->settings.subLayer(0).maxPower, rows[i].power);
-        EXPECT_EQ(entries.at(i)->settings.subLayer(0).throughPower2, rows[i].value == QByteArray("nan") ? 0.0f : rows[i].power);
+        EXPECT_EQ(entries.at(i)->settings.subLayer(0).throughPower, rows[i].value == QByteArray("nan") ? 0.0f : rows[i].power);
     }
 }
 

@@ -362,6 +362,9 @@ TEST_F(CutSettingJson, CountsAndDivisorsFromFilesAreHeldToUsableValues)
     CutSetting::fromJson(parse(R"({"index":1,"type":"Image","numPasses":-2,"globalRepeat":0,"speed":0,
         "interval":-0.5,"dpi":0,"tabCount":-9,"SubLayers":[{"index":1,"numPasses":0,"speed":-4}]})"),
                          &layer);
+    // Read as written; the door the record enters by holds it.
+    EXPECT_EQ(layer.subLayer(0).numPasses, -2);
+    layer.holdToFieldRanges();
     ASSERT_EQ(layer.subLayerCount(), 2);
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(layer.subLayer(i).numPasses, 1) << i;

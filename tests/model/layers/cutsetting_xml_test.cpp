@@ -1,7 +1,10 @@
 #include "model/layers/cutsetting.h"
 
 #include "cutsettingtestkit.h"
+#include "model/layers/cutlibrary.h"
 #include "model/layers/cutsetting_fields.h"
+
+#include <QBuffer>
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -12,6 +15,8 @@
 #include <cmath>
 #include <limits>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -386,11 +391,15 @@ TEST_F(CutSettingXml, UntrustedValues)
     EXPECT_EQ(c.ditherMode, 4);
     EXPECT_EQ(s.leadStyle, 1);
     EXPECT_EQ(s.scanOpt, 1);
-    EXPECT_EQ(s.numPasses, 1); // -4 cannot be run
+    // Read as the file has it; the door the record enters by holds it.
+    EXPECT_EQ(s.numPasses, -4);
+    EXPECT_TRUE(std::isnan(s.kerf));
     EXPECT_EQ(s.interval, 0.5f);
     EXPECT_EQ(c.dpi, 254.0f);
-    EXPECT_EQ(s.kerf, 0.0f); // not a number: the default
     EXPECT_EQ(c.name, "second");
+    EXPECT_TRUE(c.holdToFieldRanges());
+    EXPECT_EQ(c.subLayer(0).numPasses, 1); // -4 cannot be run
+    EXPECT_EQ(c.subLayer(0).kerf, 0.0f);   // not a number: the default
 
     // A broken file stops the loop; what was read is kept and the caller
     // sees the error.
@@ -434,6 +443,7 @@ TEST_F(CutSettingXml, CountsAndDivisorsFromFilesAreHeldToUsableValues)
         SCOPED_TRACE(QString::fromUtf16(c.xml).toStdString());
         CutSetting layer;
         readLayer(layerXml("Image", QString::fromUtf16(c.xml)), &layer);
+        layer.holdToFieldRanges();
         EXPECT_EQ(layer.subLayer(0).numPasses, c.passes);
         EXPECT_EQ(layer.globalRepeat, c.repeat);
         EXPECT_EQ(layer.tabCount, c.tabCount);
@@ -443,73 +453,150 @@ TEST_F(CutSettingXml, CountsAndDivisorsFromFilesAreHeldToUsableValues)
     }
 }
 
-TEST_F(CutSettingXml, EveryRangedFieldFromAFileIsHeldToWhatTheEditorsHold)
+namespace {
+
+// A keyed number of a layer or of its first sub-layer.
+double keyedValue(const CutSetting &layer, QLatin1StringView key)
 {
-    // Compared in the field's own type: 0.02 as a float is the box's 0.02.
-    const auto inRange = [](const CutSubLayer &s, const CutFieldRange &r) {
+    const auto number = [](const auto &record, const auto &field) {
         return std::visit(
             [&](auto m) {
-                using T = std::remove_cvref_t<decltype(s.*m)>;
-                return s.*m >= T(r.low) && s.*m <= T(r.high);
+                using T = std::remove_cvref_t<decltype(record.*m)>;
+                if constexpr (std::is_same_v<T, float> || std::is_same_v<T, qint32>)
+                    return double(record.*m);
+                return std::numeric_limits<double>::quiet_NaN();
             },
-            r.member);
+            field.member);
     };
-    for (const CutFieldRange &r : cutSubLayerRanges()) {
-        SCOPED_TRACE(std::string(r.key.data(), r.key.size()));
-        // A fresh layer loads as it is.
-        EXPECT_TRUE(inRange(CutSubLayer(), r));
-        const double below = r.low - std::max(std::fabs(r.low) / 2.0, 1.0);
-        // Just under a positive least (a speed of 0.0004 mm/s), for fields that carry fractions.
-        const bool whole = std::holds_alternative<qint32 CutSubLayer::*>(r.member);
-        const double justBelow = r.low > 0.0 && !whole ? r.low / 2.0 : below;
-        const double above = r.high + std::max(std::fabs(r.high), 1.0);
-        for (const QString &text : {QString::number(below, 'g', 12), QString::number(justBelow, 'g', 12),
-                                    QString::number(above, 'g', 12), u"nan"_qs}) {
-            SCOPED_TRACE(text.toStdString());
-            CutSetting layer;
-            QStringList held;
-            QXmlStreamReader reader(layerXml("Cut", QStringLiteral("<%1 Value=\"%2\"/>").arg(r.key, text)));
-            reader.readNextStartElement();
-            CutSetting::fromXml(reader, &layer, &held);
-            EXPECT_TRUE(inRange(layer.subLayer(0), r));
-            // The layer is named once, however many of its values were held.
-            EXPECT_LE(held.size(), 1);
-            if (text != u"nan"_qs) {
-                EXPECT_EQ(held.size(), 1);
-            }
-        }
-    }
+    if (const CutSubLayerField *f = findCutSubLayerField(QString(key)))
+        return number(layer.subLayer(0), *f);
+    if (const CutLayerField *f = findCutLayerField(QString(key)))
+        return number(layer, *f);
+    ADD_FAILURE() << "no field " << key.data();
+    return 0.0;
 }
 
-// A layer loaded for a laser is held to the laser editor's narrower column
-// where it has one, and named; for a galvo or no known machine the same
-// value stands. Written from the laser editor's boxes.
-TEST_F(CutSettingXml, ALayerLoadedForALaserIsHeldToTheLaserEditor)
+bool isWhole(QLatin1StringView key)
+{
+    if (const CutSubLayerField *sub = findCutSubLayerField(QString(key)))
+        return std::holds_alternative<qint32 CutSubLayer::*>(sub->member);
+    const CutLayerField *layer = findCutLayerField(QString(key));
+    return layer && std::holds_alternative<qint32 CutSetting::*>(layer->member);
+}
+
+// A value as the field's type keeps it, and as a file writes it.
+double narrowed(QLatin1StringView key, double v)
+{
+    return isWhole(key) ? double(qint32(std::llround(v))) : double(float(v));
+}
+
+QString number(QLatin1StringView key, double v)
+{
+    return isWhole(key) ? QString::number(std::llround(v)) : QString::number(v, 'g', 17);
+}
+
+struct Loaded
+{
+    double value = 0.0;
+    QStringList held;
+};
+
+// One library entry whose layer element gives the key the text, read
+// through the library's door.
+Loaded throughLibrary(QLatin1StringView key, const QString &text)
+{
+    QByteArray xml = QStringLiteral("<VantorLibrary><Material name=\"Oak\"><Entry Thickness=\"3\" Desc=\"Cut\">"
+                                    "<CutSetting type=\"Cut\"><%1 Value=\"%2\"/></CutSetting></Entry></Material>"
+                                    "</VantorLibrary>")
+                         .arg(key, text)
+                         .toUtf8();
+    QBuffer buffer(&xml);
+    buffer.open(QIODevice::ReadOnly);
+    CutLibrary library;
+    EXPECT_TRUE(library.read(&buffer));
+    const CutLibraryEntry *entry = library.findByPath(u"Oak/3.0000/Cut"_qs);
+    if (!entry) {
+        ADD_FAILURE() << "no entry";
+        return {};
+    }
+    return {keyedValue(entry->settings, key), library.heldValues()};
+}
+
+} // namespace
+
+// The ranges a file is held to, by hand from the boxes: the galvo editor's
+// frequency between the device's Min Freq (0.01 kHz) and Max Freq (5000 kHz)
+// boxes, the laser editor's Pulse Frequency 0.1 to 4000 kHz; the galvo
+// editor's 100000 ns pulse and the window's fine 0.05; the galvo editor's
+// 5000 passes; the Material Test's galvo interval of 0.0001 mm; a dot time of
+// 1 to 5000 ms and its default 0; the tab counts' -1 of a fresh layer.
+TEST(CutFieldTable, EachFieldLoadsAsWideAsItsWidestBoxOnAnyMachine)
 {
     const struct
     {
         const char *key;
-        double value, laser;
-    } cases[] = {
-        {"speed", 18000, 15000},       {"numPasses", 1500, 1000},       {"interval", 0.001, 0.01},
-        {"startDelay", 15000, 10000},  {"endDelay", 15000, 10000},    {"QPulseWidth", 50000, 10000},
-        {"maxPower", 150, 100},        {"kerf", 9, 5},
+        double low, high, period;
+    } expected[] = {
+        {"frequency", 10, 5000000, 0},  {"QPulseWidth", 0.05, 100000, 0}, {"numPasses", 1, 5000, 0},
+        {"interval", 0.0001, 100, 0},   {"speed", 0.02, 20000, 0},        {"dotTime", 0, 5000, 0},
+        {"tabCutPower", 0, 90, 0},      {"tabCount", -1, 50000, 0},       {"tabSpacing", 1.1, 2000, 0},
+        {"dpi", 1, 254000, 0},          {"cellsPerInch", 10, 500, 0},     {"globalRepeat", 1, 5000, 0},
+        {"startDelay", 0, 20000, 0},    {"wobbleSize", 0, 100, 0},        {"dotWidth", 0, 1, 0},
+        {"angle", -180, 180, 360},      {"anglePerPass", -180, 180, 360}, {"halftoneAngle", -90, 90, 180},
     };
-    for (const auto &c : cases) {
-        for (const CutFamily family : {CutFamily::Laser, CutFamily::Galvo, CutFamily::Unknown}) {
-            SCOPED_TRACE(testing::Message() << c.key << " family " << int(family));
-            CutSetting layer;
-            QStringList held;
-            QXmlStreamReader reader(layerXml("Cut", QStringLiteral("<%1 Value=\"%2\"/>").arg(QLatin1StringView(c.key)).arg(c.value)));
-            reader.readNextStartElement();
-            CutSetting::fromXml(reader, &layer, &held, family);
-            const CutFieldRange &r = cutSubLayerRange(QLatin1StringView(c.key));
-            const double loaded = std::visit([&](auto m) { return double(layer.subLayer(0).*m); }, r.member);
-            // Past both ranges (a power of 150 %) every family holds.
-            const double wide = std::clamp(c.value, r.low, r.high);
-            const double expected = family == CutFamily::Laser ? c.laser : wide;
-            EXPECT_FLOAT_EQ(float(loaded), float(expected));
-            EXPECT_EQ(held.size(), expected != c.value ? 1 : 0);
+    for (const auto &e : expected) {
+        SCOPED_TRACE(e.key);
+        const CutFieldRange *r = findCutFieldRange(QString::fromLatin1(e.key));
+        ASSERT_NE(r, nullptr);
+        EXPECT_DOUBLE_EQ(r->low, e.low);
+        EXPECT_DOUBLE_EQ(r->high, e.high);
+        EXPECT_EQ(r->period, e.period);
+    }
+}
+
+// Every box of every form, at its two ends (a galvo box at the widest its
+// device allows), loads as written through a library; a value past every box
+// of its field is held to the nearest end (an angle turned back by whole
+// turns, a divisor of zero or less and a value that is no number the
+// default) and named with its field, the value read and the value set.
+TEST(CutFieldTable, EveryBoxsEndsLoadAsWrittenAndPastEveryBoxIsHeldAndNamed)
+{
+    for (const CutFieldBox &box : cutFieldBoxes()) {
+        SCOPED_TRACE(testing::Message() << box.box.data() << " (" << int(box.editors) << ") of " << box.key.data());
+        for (const double shown : {box.low, box.high}) {
+            const double v = (box.flags & CutBox_PerInch) ? 25.4 / shown : shown * box.fieldPerShown;
+            const Loaded loaded = throughLibrary(box.key, number(box.key, v));
+            EXPECT_EQ(loaded.value, narrowed(box.key, v));
+            EXPECT_TRUE(loaded.held.isEmpty()) << loaded.held.join('\n').toStdString();
         }
     }
+    const CutSetting fresh;
+    for (const CutFieldRange &r : cutFieldRanges()) {
+        SCOPED_TRACE(r.key.data());
+        const double fallback = keyedValue(fresh, r.key);
+        const bool divisor = r.key == QLatin1StringView("speed") || r.key == QLatin1StringView("interval") || r.key == QLatin1StringView("dpi");
+        std::vector<std::pair<double, double>> cases; // read, set
+        if (r.period > 0.0) {
+            cases = {{r.low - r.period / 4, r.high - r.period / 4}, {r.high + r.period / 4, r.low + r.period / 4}};
+        } else {
+            cases = {{r.high + std::max(std::fabs(r.high), 1.0), r.high}};
+            const double below = r.low - std::max(std::fabs(r.low) / 2.0, 1.0);
+            cases.push_back({below, divisor && below <= 0.0 ? fallback : r.low});
+            // Just under a positive least (a speed of 0.01 mm/s), for fields that carry fractions.
+            if (r.low > 0.0 && !isWhole(r.key))
+                cases.push_back({r.low / 2.0, r.low});
+        }
+        if (!isWhole(r.key))
+            cases.push_back({std::numeric_limits<double>::quiet_NaN(), fallback});
+        for (const auto &[read, set] : cases) {
+            SCOPED_TRACE(read);
+            const Loaded loaded = throughLibrary(r.key, number(r.key, read));
+            EXPECT_EQ(loaded.value, narrowed(r.key, set));
+            ASSERT_EQ(loaded.held.size(), 1);
+            EXPECT_TRUE(loaded.held.first().startsWith(u"Layer 'Oak/3.0000/Cut': "_qs + QString(r.key) + u' '))
+                << loaded.held.first().toStdString();
+        }
+    }
+    EXPECT_EQ(throughLibrary(QLatin1StringView("frequency"), u"10000000"_qs).held,
+              QStringList{u"Layer 'Oak/3.0000/Cut': frequency 1e+07 was set to 5000000."_qs});
 }

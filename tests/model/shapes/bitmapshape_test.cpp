@@ -360,9 +360,10 @@ TEST_F(BitmapTest, PicturesAreBoundByTheMemoryFree)
         SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
         BitmapShape shape;
         EXPECT_EQ(shape.loadFromData(encode(noiseImage(c.w, c.h), "PNG"), true), c.loads);
-        if (!c.loads)
+        if (!c.loads) {
             EXPECT_EQ(shape.loadError, QStringLiteral("The image is too large to load (1100 x 1000 pixels): it needs "
                                                       "about 9 MB, and 8 MB are free."));
+        }
     }
     imageMemoryFree = nullptr;
 }

@@ -188,6 +188,11 @@ TEST_F(PathGeometry, CloneSharesListsAndCopiesTheDocumentedFields)
     EXPECT_EQ(c->toPath(), c.get());
     EXPECT_TRUE(c->verts.isSharedWith(p->verts));
     EXPECT_TRUE(c->prims.isSharedWith(p->prims));
+    // Measured, the copy still shares: thousands of copies of one path (an
+    // SVG "use") are not copied to be measured.
+    EXPECT_EQ(c->bounds().width, 1.0f);
+    EXPECT_TRUE(c->verts.isSharedWith(p->verts));
+    EXPECT_TRUE(c->prims.isSharedWith(p->prims));
     EXPECT_EQ(c->startVertex, 1);
     EXPECT_EQ(c->direction, 2);
     EXPECT_EQ(c->pathFlags, 0x0D);

@@ -42,7 +42,7 @@ uint32_t u24(int v)
 }
 
 template <class Pred>
-bool waitFor(Pred pred, std::chrono::milliseconds limit = 5000ms)
+bool waitFor(Pred pred, std::chrono::milliseconds limit = std::chrono::milliseconds(kHangMs))
 {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {

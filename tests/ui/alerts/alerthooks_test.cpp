@@ -10,6 +10,7 @@
 #include "job/jobalerts.h"
 #include "model/shapes/bitmapshape.h"
 #include "ui/alerts/alertbox.h"
+#include "tests/support/scopedalertboxes.h"
 
 #include <gtest/gtest.h>
 
@@ -19,24 +20,15 @@ struct Answerer
 {
     Answerer()
     {
-        installAlertBoxes();
         setAlertHandler([this](const AlertBoxRequest &r) {
             seen << r;
             return press;
         });
     }
-    ~Answerer()
-    {
-        setAlertHandler({});
-        setJobAlertHooks({});
-        setAlertInformationHook({});
-        setAlertBoxHook({});
-        setQuestionHook({});
-        setTranslatorAlertHook({});
-        BitmapShape::setAlertHook({});
-    }
+    ~Answerer() { setAlertHandler({}); }
     AlertBoxRequest last() const { return seen.isEmpty() ? AlertBoxRequest() : seen.last(); }
 
+    ScopedAlertBoxes boxes;
     QList<AlertBoxRequest> seen;
     int press = 0;
 };

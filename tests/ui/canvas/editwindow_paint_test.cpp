@@ -2,6 +2,7 @@
 
 #include "CoreGui/laser/placeholderprotocol.h"
 #include "app/core/laserevent.h"
+#include "model/document/jobsettingssnapshot.h"
 #include "model/shapes/bitmapshape.h"
 #include "model/undo/undopathedit.h"
 #include "support/circlepath.h"
@@ -215,8 +216,11 @@ TEST(EditWindowPaint, MarkersAndTheirAbsenceForGalvoDevices)
 {
     CanvasRig rig;
     rig.prefs.setGridShade(255);
-    rig.prefs.setAlignH(1);
-    rig.prefs.setAlignV(1);
+    // The job's origin is the document's; the preferences' (right, top) is
+    // only where a new document starts.
+    setAnchorH(appState().document->optimizeSettings, 1, nullptr);
+    setAnchorV(appState().document->optimizeSettings, 1, nullptr);
+    ASSERT_EQ(rig.prefs.alignH(), 2);
     rig.host->startFrom = 0; // the workspace's middle
     rig.canvas.setShowLaserPosition(true);
     rig.canvas.setLaserPosition(Point2(100, 100));

@@ -9,6 +9,7 @@
 #include "app/core/appstate.h"
 #include "CoreGui/laser/controllerfile.h"
 #include "CoreGui/laser/protocol.h"
+#include "tests/support/actwhen.h"
 #include "tests/CoreGui/laser/dsp/dspcontrolrig.h"
 #include "tests/fakes/recordingjobroadhost.h"
 #include "tests/fakes/recordingprotocol.h"
@@ -238,11 +239,7 @@ TEST_F(FileList, ADeletionRunsAloneAndEndsWhenItsMachineGoes)
         select({1, 4});
         protocol.take();
         other.take();
-        QObject guard;
-        bool acted = false;
-        QTimer::singleShot(10, &guard, [&] {
-            acted = true;
-            EXPECT_TRUE(dock->isDeleting());
+        const ActWhen meanwhile([&] { return dock->isDeleting(); }, [&] {
             switch (c.meanwhile) {
             case PressAgain:
                 for (QPushButton *b : {f->pbDelete, f->pbDeleteAll, f->pbRun, f->pbCalcTime})
@@ -263,7 +260,7 @@ TEST_F(FileList, ADeletionRunsAloneAndEndsWhenItsMachineGoes)
             }
         });
         QTest::mouseClick(f->pbDelete, Qt::LeftButton);
-        EXPECT_TRUE(acted);
+        EXPECT_TRUE(meanwhile.acted());
         EXPECT_FALSE(dock->isDeleting());
         EXPECT_EQ(protocol.take(), c.calls);
         EXPECT_EQ(other.take(), c.otherCalls);

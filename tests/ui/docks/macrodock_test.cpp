@@ -1,7 +1,8 @@
 // The Macros dock driven through its buttons: the panel follows the
 // device's macros, the manage and edit dialogs change them only on OK, and
 // a click reaches the machine as plain commands or, with a "$", as a
-// command sequence of a G-code protocol.
+// command sequence of a G-code protocol; one the machine does not take is
+// said, with why.
 
 #include "ui/docks/macrodock.h"
 
@@ -10,6 +11,8 @@
 #include "fakes/recordingjobroadhost.h"
 #include "fakes/recordingprotocol.h"
 #include "model/document/laserdevice.h"
+#include "support/alertrecorder.h"
+#include "support/answerwait.h"
 #include "support/gcodecontrollerrig.h"
 #include "tests/CoreGui/laser/dsp/dspcontrolrig.h"
 #include "tests/ui/mainwindow/windowprobes.h"
@@ -240,49 +243,76 @@ TEST_F(Macros, MovingStopsAtTheEndsAndKeepsTheMovedMacroSelected)
     EXPECT_EQ(labels(), (QStringList{"C", "A", "B"}));
 }
 
-TEST_F(Macros, AClickSendsPlainCommandsOrLogsWhyNot)
+TEST_F(Macros, AClickSendsPlainCommandsOrSaysWhyNot)
 {
     RecordingProtocol protocol;
+    protocol.sendResult = 0; // taken
     appState().protocol = &protocol;
     device.macros = {macro("Zero", "G92 X0 Y0\n"), macro("Home", "$H\n"), macro("Empty", "")};
     dock.refresh();
     DebugLines log;
+    AlertRecorder boxes;
 
     click(panel().buttons()[0]);
     ASSERT_EQ(protocol.sent.size(), 1);
     EXPECT_EQ(protocol.sent[0].data, "G92 X0 Y0\n");
     EXPECT_FALSE(protocol.sent[0].flag);
     EXPECT_TRUE(protocol.sent[0].last);
+    EXPECT_TRUE(boxes.titles.isEmpty());
 
-    // A "$" block outside the G-code family goes nowhere, silently.
-    click(panel().buttons()[1]);
-    EXPECT_EQ(protocol.sent.size(), 1);
-    EXPECT_TRUE(log.lines.isEmpty()) << log.lines.join('\n').toStdString();
-
+    // Each refusal is said in a box with its word; the refusals the dock
+    // sees before sending are logged too. A macro without content is no
+    // refusal: logged only.
     const struct
     {
         const char *name;
         bool connected, busy, transfer;
         int button;
+        int result; // what the protocol answers the hand-over
+        const char *word; // null: no box
+        bool logged;
+        qsizetype handed;
     } refused[] = {
-        {"not connected", false, false, false, 0},
-        {"busy", true, true, false, 0},
-        {"a transfer holds the machine", true, false, true, 0},
-        {"no content", true, false, false, 2},
+        {"not connected", false, false, false, 0, 0, "not connected", true, 0},
+        {"busy", true, true, false, 0, 0, "machine is busy", true, 0},
+        {"a transfer holds the machine", true, false, true, 0, 0, "machine is busy", true, 0},
+        {"not answering its last command", true, false, false, 0, 2, "not answering", false, 1},
+        {"a \"$\" block outside the G-code family", true, false, false, 1, 0, "no \"$\" commands", false, 0},
+        {"no content", true, false, false, 2, 0, nullptr, true, 0},
     };
     for (const auto &r : refused) {
         SCOPED_TRACE(r.name);
         log.lines.clear();
+        boxes.titles.clear();
+        boxes.texts.clear();
+        boxes.icons.clear();
+        protocol.sent.clear();
         protocol.connected = r.connected;
         protocol.busy = r.busy;
+        protocol.sendResult = r.result;
         std::optional<TransferWait> transfer;
         if (r.transfer)
             transfer.emplace(protocol);
         click(panel().buttons()[r.button]);
-        EXPECT_EQ(protocol.sent.size(), 1);
-        ASSERT_EQ(log.lines.size(), 1);
-        EXPECT_EQ(log.lines[0], QStringLiteral("Cannot send macro \"%1\"").arg(device.macros[r.button].label));
+        EXPECT_EQ(protocol.sent.size(), r.handed);
+        if (r.word) {
+            ASSERT_EQ(boxes.titles, QStringList{"Macros"});
+            EXPECT_EQ(boxes.icons, QList<AlertBoxIcon>{AlertBoxIcon::Warning});
+            EXPECT_TRUE(boxes.texts[0].contains("The macro was not sent")) << boxes.texts[0].toStdString();
+            EXPECT_TRUE(boxes.texts[0].contains(r.word)) << boxes.texts[0].toStdString();
+        } else {
+            EXPECT_TRUE(boxes.titles.isEmpty());
+        }
+        if (r.logged) {
+            ASSERT_EQ(log.lines.size(), 1);
+            EXPECT_EQ(log.lines[0], QStringLiteral("Cannot send macro \"%1\"").arg(device.macros[r.button].label));
+        } else {
+            EXPECT_TRUE(log.lines.isEmpty()) << log.lines.join('\n').toStdString();
+        }
     }
+    protocol.connected = true;
+    protocol.busy = false;
+    protocol.sendResult = 0;
     log.lines.clear();
     panel().runMacro(3);
     EXPECT_EQ(log.lines, QStringList{"Invalid macro index: 3"});
@@ -301,16 +331,25 @@ TEST_F(Macros, AMacroGoesOnlyOnceTheTestFireIsOff)
     RecordingJobRoadHost road;
     setJobRoadHost(&road);
     RecordingProtocol protocol;
+    protocol.sendResult = 0;
     appState().protocol = &protocol;
     device.macros = {macro("Corner", "G1 X100 Y100 F3000\n")};
     dock.refresh();
+    AlertRecorder boxes;
     for (const bool off : {false, true}) {
         SCOPED_TRACE(off ? "off" : "still on");
         road.laserOff = off;
         road.calls.clear();
+        boxes.texts.clear();
         click(panel().buttons()[0]);
         EXPECT_EQ(road.calls, QStringList{"laserOffBeforeRun()"});
         EXPECT_EQ(protocol.sent.size(), off ? 1 : 0);
+        if (off) {
+            EXPECT_TRUE(boxes.texts.isEmpty());
+        } else {
+            ASSERT_EQ(boxes.texts.size(), 1);
+            EXPECT_TRUE(boxes.texts[0].contains("could not be switched off first")) << boxes.texts[0].toStdString();
+        }
     }
     setJobRoadHost(nullptr);
 }
@@ -344,9 +383,12 @@ TEST_F(Macros, ADollarMacroReachesGrblAsACommandSequenceAndADspControllerGetsNot
         device.macros = {macro("Home", "$H\n")};
         dock.refresh();
         DebugLines log;
+        AlertRecorder boxes;
         click(panel().buttons()[0]);
         EXPECT_TRUE(rig.core.packets.isEmpty());
         EXPECT_FALSE(log.has("Cannot send macro"));
+        ASSERT_EQ(boxes.texts.size(), 1);
+        EXPECT_TRUE(boxes.texts[0].contains("no \"$\" commands")) << boxes.texts[0].toStdString();
         appState().protocol = nullptr;
     }
 }

@@ -102,7 +102,7 @@ protected:
                 return d.buttonBox->button(QDialogButtonBox::Ok) || d.buttonBox->button(QDialogButtonBox::Yes)
                        || (!d.isVisible() && d.result() == QDialog::Accepted);
             },
-            10000);
+            kHangMs);
     }
 
     OnlineAddresses saved;
@@ -246,7 +246,7 @@ TEST_F(UpdateCheckTest, ASilentCheckShowsItselfOnlyForAnOffer)
         processUntil([&] {
             everShown = everShown || d.isVisible();
             return finished.size() > 0;
-        }, 10000);
+        }, kHangMs);
         EXPECT_EQ(finished.size(), 1);
         EXPECT_FALSE(everShown);
         EXPECT_FALSE(d.isVisible());

@@ -27,7 +27,7 @@ struct CompleteCount
     int wait()
     {
         const int before = seen;
-        processUntil([&] { return count > before; }, 10000);
+        processUntil([&] { return count > before; }, kHangMs);
         processFor(50);
         const int n = count - seen;
         seen = count;
@@ -141,7 +141,7 @@ TEST(CoreDownloader, ASecondDownloadFromTheCompleteHandler)
     });
     CompleteCount spy(d);
     d.startDownload(address(server, "version.json"));
-    processUntil([&] { return spy.count >= 2; }, 10000);
+    processUntil([&] { return spy.count >= 2; }, kHangMs);
     processFor(50);
     EXPECT_EQ(spy.count, 2);
     EXPECT_EQ(bodies, (QList<QByteArray>{"body of version.json", "body of CHANGELOG"}));

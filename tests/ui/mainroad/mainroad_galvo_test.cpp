@@ -231,7 +231,7 @@ TEST_F(MainRoadGalvo, FromAFreshStartThroughAMarkingJobToTheRecentFileAfterARest
     // The board on the USB bus: found and started once the device is chosen.
     ASSERT_TRUE(chooseDevice(QStringLiteral("Shop Fiber")));
     ASSERT_NE(jcz(), nullptr);
-    ASSERT_TRUE(boardIdle(20000)) << boxTitles().join(", ").toStdString();
+    ASSERT_TRUE(boardIdle(kHangMs)) << boxTitles().join(", ").toStdString();
     EXPECT_FLOAT_EQ(jcz()->settings.fieldSize, 110.0f);
 
     cancelDeviceDialogs(QStringLiteral("JCZFiber"));
@@ -272,7 +272,7 @@ TEST_F(MainRoadGalvo, FromAFreshStartThroughAMarkingJobToTheRecentFileAfterARest
     // Closing the live frame left the design where it was.
     EXPECT_EQ(undoDepth(), undoBeforeFrame);
     expectDesignBack({layer}, designBounds, 3);
-    ASSERT_TRUE(boardIdle(10000)) << "the frame did not end";
+    ASSERT_TRUE(boardIdle(kHangMs)) << "the frame did not end";
     {
         const std::vector<FakeJczBoard::Record> frameRecords = since(mark);
         frame = readLists(frameRecords);
@@ -320,7 +320,7 @@ TEST_F(MainRoadGalvo, FromAFreshStartThroughAMarkingJobToTheRecentFileAfterARest
         EXPECT_EQ(dialogs.run(), QList<QByteArray>{"FrameAdvanced"});
         ASSERT_TRUE(processUntil([&] { return !readLists(since(mark)).marks.empty(); }, kHangMs))
             << boxTitles().join(", ").toStdString();
-        ASSERT_TRUE(boardIdle(20000)) << "the job did not end";
+        ASSERT_TRUE(boardIdle(kHangMs)) << "the job did not end";
     }
     {
         const std::vector<FakeJczBoard::Record> jobRecords = since(mark);
@@ -360,7 +360,7 @@ TEST_F(MainRoadGalvo, FromAFreshStartThroughAMarkingJobToTheRecentFileAfterARest
     EXPECT_FLOAT_EQ(appState().device->height, 110.0f);
     // The board found and started again: identified anew.
     ASSERT_NE(jcz(), nullptr);
-    EXPECT_TRUE(boardIdle(20000));
+    EXPECT_TRUE(boardIdle(kHangMs));
     {
         const std::vector<Cmd> singles = singlesOf(since(mark));
         EXPECT_TRUE(std::any_of(singles.begin(), singles.end(),

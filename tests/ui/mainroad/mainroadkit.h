@@ -21,6 +21,7 @@
 #include "model/layers/cutsetting.h"
 #include "model/shapes/shape.h"
 #include "model/undo/undomanager.h"
+#include "support/radiomark.h"
 #include "support/waitfor.h"
 #include "ui/alerts/alertbox.h"
 #include "ui/dialogs/cutsettings/cutsettingedit.h"
@@ -49,8 +50,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
-#include <QStyle>
-#include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -243,16 +242,7 @@ protected:
         return w.result();
     }
 
-    // A radio button clicked on its mark, where a user clicks: a button
-    // without text may be wider than its mark, and a click beside the mark
-    // selects nothing.
-    static void clickMark(QRadioButton *button)
-    {
-        QStyleOptionButton option;
-        option.initFrom(button);
-        const QRect mark = button->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, button);
-        QTest::mouseClick(button, Qt::LeftButton, {}, mark.center());
-    }
+    static void clickMark(QRadioButton *button) { clickRadioMark(button); }
 
     // The user picks the device in the window's device list.
     bool chooseDevice(const QString &displayName)

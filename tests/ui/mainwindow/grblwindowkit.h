@@ -11,6 +11,8 @@
 #include "support/gcodestreamready.h"
 #include "support/waitfor.h"
 
+#include <QFile>
+
 class GrblWindowTest : public DeviceWindowTest
 {
 protected:
@@ -36,5 +38,22 @@ protected:
         if (!grbl || !pollUntil([&] { return gcodetest::streamIdle(*grbl); }, kHangMs))
             return nullptr;
         return grbl;
+    }
+    // A 40 x 20 mm rectangle imported and put on the first cut layer, ready
+    // for Start.
+    void addDrawing()
+    {
+        const QString path = fixture->settingsPath(QStringLiteral("panel.svg"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40mm\" height=\"20mm\" "
+                   "viewBox=\"0 0 40 20\"><rect x=\"0\" y=\"0\" width=\"40\" height=\"20\" "
+                   "fill=\"none\" stroke=\"#000000\"/></svg>");
+        file.close();
+        ASSERT_TRUE(window().importFile(path, Point2(200.0f, 150.0f), true, true));
+        form().actionSelect_All->trigger();
+        form().actionCut_1->trigger();
+        // Where the bed lies is not what these tests are about.
+        appState().prefs->discardOutOfBoundsShapes = false;
     }
 };

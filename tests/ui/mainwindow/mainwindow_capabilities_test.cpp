@@ -14,6 +14,8 @@
 #include "ui/docks/macrodock.h"
 #include "ui/docks/move/movelaserdock.h"
 #include "ui/docks/move/movelaserwidget.h"
+#include "model/layers/cutsetting_fields.h"
+#include "support/boxrange.h"
 #include "ui/layerlistcommands.h"
 
 #include <QCheckBox>
@@ -183,6 +185,44 @@ TEST_F(MainWindowCapabilities, GalvoRowsRedLightAndFocusButton)
     CapabilityDeviceType::last()->take();
     form().pbFocus->click();
     EXPECT_EQ(CapabilityDeviceType::last()->take(), QStringList{QStringLiteral("setFocusMode(on)")});
+}
+
+// The window's layer fields find their rows in the layer box table and
+// take their ranges: a laser's, then a galvo's with a fine pulse source and
+// Min and Max Freq at the ends their own boxes take. The two heights in the
+// box are the document's and the preferences', no layer field.
+TEST_F(MainWindowCapabilities, EveryLayerFieldOfTheWindowTakesItsRangeFromTheTable)
+{
+    CapabilityDeviceType type;
+    LaserDevice *device = addDevice(CapabilityDeviceType::kName, 10);
+    device->setSettingFloat("Laser_MinFreq", 0.01f);
+    device->setSettingFloat("Laser_MaxFreq", 5000.0f);
+    for (const bool galvo : {false, true}) {
+        SCOPED_TRACE(galvo);
+        type.setUp([galvo](RecordingProtocol &p) {
+            p.galvo = galvo;
+            p.minPower = true;
+            p.qPulse = p.finePulse = galvo;
+        });
+        activate(device);
+        const quint8 editor = galvo ? CutEditor_GalvoWindow : CutEditor_LaserWindow;
+        int walked = 0;
+        for (QWidget *w : form().gbCutInfoBox->findChildren<QWidget *>()) {
+            const std::optional<BoxRange> range = boxRange(w);
+            if (!range || w->isHidden() || w == form().sbSupportHeight || w == form().sbMaterialHeight)
+                continue;
+            SCOPED_TRACE(w->objectName().toStdString());
+            ++walked;
+            const CutFieldBox *row = findCutFieldBox(editor, w->objectName());
+            ASSERT_NE(row, nullptr) << "a field without a row";
+            EXPECT_NEAR(range->low, row->low, range->tolerance);
+            EXPECT_NEAR(range->high, row->high, range->tolerance);
+            // Rounded to the box's decimals, never below the row (a
+            // frequency of 0 kHz).
+            EXPECT_GE(range->low, row->low - 1e-9);
+        }
+        EXPECT_EQ(walked, galvo ? 7 : 5);
+    }
 }
 
 TEST_F(MainWindowCapabilities, MachineFileButtonsStartAndLasers)
@@ -452,7 +492,10 @@ TEST_F(MainWindowCapabilities, ConsoleFlagReachesAGCodeProtocol)
 TEST_F(MainWindowCapabilities, TheMacroButtonsFollowADeviceSwitch)
 {
     CapabilityDeviceType type;
-    type.setUp([](RecordingProtocol &p) { p.console = true; });
+    type.setUp([](RecordingProtocol &p) {
+        p.console = true;
+        p.sendResult = 0; // the macro is taken
+    });
     LaserDevice *shop = addDevice(CapabilityDeviceType::kName, 10, "Shop");
     shop->macros = {{"Home", "G28\n"}, {"Air", "M8\n"}, {"Off", "M9\n"}};
     LaserDevice *garage = addDevice(CapabilityDeviceType::kName, 10, "Garage");

@@ -9,12 +9,15 @@
 #include "model/document/appprefs.h"
 #include "model/layers/layerpalette.h"
 #include "model/shapes/bitmapshape.h"
+#include "model/shapes/imagelimits.h"
 #include "model/shapes/textshape.h"
 #include "ui/canvas/editwindow.h"
 #include "ui/canvas/uitool.h"
 
 #include "ui_mainwindow.h"
 #include "support/waitfor.h"
+#include "tests/model/shapes/picturefixtures.h"
+#include "tests/support/allocationwatch.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -326,6 +329,51 @@ TEST_F(MainWindowClipboard, ForeignFormatsPasteByTheFirstFormatThatMatches)
         EXPECT_EQ(appState().document->shapeCount(), shapes);
         appState().undoManager->clear();
     }
+}
+
+// Another program's picture is the bytes it offers, decoded through the one
+// bound rather than by the clipboard's own conversion: a PNG pastes; an icon
+// whose 16 x 16 entry holds a PNG stating 5000 x 5000 pixels (200 000 000
+// bytes to decode and keep, with 64 MB free) pastes nothing, and nothing of
+// the picture's size is allocated.
+TEST_F(MainWindowClipboard, AnotherProgramsPictureIsDecodedWithinTheBound)
+{
+    if (!allocationwatch::Watch::available)
+        GTEST_SKIP() << "the sanitizer's allocator cannot be watched";
+    QImage picture(12, 6, QImage::Format_RGB32);
+    picture.fill(Qt::darkGray);
+    imageMemoryFree = [] { return uint64_t(64) << 20; };
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        bool pastes;
+    } cases[] = {
+        {"a PNG", picturefixtures::encoded(picture, "PNG"), true},
+        {"an icon holding a PNG past the memory free",
+         picturefixtures::iconHolding(picturefixtures::pngStating(5000, 5000)), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto *data = new QMimeData;
+        data->setData(QStringLiteral("image/png"), c.bytes);
+        putOnClipboard(data);
+        window().setSelectionAndNotify({});
+        std::size_t largest = 0;
+        {
+            allocationwatch::Watch watch;
+            trigger(window().ui->actionPaste_in_place);
+            largest = watch.largest();
+        }
+        EXPECT_LT(largest, std::size_t(64) << 20);
+        EXPECT_EQ(undoDepth(), c.pastes ? 1 : 0);
+        if (c.pastes) {
+            EXPECT_EQ(appState().undoManager->undoName(), QStringLiteral("Paste Bitmap"));
+            appState().undoManager->undo();
+        }
+        appState().undoManager->clear();
+    }
+    imageMemoryFree = nullptr;
 }
 
 // Paste (not in place) centres an imported group or picture on the pointer

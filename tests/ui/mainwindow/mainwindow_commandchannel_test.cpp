@@ -11,6 +11,7 @@
 #include "model/document/appprefs.h"
 #include "model/document/projectdocument.h"
 #include "model/shapes/shape.h"
+#include "support/actwhen.h"
 #include "support/envguard.h"
 #include "support/waitfor.h"
 #include "ui/dialogs/filedialogs.h"
@@ -371,7 +372,7 @@ TEST_F(Channel, ADialogLetsOnlyPingThroughAndAFileWaitsForIt)
     hands.answer<QDialog>([&](QDialog &dialog) {
         send({"STATUS", "LOADFILE:" + svg.toUtf8(), "IMPORT:" + svg.toUtf8(), "LOADFILE:" + project.toUtf8(),
               "PING", "CLOSE", "LASER:nobody"});
-        processUntil([&] { return (whileOpen += takeReplies()).size() >= 7; }, 3000);
+        processUntil([&] { return (whileOpen += takeReplies()).size() >= 7; }, kHangMs);
         processFor(300); // more ticks: nothing opens while the dialog is up
         loadedWhileOpen = !window().lastRequestedFile().isEmpty();
         askedWhileOpen = titles().contains(QStringLiteral("Save Project?"));
@@ -424,11 +425,9 @@ TEST_F(Channel, TheDialogProgramIsAnsweredAsAModalDialog)
     EnvGuard cancel("VT_FAKE_DIALOG_EXIT", "255");
 
     send({"LASER:Bench Laser", "IMPORT:" + svg.toUtf8(), "LOADFILE:" + svg.toUtf8(), "PING"});
-    bool runningMeanwhile = false;
-    QObject during;
-    QTimer::singleShot(200, &during, [&] { runningMeanwhile = fileDialogProgramRunning(); });
+    const ActWhen meanwhile([] { return fileDialogProgramRunning(); }, [] {});
     form().actionImport->trigger();
-    EXPECT_TRUE(runningMeanwhile);
+    EXPECT_TRUE(meanwhile.acted()); // the program ran, and the window waited for it
     EXPECT_FALSE(fileDialogProgramRunning());
     EXPECT_EQ(takeReplies(), Replies({"!", "!", "OK", "OK"}));
     EXPECT_EQ(form().cbDeviceList->currentIndex(), shop);

@@ -8,6 +8,7 @@
 
 #include "model/document/appprefs.h"
 #include "model/document/laserdevice.h"
+#include "support/actwhen.h"
 #include "support/envguard.h"
 #include "support/queuedclick.h"
 #include "support/testfiles.h"
@@ -110,11 +111,11 @@ TEST_F(DialogProgramRoads, ADeviceSwitchDuringTheDialogStopsTheRoad)
         EnvGuard sleep("VT_FAKE_DIALOG_SLEEP", "0.5");
         EnvGuard code("VT_FAKE_DIALOG_EXIT", "0");
         // The switch comes in while the program runs.
-        QObject during;
-        QTimer::singleShot(100, &during, [this] {
+        const ActWhen during([] { return fileDialogProgramRunning(); }, [this] {
             form().cbDeviceList->setCurrentIndex(form().cbDeviceList->findText(QStringLiteral("Bench Laser")));
         });
         road.open();
+        EXPECT_TRUE(during.acted());
 
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(taken.isNull()); // the switch happened, and freed it

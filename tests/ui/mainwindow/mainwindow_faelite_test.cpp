@@ -149,6 +149,8 @@ TEST(MainWindowFaelite, CalibrationShowsTheCardOffsetAndWritesTheDeviceValueBack
         wizard.show();
         for (int page = 0; page < 3; ++page)
             wizard.next();
+        // The focus check has played on the card: the card is free again.
+        EXPECT_TRUE(pollUntil([&] { return !w.rig.protocol.isBusy(); }, kHangMs));
         shown = float(wizard.sbCalibrate->value());
         wizard.sbCalibrate->setValue(3.5); // what the user calibrated
         QTest::mouseClick(wizard.button(QWizard::FinishButton), Qt::LeftButton);
@@ -178,6 +180,8 @@ TEST(MainWindowFaelite, ARefusedOffsetUploadIsShownAndTheWizardStaysOpen)
         for (int page = 0; page < 3; ++page)
             wizard.next();
         EXPECT_TRUE(w.rig.idle()); // the focus check's answer
+        // It has played on the card: the card is free again.
+        EXPECT_TRUE(pollUntil([&] { return !w.rig.protocol.isBusy(); }, kHangMs));
         wizard.sbCalibrate->setValue(3.5);
         w.rig.card.failWrites = true;
         QTest::mouseClick(wizard.button(QWizard::FinishButton), Qt::LeftButton);

@@ -12,6 +12,7 @@
 #include "fakes/faelite/fakefaelitecard.h"
 #include "fakes/fakegrbl.h"
 #include "fakes/tcppeer.h"
+#include "support/actwhen.h"
 #include "support/gcodestreamready.h"
 #include "support/waitfor.h"
 #include "model/document/appprefs.h"
@@ -41,7 +42,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <QTimerEvent>
 #include <QScopeGuard>
 #include <QTreeWidget>
@@ -197,7 +197,7 @@ TEST_F(FaeliteRoad, FocusCalibrationBurnsTheProgramAndWritesTheCardOnFinish)
             for (int page = 0; page < 4; ++page)
                 click(next);
             ASSERT_EQ(w.currentId(), 4);
-            processUntil([&] { return !protocol->isBusy() && linesSince(from).size() >= program.size(); }, 30000);
+            processUntil([&] { return !protocol->isBusy() && linesSince(from).size() >= program.size(); }, kHangMs);
             streamed = linesSince(from);
             w.sbCalibrateVertical->setValue(1.0);
             w.sbCalibrateHorizontal->setValue(2.0);
@@ -345,8 +345,10 @@ protected:
     // device and its machine go.
     void endCase()
     {
-        statusTick();
-        EXPECT_TRUE(form().cbDeviceList->isEnabled());
+        EXPECT_TRUE(processUntil([&] {
+            statusTick();
+            return form().cbDeviceList->isEnabled();
+        }, kHangMs));
         setKeyboardModifiersReader(nullptr);
         setFileDialogHandler({});
         setTargetFilenameHook({});
@@ -418,10 +420,7 @@ TEST_F(FaeliteFileList, DeleteRemovesExactlyTheChosenFilesWhateverHappensWhileIt
         dock().deleteWaitMs = 200;
         select({int(shown().indexOf("TWO")), int(shown().indexOf("FIVE"))});
         setKeyboardModifiersReader([] { return Qt::KeyboardModifiers(Qt::ShiftModifier); });
-        QObject guard;
-        bool acted = false;
-        QTimer::singleShot(20, &guard, [&] {
-            acted = true;
+        const ActWhen meanwhile([&] { return dock().isDeleting(); }, [&] {
             switch (c.meanwhile) {
             case Nothing:
                 break;
@@ -446,7 +445,7 @@ TEST_F(FaeliteFileList, DeleteRemovesExactlyTheChosenFilesWhateverHappensWhileIt
             }
         });
         QTest::mouseClick(dock().form()->pbDelete, Qt::LeftButton);
-        EXPECT_TRUE(acted);
+        EXPECT_TRUE(meanwhile.acted());
         EXPECT_FALSE(dock().isDeleting());
         EXPECT_EQ(removals(from), c.removed);
         if (c.meanwhile == PreferencesImport) {
@@ -568,11 +567,8 @@ TEST_F(FaeliteFileList, ATransferToTheCardHoldsTheMachineWhateverHappensWhileItW
         boxes.clear();
         select({int(shown().indexOf("TWO"))});
         setKeyboardModifiersReader([] { return Qt::KeyboardModifiers(Qt::ShiftModifier); });
-        QObject guard;
-        bool acted = false, inUse = false;
-        QTimer::singleShot(400, &guard, [&] {
-            acted = true;
-            inUse = before && before->isTransferring();
+        // Acted on while the transfer holds the machine.
+        const ActWhen meanwhile([&] { return before && before->isTransferring(); }, [&] {
             switch (c.meanwhile) {
             case DeviceSwitch:
                 form().cbDeviceList->setCurrentIndex(form().cbDeviceList->findText(QStringLiteral("Other Laser")));
@@ -616,8 +612,7 @@ TEST_F(FaeliteFileList, ATransferToTheCardHoldsTheMachineWhateverHappensWhileItW
             form().actionEdit_Calibration_Value->trigger();
             break;
         }
-        EXPECT_TRUE(acted);
-        EXPECT_TRUE(inUse);
+        EXPECT_TRUE(meanwhile.acted());
         ASSERT_FALSE(before.isNull());
         EXPECT_EQ(appState().protocol, before.data());
         EXPECT_EQ(appState().device, faelite);
@@ -677,7 +672,8 @@ TEST_F(FaeliteFileList, ATransferToTheCardHoldsTheMachineWhateverHappensWhileItW
 // and Start are refused while the card's reports give another state than
 // Idle (PAUSED too), and taken once a report reads Idle; a Stop ends the
 // hold at once. A firmware whose reports carry no state is let go after a
-// few reports, never held for good.
+// few reports, never held for good. With the poll off the hold asks for the
+// reports itself.
 TEST_F(FaeliteFileList, ACardJobTheWindowStartedHoldsTheMachineUntilTheCardReportsIdle)
 {
     enum End { ReportsIdle, Stop, NoState };
@@ -685,10 +681,12 @@ TEST_F(FaeliteFileList, ACardJobTheWindowStartedHoldsTheMachineUntilTheCardRepor
     {
         const char *name;
         End end;
+        bool poll;
     } cases[] = {
-        {"the card reports Idle", ReportsIdle},
-        {"Stop", Stop},
-        {"reports without a state", NoState},
+        {"the card reports Idle", ReportsIdle, true},
+        {"Stop", Stop, true},
+        {"reports without a state", NoState, true},
+        {"the card reports Idle, the poll off", ReportsIdle, false},
     };
     const QByteArray job = "G21\nG90\nG0 X10 Y10\nG1 X20 Y20 S30 F1200\nM5\n";
     // Something for Start to cut.
@@ -703,7 +701,7 @@ TEST_F(FaeliteFileList, ACardJobTheWindowStartedHoldsTheMachineUntilTheCardRepor
         auto *pro = qobject_cast<Protocol_FaeliteCard *>(protocol);
         ASSERT_NE(pro, nullptr);
         pro->settleSteps = 1;
-        protocol->pollStatus = true; // as a machine is set up: its state is read
+        protocol->pollStatus = c.poll;
         const QString jobFile = pickJobFile(job);
         ASSERT_FALSE(jobFile.isEmpty());
         MoveLaserWidget *panel = window().findChild<MoveLaserDock *>()->moveWidget();
@@ -763,7 +761,7 @@ TEST_F(FaeliteFileList, ACardJobTheWindowStartedHoldsTheMachineUntilTheCardRepor
                 said << box.title + ": " + box.text;
             EXPECT_TRUE(processUntil([&] { return card.commands().mid(from).contains("M913"); }, kHangMs))
                 << card.commands().mid(from).join(" | ").constData() << said.join(" / ").toStdString();
-            processUntil([&] { return gcodetest::streamIdle(*protocol) && !protocol->isBusy(); }, 30000);
+            processUntil([&] { return gcodetest::streamIdle(*protocol) && !protocol->isBusy(); }, kHangMs);
         }
         for (const AlertBoxRequest &box : std::as_const(boxes))
             EXPECT_NE(box.title, "Transfer failed");
@@ -807,11 +805,10 @@ TEST_F(FaeliteFileList, AForcedCloseDuringAnUploadThatRunsItsJobEndsTheProgramWi
     const QString jobFile = pickJobFile(job);
     ASSERT_FALSE(jobFile.isEmpty());
     const qsizetype from = card.commands().size();
-    QObject guard;
-    bool inUse = false;
+    const qint64 bytesBefore = machine->bytesIn();
     QByteArray answer;
-    QTimer::singleShot(400, &guard, [&] {
-        inUse = protocol->isTransferring();
+    // Some of the upload in, while it still holds the machine.
+    const ActWhen meanwhile([&] { return protocol->isTransferring() && machine->bytesIn() > bytesBefore + 2000; }, [&] {
         const quint16 port = window().commandSocketForTest()->localPort();
         sender.writeDatagram(QByteArrayLiteral("FORCECLOSE"), QHostAddress::LocalHost, port);
         pollUntil([&] { return window().commandSocketForTest()->hasPendingDatagrams(); }, kHangMs);
@@ -826,7 +823,7 @@ TEST_F(FaeliteFileList, AForcedCloseDuringAnUploadThatRunsItsJobEndsTheProgramWi
     });
     QTest::mouseClick(dock().form()->pbUpload, Qt::LeftButton);
     EXPECT_TRUE(processUntil([&] { return quits > 0; }, kHangMs)) << "the program never ended";
-    EXPECT_TRUE(inUse);
+    EXPECT_TRUE(meanwhile.acted());
     EXPECT_EQ(answer, "OK");
     EXPECT_EQ(quits, 1);
     EXPECT_FALSE(transferAtQuit);

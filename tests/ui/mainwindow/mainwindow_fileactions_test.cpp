@@ -5,6 +5,7 @@
 
 #include "projectskit.h"
 #include "support/fakeprogressdialogs.h"
+#include "support/memorylimit.h"
 
 #include "app/core/onlineaddresses.h"
 #include "app/core/settingsfolders.h"
@@ -392,6 +393,38 @@ TEST_F(FileActions, AnImporterThatThrowsLeavesTheProjectAsItWas)
                                    "that you save and restart Vantor.");
     EXPECT_EQ(doc()->shapeCount(), 1);
     EXPECT_EQ(undoDepth(), 0);
+}
+
+// A plot of one pen-down line through 1 000 000 points, 6 MB of text, is
+// within what an import may hold but past the 32 MB the import may take
+// here: the one import door says so, the project is as it was, and the next
+// import works.
+TEST_F(FileActions, AnImportThatOutgrowsMemoryEndsWithABoxAndTheProjectAsItWas)
+{
+    if (!memorylimit::inChildUnder(qint64(32) << 20))
+        return;
+    QByteArray plot = "IN;PU0,0;";
+    for (int c = 0; c < 10000; ++c) {
+        plot += "PD";
+        for (int i = 0; i < 100; ++i)
+            plot += QByteArray::number(10 + i % 90) + ',' + QByteArray::number(10 + c % 90) + ',';
+        plot += ";\n";
+    }
+    addToDocument({squareAt(0, 0)});
+    ScriptedFiles files;
+    files.answers = {file("line.plt", plot)};
+    ProjectBoxes boxes;
+    window.ui->actionImport->trigger();
+    ASSERT_EQ(boxes.titles(), QStringList{"Out of memory error"});
+    EXPECT_EQ(boxes.asked[0].text, "There is not enough memory to import 'line.plt'.");
+    EXPECT_EQ(doc()->shapeCount(), 1);
+    EXPECT_EQ(undoDepth(), 0);
+
+    files.answers = {file("small.svg", kSvg)};
+    window.ui->actionImport->trigger();
+    EXPECT_EQ(boxes.asked.size(), 1);
+    EXPECT_EQ(doc()->shapeCount(), 2);
+    EXPECT_EQ(undoDepth(), 1);
 }
 
 // A large drawing imports under a dialog with Cancel; a cancel leaves the

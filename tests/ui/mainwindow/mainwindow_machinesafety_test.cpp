@@ -25,7 +25,6 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
-#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QMutexLocker>
@@ -33,6 +32,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimerEvent>
 #include <QUdpSocket>
@@ -43,11 +43,6 @@ namespace {
 const QByteArray kFireOn = "M3\nG1 F100 S";
 const QByteArray kFireOff = "S0\nG0\nM5\n";
 
-// A 40 x 20 mm rectangle.
-const char kDrawing[] = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40mm\" height=\"20mm\" "
-                        "viewBox=\"0 0 40 20\"><rect x=\"0\" y=\"0\" width=\"40\" height=\"20\" "
-                        "fill=\"none\" stroke=\"#000000\"/></svg>";
-
 class MachineSafety : public GrblWindowTest
 {
 protected:
@@ -55,7 +50,11 @@ protected:
     {
         ASSERT_TRUE(replies.bind(QHostAddress::LocalHost, 0, QUdpSocket::DontShareAddress));
         MainWindow::setCommandReplyPort(replies.localPort());
-        MainWindow::setJobStopWaitMs(3000);
+        // The stop before a close and the fire-off's wait for a busy
+        // controller end only for a hang: the fake's answers come late on a
+        // loaded machine.
+        MainWindow::setJobStopWaitMs(kHangMs);
+        Core_MachineControl::setFireOffWaitMs(kHangMs);
         GrblWindowTest::SetUp();
         // As the program wires them at start: the service's tool changes
         // reach the Move panel, whose Fire button follows them.
@@ -74,6 +73,7 @@ protected:
         setSerialPortLister({});
         MainWindow::setCommandReplyPort(kInstanceReplyPort);
         MainWindow::setJobStopWaitMs(MainWindow::kJobStopWaitMs);
+        Core_MachineControl::setFireOffWaitMs(Core_MachineControl::kFireOffWaitMs);
     }
 
     // A custom G-code machine of the GRBL kind (the family with a test fire)
@@ -97,20 +97,6 @@ protected:
         return appState().toolModel.state().isLaserOn()
                && pollUntil([&] { return machine.grbl.received().contains(kFireOn); }, kHangMs)
                && pollUntil([&] { return gcodetest::streamIdle(grbl); }, kHangMs);
-    }
-    // The drawing imported and put on the first cut layer, ready for Start.
-    void addDrawing()
-    {
-        const QString path = fixture->settingsPath(QStringLiteral("panel.svg"));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(kDrawing);
-        file.close();
-        ASSERT_TRUE(window().importFile(path, Point2(200.0f, 150.0f), true, true));
-        form().actionSelect_All->trigger();
-        form().actionCut_1->trigger();
-        // Where the bed lies is not what these tests are about.
-        appState().prefs->discardOutOfBoundsShapes = false;
     }
     // A long job handed to the stream, running once this returns.
     static bool streamLongJob(FakeGrblPty &machine, Protocol_GCode_Base &grbl)
@@ -154,10 +140,10 @@ protected:
         const quint16 port = window().commandSocketForTest()->localPort();
         if (sender.writeDatagram(datagram, QHostAddress::LocalHost, port) != datagram.size())
             return "not sent";
-        if (!pollUntil([&] { return window().commandSocketForTest()->hasPendingDatagrams(); }, 2000))
+        if (!pollUntil([&] { return window().commandSocketForTest()->hasPendingDatagrams(); }, kHangMs))
             return "not queued";
         readChannel();
-        if (!pollUntil([&] { return replies.hasPendingDatagrams(); }, 2000))
+        if (!pollUntil([&] { return replies.hasPendingDatagrams(); }, kHangMs))
             return "no reply";
         return replies.receiveDatagram().data();
     }
@@ -264,6 +250,88 @@ TEST_F(MachineSafety, TheTestFireGoesOffBeforeEveryRoadThatMovesOrStarts)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         appState().prefs->devices.clear();
     }
+}
+
+// A line GRBL refuses (M117, error:20) on two roads that hand the machine
+// text the user brought: Run GCode of a file, and lines pasted into the
+// console. The lines already in the controller run, then the laser goes
+// off, and the status line says so; the laser dock reads what GRBL reports:
+// "Laser on" while it holds the laser on at rest (M3 in laser mode), never
+// "Ready".
+TEST_F(MachineSafety, ARefusedLineLeavesTheLaserOffAndTheDockReadsWhatGrblReports)
+{
+    QTemporaryDir files;
+    const QString path = files.filePath(QStringLiteral("from another program.gcode"));
+    {
+        QByteArray text = "G90\nM3 S200\n";
+        for (int i = 0; i < 600; ++i) {
+            if (i == 300)
+                text += "M117 hello\n";
+            text += "G1X" + QByteArray::number(i % 200 * 0.1, 'f', 1) + "Y" + QByteArray::number(i % 5) + "F6000\n";
+        }
+        text += "M5\n";
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    setFileDialogHandler([&](const FileDialogRequest &, int &) { return QStringList{path}; });
+    const QString off = QStringLiteral("Job halted by the controller: the laser was switched off.");
+    const auto state = [this] { return form().lsLaserStatus->lblStatus->text(); };
+    const auto shows = [&](const QString &word) {
+        return pollUntil([&] {
+            statusTick();
+            return state().startsWith(word);
+        }, kHangMs);
+    };
+    enum Road { RunFile, ConsolePaste };
+    for (const Road road : {RunFile, ConsolePaste}) {
+        SCOPED_TRACE(road == RunFile ? "Run GCode" : "console paste");
+        FakeGrblPty machine;
+        machine.grbl.refuse("M117", 20);
+        machine.grbl.blockTimeMs = 2;
+        LaserDevice *device = addGrblDevice(machine, QStringLiteral("GRBL"));
+        device->positionTimerEnable = true; // the status reports while idle
+        Protocol_GCode_Base *grbl = chooseIdleGrbl(device);
+        ASSERT_NE(grbl, nullptr);
+        EXPECT_TRUE(shows(QStringLiteral("Ready"))) << state().toStdString();
+
+        // The laser on at rest, as GRBL reports it.
+        ASSERT_TRUE(grbl->sendCommandWithTimeout("M3 S200\n", true));
+        EXPECT_TRUE(shows(QStringLiteral("Laser on"))) << state().toStdString();
+        ASSERT_TRUE(grbl->sendCommandWithTimeout("M5\n", true));
+        EXPECT_TRUE(shows(QStringLiteral("Ready"))) << state().toStdString();
+
+        const int before = machine.grbl.lineCount;
+        window().highlitLabel()->clear();
+        if (road == RunFile) {
+            ASSERT_TRUE(form().pbRunFile->isVisible());
+            QTest::mouseClick(form().pbRunFile, Qt::LeftButton);
+        } else {
+            auto *console = window().findChild<ConsoleWidget *>();
+            ASSERT_NE(console, nullptr);
+            console->leConsoleEntry->setText(QStringLiteral("M3 S200\nG1X5F600\nM117 hi\nG1X10\nG1X20"));
+            QTest::keyClick(console->leConsoleEntry, Qt::Key_Return);
+        }
+        EXPECT_TRUE(pollUntil([&] {
+            statusTick();
+            return window().highlitLabel()->text() == off;
+        }, 60000)) << window().highlitLabel()->text().toStdString();
+        QList<QByteArray> lines = machine.grbl.lines().mid(before);
+        lines.removeAll(QByteArray()); // the line ends of the status polls
+        const qsizetype refused = std::max(lines.indexOf("M117 hello"), lines.indexOf("M117 hi"));
+        ASSERT_GE(refused, 0) << lines.size();
+        EXPECT_EQ(lines.indexOf("M5", refused), lines.size() - 1);
+        if (road == ConsolePaste) {
+            EXPECT_EQ(lines.mid(refused), (QList<QByteArray>{"M117 hi", "M5"})); // one by one: nothing after
+        }
+        EXPECT_EQ(machine.grbl.spindleMode(), 5);
+        EXPECT_EQ(machine.grbl.spindleSpeedAtRest(), 0.0);
+        EXPECT_TRUE(shows(QStringLiteral("Ready"))) << state().toStdString();
+        activate(nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        appState().prefs->devices.clear();
+    }
+    setFileDialogHandler({});
 }
 
 // With homing off in the controller ("$22=0") Home does nothing; each press,

@@ -153,6 +153,23 @@ TEST(MainWindowPreferencesAtStart, ADamagedFileRestoredFromItsBackupIsSaidAtTheF
     EXPECT_EQ(readAll(prefs + ".damaged.old"), R"({"ShowLaserPosition": true, "DeviceList": [{"Na)");
 }
 
+// A restart on preferences whose kept layers a MOPA user set: the 500 kHz
+// layer comes back at 500 kHz; a dot time past every box comes back held,
+// named in the log as it is read and once on the status line. Before, the
+// frequency came back at 200 kHz and only a debug line said anything.
+TEST(MainWindowPreferencesAtStart, KeptLayersComeBackAsWrittenAndAHeldValueIsSaidOnTheStatusLine)
+{
+    WindowFixture fixture(false);
+    writeTestFile(fixture.settingsPath("prefs.ini"), R"({"CutList": [
+        {"type": "Cut", "index": 3, "name": "Mopa", "frequency": 500000},
+        {"type": "Cut", "index": 4, "name": "Dots", "dotMode": true, "dotTime": 100000}]})");
+    MainWindow &window = fixture.build();
+    EXPECT_EQ(appState().defaultVectorCuts.at(3)->subLayer(0).frequency, 500000);
+    EXPECT_EQ(appState().defaultVectorCuts.at(4)->subLayer(0).dotTime, 5000.0f);
+    EXPECT_EQ(window.highlitLabel()->text(), "Layer 'Dots': dotTime 100000 was set to 5000.");
+    EXPECT_TRUE(appState().prefs->heldLayers.isEmpty()); // said once
+}
+
 TEST_F(MainWindowPreferences, SavedHandleStatesStayAsTheyAreWhenNotKept)
 {
     for (QCheckBox *box : window().statusBar()->findChildren<QCheckBox *>())

@@ -523,6 +523,34 @@ TEST_F(Projects, AProjectCutShortShowsItsWarningsAndIsNotTheSaveTarget)
     EXPECT_EQ(doc()->filePath, whole);
 }
 
+// File > Open of a project whose layers a MOPA fiber marker set: 500 kHz,
+// a 0.005 mm interval and 2000 passes load as written; a dot time of 100000
+// ms, past every box, is held to the box's 5000 and the warnings name the
+// layer, the field and both values; the document reads modified, so closing
+// asks to save what was held. Before, the frequency came back at 200 kHz,
+// the dot time as written and the warning named only the layer.
+TEST_F(Projects, OpenKeepsWhatAnyBoxTakesAndNamesEachValueHeld)
+{
+    const QString path = dir.filePath("mopa.vtrn2");
+    writeTestFile(path, "<VantorProject AppVersion=\"2.0.02\" FormatVersion=\"1\">"
+                        "<CutSetting type=\"Scan\"><index Value=\"2\"/><name Value=\"Mopa\"/>"
+                        "<frequency Value=\"500000\"/><interval Value=\"0.005\"/><numPasses Value=\"2000\"/>"
+                        "</CutSetting><CutSetting type=\"Cut\"><index Value=\"3\"/><name Value=\"Dots\"/>"
+                        "<dotMode Value=\"1\"/><dotTime Value=\"100000\"/></CutSetting></VantorProject>");
+    ProjectBoxes boxes;
+    ProjectFileDialogs dialogs;
+    dialogs.answer = path;
+    window.ui->action_Open->trigger();
+    const CutSubLayer &mopa = appState().defaultVectorCuts.at(2)->subLayer(0);
+    EXPECT_EQ(mopa.frequency, 500000);
+    EXPECT_EQ(mopa.interval, 0.005f);
+    EXPECT_EQ(mopa.numPasses, 2000);
+    EXPECT_EQ(appState().defaultVectorCuts.at(3)->subLayer(0).dotTime, 5000.0f);
+    ASSERT_EQ(boxes.titles(), QStringList{"Project file warnings:"});
+    EXPECT_EQ(boxes.asked[0].text, "Layer 'Dots': dotTime 100000 was set to 5000.");
+    EXPECT_TRUE(doc()->modified);
+}
+
 // A text typed with the text tool where the default font is not installed
 // ("Arial" on a plain Debian) names the family the system draws instead:
 // saved and opened again it brings no warning, and the text tool edits it.

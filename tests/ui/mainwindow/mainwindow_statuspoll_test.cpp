@@ -620,7 +620,7 @@ TEST_F(StatusPoll, ALostGrblLinkReachesTheConsoleAndThePrompt)
     grbl->handOverCommand({}, true);
 
     const QString lost = QCoreApplication::translate("gcode_thread", "Connection lost");
-    ASSERT_TRUE(processUntil([&] { return prompts.contains(QStringLiteral("ShowConnectionLostHelp")); }, 30000))
+    ASSERT_TRUE(processUntil([&] { return prompts.contains(QStringLiteral("ShowConnectionLostHelp")); }, kHangMs))
         << consoleText().right(400).toStdString();
     EXPECT_TRUE(consoleText().split(QLatin1Char('\n')).contains(lost));
     EXPECT_TRUE(consoleHtml().contains(QLatin1String("#8b0000")));

@@ -48,9 +48,9 @@ struct SourceRig
     // Waits until the queue has run every listing asked for so far.
     void settle()
     {
-        processUntil([] { return programTaskQueue.isIdle(); }, 10000);
+        processUntil([] { return programTaskQueue.isIdle(); }, kHangMs);
         QCoreApplication::processEvents();
-        processUntil([] { return programTaskQueue.isIdle(); }, 10000);
+        processUntil([] { return programTaskQueue.isIdle(); }, kHangMs);
     }
     VisionSourceList list;
     RTVisionDeviceSource *source = nullptr;
@@ -136,7 +136,7 @@ TEST(RTVisionDeviceSource, ReactsOnlyToLaterHotPlugAndReusesDevices)
     EXPECT_EQ(rig.list.FindDeviceId("cam-a", true), a);
 
     fake.plug(yuyvCamera("cam-a", "Cam A"));
-    processUntil([&] { return workerA->isAvailable(); }, 5000);
+    processUntil([&] { return workerA->isAvailable(); }, kHangMs);
     rig.settle();
     EXPECT_TRUE(workerA->isAvailable());
     EXPECT_EQ(rig.source->devices.size(), 2);

@@ -237,7 +237,7 @@ TEST(RTVisionWorker, AnUnpluggedCameraFailsItsStillAndStreamsAgainWhenBack)
     EXPECT_EQ(stills, 1);
     rig.frames.clear();
     device.Stop(nullptr);
-    processUntil([&] { return device.state() == VisionDevice::Idle; }, 1000);
+    processUntil([&] { return device.state() == VisionDevice::Idle; }, kHangMs);
 }
 
 TEST(RTVisionWorker, AVanishedCameraStillStops)

@@ -31,7 +31,7 @@ struct HandSource : VisionDeviceSource
 // Waits out the coalescing window.
 void settleChanges(VisionSourceList &list)
 {
-    processUntil([&] { return !list.changeTimer.isActive(); }, 5000);
+    processUntil([&] { return !list.changeTimer.isActive(); }, kHangMs);
 }
 
 } // namespace

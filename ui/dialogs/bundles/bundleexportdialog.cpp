@@ -12,6 +12,7 @@
 #include "model/document/devicelist.h"
 #include "model/document/laserdevice.h"
 #include "model/layers/cutlibrary.h"
+#include "model/shapes/imagedecoder.h"
 #include "ui/alerts/alertbox.h"
 #include "ui/dialogs/bundles/vendorpage.h"
 #include "ui/dialogs/bundles/zipactionmodel.h"
@@ -76,11 +77,8 @@ QString pngBase64(const QImage &image)
 
 QImage imageFromBase64(const QString &text)
 {
-    QImage image;
     const QByteArray bytes = QByteArray::fromBase64(text.toLatin1());
-    if (!bytes.isEmpty())
-        image.loadFromData(bytes);
-    return image;
+    return bytes.isEmpty() ? QImage() : decodePicture(bytes).image;
 }
 
 void complete(ZipAction &action, const QString &name, const QString &group, const QString &importAction,
@@ -613,7 +611,7 @@ void BundleExportDialog::chooseBannerImage()
     const QString path = chooseImageFile();
     if (path.isEmpty() || !m_bannerLabel)
         return;
-    const QImage image(path);
+    const QImage image = decodePictureFile(path).image;
     if (image.isNull() || image.width() < BannerMinWidth || image.height() < BannerMinWidth) {
         m_bannerLabel->setText(QStringLiteral("Image Too Small"));
         return;
@@ -627,7 +625,7 @@ void BundleExportDialog::chooseDeviceImage()
     const QString path = chooseImageFile();
     if (path.isEmpty() || !m_deviceLabel)
         return;
-    const QImage image(path);
+    const QImage image = decodePictureFile(path).image;
     if (image.isNull() || image.width() < DeviceImageMinSide || image.height() < DeviceImageMinSide) {
         m_deviceLabel->setText(QStringLiteral("Image Too Small"));
         return;

@@ -12,6 +12,7 @@
 #include "model/document/artlibrary.h"
 #include "model/document/devicelist.h"
 #include "model/document/laserdevice.h"
+#include "model/shapes/imagedecoder.h"
 #include "ui/dialogs/bundles/bundleexportdialog.h"
 #include "ui/dialogs/bundles/zipactionmodel.h"
 #include "ui/hotkeys/hotkeyregistry.h"
@@ -222,8 +223,8 @@ QString deviceCheck(ZipAction &entry, BundleImportSession &session)
     if (settings.isObject()) {
         const QString icon = settings.toObject().value(QLatin1String("DeviceIcon")).toString();
         if (!icon.isEmpty() && icon.size() <= MaxDeviceIconText) {
-            QImage image;
-            if (image.loadFromData(QByteArray::fromBase64(icon.toLatin1()), "PNG"))
+            const QImage image = decodePicture(QByteArray::fromBase64(icon.toLatin1()), "PNG").image;
+            if (!image.isNull())
                 set(entry, "icon-pixmap",
                     QPixmap::fromImage(image.scaledToHeight(RowIconHeight, Qt::SmoothTransformation)));
         }

@@ -2,6 +2,7 @@
 
 #include "ui/dialogs/bundles/vendorpage.h"
 
+#include "model/shapes/imagedecoder.h"
 #include "ui/help/desktopurl.h"
 
 #include <QHBoxLayout>
@@ -82,10 +83,8 @@ void VendorPage::build(QWidget *contents, QVBoxLayout *layout, const QJsonObject
     auto *banner = new QLabel(contents);
     banner->setObjectName(QStringLiteral("lblVendorBanner"));
     banner->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-    QImage image;
     const QByteArray png = QByteArray::fromBase64(vendor.value(QLatin1String("banner_png")).toString().toLatin1());
-    if (!png.isEmpty())
-        image.loadFromData(png, "PNG");
+    const QImage image = png.isEmpty() ? QImage() : decodePicture(png, "PNG").image;
     if (!image.isNull()) {
         const QPixmap scaled = QPixmap::fromImage(
             image.scaled(BannerWidth, BannerHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation));

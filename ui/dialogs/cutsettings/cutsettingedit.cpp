@@ -37,6 +37,8 @@ CutSettingEdit::CutSettingEdit(QWidget *parent) : QDialog(parent), form(new Ui::
     connect(form->tabCuts, &QTabBar::tabMoved, this, &CutSettingEdit::on_tabMoved);
     for (int i = 0; i < form->cbImgMode->count(); ++i)
         form->cbImgMode->setItemData(i, imageModeTooltip(i), Qt::ToolTipRole);
+    // Every box takes its range from the table a layer file is held to.
+    cutsettings::applyBoxRanges(CutEditor_Laser, this);
     adjustSize();
 }
 

@@ -33,18 +33,8 @@ CutSettingEditGalvo::CutSettingEditGalvo(QWidget *parent) : QDialog(parent), for
     form->cbImgMode->removeItem(11);
     for (int i = 0; i < form->cbImgMode->count(); ++i)
         form->cbImgMode->setItemData(i, imageModeTooltip(i), Qt::ToolTipRole);
-    // The timing boxes hold what a layer file's timings are held to.
-    const std::pair<QSpinBox *, const char *> timings[] = {
-        {form->sbLaserOnTC, "LaserOn_TC"},     {form->sbLaserOffTC, "LaserOff_TC"},
-        {form->sbEndTC, "End_TC"},             {form->sbPolyTC, "Polygon_TC"},
-        {form->sbJumpSpeed, "JumpSpeed"},      {form->sbMinJumpDelay, "MinJumpDelay"},
-        {form->sbMaxJumpDelay, "MaxJumpDelay"}};
-    for (const auto &[box, key] : timings) {
-        const CutFieldRange &r = cutSubLayerRange(QLatin1StringView(key));
-        box->setRange(int(r.low), int(r.high));
-    }
-    const CutFieldRange &limit = cutSubLayerRange(QLatin1StringView("JumpDistLimit"));
-    form->sbJumpDistLimit->setRange(limit.low, limit.high);
+    // Every box takes its range from the table a layer file is held to.
+    cutsettings::applyBoxRanges(CutEditor_Galvo, this);
     form->swTypePane->setCurrentIndex(0);
     setMinimumHeight(minimumSizeHint().height());
     adjustSize();

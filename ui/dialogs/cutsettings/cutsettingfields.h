@@ -75,18 +75,47 @@ inline float galvoMaxSpeed(const Protocol *protocol)
     return maxSpeed;
 }
 
-// The laser editor's range of a layer field, from the layer range table the
-// loader holds to; shown x factor.
-inline void setLaserRange(QDoubleSpinBox *box, const char *key, double factor = 1.0)
+// A box's range from the layer box table (cutFieldBoxes), which the loader
+// holds files to: the editor's row of the box by its object name.
+inline CutFieldBounds boxBounds(quint8 editor, const QAbstractSpinBox *box)
 {
-    const CutFieldBounds b = laserFieldBounds(QLatin1StringView(key));
-    box->setRange(b.low * factor, b.high * factor);
+    return cutBoxBounds(editor, box->objectName());
 }
 
-inline void setLaserRange(QSpinBox *box, const char *key)
+inline void setBoxRange(quint8 editor, QDoubleSpinBox *box)
 {
-    const CutFieldBounds b = laserFieldBounds(QLatin1StringView(key));
+    const CutFieldBounds b = boxBounds(editor, box);
+    box->setRange(b.low, b.high);
+}
+
+inline void setBoxRange(quint8 editor, QSpinBox *box)
+{
+    const CutFieldBounds b = boxBounds(editor, box);
     box->setRange(int(b.low), int(b.high));
+}
+
+// Every box of a form that has a row takes its range, as the form is built.
+void applyBoxRanges(quint8 editor, QWidget *form);
+
+// A narrowed box's range: the part of its row the machine allows; the row
+// alone where the two do not meet.
+inline CutFieldBounds narrowedTo(CutFieldBounds row, CutFieldBounds machine)
+{
+    const double low = std::max(row.low, machine.low);
+    const double high = std::min(row.high, machine.high);
+    return low <= high ? CutFieldBounds{low, high} : row;
+}
+
+// A galvo frequency box in kHz: the device's Min and Max Freq (20 and 80
+// without them) within the box's row.
+inline CutFieldBounds galvoFrequencyRange(quint8 editor, const QAbstractSpinBox *box, const LaserDevice *device)
+{
+    float minFreq = 20.0f, maxFreq = 80.0f;
+    if (device) {
+        device->getSettingFloat("Laser_MinFreq", minFreq);
+        device->getSettingFloat("Laser_MaxFreq", maxFreq);
+    }
+    return narrowedTo(boxBounds(editor, box), {double(minFreq), double(maxFreq)});
 }
 
 // What the box shows for value: its rounding to the box's decimals.

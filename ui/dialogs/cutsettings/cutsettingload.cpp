@@ -17,6 +17,16 @@ using namespace cutsettings;
 
 namespace {
 
+constexpr quint8 editorOf(const Ui::CutSettingEdit *) { return CutEditor_Laser; }
+constexpr quint8 editorOf(const Ui::CutSettingEditGalvo *) { return CutEditor_Galvo; }
+
+// A length box's range from its row, in the display unit.
+void setupLengthBox(quint8 editor, QDoubleSpinBox *box, double step, int decimals)
+{
+    const CutFieldBounds b = boxBounds(editor, box);
+    displayUnits().setupLengthSpinBox(box, b.low, b.high, step, decimals);
+}
+
 // The link line, the layer controls and the sub-layer shown; true when the
 // layer follows a library entry.
 template <class Dialog>
@@ -123,11 +133,11 @@ template <class Form>
 void showRamps(Form *f, const CutSetting &layer, const CutSubLayer &sub)
 {
     const Units &u = displayUnits();
-    u.setupLengthSpinBox(f->sbRampLength, 0.0, 10.0, 0.25, 2);
+    setupLengthBox(editorOf(f), f->sbRampLength, 0.25, 2);
     f->sbRampLength->setValue(double(sub.rampLength) * u.lengthFactor);
     f->cbRampOuter->setChecked(sub.rampOuter);
     f->cbRampOuter->setEnabled(sub.rampLength != 0.0f);
-    u.setupLengthSpinBox(f->sbRampLength_Image, 0.0, 10.0, 0.25, 2);
+    setupLengthBox(editorOf(f), f->sbRampLength_Image, 0.25, 2);
     f->sbRampLength_Image->setValue(double(sub.rampLength) * u.lengthFactor);
     f->sbRampLength_Image->setEnabled(layer.ditherMode == 0);
 }
@@ -187,6 +197,16 @@ void setSubLayerButtonsVisible(Form *f, bool visible)
 
 } // namespace
 
+void cutsettings::applyBoxRanges(quint8 editor, QWidget *form)
+{
+    for (QDoubleSpinBox *box : form->findChildren<QDoubleSpinBox *>())
+        if (findCutFieldBox(editor, box->objectName()))
+            setBoxRange(editor, box);
+    for (QSpinBox *box : form->findChildren<QSpinBox *>())
+        if (findCutFieldBox(editor, box->objectName()))
+            setBoxRange(editor, box);
+}
+
 void CutSettingEdit::LoadSettings()
 {
     if (updating)
@@ -207,16 +227,19 @@ void CutSettingEdit::LoadSettings()
     const Protocol *p = protocol;
     showHeader(f, workingCopy);
 
+    constexpr quint8 E = CutEditor_Laser;
     f->lblSpeed->setText(tr("Speed (%1)").arg(u.speedAbbrev));
-    const CutFieldBounds speed = laserFieldBounds(QLatin1StringView("speed"));
+    const CutFieldBounds speed = boxBounds(E, f->sbSpeed);
     u.setupSpeedSpinBox(f->sbSpeed, speed.low, speed.high, 5.0, 2);
-    const CutFieldBounds interval = laserFieldBounds(QLatin1StringView("interval"));
-    setLaserRange(f->sbInterval, "interval");
     if (intervalConverted()) {
         f->lblLineInterval->setText(tr("Line Interval (%1)").arg(u.lengthAbbrev));
         f->lblImgInterval->setText(tr("Line Interval (%1)").arg(u.lengthAbbrev));
-        u.setupLengthSpinBox(f->sbInterval, interval.low, interval.high, 0.01, 4);
-        u.setupLengthSpinBox(f->sbImgInterval, interval.low, interval.high, 0.01, 4);
+        setupLengthBox(E, f->sbInterval, 0.01, 4);
+        setupLengthBox(E, f->sbImgInterval, 0.01, 4);
+    } else {
+        // Inch lengths with metric speeds: the intervals stay in mm.
+        setBoxRange(E, f->sbInterval);
+        setBoxRange(E, f->sbImgInterval);
     }
 
     const bool enableZ = deviceFlag(p, "EnableZ");
@@ -232,22 +255,20 @@ void CutSettingEdit::LoadSettings()
                        static_cast<QWidget *>(f->lblQPulseUnit), static_cast<QWidget *>(f->sbPulseFrequency),
                        static_cast<QWidget *>(f->lblPulseFrequency), static_cast<QWidget *>(f->lblPulseFrequency_Unit)})
         w->setVisible(qPulse);
-    setLaserRange(f->sbQPulseWidth, "QPulseWidth");
     if (qPulse) {
         f->sbPulseFrequency->setValue(double(sub.frequency) / 1000.0);
         f->sbQPulseWidth->setValue(double(sub.QPulseWidth));
     }
 
-    const auto setupLength = [&u](QDoubleSpinBox *box, const char *key, double step, int decimals) {
-        const CutFieldBounds b = laserFieldBounds(QLatin1StringView(key));
-        u.setupLengthSpinBox(box, b.low, b.high, step, decimals);
+    const auto setupLength = [](QDoubleSpinBox *box, double step, int decimals) {
+        setupLengthBox(E, box, step, decimals);
     };
     for (QDoubleSpinBox *box : {f->sbZOffset, f->sbZOffset_Scan, f->sbZOffset_Img})
-        setupLength(box, "zOffset", 1.0, 2);
+        setupLength(box, 1.0, 2);
     for (QDoubleSpinBox *box : {f->sbZPassStep, f->sbZPassStep_Scan})
-        setupLength(box, "zPerPass", 0.5, 2);
+        setupLength(box, 0.5, 2);
     for (QDoubleSpinBox *box : {f->sbUOffset, f->sbUOffset_Scan, f->sbUOffset_Img})
-        setupLength(box, "uOffset", 1.0, 2);
+        setupLength(box, 1.0, 2);
     f->lblZOffset->setText(tr("Z Offset (%1)").arg(u.lengthAbbrev));
     f->lblZOffset_Scan->setText(tr("Z Offset (%1)").arg(u.lengthAbbrev));
     f->lblZOffset_Img->setText(tr("Z Offset (%1)").arg(u.lengthAbbrev));
@@ -272,8 +293,6 @@ void CutSettingEdit::LoadSettings()
     if (p && p->supportsFrequencyOverride()) {
         for (QCheckBox *box : {f->cbOverrideFrequency, f->cbOverrideFrequency_Scan, f->cbOverrideFrequency_Img})
             box->setChecked(sub.overrideFrequency);
-        for (QDoubleSpinBox *box : {f->sbFrequency, f->sbFrequency_Scan, f->sbFrequency_Img})
-            setLaserRange(box, "frequency", 1.0 / 1000.0);
         const double kHz = std::clamp(double(sub.frequency) / 1000.0, f->sbFrequency->minimum(),
                                       f->sbFrequency->maximum());
         for (QDoubleSpinBox *box : {f->sbFrequency, f->sbFrequency_Scan, f->sbFrequency_Img}) {
@@ -298,8 +317,6 @@ void CutSettingEdit::LoadSettings()
     } else {
         f->cbEnablePPI->setChecked(sub.enablePPI);
         f->cbEnablePPI_Scan->setChecked(sub.enablePPI);
-        setLaserRange(f->sbPPI, "PPI");
-        setLaserRange(f->sbPPI_Scan, "PPI");
         f->sbPPI->setValue(sub.PPI);
         f->sbPPI_Scan->setValue(sub.PPI);
     }
@@ -310,9 +327,9 @@ void CutSettingEdit::LoadSettings()
         f->sbKerf->hide();
     } else {
         f->lblKerf->setText(tr("Kerf offset (%1)").arg(u.lengthAbbrev));
-        setupLength(f->sbKerf, "kerf", 0.025, 3);
+        setupLength(f->sbKerf, 0.025, 3);
         f->lblOvercut->setText(tr("Overcut (%1)", "over-cut - cut past the end of a shape").arg(u.lengthAbbrev));
-        setupLength(f->sbOvercut, "overcut", 0.05, 2);
+        setupLength(f->sbOvercut, 0.05, 2);
     }
 
     if (!p || p->supportsDefaultSpeed())
@@ -337,7 +354,6 @@ void CutSettingEdit::LoadSettings()
     f->sbMinPower_L2->setValue(double(sub.minPower2));
     f->sbMaxPower_L2->setValue(double(sub.maxPower2));
     f->cbDefaultPower_L2->setChecked(sub.defaultPower2);
-    setLaserRange(f->sbNumPasses, "numPasses");
     f->sbNumPasses->setValue(sub.numPasses);
 
     if (p && !p->hasZAxis()) {
@@ -360,10 +376,10 @@ void CutSettingEdit::LoadSettings()
             w->hide();
     }
 
-    setupLength(f->sbPerfCut, "perfLen", 0.1, 2);
-    setupLength(f->sbPerfSkip, "perfSkip", 0.1, 2);
-    setupLength(f->sbDotSpacing, "dotSpacing", 0.05, 2);
-    u.setupLengthSpinBox(f->sbTabSize, 0.1, 100.0, 0.1, 2);
+    setupLength(f->sbPerfCut, 0.1, 2);
+    setupLength(f->sbPerfSkip, 0.1, 2);
+    setupLength(f->sbDotSpacing, 0.05, 2);
+    setupLength(f->sbTabSize, 0.1, 2);
     f->lblTabSize->setText(tr("Tab Size (%1)").arg(u.lengthAbbrev));
 
     if (beginner) {
@@ -400,7 +416,7 @@ void CutSettingEdit::LoadSettings()
     f->cbLeadIn->setChecked(sub.leadIn);
     f->cbLeadOut->setChecked(sub.leadOut);
     f->sbLeadAngle->setValue(double(sub.leadAngle));
-    setupLength(f->sbLeadLength, "leadLength", 0.1, 1);
+    setupLength(f->sbLeadLength, 0.1, 1);
     f->sbLeadLength->setValue(double(sub.leadLength) * L);
     const bool leads = sub.leadIn || sub.leadOut;
     for (QWidget *w : {static_cast<QWidget *>(f->sbLeadAngle), static_cast<QWidget *>(f->sbLeadLength),
@@ -512,8 +528,6 @@ void CutSettingEdit::LoadSettings()
     }
     f->cbCutThroughStart->setChecked(sub.enableCutThroughStart);
     f->cbCutThroughEnd->setChecked(sub.enableCutThroughEnd);
-    setLaserRange(f->sbStartPause, "startDelay");
-    setLaserRange(f->sbEndPause, "endDelay");
     f->sbStartPause->setValue(double(sub.startDelay));
     f->sbEndPause->setValue(double(sub.endDelay));
     f->sbThroughPower->setValue(double(sub.throughPower));
@@ -557,7 +571,6 @@ void CutSettingEdit::LoadSettings()
 
     f->sbZOffset_Scan->setValue(double(sub.zOffset) * L);
     f->sbZOffset_Img->setValue(double(sub.zOffset) * L);
-    setLaserRange(f->sbNumPasses_Scan, "numPasses");
     f->sbNumPasses_Scan->setValue(sub.numPasses);
     f->sbZPassStep_Scan->setValue(double(sub.zPerPass) * L);
 
@@ -566,7 +579,6 @@ void CutSettingEdit::LoadSettings()
     f->cbImgBiDir->setChecked(sub.bidir);
     f->cbOverscan_Image->setChecked(sub.overscan);
     f->sbOverscan_Image->setValue(double(sub.overscanPercent));
-    setLaserRange(f->sbNumPasses_Image, "numPasses");
     f->sbNumPasses_Image->setValue(sub.numPasses);
     f->sbHalftoneCells->setValue(double(workingCopy.cellsPerInch));
     f->sbHalftoneAngle->setValue(double(workingCopy.halftoneAngle));
@@ -622,25 +634,24 @@ void CutSettingEditGalvo::LoadSettings()
     showHeader(f, workingCopy);
     f->sbNumPasses_global->setValue(workingCopy.globalRepeat);
 
+    constexpr quint8 E = CutEditor_Galvo;
     const float maxSpeed = galvoMaxSpeed(p);
     f->lblSpeed_Unit->setText(u.speedAbbrev);
-    u.setupSpeedSpinBox(f->sbSpeed, 0.1, double(maxSpeed), 5.0, 1);
+    const CutFieldBounds speed = narrowedTo(boxBounds(E, f->sbSpeed), {0.0, double(maxSpeed)});
+    u.setupSpeedSpinBox(f->sbSpeed, speed.low, speed.high, 5.0, 1);
 
     if (intervalConverted()) {
         f->lblLineInterval->setText(tr("Line Interval (%1)").arg(u.lengthAbbrev));
         f->lblImgInterval->setText(tr("Line Interval (%1)").arg(u.lengthAbbrev));
     }
-    u.setupLengthSpinBox(f->sbInterval, 0.001, 100.0, 0.01, 4);
-    u.setupLengthSpinBox(f->sbImgInterval, 0.001, 100.0, 0.01, 4);
-    Units::setupSpinBox(f->sbLinesPerInch, 1.0, double(25.4f / 0.001f), 20.0, 3);
+    setupLengthBox(E, f->sbInterval, 0.01, 4);
+    setupLengthBox(E, f->sbImgInterval, 0.01, 4);
+    const CutFieldBounds perInch = boxBounds(E, f->sbLinesPerInch);
+    Units::setupSpinBox(f->sbLinesPerInch, perInch.low, perInch.high, 20.0, 3);
 
     if (p && p->supportsFrequencyOverride()) {
-        float minFreq = 20.0f, maxFreq = 80.0f;
-        if (p->device) {
-            p->device->getSettingFloat("Laser_MinFreq", minFreq);
-            p->device->getSettingFloat("Laser_MaxFreq", maxFreq);
-        }
-        f->sbFrequency->setRange(double(minFreq), double(maxFreq));
+        const CutFieldBounds kHz = galvoFrequencyRange(E, f->sbFrequency, p->device);
+        f->sbFrequency->setRange(kHz.low, kHz.high);
         f->sbFrequency->setValue(std::clamp(double(sub.frequency) / 1000.0, f->sbFrequency->minimum(),
                                             f->sbFrequency->maximum()));
     } else {
@@ -679,7 +690,7 @@ void CutSettingEditGalvo::LoadSettings()
     applyTimingOverride();
 
     f->lblKerf->setText(tr("Kerf offset (%1)").arg(u.lengthAbbrev));
-    u.setupLengthSpinBox(f->sbKerf, -5.0, 5.0, 0.025, 3);
+    setupLengthBox(E, f->sbKerf, 0.025, 3);
     f->sbKerf->setValue(double(sub.kerf) * L);
 
     f->sbSpeed->setEnabled(!sub.defaultSpeed);
@@ -690,9 +701,9 @@ void CutSettingEditGalvo::LoadSettings()
     f->sbAnglePerPass->setValue(double(sub.anglePerPass));
     f->sbAnglePerPass_Img->setValue(double(sub.anglePerPass));
 
-    u.setupLengthSpinBox(f->sbPerfCut, 0.01, 1000.0, 0.1, 2);
-    u.setupLengthSpinBox(f->sbPerfSkip, 0.01, 1000.0, 0.1, 2);
-    u.setupLengthSpinBox(f->sbTabSize, 0.1, 100.0, 0.1, 2);
+    setupLengthBox(E, f->sbPerfCut, 0.1, 2);
+    setupLengthBox(E, f->sbPerfSkip, 0.1, 2);
+    setupLengthBox(E, f->sbTabSize, 0.1, 2);
     f->lblTabSize->setText(tr("Tab Size (%1)").arg(u.lengthAbbrev));
 
     normaliseTabs(workingCopy);
@@ -762,7 +773,6 @@ void CutSettingEditGalvo::LoadSettings()
     showInterval(f, sub);
     showRamps(f, workingCopy, sub);
 
-    setLaserRange(f->sbNumPasses_Scan, "numPasses");
     f->sbNumPasses_Scan->setValue(sub.numPasses);
     showImage(f, workingCopy);
     f->cbEnableCleanUpPass->setChecked(workingCopy.cleanupPass);
@@ -772,7 +782,6 @@ void CutSettingEditGalvo::LoadSettings()
     f->sbDotWidth_Image->setValue(double(sub.dotWidth));
     f->sbImgAngle->setValue(int(sub.angle));
     f->cbImgBiDir->setChecked(sub.bidir);
-    setLaserRange(f->sbNumPasses_Image, "numPasses");
     f->sbNumPasses_Image->setValue(sub.numPasses);
     f->sbHalftoneCells->setValue(double(workingCopy.cellsPerInch));
     f->sbHalftoneAngle->setValue(double(workingCopy.halftoneAngle));

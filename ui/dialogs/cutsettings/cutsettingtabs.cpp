@@ -60,7 +60,7 @@ void updateTabsUi(Dialog &d)
     f->lblMinTabs->setText(spacing ? Dialog::tr("Min Tabs") : Dialog::tr("Tab Count"));
 }
 
-// Spacing from the tab size plus one unit up to 2000, in the display unit;
+// Spacing from the tab size plus one unit up to its row's most, in the display unit;
 // the value shown stays within the new range.
 template <class Form>
 void updateTabLimits(Form *f)
@@ -68,7 +68,9 @@ void updateTabLimits(Form *f)
     const Units &u = displayUnits();
     const double shown = f->sbTabSpacing->value();
     const double sizeMm = f->sbTabSize->value() / double(u.lengthFactor);
-    u.setupLengthSpinBox(f->sbTabSpacing, sizeMm + 1.0, 2000.0, 1.0, 2);
+    const CutFieldBounds row = boxBounds(CutEditor_Laser | CutEditor_Galvo, f->sbTabSpacing);
+    const CutFieldBounds b = narrowedTo(row, {sizeMm + 1.0, row.high});
+    u.setupLengthSpinBox(f->sbTabSpacing, b.low, b.high, 1.0, 2);
     const QSignalBlocker block(f->sbTabSpacing);
     f->sbTabSpacing->setValue(shown);
 }

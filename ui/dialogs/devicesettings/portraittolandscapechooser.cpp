@@ -4,6 +4,7 @@
 #include "ui/dialogs/devicesettings/portraittolandscapechooser.h"
 
 #include "model/document/laserdevice.h"
+#include "model/shapes/imagedecoder.h"
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/widgets/cornerwidget.h"
 
@@ -25,7 +26,8 @@ QLabel *arrowPicture(QWidget *parent, const char *name, const QString &path)
     l->setObjectName(QLatin1String(name));
     l->setMaximumSize(50, 50);
     l->setAlignment(Qt::AlignCenter);
-    l->setPixmap(QPixmap(path).scaled(50, 50, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    l->setPixmap(QPixmap::fromImage(decodePictureFile(path).image)
+                     .scaled(50, 50, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     return l;
 }
 

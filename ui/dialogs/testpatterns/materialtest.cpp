@@ -7,6 +7,7 @@
 #include "model/document/laserdevice.h"
 #include "model/document/projectdocument.h"
 #include "model/layers/cutsetting.h"
+#include "model/layers/cutsetting_fields.h"
 #include "model/shapes/fontregistry.h"
 #include "model/shapes/groupshape.h"
 #include "model/undo/undolayercommands.h"
@@ -363,17 +364,20 @@ void MaterialTest::chooseParam(bool xAxis)
     const int id = paramId(box);
     if (id >= 0 && id < int(table.size())) {
         const MaterialTestLimit &row = table[size_t(id)];
+        // The range from the layer box table, which holds layer files too.
+        const CutFieldBounds range =
+            cutBoxBounds(m_galvo ? CutEditor_GalvoTest : CutEditor_LaserTest, QString(materialTestFieldKey(id)));
         const Units &u = units();
         float factor = 1.0f;
         for (QDoubleSpinBox *b : {min, max}) {
             if (row.unitKind == MaterialTestUnitSpeed) {
-                u.setupSpeedSpinBox(b, row.minimum, row.maximum, row.step, row.decimals);
+                u.setupSpeedSpinBox(b, range.low, range.high, row.step, row.decimals);
                 factor = u.speedFactor;
             } else if (row.unitKind == MaterialTestUnitLength) {
-                u.setupLengthSpinBox(b, row.minimum, row.maximum, row.step, row.decimals);
+                u.setupLengthSpinBox(b, range.low, range.high, row.step, row.decimals);
                 factor = u.lengthFactor;
             } else {
-                b->setRange(row.minimum, row.maximum);
+                b->setRange(range.low, range.high);
                 b->setDecimals(row.decimals);
                 b->setSingleStep(row.step);
             }

@@ -171,6 +171,8 @@ void MaterialTest::applyPreset()
             CutSetting *layer = m_layers[which];
             CutSetting loaded;
             CutSetting::fromJson(variantMapToJsonObject(value.toMap()), &loaded);
+            // A preset's layer goes to a job: held as every layer read from a file.
+            loaded.holdToFieldRanges();
             loaded.name = layer->name;
             replaceTemplate(layer, loaded);
             continue;

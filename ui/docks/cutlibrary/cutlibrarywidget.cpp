@@ -246,11 +246,15 @@ bool CutLibraryWidget::openLibrary(const QString &requested)
         // Reopening the file the current library was read from in part (a
         // device set up again, the start-up) tells about it once.
         const CutLibrary &before = current();
-        const bool told = before.isDamaged() && before.path == path && !before.modified;
+        const bool sameFile = before.path == path && !before.modified;
+        const bool told = before.isDamaged() && sameFile;
+        const bool toldHeld = !before.heldValues().isEmpty() && sameFile;
         current().assign(loaded);
         adoptLibrary(path);
         if (loaded.isDamaged() && !told)
             warnDamaged(path);
+        if (!loaded.heldValues().isEmpty() && !toldHeld)
+            warnHeld(path);
         if (outdated)
             offerToKeepOutdatedEdits(*outdated);
         return true;
@@ -318,6 +322,15 @@ void CutLibraryWidget::warnDamaged(const QString &path)
                          .arg(path)
                          .arg(library.loadErrorLine())
                          .arg(reason, QFileInfo(asideFileName(path)).fileName()),
+                     false, false, this);
+}
+
+void CutLibraryWidget::warnHeld(const QString &path)
+{
+    showAlertWarning(tr("Library values held"),
+                     tr("Entries of the library %1 held values past what the layer settings take; they were set "
+                        "within them:\n%2")
+                         .arg(path, current().heldValues().join(QLatin1Char('\n'))),
                      false, false, this);
 }
 

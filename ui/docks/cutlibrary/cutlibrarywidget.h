@@ -136,6 +136,8 @@ private:
     void adoptLibrary(const QString &path);
     // Tells about a file that was read only in part, once per open.
     void warnDamaged(const QString &path);
+    // Names each value the library's entries held as they were read.
+    void warnHeld(const QString &path);
     // The failure question of a library file that did not load.
     void askAboutFailedLoad(const QString &path, const CutLibrary &failed);
 

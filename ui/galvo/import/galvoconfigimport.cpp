@@ -14,6 +14,7 @@
 #include <QJsonValue>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -200,8 +201,14 @@ QVariant GalvoConfigImport::convertValue(const QVariant &value, const ConfigFiel
         return v;
     bool ok = false;
     const double d = v.toDouble(&ok);
-    const double held = heldGalvoValue(*key, d, d);
-    if (!ok || held == d)
+    // A conversion past the float range (ms to µs, a pen library's value)
+    // is past the box as well: the nearest end, never infinity.
+    const double held = heldGalvoValue(*key, d, std::clamp(d, key->low, key->high));
+    if (!ok)
+        return v;
+    if (!std::isfinite(held))
+        return QVariant();
+    if (held == d)
         return v;
     return def.kind == ConfigFieldKind::Int ? QVariant(int(held)) : QVariant(float(held));
 }
@@ -283,6 +290,9 @@ void GalvoConfigImport::applyField(const QVariant &value, const ConfigFieldDef &
     if (def.keyIs("EnableCorFile"))
         return; // the switch only steers the copy of the file
     const QVariant v = convertValue(value, def);
+    // No number a setting could hold: the device keeps its own.
+    if (!v.isValid())
+        return;
     switch (def.kind) {
     case ConfigFieldKind::Bool:
         device.settings.insert(key, v.toBool());

@@ -8,6 +8,7 @@
 #include "app/core/laserevent.h"
 #include "app/core/units.h"
 #include "model/document/appprefs.h"
+#include "model/document/jobsettingssnapshot.h"
 #include "model/document/projectdocument.h"
 #include "ui/widgets/qnumentry.h"
 #include "ui/widgets/qxycontrol.h"
@@ -62,9 +63,12 @@ void MainWindow::on_JobOriginChanged(ALIGN_H hAlign, ALIGN_V vAlign)
     ProjectDocument *doc = appState().document;
     if (m_updateGuard || !doc)
         return;
-    doc->optimizeSettings.alignH = hAlign;
-    doc->optimizeSettings.alignV = vAlign;
-    if (const AppPrefs *prefs = appState().prefs)
+    // The document's anchors are the job's; the preferences and the device
+    // keep them for the next document.
+    AppPrefs *prefs = appState().prefs;
+    setAnchorH(doc->optimizeSettings, hAlign, prefs);
+    setAnchorV(doc->optimizeSettings, vAlign, prefs);
+    if (prefs)
         markModifiedWhen(prefs->saveJobOriginPrefsToProject);
     LaserEvent::send(RepaintCanvas);
     updateWindowTitle(false);
@@ -75,11 +79,7 @@ void MainWindow::on_EditOriginChanged(ALIGN_H hAlign, ALIGN_V vAlign)
     const AppPrefs *prefs = appState().prefs;
     if (m_selection.shapes.isEmpty() || !prefs || !m_positionControl)
         return;
-    const Rect2 box = boundsOfShapes(m_selection.shapes);
-    int32_t h = hAlign;
-    int32_t v = vAlign;
-    prefs->mirrorAnchors(h, v);
-    const Point2 p = box.anchorPoint(h, v);
+    const Point2 p = prefs->anchorPoint(boundsOfShapes(m_selection.shapes), hAlign, vAlign);
     const float factor = appState().deviceUnits.lengthFactor;
     m_positionControl->setValue(p.x * factor, 0);
     m_positionControl->setValue(p.y * factor, 1);

@@ -51,6 +51,7 @@
 #include "ui/help/eulaviewer.h"
 #include "ui/hotkeys/hotkeyeditor.h"
 #include "ui/layerlistpanel.h"
+#include "ui/quicklayersettings.h"
 #include "ui/text/qtextoptions.h"
 #include "ui/wizards/camera/cameraalignmentwizard.h"
 #include "ui/wizards/camera/cameracalibrationwizard.h"
@@ -210,13 +211,7 @@ void MainWindow::on_actionDevice_Settings_triggered()
         copyDevice();
         LaserEvent::send(DeviceChanged);
         LaserEvent::send(RepaintCanvas);
-        float minFreq = 20.0f;
-        float maxFreq = 80.0f;
-        if (device) {
-            device->getSettingFloat("Laser_MinFreq", minFreq);
-            device->getSettingFloat("Laser_MaxFreq", maxFreq);
-        }
-        ui->sbFrequency->setRange(double(minFreq), double(maxFreq));
+        m_quickSettings->setFrequencyRange(device);
         protocol->loadDeviceSettings();
         applySimpleMode(prefs && prefs->simpleMode);
         return;

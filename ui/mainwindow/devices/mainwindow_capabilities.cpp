@@ -223,16 +223,12 @@ void MainWindow::applyDeviceCapabilities(LaserDevice *device, const QString &por
     ui->lblMaxPower->setEnabled(!galvo || protocol->supportsPowerField());
     ui->sbMaxPower->setEnabled(!galvo || protocol->supportsPowerField());
     if (galvo) {
-        ui->sbFrequency->setRange(settingFloat(*device, "Laser_MinFreq", 20.0f),
-                                  settingFloat(*device, "Laser_MaxFreq", 80.0f));
+        m_quickSettings->setFrequencyRange(device);
         ui->lblFrequency->show();
         ui->sbFrequency->show();
         const bool pulse = protocol->supportsQPulseWidth();
-        if (pulse) {
-            const bool fine = protocol->hasFinePulseWidth();
-            ui->sbQPulseWidth->setDecimals(fine ? 2 : 0);
-            ui->sbQPulseWidth->setMinimum(fine ? 0.05 : 1.0);
-        }
+        if (pulse)
+            m_quickSettings->setPulseWidthRange(protocol->hasFinePulseWidth());
         ui->lblQPulseWidth->setVisible(pulse);
         ui->sbQPulseWidth->setVisible(pulse);
         m_redLight->setVisible(settingInt(*device, "RedLightPortBit", -1) >= 0);
@@ -358,9 +354,15 @@ void MainWindow::applyDeviceCapabilities(LaserDevice *device, const QString &por
     // 16.
     applySimpleMode(simple);
     if (ProjectDocument *document = state.document) {
+        // The project's or the user's origin goes with it to this device; a
+        // document without one takes this device's.
         OptimizeSettings &settings = document->optimizeSettings;
-        setAnchorH(settings, anchorH(settings), prefs);
-        setAnchorV(settings, anchorV(settings), prefs);
+        if (settings.ownAnchors) {
+            setAnchorH(settings, anchorH(settings), prefs);
+            setAnchorV(settings, anchorV(settings), prefs);
+        } else if (prefs) {
+            takeDefaultAnchors(settings, *prefs);
+        }
     }
     fillStartFromCombo();
     m_laserFilesDock->refreshList();

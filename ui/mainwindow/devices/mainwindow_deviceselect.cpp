@@ -12,6 +12,7 @@
 #include "app/core/laserevent.h"
 #include "model/document/appprefs.h"
 #include "model/document/devicelayers.h"
+#include "model/document/jobsettingssnapshot.h"
 #include "model/document/laserdevice.h"
 #include "model/document/projectdocument.h"
 #include "ui/docks/camera/cameracontrolwidget.h"
@@ -323,7 +324,8 @@ void MainWindow::on_cbCutOrigin_currentIndexChanged(int index)
     const int mode = startFromMode();
     ProjectDocument *document = appState().document;
     if (document && index >= 0 && !m_startFromBusy) {
-        document->optimizeSettings.cutOrigin = mode;
+        // The next new document starts from the mode chosen last.
+        ::setStartFromMode(document->optimizeSettings, mode, appState().prefs);
         if (const AppPrefs *prefs = appState().prefs; prefs && prefs->saveJobOriginPrefsToProject)
             document->modified = true;
         LaserEvent::send(RepaintCanvas);

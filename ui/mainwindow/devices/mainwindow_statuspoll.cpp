@@ -80,6 +80,10 @@ void MainWindow::tick()
         // An open port is not a machine: Ready waits for its first reply.
         if (!busy && !protocol->hasAnswered())
             status->setState(0);
+        // No job runs, yet the laser burns or waits for the next move: the
+        // machine is not ready, and the state line says what it reports.
+        else if (!busy && protocol->reportsToolOn())
+            status->setState(6);
         // A locked controller refuses jobs and moves: never "Ready".
         else if (protocol->isInAlarm())
             status->setState(4);

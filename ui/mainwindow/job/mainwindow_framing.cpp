@@ -9,6 +9,7 @@
 #include "app/core/rect2.h"
 #include "job/joboptions.h"
 #include "model/document/appprefs.h"
+#include "model/document/jobsettingssnapshot.h"
 #include "model/document/laserdevice.h"
 #include "model/document/projectdocument.h"
 #include "model/shapes/groupshape.h"
@@ -64,7 +65,7 @@ JobOptions MainWindow::frameOptionsFor(const Rect2 &jobBounds)
     const AppPrefs *prefs = appState().prefs;
     Point2 origin(0.0f, 0.0f);
     if (startFromMode() != int(StartFromMode::AbsoluteCoords) && prefs)
-        origin = prefs->anchorPoint(jobBounds);
+        origin = jobAnchorPoint(*prefs, jobBounds);
     JobOptions options = jobroad::freshJobOptions();
     jobOptionsFromDevice(options, origin, 0.0f, jobBounds);
     return options;

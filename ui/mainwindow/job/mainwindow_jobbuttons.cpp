@@ -11,6 +11,7 @@
 #include "geometry/hull/convexhull.h"
 #include "job/joboptions.h"
 #include "model/document/appprefs.h"
+#include "model/document/jobsettingssnapshot.h"
 #include "model/document/laserdevice.h"
 #include "model/document/projectdocument.h"
 #include "model/layers/cutsetting.h"
@@ -371,7 +372,7 @@ void MainWindow::on_pbOFrame_clicked()
     bool outOfBounds = false;
     QList<Shape *> temporaries;
     if (checkOutputBounds(bounds, true, clip, outOfBounds)) {
-        const Point2 anchor = startFromMode() == kAbsoluteCoordsMode || !state.prefs ? Point2(0.0f, 0.0f) : state.prefs->anchorPoint(bounds);
+        const Point2 anchor = startFromMode() == kAbsoluteCoordsMode || !state.prefs ? Point2(0.0f, 0.0f) : jobAnchorPoint(*state.prefs, bounds);
         jobOptionsFromDevice(options, anchor, 0.0f, bounds);
         if (collectRubberBandHull(hull, clip, temporaries)) {
             hull.transform = m_outputTransform;

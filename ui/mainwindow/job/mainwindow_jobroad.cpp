@@ -17,6 +17,7 @@
 #include "job/plan/cutplan.h"
 #include "job/sim/jobsimulator.h"
 #include "model/document/appprefs.h"
+#include "model/document/jobsettingssnapshot.h"
 #include "model/document/laserdevice.h"
 #include "model/document/layeruse.h"
 #include "model/document/projectdocument.h"
@@ -413,7 +414,7 @@ bool MainWindow::builtJobInBounds(CutPlan &plan, const Point2 &anchor, int start
     checkOutputBounds(a, false, discard, outOfArea);
     Rect2 b = plan.bounds();
     if (startFrom != kAbsoluteCoords) {
-        const Point2 shift = origin - appState().prefs->anchorPoint(a);
+        const Point2 shift = origin - jobAnchorPoint(*appState().prefs, a);
         a.x += shift.x;
         a.y += shift.y;
         b.x += shift.x;
@@ -463,7 +464,7 @@ bool MainWindow::sendJob(QList<Shape *> &shapes, const Rect2 &bounds, int mode, 
         }
     } clearOverride{m_previewOverride, mode == JobPreview};
 
-    const Point2 anchor = prefs->anchorPoint(bounds);
+    const Point2 anchor = jobAnchorPoint(*prefs, bounds);
     if (debugLogFlag)
         qDebug() << "EnableZ:" << deviceBool(device, "EnableZ", false)
                  << "Relative:" << deviceBool(device, "RelativeZOnly", protocol->supportsRelativeZ());

@@ -17,6 +17,7 @@
 #include "model/layers/layerpalette.h"
 #include "model/shapes/bitmapshape.h"
 #include "model/shapes/groupshape.h"
+#include "model/shapes/imagedecoder.h"
 #include "model/shapes/imagelimits.h"
 #include "model/shapes/pathshape.h"
 #include "model/shapes/shapecloneset.h"
@@ -52,6 +53,19 @@ const QString kItemViewFormat = QStringLiteral("application/x-qabstractitemmodel
 
 // Paste moves its copies this far right of the originals (design units).
 constexpr float kPasteOffsetX = 5.0f;
+
+// The first encoded picture format offered, PNG before the others; empty
+// when there is none.
+QString encodedImageFormat(const QMimeData &data)
+{
+    const QStringList formats = data.formats();
+    if (formats.contains(QLatin1String("image/png")))
+        return QStringLiteral("image/png");
+    for (const QString &format : formats)
+        if (format.startsWith(QLatin1String("image/")) && format != kSvgFormat)
+            return format;
+    return {};
+}
 
 Point2 centreOf(const Rect2 &bounds)
 {
@@ -215,10 +229,14 @@ void MainWindow::pasteFromMimeData(const QMimeData *data, const Point2 &target, 
         return;
     }
 
-    if (data->hasFormat(kQtImageFormat)) {
-        const QImage image = qvariant_cast<QImage>(data->imageData());
-        // Qt has decoded it already; the size check still keeps its
-        // normalised copies within what any image may take.
+    const QString encoded = encodedImageFormat(*data);
+    if (!encoded.isEmpty() || data->hasFormat(kQtImageFormat)) {
+        // Another program's picture is taken as the bytes it offers, through
+        // the decoder's bound: the clipboard's own conversion would decode it
+        // whatever size its header states. Only a picture of this program
+        // arrives decoded already.
+        const QImage image = encoded.isEmpty() ? qvariant_cast<QImage>(data->imageData())
+                                               : decodePicture(data->data(encoded)).image;
         if (image.isNull() || !imageSizeAllowed(image.size(), image.depth())) {
             if (debugLogFlag)
                 qDebug() << "Clipboard image refused:" << image.size();

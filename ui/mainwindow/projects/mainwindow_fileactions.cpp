@@ -40,6 +40,7 @@
 
 #include "ui_mainwindow.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -52,6 +53,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <new>
 
 namespace {
 
@@ -61,6 +63,14 @@ constexpr qint64 kLargeImageBytes = 100000000;
 bool isProjectFileSuffix(const QString &lowerSuffix)
 {
     return lowerSuffix == QLatin1String("vtrn") || lowerSuffix == QLatin1String("vtrn2");
+}
+
+void showImportOutOfMemory(const QString &path, QWidget *parent)
+{
+    showAlertCritical(QCoreApplication::translate("MainWindow", "Out of memory error"),
+                      QCoreApplication::translate("MainWindow", "There is not enough memory to import '%1'.")
+                          .arg(QFileInfo(path).fileName()),
+                      false, false, parent);
 }
 
 // Written beside the target and renamed over it, so a failed save leaves an
@@ -86,6 +96,18 @@ void MainWindow::placeImportedShape(Shape *shape, const Point2 &position)
 }
 
 Shape *MainWindow::loadFileAsShape(const QString &path, const Point2 &position, bool place)
+{
+    try {
+        return readFileAsShape(path, position, place);
+    } catch (const std::bad_alloc &) {
+        // What the reader held went as the stack unwound; the document was
+        // not touched yet.
+        showImportOutOfMemory(path, this);
+        return nullptr;
+    }
+}
+
+Shape *MainWindow::readFileAsShape(const QString &path, const Point2 &position, bool place)
 {
     const QFileInfo info(path);
     const QString base = info.completeBaseName();
@@ -135,12 +157,16 @@ Shape *MainWindow::loadFileAsShape(const QString &path, const Point2 &position, 
     timer.start();
     Shape *shape = nullptr;
     bool crashed = false;
+    bool outOfMemory = false;
     const qint64 size = file.size();
     // An empty file cannot be mapped: nothing to import.
     uchar *mapped = size > 0 ? file.map(0, size) : nullptr;
     if (mapped) {
         try {
             shape = translator->importChecked(reinterpret_cast<const char *>(mapped), size);
+        } catch (const std::bad_alloc &) {
+            shape = nullptr;
+            outOfMemory = true;
         } catch (...) {
             shape = nullptr;
             crashed = true;
@@ -150,6 +176,10 @@ Shape *MainWindow::loadFileAsShape(const QString &path, const Point2 &position, 
     file.close();
     translator.reset();
 
+    if (outOfMemory) {
+        showImportOutOfMemory(path, this);
+        return nullptr;
+    }
     if (crashed) {
         showAlertCritical(tr("Import Crash"),
                           tr("The import failed spectacularly.\nThe crash has been averted, but we recommend "

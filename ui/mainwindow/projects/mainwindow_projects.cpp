@@ -285,7 +285,8 @@ void MainWindow::loadProjectFile(const QString &path, bool remember, bool showNo
                 const qint64 elapsed = timer.elapsed();
                 if (debugLogFlag)
                     qDebug() << "Import: " << elapsed << " msecs";
-                document->modified = false;
+                // Held values are not the file's: closing asks to save them.
+                document->modified = document->layersHeldOnLoad;
                 if (remember && state.prefs)
                     state.prefs->lastProjectPath = info.absolutePath();
                 if (document->loadIncomplete) {

@@ -42,8 +42,7 @@ Point2 MainWindow::editBarPivot(const Rect2 &bounds) const
     int v = 1;
     if (m_editOrigin)
         m_editOrigin->origin(h, v);
-    appState().prefs->mirrorAnchors(h, v);
-    return bounds.anchorPoint(h, v);
+    return appState().prefs->anchorPoint(bounds, h, v);
 }
 
 void MainWindow::numEditChanged(QNumEdit *edit, float value)

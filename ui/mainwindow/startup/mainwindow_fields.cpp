@@ -11,6 +11,7 @@
 #include "model/document/artlibrary.h"
 #include "model/document/devicelayers.h"
 #include "model/document/projectdocument.h"
+#include "model/layers/cutsetting_fields.h"
 #include "model/shapes/shape.h"
 #include "ui/alerts/alertbox.h"
 #include "ui/canvas/editwindow.h"
@@ -125,7 +126,8 @@ void MainWindow::applyUnitsToUi()
         m_unitsButton->setText(deviceUnits.lengthAbbrev);
     const bool held = holdLayerFieldGuard();
 
-    uiUnits.setupSpeedSpinBox(ui->sbSpeed, 0.02, 15000.0, 5.0, 2);
+    const CutFieldBounds speed = cutBoxBounds(CutEditor_LaserWindow, ui->sbSpeed->objectName());
+    uiUnits.setupSpeedSpinBox(ui->sbSpeed, speed.low, speed.high, 5.0, 2);
     if (uiUnits.mode == 4 || uiUnits.mode == 5) {
         // Inch lengths with metric speeds: the interval stays metric.
         ui->sbInterval->setUnitMode(0);

@@ -72,6 +72,15 @@ void MainWindow::applyPreferences(bool force)
     AppPrefs *prefs = state.prefs;
     if (!prefs)
         return;
+    // The kept layers' held values went to the log as they were read; the
+    // status line says so once.
+    if (const QStringList held = std::exchange(prefs->heldLayers, {}); !held.isEmpty() && m_statusLabel2) {
+        showHighlitMessage(held.size() == 1 ? held.first()
+                                            : tr("%1 (and %n more held values, named in the log)", nullptr,
+                                                 int(held.size() - 1))
+                                                  .arg(held.first()),
+                           true);
+    }
 
     // 2.
     on_actionZoom_to_Page_triggered();

@@ -7,6 +7,7 @@
 #include "app/core/laserevent.h"
 #include "app/core/toolmodel.h"
 #include "app/core/units.h"
+#include "model/shapes/imagedecoder.h"
 #include "ui/help/desktopurl.h"
 #include "ui/machine/core_machinecontrol.h"
 #include "ui/wizards/camera/cameramachinedata.h"
@@ -41,7 +42,8 @@ CameraCalibrationWizard::CameraCalibrationWizard(QWidget *parent, LaserDevice *d
     ui->lbZDistUnits->setText(units.lengthAbbrev);
 
     const auto draw = [](QLabel *label, const QString &path) {
-        label->setPixmap(QPixmap(path).scaled(label->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        label->setPixmap(QPixmap::fromImage(decodePictureFile(path).image)
+                             .scaled(label->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     };
     draw(ui->lblLabsIcon, QStringLiteral(":/res/icons/labs_128.png"));
     draw(ui->lbStep1, QStringLiteral(":/res/graphics/camera-calibration-step1.png"));

@@ -8,6 +8,7 @@
 #include "app/core/laserevent.h"
 #include "model/document/appprefs.h"
 #include "model/document/laserdevice.h"
+#include "model/shapes/imagedecoder.h"
 #include "ui/help/desktopurl.h"
 #include "ui/wizards/camera/cameramachinedata.h"
 #include "ui/wizards/camera/printablepattern.h"
@@ -312,7 +313,7 @@ void LensCalibrationWizard::updatePage()
         const QString path = (isFaelite2 ? QStringLiteral(":/res/faelite/f2_tictac_%1.jpg")
                                          : QStringLiteral(":/res/graphics/tictac_%1.jpg"))
                                  .arg(record.wizardCounter + 1);
-        const QPixmap target(path);
+        const QPixmap target = QPixmap::fromImage(decodePictureFile(path).image);
         if (!target.isNull() && target.height() > 0) {
             const int width = int(std::floor(double(kTargetPictureHeight) * target.width() / target.height()));
             ui->lblTicTac->setPixmap(target.scaled(width, kTargetPictureHeight));
@@ -328,7 +329,7 @@ void LensCalibrationWizard::updatePage()
                 angle = QStringLiteral(":/res/graphics/capture_angle_overhead_facing.png");
             else
                 angle = QStringLiteral(":/res/graphics/capture_angle_overhead_flat.png");
-            ui->lblCaptureAngle->setPixmap(QPixmap(angle));
+            ui->lblCaptureAngle->setPixmap(QPixmap::fromImage(decodePictureFile(angle).image));
         }
         ui->lblCaptureAngle->show();
         ui->lblCaptureStatus->clear();

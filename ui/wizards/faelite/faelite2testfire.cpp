@@ -7,6 +7,7 @@
 #include "ui/alerts/alertbox.h"
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/docks/macrodialogs.h"
+#include "ui/docks/macrorefusal.h"
 
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
@@ -233,22 +234,36 @@ void Faelite2TestFire::refreshMacroButtons()
 void Faelite2TestFire::runMacro(const QString &name)
 {
     const QString content = settingString(m_device, name + QStringLiteral("_Content"), QString());
-    if (content.isEmpty() || !m_protocol || m_protocol->isBusy() || !m_protocol->isConnected())
+    if (content.isEmpty() || !m_protocol)
         return;
+    if (m_protocol->isBusy() || !m_protocol->isConnected()) {
+        showMacroRefusal(macroRefusalOf(*m_protocol), tr("Test Fire"), this);
+        return;
+    }
     // A macro may move the head: never with the laser firing. The fire goes
-    // off first and the button shows it; a fire that stays on sends nothing.
+    // off first, answered, and the button shows it; a fire that stays on
+    // sends nothing.
     if (pbFireLaser->isChecked() || m_offPending) {
-        if (!sendFireCommand(QByteArrayLiteral("fire off"))) {
-            showAlertWarning(tr("Test Fire"),
-                             tr("The macro was not sent: the laser could not be switched off first."), false,
-                             false, this);
+        if (!switchOffForMacro()) {
+            showMacroRefusal(MacroRefusal::FireStillOn, tr("Test Fire"), this);
             return;
         }
-        m_offPending = false;
-        m_retry.stop();
-        showFiring(false);
     }
-    m_protocol->sendJobData(content.toLatin1(), false, true);
+    if (m_protocol->sendJobData(content.toLatin1(), false, true) != 0)
+        showMacroRefusal(macroRefusalOf(*m_protocol), tr("Test Fire"), this);
+}
+
+bool Faelite2TestFire::switchOffForMacro()
+{
+    // Waited for: the macro follows an off the machine has answered, so it
+    // meets neither a machine still busy with the off nor one that may
+    // still be firing.
+    if (!m_protocol->sendCommand("fire off", true))
+        return false;
+    m_offPending = false;
+    m_retry.stop();
+    showFiring(false);
+    return true;
 }
 
 void Faelite2TestFire::editMacro(const QString &name)

@@ -6,7 +6,8 @@
 // when the dialog goes. A "fire off" the busy machine does not take is sent
 // again until it does (within a bound); meanwhile the button shows the
 // laser on, and one that never goes out is shown as an error, also when
-// the dialog closes. A macro switches a firing laser off before it is sent.
+// the dialog closes. A macro switches a firing laser off before it is sent;
+// one the machine does not take is said, with why.
 
 #include <QDialog>
 #include <QElapsedTimer>
@@ -72,6 +73,9 @@ private:
     // A "fire off" not taken: the button shows the laser on and the off is
     // sent again; taken: the button shows what the user asked for.
     void fireOffNotTaken();
+    // The off before a macro, sent and its answer waited for; false when
+    // the machine did not take it or did not answer.
+    bool switchOffForMacro();
     void fireOffTaken();
     void retryFireOff();
     // The button down and "Laser FIRING", or up and "Laser off".

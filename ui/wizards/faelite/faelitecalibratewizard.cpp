@@ -6,6 +6,7 @@
 #include "CoreGui/laser/protocol.h"
 #include "app/core/appstate.h"
 #include "model/document/laserdevice.h"
+#include "model/shapes/imagedecoder.h"
 #include "ui/dialogs/jobroadhost.h"
 
 #include <QAbstractButton>
@@ -109,7 +110,7 @@ QWizardPage *FaeliteCalibrateWizardBase::illustratedPage(QWizardPage *page, cons
     illustration->setObjectName(QStringLiteral("lblIllustration"));
     illustration->setScaledContents(true);
     illustration->setMaximumSize(maximum);
-    illustration->setPixmap(QPixmap(picture));
+    illustration->setPixmap(QPixmap::fromImage(decodePictureFile(picture).image));
     layout->addWidget(illustration, 0, Qt::AlignHCenter);
     return page;
 }

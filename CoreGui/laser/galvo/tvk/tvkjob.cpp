@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace {
@@ -28,6 +29,15 @@ double periodOf(const CutSubLayer &sub, const GalvoSettings &settings)
 {
     const double hz = heldLayerFrequency(sub, settings);
     return hz > 0.0 ? 1000000.0 / hz : 0.0;
+}
+
+// A duration as the list calls take it, truncated and held to their 32-bit
+// argument: a value past it would wrap round to a short or negative one.
+int32_t durationWord(double v)
+{
+    if (!(v > 0.0))
+        return 0;
+    return int32_t(std::min(std::trunc(v), double(std::numeric_limits<int32_t>::max())));
 }
 
 // The card takes the power as a byte and the pulse width in µs: a power
@@ -150,7 +160,7 @@ void TvkJobWriter::items(const CutPlan &plan, const JobOptions &options)
         for (int pass = resumeItem ? std::max(0, options.resumePass) : 0; pass < sub.numPasses && m_ok; ++pass) {
             const int first = resumeItem && pass == options.resumePass ? std::max(0, options.resumePrimitive) : 0;
             if (sub.startDelay > 0.0f)
-                call(m_k.long_delay, int32_t(sub.startDelay * 1000.0f));
+                call(m_k.long_delay, durationWord(double(sub.startDelay) * 1000.0));
             if (dots && dotImage)
                 this->dotImage(*path, sub);
             else if (dots)
@@ -162,7 +172,7 @@ void TvkJobWriter::items(const CutPlan &plan, const JobOptions &options)
             else
                 plain(*path, first);
             if (sub.endDelay > 0.0f)
-                call(m_k.long_delay, int32_t(sub.endDelay * 1000.0f));
+                call(m_k.long_delay, durationWord(double(sub.endDelay) * 1000.0));
         }
     }
 }
@@ -216,7 +226,7 @@ void TvkJobWriter::dotImage(const PathShape &path, const CutSubLayer &sub)
             if (m_s.laserType != 2)
                 setPower(level(sub, m_scale), sub);
         }
-        call(m_k.laser_on_list, int32_t(std::trunc(t0 + (t1 - t0) * double(v.c0x))));
+        call(m_k.laser_on_list, durationWord(t0 + (t1 - t0) * double(v.c0x)));
         advance();
     }
 }
@@ -224,7 +234,7 @@ void TvkJobWriter::dotImage(const PathShape &path, const CutSubLayer &sub)
 void TvkJobWriter::dotsAlongCut(const PathShape &path, const CutSubLayer &sub, int first)
 {
     // dotTime is in ms; the dot in 10 µs units.
-    const int32_t dot = std::max<int32_t>(1, int32_t(std::lround(double(sub.dotTime) * 100.0)));
+    const int32_t dot = std::max<int32_t>(1, durationWord(std::round(double(sub.dotTime) * 100.0)));
     for (int p = first; p < int(path.prims.size()) && m_ok; ++p) {
         const Prim &prim = path.prims.at(p);
         if (!validPrim(path, prim))

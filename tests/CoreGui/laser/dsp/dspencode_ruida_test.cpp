@@ -6,10 +6,12 @@
 #include "dspplanfixture.h"
 #include "job/preview/jobpreviewimage.h"
 #include "model/document/laserdevice.h"
+#include "model/layers/cutlibrary.h"
 #include "model/shapes/rectshape.h"
 #include "CoreGui/laser/connection/connection_udp.h"
 #include "fakes/dsp/fakedsp.h"
 
+#include <QBuffer>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -28,6 +30,22 @@ QByteArray encode(DspPlan &p, int model, LaserDevice *device = nullptr, bool scr
     QByteArray out;
     EXPECT_TRUE(ruida.GenerateCuts(p.plan, p.options, out, scramble));
     return out;
+}
+
+// A layer as a library entry holds it: read from its element and held
+// where it enters the library.
+CutSetting libraryLayer(const QString &keys)
+{
+    QByteArray xml = QStringLiteral("<VantorLibrary><Material name=\"M\"><Entry Thickness=\"1\" Desc=\"D\">"
+                                    "<CutSetting type=\"Cut\">%1</CutSetting></Entry></Material></VantorLibrary>")
+                         .arg(keys)
+                         .toUtf8();
+    QBuffer file(&xml);
+    file.open(QIODevice::ReadOnly);
+    CutLibrary library;
+    EXPECT_TRUE(library.read(&file));
+    const CutLibraryEntry *entry = library.findByPath(QStringLiteral("M/1.0000/D"));
+    return entry ? entry->settings : CutSetting();
 }
 
 // The trailer's checksum record for the bytes before it.
@@ -583,11 +601,44 @@ TEST(RuidaEncoder, ASpeedFromALayerFileReachesTheSpeedWordWithinTheEditorsRange)
         SCOPED_TRACE(c.speed);
         DspPlan p;
         CutSetting *layer = p.addLayer(0);
-        CutSetting::fromJson(QJsonDocument::fromJson(QByteArray(R"({"speed":)") + c.speed + '}').object(), layer);
+        layer->copyFrom(libraryLayer(QStringLiteral("<speed Value=\"%1\"/>").arg(QLatin1String(c.speed))), -1);
         p.addSquare(layer, 0, 0, 5);
         const RuidaJob job = readRuidaJob(encode(p, RDC644XG));
         ASSERT_FALSE(job.steps.isEmpty());
         for (const RuidaJobStep &s : job.steps)
             EXPECT_EQ(s.speed, c.word);
+    }
+}
+
+// A dot time read from a file past the box (1 to 5000 ms) reaches the
+// controller held to it: 5000 ms is a dot of 5000000 µs. Before, 100000 ms
+// went out as a dot of 100 s with the laser on. A dot time set past the
+// 32-bit word (never from a file) is held to the word, not wrapped round to
+// a dot of 1 µs.
+TEST(RuidaEncoder, ADotTimeReachesTheControllerHeldToItsBoxAndItsWord)
+{
+    const struct
+    {
+        const char *file; // the file's dot time, or none
+        float set;        // else set in the session
+        int32_t dot;      // µs
+    } cases[] = {{"100000", 0, 5000000}, {"2.5", 0, 2500}, {nullptr, 3.0e6f, 2147483647}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file ? c.file : "set");
+        DspPlan p;
+        CutSetting *layer = p.addLayer(0);
+        if (c.file) {
+            layer->copyFrom(libraryLayer(QStringLiteral("<dotMode Value=\"1\"/><dotTime Value=\"%1\"/>")
+                                             .arg(QLatin1String(c.file))),
+                            -1);
+        } else {
+            layer->subLayer(0).dotMode = true;
+            layer->subLayer(0).dotTime = c.set;
+        }
+        p.addPath(layer, {{0, 0}, {1, 0}, {2, 0}}, false);
+        const RuidaJob job = readRuidaJob(encode(p, RDC644XG));
+        ASSERT_FALSE(job.dots.isEmpty());
+        for (const int32_t dot : job.dots)
+            EXPECT_EQ(dot, c.dot);
     }
 }

@@ -282,3 +282,25 @@ TEST(TrocenEncoder, GoldenFileOfTheSyntheticPlan)
         ASSERT_EQ(got.at(i).toStdString(), want.at(i).toStdString()) << "line " << i + 1;
     EXPECT_EQ(got.size(), want.size());
 }
+
+// The layer table carries the speed in tenths of mm/s in a 14-bit word: a
+// speed the boxes take past 1638.3 mm/s goes out at the word's most, 16383
+// (7F 7F), not wrapped round to 361.6 mm/s (2000 mm/s: 20000 & 0x3FFF).
+TEST(TrocenEncoder, ALayerTableSpeedPastItsWordGoesOutAtItsMost)
+{
+    const struct
+    {
+        float speed;
+        const char *word;
+    } cases[] = {{2000.0f, "7F 7F"}, {1638.3f, "7F 7F"}, {100.0f, "07 68"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.speed);
+        DspPlan p;
+        CutSetting *layer = p.addLayer(0);
+        layer->subLayers[0].speed = c.speed;
+        p.addSquare(layer, 0, 0, 5);
+        const QByteArray table = encode(p);
+        EXPECT_GE(table.lastIndexOf(hexBytes("DD 01 1F 00 00 DD 02") + hexBytes(c.word)), 0)
+            << table.right(64).toHex(' ').toStdString();
+    }
+}

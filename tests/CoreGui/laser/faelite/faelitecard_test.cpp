@@ -103,7 +103,7 @@ TEST(FaeliteCardFiles, LinkLostDuringATransferEndsTheUpload)
     CardRig<Protocol_Faelite2> rig(2000);
     ASSERT_TRUE(startQuick(rig));
     std::thread hangUp([&] {
-        pollUntil([&] { return rig.fake->bytesIn() > 1000; }, 10000);
+        pollUntil([&] { return rig.fake->bytesIn() > 1000; }, kHangMs);
         rig.fake->closeTerminal();
     });
     QElapsedTimer timer;
@@ -341,6 +341,9 @@ TEST(FaeliteProJobs, UploadStoresRunsAndReportsFailures)
         // Run afterwards is the last flag; the middle one means nothing here.
         EXPECT_EQ(rig.protocol.uploadFile(job, false, true), 0);
         EXPECT_TRUE(cardCommands(rig.card).contains("M23 /jobs/run me.gcode"));
+        // Its job holds the machine until the card's reports let it go.
+        EXPECT_TRUE(rig.protocol.isBusy());
+        ASSERT_TRUE(pollUntil([&] { return !rig.protocol.isBusy(); }, kHangMs));
     }
     {
         NamePrompt prompt;

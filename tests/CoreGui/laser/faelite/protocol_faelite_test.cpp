@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <QMutex>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <functional>
@@ -484,6 +485,68 @@ TEST(FaeliteCard, ProPausesAndResumesAStreamedJob)
     }
 }
 
+// A card job the program started holds moves, Frame and Start with the
+// poll off: the hold asks for the card's reports itself, and ends when one
+// reads Idle, at a Stop, or, once the card answers no query, after a bounded
+// number of them (shortened here), with a word.
+TEST(FaeliteCard, ProCardJobHoldsTheMachineWithThePollOff)
+{
+    enum End { ReportsIdle, Stop, Silent };
+    const struct
+    {
+        const char *name;
+        End end;
+    } cases[] = {{"the card reports Idle", ReportsIdle}, {"Stop", Stop}, {"the card falls silent", Silent}};
+    const int limitWas = Protocol_GCode_Thread_Faelite3::queriesUnansweredLimit;
+    const auto putBack = qScopeGuard([limitWas] { Protocol_GCode_Thread_Faelite3::queriesUnansweredLimit = limitWas; });
+    Protocol_GCode_Thread_Faelite3::queriesUnansweredLimit = 2;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        CardRig rig;
+        rig.card.setJobs({"BADGE"});
+        rig.card.reportState("Idle");
+        rig.card.playState("Running");
+        ASSERT_TRUE(rig.start());
+        ASSERT_FALSE(rig.protocol.pollStatus.load());
+        FakeGrbl &grbl = rig.fake->grbl;
+        const int queries = grbl.statusQueries;
+        ASSERT_TRUE(rig.protocol.runControllerFileByName("BADGE"));
+        EXPECT_TRUE(rig.protocol.isBusy());
+        ASSERT_TRUE(pollUntil([&] { return grbl.statusQueries >= queries + 2; }, kHangMs));
+        EXPECT_TRUE(rig.protocol.isBusy());
+        const qsizetype from = rig.card.commands().size();
+        EXPECT_FALSE(rig.protocol.JogXY(10, 0, 100, 0, 0));
+        EXPECT_FALSE(rig.protocol.frame({Point2(0, 0), Point2(10, 0), Point2(10, 10)}, FrameOptions(), 10, 0, false,
+                                        false));
+        EXPECT_EQ(rig.protocol.sendJobData("G1X5F600\n", false, false), 2);
+        QThread::msleep(100);
+        EXPECT_EQ(rig.card.commands().mid(from), QList<QByteArray>());
+        switch (c.end) {
+        case ReportsIdle:
+            rig.card.reportState("Idle");
+            break;
+        case Stop:
+            EXPECT_TRUE(rig.protocol.stop());
+            EXPECT_TRUE(rig.card.commands().contains("M25"));
+            EXPECT_FALSE(rig.protocol.isBusy());
+            break;
+        case Silent:
+            rig.card.silentStatus = true;
+            break;
+        }
+        EXPECT_TRUE(pollUntil([&] { return !rig.protocol.isBusy(); }, kHangMs));
+        const QString silent = QStringLiteral("The machine no longer reports whether its card job runs: moves and "
+                                              "jobs are taken again. Make sure the job has ended before you move "
+                                              "the head.");
+        EXPECT_EQ(rig.messages.at(1).count(silent), c.end == Silent ? 1 : 0);
+        // Free again: the jog goes out.
+        ASSERT_TRUE(rig.idle());
+        const qsizetype free = rig.card.commands().size();
+        EXPECT_TRUE(rig.protocol.JogXY(10, 0, 100, 0, 0));
+        EXPECT_TRUE(pollUntil([&] { return rig.card.commands().size() > free; }, kHangMs));
+    }
+}
+
 TEST(FaeliteCard, ProJobFilesByNameIndexAndAll)
 {
     CardRig rig;
@@ -501,6 +564,9 @@ TEST(FaeliteCard, ProJobFilesByNameIndexAndAll)
     // One line end: an empty line's own answer would hide a refusal.
     EXPECT_TRUE(rig.fake->grbl.received().contains("M23 /jobs/beta.gcode\n"));
     EXPECT_FALSE(rig.fake->grbl.received().contains("M23 /jobs/beta.gcode\n\n"));
+    // Its job holds the machine until the card's reports let it go.
+    EXPECT_TRUE(rig.protocol.isBusy());
+    ASSERT_TRUE(pollUntil([&] { return !rig.protocol.isBusy(); }, kHangMs));
     ASSERT_TRUE(rig.idle());
     EXPECT_FALSE(rig.protocol.runControllerFileByIndex(2));
     EXPECT_FALSE(rig.protocol.runControllerFileByIndex(-1));

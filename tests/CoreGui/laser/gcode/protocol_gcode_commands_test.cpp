@@ -9,6 +9,7 @@
 #include "CoreGui/laser/protocolsupport.h"
 #include "app/core/appstate.h"
 #include "model/document/laserdevice.h"
+#include "support/answerwait.h"
 
 #include <gtest/gtest.h>
 
@@ -359,7 +360,9 @@ TEST(GCodeMoves, ZeroAxisAndUserOriginReset)
     EXPECT_TRUE(device.getSettingFloat("UserOriginY", v));
     EXPECT_EQ(v, 0.0f);
 
-    // The custom blocks that no profile fills send nothing and answer false.
+    // The custom blocks that no profile fills send nothing and answer false
+    // (a home waited for on this threadless fixture runs its answer wait out).
+    const UserAnswerWait userWait;
     auto custom = make<Protocol_GCode_Custom>(device);
     EXPECT_FALSE(custom->zeroAxis(0));
     EXPECT_FALSE(custom->zeroAll());

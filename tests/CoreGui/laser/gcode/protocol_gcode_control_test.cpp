@@ -13,6 +13,7 @@
 #include "fakes/tcppeer.h"
 #include "job/sim/simsettings.h"
 #include "model/document/laserdevice.h"
+#include "support/answerwait.h"
 #include "support/gcodecontrollerrig.h"
 #include "support/waitfor.h"
 
@@ -45,6 +46,7 @@ TEST(GCodeControl, CommandWithTimeoutAnswersTheOutcome)
     EXPECT_FALSE(rig.protocol->sendCommandWithTimeout(QByteArray(), false));
 
     // A command nobody answers gives up after ten polls without progress.
+    const UserAnswerWait userWait;
     rig.controller.silent = true;
     QElapsedTimer t;
     t.start();

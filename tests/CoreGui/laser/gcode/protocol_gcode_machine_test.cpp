@@ -12,6 +12,7 @@
 #include "app/core/appstate.h"
 #include "fakes/fakegrbl.h"
 #include "model/document/laserdevice.h"
+#include "support/answerwait.h"
 #include "support/gcodestreamready.h"
 #include "support/protocolmessages.h"
 #include "support/waitfor.h"
@@ -171,6 +172,7 @@ TEST(GCodeMachine, ContinuousJogAndItsCancel)
 
     // A cancel the firmware never answers is reported, and stays to be
     // sent again.
+    const UserAnswerWait userWait;
     rig.fake->grbl.silent = true;
     EXPECT_FALSE(rig.protocol.jogCancel());
     EXPECT_TRUE(rig.protocol.jogActive);
@@ -234,6 +236,7 @@ TEST(GCodeMachine, PositionOriginAndFinishFromTheStatusReport)
     EXPECT_FLOAT_EQ(rig.protocol.userFinishX, -1.0f);
 
     // A silent firmware: the query fails within the command time-out.
+    const UserAnswerWait userWait;
     rig.fake->grbl.silent = true;
     QElapsedTimer t;
     t.start();
@@ -340,17 +343,37 @@ TEST(GCodeMachine, HomingRefusedAtConnectIsToldOnceAndNotAskedAgain)
     rig.connection.close();
 }
 
+// A job that runs on GRBL (blocks that take their time), stopped while the
+// head moves: GRBL answers the reset with "ALARM:3".
+template <typename Rig>
+bool stopInMotion(Rig &rig)
+{
+    rig.fake->grbl.blockTimeMs = 50;
+    QByteArray job;
+    for (int i = 0; i < 200; ++i)
+        job += "G1X" + QByteArray::number(i % 50) + "F600\n";
+    const int sent = rig.fake->grbl.lineCount;
+    return rig.protocol.sendJobData(job, false, false) == 0 &&
+           waitFor([&] { return rig.fake->grbl.lineCount >= sent + 20; }) && rig.protocol.stop() &&
+           waitFor([&] { return rig.messages.count(QStringLiteral("ALARM:3")) == 1; });
+}
+
+const QString kSetOriginAgain = QStringLiteral("The machine cannot home, so it is unlocked, but its position may "
+                                               "be lost. Set the origin again before the next job.");
+
 // A stop resets GRBL in motion: "ALARM:3", position lost. On a machine
-// that homes the alarm stays for the user's Home; only where "$22=0" was
-// read is the controller unlocked. Without the settings fetch "$22" is
-// unknown and may be on: no unlock either.
+// that homes the alarm stays for the user's Home; where "$22=0" the
+// controller is unlocked with the word to set the origin again. Without the
+// settings fetch at connect "$22" is read once the lock comes ("$$", which
+// GRBL answers in its alarm state), before the lock is decided. The alarm
+// reads as such with the poll off, and ends with the unlock.
 TEST(GCodeMachine, AStopOnAHomingMachineLeavesTheAlarmStanding)
 {
-    struct Case { const char *homing; bool fetch; bool unlock; };
-    const Case cases[] = {{"1", true, false}, {"0", true, true}, {"1", false, false}, {"0", false, false}};
+    struct Case { const char *homing; bool fetch; };
+    const Case cases[] = {{"1", true}, {"0", true}, {"1", false}, {"0", false}};
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "$22=" << c.homing << (c.fetch ? " read" : " not read"));
-        const bool homes = !c.unlock;
+        const bool homes = *c.homing == '1';
         MachineRig<> rig;
         rig.device.setSettingBool("AllowSettingsFetch", c.fetch);
         rig.protocol.setDevice(&rig.device);
@@ -360,43 +383,149 @@ TEST(GCodeMachine, AStopOnAHomingMachineLeavesTheAlarmStanding)
             ASSERT_TRUE(waitFor([&] { return rig.protocol.firmwareSetting(22).has_value(); }));
         else
             EXPECT_FALSE(rig.fake->grbl.lines().contains("$$"));
-        rig.fake->grbl.blockTimeMs = 50;
-        QByteArray job;
-        for (int i = 0; i < 200; ++i)
-            job += "G1X" + QByteArray::number(i % 50) + "F600\n";
-        ASSERT_EQ(rig.protocol.sendJobData(job, false, false), 0);
-        ASSERT_TRUE(waitFor([&] { return rig.fake->grbl.lineCount >= 20; }));
         const int before = int(rig.fake->grbl.lines().size());
-        EXPECT_TRUE(rig.protocol.stop());
-        ASSERT_TRUE(waitFor([&] { return rig.fake->grbl.resets >= 1; }));
-        ASSERT_TRUE(waitFor([&] { return rig.messages.count(QStringLiteral("ALARM:3")) == 1; }));
+        ASSERT_TRUE(stopInMotion(rig));
+        const auto after = [&] { return rig.fake->grbl.lines().mid(before); };
+        if (!c.fetch) {
+            ASSERT_TRUE(waitFor([&] { return after().contains("$$"); }));
+        }
         ASSERT_TRUE(rig.idle());
-        const auto unlocked = [&] { return rig.fake->grbl.lines().mid(before).contains("$X"); };
+        const auto unlocked = [&] { return after().contains("$X"); };
         if (homes) {
             QThread::msleep(300);
             EXPECT_FALSE(unlocked());
+            EXPECT_TRUE(rig.protocol.isInAlarm());
+            EXPECT_EQ(rig.messages.count(kSetOriginAgain), 0);
         } else {
             EXPECT_TRUE(waitFor(unlocked));
+            EXPECT_EQ(after().count("$$"), c.fetch ? 0 : 1);
+            EXPECT_LT(after().indexOf("$$"), after().indexOf("$X"));
+            EXPECT_TRUE(waitFor([&] { return rig.messages.count(kSetOriginAgain) == 1; }));
+            EXPECT_EQ(rig.messages.levelOf(kSetOriginAgain), -1);
+            EXPECT_TRUE(waitFor([&] { return !rig.protocol.isInAlarm(); }));
         }
         EXPECT_EQ(rig.messages.count(QStringLiteral("Reset while in motion. Grbl cannot guarantee position. Lost "
                                                      "steps are likely. Re-homing is highly recommended.")),
                   1);
+        // The user's Home clears it where the machine homes: the next move is
+        // not locked out.
+        const int lockedOut = rig.messages.count(QStringLiteral("error:8"));
         if (homes) {
-            // The user's Home clears it: the next move is not locked out.
-            const int lockedOut = rig.messages.count(QStringLiteral("error:9"));
             ASSERT_TRUE(rig.protocol.home(0));
             EXPECT_TRUE(rig.received("$H"));
             ASSERT_TRUE(rig.idle());
-            ASSERT_TRUE(rig.protocol.JogXY(1, 2, 0, 0, 0));
-            // The feed comes from "$110", unread without the fetch.
-            EXPECT_TRUE(waitFor([&] {
-                const QList<QByteArray> lines = rig.fake->grbl.lines();
-                return std::any_of(lines.cbegin(), lines.cend(),
-                                   [](const QByteArray &l) { return l.startsWith("$J=G91G21  X1 Y2 F"); });
-            }));
-            ASSERT_TRUE(rig.idle());
-            EXPECT_EQ(rig.messages.count(QStringLiteral("error:9")), lockedOut);
+            EXPECT_FALSE(rig.protocol.isInAlarm());
         }
+        ASSERT_TRUE(rig.idle());
+        ASSERT_TRUE(rig.protocol.JogXY(1, 2, 0, 0, 0));
+        // The feed comes from "$110", unread without the fetch.
+        EXPECT_TRUE(waitFor([&] {
+            const QList<QByteArray> lines = after();
+            return std::any_of(lines.cbegin(), lines.cend(),
+                               [](const QByteArray &l) { return l.startsWith("$J=G91G21  X1 Y2 F"); });
+        }));
+        ASSERT_TRUE(rig.idle());
+        EXPECT_EQ(rig.messages.count(QStringLiteral("error:8")), lockedOut);
+    }
+}
+
+// A Stop on a machine at rest resets GRBL with no alarm and no lock:
+// nothing of it is left for a later lock. The soft limit that follows
+// (GRBL kept the position) is unlocked on a machine that homes.
+TEST(GCodeMachine, AStopAtRestLeavesNothingForALaterLock)
+{
+    MachineRig<> rig;
+    rig.fake->grbl.settings[22] = "1";
+    ASSERT_TRUE(rig.start());
+    ASSERT_TRUE(waitFor([&] { return rig.protocol.firmwareSetting(22).has_value(); }));
+    EXPECT_TRUE(rig.protocol.stop());
+    ASSERT_TRUE(waitFor([&] { return rig.fake->grbl.resets == 1; }));
+    ASSERT_TRUE(rig.idle());
+    QThread::msleep(100);
+    const int before = int(rig.fake->grbl.lines().size());
+    rig.fake->grbl.hitLimit(2);
+    ASSERT_TRUE(waitFor([&] { return rig.fake->grbl.resets == 2; }));
+    EXPECT_TRUE(waitFor([&] { return rig.fake->grbl.lines().mid(before).contains("$X"); }));
+    EXPECT_TRUE(waitFor([&] { return !rig.protocol.isInAlarm(); }));
+}
+
+// The controller's own answer ends its alarm at once, with the poll off
+// and no status report after it: GRBL's "[MSG:Caution: Unlocked]" and "ok"
+// to the Console's "$X", or the "ok" of "$H". A "$H" GRBL refuses ends
+// nothing.
+TEST(GCodeMachine, TheControllersAnswerEndsTheAlarmWhateverThePoll)
+{
+    const struct
+    {
+        const char *command;
+        const char *homing; // "$22"
+        bool ends;
+    } cases[] = {{"$X\n", "0", true}, {"$H\n", "1", true}, {"$H\n", "0", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.command << "$22=" << c.homing);
+        MachineRig<> rig;
+        rig.fake->grbl.settings[22] = c.homing;
+        ASSERT_TRUE(rig.start());
+        // A probe that failed: GRBL locks with no reset and no lock message.
+        rig.fake->grbl.raiseAlarm(5);
+        ASSERT_TRUE(waitFor([&] { return rig.messages.count(QStringLiteral("ALARM:5")) == 1; }));
+        // A report read it, as the poll or a position query would.
+        ASSERT_TRUE(rig.protocol.sendCommandWithTimeout("?\n", true));
+        ASSERT_TRUE(rig.protocol.isInAlarm());
+        const int queries = rig.fake->grbl.statusQueries;
+        EXPECT_EQ(rig.protocol.sendCommand(c.command, true), c.ends); // as the Console sends it
+        EXPECT_EQ(rig.protocol.isInAlarm(), !c.ends);
+        EXPECT_EQ(rig.fake->grbl.statusQueries, queries);
+    }
+}
+
+// A lock kept for the user's Home on a machine that turns out not to home
+// is lifted, with the word to set the origin again: its Home refused for
+// homing off ("error:5"), "$22=0" written, or "$22=0" read later. Here the
+// firmware first gives no settings, so "$22" stays unknown at the lock,
+// except where it is written.
+TEST(GCodeMachine, ALockKeptForAHomeThatCannotComeIsLifted)
+{
+    enum Road { HomeRefused, Written, ReadLater };
+    const struct
+    {
+        const char *what;
+        Road road;
+    } cases[] = {{"Home refused", HomeRefused}, {"$22=0 written", Written}, {"$22=0 read later", ReadLater}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        MachineRig<> rig;
+        const bool fetch = c.road == Written;
+        rig.fake->grbl.settings[22] = fetch ? "1" : "0";
+        if (!fetch) {
+            rig.device.setSettingBool("AllowSettingsFetch", false);
+            rig.protocol.setDevice(&rig.device);
+            rig.fake->grbl.refuse("$$", 3);
+        }
+        ASSERT_TRUE(rig.start(fetch));
+        const int before = int(rig.fake->grbl.lines().size());
+        ASSERT_TRUE(stopInMotion(rig));
+        ASSERT_TRUE(rig.idle());
+        QThread::msleep(300);
+        ASSERT_TRUE(rig.protocol.isInAlarm());
+        const auto unlocked = [&] { return rig.fake->grbl.lines().mid(before).contains("$X"); };
+        ASSERT_FALSE(unlocked());
+        switch (c.road) {
+        case HomeRefused:
+            ASSERT_TRUE(rig.protocol.home(0));
+            EXPECT_TRUE(waitFor([&] { return rig.messages.count(Protocol_GCode_Base::homingOffText()) == 1; }));
+            break;
+        case Written:
+            EXPECT_TRUE(rig.protocol.sendCommand("$22=0\n", true));
+            break;
+        case ReadLater:
+            rig.fake->grbl.refuse("$$", 0);
+            EXPECT_TRUE(rig.protocol.sendCommand("$$\n", true)); // as the Console asks
+            break;
+        }
+        EXPECT_TRUE(waitFor(unlocked));
+        EXPECT_TRUE(waitFor([&] { return rig.messages.count(kSetOriginAgain) == 1; }));
+        EXPECT_TRUE(waitFor([&] { return !rig.protocol.isInAlarm(); }));
     }
 }
 
@@ -582,51 +711,68 @@ TEST(GCodeMachine, AHardLimitIsNotUnlockedOnAMachineThatHomes)
         ASSERT_TRUE(waitFor([&] { return rig.fake->grbl.resets >= 2; }));
         ASSERT_TRUE(rig.idle());
         QThread::msleep(300);
-        for (const QString *text : {&homeIt, &setOrigin})
+        // The Stop's reset of a machine kept locked is the same alarm: no new word.
+        const QString resetWord = QStringLiteral("The controller is locked after a reset: the machine's position "
+                                                 "is unknown. Home it before the next job, or unlock it ($X) once "
+                                                 "the head can move freely.");
+        for (const QString *text : {&homeIt, &setOrigin, &resetWord})
             EXPECT_EQ(rig.messages.count(*text), text == c.told ? 1 : 0) << text->toStdString();
     }
 }
 
 // GRBL with homing on ("$22=1") starts locked: the position is unknown at
 // power-up, and after a lost link, whose reopened port resets the
-// controller. The lock is lifted only for a homing that follows ("Auto-Home
-// on Startup") or where "$22=0" was read; otherwise it stays with a word to
-// home, and a job is refused until the user homes.
+// controller; so does a build that locks at every power-up, homing or not.
+// The lock is lifted for a homing that follows ("Auto-Home on Startup") or
+// where the machine cannot home ("$22=0", read at connect or, without the
+// fetch, once the lock comes), with the word to set the origin again;
+// otherwise it stays with a word to home, and a job is refused until the
+// user homes.
 TEST(GCodeMachine, APowerUpLockStaysOnAMachineThatHomesUnlessItIsHomed)
 {
     const QString homeIt = QStringLiteral("The controller is locked after a reset: the machine's position is "
                                           "unknown. Home it before the next job, or unlock it ($X) once the head "
                                           "can move freely.");
     const QByteArray greeting = "\r\nGrbl 1.1h ['$' for help]\r\n";
-    const QByteArray lock = "[MSG:'$H'|'$X' to unlock]\r\n";
     const struct
     {
         const char *what;
         const char *homing; // "$22"
+        bool fetch;
         bool homeOnStartup;
         bool unlocked;
     } cases[] = {
-        {"homes, no homing at connect", "1", false, false},
-        {"homes at connect", "1", true, true},
-        {"homing off, locked all the same", "0", false, true},
+        {"homes, no homing at connect", "1", true, false, false},
+        {"homes at connect", "1", true, true, true},
+        {"homing off, locked all the same", "0", true, false, true},
+        {"homes, $22 unread", "1", false, false, false},
+        {"homing off, $22 unread", "0", false, false, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
+        const bool homes = *c.homing == '1';
         MachineRig<> rig;
         rig.device.homeOnStartup = c.homeOnStartup;
+        rig.device.setSettingBool("AllowSettingsFetch", c.fetch);
         rig.protocol.setDevice(&rig.device);
         rig.fake->grbl.settings[22] = c.homing;
         rig.fake->grbl.homingInitLock = true;
-        // A build that locks at every start, homing or not.
-        rig.fake->grbl.setGreeting(*c.homing == '0' ? greeting + lock : greeting);
-        ASSERT_TRUE(rig.start());
+        rig.fake->grbl.forceInitAlarm = !homes;
+        rig.fake->grbl.setGreeting(greeting);
+        ASSERT_TRUE(rig.start(c.fetch));
         ASSERT_TRUE(rig.idle());
         const QList<QByteArray> lines = rig.fake->grbl.lines();
+        EXPECT_EQ(lines.count("$$"), 1);
         EXPECT_EQ(lines.contains("$X"), c.unlocked);
+        if (c.unlocked) {
+            EXPECT_LT(lines.indexOf("$$"), lines.indexOf("$X"));
+        }
         if (c.homeOnStartup)
             EXPECT_LT(lines.indexOf("$X"), lines.indexOf("$H"));
         QThread::msleep(300);
         EXPECT_EQ(rig.messages.count(homeIt), c.unlocked ? 0 : 1);
+        EXPECT_EQ(rig.messages.count(kSetOriginAgain), c.unlocked && !homes ? 1 : 0);
+        EXPECT_EQ(rig.protocol.isInAlarm(), !c.unlocked);
     }
 
     // A job on the locked machine is refused; the user's Home lifts the lock.
@@ -657,6 +803,37 @@ TEST(GCodeMachine, APowerUpLockStaysOnAMachineThatHomesUnlessItIsHomed)
     ASSERT_TRUE(rig.idle());
     QThread::msleep(300);
     EXPECT_FALSE(fresh->grbl.lines().contains("$X"));
+    rig.protocol.stopThread();
+    rig.connection.close();
+}
+
+// A build that greets locked with homing off, "$22" unread: after a lost
+// link the reopened port's controller is read and unlocked again, with the
+// word again.
+TEST(GCodeMachine, AReconnectToALockedMachineThatCannotHomeUnlocksItAgain)
+{
+    const auto lockedBuild = [](FakeGrblPty &fake) {
+        fake.grbl.settings[22] = "0";
+        fake.grbl.forceInitAlarm = true;
+    };
+    MachineRig<> rig;
+    rig.device.setSettingBool("AllowSettingsFetch", false);
+    rig.protocol.setDevice(&rig.device);
+    lockedBuild(*rig.fake);
+    ASSERT_TRUE(rig.start(false));
+    ASSERT_TRUE(rig.received("$X"));
+    ASSERT_TRUE(waitFor([&] { return rig.messages.count(kSetOriginAgain) == 1; }));
+    auto fresh = std::make_unique<FakeGrblPty>();
+    lockedBuild(*fresh);
+    fresh->injectAsOnlyPort();
+    rig.fake->closeTerminal();
+    EXPECT_TRUE(waitFor([&] {
+        const QList<QByteArray> lines = fresh->grbl.lines();
+        return lines.contains("$$") && lines.indexOf("$$") < lines.indexOf("$X");
+    }));
+    EXPECT_TRUE(waitFor([&] { return rig.messages.count(kSetOriginAgain) == 2; }));
+    ASSERT_TRUE(rig.idle());
+    EXPECT_FALSE(rig.protocol.isInAlarm());
     rig.protocol.stopThread();
     rig.connection.close();
 }

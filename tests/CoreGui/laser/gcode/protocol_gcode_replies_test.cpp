@@ -299,6 +299,41 @@ TEST(GCodeReplies, GrblRunReportPublishesOffsetThenWorkThenMachine)
     expectPosition(tools().position(Machine), 3, 4, 0);
 }
 
+// The spindle as GRBL 1.1 reports it, report after report: the speed of
+// "FS:" in each, the accessory letters only beside the override values, so
+// a report without those keeps what the last one said.
+TEST(GCodeReplies, GrblSpindleFromTheStatusReports)
+{
+    GrblReplies r;
+    using T = Protocol_GCode_Thread;
+    const struct
+    {
+        const char *report;
+        float speed;
+        uint32_t accessories;
+        bool on;
+    } steps[] = {
+        {"<Idle|MPos:0.000,0.000,0.000|FS:0,0>", 0.0f, 0, false},
+        // The laser burning at rest in M3, the air on.
+        {"<Idle|MPos:222.896,36.092,0.000|FS:0,200|Ov:100,100,100|A:SF>", 200.0f, T::SpindleCw | T::Flood, true},
+        {"<Idle|MPos:222.896,36.092,0.000|FS:0,0>", 0.0f, T::SpindleCw | T::Flood, true}, // still switched on
+        {"<Idle|MPos:0.000,0.000,0.000|FS:0,0|Ov:100,100,100>", 0.0f, 0, false},
+        // M4 at rest: no power, but the next move burns.
+        {"<Idle|MPos:0.000,0.000,0.000|FS:0,0|Ov:100,100,100|A:CM>", 0.0f, T::SpindleCcw | T::Mist, true},
+        {"<Run|MPos:1.000,0.000,0.000|FS:6000,180|WCO:0.000,0.000,0.000>", 180.0f, T::SpindleCcw | T::Mist, true},
+        {"<Idle|MPos:0.000,0.000,0.000|FS:0,0|Ov:100,100,100|A:F>", 0.0f, T::Flood, false},
+        // A report in the older form has no such fields: nothing changes.
+        {"<Idle,MPos:0.000,0.000,0.000>", 0.0f, T::Flood, false},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.report);
+        r.thread->classifyReply(step.report, false, false);
+        EXPECT_EQ(r.thread->reportedSpindleSpeed.load(), step.speed);
+        EXPECT_EQ(r.thread->reportedAccessories.load(), step.accessories);
+        EXPECT_EQ(r.thread->reportsSpindleOn(), step.on);
+    }
+}
+
 TEST(GCodeReplies, OlderCommaFormatKeepsTheRunState)
 {
     GrblReplies r;
@@ -495,11 +530,8 @@ TEST(GCodeGreeting, UnlockOnTheLockMessagesOnly)
         GrblReplies r;
         r.protocol.homeOnConnect = false;
         r.thread->initStep = 4;
-        {
-            QMutexLocker lock(&r.thread->replyLock);
-            r.thread->firmwareSettings.insert(22, 0.0f);
-        }
-        r.serve(QByteArray(line) + "\r\n");
+        // Homing off, as this controller's settings report says.
+        r.serve("$22=0\r\n" + QByteArray(line) + "\r\n");
         if (inJob) {
             QByteArray buffer;
             QList<int> inFlight{10};

@@ -31,6 +31,7 @@
 #include <cctype>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <memory>
 
 namespace {
@@ -402,7 +403,10 @@ TEST(GCodeStream, ARefusedJobIsToldOnce)
         job += "G1X" + QByteArray::number(i) + "F600\n";
     rig.stream(job);
     ASSERT_TRUE(waitFor([&] { return rig.messages.completed(); }));
-    const int refused = rig.fake->grbl.lineCount - before;
+    // The job's lines; the tool-off after the halt is refused as well.
+    int refused = 0;
+    for (const QByteArray &line : rig.fake->grbl.lines().mid(before))
+        refused += line.startsWith("G1X") ? 1 : 0;
     // The first refusal comes back while the buffer still holds more lines.
     ASSERT_GT(refused, 1);
     const QString explanation = QStringLiteral("G-code locked out during alarm or jog state.");
@@ -418,6 +422,164 @@ TEST(GCodeStream, ARefusedJobIsToldOnce)
     EXPECT_TRUE(end.startsWith(QLatin1String("Job halted after 0:"))) << end.toStdString();
     EXPECT_TRUE(end.endsWith(QStringLiteral(" of 42 lines sent"))) << end.toStdString();
     EXPECT_FALSE(rig.protocol.lastReplyOk);
+}
+
+// A job that sets the air and the spindle (M3 constant power, M4 dynamic)
+// and cuts at S200, with a line the controller refuses (GRBL's error:20, as
+// for M117, which files from other programs carry) at its 301st cut.
+QByteArray jobWithARefusedLine(const char *spindle)
+{
+    QByteArray job = QByteArray("G90\nM8\n") + spindle + " S200\n";
+    for (int i = 0; i < 2000; ++i) {
+        if (i == 300)
+            job += "M117 hello\n";
+        job += "G1X" + QByteArray::number(i % 400 * 0.1, 'f', 1) + "Y" + QByteArray::number(i % 7) + "F6000\n";
+    }
+    return job + "M5\nM9\n";
+}
+
+template <typename P>
+void expectARefusedLineEndsWithTheToolOff(const char *flavour, const QJsonObject &settings, const char *spindle,
+                                          int mode, const QByteArray &toolOff, bool reports)
+{
+    SCOPED_TRACE(testing::Message() << flavour << ", " << spindle << (mode == 0 ? ", buffered" : ", line by line"));
+    PtyRig<P> rig;
+    for (auto it = settings.begin(); it != settings.end(); ++it)
+        rig.device.settings[it.key()] = it.value();
+    rig.device.settings[QStringLiteral("TransferMode")] = mode;
+    rig.device.positionTimerEnable = reports; // GRBL's status reports while idle
+    rig.protocol.setDevice(&rig.device);
+    rig.protocol.loadDeviceSettings();
+    rig.fake->grbl.refuse("M117", 20);
+    // Slow blocks: the planner is full when the refusal comes.
+    rig.fake->grbl.blockTimeMs = 5;
+    ASSERT_TRUE(rig.start());
+    const int before = rig.fake->grbl.lineCount;
+    rig.stream(jobWithARefusedLine(spindle));
+    ASSERT_TRUE(waitFor([&] { return rig.messages.completed() && !rig.protocol.isBusy(); }, 60000));
+    // What the job's halt left is settled once the stream is idle again.
+    const QString off = QStringLiteral("Job halted by the controller: the laser was switched off.");
+    EXPECT_EQ(rig.messages.levelOf(off), -1) << rig.messages.texts.join(" | ").toStdString(); // the status line
+
+    // The controller's side: off after the moves it still held.
+    EXPECT_EQ(rig.fake->grbl.spindleMode(), 5);
+    EXPECT_EQ(rig.fake->grbl.spindleSpeedAtRest(), 0.0);
+    EXPECT_FALSE(rig.fake->grbl.floodOn());
+    // And what the program reads of it.
+    if (reports) {
+        EXPECT_TRUE(waitFor([&] {
+            return rig.protocol.streamThread->reportedSpindleSpeed.load() == float(rig.fake->grbl.spindleSpeedAtRest());
+        }));
+    }
+    EXPECT_EQ(rig.protocol.reportsToolOn(), reports && rig.fake->grbl.spindleMode() != 5);
+
+    QList<QByteArray> lines = rig.streamedLines(before);
+    lines.removeAll(QByteArray()); // the line ends of the idle status polls
+    const qsizetype refused = lines.indexOf("M117 hello");
+    ASSERT_GE(refused, 0);
+    // The lines after the refused one run (those already sent), then the
+    // tool-off and the air-off, and nothing more of the job.
+    const qsizetype toolAt = lines.indexOf(toolOff, refused);
+    ASSERT_GT(toolAt, refused);
+    for (qsizetype i = refused + 1; i < toolAt; ++i)
+        EXPECT_TRUE(lines[i].startsWith("G1X")) << lines[i].toStdString();
+    // Buffered, the lines already sent follow the refusal; line by line
+    // nothing was.
+    if (mode == 0) {
+        EXPECT_GT(toolAt, refused + 1);
+    } else {
+        EXPECT_EQ(toolAt, refused + 1);
+    }
+    EXPECT_EQ(lines.mid(toolAt + 1), QList<QByteArray>{"M9"});
+}
+
+TEST(GCodeStream, ARefusedLineEndsTheJobWithTheToolOffAfterTheLinesInFlight)
+{
+    for (const char *spindle : {"M3", "M4"}) {
+        for (const int mode : {0, 1}) {
+            expectARefusedLineEndsWithTheToolOff<Protocol_GRBL>("GRBL", {}, spindle, mode, "M5", true);
+            expectARefusedLineEndsWithTheToolOff<Protocol_Marlin>("Marlin", QJsonObject{{"MarlinUseM3", true}}, spindle,
+                                                                  mode, "M05", false);
+        }
+    }
+}
+
+enum class Alarm { Probe, Limit };
+
+void expectAnAlarmEndsWithOneReset(Alarm alarm)
+{
+    SCOPED_TRACE(alarm == Alarm::Probe ? "probe alarm" : "hard limit");
+    PtyRig<> rig;
+    rig.fake->grbl.blockTimeMs = 5;
+    ASSERT_TRUE(rig.start());
+    const int before = rig.fake->grbl.lineCount;
+    rig.stream(jobWithARefusedLine("M3").replace("M117 hello\n", ""));
+    ASSERT_TRUE(waitFor([&] { return rig.fake->grbl.lineCount > before + 100; }));
+    ASSERT_EQ(rig.fake->grbl.spindleMode(), 3);
+    const int resets = rig.fake->grbl.resets;
+    if (alarm == Alarm::Probe)
+        rig.fake->grbl.raiseAlarm(5);
+    else
+        rig.fake->grbl.hitLimit(1);
+    ASSERT_TRUE(waitFor([&] { return rig.messages.completed() && !rig.protocol.isBusy(); }, 60000));
+    QThread::msleep(200); // room for a second reset, which must not come
+    EXPECT_EQ(rig.fake->grbl.resets.load(), resets + 1);
+    EXPECT_FALSE(rig.streamedLines(before).contains("M5"));
+    EXPECT_EQ(rig.fake->grbl.spindleMode(), 5);
+    EXPECT_FALSE(rig.fake->grbl.floodOn());
+    const QString reset = QStringLiteral("Job halted by the controller: it was reset, which switched the laser off.");
+    EXPECT_EQ(rig.messages.levelOf(reset), -1) << rig.messages.texts.join(" | ").toStdString();
+}
+
+// GRBL in alarm takes no line: the laser goes off by its reset, which the
+// program sends unless GRBL asked for one itself ("Reset to continue"
+// after a limit), and no tool-off it would refuse goes out.
+TEST(GCodeStream, AnAlarmMidJobIsEndedByOneResetThatSwitchesTheLaserOff)
+{
+    expectAnAlarmEndsWithOneReset(Alarm::Probe);
+    expectAnAlarmEndsWithOneReset(Alarm::Limit);
+}
+
+// Where the tool-off does not take, the status line says the laser may
+// still be on: a refusal on Marlin, and a GRBL that never answers it while
+// it reports standing still (the wait ends at its bound, shortened here).
+TEST(GCodeStream, TheStatusLineSaysWhenTheLaserCouldNotBeSwitchedOff)
+{
+    const int savedQuiet = Protocol_GCode_Thread::switchOffQuietMs;
+    Protocol_GCode_Thread::switchOffQuietMs = 300;
+    {
+        PtyRig<Protocol_Marlin> rig;
+        rig.device.settings[QStringLiteral("MarlinUseM3")] = true;
+        rig.protocol.loadDeviceSettings();
+        rig.fake->grbl.refuse("M117", 20);
+        rig.fake->grbl.refuse("M05", 3);
+        ASSERT_TRUE(rig.start());
+        rig.stream(jobWithARefusedLine("M3"));
+        const QString refused = QStringLiteral("Job halted by the controller, which refused to switch the laser off "
+                                               "(error:3): the laser may still be on.");
+        EXPECT_TRUE(waitFor([&] { return rig.messages.has(refused); }, 60000))
+            << rig.messages.texts.join(" | ").toStdString();
+        EXPECT_EQ(rig.messages.levelOf(refused), -1);
+    }
+    {
+        PtyRig<> rig;
+        rig.device.settings[QStringLiteral("TransferMode")] = 1;
+        rig.protocol.loadDeviceSettings();
+        rig.fake->grbl.refuse("M117", 20);
+        rig.fake->grbl.console = [](const QByteArray &line) -> std::optional<QByteArray> {
+            if (line == "M5" || line == "M9")
+                return QByteArray(); // no answer, and none for what follows
+            return std::nullopt;
+        };
+        ASSERT_TRUE(rig.start());
+        rig.stream(jobWithARefusedLine("M3"));
+        const QString silent = QStringLiteral("Job halted by the controller, which did not answer the laser's "
+                                              "switch-off: the laser may still be on.");
+        EXPECT_TRUE(waitFor([&] { return rig.messages.has(silent); }, 60000))
+            << rig.messages.texts.join(" | ").toStdString();
+        EXPECT_TRUE(waitFor([&] { return !rig.protocol.isBusy(); }));
+    }
+    Protocol_GCode_Thread::switchOffQuietMs = savedQuiet;
 }
 
 TEST(GCodeStream, LostLinkEndsTheJobAndNothingStaleReachesTheNextPort)
@@ -669,7 +831,7 @@ TEST(GCodeStream, OverrideGivenRightAfterTheHandOverReachesTheJob)
         rig.connection.onWrite = [&, peer](const QByteArray &bytes) {
             if (bytes.startsWith('?') && holdPoll.exchange(false)) {
                 held = true;
-                pollUntil([&] { return release.load(); }, 10000);
+                pollUntil([&] { return release.load(); }, kHangMs);
             }
             peer(bytes);
         };

@@ -4,6 +4,7 @@
 #include "app/core/appstate.h"
 #include "fakes/http/fakehttpserver.h"
 #include "model/document/laserdevice.h"
+#include "support/answerwait.h"
 #include "support/waitfor.h"
 
 #include <gtest/gtest.h>
@@ -286,6 +287,7 @@ TEST_F(TessalyTest, ARunTakenReadsBusyUntilAPollReportsItsEnd)
 
 TEST_F(TessalyTest, SilentDeviceAnswersFalseAfterAboutASecond)
 {
+    const UserAnswerWait userWait;
     setBusy(true, false);
     {
         QMutexLocker l(&fake.lock);

@@ -5,6 +5,8 @@
 #include <memory>
 #include <thread>
 
+#include "support/hangbound.h"
+
 #include <gtest/gtest.h>
 
 #include "sdk/utils/utils_test_access.h"
@@ -81,7 +83,7 @@ TEST(TaskSchedule, SingleShotRunsOnceOnThePool)
         where->store(std::this_thread::get_id() != caller);
         ++*runs;
     });
-    ASSERT_TRUE(waitFor([&] { return *runs >= 1; }, 3000ms));
+    ASSERT_TRUE(waitFor([&] { return *runs >= 1; }, std::chrono::milliseconds(kHangMs)));
     std::this_thread::sleep_for(2200ms); // two more ticks
     EXPECT_EQ(*runs, 1);
     EXPECT_TRUE(*where);
@@ -124,7 +126,7 @@ TEST(TaskSchedule, EndedTaskRunsOnceAndLeaves)
     TaskSchedule s;
     auto runs = std::make_shared<std::atomic<int>>(0);
     const size_t id = s.addPeriodicTask(now(), 1, [runs] { ++*runs; }, now() - 1);
-    ASSERT_TRUE(waitFor([&] { return *runs >= 1; }, 3000ms));
+    ASSERT_TRUE(waitFor([&] { return *runs >= 1; }, std::chrono::milliseconds(kHangMs)));
     std::this_thread::sleep_for(1200ms);
     EXPECT_EQ(*runs, 1);
     EXPECT_FALSE(s.removeTask(id));
@@ -142,7 +144,7 @@ TEST(TaskSchedule, TaskMayRemoveItselfAndAddAnother)
         self->removeTask(id->load());
         added->store(self->addSingleShotTask(now() + 3600, [] {}));
     }));
-    ASSERT_TRUE(waitFor([&] { return added->load() != 0; }, 3000ms));
+    ASSERT_TRUE(waitFor([&] { return added->load() != 0; }, std::chrono::milliseconds(kHangMs)));
     std::this_thread::sleep_for(1200ms);
     EXPECT_EQ(*runs, 1);
     EXPECT_EQ(added->load(), 2u);
@@ -159,7 +161,7 @@ TEST(TaskSchedule, DestructionWaitsForARunningTask)
             std::this_thread::sleep_for(800ms);
             done->store(true);
         });
-        ASSERT_TRUE(waitFor([&] { return started->load(); }, 3000ms));
+        ASSERT_TRUE(waitFor([&] { return started->load(); }, std::chrono::milliseconds(kHangMs)));
     }
     EXPECT_TRUE(*done);
 }

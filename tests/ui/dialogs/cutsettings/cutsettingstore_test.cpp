@@ -2,6 +2,7 @@
 // the machine's capabilities, Beginner Mode, the link lock, and OK giving
 // back exactly what was loaded unless the user changed it.
 
+#include "support/boxrange.h"
 #include "support/localeguard.h"
 #include "ui/dialogs/cutsettings/cutsettingedit.h"
 #include "ui_cutsettingedit.h"
@@ -832,84 +833,67 @@ TEST_F(CutSettingStore, AnImageModeTheEditorDoesNotOfferIsKept)
 
 } // namespace
 
-// Every field the laser editor has a box for, read from a layer file past
-// its range and as no number for a laser machine, then shown: the box shows
-// what was loaded, so OK cannot hand the machine more than the box holds.
-// Before, the loader held to the galvo editor's wider range (a speed of
-// 20000 mm/s, 5000 passes, 20 s pauses) while the boxes stopped at 15000,
-// 500 (the quick settings' 1000) and 10 s.
-TEST_F(CutSettingStore, EveryLaserFieldFromAFileShowsInItsBoxAsLoaded)
+// Every spin box of both editors finds its row in the layer box table and
+// shows the row's range (units in mm and mm/s). The galvo editor is shown on a
+// device whose Max Speed and Min and Max Freq are at the ends their own boxes
+// take, so its device-bound boxes reach the row's ends too; the tab spacing
+// follows the least tab size. Before, the laser editor's dot time, tab cut
+// power, angles, tab sizes, cells per inch and more had no row, and the
+// galvo editor's Fill and Image passes stopped at the laser's 1000.
+TEST_F(CutSettingStore, EveryBoxOfBothEditorsTakesItsRangeFromTheTable)
 {
     setUnits(0);
     device.setSettingBool("EnableZ", true);
     device.setSettingBool("EnableQPulse", true);
+    device.setSettingFloat("MaxSpeed", 20000.0f);
+    device.setSettingFloat("Laser_MinFreq", 0.01f);
+    device.setSettingFloat("Laser_MaxFreq", 5000.0f);
+    CutSetting layer;
+    layer.tabSize = 0.1f;
+    const auto walk = [](QDialog &dialog, quint8 editor) {
+        const QList<QAbstractSpinBox *> boxes = dialog.findChildren<QAbstractSpinBox *>();
+        EXPECT_GT(boxes.size(), 40);
+        for (QAbstractSpinBox *box : boxes) {
+            SCOPED_TRACE(box->objectName().toStdString());
+            const CutFieldBox *row = findCutFieldBox(editor, box->objectName());
+            ASSERT_NE(row, nullptr) << "a box without a row";
+            const std::optional<BoxRange> range = boxRange(box);
+            ASSERT_TRUE(range) << "neither kind of spin box";
+            EXPECT_NEAR(range->low, row->low, range->tolerance);
+            EXPECT_NEAR(range->high, row->high, range->tolerance);
+        }
+    };
     auto ruida = machine("Ruida");
     ruida->minPower = ruida->dotMode = ruida->frequencyOverride = ruida->cutThrough = true;
     ruida->zAxis = ruida->uAxis = ruida->ppi = ruida->overscan = ruida->airAssistPower = true;
-    ruida->lasers = 2;
-    ruida->laserMask = 2;
+    CutSettingEdit laser;
+    laser.SetCutSetting(&layer, ruida.get());
+    walk(laser, CutEditor_Laser);
+
+    auto galvo = machine("JCZ");
+    galvo->galvo = galvo->frequencyOverride = galvo->qPulse = true;
+    CutSettingEditGalvo marker;
+    marker.SetCutSetting(&layer, galvo.get());
+    walk(marker, CutEditor_Galvo);
+}
+
+// A value the galvo editor took (a fiber layer's 2000 passes, 500 kHz) shows
+// in the laser editor at the laser box's end, and OK gives it back as it was:
+// the file keeps it, the laser job holds its own copy.
+TEST_F(CutSettingStore, AGalvoValueShownInTheLaserEditorComesBackUntouched)
+{
+    setUnits(0);
+    auto ruida = machine("Ruida");
+    ruida->frequencyOverride = true;
+    CutSetting fiber;
+    fiber.subLayer(0).numPasses = 2000;
+    fiber.subLayer(0).frequency = 500000;
+    fiber.subLayer(0).overrideFrequency = true;
     CutSettingEdit dialog;
-    Ui::CutSettingEdit *f = dialog.form;
-    const struct
-    {
-        const char *key;
-        QAbstractSpinBox *box;
-        double factor; // the box shows the field times this
-    } rows[] = {
-        {"speed", f->sbSpeed, 1},           {"minPower", f->sbMinPower, 1},       {"maxPower", f->sbMaxPower, 1},
-        {"minPower2", f->sbMinPower_L2, 1}, {"maxPower2", f->sbMaxPower_L2, 1},   {"throughPower", f->sbThroughPower, 1},
-        {"blowerSpeedPercent", f->sbAirAssistPower, 1}, {"numPasses", f->sbNumPasses, 1},
-        {"interval", f->sbInterval, 1},     {"perfLen", f->sbPerfCut, 1},         {"perfSkip", f->sbPerfSkip, 1},
-        {"dotSpacing", f->sbDotSpacing, 1}, {"kerf", f->sbKerf, 1},               {"zOffset", f->sbZOffset, 1},
-        {"zPerPass", f->sbZPassStep, 1},    {"uOffset", f->sbUOffset, 1},         {"startDelay", f->sbStartPause, 1},
-        {"endDelay", f->sbEndPause, 1},     {"frequency", f->sbFrequency, 0.001}, {"PPI", f->sbPPI, 1},
-        {"QPulseWidth", f->sbQPulseWidth, 1}, {"overcut", f->sbOvercut, 1},       {"rampLength", f->sbRampLength, 1},
-        {"leadLength", f->sbLeadLength, 1}, {"leadAngle", f->sbLeadAngle, 1},     {"overscanPercent", f->sbOverscan, 1},
-    };
-    for (const auto &row : rows) {
-        SCOPED_TRACE(row.key);
-        const CutFieldRange &r = cutSubLayerRange(QLatin1StringView(row.key));
-        const double below = r.low - std::max(std::fabs(r.low) / 2.0, 1.0);
-        const double above = r.high + std::max(std::fabs(r.high), 1.0);
-        for (const QString &text : {QString::number(below, 'g', 12), QString::number(above, 'g', 12), QStringLiteral("nan")}) {
-            SCOPED_TRACE(text.toStdString());
-            CutSetting layer;
-            QXmlStreamReader reader(QStringLiteral("<CutSetting type=\"Cut\"><%1 Value=\"%2\"/></CutSetting>")
-                                        .arg(QLatin1StringView(row.key), text));
-            reader.readNextStartElement();
-            CutSetting::fromXml(reader, &layer, nullptr, CutFamily::Laser);
-            CutSubLayer &sub = layer.subLayer(0);
-            sub.overrideFrequency = sub.enablePPI = sub.runBlower = sub.blowerSpeedOverride = true;
-            const double loaded = std::visit([&](auto m) { return double(sub.*m); }, r.member);
-            dialog.SetCutSetting(&layer, ruida.get());
-            if (auto *d = qobject_cast<QDoubleSpinBox *>(row.box)) {
-                EXPECT_DOUBLE_EQ(d->value(), cutsettings::shownAs(d, loaded * row.factor))
-                    << "box " << d->minimum() << " to " << d->maximum();
-            } else {
-                auto *i = qobject_cast<QSpinBox *>(row.box);
-                ASSERT_NE(i, nullptr);
-                EXPECT_EQ(i->value(), int(loaded)) << "box " << i->minimum() << " to " << i->maximum();
-            }
-        }
-    }
-    // The passes of a Scan and of an Image layer, which their own pages edit.
-    const struct
-    {
-        const char *type;
-        QSpinBox *box;
-    } pages[] = {{"Scan", f->sbNumPasses_Scan}, {"Image", f->sbNumPasses_Image}};
-    for (const auto &page : pages) {
-        SCOPED_TRACE(page.type);
-        for (const char *text : {"0", "51", "999", "5000"}) {
-            SCOPED_TRACE(text);
-            CutSetting layer;
-            QXmlStreamReader reader(QStringLiteral("<CutSetting type=\"%1\"><numPasses Value=\"%2\"/></CutSetting>")
-                                        .arg(QLatin1StringView(page.type), QLatin1StringView(text)));
-            reader.readNextStartElement();
-            CutSetting::fromXml(reader, &layer, nullptr, CutFamily::Laser);
-            dialog.SetCutSetting(&layer, ruida.get());
-            EXPECT_EQ(page.box->value(), layer.subLayer(0).numPasses)
-                << "box " << page.box->minimum() << " to " << page.box->maximum();
-        }
-    }
+    dialog.SetCutSetting(&fiber, ruida.get());
+    EXPECT_EQ(dialog.form->sbNumPasses->value(), 1000);
+    EXPECT_DOUBLE_EQ(dialog.form->sbFrequency->value(), 200.0);
+    pressOk(dialog, dialog.form->buttonBox);
+    EXPECT_EQ(dialog.layerCopies.at(0).subLayer(0).numPasses, 2000);
+    EXPECT_EQ(dialog.layerCopies.at(0).subLayer(0).frequency, 500000);
 }

@@ -15,6 +15,8 @@
 #include "model/document/laserdevice.h"
 #include "model/document/projectdocument.h"
 #include "model/layers/cutsetting.h"
+#include "model/layers/cutsetting_fields.h"
+#include "support/boxrange.h"
 #include "model/shapes/groupshape.h"
 #include "model/undo/undomanager.h"
 #include "ui/alerts/alertbox.h"
@@ -160,6 +162,35 @@ TEST_F(MaterialTestDialog, ChoosingTheOtherAxisItemMovesIt)
     EXPECT_EQ(d.sbXMin->value(), 1.0);
     EXPECT_EQ(d.sbXMax->value(), 10.0);
     EXPECT_EQ(d.sbXMin->suffix(), QString());
+}
+
+// Each parameter's minimum and maximum boxes take their row of the layer
+// box table, on a laser with a frequency and on a MOPA galvo.
+TEST_F(MaterialTestDialog, EveryParameterTakesItsRangeFromTheLayerBoxTable)
+{
+    for (const bool galvo : {false, true}) {
+        SCOPED_TRACE(galvo);
+        RecordingProtocol p;
+        p.galvo = galvo;
+        p.gcodeDialect = !galvo;
+        p.frequencyOverride = true;
+        p.qPulse = galvo;
+        MaterialTest &d = open(&p);
+        for (int i = 0; i < d.cbXParam->count(); ++i) {
+            d.cbXParam->setCurrentIndex(i);
+            const int param = MaterialTest::paramId(d.cbXParam);
+            SCOPED_TRACE(param);
+            const CutFieldBox *row =
+                findCutFieldBox(galvo ? CutEditor_GalvoTest : CutEditor_LaserTest, QString(materialTestFieldKey(param)));
+            ASSERT_NE(row, nullptr);
+            for (const QDoubleSpinBox *box : {d.sbXMin, d.sbXMax}) {
+                const std::optional<BoxRange> range = boxRange(box);
+                EXPECT_NEAR(range->low, row->low, range->tolerance);
+                EXPECT_NEAR(range->high, row->high, range->tolerance);
+            }
+        }
+        dialog.reset();
+    }
 }
 
 // In mm/min a speed row reads 60 times its mm/s values while Interval on a

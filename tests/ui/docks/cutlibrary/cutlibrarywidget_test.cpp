@@ -386,6 +386,30 @@ TEST_F(LibraryFiles, LoadAndNewWaitForTheSaveTheyNeed)
     EXPECT_TRUE(QFileInfo::exists(dir.filePath("mine.clb")));
 }
 
+// A library a MOPA user kept: the 500 kHz entry opens at 500 kHz with no
+// word; one with a dot time past every box is held to the box and named
+// with its entry, field and both values, once however often the file opens.
+// Before, 500 kHz came back as 200 kHz and nothing was shown.
+TEST_F(LibraryFiles, OpeningKeepsWhatAnyBoxTakesAndNamesEachValueHeld)
+{
+    const QString path = dir.filePath("mopa.clb");
+    writeTestFile(path, "<VantorLibrary><Material name=\"Steel\">"
+                        "<Entry Thickness=\"1\" Desc=\"Mark\"><CutSetting type=\"Cut\"><frequency Value=\"500000\"/>"
+                        "</CutSetting></Entry><Entry Thickness=\"1\" Desc=\"Dots\"><CutSetting type=\"Cut\">"
+                        "<dotTime Value=\"100000\"/></CutSetting></Entry></Material></VantorLibrary>");
+    ASSERT_TRUE(panel->openLibrary(path));
+    const CutLibraryEntry *mark = current().findByPath("Steel/1.0000/Mark");
+    ASSERT_NE(mark, nullptr);
+    EXPECT_EQ(mark->settings.subLayer(0).frequency, 500000);
+    EXPECT_EQ(current().findByPath("Steel/1.0000/Dots")->settings.subLayer(0).dotTime, 5000.0f);
+    ASSERT_EQ(boxTitles(), QStringList{"Library values held"});
+    EXPECT_TRUE(boxes[0].text.endsWith("\nLayer 'Steel/1.0000/Dots': dotTime 100000 was set to 5000."))
+        << boxes[0].text.toStdString();
+    EXPECT_TRUE(boxes[0].text.contains(path));
+    panel->openLibrary(path);
+    EXPECT_EQ(boxes.size(), 1);
+}
+
 // The panel saves after every edit; over a file it could read only in part
 // that would lose the rest, so it says so when it opens one.
 TEST_F(LibraryFiles, AFileReadOnlyInPartIsReported)

@@ -366,3 +366,18 @@ TEST_F(GalvoConfigImportTest, WholeEzcadImportGivesTheseSettings)
 }
 
 } // namespace
+
+// A conversion past the float range (an open delay in ms times 1000, a pen
+// library's number narrowed) is past the box too and goes in at the box's
+// end. Before, the device took infinity and the machine quietly used a
+// default.
+TEST_F(GalvoConfigImportTest, AConversionPastTheFloatRangeGoesInAtTheBoxsEndNotAsInfinity)
+{
+    GalvoConfigImport mo = velmora("[default]\nOPC_MoDelay=3e38\n");
+    ASSERT_TRUE(mo.read());
+    EXPECT_EQ(importInto(mo).settings.value("Laser_OpenMODelay"), QJsonValue(20000.0));
+
+    GalvoConfigImport pen = ezcad("[LMC_CFG]\n", "[Default]\nJUMPSPEED=1e300\n");
+    ASSERT_TRUE(pen.read());
+    EXPECT_EQ(importInto(pen).settings.value("Default_JumpSpeed"), QJsonValue(20000.0));
+}

@@ -75,7 +75,7 @@ TEST(RepeatMarkingJcz, ThreeRunsGoThroughTheWindowsJobOutputToTheBoard)
         dialog.sbPauseAfterMove->setValue(0);
         dialog.pbStart->click();
         ASSERT_TRUE(dialog.running());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.running(); }, 30000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.running(); }, kHangMs))
             << "stuck in step " << int(dialog.step()) << "; boxes: " << boxes.join(", ").toStdString();
         EXPECT_EQ(dialog.sbCompleted->value(), 3);
         EXPECT_FALSE(jobSeriesActive());

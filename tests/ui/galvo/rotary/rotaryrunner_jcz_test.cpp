@@ -295,7 +295,7 @@ TEST_F(RotaryRunnerJcz, SlicesGoToTheBoardBetweenTheirRotaryMoves)
         QTest::mouseClick(dialog.pbStart, Qt::LeftButton);
         ASSERT_NE(dialog.runTimer, 0);
         EXPECT_TRUE(jobSeriesActive());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.runTimer == 0; }, 30000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.runTimer == 0; }, kHangMs))
             << "stuck in step " << int(dialog.step);
         EXPECT_TRUE(settled());
         EXPECT_EQ(dialog.step, Idle);
@@ -391,7 +391,7 @@ TEST_F(RotaryRunnerJcz, SplitWholeShapeTurnsThroughItsEmptyPiecesWithoutLists)
     config.splitByShape = true;
     RotaryRunner_Galvo &dialog = open(config, 0);
     QTest::mouseClick(dialog.pbStart, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.runTimer == 0; }, 30000)) << "stuck in step " << int(dialog.step);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.runTimer == 0; }, kHangMs)) << "stuck in step " << int(dialog.step);
     EXPECT_TRUE(settled());
     Event first, last;
     first.strokes = {{0x8001, 0x7AA3, 0x8000}, {0x8005, 0x7FC2, 0x8000}};

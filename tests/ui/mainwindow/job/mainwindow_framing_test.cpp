@@ -7,6 +7,7 @@
 #include "CoreGui/laser/galvo/galvoflags.h"
 #include "job/joboptions.h"
 #include "model/document/appprefs.h"
+#include "model/document/jobsettingssnapshot.h"
 #include "model/document/laserdevice.h"
 #include "model/shapes/textshape.h"
 #include "tests/support/waitfor.h"
@@ -90,10 +91,14 @@ TEST_F(FramingTest, OtherModesFrameFromTheAnchorOfTheJobBounds)
     origin->setCurrentIndex(0);
     if (window().startFromMode() != int(StartFromMode::CurrentPosition))
         GTEST_SKIP() << "the Start-from combo is not read yet";
+    // The document's anchor (left, bottom) of x 5 .. 45, y 10 .. 30; the
+    // preferences' (right, top) would give (45, 30).
+    setAnchorH(appState().document->optimizeSettings, 0, nullptr);
+    setAnchorV(appState().document->optimizeSettings, 2, nullptr);
     const Rect2 jobBounds(5, 10, 40, 20);
     window().frameRectangle(jobBounds, Rect2(8, 12, 30, 10), 0.0f, false);
     ASSERT_EQ(protocol.frames.size(), 1);
-    const Point2 anchor = appState().prefs->anchorPoint(jobBounds);
+    const Point2 anchor(5, 10);
     EXPECT_EQ(protocol.frames[0].options.startX, anchor.x);
     EXPECT_EQ(protocol.frames[0].options.startY, anchor.y);
     EXPECT_EQ(protocol.frames[0].options.mode, int(StartFromMode::CurrentPosition));

@@ -483,7 +483,7 @@ TEST(MainWindowGalvoRuns, EachRepeatOfAnAdvancingSerialNumberMarksItsOwnNumber)
         dialog.sbRepeatCount->setValue(3);
         live.rig.board.clearLog();
         QTest::mouseClick(dialog.pbStart, Qt::LeftButton);
-        EXPECT_TRUE(processUntil([&] { return frameRepeatCount == 3 && !dialog.running(); }, 30000))
+        EXPECT_TRUE(processUntil([&] { return frameRepeatCount == 3 && !dialog.running(); }, kHangMs))
             << frameRepeatCount << " " << live.alerts.titles.join(", ").toStdString();
         jobs = marksPerJob(live.rig.board.records());
     });

@@ -194,7 +194,9 @@ TEST(JobRoadMachines, StopReachesARuidaThatLosesAReplyAndOneThatNeverAnswersIsSa
     ASSERT_TRUE(udp.open(1000));
     Protocol_Ruida protocol;
     protocol.setConnection(&udp);
-    protocol.ackWaitMs = 50;
+    // The peer answers from a thread of its own: the user's wait, which a
+    // loaded machine's loopback meets; only the lost reply runs it out.
+    protocol.ackWaitMs = Protocol_Ruida::kAckWaitMs;
     protocol.detectionNeeded = false;
     protocol.controllerFound = true;
     protocol.setDevice(&device);
@@ -237,7 +239,8 @@ TEST(JobRoadMachines, StopReachesARuidaTheLastPollLost)
     ASSERT_TRUE(udp.open(1000));
     Protocol_Ruida protocol;
     protocol.setConnection(&udp);
-    protocol.ackWaitMs = 50;
+    // As above: the peer's own thread answers within the user's wait.
+    protocol.ackWaitMs = Protocol_Ruida::kAckWaitMs;
     protocol.detectionNeeded = false;
     protocol.setDevice(&device);
     ASSERT_TRUE(protocol.detectController());

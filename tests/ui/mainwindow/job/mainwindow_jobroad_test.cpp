@@ -7,6 +7,7 @@
 #include "CoreGui/laser/gcode/protocol_gcode_flavours.h"
 #include "job/plan/cutplan.h"
 #include "model/document/appprefs.h"
+#include "model/document/jobsettingssnapshot.h"
 #include "model/document/laserdevice.h"
 #include "tests/fakes/recordingprotocol.h"
 #include "tests/support/fakeprogressdialogs.h"
@@ -135,15 +136,19 @@ TEST_F(JobRoadTest, StartEncodesOnceAndRunsExactlyTheEncodedBytesWithTheFilledOp
 }
 
 // Absolute Coords places the job at the bed's origin; the other modes start
-// the job's anchor at the head or the user origin.
+// the job's anchor at the head or the user origin: the document's anchor
+// (left, bottom: the square's (10, 20)), not the preferences' (right, top).
 TEST_F(JobRoadTest, TheJobOriginIsTheBedsInAbsoluteCoordsAndTheAnchorOtherwise)
 {
     protocol.uploadResult = 0;
     protocol.head = ToolPosition(50.0f, 50.0f, 0.0f);
     addToDocument({squareAt(10, 20, 20, &layer)});
+    setAnchorH(appState().document->optimizeSettings, 0, nullptr);
+    setAnchorV(appState().document->optimizeSettings, 2, nullptr);
+    ASSERT_EQ(prefs().anchorPoint(allBounds()), Point2(30, 40));
     QList<Shape *> shapes = documentShapes();
     const Rect2 bounds = allBounds();
-    const Point2 anchor = prefs().anchorPoint(bounds);
+    const Point2 anchor(10, 20);
     window().sendJob(shapes, bounds, MainWindow::JobSend, kAbsoluteCoords, nullptr, nullptr);
     window().sendJob(shapes, bounds, MainWindow::JobSend, kCurrentPosition, nullptr, nullptr);
     ASSERT_EQ(protocol.encodedOptions.size(), 2);

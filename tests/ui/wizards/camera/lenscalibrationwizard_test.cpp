@@ -96,7 +96,7 @@ QImage shuffledBoard()
     return greyImage(frame);
 }
 
-constexpr int kWaitMs = 20000;
+constexpr int kWaitMs = kHangMs;
 
 class LensWizard : public ::testing::Test
 {

@@ -8,6 +8,7 @@
 #include "CoreGui/laser/faelite/faelitecardrig.h"
 #include "model/document/laserdevice.h"
 #include "support/alertrecorder.h"
+#include "support/answerwait.h"
 #include "support/waitfor.h"
 #include "tests/fakes/recordingprotocol.h"
 #include "ui/dialogs/dialogfactory.h"
@@ -47,6 +48,9 @@ TEST(Faelite2TestFire, FiresAtThePowerWithOneLineEndAndSwitchesOffWhenItGoes)
     auto sentSince = [&] { return rig.fake->grbl.received().mid(from); };
     {
         auto dialog = std::make_unique<Faelite2TestFire>(nullptr, &rig.protocol, &rig.device);
+        // The fire at 100 right after the off waits for the off's answer,
+        // however late a loaded machine gives it.
+        dialog->busyWaitMs = kHangMs;
         dialog->show();
         EXPECT_EQ(dialog->pbFireLaser->text(), "Laser off");
         dialog->sbLaserValue->setValue(12.5);
@@ -145,12 +149,14 @@ TEST(Faelite2TestFire, ClosingWithoutFiringSwitchesOffOnceAndNoProtocolSendsNoth
 TEST(Faelite2TestFire, MacrosShowTheirCaptionsRunAsJobsAndAreEditedByRightClick)
 {
     RecordingProtocol protocol(QStringLiteral("Faelite 2 / Core"));
+    protocol.sendResult = 0; // taken
     LaserDevice device;
     device.setSettingString("MacroA_Label", "Home");
     device.setSettingString("MacroA_Content", "G28\n");
     device.setSettingFloat("MacroB_Label", 3.0f);     // not a string: as missing
     device.setSettingFloat("MacroB_Content", 1.0f);   // likewise: clicking does nothing
     ScriptedDialogs dialogs;
+    AlertRecorder boxes;
     {
         Faelite2TestFire dialog(nullptr, &protocol, &device);
         dialog.show();
@@ -165,14 +171,39 @@ TEST(Faelite2TestFire, MacrosShowTheirCaptionsRunAsJobsAndAreEditedByRightClick)
         EXPECT_EQ(protocol.sent[0].data, QByteArray("G28\n"));
         EXPECT_FALSE(protocol.sent[0].flag);
         EXPECT_TRUE(protocol.sent[0].last);
-        // Not while a job runs, not while disconnected.
-        protocol.busy = true;
-        QTest::mouseClick(dialog.pbMacro[0], Qt::LeftButton);
-        protocol.busy = false;
-        protocol.connected = false;
-        QTest::mouseClick(dialog.pbMacro[0], Qt::LeftButton);
-        protocol.connected = true;
-        EXPECT_EQ(protocol.sent.size(), 1);
+        EXPECT_TRUE(boxes.titles.isEmpty());
+        // Not while a job runs, not while disconnected, and one the protocol
+        // refuses (its wait for the last answer ran out): each said.
+        const struct
+        {
+            const char *name;
+            bool busy, connected;
+            int result;
+            const char *word;
+            qsizetype handed;
+        } refused[] = {
+            {"busy", true, true, 0, "machine is busy", 0},
+            {"disconnected", false, false, 0, "not connected", 0},
+            {"not answering", false, true, 2, "not answering", 1},
+        };
+        for (const auto &r : refused) {
+            SCOPED_TRACE(r.name);
+            boxes.titles.clear();
+            boxes.texts.clear();
+            protocol.busy = r.busy;
+            protocol.connected = r.connected;
+            protocol.sendResult = r.result;
+            const qsizetype before = protocol.sent.size();
+            QTest::mouseClick(dialog.pbMacro[0], Qt::LeftButton);
+            protocol.busy = false;
+            protocol.connected = true;
+            protocol.sendResult = 0;
+            EXPECT_EQ(protocol.sent.size() - before, r.handed);
+            ASSERT_EQ(boxes.titles, QStringList{"Test Fire"});
+            EXPECT_TRUE(boxes.texts[0].contains("macro was not sent")) << boxes.texts[0].toStdString();
+            EXPECT_TRUE(boxes.texts[0].contains(r.word)) << boxes.texts[0].toStdString();
+        }
+        protocol.sent.clear();
 
         // A right click edits: the new caption shows at once.
         QString shownLabel;
@@ -246,7 +277,6 @@ TEST(Faelite2TestFire, AMacroSwitchesAFiringLaserOffFirst)
     device.setSettingString("MacroA_Content", "G0 X100 Y100\n");
     AlertRecorder boxes;
     Faelite2TestFire dialog(nullptr, &protocol, &device);
-    dialog.busyWaitMs = 10;
     dialog.show();
     QTest::mouseClick(dialog.pbFireLaser, Qt::LeftButton);
     protocol.sendAnswer = false;
@@ -257,6 +287,57 @@ TEST(Faelite2TestFire, AMacroSwitchesAFiringLaserOffFirst)
     EXPECT_TRUE(dialog.pbFireLaser->isChecked());
     EXPECT_EQ(dialog.pbFireLaser->text(), "Laser FIRING");
     protocol.sendAnswer = true;
+}
+
+// The card holds its answers past the wait (the user's second): a macro
+// while the fire's off goes unanswered is not sent, nor one while the card
+// still owes the answer to the macro before; each is said. The card's late
+// answers then come, and no held macro goes out after them.
+TEST(Faelite2TestFire, AMacroTheCardDoesNotTakeInTimeIsSaidWithWhy)
+{
+    for (const bool firing : {true, false}) {
+        SCOPED_TRACE(firing ? "the off's answer held" : "the macro before unanswered");
+        CardRig<Protocol_Faelite2> rig;
+        rig.protocol.settleSteps = 1;
+        ASSERT_TRUE(rig.start());
+        rig.device.setSettingString("MacroA_Content", "G0 X100 Y100\n");
+        rig.device.setSettingString("MacroB_Content", "G0 X5\n");
+        AlertRecorder boxes;
+        const qsizetype from = rig.fake->grbl.received().size();
+        auto sentSince = [&] { return rig.fake->grbl.received().mid(from); };
+        Faelite2TestFire dialog(nullptr, &rig.protocol, &rig.device);
+        dialog.show();
+        QByteArray before;
+        if (firing) {
+            dialog.sbLaserValue->setValue(30.0);
+            QTest::mouseClick(dialog.pbFireLaser, Qt::LeftButton);
+            before = "fire 30\nfire off\n";
+        } else {
+            QTest::mouseClick(dialog.pbMacro[1], Qt::LeftButton);
+            before = "G0 X5\n";
+        }
+        ASSERT_TRUE(pollUntil([&] { return sentSince().size() > 0; }, kHangMs));
+        ASSERT_TRUE(rig.idle());
+        const UserAnswerWait userWait;
+        rig.fake->replyDelayMs = 4 * Protocol_GCode_Base::kAnswerWaitMs;
+        if (!firing) {
+            // Its answer owed: the card is busy with it.
+            QTest::mouseClick(dialog.pbMacro[1], Qt::LeftButton);
+            ASSERT_TRUE(pollUntil([&] { return rig.protocol.isBusy(); }, kHangMs));
+            before += "G0 X5\n";
+        }
+        QTest::mouseClick(dialog.pbMacro[0], Qt::LeftButton);
+        ASSERT_EQ(boxes.titles, QStringList{"Test Fire"});
+        EXPECT_TRUE(boxes.texts[0].contains(firing ? "could not be switched off first" : "machine is busy"))
+            << boxes.texts[0].toStdString();
+        EXPECT_EQ(dialog.pbFireLaser->isChecked(), firing);
+        // The late answers come; the refused macro never follows them.
+        rig.fake->replyDelayMs = 0;
+        ASSERT_TRUE(pollUntil([&] { return sentSince().startsWith(before) && rig.idle(); }, kHangMs))
+            << sentSince().constData();
+        EXPECT_EQ(sentSince(), before);
+        EXPECT_FALSE(sentSince().contains("G0 X100"));
+    }
 }
 
 TEST(FaeliteChooserDialog, EachModelButtonReturnsItsDeviceTypeAndCancelNone)

@@ -310,7 +310,8 @@ TEST(Faelite3Calibration, EachEntryToTheButtonPageAsksForTheFocusCheckAndFinishS
     rig.card.put("/system/focuscheck.bin", "pattern");
     rig.device.setSettingFloat("CalibrationZOffset", 1.5f);
     const qsizetype from = rig.fake->grbl.received().size();
-    auto sentSince = [&] { return rig.fake->grbl.received().mid(from); };
+    // Less the status queries with which a card job's hold follows it.
+    auto sentSince = [&] { return rig.fake->grbl.received().mid(from).replace("?\n", ""); };
     {
         Faelite3CalibrateWizard wizard(nullptr, &rig.device);
         wizard.show();
@@ -322,6 +323,9 @@ TEST(Faelite3Calibration, EachEntryToTheButtonPageAsksForTheFocusCheckAndFinishS
         ASSERT_TRUE(pollUntil([&] { return sentSince() == "M23 /system/focuscheck.bin\n"; }, kHangMs))
             << sentSince().constData();
         ASSERT_TRUE(rig.idle()); // the user reads the page; the machine answers
+        // The check plays on the card, which holds the machine until its
+        // reports let it go.
+        ASSERT_TRUE(pollUntil([&] { return !rig.protocol.isBusy(); }, kHangMs));
         QTest::mouseClick(wizard.button(QWizard::NextButton), Qt::LeftButton);
         ASSERT_EQ(wizard.currentId(), 3);
         EXPECT_EQ(wizard.sbCalibrate->value(), 1.5);

@@ -58,7 +58,7 @@ struct WizardRig
         wizard->tickPeriodMs = 5;
     }
     // Waits (bounded) until the running scan has ended.
-    bool scanEnds(int ms = 30000)
+    bool scanEnds(int ms = kHangMs)
     {
         return processUntil([this] { return !wizard->scanTimerRunning(); }, ms);
     }

@@ -6,9 +6,11 @@
 #include "CoreGui/laser/galvo/jcz/jczrig.h"
 #include "CoreGui/laser/protocolsupport.h"
 #include "model/document/laserdevice.h"
+#include "model/layers/cutlibrary.h"
 #include "model/shapes/rectshape.h"
 #include "support/waitfor.h"
 
+#include <QBuffer>
 #include <QJsonObject>
 #include <QMutexLocker>
 
@@ -238,6 +240,35 @@ TEST(JczJob, AFrequencyPastTheSourcesRangeGoesOutHeldToIt)
         ASSERT_TRUE(rig.run(plan));
         EXPECT_EQ(only(rig.list(), {0x801B}), Seq{jcz(0x801B, c.period)});
     }
+}
+
+// A MOPA layer of 500 kHz, read from a library file through the library's
+// door, marks on a fiber source whose Max Freq is 1000 kHz at the Q-switch
+// period 2·10⁷ / 500000 = 40 (in 50 ns). Before, the load held it to 200 kHz
+// and the board got 100.
+TEST(JczJob, AMopaLayerOfFiveHundredKilohertzFromAFileGetsPeriodForty)
+{
+    QByteArray xml = "<VantorLibrary><Material name=\"Steel\"><Entry Thickness=\"1\" Desc=\"Mark\">"
+                     "<CutSetting type=\"Cut\"><frequency Value=\"500000\"/></CutSetting></Entry></Material>"
+                     "</VantorLibrary>";
+    QBuffer file(&xml);
+    file.open(QIODevice::ReadOnly);
+    CutLibrary library;
+    ASSERT_TRUE(library.read(&file));
+    const CutLibraryEntry *entry = library.findByPath(QStringLiteral("Steel/1.0000/Mark"));
+    ASSERT_NE(entry, nullptr);
+    JobRig rig([](GalvoSettings &s) {
+        s.laserType = 1;
+        s.fiberType = 1;
+        s.minFreq = 1.0f;
+        s.maxFreq = 1000.0f;
+    });
+    Plan plan;
+    CutSetting *l = plan.layer();
+    l->copyFrom(entry->settings, -1);
+    plan.path(l, {{40, 50}, {41, 50}});
+    ASSERT_TRUE(rig.run(plan));
+    EXPECT_EQ(only(rig.list(), {0x801B}), Seq{jcz(0x801B, 40)});
 }
 
 TEST(JczJob, FiberLayerSetupInOrder)
@@ -833,7 +864,7 @@ TEST(JczJob, AJobStartRacingALinkFailureNeverUsesAClosedLink)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             // An outage no transfer met is one the program cannot notice: a
             // busy machine may hold both threads back for the whole 10 ms.
-            pollUntil([&] { return rig.board.failedWhileUnplugged() > 0; }, 5000);
+            pollUntil([&] { return rig.board.failedWhileUnplugged() > 0; }, kHangMs);
             rig.board.plugIn();
         });
         QByteArray out;

@@ -460,3 +460,25 @@ TEST(TvkJob, AMarkSpeedLimitPastTheDialogIsHeldOnLoading)
         EXPECT_EQ(calls.back().args, Args{speed});
     }
 }
+
+// A dot time and a pass delay past the list calls' 32-bit argument (never
+// from a file: a loaded dot time is held to 5000 ms) go out at its most, not
+// wrapped round to a negative wait or a dot of 10 µs.
+TEST(TvkJob, DotsAndDelaysStayWithinTheListCallsArgument)
+{
+    TvkRig rig;
+    Plan plan;
+    CutSetting *l = plan.layer();
+    plan.sub(l).dotMode = true;
+    plan.sub(l).dotTime = 3.0e7f;    // 3e9 in 10 µs units
+    plan.sub(l).startDelay = 3.0e6f; // 3e9 µs
+    plan.path(l, {{40, 50}, {41, 50}});
+    ASSERT_TRUE(run(rig, plan));
+    const double most = std::numeric_limits<int32_t>::max();
+    ASSERT_FALSE(rig.sdk.callsOf("laser_on_list").empty());
+    for (const auto &d : rig.sdk.callsOf("laser_on_list"))
+        EXPECT_EQ(d.args, Args{most});
+    ASSERT_FALSE(rig.sdk.callsOf("long_delay").empty());
+    for (const auto &d : rig.sdk.callsOf("long_delay"))
+        EXPECT_EQ(d.args, Args{most});
+}
